@@ -46,14 +46,15 @@ uint32_t Field(uint32_t pixel, uint32_t mask)
     return bits >= 8 ? v >> (bits - 8) : (v * 255 + (top / 2)) / top;
 }
 
-bool DecodeRle(Surface& out, const std::vector<Rgb>& palette, const uint8_t* bits, size_t size, bool four)
+// Without a picture the run only checks that the data reads to its end.
+bool DecodeRle(Surface* out, int32_t w, int32_t h, const std::vector<Rgb>& palette, const uint8_t* bits, size_t size,
+               bool four)
 {
-    const int32_t w = out.width(), h = out.height();
     int32_t x = 0, y = h - 1;  // bottom-up
     auto put = [&](uint32_t index) {
-        if (x < w && y >= 0)
-            out.setPixel(x, y, index < palette.size() ? palette[index] : 0);
-        ++x;
+        if (out && x < w && y >= 0)
+            out->setPixel(x, y, index < palette.size() ? palette[index] : 0);
+        x = std::min(x + 1, w);  // a position past the picture stays just past it
     };
     size_t i = 0;
     while (i + 1 < size) {
@@ -66,14 +67,14 @@ bool DecodeRle(Surface& out, const std::vector<Rgb>& palette, const uint8_t* bit
         }
         if (value == 0) {  // end of line
             x = 0;
-            --y;
+            y = std::max(y - 1, -1);
         } else if (value == 1) {  // end of bitmap
             return true;
         } else if (value == 2) {  // delta
             if (i + 1 >= size)
                 return false;
-            x += bits[i];
-            y -= bits[i + 1];
+            x = std::min(x + bits[i], w);
+            y = std::max(y - bits[i + 1], -1);
             i += 2;
         } else {  // absolute run, padded to a 16-bit boundary
             const size_t bytes = four ? (value + 1u) / 2u : value;
@@ -218,10 +219,16 @@ std::unique_ptr<Surface> DibDecode(const uint8_t* info, size_t infoSize, const u
     if (compression == 1 || compression == 2) {
         if (topDown || (compression == 1 && bpp != 8) || (compression == 2 && bpp != 4))
             return nullptr;
+        // As with plain bits, the data is read through before the picture
+        // is made: no data, or data that breaks off, costs nothing.
+        const size_t size = bits ? bitsSize : 0;
+        if (size < 2 || !DecodeRle(nullptr, width, height, palette, bits, size, compression == 2))
+            return nullptr;
         auto out = Surface::Create(width, height, 32);
         if (!out)
             return nullptr;
-        return DecodeRle(*out, palette, bits, bits ? bitsSize : 0, compression == 2) ? std::move(out) : nullptr;
+        DecodeRle(out.get(), width, height, palette, bits, size, compression == 2);
+        return out;
     }
     if (compression != 0 && compression != 3)
         return nullptr;

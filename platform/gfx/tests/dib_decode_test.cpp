@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "platform/gfx/region.h"
@@ -97,7 +98,55 @@ TEST(DibDecode, AHugePictureWithoutItsBitsCostsNoMemory)
         const uint8_t few[16] = {};
         EXPECT_FALSE(DibDecode(info.data(), info.size(), few, sizeof few));
     }
+    // Run-length data is read through before the picture is made: none, and
+    // a run that breaks off, are refused at no cost either.
+    const uint8_t brokenRun[] = {0, 9, 1, 2};
+    for (const auto& [name, bpp, compression] : {std::tuple{"eight-bit runs", 8, 1}, std::tuple{"four-bit runs", 4, 2}}) {
+        SCOPED_TRACE(name);
+        const auto info = Info(16384, 16384, static_cast<uint16_t>(bpp), static_cast<uint32_t>(compression));
+        EXPECT_FALSE(DibDecode(info.data(), info.size(), nullptr, 0));
+        EXPECT_FALSE(DibDecode(info.data(), info.size(), brokenRun, 1));
+        EXPECT_FALSE(DibDecode(info.data(), info.size(), brokenRun, sizeof brokenRun));
+    }
     EXPECT_LT(PeakResidentKiB() - before, 256L * 1024) << "the picture was made before its bits were checked";
+}
+
+TEST(DibDecode, RunLengthDataDrawsWhatItReachesAndStaysInThePicture)
+{
+    // A 4 x 2 picture of eight-bit runs with a table of blue and red; what
+    // no run reaches stays black.
+    auto info = Info(4, 2, 8, 1);
+    info[32] = 2;
+    for (const uint8_t b : {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00})
+        info.push_back(b);
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bits;
+        bool decodes;
+        std::vector<plat::gfx::Rgb> top, bottom;
+    } rows[] = {
+        {"a run, a new line, an absolute run, the end", {3, 1, 0, 0, 0, 3, 1, 0, 1, 0, 0, 1}, true,
+         {0xFF0000, 0x0000FF, 0xFF0000, 0}, {0xFF0000, 0xFF0000, 0xFF0000, 0}},
+        {"a run longer than the line keeps to the line", {200, 1, 0, 1}, true, {0, 0, 0, 0},
+         {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}},
+        {"deltas far past the picture draw nothing more", {0, 2, 255, 255, 0, 2, 255, 255, 2, 1, 0, 1}, true,
+         {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"new lines past the top draw nothing more", {0, 0, 0, 0, 0, 0, 4, 1}, true, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"data that ends without its mark keeps what it drew", {1, 1}, true, {0, 0, 0, 0}, {0xFF0000, 0, 0, 0}},
+        {"a delta that breaks off", {1, 1, 0, 2, 1}, false, {}, {}},
+        {"an absolute run that breaks off", {0, 4, 1, 1}, false, {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto picture = DibDecode(info.data(), info.size(), row.bits.data(), row.bits.size());
+        ASSERT_EQ(picture != nullptr, row.decodes);
+        if (!picture)
+            continue;
+        for (int32_t x = 0; x < 4; ++x) {
+            EXPECT_EQ(picture->pixel(x, 0), row.top[static_cast<size_t>(x)]) << "top, x " << x;
+            EXPECT_EQ(picture->pixel(x, 1), row.bottom[static_cast<size_t>(x)]) << "bottom, x " << x;
+        }
+    }
 }
 
 }  // namespace
