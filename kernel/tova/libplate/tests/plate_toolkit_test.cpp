@@ -213,6 +213,77 @@ TEST_F(ToolkitTest, NinePartSkinsKeepTheirCornersAndDropTheMiddleWhenThereIsNoRo
     EXPECT_EQ(Bounds(3, 4, 3, 22), Box(3, 4, 3, 22));  // the right edge from x + 3
 }
 
+TEST_F(ToolkitTest, AnOddExcessShrinksTheLeftAndTopCornersByTheSmallerHalf)
+{
+    // The 26 x 26 skin with margins 4: one pixel too few across, down or
+    // both. The left and top corners keep their outer halves (here all of
+    // them), the right and bottom ones lose their first column or row.
+    TPLSkin* skin = Register(PLATE_CLASSID_BUTTON, 0, 0, 0, 0, NewMap(26, 26));
+    TPLSkin_SetType(skin, PLATE_SKIN_TYPE_SEPARATE);
+    ASSERT_TRUE(TPLSkin_SetSeparate(skin, 4, 4, 4, 4));
+    using Corner = std::tuple<Box, int32_t, int32_t>;  // destination, source x and y
+    struct Row {
+        const char* name;
+        TRect rect;
+        std::vector<Corner> corners;
+    } rows[] = {
+        {"7 across",
+         {0, 0, 7, 30},
+         {{{0, 0, 4, 4}, 0, 0}, {{4, 0, 3, 4}, 23, 0}, {{0, 26, 4, 4}, 0, 22}, {{4, 26, 3, 4}, 23, 22}}},
+        {"7 down",
+         {0, 0, 100, 7},
+         {{{0, 0, 4, 4}, 0, 0}, {{96, 0, 4, 4}, 22, 0}, {{0, 4, 4, 3}, 0, 23}, {{96, 4, 4, 3}, 22, 23}}},
+        {"7 both ways, away from the origin",
+         {10, 20, 7, 7},
+         {{{10, 20, 4, 4}, 0, 0}, {{14, 20, 3, 4}, 23, 0}, {{10, 24, 4, 3}, 0, 23}, {{14, 24, 3, 3}, 23, 23}}},
+    };
+    void* dc = reinterpret_cast<void*>(uintptr_t{0xDC});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gRecorder.Clear();
+        PLPlate_DrawSeparateSkin(fRoot, dc, skin, &row.rect);
+        EXPECT_EQ(Area(), int64_t{row.rect.fWidth} * row.rect.fHeight) << "every pixel is drawn once";
+        std::vector<Corner> drawn;
+        for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawPixelMap))
+            drawn.emplace_back(BoxOf(c->fRect), c->fA, c->fB);
+        for (const Corner& corner : row.corners)
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), corner), drawn.end())
+                << "corner at " << std::get<0>(std::get<0>(corner)) << ", " << std::get<1>(std::get<0>(corner));
+    }
+}
+
+TEST_F(ToolkitTest, ColourRulesClampEachChannelAndKeepTextReadable)
+{
+    struct Sum {
+        const char* name;
+        uint32_t got, expected;
+    } sums[] = {
+        {"each channel clamped on its own", PLPlate_AddColor(0x102030, 5, -0x30, 0xF0), 0x1500FF},
+        {"the top byte dropped", PLPlate_AddColor(0xAB102030, 0, 0, 0), 0x102030},
+        {"grey for a disabled control", PLPlate_AddGray(0x101010, 128), 0x909090},
+        {"grey up to white", PLPlate_AddGray(0x808080, 128), 0xFFFFFF},
+        {"darker by 40", PLPlate_DarkenColor(0x305070), 0x082848},
+        {"darker down to black", PLPlate_DarkenColor(0x201010), 0x000000},
+        {"selection: less red and green, more blue", PLPlate_SelectionColor(0x8080C0), 0x4444E8},
+        {"selection clamped", PLPlate_SelectionColor(0x2020F0), 0x0000FF},
+        {"no colour stays", PLPlate_ContrastTextColor(0xFF000000, 0x000000), 0xFF000000},
+        {"black on near black turns white", PLPlate_ContrastTextColor(0x000000, 0x101010), 0xFFFFFF},
+        {"black on light grey turns black", PLPlate_ContrastTextColor(0x000000, 0xC0C0C0), 0x000000},
+        {"blue on white stays", PLPlate_ContrastTextColor(0x0000FF, 0xFFFFFF), 0x0000FF},
+        {"a difference of 70 stays", PLPlate_ContrastTextColor(0x000000, 0x464646), 0x000000},
+        {"a difference of 69 changes", PLPlate_ContrastTextColor(0x000000, 0x454545), 0xFFFFFF},
+        {"on a luminance of 124 white", PLPlate_ContrastTextColor(0x7D7D7D, 0x7C7C7C), 0xFFFFFF},
+        {"on a luminance of 125 black", PLPlate_ContrastTextColor(0x7C7C7C, 0x7D7D7D), 0x000000},
+        {"red weighs 299: 76 from black", PLPlate_ContrastTextColor(0xFF0000, 0x000000), 0xFF0000},
+        {"blue weighs 114: 29 from black", PLPlate_ContrastTextColor(0x0000FF, 0x000000), 0xFFFFFF},
+        {"green weighs 587: 149 from black", PLPlate_ContrastTextColor(0x00FF00, 0x3C3C3C), 0x00FF00},
+        {"white on a dark selection stays", PLPlate_SelectionTextColor(0x8080C0), 0xFFFFFF},
+        {"white on a light selection turns black", PLPlate_SelectionTextColor(0xFFFFFF), 0x000000},
+    };
+    for (const Sum& sum : sums)
+        EXPECT_EQ(sum.got, sum.expected) << sum.name;
+}
+
 TEST_F(ToolkitTest, IntegerRootsAndDiscRows)
 {
     for (const auto& [n, root] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {255, 15}, {256, 16}, {1000000, 1000}})
