@@ -1,7 +1,7 @@
 // CSS parser and property values: what a declaration stores, and what the
 // sheet grammar keeps, drops and requests.
 #include <string>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "tova/libwww/css/tests/css_parser_test_support.h"
@@ -114,6 +114,9 @@ TEST_F(CSSParserValueTest, ImportsAndNesting)
     CSSImports().clear();
     Sheet("@import url(a.css) print;", false);
     EXPECT_TRUE(CSSImports().empty()) << "the full reading requests nothing";
+    Sheet("@import 'c.css';", true);
+    ASSERT_EQ(CSSImports().size(), 1u);
+    EXPECT_EQ(CSSImports()[0].fMedia, 1u) << "an import without media is for all";
 
     // A hostile depth of @media blocks is passed over, not recursed into.
     std::string deep;
@@ -129,28 +132,34 @@ TEST_F(CSSParserValueTest, ImportsAndNesting)
 TEST_F(CSSParserValueTest, CombinatorsAndTheAncestorMaskOfASelector)
 {
     const auto bit = [](const char* tag) { return 1u << ((Key(tag) - 1) % 32); };
-    using Compound = std::pair<uint32_t, uint8_t>;
+    using Compound = std::tuple<uint32_t, uint8_t, uint16_t>;  // element, combinator, 1 id / 2 class
     const uint8_t descendant = TOVA_CSS_COMBINATOR_DESCENDANT, child = TOVA_CSS_COMBINATOR_CHILD,
                   sibling = TOVA_CSS_COMBINATOR_SIBLING;
+    const uint32_t author = 0x02000000;
     struct Row {
         const char* sheet;
         std::vector<Compound> compounds;  // from the subject leftwards
         uint32_t ancestors;
         uint32_t flags;
+        uint32_t specificity;
     } rows[] = {
-        {"em { color: red }", {{Key("em"), descendant}}, 0, 0},
-        {"div em { color: red }", {{Key("em"), descendant}, {Key("div"), descendant}}, bit("div"), 0},
-        {"div>em { color: red }", {{Key("em"), descendant}, {Key("div"), child}}, bit("div"), 0},
-        {"div + em { color: red }", {{Key("em"), descendant}, {Key("div"), sibling}}, 0, 0},
+        {"em { color: red }", {{Key("em"), descendant, 0}}, 0, 0, author + 1},
+        {"div em { color: red }", {{Key("em"), descendant, 0}, {Key("div"), descendant, 0}}, bit("div"), 0, author + 2},
+        {"div>em { color: red }", {{Key("em"), descendant, 0}, {Key("div"), child, 0}}, bit("div"), 0, author + 2},
+        {"div + em { color: red }", {{Key("em"), descendant, 0}, {Key("div"), sibling, 0}}, 0, 0, author + 2},
         {"ul   li > p + em { color: red }",
-         {{Key("em"), descendant}, {Key("p"), sibling}, {Key("li"), child}, {Key("ul"), descendant}},
-         bit("ul") | bit("li"), 0},
-        {"*.x em { color: red }", {{Key("em"), descendant}, {0, descendant}}, 0xFFFFFFFFu, 8},
-        {"div .x em { color: red }", {{Key("em"), descendant}, {0, descendant}, {Key("div"), descendant}}, 0xFFFFFFFFu,
-         8},
-        {"div#a em.b { color: red }", {{Key("em"), descendant}, {Key("div"), descendant}}, bit("div"), 4 | 2},
-        {"div /* a comment */ em/**/{ color: red }", {{Key("em"), descendant}, {Key("div"), descendant}}, bit("div"), 0},
-        {"div, em { color: red }", {{Key("em"), descendant}}, 0, 0},
+         {{Key("em"), descendant, 0}, {Key("p"), sibling, 0}, {Key("li"), child, 0}, {Key("ul"), descendant, 0}},
+         bit("ul") | bit("li"), 0, author + 4},
+        {"*.x em { color: red }", {{Key("em"), descendant, 0}, {0, descendant, 2}}, 0xFFFFFFFFu, 8, author + 0x101},
+        {"div .x em { color: red }",
+         {{Key("em"), descendant, 0}, {0, descendant, 2}, {Key("div"), descendant, 0}}, 0xFFFFFFFFu, 8,
+         author + 0x102},
+        {"div#a em.b { color: red }", {{Key("em"), descendant, 2}, {Key("div"), descendant, 1}}, bit("div"), 4 | 2,
+         author + 0x10102},
+        {"em#a.b { color: red }", {{Key("em"), descendant, 3}}, 0, 1 | 2, author + 0x10101},
+        {"div /* a comment */ em/**/{ color: red }", {{Key("em"), descendant, 0}, {Key("div"), descendant, 0}},
+         bit("div"), 0, author + 2},
+        {"div, em { color: red }", {{Key("em"), descendant, 0}}, 0, 0, author + 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.sheet);
@@ -159,11 +168,19 @@ TEST_F(CSSParserValueTest, CombinatorsAndTheAncestorMaskOfASelector)
         EXPECT_EQ(Compounds(selectors[0]), row.compounds);
         EXPECT_EQ(selectors[0].fPedigree, row.ancestors);
         EXPECT_EQ(selectors[0].fSelFlags, row.flags);
+        EXPECT_EQ(selectors[0].fSpecificity, row.specificity);
+        EXPECT_EQ(CSSPrinted().find("is required"), std::string::npos) << "a sheet of valid rules reports nothing";
     }
     const std::vector<TCSSSelector> two = SelectorsAlone("div em { color: red } div p em { color: blue }", "em");
     ASSERT_EQ(two.size(), 2u);
     EXPECT_NE(two[0].fPedigree, two[1].fPedigree) << "each selector has a mask of its own";
     EXPECT_TRUE(two[0].fPedigree == (bit("div") | bit("p")) || two[1].fPedigree == (bit("div") | bit("p")));
+
+    // Nothing may follow a pseudo-element in its compound; a pseudo-class may be followed.
+    EXPECT_TRUE(SelectorsAlone("p:first-line.x { color: red }", "p").empty());
+    EXPECT_TRUE(SelectorsAlone("p::before:hover { color: red }", "p").empty());
+    EXPECT_EQ(SelectorsAlone("p:hover.x { color: red }", "p").size(), 1u);
+    EXPECT_EQ(SelectorsAlone("p.x:first-line { color: red }", "p").size(), 1u);
 }
 
 TEST_F(CSSParserValueTest, FirstLineAndFirstLetterTakeOnlyTheirProperties)

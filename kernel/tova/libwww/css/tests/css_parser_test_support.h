@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "tova/libtova/i18n/tova_charset.h"
@@ -183,14 +183,15 @@ protected:
         if (!selectors.empty()) fLastSpecificity = selectors.back().fSpecificity;
         return int32_t(selectors.size());
     }
-    // A selector's compounds from the subject leftwards: (element key, combinator to its right).
-    std::vector<std::pair<uint32_t, uint8_t>> Compounds(const TCSSSelector& sel)
+    // A selector's compounds from the subject leftwards: (element key,
+    // combinator to its right, compound flags).
+    std::vector<std::tuple<uint32_t, uint8_t, uint16_t>> Compounds(const TCSSSelector& sel)
     {
-        std::vector<std::pair<uint32_t, uint8_t>> out;
+        std::vector<std::tuple<uint32_t, uint8_t, uint16_t>> out;
         for (tova_pix c = sel.fPrecSel; c;) {
             TCSSPreciseSelector compound;
             TCSSDict_Read(&fParser.fDict, c, &compound, int32_t(sizeof(compound)));
-            out.emplace_back(compound.fSelId, compound.fCombinator);
+            out.emplace_back(compound.fSelId, compound.fCombinator, compound.fCompoundFlags);
             c = compound.fNextPrecSel;
         }
         return out;
