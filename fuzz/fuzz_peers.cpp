@@ -32,8 +32,17 @@ extern "C" int tovaDebugPrintfPeer(const char*, ...) { return 0; }
 extern "C" int tovaDebugPrintfWPeer(const char*, ...) { return 0; }
 extern "C" void tovaMemoryMutexLockPeer(void*) {}
 extern "C" int32_t tovaMemoryMutexUnlockPeer(void*) { return 1; }
-extern "C" int32_t tovaGetCurrentDatePeer(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*)
+// A fixed "now", so that every run of an input reads the same date.
+extern "C" int32_t tovaGetCurrentDatePeer(int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute,
+                                          int32_t* second, int32_t* subsecond)
 {
+    *year = kFuzzDate.year;
+    *month = kFuzzDate.month0;
+    *day = kFuzzDate.day;
+    *hour = kFuzzDate.hour;
+    *minute = kFuzzDate.minute;
+    *second = kFuzzDate.second;
+    *subsecond = 0;
     return 0;
 }
 extern "C" int32_t tovaGetTZOffsetPeer() { return 0; }

@@ -12,6 +12,12 @@
 
 #include "tova/libtova/tank/tova_memory_debug.h"
 
+// The local date the date peer gives every target (month 0-11).
+struct FuzzDate {
+    int32_t year, month0, day, hour, minute, second;
+};
+inline constexpr FuzzDate kFuzzDate{2009, 3, 1, 12, 0, 0};
+
 // Milliseconds of a monotonic clock.
 uint32_t FuzzNowMs();
 

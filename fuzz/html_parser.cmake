@@ -1,6 +1,6 @@
 # The HTML parser in its network document, over the core library, the reader
 # framework, the document tree and the least forms of its neighbours:
-#   build-fuzz/fuzz/fuzz_html_parser -max_len=4096 -jobs=1 fuzz/corpus/html_parser
+#   build-fuzz/fuzz/fuzz_html_parser -max_len=32768 -jobs=1 fuzz/corpus/html_parser
 set(kernel ${PROJECT_SOURCE_DIR}/kernel/tova)
 file(GLOB html_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
   ${libtova}/i18n/*.cpp ${libtova}/reader/*.cpp ${libtova}/util/*.cpp ${kernel}/libwww/netdoc/*.cpp

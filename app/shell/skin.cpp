@@ -2,6 +2,8 @@
 #include "app/shell/skin.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/shell/containers.h"
@@ -19,6 +21,11 @@ namespace {
 namespace gfx = plat::gfx;
 
 constexpr char kSkin[] = "Skin";
+
+// A length worked out from key-file values, which may be as large as an int
+// holds, brought back into an int.
+int32_t Side(int64_t length) { return static_cast<int32_t>(std::clamp<int64_t>(length, 0, INT32_MAX)); }
+
 constexpr char kProperty[] = "Property";
 
 struct BuiltinButton {
@@ -415,9 +422,14 @@ bool CSK3StdSkin::CreateSkinImage(std::string& error, bool themeVariant)
     m_pSkinBitmap.reset();
     m_pBrowserBitmap.reset();
     const CSize size = m_Props.SkinSize;
-    auto skin = gfx::Surface::Create(std::max(1, 2 * size.cx), std::max(1, size.cy + kPressedRows), 32);
-    if (!skin)
+    // A size too large for any picture is a broken skin, not a picture of
+    // some other size.
+    auto skin = gfx::Surface::Create(std::max(1, Side(2 * int64_t{size.cx})),
+                                     std::max(1, Side(int64_t{size.cy} + kPressedRows)), 32);
+    if (!skin) {
+        ReportBadLayout(error);
         return false;
+    }
     gfx::DrawContext dc(skin.get(), {}, skin->bounds());
     gfx::FillRect(dc, skin->bounds(), 0x000000);
     gfx::FillRect(dc, {0, 0, size.cx, size.cy}, static_cast<gfx::ColorRef>(m_Props.SkinBaseColor));
@@ -434,7 +446,8 @@ bool CSK3StdSkin::CreateSkinImage(std::string& error, bool themeVariant)
              m_Props.SkinBaseImageRect.height(), m_Props.SkinBaseImageOffset);
     if (LoadSkinBitmap(picture, GetTelImageResource(), m_Props.SkinTelImageName, error)) {
         const CRect& r = m_Props.SkinTelImageRect;
-        copy(dc, *picture, r, 2 * r.width(), r.height() + kPressedRows, m_Props.SkinTelImageOffset);
+        copy(dc, *picture, r, Side(2 * int64_t{r.width()}), Side(int64_t{r.height()} + kPressedRows),
+             m_Props.SkinTelImageOffset);
         if (themeVariant)
             copy(dc, *picture, {kBandTo.x, kBandTo.y, 0, 0}, kBandSize.cx, kBandSize.cy, kBandFrom);
     }

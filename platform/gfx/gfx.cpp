@@ -402,37 +402,36 @@ void BitBlt(DrawContext& dst, int32_t x, int32_t y, int32_t w, int32_t h, const 
     const Surface* from = src.surface();
     if (!to || !from || w <= 0 || h <= 0)
         return;
-    // Clip the source first, then the destination, keeping the pairing.
+    // Only the part of the rectangle that lies in both the visible source and
+    // the visible destination is copied, worked out in wide arithmetic: the
+    // rectangle may come from a file and be far larger than either surface.
     const Rect srcVisible = src.deviceClip();
     const Rect dstVisible = dst.deviceClip();
-    const int32_t sdx = sx + src.origin().x, sdy = sy + src.origin().y;
-    const int32_t ddx = x + dst.origin().x, ddy = y + dst.origin().y;
+    const int64_t sdx = int64_t{sx} + src.origin().x, sdy = int64_t{sy} + src.origin().y;
+    const int64_t ddx = int64_t{x} + dst.origin().x, ddy = int64_t{y} + dst.origin().y;
+    const int64_t i0 = std::max({int64_t{0}, srcVisible.left - sdx, dstVisible.left - ddx});
+    const int64_t i1 = std::min({int64_t{w}, srcVisible.right - sdx, dstVisible.right - ddx});
+    const int64_t j0 = std::max({int64_t{0}, srcVisible.top - sdy, dstVisible.top - ddy});
+    const int64_t j1 = std::min({int64_t{h}, srcVisible.bottom - sdy, dstVisible.bottom - ddy});
+    if (i0 >= i1 || j0 >= j1)
+        return;
+    const auto cw = static_cast<int32_t>(i1 - i0), ch = static_cast<int32_t>(j1 - j0);
+    const auto sx0 = static_cast<int32_t>(sdx + i0), sy0 = static_cast<int32_t>(sdy + j0);
+    const auto dx0 = static_cast<int32_t>(ddx + i0), dy0 = static_cast<int32_t>(ddy + j0);
     // Copy into a buffer first: source and destination may be one surface.
     // Surfaces of one format copy their stored values unchanged.
     const bool sameFormat = to->bitsPerPixel() == from->bitsPerPixel() && to->bitsPerPixel() >= 16;
-    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-    std::vector<uint32_t> block(count, 0);
-    std::vector<uint8_t> valid(count, 0);
-    for (int32_t j = 0; j < h; ++j)
-        for (int32_t i = 0; i < w; ++i) {
-            const int32_t px = sdx + i, py = sdy + j;
-            if (px >= srcVisible.left && py >= srcVisible.top && px < srcVisible.right && py < srcVisible.bottom) {
-                const size_t k = static_cast<size_t>(j) * w + i;
-                block[k] = sameFormat ? from->raw(px, py) : from->pixel(px, py);
-                valid[k] = 1;
-            }
-        }
-    for (int32_t j = 0; j < h; ++j)
-        for (int32_t i = 0; i < w; ++i) {
-            const size_t k = static_cast<size_t>(j) * w + i;
-            const int32_t px = ddx + i, py = ddy + j;
-            if (!valid[k] || px < dstVisible.left || py < dstVisible.top || px >= dstVisible.right ||
-                py >= dstVisible.bottom)
-                continue;
+    std::vector<uint32_t> block(static_cast<size_t>(cw) * static_cast<size_t>(ch), 0);
+    for (int32_t j = 0; j < ch; ++j)
+        for (int32_t i = 0; i < cw; ++i)
+            block[static_cast<size_t>(j) * cw + i] = sameFormat ? from->raw(sx0 + i, sy0 + j) : from->pixel(sx0 + i, sy0 + j);
+    for (int32_t j = 0; j < ch; ++j)
+        for (int32_t i = 0; i < cw; ++i) {
+            const uint32_t v = block[static_cast<size_t>(j) * cw + i];
             if (sameFormat)
-                to->setRaw(px, py, block[k]);
+                to->setRaw(dx0 + i, dy0 + j, v);
             else
-                to->setPixel(px, py, block[k]);
+                to->setPixel(dx0 + i, dy0 + j, v);
         }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/gfx/region.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace plat::gfx {
 
@@ -32,30 +33,28 @@ void Rasterize(const Rect& bounds, Draw draw, Rect& outBounds, std::vector<uint8
 uint32_t Le16(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8); }
 uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
 
-// The value of a masked field scaled to 8 bits.
+// The value of a masked field scaled to 8 bits. Only the lowest run of set
+// bits counts: a mask with holes must not spill into the other channels.
 uint32_t Field(uint32_t pixel, uint32_t mask)
 {
     if (mask == 0)
         return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1))
-        ++shift;
-    const uint32_t top = mask >> shift;
-    int bits = 0;
-    while ((top >> bits) & 1)
-        ++bits;
-    const uint32_t v = (pixel & mask) >> shift;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::countr_one(mask >> shift);
+    const uint32_t top = bits == 32 ? ~0u : (1u << bits) - 1;
+    const uint32_t v = (pixel >> shift) & top;
     return bits >= 8 ? v >> (bits - 8) : (v * 255 + (top / 2)) / top;
 }
 
-bool DecodeRle(Surface& out, const std::vector<Rgb>& palette, const uint8_t* bits, size_t size, bool four)
+// Without a picture the run only checks that the data reads to its end.
+bool DecodeRle(Surface* out, int32_t w, int32_t h, const std::vector<Rgb>& palette, const uint8_t* bits, size_t size,
+               bool four)
 {
-    const int32_t w = out.width(), h = out.height();
     int32_t x = 0, y = h - 1;  // bottom-up
     auto put = [&](uint32_t index) {
-        if (x < w && y >= 0)
-            out.setPixel(x, y, index < palette.size() ? palette[index] : 0);
-        ++x;
+        if (out && x < w && y >= 0)
+            out->setPixel(x, y, index < palette.size() ? palette[index] : 0);
+        x = std::min(x + 1, w);  // a position past the picture stays just past it
     };
     size_t i = 0;
     while (i + 1 < size) {
@@ -68,14 +67,14 @@ bool DecodeRle(Surface& out, const std::vector<Rgb>& palette, const uint8_t* bit
         }
         if (value == 0) {  // end of line
             x = 0;
-            --y;
+            y = std::max(y - 1, -1);
         } else if (value == 1) {  // end of bitmap
             return true;
         } else if (value == 2) {  // delta
             if (i + 1 >= size)
                 return false;
-            x += bits[i];
-            y -= bits[i + 1];
+            x = std::min(x + bits[i], w);
+            y = std::max(y - bits[i + 1], -1);
             i += 2;
         } else {  // absolute run, padded to a 16-bit boundary
             const size_t bytes = four ? (value + 1u) / 2u : value;
@@ -187,12 +186,10 @@ std::unique_ptr<Surface> DibDecode(const uint8_t* info, size_t infoSize, const u
     const uint32_t compression = Le32(info + 16);
     const uint32_t used = Le32(info + 32);
     const bool topDown = rawHeight < 0;
-    const int32_t height = topDown ? -rawHeight : rawHeight;
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+    const int64_t height64 = topDown ? -int64_t{rawHeight} : rawHeight;
+    if (width <= 0 || height64 <= 0 || width > 16384 || height64 > 16384)
         return nullptr;
-    auto out = Surface::Create(width, height, 32);
-    if (!out)
-        return nullptr;
+    const auto height = static_cast<int32_t>(height64);
 
     // Colour table or colour masks after the header.
     uint32_t masks[3] = {0, 0, 0};
@@ -222,14 +219,28 @@ std::unique_ptr<Surface> DibDecode(const uint8_t* info, size_t infoSize, const u
     if (compression == 1 || compression == 2) {
         if (topDown || (compression == 1 && bpp != 8) || (compression == 2 && bpp != 4))
             return nullptr;
-        return DecodeRle(*out, palette, bits, bits ? bitsSize : 0, compression == 2) ? std::move(out) : nullptr;
+        // As with plain bits, the data is read through before the picture
+        // is made: no data, or data that breaks off, costs nothing.
+        const size_t size = bits ? bitsSize : 0;
+        if (size < 2 || !DecodeRle(nullptr, width, height, palette, bits, size, compression == 2))
+            return nullptr;
+        auto out = Surface::Create(width, height, 32);
+        if (!out)
+            return nullptr;
+        DecodeRle(out.get(), width, height, palette, bits, size, compression == 2);
+        return out;
     }
     if (compression != 0 && compression != 3)
         return nullptr;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return nullptr;
+    // The bits are checked before the picture is made: a short file that
+    // claims a huge picture must not cost its memory.
     const size_t stride = (static_cast<size_t>(width) * bpp + 31) / 32 * 4;
     if (!bits || bitsSize < stride * static_cast<size_t>(height))
+        return nullptr;
+    auto out = Surface::Create(width, height, 32);
+    if (!out)
         return nullptr;
     for (int32_t row = 0; row < height; ++row) {
         const uint8_t* line = bits + stride * static_cast<size_t>(row);

@@ -133,15 +133,23 @@ TEST_F(SkinTest, LayoutsAndPicturesDecideWhetherTheImageIsMade)
         int32_t arrang;
         CRect area;
         bool ok;
+        sk3::CSize size{256, 392};
+        CRect telImage{0, 0, 256, 392};
     } rows[] = {{"tall_window", 5, {0, 0, 240, 400}, false},
                 {"tall_docked", 0, {0, 0, 240, 400}, false},
                 {"fits_window", 5, {0, 0, 240, 320}, true},
-                {"fits_docked", 0, {0, 0, 240, 320}, true}};
+                {"fits_docked", 0, {0, 0, 240, 320}, true},
+                // A key file may claim any size: one no picture can have is a broken skin.
+                {"widest_handset", 0, {0, 0, 240, 320}, false, {INT32_MAX, 392}},
+                {"tallest_handset", 0, {0, 0, 240, 320}, false, {256, INT32_MAX}},
+                {"widest_handset_picture", 0, {0, 0, 240, 320}, true, {256, 392}, {0, 0, INT32_MAX, INT32_MAX}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CSK3StdSkin skin(plat::kNoWindow, false);
         skin.SetSkinBrowserArrang(row.arrang);
         skin.SetSkinBrowserArea(row.area);
+        skin.SetSkinSize(row.size);
+        skin.SetSkinTelImageRect(row.telImage);
         std::string error;
         EXPECT_EQ(skin.CreateSkinImage(error, false), row.ok);
         EXPECT_EQ(error, row.ok ? "" : "nx-HTML\nThe Skin breaks. let's install it.");

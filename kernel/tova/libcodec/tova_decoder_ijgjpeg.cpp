@@ -287,6 +287,17 @@ void TermSource(j_decompress_ptr) {}
 
 bool MoreToCome(const TIJGJPEGDecoderRecord* d) { return d->fTotal == -1 || d->fTotal > d->fAvail; }
 
+// Whether an arithmetic-coded picture, which is decoded only whole, has all
+// its data: the total says so, or, when the caller has no total, the data
+// ends with the end-of-image marker (after the header it stands nowhere
+// else), so that a picture without a content length is decoded at all.
+bool ArithmeticDataHere(const TIJGJPEGDecoderRecord* d)
+{
+    if (!MoreToCome(d))
+        return true;
+    return d->fTotal == -1 && d->fAvail >= 2 && d->fData[d->fAvail - 2] == 0xFF && d->fData[d->fAvail - 1] == 0xD9;
+}
+
 // The next bytes of a content that has all arrived, in place of the ones
 // libjpeg has used up; false when none are left.
 bool Refill(TJPEGSource* src, TIJGJPEGDecoderRecord* d)
@@ -317,7 +328,7 @@ boolean FillInput(j_decompress_ptr cinfo)
     // all of it is there (state 2 waits), and is then handed its bytes
     // without suspending. A suspension after that is the end of the data,
     // fatal either way, so the bytes a refill drops are never read again.
-    if (cinfo->arith_code && !MoreToCome(d) && Refill(src, d))
+    if (cinfo->arith_code && ArithmeticDataHere(d) && Refill(src, d))
         return TRUE;
     d->fWanted = tova_true;
     if (d->fPendingSkip == 0 && d->fConsumed >= d->fAvail && d->fTotal == d->fAvail)
@@ -616,7 +627,7 @@ int32_t RunSteps(TIJGJPEGDecoderRecord* d)
             return kLoopAgain;
         }
         case 2: {
-            if (cinfo->arith_code && MoreToCome(d))
+            if (cinfo->arith_code && !ArithmeticDataHere(d))
                 return TOVA_POLL_WAIT;
             cinfo->scale_num = 1;
             cinfo->scale_denom = static_cast<unsigned>(IJGJPEGDecoder_ScaleDenominator(

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -152,6 +153,39 @@ TEST(GfxBlit, CopiesBothWaysAndScrollsOverlapping)
     const Rgb expected[] = {0, 1, 0, 1, 2, 3, 6, 7};
     for (int32_t y = 0; y < 8; ++y)
         EXPECT_EQ(s->pixel(0, y), expected[y]) << y;
+}
+
+TEST(GfxBlit, ARectangleFarLargerThanBothSurfacesCopiesOnlyWhereTheyMeet)
+{
+    // Sizes and positions may come from a file: any int is met without
+    // costing more than the surfaces' own pixels.
+    auto src = White(4, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            src->setPixel(x, y, static_cast<Rgb>(0x10 * y + x));
+    DrawContext ds(src.get(), {}, src->bounds());
+    struct Row {
+        const char* name;
+        int32_t x, y, w, h, sx, sy;
+        int32_t dx, dy;  // what a destination pixel reads: source (x + dx, y + dy); 99: stays white
+    } rows[] = {
+        {"the largest size, shifted", -1, 1, INT32_MAX, INT32_MAX, 0, 0, 1, -1},
+        {"a source far to the right", 0, 0, 4, 4, INT32_MAX - 1, 0, 99, 99},
+        {"a destination far below", 0, INT32_MAX - 2, INT32_MAX, INT32_MAX, 0, 0, 99, 99},
+        {"the lowest positions", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, 99, 99},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto dst = White(4, 4);
+        DrawContext dd(dst.get(), {}, dst->bounds());
+        BitBlt(dd, row.x, row.y, row.w, row.h, ds, row.sx, row.sy);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x) {
+                const int32_t fx = x + row.dx, fy = y + row.dy;
+                const bool copied = row.dx != 99 && fx >= 0 && fx < 4 && fy >= 0 && fy < 4;
+                EXPECT_EQ(dst->pixel(x, y), copied ? src->pixel(fx, fy) : Rgb{0xFFFFFF}) << x << ", " << y;
+            }
+    }
 }
 
 TEST(GfxBlend, StretchAndAlpha)

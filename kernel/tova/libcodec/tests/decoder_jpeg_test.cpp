@@ -319,6 +319,40 @@ TEST_F(JPEGDecoderTest, ArithmeticCodedPictureIsTheReferenceDecoding)
     EXPECT_LT(double(sum) / double(reference.pixels.size() * 3), 1.0);
 }
 
+// Without a content length an arithmetic-coded picture, which is decoded only
+// whole, starts once its data ends with the end-of-image marker; cut short it
+// waits for more, as any picture without a length does.
+TEST_F(JPEGDecoderTest, AnArithmeticCodedPictureWithoutALengthIsDecodedOnceItsEndIsThere)
+{
+    const std::string dir = CorpusDir() + "/jpeg";
+    Bytes ari;
+    TOVA_SKIP_WITHOUT_DATA(!ReadFile(dir + "/testimgari.jpg", &ari), dir);
+    const Bytes cut(ari.begin(), ari.begin() + static_cast<long>(ari.size() * 3 / 4));
+    const Decoded known = Run(Cls(), ari, 0);
+    ASSERT_EQ(known.frames.size(), 1u);
+    struct Case {
+        const char* name;
+        const Bytes& data;
+        int32_t step;
+        int32_t code;
+    } cases[] = {
+        {"whole", ari, 0, TOVA_POLL_DONE | TOVA_POLL_FRAME},
+        {"in pieces", ari, 501, TOVA_POLL_DONE | TOVA_POLL_FRAME},
+        {"cut short", cut, 0, TOVA_POLL_WAIT},
+        {"cut short, in pieces", cut, 501, TOVA_POLL_WAIT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded d = Run(Cls(), c.data, c.step, -1, -1, -1);
+        EXPECT_EQ(d.code, c.code);
+        if (c.code & TOVA_POLL_DONE) {
+            ASSERT_EQ(d.frames.size(), 1u);
+            EXPECT_EQ(d.frames[0].validRows, known.frames[0].validRows);
+            EXPECT_EQ(d.frames[0].pixels, known.frames[0].pixels);
+        }
+    }
+}
+
 // A picture whose header reads but whose samples libjpeg cannot decode (12
 // bits) fails cleanly, whole or arriving, with no frame and no crash; a cut
 // arithmetic-coded one fails too, once all of it is there.

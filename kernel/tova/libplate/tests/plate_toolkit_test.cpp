@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <tuple>
@@ -211,6 +213,164 @@ TEST_F(ToolkitTest, NinePartSkinsKeepTheirCornersAndDropTheMiddleWhenThereIsNoRo
         EXPECT_TRUE(Draws().count(corner));
     EXPECT_EQ(Bounds(0, 4, 3, 22), Box(0, 4, 3, 22));  // the left edge, 3 wide
     EXPECT_EQ(Bounds(3, 4, 3, 22), Box(3, 4, 3, 22));  // the right edge from x + 3
+}
+
+TEST_F(ToolkitTest, AnOddExcessShrinksTheLeftAndTopCornersByTheSmallerHalf)
+{
+    // The 26 x 26 skin with margins 4: one pixel too few across, down or
+    // both. The left and top corners keep their outer halves (here all of
+    // them), the right and bottom ones lose their first column or row.
+    TPLSkin* skin = Register(PLATE_CLASSID_BUTTON, 0, 0, 0, 0, NewMap(26, 26));
+    TPLSkin_SetType(skin, PLATE_SKIN_TYPE_SEPARATE);
+    ASSERT_TRUE(TPLSkin_SetSeparate(skin, 4, 4, 4, 4));
+    using Corner = std::tuple<Box, int32_t, int32_t>;  // destination, source x and y
+    struct Row {
+        const char* name;
+        TRect rect;
+        std::vector<Corner> corners;
+    } rows[] = {
+        {"7 across",
+         {0, 0, 7, 30},
+         {{{0, 0, 4, 4}, 0, 0}, {{4, 0, 3, 4}, 23, 0}, {{0, 26, 4, 4}, 0, 22}, {{4, 26, 3, 4}, 23, 22}}},
+        {"7 down",
+         {0, 0, 100, 7},
+         {{{0, 0, 4, 4}, 0, 0}, {{96, 0, 4, 4}, 22, 0}, {{0, 4, 4, 3}, 0, 23}, {{96, 4, 4, 3}, 22, 23}}},
+        {"7 both ways, away from the origin",
+         {10, 20, 7, 7},
+         {{{10, 20, 4, 4}, 0, 0}, {{14, 20, 3, 4}, 23, 0}, {{10, 24, 4, 3}, 0, 23}, {{14, 24, 3, 3}, 23, 23}}},
+    };
+    void* dc = reinterpret_cast<void*>(uintptr_t{0xDC});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gRecorder.Clear();
+        PLPlate_DrawSeparateSkin(fRoot, dc, skin, &row.rect);
+        EXPECT_EQ(Area(), int64_t{row.rect.fWidth} * row.rect.fHeight) << "every pixel is drawn once";
+        std::vector<Corner> drawn;
+        for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawPixelMap))
+            drawn.emplace_back(BoxOf(c->fRect), c->fA, c->fB);
+        for (const Corner& corner : row.corners)
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), corner), drawn.end())
+                << "corner at " << std::get<0>(std::get<0>(corner)) << ", " << std::get<1>(std::get<0>(corner));
+    }
+}
+
+TEST_F(ToolkitTest, ColourRulesClampEachChannelAndKeepTextReadable)
+{
+    struct Sum {
+        const char* name;
+        uint32_t got, expected;
+    } sums[] = {
+        {"each channel clamped on its own", PLPlate_AddColor(0x102030, 5, -0x30, 0xF0), 0x1500FF},
+        {"the top byte dropped", PLPlate_AddColor(0xAB102030, 0, 0, 0), 0x102030},
+        {"grey for a disabled control", PLPlate_AddGray(0x101010, 128), 0x909090},
+        {"grey up to white", PLPlate_AddGray(0x808080, 128), 0xFFFFFF},
+        {"darker by 40", PLPlate_DarkenColor(0x305070), 0x082848},
+        {"darker down to black", PLPlate_DarkenColor(0x201010), 0x000000},
+        {"selection: less red and green, more blue", PLPlate_SelectionColor(0x8080C0), 0x4444E8},
+        {"selection clamped", PLPlate_SelectionColor(0x2020F0), 0x0000FF},
+        {"no colour stays", PLPlate_ContrastTextColor(0xFF000000, 0x000000), 0xFF000000},
+        {"black on near black turns white", PLPlate_ContrastTextColor(0x000000, 0x101010), 0xFFFFFF},
+        {"black on light grey turns black", PLPlate_ContrastTextColor(0x000000, 0xC0C0C0), 0x000000},
+        {"blue on white stays", PLPlate_ContrastTextColor(0x0000FF, 0xFFFFFF), 0x0000FF},
+        {"a difference of 70 stays", PLPlate_ContrastTextColor(0x000000, 0x464646), 0x000000},
+        {"a difference of 69 changes", PLPlate_ContrastTextColor(0x000000, 0x454545), 0xFFFFFF},
+        {"on a luminance of 124 white", PLPlate_ContrastTextColor(0x7D7D7D, 0x7C7C7C), 0xFFFFFF},
+        {"on a luminance of 125 black", PLPlate_ContrastTextColor(0x7C7C7C, 0x7D7D7D), 0x000000},
+        {"red weighs 299: 76 from black", PLPlate_ContrastTextColor(0xFF0000, 0x000000), 0xFF0000},
+        {"blue weighs 114: 29 from black", PLPlate_ContrastTextColor(0x0000FF, 0x000000), 0xFFFFFF},
+        {"green weighs 587: 149 from black", PLPlate_ContrastTextColor(0x00FF00, 0x3C3C3C), 0x00FF00},
+        {"green 250 is 146, 69 from grey 77", PLPlate_ContrastTextColor(0x00FA00, 0x4D4D4D), 0xFFFFFF},
+        {"white on a dark selection stays", PLPlate_SelectionTextColor(0x8080C0), 0xFFFFFF},
+        {"white on a light selection turns black", PLPlate_SelectionTextColor(0xFFFFFF), 0x000000},
+    };
+    for (const Sum& sum : sums)
+        EXPECT_EQ(sum.got, sum.expected) << sum.name;
+}
+
+TEST_F(ToolkitTest, SkinPartsAreDrawnFromTheirOwnPlaceInThePictureAndNoCutsCentreIt)
+{
+    TPLSkin* skin = Register(PLATE_CLASSID_BUTTON, 0, 0, 0, 0, NewMap(26, 26));
+    TPLSkin_SetType(skin, PLATE_SKIN_TYPE_SEPARATE);
+    ASSERT_TRUE(TPLSkin_SetSeparate(skin, 4, 4, 4, 4));
+    void* dc = reinterpret_cast<void*>(uintptr_t{0xDC});
+    const TRect wide = {0, 0, 100, 30};
+    PLPlate_DrawSeparateSkin(fRoot, dc, skin, &wide);
+    // Each draw of an edge or the centre reads the picture's part of the same place.
+    int32_t seen = 0;
+    for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawPixelMap)) {
+        const TRect& r = c->fRect;
+        const bool left = r.fX < 4, right = r.fX >= 96, top = r.fY < 4, bottom = r.fY >= 26;
+        SCOPED_TRACE(testing::Message() << "draw at " << r.fX << ", " << r.fY);
+        EXPECT_EQ(c->fA, left ? 0 : right ? 22 : c->fA) << "the columns of the left and right parts";
+        EXPECT_EQ(c->fB, top ? 0 : bottom ? 22 : c->fB) << "the rows of the top and bottom parts";
+        if (!left && !right) {
+            EXPECT_TRUE(c->fA >= 4 && c->fA + r.fWidth <= 22) << "the middle columns";
+        }
+        if (!top && !bottom) {
+            EXPECT_TRUE(c->fB >= 4 && c->fB + r.fHeight <= 22) << "the middle rows";
+        }
+        ++seen;
+    }
+    EXPECT_GE(seen, 9);
+
+    // Cuts all at 0 (the right and bottom margins the whole picture) draw the
+    // picture once, centred and cut to the rectangle.
+    TPLSkin* plain = Register(PLATE_CLASSID_BUTTON, 1, 0, 0, 0, NewMap(10, 6));
+    TPLSkin_SetType(plain, PLATE_SKIN_TYPE_SEPARATE);
+    ASSERT_TRUE(TPLSkin_SetSeparate(plain, 0, 10, 0, 6));
+    for (const auto& [rect, drawn, source] :
+         {std::tuple{TRect{5, 5, 21, 11}, Box{10, 7, 10, 6}, std::pair{0, 0}},
+          std::tuple{TRect{5, 5, 4, 4}, Box{5, 5, 4, 4}, std::pair{3, 1}}}) {
+        gRecorder.Clear();
+        PLPlate_DrawSeparateSkin(fRoot, dc, plain, &rect);
+        const auto draws = gRecorder.Slot(kAWSSlot_DrawPixelMap);
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(BoxOf(draws[0]->fRect), drawn);
+        EXPECT_EQ(std::pair(draws[0]->fA, draws[0]->fB), source);
+    }
+}
+
+TEST_F(ToolkitTest, IntegerRootsAreTheirFloorEverywhereAndPixelTypesMapToTheirFamily)
+{
+    const auto floorRoot = [](int64_t n) {
+        int64_t r = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
+        while (r * r > n)
+            --r;
+        while ((r + 1) * (r + 1) <= n)
+            ++r;
+        return r;
+    };
+    std::vector<int32_t> values;
+    for (int32_t n = 0; n <= 70000; ++n)
+        values.push_back(n);
+    for (const int32_t n : {1 << 20, (1 << 20) - 1, 123456789, 2147395599, 2147395600, INT32_MAX})
+        values.push_back(n);
+    int32_t wrong = 0;
+    for (const int32_t n : values)
+        if (PLPlate_ISqrt(n) != floorRoot(n) && ++wrong < 5)
+            ADD_FAILURE() << "the root of " << n << " is " << floorRoot(n) << ", not " << PLPlate_ISqrt(n);
+    EXPECT_EQ(wrong, 0);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(PLPlate_ISqrt(0), 0);
+        EXPECT_EQ(asserts.Count(), 0u) << "0 is no misuse";
+        EXPECT_EQ(PLPlate_ISqrt(-9), 0);
+        EXPECT_EQ(asserts.Count(), 1u);
+    }
+
+    const std::pair<int32_t, int32_t> families[] = {{1, 1},   {2, 1},   {4, 4},   {8, 4},   {5, 5},   {9, 5},
+                                                    {6, 6},   {10, 10}, {11, 11}, {13, 11}, {25, 25}, {26, 25},
+                                                    {27, 27}, {28, 27}};
+    for (const auto& [type, family] : families) {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(PLPlate_PixelTypeSameType(type), family) << type;
+        EXPECT_EQ(asserts.Count(), 0u) << type;
+    }
+    for (const int32_t type : {0, 3, 7, 12, 29}) {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(PLPlate_PixelTypeSameType(type), type);
+        EXPECT_TRUE(asserts.Saw("Invalid PixelMapType!")) << type;
+    }
 }
 
 TEST_F(ToolkitTest, IntegerRootsAndDiscRows)

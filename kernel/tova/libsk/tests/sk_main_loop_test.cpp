@@ -281,37 +281,45 @@ tova_bool CodeIs(const TBrowserCommand* command, uintptr_t code)
     return command->fType == static_cast<int32_t>(code) ? tova_true : tova_false;
 }
 
+tova_bool CodeBelow(const TBrowserCommand* command, uintptr_t limit)
+{
+    return command->fType < static_cast<int32_t>(limit) ? tova_true : tova_false;
+}
+
 TEST_F(MainLoopTest, HandlersAreAskedNewestFirstAndTheDefaultLast)
 {
-    Named a{{}, "a", &fSeen}, b{{}, "b", &fSeen};
-    ASSERT_TRUE(TBrowserCommandHandler_Initialize(&a.fHandler, &fBrowser, NamedHandle, &a));
-    ASSERT_TRUE(TBrowserCommandHandler_Initialize(&b.fHandler, &fBrowser, NamedHandle, &b));
+    // a takes every code below 10 and is the oldest; codes 3 and 5 have
+    // newer handlers of their own, 12 has none.
+    Named a{{}, "a", &fSeen}, b{{}, "b", &fSeen}, c{{}, "c", &fSeen};
+    for (Named* named : {&a, &b, &c})
+        ASSERT_TRUE(TBrowserCommandHandler_Initialize(&named->fHandler, &fBrowser, NamedHandle, named));
+    const TBrowserCommandMatcher belowTen{6, 10, reinterpret_cast<uintptr_t>(CodeBelow), 0};
     const TBrowserCommandMatcher codeThree{6, 3, reinterpret_cast<uintptr_t>(CodeIs), 0};
     const TBrowserCommandMatcher codeFive{6, 5, reinterpret_cast<uintptr_t>(CodeIs), 0};
     TBrowserCommandHandler* previous = &fDefault;
-    ASSERT_TRUE(TBrowserMain_AddCommandHandler(&fMain, &a.fHandler, &codeThree, &previous));
+    ASSERT_TRUE(TBrowserMain_AddCommandHandler(&fMain, &a.fHandler, &belowTen, &previous));
     EXPECT_EQ(previous, nullptr);
+    ASSERT_TRUE(TBrowserMain_AddCommandHandler(&fMain, &c.fHandler, &codeThree, nullptr));
     ASSERT_TRUE(TBrowserMain_AddCommandHandler(&fMain, &b.fHandler, &codeFive, nullptr));
     // An equal matcher replaces the handler in one item, which moves to the front.
     ASSERT_TRUE(TBrowserMain_AddCommandHandler(&fMain, &b.fHandler, &codeThree, &previous));
-    EXPECT_EQ(previous, &a.fHandler);
+    EXPECT_EQ(previous, &c.fHandler);
 
     // A handler without a procedure (here taking b's place for code 5) leaves
-    // the command to the next one.
+    // the command to the next one that matches.
     TBrowserCommandHandler broken{&fBrowser, nullptr, nullptr};
     ASSERT_TRUE(TBrowserMain_AddCommandHandler(&fMain, &broken, &codeFive, nullptr));
 
     ASSERT_TRUE(TBrowserMain_Run(&fMain));
-    Post(3);
-    Post(5);
-    Post(9);
+    for (const int32_t code : {3, 5, 9, 12})
+        Post(code);
     {
         TovaExpectAsserts asserts;
         fTimer.Fire();
         EXPECT_TRUE(asserts.Saw("self->fHandleCommand != tova_nil"));
     }
-    EXPECT_EQ(fSeen.fCodes, (std::vector<int32_t>{3, 5, 9}));
-    EXPECT_EQ(fSeen.fBy, (std::vector<std::string>{"b", "default", "default"}));
+    EXPECT_EQ(fSeen.fCodes, (std::vector<int32_t>{3, 5, 9, 12}));
+    EXPECT_EQ(fSeen.fBy, (std::vector<std::string>{"b", "a", "a", "default"}));
 
     TBrowserCommandHandler* found = nullptr;
     EXPECT_TRUE(TBrowserMain_RemoveCommandHandlerByParam(&fMain, &codeThree, &found));
@@ -319,6 +327,7 @@ TEST_F(MainLoopTest, HandlersAreAskedNewestFirstAndTheDefaultLast)
     EXPECT_TRUE(TBrowserMain_RemoveCommandHandler(&fMain, &b.fHandler));
     EXPECT_FALSE(TBrowserMain_RemoveCommandHandlerByParam(&fMain, &codeThree, &found));
     EXPECT_EQ(found, nullptr);
+    EXPECT_TRUE(TBrowserMain_RemoveCommandHandler(&fMain, &a.fHandler));
     // Removing the default clears its slot; a command then goes unanswered and is dropped.
     EXPECT_TRUE(TBrowserMain_RemoveCommandHandler(&fMain, &fDefault));
     EXPECT_EQ(TBrowserMain_SetDefaultCommandHandler(&fMain, nullptr), nullptr);

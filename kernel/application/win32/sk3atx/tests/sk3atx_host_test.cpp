@@ -185,6 +185,10 @@ int32_t StartRecordedBrowser()
 
 void BrowserTest::SetUp()
 {
+    const CBrowserGlue* glue = GetBrowserGlue();
+    fSavedPrefs = glue->fPrefs;
+    fSavedLanguage = glue->fLanguage;
+    fSavedDDFLoaded = glue->fDDFLoaded;
     host.calls.clear();
     host.answers.clear();
     host.texts.clear();
@@ -202,6 +206,10 @@ void BrowserTest::TearDown()
     host.onCall = nullptr;
     if (fStarted)
         EndBrowser();
+    CBrowserGlue* glue = GetBrowserGlue();
+    glue->fPrefs = fSavedPrefs;
+    glue->fLanguage = fSavedLanguage;
+    glue->fDDFLoaded = fSavedDDFLoaded;
     HostMem_SetRefusal(0);
     HostWnd_SetTimerRefusal(1, 0);
 }

@@ -2,6 +2,7 @@
 // complete callback table that records every call and answers as told.
 #pragma once
 
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "common/kernel_exports.h"
 
@@ -45,7 +46,10 @@ int32_t StartRecordedBrowser();
 // Runs the loop until the browser has nothing left to do now.
 void BrowserTest_RunUntilIdle();
 
-// A started browser over a headless host window; ended in TearDown.
+// A started browser over a headless host window; ended in TearDown. The
+// glue outlives every browser of the program: the preferences, language and
+// extension-file answer a test changes are put back when it ends, so that the
+// next test sees what it would see alone.
 class BrowserTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -53,4 +57,9 @@ protected:
 
     RecordingHost& host = RecordingHost::Get();
     bool fStarted = false;
+
+private:
+    TGluePrefs fSavedPrefs{};
+    int32_t fSavedLanguage = 0;
+    int32_t fSavedDDFLoaded = 0;
 };

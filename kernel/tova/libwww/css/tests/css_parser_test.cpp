@@ -1,6 +1,8 @@
 // CSS parser and property values: what a declaration stores, and what the
 // sheet grammar keeps, drops and requests.
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "tova/libwww/css/tests/css_parser_test_support.h"
 
@@ -112,6 +114,9 @@ TEST_F(CSSParserValueTest, ImportsAndNesting)
     CSSImports().clear();
     Sheet("@import url(a.css) print;", false);
     EXPECT_TRUE(CSSImports().empty()) << "the full reading requests nothing";
+    Sheet("@import 'c.css';", true);
+    ASSERT_EQ(CSSImports().size(), 1u);
+    EXPECT_EQ(CSSImports()[0].fMedia, 1u) << "an import without media is for all";
 
     // A hostile depth of @media blocks is passed over, not recursed into.
     std::string deep;
@@ -122,6 +127,145 @@ TEST_F(CSSParserValueTest, ImportsAndNesting)
     CSSPrinted().clear();
     Sheet(deep);
     EXPECT_EQ(Rules(Key("em")), 1) << "the rules after the deep block are read" << CSSPrinted().substr(0, 2000);
+}
+
+TEST_F(CSSParserValueTest, CombinatorsAndTheAncestorMaskOfASelector)
+{
+    const auto bit = [](const char* tag) { return 1u << ((Key(tag) - 1) % 32); };
+    using Compound = std::tuple<uint32_t, uint8_t, uint16_t>;  // element, combinator, 1 id / 2 class
+    const uint8_t descendant = TOVA_CSS_COMBINATOR_DESCENDANT, child = TOVA_CSS_COMBINATOR_CHILD,
+                  sibling = TOVA_CSS_COMBINATOR_SIBLING;
+    const uint32_t author = 0x02000000;
+    struct Row {
+        const char* sheet;
+        std::vector<Compound> compounds;  // from the subject leftwards
+        uint32_t ancestors;
+        uint32_t flags;
+        uint32_t specificity;
+    } rows[] = {
+        {"em { color: red }", {{Key("em"), descendant, 0}}, 0, 0, author + 1},
+        {"div em { color: red }", {{Key("em"), descendant, 0}, {Key("div"), descendant, 0}}, bit("div"), 0, author + 2},
+        {"div>em { color: red }", {{Key("em"), descendant, 0}, {Key("div"), child, 0}}, bit("div"), 0, author + 2},
+        {"div + em { color: red }", {{Key("em"), descendant, 0}, {Key("div"), sibling, 0}}, 0, 0, author + 2},
+        {"ul   li > p + em { color: red }",
+         {{Key("em"), descendant, 0}, {Key("p"), sibling, 0}, {Key("li"), child, 0}, {Key("ul"), descendant, 0}},
+         bit("ul") | bit("li"), 0, author + 4},
+        {"*.x em { color: red }", {{Key("em"), descendant, 0}, {0, descendant, 2}}, 0xFFFFFFFFu, 8, author + 0x101},
+        {"div .x em { color: red }",
+         {{Key("em"), descendant, 0}, {0, descendant, 2}, {Key("div"), descendant, 0}}, 0xFFFFFFFFu, 8,
+         author + 0x102},
+        {"div#a em.b { color: red }", {{Key("em"), descendant, 2}, {Key("div"), descendant, 1}}, bit("div"), 4 | 2,
+         author + 0x10102},
+        {"em#a.b { color: red }", {{Key("em"), descendant, 3}}, 0, 1 | 2, author + 0x10101},
+        {"div /* a comment */ em/**/{ color: red }", {{Key("em"), descendant, 0}, {Key("div"), descendant, 0}},
+         bit("div"), 0, author + 2},
+        {"div, em { color: red }", {{Key("em"), descendant, 0}}, 0, 0, author + 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sheet);
+        const std::vector<TCSSSelector> selectors = SelectorsAlone(row.sheet, "em");
+        ASSERT_EQ(selectors.size(), 1u);
+        EXPECT_EQ(Compounds(selectors[0]), row.compounds);
+        EXPECT_EQ(selectors[0].fPedigree, row.ancestors);
+        EXPECT_EQ(selectors[0].fSelFlags, row.flags);
+        EXPECT_EQ(selectors[0].fSpecificity, row.specificity);
+        EXPECT_EQ(CSSPrinted().find("is required"), std::string::npos) << "a sheet of valid rules reports nothing";
+    }
+    const std::vector<TCSSSelector> two = SelectorsAlone("div em { color: red } div p em { color: blue }", "em");
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NE(two[0].fPedigree, two[1].fPedigree) << "each selector has a mask of its own";
+    EXPECT_TRUE(two[0].fPedigree == (bit("div") | bit("p")) || two[1].fPedigree == (bit("div") | bit("p")));
+
+    // Nothing may follow a pseudo-element in its compound; a pseudo-class may be followed.
+    EXPECT_TRUE(SelectorsAlone("p:first-line.x { color: red }", "p").empty());
+    EXPECT_TRUE(SelectorsAlone("p::before:hover { color: red }", "p").empty());
+    EXPECT_EQ(SelectorsAlone("p:hover.x { color: red }", "p").size(), 1u);
+    EXPECT_EQ(SelectorsAlone("p.x:first-line { color: red }", "p").size(), 1u);
+}
+
+TEST_F(CSSParserValueTest, FirstLineAndFirstLetterTakeOnlyTheirProperties)
+{
+    struct Row {
+        const char* sheet;
+        uint32_t pseudo;
+        std::vector<std::string> declared;
+        const char* trace;
+    } rows[] = {
+        {"p { color: red; margin-left: 1em; width: 10px }", 0, {"color", "margin-left", "width"}, nullptr},
+        {"p:first-line { color: red; margin-left: 1em; width: 10px }", 1u << TOVA_CSS_PSEUDO_FIRST_LINE, {"color"},
+         "property cannot be used in first-line pseudo"},
+        {"p:first-letter { color: red; margin-left: 1em; width: 10px }", 1u << TOVA_CSS_PSEUDO_FIRST_LETTER,
+         {"color", "margin-left"}, "property cannot be used in first-letter pseudo"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sheet);
+        const std::vector<TCSSSelector> selectors = SelectorsAlone(row.sheet, "p");
+        ASSERT_EQ(selectors.size(), 1u);
+        EXPECT_EQ(selectors[0].fPseudo, row.pseudo);
+        EXPECT_EQ(Declared(selectors[0]), row.declared);
+        if (row.trace) {
+            EXPECT_NE(CSSPrinted().find(row.trace), std::string::npos);
+        }
+        EXPECT_EQ(CSSPrinted().find("Prop value parse error"), std::string::npos) << "a skipped property is no error";
+    }
+}
+
+TEST_F(CSSParserValueTest, MediaAllAppliesOnEveryDocumentAndEveryDocumentOfAllTakesEveryMedium)
+{
+    struct Row {
+        const char* name;
+        uint32_t document;
+        const char* sheet;
+        bool stored;
+    } rows[] = {
+        {"all on a screen", 1u << 7, "@media all { p { color: red } }", true},
+        {"all among others", 1u << 7, "@media print, all { p { color: red } }", true},
+        {"screen on a screen", 1u << 7, "@media screen { p { color: red } }", true},
+        {"print on a screen", 1u << 7, "@media print { p { color: red } }", false},
+        {"print on a document of all media", 1u, "@media print { p { color: red } }", true},
+        {"print on a handheld", 1u << 4, "@media print { p { color: red } }", false},
+        {"handheld on a handheld", 1u << 4, "@media handheld { p { color: red } }", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fOwner.fMediaTypes = row.document;
+        fOwner.fMediaGroups = CSSMedia_GroupsOfTypes(row.document);
+        ASSERT_TRUE(TCSSParser_Restart(&fParser));
+        Sheet(row.sheet);
+        EXPECT_EQ(Rules(Key("p")), row.stored ? 1 : 0);
+    }
+    EXPECT_EQ(CSSMedia_GroupsOfTypes(1u), 0x1FFu);
+    EXPECT_EQ(CSSMedia_GroupsOfTypes((1u << 5) | (1u << 7)), 0x145u | 0x1C6u);
+}
+
+TEST_F(CSSParserValueTest, EmptyDeclarationsAndCommentsAreSkipped)
+{
+    struct Row {
+        const char* block;
+        std::vector<std::string> declared;
+    } rows[] = {
+        {"p { ; ;color: red;; ; width: 1px; }", {"color", "width"}},
+        {"p { color /* the text */ : /* colour */ red /* end */ ; /* none */ }", {"color"}},
+        {"p { /* only a comment */ }", {}},
+        {"p { color: red; /* unterminated", {"color"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.block);
+        const std::vector<TCSSSelector> selectors = SelectorsAlone(row.block, "p");
+        if (row.declared.empty()) {
+            EXPECT_TRUE(selectors.empty() || Declared(selectors[0]).empty());
+            continue;
+        }
+        ASSERT_EQ(selectors.size(), 1u);
+        EXPECT_EQ(Declared(selectors[0]), row.declared);
+        EXPECT_EQ(CSSPrinted().find("Prop value parse error"), std::string::npos);
+    }
+    // A comment in front of a rule, and one that never ends after it.
+    const std::vector<TCSSSelector> em =
+        SelectorsAlone("/* a */ p { color: red } /* b */ em { color: red } /* c em { color: blue }", "em");
+    EXPECT_EQ(Rules(Key("p")), 1);
+    ASSERT_EQ(em.size(), 1u);
+    EXPECT_EQ(Declared(em[0]), std::vector<std::string>{"color"});
 }
 
 }  // namespace

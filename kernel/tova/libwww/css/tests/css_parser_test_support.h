@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tova/libtova/i18n/tova_charset.h"
@@ -150,22 +151,65 @@ protected:
         *out = stored.back().fTuple;
         return true;
     }
-    int32_t Rules(uint32_t element_key)
+    // The selectors stored for an element, in the dictionary's order.
+    std::vector<TCSSSelector> Selectors(uint32_t element_key)
     {
+        std::vector<TCSSSelector> out;
         TCSSRuleEntry probe{element_key, TOVA_CSS_SELKIND_TOKEN, 0, 0};
         int32_t bucket = 0;
         const tova_pix entry = tova_pix(THashTable_Find(&fParser.fDict.fRuleTable, &probe, &bucket));
-        if (!entry) return 0;
+        if (!entry) return out;
         TCSSRuleEntry r;
         TCSSDict_Read(&fParser.fDict, entry, &r, int32_t(sizeof(r)));
-        int32_t n = 0;
-        for (tova_pix s = r.fSel; s; ++n) {
+        for (tova_pix s = r.fSel; s;) {
             TCSSSelector sel;
             TCSSDict_Read(&fParser.fDict, s, &sel, int32_t(sizeof(sel)));
-            fLastSpecificity = sel.fSpecificity;
+            out.push_back(sel);
             s = sel.fNextSel;
         }
-        return n;
+        return out;
+    }
+    // The selectors of an element after reading one sheet on a restarted parser.
+    std::vector<TCSSSelector> SelectorsAlone(const std::string& sheet, const char* tag)
+    {
+        EXPECT_TRUE(TCSSParser_Restart(&fParser));
+        CSSPrinted().clear();
+        Sheet(sheet);
+        return Selectors(Key(tag));
+    }
+    int32_t Rules(uint32_t element_key)
+    {
+        const std::vector<TCSSSelector> selectors = Selectors(element_key);
+        if (!selectors.empty()) fLastSpecificity = selectors.back().fSpecificity;
+        return int32_t(selectors.size());
+    }
+    // A selector's compounds from the subject leftwards: (element key,
+    // combinator to its right, compound flags).
+    std::vector<std::tuple<uint32_t, uint8_t, uint16_t>> Compounds(const TCSSSelector& sel)
+    {
+        std::vector<std::tuple<uint32_t, uint8_t, uint16_t>> out;
+        for (tova_pix c = sel.fPrecSel; c;) {
+            TCSSPreciseSelector compound;
+            TCSSDict_Read(&fParser.fDict, c, &compound, int32_t(sizeof(compound)));
+            out.emplace_back(compound.fSelId, compound.fCombinator, compound.fCompoundFlags);
+            c = compound.fNextPrecSel;
+        }
+        return out;
+    }
+    // The property names a selector's first rule declares, oldest first.
+    std::vector<std::string> Declared(const TCSSSelector& sel)
+    {
+        std::vector<std::string> out;
+        if (!sel.fDeclList) return out;
+        TCSSDeclList rule;
+        TCSSDict_Read(&fParser.fDict, sel.fDeclList, &rule, int32_t(sizeof(rule)));
+        for (tova_pix d = rule.fDecl; d;) {
+            TCSSDecl decl;
+            TCSSDict_Read(&fParser.fDict, d, &decl, int32_t(sizeof(decl)));
+            out.insert(out.begin(), CSSToken_PropertyName(CSSToken_PropertyById(int32_t(decl.fPropId))));
+            d = decl.fNextDecl;
+        }
+        return out;
     }
     void Sheet(const std::string& text, bool import_pass = false)
     {

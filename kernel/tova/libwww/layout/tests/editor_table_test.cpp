@@ -1236,20 +1236,135 @@ TEST_F(EditorTablePageTest, ResettingTablesDropsEveryGridInTheSubtreeAndTheRowMa
 
 TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
 {
-    Table();
-    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
-    const TPageEditorCellParams spans{1, 1, 1};
-    TPageEditorBoxParams params{};
-    params.fCell = &spans;
-    const TElementStyleRef style = StyleOf({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_CELL), Px(TOVA_STYLE_NAME_WIDTH, 80)});
-    tova_pix element = tova_pix_nil;
-    ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, row, nullptr, tova_pix_nil, &style, &element, &params));
-    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
-    WithGrid([&](TTableGridState& s) {
-        EXPECT_EQ(s.fCells[0].fMinWidthBP, 80);
-        EXPECT_EQ(s.fCells[0].fMaxWidthBP, 80);
-        EXPECT_EQ(s.fColumns[0].fAutoWeight, 0);
-    });
+    // Every cell holds the same three words: a word is 16 pixels wide, the
+    // line 64. A cell of a fixed-layout table measures nothing of its own, so
+    // there the pixel width alone shows; in an automatic one a px width fixes
+    // the content measure at the width plus the paddings.
+    static const char kText[] = "aa bb cc";
+    const TPageEditorTextSource source{[](void*) { return kText; }, [](void*) {},
+                                       [](void*, tova_pix, const char*, int32_t length) { return 8 * length; },
+                                       [](void*, tova_pix) { return 10; }, nullptr, TOVA_CHARSET_UTF_8};
+    TPageEditor_SetTextSource(&fEditor, &source);
+    struct Case {
+        const char* name;
+        bool fixed;
+        int32_t nowrap;
+        int32_t width, padding;  // px; 0: none
+        int32_t minimum, maximum;
+    } cases[] = {
+        {"wrapping: the widest word, the line", false, 0, 0, 0, 16, 64},
+        {"nowrap: the line both ways", false, 1, 0, 0, 64, 64},
+        {"nowrap with a width below the content: the content", false, 1, 30, 10, 50, 50},
+        {"fixed, wrapping, with a width: the width as its maximum only", true, 0, 80, 0, 0, 80},
+        {"fixed, nowrap, without a width: nothing", true, 1, 0, 0, 0, 0},
+        {"fixed, nowrap, with a width: the width both ways", true, 1, 80, 0, 80, 80},
+    };
+    for (const Case& r : cases) {
+        SCOPED_TRACE(r.name);
+        Table();
+        const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+        const TPageEditorCellParams spans{1, 1, r.nowrap};
+        TPageEditorBoxParams params{};
+        params.fCell = &spans;
+        std::vector<Value> values{Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_CELL)};
+        if (r.width)
+            values.push_back(Px(TOVA_STYLE_NAME_WIDTH, r.width));
+        if (r.padding) {
+            values.push_back(Px(TOVA_STYLE_NAME_PADDING_LEFT, r.padding));
+            values.push_back(Px(TOVA_STYLE_NAME_PADDING_RIGHT, r.padding));
+        }
+        const TElementStyleRef style = StyleOfVector(values);
+        tova_pix element = tova_pix_nil, text = tova_pix_nil;
+        ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, row, nullptr, tova_pix_nil, &style, &element, &params));
+        ASSERT_TRUE(TPageEditor_AppendTextNodeBox(&fEditor, element, nullptr, 0, int32_t(sizeof kText - 1), &text));
+        ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, element));
+        if (r.fixed)
+            SetTableWord(TOVA_EDITOR_TABLE_LAYOUT, TOVA_STYLE_ENUM_FIXED);
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+        WithGrid([&](TTableGridState& s) {
+            EXPECT_EQ(s.fCells[0].fMinWidthBP, r.minimum);
+            EXPECT_EQ(s.fCells[0].fMaxWidthBP, r.maximum);
+        });
+    }
+    TPageEditor_SetTextSource(&fEditor, nullptr);
+}
+
+TEST_F(EditorTableTest, AnAmountGoesToColumnsByTheirMaximaAndTheRestToTheLast)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> maxima;
+        int32_t amount, totalMax;
+        std::vector<int32_t> added;
+    } cases[] = {
+        {"shares by maxima, the rounding rest to the last", {30, 90}, 7, 120, {1, 6}},
+        {"three columns", {10, 20, 30}, 7, 60, {1, 2, 4}},
+        {"no maxima: even shares, the rest to the last", {0, 0, 0}, 7, 0, {2, 2, 3}},
+        {"one column takes it all", {50}, 9, 50, {9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TTableColumnInfo> columns(c.maxima.size());
+        for (size_t k = 0; k < columns.size(); ++k) {
+            columns[k].fMaxWidth = c.maxima[k];
+            columns[k].fMinWidth = 5;
+        }
+        TableColumns_AddByMax(columns.data(), int32_t(columns.size()), c.amount, &TTableColumnInfo::fMinWidth,
+                              c.totalMax);
+        for (size_t k = 0; k < columns.size(); ++k) {
+            EXPECT_EQ(columns[k].fMinWidth, 5 + c.added[k]) << "column " << k;
+            EXPECT_EQ(columns[k].fMaxWidth, c.maxima[k]) << "only the field given changes";
+        }
+    }
+}
+
+TEST_F(EditorTableTest, ACaptionWiderThanTheColumnsWidensThemByTheirMaxima)
+{
+    // Two cells fixed at 30 and 90 pixels; the caption's width, its margins
+    // and its paddings decide whether and by how much the columns widen.
+    struct Case {
+        const char* name;
+        std::vector<Value> caption;
+        int32_t tableMin, tableMax;
+        int32_t first, second;  // the columns' minima
+    } cases[] = {
+        {"a narrow caption leaves the columns", {Px(TOVA_STYLE_NAME_WIDTH, 50)}, 120, 120, 30, 90},
+        {"a caption of 127 adds 7: 1 and the rest 6", {Px(TOVA_STYLE_NAME_WIDTH, 127)}, 127, 127, 31, 96},
+        {"its margins count", {Px(TOVA_STYLE_NAME_WIDTH, 100), Px(TOVA_STYLE_NAME_MARGIN_LEFT, 10),
+                               Px(TOVA_STYLE_NAME_MARGIN_RIGHT, 30)},
+         140, 140, 35, 105},
+        {"its paddings count on the content", {Px(TOVA_STYLE_NAME_WIDTH, 100), Px(TOVA_STYLE_NAME_PADDING_LEFT, 12),
+                                              Px(TOVA_STYLE_NAME_PADDING_RIGHT, 12)},
+         124, 124, 31, 93},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table();
+        SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 0);
+        const TPageEditorCaptionParams inTable{0};
+        TPageEditorBoxParams params{};
+        params.fCaption = &inTable;
+        std::vector<Value> caption{Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_CAPTION)};
+        caption.insert(caption.end(), c.caption.begin(), c.caption.end());
+        const TElementStyleRef style = StyleOfVector(caption);
+        tova_pix element = tova_pix_nil;
+        ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, fTableElement, nullptr, tova_pix_nil, &style, &element,
+                                                   &params));
+        const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+        Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 30)});
+        Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 90)});
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+        WithGrid([&](TTableGridState& s) {
+            ASSERT_EQ(s.fTableInfo->fCols, 2);
+            ASSERT_EQ(s.fTableInfo->fCaptionCount, 1);
+            EXPECT_EQ(s.fTableInfo->fMinWidth, c.tableMin);
+            EXPECT_EQ(s.fTableInfo->fMaxWidth, c.tableMax);
+            EXPECT_EQ(s.fColumns[0].fMinWidth, c.first);
+            EXPECT_EQ(s.fColumns[1].fMinWidth, c.second);
+            EXPECT_GE(s.fColumns[0].fMaxWidth, s.fColumns[0].fMinWidth);
+            EXPECT_GE(s.fColumns[1].fMaxWidth, s.fColumns[1].fMinWidth);
+        });
+    }
 }
 
 TEST_F(EditorTableTest, RemovingAMeasuredTableFreesTheGridsOfItAndOfTheTablesInItsCells)

@@ -585,13 +585,34 @@ TEST_F(HTMLPageMakerTest, RightToLeftPagesIndentAndAlignOnTheRight)
 
 TEST_F(HTMLPageMakerTest, StopEndsPageMaking)
 {
-    HTMLParseOptions options;
-    options.fCharSet = TOVA_CHARSET_UTF_8;
-    ASSERT_TRUE(fPage.Parse("<p>x", options));
-    fMaker = THTMLPageMaker{};
-    ASSERT_TRUE(TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
-    TPageMaker_Stop(&fMaker.fBase);
-    EXPECT_EQ(TPageMaker_Progress(&fMaker.fBase), 1);
+    // A stopped maker answers "done" and lays nothing out; one that goes on
+    // lays the page out in the same step.
+    struct Row {
+        const char* name;
+        bool stop;
+        std::vector<std::string> laidOut;
+    } rows[] = {
+        {"stopped before the first step", true, {}},
+        {"going on", false, {"body", "p", "\"x\""}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HTMLParseOptions options;
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        ASSERT_TRUE(fPage.Parse("<p>x", options));
+        fRecording.Release();
+        fRecording.fLog.clear();
+        THTMLPageMaker_ReleaseStrings(&fMaker);
+        fMaker = THTMLPageMaker{};
+        fMaker.fLayout = &fLayout;
+        fMaker.fStyles = &fStyles;
+        fMaker.fStore = &fStore;
+        ASSERT_TRUE(TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
+        if (row.stop)
+            TPageMaker_Stop(&fMaker.fBase);
+        EXPECT_EQ(TPageMaker_Progress(&fMaker.fBase), 1);
+        EXPECT_EQ(fRecording.fLog, row.laidOut);
+    }
 }
 
 
