@@ -2296,7 +2296,8 @@ TEST_F(BrowserPageTest, TheHostIsAskedAboutTheInclusionKindsOfTheWindowsMask)
         ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
         TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
-        const tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot);
+        // The page's picture comes after the stock inclusions the depot starts with.
+        const tova_pix pix = TTree_LastChild(&depot->fTree, depot->fInclusionRoot);
         ASSERT_NE(pix, tova_pix_nil);
         EXPECT_EQ(TPageDepot_IsInclusionReady(depot, pix), 1);
         TContent* content = TPageDepot_InclusionContent(depot, pix);
@@ -2501,6 +2502,8 @@ TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
     int32_t images = 0;
     for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
          pix = TTree_Next(&depot->fTree, pix)) {
+        if (std::find(std::begin(depot->fStockImages), std::end(depot->fStockImages), pix) != std::end(depot->fStockImages))
+            continue;
         SCOPED_TRACE(images);
         ++images;
         TContent* content = TPageDepot_InclusionContent(depot, pix);
