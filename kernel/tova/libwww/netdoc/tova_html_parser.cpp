@@ -1773,7 +1773,14 @@ void EndCommon(TTextHTMLParser* parser)
     FreePending(parser);
 }
 
-void ClassTidy(TContentParser* self) { EndCommon(TextHTMLParser_From(self)); }
+// The parser leaves its document: the script state a speculative undo would
+// return to goes with it (its record goes with the document's tree).
+void ClassTidy(TContentParser* self)
+{
+    TTextHTMLParser* parser = TextHTMLParser_From(self);
+    EndCommon(parser);
+    parser->fScriptStatePix = tova_pix_nil;
+}
 
 // Stopping the document closes the tree with what was read.
 void ClassFinish(TContentParser* self)
@@ -1783,6 +1790,8 @@ void ClassFinish(TContentParser* self)
     parser->fRewindOffset = -1;
     if (TNetDoc* doc = TextHTMLParser_NetDoc(parser))
         TNetDoc_ClearScripts(doc);
+    // What was passed over speculatively stays as read: nothing hides it any more.
+    TextHTMLParser_EndSpeculation(parser);
     if (!parser->fClosed) {
         TTextHTMLParser_DoCloseAll(parser);
         parser->fClosed = tova_true;
