@@ -390,7 +390,13 @@ TEST_F(EditorFormatTest, ASliceFormatsNothingWhileItsWindowOrPaneHoldsFormatting
 // formatted as far as it got, and formats it again only once it is marked.
 TEST_F(EditorFormatTest, ASliceThatRunsOutOfMemoryLeavesThePageAsFarAsItGotUntilItIsMarkedAgain)
 {
-    Lay(kPage);
+    // The second page fails while its table is sized in slices.
+    for (const char* page : {kPage, "<html><body><table><tr><td>one cell</td><td>two</td></tr></table></body></html>"}) {
+    SCOPED_TRACE(page);
+    fPage.Clear();
+    TPageEditor_Finalize(&fEditor);
+    ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+    Lay(page);
     Finish();
     ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
     const std::string whole = Geometry();
@@ -418,6 +424,63 @@ TEST_F(EditorFormatTest, ASliceThatRunsOutOfMemoryLeavesThePageAsFarAsItGotUntil
         EXPECT_EQ(Geometry(), whole);
     }
     EXPECT_TRUE(failed_once);
+    }
+}
+
+// What follows the slices that formatted a page: the scroll bars it needs,
+// the position the view was to take, the view kept inside the canvas; a
+// suspended window leaves all of it for later.
+TEST_F(EditorFormatTest, SlicesThatFormatAPageUpdateItsBarsAndTakeThePendingPosition)
+{
+    std::string tall = "<html><body>";
+    for (int i = 0; i < 30; ++i) tall += "<p>a paragraph of the tall page</p>";
+    tall += "</body></html>";
+    Lay(tall);
+    Finish();
+    TPageLayout_SetPendingScroll(&fLayout, 0, -1, 50, -1);
+    Slices();
+    EXPECT_GT(fLayout.fCanvasHeight, fLayout.fViewHeight);
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+    EXPECT_EQ(fLayout.fScrollY, 50);
+
+    // An idle slice brings a view past the end back and shows the bars again.
+    fLayout.fScrollY = 100000;
+    fLayout.fFlags &= ~uint32_t(TOVA_LAYOUT_VBAR_SHOWN);
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
+    EXPECT_EQ(fLayout.fScrollY, fLayout.fCanvasHeight - fLayout.fViewHeight);
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+
+    TBrowserWindow window{};
+    window.fWindowFlags = kBrowserWindow_Suspended;
+    fPane.fWindow = &window;
+    fLayout.fFlags &= ~uint32_t(TOVA_LAYOUT_VBAR_SHOWN);
+    TPageLayout_SetPendingScroll(&fLayout, 0, -1, 20, -1);
+    TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+    EXPECT_NE(fLayout.fScrollY, 20);
+    fPane.fWindow = nullptr;
+}
+
+// A slice with time left goes on to the next context that needs it.
+TEST_F(EditorFormatTest, ASliceWithTimeLeftFormatsEveryContextThatNeedsIt)
+{
+    Lay("<html><body><p>first</p><nav>placed</nav><p>last</p></body></html>");
+    Finish();
+    std::vector<tova_pix> contexts;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_CONTEXT) contexts.push_back(pix);
+        return 0;
+    });
+    ASSERT_GE(contexts.size(), 2u);
+    fClass.fEditorMaxStayTimeFG = fClass.fEditorMaxStayTimeBG = 100000;
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    for (tova_pix context : contexts) {
+        EXPECT_EQ(StateOf(context).fWalk.fPix, tova_pix_nil);
+        EXPECT_FALSE(StateOf(context).fFlag & (TOVA_EDITOR_FORMATCTX_APPENDED | TOVA_EDITOR_FORMATCTX_NEEDFORMAT));
+    }
+    EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
 }
 
 TEST_F(EditorFormatTest, APositionedBoxSolvesItsEquationsInItsContainingBlock)
