@@ -607,10 +607,12 @@ bool AsciiPassesThrough(const char* text, int32_t length, int32_t arch, int32_t 
     return from && to && !(from->fFlags & kNotPlain) && !(to->fFlags & kNotPlain) && CharSet_HasRoute(arch, source);
 }
 
-// Converts a text of another set into `stack` when it fits (the target's
-// longest character for every source byte bounds the result, so no measuring
-// pass is needed) or else into a block of the tank, which the caller frees;
-// false when memory ran out.
+// Converts a text of another set into `stack` when it fits or else into a
+// block of the tank, which the caller frees; false when memory ran out. The
+// converter measures first: a stateful source writes a replacement mark
+// beside a character that does not fit its shift (a line break inside a
+// two-byte run), so the target's longest character per source byte is no
+// bound.
 bool ArchetypeText(TTextHTMLParser* parser, const char** io_text, int32_t* io_length, char* stack, char** out_block)
 {
     *out_block = nullptr;
@@ -623,14 +625,14 @@ bool ArchetypeText(TTextHTMLParser* parser, const char** io_text, int32_t* io_le
         return true;
     if (AsciiPassesThrough(*io_text, *io_length, arch, source))
         return true;
-    const TCharSetInfo* info = CharSetInfo_IDToInfo(arch);
-    const int64_t bound = int64_t(info && info->fMaxBytes > 0 ? info->fMaxBytes : 6) * *io_length;
-    if (bound > INT32_MAX)
+    TTextSlice measure{*io_text, *io_length};
+    const int32_t bound = CharSet_ConvertSS(nullptr, &measure, arch, source);
+    if (bound < 0)
         return false;
     char* buffer = stack;
     if (bound > kArchetypeStackBytes) {
         TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
-        buffer = static_cast<char*>(tova_std_memory_alloc(int32_t(bound)));
+        buffer = static_cast<char*>(tova_std_memory_alloc(bound));
         if (buffer == nullptr)
             return false;
         *out_block = buffer;

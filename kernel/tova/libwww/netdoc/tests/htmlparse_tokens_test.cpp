@@ -154,6 +154,9 @@ TEST_F(HTMLTokensTest, AsciiAndLongTextsKeepTheirCharactersInShiftJIS)
         long_utf8 += "\xE6\x97\xA5" "a";
         long_sjis += "\x93\xFA" "a";
     }
+    std::string iso_breaks;
+    for (int i = 0; i < 3000; ++i)
+        iso_breaks += "\x81\x40 ";
     struct Row {
         const char* fName;
         int32_t fCharSet;
@@ -166,6 +169,11 @@ TEST_F(HTMLTokensTest, AsciiAndLongTextsKeepTheirCharactersInShiftJIS)
         {"a long text from UTF-8", TOVA_CHARSET_UTF_8, long_utf8, long_sjis},
         {"a long text from EUC-JP", TOVA_CHARSET_EUC_JP, std::string(600, 'z') + "\xC6\xFC",
          std::string(600, 'z') + "\x93\xFA"},
+        // Each one-byte character inside a two-byte run gets a mark before it:
+        // three bytes kept for every byte that came (the tree shows the break
+        // as a space).
+        {"line breaks inside a two-byte run of ISO-2022-JP", TOVA_CHARSET_ISO_2022_JP,
+         "\x1B$BF|" + std::string(3000, '\n') + "F|\x1B(B", "\x93\xFA" + iso_breaks + "\x93\xFA"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
