@@ -1034,8 +1034,10 @@ bool HandleDoctype(TTextHTMLParser* parser, const TXXMLToken* token)
     if (parser->fFlag & TOVA_HTML_PARSER_FLAG_SEENSTARTTAG)
         return true;
     ApplyDocMode(parser, TextHTMLParser_DoctypeMode(token->fBase.fWhole.s, token->fBase.fWhole.len));
+    // The tree keeps the first declaration's names; a later one is refused
+    // there and the parse goes on.
     return TPageOutline_SetDocType(Outline(parser), token->fName.s, token->fName.len, token->fData.s, token->fData.len,
-                                   token->fSystemID.s, token->fSystemID.len) == TOVA_E_OK;
+                                   token->fSystemID.s, token->fSystemID.len) != TOVA_E_NOMEM;
 }
 
 }  // namespace
@@ -1357,9 +1359,9 @@ bool Dispatch(TTextHTMLParser* parser, TXXMLToken* token)
     case TOVA_XXML_TOKEN_DOCTYPE:
         return cls && cls->fDoctype ? cls->fDoctype(parser, token) : HandleDoctype(parser, token);
     default:
-        if (token->fName.len <= 0)
-            return true;
-        return cls && cls->fText ? cls->fText(parser, token) : HandleText(parser, token->fName.s, token->fName.len, offset);
+        // A declaration the tokenizer does not know (<!ELEMENT ...>) is no
+        // part of the page.
+        return true;
     }
 }
 

@@ -123,6 +123,38 @@ TEST_F(HTMLTokensTest, DoctypeDecidesTheDocumentMode)
     EXPECT_EQ(fPage.Parser()->fDocMode, 2);
 }
 
+// Declarations before the page never show in it nor stop it: a second
+// DOCTYPE (the tree keeps the first one's name), one without its literal, and
+// declarations the tokenizer does not know.
+TEST_F(HTMLTokensTest, DeclarationsAreNoPartOfThePage)
+{
+    struct Row {
+        const char* fName;
+        const char* fHead;
+        const char* fDocTypeName;
+    };
+    const Row rows[] = {
+        {"a second DOCTYPE", "<!DOCTYPE html><!DOCTYPE other>", "html"},
+        {"SYSTEM without its literal", "<!DOCTYPE html SYSTEM>", "html"},
+        {"PUBLIC without its literal", "<!DOCTYPE html PUBLIC>", "html"},
+        {"an element declaration", "<!ELEMENT p - O (#PCDATA)>", nullptr},
+        {"an entity declaration after the DOCTYPE", "<!DOCTYPE html><!ENTITY copy CDATA \"&#169;\">", "html"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::string tree = Tree(std::string(row.fHead) + "words <b>bold</b>");
+        EXPECT_EQ(tree.substr(tree.find("body")), "body(\"words \",b(\"bold\")))");
+        const TPageOutline* outline = &fPage.Doc()->fOutline;
+        if (row.fDocTypeName) {
+            EXPECT_TRUE(TFixedString_IsEqualSS(outline->fDocTypeName, row.fDocTypeName,
+                                               int32_t(strlen(row.fDocTypeName))));
+        } else {
+            EXPECT_EQ(outline->fDocTypeName, tova_handle_nil);
+        }
+        fPage.Clear();
+    }
+}
+
 TEST_F(HTMLTokensTest, JapaneseTextAndTitleAreKeptInShiftJISWhateverTheyCameIn)
 {
     struct Row {
