@@ -205,6 +205,40 @@ TEST_F(EditorWrapTest, LinesBreakAtSpacesAndAnExactFitEndsTheLine)
     }
 }
 
+// A character cut off at the end of a text (a lead byte with no trail byte)
+// cannot be measured: the line breaks before it and the next line goes on
+// after it, so neither wrapping nor measuring stands still on it.
+TEST_F(EditorWrapTest, ACharacterCutOffAtATextsEndIsSteppedOver)
+{
+    struct Row {
+        const char* fName;
+        std::string fFirst;
+        const char* fLines;
+        int32_t fMinimum, fMaximum;
+    } const rows[] = {
+        {"after a word", "ab\x82", "ab|cd ef", 20, 50},
+        {"after a space", "ab \x82", "ab|cd ef", 20, 50},
+        {"alone", "\x82", "cd ef", 20, 50},
+        {"after the second word", "ab cd\x82", "ab|cd|cd ef", 20, 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Restart();
+        SetWidth(100);
+        AddText(row.fFirst);
+        AddText("cd ef");
+        Close();
+        int32_t minimum = 0, maximum = 0;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, &minimum, &maximum));
+        EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(row.fMinimum, row.fMaximum));
+        // One line a call: a wrap that stood still would never end.
+        bool suspended = true;
+        for (int32_t call = 0; call < 10 && suspended; ++call) suspended = Wrap(0).fSuspended;
+        EXPECT_FALSE(suspended);
+        EXPECT_EQ(Texts(), row.fLines);
+    }
+}
+
 TEST_F(EditorWrapTest, ALineBesideAFloatMovesDownWhenItDoesNotFit)
 {
     const TRect floated{0, 0, 60, 20};
