@@ -1528,47 +1528,47 @@ bool TakeWritten(TTextHTMLParser* parser)
     return true;
 }
 
-// Takes what the content reader has; false when memory runs out.
+// Takes the next read step of what the content reader has; false when
+// memory runs out. One step a call: the content's bytes are in the tank
+// already, and a copy of a large page whole would need as much again before
+// any of it is parsed.
 bool TakeInput(TTextHTMLParser* parser)
 {
     TContentReader* reader = &parser->fBase.fContentReader;
     if (!TakeWritten(parser))
         return false;
-    for (;;) {
-        const int32_t unread = parser->fPendingLength - parser->fPendingStart;
-        if (parser->fPendingStart > 0 && parser->fPendingStart >= unread) {
-            // Keep the unread bytes at the front so the buffer does not grow without end.
-            auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
-            memmove(buffer, buffer + parser->fPendingStart, size_t(unread));
-            tova_std_vhandle_unlock(parser->fPending);
-            parser->fPendingStart = 0;
-            parser->fPendingLength = unread;
-        }
-        const int32_t available = parser->fBase.fContent ? TContent_CurrentLength(parser->fBase.fContent) - reader->fInput.fReadPosition : 0;
-        const int32_t inserted = reader->fInserted ? reader->fInsertedLength - reader->fInsertedOff : 0;
-        int32_t want = available + inserted;
-        if (want <= 0)
-            return true;
-        if (want > kReadStep)
-            want = kReadStep;
-        const int32_t size = parser->fPendingLength + want;
-        TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
-        if (!parser->fPending) {
-            parser->fPending = tova_std_vhandle_alloc(size);
-            if (!parser->fPending)
-                return false;
-        } else if (tova_std_vhandle_size(parser->fPending) < size &&
-                   !tova_std_vhandle_realloc(parser->fPending, size + size / 2) &&
-                   !tova_std_vhandle_realloc(parser->fPending, size)) {
-            return false;
-        }
+    const int32_t unread = parser->fPendingLength - parser->fPendingStart;
+    if (parser->fPendingStart > 0 && parser->fPendingStart >= unread) {
+        // Keep the unread bytes at the front so the buffer does not grow without end.
         auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
-        const int32_t got = TContentReader_Read(reader, buffer + parser->fPendingLength, want);
+        memmove(buffer, buffer + parser->fPendingStart, size_t(unread));
         tova_std_vhandle_unlock(parser->fPending);
-        parser->fPendingLength += got;
-        if (got < want)
-            return true;
+        parser->fPendingStart = 0;
+        parser->fPendingLength = unread;
     }
+    const int32_t available = parser->fBase.fContent ? TContent_CurrentLength(parser->fBase.fContent) - reader->fInput.fReadPosition : 0;
+    const int32_t inserted = reader->fInserted ? reader->fInsertedLength - reader->fInsertedOff : 0;
+    int32_t want = available + inserted;
+    if (want <= 0)
+        return true;
+    if (want > kReadStep)
+        want = kReadStep;
+    const int32_t size = parser->fPendingLength + want;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
+    if (!parser->fPending) {
+        parser->fPending = tova_std_vhandle_alloc(size);
+        if (!parser->fPending)
+            return false;
+    } else if (tova_std_vhandle_size(parser->fPending) < size &&
+               !tova_std_vhandle_realloc(parser->fPending, size + size / 2) &&
+               !tova_std_vhandle_realloc(parser->fPending, size)) {
+        return false;
+    }
+    auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
+    const int32_t got = TContentReader_Read(reader, buffer + parser->fPendingLength, want);
+    tova_std_vhandle_unlock(parser->fPending);
+    parser->fPendingLength += got;
+    return true;
 }
 
 bool InputExhausted(TTextHTMLParser* parser)

@@ -284,6 +284,21 @@ TEST_F(EditorWrapTest, AnOpenParagraphResumesAtItsLastLine)
     EXPECT_EQ(Texts(), "aa|bb|cc");
 }
 
+// A page whose making stopped short is cut where it got: its open paragraph
+// is closed, so its last line, which waited for more, is made.
+TEST_F(EditorWrapTest, ACutPageClosesItsOpenParagraphsAndTheirLastLinesAreMade)
+{
+    SetWidth(25);
+    AddText("aa bb");
+    EXPECT_TRUE(Wrap(1000).fSuspended);
+    EXPECT_EQ(Texts(), "aa");
+    fEditor.fContextRoot = TTree_Parent(&fEditor.fTree, fBase);  // the page's context, as the page layout makes it
+    TPageEditor_CutPage(&fEditor);
+    EXPECT_TRUE(Get<TEditorParagraph>(fParagraph).fParaFlag & TOVA_EDITOR_PARA_CLOSED);
+    EXPECT_FALSE(Wrap(1000).fSuspended);
+    EXPECT_EQ(Texts(), "aa|bb");
+}
+
 TEST_F(EditorWrapTest, AnImageTallerThanTheTextGrowsItsLine)
 {
     SetWidth(200);

@@ -4,6 +4,7 @@
 // switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "htmlparse_support.h"
@@ -236,3 +237,32 @@ TEST_F(HTMLTokensTest, AMetaCharsetRestartsTheParseOnce)
 }
 
 }  // namespace
+
+// The parser takes a large page in read steps: its own copy of the input
+// stays a few steps long, so a page about half as large as the tank is
+// parsed instead of failing on a copy of itself before any of it is read.
+TEST_F(HTMLTokensTest, ALargePageIsTakenInStepsNotCopiedWhole)
+{
+    std::string html = "<html><body>";
+    for (int i = 0; html.size() < (1u << 20); ++i)
+        html += "<p>para " + std::to_string(i) + " lorem ipsum dolor sit amet</p>\n";
+    html += "<p>END</p></body></html>";
+    struct Watch {
+        HTMLParseHarness* fPage;
+        int32_t fLargest = 0;
+    } watch{&fPage};
+    HTMLParseOptions options;
+    options.fCharSet = TOVA_CHARSET_UTF_8;
+    options.fScriptUser = &watch;
+    options.fAfterSlice = [](void* user) {
+        auto* w = static_cast<Watch*>(user);
+        const TTextHTMLParser* parser = w->fPage->Parser();
+        if (parser->fPending)
+            w->fLargest = std::max(w->fLargest, tova_std_vhandle_size(parser->fPending));
+    };
+    ASSERT_TRUE(fPage.Parse(html, options));
+    EXPECT_GT(watch.fLargest, 0);
+    EXPECT_LE(watch.fLargest, 4 * 65536);
+    const std::string tree = fPage.Dump();
+    EXPECT_EQ(tree.substr(tree.size() - 10), "p(\"END\")))");
+}
