@@ -28,7 +28,9 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 // wrapping words: the paragraph, the item the next line starts at, its y.
 enum : int32_t { kResumeParagraph = 0, kResumeItem = 1, kResumeY = 2 };
 
-enum : int32_t { kBreakBefore = 0, kBreakAfter = 1, kBreakInside = 2, kBreakAtSeparator = 3 };
+// kBreakBeforeCutOff: inside a fragment, before a character cut off at its
+// end; the bytes from there on can never be measured, so no line starts at them.
+enum : int32_t { kBreakBefore = 0, kBreakAfter = 1, kBreakInside = 2, kBreakAtSeparator = 3, kBreakBeforeCutOff = 4 };
 
 // One inline on the way up its chain, its own step kept until the steps above it are known.
 struct ChainStep {
@@ -155,6 +157,16 @@ void RecordBreak(Wrap* w, tova_pix item, int32_t offset, int32_t kind, int32_t p
     if (!w->fKeepAnywhere) w->fRules.fBreakAnywhere = tova_false;
 }
 
+// Where in the break's fragment, `length` bytes long, the next line starts.
+int32_t NextLineOffset(const Wrap* w, int32_t length)
+{
+    switch (w->fBreakKind) {
+    case kBreakAtSeparator: return w->fBreakOffset + 1;
+    case kBreakBeforeCutOff: return length;
+    default: return w->fBreakOffset;
+    }
+}
+
 void FlushWord(Wrap* w, int32_t end)
 {
     if (!w->fWordItem) return;
@@ -216,8 +228,15 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
         const auto* bytes = reinterpret_cast<const uint8_t*>(w->fText + at);
         const int32_t length = CharLength(w->fRules.fCharset, bytes, end - at);
         if (length == 0) {
-            // Undecodable bytes end the line before them.
-            if (!w->fBreakItem) RecordBreak(w, fragment, at - f.fStart, kBreakInside, w->fPen + w->fPending);
+            // Undecodable bytes end the line before them; at the start of a
+            // line they are stepped over, as the line cannot begin with them.
+            if (!w->fHasContent && !w->fWordItem) {
+                if (!w->fMeasure)
+                    TPageEditor_EditAs<TEditorTextFragment>(w->fEditor, fragment,
+                                                            [&](TEditorTextFragment* r) { r->fLength = at - f.fStart; });
+                break;
+            }
+            if (!w->fBreakItem) RecordBreak(w, fragment, at - f.fStart, kBreakBeforeCutOff, w->fPen + w->fPending);
             ended = true;
             break;
         }
@@ -1257,7 +1276,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
     int32_t pen = w->fBreakPen;
     if (TypeOf(e, last) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
         const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(e, last);
-        const int32_t cut = w->fBreakOffset + (w->fBreakKind == kBreakAtSeparator ? 1 : 0);
+        const int32_t cut = NextLineOffset(w, f.fLength);
         if (cut < f.fLength && !exhausted) {
             const tova_pix rest = TEditorItem_NewTextFragment(e, f.fStart + cut, f.fLength - cut);
             if (!rest) return false;
@@ -1745,10 +1764,10 @@ tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix parag
         if (exhausted) break;
         // The next line starts after the forced break.
         if (TypeOf(editor, w.fBreakItem) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
-            const int32_t cut = w.fBreakOffset + (w.fBreakKind == kBreakAtSeparator ? 1 : 0);
+            const int32_t length = TPageEditor_Read(editor, w.fBreakItem, &TEditorTextFragment::fLength);
+            const int32_t cut = NextLineOffset(&w, length);
             w.fItem = w.fBreakItem;
             w.fResumeOffset = cut;
-            const int32_t length = TPageEditor_Read(editor, w.fBreakItem, &TEditorTextFragment::fLength);
             if (cut >= length) {
                 w.fItem = TPageEditor_NextFlowItem(editor, w.fBreakItem);
                 w.fResumeOffset = 0;

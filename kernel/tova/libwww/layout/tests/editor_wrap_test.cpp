@@ -205,6 +205,40 @@ TEST_F(EditorWrapTest, LinesBreakAtSpacesAndAnExactFitEndsTheLine)
     }
 }
 
+// A character cut off at the end of a text (a lead byte with no trail byte)
+// cannot be measured: the line breaks before it and the next line goes on
+// after it, so neither wrapping nor measuring stands still on it.
+TEST_F(EditorWrapTest, ACharacterCutOffAtATextsEndIsSteppedOver)
+{
+    struct Row {
+        const char* fName;
+        std::string fFirst;
+        const char* fLines;
+        int32_t fMinimum, fMaximum;
+    } const rows[] = {
+        {"after a word", "ab\x82", "ab|cd ef", 20, 50},
+        {"after a space", "ab \x82", "ab|cd ef", 20, 50},
+        {"alone", "\x82", "cd ef", 20, 50},
+        {"after the second word", "ab cd\x82", "ab|cd|cd ef", 20, 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Restart();
+        SetWidth(100);
+        AddText(row.fFirst);
+        AddText("cd ef");
+        Close();
+        int32_t minimum = 0, maximum = 0;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, &minimum, &maximum));
+        EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(row.fMinimum, row.fMaximum));
+        // One line a call: a wrap that stood still would never end.
+        bool suspended = true;
+        for (int32_t call = 0; call < 10 && suspended; ++call) suspended = Wrap(0).fSuspended;
+        EXPECT_FALSE(suspended);
+        EXPECT_EQ(Texts(), row.fLines);
+    }
+}
+
 TEST_F(EditorWrapTest, ALineBesideAFloatMovesDownWhenItDoesNotFit)
 {
     const TRect floated{0, 0, 60, 20};
@@ -248,6 +282,21 @@ TEST_F(EditorWrapTest, AnOpenParagraphResumesAtItsLastLine)
     request = Wrap(1000);
     EXPECT_FALSE(request.fSuspended);
     EXPECT_EQ(Texts(), "aa|bb|cc");
+}
+
+// A page whose making stopped short is cut where it got: its open paragraph
+// is closed, so its last line, which waited for more, is made.
+TEST_F(EditorWrapTest, ACutPageClosesItsOpenParagraphsAndTheirLastLinesAreMade)
+{
+    SetWidth(25);
+    AddText("aa bb");
+    EXPECT_TRUE(Wrap(1000).fSuspended);
+    EXPECT_EQ(Texts(), "aa");
+    fEditor.fContextRoot = TTree_Parent(&fEditor.fTree, fBase);  // the page's context, as the page layout makes it
+    TPageEditor_CutPage(&fEditor);
+    EXPECT_TRUE(Get<TEditorParagraph>(fParagraph).fParaFlag & TOVA_EDITOR_PARA_CLOSED);
+    EXPECT_FALSE(Wrap(1000).fSuspended);
+    EXPECT_EQ(Texts(), "aa|bb");
 }
 
 TEST_F(EditorWrapTest, AnImageTallerThanTheTextGrowsItsLine)
