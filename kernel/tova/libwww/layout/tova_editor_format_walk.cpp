@@ -272,7 +272,7 @@ int32_t MarqueeWidthPass(TPageEditor* e, TTreeTraverse* io_walk, tova_pix base, 
             if (paragraph) {
                 UnwrapForMeasure(e, pix);
                 int32_t maximum = 0;
-                if (e->fTextSource && !TPageEditor_MeasureParagraphWidths(e, pix, nullptr, &maximum)) {
+                if (e->fTextSource && !TPageEditor_MeasureParagraphWidths(e, pix, nullptr, nullptr, &maximum, nullptr)) {
                     *io_walk = {tova_pix_nil, kEnter, 0};
                     return -1;
                 }
@@ -1667,7 +1667,7 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
                     int32_t minimum = 0, maximum = 0;
                     // Without a text source there is no text to measure.
                     ok = TPageEditor_MeasureParagraphObjects(editor, pix) &&
-                         (!editor->fTextSource || TPageEditor_MeasureParagraphWidths(editor, pix, &minimum, &maximum));
+                         (!editor->fTextSource || TPageEditor_MeasureParagraphWidths(editor, pix, nullptr, &minimum, &maximum, nullptr));
                     if (ok)
                         RaiseMarkWidths(editor, TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE),
                                         minimum, maximum);

@@ -70,6 +70,8 @@ struct Wrap {
     TPageEditorSpacing fSpacing;
     // Measures.
     int32_t fLongestWord, fWidestLine;
+    int32_t fTallestText;  // the highest text placed, which a break between any two characters leaves as wide
+    int64_t fLineSum;      // the measured lines laid end to end
     bool fFit;           // fit-to-width: white-space never keeps a line from breaking
     bool fRootNowrap;    // the white-space of the block's own inline
     int32_t fIndent;     // where the line being filled starts
@@ -176,6 +178,7 @@ void FlushWord(Wrap* w, int32_t end)
     w->fSpaceItem = tova_pix_nil;
     w->fSpaceWidth = 0;
     w->fLineHeight = Max(w->fLineHeight, w->fTextHeight);
+    w->fTallestText = Max(w->fTallestText, w->fTextHeight);
 }
 
 // A break opportunity before the character at `at` (a new word, or a
@@ -1749,8 +1752,8 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     return ok ? tova_true : tova_false;
 }
 
-tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix paragraph, int32_t* out_minimum,
-                                             int32_t* out_maximum)
+tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix paragraph, int32_t* out_smallest,
+                                             int32_t* out_minimum, int32_t* out_maximum, int32_t* out_sum)
 {
     Wrap w;
     if (!SetUp(editor, paragraph, &w, true)) return tova_false;
@@ -1760,7 +1763,9 @@ tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix parag
     while (w.fItem) {
         const bool exhausted = FillLine(&w, indent);
         indent = 0;
-        w.fWidestLine = Max(w.fWidestLine, w.fBreakPen - w.fTailWidth);
+        const int32_t line = w.fBreakPen - w.fTailWidth;
+        w.fWidestLine = Max(w.fWidestLine, line);
+        if (line > 0) w.fLineSum += line;
         if (exhausted) break;
         // The next line starts after the forced break.
         if (TypeOf(editor, w.fBreakItem) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
@@ -1777,8 +1782,10 @@ tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix parag
             w.fResumeOffset = 0;
         }
     }
+    if (out_smallest) *out_smallest = Min(w.fTallestText, w.fLongestWord);
     if (out_minimum) *out_minimum = w.fLongestWord;
     if (out_maximum) *out_maximum = w.fWidestLine;
+    if (out_sum) *out_sum = int32_t(w.fLineSum > INT32_MAX ? INT32_MAX : w.fLineSum);
     TearDown(&w);
     return tova_true;
 }

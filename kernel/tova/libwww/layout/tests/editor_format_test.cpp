@@ -450,6 +450,16 @@ TEST_F(EditorFormatTest, SlicesThatFormatAPageUpdateItsBarsAndTakeThePendingPosi
     EXPECT_EQ(fLayout.fScrollY, fLayout.fCanvasHeight - fLayout.fViewHeight);
     EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
 
+    // Bars shown that the page no longer needs are hidden by an idle slice.
+    const int32_t canvas = fLayout.fCanvasHeight;
+    fLayout.fCanvasHeight = fLayout.fViewHeight;
+    fLayout.fScrollY = 0;
+    ASSERT_TRUE(TPageLayout_ScrollbarsStale(&fLayout));
+    fEditor.fEditorFlag |= TOVA_EDITOR_FORMATAPPENDEDDONE;
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+    fLayout.fCanvasHeight = canvas;
+
     TBrowserWindow window{};
     window.fWindowFlags = kBrowserWindow_Suspended;
     fPane.fWindow = &window;
@@ -475,12 +485,38 @@ TEST_F(EditorFormatTest, ASliceWithTimeLeftFormatsEveryContextThatNeedsIt)
     ASSERT_GE(contexts.size(), 2u);
     fClass.fEditorMaxStayTimeFG = fClass.fEditorMaxStayTimeBG = 100000;
     EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    const std::string sliced = Geometry();
     for (tova_pix context : contexts) {
         EXPECT_EQ(StateOf(context).fWalk.fPix, tova_pix_nil);
         EXPECT_FALSE(StateOf(context).fFlag & (TOVA_EDITOR_FORMATCTX_APPENDED | TOVA_EDITOR_FORMATCTX_NEEDFORMAT));
     }
     EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
     EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
+    TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    EXPECT_EQ(Geometry(), sliced);
+}
+
+// Resetting the context states gives back a table being sized in slices and
+// keeps the marks, so that the context is formatted again.
+TEST_F(EditorFormatTest, AResetOfTheContextStatesGivesBackATableBeingSized)
+{
+    Lay("<html><body><table><tr><td>one cell</td><td>two cells</td></tr></table></body></html>");
+    Finish();
+    fClass.fEditorMaxStayTimeFG = 0;
+    for (int i = 0; i < 1000 && !(fEditor.fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS); ++i)
+        ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    ASSERT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS);
+    ASSERT_NE(StateOf(RootContext()).fTopTablePix, tova_pix_nil);
+    TPageEditor_MarkDirty(&fEditor, Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0), 0);
+    TPageEditor_ResetContextStates(&fEditor, RootContext());
+    EXPECT_EQ(StateOf(RootContext()).fTopTablePix, tova_pix_nil);
+    EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, tova_pix_nil);
+    EXPECT_FALSE(fEditor.fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS);
+    EXPECT_TRUE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_DIRTY);
+    fClass.fEditorMaxStayTimeFG = 100000;
+    Slices();
+    EXPECT_NE(Geometry().find("P"), std::string::npos);
 }
 
 TEST_F(EditorFormatTest, APositionedBoxSolvesItsEquationsInItsContainingBlock)
@@ -523,7 +559,7 @@ TEST_F(EditorFormatTest, APositionedBoxSolvesItsEquationsInItsContainingBlock)
     int32_t widest = 0;
     TPageEditor_WalkDown(&fEditor, nav, [&](tova_pix pix) {
         if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH)
-            (void)TPageEditor_MeasureParagraphWidths(&fEditor, pix, nullptr, &widest);
+            (void)TPageEditor_MeasureParagraphWidths(&fEditor, pix, nullptr, nullptr, &widest, nullptr);
         return 0;
     });
     EXPECT_GT(widest, 0);

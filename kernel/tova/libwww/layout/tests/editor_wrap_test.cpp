@@ -123,11 +123,44 @@ TEST_F(EditorWrapTest, TwoWordsMeasureTheWiderWordAndTheWholeText)
 {
     AddText("ab cdef");
     int32_t minimum = 0, maximum = 0;
-    ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, &minimum, &maximum));
+    ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
     EXPECT_EQ(minimum, 40);
     EXPECT_EQ(maximum, 70);
     // Measuring changes no fragment.
     EXPECT_EQ(Lines().size(), 0u);
+}
+
+// With breaks between any two characters a paragraph may become as narrow as
+// its tallest text (12 px here) unless its longest run is narrower; its lines
+// laid end to end give its total width.
+TEST_F(EditorWrapTest, AParagraphMeasuresItsSmallestWidthAndItsLinesEndToEnd)
+{
+    struct Row {
+        const char* fName;
+        std::vector<std::string> fLines;  // joined by forced breaks
+        int32_t fSmallest, fMinimum, fMaximum, fSum;
+    } const rows[] = {
+        {"one line", {"ab cdef"}, 12, 40, 70, 70},
+        {"two lines", {"ab cdef", "ghi"}, 12, 40, 70, 100},
+        {"a run narrower than its text is high", {"a"}, 10, 10, 10, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Restart();
+        for (size_t i = 0; i < row.fLines.size(); ++i) {
+            if (i) {
+                ASSERT_NE(TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE),
+                          tova_pix_nil);
+            }
+            AddText(row.fLines[i]);
+        }
+        int32_t smallest = -1, minimum = -1, maximum = -1, sum = -1;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, &smallest, &minimum, &maximum, &sum));
+        EXPECT_EQ(smallest, row.fSmallest);
+        EXPECT_EQ(minimum, row.fMinimum);
+        EXPECT_EQ(maximum, row.fMaximum);
+        EXPECT_EQ(sum, row.fSum);
+    }
 }
 
 TEST_F(EditorWrapTest, LetterAndWordSpacingWidenTheTextTheyAreMeasuredAndWrappedBy)
@@ -157,7 +190,7 @@ TEST_F(EditorWrapTest, LetterAndWordSpacingWidenTheTextTheyAreMeasuredAndWrapped
         const tova_pix text = AddText("ab cdef");
         Close();
         int32_t minimum = 0, maximum = 0;
-        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, &minimum, &maximum));
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
         EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(row.fMinimum, row.fMaximum));
         SetWidth(row.fWidth);
         Wrap();
@@ -229,7 +262,7 @@ TEST_F(EditorWrapTest, ACharacterCutOffAtATextsEndIsSteppedOver)
         AddText("cd ef");
         Close();
         int32_t minimum = 0, maximum = 0;
-        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, &minimum, &maximum));
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
         EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(row.fMinimum, row.fMaximum));
         // One line a call: a wrap that stood still would never end.
         bool suspended = true;
