@@ -444,9 +444,23 @@ TEST_F(DepotImageDrawTest, ImageEntriesFindAnElementsPageImageUntilItGoes)
     TPageDepot_RemovePageImage(&fDepot, moved);
     EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, kKey, TOVA_PAGEIMAGEENTRY_FIND_KEY), tova_pix_nil);
     EXPECT_EQ(fDepot.fCurrentImageEntry, tova_pix_nil);
-    // A page image without a key or element has no entry.
+    // A page image without a key or element has no entry, and forgetting it
+    // leaves the current entry alone.
     const tova_pix plain = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
     EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, plain, TOVA_PAGEIMAGEENTRY_FIND_IMAGE), tova_pix_nil);
+    const tova_pix other_entry = TPageDepot_NewImageEntry(&fDepot, TOVA_PAGEIMAGEENTRY_IMAGE, 0x99, tova_pix_nil);
+    fDepot.fCurrentImageEntry = other_entry;
+    TPageDepot_ForgetImageEntry(&fDepot, plain);
+    EXPECT_EQ(fDepot.fCurrentImageEntry, other_entry);
+    TPageDepot_RemoveImageEntry(&fDepot, other_entry);
+    // A key first made without an element gets its entry once an element takes the page image.
+    constexpr uintptr_t kLateKey = 0x62;
+    const tova_pix late = TPageDepot_AddPageImage(&fDepot, inclusion, 0, kLateKey, tova_false);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, kLateKey, TOVA_PAGEIMAGEENTRY_FIND_KEY), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_AddPageImage(&fDepot, inclusion, kElement, kLateKey, tova_false), late);
+    const tova_pix late_entry = TPageDepot_FindImageEntry(&fDepot, kLateKey, TOVA_PAGEIMAGEENTRY_FIND_KEY);
+    ASSERT_NE(late_entry, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, late_entry, TOVA_PAGEIMAGEENTRY_GET_IMAGE), late);
 
     // A plug-in's entry goes with its embed; a plug-in entry answers no image question.
     const tova_pix embed = TPageDepot_NewEmbed(&fDepot, 40);
