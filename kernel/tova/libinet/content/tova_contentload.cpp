@@ -608,10 +608,14 @@ void TContentSpec_SniffType(TContentSpec* self)
     TContentCoreSpec* core = self->fCoreSpec;
     const bool complete = (self->fFlag & TOVA_CONTENTSPEC_FLAG_COMPLETE) != 0;
     if (core->fContent) {
+        // A type announced in a header of the content's own (a local file's,
+        // by its name; a part's) is where the guess starts: the data then
+        // only corrects what its bytes plainly contradict.
+        const int32_t declared = core->fHeader ? TContentSpec_HeaderContentType(self) : -1;
         int32_t guess;
         {
             TovaLocked<const char, tova_vhandle> body(core->fContent);
-            guess = MIMEInfo_GuessID(body.get(), core->fCurrentLength, self->fFlag, -1);
+            guess = MIMEInfo_GuessID(body.get(), core->fCurrentLength, self->fFlag, declared);
         }
         if (guess >= 0 || complete) {
             core->fContentType = guess < 0 ? -1 : guess;

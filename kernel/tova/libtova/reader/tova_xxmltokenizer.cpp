@@ -480,11 +480,10 @@ int32_t ScanDoctype(XXMLScan& sc)
 
         if (Strict(sc))
             return ErrorRule(sc, TOVA_XXML_F_ERR_DOCTYPE, code, bad);
-        // Lenient: step over the word that did not fit and go on.
+        // Lenient: step over the word that did not fit and go on; a ">" where
+        // a literal was wanted ends the declaration.
         p = bad;
         while (p < e && !IsWhite(uint8_t(*p)) && *p != '>')
-            ++p;
-        if (p == bad)
             ++p;
     }
 }

@@ -274,6 +274,7 @@ TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, TStri
 enum : int32_t { kBrowserWindow_TextCapacity = 1024 };
 // Bits of a window's flag word that have no module of their own.
 enum : uint32_t {
+    kBrowserWindow_Suspended = 0x01,             // the end of a page neither scrolls nor draws
     kBrowserWindow_NoProgressiveDisplay = 0x02,  // the page is shown only when it is complete
     kBrowserWindow_Made = 0x400,                 // every part of the window was made
 };

@@ -700,6 +700,14 @@ TBrowserCommandItem* TBrowserCommandQueue_Find(const TBrowserCommandQueue* queue
     return nullptr;
 }
 
+tova_bool TBrowser_ScriptCommandWaits(const TBrowser* browser, const TBrowserPane* pane)
+{
+    if (!browser || !pane)
+        return tova_false;
+    const TBrowserCommandMatcher matcher{3, Key(pane), 0, 0};
+    return TBrowserCommandQueue_Find(&browser->fCommandQueue, &matcher) ? tova_true : tova_false;
+}
+
 void TBrowserCommandQueue_Cancel(TBrowserCommandQueue* queue, const TBrowserCommandMatcher* matcher)
 {
     if (!queue->fReady)

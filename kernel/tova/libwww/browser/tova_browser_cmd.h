@@ -76,6 +76,9 @@ TBrowserCommandItem* TBrowserCommandQueue_Remand(TBrowserCommandQueue* queue, TB
 TBrowserCommandItem* TBrowserCommandQueue_Find(const TBrowserCommandQueue* queue,
                                                const TBrowserCommandMatcher* matcher);
 void TBrowserCommandQueue_Cancel(TBrowserCommandQueue* queue, const TBrowserCommandMatcher* matcher);
+// Whether a command that the pane's scripts caused (a load, a dialog, a
+// request) waits in the browser's queue: the pane's next script waits for it.
+tova_bool TBrowser_ScriptCommandWaits(const TBrowser* browser, const TBrowserPane* pane);
 
 // ---- The browser's queue operations --------------------------------------------------------------
 // Posts with post flags; 1 or 0. Wakes the host unless a step runs or the

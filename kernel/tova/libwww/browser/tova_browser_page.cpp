@@ -14,6 +14,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_fonts.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
@@ -23,6 +24,7 @@
 #include "tova/libwww/browser/tova_page_depot_font.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_css_lookup.h"
+#include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -650,6 +652,15 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
             return 0;
         }
         pane->fPage.fFlags2 &= ~TOVA_PANE_FLAGS2_REMADE_FOR_SHEETS;
+    }
+    // A page that could not be made whole shows what was laid out, and its
+    // load ends with an error instead of as a success.
+    if (made == 3 && !(parts->fState & kBrowserPage_Cut)) {
+        parts->fState |= kBrowserPage_Cut;
+        TPageEditor_CutPage(&parts->fLayout.fEditor);
+        if (TContent* content = pane->fPageContent)
+            (void)TBrowser_PostLoadError(browser, pane, TOVA_E_NOMEM, TContent_StatusCode(content), TContent_URL(content),
+                                         TContent_By(content) & 0xFFF000u, 0, tova_false);
     }
     // The page maker reports 1 done, 3 done after a failed parse; it is
     // through only once the documents are.

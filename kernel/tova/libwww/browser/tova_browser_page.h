@@ -56,6 +56,9 @@ enum : uint32_t {
     // A restyle in place waits for a chosen sheet still to arrive: the page
     // step finishes it once the page's sheets are read.
     kBrowserPage_RestyleWaits = 0x20,
+    // The page was made only in part (its parse or its making ran out of
+    // memory): what was laid out is closed and the host has heard so.
+    kBrowserPage_Cut = 0x40,
 };
 
 struct TBrowserPageParts {

@@ -1,7 +1,9 @@
 // Page depot: image inclusions, their page images, decoding and animation.
 #include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
 
 #include <climits>
+#include <initializer_list>
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -267,6 +269,23 @@ TPageImage TPageDepot_ReadPageImage(TPageDepot* depot, tova_pix page_image)
     return TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
 }
 
+namespace {
+
+// The element finds its page image again through the entry of its key: one
+// already there is pointed at the page image; false without memory.
+bool RegisterPageImage(TPageDepot* depot, uintptr_t key, tova_pix page_image)
+{
+    if (const tova_pix entry = TPageDepot_FindImageEntry(depot, key, TOVA_PAGEIMAGEENTRY_FIND_KEY)) {
+        TPageImageEntry e = TPageDepot_ReadImageEntry(depot, entry);
+        e.fItem = page_image;
+        TTree_WriteItem(&depot->fTree, entry, e);
+        return true;
+    }
+    return TPageDepot_NewImageEntry(depot, TOVA_PAGEIMAGEENTRY_IMAGE, key, page_image) != tova_pix_nil;
+}
+
+}  // namespace
+
 tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_t element, uintptr_t key,
                                  tova_bool image_button)
 {
@@ -276,6 +295,7 @@ tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_
         image.fPageImageFlag &= ~TOVA_PAGEIMAGE_DROPPED;
         image.fElement = element;
         TTree_WriteItem(&depot->fTree, p, image);
+        if (element && !RegisterPageImage(depot, key, p)) return tova_pix_nil;
         return p;
     }
     const tova_pix p = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageImage)));
@@ -288,15 +308,94 @@ tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_
     image.fKey = key;
     TTree_WriteItem(&depot->fTree, p, image);
     TTree_ChainChildAfter(&depot->fTree, inclusion, TTree_LastChild(&depot->fTree, inclusion), p);
+    if (key && element && !RegisterPageImage(depot, key, p)) {
+        TTree_Remove(&depot->fTree, p);
+        return tova_pix_nil;
+    }
     return p;
 }
 
 void TPageDepot_RemovePageImage(TPageDepot* depot, tova_pix page_image)
 {
+    if (const tova_pix entry = TPageDepot_FindImageEntry(depot, page_image, TOVA_PAGEIMAGEENTRY_FIND_IMAGE))
+        TPageDepot_RemoveImageEntry(depot, entry);
     const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
     if (image.fCopy) TWWWImage_Delete(image.fCopy);
     if (image.fAltText) TFixedString_AddRefCount(image.fAltText, -1);
     TTree_Remove(&depot->fTree, page_image);
+}
+
+// ---- Image entries ------------------------------------------------------------------------------
+
+tova_pix TPageDepot_NewImageEntry(TPageDepot* depot, int32_t kind, uintptr_t key, tova_pix item)
+{
+    if (!depot->fImageEntryRoot) return tova_pix_nil;
+    const tova_pix entry = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageImageEntry)));
+    if (!entry) return tova_pix_nil;
+    TTree_WriteItem(&depot->fTree, entry, TPageImageEntry{kind, key, item});
+    TTree_ChainChildAfter(&depot->fTree, depot->fImageEntryRoot, TTree_LastChild(&depot->fTree, depot->fImageEntryRoot),
+                          entry);
+    return entry;
+}
+
+TPageImageEntry TPageDepot_ReadImageEntry(TPageDepot* depot, tova_pix entry)
+{
+    return TTree_ReadItem<TPageImageEntry>(&depot->fTree, entry);
+}
+
+tova_pix TPageDepot_FindImageEntry(TPageDepot* depot, uintptr_t key, int32_t how)
+{
+    if (!depot->fImageEntryRoot) return tova_pix_nil;
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fImageEntryRoot); p; p = TTree_Next(&depot->fTree, p)) {
+        const TPageImageEntry e = TPageDepot_ReadImageEntry(depot, p);
+        bool match = false;
+        switch (how) {
+        case TOVA_PAGEIMAGEENTRY_FIND_IMAGE: match = e.fKind == TOVA_PAGEIMAGEENTRY_IMAGE && e.fItem == key; break;
+        case TOVA_PAGEIMAGEENTRY_FIND_PLUGIN: match = e.fKind == TOVA_PAGEIMAGEENTRY_PLUGIN && e.fItem == key; break;
+        case TOVA_PAGEIMAGEENTRY_FIND_KEY: match = e.fKey == key; break;
+        case TOVA_PAGEIMAGEENTRY_FIND_INSTANCE:
+            match = e.fKind == TOVA_PAGEIMAGEENTRY_PLUGIN && e.fItem && TPageDepot_EmbedInstance(depot, e.fItem) == key;
+            break;
+        default: break;
+        }
+        if (match) return p;
+    }
+    return tova_pix_nil;
+}
+
+void TPageDepot_ForgetImageEntry(TPageDepot* depot, tova_pix page_image)
+{
+    const tova_pix entry = TPageDepot_FindImageEntry(depot, page_image, TOVA_PAGEIMAGEENTRY_FIND_IMAGE);
+    if (entry && depot->fCurrentImageEntry == entry) depot->fCurrentImageEntry = tova_pix_nil;
+}
+
+uintptr_t TPageDepot_ImageEntryGet(TPageDepot* depot, tova_pix entry, int32_t which)
+{
+    if (!entry) return 0;
+    const TPageImageEntry e = TPageDepot_ReadImageEntry(depot, entry);
+    if (e.fKind != TOVA_PAGEIMAGEENTRY_IMAGE || !e.fItem) return 0;
+    switch (which) {
+    case TOVA_PAGEIMAGEENTRY_GET_IMAGE: return e.fItem;
+    case TOVA_PAGEIMAGEENTRY_GET_LAYOUTITEM: return TPageDepot_ImageLayoutItem(depot, e.fItem);
+    case TOVA_PAGEIMAGEENTRY_GET_ELEMENT: return TPageDepot_ReadPageImage(depot, e.fItem).fElement;
+    case TOVA_PAGEIMAGEENTRY_GET_EVENTTARGET: {
+        const uintptr_t element = TPageDepot_ReadPageImage(depot, e.fItem).fElement;
+        const TPageEventTree* tree = depot->fEventTree;
+        return element && tree && tree->fEventTarget ? tree->fEventTarget(tree->fUser, element) : 0;
+    }
+    default: return 0;
+    }
+}
+
+void TPageDepot_RemoveImageEntry(TPageDepot* depot, tova_pix entry)
+{
+    if (depot->fCurrentImageEntry == entry) depot->fCurrentImageEntry = tova_pix_nil;
+    TTree_Remove(&depot->fTree, entry);
+}
+
+uintptr_t TPageDepot_ImageLayoutItem(TPageDepot* depot, tova_pix page_image)
+{
+    return page_image ? TPageDepot_ReadPageImage(depot, page_image).fElement : 0;
 }
 
 // ---- Sizes ------------------------------------------------------------------------------------
@@ -864,23 +963,39 @@ int32_t TPageDepot_StepImages(TPageDepot* depot)
 {
     int32_t result = INT_MAX;
     if (!depot->fInclusionRoot) return result;
-    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
-         pix = TTree_Next(&depot->fTree, pix)) {
+    // Decoding passes while some decoder made progress, within the class's budget.
+    const int32_t budget = depot->fClass ? depot->fClass->fImageDecodeBudget : 0;
+    const uint32_t deadline = tovaGetTickCountPeer() + uint32_t(budget);
+    bool progressed = false;
+    do {
+        progressed = false;
+        result = INT_MAX;
+        for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+             pix = TTree_Next(&depot->fTree, pix)) {
+            const TPageInclusionImage r = Read(depot, pix);
+            if (!IsImage(r) || !r.fImage.fImage) continue;
+            if (r.fImage.fState != TOVA_IMAGEINC_READY && r.fImage.fState != TOVA_IMAGEINC_DECODING) continue;
+            tova_bool step_progressed = tova_false;
+            const int32_t d = TPageDepot_ImageDecodeStep(depot, pix, &step_progressed);
+            if (d < result) result = d;
+            progressed = progressed || step_progressed;
+        }
+    } while (progressed && int32_t(tovaGetTickCountPeer() - deadline) < 0);
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix)) {
         const TPageInclusionImage r = Read(depot, pix);
         if (!IsImage(r) || !r.fImage.fImage) continue;
-        int32_t delay = INT_MAX;
-        if (r.fImage.fState >= TOVA_IMAGEINC_OPEN && r.fImage.fState <= TOVA_IMAGEINC_HEADER)
-            delay = TPageDepot_ImageHeaderStep(depot, pix);
-        const int32_t state = Read(depot, pix).fImage.fState;
-        if (state == TOVA_IMAGEINC_READY || state == TOVA_IMAGEINC_DECODING) {
-            const int32_t d = TPageDepot_ImageDecodeStep(depot, pix, nullptr);
-            if (d < delay) delay = d;
-        }
         const int32_t a = TPageDepot_ImageAnimationStep(depot, pix);
-        if (a < delay) delay = a;
-        if (delay < result) result = delay;
+        if (a < result) result = a;
     }
     return result;
+}
+
+int32_t TPageDepot_StepImageHeader(TPageDepot* depot, tova_pix inclusion)
+{
+    const TPageInclusionImage r = Read(depot, inclusion);
+    if (!IsImage(r) || !r.fImage.fImage) return INT_MAX;
+    if (r.fImage.fState < TOVA_IMAGEINC_OPEN || r.fImage.fState > TOVA_IMAGEINC_HEADER) return INT_MAX;
+    return TPageDepot_ImageHeaderStep(depot, inclusion);
 }
 
 // ---- Events -----------------------------------------------------------------------------------
@@ -1015,6 +1130,13 @@ tova_pix TPageDepot_NewImageInclusion(TPageDepot* depot, TURLString url, TConten
     if (content && depot->fPane)
         TBrowserWindow_CountDocumentProgress(depot->fPane->fWindow, +1, depot->fPane, content, kCountProgress_Inclusion);
     return pix;
+}
+
+tova_bool TPageDepot_NewStockImageInclusions(TPageDepot* depot)
+{
+    for (int32_t kind : {TOVA_DEPOT_STOCK_NOSOURCE, TOVA_DEPOT_STOCK_EMPTY, TOVA_DEPOT_STOCK_NOTLOADED})
+        if (!TPageDepot_StockImageInclusion(depot, kind)) return tova_false;
+    return tova_true;
 }
 
 tova_pix TPageDepot_StockImageInclusion(TPageDepot* depot, int32_t kind)

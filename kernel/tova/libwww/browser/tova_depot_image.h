@@ -117,6 +117,47 @@ tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_
 void TPageDepot_RemovePageImage(TPageDepot* depot, tova_pix page_image);
 TPageImage TPageDepot_ReadPageImage(TPageDepot* depot, tova_pix page_image);
 
+// ---- Image entries ------------------------------------------------------------------------------
+// What finds an element's page image (kind 0) or a plug-in's embed (kind 1)
+// again: the entry's kind, the element key and the page image or embed.
+enum : int32_t { TOVA_PAGEIMAGEENTRY_IMAGE = 0, TOVA_PAGEIMAGEENTRY_PLUGIN = 1 };
+struct TPageImageEntry {
+    int32_t fKind;
+    uintptr_t fKey;
+    tova_pix fItem;
+};
+// How an entry is looked for: a kind-0 entry of the page image, a kind-1
+// entry of the embed, any entry of the element key, a kind-1 entry whose
+// embed's instance is the key.
+enum : int32_t {
+    TOVA_PAGEIMAGEENTRY_FIND_IMAGE = 0,
+    TOVA_PAGEIMAGEENTRY_FIND_PLUGIN = 1,
+    TOVA_PAGEIMAGEENTRY_FIND_KEY = 2,
+    TOVA_PAGEIMAGEENTRY_FIND_INSTANCE = 3,
+};
+// What of a kind-0 entry is asked for: its page image, the layout element
+// that stands for the image's item, the element recorded in the page image,
+// and that element's event target.
+enum : int32_t {
+    TOVA_PAGEIMAGEENTRY_GET_IMAGE = 0,
+    TOVA_PAGEIMAGEENTRY_GET_LAYOUTITEM = 1,
+    TOVA_PAGEIMAGEENTRY_GET_ELEMENT = 2,
+    TOVA_PAGEIMAGEENTRY_GET_EVENTTARGET = 3,
+};
+// A new entry chained last; nil without memory.
+tova_pix TPageDepot_NewImageEntry(TPageDepot* depot, int32_t kind, uintptr_t key, tova_pix item);
+TPageImageEntry TPageDepot_ReadImageEntry(TPageDepot* depot, tova_pix entry);
+// The first entry that matches the key as `how` asks; nil when none.
+tova_pix TPageDepot_FindImageEntry(TPageDepot* depot, uintptr_t key, int32_t how);
+// The depot's current image entry is cleared when it is the page image's.
+void TPageDepot_ForgetImageEntry(TPageDepot* depot, tova_pix page_image);
+// What `which` asks of a kind-0 entry; 0 for another kind or a missing link.
+uintptr_t TPageDepot_ImageEntryGet(TPageDepot* depot, tova_pix entry, int32_t which);
+// Removes the entry, clearing the current image entry when it is this one.
+void TPageDepot_RemoveImageEntry(TPageDepot* depot, tova_pix entry);
+// The item that stands for a page image in the layout: its layout element.
+uintptr_t TPageDepot_ImageLayoutItem(TPageDepot* depot, tova_pix page_image);
+
 // ---- Sizes ------------------------------------------------------------------------------------
 void TPageDepot_DefaultImageLimits(TPageDepot* depot, int32_t* out_width, int32_t* out_height);
 void TPageDepot_LayoutImageLimits(TPageDepot* depot, int32_t* out_width, int32_t* out_height);
@@ -129,7 +170,11 @@ int32_t TPageDepot_ImageHeaderStep(TPageDepot* depot, tova_pix inclusion);
 int32_t TPageDepot_ImageDecodeStep(TPageDepot* depot, tova_pix inclusion, tova_bool* out_progressed);
 int32_t TPageDepot_ImageAnimationStep(TPageDepot* depot, tova_pix inclusion);
 // The three steps of every image inclusion; the smallest delay.
+// The decoding passes of the page's images within the class's budget, then
+// every image's animation step; the shortest delay.
 int32_t TPageDepot_StepImages(TPageDepot* depot);
+// The header step of an image inclusion still reading its size; its delay.
+int32_t TPageDepot_StepImageHeader(TPageDepot* depot, tova_pix inclusion);
 
 tova_bool TPageDepot_ResetImageDecode(TPageDepot* depot, tova_pix inclusion, tova_bool drop_all);
 tova_bool TPageDepot_RestartImageDecode(TPageDepot* depot, tova_pix inclusion);
@@ -165,6 +210,9 @@ enum : uint32_t {
     TOVA_DEPOT_REQIMG_LISTSTYLE = 0x20,
 };
 enum : int32_t { TOVA_DEPOT_STOCK_NOSOURCE = 0, TOVA_DEPOT_STOCK_EMPTY = 1, TOVA_DEPOT_STOCK_NOTLOADED = 2 };
+// The three stock inclusions that never load (no source, empty source, not
+// loaded), made as the page starts; false without memory.
+tova_bool TPageDepot_NewStockImageInclusions(TPageDepot* depot);
 // The image inclusion of a URL (nil: no URL; an empty one: empty source):
 // 0, TOVA_E_NOMEM or TOVA_E_INVAL.
 int32_t TPageDepot_RequestImage(TPageDepot* depot, TURLString url, int32_t url_charset, uint32_t flags,

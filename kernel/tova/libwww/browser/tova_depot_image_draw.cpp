@@ -1,5 +1,7 @@
 // Page depot: drawing page images and backgrounds.
 #include "tova/libwww/browser/tova_depot_image_draw.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 #include <climits>
 #include <cstring>
@@ -594,15 +596,22 @@ TFixedString TPageDepot_PageImageAltText(TPageDepot* depot, tova_pix page_image)
 
 namespace {
 
-// The page's count of fixed backgrounds (each makes scrolling redraw the whole view).
+// The page layout's count of fixed backgrounds: while one is on the page
+// scrolling redraws the whole view, and the view is drawn whole once more
+// after one went.
 void CountFixedBackground(TPageDepot* depot, int32_t delta)
 {
-    if (delta < 0 && depot->fFixedBackgrounds <= 0) {
-        TOVA_ASSERT_MSG(false, "the fixed-background count would go below zero");
-        depot->fFixedBackgrounds = 0;
-        return;
+    TPageLayout* layout = depot->fPane ? TBrowserPane_PageLayout(depot->fPane) : nullptr;
+    if (!layout) return;
+    if (delta < 0) {
+        layout->fFlags |= TOVA_LAYOUT_FULL_REDRAW;
+        if (layout->fFixedPosBGImages <= 0) {
+            TOVA_ASSERT_MSG(false, "the fixed-background count would go below zero");
+            layout->fFixedPosBGImages = 0;
+            return;
+        }
     }
-    depot->fFixedBackgrounds += delta;
+    layout->fFixedPosBGImages += delta;
 }
 
 }  // namespace

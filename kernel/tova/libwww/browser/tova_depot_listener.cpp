@@ -1,5 +1,8 @@
 // Page depot: event targets, listeners, the event queue and its dispatch.
 #include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot_map.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 #include <climits>
 #include <cstring>
@@ -732,6 +735,34 @@ void TPageDepot_BuildFocusOrders(TPageDepot* depot, uint32_t mode, tova_bool tab
             if (TPageDepot_EventTargetFocusable(TPageDepot_ReadEventTarget(depot, p))) list[n++] = p;
         return n;
     };
+    // The document order follows the layout's elements: a target made late
+    // (a restyle, a script) still stands where its element stands.
+    const TPageEventTree* tree = depot->fEventTree;
+    auto collect_in_document = [&]() {
+        if (!tree || !tree->fNextElement || !tree->fEventTarget) return collect();
+        int32_t n = 0;
+        for (uintptr_t element = tree->fNextElement(tree->fUser, 0); element && n < count;
+             element = tree->fNextElement(tree->fUser, element)) {
+            const tova_pix target = tree->fEventTarget(tree->fUser, element);
+            if (!target) continue;
+            const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+            if (TPageDepot_EventTargetFocusable(t)) {
+                list[n++] = target;
+                continue;
+            }
+            // An image whose map is in use and that is no target itself: its areas, which stand before it.
+            if ((t.fFlag & (uint32_t(TOVA_EVENTTARGET_MAP_UNUSED | TOVA_EVENTTARGET_USEMAP) | TOVA_EVENTTARGET_FOCUSABLE)) !=
+                TOVA_EVENTTARGET_USEMAP)
+                continue;
+            tova_pix first = target;
+            for (tova_pix p = TTree_Prev(&depot->fTree, target);
+                 p && (TPageDepot_ReadEventTarget(depot, p).fFlag & TOVA_EVENTTARGET_MAPAREA); p = TTree_Prev(&depot->fTree, p))
+                first = p;
+            for (tova_pix p = first; p != target && n < count; p = TTree_Next(&depot->fTree, p))
+                if (TPageDepot_EventTargetFocusable(TPageDepot_ReadEventTarget(depot, p))) list[n++] = p;
+        }
+        return n;
+    };
     if (!document_primary || both) {
         // Top to bottom, then left to right; an equal key goes before the
         // earlier targets that have it.
@@ -754,7 +785,7 @@ void TPageDepot_BuildFocusOrders(TPageDepot* depot, uint32_t mode, tova_bool tab
         link(list, n, geometric_slot);
     }
     if (document_primary || both) {
-        int32_t n = collect();
+        int32_t n = collect_in_document();
         if (tab_index) {
             // Positive tab indexes first, by index; equal ones keep document order.
             int32_t positives = 0;
@@ -822,6 +853,10 @@ tova_pix TPageDepot_NextFocusTarget(TPageDepot* depot, tova_pix from, int32_t di
 {
     if (out_in_view) *out_in_view = tova_false;
     if (direction < 0 || direction > 3) return tova_pix_nil;
+    // The page the layout made, once it has formatted it.
+    const TPageLayout* layout = depot->fPane ? TBrowserPane_PageLayout(depot->fPane) : nullptr;
+    const TRect whole{0, 0, layout ? layout->fCanvasWidth : 0, layout ? layout->fCanvasHeight : 0};
+    const TRect* page = layout && (layout->fFlags & TOVA_LAYOUT_STARTED) ? &whole : nullptr;
     tova_pix candidate;
     if (from) {
         candidate = TPageDepot_ReadEventTarget(depot, from).fNeighbor[direction];
@@ -839,7 +874,11 @@ tova_pix TPageDepot_NextFocusTarget(TPageDepot* depot, tova_pix from, int32_t di
         const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, candidate);
         if ((t.fFlag & TOVA_EVENTTARGET_SILENT) || !HasBounds(t) || !TPageDepot_IsEventTargetVisible(depot, candidate))
             continue;
-        if ((t.fFlag & TOVA_EVENTTARGET_VIEWONLY) && !MeetsView(t.fBoundRect, view)) continue;
+        if (t.fFlag & TOVA_EVENTTARGET_VIEWONLY) {
+            if (!MeetsView(t.fBoundRect, view)) continue;
+        } else if (page && !MeetsView(t.fBoundRect, page)) {
+            continue;  // it lies off the page: the keys never reach it
+        }
         if (out_in_view) *out_in_view = InView(t.fBoundRect, view, margin_x, margin_y) ? tova_true : tova_false;
         if (out_bounds) *out_bounds = t.fBoundRect;
         return candidate;

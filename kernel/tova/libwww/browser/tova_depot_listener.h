@@ -226,6 +226,9 @@ struct TPageEventTree {
     // layout formats again from the box's line (mode: TOVA_RELAYOUT_*);
     // whether anything was marked. Nil: boxes are never laid out again.
     tova_bool (*fRelayoutImage)(void* user, uintptr_t element, int32_t kind, int32_t mode);
+    // The layout element after `element` in document order (0: the first
+    // one), 0 after the last. Nil: the targets' own order stands for it.
+    uintptr_t (*fNextElement)(void* user, uintptr_t element);
 };
 // What an element's bounds met, as the layout reports it.
 enum : uint32_t {

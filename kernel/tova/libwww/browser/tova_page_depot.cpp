@@ -3,6 +3,7 @@
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/browser/tova_depot_image_view.h"
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot_form.h"
@@ -150,6 +151,8 @@ void FinalizeStores(TPageDepot* depot)
 // Undoes a failed initialisation: everything in the bag goes with it.
 int32_t FailInitialize(TPageDepot* depot)
 {
+    // The stock pictures made so far hold decoded images of their own.
+    if (depot->fInclusionRoot) TPageDepot_TidyInclusions(depot, 0);
     TPageDepot_TidyFonts(depot);
     ReleaseStringPool(depot);
     FinalizeStores(depot);
@@ -246,6 +249,8 @@ int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart)
     depot->fStoreUp = 0;
     depot->fDefaultFontPix = tova_pix_nil;
     if (!MakeRoots(depot, restart)) return FailInitialize(depot);
+    // Inputs outside every form belong to the page's own form, the first one.
+    if (!TPageDepot_NewPageForm(depot, nullptr)) return FailInitialize(depot);
 
     const TPageDepotDictClass* dict_class = depot->fClass ? &depot->fClass->fDictClass : nullptr;
     if (!TCSSDict_Initialize(&depot->fStyleDict, nullptr, dict_class ? dict_class->fNamesAsStrings : tova_false))
@@ -253,6 +258,7 @@ int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart)
     depot->fDictUp = 1;
     if (dict_class && dict_class->fProc) dict_class->fProc(&depot->fStyleDict);
 
+    if (!restart && !TPageDepot_NewStockImageInclusions(depot)) return FailInitialize(depot);
     if (!TPageDepot_NewBlinkTimer(depot)) return FailInitialize(depot);
 
     // The store's owner is the page's CSS parser, which the page maker makes; until then the built-in values.
@@ -328,7 +334,6 @@ void TPageDepot_Tidy(TPageDepot* depot, int32_t keep)
         }
         depot->fCurrentImageEntry = tova_pix_nil;
         if (!keep) memset(depot->fStockImages, 0, sizeof(depot->fStockImages));
-        depot->fFixedBackgrounds = 0;  // the page images went with the page
         // The focus orders and the event queue went with their roots.
         memset(depot->fFocusEnds, 0, sizeof(depot->fFocusEnds));
         depot->fRunningEvent = tova_pix_nil;
@@ -370,17 +375,18 @@ int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick)
         if (delay < result) result = delay;
     };
 
-    lower(TPageDepot_StepInclusions(depot, quick));
     if (!quick) {
         TPageDepot_PruneImages(depot);
         // With a request margin the pictures come as the view nears them.
         if (depot->fImageSettings.fRequestMargin >= 0 && (depot->fFlag & TOVA_DEPOT_HAS_IMAGES))
             TBrowserPane_LoadImagesInView(depot->fPane, tova_pix_nil);
-        lower(TPageDepot_StepImages(depot));
     }
+    lower(TPageDepot_StepInclusions(depot, quick));
+    // Pictures decode and animate in a quick step too: only the page's own work waits.
+    lower(TPageDepot_StepImages(depot));
     depot->fDecodeCount = 0;
-    if (!quick) lower(TPageDepot_StepEvents(depot));
     if (!quick) lower(TPageDepot_ExtensionProgress(depot, nullptr));
+    if (!quick) lower(TPageDepot_StepEvents(depot));
     if (!quick) lower(TPageDepot_StepQueuedScripts(depot));
     lower(TPageDepot_RunTimers(depot));
 

@@ -395,9 +395,6 @@ struct TPageDepot {
     tova_pix fRunningListener;  // the listener running, nil once it has gone
     tova_pix fFocusEnds[4];     // the ends of the focus orders
     tova_pix fStockImages[3];   // inclusions that never load: no source, empty source, not loaded
-    // Fixed backgrounds of the page: each makes scrolling redraw the whole
-    // view (the page layout reads it once it keeps such a count itself).
-    int32_t fFixedBackgrounds;
     // The browser's focus settings: the order mode (TOVA_FOCUSORDER_*) and
     // whether positive tab indexes go first.
     uint32_t fFocusOrderMode;

@@ -1,5 +1,6 @@
 // Page depot: the frame records and the embed list of a page.
 #include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/browser/tova_depot_image.h"
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_display.h"
@@ -226,8 +227,8 @@ void TPageDepot_SetEmbedLayoutItem(TPageDepot* depot, tova_pix embed, tova_pix l
 
 void TPageDepot_RemoveEmbed(TPageDepot* depot, tova_pix embed)
 {
-    // The page image entries keyed by an embed go with it, once the depot keeps such entries.
-    if (depot->fCurrentImageEntry == embed)
-        depot->fCurrentImageEntry = tova_pix_nil;
+    // The entry that finds the embed goes with it.
+    if (const tova_pix entry = TPageDepot_FindImageEntry(depot, embed, TOVA_PAGEIMAGEENTRY_FIND_PLUGIN))
+        TPageDepot_RemoveImageEntry(depot, entry);
     TTree_Remove(&depot->fTree, embed);
 }

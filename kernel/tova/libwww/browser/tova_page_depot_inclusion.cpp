@@ -883,6 +883,11 @@ int32_t TPageDepot_StepInclusions(TPageDepot* depot, int32_t quick)
             CountProgress(depot, -1, r.fContent);
         }
         switch (r.fInclusionType) {
+        case TOVA_PAGEINCL_TYPE_IMAGE: {
+            const int32_t delay = TPageDepot_StepImageHeader(depot, pix);
+            if (delay < result) result = delay;
+            break;
+        }
         case TOVA_PAGEINCL_TYPE_NPSTREAM:
             if (!quick) {
                 const int32_t delay = TNSPlugin_StreamStep(depot, pix);

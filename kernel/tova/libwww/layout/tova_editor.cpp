@@ -256,6 +256,29 @@ void TPageEditor_MarkAppendDirty(TPageEditor* editor, tova_pix pix)
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_MARKDIRTYONAPPEND);
 }
 
+namespace {
+
+// Each paragraph that is not closed, with the element of its block; only
+// captions and marquees may end a page with their paragraph open.
+template <typename Visit>
+void EachOpenParagraph(TPageEditor* editor, Visit visit)
+{
+    if (!editor->fContextRoot) return;
+    TPageEditor_WalkDown(editor, editor->fContextRoot, [editor, &visit](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_PARAGRAPH) return 0;
+        if (TPageEditor_Read(editor, pix, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_CLOSED) return 0;
+        const tova_pix element = TPageEditor_EnclosingElementOfBlock(editor, pix);
+        const int32_t bind = element ? TPageEditor_ElementBindType(editor, element) : TOVA_EDITOR_BIND_NONE;
+        if (bind == TOVA_EDITOR_BIND_TCAPTION || bind == TOVA_EDITOR_BIND_MARQUEE ||
+            bind == TOVA_EDITOR_BIND_POSITIONEDMARQUEE)
+            return 0;
+        visit(pix, element);
+        return 0;
+    });
+}
+
+}  // namespace
+
 void TPageEditor_FinishPage(TPageEditor* editor)
 {
     editor->fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
@@ -274,19 +297,18 @@ void TPageEditor_FinishPage(TPageEditor* editor)
         TPageLayout_RefreshVisible(editor->fPageLayout);
     }
 
-    if (!editor->fContextRoot) return;
-    TPageEditor_WalkDown(editor, editor->fContextRoot, [editor](tova_pix pix) {
-        if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_PARAGRAPH) return 0;
-        if (TPageEditor_Read(editor, pix, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_CLOSED) return 0;
-        // Only captions and marquees may end the page with their paragraph open.
-        const tova_pix element = TPageEditor_EnclosingElementOfBlock(editor, pix);
-        const int32_t bind = element ? TPageEditor_ElementBindType(editor, element) : TOVA_EDITOR_BIND_NONE;
-        if (bind == TOVA_EDITOR_BIND_TCAPTION || bind == TOVA_EDITOR_BIND_MARQUEE ||
-            bind == TOVA_EDITOR_BIND_POSITIONEDMARQUEE)
-            return 0;
+    EachOpenParagraph(editor, [editor](tova_pix, tova_pix element) {
         tovaDebugPrintfPeer("******* [%s] *******\n", element ? TPageEditor_ItemLabel(editor, element) : "");
         TOVA_ASSERT_MSG(false, "a paragraph is still open at the end of the page");
-        return 0;
+    });
+}
+
+void TPageEditor_CutPage(TPageEditor* editor)
+{
+    EachOpenParagraph(editor, [editor](tova_pix paragraph, tova_pix) {
+        TPageEditor_MarkAppendDirty(editor, paragraph);
+        TPageEditor_EditAs<TEditorParagraph>(editor, paragraph,
+                                             [](TEditorParagraph* p) { p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED; });
     });
 }
 

@@ -215,6 +215,10 @@ void TPageEditor_MarkAppendDirty(TPageEditor* editor, tova_pix parent);
 // The end of the document: formatted at once when nothing waits, then the
 // positioning step, and the check that every paragraph was closed.
 void TPageEditor_FinishPage(TPageEditor* editor);
+// A page whose making stopped before its end (the tank ran out): every
+// paragraph still open is closed, so that what was laid out is formatted
+// and drawn as it stands.
+void TPageEditor_CutPage(TPageEditor* editor);
 
 void TPageEditor_SetLayoutModeA(TPageEditor* editor, tova_bool on);
 void TPageEditor_SetLayoutModeB(TPageEditor* editor, tova_bool on);

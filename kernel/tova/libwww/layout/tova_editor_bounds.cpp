@@ -175,6 +175,25 @@ int32_t TreeKind(void* user, uintptr_t node)
     return TypeOf(e, tova_pix(node)) == TOVA_EDITOR_TYPEID_ELEMENT ? TOVA_EVENTNODE_ELEMENT : TOVA_EVENTNODE_OTHER;
 }
 
+// Elements in document order: a walk of the element items only.
+uintptr_t TreeNextElement(void* user, uintptr_t element)
+{
+    TPageEditor* e = EditorOf(user);
+    const tova_pix root = e->fElementRoot;
+    if (!root) return 0;
+    auto first_element = [&](tova_pix from) {
+        for (tova_pix c = from; c; c = TTree_Next(&e->fTree, c))
+            if (TypeOf(e, c) == TOVA_EDITOR_TYPEID_ELEMENT) return c;
+        return tova_pix_nil;
+    };
+    tova_pix at = tova_pix(element);
+    if (!at) return first_element(TTree_FirstChild(&e->fTree, root));
+    if (const tova_pix child = first_element(TTree_FirstChild(&e->fTree, at))) return child;
+    for (; at && at != root; at = Parent(e, at))
+        if (const tova_pix next = first_element(TTree_Next(&e->fTree, at))) return next;
+    return 0;
+}
+
 tova_pix TreeEventTarget(void* user, uintptr_t element)
 {
     return TPageEditor_Read(EditorOf(user), tova_pix(element), &TEditorElement::fEventTarget);
@@ -368,6 +387,7 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fParent = TreeParent;
     tree->fKind = TreeKind;
     tree->fEventTarget = TreeEventTarget;
+    tree->fNextElement = TreeNextElement;
     tree->fElementBounds = TreeElementBounds;
     tree->fBoxFlags = TreeBoxFlags;
     tree->fBlockRect = TreeBlockRect;

@@ -1,6 +1,7 @@
 // Formatting contexts: context states, the formatted-everything report and initial block geometry (least form).
 #include "tova/libwww/layout/tova_editor_format.h"
 
+#include "tova/libwww/browser/tova_depot_image_view.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 
 void TPageEditor_ResetContextStates(TPageEditor* editor, tova_pix context)
@@ -13,14 +14,27 @@ void TPageEditor_ResetContextStates(TPageEditor* editor, tova_pix context)
             TPageEditor_ResetContextStates(editor, child);
     }
     if (TPageEditor_ItemTypeID(editor, context) != TOVA_EDITOR_TYPEID_CONTEXT) return;
-    auto* c = TPageEditor_LockAs<TEditorContext>(editor, context);
-    TPageEditorFormatCtx state{};
-    state.fDirtyFromY = INT_MAX;
-    c->fFormatCtx = state;
-    TPageEditor_Unlock(editor, context);
+    TPageEditorFormatCtx state = TPageEditor_Read(editor, context, &TEditorContext::fFormatCtx);
+    // A table sized in slices gives back what its width pass made.
+    if (state.fTopTablePix) {
+        TPageEditor_ResetTableState(editor, state.fTopTablePix, nullptr);
+        editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_TOPTABLE_WIDTHPASS);
+    }
+    // Where the walk stood goes; the marks and where the change began stay,
+    // so that what was marked is formatted again.
+    const uint32_t marks = TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT | TOVA_EDITOR_FORMATCTX_APPENDED;
+    TPageEditorFormatCtx reset{};
+    reset.fFlag = state.fFlag & marks;
+    reset.fDirtyFromY = state.fDirtyFromY;
+    TPageEditor_EditAs<TEditorContext>(editor, context, [&](TEditorContext* c) { c->fFormatCtx = reset; });
 }
 
-void TPageEditor_SetFormatAppendedDone(TPageEditor* editor) { editor->fEditorFlag |= TOVA_EDITOR_FORMATAPPENDEDDONE; }
+void TPageEditor_SetFormatAppendedDone(TPageEditor* editor)
+{
+    editor->fEditorFlag |= TOVA_EDITOR_FORMATAPPENDEDDONE;
+    // The pictures now have their places: those in view may load and decode.
+    if (editor->fPane) TBrowserPane_RefreshImagesInView(editor->fPane, tova_pix_nil, tova_false);
+}
 
 void TPageEditor_InitBlockGeometry(TPageEditor* editor, tova_pix block)
 {

@@ -89,8 +89,15 @@ tova_bool TPageEditor_FormatAll(TPageEditor* editor);
 tova_bool TPageEditor_FinishFrames(TPageEditor* editor);
 // One context completely.
 tova_bool TPageEditor_FormatContext(TPageEditor* editor, tova_pix context);
-// One time slice of the class's foreground time (at least one item); 1 idle, 0 more to do.
+// One time slice of incremental formatting (at least one item); 1 idle, 0
+// more to do or nothing to report.
 int32_t TPageEditor_FormatSlice(TPageEditor* editor);
+// The next context to format in document order from the root context, or
+// after `*io_context`: a context that was marked is rewound to its restart
+// point first, unless the change lies ahead of its running walk. The context
+// (nil: none) into `*io_context`; 0 found or more may come, 1 idle (all
+// formatted), 3 failed (memory).
+int32_t TPageEditor_NextContextToFormat(TPageEditor* editor, tova_pix* io_context);
 // Whether some context's walk stands between slices or a context waits to be
 // formatted. The walk of a context is kept in the context between slices, so
 // the editor's own walk position is nil outside a slice.

@@ -3,7 +3,12 @@
 #include <climits>
 #include <initializer_list>
 
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_marquee.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -267,7 +272,7 @@ int32_t MarqueeWidthPass(TPageEditor* e, TTreeTraverse* io_walk, tova_pix base, 
             if (paragraph) {
                 UnwrapForMeasure(e, pix);
                 int32_t maximum = 0;
-                if (e->fTextSource && !TPageEditor_MeasureParagraphWidths(e, pix, nullptr, &maximum)) {
+                if (e->fTextSource && !TPageEditor_MeasureParagraphWidths(e, pix, nullptr, nullptr, &maximum, nullptr)) {
                     *io_walk = {tova_pix_nil, kEnter, 0};
                     return -1;
                 }
@@ -840,7 +845,6 @@ void ResetWalk(TPageEditor* e)
     s.fSizedFloatBase = tova_pix_nil;
     s.fNextPixInParagraph = tova_pix_nil;
     s.fPendingFloatBase = tova_pix_nil;
-    s.fDirtyFromY = INT_MAX;
 }
 
 // Starts the walk again at the float base; what was appended now counts as taken.
@@ -848,6 +852,7 @@ void ResetWalk(TPageEditor* e)
 void Restart(TPageEditor* e, tova_pix context)
 {
     ResetWalk(e);
+    e->fFormatCtx.fDirtyFromY = INT_MAX;
     e->fFormatCtx.fWalk = {FloatBaseOfContext(e, context), kEnter, 0};
     TPageEditor_FreeTableInfos(e, e->fFormatCtx.fWalk.fPix);
 }
@@ -979,15 +984,16 @@ bool RebuildFloatBands(TPageEditor* e, tova_pix context, tova_pix restart)
     return true;
 }
 
-// Whether the running walk is left alone: the change lies at or after where
-// it stands (a change only appended there is reached by it anyway).
+// Whether the running walk is left alone: content only appended is reached
+// by it anyway, and a change after where it stands as well.
 bool LiesAhead(TPageEditor* e, tova_pix restart, bool changed)
 {
+    if (!changed) return true;
     const TTreeTraverse& walk = e->fFormatCtx.fWalk;
     const int32_t order = TTree_CompareOrder(&e->fTree, restart, TOVA_DOWN, walk.fPix,
                                              walk.fDirection == kEnter ? TOVA_DOWN : TOVA_UP);
     TOVA_ASSERT_MSG(order != TOVA_TREE_ORDER_NONE, "a restart point outside its context");
-    return order == TOVA_TREE_ORDER_SECOND || (order == TOVA_TREE_ORDER_SAME && !changed);
+    return order == TOVA_TREE_ORDER_SECOND;
 }
 
 // Rewinds the begun context to its restart point unless the change lies
@@ -1001,7 +1007,6 @@ bool TakeMarks(TPageEditor* e, tova_pix context)
     const bool changed = (s.fFlag & (TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT)) != 0;
     if (s.fWalk.fPix && (!restart || LiesAhead(e, restart, changed))) {
         s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
-        s.fDirtyFromY = INT_MAX;
         return true;
     }
     ResetWalk(e);
@@ -1018,6 +1023,9 @@ bool NeedsWork(TPageEditor* e, tova_pix context)
     return s.fWalk.fPix || (s.fFlag & (TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT |
                                        TOVA_EDITOR_FORMATCTX_APPENDED));
 }
+
+// Codes of a context's slice walk and of the context search.
+enum : int32_t { kStepFinished = 1, kStepTimeUsed = 2, kStepFailed = 3 };
 
 // The CONTEXTs in document order while the visit answers true; false when it stopped.
 template <typename Visit>
@@ -1052,11 +1060,8 @@ bool Run(TPageEditor* e, tova_pix context, int32_t budget, uint32_t started, boo
         if (step == Step::kSuspend) break;
         if (budget >= 0 && int32_t(tovaGetTickCountPeer() - started) >= budget) break;
     }
-    if (*out_done && (e->fFormatCtx.fFlag & TOVA_EDITOR_FORMATCTX_APPENDED)) {
-        // Content appended while the walk ran lay ahead of it.
-        e->fFormatCtx.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_APPENDED);
-        if (e->fDirtyContexts > 0) --e->fDirtyContexts;
-    }
+    // Content appended while the walk ran stays counted: the next search
+    // finds whether the walk reached it.
     return true;
 }
 
@@ -1072,13 +1077,64 @@ int32_t TimeSlice(TPageEditor* e)
     return bottom < from ? e->fClass->fEditorMaxStayTimeBG : e->fClass->fEditorMaxStayTimeFG;
 }
 
-void AfterFormat(TPageEditor* e)
+// The browser window's flag word of the pane (0 without a pane or window).
+uint32_t WindowFlags(TPageEditor* e)
+{
+    const TBrowserPane* pane = e->fPane;
+    return pane && pane->fWindow ? pane->fWindow->fWindowFlags : 0;
+}
+
+// The pane shows no content: a pane without one has nothing to format.
+bool PaneWithoutContent(TPageEditor* e) { return e->fPane && !TBrowser_PaneContent(nullptr, e->fPane); }
+
+// What follows every format pass: the depot's inputs, inclusions and
+// plug-ins, the scroll bars (a bar no longer needed goes only when
+// `hide_allowed`), the view drawn again and what shows of it refreshed.
+void AfterFormatUpdates(TPageEditor* e, bool hide_allowed)
+{
+    if (e->fPageDepot) TPageDepot_UpdateAfterFormat(e->fPageDepot);
+    TPageLayout* layout = e->fPageLayout;
+    if (!layout) return;
+    TPageLayout_UpdateScrollbarsV(layout, hide_allowed ? tova_true : tova_false);
+    TPageLayout_UpdateScrollbarsH(layout, hide_allowed ? tova_true : tova_false);
+    (void)TPageEditor_Draw(e, nullptr);
+    TPageLayout_RefreshVisible(layout);
+}
+
+// The depot's bounds, timers and marquees follow the new boxes, and the view
+// keeps its place (pending position, fragment, tracked target).
+void FollowFormat(TPageEditor* e)
+{
+    if (TPageDepot* depot = e->fPageDepot; depot && (depot->fFlag & TOVA_DEPOT_STARTED)) {
+        TPageDepot_UpdateAllBounds(depot);
+        TPageDepot_RebindPageTimers(depot);
+        TPageDepot_RebindMarquees(depot);
+        TPageDepot_UpdateMarquees(depot);
+    }
+    if (e->fPageLayout) (void)TPageLayout_KeepPosition(e->fPageLayout, tova_false);
+}
+
+// The end of a slice that changed the page; 0, as a slice that has more to
+// report next time.
+int32_t ReportSlice(TPageEditor* e)
 {
     (void)TPageEditor_UpdateCanvasSize(e);
-    if (TPageLayout* layout = e->fPageLayout) {
-        TPageLayout_UpdateScrollbarsV(layout, tova_true);
-        TPageLayout_UpdateScrollbarsH(layout, tova_true);
-    }
+    FollowFormat(e);
+    AfterFormatUpdates(e, false);
+    return 0;
+}
+
+// One slice walk of the context begun within the budget, which it lowers by
+// the time it took (never below 0): 1 finished, 2 time used up, 3 failed.
+int32_t FormatStep(TPageEditor* e, tova_pix context, int32_t* io_budget)
+{
+    const uint32_t started = tovaGetTickCountPeer();
+    bool done = false;
+    const bool ok = Run(e, context, *io_budget, started, &done);
+    const int32_t used = int32_t(tovaGetTickCountPeer() - started);
+    *io_budget = *io_budget == INT_MAX ? INT_MAX : Max(0, *io_budget - used);
+    if (!ok) return kStepFailed;
+    return done ? kStepFinished : kStepTimeUsed;
 }
 
 }  // namespace
@@ -1131,9 +1187,14 @@ tova_bool TPageEditor_FormatAll(TPageEditor* editor)
     });
     (void)TPageEditor_UpdateCanvasSize(editor);
     (void)TPageEditor_ClampScrollPosition(editor, scroll_x, scroll_y);
-    AfterFormat(editor);
     if ((editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED) && editor->fDirtyContexts <= 0)
         TPageEditor_SetFormatAppendedDone(editor);
+    // A suspended window neither scrolls nor draws at the end of a page.
+    if (!(WindowFlags(editor) & kBrowserWindow_Suspended)) {
+        FollowFormat(editor);
+        AfterFormatUpdates(editor, true);
+    }
+    if (layout && (editor->fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE)) layout->fFlags &= ~TOVA_LAYOUT_FORMAT_PENDING;
     return ok ? tova_true : tova_false;
 }
 
@@ -1146,49 +1207,98 @@ tova_bool TPageEditor_FinishFrames(TPageEditor* editor)
     if (!layout) return tova_true;
     layout->fCanvasWidth = layout->fCanvasHeight = 0;
     (void)TPageEditor_ClampScrollPosition(editor, layout->fScrollX, layout->fScrollY);
-    AfterFormat(editor);
+    AfterFormatUpdates(editor, true);
     return tova_true;
+}
+
+int32_t TPageEditor_NextContextToFormat(TPageEditor* editor, tova_pix* io_context)
+{
+    const tova_pix after = *io_context;
+    const bool from_root = !after;
+    const bool waiting = editor->fDirtyContexts > 0;
+    const uint32_t marks = TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT | TOVA_EDITOR_FORMATCTX_APPENDED;
+    bool passed = from_root, failed = false;
+    tova_pix found = tova_pix_nil;
+    ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
+        if (!passed) {
+            passed = context == after;
+            return true;
+        }
+        BeginContext(editor, context);
+        const TPageEditorFormatCtx& s = editor->fFormatCtx;
+        if (editor->fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS) {
+            // A table sized in slices holds the formatting until its width pass ends.
+            if (s.fTopTablePix) found = context;
+        } else {
+            if ((s.fFlag & marks) && !TakeMarks(editor, context)) failed = true;
+            if (!failed && s.fWalk.fPix) found = context;
+        }
+        EndContext(editor, context);
+        return !found && !failed;
+    });
+    *io_context = found;
+    if (failed) return kStepFailed;
+    if (found) return 0;
+    if (editor->fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE) return 1;
+    if (editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED) {
+        TPageEditor_SetFormatAppendedDone(editor);
+        if (waiting && from_root && editor->fPageLayout && TPageLayout_KeepPosition(editor->fPageLayout, tova_false))
+            AfterFormatUpdates(editor, false);
+    }
+    return 0;
 }
 
 int32_t TPageEditor_FormatSlice(TPageEditor* editor)
 {
+    if (editor->fEditorFlag & TOVA_EDITOR_FORMAT_BLOCKED) return 0;
+    const uint32_t window = WindowFlags(editor);
+    if ((window & kBrowserWindow_Suspended) || PaneWithoutContent(editor)) return 1;
     const bool finished = (editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED) != 0;
     if (!editor->fContextRoot) return finished ? 1 : 0;
-    if (editor->fEditorFlag & TOVA_EDITOR_FORMAT_BLOCKED) return 1;
-    // No bound until a context's time slice gives one (negative: none).
-    int32_t budget = -1;
-    const uint32_t started = tovaGetTickCountPeer();
-    bool more = false, failed = false;
-    ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
-        if (!NeedsWork(editor, context)) return true;
-        BeginContext(editor, context);
-        const int32_t slice = TimeSlice(editor);
-        if (slice >= 0) budget = budget < 0 ? slice : Min(budget, slice);
-        bool done = false;
-        if (!TakeMarks(editor, context) || !Run(editor, context, budget, started, &done)) {
-            failed = true;
-            Abandon(editor, context);
-        }
-        EndContext(editor, context);
-        if (failed) return false;
-        if (!done) {
-            more = true;
-            return false;
-        }
-        // Time left: the next context that needs it.
-        return budget < 0 || int32_t(tovaGetTickCountPeer() - started) < budget;
-    });
-    if (failed) {
-        // What failed stays as far as it got until it is marked again.
-        TPageEditor_SetFormatAppendedDone(editor);
-        AfterFormat(editor);
+    if (TypeOf(editor, editor->fContextRoot) != TOVA_EDITOR_TYPEID_CONTEXT) return 1;
+    // Without progressive display the page is formatted once it is all there, at once.
+    const bool whole = (window & kBrowserWindow_NoProgressiveDisplay) != 0;
+    if (whole && !finished) return 0;
+    int32_t budget = INT_MAX;
+    bool changed = editor->fPageDepot && (editor->fPageDepot->fFlag & TOVA_DEPOT_FOCUS_STALE);
+    tova_pix context = tova_pix_nil;
+    int32_t code = TPageEditor_NextContextToFormat(editor, &context);
+    if (code != kStepFailed && !context) {
+        if (changed) return ReportSlice(editor);
+        if (code != 1) return 0;
+        TPageLayout* layout = editor->fPageLayout;
+        const bool moved = layout && TPageEditor_ClampScrollPosition(editor, layout->fScrollX, layout->fScrollY);
+        if (!moved && !(layout && TPageLayout_ScrollbarsStale(layout))) return 1;
+        AfterFormatUpdates(editor, true);
         return 1;
     }
-    if (!more) more = TPageEditor_IsFormatPending(editor) != 0;
-    AfterFormat(editor);
-    if (more) return 0;
-    if (finished && editor->fDirtyContexts <= 0) TPageEditor_SetFormatAppendedDone(editor);
-    return 1;
+    while (code != kStepFailed) {
+        BeginContext(editor, context);
+        if (!whole) budget = Min(budget, TimeSlice(editor));
+        editor->fFormatCtx.fDirtyFromY = INT_MAX;
+        const tova_pix walked = editor->fFormatCtx.fWalk.fPix;
+        code = FormatStep(editor, context, &budget);
+        if (code == kStepFailed) Abandon(editor, context);
+        // Every walk takes at least one item: it changed the page.
+        changed = changed || walked;
+        EndContext(editor, context);
+        if ((code != kStepFinished && code != kStepTimeUsed) || budget <= 0) break;
+        if (TPageEditor_NextContextToFormat(editor, &context) == kStepFailed) {
+            code = kStepFailed;
+            break;
+        }
+        if (!context) {
+            code = kStepFinished;
+            break;
+        }
+    }
+    if (code == kStepFailed) TPageEditor_ResetContextStates(editor, editor->fContextRoot);
+    // A failure leaves what failed as far as it got, until it is marked again.
+    if (code == kStepFailed || (code == kStepFinished && budget > 0 && finished && editor->fDirtyContexts <= 0)) {
+        TPageEditor_SetFormatAppendedDone(editor);
+        changed = true;
+    }
+    return changed ? ReportSlice(editor) : 0;
 }
 
 tova_bool TPageEditor_IsFormatPending(TPageEditor* editor)
@@ -1385,23 +1495,70 @@ int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_
     return flags;
 }
 
+namespace {
+
+// Every context item of the context tree in document order, of all four types.
+template <typename Visit>
+void ForEachContextItem(TPageEditor* e, tova_pix context, Visit& visit)
+{
+    visit(context, TypeOf(e, context));
+    for (tova_pix c = TTree_FirstChild(&e->fTree, context); c; c = TTree_Next(&e->fTree, c))
+        if (IsContext(TypeOf(e, c))) ForEachContextItem(e, c, visit);
+}
+
+// The extent of a context's block on the page, and its position flags; false
+// when the context has no block yet.
+bool ContextExtent(TPageEditor* e, tova_pix context, int32_t id, int64_t* out_right, int64_t* out_bottom, int32_t* out_flags)
+{
+    tova_pix block = tova_pix_nil;
+    if (id == TOVA_EDITOR_TYPEID_CONTEXT || id == TOVA_EDITOR_TYPEID_FLOATCONTEXT) {
+        const tova_pix base = id == TOVA_EDITOR_TYPEID_CONTEXT ? FloatBaseOfContext(e, context)
+                                                                : TPageEditor_Read(e, context, &TEditorFloatContext::fFloatBase);
+        block = base ? TTree_FirstChild(&e->fTree, base) : tova_pix_nil;
+    } else if (id == TOVA_EDITOR_TYPEID_BLOCKCONTEXT) {
+        block = TPageEditor_Read(e, context, &TEditorBlockContext::fBlock);
+    } else {
+        block = TPageEditor_Read(e, context, &TEditorInlineContext::fBlock);
+    }
+    if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return false;
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
+    int64_t right = 0, bottom = 0;
+    if (id == TOVA_EDITOR_TYPEID_INLINECONTEXT) {
+        // An inline's area lies where its line puts the inline.
+        const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(e, context);
+        int32_t ox = 0, oy = 0;
+        TPageEditor_InlineOffsets(e, ctx.fInline, &ox, &oy);
+        right = int64_t(ox) + ctx.fArea.fX + ctx.fArea.fWidth;
+        bottom = int64_t(oy) + ctx.fArea.fY + ctx.fArea.fHeight;
+    } else {
+        TPageEditorBlockInfoEx hangs;
+        TPageEditor_ItemOverhangs(e, block, &hangs);
+        right = int64_t(b.fWidth) + hangs.fOverhangWidth;
+        bottom = int64_t(b.fHeight) + hangs.fOverhangHeight;
+    }
+    int32_t x = 0, y = 0;
+    int32_t flags = TPageEditor_ItemPosition(e, block, &x, &y);
+    if (id == TOVA_EDITOR_TYPEID_INLINECONTEXT &&
+        (b.fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) == TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED)
+        flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
+    *out_right = right + x;
+    *out_bottom = bottom + y;
+    *out_flags = flags;
+    return true;
+}
+
+}  // namespace
+
 tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor)
 {
     TPageLayout* layout = editor->fPageLayout;
     if (!layout || !editor->fContextRoot) return tova_false;
     int32_t width = 0, height = 0;
-    ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
-        const tova_pix base = FloatBaseOfContext(editor, context);
-        const tova_pix block = base ? TTree_FirstChild(&editor->fTree, base) : tova_pix_nil;
-        if (TypeOf(editor, block) != TOVA_EDITOR_TYPEID_BLOCK) return true;
-        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, block);
-        TPageEditorBlockInfoEx hangs;
-        TPageEditor_ItemOverhangs(editor, block, &hangs);
-        int32_t x = 0, y = 0;
-        const int32_t flags = TPageEditor_ItemPosition(editor, block, &x, &y);
-        if (flags & TOVA_EDITOR_POSITION_OUTOFFLOW) return true;
-        int64_t right = int64_t(x) + b.fWidth + hangs.fOverhangWidth;
-        int64_t bottom = int64_t(y) + b.fHeight + hangs.fOverhangHeight;
+    auto visit = [&](tova_pix context, int32_t id) {
+        int64_t right = 0, bottom = 0;
+        int32_t flags = 0;
+        if (!ContextExtent(editor, context, id, &right, &bottom, &flags)) return;
+        if (flags & TOVA_EDITOR_POSITION_OUTOFFLOW) return;
         if (flags & TOVA_EDITOR_POSITION_FIXED) {
             // A fixed box never widens the canvas past what the view shows.
             const int64_t view_w = Min(layout->fViewWidth, layout->fContentWidth);
@@ -1409,10 +1566,10 @@ tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor)
             if (right > view_w) right = view_w;
             if (bottom > view_h) bottom = view_h;
         }
-        width = Max(width, int32_t(right > INT_MAX ? INT_MAX : right));
-        height = Max(height, int32_t(bottom > INT_MAX ? INT_MAX : bottom));
-        return true;
-    });
+        width = Max(width, Clamp32(right));
+        height = Max(height, Clamp32(bottom));
+    };
+    ForEachContextItem(editor, editor->fContextRoot, visit);
     const bool changed = (layout->fFlags & TOVA_LAYOUT_CANVAS_PENDING) || width != layout->fCanvasWidth ||
                          height != layout->fCanvasHeight;
     layout->fFlags &= ~TOVA_LAYOUT_CANVAS_PENDING;
@@ -1510,7 +1667,7 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
                     int32_t minimum = 0, maximum = 0;
                     // Without a text source there is no text to measure.
                     ok = TPageEditor_MeasureParagraphObjects(editor, pix) &&
-                         (!editor->fTextSource || TPageEditor_MeasureParagraphWidths(editor, pix, &minimum, &maximum));
+                         (!editor->fTextSource || TPageEditor_MeasureParagraphWidths(editor, pix, nullptr, &minimum, &maximum, nullptr));
                     if (ok)
                         RaiseMarkWidths(editor, TPageEditor_AncestorOfType(editor, pix, TOVA_EDITOR_TYPEID_FLOATBASE),
                                         minimum, maximum);

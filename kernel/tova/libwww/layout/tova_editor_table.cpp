@@ -970,7 +970,7 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
             if (!MeasureNestedTable(editor, pix, x, &m)) return tova_false;
         } else if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
             skip = true;
-            int32_t minimum = 0, maximum = 0;
+            int32_t smallest = 0, minimum = 0, maximum = 0, sum = 0;
             // A paragraph measures as one flow: lines of an earlier layout
             // are taken apart first (the walk wraps it again after the measure),
             // those of one that a mark or a time slice left wrapped in part too.
@@ -983,14 +983,15 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
             // Its images are measured at their own size before it is laid out.
             if (!TPageEditor_MeasureParagraphObjects(editor, pix)) return tova_false;
             // Without a text source there is no text to measure.
-            if (editor->fTextSource && !TPageEditor_MeasureParagraphWidths(editor, pix, &minimum, &maximum))
+            if (editor->fTextSource &&
+                !TPageEditor_MeasureParagraphWidths(editor, pix, &smallest, &minimum, &maximum, &sum))
                 return tova_false;
-            // Any character boundary may break: the fit is bounded by the
-            // minimum, which the wrapper's measure does not go below.
-            if (minimum > m.fFit) m.fFit = minimum;
+            // Any character boundary may break: a paragraph may become as
+            // narrow as its tallest text, or its minimum when that is less.
+            if (smallest > m.fFit) m.fFit = smallest;
             if (x + minimum > m.fMin) m.fMin = x + minimum;
             if (x + maximum > m.fMax) m.fMax = x + maximum;
-            m.fSum += x + maximum;
+            m.fSum += x + sum;
         } else if (id == TOVA_EDITOR_TYPEID_MARQUEE && !TPageEditor_MarqueeIsVertical(editor, pix)) {
             // Its content scrolls across: it may be as narrow as its box gets,
             // and is at most as wide as what it scrolls.

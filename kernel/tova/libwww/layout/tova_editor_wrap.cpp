@@ -28,7 +28,9 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 // wrapping words: the paragraph, the item the next line starts at, its y.
 enum : int32_t { kResumeParagraph = 0, kResumeItem = 1, kResumeY = 2 };
 
-enum : int32_t { kBreakBefore = 0, kBreakAfter = 1, kBreakInside = 2, kBreakAtSeparator = 3 };
+// kBreakBeforeCutOff: inside a fragment, before a character cut off at its
+// end; the bytes from there on can never be measured, so no line starts at them.
+enum : int32_t { kBreakBefore = 0, kBreakAfter = 1, kBreakInside = 2, kBreakAtSeparator = 3, kBreakBeforeCutOff = 4 };
 
 // One inline on the way up its chain, its own step kept until the steps above it are known.
 struct ChainStep {
@@ -68,6 +70,8 @@ struct Wrap {
     TPageEditorSpacing fSpacing;
     // Measures.
     int32_t fLongestWord, fWidestLine;
+    int32_t fTallestText;  // the highest text placed, which a break between any two characters leaves as wide
+    int64_t fLineSum;      // the measured lines laid end to end
     bool fFit;           // fit-to-width: white-space never keeps a line from breaking
     bool fRootNowrap;    // the white-space of the block's own inline
     int32_t fIndent;     // where the line being filled starts
@@ -155,6 +159,16 @@ void RecordBreak(Wrap* w, tova_pix item, int32_t offset, int32_t kind, int32_t p
     if (!w->fKeepAnywhere) w->fRules.fBreakAnywhere = tova_false;
 }
 
+// Where in the break's fragment, `length` bytes long, the next line starts.
+int32_t NextLineOffset(const Wrap* w, int32_t length)
+{
+    switch (w->fBreakKind) {
+    case kBreakAtSeparator: return w->fBreakOffset + 1;
+    case kBreakBeforeCutOff: return length;
+    default: return w->fBreakOffset;
+    }
+}
+
 void FlushWord(Wrap* w, int32_t end)
 {
     if (!w->fWordItem) return;
@@ -164,6 +178,7 @@ void FlushWord(Wrap* w, int32_t end)
     w->fSpaceItem = tova_pix_nil;
     w->fSpaceWidth = 0;
     w->fLineHeight = Max(w->fLineHeight, w->fTextHeight);
+    w->fTallestText = Max(w->fTallestText, w->fTextHeight);
 }
 
 // A break opportunity before the character at `at` (a new word, or a
@@ -216,8 +231,15 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
         const auto* bytes = reinterpret_cast<const uint8_t*>(w->fText + at);
         const int32_t length = CharLength(w->fRules.fCharset, bytes, end - at);
         if (length == 0) {
-            // Undecodable bytes end the line before them.
-            if (!w->fBreakItem) RecordBreak(w, fragment, at - f.fStart, kBreakInside, w->fPen + w->fPending);
+            // Undecodable bytes end the line before them; at the start of a
+            // line they are stepped over, as the line cannot begin with them.
+            if (!w->fHasContent && !w->fWordItem) {
+                if (!w->fMeasure)
+                    TPageEditor_EditAs<TEditorTextFragment>(w->fEditor, fragment,
+                                                            [&](TEditorTextFragment* r) { r->fLength = at - f.fStart; });
+                break;
+            }
+            if (!w->fBreakItem) RecordBreak(w, fragment, at - f.fStart, kBreakBeforeCutOff, w->fPen + w->fPending);
             ended = true;
             break;
         }
@@ -1257,7 +1279,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
     int32_t pen = w->fBreakPen;
     if (TypeOf(e, last) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
         const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(e, last);
-        const int32_t cut = w->fBreakOffset + (w->fBreakKind == kBreakAtSeparator ? 1 : 0);
+        const int32_t cut = NextLineOffset(w, f.fLength);
         if (cut < f.fLength && !exhausted) {
             const tova_pix rest = TEditorItem_NewTextFragment(e, f.fStart + cut, f.fLength - cut);
             if (!rest) return false;
@@ -1730,8 +1752,8 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     return ok ? tova_true : tova_false;
 }
 
-tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix paragraph, int32_t* out_minimum,
-                                             int32_t* out_maximum)
+tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix paragraph, int32_t* out_smallest,
+                                             int32_t* out_minimum, int32_t* out_maximum, int32_t* out_sum)
 {
     Wrap w;
     if (!SetUp(editor, paragraph, &w, true)) return tova_false;
@@ -1741,14 +1763,16 @@ tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix parag
     while (w.fItem) {
         const bool exhausted = FillLine(&w, indent);
         indent = 0;
-        w.fWidestLine = Max(w.fWidestLine, w.fBreakPen - w.fTailWidth);
+        const int32_t line = w.fBreakPen - w.fTailWidth;
+        w.fWidestLine = Max(w.fWidestLine, line);
+        if (line > 0) w.fLineSum += line;
         if (exhausted) break;
         // The next line starts after the forced break.
         if (TypeOf(editor, w.fBreakItem) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
-            const int32_t cut = w.fBreakOffset + (w.fBreakKind == kBreakAtSeparator ? 1 : 0);
+            const int32_t length = TPageEditor_Read(editor, w.fBreakItem, &TEditorTextFragment::fLength);
+            const int32_t cut = NextLineOffset(&w, length);
             w.fItem = w.fBreakItem;
             w.fResumeOffset = cut;
-            const int32_t length = TPageEditor_Read(editor, w.fBreakItem, &TEditorTextFragment::fLength);
             if (cut >= length) {
                 w.fItem = TPageEditor_NextFlowItem(editor, w.fBreakItem);
                 w.fResumeOffset = 0;
@@ -1758,8 +1782,10 @@ tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix parag
             w.fResumeOffset = 0;
         }
     }
+    if (out_smallest) *out_smallest = Min(w.fTallestText, w.fLongestWord);
     if (out_minimum) *out_minimum = w.fLongestWord;
     if (out_maximum) *out_maximum = w.fWidestLine;
+    if (out_sum) *out_sum = int32_t(w.fLineSum > INT32_MAX ? INT32_MAX : w.fLineSum);
     TearDown(&w);
     return tova_true;
 }

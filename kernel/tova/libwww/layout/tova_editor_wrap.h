@@ -51,10 +51,12 @@ enum : uint32_t {
 tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPageEditorWrapRequest* request);
 // Takes a wrapped paragraph apart: one fragment per text again, no lines.
 void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph);
-// The longest unbreakable run and the widest line with unbounded width;
-// either out may be nil. False without a text source.
-tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix paragraph, int32_t* out_minimum,
-                                             int32_t* out_maximum);
+// With unbounded width: the smallest width when any two characters may break
+// (the tallest text or the longest unbreakable run, the smaller), the longest
+// unbreakable run, the widest line and the lines laid end to end; each out
+// may be nil. False without a text source.
+tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix paragraph, int32_t* out_smallest,
+                                             int32_t* out_minimum, int32_t* out_maximum, int32_t* out_sum);
 // The room text in an inline takes beyond its glyphs: letter-spacing after
 // every character and word-spacing after every space. Wrapping measures it and
 // drawing lays the characters out by it, so both read it here.

@@ -11,6 +11,7 @@
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_depot_script.h"
 
 namespace {
@@ -364,6 +365,12 @@ bool ScriptEngineLets(TTextHTMLParser* parser, bool* out_ok)
     return state != TOVA_PAGEDEPOT_ENGINE_STARTING && state != TOVA_PAGEDEPOT_ENGINE_FAILED;
 }
 
+bool ScriptCommandWaits(TTextHTMLParser* parser)
+{
+    const TBrowserPane* pane = TextHTMLParser_Pane(parser);
+    return pane && TBrowser_ScriptCommandWaits(TBrowserPane_Browser(pane), pane);
+}
+
 bool NoscriptHidden(TTextHTMLParser* parser)
 {
     return ScriptsUsable(parser) || (TextHTMLParser_PaneOption(parser, 3) & TOVA_PANE_OPT3_HIDE_NOSCRIPT);
@@ -586,6 +593,12 @@ tova_bool TTextHTMLParser_StartTag(TTextHTMLParser* parser, const THTMLElementIn
         bool ok = true;
         if (!ScriptEngineLets(parser, &ok))
             return ok;
+        // A script runs after what the scripts before it asked of the browser;
+        // text that a running script writes does not wait for itself.
+        if (parser->fBase.fExternalParsingContents <= 0 && ScriptCommandWaits(parser)) {
+            parser->fFlag |= TOVA_HTML_PARSER_FLAG_BREAK;
+            return tova_true;
+        }
         if (!open())
             return tova_false;
         if (!HTMLHead_ScriptSetUp(parser, parser->fWriterPix, offset))

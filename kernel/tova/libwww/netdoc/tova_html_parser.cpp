@@ -607,10 +607,12 @@ bool AsciiPassesThrough(const char* text, int32_t length, int32_t arch, int32_t 
     return from && to && !(from->fFlags & kNotPlain) && !(to->fFlags & kNotPlain) && CharSet_HasRoute(arch, source);
 }
 
-// Converts a text of another set into `stack` when it fits (the target's
-// longest character for every source byte bounds the result, so no measuring
-// pass is needed) or else into a block of the tank, which the caller frees;
-// false when memory ran out.
+// Converts a text of another set into `stack` when it fits or else into a
+// block of the tank, which the caller frees; false when memory ran out. The
+// converter measures first: a stateful source writes a replacement mark
+// beside a character that does not fit its shift (a line break inside a
+// two-byte run), so the target's longest character per source byte is no
+// bound.
 bool ArchetypeText(TTextHTMLParser* parser, const char** io_text, int32_t* io_length, char* stack, char** out_block)
 {
     *out_block = nullptr;
@@ -623,14 +625,14 @@ bool ArchetypeText(TTextHTMLParser* parser, const char** io_text, int32_t* io_le
         return true;
     if (AsciiPassesThrough(*io_text, *io_length, arch, source))
         return true;
-    const TCharSetInfo* info = CharSetInfo_IDToInfo(arch);
-    const int64_t bound = int64_t(info && info->fMaxBytes > 0 ? info->fMaxBytes : 6) * *io_length;
-    if (bound > INT32_MAX)
+    TTextSlice measure{*io_text, *io_length};
+    const int32_t bound = CharSet_ConvertSS(nullptr, &measure, arch, source);
+    if (bound < 0)
         return false;
     char* buffer = stack;
     if (bound > kArchetypeStackBytes) {
         TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
-        buffer = static_cast<char*>(tova_std_memory_alloc(int32_t(bound)));
+        buffer = static_cast<char*>(tova_std_memory_alloc(bound));
         if (buffer == nullptr)
             return false;
         *out_block = buffer;
@@ -1032,8 +1034,10 @@ bool HandleDoctype(TTextHTMLParser* parser, const TXXMLToken* token)
     if (parser->fFlag & TOVA_HTML_PARSER_FLAG_SEENSTARTTAG)
         return true;
     ApplyDocMode(parser, TextHTMLParser_DoctypeMode(token->fBase.fWhole.s, token->fBase.fWhole.len));
+    // The tree keeps the first declaration's names; a later one is refused
+    // there and the parse goes on.
     return TPageOutline_SetDocType(Outline(parser), token->fName.s, token->fName.len, token->fData.s, token->fData.len,
-                                   token->fSystemID.s, token->fSystemID.len) == TOVA_E_OK;
+                                   token->fSystemID.s, token->fSystemID.len) != TOVA_E_NOMEM;
 }
 
 }  // namespace
@@ -1355,9 +1359,9 @@ bool Dispatch(TTextHTMLParser* parser, TXXMLToken* token)
     case TOVA_XXML_TOKEN_DOCTYPE:
         return cls && cls->fDoctype ? cls->fDoctype(parser, token) : HandleDoctype(parser, token);
     default:
-        if (token->fName.len <= 0)
-            return true;
-        return cls && cls->fText ? cls->fText(parser, token) : HandleText(parser, token->fName.s, token->fName.len, offset);
+        // A declaration the tokenizer does not know (<!ELEMENT ...>) is no
+        // part of the page.
+        return true;
     }
 }
 
@@ -1524,47 +1528,47 @@ bool TakeWritten(TTextHTMLParser* parser)
     return true;
 }
 
-// Takes what the content reader has; false when memory runs out.
+// Takes the next read step of what the content reader has; false when
+// memory runs out. One step a call: the content's bytes are in the tank
+// already, and a copy of a large page whole would need as much again before
+// any of it is parsed.
 bool TakeInput(TTextHTMLParser* parser)
 {
     TContentReader* reader = &parser->fBase.fContentReader;
     if (!TakeWritten(parser))
         return false;
-    for (;;) {
-        const int32_t unread = parser->fPendingLength - parser->fPendingStart;
-        if (parser->fPendingStart > 0 && parser->fPendingStart >= unread) {
-            // Keep the unread bytes at the front so the buffer does not grow without end.
-            auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
-            memmove(buffer, buffer + parser->fPendingStart, size_t(unread));
-            tova_std_vhandle_unlock(parser->fPending);
-            parser->fPendingStart = 0;
-            parser->fPendingLength = unread;
-        }
-        const int32_t available = parser->fBase.fContent ? TContent_CurrentLength(parser->fBase.fContent) - reader->fInput.fReadPosition : 0;
-        const int32_t inserted = reader->fInserted ? reader->fInsertedLength - reader->fInsertedOff : 0;
-        int32_t want = available + inserted;
-        if (want <= 0)
-            return true;
-        if (want > kReadStep)
-            want = kReadStep;
-        const int32_t size = parser->fPendingLength + want;
-        TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
-        if (!parser->fPending) {
-            parser->fPending = tova_std_vhandle_alloc(size);
-            if (!parser->fPending)
-                return false;
-        } else if (tova_std_vhandle_size(parser->fPending) < size &&
-                   !tova_std_vhandle_realloc(parser->fPending, size + size / 2) &&
-                   !tova_std_vhandle_realloc(parser->fPending, size)) {
-            return false;
-        }
+    const int32_t unread = parser->fPendingLength - parser->fPendingStart;
+    if (parser->fPendingStart > 0 && parser->fPendingStart >= unread) {
+        // Keep the unread bytes at the front so the buffer does not grow without end.
         auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
-        const int32_t got = TContentReader_Read(reader, buffer + parser->fPendingLength, want);
+        memmove(buffer, buffer + parser->fPendingStart, size_t(unread));
         tova_std_vhandle_unlock(parser->fPending);
-        parser->fPendingLength += got;
-        if (got < want)
-            return true;
+        parser->fPendingStart = 0;
+        parser->fPendingLength = unread;
     }
+    const int32_t available = parser->fBase.fContent ? TContent_CurrentLength(parser->fBase.fContent) - reader->fInput.fReadPosition : 0;
+    const int32_t inserted = reader->fInserted ? reader->fInsertedLength - reader->fInsertedOff : 0;
+    int32_t want = available + inserted;
+    if (want <= 0)
+        return true;
+    if (want > kReadStep)
+        want = kReadStep;
+    const int32_t size = parser->fPendingLength + want;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
+    if (!parser->fPending) {
+        parser->fPending = tova_std_vhandle_alloc(size);
+        if (!parser->fPending)
+            return false;
+    } else if (tova_std_vhandle_size(parser->fPending) < size &&
+               !tova_std_vhandle_realloc(parser->fPending, size + size / 2) &&
+               !tova_std_vhandle_realloc(parser->fPending, size)) {
+        return false;
+    }
+    auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
+    const int32_t got = TContentReader_Read(reader, buffer + parser->fPendingLength, want);
+    tova_std_vhandle_unlock(parser->fPending);
+    parser->fPendingLength += got;
+    return true;
 }
 
 bool InputExhausted(TTextHTMLParser* parser)
@@ -1773,7 +1777,14 @@ void EndCommon(TTextHTMLParser* parser)
     FreePending(parser);
 }
 
-void ClassTidy(TContentParser* self) { EndCommon(TextHTMLParser_From(self)); }
+// The parser leaves its document: the script state a speculative undo would
+// return to goes with it (its record goes with the document's tree).
+void ClassTidy(TContentParser* self)
+{
+    TTextHTMLParser* parser = TextHTMLParser_From(self);
+    EndCommon(parser);
+    parser->fScriptStatePix = tova_pix_nil;
+}
 
 // Stopping the document closes the tree with what was read.
 void ClassFinish(TContentParser* self)
@@ -1783,6 +1794,8 @@ void ClassFinish(TContentParser* self)
     parser->fRewindOffset = -1;
     if (TNetDoc* doc = TextHTMLParser_NetDoc(parser))
         TNetDoc_ClearScripts(doc);
+    // What was passed over speculatively stays as read: nothing hides it any more.
+    TextHTMLParser_EndSpeculation(parser);
     if (!parser->fClosed) {
         TTextHTMLParser_DoCloseAll(parser);
         parser->fClosed = tova_true;

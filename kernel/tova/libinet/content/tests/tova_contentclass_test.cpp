@@ -260,6 +260,35 @@ TEST_F(ContentClassTest, LocalFilesLoadThroughTheFileChannel)
     TContent_Delete(missing);
 }
 
+// A local file's name types it; its bytes then correct only an image whose
+// name says otherwise, as for a response with a Content-Type.
+TEST_F(ContentClassTest, LocalFilesAreTypedByTheirNameThenSniffed)
+{
+    const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+    struct Row {
+        const char* name;
+        std::string body;
+        const char* suffix;
+        int32_t type;
+    } rows[] = {
+        {"a page that starts with a paragraph", "<p>Hello</p>", ".html", 10},
+        {"a page that starts with text", "Hello, world", ".htm", 10},
+        {"a text file with markup in it", "<html><body>x</body></html>", ".txt", 12},
+        {"a picture named by another picture's suffix", png, ".gif", 17},
+        {"a page without a suffix", "<html><body>x</body></html>", "", 10},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestTempFile file(r.body, r.suffix);
+        TContent* content = Open("file://" + file.Path());
+        ASSERT_NE(content, nullptr);
+        RunUntilIdle();
+        EXPECT_TRUE(TContent_IsComplete(content));
+        EXPECT_EQ(TContent_ContentType(content), r.type);
+        TContent_Delete(content);
+    }
+}
+
 TEST_F(ContentClassTest, AtMostFiveFilesAreOpenAtATime)
 {
     TestTempFile file("data");

@@ -39,6 +39,9 @@ const TokenRow kTokenRows[] = {
     {"DoctypeSystemXml", Markup::Xml, "<!DOCTYPE r SYSTEM 'r.dtd'>", "doctype(r, -, r.dtd, -)"},
     {"DoctypeLowerCaseXml", Markup::Xml, "<!DOCTYPE r system 'r'>", "err28\"<!DOCTYPE r \" text\"system 'r'>\""},
     {"DoctypeJunkHtml", Markup::Html, "<!doctype html junk system \"s\">", "doctype(html, -, s, -)"},
+    {"DoctypeSystemWithoutLiteralHtml", Markup::Html, "<!DOCTYPE html SYSTEM>words <b>x</b>",
+     "doctype(html, -, -, -) text\"words \" start(b) text\"x\" end(b)"},
+    {"DoctypePublicWithoutLiteralHtml", Markup::Html, "<!DOCTYPE html PUBLIC >x", "doctype(html, -, -, -) text\"x\""},
     {"ScriptRawText", Markup::Html, "<script>if (a<b) x='</p>'; &amp; <!-- c --></SCRIPT>z",
      "start(script) text\"if (a\" text\"<b) x='\" text\"</p>\" text\"'; &amp; \" comment( c ) end(SCRIPT) "
      "text\"z\""},

@@ -402,6 +402,32 @@ TEST_F(BrowserPageTest, AMarkupContentIsParsedMadeAndLaidOut)
     EXPECT_GT(gMeasuredBytes, 0);
 }
 
+// A page whose making runs out of memory part way is shown as far as it was
+// laid out, and its load ends with an error the host hears, not as a success.
+TEST_F(BrowserPageTest, APageMadeOnlyInPartIsCutAndItsLoadEndsWithAnError)
+{
+    ASSERT_TRUE(Load("<html><head><title>Cut</title></head><body><p>Hello <b>there</b><p>more</body></html>"));
+    TBrowserPageParts* parts = nullptr;
+    for (int32_t i = 0; i < 50 && !(parts && parts->fLayout.fEditor.fContextRoot); ++i) {
+        (void)TBrowser_AllProgress(&fBrowser);
+        parts = TBrowserPane_PageParts(fRoot);
+    }
+    ASSERT_NE(parts, nullptr);
+    // As when the tank gave out in the middle of the making.
+    parts->fPageMaker.fFlag |= TOVA_HTMLPMAKER_FAILED;
+    const std::vector<int32_t> codes = RunBrowser();
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 1);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    TPageEditor_WalkDown(editor, editor->fContextRoot, [editor](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH) {
+            EXPECT_TRUE(TPageEditor_Read(editor, pix, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_CLOSED);
+        }
+        return 0;
+    });
+}
+
 // A shown page is a visit of the window class's store, with the title it gets;
 // showing it again moves it to the front.
 TEST_F(BrowserPageTest, AShownPageIsRecordedAsAVisitWithItsTitle)
@@ -2357,7 +2383,8 @@ TEST_F(BrowserPageTest, TheHostIsAskedAboutTheInclusionKindsOfTheWindowsMask)
         ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
         TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
-        const tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot);
+        // The page's picture comes after the stock inclusions the depot starts with.
+        const tova_pix pix = TTree_LastChild(&depot->fTree, depot->fInclusionRoot);
         ASSERT_NE(pix, tova_pix_nil);
         EXPECT_EQ(TPageDepot_IsInclusionReady(depot, pix), 1);
         TContent* content = TPageDepot_InclusionContent(depot, pix);
@@ -2562,6 +2589,8 @@ TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
     int32_t images = 0;
     for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
          pix = TTree_Next(&depot->fTree, pix)) {
+        if (std::find(std::begin(depot->fStockImages), std::end(depot->fStockImages), pix) != std::end(depot->fStockImages))
+            continue;
         SCOPED_TRACE(images);
         ++images;
         TContent* content = TPageDepot_InclusionContent(depot, pix);

@@ -1,9 +1,11 @@
 // Page events: where dispatch starts, which listeners each phase runs, element
 // states, suspension, listeners that change the page while they run, and the
 // tab-index focus order.
+#include <algorithm>
 #include <map>
 
 #include "tova/libwww/browser/tests/depot_event_support.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/browser/tests/depot_test_support.h"
 #include "tova/libwww/browser/tova_page_depot_map.h"
 
@@ -203,6 +205,32 @@ TEST_F(DepotEventTest, SuspendedListenerRunsAgainWhenTheEventResumes)
     EXPECT_EQ(TTree_FirstChild(&fDepot.fTree, fDepot.fEventQueueRoot), tova_pix_nil);
 }
 
+// A progress step gives the extension its turn before the queued page
+// events run: what the extension does is seen by the events that follow.
+TEST_F(DepotEventTest, AProgressStepRunsTheExtensionBeforeTheQueuedEvents)
+{
+    static int32_t asks;
+    asks = 0;
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 1, 0, [](DepotEventTest*, tova_pix, TPageListener* l) {
+        if (++asks == 1) l->fFlags |= TOVA_PAGELISTENER_SUSPEND;
+    });
+    Send(3, TOVA_PAGEEVENT_TYPEID_CLICK);  // suspended: it waits in the queue
+    ASSERT_EQ(fRuns, (std::vector<Ran>{{1, 2}}));
+    static TPageDepotExtension extension{};
+    extension.fProgress = [](TPageDepot*, TPageDepotExtensionSlot*, void*) {
+        gTest->fRuns.push_back({99, 0});
+        return int32_t(INT_MAX);
+    };
+    fDepot.fExtension.fProcs = &extension;
+    (void)TPageDepot_Progress(&fDepot, 0);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{1, 2}, {99, 0}, {1, 2}}));
+    // A quick step leaves both alone.
+    fRuns.clear();
+    (void)TPageDepot_Progress(&fDepot, 1);
+    EXPECT_TRUE(fRuns.empty());
+    fDepot.fExtension.fProcs = nullptr;
+}
+
 TEST_F(DepotEventTest, ListenerThatChangesThePageNeverMakesDispatchVisitWhatWentAway)
 {
     // A listener that removes itself and the one after it: the walk goes on past both.
@@ -323,6 +351,58 @@ TEST_F(DepotEventTest, AReloadLeavesNoFocusOrderOfThePageThatWent)
     const TRect view{0, 0, 100, 100};
     EXPECT_EQ(TPageDepot_NextFocusTarget(&fDepot, tova_pix_nil, TOVA_EVT_NEXT, 0, 0, &view, nullptr, nullptr),
               tova_pix_nil);
+}
+
+// The document order is the layout's order of elements, whatever order the
+// targets were made in; an image whose map is in use brings its areas in its
+// place; and a target that lies off the page the layout made is never reached.
+TEST_F(DepotEventTest, TheDocumentOrderFollowsTheLayoutAndStaysOnThePage)
+{
+    // Elements 4 (an image with a map, its two areas made before it) and 5,
+    // all made after the three of the fixture.
+    fTree.Add(4, 2);
+    fTree.Add(5, 2);
+    const tova_pix area_a = TPageDepot_NewEventTarget(&fDepot, 0, 0, uint32_t(TOVA_EVENTTARGET_MAPAREA) | TOVA_EVENTTARGET_FOCUSABLE);
+    const tova_pix area_b = TPageDepot_NewEventTarget(&fDepot, 0, 0, uint32_t(TOVA_EVENTTARGET_MAPAREA) | TOVA_EVENTTARGET_FOCUSABLE);
+    fTargets[4] = Target(4);
+    fTargets[5] = Target(5);
+    auto set = [&](tova_pix target, uint32_t flags, TRect bounds) {
+        TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, target);
+        t.fFlag = flags;
+        t.fBoundRect = bounds;
+        TPageDepot_WriteEventTarget(&fDepot, target, t);
+    };
+    for (uintptr_t n : {1, 3, 5}) set(fTargets[n], TOVA_EVENTTARGET_FOCUSABLE, {0, int32_t(n) * 20, 10, 10});
+    set(area_a, uint32_t(TOVA_EVENTTARGET_MAPAREA) | TOVA_EVENTTARGET_FOCUSABLE, {0, 100, 5, 5});
+    set(area_b, uint32_t(TOVA_EVENTTARGET_MAPAREA) | TOVA_EVENTTARGET_FOCUSABLE, {5, 100, 5, 5});
+    set(fTargets[4], TOVA_EVENTTARGET_USEMAP, {0, 100, 10, 10});
+    // The layout's order: 5, then the image, then 3, then 1.
+    static std::vector<uintptr_t> order;
+    order = {5, 4, 3, 1};
+    fTree.fProcs.fNextElement = [](void*, uintptr_t element) -> uintptr_t {
+        if (!element) return order.front();
+        const auto it = std::find(order.begin(), order.end(), element);
+        return it + 1 < order.end() ? *(it + 1) : 0;
+    };
+    TPageDepot_BuildFocusOrders(&fDepot, TOVA_FOCUSORDER_DOCUMENT, tova_false, nullptr);
+    std::vector<tova_pix> walked;
+    for (tova_pix t = fDepot.fFocusEnds[0]; t; t = TPageDepot_ReadEventTarget(&fDepot, t).fNeighbor[TOVA_EVT_NEXT])
+        walked.push_back(t);
+    EXPECT_EQ(walked, (std::vector<tova_pix>{fTargets[5], area_a, area_b, fTargets[3], fTargets[1]}));
+
+    // Target 3 moved off the page: the keys pass over it.
+    TPageLayout layout{};
+    layout.fFlags = TOVA_LAYOUT_STARTED;
+    layout.fCanvasWidth = 240;
+    layout.fCanvasHeight = 200;
+    fPane->fPage.fPageLayout = &layout;
+    set(fTargets[3], TOVA_EVENTTARGET_FOCUSABLE, {300, 60, 10, 10});
+    const TRect view{0, 0, 240, 300};
+    EXPECT_EQ(TPageDepot_NextFocusTarget(&fDepot, area_b, TOVA_EVT_NEXT, 0, 0, &view, nullptr, nullptr), fTargets[1]);
+    set(fTargets[3], TOVA_EVENTTARGET_FOCUSABLE, {200, 60, 10, 10});
+    EXPECT_EQ(TPageDepot_NextFocusTarget(&fDepot, area_b, TOVA_EVT_NEXT, 0, 0, &view, nullptr, nullptr), fTargets[3]);
+    fPane->fPage.fPageLayout = nullptr;
+    fTree.fProcs.fNextElement = nullptr;
 }
 
 TEST_F(DepotEventTest, EventsOfAnUnstartedDepotAreRefused)

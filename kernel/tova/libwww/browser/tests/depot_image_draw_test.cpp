@@ -2,6 +2,8 @@
 // the budget, pre-tiled small backgrounds, positions and fixed attachment.
 #include "tova/libwww/browser/tests/depot_image_support.h"
 #include "tova/libwww/browser/tova_depot_image_draw.h"
+#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 #include <cstring>
 
@@ -165,22 +167,34 @@ TEST_F(DepotImageDrawTest, TilesAlignToTheirOriginAndASingleTileCutsTheArea)
 TEST_F(DepotImageDrawTest, FixedBackgroundsAreCountedAndTheCountNeverGoesBelowZero)
 {
     fDepot.fFlag |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    // The page layout keeps the count: scrolling copies no pixels while it is above 0.
+    static TPageLayout layout{};
+    fPane->fPage.fPageLayout = &layout;
+    const int32_t& count = layout.fFixedPosBGImages;
     const TURLString url = FixedString_NewCS("http://example.test/bg.gif");
     tova_pix a = tova_pix_nil, b = tova_pix_nil, again = tova_pix_nil;
     ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x100, tova_true, &a), TOVA_E_OK);
     ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x200, tova_false, &b), TOVA_E_OK);
-    EXPECT_EQ(fDepot.fFixedBackgrounds, 1);
+    EXPECT_EQ(count, 1);
     EXPECT_EQ(TTree_Parent(&fDepot.fTree, a), TTree_Parent(&fDepot.fTree, b));  // one inclusion per URL
     EXPECT_TRUE(Part(TTree_Parent(&fDepot.fTree, a)).fFlag & TOVA_IMAGEINC_NATURALDECODE);
     // The same box again: the same page image, now scrolling with the page.
     ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x100, tova_false, &again), TOVA_E_OK);
     EXPECT_EQ(again, a);
-    EXPECT_EQ(fDepot.fFixedBackgrounds, 0);
+    EXPECT_EQ(count, 0);
+    // The view is drawn whole once more: the background stood still in the last picture.
+    EXPECT_TRUE(layout.fFlags & TOVA_LAYOUT_FULL_REDRAW);
+    layout.fFlags = 0;
     ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x200, tova_true, &again), TOVA_E_OK);
-    EXPECT_EQ(fDepot.fFixedBackgrounds, 1);
+    EXPECT_EQ(count, 1);
     TPageDepot_RemoveBackgroundImage(&fDepot, b);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(layout.fFlags & TOVA_LAYOUT_FULL_REDRAW);
+    layout.fFlags = 0;
     TPageDepot_RemoveBackgroundImage(&fDepot, a);
-    EXPECT_EQ(fDepot.fFixedBackgrounds, 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(layout.fFlags & TOVA_LAYOUT_FULL_REDRAW);  // it scrolled with the page
+    fPane->fPage.fPageLayout = nullptr;
     // List markers of a URL share one page image.
     const tova_pix marker = TPageDepot_AddListStyleImage(&fDepot, url);
     ASSERT_NE(marker, tova_pix_nil);
@@ -384,6 +398,81 @@ TEST_F(DepotPlaceholderTest, TheClassDecidesWhetherAPlaceholderIsDrawn)
     }
     fClass.fPlaceholderProc = nullptr;
     fDepot.fImageSettings.fPlaceholderOptions = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// An element finds its page image again through the depot's image entries:
+// one entry per key, pointed at the newest page image of the key; the entry
+// goes with its page image or embed, and the current entry with it.
+TEST_F(DepotImageDrawTest, ImageEntriesFindAnElementsPageImageUntilItGoes)
+{
+    fDepot.fFlag |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const tova_pix inclusion = Image("http://example.test/a.gif", Gif(4, 4, 1, -1));
+    const tova_pix other = Image("http://example.test/b.gif", Gif(4, 4, 1, -1));
+    constexpr uintptr_t kElement = 0x51, kKey = 0x61;
+    fTree.At(kElement).fTarget = 77;
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, kKey, TOVA_PAGEIMAGEENTRY_FIND_KEY), tova_pix_nil);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, kElement, kKey, tova_false);
+    ASSERT_NE(image, tova_pix_nil);
+    const tova_pix entry = TPageDepot_FindImageEntry(&fDepot, kKey, TOVA_PAGEIMAGEENTRY_FIND_KEY);
+    ASSERT_NE(entry, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, image, TOVA_PAGEIMAGEENTRY_FIND_IMAGE), entry);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, image, TOVA_PAGEIMAGEENTRY_FIND_PLUGIN), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, entry, TOVA_PAGEIMAGEENTRY_GET_IMAGE), image);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, entry, TOVA_PAGEIMAGEENTRY_GET_LAYOUTITEM), kElement);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, entry, TOVA_PAGEIMAGEENTRY_GET_ELEMENT), kElement);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, entry, TOVA_PAGEIMAGEENTRY_GET_EVENTTARGET), 77u);
+
+    // The same key made again in another inclusion: the one entry follows it.
+    const tova_pix moved = TPageDepot_AddPageImage(&fDepot, other, kElement, kKey, tova_false);
+    ASSERT_NE(moved, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, kKey, TOVA_PAGEIMAGEENTRY_FIND_KEY), entry);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, entry, TOVA_PAGEIMAGEENTRY_GET_IMAGE), moved);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, image, TOVA_PAGEIMAGEENTRY_FIND_IMAGE), tova_pix_nil);
+
+    // Forgetting a page image clears the current entry only when it is that image's.
+    fDepot.fCurrentImageEntry = entry;
+    TPageDepot_ForgetImageEntry(&fDepot, image);
+    EXPECT_EQ(fDepot.fCurrentImageEntry, entry);
+    TPageDepot_ForgetImageEntry(&fDepot, moved);
+    EXPECT_EQ(fDepot.fCurrentImageEntry, tova_pix_nil);
+
+    fDepot.fCurrentImageEntry = entry;
+    TPageDepot_RemovePageImage(&fDepot, moved);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, kKey, TOVA_PAGEIMAGEENTRY_FIND_KEY), tova_pix_nil);
+    EXPECT_EQ(fDepot.fCurrentImageEntry, tova_pix_nil);
+    // A page image without a key or element has no entry, and forgetting it
+    // leaves the current entry alone.
+    const tova_pix plain = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, plain, TOVA_PAGEIMAGEENTRY_FIND_IMAGE), tova_pix_nil);
+    const tova_pix other_entry = TPageDepot_NewImageEntry(&fDepot, TOVA_PAGEIMAGEENTRY_IMAGE, 0x99, tova_pix_nil);
+    fDepot.fCurrentImageEntry = other_entry;
+    TPageDepot_ForgetImageEntry(&fDepot, plain);
+    EXPECT_EQ(fDepot.fCurrentImageEntry, other_entry);
+    TPageDepot_RemoveImageEntry(&fDepot, other_entry);
+    // A key first made without an element gets its entry once an element takes the page image.
+    constexpr uintptr_t kLateKey = 0x62;
+    const tova_pix late = TPageDepot_AddPageImage(&fDepot, inclusion, 0, kLateKey, tova_false);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, kLateKey, TOVA_PAGEIMAGEENTRY_FIND_KEY), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_AddPageImage(&fDepot, inclusion, kElement, kLateKey, tova_false), late);
+    const tova_pix late_entry = TPageDepot_FindImageEntry(&fDepot, kLateKey, TOVA_PAGEIMAGEENTRY_FIND_KEY);
+    ASSERT_NE(late_entry, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, late_entry, TOVA_PAGEIMAGEENTRY_GET_IMAGE), late);
+
+    // A plug-in's entry goes with its embed; a plug-in entry answers no image question.
+    const tova_pix embed = TPageDepot_NewEmbed(&fDepot, 40);
+    ASSERT_NE(embed, tova_pix_nil);
+    const tova_pix plugin = TPageDepot_NewImageEntry(&fDepot, TOVA_PAGEIMAGEENTRY_PLUGIN, 0x71, embed);
+    ASSERT_NE(plugin, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, embed, TOVA_PAGEIMAGEENTRY_FIND_PLUGIN), plugin);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, plugin, TOVA_PAGEIMAGEENTRY_GET_IMAGE), 0u);
+    fDepot.fCurrentImageEntry = plugin;
+    TPageDepot_RemoveEmbed(&fDepot, embed);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, embed, TOVA_PAGEIMAGEENTRY_FIND_PLUGIN), tova_pix_nil);
+    EXPECT_EQ(fDepot.fCurrentImageEntry, tova_pix_nil);
 }
 
 }  // namespace

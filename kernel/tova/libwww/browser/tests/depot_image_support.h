@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tests/depot_event_support.h"
 #include "tova/libwww/browser/tests/depot_test_support.h"
 #include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_page_depot_inclusion.h"
 
 
 class DepotImageTest : public DepotTest {
@@ -53,8 +54,10 @@ protected:
     // Steps the depot's images until they rest (or n steps have run).
     void Steps(int32_t n = 20)
     {
-        for (int32_t i = 0; i < n; ++i)
-            if (TPageDepot_StepImages(&fDepot) == INT_MAX) break;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t headers = TPageDepot_StepInclusions(&fDepot, 1);
+            if (TPageDepot_StepImages(&fDepot) == INT_MAX && headers == INT_MAX) break;
+        }
     }
 
     TPageInclusionImagePart Part(tova_pix pix) { return TPageDepot_ImagePart(&fDepot, pix); }

@@ -1,5 +1,6 @@
 // Image inclusions: header and decode-size limits, decoding with the shared
 // decoder counts, animation loops, and the load and error events of images.
+#include <functional>
 #include "tova/libwww/browser/tests/depot_image_support.h"
 #include "tova/libwww/browser/tova_depot_image_draw.h"
 
@@ -58,28 +59,49 @@ TEST_F(DepotImageTest, DecodeSizeHalvesTheLimitsUntilThePixelsFit)
     EXPECT_TRUE(Part(tiny).fFlag & TOVA_IMAGEINC_FAILED);
 }
 
-TEST_F(DepotImageTest, AnimationWithTwoLoopsStopsOnItsLastFrame)
-{
-    const tova_pix pix = Image("http://example.test/anim.gif", Gif(4, 2, 3, 1));
-    const tova_pix page_image = TPageDepot_AddPageImage(&fDepot, pix, 0, 0, tova_false);
-    ASSERT_NE(page_image, tova_pix_nil);
-    TPageDepot_MarkImageLaidOut(&fDepot, page_image);
-    std::vector<int32_t> shown;
-    for (int32_t i = 0; i < 200 && !(Part(pix).fFlag & TOVA_IMAGEINC_ENDED); ++i) {
-        (void)TPageDepot_StepImages(&fDepot);
-        const TWWWImageRecord* r = TWWWImage_Lock(Part(pix).fImage);
-        const int32_t current = r->fCurrentFrame;
-        TWWWImage_Unlock(Part(pix).fImage);
-        if (current >= 0 && (shown.empty() || shown.back() != current)) shown.push_back(current);
-        Advance(50);
+class DepotAnimationTest : public DepotImageTest {
+protected:
+    // The frames a laid-out animation of three frames and two loops shows,
+    // one step each 50 ms until it ends; its inclusion into `out_pix`.
+    std::vector<int32_t> FramesShown(const std::function<void()>& step, tova_pix* out_pix)
+    {
+        const tova_pix pix = Image("http://example.test/anim.gif", Gif(4, 2, 3, 1));
+        *out_pix = pix;
+        const tova_pix page_image = TPageDepot_AddPageImage(&fDepot, pix, 0, 0, tova_false);
+        EXPECT_NE(page_image, tova_pix_nil);
+        TPageDepot_MarkImageLaidOut(&fDepot, page_image);
+        std::vector<int32_t> shown;
+        for (int32_t i = 0; i < 200 && !(Part(pix).fFlag & TOVA_IMAGEINC_ENDED); ++i) {
+            step();
+            const TWWWImageRecord* r = TWWWImage_Lock(Part(pix).fImage);
+            const int32_t current = r->fCurrentFrame;
+            TWWWImage_Unlock(Part(pix).fImage);
+            if (current >= 0 && (shown.empty() || shown.back() != current)) shown.push_back(current);
+            Advance(50);
+        }
+        return shown;
     }
-    EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2, 0, 1, 2}));
+};
+
+TEST_F(DepotAnimationTest, AnimationWithTwoLoopsStopsOnItsLastFrame)
+{
+    tova_pix pix = tova_pix_nil;
+    EXPECT_EQ(FramesShown([&] { Steps(1); }, &pix), (std::vector<int32_t>{0, 1, 2, 0, 1, 2}));
     const TPageInclusionImagePart p = Part(pix);
     ASSERT_TRUE(p.fFlag & TOVA_IMAGEINC_ENDED);
     EXPECT_EQ(TWWWImage_Loops(p.fImage), 2);
     EXPECT_EQ(fClass.fActiveDecoders, 0);
     EXPECT_EQ(fClass.fActiveAnimeDecoders, 0);
     EXPECT_EQ(TPageDepot_ImageAnimationStep(&fDepot, pix), INT_MAX);  // stays on frame 2
+}
+
+// A quick progress step, which leaves the page's own work for later,
+// still decodes and animates its pictures.
+TEST_F(DepotAnimationTest, AQuickProgressStepDecodesAndAnimatesPictures)
+{
+    tova_pix pix = tova_pix_nil;
+    EXPECT_EQ(FramesShown([&] { (void)TPageDepot_Progress(&fDepot, 1); }, &pix), (std::vector<int32_t>{0, 1, 2, 0, 1, 2}));
+    EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_ENDED);
 }
 
 TEST_F(DepotImageTest, RestartingAnimationsPlaysAnEndedOneAgainAndLeavesStillImages)
@@ -98,7 +120,7 @@ TEST_F(DepotImageTest, RestartingAnimationsPlaysAnEndedOneAgainAndLeavesStillIma
         return frame;
     };
     for (int32_t i = 0; i < 200 && !(Part(anim).fFlag & TOVA_IMAGEINC_ENDED); ++i) {
-        (void)TPageDepot_StepImages(&fDepot);
+        Steps(1);
         Advance(50);
     }
     ASSERT_TRUE(Part(anim).fFlag & TOVA_IMAGEINC_ENDED);
@@ -111,7 +133,7 @@ TEST_F(DepotImageTest, RestartingAnimationsPlaysAnEndedOneAgainAndLeavesStillIma
     (void)TPageDepot_DecodeRemainingImages(&fDepot);  // the page is shown: nothing waits for display
     std::vector<int32_t> shown;
     for (int32_t i = 0; i < 200 && !(Part(anim).fFlag & TOVA_IMAGEINC_ENDED); ++i) {
-        (void)TPageDepot_StepImages(&fDepot);
+        Steps(1);
         const int32_t frame = Part(anim).fImage ? current(anim) : -1;
         if (frame >= 0 && (shown.empty() || shown.back() != frame)) shown.push_back(frame);
         Advance(50);

@@ -1,4 +1,5 @@
 // Page inclusions: sharing by URL, the secure-page check, style sheets and scripts, tidy with keep, virus answers.
+#include <algorithm>
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libwww/browser/tests/depot_test_support.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
@@ -49,9 +50,11 @@ protected:
     int32_t Children() const
     {
         int32_t n = 0;
+        // The page's stock inclusions, made as it starts, are not counted.
         for (tova_pix p = TTree_FirstChild(const_cast<TTree*>(&fDepot.fTree), fDepot.fInclusionRoot); p;
              p = TTree_Next(const_cast<TTree*>(&fDepot.fTree), p))
-            ++n;
+            if (std::find(std::begin(fDepot.fStockImages), std::end(fDepot.fStockImages), p) == std::end(fDepot.fStockImages))
+                ++n;
         return n;
     }
 };

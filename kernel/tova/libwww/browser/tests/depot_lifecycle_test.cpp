@@ -2,6 +2,8 @@
 #include <climits>
 
 #include "tova/libwww/browser/tests/depot_test_support.h"
+#include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
 
 namespace {
@@ -60,6 +62,12 @@ TEST_F(DepotLifecycleTest, ReloadKeepsTheInclusionRootAndMakesEveryOtherRootAgai
             const tova_pix blink = TTree_FirstChild(&fDepot.fTree, root);
             EXPECT_EQ(blink, TPageDepot_FindTimer(&fDepot, TOVA_PAGETIMER_TYPE_BLINK));
             EXPECT_EQ(TTree_Next(&fDepot.fTree, blink), tova_pix_nil);
+        } else if (root == fDepot.fFormRoot) {
+            // The page's own form, for the inputs outside every form.
+            const tova_pix form = TTree_FirstChild(&fDepot.fTree, root);
+            EXPECT_NE(form, tova_pix_nil);
+            EXPECT_EQ(TPageDepot_DefaultForm(&fDepot), form);
+            EXPECT_EQ(TTree_Next(&fDepot.fTree, form), tova_pix_nil);
         } else if (root != fDepot.fFontRoot) {
             EXPECT_EQ(TTree_FirstChild(&fDepot.fTree, root), tova_pix_nil);
         }
@@ -73,6 +81,30 @@ TEST_F(DepotLifecycleTest, ReloadKeepsTheInclusionRootAndMakesEveryOtherRootAgai
         ASSERT_EQ(TPageDepot_Initialize(&fDepot, 1), 1);
     }
     EXPECT_EQ(fDepot.fTree.fBag.fItems, items);
+}
+
+// A started page already holds its own form, for inputs outside every form,
+// and the three stock pictures that never load.
+TEST_F(DepotLifecycleTest, AStartedPageHoldsItsOwnFormAndTheStockPictures)
+{
+    Start();
+    const tova_pix form = TTree_FirstChild(&fDepot.fTree, fDepot.fFormRoot);
+    ASSERT_NE(form, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_DefaultForm(&fDepot), form);
+    tova_pix stock = TTree_FirstChild(&fDepot.fTree, fDepot.fInclusionRoot);
+    for (int32_t kind : {TOVA_DEPOT_STOCK_NOSOURCE, TOVA_DEPOT_STOCK_EMPTY, TOVA_DEPOT_STOCK_NOTLOADED}) {
+        SCOPED_TRACE(kind);
+        ASSERT_NE(stock, tova_pix_nil);
+        EXPECT_EQ(fDepot.fStockImages[kind], stock);
+        EXPECT_EQ(TPageDepot_StockImageInclusion(&fDepot, kind), stock);
+        EXPECT_EQ(TPageDepot_InclusionContent(&fDepot, stock), nullptr);
+        stock = TTree_Next(&fDepot.fTree, stock);
+    }
+    EXPECT_EQ(stock, tova_pix_nil);
+    const uint32_t flags[] = {TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE, TOVA_IMAGEINC_FAILED, 0};
+    for (int32_t kind = 0; kind < 3; ++kind)
+        EXPECT_EQ(TPageDepot_ImagePart(&fDepot, fDepot.fStockImages[kind]).fFlag & (TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE),
+                  flags[kind]);
 }
 
 TEST_F(DepotLifecycleTest, FailedStartUndoesEverythingItMade)

@@ -269,18 +269,40 @@ TEST_F(EditorDynamicTest, MovingARelativeBoxRedrawsWhereItWasAndWhereItIsWithout
     const TElementStyleRef moved = Written([](TStyleWriter* w) {
         SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK);
         SetEnum(w, TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE);
-        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_LEFT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 30);
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_LEFT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, -30);
     });
+    // Moved left it stays within the canvas, which a box moved past its edge would widen.
     ASSERT_TRUE(TPageEditor_ReplaceStyle(&fEditor, tova_pix_nil, section, &moved, tova_false));
     EXPECT_FALSE(Unformatted());
     EXPECT_NE(fDebugText.find("reposition by ReplaceStyle"), std::string::npos);
     TRect after{};
     ASSERT_TRUE(TPageEditor_ElementArea(&fEditor, section, &after));
-    EXPECT_EQ(after.fX, before.fX + 30);
+    EXPECT_EQ(after.fX, before.fX - 30);
     ASSERT_EQ(invalidated.size(), 2u);
     EXPECT_EQ(invalidated[0].fX, before.fX);
     EXPECT_EQ(invalidated[1].fX, after.fX);
     fLayout.fDisplay = nullptr;
+}
+
+// The canvas holds every box where it stands: a relatively positioned box
+// moved past the page's edge widens it, and the whole view is drawn again.
+TEST_F(EditorDynamicTest, ARelativeBoxMovedPastThePagesEdgeWidensTheCanvas)
+{
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    Lay("<html><body><p>first</p><section>moved</section></body></html>");
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const int32_t width = fLayout.fCanvasWidth;
+    const tova_pix section = ElementOf("section");
+    const TElementStyleRef moved = Written([](TStyleWriter* w) {
+        SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK);
+        SetEnum(w, TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE);
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_LEFT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 300);
+    });
+    ASSERT_TRUE(TPageEditor_ReplaceStyle(&fEditor, tova_pix_nil, section, &moved, tova_false));
+    TRect after{};
+    ASSERT_TRUE(TPageEditor_ElementArea(&fEditor, section, &after));
+    EXPECT_GT(fLayout.fCanvasWidth, width);
+    EXPECT_EQ(fLayout.fCanvasWidth, after.fX + after.fWidth);
 }
 
 TEST_F(EditorDynamicTest, ARestyleThatRunsOutOfMemoryAnswersFalseAndKeepsTheTreeUsable)

@@ -8,6 +8,7 @@
 
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libplate/pltypes.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
@@ -180,8 +181,11 @@ TEST_F(EditorFormatTest, DirtyContextsCountDownOnlyWhenAllTheirContentIsFormatte
     int slices = 0;
     while (TPageEditor_FormatSlice(&fEditor) == 0) {
         ++slices;
-        // Before the last slice something appended still waits.
-        EXPECT_FALSE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+        // The page counts as formatted only once nothing appended waits and the walk has ended.
+        if (fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE) {
+            EXPECT_EQ(fEditor.fDirtyContexts, 0);
+            EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, tova_pix_nil);
+        }
         ASSERT_LT(slices, 10000);
     }
     EXPECT_EQ(fEditor.fDirtyContexts, 0);
@@ -193,7 +197,9 @@ TEST_F(EditorFormatTest, AMarkAheadOfTheWalkLeavesItAloneAndOneBehindRewindsIt)
     Lay(kPage);
     Finish();
     fClass.fEditorMaxStayTimeFG = 0;
-    for (int i = 0; i < 12; ++i) ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    // Marks wait while a float sizes itself in slices: the walk goes on past it first.
+    for (int i = 0; i < 12 || (fEditor.fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS); ++i)
+        ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
     const tova_pix walked = StateOf(RootContext()).fWalk.fPix;
     ASSERT_NE(walked, tova_pix_nil);
 
@@ -217,6 +223,8 @@ TEST_F(EditorFormatTest, AMarkAheadOfTheWalkLeavesItAloneAndOneBehindRewindsIt)
     const tova_pix first_paragraph = TPageEditor_WalkDown(&fEditor, root_block, [&](tova_pix pix) {
         return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
     });
+    while (fEditor.fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS) ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    ASSERT_NE(StateOf(RootContext()).fWalk.fPix, tova_pix_nil);
     TPageEditor_MarkDirty(&fEditor, first_paragraph, 0);
     ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
     // Its wrapping took the slice: the walk stands in it, to go on there.
@@ -332,6 +340,185 @@ TEST_F(EditorFormatTest, APageWithoutContextsIsIdleOnceItIsFinished)
     EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
 }
 
+// What a slice answers before it formats anything, and what it leaves
+// unformatted: formatting blocked, a suspended window, a window without
+// progressive display while the page still arrives, a pane that shows nothing.
+TEST_F(EditorFormatTest, ASliceFormatsNothingWhileItsWindowOrPaneHoldsFormattingBack)
+{
+    Lay(kPage);
+    TBrowserWindow window{};
+    fPane.fWindow = &window;
+    const int32_t waiting = fEditor.fDirtyContexts;
+    ASSERT_GT(waiting, 0);
+    struct Row {
+        const char* fName;
+        uint32_t fEditorFlag, fWindowFlags;
+        bool fWithoutContent;
+        int32_t fAnswer;
+    } const rows[] = {
+        {"formatting blocked", TOVA_EDITOR_FORMAT_BLOCKED, 0, false, 0},
+        {"suspended window", 0, kBrowserWindow_Suspended, false, 1},
+        {"no progressive display", 0, kBrowserWindow_NoProgressiveDisplay, false, 0},
+        {"pane without content", 0, 0, true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fEditor.fEditorFlag |= row.fEditorFlag;
+        window.fWindowFlags = row.fWindowFlags;
+        fPane.fHasContent = row.fWithoutContent ? 0 : 1;
+        EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), row.fAnswer);
+        EXPECT_EQ(fEditor.fDirtyContexts, waiting);
+        EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, tova_pix_nil);
+        fEditor.fEditorFlag &= ~row.fEditorFlag;
+    }
+    // Without progressive display the finished page is formatted whole in
+    // one slice, whatever the time slice.
+    window.fWindowFlags = kBrowserWindow_NoProgressiveDisplay;
+    fPane.fHasContent = 1;
+    fClass.fEditorMaxStayTimeFG = fClass.fEditorMaxStayTimeBG = 0;
+    Finish();
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
+    const std::string sliced = Geometry();
+    fPane.fWindow = nullptr;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    EXPECT_EQ(Geometry(), sliced);
+}
+
+// A slice that runs out of memory ends every walk, counts the page as
+// formatted as far as it got, and formats it again only once it is marked.
+TEST_F(EditorFormatTest, ASliceThatRunsOutOfMemoryLeavesThePageAsFarAsItGotUntilItIsMarkedAgain)
+{
+    // The second page fails while its table is sized in slices.
+    for (const char* page : {kPage, "<html><body><table><tr><td>one cell</td><td>two</td></tr></table></body></html>"}) {
+    SCOPED_TRACE(page);
+    fPage.Clear();
+    TPageEditor_Finalize(&fEditor);
+    ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+    Lay(page);
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const std::string whole = Geometry();
+    bool failed_once = false;
+    for (int n = 1; n < 400 && !failed_once; ++n) {
+        SCOPED_TRACE(n);
+        TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+        fEditor.fEditorFlag &= ~uint32_t(TOVA_EDITOR_FORMATAPPENDEDDONE);
+        TovaFailAllocationAt(n);
+        const int32_t answer = TPageEditor_FormatSlice(&fEditor);
+        failed_once = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        if (!failed_once) {
+            Slices();
+            continue;
+        }
+        EXPECT_EQ(answer, 0);
+        EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+        EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, tova_pix_nil);
+        EXPECT_EQ(StateOf(RootContext()).fTopTablePix, tova_pix_nil);
+        EXPECT_FALSE(fEditor.fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS);
+        EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);  // nothing marked: idle
+        TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+        Slices();
+        EXPECT_EQ(Geometry(), whole);
+    }
+    EXPECT_TRUE(failed_once);
+    }
+}
+
+// What follows the slices that formatted a page: the scroll bars it needs,
+// the position the view was to take, the view kept inside the canvas; a
+// suspended window leaves all of it for later.
+TEST_F(EditorFormatTest, SlicesThatFormatAPageUpdateItsBarsAndTakeThePendingPosition)
+{
+    std::string tall = "<html><body>";
+    for (int i = 0; i < 30; ++i) tall += "<p>a paragraph of the tall page</p>";
+    tall += "</body></html>";
+    Lay(tall);
+    Finish();
+    TPageLayout_SetPendingScroll(&fLayout, 0, -1, 50, -1);
+    Slices();
+    EXPECT_GT(fLayout.fCanvasHeight, fLayout.fViewHeight);
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+    EXPECT_EQ(fLayout.fScrollY, 50);
+
+    // An idle slice brings a view past the end back and shows the bars again.
+    fLayout.fScrollY = 100000;
+    fLayout.fFlags &= ~uint32_t(TOVA_LAYOUT_VBAR_SHOWN);
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
+    EXPECT_EQ(fLayout.fScrollY, fLayout.fCanvasHeight - fLayout.fViewHeight);
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+
+    // Bars shown that the page no longer needs are hidden by an idle slice.
+    const int32_t canvas = fLayout.fCanvasHeight;
+    fLayout.fCanvasHeight = fLayout.fViewHeight;
+    fLayout.fScrollY = 0;
+    ASSERT_TRUE(TPageLayout_ScrollbarsStale(&fLayout));
+    fEditor.fEditorFlag |= TOVA_EDITOR_FORMATAPPENDEDDONE;
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+    fLayout.fCanvasHeight = canvas;
+
+    TBrowserWindow window{};
+    window.fWindowFlags = kBrowserWindow_Suspended;
+    fPane.fWindow = &window;
+    fLayout.fFlags &= ~uint32_t(TOVA_LAYOUT_VBAR_SHOWN);
+    TPageLayout_SetPendingScroll(&fLayout, 0, -1, 20, -1);
+    TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+    EXPECT_NE(fLayout.fScrollY, 20);
+    fPane.fWindow = nullptr;
+}
+
+// A slice with time left goes on to the next context that needs it.
+TEST_F(EditorFormatTest, ASliceWithTimeLeftFormatsEveryContextThatNeedsIt)
+{
+    Lay("<html><body><p>first</p><nav>placed</nav><p>last</p></body></html>");
+    Finish();
+    std::vector<tova_pix> contexts;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_CONTEXT) contexts.push_back(pix);
+        return 0;
+    });
+    ASSERT_GE(contexts.size(), 2u);
+    fClass.fEditorMaxStayTimeFG = fClass.fEditorMaxStayTimeBG = 100000;
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    const std::string sliced = Geometry();
+    for (tova_pix context : contexts) {
+        EXPECT_EQ(StateOf(context).fWalk.fPix, tova_pix_nil);
+        EXPECT_FALSE(StateOf(context).fFlag & (TOVA_EDITOR_FORMATCTX_APPENDED | TOVA_EDITOR_FORMATCTX_NEEDFORMAT));
+    }
+    EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
+    TPageEditor_InvalidateContextTree(&fEditor, RootContext());
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    EXPECT_EQ(Geometry(), sliced);
+}
+
+// Resetting the context states gives back a table being sized in slices and
+// keeps the marks, so that the context is formatted again.
+TEST_F(EditorFormatTest, AResetOfTheContextStatesGivesBackATableBeingSized)
+{
+    Lay("<html><body><table><tr><td>one cell</td><td>two cells</td></tr></table></body></html>");
+    Finish();
+    fClass.fEditorMaxStayTimeFG = 0;
+    for (int i = 0; i < 1000 && !(fEditor.fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS); ++i)
+        ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    ASSERT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS);
+    ASSERT_NE(StateOf(RootContext()).fTopTablePix, tova_pix_nil);
+    TPageEditor_MarkDirty(&fEditor, Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0), 0);
+    TPageEditor_ResetContextStates(&fEditor, RootContext());
+    EXPECT_EQ(StateOf(RootContext()).fTopTablePix, tova_pix_nil);
+    EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, tova_pix_nil);
+    EXPECT_FALSE(fEditor.fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS);
+    EXPECT_TRUE(StateOf(RootContext()).fFlag & TOVA_EDITOR_FORMATCTX_DIRTY);
+    fClass.fEditorMaxStayTimeFG = 100000;
+    Slices();
+    EXPECT_NE(Geometry().find("P"), std::string::npos);
+}
+
 TEST_F(EditorFormatTest, APositionedBoxSolvesItsEquationsInItsContainingBlock)
 {
     Lay("<html><body><div>text<nav>positioned words</nav></div></body></html>");
@@ -372,7 +559,7 @@ TEST_F(EditorFormatTest, APositionedBoxSolvesItsEquationsInItsContainingBlock)
     int32_t widest = 0;
     TPageEditor_WalkDown(&fEditor, nav, [&](tova_pix pix) {
         if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH)
-            (void)TPageEditor_MeasureParagraphWidths(&fEditor, pix, nullptr, &widest);
+            (void)TPageEditor_MeasureParagraphWidths(&fEditor, pix, nullptr, nullptr, &widest, nullptr);
         return 0;
     });
     EXPECT_GT(widest, 0);
@@ -500,10 +687,13 @@ TEST_F(EditorFormatTest, ContentAppendedBehindARunningWalkIsFormatted)
     while (StateOf(RootContext()).fWalk.fPix != third) ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
     Change<TEditorParagraph>(first, [](TEditorParagraph* p) { p->fParaFlag &= ~TOVA_EDITOR_PARA_WRAPPED; });
     TPageEditor_MarkAppendDirty(&fEditor, first);
+    // What was only appended does not rewind a running walk: it goes on to
+    // its end, and the next search takes it back to what it did not reach.
     ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
-    // Handled in that slice: the walk leaves it.
+    EXPECT_NE(StateOf(RootContext()).fWalk.fPix, first);
+    while (StateOf(RootContext()).fWalk.fPix) ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    ASSERT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
     EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, first);
-    EXPECT_EQ(StateOf(RootContext()).fWalk.fDirection, 1);
     Slices();
     EXPECT_EQ(Geometry(), whole);
     EXPECT_EQ(fEditor.fDirtyContexts, 0);
@@ -855,9 +1045,12 @@ TEST_F(EditorFormatTest, AChangeBelowTheViewTakesTheSecondTimeSlice)
     fClass.fEditorMaxStayTimeFG = 0;
     fClass.fEditorMaxStayTimeBG = 100000;
     TPageEditor_MarkDirty(&fEditor, last, fLayout.fViewHeight + 1);
-    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);  // all done in one slice
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    EXPECT_EQ(StateOf(RootContext()).fWalk.fPix, tova_pix_nil);  // all done in one slice
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 1);
     TPageEditor_MarkDirty(&fEditor, last, 0);
-    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);  // one item, more to do
+    EXPECT_EQ(TPageEditor_FormatSlice(&fEditor), 0);
+    EXPECT_NE(StateOf(RootContext()).fWalk.fPix, tova_pix_nil);  // one item, more to do
     TovaTestClock::Set(0);
 }
 

@@ -22,6 +22,8 @@ protected:
         // The editor reads the pane's depot only for its element style store.
         ASSERT_TRUE(ElementStyle_InitializeStore(&fDepot.fElementStyle, nullptr, nullptr));
         fPane.fPage.fPageDepot = &fDepot;
+        // A pane formats only what it shows.
+        TBrowserPane_SetContentType(&fPane, 0);
         TPageEditor_Construct(&fEditor, &fClass, &fPane);
         ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
     }

@@ -123,11 +123,44 @@ TEST_F(EditorWrapTest, TwoWordsMeasureTheWiderWordAndTheWholeText)
 {
     AddText("ab cdef");
     int32_t minimum = 0, maximum = 0;
-    ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, &minimum, &maximum));
+    ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
     EXPECT_EQ(minimum, 40);
     EXPECT_EQ(maximum, 70);
     // Measuring changes no fragment.
     EXPECT_EQ(Lines().size(), 0u);
+}
+
+// With breaks between any two characters a paragraph may become as narrow as
+// its tallest text (12 px here) unless its longest run is narrower; its lines
+// laid end to end give its total width.
+TEST_F(EditorWrapTest, AParagraphMeasuresItsSmallestWidthAndItsLinesEndToEnd)
+{
+    struct Row {
+        const char* fName;
+        std::vector<std::string> fLines;  // joined by forced breaks
+        int32_t fSmallest, fMinimum, fMaximum, fSum;
+    } const rows[] = {
+        {"one line", {"ab cdef"}, 12, 40, 70, 70},
+        {"two lines", {"ab cdef", "ghi"}, 12, 40, 70, 100},
+        {"a run narrower than its text is high", {"a"}, 10, 10, 10, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Restart();
+        for (size_t i = 0; i < row.fLines.size(); ++i) {
+            if (i) {
+                ASSERT_NE(TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE),
+                          tova_pix_nil);
+            }
+            AddText(row.fLines[i]);
+        }
+        int32_t smallest = -1, minimum = -1, maximum = -1, sum = -1;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, &smallest, &minimum, &maximum, &sum));
+        EXPECT_EQ(smallest, row.fSmallest);
+        EXPECT_EQ(minimum, row.fMinimum);
+        EXPECT_EQ(maximum, row.fMaximum);
+        EXPECT_EQ(sum, row.fSum);
+    }
 }
 
 TEST_F(EditorWrapTest, LetterAndWordSpacingWidenTheTextTheyAreMeasuredAndWrappedBy)
@@ -157,7 +190,7 @@ TEST_F(EditorWrapTest, LetterAndWordSpacingWidenTheTextTheyAreMeasuredAndWrapped
         const tova_pix text = AddText("ab cdef");
         Close();
         int32_t minimum = 0, maximum = 0;
-        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, &minimum, &maximum));
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
         EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(row.fMinimum, row.fMaximum));
         SetWidth(row.fWidth);
         Wrap();
@@ -205,6 +238,40 @@ TEST_F(EditorWrapTest, LinesBreakAtSpacesAndAnExactFitEndsTheLine)
     }
 }
 
+// A character cut off at the end of a text (a lead byte with no trail byte)
+// cannot be measured: the line breaks before it and the next line goes on
+// after it, so neither wrapping nor measuring stands still on it.
+TEST_F(EditorWrapTest, ACharacterCutOffAtATextsEndIsSteppedOver)
+{
+    struct Row {
+        const char* fName;
+        std::string fFirst;
+        const char* fLines;
+        int32_t fMinimum, fMaximum;
+    } const rows[] = {
+        {"after a word", "ab\x82", "ab|cd ef", 20, 50},
+        {"after a space", "ab \x82", "ab|cd ef", 20, 50},
+        {"alone", "\x82", "cd ef", 20, 50},
+        {"after the second word", "ab cd\x82", "ab|cd|cd ef", 20, 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Restart();
+        SetWidth(100);
+        AddText(row.fFirst);
+        AddText("cd ef");
+        Close();
+        int32_t minimum = 0, maximum = 0;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
+        EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(row.fMinimum, row.fMaximum));
+        // One line a call: a wrap that stood still would never end.
+        bool suspended = true;
+        for (int32_t call = 0; call < 10 && suspended; ++call) suspended = Wrap(0).fSuspended;
+        EXPECT_FALSE(suspended);
+        EXPECT_EQ(Texts(), row.fLines);
+    }
+}
+
 TEST_F(EditorWrapTest, ALineBesideAFloatMovesDownWhenItDoesNotFit)
 {
     const TRect floated{0, 0, 60, 20};
@@ -248,6 +315,21 @@ TEST_F(EditorWrapTest, AnOpenParagraphResumesAtItsLastLine)
     request = Wrap(1000);
     EXPECT_FALSE(request.fSuspended);
     EXPECT_EQ(Texts(), "aa|bb|cc");
+}
+
+// A page whose making stopped short is cut where it got: its open paragraph
+// is closed, so its last line, which waited for more, is made.
+TEST_F(EditorWrapTest, ACutPageClosesItsOpenParagraphsAndTheirLastLinesAreMade)
+{
+    SetWidth(25);
+    AddText("aa bb");
+    EXPECT_TRUE(Wrap(1000).fSuspended);
+    EXPECT_EQ(Texts(), "aa");
+    fEditor.fContextRoot = TTree_Parent(&fEditor.fTree, fBase);  // the page's context, as the page layout makes it
+    TPageEditor_CutPage(&fEditor);
+    EXPECT_TRUE(Get<TEditorParagraph>(fParagraph).fParaFlag & TOVA_EDITOR_PARA_CLOSED);
+    EXPECT_FALSE(Wrap(1000).fSuspended);
+    EXPECT_EQ(Texts(), "aa|bb");
 }
 
 TEST_F(EditorWrapTest, AnImageTallerThanTheTextGrowsItsLine)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "htmlparse_support.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/testing/tova_testing.h"
 
@@ -151,6 +152,47 @@ TEST_F(HTMLHeadTest, ScriptsAreRunAtTheirEndTagUnlessDeferred)
     EXPECT_EQ(deferred, 1);
     EXPECT_EQ(fPage.Parser()->fStartedScripts, 2) << "the inline and the external script, not the deferred one";
     EXPECT_EQ(fPage.Dump(false), "html(head,body(p(\"a\",script(\"one()\"),script(\"two()\"),script,\"b\")))");
+}
+
+// A script waits for what the scripts before it asked of the browser: while
+// such a command is queued for the pane its element is not made; once the
+// command is gone the page goes on from the script.
+TEST_F(HTMLHeadTest, AScriptWaitsWhileACommandOfThePanesScriptsIsQueued)
+{
+    TBrowser* browser = fPage.Browser();
+    const bool made_queue = !browser->fCommandQueue.fReady;
+    if (made_queue) {
+        ASSERT_TRUE(TBrowserCommandQueue_Initialize(&browser->fCommandQueue, browser));
+    }
+    // The pane's browser is its window's.
+    static TBrowserWindow window{};
+    window.fBrowser = browser;
+    fPage.Pane()->fWindow = &window;
+    TBrowserCommand alert;
+    TBrowserCommand_Initialize(&alert);
+    alert.fType = TOVA_BROWSER_CMD_ALERT;
+    alert.fPane = fPage.Pane();
+    struct Waiting {
+        TBrowser* fBrowser;
+        TBrowserCommandItem* fItem;
+        int fSlices;
+    } waiting{browser, TBrowserCommandQueue_Post(&browser->fCommandQueue, &alert, 0), 0};
+    ASSERT_NE(waiting.fItem, nullptr);
+    HTMLParseOptions options;
+    options.fScriptUser = &waiting;
+    options.fAfterSlice = [](void* user) {
+        auto* w = static_cast<Waiting*>(user);
+        if (++w->fSlices == 5 && w->fItem) {
+            EXPECT_TRUE(TBrowserCommandQueue_Remove(&w->fBrowser->fCommandQueue, w->fItem, tova_true));
+            w->fItem = nullptr;
+        }
+    };
+    Parse("<p>a<script>one()</script>b", options);
+    EXPECT_GE(waiting.fSlices, 5);
+    EXPECT_EQ(fPage.Dump(false), "html(head,body(p(\"a\",script(\"one()\"),\"b\")))");
+    fPage.Pane()->fWindow = nullptr;
+    if (made_queue)
+        TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
 }
 
 TEST_F(HTMLHeadTest, ScriptSourcesLoseAClosingCommentLine)

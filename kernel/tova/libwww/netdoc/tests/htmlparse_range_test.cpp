@@ -199,6 +199,36 @@ protected:
     Writer fWriter;
 };
 
+// Finishing the document ends a speculative parse it was in; leaving the
+// document forgets the script state, and suspending it keeps that state.
+TEST_F(HTMLSpeculationTest, FinishEndsASpeculationAndOnlyLeavingForgetsTheScriptState)
+{
+    (void)Tree("<html><body><p>text</p></body></html>", true);
+    TTextHTMLParser* parser = fPage.Parser();
+    const TContentParserClass* cls = parser->fBase.fClass;
+    ASSERT_NE(cls, nullptr);
+    TTree* tree = &fPage.Doc()->fOutline.fTree;
+    auto speculate = [&] {
+        fPage.Doc()->fFlag |= TOVA_NETDOC_SPECULATIVE_PARSE;
+        fPage.Doc()->fOutline.fDOMReadableLimit = 10;
+        parser->fScriptStatePix = TTree_NewZeroItem(tree, int32_t(sizeof(THTMLScriptState)));
+        ASSERT_NE(parser->fScriptStatePix, tova_pix_nil);
+    };
+    speculate();
+    cls->fStop(&parser->fBase);
+    EXPECT_FALSE(fPage.Doc()->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE);
+    EXPECT_EQ(fPage.Doc()->fOutline.fDOMReadableLimit, INT32_MAX);
+    EXPECT_EQ(parser->fScriptStatePix, tova_pix_nil);
+
+    const tova_pix state = TTree_NewZeroItem(tree, int32_t(sizeof(THTMLScriptState)));
+    parser->fScriptStatePix = state;
+    cls->fSuspend(&parser->fBase);
+    EXPECT_EQ(parser->fScriptStatePix, state);
+    cls->fUnbind(&parser->fBase);
+    EXPECT_EQ(parser->fScriptStatePix, tova_pix_nil);
+    TTree_Remove(tree, state);
+}
+
 TEST_F(HTMLSpeculationTest, AWriteWhileSpeculatingWouldBlocksThenTheRestIsParsedAgain)
 {
     const std::string page = "<p>a<script>w:<b>w</b></script>c<i>d</i></p>";

@@ -4,6 +4,7 @@
 // switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "htmlparse_support.h"
@@ -123,6 +124,38 @@ TEST_F(HTMLTokensTest, DoctypeDecidesTheDocumentMode)
     EXPECT_EQ(fPage.Parser()->fDocMode, 2);
 }
 
+// Declarations before the page never show in it nor stop it: a second
+// DOCTYPE (the tree keeps the first one's name), one without its literal, and
+// declarations the tokenizer does not know.
+TEST_F(HTMLTokensTest, DeclarationsAreNoPartOfThePage)
+{
+    struct Row {
+        const char* fName;
+        const char* fHead;
+        const char* fDocTypeName;
+    };
+    const Row rows[] = {
+        {"a second DOCTYPE", "<!DOCTYPE html><!DOCTYPE other>", "html"},
+        {"SYSTEM without its literal", "<!DOCTYPE html SYSTEM>", "html"},
+        {"PUBLIC without its literal", "<!DOCTYPE html PUBLIC>", "html"},
+        {"an element declaration", "<!ELEMENT p - O (#PCDATA)>", nullptr},
+        {"an entity declaration after the DOCTYPE", "<!DOCTYPE html><!ENTITY copy CDATA \"&#169;\">", "html"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::string tree = Tree(std::string(row.fHead) + "words <b>bold</b>");
+        EXPECT_EQ(tree.substr(tree.find("body")), "body(\"words \",b(\"bold\")))");
+        const TPageOutline* outline = &fPage.Doc()->fOutline;
+        if (row.fDocTypeName) {
+            EXPECT_TRUE(TFixedString_IsEqualSS(outline->fDocTypeName, row.fDocTypeName,
+                                               int32_t(strlen(row.fDocTypeName))));
+        } else {
+            EXPECT_EQ(outline->fDocTypeName, tova_handle_nil);
+        }
+        fPage.Clear();
+    }
+}
+
 TEST_F(HTMLTokensTest, JapaneseTextAndTitleAreKeptInShiftJISWhateverTheyCameIn)
 {
     struct Row {
@@ -154,6 +187,9 @@ TEST_F(HTMLTokensTest, AsciiAndLongTextsKeepTheirCharactersInShiftJIS)
         long_utf8 += "\xE6\x97\xA5" "a";
         long_sjis += "\x93\xFA" "a";
     }
+    std::string iso_breaks;
+    for (int i = 0; i < 3000; ++i)
+        iso_breaks += "\x81\x40 ";
     struct Row {
         const char* fName;
         int32_t fCharSet;
@@ -166,6 +202,11 @@ TEST_F(HTMLTokensTest, AsciiAndLongTextsKeepTheirCharactersInShiftJIS)
         {"a long text from UTF-8", TOVA_CHARSET_UTF_8, long_utf8, long_sjis},
         {"a long text from EUC-JP", TOVA_CHARSET_EUC_JP, std::string(600, 'z') + "\xC6\xFC",
          std::string(600, 'z') + "\x93\xFA"},
+        // Each one-byte character inside a two-byte run gets a mark before it:
+        // three bytes kept for every byte that came (the tree shows the break
+        // as a space).
+        {"line breaks inside a two-byte run of ISO-2022-JP", TOVA_CHARSET_ISO_2022_JP,
+         "\x1B$BF|" + std::string(3000, '\n') + "F|\x1B(B", "\x93\xFA" + iso_breaks + "\x93\xFA"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
@@ -196,3 +237,32 @@ TEST_F(HTMLTokensTest, AMetaCharsetRestartsTheParseOnce)
 }
 
 }  // namespace
+
+// The parser takes a large page in read steps: its own copy of the input
+// stays a few steps long, so a page about half as large as the tank is
+// parsed instead of failing on a copy of itself before any of it is read.
+TEST_F(HTMLTokensTest, ALargePageIsTakenInStepsNotCopiedWhole)
+{
+    std::string html = "<html><body>";
+    for (int i = 0; html.size() < (1u << 20); ++i)
+        html += "<p>para " + std::to_string(i) + " lorem ipsum dolor sit amet</p>\n";
+    html += "<p>END</p></body></html>";
+    struct Watch {
+        HTMLParseHarness* fPage;
+        int32_t fLargest = 0;
+    } watch{&fPage};
+    HTMLParseOptions options;
+    options.fCharSet = TOVA_CHARSET_UTF_8;
+    options.fScriptUser = &watch;
+    options.fAfterSlice = [](void* user) {
+        auto* w = static_cast<Watch*>(user);
+        const TTextHTMLParser* parser = w->fPage->Parser();
+        if (parser->fPending)
+            w->fLargest = std::max(w->fLargest, tova_std_vhandle_size(parser->fPending));
+    };
+    ASSERT_TRUE(fPage.Parse(html, options));
+    EXPECT_GT(watch.fLargest, 0);
+    EXPECT_LE(watch.fLargest, 4 * 65536);
+    const std::string tree = fPage.Dump();
+    EXPECT_EQ(tree.substr(tree.size() - 10), "p(\"END\")))");
+}
