@@ -3,6 +3,7 @@
 //   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N]
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
 //              [--capture FILE.png] [--pref NAME=VALUE]... [--cycles N]
+//              [--hosts-file PATH]
 //
 // Every line it prints on stdout is one fact a test can match: "version N"
 // after loading, "slot K NAME ARGS..." for each callback of the kernel,
@@ -19,6 +20,7 @@
 #include "platform/loop/window.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/library.h"
+#include "platform/sys/path.h"
 #include "platform/sys/time.h"
 
 #include <charconv>
@@ -48,13 +50,14 @@ struct Options {
     std::string capture;
     std::vector<std::string> prefs;
     int cycles = 1;
+    std::string hostsFile;
     bool help = false;
 };
 
 constexpr char kUsage[] =
     "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--until-slot K]\n"
     "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
-    "                  [--pref NAME=VALUE]... [--cycles N]\n";
+    "                  [--pref NAME=VALUE]... [--cycles N] [--hosts-file PATH]\n";
 
 constexpr char kHelp[] =
     "Loads a browser kernel (a name such as nexasim_0901.dll, or a path), starts a browser in a\n"
@@ -73,6 +76,8 @@ constexpr char kHelp[] =
     "  --pref NAME=VALUE   set a preference before the start (a number or a text); with --direct\n"
     "                      the handsets' font sizes and default style sheet are set first\n"
     "  --cycles N          start and end the browser N times in a row (--direct only)\n"
+    "  --hosts-file PATH   look host names up in this hosts file before DNS (--direct only), as the\n"
+    "                      main program does when its setting UseHostsFile is on\n"
     "  --help              print this text\n";
 
 int Usage(const char* why)
@@ -155,6 +160,9 @@ std::string Parse(int argc, char** argv, Options& o)
         } else if (a == "--capture") {
             if (!value(o.capture))
                 return "--capture takes a file name";
+        } else if (a == "--hosts-file") {
+            if (!value(o.hostsFile) || o.hostsFile.empty())
+                return "--hosts-file takes a file name";
         } else if (a == "--pref") {
             if (!value(v) || v.find('=') == std::string::npos)
                 return "--pref takes NAME=VALUE";
@@ -177,6 +185,8 @@ std::string Parse(int argc, char** argv, Options& o)
         return "no kernel named";
     if (!o.direct && (o.urls.size() > 1 || o.cycles != 1 || !o.capture.empty()))
         return "several --url, --cycles and --capture need --direct";
+    if (!o.direct && !o.hostsFile.empty())
+        return "--hosts-file needs --direct";
     return {};
 }
 
@@ -412,6 +422,12 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
                              : "; --url, --keys and --capture cannot be done");
             status = 1;
             break;
+        }
+        // The main program hands the hosts file over once the browser has started.
+        if (!options.hostsFile.empty()) {
+            const std::string path = plat::SystemPathFromNative(options.hostsFile).value_or(options.hostsFile);
+            std::printf("result SetUseHostsFile %d\n", k.SetUseHostsFile(1));
+            k.SetHostsFilePath(KernelText(path).c_str());
         }
         // Each page is let run before the next page or the keys, so that the
         // pages build up the window's history and the keys find them shown.
