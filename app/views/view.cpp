@@ -586,8 +586,11 @@ void CSK3CNTView::RestartBrowser(const std::string& url)
 
 void CSK3CNTView::OnBrowserStarted()
 {
+    // A start completed while the browser is being ended (the kernel's end
+    // pumps the messages posted before it) has nothing to hand them to, and
+    // a call into the kernel now would wait on the end's own call.
     CSK3CNTSettings* s = GetSettings();
-    if (!s)
+    if (!s || !IsBrowserRunning())
         return;
     CSK3ATXCtrl_NXHTML& c = GetControl();
     c.NXHTMLExt_SetFlashPhoneWaitMode(s->GetStandByFlash());
