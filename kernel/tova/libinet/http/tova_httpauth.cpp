@@ -87,7 +87,7 @@ void RemoveEntry(THTTPAuthCache* cache, THTTPAuthEntry* entry)
 // A new entry at the front, as the most recently used, taking over the host
 // reference; with the cache full the least recently used entry goes first.
 // Nil (the host released) without memory or host.
-THTTPAuthEntry* AppendEntry(THTTPAuthCache* cache, TFixedString host, int32_t port, int32_t target)
+THTTPAuthEntry* AddFrontEntry(THTTPAuthCache* cache, TFixedString host, int32_t port, int32_t target)
 {
     if (!host)
         return nullptr;
@@ -353,7 +353,7 @@ THTTPAuthInfoItem* THTTPAuthCache_Store(THTTPAuthCache* cache, const THTTPAuthKe
     THTTPAuthEntry* entry = FindEntry(cache, key);
     const bool new_entry = entry == nullptr;
     if (!entry) {
-        entry = AppendEntry(cache, FixedString_NewFS(key->fHost), key->fPort, Target(key));
+        entry = AddFrontEntry(cache, FixedString_NewFS(key->fHost), key->fPort, Target(key));
         if (!entry)
             return nullptr;
     }
@@ -800,7 +800,7 @@ int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, 
         // The block runs from the least to the most recently used, so each
         // entry read goes to the front, and the cache's limit holds as it
         // does for a stored one.
-        THTTPAuthEntry* entry = AppendEntry(
+        THTTPAuthEntry* entry = AddFrontEntry(
             cache, FixedString_NewSS(reinterpret_cast<const char*>(host), e), port,
             target == TOVA_HTTP_AUTH_TARGET_PROXY ? TOVA_HTTP_AUTH_TARGET_PROXY : TOVA_HTTP_AUTH_TARGET_SERVER);
         if (!entry)
