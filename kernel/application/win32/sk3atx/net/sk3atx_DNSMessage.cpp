@@ -51,7 +51,6 @@ bool DNSPeer_ReadName(const uint8_t* message, int32_t length, int32_t offset, ch
     }
 }
 
-
 int32_t DNSPeer_SkipName(const uint8_t* message, int32_t length, int32_t offset)
 {
     for (;;) {

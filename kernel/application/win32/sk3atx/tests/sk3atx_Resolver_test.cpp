@@ -163,6 +163,48 @@ protected:
     tova_dns_resolver* fResolver = nullptr;
 };
 
+TEST(DNSMessageTest, NamesAreReadAndWrittenToTheirLimits)
+{
+    // Four labels of 63 bytes: 255 bytes of text, the longest a name may spell.
+    const std::string label(63, 'a');
+    const std::string longest = label + "." + label + "." + label + "." + label;
+    Bytes message(12, 0);
+    PutName(message, longest);
+    const int32_t wire = static_cast<int32_t>(longest.size()) + 2;
+    char name[256];
+    ASSERT_TRUE(DNSPeer_ReadName(message.data(), int32_t(message.size()), 12, name));
+    EXPECT_EQ(std::string(name), longest);
+    EXPECT_EQ(DNSPeer_SkipName(message.data(), int32_t(message.size()), 12), 12 + wire);
+    Bytes longer(12, 0);
+    PutName(longer, longest + ".b");
+    EXPECT_FALSE(DNSPeer_ReadName(longer.data(), int32_t(longer.size()), 12, name)) << "257 bytes of text";
+    // A pointer cut by the end of the message, and one pointing past it.
+    for (const Bytes& cut : {Bytes{0, 0, 0xC0}, Bytes{0, 0, 0xC0, 0x40}}) {
+        EXPECT_EQ(DNSPeer_SkipName(cut.data(), int32_t(cut.size()), 2), cut.size() == 4 ? 4 : -1);
+        EXPECT_FALSE(DNSPeer_ReadName(cut.data(), int32_t(cut.size()), 2, name));
+    }
+    // Writing: the labels fill the room exactly, or do not fit by one byte.
+    uint8_t out[300];
+    EXPECT_EQ(DNSPeer_EncodeName(longest.c_str(), out, wire), wire);
+    EXPECT_EQ(DNSPeer_EncodeName(longest.c_str(), out, wire - 1), -1);
+    EXPECT_EQ(std::memcmp(out, message.data() + 12, size_t(wire)), 0);
+}
+
+TEST(DNSMessageTest, TimesToLiveAreReadWhole)
+{
+    // One A record with a time to live above 16 bits.
+    Bytes m = {0x12, 0x34, 0x81, 0x80, 0, 1, 0, 1, 0, 0, 0, 0};
+    PutName(m, "t.test");
+    Put16(m, 1);
+    Put16(m, 1);
+    m.insert(m.end(), {0xC0, 12, 0, 1, 0, 1, 0x01, 0x02, 0x03, 0x04, 0, 4, 10, 0, 0, 9});
+    tova_net_addr address{};
+    uint32_t ttl = 0;
+    EXPECT_EQ(DNSPeer_ReadAddresses(m.data(), int32_t(m.size()), kDNSType_A, &address, 1, &ttl), 1);
+    EXPECT_EQ(ttl, 0x01020304u);
+    EXPECT_EQ(address.fAddress[3], 9);
+}
+
 TEST_F(ResolverTest, AnswersOfEveryShapeAreRead)
 {
     struct Row {
