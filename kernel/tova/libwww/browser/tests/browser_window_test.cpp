@@ -239,8 +239,11 @@ TEST_F(BrowserWindowTest, TheProxyPreferencesDecideWhichRequestsGoThroughTheProx
         ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 140, row.httpPort));
         ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 141, 8443));
         ASSERT_TRUE(TBrowserPrefSet_SetText(&set, 129, "local.test"));
+        // HTTP/1.1 through the proxy goes along with the switch in these rows.
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 163, row.use));
         TBrowser_SetPref(&fBrowser, &set);
         TBrowserPrefSet_Finalize(&set);
+        EXPECT_EQ((streams->fFlags & TOVA_HTTP_CLASS_PROXY_HTTP11) != 0, row.use != 0);
         EXPECT_EQ(uses("www.example.test"), row.viaProxy);
         EXPECT_FALSE(uses("a.local.test")) << "the no-proxy list holds";
         if (row.viaProxy) {
