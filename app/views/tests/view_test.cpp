@@ -420,6 +420,8 @@ TEST(FillTemplateTest, FillsTheKnownConversionsAndCopiesTheRest)
         SCOPED_TRACE(row.format);
         EXPECT_EQ(sk3::FillTemplate(row.format, values), row.expect);
     }
+    // A template that ends inside a conversion is read no further than its end.
+    EXPECT_EQ(sk3::FillTemplate(std::string_view("A%5d", 3), values), "A%5");
 }
 
 }  // namespace
