@@ -1,5 +1,6 @@
 // Host layer: the kernel's own name resolver (DNS over UDP to at most two
-// servers, driven by polling) and the hosts file it consults first.
+// servers, over TCP for an answer too long for a datagram, driven by
+// polling) and the hosts file it consults first.
 #pragma once
 
 #include "application/win32/sk3atx/net/sk3atx_Socket.h"
