@@ -163,6 +163,20 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_StartSSLLogMode(long mode) { return SK3_METHO
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetScroll(long h, long v) { return SK3_METHOD(NXHTMLExt_SetScroll, Long(h), Long(v)); }
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetZoomRate(long rate) { return SK3_METHOD(NXHTMLExt_SetZoomRate, Long(rate)); }
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_Clipa_IsLoaded() { return SK3_METHOD(NXHTMLExt_Clipa_IsLoaded); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashPhoneWaitMode(long on)
+{
+    return SK3_METHOD(NXHTMLExt_SetFlashPhoneWaitMode, Long(on));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetLogOutputMode(long mode) { return SK3_METHOD(NXHTMLExt_SetLogOutputMode, Long(mode)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetSimulateMode(const char* mode)
+{
+    return SK3_METHOD(NXHTMLExt_SetSimulateMode, Text(mode));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseHostsFile(long use) { return SK3_METHOD(NXHTMLExt_SetUseHostsFile, Long(use)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetHostsFilePath(const char* path)
+{
+    return SK3_METHOD(NXHTMLExt_SetHostsFilePath, Text(path));
+}
 
 #undef SK3_METHOD
 

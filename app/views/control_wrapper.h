@@ -68,6 +68,11 @@ public:
     long NXHTMLExt_SetScroll(long lHorizontal, long lVertical);
     long NXHTMLExt_SetZoomRate(long lRate);
     long NXHTMLExt_Clipa_IsLoaded();
+    long NXHTMLExt_SetFlashPhoneWaitMode(long bOn);
+    long NXHTMLExt_SetLogOutputMode(long lMode);
+    long NXHTMLExt_SetSimulateMode(const char* strSimulateMode);
+    long NXHTMLExt_SetUseHostsFile(long bUse);
+    long NXHTMLExt_SetHostsFilePath(const char* strHostsPath);
 
     // ---- property puts ------------------------------------------------------------
     // A long or text preference by its property name (PrefFitIntoPane, ...).

@@ -15,6 +15,7 @@
 #include "app/shell/strings.h"
 #include "app/shell/work_folder.h"
 #include "common/mbtext.h"
+#include "common/version_info.h"
 #include "platform/com/address_table.h"
 #include "platform/loop/cursor.h"
 #include "platform/sys/debug.h"
@@ -282,6 +283,7 @@ void CSK3StdView::OnStartBrowser3()
         m_strStartedSkin = skin->GetSkinName();
         plat::DebugPrintf("nexasim: %s started (%s)\n", skin->GetSkinName().c_str(), m_strKernelName.c_str());
     }
+    OnBrowserStarted();
 }
 
 void CSK3StdView::OnAbortLoading()
@@ -587,6 +589,104 @@ void CSK3CNTView::PushPreferences()
     auto* frame = dynamic_cast<CMainFrame*>(GetMainFrame());
     const CIsmStatusBar* bar = frame ? frame->GetIsmStatusBar() : nullptr;
     GetControl().NXHTMLExt_SetZoomRate(bar && bar->GetZoomBar() ? bar->GetZoom() : kDefaultZoomIndex);
+}
+
+void CSK3CNTView::RestartBrowser(const std::string& url)
+{
+    if (CSK3CNTSettings* s = GetSettings())
+        s->SetUserAgent(HandsetUserAgent(*s, CSK3FileVersionInfo::FromOwnModule().GetFileVersionPart(1)));
+    CSK3StdView::RestartBrowser(url);
+}
+
+void CSK3CNTView::OnBrowserStarted()
+{
+    // A start completed while the browser is being ended (the kernel's end
+    // pumps the messages posted before it) has nothing to hand them to, and
+    // a call into the kernel now would wait on the end's own call.
+    CSK3CNTSettings* s = GetSettings();
+    if (!s || !IsBrowserRunning())
+        return;
+    CSK3ATXCtrl_NXHTML& c = GetControl();
+    c.NXHTMLExt_SetFlashPhoneWaitMode(s->GetStandByFlash());
+    c.NXHTMLExt_SetLogOutputMode(s->GetLogMode());
+    c.NXHTMLExt_SetSimulateMode(s->GetCurrentSimulationModeName().c_str());
+    c.NXHTMLExt_SetUseHostsFile(s->GetUseHostsFile());
+    c.NXHTMLExt_SetHostsFilePath(s->GetHostsFilePath().c_str());
+}
+
+std::string FillTemplate(std::string_view format, const std::vector<TemplateValue>& values)
+{
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        size_t at = i + 1;
+        bool zero = false, left = false;
+        for (; at < format.size() && (format[at] == '0' || format[at] == '-'); ++at)
+            (format[at] == '0' ? zero : left) = true;
+        size_t width = 0;
+        const size_t digits = at;
+        for (; at < format.size() && format[at] >= '0' && format[at] <= '9' && at - digits < 2; ++at)
+            width = width * 10 + static_cast<size_t>(format[at] - '0');
+        const char kind = at < format.size() ? format[at] : 0;
+        if (kind == '%' && at == i + 1) {
+            out += '%';
+            i = at;
+            continue;
+        }
+        if (kind != 'd' && kind != 'i' && kind != 'u' && kind != 's') {
+            out += '%';
+            continue;
+        }
+        i = at;
+        if (next >= values.size())
+            continue;
+        const TemplateValue& v = values[next++];
+        std::string field = v.isText ? v.text : std::to_string(v.number);
+        if (field.size() < width) {
+            const size_t pad = width - field.size();
+            if (left)
+                field.append(pad, ' ');
+            else if (zero && !v.isText && kind != 's')
+                field.insert(field[0] == '-' ? 1 : 0, pad, '0');
+            else
+                field.insert(0, pad, ' ');
+        }
+        out += field;
+    }
+    return out;
+}
+
+std::string HandsetUserAgent(CSK3CNTSettings& settings, int majorVersion)
+{
+    const int mode = settings.GetCurrentSimulationModeNumber();
+    long across = 0, down = 0;
+    if (settings.GetDispMode() != 0) {
+        const CSize chars = settings.GetDispCharSize();
+        across = 2L * chars.cx;
+        down = chars.cy;
+    } else {
+        // Handsets of mode 8 on draw at twice the font size.
+        const long font = static_cast<long>(settings.GetDispFontSize()) * (mode >= 8 ? 2 : 1);
+        const CSize dots = settings.GetDispDotSize();
+        across = font >= 2 ? dots.cx / (font / 2) : 0;
+        down = font >= 1 ? dots.cy / font : 0;
+    }
+    // The last decimal digit, also of a negative number.
+    const auto lastDigit = [](long n) { return n < 0 ? -(n % 10) : n % 10; };
+    const std::vector<TemplateValue> values = {
+        {false, majorVersion, {}},
+        {false, mode, {}},
+        {true, 0, settings.displayImages != 0 ? "TB" : "TC"},
+        {false, across, {}},
+        {false, down, {}},
+        {false, lastDigit(settings.GetSER()), {}},
+        {false, lastDigit(settings.GetICC()), {}},
+    };
+    return FillTemplate(settings.GetCurrentUserAgentTemplate(), values);
 }
 
 void CSK3CNTView::LayoutFrame()

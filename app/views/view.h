@@ -30,6 +30,8 @@
 
 namespace sk3 {
 
+class CSK3CNTSettings;
+
 // Commands the view posts to itself.
 inline constexpr uint32_t IDC_START_BROWSER1 = 32827;
 inline constexpr uint32_t IDC_START_BROWSER2 = 32828;
@@ -125,6 +127,8 @@ public:
     virtual void OnSkinApplied() {}
     virtual void OnSkinApplied2() {}
     virtual void OnBrowserShutDown() {}
+    // After a completed start has opened its first page.
+    virtual void OnBrowserStarted() {}
     // The frame was activated or deactivated (the activation state) while the browser is active.
     virtual void OnDocumentHint6(int /*state*/) {}
 
@@ -387,6 +391,11 @@ public:
     // The base's preferences, then the zoom rate of the zoom bar: a kernel
     // that is never told one draws at its first rate, 800 %.
     void PushPreferences() override;
+    // The simulated handset's user agent, then the base's restart.
+    void RestartBrowser(const std::string& url) override;
+    // The settings of the start step: the Flash wait mode, the log output, the
+    // simulation mode's name and the hosts file.
+    void OnBrowserStarted() override;
     // The base's layout, then the application status bar made anew below the skin.
     void LayoutFrame() override;
     [[nodiscard]] CStatusIndicator& GetStatusIndicator() { return m_Indicator; }
@@ -398,6 +407,20 @@ protected:
 private:
     CStatusIndicator m_Indicator;
 };
+
+// A user-agent template filled in as the C library's formatter would fill it
+// for %d, %i, %u and %s (flags "0" and "-", a width up to 99) with `values`
+// in order, and without the formatter: the template comes from a file that
+// anyone may edit, so another conversion is copied as it stands and a
+// conversion beyond the values gives nothing.
+struct TemplateValue {
+    bool isText = false;
+    long number = 0;
+    std::string text;
+};
+[[nodiscard]] std::string FillTemplate(std::string_view format, const std::vector<TemplateValue>& values);
+// The user agent of the handset that the settings simulate.
+[[nodiscard]] std::string HandsetUserAgent(CSK3CNTSettings& settings, int majorVersion);
 
 // The view of the running program, nullptr while there is none.
 [[nodiscard]] CSK3StdView* GetBrowserView();

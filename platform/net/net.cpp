@@ -375,6 +375,33 @@ int WaitReady(Socket socket, int what, int timeoutMs)
     return ready;
 }
 
+int WaitAnyReadable(const Socket* sockets, int count, int timeoutMs, bool* readable)
+{
+    if (count < 0 || count > 256)
+        return kError;
+    pollfd entries[256];
+    for (int i = 0; i < count; ++i) {
+        entries[i] = pollfd{};
+        entries[i].fd = sockets[i];
+        entries[i].events = POLLIN;
+        readable[i] = false;
+    }
+    int ready;
+    do {
+        ready = poll(entries, static_cast<nfds_t>(count), timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0)
+        return kError;
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].revents & POLLNVAL)
+            return kError;
+        readable[i] = (entries[i].revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+        found += readable[i] ? 1 : 0;
+    }
+    return found;
+}
+
 int PendingError(Socket socket)
 {
     int error = 0;

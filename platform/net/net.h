@@ -49,6 +49,11 @@ enum Ready : int { kReadable = 1, kWritable = 2, kFailed = 4 };
 // the socket has a pending error or hang-up), 0 when the time ran out, kError
 // when the wait itself failed.
 [[nodiscard]] int WaitReady(Socket socket, int what, int timeoutMs);
+// Waits up to `timeoutMs` until one of `count` sockets is readable (or has a
+// pending error or hang-up); `readable[i]` tells which. Negative entries are
+// passed over. The number of such sockets, 0 when the time ran out, kError
+// when the wait itself failed.
+[[nodiscard]] int WaitAnyReadable(const Socket* sockets, int count, int timeoutMs, bool* readable);
 // The socket's pending error (0: none), cleared by reading it; kError when
 // it cannot be read.
 [[nodiscard]] int PendingError(Socket socket);

@@ -14,7 +14,8 @@ NEXASIM_UPDATE_REFERENCE=1 the picture becomes the reference.
 kernelhost then loads the same page in the kernel itself: the communication
 log the kernel hands its host when the page is done (callback slot 26) holds
 every request with its status and no error; a missing file and a port that
-takes no connection are logged as content load errors.
+takes no connection are logged as content load errors; a host name that only
+a hosts file gives reaches the server through kernelhost --hosts-file.
 """
 import http.server
 import os
@@ -107,6 +108,20 @@ def check_log(kernelhost, kernel, url):
         print(log)
         fail("the communication log of a page that loaded whole does not say it had no error")
     print("communication log: the page and its %d parts, each with status 200" % len(SUB_RESOURCES))
+    # A name that only the hosts file knows reaches the same server.
+    with tempfile.TemporaryDirectory() as folder:
+        hosts = os.path.join(folder, "hosts")
+        with open(hosts, "w") as f:
+            f.write("# the test's own names\n127.0.0.1 served.nexasim.test\n")
+        named = url.replace("127.0.0.1", "served.nexasim.test")
+        command = [kernelhost, kernel, "--direct", "--hosts-file", hosts, "--url", named, "--until-slot", "26",
+                   "--run-ms", "20000"]
+        proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True)
+        if proc.returncode != 0 or "URL: %s\nStatus code: 200\n" % named not in proc.stdout:
+            print(proc.stdout)
+            fail("kernelhost --hosts-file did not load %s from the server the hosts file names" % named)
+    print("hosts file: a name it gives loads from its address")
     # A load that fails must not be logged as one that went well.
     with tempfile.TemporaryDirectory() as folder:
         closed = socket.socket()

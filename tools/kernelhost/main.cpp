@@ -3,7 +3,7 @@
 //   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N]
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
 //              [--capture FILE.png [--capture-timeout MS]] [--handset NAME]
-//              [--pref NAME=VALUE]... [--cycles N]
+//              [--pref NAME=VALUE]... [--cycles N] [--hosts-file PATH]
 //
 // Every line it prints on stdout is one fact a test can match: "version N"
 // after loading, "slot K NAME ARGS..." for each callback of the kernel,
@@ -20,6 +20,7 @@
 #include "platform/loop/window.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/library.h"
+#include "platform/sys/path.h"
 #include "platform/sys/time.h"
 
 #include <charconv>
@@ -55,13 +56,15 @@ struct Options {
     std::string handset;
     std::vector<std::string> prefs;
     int cycles = 1;
+    std::string hostsFile;
     bool help = false;
 };
 
 constexpr char kUsage[] =
     "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--until-slot K]\n"
     "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
-    "                  [--capture-timeout MS] [--handset NAME] [--pref NAME=VALUE]... [--cycles N]\n";
+    "                  [--capture-timeout MS] [--handset NAME] [--pref NAME=VALUE]... [--cycles N]\n"
+    "                  [--hosts-file PATH]\n";
 
 constexpr char kHelp[] =
     "Loads a browser kernel (a name such as nexasim_0901.dll, or a path), starts a browser in a\n"
@@ -85,6 +88,8 @@ constexpr char kHelp[] =
     "  --pref NAME=VALUE   set a preference before the start (a number or a text), after the\n"
     "                      handset's font sizes (with --direct also the default style sheet)\n"
     "  --cycles N          start and end the browser N times in a row (--direct only)\n"
+    "  --hosts-file PATH   look host names up in this hosts file before DNS (--direct only), as the\n"
+    "                      main program does when its setting UseHostsFile is on\n"
     "  --help              print this text\n";
 
 int Usage(const char* why)
@@ -175,6 +180,9 @@ std::string Parse(int argc, char** argv, Options& o)
         } else if (a == "--handset") {
             if (!value(o.handset) || o.handset.empty())
                 return "--handset takes the name of an installed handset";
+        } else if (a == "--hosts-file") {
+            if (!value(o.hostsFile) || o.hostsFile.empty())
+                return "--hosts-file takes a file name";
         } else if (a == "--pref") {
             if (!value(v) || v.find('=') == std::string::npos)
                 return "--pref takes NAME=VALUE";
@@ -197,6 +205,8 @@ std::string Parse(int argc, char** argv, Options& o)
         return "no kernel named";
     if (!o.direct && (o.urls.size() > 1 || o.cycles != 1 || !o.capture.empty()))
         return "several --url, --cycles and --capture need --direct";
+    if (!o.direct && !o.hostsFile.empty())
+        return "--hosts-file needs --direct";
     return {};
 }
 
@@ -528,6 +538,12 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
                              : "; --url, --keys and --capture cannot be done");
             status = 1;
             break;
+        }
+        // The main program hands the hosts file over once the browser has started.
+        if (!options.hostsFile.empty()) {
+            const std::string path = plat::SystemPathFromNative(options.hostsFile).value_or(options.hostsFile);
+            std::printf("result SetUseHostsFile %d\n", k.SetUseHostsFile(1));
+            k.SetHostsFilePath(KernelText(path).c_str());
         }
         // Each page is let run before the next page or the keys, so that the
         // pages build up the window's history and the keys find them shown.

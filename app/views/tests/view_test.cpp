@@ -342,5 +342,94 @@ TEST(ResultNames, CodesHaveTheirNamesAndUnknownCodesNone)
     EXPECT_EQ(view.GetDownloadResultName(3), "");
 }
 
+TEST_F(ViewTest, TheStartHandsTheKernelTheHandsetsUserAgentAndHostSettings)
+{
+    sk3::CSK3CNTSettings* early = nullptr;
+    Start({"http://example.test/"});
+    early = sk3::GetSettings();
+    ASSERT_NE(early, nullptr);
+    early->SetSER(12345);
+    early->SetICC(-7);
+    early->SetDispMode(0);
+    early->SetDispDotSize({240, 320});
+    early->SetDispFontSize(16);
+    early->displayImages = 0;
+    early->SetUseHostsFile(1);
+    early->SetStandByFlash(1);
+    early->SetLogMode(0);
+    FakeKernel().calls.clear();
+    View().RestartBrowser("http://example.test/");
+    Run();
+    const FakeKernelCall* agent = FakeKernel().Last("SetPrefUserAgent");
+    ASSERT_NE(agent, nullptr);
+    // The first simulation mode's template: the program's major version, the
+    // mode, no images, 240 / (16 / 2) by 320 / 16 characters, the last digits
+    // of the serial and card numbers.
+    const std::string& text = agent->args[0].text;
+    ASSERT_GT(text.size(), 17u) << text;
+    EXPECT_EQ(text.substr(0, 15), "Talvex/2.0 NXSM");
+    EXPECT_EQ(text.substr(17), "01(c100;TC;W30H20;ser000000000000005;icc00000000000000000007)");
+    const int start = LastCall("StartBrowser");
+    struct Row {
+        const char* name;
+        long number;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"SetFlashPhoneWaitMode", 1, nullptr},
+        {"SetLogOutputMode", 0, nullptr},
+        {"SetSimulateMode", 0, "BREK04 (oldest)"},
+        {"SetUseHostsFile", 1, nullptr},
+        {"SetHostsFilePath", 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_GT(LastCall(row.name), start) << "after the start";
+        const FakeKernelCall* call = FakeKernel().Last(row.name);
+        ASSERT_NE(call, nullptr);
+        if (!row.text)
+            EXPECT_EQ(call->args[0].Int(), row.number);
+        else if (*row.text)
+            EXPECT_EQ(call->args[0].text, row.text);
+        else
+            EXPECT_EQ(call->args[0].text, early->GetHostsFilePath());
+    }
+    EXPECT_NE(early->GetHostsFilePath().find("hosts"), std::string::npos);
+    // Handsets of mode 8 on draw at twice the font size.
+    early->SetSimulationMode(8);
+    const std::string eight = sk3::HandsetUserAgent(*early, 7);
+    EXPECT_EQ(eight, "Talvex/2.0 NXSM0708(c100;TC;W15H10;ser000000000000005;icc00000000000000000007)");
+    early->SetSimulationMode(1);
+}
+
+TEST(FillTemplateTest, FillsTheKnownConversionsAndCopiesTheRest)
+{
+    using sk3::TemplateValue;
+    const std::vector<TemplateValue> values = {{false, 7, {}}, {true, 0, "TB"}, {false, -3, {}}};
+    struct Row {
+        const char* format;
+        const char* expect;
+    };
+    const Row rows[] = {
+        {"A%02dB%sC%03d", "A07BTBC-03"},
+        {"%d|%4s|%-3d|", "7|  TB|-3 |"},
+        {"100%% %d", "100% 7"},
+        // A conversion the template has no business with is copied, never run.
+        {"%n%p%x%f %d", "%n%p%x%f 7"},
+        // More conversions than values: the rest gives nothing.
+        {"%d%s%d%d%s", "7TB-3"},
+        // A width is read to two digits at most.
+        {"%999d", "%999d"},
+        {"end%", "end%"},
+        {"%5", "%5"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.format);
+        EXPECT_EQ(sk3::FillTemplate(row.format, values), row.expect);
+    }
+    // A template that ends inside a conversion is read no further than its end.
+    EXPECT_EQ(sk3::FillTemplate(std::string_view("A%5d", 3), values), "A%5");
+}
+
 }  // namespace
 }  // namespace viewtest

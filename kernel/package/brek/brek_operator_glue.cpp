@@ -6,6 +6,7 @@
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "package/brek/brek_comm_log.h"
 #include "package/brek/brek_depot_setup.h"
+#include "package/brek/brek_domain_names.h"
 #include "package/brek/brek_focus_move.h"
 #include "package/brek/brek_upload.h"
 #include "package/tova/package/libfl3/flash_host.h"
@@ -29,6 +30,8 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     // and the operator's extended image type decodes as GIF.
     if (!BrekOperator_SetUpDepotClass(TBrowser_PageDepotClass(glue->fBrowser)))
         tovaDebugPrintfPeer("operator depot set-up: no GIF decoder to extend\n");
+    if (BrekOperator_AddPublicDomainNames(glue->fBrowser) != 0)
+        tovaDebugPrintfPeer("operator start-up: the public domain names could not all be added\n");
     CorePeer_BackgroundThreadStart();
     self->fBackgroundThread = 1;
     // The players register in the plug-in library's table as pages start them.

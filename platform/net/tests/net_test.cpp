@@ -169,4 +169,25 @@ TEST_F(NetTest, DatagramsCarryTheirSender)
     EXPECT_EQ(UdpClose(b), 0);
 }
 
+TEST_F(NetTest, OneWaitWatchesSeveralSockets)
+{
+    const Socket sockets[3] = {UdpOpen(), kNoSocket, UdpOpen()};
+    ASSERT_GE(sockets[0], 0);
+    ASSERT_GE(sockets[2], 0);
+    bool readable[3] = {true, true, true};
+    EXPECT_EQ(WaitAnyReadable(sockets, 3, 0, readable), 0);
+    EXPECT_FALSE(readable[0] || readable[1] || readable[2]);
+    Endpoint toLast;
+    toLast.address[0] = 127;
+    toLast.address[3] = 1;
+    toLast.port = LocalPort(sockets[2]);
+    EXPECT_EQ(UdpSendTo(sockets[0], "x", 1, toLast), 1);
+    EXPECT_EQ(WaitAnyReadable(sockets, 3, 2000, readable), 1);
+    EXPECT_FALSE(readable[0]);
+    EXPECT_FALSE(readable[1]) << "a missing socket is passed over";
+    EXPECT_TRUE(readable[2]);
+    EXPECT_EQ(UdpClose(sockets[0]), 0);
+    EXPECT_EQ(UdpClose(sockets[2]), 0);
+}
+
 }  // namespace

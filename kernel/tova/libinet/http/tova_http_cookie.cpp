@@ -87,6 +87,9 @@ Item Collect(THTTPCookieParser* p, const char* stops, bool special, bool quote_e
     return item;
 }
 
+// The last year a saved line can carry: its date is read back with four year digits.
+constexpr int32_t kLastSavedYear = 9999;
+
 enum Attribute { kUnknown, kComment, kDomain, kExpires, kMaxAge, kPath, kSecure, kVersion };
 
 Attribute AttributeOf(TCookieText name, uint32_t options)
@@ -683,6 +686,18 @@ TString THTTPCookieStore_SaveEntries(THTTPCookieStore* store, int32_t* out_lengt
             continue;
         TDate date{};
         tova_time_utcdate(&e->fExpires, &date);
+        // The line's date has four year digits to be read back; a later expiry
+        // (from an edited file) is kept as the last moment that can be written.
+        if (date.year > kLastSavedYear) {
+            date = TDate{};
+            date.year = kLastSavedYear;
+            date.month = 11;
+            date.mday = 31;
+            date.yday = 364;
+            date.hour = 23;
+            date.minute = 59;
+            date.second = 59;
+        }
         char when[40];
         const int32_t slen = tova_time_format(when, int32_t(sizeof(when)), "%d %b %Y %H:%M:%S GMT", &date);
         TOVA_ASSERT(slen <= 32);
@@ -702,6 +717,45 @@ TString THTTPCookieStore_SaveEntries(THTTPCookieStore* store, int32_t* out_lengt
     return text;
 }
 
+namespace {
+
+// One saved line (without its LF) into the store; false when the line does
+// not read as one.
+bool LoadLine(THTTPCookieStore* store, const char* p, const char* lf, bool have_time, const TTime& now,
+              bool* out_of_memory)
+{
+    TCookieText fields[5];
+    const char* at = p;
+    for (TCookieText& f : fields) {
+        const char* tab = static_cast<const char*>(memchr(at, '\t', size_t(lf - at)));
+        if (!tab)
+            return false;
+        f = {at, int32_t(tab - at)};
+        at = tab + 1;
+    }
+    // A saved text comes from outside the kernel: bytes a Set-Cookie value
+    // may not carry (line ends among them) never reach a Cookie header.
+    for (const char* b = p; b < lf; ++b)
+        if (*b != '\t' && (uint8_t(*b) < 0x20 || uint8_t(*b) > 0x7E))
+            return false;
+    THTTPCookie cookie;
+    THTTPCookie_Initialize(&cookie, fields[0], fields[1]);
+    cookie.fDomain = fields[0];
+    cookie.fPath = fields[1];
+    bool whole = false;
+    cookie.fFlag = uint32_t(ReadNumber(fields[2], &whole));
+    if (!whole || !(cookie.fFlag & TOVA_HTTPCOOKIE_VALID_EXPIRES) ||
+        !tova_time_parse(fields[3].s, fields[3].len, 6, &cookie.fExpires))
+        return false;
+    cookie.fName = fields[4];
+    cookie.fValue = {at, int32_t(lf - at)};
+    SetDefaults(&cookie);
+    *out_of_memory = SetEntry(store, &cookie, have_time, now) == TOVA_E_NOMEM;
+    return true;
+}
+
+}  // namespace
+
 tova_bool THTTPCookieStore_LoadEntries(THTTPCookieStore* store, const char* text, int32_t length)
 {
     if (!text || length <= 0)
@@ -710,41 +764,20 @@ tova_bool THTTPCookieStore_LoadEntries(THTTPCookieStore* store, const char* text
     const bool have_time = tova_time_now(&now) != 0;
     const char* p = text;
     const char* end = text + length;
+    bool all = true;
     while (p < end) {
         const char* lf = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
         if (!lf)
             break;  // a last line without its end is not read
-        TCookieText fields[5];
-        const char* at = p;
-        for (TCookieText& f : fields) {
-            const char* tab = static_cast<const char*>(memchr(at, '\t', size_t(lf - at)));
-            if (!tab)
-                return tova_false;
-            f = {at, int32_t(tab - at)};
-            at = tab + 1;
-        }
-        // A saved text comes from outside the kernel: bytes a Set-Cookie value
-        // may not carry (line ends among them) never reach a Cookie header.
-        for (const char* b = p; b < lf; ++b)
-            if (*b != '\t' && (uint8_t(*b) < 0x20 || uint8_t(*b) > 0x7E))
-                return tova_false;
-        THTTPCookie cookie;
-        THTTPCookie_Initialize(&cookie, fields[0], fields[1]);
-        cookie.fDomain = fields[0];
-        cookie.fPath = fields[1];
-        bool whole = false;
-        cookie.fFlag = uint32_t(ReadNumber(fields[2], &whole));
-        TOVA_ASSERT((cookie.fFlag & TOVA_HTTPCOOKIE_VALID_EXPIRES) != 0);
-        if (!whole || !tova_time_parse(fields[3].s, fields[3].len, 6, &cookie.fExpires))
-            return tova_false;
-        cookie.fName = fields[4];
-        cookie.fValue = {at, int32_t(lf - at)};
-        SetDefaults(&cookie);
-        if (SetEntry(store, &cookie, have_time, now) == TOVA_E_NOMEM)
+        // A line that does not read (an edited file) is passed over: the
+        // cookies after it are still the user's.
+        bool out_of_memory = false;
+        all = LoadLine(store, p, lf, have_time, now, &out_of_memory) && all;
+        if (out_of_memory)
             return tova_false;
         p = lf + 1;
     }
-    return tova_true;
+    return all ? tova_true : tova_false;
 }
 
 tova_bool HTTPCookie_KeepTail(int32_t limit, const char** io_text, int32_t* io_length)

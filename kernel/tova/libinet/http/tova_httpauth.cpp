@@ -84,6 +84,34 @@ void RemoveEntry(THTTPAuthCache* cache, THTTPAuthEntry* entry)
     }
 }
 
+// A new entry at the front, as the most recently used, taking over the host
+// reference; with the cache full the least recently used entry goes first.
+// Nil (the host released) without memory or host.
+THTTPAuthEntry* AddFrontEntry(THTTPAuthCache* cache, TFixedString host, int32_t port, int32_t target)
+{
+    if (!host)
+        return nullptr;
+    auto* entry = static_cast<THTTPAuthEntry*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthEntry))));
+    if (!entry) {
+        TFixedString_Delete(host);
+        return nullptr;
+    }
+    if (cache->fMaxEntries > 0 && cache->fCurEntries >= cache->fMaxEntries) {
+        THTTPAuthEntry* last = cache->fEntries;
+        while (last && last->fNext)
+            last = last->fNext;
+        if (last)
+            RemoveEntry(cache, last);
+    }
+    entry->fHost = host;
+    entry->fPort = port;
+    entry->fTarget = target;
+    entry->fNext = cache->fEntries;
+    cache->fEntries = entry;
+    ++cache->fCurEntries;
+    return entry;
+}
+
 int32_t Target(const THTTPAuthKey* key) { return key->fProxy ? TOVA_HTTP_AUTH_TARGET_PROXY : TOVA_HTTP_AUTH_TARGET_SERVER; }
 
 // The entry of host, port and target; moved to the front when found. Ports
@@ -325,22 +353,9 @@ THTTPAuthInfoItem* THTTPAuthCache_Store(THTTPAuthCache* cache, const THTTPAuthKe
     THTTPAuthEntry* entry = FindEntry(cache, key);
     const bool new_entry = entry == nullptr;
     if (!entry) {
-        if (cache->fMaxEntries > 0 && cache->fCurEntries >= cache->fMaxEntries) {
-            THTTPAuthEntry* last = cache->fEntries;
-            while (last && last->fNext)
-                last = last->fNext;
-            if (last)
-                RemoveEntry(cache, last);
-        }
-        entry = static_cast<THTTPAuthEntry*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthEntry))));
+        entry = AddFrontEntry(cache, FixedString_NewFS(key->fHost), key->fPort, Target(key));
         if (!entry)
             return nullptr;
-        entry->fHost = FixedString_NewFS(key->fHost);
-        entry->fPort = key->fPort;
-        entry->fTarget = Target(key);
-        entry->fNext = cache->fEntries;
-        cache->fEntries = entry;
-        ++cache->fCurEntries;
     }
     THTTPAuthInfoItem* info = nullptr;
     for (THTTPAuthInfoItem* i = entry->fInfos; i && realm; i = i->fNext)
@@ -774,7 +789,6 @@ int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, 
     if (check > 0)
         return TOVA_E_INVAL;
     TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
-    THTTPAuthEntry* last = nullptr;
     for (;;) {
         int32_t e = 0;
         if (!r.Word(&e) || e == 0)
@@ -783,23 +797,14 @@ int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, 
         const uint8_t* host = r.Take(e);
         if (e < 0 || !host || !r.Word(&port) || !r.Word(&target) || port < 0 || port > 65535)
             return TOVA_E_GENERIC;
-        auto* entry = static_cast<THTTPAuthEntry*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthEntry))));
+        // The block runs from the least to the most recently used, so each
+        // entry read goes to the front, and the cache's limit holds as it
+        // does for a stored one.
+        THTTPAuthEntry* entry = AddFrontEntry(
+            cache, FixedString_NewSS(reinterpret_cast<const char*>(host), e), port,
+            target == TOVA_HTTP_AUTH_TARGET_PROXY ? TOVA_HTTP_AUTH_TARGET_PROXY : TOVA_HTTP_AUTH_TARGET_SERVER);
         if (!entry)
             return TOVA_E_NOMEM;
-        entry->fHost = FixedString_NewSS(reinterpret_cast<const char*>(host), e);
-        if (!entry->fHost) {
-            tova_std_memory_free(entry);
-            return TOVA_E_NOMEM;
-        }
-        entry->fPort = port;
-        entry->fTarget = target == TOVA_HTTP_AUTH_TARGET_PROXY ? TOVA_HTTP_AUTH_TARGET_PROXY : TOVA_HTTP_AUTH_TARGET_SERVER;
-        // Appended behind the ones read before: the block runs from least to most recently used.
-        if (last)
-            last->fNext = entry;
-        else
-            cache->fEntries = entry;
-        last = entry;
-        ++cache->fCurEntries;
         for (;;) {
             int32_t flags = 0;
             if (!r.Word(&flags))

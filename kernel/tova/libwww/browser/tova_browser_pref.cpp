@@ -120,6 +120,31 @@ void ApplyDNSServers(TBrowser* browser, HTTPStreamClass* streams)
     HTTPStream_SetDNSServer(streams, hasPrimary ? &primary : nullptr, hasSecondary ? &secondary : nullptr);
 }
 
+// Hands the proxy preferences to the stream class together: the proxy is
+// used only while it is switched on and has a host and ports it can be
+// reached at, so that a half-set proxy never takes the requests.
+void ApplyProxy(TBrowser* browser, HTTPStreamClass* streams)
+{
+    const int32_t httpPort = browser->fPrefs[140], httpsPort = browser->fPrefs[141];
+    const TFixedString host{browser->fPrefSet[kBrowserPref_ProxyHost]
+                                ? static_cast<uint32_t>(browser->fPrefs[kBrowserPref_ProxyHost])
+                                : 0u};
+    TString noProxy = tova_vhandle_nil;
+    {
+        const PrefString text(browser, 129);
+        const char* list = text.Text() ? text.Text() : "";
+        noProxy = String_NewSS(list, static_cast<int32_t>(std::strlen(list)));
+    }
+    const bool hasHost = host && TFixedString_Length(host) > 0;
+    TFixedString none = hasHost ? tova_handle_nil : FixedString_NewSS("", 0);
+    const bool set = HTTPStream_SetProxy(streams, hasHost ? host : none, httpPort, httpsPort, noProxy) != 0;
+    HTTPStream_ReleaseTS(&noProxy);
+    HTTPStream_ReleaseFS(&none);
+    const bool use = browser->fPrefs[166] != 0 && hasHost && set;
+    SetBit(&streams->fFlags, TOVA_HTTP_CLASS_USE_PROXY, use);
+    SetBit(&streams->fFlags, TOVA_HTTP_CLASS_PROXY_HTTP11, browser->fPrefs[163] != 0);
+}
+
 // Pushes a value into the HTTP channel and its stream class; false for the
 // values that go elsewhere.
 bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
@@ -143,6 +168,15 @@ bool ApplyToHTTP(TBrowser* browser, int32_t index, int32_t value)
         browser->fURLSchemeInfo.fHTTPSPort = value;
         return true;
     case 61: http->fStreamLimit = value; return true;
+    case 129:
+    case 140:
+    case 141:
+    case kBrowserPref_ProxyHost: ApplyProxy(browser, streams); return true;
+    case 163:
+    case 166:
+        // The browser's channel word keeps the switches as well.
+        ApplyProxy(browser, streams);
+        return false;
     case 106: HTTPStream_SetMaxTotalCookiesLen(streams, value); return true;
     case 105:
     case 90:

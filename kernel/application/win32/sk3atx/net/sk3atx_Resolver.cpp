@@ -22,7 +22,6 @@ namespace {
 
 // ---- big-endian message words -----------------------------------------------------------
 uint32_t Word16(const uint8_t* p) { return (static_cast<uint32_t>(p[0]) << 8) | p[1]; }
-uint32_t Word32(const uint8_t* p) { return (Word16(p) << 16) | Word16(p + 2); }
 void PutWord16(uint8_t* p, uint32_t value)
 {
     p[0] = static_cast<uint8_t>(value >> 8);
@@ -53,142 +52,265 @@ bool SameTextIgnoringCase(const char* a, const char* b)
     }
 }
 
-// Reads a name, following compression pointers (at most 32, so that a loop
-// of pointers ends), as dotted text into out[256].
-bool ReadName(const uint8_t* message, int32_t length, int32_t offset, char* out)
-{
-    int32_t written = 0;
-    int jumps = 0;
-    for (;;) {
-        if (offset < 0 || offset >= length)
-            return false;
-        const uint8_t count = message[offset];
-        if (count == 0) {
-            out[written] = 0;
-            return true;
-        }
-        if ((count & 0xC0) == 0xC0) {
-            if (offset + 1 >= length || ++jumps > 32)
-                return false;
-            offset = static_cast<int32_t>(((count & 0x3Fu) << 8) | message[offset + 1]);
-            continue;
-        }
-        if (count & 0xC0)
-            return false;
-        if (offset + 1 + count > length || written + count + 1 > 255)
-            return false;
-        if (written > 0)
-            out[written++] = '.';
-        std::memcpy(out + written, message + offset + 1, count);
-        written += count;
-        offset += 1 + count;
-    }
-}
+// A poll may wait this long for a datagram, as the socket peers' readiness test does.
+constexpr int kReceiveWaitMs = 100;
+// Datagrams taken from one socket in one poll, so that a flood cannot hold the poll.
+constexpr int kDatagramsPerPoll = 16;
 
-// The answer is for this slot's latest query: same id, from the server and
-// port it went to, asking the same question.
-bool AnswerMatches(const tova_dns_resolver* resolver, const tova_dns_request* slot, const uint8_t* message,
-                   int32_t length, const tova_net_addr& from, int32_t fromPort)
+// The message asks the one question `slot` asks, with the id and type of `sent`.
+bool AnswersTry(const tova_dns_request* slot, const tova_dns_try& sent, const uint8_t* message, int32_t length)
 {
-    if (slot->fState != kDNSSlot_Waiting || Word16(message) != slot->fWireId)
-        return false;
-    const tova_net_addr& server = resolver->fServers[slot->fServer];
-    if (fromPort != resolver->fPort || std::memcmp(from.fAddress, server.fAddress, 4) != 0)
-        return false;
-    if (Word16(message + 4) != 1)
+    if (length <= 12 || Word16(message) != sent.fWireId || Word16(message + 4) != 1)
         return false;
     char name[256];
-    if (!ReadName(message, length, 12, name))
+    if (!DNSPeer_ReadName(message, length, 12, name))
         return false;
     const int32_t after = DNSPeer_SkipName(message, length, 12);
     if (after < 0 || after + 4 > length)
         return false;
-    return SameTextIgnoringCase(name, slot->fName) && Word16(message + after) == static_cast<uint32_t>(slot->fQueryType) &&
+    return SameTextIgnoringCase(name, slot->fName) && Word16(message + after) == static_cast<uint32_t>(sent.fQueryType) &&
            Word16(message + after + 2) == 1;
 }
 
-int32_t ReceiveAnswers(tova_dns_resolver* resolver)
+// The try of `slot` that the datagram answers, from the server and port that
+// try went to; an answer to an earlier try answers the question as well as
+// one to the latest. Nil when it answers none.
+const tova_dns_try* AnsweredTry(const tova_dns_resolver* resolver, const tova_dns_request* slot,
+                                const uint8_t* message, int32_t length, const tova_net_addr& from, int32_t fromPort)
 {
-    if (resolver->fSocket < 0)
+    const int32_t remembered = slot->fTryCount < kDNSTryMemory ? slot->fTryCount : kDNSTryMemory;
+    for (int32_t back = 1; back <= remembered; ++back) {
+        const tova_dns_try& sent = slot->fTries[(slot->fTryCount - back) % kDNSTryMemory];
+        const tova_net_addr& server = resolver->fServers[sent.fServer];
+        if (fromPort == resolver->fPort && std::memcmp(from.fAddress, server.fAddress, 4) == 0 &&
+            AnswersTry(slot, sent, message, length))
+            return &sent;
+    }
+    return nullptr;
+}
+
+bool TakesAnswers(const tova_dns_request& slot)
+{
+    return slot.fSocket >= 0 && slot.fTryCount > 0 &&
+           (slot.fState == kDNSSlot_Waiting || slot.fState == kDNSSlot_ToSend);
+}
+
+void Answered(tova_dns_request* slot, const uint8_t* message, int32_t length, const tova_dns_try& sent)
+{
+    std::memcpy(slot->fAnswer, message, static_cast<size_t>(length));
+    slot->fAnswerLength = length;
+    slot->fAnswerServer = sent.fServer;
+    slot->fQueryType = sent.fQueryType;
+    slot->fState = kDNSSlot_Answered;
+}
+
+// Takes the datagrams waiting on the requests' sockets. Every request has a
+// socket of its own, so that each lookup asks from a port of its own and a
+// new query never takes away the socket an earlier one waits on. -1 when the
+// socket of `polled` failed.
+int32_t ReceiveAnswers(tova_dns_resolver* resolver, int32_t polled)
+{
+    plat::net::Socket sockets[kDNSRequestCount];
+    bool readable[kDNSRequestCount];
+    bool any = false;
+    for (int32_t i = 0; i < kDNSRequestCount; ++i) {
+        const bool takes = TakesAnswers(resolver->fRequests[i]);
+        sockets[i] = takes ? resolver->fRequests[i].fSocket : plat::net::kNoSocket;
+        any = any || takes;
+    }
+    if (!any)
         return 0;
-    // Each turn takes one waiting datagram; the socket buffer is finite and
-    // every turn empties a place in it, so the loop ends.
-    for (;;) {
-        const int32_t ready = tovaUDPCanReadWritePeer(resolver->fSocket, 1);
-        if (ready < 0)
-            return -1;
-        if (ready == 0)
-            return 0;
-        tova_net_addr from{};
-        int32_t fromPort = 0;
-        const int32_t received =
-            tovaUDPRecvFromPeer(resolver->fSocket, resolver->fDatagram, kDNSDatagramBytes, &from, &fromPort);
-        if (received < 0)
-            return received;
-        if (received <= 12)
-            continue;
-        for (tova_dns_request& slot : resolver->fRequests) {
-            if (AnswerMatches(resolver, &slot, resolver->fDatagram, received, from, fromPort)) {
-                std::memcpy(slot.fAnswer, resolver->fDatagram, static_cast<size_t>(received));
-                slot.fAnswerLength = received;
-                slot.fState = kDNSSlot_Answered;
+    const int ready = plat::net::WaitAnyReadable(sockets, kDNSRequestCount, kReceiveWaitMs, readable);
+    if (ready <= 0)
+        return ready < 0 ? -1 : 0;
+    for (int32_t i = 0; i < kDNSRequestCount; ++i) {
+        tova_dns_request& slot = resolver->fRequests[i];
+        for (int n = 0; readable[i] && n < kDatagramsPerPoll && TakesAnswers(slot); ++n) {
+            tova_net_addr from{};
+            int32_t fromPort = 0;
+            const int32_t received =
+                tovaUDPRecvFromPeer(slot.fSocket, resolver->fDatagram, kDNSAnswerBytes, &from, &fromPort);
+            if (received == TOVA_E_GENERIC && n == 0 && i == polled)
+                return -1;
+            if (received < 0)
                 break;
-            }
+            if (const tova_dns_try* sent = AnsweredTry(resolver, &slot, resolver->fDatagram, received, from, fromPort))
+                Answered(&slot, resolver->fDatagram, received, *sent);
         }
     }
+    return 0;
+}
+
+// Writes the query for `slot`'s name and `type` with a fresh id into `out`;
+// its length, or -1 when the name cannot be sent.
+int32_t BuildQuery(tova_dns_resolver* resolver, tova_dns_request* slot, tova_dns_try* sent, int32_t server,
+                   int32_t type, uint8_t* out)
+{
+    std::memset(out, 0, kDNSDatagramBytes);
+    const int32_t n = DNSPeer_EncodeName(slot->fName, out + 12, 500);
+    if (n < 0 || 500 - n < 4)
+        return -1;
+    slot->fQueryId = resolver->fQueryCounter++;
+    // The core's generator starts from the same seed in every run, so the
+    // system's entropy is mixed in.
+    sent->fWireId = static_cast<uint16_t>(static_cast<uint32_t>(tova_random_under(65536)) ^ plat::net::UnpredictableWord());
+    sent->fServer = static_cast<int16_t>(server);
+    sent->fQueryType = type;
+    PutWord16(out, sent->fWireId);
+    PutWord16(out + 2, 0x0100);
+    PutWord16(out + 4, 1);
+    PutWord16(out + 12 + n, static_cast<uint32_t>(type));
+    PutWord16(out + 14 + n, 1);
+    return 16 + n;
 }
 
 int32_t SendQuery(tova_dns_resolver* resolver, tova_dns_request* slot, int32_t server, int32_t type)
 {
-    if (resolver->fSocket >= 0 && resolver->fServerCount == 2) {
-        (void)tovaUDPClosePeer(resolver->fSocket);
-        resolver->fSocket = -1;
-    }
-    if (resolver->fSocket < 0) {
-        resolver->fSocket = tovaUDPOpenPeer();
-        if (resolver->fSocket < 0)
+    tova_dns_try& sent = slot->fTries[slot->fTryCount % kDNSTryMemory];
+    const int32_t length = BuildQuery(resolver, slot, &sent, server, type, resolver->fDatagram);
+    if (length < 0)
+        return -1;
+    if (slot->fSocket < 0) {
+        slot->fSocket = tovaUDPOpenPeer();
+        if (slot->fSocket < 0) {
+            slot->fSocket = -1;
             return -1;
+        }
     }
-    const int32_t writable = tovaUDPCanReadWritePeer(resolver->fSocket, 2);
+    const int32_t writable = tovaUDPCanReadWritePeer(slot->fSocket, 2);
     if (writable < 0)
         return -1;
     if (writable == 0)
         return -2;
-    slot->fQueryId = resolver->fQueryCounter++;
-    // An id that cannot be guessed, so that an answer cannot be forged by
-    // counting. The core's generator starts from the same seed in every run,
-    // so the system's entropy is mixed in.
-    slot->fWireId = static_cast<uint16_t>(static_cast<uint32_t>(tova_random_under(65536)) ^ plat::net::UnpredictableWord());
-    slot->fServer = server;
-    uint8_t* out = resolver->fDatagram;
-    std::memset(out, 0, kDNSDatagramBytes);
-    PutWord16(out, slot->fWireId);
-    PutWord16(out + 2, 0x0100);
-    PutWord16(out + 4, 1);
-    const int32_t n = DNSPeer_EncodeName(slot->fName, out + 12, 500);
-    if (n < 0 || 500 - n < 4)
-        return -1;
-    PutWord16(out + 12 + n, static_cast<uint32_t>(type));
-    PutWord16(out + 14 + n, 1);
-    const int32_t sent =
-        tovaUDPSendToPeer(resolver->fSocket, out, 16 + n, &resolver->fServers[server], resolver->fPort);
-    if (sent < 0)
-        return sent;
-    return sent == 16 + n ? 0 : -2;
+    const int32_t sentBytes =
+        tovaUDPSendToPeer(slot->fSocket, resolver->fDatagram, length, &resolver->fServers[server], resolver->fPort);
+    if (sentBytes < 0)
+        return sentBytes;
+    if (sentBytes != length)
+        return -2;
+    slot->fTryCount += 1;
+    return 0;
 }
 
-// A failed try: another one, or the end of the request.
-int32_t FailedTry(tova_dns_resolver* resolver, tova_dns_request* slot, bool* failed)
+// A failed try: another one, or the end of the request. The next try asks
+// the same question again.
+int32_t FailedTry(tova_dns_resolver* resolver, tova_dns_request* slot)
 {
     slot->fAttempts += 1;
     if (slot->fAttempts > resolver->fRetries * resolver->fServerCount) {
         slot->fState = kDNSSlot_Failed;
-        *failed = true;
         return TOVA_E_TIMEOUT;
     }
-    *failed = false;
-    slot->fQueryType = kDNSType_AAAA;
     slot->fState = kDNSSlot_ToSend;
+    return TOVA_E_WOULDBLOCK;
+}
+
+// A new question (the first, or the IPv4 one after an empty IPv6 answer):
+// answers to the tries of the one before are no longer taken.
+void NewQuestion(tova_dns_request* slot, int32_t type)
+{
+    slot->fQueryType = type;
+    slot->fTryCount = 0;
+    slot->fTCPTried = 0;
+    slot->fState = kDNSSlot_ToSend;
+}
+
+void CloseTCP(tova_dns_request* slot)
+{
+    if (slot->fTCPSocket >= 0)
+        (void)plat::net::TcpClose(slot->fTCPSocket, false);
+    slot->fTCPSocket = -1;
+}
+
+// A truncated answer is asked again over TCP from the server that sent it.
+// When that exchange cannot be had, the truncated answer is read as far as
+// it goes.
+void StartTCP(tova_dns_resolver* resolver, tova_dns_request* slot)
+{
+    slot->fTCPTried = 1;
+    const int32_t length =
+        BuildQuery(resolver, slot, &slot->fTCPTry, slot->fAnswerServer, slot->fQueryType, slot->fTCPQuery + 2);
+    if (length < 0)
+        return;
+    PutWord16(slot->fTCPQuery, static_cast<uint32_t>(length));
+    slot->fTCPQueryLength = 2 + length;
+    slot->fTCPSent = 0;
+    slot->fTCPReceived = 0;
+    slot->fTCPSocket = plat::net::TcpOpen();
+    if (slot->fTCPSocket < 0) {
+        slot->fTCPSocket = -1;
+        return;
+    }
+    plat::net::Endpoint to;
+    std::memcpy(to.address, resolver->fServers[slot->fAnswerServer].fAddress, 4);
+    to.port = resolver->fPort;
+    const int connected = plat::net::TcpConnect(slot->fTCPSocket, to);
+    if (connected < 0 && connected != plat::net::kWouldBlock) {
+        CloseTCP(slot);
+        return;
+    }
+    slot->fTCPStart = tovaGetTickCountPeer();
+    slot->fState = kDNSSlot_OverTCP;
+}
+
+// One step of the TCP exchange: true while it goes on. At its end the slot
+// holds the full answer, or still the truncated one.
+bool StepTCP(tova_dns_resolver* resolver, tova_dns_request* slot)
+{
+    using namespace plat::net;
+    const uint32_t waited = tovaGetTickCountPeer() - slot->fTCPStart;
+    const bool sending = slot->fTCPSent < slot->fTCPQueryLength;
+    const int ready = waited > static_cast<uint32_t>(resolver->fRetryInterval)
+                          ? kError
+                          : WaitReady(slot->fTCPSocket, sending ? kWritable : kReadable, kReceiveWaitMs);
+    bool goesOn = ready >= 0 && !(ready & kFailed);
+    if (goesOn && ready != 0 && sending) {
+        const int n = TcpSend(slot->fTCPSocket, slot->fTCPQuery + slot->fTCPSent, slot->fTCPQueryLength - slot->fTCPSent);
+        goesOn = n >= 0 || n == kWouldBlock;
+        slot->fTCPSent += n > 0 ? n : 0;
+    } else if (goesOn && ready != 0) {
+        // The answer's length word, then the answer, of which what does not
+        // fit the buffer is not read.
+        const int32_t want = slot->fTCPReceived < 2 ? 2 : 2 + static_cast<int32_t>(Word16(slot->fTCPLength));
+        const int32_t keep = want - 2 < kDNSAnswerBytes ? want : 2 + kDNSAnswerBytes;
+        uint8_t* into = slot->fTCPReceived < 2 ? slot->fTCPLength + slot->fTCPReceived
+                                               : slot->fTCPAnswer + (slot->fTCPReceived - 2);
+        const int n = TcpReceive(slot->fTCPSocket, into, keep - slot->fTCPReceived);
+        goesOn = n > 0 || n == kWouldBlock;
+        slot->fTCPReceived += n > 0 ? n : 0;
+        const int32_t length = slot->fTCPReceived - 2;
+        if (slot->fTCPReceived == keep && want > 2) {
+            if (AnswersTry(slot, slot->fTCPTry, slot->fTCPAnswer, length)) {
+                std::memcpy(slot->fAnswer, slot->fTCPAnswer, static_cast<size_t>(length));
+                slot->fAnswerLength = length;
+            }
+            goesOn = false;
+        }
+    }
+    if (!goesOn) {
+        CloseTCP(slot);
+        slot->fState = kDNSSlot_Answered;
+    }
+    return goesOn;
+}
+
+// What an answer in the slot means for the request.
+int32_t TakeAnswer(tova_dns_resolver* resolver, tova_dns_request* slot)
+{
+    const uint32_t flags = Word16(slot->fAnswer + 2);
+    const uint32_t masked = flags & 0xF80F;
+    if (masked != 0x8000 && masked != 0x8003)
+        return FailedTry(resolver, slot);
+    if ((flags & 0x0200) && !slot->fTCPTried) {
+        StartTCP(resolver, slot);
+        if (slot->fState == kDNSSlot_OverTCP)
+            return TOVA_E_WOULDBLOCK;
+    }
+    if (Word16(slot->fAnswer + 6) == 0 && slot->fQueryType == kDNSType_AAAA) {
+        NewQuestion(slot, kDNSType_A);
+        return TOVA_E_WOULDBLOCK;
+    }
+    resolver->fCurrentServer = slot->fAnswerServer;
     return 0;
 }
 
@@ -212,48 +334,6 @@ bool ValidRequest(const tova_dns_resolver* resolver, int32_t request)
 
 }  // namespace
 
-// ---- Names --------------------------------------------------------------------------------
-
-int32_t DNSPeer_SkipName(const uint8_t* message, int32_t length, int32_t offset)
-{
-    for (;;) {
-        if (offset < 0 || offset >= length)
-            return -1;
-        const uint8_t count = message[offset];
-        if (count == 0)
-            return offset + 1;
-        if ((count & 0xC0) == 0xC0)
-            return offset + 2 <= length ? offset + 2 : -1;
-        if (count & 0xC0)
-            return -1;
-        if (count > length - offset - 1)
-            return -1;
-        offset += 1 + count;
-    }
-}
-
-int32_t DNSPeer_EncodeName(const char* name, uint8_t* out, int32_t capacity)
-{
-    int32_t written = 0;
-    const char* label = name;
-    for (;;) {
-        const char* end = label;
-        while (*end && *end != '.')
-            ++end;
-        const int32_t count = static_cast<int32_t>(end - label);
-        if (count == 0 || count > 63 || written + 1 + count + 1 > capacity)
-            return -1;
-        out[written++] = static_cast<uint8_t>(count);
-        std::memcpy(out + written, label, static_cast<size_t>(count));
-        written += count;
-        if (*end == 0)
-            break;
-        label = end + 1;
-    }
-    out[written++] = 0;
-    return written;
-}
-
 // ---- Peers ----------------------------------------------------------------------------
 
 int32_t tovaDNSInitializePeer(TDNSNotifyProc notify, void* argument, tova_dns_resolver** out)
@@ -267,7 +347,10 @@ int32_t tovaDNSInitializePeer(TDNSNotifyProc notify, void* argument, tova_dns_re
     resolver->fPort = 53;
     resolver->fRetries = 2;
     resolver->fRetryInterval = 5000;
-    resolver->fSocket = -1;
+    for (tova_dns_request& slot : resolver->fRequests) {
+        slot.fSocket = -1;
+        slot.fTCPSocket = -1;
+    }
     resolver->fNotify = notify;
     resolver->fNotifyArgument = argument;
     if (out)
@@ -279,8 +362,8 @@ void tovaDNSFinalizePeer(tova_dns_resolver* resolver)
 {
     if (!resolver)
         return;
-    if (resolver->fSocket >= 0)
-        (void)tovaUDPClosePeer(resolver->fSocket);
+    for (int32_t request = 0; request < kDNSRequestCount; ++request)
+        tovaDNSRequestCancelPeer(resolver, request);
     tova_std_memory_free(resolver);
 }
 
@@ -317,14 +400,19 @@ int32_t tovaDNSRequestResolvePeer(tova_dns_resolver* resolver, const char* name,
 {
     if (!resolver || !name || length < 1 || length > 255)
         return TOVA_E_GENERIC;
+    // A fully qualified name ends in the root's dot, which the question does
+    // not spell.
+    if (name[length - 1] == '.')
+        --length;
+    if (length == 0)
+        return TOVA_E_GENERIC;
     int32_t index = 0;
     while (index < kDNSRequestCount && resolver->fRequests[index].fState != kDNSSlot_Free)
         ++index;
     if (index == kDNSRequestCount)
         return TOVA_E_IOSLEEP;
     tova_dns_request& slot = resolver->fRequests[index];
-    slot.fState = kDNSSlot_ToSend;
-    slot.fQueryType = kDNSType_AAAA;
+    NewQuestion(&slot, kDNSType_AAAA);
     std::memcpy(slot.fName, name, static_cast<size_t>(length));
     slot.fName[length] = 0;
     slot.fAttempts = 0;
@@ -357,7 +445,8 @@ int32_t tovaDNSIsResolvedPeer(tova_dns_resolver* resolver, int32_t request)
         return 0;
     if (resolver->fServerCount == 0)
         return TOVA_E_GENERIC;
-    const int32_t received = ReceiveAnswers(resolver);
+    if (ReceiveAnswers(resolver, request) < 0)
+        return TOVA_E_GENERIC;
     const int32_t count = resolver->fServerCount;
     switch (slot->fState) {
     case kDNSSlot_ToSend: {
@@ -365,38 +454,26 @@ int32_t tovaDNSIsResolvedPeer(tova_dns_resolver* resolver, int32_t request)
             slot->fQueryType = kDNSType_A;
         const int32_t server = (resolver->fCurrentServer + slot->fAttempts) % count;
         const int32_t sent = SendQuery(resolver, slot, server, slot->fQueryType);
-        slot->fSendTime = tovaGetTickCountPeer();
         if (sent < 0)
             return sent;
+        // The tries' deadlines count from the question's first send, so that
+        // late polls do not stretch the whole wait.
+        if (slot->fTryCount == 1)
+            slot->fSendTime = tovaGetTickCountPeer();
         slot->fState = kDNSSlot_Waiting;
         return TOVA_E_WOULDBLOCK;
     }
     case kDNSSlot_Waiting: {
         const uint32_t waited = tovaGetTickCountPeer() - slot->fSendTime;
         const auto limit = static_cast<uint32_t>(resolver->fRetryInterval) * static_cast<uint32_t>(slot->fAttempts + 1);
-        if (waited > limit) {
-            bool failed = false;
-            const int32_t result = FailedTry(resolver, slot, &failed);
-            if (failed)
-                return result;
-        }
-        return received == TOVA_E_IOSLEEP ? TOVA_E_IOSLEEP : TOVA_E_WOULDBLOCK;
+        return waited > limit ? FailedTry(resolver, slot) : TOVA_E_WOULDBLOCK;
     }
-    case kDNSSlot_Answered: {
-        const uint32_t flags = Word16(slot->fAnswer + 2) & 0xF80F;
-        if (flags == 0x8000 || flags == 0x8003) {
-            if (Word16(slot->fAnswer + 6) == 0 && slot->fQueryType == kDNSType_AAAA) {
-                slot->fQueryType = kDNSType_A;
-                slot->fState = kDNSSlot_ToSend;
-                return TOVA_E_WOULDBLOCK;
-            }
-            resolver->fCurrentServer = (resolver->fCurrentServer + slot->fAttempts) % count;
-            return 0;
-        }
-        bool failed = false;
-        const int32_t result = FailedTry(resolver, slot, &failed);
-        return failed ? result : TOVA_E_WOULDBLOCK;
-    }
+    case kDNSSlot_OverTCP:
+        if (StepTCP(resolver, slot))
+            return TOVA_E_WOULDBLOCK;
+        return TakeAnswer(resolver, slot);
+    case kDNSSlot_Answered:
+        return TakeAnswer(resolver, slot);
     default:
         return 0;
     }
@@ -424,53 +501,19 @@ int32_t tovaDNSGetAddressPeer(tova_dns_resolver* resolver, int32_t request, tova
     }
     if (slot->fState != kDNSSlot_Answered)
         return TOVA_E_GENERIC;
-    const uint8_t* message = slot->fAnswer;
-    const int32_t length = slot->fAnswerLength;
-    const uint32_t answers = Word16(message + 6);
-    if ((message[3] & 0x0F) == 3 || answers == 0)
-        return TOVA_E_NOTFOUND;
-    int32_t offset = 12;
-    for (uint32_t q = Word16(message + 4); q > 0; --q) {
-        offset = DNSPeer_SkipName(message, length, offset);
-        if (offset < 0 || offset + 4 > length)
-            return TOVA_E_GENERIC;
-        offset += 4;
-    }
-    int32_t found = 0;
-    for (uint32_t a = 0; a < answers && found < max; ++a) {
-        offset = DNSPeer_SkipName(message, length, offset);
-        if (offset < 0 || length - offset < 10)
-            break;
-        const uint32_t type = Word16(message + offset);
-        const uint32_t klass = Word16(message + offset + 2);
-        const uint32_t ttl = Word32(message + offset + 4);
-        const auto dataLength = static_cast<int32_t>(Word16(message + offset + 8));
-        offset += 10;
-        if (dataLength > length - offset)
-            break;
-        const bool v4 = type == kDNSType_A && klass == 1 && dataLength == 4;
-        const bool v6 = type == kDNSType_AAAA && klass == 1 && dataLength == 16;
-        if (v4 || v6) {
-            if (addresses) {
-                tova_net_addr& address = addresses[found];
-                std::memset(&address, 0, sizeof address);
-                address.fKind = v4 ? 4 : 6;
-                std::memcpy(address.fAddress, message + offset, static_cast<size_t>(dataLength));
-            }
-            if (ttls)
-                ttls[found] = ttl;
-            ++found;
-        }
-        offset += dataLength;
-    }
-    return found;
+    return DNSPeer_ReadAddresses(slot->fAnswer, slot->fAnswerLength, slot->fQueryType, addresses, max, ttls);
 }
 
 void tovaDNSRequestCancelPeer(tova_dns_resolver* resolver, int32_t request)
 {
     if (!ValidRequest(resolver, request))
         return;
-    resolver->fRequests[request].fState = kDNSSlot_Free;
+    tova_dns_request& slot = resolver->fRequests[request];
+    if (slot.fSocket >= 0)
+        (void)tovaUDPClosePeer(slot.fSocket);
+    slot.fSocket = -1;
+    CloseTCP(&slot);
+    slot.fState = kDNSSlot_Free;
 }
 
 // ---- Hosts file -----------------------------------------------------------------------

@@ -1,11 +1,17 @@
 // Host layer: the kernel's own name resolver (DNS over UDP to at most two
-// servers, driven by polling) and the hosts file it consults first.
+// servers, over TCP for an answer too long for a datagram, driven by
+// polling) and the hosts file it consults first.
 #pragma once
 
 #include "application/win32/sk3atx/net/sk3atx_Socket.h"
 
 inline constexpr int32_t kDNSRequestCount = 8;
 inline constexpr int32_t kDNSDatagramBytes = 512;
+// An answer read over TCP may be longer than a datagram; what lies beyond
+// this is not kept, and the records are read as far as they go.
+inline constexpr int32_t kDNSAnswerBytes = 4096;
+// The tries of a request whose answers are still taken, the latest ones.
+inline constexpr int32_t kDNSTryMemory = 6;
 
 enum : int32_t {
     kDNSSlot_Free = 0,
@@ -14,20 +20,40 @@ enum : int32_t {
     kDNSSlot_Answered = 4,
     kDNSSlot_FromHostsFile = 5,
     kDNSSlot_Failed = 6,
+    kDNSSlot_OverTCP = 7,  // a truncated answer is asked again over TCP
 };
 enum : int32_t { kDNSType_A = 1, kDNSType_AAAA = 28 };
+
+struct tova_dns_try {
+    uint16_t fWireId;  // random, so that an answer cannot be forged by counting
+    int16_t fServer;
+    int32_t fQueryType;
+};
 
 struct tova_dns_request {
     int32_t fState;
     char fName[256];
-    uint32_t fQueryId;   // the query counter's value at the latest send
-    uint16_t fWireId;    // the id the latest query carried (random)
-    int32_t fServer;     // the server the latest query went to
-    uint8_t fAnswer[kDNSDatagramBytes];
+    uint32_t fQueryId;  // the query counter's value at the latest send
+    tova_dns_try fTries[kDNSTryMemory];  // try n at n % kDNSTryMemory
+    int32_t fTryCount;
+    int32_t fSocket;  // the request's own UDP socket, -1 until its first send
+    uint8_t fAnswer[kDNSAnswerBytes];
     int32_t fAnswerLength;
-    uint32_t fSendTime;
+    int32_t fAnswerServer;  // the server the answer came from
+    uint32_t fSendTime;  // the first send of the current question
     int32_t fAttempts;
     int32_t fQueryType;
+    // The TCP exchange after a truncated answer, one per question.
+    int32_t fTCPTried;
+    tova_dns_try fTCPTry;
+    uint32_t fTCPStart;
+    int32_t fTCPSocket;
+    int32_t fTCPSent;      // bytes of the length-prefixed query written
+    int32_t fTCPReceived;  // bytes of the length-prefixed answer read
+    uint8_t fTCPQuery[2 + kDNSDatagramBytes];
+    int32_t fTCPQueryLength;
+    uint8_t fTCPLength[2];
+    uint8_t fTCPAnswer[kDNSAnswerBytes];
 };
 
 using TDNSNotifyProc = void (*)(void* argument, int32_t request);
@@ -38,8 +64,7 @@ struct tova_dns_resolver {
     int32_t fRetryInterval;
     tova_dns_request fRequests[kDNSRequestCount];
     uint32_t fQueryCounter;
-    int32_t fSocket;
-    uint8_t fDatagram[kDNSDatagramBytes];
+    uint8_t fDatagram[kDNSAnswerBytes];
     tova_net_addr fServers[2];
     int32_t fServerCount;
     int32_t fCurrentServer;
@@ -64,6 +89,13 @@ TOVA_PEER void tovaDNSRequestCancelPeer(tova_dns_resolver* resolver, int32_t req
 
 // Steps over a name at `offset` of the message; the offset after it, or -1.
 int32_t DNSPeer_SkipName(const uint8_t* message, int32_t length, int32_t offset);
+// Reads a name, following compression pointers, as dotted text into out[256];
+// false when it runs past the message, loops or is too long.
+bool DNSPeer_ReadName(const uint8_t* message, int32_t length, int32_t offset, char* out);
+// The addresses of `type` (1 or 28) in an answer, as tovaDNSGetAddressPeer
+// gives them.
+int32_t DNSPeer_ReadAddresses(const uint8_t* message, int32_t length, int32_t type, tova_net_addr* addresses,
+                              int32_t max, uint32_t* ttls);
 // Writes `name` as labels at `out`; the bytes written, or -1 when a label is
 // empty or longer than 63 bytes or the name does not fit `capacity`.
 int32_t DNSPeer_EncodeName(const char* name, uint8_t* out, int32_t capacity);

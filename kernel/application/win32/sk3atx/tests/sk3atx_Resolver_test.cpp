@@ -1,6 +1,7 @@
 // Name resolver peers against a stand-in name server on loopback (and a
 // real one, dnsmasq, when it is installed), and the hosts file.
 #include <fstream>
+#include <optional>
 
 #include "application/win32/sk3atx/net/sk3atx_Resolver.h"
 #include "application/win32/sk3atx/tests/sk3atx_Socket_test_support.h"
@@ -141,6 +142,16 @@ protected:
             r = tovaDNSIsResolvedPeer(fResolver, request);
         return r;
     }
+    // Polls the request to its end, expects an address whose first octet is
+    // `first`, and frees the request.
+    void ExpectResolvedTo(int32_t request, uint8_t first)
+    {
+        EXPECT_EQ(PollToEnd(request), 0);
+        tova_net_addr address{};
+        EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), 1);
+        EXPECT_EQ(address.fAddress[0], first);
+        tovaDNSRequestCancelPeer(fResolver, request);
+    }
     // Sends the query and hands it to the test server.
     Query SendAndCatch(int32_t request, UdpEndpoint& server, sockaddr_in* from)
     {
@@ -151,6 +162,48 @@ protected:
     }
     tova_dns_resolver* fResolver = nullptr;
 };
+
+TEST(DNSMessageTest, NamesAreReadAndWrittenToTheirLimits)
+{
+    // Four labels of 63 bytes: 255 bytes of text, the longest a name may spell.
+    const std::string label(63, 'a');
+    const std::string longest = label + "." + label + "." + label + "." + label;
+    Bytes message(12, 0);
+    PutName(message, longest);
+    const int32_t wire = static_cast<int32_t>(longest.size()) + 2;
+    char name[256];
+    ASSERT_TRUE(DNSPeer_ReadName(message.data(), int32_t(message.size()), 12, name));
+    EXPECT_EQ(std::string(name), longest);
+    EXPECT_EQ(DNSPeer_SkipName(message.data(), int32_t(message.size()), 12), 12 + wire);
+    Bytes longer(12, 0);
+    PutName(longer, longest + ".b");
+    EXPECT_FALSE(DNSPeer_ReadName(longer.data(), int32_t(longer.size()), 12, name)) << "257 bytes of text";
+    // A pointer cut by the end of the message, and one pointing past it.
+    for (const Bytes& cut : {Bytes{0, 0, 0xC0}, Bytes{0, 0, 0xC0, 0x40}}) {
+        EXPECT_EQ(DNSPeer_SkipName(cut.data(), int32_t(cut.size()), 2), cut.size() == 4 ? 4 : -1);
+        EXPECT_FALSE(DNSPeer_ReadName(cut.data(), int32_t(cut.size()), 2, name));
+    }
+    // Writing: the labels fill the room exactly, or do not fit by one byte.
+    uint8_t out[300];
+    EXPECT_EQ(DNSPeer_EncodeName(longest.c_str(), out, wire), wire);
+    EXPECT_EQ(DNSPeer_EncodeName(longest.c_str(), out, wire - 1), -1);
+    EXPECT_EQ(std::memcmp(out, message.data() + 12, size_t(wire)), 0);
+}
+
+TEST(DNSMessageTest, TimesToLiveAreReadWhole)
+{
+    // One A record with a time to live above 16 bits.
+    Bytes m = {0x12, 0x34, 0x81, 0x80, 0, 1, 0, 1, 0, 0, 0, 0};
+    PutName(m, "t.test");
+    Put16(m, 1);
+    Put16(m, 1);
+    m.insert(m.end(), {0xC0, 12, 0, 1, 0, 1, 0x01, 0x02, 0x03, 0x04, 0, 4, 10, 0, 0, 9});
+    tova_net_addr address{};
+    uint32_t ttl = 0;
+    EXPECT_EQ(DNSPeer_ReadAddresses(m.data(), int32_t(m.size()), kDNSType_A, &address, 1, &ttl), 1);
+    EXPECT_EQ(ttl, 0x01020304u);
+    EXPECT_EQ(address.fAddress[3], 9);
+}
 
 TEST_F(ResolverTest, AnswersOfEveryShapeAreRead)
 {
@@ -280,11 +333,7 @@ TEST_F(ResolverTest, ForgedOrMismatchedAnswersAreIgnored)
         EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), TOVA_E_WOULDBLOCK);
         EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, nullptr, 0, nullptr), TOVA_E_GENERIC);
         server.SendTo(Answer(q, 0x8180, {A(10, 9, 9, 9)}), from);
-        EXPECT_EQ(PollToEnd(request), 0);
-        tova_net_addr address{};
-        EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), 1);
-        EXPECT_EQ(address.fAddress[0], 10);
-        tovaDNSRequestCancelPeer(fResolver, request);
+        ExpectResolvedTo(request, 10);
     }
 }
 
@@ -296,7 +345,8 @@ TEST_F(ResolverTest, UnansweredQueryIsSentThreeTimesAndThenTimesOut)
     uint32_t& now = nettest::FakeTick::Now();
     const uint32_t start = now;
     const int32_t request = tovaDNSRequestResolvePeer(fResolver, "silent.test", 11);
-    // Each try waits 5 s longer than the one before: sends at 0, 5 and 15 s.
+    // The tries' deadlines count from the first send, one retry interval
+    // apart: sends at 0, 5 and 10 s, the end at 15 s.
     struct Step {
         uint32_t at;  // ms after the first poll
         int32_t expect;
@@ -304,9 +354,9 @@ TEST_F(ResolverTest, UnansweredQueryIsSentThreeTimesAndThenTimesOut)
     };
     const Step steps[] = {
         {0, TOVA_E_WOULDBLOCK, true},      {5000, TOVA_E_WOULDBLOCK, false}, {5001, TOVA_E_WOULDBLOCK, false},
-        {5001, TOVA_E_WOULDBLOCK, true},   {15001, TOVA_E_WOULDBLOCK, false}, {15002, TOVA_E_WOULDBLOCK, false},
-        {15002, TOVA_E_WOULDBLOCK, true},  {30002, TOVA_E_WOULDBLOCK, false}, {30003, TOVA_E_TIMEOUT, false},
-        {30004, 0, false},
+        {5001, TOVA_E_WOULDBLOCK, true},   {10000, TOVA_E_WOULDBLOCK, false}, {10001, TOVA_E_WOULDBLOCK, false},
+        {10001, TOVA_E_WOULDBLOCK, true},  {15000, TOVA_E_WOULDBLOCK, false}, {15001, TOVA_E_TIMEOUT, false},
+        {15002, 0, false},
     };
     int sends = 0;
     for (const Step& step : steps) {
@@ -320,6 +370,253 @@ TEST_F(ResolverTest, UnansweredQueryIsSentThreeTimesAndThenTimesOut)
     EXPECT_EQ(sends, 3);
     EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), 0);
     EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, nullptr, 0, nullptr), TOVA_E_GENERIC);
+}
+
+TEST_F(ResolverTest, SimultaneousLookupsAllEndWithTwoServers)
+{
+    // Both servers on the one test server: each query goes out on a socket
+    // of its own, and every one of them is still there for its answer.
+    UdpEndpoint server;
+    const tova_net_addr both[2] = {Loopback(), Loopback()};
+    for (const int32_t servers : {1, 2}) {
+        SCOPED_TRACE(std::to_string(servers) + " servers");
+        (void)tovaDNSSetServerPeer(fResolver, &both[0], servers == 2 ? &both[1] : nullptr);
+        (void)tovaDNSSetDNSPortPeer(fResolver, server.port());
+        constexpr int32_t kLookups = 6;
+        int32_t requests[kLookups];
+        std::vector<std::pair<Query, sockaddr_in>> queries;
+        for (int32_t i = 0; i < kLookups; ++i) {
+            const std::string name = "host" + std::to_string(i) + ".test";
+            requests[i] = tovaDNSRequestResolvePeer(fResolver, name.c_str(), int32_t(name.size()));
+            sockaddr_in from{};
+            queries.emplace_back(SendAndCatch(requests[i], server, &from), from);
+        }
+        for (int32_t i = 0; i < kLookups; ++i)
+            server.SendTo(Answer(queries[size_t(i)].first, 0x8180, {A(10, 0, 0, uint8_t(i + 1))}),
+                          queries[size_t(i)].second);
+        for (int32_t i = 0; i < kLookups; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(PollToEnd(requests[i]), 0);
+            tova_net_addr address{};
+            EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, requests[i], &address, 1, nullptr), 1);
+            EXPECT_EQ(address.fAddress[3], i + 1);
+            tovaDNSRequestCancelPeer(fResolver, requests[i]);
+        }
+    }
+}
+
+TEST_F(ResolverTest, ALateAnswerToAnEarlierTryIsTaken)
+{
+    nettest::FakeTick tick;
+    uint32_t& now = nettest::FakeTick::Now();
+    UdpEndpoint server;
+    const tova_net_addr both[2] = {Loopback(), Loopback()};
+    (void)tovaDNSSetDNSPortPeer(fResolver, server.port());
+    for (const int32_t servers : {1, 2}) {
+        SCOPED_TRACE(std::to_string(servers) + " servers");
+        (void)tovaDNSSetServerPeer(fResolver, &both[0], servers == 2 ? &both[1] : nullptr);
+        const int32_t request = tovaDNSRequestResolvePeer(fResolver, "slow.test", 9);
+        sockaddr_in firstFrom{};
+        const Query first = SendAndCatch(request, server, &firstFrom);
+        now += 5001;
+        EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), TOVA_E_WOULDBLOCK);  // the try is over
+        sockaddr_in secondFrom{};
+        const Query second = SendAndCatch(request, server, &secondFrom);
+        EXPECT_EQ(second.name, "slow.test");
+        // The first try's answer arrives now: it answers the same question.
+        server.SendTo(Answer(first, 0x8180, {A(10, 7, 7, 7)}), firstFrom);
+        ExpectResolvedTo(request, 10);
+    }
+}
+
+TEST_F(ResolverTest, RecordsThatNameNoHostAreRefused)
+{
+    UdpEndpoint server;
+    UseServer(server.port());
+    Record pastTheEnd = A(10, 2, 2, 2);
+    pastTheEnd.ownerPointer = false;
+    Record v6{28, Bytes(16, 0)};
+    v6.data[0] = 0xFD;
+    struct Row {
+        const char* name;
+        std::vector<Record> records;
+        bool breakOwner;  // the first record's owner name points past the message
+        int32_t expect;
+        uint8_t firstOctet;
+    };
+    const Row rows[] = {
+        {"the unspecified address", {A(0, 0, 0, 0)}, false, TOVA_E_NOTFOUND, 0},
+        {"the unspecified address before a good one", {A(0, 0, 0, 0), A(10, 3, 3, 3)}, false, 1, 10},
+        {"an IPv6 record for an IPv4 question", {v6}, false, TOVA_E_NOTFOUND, 0},
+        {"a CNAME alone", {Cname()}, false, TOVA_E_NOTFOUND, 0},
+        {"an owner name pointing past the message", {A(10, 4, 4, 4)}, true, TOVA_E_NOTFOUND, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int32_t request = tovaDNSRequestResolvePeer(fResolver, "odd.test", 8);
+        sockaddr_in from{};
+        const Query q = SendAndCatch(request, server, &from);
+        Bytes answer = Answer(q, 0x8180, row.records);
+        if (row.breakOwner) {
+            // The owner pointer right after the question: make it lead beyond the end.
+            const size_t at = 12 + q.name.size() + 2 + 4;
+            ASSERT_EQ(answer[at], 0xC0);
+            answer[at] = 0xC0 | 0x3F;
+            answer[at + 1] = 0xFF;
+        }
+        server.SendTo(answer, from);
+        EXPECT_EQ(PollToEnd(request), 0);
+        tova_net_addr address{};
+        EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), row.expect);
+        if (row.expect > 0) {
+            EXPECT_EQ(address.fAddress[0], row.firstOctet);
+        }
+        tovaDNSRequestCancelPeer(fResolver, request);
+    }
+}
+
+// A name server's TCP side on the port of the test server's UDP side.
+class TcpNameServer {
+public:
+    explicit TcpNameServer(int port)
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address = nettest::LoopbackAddress(port);
+        bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 4) == 0;
+    }
+    ~TcpNameServer()
+    {
+        if (peer_ >= 0)
+            close(peer_);
+        close(fd_);
+    }
+    bool bound() const { return bound_; }
+    // Polls the request until a connection has come and its query is read.
+    Query Catch(tova_dns_resolver* resolver, int32_t request)
+    {
+        Bytes stream;
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(tovaDNSIsResolvedPeer(resolver, request), TOVA_E_WOULDBLOCK);
+            if (peer_ < 0 && nettest::Readable(fd_, 0))
+                peer_ = accept(fd_, nullptr, nullptr);
+            uint8_t buffer[600];
+            while (peer_ >= 0 && nettest::Readable(peer_, 0)) {
+                const ssize_t n = recv(peer_, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                stream.insert(stream.end(), buffer, buffer + n);
+            }
+            if (stream.size() > 2 && stream.size() == 2 + Get16(stream, 0))
+                return ParseQuery(Bytes(stream.begin() + 2, stream.end()));
+        }
+        ADD_FAILURE() << "no query over TCP";
+        return {};
+    }
+    // Writes the answer with its length word, in two pieces with polls between.
+    void Reply(tova_dns_resolver* resolver, int32_t request, const Bytes& answer)
+    {
+        Bytes framed;
+        Put16(framed, static_cast<uint32_t>(answer.size()));
+        framed.insert(framed.end(), answer.begin(), answer.end());
+        const size_t half = 1 + framed.size() / 2;
+        ASSERT_EQ(send(peer_, framed.data(), half, 0), static_cast<ssize_t>(half));
+        EXPECT_EQ(tovaDNSIsResolvedPeer(resolver, request), TOVA_E_WOULDBLOCK);
+        ASSERT_EQ(send(peer_, framed.data() + half, framed.size() - half, 0), static_cast<ssize_t>(framed.size() - half));
+    }
+
+private:
+    int fd_ = -1;
+    int peer_ = -1;
+    bool bound_ = false;
+};
+
+TEST_F(ResolverTest, LongAndTruncatedAnswers)
+{
+    nettest::FakeTick tick;
+    UdpEndpoint server;
+    UseServer(server.port());
+    // 40 records of 16 bytes: more than a datagram of 512 bytes holds.
+    std::vector<Record> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(A(10, 5, 0, uint8_t(i + 1)));
+    // A CNAME that fills the datagram, so that no address record fits.
+    Record filler{5, {}};
+    for (int label = 0; label < 8; ++label) {
+        filler.data.push_back(63);
+        filler.data.insert(filler.data.end(), 63, uint8_t('a' + label));
+    }
+    filler.data.push_back(0);
+    enum class Tcp { kNone, kAnswers, kWrongId, kSilent };
+    struct Row {
+        const char* name;
+        std::vector<Record> records;
+        bool truncated;
+        Tcp tcp;
+        int32_t expect;  // addresses, or -5
+    };
+    const Row rows[] = {
+        {"a long datagram is read whole", many, false, Tcp::kNone, 40},
+        {"truncated, asked again over TCP", many, true, Tcp::kAnswers, 40},
+        {"truncated before any address, asked over TCP", {filler, A(10, 6, 6, 6)}, true, Tcp::kAnswers, 1},
+        {"truncated, no TCP server: what arrived", many, true, Tcp::kNone, 30},
+        {"truncated before any address, no TCP server", {filler, A(10, 6, 6, 6)}, true, Tcp::kNone, TOVA_E_NOTFOUND},
+        {"truncated, a TCP answer to another id", many, true, Tcp::kWrongId, 30},
+        {"truncated, a TCP server that never answers", many, true, Tcp::kSilent, 30},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<TcpNameServer> tcp;
+        if (row.tcp != Tcp::kNone) {
+            tcp.emplace(server.port());
+            ASSERT_TRUE(tcp->bound());
+        }
+        const int32_t request = tovaDNSRequestResolvePeer(fResolver, "big.test", 8);
+        sockaddr_in from{};
+        const Query q = SendAndCatch(request, server, &from);
+        const Bytes full = Answer(q, 0x8180, row.records);
+        ASSERT_GT(full.size(), 512u);
+        Bytes udp = Answer(q, row.truncated ? 0x8380 : 0x8180, row.records);
+        if (row.truncated)
+            udp.resize(512);
+        server.SendTo(udp, from);
+        if (tcp) {
+            Query overTcp = tcp->Catch(fResolver, request);
+            EXPECT_EQ(overTcp.name, "big.test");
+            EXPECT_EQ(overTcp.type, 1u);
+            if (row.tcp == Tcp::kWrongId)
+                overTcp.id ^= 1;
+            if (row.tcp == Tcp::kSilent)
+                nettest::FakeTick::Now() += 5001;
+            else
+                tcp->Reply(fResolver, request, Answer(overTcp, 0x8180, row.records));
+        }
+        EXPECT_EQ(PollToEnd(request), 0);
+        tova_net_addr addresses[64]{};
+        EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, addresses, 64, nullptr), row.expect);
+        if (row.expect > 0) {
+            EXPECT_EQ(addresses[0].fAddress[1], row.records.size() == 2 ? 6 : 5);
+            EXPECT_EQ(addresses[row.expect - 1].fAddress[3], row.records.size() == 2 ? 6 : row.expect);
+        }
+        tovaDNSRequestCancelPeer(fResolver, request);
+    }
+}
+
+TEST_F(ResolverTest, AFullyQualifiedNameIsAskedWithoutItsFinalDot)
+{
+    UdpEndpoint server;
+    UseServer(server.port());
+    const int32_t request = tovaDNSRequestResolvePeer(fResolver, "www.example.test.", 17);
+    ASSERT_GE(request, 0);
+    sockaddr_in from{};
+    const Query q = SendAndCatch(request, server, &from);
+    EXPECT_EQ(q.name, "www.example.test");
+    server.SendTo(Answer(q, 0x8180, {A(10, 8, 8, 8)}), from);
+    EXPECT_EQ(PollToEnd(request), 0);
+    EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, nullptr, 1, nullptr), 1);
+    tovaDNSRequestCancelPeer(fResolver, request);
+    EXPECT_EQ(tovaDNSRequestResolvePeer(fResolver, ".", 1), TOVA_E_GENERIC) << "the root alone names no host";
 }
 
 TEST_F(ResolverTest, RequestLimitsAndUnsendableNames)
@@ -345,7 +642,7 @@ TEST_F(ResolverTest, RequestLimitsAndUnsendableNames)
     tovaDNSRequestCancelPeer(fResolver, pending);
     UdpEndpoint server;
     UseServer(server.port());
-    for (const char* name : {"a..b", ".a", "a."}) {
+    for (const char* name : {"a..b", ".a", "a.."}) {
         SCOPED_TRACE(name);
         const int32_t request = tovaDNSRequestResolvePeer(fResolver, name, static_cast<int32_t>(std::strlen(name)));
         EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), TOVA_E_GENERIC);

@@ -214,6 +214,52 @@ TEST_F(CookieTest, SavedLinesLoadBackAndKeepTheirTail)
     EXPECT_EQ(n, 0);
 }
 
+TEST_F(CookieTest, EditedLinesNeverSpoilTheNextLoad)
+{
+    // Lines as a hand-edited cookie file may hold them: each good line
+    // survives a bad one beside it, and whatever is saved loads back.
+    struct Row {
+        const char* name;
+        std::string line;
+        bool loads;
+        const char* saved;  // the expiry as saved again, nullptr: not kept
+    };
+    const Row rows[] = {
+        {"the last year that can be written", "h.com\t/\t1\t31 Dec 9999 23:59:59 GMT\ta\t1\n", true,
+         "31 Dec 9999 23:59:59 GMT"},
+        {"a year past 9999", "h.com\t/\t1\t01 Jan 10000 00:00:00 GMT\ta\t1\n", true, "31 Dec 9999 23:59:59 GMT"},
+        {"a year far past 9999", "h.com\t/\t1\t01 Jan 99999 12:00:00 GMT\ta\t1\n", true,
+         "31 Dec 9999 23:59:59 GMT"},
+        {"no date", "h.com\t/\t1\tsoon\ta\t1\n", false, nullptr},
+        {"too few fields", "h.com\t/\t1\n", false, nullptr},
+    };
+    const std::string before = "b.com\t/\t1\t05 Jan 2010 11:03:44 GMT\tbefore\t1\n";
+    const std::string after = "c.com\t/\t1\t05 Jan 2010 11:03:44 GMT\tafter\t1\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        THTTPCookieStore_ClearEntries(&fStore);
+        const std::string text = before + row.line + after;
+        EXPECT_EQ(THTTPCookieStore_LoadEntries(&fStore, text.data(), int32_t(text.size())), row.loads ? tova_true : tova_false);
+        EXPECT_NE(Find("before"), nullptr);
+        EXPECT_NE(Find("after"), nullptr) << "a bad line loses only itself";
+        EXPECT_EQ(Find("a") != nullptr, row.saved != nullptr);
+        int32_t length = 0;
+        TString saved = THTTPCookieStore_SaveEntries(&fStore, &length);
+        std::string again;
+        {
+            TovaLocked<const char, TString> t(saved);
+            again.assign(t.get(), size_t(length));
+        }
+        tova_std_vhandle_free(saved);
+        if (row.saved) {
+            EXPECT_NE(again.find(std::string("\t") + row.saved + "\ta\t1\n"), std::string::npos) << again;
+        }
+        THTTPCookieStore_ClearEntries(&fStore);
+        EXPECT_TRUE(THTTPCookieStore_LoadEntries(&fStore, again.data(), int32_t(again.size()))) << again;
+        EXPECT_EQ(Count(), row.saved ? 3 : 2) << again;
+    }
+}
+
 TEST_F(CookieTest, ConfirmModeAsksTheBrowser)
 {
     fStore.fCookieMode = TOVA_HTTP_COOKIE_MODE_CONFIRM;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tova/libinet/http/tova_httpauth.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -179,8 +180,11 @@ TEST_F(AuthTest, SavedBlockKeepsUserNamesButNeverPasswords)
     ASSERT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(block.data()), size), TOVA_E_OK);
     EXPECT_EQ(read.fCurEntries, 2);
     ASSERT_NE(read.fEntries, nullptr);
-    EXPECT_EQ(read.fEntries->fHost, fHost) << "the most recently used host first, as before";
-    const THTTPAuthInfoItem* first = read.fEntries->fInfos;
+    EXPECT_EQ(read.fEntries->fHost, fOther) << "the most recently used host first, as before";
+    EXPECT_EQ(read.fEntries->fInfos, nullptr) << "nothing of bob's was kept";
+    ASSERT_NE(read.fEntries->fNext, nullptr);
+    EXPECT_EQ(read.fEntries->fNext->fHost, fHost);
+    const THTTPAuthInfoItem* first = read.fEntries->fNext->fInfos;
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->fInfo.fRealm.s, "second");
     EXPECT_STREQ(first->fInfo.fUser.s, "al");
@@ -188,13 +192,63 @@ TEST_F(AuthTest, SavedBlockKeepsUserNamesButNeverPasswords)
     EXPECT_FALSE(first->fInfo.fFlags & TOVA_HTTP_AUTH_USABLE) << "to be confirmed before use";
     ASSERT_NE(first->fNext, nullptr);
     EXPECT_STREQ(first->fNext->fInfo.fUser.s, "alice");
-    EXPECT_EQ(read.fEntries->fNext->fInfos, nullptr) << "nothing of bob's was kept";
     EXPECT_EQ(THTTPAuthCache_FindForURL(&read, &a), nullptr);
     std::string bad = block;
     bad[0] = 'X';
     EXPECT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(bad.data()), size), TOVA_E_GENERIC);
     EXPECT_EQ(read.fCurEntries, 2) << "a wrong magic leaves the cache as it was";
     THTTPAuthCache_Finalize(&read);
+}
+
+TEST_F(AuthTest, SavedBlockReadsBackInUseOrderWithinTheLimit)
+{
+    // Three hosts used in turn: the third is the most recent.
+    fCache.fMaxEntries = 0;
+    const TFixedString third = FixedString_NewCS("third.com");
+    const THTTPAuthKey keys[] = {Key(fHost, 80, "/"), Key(fOther, 80, "/"), Key(third, 80, "/")};
+    for (const THTTPAuthKey& key : keys)
+        ASSERT_NE(THTTPAuthCache_Store(&fCache, &key, TOVA_HTTP_AUTH_TYPE_BASIC, "u", "p", "r", nullptr, tova_true,
+                      tova_false),
+            nullptr);
+    const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
+    std::string block(size_t(size), '\0');
+    ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
+    struct Row {
+        const char* name;
+        int32_t limit;
+        std::vector<TFixedString> hosts;  // from the most recently used
+    };
+    const Row rows[] = {
+        {"no limit", 0, {third, fOther, fHost}},
+        {"two hosts", 2, {third, fOther}},
+        {"one host", 1, {third}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        THTTPAuthCache read{};
+        ASSERT_TRUE(THTTPAuthCache_Initialize(&read, row.limit));
+        ASSERT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(block.data()), size), TOVA_E_OK);
+        std::vector<TFixedString> hosts;
+        for (const THTTPAuthEntry* e = read.fEntries; e; e = e->fNext)
+            hosts.push_back(e->fHost);
+        EXPECT_EQ(hosts, row.hosts);
+        EXPECT_EQ(read.fCurEntries, int32_t(row.hosts.size()));
+        // A new host evicts the least recently used one, not the latest.
+        if (row.limit > 0) {
+            const TFixedString fresh = FixedString_NewCS("fresh.com");
+            const THTTPAuthKey key = Key(fresh, 80, "/");
+            ASSERT_NE(THTTPAuthCache_Store(&read, &key, TOVA_HTTP_AUTH_TYPE_BASIC, "u", "p", "r", nullptr, tova_false,
+                          tova_false),
+                nullptr);
+            EXPECT_EQ(read.fEntries->fHost, fresh);
+            if (row.limit > 1) {
+                EXPECT_EQ(read.fEntries->fNext->fHost, third);
+            }
+            TFixedString_Delete(fresh);
+        }
+        THTTPAuthCache_Finalize(&read);
+    }
+    TFixedString_Delete(third);
 }
 
 }  // namespace

@@ -211,6 +211,56 @@ TEST_F(BrowserWindowTest, OutOfRangeValuesAreIgnoredAndTheOthersPushedOn)
     TBrowserPrefSet_Finalize(&set);
 }
 
+TEST_F(BrowserWindowTest, TheProxyPreferencesDecideWhichRequestsGoThroughTheProxy)
+{
+    HTTPStreamClass* streams = &fBrowser.fHTTPChannel->fStreamClass;
+    const auto uses = [&](const char* host) {
+        return HTTPStream_UsesProxy(streams, host, int32_t(std::strlen(host)), "", 0) != 0;
+    };
+    struct Row {
+        const char* name;
+        int32_t use;
+        const char* host;
+        int32_t httpPort;
+        bool viaProxy;  // a request to www.example.test
+    };
+    const Row rows[] = {
+        {"switched on with a host", 1, "proxy.test", 8081, true},
+        {"switched off", 0, "proxy.test", 8081, false},
+        {"switched on without a host", 1, "", 8081, false},
+        {"switched on with no port", 1, "proxy.test", 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 166, row.use));
+        ASSERT_TRUE(TBrowserPrefSet_SetText(&set, kBrowserPref_ProxyHost, row.host));
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 140, row.httpPort));
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 141, 8443));
+        ASSERT_TRUE(TBrowserPrefSet_SetText(&set, 129, "local.test"));
+        // HTTP/1.1 through the proxy goes along with the switch in these rows.
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 163, row.use));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+        EXPECT_EQ((streams->fFlags & TOVA_HTTP_CLASS_PROXY_HTTP11) != 0, row.use != 0);
+        EXPECT_EQ(uses("www.example.test"), row.viaProxy);
+        EXPECT_FALSE(uses("a.local.test")) << "the no-proxy list holds";
+        if (row.viaProxy) {
+            EXPECT_EQ(streams->fProxyPort, 8081);
+            EXPECT_EQ(streams->fProxySSLPort, 8443);
+            TFixedString url = tova_handle_nil;
+            ASSERT_EQ(HTTPStream_MakeProxyURL(streams, tova_true, &url), TOVA_E_OK);
+            {
+                TovaLocked<const char, TFixedString> text(url);
+                EXPECT_EQ(std::string(text.get() + TOVA_FIXEDSTRING_TEXT, size_t(TFixedString_Length(url))),
+                          "http://proxy.test:8443");
+            }
+            (void)TFixedString_Delete(url);
+        }
+    }
+}
+
 TEST_F(BrowserWindowTest, NetworkValuesReachTheHTTPSide)
 {
     HTTPStreamClass* streams = &fBrowser.fHTTPChannel->fStreamClass;
