@@ -30,3 +30,5 @@ int32_t OperatorGlue_ClearSharedObjects(CBrowserGlue* glue);
 // The handset key a typed character stands for (digits 0 to 9, A the
 // asterisk 10, S the hash 11), -1 for any other character.
 int32_t OperatorKey_HandsetKeyFor(int32_t character);
+// The control's id (SK3ATX_INTERNAL_ERR_*) of a load's error code.
+int32_t BrekOperator_HostErrorId(int32_t code);
