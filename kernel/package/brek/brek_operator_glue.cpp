@@ -127,18 +127,22 @@ int32_t OnlyReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnsw
 }
 
 // A failed load is marked in its window's log before the load's end hands
-// the log to the host, and the host hears what went wrong (a refused
-// certificate among them), unless the window keeps its errors to itself.
+// the log to the host. The host hears what went wrong with the network
+// (a refused certificate among it) or with the load's limits, unless the
+// window keeps its errors to itself; a local file that is not there stays
+// the log's, as before.
 int32_t OnLoadError(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
     BrekCommLog_LoadFailed(client->fGlue, command->fWindow);
-    if (command->fWindow && !(command->fWindow->fState & 1u)) {
+    const int32_t id = BrekOperator_HostErrorId(command->fErrorCode);
+    const bool heard = (id >= 2 && id <= 26) || (id >= 29 && id <= 32);
+    if (heard && command->fWindow && !(command->fWindow->fState & 1u)) {
         // A load's end names no address: the window's page it was is it.
         TovaLocked<const char, TFixedString> url(command->fURL);
         const char* text = url.get() ? url.get() + TOVA_FIXEDSTRING_TEXT : "";
         if (!*text && (!command->fPane || command->fPane == &command->fWindow->fRootPane))
             text = TBrowser_WindowRootPaneURL(client->fBrowser, command->fWindow);
-        CBrowserWnd_NotifyBrowserError(0, BrekOperator_HostErrorId(command->fErrorCode), text);
+        CBrowserWnd_NotifyBrowserError(0, id, text);
     }
     return CBrowserClient_BaseReply(client, command, answer);
 }

@@ -76,6 +76,10 @@ TEST_F(LoadErrorTest, AFailedLoadIsToldToTheHostAndNeverSecure)
         for (const HostCall& state : states)
             EXPECT_EQ(state.args.at(0), "1");
     }
+    // A local file that is not there is the log's alone.
+    Load("file:///nonexistent-" + port + ".html");
+    ASSERT_TRUE(Ended());
+    EXPECT_TRUE(host.Of(10).empty());
 }
 
 // The control's list of internal errors, by the codes that come to it.
