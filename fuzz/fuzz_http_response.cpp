@@ -6,7 +6,8 @@
 // buffer (1, 7, 64 or 4096 bytes, or none for bit pattern 3 with bit 7),
 // bit 2 content codings left undecoded, bit 3 a response header limit of 200
 // bytes, bits 4-6 the most interim responses (7: no limit). Every run must
-// end, keep its bytes within the buffers, and give back all it took.
+// end, keep its bytes within the buffers, and give back all it took; a body
+// is read to its end or to its first megabyte.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 namespace {
 
 alignas(16) uint8_t gArea[8 * 1024 * 1024];
+constexpr int64_t kMostDelivered = 1024 * 1024;
 
 // The scripted connection: the input in pieces, "would block" between them.
 struct Script {
@@ -140,6 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             last = mark;
             if (idle > 1000)
                 FuzzHTTPFail("no progress");
+            // A body coded to come out far larger than it went in (a coding
+            // stacked on a coding makes gigabytes of a few kilobytes) is cut
+            // where a page's size limit would end its load.
+            if (delivered > kMostDelivered)
+                break;
         }
         for (int i = 0; i < 16; ++i)
             if (buffer[piece + i] != 0xA5)

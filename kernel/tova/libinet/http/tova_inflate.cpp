@@ -81,7 +81,7 @@ void CommonInit(TInflateStream* self)
     self->fInBufSize = TOVA_INFLATE_BUFFER;
     self->fOutBufSize = TOVA_INFLATE_BUFFER;
     self->fPending = 0;
-    self->fUnused = 0;
+    self->fOutStart = 0;
     self->fSniffLen = 0;
     self->fPhase = kPhaseNew;
 }
@@ -275,22 +275,25 @@ int32_t DecodingRead(TInflateStream* self, THTTPStream* stream, void* buffer, in
             const int32_t n = out ? (self->fPending < length - position ? self->fPending : length - position)
                                   : self->fPending;
             if (out) {
-                memcpy(out + position, self->fOutBuf, size_t(n));
+                memcpy(out + position, self->fOutBuf + self->fOutStart, size_t(n));
                 position += n;
             }
+            // The bytes are taken from the front without moving the rest: a
+            // reader of small pieces must not pay for the whole buffer each time.
             self->fPending -= n;
-            memmove(self->fOutBuf, self->fOutBuf + n, size_t(self->fPending));
+            self->fOutStart = self->fPending > 0 ? self->fOutStart + n : 0;
             progress = n > 0;
         }
         if (self->fPending == 0 && self->fPhase >= kPhaseDataEnded)
             self->fPhase = kPhaseDone;
-        if (self->fPending < self->fOutBufSize && self->fPhase < kPhaseDataEnded &&
+        // More is inflated once what was inflated is all taken.
+        if (self->fPending == 0 && self->fPhase < kPhaseDataEnded &&
             (z->avail_in > 0 || self->fPhase > kPhaseReady)) {
-            z->next_out = self->fOutBuf + self->fPending;
-            z->avail_out = uInt(self->fOutBufSize - self->fPending);
+            z->next_out = self->fOutBuf;
+            z->avail_out = uInt(self->fOutBufSize);
             const uInt in_before = z->avail_in;
             const int rc = inflate(z, Z_NO_FLUSH);
-            const int32_t produced = int32_t(uInt(self->fOutBufSize - self->fPending) - z->avail_out);
+            const int32_t produced = int32_t(uInt(self->fOutBufSize) - z->avail_out);
             const bool consumed = z->avail_in != in_before;
             if (rc == Z_OK) {
                 self->fPending += produced;

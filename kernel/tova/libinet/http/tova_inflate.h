@@ -31,7 +31,7 @@ struct TInflateStream {
     int32_t fInBufSize;
     int32_t fOutBufSize;
     int32_t fPending;
-    int32_t fUnused;
+    int32_t fOutStart;  // where the fPending decoded bytes begin in fOutBuf
     int32_t fPhase;
     int32_t fGzipFlags;
     int32_t fGzipCount;
