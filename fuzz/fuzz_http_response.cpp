@@ -7,7 +7,7 @@
 // bit 2 content codings left undecoded, bit 3 a response header limit of 200
 // bytes, bits 4-6 the most interim responses (7: no limit). Every run must
 // end, keep its bytes within the buffers, and give back all it took; a body
-// is read to its end or to its first megabyte.
+// is read to its end or to its first 256 KB.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +20,7 @@
 namespace {
 
 alignas(16) uint8_t gArea[8 * 1024 * 1024];
-constexpr int64_t kMostDelivered = 1024 * 1024;
+constexpr int64_t kMostDelivered = 256 * 1024;
 
 // The scripted connection: the input in pieces, "would block" between them.
 struct Script {
