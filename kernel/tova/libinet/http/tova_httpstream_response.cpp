@@ -193,7 +193,7 @@ int32_t AddCodings(THTTPStream* stream, const char* value, int32_t length)
         if (!decoder)
             return TOVA_E_NOMEM;
         if (last_fed) {
-            (void)TInflateStream_SetSource(last_fed, decoder);
+            last_fed->fSource = decoder;
         } else {
             TInflateStream_Delete(stream->fInflate);
             stream->fInflate = decoder;

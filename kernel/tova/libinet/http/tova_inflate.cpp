@@ -407,14 +407,6 @@ int32_t TInflateStream_Read(TInflateStream* self, THTTPStream* stream, void* buf
     return self->fReadProc(self, stream, buffer, length, out_count);
 }
 
-tova_bool TInflateStream_SetSource(TInflateStream* self, TInflateStream* source)
-{
-    if (self->fKind == TOVA_INFLATE_IDENTITY || self->fSource)
-        return tova_false;
-    self->fSource = source;
-    return tova_true;
-}
-
 void TInflateStream_Delete(TInflateStream* self)
 {
     if (!self)

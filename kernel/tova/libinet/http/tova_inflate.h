@@ -22,7 +22,8 @@ struct TInflateStream {
                          int32_t* out_count);
     void (*fFinishProc)(TInflateStream* self);
     // The decoder of the coding applied after this one, whose output is this
-    // one's input; none reads the body itself. Owned.
+    // one's input (a body coded more than once); none reads the body itself.
+    // Owned; an identity decoder never has one.
     TInflateStream* fSource;
     // Kinds 1 and 2 only.
     z_stream* fZStream;
@@ -41,9 +42,6 @@ struct TInflateStream {
 TInflateStream* InflateStream_New(int32_t kind);
 int32_t TInflateStream_Read(TInflateStream* self, THTTPStream* stream, void* buffer, int32_t length,
                             int32_t* out_count);
-// Feeds the decoder from another one (a body coded more than once); the
-// decoder takes it over. False for an identity decoder, which has no input of its own.
-tova_bool TInflateStream_SetSource(TInflateStream* self, TInflateStream* source);
 void TInflateStream_Delete(TInflateStream* self);
 
 // zlib's allocation and release over the kernel allocator.
