@@ -38,6 +38,14 @@ int32_t BrekOperator_HostErrorId(int32_t code)
     return 49;
 }
 
+bool BrekOperator_HostHearsLoadError(int32_t code)
+{
+    // -181 and -178 are the user's own answers (no credentials, no
+    // redirect), not failures.
+    const bool network = code >= -200 && code <= -171 && code != -181 && code != -178;
+    return network || (code >= -600 && code <= -597);
+}
+
 namespace {
 
 COperatorGlue gOperatorGlue;
@@ -134,15 +142,14 @@ int32_t OnlyReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnsw
 int32_t OnLoadError(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
     BrekCommLog_LoadFailed(client->fGlue, command->fWindow);
-    const int32_t id = BrekOperator_HostErrorId(command->fErrorCode);
-    const bool heard = (id >= 2 && id <= 26) || (id >= 29 && id <= 32);
-    if (heard && command->fWindow && !(command->fWindow->fState & 1u)) {
+    if (BrekOperator_HostHearsLoadError(command->fErrorCode) && command->fWindow &&
+        !(command->fWindow->fState & 1u)) {
         // A load's end names no address: the window's page it was is it.
         TovaLocked<const char, TFixedString> url(command->fURL);
         const char* text = url.get() ? url.get() + TOVA_FIXEDSTRING_TEXT : "";
         if (!*text && (!command->fPane || command->fPane == &command->fWindow->fRootPane))
             text = TBrowser_WindowRootPaneURL(client->fBrowser, command->fWindow);
-        CBrowserWnd_NotifyBrowserError(0, id, text);
+        CBrowserWnd_NotifyBrowserError(0, BrekOperator_HostErrorId(command->fErrorCode), text);
     }
     return CBrowserClient_BaseReply(client, command, answer);
 }

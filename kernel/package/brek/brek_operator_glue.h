@@ -30,5 +30,9 @@ int32_t OperatorGlue_ClearSharedObjects(CBrowserGlue* glue);
 // The handset key a typed character stands for (digits 0 to 9, A the
 // asterisk 10, S the hash 11), -1 for any other character.
 int32_t OperatorKey_HandsetKeyFor(int32_t character);
-// The control's id (SK3ATX_INTERNAL_ERR_*) of a load's error code.
+// The control's id (SK3ATX_INTERNAL_ERR_*) of a load's error code, and
+// whether the host hears of such a failed load: the network's errors (as
+// the unknown one where the list has no name) and the load limits' do, a
+// local file's and the generic ones stay in the log.
 int32_t BrekOperator_HostErrorId(int32_t code);
+bool BrekOperator_HostHearsLoadError(int32_t code);

@@ -120,17 +120,18 @@ def main():
             print("FAIL: " + name)
             print(output[-3000:])
 
-    # name, path, the load shows the page (else it fails with the load error)
+    # name, path, the load shows the page (else it fails with the load error),
+    # the control's error id the host hears (none: only the log tells)
     cases = [
-        ("a zero byte in a header value", "/zero", True),
-        ("a reply without status line", "/simple", True),
-        ("a plain page", "/plain", True),
-        ("a negative length", "/negative", False),
-        ("a gzip body cut short", "/cut", False),
-        ("a body coded twice", "/twice", True),
-        ("a 401 to every answer", "/refused", False),
+        ("a zero byte in a header value", "/zero", True, None),
+        ("a reply without status line", "/simple", True, None),
+        ("a plain page", "/plain", True, None),
+        ("a negative length", "/negative", False, None),
+        ("a gzip body cut short", "/cut", False, 49),
+        ("a body coded twice", "/twice", True, None),
+        ("a 401 to every answer", "/refused", False, 32),  # SK3ATX_INTERNAL_ERR_CONTENT_TOOMANYAUTH
     ]
-    for name, path, shown in cases:
+    for name, path, shown, heard in cases:
         before = len(server.requests)
         proc, took = load(kernelhost, kernel, base + path)
         out = proc.stdout
@@ -145,6 +146,9 @@ def main():
         else:
             check("%s: the log says the content failed to load" % name, LOAD_ERROR in log, log)
             check("%s: the failed page shows no title" % name, 'NotifyPageTitle "whole page"' not in out, out)
+        errors = [l for l in out.splitlines() if l.startswith("slot 10 NotifyBrowserError")]
+        expected = [] if heard is None else ['slot 10 NotifyBrowserError 0 %d "%s%s"' % (heard, base, path)]
+        check("%s: the host hears %s" % (name, expected or "no error"), errors == expected, "\n".join(errors))
         asked = [p for p, _ in server.requests[before:] if p == path]
         if path == "/refused":
             # Every answer is refused; the kernel stops asking after a bounded number of tries.

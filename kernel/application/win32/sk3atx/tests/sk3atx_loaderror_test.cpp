@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,18 +83,31 @@ TEST_F(LoadErrorTest, AFailedLoadIsToldToTheHostAndNeverSecure)
     EXPECT_TRUE(host.Of(10).empty());
 }
 
-// The control's list of internal errors, by the codes that come to it.
-TEST(LoadErrorIds, CodesGoToTheControlsNames)
+// The control's list of internal errors, by the codes that come to it: the
+// network's in the list's order (the codes it has no name for left out),
+// the file channel's and the load limits' after them.
+TEST(LoadErrorIds, CodesGoToTheControlsNamesAndTheNetworksAreHeard)
 {
+    const int32_t network[] = {-200, -199, -198, -197, -196, -195, -194, -193, -192, -191, -190, -189, -188,
+                               -187, -186, -185, -184, -183, -182, -180, -179, -177, -176, -175, -174};
+    for (int32_t i = 0; i < int32_t(std::size(network)); ++i) {
+        EXPECT_EQ(BrekOperator_HostErrorId(network[i]), 2 + i) << network[i];
+        EXPECT_TRUE(BrekOperator_HostHearsLoadError(network[i])) << network[i];
+    }
     struct Row {
         int32_t code;
         int32_t id;
+        bool heard;
     };
-    const Row rows[] = {{-1, 0},    {-6, 1},    {-200, 2},  {-195, 7},  {-191, 11}, {-182, 20},
-                        {-181, 49}, {-180, 21}, {-178, 49}, {-176, 24}, {-174, 26}, {-173, 49},
-                        {-300, 27}, {-299, 28}, {-600, 29}, {-597, 32}, {-596, 49}, {-171, 49}};
-    for (const Row& row : rows)
+    // A body that does not decode has no name of its own, yet the host hears of it.
+    const Row rows[] = {{-1, 0, false},    {-6, 1, false},    {-181, 49, false}, {-178, 49, false},
+                        {-173, 49, true},  {-171, 49, true},  {-170, 49, false}, {-300, 27, false},
+                        {-299, 28, false}, {-600, 29, true},  {-599, 30, true},  {-597, 32, true},
+                        {-596, 49, false}, {-601, 49, false}, {-201, 49, false}};
+    for (const Row& row : rows) {
         EXPECT_EQ(BrekOperator_HostErrorId(row.code), row.id) << row.code;
+        EXPECT_EQ(BrekOperator_HostHearsLoadError(row.code), row.heard) << row.code;
+    }
 }
 
 }  // namespace
