@@ -6,11 +6,13 @@
 // buffer (1, 7, 64 or 4096 bytes, or none for bit pattern 3 with bit 7),
 // bit 2 content codings left undecoded, bit 3 a response header limit of 200
 // bytes, bits 4-6 the most interim responses (7: no limit). Every run must
-// end, keep its bytes within the buffers, and give back all it took.
+// end, keep its bytes within the buffers, and give back all it took; a body
+// is read to its end or to its first 256 KB.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/fuzz_http_peers.h"
 #include "fuzz/fuzz_peers.h"
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -18,12 +20,7 @@
 namespace {
 
 alignas(16) uint8_t gArea[8 * 1024 * 1024];
-
-[[noreturn]] void Fail(const char* why)
-{
-    fprintf(stderr, "%s\n", why);
-    abort();
-}
+constexpr int64_t kMostDelivered = 256 * 1024;
 
 // The scripted connection: the input in pieces, "would block" between them.
 struct Script {
@@ -52,7 +49,7 @@ int32_t IsConnected(THTTPSocketSlot*, int32_t) { return 0; }
 int32_t Read(THTTPSocketSlot*, int32_t, void* buffer, int32_t length)
 {
     if (length <= 0)
-        Fail("read of no bytes");
+        FuzzHTTPFail("read of no bytes");
     gScript.fPause = !gScript.fPause;
     if (gScript.fPause && (Next() & 3) == 0)
         return TOVA_E_IOSLEEP;
@@ -76,56 +73,13 @@ void CloseNotify(THTTPSocketSlot*, int32_t) {}
 const THTTPTCPStreamClass kScripted = {nullptr, Open, Close, Connect, IsConnected, Read, Write, CanReadWrite,
                                        CheckClosed, CloseNotify, nullptr, nullptr, nullptr};
 
-bool ExpectedAssert(const char*) { return false; }
-
 }  // namespace
 
-// No name is ever asked: the URL's host is an address.
-struct TDNSPeerService {
-    int fUnused;
-};
-extern "C" {
-uint32_t tovaGetTickCountPeer() { return 1000; }
-int32_t tovaDNSInitializePeer(TDNSPeerNotifyProc, void*, TDNSPeerService** out)
-{
-    static TDNSPeerService service;
-    *out = &service;
-    return 0;
-}
-void tovaDNSFinalizePeer(TDNSPeerService*) {}
-TDNSPeerService* tovaDNSSetServerPeer(TDNSPeerService* s, const TTCPPeerAddress*, const TTCPPeerAddress*) { return s; }
-int32_t tovaDNSSetModePeer(TDNSPeerService*, int32_t) { return 0; }
-int32_t tovaDNSSetDNSPortPeer(TDNSPeerService*, int32_t) { return 0; }
-int32_t tovaDNSSetMaxRetryPeer(TDNSPeerService*, int32_t) { return 0; }
-int32_t tovaDNSSetRetryIntervalPeer(TDNSPeerService*, int32_t) { return 0; }
-int32_t tovaDNSRequestResolvePeer(TDNSPeerService*, const char*, int32_t) { Fail("a name was asked"); }
-int32_t tovaDNSIsResolvedPeer(TDNSPeerService*, int32_t) { return -1; }
-int32_t tovaDNSGetAddressPeer(TDNSPeerService*, int32_t, TTCPPeerAddress*, int32_t, uint32_t*) { return -5; }
-void tovaDNSRequestCancelPeer(TDNSPeerService*, int32_t) {}
-// The pool's own socket procedures are replaced; these are never reached.
-int32_t tovaTCPOpenPeer() { Fail("socket peer reached"); }
-int32_t tovaTCPConnectPeer(int32_t, const TTCPPeerAddress*, int32_t) { Fail("socket peer reached"); }
-int32_t tovaTCPIsConnectedPeer(int32_t) { Fail("socket peer reached"); }
-int32_t tovaTCPCanReadWritePeer(int32_t, int32_t) { Fail("socket peer reached"); }
-int32_t tovaTCPReadPeer(int32_t, void*, int32_t) { Fail("socket peer reached"); }
-int32_t tovaTCPWritePeer(int32_t, const void*, int32_t) { Fail("socket peer reached"); }
-int32_t tovaTCPClosePeer(int32_t) { return 0; }
-tova_file tovaFileOpenPeer(const char*, int32_t) { return tova_file_nil; }
-int32_t tovaFileClosePeer(tova_file) { return 0; }
-int32_t tovaFileReadPeer(tova_file, void*, int32_t) { return -1; }
-int32_t tovaFileSeekPeer(tova_file, int32_t, int32_t) { return -1; }
-}
+extern "C" uint32_t tovaGetTickCountPeer() { return 1000; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = false;
-    if (!started) {
-        if (!tova_std_memory_initialize(gArea, sizeof gArea))
-            Fail("no tank");
-        FixedString_Initialize();
-        FuzzSetAssertFilter(ExpectedAssert);
-        started = true;
-    }
+    FuzzHTTPStart(gArea, sizeof gArea);
     if (size < 2)
         return 0;
     const uint8_t options = data[0];
@@ -134,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         HTTPStreamClass http{};
         if (!HTTPStream_Initialize(&http))
-            Fail("no class");
+            FuzzHTTPFail("no class");
         THTTPStreamPool_SetTCPProcs(&http.fPool, &kScripted);
         http.fPool.fTCPProcs.fUser = http.fPool.fSlots;
         if (options & 0x08)
@@ -144,17 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         THTTPStream* stream = HTTPStream_New(&http);
         TFixedString url = FixedString_NewCS("http://127.0.0.1/fuzz");
         if (!stream || !url)
-            Fail("no stream");
+            FuzzHTTPFail("no stream");
         if (THTTPStream_CreateSimpleRequest(stream, TOVA_HTTP_METHOD_GET, url, tova_vhandle_nil,
                 TOVA_HTTP_VERSION_1_1, 0, tova_false, 0) != TOVA_E_OK)
-            Fail("request not made");
+            FuzzHTTPFail("request not made");
         if (options & 0x04)
             THTTPStream_SetFlags(stream, TOVA_HTTP_STREAM_NO_DECODE, tova_true);
         int32_t r = TOVA_E_WOULDBLOCK;
         for (int i = 0; i < 100 && r != TOVA_E_OK; ++i)
             r = THTTPStream_SendRequest(stream, nullptr);
         if (r != TOVA_E_OK)
-            Fail("request not sent");
+            FuzzHTTPFail("request not sent");
         static const int32_t kSizes[] = {1, 7, 64, 4096};
         const bool drop = (options & 0x83) == 0x83;
         const int32_t piece = kSizes[options & 3];
@@ -176,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 r = THTTPStream_ReceiveResponse(stream, drop ? nullptr : buffer, piece, &n, nullptr);
             }
             if (n < 0 || n > piece)
-                Fail("count out of the buffer");
+                FuzzHTTPFail("count out of the buffer");
             delivered += n;
             // Every call delivers, consumes input or moves the stream on; a
             // long run of calls that change nothing is a hang.
@@ -187,19 +141,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             idle = (n > 0 || mark != last) ? 0 : idle + 1;
             last = mark;
             if (idle > 1000)
-                Fail("no progress");
+                FuzzHTTPFail("no progress");
+            // A body coded to come out far larger than it went in (a coding
+            // stacked on a coding makes gigabytes of a few kilobytes) is cut
+            // where a page's size limit would end its load.
+            if (delivered > kMostDelivered)
+                break;
         }
         for (int i = 0; i < 16; ++i)
             if (buffer[piece + i] != 0xA5)
-                Fail("write past the buffer");
+                FuzzHTTPFail("write past the buffer");
         free(buffer);
         if (r == TOVA_E_OK) {
             if (THTTPStream_GetState(stream) != TOVA_HTTP_STREAM_ST_OBSOLETE)
-                Fail("done but not obsolete");
+                FuzzHTTPFail("done but not obsolete");
             if (!(THTTPStream_GetFlags(stream) & TOVA_HTTP_STREAM_CODED) &&
                 THTTPStream_GetEntityLength(stream) >= 0 && delivered > THTTPStream_GetEntityLength(stream) &&
                 !drop)
-                Fail("more body delivered than counted");
+                FuzzHTTPFail("more body delivered than counted");
         }
         THTTPStream_Delete(stream);
         TFixedString_Delete(url);

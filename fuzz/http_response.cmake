@@ -13,5 +13,11 @@ file(GLOB http_response_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtov
   ${libinet}/http/tova_inflate.cpp ${libinet}/http/tova_http_cookie.cpp ${libinet}/http/tova_publicdomain.cpp
   ${libinet}/http/tova_httpauth.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libssl/*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libcrypt/*.cpp)
-nx_fuzz_target(fuzz_http_response fuzz_http_response.cpp ${http_response_sources})
-target_link_libraries(fuzz_http_response PRIVATE ZLIB::ZLIB OpenSSL::SSL OpenSSL::Crypto)
+# The authentication challenges and Set-Cookie values, over the same library:
+#   build-fuzz/fuzz/fuzz_http_auth -max_len=2048 fuzz/corpus/http_auth
+#   build-fuzz/fuzz/fuzz_set_cookie -max_len=2048 fuzz/corpus/set_cookie
+# The three link fuzz_http_peers.cpp for the network and file peers.
+foreach(target IN ITEMS http_response http_auth set_cookie)
+  nx_fuzz_target(fuzz_${target} fuzz_${target}.cpp fuzz_http_peers.cpp ${http_response_sources})
+  target_link_libraries(fuzz_${target} PRIVATE ZLIB::ZLIB OpenSSL::SSL OpenSSL::Crypto)
+endforeach()

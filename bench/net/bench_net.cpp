@@ -19,7 +19,9 @@
 #include <string>
 #include <thread>
 
+#include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
+#include "tova/libtova/testing/tova_testing.h"
 #include "application/win32/sk3atx/net/sk3atx_Socket.h"
 
 namespace {
@@ -138,3 +140,30 @@ BENCHMARK(BM_SimulatedTransfer)
     ->Repetitions(5);
 
 }  // namespace
+
+namespace {
+
+// A response of many distinct header names read into the communication log
+// and formatted: the time should grow with the names, not with their square.
+void BM_CommLogManyHeaderNames(benchmark::State& state)
+{
+    std::string header = "HTTP/1.1 200 OK\r\n";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        header += "X-Name-" + std::to_string(i) + ": value\r\n";
+    ScopedTovaTank tank;
+    for (auto _ : state) {
+        CPageLog* log = CPageLog_Create("http://x/", "", 1);
+        (void)CPageLog_AddRequest(log);
+        CPageLog_ReadResponseHeader(log, header.data(), static_cast<int32_t>(header.size()));
+        TLogText text = {nullptr, 0};
+        (void)CPageLog_Format(log, 1, &text);
+        benchmark::DoNotOptimize(text.fLength);
+        LogText_Free(&text);
+        CPageLog_Delete(log);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_CommLogManyHeaderNames)->RangeMultiplier(5)->Range(200, 25000)->Complexity();

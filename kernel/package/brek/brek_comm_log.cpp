@@ -92,8 +92,21 @@ void BrekCommLog_LoadStarted(CBrowserGlue* glue, TBrowserWindow* window, const c
 
 void BrekCommLog_LoadEnded(CBrowserGlue*, TBrowserWindow* window)
 {
-    if (CPageLog** slot = window ? CommLogHost_PaneLogOf(window) : nullptr)
-        PaneLog_End(slot, GetGlueLanguage(), false, CBrowserWnd_NotifyAddLog);
+    CPageLog** slot = window ? CommLogHost_PaneLogOf(window) : nullptr;
+    if (!slot)
+        return;
+    // The data size is the length of the page the root pane now shows (its
+    // document's content, or the saved copy it shows without a load); the
+    // loaded size counts every byte the window's loads received.
+    if (CPageLog* log = *slot) {
+        const TBrowserPane& root = window->fRootPane;
+        const TContent* shown = root.fPageContent ? root.fPageContent : root.fHasContent ? &root.fContent : nullptr;
+        if (shown)
+            log->fDataSize = TContent_CurrentLength(shown);
+        const int32_t received = window->fProgress.fAnnouncedReceived + window->fProgress.fUnannouncedReceived;
+        log->fLoadedSize = received > log->fDataSize ? received : log->fDataSize;
+    }
+    PaneLog_End(slot, GetGlueLanguage(), false, CBrowserWnd_NotifyAddLog);
 }
 
 void BrekCommLog_LoadFailed(CBrowserGlue*, TBrowserWindow* window)

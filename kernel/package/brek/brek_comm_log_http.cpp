@@ -57,7 +57,10 @@ int32_t ObserveResponse(THTTPChannel* channel, int32_t result, void* user)
     const auto* watcher = static_cast<const Watcher*>(user);
     if (!watcher->fResponse || !channel || !channel->fURL || !channel->fStream)
         return result;
-    const TString header = THTTPStream_GetResponseHeader(channel->fStream);
+    // A reply without header of its own is logged by the one the page got.
+    TString header = THTTPStream_GetResponseHeader(channel->fStream);
+    if (!header && channel->fContentSpec && channel->fContentSpec->fCoreSpec)
+        header = channel->fContentSpec->fCoreSpec->fHeader;
     TovaLocked<const char, TFixedString> url(channel->fURL);
     TovaLocked<const char, TString> text(header);
     watcher->fResponse(watcher->fUser, RequesterOf(channel), url.get() + TOVA_FIXEDSTRING_TEXT,

@@ -10,10 +10,43 @@
 #include "package/brek/brek_focus_move.h"
 #include "package/brek/brek_upload.h"
 #include "package/tova/package/libfl3/flash_host.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_winpage.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 #include <cstring>
+
+// The control's id of a load's error (its SK3ATX_INTERNAL_ERR_* list): the
+// network's codes in the list's order, then the file channel's and the
+// content loads' own.
+int32_t BrekOperator_HostErrorId(int32_t code)
+{
+    static constexpr int32_t kNetwork[] = {-200, -199, -198, -197, -196, -195, -194, -193, -192,
+                                           -191, -190, -189, -188, -187, -186, -185, -184, -183,
+                                           -182, -180, -179, -177, -176, -175, -174};
+    if (code == -1)
+        return 0;
+    if (code == -6)
+        return 1;
+    for (int32_t i = 0; i < static_cast<int32_t>(sizeof kNetwork / sizeof kNetwork[0]); ++i)
+        if (kNetwork[i] == code)
+            return 2 + i;
+    if (code == -300 || code == -299)
+        return code == -300 ? 27 : 28;
+    if (code >= -600 && code <= -597)
+        return 29 + (code + 600);
+    return 49;
+}
+
+bool BrekOperator_HostHearsLoadError(int32_t code)
+{
+    // -181 and -178 are the user's own answers (no credentials, no
+    // redirect), not failures.
+    const bool network = code >= -200 && code <= -171 && code != -181 && code != -178;
+    return network || (code >= -600 && code <= -597);
+}
 
 namespace {
 
@@ -106,11 +139,33 @@ int32_t OnlyReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnsw
 }
 
 // A failed load is marked in its window's log before the load's end hands
-// the log to the host.
+// the log to the host. The host hears what went wrong with the network
+// (a refused certificate among it) or with the load's limits, unless the
+// window keeps its errors to itself; a local file that is not there stays
+// the log's, as before.
 int32_t OnLoadError(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
     BrekCommLog_LoadFailed(client->fGlue, command->fWindow);
+    if (BrekOperator_HostHearsLoadError(command->fErrorCode) && command->fWindow &&
+        !(command->fWindow->fState & 1u)) {
+        // A load's end names no address: the window's page it was is it.
+        TovaLocked<const char, TFixedString> url(command->fURL);
+        const char* text = url.get() ? url.get() + TOVA_FIXEDSTRING_TEXT : "";
+        if (!*text && (!command->fPane || command->fPane == &command->fWindow->fRootPane))
+            text = TBrowser_WindowRootPaneURL(client->fBrowser, command->fWindow);
+        CBrowserWnd_NotifyBrowserError(0, BrekOperator_HostErrorId(command->fErrorCode), text);
+    }
     return CBrowserClient_BaseReply(client, command, answer);
+}
+
+// A window's page is secure when it came whole over a secure connection:
+// an https address alone is not enough, as a load that failed, its
+// certificate refused among the causes, shows no page from it.
+bool ShowsSecurePage(TBrowserWindow* window, const char* url)
+{
+    const TContent* shown = window->fRootPane.fPageContent;
+    return std::strncmp(url, "https:", 6) == 0 && shown && shown->fContentSpec &&
+           shown->fContentSpec->fErrorCode == 0 && TBrowserPane_ContentSecurityState(shown) == 1;
 }
 
 int32_t BeforeDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
@@ -154,7 +209,7 @@ int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrows
             BrekCommLog_LoadEnded(glue, window->fCoreWindow);
             if (active) {
                 CBrowserWnd_NotifyCurrentURL(url);
-                CBrowserWnd_NotifySSLState(std::strncmp(url, "https:", 6) == 0 ? 0 : 1);
+                CBrowserWnd_NotifySSLState(ShowsSecurePage(window->fCoreWindow, url) ? 0 : 1);
                 CBrowserWnd_NotifyContentsProgressState(0);
             }
         }

@@ -33,3 +33,9 @@ int32_t OperatorKey_HandsetKeyFor(int32_t character);
 // The access key of a page that a handset key (0 to 11) presses: the digit's
 // character, '*' for the asterisk, '#' for the hash; -1 for any other key.
 int32_t OperatorKey_AccessKeyFor(int32_t handsetKey);
+// The control's id (SK3ATX_INTERNAL_ERR_*) of a load's error code, and
+// whether the host hears of such a failed load: the network's errors (as
+// the unknown one where the list has no name) and the load limits' do, a
+// local file's and the generic ones stay in the log.
+int32_t BrekOperator_HostErrorId(int32_t code);
+bool BrekOperator_HostHearsLoadError(int32_t code);

@@ -382,7 +382,7 @@ tova_bool TContentClass_Initialize(TContentClass* self, TContentNotifyProc notif
     self->fOwner = owner;
     self->fMIMEInfo = mime;
     self->fURLSchemeInfo = schemes;
-    self->fRedirectLimit = 30;
+    self->fRedirectLimit = TOVA_CONTENT_REDIRECT_LIMIT;
     self->fServerAuthLimit = -1;
     self->fProxyAuthLimit = -1;
     self->fRefererProc = TContentClass_DefaultReferer;

@@ -44,6 +44,9 @@ void TContentChannelClass_Finalize(TContentChannelClass* klass);
 
 inline constexpr int32_t TOVA_CONTENTCLASS_CHANNELS = 8;
 inline constexpr int32_t TOVA_CONTENTSPECLIST_BUCKETS = 256;
+// Redirects one load follows by default; also the bound of authentication
+// tries while no limit of their own is set.
+inline constexpr int32_t TOVA_CONTENT_REDIRECT_LIMIT = 30;
 
 struct TContentChannelEntry {
     int32_t fSchemeID;  // -1 free
@@ -114,7 +117,7 @@ struct TContentClass {
     TContentSizeLimit* fSizeLimitList;  // tank memory, fSizeLimitCount entries
     int32_t fSizeLimitCount;
     int32_t fRedirectLimit;
-    int32_t fServerAuthLimit;
+    int32_t fServerAuthLimit;  // 0 or less: bounded as redirects are by default
     int32_t fProxyAuthLimit;
     TContentSnifferHook* fSniffer;
     TContent* fSnifferContent;

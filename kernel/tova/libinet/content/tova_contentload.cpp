@@ -424,7 +424,7 @@ void TContentSpec_ClearAuth(TContentSpec* self)
 tova_bool TContentSpec_AddRedirect(TContentSpec* self)
 {
     ++self->fRedirectCount;
-    const int32_t limit = self->fClass ? self->fClass->fRedirectLimit : 30;
+    const int32_t limit = self->fClass ? self->fClass->fRedirectLimit : TOVA_CONTENT_REDIRECT_LIMIT;
     return (limit < 0 || self->fRedirectCount <= limit) ? tova_true : tova_false;
 }
 
@@ -440,7 +440,11 @@ tova_bool TContentSpec_AddAuthTry(TContentSpec* self, int32_t target)
         count = ++self->fProxyAuthTries;
         limit = self->fClass ? self->fClass->fProxyAuthLimit : -1;
     }
-    return (limit <= 0 || count <= limit) ? tova_true : tova_false;
+    // No limit set is no licence for a server that rejects every answer to
+    // keep the load asking forever: it gets as many tries as redirects get.
+    if (limit <= 0)
+        limit = TOVA_CONTENT_REDIRECT_LIMIT;
+    return count <= limit ? tova_true : tova_false;
 }
 
 void TContentSpec_SetCoreSpecInfo(TContentSpec* self, TContentCoreSpecInfo* info)

@@ -49,6 +49,8 @@ constexpr uint32_t kResendByFlags = 0xC000 | 0x30000;
 constexpr uint32_t kSameOriginParts = 13;
 // The content record's attribute flag of the one silent answer to a stale Digest nonce.
 constexpr uint32_t kAttrStaleAnswered = 0x02;
+// The header stored for a reply that came without status line and header.
+constexpr char kSimpleResponseHeader[] = "HTTP/0.9 200 OK\r\n\r\n";
 
 uint32_t CacheMode(const THTTPChannel* c) { return c->fRequestFlag & TOVA_CONTENT_CACHEMODE_MASK; }
 uint32_t ByFlags(const THTTPChannel* c) { return c->fRequestFlag & TOVA_CONTENT_BY_MASK; }
@@ -885,7 +887,10 @@ int32_t HeaderReceived(THTTPChannel* c, int32_t result)
     if (Has(c, TOVA_HTTPCHANNEL_HEADER_DONE) || !THTTPStream_IsHeaderReceived(s))
         return result;
     TContentSpec* spec = c->fContentSpec;
-    c->fStatusCode = int16_t(THTTPStream_GetStatusCode(s));
+    // A reply without status line is all body: the page itself, as a
+    // server of the oldest protocol sends it.
+    const bool simple = s->fHTTPVersion == 0;
+    c->fStatusCode = int16_t(simple ? 200 : THTTPStream_GetStatusCode(s));
     TContentSpec_SetStatusCode(spec, c->fStatusCode);
     const bool validating = Has(c, TOVA_HTTPCHANNEL_VALIDATING);
     if (validating && c->fStatusCode == 304) {
@@ -923,11 +928,20 @@ int32_t HeaderReceived(THTTPChannel* c, int32_t result)
             Set(c, TOVA_HTTPCHANNEL_CODED);
         TString header = THTTPStream_GetResponseHeader(s);
         TContentCoreSpec* core = spec->fCoreSpec;
-        if (!header || !core)
+        if ((!header && !simple) || !core) {
+            Error(c, TOVA_E_GENERIC);
             return kFailed;
-        TString copy = String_NewTS(header);
-        if (!copy)
+        }
+        // The stored header of a reply without one names its status, so that
+        // its readers (the log, a later look at the page) see what came; it
+        // carries nothing to revalidate it by and is not kept.
+        TString copy = header ? String_NewTS(header) : String_NewCS(kSimpleResponseHeader);
+        if (!copy) {
+            Error(c, TOVA_E_NOMEM);
             return kFailed;
+        }
+        if (simple)
+            SetCoreFlag(c, TOVA_CORESPEC_FLAG_NOCACHE, true);
         TContentCoreSpec_SetHeader(core, copy);
         TTime now{};
         const bool known = tova_time_now(&now) != 0;

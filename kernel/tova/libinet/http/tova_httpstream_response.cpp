@@ -143,6 +143,67 @@ void ConnectionItems(THTTPStream* stream, const char* value, int32_t length, boo
     }
 }
 
+// Decoders one body may need: codings stacked deeper than this are no
+// sound server's and would only multiply the memory a response can take.
+constexpr int32_t kMaxCodings = 4;
+
+// The codings a Content-Encoding value lists, in the order they were
+// applied, each line adding to those of the lines before it. The first one
+// listed is decoded last, so its decoder is the stream's and each later one
+// feeds the one before. A coding not known leaves the body as it came.
+int32_t AddCodings(THTTPStream* stream, const char* value, int32_t length)
+{
+    for (int32_t at = 0; at < length;) {
+        int32_t end = at;
+        while (end < length && value[end] != ',')
+            ++end;
+        int32_t first = at, last = end;
+        while (first < last && (value[first] == ' ' || value[first] == '\t'))
+            ++first;
+        while (last > first && (value[last - 1] == ' ' || value[last - 1] == '\t'))
+            --last;
+        at = end + 1;
+        const char* item = value + first;
+        const int32_t size = last - first;
+        if (size == 0 || tova_ss_istreq_cs(item, size, "identity"))
+            continue;
+        int32_t kind = TOVA_INFLATE_IDENTITY;
+        if (tova_ss_iprefix_cs(item, size, "gzip") || tova_ss_iprefix_cs(item, size, "x-gzip"))
+            kind = TOVA_INFLATE_GZIP;
+        else if (tova_ss_iprefix_cs(item, size, "deflate"))
+            kind = TOVA_INFLATE_DEFLATE;
+        if (kind == TOVA_INFLATE_IDENTITY) {
+            TInflateStream_Delete(stream->fInflate);
+            stream->fInflate = nullptr;
+            stream->fFlags &= ~(TOVA_HTTP_STREAM_GZIP | TOVA_HTTP_STREAM_DEFLATE);
+            return TOVA_E_OK;
+        }
+        stream->fFlags |= TOVA_HTTP_STREAM_CODED;
+        if (stream->fFlags & TOVA_HTTP_STREAM_NO_DECODE)
+            continue;
+        int32_t decoders = 0;
+        TInflateStream* last_fed = nullptr;
+        for (TInflateStream* d = stream->fInflate; d && d->fKind != TOVA_INFLATE_IDENTITY; d = d->fSource) {
+            last_fed = d;
+            ++decoders;
+        }
+        if (decoders >= kMaxCodings)
+            return TOVA_E_NOTSUPPORTED;
+        TInflateStream* decoder = InflateStream_New(kind);
+        if (!decoder)
+            return TOVA_E_NOMEM;
+        if (last_fed) {
+            last_fed->fSource = decoder;
+        } else {
+            TInflateStream_Delete(stream->fInflate);
+            stream->fInflate = decoder;
+        }
+        stream->fFlags |= kind == TOVA_INFLATE_GZIP ? TOVA_HTTP_STREAM_GZIP : TOVA_HTTP_STREAM_DEFLATE;
+        stream->fContentLength = -1;
+    }
+    return TOVA_E_OK;
+}
+
 // One header line by its token; a failure to keep for after the header.
 int32_t InterpretLine(THTTPStream* stream, int32_t token, const char* value, int32_t length)
 {
@@ -182,30 +243,15 @@ int32_t InterpretLine(THTTPStream* stream, int32_t token, const char* value, int
             THTTPAuthCache_TakeNextNonce(&self->fAuthCache, stream->fProxyAuthNode, value, length) != TOVA_E_OK)
             return TOVA_E_GENERIC;
         return TOVA_E_OK;
-    case TOVA_HPHDR_CONTENT_ENCODING: {
-        TInflateStream_Delete(stream->fInflate);
-        stream->fInflate = nullptr;
-        stream->fFlags &= ~(TOVA_HTTP_STREAM_GZIP | TOVA_HTTP_STREAM_DEFLATE);
-        int32_t kind = TOVA_INFLATE_IDENTITY;
-        if (tova_ss_iprefix_cs(value, length, "gzip") || tova_ss_iprefix_cs(value, length, "x-gzip"))
-            kind = TOVA_INFLATE_GZIP;
-        else if (tova_ss_iprefix_cs(value, length, "deflate"))
-            kind = TOVA_INFLATE_DEFLATE;
-        if (kind == TOVA_INFLATE_IDENTITY)
-            return TOVA_E_OK;
-        stream->fFlags |= TOVA_HTTP_STREAM_CODED;
-        if (stream->fFlags & TOVA_HTTP_STREAM_NO_DECODE)
-            return TOVA_E_OK;
-        stream->fInflate = InflateStream_New(kind);
-        if (!stream->fInflate)
-            return TOVA_E_NOMEM;
-        stream->fFlags |= kind == TOVA_INFLATE_GZIP ? TOVA_HTTP_STREAM_GZIP : TOVA_HTTP_STREAM_DEFLATE;
-        stream->fContentLength = -1;
-        return TOVA_E_OK;
-    }
+    case TOVA_HPHDR_CONTENT_ENCODING:
+        return AddCodings(stream, value, length);
     case TOVA_HPHDR_CONTENT_LENGTH: {
         if (length <= 0 || (stream->fFlags & TOVA_HTTP_STREAM_CHUNKED))
             return TOVA_E_OK;
+        // A length below zero frames no body: waiting for the connection's
+        // end would hang on a server that keeps it open.
+        if (value[0] == '-')
+            return TOVA_E_GENERIC;
         int64_t number = 0;
         bool valid = true;
         for (int32_t i = 0; i < length && valid; ++i) {
@@ -272,7 +318,11 @@ int32_t Interpret(THTTPStream* stream)
         int32_t code = 0, digits = 0;
         for (; digits < 3 && i < line_end && text[i] >= '0' && text[i] <= '9'; ++digits, ++i)
             code = code * 10 + (text[i] - '0');
-        stream->fStatusCode = int16_t(digits == 3 ? code : 0);
+        // A status line without its code tells nothing of what follows: no
+        // status to act on, so no body to show as the page.
+        if (digits != 3 || (i < line_end && text[i] >= '0' && text[i] <= '9'))
+            return TOVA_E_GENERIC;
+        stream->fStatusCode = int16_t(code);
         while (i < line_end && text[i] != ' ' && text[i] != '\r' && text[i] != '\n')
             ++i;
         while (i < line_end && text[i] == ' ')
@@ -454,8 +504,15 @@ int32_t StepHeaderReceiving(THTTPStream* stream)
         stream->fEntityLen = 0;
         stream->fHeaderBufLen = end;
         {
+            // The block is read as text from here on (unfolding, the stored
+            // header, the log): a zero byte inside a value would end it
+            // there and lose every line after it, so it becomes a blank.
             TovaLocked<char, TString> block(stream->fHeader);
-            block.get()[end] = 0;
+            char* text = block.get();
+            for (char* zero = static_cast<char*>(memchr(text, 0, size_t(end))); zero;
+                 zero = static_cast<char*>(memchr(zero, 0, size_t(text + end - zero))))
+                *zero = ' ';
+            text[end] = 0;
         }
         (void)tova_std_vhandle_realloc(stream->fHeader, end + 1);  // shrinking keeps the header either way
         if (stream->fHeaderBufLen > Limit(self))

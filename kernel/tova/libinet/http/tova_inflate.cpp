@@ -45,6 +45,16 @@ int32_t IdentityRead(TInflateStream*, THTTPStream* stream, void* buffer, int32_t
 }
 void IdentityFinish(TInflateStream*) {}
 
+// The coded bytes: decoded by the next decoder when the body was coded more
+// than once, else the body as it comes. Either marks the stream's body
+// received once its bytes are all out.
+int32_t ReadCoded(TInflateStream* self, THTTPStream* stream, void* buffer, int32_t length, int32_t* out_count)
+{
+    if (self->fSource)
+        return TInflateStream_Read(self->fSource, stream, buffer, length, out_count);
+    return THTTPStream_ReadBody(stream, buffer, length, out_count);
+}
+
 bool MakeZStream(TInflateStream* self, int32_t window_bits)
 {
     auto* z = static_cast<z_stream*>(tova_std_memory_zeroalloc(int32_t(sizeof(z_stream))));
@@ -71,7 +81,7 @@ void CommonInit(TInflateStream* self)
     self->fInBufSize = TOVA_INFLATE_BUFFER;
     self->fOutBufSize = TOVA_INFLATE_BUFFER;
     self->fPending = 0;
-    self->fUnused = 0;
+    self->fOutStart = 0;
     self->fSniffLen = 0;
     self->fPhase = kPhaseNew;
 }
@@ -90,6 +100,8 @@ tova_bool GzipInit(TInflateStream* self)
 
 void ZFinish(TInflateStream* self)
 {
+    TInflateStream_Delete(self->fSource);
+    self->fSource = nullptr;
     if (self->fZStream) {
         inflateEnd(self->fZStream);
         tova_std_memory_free(self->fZStream);
@@ -102,7 +114,7 @@ int32_t DeflatePrepare(TInflateStream* self, THTTPStream* stream)
 {
     int32_t got = 0;
     const int32_t r =
-        THTTPStream_ReadBody(stream, self->fInBuf + self->fSniffLen, self->fInBufSize - self->fSniffLen, &got);
+        ReadCoded(self, stream, self->fInBuf + self->fSniffLen, self->fInBufSize - self->fSniffLen, &got);
     if (!Waiting(r))
         return r;
     self->fSniffLen += got;
@@ -133,7 +145,7 @@ int32_t DeflatePrepare(TInflateStream* self, THTTPStream* stream)
 int32_t GzipPrepare(TInflateStream* self, THTTPStream* stream)
 {
     int32_t got = 0;
-    const int32_t r = THTTPStream_ReadBody(stream, self->fInBuf, self->fInBufSize, &got);
+    const int32_t r = ReadCoded(self, stream, self->fInBuf, self->fInBufSize, &got);
     if (got <= 0) {
         if (r < 0 && r != TOVA_E_WOULDBLOCK && r != TOVA_E_IOSLEEP)
             return r;
@@ -246,7 +258,8 @@ int32_t DecodingRead(TInflateStream* self, THTTPStream* stream, void* buffer, in
             THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVING);
             self->fPhase = kPhaseRawEnded;
         }
-        return TOVA_E_WOULDBLOCK;
+        // The bytes read past the header are decoded now: no more may come
+        // to wake the caller, above all when this decoder feeds another.
     }
     z_stream* z = self->fZStream;
     auto* out = static_cast<uint8_t*>(buffer);
@@ -262,22 +275,25 @@ int32_t DecodingRead(TInflateStream* self, THTTPStream* stream, void* buffer, in
             const int32_t n = out ? (self->fPending < length - position ? self->fPending : length - position)
                                   : self->fPending;
             if (out) {
-                memcpy(out + position, self->fOutBuf, size_t(n));
+                memcpy(out + position, self->fOutBuf + self->fOutStart, size_t(n));
                 position += n;
             }
+            // The bytes are taken from the front without moving the rest: a
+            // reader of small pieces must not pay for the whole buffer each time.
             self->fPending -= n;
-            memmove(self->fOutBuf, self->fOutBuf + n, size_t(self->fPending));
+            self->fOutStart = self->fPending > 0 ? self->fOutStart + n : 0;
             progress = n > 0;
         }
         if (self->fPending == 0 && self->fPhase >= kPhaseDataEnded)
             self->fPhase = kPhaseDone;
-        if (self->fPending < self->fOutBufSize && self->fPhase < kPhaseDataEnded &&
+        // More is inflated once what was inflated is all taken.
+        if (self->fPending == 0 && self->fPhase < kPhaseDataEnded &&
             (z->avail_in > 0 || self->fPhase > kPhaseReady)) {
-            z->next_out = self->fOutBuf + self->fPending;
-            z->avail_out = uInt(self->fOutBufSize - self->fPending);
+            z->next_out = self->fOutBuf;
+            z->avail_out = uInt(self->fOutBufSize);
             const uInt in_before = z->avail_in;
             const int rc = inflate(z, Z_NO_FLUSH);
-            const int32_t produced = int32_t(uInt(self->fOutBufSize - self->fPending) - z->avail_out);
+            const int32_t produced = int32_t(uInt(self->fOutBufSize) - z->avail_out);
             const bool consumed = z->avail_in != in_before;
             if (rc == Z_OK) {
                 self->fPending += produced;
@@ -293,12 +309,13 @@ int32_t DecodingRead(TInflateStream* self, THTTPStream* stream, void* buffer, in
                 }
                 self->fPending += produced;
                 if (self->fPhase == kPhaseRawEnded) {
-                    // The raw body ended without the end mark: what came is taken as complete.
-                    self->fPhase = self->fPending > 0 ? kPhaseDataEnded : kPhaseDone;
-                    progress = true;
-                } else {
-                    progress = progress || produced > 0;
+                    // The raw body ended before the compressed data's end
+                    // mark: the body was cut short, and a part is no page.
+                    self->fPhase = kPhaseDone;
+                    self->fPending = 0;
+                    return TOVA_E_HTTP_INFLATE;
                 }
+                progress = progress || produced > 0;
             } else {
                 self->fPhase = kPhaseDone;
                 return TOVA_E_HTTP_INFLATE;
@@ -308,7 +325,7 @@ int32_t DecodingRead(TInflateStream* self, THTTPStream* stream, void* buffer, in
         }
         if (z->avail_in == 0 && self->fPhase <= kPhaseInflating) {
             int32_t got = 0;
-            const int32_t r = THTTPStream_ReadBody(stream, self->fInBuf, self->fInBufSize, &got);
+            const int32_t r = ReadCoded(self, stream, self->fInBuf, self->fInBufSize, &got);
             if (got > 0) {
                 z->next_in = self->fInBuf;
                 z->avail_in = uInt(got);

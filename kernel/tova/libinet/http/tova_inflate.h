@@ -21,6 +21,10 @@ struct TInflateStream {
     int32_t (*fReadProc)(TInflateStream* self, THTTPStream* stream, void* buffer, int32_t length,
                          int32_t* out_count);
     void (*fFinishProc)(TInflateStream* self);
+    // The decoder of the coding applied after this one, whose output is this
+    // one's input (a body coded more than once); none reads the body itself.
+    // Owned; an identity decoder never has one.
+    TInflateStream* fSource;
     // Kinds 1 and 2 only.
     z_stream* fZStream;
     uint8_t fInBuf[TOVA_INFLATE_BUFFER];
@@ -28,7 +32,7 @@ struct TInflateStream {
     int32_t fInBufSize;
     int32_t fOutBufSize;
     int32_t fPending;
-    int32_t fUnused;
+    int32_t fOutStart;  // where the fPending decoded bytes begin in fOutBuf
     int32_t fPhase;
     int32_t fGzipFlags;
     int32_t fGzipCount;

@@ -117,6 +117,26 @@ bool SameNameIgnoringCase(const char* a, const char* b)
     return *p == *q;
 }
 
+// A hash that agrees with SameNameIgnoringCase: A-Z folded, a double-byte
+// character taken whole.
+uint32_t NameHash(const char* name)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(name);
+    uint32_t hash = 2166136261u;
+    while (*p) {
+        if (p[1] && plat::IsShiftJisPair(p[0], p[1])) {
+            hash = (hash ^ p[0]) * 16777619u;
+            hash = (hash ^ p[1]) * 16777619u;
+            p += 2;
+            continue;
+        }
+        const uint8_t c = (*p >= 'A' && *p <= 'Z') ? static_cast<uint8_t>(*p + 32) : *p;
+        hash = (hash ^ c) * 16777619u;
+        ++p;
+    }
+    return hash;
+}
+
 bool SameNameIgnoringCasePrefix(const char* text, const char* prefix)
 {
     auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
@@ -137,6 +157,10 @@ void ReadResponseHeader(CPageLogRequest* request, const char* header, int32_t le
 
 void Request_Free(CPageLogRequest* request)
 {
+    if (request->fHeaderSlots)
+        tova_std_memory_free(request->fHeaderSlots);
+    request->fHeaderSlots = nullptr;
+    request->fHeaderSlotCount = 0;
     LogText_Free(&request->fURL);
     LogText_Free(&request->fBody);
     Pairs_Free(&request->fHeaders, &request->fHeaderCount, &request->fHeaderCapacity);
@@ -147,13 +171,29 @@ void Request_Free(CPageLogRequest* request)
 
 struct TLogWriter {
     TLogText fText;
+    int32_t fCapacity;  // bytes of fText's block, its terminator included
     bool fFailed;
 };
 
+// The block grows by halves, so that a long log is not copied at every line.
 void Put(TLogWriter* w, const char* bytes, int32_t length)
 {
-    if (!w->fFailed && !LogText_Append(&w->fText, bytes, length))
-        w->fFailed = true;
+    if (w->fFailed || length <= 0)
+        return;
+    const int32_t needed = w->fText.fLength + length + 1;
+    if (needed > w->fCapacity) {
+        const int32_t grown = needed + needed / 2 + 256;
+        auto* block = static_cast<char*>(tova_std_memory_realloc(w->fText.fText, grown));
+        if (!block) {
+            w->fFailed = true;
+            return;
+        }
+        w->fText.fText = block;
+        w->fCapacity = grown;
+    }
+    std::memcpy(w->fText.fText + w->fText.fLength, bytes, static_cast<size_t>(length));
+    w->fText.fLength += length;
+    w->fText.fText[w->fText.fLength] = 0;
 }
 void Put(TLogWriter* w, const char* text) { Put(w, text, static_cast<int32_t>(std::strlen(text))); }
 void PutNumber(TLogWriter* w, int32_t n)
@@ -394,16 +434,49 @@ void CPageLog_SetResponseHeader(CPageLog* log, const char* name, const char* val
 
 namespace {
 
+// The slot of the name in the request's table: the one holding its header,
+// or the free one where it would go.
+int32_t* HeaderSlot(CPageLogRequest* request, const char* name)
+{
+    const uint32_t mask = static_cast<uint32_t>(request->fHeaderSlotCount - 1);
+    for (uint32_t at = NameHash(name) & mask;; at = (at + 1) & mask) {
+        int32_t* slot = &request->fHeaderSlots[at];
+        if (*slot == 0 || SameNameIgnoringCase(LogText_Get(&request->fHeaders[*slot - 1].fName), name))
+            return slot;
+    }
+}
+
+// Room in the table for one more name, kept at most half full; false when
+// there is no memory.
+bool ReserveHeaderSlot(CPageLogRequest* request)
+{
+    if ((request->fHeaderCount + 1) * 2 <= request->fHeaderSlotCount)
+        return true;
+    const int32_t count = request->fHeaderSlotCount ? request->fHeaderSlotCount * 2 : 16;
+    auto* slots = static_cast<int32_t*>(tova_std_memory_zeroalloc(count * static_cast<int32_t>(sizeof(int32_t))));
+    if (!slots)
+        return false;
+    if (request->fHeaderSlots)
+        tova_std_memory_free(request->fHeaderSlots);
+    request->fHeaderSlots = slots;
+    request->fHeaderSlotCount = count;
+    for (int32_t i = 0; i < request->fHeaderCount; ++i)
+        *HeaderSlot(request, LogText_Get(&request->fHeaders[i].fName)) = i + 1;
+    return true;
+}
+
 void SetResponseHeader(CPageLogRequest* request, const char* name, const char* value)
 {
-    for (int32_t i = 0; i < request->fHeaderCount; ++i) {
-        if (SameNameIgnoringCase(LogText_Get(&request->fHeaders[i].fName), name)) {
-            (void)LogText_Set(&request->fHeaders[i].fValue, value);
-            return;
-        }
+    if (!ReserveHeaderSlot(request))
+        return;
+    int32_t* slot = HeaderSlot(request, name);
+    if (*slot != 0) {
+        (void)LogText_Set(&request->fHeaders[*slot - 1].fValue, value);
+        return;
     }
-    (void)AppendPair(&request->fHeaders, &request->fHeaderCount, &request->fHeaderCapacity, name,
-                     static_cast<int32_t>(std::strlen(name)), value, static_cast<int32_t>(std::strlen(value)));
+    if (AppendPair(&request->fHeaders, &request->fHeaderCount, &request->fHeaderCapacity, name,
+                   static_cast<int32_t>(std::strlen(name)), value, static_cast<int32_t>(std::strlen(value))))
+        *slot = request->fHeaderCount;
 }
 
 }  // namespace
@@ -546,7 +619,7 @@ bool CPageLog_Format(CPageLog* log, int32_t language, TLogText* out)
 {
     out->fText = nullptr;
     out->fLength = 0;
-    TLogWriter writer = {{nullptr, 0}, false};
+    TLogWriter writer = {{nullptr, 0}, 0, false};
     TLogWriter* w = &writer;
     for (int32_t i = 0; i < log->fRequestCount; ++i)
         if (!CPageLog_SplitParameters(&log->fRequests[i]))

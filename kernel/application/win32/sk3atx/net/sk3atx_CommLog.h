@@ -22,6 +22,11 @@ struct CPageLogRequest {
     TLogPair* fHeaders;
     int32_t fHeaderCount;
     int32_t fHeaderCapacity;
+    // The headers by name (case ignored): an open-addressed table of header
+    // numbers plus one (0 is a free slot), a power of two long, so that a
+    // header of many names is read in linear time.
+    int32_t* fHeaderSlots;
+    int32_t fHeaderSlotCount;
     TLogText fBody;
     TLogPair* fParameters;  // filled when the log is formatted
     int32_t fParameterCount;

@@ -168,6 +168,34 @@ TEST_F(CommLogTest, HeaderLinesAndRepeatedNames)
     }
 }
 
+// Many names keep their first places and take their last values, the case
+// of a letter ignored, a double-byte character never folded: names that
+// differ only in the second byte of one stay apart.
+TEST_F(CommLogTest, ManyNamesKeepTheirPlaces)
+{
+    const int names = 3000;
+    std::string header;
+    for (int i = 0; i < names; ++i)
+        header += "X-N" + std::to_string(i) + ": first\r\n";
+    for (int i = names - 1; i >= 0; i -= 7)
+        header += "x-n" + std::to_string(i) + ": last\r\n";
+    header += "\x82\x61: wide a\r\n\x82\x41: wide A\r\n\x82\x61: again\r\n";
+    CPageLog* log = CPageLog_Create("http://x/", "", 1);
+    ASSERT_TRUE(CPageLog_AddRequest(log));
+    Header(log, header);
+    const CPageLogRequest& request = log->fRequests[0];
+    ASSERT_EQ(request.fHeaderCount, names + 2);
+    for (int i = 0; i < names; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(LogText_Get(&request.fHeaders[i].fName), "X-N" + std::to_string(i));
+        EXPECT_STREQ(LogText_Get(&request.fHeaders[i].fValue), (names - 1 - i) % 7 == 0 ? "last" : "first");
+    }
+    EXPECT_STREQ(LogText_Get(&request.fHeaders[names].fName), "\x82\x61");
+    EXPECT_STREQ(LogText_Get(&request.fHeaders[names].fValue), "again");
+    EXPECT_STREQ(LogText_Get(&request.fHeaders[names + 1].fValue), "wide A");
+    CPageLog_Delete(log);
+}
+
 TEST_F(CommLogTest, JapaneseNamesTheTagFirst)
 {
     CPageLog* log = CPageLog_Create("http://x/", "", 1);

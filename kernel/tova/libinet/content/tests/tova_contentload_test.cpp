@@ -126,6 +126,40 @@ TEST_F(ContentSpecTest, WriteProtocolReservesGrowsAndWaitsForTheWindow)
     TContentSpec_Unref(spec, tova_false);
 }
 
+// A server that rejects every answer cannot keep a load asking forever: without
+// a limit of their own the tries of each target are bounded as redirects are.
+TEST_F(ContentSpecTest, AuthTriesAreBounded)
+{
+    struct Case {
+        const char* name;
+        int32_t server_limit;
+        int32_t proxy_limit;
+        int32_t target;
+        int32_t allowed;
+    };
+    const Case cases[] = {
+        {"server, no limit set", -1, -1, TOVA_HTTP_AUTH_TARGET_SERVER, 30},
+        {"proxy, no limit set", -1, -1, TOVA_HTTP_AUTH_TARGET_PROXY, 30},
+        {"server, limit 0", 0, -1, TOVA_HTTP_AUTH_TARGET_SERVER, 30},
+        {"server, limit 2", 2, 7, TOVA_HTTP_AUTH_TARGET_SERVER, 2},
+        {"proxy, limit 7", 2, 7, TOVA_HTTP_AUTH_TARGET_PROXY, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fClass.fServerAuthLimit = c.server_limit;
+        fClass.fProxyAuthLimit = c.proxy_limit;
+        TContentSpec* spec = ContentSpec_New(&fClass, nullptr);
+        for (int32_t i = 1; i <= c.allowed; ++i)
+            EXPECT_TRUE(TContentSpec_AddAuthTry(spec, c.target)) << i;
+        EXPECT_FALSE(TContentSpec_AddAuthTry(spec, c.target));
+        // The other target counts on its own.
+        EXPECT_TRUE(TContentSpec_AddAuthTry(spec, 1 - c.target));
+        TContentSpec_Unref(spec, tova_false);
+    }
+    fClass.fServerAuthLimit = -1;
+    fClass.fProxyAuthLimit = -1;
+}
+
 TEST_F(ContentSpecTest, OwnersCountersAndURLs)
 {
     TContentSpec* spec = ContentSpec_New(&fClass, nullptr);

@@ -626,6 +626,86 @@ TEST_F(HTTPStreamTest, CorruptCodedBodiesFail)
     }
 }
 
+// Replies whose body cannot be read whole fail at once: nothing half-read or
+// still coded is handed out as the content.
+TEST_F(HTTPStreamTest, BodiesAreReadWholeOrFail)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + " of a body cut short\n";
+    const std::string gz = Gzipped(text, 0, "");
+    const std::string zl = Deflated(text, 15);
+    const std::string twice = Gzipped(gz, 0, "");
+    auto with_length = [](const std::string& head, const std::string& body) {
+        return "HTTP/1.1 200 OK\r\n" + head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    struct Row {
+        const char* name;
+        std::string reply;
+        bool hangup;
+        int32_t expect;
+    };
+    const Row rows[] = {
+        // The server keeps the connection: only the length could end the body.
+        {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello", false, TOVA_E_GENERIC},
+        {"gzip cut in its data", with_length("Content-Encoding: gzip\r\n", gz.substr(0, gz.size() / 2)), false,
+         TOVA_E_HTTP_INFLATE},
+        {"gzip cut, to the close", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gz.substr(0, gz.size() / 2),
+         true, TOVA_E_HTTP_INFLATE},
+        {"zlib deflate cut in its data", with_length("Content-Encoding: deflate\r\n", zl.substr(0, zl.size() / 2)),
+         false, TOVA_E_HTTP_INFLATE},
+        {"a coded body cut short inside a second coding",
+         with_length("Content-Encoding: gzip, gzip\r\n", twice.substr(0, twice.size() - 40)), false,
+         TOVA_E_HTTP_INFLATE},
+        {"more codings than any server stacks",
+         with_length("Content-Encoding: gzip, gzip, gzip, gzip, gzip\r\n", twice), false, TOVA_E_NOTSUPPORTED},
+        {"status without a code", "HTTP/1.1 OK\r\nContent-Length: 2\r\n\r\nok", false, TOVA_E_GENERIC},
+        {"status of four digits", "HTTP/1.1 2000 OK\r\nContent-Length: 2\r\n\r\nok", false, TOVA_E_GENERIC},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Exchange e = Scripted(row.reply, row.hangup, 64);
+        EXPECT_EQ(e.fResult, row.expect);
+        Drop(e.fStream);
+    }
+    // Each listed coding is undone, the last applied first, whether the
+    // codings share a line or come on lines of their own; identity is none.
+    const Row decoded[] = {
+        {"identity beside one coding", with_length("Content-Encoding: identity, gzip\r\n", gz), false, TOVA_E_OK},
+        {"two codings in one line", with_length("Content-Encoding: gzip, gzip\r\n", twice), false, TOVA_E_OK},
+        {"two codings on two lines",
+         with_length("Content-Encoding: gzip\r\nContent-Encoding: deflate\r\n", Deflated(gz, 15)), false,
+         TOVA_E_OK},
+        {"two codings, to the close",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: deflate,x-gzip\r\n\r\n" + Gzipped(zl, 0, ""), true, TOVA_E_OK},
+    };
+    for (const Row& row : decoded) {
+        SCOPED_TRACE(row.name);
+        const Exchange e = Scripted(row.reply, row.hangup, 64);
+        EXPECT_EQ(e.fResult, row.expect);
+        EXPECT_EQ(e.fBody, text);
+        Drop(e.fStream);
+    }
+}
+
+// A zero byte in a value does not end the header: the lines after it count.
+TEST_F(HTTPStreamTest, ZeroByteInAHeaderValueKeepsTheLinesAfterIt)
+{
+    const std::string reply = std::string("HTTP/1.1 200 OK\r\nX-Note: a\0b\r\nContent-Type: text/html\r\n", 55) +
+                              "Set-Cookie: n=1\r\nContent-Length: 5\r\n\r\nhello";
+    const Exchange e = Scripted(reply);
+    EXPECT_EQ(e.fResult, TOVA_E_OK);
+    EXPECT_EQ(e.fBody, "hello");
+    EXPECT_EQ(THTTPStream_GetContentLength(e.fStream), 5);
+    const std::string header = Header(e.fStream);
+    EXPECT_EQ(header.find('\0'), std::string::npos);
+    EXPECT_NE(header.find("X-Note: a b\r\n"), std::string::npos) << header;
+    int32_t offset = 0, length = 0;
+    EXPECT_TRUE(THTTPStream_GetHeaderSSWithOffset(e.fStream, TOVA_HPHDR_CONTENT_TYPE, 0, &offset, &length));
+    EXPECT_EQ(header.substr(size_t(offset), size_t(length)), "text/html");
+    EXPECT_TRUE(THTTPStream_GetHeaderSSWithOffset(e.fStream, TOVA_HPHDR_SET_COOKIE, 0, &offset, &length));
+}
+
 TEST_F(HTTPStreamTest, KeptAliveConnectionIsReusedAndTimeOutsExpire)
 {
     PlainServer server;

@@ -1,0 +1,12 @@
+// Fuzz targets over the HTTP stream library: what they share beside the
+// peers of fuzz_peers.h. fuzz_http_peers.cpp also defines the network and
+// file peers the library links, none of which reaches the network.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Ends the run with the fault found, named on stderr.
+[[noreturn]] void FuzzHTTPFail(const char* why);
+// Once a process: the memory tank over the area, and the fixed strings.
+void FuzzHTTPStart(uint8_t* area, size_t size);

@@ -1,0 +1,113 @@
+// Loads that fail, through the host loop against servers of the test's own:
+// the host hears the error of each, and a failed load is never told secure.
+#include "sk3atx_host_test.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "package/brek/brek_operator_glue.h"
+
+namespace {
+
+// A loopback port that nothing listens on: bound, never listening, so that
+// a connection to it is refused for as long as the test holds it.
+class ClosedPort {
+public:
+    ClosedPort()
+    {
+        fFd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fFd >= 0 && bind(fFd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            getsockname(fFd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            fPort = ntohs(address.sin_port);
+    }
+    ~ClosedPort()
+    {
+        if (fFd >= 0)
+            close(fFd);
+    }
+    int fFd = -1;
+    uint16_t fPort = 0;
+};
+
+class LoadErrorTest : public BrowserTest {
+protected:
+    bool Ended() const
+    {
+        for (const HostCall& call : host.calls)
+            if (call.slot == 9 && call.args[0] == "1")
+                return true;
+        return false;
+    }
+    void Load(const std::string& url)
+    {
+        host.Clear();
+        SetLocation(url.c_str());
+        for (int32_t round = 0; round < 400 && !Ended(); ++round)
+            BrowserTest_RunUntilIdle();
+    }
+};
+
+// A refused connection stands for every failure before a page comes: the
+// same road carries a refused certificate, whose handshake the host loop
+// cannot yet finish in a test.
+TEST_F(LoadErrorTest, AFailedLoadIsToldToTheHostAndNeverSecure)
+{
+    ClosedPort closed;
+    ASSERT_NE(closed.fPort, 0);
+    const std::string port = std::to_string(closed.fPort);
+    for (const std::string& url : {"https://127.0.0.1:" + port + "/", "http://127.0.0.1:" + port + "/"}) {
+        SCOPED_TRACE(url);
+        Load(url);
+        ASSERT_TRUE(Ended());
+        // SK3ATX_INTERNAL_ERR_HTTP_TCP_CONNECT, with the address that failed.
+        const std::vector<HostCall> errors = host.Of(10);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].args, (std::vector<std::string>{"0", "7", url}));
+        const std::vector<HostCall> states = host.Of(11);
+        ASSERT_FALSE(states.empty());
+        for (const HostCall& state : states)
+            EXPECT_EQ(state.args.at(0), "1");
+    }
+    // A local file that is not there is the log's alone.
+    Load("file:///nonexistent-" + port + ".html");
+    ASSERT_TRUE(Ended());
+    EXPECT_TRUE(host.Of(10).empty());
+}
+
+// The control's list of internal errors, by the codes that come to it: the
+// network's in the list's order (the codes it has no name for left out),
+// the file channel's and the load limits' after them.
+TEST(LoadErrorIds, CodesGoToTheControlsNamesAndTheNetworksAreHeard)
+{
+    const int32_t network[] = {-200, -199, -198, -197, -196, -195, -194, -193, -192, -191, -190, -189, -188,
+                               -187, -186, -185, -184, -183, -182, -180, -179, -177, -176, -175, -174};
+    for (int32_t i = 0; i < int32_t(std::size(network)); ++i) {
+        EXPECT_EQ(BrekOperator_HostErrorId(network[i]), 2 + i) << network[i];
+        EXPECT_TRUE(BrekOperator_HostHearsLoadError(network[i])) << network[i];
+    }
+    struct Row {
+        int32_t code;
+        int32_t id;
+        bool heard;
+    };
+    // A body that does not decode has no name of its own, yet the host hears of it.
+    const Row rows[] = {{-1, 0, false},    {-6, 1, false},    {-181, 49, false}, {-178, 49, false},
+                        {-173, 49, true},  {-171, 49, true},  {-170, 49, false}, {-300, 27, false},
+                        {-299, 28, false}, {-600, 29, true},  {-599, 30, true},  {-597, 32, true},
+                        {-596, 49, false}, {-601, 49, false}, {-201, 49, false}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(BrekOperator_HostErrorId(row.code), row.id) << row.code;
+        EXPECT_EQ(BrekOperator_HostHearsLoadError(row.code), row.heard) << row.code;
+    }
+}
+
+}  // namespace
