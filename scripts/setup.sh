@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libssl-dev
+  openssl  # the throwaway certificates of the network fault tests
   libxml2-dev  # the peer of the HTML parser benchmark
   libfreetype-dev libfontconfig-dev libsdl2-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
