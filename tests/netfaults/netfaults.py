@@ -43,9 +43,11 @@ NO_ERROR = "エラーはありませんでした。"
 LOAD_ERROR = "コンテンツの読み込みに失敗しました。"
 # The smallest GIF: one transparent pixel.
 GIF = bytes.fromhex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b")
-# A waiting case may spend this share of its wall time on the processor (start-up included); a loop that
-# spins on a socket spends all of it.
-IDLE_SHARE = 0.3
+# While a waiting case waits (from the last thing its servers heard from the kernel to the end of the run),
+# the kernel may spend this share of the time on the processor; a loop that spins on a socket spends all of it.
+IDLE_SHARE = 0.2
+# A wait shorter than this is measured over the whole run instead.
+IDLE_WINDOW = 3.0
 # A gzip body that inflates to this many zero bytes.
 BOMB_BYTES = 512 << 20
 # The most memory a run may take while it meets the bomb.
@@ -95,10 +97,16 @@ class World:
         self.tls = None
         self.dns_address = None
         self.evil_requests = []
+        self.last_heard = None
+
+    def heard(self):
+        """Notes that the kernel said something to one of the servers: a wait can only begin after it."""
+        self.last_heard = time.monotonic()
 
     def record(self, request):
         with self.lock:
             self.requests.append(request)
+        self.heard()
 
     def paths(self):
         with self.lock:
@@ -329,6 +337,7 @@ def fault_valid_page(conn, request, world):
 # ---- Servers ----------------------------------------------------------------------------
 
 def serve_connection(conn, case, world):
+    world.heard()
     conn.settimeout(60)
     served = 0
     pending = b""
@@ -532,6 +541,7 @@ def start_name_server(case, world):
             if not ours:
                 udp.sendto(struct.pack(">HHHHHH", struct.unpack(">H", query[:2])[0], 0x8183, 0, 0, 0, 0), sender)
                 continue
+            world.heard()
             seen[query[12:]] += 1
             case.dns(udp, query, sender, world, seen[query[12:]])
 
@@ -701,14 +711,36 @@ CASES = [
 
 
 class Run:
-    def __init__(self, case_, world, url, out, wall, cpu, max_rss, status):
-        self.case, self.world, self.url, self.out = case_, world, url, out
-        self.wall, self.cpu, self.max_rss, self.status = wall, cpu, max_rss, status
-        self.log = log_of(out)
+    def __init__(self, case_, world, url, child):
+        self.case, self.world, self.url = case_, world, url
+        self.out, self.wall, self.cpu, self.max_rss, self.status, self.samples = child
+        self.log = log_of(self.out)
+
+    def waiting_share(self):
+        """The share of the wall time that the kernel spent on the processor while it waited, and the wait's
+        length: from the last thing the servers heard to the last sample of the child's processor time."""
+        began = self.world.last_heard
+        if began is not None and self.samples and self.samples[-1][0] - began >= IDLE_WINDOW:
+            first = next(s for s in self.samples if s[0] >= began)
+            last = self.samples[-1]
+            if last[0] - first[0] >= IDLE_WINDOW:
+                return (last[1] - first[1]) / (last[0] - first[0]), last[0] - first[0]
+        return self.cpu / self.wall, self.wall
+
+
+def processor_time(pid):
+    """The user and system time so far of the running process PID, in seconds (None once it is gone)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def run_kernel(kernelhost, kernel, case_, world, url, prefs, env, folder):
-    """Runs kernelhost on URL; the child's output, wall and processor time, peak memory and exit status."""
+    """Runs kernelhost on URL: the child's output, wall and processor time, peak memory, exit status, and samples
+    (time, processor time) taken while it ran."""
     command = [kernelhost, kernel, "--direct", "--url", url]
     if case_.run_ms:
         command += ["--run-ms", str(case_.run_ms)]
@@ -720,7 +752,11 @@ def run_kernel(kernelhost, kernel, case_, world, url, prefs, env, folder):
         started = time.monotonic()
         proc = subprocess.Popen(command, env=env, cwd=folder, stdout=out, stderr=subprocess.STDOUT)
         deadline = started + case_.bound + (case_.run_ms or 0) / 1000 + 60
+        samples = []
         while True:
+            used = processor_time(proc.pid)
+            if used is not None:
+                samples.append((time.monotonic(), used))
             pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
             if pid:
                 break
@@ -733,7 +769,7 @@ def run_kernel(kernelhost, kernel, case_, world, url, prefs, env, folder):
         wall = time.monotonic() - started
         out.seek(0)
         text = out.read().decode("utf-8", "replace").replace("\r\n", "\n")
-    return text, wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024, proc.returncode
+    return text, wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024, proc.returncode, samples
 
 
 def run_case(kernelhost, kernel, case_):
@@ -756,9 +792,9 @@ def run_case(kernelhost, kernel, case_):
         url = "%s://%s:%d/" % (scheme, host, world.port)
         if case_.fault == fault_gzip_bomb:
             bomb()
-        out, wall, cpu, rss, status = run_kernel(kernelhost, kernel, case_, world, url, prefs, env, folder)
+        child = run_kernel(kernelhost, kernel, case_, world, url, prefs, env, folder)
         server.close()
-    return Run(case_, world, url, out, wall, cpu, rss, status)
+    return Run(case_, world, url, child)
 
 
 def judge(run):
@@ -775,8 +811,9 @@ def judge(run):
         problems.append("the log does not report a content load error")
     if c.title and 'slot 7 NotifyPageTitle "%s"' % c.title not in run.out:
         problems.append("the host never heard the page title %r" % c.title)
-    if c.idle and run.cpu > IDLE_SHARE * run.wall:
-        problems.append("the wait spun: %.1f s of processor time in %.1f s" % (run.cpu, run.wall))
+    share, length = run.waiting_share()
+    if c.idle and share > IDLE_SHARE:
+        problems.append("the wait spun: %d %% of %.1f s on the processor" % (share * 100, length))
     for check in c.checks:
         problems += check(run)
     return problems
@@ -793,8 +830,9 @@ def main():
         fail("no case %s" % name)
     run = run_case(kernelhost, kernel, chosen[0])
     problems = judge(run)
-    print("%s: %.1f s, %.2f s of processor time, %d MiB, %d requests" % (name, run.wall, run.cpu, run.max_rss >> 20,
-                                                                        len(run.world.requests)))
+    share, length = run.waiting_share()
+    print("%s: %.1f s, %.2f s of processor time (%d %% of the last %.1f s), %d MiB, %d requests"
+          % (name, run.wall, run.cpu, share * 100, length, run.max_rss >> 20, len(run.world.requests)))
     if problems:
         lines = run.out.splitlines()
         print("\n".join(lines[:200]))
