@@ -18,6 +18,7 @@ develop_packages=(
   libxml2-dev  # the peer of the HTML parser benchmark
   clang libclang-rt-14-dev  # fuzzing
   dnsmasq-base
+  openssl  # the throwaway certificates of the network fault tests
   xvfb xauth python3-pil python3-xlib
   unicode-data libicu-dev
   python3-tinycss2
