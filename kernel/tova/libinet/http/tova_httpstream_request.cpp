@@ -282,6 +282,7 @@ void THTTPStream_Close(THTTPStream* stream)
         if (stream->fState != TOVA_HTTP_STREAM_ST_OBSOLETE)
             THTTPStreamPool_SetKeepAlive(pool, stream->fDesc, tova_false, -1, -1);
         THTTPStreamPool_Close(pool, stream->fDesc);
+        HTTPStream_WakeUp(stream->fClass);
     }
     THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_OBSOLETE);
     stream->fDesc = -1;
@@ -889,6 +890,7 @@ int32_t SendStep(THTTPStream* stream)
         const int32_t r = THTTPStreamPool_FinishWrite(pool, stream->fDesc);
         if (r != 0)
             return r;
+        HTTPStream_WakeUp(stream->fClass);  // the next pipelined request may be written
         THTTPStream_ClearResponse(stream);
         THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING);
         return TOVA_E_OK;
@@ -1011,6 +1013,12 @@ int32_t THTTPStream_SendRequest(THTTPStream* stream, int32_t* out_time_left)
     } else if (result == TOVA_E_OK && stream->fState != TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING) {
         result = TOVA_E_WOULDBLOCK;
     }
+    // The resolver's datagrams and its request slots send no wake-up: while a
+    // name is looked up the owner looks again after a short sleep.
+    constexpr int32_t kResolvePollMs = 20;
+    if (result == TOVA_E_IOSLEEP && out_time_left && *out_time_left > kResolvePollMs &&
+        (stream->fState == TOVA_HTTP_STREAM_ST_REQ_RESOLVE || stream->fState == TOVA_HTTP_STREAM_ST_REQ_RESOLVING))
+        *out_time_left = kResolvePollMs;
     return result;
 }
 

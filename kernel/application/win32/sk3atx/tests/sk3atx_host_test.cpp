@@ -5,6 +5,7 @@
 #include "platform/com/bstr.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
+#include "platform/net/net.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdlib>
@@ -198,8 +199,19 @@ void BrowserTest::TearDown()
 
 void BrowserTest_RunUntilIdle()
 {
+    // The browser sleeps while its connections wait; their readiness comes
+    // as messages from the socket watch. While sockets are open the loop is
+    // called idle only once no message came for a while, so that a load
+    // from a server on the loopback gets the time to go on.
+    constexpr uint32_t kSocketQuietMs = 100;
     for (int round = 0; round < 50; ++round) {
-        if (plat::LoopRunUntilIdle(200) == plat::RunResult::Idle && GetGlueBrowserMain()->fTimer == 0)
+        if (plat::LoopRunUntilIdle(200) != plat::RunResult::Idle || GetGlueBrowserMain()->fTimer != 0)
+            continue;
+        if (plat::net::SelectCount() == 0)
+            return;
+        plat::MessageWait(kSocketQuietMs);
+        plat::Message waiting;
+        if (!plat::MessagePeek(waiting, false))
             return;
     }
 }

@@ -1,0 +1,296 @@
+// The browser's network through the host's real loop, against servers on the
+// loopback that the tests run in threads of their own: secure pages, waits
+// that must sleep instead of spin, responses that trickle, kept-alive
+// connections that the server resets.
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/loop/loop.h"
+#include "platform/sys/time.h"
+#include "sk3atx_host_test.h"
+#include "netloop_streams.h"
+#include "tova/libsk/sk_browser_aux.h"
+#include "tova/libssl/tests/tls_test_server.h"
+#include "tova/libtova/testing/tova_test_tcp.h"
+
+namespace {
+
+// A server on 127.0.0.1: each connection is served by `serve` in a thread of
+// its own; the paths asked for are kept.
+class LoopbackServer {
+public:
+    using Serve = std::function<void(LoopbackServer& server, int fd)>;
+
+    explicit LoopbackServer(Serve serve) : fServe(std::move(serve))
+    {
+        uint16_t port = 0;
+        fListener = TovaTestTCP::Listen(&port);
+        fPort = port;
+        fAcceptor = std::thread([this] { Accept(); });
+    }
+    ~LoopbackServer()
+    {
+        fStop = true;
+        fAcceptor.join();
+        for (std::thread& t : fThreads)
+            t.join();
+        close(fListener);
+    }
+
+    int Port() const { return fPort; }
+    std::string Url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(fPort) + path; }
+    bool Stopping() const { return fStop; }
+    int Connections() const { return fConnections; }
+
+    // The next request head on `fd` (`pending` keeps what came after it); its
+    // path, or empty once the client closed or the server stops.
+    std::string ReadRequest(int fd, std::string& pending)
+    {
+        while (pending.find("\r\n\r\n") == std::string::npos) {
+            if (!WaitReadable(fd))
+                return {};
+            char buffer[4096];
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return {};
+            pending.append(buffer, size_t(n));
+        }
+        const size_t end = pending.find("\r\n\r\n");
+        const std::string head = pending.substr(0, end);
+        pending.erase(0, end + 4);
+        const size_t first = head.find(' ');
+        const size_t second = head.find(' ', first + 1);
+        std::string path = first == std::string::npos ? "?" : head.substr(first + 1, second - first - 1);
+        {
+            std::lock_guard lock(fMutex);
+            fAsked.push_back(path);
+        }
+        return path;
+    }
+    // Waits until the client closes the connection (or the server stops);
+    // true when the client closed it.
+    bool Hold(int fd)
+    {
+        char buffer[4096];
+        while (WaitReadable(fd)) {
+            if (recv(fd, buffer, sizeof buffer, 0) <= 0)
+                return true;
+        }
+        return false;
+    }
+    bool Send(int fd, const std::string& bytes) { return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    void Served(const std::string& path)
+    {
+        std::lock_guard lock(fMutex);
+        fServed.push_back(path);
+    }
+    std::vector<std::string> ServedPaths()
+    {
+        std::lock_guard lock(fMutex);
+        return fServed;
+    }
+
+private:
+    bool WaitReadable(int fd)
+    {
+        while (!fStop) {
+            pollfd entry{fd, POLLIN, 0};
+            if (poll(&entry, 1, 50) > 0)
+                return true;
+        }
+        return false;
+    }
+    void Accept()
+    {
+        while (!fStop) {
+            pollfd entry{fListener, POLLIN, 0};
+            if (poll(&entry, 1, 50) <= 0)
+                continue;
+            const int fd = accept(fListener, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            ++fConnections;
+            fThreads.emplace_back([this, fd] {
+                fServe(*this, fd);
+                close(fd);
+            });
+        }
+    }
+
+    Serve fServe;
+    int fListener = -1;
+    int fPort = 0;
+    std::atomic<bool> fStop{false};
+    std::atomic<int> fConnections{0};
+    std::thread fAcceptor;
+    std::vector<std::thread> fThreads;
+    std::mutex fMutex;
+    std::vector<std::string> fAsked;
+    std::vector<std::string> fServed;
+};
+
+std::string Response(const std::string& body, const std::string& type, bool keep)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+           (keep ? "\r\nConnection: keep-alive\r\nKeep-Alive: timeout=15" : "\r\nConnection: close") + "\r\n\r\n" + body;
+}
+
+std::string Page(const std::string& title, const std::string& body = "")
+{
+    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
+// The smallest picture: one transparent pixel.
+const std::string kPicture("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00,"
+                           "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                           43);
+
+// Browser steps run since the counter was last cleared.
+std::atomic<int> gSteps{0};
+
+class NetLoopTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        ASSERT_TRUE(fStarted);
+        CountSteps();
+    }
+    static void CountSteps()
+    {
+        gSteps = 0;
+        (void)TBrowserMain_SetPostProgressProc(GetGlueBrowserMain(), [](TBrowserMain*) {
+            ++gSteps;
+            return kBrowserMain_IdleDelay;
+        });
+    }
+    // Starts the browser again trusting the certificate of `server`.
+    void RestartTrusting(const TlsTestServer& server)
+    {
+        EndBrowser();
+        setenv("SSL_CERT_FILE", server.CertFile().c_str(), 1);
+        fStarted = StartRecordedBrowser() == 0;
+        unsetenv("SSL_CERT_FILE");
+        ASSERT_TRUE(fStarted);
+        BrowserTest_RunUntilIdle();
+        host.Clear();
+        CountSteps();
+    }
+    void TearDown() override
+    {
+        (void)TBrowserMain_SetPostProgressProc(GetGlueBrowserMain(), nullptr);
+        BrowserTest::TearDown();
+    }
+
+    static TBrowser* Browser() { return GetGlueBrowserMain()->fBrowser; }
+
+    bool Ended() const
+    {
+        for (const HostCall& call : host.calls)
+            if (call.slot == 9 && !call.args.empty() && call.args[0] == "1")
+                return true;
+        return false;
+    }
+    bool Heard(int slot, const std::string& text) const
+    {
+        for (const HostCall& call : host.calls)
+            if (call.slot == slot)
+                for (const std::string& arg : call.args)
+                    if (arg.find(text) != std::string::npos)
+                        return true;
+        return false;
+    }
+    // Runs the loop until `done` holds or `ms` passed; whether it held.
+    static bool RunUntil(const std::function<bool()>& done, uint32_t ms)
+    {
+        const uint32_t start = plat::TickCount();
+        while (!done()) {
+            if (plat::TickCount() - start >= ms)
+                return false;
+            (void)plat::LoopRunFor(10);
+        }
+        return true;
+    }
+    // The steps the browser ran while the loop ran for `ms`.
+    static int StepsWithin(uint32_t ms)
+    {
+        gSteps = 0;
+        (void)plat::LoopRunFor(ms);
+        return gSteps;
+    }
+};
+
+// A loop that sleeps runs a step for each socket event or due time-out; one
+// that polls runs thousands in the same time.
+constexpr int kSleepingSteps = 40;
+
+TEST_F(NetLoopTest, WhileTheAnswerIsAwaitedTheLoopSleeps)
+{
+    LoopbackServer server([](LoopbackServer& s, int fd) {
+        std::string pending;
+        if (s.ReadRequest(fd, pending).empty())
+            return;
+        s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000\r\n\r\n<html>");
+        s.Hold(fd);
+    });
+    SetLocation(server.Url().c_str());
+    ASSERT_TRUE(RunUntil([&] { return server.Connections() == 1; }, 5000));
+    (void)plat::LoopRunFor(200);
+    EXPECT_LT(StepsWithin(1000), kSleepingSteps);
+}
+
+TEST_F(NetLoopTest, AKeptAliveConnectionIsHeldWithoutSteps)
+{
+    std::atomic<bool> closed{false};
+    LoopbackServer server([&](LoopbackServer& s, int fd) {
+        std::string pending;
+        if (s.ReadRequest(fd, pending).empty())
+            return;
+        s.Send(fd, Response(Page("Kept"), "text/html", true));
+        closed = s.Hold(fd);
+    });
+    SetLocation(server.Url().c_str());
+    ASSERT_TRUE(RunUntil([&] { return Ended(); }, 5000));
+    EXPECT_TRUE(Heard(7, "Kept"));
+    (void)plat::LoopRunFor(200);
+    EXPECT_LT(StepsWithin(1000), kSleepingSteps);
+    EXPECT_FALSE(closed) << "the kept-alive connection was given up while idle";
+}
+
+TEST_F(NetLoopTest, ASecurePageLoadsThroughTheHostLoop)
+{
+    TlsTestServer::Options options;
+    options.fAnswer = Response(Page("Secure"), "text/html", false);
+    TlsTestServer server(options);
+    RestartTrusting(server);
+    SetLocation(("https://127.0.0.1:" + std::to_string(server.Port()) + "/").c_str());
+    ASSERT_TRUE(RunUntil([&] { return Heard(7, "Secure"); }, 10000)) << "the secure page never came";
+    EXPECT_TRUE(RunUntil([&] { return Ended(); }, 5000));
+}
+
+TEST_F(NetLoopTest, AHandshakeTheServerNeverAnswersEndsAtTheConnectTimeOut)
+{
+    TlsTestServer::Options options;
+    options.fMode = TlsTestServer::Mode::Stall;
+    TlsTestServer server(options);
+    RestartTrusting(server);
+    NetLoop_SetTimeout(Browser(), 0, 1500);
+    SetLocation(("https://127.0.0.1:" + std::to_string(server.Port()) + "/").c_str());
+    ASSERT_TRUE(RunUntil([&] { return server.Connections() == 1; }, 5000));
+    (void)plat::LoopRunFor(100);
+    EXPECT_LT(StepsWithin(1000), kSleepingSteps);
+    EXPECT_TRUE(RunUntil([&] { return Ended(); }, 5000)) << "the handshake has no time-out";
+}
+
+}  // namespace
