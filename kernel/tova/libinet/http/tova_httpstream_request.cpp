@@ -803,6 +803,8 @@ int32_t SendStep(THTTPStream* stream)
         return TOVA_E_WOULDBLOCK;
     }
     case TOVA_HTTP_STREAM_ST_REQ_CONNECT: {
+        if (stream->fRetryCount > 0)
+            THTTPStreamPool_WantFresh(pool, stream->fDesc);
         const int32_t r = THTTPStreamPool_Connect(pool, stream->fDesc, PeerAddress(&stream->fConnectAddr),
             stream->fConnectPort, (stream->fFlags & TOVA_HTTP_STREAM_PIPELINE) ? tova_true : tova_false,
             https ? tova_true : tova_false, (stream->fFlags & TOVA_HTTP_STREAM_VIA_PROXY) ? tova_true : tova_false,
@@ -924,8 +926,15 @@ void THTTPStream_ClearResponse(THTTPStream* stream)
 tova_bool THTTPStream_TakeRetry(THTTPStream* stream)
 {
     // A kept-alive connection may have been closed by the server meanwhile:
-    // the request is sent once more on a new one.
-    if (!THTTPStreamPool_StreamHasFlags(&stream->fClass->fPool, stream->fDesc, TOVA_HTTP_TCPSTREAM_KEEPALIVE))
+    // the request is sent once more on a new one. Once part of the answer
+    // came, only a request that may be repeated without harm goes again.
+    THTTPStreamPool* pool = &stream->fClass->fPool;
+    if (!THTTPStreamPool_IsReused(pool, stream->fDesc) &&
+        !THTTPStreamPool_StreamHasFlags(pool, stream->fDesc, TOVA_HTTP_TCPSTREAM_KEEPALIVE))
+        return tova_false;
+    const bool answered = stream->fState >= TOVA_HTTP_STREAM_ST_RSP_CONTINUE;
+    const bool repeatable = stream->fMethod != TOVA_HTTP_METHOD_POST && stream->fMethod != TOVA_HTTP_METHOD_CONNECT;
+    if (answered && !repeatable)
         return tova_false;
     return stream->fRetryCount++ < 1 ? tova_true : tova_false;
 }
@@ -1004,7 +1013,9 @@ int32_t THTTPStream_SendRequest(THTTPStream* stream, int32_t* out_time_left)
         HTTPStream_Debug(self, "PIPELINE STALL in SendRequest, AUTOMATIC RETRY");
         THTTPStream_Reopen(stream);
         result = TOVA_E_WOULDBLOCK;
-    } else if (result == TOVA_E_HTTP_TCP_WRITE) {
+    } else if (result == TOVA_E_HTTP_TCP_WRITE || result == TOVA_E_HTTP_TCP_CONNECT) {
+        // A reused connection that the server reset fails the connect test
+        // too; a fresh one that fails to connect is not retried.
         if (THTTPStream_TakeRetry(stream)) {
             HTTPStream_Debug(self, "com error before receive header, retry");
             THTTPStream_Reopen(stream);

@@ -410,7 +410,7 @@ int32_t THTTPStreamPool_IsProxyConnected(THTTPStreamPool* self, int32_t desc, co
         StreamPool_Log(self, "\tSSL Tunneling: TCPReadPeer() returns error %d", n);
         return TOVA_E_HTTP_TCP_READ;
     }
-    THTTPStreamTimer_Start(&entry->fTimer, TOVA_HTTP_STREAM_TMEV_RSP);
+    THTTPStreamTimer_NoteResponse(&entry->fTimer, n);
     StreamPool_Log(self, "THTTPStreamPool_IsProxyConnected(): Set Timer");
     s->fBufLen += n;
     const int32_t header = HTTPHeader_FindEnd(s->fBuffer, s->fBufLen);

@@ -6,12 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -291,6 +293,97 @@ TEST_F(NetLoopTest, AHandshakeTheServerNeverAnswersEndsAtTheConnectTimeOut)
     (void)plat::LoopRunFor(100);
     EXPECT_LT(StepsWithin(1000), kSleepingSteps);
     EXPECT_TRUE(RunUntil([&] { return Ended(); }, 5000)) << "the handshake has no time-out";
+}
+
+// Each byte of a trickling answer used to start the response time-out anew.
+TEST_F(NetLoopTest, AnAnswerThatTricklesEndsAtTheResponseTimeOut)
+{
+    std::atomic<bool> givenUp{false};
+    LoopbackServer server([&](LoopbackServer& s, int fd) {
+        std::string pending;
+        if (s.ReadRequest(fd, pending).empty())
+            return;
+        const std::string body(200, 'z');
+        if (!s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 200\r\n\r\n"))
+            return;
+        for (char byte : body) {
+            pollfd entry{fd, POLLIN, 0};
+            if (!s.Send(fd, std::string(1, byte)) || poll(&entry, 1, 50) > 0) {
+                givenUp = true;  // the client closed (or reset) the connection
+                return;
+            }
+        }
+    });
+    NetLoop_SetTimeout(Browser(), 1, 1000);
+    SetLocation(server.Url().c_str());
+    EXPECT_TRUE(RunUntil([&] { return givenUp.load(); }, 5000)) << "the trickle held the load on";
+    EXPECT_TRUE(RunUntil([&] { return Ended(); }, 2000));
+}
+
+// A slow answer that keeps coming is no trickle: it loads whole.
+TEST_F(NetLoopTest, AnAnswerThatKeepsComingOutlastsTheResponseTimeOut)
+{
+    LoopbackServer server([](LoopbackServer& s, int fd) {
+        std::string pending;
+        const std::string path = s.ReadRequest(fd, pending);
+        if (path == "/") {
+            const std::string body = Page("Slow", "<p>" + std::string(6000, 'y') + "</p><img src=\"/tail.gif\">");
+            const std::string whole = Response(body, "text/html", false);
+            for (size_t at = 0; at < whole.size() && !s.Stopping(); at += 1500) {
+                if (!s.Send(fd, whole.substr(at, 1500)))
+                    return;
+                usleep(400 * 1000);
+            }
+            s.Served(path);
+            s.Hold(fd);
+        } else if (!path.empty()) {
+            s.Send(fd, Response(kPicture, "image/gif", false));
+            s.Served(path);
+        }
+    });
+    NetLoop_SetTimeout(Browser(), 1, 1000);
+    SetLocation(server.Url().c_str());
+    ASSERT_TRUE(RunUntil([&] { return server.ServedPaths().size() == 2; }, 10000)) << "the slow page was cut off";
+    std::vector<std::string> served = server.ServedPaths();
+    std::sort(served.begin(), served.end());
+    EXPECT_EQ(served, (std::vector<std::string>{"/", "/tail.gif"}));
+}
+
+// A kept-alive connection serves three requests and resets the next: with
+// one connection for the whole page every picture comes through a reset.
+TEST_F(NetLoopTest, RequestsOnAKeptAliveConnectionTheServerResetsAreSentAgain)
+{
+    constexpr int kPictures = 8;
+    LoopbackServer server([](LoopbackServer& s, int fd) {
+        std::string pending;
+        for (int served = 0;; ++served) {
+            const std::string path = s.ReadRequest(fd, pending);
+            if (path.empty())
+                return;
+            if (served == 3) {
+                const linger abrupt{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+                return;
+            }
+            std::string body;
+            for (int i = 0; path == "/" && i < kPictures; ++i)
+                body += "<img src=\"/p" + std::to_string(i) + ".gif\">";
+            if (!s.Send(fd, path == "/" ? Response(Page("Pictures", body), "text/html", true)
+                                        : Response(kPicture, "image/gif", true)))
+                return;
+            s.Served(path);
+        }
+    });
+    NetLoop_SetMaxConnections(Browser(), 1);
+    SetLocation(server.Url().c_str());
+    ASSERT_TRUE(RunUntil([&] { return Ended(); }, 10000));
+    // A picture may be served twice: the reset drops what the client had not read yet.
+    const std::vector<std::string> paths = server.ServedPaths();
+    const std::set<std::string> served(paths.begin(), paths.end());
+    std::set<std::string> all = {"/"};
+    for (int i = 0; i < kPictures; ++i)
+        all.insert("/p" + std::to_string(i) + ".gif");
+    EXPECT_EQ(served, all);
 }
 
 }  // namespace
