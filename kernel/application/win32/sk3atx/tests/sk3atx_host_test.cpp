@@ -205,13 +205,15 @@ void BrowserTest_RunUntilIdle()
     // from a server on the loopback gets the time to go on.
     constexpr uint32_t kSocketQuietMs = 100;
     for (int round = 0; round < 50; ++round) {
-        if (plat::LoopRunUntilIdle(200) != plat::RunResult::Idle || GetGlueBrowserMain()->fTimer != 0)
+        if (plat::LoopRunUntilIdle(200) != plat::RunResult::Idle)
             continue;
-        if (plat::net::SelectCount() == 0)
-            return;
-        plat::MessageWait(kSocketQuietMs);
-        plat::Message waiting;
-        if (!plat::MessagePeek(waiting, false))
+        if (plat::net::SelectCount() > 0) {
+            plat::MessageWait(kSocketQuietMs);
+            plat::Message waiting;
+            if (plat::MessagePeek(waiting, false))
+                continue;
+        }
+        if (GetGlueBrowserMain()->fTimer == 0)
             return;
     }
 }
