@@ -9,6 +9,11 @@
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 // The tests link the kernel's modules as a kernel build does; this is their
 // generation.
@@ -216,4 +221,19 @@ void BrowserTest_RunUntilIdle()
         if (GetGlueBrowserMain()->fTimer == 0)
             return;
     }
+}
+
+void BrowserTest_RequestPost(TBrowserPane* pane, TBrowserPane* origin, const std::string& address, const char* body)
+{
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    TURLString url = FixedString_NewSS(address.data(), int32_t(address.size()));
+    ASSERT_NE(url, tova_handle_nil);
+    TContentRequest request;
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_POST,
+                                          tova_handle_nil, url, TOVA_CHARSET_ISO_8859_1, nullptr),
+              TOVA_E_OK);
+    (void)TFixedString_Delete(url);
+    ASSERT_TRUE(TContentRequest_SetPostData(&request, TOVA_CONTENT_POST_URLENCODED, body, int32_t(std::strlen(body))));
+    EXPECT_EQ(TBrowserPane_RequestLocation(pane, origin, &request, nullptr, nullptr), 0);
+    TContentRequest_Tidy(&request);
 }

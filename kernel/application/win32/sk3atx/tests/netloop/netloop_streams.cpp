@@ -12,3 +12,14 @@ void NetLoop_SetMaxConnections(TBrowser* browser, int32_t count)
 {
     browser->fHTTPChannel->fStreamClass.fPool.fMaxStreams = count;
 }
+
+void NetLoop_UseNameServer(TBrowser* browser, int32_t port)
+{
+    TInetAddress loopback{};
+    loopback.fFamily = 4;
+    loopback.fBytes[0] = 127;
+    loopback.fBytes[3] = 1;
+    HTTPStreamClass* streams = &browser->fHTTPChannel->fStreamClass;
+    HTTPStream_SetDNSServer(streams, &loopback, nullptr);
+    HTTPStream_SetDNSPort(streams, port);
+}

@@ -11,3 +11,5 @@ struct TBrowser;
 void NetLoop_SetTimeout(TBrowser* browser, int32_t kind, int32_t ms);
 // How many connections the pool may hold at once (1 to 4).
 void NetLoop_SetMaxConnections(TBrowser* browser, int32_t count);
+// Names are asked of the name server at 127.0.0.1 on `port`.
+void NetLoop_UseNameServer(TBrowser* browser, int32_t port);

@@ -20,6 +20,7 @@
 
 #include "platform/loop/loop.h"
 #include "platform/sys/time.h"
+#include "sk3atx_Socket_test_support.h"
 #include "sk3atx_host_test.h"
 #include "netloop_server.h"
 #include "netloop_streams.h"
@@ -255,6 +256,86 @@ TEST_F(NetLoopTest, RequestsOnAKeptAliveConnectionTheServerResetsAreSentAgain)
     for (int i = 0; i < kPictures; ++i)
         all.insert("/p" + std::to_string(i) + ".gif");
     EXPECT_EQ(served, all);
+}
+
+// The resolver's answers come as datagrams, which wake nobody: while a name
+// is looked up the loop must look again by itself.
+TEST_F(NetLoopTest, APageOfANameTheServerAnswersLateLoads)
+{
+    LoopbackServer web([](LoopbackServer& s, int fd) {
+        std::string pending;
+        if (!s.ReadRequest(fd, pending).empty())
+            s.Send(fd, Response(Page("Named"), "text/html", false));
+    });
+    nettest::UdpEndpoint names;
+    std::thread answerer([&] {
+        sockaddr_in from{};
+        std::vector<uint8_t> query = names.Receive(5000, &from);
+        if (query.size() < 17)
+            return;
+        usleep(300 * 1000);
+        // The query's id and question, then one address record by a pointer to the question's name.
+        std::vector<uint8_t> answer(query.begin(), query.end());
+        answer[2] = 0x81;
+        answer[3] = 0x80;
+        answer[7] = 1;
+        const uint8_t record[] = {0xc0, 0x0c, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 127, 0, 0, 1};
+        answer.insert(answer.end(), record, record + sizeof record);
+        names.SendTo(answer, from);
+    });
+    NetLoop_UseNameServer(Browser(), names.port());
+    SetLocation(("http://netloop.test:" + std::to_string(web.Port()) + "/").c_str());
+    EXPECT_TRUE(RunUntil([&] { return Heard(7, "Named"); }, 5000)) << "the answer of the name server was never read";
+    answerer.join();
+}
+
+// A reused connection reset with part of its answer come: a request that may
+// be repeated goes again on a fresh connection, a POST does not; a fresh
+// connection reset is no stale kept-alive one and nothing goes again.
+TEST_F(NetLoopTest, OnlyARepeatableRequestOnAReusedConnectionIsSentAgain)
+{
+    const struct {
+        bool reused;
+        bool post;
+        int sent;
+    } cases[] = {{true, false, 2}, {true, true, 1}, {false, false, 1}};
+    for (const auto& c : cases) {
+        std::atomic<int> sent{0};
+        LoopbackServer server([&](LoopbackServer& s, int fd) {
+            std::string pending;
+            for (;;) {
+                const std::string path = s.ReadRequest(fd, pending);
+                if (path.empty())
+                    return;
+                if (path == "/sent" && sent++ == 0) {
+                    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Ty");
+                    usleep(100 * 1000);
+                    const linger abrupt{1, 0};
+                    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+                    return;
+                }
+                if (!s.Send(fd, Response(Page(path == "/" ? "Form" : "Sent"), "text/html", true)))
+                    return;
+            }
+        });
+        if (c.reused) {
+            host.Clear();
+            SetLocation(server.Url().c_str());
+            ASSERT_TRUE(RunUntil([&] { return Ended(); }, 5000));
+        }
+        host.Clear();
+        if (c.post)
+            ASSERT_NO_FATAL_FAILURE(BrowserTest_RequestPost(&GetGlueBrowserWindow()->fCoreWindow->fRootPane, nullptr,
+                                                            server.Url("/sent"), "q=1"));
+        else
+            SetLocation(server.Url("/sent").c_str());
+        ASSERT_TRUE(RunUntil([&] { return Ended(); }, 5000)) << c.reused << c.post;
+        (void)plat::LoopRunFor(200);
+        EXPECT_EQ(sent, c.sent) << "reused " << c.reused << ", post " << c.post;
+        // The one retry goes on a connection of its own.
+        EXPECT_EQ(server.Connections(), c.sent)
+            << "reused " << c.reused << ", post " << c.post;
+    }
 }
 
 }  // namespace
