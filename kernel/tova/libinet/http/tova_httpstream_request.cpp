@@ -1024,12 +1024,17 @@ int32_t THTTPStream_SendRequest(THTTPStream* stream, int32_t* out_time_left)
     } else if (result == TOVA_E_OK && stream->fState != TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING) {
         result = TOVA_E_WOULDBLOCK;
     }
-    // The resolver's datagrams and its request slots send no wake-up: while a
-    // name is looked up the owner looks again after a short sleep.
+    // The resolver's datagrams and its request slots send no wake-up, and
+    // the resolver answers "would block" while it waits: while a name is
+    // looked up the owner sleeps a little and looks again, instead of
+    // polling at once.
     constexpr int32_t kResolvePollMs = 20;
-    if (result == TOVA_E_IOSLEEP && out_time_left && *out_time_left > kResolvePollMs &&
-        (stream->fState == TOVA_HTTP_STREAM_ST_REQ_RESOLVE || stream->fState == TOVA_HTTP_STREAM_ST_REQ_RESOLVING))
-        *out_time_left = kResolvePollMs;
+    if ((result == TOVA_E_IOSLEEP || result == TOVA_E_WOULDBLOCK) &&
+        (stream->fState == TOVA_HTTP_STREAM_ST_REQ_RESOLVE || stream->fState == TOVA_HTTP_STREAM_ST_REQ_RESOLVING)) {
+        result = TOVA_E_IOSLEEP;
+        if (out_time_left && *out_time_left > kResolvePollMs)
+            *out_time_left = kResolvePollMs;
+    }
     return result;
 }
 

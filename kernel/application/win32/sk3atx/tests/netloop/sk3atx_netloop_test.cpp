@@ -268,12 +268,15 @@ TEST_F(NetLoopTest, APageOfANameTheServerAnswersLateLoads)
             s.Send(fd, Response(Page("Named"), "text/html", false));
     });
     nettest::UdpEndpoint names;
+    std::atomic<bool> asked{false}, measured{false};
     std::thread answerer([&] {
         sockaddr_in from{};
         std::vector<uint8_t> query = names.Receive(5000, &from);
+        asked = true;
         if (query.size() < 17)
             return;
-        usleep(300 * 1000);
+        for (int waited = 0; !measured && waited < 300; ++waited)
+            usleep(10 * 1000);
         // The query's id and question, then one address record by a pointer to the question's name.
         std::vector<uint8_t> answer(query.begin(), query.end());
         answer[2] = 0x81;
@@ -285,6 +288,10 @@ TEST_F(NetLoopTest, APageOfANameTheServerAnswersLateLoads)
     });
     NetLoop_UseNameServer(Browser(), names.port());
     SetLocation(("http://netloop.test:" + std::to_string(web.Port()) + "/").c_str());
+    ASSERT_TRUE(RunUntil([&] { return asked.load(); }, 5000));
+    // A look every 20 ms is some 25 steps in half a second.
+    EXPECT_LT(StepsWithin(500), 2 * kSleepingSteps);
+    measured = true;
     EXPECT_TRUE(RunUntil([&] { return Heard(7, "Named"); }, 5000)) << "the answer of the name server was never read";
     answerer.join();
 }
