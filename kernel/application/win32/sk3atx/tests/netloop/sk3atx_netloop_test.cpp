@@ -259,41 +259,49 @@ TEST_F(NetLoopTest, RequestsOnAKeptAliveConnectionTheServerResetsAreSentAgain)
 }
 
 // The resolver's answers come as datagrams, which wake nobody: while a name
-// is looked up the loop must look again by itself.
-TEST_F(NetLoopTest, APageOfANameTheServerAnswersLateLoads)
+// is looked up the loop must look again by itself, and a name the server
+// does not know still ends the load.
+TEST_F(NetLoopTest, ANameTheServerAnswersLateIsLookedUpBySleepingLooks)
 {
-    LoopbackServer web([](LoopbackServer& s, int fd) {
-        std::string pending;
-        if (!s.ReadRequest(fd, pending).empty())
-            s.Send(fd, Response(Page("Named"), "text/html", false));
-    });
-    nettest::UdpEndpoint names;
-    std::atomic<bool> asked{false}, measured{false};
-    std::thread answerer([&] {
-        sockaddr_in from{};
-        std::vector<uint8_t> query = names.Receive(5000, &from);
-        asked = true;
-        if (query.size() < 17)
-            return;
-        for (int waited = 0; !measured && waited < 300; ++waited)
-            usleep(10 * 1000);
-        // The query's id and question, then one address record by a pointer to the question's name.
-        std::vector<uint8_t> answer(query.begin(), query.end());
-        answer[2] = 0x81;
-        answer[3] = 0x80;
-        answer[7] = 1;
-        const uint8_t record[] = {0xc0, 0x0c, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 127, 0, 0, 1};
-        answer.insert(answer.end(), record, record + sizeof record);
-        names.SendTo(answer, from);
-    });
-    NetLoop_UseNameServer(Browser(), names.port());
-    SetLocation(("http://netloop.test:" + std::to_string(web.Port()) + "/").c_str());
-    ASSERT_TRUE(RunUntil([&] { return asked.load(); }, 5000));
-    // A look every 20 ms is some 25 steps in half a second.
-    EXPECT_LT(StepsWithin(500), 2 * kSleepingSteps);
-    measured = true;
-    EXPECT_TRUE(RunUntil([&] { return Heard(7, "Named"); }, 5000)) << "the answer of the name server was never read";
-    answerer.join();
+    for (const bool known : {true, false}) {
+        LoopbackServer web([](LoopbackServer& s, int fd) {
+            std::string pending;
+            if (!s.ReadRequest(fd, pending).empty())
+                s.Send(fd, Response(Page("Named"), "text/html", false));
+        });
+        nettest::UdpEndpoint names;
+        std::atomic<bool> asked{false}, measured{false};
+        std::thread answerer([&] {
+            sockaddr_in from{};
+            std::vector<uint8_t> query = names.Receive(5000, &from);
+            asked = true;
+            if (query.size() < 17)
+                return;
+            for (int waited = 0; !measured && waited < 300; ++waited)
+                usleep(10 * 1000);
+            // The query's id and question, then (for a known name) one
+            // address record by a pointer to the question's name.
+            std::vector<uint8_t> answer(query.begin(), query.end());
+            answer[2] = 0x81;
+            answer[3] = known ? 0x80 : 0x83;
+            answer[7] = known ? 1 : 0;
+            const uint8_t record[] = {0xc0, 0x0c, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 127, 0, 0, 1};
+            if (known)
+                answer.insert(answer.end(), record, record + sizeof record);
+            names.SendTo(answer, from);
+        });
+        host.Clear();
+        NetLoop_UseNameServer(Browser(), names.port());
+        const std::string host_name = known ? "netloop.test" : "unknown.netloop.test";
+        SetLocation(("http://" + host_name + ":" + std::to_string(web.Port()) + "/").c_str());
+        ASSERT_TRUE(RunUntil([&] { return asked.load(); }, 5000));
+        // A look every 20 ms is some 25 steps in half a second.
+        EXPECT_LT(StepsWithin(500), 2 * kSleepingSteps) << host_name;
+        measured = true;
+        EXPECT_TRUE(RunUntil([&] { return Ended(); }, 5000)) << host_name;
+        EXPECT_EQ(Heard(7, "Named"), known) << host_name;
+        answerer.join();
+    }
 }
 
 // A reused connection reset with part of its answer come: a request that may
