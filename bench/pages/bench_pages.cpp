@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "bench/bench_pair.h"
 #include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
 #include "platform/loop/loop.h"
 #include "sk3atx_host_test.h"
@@ -174,20 +175,8 @@ void BM_Process(benchmark::State& state)
         "--pref FontSize7=12 --until-slot 34 --url file:///C:" + page + " --capture /tmp/bench_pages_kernel.png >/dev/null 2>&1";
     const std::string chromium = "chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=240,320 "
                                  "--screenshot=/tmp/bench_pages_chromium.png file://" + page + " >/dev/null 2>&1";
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        const double a = Seconds(kernelhost), b = Seconds(chromium);
-        if (a < 0 || b < 0) {
-            state.SkipWithError(a < 0 ? "kernelhost failed" : "chromium failed (scripts/setup.sh installs it)");
-            return;
-        }
-        ours += a;
-        theirs += b;
-        state.SetIterationTime(a + b);
-    }
-    state.counters["kernelhost_ms"] = 1000 * ours / double(state.iterations());
-    state.counters["chromium_ms"] = 1000 * theirs / double(state.iterations());
-    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    BenchPair(state, "kernelhost", [&] { return Seconds(kernelhost); }, "kernelhost failed", "chromium",
+              [&] { return Seconds(chromium); }, "chromium failed (scripts/setup.sh installs it)");
     state.SetLabel(kPages[state.range(0)]);
 }
 BENCHMARK(BM_Process)->DenseRange(0, kPageCount - 1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

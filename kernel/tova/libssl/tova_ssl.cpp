@@ -583,6 +583,13 @@ int32_t TSSL_ClientCertChoice(const TSSL* self) { return self->fClientCert; }
 
 tova_bool TSSL_IsAwaitingConfirm(const TSSL* self) { return self->fPhase == kPhaseConfirm; }
 
+tova_bool TSSL_IsAwaitingHost(const TSSL* self)
+{
+    return self && (self->fPhase == kPhaseConfirm || self->fClientAsk == 1 || self->fSignState == kSign_Awaited)
+               ? tova_true
+               : tova_false;
+}
+
 namespace {
 
 // Drives the handshake first when it is not finished, then moves the bytes.

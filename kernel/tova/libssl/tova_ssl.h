@@ -94,6 +94,9 @@ void TSSL_ClientCertSelect(TSSL* self, int32_t index);
 int32_t TSSL_ClientCertChoice(const TSSL* self);
 // True while the handshake waits for the host's confirmation.
 tova_bool TSSL_IsAwaitingConfirm(const TSSL* self);
+// True while the handshake waits for any answer of the host (the server's
+// certificate confirmed, a client certificate chosen, a signature made).
+tova_bool TSSL_IsAwaitingHost(const TSSL* self);
 int32_t TSSL_Read(TSSL* self, void* buffer, int32_t length);
 // With no bytes (nil, 0): the close-notify, once the handshake is done.
 int32_t TSSL_Write(TSSL* self, const void* bytes, int32_t length);

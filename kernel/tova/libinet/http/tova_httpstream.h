@@ -345,6 +345,10 @@ void HTTPStream_DebugDNSCache(HTTPStreamClass* self);
 
 int32_t HTTPStream_WakeUpByTCP(HTTPStreamClass* self, int32_t socket);
 void HTTPStream_WakeUpByDNS(HTTPStreamClass* self, int32_t ticket);
+// Calls the wake-up procedure, when one is stored: a stream's pool entry
+// let its connection go or passed its turn, so that other streams may go on
+// although no socket became ready.
+void HTTPStream_WakeUp(HTTPStreamClass* self);
 
 // Whether a request to the host (with its explicit port text, if any) goes
 // through the proxy.

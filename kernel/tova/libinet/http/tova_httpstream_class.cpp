@@ -776,6 +776,12 @@ int32_t HTTPStream_WakeUpByTCP(HTTPStreamClass* self, int32_t socket)
     return 0;
 }
 
+void HTTPStream_WakeUp(HTTPStreamClass* self)
+{
+    if (self->fWakeUpProc)
+        (void)self->fWakeUpProc(self->fWakeUpUser);
+}
+
 void HTTPStream_WakeUpByDNS(HTTPStreamClass* self, int32_t ticket)
 {
     for (THTTPStream* s = self->fStreams; s; s = s->fNext)

@@ -282,6 +282,7 @@ void THTTPStream_Close(THTTPStream* stream)
         if (stream->fState != TOVA_HTTP_STREAM_ST_OBSOLETE)
             THTTPStreamPool_SetKeepAlive(pool, stream->fDesc, tova_false, -1, -1);
         THTTPStreamPool_Close(pool, stream->fDesc);
+        HTTPStream_WakeUp(stream->fClass);
     }
     THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_OBSOLETE);
     stream->fDesc = -1;
@@ -802,6 +803,8 @@ int32_t SendStep(THTTPStream* stream)
         return TOVA_E_WOULDBLOCK;
     }
     case TOVA_HTTP_STREAM_ST_REQ_CONNECT: {
+        if (stream->fRetryCount > 0)
+            THTTPStreamPool_WantFresh(pool, stream->fDesc);
         const int32_t r = THTTPStreamPool_Connect(pool, stream->fDesc, PeerAddress(&stream->fConnectAddr),
             stream->fConnectPort, (stream->fFlags & TOVA_HTTP_STREAM_PIPELINE) ? tova_true : tova_false,
             https ? tova_true : tova_false, (stream->fFlags & TOVA_HTTP_STREAM_VIA_PROXY) ? tova_true : tova_false,
@@ -889,6 +892,7 @@ int32_t SendStep(THTTPStream* stream)
         const int32_t r = THTTPStreamPool_FinishWrite(pool, stream->fDesc);
         if (r != 0)
             return r;
+        HTTPStream_WakeUp(stream->fClass);  // the next pipelined request may be written
         THTTPStream_ClearResponse(stream);
         THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING);
         return TOVA_E_OK;
@@ -922,8 +926,15 @@ void THTTPStream_ClearResponse(THTTPStream* stream)
 tova_bool THTTPStream_TakeRetry(THTTPStream* stream)
 {
     // A kept-alive connection may have been closed by the server meanwhile:
-    // the request is sent once more on a new one.
-    if (!THTTPStreamPool_StreamHasFlags(&stream->fClass->fPool, stream->fDesc, TOVA_HTTP_TCPSTREAM_KEEPALIVE))
+    // the request is sent once more on a new one. Once part of the answer
+    // came, only a request that may be repeated without harm goes again.
+    THTTPStreamPool* pool = &stream->fClass->fPool;
+    if (!THTTPStreamPool_IsReused(pool, stream->fDesc) &&
+        !THTTPStreamPool_StreamHasFlags(pool, stream->fDesc, TOVA_HTTP_TCPSTREAM_KEEPALIVE))
+        return tova_false;
+    const bool answered = stream->fState >= TOVA_HTTP_STREAM_ST_RSP_CONTINUE;
+    const bool repeatable = stream->fMethod != TOVA_HTTP_METHOD_POST && stream->fMethod != TOVA_HTTP_METHOD_CONNECT;
+    if (answered && !repeatable)
         return tova_false;
     return stream->fRetryCount++ < 1 ? tova_true : tova_false;
 }
@@ -1002,7 +1013,9 @@ int32_t THTTPStream_SendRequest(THTTPStream* stream, int32_t* out_time_left)
         HTTPStream_Debug(self, "PIPELINE STALL in SendRequest, AUTOMATIC RETRY");
         THTTPStream_Reopen(stream);
         result = TOVA_E_WOULDBLOCK;
-    } else if (result == TOVA_E_HTTP_TCP_WRITE) {
+    } else if (result == TOVA_E_HTTP_TCP_WRITE || result == TOVA_E_HTTP_TCP_CONNECT) {
+        // A reused connection that the server reset fails the connect test
+        // too; a fresh one that fails to connect is not retried.
         if (THTTPStream_TakeRetry(stream)) {
             HTTPStream_Debug(self, "com error before receive header, retry");
             THTTPStream_Reopen(stream);
@@ -1010,6 +1023,17 @@ int32_t THTTPStream_SendRequest(THTTPStream* stream, int32_t* out_time_left)
         }
     } else if (result == TOVA_E_OK && stream->fState != TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING) {
         result = TOVA_E_WOULDBLOCK;
+    }
+    // The resolver's datagrams and its request slots send no wake-up, and
+    // the resolver answers "would block" while it waits: while a name is
+    // looked up the owner sleeps a little and looks again, instead of
+    // polling at once.
+    constexpr int32_t kResolvePollMs = 20;
+    if ((result == TOVA_E_IOSLEEP || result == TOVA_E_WOULDBLOCK) &&
+        (stream->fState == TOVA_HTTP_STREAM_ST_REQ_RESOLVE || stream->fState == TOVA_HTTP_STREAM_ST_REQ_RESOLVING)) {
+        result = TOVA_E_IOSLEEP;
+        if (out_time_left && *out_time_left > kResolvePollMs)
+            *out_time_left = kResolvePollMs;
     }
     return result;
 }

@@ -581,6 +581,8 @@ int32_t ReceiveStep(THTTPStream* stream, void* buffer, int32_t length, int32_t* 
         return StepEntityReceiving(stream, buffer, length, out_count);
     case TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVED:
         THTTPStreamPool_FinishRead(&stream->fClass->fPool, stream->fDesc);
+        // The next pipelined response may lie in the buffer already.
+        HTTPStream_WakeUp(stream->fClass);
         if (stream->fContentLength < 0)
             stream->fContentLength = stream->fEntityLen;
         THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_OBSOLETE);

@@ -164,6 +164,7 @@ int32_t AttachReused(THTTPStreamPool* self, int32_t desc, THTTPTCPStream* s, boo
                      const TTCPPeerAddress* address, int32_t port, bool ssl, bool proxy)
 {
     THTTPStreamPoolEntry* entry = &self->fEntries[desc];
+    entry->fFlags |= TOVA_HTTP_ENTRY_REUSED;
     int32_t result = 0;
     if (!pipeline) {
         StreamPool_Log(self, "THTTPStreamPool_Connect()\tdesc = %d(%d) use KeepAlive stream as non pipleine mode", desc,
@@ -233,6 +234,17 @@ void THTTPStreamTimer_Start(THTTPStreamTimer* timer, int32_t kind)
 {
     timer->fEventType = int16_t(kind);
     timer->fStart = Now();
+    timer->fProgress = 0;
+}
+
+void THTTPStreamTimer_NoteResponse(THTTPStreamTimer* timer, int32_t count)
+{
+    if (timer->fEventType == TOVA_HTTP_STREAM_TMEV_RSP) {
+        timer->fProgress += count;
+        if (timer->fProgress < kHTTPStreamTimer_ProgressBytes)
+            return;
+    }
+    THTTPStreamTimer_Start(timer, TOVA_HTTP_STREAM_TMEV_RSP);
 }
 
 void THTTPStreamTimer_Reset(THTTPStreamTimer* timer)
@@ -241,6 +253,7 @@ void THTTPStreamTimer_Reset(THTTPStreamTimer* timer)
     timer->fEventType = TOVA_HTTP_STREAM_TMEV_NONE;
     timer->fStart = 0;
     timer->fSuspendTick = 0;
+    timer->fProgress = 0;
 }
 
 void THTTPTCPStream_Reset(THTTPTCPStream* s)
@@ -339,6 +352,7 @@ int32_t THTTPStreamPool_Connect(THTTPStreamPool* self, int32_t desc, const TTCPP
     TOVA_ASSERT(entry->fFlags & TOVA_HTTP_ENTRY_OPEN);
     TOVA_ASSERT(entry->fPStream == nullptr);
     const bool pipeline = pipeline_flag != 0, ssl = ssl_flag != 0, proxy = proxy_flag != 0;
+    const bool fresh = (entry->fFlags & TOVA_HTTP_ENTRY_FRESH) != 0;
     const int32_t n = self->fMaxStreams;
     // 1: a live idle kept-alive stream to the same peer; dead ones are closed on the way.
     for (int32_t i = 0; i < n; ++i) {
@@ -349,7 +363,7 @@ int32_t THTTPStreamPool_Connect(THTTPStreamPool* self, int32_t desc, const TTCPP
             CloseStream(self, s, true);
             continue;
         }
-        if (Matches(s, address, port, ssl, host, host_port) && s->fRefCount < 1)
+        if (!fresh && Matches(s, address, port, ssl, host, host_port) && s->fRefCount < 1)
             return AttachReused(self, desc, s, pipeline, address, port, ssl, proxy);
     }
     // 2: a free stream.
@@ -362,7 +376,7 @@ int32_t THTTPStreamPool_Connect(THTTPStreamPool* self, int32_t desc, const TTCPP
     }
     // 3: a kept-alive stream to the same peer with room for one more request.
     THTTPTCPStream* candidate = nullptr;
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; i < n && !fresh; ++i) {
         THTTPTCPStream* s = &self->fStreams[i];
         if (!Has(s, TOVA_HTTP_TCPSTREAM_KEEPALIVE) || !Matches(s, address, port, ssl, host, host_port))
             continue;
@@ -376,10 +390,10 @@ int32_t THTTPStreamPool_Connect(THTTPStreamPool* self, int32_t desc, const TTCPP
     }
     if (candidate)
         return AttachReused(self, desc, candidate, pipeline, address, port, ssl, proxy);
-    // 4: recycle an idle kept-alive stream to another peer.
+    // 4: recycle an idle kept-alive stream to another peer (or to any, for a fresh one).
     for (int32_t i = 0; i < n; ++i) {
         THTTPTCPStream* s = &self->fStreams[i];
-        if (Has(s, TOVA_HTTP_TCPSTREAM_KEEPALIVE) && !Matches(s, address, port, ssl, host, host_port) &&
+        if (Has(s, TOVA_HTTP_TCPSTREAM_KEEPALIVE) && (fresh || !Matches(s, address, port, ssl, host, host_port)) &&
             s->fRefCount < 1) {
             CloseStream(self, s, true);
             s->fHTTPVersion = -1;
@@ -512,7 +526,7 @@ int32_t THTTPStreamPool_Read(THTTPStreamPool* self, int32_t desc, void** io_buff
         if (result == 0)
             SetBit(s, TOVA_HTTP_TCPSTREAM_CLOSED_BY_SERVER, true);
         if (result >= 0) {
-            THTTPStreamTimer_Start(&entry->fTimer, TOVA_HTTP_STREAM_TMEV_RSP);
+            THTTPStreamTimer_NoteResponse(&entry->fTimer, result);
             StreamPool_Log(self, "\tSet Timer");
         }
         StreamPool_Log(self, "\tread len = %d, buf = %-.10s, result = %d", room, reinterpret_cast<const char*>(target), result);
@@ -714,6 +728,18 @@ tova_bool THTTPStreamPool_StreamHasFlags(THTTPStreamPool* self, int32_t desc, ui
 {
     THTTPStreamPoolEntry* entry = EntryWithStream(self, desc);
     return entry && (entry->fPStream->fFlags & mask) ? tova_true : tova_false;
+}
+
+tova_bool THTTPStreamPool_IsReused(THTTPStreamPool* self, int32_t desc)
+{
+    THTTPStreamPoolEntry* entry = EntryWithStream(self, desc);
+    return entry && (entry->fFlags & TOVA_HTTP_ENTRY_REUSED) ? tova_true : tova_false;
+}
+
+void THTTPStreamPool_WantFresh(THTTPStreamPool* self, int32_t desc)
+{
+    if (ValidDesc(desc) && (self->fEntries[desc].fFlags & TOVA_HTTP_ENTRY_OPEN))
+        self->fEntries[desc].fFlags |= TOVA_HTTP_ENTRY_FRESH;
 }
 
 void THTTPStreamPool_CloseAllKeepAlive(THTTPStreamPool* self)

@@ -48,6 +48,10 @@ enum : uint32_t {
     TOVA_HTTP_ENTRY_OPEN = 0x1,
     TOVA_HTTP_ENTRY_STALL = 0x2,
     TOVA_HTTP_ENTRY_PIPELINED = 0x4,
+    // Attached to a connection that had served earlier requests.
+    TOVA_HTTP_ENTRY_REUSED = 0x8,
+    // The next Connect takes a new connection (THTTPStreamPool_WantFresh).
+    TOVA_HTTP_ENTRY_FRESH = 0x10,
 };
 
 enum : int16_t {
@@ -111,6 +115,7 @@ struct THTTPStreamTimer {
     int16_t fEventType;
     int32_t fStart;
     int32_t fSuspendTick;
+    int32_t fProgress;  // response bytes read since the response timer last started
 };
 
 struct THTTPTCPStream {
@@ -188,6 +193,13 @@ void THTTPStreamPool_SetKeepAlive(THTTPStreamPool* self, int32_t desc, tova_bool
 tova_bool THTTPStreamPool_SetHTTPVersion(THTTPStreamPool* self, int32_t desc, int32_t version);
 void THTTPStreamPool_Stall(THTTPStreamPool* self, int32_t desc);
 tova_bool THTTPStreamPool_StreamHasFlags(THTTPStreamPool* self, int32_t desc, uint32_t mask);
+// Whether the entry's connection had served earlier requests when the entry
+// took it (a kept-alive connection used again).
+tova_bool THTTPStreamPool_IsReused(THTTPStreamPool* self, int32_t desc);
+// The entry's next Connect takes no connection that served before: the
+// request is retried after a reused connection failed it, and the next
+// reused one may be about to fail alike.
+void THTTPStreamPool_WantFresh(THTTPStreamPool* self, int32_t desc);
 void THTTPStreamPool_CloseAllKeepAlive(THTTPStreamPool* self);
 void THTTPStreamPool_CloseAll(THTTPStreamPool* self);
 int32_t THTTPStreamPool_KeepAliveTimeout(THTTPStreamPool* self);
@@ -230,3 +242,10 @@ TSSL* THTTPStreamPool_SSLOf(THTTPStreamPool* self, int32_t desc);
 void THTTPTCPStream_Reset(THTTPTCPStream* stream);
 void THTTPStreamTimer_Start(THTTPStreamTimer* timer, int32_t kind);
 void THTTPStreamTimer_Reset(THTTPStreamTimer* timer);
+// `count` response bytes were read (0: the end). The response time-out
+// counts from the last read that moved the response on by
+// kHTTPStreamTimer_ProgressBytes since the timer started: a server that
+// trickles its answer a few bytes at a time holds a load no longer than the
+// time-out, while a slow link that keeps delivering is not cut off.
+inline constexpr int32_t kHTTPStreamTimer_ProgressBytes = 1024;
+void THTTPStreamTimer_NoteResponse(THTTPStreamTimer* timer, int32_t count);

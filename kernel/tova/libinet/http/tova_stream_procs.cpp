@@ -410,7 +410,7 @@ int32_t THTTPStreamPool_IsProxyConnected(THTTPStreamPool* self, int32_t desc, co
         StreamPool_Log(self, "\tSSL Tunneling: TCPReadPeer() returns error %d", n);
         return TOVA_E_HTTP_TCP_READ;
     }
-    THTTPStreamTimer_Start(&entry->fTimer, TOVA_HTTP_STREAM_TMEV_RSP);
+    THTTPStreamTimer_NoteResponse(&entry->fTimer, n);
     StreamPool_Log(self, "THTTPStreamPool_IsProxyConnected(): Set Timer");
     s->fBufLen += n;
     const int32_t header = HTTPHeader_FindEnd(s->fBuffer, s->fBufLen);
@@ -486,6 +486,9 @@ int32_t THTTPStreamPool_StartSSL(THTTPStreamPool* self, int32_t desc, uint32_t t
         GiveUp(self, &self->fEntries[desc], s);
         return TOVA_E_NOMEM;
     }
+    // The handshake is part of connecting: a server that takes the
+    // connection and never answers the hello must not hold the load for ever.
+    THTTPStreamTimer_Start(&self->fEntries[desc].fTimer, TOVA_HTTP_STREAM_TMEV_CONNECT);
     return TOVA_E_OK;
 }
 
@@ -503,8 +506,12 @@ int32_t THTTPStreamPool_IsHandshakeFinished(THTTPStreamPool* self, int32_t desc)
         if (n != TOVA_E_WOULDBLOCK && n != TOVA_E_IOSLEEP)
             StreamPool_Log(self, "THTTPStreamPool_IsHandshakeFinished() desc = %d(%d) error = %d", desc,
                 int32_t(s - self->fStreams), n);
+        else if (TSSL_IsAwaitingHost(THTTPStreamPool_SSLOf(self, desc)))
+            // The time the user takes to answer does not count.
+            THTTPStreamTimer_Start(&self->fEntries[desc].fTimer, TOVA_HTTP_STREAM_TMEV_CONNECT);
         return n;
     }
+    THTTPStreamTimer_Reset(&self->fEntries[desc].fTimer);
     s->fTunnelState = TOVA_HTTP_TUNNEL_SECURED;
     StreamPool_Observe(self, &self->fEntries[desc], nullptr, 14);
     StreamPool_Observe(self, &self->fEntries[desc], nullptr, 3);

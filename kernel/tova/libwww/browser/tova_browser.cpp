@@ -847,6 +847,15 @@ int32_t MetaSetCookie(void* store, const char* url, int32_t url_length, const ch
     return answer == TOVA_E_NOMEM ? TOVA_E_NOMEM : 0;
 }
 
+// A connection of the pool is ready, or one of its entries may go on
+// without a socket event (a connection freed, a pipelined turn passed): the
+// browser's loop runs its next step at once instead of sleeping on.
+int32_t StreamWakeUp(void* browser)
+{
+    TBrowser_WakeUpHost(static_cast<TBrowser*>(browser));
+    return 0;
+}
+
 // The HTTP channel class of the browser's pages, in its own block.
 bool NewHTTPChannel(TBrowser* browser)
 {
@@ -866,6 +875,7 @@ bool NewHTTPChannel(TBrowser* browser)
     HTTPChannel_SetCloseHook(http, TBrowser_ChannelCloseHook, browser);
     HTTPStream_SetNotifyStateProc(&http->fStreamClass, TBrowser_StreamStateHook, browser);
     HTTPStream_SetStreamEndProc(&http->fStreamClass, TBrowser_StreamEndHook, browser);
+    (void)HTTPStream_SetWakeUpCallback(&http->fStreamClass, StreamWakeUp, browser);
     browser->fHTTPChannel = http;
     browser->fMetaCookieProc = MetaSetCookie;
     browser->fMetaCookieStore = &http->fStreamClass;
@@ -1063,6 +1073,15 @@ int32_t TBrowser_SetImageUseGuard(TBrowser* browser, int32_t value)
 TURLSchemeTable* TBrowser_SchemeTable(TBrowser* browser)
 {
     return &browser->fSchemes;
+}
+
+void TBrowser_SocketReady(TBrowser* browser, int32_t socket)
+{
+    if (!browser || !browser->fHTTPChannel)
+        return;
+    HTTPStreamClass* streams = &browser->fHTTPChannel->fStreamClass;
+    if (THTTPStreamPool_OwnsSocket(&streams->fPool, socket))
+        (void)HTTPStream_WakeUpByTCP(streams, socket);
 }
 
 TSSLClass* TBrowser_SSLClass(TBrowser* browser)

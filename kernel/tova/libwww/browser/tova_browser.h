@@ -963,6 +963,10 @@ void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t mime, int32_t limit
 int32_t TBrowser_SetImageUseGuard(TBrowser* browser, int32_t value);
 TURLSchemeTable* TBrowser_SchemeTable(TBrowser* browser);
 TSSLClass* TBrowser_SSLClass(TBrowser* browser);
+// The host's socket peers report that `socket` is ready: when it is one of
+// the browser's connections, the loop runs its next step at once. Reports
+// that come after the connection let the socket go concern nobody.
+void TBrowser_SocketReady(TBrowser* browser, int32_t socket);
 void TBrowser_SetCharFallbackProc(TBrowser* browser, TBrowserCharFallbackProc proc);
 void TBrowser_SetNewWindowProc(TBrowser* browser, TBrowserNewWindowProc proc, void* data);
 // The built-in pictures in slot 0 (a page's picture not there) and slot 1

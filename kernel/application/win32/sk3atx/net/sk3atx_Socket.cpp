@@ -108,7 +108,11 @@ int32_t ReadWriteTest(int32_t socket, int32_t what)
 {
     using namespace plat::net;
     const int asked = what == 1 ? kReadable : what == 2 ? kWritable : (kReadable | kWritable);
-    const int ready = WaitReady(socket, asked, kWaitMs);
+    // With a wake-up procedure the loop hears of readiness by message: a
+    // test that waited would only hold the thread, and a kept-alive
+    // connection checked before each reuse would pass at most ten requests a
+    // second.
+    const int ready = WaitReady(socket, asked, Peer().fWakeUp ? 0 : kWaitMs);
     if (ready < 0)
         return TOVA_E_GENERIC;
     // A hang-up or error makes the socket readable: the next read reports it.

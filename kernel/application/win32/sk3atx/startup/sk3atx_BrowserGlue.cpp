@@ -326,6 +326,15 @@ void CBrowserGlue_OnCoreTimer(CBrowserGlue* glue)
 
 // ---- Start and end --------------------------------------------------------------------
 
+namespace {
+
+void Glue_SocketReady(void* argument, int32_t socket)
+{
+    TBrowser_SocketReady(static_cast<TBrowser*>(argument), socket);
+}
+
+}  // namespace
+
 int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
 {
     HostAreas_Reset(&glue->fAreas);
@@ -365,6 +374,9 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         CBrowserGlue_Finalize(glue);
         return 7;
     }
+    // The loop sleeps while the browser's connections wait, until a socket
+    // is ready or a time-out is due, instead of polling them.
+    CorePeer_NetSetWakeUp(Glue_SocketReady, browser);
     TBrowser_SetCharFallbackProc(browser, Glue_CharFallback);
     TBrowser_SetNewWindowProc(browser, Glue_NewWindowRequest, glue);
     TBrowser_RegisterChannel(browser, 0, TBrowser_HTTPChannel(browser));
@@ -471,6 +483,8 @@ void CBrowserGlue_Finalize(CBrowserGlue* glue)
     if (glue->fWidgetContext)
         TPWSGlobalContext_Delete(glue->fWidgetContext);
     glue->fWidgetContext = nullptr;
+    // No readiness report may reach the browser once it is gone.
+    CorePeer_NetSetWakeUp(nullptr, nullptr);
     if (glue->fBrowser->fInitialized)
         TBrowser_StandardFinalize(glue->fBrowser);
     if (glue->fCoreHeap) {

@@ -7,6 +7,7 @@
 extern "C" {
 int32_t tovaNetInitializePeer() __attribute__((weak));
 int32_t tovaNetFinalizePeer() __attribute__((weak));
+TCorePeerSocketProc tovaTCPSetWakeUpCallbackPeer(TCorePeerSocketProc procedure, void* argument) __attribute__((weak));
 }
 
 void CorePeer_DebugLogDebugProc(TCorePeerTextProc print, TCorePeerTextProc print2, TCorePeerTextProc assertion)
@@ -18,6 +19,12 @@ void CorePeer_NetInitialize()
 {
     if (tovaNetInitializePeer)
         (void)tovaNetInitializePeer();
+}
+
+void CorePeer_NetSetWakeUp(TCorePeerSocketProc procedure, void* argument)
+{
+    if (tovaTCPSetWakeUpCallbackPeer)
+        (void)tovaTCPSetWakeUpCallbackPeer(procedure, argument);
 }
 
 void CorePeer_NetFinalize()

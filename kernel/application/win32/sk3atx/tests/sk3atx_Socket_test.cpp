@@ -328,6 +328,24 @@ TEST_F(SocketPeerTest, BufferSizesAndReadinessOfBothDirections)
     EXPECT_EQ(tovaTCPCanReadWritePeer(s, 5), 3);
 }
 
+// Only a caller that polls is held up by a readiness test; with a wake-up
+// procedure the answer comes at once (the loop hears of readiness anyway),
+// so that a kept-alive connection checked before each reuse costs nothing.
+TEST_F(SocketPeerTest, ReadinessTestWaitsOnlyWithoutAWakeUpProcedure)
+{
+    TcpServer server;
+    int peer = -1;
+    const int32_t s = ConnectedPair(server, &peer);
+    const auto elapsedMs = [&] {
+        const uint32_t start = plat::TickCount();
+        EXPECT_EQ(tovaTCPCanReadWritePeer(s, 1), 0);
+        return plat::TickCount() - start;
+    };
+    EXPECT_LT(elapsedMs(), 50u);
+    (void)tovaTCPSetWakeUpCallbackPeer(nullptr, nullptr);
+    EXPECT_GE(elapsedMs(), 90u);
+}
+
 TEST_F(SocketPeerTest, UdpDatagramsWithAndWithoutTheSender)
 {
     const int32_t a = tovaUDPOpenPeer();

@@ -6,9 +6,15 @@
 #include "platform/com/bstr.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
+#include "platform/net/net.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 // The tests link the kernel's modules as a kernel build does; this is their
 // generation.
@@ -216,8 +222,36 @@ void BrowserTest::TearDown()
 
 void BrowserTest_RunUntilIdle()
 {
+    // The browser sleeps while its connections wait; their readiness comes
+    // as messages from the socket watch. While sockets are open the loop is
+    // called idle only once no message came for a while, so that a load
+    // from a server on the loopback gets the time to go on.
+    constexpr uint32_t kSocketQuietMs = 100;
     for (int round = 0; round < 50; ++round) {
-        if (plat::LoopRunUntilIdle(200) == plat::RunResult::Idle && GetGlueBrowserMain()->fTimer == 0)
+        if (plat::LoopRunUntilIdle(200) != plat::RunResult::Idle)
+            continue;
+        if (plat::net::SelectCount() > 0) {
+            plat::MessageWait(kSocketQuietMs);
+            plat::Message waiting;
+            if (plat::MessagePeek(waiting, false))
+                continue;
+        }
+        if (GetGlueBrowserMain()->fTimer == 0)
             return;
     }
+}
+
+void BrowserTest_RequestPost(TBrowserPane* pane, TBrowserPane* origin, const std::string& address, const char* body)
+{
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    TURLString url = FixedString_NewSS(address.data(), int32_t(address.size()));
+    ASSERT_NE(url, tova_handle_nil);
+    TContentRequest request;
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_POST,
+                                          tova_handle_nil, url, TOVA_CHARSET_ISO_8859_1, nullptr),
+              TOVA_E_OK);
+    (void)TFixedString_Delete(url);
+    ASSERT_TRUE(TContentRequest_SetPostData(&request, TOVA_CONTENT_POST_URLENCODED, body, int32_t(std::strlen(body))));
+    EXPECT_EQ(TBrowserPane_RequestLocation(pane, origin, &request, nullptr, nullptr), 0);
+    TContentRequest_Tidy(&request);
 }

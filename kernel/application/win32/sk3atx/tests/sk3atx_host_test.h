@@ -45,6 +45,10 @@ public:
 int32_t StartRecordedBrowser();
 // Runs the loop until the browser has nothing left to do now.
 void BrowserTest_RunUntilIdle();
+struct TBrowserPane;
+// Asks the pane (for the origin pane, or none) to post the form body to the
+// URL, as a submitted form is loaded.
+void BrowserTest_RequestPost(TBrowserPane* pane, TBrowserPane* origin, const std::string& address, const char* body);
 
 // A started browser over a headless host window; ended in TearDown. The
 // glue outlives every browser of the program: the preferences, language and

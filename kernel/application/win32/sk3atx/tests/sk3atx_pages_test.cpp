@@ -52,22 +52,6 @@ protected:
                 return true;
         return false;
     }
-    // Asks the pane (for the origin pane, or none) to post the form body to the URL.
-    static void RequestPost(TBrowserPane* pane, TBrowserPane* origin, const std::string& address, const char* body)
-    {
-        TBrowser* browser = TBrowserPane_Browser(pane);
-        TURLString url = FixedString_NewSS(address.data(), int32_t(address.size()));
-        ASSERT_NE(url, tova_handle_nil);
-        TContentRequest request;
-        ASSERT_EQ(TContentRequest_InitWithURL(&request, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_POST,
-                                              tova_handle_nil, url, TOVA_CHARSET_ISO_8859_1, nullptr),
-                  TOVA_E_OK);
-        (void)TFixedString_Delete(url);
-        ASSERT_TRUE(
-            TContentRequest_SetPostData(&request, TOVA_CONTENT_POST_URLENCODED, body, int32_t(std::strlen(body))));
-        EXPECT_EQ(TBrowserPane_RequestLocation(pane, origin, &request, nullptr, nullptr), 0);
-        TContentRequest_Tidy(&request);
-    }
     int32_t fSaved[7] = {};
 };
 
@@ -150,7 +134,7 @@ TEST_F(PagesTest, APostedRequestIsLoggedWithItsParametersInItsWindowsLog)
     TBrowserPane* pane = &GetGlueBrowserWindow()->fCoreWindow->fRootPane;
     const std::string sent = server.URL("/sent");
     const char body[] = "who=e2e&word=kana";
-    ASSERT_NO_FATAL_FAILURE(RequestPost(pane, nullptr, sent, body));
+    ASSERT_NO_FATAL_FAILURE(BrowserTest_RequestPost(pane, nullptr, sent, body));
     for (int32_t round = 0; round < 50 && !Ended(); ++round)
         BrowserTest_RunUntilIdle();
     ASSERT_TRUE(Ended());
@@ -207,7 +191,7 @@ TEST_F(PagesTest, AViewerWindowsLoadsGoThroughTheHostAndItsPagesStillLoad)
     // A form sent from the viewer keeps its data and its method.
     const std::string sent = server.URL("/sent");
     const char body[] = "who=viewer";
-    ASSERT_NO_FATAL_FAILURE(RequestPost(pane, pane, sent, body));
+    ASSERT_NO_FATAL_FAILURE(BrowserTest_RequestPost(pane, pane, sent, body));
     for (int32_t round = 0; round < 50 && shown() != sent; ++round)
         BrowserTest_RunUntilIdle();
     EXPECT_EQ(shown(), sent);
