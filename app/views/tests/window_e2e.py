@@ -10,6 +10,9 @@ of its X windows are taken:
     keys the skin draws;
   - Down moves the focus from link to link and, past them, scrolls the page;
     the wheel scrolls it back;
+  - Page Down turns the page by nine tenths of the view, the last turn stops
+    at the page's end and focuses the link it brings in; Page Up turns back
+    the same way, its first turn focusing the lowest link it brings in;
   - Return and a click follow a link, Backspace goes back;
   - an access key focuses its link, the same key again follows it;
   - every drawn key shows its pressed picture while the mouse holds it;
@@ -218,6 +221,46 @@ def first_ink_row(picture, top):
     return None
 
 
+def page_box(picture):
+    """The page's part of the screen window: the white rectangle inside the handset's dark frame."""
+    width, height = picture.size
+
+    def inner_edge(pixels):
+        # From outside in: past the frame (dark), the first white pixel.
+        seen_frame = False
+        for i, c in enumerate(pixels):
+            if max(c) < 80:
+                seen_frame = True
+            elif seen_frame and c == (255, 255, 255):
+                return i
+        return None
+
+    column = [picture.getpixel((width // 2, y)) for y in range(height)]
+    row = [picture.getpixel((x, height // 2)) for x in range(width)]
+    return (inner_edge(row), inner_edge(column), width - inner_edge(row[::-1]), height - inner_edge(column[::-1]))
+
+
+def turned_by(before, after, box, steps):
+    """Which of the vertical moves in `steps` (positive: the page went up) turns `before` into `after`
+    inside `box`, or None. A move fits when the rows both pictures show are the same."""
+    from PIL import ImageChops
+
+    left, top, right, bottom = box
+    for step in steps:
+        shown = bottom - top - abs(step)
+        if shown < 8:
+            continue
+        if step > 0:
+            a = after.crop((left, top, right, top + shown))
+            b = before.crop((left, top + step, right, top + step + shown))
+        else:
+            a = after.crop((left, top - step, right, top - step + shown))
+            b = before.crop((left, top, right, top + shown))
+        if ImageChops.difference(a.convert("RGB"), b.convert("RGB")).getbbox() is None:
+            return step
+    return None
+
+
 def mean_difference(a, b):
     from PIL import ImageChops, ImageStat
 
@@ -309,7 +352,34 @@ def run(s, keypad):
     for _ in range(12):
         s.button(4, True)
         s.button(4, False)
-    s.settle(s.screen, lambda p: first_ink_row(p, 40) == top, "the wheel did not scroll the page back", name="wheel")
+    at_top = s.settle(s.screen, lambda p: first_ink_row(p, 40) == top, "the wheel did not scroll the page back",
+                      name="wheel")
+
+    # Page Down turns the page by nine tenths of the view's height; the
+    # second turn stops at the page's end, whose link it focuses.
+    box = page_box(at_top)
+    view = box[3] - box[1]
+    step = view * 90 // 100
+    print("page %r, a page step of %d" % (box, step))
+    s.key("Next")
+    turned = s.settle(s.screen, lambda p: turned_by(at_top, p, box, [step]) == step,
+                      "Page Down did not turn the page by nine tenths of the view", name="page-down1")
+    s.key("Next")
+    end = s.settle(s.screen, lambda p: focus_rows(p) and focus_rows(p)[0] > box[3] - view // 4,
+                   "a second Page Down did not bring in and focus the link at the page's end", name="page-down2")
+    last = turned_by(turned, end, box, range(step, 0, -1))
+    if last is None or last >= step:
+        fail("the second Page Down moved the page by %r, not a part of a page step" % last)
+    if count(end, (255, 255, 255), (box[0], box[3] - 8, box[2], box[3])) == 0:
+        fail("the second Page Down went past the page's end")
+    # Page Up turns back by a whole step, which brings the links in again
+    # and focuses the lowest of them (the first going up), then to the top.
+    s.key("Prior")
+    s.settle(s.screen, lambda p: turned_by(end, p, box, [-step]) == -step,
+             "Page Up did not turn the page back by nine tenths of the view", name="page-up1")
+    s.key("Prior")
+    s.settle(s.screen, lambda p: first_ink_row(p, 40) == top and focus_rows(p) == focus_rows(third),
+             "Page Up did not turn back to the top with the focus on its last link", name="page-up2")
 
     # Every drawn key shows its pressed picture while the mouse holds it.
     pressed_skin = keypad.crop((SKIN[0], 0, 2 * SKIN[0], SKIN[1]))

@@ -1,5 +1,5 @@
 // The host's side of the front end: pointer capture through the router, the widget focus flag, the pointer's
-// edge flags and its aim at the focused pane, arrow keys through focus navigation, and core steps inside a modal loop.
+// edge flags and its aim at the focused pane, arrow and page keys through focus navigation, and core steps inside a modal loop.
 #include <gtest/gtest.h>
 
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
@@ -130,6 +130,57 @@ TEST_F(FrontEndGlueTest, TheDownArrowMovesTheFocusToTheNextTargetBelow)
     EXPECT_EQ(TBrowserPane_FocusedTarget(page_), &targets[1]);
     (void)CBrowserGlue_KeyDown(glue_, 38, 1, 0);
     EXPECT_EQ(TBrowserPane_FocusedTarget(page_), &targets[0]);
+}
+
+TEST_F(FrontEndGlueTest, PageKeysTurnTheViewByNineTenthsWithinThePageAndFocusTheFirstTargetTheyBringIn)
+{
+    // A view of 100 on a page of 1000: a page step is 90, the last view starts at 900.
+    TBrowserPane_SetPageGeometry(page_, 240, 100, 240, 1000);
+    constexpr int kTargets = 3;
+    const int32_t tops[kTargets] = {10, 150, 400};
+    TPageFocusTarget targets[kTargets]{};
+    for (int i = 0; i < kTargets; ++i) {
+        targets[i].fStateFlags = kPageFocusTarget_Participates;
+        targets[i].fRect = TRect{0, tops[i], 100, 20};
+        targets[i].fAnchorX = 0;
+        targets[i].fAnchorY = tops[i] + 20;
+        targets[i].fInputType = -1;
+        targets[i].fNeighbor[TOVA_EVT_NEXT] = i + 1 < kTargets ? &targets[i + 1] : nullptr;
+        targets[i].fNeighbor[TOVA_EVT_PREV] = i > 0 ? &targets[i - 1] : nullptr;
+    }
+    TPageFocusState* state = TPageDepot_FocusState(page_);
+    state->fHead[TOVA_EVT_NEXT] = &targets[0];
+    state->fHead[TOVA_EVT_PREV] = &targets[kTargets - 1];
+    state->fFocused = &targets[0];
+
+    constexpr int32_t kPrior = 0x21, kNext = 0x22;
+    struct Row {
+        int32_t key;
+        int32_t scrollY;
+        int focused;  // index into targets
+    };
+    const Row rows[] = {
+        {kNext, 90, 1},   // the first target left the view: the one the step brought in takes the focus
+        {kNext, 180, 1},  // none in the new view: the view turns alone, the focus stays
+        {kNext, 270, 1}, {kNext, 360, 2}, {kNext, 450, 2},
+        {kNext, 540, 2}, {kNext, 630, 2}, {kNext, 720, 2}, {kNext, 810, 2},
+        {kNext, 900, 2},  // the last step stops at the page's end
+        {kNext, 900, 2},  // at the end no target lies below: nothing moves
+        {kPrior, 810, 2}, {kPrior, 720, 2},
+        {kPrior, 630, 2}, {kPrior, 540, 2}, {kPrior, 450, 2},
+        {kPrior, 360, 2},  // the focused target is still in view: it keeps the focus
+        {kPrior, 270, 2}, {kPrior, 180, 2},
+        {kPrior, 90, 1}, {kPrior, 0, 0},
+    };
+    int step = 0;
+    for (const Row& row : rows) {
+        EXPECT_EQ(CBrowserGlue_KeyDown(glue_, row.key, 1, 0), kGlueKey_NoScroll) << step;
+        TRect view{};
+        TBrowserPane_PageView(page_, &view);
+        EXPECT_EQ(view.fY, row.scrollY) << "step " << step;
+        EXPECT_EQ(TBrowserPane_FocusedTarget(page_), &targets[row.focused]) << "step " << step;
+        ++step;
+    }
 }
 
 TEST_F(FrontEndGlueTest, CoreStepsGoOnInsideAModalLoopOfACommandHandler)
