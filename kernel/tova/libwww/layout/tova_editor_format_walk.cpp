@@ -485,10 +485,15 @@ void SetStaticPositions(TPageEditor* e, tova_pix paragraph)
     }
 }
 
-// The replaced items of a paragraph take their size before its lines are made.
-bool SizeImages(TPageEditor* e, tova_pix paragraph)
+// The replaced items of a paragraph take their size before its lines are
+// made. A wrap that goes on in an open paragraph sizes only those from its
+// open last line on: the lines before are made and keep their items' sizes,
+// and a page of many pictures in one paragraph would size them all again
+// each time one more is appended.
+bool SizeImages(TPageEditor* e, tova_pix paragraph, bool resumed)
 {
-    return TPageEditor_ApplyParagraphObjects(e, paragraph, TPageEditor_Read(e, paragraph, &TEditorParagraph::fWidth));
+    return TPageEditor_ApplyParagraphObjects(e, paragraph, TPageEditor_Read(e, paragraph, &TEditorParagraph::fWidth),
+                                             resumed ? TPageEditor_WrapResumeItem(e, paragraph) : tova_pix_nil);
 }
 
 // The box computation a block runs when the walk enters it, chosen by its
@@ -663,7 +668,7 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip, tova_pix si
         if (!resumed && (!TPageEditor_PlaceParagraph(e, pix) || !PlaceFloats(e, pix)))
             return Step::kFailed;
         // A paragraph resumed after the page maker appended to it may hold new images.
-        if (!SizeImages(e, pix)) return Step::kFailed;
+        if (!SizeImages(e, pix, resumed)) return Step::kFailed;
         const int32_t old = TPageEditor_Read(e, pix, &TEditorParagraph::fHeight);
         TPageEditorWrapRequest request{0, 0, budget, tova_false, 0, 0};
         if (e->fTextSource && !TPageEditor_WrapParagraph(e, pix, &request)) return Step::kFailed;
