@@ -423,6 +423,7 @@ TEST_F(BrowserPageTest, PicturesLearntAtOnceAnswerAsAWalkOfThemDoes)
     const LearntImagesProbe probe = ProbeLearntImages(depot, asked);
     EXPECT_TRUE(probe.fLearnt);
     EXPECT_EQ(probe.fDiffering, 0);
+    EXPECT_EQ(probe.fDifferingUnlearnt, 0);
     EXPECT_EQ(probe.fShown, 15);  // every pair that names a picture by one of its elements
     EXPECT_TRUE(probe.fForgotten);
 }

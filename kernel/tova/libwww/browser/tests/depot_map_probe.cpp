@@ -60,5 +60,9 @@ LearntImagesProbe ProbeLearntImages(TPageDepot* depot, const std::vector<std::pa
     }
     TPageDepot_ForgetPageImages(&index);
     probe.fForgotten = !index.fLearnt && !index.fByKey.fSlots && !index.fByElement.fSlots;
+    TPageImageIndex unlearnt{};
+    for (const auto& [doc, layout] : asked)
+        probe.fDifferingUnlearnt +=
+            TPageDepot_IndexedPageImage(depot, &unlearnt, doc, layout) != TPageDepot_ElementPageImage(depot, doc, layout);
     return probe;
 }

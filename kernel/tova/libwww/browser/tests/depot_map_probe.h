@@ -33,10 +33,13 @@ bool MarkImageInputPicture(TPageDepot* depot, tova_pix layout_element, bool inpu
 
 // The pictures the depot learns at once, asked for each (document element,
 // layout element) pair: how many answers differ from a walk of them, and how
-// many pairs show a picture. fLearnt: whether the depot could learn them.
+// many pairs show a picture. fLearnt: whether the depot could learn them;
+// fDifferingUnlearnt: the answers of an index that learnt nothing (as when
+// the tank had no room), which must walk.
 struct LearntImagesProbe {
     bool fLearnt = false;
     int32_t fDiffering = 0;
+    int32_t fDifferingUnlearnt = 0;
     int32_t fShown = 0;
     bool fForgotten = false;
 };
