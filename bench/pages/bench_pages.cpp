@@ -12,6 +12,9 @@
 // open (b, i and font over and over, each holding one letter) beside one of
 // the same N elements each closed after its letter, one after the other in
 // the same run; the counter ratio is the open page's time over the closed.
+// BM_ManyPictures: in the started kernel, a page of N pictures of one
+// paragraph, each its own file: the time until it is painted, and per
+// picture (per_picture_us; it should not grow with N).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -157,6 +160,50 @@ void BM_NestedInline(benchmark::State& state)
     state.counters["ratio"] = siblings > 0 ? nested / siblings : 0;
 }
 BENCHMARK(BM_NestedInline)->Arg(900)->Arg(3000)->Arg(9000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A page of `count` pictures in one paragraph, each of its own URL, beside a small picture file.
+std::string PicturesPage(int64_t count)
+{
+    const std::string dir = "/tmp/bench_pages_pictures_" + std::to_string(getpid());
+    if (std::system(("mkdir -p " + dir + " && cp " NX_SOURCE_DIR "/tests/pages/pictures/green.png " + dir).c_str()) != 0)
+        return std::string();
+    std::string page = "<html><body><p>";
+    for (int64_t i = 0; i < count; ++i) page += "<img src=\"green.png?" + std::to_string(i) + "\">";
+    page += "</p></body></html>";
+    const std::string path = dir + "/pictures_" + std::to_string(count) + ".html";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::string();
+    const bool written = std::fwrite(page.data(), 1, page.size(), f) == page.size();
+    return std::fclose(f) == 0 && written ? "file:///C:" + path : std::string();
+}
+
+void BM_ManyPictures(benchmark::State& state)
+{
+    if (!Started()) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    const std::string url = PicturesPage(state.range(0));
+    if (url.empty()) {
+        state.SkipWithError("the page could not be written");
+        return;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = SecondsToPaint(url);
+        if (seconds < 0) {
+            state.SkipWithError("the page was not painted");
+            return;
+        }
+        total += seconds;
+        state.SetIterationTime(seconds);
+        state.PauseTiming();
+        BrowserTest_RunUntilIdle();
+        state.ResumeTiming();
+    }
+    state.counters["per_picture_us"] = 1e6 * total / double(state.iterations()) / double(state.range(0));
+}
+BENCHMARK(BM_ManyPictures)->Arg(500)->Arg(2000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 double Seconds(const std::string& command)
 {

@@ -142,8 +142,10 @@ int32_t ReadStep(TFilepChannel* channel, TContentSpec* spec)
     int32_t room = 0;
     void* buffer = TContentSpec_GetWriteBuffer(spec, channel->fClass->fReadSize, &room);
     if (buffer == nullptr) {
+        // What arrived stays; the load ends here, as after a read error.
         TContentSpec_CommitWrite(spec, 0);
         TContentSpec_SetErrorCode(spec, TOVA_E_NOMEM);
+        TContentSpec_EndWrite(spec);
         return 3;
     }
     if (room <= 0) {

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <initializer_list>
+#include <utility>
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -1272,20 +1273,72 @@ TContent* TPageDepot_ImageData(TPageDepot* depot, tova_pix inclusion)
     return content ? TContent_Clone(content) : nullptr;
 }
 
-tova_pix TPageDepot_ElementPageImage(TPageDepot* depot, uintptr_t outline_element, uintptr_t layout_element)
+namespace {
+
+// Each inline page image that is not dropped, in inclusion order, until the
+// visit answers true.
+template <typename Visit>
+void EachInlinePageImage(TPageDepot* depot, Visit visit)
 {
-    if (!depot->fInclusionRoot || (!outline_element && !layout_element)) return tova_pix_nil;
-    tova_pix by_layout = tova_pix_nil;
+    if (!depot->fInclusionRoot) return;
     for (tova_pix inc = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); inc; inc = TTree_Next(&depot->fTree, inc)) {
         if (!IsImage(Read(depot, inc))) continue;
         for (tova_pix p = TTree_FirstChild(&depot->fTree, inc); p; p = TTree_Next(&depot->fTree, p)) {
             const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
             if (image.fKind != TOVA_PAGEIMAGE_INLINE || (image.fPageImageFlag & TOVA_PAGEIMAGE_DROPPED)) continue;
-            if (outline_element && image.fKey == outline_element) return p;
-            if (!by_layout && layout_element && image.fElement == layout_element) by_layout = p;
+            if (visit(p, image)) return;
         }
     }
-    return by_layout;
+}
+
+// A pix table holds 32-bit keys: a word beyond them is never learnt.
+bool FitsPix(uintptr_t word) { return word <= UINT32_MAX; }
+
+}  // namespace
+
+tova_pix TPageDepot_ElementPageImage(TPageDepot* depot, uintptr_t outline_element, uintptr_t layout_element)
+{
+    if (!outline_element && !layout_element) return tova_pix_nil;
+    tova_pix by_key = tova_pix_nil, by_layout = tova_pix_nil;
+    EachInlinePageImage(depot, [&](tova_pix p, const TPageImage& image) {
+        if (outline_element && image.fKey == outline_element) by_key = p;
+        if (!by_layout && layout_element && image.fElement == layout_element) by_layout = p;
+        return by_key != tova_pix_nil;
+    });
+    return by_key ? by_key : by_layout;
+}
+
+void TPageDepot_LearnPageImages(TPageDepot* depot, TPageImageIndex* index)
+{
+    TPageDepot_ForgetPageImages(index);
+    bool room = true;
+    EachInlinePageImage(depot, [&](tova_pix p, const TPageImage& image) {
+        for (auto [table, word] : {std::pair{&index->fByKey, image.fKey}, std::pair{&index->fByElement, image.fElement}}) {
+            if (!word || !FitsPix(word) || TPixTable_Find(table, tova_pix(word))) continue;
+            TPixSlot* slot = TPixTable_Put(table, tova_pix(word));
+            if (!slot) room = false;
+            else slot->fA = p;
+        }
+        return !room;
+    });
+    index->fLearnt = room ? tova_true : tova_false;
+}
+
+tova_pix TPageDepot_IndexedPageImage(TPageDepot* depot, TPageImageIndex* index, uintptr_t outline_element,
+                                     uintptr_t layout_element)
+{
+    if (!index->fLearnt || !FitsPix(outline_element) || !FitsPix(layout_element))
+        return TPageDepot_ElementPageImage(depot, outline_element, layout_element);
+    const TPixSlot* slot = outline_element ? TPixTable_Find(&index->fByKey, tova_pix(outline_element)) : nullptr;
+    if (!slot && layout_element) slot = TPixTable_Find(&index->fByElement, tova_pix(layout_element));
+    return slot ? tova_pix(slot->fA) : tova_pix_nil;
+}
+
+void TPageDepot_ForgetPageImages(TPageImageIndex* index)
+{
+    TPixTable_Free(&index->fByKey);
+    TPixTable_Free(&index->fByElement);
+    index->fLearnt = tova_false;
 }
 
 // ---- The page's images as a whole ---------------------------------------------------------------

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "tova/libwww/browser/tova_page_depot_inclusion.h"
+#include "tova/libwww/layout/tova_editor_pixtable.h"
 
 enum : int32_t {
     TOVA_IMAGEINC_NONE = 0,      // finished, failed or never started
@@ -233,6 +234,19 @@ TContent* TPageDepot_ImageData(TPageDepot* depot, tova_pix inclusion);
 // The inline page image that an element shows, found by its document element
 // (else by its layout element); nil when the element shows none.
 tova_pix TPageDepot_ElementPageImage(TPageDepot* depot, uintptr_t outline_element, uintptr_t layout_element);
+// The inline page images by the elements they stand for, learnt in one walk
+// of the inclusions for a caller that asks for many at once (each question
+// of TPageDepot_ElementPageImage walks them all). Zeroed, it knows nothing.
+struct TPageImageIndex {
+    TPixTable fByKey;      // document element -> its first page image
+    TPixTable fByElement;  // layout element -> its first page image
+    tova_bool fLearnt;     // false: the tank had no room, questions walk
+};
+void TPageDepot_LearnPageImages(TPageDepot* depot, TPageImageIndex* index);
+// As TPageDepot_ElementPageImage, from what the index learnt.
+tova_pix TPageDepot_IndexedPageImage(TPageDepot* depot, TPageImageIndex* index, uintptr_t outline_element,
+                                     uintptr_t layout_element);
+void TPageDepot_ForgetPageImages(TPageImageIndex* index);
 
 // ---- The page's images as a whole ---------------------------------------------------------------
 // The page has loaded: images that wait for display decode now; how many.

@@ -72,7 +72,7 @@ tova_bool ShownSelectable(TPageDepot* depot, tova_pix page_image)
                                                                                                   : tova_false;
 }
 
-PointerTarget PointerTargetOf(TPageDepot* depot, tova_pix p, const TPageEventTarget& t)
+PointerTarget PointerTargetOf(TPageDepot* depot, TPageImageIndex* images, tova_pix p, const TPageEventTarget& t)
 {
     PointerTarget r{kPointerNone, -1, tova_false, tova_pix_nil};
     if (t.fFlag & TOVA_EVENTTARGET_MAPAREA) {
@@ -83,11 +83,11 @@ PointerTarget PointerTargetOf(TPageDepot* depot, tova_pix p, const TPageEventTar
         const TPageEventTarget it = image ? TPageDepot_ReadEventTarget(depot, image) : TPageEventTarget{};
         r.fKind = kPointerItem;
         r.fSelectable =
-            image ? ShownSelectable(depot, TPageDepot_ElementPageImage(depot, it.fOutlineElement, it.fLayoutElement))
+            image ? ShownSelectable(depot, TPageDepot_IndexedPageImage(depot, images, it.fOutlineElement, it.fLayoutElement))
                   : tova_false;
         return r;
     }
-    const tova_pix shown = TPageDepot_ElementPageImage(depot, t.fOutlineElement, t.fLayoutElement);
+    const tova_pix shown = TPageDepot_IndexedPageImage(depot, images, t.fOutlineElement, t.fLayoutElement);
     if (!shown)
         return r;
     r.fKind = kPointerImage;
@@ -138,13 +138,17 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
     if (!state || !depot)
         return tova_false;
     // Each event target gives the keys' target when it is focusable, and the
-    // pointer's own right behind it, so that both keep tree order.
+    // pointer's own right behind it, so that both keep tree order. The
+    // pictures are learnt once: a page of thousands of them would otherwise
+    // walk them all for each one.
+    TPageImageIndex images{};
+    TPageDepot_LearnPageImages(depot, &images);
     int32_t count = 0;
     if (depot->fFocusTargetRoot)
         for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p)) {
             const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, p);
             count += TPageDepot_EventTargetFocusable(t) ? 1 : 0;
-            count += PointerTargetOf(depot, p, t).fKind != kPointerNone ? 1 : 0;
+            count += PointerTargetOf(depot, &images, p, t).fKind != kPointerNone ? 1 : 0;
         }
     TPageFocusTarget* made = nullptr;
     if (count > 0) {
@@ -175,7 +179,7 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
             const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, p);
             if (TPageDepot_EventTargetFocusable(t))
                 (void)take(p, t);
-            const PointerTarget pt = PointerTargetOf(depot, p, t);
+            const PointerTarget pt = PointerTargetOf(depot, &images, p, t);
             if (pt.fKind == kPointerNone || n >= count)
                 continue;
             TPageFocusTarget* m = take(p, t);
@@ -194,6 +198,7 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
                 m->fAnchorY = place.fY + place.fHeight;
             }
         }
+    TPageDepot_ForgetPageImages(&images);
     for (int32_t i = 0; i < 4; ++i)
         state->fHead[i] = nullptr;
     if (made) {

@@ -490,10 +490,15 @@ void SetStaticPositions(TPageEditor* e, tova_pix paragraph)
     }
 }
 
-// The replaced items of a paragraph take their size before its lines are made.
-bool SizeImages(TPageEditor* e, tova_pix paragraph)
+// The replaced items of a paragraph take their size before its lines are
+// made. A wrap that goes on in an open paragraph sizes only those from its
+// open last line on: the lines before are made and keep their items' sizes,
+// and a page of many pictures in one paragraph would size them all again
+// each time one more is appended.
+bool SizeImages(TPageEditor* e, tova_pix paragraph, bool resumed)
 {
-    return TPageEditor_ApplyParagraphObjects(e, paragraph, TPageEditor_Read(e, paragraph, &TEditorParagraph::fWidth));
+    return TPageEditor_ApplyParagraphObjects(e, paragraph, TPageEditor_Read(e, paragraph, &TEditorParagraph::fWidth),
+                                             resumed ? TPageEditor_WrapResumeItem(e, paragraph) : tova_pix_nil);
 }
 
 // The box computation a block runs when the walk enters it, chosen by its
@@ -668,7 +673,7 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip, tova_pix si
         if (!resumed && (!TPageEditor_PlaceParagraph(e, pix) || !PlaceFloats(e, pix)))
             return Step::kFailed;
         // A paragraph resumed after the page maker appended to it may hold new images.
-        if (!SizeImages(e, pix)) return Step::kFailed;
+        if (!SizeImages(e, pix, resumed)) return Step::kFailed;
         const int32_t old = TPageEditor_Read(e, pix, &TEditorParagraph::fHeight);
         TPageEditorWrapRequest request{0, 0, budget, tova_false, 0, 0};
         if (e->fTextSource && !TPageEditor_WrapParagraph(e, pix, &request)) return Step::kFailed;
@@ -936,19 +941,35 @@ bool ReplaceFloatsBefore(TPageEditor* e, tova_pix base, tova_pix below)
 }
 
 // Whether a float anchored in `level` before `item` has its place in the bands.
+// Whether `ancestor` is `item` or holds it.
+bool Holds(TPageEditor* e, tova_pix ancestor, tova_pix item)
+{
+    for (tova_pix p = item; p; p = Parent(e, p))
+        if (p == ancestor) return true;
+    return false;
+}
+
 bool HoldsPlacedFloatBefore(TPageEditor* e, tova_pix level, tova_pix item)
 {
+    // Walked in document order inside the level, the item is met before
+    // anything after it, unless a float base skipped whole holds it: only an
+    // item outside the level needs each step compared with it. (Comparing
+    // every step walks the ancestors of both, which in blocks nested
+    // thousands deep, all collapsing into one level, costs the depth's cube.)
+    const bool inside = Holds(e, level, item);
     bool found = false;
     TPageEditor_WalkDown(e, level, [&](tova_pix pix) -> int32_t {
         if (found || pix == item) return 1;
-        if (TTree_CompareOrder(&e->fTree, pix, TOVA_DOWN, item, TOVA_DOWN) != TOVA_TREE_ORDER_FIRST) return 1;
+        if (!inside && TTree_CompareOrder(&e->fTree, pix, TOVA_DOWN, item, TOVA_DOWN) != TOVA_TREE_ORDER_FIRST)
+            return 1;
         if (TypeOf(e, pix) != TOVA_EDITOR_TYPEID_FLOATBASE) return 0;
         if (KindOf(e, pix) == TOVA_EDITOR_FLOATBASE_ISFLOAT) {
             const tova_pix mark = TPageEditor_Read(e, pix, &TEditorFloatBase::fMark);
             found = TypeOf(e, mark) == TOVA_EDITOR_TYPEID_FLOATMARK &&
                     (TPageEditor_Read(e, mark, &TEditorFloatMark::fWord) & TOVA_EDITOR_FLOATMARK_ADDED);
         }
-        return found ? 1 : 2;  // a float base's own floats keep to its own bands
+        if (found || (inside && Holds(e, pix, item))) return 1;  // what follows it comes after the item
+        return 2;  // a float base's own floats keep to its own bands
     });
     return found;
 }

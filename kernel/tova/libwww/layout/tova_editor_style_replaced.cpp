@@ -582,9 +582,15 @@ bool IsObject(int32_t type)
 }
 
 // Every replaced item of a paragraph, measured or at its final size in `room`.
-tova_bool SizeParagraphItems(TPageEditor* editor, tova_pix paragraph, int32_t room, bool measuring)
+tova_bool SizeParagraphItems(TPageEditor* editor, tova_pix paragraph, int32_t room, bool measuring,
+                             tova_pix from = tova_pix_nil)
 {
-    for (tova_pix c = TTree_FirstChild(&editor->fTree, paragraph); c; c = TTree_Next(&editor->fTree, c)) {
+    tova_pix first = TTree_FirstChild(&editor->fTree, paragraph);
+    if (from) {
+        first = from;
+        while (first && TTree_Parent(&editor->fTree, first) != paragraph) first = TTree_Parent(&editor->fTree, first);
+    }
+    for (tova_pix c = first; c; c = TTree_Next(&editor->fTree, c)) {
         const int32_t type = TPageEditor_ItemTypeID(editor, c);
         tova_bool ok = tova_true;
         if (type == TOVA_EDITOR_TYPEID_IMAGE)
@@ -603,9 +609,9 @@ tova_bool TPageEditor_MeasureParagraphObjects(TPageEditor* editor, tova_pix para
     return SizeParagraphItems(editor, paragraph, -1, true);
 }
 
-tova_bool TPageEditor_ApplyParagraphObjects(TPageEditor* editor, tova_pix paragraph, int32_t room)
+tova_bool TPageEditor_ApplyParagraphObjects(TPageEditor* editor, tova_pix paragraph, int32_t room, tova_pix from)
 {
-    return SizeParagraphItems(editor, paragraph, room, false);
+    return SizeParagraphItems(editor, paragraph, room, false, from);
 }
 
 namespace {

@@ -74,8 +74,11 @@ tova_bool TPageEditor_MeasureObjectSize(TPageEditor* editor, tova_pix item, int3
 tova_bool TPageEditor_MeasureImageSize(TPageEditor* editor, tova_pix image);
 // The measuring sizes of a paragraph's replaced items; false when a style record cannot be stored.
 tova_bool TPageEditor_MeasureParagraphObjects(TPageEditor* editor, tova_pix paragraph);
-// Their final sizes in `room` (the paragraph's width) before its lines are made.
-tova_bool TPageEditor_ApplyParagraphObjects(TPageEditor* editor, tova_pix paragraph, int32_t room);
+// Their final sizes in `room` (the paragraph's width) before its lines are
+// made; with `from` (a flow item of the paragraph) only those of the
+// paragraph's children from the one that holds it on.
+tova_bool TPageEditor_ApplyParagraphObjects(TPageEditor* editor, tova_pix paragraph, int32_t room,
+                                            tova_pix from = tova_pix_nil);
 
 // The inline that stands for an inline block or inline table in its
 // paragraph: the element's font and vertical-align, no spacing, the text

@@ -1553,6 +1553,12 @@ int32_t* ResumeWords(TPageEditor* e) { return e->fFormatCtx.fWrapState; }
 
 }  // namespace
 
+tova_pix TPageEditor_WrapResumeItem(TPageEditor* editor, tova_pix paragraph)
+{
+    const int32_t* resume = ResumeWords(editor);
+    return tova_pix(resume[kResumeParagraph]) == paragraph ? tova_pix(resume[kResumeItem]) : tova_pix_nil;
+}
+
 void TPageEditor_SetTextSource(TPageEditor* editor, const TPageEditorTextSource* source)
 {
     editor->fTextSource = source;

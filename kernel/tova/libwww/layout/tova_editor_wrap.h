@@ -49,6 +49,9 @@ enum : uint32_t {
 // without a text source or when an item cannot be made (the paragraph is then
 // marked wrapped as far as it got).
 tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPageEditorWrapRequest* request);
+// The flow item a wrap stopped by its budget goes on from in the paragraph
+// (its last line, left open for more content); nil when none waits there.
+tova_pix TPageEditor_WrapResumeItem(TPageEditor* editor, tova_pix paragraph);
 // Takes a wrapped paragraph apart: one fragment per text again, no lines.
 void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph);
 // With unbounded width: the smallest width when any two characters may break

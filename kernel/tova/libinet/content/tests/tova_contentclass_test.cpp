@@ -260,6 +260,29 @@ TEST_F(ContentClassTest, LocalFilesLoadThroughTheFileChannel)
     TContent_Delete(missing);
 }
 
+// A file whose bytes find no room in the tank ends its load with the memory
+// error: its write is ended and its file closed, as after a read error.
+TEST_F(ContentClassTest, AFileThatFindsNoRoomEndsWithTheMemoryError)
+{
+    TestTempFile file(std::string(70000, 'b'), ".html");
+    int32_t short_of_memory = 0;
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        TContent* content = Open("file://" + file.Path());
+        ASSERT_NE(content, nullptr);
+        RunUntilIdle(1);  // opened
+        TovaFailAllocationAt(n);
+        RunUntilIdle();
+        TovaFailAllocationAt(0);
+        EXPECT_TRUE(TContent_CheckDone(content));
+        EXPECT_FALSE(TContentSpec_IsWriteOpen(content->fContentSpec));
+        short_of_memory += TContent_ErrorCode(content) == TOVA_E_NOMEM ? 1 : 0;
+        TContent_Delete(content);
+    }
+    EXPECT_GT(short_of_memory, 0);
+    EXPECT_EQ(TestPeers_OpenFiles(), 0);
+}
+
 // A local file's name types it; its bytes then correct only an image whose
 // name says otherwise, as for a response with a Content-Type.
 TEST_F(ContentClassTest, LocalFilesAreTypedByTheirNameThenSniffed)

@@ -402,6 +402,32 @@ TEST_F(BrowserPageTest, AMarkupContentIsParsedMadeAndLaidOut)
     EXPECT_GT(gMeasuredBytes, 0);
 }
 
+// The pictures learnt at once answer each element as a walk of them does:
+// by the document element first, else by the layout element, nothing for an
+// element that shows none; and the same for a picture shown twice.
+TEST_F(BrowserPageTest, PicturesLearntAtOnceAnswerAsAWalkOfThemDoes)
+{
+    ASSERT_TRUE(LoadFilePage("learnt.gif", Gif(4, 4, 1, 0), "learnt.html",
+                             "<html><body><p>a<img src=learnt.gif><img src=learnt.gif>"
+                             "<img src=learnt_missing.gif width=4 height=4>b</p></body></html>"));
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_TRUE(depot && layout);
+    TPageEditor* editor = &layout->fEditor;
+    std::vector<std::pair<uintptr_t, uintptr_t>> asked = {{0, 0}, {1, 0}, {0, 1}};
+    for (tova_pix image : ItemsOf(TOVA_HTML_TAG_IMG)) {
+        const uintptr_t doc = TPageEditor_CopyOf<TEditorElement>(editor, image).fDocNode;
+        asked.insert(asked.end(), {{doc, image}, {doc, 0}, {0, image}, {doc, 1}, {1, image}});
+    }
+    ASSERT_EQ(asked.size(), 18u);
+    const LearntImagesProbe probe = ProbeLearntImages(depot, asked);
+    EXPECT_TRUE(probe.fLearnt);
+    EXPECT_EQ(probe.fDiffering, 0);
+    EXPECT_EQ(probe.fDifferingUnlearnt, 0);
+    EXPECT_EQ(probe.fShown, 15);  // every pair that names a picture by one of its elements
+    EXPECT_TRUE(probe.fForgotten);
+}
+
 // A page whose making runs out of memory part way is shown as far as it was
 // laid out, and its load ends with an error the host hears, not as a success.
 TEST_F(BrowserPageTest, APageMadeOnlyInPartIsCutAndItsLoadEndsWithAnError)

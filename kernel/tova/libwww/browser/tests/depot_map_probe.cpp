@@ -46,3 +46,23 @@ bool MarkImageInputPicture(TPageDepot* depot, tova_pix layout_element, bool inpu
     TTree_WriteItem(&depot->fTree, shown, image);
     return true;
 }
+
+LearntImagesProbe ProbeLearntImages(TPageDepot* depot, const std::vector<std::pair<uintptr_t, uintptr_t>>& asked)
+{
+    LearntImagesProbe probe;
+    TPageImageIndex index{};
+    TPageDepot_LearnPageImages(depot, &index);
+    probe.fLearnt = index.fLearnt != 0;
+    for (const auto& [doc, layout] : asked) {
+        const tova_pix walked = TPageDepot_ElementPageImage(depot, doc, layout);
+        probe.fDiffering += TPageDepot_IndexedPageImage(depot, &index, doc, layout) != walked ? 1 : 0;
+        probe.fShown += walked ? 1 : 0;
+    }
+    TPageDepot_ForgetPageImages(&index);
+    probe.fForgotten = !index.fLearnt && !index.fByKey.fSlots && !index.fByElement.fSlots;
+    TPageImageIndex unlearnt{};
+    for (const auto& [doc, layout] : asked)
+        probe.fDifferingUnlearnt +=
+            TPageDepot_IndexedPageImage(depot, &unlearnt, doc, layout) != TPageDepot_ElementPageImage(depot, doc, layout);
+    return probe;
+}

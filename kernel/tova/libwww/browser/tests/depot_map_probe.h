@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tova/libtova/tova_base.h"
 
@@ -28,3 +30,17 @@ TargetPlaceProbe ProbeTargetPlace(TPageDepot* depot, tova_pix target);
 // Marks the inline picture that an element (by its layout item) shows as an
 // image input's picture, or as a plain one; false when it shows none.
 bool MarkImageInputPicture(TPageDepot* depot, tova_pix layout_element, bool input);
+
+// The pictures the depot learns at once, asked for each (document element,
+// layout element) pair: how many answers differ from a walk of them, and how
+// many pairs show a picture. fLearnt: whether the depot could learn them;
+// fDifferingUnlearnt: the answers of an index that learnt nothing (as when
+// the tank had no room), which must walk.
+struct LearntImagesProbe {
+    bool fLearnt = false;
+    int32_t fDiffering = 0;
+    int32_t fDifferingUnlearnt = 0;
+    int32_t fShown = 0;
+    bool fForgotten = false;
+};
+LearntImagesProbe ProbeLearntImages(TPageDepot* depot, const std::vector<std::pair<uintptr_t, uintptr_t>>& asked);

@@ -1093,6 +1093,54 @@ TEST_F(EditorFormatTest, ReplacedItemsTakeTheirFinalSizeInTheirInlineStyle)
     EXPECT_EQ(size(), std::make_pair(100, 50));
 }
 
+// A paragraph's objects sized from one of its flow items on: the children
+// from the one that holds the item, earlier ones as they were.
+TEST_F(EditorFormatTest, ParagraphObjectsAreSizedFromTheChildThatHoldsTheGivenItem)
+{
+    Lay("<html><body><p>x<span>y</span></p></body></html>");
+    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
+    const tova_pix first_text = Nth(TOVA_EDITOR_TYPEID_TEXT, 0), second_text = Nth(TOVA_EDITOR_TYPEID_TEXT, 1);
+    ASSERT_TRUE(first_text && second_text);
+    const tova_pix inlines[2] = {Get<TEditorText>(first_text).fInline, Get<TEditorText>(second_text).fInline};
+    ASSERT_NE(inlines[0], inlines[1]);
+    tova_pix embeds[2];
+    for (int i = 0; i < 2; ++i) {
+        embeds[i] = TEditorItem_NewEmbed(&fEditor, inlines[i], tova_pix_nil);
+        ASSERT_NE(embeds[i], tova_pix_nil);
+        TTree_ChainChildBefore(&fEditor.fTree, paragraph, i == 0 ? second_text : tova_pix_nil, embeds[i]);
+    }
+    auto width = [&](tova_pix inline_item) {
+        const int32_t w = TPageEditor_LocateInlineStyle(&fEditor, inline_item)->fAtomicWidth;
+        TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
+        return w;
+    };
+    // A width no sizing gives, so that a sized object shows.
+    auto unsize = [&](tova_pix inline_item) {
+        TEditorInlineStyle style;
+        tova_pix field = Get<TEditorInline>(inline_item).fInlineStyle;
+        TPageEditor_CopyStyleEx(&fEditor, field, &style, TOVA_EDITOR_STYLEEX_INLINE);
+        style.fAtomicWidth = 7;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
+        Change<TEditorInline>(inline_item, [&](TEditorInline* r) { r->fInlineStyle = field; });
+    };
+    struct Row {
+        const char* fName;
+        tova_pix fFrom;
+        bool fFirstSized, fSecondSized;
+    } const rows[] = {
+        {"from the second object", embeds[1], false, true},
+        {"from a fragment of the text before it", TTree_FirstChild(&fEditor.fTree, second_text), false, true},
+        {"from the paragraph's start", tova_pix_nil, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        for (tova_pix inline_item : inlines) unsize(inline_item);
+        ASSERT_TRUE(TPageEditor_ApplyParagraphObjects(&fEditor, paragraph, 240, row.fFrom));
+        EXPECT_EQ(width(inlines[0]) != 7, row.fFirstSized);
+        EXPECT_EQ(width(inlines[1]) != 7, row.fSecondSized);
+    }
+}
+
 namespace {
 
 // What the host's side heard of a replaced object's final size: widget

@@ -325,6 +325,11 @@ TEST_F(EditorWrapTest, ACutPageClosesItsOpenParagraphsAndTheirLastLinesAreMade)
     AddText("aa bb");
     EXPECT_TRUE(Wrap(1000).fSuspended);
     EXPECT_EQ(Texts(), "aa");
+    // The open last line is where the wrap goes on, in this paragraph only.
+    const tova_pix resume = TPageEditor_WrapResumeItem(&fEditor, fParagraph);
+    ASSERT_NE(resume, tova_pix_nil);
+    EXPECT_EQ(fText.substr(size_t(Get<TEditorTextFragment>(resume).fStart)), "bb");
+    EXPECT_EQ(TPageEditor_WrapResumeItem(&fEditor, fBlock), tova_pix_nil);
     fEditor.fContextRoot = TTree_Parent(&fEditor.fTree, fBase);  // the page's context, as the page layout makes it
     TPageEditor_CutPage(&fEditor);
     EXPECT_TRUE(Get<TEditorParagraph>(fParagraph).fParaFlag & TOVA_EDITOR_PARA_CLOSED);
