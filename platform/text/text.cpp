@@ -354,14 +354,24 @@ private:
         g.coverage.assign(static_cast<size_t>(em_) * em_, 0);
         if (sw <= 0 || sh <= 0)
             return g;
-        for (int32_t j = 0; j < em_; ++j)
+        // A pixel shows ink when any pixel of the design it covers has some:
+        // smaller than the design, one-pixel lines would otherwise fall
+        // between the pixels taken and the picture would break up.
+        auto source = [&](int32_t sx, int32_t sy) {
+            const uint8_t* row = bm.buffer + sy * bm.pitch;
+            return bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[sx >> 3] >> (7 - (sx & 7))) & 1) != 0 : row[sx] >= 128;
+        };
+        for (int32_t j = 0; j < em_; ++j) {
+            const int32_t y0 = j * sh / em_, y1 = std::max(y0 + 1, (j + 1) * sh / em_);
             for (int32_t i = 0; i < em_; ++i) {
-                const int32_t sx = i * sw / em_, sy = j * sh / em_;
-                const uint8_t* row = bm.buffer + sy * bm.pitch;
-                const bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[sx >> 3] >> (7 - (sx & 7))) & 1) != 0
-                                                                    : row[sx] >= 128;
+                const int32_t x0 = i * sw / em_, x1 = std::max(x0 + 1, (i + 1) * sw / em_);
+                bool on = false;
+                for (int32_t sy = y0; sy < y1 && !on; ++sy)
+                    for (int32_t sx = x0; sx < x1 && !on; ++sx)
+                        on = source(sx, sy);
                 g.coverage[static_cast<size_t>(j) * em_ + i] = on ? 255 : 0;
             }
+        }
         return g;
     }
 

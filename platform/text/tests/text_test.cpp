@@ -106,6 +106,30 @@ TEST(TextFont, DrawsTextAndPictogramsInTheGivenColour)
     EXPECT_TRUE(pictogramInk);
 }
 
+// The pictogram designs are 16 pixels; drawn smaller, their one-pixel lines
+// must not fall out: the bar of U+E642 keeps its top and bottom edges.
+TEST(TextFont, PictogramsSmallerThanTheirDesignKeepTheirLines)
+{
+    SetPictogramFontFile(kPictogramFont);
+    for (int32_t em : {9, 11, 12, 13, 16, 24}) {
+        SCOPED_TRACE(em);
+        auto font = Font::Create({.face = "MS Gothic", .height = -em});
+        ASSERT_TRUE(font);
+        auto s = gfx::Surface::Create(32, 32, 32);
+        gfx::DrawContext dc(s.get(), {}, s->bounds());
+        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+        EXPECT_EQ(font->drawAnsi(dc, 0, 0, "\xf8\xa3", 2, 0x000000), em);
+        int32_t full_rows = 0;
+        for (int32_t y = 0; y < 32; ++y) {
+            int32_t run = 0;
+            for (int32_t x = 0; x < em; ++x)
+                run += s->pixel(x, y) == 0x000000;
+            full_rows += run == em;
+        }
+        EXPECT_GE(full_rows, 2) << "the bar's top and bottom edges";
+    }
+}
+
 // The Japanese faces have no bold or italic files: fontconfig only offers to
 // embolden or slant them, which the glyphs must then show.
 TEST(TextFont, BoldAndItalicOfAFaceWithoutSuchFilesAreMadeFromItsGlyphs)
