@@ -106,6 +106,37 @@ TEST(TextFont, DrawsTextAndPictogramsInTheGivenColour)
     EXPECT_TRUE(pictogramInk);
 }
 
+// The Japanese face asks, in its own size table, for no smoothing from 9 to
+// 16 pixels: the desktop draws its small kanji sharp, and smooths larger ones.
+TEST(TextFont, SmallKanjiAreDrawnWithoutSmoothingAndLargeOnesSmoothed)
+{
+    const struct {
+        int32_t height;
+        bool smoothed;
+    } rows[] = {{-8, true}, {-9, false}, {-12, false}, {-16, false}, {-17, true}, {-24, true}, {12, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.height);
+        auto font = Font::Create({.face = "MS Gothic", .height = row.height});
+        ASSERT_TRUE(font);
+        auto s = gfx::Surface::Create(64, 32, 32);
+        gfx::DrawContext dc(s.get(), {}, s->bounds());
+        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+        (void)font->drawAnsi(dc, 0, 0, "\x8a\xbf\x8e\x9a", 4, 0x000000);  // 漢字
+        int32_t ink = 0, grey = 0;
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 64; ++x) {
+                const gfx::Rgb p = s->pixel(x, y);
+                ink += p != 0xFFFFFF;
+                grey += p != 0x000000 && p != 0xFFFFFF;
+            }
+        EXPECT_GT(ink, 20);
+        if (row.smoothed)
+            EXPECT_GT(grey, 10);
+        else
+            EXPECT_EQ(grey, 0);
+    }
+}
+
 // The pictogram designs are 16 pixels; drawn smaller, their one-pixel lines
 // must not fall out: the bar of U+E642 keeps its top and bottom edges.
 TEST(TextFont, PictogramsSmallerThanTheirDesignKeepTheirLines)
