@@ -1707,6 +1707,17 @@ bool StartDocument(TTextHTMLParser* parser)
     return true;
 }
 
+// The response's Content-Language is the document's language until a meta element names another.
+bool TakeResponseLanguage(TTextHTMLParser* parser, TContent* content)
+{
+    TContentSpec* spec = content ? TContent_Spec(content) : nullptr;
+    int32_t offset = 0, length = 0;
+    if (!spec || !TContentSpec_FindHTTPHeader(spec, "Content-Language", 16, &offset, &length))
+        return true;
+    TovaLocked<const char, TString> header(spec->fCoreSpec->fHeader);
+    return HTMLHead_SetLanguage(Outline(parser), header.get() + offset, length) != tova_false;
+}
+
 tova_bool ClassStart(TContentParser* self, const TContentParserClass* base_cls, TContent* content, void* netdoc,
                      TPageOutline*, tova_bool)
 {
@@ -1765,7 +1776,7 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base_cls, 
     if ((TextHTMLParser_PaneOption(parser, 2) & TOVA_PANE_OPT2_FRAMES_OFF) ||
         (TextHTMLParser_FrameOptions(parser) & TOVA_BROWSER_FRAMES_FLATTEN))
         parser->fFlag |= TOVA_HTML_PARSER_FLAG_WITHOUT_FRAME;
-    if (!StartDocument(parser)) {
+    if (!TakeResponseLanguage(parser, content) || !StartDocument(parser)) {
         TMarkupTag_Reset(&parser->fTag);
         return tova_false;
     }
