@@ -601,6 +601,33 @@ TEST_F(EditorFormatTest, APositionedMarqueeOfAutomaticWidthSpansItsContainingBlo
     }
 }
 
+// A float whose mark comes after a line of text stands at the line that
+// meets the mark, not at its paragraph's top; the lines above keep the width.
+TEST_F(EditorFormatTest, AFloatMetInTheMiddleOfAParagraphStandsAtTheLineThatMeetsItsMark)
+{
+    Lay("<html><body><div>aaaa bbbb cccc dddd eeee ffff gggg hhhh <aside>f</aside>iiii jjjj kkkk llll mmmm nnnn "
+        "oooo pppp</div></body></html>");
+    const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
+    ASSERT_NE(base, tova_pix_nil);
+    StyleWidth(TTree_FirstChild(&fEditor.fTree, base), 40);
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix paragraph = Get<TEditorFloatBase>(base).fCoordRelativeTo;
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
+    std::vector<TEditorLineRecord> lines;
+    for (tova_pix l = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot); l;
+         l = TTree_Next(&fEditor.fTree, l))
+        lines.push_back(Get<TEditorLine>(l).fLine);
+    ASSERT_GE(lines.size(), 3u) << Geometry();
+    EXPECT_EQ(lines[0].fX, 0) << Geometry();
+    EXPECT_EQ(lines[0].fWidth, 232) << "the first line runs the whole width";
+    EXPECT_EQ(Get<TEditorFloatBase>(base).fY, lines[1].fY) << Geometry();
+    EXPECT_GT(lines[1].fY, 0);
+    EXPECT_EQ(Get<TEditorFloatBase>(base).fX, 0) << "at the left edge of its line";
+    EXPECT_EQ(lines[1].fX, 40) << "the line that met the mark stands beside the float";
+    EXPECT_TRUE(Get<TEditorFloatMark>(Get<TEditorFloatBase>(base).fMark).fWord & TOVA_EDITOR_FLOATMARK_ADDED);
+}
+
 TEST_F(EditorFormatTest, AFloatOfAutomaticHeightHoldsTheBottomMarginOfItsLastBlock)
 {
     Lay("<html><body><div><aside><p>inner</p></aside>after</div></body></html>");
