@@ -483,14 +483,16 @@ void EncloseFloats(TPageEditor* e, tova_pix base, uint32_t kind)
 }
 
 // Where the positioned boxes of a paragraph would have stood in its flow:
-// at the left of the line that holds their mark, below the last line when
-// none does.
+// the lines that hold their marks have placed them where the marks stand
+// (without lines made, at the left of the line); below the last line when
+// no line holds them.
 void SetStaticPositions(TPageEditor* e, tova_pix paragraph)
 {
     const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(e, paragraph);
     for (tova_pix c = TTree_FirstChild(&e->fTree, paragraph); c; c = TTree_Next(&e->fTree, c)) {
         if (TypeOf(e, c) != TOVA_EDITOR_TYPEID_ABSOLUTEMARK) continue;
         int32_t x = 0, y = p.fHeight;
+        bool in_line = false;
         for (tova_pix l = p.fLineRoot ? TTree_FirstChild(&e->fTree, p.fLineRoot) : tova_pix_nil; l;
              l = TTree_Next(&e->fTree, l)) {
             const TEditorLineRecord line = TPageEditor_Read(e, l, &TEditorLine::fLine);
@@ -499,8 +501,10 @@ void SetStaticPositions(TPageEditor* e, tova_pix paragraph)
             if (order != TOVA_TREE_ORDER_FIRST && order != TOVA_TREE_ORDER_SAME) continue;
             x = line.fX;
             y = line.fY;
+            in_line = true;
             break;
         }
+        if (in_line && e->fTextSource) continue;
         TPageEditor_EditAs<TEditorAbsoluteMark>(e, c, [&](TEditorAbsoluteMark* m) {
             m->fFormat[TOVA_EDITOR_ABSMARK_STATICX] = x;
             m->fFormat[TOVA_EDITOR_ABSMARK_STATICY] = y;

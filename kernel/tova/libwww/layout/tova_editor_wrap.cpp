@@ -16,6 +16,7 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_linebreak.h"
 #include "tova/libwww/layout/tova_editor_pixtable.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -597,7 +598,15 @@ bool FillLine(Wrap* w, int32_t indent)
         }
         case TOVA_EDITOR_TYPEID_MARKER: PlaceMarker(w, item); break;
         case TOVA_EDITOR_TYPEID_FLOATMARK: ends = PlaceFloatMark(w, item); break;
-        default: break;  // positioned marks take no room on the line
+        case TOVA_EDITOR_TYPEID_ABSOLUTEMARK:
+            // A positioned box takes no room on the line; where it would have stood is its static place.
+            if (!w->fMeasure)
+                TPageEditor_EditAs<TEditorAbsoluteMark>(w->fEditor, item, [&](TEditorAbsoluteMark* m) {
+                    m->fFormat[TOVA_EDITOR_ABSMARK_STATICX] = w->fPen + w->fPending;
+                    m->fFormat[TOVA_EDITOR_ABSMARK_STATICY] = w->fLineY;
+                });
+            break;
+        default: break;
         }
         if (ends) return false;
     }
@@ -1393,6 +1402,13 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
             }
             break;
         }
+        case TOVA_EDITOR_TYPEID_ABSOLUTEMARK:
+            if (!w->fMeasure)
+                TPageEditor_EditAs<TEditorAbsoluteMark>(e, i, [&](TEditorAbsoluteMark* m) {
+                    m->fFormat[TOVA_EDITOR_ABSMARK_STATICX] += dx;
+                    m->fFormat[TOVA_EDITOR_ABSMARK_STATICY] = w->fLineY;
+                });
+            break;
         case TOVA_EDITOR_TYPEID_INLINEBLOCKMARK: {
             const tova_pix base = TPageEditor_Read(e, i, &TEditorInlineBlockMark::fFloatBase);
             if (w->fMeasure || !base) break;  // measures leave the box where the last wrap put it

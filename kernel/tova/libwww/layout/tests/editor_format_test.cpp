@@ -392,9 +392,24 @@ TEST_F(EditorFormatTest, APositionedBoxWithoutOffsetsStandsWhereItsMarkIs)
     ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
     EXPECT_EQ(Get<TEditorFloatBase>(base).fCoordRelativeToX, paragraph);
     EXPECT_EQ(Get<TEditorFloatBase>(base).fCoordRelativeToY, paragraph);
-    // On the second line of its paragraph.
+    // On the second line of its paragraph, where its mark stands: after "more".
     const auto at = PagePosition(paragraph);
-    EXPECT_EQ(PagePosition(nav), std::make_pair(at.first, at.second + 10));
+    EXPECT_EQ(PagePosition(nav), std::make_pair(at.first + 32, at.second + 10));
+}
+
+// A mark in the middle of a line gives its box the place after the words before it.
+TEST_F(EditorFormatTest, APositionedBoxWithoutOffsetsInTheMiddleOfALineStandsAfterTheWordsBeforeIt)
+{
+    Lay("<html><body><div>ab<nav>positioned</nav>cd</div></body></html>");
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix nav = FirstBlock(0x18);
+    ASSERT_NE(nav, tova_pix_nil);
+    const tova_pix base = TTree_Parent(&fEditor.fTree, nav);
+    const tova_pix paragraph = TTree_Parent(&fEditor.fTree, Get<TEditorFloatBase>(base).fMark);
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
+    const auto at = PagePosition(paragraph);
+    EXPECT_EQ(PagePosition(nav), std::make_pair(at.first + 16, at.second)) << Geometry();
 }
 
 TEST_F(EditorFormatTest, AContainingBlockFormattedAgainFormatsTheBoxesThatDependOnItAfterIt)
