@@ -127,6 +127,23 @@ protected:
         (void)TPageEditor_ItemPosition(&fEditor, pix, &x, &y);
         return {x, y};
     }
+    // Lays the page out and gives the place of its positioned box (a nav
+    // without offsets) in the paragraph that holds its mark.
+    std::pair<int32_t, int32_t> StaticPlace(const char* html)
+    {
+        Lay(html);
+        Finish();
+        EXPECT_TRUE(TPageEditor_FormatAll(&fEditor));
+        const tova_pix nav = FirstBlock(0x18);
+        if (!nav) return {-1, -1};
+        const tova_pix base = TTree_Parent(&fEditor.fTree, nav);
+        const tova_pix paragraph = TTree_Parent(&fEditor.fTree, Get<TEditorFloatBase>(base).fMark);
+        EXPECT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
+        EXPECT_EQ(Get<TEditorFloatBase>(base).fCoordRelativeToX, paragraph);
+        EXPECT_EQ(Get<TEditorFloatBase>(base).fCoordRelativeToY, paragraph);
+        const auto at = PagePosition(paragraph), place = PagePosition(nav);
+        return {place.first - at.first, place.second - at.second};
+    }
     TPageEditorFormatCtx StateOf(tova_pix context) { return Get<TEditorContext>(context).fFormatCtx; }
     // Slices with the class's time until idle; the number of slices.
     int Slices(int limit = 10000)
@@ -382,34 +399,15 @@ TEST_F(EditorFormatTest, APositionedBoxSolvesItsEquationsInItsContainingBlock)
 
 TEST_F(EditorFormatTest, APositionedBoxWithoutOffsetsStandsWhereItsMarkIs)
 {
-    Lay("<html><body><div>text<br>more<nav>positioned</nav></div></body></html>");
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
-    const tova_pix nav = FirstBlock(0x18);
-    ASSERT_NE(nav, tova_pix_nil);
-    const tova_pix base = TTree_Parent(&fEditor.fTree, nav);
-    const tova_pix paragraph = TTree_Parent(&fEditor.fTree, Get<TEditorFloatBase>(base).fMark);
-    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
-    EXPECT_EQ(Get<TEditorFloatBase>(base).fCoordRelativeToX, paragraph);
-    EXPECT_EQ(Get<TEditorFloatBase>(base).fCoordRelativeToY, paragraph);
     // On the second line of its paragraph, where its mark stands: after "more".
-    const auto at = PagePosition(paragraph);
-    EXPECT_EQ(PagePosition(nav), std::make_pair(at.first + 32, at.second + 10));
+    EXPECT_EQ(StaticPlace("<html><body><div>text<br>more<nav>positioned</nav></div></body></html>"),
+              std::make_pair(32, 10));
 }
 
 // A mark in the middle of a line gives its box the place after the words before it.
 TEST_F(EditorFormatTest, APositionedBoxWithoutOffsetsInTheMiddleOfALineStandsAfterTheWordsBeforeIt)
 {
-    Lay("<html><body><div>ab<nav>positioned</nav>cd</div></body></html>");
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
-    const tova_pix nav = FirstBlock(0x18);
-    ASSERT_NE(nav, tova_pix_nil);
-    const tova_pix base = TTree_Parent(&fEditor.fTree, nav);
-    const tova_pix paragraph = TTree_Parent(&fEditor.fTree, Get<TEditorFloatBase>(base).fMark);
-    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
-    const auto at = PagePosition(paragraph);
-    EXPECT_EQ(PagePosition(nav), std::make_pair(at.first + 16, at.second)) << Geometry();
+    EXPECT_EQ(StaticPlace("<html><body><div>ab<nav>positioned</nav>cd</div></body></html>"), std::make_pair(16, 0));
 }
 
 TEST_F(EditorFormatTest, AContainingBlockFormattedAgainFormatsTheBoxesThatDependOnItAfterIt)
