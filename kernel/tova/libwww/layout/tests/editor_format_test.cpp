@@ -144,6 +144,34 @@ protected:
         const auto at = PagePosition(paragraph), place = PagePosition(nav);
         return {place.first - at.first, place.second - at.second};
     }
+    // Lays out a paragraph of `before`, a 40-pixel float's mark and more
+    // words: the float stands at the left edge of line `line`, which stands
+    // beside it, the lines above run the whole width.
+    void ExpectFloatAtLine(const char* before, int32_t line, int32_t first_width)
+    {
+        Lay(std::string("<html><body><div>") + before +
+            "<aside>f</aside>iiii jjjj kkkk llll mmmm nnnn oooo pppp qqqq rrrr</div></body></html>");
+        const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
+        ASSERT_NE(base, tova_pix_nil);
+        StyleWidth(TTree_FirstChild(&fEditor.fTree, base), 40);
+        Finish();
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        const tova_pix paragraph = Get<TEditorFloatBase>(base).fCoordRelativeTo;
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
+        std::vector<TEditorLineRecord> lines;
+        for (tova_pix l = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot); l;
+             l = TTree_Next(&fEditor.fTree, l))
+            lines.push_back(Get<TEditorLine>(l).fLine);
+        ASSERT_GE(lines.size(), 3u) << Geometry();
+        EXPECT_EQ(lines[0].fWidth, first_width) << Geometry();
+        EXPECT_EQ(Get<TEditorFloatBase>(base).fY, lines[size_t(line)].fY) << Geometry();
+        EXPECT_EQ(Get<TEditorFloatBase>(base).fX, 0) << "at the left edge of its line";
+        EXPECT_EQ(lines[size_t(line)].fX, 40) << "the line stands beside the float";
+        if (line > 0) {
+            EXPECT_EQ(lines[0].fX, 0) << "the lines above it run the whole width";
+        }
+        EXPECT_TRUE(Get<TEditorFloatMark>(Get<TEditorFloatBase>(base).fMark).fWord & TOVA_EDITOR_FLOATMARK_ADDED);
+    }
     TPageEditorFormatCtx StateOf(tova_pix context) { return Get<TEditorContext>(context).fFormatCtx; }
     // Slices with the class's time until idle; the number of slices.
     int Slices(int limit = 10000)
@@ -618,27 +646,19 @@ TEST_F(EditorFormatTest, APositionedMarqueeOfAutomaticWidthSpansItsContainingBlo
 // meets the mark, not at its paragraph's top; the lines above keep the width.
 TEST_F(EditorFormatTest, AFloatMetInTheMiddleOfAParagraphStandsAtTheLineThatMeetsItsMark)
 {
-    Lay("<html><body><div>aaaa bbbb cccc dddd eeee ffff gggg hhhh <aside>f</aside>iiii jjjj kkkk llll mmmm nnnn "
-        "oooo pppp</div></body></html>");
-    const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
-    ASSERT_NE(base, tova_pix_nil);
-    StyleWidth(TTree_FirstChild(&fEditor.fTree, base), 40);
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
-    const tova_pix paragraph = Get<TEditorFloatBase>(base).fCoordRelativeTo;
-    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
-    std::vector<TEditorLineRecord> lines;
-    for (tova_pix l = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot); l;
-         l = TTree_Next(&fEditor.fTree, l))
-        lines.push_back(Get<TEditorLine>(l).fLine);
-    ASSERT_GE(lines.size(), 3u) << Geometry();
-    EXPECT_EQ(lines[0].fX, 0) << Geometry();
-    EXPECT_EQ(lines[0].fWidth, 232) << "the first line runs the whole width";
-    EXPECT_EQ(Get<TEditorFloatBase>(base).fY, lines[1].fY) << Geometry();
-    EXPECT_GT(lines[1].fY, 0);
-    EXPECT_EQ(Get<TEditorFloatBase>(base).fX, 0) << "at the left edge of its line";
-    EXPECT_EQ(lines[1].fX, 40) << "the line that met the mark stands beside the float";
-    EXPECT_TRUE(Get<TEditorFloatMark>(Get<TEditorFloatBase>(base).fMark).fWord & TOVA_EDITOR_FLOATMARK_ADDED);
+    ExpectFloatAtLine("aaaa bbbb cccc dddd eeee ffff gggg hhhh ", 1, 232);
+}
+
+// When what the line holds up to the mark would not fit beside the float,
+// the line ends before the mark and the float stands at the next one.
+TEST_F(EditorFormatTest, ALineTooWideToStandBesideAFloatEndsBeforeItsMark)
+{
+    ExpectFloatAtLine("aaaa bbbb cccc dddd eeee ffff ", 1, 232);
+}
+
+TEST_F(EditorFormatTest, ALineThatFitsBesideAFloatMetOnItIsFilledAgainBesideIt)
+{
+    ExpectFloatAtLine("aaaa bbbb ", 0, 192);
 }
 
 TEST_F(EditorFormatTest, AFloatOfAutomaticHeightHoldsTheBottomMarginOfItsLastBlock)
