@@ -144,16 +144,16 @@ protected:
         const auto at = PagePosition(paragraph), place = PagePosition(nav);
         return {place.first - at.first, place.second - at.second};
     }
-    // Lays out a paragraph of `before`, a 40-pixel float's mark and more
-    // words: the float stands at the left edge of line `line`, which stands
-    // beside it, the lines above run the whole width.
-    void ExpectFloatAtLine(const char* before, int32_t line, int32_t first_width)
+    // Lays out a paragraph of `before`, the mark of a float `width` pixels
+    // wide and more words: the float stands at the left edge of line `line`,
+    // which stands beside it, the lines above run the whole width.
+    void ExpectFloatAtLine(const char* before, int32_t line, int32_t first_width, int32_t width = 40)
     {
         Lay(std::string("<html><body><div>") + before +
             "<aside>f</aside>iiii jjjj kkkk llll mmmm nnnn oooo pppp qqqq rrrr</div></body></html>");
         const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
         ASSERT_NE(base, tova_pix_nil);
-        StyleWidth(TTree_FirstChild(&fEditor.fTree, base), 40);
+        StyleWidth(TTree_FirstChild(&fEditor.fTree, base), width);
         Finish();
         ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
         const tova_pix paragraph = Get<TEditorFloatBase>(base).fCoordRelativeTo;
@@ -166,7 +166,7 @@ protected:
         EXPECT_EQ(lines[0].fWidth, first_width) << Geometry();
         EXPECT_EQ(Get<TEditorFloatBase>(base).fY, lines[size_t(line)].fY) << Geometry();
         EXPECT_EQ(Get<TEditorFloatBase>(base).fX, 0) << "at the left edge of its line";
-        EXPECT_EQ(lines[size_t(line)].fX, 40) << "the line stands beside the float";
+        EXPECT_EQ(lines[size_t(line)].fX, width) << "the line stands beside the float";
         if (line > 0) {
             EXPECT_EQ(lines[0].fX, 0) << "the lines above it run the whole width";
         }
@@ -649,11 +649,18 @@ TEST_F(EditorFormatTest, AFloatMetInTheMiddleOfAParagraphStandsAtTheLineThatMeet
     ExpectFloatAtLine("aaaa bbbb cccc dddd eeee ffff gggg hhhh ", 1, 232);
 }
 
-// When what the line holds up to the mark would not fit beside the float,
-// the line ends before the mark and the float stands at the next one.
-TEST_F(EditorFormatTest, ALineTooWideToStandBesideAFloatEndsBeforeItsMark)
+// A line that the words before the mark fill leaves the float to the next line.
+TEST_F(EditorFormatTest, AFullLineBeforeAFloatsMarkLeavesTheFloatToTheNextLine)
 {
     ExpectFloatAtLine("aaaa bbbb cccc dddd eeee ffff ", 1, 232);
+}
+
+// When what the line holds up to the mark would not fit beside the float,
+// the line ends before the mark and the float stands at the next one: 192
+// pixels of words do not stand in the 180 left beside a float of 60.
+TEST_F(EditorFormatTest, ALineThatWouldNotFitBesideAFloatMetOnItEndsBeforeTheMark)
+{
+    ExpectFloatAtLine("aaaa bbbb cccc dddd eeee ", 1, 192, 60);
 }
 
 TEST_F(EditorFormatTest, ALineThatFitsBesideAFloatMetOnItIsFilledAgainBesideIt)
