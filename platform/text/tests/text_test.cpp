@@ -138,26 +138,38 @@ TEST(TextFont, SmallKanjiAreDrawnWithoutSmoothingAndLargeOnesSmoothed)
 }
 
 // The pictogram designs are 16 pixels; drawn smaller, their one-pixel lines
-// must not fall out: the bar of U+E642 keeps its top and bottom edges.
+// must not fall out: the bar of U+E642 keeps its top and bottom edges, and
+// only they run across the glyph. At twice the design each pixel is four.
 TEST(TextFont, PictogramsSmallerThanTheirDesignKeepTheirLines)
 {
     SetPictogramFontFile(kPictogramFont);
-    for (int32_t em : {9, 11, 12, 13, 16, 24}) {
+    int32_t design_ink = 0;
+    for (int32_t em : {16, 9, 11, 12, 13, 24, 32}) {
         SCOPED_TRACE(em);
         auto font = Font::Create({.face = "MS Gothic", .height = -em});
         ASSERT_TRUE(font);
-        auto s = gfx::Surface::Create(32, 32, 32);
+        auto s = gfx::Surface::Create(48, 48, 32);
         gfx::DrawContext dc(s.get(), {}, s->bounds());
         gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
-        EXPECT_EQ(font->drawAnsi(dc, 0, 0, "\xf8\xa3", 2, 0x000000), em);
-        int32_t full_rows = 0;
-        for (int32_t y = 0; y < 32; ++y) {
+        EXPECT_EQ(font->drawAnsi(dc, 0, 8, "\xf8\xa3", 2, 0x000000), em);
+        int32_t full_rows = 0, ink = 0;
+        for (int32_t y = 0; y < 48; ++y) {
             int32_t run = 0;
-            for (int32_t x = 0; x < em; ++x)
-                run += s->pixel(x, y) == 0x000000;
+            for (int32_t x = 0; x < 48; ++x) {
+                const bool on = s->pixel(x, y) == 0x000000;
+                ink += on;
+                run += on && x < em;
+            }
             full_rows += run == em;
         }
-        EXPECT_GE(full_rows, 2) << "the bar's top and bottom edges";
+        // Its top and bottom edges, each one row at the design's size or
+        // smaller, as many as one row of the design covers when larger.
+        EXPECT_GE(full_rows, 2);
+        EXPECT_LE(full_rows, 2 * ((em + 15) / 16));
+        if (em == 16) design_ink = ink;
+        if (em == 32) {
+            EXPECT_EQ(ink, 4 * design_ink);
+        }
     }
 }
 
