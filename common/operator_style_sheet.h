@@ -1,8 +1,9 @@
 // The operator's default style sheet: what its handsets show before any page
-// sheet applies (link colours and underlines, block margins, list indents,
-// table spacing). The simulator's handset skins carry it as their default
-// style-sheet preference, and kernelhost gives it to a kernel the same way,
-// so that a page looks the same in both.
+// sheet applies (link colours and underlines, block margins, list markers,
+// table spacing). Lists keep the page maker's own indent, its start padding:
+// a start margin here would come on top of it. The simulator's handset skins
+// carry the sheet as their default style-sheet preference, and kernelhost
+// gives it to a kernel the same way, so that a page looks the same in both.
 #pragma once
 
 inline constexpr char kOperatorDefaultStyleSheet[] =
@@ -15,8 +16,7 @@ inline constexpr char kOperatorDefaultStyleSheet[] =
     "blockquote {margin-left:1em; margin-right:1em}\n"
     "dl,dt { margin-left:0;}\n"
     "dd { margin-left:1em;}\n"
-    "ol { margin-left:1.5em }\n"
-    "ul,dir,menu { margin-left:1em; list-style-type:disc; }\n"
+    "ul,dir,menu { list-style-type:disc; }\n"
     "li { list-style-position:outside;}\n"
     "span,div,marquee { -wap-marquee-loop:16 }\n"
     "table { border-spacing:1px; }\n"

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GASP_H
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
@@ -274,6 +275,8 @@ private:
         }
         if (pictogram_ && pictogram_->num_fixed_sizes > 0)
             FT_Select_Size(pictogram_, 0);
+        primaryMono_ = Monochrome(primary_, em);
+        fallbackMono_ = fallback_ && Monochrome(fallback_, em);
         if (request_.height < 0) {
             metrics_.ascent = static_cast<int32_t>((int64_t{winAscent} * em + upem - 1) / upem);
             metrics_.descent = static_cast<int32_t>((int64_t{winDescent} * em + upem - 1) / upem);
@@ -308,13 +311,22 @@ private:
         if (c >= kPictogramFirst && c <= kPictogramLast && pictogram_ && FT_Get_Char_Index(pictogram_, c) != 0)
             g = renderPictogram(c);
         else if (FT_Get_Char_Index(primary_, c) != 0 || !fallback_)
-            g = renderOutline(primary_, c, emboldened_, slanted_);
+            g = renderOutline(primary_, c, emboldened_, slanted_, primaryMono_);
         else
-            g = renderOutline(fallback_, c, emboldened_, slanted_);
+            g = renderOutline(fallback_, c, emboldened_, slanted_, fallbackMono_);
         return cache_.emplace(c, std::move(g)).first->second;
     }
 
-    static Glyph renderOutline(FT_Face face, char32_t c, bool bold, bool italic)
+    // The desktop draws a face without smoothing at the sizes its own table
+    // of grid-fitting and grey-scale ranges asks for (the Japanese faces: the
+    // small text sizes), so that small kanji stay sharp.
+    static bool Monochrome(FT_Face face, int32_t em)
+    {
+        const FT_Int gasp = FT_Get_Gasp(face, static_cast<FT_UInt>(em));
+        return gasp != FT_GASP_NO_TABLE && (gasp & FT_GASP_DO_GRAY) == 0 && (gasp & FT_GASP_DO_GRIDFIT) != 0;
+    }
+
+    static Glyph renderOutline(FT_Face face, char32_t c, bool bold, bool italic, bool mono)
     {
         Glyph g;
         const FT_UInt index = FT_Get_Char_Index(face, c);
@@ -325,7 +337,7 @@ private:
             FT_GlyphSlot_Oblique(slot);
         if (bold)
             FT_GlyphSlot_Embolden(slot);
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
             return g;
         g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
         g.left = slot->bitmap_left;
@@ -333,9 +345,16 @@ private:
         g.width = static_cast<int32_t>(slot->bitmap.width);
         g.rows = static_cast<int32_t>(slot->bitmap.rows);
         g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
-        for (int32_t j = 0; j < g.rows; ++j)
-            std::memcpy(&g.coverage[static_cast<size_t>(j) * g.width], slot->bitmap.buffer + j * slot->bitmap.pitch,
-                        static_cast<size_t>(g.width));
+        for (int32_t j = 0; j < g.rows; ++j) {
+            const uint8_t* row = slot->bitmap.buffer + j * slot->bitmap.pitch;
+            uint8_t* out = &g.coverage[static_cast<size_t>(j) * g.width];
+            if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
+                std::memcpy(out, row, static_cast<size_t>(g.width));
+                continue;
+            }
+            for (int32_t i = 0; i < g.width; ++i)
+                out[i] = ((row[i >> 3] >> (7 - (i & 7))) & 1) != 0 ? 255 : 0;
+        }
         return g;
     }
 
@@ -354,14 +373,24 @@ private:
         g.coverage.assign(static_cast<size_t>(em_) * em_, 0);
         if (sw <= 0 || sh <= 0)
             return g;
-        for (int32_t j = 0; j < em_; ++j)
+        // A pixel shows ink when any pixel of the design it covers has some:
+        // smaller than the design, one-pixel lines would otherwise fall
+        // between the pixels taken and the picture would break up.
+        auto source = [&](int32_t sx, int32_t sy) {
+            const uint8_t* row = bm.buffer + sy * bm.pitch;
+            return bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[sx >> 3] >> (7 - (sx & 7))) & 1) != 0 : row[sx] >= 128;
+        };
+        for (int32_t j = 0; j < em_; ++j) {
+            const int32_t y0 = j * sh / em_, y1 = std::max(y0 + 1, (j + 1) * sh / em_);
             for (int32_t i = 0; i < em_; ++i) {
-                const int32_t sx = i * sw / em_, sy = j * sh / em_;
-                const uint8_t* row = bm.buffer + sy * bm.pitch;
-                const bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[sx >> 3] >> (7 - (sx & 7))) & 1) != 0
-                                                                    : row[sx] >= 128;
+                const int32_t x0 = i * sw / em_, x1 = std::max(x0 + 1, (i + 1) * sw / em_);
+                bool on = false;
+                for (int32_t sy = y0; sy < y1 && !on; ++sy)
+                    for (int32_t sx = x0; sx < x1 && !on; ++sx)
+                        on = source(sx, sy);
                 g.coverage[static_cast<size_t>(j) * em_ + i] = on ? 255 : 0;
             }
+        }
         return g;
     }
 
@@ -372,6 +401,8 @@ private:
     FT_Face pictogram_ = nullptr;
     FT_Face fallback_ = nullptr;
     int32_t em_ = 16;
+    bool primaryMono_ = false;
+    bool fallbackMono_ = false;
     bool emboldened_ = false;
     bool slanted_ = false;
     bool fixedSpacing_ = false;

@@ -2,7 +2,9 @@
 //
 // Faces are found through fontconfig and drawn with FreeType, without hinting
 // and from outlines only, so that the same font file draws the same pixels on
-// every machine. Face names arrive as ANSI (CP932) bytes, as the system keeps
+// every machine; at the sizes that the face's own size table keeps from
+// smoothing (the small text sizes of the Japanese faces) without smoothing,
+// as the desktop draws them. Face names arrive as ANSI (CP932) bytes, as the system keeps
 // them; the desktop faces that the system asks for by name are mapped to the
 // installed Japanese faces (FaceMapping). Characters that the chosen face
 // lacks come from the pictogram face (private-use code points) and then from

@@ -106,6 +106,73 @@ TEST(TextFont, DrawsTextAndPictogramsInTheGivenColour)
     EXPECT_TRUE(pictogramInk);
 }
 
+// The Japanese face asks, in its own size table, for no smoothing from 9 to
+// 16 pixels: the desktop draws its small kanji sharp, and smooths larger ones.
+TEST(TextFont, SmallKanjiAreDrawnWithoutSmoothingAndLargeOnesSmoothed)
+{
+    const struct {
+        int32_t height;
+        bool smoothed;
+    } rows[] = {{-8, true}, {-9, false}, {-12, false}, {-16, false}, {-17, true}, {-24, true}, {12, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.height);
+        auto font = Font::Create({.face = "MS Gothic", .height = row.height});
+        ASSERT_TRUE(font);
+        auto s = gfx::Surface::Create(64, 32, 32);
+        gfx::DrawContext dc(s.get(), {}, s->bounds());
+        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+        (void)font->drawAnsi(dc, 0, 0, "\x8a\xbf\x8e\x9a", 4, 0x000000);  // 漢字
+        int32_t ink = 0, grey = 0;
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 64; ++x) {
+                const gfx::Rgb p = s->pixel(x, y);
+                ink += p != 0xFFFFFF;
+                grey += p != 0x000000 && p != 0xFFFFFF;
+            }
+        EXPECT_GT(ink, 20);
+        if (row.smoothed)
+            EXPECT_GT(grey, 10);
+        else
+            EXPECT_EQ(grey, 0);
+    }
+}
+
+// The pictogram designs are 16 pixels; drawn smaller, their one-pixel lines
+// must not fall out: the bar of U+E642 keeps its top and bottom edges, and
+// only they run across the glyph. At twice the design each pixel is four.
+TEST(TextFont, PictogramsSmallerThanTheirDesignKeepTheirLines)
+{
+    SetPictogramFontFile(kPictogramFont);
+    int32_t design_ink = 0;
+    for (int32_t em : {16, 9, 11, 12, 13, 24, 32}) {
+        SCOPED_TRACE(em);
+        auto font = Font::Create({.face = "MS Gothic", .height = -em});
+        ASSERT_TRUE(font);
+        auto s = gfx::Surface::Create(48, 48, 32);
+        gfx::DrawContext dc(s.get(), {}, s->bounds());
+        gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+        EXPECT_EQ(font->drawAnsi(dc, 0, 8, "\xf8\xa3", 2, 0x000000), em);
+        int32_t full_rows = 0, ink = 0;
+        for (int32_t y = 0; y < 48; ++y) {
+            int32_t run = 0;
+            for (int32_t x = 0; x < 48; ++x) {
+                const bool on = s->pixel(x, y) == 0x000000;
+                ink += on;
+                run += on && x < em;
+            }
+            full_rows += run == em;
+        }
+        // Its top and bottom edges, each one row at the design's size or
+        // smaller, as many as one row of the design covers when larger.
+        EXPECT_GE(full_rows, 2);
+        EXPECT_LE(full_rows, 2 * ((em + 15) / 16));
+        if (em == 16) design_ink = ink;
+        if (em == 32) {
+            EXPECT_EQ(ink, 4 * design_ink);
+        }
+    }
+}
+
 // The Japanese faces have no bold or italic files: fontconfig only offers to
 // embolden or slant them, which the glyphs must then show.
 TEST(TextFont, BoldAndItalicOfAFaceWithoutSuchFilesAreMadeFromItsGlyphs)

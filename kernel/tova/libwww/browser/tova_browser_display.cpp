@@ -1,6 +1,7 @@
 // Pane display wrappers: the clip guards in front of the display interface.
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libplate/pltypes.h"
+#include "tova/libtova/tova_charset_ids.h"
 
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -115,6 +116,8 @@ void TBrowserPane_DrawText(TBrowserPane* pane, void* dc, void* font, const char*
     const TRect rect{x, y, width, height};
     if (!Meets(pane, &rect))
         return;
+    // The handsets show the operator's pictograms of Shift_JIS text in their own colours.
+    if (charset == TOVA_CHARSET_SHIFT_JIS && color < kAWSColor_Pictograms) color |= kAWSColor_Pictograms;
     if (auto proc = Slot<TAWSDrawTextProc>(pane, kAWSSlot_DrawText))
         proc(Target(pane), dc, font, text, length, charset, x, y, width, height, color, flags);
 }

@@ -12,6 +12,8 @@
 
 // The colour that suppresses text and lines.
 inline constexpr uint32_t kAWSColor_None = 0xFF000000u;
+// Added to a text colour, it has the display draw each pictogram of the text in its own colour.
+inline constexpr uint32_t kAWSColor_Pictograms = 0x01000000u;
 
 // The procedures of the slots the wrappers call; the first word is the pane's plate.
 using TAWSDrawTextProc = void (*)(void* target, void* dc, void* font, const char* text, int32_t length,

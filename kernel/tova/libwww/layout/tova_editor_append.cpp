@@ -1217,8 +1217,10 @@ tova_bool AppendBodyBox(TPageEditor* e, tova_pix body, int32_t kind)
     TPageEditor_SetItemLabel(e, block, "BODY");
     // The body's block keeps its own box styles and extension record as any block does: what
     // the canvas did not take from it (a background when html has one, its borders) is drawn.
-    if (bind == TOVA_EDITOR_BIND_BLOCK) return TPageEditor_ApplyBoxStyle(e, body, TOVA_EDITOR_APPLY_BLOCK, block);
-    return tova_true;
+    if (bind == TOVA_EDITOR_BIND_BLOCK && !TPageEditor_ApplyBoxStyle(e, body, TOVA_EDITOR_APPLY_BLOCK, block))
+        return tova_false;
+    // The text that stands in the body itself is drawn in the body's own colours.
+    return TPageEditor_ComputeInlineStyle(e, body, content);
 }
 
 }  // namespace

@@ -543,10 +543,10 @@ tova_bool TPageEditor_BeginDrawCookie(TPageEditor* editor, tova_pix start, void*
     c->fCharSet = source->fCharset;
     int32_t sx = 0, sy = 0;
     ScrollPosition(e, &sx, &sy);
+    // A fixed box's page position already holds the scroll, so taking the
+    // scroll off again leaves it where it stands in the view.
     int32_t px = 0, py = 0;
-    const int32_t position = TPageEditor_ItemPosition(e, top, &px, &py);
-    // A fixed box stands in the view: scrolling does not move it.
-    if (position & TOVA_EDITOR_POSITION_FIXED) sx = sy = 0;
+    (void)TPageEditor_ItemPosition(e, top, &px, &py);
     c->fOriginX = px - sx;
     c->fOriginY = py - sy;
     TPageEditor_InitDrawSelection(e, start, c);

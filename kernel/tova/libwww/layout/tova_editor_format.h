@@ -8,6 +8,7 @@
 // lives in the editor's fFormatCtx while it is. Nothing is pinned between steps.
 #pragma once
 
+#include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libwww/layout/tova_editor.h"
 
 // Resets the format state of every CONTEXT of the context walk from `context`.
@@ -25,6 +26,15 @@ void TPageEditor_OffsetInFloatBase(TPageEditor* editor, tova_pix pix, int32_t* i
 // from the floats before it at their present places. False when a band cannot
 // be made.
 tova_bool TPageEditor_MoveFloatsBefore(TPageEditor* editor, tova_pix level, tova_pix item);
+// Where the float of `float_base`, anchored at the paragraph, goes when the
+// line at `line_y` of the paragraph meets its mark: its margin box in the
+// coordinates of the paragraph's float base, and its side; false when the
+// base holds no floated block.
+tova_bool TPageEditor_FloatSpot(TPageEditor* editor, tova_pix paragraph, tova_pix float_base, int32_t line_y,
+                                TRect* out_rect, int32_t* out_side);
+// Puts it there, among the bands, and marks its mark placed; false out of memory.
+tova_bool TPageEditor_PlaceFloat(TPageEditor* editor, tova_pix paragraph, tova_pix float_base, const TRect* rect,
+                                 int32_t side);
 
 // ---- Formatting ---------------------------------------------------------------------------------
 enum : int32_t {

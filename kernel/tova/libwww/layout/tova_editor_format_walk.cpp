@@ -65,15 +65,15 @@ uint32_t KindOf(TPageEditor* e, tova_pix base)
     return TPageEditor_Read(e, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK;
 }
 
-// The floats anchored at a paragraph take their place at its top, beside
-// what stands there already.
-bool PlaceFloats(TPageEditor* e, tova_pix paragraph)
+// A float of a paragraph's float base `c` at the first y from `y` (in the
+// outer float base) where it fits beside what stands there already: its
+// margin box and side; false when the base holds no floated block.
+bool FloatSpot(TPageEditor* e, tova_pix paragraph, tova_pix c, int32_t y, TRect* out_rect, int32_t* out_side)
 {
     const tova_pix block = Parent(e, paragraph);
     const tova_pix outer = TPageEditor_AncestorOfType(e, paragraph, TOVA_EDITOR_TYPEID_FLOATBASE);
-    if (!outer) return true;
-    int32_t px = 0, py = 0;
-    TPageEditor_OffsetInFloatBase(e, paragraph, &px, &py);
+    const tova_pix floated = TTree_FirstChild(&e->fTree, c);
+    if (!outer || TypeOf(e, floated) != TOVA_EDITOR_TYPEID_BLOCK) return false;
     int32_t bx = 0;
     TPageEditor_OffsetInFloatBase(e, block, &bx, nullptr);
     const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
@@ -81,29 +81,52 @@ bool PlaceFloats(TPageEditor* e, tova_pix paragraph)
     const int32_t right = bx + TPageEditor_Read(e, block, &TEditorBlock::fWidth) -
                           box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] - box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
     TPageEditor_UnlocateBlockBoxStyle(e, block);
+    const TEditorBlock fb = TPageEditor_CopyOf<TEditorBlock>(e, floated);
+    const int32_t outer_w = fb.fWidth + fb.fMargin[TOVA_EDITOR_SIDE_LEFT] + fb.fMargin[TOVA_EDITOR_SIDE_RIGHT];
+    const int32_t outer_h = fb.fHeight + fb.fMargin[TOVA_EDITOR_SIDE_TOP] + fb.fMargin[TOVA_EDITOR_SIDE_BOTTOM];
+    *out_side = (fb.fBlockType & TOVA_EDITOR_BOX_FLOATMASK) == TOVA_EDITOR_BOX_FLOAT_LEFT ? 2 : 3;
+    const TEditorBlockBoxStyle* fbox = TPageEditor_LocateBlockBoxStyle(e, floated);
+    const int32_t clear = fbox->fClear;
+    TPageEditor_UnlocateBlockBoxStyle(e, floated);
+    *out_rect = TRect{0, y, outer_w, outer_h};
+    TPageEditor_FindFloatPosition(e, outer, left, right, out_rect, *out_side, clear, nullptr);
+    return true;
+}
+
+// Whether `c` is the float base of a float anchored at the paragraph.
+bool AnchoredFloat(TPageEditor* e, tova_pix paragraph, tova_pix c)
+{
+    return TypeOf(e, c) == TOVA_EDITOR_TYPEID_FLOATBASE && KindOf(e, c) == TOVA_EDITOR_FLOATBASE_ISFLOAT &&
+           TPageEditor_Read(e, c, &TEditorFloatBase::fCoordRelativeTo) == paragraph;
+}
+
+void MarkFloatPlaced(TPageEditor* e, tova_pix c, bool placed)
+{
+    const tova_pix mark = TPageEditor_Read(e, c, &TEditorFloatBase::fMark);
+    if (TypeOf(e, mark) != TOVA_EDITOR_TYPEID_FLOATMARK) return;
+    TPageEditor_EditAs<TEditorFloatMark>(e, mark, [&](TEditorFloatMark* m) {
+        m->fWord = placed ? m->fWord | TOVA_EDITOR_FLOATMARK_ADDED : m->fWord & ~TOVA_EDITOR_FLOATMARK_ADDED;
+    });
+}
+
+// The floats anchored at a paragraph take their place where the lines meet
+// their marks; without lines to make, at its top.
+bool PlaceFloats(TPageEditor* e, tova_pix paragraph)
+{
+    const tova_pix block = Parent(e, paragraph);
+    if (!TPageEditor_AncestorOfType(e, paragraph, TOVA_EDITOR_TYPEID_FLOATBASE)) return true;
+    int32_t py = 0;
+    TPageEditor_OffsetInFloatBase(e, paragraph, nullptr, &py);
     for (tova_pix c = TTree_FirstChild(&e->fTree, block); c && c != paragraph; c = TTree_Next(&e->fTree, c)) {
-        if (TypeOf(e, c) != TOVA_EDITOR_TYPEID_FLOATBASE || KindOf(e, c) != TOVA_EDITOR_FLOATBASE_ISFLOAT) continue;
-        if (TPageEditor_Read(e, c, &TEditorFloatBase::fCoordRelativeTo) != paragraph) continue;
-        const tova_pix floated = TTree_FirstChild(&e->fTree, c);
-        if (TypeOf(e, floated) != TOVA_EDITOR_TYPEID_BLOCK) continue;
-        const TEditorBlock fb = TPageEditor_CopyOf<TEditorBlock>(e, floated);
-        const int32_t outer_w = fb.fWidth + fb.fMargin[TOVA_EDITOR_SIDE_LEFT] + fb.fMargin[TOVA_EDITOR_SIDE_RIGHT];
-        const int32_t outer_h = fb.fHeight + fb.fMargin[TOVA_EDITOR_SIDE_TOP] + fb.fMargin[TOVA_EDITOR_SIDE_BOTTOM];
-        const int32_t side = (fb.fBlockType & TOVA_EDITOR_BOX_FLOATMASK) == TOVA_EDITOR_BOX_FLOAT_LEFT ? 2 : 3;
-        const TEditorBlockBoxStyle* fbox = TPageEditor_LocateBlockBoxStyle(e, floated);
-        const int32_t clear = fbox->fClear;
-        TPageEditor_UnlocateBlockBoxStyle(e, floated);
-        TRect rect{0, py, outer_w, outer_h};
-        TPageEditor_FindFloatPosition(e, outer, left, right, &rect, side, clear, nullptr);
-        if (!TPageEditor_AddFloat(e, outer, &rect, side)) return false;
-        // The float base lies relative to its paragraph.
-        TPageEditor_EditAs<TEditorFloatBase>(e, c, [&](TEditorFloatBase* f) {
-            f->fX = rect.fX - px;
-            f->fY = rect.fY - py;
-        });
-        const tova_pix mark = TPageEditor_Read(e, c, &TEditorFloatBase::fMark);
-        if (TypeOf(e, mark) == TOVA_EDITOR_TYPEID_FLOATMARK)
-            TPageEditor_EditAs<TEditorFloatMark>(e, mark, [](TEditorFloatMark* m) { m->fWord |= TOVA_EDITOR_FLOATMARK_ADDED; });
+        if (!AnchoredFloat(e, paragraph, c)) continue;
+        if (e->fTextSource) {
+            MarkFloatPlaced(e, c, false);
+            continue;
+        }
+        TRect rect;
+        int32_t side = 0;
+        if (FloatSpot(e, paragraph, c, py, &rect, &side) && !TPageEditor_PlaceFloat(e, paragraph, c, &rect, side))
+            return false;
     }
     return true;
 }
@@ -465,14 +488,16 @@ void EncloseFloats(TPageEditor* e, tova_pix base, uint32_t kind)
 }
 
 // Where the positioned boxes of a paragraph would have stood in its flow:
-// at the left of the line that holds their mark, below the last line when
-// none does.
+// the lines that hold their marks have placed them where the marks stand
+// (without lines made, at the left of the line); below the last line when
+// no line holds them.
 void SetStaticPositions(TPageEditor* e, tova_pix paragraph)
 {
     const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(e, paragraph);
     for (tova_pix c = TTree_FirstChild(&e->fTree, paragraph); c; c = TTree_Next(&e->fTree, c)) {
         if (TypeOf(e, c) != TOVA_EDITOR_TYPEID_ABSOLUTEMARK) continue;
         int32_t x = 0, y = p.fHeight;
+        bool in_line = false;
         for (tova_pix l = p.fLineRoot ? TTree_FirstChild(&e->fTree, p.fLineRoot) : tova_pix_nil; l;
              l = TTree_Next(&e->fTree, l)) {
             const TEditorLineRecord line = TPageEditor_Read(e, l, &TEditorLine::fLine);
@@ -481,8 +506,10 @@ void SetStaticPositions(TPageEditor* e, tova_pix paragraph)
             if (order != TOVA_TREE_ORDER_FIRST && order != TOVA_TREE_ORDER_SAME) continue;
             x = line.fX;
             y = line.fY;
+            in_line = true;
             break;
         }
+        if (in_line && e->fTextSource) continue;
         TPageEditor_EditAs<TEditorAbsoluteMark>(e, c, [&](TEditorAbsoluteMark* m) {
             m->fFormat[TOVA_EDITOR_ABSMARK_STATICX] = x;
             m->fFormat[TOVA_EDITOR_ABSMARK_STATICY] = y;
@@ -1988,4 +2015,28 @@ tova_bool TPageEditor_CanKeepFloatBase(TPageEditor* editor, tova_pix float_base)
     });
     forget();
     return tova_false;
+}
+
+tova_bool TPageEditor_FloatSpot(TPageEditor* editor, tova_pix paragraph, tova_pix float_base, int32_t line_y,
+                                TRect* out_rect, int32_t* out_side)
+{
+    int32_t py = 0;
+    TPageEditor_OffsetInFloatBase(editor, paragraph, nullptr, &py);
+    return FloatSpot(editor, paragraph, float_base, py + line_y, out_rect, out_side) ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_PlaceFloat(TPageEditor* editor, tova_pix paragraph, tova_pix float_base, const TRect* rect,
+                                 int32_t side)
+{
+    const tova_pix outer = TPageEditor_AncestorOfType(editor, paragraph, TOVA_EDITOR_TYPEID_FLOATBASE);
+    if (!outer || !TPageEditor_AddFloat(editor, outer, rect, side)) return tova_false;
+    int32_t px = 0, py = 0;
+    TPageEditor_OffsetInFloatBase(editor, paragraph, &px, &py);
+    // The float base lies relative to its paragraph.
+    TPageEditor_EditAs<TEditorFloatBase>(editor, float_base, [&](TEditorFloatBase* f) {
+        f->fX = rect->fX - px;
+        f->fY = rect->fY - py;
+    });
+    MarkFloatPlaced(editor, float_base, true);
+    return tova_true;
 }

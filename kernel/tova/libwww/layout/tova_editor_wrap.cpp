@@ -16,6 +16,7 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_linebreak.h"
 #include "tova/libwww/layout/tova_editor_pixtable.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -88,6 +89,7 @@ struct Wrap {
     ChainStep* fPath;
     int32_t fPathCapacity;
     bool fNoRoom;  // the tank had no room for them: the answers are right, but the line fails as out of memory
+    bool fRefill;  // a float was placed beside the line being filled: it is filled again in the room left
 };
 
 int32_t CharLength(int32_t charset, const uint8_t* b, int32_t remaining)
@@ -532,6 +534,37 @@ bool NowrapOf(Wrap* w, tova_pix inline_item)
 
 tova_pix InlineOf(TPageEditor* e, tova_pix item);
 
+// A float met on the line takes its place at the line, beside it when what
+// the line holds up to the mark still fits there; otherwise the line ends
+// before the mark and the float goes with the next line. True when the line
+// ends or is to be filled again.
+bool PlaceFloatMark(Wrap* w, tova_pix mark)
+{
+    TPageEditor* e = w->fEditor;
+    if (w->fMeasure || !w->fBase) return false;
+    const TEditorFloatMark m = TPageEditor_CopyOf<TEditorFloatMark>(e, mark);
+    if ((m.fWord & TOVA_EDITOR_FLOATMARK_ADDED) || !m.fFloatBase) return false;
+    TRect spot;
+    int32_t side = 0;
+    if (!TPageEditor_FloatSpot(e, w->fParagraph, m.fFloatBase, w->fLineY, &spot, &side)) return false;
+    const int32_t content = w->fPen + w->fPending;
+    if (mark != w->fStart && content > 0 && spot.fY == w->fOriginY + w->fLineY && !w->fRules.fNowrap) {
+        int32_t left = w->fLeft, right = w->fLeft + w->fAvailable;
+        if (side == TOVA_EDITOR_FLOAT_SIDE_LEFT) left = Max(left, spot.fX + spot.fWidth - w->fOriginX);
+        else right = Min(right, spot.fX - w->fOriginX);
+        if (int64_t(content) - w->fSpaceWidth > int64_t(right) - left) {
+            RecordBreak(w, mark, 0, kBreakBefore, content);
+            return true;
+        }
+    }
+    if (!TPageEditor_PlaceFloat(e, w->fParagraph, m.fFloatBase, &spot, side)) {
+        w->fNoRoom = true;
+        return false;
+    }
+    w->fRefill = true;
+    return true;
+}
+
 // Fills one line from w->fItem; true when the flow ran out with everything fitting.
 bool FillLine(Wrap* w, int32_t indent)
 {
@@ -586,7 +619,16 @@ bool FillLine(Wrap* w, int32_t indent)
             break;
         }
         case TOVA_EDITOR_TYPEID_MARKER: PlaceMarker(w, item); break;
-        default: break;  // float and positioned marks take no room on the line
+        case TOVA_EDITOR_TYPEID_FLOATMARK: ends = PlaceFloatMark(w, item); break;
+        case TOVA_EDITOR_TYPEID_ABSOLUTEMARK:
+            // A positioned box takes no room on the line; where it would have stood is its static place.
+            if (!w->fMeasure)
+                TPageEditor_EditAs<TEditorAbsoluteMark>(w->fEditor, item, [&](TEditorAbsoluteMark* m) {
+                    m->fFormat[TOVA_EDITOR_ABSMARK_STATICX] = w->fPen + w->fPending;
+                    m->fFormat[TOVA_EDITOR_ABSMARK_STATICY] = w->fLineY;
+                });
+            break;
+        default: break;
         }
         if (ends) return false;
     }
@@ -1382,6 +1424,13 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
             }
             break;
         }
+        case TOVA_EDITOR_TYPEID_ABSOLUTEMARK:
+            if (!w->fMeasure)
+                TPageEditor_EditAs<TEditorAbsoluteMark>(e, i, [&](TEditorAbsoluteMark* m) {
+                    m->fFormat[TOVA_EDITOR_ABSMARK_STATICX] += dx;
+                    m->fFormat[TOVA_EDITOR_ABSMARK_STATICY] = w->fLineY;
+                });
+            break;
         case TOVA_EDITOR_TYPEID_INLINEBLOCKMARK: {
             const tova_pix base = TPageEditor_Read(e, i, &TEditorInlineBlockMark::fFloatBase);
             if (w->fMeasure || !base) break;  // measures leave the box where the last wrap put it
@@ -1677,6 +1726,15 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         LineSpace(&w);
         const tova_pix line_start = w.fItem;
         const bool exhausted = FillLine(&w, line_start == first_item ? first_indent : 0);
+        if (w.fNoRoom) {
+            ok = false;
+            break;
+        }
+        if (w.fRefill) {
+            w.fRefill = false;
+            w.fItem = line_start;
+            continue;
+        }
         if (exhausted && request->fBudget >= 0 &&
             !(TPageEditor_Read(editor, paragraph, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_CLOSED) &&
             !(editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED)) {

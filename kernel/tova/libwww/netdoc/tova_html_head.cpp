@@ -258,14 +258,19 @@ tova_bool HTMLHead_Meta(TTextHTMLParser* parser, tova_pix element)
             (void)TextHTMLParser_SwitchCharSet(parser, charset);
         return tova_true;
     }
-    if (tova_ss_istreq_cs(kind.Text(), kind.Length(), "content-language")) {
-        TFixedString language = FixedString_NewSS(content.Text(), content.Length());
-        if (!language)
-            return tova_false;
-        if (outline->fContentLanguage)
-            TFixedString_AddRefCount(outline->fContentLanguage, -1);
-        outline->fContentLanguage = language;
-    }
+    if (tova_ss_istreq_cs(kind.Text(), kind.Length(), "content-language"))
+        return HTMLHead_SetLanguage(outline, content.Text(), content.Length());
+    return tova_true;
+}
+
+tova_bool HTMLHead_SetLanguage(TPageOutline* outline, const char* text, int32_t length)
+{
+    TFixedString language = FixedString_NewSS(text, length);
+    if (!language)
+        return tova_false;
+    if (outline->fContentLanguage)
+        TFixedString_AddRefCount(outline->fContentLanguage, -1);
+    outline->fContentLanguage = language;
     return tova_true;
 }
 

@@ -10,6 +10,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/i18n/tova_i18n_unicode.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_depot_script.h"
@@ -772,6 +773,18 @@ bool HandleText(TTextHTMLParser* parser, const char* text, int32_t length, int32
                                       TOVA_HTML_TEXT_PLAIN) != 0;
 }
 
+// Sites for the handsets write a pictogram in a Shift_JIS page as the decimal
+// number of its Shift_JIS code (&#63647; for F89F): such a number, read as a
+// character, would be one no font has, so it is taken as the code it names.
+uint32_t PictogramOfDecimalCode(TTextHTMLParser* parser, const TXXMLToken* token, uint32_t code)
+{
+    const TTextSlice name = token->fName;
+    const bool decimal = name.len >= 2 && name.s[0] == '#' && name.s[1] >= '0' && name.s[1] <= '9';
+    if (!decimal || TextHTMLParser_CharSet(parser) != TOVA_CHARSET_SHIFT_JIS || code > 0xFFFF) return code;
+    const int32_t pictogram = Pictogram_SJISToUnicode(int32_t(code));
+    return pictogram >= 0 ? uint32_t(pictogram) : code;
+}
+
 bool HandleReference(TTextHTMLParser* parser, const TXXMLToken* token, int32_t offset)
 {
     parser->fFlag &= ~TOVA_HTML_PARSER_SKIPFLAGS;
@@ -788,6 +801,7 @@ bool HandleReference(TTextHTMLParser* parser, const TXXMLToken* token, int32_t o
         return TTextHTMLParser_TextInsert(parser, " ", 1, offset, tova_false, TOVA_HTML_TEXT_NBSP) != 0;
     if (resolved && code == 173)
         return TTextHTMLParser_TextInsert(parser, "-", 1, offset, tova_false, TOVA_HTML_TEXT_SHY) != 0;
+    if (resolved) code = PictogramOfDecimalCode(parser, token, code);
     char buffer[32];
     int32_t length = -1;
     if (resolved) {
@@ -1697,6 +1711,17 @@ bool StartDocument(TTextHTMLParser* parser)
     return true;
 }
 
+// The response's Content-Language is the document's language until a meta element names another.
+bool TakeResponseLanguage(TTextHTMLParser* parser, TContent* content)
+{
+    TContentSpec* spec = content ? TContent_Spec(content) : nullptr;
+    int32_t offset = 0, length = 0;
+    if (!spec || !TContentSpec_FindHTTPHeader(spec, "Content-Language", 16, &offset, &length))
+        return true;
+    TovaLocked<const char, TString> header(spec->fCoreSpec->fHeader);
+    return HTMLHead_SetLanguage(Outline(parser), header.get() + offset, length) != tova_false;
+}
+
 tova_bool ClassStart(TContentParser* self, const TContentParserClass* base_cls, TContent* content, void* netdoc,
                      TPageOutline*, tova_bool)
 {
@@ -1755,7 +1780,7 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base_cls, 
     if ((TextHTMLParser_PaneOption(parser, 2) & TOVA_PANE_OPT2_FRAMES_OFF) ||
         (TextHTMLParser_FrameOptions(parser) & TOVA_BROWSER_FRAMES_FLATTEN))
         parser->fFlag |= TOVA_HTML_PARSER_FLAG_WITHOUT_FRAME;
-    if (!StartDocument(parser)) {
+    if (!TakeResponseLanguage(parser, content) || !StartDocument(parser)) {
         TMarkupTag_Reset(&parser->fTag);
         return tova_false;
     }

@@ -321,6 +321,8 @@ void TextHTMLParser_ReadAgainFrom(TTextHTMLParser* parser, int32_t offset);
 // ---- Head and resource elements (tova_html_head.cpp) --------------------------------------------
 tova_bool HTMLHead_Base(TTextHTMLParser* parser, tova_pix element);
 tova_bool HTMLHead_Meta(TTextHTMLParser* parser, tova_pix element);
+// The document's language, in place of the one it had; false out of memory.
+tova_bool HTMLHead_SetLanguage(TPageOutline* outline, const char* text, int32_t length);
 tova_bool HTMLHead_Link(TTextHTMLParser* parser, tova_pix element);
 tova_bool HTMLHead_StyleEnd(TTextHTMLParser* parser, tova_pix element);
 void HTMLHead_TitleEnd(TTextHTMLParser* parser, tova_pix element);

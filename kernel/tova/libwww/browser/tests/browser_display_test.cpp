@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libplate/pltypes.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -20,9 +21,9 @@ struct Call {
 std::vector<Call> gCalls;
 
 void DrawText(void*, void*, void*, const char*, int32_t, int32_t, int32_t x, int32_t y, int32_t w, int32_t h,
-              uint32_t, int32_t)
+              uint32_t color, int32_t)
 {
-    gCalls.push_back({"text", {x, y, w, h}, 0, 0});
+    gCalls.push_back({"text", {x, y, w, h}, int32_t(color), 0});
 }
 void FillRect(void*, void*, const TRect* rect, uint32_t) { gCalls.push_back({"fill", *rect, 0, 0}); }
 void DrawImage(void*, void*, const void*, const TRect* rect, int32_t sx, int32_t sy)
@@ -96,6 +97,33 @@ TEST_F(PaneDisplayTest, DrawingOutsideTheClipOrWithTheNoneColourReachesNothing)
     EXPECT_TRUE(TRect_IsEqual(&gCalls[0].fRect, &cut));
     EXPECT_EQ(gCalls[1].fA, 12) << "the source moves by the cut";
     EXPECT_EQ(gCalls[1].fB, 3);
+}
+
+TEST_F(PaneDisplayTest, ShiftJISTextAsksForItsPictogramsInTheirOwnColours)
+{
+    struct Row {
+        const char* fName;
+        int32_t fCharset;
+        uint32_t fColor, fPassed;
+    };
+    const Row rows[] = {
+        {"Shift_JIS", TOVA_CHARSET_SHIFT_JIS, 0x123456, 0x01123456},
+        {"black Shift_JIS", TOVA_CHARSET_SHIFT_JIS, 0, kAWSColor_Pictograms},
+        {"white Shift_JIS", TOVA_CHARSET_SHIFT_JIS, 0xFFFFFF, 0x01FFFFFF},
+        {"a colour that already has its high byte", TOVA_CHARSET_SHIFT_JIS, 0x02000010, 0x02000010},
+        {"ISO-8859-1", TOVA_CHARSET_ISO_8859_1, 0x123456, 0x123456},
+        {"UTF-8", TOVA_CHARSET_UTF_8, 0x123456, 0x123456},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        gCalls.clear();
+        TBrowserPane_DrawText(fPane, nullptr, nullptr, "a", 1, row.fCharset, 10, 10, 5, 5, row.fColor, 0);
+        ASSERT_EQ(Slots(), std::vector<std::string>{"text"});
+        EXPECT_EQ(uint32_t(gCalls[0].fA), row.fPassed);
+    }
+    gCalls.clear();
+    TBrowserPane_DrawText(fPane, nullptr, nullptr, "a", 1, TOVA_CHARSET_SHIFT_JIS, 10, 10, 5, 5, kAWSColor_None, 0);
+    EXPECT_TRUE(gCalls.empty()) << "the none colour still draws nothing";
 }
 
 TEST_F(PaneDisplayTest, PixelMapsNeedASizeAndMoveTheirSourceAgainstTheCut)

@@ -23,6 +23,7 @@ struct DrawCall {
     TRect fClip;   // the display's clip when the call came
     TRect fInner;  // a border's inner rectangle
     int32_t fCharset;
+    bool fPictograms = false;  // text asked to show its pictograms in their own colours
 };
 
 class RecordingDisplay {
@@ -84,7 +85,8 @@ private:
     static void DrawText(void*, void*, void*, const char* text, int32_t length, int32_t charset, int32_t x,
                          int32_t y, int32_t w, int32_t h, uint32_t color, int32_t)
     {
-        D().fCalls.push_back({"text", {x, y, w, h}, color, std::string(text, size_t(length)), D().fClip, {}, charset});
+        D().fCalls.push_back({"text", {x, y, w, h}, color & ~kAWSColor_Pictograms, std::string(text, size_t(length)),
+                              D().fClip, {}, charset, (color & kAWSColor_Pictograms) != 0});
     }
     static void FillRect(void*, void*, const TRect* r, uint32_t color) { D().fCalls.push_back({"fill", *r, color, "", D().fClip, {}, 0}); }
     static void DrawBorder(void*, void*, const TRect* outer, const TRect* inner, const uint32_t colors[4],

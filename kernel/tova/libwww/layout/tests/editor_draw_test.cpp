@@ -91,6 +91,26 @@ TEST_F(DrawOrderTest, AContextPaintsItsBoxLowerContextsBlocksFloatsTextInlineBlo
     EXPECT_TRUE(Same(fDisplay.Of("fill")[1].fRect, TRect{0, 70, 100, 20})) << Show(fDisplay.Of("fill")[1].fRect);
 }
 
+TEST_F(DrawOrderTest, AFixedBoxStandsInTheViewWhileThePageScrolls)
+{
+    Background(Block(fRoot, {40, 50, 100, 20}), 0x333333);
+    Layer(TOVA_EDITOR_FLOATBASE_HASFIXEDPOS, {150, 40, 50, 20}, 0x888888);
+    struct Row {
+        const char* fName;
+        int32_t fScrollX, fScrollY;
+    };
+    for (const Row& row : {Row{"unscrolled", 0, 0}, Row{"scrolled down", 0, 30}, Row{"scrolled across", 20, 0}}) {
+        SCOPED_TRACE(row.fName);
+        fLayout.fScrollX = row.fScrollX;
+        fLayout.fScrollY = row.fScrollY;
+        Draw();
+        const auto fills = fDisplay.Of("fill");
+        ASSERT_EQ(Painted(fDisplay), std::vector<std::string>({"fill 333333", "fill 888888"}));
+        EXPECT_TRUE(Same(fills[0].fRect, TRect{40 - row.fScrollX, 50 - row.fScrollY, 100, 20})) << Show(fills[0].fRect);
+        EXPECT_TRUE(Same(fills[1].fRect, TRect{150, 40, 50, 20})) << Show(fills[1].fRect);
+    }
+}
+
 TEST_F(DrawOrderTest, BlocksOutsideTheRectangleAreCulledAndNothingIsDrawnWithoutADisplay)
 {
     Background(Block(fRoot, {0, 50, 100, 20}), 0x333333);

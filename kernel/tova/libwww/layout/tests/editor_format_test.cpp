@@ -128,6 +128,51 @@ protected:
         (void)TPageEditor_ItemPosition(&fEditor, pix, &x, &y);
         return {x, y};
     }
+    // Lays the page out and gives the place of its positioned box (a nav
+    // without offsets) in the paragraph that holds its mark.
+    std::pair<int32_t, int32_t> StaticPlace(const char* html)
+    {
+        Lay(html);
+        Finish();
+        EXPECT_TRUE(TPageEditor_FormatAll(&fEditor));
+        const tova_pix nav = FirstBlock(0x18);
+        if (!nav) return {-1, -1};
+        const tova_pix base = TTree_Parent(&fEditor.fTree, nav);
+        const tova_pix paragraph = TTree_Parent(&fEditor.fTree, Get<TEditorFloatBase>(base).fMark);
+        EXPECT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
+        EXPECT_EQ(Get<TEditorFloatBase>(base).fCoordRelativeToX, paragraph);
+        EXPECT_EQ(Get<TEditorFloatBase>(base).fCoordRelativeToY, paragraph);
+        const auto at = PagePosition(paragraph), place = PagePosition(nav);
+        return {place.first - at.first, place.second - at.second};
+    }
+    // Lays out a paragraph of `before`, the mark of a float `width` pixels
+    // wide and more words: the float stands at the left edge of line `line`,
+    // which stands beside it, the lines above run the whole width.
+    void ExpectFloatAtLine(const char* before, int32_t line, int32_t first_width, int32_t width = 40)
+    {
+        Lay(std::string("<html><body><div>") + before +
+            "<aside>f</aside>iiii jjjj kkkk llll mmmm nnnn oooo pppp qqqq rrrr</div></body></html>");
+        const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
+        ASSERT_NE(base, tova_pix_nil);
+        StyleWidth(TTree_FirstChild(&fEditor.fTree, base), width);
+        Finish();
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        const tova_pix paragraph = Get<TEditorFloatBase>(base).fCoordRelativeTo;
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
+        std::vector<TEditorLineRecord> lines;
+        for (tova_pix l = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot); l;
+             l = TTree_Next(&fEditor.fTree, l))
+            lines.push_back(Get<TEditorLine>(l).fLine);
+        ASSERT_GE(lines.size(), 3u) << Geometry();
+        EXPECT_EQ(lines[0].fWidth, first_width) << Geometry();
+        EXPECT_EQ(Get<TEditorFloatBase>(base).fY, lines[size_t(line)].fY) << Geometry();
+        EXPECT_EQ(Get<TEditorFloatBase>(base).fX, 0) << "at the left edge of its line";
+        EXPECT_EQ(lines[size_t(line)].fX, width) << "the line stands beside the float";
+        if (line > 0) {
+            EXPECT_EQ(lines[0].fX, 0) << "the lines above it run the whole width";
+        }
+        EXPECT_TRUE(Get<TEditorFloatMark>(Get<TEditorFloatBase>(base).fMark).fWord & TOVA_EDITOR_FLOATMARK_ADDED);
+    }
     TPageEditorFormatCtx StateOf(tova_pix context) { return Get<TEditorContext>(context).fFormatCtx; }
     // Slices with the class's time until idle; the number of slices.
     int Slices(int limit = 10000)
@@ -569,19 +614,15 @@ TEST_F(EditorFormatTest, APositionedBoxSolvesItsEquationsInItsContainingBlock)
 
 TEST_F(EditorFormatTest, APositionedBoxWithoutOffsetsStandsWhereItsMarkIs)
 {
-    Lay("<html><body><div>text<br>more<nav>positioned</nav></div></body></html>");
-    Finish();
-    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
-    const tova_pix nav = FirstBlock(0x18);
-    ASSERT_NE(nav, tova_pix_nil);
-    const tova_pix base = TTree_Parent(&fEditor.fTree, nav);
-    const tova_pix paragraph = TTree_Parent(&fEditor.fTree, Get<TEditorFloatBase>(base).fMark);
-    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
-    EXPECT_EQ(Get<TEditorFloatBase>(base).fCoordRelativeToX, paragraph);
-    EXPECT_EQ(Get<TEditorFloatBase>(base).fCoordRelativeToY, paragraph);
-    // On the second line of its paragraph.
-    const auto at = PagePosition(paragraph);
-    EXPECT_EQ(PagePosition(nav), std::make_pair(at.first, at.second + 10));
+    // On the second line of its paragraph, where its mark stands: after "more".
+    EXPECT_EQ(StaticPlace("<html><body><div>text<br>more<nav>positioned</nav></div></body></html>"),
+              std::make_pair(32, 10));
+}
+
+// A mark in the middle of a line gives its box the place after the words before it.
+TEST_F(EditorFormatTest, APositionedBoxWithoutOffsetsInTheMiddleOfALineStandsAfterTheWordsBeforeIt)
+{
+    EXPECT_EQ(StaticPlace("<html><body><div>ab<nav>positioned</nav>cd</div></body></html>"), std::make_pair(16, 0));
 }
 
 TEST_F(EditorFormatTest, AContainingBlockFormattedAgainFormatsTheBoxesThatDependOnItAfterIt)
@@ -789,6 +830,32 @@ TEST_F(EditorFormatTest, APositionedMarqueeOfAutomaticWidthSpansItsContainingBlo
         TPageEditor_Finalize(&fEditor);
         ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
     }
+}
+
+// A float whose mark comes after a line of text stands at the line that
+// meets the mark, not at its paragraph's top; the lines above keep the width.
+TEST_F(EditorFormatTest, AFloatMetInTheMiddleOfAParagraphStandsAtTheLineThatMeetsItsMark)
+{
+    ExpectFloatAtLine("aaaa bbbb cccc dddd eeee ffff gggg hhhh ", 1, 232);
+}
+
+// A line that the words before the mark fill leaves the float to the next line.
+TEST_F(EditorFormatTest, AFullLineBeforeAFloatsMarkLeavesTheFloatToTheNextLine)
+{
+    ExpectFloatAtLine("aaaa bbbb cccc dddd eeee ffff ", 1, 232);
+}
+
+// When what the line holds up to the mark would not fit beside the float,
+// the line ends before the mark and the float stands at the next one: 192
+// pixels of words do not stand in the 180 left beside a float of 60.
+TEST_F(EditorFormatTest, ALineThatWouldNotFitBesideAFloatMetOnItEndsBeforeTheMark)
+{
+    ExpectFloatAtLine("aaaa bbbb cccc dddd eeee ", 1, 192, 60);
+}
+
+TEST_F(EditorFormatTest, ALineThatFitsBesideAFloatMetOnItIsFilledAgainBesideIt)
+{
+    ExpectFloatAtLine("aaaa bbbb ", 0, 192);
 }
 
 TEST_F(EditorFormatTest, AFloatOfAutomaticHeightHoldsTheBottomMarginOfItsLastBlock)

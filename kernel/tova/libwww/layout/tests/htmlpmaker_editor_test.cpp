@@ -4,6 +4,7 @@
 // reached first keeps its item, and text the page does not show gets none.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -793,6 +794,49 @@ TEST_F(HTMLPageMakerLinkColourTest, WithABackgroundOfItsOwnOnHtmlTheBodysBoxKeep
     TPageEditor_CopyStyleEx(&fEditor, Get<TEditorBlock>(body_box).fExStyle, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
     EXPECT_EQ(ex.fBack.fColor, 0x00FF00u);
     EXPECT_EQ(fLayout.fCanvasColor, 0x0000FFu);
+}
+
+// The page's text colour and the colour behind it, as drawing reads them,
+// reach the text that stands in the body itself as well as its elements'.
+TEST_F(HTMLPageMakerLinkColourTest, TheBodysTextColourReachesTheTextBesideItsElements)
+{
+    struct Row {
+        const char* fName;
+        const char* fSheet;
+        const char* fPage;
+    } const rows[] = {
+        {"attributes", "", "<body bgcolor=#000080 text=#ffff00>x<p>y</p>z"},
+        {"sheet", "body { color: #ffff00; background-color: #000080 }", "<body>x<p>y</p>z"},
+    };
+    // The rows run in this order: each adds its sheet to the dictionary.
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Sheet(row.fSheet);
+        ReleaseElementStyles();
+        TPageEditor_Finalize(&fEditor);
+        ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+        ASSERT_EQ(MakeStyled(row.fPage), 1);
+        std::vector<std::string> seen;
+        const char* base = TPageOutline_LockContent(Outline());
+        TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(&fEditor, pix) != TOVA_EDITOR_TYPEID_TEXT) return 0;
+            const TEditorText text = Get<TEditorText>(pix);
+            const TEditorInline inline_item = Get<TEditorInline>(text.fInline);
+            uint32_t backdrop = 0xFFFFFFu;
+            if (inline_item.fInlineBoxStyle) {
+                TEditorInlineBoxStyle box;
+                TPageEditor_CopyStyleEx(&fEditor, inline_item.fInlineBoxStyle, &box, TOVA_EDITOR_STYLEEX_INLINEBOX);
+                backdrop = box.fBackdropColor;
+            }
+            char line[64];
+            std::snprintf(line, sizeof(line), "%.*s %06X on %06X", int(text.fLength), base + text.fStart,
+                          unsigned(inline_item.fTextColor), unsigned(backdrop));
+            seen.emplace_back(line);
+            return 0;
+        });
+        TPageOutline_UnlockContent(Outline());
+        EXPECT_EQ(seen, std::vector<std::string>({"x FFFF00 on 000080", "y FFFF00 on 000080", "z FFFF00 on 000080"}));
+    }
 }
 
 // Sheets read again into a reset dictionary restyle the laid-out page in

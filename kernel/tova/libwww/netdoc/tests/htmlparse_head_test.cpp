@@ -135,6 +135,34 @@ TEST_F(HTMLHeadTest, AMetaInTheBodyChangesNothing)
     EXPECT_EQ(Text(fPage.Doc()->fOutline.fContentLanguage), "fr");
 }
 
+TEST_F(HTMLHeadTest, TheResponsesContentLanguageIsTheDocumentsUntilAMetaNamesAnother)
+{
+    struct Row {
+        const char* fName;
+        const char* fHeaderFields;
+        const char* fHTML;
+        const char* fLanguage;
+    };
+    const Row rows[] = {
+        {"the header", "Content-Language: ja\r\n", "<p>x", "ja"},
+        {"its name in any case, its value as sent", "content-language:  en-GB, fr\r\n", "<p>x", "en-GB, fr"},
+        {"a meta in the head replaces it", "Content-Language: ja\r\n",
+         "<meta http-equiv=Content-Language content=fr><p>x", "fr"},
+        {"one in the body does not", "Content-Language: ja\r\n", "<p>x<meta http-equiv=content-language content=fr>",
+         "ja"},
+        {"no header, no language", "", "<p>x", "(none)"},
+        {"another header is no language", "Content-Location: ja\r\n", "<p>x", "(none)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        HTMLParseOptions options;
+        options.fHeaderFields = row.fHeaderFields;
+        ASSERT_TRUE(fPage.Parse(row.fHTML, options));
+        EXPECT_EQ(Text(fPage.Doc()->fOutline.fContentLanguage), row.fLanguage);
+        fPage.Clear();
+    }
+}
+
 TEST_F(HTMLHeadTest, ScriptsAreRunAtTheirEndTagUnlessDeferred)
 {
     Parse("<p>a<script>one()</script><script defer>two()</script><script src=x.js></script>b");

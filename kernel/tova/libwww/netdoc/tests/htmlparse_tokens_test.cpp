@@ -66,6 +66,36 @@ TEST_F(HTMLTokensTest, TextAndReferences)
     }
 }
 
+// Sites for the handsets write a pictogram of a Shift_JIS page as the
+// decimal number of its Shift_JIS code.
+TEST_F(HTMLTokensTest, DecimalReferencesToPictogramCodesOfAShiftJISPageAreThosePictograms)
+{
+    struct Row {
+        const char* fName;
+        int32_t fCharSet;
+        const char* fHTML;
+        const char* fBody;
+    };
+    const Row rows[] = {
+        {"the first, a middle and the last code of both blocks", TOVA_CHARSET_SHIFT_JIS,
+         "<p>&#63647;&#63740;&#63808;&#63996;", "p(\"\xF8\x9F\xF8\xFC\xF9\x40\xF9\xFC\")"},
+        {"numbers beside the blocks are characters", TOVA_CHARSET_SHIFT_JIS, "<p>&#12354;&#63646;&#63997;",
+         "p(\"\x82\xA0\x81@\x81@\")"},
+        {"a code between the blocks is no pictogram", TOVA_CHARSET_SHIFT_JIS, "<p>&#63807;", "p(\"\x81@\")"},
+        {"a hexadecimal reference is the character it names", TOVA_CHARSET_SHIFT_JIS, "<p>&#xF89F;&#xE63E;",
+         "p(\"\x81@\xF8\x9F\")"},
+        {"without its semicolon too", TOVA_CHARSET_SHIFT_JIS, "<p>&#63647 x", "p(\"\xF8\x9F x\")"},
+        {"in a UTF-8 page the number is the character", TOVA_CHARSET_UTF_8, "<p>&#63647;", "p(\"\x81@\")"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        HTMLParseOptions options;
+        options.fCharSet = row.fCharSet;
+        EXPECT_EQ(Tree(row.fHTML, options), std::string("html(head,body(") + row.fBody + "))");
+        fPage.Clear();
+    }
+}
+
 TEST_F(HTMLTokensTest, WAPXHTMLIsParsedAsHTMLAndXHTMLAsXHTML)
 {
     struct Row {
