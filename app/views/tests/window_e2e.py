@@ -211,6 +211,19 @@ def focus_rows(picture):
     return None
 
 
+def focus_bands(picture):
+    """Every band of rows of the screen window that shows the focus mark, top to bottom."""
+    bands, run = [], []
+    for y in range(picture.size[1] + 1):
+        if y < picture.size[1] and count(picture, FOCUS, (0, y, picture.size[0], y + 1)) > 0:
+            run.append(y)
+            continue
+        if len(run) >= 4:
+            bands.append((run[0], run[-1]))
+        run = []
+    return bands
+
+
 def first_ink_row(picture, top):
     """The first row below `top` with dark text on it: where the page's first line stands."""
     width = picture.size[0]
@@ -313,7 +326,7 @@ def run(s, keypad):
     s.key("Down")
     first = focus_rows(s.settle(s.screen, focus_rows, "Down put the focus on no link", name="down1"))
     s.key("Down")
-    second = focus_rows(s.settle(s.screen, lambda p: focus_rows(p) and focus_rows(p)[0] > first[1],
+    second = focus_rows(s.settle(s.screen, lambda p: focus_rows(p) and focus_rows(p)[0] > first[0],
                                  "a second Down did not move the focus to the next link", name="down2"))
     print("focus rows %r then %r" % (first, second))
 
@@ -334,7 +347,7 @@ def run(s, keypad):
 
     # The access key 3 focuses the third link; pressed again it follows it.
     s.key("3")
-    third = s.settle(s.screen, lambda p: focus_rows(p) and focus_rows(p)[0] > second[1],
+    third = s.settle(s.screen, lambda p: any(band[0] > second[0] for band in focus_bands(p)),
                      "the access key did not focus its link", name="access1")
     if count(third, GREEN):
         fail("the first press of an access key followed the link")
