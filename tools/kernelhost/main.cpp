@@ -616,6 +616,9 @@ int main(int argc, char** argv)
     std::vector<std::string> handsetPrefs = HandsetFontPrefs(options.handset, options.kernel, error);
     if (!error.empty())
         return Usage(error.c_str());
+    // Through the control a preference is the property of its full name.
+    if (!options.direct)
+        for (std::string& pref : handsetPrefs) pref.insert(0, "Pref");
     options.prefs.insert(options.prefs.begin(), handsetPrefs.begin(), handsetPrefs.end());
     if (!options.direct) {
         return RunThroughControl({options.kernel, options.id, options.urls.empty() ? std::string() : options.urls.front(),
