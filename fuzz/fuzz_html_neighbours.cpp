@@ -10,6 +10,7 @@
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libssl/tova_tcp_peer.h"
 #include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/browser/tova_page_depot_frame.h"
 #include "tova/libwww/browser/tova_page_depot_input.h"
@@ -27,6 +28,7 @@ tova_bool TBrowser_SetStyleSheetText(TBrowser*, int32_t, const char*, int32_t) {
 tova_bool TPageDepot_SendFocusTargetEvent(TBrowserPane*, const TPageFocusTarget*, int32_t) { return tova_false; }
 tova_bool TPageDepot_SendDocumentEvent(TBrowserPane*, int32_t) { return tova_false; }
 void TPageDepot_SaveFocusIndex(TBrowserPane*) {}
+int32_t TBrowser_WindowActivateFocus(TBrowser*, TBrowserWindow*) { return 0; }
 void TPageDepot_DropFocusTargets(TBrowserPane*) {}
 void WWWImage_SetNativePixelMapType(TWWWImageModule*, int32_t, int32_t) {}
 int32_t TBrowserPane_StartPage(TBrowserPane*) { return 0; }
