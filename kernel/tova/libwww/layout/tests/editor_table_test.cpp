@@ -1570,6 +1570,81 @@ TEST_F(EditorTablePageTest, ACellHoldingABlockOfAPixelWidthIsThatWideAndStaysSo)
     EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_WIDTH), width);
 }
 
+TEST_F(EditorTableTest, ABlockOfNoWidthKeepsWhatItHoldsOutOfTheMeasure)
+{
+    Table();
+    const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
+    const tova_pix none = Append({Enum(kDisplay, TOVA_STYLE_ENUM_BLOCK), Px(TOVA_STYLE_NAME_WIDTH, 0)}, cell);
+    Append({Enum(kDisplay, TOVA_STYLE_ENUM_BLOCK), Px(TOVA_STYLE_NAME_WIDTH, 50)}, none);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMIN), 0);
+    EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMAX), 0);
+}
+
+TEST_F(EditorTableTest, ACollapsedBorderCountsInItsCellsWidthByTheHalvesItOwns)
+{
+    // Empty cells: what a cell measures is its share of the collapsed edges.
+    // A 4 px left edge gives its cell 2; a 5 px right edge gives 2, the other
+    // 3 of it lying right of the cell.
+    CollapsingTable();
+    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, 4), Enum(TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_ENUM_SOLID)});
+    Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, 5), Enum(TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID)});
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) {
+        for (int32_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(s.fCells[k].fMinWidthBP, 2);
+            EXPECT_EQ(s.fCells[k].fMaxWidthBP, 2);
+        }
+        EXPECT_EQ(s.fCells[0].fEdge[TOVA_EDITOR_SIDE_LEFT], 2);
+        EXPECT_EQ(s.fCells[1].fEdge[TOVA_EDITOR_SIDE_RIGHT], 3);
+    });
+}
+
+TEST_F(EditorTableTest, ABottomEdgeIsARowEdgeWithinItsGroupAndAGroupEdgeAtItsEnd)
+{
+    Table();
+    const tova_pix first = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix row0 = Row(first);
+    const tova_pix a = Cell(row0);
+    const tova_pix b = Cell(row0, 2, 1);  // to the group's second row of three
+    Row(first);
+    const tova_pix c = Cell(Row(first));
+    const tova_pix d = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    struct Case {
+        const char* name;
+        tova_pix cell;
+        uint32_t bottom;
+    } cases[] = {
+        {"a row of the group follows", a, TOVA_TABLEEDGE_ROW},
+        {"a row follows the rows it spans", b, TOVA_TABLEEDGE_ROW},
+        {"the group's last row", c, TOVA_TABLEEDGE_ROW | TOVA_TABLEEDGE_GROUP},
+        {"the table's last row", d, TOVA_TABLEEDGE_BELOW},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const uint32_t edges = uint32_t(CellWord(k.cell, TOVA_EDITOR_TCELL_EDGES));
+        EXPECT_EQ((edges >> (8 * TOVA_EDITOR_SIDE_BOTTOM)) & 0x7F, k.bottom);
+    }
+}
+
+TEST_F(EditorTableTest, OnAMagnifiedPaneACellsOwnBorderWidthIsNotMagnifiedAgain)
+{
+    fPane.fOptionWords[0] |= TOVA_PANE_MAGNIFIED;
+    fPane.fPage.fMagFactor[0] = 512;
+    Table();
+    SetTableWord(TOVA_EDITOR_TABLE_PARAM2, 0x7F);  // rules on every edge
+    const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)), 1, 1, {Px(TOVA_STYLE_NAME_BORDER_TOP_WIDTH, 3)});
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    const TEditorCellBoxStyle* box = TPageEditor_LocateCellBoxStyle(&fEditor, CellOf(cell));
+    EXPECT_EQ(box->fBorderWidth[TOVA_EDITOR_SIDE_TOP], 3);
+    for (int32_t side : {TOVA_EDITOR_SIDE_RIGHT, TOVA_EDITOR_SIDE_BOTTOM, TOVA_EDITOR_SIDE_LEFT})
+        EXPECT_EQ(box->fBorderWidth[side], 2) << side;
+    TPageEditor_UnlocateCellBoxStyle(&fEditor, CellOf(cell));
+}
+
 TEST_F(EditorTableTest, ATableInACellCountsWithItsMarginsUnlessItCollapsesAndAWidthFixesIt)
 {
     // The inner table's one cell holds the three words.
