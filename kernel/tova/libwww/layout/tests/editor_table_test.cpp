@@ -28,6 +28,13 @@ Value Enum(int32_t name, int32_t e) { return {name, -1, e}; }
 Value Px(int32_t name, int32_t v) { return {name, TOVA_STYLE_UNIT_PX, v}; }
 Value Percent(int32_t name, int32_t thousandths) { return {name, TOVA_STYLE_UNIT_PERCENT, thousandths}; }
 
+// A case of what a box of those styles measures.
+struct StyledWidths {
+    const char* name;
+    std::vector<Value> values;
+    int32_t minimum, maximum;
+};
+
 class EditorTableTest : public EditorTest {
 protected:
     void SetUp() override
@@ -1498,17 +1505,12 @@ TEST_F(EditorTablePageTest, AFloatHoldingATableShrinksToTheTableAndTextFlowsBesi
     EXPECT_GE(Get<TEditorLine>(line).fLine.fX, width);
 }
 
-}  // namespace
 
 TEST_F(EditorTableTest, ABlockWithAPixelWidthInACellCountsItsWidthAndItsOwnMargins)
 {
     // The block is made, as a page maker makes it, before its cell has any
     // width: what the cell measures must not depend on the margins solved there.
-    struct Case {
-        const char* name;
-        std::vector<Value> block;
-        int32_t minimum, maximum;
-    } cases[] = {
+    const StyledWidths cases[] = {
         {"its width", {Px(TOVA_STYLE_NAME_WIDTH, 100)}, 100, 100},
         {"a narrow one", {Px(TOVA_STYLE_NAME_WIDTH, 10)}, 10, 10},
         {"with its margins", {Px(TOVA_STYLE_NAME_WIDTH, 100), Px(TOVA_STYLE_NAME_MARGIN_LEFT, 10),
@@ -1519,13 +1521,13 @@ TEST_F(EditorTableTest, ABlockWithAPixelWidthInACellCountsItsWidthAndItsOwnMargi
                                        Px(TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, 3),
                                        Enum(TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID)}, 107, 107},
     };
-    for (const Case& c : cases) {
+    for (const StyledWidths& c : cases) {
         SCOPED_TRACE(c.name);
         Table();
         SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 0);
         const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
         std::vector<Value> values{Enum(kDisplay, TOVA_STYLE_ENUM_BLOCK)};
-        values.insert(values.end(), c.block.begin(), c.block.end());
+        values.insert(values.end(), c.values.begin(), c.values.end());
         const TElementStyleRef style = StyleOfVector(values);
         tova_pix element = tova_pix_nil;
         ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, cell, nullptr, tova_pix_nil, &style, &element, nullptr));
@@ -1651,23 +1653,19 @@ TEST_F(EditorTableTest, ATableInACellCountsWithItsMarginsUnlessItCollapsesAndAWi
     UseThreeWords();
     const Value margins[] = {Px(TOVA_STYLE_NAME_MARGIN_LEFT, 10), Px(TOVA_STYLE_NAME_MARGIN_RIGHT, 20)};
     const Value collapse = Enum(TOVA_STYLE_NAME_BORDER_COLLAPSE, TOVA_STYLE_ENUM_COLLAPSE);
-    struct Case {
-        const char* name;
-        std::vector<Value> table;
-        int32_t minimum, maximum;
-    } cases[] = {
+    const StyledWidths cases[] = {
         {"its own widths", {}, 16, 64},
         {"with its margins", {margins[0], margins[1]}, 46, 94},
         {"collapsing, without its margins", {margins[0], margins[1], collapse}, 16, 64},
         {"a width of nothing: its minimum both ways", {Px(TOVA_STYLE_NAME_WIDTH, 0)}, 16, 16},
         {"a width above its minimum: that width", {Px(TOVA_STYLE_NAME_WIDTH, 40)}, 40, 40},
     };
-    for (const Case& c : cases) {
+    for (const StyledWidths& c : cases) {
         SCOPED_TRACE(c.name);
         Table();
         const tova_pix outer = fTable;
         const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
-        StyledTable(cell, c.table);
+        StyledTable(cell, c.values);
         SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 0);
         const tova_pix words = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
         HoldThreeWords(words);
@@ -1677,3 +1675,26 @@ TEST_F(EditorTableTest, ATableInACellCountsWithItsMarginsUnlessItCollapsesAndAWi
     }
     TPageEditor_SetTextSource(&fEditor, nullptr);
 }
+
+TEST_F(EditorTableTest, AFloatedTableOfAPercentWidthMeasuresThatShareOfTheBlockItFloatsIn)
+{
+    // The body is 300 pixels wide; the table's one cell asks for 40.
+    const StyledWidths cases[] = {
+        {"half of 300", {Enum(TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT), Percent(TOVA_STYLE_NAME_WIDTH, 50000)}, 150, 150},
+        {"automatic: its cell", {Enum(TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT)}, 40, 40},
+        {"a table in the flow has no share to take", {Percent(TOVA_STYLE_NAME_WIDTH, 50000)}, 40, 40},
+    };
+    for (const StyledWidths& c : cases) {
+        SCOPED_TRACE(c.name);
+        StyledTable(fBody, c.values);
+        SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 0);
+        Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)), 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 40)});
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+        int32_t minimum = 0, maximum = 0;
+        ASSERT_TRUE(TPageEditor_TableWidths(&fEditor, fTable, &minimum, &maximum));
+        EXPECT_EQ(minimum, c.minimum);
+        EXPECT_EQ(maximum, c.maximum);
+    }
+}
+
+}  // namespace
