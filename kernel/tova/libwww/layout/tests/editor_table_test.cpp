@@ -1538,6 +1538,20 @@ TEST_F(EditorTableTest, ABlockWithAPixelWidthInACellCountsItsWidthAndItsOwnMargi
     }
 }
 
+TEST_F(EditorTableTest, WhereThePaneLimitsSpacingABlockInACellCountsItsMarginsAsLimited)
+{
+    fPane.fOptionWords[1] |= TOVA_EDITOR_OPTION_LIMIT_HORIZONTAL;
+    Table();
+    const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
+    // A left margin of 30 held to 10; the right one has no limit and goes.
+    Append({Enum(kDisplay, TOVA_STYLE_ENUM_BLOCK), Px(TOVA_STYLE_NAME_WIDTH, 100), Px(TOVA_STYLE_NAME_MARGIN_LEFT, 30),
+            Px(int32_t(TOVA_STYLE_NAME_X_MAX_MARGIN_TOP) + TOVA_EDITOR_SIDE_LEFT, 10), Px(TOVA_STYLE_NAME_MARGIN_RIGHT, 20)},
+           cell);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMIN), 110);
+    EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMAX), 110);
+}
+
 TEST_F(EditorTableTest, ABlockAfterAFixedBlockInAnIndentedOneMeasuresFromTheCellsEdge)
 {
     // An automatic block indented by its margin holds one of 100 px; a block
