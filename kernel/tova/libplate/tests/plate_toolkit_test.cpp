@@ -506,6 +506,18 @@ TEST_F(ToolkitTest, MirrorTilesStartFromTheOriginAndAreCutToTheRectangle)
     PLPixelMap_Delete(map);
 }
 
+TEST_F(ToolkitTest, ATiledSkinIsOneTiledDrawOverItsWholeRectangle)
+{
+    // The host repeats the 10 × 6 picture; it is asked once, for the whole rectangle.
+    TPLSkin* skin = Register(PLATE_CLASSID_BUTTON, 0, 0, 0, 0, NewMap(10, 6));
+    TPLSkin_SetType(skin, PLATE_SKIN_TYPE_TILE);
+    void* dc = reinterpret_cast<void*>(uintptr_t{0xDC});
+    const TRect rect = {0, 0, 25, 12};
+    PLPlate_DrawSkin(fRoot, dc, skin, &rect);
+    EXPECT_EQ(Draws(), std::set<Box>{Box(0, 0, 25, 12)});
+    EXPECT_EQ(Area(), 25 * 12);
+}
+
 TEST_F(ToolkitTest, TilingIntoAPictureRepeatsTheSourceFromTheRectanglesCornerAsAsked)
 {
     // A 2 × 2 source whose top-left pixel alone is red, tiled into a black
