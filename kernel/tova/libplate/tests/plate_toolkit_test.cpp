@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -503,6 +504,56 @@ TEST_F(ToolkitTest, MirrorTilesStartFromTheOriginAndAreCutToTheRectangle)
     TPLToolkit_RemoveMirror(fGlobal, mirror);
     TPLMirror_Delete(mirror);
     PLPixelMap_Delete(map);
+}
+
+TEST_F(ToolkitTest, ATiledSkinIsOneTiledDrawOverItsWholeRectangle)
+{
+    // The host repeats the 10 × 6 picture; it is asked once, for the whole rectangle.
+    TPLSkin* skin = Register(PLATE_CLASSID_BUTTON, 0, 0, 0, 0, NewMap(10, 6));
+    TPLSkin_SetType(skin, PLATE_SKIN_TYPE_TILE);
+    void* dc = reinterpret_cast<void*>(uintptr_t{0xDC});
+    const TRect rect = {0, 0, 25, 12};
+    PLPlate_DrawSkin(fRoot, dc, skin, &rect);
+    EXPECT_EQ(Draws(), std::set<Box>{Box(0, 0, 25, 12)});
+    EXPECT_EQ(Area(), 25 * 12);
+}
+
+TEST_F(ToolkitTest, TilingIntoAPictureRepeatsTheSourceFromTheRectanglesCornerAsAsked)
+{
+    // A 2 × 2 source whose top-left pixel alone is red, tiled into a black
+    // 6 × 3 picture from (1, 0) to its right edge.
+    const uint32_t red = 0xFFFF0000, grey = 0xFF808080;
+    TWWWPixelMap* source = NewMap(2, 2, grey);
+    std::memcpy(TWWWPixelMap_LockPixel(source, nullptr, nullptr), &red, 4);
+    TWWWPixelMap_UnlockPixel(source);
+    struct Case {
+        const char* name;
+        tova_bool repeatX, repeatY;
+        const char* rows[3];  // per pixel: '.' untouched, 'r' red, 'g' grey
+    } cases[] = {
+        {"both ways", tova_true, tova_true, {".rgrgr", ".ggggg", ".rgrgr"}},
+        {"across only", tova_true, tova_false, {".rgrgr", ".ggggg", "......"}},
+        {"once", tova_false, tova_false, {".rg...", ".gg...", "......"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWWWPixelMap* target = NewMap(6, 3, 0xFF000000);
+        const TRect dest = {1, 0, 5, 3}, part = {0, 0, 2, 2};
+        PLPlate_TileIntoPixelMap(target, source, &dest, &part, c.repeatX, c.repeatY);
+        const auto* pixels = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(target, nullptr, nullptr));
+        for (int32_t y = 0; y < 3; ++y) {
+            std::string row;
+            for (int32_t x = 0; x < 6; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, pixels + y * target->fRowBytes + 4 * x, 4);
+                row += v == red ? 'r' : v == grey ? 'g' : v == 0xFF000000 ? '.' : '?';
+            }
+            EXPECT_EQ(row, c.rows[y]) << "row " << y;
+        }
+        TWWWPixelMap_UnlockPixel(target);
+        PLPixelMap_Delete(target);
+    }
+    PLPixelMap_Delete(source);
 }
 
 TEST_F(ToolkitTest, ACursorOfShapeSixteenDrawsNothingAndTheSameShapeDoesNotRedraw)

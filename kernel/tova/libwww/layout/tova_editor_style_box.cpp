@@ -442,6 +442,28 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
 
 }  // namespace
 
+tova_bool TPageEditor_OwnBlockMargins(TPageEditor* editor, tova_pix element, int32_t out_margins[4])
+{
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    if (!store || !element) return tova_false;
+    const TElementStyleRef computed = ComputedOf(editor, element);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    TPageEditorBoxDesc desc;
+    TPageEditor_ReadBoxDescription(&reader, MediumBorder(editor), &desc);
+    int32_t limits[8];
+    TPageEditor_ReadSpacingLimits(&reader, limits);
+    TStyleReader_Close(&reader);
+    // Without a room a percentage is nothing yet.
+    (void)TPageEditor_ResolveBoxPercentages(&desc, 0, -1);
+    TPageEditor_LimitBoxSpacing(editor->fPane ? editor->fPane->fOptionWords[1] : 0, limits, &desc);
+    for (int32_t side = 0; side < 4; ++side) {
+        const TPageEditorBoxValue& v = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side];
+        out_margins[side] = v.fAuto ? 0 : v.fValue;
+    }
+    return tova_true;
+}
+
 tova_bool TPageEditor_ApplyBlockWidth(TPageEditor* editor, tova_pix element, tova_pix block)
 {
     return BlockWidth(editor, element, block, false, -1);

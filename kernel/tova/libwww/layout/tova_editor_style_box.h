@@ -68,6 +68,10 @@ enum : uint32_t {
 // Under the pane's options each side's margin and padding (not auto) are
 // bounded by their limits; below 1 px they become 0.
 void TPageEditor_LimitBoxSpacing(uint32_t options, const int32_t limits[8], TPageEditorBoxDesc* desc);
+// The side margins (top, right, bottom, left) the element's style gives a
+// block whatever its room, spacing limits applied: auto and percentage
+// margins count 0. False, and nothing filled, without a style store.
+tova_bool TPageEditor_OwnBlockMargins(TPageEditor* editor, tova_pix element, int32_t out_margins[4]);
 // The block's box style as it is kept, with the borders and paddings of the
 // description; the kept style's field, which a store of the style replaces.
 tova_pix TPageEditor_ReadBlockBoxEdges(TPageEditor* editor, tova_pix block, const TPageEditorBoxDesc* desc,

@@ -13,6 +13,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
@@ -477,6 +478,32 @@ int32_t BlockBox(TPageEditor* e, tova_pix block)
                       box->fPadding[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_RIGHT];
     TPageEditor_UnlocateBlockBoxStyle(e, block);
     return v;
+}
+
+// The block an element's table stands in: the table counts for it, with
+// its wrapper's margins (unless it collapses) and its width, never below its
+// minimum; the block itself counts nothing.
+bool IsTableWrapper(TPageEditor* e, tova_pix block)
+{
+    if (TPageEditor_Read(e, block, &TEditorBlock::fBlockType) != TOVA_EDITOR_BOX_DISPLAY_TABLE) return false;
+    for (tova_pix c = First(e, block); c; c = Next(e, c))
+        if (TypeOf(e, c) == TOVA_EDITOR_TYPEID_TABLE) return true;
+    return false;
+}
+
+// The side margins a block counts in a content measure. Those an in-flow
+// block keeps were solved in the room it had then: before its cell has a
+// width a block wider than none gets a right margin of minus its width, and
+// would count nothing; in a wide cell it gets the rest, and the cell would
+// keep that width. Its style's own margins count instead.
+int64_t MeasuredMargins(TPageEditor* e, tova_pix block)
+{
+    if (IsTableWrapper(e, block)) return 0;
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
+    int32_t own[4];
+    if (b.fBlockType == TOVA_EDITOR_BOX_DISPLAY_BLOCK && TPageEditor_OwnBlockMargins(e, ElementOfBlock(e, block), own))
+        return int64_t(own[TOVA_EDITOR_SIDE_LEFT]) + own[TOVA_EDITOR_SIDE_RIGHT];
+    return int64_t(b.fMargin[TOVA_EDITOR_SIDE_LEFT]) + b.fMargin[TOVA_EDITOR_SIDE_RIGHT];
 }
 
 // Tables being measured inside the one the walk measures; layout runs on
@@ -950,8 +977,9 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
             if (!TPageEditor_BlockWidthInfo(editor, editor->fFormattingContext, pix, &widths, &info)) return tova_false;
             const int32_t box = info.fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + info.fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
                                 info.fPadding[TOVA_EDITOR_SIDE_LEFT] + info.fPadding[TOVA_EDITOR_SIDE_RIGHT];
-            x += int64_t(info.fMargin[TOVA_EDITOR_SIDE_LEFT]) + info.fMargin[TOVA_EDITOR_SIDE_RIGHT] + box;
-            const int32_t w = widths.fWidth;
+            const int64_t margins = MeasuredMargins(editor, pix);
+            x += margins + box;
+            const int32_t w = IsTableWrapper(editor, pix) ? -1 : widths.fWidth;
             if (w < 0 && Parent(editor, pix) == float_base && pix != First(editor, float_base) &&
                 TPageEditor_Read(editor, pix, &TEditorBlock::fBlockType) == TOVA_EDITOR_BOX_DISPLAY_MARQUEE)
                 auto_after_first = true;
@@ -963,7 +991,7 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
             m.fSum += x + v;
             if (w >= 0) {
                 skip = true;
-                x -= int64_t(info.fMargin[TOVA_EDITOR_SIDE_LEFT]) + info.fMargin[TOVA_EDITOR_SIDE_RIGHT] + box;
+                x -= margins + box;
             }
         } else if (id == TOVA_EDITOR_TYPEID_TABLE) {
             skip = true;
@@ -1006,11 +1034,8 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
             // Leaving pix and every ancestor it closes.
             tova_pix up = pix;
             while (up && up != float_base) {
-                if (!(up == pix && skip) && TypeOf(editor, up) == TOVA_EDITOR_TYPEID_BLOCK) {
-                    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, up);
-                    x -= int64_t(b.fMargin[TOVA_EDITOR_SIDE_LEFT]) + b.fMargin[TOVA_EDITOR_SIDE_RIGHT] +
-                         BlockBox(editor, up);
-                }
+                if (!(up == pix && skip) && TypeOf(editor, up) == TOVA_EDITOR_TYPEID_BLOCK)
+                    x -= MeasuredMargins(editor, up) + BlockBox(editor, up);
                 next = Next(editor, up);
                 if (next) break;
                 up = Parent(editor, up);

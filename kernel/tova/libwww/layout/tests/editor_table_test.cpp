@@ -28,6 +28,13 @@ Value Enum(int32_t name, int32_t e) { return {name, -1, e}; }
 Value Px(int32_t name, int32_t v) { return {name, TOVA_STYLE_UNIT_PX, v}; }
 Value Percent(int32_t name, int32_t thousandths) { return {name, TOVA_STYLE_UNIT_PERCENT, thousandths}; }
 
+// A case of what a box of those styles measures.
+struct StyledWidths {
+    const char* name;
+    std::vector<Value> values;
+    int32_t minimum, maximum;
+};
+
 class EditorTableTest : public EditorTest {
 protected:
     void SetUp() override
@@ -57,6 +64,39 @@ protected:
         fTableElement = Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE)}, fBody);
         fTable = TTree_LastChild(&fEditor.fTree, Box(fTableElement));
         return fTable;
+    }
+    // Text of three words for the cells: 8 pixels a byte, a word 16, the line 64.
+    static constexpr char kThreeWords[] = "aa bb cc";
+    void UseThreeWords()
+    {
+        static const TPageEditorTextSource source{[](void*) { return kThreeWords; }, [](void*) {},
+                                                  [](void*, tova_pix, const char*, int32_t length) { return 8 * length; },
+                                                  [](void*, tova_pix) { return 10; }, nullptr, TOVA_CHARSET_UTF_8};
+        TPageEditor_SetTextSource(&fEditor, &source);
+    }
+    void HoldThreeWords(tova_pix element)
+    {
+        tova_pix text = tova_pix_nil;
+        ASSERT_TRUE(TPageEditor_AppendTextNodeBox(&fEditor, element, nullptr, 0, int32_t(sizeof kThreeWords - 1), &text));
+        ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, element));
+    }
+    // A table element under the parent with those styles besides its
+    // display, and its TABLE item with the table's style applied.
+    void StyledTable(tova_pix parent, const std::vector<Value>& values)
+    {
+        std::vector<Value> all{Enum(kDisplay, TOVA_STYLE_ENUM_TABLE)};
+        all.insert(all.end(), values.begin(), values.end());
+        const TElementStyleRef style = StyleOfVector(all);
+        ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, parent, nullptr, tova_pix_nil, &style, &fTableElement, nullptr));
+        fTable = TTree_LastChild(&fEditor.fTree, Box(fTableElement));
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, fTable), TOVA_EDITOR_TYPEID_TABLE);
+        ASSERT_TRUE(TPageEditor_ApplyTableStyle(&fEditor, fTableElement));
+    }
+    void CollapsingTable(std::initializer_list<Value> values = {})
+    {
+        std::vector<Value> all{Enum(TOVA_STYLE_NAME_BORDER_COLLAPSE, TOVA_STYLE_ENUM_COLLAPSE)};
+        all.insert(all.end(), values.begin(), values.end());
+        StyledTable(fBody, all);
     }
     tova_pix Group(int32_t display) { return Append({Enum(kDisplay, display)}, fTableElement); }
     tova_pix Row(tova_pix group) { return Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE_ROW)}, group); }
@@ -184,10 +224,7 @@ TEST_F(EditorTableTest, ARowSpanOfZeroEndsWithItsGroupAndAHostileColumnSpanIsBou
 
 TEST_F(EditorTableTest, AFivePixelCollapsedEdgeGivesItsOwnerThreeAndTheNeighbourMinusThree)
 {
-    fTableElement = Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE), Enum(TOVA_STYLE_NAME_BORDER_COLLAPSE, TOVA_STYLE_ENUM_COLLAPSE)},
-                           fBody);
-    fTable = TTree_LastChild(&fEditor.fTree, Box(fTableElement));
-    ASSERT_TRUE(TPageEditor_ApplyTableStyle(&fEditor, fTableElement));
+    CollapsingTable();
     EXPECT_EQ(TableWord(TOVA_EDITOR_TABLE_COLLAPSE), TOVA_STYLE_ENUM_COLLAPSE);
     const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
     Cell(row, 1, 1,
@@ -204,14 +241,10 @@ TEST_F(EditorTableTest, AFivePixelCollapsedEdgeGivesItsOwnerThreeAndTheNeighbour
 // the sides it wins and none where a cell's 5 px one beat it.
 TEST_F(EditorTableTest, ACollapsedTableKeepsTheBorderOfTheEdgesItWins)
 {
-    fTableElement = Append({Enum(kDisplay, TOVA_STYLE_ENUM_TABLE), Enum(TOVA_STYLE_NAME_BORDER_COLLAPSE, TOVA_STYLE_ENUM_COLLAPSE),
-                            Px(TOVA_STYLE_NAME_BORDER_TOP_WIDTH, 3), Enum(TOVA_STYLE_NAME_BORDER_TOP_STYLE, TOVA_STYLE_ENUM_SOLID),
-                            Px(TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, 3), Enum(TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID),
-                            Px(TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, 3), Enum(TOVA_STYLE_NAME_BORDER_BOTTOM_STYLE, TOVA_STYLE_ENUM_SOLID),
-                            Px(TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, 3), Enum(TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_ENUM_SOLID)},
-                           fBody);
-    fTable = TTree_LastChild(&fEditor.fTree, Box(fTableElement));
-    ASSERT_TRUE(TPageEditor_ApplyTableStyle(&fEditor, fTableElement));
+    CollapsingTable({Px(TOVA_STYLE_NAME_BORDER_TOP_WIDTH, 3), Enum(TOVA_STYLE_NAME_BORDER_TOP_STYLE, TOVA_STYLE_ENUM_SOLID),
+                     Px(TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, 3), Enum(TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID),
+                     Px(TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, 3), Enum(TOVA_STYLE_NAME_BORDER_BOTTOM_STYLE, TOVA_STYLE_ENUM_SOLID),
+                     Px(TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, 3), Enum(TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_ENUM_SOLID)});
     const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
     Cell(row);
     Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, 5), Enum(TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID)});
@@ -1240,11 +1273,7 @@ TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
     // line 64. A cell of a fixed-layout table measures nothing of its own, so
     // there the pixel width alone shows; in an automatic one a px width fixes
     // the content measure at the width plus the paddings.
-    static const char kText[] = "aa bb cc";
-    const TPageEditorTextSource source{[](void*) { return kText; }, [](void*) {},
-                                       [](void*, tova_pix, const char*, int32_t length) { return 8 * length; },
-                                       [](void*, tova_pix) { return 10; }, nullptr, TOVA_CHARSET_UTF_8};
-    TPageEditor_SetTextSource(&fEditor, &source);
+    UseThreeWords();
     struct Case {
         const char* name;
         bool fixed;
@@ -1274,10 +1303,9 @@ TEST_F(EditorTableTest, ANowrapCellWithAPixelWidthTakesItAsItsMinimum)
             values.push_back(Px(TOVA_STYLE_NAME_PADDING_RIGHT, r.padding));
         }
         const TElementStyleRef style = StyleOfVector(values);
-        tova_pix element = tova_pix_nil, text = tova_pix_nil;
+        tova_pix element = tova_pix_nil;
         ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, row, nullptr, tova_pix_nil, &style, &element, &params));
-        ASSERT_TRUE(TPageEditor_AppendTextNodeBox(&fEditor, element, nullptr, 0, int32_t(sizeof kText - 1), &text));
-        ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, element));
+        HoldThreeWords(element);
         if (r.fixed)
             SetTableWord(TOVA_EDITOR_TABLE_LAYOUT, TOVA_STYLE_ENUM_FIXED);
         ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
@@ -1475,6 +1503,212 @@ TEST_F(EditorTablePageTest, AFloatHoldingATableShrinksToTheTableAndTextFlowsBesi
     const tova_pix line = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot);
     ASSERT_NE(line, tova_pix_nil);
     EXPECT_GE(Get<TEditorLine>(line).fLine.fX, width);
+}
+
+
+TEST_F(EditorTableTest, ABlockWithAPixelWidthInACellCountsItsWidthAndItsOwnMargins)
+{
+    // The block is made, as a page maker makes it, before its cell has any
+    // width: what the cell measures must not depend on the margins solved there.
+    const StyledWidths cases[] = {
+        {"its width", {Px(TOVA_STYLE_NAME_WIDTH, 100)}, 100, 100},
+        {"a narrow one", {Px(TOVA_STYLE_NAME_WIDTH, 10)}, 10, 10},
+        {"with its margins", {Px(TOVA_STYLE_NAME_WIDTH, 100), Px(TOVA_STYLE_NAME_MARGIN_LEFT, 10),
+                              Px(TOVA_STYLE_NAME_MARGIN_RIGHT, 20)}, 130, 130},
+        {"auto margins count nothing", {Px(TOVA_STYLE_NAME_WIDTH, 100), Enum(TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_ENUM_AUTO),
+                                        Enum(TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_ENUM_AUTO)}, 100, 100},
+        {"with borders and paddings", {Px(TOVA_STYLE_NAME_WIDTH, 100), Px(TOVA_STYLE_NAME_PADDING_LEFT, 4),
+                                       Px(TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, 3),
+                                       Enum(TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID)}, 107, 107},
+    };
+    for (const StyledWidths& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table();
+        SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 0);
+        const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
+        std::vector<Value> values{Enum(kDisplay, TOVA_STYLE_ENUM_BLOCK)};
+        values.insert(values.end(), c.values.begin(), c.values.end());
+        const TElementStyleRef style = StyleOfVector(values);
+        tova_pix element = tova_pix_nil;
+        ASSERT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, cell, nullptr, tova_pix_nil, &style, &element, nullptr));
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+        EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMIN), c.minimum);
+        EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMAX), c.maximum);
+        WithGrid([&](TTableGridState& s) { EXPECT_EQ(s.fTableInfo->fMinWidth, c.minimum); });
+    }
+}
+
+TEST_F(EditorTableTest, WhereThePaneLimitsSpacingABlockInACellCountsItsMarginsAsLimited)
+{
+    fPane.fOptionWords[1] |= TOVA_EDITOR_OPTION_LIMIT_HORIZONTAL;
+    Table();
+    const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
+    // A left margin of 30 held to 10; the right one has no limit and goes.
+    Append({Enum(kDisplay, TOVA_STYLE_ENUM_BLOCK), Px(TOVA_STYLE_NAME_WIDTH, 100), Px(TOVA_STYLE_NAME_MARGIN_LEFT, 30),
+            Px(int32_t(TOVA_STYLE_NAME_X_MAX_MARGIN_TOP) + TOVA_EDITOR_SIDE_LEFT, 10), Px(TOVA_STYLE_NAME_MARGIN_RIGHT, 20)},
+           cell);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMIN), 110);
+    EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMAX), 110);
+}
+
+TEST_F(EditorTableTest, ABlockAfterAFixedBlockInAnIndentedOneMeasuresFromTheCellsEdge)
+{
+    // An automatic block indented by its margin holds one of 100 px; a block
+    // of 150 px follows the indented one.
+    Table();
+    const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
+    const tova_pix indented = Append({Enum(kDisplay, TOVA_STYLE_ENUM_BLOCK), Px(TOVA_STYLE_NAME_MARGIN_LEFT, 10)}, cell);
+    Append({Enum(kDisplay, TOVA_STYLE_ENUM_BLOCK), Px(TOVA_STYLE_NAME_WIDTH, 100)}, indented);
+    Append({Enum(kDisplay, TOVA_STYLE_ENUM_BLOCK), Px(TOVA_STYLE_NAME_WIDTH, 105)}, cell);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMIN), 110);
+    EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMAX), 110);
+    EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTSUM), 10 + 110 + 105);
+}
+
+TEST_F(EditorTablePageTest, ACellHoldingABlockOfAPixelWidthIsThatWideAndStaysSo)
+{
+    Lay("<html><body><table><tr><td><div>ab</div></td><td>cd</td></tr></table></body></html>");
+    const tova_pix div = TTree_Parent(&fEditor.fTree, FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH));
+    // The width the page maker would have styled it with, resolved as it resolves it.
+    StyleBlockWidth(Get<TEditorBlock>(div).fElement, TOVA_STYLE_UNIT_PX, 100);
+    ASSERT_TRUE(TPageEditor_ApplyBlockWidth(&fEditor, Get<TEditorBlock>(div).fElement, div));
+    fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix cell = FirstOfType(TOVA_EDITOR_TYPEID_TCELL);
+    EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_CONTENTMAX), 100);
+    const int32_t width = TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_WIDTH);
+    EXPECT_GE(width, 100);
+    TPageEditor_InvalidateContextTree(&fEditor, fEditor.fContextRoot);
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_CONTENTMAX), 100);
+    EXPECT_EQ(TPageEditor_CellWord(&fEditor, cell, TOVA_EDITOR_TCELL_WIDTH), width);
+}
+
+TEST_F(EditorTableTest, ABlockOfNoWidthKeepsWhatItHoldsOutOfTheMeasure)
+{
+    Table();
+    const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
+    const tova_pix none = Append({Enum(kDisplay, TOVA_STYLE_ENUM_BLOCK), Px(TOVA_STYLE_NAME_WIDTH, 0)}, cell);
+    Append({Enum(kDisplay, TOVA_STYLE_ENUM_BLOCK), Px(TOVA_STYLE_NAME_WIDTH, 50)}, none);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMIN), 0);
+    EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMAX), 0);
+}
+
+TEST_F(EditorTableTest, ACollapsedBorderCountsInItsCellsWidthByTheHalvesItOwns)
+{
+    // Empty cells: what a cell measures is its share of the collapsed edges.
+    // A 4 px left edge gives its cell 2; a 5 px right edge gives 2, the other
+    // 3 of it lying right of the cell.
+    CollapsingTable();
+    const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+    Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, 4), Enum(TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_ENUM_SOLID)});
+    Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, 5), Enum(TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID)});
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) {
+        for (int32_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(s.fCells[k].fMinWidthBP, 2);
+            EXPECT_EQ(s.fCells[k].fMaxWidthBP, 2);
+        }
+        EXPECT_EQ(s.fCells[0].fEdge[TOVA_EDITOR_SIDE_LEFT], 2);
+        EXPECT_EQ(s.fCells[1].fEdge[TOVA_EDITOR_SIDE_RIGHT], 3);
+    });
+}
+
+TEST_F(EditorTableTest, ABottomEdgeIsARowEdgeWithinItsGroupAndAGroupEdgeAtItsEnd)
+{
+    Table();
+    const tova_pix first = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix row0 = Row(first);
+    const tova_pix a = Cell(row0);
+    const tova_pix b = Cell(row0, 2, 1);  // to the group's second row of three
+    Row(first);
+    const tova_pix c = Cell(Row(first));
+    const tova_pix d = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    struct Case {
+        const char* name;
+        tova_pix cell;
+        uint32_t bottom;
+    } cases[] = {
+        {"a row of the group follows", a, TOVA_TABLEEDGE_ROW},
+        {"a row follows the rows it spans", b, TOVA_TABLEEDGE_ROW},
+        {"the group's last row", c, TOVA_TABLEEDGE_ROW | TOVA_TABLEEDGE_GROUP},
+        {"the table's last row", d, TOVA_TABLEEDGE_BELOW},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const uint32_t edges = uint32_t(CellWord(k.cell, TOVA_EDITOR_TCELL_EDGES));
+        EXPECT_EQ((edges >> (8 * TOVA_EDITOR_SIDE_BOTTOM)) & 0x7F, k.bottom);
+    }
+}
+
+TEST_F(EditorTableTest, OnAMagnifiedPaneACellsOwnBorderWidthIsNotMagnifiedAgain)
+{
+    fPane.fOptionWords[0] |= TOVA_PANE_MAGNIFIED;
+    fPane.fPage.fMagFactor[0] = 512;
+    Table();
+    SetTableWord(TOVA_EDITOR_TABLE_PARAM2, 0x7F);  // rules on every edge
+    const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)), 1, 1, {Px(TOVA_STYLE_NAME_BORDER_TOP_WIDTH, 3)});
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    const TEditorCellBoxStyle* box = TPageEditor_LocateCellBoxStyle(&fEditor, CellOf(cell));
+    EXPECT_EQ(box->fBorderWidth[TOVA_EDITOR_SIDE_TOP], 3);
+    for (int32_t side : {TOVA_EDITOR_SIDE_RIGHT, TOVA_EDITOR_SIDE_BOTTOM, TOVA_EDITOR_SIDE_LEFT})
+        EXPECT_EQ(box->fBorderWidth[side], 2) << side;
+    TPageEditor_UnlocateCellBoxStyle(&fEditor, CellOf(cell));
+}
+
+TEST_F(EditorTableTest, ATableInACellCountsWithItsMarginsUnlessItCollapsesAndAWidthFixesIt)
+{
+    // The inner table's one cell holds the three words.
+    UseThreeWords();
+    const Value margins[] = {Px(TOVA_STYLE_NAME_MARGIN_LEFT, 10), Px(TOVA_STYLE_NAME_MARGIN_RIGHT, 20)};
+    const Value collapse = Enum(TOVA_STYLE_NAME_BORDER_COLLAPSE, TOVA_STYLE_ENUM_COLLAPSE);
+    const StyledWidths cases[] = {
+        {"its own widths", {}, 16, 64},
+        {"with its margins", {margins[0], margins[1]}, 46, 94},
+        {"collapsing, without its margins", {margins[0], margins[1], collapse}, 16, 64},
+        {"a width of nothing: its minimum both ways", {Px(TOVA_STYLE_NAME_WIDTH, 0)}, 16, 16},
+        {"a width above its minimum: that width", {Px(TOVA_STYLE_NAME_WIDTH, 40)}, 40, 40},
+    };
+    for (const StyledWidths& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table();
+        const tova_pix outer = fTable;
+        const tova_pix cell = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
+        StyledTable(cell, c.values);
+        SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 0);
+        const tova_pix words = Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)));
+        HoldThreeWords(words);
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, outer));
+        EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMIN), c.minimum);
+        EXPECT_EQ(CellWord(cell, TOVA_EDITOR_TCELL_CONTENTMAX), c.maximum);
+    }
+    TPageEditor_SetTextSource(&fEditor, nullptr);
+}
+
+TEST_F(EditorTableTest, AFloatedTableOfAPercentWidthMeasuresThatShareOfTheBlockItFloatsIn)
+{
+    // The body is 300 pixels wide; the table's one cell asks for 40.
+    const StyledWidths cases[] = {
+        {"half of 300", {Enum(TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT), Percent(TOVA_STYLE_NAME_WIDTH, 50000)}, 150, 150},
+        {"automatic: its cell", {Enum(TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT)}, 40, 40},
+        {"a table in the flow has no share to take", {Percent(TOVA_STYLE_NAME_WIDTH, 50000)}, 40, 40},
+    };
+    for (const StyledWidths& c : cases) {
+        SCOPED_TRACE(c.name);
+        StyledTable(fBody, c.values);
+        SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 0);
+        Cell(Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP)), 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 40)});
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+        int32_t minimum = 0, maximum = 0;
+        ASSERT_TRUE(TPageEditor_TableWidths(&fEditor, fTable, &minimum, &maximum));
+        EXPECT_EQ(minimum, c.minimum);
+        EXPECT_EQ(maximum, c.maximum);
+    }
 }
 
 }  // namespace
