@@ -211,11 +211,19 @@ def focus_rows(picture):
     return None
 
 
-def focus_bands(picture):
-    """Every band of rows of the screen window that shows the focus mark, top to bottom."""
+def focus_bands(picture, plain):
+    """Every band of rows, top to bottom, where the picture shows the focus mark that `plain`, the
+    same view with no focus, does not. A link's own text and underline are drawn in the mark's colour
+    too, so only the colour that the focus added counts: two links whose lines touch still give two
+    bands, a link shown plain gives none."""
+    width, height = picture.size
     bands, run = [], []
-    for y in range(picture.size[1] + 1):
-        if y < picture.size[1] and count(picture, FOCUS, (0, y, picture.size[0], y + 1)) > 0:
+    for y in range(height + 1):
+        added = 0
+        if y < height:
+            added = sum(1 for x in range(width)
+                        if picture.getpixel((x, y)) == FOCUS and plain.getpixel((x, y)) != FOCUS)
+        if added > 0:
             run.append(y)
             continue
         if len(run) >= 4:
@@ -323,11 +331,16 @@ def run(s, keypad):
                     "the page of links did not show", name="page")
     top = first_ink_row(page, 40)
 
+    # Exactly one link shows the focus at a time: its mark is the one band the plain page lacks.
+    def one_band(p):
+        bands = focus_bands(p, page)
+        return bands[0] if len(bands) == 1 else None
+
     s.key("Down")
-    first = focus_rows(s.settle(s.screen, focus_rows, "Down put the focus on no link", name="down1"))
+    first = one_band(s.settle(s.screen, one_band, "Down put the focus on no link", name="down1"))
     s.key("Down")
-    second = focus_rows(s.settle(s.screen, lambda p: focus_rows(p) and focus_rows(p)[0] > first[0],
-                                 "a second Down did not move the focus to the next link", name="down2"))
+    second = one_band(s.settle(s.screen, lambda p: one_band(p) and one_band(p)[0] > first[1],
+                               "a second Down did not move the focus to the next link", name="down2"))
     print("focus rows %r then %r" % (first, second))
 
     s.key("Return")
@@ -347,8 +360,8 @@ def run(s, keypad):
 
     # The access key 3 focuses the third link; pressed again it follows it.
     s.key("3")
-    third = s.settle(s.screen, lambda p: any(band[0] > second[0] for band in focus_bands(p)),
-                     "the access key did not focus its link", name="access1")
+    third = s.settle(s.screen, lambda p: one_band(p) and one_band(p)[0] > second[1],
+                     "the access key did not move the focus, alone, to its link", name="access1")
     if count(third, GREEN):
         fail("the first press of an access key followed the link")
     s.key("3")

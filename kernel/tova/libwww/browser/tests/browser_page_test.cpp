@@ -1938,6 +1938,59 @@ TEST_F(BrowserPageTest, AnAccessKeyPressedAgainFollowsTheLink)
     TakeNotices();
 }
 
+// Back on a page whose link had the focus, the focus it gets again is held
+// and shown as any other; a link focused after it by its access key is then
+// the only element that shows the focus.
+TEST_F(BrowserPageTest, AfterGoingBackOnlyOneLinkShowsTheFocus)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string a = "file://" + WriteTempFile("road_focus_a.html", "<html><body>a</body></html>");
+    const std::string b = "file://" + WriteTempFile("road_focus_b.html", "<html><body>b</body></html>");
+    const std::string c = "file://" + WriteTempFile("road_focus_c.html", "<html><body>c</body></html>");
+    const std::string links = "file://" + WriteTempFile("road_focus_links.html",
+                                                        "<html><body><p>Links:</p><a href=\"" + a + "\">First</a><br>"
+                                                        "<a href=\"" + b + "\" accesskey=2>Second</a><br>"
+                                                        "<a href=\"" + c + "\" accesskey=3>Third</a></body></html>");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, links.c_str(), nullptr, 0x2000, -1), 1);
+    RunBrowser();
+    // Every key target of the page that shows the focus, by its link.
+    auto shown = [&]() {
+        std::vector<std::string> out;
+        TPageFocusState* state = TPageDepot_FocusState(fRoot);
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        for (int32_t i = 0; state && depot && i < state->fMadeCount; ++i)
+            if (!state->fMade[i].fPointerKind && HasFocusState(depot, tova_pix(state->fMade[i].fItem)))
+                out.push_back(LinkOf(&state->fMade[i]));
+        return out;
+    };
+    auto focused = [&]() -> std::string {
+        const TPageFocusTarget* target = TBrowserPane_FocusedTarget(fRoot);
+        return target ? LinkOf(target) : "none";
+    };
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(state->fHead[TOVA_EVT_NEXT], nullptr);
+    TPageFocusTarget* second = state->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT];
+    ASSERT_NE(second, nullptr);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
+    ASSERT_EQ(shown(), std::vector<std::string>{b});
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    RunBrowser();
+    ASSERT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), b);
+
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    RunBrowser();
+    ASSERT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), links);
+    // The focus the page gets back, if any, is the one it shows.
+    EXPECT_EQ(shown(), focused() == "none" ? std::vector<std::string>{} : std::vector<std::string>{focused()});
+
+    EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, '3'), 1);
+    RunBrowser();
+    EXPECT_EQ(focused(), c);
+    EXPECT_EQ(shown(), std::vector<std::string>{c});
+    TakeNotices();
+}
+
 // A frame's scroll-in brings a target into view and leaves the focus alone;
 // without `exact` a pane with no enclosing panes has nothing to scroll.
 TEST_F(BrowserPageTest, AScrollInBringsTheTargetIntoViewWithoutFocusingIt)
