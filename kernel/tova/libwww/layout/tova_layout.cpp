@@ -75,6 +75,13 @@ int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw)
     const int32_t* pending = layout->fPendingScroll[0];
     if (!(layout->fPendingSet & 0x1) || (pending[0] < 0 && pending[1] < 0))
         return 0;
+    // The position waits until the canvas can show it or the page is formatted:
+    // taken from a canvas still growing, it would be cut short for good.
+    auto shows = [](int32_t at, int32_t canvas, int32_t view) { return at < 0 || at <= (canvas > view ? canvas - view : 0); };
+    if (!(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE) &&
+        !(shows(pending[0], layout->fCanvasWidth, layout->fViewWidth) &&
+          shows(pending[1], layout->fCanvasHeight, layout->fViewHeight)))
+        return 0;
     const int32_t x = pending[0] < 0 ? layout->fScrollX : pending[0];
     const int32_t y = pending[1] < 0 ? layout->fScrollY : pending[1];
     TPageLayout_SetPendingScroll(layout, 0, -1, -1, -1);

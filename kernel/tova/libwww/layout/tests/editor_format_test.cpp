@@ -517,6 +517,31 @@ TEST_F(EditorFormatTest, SlicesThatFormatAPageUpdateItsBarsAndTakeThePendingPosi
     fPane.fWindow = nullptr;
 }
 
+// A position the view is to take waits while the canvas is too short to
+// show it and the page still formats; it is taken once the canvas shows it.
+TEST_F(EditorFormatTest, APendingPositionWaitsForTheCanvasThatShowsIt)
+{
+    std::string tall = "<html><body>";
+    for (int i = 0; i < 40; ++i) tall += "<p>a paragraph of the tall page</p>";
+    tall += "</body></html>";
+    Lay(tall);
+    Finish();
+    fClass.fEditorMaxStayTimeFG = fClass.fEditorMaxStayTimeBG = 0;  // one item a slice: the canvas grows slowly
+    TPageLayout_SetPendingScroll(&fLayout, 0, -1, 200, -1);
+    bool waited = false;
+    for (int n = 0; n < 100000 && TPageEditor_FormatSlice(&fEditor) == 0; ++n) {
+        if (fLayout.fCanvasHeight > 0 && fLayout.fCanvasHeight - fLayout.fViewHeight < 200) {
+            EXPECT_EQ(fLayout.fScrollY, 0);
+            EXPECT_TRUE(fLayout.fPendingSet & 0x1);
+            waited = true;
+        }
+    }
+    EXPECT_TRUE(waited);
+    ASSERT_GE(fLayout.fCanvasHeight - fLayout.fViewHeight, 200);
+    EXPECT_EQ(fLayout.fScrollY, 200);
+    EXPECT_FALSE(fLayout.fPendingSet & 0x1);
+}
+
 // A slice with time left goes on to the next context that needs it.
 TEST_F(EditorFormatTest, ASliceWithTimeLeftFormatsEveryContextThatNeedsIt)
 {
