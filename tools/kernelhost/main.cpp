@@ -15,6 +15,7 @@
 #include "control_host.h"
 #include "common/kernel_abi.h"
 #include "common/kernel_exports.h"
+#include "app/shell/skin.h"
 #include "common/operator_style_sheet.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -452,7 +453,7 @@ std::vector<std::string> HandsetFontPrefs(const std::string& handset, const std:
     for (const auto& entry : std::filesystem::directory_iterator(TerminalsFolder(), ec)) {
         if (!handset.empty() && entry.path().filename() != handset)
             continue;
-        std::ifstream in(entry.path() / "specification.dat", std::ios::binary);
+        std::ifstream in(entry.path() / sk3::kKeyFileName, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string own = std::filesystem::path(KeyFileValue(text, "SkinKernelName")).stem().string();
         if (handset.empty() && (own.empty() || own != stem))
