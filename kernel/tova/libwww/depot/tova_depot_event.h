@@ -92,7 +92,7 @@ TPageFocusState* TPageDepot_FocusState(TBrowserPane* pane);
 // The pane's record when it has one; nil otherwise (none is made).
 TPageFocusState* TPageDepot_KeptFocusState(const TBrowserPane* pane);
 // The pane's record goes with the pane.
-void TPageDepot_ForgetFocusState(const TBrowserPane* pane);
+void TPageDepot_ForgetFocusState(TBrowserPane* pane);
 
 // The focusable targets of the pane's made page, taken from its depot in the
 // depot's orders, replace those taken before; the focus stays on the target
