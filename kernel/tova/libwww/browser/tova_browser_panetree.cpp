@@ -9,6 +9,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -320,9 +321,11 @@ void TBrowserPane_Free(TBrowserPane* pane)
     TBrowserPane_SetAltString(pane, tova_handle_nil);
     TBrowserPane_Unselect(pane, tova_true);
     TBrowserPane_ForgetInWindow(pane);
-    TBrowserPane_ForgetRows(pane);
     // The window's root pane shows in the window's own display pane, which the window ends.
     const TBrowserDisplayPaneHooks* hooks = window->fBrowser ? window->fBrowser->fPaneClass.fDisplayPanes : nullptr;
+    if (!hooks && pane != &window->fRootPane && !pane->fPlate.fId && TBrowserPane_HostPane(pane))
+        TBrowserPane_AWSDestroyPane(pane, nullptr);
+    TBrowserPane_ForgetRows(pane);
     if (hooks && hooks->fDelete && pane->fPlate.fId && pane != &window->fRootPane)
         hooks->fDelete(hooks->fData, pane, pane->fPlate,
                        (Flags(pane) & TOVA_PANE_IFRAMEROOT) ? tova_true : tova_false);
@@ -360,6 +363,14 @@ int32_t TBrowserPane_NewFrame(TBrowserPane* pane, tova_bool noElement, TBrowserP
         return -6;
     }
     Flags(child) |= TOVA_PANE_NEWFRAME;
+    // Without a front end of its own the frame shows in a pane of the host's
+    // display, which the frameset's layout places.
+    if (!hooks) {
+        int32_t word = 0;
+        void* host = nullptr;
+        if (TBrowserPane_AWSCreatePane(pane, nullptr, &word, &host) && host)
+            TBrowserPane_AttachHostPane(browser, child, host);
+    }
     if (element) {
         Flags(child) |= uint32_t(TOVA_PANE_HAS_FRAME_ELEMENT);
         child->fNextFlag |= uint32_t(TOVA_PANE_HAS_FRAME_ELEMENT);

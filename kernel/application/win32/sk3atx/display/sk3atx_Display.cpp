@@ -265,6 +265,10 @@ DrawContext* Win32GUI_GetDC(CPane* pane)
         return nullptr;
     if (Mode().fOffscreen)
         return pane->fMemoryDC;
+    // A hidden window (a frameset's, whose frames show in its place) draws
+    // nothing: its pixels would cover the frames' borders.
+    if (!HostWnd_IsVisible(pane->fWindow))
+        return nullptr;
     return plat::gfx::ContextNewForWindow(pane->fWindow);
 }
 
@@ -407,33 +411,28 @@ void Win32GUI_SetTitle(CPane* pane, const char* title)
 void Win32GUI_ShowScrollBar(CPane*, int32_t, int32_t) {}
 void Win32GUI_SetScrollBar(CPane*, int32_t, int32_t, int32_t, int32_t) {}
 
-int32_t Win32GUI_CreatePane(CGlueWindow* glueWindow, THostWindow parent, void* ignored, THostWindow* frame,
-                            CPane** pane)
+// A frame's pane (the core's form of the slot): a window of its own beside
+// the pane it is made for, in the window that holds that pane's place, where
+// the frameset's layout moves it; the frameset's own window is hidden while
+// its frames show.
+int32_t Win32GUI_CreatePane(void* holder, CPane* parent, int32_t* outWord, void** outPane)
 {
-    (void)glueWindow;
-    (void)ignored;
-    if (pane)
-        *pane = nullptr;
-    THostWindow frameWindow = 0;
-    const THostRect empty{0, 0, 0, 0};
-    if (frame) {
-        *frame = 0;
-        frameWindow = NewFrame(parent, &empty, false);
-        if (!frameWindow)
-            return 0;
-    }
-    CPane* made = CPane_New(frame ? frameWindow : parent, &empty, frame != nullptr, Mode().fOffscreen,
-                            Mode().fDepth);
-    if (!made) {
-        HostWnd_Destroy(frameWindow);
+    (void)holder;
+    if (outWord)
+        *outWord = 0;
+    if (outPane)
+        *outPane = nullptr;
+    if (!parent || !outPane)
         return 0;
-    }
+    const THostWindow place = parent->fKind == kPaneKind_TopInFrame && parent->fOwner ? parent->fOwner : parent->fWindow;
+    const THostWindow container = plat::WindowParent(place);
+    const THostRect empty{0, 0, 0, 0};
+    CPane* made = CPane_New(container ? container : place, &empty, true, Mode().fOffscreen, Mode().fDepth);
+    if (!made)
+        return 0;
     made->fOwner = 0;
-    made->fKind = frame ? kPaneKind_TopInFrame : kPaneKind_Top;
-    if (frame)
-        *frame = frameWindow;
-    if (pane)
-        *pane = made;
+    made->fKind = kPaneKind_Top;
+    *outPane = made;
     return 1;
 }
 
@@ -448,9 +447,11 @@ int32_t Win32GUI_ApplyFrameSetSchema(void* ignored, void* ignored2, CPane* pane,
     if (!CPane_ApplyFrameSetSchema(pane, static_cast<const TFrameSetSchema*>(schema), children))
         return 1;  // without the copy the pane goes on showing its own page
     const plat::Rect r = plat::WindowGetRect(pane->fWindow);
-    CPane_LayoutFrames(pane, r.width(), r.height(), 1);
+    // The frames and their borders show in the pane's place, over what its
+    // window leaves when it hides: hidden first, so that nothing paints over them.
     if (HostWnd_IsVisible(pane->fWindow))
-        HostWnd_Show(pane->fWindow, false);  // the child panes show the frames
+        HostWnd_Show(pane->fWindow, false);
+    CPane_LayoutFrames(pane, r.width(), r.height(), 1);
     if (Mode().fOffscreen)
         (void)CPane_ResizeDIB(pane, r.width(), r.height());
     return 1;
@@ -472,7 +473,8 @@ void Win32GUI_CancelFrameSetSchema(void* ignored, void* ignored2, CPane* pane)
 void Win32GUI_DisposePane(THostWindow frame, CPane* pane)
 {
     CPane_Delete(pane);
-    HostWnd_Destroy(frame);
+    if (frame)
+        HostWnd_Destroy(frame);
 }
 
 // The core records a selection before it asks and drops one before it tells,

@@ -145,8 +145,7 @@ void Win32GUI_CloseWindow(CGlueWindow* window);
 void Win32GUI_SetTitle(CPane* pane, const char* title);
 void Win32GUI_ShowScrollBar(CPane* pane, int32_t bars, int32_t show);
 void Win32GUI_SetScrollBar(CPane* pane, int32_t bars, int32_t position, int32_t page, int32_t total);
-int32_t Win32GUI_CreatePane(CGlueWindow* glueWindow, THostWindow parent, void* ignored, THostWindow* frame,
-                            CPane** pane);
+int32_t Win32GUI_CreatePane(void* holder, CPane* parent, int32_t* outWord, void** outPane);
 int32_t Win32GUI_ApplyFrameSetSchema(void* ignored, void* ignored2, CPane* pane, const void* schema, void* ignored3,
                                      CPane** children);
 void Win32GUI_CancelFrameSetSchema(void* ignored, void* ignored2, CPane* pane);
