@@ -8,7 +8,7 @@
 #pragma once
 
 #include "tova/libtova/guibase/tova_rect.h"
-#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 
 // The navigation preference (value 156 of the preference set): bit 0x02
 // line positions from anchors, bit 0x04 the alternative navigation orders.
