@@ -323,8 +323,12 @@ void TBrowserPane_Free(TBrowserPane* pane)
     TBrowserPane_ForgetInWindow(pane);
     // The window's root pane shows in the window's own display pane, which the window ends.
     const TBrowserDisplayPaneHooks* hooks = window->fBrowser ? window->fBrowser->fPaneClass.fDisplayPanes : nullptr;
-    if (!hooks && pane != &window->fRootPane && !pane->fPlate.fId && TBrowserPane_HostPane(pane))
-        TBrowserPane_AWSDestroyPane(pane, nullptr);
+    if (!hooks && pane != &window->fRootPane && !pane->fPlate.fId && TBrowserPane_HostPane(pane)) {
+        if (Flags(pane) & TOVA_PANE_IFRAMEROOT)
+            TBrowserPane_AWSDestroyInlineFramePane(pane, nullptr);
+        else
+            TBrowserPane_AWSDestroyPane(pane, nullptr);
+    }
     TBrowserPane_ForgetRows(pane);
     if (hooks && hooks->fDelete && pane->fPlate.fId && pane != &window->fRootPane)
         hooks->fDelete(hooks->fData, pane, pane->fPlate,
@@ -340,7 +344,25 @@ void TBrowserPane_Free(TBrowserPane* pane)
     GiveBack(window->fBrowser, pane);
 }
 
+namespace {
+
+int32_t NewFramePane(TBrowserPane* pane, tova_bool noElement, bool inlineFrame, TBrowserPane** outChild);
+
+}  // namespace
+
 int32_t TBrowserPane_NewFrame(TBrowserPane* pane, tova_bool noElement, TBrowserPane** outChild)
+{
+    return NewFramePane(pane, noElement, false, outChild);
+}
+
+int32_t TBrowserPane_NewInlineFramePane(TBrowserPane* pane, TBrowserPane** outChild)
+{
+    return NewFramePane(pane, tova_true, true, outChild);
+}
+
+namespace {
+
+int32_t NewFramePane(TBrowserPane* pane, tova_bool noElement, bool inlineFrame, TBrowserPane** outChild)
 {
     *outChild = nullptr;
     TBrowser* browser = TBrowserPane_Browser(pane);
@@ -364,12 +386,20 @@ int32_t TBrowserPane_NewFrame(TBrowserPane* pane, tova_bool noElement, TBrowserP
     }
     Flags(child) |= TOVA_PANE_NEWFRAME;
     // Without a front end of its own the frame shows in a pane of the host's
-    // display, which the frameset's layout places.
+    // display: a frameset's frame beside the frameset's pane, where the
+    // frameset's layout places it, an inline frame inside its page's pane.
     if (!hooks) {
         int32_t word = 0;
+        void* holder = nullptr;
         void* host = nullptr;
-        if (TBrowserPane_AWSCreatePane(pane, nullptr, &word, &host) && host)
+        const int32_t made = inlineFrame ? TBrowserPane_AWSCreateInlineFramePane(pane, &holder, &host)
+                                         : TBrowserPane_AWSCreatePane(pane, nullptr, &word, &host);
+        if (made && host)
             TBrowserPane_AttachHostPane(browser, child, host);
+        if (inlineFrame) {
+            Flags(child) |= TOVA_PANE_IFRAMEROOT;
+            Flags(pane) |= 0x20u;  // the page holds inline frames
+        }
     }
     if (element) {
         Flags(child) |= uint32_t(TOVA_PANE_HAS_FRAME_ELEMENT);
@@ -380,6 +410,8 @@ int32_t TBrowserPane_NewFrame(TBrowserPane* pane, tova_bool noElement, TBrowserP
     *outChild = child;
     return 0;
 }
+
+}  // namespace
 
 void TBrowserPane_RemoveChildren(TBrowserPane* pane)
 {

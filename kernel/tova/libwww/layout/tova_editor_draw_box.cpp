@@ -12,7 +12,9 @@
 #include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
@@ -439,6 +441,37 @@ void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie)
     TPageEditor_DrawItemFocusMark(e, cookie, &box);
 }
 
-void TPageEditor_DrawInlineFrame(TPageEditor* editor, TEditorDrawCookie* cookie) { (void)editor, (void)cookie; }
+void TPageEditor_DrawInlineFrame(TPageEditor* editor, TEditorDrawCookie* cookie)
+{
+    TPageEditor* e = editor;
+    ReplacedBoxes boxes;
+    if (ReplacedBoxesOf(e, cookie, &boxes)) return;
+    const TEditorInlineBoxStyle& ib = boxes.fStyle;
+    const TRect box = boxes.fBox, padding = boxes.fPadding, content = boxes.fContent;
+    const bool framed = !TRect_IsEqual(&box, &content);
+    if (framed) {
+        if (ib.fBack.fColor != TOVA_STYLE_COLOR_TRANSPARENT)
+            TBrowserPane_FillRect(e->fPane, cookie->fDrawHandle, &box, ib.fBack.fColor);
+        TPageEditor_DrawBackgroundImage(e, cookie->fDrawHandle, &box, &content, &ib.fBack);
+    }
+    // The frame's page shows in a pane of its own, placed over the frame's content box.
+    TPageDepot* depot = e->fPageDepot;
+    const tova_pix frame = TPageEditor_Read(e, cookie->fLineItemPix, &TEditorIFrame::fPageFrame);
+    if (depot && frame) {
+        TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+        TBrowserPane* pane = record.fFramePane;
+        if (pane && pane != e->fPane && e->fPane && pane != e->fPane->fWindow->fTopPane) {
+            TBrowserPane_AWSMovePane(pane, content.fX, content.fY);
+            TBrowserPane_AWSShowPane(pane, cookie->fDrawHandle, tova_true);
+            record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_SHOWN;
+            TPageDepot_WriteFrame(depot, frame, record);
+        }
+    }
+    if (framed && !TRect_IsEqual(&box, &padding))
+        TBrowserPane_DrawBorder(e->fPane, cookie->fDrawHandle, &box, &padding, ib.fBack.fBorderColor,
+                                ib.fBack.fBorderStyle);
+    if (ib.fOutlineWidth > 0) cookie->fHasOutline = tova_true;
+    TPageEditor_DrawItemFocusMark(e, cookie, &box);
+}
 
 void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie) { (void)editor, (void)cookie; }

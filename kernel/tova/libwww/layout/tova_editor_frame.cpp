@@ -11,8 +11,8 @@
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
-#include "tova/libwww/browser/tova_page_depot.h"
-#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_editor.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/layout/tova_editor_form.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/depot/tova_page_depot_framepane.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_mimehandler.h"
 #include "tova/libinet/content/tova_mime.h"
@@ -34,6 +35,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_editor_embed.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_rule.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_table.h"
@@ -1185,6 +1187,13 @@ bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_l
     TPageEditor* e = Ops(self) ? nullptr : Editor(self);
     if (e == nullptr || frame == tova_pix_nil)
         return AppendBox(self, element, parent_layout, style);
+    // The frame's pane first, once, sized by the frame's style; it loads the
+    // frame's page while the page that holds it goes on.
+    TPageDepot* depot = Depot(self);
+    const bool requested = depot && (TPageDepot_ReadFrame(depot, frame).fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE);
+    if (depot && !requested && TPageDepot_SetUpFramePane(depot, frame, style) &&
+        !TPageEditor_LoadFramePane(e, frame))
+        return false;
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     if (!TPageEditor_AppendFrameBox(e, EditorParent(Appending(e), parent_layout), nullptr, &style, frame, &layout))
         return false;

@@ -216,11 +216,12 @@ void Win32GUI_InitAWSInterfaces(TAWSInterface* display, TAWSEmbedInterface* embe
     w[kAWS_CancelFrameSetSchemaProc] = Word(Win32GUI_CancelFrameSetSchema);
     w[kAWS_DisposePaneProc] = Word(Win32GUI_DisposePane);
     w[kAWS_SelectPaneProc] = Word(Win32GUI_SelectPane);
-    w[kAWS_CreateSubPaneProc] = Word(Win32GUI_CreateSubPane);
-    w[kAWS_DisposeSubPaneProc] = Word(Win32GUI_DisposeSubPane);
-    w[kAWS_ShowSubPaneProc] = Word(Win32GUI_ShowSubPane);
-    w[kAWS_MoveSubPaneProc] = Word(Win32GUI_MoveSubPane);
-    w[kAWS_ResizeSubPaneProc] = Word(Win32GUI_ResizeSubPane);
+    // The core names a frame's pane by the pane itself in these five.
+    w[kAWS_CreateSubPaneProc] = Word(Win32GUI_CreateInlineFramePane);
+    w[kAWS_DisposeSubPaneProc] = Word(Win32GUI_DestroyInlineFramePane);
+    w[kAWS_ShowSubPaneProc] = Word(Win32GUI_ShowPane);
+    w[kAWS_MoveSubPaneProc] = Word(Win32GUI_MovePane);
+    w[kAWS_ResizeSubPaneProc] = Word(Win32GUI_ResizePane);
     w[kAWS_SetPaneParentProc] = Word(Win32GUI_SetPaneParent);
     w[kAWS_CreateControlProc] = Word(Win32GUI_CreateControl);
     w[kAWS_SetControlValueProc] = Word(Win32GUI_SetControlValue);
@@ -582,6 +583,70 @@ void Win32GUI_ResizeSubPane(THostWindow frame, THostWindow paneWindow, int32_t w
     const THostRect inner{0, 0, width, height};
     if (paneWindow)
         HostWnd_SetRect(paneWindow, &inner);
+}
+
+// ---- Inline frames in the core's form of the slots: the frame's pane is named by itself ----
+
+namespace {
+
+// The window an inline frame's pane is placed by: its frame window.
+THostWindow PlaceOfInline(const CPane* pane)
+{
+    return pane && pane->fKind == kPaneKind_InlineFrame ? HostWnd_Parent(pane->fWindow) : 0;
+}
+
+}  // namespace
+
+int32_t Win32GUI_CreateInlineFramePane(CPane* parent, void** outHolder, void** outPane)
+{
+    if (outHolder)
+        *outHolder = nullptr;
+    if (outPane)
+        *outPane = nullptr;
+    if (!parent || !outPane)
+        return 0;
+    // Made hidden and empty: the page's drawing places and shows it.
+    const TRect none{0, 0, 0, 0};
+    THostWindow frame = 0;
+    CPane* made = nullptr;
+    if (!Win32GUI_CreateSubPane(nullptr, nullptr, parent->fWindow, &none, &frame, &made) || !made)
+        return 0;
+    *outPane = made;
+    return 1;
+}
+
+void Win32GUI_DestroyInlineFramePane(void* holder, CPane* pane)
+{
+    (void)holder;
+    if (const THostWindow frame = PlaceOfInline(pane))
+        Win32GUI_DisposeSubPane(frame, pane);
+    else
+        CPane_Delete(pane);
+}
+
+void Win32GUI_ShowPane(CPane* pane, void* dc, void* ignored, int32_t show)
+{
+    (void)dc;
+    if (const THostWindow frame = PlaceOfInline(pane))
+        Win32GUI_ShowSubPane(frame, pane, ignored, show);
+    else if (pane)
+        HostWnd_Show(pane->fWindow, show != 0);
+}
+
+void Win32GUI_MovePane(CPane* pane, void* ignored, int32_t x, int32_t y)
+{
+    if (const THostWindow frame = PlaceOfInline(pane))
+        Win32GUI_MoveSubPane(frame, ignored, x, y);
+}
+
+void Win32GUI_ResizePane(CPane* pane, void* ignored, int32_t width, int32_t height)
+{
+    (void)ignored;
+    if (const THostWindow frame = PlaceOfInline(pane)) {
+        Win32GUI_ResizeSubPane(frame, pane->fWindow, width, height);
+        if (Mode().fOffscreen)
+            (void)CPane_ResizeDIB(pane, width, height);
+    }
 }
 
 int32_t Win32GUI_SetPaneParent(THostWindow a, THostWindow b, THostWindow paneWindow, CPane* pane, int32_t toB)

@@ -3292,7 +3292,9 @@ TEST_F(BrowserPageTest, EmbedsFramesAndObjectsBecomeAtomicItemsWithTheirDepotRec
     const tova_pix frame = TPageEditor_CopyOf<TEditorIFrame>(editor, frame_item).fPageFrame;
     ASSERT_NE(frame, tova_pix_nil);
     const TPageFrame record = TPageDepot_ReadFrame(depot, frame);
-    EXPECT_EQ(record.fFrameFlag, 0x22u);
+    EXPECT_EQ(record.fFrameFlag, 0x26u) << "an inline frame, with its pane asked for";
+    ASSERT_NE(record.fFramePane, nullptr);
+    EXPECT_EQ(record.fFramePane->fPage.fParent, fRoot);
     EXPECT_EQ(record.fFrameElement, TPageEditor_CopyOf<TEditorElement>(editor, frames[0]).fDocNode);
 
     const std::vector<tova_pix> objects = ItemsOf(TOVA_HTML_TAG_OBJECT);
