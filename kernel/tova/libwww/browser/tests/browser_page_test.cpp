@@ -39,6 +39,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/browser/tova_browser_winframe.h"
 #include "tova/libwww/browser/tova_browser_mimehandler.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_script.h"
@@ -4388,6 +4389,7 @@ int32_t FakeCreatePane(void*, void*, int32_t* out_word, void** out_pane)
 }
 int32_t FakeApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
 void FakeDestroyPane(void*, void* host) { TBrowserPane_ForgetHostPane(host); }
+int32_t FakeSelectPane(void*, void*, void*, int32_t) { return 1; }
 
 class FramesetPageTest : public BrowserPageTest {
 protected:
@@ -4398,6 +4400,7 @@ protected:
         fPanes.fWords[kAWSSlot_CreatePane] = reinterpret_cast<void*>(FakeCreatePane);
         fPanes.fWords[kAWSSlot_ApplyFrameSetSchema] = reinterpret_cast<void*>(FakeApplySchema);
         fPanes.fWords[kAWSSlot_DestroyPane] = reinterpret_cast<void*>(FakeDestroyPane);
+        fPanes.fWords[kAWSSlot_SelectPane] = reinterpret_cast<void*>(FakeSelectPane);
         fSavedPanes = fBrowser.fAWSDisplay[0];
         fBrowser.fAWSDisplay[0] = &fPanes;
         ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
@@ -4527,4 +4530,25 @@ TEST_F(FramesetPageTest, FramesPastThePaneLimitAreRefusedAndThePageStillShows)
         EXPECT_GT(TBrowser_PaneCount(&fBrowser), 2) << "the frames that fit have their panes";
         EXPECT_TRUE(fRoot->fFirstChild);
     }
+}
+
+// The window's frame moves go round the frames of a frameset page in
+// document order, and the chosen frame becomes the window's selected pane.
+TEST_F(FramesetPageTest, TheWindowsFrameMovesGoRoundTheFramesAndChooseOne)
+{
+    Write("set.html", "<html><frameset cols='30%,*'><frame name=menu src=menu.html>"
+                      "<frame name=main src=one.html></frameset></html>");
+    Open("set.html");
+    TBrowserPane* menu = fRoot->fFirstChild;
+    ASSERT_NE(menu, nullptr);
+    TBrowserPane* main = menu->fNextSibling;
+    EXPECT_TRUE(TBrowser_WindowHasNextSplitFrame(&fBrowser, fWindow));
+    std::vector<std::string> visited;
+    for (int i = 0; i < 3; ++i) {
+        TBrowser_WindowNextFrame(&fBrowser, fWindow);
+        visited.push_back(Name(TBrowserWindow_FocusedPane(fWindow)));
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"main", "menu", "main"}));
+    ASSERT_EQ(TBrowser_WindowSelectPane(&fBrowser, fWindow, main), 1);
+    EXPECT_EQ(fWindow->fSelectedPane, main);
 }
