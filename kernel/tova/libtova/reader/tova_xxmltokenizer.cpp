@@ -7,6 +7,7 @@
 // more pieces, cut before line breaks).
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
 
+#include <array>
 #include <cstring>
 
 #include "tova/libtova/reader/tova_xxml_chars.h"
@@ -26,7 +27,8 @@ struct XXMLScan {
     uint32_t status;  // TOVA_XXML_F_STATUS or 0 after an error rule; unchanged otherwise
     bool statusTouched;
     int32_t error;
-    Memo memo;  // where the loops of an earlier call for this token stopped
+    Memo memo;     // where the loops of an earlier call for this token stopped
+    bool ranOut;   // a text ran to the end of the bytes (and may go on in more)
 };
 
 bool Strict(const XXMLScan& sc) { return (sc.flags & TOVA_XXML_F_STRICT) != 0; }
@@ -44,6 +46,17 @@ int32_t Complete(XXMLScan& sc, int32_t kind, const char* end)
 }
 
 // ---- Text --------------------------------------------------------------------------------
+// The bytes a text's scan stops at: markup, references, line breaks.
+enum : uint8_t { kTextLt = 1, kTextAmp = 2, kTextBreak = 4 };
+constexpr auto kTextBytes = [] {
+    std::array<uint8_t, 256> bytes{};
+    bytes['<'] = kTextLt;
+    bytes['&'] = kTextAmp;
+    bytes['\n'] = kTextBreak;
+    bytes['\r'] = kTextBreak;
+    return bytes;
+}();
+
 int32_t ScanText(XXMLScan& sc)
 {
     const char* from = sc.s;
@@ -52,19 +65,23 @@ int32_t ScanText(XXMLScan& sc)
         ++from;
     const bool lt_is_text = Plaintext(sc);
     const bool amp_is_text = (RawText(sc) & (TOVA_XXML_F_RAW_PLAINTEXT | TOVA_XXML_F_RAW_SCRIPT)) != 0;
+    const uint8_t stops = uint8_t(kTextBreak | (lt_is_text ? 0 : kTextLt) | (amp_is_text ? 0 : kTextAmp));
     int32_t break_mark = -1;
     const char* p = MemoResume(sc.memo, kLoopText, from, &break_mark);
     const char* last_break = break_mark >= 0 ? sc.s + break_mark : nullptr;
     bool out_of_data = true;
-    while (p < e) {
-        const char c = *p;
-        if ((c == '<' && !lt_is_text) || (c == '&' && !amp_is_text)) {
+    for (;;) {
+        while (p < e && !(kTextBytes[uint8_t(*p)] & stops))
+            ++p;
+        if (p == e)
+            break;
+        if (kTextBytes[uint8_t(*p)] != kTextBreak) {
             out_of_data = false;
             break;
         }
-        if (c == '\n') {
+        if (*p == '\n') {
             last_break = p;
-        } else if (c == '\r') {
+        } else {
             // A CR at the very end may be the first half of CR LF: wait for it.
             if (p + 1 == e)
                 break;
@@ -77,6 +94,7 @@ int32_t ScanText(XXMLScan& sc)
     MemoKeep(sc.memo, kLoopText, from, p, last_break ? int32_t(last_break - sc.s) : -1);
     const char* end = p;
     if (out_of_data) {
+        sc.ranOut = !sc.eof;
         if (sc.eof)
             end = e;
         else if (last_break && last_break > sc.s)
@@ -608,10 +626,20 @@ int32_t RunScan(TXXMLTokenizer* tz, TReaderInput* input, TXXMLToken* token, bool
     ClearToken(token, s);
     if (n <= 0)
         return TReaderInput_HasEOF(input) ? TOVA_TKNZ_E_GENERIC : TOVA_TKNZ_E_TOOSHORT;
-    // A look-ahead neither uses nor changes what the tokenizer remembers.
-    const Memo memo{keep_state ? ResumeRecord(tz, input) : nullptr, s, s + n};
-    XXMLScan sc{s, s + n, TReaderInput_HasEOF(input) != 0, tz->fFlags, token, 0, false, 0, memo};
-    const int32_t result = ScanToken(sc);
+    // A look-ahead neither uses nor changes what the tokenizer remembers. A
+    // token met for the first time is scanned without keeping anything, as
+    // most are whole in the bytes at hand; one that may go on is scanned once
+    // more to keep where its loops stopped.
+    const bool eof = TReaderInput_HasEOF(input) != 0;
+    TXXMLResume* record = keep_state ? ResumeRecord(tz, input) : nullptr;
+    const bool first = record && !record->fValid;
+    XXMLScan sc{s, s + n, eof, tz->fFlags, token, 0, false, 0, Memo{first ? nullptr : record, s, s + n}, false};
+    int32_t result = ScanToken(sc);
+    if (first && !eof && (result == TOVA_TKNZ_E_TOOSHORT || sc.ranOut)) {
+        ClearToken(token, s);
+        sc = XXMLScan{s, s + n, eof, tz->fFlags, token, 0, false, 0, Memo{record, s, s + n}, false};
+        result = ScanToken(sc);
+    }
     if (keep_state && sc.statusTouched) {
         tz->fFlags = (tz->fFlags & ~uint32_t(TOVA_XXML_F_STATUS)) | sc.status;
         if (sc.status)
