@@ -100,6 +100,10 @@ const OtherBytesRow kOtherBytesRows[] = {
     // forget it is found in the new ones.
     {"ForgetReadsTheValueAgain", "<a title=\"one two three four", "<a title=\"x>y\">more and more bytes", true,
      "start(a,  title=\"x>y\")"},
+    // Without the forget the bytes already read are taken on trust: the quote
+    // is looked for only after them (none comes, and the end flag is set).
+    {"WithoutForgetReadBytesAreNotReadAgain", "<a title=\"one two three four", "<a title=\"x>y\">more and more bytes",
+     false, "start(a,  title=\"x)"},
     {"ForgetReadsTheTextAgain", "one two three", "one<b> and more bytes", true, "text\"one\""},
     // Fewer bytes than the tokenizer has read are never the same bytes.
     {"FewerBytesAreReadAnew", "<a title=\"one two", "<a t=\"x\">", false, "start(a,  t=\"x\")"},
