@@ -407,20 +407,28 @@ CSK3StdSkin::PictureCache::~PictureCache() { g_pPictureCache = m_pOuter; }
 bool CSK3StdSkin::LoadSkinBitmap(std::unique_ptr<gfx::Surface>& target, uint32_t resourceId, std::string_view path,
                                  std::string& error)
 {
+    std::unique_ptr<gfx::Surface> held;
+    const gfx::Surface* picture = UseSkinBitmap(held, resourceId, path, error);
+    if (!picture)
+        return false;
+    target = held ? std::move(held) : std::make_unique<gfx::Surface>(*picture);
+    return true;
+}
+
+const gfx::Surface* CSK3StdSkin::UseSkinBitmap(std::unique_ptr<gfx::Surface>& held, uint32_t resourceId,
+                                               std::string_view path, std::string& error)
+{
     // A picture that failed is not kept: each load reports it again.
     const std::string key = !path.empty() ? std::string(path) : resourceId != 0 ? "#" + std::to_string(resourceId) : "";
-    if (g_pPictureCache && !key.empty()) {
-        auto& pictures = g_pPictureCache->m_Pictures;
-        if (const auto at = pictures.find(key); at != pictures.end()) {
-            target = std::make_unique<gfx::Surface>(*at->second);
-            return true;
-        }
-        if (!LoadSkinBitmapUncached(target, resourceId, path, error))
-            return false;
-        pictures.emplace(key, std::make_unique<gfx::Surface>(*target));
-        return true;
-    }
-    return LoadSkinBitmapUncached(target, resourceId, path, error);
+    if (!g_pPictureCache || key.empty())
+        return LoadSkinBitmapUncached(held, resourceId, path, error) ? held.get() : nullptr;
+    auto& pictures = g_pPictureCache->m_Pictures;
+    if (const auto at = pictures.find(key); at != pictures.end())
+        return at->second.get();
+    std::unique_ptr<gfx::Surface> loaded;
+    if (!LoadSkinBitmapUncached(loaded, resourceId, path, error))
+        return nullptr;
+    return pictures.emplace(key, std::move(loaded)).first->second.get();
 }
 
 bool CSK3StdSkin::LoadSkinBitmapUncached(std::unique_ptr<gfx::Surface>& target, uint32_t resourceId,
@@ -475,11 +483,14 @@ bool CSK3StdSkin::CreateSkinImage(std::string& error, bool themeVariant)
         const gfx::DrawContext source(const_cast<gfx::Surface*>(&picture), {}, picture.bounds());
         gfx::BitBlt(to, at.left, at.top, w, h, source, from.x, from.y);
     };
-    std::unique_ptr<gfx::Surface> picture;
-    if (LoadSkinBitmap(picture, static_cast<uint32_t>(m_Props.SkinBaseImageID), m_Props.SkinBaseImageName, error))
+    // The pictures are only read here: the cache's own, when one lives.
+    std::unique_ptr<gfx::Surface> held;
+    const gfx::Surface* picture = nullptr;
+    if ((picture = UseSkinBitmap(held, static_cast<uint32_t>(m_Props.SkinBaseImageID), m_Props.SkinBaseImageName,
+                                 error)))
         copy(dc, *picture, m_Props.SkinBaseImageRect, m_Props.SkinBaseImageRect.width(),
              m_Props.SkinBaseImageRect.height(), m_Props.SkinBaseImageOffset);
-    if (LoadSkinBitmap(picture, GetTelImageResource(), m_Props.SkinTelImageName, error)) {
+    if ((picture = UseSkinBitmap(held, GetTelImageResource(), m_Props.SkinTelImageName, error))) {
         const CRect& r = m_Props.SkinTelImageRect;
         copy(dc, *picture, r, Side(2 * int64_t{r.width()}), Side(int64_t{r.height()} + kPressedRows),
              m_Props.SkinTelImageOffset);
@@ -492,8 +503,8 @@ bool CSK3StdSkin::CreateSkinImage(std::string& error, bool themeVariant)
         if (m_pBrowserBitmap) {
             gfx::DrawContext bdc(m_pBrowserBitmap.get(), {}, m_pBrowserBitmap->bounds());
             gfx::FillRect(bdc, m_pBrowserBitmap->bounds(), static_cast<gfx::ColorRef>(m_Props.SkinBrowserBaseColor));
-            if (LoadSkinBitmap(picture, static_cast<uint32_t>(m_Props.SkinBrowserImageID), m_Props.SkinBrowserImageName,
-                               error))
+            if ((picture = UseSkinBitmap(held, static_cast<uint32_t>(m_Props.SkinBrowserImageID),
+                                         m_Props.SkinBrowserImageName, error)))
                 copy(bdc, *picture, m_Props.SkinBrowserImageRect, m_Props.SkinBrowserImageRect.width(),
                      m_Props.SkinBrowserImageRect.height(), m_Props.SkinBrowserImageOffset);
         }

@@ -170,6 +170,10 @@ public:
 private:
     static bool LoadSkinBitmapUncached(std::unique_ptr<plat::gfx::Surface>& target, uint32_t resourceId,
                                        std::string_view path, std::string& error);
+    // The picture LoadSkinBitmap loads, to be read only: the cache's while
+    // one lives, else loaded into `held`. nullptr when it cannot be had.
+    static const plat::gfx::Surface* UseSkinBitmap(std::unique_ptr<plat::gfx::Surface>& held, uint32_t resourceId,
+                                                   std::string_view path, std::string& error);
     void BuildHitRegions();
     void SetDefaultButtons();
     void CopyFromTemplate(const CSK3StdSkin& templateSkin);
