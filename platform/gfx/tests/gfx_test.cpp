@@ -184,6 +184,18 @@ TEST(GfxPrimitives, FillRectFillsTheVisiblePartOfItsRectangleAtEveryDepth)
                 const bool filled = x >= 3 && x < 15 && y >= 3 && y < 6;
                 EXPECT_EQ(s->raw(x, y), filled ? s->rawFor(0xFFFFFF) : before->raw(x, y)) << x << ", " << y;
             }
+        // A run given straight to the surface keeps to it as well.
+        auto runs = Numbered(23, 9, bits);
+        const uint32_t white = runs->rawFor(0xFFFFFF);
+        runs->fillRaw(-3, -1, 40, white);
+        runs->fillRaw(-3, 9, 40, white);
+        runs->fillRaw(-3, 4, 5, white);
+        runs->fillRaw(21, 5, 9, white);
+        for (int32_t y = 0; y < 9; ++y)
+            for (int32_t x = 0; x < 23; ++x) {
+                const bool filled = (y == 4 && x < 2) || (y == 5 && x >= 21);
+                EXPECT_EQ(runs->raw(x, y), filled ? white : before->raw(x, y)) << x << ", " << y;
+            }
     }
 }
 
