@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_form.h"
+#include "tova/libwww/browser/tova_page_depot_submit.h"
 
 namespace {
 
@@ -1104,8 +1105,14 @@ void TPageDepot_ClickInput(TPageDepot* depot, tova_pix input)
     if (const tova_pix target = TargetOfInput(depot, r))
         (void)TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, target).fLayoutElement,
                                           TOVA_PAGEEVENT_TYPEID_CLICK);
-    // A reset button outside any form has nothing to reset.
+    // A reset button outside any form has nothing to reset, a submit button nothing to send.
     if (r.fInputType == TOVA_PAGEINPUT_RESET && r.fForm) TPageDepot_ResetForm(depot, r.fForm);
+    // The click's listeners may have taken the page away.
+    if (!TPageDepot_IsPageInput(depot, input)) return;
+    // Pressed without a pointer, an image button is pressed at its corner.
+    if ((r.fInputType == TOVA_PAGEINPUT_SUBMIT || r.fInputType == TOVA_PAGEINPUT_IMAGE) && r.fForm)
+        TPageDepot_SubmitFormToPane(depot, r.fForm, input, r.fInputType == TOVA_PAGEINPUT_IMAGE ? tova_true : tova_false,
+                                    0, 0, tova_false, nullptr);
 }
 
 void TPageDepot_SetInputProperty(TPageDepot* depot, tova_pix input, const TPageInputValue* value)

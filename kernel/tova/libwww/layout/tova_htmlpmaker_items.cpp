@@ -1267,11 +1267,13 @@ bool AttrString(THTMLPageMaker* self, tova_pix item, const char* name, int32_t c
     return *out != tova_vhandle_nil;
 }
 
-// The form's description from its attributes: method, encoding, texts.
-bool ReadFormDescription(THTMLPageMaker* self, tova_pix item, int32_t charset, TPageForm* form)
+// The form's description from its attributes: method, encoding, texts (in
+// the document's internal set); it sends in the set the document came in
+// unless its accept-charset names one the engine knows.
+bool ReadFormDescription(THTMLPageMaker* self, tova_pix item, int32_t charset, int32_t received, TPageForm* form)
 {
     *form = TPageForm{};
-    form->fCharset = charset;
+    form->fCharset = received;
     form->fMethod = TOVA_FORM_METHOD_GET;
     form->fEncoding = TOVA_FORM_ENCODING_URL;
     form->fElement = item;
@@ -1296,8 +1298,8 @@ bool ReadFormDescription(THTMLPageMaker* self, tova_pix item, int32_t charset, T
             int32_t end = at;
             while (end < list.fLength && list.fText[end] != ' ' && list.fText[end] != ',') ++end;
             const TCharSetInfo* info = end > at ? CharSetInfo_LookupName(list.fText + at, end - at) : nullptr;
-            if (info && info->fBase.fID == charset) {
-                first_known = charset;
+            if (info && info->fBase.fID == received) {
+                first_known = received;
                 break;
             }
             if (info && first_known < 0) first_known = info->fBase.fID;
@@ -1339,7 +1341,8 @@ bool AppendForm(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TEl
     TPageDepot* depot = Depot(self);
     if (!depot || THTMLPageMaker_ElementWord(self, item, 1)) return true;
     TPageForm description;
-    const bool read = ReadFormDescription(self, item, TPageDepot_DocumentCharset(depot, 1), &description);
+    const bool read = ReadFormDescription(self, item, TPageDepot_DocumentCharset(depot, 1),
+                                          TPageDepot_DocumentCharset(depot, 0), &description);
     description.fLayoutElement = THTMLPageMaker_LayoutItemOf(self, item);
     const tova_pix form = read ? TPageDepot_NewPageForm(depot, &description) : tova_pix_nil;
     FreeFormDescription(&description);
