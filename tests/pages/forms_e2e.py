@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end: forms sent to a local HTTP server, typed into with the handset's keys.
 
-    forms_e2e.py KERNELHOST KERNEL
+    forms_e2e.py KERNELHOST KERNEL [NEXASIM HANDSET]
 
 A server on the loopback serves the form pages (Shift_JIS, EUC-JP, UTF-8) and
 records every request. For each case kernelhost opens a page, presses the
@@ -9,7 +9,8 @@ handset keys (down moves the focus, digits type into a focused field, select
 presses the focused button) and the server must have received exactly the
 query or body bytes the case names: the successful controls in document
 order, in the form's character set, percent-encoded, with only the pressed
-submit button (an image button's name.x and name.y last).
+submit button (an image button's name.x and name.y last). With NEXASIM, the
+simulator's own buttons (nexasim --press) type and send the first case too.
 """
 import http.server
 import os
@@ -119,33 +120,52 @@ def make_handler(requests):
     return Handler
 
 
+def run_case(command, env, requests, name, method, where, body):
+    """Runs one program over a case's page; the failure found, or None."""
+    del requests[:]
+    run = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    sent = [r for r in requests if r[1].startswith("/sent")]
+    if run.returncode != 0:
+        return f"{name}: {command[0]} exited with {run.returncode}: {run.stderr.decode()[-400:]}"
+    if sent != [(method, where, body)]:
+        return f"{name}: the server got {sent}, not {[(method, where, body)]}"
+    return None
+
+
 def main():
     kernelhost, kernel = sys.argv[1:3]
+    nexasim, handset = (sys.argv[3:5] + [None, None])[:2]
     requests = []
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(requests))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     port = server.server_address[1]
     failures = []
+    runs = []
     try:
         with tempfile.TemporaryDirectory() as home:
             env = scratch_env(home)
             env["NEXASIM_DISPLAY"] = "headless"
-            for name, path, keys, (method, where, body) in CASES:
-                del requests[:]
-                run = subprocess.run([kernelhost, kernel, "--direct", "--url", f"http://127.0.0.1:{port}{path}",
-                                      "--keys", ",".join(str(k) for k in keys), "--capture",
-                                      os.path.join(home, "page.png")],
-                                     env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
-                sent = [r for r in requests if r[1].startswith("/sent")]
-                if run.returncode != 0:
-                    failures.append(f"{name}: kernelhost exited with {run.returncode}: {run.stderr.decode()[-400:]}")
-                elif sent != [(method, where, body)]:
-                    failures.append(f"{name}: the server got {sent}, not {[(method, where, body)]}")
+            runs = []
+            for name, path, keys, expected in CASES:
+                pressed = ",".join(str(k) for k in keys)
+                url = f"http://127.0.0.1:{port}{path}"
+                runs.append((name, [kernelhost, kernel, "--direct", "--url", url, "--keys", pressed, "--capture",
+                                    os.path.join(home, "page.png")], expected))
+            if nexasim:
+                name, path, keys, expected = CASES[0]
+                runs.append((name + " in the simulator", [nexasim, "--handset", handset, "--press",
+                                                          ",".join(str(k) for k in keys), "--capture",
+                                                          os.path.join(home, "window.png"),
+                                                          f"http://127.0.0.1:{port}{path}"], expected))
+            for name, command, (method, where, body) in runs:
+                found = run_case(command, env, requests, name, method, where, body)
+                if found:
+                    failures.append(found)
     finally:
         server.shutdown()
     for f in failures:
         print("FAIL: " + f)
-    print(f"{len(CASES) - len(failures)} passed, {len(failures)} failed")
+    print(f"{len(runs) - len(failures)} passed, {len(failures)} failed")
     sys.exit(1 if failures else 0)
 
 
