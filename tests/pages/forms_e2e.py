@@ -9,7 +9,10 @@ handset keys (down moves the focus, digits type into a focused field, select
 presses the focused button) and the server must have received exactly the
 query or body bytes the case names: the successful controls in document
 order, in the form's character set, percent-encoded, with only the pressed
-submit button (an image button's name.x and name.y last). With NEXASIM, the
+submit button (an image button's name.x and name.y last). Going back after
+sending shows the form with what was typed (sent once more, the same bytes
+arrive); going forward to a page a form made by POST sends the form again
+(the host is asked first, and the handset's glue agrees). With NEXASIM, the
 simulator's own buttons (nexasim --press) type and send the first case too.
 """
 import http.server
@@ -87,6 +90,14 @@ CASES = [
     ("an image button pressed with select", "/image", [DOWN, SELECT],
      ("POST", "/sent", b"h=1&go.x=0&go.y=0")),
 ]
+# name, page, key groups (the first --keys, each further one --then), the requests sent in order.
+POST_B1 = ("POST", "/sent?old=1", (SJIS_FIELDS + "&b1=%91%97%90M").encode())
+STEPS = [
+    ("back shows what was typed", "/post", [TYPED + [DOWN] * 9 + [SELECT], ["back"], [DOWN] * 10 + [SELECT]],
+     [POST_B1, POST_B1]),
+    ("forward sends the form again", "/post", [TYPED + [DOWN] * 9 + [SELECT], ["back"], ["forward"]],
+     [POST_B1, POST_B1]),
+]
 
 
 def fail(text):
@@ -120,15 +131,15 @@ def make_handler(requests):
     return Handler
 
 
-def run_case(command, env, requests, name, method, where, body):
+def run_case(command, env, requests, name, expected):
     """Runs one program over a case's page; the failure found, or None."""
     del requests[:]
     run = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
     sent = [r for r in requests if r[1].startswith("/sent")]
     if run.returncode != 0:
         return f"{name}: {command[0]} exited with {run.returncode}: {run.stderr.decode()[-400:]}"
-    if sent != [(method, where, body)]:
-        return f"{name}: the server got {sent}, not {[(method, where, body)]}"
+    if sent != expected:
+        return f"{name}: the server got {sent}, not {expected}"
     return None
 
 
@@ -150,15 +161,21 @@ def main():
                 pressed = ",".join(str(k) for k in keys)
                 url = f"http://127.0.0.1:{port}{path}"
                 runs.append((name, [kernelhost, kernel, "--direct", "--url", url, "--keys", pressed, "--capture",
-                                    os.path.join(home, "page.png")], expected))
+                                    os.path.join(home, "page.png")], [expected]))
+            for name, path, groups, expected in STEPS:
+                command = [kernelhost, kernel, "--direct", "--url", f"http://127.0.0.1:{port}{path}", "--capture",
+                           os.path.join(home, "page.png")]
+                for i, group in enumerate(groups):
+                    command += ["--keys" if i == 0 else "--then", ",".join(str(k) for k in group)]
+                runs.append((name, command, expected))
             if nexasim:
                 name, path, keys, expected = CASES[0]
                 runs.append((name + " in the simulator", [nexasim, "--handset", handset, "--press",
                                                           ",".join(str(k) for k in keys), "--capture",
                                                           os.path.join(home, "window.png"),
-                                                          f"http://127.0.0.1:{port}{path}"], expected))
-            for name, command, (method, where, body) in runs:
-                found = run_case(command, env, requests, name, method, where, body)
+                                                          f"http://127.0.0.1:{port}{path}"], [expected]))
+            for name, command, expected in runs:
+                found = run_case(command, env, requests, name, expected)
                 if found:
                     failures.append(found)
     finally:

@@ -20,8 +20,6 @@ enum : int32_t {
 };
 // In an option word: a no-break space stays one.
 inline constexpr uint32_t TOVA_SUBMIT_KEEP_NBSP = 0x100;
-// The mark the network layer reads on a request that sends a form.
-inline constexpr uint32_t TOVA_CONTENT_FLAG_FORM = 0x1;
 
 // The option word of the page's net document for the texts of `index` (0 without one).
 uint32_t TPageDepot_SubmitOptions(TPageDepot* depot, int32_t index);

@@ -1642,7 +1642,7 @@ bool MakeOptions(THTMLPageMaker* self, TPageDepot* depot, tova_pix select_elemen
                 made = token == TOVA_HTML_TAG_OPTION ? TPageDepot_NewPageOption(depot, &info)
                                                      : TPageDepot_NewPageOptGroup(depot, &info);
                 if (made) {
-                    TPageDepot_ChainPageInput(depot, made, &info, tova_false);
+                    TPageDepot_ChainPageInput(depot, made, &info, tova_true);
                     THTMLPageMaker_SetElementWord(self, at, 1, uintptr_t(made));
                 }
             }
