@@ -112,27 +112,17 @@ void CaptureText(CaptureState* state, TBrowserHistoryInput* saved, const TPageIn
 // The selected state of each option of the select, in order (those in groups included).
 bool iTBrowserHistory_CaptureOption(CaptureState* state, tova_pix select, TBrowserHistoryInput* saved)
 {
-    TTree* tree = &state->fDepot->fTree;
-    int32_t n = 0;
-    for (tova_pix at = TTree_FirstChild(tree, select); at;) {
-        const TPageInput option = TPageDepot_ReadInput(state->fDepot, at);
-        if (option.fInputType == TOVA_PAGEINPUT_OPTION) {
-            TBrowserHistoryOption* kept = NthRecord(&saved->fOption, n++);
-            if (!kept) return false;
-            TPageInputValue value{};
-            const bool got = TPageDepot_GetInputValue(state->fDepot, at, &value, tova_false) != 0;
-            TOVA_ASSERT_MSG(!got || value.fValueType == TOVA_PAGEINPUT_VALUE_SELECTED, "an option without its selection");
-            kept->fSelected = got && value.fNumber ? 1 : 0;
-            TPageInputValue_Reset(&value, tova_false);
-        }
-        if (option.fInputType == TOVA_PAGEINPUT_OPTGROUP && TTree_FirstChild(tree, at)) {
-            at = TTree_FirstChild(tree, at);
-            continue;
-        }
-        while (at && !TTree_Next(tree, at) && TTree_Parent(tree, at) != select) at = TTree_Parent(tree, at);
-        at = TTree_Next(tree, at);
+    for (int32_t n = 0;; ++n) {
+        const tova_pix at = TPageDepot_NthOption(state->fDepot, select, tova_pix_nil, n);
+        if (!at) return true;
+        TBrowserHistoryOption* kept = NthRecord(&saved->fOption, n);
+        if (!kept) return false;
+        TPageInputValue value{};
+        const bool got = TPageDepot_GetInputValue(state->fDepot, at, &value, tova_false) != 0;
+        TOVA_ASSERT_MSG(!got || value.fValueType == TOVA_PAGEINPUT_VALUE_SELECTED, "an option without its selection");
+        kept->fSelected = got && value.fNumber ? 1 : 0;
+        TPageInputValue_Reset(&value, tova_false);
     }
-    return true;
 }
 
 TBrowserHistoryEntry* EntryOfPane(TBrowserHistory* history, const TBrowserPane* pane)

@@ -174,27 +174,19 @@ void StoreValue(TPageDepot* depot, tova_pix input, TString text)
 bool AddSelectedOptions(TPageDepot* depot, tova_pix select, const TPageInput* owner, TString name, int32_t charset,
                         TPostData* data)
 {
-    TTree* tree = &depot->fTree;
-    for (tova_pix at = TTree_FirstChild(tree, select); at;) {
+    // Options inside option groups are the select's too, in document order.
+    for (int32_t n = 0;; ++n) {
+        const tova_pix at = TPageDepot_NthOption(depot, select, tova_pix_nil, n);
+        if (!at) return true;
         const TPageInput option = TPageDepot_ReadInput(depot, at);
-        if (option.fInputType == TOVA_PAGEINPUT_OPTION) {
-            TBrowserControlValue value{};
-            value.fProperty = PWS_ATTR_OPTION_SELECTED;
-            value.fIndex = TPageDepot_OptionIndex(depot, at);
-            if (!TBrowserPane_AWSGetControlValue(depot->fPane, owner->fHostWidget, &value)) return false;
-            const TString sent = option.fValue ? option.fValue : option.fOptionText;
-            if (value.fNumber && sent && !AddValue(depot, data, name, sent, charset, TOVA_SUBMIT_OPTION_VALUES))
-                return false;
-        }
-        // Options inside option groups are the select's too.
-        if (option.fInputType == TOVA_PAGEINPUT_OPTGROUP && TTree_FirstChild(tree, at)) {
-            at = TTree_FirstChild(tree, at);
-            continue;
-        }
-        while (at && !TTree_Next(tree, at) && TTree_Parent(tree, at) != select) at = TTree_Parent(tree, at);
-        at = TTree_Next(tree, at);
+        TBrowserControlValue value{};
+        value.fProperty = PWS_ATTR_OPTION_SELECTED;
+        value.fIndex = n;
+        if (!TBrowserPane_AWSGetControlValue(depot->fPane, owner->fHostWidget, &value)) return false;
+        const TString sent = option.fValue ? option.fValue : option.fOptionText;
+        if (value.fNumber && sent && !AddValue(depot, data, name, sent, charset, TOVA_SUBMIT_OPTION_VALUES))
+            return false;
     }
-    return true;
 }
 
 bool AddFile(TPageDepot* depot, const TPageInput* record, tova_pix input, TString name, TString text, int32_t charset,
