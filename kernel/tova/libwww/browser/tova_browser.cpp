@@ -1,7 +1,7 @@
 // Browser core: the browser record, its windows, commands and preferences.
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser.h"
-#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -11,7 +11,7 @@
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_app.h"
-#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -26,7 +26,7 @@
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/http/tova_http_cookie.h"
 #include "tova/libtova/i18n/tova_charset.h"
-#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -462,11 +462,40 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
     if (!browser || !window)
         return;
     TBrowserHistory* history = &window->fHistory;
-    if (!TBrowserHistory_EntryFromCurrent(history, steps))
+    const TBrowserHistoryEntry* to = TBrowserHistory_EntryFromCurrent(history, steps);
+    if (!to)
         return;
+    // A step between two states of the frameset page shown now (a frame
+    // followed a link) loads only the frames that differ.
+    const bool samePage = history->fCurrentEntry && std::strcmp(history->fCurrentEntry->fURL, to->fURL) == 0 &&
+                          (window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
     TBrowserHistory_StoreCurrent(history);
     (void)TBrowserHistory_MoveTo(history, history->fCurrentIndex + steps);
+    if (samePage && TBrowserHistory_RestoreChangedFrames(window, 0x2000u | kBy_HistoryStep) >= 0)
+        return;
     (void)LoadHistoryEntry(browser, window, true);
+}
+
+int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, TBrowserPane* frame,
+                                     TFixedString url, TContent* origin)
+{
+    if (!browser || !window || !frame || !url || frame == &window->fRootPane)
+        return 0;
+    const TBrowserHistoryEntry* current = window->fHistory.fCurrentEntry;
+    TContentRequest request;
+    if (TContentRequest_InitWithURL(&request, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_GET, tova_handle_nil,
+                                    url, int32_t(TOVA_CHARSET_UTF_8), origin) != TOVA_E_OK)
+        return 0;
+    // The frameset page gets a step of its own, so that back shows the
+    // frames as they were before this one followed the link.
+    char* copy = current ? CopyText(current->fURL) : nullptr;
+    const bool recorded = !current || (copy && TBrowserWindow_PushHistory(window, copy));
+    const int32_t result = recorded && TBrowserPane_RequestLocation(frame, frame->fPage.fParent, &request, nullptr,
+                                                                    nullptr) == 0
+                               ? 1
+                               : 0;
+    TContentRequest_Tidy(&request);
+    return result;
 }
 
 int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, int32_t offset, const char** url,

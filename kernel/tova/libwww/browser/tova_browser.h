@@ -255,6 +255,9 @@ struct TBrowserPane {
     tova_pix fLocalParams;
     int32_t fStepDepth;
     int32_t fStepDurations[4];
+    // The depot's record of the page's focus targets (tova_depot_event.h),
+    // owned; made when first asked for, nil before.
+    struct TPageFocusState* fFocusState;
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);

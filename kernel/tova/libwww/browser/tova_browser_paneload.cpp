@@ -17,7 +17,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
-#include "tova/libwww/browser/tova_depot_netdoc.h"
+#include "tova/libwww/depot/tova_depot_netdoc.h"
 
 namespace {
 

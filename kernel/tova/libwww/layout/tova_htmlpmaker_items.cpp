@@ -13,26 +13,29 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libinet/tova_urlops.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
-#include "tova/libwww/browser/tova_depot_image_draw.h"
-#include "tova/libwww/browser/tova_depot_listener.h"
-#include "tova/libwww/browser/tova_page_depot.h"
-#include "tova/libwww/browser/tova_page_depot_map.h"
-#include "tova/libwww/browser/tova_page_depot_form.h"
-#include "tova/libwww/browser/tova_page_depot_input.h"
+#include "tova/libwww/depot/tova_depot_image_draw.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_map.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/layout/tova_editor_form.h"
-#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/depot/tova_page_depot_framepane.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_mimehandler.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
-#include "tova/libwww/browser/tova_page_depot_inclusion.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_editor_embed.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_rule.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_table.h"
@@ -1154,6 +1157,13 @@ bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_l
     TPageEditor* e = Ops(self) ? nullptr : Editor(self);
     if (e == nullptr || frame == tova_pix_nil)
         return AppendBox(self, element, parent_layout, style);
+    // The frame's pane first, once, sized by the frame's style; it loads the
+    // frame's page while the page that holds it goes on.
+    TPageDepot* depot = Depot(self);
+    const bool requested = depot && (TPageDepot_ReadFrame(depot, frame).fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE);
+    if (depot && !requested && TPageDepot_SetUpFramePane(depot, frame, style) &&
+        !TPageEditor_LoadFramePane(e, frame))
+        return false;
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     if (!TPageEditor_AppendFrameBox(e, EditorParent(Appending(e), parent_layout), nullptr, &style, frame, &layout))
         return false;
@@ -1752,6 +1762,13 @@ int32_t ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* depot, tova_pix it
         const uint32_t rgb = color.fFound ? WWWUtil_ParseColor(color.fText, color.fLength) : TOVA_NO_COLOR;
         if (rgb != TOVA_NO_COLOR)
             record.fBorderColor = rgb;
+        if (const AttrText border(self, item, "frameborder"); border.fFound)
+            record.fFrameFlag = WWWUtil_ParseBool(border.fText, border.fLength)
+                                    ? record.fFrameFlag | TOVA_PAGEFRAME_FLAG_FRAMEBORDER
+                                    : record.fFrameFlag & ~uint32_t(TOVA_PAGEFRAME_FLAG_FRAMEBORDER);
+        record.fFrameFlag = AttrText(self, item, "noresize").fPresent
+                                ? record.fFrameFlag | TOVA_PAGEFRAME_FLAG_NORESIZE
+                                : record.fFrameFlag & ~uint32_t(TOVA_PAGEFRAME_FLAG_NORESIZE);
     }
     // Parsed again (a re-parse of the element): the old texts go.
     ReleaseText(record.fFrameName);
@@ -1778,8 +1795,12 @@ int32_t ScanFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_
     }
     TPageFrame record = TPageDepot_ReadFrame(depot, frame);
     const tova_pix parent = ParentPageFrame(self, depot, item);
-    if (parent)
-        record.fBorderColor = TPageDepot_ReadFrame(depot, parent).fBorderColor;
+    if (parent) {
+        const TPageFrame p = TPageDepot_ReadFrame(depot, parent);
+        record.fBorderColor = p.fBorderColor;
+        record.fFrameFlag = (record.fFrameFlag & ~uint32_t(TOVA_PAGEFRAME_FLAG_FRAMEBORDER)) |
+                            (p.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMEBORDER);
+    }
     if (inline_frame)
         record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_IFRAME;
     else
@@ -1798,31 +1819,81 @@ int32_t ScanInlineFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, 
     return ScanFrame(self, depot, item, word, true);
 }
 
-// A frameset's record under the frameset that holds it; its rows and columns
-// are read from its element by the frame layout.
-int32_t ScanFrameSet(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+// The rows or columns text of a frameset, "*" when the attribute is absent
+// or empty; none without memory.
+TFixedString FrameSetLengths(THTMLPageMaker* self, tova_pix item, const char* name)
 {
-    if (THTMLPageMaker_ElementWord(self, item, 1))
-        return 0;
-    const tova_pix frameset = TPageDepot_NewFrameSetItem(depot, item);
-    if (frameset == tova_pix_nil)
-        return TOVA_E_NOMEM;
+    const AttrText text(self, item, name);
+    const char* at = text.fText;
+    int32_t length = text.fLength;
+    if (text.fFound)
+        tova_ss_trim(&at, &length);
+    return length > 0 ? FixedString_NewSS(at, length) : FixedString_NewSS("*", 1);
+}
+
+// A frameset's record under the frameset that holds it. A nested frameset
+// takes its parent's border (width, colour, frame border) and ignores its
+// own border attribute; the outermost one is shown in the page's own pane.
+int32_t THTMLPageMaker_SetUpFrameSet(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+{
+    tova_pix frameset = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    const bool made = frameset == tova_pix_nil;
+    if (made) {
+        frameset = TPageDepot_NewFrameSetItem(depot, item);
+        if (frameset == tova_pix_nil)
+            return TOVA_E_NOMEM;
+    }
     const tova_pix parent = ParentPageFrame(self, depot, item);
+    int32_t border = -1;
+    bool frameborder = true;
+    uint32_t color = TOVA_PAGEFRAME_BORDER_COLOR;
     if (parent) {
-        TPageFrame record = TPageDepot_ReadFrame(depot, frameset);
-        record.fBorderColor = TPageDepot_ReadFrame(depot, parent).fBorderColor;
-        TPageDepot_WriteFrame(depot, frameset, record);
+        const TPageFrame p = TPageDepot_ReadFrame(depot, parent);
+        color = p.fBorderColor;
+        border = p.fFrameSet.fBorder;
+        frameborder = (p.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMEBORDER) != 0;
+    } else {
+        (void)UnsignedAttr(self, item, "border", &border);
     }
-    const AttrText color(self, item, "bordercolor");
-    const uint32_t rgb = color.fFound ? WWWUtil_ParseColor(color.fText, color.fLength) : TOVA_NO_COLOR;
-    if (rgb != TOVA_NO_COLOR) {
-        TPageFrame record = TPageDepot_ReadFrame(depot, frameset);
-        record.fBorderColor = rgb;
-        TPageDepot_WriteFrame(depot, frameset, record);
+    if (const AttrText text(self, item, "bordercolor"); text.fFound) {
+        const uint32_t rgb = WWWUtil_ParseColor(text.fText, text.fLength);
+        if (rgb != TOVA_NO_COLOR)
+            color = rgb;
     }
-    TPageDepot_ChainFrameItem(depot, parent, tova_pix_nil, frameset);
-    THTMLPageMaker_SetElementWord(self, item, 1, frameset);
-    FramesChanged(self);
+    if (const AttrText text(self, item, "frameborder"); text.fFound)
+        frameborder = WWWUtil_ParseBool(text.fText, text.fLength) != 0;
+    if (border < 0)
+        border = frameborder ? 6 : 2;
+    TFrameSetSpec spec{};
+    spec.fRowsStr = FrameSetLengths(self, item, "rows");
+    spec.fColsStr = FrameSetLengths(self, item, "cols");
+    if (spec.fRowsStr && spec.fColsStr) {
+        const TURLStringText rows(spec.fRowsStr), cols(spec.fColsStr);
+        spec.fRows = WWWUtil_ParseMultiLength(rows.Text(), rows.Length(), nullptr, nullptr);
+        spec.fCols = WWWUtil_ParseMultiLength(cols.Text(), cols.Length(), nullptr, nullptr);
+        TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+        spec.fEntries = tova_std_handle_zeroalloc(int32_t(sizeof(TFrameSetSpecEntry)) * (spec.fRows + spec.fCols));
+    }
+    if (!spec.fRowsStr || !spec.fColsStr || !spec.fEntries) {
+        TFrameSetSpec_Clear(&spec, tova_false);
+        if (made)
+            TTree_Remove(&depot->fTree, frameset);
+        return TOVA_E_NOMEM;
+    }
+    spec.fBorder = border;
+    TPageFrame record = TPageDepot_ReadFrame(depot, frameset);
+    record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_LAID_OUT);
+    record.fFrameFlag = frameborder ? record.fFrameFlag | TOVA_PAGEFRAME_FLAG_FRAMEBORDER
+                                    : record.fFrameFlag & ~uint32_t(TOVA_PAGEFRAME_FLAG_FRAMEBORDER);
+    if (color != TOVA_NO_COLOR)
+        record.fBorderColor = color;
+    TFrameSetSpec_Move(&record.fFrameSet, &spec);
+    TPageDepot_WriteFrame(depot, frameset, record);
+    if (made) {
+        TPageDepot_ChainFrameItem(depot, parent, tova_pix_nil, frameset);
+        THTMLPageMaker_SetElementWord(self, item, 1, frameset);
+        FramesChanged(self);
+    }
     return 0;
 }
 
@@ -2080,7 +2151,7 @@ int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
         return (PaneOptions(self, 2) & kInlineFramesOff) ? 0 : ScanInlineFrame(self, depot, item, 1);
     // Frames are shown in panes of their own: the frames-inline mode is not built.
     case TOVA_HTML_TAG_FRAME: return ScanFrame(self, depot, item, 1, false);
-    case TOVA_HTML_TAG_FRAMESET: return ScanFrameSet(self, depot, item);
+    case TOVA_HTML_TAG_FRAMESET: return THTMLPageMaker_SetUpFrameSet(self, depot, item);
     case TOVA_HTML_TAG_OBJECT: return ScanObject(self, depot, item);
     default: return 0;
     }

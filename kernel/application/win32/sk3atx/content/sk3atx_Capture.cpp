@@ -15,7 +15,7 @@
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 #include <cstdio>
