@@ -155,6 +155,9 @@ struct TPageEditor {
     const TPageEditorClass* fClass;
     uint32_t fEditorFlag;
     uint32_t fStyleFlag;  // switches of the page's styling that the pane flips
+    // The host control that takes the focus once the drawing that showed it
+    // is over: its focus reaches the page, which may draw again.
+    void* fFocusAfterDraw;
     TNetDoc* fNetDoc;  // the page maker's network document
     TBrowserPane* fPane;
     void* fPaneWord;     // taken from the pane for the style and wrapping code
