@@ -36,6 +36,7 @@ void Update(TPageDepot* depot, tova_pix pix, Change change)
 {
     auto* r = static_cast<TPageInclusionImage*>(TTree_LockItem(&depot->fTree, pix));
     if (r) change(r);
+    TPageDepot_WakeInclusion(depot, pix, r ? &r->fBase : nullptr);
     TTree_UnlockItem(&depot->fTree, pix);
 }
 
@@ -971,23 +972,23 @@ int32_t TPageDepot_StepImages(TPageDepot* depot)
     do {
         progressed = false;
         result = INT_MAX;
-        for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
-             pix = TTree_Next(&depot->fTree, pix)) {
+        TPageDepot_EachSteppingInclusion(depot, [&](tova_pix pix) {
             const TPageInclusionImage r = Read(depot, pix);
-            if (!IsImage(r) || !r.fImage.fImage) continue;
-            if (r.fImage.fState != TOVA_IMAGEINC_READY && r.fImage.fState != TOVA_IMAGEINC_DECODING) continue;
+            if (!IsImage(r) || !r.fImage.fImage) return;
+            if (r.fImage.fState != TOVA_IMAGEINC_READY && r.fImage.fState != TOVA_IMAGEINC_DECODING) return;
             tova_bool step_progressed = tova_false;
             const int32_t d = TPageDepot_ImageDecodeStep(depot, pix, &step_progressed);
             if (d < result) result = d;
             progressed = progressed || step_progressed;
-        }
+        });
     } while (progressed && int32_t(tovaGetTickCountPeer() - deadline) < 0);
-    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix)) {
+    TPageDepot_EachSteppingInclusion(depot, [&](tova_pix pix) {
         const TPageInclusionImage r = Read(depot, pix);
-        if (!IsImage(r) || !r.fImage.fImage) continue;
+        if (!IsImage(r) || !r.fImage.fImage) return;
         const int32_t a = TPageDepot_ImageAnimationStep(depot, pix);
         if (a < result) result = a;
-    }
+    });
+    TPageDepot_PruneStepList(depot);
     return result;
 }
 

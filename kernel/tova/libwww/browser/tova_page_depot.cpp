@@ -157,6 +157,7 @@ int32_t FailInitialize(TPageDepot* depot)
     ReleaseStringPool(depot);
     FinalizeStores(depot);
     TTree_Finalize(&depot->fTree);
+    TPageDepot_FreeStepList(depot);
     for (tova_pix TPageDepot::*root : kKeepRemoved) depot->*root = tova_pix_nil;
     depot->fInclusionRoot = tova_pix_nil;
     depot->fDefaultFontPix = tova_pix_nil;
@@ -258,7 +259,9 @@ int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart)
     depot->fDictUp = 1;
     if (dict_class && dict_class->fProc) dict_class->fProc(&depot->fStyleDict);
 
-    if (!restart && !TPageDepot_NewStockImageInclusions(depot)) return FailInitialize(depot);
+    // The list has room for the stock inclusions: a start that could not step them fails.
+    if (!restart && (!TPageDepot_ReserveStepList(depot) || !TPageDepot_NewStockImageInclusions(depot)))
+        return FailInitialize(depot);
     if (!TPageDepot_NewBlinkTimer(depot)) return FailInitialize(depot);
 
     // The store's owner is the page's CSS parser, which the page maker makes; until then the built-in values.
@@ -324,6 +327,7 @@ void TPageDepot_Tidy(TPageDepot* depot, int32_t keep)
         }
         if (!keep) {
             TTree_Finalize(&depot->fTree);
+            TPageDepot_FreeStepList(depot);
             for (tova_pix TPageDepot::*root : kKeepRemoved) depot->*root = tova_pix_nil;
             depot->fInclusionRoot = tova_pix_nil;
         } else if (!kept) {

@@ -334,6 +334,19 @@ struct TPageDepotDebugPrinter {
     void* fUser;
 };
 
+// The inclusions whose steps may still have work, in the order they joined:
+// an inclusion joins when its record is written and leaves once a step finds
+// it settled, so that a page's steps cost what is still loading, decoding or
+// animating rather than every inclusion it ever had. An entry of nil is one
+// that was removed. Lost: the tank had no room for the list, and the steps
+// walk every inclusion until the depot's bag goes.
+struct TPageDepotStepList {
+    tova_pix* fItems;
+    int32_t fCount;
+    int32_t fCapacity;
+    tova_bool fLost;
+};
+
 struct TPageDepot {
     TTree fTree;  // first: the depot is its item bag
     TPageDepotClass* fClass;
@@ -343,6 +356,7 @@ struct TPageDepot {
     tova_pix fStringPoolRoot;
     tova_pix fFontRoot;
     tova_pix fInclusionRoot;  // kept across a restart
+    TPageDepotStepList fStepList;  // kept with the inclusions
     tova_pix fFocusTargetRoot;
     tova_pix fLabelRoot;
     tova_pix fFormRoot;

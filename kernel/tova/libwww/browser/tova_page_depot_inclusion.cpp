@@ -38,6 +38,7 @@ void Update(TPageDepot* depot, tova_pix pix, Change change)
 {
     TPageInclusion* r = Lock(depot, pix);
     change(r);
+    TPageDepot_WakeInclusion(depot, pix, r);
     Unlock(depot, pix);
 }
 
@@ -106,7 +107,7 @@ int32_t MatchBuiltIn(TPageDepot* depot, tova_pix pix, TPageInclusion* r, void* u
         if (!clone) return 1;  // the walk reports the item that could not be served
         r->fContent = clone;
         r->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_WAIT_SHARE;
-        (void)pix;
+        TPageDepot_WakeInclusion(depot, pix, r);
         CountProgress(depot, +1, clone);
         return 0;
     }
@@ -202,6 +203,7 @@ int32_t TPageDepot_SetInclusionType(TPageDepot* depot, tova_pix pix, int32_t typ
         r->fInclusionType = int16_t(type);
         if (type >= 0 && type <= TOVA_PAGEINCL_TYPE_SCRIPT) depot->fFlag |= kHoldsFlags[type];
     }
+    TPageDepot_WakeInclusion(depot, pix, r);
     Unlock(depot, pix);
     return result;
 }
@@ -531,14 +533,20 @@ void TPageDepot_ReleaseInclusionContent(TPageDepot* depot, tova_pix pix)
 void TPageDepot_TidyInclusionPix(TPageDepot* depot, tova_pix pix)
 {
     TPageDepot_ReleaseInclusionContent(depot, pix);
+    // The item may go after this: the list must not name it. Anything that
+    // writes the record again puts it back.
+    TPageDepotStepList& list = depot->fStepList;
+    for (int32_t i = 0; i < list.fCount; ++i)
+        if (list.fItems[i] == pix) list.fItems[i] = tova_pix_nil;
     TFixedString url = tova_handle_nil;
     TVirusChecker* checker = nullptr;
-    Update(depot, pix, [&](TPageInclusion* i) {
-        url = i->fURL;
-        checker = i->fDataChecker;
-        i->fURL = tova_handle_nil;
-        i->fDataChecker = nullptr;
-    });
+    TPageInclusion* r = Lock(depot, pix);
+    url = r->fURL;
+    checker = r->fDataChecker;
+    r->fURL = tova_handle_nil;
+    r->fDataChecker = nullptr;
+    r->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_STEPPING;
+    Unlock(depot, pix);
     if (url) TFixedString_AddRefCount(url, -1);
     if (checker) TVirusChecker_Delete(checker);
 }
@@ -584,6 +592,8 @@ void TPageDepot_TidyInclusions(TPageDepot* depot, int32_t keep)
         if (keep && (r.fContent || EmptyURL(r.fURL))) continue;
         TidyAndRemove(depot, pix);
     }
+    // Without keep nothing is left to step.
+    if (!keep) TPageDepot_FreeStepList(depot);
 }
 
 void TPageDepot_AbortInclusions(TPageDepot* depot, uint32_t type_mask)
@@ -872,10 +882,98 @@ int32_t TPageDepot_FinishPageVirusCheck(TPageDepot* depot)
 
 // ---- Progress -------------------------------------------------------------------------------------
 
+tova_bool TPageDepot_ReserveStepList(TPageDepot* depot)
+{
+    TPageDepotStepList& list = depot->fStepList;
+    if (list.fLost || list.fCount < list.fCapacity) return tova_true;
+    const int32_t capacity = list.fCapacity ? list.fCapacity * 2 : 32;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    auto* items = capacity < INT32_MAX / int32_t(sizeof(tova_pix)) / 2
+                      ? static_cast<tova_pix*>(tova_std_memory_alloc(capacity * int32_t(sizeof(tova_pix))))
+                      : nullptr;
+    if (!items) return tova_false;
+    if (list.fCount) memcpy(items, list.fItems, size_t(list.fCount) * sizeof(tova_pix));
+    if (list.fItems) tova_std_memory_free(list.fItems);
+    list.fItems = items;
+    list.fCapacity = capacity;
+    return tova_true;
+}
+
+void TPageDepot_WakeInclusion(TPageDepot* depot, tova_pix pix, TPageInclusion* locked)
+{
+    if (!locked || (locked->fInclusionFlag & TOVA_PAGEINCL_FLAG_STEPPING)) return;
+    locked->fInclusionFlag |= TOVA_PAGEINCL_FLAG_STEPPING;
+    TPageDepotStepList& list = depot->fStepList;
+    if (list.fLost) return;
+    if (!TPageDepot_ReserveStepList(depot)) {
+        // Without the list every inclusion is stepped, as if all had joined.
+        TPageDepot_FreeStepList(depot);
+        list.fLost = tova_true;
+        return;
+    }
+    list.fItems[list.fCount++] = pix;
+}
+
+namespace {
+
+// Whether no step of the inclusion can have work before its record is
+// written again: its content has ended and been counted off, and it is no
+// plug-in stream, no sheet or script still being checked, and no picture
+// still opening, decoding or animating.
+bool Settled(TPageDepot* depot, tova_pix pix)
+{
+    const TPageInclusion r = Read(depot, pix);
+    if (r.fContent && !(r.fInclusionFlag & TOVA_PAGEINCL_FLAG_DONE)) return false;
+    switch (r.fInclusionType) {
+    case TOVA_PAGEINCL_TYPE_NPSTREAM: return false;
+    case TOVA_PAGEINCL_TYPE_STYLE:
+    case TOVA_PAGEINCL_TYPE_SCRIPT:
+        return (r.fVirusFlag & (TOVA_PAGEINCL_VIRUS_CHECK_ENDED | TOVA_PAGEINCL_VIRUS_TAKEN)) != 0;
+    case TOVA_PAGEINCL_TYPE_IMAGE: {
+        if (r.fAllocKind != TOVA_PAGEINCL_TYPE_IMAGE && r.fAllocKind != TOVA_PAGEINCL_TYPE_OBJECT) return true;
+        const TPageInclusionImagePart image = TPageDepot_ImagePart(depot, pix);
+        if (!image.fImage || image.fState == TOVA_IMAGEINC_NEEDOPEN) return true;
+        if (image.fState != TOVA_IMAGEINC_NONE) return false;
+        // A finished picture animates only once laid out, shown and not ended.
+        return !r.fContent || !(image.fFlag & TOVA_IMAGEINC_LAIDOUT) ||
+               (image.fFlag & (TOVA_IMAGEINC_ANIMEWAITDISPLAY | TOVA_IMAGEINC_ENDED)) ||
+               TWWWImage_Frames(image.fImage) <= 0;
+    }
+    default: return true;
+    }
+}
+
+}  // namespace
+
+void TPageDepot_PruneStepList(TPageDepot* depot)
+{
+    TPageDepotStepList& list = depot->fStepList;
+    if (list.fLost) return;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list.fCount; ++i) {
+        const tova_pix pix = list.fItems[i];
+        if (!pix) continue;
+        if (Settled(depot, pix)) {
+            TPageInclusion* r = Lock(depot, pix);
+            r->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_STEPPING;
+            Unlock(depot, pix);
+        } else {
+            list.fItems[kept++] = pix;
+        }
+    }
+    list.fCount = kept;
+}
+
+void TPageDepot_FreeStepList(TPageDepot* depot)
+{
+    if (depot->fStepList.fItems) tova_std_memory_free(depot->fStepList.fItems);
+    depot->fStepList = TPageDepotStepList{};
+}
+
 int32_t TPageDepot_StepInclusions(TPageDepot* depot, int32_t quick)
 {
     int32_t result = INT_MAX;
-    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix)) {
+    TPageDepot_EachSteppingInclusion(depot, [&](tova_pix pix) {
         const TPageInclusion r = Read(depot, pix);
         if (r.fContent && !(r.fInclusionFlag & TOVA_PAGEINCL_FLAG_DONE) &&
             (TContent_CheckDone(r.fContent) & TOVA_CONTENT_DONE)) {
@@ -901,6 +999,6 @@ int32_t TPageDepot_StepInclusions(TPageDepot* depot, int32_t quick)
         default:
             break;
         }
-    }
+    });
     return result;
 }
