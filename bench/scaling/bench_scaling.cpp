@@ -15,6 +15,8 @@
 //                  is as tall, for its bytes, as the kind's 10 KB page is
 //                  (within 10 %); 0 when it was cut or never ended
 // Each page has a minute to end; one that does not is reported, not waited for.
+// With BENCH_SCALING_TANK=1 the tank's statistics by category of record are
+// printed (through the debug print peer) for each page once it is done.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,6 +31,7 @@
 #include "platform/loop/loop.h"
 #include "sk3atx_host_test.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/tank/tova_memory_debug.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -158,6 +161,8 @@ void BM_Scaling(benchmark::State& state)
         state.SetIterationTime(seconds < 0 ? kSecondsPerPage : seconds);
         state.PauseTiming();
         tank = TankBytes() - EmptyPageTank();
+        const char* dump = std::getenv("BENCH_SCALING_TANK");
+        if (dump && dump[0] == '1') tova_std_memory_debug_dump_statistics();
         height = Layout() ? Layout()->fCanvasHeight : 0;
         (void)Load(WritePage("empty", "<html><body></body></html>"));  // the next page starts from an empty one
         BrowserTest_RunUntilIdle();
