@@ -334,6 +334,10 @@ tova_pix TPageDepot_NewImageEntry(TPageDepot* depot, int32_t kind, uintptr_t key
     if (!depot->fImageEntryRoot) return tova_pix_nil;
     const tova_pix entry = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageImageEntry)));
     if (!entry) return tova_pix_nil;
+    if (!TPageDepotTally_Add(&depot->fImageEntryKeys, TPageDepotTally_KeyOf(key))) {
+        TTree_Remove(&depot->fTree, entry);
+        return tova_pix_nil;
+    }
     TTree_WriteItem(&depot->fTree, entry, TPageImageEntry{kind, key, item});
     TTree_ChainChildAfter(&depot->fTree, depot->fImageEntryRoot, TTree_LastChild(&depot->fTree, depot->fImageEntryRoot),
                           entry);
@@ -348,6 +352,9 @@ TPageImageEntry TPageDepot_ReadImageEntry(TPageDepot* depot, tova_pix entry)
 tova_pix TPageDepot_FindImageEntry(TPageDepot* depot, uintptr_t key, int32_t how)
 {
     if (!depot->fImageEntryRoot) return tova_pix_nil;
+    if (how == TOVA_PAGEIMAGEENTRY_FIND_KEY &&
+        !TPageDepotTally_MayHold(&depot->fImageEntryKeys, TPageDepotTally_KeyOf(key)))
+        return tova_pix_nil;
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fImageEntryRoot); p; p = TTree_Next(&depot->fTree, p)) {
         const TPageImageEntry e = TPageDepot_ReadImageEntry(depot, p);
         bool match = false;
@@ -392,6 +399,7 @@ uintptr_t TPageDepot_ImageEntryGet(TPageDepot* depot, tova_pix entry, int32_t wh
 void TPageDepot_RemoveImageEntry(TPageDepot* depot, tova_pix entry)
 {
     if (depot->fCurrentImageEntry == entry) depot->fCurrentImageEntry = tova_pix_nil;
+    TPageDepotTally_Remove(&depot->fImageEntryKeys, TPageDepotTally_KeyOf(TPageDepot_ReadImageEntry(depot, entry).fKey));
     TTree_Remove(&depot->fTree, entry);
 }
 

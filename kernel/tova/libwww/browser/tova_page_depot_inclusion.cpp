@@ -151,6 +151,8 @@ tova_pix TPageDepot_FindInclusion(TPageDepot* depot, tova_pix start, TPageInclus
 
 tova_pix TPageDepot_MatchInclusion(TPageDepot* depot, tova_pix start, TPageInclusionMatch* match)
 {
+    // Every built-in match asks for the URL: none holds it, none matches.
+    if (!match->fURL || !TPageDepotTally_MayHold(&depot->fInclusionURLs, match->fURL.fId)) return tova_pix_nil;
     return TPageDepot_FindInclusion(depot, start, MatchBuiltIn, match);
 }
 
@@ -171,7 +173,8 @@ int32_t TPageDepot_NewInclusion(TPageDepot* depot, int32_t type, int32_t expecte
     const TFixedString held = url ? FixedString_NewFS(url) : FixedString_NewSS("", 0);
     if (!held) return TOVA_E_NOMEM;
     const tova_pix pix = TTree_NewZeroItem(&depot->fTree, size);
-    if (!pix) {
+    if (!pix || !TPageDepotTally_Add(&depot->fInclusionURLs, held.fId)) {
+        if (pix) TTree_Remove(&depot->fTree, pix);
         TFixedString_AddRefCount(held, -1);
         return TOVA_E_NOMEM;
     }
@@ -537,7 +540,7 @@ void TPageDepot_TidyInclusionPix(TPageDepot* depot, tova_pix pix)
     // writes the record again puts it back.
     TPageDepotStepList& list = depot->fStepList;
     for (int32_t i = 0; i < list.fCount; ++i)
-        if (list.fItems[i] == pix) list.fItems[i] = tova_pix_nil;
+        if (list.fItems[i].fPix == pix) list.fItems[i] = TPageDepotStepEntry{};
     TFixedString url = tova_handle_nil;
     TVirusChecker* checker = nullptr;
     TPageInclusion* r = Lock(depot, pix);
@@ -545,9 +548,12 @@ void TPageDepot_TidyInclusionPix(TPageDepot* depot, tova_pix pix)
     checker = r->fDataChecker;
     r->fURL = tova_handle_nil;
     r->fDataChecker = nullptr;
-    r->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_STEPPING;
+    r->fInclusionFlag &= ~(TOVA_PAGEINCL_FLAG_STEPPING | TOVA_PAGEINCL_FLAG_WAITING);
     Unlock(depot, pix);
-    if (url) TFixedString_AddRefCount(url, -1);
+    if (url) {
+        TPageDepotTally_Remove(&depot->fInclusionURLs, url.fId);
+        TFixedString_AddRefCount(url, -1);
+    }
     if (checker) TVirusChecker_Delete(checker);
 }
 
@@ -592,8 +598,11 @@ void TPageDepot_TidyInclusions(TPageDepot* depot, int32_t keep)
         if (keep && (r.fContent || EmptyURL(r.fURL))) continue;
         TidyAndRemove(depot, pix);
     }
-    // Without keep nothing is left to step.
-    if (!keep) TPageDepot_FreeStepList(depot);
+    // Without keep nothing is left to step or to find by its URL.
+    if (!keep) {
+        TPageDepot_FreeStepList(depot);
+        TPageDepotTally_Free(&depot->fInclusionURLs);
+    }
 }
 
 void TPageDepot_AbortInclusions(TPageDepot* depot, uint32_t type_mask)
@@ -888,11 +897,12 @@ tova_bool TPageDepot_ReserveStepList(TPageDepot* depot)
     if (list.fLost || list.fCount < list.fCapacity) return tova_true;
     const int32_t capacity = list.fCapacity ? list.fCapacity * 2 : 32;
     TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
-    auto* items = capacity < INT32_MAX / int32_t(sizeof(tova_pix)) / 2
-                      ? static_cast<tova_pix*>(tova_std_memory_alloc(capacity * int32_t(sizeof(tova_pix))))
+    constexpr int32_t kEntry = int32_t(sizeof(TPageDepotStepEntry));
+    auto* items = capacity < INT32_MAX / kEntry / 2
+                      ? static_cast<TPageDepotStepEntry*>(tova_std_memory_alloc(capacity * kEntry))
                       : nullptr;
     if (!items) return tova_false;
-    if (list.fCount) memcpy(items, list.fItems, size_t(list.fCount) * sizeof(tova_pix));
+    if (list.fCount) memcpy(items, list.fItems, size_t(list.fCount) * sizeof(TPageDepotStepEntry));
     if (list.fItems) tova_std_memory_free(list.fItems);
     list.fItems = items;
     list.fCapacity = capacity;
@@ -901,9 +911,16 @@ tova_bool TPageDepot_ReserveStepList(TPageDepot* depot)
 
 void TPageDepot_WakeInclusion(TPageDepot* depot, tova_pix pix, TPageInclusion* locked)
 {
-    if (!locked || (locked->fInclusionFlag & TOVA_PAGEINCL_FLAG_STEPPING)) return;
-    locked->fInclusionFlag |= TOVA_PAGEINCL_FLAG_STEPPING;
+    if (!locked) return;
     TPageDepotStepList& list = depot->fStepList;
+    if (locked->fInclusionFlag & TOVA_PAGEINCL_FLAG_WAITING) {
+        // Its content may have changed or gone: it is stepped again.
+        locked->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_WAITING;
+        for (int32_t i = 0; i < list.fCount; ++i)
+            if (list.fItems[i].fPix == pix) list.fItems[i].fWaitingFor = nullptr;
+    }
+    if (locked->fInclusionFlag & TOVA_PAGEINCL_FLAG_STEPPING) return;
+    locked->fInclusionFlag |= TOVA_PAGEINCL_FLAG_STEPPING;
     if (list.fLost) return;
     if (!TPageDepot_ReserveStepList(depot)) {
         // Without the list every inclusion is stepped, as if all had joined.
@@ -911,7 +928,19 @@ void TPageDepot_WakeInclusion(TPageDepot* depot, tova_pix pix, TPageInclusion* l
         list.fLost = tova_true;
         return;
     }
-    list.fItems[list.fCount++] = pix;
+    list.fItems[list.fCount++] = TPageDepotStepEntry{pix, nullptr};
+}
+
+tova_bool TPageDepot_WaitEnded(TPageDepot* depot, int32_t entry)
+{
+    TPageDepotStepEntry& e = depot->fStepList.fItems[entry];
+    if (TContent_CurrentLength(e.fWaitingFor) <= 0 && !(TContent_CheckDone(e.fWaitingFor) & TOVA_CONTENT_DONE))
+        return tova_false;
+    e.fWaitingFor = nullptr;
+    TPageInclusion* r = Lock(depot, e.fPix);
+    r->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_WAITING;
+    Unlock(depot, e.fPix);
+    return tova_true;
 }
 
 namespace {
@@ -933,6 +962,16 @@ bool Settled(TPageDepot* depot, tova_pix pix)
         if (r.fAllocKind != TOVA_PAGEINCL_TYPE_IMAGE && r.fAllocKind != TOVA_PAGEINCL_TYPE_OBJECT) return true;
         const TPageInclusionImagePart image = TPageDepot_ImagePart(depot, pix);
         if (!image.fImage || image.fState == TOVA_IMAGEINC_NEEDOPEN) return true;
+        if (image.fState == TOVA_IMAGEINC_READY) {
+            // Held back or waiting to be displayed, its size read and its
+            // event gone: only a change of its flags lets it decode.
+            const uint32_t sized = TOVA_IMAGEINC_DECODESIZEKNOWN | TOVA_IMAGEINC_DECODEERROR |
+                                   TOVA_IMAGEINC_NOSOURCE | TOVA_IMAGEINC_FAILED;
+            const uint32_t f = image.fFlag;
+            return r.fContent && TContent_CurrentLength(r.fContent) > 0 && (f & sized) &&
+                   (f & (TOVA_IMAGEINC_HELD | TOVA_IMAGEINC_WAITDISPLAY)) &&
+                   (!(f & TOVA_IMAGEINC_WAITDISPLAY) || (f & TOVA_IMAGEINC_EVENTBITS));
+        }
         if (image.fState != TOVA_IMAGEINC_NONE) return false;
         // A finished picture animates only once laid out, shown and not ended.
         return !r.fContent || !(image.fFlag & TOVA_IMAGEINC_LAIDOUT) ||
@@ -943,6 +982,21 @@ bool Settled(TPageDepot* depot, tova_pix pix)
     }
 }
 
+// The content a picture opening or reading its header waits for, nil when
+// its steps have something to do: none of them has work before the
+// content's first bytes or its end.
+const TContent* WaitsFor(TPageDepot* depot, tova_pix pix)
+{
+    const TPageInclusion r = Read(depot, pix);
+    if (r.fInclusionType != TOVA_PAGEINCL_TYPE_IMAGE || !r.fContent ||
+        (r.fAllocKind != TOVA_PAGEINCL_TYPE_IMAGE && r.fAllocKind != TOVA_PAGEINCL_TYPE_OBJECT))
+        return nullptr;
+    if (TContent_CurrentLength(r.fContent) > 0 || (TContent_CheckDone(r.fContent) & TOVA_CONTENT_DONE)) return nullptr;
+    const TPageInclusionImagePart image = TPageDepot_ImagePart(depot, pix);
+    if (!image.fImage || (image.fState != TOVA_IMAGEINC_OPEN && image.fState != TOVA_IMAGEINC_HEADER)) return nullptr;
+    return r.fContent;
+}
+
 }  // namespace
 
 void TPageDepot_PruneStepList(TPageDepot* depot)
@@ -951,15 +1005,23 @@ void TPageDepot_PruneStepList(TPageDepot* depot)
     if (list.fLost) return;
     int32_t kept = 0;
     for (int32_t i = 0; i < list.fCount; ++i) {
-        const tova_pix pix = list.fItems[i];
-        if (!pix) continue;
-        if (Settled(depot, pix)) {
-            TPageInclusion* r = Lock(depot, pix);
-            r->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_STEPPING;
-            Unlock(depot, pix);
-        } else {
-            list.fItems[kept++] = pix;
+        TPageDepotStepEntry entry = list.fItems[i];
+        if (!entry.fPix) continue;
+        if (!entry.fWaitingFor) {
+            if (Settled(depot, entry.fPix)) {
+                TPageInclusion* r = Lock(depot, entry.fPix);
+                r->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_STEPPING;
+                Unlock(depot, entry.fPix);
+                continue;
+            }
+            entry.fWaitingFor = WaitsFor(depot, entry.fPix);
+            if (entry.fWaitingFor) {
+                TPageInclusion* r = Lock(depot, entry.fPix);
+                r->fInclusionFlag |= TOVA_PAGEINCL_FLAG_WAITING;
+                Unlock(depot, entry.fPix);
+            }
         }
+        list.fItems[kept++] = entry;
     }
     list.fCount = kept;
 }

@@ -498,9 +498,13 @@ class DepotStepListTest : public DepotImageTest {
 protected:
     bool Listed(tova_pix pix)
     {
+        return Entries(pix) == 1 && (Inclusion(pix).fInclusionFlag & TOVA_PAGEINCL_FLAG_STEPPING);
+    }
+    int32_t Entries(tova_pix pix)
+    {
         const TPageDepotStepList& list = fDepot.fStepList;
-        return std::count(list.fItems, list.fItems + list.fCount, pix) == 1 &&
-               (Inclusion(pix).fInclusionFlag & TOVA_PAGEINCL_FLAG_STEPPING);
+        return int32_t(std::count_if(list.fItems, list.fItems + list.fCount,
+                                     [pix](const TPageDepotStepEntry& e) { return e.fPix == pix; }));
     }
     tova_pix LaidOut(const char* url, const Bytes& gif)
     {
@@ -546,11 +550,11 @@ TEST_F(DepotStepListTest, ARemovedInclusionLeavesTheList)
     (void)TPageDepot_TidyImageInclusion(&fDepot, pix, 0, 1);
     TPageDepot_TidyInclusionPix(&fDepot, pix);
     TTree_Remove(&fDepot.fTree, pix);
-    const TPageDepotStepList& list = fDepot.fStepList;
-    EXPECT_EQ(std::count(list.fItems, list.fItems + list.fCount, pix), 0);
+    EXPECT_EQ(Entries(pix), 0);
     Steps();  // walks what is left without the item
     TPageDepot_PruneStepList(&fDepot);
-    for (int32_t i = 0; i < list.fCount; ++i) EXPECT_NE(list.fItems[i], tova_pix_nil);
+    const TPageDepotStepList& list = fDepot.fStepList;
+    for (int32_t i = 0; i < list.fCount; ++i) EXPECT_NE(list.fItems[i].fPix, tova_pix_nil);
 }
 
 TEST_F(DepotStepListTest, WithoutRoomForTheListEveryInclusionIsStepped)
@@ -566,4 +570,36 @@ TEST_F(DepotStepListTest, WithoutRoomForTheListEveryInclusionIsStepped)
         EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_HASFRAME);
     }
     EXPECT_EQ(fDepot.fStepList.fCount, 0);
+}
+
+TEST_F(DepotStepListTest, APictureWithoutBytesWaitsOnItsEntryUntilTheyComeOrItsRecordChanges)
+{
+    auto waiting_for = [this](tova_pix pix) {
+        const TPageDepotStepList& list = fDepot.fStepList;
+        for (int32_t i = 0; i < list.fCount; ++i)
+            if (list.fItems[i].fPix == pix) return list.fItems[i].fWaitingFor;
+        return static_cast<const TContent*>(nullptr);
+    };
+    const tova_pix coming = Image("http://example.test/coming.gif", Bytes{}, false);
+    const tova_pix dropped = Image("http://example.test/dropped.gif", Bytes{}, false);
+    Steps();
+    for (tova_pix pix : {coming, dropped}) {
+        EXPECT_EQ(waiting_for(pix), Inclusion(pix).fContent);
+        EXPECT_TRUE(Inclusion(pix).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAITING);
+        EXPECT_EQ(Part(pix).fState, TOVA_IMAGEINC_OPEN);
+    }
+
+    const Bytes gif = Gif(4, 2, 1, 1);
+    TContent* content = Inclusion(coming).fContent;
+    ASSERT_TRUE(TContent_WriteData(content, gif.data(), int32_t(gif.size())));
+    TContent_EndWrite(content);
+    (void)TPageDepot_DecodeRemainingImages(&fDepot);
+    Steps();
+    EXPECT_TRUE(Part(coming).fFlag & TOVA_IMAGEINC_HASFRAME) << "stepped again once its bytes came";
+
+    // The content it waited for goes with a write of its record: it no longer waits on it.
+    TPageDepot_ReleaseInclusionContent(&fDepot, dropped);
+    EXPECT_EQ(waiting_for(dropped), nullptr);
+    EXPECT_FALSE(Inclusion(dropped).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAITING);
+    Steps();
 }
