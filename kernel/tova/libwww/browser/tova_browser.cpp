@@ -374,9 +374,9 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step)
     if (!entry)
         return 0;
     if (!step)
-        return RequestWindowLocation(browser, window, entry->fURL, nullptr, 0x2000u, -1) ? 1 : 0;
+        return RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION, -1) ? 1 : 0;
     window->fHistory.fPendingEntry = entry;
-    return RequestWindowLocation(browser, window, entry->fURL, nullptr, 0x2000u | kBy_HistoryStep, -1, entry) ? 1 : 0;
+    return RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep, -1, entry) ? 1 : 0;
 }
 
 }  // namespace

@@ -917,6 +917,8 @@ struct TBrowser {
     int32_t (*fPageEventHook)(void* user, struct TPageEventBag* bag, struct TPageEvent* event, uintptr_t element,
                               uintptr_t embed);
     void* fPageEventHookUser;
+    // The front end's UI event router of this browser (tova/libsk), none.
+    struct TUIEventHandler* fUIEventRouter;
     TBrowserPageClasses* fPageClasses;  // what the panes' pages are made with (tova_browser_page.h)
     // The network's cookie store, which a page's meta Set-Cookie goes to: the
     // store's handler of one Set-Cookie text for a URL (0, or TOVA_E_NOMEM; a text
