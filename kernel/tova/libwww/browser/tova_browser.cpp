@@ -448,6 +448,17 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
     TBrowser_WakeUpApplication(browser);
 }
 
+void TBrowser_SetMaxPageSize(TBrowser* browser, int32_t bytes)
+{
+    if (!browser)
+        return;
+    TBrowserWindowClass* klass = &browser->fBrowserWindowClass;
+    klass->fMaxPageSize = bytes < 0 ? -1 : bytes;
+    for (TBrowserWindow* window = browser->fWindows; window; window = window->fBrowserNext)
+        if (window->fClass == klass)
+            window->fMaxPageSize = klass->fMaxPageSize;
+}
+
 int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode)
 {
     if (!browser || !window || mode < 0 || mode > 2)
