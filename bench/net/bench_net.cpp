@@ -51,7 +51,7 @@ struct Connection {
         socklen_t length = sizeof address;
         getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
         client = tovaTCPOpenPeer();
-        tova_net_addr to{};
+        TTCPPeerAddress to{};
         to.fKind = 4;
         to.fAddress[0] = 127;
         to.fAddress[3] = 1;

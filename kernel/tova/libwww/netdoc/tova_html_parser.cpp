@@ -13,7 +13,7 @@
 #include "tova/libtova/i18n/tova_i18n_unicode.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
-#include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 
 namespace {
 
