@@ -183,14 +183,14 @@ void LateWriteStep(TPageScriptContext* context, TPageThread* thread, int32_t* wa
     WriteStep(context, thread, wake);
 }
 
-// A script that writes more than its source: seven bold tags and a list,
+// A script that writes more than its source: seven bold tags and a text,
 // whatever it holds.
 void LongWriteStep(TPageScriptContext* context, TPageThread* thread, int32_t*)
 {
     auto* writer = static_cast<Writer*>(context->fUser);
     TNetDoc* doc = writer->fPage->Doc();
     thread->fDone = tova_true;
-    const std::string text = "<b><b><b><b><b><b><b><ul>";
+    const std::string text = "<b><b><b><b><b><b><b>abc";
     writer->fResults.push_back(TNetDoc_DocumentWrite(doc, text.data(), int32_t(text.size()), doc->fOutline.fCharSet,
                                                      thread->fScriptThread, tova_handle_nil));
 }
@@ -270,9 +270,10 @@ TEST_F(HTMLSpeculationTest, WrittenTextThatEndsInPlainTextStaysWhereTheScriptSto
     EXPECT_EQ(Tree(page, true), expected);
 }
 
-// What a script writes comes before the content bytes the parser has read
-// but not taken; the tokens the parser had begun there are read anew.
-TEST_F(HTMLSpeculationTest, WrittenTextBeforeAnOpenTokenIsReadFromItsStart)
+// What a script writes comes before the content bytes the parser has taken
+// but not parsed: long tokens after the script arriving in pieces, with the
+// script passed over or not, give the tree of the whole page.
+TEST_F(HTMLSpeculationTest, WrittenTextAndLongTokensInPiecesGiveTheWholeTree)
 {
     const std::string tails[] = {"a long text that goes on and on", "<a title=\"a long title\">x</a>",
                                  "<!-- a long comment -->y"};
@@ -289,14 +290,14 @@ TEST_F(HTMLSpeculationTest, WrittenTextBeforeAnOpenTokenIsReadFromItsStart)
     }
 }
 
-// The written text's tokens have offsets of their own: the content's token at
-// the same offset is read from its start.
-TEST_F(HTMLSpeculationTest, ATokenAtTheOffsetOfAWrittenOneIsReadFromItsStart)
+// The written text's tokens have offsets of their own; the open text at the
+// end of it (which the tokenizer kept how far it read) goes on in the content
+// after the script, which starts at the same offset 21.
+TEST_F(HTMLSpeculationTest, AWrittenTextLeftOpenGoesOnInTheContent)
 {
-    // The content after the script starts at 21, where the written list tag does.
-    const std::string page = "<script>abcd</script><a title=x>y</a>";
+    const std::string page = "<script>abcd</script>x<i>y</i>";
     EXPECT_EQ(Tree(page, false, 0, LongWriteStep),
-              "html(head(script(\"abcd\")),body(b(b(b(b(b(b(b(ul(a[title=x](\"y\")))))))))))");
+              "html(head(script(\"abcd\")),body(b(b(b(b(b(b(b(\"abcx\",i(\"y\"))))))))))");
     EXPECT_EQ(fWriter.fResults, std::vector<int32_t>({0}));
 }
 
