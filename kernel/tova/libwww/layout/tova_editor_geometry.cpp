@@ -624,6 +624,9 @@ tova_bool TPageEditor_PropagateOverhang(TPageEditor* editor, tova_pix item, int3
         if (bid != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
         TPageEditorHangChange change = NoChange();
         const TEditorBlockBoxStyle box = BoxOf(editor, block);
+        TPageEditorBlockInfoEx was;
+        TPageEditor_ItemOverhangs(editor, block, &was);
+        const int32_t was_width = TPageEditor_Read(editor, block, &TEditorBlock::fWidth);
         if (box.fHeight >= 0) {
             changed = 0;
         } else if (changed) {
@@ -642,7 +645,17 @@ tova_bool TPageEditor_PropagateOverhang(TPageEditor* editor, tova_pix item, int3
         if (!ApplyExtents(editor, block, child, margin_right, &x, &change)) return tova_false;
         margin_right = Copy<TEditorBlock>(editor, block).fMargin[TOVA_EDITOR_SIDE_RIGHT];
         if (AnyShrunk(change) && !TPageEditor_RecomputeBlockOverhangs(editor, block, &change)) return tova_false;
-        if (!changed && x.fLeft >= 0 && x.fRight <= 0 && x.fTop >= 0 && x.fBottom <= 0) return tova_true;
+        if (changed) continue;
+        if (x.fLeft >= 0 && x.fRight <= 0 && x.fTop >= 0 && x.fBottom <= 0) return tova_true;
+        // A block whose box and overhangs stay as they were shows its parent
+        // what it showed before: the blocks above already hold it. (Going on
+        // to the float base would cost every block placed the whole depth.)
+        TPageEditorBlockInfoEx now;
+        TPageEditor_ItemOverhangs(editor, block, &now);
+        if (now.fOverhangWidth == was.fOverhangWidth && now.fUnderhangWidth == was.fUnderhangWidth &&
+            now.fOverhangHeight == was.fOverhangHeight && now.fUnderhangHeight == was.fUnderhangHeight &&
+            TPageEditor_Read(editor, block, &TEditorBlock::fWidth) == was_width)
+            return tova_true;
     }
     return tova_true;
 }

@@ -361,6 +361,60 @@ TEST_F(EditorGeometryTest, OverhangsReachUpAndAClippedBlockKeepsOnlyItsOutline)
     EXPECT_EQ(TPageEditor_OutlineReach(&fEditor, clipped), 3);
 }
 
+// Blocks nested one in another, 100 wide, the innermost holding what hangs
+// out: every level shows the same overhangs and height whatever the depth,
+// while later content leaves them and a narrowed box takes them back.
+TEST_F(EditorGeometryTest, OverhangsAndHeightsReachEveryLevelOfADeepNestAsOfAShallowOne)
+{
+    for (const int depth : {1, 2, 300}) {
+        SCOPED_TRACE(depth);
+        std::vector<tova_pix> nest;
+        tova_pix parent = fRoot;
+        for (int i = 0; i < depth; ++i) {
+            const tova_pix b = Block(parent, 0, 0, false);
+            Change<TEditorBlock>(b, [](TEditorBlock* r) { r->fSpecifiedWidth = 100; });
+            ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, b));
+            nest.push_back(b);
+            parent = b;
+        }
+        const auto expect_every_level = [&](int32_t right, int32_t left, int32_t height, const char* when) {
+            for (size_t i = 0; i < nest.size(); ++i) {
+                TPageEditorBlockInfoEx hangs;
+                TPageEditor_ItemOverhangs(&fEditor, nest[i], &hangs);
+                EXPECT_EQ(hangs.fOverhangWidth, right) << when << ", level " << i;
+                EXPECT_EQ(hangs.fUnderhangWidth, left) << when << ", level " << i;
+                EXPECT_EQ(Get<TEditorBlock>(nest[i]).fHeight, height) << when << ", level " << i;
+            }
+        };
+        // 130 wide from a left margin of -5: 25 past the right, 5 past the left.
+        const tova_pix wide = Block(parent, 0, 0, false);
+        Change<TEditorBlock>(wide, [](TEditorBlock* r) {
+            r->fSpecifiedWidth = 130;
+            r->fMargin[TOVA_EDITOR_SIDE_LEFT] = -5;
+        });
+        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, wide));
+        expect_every_level(25, 5, 0, "the wide box placed");
+
+        const tova_pix text = TPageEditor_NewParagraph(&fEditor, parent, tova_pix_nil);
+        ASSERT_NE(text, tova_pix_nil);
+        const auto place_line = [&]() {
+            ASSERT_TRUE(TPageEditor_PlaceParagraph(&fEditor, text));
+            Change<TEditorParagraph>(text, [](TEditorParagraph* p) { p->fHeight = 12; });
+            ASSERT_TRUE(TPageEditor_PropagateOverhang(&fEditor, text, 13, TOVA_EDITOR_REACH_NONE_LEFT,
+                                                      TOVA_EDITOR_REACH_NONE_RIGHT, 0, TOVA_EDITOR_REACH_NONE_LEFT,
+                                                      TOVA_EDITOR_REACH_NONE_RIGHT));
+        };
+        place_line();
+        expect_every_level(25, 5, 12, "a line after it");
+
+        // Formatted again from the wide box on, with the box narrowed.
+        Change<TEditorBlock>(wide, [](TEditorBlock* r) { r->fSpecifiedWidth = 90; });
+        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, wide));
+        place_line();
+        expect_every_level(0, 5, 12, "the box narrowed");
+    }
+}
+
 TEST_F(EditorGeometryTest, InkAboveAParagraphIsItsOwnTopHangEvenInsideItsBlock)
 {
     struct Row {
