@@ -187,6 +187,10 @@ struct TPageEditor {
     // (TPageEditor_FindContainerBlock). fContainerPath holds a walk's run.
     TPixTable fContainerRuns;
     TPixTable fInlineBlocks;   // inline -> the block above its chain (TPageEditor_BlockAboveInline)
+    // Block -> the child its content bottom was last taken up to, and the
+    // bottom of the content before that child (TPageEditor_ContentBottom),
+    // while one formatting walk goes on without a dirty mark.
+    TPixTable fContentBottoms;
     tova_pix* fContainerPath;  // element and inline box, two words each
     int32_t fContainerPathCapacity;
 };

@@ -327,6 +327,7 @@ int32_t ContentWidth(TPageEditor* e, tova_pix base)
 void NewMeasurePass(TPageEditor* e)
 {
     if (++e->fMeasurePass == 0) e->fMeasurePass = 1;
+    TPixTable_Clear(&e->fContentBottoms);
 }
 
 void EndTopTable(TPageEditor* e)
@@ -1425,6 +1426,8 @@ tova_pix TPageEditor_RestartPoint(TPageEditor* editor, tova_pix context)
 void TPageEditor_MarkDirty(TPageEditor* editor, tova_pix pix, int32_t y)
 {
     TOVA_ASSERT_MSG(TypeOf(editor, pix) != TOVA_EDITOR_TYPEID_CONTEXT, "a context marked dirty itself");
+    // What is formatted again may stand anywhere before the walk.
+    TPixTable_Clear(&editor->fContentBottoms);
     for (tova_pix p = pix; p; p = Parent(editor, p)) {
         const int32_t id = TypeOf(editor, p);
         if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {

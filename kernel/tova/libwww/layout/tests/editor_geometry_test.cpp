@@ -415,6 +415,52 @@ TEST_F(EditorGeometryTest, OverhangsAndHeightsReachEveryLevelOfADeepNestAsOfASha
     }
 }
 
+// The content bottom up to a child is the lowest bottom of it and of what
+// comes before it back to a mark of content not formatted yet, however the
+// calls go down the children: one after another, the same child again after
+// it grew, or one far from the last.
+TEST_F(EditorGeometryTest, TheContentBottomUpToAChildIsTheLowestOfItAndWhatComesBefore)
+{
+    const tova_pix block = Block(fRoot, 0, 0, false);
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, block));
+    std::vector<tova_pix> kids;
+    // y and height: the first reaches lowest, the later ones overlap it from above.
+    const std::pair<int32_t, int32_t> boxes[] = {{0, 50}, {10, 5}, {20, 5}, {40, 30}, {45, 1}};
+    for (const auto& box : boxes) {
+        const tova_pix p = TPageEditor_NewParagraph(&fEditor, block, tova_pix_nil);
+        ASSERT_NE(p, tova_pix_nil);
+        Change<TEditorParagraph>(p, [&](TEditorParagraph* r) {
+            r->fY = box.first;
+            r->fHeight = box.second;
+        });
+        kids.push_back(p);
+    }
+    const auto bottom = [&](int i) { return TPageEditor_ContentBottom(&fEditor, block, kids[size_t(i)]); };
+    EXPECT_EQ(bottom(2), 50) << "first call, far from any before";
+    EXPECT_EQ(bottom(3), 70) << "the next child reaches lower";
+    EXPECT_EQ(bottom(4), 70) << "the next child stays above what came before";
+    Change<TEditorParagraph>(kids[4], [](TEditorParagraph* r) { r->fHeight = 40; });
+    EXPECT_EQ(bottom(4), 85) << "the same child again, grown";
+    EXPECT_EQ(bottom(1), 50) << "back to an earlier child";
+    EXPECT_EQ(bottom(2), 50);
+    EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, block, tova_pix_nil), 85) << "all of the content";
+
+    // A mark of content not formatted yet: only what follows it counts.
+    const tova_pix mark = TEditorItem_NewDelayedFormatMark(&fEditor, fContext);
+    ASSERT_NE(mark, tova_pix_nil);
+    TTree_ChainChildAfter(&fEditor.fTree, block, kids[2], mark);
+    EXPECT_EQ(bottom(3), 70);
+    EXPECT_EQ(bottom(4), 85);
+    Change<TEditorParagraph>(kids[3], [](TEditorParagraph* r) { r->fHeight = 60; });
+    TPageEditor_MarkDirty(&fEditor, kids[3], 0);
+    EXPECT_EQ(bottom(4), 100) << "a child before it formatted again";
+    Change<TEditorParagraph>(kids[3], [](TEditorParagraph* r) { r->fHeight = 3; });
+    TPageEditor_MarkDirty(&fEditor, kids[3], 0);
+    EXPECT_EQ(bottom(3), 43) << "only the child after the mark";
+    EXPECT_EQ(bottom(4), 85);
+    EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, block, mark), 0);
+}
+
 TEST_F(EditorGeometryTest, InkAboveAParagraphIsItsOwnTopHangEvenInsideItsBlock)
 {
     struct Row {
