@@ -17,6 +17,8 @@
 #include "tova/libwww/browser/tova_page_depot_input.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
@@ -1449,6 +1451,61 @@ TEST_F(EditorFormatTest, ReplacedItemsKeepTheirSpacingWithinTheHandsetsLimits)
 // Random pages of blocks, floats, positioned boxes, marquees, lists, tables
 // (with captions and spans), inline blocks and line breaks: whatever items a mark hits, formatting again from the restart
 // point in slices of no time gives the geometry of formatting everything anew.
+// A picture that arrives for an image of a wrapped line: a box that stays
+// as its lines hold it (the page gives both sides) leaves every line as it
+// is; one that changes size marks its paragraph to be wrapped again.
+TEST_F(EditorFormatTest, APictureThatLeavesItsImagesBoxAsItWasLeavesTheLinesAlone)
+{
+    Lay("<html><body><p>aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll</p></body></html>");
+    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
+    const tova_pix text_inline = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 0)).fInline;
+    const tova_pix p_element = Get<TEditorBlock>(TTree_Parent(&fEditor.fTree, paragraph)).fElement;
+    const auto sized = [&](int32_t width, int32_t height) {
+        return Written([&](TStyleWriter* w) {
+            TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_INLINE);
+            TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, width);
+            TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_HEIGHT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, height);
+        });
+    };
+    TElementStyleRef style = sized(16, 16);
+    const tova_pix element = Element(p_element, style);
+    const tova_pix image_inline = TPageEditor_NewInline(&fEditor, text_inline, tova_pix_nil);
+    ASSERT_NE(image_inline, tova_pix_nil);
+    TPageEditor_BindElementInline(&fEditor, element, TOVA_EDITOR_BIND_IMAGE, image_inline);
+    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, element, image_inline));
+    const tova_pix image = TPageEditor_NewImageItem(&fEditor, paragraph, tova_pix_nil, image_inline, tova_pix_nil);
+    ASSERT_NE(image, tova_pix_nil);
+    Change<TEditorInline>(image_inline, [&](TEditorInline* i) { i->fContent = image; });
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const auto lines = [&] {
+        std::vector<tova_pix> out;
+        for (tova_pix l = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot); l;
+             l = TTree_Next(&fEditor.fTree, l))
+            out.push_back(l);
+        return out;
+    };
+    const std::vector<tova_pix> made = lines();
+    ASSERT_GE(made.size(), 2u) << Geometry();
+    EXPECT_EQ(Get<TEditorImage>(image).fItem.fRect.fWidth, 16);
+
+    EXPECT_FALSE(TPageEditor_RelayoutImage(&fEditor, element));
+    EXPECT_TRUE(Get<TEditorParagraph>(paragraph).fParaFlag & TOVA_EDITOR_PARA_WRAPPED);
+    Slices();
+    EXPECT_EQ(lines(), made) << "no line is made again";
+
+    // The page's own size changed: the box grows, the paragraph is wrapped again.
+    style = sized(30, 20);
+    Change<TEditorElement>(element, [&](TEditorElement* e) {
+        TElementStyleRef_Assign(&e->fComputedStyle, &style, &fDepot.fElementStyle);
+    });
+    EXPECT_TRUE(TPageEditor_RelayoutImage(&fEditor, element));
+    EXPECT_FALSE(Get<TEditorParagraph>(paragraph).fParaFlag & TOVA_EDITOR_PARA_WRAPPED);
+    Slices();
+    EXPECT_EQ(Get<TEditorImage>(image).fItem.fRect.fWidth, 30);
+    EXPECT_EQ(Get<TEditorImage>(image).fItem.fRect.fHeight, 20);
+}
+
 TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
 {
     uint32_t seed = 12345;
