@@ -203,6 +203,14 @@ protected:
         return n + 1;
     }
     void Finish() { fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED; }
+    // An empty page again, for the next row of a table of pages.
+    void StartAgain()
+    {
+        ReleaseElementStyles();
+        fPage.Clear();
+        TPageEditor_Finalize(&fEditor);
+        ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+    }
 };
 
 TEST_F(EditorFormatTest, SlicesOfNoTimeGiveTheGeometryOfOneWholeFormat)
@@ -944,6 +952,7 @@ TEST_F(EditorFormatTest, UnderFloatClearingNoLineOfTextStandsBesideAFloat)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.fText) + (row.fClearing ? " clearing" : ""));
+        StartAgain();
         fPane.fOptionWords[1] = row.fClearing ? uint32_t(TOVA_EDITOR_WRAP_FLOATCLEARING) : 0u;
         const tova_pix base = LayFloat(std::string("<html><body><div>") + row.fText + "</div></body></html>",
                                        {{TOVA_STYLE_NAME_WIDTH, 40}, {TOVA_STYLE_NAME_HEIGHT, 30}});
@@ -1140,6 +1149,54 @@ TEST_F(EditorFormatTest, AFloatMovesWithTheBlockACollapsedMarginMovesDown)
     }
     EXPECT_GE(beside, 2);
     EXPECT_GE(below, 1);
+}
+
+// Wherever a placed float stands before a block whose top margin collapses
+// through the boxes around it, in the box the margin moves or deeper in it,
+// it moves down with that box; one after the block, or with the block's own
+// content, is placed after the move and stands where the lines meet it.
+TEST_F(EditorFormatTest, FloatsBeforeACollapsingBlockMoveWithTheBoxItsMarginMoves)
+{
+    struct Row {
+        const char* fName;
+        const char* fBody;  // the block that collapses is the p holding "words"
+        int32_t fFloatY;    // the float's top in the page
+    } const rows[] = {
+        {"in the box moved", "<aside>f</aside><p>words</p>", 12},
+        {"deeper in the box moved", "<div><aside>f</aside></div><p>words</p>", 12},
+        {"two boxes down", "<div><div><aside>f</aside><p>words</p></div></div>", 12},
+        {"after the block", "<p>words</p><aside>f</aside>", 22},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        StartAgain();
+        Lay(std::string("<html><body>") + row.fBody + "</body></html>");
+        const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
+        ASSERT_NE(base, tova_pix_nil);
+        const tova_pix floated = TTree_FirstChild(&fEditor.fTree, base);
+        Restyle(Get<TEditorBlock>(floated).fElement,
+                {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT}},
+                {{TOVA_STYLE_NAME_WIDTH, 40}});
+        tova_pix words = tova_pix_nil;
+        for (int n = 0; !words; ++n) {
+            const tova_pix text = Nth(TOVA_EDITOR_TYPEID_TEXT, n);
+            ASSERT_NE(text, tova_pix_nil);
+            if (Get<TEditorText>(text).fLength == 5) words = TTree_Parent(&fEditor.fTree, TTree_Parent(&fEditor.fTree, text));
+        }
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, words), TOVA_EDITOR_TYPEID_BLOCK);
+        Restyle(Get<TEditorBlock>(words).fElement, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}},
+                {{TOVA_STYLE_NAME_MARGIN_TOP, 12}});
+        Finish();
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        EXPECT_TRUE(Get<TEditorFloatMark>(Get<TEditorFloatBase>(base).fMark).fWord & TOVA_EDITOR_FLOATMARK_ADDED);
+        EXPECT_EQ(PagePosition(words).second, 12) << Geometry();
+        EXPECT_EQ(PagePosition(floated).second, row.fFloatY) << Geometry();
+        // The lines beside the float start right of it.
+        const tova_pix paragraph = TTree_FirstChild(&fEditor.fTree, words);
+        const tova_pix line = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot);
+        ASSERT_NE(line, tova_pix_nil);
+        EXPECT_EQ(Get<TEditorLine>(line).fLine.fX, row.fFloatY == 12 ? 40 : 0) << Geometry();
+    }
 }
 
 TEST_F(EditorFormatTest, ALaidOutFloatIsKeptWhileItsContainingBlockStaysTheSame)
