@@ -1675,11 +1675,19 @@ TEST_F(EditorFormatTest, APictureThatLeavesItsImagesBoxAsItWasLeavesTheLinesAlon
     Slices();
     EXPECT_EQ(lines(), made) << "no line is made again";
 
+    // Neither the paragraph's element nor the paragraph is an image's.
+    EXPECT_FALSE(TPageEditor_RelayoutImage(&fEditor, p_element));
+    EXPECT_FALSE(TPageEditor_RelayoutImage(&fEditor, paragraph));
+
     // The page's own size changed: the box grows, the paragraph is wrapped again.
     style = sized(30, 20);
     Change<TEditorElement>(element, [&](TEditorElement* e) {
         TElementStyleRef_Assign(&e->fComputedStyle, &style, &fDepot.fElementStyle);
     });
+    // A paragraph that waits for its wrap takes the size then: nothing to mark.
+    Change<TEditorParagraph>(paragraph, [](TEditorParagraph* p) { p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_WRAPPED); });
+    EXPECT_FALSE(TPageEditor_RelayoutImage(&fEditor, element));
+    Change<TEditorParagraph>(paragraph, [](TEditorParagraph* p) { p->fParaFlag |= TOVA_EDITOR_PARA_WRAPPED; });
     EXPECT_TRUE(TPageEditor_RelayoutImage(&fEditor, element));
     EXPECT_FALSE(Get<TEditorParagraph>(paragraph).fParaFlag & TOVA_EDITOR_PARA_WRAPPED);
     Slices();
