@@ -2,6 +2,8 @@
 // automatic heights, overhangs and tables beside floats.
 #include <climits>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "tova/libwww/layout/tests/editor_test_support.h"
@@ -77,6 +79,21 @@ protected:
             s->fHeight = height;
         });
         return b;
+    }
+    // Paragraphs at the end of the block, each of a y and a height.
+    std::vector<tova_pix> Paragraphs(tova_pix block, std::initializer_list<std::pair<int32_t, int32_t>> boxes)
+    {
+        std::vector<tova_pix> out;
+        for (const auto& box : boxes) {
+            const tova_pix p = TPageEditor_NewParagraph(&fEditor, block, tova_pix_nil);
+            if (!p) break;
+            Change<TEditorParagraph>(p, [&](TEditorParagraph* r) {
+                r->fY = box.first;
+                r->fHeight = box.second;
+            });
+            out.push_back(p);
+        }
+        return out;
     }
     int32_t Y(tova_pix block) { return Get<TEditorBlock>(block).fY; }
     int32_t Bottom(tova_pix block) { return Y(block) + Get<TEditorBlock>(block).fHeight; }
@@ -443,18 +460,9 @@ TEST_F(EditorGeometryTest, TheContentBottomUpToAChildIsTheLowestOfItAndWhatComes
 {
     const tova_pix block = Block(fRoot, 0, 0, false);
     ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, block));
-    std::vector<tova_pix> kids;
     // y and height: the first reaches lowest, the later ones overlap it from above.
-    const std::pair<int32_t, int32_t> boxes[] = {{0, 50}, {10, 5}, {20, 5}, {40, 30}, {45, 1}};
-    for (const auto& box : boxes) {
-        const tova_pix p = TPageEditor_NewParagraph(&fEditor, block, tova_pix_nil);
-        ASSERT_NE(p, tova_pix_nil);
-        Change<TEditorParagraph>(p, [&](TEditorParagraph* r) {
-            r->fY = box.first;
-            r->fHeight = box.second;
-        });
-        kids.push_back(p);
-    }
+    const std::vector<tova_pix> kids = Paragraphs(block, {{0, 50}, {10, 5}, {20, 5}, {40, 30}, {45, 1}});
+    ASSERT_EQ(kids.size(), 5u);
     const auto bottom = [&](int i) { return TPageEditor_ContentBottom(&fEditor, block, kids[size_t(i)]); };
     EXPECT_EQ(bottom(2), 50) << "first call, far from any before";
     EXPECT_EQ(bottom(3), 70) << "the next child reaches lower";
@@ -491,16 +499,8 @@ TEST_F(EditorGeometryTest, TheFirstContentOptionTakesTheLastAndTheFirstContent)
     const tova_pix mark = TEditorItem_NewDelayedFormatMark(&fEditor, fContext);
     ASSERT_NE(mark, tova_pix_nil);
     TTree_ChainChildBefore(&fEditor.fTree, block, tova_pix_nil, mark);
-    std::vector<tova_pix> kids;
-    for (const auto& box : {std::pair<int32_t, int32_t>{0, 50}, {10, 5}, {20, 5}}) {
-        const tova_pix p = TPageEditor_NewParagraph(&fEditor, block, tova_pix_nil);
-        ASSERT_NE(p, tova_pix_nil);
-        Change<TEditorParagraph>(p, [&](TEditorParagraph* r) {
-            r->fY = box.first;
-            r->fHeight = box.second;
-        });
-        kids.push_back(p);
-    }
+    const std::vector<tova_pix> kids = Paragraphs(block, {{0, 50}, {10, 5}, {20, 5}});
+    ASSERT_EQ(kids.size(), 3u);
     fClass.fFlags |= TOVA_EDITORCLASS_FLAG_10;
     EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, block, kids[2]), 50);
     Change<TEditorParagraph>(kids[0], [](TEditorParagraph* r) { r->fHeight = 3; });
