@@ -681,7 +681,6 @@ tova_bool TPageEditor_PropagateOverhang(TPageEditor* editor, tova_pix item, int3
         margin_right = Copy<TEditorBlock>(editor, block).fMargin[TOVA_EDITOR_SIDE_RIGHT];
         if (AnyShrunk(change) && !TPageEditor_RecomputeBlockOverhangs(editor, block, &change)) return tova_false;
         if (changed) continue;
-        if (x.fLeft >= 0 && x.fRight <= 0 && x.fTop >= 0 && x.fBottom <= 0) return tova_true;
         // A block whose box and overhangs stay as they were shows its parent
         // what it showed before: the blocks above already hold it. (Going on
         // to the float base would cost every block placed the whole depth.)

@@ -685,6 +685,10 @@ TEST_F(EditorFormatTest, APositionedBoxAfterATrimmedSpaceStandsWhereTheLinesWord
 {
     EXPECT_EQ(StaticPlace("<html><body><div>aaaa <nav>positioned</nav><br>bbbb</div></body></html>"),
               std::make_pair(32, 0));
+    // At the end of the paragraph, after an inline closed after the space.
+    StartAgain();
+    EXPECT_EQ(StaticPlace("<html><body><div><span>aaaa </span><nav>positioned</nav></div></body></html>"),
+              std::make_pair(32, 0));
 }
 
 // So does the end edge of an inline box closed after it: its background stops at the words.
@@ -1637,9 +1641,9 @@ TEST_F(EditorFormatTest, ReplacedItemsKeepTheirSpacingWithinTheHandsetsLimits)
 // is; one that changes size marks its paragraph to be wrapped again.
 TEST_F(EditorFormatTest, APictureThatLeavesItsImagesBoxAsItWasLeavesTheLinesAlone)
 {
-    Lay("<html><body><p>aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll</p></body></html>");
-    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
-    const tova_pix text_inline = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 0)).fInline;
+    Lay("<html><body><p>above</p><p>aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll</p></body></html>");
+    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 1);
+    const tova_pix text_inline = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 1)).fInline;
     const tova_pix p_element = Get<TEditorBlock>(TTree_Parent(&fEditor.fTree, paragraph)).fElement;
     const auto sized = [&](int32_t width, int32_t height) {
         return Written([&](TStyleWriter* w) {
@@ -1675,12 +1679,25 @@ TEST_F(EditorFormatTest, APictureThatLeavesItsImagesBoxAsItWasLeavesTheLinesAlon
     Slices();
     EXPECT_EQ(lines(), made) << "no line is made again";
 
+    // Neither the paragraph's element nor the paragraph is an image's.
+    EXPECT_FALSE(TPageEditor_RelayoutImage(&fEditor, p_element));
+    EXPECT_FALSE(TPageEditor_RelayoutImage(&fEditor, paragraph));
+
     // The page's own size changed: the box grows, the paragraph is wrapped again.
     style = sized(30, 20);
     Change<TEditorElement>(element, [&](TEditorElement* e) {
         TElementStyleRef_Assign(&e->fComputedStyle, &style, &fDepot.fElementStyle);
     });
+    // A paragraph that waits for its wrap takes the size then: nothing to mark.
+    Change<TEditorParagraph>(paragraph, [](TEditorParagraph* p) { p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_WRAPPED); });
+    EXPECT_FALSE(TPageEditor_RelayoutImage(&fEditor, element));
+    Change<TEditorParagraph>(paragraph, [](TEditorParagraph* p) { p->fParaFlag |= TOVA_EDITOR_PARA_WRAPPED; });
+    // On a line below the paragraph's first, the paragraph below another.
+    const int32_t image_y = PagePosition(paragraph).second + Get<TEditorImage>(image).fItem.fRect.fY;
+    ASSERT_GT(Get<TEditorImage>(image).fItem.fRect.fY, 0);
+    ASSERT_GT(PagePosition(paragraph).second, 0);
     EXPECT_TRUE(TPageEditor_RelayoutImage(&fEditor, element));
+    EXPECT_EQ(StateOf(RootContext()).fDirtyFromY, image_y) << "the page is formatted again from the image's line";
     EXPECT_FALSE(Get<TEditorParagraph>(paragraph).fParaFlag & TOVA_EDITOR_PARA_WRAPPED);
     Slices();
     EXPECT_EQ(Get<TEditorImage>(image).fItem.fRect.fWidth, 30);

@@ -2,6 +2,8 @@
 // automatic heights, overhangs and tables beside floats.
 #include <climits>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "tova/libwww/layout/tests/editor_test_support.h"
@@ -77,6 +79,21 @@ protected:
             s->fHeight = height;
         });
         return b;
+    }
+    // Paragraphs at the end of the block, each of a y and a height.
+    std::vector<tova_pix> Paragraphs(tova_pix block, std::initializer_list<std::pair<int32_t, int32_t>> boxes)
+    {
+        std::vector<tova_pix> out;
+        for (const auto& box : boxes) {
+            const tova_pix p = TPageEditor_NewParagraph(&fEditor, block, tova_pix_nil);
+            if (!p) break;
+            Change<TEditorParagraph>(p, [&](TEditorParagraph* r) {
+                r->fY = box.first;
+                r->fHeight = box.second;
+            });
+            out.push_back(p);
+        }
+        return out;
     }
     int32_t Y(tova_pix block) { return Get<TEditorBlock>(block).fY; }
     int32_t Bottom(tova_pix block) { return Y(block) + Get<TEditorBlock>(block).fHeight; }
@@ -362,56 +379,76 @@ TEST_F(EditorGeometryTest, OverhangsReachUpAndAClippedBlockKeepsOnlyItsOutline)
 }
 
 // Blocks nested one in another, 100 wide, the innermost holding what hangs
-// out: every level shows the same overhangs and height whatever the depth,
-// while later content leaves them and a narrowed box takes them back.
+// out on one side or another: every level shows the same overhangs and
+// height whatever the depth, while later content leaves them and a narrowed
+// box takes them back.
 TEST_F(EditorGeometryTest, OverhangsAndHeightsReachEveryLevelOfADeepNestAsOfAShallowOne)
 {
-    for (const int depth : {1, 2, 300}) {
-        SCOPED_TRACE(depth);
-        std::vector<tova_pix> nest;
-        tova_pix parent = fRoot;
-        for (int i = 0; i < depth; ++i) {
-            const tova_pix b = Block(parent, 0, 0, false);
-            Change<TEditorBlock>(b, [](TEditorBlock* r) { r->fSpecifiedWidth = 100; });
-            ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, b));
-            nest.push_back(b);
-            parent = b;
-        }
-        const auto expect_every_level = [&](int32_t right, int32_t left, int32_t height, const char* when) {
-            for (size_t i = 0; i < nest.size(); ++i) {
-                TPageEditorBlockInfoEx hangs;
-                TPageEditor_ItemOverhangs(&fEditor, nest[i], &hangs);
-                EXPECT_EQ(hangs.fOverhangWidth, right) << when << ", level " << i;
-                EXPECT_EQ(hangs.fUnderhangWidth, left) << when << ", level " << i;
-                EXPECT_EQ(Get<TEditorBlock>(nest[i]).fHeight, height) << when << ", level " << i;
+    struct Row {
+        const char* fName;
+        int32_t fWidth, fMarginLeft;  // of the box in the innermost block
+        int32_t fInkTop, fInkBottom;  // of the line after it, in the innermost block
+        TPageEditorBlockInfoEx fHangs;
+    } const rows[] = {
+        {"past the right", 130, 0, TOVA_EDITOR_REACH_NONE_LEFT, TOVA_EDITOR_REACH_NONE_RIGHT, {30, 0, 0, 0}},
+        {"past the left", 100, -5, TOVA_EDITOR_REACH_NONE_LEFT, TOVA_EDITOR_REACH_NONE_RIGHT, {0, 5, 0, 0}},
+        {"ink below", 100, 0, TOVA_EDITOR_REACH_NONE_LEFT, 20, {0, 0, 8, 0}},
+        {"ink above", 100, 0, -3, TOVA_EDITOR_REACH_NONE_RIGHT, {0, 0, 0, 3}},
+        {"both sides", 130, -5, TOVA_EDITOR_REACH_NONE_LEFT, TOVA_EDITOR_REACH_NONE_RIGHT, {25, 5, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        for (const int depth : {1, 2, 300}) {
+            SCOPED_TRACE(std::string(row.fName) + ", depth " + std::to_string(depth));
+            std::vector<tova_pix> nest;
+            tova_pix parent = fRoot;
+            for (int i = 0; i < depth; ++i) {
+                const tova_pix b = Block(parent, 0, 0, false);
+                Change<TEditorBlock>(b, [](TEditorBlock* r) { r->fSpecifiedWidth = 100; });
+                ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, b));
+                nest.push_back(b);
+                parent = b;
             }
-        };
-        // 130 wide from a left margin of -5: 25 past the right, 5 past the left.
-        const tova_pix wide = Block(parent, 0, 0, false);
-        Change<TEditorBlock>(wide, [](TEditorBlock* r) {
-            r->fSpecifiedWidth = 130;
-            r->fMargin[TOVA_EDITOR_SIDE_LEFT] = -5;
-        });
-        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, wide));
-        expect_every_level(25, 5, 0, "the wide box placed");
+            const auto expect_every_level = [&](const TPageEditorBlockInfoEx& want, int32_t height, const char* when) {
+                for (size_t i = 0; i < nest.size(); ++i) {
+                    TPageEditorBlockInfoEx hangs;
+                    TPageEditor_ItemOverhangs(&fEditor, nest[i], &hangs);
+                    EXPECT_EQ(hangs.fOverhangWidth, want.fOverhangWidth) << when << ", level " << i;
+                    EXPECT_EQ(hangs.fUnderhangWidth, want.fUnderhangWidth) << when << ", level " << i;
+                    EXPECT_EQ(hangs.fOverhangHeight, want.fOverhangHeight) << when << ", level " << i;
+                    EXPECT_EQ(hangs.fUnderhangHeight, want.fUnderhangHeight) << when << ", level " << i;
+                    EXPECT_EQ(Get<TEditorBlock>(nest[i]).fHeight, height) << when << ", level " << i;
+                }
+            };
+            const tova_pix box = Block(parent, 0, 0, false);
+            Change<TEditorBlock>(box, [&](TEditorBlock* r) {
+                r->fSpecifiedWidth = row.fWidth;
+                r->fMargin[TOVA_EDITOR_SIDE_LEFT] = row.fMarginLeft;
+            });
+            ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, box));
+            const TPageEditorBlockInfoEx sideways{row.fHangs.fOverhangWidth, row.fHangs.fUnderhangWidth, 0, 0};
+            expect_every_level(sideways, 0, "the box placed");
 
-        const tova_pix text = TPageEditor_NewParagraph(&fEditor, parent, tova_pix_nil);
-        ASSERT_NE(text, tova_pix_nil);
-        const auto place_line = [&]() {
-            ASSERT_TRUE(TPageEditor_PlaceParagraph(&fEditor, text));
-            Change<TEditorParagraph>(text, [](TEditorParagraph* p) { p->fHeight = 12; });
-            ASSERT_TRUE(TPageEditor_PropagateOverhang(&fEditor, text, 13, TOVA_EDITOR_REACH_NONE_LEFT,
-                                                      TOVA_EDITOR_REACH_NONE_RIGHT, 0, TOVA_EDITOR_REACH_NONE_LEFT,
-                                                      TOVA_EDITOR_REACH_NONE_RIGHT));
-        };
-        place_line();
-        expect_every_level(25, 5, 12, "a line after it");
+            const tova_pix text = TPageEditor_NewParagraph(&fEditor, parent, tova_pix_nil);
+            ASSERT_NE(text, tova_pix_nil);
+            const auto place_line = [&]() {
+                ASSERT_TRUE(TPageEditor_PlaceParagraph(&fEditor, text));
+                Change<TEditorParagraph>(text, [](TEditorParagraph* p) { p->fHeight = 12; });
+                ASSERT_TRUE(TPageEditor_PropagateOverhang(&fEditor, text, 13, TOVA_EDITOR_REACH_NONE_LEFT,
+                                                          TOVA_EDITOR_REACH_NONE_RIGHT, 0, row.fInkTop, row.fInkBottom));
+            };
+            place_line();
+            expect_every_level(row.fHangs, 12, "a line after it");
 
-        // Formatted again from the wide box on, with the box narrowed.
-        Change<TEditorBlock>(wide, [](TEditorBlock* r) { r->fSpecifiedWidth = 90; });
-        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, wide));
-        place_line();
-        expect_every_level(0, 5, 12, "the box narrowed");
+            if (row.fHangs.fOverhangWidth > 0) {
+                // Formatted again from the wide box on, with the box narrowed.
+                Change<TEditorBlock>(box, [](TEditorBlock* r) { r->fSpecifiedWidth = 90; });
+                ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, box));
+                place_line();
+                TPageEditorBlockInfoEx narrowed = row.fHangs;
+                narrowed.fOverhangWidth = 0;
+                expect_every_level(narrowed, 12, "the box narrowed");
+            }
+        }
     }
 }
 
@@ -423,18 +460,9 @@ TEST_F(EditorGeometryTest, TheContentBottomUpToAChildIsTheLowestOfItAndWhatComes
 {
     const tova_pix block = Block(fRoot, 0, 0, false);
     ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, block));
-    std::vector<tova_pix> kids;
     // y and height: the first reaches lowest, the later ones overlap it from above.
-    const std::pair<int32_t, int32_t> boxes[] = {{0, 50}, {10, 5}, {20, 5}, {40, 30}, {45, 1}};
-    for (const auto& box : boxes) {
-        const tova_pix p = TPageEditor_NewParagraph(&fEditor, block, tova_pix_nil);
-        ASSERT_NE(p, tova_pix_nil);
-        Change<TEditorParagraph>(p, [&](TEditorParagraph* r) {
-            r->fY = box.first;
-            r->fHeight = box.second;
-        });
-        kids.push_back(p);
-    }
+    const std::vector<tova_pix> kids = Paragraphs(block, {{0, 50}, {10, 5}, {20, 5}, {40, 30}, {45, 1}});
+    ASSERT_EQ(kids.size(), 5u);
     const auto bottom = [&](int i) { return TPageEditor_ContentBottom(&fEditor, block, kids[size_t(i)]); };
     EXPECT_EQ(bottom(2), 50) << "first call, far from any before";
     EXPECT_EQ(bottom(3), 70) << "the next child reaches lower";
@@ -459,6 +487,26 @@ TEST_F(EditorGeometryTest, TheContentBottomUpToAChildIsTheLowestOfItAndWhatComes
     EXPECT_EQ(bottom(3), 43) << "only the child after the mark";
     EXPECT_EQ(bottom(4), 85);
     EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, block, mark), 0);
+}
+
+// Under the class's first-content option the bottom is taken from the last
+// content found and the first content of the block, marks of content not
+// formatted yet skipped.
+TEST_F(EditorGeometryTest, TheFirstContentOptionTakesTheLastAndTheFirstContent)
+{
+    const tova_pix block = Block(fRoot, 0, 0, false);
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, block));
+    const tova_pix mark = TEditorItem_NewDelayedFormatMark(&fEditor, fContext);
+    ASSERT_NE(mark, tova_pix_nil);
+    TTree_ChainChildBefore(&fEditor.fTree, block, tova_pix_nil, mark);
+    const std::vector<tova_pix> kids = Paragraphs(block, {{0, 50}, {10, 5}, {20, 5}});
+    ASSERT_EQ(kids.size(), 3u);
+    fClass.fFlags |= TOVA_EDITORCLASS_FLAG_10;
+    EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, block, kids[2]), 50);
+    Change<TEditorParagraph>(kids[0], [](TEditorParagraph* r) { r->fHeight = 3; });
+    EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, block, kids[2]), 25);
+    EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, block, mark), 0);
+    fClass.fFlags &= ~uint32_t(TOVA_EDITORCLASS_FLAG_10);
 }
 
 TEST_F(EditorGeometryTest, InkAboveAParagraphIsItsOwnTopHangEvenInsideItsBlock)
