@@ -220,6 +220,7 @@ TEST_F(FormControlWnd, HandsetKeysTypeLettersOrDigitsIntoTheFocusedField)
         {"and the handsets' digit class", NativeControlType::Text, -1, "4<ja:n>", {5}, "5", true},
         {"a format of letters keeps the letters", NativeControlType::Text, -1, "*M", {5}, "j", true},
         {"the star in a numeric field is no digit", NativeControlType::Text, 4, nullptr, {10}, "", false},
+        {"the hash key types its mark", NativeControlType::Text, -1, nullptr, {11}, "#", true},
         {"a text area takes them too", NativeControlType::TextArea, -1, nullptr, {4, 4, 4}, "i", true},
         {"down is the page's key", NativeControlType::Text, -1, nullptr, {15}, "", false},
     };
