@@ -4,10 +4,12 @@
 // page is formatted and its view painted, and the tank's use once it is
 // (counters tank_kb, limit_kb and tank_of_limit, the kernel's tank being
 // the generation's memory limit).
-// BM_Process: the whole process of kernelhost --capture (until the page's
-// title arrives, when the view is painted) and of chromium --headless
-// --screenshot at the same 240x320, one after the other in the same run;
-// the counter ratio is kernelhost's time over chromium's.
+// BM_Process: the whole process of kernelhost --capture and of chromium
+// --headless --screenshot at the same 240x320, one after the other in the
+// same run; the counter ratio is kernelhost's time over chromium's. Each waits
+// for the page its own way: kernelhost until the page is done (its load has
+// ended and nothing changed for the 400 ms the simulator also waits, counted
+// in its time; a page not done fails the row), chromium until its load event.
 // BM_NestedInline: in the started kernel, a page of N inline elements left
 // open (b, i and font over and over, each holding one letter) beside one of
 // the same N elements each closed after its letter, one after the other in
@@ -316,7 +318,7 @@ void BM_Process(benchmark::State& state)
     const std::string kernelhost =
         "cd " NX_BIN_DIR " && NEXASIM_DISPLAY=headless ./kernelhost nexasim_0901 --direct --pref FontSize1=5 "
         "--pref FontSize2=5 --pref FontSize3=6 --pref FontSize4=6 --pref FontSize5=8 --pref FontSize6=9 "
-        "--pref FontSize7=12 --until-slot 34 --url file:///C:" + page + " --capture /tmp/bench_pages_kernel.png >/dev/null 2>&1";
+        "--pref FontSize7=12 --url file:///C:" + page + " --capture /tmp/bench_pages_kernel.png >/dev/null 2>&1";
     const std::string chromium = "chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=240,320 "
                                  "--screenshot=/tmp/bench_pages_chromium.png file://" + page + " >/dev/null 2>&1";
     BenchPair(state, "kernelhost", [&] { return Seconds(kernelhost); }, "kernelhost failed", "chromium",

@@ -255,9 +255,23 @@ struct PageState {
 };
 PageState gPage;
 
+// Internal error 42 of a browser error (slot 10, type 2): the page was over
+// the page-size limit and was cut there.
+constexpr int32_t kErrorKind_Notice = 2;
+constexpr int32_t kInternalError_TotalSizeOver = 42;
+bool gPageCut = false;
+
 template <typename... Args>
 void NoteProgress(int, Args...)
 {
+}
+void NoteProgress(int slot, int32_t type, int32_t id, const char*)
+{
+    if (slot != 10 || type != kErrorKind_Notice || id != kInternalError_TotalSizeOver || gPageCut)
+        return;
+    gPageCut = true;
+    std::fprintf(stderr, "kernelhost: the page is larger than the page-size limit and was cut there "
+                         "(Size of this page is not supported.)\n");
 }
 void NoteProgress(int slot, int32_t state)
 {
@@ -460,10 +474,11 @@ std::string KeyFileValue(const std::string& text, const std::string& name)
     return text.substr(from, text.find('"', from) - from);
 }
 
-// The handset's font sizes as preferences ("FontSize1=5"...): the handset
+// The handset's font sizes and page-size limit as preferences
+// ("FontSize1=5"..., "MaxPageSize=102400"): the handset
 // named, else the one whose kernel is `kernel`. Empty without such a handset
 // (the built-in sizes stay); `error` is set when a named one is not there.
-std::vector<std::string> HandsetFontPrefs(const std::string& handset, const std::string& kernel, std::string& error)
+std::vector<std::string> HandsetPrefs(const std::string& handset, const std::string& kernel, std::string& error)
 {
     const std::string stem = std::filesystem::path(kernel).stem().string();
     std::error_code ec;
@@ -476,11 +491,13 @@ std::vector<std::string> HandsetFontPrefs(const std::string& handset, const std:
         if (handset.empty() && (own.empty() || own != stem))
             continue;
         std::vector<std::string> prefs;
-        for (int i = 1; i <= 7; ++i) {
-            const std::string name = "PrefFontSize" + std::to_string(i);
-            int size = 0;
-            if (ParseInt(KeyFileValue(text, name), size))
-                prefs.push_back(name.substr(4) + "=" + std::to_string(size));
+        std::vector<std::string> names = {"PrefMaxPageSize"};
+        for (int i = 1; i <= 7; ++i)
+            names.push_back("PrefFontSize" + std::to_string(i));
+        for (const std::string& name : names) {
+            int value = 0;
+            if (ParseInt(KeyFileValue(text, name), value))
+                prefs.push_back(name.substr(4) + "=" + std::to_string(value));
         }
         return prefs;
     }
@@ -611,6 +628,9 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
                              options.captureTimeoutMs);
                 status = 1;
             }
+            // The picture is of a part of the page only.
+            if (gPageCut)
+                status = 1;
         } else {
             RunLoop(options);
         }
@@ -651,7 +671,7 @@ int main(int argc, char** argv)
     }
     // The handset's font sizes come first, so that given preferences win.
     std::string error;
-    std::vector<std::string> handsetPrefs = HandsetFontPrefs(options.handset, options.kernel, error);
+    std::vector<std::string> handsetPrefs = HandsetPrefs(options.handset, options.kernel, error);
     if (!error.empty())
         return Usage(error.c_str());
     // Through the control a preference is the property of its full name.

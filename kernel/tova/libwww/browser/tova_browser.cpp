@@ -374,9 +374,9 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step)
     if (!entry)
         return 0;
     if (!step)
-        return RequestWindowLocation(browser, window, entry->fURL, nullptr, 0x2000u, -1) ? 1 : 0;
+        return RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION, -1) ? 1 : 0;
     window->fHistory.fPendingEntry = entry;
-    return RequestWindowLocation(browser, window, entry->fURL, nullptr, 0x2000u | kBy_HistoryStep, -1, entry) ? 1 : 0;
+    return RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep, -1, entry) ? 1 : 0;
 }
 
 }  // namespace
@@ -446,6 +446,17 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
     TBrowser_CancelPaneLoadsOfCode(browser, &window->fRootPane, TOVA_BROWSER_CMD_LOAD);
     TBrowserPane_StopTree(&window->fRootPane, TOVA_PANE_ABORT);
     TBrowser_WakeUpApplication(browser);
+}
+
+void TBrowser_SetMaxPageSize(TBrowser* browser, int32_t bytes)
+{
+    if (!browser)
+        return;
+    TBrowserWindowClass* klass = &browser->fBrowserWindowClass;
+    klass->fMaxPageSize = bytes < 0 ? -1 : bytes;
+    for (TBrowserWindow* window = browser->fWindows; window; window = window->fBrowserNext)
+        if (window->fClass == klass)
+            window->fMaxPageSize = klass->fMaxPageSize;
 }
 
 int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode)
