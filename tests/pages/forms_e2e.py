@@ -61,6 +61,10 @@ PAGES = {
     "/utf8": page("UTF-8", '<form action="/sent" method="post">\n<input type="text" name="name" value="">\n'
                            '<br><textarea name="ta" rows="2">漢字</textarea>\n<input type="hidden" name="h" value="1">\n'
                            '<br><input type="submit" name="b" value="go"></form>\n'),
+    # The input style 4 makes the keys digits; 3 (letters) leaves them letters.
+    "/istyle": page("Shift_JIS", '<form action="/sent" method="get"><input type="text" name="n" istyle="4">\n'
+                                 '<br><input type="text" name="a" istyle="3">\n'
+                                 '<br><input type="submit" name="b" value="go"></form>\n'),
     "/image": page("Shift_JIS", '<form action="/sent" method="post"><input type="hidden" name="h" value="1">\n'
                                 '<input type="image" name="go" src="/nothing.gif" alt="go" width="20" height="10">'
                                 '</form>\n'),
@@ -87,14 +91,18 @@ CASES = [
      ("POST", "/sent?old=1", (EUC_FIELDS + "&b2=two").encode())),
     ("POST from a UTF-8 page", "/utf8", TYPED + [DOWN] * 2 + [SELECT],
      ("POST", "/sent", b"name=bd&ta=%E6%BC%A2%E5%AD%97&h=1&b=go")),
+    ("digits by the input style", "/istyle", [DOWN, 2, 2, 3, DOWN, 2, 2, 3, DOWN, SELECT],
+     ("GET", "/sent?n=223&a=bd&b=go", b"")),
     ("an image button pressed with select", "/image", [DOWN, SELECT],
      ("POST", "/sent", b"h=1&go.x=0&go.y=0")),
 ]
 # name, page, key groups (the first --keys, each further one --then), the requests sent in order.
 POST_B1 = ("POST", "/sent?old=1", (SJIS_FIELDS + "&b1=%91%97%90M").encode())
+# The check box pressed off with select before sending.
+UNTICKED = ("POST", "/sent?old=1", (SJIS_FIELDS.replace("&ck=%93%FA%96%7B", "") + "&b1=%91%97%90M").encode())
 STEPS = [
-    ("back shows what was typed", "/post", [TYPED + [DOWN] * 9 + [SELECT], ["back"], [DOWN] * 10 + [SELECT]],
-     [POST_B1, POST_B1]),
+    ("back shows what was typed and ticked", "/post",
+     [TYPED + [DOWN, DOWN, SELECT] + [DOWN] * 7 + [SELECT], ["back"], [DOWN] * 10 + [SELECT]], [UNTICKED, UNTICKED]),
     ("forward sends the form again", "/post", [TYPED + [DOWN] * 9 + [SELECT], ["back"], ["forward"]],
      [POST_B1, POST_B1]),
 ]

@@ -81,6 +81,7 @@ void TPageInputInfo_Initialize(TPageInputInfo* info, tova_pix form, int32_t char
     info->fCharset = charset;
     info->fValueLength = -1;
     info->fMaxLength = -1;
+    info->fInputMode = -1;
     info->fBackColor = kNoColor;
 }
 
@@ -130,6 +131,7 @@ void TPageDepot_FillControlSpec(TPageDepot* depot, tova_pix input, const TPageIn
     spec->fBackColor = record.fColors[1];
     spec->fSize = record.fSize;
     spec->fMaxLength = record.fMaxLength;
+    spec->fInputMode = record.fInputMode;
     spec->fRows = record.fRows;
     spec->fColumns = record.fColumns;
     if (record.fInputType == TOVA_PAGEINPUT_SELECT) spec->fRows = record.fOptionCount;

@@ -210,6 +210,7 @@ TPageInput NewHead(const TPageInputInfo* info, int32_t type)
     r.fColors[1] = info->fBackColor;
     r.fReportedWidth = r.fReportedHeight = r.fWidth = r.fHeight = -1;
     r.fMaxLength = -1;
+    r.fInputMode = -1;
     return r;
 }
 
@@ -453,6 +454,7 @@ tova_pix TPageDepot_NewPageInput(TPageDepot* depot, const TPageInputInfo* info)
     if (IsTextType(type) || type == TOVA_PAGEINPUT_HIDDEN) {
         r.fSize = info->fSize;
         r.fMaxLength = info->fMaxLength;
+        r.fInputMode = info->fInputMode;
     }
     if (type == TOVA_PAGEINPUT_TEXTAREA) {
         r.fRows = info->fRows;

@@ -97,6 +97,7 @@ struct TPageInput {
     TString fInputFormat;
     int32_t fSize;  // characters; a select's visible rows; a text area's wrap mode
     int32_t fMaxLength;
+    int32_t fInputMode;  // text kinds: the handset's input mode 1 to 4, -1 none
     TString fAccept;  // file
     int32_t fRows;    // text area
     int32_t fColumns;

@@ -483,14 +483,23 @@ tova_bool TPageEditor_AppendInlineImage(TPageEditor* editor, tova_pix parent, co
                : tova_false;
 }
 
-tova_bool TPageEditor_AppendBlockImage(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
-                                       tova_pix element, tova_pix page_image, int32_t box_type, int32_t bind_type)
+namespace {
+
+using NewContentProc = tova_pix (*)(TPageEditor*, tova_pix, tova_pix, tova_pix, tova_pix);
+
+// A replaced element in a block of its own (floated, positioned or in the
+// flow): the block holds a closed paragraph with the element's inline and
+// its content item (a picture, a form control) made by `make`.
+tova_bool AppendBlockAtomic(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref, tova_pix element,
+                            tova_pix record, int32_t box_type, int32_t bind_type, int32_t family, NewContentProc make,
+                            tova_pix* out_item)
 {
     if (TPageEditor_ChildrenHaveNoBox(editor, parent)) return tova_true;
-    const MakeBlock make = bind_type == 8   ? TPageEditor_AppendFloatBlock
-                           : bind_type == 9 ? TPageEditor_AppendPositionedBlock
-                                            : TPageEditor_AppendFlowBlock;
-    const tova_pix block = make(editor, parent, ref, element, box_type, bind_type);
+    const int32_t kind = bind_type - family;  // 0 floated, 1 positioned, 2 in the flow
+    const MakeBlock block_of = kind == 0   ? TPageEditor_AppendFloatBlock
+                               : kind == 1 ? TPageEditor_AppendPositionedBlock
+                                           : TPageEditor_AppendFlowBlock;
+    const tova_pix block = block_of(editor, parent, ref, element, box_type, bind_type);
     if (!block) return tova_false;
     if (Display(box_type) == TOVA_EDITOR_BOX_DISPLAY_LISTITEM) AddBlockFlag(editor, block, TOVA_EDITOR_BLOCK_LISTITEM);
     tova_pix paragraph = tova_pix_nil, content = tova_pix_nil, before = tova_pix_nil;
@@ -499,13 +508,14 @@ tova_bool TPageEditor_AppendBlockImage(TPageEditor* editor, tova_pix parent, con
     const tova_pix inline_item = TPageEditor_NewInline(editor, content, tova_pix_nil);
     if (!inline_item) return tova_false;
     TPageEditor_BindElementInline(editor, element, bind_type, inline_item);
-    const tova_pix image = TPageEditor_NewImageItem(editor, paragraph, before, inline_item, page_image);
-    if (!image) return tova_false;
-    TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fContent = image; });
+    const tova_pix item = make(editor, paragraph, before, inline_item, record);
+    if (!item) return tova_false;
+    if (out_item) *out_item = item;
+    TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fContent = item; });
     TPageEditor_EditAs<TEditorParagraph>(editor, paragraph,
                                          [](TEditorParagraph* p) { p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED; });
-    // A positioned image's block is placed as a positioned box when it is formatted.
-    const bool positioned = bind_type == 9;
+    // A positioned box is placed as one when it is formatted.
+    const bool positioned = kind == 1;
     if (!TPageEditor_ApplyFloatBaseStyle(editor, element, block) ||
         !TPageEditor_ComputeInlineStyle(editor, element, inline_item) ||
         (!positioned && !TPageEditor_ApplyFloatBaseWidth(editor, element, block)) ||
@@ -513,6 +523,20 @@ tova_bool TPageEditor_AppendBlockImage(TPageEditor* editor, tova_pix parent, con
         return tova_false;
     TPageEditor_InitBlockGeometry(editor, block);
     return tova_true;
+}
+
+// The bind types of a picture's floated, positioned and own blocks; a form
+// control's are the same kinds from 26 on.
+constexpr int32_t kImageBlockFamily = 8;
+constexpr int32_t kInputBlockFamily = 26;
+
+}  // namespace
+
+tova_bool TPageEditor_AppendBlockImage(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                       tova_pix element, tova_pix page_image, int32_t box_type, int32_t bind_type)
+{
+    return AppendBlockAtomic(editor, parent, ref, element, page_image, box_type, bind_type, kImageBlockFamily,
+                             TPageEditor_NewImageItem, nullptr);
 }
 
 // ---- Marquees and scroll boxes ---------------------------------------------------------------------
@@ -984,6 +1008,9 @@ using NewAtomicProc = tova_pix (*)(TPageEditor*, tova_pix, tova_pix, tova_pix, t
 
 // An embedded object or an inline frame: an atomic inline of the class's
 // default size, which formatting sizes from the element's styles.
+tova_bool AppendAtomicOfBox(TPageEditor* e, tova_pix parent, const TPageEditorInsertRef* ref, tova_pix record,
+                            int32_t bind, NewAtomicProc make, tova_pix* io_element, tova_pix* out_item, int32_t box);
+
 tova_bool AppendAtomic(TPageEditor* e, tova_pix parent, const TPageEditorInsertRef* ref,
                        const TElementStyleRef* declared, tova_pix record, int32_t bind, NewAtomicProc make,
                        tova_pix* io_element, tova_pix* out_item)
@@ -992,6 +1019,13 @@ tova_bool AppendAtomic(TPageEditor* e, tova_pix parent, const TPageEditorInsertR
     int32_t box = 0;
     const Begin begin = BeginElement(e, parent, tova_pix_nil, declared, io_element, &box);
     if (begin != Begin::kBox) return Finish(begin);
+    return AppendAtomicOfBox(e, parent, ref, record, bind, make, io_element, out_item, box);
+}
+
+// The atomic inline of an element whose box type is known.
+tova_bool AppendAtomicOfBox(TPageEditor* e, tova_pix parent, const TPageEditorInsertRef* ref, tova_pix record,
+                            int32_t bind, NewAtomicProc make, tova_pix* io_element, tova_pix* out_item, int32_t box)
+{
     if (box == TOVA_EDITOR_BOX_DISPLAY_NONE || box == TOVA_EDITOR_BOX_DISPLAY_TCOLGROUP ||
         box == TOVA_EDITOR_BOX_DISPLAY_TCOL || TPageEditor_ChildrenHaveNoBox(e, parent))
         return tova_true;
@@ -1022,8 +1056,20 @@ tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const
                                      const TElementStyleRef* declared, tova_pix page_input, tova_pix* io_element,
                                      tova_pix* out_item)
 {
-    return AppendAtomic(editor, parent, ref, declared, page_input, TOVA_EDITOR_BIND_INPUT, TPageEditor_NewInputItem,
-                        io_element, out_item);
+    // A positioned or block control stands in a block of its own, as a
+    // picture of that box would; any other is an atomic inline. A floated
+    // control stays in its line: its shrinking block is not measured yet.
+    int32_t box = 0;
+    if (out_item) *out_item = tova_pix_nil;
+    const Begin begin = BeginElement(editor, parent, tova_pix_nil, declared, io_element, &box);
+    if (begin != Begin::kBox) return Finish(begin);
+    const int32_t picture_bind = ImageBindType(box);
+    if (picture_bind != TOVA_EDITOR_BIND_IMAGE && picture_bind != kImageBlockFamily)
+        return AppendBlockAtomic(editor, parent, ref, *io_element, page_input, box,
+                                 picture_bind - kImageBlockFamily + kInputBlockFamily, kInputBlockFamily,
+                                 TPageEditor_NewInputItem, out_item);
+    return AppendAtomicOfBox(editor, parent, ref, page_input, TOVA_EDITOR_BIND_INPUT, TPageEditor_NewInputItem,
+                             io_element, out_item, box);
 }
 
 tova_bool TPageEditor_AppendFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,

@@ -121,9 +121,11 @@ tova_bool TPageEditor_SetInputText(TPageEditor* editor, const char* text, int32_
 
 tova_pix TPageEditor_ElementPageInput(TPageEditor* editor, tova_pix element)
 {
-    if (!editor || !element || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT ||
-        TPageEditor_Read(editor, element, &TEditorElement::fBindType) != TOVA_EDITOR_BIND_INPUT)
+    if (!editor || !element || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT)
         return tova_pix_nil;
+    // A control as an atomic inline, floated, positioned or in a block of its own.
+    const int32_t bind = TPageEditor_Read(editor, element, &TEditorElement::fBindType);
+    if (bind < TOVA_EDITOR_BIND_INPUT || bind > TOVA_EDITOR_BIND_INPUT + 3) return tova_pix_nil;
     const tova_pix inline_item = TPageEditor_Read(editor, element, &TEditorElement::fBox);
     const tova_pix item = inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fContent) : tova_pix_nil;
     if (!item || TPageEditor_ItemTypeID(editor, item) != TOVA_EDITOR_TYPEID_INPUT) return tova_pix_nil;

@@ -192,6 +192,65 @@ TEST_F(FormControlWnd, CreatesByTypeHiddenInThePaneWithTheCoreHandleAsUserData)
     EXPECT_EQ(Make(static_cast<NativeControlType>(7)), nullptr);
 }
 
+// The handset's keys typed into a focused text control: letters by the
+// keypad, the same key again stepping the letter, left or right ending it;
+// digits alone in a field whose input mode or format asks for digits; a
+// read-only field, a check box or no focus take nothing.
+TEST_F(FormControlWnd, HandsetKeysTypeLettersOrDigitsIntoTheFocusedField)
+{
+    struct Row {
+        const char* name;
+        NativeControlType type;
+        int32_t mode;
+        const char* format;
+        std::vector<int32_t> keys;
+        std::string typed;
+        bool taken;  // the last key
+    };
+    const Row rows[] = {
+        {"one press, the first letter", NativeControlType::Text, -1, nullptr, {2}, "a", true},
+        {"pressed again, the next letter", NativeControlType::Text, -1, nullptr, {2, 2}, "b", true},
+        {"round the key's letters to its digit and back", NativeControlType::Text, -1, nullptr, {2, 2, 2, 2, 2}, "a",
+         true},
+        {"another key starts a letter", NativeControlType::Text, -1, nullptr, {2, 3}, "ad", true},
+        {"right ends the letter", NativeControlType::Text, -1, nullptr, {2, 17, 2}, "aa", true},
+        {"seven has four letters", NativeControlType::Text, -1, nullptr, {7, 7, 7, 7}, "s", true},
+        {"the numeric mode takes digits", NativeControlType::Text, 4, nullptr, {2, 2, 0}, "220", true},
+        {"so does a format of digits", NativeControlType::Text, -1, "*N", {9, 1}, "91", true},
+        {"and the handsets' digit class", NativeControlType::Text, -1, "4<ja:n>", {5}, "5", true},
+        {"a format of letters keeps the letters", NativeControlType::Text, -1, "*M", {5}, "j", true},
+        {"the star in a numeric field is no digit", NativeControlType::Text, 4, nullptr, {10}, "", false},
+        {"the hash key types its mark", NativeControlType::Text, -1, nullptr, {11}, "#", true},
+        {"a text area takes them too", NativeControlType::TextArea, -1, nullptr, {4, 4, 4}, "i", true},
+        {"down is the page's key", NativeControlType::Text, -1, nullptr, {15}, "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NativeControlRecord r{};
+        r.type = static_cast<int32_t>(row.type);
+        r.maxLength = -1;
+        r.columns = 10;
+        r.rows = 3;
+        r.inputMode = row.mode;
+        r.format = row.format;
+        const TNativeCreate k{pane_, 12, nullptr, 240, 100};
+        TNativeControl* c = NativeControl_Create(&r, &k);
+        ASSERT_NE(c, nullptr);
+        made_.push_back(c);
+        tova_bool taken = tova_false;
+        for (const int32_t key : row.keys) taken = NativeText_TypeHandsetKey(c->window, key);
+        EXPECT_EQ(taken, row.taken ? tova_true : tova_false);
+        EXPECT_EQ(Get(c, 0), row.typed);
+    }
+    TNativeControl* box = Make(NativeControlType::CheckBox);
+    EXPECT_FALSE(NativeText_TypeHandsetKey(box->window, 2));
+    EXPECT_FALSE(NativeText_TypeHandsetKey(0, 2));
+    TNativeControl* fixed = Make(NativeControlType::Text, "x");
+    plat::MessageSend(fixed->window, ui::msg::EmSetReadOnly, 1, 0);
+    EXPECT_FALSE(NativeText_TypeHandsetKey(fixed->window, 2));
+    EXPECT_EQ(Get(fixed, 0), "x");
+}
+
 TEST_F(FormControlWnd, ValueTextsRoundTripAndAFileControlCannotBePreset)
 {
     TNativeControl* area = Make(NativeControlType::TextArea, "a\nb");

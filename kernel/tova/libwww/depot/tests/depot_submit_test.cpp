@@ -149,6 +149,10 @@ TEST_F(DepotSubmitTest, TextsAreConvertedIntoTheSubmissionSet)
         {"a UTF-8 one becomes a space", "a\xc2\xa0z", TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, 0, "a z"},
         {"a UTF-8 one kept", "a\xc2\xa0", TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, TOVA_SUBMIT_KEEP_NBSP, "a\xc2\xa0"},
         {"a UTF-8 one into Shift_JIS", "a\xc2\xa0", TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS, 0, "a "},
+        {"a three-byte character ending in A0 stays whole", "\xe3\x82\xa0\xc2\xa0", TOVA_CHARSET_UTF_8,
+         TOVA_CHARSET_UTF_8, 0, "\xe3\x82\xa0 "},
+        {"so does a four-byte one", "\xf0\x9f\x82\xa0\xc2\xa0", TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, 0,
+         "\xf0\x9f\x82\xa0 "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
