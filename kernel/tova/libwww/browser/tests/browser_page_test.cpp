@@ -4502,6 +4502,17 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, 1);
     (void)RunBrowser();
     EXPECT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
+
+    // A step back while the link's page is still on its way: the frame shows
+    // the page the step goes to, not the one that arrives after it.
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
 }
 
 // Frames beyond the browser's pane limit are refused (the host is told) and
