@@ -40,6 +40,7 @@
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_mimehandler.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_script.h"
@@ -4480,6 +4481,7 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
                       "<frame name=main src=one.html></frameset></html>");
     Open("set.html");
     ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    EXPECT_EQ(TBrowserHistory_RestoreChangedFrames(fWindow, 0), -1) << "a step that never recorded its frames";
     TBrowserPane* menu = fRoot->fFirstChild;
     TBrowserPane* main = menu->fNextSibling;
     TContent* menuPage = menu->fPageContent;
