@@ -4408,7 +4408,8 @@ protected:
         fDir = BrowserTestDir();
         Write("one.html", "<html><body><p>one</p></body></html>");
         Write("two.html", "<html><body><p>two</p></body></html>");
-        Write("menu.html", "<html><body><a href=two.html target=main>two</a></body></html>");
+        Write("menu.html", "<html><body><a href=two.html target=main>two</a> <a href=two.html target=_top>top</a>"
+                           "</body></html>");
     }
     void TearDown() override
     {
@@ -4515,6 +4516,15 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
     (void)RunBrowser();
     EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+
+    // "_top" names the whole window: the link's page replaces the frameset.
+    TPageFocusTarget* top = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT];
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, top, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    (void)RunBrowser();
+    EXPECT_EQ(Shown(fRoot), "two.html");
+    EXPECT_EQ(Tree(fRoot), "");
 }
 
 // Frames beyond the browser's pane limit are refused (the host is told) and
