@@ -105,7 +105,7 @@ int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, u
         return 0;
     if (list) {
         uint32_t flags = n < 0 ? kBy_HistoryBack : kBy_HistoryForward;
-        flags |= (options & 0x1u) ? 0x2000u : 0u;
+        flags |= (options & 0x1u) ? uint32_t(TOVA_CONTENT_BY_LOCATION) : 0u;
         flags |= (options & 0x2u) ? 0x40000u : 0u;
         list[0].fPane = root;
         list[0].fRequestFlags = flags;

@@ -400,7 +400,12 @@ void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t bits, tova_bool keepPag
 {
     bits &= TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS | TOVA_PANE_ABORT;
     Flags(pane) |= bits;
-    if (bits & TOVA_PANE_ABORT)
+    // What arrived of a page cut at the size limit is all there is to
+    // come: a stop (the host's, on hearing of the cut) leaves it to be shown.
+    const TBrowserWindow* window = pane->fWindow;
+    const bool cutDocument = window && (window->fWindowFlags & kBrowserWindow_CutAtSizeLimit) && pane->fNextContent &&
+                             TContent_CheckDone(pane->fNextContent);
+    if ((bits & TOVA_PANE_ABORT) && !cutDocument)
         TBrowserPane_AbortNextContent(pane, 0);
     if (!pane->fPageContent)
         return;

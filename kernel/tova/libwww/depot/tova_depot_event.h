@@ -1,12 +1,11 @@
-// Page depot: focus targets with their navigation orders, and the page events that come back to the browser, the least form.
+// Page depot: focus targets with their navigation orders, and the page events that come back to the browser.
 //
 // The depot keeps every focusable element of a pane's page as a focus target
-// linked into navigation orders, and hands every page event, once the page's
-// scripts have seen it, to the default-action hook of the browser's page
-// editor class. In this least form the targets are records that whoever
-// builds the page (a test, the page stand-in) links and hands to the pane's
-// depot record, and a page event is dispatched to the hook as it is; the page
-// depot's own issue gives them their real insides behind these names.
+// linked into navigation orders, in the pane's focus record: the targets of a
+// made page are taken from its depot (TPageDepot_TakeFocusTargets), and a
+// page without one (a test's) may link records of its own. Every page event
+// goes to the default-action hook of the browser's page editor class as it
+// is: there is no script engine yet to see it first.
 #pragma once
 
 #include "tova/libtova/guibase/tova_rect.h"
@@ -67,7 +66,7 @@ struct TPageFocusState {
     TPageFocusTarget* fImages;
     TPageFocusTarget* fPointer;  // the target under the virtual pointer, in pointer mode
     tova_bool fSelectImageMode;
-    // Stand-in of the page layout's sizes (tova_browser_window.h), 0 unset.
+    // The sizes the pane's layout last reported (TBrowserPane_SetPageGeometry), 0 unset.
     int32_t fViewWidth;
     int32_t fViewHeight;
     int32_t fPageWidth;
@@ -92,7 +91,7 @@ TPageFocusState* TPageDepot_FocusState(TBrowserPane* pane);
 // The pane's record when it has one; nil otherwise (none is made).
 TPageFocusState* TPageDepot_KeptFocusState(const TBrowserPane* pane);
 // The pane's record goes with the pane.
-void TPageDepot_ForgetFocusState(const TBrowserPane* pane);
+void TPageDepot_ForgetFocusState(TBrowserPane* pane);
 
 // The focusable targets of the pane's made page, taken from its depot in the
 // depot's orders, replace those taken before; the focus stays on the target

@@ -1,4 +1,5 @@
-// Page depot: the focus targets of a pane's page (least form).
+// Page depot: the focus targets of a pane's page, their record in the pane and
+// the edits kept on them.
 #include "tova/libwww/depot/tova_depot_event.h"
 
 #include "tova/libtova/tank/tova_memory.h"
@@ -11,55 +12,36 @@ namespace {
 
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 
-// The records of the panes that have one, on the user-interface thread.
-struct FocusRow {
-    FocusRow* fNext;
-    const TBrowserPane* fPane;
-    TPageFocusState fState;
-};
-FocusRow* gRows;
-
 }  // namespace
 
-TPageFocusState* TPageDepot_KeptFocusState(const TBrowserPane* pane)
-{
-    for (FocusRow* row = pane ? gRows : nullptr; row; row = row->fNext)
-        if (row->fPane == pane)
-            return &row->fState;
-    return nullptr;
-}
+TPageFocusState* TPageDepot_KeptFocusState(const TBrowserPane* pane) { return pane ? pane->fFocusState : nullptr; }
 
 TPageFocusState* TPageDepot_FocusState(TBrowserPane* pane)
 {
     if (!pane)
         return nullptr;
-    if (TPageFocusState* kept = TPageDepot_KeptFocusState(pane))
-        return kept;
+    if (pane->fFocusState)
+        return pane->fFocusState;
     TovaMemoryFromScope from(kMemoryFrom_Browser);
-    auto* row = static_cast<FocusRow*>(tova_std_memory_zeroalloc(sizeof(FocusRow)));
-    if (!row)
+    auto* state = static_cast<TPageFocusState*>(tova_std_memory_zeroalloc(sizeof(TPageFocusState)));
+    if (!state)
         return nullptr;
-    row->fPane = pane;
-    row->fState.fSavedIndex = -1;
-    row->fState.fSavedSource = -1;
-    row->fState.fTrackingSource = -1;
-    row->fNext = gRows;
-    gRows = row;
-    return &row->fState;
+    state->fSavedIndex = -1;
+    state->fSavedSource = -1;
+    state->fTrackingSource = -1;
+    pane->fFocusState = state;
+    return state;
 }
 
-void TPageDepot_ForgetFocusState(const TBrowserPane* pane)
+void TPageDepot_ForgetFocusState(TBrowserPane* pane)
 {
-    for (FocusRow** link = &gRows; *link; link = &(*link)->fNext) {
-        if ((*link)->fPane == pane) {
-            FocusRow* row = *link;
-            *link = row->fNext;
-            if (row->fState.fMade)
-                tova_std_memory_free(row->fState.fMade);
-            tova_std_memory_free(row);
-            return;
-        }
-    }
+    TPageFocusState* state = pane ? pane->fFocusState : nullptr;
+    if (!state)
+        return;
+    pane->fFocusState = nullptr;
+    if (state->fMade)
+        tova_std_memory_free(state->fMade);
+    tova_std_memory_free(state);
 }
 
 tova_bool TPageFocusTarget_Participates(const TPageFocusTarget* target)

@@ -2,11 +2,11 @@
 // run the scripts of a document in order, and the item-release listeners that
 // keep removed items alive while scripts still refer to them.
 //
-// The least form until the page depot and the script engine are built: a page
-// thread runs by calling the context's step procedure (none: it finishes at its
-// first step), so that documents can stack, run and pop scripts in order; script
-// records, script listeners and the sources handed to the engine are kept in
-// lists that the context frees.
+// Until the script engine is built, a page thread runs by calling the
+// context's step procedure (none: it finishes at its first step), so that
+// documents can stack, run and pop scripts in order; script records, script
+// listeners and the sources handed to the engine are kept in lists that the
+// context frees.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -120,8 +120,8 @@ void TPageDepot_SetScriptSource(TPageScriptContext* context, TPageScript* script
 int32_t TPageDepot_SetScriptText(TPageScriptContext* context, TPageScript* script, const char* text, int32_t length,
                                  int32_t charset, int32_t mode);
 // 0 with an inclusion for the script's source, -8 when scripts are off or the
-// request is refused, -6 on lack of memory. The least form's inclusion is the
-// context itself: it is never ready.
+// request is refused, -6 on lack of memory. No script is fetched while there
+// is no engine to run it: the inclusion is the context itself, never ready.
 int32_t TPageDepot_RequestScript(TPageScriptContext* context, const char* url, int32_t length, void** out_inclusion);
 // Hands a script's source to the engine; 0, or -6 on lack of memory.
 int32_t TPageDepot_RunScriptSource(TPageScriptContext* context, const char* text, int32_t length, uint32_t state,

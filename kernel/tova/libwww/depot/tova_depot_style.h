@@ -2,9 +2,11 @@
 // page depot, from link elements, style elements and style-sheet processing
 // instructions.
 //
-// The least form until the page depot is built: each registration becomes an
-// inclusion record holding what it was given (kind, media, title, URL or
-// text), chained in registration order; nothing is fetched or parsed.
+// Each registration becomes an inclusion record holding what it was given
+// (kind, media, title, URL or text), chained in registration order. The
+// record itself fetches and parses nothing: sheets bound to a page depot
+// (TPageStyleSheets_BindDepot) also hand every registration to the depot's
+// page styles (tova_depot_pagestyle.h), which load and parse them.
 #pragma once
 
 #include "tova/libtova/tova_base.h"

@@ -106,8 +106,18 @@ PointerTarget PointerTargetOf(TPageDepot* depot, TPageImageIndex* images, tova_p
 void TakeInput(TBrowserPane* pane, TPageDepot* depot, const TPageEventTarget& t, TPageFocusTarget* m)
 {
     TPageLayout* layout = (t.fFlag & TOVA_EVENTTARGET_CONTROL) ? TBrowserPane_PageLayout(pane) : nullptr;
-    const tova_pix input = layout ? TPageEditor_ElementPageInput(&layout->fEditor, tova_pix(t.fLayoutElement))
-                                  : tova_pix_nil;
+    tova_pix input = layout ? TPageEditor_ElementPageInput(&layout->fEditor, tova_pix(t.fLayoutElement))
+                            : tova_pix_nil;
+    // An image button is laid out as a picture: its input is its element's.
+    if (!input && t.fOutlineElement && depot->fFormRoot) {
+        TTree* tree = &depot->fTree;
+        for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form && !input; form = TTree_Next(tree, form))
+            for (tova_pix at = TTree_FirstChild(tree, form); at && !input; at = TTree_Next(tree, at)) {
+                const TPageInput r = TPageDepot_ReadInput(depot, at);
+                if (r.fInputType == TOVA_PAGEINPUT_IMAGE && uintptr_t(r.fElement) == uintptr_t(t.fOutlineElement))
+                    input = at;
+            }
+    }
     if (!input)
         return;
     const TPageInput record = TPageDepot_ReadInput(depot, input);

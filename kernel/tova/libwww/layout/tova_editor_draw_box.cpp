@@ -447,7 +447,7 @@ void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie)
         if (record.fHostWidget && e->fPane) {
             TBrowserPane_AWSMoveControl(e->fPane, record.fHostWidget, content.fX, content.fY);
             (void)TBrowserPane_AWSShowControl(e->fPane, cookie->fDrawHandle, record.fHostWidget, tova_true);
-            if (focus) TBrowserPane_AWSFocusControl(e->fPane, record.fHostWidget);
+            if (focus) e->fFocusAfterDraw = record.fHostWidget;
             record.fInputFlag |= TOVA_PAGEINPUT_FLAG_SHOWN;
         }
         TPageDepot_WriteInput(depot, input, record);

@@ -147,7 +147,7 @@ void DeleteCaptureWindow(CBrowserGlue* glue, CGlueWindow* window, CPane* pane)
 
 void Load(CBrowserGlue* glue, CGlueWindow* window, const char* url)
 {
-    (void)TBrowser_WindowSetLocationX(glue->fBrowser, window->fCoreWindow, url, 0, 8192, -1);
+    (void)TBrowser_WindowSetLocationX(glue->fBrowser, window->fCoreWindow, url, 0, TOVA_CONTENT_BY_LOCATION, -1);
     (void)TBrowserMain_WakeUp(&glue->fMain);
 }
 

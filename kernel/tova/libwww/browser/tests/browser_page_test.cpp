@@ -223,6 +223,11 @@ protected:
             bool answered = false;
             while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
                 codes.push_back(command->fType);
+                if (command->fType == TOVA_BROWSER_CMD_ERRORNOTICE) {
+                    fNoticeKinds.push_back(command->fNoticeKind);
+                    if (fAbortOnErrorNotice)
+                        TBrowser_WindowAbort(&fBrowser, fWindow);
+                }
                 TBrowserReply reply{};
                 TBrowserReply_Initialize(&reply, command);
                 if (command->fType == TOVA_BROWSER_CMD_INCLUSION)
@@ -380,6 +385,8 @@ protected:
     PageFonts fFonts;
     void* fDisplay[69] = {};
     int32_t fInclusionAnswer = 1;  // the host's answer to an inclusion question
+    std::vector<int32_t> fNoticeKinds;  // of the error notices RunBrowser met, in order
+    bool fAbortOnErrorNotice = false;   // the host stops the window on each, as the simulator does
     int32_t fPluginAnswer = 1;     // and to a plug-in's request
     std::vector<int32_t> fPluginReplies;  // what each reply to a plug-in's request returned
 };
@@ -1552,6 +1559,72 @@ protected:
 
 // An img whose page gives both sides is laid out at them whether or not its
 // picture ever tells its own size; one without them takes the picture's.
+// A local page over the window's size limit is cut there, not lost: the host
+// hears it once (error notice 4), what arrived is shown, and the next page
+// loads whole.
+TEST_F(BrowserPageTest, APageOverTheSizeLimitIsCutAndWhatArrivedIsShown)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    std::string html = "<html><body>";
+    for (int i = 0; i < 2000; ++i) html += "<p>line " + std::to_string(i) + "</p>";
+    html += "</body></html>";
+    const std::string big = "file://" + WriteTempFile("road_over_limit.html", html);
+    const std::string small = "file://" + WriteTempFile("road_under_limit.html", "<p>one</p><p>two</p>");
+    auto paragraphs = [this] {
+        int32_t count = 0;
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        if (!parts || !parts->fLayout.fEditor.fContextRoot)
+            return count;
+        TPageEditor* editor = &parts->fLayout.fEditor;
+        TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
+            count += TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH;
+            return 0;
+        });
+        return count;
+    };
+    const int32_t limit = 1024;
+    TBrowser_SetMaxPageSize(&fBrowser, limit);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, 0x2000, -1), 1);
+    // A host that stops the page on an error stops what is left of its loading only.
+    fAbortOnErrorNotice = true;
+    std::vector<int32_t> codes = RunBrowser();
+    fAbortOnErrorNotice = false;
+    EXPECT_EQ(fNoticeKinds, std::vector<int32_t>{4});
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0) << "the notice says it all";
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    EXPECT_EQ(TContent_CurrentLength(fRoot->fPageContent), limit) << "its readers see the limit of it";
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+    // 12 bytes of the page's start, 10 lines of 13 bytes and 63 of 14 make the 1024.
+    EXPECT_EQ(paragraphs(), 73) << "what arrived is made, and no more";
+
+    fNoticeKinds.clear();
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, small.c_str(), nullptr, 0x2000, -1), 1);
+    (void)RunBrowser();
+    EXPECT_EQ(fNoticeKinds, std::vector<int32_t>{}) << "the cut belonged to the page before";
+    EXPECT_EQ(paragraphs(), 2);
+
+    // Without a limit the whole page comes.
+    TBrowser_SetMaxPageSize(&fBrowser, -1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, 0x2000, -1), 1);
+    (void)RunBrowser();
+    EXPECT_TRUE(fNoticeKinds.empty());
+    EXPECT_EQ(paragraphs(), 2000);
+    std::remove(big.c_str() + 7);
+    std::remove(small.c_str() + 7);
+}
+
+// The limit reaches the windows there are and those made later, never a viewer window.
+TEST_F(BrowserPageTest, ThePageSizeLimitReachesTheBrowserWindowsOnly)
+{
+    TBrowser_SetMaxPageSize(&fBrowser, 2048);
+    EXPECT_EQ(fWindow->fMaxPageSize, 2048);
+    EXPECT_EQ(fBrowser.fBrowserWindowClass.fMaxPageSize, 2048);
+    EXPECT_EQ(fBrowser.fViewerWindowClass.fMaxPageSize, -1);
+    TBrowser_SetMaxPageSize(&fBrowser, -5);
+    EXPECT_EQ(fWindow->fMaxPageSize, -1) << "any negative size is no limit";
+}
+
 TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPicturesSize)
 {
     const std::string broken = WriteTempFile("sized_broken.gif", "not a picture at all");

@@ -284,7 +284,7 @@ protected:
         std::fputs(html, file);
         std::fclose(file);
         const std::string url = "file://" + path;
-        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         (void)RunBrowser();
         ASSERT_NE(fWindow->fHistory.fCurrentEntry, nullptr);
         ASSERT_NE(fRoot->fPageContent, nullptr);

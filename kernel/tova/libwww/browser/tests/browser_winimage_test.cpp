@@ -91,7 +91,7 @@ protected:
     {
         fRoot->fPage.fOptions |= options_off;
         const std::string url = server.URL(path) + fragment;
-        const bool asked = TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1) == 1;
+        const bool asked = TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1) == 1;
         auto shown = [&] {
             return fRoot->fPageContent && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) &&
                    Text(TContent_URL(fRoot->fPageContent)) == server.URL(path);
