@@ -40,6 +40,7 @@
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_mimehandler.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_script.h"
@@ -4480,7 +4481,8 @@ protected:
         fDir = BrowserTestDir();
         Write("one.html", "<html><body><p>one</p></body></html>");
         Write("two.html", "<html><body><p>two</p></body></html>");
-        Write("menu.html", "<html><body><a href=two.html target=main>two</a></body></html>");
+        Write("menu.html", "<html><body><a href=two.html target=main>two</a> <a href=two.html target=_top>top</a>"
+                           "</body></html>");
     }
     void TearDown() override
     {
@@ -4553,6 +4555,7 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
                       "<frame name=main src=one.html></frameset></html>");
     Open("set.html");
     ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    EXPECT_EQ(TBrowserHistory_RestoreChangedFrames(fWindow, 0), -1) << "a step that never recorded its frames";
     TBrowserPane* menu = fRoot->fFirstChild;
     TBrowserPane* main = menu->fNextSibling;
     TContent* menuPage = menu->fPageContent;
@@ -4575,6 +4578,26 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, 1);
     (void)RunBrowser();
     EXPECT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
+
+    // A step back while the link's page is still on its way: the frame shows
+    // the page the step goes to, not the one that arrives after it.
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+
+    // "_top" names the whole window: the link's page replaces the frameset.
+    TPageFocusTarget* top = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT];
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, top, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    (void)RunBrowser();
+    EXPECT_EQ(Shown(fRoot), "two.html");
+    EXPECT_EQ(Tree(fRoot), "");
 }
 
 // Frames beyond the browser's pane limit are refused (the host is told) and
