@@ -272,6 +272,12 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
         std::fprintf(stderr, "nexasim: the browser of handset %s (%s) cannot start; choose another with --handset\n",
                      skin ? skin->GetSkinName().c_str() : "?", skin ? skin->GetKernelName().c_str() : "?");
         m_bFailed = true;
+    } else if (view && view->WasPageCutAtSizeLimit()) {
+        std::fprintf(stderr,
+                     "nexasim: the page is larger than the handset's page-size limit and was cut there "
+                     "(Size of this page is not supported.): %s\n",
+                     plat::AnsiToUtf8Lossy(view->GetCurrentURL()).c_str());
+        m_bFailed = true;
     } else if (view && view->GetLogStore().HasContentLoadError()) {
         std::fprintf(stderr, "nexasim: the page could not be loaded: %s\n",
                      plat::AnsiToUtf8Lossy(view->GetCurrentURL()).c_str());

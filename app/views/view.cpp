@@ -400,8 +400,8 @@ void CSK3StdView::PushPreferences()
     if (!s)
         return;
     c.SetPref("PrefDisplayImage", s->displayImages);
-    static constexpr const char* kFontSizes[] = {"PrefFontSize1", "PrefFontSize2", "PrefFontSize3", "PrefFontSize4",
-                                                 "PrefFontSize5", "PrefFontSize6", "PrefFontSize7"};
+    static constexpr Sk3MemberName kFontSizes[] = {"PrefFontSize1", "PrefFontSize2", "PrefFontSize3", "PrefFontSize4",
+                                                   "PrefFontSize5", "PrefFontSize6", "PrefFontSize7"};
     for (int n = 1; n <= 7; ++n)
         c.SetPref(kFontSizes[n - 1], s->GetFontSize(n));
     c.SetPref("PrefUserAgent", s->GetUserAgent().c_str());
