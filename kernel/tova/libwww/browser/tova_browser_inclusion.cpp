@@ -6,8 +6,8 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
-#include "tova/libwww/browser/tova_page_depot.h"
-#include "tova/libwww/browser/tova_page_depot_inclusion.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 namespace {
