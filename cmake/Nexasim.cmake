@@ -64,6 +64,9 @@ endfunction()
 set(NX_TEST_NET_PEERS ${PROJECT_SOURCE_DIR}/kernel/tova/libtova/testing/tova_test_tcp.cpp
     ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/http/tests/tova_fake_dns.cpp
     ${PROJECT_SOURCE_DIR}/kernel/tova/libtova/testing/tova_test_files.cpp)
+# And for those that also make pixel maps, whose host peer the codec tests' fake
+# stands in for.
+set(NX_TEST_BROWSER_PEERS ${PROJECT_SOURCE_DIR}/kernel/tova/libcodec/tests/pixmap_peer_fake.cpp ${NX_TEST_NET_PEERS})
 
 function(nx_unit_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})

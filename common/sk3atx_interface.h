@@ -449,6 +449,17 @@ static_assert(kSk3MemberCount == 374, "the interface has 374 members");
     return -1;
 }
 
+// A member named in code, looked up while compiling: a name the interface
+// does not declare is not a constant, so a misspelt member does not compile.
+struct Sk3MemberName {
+    int32_t fDispId;
+    consteval Sk3MemberName(const char* name) : fDispId(Sk3DispIdOf(name))
+    {
+        if (fDispId < 0)
+            throw "the control's interface has no member of this name";
+    }
+};
+
 // ---- Events --------------------------------------------------------------------
 
 enum class Sk3EventAnswer : uint8_t {

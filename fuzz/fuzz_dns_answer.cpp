@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t type = (options & 1) ? kDNSType_AAAA : kDNSType_A;
     const int32_t max = (options >> 1) & 0x0F;
     const bool wanted = (options & 0x20) == 0;
-    tova_net_addr addresses[16];
+    TTCPPeerAddress addresses[16];
     uint32_t ttls[16];
     std::memset(addresses, 0xA5, sizeof addresses);
     const int32_t found =

@@ -19,9 +19,13 @@ namespace sk3 {
 namespace {
 
 constexpr uintptr_t kCaptureTimer = 0x4E58;
-constexpr uint32_t kCheckPeriodMs = 100;
-// How long the program stays idle with the page done before the picture is taken.
-constexpr uint32_t kSettleMs = 400;
+// Often enough that the picture follows the settling within a few
+// milliseconds, not a tenth of a second later.
+constexpr uint32_t kCheckPeriodMs = 20;
+// How long the program stays idle with the page done before the picture is
+// taken: fifteen of the kernel's 10-ms rounds, time for a load the page
+// starts once it is done (a picture, a frame) to show as loading again.
+constexpr uint32_t kSettleMs = 150;
 
 // The pixels of a top-level window as its surface holds them.
 bool Blit(plat::gfx::DrawContext& to, int32_t y, plat::WindowHandle window)

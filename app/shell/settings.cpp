@@ -41,6 +41,32 @@ constexpr char kHomePageTemplate[] = "file:///&Install&\\TopMenu\\index.html";
 int32_t Flag(int32_t value) { return value != 0 ? 1 : 0; }
 int32_t Clamp(int32_t value, int32_t low, int32_t high) { return std::clamp(value, low, high); }
 
+// How each kind of kept value is read and written (settings_keys.h).
+std::string LoadString(const CSK3SettingsFile& f, const char* section, const char* key, const std::string& value)
+{
+    return f.GetString(section, key, value);
+}
+int32_t LoadFlag(const CSK3SettingsFile& f, const char* section, const char* key, int32_t value)
+{
+    return Flag(f.GetFlag(section, key, value));
+}
+int32_t LoadPort(const CSK3SettingsFile& f, const char* section, const char* key, int32_t value)
+{
+    return Clamp(f.GetInt(section, key, value), 1, 65535);
+}
+bool SaveString(CSK3SettingsFile& f, const char* section, const char* key, const std::string& value)
+{
+    return f.SetString(section, key, value);
+}
+bool SaveFlag(CSK3SettingsFile& f, const char* section, const char* key, int32_t value)
+{
+    return f.SetFlag(section, key, value);
+}
+bool SavePort(CSK3SettingsFile& f, const char* section, const char* key, int32_t value)
+{
+    return f.SetInt(section, key, value);
+}
+
 std::string Trimmed(std::string_view value)
 {
     std::string text(value);
@@ -109,26 +135,14 @@ bool CSK3StdSettings::LoadSettings()
     homePageURL = f.GetString(kArrangement, "ArngHomePageURL", kHomePageTemplate);
     if (homePageURL == kHomePageTemplate)
         homePageURL = ExpandPath(kHomePageTemplate);
-    certificateFolder = f.GetString(kArrangement, "ArngCertificateFolder", certificateFolder);
-    skinName = f.GetString(kSystem, "SkinName", skinName);
-    menuBarVisible = Flag(f.GetFlag(kArrangement, "ArngMenubarVisible", menuBarVisible));
-    toolBarVisible = Flag(f.GetFlag(kArrangement, "ArngToolbarVisible", toolBarVisible));
-    urlBarVisible = Flag(f.GetFlag(kArrangement, "ArngURLbarVisible", urlBarVisible));
-    statusBarVisible = Flag(f.GetFlag(kArrangement, "ArngStatusbarVisible", statusBarVisible));
-    displayImages = Flag(f.GetFlag(kProperty, "PrefDisplayImage", displayImages));
+#define SK3_LOAD_KEPT(kind, member, section, key) member = Load##kind(f, section, key, member);
+    SK3_SETTINGS_KEPT_VIEW_KEYS(SK3_LOAD_KEPT)
     for (int i = 0; i < 7; ++i) {
         const std::string key = "PrefFontSize" + std::to_string(i + 1);
         fontSizes[i] = Clamp(f.GetInt(kProperty, key, fontSizes[i]), 1, 99);
     }
-    userAgent = f.GetString(kProperty, "PrefUserAgent", userAgent);
-    useProxy = Flag(f.GetFlag(kProperty, "PrefUseProxy", useProxy));
-    proxyHost = f.GetString(kProperty, "PrefProxyHost", proxyHost);
-    noProxyFor = f.GetString(kProperty, "PrefNoProxyFor", noProxyFor);
-    proxyHTTPPort = Clamp(f.GetInt(kProperty, "PrefProxyHTTPPort", proxyHTTPPort), 1, 65535);
-    proxyHTTPSPort = Clamp(f.GetInt(kProperty, "PrefProxyHTTPSPort", proxyHTTPSPort), 1, 65535);
-    useHTTP11OverProxy = Flag(f.GetFlag(kProperty, "PrefUseHTTP11OverProxy", useHTTP11OverProxy));
-    primaryDNS = f.GetString(kProperty, "PrefPrimaryDNS", primaryDNS);
-    secondaryDNS = f.GetString(kProperty, "PrefSecondaryDNS", secondaryDNS);
+    SK3_SETTINGS_KEPT_NETWORK_KEYS(SK3_LOAD_KEPT)
+#undef SK3_LOAD_KEPT
     return true;
 }
 
@@ -137,24 +151,15 @@ bool CSK3StdSettings::SaveSettings()
     CSK3SettingsFile& f = GetSettingsFile();
     f.SetString(kArrangement, "ArngHomePageURL",
                 homePageURL == ExpandPath(kHomePageTemplate) ? std::string(kHomePageTemplate) : homePageURL);
-    f.SetString(kArrangement, "ArngCertificateFolder", certificateFolder);
-    f.SetString(kSystem, "SkinName", skinName);
-    f.SetFlag(kArrangement, "ArngMenubarVisible", menuBarVisible);
-    f.SetFlag(kArrangement, "ArngToolbarVisible", toolBarVisible);
-    f.SetFlag(kArrangement, "ArngURLbarVisible", urlBarVisible);
-    f.SetFlag(kArrangement, "ArngStatusbarVisible", statusBarVisible);
-    f.SetFlag(kProperty, "PrefDisplayImage", displayImages);
+    // What the last write gave is what the save reports.
+    bool written = true;
+#define SK3_SAVE_KEPT(kind, member, section, key) written = Save##kind(f, section, key, member);
+    SK3_SETTINGS_KEPT_VIEW_KEYS(SK3_SAVE_KEPT)
     for (int i = 0; i < 7; ++i)
         f.SetInt(kProperty, "PrefFontSize" + std::to_string(i + 1), fontSizes[i]);
-    f.SetString(kProperty, "PrefUserAgent", userAgent);
-    f.SetFlag(kProperty, "PrefUseProxy", useProxy);
-    f.SetString(kProperty, "PrefProxyHost", proxyHost);
-    f.SetString(kProperty, "PrefNoProxyFor", noProxyFor);
-    f.SetInt(kProperty, "PrefProxyHTTPPort", proxyHTTPPort);
-    f.SetInt(kProperty, "PrefProxyHTTPSPort", proxyHTTPSPort);
-    f.SetFlag(kProperty, "PrefUseHTTP11OverProxy", useHTTP11OverProxy);
-    f.SetString(kProperty, "PrefPrimaryDNS", primaryDNS);
-    return f.SetString(kProperty, "PrefSecondaryDNS", secondaryDNS);
+    SK3_SETTINGS_KEPT_NETWORK_KEYS(SK3_SAVE_KEPT)
+#undef SK3_SAVE_KEPT
+    return written;
 }
 
 void CSK3StdSettings::SetHomePageURL(std::string_view value) { homePageURL = Trimmed(value); }

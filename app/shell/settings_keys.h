@@ -52,3 +52,28 @@
     X(TermTimeHour, tm_hour)        \
     X(TermTimeMinute, tm_min)       \
     X(TermTimeSecond, tm_sec)
+
+// The kept values of the standard settings object that its load and save
+// read and write as they are: X(Kind, member, section, key), in the order
+// they are written. Kind is String, Flag (0 or 1) or Port (1 to 65535). The
+// home page (kept as its template) and the seven font sizes between the two
+// tables are written out in settings.cpp.
+#define SK3_SETTINGS_KEPT_VIEW_KEYS(X)                                     \
+    X(String, certificateFolder, "Arrangement", "ArngCertificateFolder") \
+    X(String, skinName, "System", "SkinName")                            \
+    X(Flag, menuBarVisible, "Arrangement", "ArngMenubarVisible")         \
+    X(Flag, toolBarVisible, "Arrangement", "ArngToolbarVisible")         \
+    X(Flag, urlBarVisible, "Arrangement", "ArngURLbarVisible")           \
+    X(Flag, statusBarVisible, "Arrangement", "ArngStatusbarVisible")     \
+    X(Flag, displayImages, "Property", "PrefDisplayImage")
+
+#define SK3_SETTINGS_KEPT_NETWORK_KEYS(X)                                  \
+    X(String, userAgent, "Property", "PrefUserAgent")                    \
+    X(Flag, useProxy, "Property", "PrefUseProxy")                        \
+    X(String, proxyHost, "Property", "PrefProxyHost")                    \
+    X(String, noProxyFor, "Property", "PrefNoProxyFor")                  \
+    X(Port, proxyHTTPPort, "Property", "PrefProxyHTTPPort")              \
+    X(Port, proxyHTTPSPort, "Property", "PrefProxyHTTPSPort")            \
+    X(Flag, useHTTP11OverProxy, "Property", "PrefUseHTTP11OverProxy")    \
+    X(String, primaryDNS, "Property", "PrefPrimaryDNS")                  \
+    X(String, secondaryDNS, "Property", "PrefSecondaryDNS")

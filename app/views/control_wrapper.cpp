@@ -87,23 +87,23 @@ long CSK3ATXCtrl_NXHTML::CallMethod(int32_t dispid, std::initializer_list<plat::
     return result.lVal;
 }
 
-void CSK3ATXCtrl_NXHTML::SetPref(std::string_view property, long value)
+void CSK3ATXCtrl_NXHTML::SetPref(Sk3MemberName property, long value)
 {
     if (!m_control)
         return;
     plat::DispatchArgs put{Long(value)};
-    put.invokePut(m_control.get(), Sk3DispIdOf(property));
+    put.invokePut(m_control.get(), property.fDispId);
 }
 
-void CSK3ATXCtrl_NXHTML::SetPref(std::string_view property, const char* text)
+void CSK3ATXCtrl_NXHTML::SetPref(Sk3MemberName property, const char* text)
 {
     if (!m_control)
         return;
     plat::DispatchArgs put{Text(text)};
-    put.invokePut(m_control.get(), Sk3DispIdOf(property));
+    put.invokePut(m_control.get(), property.fDispId);
 }
 
-#define SK3_METHOD(name, ...) CallMethod(Sk3DispIdOf(#name), {__VA_ARGS__})
+#define SK3_METHOD(name, ...) CallMethod(Sk3MemberName(#name).fDispId, {__VA_ARGS__})
 
 long CSK3ATXCtrl_NXHTML::LoadKernel(const char* name, long id) { return SK3_METHOD(LoadKernel, Text(name), Long(id)); }
 long CSK3ATXCtrl_NXHTML::StartBrowser() { return SK3_METHOD(StartBrowser); }

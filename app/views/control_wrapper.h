@@ -75,9 +75,10 @@ public:
     long NXHTMLExt_SetHostsFilePath(const char* strHostsPath);
 
     // ---- property puts ------------------------------------------------------------
-    // A long or text preference by its property name (PrefFitIntoPane, ...).
-    void SetPref(std::string_view property, long value);
-    void SetPref(std::string_view property, const char* text);
+    // A long or text preference by its property name (PrefFitIntoPane, ...),
+    // checked against the interface while compiling.
+    void SetPref(Sk3MemberName property, long value);
+    void SetPref(Sk3MemberName property, const char* text);
 
     // Any method by number with its arguments in declared order; for the
     // members the list above does not name.

@@ -187,6 +187,7 @@ bool CSK3StdView::CreateBrowser()
     m_bInitialised = true;
     if (CSK3StdApp* app = App())
         m_TerminalList.showRanges = app->buttonFlag != 0;
+    const CSK3StdSkin::PictureCache pictures;
     for (int theme = 0; theme < 8; ++theme) {
         if (!m_TerminalList.Build(GetSafeHandle(), theme) || !m_TerminalList.Rebuild(true, theme))
             SK3MessageBox(this, m_TerminalList.GetErrorText(), kBoxWarningSystemModal);
@@ -399,8 +400,8 @@ void CSK3StdView::PushPreferences()
     if (!s)
         return;
     c.SetPref("PrefDisplayImage", s->displayImages);
-    static constexpr const char* kFontSizes[] = {"PrefFontSize1", "PrefFontSize2", "PrefFontSize3", "PrefFontSize4",
-                                                 "PrefFontSize5", "PrefFontSize6", "PrefFontSize7"};
+    static constexpr Sk3MemberName kFontSizes[] = {"PrefFontSize1", "PrefFontSize2", "PrefFontSize3", "PrefFontSize4",
+                                                   "PrefFontSize5", "PrefFontSize6", "PrefFontSize7"};
     for (int n = 1; n <= 7; ++n)
         c.SetPref(kFontSizes[n - 1], s->GetFontSize(n));
     c.SetPref("PrefUserAgent", s->GetUserAgent().c_str());

@@ -6,7 +6,7 @@
 // images still loading drawn without a placeholder).
 #pragma once
 
-#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 
 inline constexpr int32_t kBrekImageType_Extended = 10010;
 inline constexpr int32_t kBrekImageType_GIF = 14;

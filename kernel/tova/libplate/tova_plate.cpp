@@ -4,10 +4,10 @@
 #include "tova/libplate/pltoolkit.h"
 #include "tova/libplate/tova_plate_components.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
-#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 
 #include <cstring>
 

@@ -13,27 +13,12 @@ constexpr char kNaviParam[] = "_NAVI_PARAM";
 constexpr int32_t kNaviParamLength = 11;
 constexpr int32_t kParamMissing = -5;
 
-// The router of each browser, for the release of its parameters (which
-// reach only the browser); on the user-interface thread.
-constexpr int32_t kRouterRows = 4;
-struct RouterRow {
-    TBrowser* fBrowser;
-    TUIEventHandler* fRouter;
-};
-RouterRow gRouters[kRouterRows];
-
-TUIEventHandler* RouterOf(TBrowser* browser)
-{
-    for (const RouterRow& row : gRouters)
-        if (row.fBrowser == browser)
-            return row.fRouter;
-    return nullptr;
-}
-
+// The release of a parameter reaches only the browser: its router is the
+// one the browser keeps.
 void ReleaseParam(TBrowser* browser, intptr_t value, void* argument)
 {
     if (argument)
-        reinterpret_cast<TUIEventParamReleaseProc>(argument)(RouterOf(browser), value);
+        reinterpret_cast<TUIEventParamReleaseProc>(argument)(browser ? browser->fUIEventRouter : nullptr, value);
 }
 
 bool ValidKind(int32_t kind) { return kind >= 0 && kind < kUIEvent_KindCount; }
@@ -222,20 +207,16 @@ tova_bool TUIEventHandler_Initialize(TUIEventHandler* self, TBrowser* browser)
     TBrowser_SetPageEventHook(browser, PageEventHook, self);
     for (TUIEventProc& filter : self->fFilterProcs)
         filter = TUIEventHandler_DefaultFilter;
-    for (RouterRow& row : gRouters)
-        if (!row.fBrowser || row.fBrowser == browser) {
-            row = RouterRow{browser, self};
-            break;
-        }
+    if (browser)
+        browser->fUIEventRouter = self;
     return tova_true;
 }
 
 void TUIEventHandler_Finalize(TUIEventHandler* self)
 {
     TBrowser_SetPageEventHook(self->fBrowser, nullptr, nullptr);
-    for (RouterRow& row : gRouters)
-        if (row.fRouter == self)
-            row = RouterRow{};
+    if (self->fBrowser && self->fBrowser->fUIEventRouter == self)
+        self->fBrowser->fUIEventRouter = nullptr;
 }
 
 tova_bool TUIEventHandler_SetFilterProc(TUIEventHandler* self, int32_t kind, TUIEventProc proc)

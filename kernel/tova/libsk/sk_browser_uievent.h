@@ -8,7 +8,7 @@
 #pragma once
 
 #include "tova/libtova/guibase/tova_awsevent.h"
-#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 
 enum : int32_t {
     kUIEvent_KeyDown = 0,

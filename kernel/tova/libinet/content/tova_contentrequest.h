@@ -21,6 +21,7 @@ enum : int32_t {
 // Fields of the flag word.
 enum : uint32_t {
     TOVA_CONTENT_FLAG_REQUESTBITS = 0xFF,
+    TOVA_CONTENT_FLAG_FORM = 0x1,  // the request sends a form
     TOVA_CONTENT_CACHEMODE_MASK = 0xF00,
     TOVA_CONTENT_CACHEMODE_SOURCE = 0x100,
     TOVA_CONTENT_CACHEMODE_BYPASS = 0x200,
@@ -29,6 +30,9 @@ enum : uint32_t {
     TOVA_CONTENT_CACHEMODE_BYPASS2 = 0x700,
     TOVA_CONTENT_BY_MASK = 0xFFF000,
     TOVA_CONTENT_BY_INCLUSION = 0x1000,
+    // Asked for as a window's location (by the host, the user or a history
+    // entry), not by a page.
+    TOVA_CONTENT_BY_LOCATION = 0x2000,
     TOVA_CONTENT_BY_HISTORY = 0xC000,
     TOVA_CONTENT_BY_MULTICONTENT_ROOT = 0x20000,
     TOVA_CONTENT_BY_PROGRAM = 0x40000,

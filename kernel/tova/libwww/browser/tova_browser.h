@@ -255,6 +255,9 @@ struct TBrowserPane {
     tova_pix fLocalParams;
     int32_t fStepDepth;
     int32_t fStepDurations[4];
+    // The depot's record of the page's focus targets (tova_depot_event.h),
+    // owned; made when first asked for, nil before.
+    struct TPageFocusState* fFocusState;
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
@@ -928,6 +931,8 @@ struct TBrowser {
     int32_t (*fPageEventHook)(void* user, struct TPageEventBag* bag, struct TPageEvent* event, uintptr_t element,
                               uintptr_t embed);
     void* fPageEventHookUser;
+    // The front end's UI event router of this browser (tova/libsk), none.
+    struct TUIEventHandler* fUIEventRouter;
     TBrowserPageClasses* fPageClasses;  // what the panes' pages are made with (tova_browser_page.h)
     // The network's cookie store, which a page's meta Set-Cookie goes to: the
     // store's handler of one Set-Cookie text for a URL (0, or TOVA_E_NOMEM; a text

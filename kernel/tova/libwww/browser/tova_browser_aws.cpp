@@ -6,7 +6,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
-#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 
 void TAWSInterface_Init(TAWSInterface* self) { std::memset(self, 0, sizeof(*self)); }
 void TAWSEmbedInterface_Init(TAWSEmbedInterface* self) { std::memset(self, 0, sizeof(*self)); }

@@ -9,7 +9,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
-#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #pragma once
 
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
-#include "tova/libwww/browser/tova_depot_netdoc.h"
-#include "tova/libwww/browser/tova_depot_script.h"
-#include "tova/libwww/browser/tova_depot_style.h"
-#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/depot/tova_depot_netdoc.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_style.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"

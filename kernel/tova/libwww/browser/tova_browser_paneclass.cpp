@@ -18,6 +18,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 
 namespace {
 
@@ -64,13 +65,15 @@ TBrowserPaneClass* TBrowser_PaneClass(TBrowser* browser) { return browser ? &bro
 
 namespace {
 
-// Display and style switch words the settings operations turn.
-constexpr uint32_t kDisplay_NoImages = 0x4;
-constexpr uint32_t kDisplay_NoEmbeds = 0x10;
+// Display and style switch words the settings operations turn, beside the
+// window's own (tova_browser_winops.h).
 constexpr uint32_t kDisplay_InlineFramePlain = 0x20;
-constexpr uint32_t kDisplay_SendCookies = 0x200;
-constexpr uint32_t kDisplay_SendReferrer = 0x400;
 constexpr uint32_t kWindow_PlainInlineFrames = 0x100;
+// What forcing plain settings sets in the display word, and sets and clears
+// in the style word.
+constexpr uint32_t kDisplay_ForcedPlain = kDisplay_InlineFramePlain | 0x800 | 0x1000 | 0x2000;
+constexpr uint32_t kStyle_ForcedPlainOn = 0x80 | 0x100 | 0x200 | 0x800 | 0x1000;
+constexpr uint32_t kStyle_ForcedPlainOff = 0x10000;
 constexpr uint32_t kPane_OwnFrameFlags = 0x20000000;
 constexpr uint32_t kLayout_KeepPlain = 0x80;
 constexpr uint32_t kLayout_PlainFilter = 0x100;
@@ -125,7 +128,7 @@ uint32_t TBrowserPane_SyncSettings(TBrowserPane* pane)
     uint32_t changed = 0;
     if (cameOn(oldStyle, settings.fStyleFlags, 0x1))
         changed |= 0x1;
-    if (cameOn(oldDisplay, settings.fDisplayFlags, kDisplay_NoEmbeds))
+    if (cameOn(oldDisplay, settings.fDisplayFlags, kWindowDisplay_EmbedsOff))
         changed |= 0x2;
     if (cameOn(oldStyle, settings.fStyleFlags, 0x180))
         changed |= 0x4;
@@ -137,8 +140,8 @@ uint32_t TBrowserPane_SyncSettings(TBrowserPane* pane)
 void TBrowserPane_ForcePlain(TBrowserPane* pane)
 {
     pane->fPlainSettings = tova_true;
-    pane->fSettings.fDisplayFlags |= 0x20 | 0x800 | 0x1000 | 0x2000;
-    pane->fSettings.fStyleFlags = (pane->fSettings.fStyleFlags | 0x80 | 0x100 | 0x200 | 0x800 | 0x1000) & ~0x10000u;
+    pane->fSettings.fDisplayFlags |= kDisplay_ForcedPlain;
+    pane->fSettings.fStyleFlags = (pane->fSettings.fStyleFlags | kStyle_ForcedPlainOn) & ~kStyle_ForcedPlainOff;
 }
 
 void TBrowserPane_PlainSettings(TBrowserPane* pane)
@@ -146,7 +149,7 @@ void TBrowserPane_PlainSettings(TBrowserPane* pane)
     TBrowserWindowSettings& settings = pane->fSettings;
     if (!(settings.fLayoutFlags & kLayout_PlainFilter))
         return;
-    settings.fDisplayFlags &= ~kDisplay_NoImages;
+    settings.fDisplayFlags &= ~kWindowDisplay_FitIntoPane;
     settings.fStyleFlags &= ~0x6u;
     settings.fMode = 0;
     settings.fLayoutFlags &= ~0xFFu;
@@ -162,7 +165,7 @@ void TBrowserPane_RefreshOptions(TBrowserPane* pane)
 {
     if (!pane->fWindow)
         return;
-    const uint32_t bits = kDisplay_SendCookies | kDisplay_SendReferrer;
+    const uint32_t bits = kWindowDisplay_SendCookies | kWindowDisplay_SendReferrers;
     pane->fSettings.fDisplayFlags = (pane->fSettings.fDisplayFlags & ~bits) | (pane->fWindow->fSettings.fDisplayFlags & bits);
     CallSettingsHooks(pane, true);
 }

@@ -14,18 +14,16 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
-#include "tova/libwww/browser/tova_depot_netdoc.h"
+#include "tova/libwww/depot/tova_depot_netdoc.h"
 
 namespace {
 
 constexpr uint32_t kRequest_NoReferrer = 0x2000000u;
 constexpr uint32_t kRequest_NoCookies = 0x4000000u;
-// The pane's settings say whether cookies and referrers may go with its requests.
-constexpr uint32_t kDisplay_SendCookies = 0x200u;
-constexpr uint32_t kDisplay_SendReferrer = 0x400u;
 // Requests of a window with this flag are marked so that the network can tell them apart.
 constexpr uint32_t kWindow_MarksRequests = 0x80u;
 constexpr uint32_t kRequest_FromMarkedWindow = 0x10000000u;
@@ -81,9 +79,9 @@ void TBrowserPane_SetupContentRequest(TBrowserPane* pane, TContentRequest* reque
     }
     const uint32_t display = pane->fSettings.fDisplayFlags;
     uint32_t flag = request->fFlag & ~(kRequest_NoReferrer | kRequest_NoCookies);
-    if (!(display & kDisplay_SendCookies))
+    if (!(display & kWindowDisplay_SendCookies))
         flag |= kRequest_NoCookies;
-    if (!(display & kDisplay_SendReferrer))
+    if (!(display & kWindowDisplay_SendReferrers))
         flag |= kRequest_NoReferrer;
     if (pane->fWindow && (pane->fWindow->fWindowFlags & kWindow_MarksRequests))
         flag |= kRequest_FromMarkedWindow;
@@ -327,7 +325,7 @@ bool IsSameDocumentByReference(TContent* content, const TContentRequest* request
         return false;
     if (!history && (by & 0x42000u) && !fragment)
         return false;
-    return !(history && (by & 0x2000u) && !fragment);
+    return !(history && (by & TOVA_CONTENT_BY_LOCATION) && !fragment);
 }
 
 }  // namespace

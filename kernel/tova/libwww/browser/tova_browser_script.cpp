@@ -12,9 +12,9 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
-#include "tova/libwww/browser/tova_depot_script.h"
-#include "tova/libwww/browser/tova_page_depot.h"
-#include "tova/libwww/browser/tova_page_depot_timer.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
 
 namespace {
 

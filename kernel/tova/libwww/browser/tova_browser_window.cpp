@@ -13,8 +13,8 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
-#include "tova/libwww/browser/tova_page_depot_input.h"
-#include "tova/libwww/browser/tova_page_depot_map.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/depot/tova_page_depot_map.h"
 #include "tova/libwww/layout/tova_editor_input.h"
 #include "tova/libwww/layout/tova_layout.h"
 

@@ -16,8 +16,8 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/layout/tova_layout.h"
-#include "tova/libwww/browser/tova_depot_event.h"
-#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
-#include "tova/libwww/browser/tova_depot_event.h"
-#include "tova/libwww/browser/tova_depot_listener.h"
-#include "tova/libwww/browser/tova_depot_image_view.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_depot_image_view.h"
 
 void TBrowser_WindowDeleteDispensableImage(TBrowser* browser, TBrowserWindow* window, int32_t bound)
 {

@@ -6,9 +6,9 @@
 #include <initializer_list>
 
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_depot_listener.h"
-#include "tova/libwww/browser/tova_page_depot.h"
-#include "tova/libwww/browser/tova_page_depot_timer.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_marquee.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -109,6 +109,7 @@ void TPageEditor_ForgetContainerRuns(TPageEditor* editor)
 {
     TPixTable_Free(&editor->fContainerRuns);
     TPixTable_Free(&editor->fInlineBlocks);
+    TPixTable_Free(&editor->fContentBottoms);
     if (editor->fContainerPath) tova_std_memory_free(editor->fContainerPath);
     editor->fContainerPath = nullptr;
     editor->fContainerPathCapacity = 0;

@@ -10,8 +10,8 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
-#include "tova/libwww/browser/tova_depot_event.h"
-#include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
@@ -386,6 +386,10 @@ void TPageEditor_DrawRect(TPageEditor* editor, void* handle, const TRect* rect)
     TPageEditor_DrawAfterHook(editor, handle, rect);
     if (layout) layout->fCurrentDraw[0] = layout->fCurrentDraw[1] = TRect{0, 0, layout->fViewWidth, layout->fViewHeight};
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAWING);
+    if (void* control = editor->fFocusAfterDraw) {
+        editor->fFocusAfterDraw = nullptr;
+        TBrowserPane_AWSFocusControl(editor->fPane, control);
+    }
 }
 
 void TPageEditor_DrawCanvas(TPageEditor* editor, void* handle, const TRect* rect)

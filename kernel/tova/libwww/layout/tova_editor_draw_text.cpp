@@ -3,10 +3,10 @@
 #include <climits>
 #include <cstring>
 
-#include "tova/libwww/browser/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
-#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"

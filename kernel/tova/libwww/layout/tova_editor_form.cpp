@@ -1,11 +1,11 @@
 // Layout tree: form controls bound to their page inputs.
 #include "tova/libwww/layout/tova_editor_form.h"
 
-#include "tova/libwww/browser/tova_depot_image.h"
-#include "tova/libwww/browser/tova_depot_listener.h"
-#include "tova/libwww/browser/tova_page_depot.h"
-#include "tova/libwww/browser/tova_page_depot_form.h"
-#include "tova/libwww/browser/tova_page_depot_input.h"
+#include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"

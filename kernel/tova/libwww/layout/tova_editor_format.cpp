@@ -1,7 +1,7 @@
 // Formatting contexts: context states, the formatted-everything report and initial block geometry (least form).
 #include "tova/libwww/layout/tova_editor_format.h"
 
-#include "tova/libwww/browser/tova_depot_image_view.h"
+#include "tova/libwww/depot/tova_depot_image_view.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 
 void TPageEditor_ResetContextStates(TPageEditor* editor, tova_pix context)

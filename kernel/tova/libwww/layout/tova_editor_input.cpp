@@ -2,7 +2,7 @@
 #include "tova/libwww/layout/tova_editor_input.h"
 
 #include "tova/libwww/browser/tova_browser_display.h"
-#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/layout/tova_editor.h"
 
 namespace {

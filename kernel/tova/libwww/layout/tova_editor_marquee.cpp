@@ -1,7 +1,7 @@
 // Marquee boxes for the page depot's timers, and the bounds of blinking text.
 #include "tova/libwww/layout/tova_editor_marquee.h"
 
-#include "tova/libwww/browser/tova_page_depot_timer.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"

@@ -9,7 +9,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_window.h"
-#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_item.h"

@@ -6,7 +6,7 @@
 
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_depot_image_draw.h"
+#include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"

@@ -2,9 +2,9 @@
 // styles, clip, overflow, visibility, outline) and its background image.
 #include <climits>
 
-#include "tova/libwww/browser/tova_depot_image_draw.h"
-#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/depot/tova_depot_image_draw.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"

@@ -4,8 +4,8 @@
 
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
-#include "tova/libwww/browser/tova_page_depot_font.h"
 #include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"

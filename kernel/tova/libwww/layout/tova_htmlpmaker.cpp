@@ -1,6 +1,7 @@
 // HTML page maker: class record, start, the progress state machine with its
 // three walks and frontiers, the element-style slot and the page's done step.
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 
 #include <cstring>
 
@@ -10,10 +11,10 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/browser/tova_browser_scriptrequest.h"
-#include "tova/libwww/browser/tova_depot_image.h"
-#include "tova/libwww/browser/tova_depot_script.h"
-#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_css_lookup.h"
+#include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -162,7 +163,7 @@ bool Done(THTMLPageMaker* self)
         editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_FRAMESCHANGED);
         const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
         if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && !(pane && (TBrowserPane_Flags(pane) & TOVA_PANE_FRAMESET_NEST)) &&
-            !TPageEditor_FinishFrames(editor))
+            (!TPageEditor_FinishFrames(editor) || !TPageEditor_BindFramePanes(editor)))
             return false;
     }
     // A later body tag brought attributes after the body was laid out.

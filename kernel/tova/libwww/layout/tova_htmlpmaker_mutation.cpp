@@ -7,7 +7,7 @@
 // The layout side of these notices (taking a moved element's boxes out) goes
 // with the re-make of changed ranges, which is not built: nothing here
 // touches the layout tree.
-#include "tova/libwww/browser/tova_depot_pagestyle.h"
+#include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 

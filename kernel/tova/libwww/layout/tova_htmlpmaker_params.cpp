@@ -5,7 +5,7 @@
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/util/tova_www_util.h"
-#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"

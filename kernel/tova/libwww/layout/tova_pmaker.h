@@ -1,9 +1,9 @@
 // Page maker: the base instance and class operations that the network document
 // and the document kinds start, and the HTML page maker's item sizes.
 //
-// The least form the markup side needs until the page makers are built: a class
-// record of the start, reset, progress, item-deleted and range-parsed slots, the
-// base operations over them, and the HTML page maker's sizes of document-tree items.
+// Each page maker (the HTML one in tova_htmlpmaker.h) fills a class record of
+// these slots; the network document and the document kinds reach every page
+// maker only through the base operations over them.
 #pragma once
 
 #include "tova/libwww/netdoc/tova_outline.h"

@@ -9,7 +9,7 @@
 #include "tova/libtova/clib/tova_clib_time.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libtova/util/tova_www_util.h"
-#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 

@@ -12,7 +12,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
-#include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 
 namespace {
 

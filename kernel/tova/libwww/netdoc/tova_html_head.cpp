@@ -10,9 +10,9 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libtova/util/tova_www_util.h"
-#include "tova/libwww/browser/tova_depot_pagestyle.h"
-#include "tova/libwww/browser/tova_depot_script.h"
-#include "tova/libwww/browser/tova_depot_style.h"
+#include "tova/libwww/depot/tova_depot_pagestyle.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_style.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "tova/libwww/browser/tova_browser_cmd.h"
-#include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
 

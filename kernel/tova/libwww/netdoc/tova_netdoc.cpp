@@ -8,7 +8,7 @@
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 
 namespace {
 

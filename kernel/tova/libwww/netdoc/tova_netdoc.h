@@ -11,7 +11,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
-#include "tova/libwww/browser/tova_page_depot.h"  // the request origin
+#include "tova/libwww/depot/tova_page_depot.h"  // the request origin
 #include "tova/libwww/netdoc/tova_contentparser.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 

@@ -4,8 +4,8 @@
 // read without the page machinery.
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
-#include "tova/libwww/browser/tova_page_depot.h"
-#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 int32_t TNSPlugin_HandleEvent(TPageDepot* depot, tova_pix instance, const TAWSEvent* event)

@@ -15,7 +15,7 @@
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 #include <cstdio>
@@ -147,7 +147,7 @@ void DeleteCaptureWindow(CBrowserGlue* glue, CGlueWindow* window, CPane* pane)
 
 void Load(CBrowserGlue* glue, CGlueWindow* window, const char* url)
 {
-    (void)TBrowser_WindowSetLocationX(glue->fBrowser, window->fCoreWindow, url, 0, 8192, -1);
+    (void)TBrowser_WindowSetLocationX(glue->fBrowser, window->fCoreWindow, url, 0, TOVA_CONTENT_BY_LOCATION, -1);
     (void)TBrowserMain_WakeUp(&glue->fMain);
 }
 

@@ -91,7 +91,7 @@ int32_t DNSPeer_EncodeName(const char* name, uint8_t* out, int32_t capacity)
     return written;
 }
 
-int32_t DNSPeer_ReadAddresses(const uint8_t* message, int32_t length, int32_t type, tova_net_addr* addresses,
+int32_t DNSPeer_ReadAddresses(const uint8_t* message, int32_t length, int32_t type, TTCPPeerAddress* addresses,
                               int32_t max, uint32_t* ttls)
 {
     if (length < 12)
@@ -128,7 +128,7 @@ int32_t DNSPeer_ReadAddresses(const uint8_t* message, int32_t length, int32_t ty
         if (readable && recordType == static_cast<uint32_t>(type) && klass == 1 && dataLength == size &&
             !IsUnspecified(message + offset, size)) {
             if (addresses) {
-                tova_net_addr& address = addresses[found];
+                TTCPPeerAddress& address = addresses[found];
                 std::memset(&address, 0, sizeof address);
                 address.fKind = size == 4 ? 4 : 6;
                 std::memcpy(address.fAddress, message + offset, static_cast<size_t>(size));

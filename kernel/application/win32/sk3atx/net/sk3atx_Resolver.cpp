@@ -75,13 +75,13 @@ bool AnswersTry(const tova_dns_request* slot, const tova_dns_try& sent, const ui
 // The try of `slot` that the datagram answers, from the server and port that
 // try went to; an answer to an earlier try answers the question as well as
 // one to the latest. Nil when it answers none.
-const tova_dns_try* AnsweredTry(const tova_dns_resolver* resolver, const tova_dns_request* slot,
-                                const uint8_t* message, int32_t length, const tova_net_addr& from, int32_t fromPort)
+const tova_dns_try* AnsweredTry(const TDNSPeerService* resolver, const tova_dns_request* slot,
+                                const uint8_t* message, int32_t length, const TTCPPeerAddress& from, int32_t fromPort)
 {
     const int32_t remembered = slot->fTryCount < kDNSTryMemory ? slot->fTryCount : kDNSTryMemory;
     for (int32_t back = 1; back <= remembered; ++back) {
         const tova_dns_try& sent = slot->fTries[(slot->fTryCount - back) % kDNSTryMemory];
-        const tova_net_addr& server = resolver->fServers[sent.fServer];
+        const TTCPPeerAddress& server = resolver->fServers[sent.fServer];
         if (fromPort == resolver->fPort && std::memcmp(from.fAddress, server.fAddress, 4) == 0 &&
             AnswersTry(slot, sent, message, length))
             return &sent;
@@ -108,7 +108,7 @@ void Answered(tova_dns_request* slot, const uint8_t* message, int32_t length, co
 // socket of its own, so that each lookup asks from a port of its own and a
 // new query never takes away the socket an earlier one waits on. -1 when the
 // socket of `polled` failed.
-int32_t ReceiveAnswers(tova_dns_resolver* resolver, int32_t polled)
+int32_t ReceiveAnswers(TDNSPeerService* resolver, int32_t polled)
 {
     plat::net::Socket sockets[kDNSRequestCount];
     bool readable[kDNSRequestCount];
@@ -126,7 +126,7 @@ int32_t ReceiveAnswers(tova_dns_resolver* resolver, int32_t polled)
     for (int32_t i = 0; i < kDNSRequestCount; ++i) {
         tova_dns_request& slot = resolver->fRequests[i];
         for (int n = 0; readable[i] && n < kDatagramsPerPoll && TakesAnswers(slot); ++n) {
-            tova_net_addr from{};
+            TTCPPeerAddress from{};
             int32_t fromPort = 0;
             const int32_t received =
                 tovaUDPRecvFromPeer(slot.fSocket, resolver->fDatagram, kDNSAnswerBytes, &from, &fromPort);
@@ -143,7 +143,7 @@ int32_t ReceiveAnswers(tova_dns_resolver* resolver, int32_t polled)
 
 // Writes the query for `slot`'s name and `type` with a fresh id into `out`;
 // its length, or -1 when the name cannot be sent.
-int32_t BuildQuery(tova_dns_resolver* resolver, tova_dns_request* slot, tova_dns_try* sent, int32_t server,
+int32_t BuildQuery(TDNSPeerService* resolver, tova_dns_request* slot, tova_dns_try* sent, int32_t server,
                    int32_t type, uint8_t* out)
 {
     std::memset(out, 0, kDNSDatagramBytes);
@@ -164,7 +164,7 @@ int32_t BuildQuery(tova_dns_resolver* resolver, tova_dns_request* slot, tova_dns
     return 16 + n;
 }
 
-int32_t SendQuery(tova_dns_resolver* resolver, tova_dns_request* slot, int32_t server, int32_t type)
+int32_t SendQuery(TDNSPeerService* resolver, tova_dns_request* slot, int32_t server, int32_t type)
 {
     tova_dns_try& sent = slot->fTries[slot->fTryCount % kDNSTryMemory];
     const int32_t length = BuildQuery(resolver, slot, &sent, server, type, resolver->fDatagram);
@@ -194,7 +194,7 @@ int32_t SendQuery(tova_dns_resolver* resolver, tova_dns_request* slot, int32_t s
 
 // A failed try: another one, or the end of the request. The next try asks
 // the same question again.
-int32_t FailedTry(tova_dns_resolver* resolver, tova_dns_request* slot)
+int32_t FailedTry(TDNSPeerService* resolver, tova_dns_request* slot)
 {
     slot->fAttempts += 1;
     if (slot->fAttempts > resolver->fRetries * resolver->fServerCount) {
@@ -225,7 +225,7 @@ void CloseTCP(tova_dns_request* slot)
 // A truncated answer is asked again over TCP from the server that sent it.
 // When that exchange cannot be had, the truncated answer is read as far as
 // it goes.
-void StartTCP(tova_dns_resolver* resolver, tova_dns_request* slot)
+void StartTCP(TDNSPeerService* resolver, tova_dns_request* slot)
 {
     slot->fTCPTried = 1;
     const int32_t length =
@@ -255,7 +255,7 @@ void StartTCP(tova_dns_resolver* resolver, tova_dns_request* slot)
 
 // One step of the TCP exchange: true while it goes on. At its end the slot
 // holds the full answer, or still the truncated one.
-bool StepTCP(tova_dns_resolver* resolver, tova_dns_request* slot)
+bool StepTCP(TDNSPeerService* resolver, tova_dns_request* slot)
 {
     using namespace plat::net;
     const uint32_t waited = tovaGetTickCountPeer() - slot->fTCPStart;
@@ -295,7 +295,7 @@ bool StepTCP(tova_dns_resolver* resolver, tova_dns_request* slot)
 }
 
 // What an answer in the slot means for the request.
-int32_t TakeAnswer(tova_dns_resolver* resolver, tova_dns_request* slot)
+int32_t TakeAnswer(TDNSPeerService* resolver, tova_dns_request* slot)
 {
     const uint32_t flags = Word16(slot->fAnswer + 2);
     const uint32_t masked = flags & 0xF80F;
@@ -327,7 +327,7 @@ bool GlueHostsFileSettings(const char** path)
 
 THostsFileSettingsProc& HostsFileSettings() { return NetArea().fHostsFileSettings; }
 
-bool ValidRequest(const tova_dns_resolver* resolver, int32_t request)
+bool ValidRequest(const TDNSPeerService* resolver, int32_t request)
 {
     return resolver && request >= 0 && request < kDNSRequestCount;
 }
@@ -336,9 +336,9 @@ bool ValidRequest(const tova_dns_resolver* resolver, int32_t request)
 
 // ---- Peers ----------------------------------------------------------------------------
 
-int32_t tovaDNSInitializePeer(TDNSNotifyProc notify, void* argument, tova_dns_resolver** out)
+int32_t tovaDNSInitializePeer(TDNSPeerNotifyProc notify, void* argument, TDNSPeerService** out)
 {
-    auto* resolver = static_cast<tova_dns_resolver*>(tova_std_memory_zeroalloc(sizeof(tova_dns_resolver)));
+    auto* resolver = static_cast<TDNSPeerService*>(tova_std_memory_zeroalloc(sizeof(TDNSPeerService)));
     if (!resolver) {
         if (out)
             *out = nullptr;
@@ -358,7 +358,7 @@ int32_t tovaDNSInitializePeer(TDNSNotifyProc notify, void* argument, tova_dns_re
     return 0;
 }
 
-void tovaDNSFinalizePeer(tova_dns_resolver* resolver)
+void tovaDNSFinalizePeer(TDNSPeerService* resolver)
 {
     if (!resolver)
         return;
@@ -367,12 +367,12 @@ void tovaDNSFinalizePeer(tova_dns_resolver* resolver)
     tova_std_memory_free(resolver);
 }
 
-tova_dns_resolver* tovaDNSSetServerPeer(tova_dns_resolver* resolver, const tova_net_addr* server1,
-                                        const tova_net_addr* server2)
+TDNSPeerService* tovaDNSSetServerPeer(TDNSPeerService* resolver, const TTCPPeerAddress* server1,
+                                        const TTCPPeerAddress* server2)
 {
     int32_t count = 0;
-    const tova_net_addr* const given[] = {server1, server2};
-    for (const tova_net_addr* server : given)
+    const TTCPPeerAddress* const given[] = {server1, server2};
+    for (const TTCPPeerAddress* server : given)
         if (server)
             resolver->fServers[count++] = *server;
     resolver->fServerCount = count;
@@ -381,7 +381,7 @@ tova_dns_resolver* tovaDNSSetServerPeer(tova_dns_resolver* resolver, const tova_
     return resolver;
 }
 
-int32_t tovaDNSSetModePeer(tova_dns_resolver* resolver, int32_t mode)
+int32_t tovaDNSSetModePeer(TDNSPeerService* resolver, int32_t mode)
 {
     if (mode != 0 && mode != 1)
         return -1;
@@ -389,14 +389,14 @@ int32_t tovaDNSSetModePeer(tova_dns_resolver* resolver, int32_t mode)
     return 0;
 }
 
-int32_t tovaDNSSetDNSPortPeer(tova_dns_resolver* resolver, int32_t port) { return resolver->fPort = port; }
-int32_t tovaDNSSetMaxRetryPeer(tova_dns_resolver* resolver, int32_t retries) { return resolver->fRetries = retries; }
-int32_t tovaDNSSetRetryIntervalPeer(tova_dns_resolver* resolver, int32_t milliseconds)
+int32_t tovaDNSSetDNSPortPeer(TDNSPeerService* resolver, int32_t port) { return resolver->fPort = port; }
+int32_t tovaDNSSetMaxRetryPeer(TDNSPeerService* resolver, int32_t retries) { return resolver->fRetries = retries; }
+int32_t tovaDNSSetRetryIntervalPeer(TDNSPeerService* resolver, int32_t milliseconds)
 {
     return resolver->fRetryInterval = milliseconds;
 }
 
-int32_t tovaDNSRequestResolvePeer(tova_dns_resolver* resolver, const char* name, int32_t length)
+int32_t tovaDNSRequestResolvePeer(TDNSPeerService* resolver, const char* name, int32_t length)
 {
     if (!resolver || !name || length < 1 || length > 255)
         return TOVA_E_GENERIC;
@@ -435,7 +435,7 @@ int32_t tovaDNSRequestResolvePeer(tova_dns_resolver* resolver, const char* name,
     return index;
 }
 
-int32_t tovaDNSIsResolvedPeer(tova_dns_resolver* resolver, int32_t request)
+int32_t tovaDNSIsResolvedPeer(TDNSPeerService* resolver, int32_t request)
 {
     if (!ValidRequest(resolver, request))
         return TOVA_E_GENERIC;
@@ -479,7 +479,7 @@ int32_t tovaDNSIsResolvedPeer(tova_dns_resolver* resolver, int32_t request)
     }
 }
 
-int32_t tovaDNSGetAddressPeer(tova_dns_resolver* resolver, int32_t request, tova_net_addr* addresses, int32_t max,
+int32_t tovaDNSGetAddressPeer(TDNSPeerService* resolver, int32_t request, TTCPPeerAddress* addresses, int32_t max,
                               uint32_t* ttls)
 {
     if (!ValidRequest(resolver, request))
@@ -489,7 +489,7 @@ int32_t tovaDNSGetAddressPeer(tova_dns_resolver* resolver, int32_t request, tova
         for (int32_t i = 0; ttls && i < max; ++i)
             ttls[i] = 0xFFFFFFFFu;
         if (addresses && max >= 1) {
-            std::memset(&addresses[0], 0, sizeof(tova_net_addr));
+            std::memset(&addresses[0], 0, sizeof(TTCPPeerAddress));
             addresses[0].fKind = 4;
             for (int i = 0; i < 4; ++i) {
                 uint32_t octet = 0;
@@ -504,7 +504,7 @@ int32_t tovaDNSGetAddressPeer(tova_dns_resolver* resolver, int32_t request, tova
     return DNSPeer_ReadAddresses(slot->fAnswer, slot->fAnswerLength, slot->fQueryType, addresses, max, ttls);
 }
 
-void tovaDNSRequestCancelPeer(tova_dns_resolver* resolver, int32_t request)
+void tovaDNSRequestCancelPeer(TDNSPeerService* resolver, int32_t request)
 {
     if (!ValidRequest(resolver, request))
         return;

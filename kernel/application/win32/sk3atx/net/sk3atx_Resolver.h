@@ -4,6 +4,7 @@
 #pragma once
 
 #include "application/win32/sk3atx/net/sk3atx_Socket.h"
+#include "tova/libinet/http/tova_dns_peer.h"
 
 inline constexpr int32_t kDNSRequestCount = 8;
 inline constexpr int32_t kDNSDatagramBytes = 512;
@@ -56,36 +57,21 @@ struct tova_dns_request {
     uint8_t fTCPAnswer[kDNSAnswerBytes];
 };
 
-using TDNSNotifyProc = void (*)(void* argument, int32_t request);
-
-struct tova_dns_resolver {
+// The service record the kernel's resolver peers (tova_dns_peer.h) hold.
+struct TDNSPeerService {
     int32_t fPort;
     int32_t fRetries;
     int32_t fRetryInterval;
     tova_dns_request fRequests[kDNSRequestCount];
     uint32_t fQueryCounter;
     uint8_t fDatagram[kDNSAnswerBytes];
-    tova_net_addr fServers[2];
+    TTCPPeerAddress fServers[2];
     int32_t fServerCount;
     int32_t fCurrentServer;
     int32_t fMode;
-    TDNSNotifyProc fNotify;
+    TDNSPeerNotifyProc fNotify;
     void* fNotifyArgument;
 };
-
-TOVA_PEER int32_t tovaDNSInitializePeer(TDNSNotifyProc notify, void* argument, tova_dns_resolver** out);
-TOVA_PEER void tovaDNSFinalizePeer(tova_dns_resolver* resolver);
-TOVA_PEER tova_dns_resolver* tovaDNSSetServerPeer(tova_dns_resolver* resolver, const tova_net_addr* server1,
-                                                  const tova_net_addr* server2);
-TOVA_PEER int32_t tovaDNSSetModePeer(tova_dns_resolver* resolver, int32_t mode);
-TOVA_PEER int32_t tovaDNSSetDNSPortPeer(tova_dns_resolver* resolver, int32_t port);
-TOVA_PEER int32_t tovaDNSSetMaxRetryPeer(tova_dns_resolver* resolver, int32_t retries);
-TOVA_PEER int32_t tovaDNSSetRetryIntervalPeer(tova_dns_resolver* resolver, int32_t milliseconds);
-TOVA_PEER int32_t tovaDNSRequestResolvePeer(tova_dns_resolver* resolver, const char* name, int32_t length);
-TOVA_PEER int32_t tovaDNSIsResolvedPeer(tova_dns_resolver* resolver, int32_t request);
-TOVA_PEER int32_t tovaDNSGetAddressPeer(tova_dns_resolver* resolver, int32_t request, tova_net_addr* addresses,
-                                        int32_t max, uint32_t* ttls);
-TOVA_PEER void tovaDNSRequestCancelPeer(tova_dns_resolver* resolver, int32_t request);
 
 // Steps over a name at `offset` of the message; the offset after it, or -1.
 int32_t DNSPeer_SkipName(const uint8_t* message, int32_t length, int32_t offset);
@@ -94,7 +80,7 @@ int32_t DNSPeer_SkipName(const uint8_t* message, int32_t length, int32_t offset)
 bool DNSPeer_ReadName(const uint8_t* message, int32_t length, int32_t offset, char* out);
 // The addresses of `type` (1 or 28) in an answer, as tovaDNSGetAddressPeer
 // gives them.
-int32_t DNSPeer_ReadAddresses(const uint8_t* message, int32_t length, int32_t type, tova_net_addr* addresses,
+int32_t DNSPeer_ReadAddresses(const uint8_t* message, int32_t length, int32_t type, TTCPPeerAddress* addresses,
                               int32_t max, uint32_t* ttls);
 // Writes `name` as labels at `out`; the bytes written, or -1 when a label is
 // empty or longer than 63 bytes or the name does not fit `capacity`.

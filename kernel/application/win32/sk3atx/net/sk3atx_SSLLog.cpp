@@ -5,7 +5,7 @@
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "tova/libssl/tova_cert_decode.h"
-#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libtova/clib/tova_clib_time.h"
 
 #include <cstdarg>

@@ -94,7 +94,7 @@ void SetPeerClosed(int32_t socket, bool closed)
     entry->fClosed = closed;
 }
 
-plat::net::Endpoint ToEndpoint(const tova_net_addr* address, int32_t port)
+plat::net::Endpoint ToEndpoint(const TTCPPeerAddress* address, int32_t port)
 {
     plat::net::Endpoint endpoint;
     if (address)
@@ -206,7 +206,7 @@ int32_t tovaTCPOpenPeer()
     return socket;
 }
 
-int32_t tovaTCPConnectPeer(int32_t socket, const tova_net_addr* address, int32_t port)
+int32_t tovaTCPConnectPeer(int32_t socket, const TTCPPeerAddress* address, int32_t port)
 {
     return MapResult(plat::net::TcpConnect(socket, ToEndpoint(address, port)));
 }
@@ -281,12 +281,12 @@ int32_t tovaUDPOpenPeer()
 
 int32_t tovaUDPCanReadWritePeer(int32_t socket, int32_t what) { return ReadWriteTest(socket, what); }
 
-int32_t tovaUDPSendToPeer(int32_t socket, const void* data, int32_t length, const tova_net_addr* address, int32_t port)
+int32_t tovaUDPSendToPeer(int32_t socket, const void* data, int32_t length, const TTCPPeerAddress* address, int32_t port)
 {
     return MapResult(plat::net::UdpSendTo(socket, data, length, ToEndpoint(address, port)));
 }
 
-int32_t tovaUDPRecvFromPeer(int32_t socket, void* buffer, int32_t size, tova_net_addr* address, int32_t* port)
+int32_t tovaUDPRecvFromPeer(int32_t socket, void* buffer, int32_t size, TTCPPeerAddress* address, int32_t* port)
 {
     plat::net::Endpoint from;
     const int received = plat::net::UdpReceiveFrom(socket, buffer, size, &from);

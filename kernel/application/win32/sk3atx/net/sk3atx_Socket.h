@@ -4,15 +4,11 @@
 #pragma once
 
 #include "common/kernel_abi.h"
+#include "tova/libssl/tova_tcp_peer.h"
 #include "tova/libtova/tova_base.h"
 
-// An address: kind 4 (IPv4, the leading four bytes) or 6 (all sixteen), in
-// network byte order.
-struct tova_net_addr {
-    int32_t fKind;
-    uint8_t fAddress[16];
-};
-static_assert(sizeof(tova_net_addr) == 20, "kind word and 16 address bytes");
+// The TCP peers the kernel calls, and their address record, are declared by
+// the kernel (tova_tcp_peer.h); this layer adds what only the host calls.
 
 using TTCPWakeUpProc = void (*)(void* argument, int32_t socket);
 using TTCPConnectCheckProc = int32_t (*)();
@@ -24,19 +20,11 @@ TOVA_PEER TTCPWakeUpProc tovaTCPSetWakeUpCallbackPeer(TTCPWakeUpProc procedure, 
 __attribute__((visibility("default"))) void tovaTCPSetBuffSizePeer(int32_t receive, int32_t send);
 TOVA_PEER TTCPConnectCheckProc sk3_tcppeer_set_CPlaneIsCnnectProc(TTCPConnectCheckProc procedure);
 
-TOVA_PEER int32_t tovaTCPOpenPeer();
-TOVA_PEER int32_t tovaTCPConnectPeer(int32_t socket, const tova_net_addr* address, int32_t port);
-TOVA_PEER int32_t tovaTCPIsConnectedPeer(int32_t socket);
-TOVA_PEER int32_t tovaTCPCanReadWritePeer(int32_t socket, int32_t what);
-TOVA_PEER int32_t tovaTCPReadPeer(int32_t socket, void* buffer, int32_t size);
-TOVA_PEER int32_t tovaTCPWritePeer(int32_t socket, const void* data, int32_t length);
-TOVA_PEER int32_t tovaTCPClosePeer(int32_t socket);
-
 TOVA_PEER int32_t tovaUDPOpenPeer();
 TOVA_PEER int32_t tovaUDPCanReadWritePeer(int32_t socket, int32_t what);
-TOVA_PEER int32_t tovaUDPSendToPeer(int32_t socket, const void* data, int32_t length, const tova_net_addr* address,
+TOVA_PEER int32_t tovaUDPSendToPeer(int32_t socket, const void* data, int32_t length, const TTCPPeerAddress* address,
                                     int32_t port);
-TOVA_PEER int32_t tovaUDPRecvFromPeer(int32_t socket, void* buffer, int32_t size, tova_net_addr* address,
+TOVA_PEER int32_t tovaUDPRecvFromPeer(int32_t socket, void* buffer, int32_t size, TTCPPeerAddress* address,
                                       int32_t* port);
 TOVA_PEER int32_t tovaUDPClosePeer(int32_t socket);
 

@@ -783,7 +783,7 @@ void PDFService_LoadLocal(CBrowserGlue* glue, const char* location)
     op->fOpenAfterBlank = 1;
     CopyText(op->fOpenPath, sizeof op->fOpenPath, path);
     if (CGlueWindow* active = glue->fActiveWindow; active && active->fCoreWindow)
-        (void)TBrowser_WindowSetLocationX(CBrowserGlue_Browser(glue), active->fCoreWindow, "about:blank", 0, 0x2000, -1);
+        (void)TBrowser_WindowSetLocationX(CBrowserGlue_Browser(glue), active->fCoreWindow, "about:blank", 0, TOVA_CONTENT_BY_LOCATION, -1);
     (void)TBrowserMain_WakeUp(&glue->fMain);
 }
 

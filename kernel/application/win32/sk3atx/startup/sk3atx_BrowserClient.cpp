@@ -303,12 +303,11 @@ int32_t CBrowserClient_BaseErrorNotice(CBrowserClient* client, TBrowserCommand* 
 
 int32_t CBrowserClient_BaseDeferredLocation(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
-    // Loaded as the host's own locations are (flag 0x2000), with the poster's
-    // method for its form data, before the reply releases the command's URL.
-    constexpr uint32_t kHostLocationFlags = 0x2000u;
+    // Loaded as the host's own locations are, with the poster's method for
+    // its form data, before the reply releases the command's URL.
     if (command->fPane && command->fURL)
         (void)TBrowserPane_LoadLocation(command->fPane, command->fURL, command->u.fNotice.fWords[0],
-                                        command->u.fNotice.fPost, kHostLocationFlags);
+                                        command->u.fNotice.fPost, TOVA_CONTENT_BY_LOCATION);
     return Reply(client, command, answer);
 }
 

@@ -526,7 +526,7 @@ void CBrowserWnd_SetLocationInWindow(const char* url, int32_t reuse, CGlueWindow
         }
     }
     if (window && window->fCoreWindow) {
-        (void)TBrowser_WindowSetLocationX(CBrowserGlue_Browser(glue), window->fCoreWindow, request.fText, 0, 0x2000,
+        (void)TBrowser_WindowSetLocationX(CBrowserGlue_Browser(glue), window->fCoreWindow, request.fText, 0, TOVA_CONTENT_BY_LOCATION,
                                           -1);
         (void)TBrowserMain_WakeUp(&glue->fMain);
     }

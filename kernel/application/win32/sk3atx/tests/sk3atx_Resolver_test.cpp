@@ -130,7 +130,7 @@ protected:
     }
     void UseServer(int port)
     {
-        const tova_net_addr server = Loopback();
+        const TTCPPeerAddress server = Loopback();
         (void)tovaDNSSetServerPeer(fResolver, &server, nullptr);
         (void)tovaDNSSetDNSPortPeer(fResolver, port);
     }
@@ -147,7 +147,7 @@ protected:
     void ExpectResolvedTo(int32_t request, uint8_t first)
     {
         EXPECT_EQ(PollToEnd(request), 0);
-        tova_net_addr address{};
+        TTCPPeerAddress address{};
         EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), 1);
         EXPECT_EQ(address.fAddress[0], first);
         tovaDNSRequestCancelPeer(fResolver, request);
@@ -160,7 +160,7 @@ protected:
         EXPECT_GT(q.size(), 12u);
         return q.size() > 12 ? ParseQuery(q) : Query{};
     }
-    tova_dns_resolver* fResolver = nullptr;
+    TDNSPeerService* fResolver = nullptr;
 };
 
 TEST(DNSMessageTest, NamesAreReadAndWrittenToTheirLimits)
@@ -198,7 +198,7 @@ TEST(DNSMessageTest, TimesToLiveAreReadWhole)
     Put16(m, 1);
     Put16(m, 1);
     m.insert(m.end(), {0xC0, 12, 0, 1, 0, 1, 0x01, 0x02, 0x03, 0x04, 0, 4, 10, 0, 0, 9});
-    tova_net_addr address{};
+    TTCPPeerAddress address{};
     uint32_t ttl = 0;
     EXPECT_EQ(DNSPeer_ReadAddresses(m.data(), int32_t(m.size()), kDNSType_A, &address, 1, &ttl), 1);
     EXPECT_EQ(ttl, 0x01020304u);
@@ -238,7 +238,7 @@ TEST_F(ResolverTest, AnswersOfEveryShapeAreRead)
         ids.push_back(q.id);
         server.SendTo(Answer(q, row.flags, row.records, row.questionPointer), from);
         EXPECT_EQ(PollToEnd(request), 0);
-        tova_net_addr addresses[4]{};
+        TTCPPeerAddress addresses[4]{};
         uint32_t ttls[4]{};
         EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, addresses, 4, ttls), row.expect);
         if (row.expect > 0) {
@@ -282,7 +282,7 @@ TEST_F(ResolverTest, ModeOneAsksForIPv6FirstAndFallsBackToIPv4)
     EXPECT_EQ(a.type, 1u);
     server.SendTo(Answer(a, 0x8180, {A(192, 0, 2, 7)}), from);
     EXPECT_EQ(PollToEnd(request), 0);
-    tova_net_addr address{};
+    TTCPPeerAddress address{};
     EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), 1);
     EXPECT_EQ(address.fAddress[3], 7);
 
@@ -377,7 +377,7 @@ TEST_F(ResolverTest, SimultaneousLookupsAllEndWithTwoServers)
     // Both servers on the one test server: each query goes out on a socket
     // of its own, and every one of them is still there for its answer.
     UdpEndpoint server;
-    const tova_net_addr both[2] = {Loopback(), Loopback()};
+    const TTCPPeerAddress both[2] = {Loopback(), Loopback()};
     for (const int32_t servers : {1, 2}) {
         SCOPED_TRACE(std::to_string(servers) + " servers");
         (void)tovaDNSSetServerPeer(fResolver, &both[0], servers == 2 ? &both[1] : nullptr);
@@ -397,7 +397,7 @@ TEST_F(ResolverTest, SimultaneousLookupsAllEndWithTwoServers)
         for (int32_t i = 0; i < kLookups; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(PollToEnd(requests[i]), 0);
-            tova_net_addr address{};
+            TTCPPeerAddress address{};
             EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, requests[i], &address, 1, nullptr), 1);
             EXPECT_EQ(address.fAddress[3], i + 1);
             tovaDNSRequestCancelPeer(fResolver, requests[i]);
@@ -410,7 +410,7 @@ TEST_F(ResolverTest, ALateAnswerToAnEarlierTryIsTaken)
     nettest::FakeTick tick;
     uint32_t& now = nettest::FakeTick::Now();
     UdpEndpoint server;
-    const tova_net_addr both[2] = {Loopback(), Loopback()};
+    const TTCPPeerAddress both[2] = {Loopback(), Loopback()};
     (void)tovaDNSSetDNSPortPeer(fResolver, server.port());
     for (const int32_t servers : {1, 2}) {
         SCOPED_TRACE(std::to_string(servers) + " servers");
@@ -466,7 +466,7 @@ TEST_F(ResolverTest, RecordsThatNameNoHostAreRefused)
         }
         server.SendTo(answer, from);
         EXPECT_EQ(PollToEnd(request), 0);
-        tova_net_addr address{};
+        TTCPPeerAddress address{};
         EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), row.expect);
         if (row.expect > 0) {
             EXPECT_EQ(address.fAddress[0], row.firstOctet);
@@ -494,7 +494,7 @@ public:
     }
     bool bound() const { return bound_; }
     // Polls the request until a connection has come and its query is read.
-    Query Catch(tova_dns_resolver* resolver, int32_t request)
+    Query Catch(TDNSPeerService* resolver, int32_t request)
     {
         Bytes stream;
         for (int i = 0; i < 40; ++i) {
@@ -515,7 +515,7 @@ public:
         return {};
     }
     // Writes the answer with its length word, in two pieces with polls between.
-    void Reply(tova_dns_resolver* resolver, int32_t request, const Bytes& answer)
+    void Reply(TDNSPeerService* resolver, int32_t request, const Bytes& answer)
     {
         Bytes framed;
         Put16(framed, static_cast<uint32_t>(answer.size()));
@@ -593,7 +593,7 @@ TEST_F(ResolverTest, LongAndTruncatedAnswers)
                 tcp->Reply(fResolver, request, Answer(overTcp, 0x8180, row.records));
         }
         EXPECT_EQ(PollToEnd(request), 0);
-        tova_net_addr addresses[64]{};
+        TTCPPeerAddress addresses[64]{};
         EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, addresses, 64, nullptr), row.expect);
         if (row.expect > 0) {
             EXPECT_EQ(addresses[0].fAddress[1], row.records.size() == 2 ? 6 : 5);
@@ -691,7 +691,7 @@ TEST_F(ResolverTest, HostsFileAnswersWithoutAnyServer)
         ASSERT_EQ(request, 0);
         if (row.found) {
             EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), 0);
-            tova_net_addr address{};
+            TTCPPeerAddress address{};
             uint32_t ttls[2] = {0, 0};
             EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, ttls), 1);
             EXPECT_EQ(address.fKind, 4);
@@ -770,7 +770,7 @@ TEST_F(ResolverTest, RealServerOnLoopback)
         for (int i = 0; i < 100 && (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP); ++i)
             r = tovaDNSIsResolvedPeer(fResolver, request);
         ASSERT_EQ(r, 0);
-        tova_net_addr address{};
+        TTCPPeerAddress address{};
         EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), row.expect);
         if (row.expect > 0) {
             EXPECT_EQ(address.fKind, row.kind);

@@ -68,7 +68,7 @@ protected:
     {
         (void)tovaTCPSetWakeUpCallbackPeer(WakeUp, &gWoken);
         int32_t s = Open();
-        tova_net_addr to = Loopback();
+        TTCPPeerAddress to = Loopback();
         int32_t r = tovaTCPConnectPeer(s, &to, server.port());
         EXPECT_TRUE(r == TOVA_E_IOSLEEP || r == 0) << r;
         *serverSide = server.Accept();
@@ -84,7 +84,7 @@ TEST_F(SocketPeerTest, ConnectInWakeUpModeSleepsThenWakesThroughTheListener)
     TcpServer server;
     (void)tovaTCPSetWakeUpCallbackPeer(WakeUp, &gWoken);
     const int32_t s = Open();
-    const tova_net_addr to = Loopback();
+    const TTCPPeerAddress to = Loopback();
     EXPECT_EQ(tovaTCPConnectPeer(s, &to, server.port()), TOVA_E_IOSLEEP);
     ASSERT_TRUE(PumpUntil([&] { return WokenFor(s); }));
     EXPECT_EQ(tovaTCPIsConnectedPeer(s), 1);
@@ -108,7 +108,7 @@ TEST_F(SocketPeerTest, ConnectionTestByMode)
     // A listener whose accept queue is full leaves the next connect pending.
     TcpServer full(0);
     int32_t filler = Open();
-    const tova_net_addr to = Loopback();
+    const TTCPPeerAddress to = Loopback();
     (void)tovaTCPConnectPeer(filler, &to, full.port());
     ASSERT_TRUE(PumpUntil([&] { return tovaTCPIsConnectedPeer(filler) == 1; }));
 
@@ -355,7 +355,7 @@ TEST_F(SocketPeerTest, UdpDatagramsWithAndWithoutTheSender)
     const int portA = plat::net::LocalPort(a);
     const int portB = plat::net::LocalPort(b);
     ASSERT_GT(portB, 0);
-    const tova_net_addr to = Loopback();
+    const TTCPPeerAddress to = Loopback();
     char buffer[32];
     EXPECT_EQ(tovaUDPRecvFromPeer(b, buffer, sizeof buffer, nullptr, nullptr), TOVA_E_WOULDBLOCK);
 
@@ -365,7 +365,7 @@ TEST_F(SocketPeerTest, UdpDatagramsWithAndWithoutTheSender)
 
     EXPECT_EQ(tovaUDPSendToPeer(a, "second", 6, &to, portB), 6);
     EXPECT_EQ(tovaUDPCanReadWritePeer(b, 1), 1);
-    tova_net_addr from{};
+    TTCPPeerAddress from{};
     int32_t fromPort = 0;
     EXPECT_EQ(tovaUDPRecvFromPeer(b, buffer, sizeof buffer, &from, &fromPort), 6);
     EXPECT_EQ(from.fKind, 4);

@@ -22,9 +22,9 @@
 
 namespace nettest {
 
-inline tova_net_addr Loopback()
+inline TTCPPeerAddress Loopback()
 {
-    tova_net_addr address{};
+    TTCPPeerAddress address{};
     address.fKind = 4;
     address.fAddress[0] = 127;
     address.fAddress[3] = 1;

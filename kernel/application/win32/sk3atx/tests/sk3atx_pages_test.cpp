@@ -183,7 +183,7 @@ TEST_F(PagesTest, AViewerWindowsLoadsGoThroughTheHostAndItsPagesStillLoad)
     };
 
     const std::string view = server.URL("/view");
-    ASSERT_EQ(TBrowser_WindowSetLocationX(browser, core, view.c_str(), nullptr, 0x2000, -1), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(browser, core, view.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     for (int32_t round = 0; round < 50 && shown() != view; ++round)
         BrowserTest_RunUntilIdle();
     EXPECT_EQ(shown(), view);

@@ -5,7 +5,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save.h"
 
 #include <cstring>
 

@@ -144,6 +144,30 @@ TEST_F(RouterTest, PageEventsComeBackAsTheirKindsAndAPreventedDefaultIsNotHandle
     EXPECT_EQ(TUIEventHandler_DefaultFilter(&fRouter, &fromPage), 0);
 }
 
+// The router a released parameter names is the one its own browser keeps,
+// however many browsers have routers.
+TEST_F(RouterTest, AReleasedParameterNamesTheRouterOfItsBrowser)
+{
+    TUIEventHandler_Finalize(&fRouter);
+    std::vector<TBrowser> others(4);
+    std::vector<TUIEventHandler> routers(others.size());
+    for (size_t i = 0; i < others.size(); ++i)
+        ASSERT_TRUE(TUIEventHandler_Initialize(&routers[i], &others[i]));
+    ASSERT_TRUE(TUIEventHandler_Initialize(&fRouter, &fBrowser));
+    for (int32_t kind = 0; kind < kUIEvent_KindCount; ++kind)
+        ASSERT_TRUE(TUIEventHandler_SetAcceptHandleProcs(&fRouter, kind, TUIEventHandler_DefaultAccept, Record));
+    static TUIEventHandler* gNamed;
+    gNamed = nullptr;
+    ASSERT_TRUE(TUIEventHandler_SetNextEventParam(&fRouter, "extra", 5, 44,
+                                                  [](TUIEventHandler* router, intptr_t) { gNamed = router; }));
+    TUIEventHandler_DropNextEventParams(&fRouter);
+    EXPECT_EQ(gNamed, &fRouter);
+    for (TUIEventHandler& router : routers)
+        TUIEventHandler_Finalize(&router);
+    for (const TBrowser& other : others)
+        EXPECT_EQ(other.fUIEventRouter, nullptr);
+}
+
 TEST_F(RouterTest, AParameterReachesTheNextEventOnlyAndTheLastValueWins)
 {
     ASSERT_TRUE(TUIEventHandler_SetFilterProc(&fRouter, kUIEvent_KeyDown, Refuse));

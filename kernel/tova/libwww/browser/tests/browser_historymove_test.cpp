@@ -188,7 +188,7 @@ TEST_F(BrowserHistoryMoveTest, ARefusedLocationLeavesTheHistoryAsItWas)
     ASSERT_EQ(TBrowserHistory_MoveTo(&fWindow->fHistory, 1), tova_true);
     for (const char* url : {"foo:bar", "nosuchscheme://h/x"}) {
         SCOPED_TRACE(url);
-        EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url, nullptr, 0x2000, -1), 0);
+        EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url, nullptr, TOVA_CONTENT_BY_LOCATION, -1), 0);
         EXPECT_EQ(fWindow->fHistory.fLength, 3);
         EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 1);
         EXPECT_STREQ(fWindow->fHistory.fCurrentEntry->fURL, "http://h/1");
@@ -199,7 +199,7 @@ TEST_F(BrowserHistoryMoveTest, ARefusedLocationLeavesTheHistoryAsItWas)
             TBrowserCommand_Tidy(command);
         Drain();
     }
-    EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "http://h/new", nullptr, 0x2000, -1), 1);
+    EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "http://h/new", nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     EXPECT_EQ(fWindow->fHistory.fLength, 3) << "the new page took the place of the one ahead";
     EXPECT_STREQ(fWindow->fHistory.fCurrentEntry->fURL, "http://h/new");
     EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 1, nullptr, nullptr), 0);

@@ -13,7 +13,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_script.h"
-#include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 
 namespace {
 

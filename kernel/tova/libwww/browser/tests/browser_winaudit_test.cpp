@@ -9,7 +9,7 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
-#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
@@ -21,7 +21,7 @@
 #include "tova/libwww/browser/tova_browser_winpage.h"
 #include "tova/libwww/browser/tova_browser_winquery.h"
 #include "tova/libwww/browser/tova_browser_winselect.h"
-#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libinet/content/tova_content.h"
-#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save.h"
 
 namespace {
 

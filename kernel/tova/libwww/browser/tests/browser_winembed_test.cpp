@@ -18,9 +18,9 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winembed.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
-#include "tova/libwww/browser/tova_depot_event.h"
-#include "tova/libwww/browser/tova_page_depot.h"
-#include "tova/libwww/browser/tova_page_depot_frame.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
-#include "tova/libwww/browser/tova_depot_event.h"
-#include "tova/libwww/browser/tova_page_depot.h"
-#include "tova/libwww/browser/tova_page_depot_form.h"
-#include "tova/libwww/browser/tova_page_depot_input.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 
 namespace {
 

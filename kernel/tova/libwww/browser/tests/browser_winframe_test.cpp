@@ -19,7 +19,7 @@
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
-#include "tova/libwww/browser/tova_page_depot_font.h"
+#include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/netdoc/tova_contentparser.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -284,7 +284,7 @@ protected:
         std::fputs(html, file);
         std::fclose(file);
         const std::string url = "file://" + path;
-        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         (void)RunBrowser();
         ASSERT_NE(fWindow->fHistory.fCurrentEntry, nullptr);
         ASSERT_NE(fRoot->fPageContent, nullptr);

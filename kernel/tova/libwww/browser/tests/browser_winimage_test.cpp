@@ -22,13 +22,13 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winimage.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
-#include "tova/libwww/browser/tova_depot_event.h"
-#include "tova/libwww/browser/tova_depot_image.h"
-#include "tova/libwww/browser/tova_page_depot.h"
-#include "tova/libwww/browser/tova_page_depot_form.h"
-#include "tova/libwww/browser/tova_page_depot_input.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/browser/tova_browser_display.h"
-#include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -91,7 +91,7 @@ protected:
     {
         fRoot->fPage.fOptions |= options_off;
         const std::string url = server.URL(path) + fragment;
-        const bool asked = TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1) == 1;
+        const bool asked = TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1) == 1;
         auto shown = [&] {
             return fRoot->fPageContent && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) &&
                    Text(TContent_URL(fRoot->fPageContent)) == server.URL(path);

@@ -1,7 +1,7 @@
 #include "tova/libwww/browser/tests/depot_map_probe.h"
 
-#include "tova/libwww/browser/tova_depot_image.h"
-#include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 
 ImageTargetProbe ProbeImageTarget(TPageDepot* depot, tova_pix target, tova_pix anchor_target)
 {

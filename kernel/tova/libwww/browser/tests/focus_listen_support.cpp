@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "tova/libwww/browser/tova_depot_listener.h"
-#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 
 namespace {
 

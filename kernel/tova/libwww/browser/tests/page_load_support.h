@@ -8,7 +8,7 @@
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
-#include "tova/libwww/browser/tova_page_depot_font.h"
+#include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_display.h"

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "tova/libwww/layout/tests/editor_test_support.h"
-#include "tova/libwww/browser/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_style.h"

@@ -15,7 +15,7 @@
 #include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
-#include "tova/libwww/browser/tova_depot_pagestyle.h"
+#include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/layout/tests/htmlpmaker_target_probe.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_table.h"

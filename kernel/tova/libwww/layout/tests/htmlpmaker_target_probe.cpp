@@ -1,8 +1,8 @@
 // What the page maker tests read of an event target in the page's depot, kept
 // apart because the depot's listener header and the parser harness's headers
 // name different records alike.
-#include "tova/libwww/browser/tova_depot_listener.h"
-#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tests/htmlpmaker_target_probe.h"
 
 TargetProbe ProbeEventTarget(TPageDepot* depot, tova_pix target)

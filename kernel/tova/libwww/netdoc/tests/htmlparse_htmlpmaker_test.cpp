@@ -10,8 +10,8 @@
 
 #include "htmlparse_support.h"
 #include "tova/libtova/testing/tova_testing.h"
-#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_style_enum_texts.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 
 namespace {

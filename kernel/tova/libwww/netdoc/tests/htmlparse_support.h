@@ -11,9 +11,9 @@
 #include <string>
 
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
-#include "tova/libwww/browser/tova_depot_netdoc.h"
-#include "tova/libwww/browser/tova_depot_script.h"
-#include "tova/libwww/browser/tova_depot_style.h"
+#include "tova/libwww/depot/tova_depot_netdoc.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_style.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
 
 struct HTMLParseOptions {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "htmlparse_support.h"
-#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"

@@ -14,8 +14,8 @@
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libtova/testing/tova_testing.h"
-#include "tova/libwww/browser/tova_depot_netdoc.h"
-#include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_netdoc.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/loop/window.h"
 #include "tova/libinet/tova_inet_scheme.h"
-#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "sk3atx_host_test.h"
 
 #include "tova/libssl/tova_cert_decode.h"
-#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save.h"
 
 #include <string>
 #include <vector>

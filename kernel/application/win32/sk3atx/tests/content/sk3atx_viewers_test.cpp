@@ -6,7 +6,7 @@
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/brek_mailbox.h"
-#include "tova/libwww/browser/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -31,7 +31,7 @@
 #include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
-#include "tova/libwww/browser/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 
 namespace {
 

@@ -1,0 +1,334 @@
+// The page depot's forms and inputs: what a control's record takes from its
+// description, how radio groups are formed, what a reset gives back, when a
+// control counts as changed, and how the options of a select are counted.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/i18n/tova_charsetlib.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/depot/tests/depot_test_support.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
+
+namespace {
+
+std::string Text(TString s)
+{
+    if (!s) return "-";
+    const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(s));
+    std::string text(bytes, size_t(TString_Length(s)));
+    tova_std_vhandle_unlock(s);
+    return text;
+}
+
+class DepotFormTest : public DepotTest {
+protected:
+    void SetUp() override
+    {
+        DepotTest::SetUp();
+        Start();
+    }
+    TPageInputInfo Info(int32_t type, tova_pix form = tova_pix_nil, int32_t charset = TOVA_CHARSET_ISO_8859_1)
+    {
+        TPageInputInfo info;
+        TPageInputInfo_Initialize(&info, form, charset);
+        info.fInputType = type;
+        return info;
+    }
+    tova_pix Make(TPageInputInfo info, const char* name = nullptr, const char* value = nullptr)
+    {
+        info.fName = name;
+        info.fNameLength = name ? int32_t(strlen(name)) : 0;
+        info.fValue = value;
+        info.fValueLength = value ? int32_t(strlen(value)) : -1;
+        const tova_pix input = info.fInputType == TOVA_PAGEINPUT_OPTION ? TPageDepot_NewPageOption(&fDepot, &info)
+                               : info.fInputType == TOVA_PAGEINPUT_OPTGROUP
+                                   ? TPageDepot_NewPageOptGroup(&fDepot, &info)
+                                   : TPageDepot_NewPageInput(&fDepot, &info);
+        EXPECT_NE(input, tova_pix_nil);
+        if (input) TPageDepot_ChainPageInput(&fDepot, input, &info, tova_false);
+        return input;
+    }
+    tova_pix Form() { return TPageDepot_NewPageForm(&fDepot, &fEmptyForm); }
+    TPageInput Read(tova_pix input) { return TPageDepot_ReadInput(&fDepot, input); }
+    bool Checked(tova_pix input) { return Read(input).fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED; }
+    bool Selected(tova_pix option) { return Read(option).fInputFlag & TOVA_PAGEINPUT_FLAG_SELECTED; }
+    void SetValue(tova_pix input, const char* text)
+    {
+        ASSERT_EQ(TPageDepot_SetInputValueText(&fDepot, input, text, int32_t(strlen(text)), TOVA_INPUT_FLAG_VALUE), 0);
+    }
+    TPageForm fEmptyForm{};
+};
+
+// What a control's record holds from the page: values without the line
+// feeds a field cannot show, "on" for a mark without value, no value at
+// all for a file, the captions of buttons without one, and the state bits.
+TEST_F(DepotFormTest, ARecordTakesItsValueAndStateFromItsDescription)
+{
+    const struct {
+        const char* name;
+        int32_t type;
+        const char* value;  // nullptr: none given
+        std::string expected;  // "-": none
+    } rows[] = {
+        {"a text keeps no line feed", TOVA_PAGEINPUT_TEXT, "a\nb", "ab"},
+        {"a password neither", TOVA_PAGEINPUT_PASSWORD, "x\ny", "xy"},
+        {"a text area keeps its lines", TOVA_PAGEINPUT_TEXTAREA, "a\nb", "a\nb"},
+        {"character references are decoded", TOVA_PAGEINPUT_TEXT, "A&amp;B", "A&B"},
+        {"a check box without value", TOVA_PAGEINPUT_CHECKBOX, nullptr, "on"},
+        {"a radio button without value", TOVA_PAGEINPUT_RADIO, nullptr, "on"},
+        {"a file never takes the page's value", TOVA_PAGEINPUT_FILE, "/etc/passwd", "-"},
+        {"a submit button's caption", TOVA_PAGEINPUT_SUBMIT, nullptr, "Submit"},
+        {"a reset button's caption", TOVA_PAGEINPUT_RESET, nullptr, "Reset"},
+        {"a push button has none", TOVA_PAGEINPUT_BUTTON, nullptr, "-"},
+        {"a text without value has none", TOVA_PAGEINPUT_TEXT, nullptr, "-"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const tova_pix input = Make(Info(row.type), "n", row.value);
+        EXPECT_EQ(Text(Read(input).fValue), row.expected);
+        EXPECT_EQ(Text(Read(input).fDefaultValue), row.expected);
+        EXPECT_EQ(Text(Read(input).fName), "n");
+    }
+    TPageInputInfo info = Info(TOVA_PAGEINPUT_CHECKBOX);
+    info.fChecked = info.fReadOnly = tova_true;
+    EXPECT_EQ(Read(Make(info)).fInputFlag, TOVA_PAGEINPUT_FLAG_CHECKED | TOVA_PAGEINPUT_FLAG_DEFAULT_CHECKED |
+                                               TOVA_PAGEINPUT_FLAG_READONLY);
+    // A page shown without focus offers nothing to edit.
+    fDepot.fFlag |= TOVA_DEPOT_NO_FOCUS;
+    EXPECT_EQ(Read(Make(Info(TOVA_PAGEINPUT_TEXT))).fInputFlag,
+              TOVA_PAGEINPUT_FLAG_READONLY | TOVA_PAGEINPUT_FLAG_DISABLED);
+    fDepot.fFlag &= ~uint32_t(TOVA_DEPOT_NO_FOCUS);
+    // A text area's line ends, however the page wrote them, are one line feed each.
+    const char area[] = "a\r\nb\rc";
+    TString converted = TPageDepot_ConvertInputText(&fDepot, TOVA_PAGEINPUT_TEXTAREA, area, int32_t(strlen(area)),
+                                                    TOVA_CHARSET_ISO_8859_1, TOVA_CHARSET_ISO_8859_1);
+    EXPECT_EQ(Text(converted), "a\nb\nc");
+    tova_std_vhandle_free(converted);
+}
+
+TEST_F(DepotFormTest, AJapanesePagesButtonsAreCaptionedInJapanese)
+{
+    ASSERT_TRUE(CharSetLib_Initialize());
+    const struct {
+        int32_t type;
+        std::string expected;  // Shift_JIS
+    } rows[] = {
+        {TOVA_PAGEINPUT_SUBMIT, "\x91\x97\x90\x4D"},
+        {TOVA_PAGEINPUT_RESET, "\x83\x8A\x83\x5A\x83\x62\x83\x67"},
+    };
+    for (const auto& row : rows) {
+        const TString caption = TPageDepot_DefaultButtonCaption(&fDepot, row.type, TOVA_CHARSET_SHIFT_JIS);
+        EXPECT_EQ(Text(caption), row.expected);
+        if (caption) tova_std_vhandle_free(caption);
+    }
+    CharSetLib_Finalize();
+}
+
+// Radio buttons of one form whose names differ only in the case of ASCII
+// letters are one group; the same name in another form, or outside any
+// form, is another; a radio button without a name is a group of its own.
+TEST_F(DepotFormTest, CheckingARadioButtonUnchecksOnlyTheOthersOfItsGroup)
+{
+    const tova_pix a = Form(), b = Form();
+    TPageInputInfo checked = Info(TOVA_PAGEINPUT_RADIO, a);
+    checked.fChecked = tova_true;
+    std::vector<tova_pix> radios = {
+        Make(Info(TOVA_PAGEINPUT_RADIO, a), "size"),      Make(checked, "SIZE"),
+        Make(Info(TOVA_PAGEINPUT_RADIO, a), "colour"),    Make(Info(TOVA_PAGEINPUT_RADIO, b), "size"),
+        Make(Info(TOVA_PAGEINPUT_RADIO), "size"),          Make(Info(TOVA_PAGEINPUT_RADIO), "size"),
+        Make(Info(TOVA_PAGEINPUT_RADIO, a)),
+    };
+    for (tova_pix r : {radios[2], radios[3], radios[4], radios[6]}) TPageDepot_CheckRadio(&fDepot, r);
+    const struct {
+        const char* name;
+        size_t checked;
+        std::string marks;
+    } rows[] = {
+        {"the group across the case of its name", 0, "x.xxx.x"},
+        {"the loose buttons are a group of their own", 5, "x.xx.xx"},
+        {"a button without name leaves the others", 6, "x.xx.xx"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TPageDepot_CheckRadio(&fDepot, radios[row.checked]);
+        std::string marks;
+        for (tova_pix r : radios) marks += Checked(r) ? "x" : ".";
+        EXPECT_EQ(marks, row.marks);
+    }
+}
+
+// A reset gives every control of the form what the page gave it: a text its
+// value, a mark its first state, a file nothing, a single-choice list its
+// first option when the page chose none; a list of several choices keeps none.
+TEST_F(DepotFormTest, AResetGivesEveryControlOfTheFormItsFirstState)
+{
+    const tova_pix form = Form();
+    const tova_pix text = Make(Info(TOVA_PAGEINPUT_TEXT, form), "t", "Ann");
+    TPageInputInfo box = Info(TOVA_PAGEINPUT_CHECKBOX, form);
+    box.fChecked = tova_true;
+    const tova_pix check = Make(box);
+    const tova_pix file = Make(Info(TOVA_PAGEINPUT_FILE, form));
+    const tova_pix single = Make(Info(TOVA_PAGEINPUT_SELECT, form));
+    TPageInputInfo many = Info(TOVA_PAGEINPUT_SELECT, form);
+    many.fMultiple = tova_true;
+    const tova_pix multiple = Make(many);
+    std::vector<tova_pix> options;
+    for (tova_pix select : {single, single, multiple, multiple}) {
+        TPageInputInfo option = Info(TOVA_PAGEINPUT_OPTION, form);
+        option.fSelect = select;
+        options.push_back(Make(option));
+    }
+    const tova_pix outside = Make(Info(TOVA_PAGEINPUT_TEXT), "o", "z");
+
+    SetValue(text, "Bob");
+    ASSERT_EQ(TPageDepot_SetInputChecked(&fDepot, check, tova_false, TOVA_INPUT_FLAG_VALUE), 0);
+    ASSERT_EQ(TPageDepot_SetInputValueText(&fDepot, file, "/f", 2, TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_FILE), 0);
+    ASSERT_EQ(TPageDepot_SetOptionSelected(&fDepot, options[1], tova_true, TOVA_INPUT_FLAG_VALUE), 0);
+    ASSERT_EQ(TPageDepot_SetOptionSelected(&fDepot, options[3], tova_true, TOVA_INPUT_FLAG_VALUE), 0);
+    SetValue(outside, "y");
+    TPageDepot_ResetForm(&fDepot, form);
+    EXPECT_EQ(Text(Read(text).fValue), "Ann");
+    EXPECT_TRUE(Checked(check));
+    EXPECT_EQ(Text(Read(file).fValue), "");
+    EXPECT_EQ((std::vector<bool>{Selected(options[0]), Selected(options[1]), Selected(options[2]),
+                                 Selected(options[3])}),
+              (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(Text(Read(outside).fValue), "y") << "a control outside the form";
+    TPageDepot_ResetForm(&fDepot, tova_pix_nil);
+}
+
+// A text counts as changed when what it holds differs from what was
+// recorded, an empty text against no record not; a mark when it turned; a
+// change marks the page's forms changed.
+TEST_F(DepotFormTest, AControlIsChangedWhenItsStateDiffersFromTheRecordedOne)
+{
+    const tova_pix text = Make(Info(TOVA_PAGEINPUT_TEXT));
+    const tova_pix box = Make(Info(TOVA_PAGEINPUT_CHECKBOX));
+    SetValue(text, "");
+    EXPECT_FALSE(TPageDepot_IsInputChanged(&fDepot, text)) << "empty against no record";
+    EXPECT_FALSE(fDepot.fFlag & TOVA_DEPOT_FORMS_MODIFIED);
+    SetValue(text, "a");
+    TPageDepot_SaveInputState(&fDepot, text);
+    SetValue(text, "");
+    EXPECT_TRUE(TPageDepot_IsInputChanged(&fDepot, text)) << "empty against one letter";
+    EXPECT_TRUE(fDepot.fFlag & TOVA_DEPOT_FORMS_MODIFIED);
+    TPageDepot_SaveInputState(&fDepot, box);
+    EXPECT_FALSE(TPageDepot_IsInputChanged(&fDepot, box));
+    TPageDepot_ToggleCheckBox(&fDepot, box);
+    EXPECT_TRUE(Checked(box));
+    EXPECT_TRUE(TPageDepot_IsInputChanged(&fDepot, box));
+}
+
+// Options are counted through their groups in document order.
+TEST_F(DepotFormTest, OptionsInGroupsCountAmongTheirSelectsOptions)
+{
+    const tova_pix select = Make(Info(TOVA_PAGEINPUT_SELECT));
+    TPageInputInfo group = Info(TOVA_PAGEINPUT_OPTGROUP);
+    group.fSelect = select;
+    const tova_pix optgroup = Make(group);
+    TPageInputInfo option = Info(TOVA_PAGEINPUT_OPTION);
+    option.fSelect = select;
+    option.fOptGroup = optgroup;
+    const tova_pix first = Make(option), second = Make(option);
+    option.fOptGroup = tova_pix_nil;
+    const tova_pix third = Make(option);
+    EXPECT_EQ(Read(select).fOptionCount, 3);
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, third), 2);
+    EXPECT_EQ(TPageDepot_NthOption(&fDepot, select, tova_pix_nil, 2), third);
+    EXPECT_EQ(TPageDepot_NthOption(&fDepot, tova_pix_nil, first, 2), third);
+    EXPECT_EQ(TPageDepot_NthOption(&fDepot, tova_pix_nil, third, -1), second);
+    EXPECT_EQ(TPageDepot_NthOption(&fDepot, select, tova_pix_nil, 3), tova_pix_nil);
+    TPageDepot_UnchainPageInput(&fDepot, second);
+    EXPECT_EQ(Read(select).fOptionCount, 2);
+    EXPECT_EQ(TPageDepot_OptionIndex(&fDepot, third), 1);
+}
+
+// Hidden and image inputs never get a control, and their sizes stay unknown;
+// a maximum length means nothing to a check box.
+TEST_F(DepotFormTest, ControlsWithoutAHostControlOrAMaximumLengthKeepTheirWords)
+{
+    for (int32_t type : {TOVA_PAGEINPUT_HIDDEN, TOVA_PAGEINPUT_IMAGE}) {
+        const tova_pix input = Make(Info(type));
+        EXPECT_FALSE(TPageDepot_CreateInputControl(&fDepot, input, nullptr));
+        EXPECT_EQ(Read(input).fWidth, -1);
+        EXPECT_EQ(Read(input).fHeight, -1);
+    }
+    const tova_pix box = Make(Info(TOVA_PAGEINPUT_CHECKBOX));
+    TPageInputValue length;
+    TPageInputValue_Reset(&length, tova_true);
+    length.fValueType = TOVA_PAGEINPUT_VALUE_MAXLENGTH;
+    length.fNumber = 4;
+    TPageDepot_SetInputProperty(&fDepot, box, &length);
+    EXPECT_EQ(Read(box).fMaxLength, -1);
+    const tova_pix text = Make(Info(TOVA_PAGEINPUT_TEXT));
+    TPageDepot_SetInputProperty(&fDepot, text, &length);
+    EXPECT_EQ(Read(text).fMaxLength, 4);
+}
+
+void* MakeAnyControl(void*, const TPageInputControlSpec*, int32_t) { return reinterpret_cast<void*>(uintptr_t(1)); }
+// A host that makes a control ten pixels a character, a row or a column.
+int32_t MeasureBySize(void*, TBrowserControlValue* value)
+{
+    if (value->fProperty != 16 || !value->fRecord) return 0;
+    const auto* spec = static_cast<const TPageInputControlSpec*>(value->fRecord);
+    value->fIndex = 10 * (spec->fSize + spec->fColumns);
+    value->fSecondIndex = 10 * (1 + spec->fRows);
+    return 1;
+}
+
+// A control's size words set again measure it again; only a change in what
+// the host makes of them counts, and a type without such a word ignores it.
+TEST_F(DepotFormTest, ANewSizeMeasuresTheControlAgain)
+{
+    TAWSInterface display;
+    TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeAnyControl);
+    display.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(MeasureBySize);
+    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
+    fBrowser.fAWSDisplay[0] = &display;
+    TPageInputInfo text = Info(TOVA_PAGEINPUT_TEXT);
+    text.fSize = 20;
+    const tova_pix field = Make(text);
+    TPageInputInfo rows = Info(TOVA_PAGEINPUT_TEXTAREA);
+    rows.fRows = 2;
+    rows.fColumns = 8;
+    const tova_pix area = Make(rows);
+    const tova_pix box = Make(Info(TOVA_PAGEINPUT_CHECKBOX));
+    for (tova_pix input : {field, area, box}) ASSERT_TRUE(TPageDepot_CreateInputControl(&fDepot, input, nullptr));
+    EXPECT_EQ(Read(field).fWidth, 200);
+    EXPECT_TRUE(TPageDepot_SetInputSize(&fDepot, field, 30));
+    EXPECT_EQ(Read(field).fWidth, 300);
+    EXPECT_FALSE(TPageDepot_SetInputSize(&fDepot, field, 30)) << "the same size";
+    EXPECT_FALSE(TPageDepot_SetInputSize(&fDepot, box, 30));
+    EXPECT_EQ(Read(box).fSize, 0);
+    EXPECT_TRUE(TPageDepot_SetTextAreaSize(&fDepot, area, 1, 9));
+    EXPECT_TRUE(TPageDepot_SetTextAreaSize(&fDepot, area, 0, 4));
+    EXPECT_EQ(Read(area).fWidth, 90);
+    EXPECT_EQ(Read(area).fHeight, 50);
+    EXPECT_FALSE(TPageDepot_SetTextAreaSize(&fDepot, field, 1, 9)) << "no text area";
+    fBrowser.fAWSDisplay[0] = kept;
+}
+
+TEST_F(DepotFormTest, OutOfMemoryMakesNoRecordAndLeavesNothing)
+{
+    TPageInputInfo info = Info(TOVA_PAGEINPUT_TEXT);
+    info.fName = "name";
+    info.fNameLength = 4;
+    info.fValue = "value";
+    info.fValueLength = 5;
+    tova_pix made = tova_pix_nil;
+    TovaFailEachAllocation([&] { return (made = TPageDepot_NewPageInput(&fDepot, &info)) != tova_pix_nil; },
+                           [&] { EXPECT_EQ(made, tova_pix_nil); });
+    ASSERT_NE(made, tova_pix_nil);
+    TPageDepot_ChainPageInput(&fDepot, made, &info, tova_false);
+    const tova_pix text = made;
+    TovaFailEachAllocation([&] { return TPageDepot_SetInputValueText(&fDepot, text, "new", 3, TOVA_INPUT_FLAG_VALUE) == 0; },
+                           [&] { EXPECT_EQ(Text(Read(text).fValue), "value"); });
+    EXPECT_EQ(Text(Read(text).fValue), "new");
+}
+
+}  // namespace

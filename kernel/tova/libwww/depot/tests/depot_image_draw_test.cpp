@@ -1,0 +1,501 @@
+// Drawing page images and backgrounds: direct, whole and banded scaling under
+// the budget, pre-tiled small backgrounds, positions and fixed attachment.
+#include "tova/libwww/depot/tests/depot_image_support.h"
+#include "tova/libwww/depot/tova_depot_image_draw.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+#include <cstring>
+
+namespace {
+
+// One blit the pane was asked for: the map's size, the source part and where.
+struct Blit {
+    int32_t map_w, map_h, sx, sy, w, h, x, y;
+    bool operator==(const Blit&) const = default;
+};
+
+class DepotImageDrawTest : public DepotImageTest {
+protected:
+    void SetUp() override
+    {
+        DepotImageTest::SetUp();
+        fProcs.fBlit = [](void* user, const TWWWPixelMap* map, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x,
+                          int32_t y) {
+            static_cast<std::vector<Blit>*>(user)->push_back({map->fWidth, map->fHeight, sx, sy, w, h, x, y});
+        };
+        fContext = {&fProcs, &fBlits, {0, 0, 400, 400}, {0, 0, 400, 400}};
+    }
+
+    // A decoded still image of that size, with a page image of the kind.
+    tova_pix Decoded(int32_t w, int32_t h, bool background, const char* url)
+    {
+        const tova_pix inclusion = Image(url, Gif(w, h, 1, -1));
+        const tova_pix page_image = background ? TPageDepot_AddBackgroundPageImage(&fDepot, inclusion, 0x77, tova_false)
+                                               : TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+        Steps();
+        EXPECT_EQ(Part(inclusion).fState, TOVA_IMAGEINC_NONE);
+        EXPECT_TRUE(Part(inclusion).fFlag & TOVA_IMAGEINC_HASFRAME);
+        return page_image;
+    }
+
+    TPageDrawProcs fProcs{};
+    TPageDrawContext fContext{};
+    std::vector<Blit> fBlits;
+};
+
+TEST_F(DepotImageDrawTest, ScalingBudgetChoosesDirectWholeOrBandedDrawing)
+{
+    const tova_pix image = Decoded(100, 100, false, "http://example.test/sq.gif");
+    struct Case {
+        const char* name;
+        int32_t budget;
+        TRect rect;
+        std::vector<int32_t> band_rows;  // the height of each blit
+    };
+    const Case cases[] = {
+        {"no limit: one blit", 0, {0, 0, 100, 100}, {100}},
+        {"positive: direct at its own size", 1000, {0, 0, 100, 100}, {100}},
+        {"negative, area within: direct", -10000, {0, 0, 100, 100}, {100}},
+        {"negative, area above: bands of 10 rows", -1000, {0, 0, 100, 100}, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
+        {"scaled down, bands of 20 rows", -1000, {10, 10, 50, 50}, {20, 20, 10}},
+        {"half out of the clip: bands of the visible part", -1000, {0, 350, 100, 100}, {10, 10, 10, 10, 10}},
+    };
+    for (const Case& c : cases) {
+        fBlits.clear();
+        fDepot.fImageSettings.fScalingBudget = c.budget;
+        EXPECT_EQ(TPageDepot_DrawPageImage(&fDepot, &fContext, image, &c.rect), TOVA_E_OK) << c.name;
+        std::vector<int32_t> rows;
+        int32_t y = c.rect.fY;
+        for (const Blit& b : fBlits) {
+            rows.push_back(b.h);
+            EXPECT_EQ(b.y, y) << c.name;  // bands follow each other down the rectangle
+            EXPECT_EQ(b.x, c.rect.fX) << c.name;
+            EXPECT_LE(int64_t(b.map_w) * b.map_h, c.budget < 0 && c.band_rows.size() > 1 ? -c.budget : INT64_MAX)
+                << c.name;
+            y += b.h;
+        }
+        EXPECT_EQ(rows, c.band_rows) << c.name;
+    }
+}
+
+// Without a budget a picture is scaled whole; a box whose whole copy cannot
+// be made (a small picture given 5000 pixels a side) still shows its visible
+// part, scaled from a copy of that part alone. It drew nothing.
+TEST_F(DepotImageDrawTest, ABoxTooLargeForItsWholeCopyShowsItsVisiblePart)
+{
+    const tova_pix image = Decoded(4, 4, false, "http://example.test/small.gif");
+    fDepot.fImageSettings.fScalingBudget = 0;
+    struct Case {
+        const char* name;
+        TRect rect;
+        Blit blit;
+    } cases[] = {
+        {"fits: the whole copy, cut to the clip", {0, 300, 200, 200}, {200, 200, 0, 0, 200, 100, 0, 300}},
+        {"5000 a side", {0, 0, 5000, 5000}, {400, 400, 0, 0, 400, 400, 0, 0}},
+        {"5000 wide, starting left of the pane", {-2000, 100, 5000, 5000}, {400, 300, 0, 0, 400, 300, 0, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fBlits.clear();
+        EXPECT_EQ(TPageDepot_DrawPageImage(&fDepot, &fContext, image, &c.rect), TOVA_E_OK);
+        EXPECT_EQ(fBlits, std::vector<Blit>{c.blit});
+    }
+}
+
+TEST_F(DepotImageDrawTest, SmallRepeatingBackgroundDrawsFromAPreTiledCopy)
+{
+    TPageBackgroundStyle style{tova_false, Decoded(8, 8, true, "http://example.test/dot.gif"), 0, 0,
+                               TOVA_BGUNIT_PIXELS, TOVA_BGUNIT_PIXELS, TOVA_BGREPEAT_X};
+    const TRect box{0, 20, 200, 8};
+    TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &box, &box, &style);
+    ASSERT_EQ(fBlits.size(), 7u);
+    for (size_t i = 0; i < fBlits.size(); ++i) {
+        EXPECT_EQ(fBlits[i].map_w, 32);  // four copies side by side
+        EXPECT_EQ(fBlits[i].x, int32_t(i) * 32);
+        EXPECT_EQ(fBlits[i].y, 20);
+    }
+    EXPECT_EQ(fBlits.back().w, 200 - 6 * 32);
+    EXPECT_NE(TPageDepot_ReadPageImage(&fDepot, style.fPageImage).fCopy, tova_handle_nil);  // kept for the next draw
+
+    // 17 pixels is not small: the image itself is tiled.
+    fBlits.clear();
+    style.fPageImage = Decoded(17, 8, true, "http://example.test/wide.gif");
+    TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &box, &box, &style);
+    ASSERT_EQ(fBlits.size(), 12u);
+    EXPECT_EQ(fBlits[0].map_w, 17);
+    EXPECT_EQ(fBlits[1].x, 17);
+    EXPECT_EQ(TPageDepot_ReadPageImage(&fDepot, style.fPageImage).fCopy, tova_handle_nil);
+}
+
+TEST_F(DepotImageDrawTest, PositionPlacesTheImageInItsBoxAndFixedInTheView)
+{
+    TPageBackgroundStyle style{tova_false, Decoded(50, 50, true, "http://example.test/p.gif"), 50000, 10,
+                               TOVA_BGUNIT_PERCENT, TOVA_BGUNIT_PIXELS, TOVA_BGREPEAT_NONE};
+    const TRect box{20, 30, 200, 100};
+    TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &box, &box, &style);
+    EXPECT_EQ(fBlits, (std::vector<Blit>{{50, 50, 0, 0, 50, 50, 20 + 75, 30 + 10}}));
+
+    // A fixed background keeps its place in the view wherever the box is.
+    style.fFixed = tova_true;
+    fContext.fView = {0, 0, 200, 300};
+    for (int32_t scrolled : {0, 120}) {
+        fBlits.clear();
+        const TRect moved{0, -scrolled, 200, 1000};
+        TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &moved, &moved, &style);
+        ASSERT_EQ(fBlits.size(), 1u);
+        EXPECT_EQ(fBlits[0].x, 75);
+        EXPECT_EQ(fBlits[0].y, 10);
+    }
+}
+
+TEST_F(DepotImageDrawTest, TilesAlignToTheirOriginAndASingleTileCutsTheArea)
+{
+    int32_t ox = 5, oy = 25;
+    TRect area{40, 30, 100, 100};
+    ASSERT_EQ(TPageDepot_ClipBackgroundTiles(&fContext, 16, 16, tova_true, tova_false, &ox, &oy, &area), 1);
+    EXPECT_EQ(ox, 37);  // the tile that covers the area's left edge
+    EXPECT_EQ(oy, 25);
+    EXPECT_EQ(area.fY, 30);
+    EXPECT_EQ(area.fHeight, 25 + 16 - 30);  // only the single row of tiles
+    ox = 300;
+    oy = 0;
+    area = {0, 0, 100, 100};
+    EXPECT_EQ(TPageDepot_ClipBackgroundTiles(&fContext, 16, 16, tova_false, tova_false, &ox, &oy, &area), 0);
+}
+
+TEST_F(DepotImageDrawTest, FixedBackgroundsAreCountedAndTheCountNeverGoesBelowZero)
+{
+    fDepot.fFlag |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    // The page layout keeps the count: scrolling copies no pixels while it is above 0.
+    static TPageLayout layout{};
+    fPane->fPage.fPageLayout = &layout;
+    const int32_t& count = layout.fFixedPosBGImages;
+    const TURLString url = FixedString_NewCS("http://example.test/bg.gif");
+    tova_pix a = tova_pix_nil, b = tova_pix_nil, again = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x100, tova_true, &a), TOVA_E_OK);
+    ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x200, tova_false, &b), TOVA_E_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(TTree_Parent(&fDepot.fTree, a), TTree_Parent(&fDepot.fTree, b));  // one inclusion per URL
+    EXPECT_TRUE(Part(TTree_Parent(&fDepot.fTree, a)).fFlag & TOVA_IMAGEINC_NATURALDECODE);
+    // The same box again: the same page image, now scrolling with the page.
+    ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x100, tova_false, &again), TOVA_E_OK);
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(count, 0);
+    // The view is drawn whole once more: the background stood still in the last picture.
+    EXPECT_TRUE(layout.fFlags & TOVA_LAYOUT_FULL_REDRAW);
+    layout.fFlags = 0;
+    ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x200, tova_true, &again), TOVA_E_OK);
+    EXPECT_EQ(count, 1);
+    TPageDepot_RemoveBackgroundImage(&fDepot, b);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(layout.fFlags & TOVA_LAYOUT_FULL_REDRAW);
+    layout.fFlags = 0;
+    TPageDepot_RemoveBackgroundImage(&fDepot, a);
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(layout.fFlags & TOVA_LAYOUT_FULL_REDRAW);  // it scrolled with the page
+    fPane->fPage.fPageLayout = nullptr;
+    // List markers of a URL share one page image.
+    const tova_pix marker = TPageDepot_AddListStyleImage(&fDepot, url);
+    ASSERT_NE(marker, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_AddListStyleImage(&fDepot, url), marker);
+    EXPECT_EQ(TPageDepot_ReadPageImage(&fDepot, marker).fKind, TOVA_PAGEIMAGE_LISTSTYLE);
+    TFixedString_AddRefCount(url, -1);
+}
+
+class DepotPlaceholderTest : public DepotImageDrawTest {
+protected:
+    void SetUp() override
+    {
+        DepotImageDrawTest::SetUp();
+        fProcs.fText = [](void* user, const char* text, int32_t length, int32_t, int32_t x, int32_t y,
+                          const TRect* clip, uint32_t) {
+            (void)user;
+            gSelf->fTexts.push_back({std::string(text, size_t(length)), x, y, *clip});
+        };
+        fProcs.fBorder = [](void*, const TRect* box, const TRect* inner, const uint32_t colours[4], const TRect* clip) {
+            gSelf->fBorders.push_back({*box, *inner, colours[0], colours[1], *clip});
+        };
+        gSelf = this;
+    }
+    void TearDown() override
+    {
+        gSelf = nullptr;
+        DepotImageDrawTest::TearDown();
+    }
+    // The loading icon of the class: a 16 x 16 image.
+    void GiveLoadingIcon()
+    {
+        const TWWWImage icon = WWWImage_New(&fClass.fImageModule);
+        ASSERT_TRUE(TWWWImage_AppendFirstFrame(icon, TOVA_WWWPIXMAP_RGB32, 16, 16));
+        TWWWPixelMap* map = TWWWImage_LockPixelMap(icon, 0);
+        map->fValidRows = 16;
+        TWWWImage_UnlockPixelMap(icon, 0);
+        fClass.fSpecialImages[0] = icon;
+    }
+    struct Text {
+        std::string fText;
+        int32_t fX, fY;
+        TRect fClip;
+    };
+    struct Border {
+        TRect fBox, fInner;
+        uint32_t fFirst, fSecond;
+        TRect fClip;
+    };
+    static inline DepotPlaceholderTest* gSelf = nullptr;
+    std::vector<Text> fTexts;
+    std::vector<Border> fBorders;
+};
+
+TEST_F(DepotPlaceholderTest, BoxOfAnImageWithoutSizeFitsIconTextAndMargins)
+{
+    const tova_pix inclusion = Image("http://example.test/wait.gif", GifHeader(30, 20), false);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    struct Case {
+        const char* name;
+        bool icon;
+        const char* alt;
+        int32_t w, h;
+        uint32_t flags;
+    };
+    // The fixture's font: 7 px a byte, 12 px a line.
+    const Case cases[] = {
+        {"no icon, no text", false, nullptr, 2, 14, 0},
+        {"no icon, text", false, "abc", 2 + 21, 14, TOVA_PLACEHOLDER_TEXT},
+        {"icon, no text", true, nullptr, 16 + 4, 16 + 4, TOVA_PLACEHOLDER_ICON},
+        {"icon, empty text", true, "", 16 + 4, 16 + 4, TOVA_PLACEHOLDER_ICON},
+        {"icon and text", true, "abc", 16 + 21 + 6, 16 + 4, TOVA_PLACEHOLDER_ICON | TOVA_PLACEHOLDER_TEXT},
+    };
+    for (const Case& c : cases) {
+        if (c.icon && !fClass.fSpecialImages[0]) GiveLoadingIcon();
+        TPageDepot_SetImageAltText(&fDepot, image, c.alt, c.alt ? int32_t(strlen(c.alt)) : 0);
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(TPageDepot_ImagePlaceholderSize(&fDepot, image, &w, &h, tova_false), c.flags) << c.name;
+        EXPECT_EQ(w, c.w) << c.name;
+        EXPECT_EQ(h, c.h) << c.name;
+    }
+    // The class's own text stands for the page image's.
+    static TFixedString own_text;
+    own_text = FixedString_NewCS("abcdef");
+    fClass.fAltTextProc = [](TPageDepot*, tova_pix, int32_t* out_charset) -> TFixedString {
+        *out_charset = TOVA_CHARSET_SHIFT_JIS;
+        return own_text;
+    };
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(TPageDepot_ImagePlaceholderSize(&fDepot, image, &w, &h, tova_false),
+              uint32_t(TOVA_PLACEHOLDER_ICON | TOVA_PLACEHOLDER_TEXT));
+    EXPECT_EQ(w, 16 + 42 + 6);
+    fClass.fAltTextProc = nullptr;
+    TFixedString_AddRefCount(own_text, -1);
+    // Once the header is read, the natural size is the box.
+    Steps(2);
+    EXPECT_TRUE(TPageDepot_ImagePlaceholderSize(&fDepot, image, &w, &h, tova_false) & TOVA_PLACEHOLDER_NATURAL);
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 20);
+}
+
+TEST_F(DepotPlaceholderTest, PartlyDecodedImageShowsItsRowsAndThePlaceholderBelow)
+{
+    GiveLoadingIcon();
+    const tova_pix inclusion = Image("http://example.test/slow.gif", GifHeader(40, 40), false);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
+    Steps(3);
+    // The decoder has written the first 10 of 40 rows.
+    const TWWWImage decoded = Part(inclusion).fImage;
+    ASSERT_TRUE(TWWWImage_AppendFirstFrame(decoded, TOVA_WWWPIXMAP_RGB32, 40, 40));
+    TWWWPixelMap* map = TWWWImage_LockPixelMap(decoded, 0);
+    map->fValidRows = 10;
+    TWWWImage_UnlockPixelMap(decoded, 0);
+    const TRect box{0, 0, 40, 40};
+    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON, 0x000000), TOVA_E_OK);
+    // The icon's rows below row 10, then the decoded rows of the image.
+    ASSERT_EQ(fBlits.size(), 2u);
+    EXPECT_EQ(fBlits[0], (Blit{16, 16, 0, 8, 16, 8, 2, 10}));
+    EXPECT_EQ(fBlits[1].y, 0);
+    EXPECT_EQ(fBlits[1].h, 10);
+    ASSERT_EQ(fTexts.size(), 1u);
+    EXPECT_EQ(fTexts[0].fText, "abc");
+    EXPECT_EQ(fTexts[0].fX, 2 + 16 + 2);
+    EXPECT_EQ(fTexts[0].fClip.fY, 10);
+    ASSERT_EQ(fBorders.size(), 1u);
+    EXPECT_EQ(fBorders[0].fInner.fX, 1);
+    EXPECT_EQ(fBorders[0].fFirst, 0x808080u);
+    EXPECT_EQ(fBorders[0].fSecond, 0xC0C0C0u);
+    EXPECT_EQ(fBorders[0].fClip.fY, 10);
+    EXPECT_EQ(fBorders[0].fClip.fHeight, 30);
+
+    // Fully decoded, the placeholder is gone; a box too small for it never shows one.
+    fBlits.clear();
+    fBorders.clear();
+    map = TWWWImage_LockPixelMap(decoded, 0);
+    map->fValidRows = 40;
+    TWWWImage_UnlockPixelMap(decoded, 0);
+    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON, 0x000000), TOVA_E_OK);
+    EXPECT_EQ(fBlits.size(), 1u);
+    EXPECT_TRUE(fBorders.empty());
+}
+
+// A picture that stopped with an error shows the rows it made and its broken
+// placeholder below them only. The placeholder covered the whole box, its
+// text drawn under the rows.
+TEST_F(DepotPlaceholderTest, APictureStoppedByAnErrorShowsItsRowsAndTheBrokenPlaceholderBelow)
+{
+    GiveLoadingIcon();
+    const Bytes gif = Gif(40, 40, 1, -1);
+    const tova_pix inclusion =
+        Image("http://example.test/stopped.gif", Bytes(gif.begin(), gif.begin() + long(gif.size() / 2)));
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
+    Steps();
+    ASSERT_EQ(Part(inclusion).fFlag & (TOVA_IMAGEINC_DECODEERROR | TOVA_IMAGEINC_FAILED), TOVA_IMAGEINC_DECODEERROR);
+    const TWWWPixelMap* map = TWWWImage_LockPixelMap(Part(inclusion).fImage, 0);
+    const int32_t rows = map->fValidRows;
+    TWWWImage_UnlockPixelMap(Part(inclusion).fImage, 0);
+    ASSERT_GT(rows, 0);
+    ASSERT_LT(rows, 40);
+    const TRect box{0, 0, 40, 40};
+    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON, 0x000000), TOVA_E_OK);
+    ASSERT_EQ(fBorders.size(), 1u);
+    EXPECT_EQ(fBorders[0].fClip.fY, rows);
+    EXPECT_TRUE(fTexts.empty()) << "its line lies under the rows";
+    ASSERT_FALSE(fBlits.empty());
+    EXPECT_EQ(fBlits.back().h, rows) << "the rows it made";
+}
+
+// The class may decide whether a placeholder is drawn, over the pane's
+// options either way; its box must still be large enough.
+TEST_F(DepotPlaceholderTest, TheClassDecidesWhetherAPlaceholderIsDrawn)
+{
+    const tova_pix inclusion = Image("http://example.test/late.gif", GifHeader(40, 40), false);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
+    static tova_bool answer = tova_false;
+    struct Case {
+        const char* name;
+        TPageDepotPlaceholderProc decide;
+        tova_bool answer;
+        uint32_t options;
+        TRect box;
+        bool drawn;
+    } cases[] = {
+        {"the options", nullptr, tova_false, 0, {0, 0, 40, 40}, true},
+        {"the options say no", nullptr, tova_false, 0x10 | 0x20, {0, 0, 40, 40}, false},
+        {"the class says no", [](TPageDepot*, tova_pix) { return answer; }, tova_false, 0, {0, 0, 40, 40}, false},
+        {"the class says yes over the options", [](TPageDepot*, tova_pix) { return answer; }, tova_true, 0x10 | 0x20,
+         {0, 0, 40, 40}, true},
+        {"yes, but too small a box", [](TPageDepot*, tova_pix) { return answer; }, tova_true, 0, {0, 0, 2, 2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fClass.fPlaceholderProc = c.decide;
+        answer = c.answer;
+        fDepot.fImageSettings.fPlaceholderOptions = c.options;
+        fBorders.clear();
+        TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &c.box, 0, 0x000000);
+        EXPECT_EQ(!fBorders.empty(), c.drawn);
+    }
+    fClass.fPlaceholderProc = nullptr;
+    fDepot.fImageSettings.fPlaceholderOptions = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The depot counts its image entries by key, so that a key none has is not
+// looked for: keys that fold to one count, and entries of one key, are found
+// until the last of them goes.
+TEST_F(DepotImageDrawTest, AnEntryIsFoundByItsKeyUntilTheLastEntryOfTheKeyGoes)
+{
+    const uintptr_t kOne = uintptr_t(sizeof(uintptr_t) > 4 ? 0x100000002ull : 0x12), kFolded =
+        uintptr_t(sizeof(uintptr_t) > 4 ? 0x200000001ull : 0x13);
+    auto find = [&](uintptr_t key) { return TPageDepot_FindImageEntry(&fDepot, key, TOVA_PAGEIMAGEENTRY_FIND_KEY); };
+    const tova_pix first = TPageDepot_NewImageEntry(&fDepot, TOVA_PAGEIMAGEENTRY_IMAGE, kOne, tova_pix_nil);
+    const tova_pix second = TPageDepot_NewImageEntry(&fDepot, TOVA_PAGEIMAGEENTRY_IMAGE, kOne, tova_pix_nil);
+    const tova_pix folded = TPageDepot_NewImageEntry(&fDepot, TOVA_PAGEIMAGEENTRY_PLUGIN, kFolded, tova_pix_nil);
+    ASSERT_TRUE(first && second && folded);
+    EXPECT_EQ(find(kOne), first);
+    EXPECT_EQ(find(kFolded), folded);
+    TPageDepot_RemoveImageEntry(&fDepot, first);
+    EXPECT_EQ(find(kOne), second);
+    TPageDepot_RemoveImageEntry(&fDepot, folded);
+    EXPECT_EQ(find(kFolded), tova_pix_nil);
+    EXPECT_EQ(find(kOne), second) << "the key folded alike is still held";
+    TPageDepot_RemoveImageEntry(&fDepot, second);
+    EXPECT_EQ(find(kOne), tova_pix_nil);
+}
+
+// An element finds its page image again through the depot's image entries:
+// one entry per key, pointed at the newest page image of the key; the entry
+// goes with its page image or embed, and the current entry with it.
+TEST_F(DepotImageDrawTest, ImageEntriesFindAnElementsPageImageUntilItGoes)
+{
+    fDepot.fFlag |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    const tova_pix inclusion = Image("http://example.test/a.gif", Gif(4, 4, 1, -1));
+    const tova_pix other = Image("http://example.test/b.gif", Gif(4, 4, 1, -1));
+    constexpr uintptr_t kElement = 0x51, kKey = 0x61;
+    fTree.At(kElement).fTarget = 77;
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, kKey, TOVA_PAGEIMAGEENTRY_FIND_KEY), tova_pix_nil);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, kElement, kKey, tova_false);
+    ASSERT_NE(image, tova_pix_nil);
+    const tova_pix entry = TPageDepot_FindImageEntry(&fDepot, kKey, TOVA_PAGEIMAGEENTRY_FIND_KEY);
+    ASSERT_NE(entry, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, image, TOVA_PAGEIMAGEENTRY_FIND_IMAGE), entry);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, image, TOVA_PAGEIMAGEENTRY_FIND_PLUGIN), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, entry, TOVA_PAGEIMAGEENTRY_GET_IMAGE), image);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, entry, TOVA_PAGEIMAGEENTRY_GET_LAYOUTITEM), kElement);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, entry, TOVA_PAGEIMAGEENTRY_GET_ELEMENT), kElement);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, entry, TOVA_PAGEIMAGEENTRY_GET_EVENTTARGET), 77u);
+
+    // The same key made again in another inclusion: the one entry follows it.
+    const tova_pix moved = TPageDepot_AddPageImage(&fDepot, other, kElement, kKey, tova_false);
+    ASSERT_NE(moved, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, kKey, TOVA_PAGEIMAGEENTRY_FIND_KEY), entry);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, entry, TOVA_PAGEIMAGEENTRY_GET_IMAGE), moved);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, image, TOVA_PAGEIMAGEENTRY_FIND_IMAGE), tova_pix_nil);
+
+    // Forgetting a page image clears the current entry only when it is that image's.
+    fDepot.fCurrentImageEntry = entry;
+    TPageDepot_ForgetImageEntry(&fDepot, image);
+    EXPECT_EQ(fDepot.fCurrentImageEntry, entry);
+    TPageDepot_ForgetImageEntry(&fDepot, moved);
+    EXPECT_EQ(fDepot.fCurrentImageEntry, tova_pix_nil);
+
+    fDepot.fCurrentImageEntry = entry;
+    TPageDepot_RemovePageImage(&fDepot, moved);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, kKey, TOVA_PAGEIMAGEENTRY_FIND_KEY), tova_pix_nil);
+    EXPECT_EQ(fDepot.fCurrentImageEntry, tova_pix_nil);
+    // A page image without a key or element has no entry, and forgetting it
+    // leaves the current entry alone.
+    const tova_pix plain = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, plain, TOVA_PAGEIMAGEENTRY_FIND_IMAGE), tova_pix_nil);
+    const tova_pix other_entry = TPageDepot_NewImageEntry(&fDepot, TOVA_PAGEIMAGEENTRY_IMAGE, 0x99, tova_pix_nil);
+    fDepot.fCurrentImageEntry = other_entry;
+    TPageDepot_ForgetImageEntry(&fDepot, plain);
+    EXPECT_EQ(fDepot.fCurrentImageEntry, other_entry);
+    TPageDepot_RemoveImageEntry(&fDepot, other_entry);
+    // A key first made without an element gets its entry once an element takes the page image.
+    constexpr uintptr_t kLateKey = 0x62;
+    const tova_pix late = TPageDepot_AddPageImage(&fDepot, inclusion, 0, kLateKey, tova_false);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, kLateKey, TOVA_PAGEIMAGEENTRY_FIND_KEY), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_AddPageImage(&fDepot, inclusion, kElement, kLateKey, tova_false), late);
+    const tova_pix late_entry = TPageDepot_FindImageEntry(&fDepot, kLateKey, TOVA_PAGEIMAGEENTRY_FIND_KEY);
+    ASSERT_NE(late_entry, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, late_entry, TOVA_PAGEIMAGEENTRY_GET_IMAGE), late);
+
+    // A plug-in's entry goes with its embed; a plug-in entry answers no image question.
+    const tova_pix embed = TPageDepot_NewEmbed(&fDepot, 40);
+    ASSERT_NE(embed, tova_pix_nil);
+    const tova_pix plugin = TPageDepot_NewImageEntry(&fDepot, TOVA_PAGEIMAGEENTRY_PLUGIN, 0x71, embed);
+    ASSERT_NE(plugin, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, embed, TOVA_PAGEIMAGEENTRY_FIND_PLUGIN), plugin);
+    EXPECT_EQ(TPageDepot_ImageEntryGet(&fDepot, plugin, TOVA_PAGEIMAGEENTRY_GET_IMAGE), 0u);
+    fDepot.fCurrentImageEntry = plugin;
+    TPageDepot_RemoveEmbed(&fDepot, embed);
+    EXPECT_EQ(TPageDepot_FindImageEntry(&fDepot, embed, TOVA_PAGEIMAGEENTRY_FIND_PLUGIN), tova_pix_nil);
+    EXPECT_EQ(fDepot.fCurrentImageEntry, tova_pix_nil);
+}
+
+}  // namespace

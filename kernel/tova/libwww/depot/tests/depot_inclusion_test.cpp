@@ -1,0 +1,425 @@
+// Page inclusions: sharing by URL, the secure-page check, style sheets and scripts, tidy with keep, virus answers.
+#include <algorithm>
+#include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libwww/browser/tova_browser_inclusion.h"
+#include "tova/libwww/depot/tests/depot_test_support.h"
+#include "tova/libwww/depot/tova_depot_image.h"
+
+namespace {
+
+class DepotInclusionTest : public DepotTest {
+protected:
+    void SetUp() override
+    {
+        DepotTest::SetUp();
+        Start();
+        SetDocURL("http://example.test/page.html");
+    }
+
+    // A request for a URL of the page, as the page makers make them.
+    void Request(TContentRequest* request, const char* url)
+    {
+        const TURLString u = FixedString_NewCS(url);
+        ASSERT_EQ(TContentRequest_InitWithURL(request, nullptr, 0x120, TOVA_CONTENT_METHOD_GET, tova_handle_nil, u, 1,
+                                              nullptr),
+                  TOVA_E_OK);
+        TFixedString_AddRefCount(u, -1);
+    }
+
+    int32_t RequestImage(const char* url, int32_t share_mode, tova_pix* out)
+    {
+        TContentRequest request;
+        Request(&request, url);
+        const int32_t result = TPageDepot_RequestInclusion(&fDepot, &request, TOVA_PAGEINCL_TYPE_IMAGE, -1,
+                                                           share_mode, out);
+        TContentRequest_Tidy(&request);
+        if (*out && TPageDepot_InclusionType(&fDepot, *out) == TOVA_PAGEINCL_UNTYPED)
+            (void)TPageDepot_SetInclusionType(&fDepot, *out, TOVA_PAGEINCL_TYPE_IMAGE);
+        return result;
+    }
+
+    // Takes the content away and loads it again through the browser's queue.
+    void ReleaseAndQueue(tova_pix pix)
+    {
+        TPageDepot_ReleaseInclusionContent(&fDepot, pix);
+        ASSERT_EQ(TPageDepot_OpenInclusion(&fDepot, nullptr, pix, 0), TOVA_E_OK);
+        ASSERT_TRUE(Inclusion(pix).fInclusionFlag & TOVA_PAGEINCL_FLAG_QUEUED);
+        EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_INCLUSION), 1);
+    }
+
+    int32_t Children() const
+    {
+        int32_t n = 0;
+        // The page's stock inclusions, made as it starts, are not counted.
+        for (tova_pix p = TTree_FirstChild(const_cast<TTree*>(&fDepot.fTree), fDepot.fInclusionRoot); p;
+             p = TTree_Next(const_cast<TTree*>(&fDepot.fTree), p))
+            if (std::find(std::begin(fDepot.fStockImages), std::end(fDepot.fStockImages), p) == std::end(fDepot.fStockImages))
+                ++n;
+        return n;
+    }
+};
+
+TEST_F(DepotInclusionTest, ShareAllHandsOutTheSameInclusion)
+{
+    tova_pix first, second;
+    EXPECT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &first), 1);
+    EXPECT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &second), 0);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(fOpenLog.fURLs.size(), 1u);
+    EXPECT_EQ(Children(), 1);
+    EXPECT_TRUE(fDepot.fFlag & TOVA_DEPOT_HAS_IMAGES);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&fWindow), 1 + 1) << "one inclusion besides the page";
+}
+
+// The depot counts its inclusions by URL so that a URL none holds is not
+// looked for: the count follows every inclusion made and removed.
+TEST_F(DepotInclusionTest, AURLIsFoundWhileSomeInclusionHoldsItAndNotOnceNoneDoes)
+{
+    tova_pix first = tova_pix_nil, second = tova_pix_nil, other = tova_pix_nil;
+    ASSERT_GE(RequestImage("http://example.test/a.png", TOVA_DEPOT_REQINCL_SHARE_NONE, &first), 0);
+    ASSERT_GE(RequestImage("http://example.test/a.png", TOVA_DEPOT_REQINCL_SHARE_NONE, &second), 0);
+    ASSERT_GE(RequestImage("http://example.test/b.png", TOVA_DEPOT_REQINCL_SHARE_NONE, &other), 0);
+    ASSERT_NE(first, second);
+    const TURLString a = Inclusion(first).fURL, b = Inclusion(other).fURL;
+    TFixedString_AddRefCount(a, +1);
+    TFixedString_AddRefCount(b, +1);
+    const TURLString c = FixedString_NewCS("http://example.test/c.png");
+    auto find = [&](TURLString url) { return TPageDepot_FindInclusionByURL(&fDepot, TOVA_PAGEINCL_TYPE_IMAGE, url, 0); };
+    EXPECT_EQ(find(a), first);
+    EXPECT_EQ(find(c), tova_pix_nil);
+    for (tova_pix gone : {first, other}) {
+        TPageDepot_TidyInclusionPix(&fDepot, gone);
+        TTree_Remove(&fDepot.fTree, gone);
+    }
+    EXPECT_EQ(find(a), second) << "the other inclusion of the URL still holds it";
+    EXPECT_EQ(find(b), tova_pix_nil);
+    fDepot.fInclusionURLs.fLost = tova_true;  // without the counts every question walks
+    EXPECT_EQ(find(a), second);
+    EXPECT_EQ(find(b), tova_pix_nil);
+    for (TURLString url : {a, b, c}) TFixedString_AddRefCount(url, -1);
+}
+
+TEST_F(DepotInclusionTest, ShareContentClonesALoadedContentAndNoneAlwaysMakesAnother)
+{
+    tova_pix first, second, third;
+    ASSERT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_CONT, &first), 1);
+    EXPECT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_CONT, &second), 1);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(fOpenLog.fURLs.size(), 1u);  // the second is a clone, not a second load
+    const TPageInclusion a = Inclusion(first), b = Inclusion(second);
+    ASSERT_NE(b.fContent, nullptr);
+    EXPECT_NE(b.fContent, a.fContent);
+    EXPECT_EQ(b.fURL, a.fURL);  // interned
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&fWindow), 1 + 2) << "two inclusions besides the page";
+    EXPECT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_NONE, &third), 1);
+    EXPECT_EQ(fOpenLog.fURLs.size(), 2u);
+    EXPECT_EQ(Children(), 3);
+}
+
+TEST_F(DepotInclusionTest, ShareContentWhileQueuedWaitsForTheBrowsersDelivery)
+{
+    fPane->fPage.fLoadOptions = 0x1;  // images load through the browser's queue
+    tova_pix first, second;
+    ASSERT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_CONT, &first), 1);
+    // The first load went to the queue: the inclusion has no content yet.
+    ReleaseAndQueue(first);
+    ASSERT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_CONT, &second), 1);
+    EXPECT_TRUE(Inclusion(first).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+    EXPECT_TRUE(Inclusion(second).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+    EXPECT_EQ(Inclusion(second).fContent, nullptr);
+    EXPECT_EQ(TPageDepot_IsInclusionReady(&fDepot, second), 0);
+
+    // The browser delivers the first one's content and shares it.
+    TContent* delivered = nullptr;
+    ASSERT_EQ(NewTestContent(Inclusion(first).fURL, &delivered), TOVA_E_OK);
+    TPageInclusion* r = static_cast<TPageInclusion*>(TTree_LockItem(&fDepot.fTree, first));
+    r->fContent = delivered;
+    r->fInclusionFlag &= ~uint32_t(TOVA_PAGEINCL_FLAG_QUEUED | TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+    TTree_UnlockItem(&fDepot.fTree, first);
+    EXPECT_EQ(TPageDepot_ShareInclusionContent(&fDepot, first), 1);
+    EXPECT_FALSE(Inclusion(second).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+    ASSERT_NE(Inclusion(second).fContent, nullptr);
+    EXPECT_NE(Inclusion(second).fContent, delivered);
+}
+
+TEST_F(DepotInclusionTest, InsecureImageOfASecurePageIsRefusedAndTheUserTold)
+{
+    SetDocURL("https://example.test/page.html");
+    tova_pix made;
+    TContentRequest request;
+    Request(&request, "http://example.test/a.gif");
+    ASSERT_EQ(TPageDepot_NewInclusion(&fDepot, TOVA_PAGEINCL_TYPE_IMAGE, -1, request.fURL, nullptr, 0, &made), 0);
+    EXPECT_EQ(TPageDepot_StartInclusionRequest(&fDepot, &request, TOVA_PAGEINCL_TYPE_IMAGE, -1, made), TOVA_E_INVAL);
+    TContentRequest_Tidy(&request);
+    TPageDepot_TidyInclusionPix(&fDepot, made);
+    TTree_Remove(&fDepot.fTree, made);
+
+    const TBrowserCommand* notice = LastCommand(TOVA_BROWSER_CMD_ERRORNOTICE);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->fNoticeKind, 7);
+    EXPECT_EQ(notice->fNoticeMode, 3);
+    EXPECT_EQ(notice->fPane, fPane);
+    EXPECT_STREQ(notice->fMessage, "http://example.test/a.gif");
+    EXPECT_TRUE(fOpenLog.fURLs.empty());
+
+    // Through the request the whole inclusion goes again, refused.
+    EXPECT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &made), -2);
+    EXPECT_EQ(made, tova_pix_nil);
+    EXPECT_EQ(Children(), 0);
+    // A secure image, or a page without the check, loads.
+    EXPECT_EQ(RequestImage("https://example.test/b.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &made), 1);
+    TPageDepotClass_SetURLCheck(&fClass, 1);
+    EXPECT_EQ(RequestImage("http://example.test/c.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &made), 1);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_ERRORNOTICE), 2);
+}
+
+TEST_F(DepotInclusionTest, StyleSheetOfThePagesOwnURLIsRefused)
+{
+    tova_pix made;
+    const TFixedString own = FixedString_NewCS("http://example.test/page.html");
+    EXPECT_EQ(TPageDepot_RequestStyleOrScript(&fDepot, own, 20, &made), TOVA_E_INVAL);
+    EXPECT_TRUE(fOpenLog.fURLs.empty());
+    TFixedString_AddRefCount(own, -1);
+
+    const TFixedString sheet = FixedString_NewCS("style.css");
+    fPane->fPage.fDocContentBy = 0x300;  // the request's "by the page" becomes the document's own
+    EXPECT_EQ(TPageDepot_RequestStyleOrScript(&fDepot, sheet, 20, &made), TOVA_E_OK);
+    EXPECT_EQ(TPageDepot_InclusionType(&fDepot, made), TOVA_PAGEINCL_TYPE_STYLE);
+    ASSERT_EQ(fOpenLog.fURLs.size(), 1u);
+    EXPECT_EQ(fOpenLog.fURLs[0], "http://example.test/style.css");
+    EXPECT_EQ(fOpenLog.fFlags[0] & 0xFFFFu, 0x1340u);
+    TFixedString_AddRefCount(sheet, -1);
+
+    fPane->fPage.fOptions = 0x1000;  // scripts forbidden
+    const TFixedString script = FixedString_NewCS("s.js");
+    EXPECT_EQ(TPageDepot_RequestScript(&fDepot, script, &made), TOVA_E_INVAL);
+    EXPECT_TRUE(fDepot.fFlag & TOVA_DEPOT_HAS_SCRIPTS);
+    TFixedString_AddRefCount(script, -1);
+}
+
+TEST_F(DepotInclusionTest, KeepingTidySavesLoadedInclusionsUntypedForTheNextPage)
+{
+    const TFixedString loaded = FixedString_NewCS("a.css");
+    const TFixedString failed = FixedString_NewCS("b.css");
+    tova_pix kept_pix, dropped_pix;
+    ASSERT_EQ(TPageDepot_RequestStyleOrScript(&fDepot, loaded, 20, &kept_pix), TOVA_E_OK);
+    ASSERT_EQ(TPageDepot_RequestStyleOrScript(&fDepot, failed, 20, &dropped_pix), TOVA_E_OK);
+    TPageDepot_ReleaseInclusionContent(&fDepot, dropped_pix);  // this one has a URL and no content
+    EXPECT_EQ(Children(), 2);
+
+    TPageDepot_Tidy(&fDepot, 1);
+    ASSERT_EQ(Children(), 1);
+    EXPECT_EQ(Inclusion(kept_pix).fInclusionType, TOVA_PAGEINCL_UNTYPED);
+    ASSERT_EQ(TPageDepot_Initialize(&fDepot, 1), 1);
+    // The new page asks for the same sheet and gets the kept inclusion.
+    tova_pix again;
+    ASSERT_EQ(TPageDepot_RequestStyleOrScript(&fDepot, loaded, 20, &again), TOVA_E_OK);
+    EXPECT_EQ(again, kept_pix);
+    EXPECT_EQ(fOpenLog.fURLs.size(), 2u);
+    TFixedString_AddRefCount(loaded, -1);
+    TFixedString_AddRefCount(failed, -1);
+}
+
+TEST_F(DepotInclusionTest, RequestsWithoutMemoryLeaveNoInclusion)
+{
+    const TFixedString sheet = FixedString_NewCS("x.css");
+    TovaFailEachAllocation(
+        [&] {
+            tova_pix made;
+            return TPageDepot_RequestStyleOrScript(&fDepot, sheet, 20, &made) == TOVA_E_OK;
+        },
+        [&] { EXPECT_EQ(Children(), 0); });
+    TFixedString_AddRefCount(sheet, -1);
+}
+
+// ---- Virus levels of URLs -----------------------------------------------------------------
+
+int32_t gURLLevel = 0;
+int32_t LevelByURL(TVirusChecker*, const char* url, int32_t length, int32_t)
+{
+    const std::string text(url, size_t(length));
+    if (text.find("two") != std::string::npos) return 2;
+    if (text.find("five") != std::string::npos) return 5;
+    return gURLLevel;
+}
+
+class DepotVirusTest : public DepotInclusionTest {
+protected:
+    void SetUp() override
+    {
+        TVirusCheckerClass_Initialize(&fURLClass, TOVA_VIRUSCHECKER_URL, &fLogClass);
+        fURLClass.fCheckURLProc = LevelByURL;
+        TVirusCheckLogClass_Initialize(&fLogClass, 0);
+        TVirusCheckerFactory_Initialize(&fFactory, nullptr, &fURLClass);
+        DepotTest::SetUp();
+        TBrowser_SetVirusCheckerFactory(&fBrowser, &fFactory);
+        Start();
+        SetDocURL("http://example.test/page.html");
+    }
+    TVirusCheckerClass fURLClass{};
+    TVirusCheckLogClass fLogClass{};
+    TVirusCheckerFactory fFactory{};
+};
+
+TEST_F(DepotVirusTest, AnswerReopensOnlyTheInclusionsItCovers)
+{
+    EXPECT_NE(fDepot.fVirusChecker, nullptr);
+    EXPECT_TRUE(fDepot.fVirusCheckFlag & TOVA_DEPOT_VIRUS_IN_PROGRESS);
+    tova_pix two, five;
+    ASSERT_EQ(RequestImage("http://example.test/two.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &two), 1);
+    ASSERT_EQ(RequestImage("http://example.test/five.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &five), 1);
+    EXPECT_TRUE(fOpenLog.fURLs.empty());  // both held for their levels
+    EXPECT_EQ(Inclusion(two).fVirusFlag & TOVA_PAGEINCL_VIRUS_LEVEL, 2u);
+    EXPECT_TRUE(fDepot.fVirusCheckFlag & TOVA_DEPOT_VIRUS_URLS_HELD);
+
+    // One notice at a time, in inclusion order.
+    EXPECT_EQ(TPageDepot_PostVirusNotices(&fDepot), 1);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSDETECTED), 1);
+    EXPECT_EQ(TPageDepot_PostVirusNotices(&fDepot), 1);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSDETECTED), 1);
+    fDepot.fVirusCheckFlag &= ~uint32_t(TOVA_DEPOT_VIRUS_NOTICE_PENDING);  // the browser took the answer
+    EXPECT_EQ(TPageDepot_PostVirusNotices(&fDepot), 1);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSDETECTED), 2);
+    EXPECT_EQ(LastCommand(TOVA_BROWSER_CMD_VIRUSDETECTED)->fErrorCode, 5);
+
+    TPageDepot_NotifyVirusCheckResult(&fDepot, tova_handle_nil, 3);
+    ASSERT_EQ(fOpenLog.fURLs.size(), 1u);
+    EXPECT_EQ(fOpenLog.fURLs[0], "http://example.test/two.gif");
+    EXPECT_NE(Inclusion(two).fContent, nullptr);
+    EXPECT_EQ(Inclusion(five).fContent, nullptr);
+    EXPECT_EQ(TPageDepot_ImageLoadState(&fDepot, two), TOVA_IMAGEINC_OPEN);
+}
+
+TEST_F(DepotVirusTest, FailedURLCheckStopsTheChecksOfThePage)
+{
+    gURLLevel = -3;
+    tova_pix made;
+    EXPECT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &made), -2);
+    gURLLevel = 0;
+    EXPECT_TRUE(fDepot.fVirusCheckFlag & TOVA_DEPOT_VIRUS_CHECK_FAILED);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSERROR), 1);
+    EXPECT_EQ(RequestImage("http://example.test/b.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &made), -2);
+    TPageDepot_Tidy(&fDepot, 0);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&fWindow), 1) << "only the page";
+}
+
+// ---- Data check of style sheets ------------------------------------------------------------
+
+int32_t FindEvil(TVirusChecker*, const void* data, int32_t length, tova_bool, int32_t*)
+{
+    return std::string(static_cast<const char*>(data), size_t(length)).find("EVIL") != std::string::npos ? 1 : 0;
+}
+
+class DepotDataCheckTest : public DepotInclusionTest {
+protected:
+    void SetUp() override
+    {
+        TVirusCheckLogClass_Initialize(&fLogClass, 0);
+        TVirusCheckerClass_Initialize(&fDataClass, TOVA_VIRUSCHECKER_DATA, &fLogClass);
+        fDataClass.fCheckProc = FindEvil;
+        TVirusCheckerClass_Initialize(&fURLClass, TOVA_VIRUSCHECKER_URL, &fLogClass);
+        TVirusCheckerFactory_Initialize(&fFactory, &fDataClass, &fURLClass);
+        DepotTest::SetUp();
+        TBrowser_SetVirusCheckerFactory(&fBrowser, &fFactory);
+        Start();
+        SetDocURL("http://example.test/page.html");
+    }
+    // A style sheet whose whole text has arrived.
+    tova_pix LoadedSheet(const char* name, const char* text)
+    {
+        const TFixedString url = FixedString_NewCS(name);
+        tova_pix pix = tova_pix_nil;
+        EXPECT_EQ(TPageDepot_RequestStyleOrScript(&fDepot, url, 20, &pix), TOVA_E_OK);
+        TFixedString_AddRefCount(url, -1);
+        TContent* content = Inclusion(pix).fContent;
+        EXPECT_TRUE(TContent_WriteData(content, text, int32_t(strlen(text))));
+        TContent_EndWrite(content);
+        return pix;
+    }
+    TVirusCheckLogClass fLogClass{};
+    TVirusCheckerClass fDataClass{}, fURLClass{};
+    TVirusCheckerFactory fFactory{};
+};
+
+TEST_F(DepotDataCheckTest, InfectedSheetPostsItsLogAndACleanOneIsReleased)
+{
+    const tova_pix evil = LoadedSheet("evil.css", "p { color: red } /* EVIL */");
+    const tova_pix clean = LoadedSheet("clean.css", "p { color: blue }");
+    const int32_t counted = TBrowserWindow_DocumentProgressCount(&fWindow);
+    EXPECT_EQ(TPageDepot_Progress(&fDepot, 0), INT_MAX);
+    // Both finished loads left the window's progress.
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&fWindow), counted - 2);
+    EXPECT_TRUE(Inclusion(evil).fInclusionFlag & TOVA_PAGEINCL_FLAG_DONE);
+
+    const uint32_t found = Inclusion(evil).fVirusFlag;
+    EXPECT_TRUE(found & TOVA_PAGEINCL_VIRUS_CHECK_ENDED);
+    EXPECT_TRUE(found & TOVA_PAGEINCL_VIRUS_FOUND);
+    EXPECT_TRUE(found & TOVA_PAGEINCL_VIRUS_TAKEN);
+    EXPECT_EQ(Inclusion(evil).fDataChecker, nullptr);
+    ASSERT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSCHECK), 1);
+    const TBrowserCommand* log = LastCommand(TOVA_BROWSER_CMD_VIRUSCHECK);
+    EXPECT_EQ(log->fNoticeMode, 2);
+    EXPECT_EQ(log->fValue, 2) << "the source is the value word";
+
+    const uint32_t checked = Inclusion(clean).fVirusFlag;
+    EXPECT_TRUE(checked & TOVA_PAGEINCL_VIRUS_CHECK_ENDED);
+    EXPECT_FALSE(checked & TOVA_PAGEINCL_VIRUS_FOUND);
+    // A second step checks nothing again.
+    EXPECT_EQ(TPageDepot_Progress(&fDepot, 0), INT_MAX);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSCHECK), 1);
+}
+
+}  // namespace
+
+// The page's wait for its sub-resources: what holds it, what never does, and
+// how a stopped depot gives the wait up.
+TEST_F(DepotInclusionTest, EverySubResourceIsReadyUnlessOneIsOnItsWayAndAStopGivesTheWaitUp)
+{
+    struct Row {
+        const char* fName;
+        int32_t fType;
+        bool fDone;
+        bool fQueued;
+        bool fStopped;
+        int32_t fAll;     // answer without skipping deferred loads
+        int32_t fSkipped; // with
+    } const rows[] = {
+        {"a script on its way", TOVA_PAGEINCL_TYPE_SCRIPT, false, false, false, TOVA_E_WOULDBLOCK, TOVA_E_WOULDBLOCK},
+        {"a script in", TOVA_PAGEINCL_TYPE_SCRIPT, true, false, false, 0, 0},
+        {"an object on its way, stopped", TOVA_PAGEINCL_TYPE_OBJECT, false, false, true, TOVA_E_IOSLEEP, TOVA_E_IOSLEEP},
+        {"a script in, stopped", TOVA_PAGEINCL_TYPE_SCRIPT, true, false, true, 0, 0},
+        {"a picture on its way", TOVA_PAGEINCL_TYPE_IMAGE, false, false, false, 0, 0},
+        {"a load waiting for the host", TOVA_PAGEINCL_TYPE_SCRIPT, false, true, false, TOVA_E_WOULDBLOCK, 0},
+    };
+    int32_t n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        if (n > 0) {
+            Start();
+            SetDocURL("http://example.test/page.html");
+        }
+        fPane->fPage.fLoadOptions = row.fQueued ? TBrowser_InclusionQueryBit(row.fType) : 0;
+        EXPECT_EQ(TPageDepot_AllInclusionsReady(&fDepot, tova_false), 0) << "nothing asked for yet";
+        const std::string url = "http://example.test/r" + std::to_string(n++);
+        TContentRequest request;
+        Request(&request, url.c_str());
+        tova_pix pix = tova_pix_nil;
+        ASSERT_GE(TPageDepot_RequestInclusion(&fDepot, &request, row.fType, -1, TOVA_DEPOT_REQINCL_SHARE_NONE, &pix), 0);
+        TContentRequest_Tidy(&request);
+        ASSERT_NE(pix, tova_pix_nil);
+        if (TPageDepot_InclusionType(&fDepot, pix) == TOVA_PAGEINCL_UNTYPED)
+            (void)TPageDepot_SetInclusionType(&fDepot, pix, row.fType);
+        TContent* content = Inclusion(pix).fContent;
+        ASSERT_NE(content, nullptr);
+        if (row.fDone)
+            TContent_EndWrite(content);
+        if (row.fQueued)
+            ReleaseAndQueue(pix);
+        if (row.fStopped)
+            TPageDepot_Stop(&fDepot, TOVA_DEPOT_STOP_RESTART);
+        EXPECT_EQ(TPageDepot_AllInclusionsReady(&fDepot, tova_false), row.fAll);
+        EXPECT_EQ(TPageDepot_AllInclusionsReady(&fDepot, tova_true), row.fSkipped);
+        if (n < int32_t(std::size(rows)))
+            TPageDepot_Tidy(&fDepot, 0);
+    }
+}

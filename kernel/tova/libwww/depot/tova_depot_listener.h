@@ -1,0 +1,333 @@
+// Page depot: event targets and their listeners, the page's event queue and
+// its dispatch along the layout tree, and the focus orders of the targets.
+//
+// Every element that reacts to input or script has an event target in the
+// depot's focus-target tree; its listeners are its children, in the order
+// they were added. A page event is queued and dispatched from the layout
+// tree's element root (capturing, when the page has a capture listener) or
+// from its target, runs the listeners that accept it, bubbles when its type
+// does, and ends with the layout's default action. A listener may suspend
+// the dispatch: the depot's step resumes it later. The layout tree is the
+// layout's: the depot reaches it only through the procedures it is given.
+#pragma once
+
+#include "tova/libtova/guibase/tova_rect.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+
+// ---- Event types ------------------------------------------------------------------------------
+enum : int32_t {
+    TOVA_PAGEEVENT_TYPEID_NONE = -1,
+    TOVA_PAGEEVENT_TYPEID_DOMACTIVATE = 2,
+    TOVA_PAGEEVENT_TYPEID_CLICK = 3,
+    TOVA_PAGEEVENT_TYPEID_MOUSEDOWN = 5,
+    TOVA_PAGEEVENT_TYPEID_MOUSEUP = 6,
+    TOVA_PAGEEVENT_TYPEID_MOUSEOVER = 7,
+    TOVA_PAGEEVENT_TYPEID_MOUSEOUT = 9,
+    TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL = 10,
+    TOVA_PAGEEVENT_TYPEID_LOAD = 12,
+    TOVA_PAGEEVENT_TYPEID_ERROR = 15,
+    TOVA_PAGEEVENT_TYPEID_FOCUS = 20,
+    TOVA_PAGEEVENT_TYPEID_BLUR = 21,
+    TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME = 29,
+    TOVA_PAGEEVENT_TYPEID_DOMMOUSESCROLL = 32,
+    TOVA_PAGEEVENT_TYPEID_USER = 33,
+    TOVA_PAGEEVENT_TYPES = 34,
+};
+enum : uint32_t {
+    TOVA_PAGEEVENT_BUBBLES = 0x1,
+    TOVA_PAGEEVENT_CANCELABLE = 0x2,
+    TOVA_PAGEEVENT_STOPPED = 0x4,
+    TOVA_PAGEEVENT_PREVENTED = 0x8,
+};
+enum : int32_t { TOVA_PAGEEVENT_CAPTURING = 1, TOVA_PAGEEVENT_AT_TARGET = 2, TOVA_PAGEEVENT_BUBBLING = 3 };
+
+struct TPageEventType {
+    int32_t fID;
+    uint32_t fFlags;  // the default flags
+};
+// The type record of an id (nil outside 0 to 33) and the name scripts see.
+const TPageEventType* TPageEventType_Of(int32_t id);
+const char* TPageEventType_Name(int32_t id);
+// The id of a name, -1 when it names no type.
+int32_t TPageEventType_Find(const char* name, int32_t length);
+
+// A queued page event.
+struct TOVA_DEPOT_RECORD TPageEventRecord {
+    const TPageEventType* fEventType;
+    TFixedString fEventTypeName;  // user events only; the queue holds a reference
+    uintptr_t fTarget;            // the layout element aimed at
+    uint32_t fFlags;
+    uintptr_t fCurrentNode;       // 0 once dispatch is over
+    tova_pix fCurrentListener;    // the last listener run at the current node
+    int32_t fPhase;
+    tova_pix fParamHolderPix;
+    int32_t fPositions[8];  // window, item, page and screen x/y pairs
+    int32_t fStateLock;     // non-zero: mouse-down and mouse-up leave element state alone
+    int32_t fKey;
+    int32_t fWords[2];
+    uint32_t fQueueFlags;   // 0x1 prepared
+};
+
+// ---- Event targets --------------------------------------------------------------------------
+inline constexpr int32_t TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET = 2;
+enum : uint32_t {
+    TOVA_EVENTTARGET_FOCUSABLE = 0x1,
+    TOVA_EVENTTARGET_EMPTY = 0x2,
+    TOVA_EVENTTARGET_HASBOX = 0x4,
+    TOVA_EVENTTARGET_CONTROL = 0x8,       // a form control's element
+    TOVA_EVENTTARGET_IMAGE = 0x10,        // the element shows an image
+    TOVA_EVENTTARGET_FRAME = 0x200,       // an inline frame's element
+    TOVA_EVENTTARGET_LINK = 0x400,
+    TOVA_EVENTTARGET_VISITED = 0x800,
+    TOVA_EVENTTARGET_HOVER = 0x1000,
+    TOVA_EVENTTARGET_ACTIVE = 0x2000,
+    TOVA_EVENTTARGET_FOCUS = 0x4000,
+    TOVA_EVENTTARGET_SILENT = 0x8000,      // its listeners are not run
+    TOVA_EVENTTARGET_EMBED = 0x10000,     // an embedded object's element
+    TOVA_EVENTTARGET_NOTFOCUSABLE = 0x20000,
+    // What the element's boxes hold, from the last bounds update.
+    TOVA_EVENTTARGET_HOLDS_IMAGE = 0x80000,
+    TOVA_EVENTTARGET_HOLDS_INPUT = 0x100000,
+    TOVA_EVENTTARGET_HOLDS_FRAME = 0x200000,
+    TOVA_EVENTTARGET_HOLDS_EMBED = 0x400000,
+    TOVA_EVENTTARGET_PRESSED = 0x800000,
+    TOVA_EVENTTARGET_DETACHED = 0x1000000,
+    TOVA_EVENTTARGET_BLOCKBOX = 0x2000000,
+    TOVA_EVENTTARGET_DOMFUNCTION = 0x8000000,
+    // An image too small to hold its focus mark inside: ringed like an area.
+    TOVA_EVENTTARGET_SMALLIMAGE = 0x10000000,
+    TOVA_EVENTTARGET_FOCUSMASK = 0x1020003,
+};
+struct TOVA_DEPOT_RECORD TPageEventTarget {
+    int32_t fType;  // TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET
+    uintptr_t fOutlineElement;
+    uint32_t fFlag;
+    uintptr_t fLayoutElement;
+    int32_t fReserved;
+    int32_t fTabIndex;
+    TRect fBoundRect;
+    int32_t fRefX;
+    int32_t fRefY;
+    tova_pix fNeighbor[4];  // TOVA_EVT_PREV_ALT, NEXT_ALT, PREV, NEXT
+};
+
+tova_pix TPageDepot_NewEventTarget(TPageDepot* depot, uintptr_t layout_element, uintptr_t outline_element,
+                                   uint32_t flags);
+void TPageDepot_RemoveEventTarget(TPageDepot* depot, tova_pix target);
+TPageEventTarget TPageDepot_ReadEventTarget(TPageDepot* depot, tova_pix target);
+void TPageDepot_WriteEventTarget(TPageDepot* depot, tova_pix target, const TPageEventTarget& record);
+tova_bool TPageDepot_EventTargetFocusable(const TPageEventTarget& target);
+
+// ---- Listeners --------------------------------------------------------------------------------
+enum : int16_t {
+    TOVA_PAGEEVENT_LISTENER_TYPE_SRC = 0,
+    TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP = 1,
+    TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP = 2,
+    TOVA_PAGEEVENT_LISTENER_TYPE_RADIO = 3,
+    TOVA_PAGEEVENT_LISTENER_TYPE_CHECKBOX = 4,
+    TOVA_PAGEEVENT_LISTENER_TYPE_LABEL = 5,
+    TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE = 6,
+    TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT = 7,
+    TOVA_PAGEEVENT_LISTENER_TYPE_DOM = 8,
+    TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK = 9,
+    TOVA_PAGEEVENT_LISTENER_TYPE_MARQUEE = 10,
+};
+enum : uint16_t {
+    TOVA_PAGELISTENER_FOCUSABLE = 0x1,
+    TOVA_PAGELISTENER_REMOVED = 0x2,
+    TOVA_PAGELISTENER_COMPILED = 0x4,
+    TOVA_PAGELISTENER_CAPTURE = 0x8,
+    TOVA_PAGELISTENER_STOP = 0x10,
+    TOVA_PAGELISTENER_PREVENT = 0x20,
+    TOVA_PAGELISTENER_SUSPEND = 0x40,
+    TOVA_PAGELISTENER_THREAD = 0x80,
+    TOVA_PAGELISTENER_MARQUEE = 0x200,
+    TOVA_PAGELISTENER_ACCEPTBITS = 0x400,
+};
+inline constexpr uint32_t TOVA_PAGELISTENER_ACCEPT_MASK = 0x1fe00;
+inline constexpr uint32_t TOVA_PAGELISTENER_ACCEPT_ALL = 0x10000;
+
+struct TOVA_DEPOT_RECORD TPageListener {
+    int16_t fEventListenerType;
+    uint16_t fFlags;
+    int32_t fAcceptEventType;  // an id, or accept bits with TOVA_PAGELISTENER_ACCEPTBITS
+    TFixedString fEventName;   // DOM listeners of user events
+    const char* fKindName;
+    uintptr_t fValue;
+    uintptr_t fValue2;
+};
+
+// A callback listener's procedure: it runs with a copy of the listener whose
+// flags it may set (stop, prevent, suspend); the copy's flags go back to the
+// listener when it is still there.
+using TPageListenerProc = void (*)(TPageDepot* depot, tova_pix listener, TPageListener* record,
+                                   TPageEventRecord* event);
+using TPageListenerTidyProc = void (*)(TPageDepot* depot, tova_pix listener);
+
+void TPageDepot_AddListener(TPageDepot* depot, tova_pix target, tova_pix listener);
+// Removes a listener; one removed while an event runs is never visited again.
+void TPageDepot_RemoveListener(TPageDepot* depot, tova_pix listener);
+tova_pix TPageDepot_FindListener(TPageDepot* depot, tova_pix target, tova_pix start, int32_t kind);
+tova_pix TPageDepot_FindListenerByValue(TPageDepot* depot, tova_pix target, int32_t kind, int32_t accepted);
+TPageListener TPageDepot_ReadListener(TPageDepot* depot, tova_pix listener);
+tova_pix TPageDepot_NewCallbackListener(TPageDepot* depot, int32_t accepted, uint16_t flags, TPageListenerProc proc,
+                                        TPageListenerTidyProc tidy, int32_t record_size);
+tova_pix TPageDepot_NewObserveStateListener(TPageDepot* depot, uint32_t accept_bits, uintptr_t value);
+tova_pix TPageDepot_NewDOMListener(TPageDepot* depot, int32_t type, const char* name, int32_t length,
+                                   uintptr_t function, uint16_t flags);
+void TPageDepot_AddAcceptEvents(TPageDepot* depot, tova_pix target, uint32_t accept_bits, uintptr_t value);
+void TPageDepot_TidyListener(TPageDepot* depot, tova_pix listener);
+void TPageDepot_TidyAllListeners(TPageDepot* depot);
+
+// ---- The layout tree as dispatch sees it ---------------------------------------------------
+enum : int32_t { TOVA_EVENTNODE_OTHER = 0, TOVA_EVENTNODE_ELEMENT = 1, TOVA_EVENTNODE_ROOT = 2 };
+// Element state bits of a layout element.
+enum : uint16_t {
+    TOVA_ELEMENTSTATE_FOCUS = 0x1,
+    TOVA_ELEMENTSTATE_HOVER = 0x2,
+    TOVA_ELEMENTSTATE_PRESSED = 0x4,
+    TOVA_ELEMENTSTATE_ACTIVE = 0x8,
+};
+struct TPageEventTree {
+    void* fUser;
+    uintptr_t (*fElementRoot)(void* user);
+    uintptr_t (*fParent)(void* user, uintptr_t node);  // 0 above the top
+    int32_t (*fKind)(void* user, uintptr_t node);
+    tova_pix (*fEventTarget)(void* user, uintptr_t element);  // nil for none
+    uint16_t (*fState)(void* user, uintptr_t element);
+    void (*fSetState)(void* user, uintptr_t element, uint16_t state);
+    // The layout's default action: 1 finished, another value suspends.
+    int32_t (*fDefaultAction)(void* user, TPageDepot* depot, TPageEventRecord* event);
+    // Fills target and positions of an event from a window-system one.
+    void (*fPrepare)(void* user, TPageDepot* depot, TPageEventRecord* event);
+    // Whether the element has a box whose visibility is "visible"; nil: all are.
+    tova_bool (*fVisible)(void* user, uintptr_t element);
+    // Where a page image of the element lies, relative to the pane's scroll
+    // position (kind: inline image, background, list marker); 0 when it has
+    // no box. Nil: page images have no place.
+    tova_bool (*fImageRect)(void* user, uintptr_t element, int32_t kind, TRect* out_rect);
+    // The pane redraws the rectangle (pane coordinates) at its next update.
+    void (*fInvalidate)(void* user, const TRect* rect);
+    // The element's bounds on the page, the start of its first box and what
+    // its boxes hold (TOVA_BOUNDS_FOUND_*): 1 placed (an empty rectangle when
+    // it shows nothing), -2 while the layout cannot tell yet.
+    int32_t (*fElementBounds)(void* user, uintptr_t element, TRect* out_rect, int32_t* out_start_x,
+                              int32_t* out_start_y, uint32_t* out_found);
+    // The target bits of the element's own box (has a box, block, image,
+    // control, frame, embed); nil: none.
+    uint32_t (*fBoxFlags)(void* user, uintptr_t element);
+    // The element's block box at its page position; 0 when its box is no block.
+    tova_bool (*fBlockRect)(void* user, uintptr_t element, TRect* out_rect);
+    // An image element's natural width and height (0 unknown) and displayed
+    // width and height; 0 when the element shows no image.
+    tova_bool (*fImageSizes)(void* user, uintptr_t element, int32_t out_sizes[4]);
+    // A page image's picture size changed after its box was laid out: the
+    // layout formats again from the box's line (mode: TOVA_RELAYOUT_*);
+    // whether anything was marked. Nil: boxes are never laid out again.
+    tova_bool (*fRelayoutImage)(void* user, uintptr_t element, int32_t kind, int32_t mode);
+    // The layout element after `element` in document order (0: the first
+    // one), 0 after the last. Nil: the targets' own order stands for it.
+    uintptr_t (*fNextElement)(void* user, uintptr_t element);
+};
+// What an element's bounds met, as the layout reports it.
+enum : uint32_t {
+    TOVA_BOUNDS_FOUND_IMAGE = 0x1,
+    TOVA_BOUNDS_FOUND_INPUT = 0x2,
+    TOVA_BOUNDS_FOUND_FRAME = 0x4,
+    TOVA_BOUNDS_FOUND_EMBED = 0x8,
+    TOVA_BOUNDS_FOUND_FIXED = 0x10,
+    TOVA_BOUNDS_FOUND_SMALLIMAGE = 0x80,  // an image smaller than twice the ring width
+};
+// The page's layout tree (nil: events reach no listener and no default action).
+void TPageDepot_SetEventTree(TPageDepot* depot, const TPageEventTree* tree);
+
+// ---- Events -----------------------------------------------------------------------------------
+// Queues a copy of the event before the entry (nil: last); dispatched at once
+// when it is the head. 1 queued, 0 not started or out of memory.
+int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, tova_pix before);
+// An event of the type with its default flags aimed at the element.
+int32_t TPageDepot_SendElementEvent(TPageDepot* depot, uintptr_t element, int32_t type);
+// Dispatches or resumes one queued event: 1 finished, 0 suspended.
+int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake);
+void TPageDepot_FreeEvent(TPageDepot* depot, tova_pix entry);
+// The queue's part of the depot step: resumes the head and goes on while time
+// allows; the delay until it wants to run again.
+int32_t TPageDepot_StepEvents(TPageDepot* depot);
+void TPageDepot_TidyEvents(TPageDepot* depot);
+void TPageDepot_DropEventsUnder(TPageDepot* depot, uintptr_t element);
+// The layout removes the element's subtree: events aimed into it stop.
+void TPageDepot_DetachEventsUnder(TPageDepot* depot, uintptr_t element);
+TPageEventRecord TPageDepot_ReadEvent(TPageDepot* depot, tova_pix entry);
+
+// ---- Focus orders ---------------------------------------------------------------------------
+// Mode bits of the focus order: document order primary, geometric key by the
+// start point, both orders built.
+enum : uint32_t {
+    TOVA_FOCUSORDER_DOCUMENT = 0x1,
+    TOVA_FOCUSORDER_BYSTART = 0x2,
+    TOVA_FOCUSORDER_BOTH = 0x4,
+};
+// Builds the orders over the focusable targets; the four ends (primary first,
+// last, alternative first, last) are stored in the depot and copied out.
+void TPageDepot_BuildFocusOrders(TPageDepot* depot, uint32_t mode, tova_bool tab_index, tova_pix out_ends[4]);
+
+// Event-target bit: the target can be reached only while its bounds meet the view.
+inline constexpr uint32_t TOVA_EVENTTARGET_VIEWONLY = 0x40000;
+// Whether the layout shows the target's element.
+tova_bool TPageDepot_IsEventTargetVisible(TPageDepot* depot, tova_pix target);
+// The next target from `from` (nil: from the end of the order the direction
+// starts at) in the direction (a neighbour index) that can be shown: it runs
+// listeners, is visible and has bounds, within the view when it is reachable
+// only there. In view: its bounds meet the view shrunk by the margins.
+tova_pix TPageDepot_NextFocusTarget(TPageDepot* depot, tova_pix from, int32_t direction, int32_t margin_x,
+                                    int32_t margin_y, const TRect* view, tova_bool* out_in_view, TRect* out_bounds);
+// The visible focusable target with the smallest positive tab index (the
+// first of equals); with only one, only tab index 1 counts. Nil when none.
+tova_pix TPageDepot_FirstTabTarget(TPageDepot* depot, const TRect* view, tova_bool* out_in_view, TRect* out_bounds,
+                                   tova_bool only_one);
+
+// Moves a focusable target's bounds and start point, and the area targets
+// of an image whose map is in use with it.
+void TPageDepot_OffsetTargetBounds(TPageDepot* depot, tova_pix target, int32_t dx, int32_t dy);
+// After a restyle: every target's bounds from the layout as they are now,
+// the orders left as they are.
+void TPageDepot_UpdateFocusTargetBounds(TPageDepot* depot);
+
+// ---- Focus rings ------------------------------------------------------------------------------
+// Bounds modes: the stored rectangle, the laid-out block box where the target
+// has one, the ring's rectangle (grown by the ring width).
+enum : int32_t { TOVA_FOCUSBOUNDS_STORED = 0, TOVA_FOCUSBOUNDS_BOX = 1, TOVA_FOCUSBOUNDS_RING = 2 };
+// The ring width of a target by its kind and flags.
+int32_t TPageDepot_FocusRingWidth(TPageDepot* depot, const TPageEventTarget& target);
+// A target's rectangle in the mode and its ring width; 0 when it has none.
+tova_bool TPageDepot_FocusTargetBounds(TPageDepot* depot, const TPageEventTarget& target, TRect* out_rect,
+                                       int32_t* out_width, int32_t mode);
+// The same for a target of the depot's tree; 0 for nil.
+tova_bool TPageDepot_FocusTargetBoundsPix(TPageDepot* depot, tova_pix target, TRect* out_rect, int32_t* out_width,
+                                          int32_t mode);
+
+// ---- Listeners that carry data for other parts of the page --------------------------------
+// The creators take their own references to the strings they are given.
+tova_pix TPageDepot_NewAnchorListener(TPageDepot* depot, TFixedString url, TFixedString target_name);
+tova_pix TPageDepot_NewIsmapListener(TPageDepot* depot, tova_pix anchor_listener);
+tova_pix TPageDepot_NewUsemapListener(TPageDepot* depot, const char* name, int32_t length);
+tova_pix TPageDepot_NewRadioListener(TPageDepot* depot, tova_pix page_input);
+tova_pix TPageDepot_NewCheckboxListener(TPageDepot* depot, tova_pix page_input);
+tova_pix TPageDepot_NewLabelListener(TPageDepot* depot, const char* id, int32_t length);
+tova_pix TPageDepot_NewMarqueeListener(TPageDepot* depot, tova_pix marquee);
+// Updates the target's anchor (its old strings released) or gives it one.
+tova_pix TPageDepot_SetAnchor(TPageDepot* depot, tova_pix target, TFixedString url, TFixedString target_name);
+// The DOM listener of the function for the type (and name, for user events)
+// in the capture phase or not; nil when none.
+tova_pix TPageDepot_FindDOMListener(TPageDepot* depot, tova_pix target, int32_t type, const char* name,
+                                    int32_t length, uintptr_t function, tova_bool capture);
+// A script or DOM listener gets its compiled function.
+void TPageDepot_SetListenerFunction(TPageDepot* depot, tova_pix listener, uintptr_t function);
+
+// The bounds of every focusable target from the layout, and the focus orders
+// built again when any changed (or they are stale): with the depot's focus
+// order mode and tab-index option.
+void TPageDepot_UpdateAllBounds(TPageDepot* depot);
+// One target: 1 updated, 0 not a focusable target, -2 the layout cannot tell yet.
+int32_t TPageDepot_UpdateTargetBounds(TPageDepot* depot, tova_pix target);

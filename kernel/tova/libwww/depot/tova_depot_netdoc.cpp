@@ -1,0 +1,100 @@
+// Page depot: the net-document holder of a pane.
+#include "tova/libwww/depot/tova_depot_netdoc.h"
+
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+
+namespace {
+
+// The pane learns that its documents will grow no further.
+void MarkStopped(TNetDocHolder* holder) { TBrowserPane_ChangeFlags(holder->fPane, TOVA_PANE_DOCUMENTS_STOPPED, 0); }
+
+}  // namespace
+
+tova_bool TPageDepot_StartNetDoc(TNetDocHolder* holder, TContent* content, const TContentHandler* handler)
+{
+    TNetDoc* previous = holder->fCurrent;
+    TNetDoc* doc = nullptr;
+    if (previous == nullptr) {
+        // A fresh chain: what its pane learnt of the chain before is past.
+        TBrowserPane_ChangeFlags(holder->fPane, 0, TOVA_PANE_DOCUMENTS_STOPPED);
+        doc = &holder->fFirst;
+        doc->fFlag = 0;
+        TNetDoc_Construct(doc, holder->fClassRef, nullptr);
+        doc->fFlag |= TOVA_NETDOC_USED;
+    } else {
+        doc = TNetDoc_New(holder->fClassRef, previous);
+        if (doc == nullptr)
+            return tova_false;
+    }
+    doc->fHolder = holder;
+    holder->fCurrent = doc;
+    if (TNetDoc_Initialize(doc, content, handler))
+        return tova_true;
+    holder->fCurrent = previous;
+    return tova_false;
+}
+
+uint32_t TPageDepot_StepNetDocs(TNetDocHolder* holder, int32_t* io_wake)
+{
+    if (holder->fCurrent == nullptr)
+        return TOVA_NETDOC_STATE_DONE;
+    uint32_t state = TOVA_NETDOC_STATE_MASK;
+    for (TNetDoc* doc = &holder->fFirst; doc; doc = doc->fNext) {
+        state &= TNetDoc_Progress(doc, io_wake);
+        TNetDoc_PruneDetached(doc);
+    }
+    return state;
+}
+
+void TPageDepot_StopNetDocs(TNetDocHolder* holder)
+{
+    MarkStopped(holder);
+    if (holder->fCurrent == nullptr)
+        return;
+    for (TNetDoc* doc = &holder->fFirst; doc; doc = doc->fNext)
+        TNetDoc_Stop(doc);
+}
+
+namespace {
+
+void ReleaseChained(TNetDocHolder* holder)
+{
+    while (TNetDoc* doc = holder->fFirst.fNext) {
+        TNetDoc_Tidy(doc);
+        TNetDoc_Release(doc);
+    }
+}
+
+}  // namespace
+
+void TPageDepot_EndNetDocs(TNetDocHolder* holder)
+{
+    MarkStopped(holder);
+    if (holder->fCurrent == nullptr)
+        return;
+    ReleaseChained(holder);
+    TNetDoc_Tidy(&holder->fFirst);
+    TNetDoc_ReleaseFirst(&holder->fFirst);
+    holder->fCurrent = nullptr;
+}
+
+void TPageDepot_PrepareNetDocRestart(TNetDocHolder* holder)
+{
+    MarkStopped(holder);
+    if (holder->fCurrent == nullptr)
+        return;
+    ReleaseChained(holder);
+    holder->fCurrent = &holder->fFirst;
+    TNetDoc_PrepareRestart(&holder->fFirst);
+}
+
+tova_bool TPageDepot_RestartNetDoc(TNetDocHolder* holder, tova_bool keep_charset)
+{
+    return TNetDoc_Restart(&holder->fFirst, keep_charset);
+}
+
+void TPageDepot_SetNetDocCharSet(TNetDocHolder* holder, const TCharSetState* state)
+{
+    TNetDoc_SetCharSet(&holder->fFirst, state);
+}

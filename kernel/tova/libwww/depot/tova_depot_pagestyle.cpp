@@ -1,0 +1,743 @@
+// Page styles: the records, their title and media selection, loading and the
+// two-pass step that parses the page's sheets in document order.
+#include "tova/libwww/depot/tova_depot_pagestyle.h"
+
+#include <climits>
+#include <cstring>
+#include <initializer_list>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/css/tova_css_lex.h"
+#include "tova/libwww/css/tova_css_lookup.h"
+#include "tova/libwww/css/tova_cssparser.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/netdoc/tova_sniffer.h"
+
+namespace {
+
+TTree* Tree(TPageDepot* depot) { return &depot->fTree; }
+const TPageStyleSelection& Selection(const TPageDepot* depot) { return depot->fStyleSelection; }
+
+TPageStyle Read(TPageDepot* depot, tova_pix style) { return TTree_ReadItem<TPageStyle>(Tree(depot), style); }
+void Write(TPageDepot* depot, tova_pix style, const TPageStyle& record) { TTree_WriteItem(Tree(depot), style, record); }
+
+uint32_t Source(const TPageStyle& s) { return s.fPageStyleFlag & TOVA_PAGESTYLE_SRC_MASK; }
+
+bool SameTitle(TFixedString a, TFixedString b)
+{
+    if (!a || !b)
+        return !a && !b;
+    if (a == b)
+        return true;
+    const int32_t length = TFixedString_Length(b);
+    const char* text = static_cast<const char*>(tova_std_handle_lock(b)) + TOVA_FIXEDSTRING_TEXT;
+    const bool same = TFixedString_IsEqualSS(a, text, length) != 0;
+    tova_std_handle_unlock(b);
+    return same;
+}
+
+void Keep(TFixedString* slot, TFixedString value)
+{
+    if (*slot)
+        TFixedString_AddRefCount(*slot, -1);
+    *slot = value ? FixedString_NewFS(value) : tova_handle_nil;
+}
+
+// Whether a style applies by its title and the pane's selection bits.
+bool AppliesByTitle(TPageDepot* depot, const TPageStyle& s)
+{
+    uint32_t untitled = 0x40, selected = 0x80, other = 0x100;
+    if (Source(s) == TOVA_PAGESTYLE_SRC_LINKED) {
+        const bool alternate = (s.fPageStyleFlag & TOVA_PAGESTYLE_ALTERNATE) != 0;
+        untitled = alternate ? 0x8 : 0x1;
+        selected = alternate ? 0x10 : 0x2;
+        other = alternate ? 0x20 : 0x4;
+    }
+    TPageStyleSelection& pane = depot->fStyleSelection;
+    if (!s.fTitle)
+        return (pane.fTitleBits & untitled) != 0;
+    const bool may_prefer = Source(s) == TOVA_PAGESTYLE_SRC_EMBEDDED || !(s.fPageStyleFlag & TOVA_PAGESTYLE_ALTERNATE);
+    const uint32_t titled = pane.fTitleBits & (selected | other);
+    if (may_prefer && !pane.fPreferred && (titled == selected || titled == other))
+        Keep(&pane.fPreferred, s.fTitle);
+    if (titled == (selected | other))
+        return true;
+    const TFixedString chosen = pane.fSelected ? pane.fSelected : pane.fPreferred;
+    return SameTitle(s.fTitle, chosen) ? (pane.fTitleBits & selected) != 0 : (pane.fTitleBits & other) != 0;
+}
+
+bool MediaAccepted(TPageDepot* depot, uint32_t media)
+{
+    const uint32_t pane = Selection(depot).fMedia;
+    return (media & 1) || pane == 0 || (pane & 1) || (media & pane) != 0;
+}
+
+bool SourceOff(TPageDepot* depot, const TPageStyle& s)
+{
+    const uint32_t options = Selection(depot).fOptions;
+    switch (Source(s)) {
+    case TOVA_PAGESTYLE_SRC_LINKED: return (options & TOVA_PAGESTYLE_OPT_LINKED_OFF) != 0;
+    case TOVA_PAGESTYLE_SRC_IMPORTED: return (options & TOVA_PAGESTYLE_OPT_IMPORTED_OFF) != 0;
+    default: return (options & TOVA_PAGESTYLE_OPT_EMBEDDED_OFF) != 0;
+    }
+}
+
+tova_pix NewStyle(TPageDepot* depot, uint32_t flags, tova_pix element, TFixedString url, uint32_t media,
+                  TFixedString title)
+{
+    const tova_pix pix = TTree_NewZeroItem(Tree(depot), int32_t(sizeof(TPageStyle)));
+    if (pix == tova_pix_nil)
+        return tova_pix_nil;
+    TPageStyle s{};
+    s.fPageStyleFlag = flags;
+    s.fElement = element;
+    s.fMedia = media;
+    s.fURL = url ? FixedString_NewFS(url) : tova_handle_nil;
+    s.fTitle = title ? FixedString_NewFS(title) : tova_handle_nil;
+    Write(depot, pix, s);
+    return pix;
+}
+
+// The item after `item` in document order inside the style tree under `root`.
+tova_pix NextStyle(TTree* tree, tova_pix item, tova_pix root)
+{
+    const tova_pix child = TTree_FirstChild(tree, item);
+    if (child != tova_pix_nil)
+        return child;
+    for (; item != tova_pix_nil && item != root; item = TTree_Parent(tree, item)) {
+        const tova_pix next = TTree_Next(tree, item);
+        if (next != tova_pix_nil)
+            return next;
+    }
+    return tova_pix_nil;
+}
+
+// Whether a style's sheet is still to be loaded or still loads.
+bool Loading(TPageDepot* depot, const TPageStyle& s)
+{
+    if (!(s.fPageStyleFlag & TOVA_PAGESTYLE_APPLIES) || (s.fPageStyleFlag & TOVA_PAGESTYLE_DISABLED))
+        return false;
+    if (s.fStyleState == TOVA_PAGESTYLE_STATE_LOAD)
+        return Source(s) != TOVA_PAGESTYLE_SRC_EMBEDDED;
+    if (s.fStyleState != TOVA_PAGESTYLE_STATE_WAIT_IMPORT || Source(s) == TOVA_PAGESTYLE_SRC_EMBEDDED)
+        return false;
+    return s.fInclusion != tova_pix_nil && !TPageDepot_IsInclusionReady(depot, s.fInclusion);
+}
+
+// 0, or -6 out of memory.
+int32_t Load(TPageDepot* depot, tova_pix pix)
+{
+    TPageStyle s = Read(depot, pix);
+    tova_pix inclusion = tova_pix_nil;
+    const int32_t requested = TPageDepot_RequestStyleOrScript(depot, s.fURL, 20, &inclusion);
+    s = Read(depot, pix);
+    if (requested == 0 && inclusion != tova_pix_nil) {
+        s.fInclusion = inclusion;
+        s.fStyleState = TOVA_PAGESTYLE_STATE_WAIT_IMPORT;
+    } else {
+        s.fInclusion = tova_pix_nil;
+        s.fStyleState = TOVA_PAGESTYLE_STATE_NONE;
+    }
+    Write(depot, pix, s);
+    return requested == TOVA_E_NOMEM ? TOVA_E_NOMEM : 0;
+}
+
+// A loaded sheet's character set as the sniffer reads it from the response,
+// its byte order mark or its bytes; the document's without a sniffer.
+int32_t SheetCharset(TPageDepot* depot, TContent* content)
+{
+    const int32_t document = TPageDepot_DocumentCharset(depot, 1);
+    const TContentSnifferConfig* config = Selection(depot).fSniffer;
+    if (config == nullptr)
+        return document;
+    TContentSniffer sniffer;
+    TContentSniffer_Start(&sniffer, config, content, nullptr);
+    // The whole sheet is there: its declaration and guess stages may read all of it.
+    for (const int32_t state : {10, 15, 12})
+        (void)TContentSniffer_SetLimit(&sniffer, state, INT_MAX);
+    int32_t answer = 0;
+    for (int32_t rounds = 0; rounds < 64 && answer == 0; ++rounds)
+        answer = TContentSniffer_Progress(&sniffer);
+    int32_t charset = document;
+    if (answer == 1) {
+        TCharSetState state;
+        TCharSetState_Initialize(config->fLanguageSet, &state);
+        TContentSniffer_Charset(&sniffer, &state);
+        if (state.fCharSet >= 0)
+            charset = state.fCharSet;
+        TCharSetState_Finalize(&state);
+    }
+    TContentSniffer_Reset(&sniffer);
+    return charset;
+}
+
+// A loaded sheet's text, copied out: the parser may allocate. -5 when there is
+// none, TOVA_E_NOTSUPPORTED for content that the class refuses to read as a sheet.
+int32_t SheetText(TPageDepot* depot, const TPageStyle& s, char** out_text, int32_t* out_length,
+                  int32_t* out_charset)
+{
+    *out_text = nullptr;
+    *out_length = 0;
+    *out_charset = TPageDepot_DocumentCharset(depot, 1);
+    const char* text = nullptr;
+    int32_t length = 0;
+    TContent* content = nullptr;
+    if (Source(s) == TOVA_PAGESTYLE_SRC_EMBEDDED) {
+        const TPageStyleSelection& pane = Selection(depot);
+        if (!pane.fText || !pane.fText(pane.fUser, depot, s.fElement, &text, &length))
+            return TOVA_E_NOTFOUND;
+    } else {
+        content = s.fInclusion ? TPageDepot_InclusionContent(depot, s.fInclusion) : nullptr;
+        const TContentSpec* spec = content ? TContent_ContentSpec(content) : nullptr;
+        const TContentCoreSpec* core = spec ? spec->fCoreSpec : nullptr;
+        if (core == nullptr || !core->fContent)
+            return TOVA_E_NOTFOUND;
+        // A class that reads only style-sheet types takes no image or script for
+        // one: the type is the one the content came with, not the one asked for.
+        const int32_t type = core->fContentType;
+        if (depot->fClass && (depot->fClass->fFlag & TOVA_DEPOTCLASS_CSS_TYPES_ONLY) &&
+            type != TOVA_MIMEID_TEXT_PLAIN && type != TOVA_MIMEID_TEXT_CSS)
+            return TOVA_E_NOTSUPPORTED;
+        *out_charset = SheetCharset(depot, content);
+        length = core->fCurrentLength;
+        text = static_cast<const char*>(tova_std_vhandle_lock(core->fContent));
+    }
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (copy)
+        memcpy(copy, text, size_t(length));
+    if (content)
+        tova_std_vhandle_unlock(TContent_ContentSpec(content)->fCoreSpec->fContent);
+    if (copy == nullptr)
+        return TOVA_E_NOMEM;
+    *out_text = copy;
+    *out_length = length;
+    return 0;
+}
+
+// Once the page's layout began (or with style changes forced) the elements
+// hold matches into the dictionary: what applies changes without a reset,
+// and the layout restyles the page.
+bool LayoutHoldsMatches(TPageDepot* depot)
+{
+    if (depot->fFlag & TOVA_DEPOT_FORCE_STYLE_CHANGES)
+        return true;
+    const TPageLayout* layout = depot->fPane ? TBrowserPane_PageLayout(depot->fPane) : nullptr;
+    return layout && (layout->fEditor.fEditorFlag & TOVA_EDITOR_ROOTBOXCREATED);
+}
+
+// A sheet finished after the page's layout began changes what is laid out:
+// the page maker restyles the page once it is made. While the page waits for
+// its sheets as a whole, their end restyles it instead.
+void NoteChange(TPageDepot* depot)
+{
+    if (!(depot->fStyleFlag & TOVA_DEPOT_STYLES_PENDING) && LayoutHoldsMatches(depot))
+        depot->fStyleFlag |= TOVA_DEPOT_STYLE_RESTYLE;
+}
+
+// One of a sheet's two parser calls; the second reports a change.
+int32_t Parse(TPageDepot* depot, tova_pix pix, bool first_part)
+{
+    TPageStyle s = Read(depot, pix);
+    if (!first_part)
+        NoteChange(depot);
+    if (!first_part && (s.fPageStyleFlag & TOVA_PAGESTYLE_COMPLETE) && Source(s) == TOVA_PAGESTYLE_SRC_EMBEDDED) {
+        s.fStyleState = TOVA_PAGESTYLE_STATE_DONE;
+        Write(depot, pix, s);
+        return 0;
+    }
+    char* text = nullptr;
+    int32_t length = 0, charset = 0;
+    const int32_t got = SheetText(depot, s, &text, &length, &charset);
+    if (got == TOVA_E_NOMEM) {
+        s.fStyleState = TOVA_PAGESTYLE_STATE_NONE;
+        Write(depot, pix, s);
+        return TOVA_E_NOMEM;
+    }
+    if (got == TOVA_E_NOTSUPPORTED) {
+        s.fStyleState = TOVA_PAGESTYLE_STATE_DONE;
+        Write(depot, pix, s);
+        return 0;
+    }
+    int32_t result = 0;
+    uint32_t rule_media = 0;
+    const TPageStyleSelection& pane = Selection(depot);
+    if (got == 0 && pane.fParse)
+        result = pane.fParse(pane.fUser, depot, pix, text, length, charset, first_part ? tova_true : tova_false,
+                             &rule_media);
+    if (text)
+        tova_std_memory_free(text);
+    s = Read(depot, pix);
+    s.fRuleMedia |= rule_media;
+    s.fStyleState = first_part ? TOVA_PAGESTYLE_STATE_IMPORTS_OPEN : TOVA_PAGESTYLE_STATE_DONE;
+    Write(depot, pix, s);
+    return result == TOVA_E_WOULDBLOCK ? 0 : result;
+}
+
+bool BudgetOver(TPageDepot* depot, uint32_t start)
+{
+    const int32_t budget = Selection(depot).fBudget;
+    return budget >= 0 && TPageDepot_TickDiff(tovaGetTickCountPeer(), start) >= budget;
+}
+
+bool Applying(const TPageStyle& s)
+{
+    return (s.fPageStyleFlag & TOVA_PAGESTYLE_APPLIES) && !(s.fPageStyleFlag & TOVA_PAGESTYLE_DISABLED);
+}
+
+// The plain step: -2 when blocked or out of time, 0 when every applying sheet is
+// parsed, or an error.
+int32_t PlainStep(TPageDepot* depot)
+{
+    const uint32_t start = tovaGetTickCountPeer();
+    TTree* tree = Tree(depot);
+    const tova_pix root = depot->fPageStyleRoot;
+    bool noted = false;
+    // First pass: load, and give each ready sheet its first parse, in order.
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = NextStyle(tree, at, root)) {
+        TPageStyle s = Read(depot, at);
+        s.fPageStyleFlag |= TOVA_PAGESTYLE_VISITED;
+        Write(depot, at, s);
+        if (!Applying(s))
+            continue;
+        if (s.fStyleState == TOVA_PAGESTYLE_STATE_LOAD && Source(s) != TOVA_PAGESTYLE_SRC_EMBEDDED) {
+            if (Load(depot, at) == TOVA_E_NOMEM)
+                return TOVA_E_NOMEM;
+            s = Read(depot, at);
+        }
+        if (Loading(depot, s))
+            return TOVA_E_WOULDBLOCK;  // a later sheet never goes before this one
+        if (s.fStyleState == TOVA_PAGESTYLE_STATE_WAIT_IMPORT) {
+            const int32_t parsed = Parse(depot, at, true);
+            if (parsed != 0)
+                return parsed;
+            if (BudgetOver(depot, start))
+                return TOVA_E_WOULDBLOCK;
+        }
+        noted = noted || Read(depot, at).fStyleState == TOVA_PAGESTYLE_STATE_IMPORTS_OPEN;
+    }
+    if (!noted)
+        return 0;
+    // Second pass: a sheet's second call comes after its imports are done.
+    tova_pix at = TTree_FirstChild(tree, root);
+    while (at != tova_pix_nil) {
+        tova_pix child = TTree_FirstChild(tree, at);
+        if (child != tova_pix_nil) {
+            at = child;
+            continue;
+        }
+        // Leave items until one has a next sibling.
+        for (;;) {
+            const TPageStyle s = Read(depot, at);
+            if (Applying(s)) {
+                if (Loading(depot, s))
+                    return TOVA_E_WOULDBLOCK;
+                if (s.fStyleState == TOVA_PAGESTYLE_STATE_IMPORTS_OPEN) {
+                    const int32_t parsed = Parse(depot, at, false);
+                    if (parsed != 0)
+                        return parsed;
+                            if (BudgetOver(depot, start))
+                        return TOVA_E_WOULDBLOCK;
+                }
+            }
+            const tova_pix next = TTree_Next(tree, at);
+            if (next != tova_pix_nil) {
+                at = next;
+                break;
+            }
+            at = TTree_Parent(tree, at);
+            if (at == root || at == tova_pix_nil)
+                return 0;
+        }
+    }
+    return 0;
+}
+
+void EvaluateAll(TPageDepot* depot, tova_pix root)
+{
+    TTree* tree = Tree(depot);
+    for (tova_pix top = TTree_FirstChild(tree, root); top != tova_pix_nil; top = TTree_Next(tree, top)) {
+        TPageDepot_RefreshPageStyle(depot, top, tova_true);
+        for (tova_pix at = TTree_FirstChild(tree, top); at != tova_pix_nil; at = NextStyle(tree, at, top))
+            TPageDepot_RefreshPageStyle(depot, at, tova_false);
+    }
+}
+
+void ReleaseNames(TPageDepot* depot, tova_pix root)
+{
+    if (root == tova_pix_nil)
+        return;
+    TTree* tree = Tree(depot);
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = NextStyle(tree, at, root)) {
+        TPageStyle s = Read(depot, at);
+        if (s.fURL)
+            TFixedString_AddRefCount(s.fURL, -1);
+        if (s.fTitle)
+            TFixedString_AddRefCount(s.fTitle, -1);
+        s.fURL = s.fTitle = tova_handle_nil;
+        Write(depot, at, s);
+    }
+}
+
+}  // namespace
+
+TPageStyle TPageDepot_ReadPageStyle(TPageDepot* depot, tova_pix style) { return Read(depot, style); }
+
+void TPageDepot_RefreshPageStyle(TPageDepot* depot, tova_pix style, tova_bool recompute)
+{
+    TPageStyle s = Read(depot, style);
+    s.fStyleState = TOVA_PAGESTYLE_STATE_NONE;
+    s.fPageStyleFlag &= ~(TOVA_PAGESTYLE_VISITED | TOVA_PAGESTYLE_COMPLETE);
+    if (!recompute) {
+        s.fPageStyleFlag &= ~TOVA_PAGESTYLE_APPLIES;
+        Write(depot, style, s);
+        return;
+    }
+    if (Source(s) != TOVA_PAGESTYLE_SRC_IMPORTED) {
+        if (AppliesByTitle(depot, s))
+            s.fPageStyleFlag |= TOVA_PAGESTYLE_APPLIES;
+        else
+            s.fPageStyleFlag &= ~TOVA_PAGESTYLE_APPLIES;
+    }
+    if ((s.fPageStyleFlag & TOVA_PAGESTYLE_APPLIES) && MediaAccepted(depot, s.fMedia) && !SourceOff(depot, s))
+        s.fStyleState = Source(s) == TOVA_PAGESTYLE_SRC_EMBEDDED ? TOVA_PAGESTYLE_STATE_WAIT_IMPORT
+                                                                 : TOVA_PAGESTYLE_STATE_LOAD;
+    Write(depot, style, s);
+}
+
+namespace {
+
+// A new style of the page's document order, or loose while its element is
+// outside the document (made by a script, or in a fragment not yet placed).
+void ChainNewStyle(TPageDepot* depot, tova_pix style, tova_pix element)
+{
+    TPageOutline* document = depot->fPane ? TBrowserPane_Outline(depot->fPane) : nullptr;
+    const tova_pix root = document ? TPageOutline_Root(document) : tova_pix_nil;
+    const bool loose = element != tova_pix_nil && root != tova_pix_nil && !TPageOutline_IsAncestorOf(document, root, element);
+    TTree_ChainChildBefore(Tree(depot), loose ? depot->fLooseStyleRoot : depot->fPageStyleRoot, tova_pix_nil, style);
+}
+
+}  // namespace
+
+int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_t media, TFixedString title,
+                                    uint32_t flags, tova_pix* out_style)
+{
+    *out_style = tova_pix_nil;
+    // A depot that was never started keeps no page styles.
+    if (depot->fPageStyleRoot == tova_pix_nil)
+        return 0;
+    *out_style = NewStyle(depot, (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_EMBEDDED, element,
+                          tova_handle_nil, media, title);
+    if (*out_style == tova_pix_nil)
+        return TOVA_E_NOMEM;
+    TPageDepot_RefreshPageStyle(depot, *out_style, tova_true);
+    ChainNewStyle(depot, *out_style, element);
+    return 0;
+}
+
+int32_t TPageDepot_AddLinkedStyle(TPageDepot* depot, tova_pix element, TFixedString url, uint32_t media,
+                                  TFixedString title, uint32_t flags, tova_pix* out_style)
+{
+    *out_style = tova_pix_nil;
+    // A depot that was never started keeps no page styles.
+    if (depot->fPageStyleRoot == tova_pix_nil)
+        return 0;
+    *out_style = NewStyle(depot, (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_LINKED, element, url, media,
+                          title);
+    if (*out_style == tova_pix_nil)
+        return TOVA_E_NOMEM;
+    TPageDepot_RefreshPageStyle(depot, *out_style, tova_true);
+    ChainNewStyle(depot, *out_style, element);
+    return 0;
+}
+
+int32_t TPageDepot_AddImportedStyle(TPageDepot* depot, tova_pix parent, tova_pix position, TFixedString url,
+                                    uint32_t media, uint32_t flags, tova_pix* out_style)
+{
+    *out_style = tova_pix_nil;
+    TTree* tree = Tree(depot);
+    // An import of the sheet itself or of a sheet that imports it would never end.
+    for (tova_pix at = parent; at != tova_pix_nil && at != depot->fPageStyleRoot; at = TTree_Parent(tree, at))
+        if (SameTitle(Read(depot, at).fURL, url))
+            return TOVA_E_INVAL;
+    for (tova_pix child = TTree_FirstChild(tree, parent); child != tova_pix_nil; child = TTree_Next(tree, child)) {
+        const TPageStyle s = Read(depot, child);
+        if (Source(s) == TOVA_PAGESTYLE_SRC_IMPORTED && s.fElement == position &&
+            s.fStyleState == TOVA_PAGESTYLE_STATE_NONE) {
+            TPageStyle again = s;
+            again.fPageStyleFlag = (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_IMPORTED;
+            Write(depot, child, again);
+            TPageDepot_RefreshPageStyle(depot, child, tova_true);
+            *out_style = child;
+            return 0;
+        }
+    }
+    const tova_pix made =
+        NewStyle(depot, (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_IMPORTED, position, url, media,
+                 tova_handle_nil);
+    if (made == tova_pix_nil)
+        return TOVA_E_NOMEM;
+    TPageDepot_RefreshPageStyle(depot, made, tova_true);
+    TTree_ChainChildBefore(tree, parent, tova_pix_nil, made);
+    *out_style = made;
+    return 0;
+}
+
+void TPageDepot_MarkStyleComplete(TPageDepot* depot, tova_pix style)
+{
+    TPageStyle s = Read(depot, style);
+    s.fPageStyleFlag |= TOVA_PAGESTYLE_COMPLETE;
+    Write(depot, style, s);
+}
+
+void TPageDepot_ChainLooseStyle(TPageDepot* depot, tova_pix style)
+{
+    if (TTree_Parent(Tree(depot), style) != tova_pix_nil)
+        TTree_Unchain(Tree(depot), style);
+    TTree_ChainChildBefore(Tree(depot), depot->fLooseStyleRoot, tova_pix_nil, style);
+}
+
+void TPageDepot_DetachPageStyle(TPageDepot* depot, tova_pix style)
+{
+    TPageStyle s = Read(depot, style);
+    s.fElement = tova_pix_nil;
+    Write(depot, style, s);
+    TPageDepot_ChainLooseStyle(depot, style);
+}
+
+tova_pix TPageDepot_FindElementStyle(TPageDepot* depot, tova_pix element)
+{
+    TTree* tree = Tree(depot);
+    if (element == tova_pix_nil)
+        return tova_pix_nil;
+    for (const tova_pix root : {depot->fPageStyleRoot, depot->fLooseStyleRoot}) {
+        for (tova_pix at = root ? TTree_FirstChild(tree, root) : tova_pix_nil; at; at = TTree_Next(tree, at))
+            if (Read(depot, at).fElement == element)
+                return at;
+    }
+    return tova_pix_nil;
+}
+
+void TPageDepot_PlacePageStyle(TPageDepot* depot, tova_pix style, tova_pix next)
+{
+    TTree* tree = Tree(depot);
+    if (TTree_Parent(tree, style) != tova_pix_nil)
+        TTree_Unchain(tree, style);
+    TTree_ChainChildBefore(tree, depot->fPageStyleRoot, next, style);
+    TPageDepot_MarkStyleComplete(depot, style);
+    depot->fStyleFlag |= TOVA_DEPOT_STYLE_SHEETS_CHANGED;
+}
+
+void TPageDepot_LoosenPageStyle(TPageDepot* depot, tova_pix style)
+{
+    TPageDepot_ChainLooseStyle(depot, style);
+    depot->fStyleFlag |= TOVA_DEPOT_STYLE_SHEETS_CHANGED;
+}
+
+tova_bool TPageDepot_PageStyleEquals(TPageDepot* depot, tova_pix style, tova_pix element, TFixedString url,
+                                     uint32_t media, TFixedString title, uint32_t flags)
+{
+    constexpr uint32_t kIgnored = TOVA_PAGESTYLE_VISITED | TOVA_PAGESTYLE_APPLIES;
+    const TPageStyle s = Read(depot, style);
+    const bool same = (s.fPageStyleFlag & ~kIgnored) == (flags & ~kIgnored) && s.fElement == element &&
+                      SameTitle(s.fURL, url) && s.fMedia == media && SameTitle(s.fTitle, title);
+    return same ? tova_true : tova_false;
+}
+
+int32_t TPageDepot_StyleReady(TPageDepot* depot, tova_pix style)
+{
+    const TPageStyle s = Read(depot, style);
+    if (!Applying(s) || (depot->fFlag & TOVA_DEPOT_PAGE_STYLES_OFF))
+        return 0;
+    if (Loading(depot, s) || s.fStyleState == TOVA_PAGESTYLE_STATE_IMPORTS_OPEN)
+        return TOVA_E_WOULDBLOCK;
+    if (s.fStyleState == TOVA_PAGESTYLE_STATE_WAIT_IMPORT)
+        return TOVA_E_IOSLEEP;
+    return 0;
+}
+
+int32_t TPageDepot_AllStylesReady(TPageDepot* depot, tova_bool skip_disabled)
+{
+    TTree* tree = Tree(depot);
+    const tova_pix root = depot->fPageStyleRoot;
+    int32_t answer = 0;
+    if (depot->fFlag & TOVA_DEPOT_PAGE_STYLES_OFF)
+        return 0;
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = NextStyle(tree, at, root)) {
+        if (!skip_disabled && (Read(depot, at).fPageStyleFlag & TOVA_PAGESTYLE_DISABLED))
+            continue;
+        const int32_t ready = TPageDepot_StyleReady(depot, at);
+        if (ready == TOVA_E_IOSLEEP)
+            return ready;
+        if (ready != 0)
+            answer = ready;
+    }
+    return answer;
+}
+
+namespace {
+
+// The media a style narrows to, walking up to its top-level sheet.
+uint32_t EffectiveMedia(TPageDepot* depot, tova_pix style)
+{
+    uint32_t media = 1;
+    for (tova_pix at = style; at != tova_pix_nil && at != depot->fPageStyleRoot; at = TTree_Parent(Tree(depot), at)) {
+        const uint32_t own = Read(depot, at).fMedia;
+        if (own & 1)
+            continue;
+        media = (media & 1) ? own : (media & own);
+    }
+    return media;
+}
+
+// The media every applying style asks for, with the media of the rules parsed so far.
+uint32_t CollectMedia(TPageDepot* depot)
+{
+    TTree* tree = Tree(depot);
+    const tova_pix root = depot->fPageStyleRoot;
+    uint32_t media = 0;
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = NextStyle(tree, at, root)) {
+        TPageStyle s = Read(depot, at);
+        s.fPageStyleFlag |= TOVA_PAGESTYLE_VISITED;
+        Write(depot, at, s);
+        if (!Applying(s) && Source(s) != TOVA_PAGESTYLE_SRC_IMPORTED)
+            continue;
+        if (SourceOff(depot, s))
+            continue;
+        media |= EffectiveMedia(depot, at);
+        if (s.fStyleState == TOVA_PAGESTYLE_STATE_DONE)
+            media |= s.fRuleMedia;
+    }
+    return media;
+}
+
+// The dictionary back to the default sheets; false without memory.
+bool ResetDictionary(TPageDepot* depot)
+{
+    TCSSParser* parser = Selection(depot).fParser;
+    return parser == nullptr || TCSSParser_Restart(parser);
+}
+
+// Every style evaluated again over a reset dictionary, with page styles on.
+bool Reevaluate(TPageDepot* depot)
+{
+    if (!ResetDictionary(depot))
+        return false;
+    depot->fStyleFlag &= ~(TOVA_DEPOT_STYLE_RESTYLE | TOVA_DEPOT_STYLE_SHEETS_CHANGED);
+    depot->fFlag &= ~uint32_t(TOVA_DEPOT_PAGE_STYLES_OFF);
+    EvaluateAll(depot, depot->fPageStyleRoot);
+    return true;
+}
+
+// A change of the pane's media re-evaluates the styles when a sheet asks for a medium
+// that is newly current: 1 when it did, 0 when not, -6 without memory.
+int32_t ApplyMediaChange(TPageDepot* depot)
+{
+    if (LayoutHoldsMatches(depot))
+        return 0;
+    TPageStyleSelection& pane = depot->fStyleSelection;
+    const uint32_t fresh = pane.fMedia & ~pane.fEvaluatedMedia;
+    const uint32_t wanted = CollectMedia(depot);
+    pane.fEvaluatedMedia = pane.fMedia;
+    if (!(wanted & fresh))
+        return 0;
+    // The sheets' own media queries are read with the pane's media.
+    if (TCSSParser* parser = pane.fParser; parser && parser->fOwner) {
+        parser->fOwner->fMediaTypes = pane.fMedia;
+        parser->fOwner->fMediaGroups = CSSMedia_GroupsOfTypes(pane.fMedia);
+    }
+    return Reevaluate(depot) ? 1 : TOVA_E_NOMEM;
+}
+
+}  // namespace
+
+int32_t TPageDepot_StyleStep(TPageDepot* depot)
+{
+    if (depot->fPageStyleRoot == tova_pix_nil || (depot->fFlag & TOVA_DEPOT_PAGE_STYLES_OFF))
+        return 1;
+    const TPageStyleSelection& pane = Selection(depot);
+    if (pane.fMedia && pane.fMedia != pane.fEvaluatedMedia) {
+        const int32_t changed = ApplyMediaChange(depot);
+        if (changed != 0)
+            return changed == 1 ? 0 : 3;
+    }
+    const int32_t result = PlainStep(depot);
+    if (result == TOVA_E_NOMEM)
+        return 3;
+    if (result == TOVA_E_WOULDBLOCK)
+        return 0;
+    return TPageDepot_AllStylesReady(depot, tova_true) == 0 ? 1 : 0;
+}
+
+int32_t TPageDepot_ReevaluatePageStyles(TPageDepot* depot)
+{
+    if (!Reevaluate(depot))
+        return TOVA_E_NOMEM;
+    const int32_t step = TPageDepot_StyleStep(depot);
+    return step == 3 ? TOVA_E_NOMEM : step;
+}
+
+void TPageDepot_TidyPageStyles(TPageDepot* depot)
+{
+    ReleaseNames(depot, depot->fPageStyleRoot);
+    ReleaseNames(depot, depot->fLooseStyleRoot);
+    // The preferred title is the page's; the user's selection stays with the pane.
+    Keep(&depot->fStyleSelection.fPreferred, tova_handle_nil);
+}
+
+tova_pix TPageDepot_FindStyleAfter(TPageDepot* depot, TPageOutline* document, tova_pix node)
+{
+    TTree* tree = Tree(depot);
+    if (depot->fPageStyleRoot == tova_pix_nil || document == nullptr || node == tova_pix_nil)
+        return tova_pix_nil;
+    for (tova_pix at = TTree_FirstChild(tree, depot->fPageStyleRoot); at; at = TTree_Next(tree, at)) {
+        const TPageStyle s = Read(depot, at);
+        TOVA_ASSERT_MSG(Source(s) != TOVA_PAGESTYLE_SRC_IMPORTED, "an imported style at the top of the page's");
+        if (s.fElement == tova_pix_nil)
+            continue;
+        const int32_t order = TTree_CompareOrder(&document->fTree, node, TOVA_DOWN, s.fElement, TOVA_DOWN);
+        TOVA_ASSERT_MSG(order != TOVA_TREE_ORDER_NONE, "a page style of another document");
+        if (order == TOVA_TREE_ORDER_FIRST || order == TOVA_TREE_ORDER_SAME)
+            return at;
+    }
+    return tova_pix_nil;
+}
+
+tova_bool TPageDepot_QueryStyles(TPageDepot* depot, TPageOutline* document, TURLString base, tova_pix element,
+                                 tova_pix* out_result)
+{
+    *out_result = tova_pix_nil;
+    TCSSParser* parser = Selection(depot).fParser;
+    if (parser == nullptr || document == nullptr)
+        return tova_true;
+    const TURLString against = base ? base : TURLString{TBrowserPane_DocURL(depot->fPane)};
+    return TCSSLookup_LookUpElement(parser, document, against, element, tova_pix_nil, out_result);
+}
+
+tova_bool TPageDepot_LookupStyles(TPageDepot* depot, tova_pix result, uint32_t state, TCSSLookup* out_lookup)
+{
+    if (!depot->fDictUp || result == tova_pix_nil)
+        return tova_false;
+    TCSSLookup_Begin(&depot->fStyleDict, result, state, out_lookup);
+    return tova_true;
+}
+
+void TPageDepot_EndLookupStyles(TPageDepot*, TCSSLookup* lookup) { TCSSLookup_End(lookup); }
+
+// The writer's user word is the element's link state, which selects the rules of
+// the :link, :visited and dynamic pseudo-classes (and pseudo-elements) that apply.
+void TPageDepot_ApplyPageStyles(TPageDepot* depot, TStyleWriter* writer, tova_pix result, int32_t origin)
+{
+    TCSSLookup_ApplyOrigin(&depot->fStyleDict, result, writer->fUser, writer, origin);
+}
+
+void TPageDepot_ApplyPageStylesInRange(TPageDepot* depot, TStyleWriter* writer, tova_pix result, int32_t low,
+                                       int32_t high)
+{
+    TCSSLookup_ApplyInRange(&depot->fStyleDict, result, writer->fUser, writer, low, high);
+}

@@ -1,0 +1,171 @@
+// Page scripts: the script context of a pane, the element page threads that
+// run the scripts of a document in order, and the item-release listeners that
+// keep removed items alive while scripts still refer to them.
+//
+// Until the script engine is built, a page thread runs by calling the
+// context's step procedure (none: it finishes at its first step), so that
+// documents can stack, run and pop scripts in order; script records, script
+// listeners and the sources handed to the engine are kept in lists that the
+// context frees.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+struct TPageScriptContext;
+struct TPageThread;
+struct TNetDoc;
+struct TBrowserPane;
+struct TRequestOrigin;
+
+// One step of a thread: the procedure runs the script as far as it can and sets
+// the thread's done word when it has finished.
+using TPageThreadStepProc = void (*)(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake);
+
+struct TPageThread {
+    TPageThread* fNext;   // the context's queue, in running order
+    void* fElement;       // the script element (a document-tree pix in a word)
+    void* fScriptThread;  // the script engine's thread that this page thread runs
+    int32_t fValue;
+    tova_bool fDone;
+    int32_t fSteps;
+    // A queued script request instead of an element: its text (a tank block,
+    // nil for an element's thread), the text's character set and the origin
+    // the request came with (a tank block, nil none).
+    char* fSource;
+    int32_t fSourceLength;
+    int32_t fSourceCharset;
+    TRequestOrigin* fOrigin;
+};
+
+// A script element's record: bits 0-1 of fState are 1 inline, 2 external.
+struct TPageScript {
+    TPageScript* fNext;
+    uint32_t fElement;  // the element's pix
+    uint32_t fState;
+    int32_t fLine;
+    void* fInclusion;   // the external source's inclusion, nil for inline scripts
+    tova_bool fDeferred;
+    tova_bool fFailed;
+    // The inline text as the page maker took it from the element (a tank
+    // block, nil none), in its character set; its state 3 whole, 4 in part.
+    char* fText;
+    int32_t fTextLength;
+    int32_t fTextCharset;
+    int32_t fTextState;
+};
+
+// A listener of an event-handler attribute (type 7, the event id as its value).
+struct TPageListener {
+    TPageListener* fNext;
+    uint32_t fTarget;  // the element (or document root) pix whose target it is
+    int32_t fType;
+    int32_t fEvent;
+    int32_t fPosition;  // the value's position in the attribute list
+};
+
+// Script engine states (TPageDepot_ScriptEngineState).
+enum : int32_t {
+    TOVA_PAGEDEPOT_ENGINE_READY = 0,
+    TOVA_PAGEDEPOT_ENGINE_STARTING = TOVA_E_WOULDBLOCK,
+    TOVA_PAGEDEPOT_ENGINE_NONE = TOVA_E_INVAL,
+    TOVA_PAGEDEPOT_ENGINE_FAILED = TOVA_E_NOMEM,
+};
+
+struct TPageScriptContext {
+    TPageThread* fQueue;
+    tova_bool fScriptsOff;
+    TPageThreadStepProc fStepProc;
+    void* fUser;  // for the step procedure
+    int32_t fEngineState;
+    TPageScript* fScripts;
+    TPageListener* fListeners;
+    // The last source handed to the engine (a fixed block of the tank), for whoever looks.
+    char* fLastSource;
+    int32_t fLastSourceLength;
+    int32_t fLastSourceLine;
+    int32_t fSourcesRun;
+    tova_bool fRequestsRefused;  // script sources cannot be requested
+    tova_bool fPageComplete;     // the scripts heard that the page is complete
+};
+
+void TPageScriptContext_Initialize(TPageScriptContext* context);
+// Deletes every thread still queued.
+void TPageScriptContext_Finalize(TPageScriptContext* context);
+
+// -1 when the context's scripts are off, -8 without an element, -6 on lack of
+// memory; 0 with a new thread placed before `before` (or at the end).
+int32_t TPageDepot_QueueScript(TPageScriptContext* context, int32_t value, void* element, TPageThread* before,
+                               TPageThread** out_thread);
+// A script request's text queued at the end, to run after what stands
+// before it, with a copy of its request origin (nil none): -1 when the
+// context's scripts are off, -6 on lack of memory, 0 with the new thread.
+int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* text, int32_t length, int32_t value,
+                                     int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread);
+// Runs one step of the thread when it is at the head of the queue; a
+// request's thread without a step procedure hands its text to the engine.
+void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake);
+tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext* context, TPageThread* thread);
+void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* thread);
+
+// -8 with no script engine or scripts off, 0 ready, -2 being started, -6 start failed.
+int32_t TPageDepot_ScriptEngineState(TPageScriptContext* context);
+// 0 when scripts can run, -8 otherwise.
+int32_t TPageDepot_ScriptsUsable(TPageScriptContext* context);
+// A new script record for the element; nil when memory runs out.
+TPageScript* TPageDepot_NewScript(TPageScriptContext* context, uint32_t element);
+void TPageDepot_SetScriptLine(TPageScriptContext* context, TPageScript* script, int32_t line);
+void TPageDepot_SetScriptSource(TPageScriptContext* context, TPageScript* script, uint32_t state, void* inclusion);
+// Stores the inline text of a script (copied); mode 1 makes its text state 3,
+// any other 4. 0, or -6 without memory (the script keeps its old text).
+int32_t TPageDepot_SetScriptText(TPageScriptContext* context, TPageScript* script, const char* text, int32_t length,
+                                 int32_t charset, int32_t mode);
+// 0 with an inclusion for the script's source, -8 when scripts are off or the
+// request is refused, -6 on lack of memory. No script is fetched while there
+// is no engine to run it: the inclusion is the context itself, never ready.
+int32_t TPageDepot_RequestScript(TPageScriptContext* context, const char* url, int32_t length, void** out_inclusion);
+// Hands a script's source to the engine; 0, or -6 on lack of memory.
+int32_t TPageDepot_RunScriptSource(TPageScriptContext* context, const char* text, int32_t length, uint32_t state,
+                                   int32_t charset, int32_t line);
+TPageListener* TPageDepot_FindListener(TPageScriptContext* context, uint32_t target, int32_t type, int32_t value);
+TPageListener* TPageDepot_NewScriptListener(TPageScriptContext* context, uint32_t target, int32_t event,
+                                            int32_t position);
+
+// Item-release listeners: each may keep a removed item alive.
+using TPageItemReleaseProc = tova_bool (*)(void* user, TNetDoc* netdoc, uint32_t item);
+inline constexpr int32_t TOVA_PAGEDEPOT_RELEASE_LISTENERS = 8;
+struct TPageItemReleaseTable {
+    int32_t fCount;
+    TPageItemReleaseProc fProcs[TOVA_PAGEDEPOT_RELEASE_LISTENERS];
+    void* fUsers[TOVA_PAGEDEPOT_RELEASE_LISTENERS];
+};
+
+// False when the table is full.
+tova_bool TPageItemReleaseTable_Add(TPageItemReleaseTable* table, TPageItemReleaseProc proc, void* user);
+// Asks the listeners in turn; the first no ends the question. Yes when all
+// agree or none is registered (also for a nil table).
+void TPageDepot_AskItemRelease(const TPageItemReleaseTable* table, TNetDoc* netdoc, uint32_t item,
+                               tova_bool* out_answer);
+
+// The page's observers: whoever keeps what it learnt of a document (the
+// script engine's view of the tree) hears when that knowledge goes stale.
+enum : int32_t {
+    // The speculation point moved (item: the new boundary item) or the
+    // speculative parse ended (item nil); the subject is the network document.
+    TOVA_PAGEOBSERVE_SPECULATION = 1,
+    // The pane's page is reset (the parse starts over); the subject is the pane.
+    TOVA_PAGEOBSERVE_PANE_RESET = 2,
+};
+using TPageObserverProc = void (*)(void* user, int32_t event, void* subject, uint32_t item);
+inline constexpr int32_t TOVA_PAGEDEPOT_OBSERVERS = 8;
+struct TPageObserverTable {
+    int32_t fCount;
+    TPageObserverProc fProcs[TOVA_PAGEDEPOT_OBSERVERS];
+    void* fUsers[TOVA_PAGEDEPOT_OBSERVERS];
+};
+
+// False when the table is full.
+tova_bool TPageObserverTable_Add(TPageObserverTable* table, TPageObserverProc proc, void* user);
+// Each observer in the order added; a nil table tells nobody. The last
+// argument of each is unused.
+void TPageDepot_NotifySpeculation(const TPageObserverTable* table, TNetDoc* netdoc, uint32_t item, void* unused);
+void TPageDepot_NotifyPaneReset(const TPageObserverTable* table, TBrowserPane* pane, int32_t unused);

@@ -1,0 +1,104 @@
+// Page depot: the panes that frames show their documents in.
+#include "tova/libwww/depot/tova_page_depot_framepane.h"
+
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libwww/browser/tova_browser_paneclass.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+
+namespace {
+
+constexpr uint32_t kPaneHasFrameChild = 0x20;  // the parent's flag once a child is taken again
+constexpr uint32_t kPaneNoScrolling = 0x20000000;
+
+// A pixel size of the element's style. Percentages and auto give -1, the
+// frame record's "not set": a 0 would be taken for a frame of no size.
+int32_t PixelSize(const TStyleReader* reader, bool width, const TBrowserPane* pane)
+{
+    int32_t unit = 0;
+    const int32_t value = width ? TStyleReader_WidthValue(reader, &unit) : TStyleReader_HeightValue(reader, &unit);
+    if (value < 0 || (unit & 4))
+        return -1;
+    return (pane->fPage.fMagFlags & 1) ? int32_t(int64_t(value) * pane->fPage.fMagFactor[0] / 256) : value;
+}
+
+}  // namespace
+
+int32_t TPageDepot_MakeFramePane(TPageDepot* depot, tova_pix frame, int32_t width, int32_t height,
+                                 TBrowserPane** out_pane)
+{
+    *out_pane = nullptr;
+    TBrowserPane* pane = depot->fPane;
+    if (pane == nullptr)
+        return 0;
+    TBrowserPane* child = nullptr;
+    for (TBrowserPane* at = pane->fFirstChild; at; at = at->fNextSibling)
+        if (at->fPageFramePix == frame) {
+            child = at;
+            break;
+        }
+    // A pane the page's renovation left waiting shows this frame again.
+    TBrowserPane* reused = child ? nullptr : TBrowserPane_FindReusableFrame(pane, frame);
+    if (reused)
+        child = reused;
+    if (child) {
+        child->fPage.fFlags &= ~uint32_t(TOVA_PANE_WAITING_REUSE);
+        pane->fPage.fFlags |= kPaneHasFrameChild;
+    }
+    const bool inlineFrame = (TPageDepot_ReadFrame(depot, frame).fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME) != 0;
+    if (child == nullptr && (inlineFrame ? TBrowserPane_NewInlineFramePane(pane, &child)
+                                         : TBrowserPane_NewFrame(pane, tova_true, &child)) != 0)
+        return 0;
+    TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+    record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_PANE_MADE;
+    record.fFrameWidth = width;
+    record.fFrameHeight = height;
+    record.fFramePane = child;
+    TPageDepot_WriteFrame(depot, frame, record);
+    child->fPageFramePix = frame;
+    child->fFrameElementPix = record.fFrameElement;
+    *out_pane = child;
+    // The pane class renovates a frame taken up again with the page that holds it.
+    const TBrowserPaneClass* paneClass = TBrowser_PaneClass(TBrowserPane_Browser(pane));
+    if (reused && paneClass && paneClass->fRenovateFrame) {
+        const uint32_t by = reused->fPageContent ? TContent_By(reused->fPageContent) : 0;
+        (void)paneClass->fRenovateFrame(pane, reused, by, 0, 0, record.fFrameWords[0], record.fFrameWords[1],
+                                        record.fFrameWord);
+    }
+    return 1;
+}
+
+tova_bool TPageDepot_SetUpFramePane(TPageDepot* depot, tova_pix frame, TElementStyleRef style)
+{
+    const TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+    if (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE)
+        return tova_true;
+    if (depot->fPane == nullptr)
+        return tova_false;
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &style, &depot->fElementStyle);
+    const int32_t width = PixelSize(&reader, true, depot->fPane);
+    const int32_t height = PixelSize(&reader, false, depot->fPane);
+    TStyleReader_Close(&reader);
+    TBrowserPane* child = nullptr;
+    if (!TPageDepot_MakeFramePane(depot, frame, width, height, &child))
+        return tova_false;
+    child->fHasFrameSpacing = tova_true;
+    child->fFrameMargins[0] = record.fFrameWords[0];
+    child->fFrameMargins[1] = record.fFrameWords[1];
+    child->fFrameScrolling = record.fFrameWord;
+    if (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_NO_SCROLLING)
+        child->fPage.fFlags |= kPaneNoScrolling;
+    TBrowserPane_ApplyFrameSpacing(child);
+    return tova_true;
+}
+
+void TBrowserPane_ApplyFrameSpacing(TBrowserPane* pane)
+{
+    if (pane->fHasFrameSpacing)
+        TBrowserPane_SetFrameSpacing(pane, pane->fFrameMargins[0], pane->fFrameMargins[1], pane->fFrameScrolling);
+}

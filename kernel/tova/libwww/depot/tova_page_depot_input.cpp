@@ -1,0 +1,1288 @@
+// Page depot: the page's forms and the page inputs of their form controls.
+#include "tova/libwww/depot/tova_page_depot_input.h"
+
+#include <cstring>
+
+#include "tova/libplate/pltypes.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_formvalues.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_submit.h"
+
+namespace {
+
+TTree* Tree(TPageDepot* depot) { return &depot->fTree; }
+
+bool IsTextType(int32_t type)
+{
+    return type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD || type == TOVA_PAGEINPUT_FILE ||
+           type == TOVA_PAGEINPUT_TEXTAREA;
+}
+
+bool IsCheckType(int32_t type) { return type == TOVA_PAGEINPUT_CHECKBOX || type == TOVA_PAGEINPUT_RADIO; }
+
+bool IsOptionType(int32_t type) { return type == TOVA_PAGEINPUT_OPTION || type == TOVA_PAGEINPUT_OPTGROUP; }
+
+// Types whose value is decoded as an attribute text that a user may read.
+bool IsCaptionMode(int32_t type)
+{
+    return type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD || type == TOVA_PAGEINPUT_SUBMIT ||
+           type == TOVA_PAGEINPUT_RESET || type == TOVA_PAGEINPUT_BUTTON;
+}
+
+void FreeText(TString* text)
+{
+    if (*text) tova_std_vhandle_free(*text);
+    *text = tova_vhandle_nil;
+}
+
+TString CopyText(TString text)
+{
+    if (!text) return tova_vhandle_nil;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    return String_NewTS(text);
+}
+
+TString NewText(const char* text, int32_t length)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    return String_NewSS(text ? text : "", text ? length : 0);
+}
+
+// A text, a copy of another or the empty text when there is none.
+TString CopyOrEmpty(TString text) { return text ? CopyText(text) : NewText("", 0); }
+
+TString Decode(const char* text, int32_t length, int32_t from, int32_t to, int32_t mode)
+{
+    TovaMemoryFromScope from_scope(TOVA_MEMFROM_TPAGEDEPOT);
+    if (length <= 0) return String_NewSS("", 0);
+    return WWWUtil_DecodeToString(text, length, nullptr, to, from, mode);
+}
+
+TFixedString HoldFixed(TFixedString s)
+{
+    if (s) TFixedString_AddRefCount(s, 1);
+    return s;
+}
+
+void ReleaseFixed(TFixedString* s)
+{
+    if (*s) TFixedString_AddRefCount(*s, -1);
+    *s = TFixedString{};
+}
+
+// The form root with its first child, the default form.
+bool EnsureFormRoot(TPageDepot* depot)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    if (!depot->fFormRoot) {
+        depot->fFormRoot = TTree_NewZeroItem(Tree(depot), 1);
+        if (!depot->fFormRoot) return false;
+    }
+    if (TTree_FirstChild(Tree(depot), depot->fFormRoot)) return true;
+    const tova_pix form = TTree_NewZeroItem(Tree(depot), int32_t(sizeof(TPageForm)));
+    if (!form) return false;
+    TPageForm record{};
+    record.fMethod = TOVA_FORM_METHOD_GET;
+    record.fEncoding = TOVA_FORM_ENCODING_URL;
+    record.fCharset = -1;
+    TTree_WriteItem(Tree(depot), form, record);
+    TTree_ChainChildAfter(Tree(depot), depot->fFormRoot, tova_pix_nil, form);
+    return true;
+}
+
+// The next record in document order under `root` (preorder), nil after the last.
+tova_pix NextUnder(TTree* tree, tova_pix at, tova_pix root)
+{
+    if (tova_pix child = TTree_FirstChild(tree, at)) return child;
+    while (at && at != root) {
+        if (tova_pix next = TTree_Next(tree, at)) return next;
+        at = TTree_Parent(tree, at);
+    }
+    return tova_pix_nil;
+}
+
+// Calls `visit` for every option of the select in document order until it answers true.
+template <typename Visit>
+tova_pix EachOption(TPageDepot* depot, tova_pix select, Visit visit)
+{
+    TTree* tree = Tree(depot);
+    for (tova_pix at = TTree_FirstChild(tree, select); at; at = NextUnder(tree, at, select))
+        if (TPageDepot_ReadInput(depot, at).fInputType == TOVA_PAGEINPUT_OPTION && visit(at)) return at;
+    return tova_pix_nil;
+}
+
+TBrowserPane* Pane(TPageDepot* depot) { return depot->fPane; }
+
+bool SetControl(TPageDepot* depot, void* control, TBrowserControlValue* value)
+{
+    return control && Pane(depot) && TBrowserPane_AWSSetControlValue(Pane(depot), control, value) != 0;
+}
+
+bool GetControl(TPageDepot* depot, void* control, TBrowserControlValue* value)
+{
+    return control && Pane(depot) && TBrowserPane_AWSGetControlValue(Pane(depot), control, value) != 0;
+}
+
+// The control's text as a new string; nil when it has none or gives none.
+TString AskControlText(TPageDepot* depot, void* control, int32_t property)
+{
+    TBrowserControlValue value{};
+    value.fProperty = property;
+    if (!GetControl(depot, control, &value) || !value.fText) return tova_vhandle_nil;
+    // The host's block is the core's to free.
+    const TString text = NewText(value.fText, int32_t(std::strlen(value.fText)));
+    tova_std_memory_free(value.fText);
+    return text;
+}
+
+// The string's bytes handed to the control; the string is pinned only for the call.
+bool TellControlText(TPageDepot* depot, void* control, int32_t property, TString text, int32_t number, int32_t index)
+{
+    TBrowserControlValue value{};
+    value.fProperty = property;
+    value.fNumber = number;
+    value.fSecondIndex = index;
+    char* bytes = text ? static_cast<char*>(tova_std_vhandle_lock(text)) : nullptr;
+    value.fText = bytes ? bytes : const_cast<char*>("");
+    value.fIndex = bytes ? TString_Length(text) : 0;
+    const bool told = SetControl(depot, control, &value);
+    if (bytes) tova_std_vhandle_unlock(text);
+    return told;
+}
+
+bool TellControlNumber(TPageDepot* depot, void* control, int32_t property, int32_t number, int32_t index)
+{
+    TBrowserControlValue value{};
+    value.fProperty = property;
+    value.fNumber = number;
+    value.fIndex = index;
+    return SetControl(depot, control, &value);
+}
+
+void FreeInputTexts(TPageInput* r)
+{
+    TString* texts[] = {&r->fValue,  &r->fDefaultValue, &r->fName,  &r->fRecordedValue,
+                        &r->fInputFormat, &r->fAccept,  &r->fLabel, &r->fOptionText};
+    for (TString* t : texts) FreeText(t);
+}
+
+void FreeFormTexts(TPageForm* f)
+{
+    ReleaseFixed(&f->fAction);
+    ReleaseFixed(&f->fTarget);
+    FreeText(&f->fName);
+    FreeText(&f->fId);
+    FreeText(&f->fAccept);
+}
+
+// A text of the description copied into the record; false when memory ran out.
+bool TakeText(const char* text, int32_t length, TString* out)
+{
+    if (!text) return true;
+    *out = NewText(text, length);
+    return *out != tova_vhandle_nil;
+}
+
+tova_pix NewRecord(TPageDepot* depot, const TPageInput& record)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    const tova_pix input = TTree_NewZeroItem(Tree(depot), int32_t(sizeof(TPageInput)));
+    if (input) TTree_WriteItem(Tree(depot), input, record);
+    return input;
+}
+
+// The head words every record starts with.
+TPageInput NewHead(const TPageInputInfo* info, int32_t type)
+{
+    TPageInput r{};
+    r.fInputType = type;
+    r.fElement = info->fElement;
+    r.fForm = info->fForm;
+    r.fCharset = info->fCharset;
+    r.fColors[0] = info->fTextColor;
+    r.fColors[1] = info->fBackColor;
+    r.fReportedWidth = r.fReportedHeight = r.fWidth = r.fHeight = -1;
+    r.fMaxLength = -1;
+    return r;
+}
+
+// The words options and option groups share: their select (whose control
+// they hold), their group, no size of their own, the disabled bit and the
+// label; false when the label cannot be made.
+bool NewOptionHead(TPageDepot* depot, const TPageInputInfo* info, int32_t type, TPageInput* out)
+{
+    TPageInput& r = *out;
+    r = NewHead(info, type);
+    r.fSelect = info->fSelect;
+    r.fOptGroup = info->fOptGroup;
+    r.fReportedWidth = r.fReportedHeight = r.fWidth = r.fHeight = 0;
+    if (info->fDisabled) r.fInputFlag |= TOVA_PAGEINPUT_FLAG_DISABLED;
+    if (info->fSelect) r.fHostWidget = TPageDepot_ReadInput(depot, info->fSelect).fHostWidget;
+    if (!info->fLabel) return true;
+    r.fLabel = Decode(info->fLabel, info->fLabelLength, info->fCharset, info->fCharset, 2);
+    return r.fLabel != tova_vhandle_nil;
+}
+
+tova_pix ParentOf(TPageDepot* depot, const TPageInput& r)
+{
+    if (IsOptionType(r.fInputType)) return r.fOptGroup ? r.fOptGroup : r.fSelect;
+    return r.fForm ? r.fForm : TPageDepot_DefaultForm(depot);
+}
+
+// The host's option record.
+struct ControlOption {
+    const char* fText;
+    tova_bool fSelected;
+    uintptr_t fData;
+};
+
+// The option handed to its select's control at its place (-1: the end).
+void AddOptionToControl(TPageDepot* depot, tova_pix option, int32_t position)
+{
+    const TPageInput r = TPageDepot_ReadInput(depot, option);
+    if (!r.fHostWidget || !Pane(depot)) return;
+    char* text = r.fOptionText ? static_cast<char*>(tova_std_vhandle_lock(r.fOptionText)) : nullptr;
+    ControlOption host{text ? text : "", (r.fInputFlag & TOVA_PAGEINPUT_FLAG_SELECTED) ? tova_true : tova_false,
+                       uintptr_t(option)};
+    const intptr_t added = TBrowserPane_AWSOptionOperation(Pane(depot), kAWSSlot_Option46, r.fHostWidget,
+                                                           reinterpret_cast<intptr_t>(&host), position, 0);
+    if (text) tova_std_vhandle_unlock(r.fOptionText);
+    if (!added) (void)TBrowser_PostErrorNotice(TBrowserPane_Browser(Pane(depot)), 2, Pane(depot), 2, 0, 0);
+}
+
+// The place of a record among its siblings, from 0.
+int32_t PlaceAmongSiblings(TTree* tree, tova_pix item)
+{
+    int32_t n = 0;
+    for (tova_pix at = TTree_FirstChild(tree, TTree_Parent(tree, item)); at && at != item; at = TTree_Next(tree, at)) ++n;
+    return n;
+}
+
+// A page made again from the session history: the input takes what the
+// user had given it, found by its form's place, its own place in the form
+// and, for an option, its place in its select.
+void RecallInputValue(TPageDepot* depot, tova_pix input)
+{
+    TBrowserPane* pane = Pane(depot);
+    TBrowserWindow* window = pane ? pane->fWindow : nullptr;
+    if (!window) return;
+    TTree* tree = Tree(depot);
+    const TPageInput r = TPageDepot_ReadInput(depot, input);
+    const bool option = r.fInputType == TOVA_PAGEINPUT_OPTION;
+    if (option && !r.fSelect) return;
+    const tova_pix control = option ? r.fSelect : input;
+    const tova_pix form = TTree_Parent(tree, control);
+    if (!form || TTree_Parent(tree, form) != depot->fFormRoot) return;
+    const int32_t option_number = option ? TPageDepot_OptionIndex(depot, input) : 0;
+    if (!TBrowserHistory_RestoreInputValue(&window->fHistory, pane, input, PlaceAmongSiblings(tree, form),
+                                           PlaceAmongSiblings(tree, control), option_number))
+        return;
+    TPageInput restored = TPageDepot_ReadInput(depot, input);
+    restored.fInputFlag |= TOVA_PAGEINPUT_FLAG_RECALLED;
+    TPageDepot_WriteInput(depot, input, restored);
+}
+
+}  // namespace
+
+void TPageInputValue_Reset(TPageInputValue* value, tova_bool keep)
+{
+    if (!keep) {
+        const int32_t t = value->fValueType;
+        if (t == TOVA_PAGEINPUT_VALUE_TEXT || t == TOVA_PAGEINPUT_VALUE_OPTIONTEXT ||
+            t == TOVA_PAGEINPUT_VALUE_FILE_FULLPATH || t == TOVA_PAGEINPUT_VALUE_FILE_DATA)
+            FreeText(&value->fText);
+    }
+    *value = TPageInputValue{};
+    value->fValueType = TOVA_PAGEINPUT_VALUE_NONE;
+}
+
+// ---- Forms -------------------------------------------------------------------------------------
+
+tova_pix TPageDepot_DefaultForm(TPageDepot* depot)
+{
+    if (!EnsureFormRoot(depot)) return tova_pix_nil;
+    return TTree_FirstChild(Tree(depot), depot->fFormRoot);
+}
+
+tova_pix TPageDepot_NewPageForm(TPageDepot* depot, const TPageForm* description)
+{
+    if (!EnsureFormRoot(depot)) return tova_pix_nil;
+    if (!description) return TPageDepot_DefaultForm(depot);
+    TPageForm r = *description;
+    r.fAction = HoldFixed(description->fAction);
+    r.fTarget = HoldFixed(description->fTarget);
+    r.fName = CopyText(description->fName);
+    r.fId = CopyText(description->fId);
+    r.fAccept = CopyText(description->fAccept);
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    const tova_pix form = TTree_NewZeroItem(Tree(depot), int32_t(sizeof(TPageForm)));
+    if (!form || (description->fName && !r.fName) || (description->fId && !r.fId) ||
+        (description->fAccept && !r.fAccept)) {
+        FreeFormTexts(&r);
+        if (form) TTree_Remove(Tree(depot), form);
+        return tova_pix_nil;
+    }
+    TTree_WriteItem(Tree(depot), form, r);
+    TTree_ChainChildAfter(Tree(depot), depot->fFormRoot, TTree_LastChild(Tree(depot), depot->fFormRoot), form);
+    return form;
+}
+
+TPageForm TPageDepot_ReadForm(TPageDepot* depot, tova_pix form) { return TTree_ReadItem<TPageForm>(Tree(depot), form); }
+
+int32_t TPageDepot_SetFormName(TPageDepot* depot, tova_pix form, const char* text, int32_t length)
+{
+    if (!form) return 0;
+    TString name = tova_vhandle_nil;
+    if (text && !TakeText(text, length, &name)) return 0;
+    TPageForm r = TPageDepot_ReadForm(depot, form);
+    FreeText(&r.fName);
+    r.fName = name;
+    TTree_WriteItem(Tree(depot), form, r);
+    return 1;
+}
+
+namespace {
+
+int32_t SetFormFixed(TPageDepot* depot, tova_pix form, TFixedString TPageForm::*field, const char* text,
+                     int32_t length, TFixedString fallback)
+{
+    if (!form) return 0;
+    TFixedString value = fallback;
+    if (text) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+        value = FixedString_NewSS(text, length);
+        if (!value) return 0;
+    } else {
+        value = HoldFixed(value);
+    }
+    TPageForm r = TPageDepot_ReadForm(depot, form);
+    ReleaseFixed(&(r.*field));
+    r.*field = value;
+    TTree_WriteItem(Tree(depot), form, r);
+    return 1;
+}
+
+}  // namespace
+
+int32_t TPageDepot_SetFormTarget(TPageDepot* depot, tova_pix form, const char* text, int32_t length)
+{
+    // The page's default target is the page maker's; it gives it as a text.
+    return SetFormFixed(depot, form, &TPageForm::fTarget, text, length, TFixedString{});
+}
+
+int32_t TPageDepot_SetFormAction(TPageDepot* depot, tova_pix form, const char* text, int32_t length)
+{
+    return SetFormFixed(depot, form, &TPageForm::fAction, text ? text : "", text ? length : 0, TFixedString{});
+}
+
+void TPageDepot_SetFormMethod(TPageDepot* depot, tova_pix form, int32_t method)
+{
+    if (!form) return;
+    TPageForm r = TPageDepot_ReadForm(depot, form);
+    r.fMethod = int16_t(method);
+    TTree_WriteItem(Tree(depot), form, r);
+}
+
+void TPageDepot_SetFormEncoding(TPageDepot* depot, tova_pix form, int32_t encoding)
+{
+    if (!form) return;
+    TPageForm r = TPageDepot_ReadForm(depot, form);
+    r.fEncoding = int16_t(encoding);
+    TTree_WriteItem(Tree(depot), form, r);
+}
+
+void TPageDepot_SetFormCharset(TPageDepot* depot, tova_pix form, int32_t charset)
+{
+    if (!form) return;
+    TPageForm r = TPageDepot_ReadForm(depot, form);
+    r.fCharset = charset;
+    TTree_WriteItem(Tree(depot), form, r);
+}
+
+// ---- Inputs ------------------------------------------------------------------------------------
+
+tova_pix TPageDepot_NewPageInput(TPageDepot* depot, const TPageInputInfo* info)
+{
+    const int32_t type = info->fInputType;
+    TOVA_ASSERT_MSG(type >= 0 && type <= TOVA_PAGEINPUT_SELECT, "a page input of no input type");
+    if (type < 0 || type > TOVA_PAGEINPUT_SELECT) return tova_pix_nil;
+    TPageInput r = NewHead(info, type);
+    bool ok = true;
+    if (info->fName && info->fNameLength > 0) {
+        r.fName = Decode(info->fName, info->fNameLength, info->fCharset, info->fCharset, 4);
+        ok = r.fName != tova_vhandle_nil;
+    }
+    if (ok && type != TOVA_PAGEINPUT_FILE) {
+        if (info->fValue && info->fValueLength >= 0) {
+            // A one-line field shows no line feed: neither one the page wrote
+            // (which the decoder would make a blank) nor one it referred to.
+            const bool one_line = type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD;
+            TString raw = one_line ? NewText(info->fValue, info->fValueLength) : tova_vhandle_nil;
+            if (raw) (void)TString_RemoveChar(raw, '\n');
+            const char* text = raw ? static_cast<const char*>(tova_std_vhandle_lock(raw)) : info->fValue;
+            const int32_t length = raw ? TString_Length(raw) : info->fValueLength;
+            r.fValue = !one_line || raw ? Decode(text, length, info->fCharset, info->fCharset, IsCaptionMode(type) ? 2 : 3)
+                                        : tova_vhandle_nil;
+            if (raw) tova_std_vhandle_unlock(raw);
+            FreeText(&raw);
+            ok = r.fValue != tova_vhandle_nil;
+            if (ok && one_line) (void)TString_RemoveChar(r.fValue, '\n');
+        } else if (type == TOVA_PAGEINPUT_SUBMIT || type == TOVA_PAGEINPUT_RESET) {
+            r.fValue = TPageDepot_DefaultButtonCaption(depot, type, info->fCharset);
+            ok = r.fValue != tova_vhandle_nil;
+        } else if (IsCheckType(type)) {
+            r.fValue = NewText("on", 2);
+            ok = r.fValue != tova_vhandle_nil;
+        }
+    }
+    if (ok && r.fValue) {
+        r.fDefaultValue = CopyText(r.fValue);
+        ok = r.fDefaultValue != tova_vhandle_nil;
+    }
+    if (ok && type == TOVA_PAGEINPUT_FILE && info->fAccept)
+        ok = TakeText(info->fAccept, info->fAcceptLength, &r.fAccept);
+    if (ok && (IsTextType(type) || type == TOVA_PAGEINPUT_HIDDEN) && info->fFormat)
+        ok = TakeText(info->fFormat, int32_t(std::strlen(info->fFormat)), &r.fInputFormat);
+    if (IsTextType(type) || type == TOVA_PAGEINPUT_HIDDEN) {
+        r.fSize = info->fSize;
+        r.fMaxLength = info->fMaxLength;
+    }
+    if (type == TOVA_PAGEINPUT_TEXTAREA) {
+        r.fRows = info->fRows;
+        r.fColumns = info->fColumns;
+    }
+    if (type == TOVA_PAGEINPUT_SELECT) r.fSize = info->fSize;
+    // A page shown without focus offers nothing to edit.
+    const bool no_focus = (depot->fFlag & TOVA_DEPOT_NO_FOCUS) != 0;
+    if (info->fReadOnly || no_focus) r.fInputFlag |= TOVA_PAGEINPUT_FLAG_READONLY;
+    if (info->fDisabled || no_focus) r.fInputFlag |= TOVA_PAGEINPUT_FLAG_DISABLED;
+    if (info->fChecked) r.fInputFlag |= TOVA_PAGEINPUT_FLAG_CHECKED | TOVA_PAGEINPUT_FLAG_DEFAULT_CHECKED;
+    if (info->fMultiple) r.fInputFlag |= TOVA_PAGEINPUT_FLAG_MULTIPLE;
+    if (info->fRequired) r.fInputFlag |= TOVA_PAGEINPUT_FLAG_REQUIRED;
+    const tova_pix input = ok ? NewRecord(depot, r) : tova_pix_nil;
+    if (!input) FreeInputTexts(&r);
+    return input;
+}
+
+tova_pix TPageDepot_NewPageOption(TPageDepot* depot, const TPageInputInfo* info)
+{
+    TPageInput r;
+    bool ok = NewOptionHead(depot, info, TOVA_PAGEINPUT_OPTION, &r);
+    if (info->fSelected) r.fInputFlag |= TOVA_PAGEINPUT_FLAG_SELECTED | TOVA_PAGEINPUT_FLAG_DEFAULT_SELECTED;
+    if (ok && info->fValue && info->fValueLength >= 0) {
+        r.fValue = Decode(info->fValue, info->fValueLength, info->fCharset, info->fCharset, 3);
+        r.fDefaultValue = r.fValue ? CopyText(r.fValue) : tova_vhandle_nil;
+        ok = r.fValue && r.fDefaultValue;
+    }
+    if (ok) {
+        r.fOptionText = NewText(info->fOptionText, info->fOptionTextLength);
+        ok = r.fOptionText != tova_vhandle_nil;
+    }
+    const tova_pix option = ok ? NewRecord(depot, r) : tova_pix_nil;
+    if (!option) FreeInputTexts(&r);
+    return option;
+}
+
+tova_pix TPageDepot_NewPageOptGroup(TPageDepot* depot, const TPageInputInfo* info)
+{
+    TPageInput r;
+    const bool ok = NewOptionHead(depot, info, TOVA_PAGEINPUT_OPTGROUP, &r);
+    const tova_pix group = ok ? NewRecord(depot, r) : tova_pix_nil;
+    if (!group) FreeInputTexts(&r);
+    return group;
+}
+
+void TPageDepot_ChainPageInput(TPageDepot* depot, tova_pix input, const TPageInputInfo* info, tova_bool recall)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, input);
+    const tova_pix parent = ParentOf(depot, r);
+    if (!parent) return;
+    TTree* tree = Tree(depot);
+    const tova_pix before = info && info->fBefore && TTree_Parent(tree, info->fBefore) == parent ? info->fBefore
+                                                                                                : tova_pix_nil;
+    if (TTree_IsChained(tree, input)) TTree_Unchain(tree, input);
+    if (before)
+        TTree_ChainChildBefore(tree, parent, before, input);
+    else
+        TTree_ChainChildAfter(tree, parent, TTree_LastChild(tree, parent), input);
+    if (recall) RecallInputValue(depot, input);
+    if (r.fInputType != TOVA_PAGEINPUT_OPTION || !r.fSelect) return;
+    TPageInput select = TPageDepot_ReadInput(depot, r.fSelect);
+    ++select.fOptionCount;
+    TPageDepot_WriteInput(depot, r.fSelect, select);
+    // The option goes before the first option after it, or at the end.
+    const int32_t index = TPageDepot_OptionIndex(depot, input);
+    const int32_t position = index + 1 < select.fOptionCount ? index : -1;
+    AddOptionToControl(depot, input, position);
+}
+
+void TPageDepot_UpdateInputInfo(TPageDepot* depot, tova_pix input, const TPageInputInfo* info)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, input);
+    r.fForm = info->fForm;
+    r.fColors[0] = info->fTextColor;
+    r.fColors[1] = info->fBackColor;
+    if (IsOptionType(r.fInputType)) {
+        r.fSelect = info->fSelect;
+        r.fOptGroup = info->fOptGroup;
+        r.fHostWidget = info->fSelect ? TPageDepot_ReadInput(depot, info->fSelect).fHostWidget : nullptr;
+    }
+    TPageDepot_WriteInput(depot, input, r);
+}
+
+void TPageDepot_UnchainPageInput(TPageDepot* depot, tova_pix input)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, input);
+    if (r.fInputType == TOVA_PAGEINPUT_OPTION) {
+        if (r.fHostWidget && Pane(depot))
+            (void)TBrowserPane_AWSOptionOperation(Pane(depot), kAWSSlot_Option47, r.fHostWidget, intptr_t(input),
+                                                  TPageDepot_OptionIndex(depot, input), 0);
+        if (r.fSelect) {
+            TPageInput select = TPageDepot_ReadInput(depot, r.fSelect);
+            if (select.fOptionCount > 0) --select.fOptionCount;
+            TPageDepot_WriteInput(depot, r.fSelect, select);
+        }
+        r.fForm = r.fSelect = r.fOptGroup = tova_pix_nil;
+        r.fHostWidget = nullptr;
+    } else if (r.fInputType == TOVA_PAGEINPUT_OPTGROUP) {
+        if (r.fOptGroupControl && r.fHostWidget && Pane(depot))
+            (void)TBrowserPane_AWSOptionOperation(Pane(depot), kAWSSlot_Option49, r.fHostWidget, intptr_t(input),
+                                                  reinterpret_cast<intptr_t>(r.fOptGroupControl), 0);
+        r.fForm = r.fSelect = r.fOptGroup = tova_pix_nil;
+        r.fHostWidget = nullptr;
+        r.fOptGroupControl = nullptr;
+    } else {
+        TPageDepot_HideInputWidget(depot, input);
+        r = TPageDepot_ReadInput(depot, input);
+    }
+    TPageDepot_WriteInput(depot, input, r);
+    const tova_pix loose = TPageDepot_DefaultForm(depot);
+    if (!loose) return;
+    TTree_Unchain(Tree(depot), input);
+    TTree_ChainChildAfter(Tree(depot), loose, TTree_LastChild(Tree(depot), loose), input);
+}
+
+int32_t TPageDepot_SetInputName(TPageDepot* depot, tova_pix input, const char* text, int32_t length)
+{
+    TString name = tova_vhandle_nil;
+    if (text && !TakeText(text, length, &name)) return 0;
+    TPageInput r = TPageDepot_ReadInput(depot, input);
+    FreeText(&r.fName);
+    r.fName = name;
+    TPageDepot_WriteInput(depot, input, r);
+    return 1;
+}
+
+tova_pix TPageDepot_NewFormInput(TPageDepot* depot, tova_pix form, int32_t type)
+{
+    TPageInputInfo info;
+    TPageInputInfo_Initialize(&info, form, -1);
+    info.fInputType = type;
+    const tova_pix input = TPageDepot_NewPageInput(depot, &info);
+    if (input) TPageDepot_ChainPageInput(depot, input, &info, tova_false);
+    if (input && !TTree_Parent(Tree(depot), input)) {
+        TPageInput r = TPageDepot_ReadInput(depot, input);
+        FreeInputTexts(&r);
+        TTree_Remove(Tree(depot), input);
+        return tova_pix_nil;
+    }
+    return input;
+}
+
+tova_pix TPageDepot_NewInput(TPageDepot* depot, int32_t type) { return TPageDepot_NewFormInput(depot, tova_pix_nil, type); }
+
+TPageInput TPageDepot_ReadInput(TPageDepot* depot, tova_pix input)
+{
+    return TTree_ReadItem<TPageInput>(Tree(depot), input);
+}
+
+void TPageDepot_WriteInput(TPageDepot* depot, tova_pix input, const TPageInput& record)
+{
+    TTree_WriteItem(Tree(depot), input, record);
+}
+
+tova_pix TPageDepot_NextPageInput(TPageDepot* depot, tova_pix input, tova_pix form)
+{
+    if (!form) form = TPageDepot_DefaultForm(depot);
+    if (!input) return form ? TTree_FirstChild(Tree(depot), form) : tova_pix_nil;
+    TOVA_ASSERT_MSG(TTree_Parent(Tree(depot), input) == form, "an input of another form");
+    return TTree_Next(Tree(depot), input);
+}
+
+tova_bool TPageDepot_IsPageInput(TPageDepot* depot, tova_pix input)
+{
+    if (!depot || !input || !depot->fFormRoot) return tova_false;
+    TTree* tree = Tree(depot);
+    for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form; form = TTree_Next(tree, form))
+        for (tova_pix at = TTree_FirstChild(tree, form); at; at = NextUnder(tree, at, form))
+            if (at == input) return tova_true;
+    return tova_false;
+}
+
+// ---- Values ------------------------------------------------------------------------------------
+
+TString TPageDepot_ConvertInputText(TPageDepot* depot, int32_t type, const char* text, int32_t length, int32_t from,
+                                    int32_t to)
+{
+    (void)depot;
+    if (type != TOVA_PAGEINPUT_TEXTAREA) return Decode(text, length, from, to, IsCaptionMode(type) ? 2 : 3);
+    TString out = NewText("", 0);
+    if (!out) return out;
+    // Every line end (CR, LF or CR LF) becomes one LF; pieces are decoded at most 1 KB at a time.
+    int32_t start = 0;
+    for (int32_t i = 0; i <= length; ++i) {
+        const bool end = i == length;
+        const bool cut = !end && (text[i] == '\r' || text[i] == '\n');
+        if (!end && !cut && i - start < 1024) continue;
+        if (i > start) {
+            TString piece = Decode(text + start, i - start, from, to, 2);
+            const bool appended = piece && TString_AppendTS(out, piece);
+            FreeText(&piece);
+            if (!appended) {
+                FreeText(&out);
+                return out;
+            }
+        }
+        start = i;
+        if (cut) {
+            if (!TString_AppendSS(out, "\n", 1)) {
+                FreeText(&out);
+                return out;
+            }
+            if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The text converted into the default and/or current value (by the flags);
+// false when memory ran out, the record unchanged.
+bool StoreConverted(TPageDepot* depot, TPageInput* r, const char* text, int32_t length, int32_t charset,
+                    int32_t flags)
+{
+    TString made[2] = {};
+    const int32_t wanted[2] = {TOVA_INPUT_FLAG_DEFAULT, TOVA_INPUT_FLAG_VALUE};
+    for (int32_t i = 0; i < 2; ++i) {
+        if (!(flags & wanted[i])) continue;
+        made[i] = TPageDepot_ConvertInputText(depot, r->fInputType, text, length, charset, charset);
+        if (!made[i]) {
+            FreeText(&made[0]);
+            return false;
+        }
+    }
+    if (flags & TOVA_INPUT_FLAG_DEFAULT) {
+        FreeText(&r->fDefaultValue);
+        r->fDefaultValue = made[0];
+    }
+    if (flags & TOVA_INPUT_FLAG_VALUE) {
+        FreeText(&r->fValue);
+        r->fValue = made[1];
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t TPageDepot_SetInputValueText(TPageDepot* depot, tova_pix input, const char* text, int32_t length,
+                                     int32_t flags)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, input);
+    if (r.fInputType == TOVA_PAGEINPUT_SELECT) {
+        TOVA_ASSERT_MSG(false, "a text for a select");
+        return -1;
+    }
+    const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
+    if (r.fInputType == TOVA_PAGEINPUT_FILE) {
+        // A page names no file for the user: only the user's own choice is stored.
+        if ((flags & TOVA_INPUT_FLAG_FILE) && (flags & TOVA_INPUT_FLAG_VALUE)) {
+            TString value = NewText(text, length);
+            if (!value) return -6;
+            FreeText(&r.fValue);
+            r.fValue = value;
+            TPageDepot_WriteInput(depot, input, r);
+        }
+        return 0;
+    }
+    if (!StoreConverted(depot, &r, text, length, charset, flags)) return -6;
+    TPageDepot_WriteInput(depot, input, r);
+    if (flags & TOVA_INPUT_FLAG_UPDATE) TPageDepot_PushInputValue(depot, input);
+    return 0;
+}
+
+int32_t TPageDepot_SetInputDocumentText(TPageDepot* depot, tova_pix input, const char* text, int32_t length)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, input);
+    TString value = NewText(text, length);
+    if (!value) return -6;
+    if (r.fInputType == TOVA_PAGEINPUT_TEXTAREA) {
+        auto* bytes = static_cast<char*>(tova_std_vhandle_lock(value));
+        int32_t kept = 0;
+        for (int32_t i = 0; i < length; ++i) {
+            if (bytes[i] == '\r' && i + 1 < length && bytes[i + 1] == '\n') continue;
+            bytes[kept++] = bytes[i] == '\r' ? '\n' : bytes[i];
+        }
+        tova_std_vhandle_unlock(value);
+        (void)TString_Delete(value, kept, length - kept);
+    }
+    // What the session history gave back stays; the page's text is only the default.
+    if (r.fInputFlag & TOVA_PAGEINPUT_FLAG_RECALLED) {
+        FreeText(&r.fDefaultValue);
+        r.fDefaultValue = value;
+        TPageDepot_WriteInput(depot, input, r);
+        return 0;
+    }
+    TString copy = CopyText(value);
+    if (!copy) {
+        FreeText(&value);
+        return -6;
+    }
+    FreeText(&r.fValue);
+    FreeText(&r.fDefaultValue);
+    r.fValue = value;
+    r.fDefaultValue = copy;
+    TPageDepot_WriteInput(depot, input, r);
+    return 0;
+}
+
+int32_t TPageDepot_GetInputValueText(TPageDepot* depot, tova_pix input, int32_t flags, TString* out_text)
+{
+    *out_text = tova_vhandle_nil;
+    TOVA_ASSERT_MSG(flags & (TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_DEFAULT), "neither state asked");
+    const TPageInput r = TPageDepot_ReadInput(depot, input);
+    if (r.fInputType == TOVA_PAGEINPUT_SELECT) return -1;
+    if (IsTextType(r.fInputType) && (flags & TOVA_INPUT_FLAG_VALUE)) {
+        if (!r.fHostWidget) return -1;
+        *out_text = AskControlText(depot, r.fHostWidget, PWS_ATTR_VALUE);
+        return *out_text ? 0 : -1;
+    }
+    *out_text = CopyOrEmpty((flags & TOVA_INPUT_FLAG_VALUE) ? r.fValue : r.fDefaultValue);
+    return *out_text ? 0 : -6;
+}
+
+int32_t TPageDepot_SetInputChecked(TPageDepot* depot, tova_pix input, tova_bool on, int32_t flags)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, input);
+    TOVA_ASSERT_MSG(r.fInputType >= 0 && r.fInputType <= TOVA_PAGEINPUT_TEXTAREA, "a check mark for an option");
+    if (r.fInputType < 0 || r.fInputType > TOVA_PAGEINPUT_TEXTAREA) return -1;
+    uint32_t bits = 0;
+    if (flags & TOVA_INPUT_FLAG_VALUE) bits |= TOVA_PAGEINPUT_FLAG_CHECKED;
+    if (flags & TOVA_INPUT_FLAG_DEFAULT) bits |= TOVA_PAGEINPUT_FLAG_DEFAULT_CHECKED;
+    r.fInputFlag = on ? (r.fInputFlag | bits) : (r.fInputFlag & ~bits);
+    TPageDepot_WriteInput(depot, input, r);
+    if ((flags & TOVA_INPUT_FLAG_UPDATE) && IsCheckType(r.fInputType)) TPageDepot_PushInputValue(depot, input);
+    return 0;
+}
+
+int32_t TPageDepot_GetInputChecked(TPageDepot* depot, tova_pix input, tova_bool* out, int32_t flags)
+{
+    const TPageInput r = TPageDepot_ReadInput(depot, input);
+    if (r.fInputType > TOVA_PAGEINPUT_TEXTAREA) return -1;
+    const uint32_t bit =
+        (flags & TOVA_INPUT_FLAG_DEFAULT) ? TOVA_PAGEINPUT_FLAG_DEFAULT_CHECKED : TOVA_PAGEINPUT_FLAG_CHECKED;
+    *out = (r.fInputFlag & bit) ? tova_true : tova_false;
+    return 0;
+}
+
+int32_t TPageDepot_SetOptionSelected(TPageDepot* depot, tova_pix option, tova_bool on, int32_t flags)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, option);
+    TOVA_ASSERT_MSG(r.fInputType == TOVA_PAGEINPUT_OPTION, "a selection for what is no option");
+    if (r.fInputType != TOVA_PAGEINPUT_OPTION) return -1;
+    uint32_t bits = 0;
+    if (flags & TOVA_INPUT_FLAG_VALUE) bits |= TOVA_PAGEINPUT_FLAG_SELECTED;
+    if (flags & TOVA_INPUT_FLAG_DEFAULT) bits |= TOVA_PAGEINPUT_FLAG_DEFAULT_SELECTED;
+    r.fInputFlag = on ? (r.fInputFlag | bits) : (r.fInputFlag & ~bits);
+    TPageDepot_WriteInput(depot, option, r);
+    if (flags & TOVA_INPUT_FLAG_UPDATE) TPageDepot_PushInputValue(depot, option);
+    return 0;
+}
+
+int32_t TPageDepot_GetOptionSelected(TPageDepot* depot, tova_pix option, tova_bool* out, int32_t flags)
+{
+    const TPageInput r = TPageDepot_ReadInput(depot, option);
+    if (r.fInputType != TOVA_PAGEINPUT_OPTION) return -1;
+    if (flags & TOVA_INPUT_FLAG_DEFAULT) {
+        *out = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_DEFAULT_SELECTED) ? tova_true : tova_false;
+        return 0;
+    }
+    TBrowserControlValue value{};
+    value.fProperty = PWS_ATTR_OPTION_SELECTED;
+    value.fIndex = TPageDepot_OptionIndex(depot, option);
+    if (!GetControl(depot, r.fHostWidget, &value)) return -1;
+    *out = value.fNumber ? tova_true : tova_false;
+    return 0;
+}
+
+int32_t TPageDepot_PutInputValue(TPageDepot* depot, tova_pix input, const TPageInputValue* value, int32_t flags)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, input);
+    const int32_t type = r.fInputType;
+    bool push = (flags & TOVA_INPUT_FLAG_UPDATE) != 0;
+    if (IsCheckType(type) && value->fValueType == TOVA_PAGEINPUT_VALUE_CHECKED) {
+        const uint32_t bits = uint32_t(flags & 3) * TOVA_PAGEINPUT_FLAG_CHECKED;
+        r.fInputFlag = value->fNumber ? (r.fInputFlag | bits) : (r.fInputFlag & ~bits);
+    } else if (type == TOVA_PAGEINPUT_OPTION && value->fValueType == TOVA_PAGEINPUT_VALUE_SELECTED) {
+        const uint32_t bits = uint32_t(flags & 3) * TOVA_PAGEINPUT_FLAG_SELECTED;
+        r.fInputFlag = value->fNumber ? (r.fInputFlag | bits) : (r.fInputFlag & ~bits);
+    } else if (type == TOVA_PAGEINPUT_FILE) {
+        TOVA_ASSERT_MSG(value->fValueType == TOVA_PAGEINPUT_VALUE_FILE_FULLPATH, "a file input without a path");
+        if (value->fValueType != TOVA_PAGEINPUT_VALUE_FILE_FULLPATH) return 0;
+        if ((flags & TOVA_INPUT_FLAG_FILE) && (flags & TOVA_INPUT_FLAG_VALUE)) {
+            TString path = CopyOrEmpty(value->fText);
+            if (!path) return 0;
+            FreeText(&r.fValue);
+            r.fValue = path;
+        }
+        // A path reaches the control only when the user chose it.
+        push = push && (flags & TOVA_INPUT_FLAG_FILE);
+    } else if (type == TOVA_PAGEINPUT_SELECT || type == TOVA_PAGEINPUT_OPTGROUP) {
+        return 1;
+    } else if (value->fValueType == TOVA_PAGEINPUT_VALUE_TEXT) {
+        char* bytes = value->fText ? static_cast<char*>(tova_std_vhandle_lock(value->fText)) : nullptr;
+        const int32_t length = bytes ? TString_Length(value->fText) : 0;
+        const bool stored = StoreConverted(depot, &r, bytes ? bytes : "", length, value->fSecond, flags);
+        if (bytes) tova_std_vhandle_unlock(value->fText);
+        if (!stored) return 0;
+    } else {
+        TOVA_ASSERT_MSG(false, "a value the input cannot take");
+        return 0;
+    }
+    TPageDepot_WriteInput(depot, input, r);
+    if (push) TPageDepot_PushInputValue(depot, input);
+    return 1;
+}
+
+int32_t TPageDepot_GetInputValue(TPageDepot* depot, tova_pix input, TPageInputValue* value, tova_bool by_default)
+{
+    const TPageInput r = TPageDepot_ReadInput(depot, input);
+    const int32_t type = r.fInputType;
+    if (IsCheckType(type)) {
+        value->fValueType = TOVA_PAGEINPUT_VALUE_CHECKED;
+        const uint32_t bit = by_default ? TOVA_PAGEINPUT_FLAG_DEFAULT_CHECKED : TOVA_PAGEINPUT_FLAG_CHECKED;
+        value->fNumber = (r.fInputFlag & bit) ? 1 : 0;
+        return 1;
+    }
+    if (type == TOVA_PAGEINPUT_SELECT || type == TOVA_PAGEINPUT_OPTGROUP) return 0;
+    if (type == TOVA_PAGEINPUT_OPTION) {
+        value->fValueType = TOVA_PAGEINPUT_VALUE_SELECTED;
+        value->fSecond = TPageDepot_OptionIndex(depot, input);
+        tova_bool on = tova_false;
+        if (by_default)
+            on = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_DEFAULT_SELECTED) ? tova_true : tova_false;
+        else if (TPageDepot_GetOptionSelected(depot, input, &on, TOVA_INPUT_FLAG_VALUE) != 0)
+            return 0;
+        value->fNumber = on ? 1 : 0;
+        return 1;
+    }
+    TString text = tova_vhandle_nil;
+    if (type == TOVA_PAGEINPUT_FILE || IsTextType(type)) {
+        // The control holds what the user typed or chose.
+        if (by_default)
+            text = type == TOVA_PAGEINPUT_FILE ? NewText("", 0) : CopyOrEmpty(r.fDefaultValue);
+        else if (r.fHostWidget)
+            text = AskControlText(depot, r.fHostWidget,
+                                  type == TOVA_PAGEINPUT_FILE ? int32_t(PWS_ATTR_PATH) : int32_t(PWS_ATTR_VALUE));
+        if (!text) return 0;
+    } else {
+        text = CopyOrEmpty(by_default ? r.fDefaultValue : r.fValue);
+        if (!text) return 0;
+    }
+    FreeText(&value->fText);
+    value->fValueType = type == TOVA_PAGEINPUT_FILE ? TOVA_PAGEINPUT_VALUE_FILE_FULLPATH : TOVA_PAGEINPUT_VALUE_TEXT;
+    value->fText = text;
+    value->fSecond = type == TOVA_PAGEINPUT_FILE ? 0 : r.fCharset;
+    if (type == TOVA_PAGEINPUT_TEXTAREA) value->fThird = 0;
+    return 1;
+}
+
+void TPageDepot_PushInputValue(TPageDepot* depot, tova_pix input)
+{
+    const TPageInput r = TPageDepot_ReadInput(depot, input);
+    if (!r.fHostWidget || !Pane(depot)) return;
+    switch (r.fInputType) {
+    case TOVA_PAGEINPUT_TEXT:
+    case TOVA_PAGEINPUT_PASSWORD:
+    case TOVA_PAGEINPUT_TEXTAREA:
+        (void)TellControlText(depot, r.fHostWidget, PWS_ATTR_VALUE, r.fValue, 0, r.fCharset);
+        break;
+    case TOVA_PAGEINPUT_CHECKBOX:
+    case TOVA_PAGEINPUT_RADIO:
+        (void)TellControlNumber(depot, r.fHostWidget, PWS_ATTR_CHECKED,
+                                (r.fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED) ? 1 : 0, 0);
+        break;
+    case TOVA_PAGEINPUT_FILE:
+        (void)TellControlText(depot, r.fHostWidget, PWS_ATTR_PATH, r.fValue, 0, 0);
+        break;
+    case TOVA_PAGEINPUT_OPTION:
+        (void)TellControlNumber(depot, r.fHostWidget, PWS_ATTR_OPTION_SELECTED,
+                                (r.fInputFlag & TOVA_PAGEINPUT_FLAG_SELECTED) ? 1 : 0,
+                                TPageDepot_OptionIndex(depot, input));
+        break;
+    default: break;
+    }
+}
+
+// ---- Reset, recorded states, groups --------------------------------------------------------------
+
+void TPageDepot_ResetInput(TPageDepot* depot, tova_pix input)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, input);
+    const int32_t type = r.fInputType;
+    if (type == TOVA_PAGEINPUT_RADIO && (r.fInputFlag & TOVA_PAGEINPUT_FLAG_DEFAULT_CHECKED)) {
+        TPageDepot_CheckRadio(depot, input);
+        return;
+    }
+    if (type == TOVA_PAGEINPUT_SELECT || type == TOVA_PAGEINPUT_OPTGROUP) return;
+    if (IsCheckType(type)) {
+        const bool on = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_DEFAULT_CHECKED) != 0;
+        r.fInputFlag = on ? (r.fInputFlag | TOVA_PAGEINPUT_FLAG_CHECKED) : (r.fInputFlag & ~TOVA_PAGEINPUT_FLAG_CHECKED);
+    } else if (type == TOVA_PAGEINPUT_OPTION) {
+        const bool on = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_DEFAULT_SELECTED) != 0;
+        r.fInputFlag =
+            on ? (r.fInputFlag | TOVA_PAGEINPUT_FLAG_SELECTED) : (r.fInputFlag & ~TOVA_PAGEINPUT_FLAG_SELECTED);
+    } else {
+        TString value = type == TOVA_PAGEINPUT_FILE ? NewText("", 0) : CopyOrEmpty(r.fDefaultValue);
+        // Without memory the current value stays; the control still shows it.
+        if (value) {
+            FreeText(&r.fValue);
+            r.fValue = value;
+        }
+    }
+    TPageDepot_WriteInput(depot, input, r);
+    TPageDepot_PushInputValue(depot, input);
+}
+
+void TPageDepot_ResetForm(TPageDepot* depot, tova_pix form)
+{
+    if (!depot || !form) return;
+    TTree* tree = Tree(depot);
+    for (tova_pix input = TTree_FirstChild(tree, form); input; input = TTree_Next(tree, input)) {
+        TPageDepot_ResetInput(depot, input);
+        const TPageInput r = TPageDepot_ReadInput(depot, input);
+        if (r.fInputType != TOVA_PAGEINPUT_SELECT) continue;
+        bool any_default = false;
+        tova_pix first = tova_pix_nil;
+        EachOption(depot, input, [&](tova_pix option) {
+            if (!first) first = option;
+            TPageDepot_ResetInput(depot, option);
+            any_default |= (TPageDepot_ReadInput(depot, option).fInputFlag & TOVA_PAGEINPUT_FLAG_DEFAULT_SELECTED) != 0;
+            return false;
+        });
+        // A single-choice list always shows a choice.
+        if (first && !any_default && !(r.fInputFlag & TOVA_PAGEINPUT_FLAG_MULTIPLE))
+            (void)TPageDepot_SetOptionSelected(depot, first, tova_true, TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE);
+    }
+}
+
+namespace {
+
+// The control's current state taken into the record.
+void TakeControlState(TPageDepot* depot, tova_pix input)
+{
+    TPageInputValue value;
+    TPageInputValue_Reset(&value, tova_true);
+    if (TPageDepot_GetInputValue(depot, input, &value, tova_false))
+        (void)TPageDepot_PutInputValue(depot, input, &value, TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_FILE);
+    TPageInputValue_Reset(&value, tova_false);
+}
+
+void RecordState(TPageDepot* depot, tova_pix input)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, input);
+    if (IsTextType(r.fInputType)) {
+        TString recorded = CopyText(r.fValue);
+        if (r.fValue && !recorded) return;  // the earlier record stands
+        FreeText(&r.fRecordedValue);
+        r.fRecordedValue = recorded;
+    } else if (IsCheckType(r.fInputType)) {
+        r.fInputFlag = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED) ? (r.fInputFlag | TOVA_PAGEINPUT_FLAG_RECORDED_CHECKED)
+                                                                    : (r.fInputFlag & ~TOVA_PAGEINPUT_FLAG_RECORDED_CHECKED);
+    } else if (r.fInputType == TOVA_PAGEINPUT_OPTION) {
+        r.fInputFlag = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_SELECTED)
+                           ? (r.fInputFlag | TOVA_PAGEINPUT_FLAG_RECORDED_SELECTED)
+                           : (r.fInputFlag & ~TOVA_PAGEINPUT_FLAG_RECORDED_SELECTED);
+    }
+    TPageDepot_WriteInput(depot, input, r);
+}
+
+bool TextChanged(TString current, TString recorded)
+{
+    if (current && recorded) {
+        if (TString_Length(current) != TString_Length(recorded)) return true;
+        return !TString_IsEqualTS(current, recorded);
+    }
+    if (current) return TString_Length(current) > 0;
+    if (recorded) return TString_Length(recorded) > 0;
+    return false;
+}
+
+bool OptionChanged(const TPageInput& r)
+{
+    return bool(r.fInputFlag & TOVA_PAGEINPUT_FLAG_RECORDED_SELECTED) != bool(r.fInputFlag & TOVA_PAGEINPUT_FLAG_SELECTED);
+}
+
+}  // namespace
+
+void TPageDepot_SaveInputState(TPageDepot* depot, tova_pix input)
+{
+    if (!depot || !input) return;
+    const TPageInput r = TPageDepot_ReadInput(depot, input);
+    if (r.fInputType == TOVA_PAGEINPUT_SELECT) {
+        EachOption(depot, input, [&](tova_pix option) {
+            TakeControlState(depot, option);
+            RecordState(depot, option);
+            return false;
+        });
+        return;
+    }
+    TakeControlState(depot, input);
+    RecordState(depot, input);
+}
+
+tova_bool TPageDepot_IsInputChanged(TPageDepot* depot, tova_pix input)
+{
+    if (!depot || !input) return tova_false;
+    TPageInput r = TPageDepot_ReadInput(depot, input);
+    bool changed = false;
+    if (r.fInputType == TOVA_PAGEINPUT_SELECT) {
+        const bool complete = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_SELECT_COMPLETE) ||
+                              (depot->fPane && (TBrowserPane_Flags(depot->fPane) & 0x200));
+        if (complete)
+            changed = EachOption(depot, input, [&](tova_pix option) {
+                          TakeControlState(depot, option);
+                          return OptionChanged(TPageDepot_ReadInput(depot, option));
+                      }) != tova_pix_nil;
+        // What the user chose counts once.
+        if (changed) TPageDepot_SaveInputState(depot, input);
+    } else {
+        TakeControlState(depot, input);
+        r = TPageDepot_ReadInput(depot, input);
+        if (IsTextType(r.fInputType))
+            changed = TextChanged(r.fValue, r.fRecordedValue);
+        else if (IsCheckType(r.fInputType))
+            changed = bool(r.fInputFlag & TOVA_PAGEINPUT_FLAG_RECORDED_CHECKED) !=
+                      bool(r.fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED);
+        else if (r.fInputType == TOVA_PAGEINPUT_OPTION)
+            changed = OptionChanged(r);
+    }
+    if (changed) depot->fFlag |= TOVA_DEPOT_FORMS_MODIFIED;
+    return changed ? tova_true : tova_false;
+}
+
+void TPageDepot_CheckRadio(TPageDepot* depot, tova_pix radio)
+{
+    const TPageInput r = TPageDepot_ReadInput(depot, radio);
+    const bool named = r.fName && TString_Length(r.fName) > 0;
+    const tova_pix form = TTree_Parent(Tree(depot), radio);
+    if (named && form) {
+        for (tova_pix at = TTree_FirstChild(Tree(depot), form); at; at = TTree_Next(Tree(depot), at)) {
+            if (at == radio) continue;
+            const TPageInput other = TPageDepot_ReadInput(depot, at);
+            if (other.fInputType != TOVA_PAGEINPUT_RADIO || !other.fName || !TString_IsIEqualTS(other.fName, r.fName))
+                continue;
+            if (other.fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED)
+                (void)TPageDepot_SetInputChecked(depot, at, tova_false, TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE);
+            else
+                (void)TPageDepot_SetInputChecked(depot, at, tova_false, TOVA_INPUT_FLAG_VALUE);
+        }
+    }
+    (void)TPageDepot_SetInputChecked(depot, radio, tova_true, TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE);
+}
+
+void TPageDepot_ToggleCheckBox(TPageDepot* depot, tova_pix box)
+{
+    TPageInputValue value;
+    TPageInputValue_Reset(&value, tova_true);
+    const bool read = TPageDepot_GetInputValue(depot, box, &value, tova_false) != 0;
+    TOVA_ASSERT_MSG(read && value.fValueType == TOVA_PAGEINPUT_VALUE_CHECKED, "a toggle of what is no check box");
+    if (read && value.fValueType == TOVA_PAGEINPUT_VALUE_CHECKED) {
+        value.fNumber = value.fNumber ? 0 : 1;
+        (void)TPageDepot_PutInputValue(depot, box, &value, TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE);
+    }
+    TPageInputValue_Reset(&value, tova_false);
+}
+
+// ---- Properties --------------------------------------------------------------------------------
+
+namespace {
+
+// The event target of the input's element, nil when it has none.
+tova_pix TargetOfInput(TPageDepot* depot, const TPageInput& r)
+{
+    if (!r.fElement || !depot->fFocusTargetRoot) return tova_pix_nil;
+    TTree* tree = Tree(depot);
+    for (tova_pix t = TTree_FirstChild(tree, depot->fFocusTargetRoot); t; t = TTree_Next(tree, t)) {
+        const TPageEventTarget target = TPageDepot_ReadEventTarget(depot, t);
+        if (target.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET && target.fOutlineElement == r.fElement) return t;
+    }
+    return tova_pix_nil;
+}
+
+}  // namespace
+
+tova_pix TPageDepot_InputEventTarget(TPageDepot* depot, tova_pix input)
+{
+    return depot && input ? TargetOfInput(depot, TPageDepot_ReadInput(depot, input)) : tova_pix_nil;
+}
+
+void TPageDepot_ClickInput(TPageDepot* depot, tova_pix input)
+{
+    if (!TPageDepot_IsPageInput(depot, input)) return;
+    const TPageInput r = TPageDepot_ReadInput(depot, input);
+    if (r.fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED) return;
+    if (const tova_pix target = TargetOfInput(depot, r))
+        (void)TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, target).fLayoutElement,
+                                          TOVA_PAGEEVENT_TYPEID_CLICK);
+    // A reset button outside any form has nothing to reset, a submit button nothing to send.
+    if (r.fInputType == TOVA_PAGEINPUT_RESET && r.fForm) TPageDepot_ResetForm(depot, r.fForm);
+    // The click's listeners may have taken the page away.
+    if (!TPageDepot_IsPageInput(depot, input)) return;
+    // Pressed without a pointer, an image button is pressed at its corner.
+    if ((r.fInputType == TOVA_PAGEINPUT_SUBMIT || r.fInputType == TOVA_PAGEINPUT_IMAGE) && r.fForm)
+        TPageDepot_SubmitFormToPane(depot, r.fForm, input, r.fInputType == TOVA_PAGEINPUT_IMAGE ? tova_true : tova_false,
+                                    0, 0, tova_false, nullptr);
+}
+
+void TPageDepot_SetInputProperty(TPageDepot* depot, tova_pix input, const TPageInputValue* value)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, input);
+    const int32_t type = r.fInputType;
+    const bool on = value->fNumber != 0;
+    switch (value->fValueType) {
+    case TOVA_PAGEINPUT_VALUE_DISABLED: {
+        (void)TellControlNumber(depot, r.fHostWidget, PWS_ATTR_DISABLED, on ? 1 : 0, 0);
+        r.fInputFlag = on ? (r.fInputFlag | TOVA_PAGEINPUT_FLAG_DISABLED) : (r.fInputFlag & ~TOVA_PAGEINPUT_FLAG_DISABLED);
+        TPageDepot_WriteInput(depot, input, r);
+        // A disabled control's listeners do not run.
+        if (const tova_pix target = TargetOfInput(depot, r)) {
+            TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+            t.fFlag = on ? (t.fFlag | TOVA_EVENTTARGET_SILENT) : (t.fFlag & ~TOVA_EVENTTARGET_SILENT);
+            TPageDepot_WriteEventTarget(depot, target, t);
+        }
+        return;
+    }
+    case TOVA_PAGEINPUT_VALUE_OPTION_DISABLED:
+        TOVA_ASSERT_MSG(type == TOVA_PAGEINPUT_OPTION, "an option property for what is no option");
+        if (type != TOVA_PAGEINPUT_OPTION) return;
+        (void)TellControlNumber(depot, r.fHostWidget, PWS_ATTR_OPTION_DISABLED, on ? 1 : 0,
+                                TPageDepot_OptionIndex(depot, input));
+        r.fInputFlag = on ? (r.fInputFlag | TOVA_PAGEINPUT_FLAG_DISABLED) : (r.fInputFlag & ~TOVA_PAGEINPUT_FLAG_DISABLED);
+        TPageDepot_WriteInput(depot, input, r);
+        return;
+    case TOVA_PAGEINPUT_VALUE_READONLY:
+        if (IsTextType(type)) (void)TellControlNumber(depot, r.fHostWidget, PWS_ATTR_READONLY, on ? 1 : 0, 0);
+        r.fInputFlag = on ? (r.fInputFlag | TOVA_PAGEINPUT_FLAG_READONLY) : (r.fInputFlag & ~TOVA_PAGEINPUT_FLAG_READONLY);
+        TPageDepot_WriteInput(depot, input, r);
+        return;
+    case TOVA_PAGEINPUT_VALUE_MAXLENGTH:
+        if (type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD || type == TOVA_PAGEINPUT_FILE)
+            (void)TellControlNumber(depot, r.fHostWidget, TOVA_PAGEINPUT_VALUE_MAXLENGTH, value->fNumber, 0);
+        if (IsTextType(type) || type == TOVA_PAGEINPUT_HIDDEN) {
+            r.fMaxLength = value->fNumber;
+            TPageDepot_WriteInput(depot, input, r);
+        }
+        return;
+    case TOVA_PAGEINPUT_VALUE_SELECTTEXT:
+        if (IsTextType(type)) (void)TellControlNumber(depot, r.fHostWidget, TOVA_PAGEINPUT_VALUE_SELECTTEXT, 0, 0);
+        return;
+    default: TOVA_ASSERT_MSG(false, "a property no input has"); return;
+    }
+}
+
+int32_t TPageDepot_GetInputProperty(TPageDepot* depot, tova_pix input, TPageInputValue* value)
+{
+    const TPageInput r = TPageDepot_ReadInput(depot, input);
+    switch (value->fValueType) {
+    case TOVA_PAGEINPUT_VALUE_DISABLED:
+    case TOVA_PAGEINPUT_VALUE_OPTION_DISABLED: value->fNumber = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED) ? 1 : 0; return 1;
+    case TOVA_PAGEINPUT_VALUE_READONLY: value->fNumber = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_READONLY) ? 1 : 0; return 1;
+    // A type without a maximum length has none.
+    case TOVA_PAGEINPUT_VALUE_MAXLENGTH: value->fNumber = r.fMaxLength; return 1;
+    default: TOVA_ASSERT_MSG(false, "a property no input has"); return 0;
+    }
+}
+
+// ---- Options -----------------------------------------------------------------------------------
+
+int32_t TPageDepot_OptionIndex(TPageDepot* depot, tova_pix option)
+{
+    const TPageInput r = TPageDepot_ReadInput(depot, option);
+    if (!r.fSelect) return -1;
+    int32_t index = 0;
+    const tova_pix found = EachOption(depot, r.fSelect, [&](tova_pix at) {
+        if (at == option) return true;
+        ++index;
+        return false;
+    });
+    TOVA_ASSERT_MSG(found, "an option its select does not hold");
+    return found ? index : -1;
+}
+
+tova_pix TPageDepot_NthOption(TPageDepot* depot, tova_pix select, tova_pix option, int32_t n)
+{
+    TOVA_ASSERT_MSG(bool(select) != bool(option), "both a select and an option");
+    if (select) {
+        TOVA_ASSERT_MSG(n >= 0, "an option before the first");
+        int32_t i = 0;
+        return n < 0 ? tova_pix_nil : EachOption(depot, select, [&](tova_pix) { return i++ == n; });
+    }
+    if (!option || n == 0) return tova_pix_nil;
+    const int32_t index = TPageDepot_OptionIndex(depot, option) + n;
+    const tova_pix owner = TPageDepot_ReadInput(depot, option).fSelect;
+    return index < 0 || !owner ? tova_pix_nil : TPageDepot_NthOption(depot, owner, tova_pix_nil, index);
+}
+
+tova_pix TPageDepot_FindOptGroup(TPageDepot* depot, tova_pix select, void* control)
+{
+    TOVA_ASSERT_MSG(select && control, "a group of nothing");
+    if (!select || !control) return tova_pix_nil;
+    TTree* tree = Tree(depot);
+    for (tova_pix at = TTree_FirstChild(tree, select); at; at = NextUnder(tree, at, select)) {
+        const TPageInput r = TPageDepot_ReadInput(depot, at);
+        if (r.fInputType == TOVA_PAGEINPUT_OPTGROUP && r.fOptGroupControl == control) return at;
+    }
+    return tova_pix_nil;
+}
+
+void TPageDepot_SetOptionText(TPageDepot* depot, tova_pix option, TString text)
+{
+    TPageInput r = TPageDepot_ReadInput(depot, option);
+    TOVA_ASSERT_MSG(r.fInputType == TOVA_PAGEINPUT_OPTION, "an option text for what is no option");
+    if (r.fInputType != TOVA_PAGEINPUT_OPTION || !r.fHostWidget) {
+        FreeText(&text);
+        return;
+    }
+    FreeText(&r.fOptionText);
+    r.fOptionText = text;
+    TPageDepot_WriteInput(depot, option, r);
+    (void)TellControlText(depot, r.fHostWidget, PWS_ATTR_OPTION_TEXT, text, TPageDepot_DocumentCharset(depot, 1),
+                          TPageDepot_OptionIndex(depot, option));
+}
+
+// ---- Tidy --------------------------------------------------------------------------------------
+
+void TPageDepot_FreeFormTexts(TPageDepot* depot)
+{
+    if (!depot->fFormRoot) return;
+    TTree* tree = Tree(depot);
+    for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form; form = TTree_Next(tree, form)) {
+        TPageForm f = TPageDepot_ReadForm(depot, form);
+        FreeFormTexts(&f);
+        TTree_WriteItem(tree, form, f);
+        for (tova_pix at = TTree_FirstChild(tree, form); at; at = NextUnder(tree, at, form)) {
+            TPageInput r = TPageDepot_ReadInput(depot, at);
+            FreeInputTexts(&r);
+            TPageDepot_WriteInput(depot, at, r);
+        }
+    }
+}
