@@ -372,6 +372,31 @@ bool IsXmlnsName(const char* name, int32_t length)
 
 }  // namespace
 
+namespace {
+
+// The entry that names the page's elements and attributes: the built-in HTML
+// language's, or a derived class's (through the class's markup-info
+// procedure), whose lookups may refuse a name.
+const TxxMLSchemaEntry* DerivedNaming(TTextHTMLParser* parser)
+{
+    const TxxMLSchemaEntry* entry =
+        TContentParser_NamingEntry(&parser->fBase, TContentParser_MLInfo(&parser->fBase, TOVA_xxML_HTML));
+    return entry && entry->fElementLookup != HTMLSchema_ElementLookup ? entry : nullptr;
+}
+
+// The built-in lookups know every name, those outside the tables as the
+// unknown element; nil only when a derived language refuses the name (the
+// tag is then ignored).
+const THTMLElementInfo* LookupElement(TTextHTMLParser* parser, const char* name, int32_t length)
+{
+    const TxxMLSchemaEntry* derived = DerivedNaming(parser);
+    if (!derived || !derived->fElementLookup)
+        return HTMLElementInfo_GetAny(name, length);
+    return static_cast<const THTMLElementInfo*>(derived->fElementLookup(name, length));
+}
+
+}  // namespace
+
 tova_bool TextHTMLParser_CollectAttributes(TTextHTMLParser* parser, const THTMLElementInfo* element,
                                            const char* attrs, int32_t attrs_length)
 {
@@ -381,9 +406,10 @@ tova_bool TextHTMLParser_CollectAttributes(TTextHTMLParser* parser, const THTMLE
     const uint32_t scan_flags =
         namespaces ? (parser->fTokenizer.fFlags & ~uint32_t(TOVA_XXML_F_ERRORS)) : uint32_t(TOVA_XXML_F_HTML);
     const int32_t element_token = element->fToken.fID;
+    // A name the language refuses stays as text on these, for their plug-ins.
     const bool keeps_refused = element_token == TOVA_HTML_TAG_APPLET || element_token == TOVA_HTML_TAG_EMBED ||
                                element_token == TOVA_HTML_TAG_OBJECT;
-    (void)keeps_refused;
+    const TxxMLSchemaEntry* derived = DerivedNaming(parser);
     TXXMLAttrScan scan;
     scan.fCursor = {attrs, attrs ? attrs_length : 0};
     while (scan.fCursor.len > 0) {
@@ -395,7 +421,15 @@ tova_bool TextHTMLParser_CollectAttributes(TTextHTMLParser* parser, const THTMLE
             continue;
         if (namespaces && IsXmlnsName(scan.fName.s, scan.fName.len))
             continue;
-        const THTMLAttrInfo* attr = HTMLAttrInfo_GetAny(scan.fName.s, scan.fName.len);
+        const THTMLAttrInfo* attr =
+            derived && derived->fAttrLookup
+                ? static_cast<const THTMLAttrInfo*>(
+                      derived->fAttrLookup(nullptr, element_token, scan.fName.s, scan.fName.len))
+                : HTMLAttrInfo_GetAny(scan.fName.s, scan.fName.len);
+        if (!attr && !keeps_refused)
+            continue;
+        if (!attr)
+            attr = HTMLAttrInfo_GetAny(nullptr, -1);
         const bool unknown = attr->fToken.fID < 0;
         const int32_t added = TMarkupTag_Add(tag, attr, unknown ? scan.fName.s : nullptr,
                                              unknown ? scan.fName.len : 0, scan.fValue.s, scan.fValue.len);
@@ -1217,10 +1251,6 @@ const TxxMLInfo* DefaultInfo(TTextHTMLParser* parser)
     return info;
 }
 
-const THTMLElementInfo* LookupElement(const char* name, int32_t length)
-{
-    return HTMLElementInfo_GetAny(name, length);
-}
 
 bool DefaultStartTag(TTextHTMLParser* parser, TXXMLToken* token)
 {
@@ -1231,7 +1261,7 @@ bool DefaultStartTag(TTextHTMLParser* parser, TXXMLToken* token)
     if (token->fName.len <= 0)
         return HandleText(parser, token->fBase.fWhole.s, token->fBase.fWhole.len,
                           TextHTMLParser_Offset(parser, token->fBase.fWhole.s));
-    const THTMLElementInfo* element = LookupElement(token->fName.s, token->fName.len);
+    const THTMLElementInfo* element = LookupElement(parser, token->fName.s, token->fName.len);
     if (element == nullptr)
         return true;
     if ((TextHTMLParser_PaneOption(parser, 2) & TOVA_PANE_OPT2_TABLES_OFF) &&
@@ -1258,7 +1288,7 @@ bool DefaultEndTag(TTextHTMLParser* parser, TXXMLToken* token)
 {
     if (!HTMLLike(parser->fCurrentMLInfo))
         return true;
-    const THTMLElementInfo* element = LookupElement(token->fName.s, token->fName.len);
+    const THTMLElementInfo* element = LookupElement(parser, token->fName.s, token->fName.len);
     if (TextHTMLParser_RawKind(parser)) {
         if (element == nullptr || element->fToken.fID != parser->fRawTextToken ||
             TextHTMLParser_RawKind(parser) == TOVA_HTML_RAW_PLAINTEXT)
@@ -1296,7 +1326,7 @@ bool RunStartTag(TTextHTMLParser* parser, TXXMLToken* token)
         // The declarations belong to the element the tag made (html and head and
         // body declare for the element above them).
         tova_pix owner = parser->fWriterPix != before ? parser->fWriterPix : before;
-        const THTMLElementInfo* element = LookupElement(token->fName.s, token->fName.len);
+        const THTMLElementInfo* element = LookupElement(parser, token->fName.s, token->fName.len);
         if (element && HTMLLike(parser->fCurrentMLInfo)) {
             TPageOutline* outline = Outline(parser);
             if (element->fToken.fID == TOVA_HTML_TAG_HTML)
@@ -1861,7 +1891,7 @@ int32_t ClassCreateElement(TContentParser* self, const char* name, int32_t lengt
     *out_item = tova_pix_nil;
     if (name == nullptr || length <= 0)
         return TOVA_E_INVAL;
-    const THTMLElementInfo* element = LookupElement(name, length);
+    const THTMLElementInfo* element = LookupElement(TextHTMLParser_From(self), name, length);
     if (element == nullptr)
         return TOVA_E_INVAL;
     TPageOutline* outline = self->fOutline;
