@@ -23,13 +23,11 @@ KernelCallLockHandle LockKernelCall(const std::string& lockKey)
     const std::string name = CallLockName(lockKey);
     const uint32_t start = plat::TickCount();
     const uint32_t deadline = start + kCallLockTimeoutMs;
-    uint32_t last = start;
+    // The first attempt is made at once: the lock is nearly always free, and
+    // waiting for the tick to move on first cost every kernel call up to a
+    // whole tick, hundreds of them at each start.
+    uint32_t now = start;
     for (;;) {
-        // An attempt only after the tick has moved on: the wait neither sleeps
-        // nor dispatches messages.
-        uint32_t now = plat::TickCount();
-        while (now == last)
-            now = plat::TickCount();
         auto mutex = std::make_unique<plat::NamedMutex>();
         if (!mutex->create(name, true))
             return nullptr;  // refused outright: waiting cannot mend it
@@ -40,7 +38,11 @@ KernelCallLockHandle LockKernelCall(const std::string& lockKey)
         // 32-bit tick does not end the wait at the first attempt.
         if (static_cast<int32_t>(now - deadline) > 0)
             return nullptr;
-        last = now;
+        // Another attempt only after the tick has moved on: the wait neither
+        // sleeps nor dispatches messages.
+        const uint32_t last = now;
+        while (now == last)
+            now = plat::TickCount();
     }
 }
 

@@ -19,9 +19,13 @@ namespace sk3 {
 namespace {
 
 constexpr uintptr_t kCaptureTimer = 0x4E58;
-constexpr uint32_t kCheckPeriodMs = 100;
-// How long the program stays idle with the page done before the picture is taken.
-constexpr uint32_t kSettleMs = 400;
+// Often enough that the picture follows the settling within a few
+// milliseconds, not a tenth of a second later.
+constexpr uint32_t kCheckPeriodMs = 20;
+// How long the program stays idle with the page done before the picture is
+// taken: fifteen of the kernel's 10-ms rounds, time for a load the page
+// starts once it is done (a picture, a frame) to show as loading again.
+constexpr uint32_t kSettleMs = 150;
 
 // The pixels of a top-level window as its surface holds them.
 bool Blit(plat::gfx::DrawContext& to, int32_t y, plat::WindowHandle window)
@@ -267,6 +271,12 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
         const CSK3StdSkin* skin = view->GetTerminalList().GetCurrentSkin();
         std::fprintf(stderr, "nexasim: the browser of handset %s (%s) cannot start; choose another with --handset\n",
                      skin ? skin->GetSkinName().c_str() : "?", skin ? skin->GetKernelName().c_str() : "?");
+        m_bFailed = true;
+    } else if (view && view->WasPageCutAtSizeLimit()) {
+        std::fprintf(stderr,
+                     "nexasim: the page is larger than the handset's page-size limit and was cut there "
+                     "(Size of this page is not supported.): %s\n",
+                     plat::AnsiToUtf8Lossy(view->GetCurrentURL()).c_str());
         m_bFailed = true;
     } else if (view && view->GetLogStore().HasContentLoadError()) {
         std::fprintf(stderr, "nexasim: the page could not be loaded: %s\n",

@@ -47,7 +47,8 @@ bool CSK3StdDib::ReadData(std::string_view path)
         m_strError = "Invalid bitmap file";
         return false;
     }
-    m_data.assign(content->begin(), content->end());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(content->data());
+    m_data.assign(bytes, bytes + content->size());
     m_nLength = static_cast<int32_t>(m_data.size());
     return true;
 }

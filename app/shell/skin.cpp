@@ -216,15 +216,24 @@ void CSK3StdSkin::SetDefaultButtons()
 
 void CSK3StdSkin::BuildHitRegions()
 {
-    using Combine = gfx::Region::Combine;
-    const gfx::Region e1 = gfx::Region::FromEllipse({kCentre.left + 5, kCentre.top + 5, kCentre.right + 1, kCentre.bottom + 1});
-    const gfx::Region e2 = gfx::Region::FromEllipse({kCentre.left + 1, kCentre.top + 1, kCentre.right - 5, kCentre.bottom - 5});
-    m_Regions[0] = gfx::Region::FromPolygon(kUp, 6).Combined(e1, Combine::Diff);
-    m_Regions[1] = gfx::Region::FromPolygon(kDown, 6).Combined(e2, Combine::Diff);
-    m_Regions[2] = gfx::Region::FromPolygon(kLeft, 6).Combined(e1, Combine::Diff);
-    m_Regions[3] = gfx::Region::FromPolygon(kRight, 6).Combined(e2, Combine::Diff);
-    m_Regions[1] = m_Regions[1].Combined(m_Regions[2], Combine::Diff).Combined(m_Regions[3], Combine::Diff);
-    m_Regions[4] = gfx::Region::FromRect(kCentre);
+    // The same for every skin, and a skin is made for each handset at every
+    // build of the terminal list: rasterised once.
+    static const std::array<gfx::Region, 5> kRegions = [] {
+        using Combine = gfx::Region::Combine;
+        std::array<gfx::Region, 5> r;
+        const gfx::Region e1 =
+            gfx::Region::FromEllipse({kCentre.left + 5, kCentre.top + 5, kCentre.right + 1, kCentre.bottom + 1});
+        const gfx::Region e2 =
+            gfx::Region::FromEllipse({kCentre.left + 1, kCentre.top + 1, kCentre.right - 5, kCentre.bottom - 5});
+        r[0] = gfx::Region::FromPolygon(kUp, 6).Combined(e1, Combine::Diff);
+        r[1] = gfx::Region::FromPolygon(kDown, 6).Combined(e2, Combine::Diff);
+        r[2] = gfx::Region::FromPolygon(kLeft, 6).Combined(e1, Combine::Diff);
+        r[3] = gfx::Region::FromPolygon(kRight, 6).Combined(e2, Combine::Diff);
+        r[1] = r[1].Combined(r[2], Combine::Diff).Combined(r[3], Combine::Diff);
+        r[4] = gfx::Region::FromRect(kCentre);
+        return r;
+    }();
+    m_Regions = kRegions;
 }
 
 void CSK3StdSkin::SetThemeIndex(int index) { m_nThemeIndex = ValidThemeIndex(index); }
@@ -388,8 +397,42 @@ bool CSK3StdSkin::IsValidLayout()
            a.bottom <= limit.cy;
 }
 
+namespace {
+CSK3StdSkin::PictureCache* g_pPictureCache = nullptr;
+}  // namespace
+
+CSK3StdSkin::PictureCache::PictureCache() : m_pOuter(g_pPictureCache) { g_pPictureCache = this; }
+CSK3StdSkin::PictureCache::~PictureCache() { g_pPictureCache = m_pOuter; }
+
 bool CSK3StdSkin::LoadSkinBitmap(std::unique_ptr<gfx::Surface>& target, uint32_t resourceId, std::string_view path,
                                  std::string& error)
+{
+    std::unique_ptr<gfx::Surface> held;
+    const gfx::Surface* picture = UseSkinBitmap(held, resourceId, path, error);
+    if (!picture)
+        return false;
+    target = held ? std::move(held) : std::make_unique<gfx::Surface>(*picture);
+    return true;
+}
+
+const gfx::Surface* CSK3StdSkin::UseSkinBitmap(std::unique_ptr<gfx::Surface>& held, uint32_t resourceId,
+                                               std::string_view path, std::string& error)
+{
+    // A picture that failed is not kept: each load reports it again.
+    const std::string key = !path.empty() ? std::string(path) : resourceId != 0 ? "#" + std::to_string(resourceId) : "";
+    if (!g_pPictureCache || key.empty())
+        return LoadSkinBitmapUncached(held, resourceId, path, error) ? held.get() : nullptr;
+    auto& pictures = g_pPictureCache->m_Pictures;
+    if (const auto at = pictures.find(key); at != pictures.end())
+        return at->second.get();
+    std::unique_ptr<gfx::Surface> loaded;
+    if (!LoadSkinBitmapUncached(loaded, resourceId, path, error))
+        return nullptr;
+    return pictures.emplace(key, std::move(loaded)).first->second.get();
+}
+
+bool CSK3StdSkin::LoadSkinBitmapUncached(std::unique_ptr<gfx::Surface>& target, uint32_t resourceId,
+                                         std::string_view path, std::string& error)
 {
     if (!path.empty()) {
         CSK3StdDib dib;
@@ -440,11 +483,14 @@ bool CSK3StdSkin::CreateSkinImage(std::string& error, bool themeVariant)
         const gfx::DrawContext source(const_cast<gfx::Surface*>(&picture), {}, picture.bounds());
         gfx::BitBlt(to, at.left, at.top, w, h, source, from.x, from.y);
     };
-    std::unique_ptr<gfx::Surface> picture;
-    if (LoadSkinBitmap(picture, static_cast<uint32_t>(m_Props.SkinBaseImageID), m_Props.SkinBaseImageName, error))
+    // The pictures are only read here: the cache's own, when one lives.
+    std::unique_ptr<gfx::Surface> held;
+    const gfx::Surface* picture = nullptr;
+    if ((picture = UseSkinBitmap(held, static_cast<uint32_t>(m_Props.SkinBaseImageID), m_Props.SkinBaseImageName,
+                                 error)))
         copy(dc, *picture, m_Props.SkinBaseImageRect, m_Props.SkinBaseImageRect.width(),
              m_Props.SkinBaseImageRect.height(), m_Props.SkinBaseImageOffset);
-    if (LoadSkinBitmap(picture, GetTelImageResource(), m_Props.SkinTelImageName, error)) {
+    if ((picture = UseSkinBitmap(held, GetTelImageResource(), m_Props.SkinTelImageName, error))) {
         const CRect& r = m_Props.SkinTelImageRect;
         copy(dc, *picture, r, Side(2 * int64_t{r.width()}), Side(int64_t{r.height()} + kPressedRows),
              m_Props.SkinTelImageOffset);
@@ -457,8 +503,8 @@ bool CSK3StdSkin::CreateSkinImage(std::string& error, bool themeVariant)
         if (m_pBrowserBitmap) {
             gfx::DrawContext bdc(m_pBrowserBitmap.get(), {}, m_pBrowserBitmap->bounds());
             gfx::FillRect(bdc, m_pBrowserBitmap->bounds(), static_cast<gfx::ColorRef>(m_Props.SkinBrowserBaseColor));
-            if (LoadSkinBitmap(picture, static_cast<uint32_t>(m_Props.SkinBrowserImageID), m_Props.SkinBrowserImageName,
-                               error))
+            if ((picture = UseSkinBitmap(held, static_cast<uint32_t>(m_Props.SkinBrowserImageID),
+                                         m_Props.SkinBrowserImageName, error)))
                 copy(bdc, *picture, m_Props.SkinBrowserImageRect, m_Props.SkinBrowserImageRect.width(),
                      m_Props.SkinBrowserImageRect.height(), m_Props.SkinBrowserImageOffset);
         }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -91,6 +92,21 @@ public:
     // Loads a picture file (a path) or a bitmap resource (a number) into target.
     static bool LoadSkinBitmap(std::unique_ptr<plat::gfx::Surface>& target, uint32_t resourceId,
                                std::string_view path, std::string& error);
+    // While one lives, each picture LoadSkinBitmap loads is decoded once and
+    // copied after: the view builds its terminal list sixteen times in a row.
+    // The innermost one serves; user-interface thread only.
+    class PictureCache {
+    public:
+        PictureCache();
+        ~PictureCache();
+        PictureCache(const PictureCache&) = delete;
+        PictureCache& operator=(const PictureCache&) = delete;
+
+    private:
+        friend class CSK3StdSkin;
+        PictureCache* m_pOuter;
+        std::map<std::string, std::unique_ptr<plat::gfx::Surface>, std::less<>> m_Pictures;
+    };
     [[nodiscard]] int32_t GetPressedIndex() const { return m_nPressed; }
     void SetPressedIndex(int32_t index) { m_nPressed = index; }
     [[nodiscard]] const plat::gfx::Region& GetHitRegion(int index) const { return m_Regions.at(static_cast<size_t>(index)); }
@@ -152,6 +168,12 @@ public:
     static constexpr CSize kBandSize{512, 31};
 
 private:
+    static bool LoadSkinBitmapUncached(std::unique_ptr<plat::gfx::Surface>& target, uint32_t resourceId,
+                                       std::string_view path, std::string& error);
+    // The picture LoadSkinBitmap loads, to be read only: the cache's while
+    // one lives, else loaded into `held`. nullptr when it cannot be had.
+    static const plat::gfx::Surface* UseSkinBitmap(std::unique_ptr<plat::gfx::Surface>& held, uint32_t resourceId,
+                                                   std::string_view path, std::string& error);
     void BuildHitRegions();
     void SetDefaultButtons();
     void CopyFromTemplate(const CSK3StdSkin& templateSkin);

@@ -187,6 +187,7 @@ bool CSK3StdView::CreateBrowser()
     m_bInitialised = true;
     if (CSK3StdApp* app = App())
         m_TerminalList.showRanges = app->buttonFlag != 0;
+    const CSK3StdSkin::PictureCache pictures;
     for (int theme = 0; theme < 8; ++theme) {
         if (!m_TerminalList.Build(GetSafeHandle(), theme) || !m_TerminalList.Rebuild(true, theme))
             SK3MessageBox(this, m_TerminalList.GetErrorText(), kBoxWarningSystemModal);

@@ -251,6 +251,8 @@ public:
     [[nodiscard]] bool IsStartFailed() const { return m_bStartFailed; }
     // The errors the browser reported in this run, shown or suppressed.
     [[nodiscard]] int GetBrowserErrorCount() const { return m_nBrowserErrors; }
+    // The browser cut the page at the handset's page-size limit in this run.
+    [[nodiscard]] bool WasPageCutAtSizeLimit() const { return m_bPageCut; }
     [[nodiscard]] bool IsLoading() const { return m_bLoading; }
     [[nodiscard]] bool CanGoBack() const { return m_bCanGoBack; }
     [[nodiscard]] bool CanGoForward() const { return m_bCanGoForward; }
@@ -345,6 +347,7 @@ protected:
     bool m_bStarted = false;
     bool m_bStartFailed = false;
     int m_nBrowserErrors = 0;
+    bool m_bPageCut = false;
     // The handset whose browser last started in this run.
     std::string m_strStartedSkin;
     // The kernel did not load or its browser did not start.

@@ -293,6 +293,10 @@ void CSK3CNTView::ApplySkin(const std::string& url, bool firstRun)
 void CSK3StdView::OnBrowserError(long type, long id, const std::string& url)
 {
     ++m_nBrowserErrors;
+    // Internal error 42: the page was over the page-size limit and was cut there.
+    constexpr long kTotalSizeOver = 42;
+    if (id == kTotalSizeOver)
+        m_bPageCut = true;
     if (m_bErrorsSuppressed)
         return;
     std::string text;

@@ -1,7 +1,10 @@
 // Text conversion on a megabyte of page text: the kernel's converters beside
 // the C library's iconv on the same bytes, in one run. Japanese among its own
-// sets and through Unicode, and GB 18030 (with four-byte characters) to and
-// from UTF-8, each pair both ways.
+// sets and through Unicode, and GB 18030 (with four-byte characters, one in a
+// line) to and from UTF-8, each pair both ways. The kernel's GB 18030 keeps
+// to one and two bytes: it drops a four-byte character it reads and cannot
+// write one, so on those rows it does less than iconv (the four_byte counters
+// show how many characters that is).
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -145,10 +148,30 @@ const std::string& Utf8JapaneseText()
     return text;
 }
 
+// Made by iconv: the kernel's converter does not read GB 18030's four-byte
+// characters, and through it this text would have none to write back.
 const std::string& Utf8ChineseText()
 {
-    static const std::string text = KernelConverted(GB18030Text(), 32, 11);
+    static const std::string text = IconvConverted(GB18030Text(), "GB18030", "UTF-8");
     return text;
+}
+
+// The four-byte characters of a GB 18030 text (a lead byte and a digit).
+int64_t FourByteCharacters(const char* text, size_t n)
+{
+    int64_t count = 0;
+    for (size_t i = 0; i < n;) {
+        const uint8_t lead = uint8_t(text[i]);
+        if (lead < 0x81 || lead == 0xFF) {
+            ++i;
+        } else if (i + 1 < n && uint8_t(text[i + 1]) >= '0' && uint8_t(text[i + 1]) <= '9') {
+            ++count;
+            i += 4;
+        } else {
+            i += 2;
+        }
+    }
+    return count;
 }
 
 // One pair: the kernel's ids and iconv's names for the same direction.
@@ -222,6 +245,17 @@ void BM_Ratio(benchmark::State& state, const Pair& pair)
         iconvTime += t2 - t1;
     }
     iconv_close(cd);
+    // The GB 18030 side of a pair: the four-byte characters read, or each
+    // converter's written (the kernel writes none: it keeps to two bytes).
+    if (pair.fKernelSource == 11)
+        state.counters["four_byte"] = double(FourByteCharacters(in.data(), in.size()));
+    if (pair.fKernelTarget == 11) {
+        const int32_t kernel_n = KernelConvert(in, kernelOut, pair);
+        state.counters["kernel_four_byte"] =
+            double(FourByteCharacters(kernelOut.data(), size_t(kernel_n > 0 ? kernel_n : 0)));
+        const std::string theirs = IconvConverted(in, pair.fIconvFrom, pair.fIconvTo);
+        state.counters["iconv_four_byte"] = double(FourByteCharacters(theirs.data(), theirs.size()));
+    }
     const double mb = double(state.iterations()) * double(in.size()) / 1e6;
     state.counters["kernel_MB/s"] = mb / std::chrono::duration<double>(kernelTime).count();
     state.counters["iconv_MB/s"] = mb / std::chrono::duration<double>(iconvTime).count();

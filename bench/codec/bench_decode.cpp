@@ -4,9 +4,13 @@
 // handset screen (240 × 320) and at 640 × 480 and 1024 × 768.
 //
 // "ratio" is the kernel's time over the library's (at most 1.1 meets the
-// target). For JPEG "ratio_4k" puts the kernel beside libjpeg fed through a
-// 4,096-byte buffer that suspends whenever it runs dry, as the kernel's source
-// does; "ratio" beside libjpeg reading the whole file from memory.
+// target for PNG, 1.05 for JPEG). For JPEG "ratio_4k" puts the kernel beside
+// libjpeg fed through a 4,096-byte buffer that suspends whenever it runs dry,
+// as the kernel's source does while a picture is still arriving; "ratio"
+// beside libjpeg reading the whole file from memory. Both sides do the same
+// work: libjpeg writes four bytes a pixel into a picture kept from one decode
+// to the next, as the kernel writes its frame into tank memory that is
+// neither fresh from the system nor cleared.
 #include "tova/libcodec/tova_decoder.h"
 #include "tova/libcodec/tova_decoder_ijgjpeg.h"
 #include "tova/libcodec/tova_decoder_libpng.h"
@@ -264,11 +268,13 @@ bool Refill(SuspendingSource* s)
 }
 
 // libjpeg with the kernel's settings (fast integer transform, plain
-// upsampling, RGB out) into a whole picture of three bytes a pixel.
-bool LibjpegDecode(const Bytes& data, bool fed4k)
+// upsampling) into a whole picture of four bytes a pixel, blue, green, red and
+// a filler: the kernel's frame words, but for the filler, which the kernel
+// clears and libjpeg leaves set. The picture's memory is the caller's, kept
+// between decodes.
+bool LibjpegDecode(const Bytes& data, bool fed4k, std::vector<JSAMPLE>& pixels)
 {
     SuspendingSource source{};
-    std::vector<JSAMPLE> pixels;
     jpeg_decompress_struct cinfo{};
     JumpErr err{};
     cinfo.err = jpeg_std_error(&err.pub);
@@ -294,13 +300,14 @@ bool LibjpegDecode(const Bytes& data, bool fed4k)
     };
     if (!step([&] { return jpeg_read_header(&cinfo, TRUE) != JPEG_SUSPENDED; }))
         return false;
-    cinfo.out_color_space = JCS_RGB;
+    cinfo.out_color_space = JCS_EXT_BGRX;
     cinfo.dct_method = JDCT_IFAST;
     cinfo.do_fancy_upsampling = FALSE;
     if (!step([&] { return jpeg_start_decompress(&cinfo) != FALSE; }))
         return false;
-    const size_t rowBytes = size_t{cinfo.output_width} * 3;
-    pixels.resize(rowBytes * cinfo.output_height);
+    const size_t rowBytes = size_t{cinfo.output_width} * 4;
+    if (pixels.size() < rowBytes * cinfo.output_height)
+        pixels.resize(rowBytes * cinfo.output_height);
     // As many rows at a time as libjpeg makes at once, straight into the picture.
     JSAMPROW rows[4];
     const JDIMENSION batch = cinfo.rec_outbuf_height >= 1 && cinfo.rec_outbuf_height <= 4 ? cinfo.rec_outbuf_height : 1;
@@ -337,13 +344,14 @@ void BM_Ratio(benchmark::State& state, const Case& c)
     }
     TImageDecoderClass* cls = c.jpeg ? &kernel.jpeg.fBase : &kernel.png;
     Clock::duration kernelTime{}, peerTime{}, peer4kTime{};
+    std::vector<JSAMPLE> picture, picture4k;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         const bool ok = KernelDecode(kernel, cls, c.bytes);
         const auto t1 = Clock::now();
-        const bool peerOk = c.jpeg ? LibjpegDecode(c.bytes, false) : LibpngDecode(c.bytes);
+        const bool peerOk = c.jpeg ? LibjpegDecode(c.bytes, false, picture) : LibpngDecode(c.bytes);
         const auto t2 = Clock::now();
-        const bool peer4kOk = !c.jpeg || LibjpegDecode(c.bytes, true);
+        const bool peer4kOk = !c.jpeg || LibjpegDecode(c.bytes, true, picture4k);
         const auto t3 = Clock::now();
         if (!ok || !peerOk || !peer4kOk) {
             state.SkipWithError(!ok ? "the kernel did not decode the picture" : "the library did not decode it");

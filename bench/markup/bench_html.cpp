@@ -1,7 +1,8 @@
 // The HTML parser on generated handset pages of 10 KB to 1 MB, in Shift_JIS
 // and UTF-8, parsed into document trees, beside libxml2's HTML parser on the
 // same bytes. Each pair reports MB/s; the Ratio benchmarks time both parsers
-// in turn in one loop and report the kernel's speed over libxml2's.
+// in turn in one loop and report the kernel's speed over libxml2's. Then the
+// parser on one long token arriving whole and in pieces.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 #include <libxml/HTMLparser.h>
@@ -10,7 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_pair.h"
 #include "htmlparse_support.h"
+#include "long_tokens.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
@@ -167,5 +170,42 @@ void Pages(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Kernel)->Apply(Pages);
 BENCHMARK(BM_Libxml2)->Apply(Pages);
 BENCHMARK(BM_Ratio)->Apply(Pages);
+
+}  // namespace
+
+namespace {
+
+// The whole parser on one long token (a text of many lines, an attribute
+// value, a comment, an inline script in the head) arriving whole and in pieces
+// (the content written and the document stepped after each piece, as the
+// network delivers it): "ratio" is the time in pieces over the whole arrival's.
+void BM_ParserArrival(benchmark::State& state)
+{
+    const LongToken kind = LongToken(state.range(0));
+    const bool head = kind == kLongScript;
+    const std::string page = std::string("<html><head>") + (head ? LongTokenMarkup(kind, size_t(state.range(2)) * 1024) : "") +
+                             "</head><body>" + (head ? "" : LongTokenMarkup(kind, size_t(state.range(2)) * 1024)) +
+                             "</body></html>";
+    state.SetLabel(kLongTokenNames[kind]);
+    Kernel kernel;
+    const auto parse = [&](size_t piece) {
+        HTMLParseOptions options;
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        options.fPiece = piece;
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = kernel.fPage.Parse(page, options);
+        kernel.fPage.Clear();
+        return ok ? std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() : -1.0;
+    };
+    BenchPair(
+        state, "pieces", [&] { return parse(size_t(state.range(1))); }, "the parse in pieces failed", "whole",
+        [&] { return parse(0); }, "the whole parse failed");
+}
+
+BENCHMARK(BM_ParserArrival)
+    ->ArgNames({"kind", "piece", "KB"})
+    ->ArgsProduct({{kLongText, kLongAttribute, kLongComment, kLongScript}, {4096, 1}, {64, 1024}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

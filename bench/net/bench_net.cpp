@@ -2,9 +2,17 @@
 // adjustment to a rate, a transfer of n bytes should take n x 8 / rate of
 // wall time. Rates of 9.6k, 64k, 384k and 1M bit/s; transfers of 2,000 bytes,
 // of 14,600 bytes read 1,460 at a time (one segment per read), and of 20,000
-// bytes. Reported as counters: the wall time, the target and the deviation
-// in percent (within 3 % is the goal; of the rows of 384k and 1M bit/s,
-// the median of five).
+// bytes. Reported as counters: the wall time, the target, the deviation in
+// percent (within 3 % is the goal; of the rows of 384k and 1M bit/s, the
+// median of five) and the time over the target in milliseconds.
+//
+// What the simulation assumes of a loaded machine: each stream keeps to its
+// own timeline, so a sleep that wakes late is made up by the stream's later
+// sleeps (up to each sleep's own length; a longer delay is a stall of the
+// process, which the link would not have made up either). The last sleep of a
+// transfer has none after it: its late wake-up stays in the wall time. A
+// transfer of one read (2,000 bytes at 1M bit/s is one sleep of 16 ms) is off
+// by the scheduler's wake-up delay, which over_ms shows.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -120,6 +128,7 @@ void BM_SimulatedTransfer(benchmark::State& state)
     state.counters["wall_s"] = seconds;
     state.counters["target_s"] = target;
     state.counters["deviation_pct"] = (seconds - target) / target * 100.0;
+    state.counters["over_ms"] = (seconds - target) * 1000.0;
     CCommOverloadAdjust_Destruct(&adjust);
 }
 

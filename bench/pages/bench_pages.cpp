@@ -4,10 +4,12 @@
 // page is formatted and its view painted, and the tank's use once it is
 // (counters tank_kb, limit_kb and tank_of_limit, the kernel's tank being
 // the generation's memory limit).
-// BM_Process: the whole process of kernelhost --capture (until the page's
-// title arrives, when the view is painted) and of chromium --headless
-// --screenshot at the same 240x320, one after the other in the same run;
-// the counter ratio is kernelhost's time over chromium's.
+// BM_Process: the whole process of kernelhost --capture and of chromium
+// --headless --screenshot at the same 240x320, one after the other in the
+// same run; the counter ratio is kernelhost's time over chromium's. Each waits
+// for the page its own way: kernelhost until the page is done (its load has
+// ended and nothing changed for the 400 ms the simulator also waits, counted
+// in its time; a page not done fails the row), chromium until its load event.
 // BM_NestedInline: in the started kernel, a page of N inline elements left
 // open (b, i and font over and over, each holding one letter) beside one of
 // the same N elements each closed after its letter, one after the other in
@@ -15,6 +17,13 @@
 // BM_ManyPictures: in the started kernel, a page of N pictures of one
 // paragraph, each its own file: the time until it is painted, and per
 // picture (per_picture_us; it should not grow with N).
+// BM_SizedPictures: the same with each picture's width and height given, in
+// one paragraph (second argument 0) or one paragraph each (1): a picture that
+// arrives at the size its box already has lays nothing out again.
+// BM_DeepNesting: a page of N blocks each in the one before, a line of text
+// in the innermost: the time until it is painted and per level (per_level_us).
+// BM_Paragraphs: a page of paragraphs of text, N KB of them: the time until it
+// is painted and per KB (per_kb_us); both should not grow with N.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -205,6 +214,96 @@ void BM_ManyPictures(benchmark::State& state)
 }
 BENCHMARK(BM_ManyPictures)->Arg(500)->Arg(2000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// Writes a generated page under /tmp; its URL, empty when it cannot be written.
+std::string GeneratedPage(const std::string& name, const std::string& page)
+{
+    const std::string path = "/tmp/bench_pages_" + std::to_string(getpid()) + "_" + name + ".html";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::string();
+    const bool written = std::fwrite(page.data(), 1, page.size(), f) == page.size();
+    return std::fclose(f) == 0 && written ? "file:///C:" + path : std::string();
+}
+
+// Loads the page `url` until painted, two times; the mean seconds, or -1 with the error set.
+double MeanSecondsToPaint(benchmark::State& state, const std::string& url)
+{
+    if (!Started()) {
+        state.SkipWithError("the kernel did not start");
+        return -1;
+    }
+    if (url.empty()) {
+        state.SkipWithError("the page could not be written");
+        return -1;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = SecondsToPaint(url);
+        if (seconds < 0) {
+            state.SkipWithError("the page was not painted");
+            return -1;
+        }
+        total += seconds;
+        state.SetIterationTime(seconds);
+        state.PauseTiming();
+        BrowserTest_RunUntilIdle();
+        state.ResumeTiming();
+    }
+    return total / double(state.iterations());
+}
+
+void BM_SizedPictures(benchmark::State& state)
+{
+    const int64_t count = state.range(0);
+    const bool own_paragraphs = state.range(1) != 0;
+    // Beside the generated page, which lies in /tmp.
+    const std::string dir = "bench_pages_pictures_" + std::to_string(getpid());
+    if (std::system(("mkdir -p /tmp/" + dir + " && cp " NX_SOURCE_DIR "/tests/pages/pictures/green.png /tmp/" + dir).c_str()) != 0)
+        return state.SkipWithError("the picture could not be copied");
+    std::string page = "<html><body>";
+    if (!own_paragraphs) page += "<p>";
+    for (int64_t i = 0; i < count; ++i) {
+        const std::string picture = "<img src=\"" + dir + "/green.png?" + std::to_string(i) + "\" width=16 height=16>";
+        page += own_paragraphs ? "<p>" + picture + "</p>" : picture;
+    }
+    page += "</body></html>";
+    const double seconds = MeanSecondsToPaint(
+        state, GeneratedPage("sized_" + std::to_string(count) + (own_paragraphs ? "_each" : "_one"), page));
+    if (seconds >= 0) state.counters["per_picture_us"] = 1e6 * seconds / double(count);
+    state.SetLabel(own_paragraphs ? "a paragraph each" : "one paragraph");
+}
+BENCHMARK(BM_SizedPictures)
+    ->Args({200, 0})->Args({2000, 0})->Args({200, 1})->Args({2000, 1})
+    ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_DeepNesting(benchmark::State& state)
+{
+    const int64_t depth = state.range(0);
+    std::string page = "<html><body>";
+    for (int64_t i = 0; i < depth; ++i) page += "<div>";
+    page += "the innermost line";
+    for (int64_t i = 0; i < depth; ++i) page += "</div>";
+    page += "<p>after it</p></body></html>";
+    const double seconds = MeanSecondsToPaint(state, GeneratedPage("deep_" + std::to_string(depth), page));
+    if (seconds >= 0) state.counters["per_level_us"] = 1e6 * seconds / double(depth);
+}
+BENCHMARK(BM_DeepNesting)->Arg(1000)->Arg(3000)->Arg(6000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_Paragraphs(benchmark::State& state)
+{
+    const int64_t kb = state.range(0);
+    static const char* const kWords[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+    std::string page = "<html><body>";
+    for (int64_t n = 0; int64_t(page.size()) < kb * 1024; ++n) {
+        page += "<p>";
+        for (int64_t w = 0; w < 10; ++w) page += std::string(kWords[(n * 7 + w * 3) % 8]) + " ";
+        page += "</p>";
+    }
+    page += "</body></html>";
+    const double seconds = MeanSecondsToPaint(state, GeneratedPage("paragraphs_" + std::to_string(kb), page));
+    if (seconds >= 0) state.counters["per_kb_us"] = 1e6 * seconds / double(kb);
+}
+BENCHMARK(BM_Paragraphs)->Arg(10)->Arg(100)->Arg(300)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
 double Seconds(const std::string& command)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -219,7 +318,7 @@ void BM_Process(benchmark::State& state)
     const std::string kernelhost =
         "cd " NX_BIN_DIR " && NEXASIM_DISPLAY=headless ./kernelhost nexasim_0901 --direct --pref FontSize1=5 "
         "--pref FontSize2=5 --pref FontSize3=6 --pref FontSize4=6 --pref FontSize5=8 --pref FontSize6=9 "
-        "--pref FontSize7=12 --until-slot 34 --url file:///C:" + page + " --capture /tmp/bench_pages_kernel.png >/dev/null 2>&1";
+        "--pref FontSize7=12 --url file:///C:" + page + " --capture /tmp/bench_pages_kernel.png >/dev/null 2>&1";
     const std::string chromium = "chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=240,320 "
                                  "--screenshot=/tmp/bench_pages_chromium.png file://" + page + " >/dev/null 2>&1";
     BenchPair(state, "kernelhost", [&] { return Seconds(kernelhost); }, "kernelhost failed", "chromium",

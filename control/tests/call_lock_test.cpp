@@ -87,6 +87,20 @@ TEST_F(CallLock, AnotherProcessHoldingItMakesTheCallFailWithFiveAfterTheDeadline
     EXPECT_EQ(LastError(), SK3ATX_ERROR_DLL_MUTEX);
 }
 
+uint32_t g_looks = 0;
+// A tick that moves on only at every thousandth look.
+uint32_t SlowTick() { return ++g_looks / 1000; }
+
+TEST_F(CallLock, AFreeLockIsTakenWithoutWaitingForTheTick)
+{
+    LoadAndStart();
+    g_looks = 0;
+    plat::SetTickSource(&SlowTick);
+    EXPECT_EQ(Call(control, "ReloadContents"), SK3ATX_S_OK);
+    EXPECT_EQ(FakeKernel().Count("ReloadContents"), 1);
+    EXPECT_LT(g_looks, 10u) << "the tick was watched until it moved on";
+}
+
 TEST_F(CallLock, AHolderThatLetsGoInTimeLetsTheCallThrough)
 {
     LoadAndStart();

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/com/class_registry.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
@@ -28,6 +30,14 @@ struct Change {
     std::string value;
 };
 
+// What tells one state of a file from another.
+struct Stamp {
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+    int64_t size = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
 struct Store {
     bool registry = false;
     std::string path;  // native
@@ -36,8 +46,7 @@ struct Store {
     plat::RegistryTree tree;  // the file as last read, with the journal applied
     std::vector<Change> journal;
     bool inTransaction = false;
-    std::optional<std::filesystem::file_time_type> stamp;
-    uintmax_t size = 0;
+    std::optional<Stamp> stamp;
     std::string textBuffer;
 };
 
@@ -53,17 +62,14 @@ Stores& S()
     return *stores;
 }
 
-// The file's time and size, or nothing when it is missing.
-std::optional<std::filesystem::file_time_type> StampOf(const std::string& path, uintmax_t& size)
+// The file's time and size, from one look at it (a read asks before each
+// value), or nothing when it is missing.
+std::optional<Stamp> StampOf(const std::string& path)
 {
-    std::error_code ec;
-    const auto time = std::filesystem::last_write_time(path, ec);
-    if (ec)
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
         return std::nullopt;
-    size = std::filesystem::file_size(path, ec);
-    if (ec)
-        size = 0;
-    return time;
+    return Stamp{status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_size};
 }
 
 void Reread(Store& s)
@@ -71,27 +77,31 @@ void Reread(Store& s)
     s.tree = plat::RegistryFileRead(s.path, s.magic);
     for (const Change& c : s.journal)
         s.tree.setValue(c.keyPath, c.name, c.value);
-    s.stamp = StampOf(s.path, s.size);
+    s.stamp = StampOf(s.path);
 }
 
 // Another process may have written the file since it was read.
 void RefreshIfChanged(Store& s)
 {
-    uintmax_t size = 0;
-    const auto stamp = StampOf(s.path, size);
-    if (stamp != s.stamp || size != s.size)
+    if (StampOf(s.path) != s.stamp)
         Reread(s);
 }
 
+// Changes that the file already holds leave it as it is: a rewrite makes a
+// new file, which costs the file system far more than the comparison.
 bool Flush(Store& s, std::vector<Change> changes)
 {
+    bool changed = false;
     const bool written = plat::RegistryFileUpdate(s.path, s.magic, kLockName, [&](plat::RegistryTree& t) {
         for (const Change& c : changes)
-            t.setValue(c.keyPath, c.name, c.value);
-        return true;
+            if (t.value(c.keyPath, c.name) != c.value) {
+                t.setValue(c.keyPath, c.name, c.value);
+                changed = true;
+            }
+        return changed;
     });
     Reread(s);
-    return written;
+    return written || !changed;
 }
 
 std::string KeyPath(const Store& s, const char* section)
@@ -196,10 +206,18 @@ int32_t ProfStore_OpenFile(const char* path)
     if (std::filesystem::is_directory(store->path, ec))
         return 0;
     if (std::filesystem::exists(store->path, ec) && std::filesystem::file_size(store->path, ec) > 0) {
-        // A file that exists must be one of ours; anything else is not a settings file.
+        // A file that exists must be one of ours; anything else is not a
+        // settings file. The tree read to tell is the one kept, stamped as
+        // the file was before the read, so that a change while it is read
+        // shows as a change at the next look.
+        const auto stamp = StampOf(store->path);
         const auto text = plat::ReadWholeFile(path);
-        if (!text || !plat::RegistryTree::parse(*text, kFileMagic))
+        auto tree = text ? plat::RegistryTree::parse(*text, kFileMagic) : std::nullopt;
+        if (!tree)
             return 0;
+        store->tree = std::move(*tree);
+        store->stamp = stamp;
+        return Register(std::move(store));
     }
     Reread(*store);
     return Register(std::move(store));

@@ -114,7 +114,7 @@ Rgb Surface::pixel(int32_t x, int32_t y) const
     }
 }
 
-void Surface::setPixel(int32_t x, int32_t y, Rgb color)
+uint32_t Surface::rawFor(Rgb color) const
 {
     color &= 0xFFFFFF;
     switch (bits_) {
@@ -135,12 +135,34 @@ void Surface::setPixel(int32_t x, int32_t y, Rgb color)
                 best = i;
             }
         }
-        setRaw(x, y, best);
-        break;
+        return best;
     }
-    case 16: setRaw(x, y, Rgb565FromRgb(color)); break;
-    default: setRaw(x, y, color); break;
+    case 16: return Rgb565FromRgb(color);
+    default: return color;
     }
+}
+
+void Surface::setPixel(int32_t x, int32_t y, Rgb color) { setRaw(x, y, rawFor(color)); }
+
+void Surface::fillRaw(int32_t x, int32_t y, int32_t count, uint32_t value)
+{
+    if (y < 0 || y >= height_)
+        return;
+    const int64_t first = std::max<int64_t>(x, 0), end = std::min<int64_t>(int64_t{x} + count, width_);
+    if (first >= end)
+        return;
+    if (bits_ < 8) {
+        for (int64_t i = first; i < end; ++i)
+            setRaw(static_cast<int32_t>(i), y, value);
+        return;
+    }
+    // One pixel written, then the run doubled from what is already there.
+    const size_t pixelBytes = static_cast<size_t>(bits_ / 8);
+    uint8_t* run = pixels_.data() + static_cast<size_t>(y) * stride_ + static_cast<size_t>(first) * pixelBytes;
+    const size_t total = static_cast<size_t>(end - first) * pixelBytes;
+    setRaw(static_cast<int32_t>(first), y, value);
+    for (size_t done = pixelBytes; done < total; done *= 2)
+        std::memcpy(run + done, run, std::min(done, total - done));
 }
 
 void Surface::resize(int32_t width, int32_t height)
@@ -252,11 +274,14 @@ void DrawContext::blendPlot(int32_t x, int32_t y, Rgb color, uint8_t coverage)
 
 void FillRect(DrawContext& dc, const Rect& r, ColorRef color)
 {
+    Surface* s = dc.surface();
     const Rect c = Intersect(dc.clipBox(), r);
-    const Rgb rgb = RgbFromColorRef(color);
+    if (!s || IsEmpty(c))
+        return;
+    const uint32_t value = s->rawFor(RgbFromColorRef(color));
+    const Point o = dc.origin();
     for (int32_t y = c.top; y < c.bottom; ++y)
-        for (int32_t x = c.left; x < c.right; ++x)
-            dc.plot(x, y, rgb);
+        s->fillRaw(c.left + o.x, y + o.y, c.width(), value);
 }
 
 namespace {
@@ -418,21 +443,28 @@ void BitBlt(DrawContext& dst, int32_t x, int32_t y, int32_t w, int32_t h, const 
     const auto cw = static_cast<int32_t>(i1 - i0), ch = static_cast<int32_t>(j1 - j0);
     const auto sx0 = static_cast<int32_t>(sdx + i0), sy0 = static_cast<int32_t>(sdy + j0);
     const auto dx0 = static_cast<int32_t>(ddx + i0), dy0 = static_cast<int32_t>(ddy + j0);
-    // Copy into a buffer first: source and destination may be one surface.
-    // Surfaces of one format copy their stored values unchanged.
-    const bool sameFormat = to->bitsPerPixel() == from->bitsPerPixel() && to->bitsPerPixel() >= 16;
-    std::vector<uint32_t> block(static_cast<size_t>(cw) * static_cast<size_t>(ch), 0);
+    if (to->bitsPerPixel() == from->bitsPerPixel() && to->bitsPerPixel() >= 16) {
+        // One format: the stored values row by row, in the order that reads
+        // each source row before it is overwritten when the surfaces are one.
+        const size_t pixelBytes = static_cast<size_t>(to->bitsPerPixel() / 8);
+        const size_t rowBytes = static_cast<size_t>(cw) * pixelBytes;
+        const bool upwards = to == from && dy0 > sy0;
+        for (int32_t k = 0; k < ch; ++k) {
+            const int32_t j = upwards ? ch - 1 - k : k;
+            std::memmove(to->bits() + static_cast<size_t>(dy0 + j) * to->stride() + dx0 * pixelBytes,
+                         from->bits() + static_cast<size_t>(sy0 + j) * from->stride() + sx0 * pixelBytes, rowBytes);
+        }
+        return;
+    }
+    // Through the colour; into a buffer first, as source and destination may
+    // be one surface.
+    std::vector<Rgb> block(static_cast<size_t>(cw) * static_cast<size_t>(ch), 0);
     for (int32_t j = 0; j < ch; ++j)
         for (int32_t i = 0; i < cw; ++i)
-            block[static_cast<size_t>(j) * cw + i] = sameFormat ? from->raw(sx0 + i, sy0 + j) : from->pixel(sx0 + i, sy0 + j);
+            block[static_cast<size_t>(j) * cw + i] = from->pixel(sx0 + i, sy0 + j);
     for (int32_t j = 0; j < ch; ++j)
-        for (int32_t i = 0; i < cw; ++i) {
-            const uint32_t v = block[static_cast<size_t>(j) * cw + i];
-            if (sameFormat)
-                to->setRaw(dx0 + i, dy0 + j, v);
-            else
-                to->setPixel(dx0 + i, dy0 + j, v);
-        }
+        for (int32_t i = 0; i < cw; ++i)
+            to->setPixel(dx0 + i, dy0 + j, block[static_cast<size_t>(j) * cw + i]);
 }
 
 void StretchBlt(DrawContext& dst, const Rect& to, const DrawContext& src, const Rect& from)

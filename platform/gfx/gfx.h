@@ -74,6 +74,12 @@ public:
     // The raw stored value (palette index, 5-6-5 word, 0x00RRGGBB).
     [[nodiscard]] uint32_t raw(int32_t x, int32_t y) const;
     void setRaw(int32_t x, int32_t y, uint32_t value);
+    // The stored value setPixel writes for a colour (the nearest palette
+    // entry of an indexed surface).
+    [[nodiscard]] uint32_t rawFor(Rgb color) const;
+    // Writes the stored value to `count` pixels of row y from x on; what lies
+    // outside the surface is left out.
+    void fillRaw(int32_t x, int32_t y, int32_t count, uint32_t value);
     // Keeps the pixels that fit; new area is black.
     void resize(int32_t width, int32_t height);
 

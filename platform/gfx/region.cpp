@@ -2,6 +2,7 @@
 #include "platform/gfx/region.h"
 
 #include <algorithm>
+#include <cstring>
 #include <bit>
 
 namespace plat::gfx {
@@ -242,23 +243,30 @@ std::unique_ptr<Surface> DibDecode(const uint8_t* info, size_t infoSize, const u
     auto out = Surface::Create(width, height, 32);
     if (!out)
         return nullptr;
+    // Each row is written straight into the 32-bit surface, one routine per
+    // depth: a skin's pictures are decoded on every start.
+    const auto put = [](uint8_t* to, Rgb color) { std::memcpy(to, &color, 4); };
     for (int32_t row = 0; row < height; ++row) {
         const uint8_t* line = bits + stride * static_cast<size_t>(row);
         const int32_t y = topDown ? row : height - 1 - row;
-        for (int32_t x = 0; x < width; ++x) {
-            Rgb color = 0;
-            if (bpp <= 8) {
+        uint8_t* to = out->bits() + static_cast<size_t>(y) * static_cast<size_t>(out->stride());
+        if (bpp <= 8) {
+            for (int32_t x = 0; x < width; ++x) {
                 const size_t bit = static_cast<size_t>(x) * bpp;
                 const uint32_t index = (line[bit / 8] >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
-                color = index < palette.size() ? palette[index] : 0;
-            } else if (bpp == 24) {
-                const uint8_t* p = line + 3 * static_cast<size_t>(x);
-                color = (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-            } else {
-                const uint32_t v = bpp == 16 ? Le16(line + 2 * static_cast<size_t>(x)) : Le32(line + 4 * static_cast<size_t>(x));
-                color = (Field(v, masks[0]) << 16) | (Field(v, masks[1]) << 8) | Field(v, masks[2]);
+                put(to + 4 * static_cast<size_t>(x), index < palette.size() ? palette[index] : 0);
             }
-            out->setPixel(x, y, color);
+        } else if (bpp == 24) {
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t* p = line + 3 * static_cast<size_t>(x);
+                put(to + 4 * static_cast<size_t>(x), (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0]);
+            }
+        } else {
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t v = bpp == 16 ? Le16(line + 2 * static_cast<size_t>(x)) : Le32(line + 4 * static_cast<size_t>(x));
+                put(to + 4 * static_cast<size_t>(x),
+                    (Field(v, masks[0]) << 16) | (Field(v, masks[1]) << 8) | Field(v, masks[2]));
+            }
         }
     }
     return out;

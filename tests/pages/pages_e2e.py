@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end: a page of tests/pages loaded by a kernel and drawn into its window, as its reference shows it.
 
-    pages_e2e.py kernelhost KERNELHOST KERNEL PAGE.html REFERENCE_DIR OUT.png [KEYS]
+    pages_e2e.py kernelhost KERNELHOST KERNEL PAGE.html REFERENCE_DIR OUT.png [KEYS] [--max-page-size N]
     pages_e2e.py nexasim NEXASIM HANDSET PAGE.html REFERENCE_DIR OUT.png [KEYS]
 
 kernelhost loads the kernel directly, opens the page as a file: URL, waits
@@ -11,7 +11,9 @@ else REFERENCE_DIR/PAGE.png. With KEYS (handset button codes, comma-separated)
 the buttons are pressed once the page is shown and the picture must equal
 REFERENCE_DIR/PAGE.keys-KEYS.png, the commas turned into dashes. The font sizes are
 those of the kernel's own handset, which kernelhost takes from the installed
-handsets as the simulator does.
+handsets as the simulator does. With --max-page-size the kernel gets that
+page-size limit: the page must be over it, kernelhost must say it was cut
+there and exit with 1, and the picture is of what arrived.
 
 nexasim opens the page in the handset's screen without a display and writes
 the whole window, skin and URL bar included, once the page is done; the
@@ -58,7 +60,10 @@ def check_callbacks(output, page):
         fail("the callbacks do not report start, title %r with URL %s, and end, in that order" % (title, url))
 
 
-def run_kernelhost(kernelhost, kernel, page, references, out, keys=None):
+CUT_LINE = "kernelhost: the page is larger than the page-size limit and was cut there"
+
+
+def run_kernelhost(kernelhost, kernel, page, references, out, keys=None, max_page_size=None):
     name = os.path.splitext(os.path.basename(page))[0]
     if keys:
         name += ".keys-" + keys.replace(",", "-")
@@ -67,9 +72,16 @@ def run_kernelhost(kernelhost, kernel, page, references, out, keys=None):
     command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + os.path.abspath(page), "--capture", out]
     if keys:
         command += ["--keys", keys]
+    if max_page_size:
+        command += ["--pref", "MaxPageSize=" + max_page_size]
     env = dict(os.environ, NEXASIM_DISPLAY="headless")
     proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if proc.returncode != 0:
+    cut = CUT_LINE in proc.stdout
+    if max_page_size and (proc.returncode != 1 or not cut):
+        print(proc.stdout)
+        fail("a page over the limit of %s bytes: exit code %d, %s" % (
+            max_page_size, proc.returncode, "the cut said" if cut else "no line says it was cut"))
+    if not max_page_size and proc.returncode != 0:
         print(proc.stdout)
         fail("kernelhost exit code %d" % proc.returncode)
     check_reports(proc.stdout, "kernelhost")
@@ -189,9 +201,15 @@ def compare(out, reference, name):
 
 def main():
     mode, program, target, page, references, out = sys.argv[1:7]
-    keys = sys.argv[7] if len(sys.argv) > 7 else None
+    rest = sys.argv[7:]
+    max_page_size = None
+    if "--max-page-size" in rest:
+        at = rest.index("--max-page-size")
+        max_page_size = rest[at + 1]
+        del rest[at:at + 2]
+    keys = rest[0] if rest else None
     if mode == "kernelhost":
-        reference = run_kernelhost(program, target, page, references, out, keys)
+        reference = run_kernelhost(program, target, page, references, out, keys, max_page_size)
     elif mode == "nexasim":
         reference = run_nexasim(program, target, page, references, out, keys)
     else:

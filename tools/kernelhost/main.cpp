@@ -25,6 +25,7 @@
 #include "platform/sys/time.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,8 @@ struct Options {
     int runMs = 0;
     std::optional<int> untilSlot;
     std::vector<int32_t> keys;
+    // --then: groups of keys, each sent once what the one before started is done.
+    std::vector<std::vector<int32_t>> laterKeys;
     int width = 240;
     int height = 320;
     int zoom = kDefaultZoom;
@@ -65,7 +68,7 @@ constexpr char kUsage[] =
     "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--until-slot K]\n"
     "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
     "                  [--capture-timeout MS] [--handset NAME] [--pref NAME=VALUE]... [--cycles N]\n"
-    "                  [--hosts-file PATH]\n";
+    "                  [--hosts-file PATH] [--then CODES]...\n";
 
 constexpr char kHelp[] =
     "Loads a browser kernel (a name such as nexasim_0901.dll, or a path), starts a browser in a\n"
@@ -78,6 +81,8 @@ constexpr char kHelp[] =
     "  --run-ms N          run the message loop N ms after the start (and after each page but the last)\n"
     "  --until-slot K      stop running at the first call of callback slot K (0 to 47)\n"
     "  --keys CODES        send handset key codes, comma-separated numbers, after the pages\n"
+    "  --then CODES        after the keys (and what they started) are done, send these (--direct\n"
+    "                      only); besides key codes, back and forward step through the history\n"
     "  --size WxH          the browser window's size in pixels (default 240x320)\n"
     "  --zoom INDEX        the zoom rate, 0 to 6 for 800% to 25% (default 3, 100%)\n"
     "  --capture FILE.png  write the kernel window as a PNG before the end (--direct only); without\n"
@@ -112,13 +117,19 @@ bool ParseSize(std::string_view text, int& width, int& height)
            width > 0 && height > 0;
 }
 
-// Comma-separated numbers, none of them empty.
-bool ParseKeys(std::string_view text, std::vector<int32_t>& keys)
+// The steps through the history that --then takes among its key codes.
+constexpr int32_t kKeyBack = INT32_MIN, kKeyForward = INT32_MIN + 1;
+
+// Comma-separated numbers, none of them empty (with `steps`, also back and forward).
+bool ParseKeys(std::string_view text, std::vector<int32_t>& keys, bool steps = false)
 {
     for (;;) {
         const auto comma = text.find(',');
         int code = 0;
-        if (!ParseInt(text.substr(0, comma), code))
+        const std::string_view word = text.substr(0, comma);
+        if (steps && (word == "back" || word == "forward"))
+            code = word == "back" ? kKeyBack : kKeyForward;
+        else if (!ParseInt(word, code))
             return false;
         keys.push_back(code);
         if (comma == std::string_view::npos)
@@ -164,6 +175,10 @@ std::string Parse(int argc, char** argv, Options& o)
         } else if (a == "--keys") {
             if (!value(v) || !ParseKeys(v, o.keys))
                 return "--keys takes key codes, numbers separated by commas";
+        } else if (a == "--then") {
+            o.laterKeys.emplace_back();
+            if (!value(v) || !ParseKeys(v, o.laterKeys.back(), true))
+                return "--then takes key codes, back or forward, separated by commas";
         } else if (a == "--size") {
             if (!value(v) || !ParseSize(v, o.width, o.height))
                 return "--size takes WxH, two numbers of at least 1";
@@ -208,6 +223,8 @@ std::string Parse(int argc, char** argv, Options& o)
         return "several --url, --cycles and --capture need --direct";
     if (!o.direct && !o.hostsFile.empty())
         return "--hosts-file needs --direct";
+    if (!o.direct && !o.laterKeys.empty())
+        return "--then needs --direct";
     return {};
 }
 
@@ -238,9 +255,23 @@ struct PageState {
 };
 PageState gPage;
 
+// Internal error 42 of a browser error (slot 10, type 2): the page was over
+// the page-size limit and was cut there.
+constexpr int32_t kErrorKind_Notice = 2;
+constexpr int32_t kInternalError_TotalSizeOver = 42;
+bool gPageCut = false;
+
 template <typename... Args>
 void NoteProgress(int, Args...)
 {
+}
+void NoteProgress(int slot, int32_t type, int32_t id, const char*)
+{
+    if (slot != 10 || type != kErrorKind_Notice || id != kInternalError_TotalSizeOver || gPageCut)
+        return;
+    gPageCut = true;
+    std::fprintf(stderr, "kernelhost: the page is larger than the page-size limit and was cut there "
+                         "(Size of this page is not supported.)\n");
 }
 void NoteProgress(int slot, int32_t state)
 {
@@ -443,10 +474,11 @@ std::string KeyFileValue(const std::string& text, const std::string& name)
     return text.substr(from, text.find('"', from) - from);
 }
 
-// The handset's font sizes as preferences ("FontSize1=5"...): the handset
+// The handset's font sizes and page-size limit as preferences
+// ("FontSize1=5"..., "MaxPageSize=102400"): the handset
 // named, else the one whose kernel is `kernel`. Empty without such a handset
 // (the built-in sizes stay); `error` is set when a named one is not there.
-std::vector<std::string> HandsetFontPrefs(const std::string& handset, const std::string& kernel, std::string& error)
+std::vector<std::string> HandsetPrefs(const std::string& handset, const std::string& kernel, std::string& error)
 {
     const std::string stem = std::filesystem::path(kernel).stem().string();
     std::error_code ec;
@@ -459,11 +491,13 @@ std::vector<std::string> HandsetFontPrefs(const std::string& handset, const std:
         if (handset.empty() && (own.empty() || own != stem))
             continue;
         std::vector<std::string> prefs;
-        for (int i = 1; i <= 7; ++i) {
-            const std::string name = "PrefFontSize" + std::to_string(i);
-            int size = 0;
-            if (ParseInt(KeyFileValue(text, name), size))
-                prefs.push_back(name.substr(4) + "=" + std::to_string(size));
+        std::vector<std::string> names = {"PrefMaxPageSize"};
+        for (int i = 1; i <= 7; ++i)
+            names.push_back("PrefFontSize" + std::to_string(i));
+        for (const std::string& name : names) {
+            int value = 0;
+            if (ParseInt(KeyFileValue(text, name), value))
+                prefs.push_back(name.substr(4) + "=" + std::to_string(value));
         }
         return prefs;
     }
@@ -566,14 +600,37 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
             std::printf("result SendButtonAction %d\n", k.SendButtonAction(code));
             std::fflush(stdout);
         }
+        if (untilDone && !options.keys.empty())
+            done = RunUntilDone(options, start, false) && done;
+        else if (!untilDone && !options.laterKeys.empty())
+            RunLoop(options);
+        for (size_t g = 0; g < options.laterKeys.size(); ++g) {
+            bool stepped = false;
+            ExpectLoad();
+            for (const int32_t code : options.laterKeys[g]) {
+                if (code == kKeyBack || code == kKeyForward) {
+                    std::printf("result JumpHistory %d\n", k.JumpHistory(code == kKeyBack ? -1 : 1));
+                    stepped = true;
+                } else {
+                    std::printf("result SendButtonAction %d\n", k.SendButtonAction(code));
+                }
+                std::fflush(stdout);
+            }
+            // A step through the history is done once its page has loaded.
+            if (untilDone)
+                done = RunUntilDone(options, start, stepped) && done;
+            else if (g + 1 < options.laterKeys.size())
+                RunLoop(options);
+        }
         if (untilDone) {
-            if (!options.keys.empty())
-                done = RunUntilDone(options, start, false) && done;
             if (!done) {
                 std::fprintf(stderr, "kernelhost: the page was not done after %d ms; the window is written as it is\n",
                              options.captureTimeoutMs);
                 status = 1;
             }
+            // The picture is of a part of the page only.
+            if (gPageCut)
+                status = 1;
         } else {
             RunLoop(options);
         }
@@ -614,7 +671,7 @@ int main(int argc, char** argv)
     }
     // The handset's font sizes come first, so that given preferences win.
     std::string error;
-    std::vector<std::string> handsetPrefs = HandsetFontPrefs(options.handset, options.kernel, error);
+    std::vector<std::string> handsetPrefs = HandsetPrefs(options.handset, options.kernel, error);
     if (!error.empty())
         return Usage(error.c_str());
     // Through the control a preference is the property of its full name.

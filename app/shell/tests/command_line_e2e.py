@@ -80,9 +80,21 @@ class Copy:
             return None
 
 
+def page_over_the_limit(folder):
+    """A page larger than the NX901's page-size limit (1024000 bytes)."""
+    path = os.path.join(folder, "over-the-limit.html")
+    with open(path, "w") as f:
+        f.write("<html><body>")
+        for i in range(22000):
+            f.write("<p>Line %d of a page larger than the handset takes.</p>\n" % i)
+        f.write("</body></html>")
+    return path
+
+
 def failure_cases(program, page, out):
     port = refused_port()
     missing = os.path.join(os.path.dirname(page), "no-such-page.html")
+    big = page_over_the_limit(os.path.dirname(out))
     return [
         # name, arguments, the line that says what failed
         ("unknown scheme", ["gopher://example.invalid/"], "nexasim: the handset's browser does not open gopher: addresses"),
@@ -92,6 +104,8 @@ def failure_cases(program, page, out):
          "nexasim: the page could not be loaded: http://127.0.0.1:%d/" % port),
         ("kernel that cannot start", ["--handset", "NX401", page],
          "nexasim: the browser of handset NX401 (nexasim_0401.dll) cannot start"),
+        ("page over the size limit", [big],
+         "nexasim: the page is larger than the handset's page-size limit and was cut there"),
     ]
 
 
@@ -131,6 +145,8 @@ def main():
             check(name, proc.returncode == 1 and any(l.startswith(line) for l in lines),
                   "exit %d; want a line %r" % (proc.returncode, line), proc.stderr)
             check(name, all(l.startswith("nexasim: ") for l in lines), "stray output", proc.stderr)
+            if name == "page over the size limit":
+                check(name, shows_text(out), "what arrived of the page is not drawn in %s" % out, proc.stderr)
             if name == "kernel that cannot start":
                 proc = run([program, "--capture", out, page], home)
                 check(name, proc.returncode == 0 and shows_text(out),

@@ -1,6 +1,7 @@
 // Handset skins: the key file and its rules, layouts and pictures, buttons and hit regions, the skin archive.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -170,6 +171,26 @@ TEST_F(SkinTest, LayoutsAndPicturesDecideWhetherTheImageIsMade)
     ASSERT_TRUE(plain.CreateSkinImage(error, false)) << error;
     EXPECT_EQ(plain.GetSkinBitmap()->pixel(250, 390), 0xEEEEEEu) << "the built-in picture covers its rectangle";
     EXPECT_EQ(plain.GetSkinBitmap()->pixel(255, 391), 0xEEEEEEu);
+}
+
+TEST_F(SkinTest, WhileAPictureCacheLivesEachPictureFileIsReadOnce)
+{
+    const std::string native = native_ + "/picture.bmp";
+    std::filesystem::copy_file(std::string(NEXASIM_TEST_DATA) + "/rgb24.bmp", native);
+    const std::string path = SystemPath("picture.bmp");
+    std::unique_ptr<plat::gfx::Surface> first, again, after;
+    std::string error;
+    {
+        const CSK3StdSkin::PictureCache cache;
+        ASSERT_TRUE(CSK3StdSkin::LoadSkinBitmap(first, 0, path, error)) << error;
+        std::filesystem::remove(native);
+        ASSERT_TRUE(CSK3StdSkin::LoadSkinBitmap(again, 0, path, error)) << "the cache answers";
+        ASSERT_EQ(again->byteSize(), first->byteSize());
+        EXPECT_EQ(std::memcmp(again->bits(), first->bits(), first->byteSize()), 0);
+        EXPECT_NE(again.get(), first.get()) << "each load has a picture of its own";
+        EXPECT_FALSE(CSK3StdSkin::LoadSkinBitmap(after, 0, SystemPath("nowhere.bmp"), error));
+    }
+    EXPECT_FALSE(CSK3StdSkin::LoadSkinBitmap(after, 0, path, error)) << "without the cache the file is read";
 }
 
 TEST_F(SkinTest, BuiltInButtonsHitByRangeAndShapedRegion)

@@ -298,26 +298,48 @@ bool ArithmeticDataHere(const TIJGJPEGDecoderRecord* d)
     return d->fTotal == -1 && d->fAvail >= 2 && d->fData[d->fAvail - 2] == 0xFF && d->fData[d->fAvail - 1] == 0xD9;
 }
 
-// The next bytes of a content that has all arrived, in place of the ones
-// libjpeg has used up; false when none are left.
-bool Refill(TJPEGSource* src, TIJGJPEGDecoderRecord* d)
+// Whether libjpeg may be handed every byte left and never suspend: all the
+// content is here, so that a suspension can only be the end of the data,
+// fatal either way, and the bytes a refill drops are never read again.
+bool AllHere(j_decompress_ptr cinfo, const TIJGJPEGDecoderRecord* d)
 {
+    return cinfo->arith_code ? ArithmeticDataHere(d) : !MoreToCome(d);
+}
+
+// Every byte libjpeg has not yet used, straight from the caller's data, in
+// place of the ones it has: they lie just before d->fConsumed, wherever
+// they are held. False when none are left.
+bool HandRest(TJPEGSource* src, TIJGJPEGDecoderRecord* d, size_t unused)
+{
+    d->fConsumed -= static_cast<int32_t>(unused);
     if (d->fPendingSkip) {
         if (int64_t{d->fConsumed} + d->fPendingSkip >= d->fAvail)
             return false;
         d->fConsumed += d->fPendingSkip;
         d->fPendingSkip = 0;
     }
-    int32_t take = d->fAvail - d->fConsumed;
-    if (take <= 0)
+    if (d->fConsumed >= d->fAvail)
         return false;
-    if (take > kBufferBytes)
-        take = kBufferBytes;
-    std::memcpy(src->fBuffer, d->fData + d->fConsumed, static_cast<size_t>(take));
-    d->fConsumed += take;
-    src->fPub.next_input_byte = src->fBuffer;
-    src->fPub.bytes_in_buffer = static_cast<size_t>(take);
+    src->fPub.next_input_byte = d->fData + d->fConsumed;
+    src->fPub.bytes_in_buffer = static_cast<size_t>(d->fAvail - d->fConsumed);
+    d->fConsumed = d->fAvail;
     return true;
+}
+
+// The caller's data is good for one call only: the bytes libjpeg holds of
+// it go back to be handed again on the next.
+void LetGoOfData(TIJGJPEGDecoderRecord* d)
+{
+    if (!d->fBlock || !d->fBlock->fInfo.src)
+        return;
+    TJPEGSource* src = Source(d->fBlock);
+    const auto at = reinterpret_cast<uintptr_t>(src->fPub.next_input_byte);
+    const auto buffer = reinterpret_cast<uintptr_t>(src->fBuffer);
+    if (at >= buffer && at <= buffer + kBufferBytes)
+        return;
+    d->fConsumed -= static_cast<int32_t>(src->fPub.bytes_in_buffer);
+    src->fPub.next_input_byte = src->fBuffer;
+    src->fPub.bytes_in_buffer = 0;
 }
 
 boolean FillInput(j_decompress_ptr cinfo)
@@ -325,10 +347,11 @@ boolean FillInput(j_decompress_ptr cinfo)
     TJPEGSource* src = reinterpret_cast<TJPEGSource*>(cinfo->src);
     TIJGJPEGDecoderRecord* d = src->fDecoder;
     // Arithmetic decoding cannot suspend: such a picture is decoded only once
-    // all of it is there (state 2 waits), and is then handed its bytes
-    // without suspending. A suspension after that is the end of the data,
-    // fatal either way, so the bytes a refill drops are never read again.
-    if (cinfo->arith_code && ArithmeticDataHere(d) && Refill(src, d))
+    // all of it is there (state 2 waits). Any picture whose data is all
+    // here is handed the rest without suspending, sparing libjpeg the step
+    // back to the start of its unit at every refill. What libjpeg held
+    // when it asked is used up.
+    if (AllHere(cinfo, d) && HandRest(src, d, 0))
         return TRUE;
     d->fWanted = tova_true;
     if (d->fPendingSkip == 0 && d->fConsumed >= d->fAvail && d->fTotal == d->fAvail)
@@ -375,6 +398,13 @@ int32_t Feed(TIJGJPEGDecoderRecord* d)
         return 0;
     if (d->fConsumed >= d->fAvail && MoreToCome(d))
         return TOVA_POLL_WAIT;
+    if (AllHere(&d->fBlock->fInfo, d)) {
+        // With nothing left (then nothing is held either) libjpeg's next
+        // want is the end of the data.
+        HandRest(src, d, unused);
+        d->fWanted = tova_false;
+        return 0;
+    }
     if (unused && src->fPub.next_input_byte != src->fBuffer)
         std::memmove(src->fBuffer, src->fPub.next_input_byte, unused);
     const int32_t room = kBufferBytes - static_cast<int32_t>(unused);
@@ -431,9 +461,9 @@ static_assert(std::endian::native == std::endian::little, "frame words are littl
 constexpr J_COLOR_SPACE kWordSpace = JCS_EXT_BGRX;
 constexpr int kWordComponents = 4;
 
-void WriteRowWords(uint8_t* row, const JSAMPLE* s, int32_t width)
+// The words from x on, eight bytes a step.
+void ClearFillersFrom(uint8_t* row, const JSAMPLE* s, int32_t x, int32_t width)
 {
-    int32_t x = 0;
     for (; x + 2 <= width; x += 2) {
         uint64_t v;
         std::memcpy(&v, s + 4 * x, 8);
@@ -447,6 +477,57 @@ void WriteRowWords(uint8_t* row, const JSAMPLE* s, int32_t width)
         std::memcpy(row + 4 * x, &v, 4);
     }
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The copy is bound by the number of its instructions, not by memory: the
+// widest words the processor has, picked once. The frame, written through
+// the cache, is where the page's drawing reads it next.
+// Sixteen words a step, in as many vector registers as the target of the
+// function it is inlined in needs.
+using TWords16 = uint32_t __attribute__((vector_size(64)));
+
+[[gnu::always_inline]] inline void WriteRowWordsWide(uint8_t* row, const JSAMPLE* s, int32_t width)
+{
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        TWords16 v;
+        std::memcpy(&v, s + 4 * x, sizeof v);
+        v &= 0x00FFFFFFu;
+        std::memcpy(row + 4 * x, &v, sizeof v);
+    }
+    ClearFillersFrom(row, s, x, width);
+}
+
+__attribute__((target("avx512f"))) void WriteRowWords64(uint8_t* row, const JSAMPLE* s, int32_t width)
+{
+    WriteRowWordsWide(row, s, width);
+}
+__attribute__((target("avx2"))) void WriteRowWords32(uint8_t* row, const JSAMPLE* s, int32_t width)
+{
+    WriteRowWordsWide(row, s, width);
+}
+void WriteRowWords16(uint8_t* row, const JSAMPLE* s, int32_t width) { WriteRowWordsWide(row, s, width); }
+
+using TWordsWriter = void (*)(uint8_t*, const JSAMPLE*, int32_t);
+
+TWordsWriter PickWordsWriter()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+        return WriteRowWords64;
+    if (__builtin_cpu_supports("avx2"))
+        return WriteRowWords32;
+    return WriteRowWords16;
+}
+
+void WriteRowWords(uint8_t* row, const JSAMPLE* s, int32_t width)
+{
+    static const TWordsWriter write = PickWordsWriter();
+    write(row, s, width);
+}
+#else
+void WriteRowWords(uint8_t* row, const JSAMPLE* s, int32_t width) { ClearFillersFrom(row, s, 0, width); }
+#endif
 #else
 constexpr J_COLOR_SPACE kWordSpace = JCS_RGB;
 constexpr int kWordComponents = 3;
@@ -797,6 +878,7 @@ int32_t Progress(TImageDecoder self, TWWWImage image, const uint8_t* data, int32
         d->fFramePixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(d->fFrame, nullptr, nullptr));
     }
     int32_t code = Loop(d);
+    LetGoOfData(d);
     UnlockFrame(d);
     if (code & TOVA_POLL_DONE) {
         if (TWWWImage_Frames(image) > 0) {

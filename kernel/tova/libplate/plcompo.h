@@ -10,6 +10,13 @@
 #include "tova/libplate/plplate.h"
 
 tova_bool TPLBorder_RegisterClass(TPLToolkit* toolkit);
+// ---- Frameset border ------------------------------------------------------------------------
+// The column (vertical border) or row it follows; -1 until its pane sets it.
+void TPLBorder_SetIndex(TPLPlate self, int32_t index);
+int32_t TPLBorder_GetIndex(TPLPlate self);
+uint32_t TPLBorder_Color(TPLPlate self);
+// 0x1 vertical, 0x2 frame-border look, 0x4 no-resize.
+uint32_t TPLBorder_Flags(TPLPlate self);
 tova_bool TPLButton_RegisterClass(TPLToolkit* toolkit);
 tova_bool TPLCheck_RegisterClass(TPLToolkit* toolkit);
 tova_bool TPLText_RegisterClass(TPLToolkit* toolkit);

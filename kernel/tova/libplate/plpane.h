@@ -131,11 +131,21 @@ void TPLPane_ShowScrollBar(TPLPlate self, tova_bool vertical, tova_bool show);
 void TPLPane_SetScrollBarRange(TPLPlate self, tova_bool vertical, int32_t position, int32_t visible, int32_t total);
 
 // ---- Framesets ------------------------------------------------------------------------------------
+// Lists the columns × rows frames (count given, row after row; each a pane
+// of the toolkit without a window of its own) after the pane's children and
+// makes a border per inner column and row edge, with a copy of the schema.
+// False with nothing changed when a frame is missing or memory runs out.
 tova_bool TPLPane_SetFrameSet(TPLPlate self, const TFrameSetSchema* schema, const TPLPlate* frames, int32_t count);
+// Unlists the frames (they stay the browser core's), destroys the borders and the copy.
 void TPLPane_ClearFrameSet(TPLPlate self);
+// Shares width and height among columns, rows and borders, places the
+// borders and the frames (a frame waiting to be taken up again keeps its
+// place) and lays each frame out in turn.
 void TPLPane_LayoutFrameSet(TPLPlate self, int32_t width, int32_t height);
-void TPLPane_PaintFrameSet(TPLPlate self, void* dc);
-void TPLPane_MarkChromeDirty(TPLPlate self);
+// Paints the pane-local rectangle: white, then frame by frame, then the borders.
+void TPLPane_PaintFrameSet(TPLPlate self, void* dc, const TRect* rect);
+// The shown borders (and scroll bars) within the pane-local rectangle are to be drawn again.
+void TPLPane_MarkChromeDirty(TPLPlate self, const TRect* rect);
 
 // ---- Focus frame ------------------------------------------------------------------------------------
 void TPLPane_DrawFocusFrame(TPLPlate self, void* dc);

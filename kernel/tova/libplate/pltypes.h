@@ -133,6 +133,10 @@ enum : int32_t {
     PWS_ATTR_ALIGN = 18,
     PWS_ATTR_OVERFLOW = 22,
     PWS_ATTR_SCROLL_COLORS = 23,
+    // A frameset border's fill colour (the colours' code), its frame-border look and its no-resize.
+    PWS_ATTR_BORDER_COLOR = 14,
+    PWS_ATTR_BORDER_FRAMEBORDER = 25,
+    PWS_ATTR_BORDER_NORESIZE = 26,
 };
 struct TPWSAttribute {
     int32_t fCode;

@@ -2,6 +2,7 @@
 #include "outside/profstore/profstore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +91,43 @@ TEST_F(ProfStoreTest, NumbersReadOnlyFromWholeNumbers)
     EXPECT_EQ(ProfStore_ReadFlag(h, "S", "missing", 7), 7);
     EXPECT_EQ(ProfStore_ReadInt(0, "S", "K", 3), 3) << "a closed handle answers the default";
     EXPECT_EQ(ProfStore_WriteInt(0, "S", "K", 3), 0);
+    ProfStore_Close(h);
+}
+
+// The file's identity: a rewrite puts a new file in the old one's place.
+ino_t FileNumber(const std::string& native)
+{
+    struct stat status {};
+    return ::stat(native.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+TEST_F(ProfStoreTest, AWriteOfWhatTheFileHoldsLeavesTheFileAlone)
+{
+    const std::string registry = native_ + "/nexasim/registry/HKEY_CURRENT_USER.reg";
+    const int32_t h = ProfStore_OpenRegistry(kProfStoreCurrentUser);
+    ProfStore_SelectRoot(h, "Software\\QarTalvex");
+    ASSERT_NE(ProfStore_WriteInt(h, "System", "Count", 3), 0);
+    ASSERT_NE(ProfStore_WriteText(h, "System", "Name", "a"), 0);
+    const ino_t written = FileNumber(registry);
+    ASSERT_NE(written, 0u);
+    EXPECT_NE(ProfStore_WriteInt(h, "System", "Count", 3), 0) << "an unchanged value is written all the same";
+    EXPECT_NE(ProfStore_WriteText(h, "SYSTEM", "name", "a"), 0);
+    EXPECT_EQ(FileNumber(registry), written);
+    EXPECT_NE(ProfStore_WriteText(h, "System", "Name", ""), 0);
+    EXPECT_NE(FileNumber(registry), written) << "a changed value is";
+    EXPECT_STREQ(ProfStore_ReadText(h, "System", "Name", "none"), "");
+
+    // A file store's commit of values it already holds does not write it either.
+    const int32_t f = ProfStore_OpenFile(file_.c_str());
+    ProfStore_BeginWrite(f);
+    ProfStore_WriteInt(f, "S", "K", 1);
+    ASSERT_NE(ProfStore_CommitWrite(f), 0);
+    const ino_t file = FileNumber(native_ + "/spec.dat");
+    ProfStore_BeginWrite(f);
+    ProfStore_WriteInt(f, "S", "K", 1);
+    EXPECT_NE(ProfStore_CommitWrite(f), 0);
+    EXPECT_EQ(FileNumber(native_ + "/spec.dat"), file);
+    ProfStore_Close(f);
     ProfStore_Close(h);
 }
 

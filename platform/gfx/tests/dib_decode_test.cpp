@@ -68,6 +68,20 @@ TEST(DibDecode, BitFieldMasksOfAnyWidthReadTheirChannel)
     }
 }
 
+TEST(DibDecode, AnIndexPastTheColourTableIsBlack)
+{
+    // Two colours used of the 256 an 8-bit picture may name.
+    auto info = Info(3, -1, 8, 0);
+    PutLe32(info, 32, 2);
+    info.insert(info.end(), {0x30, 0x20, 0x10, 0, 0xFF, 0xFF, 0xFF, 0});
+    const uint8_t bits[4] = {1, 2, 0, 0};
+    const auto picture = DibDecode(info.data(), info.size(), bits, sizeof bits);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixel(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(picture->pixel(1, 0), 0x000000u);
+    EXPECT_EQ(picture->pixel(2, 0), 0x102030u);
+}
+
 TEST(DibDecode, SizesOutsideThePictureRangeAreRefused)
 {
     const std::vector<uint8_t> bits(64, 0);

@@ -155,6 +155,88 @@ TEST(GfxBlit, CopiesBothWaysAndScrollsOverlapping)
         EXPECT_EQ(s->pixel(0, y), expected[y]) << y;
 }
 
+// A surface of the depth whose every pixel holds its own colour (as far as
+// the depth tells colours apart), with a two-entry palette when indexed.
+std::unique_ptr<Surface> Numbered(int32_t w, int32_t h, int32_t bits)
+{
+    DibHeader header{.width = w, .height = -h, .bitsPerPixel = bits};
+    if (bits <= 8)
+        header.palette = {0x000000, 0xFFFFFF};
+    auto s = DibCreate(header);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            s->setRaw(x, y, bits <= 8 ? static_cast<uint32_t>((x + y) & 1) : static_cast<uint32_t>(0x10813 * (y * w + x + 1)));
+    return s;
+}
+
+TEST(GfxPrimitives, FillRectFillsTheVisiblePartOfItsRectangleAtEveryDepth)
+{
+    for (const int32_t bits : {32, 24, 16, 8, 4, 1}) {
+        SCOPED_TRACE(bits);
+        auto s = Numbered(23, 9, bits);
+        auto before = Numbered(23, 9, bits);
+        // The context sits at (3, 2) and sees 15 x 6 pixels of the surface.
+        DrawContext dc(s.get(), {3, 2}, Rect{3, 2, 18, 8});
+        dc.intersectClip({-4, 1, 30, 30});
+        FillRect(dc, {-10, -10, 12, 4}, 0xFFFFFF);
+        for (int32_t y = 0; y < 9; ++y)
+            for (int32_t x = 0; x < 23; ++x) {
+                const bool filled = x >= 3 && x < 15 && y >= 3 && y < 6;
+                EXPECT_EQ(s->raw(x, y), filled ? s->rawFor(0xFFFFFF) : before->raw(x, y)) << x << ", " << y;
+            }
+        // A run given straight to the surface keeps to it as well.
+        auto runs = Numbered(23, 9, bits);
+        const uint32_t white = runs->rawFor(0xFFFFFF);
+        runs->fillRaw(-3, -1, 40, white);
+        runs->fillRaw(-3, 9, 40, white);
+        runs->fillRaw(-3, 4, 5, white);
+        runs->fillRaw(21, 5, 9, white);
+        for (int32_t y = 0; y < 9; ++y)
+            for (int32_t x = 0; x < 23; ++x) {
+                const bool filled = (y == 4 && x < 2) || (y == 5 && x >= 21);
+                EXPECT_EQ(runs->raw(x, y), filled ? white : before->raw(x, y)) << x << ", " << y;
+            }
+    }
+}
+
+TEST(GfxBlit, ACopyWithinOneSurfaceReadsEachPixelBeforeItIsOverwritten)
+{
+    struct Row {
+        const char* name;
+        int32_t dx, dy;
+    } rows[] = {{"down", 0, 2}, {"up", 0, -2}, {"right", 2, 0}, {"left", -2, 0}, {"down right", 1, 1}, {"up left", -1, -1}};
+    for (const int32_t bits : {32, 24, 16})
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(bits));
+            auto s = Numbered(7, 6, bits);
+            const auto before = Numbered(7, 6, bits);
+            DrawContext dc(s.get(), {}, s->bounds());
+            BitBlt(dc, 1 + row.dx, 1 + row.dy, 4, 3, dc, 1, 1);
+            for (int32_t y = 0; y < 6; ++y)
+                for (int32_t x = 0; x < 7; ++x) {
+                    const int32_t i = x - 1 - row.dx, j = y - 1 - row.dy;
+                    const bool copied = i >= 0 && i < 4 && j >= 0 && j < 3;
+                    EXPECT_EQ(s->raw(x, y), copied ? before->raw(1 + i, 1 + j) : before->raw(x, y)) << x << ", " << y;
+                }
+        }
+}
+
+TEST(GfxBlit, IndexedSurfacesCopyColoursNotIndices)
+{
+    // The same colours under other indices: what is copied is what shows.
+    DibHeader a{.width = 2, .height = -1, .bitsPerPixel = 8, .palette = {0x000000, 0xFF0000}};
+    DibHeader b{.width = 2, .height = -1, .bitsPerPixel = 8, .palette = {0xFF0000, 0x000000}};
+    auto from = DibCreate(a), to = DibCreate(b);
+    from->setRaw(0, 0, 1);
+    from->setRaw(1, 0, 0);
+    const DrawContext src(from.get(), {}, from->bounds());
+    DrawContext dst(to.get(), {}, to->bounds());
+    BitBlt(dst, 0, 0, 2, 1, src, 0, 0);
+    EXPECT_EQ(to->pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(to->pixel(1, 0), 0x000000u);
+    EXPECT_EQ(to->raw(0, 0), 0u);
+}
+
 TEST(GfxBlit, ARectangleFarLargerThanBothSurfacesCopiesOnlyWhereTheyMeet)
 {
     // Sizes and positions may come from a file: any int is met without

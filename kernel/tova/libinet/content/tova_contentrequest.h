@@ -21,6 +21,7 @@ enum : int32_t {
 // Fields of the flag word.
 enum : uint32_t {
     TOVA_CONTENT_FLAG_REQUESTBITS = 0xFF,
+    TOVA_CONTENT_FLAG_FORM = 0x1,  // the request sends a form
     TOVA_CONTENT_CACHEMODE_MASK = 0xF00,
     TOVA_CONTENT_CACHEMODE_SOURCE = 0x100,
     TOVA_CONTENT_CACHEMODE_BYPASS = 0x200,

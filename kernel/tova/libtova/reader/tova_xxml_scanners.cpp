@@ -1,6 +1,9 @@
 // XML and XHTML tokenizer: the scanners other parsers call on a piece of text
 // (attributes, the equals sign, the XML declaration, predefined references).
+#include <cstring>
+
 #include "tova/libtova/reader/tova_xxml_chars.h"
+#include "tova/libtova/reader/tova_xxml_resume.h"
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
 
 namespace {
@@ -19,27 +22,37 @@ const char* SkipWhite(const char* p, const char* e)
 }  // namespace
 
 // ---- Attributes ------------------------------------------------------------------------------
-int32_t XXMLTokenizer_ScanAttribute(TXXMLAttrScan* scan, tova_bool eof, uint32_t flags, uint32_t* io_status,
-                                    int32_t* out_error)
+namespace tova_xxml {
+
+const char* FindQuoteKept(const Memo& memo, int32_t loop, const char* open, const char* e)
+{
+    const char* p = MemoResume(memo, loop, open + 1);
+    const void* at = p < e ? memchr(p, *open, size_t(e - p)) : nullptr;
+    p = at ? static_cast<const char*>(at) : e;
+    MemoKeep(memo, loop, open + 1, p);
+    return p;
+}
+
+int32_t ScanAttributeKept(TXXMLAttrScan* scan, tova_bool eof, uint32_t flags, uint32_t* io_status,
+                          int32_t* out_error, const Memo& memo)
 {
     const bool strict_errors = (flags & (TOVA_XXML_F_STRICT | TOVA_XXML_F_ERRORS)) == 0x6;
     const bool lenient = (flags & TOVA_XXML_F_STRICT) == 0;
     const char* p = scan->fCursor.s;
     const char* e = p + (scan->fCursor.len > 0 ? scan->fCursor.len : 0);
 
-    p = SkipWhite(p, e);
+    p = SkipWhiteKept(memo, kLoopAttrLead, p, e);
     const char* name = p;
-    while (p < e && !IsWhite(uint8_t(*p)) && *p != '=' && *p != '>')
-        ++p;
+    p = FindWordEndKept(memo, kLoopAttrName, p, e, true);
     scan->fName = Range(name, p);
     scan->fValue = TTextSlice{nullptr, 0};
 
     int32_t result = TOVA_XXML_ATTR_OK;
     bool closed_quote = false;
     const char* cursor;
-    const char* t = SkipWhite(p, e);
+    const char* t = SkipWhiteKept(memo, kLoopAttrBeforeEquals, p, e);
     if (t < e && *t == '=') {
-        t = SkipWhite(t + 1, e);
+        t = SkipWhiteKept(memo, kLoopAttrAfterEquals, t + 1, e);
         if (t == e) {
             scan->fValue = TTextSlice{t, 0};
             cursor = t;
@@ -48,10 +61,10 @@ int32_t XXMLTokenizer_ScanAttribute(TXXMLAttrScan* scan, tova_bool eof, uint32_t
             scan->fValue = TTextSlice{t, 0};
             cursor = t;
         } else if (*t == '"' || *t == '\'') {
-            TScanQuoted quoted{Range(t, e), TTextSlice{nullptr, 0}, TTextSlice{nullptr, 0}};
-            closed_quote = tova_scan_quoted(&quoted) != 0;
-            scan->fValue = quoted.fValue;
-            cursor = quoted.fCursor.s;
+            const char* close = FindQuoteKept(memo, kLoopAttrQuoted, t, e);
+            closed_quote = close < e;
+            scan->fValue = Range(t + 1, close);
+            cursor = closed_quote ? close + 1 : e;
             if (!closed_quote) {
                 if (!eof) {
                     result = TOVA_XXML_ATTR_TOOSHORT;
@@ -67,14 +80,13 @@ int32_t XXMLTokenizer_ScanAttribute(TXXMLAttrScan* scan, tova_bool eof, uint32_t
             }
         } else {
             const char* v = t;
-            while (t < e && !IsWhite(uint8_t(*t)) && *t != '>')
-                ++t;
+            t = FindWordEndKept(memo, kLoopAttrUnquoted, t, e, false);
             scan->fValue = Range(v, t);
             cursor = t;
             if (t == e)
                 result = TOVA_XXML_ATTR_TOOSHORT;  // the value may go on
         }
-        cursor = SkipWhite(cursor, e);
+        cursor = SkipWhiteKept(memo, kLoopAttrTrail, cursor, e);
     } else {
         cursor = t;
         // "name/>": the '/' belongs to the tag's end.
@@ -97,6 +109,14 @@ int32_t XXMLTokenizer_ScanAttribute(TXXMLAttrScan* scan, tova_bool eof, uint32_t
         return TOVA_XXML_ATTR_ERROR;
     }
     return result;
+}
+
+}  // namespace tova_xxml
+
+int32_t XXMLTokenizer_ScanAttribute(TXXMLAttrScan* scan, tova_bool eof, uint32_t flags, uint32_t* io_status,
+                                    int32_t* out_error)
+{
+    return ScanAttributeKept(scan, eof, flags, io_status, out_error, Memo{nullptr, nullptr, nullptr});
 }
 
 tova_bool XXMLTokenizer_SkipEquals(TSplitCursor* scan)

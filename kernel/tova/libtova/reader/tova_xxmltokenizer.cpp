@@ -1,13 +1,17 @@
 // XML and XHTML tokenizer: the token scans and the tokenizer classes.
 //
-// Every scan restarts at the first unread byte on each call and decides only on
-// bytes it has seen: while the end flag is clear, data that ends inside a
+// Every scan restarts at the first unread byte on each call (its loops going on
+// where they stopped for the same token) and decides only on bytes it has seen: while the end flag is clear, data that ends inside a
 // construct answers "too short" and is never an error, so a document fed one
 // byte at a time gives the tokens of the whole document (text may arrive in
 // more pieces, cut before line breaks).
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
 
+#include <array>
+#include <cstring>
+
 #include "tova/libtova/reader/tova_xxml_chars.h"
+#include "tova/libtova/reader/tova_xxml_resume.h"
 
 namespace {
 
@@ -23,6 +27,8 @@ struct XXMLScan {
     uint32_t status;  // TOVA_XXML_F_STATUS or 0 after an error rule; unchanged otherwise
     bool statusTouched;
     int32_t error;
+    Memo memo;     // where the loops of an earlier call for this token stopped
+    bool ranOut;   // a text ran to the end of the bytes (and may go on in more)
 };
 
 bool Strict(const XXMLScan& sc) { return (sc.flags & TOVA_XXML_F_STRICT) != 0; }
@@ -40,25 +46,42 @@ int32_t Complete(XXMLScan& sc, int32_t kind, const char* end)
 }
 
 // ---- Text --------------------------------------------------------------------------------
+// The bytes a text's scan stops at: markup, references, line breaks.
+enum : uint8_t { kTextLt = 1, kTextAmp = 2, kTextBreak = 4 };
+constexpr auto kTextBytes = [] {
+    std::array<uint8_t, 256> bytes{};
+    bytes['<'] = kTextLt;
+    bytes['&'] = kTextAmp;
+    bytes['\n'] = kTextBreak;
+    bytes['\r'] = kTextBreak;
+    return bytes;
+}();
+
 int32_t ScanText(XXMLScan& sc)
 {
-    const char* p = sc.s;
+    const char* from = sc.s;
     const char* e = sc.e;
-    if (p < e && (*p == '<' || *p == '&'))
-        ++p;
+    if (from < e && (*from == '<' || *from == '&'))
+        ++from;
     const bool lt_is_text = Plaintext(sc);
     const bool amp_is_text = (RawText(sc) & (TOVA_XXML_F_RAW_PLAINTEXT | TOVA_XXML_F_RAW_SCRIPT)) != 0;
-    const char* last_break = nullptr;
+    const uint8_t stops = uint8_t(kTextBreak | (lt_is_text ? 0 : kTextLt) | (amp_is_text ? 0 : kTextAmp));
+    int32_t break_mark = -1;
+    const char* p = MemoResume(sc.memo, kLoopText, from, &break_mark);
+    const char* last_break = break_mark >= 0 ? sc.s + break_mark : nullptr;
     bool out_of_data = true;
-    while (p < e) {
-        const char c = *p;
-        if ((c == '<' && !lt_is_text) || (c == '&' && !amp_is_text)) {
+    for (;;) {
+        while (p < e && !(kTextBytes[uint8_t(*p)] & stops))
+            ++p;
+        if (p == e)
+            break;
+        if (kTextBytes[uint8_t(*p)] != kTextBreak) {
             out_of_data = false;
             break;
         }
-        if (c == '\n') {
+        if (*p == '\n') {
             last_break = p;
-        } else if (c == '\r') {
+        } else {
             // A CR at the very end may be the first half of CR LF: wait for it.
             if (p + 1 == e)
                 break;
@@ -68,8 +91,10 @@ int32_t ScanText(XXMLScan& sc)
         }
         ++p;
     }
+    MemoKeep(sc.memo, kLoopText, from, p, last_break ? int32_t(last_break - sc.s) : -1);
     const char* end = p;
     if (out_of_data) {
+        sc.ranOut = !sc.eof;
         if (sc.eof)
             end = e;
         else if (last_break && last_break > sc.s)
@@ -124,9 +149,11 @@ int32_t ScanReference(XXMLScan& sc)
     if (IsNameStart(uint8_t(*q))) {
         code = TOVA_XXML_ERR_ENTITYREF;
         digits = q;
-        ++q;
+        const char* from = q + 1;
+        q = MemoResume(sc.memo, kLoopRefName, from);
         while (q < e && IsName(uint8_t(*q)))
             ++q;
+        MemoKeep(sc.memo, kLoopRefName, from, q);
     } else if (*q == '#') {
         code = TOVA_XXML_ERR_CHARREF;
         ++q;
@@ -141,8 +168,10 @@ int32_t ScanReference(XXMLScan& sc)
             return ErrorRule(sc, TOVA_XXML_F_ERR_REFERENCE, code, e);
         }
         digits = q;
+        q = MemoResume(sc.memo, kLoopRefDigits, digits);
         while (q < e && (hex ? IsHexDigit(uint8_t(*q)) : IsDigit(uint8_t(*q))))
             ++q;
+        MemoKeep(sc.memo, kLoopRefDigits, digits, q);
     } else {
         // Nothing that can be referred to; a ';' right after belongs to the mistake.
         const char* p = *q == ';' ? q + 1 : q;
@@ -184,18 +213,17 @@ int32_t ScanTag(XXMLScan& sc, bool declaration)
     const char* name = s + ((end_tag || declaration) ? 2 : 1);
 
     // The name runs to white space or '>'; a '/' right before '>' starts "/>".
-    const char* q = name;
-    while (q < e && !IsWhite(uint8_t(*q)) && *q != '>')
-        ++q;
+    const char* q = FindWordEndKept(sc.memo, kLoopTagName, name, e, false);
     if (q == e) {
         if (!sc.eof)
             return TOVA_TKNZ_E_TOOSHORT;
         return ErrorRule(sc, TOVA_XXML_F_ERR_TAG, code, e);
     }
     const char* name_end = (*q == '>' && q > name && q[-1] == '/') ? q - 1 : q;
-    const char* r = name;
+    const char* r = MemoResume(sc.memo, kLoopTagNameBytes, name);
     while (r < name_end && IsName(uint8_t(*r)))
         ++r;
+    MemoKeep(sc.memo, kLoopTagNameBytes, name, r);
     if (r < name_end) {
         if (StrictErrors(sc) || RawText(sc))
             return ErrorRule(sc, TOVA_XXML_F_ERR_TAG, code, name_end);
@@ -203,11 +231,13 @@ int32_t ScanTag(XXMLScan& sc, bool declaration)
     }
     sc.tok->fName = Range(name, r);
 
-    const char* a = name_end;
+    // Attributes read whole on an earlier call are not read again.
+    int32_t attributes_mark = 0;
+    const char* a = MemoResume(sc.memo, kLoopTagAttributes, name_end, &attributes_mark);
     bool empty_close = false;
-    bool in_attributes = false;
+    bool in_attributes = attributes_mark != 0;
     for (;;) {
-        a = SkipWhite(a, e);
+        a = SkipWhiteKept(sc.memo, kLoopTagWhite, a, e);
         if (a == e) {
             if (!sc.eof)
                 return TOVA_TKNZ_E_TOOSHORT;
@@ -224,7 +254,7 @@ int32_t ScanTag(XXMLScan& sc, bool declaration)
         TXXMLAttrScan attr{Range(a, e), TTextSlice{nullptr, 0}, TTextSlice{nullptr, 0}};
         uint32_t status = 0;
         int32_t attr_error = 0;
-        const int32_t got = XXMLTokenizer_ScanAttribute(&attr, sc.eof, sc.flags, &status, &attr_error);
+        const int32_t got = ScanAttributeKept(&attr, sc.eof, sc.flags, &status, &attr_error, sc.memo);
         if (got == TOVA_XXML_ATTR_TOOSHORT && !sc.eof)
             return TOVA_TKNZ_E_TOOSHORT;
         if (got != TOVA_XXML_ATTR_OK)
@@ -235,6 +265,7 @@ int32_t ScanTag(XXMLScan& sc, bool declaration)
         }
         a = attr.fCursor.s;
         in_attributes = true;
+        MemoKeep(sc.memo, kLoopTagAttributes, name_end, a, 1);
     }
     // The attribute text keeps the white space around it; empty right after the name.
     sc.tok->fData = Range(name_end, a);
@@ -263,6 +294,7 @@ int32_t ScanPI(XXMLScan& sc)
     const char* q = content;
     const char* content_end = nullptr;
     const char* end = nullptr;
+    q = MemoResume(sc.memo, kLoopPI, content);
     if (Strict(sc)) {
         for (; q + 1 < e; ++q)
             if (q[0] == '?' && q[1] == '>') {
@@ -271,13 +303,15 @@ int32_t ScanPI(XXMLScan& sc)
                 break;
             }
     } else {
-        for (; q < e; ++q)
-            if (*q == '>') {
-                content_end = (q > content && q[-1] == '?') ? q - 1 : q;
-                end = q + 1;
-                break;
-            }
+        q = q < e ? static_cast<const char*>(memchr(q, '>', size_t(e - q))) : nullptr;
+        if (q) {
+            content_end = (q > content && q[-1] == '?') ? q - 1 : q;
+            end = q + 1;
+        } else {
+            q = e;
+        }
     }
+    MemoKeep(sc.memo, kLoopPI, content, q);
     if (!end) {
         if (!sc.eof)
             return TOVA_TKNZ_E_TOOSHORT;
@@ -292,16 +326,27 @@ int32_t ScanPI(XXMLScan& sc)
 }
 
 // ---- Comments and CDATA sections ---------------------------------------------------------
-const char* FindPattern(const char* from, const char* e, const char* pattern, int32_t length)
+// The first `pattern` from `from`, nil when it has not come.
+const char* FindPattern(const Memo& memo, int32_t loop, const char* from, const char* e, const char* pattern,
+                        int32_t length)
 {
-    for (const char* p = from; e - p >= length; ++p) {
-        int32_t i = 0;
-        while (i < length && p[i] == pattern[i])
-            ++i;
-        if (i == length)
-            return p;
+    const char* p = MemoResume(memo, loop, from);
+    const char* found = nullptr;
+    while (e - p >= length) {
+        const void* first = memchr(p, pattern[0], size_t(e - p - (length - 1)));
+        if (!first) {
+            p = e - (length - 1);
+            break;
+        }
+        p = static_cast<const char*>(first);
+        if (memcmp(p, pattern, size_t(length)) == 0) {
+            found = p;
+            break;
+        }
+        ++p;
     }
-    return nullptr;
+    MemoKeep(memo, loop, from, p);
+    return found;
 }
 
 int32_t ScanComment(XXMLScan& sc)
@@ -312,7 +357,7 @@ int32_t ScanComment(XXMLScan& sc)
     const char* s = sc.s;
     const char* e = sc.e;
     const char* body = s + 4;
-    if (const char* q = FindPattern(body, e, "-->", 3)) {
+    if (const char* q = FindPattern(sc.memo, kLoopComment, body, e, "-->", 3)) {
         sc.tok->fName = Range(body, q);
         return Complete(sc, TOVA_XXML_TOKEN_COMMENT, q + 3);
     }
@@ -337,7 +382,7 @@ int32_t ScanCDATA(XXMLScan& sc)
     const char* s = sc.s;
     const char* e = sc.e;
     const char* body = s + 9;
-    if (const char* q = FindPattern(body, e, "]]>", 3)) {
+    if (const char* q = FindPattern(sc.memo, kLoopCDATA, body, e, "]]>", 3)) {
         sc.tok->fName = Range(body, q);
         return Complete(sc, TOVA_XXML_TOKEN_CDATA, q + 3);
     }
@@ -358,15 +403,15 @@ bool KeywordAt(const XXMLScan& sc, const char* p, const char* keyword, int32_t l
 
 // A quoted literal at `p` (a quote): its inside, and `p` moved past it.
 // 0 read, 1 unterminated, 2 no quote there.
-int32_t ScanLiteral(const char*& p, const char* e, TTextSlice* out)
+int32_t ScanLiteral(const Memo& memo, int32_t loop, const char*& p, const char* e, TTextSlice* out)
 {
     if (p == e || (*p != '"' && *p != '\''))
         return 2;
-    TScanQuoted q{Range(p, e), TTextSlice{nullptr, 0}, TTextSlice{nullptr, 0}};
-    if (!tova_scan_quoted(&q))
+    const char* close = FindQuoteKept(memo, loop, p, e);
+    if (close == e)
         return 1;
-    *out = q.fValue;
-    p = q.fCursor.s;
+    *out = Range(p + 1, close);
+    p = close + 1;
     return 0;
 }
 
@@ -376,10 +421,9 @@ int32_t ScanDoctype(XXMLScan& sc)
         return ScanText(sc);
     const char* e = sc.e;
     TXXMLToken* tok = sc.tok;
-    const char* p = SkipWhite(sc.s + 9, e);
+    const char* p = SkipWhiteKept(sc.memo, kLoopDoctypeLead, sc.s + 9, e);
     const char* name = p;
-    while (p < e && !IsWhite(uint8_t(*p)) && *p != '>')
-        ++p;
+    p = FindWordEndKept(sc.memo, kLoopDoctypeName, p, e, false);
     if (p == e) {
         if (!sc.eof)
             return TOVA_TKNZ_E_TOOSHORT;
@@ -387,7 +431,7 @@ int32_t ScanDoctype(XXMLScan& sc)
     }
     tok->fName = Range(name, p);
     for (;;) {
-        p = SkipWhite(p, e);
+        p = SkipWhiteKept(sc.memo, kLoopDoctypeWhite, p, e);
         if (p == e) {
             if (!sc.eof)
                 return TOVA_TKNZ_E_TOOSHORT;
@@ -401,13 +445,15 @@ int32_t ScanDoctype(XXMLScan& sc)
         const char c = *p;
         if (c == '[') {
             int32_t depth = 1;
-            const char* q = p + 1;
+            const char* q = MemoResume(sc.memo, kLoopDoctypeSubset, p + 1, &depth);
             for (; q < e; ++q) {
                 if (*q == '[')
                     ++depth;
                 else if (*q == ']' && --depth == 0)
                     break;
             }
+            // Stopped at the closing ']', the depth is the one before it.
+            MemoKeep(sc.memo, kLoopDoctypeSubset, p + 1, q, q < e ? 1 : depth);
             if (q < e) {
                 tok->fSubset = Range(p + 1, q);
                 p = q + 1;
@@ -435,7 +481,7 @@ int32_t ScanDoctype(XXMLScan& sc)
                 }
                 bad = q;
                 TTextSlice literal{nullptr, 0};
-                const int32_t got = ScanLiteral(q, e, &literal);
+                const int32_t got = ScanLiteral(sc.memo, kLoopDoctypeFirstLiteral, q, e, &literal);
                 if (got == 1 && !sc.eof)
                     return TOVA_TKNZ_E_TOOSHORT;
                 if (got != 0) {
@@ -454,7 +500,7 @@ int32_t ScanDoctype(XXMLScan& sc)
                     }
                     if (*r == '"' || *r == '\'') {
                         bad = r;
-                        const int32_t second = ScanLiteral(r, e, &literal);
+                        const int32_t second = ScanLiteral(sc.memo, kLoopDoctypeSecondLiteral, r, e, &literal);
                         if (second == 1 && !sc.eof)
                             return TOVA_TKNZ_E_TOOSHORT;
                         if (second != 0) {
@@ -482,9 +528,7 @@ int32_t ScanDoctype(XXMLScan& sc)
             return ErrorRule(sc, TOVA_XXML_F_ERR_DOCTYPE, code, bad);
         // Lenient: step over the word that did not fit and go on; a ">" where
         // a literal was wanted ends the declaration.
-        p = bad;
-        while (p < e && !IsWhite(uint8_t(*p)) && *p != '>')
-            ++p;
+        p = FindWordEndKept(sc.memo, kLoopDoctypeWord, bad, e, false);
     }
 }
 
@@ -558,6 +602,23 @@ void ClearToken(TXXMLToken* token, const char* at)
     token->fSubset = TTextSlice{nullptr, 0};
 }
 
+int32_t StreamOffset(const TReaderInput* input) { return input->fBaseOffset + TReaderInput_Ring(input)->fReadOff; }
+
+// The record of the token at the read position: kept from the last call when
+// that call cut the same token in the same mode, else cleared.
+TXXMLResume* ResumeRecord(TXXMLTokenizer* tz, const TReaderInput* input)
+{
+    TXXMLResume* record = &tz->fResume;
+    const int32_t start = StreamOffset(input);
+    const uint32_t mode = tz->fFlags & ~uint32_t(TOVA_XXML_F_STATUS);
+    if (record->fStart != start || record->fFlags != mode || !record->fValid) {
+        record->fStart = start;
+        record->fFlags = mode;
+        record->fValid = 0;
+    }
+    return record;
+}
+
 int32_t RunScan(TXXMLTokenizer* tz, TReaderInput* input, TXXMLToken* token, bool keep_state)
 {
     const char* s = TReaderInput_Unread(input);
@@ -565,8 +626,20 @@ int32_t RunScan(TXXMLTokenizer* tz, TReaderInput* input, TXXMLToken* token, bool
     ClearToken(token, s);
     if (n <= 0)
         return TReaderInput_HasEOF(input) ? TOVA_TKNZ_E_GENERIC : TOVA_TKNZ_E_TOOSHORT;
-    XXMLScan sc{s, s + n, TReaderInput_HasEOF(input) != 0, tz->fFlags, token, 0, false, 0};
-    const int32_t result = ScanToken(sc);
+    // A look-ahead neither uses nor changes what the tokenizer remembers. A
+    // token met for the first time is scanned without keeping anything, as
+    // most are whole in the bytes at hand; one that may go on is scanned once
+    // more to keep where its loops stopped.
+    const bool eof = TReaderInput_HasEOF(input) != 0;
+    TXXMLResume* record = keep_state ? ResumeRecord(tz, input) : nullptr;
+    const bool first = record && !record->fValid;
+    XXMLScan sc{s, s + n, eof, tz->fFlags, token, 0, false, 0, Memo{first ? nullptr : record, s, s + n}, false};
+    int32_t result = ScanToken(sc);
+    if (first && !eof && (result == TOVA_TKNZ_E_TOOSHORT || sc.ranOut)) {
+        ClearToken(token, s);
+        sc = XXMLScan{s, s + n, eof, tz->fFlags, token, 0, false, 0, Memo{record, s, s + n}, false};
+        result = ScanToken(sc);
+    }
     if (keep_state && sc.statusTouched) {
         tz->fFlags = (tz->fFlags & ~uint32_t(TOVA_XXML_F_STATUS)) | sc.status;
         if (sc.status)
@@ -585,8 +658,6 @@ constexpr RawElement kRawElements[] = {
     {"style", TOVA_XXML_F_RAW_SCRIPT},        {"title", TOVA_XXML_F_RAW_RCDATA},
     {"textarea", TOVA_XXML_F_RAW_RCDATA},     {"xmp", TOVA_XXML_F_RAW_SCRIPT},
 };
-
-int32_t StreamOffset(const TReaderInput* input) { return input->fBaseOffset + TReaderInput_Ring(input)->fReadOff; }
 
 void ClearPending(TXXMLTokenizer* tz)
 {
@@ -647,6 +718,7 @@ tova_bool XXMLTokenizer_Init(TTokenizer* tokenizer, const TTokenizerClass* cls)
     tz->fRawName = nullptr;
     tz->fRawDetect = 0;
     ClearPending(tz);
+    XXMLTokenizer_Forget(tz);
     return tova_true;
 }
 
@@ -658,7 +730,14 @@ tova_bool HTMLTokenizer_Init(TTokenizer* tokenizer, const TTokenizerClass* cls)
     tz->fRawName = nullptr;
     tz->fRawDetect = 0;
     ClearPending(tz);
+    XXMLTokenizer_Forget(tz);
     return tova_true;
+}
+
+void XXMLTokenizer_Forget(TXXMLTokenizer* tz)
+{
+    tz->fResume.fStart = -1;
+    tz->fResume.fValid = 0;
 }
 
 int32_t XXMLTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input)

@@ -5,8 +5,10 @@
 // malformed constructs read as text, raw-text elements). Every token is a set
 // of ranges into the reader input's buffer; the tokenizer allocates nothing.
 // Every scan is resumable: while the input's end flag is clear, data that ends
-// inside a construct answers "too short" and the next call starts over at the
-// same byte.
+// inside a construct answers "too short" and the next call cuts the token at the
+// same byte again. The tokenizer remembers how far each of its scanning loops
+// got into that token, so a token arriving in pieces is read once, not again
+// from its start at every piece.
 #pragma once
 
 #include "tova/libtova/clib/tova_clib_split.h"
@@ -71,6 +73,24 @@ struct TXXMLToken {
     TTextSlice fSubset;    // DOCTYPE internal subset
 };
 
+// How far the scanning loops got into the token at one stream offset. Each loop
+// that ran is kept with where it began and where it stopped (the latest run of
+// a loop that runs once per attribute): a loop's progress depends only on the
+// bytes it read and the mode bits, so the same loop begun at the same byte goes
+// on from where it stopped.
+inline constexpr int32_t TOVA_XXML_RESUME_LOOPS = 24;
+struct TXXMLResumeLoop {
+    int32_t fFrom;  // where the loop began, bytes after the token's first byte
+    int32_t fAt;    // where it stopped, the same way
+    int32_t fMark;  // the loop's own state (a text's last line break, a subset's depth)
+};
+struct TXXMLResume {
+    int32_t fStart;   // stream offset of the token's first byte; -1 none
+    uint32_t fFlags;  // the mode bits the loops ran with
+    uint32_t fValid;  // one bit per loop kept
+    TXXMLResumeLoop fLoops[TOVA_XXML_RESUME_LOOPS];
+};
+
 struct TXXMLTokenizer {
     TTokenizer fBase;
     uint32_t fFlags;  // mode bits and the status bit
@@ -87,6 +107,10 @@ struct TXXMLTokenizer {
     uint32_t fPendingRaw;       // the raw-text bits then in force, 0 none
     const char* fPendingName;   // the raw-text element then in force, nil none
     int32_t fPendingEnd;        // stream offset just past the tag
+    // Keyed by stream offset: an owner that puts other bytes at an offset the
+    // tokenizer has read (text written by a script, another input) must call
+    // XXMLTokenizer_Forget first.
+    TXXMLResume fResume;
 };
 
 struct TXXMLTokenizerClass {
@@ -110,6 +134,10 @@ TReaderToken* XXMLTokenizer_CurrentToken(TTokenizer* tokenizer);
 void XXMLTokenizer_Reset(TTokenizer* tokenizer, int32_t charset);
 tova_bool XXMLTokenizer_Init(TTokenizer* tokenizer, const TTokenizerClass* cls);
 tova_bool HTMLTokenizer_Init(TTokenizer* tokenizer, const TTokenizerClass* cls);
+
+// Drops what the tokenizer remembers of an open token; the next call reads it
+// from its first byte.
+void XXMLTokenizer_Forget(TXXMLTokenizer* tz);
 
 // One token at the first unread byte with the tokenizer's fFlags; writes fToken,
 // fError and the status bit.

@@ -115,11 +115,14 @@ private:
             const char* type = ends(".css") ? "text/css" : ends(".gif") ? "image/gif" : "text/html";
             const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type + "\r\nContent-Length: " +
                                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            // Kept before the answer goes out: a test that saw the page may ask at once what was asked.
+            {
+                std::lock_guard<std::mutex> lock(fLock);
+                fRequests.push_back(request);
+            }
             (void)send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
             shutdown(fd, SHUT_WR);
             close(fd);
-            std::lock_guard<std::mutex> lock(fLock);
-            fRequests.push_back(request);
         }
     }
 

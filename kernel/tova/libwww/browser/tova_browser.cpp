@@ -21,6 +21,7 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/http/tova_http_cookie.h"
@@ -331,8 +332,17 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
         return 0;
     }
     TContentRequest request;
-    const int32_t made = TContentRequest_InitWithURL(&request, &browser->fContentClass, flags, TOVA_CONTENT_METHOD_GET,
+    // A page a form sent by POST is asked for by POST again: the network asks
+    // the user before it sends the form a second time.
+    TPostData* post = entry ? entry->fPostData : nullptr;
+    const int32_t made = TContentRequest_InitWithURL(&request, &browser->fContentClass, flags,
+                                                     post ? TOVA_CONTENT_METHOD_POST : TOVA_CONTENT_METHOD_GET,
                                                      tova_handle_nil, absolute, urlCharset, origin);
+    if (made == TOVA_E_OK && post && !TContentRequest_AttachPostData(&request, post)) {
+        TContentRequest_Tidy(&request);
+        (void)TFixedString_Delete(absolute);
+        return 0;
+    }
     int32_t result = 0;
     if (made == TOVA_E_OK && request.fScheme != -1 && entry) {
         // A step of the history goes to its entry once the host let it load.
@@ -382,7 +392,7 @@ int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, c
     return RequestWindowLocation(browser, window, url, origin, flags, charset, nullptr, copy);
 }
 
-tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentRequest* request)
+tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentRequest* request, TPostData* post)
 {
     if (!window || !request || !request->fURL)
         return tova_false;
@@ -410,13 +420,21 @@ tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentR
         tova_std_vhandle_unlock(request->fFragment);
     if (!text)
         return tova_false;
-    // A load of the page already current (a reload, a refresh) is no step of its own.
+    // A load of the page already current (a reload, a refresh) is no step of
+    // its own; a form sent to the page's own address is.
+    const bool form = (request->fFlag & TOVA_CONTENT_FLAG_FORM) != 0;
     if (const TBrowserHistoryEntry* current = window->fHistory.fCurrentEntry;
-        current && std::strcmp(current->fURL, text) == 0) {
+        !form && current && std::strcmp(current->fURL, text) == 0) {
         tova_std_memory_free(text);
         return tova_true;
     }
-    return TBrowserWindow_PushHistory(window, text);
+    if (!TBrowserWindow_PushHistory(window, text))
+        return tova_false;
+    if (!post)
+        post = TContentRequest_PostData(request);
+    if (post && TContentRequest_Method(request) == TOVA_CONTENT_METHOD_POST)
+        window->fHistory.fCurrentEntry->fPostData = TPostData_Ref(post);
+    return tova_true;
 }
 
 void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
@@ -428,6 +446,17 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
     TBrowser_CancelPaneLoadsOfCode(browser, &window->fRootPane, TOVA_BROWSER_CMD_LOAD);
     TBrowserPane_StopTree(&window->fRootPane, TOVA_PANE_ABORT);
     TBrowser_WakeUpApplication(browser);
+}
+
+void TBrowser_SetMaxPageSize(TBrowser* browser, int32_t bytes)
+{
+    if (!browser)
+        return;
+    TBrowserWindowClass* klass = &browser->fBrowserWindowClass;
+    klass->fMaxPageSize = bytes < 0 ? -1 : bytes;
+    for (TBrowserWindow* window = browser->fWindows; window; window = window->fBrowserNext)
+        if (window->fClass == klass)
+            window->fMaxPageSize = klass->fMaxPageSize;
 }
 
 int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode)
@@ -444,11 +473,40 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
     if (!browser || !window)
         return;
     TBrowserHistory* history = &window->fHistory;
-    if (!TBrowserHistory_EntryFromCurrent(history, steps))
+    const TBrowserHistoryEntry* to = TBrowserHistory_EntryFromCurrent(history, steps);
+    if (!to)
         return;
+    // A step between two states of the frameset page shown now (a frame
+    // followed a link) loads only the frames that differ.
+    const bool samePage = history->fCurrentEntry && std::strcmp(history->fCurrentEntry->fURL, to->fURL) == 0 &&
+                          (window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
     TBrowserHistory_StoreCurrent(history);
     (void)TBrowserHistory_MoveTo(history, history->fCurrentIndex + steps);
+    if (samePage && TBrowserHistory_RestoreChangedFrames(window, 0x2000u | kBy_HistoryStep) >= 0)
+        return;
     (void)LoadHistoryEntry(browser, window, true);
+}
+
+int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, TBrowserPane* frame,
+                                     TFixedString url, TContent* origin)
+{
+    if (!browser || !window || !frame || !url || frame == &window->fRootPane)
+        return 0;
+    const TBrowserHistoryEntry* current = window->fHistory.fCurrentEntry;
+    TContentRequest request;
+    if (TContentRequest_InitWithURL(&request, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_GET, tova_handle_nil,
+                                    url, int32_t(TOVA_CHARSET_UTF_8), origin) != TOVA_E_OK)
+        return 0;
+    // The frameset page gets a step of its own, so that back shows the
+    // frames as they were before this one followed the link.
+    char* copy = current ? CopyText(current->fURL) : nullptr;
+    const bool recorded = !current || (copy && TBrowserWindow_PushHistory(window, copy));
+    const int32_t result = recorded && TBrowserPane_RequestLocation(frame, frame->fPage.fParent, &request, nullptr,
+                                                                    nullptr) == 0
+                               ? 1
+                               : 0;
+    TContentRequest_Tidy(&request);
+    return result;
 }
 
 int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, int32_t offset, const char** url,
@@ -607,6 +665,8 @@ int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
     tova_bool taken = tova_false;
     TContentRequest* request = &command->u.fLoad.fRequest;
     const tova_bool carried = command->u.fLoad.fCarried;
+    // Starting the request hands its data to the content; the history keeps them too.
+    TPostData* post = request->fPostData ? TPostData_Ref(request->fPostData) : nullptr;
     const int32_t started = reply.fAnswer != 0 && carried
                                 ? TBrowserPane_StartRequest(pane, request, &command->fOrigin, command->fNoticeObject,
                                                             &taken)
@@ -617,7 +677,9 @@ int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
     // page's new document (a link, a form, a refresh) is once the host let it go.
     if (started == TOVA_E_OK && taken && command->fRequester && pane == &pane->fWindow->fRootPane &&
         !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT)))
-        (void)TBrowserWindow_AddHistoryEntry(pane->fWindow, request);
+        (void)TBrowserWindow_AddHistoryEntry(pane->fWindow, request, post);
+    if (post)
+        TPostData_Delete(post);
     // A history load that was turned down or went nowhere is through with its entry.
     if (!taken && command->fNoticeObject && pane->fWindow->fHistory.fPendingEntry == command->fNoticeObject)
         pane->fWindow->fHistory.fPendingEntry = nullptr;

@@ -290,6 +290,8 @@ enum : uint32_t {
     kBrowserWindow_Suspended = 0x01,             // the end of a page neither scrolls nor draws
     kBrowserWindow_NoProgressiveDisplay = 0x02,  // the page is shown only when it is complete
     kBrowserWindow_Made = 0x400,                 // every part of the window was made
+    kBrowserWindow_CutAtSizeLimit = 0x800,       // the load under way was cut at the page-size limit
+    kBrowserWindow_DocumentArrived = 0x1000,     // a document of the load under way has begun to arrive
 };
 
 // A window's progress figures, nine words as the progress notice carries them.
@@ -417,6 +419,9 @@ TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window)
 int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
                                     uint32_t flags, int32_t charset);
 void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
+// The page-size limit of the browser windows in bytes (below 0: none): the
+// windows made from now on and those that exist take it; viewer windows keep theirs.
+void TBrowser_SetMaxPageSize(TBrowser* browser, int32_t bytes);
 int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode);
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
 // 1 when the history has an entry at the offset (negative behind, positive

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libinet/content/tova_postdata.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -34,6 +36,9 @@ char* CopyText(const char* text)
 void FreeEntryRecord(TBrowserHistoryEntry* entry)
 {
     TBrowserHistory_ReleaseFrames(entry);
+    iTBrowserHistory_DeleteFormValues(entry->fForms);
+    if (entry->fPostData)
+        TPostData_Delete(entry->fPostData);
     tova_std_memory_free(entry->fURL);
     if (entry->fTitle)
         tova_std_memory_free(entry->fTitle);
@@ -148,6 +153,8 @@ tova_bool TBrowserHistory_MoveTo(TBrowserHistory* history, int32_t index)
     TBrowserHistoryEntry* entry = TBrowserHistory_EntryAt(history, index);
     if (!entry)
         return tova_false;
+    if (history->fCurrentEntry != entry)
+        iTBrowserHistory_WipePasswords(history->fCurrentEntry);
     history->fCurrentEntry = entry;
     history->fCurrentIndex = index;
     return tova_true;
@@ -165,6 +172,7 @@ void TBrowserHistory_StoreCurrent(TBrowserHistory* history)
         entry->fHasPosition = tova_true;
     }
     TBrowserHistory_RecordFrames(history->fWindow, entry);
+    iTBrowserHistory_CaptureFormValues(history, root, entry);
     // A title that cannot be copied leaves the one the entry had.
     if (root->fTitle) {
         if (char* title = CopyText(root->fTitle)) {
@@ -223,6 +231,7 @@ tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
     TBrowserHistory_StoreCurrent(history);
     DropForward(history);
     entry->fPrev = history->fCurrentEntry;
+    iTBrowserHistory_WipePasswords(history->fCurrentEntry);
     if (history->fCurrentEntry)
         history->fCurrentEntry->fNext = entry;
     else
@@ -239,6 +248,8 @@ void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, const TBrowserHisto
     int32_t index = 0;
     for (TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext, ++index) {
         if (e == entry) {
+            if (history->fCurrentEntry != e)
+                iTBrowserHistory_WipePasswords(history->fCurrentEntry);
             history->fCurrentEntry = e;
             history->fCurrentIndex = index;
         }

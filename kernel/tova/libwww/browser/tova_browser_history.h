@@ -11,6 +11,8 @@
 struct TBrowser;
 struct TBrowserWindow;
 struct TBrowserPane;
+struct TBrowserHistoryForm;
+struct TPostData;
 
 struct TBrowserHistoryClass {
     int32_t fMaxEntries;        // 10; below 1 only the current page is kept
@@ -41,6 +43,8 @@ struct TBrowserHistoryEntry {
     tova_bool fHasPosition;
     TBrowserHistoryFrame fFrames[kBrowserHistory_FrameCapacity];
     uint32_t fNodeFlags;  // the root pane's node: kBrowserHistoryNode_* bits
+    TBrowserHistoryForm* fForms;  // the page's form values, once the window left it
+    TPostData* fPostData;         // a page a form sent by POST: what it sent (one reference)
 };
 
 // Node flags: 0x18 marks a page cleared for want of memory.

@@ -195,6 +195,35 @@ int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* f
     return -5;
 }
 
+int32_t TBrowserHistory_RestoreChangedFrames(TBrowserWindow* window, uint32_t requestFlags)
+{
+    const TBrowserHistoryEntry* entry = window ? window->fHistory.fCurrentEntry : nullptr;
+    if (!entry || !entry->fFrames[0].fDepth)
+        return -1;
+    int32_t requested = 0;
+    bool failed = false;
+    TBrowserPane_EachDown(&window->fRootPane, [&](TBrowserPane* pane) {
+        uint8_t path[kBrowserHistory_FrameDepth] = {};
+        int32_t depth = 0;
+        if (failed || pane == &window->fRootPane || !PathOf(pane, path, &depth))
+            return;
+        for (const TBrowserHistoryFrame& record : entry->fFrames) {
+            if (record.fDepth != depth || std::memcmp(record.fPath, path, size_t(depth)) != 0)
+                continue;
+            const TContent* shown = pane->fNextContent ? pane->fNextContent : pane->fPageContent;
+            const TURLString url = shown ? TContent_URL(shown) : tova_handle_nil;
+            if (url && TFixedString_IsEqualSS(url, record.fURL, int32_t(std::strlen(record.fURL))))
+                return;
+            if (TBrowserHistory_RequestFramePane(window, pane, requestFlags, nullptr) != 0)
+                failed = true;
+            else
+                ++requested;
+            return;
+        }
+    });
+    return failed ? -1 : requested;
+}
+
 int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int32_t step, uint32_t options,
                                  const TRequestOrigin* origin)
 {

@@ -54,6 +54,11 @@ int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* f
 // the loads the move would make, each with its cache entry pinned, the two
 // nodes' URLs, and the target's cache entry only when one of the loads uses
 // it. 1 posted (the window's move mark set), 0 not.
+// The window's current entry is another step of the frameset page it shows:
+// only the frames that show something else than the entry recorded load the
+// entry's page. The number of frames asked to load, or -1 when the entry
+// records no frames or a request could not be made.
+int32_t TBrowserHistory_RestoreChangedFrames(TBrowserWindow* window, uint32_t requestFlags);
 int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int32_t step, uint32_t options,
                                  const TRequestOrigin* origin);
 int32_t TBrowser_AnswerHistoryMove(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply);

@@ -65,6 +65,7 @@ int32_t TBrowser_InclusionRequestProc(TPageDepot* depot, TContentRequest* reques
         return TOVA_E_NOMEM;
     auto* r = static_cast<TPageInclusion*>(TTree_LockItem(&depot->fTree, inclusion));
     r->fInclusionFlag |= TOVA_PAGEINCL_FLAG_QUEUED;
+    TPageDepot_WakeInclusion(depot, inclusion, r);
     TTree_UnlockItem(&depot->fTree, inclusion);
     return TOVA_E_OK;
 }
@@ -103,6 +104,7 @@ int32_t TBrowser_AnswerInclusionRequest(TBrowser* browser, TBrowserCommand* comm
     const bool share = (r->fInclusionFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE) != 0;
     r->fContent = content;
     r->fInclusionFlag &= ~uint32_t(TOVA_PAGEINCL_FLAG_QUEUED | TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+    TPageDepot_WakeInclusion(depot, pix, r);
     TTree_UnlockItem(&depot->fTree, pix);
     // The plug-in layer streams what arrived for an embedded object, or ends
     // the stream of one that was refused or failed.

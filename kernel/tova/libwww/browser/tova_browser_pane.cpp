@@ -1,6 +1,7 @@
 // Browser pane: the pane operations behind the display interface, and the pane's
 // contents, title, frame mode and requests.
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
@@ -584,7 +585,10 @@ void TBrowserPane_SetCurrentContent(TBrowserPane* pane, TContent* content)
         if (content)
             pane->fHasContent = 0;
     }
+    const bool fresh = content && pane->fPageContent != content;
     pane->fPageContent = content;
+    if (fresh && pane->fWindow)
+        TBrowserHistory_DropFreshFormValues(&pane->fWindow->fHistory, pane);
 }
 
 namespace {

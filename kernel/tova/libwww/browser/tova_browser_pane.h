@@ -160,9 +160,12 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
 void TBrowserPane_CheckFragment(TBrowserPane* pane);
 void TBrowserPane_ScrollToFragment(TBrowserPane* pane);
 // A new current entry of the window's history for the request's URL and
-// fragment (the entries ahead go); nothing new when it is the current one.
+// fragment (the entries ahead go); nothing new when it is the current one,
+// unless the request sends a form. A form sent by POST keeps its data
+// (`post`, a request whose own data went to its content) with the entry.
 // False without memory.
-tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentRequest* request);
+tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentRequest* request,
+                                         struct TPostData* post = nullptr);
 // Takes the URL (fixed memory) as the window's new current history entry;
 // the entries ahead go, the oldest when the history is full, and the page
 // left keeps its title and position. False without memory (the URL freed).

@@ -43,7 +43,9 @@ void DetachFrameRecord(TBrowserPane* pane)
     if (depot && pane->fPageFramePix) {
         TPageFrame record = TPageDepot_ReadFrame(depot, pane->fPageFramePix);
         if (record.fFramePane == pane) {
+            // The record may ask for a pane again.
             record.fFramePane = nullptr;
+            record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_PANE_MADE);
             TPageDepot_WriteFrame(depot, pane->fPageFramePix, record);
         }
     }
@@ -398,7 +400,12 @@ void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t bits, tova_bool keepPag
 {
     bits &= TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS | TOVA_PANE_ABORT;
     Flags(pane) |= bits;
-    if (bits & TOVA_PANE_ABORT)
+    // What arrived of a page cut at the size limit is all there is to
+    // come: a stop (the host's, on hearing of the cut) leaves it to be shown.
+    const TBrowserWindow* window = pane->fWindow;
+    const bool cutDocument = window && (window->fWindowFlags & kBrowserWindow_CutAtSizeLimit) && pane->fNextContent &&
+                             TContent_CheckDone(pane->fNextContent);
+    if ((bits & TOVA_PANE_ABORT) && !cutDocument)
         TBrowserPane_AbortNextContent(pane, 0);
     if (!pane->fPageContent)
         return;
@@ -417,7 +424,8 @@ void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t bits, tova_bool keepPag
 
 namespace {
 
-constexpr int32_t kFramesetCells_Max = kBrowserPaneClass_MaxPanes;
+// More cells than this make no frameset: no pane could hold them all.
+constexpr int32_t kFramesetCells_Max = 1024;
 
 // What the display knows the pane by: its plate, else the host's pane.
 void* DisplayPaneOf(const TBrowserPane* pane)
@@ -427,11 +435,12 @@ void* DisplayPaneOf(const TBrowserPane* pane)
     return TBrowserPane_HostPane(pane);
 }
 
-// The placeholder filling a cell that shows no frame: a frame child that never loads.
+// The placeholder filling a cell that shows no frame: a frame child that
+// never loads. None once the pane limits are reached: the cell stays empty.
 TBrowserPane* NewPlaceholder(TBrowserPane* pane)
 {
     TBrowserPane* cell = nullptr;
-    if (TBrowserPane_NewFrame(pane, tova_true, &cell) != 0 || !cell)
+    if (!TBrowserPane_CanMake(pane, 1) || TBrowserPane_NewFrame(pane, tova_true, &cell) != 0 || !cell)
         return nullptr;
     TBrowserPane_Unlink(cell, kBrowserPaneUnlink_FromParent);
     Flags(cell) |= TOVA_PANE_DUMMYPANE;
@@ -439,76 +448,98 @@ TBrowserPane* NewPlaceholder(TBrowserPane* pane)
     return cell;
 }
 
+struct FramesetCells {
+    TBrowserPane** fPanes = nullptr;
+    void** fPlates = nullptr;
+    ~FramesetCells()
+    {
+        if (fPanes)
+            tova_std_memory_free(fPanes);
+        if (fPlates)
+            tova_std_memory_free(fPlates);
+    }
+};
+
 }  // namespace
 
-int32_t TBrowserPane_MakeFrameset(TBrowserPane* pane, tova_pix framesetItem)
+int32_t TBrowserPane_MakeFrameset(TBrowserPane* pane, TPageDepot* depot, tova_pix framesetItem)
 {
-    TPageDepot* depot = TBrowserPane_PageDepot(pane);
     if (!depot || !framesetItem)
         return -1;
     TTree* tree = &depot->fTree;
     const TPageFrame set = TPageDepot_ReadFrame(depot, framesetItem);
-    TBrowserPane* cells[kFramesetCells_Max] = {};
-    int32_t found = 0;
+    // Counts the page did not give: one column of all its children.
     int32_t children = 0;
-    for (tova_pix at = TTree_FirstChild(tree, framesetItem); at; at = TTree_Next(tree, at)) {
+    for (tova_pix at = TTree_FirstChild(tree, framesetItem); at; at = TTree_Next(tree, at))
         ++children;
-        const TPageFrame record = TPageDepot_ReadFrame(depot, at);
-        if (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET)
-            continue;
-        // A frame without its pane (and so its display pane) leaves everything as it was.
-        if (!record.fFramePane || !DisplayPaneOf(record.fFramePane))
-            return 0;
-        if (found < kFramesetCells_Max)
-            cells[found++] = record.fFramePane;
-    }
-    const int32_t cols = set.fLayoutWords[0] > 0 ? set.fLayoutWords[0] : 1;
-    const int32_t rows = set.fLayoutWords[1] > 0 ? set.fLayoutWords[1] : (children > 0 ? children : 1);
+    const int32_t cols = set.fFrameSet.fCols > 0 ? set.fFrameSet.fCols : 1;
+    const int32_t rows = set.fFrameSet.fRows > 0 ? set.fFrameSet.fRows : (children > 0 ? children : 1);
     const int64_t wanted = int64_t(cols) * rows;  // the page's counts may be large enough to overflow
     if (wanted > kFramesetCells_Max)
         return -1;
-    int32_t count = found;
-    while (count < wanted) {
-        TBrowserPane* cell = NewPlaceholder(pane);
-        if (!cell) {
-            while (count > found)
-                TBrowserPane_Free(cells[--count]);
-            return -6;
-        }
-        cells[count++] = cell;
+    const int32_t count = int32_t(wanted);
+    FramesetCells cells;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        cells.fPanes = static_cast<TBrowserPane**>(tova_std_memory_zeroalloc(count * int32_t(sizeof(TBrowserPane*))));
+        cells.fPlates = static_cast<void**>(tova_std_memory_zeroalloc(count * int32_t(sizeof(void*))));
     }
-    TFrameSetSpec spec{};
-    spec.fCols = cols;
-    spec.fRows = rows;
-    // The frames' border as the page gives it (0x100: given).
-    spec.fBorder = int32_t(set.fBorderColor & 0xFFFFFFu) | 0x100;
-    TFrameSetSchema* schema = TFrameSetSchema_New(&spec);
-    void* plates[kFramesetCells_Max] = {};
-    for (int32_t i = 0; i < count; ++i)
-        plates[i] = DisplayPaneOf(cells[i]);
-    const int32_t applied = schema ? TBrowserPane_ApplyFrameSetSchema(pane, schema, plates) : 0;
+    if (!cells.fPanes || !cells.fPlates)
+        return -6;
+    // The first rows times columns children, frames and nested framesets
+    // alike, in document order; inline frames have no cell.
+    int32_t found = 0;
+    for (tova_pix at = TTree_FirstChild(tree, framesetItem); at && found < count; at = TTree_Next(tree, at)) {
+        const TPageFrame record = TPageDepot_ReadFrame(depot, at);
+        if (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME)
+            continue;
+        // A frame with a pane but no display pane leaves everything as it was.
+        if (record.fFramePane && !DisplayPaneOf(record.fFramePane))
+            return 0;
+        cells.fPanes[found++] = record.fFramePane;
+    }
+    bool made[kFramesetCells_Max] = {};
+    for (int32_t i = 0; i < count; ++i) {
+        if (!cells.fPanes[i] && (cells.fPanes[i] = NewPlaceholder(pane)) != nullptr)
+            made[i] = true;
+        cells.fPlates[i] = cells.fPanes[i] ? DisplayPaneOf(cells.fPanes[i]) : nullptr;
+    }
+    auto dropPlaceholders = [&] {
+        for (int32_t i = 0; i < count; ++i)
+            if (made[i])
+                TBrowserPane_Free(cells.fPanes[i]);
+    };
+    TFrameSetSchema* schema = TFrameSetSchema_New(&set.fFrameSet);
+    const int32_t applied = schema ? TBrowserPane_ApplyFrameSetSchema(pane, schema, cells.fPlates) : 0;
     if (schema)
         tova_std_memory_free(schema);
     if (!schema || !applied) {
-        while (count > found)
-            TBrowserPane_Free(cells[--count]);
+        dropPlaceholders();
         if (schema)
             (void)TBrowser_PostErrorNotice(TBrowserPane_Browser(pane), 2, pane, 2, 0, 1);
         return schema ? -1 : -6;
     }
     Flags(pane) |= TOVA_PANE_FRAMESET_MADE;
     TBrowserPane* previous = nullptr;
+    TBrowserPane* first = nullptr;
     for (int32_t i = 0; i < count; ++i) {
-        Flags(cells[i]) = (Flags(cells[i]) & ~uint32_t(TOVA_PANE_WAITING_REUSE)) | TOVA_PANE_FRAMESET_MEMBER;
-        TBrowserPane_InsertChild(pane, previous, cells[i]);
-        previous = cells[i];
+        TBrowserPane* cell = cells.fPanes[i];
+        if (!cell)
+            continue;
+        Flags(cell) = (Flags(cell) & ~uint32_t(TOVA_PANE_WAITING_REUSE)) | TOVA_PANE_FRAMESET_MEMBER;
+        TBrowserPane_InsertChild(pane, previous, cell);
+        previous = cell;
+        first = first ? first : cell;
     }
-    if (TBrowserWindow* window = pane->fWindow) {
+    if (TBrowserWindow* window = pane->fWindow; window && first) {
         const bool selectedInside = !window->fSelectedPane || TBrowserPane_IsInside(window->fSelectedPane, pane);
         if ((!window->fFirstFocusPane || window->fFirstFocusPane == pane) && selectedInside)
-            window->fFirstFocusPane = cells[0];
+            window->fFirstFocusPane = first;
         if (!window->fTopPane || window->fTopPane == pane)
-            window->fTopPane = cells[0];
+            window->fTopPane = first;
+        // The keys move the focus in the first frame until another is chosen.
+        if (!window->fFocusedPane || window->fFocusedPane == pane)
+            window->fFocusedPane = first;
     }
     return 0;
 }

@@ -62,12 +62,14 @@ int32_t TBrowserPane_Restart(TBrowserPane* pane);
 void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t bits, tova_bool keepPage);
 
 // ---- Framesets --------------------------------------------------------------------------------------
-// Makes the cells of the frameset record of the pane's depot (its frames'
-// panes, placeholders for the cells left) and has the display lay them out:
-// 0, -1 when the display refused (an error notice tells the host) or -6.
-// The record's layout words are its columns and rows once the frame layout
-// read them (0: one column of its children).
-int32_t TBrowserPane_MakeFrameset(TBrowserPane* pane, tova_pix framesetItem);
+// Makes the cells of a frameset record of the depot (the page's) in the
+// pane: the panes of its first rows times columns frames and nested
+// framesets, placeholders for the cells left while the pane limits allow
+// (else the cell stays empty), and has the display lay them out: 0, -1
+// when the display refused (an error notice tells the host) or the cells are
+// too many, -6 without memory.
+struct TPageDepot;
+int32_t TBrowserPane_MakeFrameset(TBrowserPane* pane, TPageDepot* depot, tova_pix framesetItem);
 void TBrowserPane_EndFrameset(TBrowserPane* pane);
 // Frames that the made frameset does not hold go (a new one that never loaded is freed).
 void TBrowserPane_DropNewFrames(TBrowserPane* pane);

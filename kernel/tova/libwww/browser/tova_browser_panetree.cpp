@@ -9,6 +9,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -320,9 +321,15 @@ void TBrowserPane_Free(TBrowserPane* pane)
     TBrowserPane_SetAltString(pane, tova_handle_nil);
     TBrowserPane_Unselect(pane, tova_true);
     TBrowserPane_ForgetInWindow(pane);
-    TBrowserPane_ForgetRows(pane);
     // The window's root pane shows in the window's own display pane, which the window ends.
     const TBrowserDisplayPaneHooks* hooks = window->fBrowser ? window->fBrowser->fPaneClass.fDisplayPanes : nullptr;
+    if (!hooks && pane != &window->fRootPane && !pane->fPlate.fId && TBrowserPane_HostPane(pane)) {
+        if (Flags(pane) & TOVA_PANE_IFRAMEROOT)
+            TBrowserPane_AWSDestroyInlineFramePane(pane, nullptr);
+        else
+            TBrowserPane_AWSDestroyPane(pane, nullptr);
+    }
+    TBrowserPane_ForgetRows(pane);
     if (hooks && hooks->fDelete && pane->fPlate.fId && pane != &window->fRootPane)
         hooks->fDelete(hooks->fData, pane, pane->fPlate,
                        (Flags(pane) & TOVA_PANE_IFRAMEROOT) ? tova_true : tova_false);
@@ -337,7 +344,25 @@ void TBrowserPane_Free(TBrowserPane* pane)
     GiveBack(window->fBrowser, pane);
 }
 
+namespace {
+
+int32_t NewFramePane(TBrowserPane* pane, tova_bool noElement, bool inlineFrame, TBrowserPane** outChild);
+
+}  // namespace
+
 int32_t TBrowserPane_NewFrame(TBrowserPane* pane, tova_bool noElement, TBrowserPane** outChild)
+{
+    return NewFramePane(pane, noElement, false, outChild);
+}
+
+int32_t TBrowserPane_NewInlineFramePane(TBrowserPane* pane, TBrowserPane** outChild)
+{
+    return NewFramePane(pane, tova_true, true, outChild);
+}
+
+namespace {
+
+int32_t NewFramePane(TBrowserPane* pane, tova_bool noElement, bool inlineFrame, TBrowserPane** outChild)
 {
     *outChild = nullptr;
     TBrowser* browser = TBrowserPane_Browser(pane);
@@ -360,6 +385,22 @@ int32_t TBrowserPane_NewFrame(TBrowserPane* pane, tova_bool noElement, TBrowserP
         return -6;
     }
     Flags(child) |= TOVA_PANE_NEWFRAME;
+    // Without a front end of its own the frame shows in a pane of the host's
+    // display: a frameset's frame beside the frameset's pane, where the
+    // frameset's layout places it, an inline frame inside its page's pane.
+    if (!hooks) {
+        int32_t word = 0;
+        void* holder = nullptr;
+        void* host = nullptr;
+        const int32_t made = inlineFrame ? TBrowserPane_AWSCreateInlineFramePane(pane, &holder, &host)
+                                         : TBrowserPane_AWSCreatePane(pane, nullptr, &word, &host);
+        if (made && host)
+            TBrowserPane_AttachHostPane(browser, child, host);
+        if (inlineFrame) {
+            Flags(child) |= TOVA_PANE_IFRAMEROOT;
+            Flags(pane) |= 0x20u;  // the page holds inline frames
+        }
+    }
     if (element) {
         Flags(child) |= uint32_t(TOVA_PANE_HAS_FRAME_ELEMENT);
         child->fNextFlag |= uint32_t(TOVA_PANE_HAS_FRAME_ELEMENT);
@@ -369,6 +410,8 @@ int32_t TBrowserPane_NewFrame(TBrowserPane* pane, tova_bool noElement, TBrowserP
     *outChild = child;
     return 0;
 }
+
+}  // namespace
 
 void TBrowserPane_RemoveChildren(TBrowserPane* pane)
 {

@@ -60,6 +60,9 @@ void TBrowserPane_Free(TBrowserPane* pane);
 // its display pane (kind 2), -6 without memory. Unless `noElement` the pane's
 // frame element goes with the display pane and the child.
 int32_t TBrowserPane_NewFrame(TBrowserPane* pane, tova_bool noElement, TBrowserPane** outChild);
+// The same for an inline frame of the pane's page: its display pane lies
+// inside the page's, which moves it where the frame's box is drawn.
+int32_t TBrowserPane_NewInlineFramePane(TBrowserPane* pane, TBrowserPane** outChild);
 // Deletes the pane's children (their subtrees too).
 void TBrowserPane_RemoveChildren(TBrowserPane* pane);
 int32_t TBrowser_PaneCount(const TBrowser* browser);

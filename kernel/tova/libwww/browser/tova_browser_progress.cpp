@@ -7,6 +7,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -173,6 +174,36 @@ void FreshProgress(TBrowserWindow* window, TBrowserProgress* figures)
     TBrowserWindow_ClassProgressInfo(window, figures);
 }
 
+// A page over the size limit is cut, not lost: a document on its way
+// stops arriving and its readers see no more than the limit of it (frames'
+// documents what came of each), so that it is shown as far as the handset
+// would show it, the error notice having told the host why; a page already
+// shown stops loading what it includes.
+void CutAtSizeLimit(TBrowserWindow* window)
+{
+    window->fWindowFlags |= kBrowserWindow_CutAtSizeLimit;
+    const int32_t limit = window->fMaxPageSize;
+    TBrowserPane_EachDown(&window->fRootPane, [limit](TBrowserPane* pane) {
+        TContent* next = pane->fNextContent;
+        if (!next || !next->fContentSpec) {
+            TBrowserPane_ApplyStop(pane, TOVA_PANE_ABORT, tova_false);
+            return;
+        }
+        if (!TContent_CheckDone(next))
+            TContentSpec_Fail(next->fContentSpec);
+        const int32_t arrived = TContent_CurrentLength(next);
+        TContent_SetCheckDone(next, arrived < limit ? arrived : limit, tova_true);
+    });
+}
+
+// Whether a document of the window is on its way to replace what a pane shows.
+bool DocumentArrives(TBrowserWindow* window)
+{
+    bool arrives = false;
+    TBrowserPane_EachDown(&window->fRootPane, [&arrives](TBrowserPane* pane) { arrives |= pane->fNextContent != nullptr; });
+    return arrives;
+}
+
 }  // namespace
 
 tova_bool TBrowserWindow_UpdateProgress(TBrowserWindow* window)
@@ -181,17 +212,24 @@ tova_bool TBrowserWindow_UpdateProgress(TBrowserWindow* window)
     if (!browser)
         return tova_true;
     const bool notify = (browser->fBrowserFlag & TOVA_BROWSER_FLAG_NOTIFY_WINDOWPROGRESSINFO) != 0;
+    // From the time a document arrives until the window's loading is done,
+    // as for a document read from the network; local files count too, as
+    // the simulator stands in for the network with them.
+    if (window->fMaxPageSize >= 0 && window->fDocumentProgress > 0 && DocumentArrives(window))
+        window->fWindowFlags |= kBrowserWindow_DocumentArrived;
     const bool limited = window->fMaxPageSize >= 0 &&
-                         ((window->fWindowFlags & 0x10) || window->fDocumentReadingCount > 0);
+                         ((window->fWindowFlags & (0x10 | kBrowserWindow_DocumentArrived)) ||
+                          window->fDocumentReadingCount > 0);
     if (!notify && !limited)
         return tova_true;
     TBrowserProgress figures;
     FreshProgress(window, &figures);
     if (limited) {
         const int64_t received = int64_t(figures.fAnnouncedReceived) + figures.fUnannouncedReceived;
-        if (received > window->fMaxPageSize && !RootIsAborting(window)) {
+        if (received > window->fMaxPageSize && !RootIsAborting(window) &&
+            !(window->fWindowFlags & kBrowserWindow_CutAtSizeLimit)) {
             const int32_t posted = TBrowser_PostErrorNotice(browser, 1, &window->fRootPane, 4, 0, 0);
-            TBrowserPane_StopTree(&window->fRootPane, TOVA_PANE_ABORT);
+            CutAtSizeLimit(window);
             if (!posted)
                 return tova_false;
             FreshProgress(window, &figures);
@@ -250,7 +288,7 @@ void TBrowserWindow_CountDocumentProgress(TBrowserWindow* window, int32_t delta,
         }
         if (window->fDocumentProgress == 0) {
             tovaDebugPrintfPeer("Document Done\n");
-            window->fWindowFlags &= ~0x10u;
+            window->fWindowFlags &= ~(0x10u | kBrowserWindow_CutAtSizeLimit | kBrowserWindow_DocumentArrived);
             if (window->fProgress.fPercentage < 100 || window->fProgress.fFlags != 7) {
                 FreshProgress(window, &window->fProgress);
                 window->fProgress.fFlags = 7;

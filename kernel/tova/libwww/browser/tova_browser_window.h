@@ -48,6 +48,10 @@ void TBrowserWindow_NotifyKeyRelease(TBrowserWindow* window, const TPageEvent* k
 // becomes the window's new location, after the current one in the history).
 // 1 when a load was asked for, 0 when the focus is on no link.
 int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window);
+// Loads the URL into a frame of the window (not its root pane), with a step
+// of the window's history for the frameset page; 1 when the load was asked for.
+int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, TBrowserPane* frame,
+                                     TFixedString url, TContent* origin);
 
 // Moves the window's focus to the target of the pane (none clears it) and
 // scrolls: flag 1 brings the target into the pane's view, else the pane

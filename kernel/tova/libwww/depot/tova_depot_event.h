@@ -106,6 +106,8 @@ void TPageDepot_SetTargetsControl(const TBrowserPane* pane, tova_pix input, void
 // The URL the link of a taken target leads to (no reference taken); nil
 // when it is no link.
 TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target);
+// The frame name the target's link loads into, none without one.
+TFixedString TPageDepot_FocusTargetLinkTarget(TBrowserPane* pane, const TPageFocusTarget* target);
 // What a focus target picks: a picture (kind 0), an item reached through
 // another's picture (an area, kind 1) or, for the keys, an element (kind 2);
 // -1 for none.

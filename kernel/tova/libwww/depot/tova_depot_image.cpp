@@ -36,6 +36,7 @@ void Update(TPageDepot* depot, tova_pix pix, Change change)
 {
     auto* r = static_cast<TPageInclusionImage*>(TTree_LockItem(&depot->fTree, pix));
     if (r) change(r);
+    TPageDepot_WakeInclusion(depot, pix, r ? &r->fBase : nullptr);
     TTree_UnlockItem(&depot->fTree, pix);
 }
 
@@ -333,6 +334,10 @@ tova_pix TPageDepot_NewImageEntry(TPageDepot* depot, int32_t kind, uintptr_t key
     if (!depot->fImageEntryRoot) return tova_pix_nil;
     const tova_pix entry = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageImageEntry)));
     if (!entry) return tova_pix_nil;
+    if (!TPageDepotTally_Add(&depot->fImageEntryKeys, TPageDepotTally_KeyOf(key))) {
+        TTree_Remove(&depot->fTree, entry);
+        return tova_pix_nil;
+    }
     TTree_WriteItem(&depot->fTree, entry, TPageImageEntry{kind, key, item});
     TTree_ChainChildAfter(&depot->fTree, depot->fImageEntryRoot, TTree_LastChild(&depot->fTree, depot->fImageEntryRoot),
                           entry);
@@ -347,6 +352,9 @@ TPageImageEntry TPageDepot_ReadImageEntry(TPageDepot* depot, tova_pix entry)
 tova_pix TPageDepot_FindImageEntry(TPageDepot* depot, uintptr_t key, int32_t how)
 {
     if (!depot->fImageEntryRoot) return tova_pix_nil;
+    if (how == TOVA_PAGEIMAGEENTRY_FIND_KEY &&
+        !TPageDepotTally_MayHold(&depot->fImageEntryKeys, TPageDepotTally_KeyOf(key)))
+        return tova_pix_nil;
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fImageEntryRoot); p; p = TTree_Next(&depot->fTree, p)) {
         const TPageImageEntry e = TPageDepot_ReadImageEntry(depot, p);
         bool match = false;
@@ -391,6 +399,7 @@ uintptr_t TPageDepot_ImageEntryGet(TPageDepot* depot, tova_pix entry, int32_t wh
 void TPageDepot_RemoveImageEntry(TPageDepot* depot, tova_pix entry)
 {
     if (depot->fCurrentImageEntry == entry) depot->fCurrentImageEntry = tova_pix_nil;
+    TPageDepotTally_Remove(&depot->fImageEntryKeys, TPageDepotTally_KeyOf(TPageDepot_ReadImageEntry(depot, entry).fKey));
     TTree_Remove(&depot->fTree, entry);
 }
 
@@ -971,23 +980,23 @@ int32_t TPageDepot_StepImages(TPageDepot* depot)
     do {
         progressed = false;
         result = INT_MAX;
-        for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
-             pix = TTree_Next(&depot->fTree, pix)) {
+        TPageDepot_EachSteppingInclusion(depot, [&](tova_pix pix) {
             const TPageInclusionImage r = Read(depot, pix);
-            if (!IsImage(r) || !r.fImage.fImage) continue;
-            if (r.fImage.fState != TOVA_IMAGEINC_READY && r.fImage.fState != TOVA_IMAGEINC_DECODING) continue;
+            if (!IsImage(r) || !r.fImage.fImage) return;
+            if (r.fImage.fState != TOVA_IMAGEINC_READY && r.fImage.fState != TOVA_IMAGEINC_DECODING) return;
             tova_bool step_progressed = tova_false;
             const int32_t d = TPageDepot_ImageDecodeStep(depot, pix, &step_progressed);
             if (d < result) result = d;
             progressed = progressed || step_progressed;
-        }
+        });
     } while (progressed && int32_t(tovaGetTickCountPeer() - deadline) < 0);
-    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix)) {
+    TPageDepot_EachSteppingInclusion(depot, [&](tova_pix pix) {
         const TPageInclusionImage r = Read(depot, pix);
-        if (!IsImage(r) || !r.fImage.fImage) continue;
+        if (!IsImage(r) || !r.fImage.fImage) return;
         const int32_t a = TPageDepot_ImageAnimationStep(depot, pix);
         if (a < result) result = a;
-    }
+    });
+    TPageDepot_PruneStepList(depot);
     return result;
 }
 

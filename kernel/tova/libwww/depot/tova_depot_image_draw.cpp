@@ -25,6 +25,7 @@ void ChangeInclusionFlags(TPageDepot* depot, tova_pix pix, uint32_t set, uint32_
 {
     auto* r = static_cast<TPageInclusionImage*>(TTree_LockItem(&depot->fTree, pix));
     if (r) r->fImage.fFlag = (r->fImage.fFlag & ~clear) | set;
+    TPageDepot_WakeInclusion(depot, pix, r ? &r->fBase : nullptr);
     TTree_UnlockItem(&depot->fTree, pix);
 }
 

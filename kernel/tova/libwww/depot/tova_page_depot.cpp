@@ -95,6 +95,13 @@ void ReleaseStringPool(TPageDepot* depot)
     }
 }
 
+// The bag goes: the tallies of what was in it go too.
+void FreeTallies(TPageDepot* depot)
+{
+    TPageDepotTally_Free(&depot->fInclusionURLs);
+    TPageDepotTally_Free(&depot->fImageEntryKeys);
+}
+
 void ReleaseSubPanes(TPageDepot* depot)
 {
     if (!depot->fSubPaneRoot) return;
@@ -157,6 +164,8 @@ int32_t FailInitialize(TPageDepot* depot)
     ReleaseStringPool(depot);
     FinalizeStores(depot);
     TTree_Finalize(&depot->fTree);
+    TPageDepot_FreeStepList(depot);
+    FreeTallies(depot);
     for (tova_pix TPageDepot::*root : kKeepRemoved) depot->*root = tova_pix_nil;
     depot->fInclusionRoot = tova_pix_nil;
     depot->fDefaultFontPix = tova_pix_nil;
@@ -258,7 +267,9 @@ int32_t TPageDepot_Initialize(TPageDepot* depot, int32_t restart)
     depot->fDictUp = 1;
     if (dict_class && dict_class->fProc) dict_class->fProc(&depot->fStyleDict);
 
-    if (!restart && !TPageDepot_NewStockImageInclusions(depot)) return FailInitialize(depot);
+    // The list has room for the stock inclusions: a start that could not step them fails.
+    if (!restart && (!TPageDepot_ReserveStepList(depot) || !TPageDepot_NewStockImageInclusions(depot)))
+        return FailInitialize(depot);
     if (!TPageDepot_NewBlinkTimer(depot)) return FailInitialize(depot);
 
     // The store's owner is the page's CSS parser, which the page maker makes; until then the built-in values.
@@ -324,6 +335,8 @@ void TPageDepot_Tidy(TPageDepot* depot, int32_t keep)
         }
         if (!keep) {
             TTree_Finalize(&depot->fTree);
+            TPageDepot_FreeStepList(depot);
+            FreeTallies(depot);
             for (tova_pix TPageDepot::*root : kKeepRemoved) depot->*root = tova_pix_nil;
             depot->fInclusionRoot = tova_pix_nil;
         } else if (!kept) {
@@ -331,6 +344,7 @@ void TPageDepot_Tidy(TPageDepot* depot, int32_t keep)
                 if (depot->*root) TTree_Remove(&depot->fTree, depot->*root);
                 depot->*root = tova_pix_nil;
             }
+            TPageDepotTally_Free(&depot->fImageEntryKeys);
         }
         depot->fCurrentImageEntry = tova_pix_nil;
         if (!keep) memset(depot->fStockImages, 0, sizeof(depot->fStockImages));
@@ -363,6 +377,42 @@ void TPageDepot_Stop(TPageDepot* depot, uint32_t stop_flags)
         TPageDepot_AbortSubPaneLoads(depot);
     }
     if (stop_flags & TOVA_DEPOT_STOP_VIRUS_CHECKS) depot->fVirusCheckFlag |= TOVA_DEPOT_VIRUS_STOPPED;
+}
+
+tova_bool TPageDepotTally_Add(TPageDepotTally* tally, uint32_t key)
+{
+    if (tally->fLost || !key) return tova_true;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    TPixSlot* slot = TPixTable_Put(&tally->fCounts, key);
+    if (!slot) return tova_false;
+    ++slot->fA;
+    return tova_true;
+}
+
+void TPageDepotTally_Remove(TPageDepotTally* tally, uint32_t key)
+{
+    TPixSlot* slot = key ? TPixTable_Find(&tally->fCounts, key) : nullptr;
+    if (slot && slot->fA > 0) --slot->fA;
+}
+
+tova_bool TPageDepotTally_MayHold(TPageDepotTally* tally, uint32_t key)
+{
+    if (tally->fLost || !key) return tova_true;
+    const TPixSlot* slot = TPixTable_Find(&tally->fCounts, key);
+    return slot && slot->fA > 0 ? tova_true : tova_false;
+}
+
+void TPageDepotTally_Free(TPageDepotTally* tally)
+{
+    TPixTable_Free(&tally->fCounts);
+    tally->fLost = tova_false;
+}
+
+uint32_t TPageDepotTally_KeyOf(uintptr_t key)
+{
+    const uint64_t k = uint64_t(key);
+    const uint32_t folded = uint32_t(k) ^ uint32_t(k >> 32);
+    return folded ? folded : 1u;
 }
 
 void TPageDepot_NoteSettingsChanged(TPageDepot* depot, uint32_t changes) { depot->fChangedSettings |= changes; }

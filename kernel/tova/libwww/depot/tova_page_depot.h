@@ -18,6 +18,7 @@
 #include "tova/libwww/css/tova_cssdict.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
+#include "tova/libwww/layout/tova_editor_pixtable.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 struct TPageDepot;
@@ -334,6 +335,41 @@ struct TPageDepotDebugPrinter {
     void* fUser;
 };
 
+// The inclusions whose steps may still have work, in the order they joined:
+// an inclusion joins when its record is written and leaves once a step finds
+// it settled, so that a page's steps cost what is still loading, decoding or
+// animating rather than every inclusion it ever had. A picture whose content
+// has brought nothing yet waits on its entry (fWaitingFor) and is stepped
+// again once the content has bytes or has ended, or its record is written: a
+// page of many pictures that load a few at a time does not step the others
+// each time. An entry of nil is one that was removed. Lost: the tank had no
+// room for the list, and the steps walk every inclusion until the bag goes.
+struct TPageDepotStepEntry {
+    tova_pix fPix;
+    const struct TContent* fWaitingFor;  // nil: stepped each time
+};
+struct TPageDepotStepList {
+    TPageDepotStepEntry* fItems;
+    int32_t fCount;
+    int32_t fCapacity;
+    tova_bool fLost;
+};
+
+// How many records of a kind hold each key (a URL's handle, an element's
+// key), so that a question for a key none holds needs no walk. Lost: the
+// tank had no room, and every question walks.
+struct TPageDepotTally {
+    TPixTable fCounts;
+    tova_bool fLost;
+};
+// False when a new key found no room (the tally is unchanged).
+[[nodiscard]] tova_bool TPageDepotTally_Add(TPageDepotTally* tally, uint32_t key);
+void TPageDepotTally_Remove(TPageDepotTally* tally, uint32_t key);
+tova_bool TPageDepotTally_MayHold(TPageDepotTally* tally, uint32_t key);
+void TPageDepotTally_Free(TPageDepotTally* tally);
+// The tally key of an element key.
+uint32_t TPageDepotTally_KeyOf(uintptr_t key);
+
 struct TPageDepot {
     TTree fTree;  // first: the depot is its item bag
     TPageDepotClass* fClass;
@@ -343,6 +379,8 @@ struct TPageDepot {
     tova_pix fStringPoolRoot;
     tova_pix fFontRoot;
     tova_pix fInclusionRoot;  // kept across a restart
+    TPageDepotStepList fStepList;  // kept with the inclusions
+    TPageDepotTally fInclusionURLs;  // the inclusions by URL, kept with them
     tova_pix fFocusTargetRoot;
     tova_pix fLabelRoot;
     tova_pix fFormRoot;
@@ -352,6 +390,7 @@ struct TPageDepot {
     tova_pix fLooseStyleRoot;
     tova_pix fImageEntryRoot;
     tova_pix fCurrentImageEntry;  // not a root
+    TPageDepotTally fImageEntryKeys;  // the image entries by element key
     tova_pix fEventQueueRoot;
     tova_pix fScriptRoot;
     tova_pix fTimerQueueRoot;

@@ -2,10 +2,12 @@
 // event targets for the key navigation, and the select key on a focused link.
 #include <cstring>
 
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_image.h"
@@ -104,8 +106,18 @@ PointerTarget PointerTargetOf(TPageDepot* depot, TPageImageIndex* images, tova_p
 void TakeInput(TBrowserPane* pane, TPageDepot* depot, const TPageEventTarget& t, TPageFocusTarget* m)
 {
     TPageLayout* layout = (t.fFlag & TOVA_EVENTTARGET_CONTROL) ? TBrowserPane_PageLayout(pane) : nullptr;
-    const tova_pix input = layout ? TPageEditor_ElementPageInput(&layout->fEditor, tova_pix(t.fLayoutElement))
-                                  : tova_pix_nil;
+    tova_pix input = layout ? TPageEditor_ElementPageInput(&layout->fEditor, tova_pix(t.fLayoutElement))
+                            : tova_pix_nil;
+    // An image button is laid out as a picture: its input is its element's.
+    if (!input && t.fOutlineElement && depot->fFormRoot) {
+        TTree* tree = &depot->fTree;
+        for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form && !input; form = TTree_Next(tree, form))
+            for (tova_pix at = TTree_FirstChild(tree, form); at && !input; at = TTree_Next(tree, at)) {
+                const TPageInput r = TPageDepot_ReadInput(depot, at);
+                if (r.fInputType == TOVA_PAGEINPUT_IMAGE && uintptr_t(r.fElement) == uintptr_t(t.fOutlineElement))
+                    input = at;
+            }
+    }
     if (!input)
         return;
     const TPageInput record = TPageDepot_ReadInput(depot, input);
@@ -329,21 +341,38 @@ tova_pix TPageDepot_FocusTargetPageImage(TBrowserPane* pane, const TPageFocusTar
     return own || kind != kPageFocusTargetKind_Keys ? own : FirstPageImageInside(depot, t.fLayoutElement);
 }
 
-TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target)
+namespace {
+
+// The link listener of a focus target (an area target's is its AREA element's), nil when none.
+tova_pix LinkListener(TBrowserPane* pane, const TPageFocusTarget* target, TPageDepot** out_depot)
 {
     TPageDepot* depot = TBrowserPane_PageDepot(pane);
     const tova_pix pix = TPageDepot_TakenTargetPix(pane, target);
+    *out_depot = depot;
     if (!depot || !pix)
-        return tova_handle_nil;
-    // An area target's link is its AREA element's.
+        return tova_pix_nil;
     tova_pix owner = pix;
     const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, pix);
     const TPageEventTree* tree = depot->fEventTree;
     if ((t.fFlag & TOVA_EVENTTARGET_MAPAREA) && tree && tree->fEventTarget && t.fLayoutElement)
         owner = tree->fEventTarget(tree->fUser, t.fLayoutElement);
-    const tova_pix link =
-        owner ? TPageDepot_FindListener(depot, owner, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC) : tova_pix_nil;
+    return owner ? TPageDepot_FindListener(depot, owner, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC) : tova_pix_nil;
+}
+
+}  // namespace
+
+TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    TPageDepot* depot = nullptr;
+    const tova_pix link = LinkListener(pane, target, &depot);
     return link ? TFixedString(TPageDepot_ReadListener(depot, link).fValue) : tova_handle_nil;
+}
+
+TFixedString TPageDepot_FocusTargetLinkTarget(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    TPageDepot* depot = nullptr;
+    const tova_pix link = LinkListener(pane, target, &depot);
+    return link ? TFixedString(TPageDepot_ReadListener(depot, link).fValue2) : tova_handle_nil;
 }
 
 namespace {
@@ -712,6 +741,22 @@ bool ActivateFocusedInput(TBrowserPane* pane, const TPageFocusTarget* target)
     }
 }
 
+// The frame a link of the pane's page loads into: the frame its target
+// names (its own pane without a name), none for the window's root pane, a
+// name no frame has, or "_blank".
+TBrowserPane* LinkTargetPane(TBrowserWindow* window, TBrowserPane* pane, TFixedString name)
+{
+    char text[64] = {};
+    if (name) {
+        const TURLStringText given(name);
+        if (given.Length() >= int32_t(sizeof(text)))
+            return nullptr;
+        std::memcpy(text, given.Text(), size_t(given.Length()));
+    }
+    TBrowserPane* found = TBrowserWindow_FindTargetPane(window, pane, text[0] ? text : nullptr);
+    return found && found != &window->fRootPane ? found : nullptr;
+}
+
 }  // namespace
 
 int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window)
@@ -736,9 +781,15 @@ int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window)
         std::memcpy(text, block + TOVA_FIXEDSTRING_TEXT, size_t(length));
     tova_std_handle_unlock(url);
     text[block ? length : 0] = 0;
+    // A link names the frame it loads into; without a name, or on a page
+    // that is no frame, it loads into the whole window.
+    TBrowserPane* frame = block ? LinkTargetPane(window, pane, TPageDepot_FocusTargetLinkTarget(pane, focused))
+                                : nullptr;
     // The page the link is on is the origin of its request.
     const int32_t result =
-        block ? TBrowser_WindowSetLocationX(browser, window, text, pane->fPageContent, 0, -1) : 0;
+        !block ? 0
+        : frame ? TBrowser_WindowFrameLocation(browser, window, frame, url, pane->fPageContent)
+                : TBrowser_WindowSetLocationX(browser, window, text, pane->fPageContent, 0, -1);
     tova_std_memory_free(text);
     return result ? 1 : 0;
 }

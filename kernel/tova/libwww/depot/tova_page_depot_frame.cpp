@@ -46,6 +46,7 @@ tova_pix NewFrameRecord(TPageDepot* depot, tova_pix element, bool frameset)
 void ReleaseTexts(TPageDepot* depot, tova_pix frame)
 {
     TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+    TFrameSetSpec_Clear(&record.fFrameSet, tova_false);
     if (record.fFrameName)
         TFixedString_AddRefCount(record.fFrameName, -1);
     if (record.fFrameURL)

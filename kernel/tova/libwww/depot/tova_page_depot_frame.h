@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/util/tova_www_frameset.h"
 
 struct TPageDepot;
 struct TBrowserPane;
@@ -13,7 +14,9 @@ enum : uint32_t {
     TOVA_PAGEFRAME_FLAG_IFRAME = 0x2,
     TOVA_PAGEFRAME_FLAG_PANE_MADE = 0x4,
     TOVA_PAGEFRAME_FLAG_SHOWN = 0x8,
+    TOVA_PAGEFRAME_FLAG_NORESIZE = 0x10,
     TOVA_PAGEFRAME_FLAG_NEW = 0x20,
+    TOVA_PAGEFRAME_FLAG_FRAMEBORDER = 0x20,  // every new record has it
     TOVA_PAGEFRAME_FLAG_LOADED = 0x40,
     TOVA_PAGEFRAME_FLAG_LAID_OUT = 0x80,
     TOVA_PAGEFRAME_FLAG_NO_SCROLLING = 0x100,
@@ -25,8 +28,7 @@ enum : uint32_t {
 };
 
 // Frames and framesets share one record; the frame words are unused (zero)
-// in a frameset's. A frameset's rows and columns are read by the frame
-// layout from its element.
+// in a frameset's, and the frameset part in a frame's.
 struct __attribute__((packed, aligned(4))) TPageFrame {
     uint32_t fFrameFlag;
     TBrowserPane* fFramePane;  // nil before the pane is made
@@ -34,7 +36,9 @@ struct __attribute__((packed, aligned(4))) TPageFrame {
     uint32_t fBorderColor;
     int32_t fFrameWidth;   // -1 until set
     int32_t fFrameHeight;  // -1 until set
-    int32_t fLayoutWords[2];
+    // Framesets: the rows and columns as the page gave them, the border
+    // width, the scale and the border table (one entry per column, then per row).
+    TFrameSetSpec fFrameSet;
     int32_t fFrameWords[2];  // frames: -1 at creation
     int32_t fFrameWord;      // frames: 0 at creation
     int32_t fGrowWidth;      // the content size an inline frame last asked for, -1 none

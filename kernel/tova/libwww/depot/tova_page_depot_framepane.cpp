@@ -49,7 +49,9 @@ int32_t TPageDepot_MakeFramePane(TPageDepot* depot, tova_pix frame, int32_t widt
         child->fPage.fFlags &= ~uint32_t(TOVA_PANE_WAITING_REUSE);
         pane->fPage.fFlags |= kPaneHasFrameChild;
     }
-    if (child == nullptr && TBrowserPane_NewFrame(pane, tova_true, &child) != 0)
+    const bool inlineFrame = (TPageDepot_ReadFrame(depot, frame).fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME) != 0;
+    if (child == nullptr && (inlineFrame ? TBrowserPane_NewInlineFramePane(pane, &child)
+                                         : TBrowserPane_NewFrame(pane, tova_true, &child)) != 0)
         return 0;
     TPageFrame record = TPageDepot_ReadFrame(depot, frame);
     record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_PANE_MADE;

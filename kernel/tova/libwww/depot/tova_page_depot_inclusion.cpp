@@ -38,6 +38,7 @@ void Update(TPageDepot* depot, tova_pix pix, Change change)
 {
     TPageInclusion* r = Lock(depot, pix);
     change(r);
+    TPageDepot_WakeInclusion(depot, pix, r);
     Unlock(depot, pix);
 }
 
@@ -106,7 +107,7 @@ int32_t MatchBuiltIn(TPageDepot* depot, tova_pix pix, TPageInclusion* r, void* u
         if (!clone) return 1;  // the walk reports the item that could not be served
         r->fContent = clone;
         r->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_WAIT_SHARE;
-        (void)pix;
+        TPageDepot_WakeInclusion(depot, pix, r);
         CountProgress(depot, +1, clone);
         return 0;
     }
@@ -150,6 +151,8 @@ tova_pix TPageDepot_FindInclusion(TPageDepot* depot, tova_pix start, TPageInclus
 
 tova_pix TPageDepot_MatchInclusion(TPageDepot* depot, tova_pix start, TPageInclusionMatch* match)
 {
+    // Every built-in match asks for the URL: none holds it, none matches.
+    if (!match->fURL || !TPageDepotTally_MayHold(&depot->fInclusionURLs, match->fURL.fId)) return tova_pix_nil;
     return TPageDepot_FindInclusion(depot, start, MatchBuiltIn, match);
 }
 
@@ -170,7 +173,8 @@ int32_t TPageDepot_NewInclusion(TPageDepot* depot, int32_t type, int32_t expecte
     const TFixedString held = url ? FixedString_NewFS(url) : FixedString_NewSS("", 0);
     if (!held) return TOVA_E_NOMEM;
     const tova_pix pix = TTree_NewZeroItem(&depot->fTree, size);
-    if (!pix) {
+    if (!pix || !TPageDepotTally_Add(&depot->fInclusionURLs, held.fId)) {
+        if (pix) TTree_Remove(&depot->fTree, pix);
         TFixedString_AddRefCount(held, -1);
         return TOVA_E_NOMEM;
     }
@@ -202,6 +206,7 @@ int32_t TPageDepot_SetInclusionType(TPageDepot* depot, tova_pix pix, int32_t typ
         r->fInclusionType = int16_t(type);
         if (type >= 0 && type <= TOVA_PAGEINCL_TYPE_SCRIPT) depot->fFlag |= kHoldsFlags[type];
     }
+    TPageDepot_WakeInclusion(depot, pix, r);
     Unlock(depot, pix);
     return result;
 }
@@ -531,15 +536,24 @@ void TPageDepot_ReleaseInclusionContent(TPageDepot* depot, tova_pix pix)
 void TPageDepot_TidyInclusionPix(TPageDepot* depot, tova_pix pix)
 {
     TPageDepot_ReleaseInclusionContent(depot, pix);
+    // The item may go after this: the list must not name it. Anything that
+    // writes the record again puts it back.
+    TPageDepotStepList& list = depot->fStepList;
+    for (int32_t i = 0; i < list.fCount; ++i)
+        if (list.fItems[i].fPix == pix) list.fItems[i] = TPageDepotStepEntry{};
     TFixedString url = tova_handle_nil;
     TVirusChecker* checker = nullptr;
-    Update(depot, pix, [&](TPageInclusion* i) {
-        url = i->fURL;
-        checker = i->fDataChecker;
-        i->fURL = tova_handle_nil;
-        i->fDataChecker = nullptr;
-    });
-    if (url) TFixedString_AddRefCount(url, -1);
+    TPageInclusion* r = Lock(depot, pix);
+    url = r->fURL;
+    checker = r->fDataChecker;
+    r->fURL = tova_handle_nil;
+    r->fDataChecker = nullptr;
+    r->fInclusionFlag &= ~(TOVA_PAGEINCL_FLAG_STEPPING | TOVA_PAGEINCL_FLAG_WAITING);
+    Unlock(depot, pix);
+    if (url) {
+        TPageDepotTally_Remove(&depot->fInclusionURLs, url.fId);
+        TFixedString_AddRefCount(url, -1);
+    }
     if (checker) TVirusChecker_Delete(checker);
 }
 
@@ -583,6 +597,11 @@ void TPageDepot_TidyInclusions(TPageDepot* depot, int32_t keep)
         TPageDepot_UntypeInclusion(depot, pix);
         if (keep && (r.fContent || EmptyURL(r.fURL))) continue;
         TidyAndRemove(depot, pix);
+    }
+    // Without keep nothing is left to step or to find by its URL.
+    if (!keep) {
+        TPageDepot_FreeStepList(depot);
+        TPageDepotTally_Free(&depot->fInclusionURLs);
     }
 }
 
@@ -872,10 +891,151 @@ int32_t TPageDepot_FinishPageVirusCheck(TPageDepot* depot)
 
 // ---- Progress -------------------------------------------------------------------------------------
 
+tova_bool TPageDepot_ReserveStepList(TPageDepot* depot)
+{
+    TPageDepotStepList& list = depot->fStepList;
+    if (list.fLost || list.fCount < list.fCapacity) return tova_true;
+    const int32_t capacity = list.fCapacity ? list.fCapacity * 2 : 32;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    constexpr int32_t kEntry = int32_t(sizeof(TPageDepotStepEntry));
+    auto* items = capacity < INT32_MAX / kEntry / 2
+                      ? static_cast<TPageDepotStepEntry*>(tova_std_memory_alloc(capacity * kEntry))
+                      : nullptr;
+    if (!items) return tova_false;
+    if (list.fCount) memcpy(items, list.fItems, size_t(list.fCount) * sizeof(TPageDepotStepEntry));
+    if (list.fItems) tova_std_memory_free(list.fItems);
+    list.fItems = items;
+    list.fCapacity = capacity;
+    return tova_true;
+}
+
+void TPageDepot_WakeInclusion(TPageDepot* depot, tova_pix pix, TPageInclusion* locked)
+{
+    if (!locked) return;
+    TPageDepotStepList& list = depot->fStepList;
+    if (locked->fInclusionFlag & TOVA_PAGEINCL_FLAG_WAITING) {
+        // Its content may have changed or gone: it is stepped again.
+        locked->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_WAITING;
+        for (int32_t i = 0; i < list.fCount; ++i)
+            if (list.fItems[i].fPix == pix) list.fItems[i].fWaitingFor = nullptr;
+    }
+    if (locked->fInclusionFlag & TOVA_PAGEINCL_FLAG_STEPPING) return;
+    locked->fInclusionFlag |= TOVA_PAGEINCL_FLAG_STEPPING;
+    if (list.fLost) return;
+    if (!TPageDepot_ReserveStepList(depot)) {
+        // Without the list every inclusion is stepped, as if all had joined.
+        TPageDepot_FreeStepList(depot);
+        list.fLost = tova_true;
+        return;
+    }
+    list.fItems[list.fCount++] = TPageDepotStepEntry{pix, nullptr};
+}
+
+tova_bool TPageDepot_WaitEnded(TPageDepot* depot, int32_t entry)
+{
+    TPageDepotStepEntry& e = depot->fStepList.fItems[entry];
+    if (TContent_CurrentLength(e.fWaitingFor) <= 0 && !(TContent_CheckDone(e.fWaitingFor) & TOVA_CONTENT_DONE))
+        return tova_false;
+    e.fWaitingFor = nullptr;
+    TPageInclusion* r = Lock(depot, e.fPix);
+    r->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_WAITING;
+    Unlock(depot, e.fPix);
+    return tova_true;
+}
+
+namespace {
+
+// Whether no step of the inclusion can have work before its record is
+// written again: its content has ended and been counted off, and it is no
+// plug-in stream, no sheet or script still being checked, and no picture
+// still opening, decoding or animating.
+bool Settled(TPageDepot* depot, tova_pix pix)
+{
+    const TPageInclusion r = Read(depot, pix);
+    if (r.fContent && !(r.fInclusionFlag & TOVA_PAGEINCL_FLAG_DONE)) return false;
+    switch (r.fInclusionType) {
+    case TOVA_PAGEINCL_TYPE_NPSTREAM: return false;
+    case TOVA_PAGEINCL_TYPE_STYLE:
+    case TOVA_PAGEINCL_TYPE_SCRIPT:
+        return (r.fVirusFlag & (TOVA_PAGEINCL_VIRUS_CHECK_ENDED | TOVA_PAGEINCL_VIRUS_TAKEN)) != 0;
+    case TOVA_PAGEINCL_TYPE_IMAGE: {
+        if (r.fAllocKind != TOVA_PAGEINCL_TYPE_IMAGE && r.fAllocKind != TOVA_PAGEINCL_TYPE_OBJECT) return true;
+        const TPageInclusionImagePart image = TPageDepot_ImagePart(depot, pix);
+        if (!image.fImage || image.fState == TOVA_IMAGEINC_NEEDOPEN) return true;
+        if (image.fState == TOVA_IMAGEINC_READY) {
+            // Held back or waiting to be displayed, its size read and its
+            // event gone: only a change of its flags lets it decode.
+            const uint32_t sized = TOVA_IMAGEINC_DECODESIZEKNOWN | TOVA_IMAGEINC_DECODEERROR |
+                                   TOVA_IMAGEINC_NOSOURCE | TOVA_IMAGEINC_FAILED;
+            const uint32_t f = image.fFlag;
+            return r.fContent && TContent_CurrentLength(r.fContent) > 0 && (f & sized) &&
+                   (f & (TOVA_IMAGEINC_HELD | TOVA_IMAGEINC_WAITDISPLAY)) &&
+                   (!(f & TOVA_IMAGEINC_WAITDISPLAY) || (f & TOVA_IMAGEINC_EVENTBITS));
+        }
+        if (image.fState != TOVA_IMAGEINC_NONE) return false;
+        // A finished picture animates only once laid out, shown and not ended.
+        return !r.fContent || !(image.fFlag & TOVA_IMAGEINC_LAIDOUT) ||
+               (image.fFlag & (TOVA_IMAGEINC_ANIMEWAITDISPLAY | TOVA_IMAGEINC_ENDED)) ||
+               TWWWImage_Frames(image.fImage) <= 0;
+    }
+    default: return true;
+    }
+}
+
+// The content a picture opening or reading its header waits for, nil when
+// its steps have something to do: none of them has work before the
+// content's first bytes or its end.
+const TContent* WaitsFor(TPageDepot* depot, tova_pix pix)
+{
+    const TPageInclusion r = Read(depot, pix);
+    if (r.fInclusionType != TOVA_PAGEINCL_TYPE_IMAGE || !r.fContent ||
+        (r.fAllocKind != TOVA_PAGEINCL_TYPE_IMAGE && r.fAllocKind != TOVA_PAGEINCL_TYPE_OBJECT))
+        return nullptr;
+    if (TContent_CurrentLength(r.fContent) > 0 || (TContent_CheckDone(r.fContent) & TOVA_CONTENT_DONE)) return nullptr;
+    const TPageInclusionImagePart image = TPageDepot_ImagePart(depot, pix);
+    if (!image.fImage || (image.fState != TOVA_IMAGEINC_OPEN && image.fState != TOVA_IMAGEINC_HEADER)) return nullptr;
+    return r.fContent;
+}
+
+}  // namespace
+
+void TPageDepot_PruneStepList(TPageDepot* depot)
+{
+    TPageDepotStepList& list = depot->fStepList;
+    if (list.fLost) return;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list.fCount; ++i) {
+        TPageDepotStepEntry entry = list.fItems[i];
+        if (!entry.fPix) continue;
+        if (!entry.fWaitingFor) {
+            if (Settled(depot, entry.fPix)) {
+                TPageInclusion* r = Lock(depot, entry.fPix);
+                r->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_STEPPING;
+                Unlock(depot, entry.fPix);
+                continue;
+            }
+            entry.fWaitingFor = WaitsFor(depot, entry.fPix);
+            if (entry.fWaitingFor) {
+                TPageInclusion* r = Lock(depot, entry.fPix);
+                r->fInclusionFlag |= TOVA_PAGEINCL_FLAG_WAITING;
+                Unlock(depot, entry.fPix);
+            }
+        }
+        list.fItems[kept++] = entry;
+    }
+    list.fCount = kept;
+}
+
+void TPageDepot_FreeStepList(TPageDepot* depot)
+{
+    if (depot->fStepList.fItems) tova_std_memory_free(depot->fStepList.fItems);
+    depot->fStepList = TPageDepotStepList{};
+}
+
 int32_t TPageDepot_StepInclusions(TPageDepot* depot, int32_t quick)
 {
     int32_t result = INT_MAX;
-    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix)) {
+    TPageDepot_EachSteppingInclusion(depot, [&](tova_pix pix) {
         const TPageInclusion r = Read(depot, pix);
         if (r.fContent && !(r.fInclusionFlag & TOVA_PAGEINCL_FLAG_DONE) &&
             (TContent_CheckDone(r.fContent) & TOVA_CONTENT_DONE)) {
@@ -901,6 +1061,6 @@ int32_t TPageDepot_StepInclusions(TPageDepot* depot, int32_t quick)
         default:
             break;
         }
-    }
+    });
     return result;
 }

@@ -31,6 +31,8 @@ enum : uint32_t {
     TOVA_PAGEINCL_FLAG_WAIT_SHARE = 0x10,
     TOVA_PAGEINCL_FLAG_DROP = 0x20,
     TOVA_PAGEINCL_FLAG_RELEASED = 0x40,
+    TOVA_PAGEINCL_FLAG_STEPPING = 0x80,  // on the depot's step list
+    TOVA_PAGEINCL_FLAG_WAITING = 0x100,  // ... waiting there for its content's first bytes
 };
 
 enum : uint32_t {
@@ -167,6 +169,36 @@ void TPageDepot_CheckInclusionData(TPageDepot* depot, tova_pix pix);
 int32_t TPageDepot_PostVirusNotices(TPageDepot* depot);
 int32_t TPageDepot_NotifyVirusCheckResult(TPageDepot* depot, TFixedString url, int32_t code);
 int32_t TPageDepot_FinishPageVirusCheck(TPageDepot* depot);
+
+// The record of the inclusion, locked by the caller, was written: it joins the
+// step list unless it is on it.
+void TPageDepot_WakeInclusion(TPageDepot* depot, tova_pix pix, TPageInclusion* locked);
+// Room for one more inclusion on the step list: false when the tank has none.
+tova_bool TPageDepot_ReserveStepList(TPageDepot* depot);
+// Whether the content the entry waits for has bytes or has ended: the
+// inclusion then no longer waits.
+tova_bool TPageDepot_WaitEnded(TPageDepot* depot, int32_t entry);
+// Calls visit(pix) for each inclusion of the step list (every inclusion when
+// the list was lost), those that join meanwhile included.
+template <typename Visit>
+void TPageDepot_EachSteppingInclusion(TPageDepot* depot, Visit visit)
+{
+    if (depot->fStepList.fLost) {
+        for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix))
+            visit(pix);
+        return;
+    }
+    for (int32_t i = 0; i < depot->fStepList.fCount; ++i) {
+        const TPageDepotStepEntry entry = depot->fStepList.fItems[i];
+        if (entry.fPix && (!entry.fWaitingFor || TPageDepot_WaitEnded(depot, i))) visit(entry.fPix);
+    }
+}
+// Inclusions the steps find settled leave the step list: nothing but a write
+// of their record can give their steps work again. Pictures whose content has
+// brought nothing yet wait on their entries.
+void TPageDepot_PruneStepList(TPageDepot* depot);
+// Empties the step list and gives its memory back (the bag goes).
+void TPageDepot_FreeStepList(TPageDepot* depot);
 
 // The inclusions' part of the progress step: finished contents leave the
 // window's progress, then each type runs its step; the smallest delay.

@@ -8,10 +8,12 @@
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_submit.h"
 
 namespace {
 
@@ -255,6 +257,38 @@ void AddOptionToControl(TPageDepot* depot, tova_pix option, int32_t position)
     if (!added) (void)TBrowser_PostErrorNotice(TBrowserPane_Browser(Pane(depot)), 2, Pane(depot), 2, 0, 0);
 }
 
+// The place of a record among its siblings, from 0.
+int32_t PlaceAmongSiblings(TTree* tree, tova_pix item)
+{
+    int32_t n = 0;
+    for (tova_pix at = TTree_FirstChild(tree, TTree_Parent(tree, item)); at && at != item; at = TTree_Next(tree, at)) ++n;
+    return n;
+}
+
+// A page made again from the session history: the input takes what the
+// user had given it, found by its form's place, its own place in the form
+// and, for an option, its place in its select.
+void RecallInputValue(TPageDepot* depot, tova_pix input)
+{
+    TBrowserPane* pane = Pane(depot);
+    TBrowserWindow* window = pane ? pane->fWindow : nullptr;
+    if (!window) return;
+    TTree* tree = Tree(depot);
+    const TPageInput r = TPageDepot_ReadInput(depot, input);
+    const bool option = r.fInputType == TOVA_PAGEINPUT_OPTION;
+    if (option && !r.fSelect) return;
+    const tova_pix control = option ? r.fSelect : input;
+    const tova_pix form = TTree_Parent(tree, control);
+    if (!form || TTree_Parent(tree, form) != depot->fFormRoot) return;
+    const int32_t option_number = option ? TPageDepot_OptionIndex(depot, input) : 0;
+    if (!TBrowserHistory_RestoreInputValue(&window->fHistory, pane, input, PlaceAmongSiblings(tree, form),
+                                           PlaceAmongSiblings(tree, control), option_number))
+        return;
+    TPageInput restored = TPageDepot_ReadInput(depot, input);
+    restored.fInputFlag |= TOVA_PAGEINPUT_FLAG_RECALLED;
+    TPageDepot_WriteInput(depot, input, restored);
+}
+
 }  // namespace
 
 void TPageInputValue_Reset(TPageInputValue* value, tova_bool keep)
@@ -478,9 +512,7 @@ void TPageDepot_ChainPageInput(TPageDepot* depot, tova_pix input, const TPageInp
         TTree_ChainChildBefore(tree, parent, before, input);
     else
         TTree_ChainChildAfter(tree, parent, TTree_LastChild(tree, parent), input);
-    // Session history gives values back only by the page's own records, which
-    // are not kept here: recall finds nothing to restore.
-    (void)recall;
+    if (recall) RecallInputValue(depot, input);
     if (r.fInputType != TOVA_PAGEINPUT_OPTION || !r.fSelect) return;
     TPageInput select = TPageDepot_ReadInput(depot, r.fSelect);
     ++select.fOptionCount;
@@ -701,6 +733,13 @@ int32_t TPageDepot_SetInputDocumentText(TPageDepot* depot, tova_pix input, const
         }
         tova_std_vhandle_unlock(value);
         (void)TString_Delete(value, kept, length - kept);
+    }
+    // What the session history gave back stays; the page's text is only the default.
+    if (r.fInputFlag & TOVA_PAGEINPUT_FLAG_RECALLED) {
+        FreeText(&r.fDefaultValue);
+        r.fDefaultValue = value;
+        TPageDepot_WriteInput(depot, input, r);
+        return 0;
     }
     TString copy = CopyText(value);
     if (!copy) {
@@ -1104,8 +1143,14 @@ void TPageDepot_ClickInput(TPageDepot* depot, tova_pix input)
     if (const tova_pix target = TargetOfInput(depot, r))
         (void)TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, target).fLayoutElement,
                                           TOVA_PAGEEVENT_TYPEID_CLICK);
-    // A reset button outside any form has nothing to reset.
+    // A reset button outside any form has nothing to reset, a submit button nothing to send.
     if (r.fInputType == TOVA_PAGEINPUT_RESET && r.fForm) TPageDepot_ResetForm(depot, r.fForm);
+    // The click's listeners may have taken the page away.
+    if (!TPageDepot_IsPageInput(depot, input)) return;
+    // Pressed without a pointer, an image button is pressed at its corner.
+    if ((r.fInputType == TOVA_PAGEINPUT_SUBMIT || r.fInputType == TOVA_PAGEINPUT_IMAGE) && r.fForm)
+        TPageDepot_SubmitFormToPane(depot, r.fForm, input, r.fInputType == TOVA_PAGEINPUT_IMAGE ? tova_true : tova_false,
+                                    0, 0, tova_false, nullptr);
 }
 
 void TPageDepot_SetInputProperty(TPageDepot* depot, tova_pix input, const TPageInputValue* value)

@@ -155,6 +155,9 @@ struct TPageEditor {
     const TPageEditorClass* fClass;
     uint32_t fEditorFlag;
     uint32_t fStyleFlag;  // switches of the page's styling that the pane flips
+    // The host control that takes the focus once the drawing that showed it
+    // is over: its focus reaches the page, which may draw again.
+    void* fFocusAfterDraw;
     TNetDoc* fNetDoc;  // the page maker's network document
     TBrowserPane* fPane;
     void* fPaneWord;     // taken from the pane for the style and wrapping code
@@ -187,6 +190,10 @@ struct TPageEditor {
     // (TPageEditor_FindContainerBlock). fContainerPath holds a walk's run.
     TPixTable fContainerRuns;
     TPixTable fInlineBlocks;   // inline -> the block above its chain (TPageEditor_BlockAboveInline)
+    // Block -> the child its content bottom was last taken up to, and the
+    // bottom of the content before that child (TPageEditor_ContentBottom),
+    // while one formatting walk goes on without a dirty mark.
+    TPixTable fContentBottoms;
     tova_pix* fContainerPath;  // element and inline box, two words each
     int32_t fContainerPathCapacity;
 };

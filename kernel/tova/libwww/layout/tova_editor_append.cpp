@@ -109,6 +109,7 @@ void TPageEditor_ForgetContainerRuns(TPageEditor* editor)
 {
     TPixTable_Free(&editor->fContainerRuns);
     TPixTable_Free(&editor->fInlineBlocks);
+    TPixTable_Free(&editor->fContentBottoms);
     if (editor->fContainerPath) tova_std_memory_free(editor->fContainerPath);
     editor->fContainerPath = nullptr;
     editor->fContainerPathCapacity = 0;

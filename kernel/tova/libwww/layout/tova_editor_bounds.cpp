@@ -14,6 +14,7 @@
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
@@ -310,25 +311,14 @@ tova_bool TreeImageRect(void* user, uintptr_t element, int32_t kind, TRect* out_
 
 // An inline image whose picture size came after its line was wrapped: the
 // contexts above it format again from its line down (the lines above keep
-// their places). Markers are left to their list item's own restyle.
+// their places). A box the picture leaves as it was (its size given by the
+// page, or the same as the one it had) keeps its lines: the picture is only
+// drawn. Markers are left to their list item's own restyle.
 tova_bool TreeRelayoutImage(void* user, uintptr_t element, int32_t kind, int32_t mode)
 {
     (void)mode;
-    TPageEditor* e = EditorOf(user);
-    if (kind != TOVA_PAGEIMAGE_INLINE || TypeOf(e, tova_pix(element)) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_false;
-    const tova_pix box = TPageEditor_Read(e, tova_pix(element), &TEditorElement::fBox);
-    if (!box || TypeOf(e, box) != TOVA_EDITOR_TYPEID_INLINE) return tova_false;
-    const tova_pix image = TPageEditor_Read(e, box, &TEditorInline::fContent);
-    if (!image || TypeOf(e, image) != TOVA_EDITOR_TYPEID_IMAGE) return tova_false;
-    // A line not wrapped yet takes the size when it is.
-    tova_pix para = Parent(e, image);
-    while (para && TypeOf(e, para) != TOVA_EDITOR_TYPEID_PARAGRAPH) para = Parent(e, para);
-    if (!para || !(TPageEditor_Read(e, para, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED)) return tova_false;
-    int32_t y = TPageEditor_Read(e, image, &TEditorImage::fItem).fRect.fY;
-    int32_t px = 0, py = 0;
-    if (TPageEditor_LineItemOrigin(e, image, &px, &py)) y += py;
-    TPageEditor_MarkDirty(e, image, y);
-    return tova_true;
+    if (kind != TOVA_PAGEIMAGE_INLINE) return tova_false;
+    return TPageEditor_RelayoutImage(EditorOf(user), tova_pix(element));
 }
 
 void TreeInvalidate(void* user, const TRect* rect)
@@ -372,6 +362,25 @@ void TreeSetState(void* user, uintptr_t element, uint16_t state)
 }
 
 }  // namespace
+
+tova_bool TPageEditor_RelayoutImage(TPageEditor* e, tova_pix element)
+{
+    if (TypeOf(e, element) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_false;
+    const tova_pix box = TPageEditor_Read(e, element, &TEditorElement::fBox);
+    if (!box || TypeOf(e, box) != TOVA_EDITOR_TYPEID_INLINE) return tova_false;
+    const tova_pix image = TPageEditor_Read(e, box, &TEditorInline::fContent);
+    if (!image || TypeOf(e, image) != TOVA_EDITOR_TYPEID_IMAGE) return tova_false;
+    // A line not wrapped yet takes the size when it is.
+    tova_pix para = Parent(e, image);
+    while (para && TypeOf(e, para) != TOVA_EDITOR_TYPEID_PARAGRAPH) para = Parent(e, para);
+    if (!para || !(TPageEditor_Read(e, para, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED)) return tova_false;
+    if (!TPageEditor_ImageBoxChanges(e, image, para)) return tova_false;
+    int32_t y = TPageEditor_Read(e, image, &TEditorImage::fItem).fRect.fY;
+    int32_t px = 0, py = 0;
+    if (TPageEditor_LineItemOrigin(e, image, &px, &py)) y += py;
+    TPageEditor_MarkDirty(e, image, y);
+    return tova_true;
+}
 
 tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
 {

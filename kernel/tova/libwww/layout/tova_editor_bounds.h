@@ -25,5 +25,8 @@ tova_bool TPageEditor_ElementArea(TPageEditor* editor, tova_pix element, TRect* 
 
 // The depot's events and focus targets reach the editor's element tree and
 // element bounds through a tree record the editor owns. False without memory.
+// The picture of an element's inline image came after its line was wrapped:
+// true when its box changed and its paragraph is marked to be wrapped again.
+tova_bool TPageEditor_RelayoutImage(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot);
 void TPageEditor_UnbindEventTree(TPageEditor* editor, TPageDepot* depot);

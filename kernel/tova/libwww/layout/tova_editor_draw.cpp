@@ -386,6 +386,10 @@ void TPageEditor_DrawRect(TPageEditor* editor, void* handle, const TRect* rect)
     TPageEditor_DrawAfterHook(editor, handle, rect);
     if (layout) layout->fCurrentDraw[0] = layout->fCurrentDraw[1] = TRect{0, 0, layout->fViewWidth, layout->fViewHeight};
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAWING);
+    if (void* control = editor->fFocusAfterDraw) {
+        editor->fFocusAfterDraw = nullptr;
+        TBrowserPane_AWSFocusControl(editor->fPane, control);
+    }
 }
 
 void TPageEditor_DrawCanvas(TPageEditor* editor, void* handle, const TRect* rect)

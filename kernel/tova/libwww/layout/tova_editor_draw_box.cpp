@@ -12,7 +12,9 @@
 #include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
@@ -404,34 +406,25 @@ int32_t TPageEditor_DrawMarkerImage(TPageEditor* editor, TEditorDrawCookie* cook
     return drawn == TOVA_E_NOMEM ? TOVA_E_NOTFOUND : drawn;
 }
 
-void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie)
+namespace {
+
+// A form control or an inline frame: a host object covers the content box;
+// only a box larger than that shows the page's background and border.
+// `show` places the host object over the content box.
+template <typename Show>
+void DrawHostedItem(TPageEditor* e, TEditorDrawCookie* cookie, Show show)
 {
-    TPageEditor* e = editor;
     ReplacedBoxes boxes;
     if (ReplacedBoxesOf(e, cookie, &boxes)) return;
     const TEditorInlineBoxStyle& ib = boxes.fStyle;
     const TRect box = boxes.fBox, padding = boxes.fPadding, content = boxes.fContent;
-    // The widget covers its content; only a box larger than that shows the page's background and border.
     const bool framed = !TRect_IsEqual(&box, &content);
     if (framed) {
         if (ib.fBack.fColor != TOVA_STYLE_COLOR_TRANSPARENT)
             TBrowserPane_FillRect(e->fPane, cookie->fDrawHandle, &box, ib.fBack.fColor);
         TPageEditor_DrawBackgroundImage(e, cookie->fDrawHandle, &box, &content, &ib.fBack);
     }
-    TPageDepot* depot = e->fPageDepot;
-    const tova_pix input = TPageEditor_Read(e, cookie->fLineItemPix, &TEditorObject::fDepotObject);
-    if (depot && input) {
-        TPageInput record = TPageDepot_ReadInput(depot, input);
-        const bool focus = (record.fInputFlag & TOVA_PAGEINPUT_FLAG_FOCUS_WHEN_SHOWN) != 0;
-        record.fInputFlag &= ~uint32_t(TOVA_PAGEINPUT_FLAG_FOCUS_WHEN_SHOWN);
-        if (record.fHostWidget && e->fPane) {
-            TBrowserPane_AWSMoveControl(e->fPane, record.fHostWidget, content.fX, content.fY);
-            (void)TBrowserPane_AWSShowControl(e->fPane, cookie->fDrawHandle, record.fHostWidget, tova_true);
-            if (focus) TBrowserPane_AWSFocusControl(e->fPane, record.fHostWidget);
-            record.fInputFlag |= TOVA_PAGEINPUT_FLAG_SHOWN;
-        }
-        TPageDepot_WriteInput(depot, input, record);
-    }
+    show(content);
     if (framed && !TRect_IsEqual(&box, &padding))
         TBrowserPane_DrawBorder(e->fPane, cookie->fDrawHandle, &box, &padding, ib.fBack.fBorderColor,
                                 ib.fBack.fBorderStyle);
@@ -439,6 +432,44 @@ void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie)
     TPageEditor_DrawItemFocusMark(e, cookie, &box);
 }
 
-void TPageEditor_DrawInlineFrame(TPageEditor* editor, TEditorDrawCookie* cookie) { (void)editor, (void)cookie; }
+}  // namespace
+
+void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie)
+{
+    TPageEditor* e = editor;
+    DrawHostedItem(e, cookie, [&](const TRect& content) {
+        TPageDepot* depot = e->fPageDepot;
+        const tova_pix input = TPageEditor_Read(e, cookie->fLineItemPix, &TEditorObject::fDepotObject);
+        if (!depot || !input) return;
+        TPageInput record = TPageDepot_ReadInput(depot, input);
+        const bool focus = (record.fInputFlag & TOVA_PAGEINPUT_FLAG_FOCUS_WHEN_SHOWN) != 0;
+        record.fInputFlag &= ~uint32_t(TOVA_PAGEINPUT_FLAG_FOCUS_WHEN_SHOWN);
+        if (record.fHostWidget && e->fPane) {
+            TBrowserPane_AWSMoveControl(e->fPane, record.fHostWidget, content.fX, content.fY);
+            (void)TBrowserPane_AWSShowControl(e->fPane, cookie->fDrawHandle, record.fHostWidget, tova_true);
+            if (focus) e->fFocusAfterDraw = record.fHostWidget;
+            record.fInputFlag |= TOVA_PAGEINPUT_FLAG_SHOWN;
+        }
+        TPageDepot_WriteInput(depot, input, record);
+    });
+}
+
+void TPageEditor_DrawInlineFrame(TPageEditor* editor, TEditorDrawCookie* cookie)
+{
+    TPageEditor* e = editor;
+    // The frame's page shows in a pane of its own, placed over the frame's content box.
+    DrawHostedItem(e, cookie, [&](const TRect& content) {
+        TPageDepot* depot = e->fPageDepot;
+        const tova_pix frame = TPageEditor_Read(e, cookie->fLineItemPix, &TEditorIFrame::fPageFrame);
+        if (!depot || !frame || !e->fPane) return;
+        TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+        TBrowserPane* pane = record.fFramePane;
+        if (!pane || pane == e->fPane || pane == e->fPane->fWindow->fTopPane) return;
+        TBrowserPane_AWSMovePane(pane, content.fX, content.fY);
+        TBrowserPane_AWSShowPane(pane, cookie->fDrawHandle, tova_true);
+        record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_SHOWN;
+        TPageDepot_WriteFrame(depot, frame, record);
+    });
+}
 
 void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie) { (void)editor, (void)cookie; }

@@ -327,6 +327,7 @@ int32_t ContentWidth(TPageEditor* e, tova_pix base)
 void NewMeasurePass(TPageEditor* e)
 {
     if (++e->fMeasurePass == 0) e->fMeasurePass = 1;
+    TPixTable_Clear(&e->fContentBottoms);
 }
 
 void EndTopTable(TPageEditor* e)
@@ -967,7 +968,6 @@ bool ReplaceFloatsBefore(TPageEditor* e, tova_pix base, tova_pix below)
     return ok;
 }
 
-// Whether a float anchored in `level` before `item` has its place in the bands.
 // Whether `ancestor` is `item` or holds it.
 bool Holds(TPageEditor* e, tova_pix ancestor, tova_pix item)
 {
@@ -976,27 +976,26 @@ bool Holds(TPageEditor* e, tova_pix ancestor, tova_pix item)
     return false;
 }
 
+// Whether a float anchored in `level` before `item` has its place in the bands.
 bool HoldsPlacedFloatBefore(TPageEditor* e, tova_pix level, tova_pix item)
 {
-    // Walked in document order inside the level, the item is met before
-    // anything after it, unless a float base skipped whole holds it: only an
-    // item outside the level needs each step compared with it. (Comparing
-    // every step walks the ancestors of both, which in blocks nested
-    // thousands deep, all collapsing into one level, costs the depth's cube.)
-    const bool inside = Holds(e, level, item);
+    // The level is the box a collapse moves: it holds the item, and no float
+    // base lies between them (a collapse stops at one). Walked in document
+    // order, the item is met before anything after it, and a float base met
+    // on the way is one before it. (Comparing every step with the item walks
+    // the ancestors of both, which in blocks nested thousands deep, all
+    // collapsing into one level, costs the depth's cube.)
+    TOVA_ASSERT_MSG(Holds(e, level, item), "floats moved for a block outside the box that moves");
     bool found = false;
     TPageEditor_WalkDown(e, level, [&](tova_pix pix) -> int32_t {
         if (found || pix == item) return 1;
-        if (!inside && TTree_CompareOrder(&e->fTree, pix, TOVA_DOWN, item, TOVA_DOWN) != TOVA_TREE_ORDER_FIRST)
-            return 1;
         if (TypeOf(e, pix) != TOVA_EDITOR_TYPEID_FLOATBASE) return 0;
         if (KindOf(e, pix) == TOVA_EDITOR_FLOATBASE_ISFLOAT) {
             const tova_pix mark = TPageEditor_Read(e, pix, &TEditorFloatBase::fMark);
             found = TypeOf(e, mark) == TOVA_EDITOR_TYPEID_FLOATMARK &&
                     (TPageEditor_Read(e, mark, &TEditorFloatMark::fWord) & TOVA_EDITOR_FLOATMARK_ADDED);
         }
-        if (found || (inside && Holds(e, pix, item))) return 1;  // what follows it comes after the item
-        return 2;  // a float base's own floats keep to its own bands
+        return found ? 1 : 2;  // a float base's own floats keep to its own bands
     });
     return found;
 }
@@ -1425,6 +1424,8 @@ tova_pix TPageEditor_RestartPoint(TPageEditor* editor, tova_pix context)
 void TPageEditor_MarkDirty(TPageEditor* editor, tova_pix pix, int32_t y)
 {
     TOVA_ASSERT_MSG(TypeOf(editor, pix) != TOVA_EDITOR_TYPEID_CONTEXT, "a context marked dirty itself");
+    // What is formatted again may stand anywhere before the walk.
+    TPixTable_Clear(&editor->fContentBottoms);
     for (tova_pix p = pix; p; p = Parent(editor, p)) {
         const int32_t id = TypeOf(editor, p);
         if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {

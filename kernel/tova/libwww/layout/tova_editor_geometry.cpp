@@ -15,6 +15,7 @@ tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fT
 tova_pix Prev(TPageEditor* e, tova_pix pix) { return TTree_Prev(&e->fTree, pix); }
 int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+constexpr int32_t kContentBottomsKept = 4096;
 // A block not placed yet keeps INT_MIN in y; geometry counts it as 0.
 int32_t Placed(int32_t y) { return y == INT_MIN ? 0 : y; }
 
@@ -562,19 +563,53 @@ int32_t TPageEditor_ContentBottom(TPageEditor* editor, tova_pix block, tova_pix 
         default: return 0;
         }
     };
-    int32_t result = 0;
-    for (tova_pix c = child ? child : TTree_LastChild(&editor->fTree, block); c; c = Prev(editor, c)) {
-        if (TypeOf(editor, c) == TOVA_EDITOR_TYPEID_DELAYEDFORMATMARK) break;  // what follows is not formatted yet
-        result = Max(result, bottom_of(c));
-        if (first_only && result > 0) {
-            tova_pix first = TTree_FirstChild(&editor->fTree, block);
-            while (first && TypeOf(editor, first) == TOVA_EDITOR_TYPEID_DELAYEDFORMATMARK)
-                first = TTree_Next(&editor->fTree, first);
-            if (first) result = Max(result, bottom_of(first));
-            break;
+    const tova_pix last = child ? child : TTree_LastChild(&editor->fTree, block);
+    if (first_only) {
+        int32_t result = 0;
+        for (tova_pix c = last; c; c = Prev(editor, c)) {
+            if (TypeOf(editor, c) == TOVA_EDITOR_TYPEID_DELAYEDFORMATMARK) break;  // what follows is not formatted yet
+            result = Max(result, bottom_of(c));
+            if (result > 0) {
+                tova_pix first = TTree_FirstChild(&editor->fTree, block);
+                while (first && TypeOf(editor, first) == TOVA_EDITOR_TYPEID_DELAYEDFORMATMARK)
+                    first = TTree_Next(&editor->fTree, first);
+                if (first) result = Max(result, bottom_of(first));
+                break;
+            }
         }
+        return result;
     }
-    return result;
+    if (!last || TypeOf(editor, last) == TOVA_EDITOR_TYPEID_DELAYEDFORMATMARK) return 0;
+    // The content before `last`: kept from the call for it or for the child
+    // before it, as the walk goes down a block's children, else walked back
+    // (a page of many paragraphs would walk them all for each).
+    const tova_pix before = Prev(editor, last);
+    const auto below = [&](tova_pix c) {  // what c and the content before it reach down to
+        int32_t result = 0;
+        for (; c; c = Prev(editor, c)) {
+            if (TypeOf(editor, c) == TOVA_EDITOR_TYPEID_DELAYEDFORMATMARK) break;
+            result = Max(result, bottom_of(c));
+        }
+        return result;
+    };
+    const TPixSlot* memo = TPixTable_Find(&editor->fContentBottoms, block);
+    int32_t prefix = 0;
+    if (memo && memo->fA == last) {
+        prefix = int32_t(memo->fB);
+    } else if (memo && before && memo->fA == before) {
+        prefix = TypeOf(editor, before) == TOVA_EDITOR_TYPEID_DELAYEDFORMATMARK
+                     ? 0
+                     : Max(int32_t(memo->fB), bottom_of(before));
+    } else {
+        prefix = below(before);
+    }
+    // Blocks by the thousand would keep as many: past that they are walked again.
+    if (editor->fContentBottoms.fCount >= kContentBottomsKept) TPixTable_Clear(&editor->fContentBottoms);
+    if (TPixSlot* slot = TPixTable_Put(&editor->fContentBottoms, block)) {
+        slot->fA = last;
+        slot->fB = uint32_t(prefix);
+    }
+    return Max(prefix, bottom_of(last));
 }
 
 tova_bool TPageEditor_UpdateBlockBottomOverhang(TPageEditor* editor, tova_pix block, int32_t change)
@@ -624,6 +659,9 @@ tova_bool TPageEditor_PropagateOverhang(TPageEditor* editor, tova_pix item, int3
         if (bid != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
         TPageEditorHangChange change = NoChange();
         const TEditorBlockBoxStyle box = BoxOf(editor, block);
+        TPageEditorBlockInfoEx was;
+        TPageEditor_ItemOverhangs(editor, block, &was);
+        const int32_t was_width = TPageEditor_Read(editor, block, &TEditorBlock::fWidth);
         if (box.fHeight >= 0) {
             changed = 0;
         } else if (changed) {
@@ -642,7 +680,17 @@ tova_bool TPageEditor_PropagateOverhang(TPageEditor* editor, tova_pix item, int3
         if (!ApplyExtents(editor, block, child, margin_right, &x, &change)) return tova_false;
         margin_right = Copy<TEditorBlock>(editor, block).fMargin[TOVA_EDITOR_SIDE_RIGHT];
         if (AnyShrunk(change) && !TPageEditor_RecomputeBlockOverhangs(editor, block, &change)) return tova_false;
-        if (!changed && x.fLeft >= 0 && x.fRight <= 0 && x.fTop >= 0 && x.fBottom <= 0) return tova_true;
+        if (changed) continue;
+        if (x.fLeft >= 0 && x.fRight <= 0 && x.fTop >= 0 && x.fBottom <= 0) return tova_true;
+        // A block whose box and overhangs stay as they were shows its parent
+        // what it showed before: the blocks above already hold it. (Going on
+        // to the float base would cost every block placed the whole depth.)
+        TPageEditorBlockInfoEx now;
+        TPageEditor_ItemOverhangs(editor, block, &now);
+        if (now.fOverhangWidth == was.fOverhangWidth && now.fUnderhangWidth == was.fUnderhangWidth &&
+            now.fOverhangHeight == was.fOverhangHeight && now.fUnderhangHeight == was.fUnderhangHeight &&
+            TPageEditor_Read(editor, block, &TEditorBlock::fWidth) == was_width)
+            return tova_true;
     }
     return tova_true;
 }

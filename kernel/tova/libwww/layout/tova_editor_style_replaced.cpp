@@ -564,6 +564,30 @@ tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_
     return TPageEditor_ApplyReplacedSize(editor, image, w, h, keep, room);
 }
 
+tova_bool TPageEditor_ImageBoxChanges(TPageEditor* editor, tova_pix image, tova_pix paragraph)
+{
+    const tova_pix inline_item = TPageEditor_Read(editor, image, &TEditorReplaced::fInline);
+    if (!inline_item) return tova_false;
+    // The room the format walk sizes the paragraph's objects in (its width
+    // before the wrap, -1 while automatic).
+    const tova_pix block = TTree_Parent(&editor->fTree, paragraph);
+    const bool automatic = TPageEditor_ItemTypeID(editor, block) == TOVA_EDITOR_TYPEID_BLOCK &&
+                           (TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_AUTOWIDTH);
+    const int32_t room = automatic ? -1 : TPageEditor_Read(editor, paragraph, &TEditorParagraph::fWidth);
+    TEditorInlineStyle was, now;
+    TPageEditor_CopyStyleEx(editor, TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle), &was,
+                            TOVA_EDITOR_STYLEEX_INLINE);
+    if (!TPageEditor_ApplyImageSize(editor, image, room)) return tova_false;
+    TPageEditor_CopyStyleEx(editor, TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle), &now,
+                            TOVA_EDITOR_STYLEEX_INLINE);
+    bool same = was.fAtomicWidth == now.fAtomicWidth && was.fAtomicHeight == now.fAtomicHeight &&
+                was.fAscent == now.fAscent && was.fLineHeight == now.fLineHeight;
+    for (int32_t side = 0; side < 4 && same; ++side)
+        same = was.fMargin[side] == now.fMargin[side] && was.fBorderWidth[side] == now.fBorderWidth[side] &&
+               was.fPadding[side] == now.fPadding[side];
+    return same ? tova_false : tova_true;
+}
+
 tova_bool TPageEditor_MeasureImageSize(TPageEditor* editor, tova_pix image)
 {
     int32_t w, h;

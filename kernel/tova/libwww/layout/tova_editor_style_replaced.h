@@ -66,6 +66,11 @@ tova_bool TPageEditor_ApplyFrameSize(TPageEditor* editor, tova_pix iframe, int32
 // nothing changes while that size is not known. False when the style record
 // cannot be stored.
 tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_t room);
+// Sizes the IMAGE of a wrapped line again from what is known of its picture
+// now, in the room its paragraph's lines were made in; true when its box
+// (size or spacing) came out otherwise than the lines hold it. False too
+// when the style record cannot be stored: the next wrap sizes it again.
+tova_bool TPageEditor_ImageBoxChanges(TPageEditor* editor, tova_pix image, tova_pix paragraph);
 // The measuring sizes, for the width measures of floats and cells before
 // the item's paragraph is laid out: as the final size, but a percentage
 // size is the object's own and fit-to-width does not apply.

@@ -56,6 +56,7 @@ struct Wrap {
     tova_pix fStart, fItem;
     int32_t fPen, fPending, fPrevClass;
     bool fTextHead, fHasContent, fForced;
+    bool fHasText;  // a visible character or an inline box's edge stands on the line
     tova_pix fWordItem;
     int32_t fWordStart, fWordChars;
     tova_pix fBreakItem;
@@ -73,6 +74,10 @@ struct Wrap {
     int32_t fLongestWord, fWidestLine;
     int32_t fTallestText;  // the highest text placed, which a break between any two characters leaves as wide
     int64_t fLineSum;      // the measured lines laid end to end
+    int32_t fWidestFloat;  // measure runs: the largest minimum width of a float met
+    int64_t fFloatSum;     // and their maximum widths laid end to end
+    int32_t fFloatRight;   // the right edge of the floats placed, in the paragraph
+    bool fFloatClearing;   // TOVA_EDITOR_WRAP_FLOATCLEARING
     bool fFit;           // fit-to-width: white-space never keeps a line from breaking
     bool fRootNowrap;    // the white-space of the block's own inline
     int32_t fIndent;     // where the line being filled starts
@@ -301,7 +306,7 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
         }
         ++w->fWordChars;
         w->fPrevClass = cls;
-        w->fHasContent = true;
+        w->fHasContent = w->fHasText = true;
         w->fTextHead = false;
         at += length;
     }
@@ -450,7 +455,7 @@ bool PlaceEdge(Wrap* w, tova_pix mark, bool open)
         else TPageEditor_EditAs<TEditorCloseInline>(e, mark, [&](TEditorCloseInline* m) { m->fRect.fX = x; });
     }
     if (edge <= 0) return false;
-    w->fHasContent = true;
+    w->fHasContent = w->fHasText = true;
     const int32_t previous = w->fPrevClass;
     const bool glued_before = previous == TOVA_EDITOR_BREAKCLASS_START ||
                               previous == TOVA_EDITOR_BREAKCLASS_NARROW_NOEND ||
@@ -541,9 +546,34 @@ tova_pix InlineOf(TPageEditor* e, tova_pix item);
 bool PlaceFloatMark(Wrap* w, tova_pix mark)
 {
     TPageEditor* e = w->fEditor;
-    if (w->fMeasure || !w->fBase) return false;
+    // Under float clearing a float is content: a line ending at its mark is no blank tail.
+    if (w->fFloatClearing) w->fHasContent = true;
     const TEditorFloatMark m = TPageEditor_CopyOf<TEditorFloatMark>(e, mark);
-    if ((m.fWord & TOVA_EDITOR_FLOATMARK_ADDED) || !m.fFloatBase) return false;
+    const bool after_text = w->fHasText && (e->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_A);
+    if (w->fMeasure || (m.fWord & TOVA_EDITOR_FLOATMARK_ADDED) || after_text) {
+        // Only a break opportunity after the mark: the float stands beside the lines, not on them.
+        if (mark != w->fStart) {
+            w->fLongestWord = Max(w->fLongestWord, w->fPending);
+            RecordBreak(w, mark, 0, kBreakAfter, w->fPen + w->fPending);
+            w->fPen += w->fPending;
+            w->fPending = 0;
+            w->fSpaceItem = tova_pix_nil;
+            w->fPrevClass = TOVA_EDITOR_BREAKCLASS_ATOMIC;
+        }
+        if (w->fMeasure && m.fFloatBase) {
+            int32_t minimum = 0, maximum = 0;
+            if (TPageEditor_FloatWidths(e, m.fFloatBase, &minimum, &maximum)) {
+                w->fWidestFloat = Max(w->fWidestFloat, minimum);
+                w->fFloatSum += Max(maximum, 0);
+            }
+        }
+        return false;
+    }
+    if (!w->fBase || !m.fFloatBase) return false;
+    if (w->fFloatClearing && w->fHasText) {
+        RecordBreak(w, mark, 0, kBreakBefore, w->fPen + w->fPending);
+        return true;
+    }
     TRect spot;
     int32_t side = 0;
     if (!TPageEditor_FloatSpot(e, w->fParagraph, m.fFloatBase, w->fLineY, &spot, &side)) return false;
@@ -561,6 +591,8 @@ bool PlaceFloatMark(Wrap* w, tova_pix mark)
         w->fNoRoom = true;
         return false;
     }
+    // The paragraph reaches as far right as its floats do.
+    w->fFloatRight = Max(w->fFloatRight, spot.fX + spot.fWidth - w->fOriginX);
     w->fRefill = true;
     return true;
 }
@@ -576,7 +608,7 @@ bool FillLine(Wrap* w, int32_t indent)
     w->fSpaceWidth = w->fTailWidth = 0;
     w->fBreakItem = tova_pix_nil;
     w->fStart = w->fItem;
-    w->fHasContent = w->fForced = false;
+    w->fHasContent = w->fForced = w->fHasText = false;
     w->fLineHeight = 0;
     w->fIndent = indent;
     // A line that starts inside an inline box keeps to that box's white-space.
@@ -1349,6 +1381,24 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
             r->fWidth = Max(0, r->fWidth - w->fTailWidth);
         });
         pen -= w->fTailWidth;
+        // What stands after the space on the line stood after its width: inline
+        // box edges and the static places of positioned boxes move left with it.
+        for (tova_pix i = TPageEditor_NextFlowItem(e, w->fTailItem); i && i != next; i = TPageEditor_NextFlowItem(e, i)) {
+            switch (TypeOf(e, i)) {
+            case TOVA_EDITOR_TYPEID_OPENINLINE:
+                TPageEditor_EditAs<TEditorOpenInline>(e, i, [&](TEditorOpenInline* m) { m->fRect.fX -= w->fTailWidth; });
+                break;
+            case TOVA_EDITOR_TYPEID_CLOSEINLINE:
+                TPageEditor_EditAs<TEditorCloseInline>(e, i, [&](TEditorCloseInline* m) { m->fRect.fX -= w->fTailWidth; });
+                break;
+            case TOVA_EDITOR_TYPEID_ABSOLUTEMARK:
+                TPageEditor_EditAs<TEditorAbsoluteMark>(
+                    e, i, [&](TEditorAbsoluteMark* m) { m->fFormat[TOVA_EDITOR_ABSMARK_STATICX] -= w->fTailWidth; });
+                break;
+            default: break;
+            }
+            if (i == last) break;
+        }
     }
     if (w->fLineHeight == 0) w->fLineHeight = w->fTextHeight;
     tova_pix first = w->fStart;
@@ -1565,6 +1615,7 @@ bool SetUp(TPageEditor* e, tova_pix paragraph, Wrap* w, bool measure)
     w->fRootNowrap = w->fRules.fNowrap != 0;
     w->fEmergency = fit && (w->fRules.fWordWrap || w->fRules.fKinsoku);
     w->fRules.fPreserveSpaces = white_space == TOVA_STYLE_ENUM_PRE ? tova_true : tova_false;
+    w->fFloatClearing = e->fPane && (e->fPane->fOptionWords[1] & TOVA_EDITOR_WRAP_FLOATCLEARING);
     w->fBase = measure ? tova_pix_nil : TPageEditor_AncestorOfType(e, paragraph, TOVA_EDITOR_TYPEID_FLOATBASE);
     TPageEditor_OffsetInFloatBase(e, paragraph, &w->fOriginX, &w->fOriginY);
     const int32_t width = TPageEditor_Read(e, paragraph, &TEditorParagraph::fWidth);
@@ -1772,6 +1823,15 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
                 continue;
             }
         }
+        // Under float clearing a line with text stands below every float beside it.
+        if (w.fFloatClearing && w.fHasText && w.fBase) {
+            const int32_t down = TPageEditor_Clearance(editor, w.fBase, w.fOriginY + w.fLineY, TOVA_STYLE_ENUM_BOTH);
+            if (down > 0) {
+                w.fLineY += down;
+                w.fItem = line_start;
+                continue;
+            }
+        }
         moved = 0;
         refilled_anywhere = false;
         tova_pix next = tova_pix_nil;
@@ -1803,12 +1863,15 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
             break;
         }
     }
+    // A paragraph wrapped whole ends, under float clearing, below all floats.
+    if (ok && w.fFloatClearing && w.fBase && !request->fSuspended)
+        w.fLineY += TPageEditor_Clearance(editor, w.fBase, w.fOriginY + w.fLineY, TOVA_STYLE_ENUM_BOTH);
     const int32_t x = TPageEditor_Read(editor, paragraph, &TEditorParagraph::fX);
     request->fLeft = x + (smallest_left == INT_MAX ? 0 : smallest_left);
     request->fRight = x + w.fWidestLine;
     TPageEditor_EditAs<TEditorParagraph>(editor, paragraph, [&](TEditorParagraph* p) {
         p->fHeight = w.fLineY;
-        if (p->fWidth < 0) p->fWidth = w.fWidestLine;
+        if (p->fWidth < 0) p->fWidth = Max(w.fWidestLine, w.fFloatRight);
         if (!request->fSuspended) p->fParaFlag |= TOVA_EDITOR_PARA_WRAPPED;
         if (blank_tail) p->fParaFlag |= TOVA_EDITOR_PARA_BLANK_TAIL;
     });
@@ -1846,10 +1909,13 @@ tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix parag
             w.fResumeOffset = 0;
         }
     }
-    if (out_smallest) *out_smallest = Min(w.fTallestText, w.fLongestWord);
-    if (out_minimum) *out_minimum = w.fLongestWord;
-    if (out_maximum) *out_maximum = w.fWidestLine;
-    if (out_sum) *out_sum = int32_t(w.fLineSum > INT32_MAX ? INT32_MAX : w.fLineSum);
+    // Floats stand beside the lines: the narrowest takes the widest float, the widest all of them.
+    const int32_t minimum = Max(w.fLongestWord, w.fWidestFloat);
+    const int64_t maximum = int64_t(w.fWidestLine) + w.fFloatSum, sum = w.fLineSum + w.fFloatSum;
+    if (out_smallest) *out_smallest = Min(w.fTallestText, minimum);
+    if (out_minimum) *out_minimum = minimum;
+    if (out_maximum) *out_maximum = int32_t(maximum > INT32_MAX ? INT32_MAX : maximum);
+    if (out_sum) *out_sum = int32_t(sum > INT32_MAX ? INT32_MAX : sum);
     TearDown(&w);
     return tova_true;
 }

@@ -42,6 +42,9 @@ enum : uint32_t {
     TOVA_EDITOR_WRAP_NOWORDWRAP = 0x80,  // first option word of the pane: narrow characters break anywhere
     TOVA_EDITOR_WRAP_NOKINSOKU = 0x100,  // the Japanese rules are off
     TOVA_EDITOR_WRAP_NONEGATIVEINDENT = 0x8,  // second option word: a negative text-indent counts as 0
+    // Second option word: no line with text stands beside a float, a paragraph
+    // ends below all floats, and a float's mark ends a line that holds text.
+    TOVA_EDITOR_WRAP_FLOATCLEARING = 0x1,
     TOVA_EDITOR_WRAP_INKEXTENTS = 0x1,  // fifth option word: lines grow to hold their glyphs' ink
 };
 

@@ -1,6 +1,7 @@
 // HTML page maker: class record, start, the progress state machine with its
 // three walks and frontiers, the element-style slot and the page's done step.
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 
 #include <cstring>
 
@@ -162,7 +163,7 @@ bool Done(THTMLPageMaker* self)
         editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_FRAMESCHANGED);
         const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
         if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && !(pane && (TBrowserPane_Flags(pane) & TOVA_PANE_FRAMESET_NEST)) &&
-            !TPageEditor_FinishFrames(editor))
+            (!TPageEditor_FinishFrames(editor) || !TPageEditor_BindFramePanes(editor)))
             return false;
     }
     // A later body tag brought attributes after the body was laid out.

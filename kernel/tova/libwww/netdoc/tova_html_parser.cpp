@@ -1439,6 +1439,11 @@ int32_t ParseStep(TTextHTMLParser* parser, const char* data, int32_t length, tov
     const THTMLParserClass* cls = TextHTMLParser_Class(parser);
     const int32_t slice = cls && cls->fBase.fTimeSlicePref ? *cls->fBase.fTimeSlicePref : -1;
     const bool external = External(parser);
+    // The tokenizer keeps an open token's progress by content offset: text a
+    // script wrote has none, so it is read without that and leaves none behind.
+    const bool offsets = !external && parser->fBase.fInternalStart == data;
+    if (!offsets)
+        XXMLTokenizer_Forget(&parser->fTokenizer);
     TReaderInput_Initialize(&parser->fInput, data, length, TextHTMLParser_CharSet(parser), eof);
     parser->fInput.fBaseOffset = external ? 0 : parser->fContentOffset;
     const char* saved_mark = parser->fLineMark;
@@ -1487,6 +1492,8 @@ int32_t ParseStep(TTextHTMLParser* parser, const char* data, int32_t length, tov
     else
         parser->fLineMark = nullptr;
     TReaderInput_Finalize(&parser->fInput);
+    if (!offsets)
+        XXMLTokenizer_Forget(&parser->fTokenizer);
     return result;
 }
 
@@ -1503,8 +1510,10 @@ int32_t ClassParse(TContentParser* self, const char* data, int32_t length, int32
 
 constexpr int32_t kReadStep = 65536;
 
+// The content input starts again elsewhere (or not at all).
 void FreePending(TTextHTMLParser* parser)
 {
+    XXMLTokenizer_Forget(&parser->fTokenizer);
     if (parser->fPending)
         tova_std_vhandle_free(parser->fPending);
     parser->fPending = tova_vhandle_nil;

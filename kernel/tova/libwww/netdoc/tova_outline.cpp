@@ -391,6 +391,7 @@ tova_bool TPageOutline_Initialize(TPageOutline* self, TOutlineItemSizeProc item_
     self->fFreeList = -1;
     self->fCollapsedOffset = -1;
     self->fCollapsedLength = 0;
+    self->fCollapsedKeepsSpace = tova_false;
     self->fArchCharSet = -1;
     self->fCharSet = -1;
     self->fDocKind = 0;
@@ -630,9 +631,12 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
     if (!base)
         base = LockContentString(self);
     const int32_t written = text ? WriteText(base + pos, text, n, flags, tab_width) : n;
-    if (text && !(flags & TOVA_OUTLINE_STORE_KEEPSPACE)) {
+    // A text whose bytes do not depend on the column it starts at can grow in
+    // place later; one with tabs expanded cannot.
+    if (text && !(flags & TOVA_OUTLINE_STORE_EXPANDTABS)) {
         self->fCollapsedOffset = pos;
         self->fCollapsedLength = written;
+        self->fCollapsedKeepsSpace = (flags & TOVA_OUTLINE_STORE_KEEPSPACE) ? tova_true : tova_false;
     } else if (text) {
         ForgetCollapsed(self, pos, n > written ? n : written);
     }
@@ -679,11 +683,13 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
 tova_bool TPageOutline_AppendToText(TPageOutline* self, int32_t offset, int32_t length, const char* text, int32_t n,
                                     uint32_t flags, int32_t* out_length)
 {
-    // Only the block last stored collapsed in the free-list era can grow (its
-    // rounded room is its own, and storing it again would not change it), and
-    // only into the free block that starts where that room ends.
+    // Only the block last stored in the free-list era can grow (its rounded
+    // room is its own, and storing it again would not change it), stored the
+    // same way, and only into the free block that starts where that room ends.
+    const bool keep_space = (flags & TOVA_OUTLINE_STORE_KEEPSPACE) != 0;
     if (offset != self->fCollapsedOffset || length != self->fCollapsedLength ||
-        !(self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST) || (flags & TOVA_OUTLINE_STORE_KEEPSPACE) || n <= 0 ||
+        keep_space != (self->fCollapsedKeepsSpace != 0) || (flags & TOVA_OUTLINE_STORE_EXPANDTABS) ||
+        !(self->fFlag & TOVA_OUTLINE_ENABLE_FREELIST) || n <= 0 ||
         length <= 0 || offset < self->fContentStringCloseLen || offset % TOVA_OUTLINE_CONTSTR_ALIGN != 0 ||
         int64_t(length) + n > INT32_MAX / 2)
         return tova_false;

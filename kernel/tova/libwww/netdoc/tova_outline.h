@@ -211,10 +211,11 @@ struct TPageOutline {
     int32_t fArchCharSet;
     int32_t fContentStringCloseLen;
     int32_t fFreeList;
-    // The range last stored with spaces collapsed (offset -1 for none): the
-    // one text that may grow where it stands.
+    // The range last stored with spaces collapsed, or kept without tabs
+    // expanded (offset -1 for none): the one text that may grow where it stands.
     int32_t fCollapsedOffset;
     int32_t fCollapsedLength;
+    tova_bool fCollapsedKeepsSpace;  // that range was stored with its spaces kept
     int32_t fCharSet;
     tova_pix fUnreadablePix;
     int32_t fUnreadableDir;
@@ -277,10 +278,11 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
 tova_bool TPageOutline_CopyString(TPageOutline* self, TPageOutline* source, int32_t offset, int32_t length,
                                   int32_t* out_offset, int32_t* out_length);
 void TPageOutline_FreeString(TPageOutline* self, int32_t offset, int32_t length);
-// Appends `text`, stored as TPageOutline_StoreString stores it with spaces
-// collapsed, to the text at `offset`/`length` where it stands, when that text
-// is the one last stored collapsed and the room after it is free; false
-// (nothing changed) otherwise. `out_length` is the text's new length.
+// Appends `text`, stored as TPageOutline_StoreString stores it with `flags`
+// (spaces collapsed, or kept without tabs expanded), to the text at
+// `offset`/`length` where it stands, when that text is the one last stored and
+// stored the same way and the room after it is free; false (nothing changed)
+// otherwise. `out_length` is the text's new length.
 tova_bool TPageOutline_AppendToText(TPageOutline* self, int32_t offset, int32_t length, const char* text, int32_t n,
                                     uint32_t flags, int32_t* out_length);
 tova_bool TPageOutline_AppendRawString(TPageOutline* self, const char* text, int32_t length);

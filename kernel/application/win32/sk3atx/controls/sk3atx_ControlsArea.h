@@ -41,6 +41,11 @@ struct TControlsArea {
     TNativeControl* fNativeList = nullptr;
     uint32_t fNativeNextId = 0x4000;
     char fAccept[256] = {};  // the accept attribute last read for a file input
+    // The keypad's letter being chosen in a text control: the control, the
+    // key pressed last and how often in a row.
+    THostWindow fTapWindow = 0;
+    int32_t fTapKey = -1;
+    int32_t fTapCount = 0;
     TInlineState fInline;
     const TInlineHost* fInlineHost = nullptr;
     // Snippet buttons: the table of buttons, their window class's own

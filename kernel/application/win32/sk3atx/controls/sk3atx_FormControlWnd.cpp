@@ -1223,3 +1223,89 @@ tova_bool NativeFile_RunDialog(void*, THostWindow owner, const char* filter, cha
     std::memcpy(path, chosen->c_str(), chosen->size() + 1);
     return 1;
 }
+
+// ---- Typing with the keypad ---------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kNumericInputMode = 4;
+constexpr int32_t kKeyLeft = 16, kKeyRight = 17;
+// The letters of the keys 0 to 9, the star and the hash key, the digit last.
+constexpr const char* kKeyLetters[] = {" 0", ".@-_/:~1", "abc2", "def3", "ghi4", "jkl5",
+                                       "mno6", "pqrs7", "tuv8", "wxyz9", "*", "#"};
+
+// Whether the format lets only digits in: each class letter N or n (counts,
+// '*' and the class of a "<ja:n>" group included).
+bool DigitsOnly(const char* format)
+{
+    if (!format || !*format)
+        return false;
+    bool any = false;
+    for (const char* at = format; *at; ++at) {
+        char letter = *at;
+        if (letter == '<') {
+            const char* colon = std::strchr(at, ':');
+            const char* close = std::strchr(at, '>');
+            if (!colon || !close || colon > close)
+                return false;
+            letter = colon[1];
+            at = close;
+        } else if (letter == '*' || (letter >= '0' && letter <= '9')) {
+            continue;
+        }
+        if (letter != 'N' && letter != 'n')
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+void ReplaceSelection(THostWindow edit, const char* text)
+{
+    plat::MessageSend(edit, ui::msg::EmReplaceSel, 0, reinterpret_cast<intptr_t>(text));
+}
+
+}  // namespace
+
+tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code)
+{
+    TControlsArea& area = Area();
+    TNativeControl* c = focus ? Record(focus) : nullptr;
+    if (!c || c->kind != NativeWndKind::Edit || c->window != focus || (ui::WindowStyle(focus) & ui::es::ReadOnly)) {
+        area.fTapWindow = 0;
+        return tova_false;
+    }
+    if (code == kKeyLeft || code == kKeyRight) {
+        // The letter stands; the caret moves as the edit moves it, the page's focus stays.
+        area.fTapWindow = 0;
+        plat::MessageSend(focus, plat::msg::KeyDown, code == kKeyLeft ? ui::vk::Left : ui::vk::Right, 0);
+        return tova_true;
+    }
+    if (code < 0 || code > 11)
+        return tova_false;
+    const bool digits = c->inputMode == kNumericInputMode || DigitsOnly(c->format);
+    if (digits) {
+        area.fTapWindow = 0;
+        if (code > 9)
+            return tova_false;
+        const char text[2] = {static_cast<char>('0' + code), 0};
+        ReplaceSelection(focus, text);
+        return tova_true;
+    }
+    const char* letters = kKeyLetters[code];
+    const auto count = static_cast<int32_t>(std::strlen(letters));
+    const bool again = area.fTapWindow == focus && area.fTapKey == code;
+    area.fTapCount = again ? (area.fTapCount + 1) % count : 0;
+    area.fTapWindow = focus;
+    area.fTapKey = code;
+    if (again) {
+        // The letter typed by the last press is the one replaced.
+        const auto sel = static_cast<uint32_t>(plat::MessageSend(focus, ui::msg::EmGetSel, 0, 0));
+        const uint32_t caret = sel & 0xFFFF;
+        if (caret > 0)
+            plat::MessageSend(focus, ui::msg::EmSetSel, caret - 1, static_cast<intptr_t>(caret));
+    }
+    const char text[2] = {letters[area.fTapCount], 0};
+    ReplaceSelection(focus, text);
+    return tova_true;
+}

@@ -111,6 +111,14 @@ const TNativeControlHost* NativeControl_Host();
 // children), nil for none.
 TNativeControl* NativeControl_FromWindow(THostWindow window);
 
+// A handset key typed into the text control that has the focus: a
+// numeric field (its input mode or format asks for digits only) takes the
+// digit; any other takes letters, the same key pressed again in a row
+// stepping the letter just typed through the key's letters. A left or
+// right key ends the letter and moves the caret. False when the focus is no text control or
+// the key types nothing (the caller handles it as a page key).
+tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code);
+
 // fCreateControlProc: nil for types that make no window here, when the
 // record cannot be allocated or the window cannot be made.
 TNativeControl* NativeControl_Create(const NativeControlRecord* record, const TNativeCreate* create);

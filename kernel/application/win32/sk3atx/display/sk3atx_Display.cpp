@@ -216,11 +216,12 @@ void Win32GUI_InitAWSInterfaces(TAWSInterface* display, TAWSEmbedInterface* embe
     w[kAWS_CancelFrameSetSchemaProc] = Word(Win32GUI_CancelFrameSetSchema);
     w[kAWS_DisposePaneProc] = Word(Win32GUI_DisposePane);
     w[kAWS_SelectPaneProc] = Word(Win32GUI_SelectPane);
-    w[kAWS_CreateSubPaneProc] = Word(Win32GUI_CreateSubPane);
-    w[kAWS_DisposeSubPaneProc] = Word(Win32GUI_DisposeSubPane);
-    w[kAWS_ShowSubPaneProc] = Word(Win32GUI_ShowSubPane);
-    w[kAWS_MoveSubPaneProc] = Word(Win32GUI_MoveSubPane);
-    w[kAWS_ResizeSubPaneProc] = Word(Win32GUI_ResizeSubPane);
+    // The core names a frame's pane by the pane itself in these five.
+    w[kAWS_CreateSubPaneProc] = Word(Win32GUI_CreateInlineFramePane);
+    w[kAWS_DisposeSubPaneProc] = Word(Win32GUI_DestroyInlineFramePane);
+    w[kAWS_ShowSubPaneProc] = Word(Win32GUI_ShowPane);
+    w[kAWS_MoveSubPaneProc] = Word(Win32GUI_MovePane);
+    w[kAWS_ResizeSubPaneProc] = Word(Win32GUI_ResizePane);
     w[kAWS_SetPaneParentProc] = Word(Win32GUI_SetPaneParent);
     w[kAWS_CreateControlProc] = Word(Win32GUI_CreateControl);
     w[kAWS_SetControlValueProc] = Word(Win32GUI_SetControlValue);
@@ -265,6 +266,10 @@ DrawContext* Win32GUI_GetDC(CPane* pane)
         return nullptr;
     if (Mode().fOffscreen)
         return pane->fMemoryDC;
+    // A hidden window (a frameset's, whose frames show in its place) draws
+    // nothing: its pixels would cover the frames' borders.
+    if (!HostWnd_IsVisible(pane->fWindow))
+        return nullptr;
     return plat::gfx::ContextNewForWindow(pane->fWindow);
 }
 
@@ -407,33 +412,28 @@ void Win32GUI_SetTitle(CPane* pane, const char* title)
 void Win32GUI_ShowScrollBar(CPane*, int32_t, int32_t) {}
 void Win32GUI_SetScrollBar(CPane*, int32_t, int32_t, int32_t, int32_t) {}
 
-int32_t Win32GUI_CreatePane(CGlueWindow* glueWindow, THostWindow parent, void* ignored, THostWindow* frame,
-                            CPane** pane)
+// A frame's pane (the core's form of the slot): a window of its own beside
+// the pane it is made for, in the window that holds that pane's place, where
+// the frameset's layout moves it; the frameset's own window is hidden while
+// its frames show.
+int32_t Win32GUI_CreatePane(void* holder, CPane* parent, int32_t* outWord, void** outPane)
 {
-    (void)glueWindow;
-    (void)ignored;
-    if (pane)
-        *pane = nullptr;
-    THostWindow frameWindow = 0;
-    const THostRect empty{0, 0, 0, 0};
-    if (frame) {
-        *frame = 0;
-        frameWindow = NewFrame(parent, &empty, false);
-        if (!frameWindow)
-            return 0;
-    }
-    CPane* made = CPane_New(frame ? frameWindow : parent, &empty, frame != nullptr, Mode().fOffscreen,
-                            Mode().fDepth);
-    if (!made) {
-        HostWnd_Destroy(frameWindow);
+    (void)holder;
+    if (outWord)
+        *outWord = 0;
+    if (outPane)
+        *outPane = nullptr;
+    if (!parent || !outPane)
         return 0;
-    }
+    const THostWindow place = parent->fKind == kPaneKind_TopInFrame && parent->fOwner ? parent->fOwner : parent->fWindow;
+    const THostWindow container = plat::WindowParent(place);
+    const THostRect empty{0, 0, 0, 0};
+    CPane* made = CPane_New(container ? container : place, &empty, true, Mode().fOffscreen, Mode().fDepth);
+    if (!made)
+        return 0;
     made->fOwner = 0;
-    made->fKind = frame ? kPaneKind_TopInFrame : kPaneKind_Top;
-    if (frame)
-        *frame = frameWindow;
-    if (pane)
-        *pane = made;
+    made->fKind = kPaneKind_Top;
+    *outPane = made;
     return 1;
 }
 
@@ -448,9 +448,11 @@ int32_t Win32GUI_ApplyFrameSetSchema(void* ignored, void* ignored2, CPane* pane,
     if (!CPane_ApplyFrameSetSchema(pane, static_cast<const TFrameSetSchema*>(schema), children))
         return 1;  // without the copy the pane goes on showing its own page
     const plat::Rect r = plat::WindowGetRect(pane->fWindow);
-    CPane_LayoutFrames(pane, r.width(), r.height(), 1);
+    // The frames and their borders show in the pane's place, over what its
+    // window leaves when it hides: hidden first, so that nothing paints over them.
     if (HostWnd_IsVisible(pane->fWindow))
-        HostWnd_Show(pane->fWindow, false);  // the child panes show the frames
+        HostWnd_Show(pane->fWindow, false);
+    CPane_LayoutFrames(pane, r.width(), r.height(), 1);
     if (Mode().fOffscreen)
         (void)CPane_ResizeDIB(pane, r.width(), r.height());
     return 1;
@@ -472,7 +474,8 @@ void Win32GUI_CancelFrameSetSchema(void* ignored, void* ignored2, CPane* pane)
 void Win32GUI_DisposePane(THostWindow frame, CPane* pane)
 {
     CPane_Delete(pane);
-    HostWnd_Destroy(frame);
+    if (frame)
+        HostWnd_Destroy(frame);
 }
 
 // The core records a selection before it asks and drops one before it tells,
@@ -580,6 +583,70 @@ void Win32GUI_ResizeSubPane(THostWindow frame, THostWindow paneWindow, int32_t w
     const THostRect inner{0, 0, width, height};
     if (paneWindow)
         HostWnd_SetRect(paneWindow, &inner);
+}
+
+// ---- Inline frames in the core's form of the slots: the frame's pane is named by itself ----
+
+namespace {
+
+// The window an inline frame's pane is placed by: its frame window.
+THostWindow PlaceOfInline(const CPane* pane)
+{
+    return pane && pane->fKind == kPaneKind_InlineFrame ? HostWnd_Parent(pane->fWindow) : 0;
+}
+
+}  // namespace
+
+int32_t Win32GUI_CreateInlineFramePane(CPane* parent, void** outHolder, void** outPane)
+{
+    if (outHolder)
+        *outHolder = nullptr;
+    if (outPane)
+        *outPane = nullptr;
+    if (!parent || !outPane)
+        return 0;
+    // Made hidden and empty: the page's drawing places and shows it.
+    const TRect none{0, 0, 0, 0};
+    THostWindow frame = 0;
+    CPane* made = nullptr;
+    if (!Win32GUI_CreateSubPane(nullptr, nullptr, parent->fWindow, &none, &frame, &made) || !made)
+        return 0;
+    *outPane = made;
+    return 1;
+}
+
+void Win32GUI_DestroyInlineFramePane(void* holder, CPane* pane)
+{
+    (void)holder;
+    if (const THostWindow frame = PlaceOfInline(pane))
+        Win32GUI_DisposeSubPane(frame, pane);
+    else
+        CPane_Delete(pane);
+}
+
+void Win32GUI_ShowPane(CPane* pane, void* dc, void* ignored, int32_t show)
+{
+    (void)dc;
+    if (const THostWindow frame = PlaceOfInline(pane))
+        Win32GUI_ShowSubPane(frame, pane, ignored, show);
+    else if (pane)
+        HostWnd_Show(pane->fWindow, show != 0);
+}
+
+void Win32GUI_MovePane(CPane* pane, void* ignored, int32_t x, int32_t y)
+{
+    if (const THostWindow frame = PlaceOfInline(pane))
+        Win32GUI_MoveSubPane(frame, ignored, x, y);
+}
+
+void Win32GUI_ResizePane(CPane* pane, void* ignored, int32_t width, int32_t height)
+{
+    (void)ignored;
+    if (const THostWindow frame = PlaceOfInline(pane)) {
+        Win32GUI_ResizeSubPane(frame, pane->fWindow, width, height);
+        if (Mode().fOffscreen)
+            (void)CPane_ResizeDIB(pane, width, height);
+    }
 }
 
 int32_t Win32GUI_SetPaneParent(THostWindow a, THostWindow b, THostWindow paneWindow, CPane* pane, int32_t toB)

@@ -145,14 +145,20 @@ void Win32GUI_CloseWindow(CGlueWindow* window);
 void Win32GUI_SetTitle(CPane* pane, const char* title);
 void Win32GUI_ShowScrollBar(CPane* pane, int32_t bars, int32_t show);
 void Win32GUI_SetScrollBar(CPane* pane, int32_t bars, int32_t position, int32_t page, int32_t total);
-int32_t Win32GUI_CreatePane(CGlueWindow* glueWindow, THostWindow parent, void* ignored, THostWindow* frame,
-                            CPane** pane);
+int32_t Win32GUI_CreatePane(void* holder, CPane* parent, int32_t* outWord, void** outPane);
 int32_t Win32GUI_ApplyFrameSetSchema(void* ignored, void* ignored2, CPane* pane, const void* schema, void* ignored3,
                                      CPane** children);
 void Win32GUI_CancelFrameSetSchema(void* ignored, void* ignored2, CPane* pane);
 void Win32GUI_DisposePane(THostWindow frame, CPane* pane);
 // Word 36: the core's frame selection (1: a frame selected, 0: back to the whole window).
 int32_t Win32GUI_SelectPane(void* rootView, void* parentView, void* view, int32_t select);
+// The core's form of words 37 to 41: an inline frame's pane made inside its
+// page's pane (hidden until drawn), destroyed, shown, moved and sized.
+int32_t Win32GUI_CreateInlineFramePane(CPane* parent, void** outHolder, void** outPane);
+void Win32GUI_DestroyInlineFramePane(void* holder, CPane* pane);
+void Win32GUI_ShowPane(CPane* pane, void* dc, void* ignored, int32_t show);
+void Win32GUI_MovePane(CPane* pane, void* ignored, int32_t x, int32_t y);
+void Win32GUI_ResizePane(CPane* pane, void* ignored, int32_t width, int32_t height);
 int32_t Win32GUI_CreateSubPane(CGlueWindow* glueWindow, void* ignored, THostWindow parent, const TRect* rect,
                                THostWindow* frame, CPane** pane);
 void Win32GUI_DisposeSubPane(THostWindow frame, CPane* pane);

@@ -498,6 +498,10 @@ void CPane_Blit(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect)
 {
     if (!pane->fMemoryDC || !rect || TRect_IsEmpty(rect))
         return;
+    // A hidden window's canvas (a frameset's, whose frames show in its
+    // place) stays off the screen.
+    if (!dc && pane->fWindow && !plat::WindowIsVisible(pane->fWindow))
+        return;
     plat::gfx::DrawContext* target = dc;
     plat::gfx::DrawContext* own = nullptr;
     if (!target) {

@@ -3,6 +3,7 @@
 
 #include "platform/loop/cursor.h"
 #include "platform/loop/window.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "package/brek/brek_upload.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -233,7 +234,10 @@ TEST_F(KeyInputTest, FramesAndHistoryKeys)
     pointer = TGluePointerState{};
     TBrowser_WindowSelectPane(GetGlueBrowser(), core, nullptr);
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 39, 1, 0), 0xFFFF);
-    const THostRect pane = HostWnd_ScreenRect(GetGlueBrowserWindow()->fPane);
+    // The frame is drawn in a host pane of its own: the pointer aims at its centre.
+    const auto* drawing = static_cast<const CPane*>(TBrowserPane_HostPane(TBrowserWindow_FocusedPane(core)));
+    ASSERT_NE(drawing, nullptr);
+    const THostRect pane = HostWnd_ScreenRect(drawing->fWindow);
     EXPECT_EQ(pointer.fMoves, 1);
     EXPECT_EQ(pointer.fScreenX, (pane.fLeft + pane.fRight) / 2);
     EXPECT_EQ(pointer.fScreenY, (pane.fTop + pane.fBottom) / 2);

@@ -96,6 +96,22 @@ TEST_F(PrefsTest, EveryValueExportReachesItsCoreValue)
         EXPECT_EQ(CoreInteger(index), expected) << index;
 }
 
+// The set has no place for it: the page-size limit goes to the windows, and
+// none was given (0) is no limit.
+TEST_F(PrefsTest, ThePageSizeLimitReachesTheWindowsAndNoneGivenIsNoLimit)
+{
+    TBrowser* browser = GetGlueBrowser();
+    ASSERT_NE(browser->fWindows, nullptr);
+    const int32_t before = GetBrowserGlue()->fPrefs.fMaxPageSize;
+    const std::pair<int32_t, int32_t> rows[] = {{1024, 1024}, {9216000, 9216000}, {0, -1}, {-3, -1}};
+    for (const auto& [given, limit] : rows) {
+        SetPrefMaxPageSize(&given);
+        EXPECT_EQ(browser->fBrowserWindowClass.fMaxPageSize, limit) << given;
+        EXPECT_EQ(browser->fWindows->fMaxPageSize, limit) << given;
+    }
+    SetPrefMaxPageSize(&before);
+}
+
 TEST_F(PrefsTest, ConvertedValues)
 {
     struct Row {

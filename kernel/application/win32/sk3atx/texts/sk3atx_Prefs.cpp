@@ -228,6 +228,9 @@ void CBrowserGlue_ApplyPreferences(CBrowserGlue* glue)
     glue->fSettings.fLangsetCore = LangSetToCoreCode(glue->fPrefs.fLangset);
     TBrowser_SetPref(glue->fBrowser, &set);
     TBrowserPrefSet_Finalize(&set);
+    // The set has no place for the page-size limit: the windows take it
+    // themselves. A host that never gave one (0) sets no limit.
+    TBrowser_SetMaxPageSize(glue->fBrowser, glue->fPrefs.fMaxPageSize > 0 ? glue->fPrefs.fMaxPageSize : -1);
     // The display's font sizes follow the block's sizes at the zoom step.
     const TZoomFraction zoom = Glue_ZoomFraction(glue->fSettings.fZoomRate);
     TAWSFontInfo_Scale(zoom.fNumerator, zoom.fDenominator);

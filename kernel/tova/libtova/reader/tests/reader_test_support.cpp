@@ -152,7 +152,7 @@ TokenizeOutcome Tokenize(std::string_view text, const TokenizeOptions& options)
         std::copy(text.begin(), text.begin() + std::ptrdiff_t(n), buffer.get());
         rec.fBase = buffer.get();
     };
-    if (options.fChunk == 0) {
+    if (options.fChunk == 0 && options.fFirstPiece == 0) {
         fresh(text.size());
         TReaderInput_Initialize(&input, buffer.get(), int32_t(text.size()), -1, tova_true);
         drain();
@@ -160,7 +160,10 @@ TokenizeOutcome Tokenize(std::string_view text, const TokenizeOptions& options)
         TReaderInput_Initialize(&input, nullptr, 0, -1, tova_false);
         out.fLastResult = TOVA_READER_NEEDMORE;
         for (size_t have = 0; have < text.size() && !out.fStalled;) {
-            have = std::min(text.size(), have + options.fChunk);
+            const size_t step = have == 0 && options.fFirstPiece ? options.fFirstPiece
+                                : options.fChunk ? options.fChunk
+                                                 : text.size();
+            have = std::min(text.size(), have + step);
             fresh(have);
             TReaderInput_Update(&input, buffer.get(), int32_t(have), tova_false);
             drain();
@@ -214,10 +217,18 @@ std::string Joined(const std::vector<std::string>& tokens)
 
 bool ExpectFeedsAgree(std::string_view text, TokenizeOptions options)
 {
-    options.fCompareForm = true;
-    options.fChunk = 0;
-    const TokenizeOutcome whole = Tokenize(text, options);
     options.fChunk = 1;
+    options.fFirstPiece = 0;
+    return ExpectFeedAgrees(text, options);
+}
+
+bool ExpectFeedAgrees(std::string_view text, TokenizeOptions options)
+{
+    options.fCompareForm = true;
+    TokenizeOptions whole_options = options;
+    whole_options.fChunk = 0;
+    whole_options.fFirstPiece = 0;
+    const TokenizeOutcome whole = Tokenize(text, whole_options);
     const TokenizeOutcome fed = Tokenize(text, options);
     bool ok = !whole.fStalled && !fed.fStalled && whole.fLastResult == TOVA_READER_DONE &&
               fed.fLastResult == TOVA_READER_DONE;

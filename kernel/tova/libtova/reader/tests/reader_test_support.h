@@ -21,6 +21,9 @@ struct TokenizeOptions {
     // 0 feeds the whole text with the end flag; N feeds it N bytes at a time
     // (each time in a fresh buffer of exactly the bytes so far), then sets the flag.
     size_t fChunk = 0;
+    // With fChunk or alone: the first piece is this many bytes (then fChunk at
+    // a time, or the rest with the end flag when fChunk is 0).
+    size_t fFirstPiece = 0;
     // Dump form for comparing feeds: every token with its whole text, error
     // tokens by code and start offset only.
     bool fCompareForm = false;
@@ -52,3 +55,5 @@ std::string Joined(const std::vector<std::string>& tokens);
 // SAX reader stops. In HTML mode the tokens must also cover the text exactly.
 // Returns false (after EXPECT failures) when they differ.
 bool ExpectFeedsAgree(std::string_view text, TokenizeOptions options);
+// The same for the pieces `options` names (fChunk, fFirstPiece) against the whole text.
+bool ExpectFeedAgrees(std::string_view text, TokenizeOptions options);

@@ -39,6 +39,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/browser/tova_browser_winframe.h"
 #include "tova/libwww/browser/tova_browser_mimehandler.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_script.h"
@@ -221,6 +222,11 @@ protected:
             bool answered = false;
             while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
                 codes.push_back(command->fType);
+                if (command->fType == TOVA_BROWSER_CMD_ERRORNOTICE) {
+                    fNoticeKinds.push_back(command->fNoticeKind);
+                    if (fAbortOnErrorNotice)
+                        TBrowser_WindowAbort(&fBrowser, fWindow);
+                }
                 TBrowserReply reply{};
                 TBrowserReply_Initialize(&reply, command);
                 if (command->fType == TOVA_BROWSER_CMD_INCLUSION)
@@ -378,6 +384,8 @@ protected:
     PageFonts fFonts;
     void* fDisplay[69] = {};
     int32_t fInclusionAnswer = 1;  // the host's answer to an inclusion question
+    std::vector<int32_t> fNoticeKinds;  // of the error notices RunBrowser met, in order
+    bool fAbortOnErrorNotice = false;   // the host stops the window on each, as the simulator does
     int32_t fPluginAnswer = 1;     // and to a plug-in's request
     std::vector<int32_t> fPluginReplies;  // what each reply to a plug-in's request returned
 };
@@ -1550,6 +1558,72 @@ protected:
 
 // An img whose page gives both sides is laid out at them whether or not its
 // picture ever tells its own size; one without them takes the picture's.
+// A local page over the window's size limit is cut there, not lost: the host
+// hears it once (error notice 4), what arrived is shown, and the next page
+// loads whole.
+TEST_F(BrowserPageTest, APageOverTheSizeLimitIsCutAndWhatArrivedIsShown)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    std::string html = "<html><body>";
+    for (int i = 0; i < 2000; ++i) html += "<p>line " + std::to_string(i) + "</p>";
+    html += "</body></html>";
+    const std::string big = "file://" + WriteTempFile("road_over_limit.html", html);
+    const std::string small = "file://" + WriteTempFile("road_under_limit.html", "<p>one</p><p>two</p>");
+    auto paragraphs = [this] {
+        int32_t count = 0;
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        if (!parts || !parts->fLayout.fEditor.fContextRoot)
+            return count;
+        TPageEditor* editor = &parts->fLayout.fEditor;
+        TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
+            count += TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH;
+            return 0;
+        });
+        return count;
+    };
+    const int32_t limit = 1024;
+    TBrowser_SetMaxPageSize(&fBrowser, limit);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, 0x2000, -1), 1);
+    // A host that stops the page on an error stops what is left of its loading only.
+    fAbortOnErrorNotice = true;
+    std::vector<int32_t> codes = RunBrowser();
+    fAbortOnErrorNotice = false;
+    EXPECT_EQ(fNoticeKinds, std::vector<int32_t>{4});
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0) << "the notice says it all";
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    EXPECT_EQ(TContent_CurrentLength(fRoot->fPageContent), limit) << "its readers see the limit of it";
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+    // 12 bytes of the page's start, 10 lines of 13 bytes and 63 of 14 make the 1024.
+    EXPECT_EQ(paragraphs(), 73) << "what arrived is made, and no more";
+
+    fNoticeKinds.clear();
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, small.c_str(), nullptr, 0x2000, -1), 1);
+    (void)RunBrowser();
+    EXPECT_EQ(fNoticeKinds, std::vector<int32_t>{}) << "the cut belonged to the page before";
+    EXPECT_EQ(paragraphs(), 2);
+
+    // Without a limit the whole page comes.
+    TBrowser_SetMaxPageSize(&fBrowser, -1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, 0x2000, -1), 1);
+    (void)RunBrowser();
+    EXPECT_TRUE(fNoticeKinds.empty());
+    EXPECT_EQ(paragraphs(), 2000);
+    std::remove(big.c_str() + 7);
+    std::remove(small.c_str() + 7);
+}
+
+// The limit reaches the windows there are and those made later, never a viewer window.
+TEST_F(BrowserPageTest, ThePageSizeLimitReachesTheBrowserWindowsOnly)
+{
+    TBrowser_SetMaxPageSize(&fBrowser, 2048);
+    EXPECT_EQ(fWindow->fMaxPageSize, 2048);
+    EXPECT_EQ(fBrowser.fBrowserWindowClass.fMaxPageSize, 2048);
+    EXPECT_EQ(fBrowser.fViewerWindowClass.fMaxPageSize, -1);
+    TBrowser_SetMaxPageSize(&fBrowser, -5);
+    EXPECT_EQ(fWindow->fMaxPageSize, -1) << "any negative size is no limit";
+}
+
 TEST_F(BrowserPageTest, AnImgWithBothSizesGivenIsLaidOutAtThemWithoutItsPicturesSize)
 {
     const std::string broken = WriteTempFile("sized_broken.gif", "not a picture at all");
@@ -3292,7 +3366,9 @@ TEST_F(BrowserPageTest, EmbedsFramesAndObjectsBecomeAtomicItemsWithTheirDepotRec
     const tova_pix frame = TPageEditor_CopyOf<TEditorIFrame>(editor, frame_item).fPageFrame;
     ASSERT_NE(frame, tova_pix_nil);
     const TPageFrame record = TPageDepot_ReadFrame(depot, frame);
-    EXPECT_EQ(record.fFrameFlag, 0x22u);
+    EXPECT_EQ(record.fFrameFlag, 0x26u) << "an inline frame, with its pane asked for";
+    ASSERT_NE(record.fFramePane, nullptr);
+    EXPECT_EQ(record.fFramePane->fPage.fParent, fRoot);
     EXPECT_EQ(record.fFrameElement, TPageEditor_CopyOf<TEditorElement>(editor, frames[0]).fDocNode);
 
     const std::vector<tova_pix> objects = ItemsOf(TOVA_HTML_TAG_OBJECT);
@@ -4371,4 +4447,181 @@ TEST_F(BrowserPageTest, AContentTakenCanStopTheShownPagesReading)
     EXPECT_NE(TBrowserPane_NextContent(fRoot), nullptr);
     RunWindow();
     paneClass->fOpenRequest = nullptr;
+}
+
+// ---- Frameset pages --------------------------------------------------------------------------
+
+// A display that makes a host pane for every frame and lays out every frameset it is given.
+int32_t gFrameHostPanes = 0;
+char gFrameHosts[16];
+int32_t FakeCreatePane(void*, void*, int32_t* out_word, void** out_pane)
+{
+    if (out_word) *out_word = 0;
+    *out_pane = gFrameHostPanes < 16 ? &gFrameHosts[gFrameHostPanes++] : nullptr;
+    return *out_pane ? 1 : 0;
+}
+int32_t FakeApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
+void FakeDestroyPane(void*, void* host) { TBrowserPane_ForgetHostPane(host); }
+int32_t FakeSelectPane(void*, void*, void*, int32_t) { return 1; }
+
+class FramesetPageTest : public BrowserPageTest {
+protected:
+    void SetUp() override
+    {
+        BrowserPageTest::SetUp();
+        gFrameHostPanes = 0;
+        fPanes.fWords[kAWSSlot_CreatePane] = reinterpret_cast<void*>(FakeCreatePane);
+        fPanes.fWords[kAWSSlot_ApplyFrameSetSchema] = reinterpret_cast<void*>(FakeApplySchema);
+        fPanes.fWords[kAWSSlot_DestroyPane] = reinterpret_cast<void*>(FakeDestroyPane);
+        fPanes.fWords[kAWSSlot_SelectPane] = reinterpret_cast<void*>(FakeSelectPane);
+        fSavedPanes = fBrowser.fAWSDisplay[0];
+        fBrowser.fAWSDisplay[0] = &fPanes;
+        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+        fDir = BrowserTestDir();
+        Write("one.html", "<html><body><p>one</p></body></html>");
+        Write("two.html", "<html><body><p>two</p></body></html>");
+        Write("menu.html", "<html><body><a href=two.html target=main>two</a></body></html>");
+    }
+    void TearDown() override
+    {
+        fBrowser.fAWSDisplay[0] = fSavedPanes;
+        BrowserPageTest::TearDown();
+    }
+    void Write(const char* name, const std::string& html)
+    {
+        FILE* file = std::fopen((fDir + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(html.c_str(), file);
+        std::fclose(file);
+    }
+    void Open(const char* name)
+    {
+        const std::string url = "file://" + fDir + name;
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        (void)RunBrowser();
+    }
+    static std::string Shown(const TBrowserPane* pane)
+    {
+        if (!pane || !pane->fPageContent || !TContent_URL(pane->fPageContent)) return "";
+        TURLStringText url(TContent_URL(pane->fPageContent));
+        const std::string text(url.Text(), size_t(url.Length()));
+        return text.substr(text.rfind('/') + 1);
+    }
+    static std::string Name(const TBrowserPane* pane)
+    {
+        if (!pane || !pane->fNameStr) return "";
+        const TURLStringText name(pane->fNameStr);
+        return std::string(name.Text(), size_t(name.Length()));
+    }
+    // The pane tree below the root, each pane as name=shown page, children in brackets.
+    static std::string Tree(const TBrowserPane* pane)
+    {
+        std::string text;
+        for (const TBrowserPane* child = pane->fFirstChild; child; child = child->fNextSibling) {
+            if (!text.empty()) text += " ";
+            text += child->fFirstChild ? "[" + Tree(child) + "]" : Name(child) + "=" + Shown(child);
+        }
+        return text;
+    }
+    std::string fDir;
+    TAWSInterface fPanes{};
+    const TAWSInterface* fSavedPanes = nullptr;
+};
+
+// Each frame of a frameset page gets a pane of its own under the frameset
+// it belongs to (a nested frameset under a pane of its own), named as the
+// frame, showing the frame's page; a frame past the cells has none.
+TEST_F(FramesetPageTest, EachFrameShowsItsOwnPageInThePaneTreeOfItsFramesets)
+{
+    Write("set.html", "<html><frameset rows='20%,*'><frame name=top src=one.html>"
+                      "<frameset cols='*,*'><frame name=l src=two.html><frame name=r></frameset>"
+                      "<frame name=extra src=two.html></frameset></html>");
+    Open("set.html");
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
+    EXPECT_EQ(Tree(fRoot), "top=one.html [l=two.html r=about:blank]");
+    const TBrowserPane* nested = fRoot->fFirstChild->fNextSibling;
+    EXPECT_TRUE(nested->fPage.fFlags & TOVA_PANE_FRAMESET_NEST);
+    EXPECT_TRUE(nested->fFirstChild->fNextSibling->fPage.fFlags2 & 0x1000u) << "a frame without a URL is blank";
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 5);
+}
+
+// A link of one frame loads the frame its target names and nothing else; back
+// shows that frame's page again, and the other frame keeps its page throughout.
+TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
+{
+    Write("set.html", "<html><frameset cols='30%,*'><frame name=menu src=menu.html>"
+                      "<frame name=main src=one.html></frameset></html>");
+    Open("set.html");
+    ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    TBrowserPane* menu = fRoot->fFirstChild;
+    TBrowserPane* main = menu->fNextSibling;
+    TContent* menuPage = menu->fPageContent;
+    // The menu's link as the select key follows it.
+    TPageFocusState* state = TPageDepot_FocusState(menu);
+    ASSERT_NE(state, nullptr);
+    TPageFocusTarget* link = state->fHead[TOVA_EVT_NEXT];
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    (void)RunBrowser();
+    EXPECT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
+    EXPECT_EQ(menu->fPageContent, menuPage) << "the menu was not loaded again";
+    EXPECT_EQ(fRoot->fFirstChild->fNextSibling, main);
+
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    EXPECT_EQ(menu->fPageContent, menuPage);
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, 1);
+    (void)RunBrowser();
+    EXPECT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
+}
+
+// Frames beyond the browser's pane limit are refused (the host is told) and
+// the page still shows; so is a frameset nested deeper than the panes go.
+TEST_F(FramesetPageTest, FramesPastThePaneLimitAreRefusedAndThePageStillShows)
+{
+    struct Row {
+        const char* name;
+        std::string html;
+    };
+    std::string many = "<html><frameset cols='" + std::string(199, '*') + "'>";
+    for (int i = 1; i < 199; i += 2) many[many.find('*', 0) + i] = ',';
+    for (int i = 0; i < 100; ++i) many += "<frame src=one.html>";
+    many += "</frameset></html>";
+    std::string deep = "<html>";
+    for (int i = 0; i < 10; ++i) deep += "<frameset rows='*,*'>";
+    deep += "<frame src=one.html>";
+    for (int i = 0; i < 10; ++i) deep += "<frame src=two.html></frameset>";
+    deep += "</html>";
+    for (const Row& row : {Row{"100 frames", many}, Row{"nested 10 deep", deep}}) {
+        SCOPED_TRACE(row.name);
+        Write("big.html", row.html);
+        Open("big.html");
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
+        EXPECT_LE(TBrowser_PaneCount(&fBrowser), kBrowserPaneClass_MaxPanes);
+        EXPECT_GT(TBrowser_PaneCount(&fBrowser), 2) << "the frames that fit have their panes";
+        EXPECT_TRUE(fRoot->fFirstChild);
+    }
+}
+
+// The window's frame moves go round the frames of a frameset page in
+// document order, and the chosen frame becomes the window's selected pane.
+TEST_F(FramesetPageTest, TheWindowsFrameMovesGoRoundTheFramesAndChooseOne)
+{
+    Write("set.html", "<html><frameset cols='30%,*'><frame name=menu src=menu.html>"
+                      "<frame name=main src=one.html></frameset></html>");
+    Open("set.html");
+    TBrowserPane* menu = fRoot->fFirstChild;
+    ASSERT_NE(menu, nullptr);
+    TBrowserPane* main = menu->fNextSibling;
+    EXPECT_TRUE(TBrowser_WindowHasNextSplitFrame(&fBrowser, fWindow));
+    std::vector<std::string> visited;
+    for (int i = 0; i < 3; ++i) {
+        TBrowser_WindowNextFrame(&fBrowser, fWindow);
+        visited.push_back(Name(TBrowserWindow_FocusedPane(fWindow)));
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"main", "menu", "main"}));
+    ASSERT_EQ(TBrowser_WindowSelectPane(&fBrowser, fWindow, main), 1);
+    EXPECT_EQ(fWindow->fSelectedPane, main);
 }

@@ -567,8 +567,8 @@ protected:
     void SetCells(int32_t cols, int32_t rows)
     {
         TPageFrame record = TPageDepot_ReadFrame(fDepot, fSet);
-        record.fLayoutWords[0] = cols;
-        record.fLayoutWords[1] = rows;
+        record.fFrameSet.fCols = cols;
+        record.fFrameSet.fRows = rows;
         TPageDepot_WriteFrame(fDepot, fSet, record);
     }
 
@@ -586,7 +586,7 @@ TEST_F(PaneFramesetTest, AFramesetGetsItsFramesAndPlaceholdersForTheCellsLeft)
     TBrowserPane* stale = Frame(fRoot);  // a new frame the frameset does not hold
     SetCells(3, 1);
     fRoot->fPage.fFlags |= TOVA_PANE_FRAMESET;
-    ASSERT_EQ(TBrowserPane_MakeFrameset(fRoot, fSet), 0);
+    ASSERT_EQ(TBrowserPane_MakeFrameset(fRoot, fDepot, fSet), 0);
     EXPECT_EQ(gAppliedPlates, (std::vector<uintptr_t>{11, 12, 0}));
     const std::vector<TBrowserPane*> cells = Children(fRoot);
     ASSERT_EQ(cells.size(), 4u);
@@ -612,20 +612,20 @@ TEST_F(PaneFramesetTest, AFramesetIsNotMadeWithoutItsFramesDisplayPanesOrTheDisp
 {
     TBrowserPane* a = AddFrame(11);
     TBrowserPane* bare = AddFrame(0);
-    EXPECT_EQ(TBrowserPane_MakeFrameset(fRoot, fSet), 0);
+    EXPECT_EQ(TBrowserPane_MakeFrameset(fRoot, fDepot, fSet), 0);
     EXPECT_TRUE(gAppliedPlates.empty()) << "a frame without a display pane stops it";
     EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
     bare->fPlate = tova_handle{12};
     SetCells(1, 3);
     gApplyAnswer = 0;
-    EXPECT_EQ(TBrowserPane_MakeFrameset(fRoot, fSet), -1);
+    EXPECT_EQ(TBrowserPane_MakeFrameset(fRoot, fDepot, fSet), -1);
     EXPECT_EQ(Children(fRoot), (std::vector<TBrowserPane*>{a, bare})) << "the placeholder went again";
     EXPECT_FALSE(a->fPage.fFlags & TOVA_PANE_FRAMESET_MEMBER);
     EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 3);
     // Counts whose product wraps to nothing are still too many cells.
     gApplyAnswer = 1;
     SetCells(0x10000, 0x10000);
-    EXPECT_EQ(TBrowserPane_MakeFrameset(fRoot, fSet), -1);
+    EXPECT_EQ(TBrowserPane_MakeFrameset(fRoot, fDepot, fSet), -1);
     EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
 }
 

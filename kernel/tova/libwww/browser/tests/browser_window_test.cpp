@@ -119,7 +119,7 @@ TEST_F(BrowserWindowTest, LoadingStartsAndEndsWithDocumentAndProgressNotices)
 }
 
 // A window with a page-size limit stops what it loads once more than the
-// limit has arrived: one error notice of kind 4, the loading content aborted.
+// limit has arrived: one error notice of kind 4, the loading content cut.
 TEST_F(BrowserWindowTest, APageBeyondTheSizeLimitIsStoppedOnce)
 {
     TBrowserPane* root = &fWindow->fRootPane;
@@ -150,7 +150,13 @@ TEST_F(BrowserWindowTest, APageBeyondTheSizeLimitIsStoppedOnce)
     content->fContentSpec->fCoreSpec->fCurrentLength = 101;
     EXPECT_TRUE(TBrowserWindow_UpdateProgress(fWindow));
     EXPECT_EQ(errorKinds(), std::vector<int32_t>{4});
-    EXPECT_EQ(root->fNextContent, nullptr);
+    // The document is cut, not dropped: done for its readers at the limit,
+    // and a stop leaves it to be shown.
+    ASSERT_EQ(root->fNextContent, content);
+    TBrowser_WindowAbort(&fBrowser, fWindow);
+    ASSERT_EQ(root->fNextContent, content);
+    EXPECT_EQ(TContent_CheckDone(content), uint32_t(TOVA_CONTENT_DONE));
+    EXPECT_EQ(TContent_CurrentLength(content), 100);
     EXPECT_TRUE(TBrowserWindow_UpdateProgress(fWindow));
     EXPECT_TRUE(errorKinds().empty()) << "a stopped window is not stopped again";
     fWindow->fWindowFlags &= ~0x10u;

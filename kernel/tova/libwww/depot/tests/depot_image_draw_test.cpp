@@ -404,6 +404,29 @@ TEST_F(DepotPlaceholderTest, TheClassDecidesWhetherAPlaceholderIsDrawn)
 
 namespace {
 
+// The depot counts its image entries by key, so that a key none has is not
+// looked for: keys that fold to one count, and entries of one key, are found
+// until the last of them goes.
+TEST_F(DepotImageDrawTest, AnEntryIsFoundByItsKeyUntilTheLastEntryOfTheKeyGoes)
+{
+    const uintptr_t kOne = uintptr_t(sizeof(uintptr_t) > 4 ? 0x100000002ull : 0x12), kFolded =
+        uintptr_t(sizeof(uintptr_t) > 4 ? 0x200000001ull : 0x13);
+    auto find = [&](uintptr_t key) { return TPageDepot_FindImageEntry(&fDepot, key, TOVA_PAGEIMAGEENTRY_FIND_KEY); };
+    const tova_pix first = TPageDepot_NewImageEntry(&fDepot, TOVA_PAGEIMAGEENTRY_IMAGE, kOne, tova_pix_nil);
+    const tova_pix second = TPageDepot_NewImageEntry(&fDepot, TOVA_PAGEIMAGEENTRY_IMAGE, kOne, tova_pix_nil);
+    const tova_pix folded = TPageDepot_NewImageEntry(&fDepot, TOVA_PAGEIMAGEENTRY_PLUGIN, kFolded, tova_pix_nil);
+    ASSERT_TRUE(first && second && folded);
+    EXPECT_EQ(find(kOne), first);
+    EXPECT_EQ(find(kFolded), folded);
+    TPageDepot_RemoveImageEntry(&fDepot, first);
+    EXPECT_EQ(find(kOne), second);
+    TPageDepot_RemoveImageEntry(&fDepot, folded);
+    EXPECT_EQ(find(kFolded), tova_pix_nil);
+    EXPECT_EQ(find(kOne), second) << "the key folded alike is still held";
+    TPageDepot_RemoveImageEntry(&fDepot, second);
+    EXPECT_EQ(find(kOne), tova_pix_nil);
+}
+
 // An element finds its page image again through the depot's image entries:
 // one entry per key, pointed at the newest page image of the key; the entry
 // goes with its page image or embed, and the current entry with it.

@@ -493,3 +493,113 @@ TEST_F(DepotImageTest, TheClassDecidesWhichInclusionsTheImageSelectModeMayChoose
 }
 
 }  // namespace
+
+class DepotStepListTest : public DepotImageTest {
+protected:
+    bool Listed(tova_pix pix)
+    {
+        return Entries(pix) == 1 && (Inclusion(pix).fInclusionFlag & TOVA_PAGEINCL_FLAG_STEPPING);
+    }
+    int32_t Entries(tova_pix pix)
+    {
+        const TPageDepotStepList& list = fDepot.fStepList;
+        return int32_t(std::count_if(list.fItems, list.fItems + list.fCount,
+                                     [pix](const TPageDepotStepEntry& e) { return e.fPix == pix; }));
+    }
+    tova_pix LaidOut(const char* url, const Bytes& gif)
+    {
+        const tova_pix pix = Image(url, gif);
+        TPageDepot_MarkImageLaidOut(&fDepot, TPageDepot_AddPageImage(&fDepot, pix, 0, 0, tova_false));
+        return pix;
+    }
+};
+
+TEST_F(DepotStepListTest, PicturesLeaveTheStepsOnceSettledAndComeBackWhenTheirRecordChanges)
+{
+    const tova_pix anim = LaidOut("http://example.test/anim.gif", Gif(4, 2, 2, 1));
+    const tova_pix still = LaidOut("http://example.test/still.gif", Gif(4, 2, 1, 1));
+    const tova_pix loading = Image("http://example.test/loading.gif", Gif(4, 2, 1, 1), false);
+    for (int32_t i = 0; i < 200 && !(Part(anim).fFlag & TOVA_IMAGEINC_ENDED); ++i) {
+        Steps(1);
+        Advance(50);
+    }
+    Steps(2);
+    ASSERT_TRUE(Part(anim).fFlag & TOVA_IMAGEINC_ENDED);
+    EXPECT_FALSE(Listed(anim)) << "an ended animation has no step left";
+    EXPECT_FALSE(Listed(still));
+    EXPECT_TRUE(Listed(loading)) << "its content is still coming";
+    for (tova_pix stock : fDepot.fStockImages) EXPECT_FALSE(Listed(stock));
+
+    ASSERT_EQ(TPageDepot_RestartAnimations(&fDepot), 1);
+    EXPECT_TRUE(Listed(anim));
+    EXPECT_FALSE(Listed(still));
+    (void)TPageDepot_DecodeRemainingImages(&fDepot);
+    Steps();
+    EXPECT_EQ(Part(anim).fState, TOVA_IMAGEINC_DECODING) << "decoding again from the list";
+    EXPECT_TRUE(Part(anim).fFlag & TOVA_IMAGEINC_HASFRAME);
+
+    TContent_EndWrite(Inclusion(loading).fContent);
+    Steps();
+    EXPECT_TRUE(Part(loading).fFlag & TOVA_IMAGEINC_HASFRAME);
+}
+
+TEST_F(DepotStepListTest, ARemovedInclusionLeavesTheList)
+{
+    const tova_pix pix = Image("http://example.test/going.gif", Gif(4, 2, 1, 1), false);
+    ASSERT_TRUE(Listed(pix));
+    (void)TPageDepot_TidyImageInclusion(&fDepot, pix, 0, 1);
+    TPageDepot_TidyInclusionPix(&fDepot, pix);
+    TTree_Remove(&fDepot.fTree, pix);
+    EXPECT_EQ(Entries(pix), 0);
+    Steps();  // walks what is left without the item
+    TPageDepot_PruneStepList(&fDepot);
+    const TPageDepotStepList& list = fDepot.fStepList;
+    for (int32_t i = 0; i < list.fCount; ++i) EXPECT_NE(list.fItems[i].fPix, tova_pix_nil);
+}
+
+TEST_F(DepotStepListTest, WithoutRoomForTheListEveryInclusionIsStepped)
+{
+    const tova_pix before = Image("http://example.test/before.gif", Gif(4, 2, 1, 1));
+    TPageDepot_FreeStepList(&fDepot);
+    fDepot.fStepList.fLost = tova_true;
+    const tova_pix after = Image("http://example.test/after.gif", Gif(4, 2, 1, 1));
+    (void)TPageDepot_DecodeRemainingImages(&fDepot);
+    Steps();
+    for (tova_pix pix : {before, after}) {
+        EXPECT_EQ(Part(pix).fState, TOVA_IMAGEINC_NONE);
+        EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_HASFRAME);
+    }
+    EXPECT_EQ(fDepot.fStepList.fCount, 0);
+}
+
+TEST_F(DepotStepListTest, APictureWithoutBytesWaitsOnItsEntryUntilTheyComeOrItsRecordChanges)
+{
+    auto waiting_for = [this](tova_pix pix) {
+        const TPageDepotStepList& list = fDepot.fStepList;
+        for (int32_t i = 0; i < list.fCount; ++i)
+            if (list.fItems[i].fPix == pix) return list.fItems[i].fWaitingFor;
+        return static_cast<const TContent*>(nullptr);
+    };
+    const tova_pix coming = Image("http://example.test/coming.gif", Bytes{}, false);
+    const tova_pix dropped = Image("http://example.test/dropped.gif", Bytes{}, false);
+    Steps();
+    for (tova_pix pix : {coming, dropped}) {
+        EXPECT_EQ(waiting_for(pix), Inclusion(pix).fContent);
+        EXPECT_TRUE(Inclusion(pix).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAITING);
+        EXPECT_EQ(Part(pix).fState, TOVA_IMAGEINC_OPEN);
+    }
+
+    const Bytes gif = Gif(4, 2, 1, 1);
+    TContent* content = Inclusion(coming).fContent;
+    ASSERT_TRUE(TContent_WriteData(content, gif.data(), int32_t(gif.size())));
+    TContent_EndWrite(content);
+    (void)TPageDepot_DecodeRemainingImages(&fDepot);
+    Steps();
+    EXPECT_TRUE(Part(coming).fFlag & TOVA_IMAGEINC_HASFRAME) << "stepped again once its bytes came";
+
+    // The content it waited for goes with a write of its record: it no longer waits on it.
+    TPageDepot_ReleaseInclusionContent(&fDepot, dropped);
+    EXPECT_EQ(waiting_for(dropped), nullptr);
+    EXPECT_FALSE(Inclusion(dropped).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAITING);
+    Steps();
+}

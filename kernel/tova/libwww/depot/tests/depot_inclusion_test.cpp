@@ -71,6 +71,34 @@ TEST_F(DepotInclusionTest, ShareAllHandsOutTheSameInclusion)
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&fWindow), 1 + 1) << "one inclusion besides the page";
 }
 
+// The depot counts its inclusions by URL so that a URL none holds is not
+// looked for: the count follows every inclusion made and removed.
+TEST_F(DepotInclusionTest, AURLIsFoundWhileSomeInclusionHoldsItAndNotOnceNoneDoes)
+{
+    tova_pix first = tova_pix_nil, second = tova_pix_nil, other = tova_pix_nil;
+    ASSERT_GE(RequestImage("http://example.test/a.png", TOVA_DEPOT_REQINCL_SHARE_NONE, &first), 0);
+    ASSERT_GE(RequestImage("http://example.test/a.png", TOVA_DEPOT_REQINCL_SHARE_NONE, &second), 0);
+    ASSERT_GE(RequestImage("http://example.test/b.png", TOVA_DEPOT_REQINCL_SHARE_NONE, &other), 0);
+    ASSERT_NE(first, second);
+    const TURLString a = Inclusion(first).fURL, b = Inclusion(other).fURL;
+    TFixedString_AddRefCount(a, +1);
+    TFixedString_AddRefCount(b, +1);
+    const TURLString c = FixedString_NewCS("http://example.test/c.png");
+    auto find = [&](TURLString url) { return TPageDepot_FindInclusionByURL(&fDepot, TOVA_PAGEINCL_TYPE_IMAGE, url, 0); };
+    EXPECT_EQ(find(a), first);
+    EXPECT_EQ(find(c), tova_pix_nil);
+    for (tova_pix gone : {first, other}) {
+        TPageDepot_TidyInclusionPix(&fDepot, gone);
+        TTree_Remove(&fDepot.fTree, gone);
+    }
+    EXPECT_EQ(find(a), second) << "the other inclusion of the URL still holds it";
+    EXPECT_EQ(find(b), tova_pix_nil);
+    fDepot.fInclusionURLs.fLost = tova_true;  // without the counts every question walks
+    EXPECT_EQ(find(a), second);
+    EXPECT_EQ(find(b), tova_pix_nil);
+    for (TURLString url : {a, b, c}) TFixedString_AddRefCount(url, -1);
+}
+
 TEST_F(DepotInclusionTest, ShareContentClonesALoadedContentAndNoneAlwaysMakesAnother)
 {
     tova_pix first, second, third;

@@ -1,6 +1,7 @@
 // Formatting contexts and the pane page layout: a parsed page formatted whole and in time slices,
 // restarts by dirty marks at their restart points, positioned boxes in their containing blocks, the
 // canvas, scroll bars, scrolling and resizing.
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -17,6 +18,9 @@
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
@@ -145,24 +149,41 @@ protected:
         const auto at = PagePosition(paragraph), place = PagePosition(nav);
         return {place.first - at.first, place.second - at.second};
     }
+    // Lays out the page, the block of its last float given the lengths, and
+    // formats it whole; the float's base, nil when the page has no float.
+    tova_pix LayFloat(const std::string& html, std::initializer_list<std::pair<int32_t, int32_t>> lengths)
+    {
+        Lay(html);
+        const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
+        if (!base) return base;
+        Restyle(Get<TEditorBlock>(TTree_FirstChild(&fEditor.fTree, base)).fElement,
+                {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}}, lengths);
+        Finish();
+        EXPECT_TRUE(TPageEditor_FormatAll(&fEditor));
+        return base;
+    }
+    // The lines of the paragraph a float's mark stands in.
+    std::vector<TEditorLineRecord> LinesAround(tova_pix base)
+    {
+        std::vector<TEditorLineRecord> lines;
+        const tova_pix paragraph = Get<TEditorFloatBase>(base).fCoordRelativeTo;
+        EXPECT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
+        if (TPageEditor_ItemTypeID(&fEditor, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH) return lines;
+        for (tova_pix l = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot); l;
+             l = TTree_Next(&fEditor.fTree, l))
+            lines.push_back(Get<TEditorLine>(l).fLine);
+        return lines;
+    }
     // Lays out a paragraph of `before`, the mark of a float `width` pixels
     // wide and more words: the float stands at the left edge of line `line`,
     // which stands beside it, the lines above run the whole width.
     void ExpectFloatAtLine(const char* before, int32_t line, int32_t first_width, int32_t width = 40)
     {
-        Lay(std::string("<html><body><div>") + before +
-            "<aside>f</aside>iiii jjjj kkkk llll mmmm nnnn oooo pppp qqqq rrrr</div></body></html>");
-        const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
+        const tova_pix base = LayFloat(std::string("<html><body><div>") + before +
+                                           "<aside>f</aside>iiii jjjj kkkk llll mmmm nnnn oooo pppp qqqq rrrr</div></body></html>",
+                                       {{TOVA_STYLE_NAME_WIDTH, width}});
         ASSERT_NE(base, tova_pix_nil);
-        StyleWidth(TTree_FirstChild(&fEditor.fTree, base), width);
-        Finish();
-        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
-        const tova_pix paragraph = Get<TEditorFloatBase>(base).fCoordRelativeTo;
-        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
-        std::vector<TEditorLineRecord> lines;
-        for (tova_pix l = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot); l;
-             l = TTree_Next(&fEditor.fTree, l))
-            lines.push_back(Get<TEditorLine>(l).fLine);
+        const std::vector<TEditorLineRecord> lines = LinesAround(base);
         ASSERT_GE(lines.size(), 3u) << Geometry();
         EXPECT_EQ(lines[0].fWidth, first_width) << Geometry();
         EXPECT_EQ(Get<TEditorFloatBase>(base).fY, lines[size_t(line)].fY) << Geometry();
@@ -182,6 +203,14 @@ protected:
         return n + 1;
     }
     void Finish() { fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED; }
+    // An empty page again, for the next row of a table of pages.
+    void StartAgain()
+    {
+        ReleaseElementStyles();
+        fPage.Clear();
+        TPageEditor_Finalize(&fEditor);
+        ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+    }
 };
 
 TEST_F(EditorFormatTest, SlicesOfNoTimeGiveTheGeometryOfOneWholeFormat)
@@ -650,6 +679,28 @@ TEST_F(EditorFormatTest, APositionedBoxWithoutOffsetsInTheMiddleOfALineStandsAft
     EXPECT_EQ(StaticPlace("<html><body><div>ab<nav>positioned</nav>cd</div></body></html>"), std::make_pair(16, 0));
 }
 
+// The space that ends a line is trimmed from it: a positioned box whose mark
+// stood after that space stands where the line's words end.
+TEST_F(EditorFormatTest, APositionedBoxAfterATrimmedSpaceStandsWhereTheLinesWordsEnd)
+{
+    EXPECT_EQ(StaticPlace("<html><body><div>aaaa <nav>positioned</nav><br>bbbb</div></body></html>"),
+              std::make_pair(32, 0));
+}
+
+// So does the end edge of an inline box closed after it: its background stops at the words.
+TEST_F(EditorFormatTest, AnInlineClosedAfterATrimmedSpaceEndsWhereTheLinesWordsEnd)
+{
+    Lay("<html><body><div><span>aaaa </span><br>bbbb</div></body></html>");
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix close = Nth(TOVA_EDITOR_TYPEID_CLOSEINLINE, 0);
+    ASSERT_NE(close, tova_pix_nil);
+    EXPECT_EQ(Get<TEditorCloseInline>(close).fRect.fX, 32) << Geometry();
+    const tova_pix open = Nth(TOVA_EDITOR_TYPEID_OPENINLINE, 0);
+    ASSERT_NE(open, tova_pix_nil);
+    EXPECT_EQ(Get<TEditorOpenInline>(open).fBackgroundEnd, 32);
+}
+
 TEST_F(EditorFormatTest, AContainingBlockFormattedAgainFormatsTheBoxesThatDependOnItAfterIt)
 {
     Lay("<html><body><div>text<nav>positioned</nav></div></body></html>");
@@ -883,6 +934,90 @@ TEST_F(EditorFormatTest, ALineThatFitsBesideAFloatMetOnItIsFilledAgainBesideIt)
     ExpectFloatAtLine("aaaa bbbb ", 0, 192);
 }
 
+// Under the pane's float clearing no line of text stands beside a float: the
+// float's mark ends the line of text before it, the float stands at the next
+// line's top, the text below it; a paragraph ends below its floats. Without
+// the option both stand beside the float.
+TEST_F(EditorFormatTest, UnderFloatClearingNoLineOfTextStandsBesideAFloat)
+{
+    struct Row {
+        const char* fText;
+        bool fClearing;
+        int32_t fFirstWidth;  // of the paragraph's first line
+        int32_t fFloatTop;    // in the paragraph: the top of the line that meets the mark
+    } const rows[] = {
+        {"aaaa bbbb <aside>f</aside>iiii jjjj", true, 72, 10},
+        {"aaaa bbbb <aside>f</aside>iiii jjjj", false, 152, 0},
+        {"aaaa bbbb<aside>f</aside>", true, 72, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.fText) + (row.fClearing ? " clearing" : ""));
+        StartAgain();
+        fPane.fOptionWords[1] = row.fClearing ? uint32_t(TOVA_EDITOR_WRAP_FLOATCLEARING) : 0u;
+        const tova_pix base = LayFloat(std::string("<html><body><div>") + row.fText + "</div></body></html>",
+                                       {{TOVA_STYLE_NAME_WIDTH, 40}, {TOVA_STYLE_NAME_HEIGHT, 30}});
+        ASSERT_NE(base, tova_pix_nil);
+        const tova_pix paragraph = Get<TEditorFloatBase>(base).fCoordRelativeTo;
+        const std::vector<TEditorLineRecord> lines = LinesAround(base);
+        ASSERT_GE(lines.size(), 1u) << Geometry();
+        EXPECT_EQ(lines[0].fWidth, row.fFirstWidth) << Geometry();
+        const TEditorFloatBase f = Get<TEditorFloatBase>(base);
+        EXPECT_EQ(f.fY, row.fFloatTop) << Geometry();
+        for (const TEditorLineRecord& line : lines) {
+            const bool beside = line.fWidth > 0 && line.fY < f.fY + 30 && line.fY + line.fHeight > f.fY;
+            EXPECT_EQ(beside, !row.fClearing) << "line at " << line.fY << Geometry();
+        }
+        if (row.fClearing) {
+            EXPECT_GE(Get<TEditorParagraph>(paragraph).fHeight, f.fY + 30) << "the paragraph ends below its float";
+        }
+    }
+    fPane.fOptionWords[1] = 0;
+}
+
+// Measured, a float's mark is a break opportunity after it: the words on its
+// sides are two; the float counts at its widths beside the lines.
+TEST_F(EditorFormatTest, AFloatsMarkBreaksTheMeasuredLineAndItsWidthsCountBesideIt)
+{
+    const tova_pix base = LayFloat("<html><body><div>aaaa<aside>f</aside>bbbbbb</div></body></html>",
+                                   {{TOVA_STYLE_NAME_WIDTH, 100}});
+    ASSERT_NE(base, tova_pix_nil);
+    const tova_pix paragraph = Get<TEditorFloatBase>(base).fCoordRelativeTo;
+    int32_t float_min = 0, float_max = 0;
+    ASSERT_TRUE(TPageEditor_FloatWidths(&fEditor, base, &float_min, &float_max));
+    TPageEditor_UnwrapParagraph(&fEditor, paragraph);
+    int32_t smallest = 0, minimum = 0, maximum = 0, sum = 0;
+    ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, paragraph, &smallest, &minimum, &maximum, &sum));
+    EXPECT_EQ(minimum, std::max(48, float_min)) << "the longer word, or the float";
+    EXPECT_EQ(maximum, 80 + float_max);
+    EXPECT_EQ(sum, 80 + float_max);
+    EXPECT_GT(float_min, 0);
+}
+
+// An automatic paragraph is as wide as what it holds, its floats included:
+// a float alone on the paragraph's last line still widens it.
+TEST_F(EditorFormatTest, AnAutomaticParagraphReachesAsFarRightAsItsFloats)
+{
+    const tova_pix base = LayFloat("<html><body><div>aa<br><aside>f</aside></div></body></html>",
+                                   {{TOVA_STYLE_NAME_WIDTH, 100}});
+    ASSERT_NE(base, tova_pix_nil);
+    const tova_pix paragraph = TTree_Parent(&fEditor.fTree, Get<TEditorFloatBase>(base).fMark);
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
+    EXPECT_EQ(Get<TEditorFloatBase>(base).fX, 0);
+    // Wrapped again at an automatic width, below where the float stood, as a
+    // paragraph placed anew has its floats to place again.
+    TPageEditor_UnwrapParagraph(&fEditor, paragraph);
+    Change<TEditorParagraph>(paragraph, [](TEditorParagraph* p) {
+        p->fWidth = -1;
+        p->fY += 100;
+    });
+    Change<TEditorFloatMark>(Get<TEditorFloatBase>(base).fMark,
+                             [](TEditorFloatMark* m) { m->fWord &= ~uint32_t(TOVA_EDITOR_FLOATMARK_ADDED); });
+    TPageEditorWrapRequest request{0, 0, -1, tova_false, 0, 0};
+    ASSERT_TRUE(TPageEditor_WrapParagraph(&fEditor, paragraph, &request));
+    EXPECT_EQ(Get<TEditorFloatBase>(base).fX, 0);
+    EXPECT_EQ(Get<TEditorParagraph>(paragraph).fWidth, 100) << Geometry();
+}
+
 TEST_F(EditorFormatTest, AFloatOfAutomaticHeightHoldsTheBottomMarginOfItsLastBlock)
 {
     Lay("<html><body><div><aside><p>inner</p></aside>after</div></body></html>");
@@ -1014,6 +1149,54 @@ TEST_F(EditorFormatTest, AFloatMovesWithTheBlockACollapsedMarginMovesDown)
     }
     EXPECT_GE(beside, 2);
     EXPECT_GE(below, 1);
+}
+
+// Wherever a placed float stands before a block whose top margin collapses
+// through the boxes around it, in the box the margin moves or deeper in it,
+// it moves down with that box; one after the block, or with the block's own
+// content, is placed after the move and stands where the lines meet it.
+TEST_F(EditorFormatTest, FloatsBeforeACollapsingBlockMoveWithTheBoxItsMarginMoves)
+{
+    struct Row {
+        const char* fName;
+        const char* fBody;  // the block that collapses is the p holding "words"
+        int32_t fFloatY;    // the float's top in the page
+    } const rows[] = {
+        {"in the box moved", "<aside>f</aside><p>words</p>", 12},
+        {"deeper in the box moved", "<div><aside>f</aside></div><p>words</p>", 12},
+        {"two boxes down", "<div><div><aside>f</aside><p>words</p></div></div>", 12},
+        {"after the block", "<p>words</p><aside>f</aside>", 22},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        StartAgain();
+        Lay(std::string("<html><body>") + row.fBody + "</body></html>");
+        const tova_pix base = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
+        ASSERT_NE(base, tova_pix_nil);
+        const tova_pix floated = TTree_FirstChild(&fEditor.fTree, base);
+        Restyle(Get<TEditorBlock>(floated).fElement,
+                {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT}},
+                {{TOVA_STYLE_NAME_WIDTH, 40}});
+        tova_pix words = tova_pix_nil;
+        for (int n = 0; !words; ++n) {
+            const tova_pix text = Nth(TOVA_EDITOR_TYPEID_TEXT, n);
+            ASSERT_NE(text, tova_pix_nil);
+            if (Get<TEditorText>(text).fLength == 5) words = TTree_Parent(&fEditor.fTree, TTree_Parent(&fEditor.fTree, text));
+        }
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, words), TOVA_EDITOR_TYPEID_BLOCK);
+        Restyle(Get<TEditorBlock>(words).fElement, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}},
+                {{TOVA_STYLE_NAME_MARGIN_TOP, 12}});
+        Finish();
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        EXPECT_TRUE(Get<TEditorFloatMark>(Get<TEditorFloatBase>(base).fMark).fWord & TOVA_EDITOR_FLOATMARK_ADDED);
+        EXPECT_EQ(PagePosition(words).second, 12) << Geometry();
+        EXPECT_EQ(PagePosition(floated).second, row.fFloatY) << Geometry();
+        // The lines beside the float start right of it.
+        const tova_pix paragraph = TTree_FirstChild(&fEditor.fTree, words);
+        const tova_pix line = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot);
+        ASSERT_NE(line, tova_pix_nil);
+        EXPECT_EQ(Get<TEditorLine>(line).fLine.fX, row.fFloatY == 12 ? 40 : 0) << Geometry();
+    }
 }
 
 TEST_F(EditorFormatTest, ALaidOutFloatIsKeptWhileItsContainingBlockStaysTheSame)
@@ -1449,6 +1632,61 @@ TEST_F(EditorFormatTest, ReplacedItemsKeepTheirSpacingWithinTheHandsetsLimits)
 // Random pages of blocks, floats, positioned boxes, marquees, lists, tables
 // (with captions and spans), inline blocks and line breaks: whatever items a mark hits, formatting again from the restart
 // point in slices of no time gives the geometry of formatting everything anew.
+// A picture that arrives for an image of a wrapped line: a box that stays
+// as its lines hold it (the page gives both sides) leaves every line as it
+// is; one that changes size marks its paragraph to be wrapped again.
+TEST_F(EditorFormatTest, APictureThatLeavesItsImagesBoxAsItWasLeavesTheLinesAlone)
+{
+    Lay("<html><body><p>aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll</p></body></html>");
+    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
+    const tova_pix text_inline = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 0)).fInline;
+    const tova_pix p_element = Get<TEditorBlock>(TTree_Parent(&fEditor.fTree, paragraph)).fElement;
+    const auto sized = [&](int32_t width, int32_t height) {
+        return Written([&](TStyleWriter* w) {
+            TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_INLINE);
+            TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, width);
+            TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_HEIGHT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, height);
+        });
+    };
+    TElementStyleRef style = sized(16, 16);
+    const tova_pix element = Element(p_element, style);
+    const tova_pix image_inline = TPageEditor_NewInline(&fEditor, text_inline, tova_pix_nil);
+    ASSERT_NE(image_inline, tova_pix_nil);
+    TPageEditor_BindElementInline(&fEditor, element, TOVA_EDITOR_BIND_IMAGE, image_inline);
+    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, element, image_inline));
+    const tova_pix image = TPageEditor_NewImageItem(&fEditor, paragraph, tova_pix_nil, image_inline, tova_pix_nil);
+    ASSERT_NE(image, tova_pix_nil);
+    Change<TEditorInline>(image_inline, [&](TEditorInline* i) { i->fContent = image; });
+    Finish();
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const auto lines = [&] {
+        std::vector<tova_pix> out;
+        for (tova_pix l = TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(paragraph).fLineRoot); l;
+             l = TTree_Next(&fEditor.fTree, l))
+            out.push_back(l);
+        return out;
+    };
+    const std::vector<tova_pix> made = lines();
+    ASSERT_GE(made.size(), 2u) << Geometry();
+    EXPECT_EQ(Get<TEditorImage>(image).fItem.fRect.fWidth, 16);
+
+    EXPECT_FALSE(TPageEditor_RelayoutImage(&fEditor, element));
+    EXPECT_TRUE(Get<TEditorParagraph>(paragraph).fParaFlag & TOVA_EDITOR_PARA_WRAPPED);
+    Slices();
+    EXPECT_EQ(lines(), made) << "no line is made again";
+
+    // The page's own size changed: the box grows, the paragraph is wrapped again.
+    style = sized(30, 20);
+    Change<TEditorElement>(element, [&](TEditorElement* e) {
+        TElementStyleRef_Assign(&e->fComputedStyle, &style, &fDepot.fElementStyle);
+    });
+    EXPECT_TRUE(TPageEditor_RelayoutImage(&fEditor, element));
+    EXPECT_FALSE(Get<TEditorParagraph>(paragraph).fParaFlag & TOVA_EDITOR_PARA_WRAPPED);
+    Slices();
+    EXPECT_EQ(Get<TEditorImage>(image).fItem.fRect.fWidth, 30);
+    EXPECT_EQ(Get<TEditorImage>(image).fItem.fRect.fHeight, 20);
+}
+
 TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
 {
     uint32_t seed = 12345;

@@ -361,6 +361,106 @@ TEST_F(EditorGeometryTest, OverhangsReachUpAndAClippedBlockKeepsOnlyItsOutline)
     EXPECT_EQ(TPageEditor_OutlineReach(&fEditor, clipped), 3);
 }
 
+// Blocks nested one in another, 100 wide, the innermost holding what hangs
+// out: every level shows the same overhangs and height whatever the depth,
+// while later content leaves them and a narrowed box takes them back.
+TEST_F(EditorGeometryTest, OverhangsAndHeightsReachEveryLevelOfADeepNestAsOfAShallowOne)
+{
+    for (const int depth : {1, 2, 300}) {
+        SCOPED_TRACE(depth);
+        std::vector<tova_pix> nest;
+        tova_pix parent = fRoot;
+        for (int i = 0; i < depth; ++i) {
+            const tova_pix b = Block(parent, 0, 0, false);
+            Change<TEditorBlock>(b, [](TEditorBlock* r) { r->fSpecifiedWidth = 100; });
+            ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, b));
+            nest.push_back(b);
+            parent = b;
+        }
+        const auto expect_every_level = [&](int32_t right, int32_t left, int32_t height, const char* when) {
+            for (size_t i = 0; i < nest.size(); ++i) {
+                TPageEditorBlockInfoEx hangs;
+                TPageEditor_ItemOverhangs(&fEditor, nest[i], &hangs);
+                EXPECT_EQ(hangs.fOverhangWidth, right) << when << ", level " << i;
+                EXPECT_EQ(hangs.fUnderhangWidth, left) << when << ", level " << i;
+                EXPECT_EQ(Get<TEditorBlock>(nest[i]).fHeight, height) << when << ", level " << i;
+            }
+        };
+        // 130 wide from a left margin of -5: 25 past the right, 5 past the left.
+        const tova_pix wide = Block(parent, 0, 0, false);
+        Change<TEditorBlock>(wide, [](TEditorBlock* r) {
+            r->fSpecifiedWidth = 130;
+            r->fMargin[TOVA_EDITOR_SIDE_LEFT] = -5;
+        });
+        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, wide));
+        expect_every_level(25, 5, 0, "the wide box placed");
+
+        const tova_pix text = TPageEditor_NewParagraph(&fEditor, parent, tova_pix_nil);
+        ASSERT_NE(text, tova_pix_nil);
+        const auto place_line = [&]() {
+            ASSERT_TRUE(TPageEditor_PlaceParagraph(&fEditor, text));
+            Change<TEditorParagraph>(text, [](TEditorParagraph* p) { p->fHeight = 12; });
+            ASSERT_TRUE(TPageEditor_PropagateOverhang(&fEditor, text, 13, TOVA_EDITOR_REACH_NONE_LEFT,
+                                                      TOVA_EDITOR_REACH_NONE_RIGHT, 0, TOVA_EDITOR_REACH_NONE_LEFT,
+                                                      TOVA_EDITOR_REACH_NONE_RIGHT));
+        };
+        place_line();
+        expect_every_level(25, 5, 12, "a line after it");
+
+        // Formatted again from the wide box on, with the box narrowed.
+        Change<TEditorBlock>(wide, [](TEditorBlock* r) { r->fSpecifiedWidth = 90; });
+        ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, wide));
+        place_line();
+        expect_every_level(0, 5, 12, "the box narrowed");
+    }
+}
+
+// The content bottom up to a child is the lowest bottom of it and of what
+// comes before it back to a mark of content not formatted yet, however the
+// calls go down the children: one after another, the same child again after
+// it grew, or one far from the last.
+TEST_F(EditorGeometryTest, TheContentBottomUpToAChildIsTheLowestOfItAndWhatComesBefore)
+{
+    const tova_pix block = Block(fRoot, 0, 0, false);
+    ASSERT_TRUE(TPageEditor_PlaceBlock(&fEditor, block));
+    std::vector<tova_pix> kids;
+    // y and height: the first reaches lowest, the later ones overlap it from above.
+    const std::pair<int32_t, int32_t> boxes[] = {{0, 50}, {10, 5}, {20, 5}, {40, 30}, {45, 1}};
+    for (const auto& box : boxes) {
+        const tova_pix p = TPageEditor_NewParagraph(&fEditor, block, tova_pix_nil);
+        ASSERT_NE(p, tova_pix_nil);
+        Change<TEditorParagraph>(p, [&](TEditorParagraph* r) {
+            r->fY = box.first;
+            r->fHeight = box.second;
+        });
+        kids.push_back(p);
+    }
+    const auto bottom = [&](int i) { return TPageEditor_ContentBottom(&fEditor, block, kids[size_t(i)]); };
+    EXPECT_EQ(bottom(2), 50) << "first call, far from any before";
+    EXPECT_EQ(bottom(3), 70) << "the next child reaches lower";
+    EXPECT_EQ(bottom(4), 70) << "the next child stays above what came before";
+    Change<TEditorParagraph>(kids[4], [](TEditorParagraph* r) { r->fHeight = 40; });
+    EXPECT_EQ(bottom(4), 85) << "the same child again, grown";
+    EXPECT_EQ(bottom(1), 50) << "back to an earlier child";
+    EXPECT_EQ(bottom(2), 50);
+    EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, block, tova_pix_nil), 85) << "all of the content";
+
+    // A mark of content not formatted yet: only what follows it counts.
+    const tova_pix mark = TEditorItem_NewDelayedFormatMark(&fEditor, fContext);
+    ASSERT_NE(mark, tova_pix_nil);
+    TTree_ChainChildAfter(&fEditor.fTree, block, kids[2], mark);
+    EXPECT_EQ(bottom(3), 70);
+    EXPECT_EQ(bottom(4), 85);
+    Change<TEditorParagraph>(kids[3], [](TEditorParagraph* r) { r->fHeight = 60; });
+    TPageEditor_MarkDirty(&fEditor, kids[3], 0);
+    EXPECT_EQ(bottom(4), 100) << "a child before it formatted again";
+    Change<TEditorParagraph>(kids[3], [](TEditorParagraph* r) { r->fHeight = 3; });
+    TPageEditor_MarkDirty(&fEditor, kids[3], 0);
+    EXPECT_EQ(bottom(3), 43) << "only the child after the mark";
+    EXPECT_EQ(bottom(4), 85);
+    EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, block, mark), 0);
+}
+
 TEST_F(EditorGeometryTest, InkAboveAParagraphIsItsOwnTopHangEvenInsideItsBlock)
 {
     struct Row {

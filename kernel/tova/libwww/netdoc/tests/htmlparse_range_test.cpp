@@ -174,6 +174,27 @@ void WriteStep(TPageScriptContext* context, TPageThread* thread, int32_t*)
     }
 }
 
+// A script that takes some steps before it writes: the parser goes on reading
+// what follows it meanwhile (and holds it back).
+void LateWriteStep(TPageScriptContext* context, TPageThread* thread, int32_t* wake)
+{
+    if (thread->fSteps < 4 && thread->fValue == 0)
+        return;
+    WriteStep(context, thread, wake);
+}
+
+// A script that writes more than its source: seven bold tags and a text,
+// whatever it holds.
+void LongWriteStep(TPageScriptContext* context, TPageThread* thread, int32_t*)
+{
+    auto* writer = static_cast<Writer*>(context->fUser);
+    TNetDoc* doc = writer->fPage->Doc();
+    thread->fDone = tova_true;
+    const std::string text = "<b><b><b><b><b><b><b>abc";
+    writer->fResults.push_back(TNetDoc_DocumentWrite(doc, text.data(), int32_t(text.size()), doc->fOutline.fCharSet,
+                                                     thread->fScriptThread, tova_handle_nil));
+}
+
 class HTMLSpeculationTest : public TovaTankTest {
 protected:
     void TearDown() override
@@ -181,13 +202,14 @@ protected:
         fPage.Clear();
         TovaTankTest::TearDown();
     }
-    std::string Tree(const std::string& html, bool speculative, size_t piece = 0)
+    std::string Tree(const std::string& html, bool speculative, size_t piece = 0,
+                     TPageThreadStepProc step = WriteStep)
     {
         fWriter = Writer{&fPage, {}, {}};
         HTMLParseOptions options;
         options.fCharSet = TOVA_CHARSET_UTF_8;
         options.fSpeculative = speculative;
-        options.fScriptStep = WriteStep;
+        options.fScriptStep = step;
         options.fScriptUser = &fWriter;
         options.fPiece = piece;
         EXPECT_TRUE(fPage.Parse(html, options));
@@ -246,6 +268,37 @@ TEST_F(HTMLSpeculationTest, WrittenTextThatEndsInPlainTextStaysWhereTheScriptSto
     const std::string expected = "html(head,body(p(script(\"w:<u>W</u>x\"),u(\"W\"),\"xz\",i(\"e\"))))";
     EXPECT_EQ(Tree(page, false), expected);
     EXPECT_EQ(Tree(page, true), expected);
+}
+
+// What a script writes comes before the content bytes the parser has taken
+// but not parsed: long tokens after the script arriving in pieces, with the
+// script passed over or not, give the tree of the whole page.
+TEST_F(HTMLSpeculationTest, WrittenTextAndLongTokensInPiecesGiveTheWholeTree)
+{
+    const std::string tails[] = {"a long text that goes on and on", "<a title=\"a long title\">x</a>",
+                                 "<!-- a long comment -->y"};
+    for (const std::string& tail : tails) {
+        SCOPED_TRACE(tail);
+        const std::string page = "<p><script>w:<u>W</u>v</script>" + tail + "</p>";
+        const std::string whole = Tree(page, false, 0, LateWriteStep);
+        EXPECT_EQ(fWriter.fResults, std::vector<int32_t>({0}));
+        for (const bool speculative : {false, true})
+            for (size_t piece : {1, 2, 5}) {
+                SCOPED_TRACE(piece);
+                EXPECT_EQ(Tree(page, speculative, piece, LateWriteStep), whole);
+            }
+    }
+}
+
+// The written text's tokens have offsets of their own; the open text at the
+// end of it (which the tokenizer kept how far it read) goes on in the content
+// after the script, which starts at the same offset 21.
+TEST_F(HTMLSpeculationTest, AWrittenTextLeftOpenGoesOnInTheContent)
+{
+    const std::string page = "<script>abcd</script>x<i>y</i>";
+    EXPECT_EQ(Tree(page, false, 0, LongWriteStep),
+              "html(head(script(\"abcd\")),body(b(b(b(b(b(b(b(\"abcx\",i(\"y\"))))))))))");
+    EXPECT_EQ(fWriter.fResults, std::vector<int32_t>({0}));
 }
 
 TEST_F(HTMLSpeculationTest, PassedScriptsRunInDocumentOrderAndLeaveNoMarker)

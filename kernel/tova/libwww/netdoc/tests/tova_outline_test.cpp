@@ -125,10 +125,12 @@ TEST_F(OutlineTest, FreedRangesCoalesceAndAreReusedFirstFit)
     EXPECT_EQ(TovaDebugText().substr(0, 29), "FreeList: [16 40][72 952]\n\tFr");
 }
 
-// Only the text last stored collapsed grows where it stands, and only into
+// Only the text last stored (collapsed, or with spaces kept and tabs as they
+// are) grows where it stands, with a piece stored the same way, and only into
 // the free block right after its rounded room, storing the piece as a whole
 // store of the joined text would; otherwise nothing changes and the caller
-// joins the old way.
+// joins the old way. The filler after it is stored with tabs expanded, which
+// leaves the text the last one stored.
 TEST_F(OutlineTest, AppendingGrowsATextInPlaceOnlyIntoTheFreeBlockAfterIt)
 {
     struct Case {
@@ -150,6 +152,8 @@ TEST_F(OutlineTest, AppendingGrowsATextInPlaceOnlyIntoTheFreeBlockAfterIt)
         {"the next block in use", "abcdef", 0, "ghijk", 0, false, false, false, "abcdef"},
         {"an uncollapsed old text", "a  b", 1, "c", 0, false, false, false, "a  b"},
         {"a kept-space piece", "abc", 0, "d", 1, false, false, false, "abc"},
+        {"a kept-space text and piece", "a  b", 1, " \r\nc\r", 1, true, false, true, "a  b \nc\n"},
+        {"tabs expanded", "a\tb", 3, "c", 3, false, false, false, "a b"},
         {"not the text last stored", "abc", 0, "de", 0, false, true, false, "abc"},
     };
     for (const Case& c : cases) {
@@ -160,7 +164,8 @@ TEST_F(OutlineTest, AppendingGrowsATextInPlaceOnlyIntoTheFreeBlockAfterIt)
         TPageOutline_EnableFreeList(&outline);
         int32_t off = -1, len = -1, next_off = -1, next_len = -1;
         ASSERT_TRUE(TPageOutline_StoreString(&outline, c.old_text, int32_t(strlen(c.old_text)), c.old_flags, &off, &len));
-        ASSERT_TRUE(TPageOutline_StoreString(&outline, "XXXXXXXX", 8, 1, &next_off, &next_len));
+        ASSERT_TRUE(TPageOutline_StoreString(&outline, "XXXXXXXX", 8, TOVA_OUTLINE_STORE_KEEPSPACE | TOVA_OUTLINE_STORE_EXPANDTABS,
+                                             &next_off, &next_len));
         if (c.free_after)
             TPageOutline_FreeString(&outline, next_off, next_len);
         if (c.later) {

@@ -1,0 +1,193 @@
+// How the kernel grows with the page: pages of text, of one table, of links
+// and of pictures at 10 KB, 100 KB and 1 MB, each made here, loaded in a
+// started kernel until the load has ended and the view is painted.
+//
+// BM_Scaling/<kind>/<bytes>, counters:
+//   page_ms        the time from SetLocation until the page is done
+//   growth         page_ms over that of the same kind's page a tenth the size
+//                  (the goal is at most 11 for every kind)
+//   tank_kb        the tank's use with the page loaded, less that with an
+//                  empty page
+//   tank_per_byte  tank_kb in bytes over the page's bytes
+//   limit_kb       the generation's tank
+//   canvas_height  the height of the page's canvas once it is done
+//   whole          1 when the page was drawn whole: it ended, and its canvas
+//                  is as tall, for its bytes, as the kind's 10 KB page is
+//                  (within 10 %); 0 when it was cut or never ended
+// Each page has a minute to end; one that does not is reported, not waited for.
+// With BENCH_SCALING_TANK=1 the tank's statistics by category of record are
+// printed (through the debug print peer) for each page once it is done.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
+#include "platform/loop/loop.h"
+#include "sk3atx_host_test.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/tank/tova_memory_debug.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+enum Kind : int64_t { kText, kTable, kLinks, kImages, kKinds };
+const char* const kKindNames[kKinds] = {"text", "table", "links", "images"};
+constexpr double kSecondsPerPage = 60;
+
+std::string Directory() { return "/tmp/bench_scaling_" + std::to_string(getpid()); }
+
+// The page of the kind, at least `bytes` long; its pieces grow with the page
+// so that no two lines or URLs are the same.
+std::string MakePage(int64_t kind, int64_t bytes)
+{
+    std::string page = "<html><body>";
+    if (kind == kTable) page += "<table border=1>";
+    if (kind == kText || kind == kLinks || kind == kImages) page += "<p>";
+    const std::string tail = kind == kTable ? "</table></body></html>" : "</p></body></html>";
+    for (int64_t i = 0; int64_t(page.size() + tail.size()) < bytes; ++i) {
+        const std::string n = std::to_string(i);
+        switch (kind) {
+        case kText:
+            page += "Line " + n + " of the page, words that wrap at the end of the screen like any other text. ";
+            if (i % 8 == 7) page += "</p><p>";
+            break;
+        case kTable: page += "<tr><td>row " + n + "</td><td>cell " + n + "</td><td>" + n + "</td></tr>"; break;
+        case kLinks: page += "<a href=\"page" + n + ".html\">link " + n + "</a> "; break;
+        case kImages: page += "<img src=\"green.png?" + n + "\" width=16 height=16>"; break;
+        }
+    }
+    return page + tail;
+}
+
+// Writes the page; its file: URL, empty when it could not be written.
+std::string WritePage(const std::string& name, const std::string& page)
+{
+    const std::string path = Directory() + "/" + name + ".html";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::string();
+    const bool written = std::fwrite(page.data(), 1, page.size(), f) == page.size();
+    return std::fclose(f) == 0 && written ? "file:///C:" + path : std::string();
+}
+
+bool Started()
+{
+    static const bool started = [] {
+        if (std::system(("mkdir -p " + Directory() + " && cp " NX_SOURCE_DIR "/tests/pages/pictures/green.png " +
+                         Directory()).c_str()) != 0)
+            return false;
+        if (StartRecordedBrowser() != 0) return false;
+        BrowserTest_RunUntilIdle();
+        return true;
+    }();
+    return started;
+}
+
+const TPageLayout* Layout() { return GetGlueBrowserWindow()->fCoreWindow->fRootPane.fPage.fPageLayout; }
+
+// The load has ended (the host heard it) and the new page's view is painted.
+bool Done()
+{
+    bool ended = false;
+    for (const HostCall& call : RecordingHost::Get().calls)
+        ended = ended || (call.slot == 9 && call.args[0] == "1");
+    const TPageLayout* layout = Layout();
+    return ended && layout && (layout->fFlags & TOVA_LAYOUT_VIEW_CURRENT);
+}
+
+// Loads the page until it is done or its time is up: the seconds it took, -1 when it did not end.
+double Load(const std::string& url)
+{
+    RecordingHost::Get().Clear();
+    const auto start = std::chrono::steady_clock::now();
+    SetLocation(url.c_str());
+    double seconds = 0;
+    while (!Done() && seconds < kSecondsPerPage) {
+        (void)plat::LoopRunUntilIdle(10);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return Done() ? seconds : -1;
+}
+
+int64_t TankBytes()
+{
+    TTankUsage usage{};
+    tova_std_memory_debug_usage(&usage);
+    return int64_t(usage.fRunBlocks) * 1024;  // blocks of 1,024 bytes
+}
+
+// The tank's use with an empty page, which every page is measured against.
+int64_t EmptyPageTank()
+{
+    static const int64_t bytes = [] {
+        const std::string url = WritePage("empty", "<html><body></body></html>");
+        if (url.empty() || Load(url) < 0) return int64_t(-1);
+        BrowserTest_RunUntilIdle();
+        return TankBytes();
+    }();
+    return bytes;
+}
+
+struct Measure {
+    double seconds;
+    int32_t canvas_height;
+};
+std::map<std::pair<int64_t, int64_t>, Measure> gMeasured;  // by kind and bytes
+
+void BM_Scaling(benchmark::State& state)
+{
+    const int64_t kind = state.range(0), bytes = state.range(1);
+    state.SetLabel(kKindNames[kind]);
+    if (!Started() || EmptyPageTank() < 0) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    const std::string page = MakePage(kind, bytes);
+    const std::string url = WritePage(std::string(kKindNames[kind]) + "_" + std::to_string(bytes), page);
+    if (url.empty()) {
+        state.SkipWithError("the page could not be written");
+        return;
+    }
+    double seconds = -1;
+    int64_t tank = 0;
+    int32_t height = 0;
+    for (auto _ : state) {
+        seconds = Load(url);
+        state.SetIterationTime(seconds < 0 ? kSecondsPerPage : seconds);
+        state.PauseTiming();
+        tank = TankBytes() - EmptyPageTank();
+        const char* dump = std::getenv("BENCH_SCALING_TANK");
+        if (dump && dump[0] == '1') tova_std_memory_debug_dump_statistics();
+        height = Layout() ? Layout()->fCanvasHeight : 0;
+        (void)Load(WritePage("empty", "<html><body></body></html>"));  // the next page starts from an empty one
+        BrowserTest_RunUntilIdle();
+        state.ResumeTiming();
+    }
+    gMeasured[{kind, bytes}] = Measure{seconds, height};
+    const auto smaller = gMeasured.find({kind, bytes / 10});
+    const auto first = gMeasured.find({kind, 10000});
+    state.counters["page_ms"] = seconds < 0 ? -1 : 1000 * seconds;
+    state.counters["growth"] =
+        smaller != gMeasured.end() && smaller->second.seconds > 0 && seconds > 0 ? seconds / smaller->second.seconds : 0;
+    state.counters["tank_kb"] = double(tank) / 1024;
+    state.counters["tank_per_byte"] = double(tank) / double(page.size());
+    state.counters["limit_kb"] = kCoreHeapBytes / 1024.0;
+    state.counters["canvas_height"] = height;
+    const bool tall_enough = first != gMeasured.end() && first->second.canvas_height > 0 &&
+                             double(height) >= 0.9 * double(first->second.canvas_height) * double(bytes) / 10000.0;
+    state.counters["whole"] = seconds >= 0 && tall_enough ? 1 : 0;
+}
+// Each kind's pages in growing size: the growth of a page is against the one before it.
+BENCHMARK(BM_Scaling)
+    ->ArgsProduct({{kText, kTable, kLinks, kImages}, {10000, 100000, 1000000}})
+    ->ArgNames({"kind", "bytes"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

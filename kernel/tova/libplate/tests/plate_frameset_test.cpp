@@ -1,0 +1,217 @@
+// Tests of pane framesets: the frames and borders a pane lists, how a layout shares the pane among them, painting, and
+// ending a frameset.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plate_test_support.h"
+#include "tova/libplate/plcompo.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/util/tova_www_frameset.h"
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+
+namespace {
+
+class PlateFrameSetTest : public PlateTest {
+protected:
+    // A schema of the texts (border width `border`); freed in TearDown.
+    TFrameSetSchema* Schema(const char* cols, const char* rows, int32_t border)
+    {
+        TFrameSetSpec spec{};
+        spec.fColsStr = FixedString_NewCS(cols);
+        spec.fRowsStr = FixedString_NewCS(rows);
+        spec.fCols = WWWUtil_ParseMultiLength(cols, int32_t(strlen(cols)), nullptr, nullptr);
+        spec.fRows = WWWUtil_ParseMultiLength(rows, int32_t(strlen(rows)), nullptr, nullptr);
+        spec.fBorder = border;
+        TFrameSetSchema* schema = TFrameSetSchema_New(&spec);
+        TFrameSetSpec_Clear(&spec, tova_false);
+        fSchemas.push_back(schema);
+        return schema;
+    }
+    void TearDown() override
+    {
+        for (TPLPlate frameset : fFramesets)
+            TPLPane_ClearFrameSet(frameset);
+        for (TFrameSetSchema* schema : fSchemas)
+            tova_std_memory_free(schema);
+        PlateTest::TearDown();
+    }
+    // A frameset pane at `bounds` with `count` frame panes (none shown yet).
+    TPLPlate NewFrameSet(const TRect& bounds, int32_t count, std::vector<TPLPlate>* frames)
+    {
+        const TPLPlate set = NewFramePane(bounds);
+        fFramesets.push_back(set);
+        for (int32_t i = 0; i < count; ++i) {
+            frames->push_back(NewFramePane({0, 0, 0, 0}));
+            TPLPane_RemoveChild(fRoot, frames->back());
+        }
+        return set;
+    }
+    static std::vector<TPLPlate> Borders(TPLPlate pane)
+    {
+        std::vector<TPLPlate> found;
+        for (int32_t i = 0; i < TPLPane_ChildCount(pane); ++i)
+            if (TPLPlate_IsClassId(TPLPane_ChildAtIndex(pane, i), PLATE_CLASSID_BORDER))
+                found.push_back(TPLPane_ChildAtIndex(pane, i));
+        return found;
+    }
+    static TRect Bounds(TPLPlate plate)
+    {
+        TRect r;
+        TPLPlate_GetBounds(plate, &r);
+        return r;
+    }
+    std::vector<TFrameSetSchema*> fSchemas;
+    std::vector<TPLPlate> fFramesets;
+};
+
+std::string Text(const TRect& r)
+{
+    return std::to_string(r.fX) + "," + std::to_string(r.fY) + " " + std::to_string(r.fWidth) + "x" +
+           std::to_string(r.fHeight);
+}
+
+// The borders come after the frames, vertical first; each frame takes its
+// cell row after row, the columns shared by their lengths after the borders.
+// Without a border table no border has the frame-border look.
+TEST_F(PlateFrameSetTest, ALayoutPlacesTheFramesAndTheBordersBetweenThem)
+{
+    struct Row {
+        const char* name;
+        const char* cols;
+        const char* rows;
+        int32_t border;
+        std::vector<std::string> frames;  // root coordinates
+        std::vector<std::string> borders;  // pane-local
+        std::vector<uint32_t> flags;
+    };
+    const Row rows[] = {
+        {"three columns share 300 after two borders of 6", "100,*,2*", "*", 6,
+         {"10,20 100x100", "116,20 63x100", "185,20 125x100"},
+         {"100,0 6x100", "169,0 6x100"}, {0x1, 0x1}},
+        {"one column and three rows: two horizontal borders", "*", "20,*,20", 5,
+         {"10,20 300x20", "10,45 300x50", "10,100 300x20"},
+         {"0,20 300x5", "0,75 300x5"}, {0x0, 0x0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<TPLPlate> frames;
+        const TPLPlate set = NewFrameSet({10, 20, 300, 100}, int32_t(row.frames.size()), &frames);
+        const TFrameSetSchema* schema = Schema(row.cols, row.rows, row.border);
+        ASSERT_TRUE(TPLPane_SetFrameSet(set, schema, frames.data(), int32_t(frames.size())));
+        TPLPane_LayoutFrameSet(set, 300, 100);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(Text(Bounds(frames[i])), row.frames[i]) << "frame " << i;
+            EXPECT_EQ(TPLPlate_GetParent(frames[i]), set);
+            EXPECT_TRUE(TPLPlate_IsShow(frames[i]));
+        }
+        const std::vector<TPLPlate> borders = Borders(set);
+        ASSERT_EQ(borders.size(), row.borders.size());
+        for (size_t i = 0; i < borders.size(); ++i) {
+            EXPECT_EQ(Text(Bounds(borders[i])), row.borders[i]) << "border " << i;
+            EXPECT_EQ(TPLBorder_GetIndex(borders[i]), int32_t(i));
+            EXPECT_EQ(TPLBorder_Flags(borders[i]) & 0x7u, row.flags[i]);
+        }
+    }
+}
+
+// A border takes its colour from the column or row before it, the
+// frame-border look and no-resize from either side; border width 0 leaves
+// the borders where they were.
+TEST_F(PlateFrameSetTest, BordersTakeTheirLookFromTheirEntriesAndWidthZeroMovesNone)
+{
+    std::vector<TPLPlate> frames;
+    const TPLPlate set = NewFrameSet({0, 0, 200, 100}, 2, &frames);
+    TFrameSetSchema* schema = Schema("*,*", "*", 4);
+    TFrameSetSchemaEntry* entries = TFrameSetSchema_Entries(schema);
+    entries[0] = {entries[0].fLength, entries[0].fKind, 0x336699, 0, 0, 0, 0};
+    entries[1] = {entries[1].fLength, entries[1].fKind, 0x000000, 1, 1, 0, 0};
+    ASSERT_TRUE(TPLPane_SetFrameSet(set, schema, frames.data(), 2));
+    TPLPane_LayoutFrameSet(set, 200, 100);
+    const std::vector<TPLPlate> borders = Borders(set);
+    ASSERT_EQ(borders.size(), 1u);
+    EXPECT_EQ(TPLBorder_Color(borders[0]), 0x336699u);
+    EXPECT_EQ(TPLBorder_Flags(borders[0]) & 0x7u, 0x7u) << "vertical, frame border and no-resize from the second";
+    EXPECT_TRUE(TPLPlate_IsDisabled(borders[0]));
+    const TRect before = Bounds(borders[0]);
+
+    TFrameSetSchema* flat = Schema("*,*", "*", 0);
+    ASSERT_TRUE(TPLPane_SetFrameSet(set, flat, frames.data(), 2));
+    const TRect made = Bounds(Borders(set)[0]);
+    TPLPane_LayoutFrameSet(set, 200, 100);
+    EXPECT_EQ(Text(Bounds(Borders(set)[0])), Text(made)) << "a border of no width keeps its place and size";
+    EXPECT_NE(Text(before), Text(made));
+    EXPECT_EQ(Text(Bounds(frames[1])), "100,0 100x100");
+}
+
+// A frame whose browser pane waits to be taken up again keeps its bounds.
+TEST_F(PlateFrameSetTest, AFrameWaitingForReuseKeepsItsPlace)
+{
+    TBrowserPane waiting{};
+    waiting.fWindow = &fWindow;
+    waiting.fPage.fFlags = TOVA_PANE_WAITING_REUSE;
+    const TPLPlate set = NewFramePane({0, 0, 200, 100});
+    fFramesets.push_back(set);
+    std::vector<TPLPlate> frames{NewFramePane({0, 0, 0, 0}), NewFramePane({7, 8, 9, 10}, &waiting)};
+    for (TPLPlate frame : frames)
+        TPLPane_RemoveChild(fRoot, frame);
+    ASSERT_TRUE(TPLPane_SetFrameSet(set, Schema("*,*", "*", 0), frames.data(), 2));
+    TPLPane_LayoutFrameSet(set, 200, 100);
+    EXPECT_EQ(Text(Bounds(frames[0])), "0,0 100x100");
+    EXPECT_EQ(Text(Bounds(frames[1])), "7,8 9x10");
+}
+
+// Ending a frameset unlists its frames, which stay and can be listed again;
+// a frameset that cannot be made leaves the pane as it was.
+TEST_F(PlateFrameSetTest, AnEndedFramesetsFramesStayAndAFailedOneChangesNothing)
+{
+    std::vector<TPLPlate> frames;
+    const TPLPlate set = NewFrameSet({0, 0, 200, 100}, 4, &frames);
+    const TFrameSetSchema* schema = Schema("*,*", "*,*", 2);
+    const int32_t children = TPLPane_ChildCount(set);
+    TovaFailEachAllocation([&] { return TPLPane_SetFrameSet(set, schema, frames.data(), 4) != 0; },
+                           [&] {
+                               EXPECT_EQ(TPLPane_ChildCount(set), children);
+                               EXPECT_EQ(TPLPane_GetFrameSetSchema(set), tova_handle_nil);
+                           });
+    EXPECT_EQ(TPLPane_ChildCount(set), children + 4 + 2) << "four frames and two borders";
+    TPLPane_ClearFrameSet(set);
+    EXPECT_EQ(TPLPane_ChildCount(set), children);
+    EXPECT_EQ(TPLPane_GetFrameStart(set), -1);
+    for (TPLPlate frame : frames)
+        EXPECT_TRUE(TPLPlate_IsClassId(frame, PLATE_CLASSID_PANE)) << "the frames still exist";
+    EXPECT_FALSE(TPLPane_SetFrameSet(set, schema, frames.data(), 3)) << "a cell without its frame";
+    EXPECT_EQ(TPLPane_ChildCount(set), children);
+    ASSERT_TRUE(TPLPane_SetFrameSet(set, schema, frames.data(), 4));
+    EXPECT_EQ(TPLPane_GetFrameStart(set), children);
+}
+
+// Painting fills the rectangle white and draws the borders within it in their colours.
+TEST_F(PlateFrameSetTest, PaintingFillsWhiteAndDrawsTheBorders)
+{
+    std::vector<TPLPlate> frames;
+    const TPLPlate set = NewFrameSet({0, 0, 200, 100}, 2, &frames);
+    TFrameSetSchema* schema = Schema("*,*", "*", 6);
+    TFrameSetSchemaEntry* entries = TFrameSetSchema_Entries(schema);
+    entries[0].fBorderColor = 0x112233;
+    entries[0].fFrameBorder = 1;
+    ASSERT_TRUE(TPLPane_SetFrameSet(set, schema, frames.data(), 2));
+    TPLPane_LayoutFrameSet(set, 200, 100);
+    gRecorder.Clear();
+    const TRect all{0, 0, 200, 100};
+    void* dc = TPLPane_BeginDraw(set, &all);
+    TPLPane_PaintFrameSet(set, dc, &all);
+    TPLPane_EndDraw(set, dc);
+    std::vector<uint32_t> colors;
+    for (const HostCall* call : gRecorder.Slot(kAWSSlot_FillRect))
+        colors.push_back(call->fColor);
+    ASSERT_FALSE(colors.empty());
+    EXPECT_EQ(colors.front(), 0xFFFFFFu);
+    EXPECT_NE(std::find(colors.begin(), colors.end(), 0x112233u), colors.end()) << "the border's fill";
+}
+
+}  // namespace

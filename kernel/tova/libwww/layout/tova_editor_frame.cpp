@@ -1,0 +1,245 @@
+// Frame layout: frame panes of a frameset page, the sharing of their space and their loading.
+#include "tova/libwww/layout/tova_editor_frame.h"
+
+#include <initializer_list>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/layout/tova_editor.h"
+
+namespace {
+
+// Request flags of a frame's load: a frame's own load, and how the page
+// holding it was asked for (a history step brings its frames from the history).
+constexpr uint32_t kLoad_Frame = 0x200000u;
+constexpr uint32_t kLoad_Blank = 0x300000u;
+constexpr uint32_t kBy_History = 0xC000u;
+// The pane's second flag word: the frame shows a blank page in place of its document.
+constexpr uint32_t kFlags2_BlankFrame = 0x1000u;
+
+bool IsFrameSet(const TPageFrame& record) { return (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET) != 0; }
+bool IsInline(const TPageFrame& record) { return (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME) != 0; }
+
+// The outermost frameset's record, nil on a page without one.
+tova_pix RootFrameSet(TPageDepot* depot)
+{
+    for (tova_pix at = depot->fFrameRoot ? TTree_FirstChild(&depot->fTree, depot->fFrameRoot) : tova_pix_nil; at;
+         at = TTree_Next(&depot->fTree, at))
+        if (IsFrameSet(TPageDepot_ReadFrame(depot, at)))
+            return at;
+    return tova_pix_nil;
+}
+
+// Visits the record and, while the visit answers true, its children, in document order.
+template <typename Visit>
+bool VisitDown(TPageDepot* depot, tova_pix record, Visit visit)
+{
+    bool ok = true;
+    if (!visit(record, &ok))
+        return ok;
+    for (tova_pix child = TTree_FirstChild(&depot->fTree, record); child && ok;
+         child = TTree_Next(&depot->fTree, child))
+        ok = VisitDown(depot, child, visit);
+    return ok;
+}
+
+void LinkPane(TPageDepot* depot, tova_pix record, TBrowserPane* pane)
+{
+    TPageFrame f = TPageDepot_ReadFrame(depot, record);
+    f.fFramePane = pane;
+    f.fFrameFlag |= TOVA_PAGEFRAME_FLAG_PANE_MADE;
+    TPageDepot_WriteFrame(depot, record, f);
+    pane->fPageFramePix = record;
+    pane->fFrameElementPix = f.fFrameElement;
+}
+
+bool ShowsFrameSet(const TBrowserPane* pane)
+{
+    return pane && (pane->fPage.fFlags & TOVA_PANE_FRAMESET_MADE) != 0;
+}
+
+void ReplaceText(TFixedString* slot, TFixedString text)
+{
+    if (*slot)
+        (void)TFixedString_Delete(*slot);
+    *slot = text;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_FrameWantsPane(TPageEditor* editor, tova_pix record)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    TTree* tree = &depot->fTree;
+    const tova_pix parent = TTree_Parent(tree, record);
+    if (!parent || parent == depot->fFrameRoot || TPageDepot_ReadFrame(depot, record).fFramePane)
+        return tova_false;
+    const TPageFrame set = TPageDepot_ReadFrame(depot, parent);
+    if (!set.fFramePane)
+        return tova_false;
+    const int64_t cells = int64_t(set.fFrameSet.fCols) * set.fFrameSet.fRows;
+    int64_t before = 0;
+    for (tova_pix at = TTree_FirstChild(tree, parent); at && at != record; at = TTree_Next(tree, at)) {
+        const TPageFrame sibling = TPageDepot_ReadFrame(depot, at);
+        if (IsInline(sibling))
+            continue;
+        if (++before >= cells || !sibling.fFramePane)
+            return tova_false;
+    }
+    return before < cells ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_CollectFrameBorders(TPageEditor* editor, tova_pix record)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    if (!depot || !record)
+        return tova_false;
+    const TPageFrame set = TPageDepot_ReadFrame(depot, record);
+    const TFrameSetSpec& spec = set.fFrameSet;
+    if (!spec.fEntries || spec.fCols <= 0 || spec.fRows <= 0)
+        return tova_true;
+    const int64_t cells = int64_t(spec.fCols) * spec.fRows;
+    auto* entries = static_cast<TFrameSetSpecEntry*>(tova_std_handle_lock(spec.fEntries));
+    tova_pix child = TTree_FirstChild(&depot->fTree, record);
+    for (int64_t i = 0; i < cells; ++i) {
+        while (child && IsInline(TPageDepot_ReadFrame(depot, child)))
+            child = TTree_Next(&depot->fTree, child);
+        const TPageFrame c = child ? TPageDepot_ReadFrame(depot, child) : TPageFrame{};
+        const uint32_t color = child ? c.fBorderColor : TOVA_PAGEFRAME_BORDER_COLOR;
+        const int32_t border = child ? ((c.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMEBORDER) ? 1 : 0) : 1;
+        const int32_t noresize = child && !IsFrameSet(c) && (c.fFrameFlag & TOVA_PAGEFRAME_FLAG_NORESIZE) ? 1 : 0;
+        for (TFrameSetSpecEntry* e : {&entries[i % spec.fCols], &entries[spec.fCols + i / spec.fCols]}) {
+            e->fBorderColor = int32_t(color & 0xFFFFFFu);
+            e->fFrameBorder = border;
+            e->fNoResize = noresize;
+        }
+        if (child)
+            child = TTree_Next(&depot->fTree, child);
+    }
+    tova_std_handle_unlock(spec.fEntries);
+    return tova_true;
+}
+
+tova_bool TPageEditor_LoadFramePane(TPageEditor* editor, tova_pix record)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    TBrowserPane* page = editor->fPane;
+    const TPageFrame f = TPageDepot_ReadFrame(depot, record);
+    TBrowserPane* pane = f.fFramePane;
+    if (!pane || !page)
+        return tova_true;
+    TFixedString name = f.fFrameName ? FixedString_NewFS(f.fFrameName) : tova_handle_nil;
+    TFixedString url = f.fFrameURL ? FixedString_NewFS(f.fFrameURL) : tova_handle_nil;
+    if ((f.fFrameName && !name) || (f.fFrameURL && !url)) {
+        if (name)
+            (void)TFixedString_Delete(name);
+        return tova_false;
+    }
+    ReplaceText(&pane->fNameStr, name);
+    ReplaceText(&pane->fSourceURL, url);
+    // The frame's margins and scrolling go with the pane to every page it shows.
+    pane->fHasFrameSpacing = tova_true;
+    pane->fFrameMargins[0] = f.fFrameWords[0];
+    pane->fFrameMargins[1] = f.fFrameWords[1];
+    pane->fFrameScrolling = f.fFrameWord;
+    TBrowserPane_SetFrameSpacing(pane, f.fFrameWords[0], f.fFrameWords[1], f.fFrameWord);
+    TContent* content = page->fPageContent;
+    const uint32_t by = content ? TContent_By(content) & kBy_History : 0;
+    // A page opened from the history shows each frame as the history left it.
+    if (by && page->fWindow && TBrowserHistory_RequestFramePane(page->fWindow, pane, kLoad_Frame | by, nullptr) == 0)
+        return tova_true;
+    int32_t result = TOVA_E_INVAL;
+    if (url) {
+        TBrowser* browser = TBrowserPane_Browser(page);
+        TContentRequest request;
+        const int32_t charset = TBrowserPane_Charset(page, 1);
+        result = TContentRequest_InitWithURL(&request, &browser->fContentClass, kLoad_Frame | by,
+                                             TOVA_CONTENT_METHOD_GET, tova_handle_nil, url,
+                                             charset >= 0 ? charset : int32_t(TOVA_CHARSET_UTF_8), content);
+        if (result == TOVA_E_OK) {
+            result = TBrowserPane_RequestLocation(pane, page, &request, nullptr, nullptr);
+            TContentRequest_Tidy(&request);
+        }
+    }
+    if (result == TOVA_E_NOMEM)
+        return tova_false;
+    if (result == TOVA_E_OK)
+        return tova_true;
+    // A frame that shows nothing of its own shows an empty page.
+    if (!TBrowserPane_LoadBlank(pane, tova_handle_nil, kLoad_Blank))
+        return tova_false;
+    pane->fPage.fFlags2 |= kFlags2_BlankFrame;
+    return tova_true;
+}
+
+tova_bool TPageEditor_BindFramePanes(TPageEditor* editor)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    TBrowserPane* page = editor->fPane;
+    const tova_pix root = depot && page ? RootFrameSet(depot) : tova_pix_nil;
+    if (!root)
+        return tova_true;
+    // Reuse: the page's own pane shows the outermost frameset; a frame takes
+    // up a pane the previous page left waiting.
+    page->fPage.fFlags |= TOVA_PANE_FRAMESET;
+    LinkPane(depot, root, page);
+    page->fPageFramePix = tova_pix_nil;
+    page->fFrameElementPix = tova_pix_nil;
+    for (tova_pix at = TTree_FirstChild(&depot->fTree, root); at && at != TTree_Next(&depot->fTree, root);
+         at = TPageDepot_NextFrame(depot, at)) {
+        const TPageFrame f = TPageDepot_ReadFrame(depot, at);
+        if (IsFrameSet(f) || f.fFramePane)
+            continue;
+        if (TBrowserPane* reused = TBrowserPane_FindReusableFrame(page, at))
+            LinkPane(depot, at, reused);
+    }
+    // Creation, in document order: a record without pane keeps its children without.
+    bool ok = VisitDown(depot, root, [&](tova_pix at, bool* io_ok) {
+        if (at != root && TPageEditor_FrameWantsPane(editor, at)) {
+            TBrowserPane* child = nullptr;
+            const int32_t made = TBrowserPane_NewFrame(page, tova_true, &child);
+            if (made == -6) {
+                *io_ok = false;
+                return false;
+            }
+            if (child) {
+                if (IsFrameSet(TPageDepot_ReadFrame(depot, at)))
+                    child->fPage.fFlags |= TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST;
+                LinkPane(depot, at, child);
+            }
+        }
+        const TPageFrame f = TPageDepot_ReadFrame(depot, at);
+        if (f.fFramePane && IsFrameSet(f))
+            (void)TPageEditor_CollectFrameBorders(editor, at);
+        return f.fFramePane != nullptr;
+    });
+    // Sharing: each frameset shown shares its pane among its cells.
+    ok = ok && VisitDown(depot, root, [&](tova_pix at, bool* io_ok) {
+        const TPageFrame f = TPageDepot_ReadFrame(depot, at);
+        if (!f.fFramePane)
+            return false;
+        if (IsFrameSet(f) && TBrowserPane_MakeFrameset(f.fFramePane, depot, at) == -6)
+            *io_ok = false;
+        return *io_ok && ShowsFrameSet(f.fFramePane);
+    });
+    // Loading: every frame of a shown frameset loads its document.
+    ok = ok && VisitDown(depot, root, [&](tova_pix at, bool* io_ok) {
+        const TPageFrame f = TPageDepot_ReadFrame(depot, at);
+        if (!f.fFramePane)
+            return false;
+        if (!IsFrameSet(f))
+            *io_ok = TPageEditor_LoadFramePane(editor, at) != 0;
+        return *io_ok && ShowsFrameSet(f.fFramePane);
+    });
+    // The panes of the previous page that no frame took up go.
+    TBrowserPane_DropNewFrames(page);
+    return ok ? tova_true : tova_false;
+}

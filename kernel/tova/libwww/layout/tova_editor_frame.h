@@ -1,0 +1,27 @@
+// Frame layout: the panes of a frameset page's frames, the sharing of each frameset's space among them, and the
+// loading of each frame's document.
+//
+// The page's frame records (the depot's frame tree, in document order) say
+// what is wanted; the browser core makes the panes and the display shares the
+// space. The whole browser holds few panes: a frame that cannot get one is
+// refused (the host hears of it) and so are the frames after it in its
+// frameset, whose cells stay empty.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+struct TPageEditor;
+
+// Binds panes to the records of the page's outermost frameset, shares each
+// frameset's space and loads each frame. 1, or 0 when memory ran out.
+tova_bool TPageEditor_BindFramePanes(TPageEditor* editor);
+// Loads the record's document into its pane (a blank page when it has no URL
+// or its URL cannot be loaded); 1, or 0 when memory ran out.
+tova_bool TPageEditor_LoadFramePane(TPageEditor* editor, tova_pix record);
+// Whether the record gets a pane: its parent has one, and it is among the
+// first rows times columns frames of its parent, after frames that all have one.
+tova_bool TPageEditor_FrameWantsPane(TPageEditor* editor, tova_pix record);
+// Fills the frameset record's border table from its children: colour and
+// frame border of the i-th child for column i mod columns and row i div
+// columns, noresize from a frame with noresize. 0 without a record.
+tova_bool TPageEditor_CollectFrameBorders(TPageEditor* editor, tova_pix record);

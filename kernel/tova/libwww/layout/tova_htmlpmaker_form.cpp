@@ -1,0 +1,556 @@
+// HTML page maker: forms and their controls. A form element becomes the
+// page depot's form; each input, button, select, option, option group and
+// text area its page input, bound to the layout tree's form-control item.
+#include <climits>
+#include <cstring>
+
+#include "tova/libtova/clib/tova_clib_cstring.h"
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_form.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_htmlpmaker_items.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+
+using namespace htmlitems;
+
+namespace {
+
+// The page form a control belongs to: the form whose start lies before it
+// in document order, none when a form closed in between.
+tova_pix FindFormOf(THTMLPageMaker* self, tova_pix item)
+{
+    TTree* tree = Tree(self);
+    TPageOutline* outline = Outline(self);
+    for (tova_pix at = item;;) {
+        if (tova_pix prev = TTree_Prev(tree, at)) {
+            if (TPageOutline_ItemTypeID(outline, prev) == TOVA_OUTLINE_TYPEID_ELEMENT) {
+                const int32_t token = Token(self, prev);
+                // The control lies after a closed form.
+                if (token == TOVA_HTML_TAG_END_FORM || token == TOVA_HTML_TAG_FORM) return tova_pix_nil;
+            }
+            while (tova_pix last = TTree_LastChild(tree, prev)) prev = last;
+            at = prev;
+        } else {
+            at = TTree_Parent(tree, at);
+            if (at == tova_pix_nil) return tova_pix_nil;
+        }
+        if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT) continue;
+        const int32_t token = Token(self, at);
+        if (token == TOVA_HTML_TAG_END_FORM) return tova_pix_nil;
+        if (token == TOVA_HTML_TAG_FORM) return tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
+    }
+}
+
+// A text of the attribute as a new string of the depot's charset (decoded
+// when `mode` >= 0); nil without the attribute. False without memory.
+bool AttrString(THTMLPageMaker* self, tova_pix item, const char* name, int32_t charset, int32_t mode, TString* out)
+{
+    *out = tova_vhandle_nil;
+    const AttrText text(self, item, name);
+    if (!text.fPresent) return true;
+    if (mode >= 0 && text.fLength > 0)
+        *out = WWWUtil_DecodeToString(text.fText, text.fLength, nullptr, charset, charset, mode);
+    else
+        *out = String_NewSS(text.fText ? text.fText : "", text.fLength);
+    return *out != tova_vhandle_nil;
+}
+
+// The form's description from its attributes: method, encoding, texts (in
+// the document's internal set); it sends in the set the document came in
+// unless its accept-charset names one the engine knows.
+bool ReadFormDescription(THTMLPageMaker* self, tova_pix item, int32_t charset, int32_t received, TPageForm* form)
+{
+    *form = TPageForm{};
+    form->fCharset = received;
+    form->fMethod = TOVA_FORM_METHOD_GET;
+    form->fEncoding = TOVA_FORM_ENCODING_URL;
+    form->fElement = item;
+    if (const AttrText method(self, item, "method"); method.fFound && method.fLength == 4 &&
+                                                     tova_strnicmp(method.fText, "post", 4) == 0)
+        form->fMethod = TOVA_FORM_METHOD_POST;
+    constexpr struct {
+        const char* fName;
+        int16_t fEncoding;
+    } kEncodings[] = {{"application/x-www-form-urlencoded", TOVA_FORM_ENCODING_URL},
+                      {"text/plain", TOVA_FORM_ENCODING_TEXT},
+                      {"multipart/form-data", TOVA_FORM_ENCODING_MULTIPART}};
+    if (const AttrText type(self, item, "enctype"); type.fFound)
+        for (const auto& e : kEncodings)
+            if (int32_t(strlen(e.fName)) == type.fLength && tova_strnicmp(type.fText, e.fName, type.fLength) == 0)
+                form->fEncoding = e.fEncoding;
+    // The charset it sends in: the page's own when the list names it, else the first one known.
+    if (const AttrText list(self, item, "accept-charset"); list.fFound) {
+        int32_t first_known = -1;
+        for (int32_t at = 0; at < list.fLength;) {
+            while (at < list.fLength && (list.fText[at] == ' ' || list.fText[at] == ',')) ++at;
+            int32_t end = at;
+            while (end < list.fLength && list.fText[end] != ' ' && list.fText[end] != ',') ++end;
+            const TCharSetInfo* info = end > at ? CharSetInfo_LookupName(list.fText + at, end - at) : nullptr;
+            if (info && info->fBase.fID == received) {
+                first_known = received;
+                break;
+            }
+            if (info && first_known < 0) first_known = info->fBase.fID;
+            at = end;
+        }
+        if (first_known >= 0) form->fCharset = first_known;
+    }
+    // A form sent by GET carries its values in the URL whatever it asks.
+    if (form->fMethod == TOVA_FORM_METHOD_GET) form->fEncoding = TOVA_FORM_ENCODING_URL;
+    if (!AttrString(self, item, "name", charset, -1, &form->fName) ||
+        !AttrString(self, item, "id", charset, -1, &form->fId) ||
+        !AttrString(self, item, "accept", charset, -1, &form->fAccept))
+        return false;
+    const AttrText action(self, item, "action");
+    form->fAction = action.fLength > 0 ? WWWUtil_DecodeToFixedString(action.fText, action.fLength, nullptr, charset,
+                                                                     charset, 2)
+                                       : FixedString_NewSS("", 0);
+    if (!form->fAction) return false;
+    if (const AttrText target(self, item, "target"); target.fFound && target.fLength > 0) {
+        form->fTarget = FixedString_NewSS(target.fText, target.fLength);
+        if (!form->fTarget) return false;
+    }
+    return true;
+}
+
+void FreeFormDescription(TPageForm* form)
+{
+    if (form->fAction) TFixedString_AddRefCount(form->fAction, -1);
+    if (form->fTarget) TFixedString_AddRefCount(form->fTarget, -1);
+    TString* texts[] = {&form->fName, &form->fId, &form->fAccept};
+    for (TString* t : texts)
+        if (*t) tova_std_vhandle_free(*t);
+    *form = TPageForm{};
+}
+
+bool AppendFormBox(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style)
+{
+    if (!AppendBox(self, item, parent_layout, style)) return false;
+    TPageDepot* depot = Depot(self);
+    if (!depot || THTMLPageMaker_ElementWord(self, item, 1)) return true;
+    TPageForm description;
+    const bool read = ReadFormDescription(self, item, TPageDepot_DocumentCharset(depot, 1),
+                                          TPageDepot_DocumentCharset(depot, 0), &description);
+    description.fLayoutElement = THTMLPageMaker_LayoutItemOf(self, item);
+    const tova_pix form = read ? TPageDepot_NewPageForm(depot, &description) : tova_pix_nil;
+    FreeFormDescription(&description);
+    if (!form) return false;
+    THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(form));
+    return true;
+}
+
+constexpr int32_t kDefaultTextSize = 20;
+constexpr int32_t kDefaultTextAreaRows = 3;
+constexpr int32_t kDefaultTextAreaColumns = 20;
+
+int32_t ControlType(THTMLPageMaker* self, tova_pix item, int32_t token)
+{
+    const AttrText type(self, item, "type");
+    switch (token) {
+    case TOVA_HTML_TAG_TEXTAREA: return TOVA_PAGEINPUT_TEXTAREA;
+    case TOVA_HTML_TAG_SELECT: return 11;
+    case TOVA_HTML_TAG_BUTTON: {
+        const int32_t id = type.fFound ? WWWUtil_InputTypeID(type.fText, type.fLength) : 4;
+        return id == 9 || id == 5 ? id : 4;
+    }
+    default: return type.fFound ? WWWUtil_InputTypeID(type.fText, type.fLength) : TOVA_PAGEINPUT_TEXT;
+    }
+}
+
+bool Flag(THTMLPageMaker* self, tova_pix item, const char* name) { return AttrText(self, item, name).fPresent; }
+
+// A text area's wrap attribute: 1 off, 2 soft or virtual, 3 hard or physical, 0 none of them.
+int32_t WrapMode(THTMLPageMaker* self, tova_pix item)
+{
+    constexpr struct {
+        const char* fName;
+        int32_t fMode;
+    } kModes[] = {{"off", 1}, {"soft", 2}, {"virtual", 2}, {"hard", 3}, {"physical", 3}};
+    const AttrText wrap(self, item, "wrap");
+    for (const auto& m : kModes)
+        if (wrap.fFound && int32_t(strlen(m.fName)) == wrap.fLength && tova_strnicmp(wrap.fText, m.fName, wrap.fLength) == 0)
+            return m.fMode;
+    return 0;
+}
+
+// The element style's input format mask (a zero-ended copy of the tank, nil
+// for none) and whether it demands at least one character.
+struct InputFormat {
+    char* fText = nullptr;
+    tova_bool fRequired = tova_false;
+    InputFormat(THTMLPageMaker* self, TElementStyleRef style)
+    {
+        if (style == 0 || self->fStore == nullptr) return;
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &style, self->fStore);
+        const TFixedString mask = TStyleReader_InputFormat(&reader);
+        const bool by_mask = TStyleReader_InputRequired(&reader) == TOVA_STYLE_ENUM_NONE;
+        TStyleReader_Close(&reader);
+        const int32_t length = mask ? TFixedString_Length(mask) : 0;
+        if (length <= 0) return;
+        fText = static_cast<char*>(tova_std_memory_alloc(length + 1));
+        if (!fText) return;  // without memory the field takes any text
+        std::memcpy(fText, static_cast<const char*>(tova_std_handle_lock(mask)) + TOVA_FIXEDSTRING_TEXT, size_t(length));
+        tova_std_handle_unlock(mask);
+        fText[length] = 0;
+        fRequired = by_mask && WWWUtil_InputFormatLength(fText, length) > 0 ? tova_true : tova_false;
+    }
+    InputFormat(const InputFormat&) = delete;
+    InputFormat& operator=(const InputFormat&) = delete;
+    ~InputFormat()
+    {
+        if (fText) tova_std_memory_free(fText);
+    }
+};
+
+// The control becomes the control of the nearest label around it that
+// names none (no `for`) and has none yet.
+void BindLabelOf(THTMLPageMaker* self, TPageDepot* depot, TPageEditor* e, tova_pix control)
+{
+    (void)self;
+    for (tova_pix at = TTree_Parent(&e->fTree, control); at; at = TTree_Parent(&e->fTree, at)) {
+        if (TPageEditor_ItemTypeID(e, at) != TOVA_EDITOR_TYPEID_ELEMENT) continue;
+        const tova_pix target = TPageEditor_Read(e, at, &TEditorElement::fEventTarget);
+        const tova_pix label =
+            target ? TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_LABEL) : tova_pix_nil;
+        if (!label) continue;
+        TPageListener l = TPageDepot_ReadListener(depot, label);
+        if (l.fValue || l.fValue2) return;
+        l.fValue2 = uintptr_t(control);
+        TTree_WriteItem(&depot->fTree, label, l);
+        return;
+    }
+}
+
+// An image input shows the picture its scan asked for, as an image does
+// (with its alternative text, map and ismap link); its page input has no
+// host control.
+bool AppendImageInput(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix parent_layout,
+                      TElementStyleRef style, const TPageInputInfo* info)
+{
+    const tova_pix use = ImageUse(self, item, 2);
+    TPageEditor* e = Editor(self);
+    if (use == tova_pix_nil) return Place(self, item, parent_layout, style, Box::kForm);
+    if (!SetAltText(self, depot, item, use)) return false;
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item);
+    TPageEditorInsertRef place;
+    if (!TPageEditor_AppendImageInput(e, EditorParent(Appending(e), parent_layout), InsertRef(self, &place), item,
+                                      &style, use, info, &layout))
+        return false;
+    SetLayoutItem(self, item, layout);
+    if (Has(self, TOVA_HTMLSTATE_IN_LABEL) && layout) {
+        Clear(self, TOVA_HTMLSTATE_IN_LABEL);
+        BindLabelOf(self, depot, e, layout);
+    }
+    if (layout != tova_pix_nil)
+        (void)TPageDepot_AddPageImage(depot, TTree_Parent(&depot->fTree, use), uintptr_t(layout), uintptr_t(item),
+                                      tova_true);
+    if (BoxOf(self, item) == tova_pix_nil) return true;
+    return THTMLPageMaker_BindUseMap(self, item, layout) && BindIsmapLink(self, item);
+}
+
+// An input, button, select or text area: its page input (kept when the
+// element is laid out again), its control item and host control. The
+// content of a button, select or text area is not laid out: it becomes the
+// control's caption, options or text when the element closes.
+bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style,
+                       int32_t token)
+{
+    TPageDepot* depot = Depot(self);
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    const int32_t type = ControlType(self, item, token);
+    if (!depot || !e) return Place(self, item, parent_layout, style, Box::kForm);
+    const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
+    TPageInputInfo info;
+    TPageInputInfo_Initialize(&info, FindFormOf(self, item), charset);
+    info.fElement = item;
+    info.fInputType = type;
+    info.fChecked = Flag(self, item, "checked");
+    info.fDisabled = Flag(self, item, "disabled");
+    info.fReadOnly = Flag(self, item, "readonly");
+    info.fMultiple = token == TOVA_HTML_TAG_SELECT && Flag(self, item, "multiple");
+    int32_t number = 0;
+    if (UnsignedAttr(self, item, "maxlength", &number)) info.fMaxLength = number;
+    if (DecimalAttr(self, item, "tabindex", true, &number) && number > 0) info.fTabIndex = number;
+    if (token == TOVA_HTML_TAG_TEXTAREA) {
+        info.fRows = UnsignedAttr(self, item, "rows", &number) && number > 0 ? number : kDefaultTextAreaRows;
+        info.fColumns = UnsignedAttr(self, item, "cols", &number) && number > 0 ? number : kDefaultTextAreaColumns;
+    } else if (UnsignedAttr(self, item, "size", &number)) {
+        info.fSize = number;
+    }
+    const bool sized = type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD ||
+                       type == TOVA_PAGEINPUT_FILE || type == 11;
+    if (!sized) info.fSize = 0;
+    if (info.fSize == 0 && sized && type != 11) info.fSize = kDefaultTextSize;
+    if (token == TOVA_HTML_TAG_TEXTAREA) info.fSize = WrapMode(self, item);
+    // The format mask the element's style gives, zero-ended for the host.
+    const InputFormat format(self, style);
+    info.fFormat = format.fText;
+    info.fRequired = format.fRequired;
+
+    const AttrText name(self, item, "name");
+    info.fName = name.fText;
+    info.fNameLength = name.fLength;
+    // A hidden input always sends a value; the others without one have none (or their own default).
+    const AttrText value(self, item, "value");
+    info.fValue = value.fPresent ? (value.fText ? value.fText : "") : type == TOVA_PAGEINPUT_HIDDEN ? "" : nullptr;
+    info.fValueLength = info.fValue ? value.fLength : -1;
+    const AttrText accept(self, item, "accept");
+    info.fAccept = accept.fText;
+    info.fAcceptLength = accept.fLength;
+
+    tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    if (!input) {
+        // A file input without its own accept list takes its form's.
+        const TString form_accept =
+            info.fForm && !accept.fPresent ? TPageDepot_ReadForm(depot, info.fForm).fAccept : tova_vhandle_nil;
+        if (form_accept) {
+            info.fAccept = static_cast<const char*>(tova_std_vhandle_lock(form_accept));
+            info.fAcceptLength = TString_Length(form_accept);
+        }
+        input = TPageDepot_NewPageInput(depot, &info);
+        if (form_accept) tova_std_vhandle_unlock(form_accept);
+        info.fAccept = nullptr;
+        if (!input) return false;
+        TPageDepot_ChainPageInput(depot, input, &info, tova_true);
+        THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(input));
+        if (type == TOVA_PAGEINPUT_RADIO && info.fChecked) TPageDepot_CheckRadio(depot, input);
+    } else {
+        TPageDepot_UpdateInputInfo(depot, input, &info);
+        TPageDepot_ChainPageInput(depot, input, &info, tova_false);
+    }
+    if (type == TOVA_PAGEINPUT_IMAGE) return AppendImageInput(self, depot, item, parent_layout, style, &info);
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item);
+    const tova_pix parent = EditorParent(Appending(e), parent_layout);
+    TPageEditorInsertRef place;
+    const TPageEditorInsertRef* at = InsertRef(self, &place);
+    if (type == TOVA_PAGEINPUT_HIDDEN) {
+        if (!TPageEditor_AppendElementOnly(e, parent, at, item, &style, &layout)) return false;
+    } else if (!TPageEditor_AppendInput(e, parent, at, item, &style, &info, input, &layout)) {
+        return false;
+    }
+    SetLayoutItem(self, item, layout);
+    if (Has(self, TOVA_HTMLSTATE_IN_LABEL) && layout) {
+        Clear(self, TOVA_HTMLSTATE_IN_LABEL);
+        BindLabelOf(self, depot, e, layout);
+    }
+    // The control's target takes its access key and the pointer's press and release.
+    if (const tova_pix target = type != TOVA_PAGEINPUT_HIDDEN ? TargetOf(self, item) : tova_pix_nil) {
+        SetAccessKey(self, item, style, target);
+        TPageDepot_AddAcceptEvents(depot, target, token == TOVA_HTML_TAG_BUTTON ? 0x3E00u : 0x600u, 0);
+    }
+    if (token != TOVA_HTML_TAG_INPUT) {
+        Set(self, TOVA_HTMLSTATE_SKIP_CONTENT);
+        State(self)->fSkipRoot = item;
+    }
+    return true;
+}
+
+// The element's own text, white space collapsed and trimmed when asked; a
+// zero-ended block of the tank (nil without text or memory: see out_failed).
+char* ControlText(THTMLPageMaker* self, tova_pix element, bool collapse, int32_t* out_length, bool* out_failed)
+{
+    *out_length = 0;
+    *out_failed = false;
+    TString text = tova_vhandle_nil;
+    const int32_t got = TPageOutline_GetText(Outline(self), element, &text, 0);
+    if (got != 0) {
+        *out_failed = got == TOVA_E_NOMEM;
+        return nullptr;
+    }
+    const int32_t length = TString_Length(text);
+    auto* out = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (!out) {
+        tova_std_vhandle_free(text);
+        *out_failed = true;
+        return nullptr;
+    }
+    const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(text));
+    int32_t n = 0;
+    bool space = false;
+    for (int32_t i = 0; i < length; ++i) {
+        const char c = bytes[i];
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+        if (!collapse) {
+            out[n++] = c;
+        } else if (blank) {
+            space = n > 0;
+        } else {
+            if (space) out[n++] = ' ';
+            space = false;
+            out[n++] = c;
+        }
+    }
+    out[n] = 0;
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    *out_length = n;
+    return out;
+}
+
+// The page options and option groups of a select, made in document order
+// once its content is known; each option is added to the select's control
+// as it is chained.
+bool MakeOptions(THTMLPageMaker* self, TPageDepot* depot, tova_pix select_element, tova_pix select)
+{
+    TTree* tree = Tree(self);
+    const TPageInput owner = TPageDepot_ReadInput(depot, select);
+    const int32_t charset = owner.fCharset;
+    tova_pix group = tova_pix_nil, group_element = tova_pix_nil;
+    for (tova_pix at = TTree_FirstChild(tree, select_element); at != tova_pix_nil;) {
+        const bool element = TPageOutline_ItemTypeID(Outline(self), at) == TOVA_OUTLINE_TYPEID_ELEMENT;
+        const int32_t token = element ? Token(self, at) : -1;
+        if (group_element && !TTree_IsDescendant(tree, at, group_element)) group = group_element = tova_pix_nil;
+        if (token == TOVA_HTML_TAG_OPTION || token == TOVA_HTML_TAG_OPTGROUP) {
+            TPageInputInfo info;
+            TPageInputInfo_Initialize(&info, owner.fForm, charset);
+            info.fElement = at;
+            info.fSelect = select;
+            info.fOptGroup = group;
+            info.fInputType = token == TOVA_HTML_TAG_OPTION ? TOVA_PAGEINPUT_OPTION : TOVA_PAGEINPUT_OPTGROUP;
+            info.fDisabled = Flag(self, at, "disabled");
+            info.fSelected = Flag(self, at, "selected");
+            const AttrText label(self, at, "label");
+            info.fLabel = label.fPresent ? (label.fText ? label.fText : "") : nullptr;
+            info.fLabelLength = label.fLength;
+            // A value present without text is an empty value; none at all leaves the text to stand for it.
+            const AttrText value(self, at, "value");
+            info.fValue = value.fPresent ? (value.fText ? value.fText : "") : nullptr;
+            info.fValueLength = value.fPresent ? value.fLength : -1;
+            int32_t length = 0;
+            bool failed = false;
+            char* text = token == TOVA_HTML_TAG_OPTION ? ControlText(self, at, true, &length, &failed) : nullptr;
+            if (failed) return false;
+            info.fOptionText = text;
+            info.fOptionTextLength = length;
+            tova_pix made = tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
+            if (made) {
+                TPageDepot_UpdateInputInfo(depot, made, &info);
+            } else {
+                made = token == TOVA_HTML_TAG_OPTION ? TPageDepot_NewPageOption(depot, &info)
+                                                     : TPageDepot_NewPageOptGroup(depot, &info);
+                if (made) {
+                    TPageDepot_ChainPageInput(depot, made, &info, tova_true);
+                    THTMLPageMaker_SetElementWord(self, at, 1, uintptr_t(made));
+                }
+            }
+            if (text) tova_std_memory_free(text);
+            if (!made) return false;
+            if (token == TOVA_HTML_TAG_OPTGROUP) {
+                group = made;
+                group_element = at;
+            }
+        }
+        // Options inside option groups are the select's too.
+        if (tova_pix child = TTree_FirstChild(tree, at)) {
+            at = child;
+            continue;
+        }
+        while (at != tova_pix_nil && at != select_element && TTree_Next(tree, at) == tova_pix_nil)
+            at = TTree_Parent(tree, at);
+        at = at == select_element || at == tova_pix_nil ? tova_pix_nil : TTree_Next(tree, at);
+    }
+    return true;
+}
+
+// A button's caption or a text area's text, a select's options: the control
+// is given them and measured again.
+bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
+{
+    TPageDepot* depot = Depot(self);
+    TPageEditor* e = Editor(self);
+    const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
+    if (!depot || !e || !input) return true;
+    if (token == TOVA_HTML_TAG_SELECT) {
+        if (!MakeOptions(self, depot, element, input)) return false;
+        // The list is as wide as its widest option.
+        if (TPageDepot_UpdateControlSize(depot, input, nullptr))
+            (void)TPageEditor_RelayoutInput(e, THTMLPageMaker_LayoutItemOf(self, element));
+        TPageInput record = TPageDepot_ReadInput(depot, input);
+        record.fInputFlag |= TOVA_PAGEINPUT_FLAG_SELECT_COMPLETE;
+        TPageDepot_WriteInput(depot, input, record);
+        TPageDepot_SaveInputState(depot, input);
+        return true;
+    }
+    int32_t length = 0;
+    bool failed = false;
+    char* text = ControlText(self, element, token == TOVA_HTML_TAG_BUTTON, &length, &failed);
+    if (failed) return false;
+    if (!text) return true;
+    tova_bool resized = tova_false;
+    const tova_bool stored = TPageEditor_SetInputText(e, text, length, input, tova_true, &resized);
+    tova_std_memory_free(text);
+    if (!stored) return false;
+    // What the page gave is what later edits are told against.
+    if (token == TOVA_HTML_TAG_TEXTAREA) TPageDepot_SaveInputState(depot, input);
+    // A push button's caption is made with it: the button is made again with its content.
+    if (token == TOVA_HTML_TAG_BUTTON && TPageDepot_ReadInput(depot, input).fHostWidget) {
+        const TPageInput was = TPageDepot_ReadInput(depot, input);
+        TPageDepot_DestroyInputControl(depot, input);
+        (void)TPageDepot_CreateInputControl(depot, input, nullptr);
+        const TPageInput now = TPageDepot_ReadInput(depot, input);
+        resized = resized || now.fWidth != was.fWidth || now.fHeight != was.fHeight;
+    }
+    if (resized) (void)TPageEditor_RelayoutInput(e, THTMLPageMaker_LayoutItemOf(self, element));
+    return true;
+}
+
+}  // namespace
+
+tova_pix THTMLPageMaker_FindForm(THTMLPageMaker* self, tova_pix item) { return FindFormOf(self, item); }
+
+void THTMLPageMaker_BindLabel(THTMLPageMaker* self, tova_pix layout)
+{
+    TPageDepot* depot = Depot(self);
+    TPageEditor* e = Editor(self);
+    if (depot && e && layout) BindLabelOf(self, depot, e, layout);
+}
+
+int32_t THTMLPageMaker_AppendForm(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style)
+{
+    return AppendFormBox(self, item, parent_layout, style) ? 1 : 0;
+}
+
+int32_t THTMLPageMaker_AppendInput(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style)
+{
+    return AppendFormControl(self, item, parent_layout, style, TOVA_HTML_TAG_INPUT) ? 1 : 0;
+}
+
+int32_t THTMLPageMaker_AppendButton(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style)
+{
+    return AppendFormControl(self, item, parent_layout, style, TOVA_HTML_TAG_BUTTON) ? 1 : 0;
+}
+
+int32_t THTMLPageMaker_AppendSelect(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style)
+{
+    return AppendFormControl(self, item, parent_layout, style, TOVA_HTML_TAG_SELECT) ? 1 : 0;
+}
+
+int32_t THTMLPageMaker_AppendTextarea(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout,
+                                      TElementStyleRef style)
+{
+    return AppendFormControl(self, item, parent_layout, style, TOVA_HTML_TAG_TEXTAREA) ? 1 : 0;
+}
+
+int32_t THTMLPageMaker_CloseSelect(THTMLPageMaker* self, tova_pix element)
+{
+    return CloseFormControl(self, element, TOVA_HTML_TAG_SELECT) ? 1 : 0;
+}
+
+int32_t THTMLPageMaker_CloseTextarea(THTMLPageMaker* self, tova_pix element)
+{
+    return CloseFormControl(self, element, TOVA_HTML_TAG_TEXTAREA) ? 1 : 0;
+}
+
+int32_t THTMLPageMaker_CloseButton(THTMLPageMaker* self, tova_pix element)
+{
+    return CloseFormControl(self, element, TOVA_HTML_TAG_BUTTON) ? 1 : 0;
+}

@@ -1,0 +1,116 @@
+// HTML page maker: what its item files share of the element work (the walk's
+// state bits, the layout tree's appends, attribute texts, event targets and
+// pictures). Private to tova_htmlpmaker_items.cpp and tova_htmlpmaker_form.cpp.
+#pragma once
+
+#include <cstring>
+
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_style_marquee.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+struct TPageDepot;
+struct TPageEditor;
+struct TEditorMarqueeRecord;
+
+namespace htmlitems {
+
+THTMLPageMakerState* State(THTMLPageMaker* self);
+bool Has(THTMLPageMaker* self, uint32_t bit);
+void Set(THTMLPageMaker* self, uint32_t bit);
+void Clear(THTMLPageMaker* self, uint32_t bit);
+TPageOutline* Outline(THTMLPageMaker* self);
+TTree* Tree(THTMLPageMaker* self);
+int32_t Token(THTMLPageMaker* self, tova_pix item);
+const THTMLLayoutOps* Ops(THTMLPageMaker* self);
+TPageEditor* Editor(THTMLPageMaker* self);
+TPageDepot* Depot(THTMLPageMaker* self);
+
+// The element's layout item recorded in its document-tree item.
+void SetLayoutItem(THTMLPageMaker* self, tova_pix element, tova_pix layout);
+// The layout item an element's items go under: its parent's, the tree's top when it has none.
+tova_pix EditorParent(TPageEditor* editor, tova_pix parent_layout);
+// The editor, told that what is appended now marks its formatting context dirty.
+TPageEditor* Appending(TPageEditor* editor);
+// The place the layout walk's insertion names, nil to append at the end.
+const TPageEditorInsertRef* InsertRef(THTMLPageMaker* self, TPageEditorInsertRef* ref);
+
+// How the layout tree makes an element's item.
+enum class Box { kElement, kForm, kLineBreak, kMarquee, kImage, kRule, kWordBreak };
+// An element that scripts reached before it was laid out already has an
+// item in the layout tree: that item is placed, so that what the scripts
+// hold of it (its event target, its listeners) stays.
+bool Place(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style, Box how,
+           const TEditorMarqueeRecord* marquee = nullptr, const TPageEditorBoxParams* params = nullptr,
+           tova_pix page_image = tova_pix_nil);
+bool AppendBox(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style);
+// The box of the element's layout item, nil without one.
+tova_pix BoxOf(THTMLPageMaker* self, tova_pix element);
+
+// An attribute's value in the document's text (locked while the span lives).
+struct AttrText {
+    TPageOutline* fOutline;
+    const char* fText = nullptr;
+    int32_t fLength = 0;
+    bool fFound = false;    // with a value
+    bool fPresent = false;  // with a value or without one
+    AttrText(THTMLPageMaker* self, tova_pix element, const char* name) : fOutline(Outline(self))
+    {
+        int32_t offset = 0;
+        if (!TPageOutline_GetAttribute(fOutline, element, name, int32_t(strlen(name)), -1, &offset, &fLength))
+            return;
+        fPresent = true;
+        if (offset < 0) {
+            fLength = 0;
+            return;
+        }
+        fFound = true;
+        fText = TPageOutline_LockContent(fOutline) + offset;
+    }
+    AttrText(const AttrText&) = delete;
+    AttrText& operator=(const AttrText&) = delete;
+    ~AttrText()
+    {
+        if (fFound)
+            TPageOutline_UnlockContent(fOutline);
+    }
+    bool NonEmpty() const { return fFound && fLength > 0; }
+};
+
+// An attribute's decimal value: unsigned (a sign other than + reads nothing) or
+// signed; false when no digit was read. Values beyond 32 bits give the largest.
+bool DecimalAttr(THTMLPageMaker* self, tova_pix element, const char* name, bool is_signed, int32_t* out_value);
+bool UnsignedAttr(THTMLPageMaker* self, tova_pix element, const char* name, int32_t* out_value);
+
+// The event target of an element's layout item, made when it has none; nil
+// when the element has no box or the page has no depot.
+tova_pix TargetOf(THTMLPageMaker* self, tova_pix element);
+// The access key of the element's target: its style's, else its attribute's.
+void SetAccessKey(THTMLPageMaker* self, tova_pix element, TElementStyleRef style, tova_pix target);
+// The page image the element's scan asked for (in its page-maker word).
+tova_pix ImageUse(THTMLPageMaker* self, tova_pix element, int32_t word = 1);
+// The image use takes the element's decoded alt text; false without memory.
+bool SetAltText(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, tova_pix use);
+// An ismap picture inside a link sends the point clicked with the link.
+bool BindIsmapLink(THTMLPageMaker* self, tova_pix element);
+
+}  // namespace htmlitems
+
+// ---- Forms (tova_htmlpmaker_form.cpp) --------------------------------------------------------
+// Element start handlers of the layout walk: 1, or 0 when a string, page
+// form, page input or layout item cannot be made.
+int32_t THTMLPageMaker_AppendForm(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style);
+int32_t THTMLPageMaker_AppendInput(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style);
+int32_t THTMLPageMaker_AppendButton(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style);
+int32_t THTMLPageMaker_AppendSelect(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style);
+int32_t THTMLPageMaker_AppendTextarea(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout,
+                                      TElementStyleRef style);
+// Element end handlers: a select's options, a text area's text, a button's caption.
+int32_t THTMLPageMaker_CloseSelect(THTMLPageMaker* self, tova_pix element);
+int32_t THTMLPageMaker_CloseTextarea(THTMLPageMaker* self, tova_pix element);
+int32_t THTMLPageMaker_CloseButton(THTMLPageMaker* self, tova_pix element);
+// The page form of a control: the form whose start lies before it, none after a closed form.
+tova_pix THTMLPageMaker_FindForm(THTMLPageMaker* self, tova_pix item);
+// The control's layout item becomes the control of the nearest enclosing label that names none.
+void THTMLPageMaker_BindLabel(THTMLPageMaker* self, tova_pix layout);

@@ -1,0 +1,190 @@
+#!/usr/bin/python3
+"""End-to-end: forms sent to a local HTTP server, typed into with the handset's keys.
+
+    forms_e2e.py KERNELHOST KERNEL [NEXASIM HANDSET]
+
+A server on the loopback serves the form pages (Shift_JIS, EUC-JP, UTF-8) and
+records every request. For each case kernelhost opens a page, presses the
+handset keys (down moves the focus, digits type into a focused field, select
+presses the focused button) and the server must have received exactly the
+query or body bytes the case names: the successful controls in document
+order, in the form's character set, percent-encoded, with only the pressed
+submit button (an image button's name.x and name.y last). Going back after
+sending shows the form with what was typed (sent once more, the same bytes
+arrive); going forward to a page a form made by POST sends the form again
+(the host is asked first, and the handset's glue agrees). With NEXASIM, the
+simulator's own buttons (nexasim --press) type and send the first case too.
+"""
+import http.server
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from scratch_user import scratch_env  # noqa: E402
+
+DOWN, SELECT, RIGHT = 15, 12, 17
+
+
+def controls(method, charset_attr=""):
+    """The form every charset case uses: each control on a line of its own, so that down visits them in order."""
+    return (
+        f'<form action="/sent?old=1#top" method="{method}"{charset_attr}>\n'
+        '<input type="text" name="name" value="">\n'
+        '<br><input type="password" name="pw" value="12">\n'
+        '<br><input type="checkbox" name="ck" value="日本" checked>\n'
+        '<br><input type="checkbox" name="off" value="no">\n'
+        '<br><input type="radio" name="r" value="a">\n'
+        '<br><input type="radio" name="r" value="b" checked>\n'
+        '<br><select name="s"><option>one<option selected value="二">two</select>\n'
+        '<br><select name="m" multiple size="3"><option selected>x<option value="y">y'
+        '<option value="z" selected>z</select>\n'
+        '<br><textarea name="ta" rows="2">line1\n漢字</textarea>\n'
+        '<input type="hidden" name="h" value="a b&amp;c">\n'
+        '<br><input type="submit" name="b1" value="送信">\n'
+        '<br><input type="submit" name="b2" value="two">\n'
+        '</form>\n')
+
+
+def page(charset, body):
+    head = f'<html><head><meta http-equiv="Content-Type" content="text/html; charset={charset}"></head><body>\n'
+    return (head + body + "</body></html>\n").encode({"Shift_JIS": "shift_jis", "EUC-JP": "euc_jp"}.get(charset, charset))
+
+
+PAGES = {
+    "/get": page("Shift_JIS", controls("get")),
+    "/post": page("Shift_JIS", controls("POST")),
+    "/eucjp": page("Shift_JIS", controls("post", ' accept-charset="EUC-JP"')),
+    # Typed text and a text area's Japanese text leave a UTF-8 page in UTF-8.
+    "/utf8": page("UTF-8", '<form action="/sent" method="post">\n<input type="text" name="name" value="">\n'
+                           '<br><textarea name="ta" rows="2">漢字</textarea>\n<input type="hidden" name="h" value="1">\n'
+                           '<br><input type="submit" name="b" value="go"></form>\n'),
+    "/image": page("Shift_JIS", '<form action="/sent" method="post"><input type="hidden" name="h" value="1">\n'
+                                '<input type="image" name="go" src="/nothing.gif" alt="go" width="20" height="10">'
+                                '</form>\n'),
+}
+
+# The focus visits: name, pw, ck, off, r a, r b, s, m, ta, b1, b2.
+TO_B1 = [DOWN] * 10
+TYPED = [DOWN, 2, 2, RIGHT, 3]  # "b", then "d": the letter ends with right
+# What every charset case sends before its button (the password as the page gave it).
+SJIS_FIELDS = "name=bd&pw=12&ck=%93%FA%96%7B&r=b&s=%93%F1&m=x&m=z&ta=line1%0D%0A%8A%BF%8E%9A&h=a+b%26c"
+EUC_FIELDS = "name=bd&pw=12&ck=%C6%FC%CB%DC&r=b&s=%C6%F3&m=x&m=z&ta=line1%0D%0A%B4%C1%BB%FA&h=a+b%26c"
+
+CASES = [
+    # name, page, keys, (method, path, body)
+    ("GET by the first button", "/get", TYPED + [DOWN] * 9 + [SELECT],
+     ("GET", "/sent?" + SJIS_FIELDS + "&b1=%91%97%90M", b"")),
+    ("GET by the second button", "/get", TYPED + [DOWN] * 10 + [SELECT],
+     ("GET", "/sent?" + SJIS_FIELDS + "&b2=two", b"")),
+    ("POST by the first button", "/post", TYPED + [DOWN] * 9 + [SELECT],
+     ("POST", "/sent?old=1", (SJIS_FIELDS + "&b1=%91%97%90M").encode())),
+    ("POST by the second button", "/post", TYPED + [DOWN] * 10 + [SELECT],
+     ("POST", "/sent?old=1", (SJIS_FIELDS + "&b2=two").encode())),
+    ("POST in EUC-JP", "/eucjp", TYPED + [DOWN] * 10 + [SELECT],
+     ("POST", "/sent?old=1", (EUC_FIELDS + "&b2=two").encode())),
+    ("POST from a UTF-8 page", "/utf8", TYPED + [DOWN] * 2 + [SELECT],
+     ("POST", "/sent", b"name=bd&ta=%E6%BC%A2%E5%AD%97&h=1&b=go")),
+    ("an image button pressed with select", "/image", [DOWN, SELECT],
+     ("POST", "/sent", b"h=1&go.x=0&go.y=0")),
+]
+# name, page, key groups (the first --keys, each further one --then), the requests sent in order.
+POST_B1 = ("POST", "/sent?old=1", (SJIS_FIELDS + "&b1=%91%97%90M").encode())
+STEPS = [
+    ("back shows what was typed", "/post", [TYPED + [DOWN] * 9 + [SELECT], ["back"], [DOWN] * 10 + [SELECT]],
+     [POST_B1, POST_B1]),
+    ("forward sends the form again", "/post", [TYPED + [DOWN] * 9 + [SELECT], ["back"], ["forward"]],
+     [POST_B1, POST_B1]),
+]
+
+
+def fail(text):
+    print("FAIL: " + text)
+    sys.exit(1)
+
+
+def make_handler(requests):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def answer(self, method, body):
+            requests.append((method, self.path, body))
+            content = PAGES.get(self.path.split("?")[0], b"<html><body>sent</body></html>")
+            if self.path.startswith("/sent") or self.path not in PAGES:
+                content = b"<html><body>sent</body></html>"
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(content)))
+            self.end_headers()
+            self.wfile.write(content)
+
+        def do_GET(self):
+            self.answer("GET", b"")
+
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            self.answer("POST", self.rfile.read(length))
+
+        def log_message(self, *args):
+            pass
+
+    return Handler
+
+
+def run_case(command, env, requests, name, expected):
+    """Runs one program over a case's page; the failure found, or None."""
+    del requests[:]
+    run = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    sent = [r for r in requests if r[1].startswith("/sent")]
+    if run.returncode != 0:
+        return f"{name}: {command[0]} exited with {run.returncode}: {run.stderr.decode()[-400:]}"
+    if sent != expected:
+        return f"{name}: the server got {sent}, not {expected}"
+    return None
+
+
+def main():
+    kernelhost, kernel = sys.argv[1:3]
+    nexasim, handset = (sys.argv[3:5] + [None, None])[:2]
+    requests = []
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(requests))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    port = server.server_address[1]
+    failures = []
+    runs = []
+    try:
+        with tempfile.TemporaryDirectory() as home:
+            env = scratch_env(home)
+            env["NEXASIM_DISPLAY"] = "headless"
+            runs = []
+            for name, path, keys, expected in CASES:
+                pressed = ",".join(str(k) for k in keys)
+                url = f"http://127.0.0.1:{port}{path}"
+                runs.append((name, [kernelhost, kernel, "--direct", "--url", url, "--keys", pressed, "--capture",
+                                    os.path.join(home, "page.png")], [expected]))
+            for name, path, groups, expected in STEPS:
+                command = [kernelhost, kernel, "--direct", "--url", f"http://127.0.0.1:{port}{path}", "--capture",
+                           os.path.join(home, "page.png")]
+                for i, group in enumerate(groups):
+                    command += ["--keys" if i == 0 else "--then", ",".join(str(k) for k in group)]
+                runs.append((name, command, expected))
+            if nexasim:
+                name, path, keys, expected = CASES[0]
+                runs.append((name + " in the simulator", [nexasim, "--handset", handset, "--press",
+                                                          ",".join(str(k) for k in keys), "--capture",
+                                                          os.path.join(home, "window.png"),
+                                                          f"http://127.0.0.1:{port}{path}"], [expected]))
+            for name, command, expected in runs:
+                found = run_case(command, env, requests, name, expected)
+                if found:
+                    failures.append(found)
+    finally:
+        server.shutdown()
+    for f in failures:
+        print("FAIL: " + f)
+    print(f"{len(runs) - len(failures)} passed, {len(failures)} failed")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
