@@ -8,12 +8,14 @@
 
 namespace httpchannel {
 
+// The request's cache modes (its flag word's cache-mode field), by what the
+// channel does with each; the content request names the first of them.
 enum : uint32_t {
-    kModeReload = 0x200,
-    kModeDefault = 0x400,
+    kModeReload = TOVA_CONTENT_CACHEMODE_BYPASS,
+    kModeDefault = TOVA_CONTENT_CACHEMODE_DEFAULT,
+    kModeCacheOnly = TOVA_CONTENT_CACHEMODE_CACHEONLY,
+    kModeNeverCached = TOVA_CONTENT_CACHEMODE_BYPASS2,
     kModePreferCache = 0x500,
-    kModeCacheOnly = 0x600,
-    kModeNeverCached = 0x700,
     kModeRevalidate = 0x900,
 };
 // Flags of a cached copy (core record and its information): confirmed by a
