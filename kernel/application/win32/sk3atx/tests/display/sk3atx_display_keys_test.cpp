@@ -3,6 +3,7 @@
 // input and the timed message.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
@@ -120,6 +121,13 @@ TEST_F(KeyPathTest, TheOperatorsStateEndsWithTheBrowser)
     EXPECT_EQ(OperatorPane_Selected(), nullptr);
     EXPECT_EQ(OperatorUpload_FormFilesTotal(nullptr, nullptr), 0);
     EXPECT_FALSE(OperatorUpload_HasError());
+    // A restriction longer than the state keeps is not taken at all.
+    const std::string longPrefix(40, 'x');
+    OperatorUpload_SetRestrictedPrefix(longPrefix.c_str());
+    EXPECT_EQ(OperatorUpload_MayBeSent(longPrefix.data(), int32_t(longPrefix.size())), 1);
+    OperatorUpload_SetRestrictedPrefix("xx");
+    EXPECT_EQ(OperatorUpload_MayBeSent(longPrefix.data(), int32_t(longPrefix.size())), 0);
+    OperatorUpload_SetRestrictedPrefix(nullptr);
 }
 
 TEST_F(KeyPathTest, PlugInWindowsAreBoundToPlayersOnce)
