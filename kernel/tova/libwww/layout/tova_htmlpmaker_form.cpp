@@ -6,6 +6,7 @@
 
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
@@ -49,17 +50,63 @@ tova_pix FindFormOf(THTMLPageMaker* self, tova_pix item)
     }
 }
 
-// A text of the attribute as a new string of the depot's charset (decoded
-// when `mode` >= 0); nil without the attribute. False without memory.
-bool AttrString(THTMLPageMaker* self, tova_pix item, const char* name, int32_t charset, int32_t mode, TString* out)
+// Attribute values stay in the outline as the page sent them, while its
+// text is kept in the internal set: a value the form shows or sends (a
+// caption, a hidden value, a label) is converted to the internal set as the
+// text beside it is. Its references are left to the depot, which decodes
+// each text by what it is for.
+struct AttrValue {
+    const AttrText fRaw;
+    const char* fText = nullptr;  // nil without the attribute
+    int32_t fLength = 0;
+    bool fPresent = false;
+    char* fBlock = nullptr;
+    AttrValue(THTMLPageMaker* self, tova_pix item, const char* name) : fRaw(self, item, name)
+    {
+        fPresent = fRaw.fPresent;
+        if (!fPresent) return;
+        fText = fRaw.fText ? fRaw.fText : "";
+        fLength = fRaw.fLength;
+        TPageDepot* depot = Depot(self);
+        const int32_t internal = depot ? TPageDepot_DocumentCharset(depot, 1) : -1;
+        const int32_t received = depot ? TPageDepot_DocumentCharset(depot, 0) : -1;
+        // Printable ASCII is the same in both sets; a stateful set's escapes are not printable.
+        bool printable = true;
+        for (int32_t i = 0; i < fLength && printable; ++i)
+            printable = uint8_t(fText[i]) >= 0x20 && uint8_t(fText[i]) < 0x7F;
+        if (printable || internal == received || !CharSet_HasRoute(internal, received)) return;
+        TTextSlice measure{fText, fLength};
+        const int32_t bound = CharSet_ConvertSS(nullptr, &measure, internal, received);
+        // Without memory the value is taken as it came.
+        fBlock = bound >= 0 ? static_cast<char*>(tova_std_memory_alloc(bound + 1)) : nullptr;
+        if (!fBlock) return;
+        TTextSlice span{fText, fLength};
+        const int32_t written = CharSet_ConvertSS(fBlock, &span, internal, received);
+        if (written < 0 || written > bound) {
+            tova_std_memory_free(fBlock);
+            fBlock = nullptr;
+            return;
+        }
+        fBlock[written] = 0;
+        fText = fBlock;
+        fLength = written;
+    }
+    AttrValue(const AttrValue&) = delete;
+    AttrValue& operator=(const AttrValue&) = delete;
+    ~AttrValue()
+    {
+        if (fBlock) tova_std_memory_free(fBlock);
+    }
+};
+
+// A text of the attribute as a new string of the internal set; nil without
+// the attribute. False without memory.
+bool AttrString(THTMLPageMaker* self, tova_pix item, const char* name, TString* out)
 {
     *out = tova_vhandle_nil;
-    const AttrText text(self, item, name);
+    const AttrValue text(self, item, name);
     if (!text.fPresent) return true;
-    if (mode >= 0 && text.fLength > 0)
-        *out = WWWUtil_DecodeToString(text.fText, text.fLength, nullptr, charset, charset, mode);
-    else
-        *out = String_NewSS(text.fText ? text.fText : "", text.fLength);
+    *out = String_NewSS(text.fText, text.fLength);
     return *out != tova_vhandle_nil;
 }
 
@@ -105,13 +152,12 @@ bool ReadFormDescription(THTMLPageMaker* self, tova_pix item, int32_t charset, i
     }
     // A form sent by GET carries its values in the URL whatever it asks.
     if (form->fMethod == TOVA_FORM_METHOD_GET) form->fEncoding = TOVA_FORM_ENCODING_URL;
-    if (!AttrString(self, item, "name", charset, -1, &form->fName) ||
-        !AttrString(self, item, "id", charset, -1, &form->fId) ||
-        !AttrString(self, item, "accept", charset, -1, &form->fAccept))
+    if (!AttrString(self, item, "name", &form->fName) || !AttrString(self, item, "id", &form->fId) ||
+        !AttrString(self, item, "accept", &form->fAccept))
         return false;
     const AttrText action(self, item, "action");
     form->fAction = action.fLength > 0 ? WWWUtil_DecodeToFixedString(action.fText, action.fLength, nullptr, charset,
-                                                                     charset, 2)
+                                                                     received, 2)
                                        : FixedString_NewSS("", 0);
     if (!form->fAction) return false;
     if (const AttrText target(self, item, "target"); target.fFound && target.fLength > 0) {
@@ -298,12 +344,12 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     info.fFormat = format.fText;
     info.fRequired = format.fRequired;
 
-    const AttrText name(self, item, "name");
+    const AttrValue name(self, item, "name");
     info.fName = name.fText;
     info.fNameLength = name.fLength;
     // A hidden input always sends a value; the others without one have none (or their own default).
-    const AttrText value(self, item, "value");
-    info.fValue = value.fPresent ? (value.fText ? value.fText : "") : type == TOVA_PAGEINPUT_HIDDEN ? "" : nullptr;
+    const AttrValue value(self, item, "value");
+    info.fValue = value.fPresent ? value.fText : type == TOVA_PAGEINPUT_HIDDEN ? "" : nullptr;
     info.fValueLength = info.fValue ? value.fLength : -1;
     const AttrText accept(self, item, "accept");
     info.fAccept = accept.fText;
@@ -420,12 +466,12 @@ bool MakeOptions(THTMLPageMaker* self, TPageDepot* depot, tova_pix select_elemen
             info.fInputType = token == TOVA_HTML_TAG_OPTION ? TOVA_PAGEINPUT_OPTION : TOVA_PAGEINPUT_OPTGROUP;
             info.fDisabled = Flag(self, at, "disabled");
             info.fSelected = Flag(self, at, "selected");
-            const AttrText label(self, at, "label");
-            info.fLabel = label.fPresent ? (label.fText ? label.fText : "") : nullptr;
+            const AttrValue label(self, at, "label");
+            info.fLabel = label.fText;
             info.fLabelLength = label.fLength;
             // A value present without text is an empty value; none at all leaves the text to stand for it.
-            const AttrText value(self, at, "value");
-            info.fValue = value.fPresent ? (value.fText ? value.fText : "") : nullptr;
+            const AttrValue value(self, at, "value");
+            info.fValue = value.fText;
             info.fValueLength = value.fPresent ? value.fLength : -1;
             int32_t length = 0;
             bool failed = false;

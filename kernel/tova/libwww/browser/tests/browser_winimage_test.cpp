@@ -619,6 +619,58 @@ TEST_F(WinImageTest, AFormsDescriptionAndATextAreasWrapComeFromTheirAttributes)
     }
 }
 
+// A UTF-8 page's attribute values are kept in the internal set (Shift_JIS
+// for a Japanese page), as its text is: a button's caption, a hidden value,
+// an option's label and value, the form's name and action, an image
+// button's alternative text. Their references are decoded once.
+TEST_F(WinImageTest, AUTF8PagesAttributeValuesAreTextsOfTheInternalSet)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/go.gif", GifText(8, 6)}, {"/u",
+        "<html><head><meta http-equiv=Content-Type content='text/html; charset=UTF-8'></head><body>"
+        "<form name='\xE9\x80\x81' action='/\xE5\x80\xA4?a=1&amp;b=2'>"
+        "<input type=hidden name=h value='\xE5\x80\xA4&amp;amp;'>"
+        "<select name=s><option label='\xE9\x80\x81\xE4\xBF\xA1' value='\xE5\x80\xA4'>x</select>"
+        "<input type=submit value='\xE9\x80\x81\xE4\xBF\xA1'>"
+        "<input type=image src=go.gif name=go alt='\xE9\x80\x81&amp;'></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/u"));
+    RunUntilRequests(server, 2);
+    TPageDepot* depot = Depot();
+    ASSERT_NE(depot, nullptr);
+    ASSERT_EQ(TPageDepot_DocumentCharset(depot, 1), TOVA_CHARSET_SHIFT_JIS);
+    auto text = [](TString s) {
+        if (!s) return std::string("(none)");
+        std::string out(static_cast<const char*>(tova_std_vhandle_lock(s)), size_t(TString_Length(s)));
+        tova_std_vhandle_unlock(s);
+        return out;
+    };
+    const tova_pix form = TTree_Next(&depot->fTree, TTree_FirstChild(&depot->fTree, depot->fFormRoot));
+    ASSERT_NE(form, tova_pix_nil);
+    const TPageForm f = TPageDepot_ReadForm(depot, form);
+    EXPECT_EQ(text(f.fName), "\x91\x97");
+    ASSERT_TRUE(f.fAction);
+    EXPECT_EQ(std::string(static_cast<const char*>(tova_std_handle_lock(f.fAction)) + TOVA_FIXEDSTRING_TEXT,
+                          size_t(TFixedString_Length(f.fAction))),
+              "/\x92\x6C?a=1&b=2");
+    tova_std_handle_unlock(f.fAction);
+    const tova_pix hidden = TTree_FirstChild(&depot->fTree, form);
+    ASSERT_NE(hidden, tova_pix_nil);
+    EXPECT_EQ(text(TPageDepot_ReadInput(depot, hidden).fValue), "\x92\x6C&amp;");
+    const tova_pix select = TTree_Next(&depot->fTree, hidden);
+    ASSERT_NE(select, tova_pix_nil);
+    const tova_pix option = TTree_FirstChild(&depot->fTree, select);
+    ASSERT_NE(option, tova_pix_nil);
+    EXPECT_EQ(text(TPageDepot_ReadInput(depot, option).fLabel), "\x91\x97\x90\x4D");
+    EXPECT_EQ(text(TPageDepot_ReadInput(depot, option).fValue), "\x92\x6C");
+    const tova_pix submit = TTree_Next(&depot->fTree, select);
+    ASSERT_NE(submit, tova_pix_nil);
+    EXPECT_EQ(text(TPageDepot_ReadInput(depot, submit).fValue), "\x91\x97\x90\x4D");
+    const tova_pix picture = PageImageOf("/go.gif");
+    ASSERT_NE(picture, tova_pix_nil);
+    const TFixedString alt = TPageDepot_ReadPageImage(depot, picture).fAltText;
+    ASSERT_TRUE(alt);
+    EXPECT_TRUE(TFixedString_IsEqualSS(alt, "\x91\x97&", 3));
+}
+
 // The next action event's target is recorded in the pane's layout, an
 // input or a value standing alone, and the pane becomes the window's action
 // pane; a pane without a page records nothing.
