@@ -8,6 +8,8 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -24,30 +26,72 @@ using namespace htmlitems;
 
 namespace {
 
-// The page form a control belongs to: the form whose start lies before it
-// in document order, none when a form closed in between.
-tova_pix FindFormOf(THTMLPageMaker* self, tova_pix item)
+bool IsControlToken(int32_t token)
+{
+    return token == TOVA_HTML_TAG_INPUT || token == TOVA_HTML_TAG_SELECT || token == TOVA_HTML_TAG_TEXTAREA ||
+           token == TOVA_HTML_TAG_BUTTON;
+}
+
+// The outline item before `at` in document order (an element before its
+// content, so that walking back passes an element's start after its
+// content); nil at the root.
+tova_pix PreviousInDocument(TTree* tree, tova_pix at)
+{
+    if (tova_pix prev = TTree_Prev(tree, at)) {
+        while (tova_pix last = TTree_LastChild(tree, prev)) prev = last;
+        return prev;
+    }
+    return TTree_Parent(tree, at);
+}
+
+// The page form a control belongs to and where its page input goes among
+// the inputs. Walking back from the control, the first control met that
+// belongs to a form, or the start of a form, gives the form; an end-form
+// marker leaves it to none. Its page input then follows the nearest
+// earlier control of the same form, or of the form-less holder, so that a
+// control laid out again, or written in later, keeps its document order.
+FormPlace FindFormOf(THTMLPageMaker* self, tova_pix item, tova_pix own)
 {
     TTree* tree = Tree(self);
     TPageOutline* outline = Outline(self);
-    for (tova_pix at = item;;) {
-        if (tova_pix prev = TTree_Prev(tree, at)) {
-            if (TPageOutline_ItemTypeID(outline, prev) == TOVA_OUTLINE_TYPEID_ELEMENT) {
-                const int32_t token = Token(self, prev);
-                // The control lies after a closed form.
-                if (token == TOVA_HTML_TAG_END_FORM || token == TOVA_HTML_TAG_FORM) return tova_pix_nil;
-            }
-            while (tova_pix last = TTree_LastChild(tree, prev)) prev = last;
-            at = prev;
-        } else {
-            at = TTree_Parent(tree, at);
-            if (at == tova_pix_nil) return tova_pix_nil;
-        }
+    TPageDepot* depot = Depot(self);
+    FormPlace place;
+    tova_pix previous = tova_pix_nil, formless = tova_pix_nil;
+    bool closed = false;  // the form is decided: only a form-less control to follow is looked for
+    for (tova_pix at = PreviousInDocument(tree, item); at; at = PreviousInDocument(tree, at)) {
         if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT) continue;
         const int32_t token = Token(self, at);
-        if (token == TOVA_HTML_TAG_END_FORM) return tova_pix_nil;
-        if (token == TOVA_HTML_TAG_FORM) return tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
+        if (!closed && token == TOVA_HTML_TAG_END_FORM) {
+            closed = true;
+        } else if (!closed && token == TOVA_HTML_TAG_FORM) {
+            place.fForm = tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
+            if (place.fForm) break;
+            closed = true;
+        } else if (IsControlToken(token) && depot) {
+            const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
+            if (!input || input == own) continue;
+            const tova_pix form = TPageDepot_ReadInput(depot, input).fForm;
+            if (!closed && !previous) previous = input;
+            if (form && !closed) {
+                place.fForm = form;
+                break;
+            }
+            if (!form) {
+                formless = input;
+                break;
+            }
+        }
     }
+    if (!depot) return place;
+    const tova_pix parent = place.fForm ? place.fForm : TPageDepot_DefaultForm(depot);
+    const tova_pix after = place.fForm ? previous : formless;
+    if (!parent) return place;
+    if (after && TTree_Parent(&depot->fTree, after) == parent)
+        place.fBefore = TTree_Next(&depot->fTree, after);
+    else if (!after && !previous)
+        place.fBefore = TTree_FirstChild(&depot->fTree, parent);
+    if (place.fBefore && place.fBefore == own) place.fBefore = TTree_Next(&depot->fTree, own);
+    return place;
 }
 
 // Attribute values stay in the outline as the page sent them, while its
@@ -194,8 +238,14 @@ bool AppendFormBox(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, 
 }
 
 constexpr int32_t kDefaultTextSize = 20;
-constexpr int32_t kDefaultTextAreaRows = 3;
-constexpr int32_t kDefaultTextAreaColumns = 20;
+// A text area's size where the page gives none: the browser's setting, else
+// what the settings start with.
+int32_t TextAreaDefault(TPageDepot* depot, int32_t pref, int32_t fallback)
+{
+    TBrowser* browser = depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
+    const int32_t value = browser ? TBrowser_PrefInteger(browser, pref) : 0;
+    return value > 0 ? value : fallback;
+}
 
 int32_t ControlType(THTMLPageMaker* self, tova_pix item, int32_t token)
 {
@@ -276,6 +326,21 @@ void BindLabelOf(THTMLPageMaker* self, TPageDepot* depot, TPageEditor* e, tova_p
     }
 }
 
+// A button element's target is focusable with its box whether or not the
+// host made a control for it (its content is what the user sees), unless
+// the page is shown without focus; 0x20 marks it as a button's. A positive
+// tab index counts once, when the button is first made.
+void MarkButtonTarget(TPageDepot* depot, tova_pix target, int32_t tab_index, bool made)
+{
+    constexpr uint32_t kButtonTarget = TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_HASBOX | 0x20u;
+    TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    t.fFlag |= kButtonTarget;
+    if (depot->fFlag & TOVA_DEPOT_NO_FOCUS) t.fFlag |= TOVA_EVENTTARGET_NOTFOCUSABLE;
+    if (tab_index > 0) t.fTabIndex = tab_index;
+    if (tab_index > 0 && made) ++depot->fPositiveTabIndexes;
+    TPageDepot_WriteEventTarget(depot, target, t);
+}
+
 // An image input shows the picture its scan asked for, as an image does
 // (with its alternative text, map and ismap link); its page input has no
 // host control.
@@ -315,8 +380,11 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     const int32_t type = ControlType(self, item, token);
     if (!depot || !e) return Place(self, item, parent_layout, style, Box::kForm);
     const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
+    tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    const FormPlace found = FindFormOf(self, item, input);
     TPageInputInfo info;
-    TPageInputInfo_Initialize(&info, FindFormOf(self, item), charset);
+    TPageInputInfo_Initialize(&info, found.fForm, charset);
+    info.fBefore = found.fBefore;
     info.fElement = item;
     info.fInputType = type;
     info.fChecked = Flag(self, item, "checked");
@@ -329,8 +397,12 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     if (UnsignedAttr(self, item, "istyle", &number) && number >= 1 && number <= 4) info.fInputMode = number;
     if (DecimalAttr(self, item, "tabindex", true, &number) && number > 0) info.fTabIndex = number;
     if (token == TOVA_HTML_TAG_TEXTAREA) {
-        info.fRows = UnsignedAttr(self, item, "rows", &number) && number > 0 ? number : kDefaultTextAreaRows;
-        info.fColumns = UnsignedAttr(self, item, "cols", &number) && number > 0 ? number : kDefaultTextAreaColumns;
+        info.fRows = UnsignedAttr(self, item, "rows", &number) && number > 0
+                         ? number
+                         : TextAreaDefault(depot, kBrowserPref_TextAreaDefaultRows, 4);
+        info.fColumns = UnsignedAttr(self, item, "cols", &number) && number > 0
+                            ? number
+                            : TextAreaDefault(depot, kBrowserPref_TextAreaDefaultCols, 20);
     } else if (UnsignedAttr(self, item, "size", &number)) {
         info.fSize = number;
     }
@@ -355,7 +427,7 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     info.fAccept = accept.fText;
     info.fAcceptLength = accept.fLength;
 
-    tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    const bool made = !input;
     if (!input) {
         // A file input without its own accept list takes its form's.
         const TString form_accept =
@@ -393,6 +465,7 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     // The control's target takes its access key and the pointer's press and release.
     if (const tova_pix target = type != TOVA_PAGEINPUT_HIDDEN ? TargetOf(self, item) : tova_pix_nil) {
         SetAccessKey(self, item, style, target);
+        if (token == TOVA_HTML_TAG_BUTTON) MarkButtonTarget(depot, target, info.fTabIndex, made);
         TPageDepot_AddAcceptEvents(depot, target, token == TOVA_HTML_TAG_BUTTON ? 0x3E00u : 0x600u, 0);
     }
     if (token != TOVA_HTML_TAG_INPUT) {
@@ -553,7 +626,10 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
 
 }  // namespace
 
-tova_pix THTMLPageMaker_FindForm(THTMLPageMaker* self, tova_pix item) { return FindFormOf(self, item); }
+FormPlace THTMLPageMaker_FindForm(THTMLPageMaker* self, tova_pix item, tova_pix own)
+{
+    return FindFormOf(self, item, own);
+}
 
 void THTMLPageMaker_BindLabel(THTMLPageMaker* self, tova_pix layout)
 {

@@ -124,6 +124,17 @@ protected:
         return false;
     }
     TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
+    // The page's first form (the form-less holder comes before it) and its first control.
+    tova_pix PageForm()
+    {
+        TPageDepot* depot = Depot();
+        return depot ? TTree_Next(&depot->fTree, TTree_FirstChild(&depot->fTree, depot->fFormRoot)) : tova_pix_nil;
+    }
+    tova_pix FirstFormInput()
+    {
+        const tova_pix form = PageForm();
+        return form ? TTree_FirstChild(&Depot()->fTree, form) : tova_pix_nil;
+    }
     // The first page image of the picture whose URL ends in the name.
     tova_pix PageImageOf(const std::string& name)
     {
@@ -619,6 +630,106 @@ TEST_F(WinImageTest, AFormsDescriptionAndATextAreasWrapComeFromTheirAttributes)
     }
 }
 
+// Each form's controls by name in the order the depot holds them, the
+// form-less ones first ("|" between forms).
+std::string FormsByName(TPageDepot* depot)
+{
+    std::string out;
+    for (tova_pix form = TTree_FirstChild(&depot->fTree, depot->fFormRoot); form;
+         form = TTree_Next(&depot->fTree, form)) {
+        if (form != TTree_FirstChild(&depot->fTree, depot->fFormRoot)) out += "|";
+        for (tova_pix at = TTree_FirstChild(&depot->fTree, form); at; at = TTree_Next(&depot->fTree, at)) {
+            const TString name = TPageDepot_ReadInput(depot, at).fName;
+            if (!name) continue;
+            out.append(static_cast<const char*>(tova_std_vhandle_lock(name)), size_t(TString_Length(name)));
+            tova_std_vhandle_unlock(name);
+        }
+    }
+    return out;
+}
+
+// A control belongs to the form of the nearest control before it, or to
+// the form whose start comes first walking back; an end-form marker leaves
+// the controls after it form-less until the next form.
+TEST_F(WinImageTest, AControlTakesTheFormOfTheControlBeforeItOrOfTheFormBeforeIt)
+{
+    const struct {
+        const char* markup;
+        const char* expected;
+    } rows[] = {
+        {"<form><input name=a><input name=b></form><input name=c>", "c|ab"},
+        // A form a table holds stands empty before the rows its controls are in.
+        {"<table><form><tr><td><input name=a></td></tr><tr><td><input name=b></td></tr></form></table>"
+         "<input name=c>", "c|ab"},
+        {"<input name=a><form><input name=b></form><form><input name=c><input name=d></form><input name=e>",
+         "ae|b|cd"},
+        // A form left open by the element around it goes on after it.
+        {"<div><form><input name=a></div><input name=b>", "|ab"},
+        {"<table><tr><td><form><input name=a></td><td><input name=b></td></tr></table><input name=c>", "|abc"},
+        // A form ended inside a row ends there.
+        {"<table><tr><form><td><input name=a></td></form><td><input name=b></td></tr></table>", "b|a"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.markup);
+        const std::string path = "/f" + std::to_string(n++);
+        TovaTestPageServer server(
+            TovaTestPageServer::Pages{{path, std::string("<html><body>") + row.markup + "</body></html>"}});
+        ASSERT_TRUE(Show(server, path));
+        EXPECT_EQ(FormsByName(Depot()), row.expected);
+    }
+}
+
+// A text area without rows or columns takes the browser's settings for
+// them (4 and 20 when the host sets none); given ones are its own.
+TEST_F(WinImageTest, ATextAreasDefaultRowsAndColumnsAreTheBrowsersSettings)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/t", "<html><body><form><textarea></textarea><textarea rows=2 cols=9></textarea></form></body></html>"}});
+    const struct {
+        int32_t rows, cols;  // the settings
+        int32_t first_rows, first_cols;
+    } rows[] = {{0, 0, 4, 20}, {7, 11, 7, 11}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rows);
+        fBrowser.fPrefs[kBrowserPref_TextAreaDefaultRows] = row.rows;
+        fBrowser.fPrefs[kBrowserPref_TextAreaDefaultCols] = row.cols;
+        ASSERT_TRUE(Show(server, "/t", 0, row.rows ? "#again" : ""));
+        TPageDepot* depot = Depot();
+        const tova_pix first = FirstFormInput();
+        ASSERT_NE(first, tova_pix_nil);
+        const TPageInput area = TPageDepot_ReadInput(depot, first);
+        EXPECT_EQ(area.fRows, row.first_rows);
+        EXPECT_EQ(area.fColumns, row.first_cols);
+        const TPageInput given = TPageDepot_ReadInput(depot, TTree_Next(&depot->fTree, first));
+        EXPECT_EQ(given.fRows, 2);
+        EXPECT_EQ(given.fColumns, 9);
+    }
+}
+
+// A button element's target is focusable with its box (and marked 0x20)
+// and takes its tab index, which puts the page in tab-index order; a submit
+// input's is a control's only.
+TEST_F(WinImageTest, AButtonElementsTargetIsAFocusableBoxWithItsTabIndex)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/b", "<html><body><form><button tabindex=3>Go</button><input type=submit></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/b"));
+    TPageDepot* depot = Depot();
+    const tova_pix button = FirstFormInput();
+    ASSERT_NE(button, tova_pix_nil);
+    const tova_pix target = TPageDepot_InputEventTarget(depot, button);
+    ASSERT_NE(target, tova_pix_nil);
+    const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    EXPECT_EQ(t.fFlag & 0x25u, 0x25u);
+    EXPECT_EQ(t.fFlag & TOVA_EVENTTARGET_NOTFOCUSABLE, 0u);
+    EXPECT_EQ(t.fTabIndex, 3);
+    EXPECT_EQ(depot->fPositiveTabIndexes, 1);
+    const tova_pix submit = TPageDepot_InputEventTarget(depot, TTree_Next(&depot->fTree, button));
+    ASSERT_NE(submit, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadEventTarget(depot, submit).fFlag & 0x20u, 0u);
+}
+
 // A UTF-8 page's attribute values are kept in the internal set (Shift_JIS
 // for a Japanese page), as its text is: a button's caption, a hidden value,
 // an option's label and value, the form's name and action, an image
@@ -643,7 +754,7 @@ TEST_F(WinImageTest, AUTF8PagesAttributeValuesAreTextsOfTheInternalSet)
         tova_std_vhandle_unlock(s);
         return out;
     };
-    const tova_pix form = TTree_Next(&depot->fTree, TTree_FirstChild(&depot->fTree, depot->fFormRoot));
+    const tova_pix form = PageForm();
     ASSERT_NE(form, tova_pix_nil);
     const TPageForm f = TPageDepot_ReadForm(depot, form);
     EXPECT_EQ(text(f.fName), "\x91\x97");
