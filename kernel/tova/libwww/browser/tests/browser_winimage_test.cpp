@@ -588,6 +588,29 @@ TEST_F(WinImageTest, AnImageInputShowsItsPictureAndHasNoHostControl)
               uint32_t(TOVA_EVENTTARGET_CONTROL | TOVA_EVENTTARGET_IMAGE));
 }
 
+// An image button pressed by the pointer sends the point pressed, counted
+// from the picture's top-left corner, as its name.x and name.y.
+TEST_F(WinImageTest, AnImageButtonClickedSendsThePointInsideIt)
+{
+    TovaTestPageServer server({{"/go.gif", GifText(20, 12)},
+                               {"/f", "<html><body><p>Above</p><form action=/sent><input type=hidden name=h value=1>"
+                                      "<input type=image src=go.gif name=go></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/f"));
+    RunUntilRequests(server, 2);
+    ASSERT_TRUE(Asked(server, "/go.gif"));
+    TRect rect{};
+    const tova_pix picture = PageImageOf("/go.gif");
+    ASSERT_NE(picture, tova_pix_nil);
+    ASSERT_TRUE(TPageDepot_ImageEntryRect(Depot(), picture, &rect));
+    ASSERT_EQ(rect.fWidth, 20);
+    const int32_t x = rect.fX + 7, y = rect.fY + 5;
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
+    TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
+    TBrowser_PaneNotifyMouseClick(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
+    RunUntilRequests(server, 3);
+    EXPECT_TRUE(Asked(server, "/sent?h=1&go.x=7&go.y=5")) << server.Requests().back();
+}
+
 // A form's method, encoding, action and charset come from its attributes
 // (a form sent by GET encodes as a URL whatever it asks); a text area's wrap
 // attribute gives its wrap mode.
