@@ -10,13 +10,14 @@
 //                  empty page
 //   tank_per_byte  tank_kb in bytes over the page's bytes
 //   limit_kb       the generation's tank
-//   canvas_height  the height of the page's canvas once it is done
-//   whole          1 when the page was drawn whole: it ended, and its canvas
-//                  is as tall, for its bytes, as the kind's 10 KB page is
-//                  (within 10 %); 0 when it was cut or never ended
+//   whole          1 when the page was drawn whole: it ended, everything
+//                  appended was formatted and the layout holds an element for
+//                  every element the page was made of; 0 when it was cut or
+//                  never ended
 // Each page has a minute to end; one that does not is reported, not waited for.
-// With BENCH_SCALING_TANK=1 the tank's statistics by category of record are
-// printed (through the debug print peer) for each page once it is done.
+// Where the tank goes, once each page is done: BENCH_SCALING_TANK=1 prints the
+// tank's statistics by category of record (through the debug print peer), 2
+// the layout's items by type (count, bytes with their tree links, bytes each).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,6 +33,7 @@
 #include "sk3atx_host_test.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
+#include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -43,9 +45,11 @@ constexpr double kSecondsPerPage = 60;
 std::string Directory() { return "/tmp/bench_scaling_" + std::to_string(getpid()); }
 
 // The page of the kind, at least `bytes` long; its pieces grow with the page
-// so that no two lines or URLs are the same.
-std::string MakePage(int64_t kind, int64_t bytes)
+// so that no two lines or URLs are the same. `elements` counts the elements
+// it is made of.
+std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements)
 {
+    *elements = 2;  // the body, and the table or the first paragraph
     std::string page = "<html><body>";
     if (kind == kTable) page += "<table border=1>";
     if (kind == kText || kind == kLinks || kind == kImages) page += "<p>";
@@ -55,11 +59,23 @@ std::string MakePage(int64_t kind, int64_t bytes)
         switch (kind) {
         case kText:
             page += "Line " + n + " of the page, words that wrap at the end of the screen like any other text. ";
-            if (i % 8 == 7) page += "</p><p>";
+            if (i % 8 == 7) {
+                page += "</p><p>";
+                ++*elements;
+            }
             break;
-        case kTable: page += "<tr><td>row " + n + "</td><td>cell " + n + "</td><td>" + n + "</td></tr>"; break;
-        case kLinks: page += "<a href=\"page" + n + ".html\">link " + n + "</a> "; break;
-        case kImages: page += "<img src=\"green.png?" + n + "\" width=16 height=16>"; break;
+        case kTable:
+            page += "<tr><td>row " + n + "</td><td>cell " + n + "</td><td>" + n + "</td></tr>";
+            *elements += 4;
+            break;
+        case kLinks:
+            page += "<a href=\"page" + n + ".html\">link " + n + "</a> ";
+            ++*elements;
+            break;
+        case kImages:
+            page += "<img src=\"green.png?" + n + "\" width=16 height=16>";
+            ++*elements;
+            break;
         }
     }
     return page + tail;
@@ -114,6 +130,46 @@ double Load(const std::string& url)
     return Done() ? seconds : -1;
 }
 
+// Calls visit(pix) for every item under the root, depth first.
+template <typename Visit>
+void EachItem(TPageEditor* editor, tova_pix root, Visit visit)
+{
+    for (tova_pix p = root ? TTree_FirstChild(&editor->fTree, root) : tova_pix_nil; p; p = TTree_Next(&editor->fTree, p)) {
+        visit(p);
+        EachItem(editor, p, visit);
+    }
+}
+
+// The layout's element items: a page cut short has fewer than it was made of.
+int64_t LaidOutElements()
+{
+    TPageEditor* editor = &const_cast<TPageLayout*>(Layout())->fEditor;
+    int64_t count = 0;
+    EachItem(editor, editor->fElementRoot, [&](tova_pix p) {
+        count += TPageEditor_ItemTypeID(editor, p) == TOVA_EDITOR_TYPEID_ELEMENT ? 1 : 0;
+    });
+    return count;
+}
+
+void PrintLayoutItems()
+{
+    TPageEditor* editor = &const_cast<TPageLayout*>(Layout())->fEditor;
+    std::map<std::string, std::pair<int64_t, int64_t>> items;  // count and bytes by type name
+    auto add = [&](tova_pix p) {
+        const TEditorItemType* type = TPageEditor_ItemType(editor, p);
+        auto& [count, bytes] = items[type ? type->fName : "(no type)"];
+        ++count;
+        bytes += TVarBag_HolderSize(&editor->fTree.fBag, p);
+    };
+    EachItem(editor, editor->fContextRoot, add);
+    EachItem(editor, editor->fElementRoot, add);
+    for (const auto& [name, use] : items)
+        std::printf("  %-20s %8lld items %10lld bytes %5lld each\n", name.c_str(), (long long)use.first,
+                    (long long)use.second, (long long)(use.second / use.first));
+    std::printf("  the layout's bag: %d bytes in %d items\n", editor->fTree.fBag.fAllocatedBytes,
+                editor->fTree.fBag.fItems);
+}
+
 int64_t TankBytes()
 {
     TTankUsage usage{};
@@ -133,11 +189,7 @@ int64_t EmptyPageTank()
     return bytes;
 }
 
-struct Measure {
-    double seconds;
-    int32_t canvas_height;
-};
-std::map<std::pair<int64_t, int64_t>, Measure> gMeasured;  // by kind and bytes
+std::map<std::pair<int64_t, int64_t>, double> gMeasured;  // seconds by kind and bytes
 
 void BM_Scaling(benchmark::State& state)
 {
@@ -147,15 +199,16 @@ void BM_Scaling(benchmark::State& state)
         state.SkipWithError("the kernel did not start");
         return;
     }
-    const std::string page = MakePage(kind, bytes);
+    int64_t elements = 0;
+    const std::string page = MakePage(kind, bytes, &elements);
     const std::string url = WritePage(std::string(kKindNames[kind]) + "_" + std::to_string(bytes), page);
     if (url.empty()) {
         state.SkipWithError("the page could not be written");
         return;
     }
     double seconds = -1;
-    int64_t tank = 0;
-    int32_t height = 0;
+    int64_t tank = 0, laid_out = 0;
+    bool formatted = false;
     for (auto _ : state) {
         seconds = Load(url);
         state.SetIterationTime(seconds < 0 ? kSecondsPerPage : seconds);
@@ -163,24 +216,24 @@ void BM_Scaling(benchmark::State& state)
         tank = TankBytes() - EmptyPageTank();
         const char* dump = std::getenv("BENCH_SCALING_TANK");
         if (dump && dump[0] == '1') tova_std_memory_debug_dump_statistics();
-        height = Layout() ? Layout()->fCanvasHeight : 0;
+        if (dump && dump[0] == '2' && Layout()) PrintLayoutItems();
+        formatted = Layout() && !(Layout()->fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+        laid_out = Layout() ? LaidOutElements() : 0;
         (void)Load(WritePage("empty", "<html><body></body></html>"));  // the next page starts from an empty one
         BrowserTest_RunUntilIdle();
         state.ResumeTiming();
     }
-    gMeasured[{kind, bytes}] = Measure{seconds, height};
+    gMeasured[{kind, bytes}] = seconds;
     const auto smaller = gMeasured.find({kind, bytes / 10});
-    const auto first = gMeasured.find({kind, 10000});
     state.counters["page_ms"] = seconds < 0 ? -1 : 1000 * seconds;
     state.counters["growth"] =
-        smaller != gMeasured.end() && smaller->second.seconds > 0 && seconds > 0 ? seconds / smaller->second.seconds : 0;
+        smaller != gMeasured.end() && smaller->second > 0 && seconds > 0 ? seconds / smaller->second : 0;
     state.counters["tank_kb"] = double(tank) / 1024;
     state.counters["tank_per_byte"] = double(tank) / double(page.size());
     state.counters["limit_kb"] = kCoreHeapBytes / 1024.0;
-    state.counters["canvas_height"] = height;
-    const bool tall_enough = first != gMeasured.end() && first->second.canvas_height > 0 &&
-                             double(height) >= 0.9 * double(first->second.canvas_height) * double(bytes) / 10000.0;
-    state.counters["whole"] = seconds >= 0 && tall_enough ? 1 : 0;
+    state.counters["whole"] = seconds >= 0 && formatted && laid_out >= elements ? 1 : 0;
+    state.counters["elements"] = double(elements);
+    state.counters["laid_out"] = double(laid_out);
 }
 // Each kind's pages in growing size: the growth of a page is against the one before it.
 BENCHMARK(BM_Scaling)

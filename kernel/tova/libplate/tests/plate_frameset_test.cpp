@@ -215,3 +215,51 @@ TEST_F(PlateFrameSetTest, PaintingFillsWhiteAndDrawsTheBorders)
 }
 
 }  // namespace
+
+namespace {
+
+// A border with the frame-border look is its colour with three lines across
+// its length, each drawn only when the border is thick enough: light grey at
+// its leading edge, grey two pixels before its end, black at its end.
+TEST_F(PlateFrameSetTest, ABorderDrawsTheLinesItsThicknessHasRoomFor)
+{
+    struct Row {
+        int32_t thickness;
+        std::vector<std::pair<int32_t, uint32_t>> lines;  // offset from the leading edge, colour
+    };
+    const Row rows[] = {
+        {6, {{0, 0xC0C0C0}, {4, 0x808080}, {5, 0x000000}}},
+        {4, {{0, 0xC0C0C0}, {2, 0x808080}, {3, 0x000000}}},
+        {3, {{0, 0xC0C0C0}, {2, 0x000000}}},
+        {2, {{1, 0x000000}}},
+        {1, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.thickness);
+        std::vector<TPLPlate> frames;
+        const TPLPlate set = NewFrameSet({0, 0, 200, 100}, 2, &frames);
+        TFrameSetSchema* schema = Schema("100,*", "*", row.thickness);
+        TFrameSetSchema_Entries(schema)[0].fBorderColor = 0x224466;
+        TFrameSetSchema_Entries(schema)[0].fFrameBorder = 1;
+        ASSERT_TRUE(TPLPane_SetFrameSet(set, schema, frames.data(), 2));
+        TPLPane_LayoutFrameSet(set, 200, 100);
+        gRecorder.Clear();
+        const TRect all{0, 0, 200, 100};
+        void* dc = TPLPane_BeginDraw(set, &all);
+        TPLPane_PaintFrameSet(set, dc, &all);
+        TPLPane_EndDraw(set, dc);
+        std::vector<std::pair<int32_t, uint32_t>> lines;
+        int32_t edge = -1;
+        for (const HostCall* call : gRecorder.Slot(kAWSSlot_FillRect)) {
+            if (call->fColor == 0x224466 && call->fRect.fWidth == row.thickness)
+                edge = call->fRect.fX;
+            else if (edge >= 0 && call->fRect.fWidth == 1 && call->fRect.fHeight == 100)
+                lines.emplace_back(call->fRect.fX - edge, call->fColor);
+        }
+        EXPECT_GE(edge, 0) << "the border's fill";
+        EXPECT_EQ(lines, row.lines);
+        TPLPane_ClearFrameSet(set);
+    }
+}
+
+}  // namespace

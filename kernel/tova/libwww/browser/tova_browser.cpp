@@ -606,6 +606,29 @@ int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window)
     return 1;
 }
 
+void TBrowser_RecoverMemoryAtNextLoad(TBrowser* browser)
+{
+    if (browser)
+        browser->fClearAtNextLoad = 1;
+}
+
+int32_t TBrowser_ClearForNextLoad(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!browser || !window || !browser->fClearAtNextLoad)
+        return 0;
+    browser->fClearAtNextLoad = 0;
+    if (TBrowser_WindowClear(browser, window))
+        return 1;
+    // The reserve went with an earlier shortage: the page alone goes.
+    TBrowserPane* root = &window->fRootPane;
+    if (!(root->fPage.fFlags & TOVA_PANE_STARTED) || !root->fPageContent)
+        return 0;
+    TBrowserHistory_StoreCurrent(&window->fHistory);
+    (void)TBrowserHistory_SetPaneNodeFlags(&window->fHistory, root, kBrowserHistoryNode_Cleared, tova_true);
+    TBrowserPane_ResetTree(root, kBrowserPaneClose_Clear);
+    return 1;
+}
+
 int32_t TBrowser_NumOfProgressingWindows(TBrowser* browser)
 {
     int32_t count = 0;

@@ -137,6 +137,13 @@ static_assert(sizeof(TBrowserWindowSettings) == 30 * 4, "thirty words");
 
 struct TBrowserHistoryEntry;
 struct TMultipartMIME;
+// The widget toolkit's scroll bars of a pane (tova_plate_components.h).
+struct TPWSScrollBarState {
+    int32_t fShown;
+    int32_t fPosition[2];
+    int32_t fPage[2];
+    int32_t fTotal[2];
+};
 struct TBrowserPane {
     TBrowserWindow* fWindow;
     void* fHostWindow;  // the host's drawing pane object; none until set
@@ -258,6 +265,9 @@ struct TBrowserPane {
     // The depot's record of the page's focus targets (tova_depot_event.h),
     // owned; made when first asked for, nil before.
     struct TPageFocusState* fFocusState;
+    // The toolkit's scroll bars, kept once the toolkit has shown or set one.
+    TPWSScrollBarState fScrollBars;
+    tova_bool fHasScrollBars;
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
@@ -429,6 +439,14 @@ int32_t TBrowser_NumOfProgressingWindows(TBrowser* browser);
 // no reserve left or nothing to clear. The steps it runs are bounded, so a
 // window whose panes may not step does not hold it for ever.
 int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window);
+// The recovery after a memory shortage, deferred: what a window shows
+// (a page the tank gave out on, shown as far as it came) stays until the
+// next load of a root pane, which then first gives the page's memory back
+// (TBrowser_WindowClear, or once the reserve is gone the page alone), so
+// that a page that filled the tank never blocks the load after it.
+void TBrowser_RecoverMemoryAtNextLoad(TBrowser* browser);
+// Run at the start of a root pane's confirmed load; 1 when memory was given back.
+int32_t TBrowser_ClearForNextLoad(TBrowser* browser, TBrowserWindow* window);
 // Makes the browser's reserve again when it was given back (nothing without memory).
 void TBrowser_MakeReserveBlock(TBrowser* browser);
 
@@ -873,6 +891,7 @@ struct TBrowser {
     TFilepChannelClass fFileChannel;
     TAboutChannelClass fAboutChannel;
     tova_handle fReserveBlock;      // 7168 bytes given back on a memory shortage
+    int32_t fClearAtNextLoad;       // 1 after a memory shortage, until a root pane's next load frees its page
     int32_t fImageUseGuard;         // 1 while the depot draws an image
     TFixedString fExpiredPage;      // "Content is expired" page
     int32_t fLongestStep;           // progress statistics

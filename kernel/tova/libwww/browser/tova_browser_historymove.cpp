@@ -210,9 +210,15 @@ int32_t TBrowserHistory_RestoreChangedFrames(TBrowserWindow* window, uint32_t re
         for (const TBrowserHistoryFrame& record : entry->fFrames) {
             if (record.fDepth != depth || std::memcmp(record.fPath, path, size_t(depth)) != 0)
                 continue;
-            const TContent* shown = pane->fNextContent ? pane->fNextContent : pane->fPageContent;
-            const TURLString url = shown ? TContent_URL(shown) : tova_handle_nil;
-            if (url && TFixedString_IsEqualSS(url, record.fURL, int32_t(std::strlen(record.fURL))))
+            // A load still on its way to the frame would replace the page the step shows.
+            TBrowser_CancelPaneLoadsOfCode(window->fBrowser, pane, TOVA_BROWSER_CMD_LOAD);
+            const auto shows = [&](const TContent* content) {
+                const TURLString url = content ? TContent_URL(content) : tova_handle_nil;
+                return url && TFixedString_IsEqualSS(url, record.fURL, int32_t(std::strlen(record.fURL)));
+            };
+            if (pane->fNextContent && !shows(pane->fNextContent))
+                TBrowserPane_AbortNextContent(pane, 0);
+            if (shows(pane->fNextContent ? pane->fNextContent : pane->fPageContent))
                 return;
             if (TBrowserHistory_RequestFramePane(window, pane, requestFlags, nullptr) != 0)
                 failed = true;

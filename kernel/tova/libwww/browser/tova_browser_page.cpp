@@ -1,5 +1,6 @@
 // Browser pane: the page machinery of a pane and the classes its browser shares.
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/depot/tova_page_depot_framepane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/depot/tova_depot_event.h"
@@ -332,6 +333,7 @@ void SetHostSize(TBrowserPane* pane, TPageLayout* layout)
     TRect view;
     TBrowserPane_PageView(pane, &view);
     TPageLayout_SetHostSize(layout, view.fWidth, view.fHeight);
+    layout->fNoHorizontalScroll = (pane->fSettings.fDisplayFlags & kWindowDisplay_WordWrapOff) ? tova_true : tova_false;
     const TRect shown{0, 0, view.fWidth, view.fHeight};
     TBrowserPane_SetViewRect(pane, &shown);
 }

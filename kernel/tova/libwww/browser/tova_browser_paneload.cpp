@@ -218,6 +218,9 @@ int32_t StartConfirmedRequest(TBrowserPane* pane, TContentRequest* request, cons
     TContent* content = nullptr;
     int32_t result = TBrowserPane_OpenContainerPart(pane, request, &content);
     const bool part = result == TOVA_E_OK;
+    // After a memory shortage the page shown gives its memory to this one.
+    if (!part && pane->fWindow && pane == &pane->fWindow->fRootPane)
+        (void)TBrowser_ClearForNextLoad(browser, pane->fWindow);
     if (result == TOVA_E_NOTFOUND)
         result = browser->fPaneClass.fOpenRequest ? browser->fPaneClass.fOpenRequest(pane, request, &content)
                                                   : TContent_OpenRequest(&browser->fContentClass, request, &content);

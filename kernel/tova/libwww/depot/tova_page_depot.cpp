@@ -381,7 +381,7 @@ void TPageDepot_Stop(TPageDepot* depot, uint32_t stop_flags)
 
 tova_bool TPageDepotTally_Add(TPageDepotTally* tally, uint32_t key)
 {
-    if (tally->fLost || !key) return tova_true;
+    if (!key) return tova_true;
     TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
     TPixSlot* slot = TPixTable_Put(&tally->fCounts, key);
     if (!slot) return tova_false;
@@ -397,7 +397,7 @@ void TPageDepotTally_Remove(TPageDepotTally* tally, uint32_t key)
 
 tova_bool TPageDepotTally_MayHold(TPageDepotTally* tally, uint32_t key)
 {
-    if (tally->fLost || !key) return tova_true;
+    if (!key) return tova_true;
     const TPixSlot* slot = TPixTable_Find(&tally->fCounts, key);
     return slot && slot->fA > 0 ? tova_true : tova_false;
 }
@@ -405,7 +405,6 @@ tova_bool TPageDepotTally_MayHold(TPageDepotTally* tally, uint32_t key)
 void TPageDepotTally_Free(TPageDepotTally* tally)
 {
     TPixTable_Free(&tally->fCounts);
-    tally->fLost = tova_false;
 }
 
 uint32_t TPageDepotTally_KeyOf(uintptr_t key)

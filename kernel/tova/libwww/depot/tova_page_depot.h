@@ -356,11 +356,10 @@ struct TPageDepotStepList {
 };
 
 // How many records of a kind hold each key (a URL's handle, an element's
-// key), so that a question for a key none holds needs no walk. Lost: the
-// tank had no room, and every question walks.
+// key), so that a question for a key none holds needs no walk. A record
+// whose key finds no room in the tally is not made.
 struct TPageDepotTally {
     TPixTable fCounts;
-    tova_bool fLost;
 };
 // False when a new key found no room (the tally is unchanged).
 [[nodiscard]] tova_bool TPageDepotTally_Add(TPageDepotTally* tally, uint32_t key);

@@ -947,7 +947,7 @@ void TPageEditor_SetTextRange(TPageEditor* editor, tova_pix text, int32_t start,
     auto* t = TPageEditor_LockAs<TEditorText>(editor, text);
     t->fStart = start;
     t->fLength = length;
-    t->fHead.fType = TEditorItem_Type(TOVA_EDITOR_TYPEID_TEXT, 0);  // a marked text becomes plain
+    t->fHead.fType = TEditorItem_TypeNumber(TEditorItem_Type(TOVA_EDITOR_TYPEID_TEXT, 0));  // a marked text becomes plain
     TPageEditor_Unlock(editor, text);
     int32_t lowest = INT_MAX;
     for (tova_pix f = TTree_FirstChild(&editor->fTree, text); f; f = TTree_Next(&editor->fTree, f)) {

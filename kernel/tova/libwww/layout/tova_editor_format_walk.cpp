@@ -1614,6 +1614,8 @@ tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor)
             const int64_t view_h = Min(layout->fViewHeight, layout->fContentHeight);
             if (right > view_w) right = view_w;
             if (bottom > view_h) bottom = view_h;
+        } else if (layout->fNoHorizontalScroll && right > layout->fContentWidth) {
+            right = layout->fContentWidth;
         }
         width = Max(width, Clamp32(right));
         height = Max(height, Clamp32(bottom));

@@ -70,7 +70,8 @@ constexpr TEditorItemType kTypes[] = {
     {TOVA_EDITOR_TYPEID_MARQUEE, 0, "MARQUEE"},
     {TOVA_EDITOR_TYPEID_SCROLL, 0, "SCROLL"},
 };
-static_assert(sizeof(kTypes) / sizeof(kTypes[0]) == 57);
+constexpr uint32_t kTypeCount = sizeof(kTypes) / sizeof(kTypes[0]);
+static_assert(kTypeCount == 57);
 
 // The counted size of each type: its record, header included.
 constexpr int32_t kRecordSize[TOVA_EDITOR_TYPEID_COUNT + 1] = {
@@ -121,8 +122,8 @@ tova_pix NewItem(TPageEditor* editor, int32_t type_id, uint32_t variant, void** 
     }
     if (!pix) return tova_pix_nil;
     auto* head = TPageEditor_LockAs<TEditorItemHeader>(editor, pix);
-    head->fType = type;
-    head->fLabel = "";
+    head->fType = TEditorItem_TypeNumber(type);
+    head->fLabel = 0;
     if (out_record)
         *out_record = head;
     else
@@ -162,7 +163,7 @@ const TEditorItemType* TypeOf(TPageEditor* editor, tova_pix pix)
 {
     if (!pix) return nullptr;
     auto* head = TPageEditor_LockAs<TEditorItemHeader>(editor, pix);
-    const TEditorItemType* type = head ? head->fType : nullptr;
+    const TEditorItemType* type = head ? TEditorItem_TypeOfNumber(head->fType) : nullptr;
     TPageEditor_Unlock(editor, pix);
     return type;
 }
@@ -249,7 +250,8 @@ tova_pix StyleRecordOf(TPageEditor* editor, tova_pix item, int32_t kind)
     auto* head = TPageEditor_LockAs<TEditorItemHeader>(editor, item);
     if (!head) return tova_pix_nil;
     tova_pix record = tova_pix_nil;
-    const int32_t id = head->fType ? head->fType->fID : -1;
+    const TEditorItemType* type = TEditorItem_TypeOfNumber(head->fType);
+    const int32_t id = type ? type->fID : -1;
     if (id != kStyleFields[kind].fTypeID) {
         TPageEditor_Unlock(editor, item);
         tovaDebugAssertFailPeer(kStyleFields[kind].fMessage, __FILE__, __LINE__, nullptr, nullptr);
@@ -375,6 +377,38 @@ const TEditorItemType* TEditorItem_Type(int32_t type_id, uint32_t variant_flag)
     return nullptr;
 }
 
+uint32_t TEditorItem_TypeNumber(const TEditorItemType* type)
+{
+    return type && type >= kTypes && type < kTypes + kTypeCount ? uint32_t(type - kTypes) + 1 : 0;
+}
+
+const TEditorItemType* TEditorItem_TypeOfNumber(uint32_t number)
+{
+    return number >= 1 && number <= kTypeCount ? &kTypes[number - 1] : nullptr;
+}
+
+namespace {
+
+// The labels given so far; the first is the empty one. The page makers give
+// element names, which are few.
+constexpr uint32_t kLabelCount = 256;
+const char* gLabels[kLabelCount] = {""};
+uint32_t gLabelsUsed = 1;
+
+}  // namespace
+
+uint32_t TEditorItem_LabelNumber(const char* text)
+{
+    if (!text || !*text) return 0;
+    for (uint32_t i = 1; i < gLabelsUsed; ++i)
+        if (gLabels[i] == text || strcmp(gLabels[i], text) == 0) return i;
+    if (gLabelsUsed == kLabelCount) return 0;
+    gLabels[gLabelsUsed] = text;
+    return gLabelsUsed++;
+}
+
+const char* TEditorItem_LabelOfNumber(uint32_t number) { return number < gLabelsUsed ? gLabels[number] : ""; }
+
 const TEditorItemType* TPageEditor_ItemType(TPageEditor* editor, tova_pix pix) { return TypeOf(editor, pix); }
 
 int32_t TPageEditor_ItemTypeID(TPageEditor* editor, tova_pix pix)
@@ -427,14 +461,13 @@ const TEditorItemType* TPageEditor_TextItemType(int32_t type_id, uint32_t varian
 
 const char* TPageEditor_ItemLabel(TPageEditor* editor, tova_pix pix)
 {
-    const char* label = TPageEditor_Read(editor, pix, &TEditorItemHeader::fLabel);
-    return label ? label : "";
+    return TEditorItem_LabelOfNumber(TPageEditor_Read(editor, pix, &TEditorItemHeader::fLabel));
 }
 
 void TPageEditor_SetItemLabel(TPageEditor* editor, tova_pix pix, const char* text)
 {
     auto* head = TPageEditor_LockAs<TEditorItemHeader>(editor, pix);
-    if (head) head->fLabel = text ? text : "";
+    if (head) head->fLabel = TEditorItem_LabelNumber(text);
     TPageEditor_Unlock(editor, pix);
 }
 

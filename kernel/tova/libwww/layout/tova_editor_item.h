@@ -213,10 +213,14 @@ enum : uint32_t {
 enum : uint32_t { TOVA_EDITOR_TEXTDECOR_BLINK = 0x8, TOVA_EDITOR_TEXTDECOR_BLINKPHASE = 0x20 };
 
 // ---- Records --------------------------------------------------------------------------------
+// Two 32-bit words whatever the width of an address, as on the handset: every
+// item of a page pays for them, so the descriptor and the label are named by
+// their numbers rather than by pointers.
 struct TOVA_EDITOR_RECORD TEditorItemHeader {
-    const TEditorItemType* fType;
-    const char* fLabel;
+    uint32_t fType;   // the descriptor's number (TEditorItem_TypeNumber), 0 none
+    uint32_t fLabel;  // the label's number (TEditorItem_LabelNumber), 0 the empty label
 };
+static_assert(sizeof(TEditorItemHeader) == 8);
 
 // ROOT, FLOATROOT, TROW, LINEROOT and SCROLL hold the header alone.
 using TEditorPlainItem = TEditorItemHeader;
@@ -718,6 +722,14 @@ tova_bool TPageEditor_IsReplacedBindType(int32_t bind_type);
 
 // The descriptor of a type and variant; nil when there is none.
 const TEditorItemType* TEditorItem_Type(int32_t type_id, uint32_t variant_flag);
+// A descriptor's number in an item header and back (0 and nil: none).
+uint32_t TEditorItem_TypeNumber(const TEditorItemType* type);
+const TEditorItemType* TEditorItem_TypeOfNumber(uint32_t number);
+// A label's number in an item header and back: the labels are texts that
+// live as long as the program (element names); 0 is the empty label, which a
+// label also gets when the program has given more labels than it keeps.
+uint32_t TEditorItem_LabelNumber(const char* text);
+const char* TEditorItem_LabelOfNumber(uint32_t number);
 
 // ---- Constructors (unlinked items; nil when the tank has no room) ----------------------------
 tova_pix TEditorItem_NewRoot(TPageEditor* editor);

@@ -63,6 +63,9 @@ struct TPageLayout {
     int32_t fCanvasWidth, fCanvasHeight;
     int32_t fScrollX, fScrollY;  // never below 0
     int32_t fFormatWidth;
+    // The pane never scrolls sideways (its words are not wrapped): the
+    // canvas is no wider than the content area.
+    tova_bool fNoHorizontalScroll;
     const TPageLayoutDisplay* fDisplay;
     // A frame's own body margins; -1 takes the browser's canvas margins.
     int32_t fBodyMarginWidth, fBodyMarginHeight;

@@ -232,6 +232,11 @@ const TxxMLSchemaEntry* EntryOf(TContentParser* self, const TxxMLInfo* owner)
 
 }  // namespace
 
+const TxxMLSchemaEntry* TContentParser_NamingEntry(TContentParser* self, const TxxMLInfo* owner)
+{
+    return EntryOf(self, owner);
+}
+
 const void* TContentParser_ElementInfo(TContentParser* self, const TxxMLInfo* owner, const char* name, int32_t length)
 {
     const TxxMLSchemaEntry* entry = EntryOf(self, owner);

@@ -109,6 +109,10 @@ void TContentParser_ApplyCharSet(TContentParser* self);
 int32_t TContentParser_Parse(TContentParser* self, const char* data, int32_t length, const char* internal_start,
                              int32_t charset, tova_bool range, int32_t* out_consumed);
 const void* TContentParser_ElementInfo(TContentParser* self, const TxxMLInfo* owner, const char* name, int32_t length);
+// The schema entry whose lookups name the elements and attributes of a
+// language for this parser: the class's markup-info procedure may give a
+// derived one; nil when there is none.
+const TxxMLSchemaEntry* TContentParser_NamingEntry(TContentParser* self, const TxxMLInfo* owner);
 const void* TContentParser_AttributeInfo(TContentParser* self, const TxxMLInfo* owner, const char* element,
                                          int32_t element_length, const char* name, int32_t length);
 

@@ -372,6 +372,31 @@ bool IsXmlnsName(const char* name, int32_t length)
 
 }  // namespace
 
+namespace {
+
+// The entry that names the page's elements and attributes: the built-in HTML
+// language's, or a derived class's (through the class's markup-info
+// procedure), whose lookups may refuse a name.
+const TxxMLSchemaEntry* DerivedNaming(TTextHTMLParser* parser)
+{
+    const TxxMLSchemaEntry* entry =
+        TContentParser_NamingEntry(&parser->fBase, TContentParser_MLInfo(&parser->fBase, TOVA_xxML_HTML));
+    return entry && entry->fElementLookup != HTMLSchema_ElementLookup ? entry : nullptr;
+}
+
+// The built-in lookups know every name, those outside the tables as the
+// unknown element; nil only when a derived language refuses the name (the
+// tag is then ignored).
+const THTMLElementInfo* LookupElement(TTextHTMLParser* parser, const char* name, int32_t length)
+{
+    const TxxMLSchemaEntry* derived = DerivedNaming(parser);
+    if (!derived || !derived->fElementLookup)
+        return HTMLElementInfo_GetAny(name, length);
+    return static_cast<const THTMLElementInfo*>(derived->fElementLookup(name, length));
+}
+
+}  // namespace
+
 tova_bool TextHTMLParser_CollectAttributes(TTextHTMLParser* parser, const THTMLElementInfo* element,
                                            const char* attrs, int32_t attrs_length)
 {
@@ -381,9 +406,10 @@ tova_bool TextHTMLParser_CollectAttributes(TTextHTMLParser* parser, const THTMLE
     const uint32_t scan_flags =
         namespaces ? (parser->fTokenizer.fFlags & ~uint32_t(TOVA_XXML_F_ERRORS)) : uint32_t(TOVA_XXML_F_HTML);
     const int32_t element_token = element->fToken.fID;
+    // A name the language refuses stays as text on these, for their plug-ins.
     const bool keeps_refused = element_token == TOVA_HTML_TAG_APPLET || element_token == TOVA_HTML_TAG_EMBED ||
                                element_token == TOVA_HTML_TAG_OBJECT;
-    (void)keeps_refused;
+    const TxxMLSchemaEntry* derived = DerivedNaming(parser);
     TXXMLAttrScan scan;
     scan.fCursor = {attrs, attrs ? attrs_length : 0};
     while (scan.fCursor.len > 0) {
@@ -395,7 +421,15 @@ tova_bool TextHTMLParser_CollectAttributes(TTextHTMLParser* parser, const THTMLE
             continue;
         if (namespaces && IsXmlnsName(scan.fName.s, scan.fName.len))
             continue;
-        const THTMLAttrInfo* attr = HTMLAttrInfo_GetAny(scan.fName.s, scan.fName.len);
+        const THTMLAttrInfo* attr =
+            derived && derived->fAttrLookup
+                ? static_cast<const THTMLAttrInfo*>(
+                      derived->fAttrLookup(nullptr, element_token, scan.fName.s, scan.fName.len))
+                : HTMLAttrInfo_GetAny(scan.fName.s, scan.fName.len);
+        if (!attr && !keeps_refused)
+            continue;
+        if (!attr)
+            attr = HTMLAttrInfo_GetAny(nullptr, -1);
         const bool unknown = attr->fToken.fID < 0;
         const int32_t added = TMarkupTag_Add(tag, attr, unknown ? scan.fName.s : nullptr,
                                              unknown ? scan.fName.len : 0, scan.fValue.s, scan.fValue.len);
@@ -608,6 +642,21 @@ bool AsciiPassesThrough(const char* text, int32_t length, int32_t arch, int32_t 
     return from && to && !(from->fFlags & kNotPlain) && !(to->fFlags & kNotPlain) && CharSet_HasRoute(arch, source);
 }
 
+// Room enough for the text in the archetype set. Without shift states every
+// source character takes at least one byte, so the target's longest character
+// per source byte bounds what the converter writes (its measure gives no more),
+// and a text that fits the stack needs no measuring walk of its own.
+int32_t ArchetypeBound(const char* text, int32_t length, int32_t arch, int32_t source)
+{
+    const TCharSetInfo* from = CharSetInfo_IDToInfo(source);
+    const TCharSetInfo* to = CharSetInfo_IDToInfo(arch);
+    if (from && to && !TCharSetInfo_DoesUseISO2022(from) && !TCharSetInfo_DoesUseISO2022(to) && to->fMaxBytes > 0 &&
+        int64_t(to->fMaxBytes) * length <= kArchetypeStackBytes)
+        return int32_t(to->fMaxBytes) * length;
+    TTextSlice measure{text, length};
+    return CharSet_ConvertSS(nullptr, &measure, arch, source);
+}
+
 // Converts a text of another set into `stack` when it fits or else into a
 // block of the tank, which the caller frees; false when memory ran out. The
 // converter measures first: a stateful source writes a replacement mark
@@ -626,8 +675,7 @@ bool ArchetypeText(TTextHTMLParser* parser, const char** io_text, int32_t* io_le
         return true;
     if (AsciiPassesThrough(*io_text, *io_length, arch, source))
         return true;
-    TTextSlice measure{*io_text, *io_length};
-    const int32_t bound = CharSet_ConvertSS(nullptr, &measure, arch, source);
+    const int32_t bound = ArchetypeBound(*io_text, *io_length, arch, source);
     if (bound < 0)
         return false;
     char* buffer = stack;
@@ -1217,10 +1265,6 @@ const TxxMLInfo* DefaultInfo(TTextHTMLParser* parser)
     return info;
 }
 
-const THTMLElementInfo* LookupElement(const char* name, int32_t length)
-{
-    return HTMLElementInfo_GetAny(name, length);
-}
 
 bool DefaultStartTag(TTextHTMLParser* parser, TXXMLToken* token)
 {
@@ -1231,7 +1275,7 @@ bool DefaultStartTag(TTextHTMLParser* parser, TXXMLToken* token)
     if (token->fName.len <= 0)
         return HandleText(parser, token->fBase.fWhole.s, token->fBase.fWhole.len,
                           TextHTMLParser_Offset(parser, token->fBase.fWhole.s));
-    const THTMLElementInfo* element = LookupElement(token->fName.s, token->fName.len);
+    const THTMLElementInfo* element = LookupElement(parser, token->fName.s, token->fName.len);
     if (element == nullptr)
         return true;
     if ((TextHTMLParser_PaneOption(parser, 2) & TOVA_PANE_OPT2_TABLES_OFF) &&
@@ -1258,7 +1302,7 @@ bool DefaultEndTag(TTextHTMLParser* parser, TXXMLToken* token)
 {
     if (!HTMLLike(parser->fCurrentMLInfo))
         return true;
-    const THTMLElementInfo* element = LookupElement(token->fName.s, token->fName.len);
+    const THTMLElementInfo* element = LookupElement(parser, token->fName.s, token->fName.len);
     if (TextHTMLParser_RawKind(parser)) {
         if (element == nullptr || element->fToken.fID != parser->fRawTextToken ||
             TextHTMLParser_RawKind(parser) == TOVA_HTML_RAW_PLAINTEXT)
@@ -1296,7 +1340,7 @@ bool RunStartTag(TTextHTMLParser* parser, TXXMLToken* token)
         // The declarations belong to the element the tag made (html and head and
         // body declare for the element above them).
         tova_pix owner = parser->fWriterPix != before ? parser->fWriterPix : before;
-        const THTMLElementInfo* element = LookupElement(token->fName.s, token->fName.len);
+        const THTMLElementInfo* element = LookupElement(parser, token->fName.s, token->fName.len);
         if (element && HTMLLike(parser->fCurrentMLInfo)) {
             TPageOutline* outline = Outline(parser);
             if (element->fToken.fID == TOVA_HTML_TAG_HTML)
@@ -1861,7 +1905,7 @@ int32_t ClassCreateElement(TContentParser* self, const char* name, int32_t lengt
     *out_item = tova_pix_nil;
     if (name == nullptr || length <= 0)
         return TOVA_E_INVAL;
-    const THTMLElementInfo* element = LookupElement(name, length);
+    const THTMLElementInfo* element = LookupElement(TextHTMLParser_From(self), name, length);
     if (element == nullptr)
         return TOVA_E_INVAL;
     TPageOutline* outline = self->fOutline;

@@ -422,6 +422,10 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         return 7;
     }
     (void)TBrowserMain_SetDefaultCommandHandler(&glue->fMain, &glue->fCommandHandler);
+    // Not the blank page at once: a page the tank gave out on stays shown
+    // as far as it came, and gives its memory back when the next page loads.
+    (void)TBrowserMain_SetRecoverMemoryProc(
+        &glue->fMain, [](TBrowserMain* main, uint32_t) { TBrowser_RecoverMemoryAtNextLoad(main->fBrowser); });
     CBrowserGlue_InitFocusHandlers(glue);
     TBrowser_EnableRedirectDialog(browser);
     TBrowser_EnablePostDialog(browser);

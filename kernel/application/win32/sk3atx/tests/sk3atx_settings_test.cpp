@@ -112,6 +112,17 @@ TEST_F(PrefsTest, ThePageSizeLimitReachesTheWindowsAndNoneGivenIsNoLimit)
     SetPrefMaxPageSize(&before);
 }
 
+// The main loop's recovery after a memory shortage leaves the page shown and
+// has the next load give its memory back.
+TEST_F(PrefsTest, AMemoryShortageIsRecoveredAtTheNextLoad)
+{
+    TBrowserMain* main = &GetBrowserGlue()->fMain;
+    ASSERT_NE(main->fRecoverMemoryProc, nullptr);
+    main->fRecoverMemoryProc(main, 0x4);
+    EXPECT_EQ(GetGlueBrowser()->fClearAtNextLoad, 1);
+    GetGlueBrowser()->fClearAtNextLoad = 0;
+}
+
 TEST_F(PrefsTest, ConvertedValues)
 {
     struct Row {

@@ -40,6 +40,7 @@
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_mimehandler.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_script.h"
@@ -1611,6 +1612,75 @@ TEST_F(BrowserPageTest, APageOverTheSizeLimitIsCutAndWhatArrivedIsShown)
     EXPECT_EQ(paragraphs(), 2000);
     std::remove(big.c_str() + 7);
     std::remove(small.c_str() + 7);
+}
+
+// After a memory shortage the page shown stays until the next load, which
+// first gives its memory back: through the reserve the first time, the
+// page alone once the reserve is gone; a load after that frees nothing.
+TEST_F(BrowserPageTest, AfterAMemoryShortageTheNextLoadFreesTheShownPageFirst)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string pages[] = {"file://" + WriteTempFile("road_crisis_a.html", "<title>A</title><p>a"),
+                                 "file://" + WriteTempFile("road_crisis_b.html", "<title>B</title><p>b"),
+                                 "file://" + WriteTempFile("road_crisis_c.html", "<title>C</title><p>c")};
+    auto load = [&](const std::string& url) {
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        (void)RunBrowser();
+    };
+    // The URL the root pane's content came from.
+    auto shown = [&] {
+        const TFixedString url = fRoot->fPageContent ? TContent_URL(fRoot->fPageContent) : tova_handle_nil;
+        if (!url)
+            return std::string();
+        std::string text(static_cast<const char*>(tova_std_handle_lock(url)) + TOVA_FIXEDSTRING_TEXT,
+                         size_t(TFixedString_Length(url)));
+        tova_std_handle_unlock(url);
+        return text;
+    };
+    load(pages[0]);
+    ASSERT_NE(fBrowser.fReserveBlock, tova_handle_nil);
+    TBrowser_RecoverMemoryAtNextLoad(&fBrowser);
+    (void)RunBrowser();
+    ASSERT_EQ(shown(), pages[0]);
+    const TContent* before = fRoot->fPageContent;
+    EXPECT_EQ(TContent_CurrentLength(before), 20) << "the page stays until a load needs its memory";
+    EXPECT_EQ(TBrowser_ClearForNextLoad(&fBrowser, fWindow), 1);
+    EXPECT_EQ(shown(), pages[0]) << "an empty page under its address took its place";
+    EXPECT_NE(fRoot->fPageContent, before);
+    EXPECT_NE(TContent_CurrentLength(fRoot->fPageContent), 20);
+    EXPECT_EQ(TBrowser_ClearForNextLoad(&fBrowser, fWindow), 0) << "once per shortage";
+
+    // The load itself does it.
+    TBrowser_RecoverMemoryAtNextLoad(&fBrowser);
+    load(pages[1]);
+    EXPECT_EQ(shown(), pages[1]);
+    EXPECT_EQ(fBrowser.fClearAtNextLoad, 0);
+
+    // Without a reserve (a tank with no room left for one) the page alone goes.
+    tova_std_handle_free(fBrowser.fReserveBlock);
+    fBrowser.fReserveBlock = tova_handle_nil;
+    TBrowser_RecoverMemoryAtNextLoad(&fBrowser);
+    EXPECT_EQ(TBrowser_ClearForNextLoad(&fBrowser, fWindow), 1);
+    EXPECT_EQ(fRoot->fPageContent, nullptr);
+    load(pages[2]);
+    EXPECT_EQ(shown(), pages[2]);
+    for (const std::string& page : pages)
+        std::remove(page.c_str() + 7);
+}
+
+// A window whose words are not wrapped does not scroll its pages sideways.
+TEST_F(BrowserPageTest, AWindowWithoutWordWrappingLaysItsPagesOutWithoutSidewaysScrolling)
+{
+    for (const int32_t wrap : {1, 0}) {
+        SCOPED_TRACE(wrap);
+        TBrowser_WindowSetWordWrap(&fBrowser, fWindow, wrap);
+        ASSERT_TRUE(Load("<p>text"));
+        RunWindow();
+        const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->fNoHorizontalScroll, wrap == 0 ? tova_true : tova_false);
+    }
+    TBrowser_WindowSetWordWrap(&fBrowser, fWindow, 1);
 }
 
 // The limit reaches the windows there are and those made later, never a viewer window.
@@ -4480,7 +4550,8 @@ protected:
         fDir = BrowserTestDir();
         Write("one.html", "<html><body><p>one</p></body></html>");
         Write("two.html", "<html><body><p>two</p></body></html>");
-        Write("menu.html", "<html><body><a href=two.html target=main>two</a></body></html>");
+        Write("menu.html", "<html><body><a href=two.html target=main>two</a> <a href=two.html target=_top>top</a>"
+                           "</body></html>");
     }
     void TearDown() override
     {
@@ -4553,6 +4624,7 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
                       "<frame name=main src=one.html></frameset></html>");
     Open("set.html");
     ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    EXPECT_EQ(TBrowserHistory_RestoreChangedFrames(fWindow, 0), -1) << "a step that never recorded its frames";
     TBrowserPane* menu = fRoot->fFirstChild;
     TBrowserPane* main = menu->fNextSibling;
     TContent* menuPage = menu->fPageContent;
@@ -4575,6 +4647,26 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, 1);
     (void)RunBrowser();
     EXPECT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
+
+    // A step back while the link's page is still on its way: the frame shows
+    // the page the step goes to, not the one that arrives after it.
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+
+    // "_top" names the whole window: the link's page replaces the frameset.
+    TPageFocusTarget* top = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT];
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, top, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    (void)RunBrowser();
+    EXPECT_EQ(Shown(fRoot), "two.html");
+    EXPECT_EQ(Tree(fRoot), "");
 }
 
 // Frames beyond the browser's pane limit are refused (the host is told) and

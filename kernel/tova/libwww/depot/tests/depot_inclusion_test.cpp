@@ -93,9 +93,6 @@ TEST_F(DepotInclusionTest, AURLIsFoundWhileSomeInclusionHoldsItAndNotOnceNoneDoe
     }
     EXPECT_EQ(find(a), second) << "the other inclusion of the URL still holds it";
     EXPECT_EQ(find(b), tova_pix_nil);
-    fDepot.fInclusionURLs.fLost = tova_true;  // without the counts every question walks
-    EXPECT_EQ(find(a), second);
-    EXPECT_EQ(find(b), tova_pix_nil);
     for (TURLString url : {a, b, c}) TFixedString_AddRefCount(url, -1);
 }
 

@@ -305,6 +305,30 @@ TEST_F(EditorDynamicTest, ARelativeBoxMovedPastThePagesEdgeWidensTheCanvas)
     EXPECT_EQ(fLayout.fCanvasWidth, after.fX + after.fWidth);
 }
 
+// A pane that never scrolls sideways keeps the canvas to its content area:
+// a box moved past the edge widens nothing, a fixed box still keeps to the view.
+TEST_F(EditorDynamicTest, APaneThatDoesNotScrollSidewaysCutsTheCanvasToItsContentWidth)
+{
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut);
+        Lay("<html><body><p>first</p><section>moved</section></body></html>");
+        fLayout.fNoHorizontalScroll = cut ? tova_true : tova_false;
+        const TElementStyleRef moved = Written([](TStyleWriter* w) {
+            SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK);
+            SetEnum(w, TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE);
+            TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_LEFT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 300);
+        });
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        ASSERT_TRUE(TPageEditor_ReplaceStyle(&fEditor, tova_pix_nil, ElementOf("section"), &moved, tova_false));
+        ASSERT_GT(fLayout.fContentWidth, 0);
+        if (cut)
+            EXPECT_EQ(fLayout.fCanvasWidth, fLayout.fContentWidth);
+        else
+            EXPECT_GT(fLayout.fCanvasWidth, fLayout.fContentWidth);
+    }
+}
+
 TEST_F(EditorDynamicTest, ARestyleThatRunsOutOfMemoryAnswersFalseAndKeepsTheTreeUsable)
 {
     bool failed_once = false;

@@ -96,6 +96,34 @@ TEST_F(EditorItemTest, EveryTypeIsMadeTypedAndCounted)
     for (int32_t t = 0; t < TOVA_EDITOR_TYPEID_COUNT; ++t) EXPECT_TRUE(seen[t]) << t;
 }
 
+// An item names its descriptor and its label by number in a header of two
+// 32-bit words, whatever the width of an address.
+TEST_F(EditorItemTest, TheHeaderNamesTheDescriptorAndTheLabelByNumber)
+{
+    for (uint32_t n = 1; n <= 57; ++n) {
+        const TEditorItemType* type = TEditorItem_TypeOfNumber(n);
+        ASSERT_NE(type, nullptr) << n;
+        EXPECT_EQ(TEditorItem_TypeNumber(type), n);
+        EXPECT_EQ(TEditorItem_Type(type->fID, type->fVariantFlag), type);
+    }
+    EXPECT_EQ(TEditorItem_TypeOfNumber(0), nullptr);
+    EXPECT_EQ(TEditorItem_TypeOfNumber(58), nullptr);
+    EXPECT_EQ(TEditorItem_TypeNumber(nullptr), 0u);
+
+    const tova_pix block = TEditorItem_NewBlock(&fEditor, 0x10, 0);
+    ASSERT_NE(block, tova_pix_nil);
+    const std::string copy = "TABLE";  // the same name from another text is the same label
+    TPageEditor_SetItemLabel(&fEditor, block, "TABLE");
+    const uint32_t number = TPageEditor_Read(&fEditor, block, &TEditorItemHeader::fLabel);
+    EXPECT_NE(number, 0u);
+    EXPECT_EQ(TEditorItem_LabelNumber(copy.c_str()), number);
+    EXPECT_STREQ(TPageEditor_ItemLabel(&fEditor, block), "TABLE");
+    TPageEditor_SetItemLabel(&fEditor, block, nullptr);
+    EXPECT_STREQ(TPageEditor_ItemLabel(&fEditor, block), "");
+    EXPECT_STREQ(TEditorItem_LabelOfNumber(100000), "");
+    TPageEditor_UncountItem(&fEditor, block);
+}
+
 TEST_F(EditorItemTest, ItemsStartWithTheirCreationValues)
 {
     TPageEditor* e = &fEditor;

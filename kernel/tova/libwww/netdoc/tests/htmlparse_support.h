@@ -59,6 +59,8 @@ public:
     int32_t Slices() const { return fSlices; }
     // The page-maker class the pane's page maker runs on; tests fill its slots.
     TPageMakerClass* MakerClass() { return &fMakerClass; }
+    // The HTML parser class; tests may derive from it as the operator extensions do.
+    THTMLParserClass* ParserClass() { return &fParserClass; }
 
 private:
     TBrowser fBrowser;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <strings.h>
 
 #include "htmlparse_support.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -68,6 +69,65 @@ TEST_F(HTMLTokensTest, TextAndReferences)
 
 // Sites for the handsets write a pictogram of a Shift_JIS page as the
 // decimal number of its Shift_JIS code.
+namespace {
+
+// A derived language as the operator dialects are: no blink element, no
+// colour on font and no bgcolor anywhere; every other name as in HTML.
+const void* DialectElement(const char* name, int32_t length)
+{
+    if (name && length == 5 && strncasecmp(name, "blink", 5) == 0)
+        return nullptr;
+    return HTMLElementInfo_GetAny(name, length);
+}
+const void* DialectAttribute(void*, int32_t element, const char* name, int32_t length)
+{
+    if (name && length == 7 && strncasecmp(name, "bgcolor", 7) == 0)
+        return nullptr;
+    if (element == TOVA_HTML_TAG_FONT && name && length == 5 && strncasecmp(name, "color", 5) == 0)
+        return nullptr;
+    return HTMLAttrInfo_GetAny(name, length);
+}
+const TxxMLSchemaEntry* DialectInfo(TContentParser*, int32_t, const TxxMLSchemaEntry*)
+{
+    static const TxxMLSchemaEntry entry = [] {
+        TxxMLSchemaEntry e{};
+        TxxMLSchemaEntry_Init(&e, 90, TOVA_xxML_HTML, DialectElement, DialectAttribute, nullptr, nullptr);
+        return e;
+    }();
+    return &entry;
+}
+
+}  // namespace
+
+// A derived class's language may refuse a name: the tag is ignored (its text
+// stays), the attribute dropped, except on applet, embed and object, which
+// keep it as text for their plug-ins.
+TEST_F(HTMLTokensTest, ADerivedLanguageThatRefusesANameIgnoresTheTagOrDropsTheAttribute)
+{
+    THTMLParserClass* cls = fPage.ParserClass();
+    const auto own = cls->fBase.fMLInfo;
+    cls->fBase.fMLInfo = DialectInfo;
+    struct Row {
+        const char* fName;
+        const char* fHTML;
+        const char* fBody;
+    };
+    const Row rows[] = {
+        {"refused element", "<p>a<blink>b</blink>c", "p(\"abc\")"},
+        {"refused attribute", "<p><font color=red size=2>d</font>", "p(font[size=2](\"d\"))"},
+        {"refused everywhere", "<p bgcolor=x id=y>e", "p[id=y](\"e\")"},
+        {"kept as text on object", "<object bgcolor=x></object>", "object[bgcolor=x]"},
+        {"unknown names stay", "<blah x=1>y</blah>", "blah[x=1](\"y\")"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::string tree = Tree(row.fHTML);
+        EXPECT_NE(tree.find(row.fBody), std::string::npos) << tree;
+    }
+    cls->fBase.fMLInfo = own;
+    EXPECT_NE(Tree("<p>a<blink>b</blink>c").find("blink("), std::string::npos) << "HTML itself knows blink";
+}
+
 TEST_F(HTMLTokensTest, DecimalReferencesToPictogramCodesOfAShiftJISPageAreThosePictograms)
 {
     struct Row {
@@ -217,6 +277,12 @@ TEST_F(HTMLTokensTest, AsciiAndLongTextsKeepTheirCharactersInShiftJIS)
         long_utf8 += "\xE6\x97\xA5" "a";
         long_sjis += "\x93\xFA" "a";
     }
+    const auto marks = [](int n) {
+        std::string kept;
+        for (int i = 0; i < n; ++i)
+            kept += "\x81\x40";
+        return kept;
+    };
     std::string iso_breaks;
     for (int i = 0; i < 3000; ++i)
         iso_breaks += "\x81\x40 ";
@@ -232,6 +298,10 @@ TEST_F(HTMLTokensTest, AsciiAndLongTextsKeepTheirCharactersInShiftJIS)
         {"a long text from UTF-8", TOVA_CHARSET_UTF_8, long_utf8, long_sjis},
         {"a long text from EUC-JP", TOVA_CHARSET_EUC_JP, std::string(600, 'z') + "\xC6\xFC",
          std::string(600, 'z') + "\x93\xFA"},
+        // Stray bytes each become a two-byte mark, the most a byte can grow
+        // to: around the stack's room the text is converted whole.
+        {"stray bytes of UTF-8 filling the stack room", TOVA_CHARSET_UTF_8, std::string(256, '\xFF'), marks(256)},
+        {"stray bytes of UTF-8 past the stack room", TOVA_CHARSET_UTF_8, std::string(257, '\xFF'), marks(257)},
         // Each one-byte character inside a two-byte run gets a mark before it:
         // three bytes kept for every byte that came (the tree shows the break
         // as a space).
