@@ -737,6 +737,8 @@ enum : int32_t {
     kBrowserPref_WindowFlagOption = 139,
     kBrowserPref_SSLFlags = 147,
     kBrowserPref_ImageMag = 159,
+    kBrowserPref_TextAreaDefaultCols = 160,
+    kBrowserPref_TextAreaDefaultRows = 161,
     kBrowserPref_UserAgent = 125,
 };
 enum class TBrowserPrefKind : int32_t { kInteger, kString, kFixedString };
