@@ -14,7 +14,9 @@
 namespace {
 
 constexpr char kModule[] = "BrowserHistory";
-constexpr int32_t kMaxNodes = 1 + kBrowserHistory_FrameCapacity;
+// The root, each recorded frame, and the framesets above them that showed
+// nothing of their own.
+constexpr int32_t kMaxNodes = 1 + kBrowserHistory_FrameCapacity * kBrowserHistory_FrameDepth;
 constexpr int32_t kMethodGet = 1, kMethodPost = 3;
 constexpr int32_t kTypePassword = 1, kTypeCheckbox = 2, kTypeRadio = 3, kTypeSelect = 11, kTypeLast = 11;
 
@@ -34,34 +36,44 @@ TBrowserHistory* HistoryOf(void* at) { return static_cast<TBrowserHistory*>(at);
 
 // ---- The nodes of an entry ---------------------------------------------------------------------
 
-// Node 0 is the root pane's page, nodes 1.. the recorded frames in the order
-// the window's pane walk met them (pre-order).
+// Node 0 is the root pane's page, then the recorded frames in the order the
+// window's pane walk met them (pre-order). A frame whose parent was not
+// recorded gets it as a node without content, so that its place comes back.
 struct NodeList {
     int32_t fCount;
-    const TBrowserHistoryFrame* fFrame[kMaxNodes];
+    const TBrowserHistoryFrame* fFrame[kMaxNodes];  // nil: the root, or a node without content
+    uint8_t fPath[kMaxNodes][kBrowserHistory_FrameDepth];
+    int32_t fDepth[kMaxNodes];
     int32_t fParent[kMaxNodes];
 };
+
+// The node of the path (depth levels of it), added when absent; its index.
+int32_t NodeOf(NodeList* list, const uint8_t* path, int32_t depth)
+{
+    if (depth == 0)
+        return 0;
+    for (int32_t i = list->fCount - 1; i > 0; --i)
+        if (list->fDepth[i] == depth && std::memcmp(list->fPath[i], path, size_t(depth)) == 0)
+            return i;
+    const int32_t parent = NodeOf(list, path, depth - 1);
+    const int32_t node = list->fCount++;
+    list->fFrame[node] = nullptr;
+    std::memcpy(list->fPath[node], path, size_t(depth));
+    list->fDepth[node] = depth;
+    list->fParent[node] = parent;
+    return node;
+}
 
 void ListNodes(const TBrowserHistoryEntry* entry, NodeList* out)
 {
     out->fCount = 1;
     out->fFrame[0] = nullptr;
+    out->fDepth[0] = 0;
     out->fParent[0] = -1;
     for (const TBrowserHistoryFrame& frame : entry->fFrames) {
-        if (frame.fDepth <= 0 || !frame.fURL)
+        if (frame.fDepth <= 0 || frame.fDepth > kBrowserHistory_FrameDepth || !frame.fURL)
             continue;
-        // The parent is the nearest earlier node one level up on the same path.
-        int32_t parent = 0;
-        for (int32_t i = out->fCount - 1; i > 0; --i) {
-            const TBrowserHistoryFrame* up = out->fFrame[i];
-            if (up->fDepth == frame.fDepth - 1 && std::memcmp(up->fPath, frame.fPath, size_t(up->fDepth)) == 0) {
-                parent = i;
-                break;
-            }
-        }
-        out->fFrame[out->fCount] = &frame;
-        out->fParent[out->fCount] = parent;
-        ++out->fCount;
+        out->fFrame[NodeOf(out, frame.fPath, frame.fDepth)] = &frame;
     }
 }
 
@@ -168,9 +180,10 @@ int32_t WriteEntryGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* ent
     return err;
 }
 
+bool HasContent(const NodeList& nodes, int32_t node) { return node == 0 || nodes.fFrame[node]; }
+
 int32_t WriteNodeGroup(TPackedDataWriterOps* w, const NodeList& nodes, int32_t node)
 {
-    const TBrowserHistoryFrame* frame = nodes.fFrame[node];
     int32_t err = TSerializer_WriteInt(w, nodes.fParent[node]);
     if (err == TOVA_E_OK)
         err = TSerializer_WriteBytes(w, nullptr, 0);  // frame name: frames are found by place
@@ -178,9 +191,9 @@ int32_t WriteNodeGroup(TPackedDataWriterOps* w, const NodeList& nodes, int32_t n
         err = TSerializer_WriteInt(w, 0);  // margins and scrolling come from the frameset again
     // The frame's place among its parent's panes.
     if (err == TOVA_E_OK)
-        err = TSerializer_WriteInt(w, frame ? frame->fPath[frame->fDepth - 1] : 0);
+        err = TSerializer_WriteInt(w, node > 0 ? nodes.fPath[node][nodes.fDepth[node] - 1] : 0);
     if (err == TOVA_E_OK)
-        err = TSerializer_WriteBool(w, tova_true);
+        err = TSerializer_WriteBool(w, HasContent(nodes, node) ? tova_true : tova_false);
     return err;
 }
 
@@ -362,6 +375,8 @@ int32_t WriteUnit(TSerializerSource* source, void* unit, TPackedDataWriterOps* w
                 return err;
             ctx->fState = kW_Content;
         }
+        if (ctx->fState == kW_Content && !HasContent(nodes, node))
+            ctx->fState = kW_FormCount;
         if (ctx->fState == kW_Content) {
             err = Group(w, [&] { return WriteContentGroup(w, entry, nodes, node); });
             if (err != TOVA_E_OK)
@@ -710,6 +725,8 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistoryEntry* entry)
             if (post_type != 0 && !(entry->fPostData = MakePostData(post_type, post_encoding, post, post_size, &in.err)))
                 return in.err;
         } else if (content_url_length > 0) {
+            if (frames == kBrowserHistory_FrameCapacity)
+                return TOVA_E_INVAL;  // more frames than an entry keeps
             TBrowserHistoryFrame& frame = entry->fFrames[frames++];
             std::memcpy(frame.fPath, nodes[node].fPath, sizeof frame.fPath);
             frame.fDepth = nodes[node].fDepth;

@@ -218,8 +218,9 @@ protected:
             const char* url;
         } recorded[] = {{{0}, 1, "http://127.0.0.1:9/left"},
                         {{1}, 1, "http://127.0.0.1:9/inner"},
-                        {{1, 2}, 2, "http://127.0.0.1:9/deep#x"}};
-        for (size_t i = 0; i < 3; ++i) {
+                        {{1, 2}, 2, "http://127.0.0.1:9/deep#x"},
+                        {{2, 1}, 2, "http://127.0.0.1:9/under-empty"}};  // its frameset showed nothing
+        for (size_t i = 0; i < 4; ++i) {
             std::memcpy(frames->fFrames[i].fPath, recorded[i].path, 2);
             frames->fFrames[i].fDepth = recorded[i].depth;
             frames->fFrames[i].fURL = Copy(recorded[i].url);
@@ -285,6 +286,11 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     EXPECT_EQ(frames->fFrames[2].fDepth, 2);
     EXPECT_EQ(frames->fFrames[2].fPath[1], 2);
     EXPECT_EQ(frames->fFrames[2].fPath[0], 1);
+    EXPECT_STREQ(frames->fFrames[3].fURL, "http://127.0.0.1:9/under-empty");
+    EXPECT_EQ(frames->fFrames[3].fDepth, 2);
+    EXPECT_EQ(frames->fFrames[3].fPath[0], 2) << "its place comes back though its parent kept no page";
+    EXPECT_EQ(frames->fFrames[3].fPath[1], 1);
+    EXPECT_EQ(frames->fFrames[4].fDepth, 0);
 
     // Written again from what was read: the same bytes.
     EXPECT_EQ(SaveHistory(&read), saved);
@@ -370,7 +376,23 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
         damaged[at] ^= 0x40;
         cases.push_back({"damaged byte", damaged});
     }
-    // The hand-made layout is the writer's: a well-formed one is taken.
+    // The hand-made layout is the writer's, value for value.
+    {
+        TBrowserHistory one;
+        (void)TBrowserHistory_Initialize(&one, &fBrowser.fHistoryClass, nullptr, nullptr);
+        auto* entry = Zero<TBrowserHistoryEntry>();
+        entry->fURL = Copy(good);
+        entry->fTitle = Copy("title");
+        entry->fTitleCharSet = -1;
+        entry->fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
+        ASSERT_EQ(TPostData_SetActualData(entry->fPostData, "abc", 3), TOVA_E_OK);
+        one.fHeadEntry = one.fCurrentEntry = entry;
+        one.fLength = 1;
+        one.fCurrentIndex = 0;
+        EXPECT_EQ(SaveHistory(&one), HandMade("BrowserHistory", 3, {EntryUnit(good, {}, -1, 3, "abc", 2)}));
+        TBrowserHistory_Finalize(&one);
+    }
+    // A well-formed one is taken.
     TBrowserHistory check;
     ASSERT_EQ(LoadHistory(&check, HandMade("BrowserHistory", 3, {EntryUnit(good)})), TOVA_E_OK);
     EXPECT_EQ(URLs(check), (std::vector<std::string>{"[" + good + "]"}));
@@ -564,7 +586,7 @@ void FlatRecord(Bytes& b, const std::string& url, const char* title, int32_t day
         b.insert(b.end(), title, title + std::strlen(title));
     PutLE(b, TOVA_CHARSET_UTF_8);
     PutLE(b, day);
-    PutLE(b, 1000);
+    PutLE(b, 80000000 + day % 7);
     PutLE(b, flag);
 }
 
@@ -580,6 +602,8 @@ TEST_F(VisitSaveTest, AFlatBlockGivesItsCompleteRecordsAndTheBytesTheyTook)
     flat.resize(flat.size() - 3);
     EXPECT_EQ(iTBrowserVisit_ImportFlat(&Visits(), flat.data(), int32_t(flat.size())), complete);
     EXPECT_EQ(Order(), (std::vector<std::string>{"http://old.test/ 'Old' *", "http://older.test/"}));
+    EXPECT_EQ(Visits().fFirst->fTime.msec, 80000000 + now.day % 7);
+    EXPECT_EQ(Visits().fFirst->fTime.day, now.day);
     EXPECT_NE(LoadVisits(flat), TOVA_E_OK) << "a cut flat block is reported";
     Bytes whole(flat.begin(), flat.begin() + complete);
     TBrowser_VisitClearAll(&fBrowser);
