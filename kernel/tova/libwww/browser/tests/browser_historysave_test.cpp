@@ -297,6 +297,31 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     TBrowserHistory_Finalize(&read);
 }
 
+TEST_F(HistorySaveTest, DeletingAnEntryKeepsTheCurrentOneAndItsIndexRight)
+{
+    for (const char* url : {"http://127.0.0.1:9/0", "http://127.0.0.1:9/1", "http://127.0.0.1:9/2", "http://127.0.0.1:9/3"})
+        Push(url);
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 2));
+    iTBrowserHistory_DeleteEntry(&History(), History().fHeadEntry);  // an older one
+    EXPECT_EQ(URLs(History()), (std::vector<std::string>{"http://127.0.0.1:9/1", "[http://127.0.0.1:9/2]",
+                                                         "http://127.0.0.1:9/3"}));
+    EXPECT_EQ(History().fCurrentIndex, 1);
+    iTBrowserHistory_DeleteEntry(&History(), History().fCurrentEntry->fNext);  // a newer one
+    EXPECT_EQ(History().fCurrentIndex, 1);
+    iTBrowserHistory_DeleteEntry(&History(), History().fCurrentEntry);  // the current one: its older neighbour
+    EXPECT_EQ(URLs(History()), (std::vector<std::string>{"[http://127.0.0.1:9/1]"}));
+    EXPECT_EQ(History().fCurrentIndex, 0);
+    Push("http://127.0.0.1:9/4");
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 0));
+    iTBrowserHistory_DeleteEntry(&History(), History().fCurrentEntry);  // the oldest: its newer neighbour
+    EXPECT_EQ(URLs(History()), (std::vector<std::string>{"[http://127.0.0.1:9/4]"}));
+    EXPECT_EQ(History().fCurrentIndex, 0);
+    iTBrowserHistory_DeleteEntry(&History(), History().fCurrentEntry);
+    EXPECT_EQ(History().fCurrentEntry, nullptr);
+    EXPECT_EQ(History().fCurrentIndex, -1);
+    EXPECT_EQ(History().fLength, 0);
+}
+
 TEST_F(HistorySaveTest, AUnitCutByAFullOutputResumesAtTheGroupThatFailed)
 {
     MakeSession();
