@@ -161,9 +161,3 @@ tova_pix TPageDepot_NextFrame(TPageDepot*, tova_pix) { return tova_pix_nil; }
 void TPageDepot_HideFramePane(TPageDepot*, tova_pix) {}
 int32_t TPageDepot_RestartAnimations(TPageDepot*) { return 0; }
 void TPageEditor_InvalidateContextTree(TPageEditor*, tova_pix) {}
-// Nor does a page keep form values or answer inclusions: the history and the
-// inclusion commands never reach a depot here.
-int32_t TPageDepot_GetInputValue(TPageDepot*, tova_pix, TPageInputValue*, tova_bool) { return TOVA_E_NOTFOUND; }
-tova_pix TPageDepot_NthOption(TPageDepot*, tova_pix, tova_pix, int32_t) { return tova_pix_nil; }
-void TPageInputValue_Reset(TPageInputValue*, tova_bool) {}
-void TPageDepot_WakeInclusion(TPageDepot*, tova_pix, TPageInclusion*) {}
