@@ -377,11 +377,18 @@ namespace {
 // The entry that names the page's elements and attributes: the built-in HTML
 // language's, or a derived class's (through the class's markup-info
 // procedure), whose lookups may refuse a name.
-const TxxMLSchemaEntry* DerivedNaming(TTextHTMLParser* parser)
+const TxxMLSchemaEntry* FindDerivedNaming(TTextHTMLParser* parser)
 {
     const TxxMLSchemaEntry* entry =
         TContentParser_NamingEntry(&parser->fBase, TContentParser_MLInfo(&parser->fBase, TOVA_xxML_HTML));
     return entry && entry->fElementLookup != HTMLSchema_ElementLookup ? entry : nullptr;
+}
+
+// The class and its schema stay bound while a step runs, so the entry found
+// at the step's start answers for every tag in it.
+const TxxMLSchemaEntry* DerivedNaming(TTextHTMLParser* parser)
+{
+    return parser->fStepNamingKnown ? parser->fStepNaming : FindDerivedNaming(parser);
 }
 
 // The built-in lookups know every name, those outside the tables as the
@@ -1503,7 +1510,14 @@ int32_t ParseStep(TTextHTMLParser* parser, const char* data, int32_t length, tov
         TVarBag_BeginHold(&outline->fTree.fBag, &hold);
         TPageOutline_BeginContentHold(outline, &content);
     }
+    // A step nested in another (text a script wrote) keeps the outer step's entry.
+    const tova_bool naming_known = parser->fStepNamingKnown;
+    const TxxMLSchemaEntry* naming = parser->fStepNaming;
+    parser->fStepNaming = DerivedNaming(parser);
+    parser->fStepNamingKnown = tova_true;
     const int32_t outcome = TReader_Parse(&parser->fReader, &parser->fInput, slice);
+    parser->fStepNaming = naming;
+    parser->fStepNamingKnown = naming_known;
     TPageOutline_EndContentHold(&content);
     TVarBag_EndHold(&hold);
     const int32_t read = TReaderInput_Ring(&parser->fInput)->fReadOff;
@@ -1782,6 +1796,8 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base_cls, 
     const auto* cls = reinterpret_cast<const THTMLParserClass*>(base_cls);
     auto* doc = static_cast<TNetDoc*>(netdoc);
     ResetFields(parser);
+    parser->fStepNaming = nullptr;
+    parser->fStepNamingKnown = tova_false;
     parser->fNamespaces = nullptr;
     parser->fPending = tova_vhandle_nil;
     parser->fPendingStart = parser->fPendingLength = 0;
