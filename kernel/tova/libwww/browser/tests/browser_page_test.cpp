@@ -4724,6 +4724,29 @@ TEST_F(BrowserPageTest, AFramesetWaitsForItsEndBeforeItIsLaidOut)
     EXPECT_EQ(THTMLPageMaker_StyleElementStart(&parts->fPageMaker, element), 0);
 }
 
+// A frameset's onload and onunload act as the page's (listeners on the
+// document itself), as a body's do, each listened to once.
+TEST_F(BrowserPageTest, AFramesetsLoadAndUnloadHandlersAreThePages)
+{
+    ASSERT_TRUE(Load("<html><frameset cols='*,*' onload='a()' onunload='b()'><frame src=a.html>"
+                     "<frame src=b.html></frameset></html>"));
+    RunWindow();
+    const TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    TPageOutline* outline = &TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline;
+    const uint32_t document = uint32_t(TPageOutline_Root(outline));
+    auto* context = const_cast<TPageScriptContext*>(scripts);
+    for (const int32_t event : {12, 13}) {
+        SCOPED_TRACE(event);
+        const TPageListener* listener = TPageDepot_FindListener(context, document, 7, event);
+        ASSERT_NE(listener, nullptr);
+        int32_t count = 0;
+        for (const TPageListener* l = scripts->fListeners; l; l = l->fNext)
+            count += l->fTarget == document && l->fEvent == event ? 1 : 0;
+        EXPECT_EQ(count, 1);
+    }
+}
+
 // A frame's record goes among its siblings' where its element stands in the
 // document, whatever order the elements are scanned in (a script may open
 // one before the frames already scanned): the order gives each frame its cell.
