@@ -1173,6 +1173,19 @@ bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_l
     // not even the pane its page loads in.
     if (depot && (!layout || !TPageEditor_ElementBoxPix(e, layout)))
         TPageDepot_HideFramePane(depot, frame);
+    // A frame with a pane takes the focus (the keys then go to its page),
+    // unless the depot keeps the focus off the page's objects.
+    if (depot && layout) {
+        const tova_pix target = TPageEditor_ElementEventTarget(e, layout, element);
+        if (target != tova_pix_nil && TPageDepot_ReadFrame(depot, frame).fFramePane) {
+            TPageEventTarget record = TPageDepot_ReadEventTarget(depot, target);
+            record.fFlag |= TOVA_EVENTTARGET_FRAME | TOVA_EVENTTARGET_FOCUSABLE |
+                            ((depot->fFlag & TOVA_DEPOT_NO_FOCUS) ? TOVA_EVENTTARGET_NOTFOCUSABLE : 0u);
+            TPageDepot_WriteEventTarget(depot, target, record);
+        }
+        if (target != tova_pix_nil)
+            TPageDepot_AddAcceptEvents(depot, target, 0x600u, 0);
+    }
     SetLayoutItem(self, element, layout);
     return true;
 }

@@ -3382,6 +3382,30 @@ TEST_F(BrowserPageTest, EmbedsFramesAndObjectsBecomeAtomicItemsWithTheirDepotRec
     EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P).size(), 2u) << "only the fallback of the objects not shown otherwise";
 }
 
+// An inline frame with a pane is a focus target (its page takes the keys),
+// one the focus passes over in no-focus mode; and it takes key events.
+TEST_F(BrowserPageTest, AnInlineFrameWithAPaneIsAFocusTarget)
+{
+    TPageDepotClass* depots = TBrowser_PageDepotClass(&fBrowser);
+    const uint32_t operator_flags = depots->fOperatorDepotFlags;
+    for (const bool no_focus : {false, true}) {
+        SCOPED_TRACE(no_focus);
+        depots->fOperatorDepotFlags = no_focus ? (operator_flags | TOVA_DEPOT_NO_FOCUS) : operator_flags;
+        ASSERT_TRUE(Load("<html><body><p>a<iframe src=f.html></iframe></p></body></html>"));
+        RunWindow();
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        const std::vector<tova_pix> frames = ItemsOf(TOVA_HTML_TAG_IFRAME);
+        ASSERT_EQ(frames.size(), 1u);
+        const tova_pix target = TPageEditor_CopyOf<TEditorElement>(&parts->fLayout.fEditor, frames[0]).fEventTarget;
+        ASSERT_NE(target, tova_pix_nil);
+        const uint32_t flags = ProbeImageTarget(&parts->fDepot, target, tova_pix_nil).fFlag;
+        // A frame's element (0x200), focusable (0x1); passed over (0x20000) in no-focus mode.
+        EXPECT_EQ(flags & 0x20201u, no_focus ? 0x20201u : 0x201u);
+        EXPECT_EQ(ProbeAcceptedEvents(&parts->fDepot, target) & 0x600u, 0x600u) << "it takes key events";
+    }
+    depots->fOperatorDepotFlags = operator_flags;
+}
+
 // An object of a type nothing on the page shows opens as a child document
 // where the page maker class allows it and the browser has an opener for the
 // type: the opener gets the resolved URL, the object keeps none of its
