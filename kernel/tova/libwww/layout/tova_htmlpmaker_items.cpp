@@ -1917,6 +1917,13 @@ int32_t THTMLPageMaker_SetUpFrameSet(THTMLPageMaker* self, TPageDepot* depot, to
         return TOVA_E_NOMEM;
     }
     spec.fBorder = border;
+    // A magnified page shares its frames' pixel lengths magnified, as it
+    // sizes its inline frames.
+    if (const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+        pane && (pane->fPage.fMagFlags & 1) && pane->fPage.fMagFactor[0] > 0) {
+        spec.fScaleNumerator = pane->fPage.fMagFactor[0];
+        spec.fScaleDenominator = 256;
+    }
     TPageFrame record = TPageDepot_ReadFrame(depot, frameset);
     record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_COMPLETE);
     record.fFrameFlag = frameborder ? record.fFrameFlag | TOVA_PAGEFRAME_FLAG_FRAMEBORDER

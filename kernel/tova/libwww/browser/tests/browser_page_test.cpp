@@ -4771,6 +4771,35 @@ TEST_F(BrowserPageTest, AFramesetsLoadAndUnloadHandlersAreThePages)
     }
 }
 
+// A magnified page's framesets scale their pixel lengths by its
+// magnification over 256; an unmagnified page's scale none (0 over 0).
+TEST_F(BrowserPageTest, AMagnifiedPagesFramesetsScaleTheirPixelLengths)
+{
+    struct Row {
+        uint32_t fMagFlags;
+        int32_t fFactor;
+        int32_t fNumerator, fDenominator;
+    } const rows[] = {{0, 512, 0, 0}, {1, 512, 512, 256}, {2, 512, 0, 0}, {1, 384, 384, 256}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fFactor * 10 + int32_t(row.fMagFlags));
+        fRoot->fPage.fMagFlags = row.fMagFlags;
+        fRoot->fPage.fMagFactor[0] = row.fFactor;
+        ASSERT_TRUE(Load("<html><frameset cols='100,*'><frame src=a.html><frameset rows=*><frame src=b.html>"
+                         "</frameset></frameset></html>"));
+        RunWindow();
+        TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
+        TPageDepot_EachFrame(depot, [&](tova_pix, const TPageFrame& f) {
+            if (f.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET) {
+                EXPECT_EQ(f.fFrameSet.fScaleNumerator, row.fNumerator);
+                EXPECT_EQ(f.fFrameSet.fScaleDenominator, row.fDenominator);
+            }
+            return false;
+        });
+    }
+    fRoot->fPage.fMagFlags = 0;
+    fRoot->fPage.fMagFactor[0] = 0;
+}
+
 // A frame's record goes among its siblings' where its element stands in the
 // document, whatever order the elements are scanned in (a script may open
 // one before the frames already scanned): the order gives each frame its cell.
