@@ -1075,9 +1075,21 @@ tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const
 tova_bool TPageEditor_AppendFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_frame, tova_pix* io_element)
 {
-    if (!AppendAtomic(editor, parent, ref, declared, page_frame, TOVA_EDITOR_BIND_IFRAME, TPageEditor_NewIFrameItem,
-                      io_element, nullptr))
-        return tova_false;
+    // An inline frame takes the boxes a picture of its box type would: a
+    // floated, positioned or block frame stands in a block of its own.
+    constexpr int32_t kFrameBlockFamily = TOVA_EDITOR_BIND_IFRAME + 1;
+    int32_t box = 0;
+    const Begin begin = BeginElement(editor, parent, tova_pix_nil, declared, io_element, &box);
+    if (begin != Begin::kBox) return Finish(begin);
+    const int32_t picture_bind = ImageBindType(box);
+    const bool ok =
+        picture_bind != TOVA_EDITOR_BIND_IMAGE
+            ? AppendBlockAtomic(editor, parent, ref, *io_element, page_frame, box,
+                                picture_bind - kImageBlockFamily + kFrameBlockFamily, kFrameBlockFamily,
+                                TPageEditor_NewIFrameItem, nullptr)
+            : AppendAtomicOfBox(editor, parent, ref, page_frame, TOVA_EDITOR_BIND_IFRAME, TPageEditor_NewIFrameItem,
+                                io_element, nullptr, box);
+    if (!ok) return tova_false;
     editor->fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
     return tova_true;
 }

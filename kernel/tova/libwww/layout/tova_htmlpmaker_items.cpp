@@ -1171,6 +1171,23 @@ bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_l
         return false;
     if (layout)
         TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+    // A frame that got no box (display none, a table column) shows nothing,
+    // not even the pane its page loads in.
+    if (depot && (!layout || !TPageEditor_ElementBoxPix(e, layout)))
+        TPageDepot_HideFramePane(depot, frame);
+    // A frame with a pane takes the focus (the keys then go to its page),
+    // unless the depot keeps the focus off the page's objects.
+    if (depot && layout) {
+        const tova_pix target = TPageEditor_ElementEventTarget(e, layout, element);
+        if (target != tova_pix_nil && TPageDepot_ReadFrame(depot, frame).fFramePane) {
+            TPageEventTarget record = TPageDepot_ReadEventTarget(depot, target);
+            record.fFlag |= TOVA_EVENTTARGET_FRAME | TOVA_EVENTTARGET_FOCUSABLE |
+                            ((depot->fFlag & TOVA_DEPOT_NO_FOCUS) ? TOVA_EVENTTARGET_NOTFOCUSABLE : 0u);
+            TPageDepot_WriteEventTarget(depot, target, record);
+        }
+        if (target != tova_pix_nil)
+            TPageDepot_AddAcceptEvents(depot, target, 0x600u, 0);
+    }
     SetLayoutItem(self, element, layout);
     return true;
 }
@@ -1678,8 +1695,7 @@ void FramesChanged(THTMLPageMaker* self)
         e->fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
 }
 
-// The record of the nearest enclosing frameset, nil outside any: frames
-// chain under it, in the document order the scan meets them.
+// The record of the nearest enclosing frameset, nil outside any.
 tova_pix ParentPageFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 {
     TTree* tree = Tree(self);
@@ -1687,6 +1703,25 @@ tova_pix ParentPageFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
         if (Token(self, at) == TOVA_HTML_TAG_FRAMESET)
             return TPageDepot_FindFrameOfElement(depot, at);
     return tova_pix_nil;
+}
+
+// The record before which the element's record goes under `parent` (the frame
+// root when nil), nil for the end: sibling records keep the document order of
+// their elements even when a script opens an element before ones already
+// scanned. The cells a frame takes follow from that order.
+tova_pix FrameInsertionSibling(THTMLPageMaker* self, TPageDepot* depot, tova_pix parent, tova_pix item)
+{
+    const tova_pix under = parent ? parent : depot->fFrameRoot;
+    tova_pix sibling = tova_pix_nil;
+    for (tova_pix at = under ? TTree_LastChild(&depot->fTree, under) : tova_pix_nil; at;
+         at = TTree_Prev(&depot->fTree, at)) {
+        const tova_pix element = TPageDepot_ReadFrame(depot, at).fFrameElement;
+        if (element == item ||
+            TTree_CompareOrder(Tree(self), element, TOVA_DOWN, item, TOVA_DOWN) != TOVA_TREE_ORDER_SECOND)
+            break;
+        sibling = at;
+    }
+    return sibling;
 }
 
 // A frame may show neither its own page nor one that holds it.
@@ -1803,13 +1838,14 @@ int32_t ScanFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_
         record.fFrameFlag = (record.fFrameFlag & ~uint32_t(TOVA_PAGEFRAME_FLAG_FRAMEBORDER)) |
                             (p.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMEBORDER);
     }
+    record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_COMPLETE);
     if (inline_frame)
         record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_IFRAME;
     else
         record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_IFRAME);
     TPageDepot_WriteFrame(depot, frame, record);
     if (made) {
-        TPageDepot_ChainFrameItem(depot, parent, tova_pix_nil, frame);
+        TPageDepot_ChainFrameItem(depot, parent, FrameInsertionSibling(self, depot, parent, item), frame);
         THTMLPageMaker_SetElementWord(self, item, word, frame);
         FramesChanged(self);
     }
@@ -1883,8 +1919,15 @@ int32_t THTMLPageMaker_SetUpFrameSet(THTMLPageMaker* self, TPageDepot* depot, to
         return TOVA_E_NOMEM;
     }
     spec.fBorder = border;
+    // A magnified page shares its frames' pixel lengths magnified, as it
+    // sizes its inline frames.
+    if (const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+        pane && (pane->fPage.fMagFlags & 1) && pane->fPage.fMagFactor[0] > 0) {
+        spec.fScaleNumerator = pane->fPage.fMagFactor[0];
+        spec.fScaleDenominator = 256;
+    }
     TPageFrame record = TPageDepot_ReadFrame(depot, frameset);
-    record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_LAID_OUT);
+    record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_COMPLETE);
     record.fFrameFlag = frameborder ? record.fFrameFlag | TOVA_PAGEFRAME_FLAG_FRAMEBORDER
                                     : record.fFrameFlag & ~uint32_t(TOVA_PAGEFRAME_FLAG_FRAMEBORDER);
     if (color != TOVA_NO_COLOR)
@@ -1892,7 +1935,7 @@ int32_t THTMLPageMaker_SetUpFrameSet(THTMLPageMaker* self, TPageDepot* depot, to
     TFrameSetSpec_Move(&record.fFrameSet, &spec);
     TPageDepot_WriteFrame(depot, frameset, record);
     if (made) {
-        TPageDepot_ChainFrameItem(depot, parent, tova_pix_nil, frameset);
+        TPageDepot_ChainFrameItem(depot, parent, FrameInsertionSibling(self, depot, parent, item), frameset);
         THTMLPageMaker_SetElementWord(self, item, 1, frameset);
         FramesChanged(self);
     }
@@ -2161,6 +2204,24 @@ int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
 
 namespace {
 
+// The frame record a frameset, frame, inline frame or frame object keeps, nil for any other element.
+tova_pix FrameRecordOf(THTMLPageMaker* self, tova_pix item)
+{
+    TPageDepot* depot = Depot(self);
+    if (depot == nullptr || depot->fClass == nullptr)
+        return tova_pix_nil;
+    switch (Token(self, item)) {
+    case TOVA_HTML_TAG_FRAMESET:
+    case TOVA_HTML_TAG_FRAME:
+    case TOVA_HTML_TAG_IFRAME: return tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    case TOVA_HTML_TAG_OBJECT:
+        return THTMLPageMaker_ElementWord(self, item, 1) == TOVA_HTMLOBJECT_FRAME
+                   ? tova_pix(THTMLPageMaker_ElementWord(self, item, 2))
+                   : tova_pix_nil;
+    default: return tova_pix_nil;
+    }
+}
+
 // An object or applet shown otherwise than by its content: a kind, or a plug-in.
 bool ShownOtherwise(THTMLPageMaker* self, tova_pix item, int32_t token)
 {
@@ -2173,6 +2234,12 @@ bool ShownOtherwise(THTMLPageMaker* self, tova_pix item, int32_t token)
 
 int32_t THTMLPageMaker_ScanElementEnd(THTMLPageMaker* self, tova_pix item)
 {
+    if (const tova_pix frame = FrameRecordOf(self, item); frame != tova_pix_nil) {
+        TPageDepot* depot = Depot(self);
+        TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+        record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_COMPLETE;
+        TPageDepot_WriteFrame(depot, frame, record);
+    }
     // A nested object inside skipped content was never scanned: it has no
     // kind, so only the object that set the skip ends it.
     if (Has(self, TOVA_HTMLSTATE_SCAN_SKIP) && ShownOtherwise(self, item, Token(self, item)))
@@ -2256,6 +2323,15 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
         return 0;
     case TOVA_HTML_TAG_LI:
         return ListStyleImageReady(self, item);
+    case TOVA_HTML_TAG_FRAMESET: {
+        // A frameset is laid out whole: its cells are given in the order of
+        // all its frames, so it waits until its end has been scanned.
+        const tova_pix frameset = FrameRecordOf(self, item);
+        return frameset == tova_pix_nil ||
+                       (TPageDepot_ReadFrame(Depot(self), frameset).fFrameFlag & TOVA_PAGEFRAME_FLAG_COMPLETE)
+                   ? 0
+                   : TOVA_E_WOULDBLOCK;
+    }
     case TOVA_HTML_TAG_OBJECT:
     case TOVA_HTML_TAG_APPLET:
         if (token == TOVA_HTML_TAG_OBJECT &&

@@ -492,7 +492,10 @@ int32_t EventOfAttribute(int32_t element, int32_t attr)
     if (attr < 0 || attr >= TOVA_HTML_ATTR_COUNT || kByAttr.fRow[attr] < 0)
         return -1;
     const Row& row = kRows[kByAttr.fRow[attr]];
-    return row.fOnly < 0 || row.fOnly == element ? row.fEvent : -1;
+    // A frameset page's frameset stands where a page's body would: the
+    // body's own events are its too.
+    const bool as_body = row.fOnly == TOVA_HTML_TAG_BODY && element == TOVA_HTML_TAG_FRAMESET;
+    return row.fOnly < 0 || row.fOnly == element || as_body ? row.fEvent : -1;
 }
 
 }  // namespace

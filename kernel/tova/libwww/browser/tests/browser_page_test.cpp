@@ -3436,7 +3436,7 @@ TEST_F(BrowserPageTest, EmbedsFramesAndObjectsBecomeAtomicItemsWithTheirDepotRec
     const tova_pix frame = TPageEditor_CopyOf<TEditorIFrame>(editor, frame_item).fPageFrame;
     ASSERT_NE(frame, tova_pix_nil);
     const TPageFrame record = TPageDepot_ReadFrame(depot, frame);
-    EXPECT_EQ(record.fFrameFlag, 0x26u) << "an inline frame, with its pane asked for";
+    EXPECT_EQ(record.fFrameFlag, 0xA6u) << "a complete inline frame, with its pane asked for";
     ASSERT_NE(record.fFramePane, nullptr);
     EXPECT_EQ(record.fFramePane->fPage.fParent, fRoot);
     EXPECT_EQ(record.fFrameElement, TPageEditor_CopyOf<TEditorElement>(editor, frames[0]).fDocNode);
@@ -3449,6 +3449,30 @@ TEST_F(BrowserPageTest, EmbedsFramesAndObjectsBecomeAtomicItemsWithTheirDepotRec
     EXPECT_EQ(TTree_Next(&depot->fTree, frame), TPageEditor_CopyOf<TEditorIFrame>(editor, object_frame).fPageFrame);
     EXPECT_EQ(type_of(atomic(objects[2])), TOVA_EDITOR_TYPEID_OPENINLINE) << "an element box";
     EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P).size(), 2u) << "only the fallback of the objects not shown otherwise";
+}
+
+// An inline frame with a pane is a focus target (its page takes the keys),
+// one the focus passes over in no-focus mode; and it takes key events.
+TEST_F(BrowserPageTest, AnInlineFrameWithAPaneIsAFocusTarget)
+{
+    TPageDepotClass* depots = TBrowser_PageDepotClass(&fBrowser);
+    const uint32_t operator_flags = depots->fOperatorDepotFlags;
+    for (const bool no_focus : {false, true}) {
+        SCOPED_TRACE(no_focus);
+        depots->fOperatorDepotFlags = no_focus ? (operator_flags | TOVA_DEPOT_NO_FOCUS) : operator_flags;
+        ASSERT_TRUE(Load("<html><body><p>a<iframe src=f.html></iframe></p></body></html>"));
+        RunWindow();
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        const std::vector<tova_pix> frames = ItemsOf(TOVA_HTML_TAG_IFRAME);
+        ASSERT_EQ(frames.size(), 1u);
+        const tova_pix target = TPageEditor_CopyOf<TEditorElement>(&parts->fLayout.fEditor, frames[0]).fEventTarget;
+        ASSERT_NE(target, tova_pix_nil);
+        const uint32_t flags = ProbeImageTarget(&parts->fDepot, target, tova_pix_nil).fFlag;
+        // A frame's element (0x200), focusable (0x1); passed over (0x20000) in no-focus mode.
+        EXPECT_EQ(flags & 0x20201u, no_focus ? 0x20201u : 0x201u);
+        EXPECT_EQ(ProbeAcceptedEvents(&parts->fDepot, target) & 0x600u, 0x600u) << "it takes key events";
+    }
+    depots->fOperatorDepotFlags = operator_flags;
 }
 
 // An object of a type nothing on the page shows opens as a child document
@@ -4533,6 +4557,12 @@ int32_t FakeCreatePane(void*, void*, int32_t* out_word, void** out_pane)
 int32_t FakeApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
 void FakeDestroyPane(void*, void* host) { TBrowserPane_ForgetHostPane(host); }
 int32_t FakeSelectPane(void*, void*, void*, int32_t) { return 1; }
+// The host panes the display was told to hide.
+std::vector<void*> gHiddenHosts;
+void FakeShowPane(void* host, void*, void*, int32_t show)
+{
+    if (!show) gHiddenHosts.push_back(host);
+}
 
 class FramesetPageTest : public BrowserPageTest {
 protected:
@@ -4697,6 +4727,49 @@ TEST_F(FramesetPageTest, FramesPastThePaneLimitAreRefusedAndThePageStillShows)
     }
 }
 
+// An inline frame takes the box its style gives it, as a picture would: an
+// atomic inline, or a floated, positioned or block box of its own. One that
+// gets no box has its pane hidden; its page still loads in it.
+TEST_F(FramesetPageTest, AnInlineFrameTakesTheBoxOfItsStyleAndOneWithoutABoxIsHidden)
+{
+    struct Row {
+        const char* fStyle;
+        int32_t fBind;  // 0: no box
+    } const rows[] = {
+        {"", TOVA_EDITOR_BIND_IFRAME},
+        {"float:left", TOVA_EDITOR_BIND_IFRAME + 1},
+        {"position:absolute;left:5px", TOVA_EDITOR_BIND_IFRAME + 2},
+        {"position:fixed", TOVA_EDITOR_BIND_IFRAME + 2},
+        {"display:block", TOVA_EDITOR_BIND_IFRAME + 3},
+        {"display:list-item", TOVA_EDITOR_BIND_IFRAME + 3},
+        {"display:inline-block", TOVA_EDITOR_BIND_IFRAME},
+        {"display:none", 0},
+        {"display:table-column", 0},
+    };
+    fPanes.fWords[kAWSSlot_ShowPane] = reinterpret_cast<void*>(FakeShowPane);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fStyle);
+        gHiddenHosts.clear();
+        Write("inline.html", std::string("<html><body><p>a<iframe src=one.html style='") + row.fStyle +
+                                 "'></iframe>b</p></body></html>");
+        Open("inline.html");
+        const std::vector<tova_pix> frames = ItemsOf(TOVA_HTML_TAG_IFRAME);
+        ASSERT_EQ(frames.size(), 1u);
+        TPageEditor* editor = &TBrowserPane_PageParts(fRoot)->fLayout.fEditor;
+        const tova_pix box = TPageEditor_ElementBoxPix(editor, frames[0]);
+        EXPECT_EQ(box ? TPageEditor_ElementBindType(editor, frames[0]) : 0, row.fBind);
+        ASSERT_NE(fRoot->fFirstChild, nullptr) << "the frame has its pane";
+        EXPECT_EQ(Shown(fRoot->fFirstChild), "one.html");
+        const bool hidden = std::find(gHiddenHosts.begin(), gHiddenHosts.end(), TBrowserPane_HostPane(fRoot->fFirstChild)) !=
+                            gHiddenHosts.end();
+        EXPECT_EQ(hidden, row.fBind == 0);
+        if (box) {
+            const tova_pix content = TPageEditor_CopyOf<TEditorInline>(editor, box).fContent;
+            EXPECT_EQ(TPageEditor_ItemTypeID(editor, content), TOVA_EDITOR_TYPEID_IFRAME);
+        }
+    }
+}
+
 // The window's frame moves go round the frames of a frameset page in
 // document order, and the chosen frame becomes the window's selected pane.
 TEST_F(FramesetPageTest, TheWindowsFrameMovesGoRoundTheFramesAndChooseOne)
@@ -4716,4 +4789,119 @@ TEST_F(FramesetPageTest, TheWindowsFrameMovesGoRoundTheFramesAndChooseOne)
     EXPECT_EQ(visited, (std::vector<std::string>{"main", "menu", "main"}));
     ASSERT_EQ(TBrowser_WindowSelectPane(&fBrowser, fWindow, main), 1);
     EXPECT_EQ(fWindow->fSelectedPane, main);
+}
+// Each frame-type element's record is complete once its end was scanned, and
+// a frameset is not laid out before it is: its cells go to all its frames.
+TEST_F(BrowserPageTest, AFramesetWaitsForItsEndBeforeItIsLaidOut)
+{
+    ASSERT_TRUE(Load("<html><frameset cols='*,*'><frame src=a.html><frameset rows=*><frame src=b.html>"
+                     "</frameset></frameset></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    TPageDepot* depot = &parts->fDepot;
+    int32_t records = 0;
+    TPageDepot_EachFrame(depot, [&](tova_pix, const TPageFrame& f) {
+        ++records;
+        EXPECT_TRUE(f.fFrameFlag & TOVA_PAGEFRAME_FLAG_COMPLETE);
+        return false;
+    });
+    EXPECT_EQ(records, 4);
+    const tova_pix outer = TTree_FirstChild(&depot->fTree, depot->fFrameRoot);
+    const tova_pix element = TPageDepot_ReadFrame(depot, outer).fFrameElement;
+    EXPECT_EQ(THTMLPageMaker_StyleElementStart(&parts->fPageMaker, element), 0);
+    // Set up again (the element parsed again) it waits for its end once more.
+    ASSERT_EQ(THTMLPageMaker_ScanElementStart(&parts->fPageMaker, element), 0);
+    EXPECT_FALSE(TPageDepot_ReadFrame(depot, outer).fFrameFlag & TOVA_PAGEFRAME_FLAG_COMPLETE);
+    EXPECT_EQ(THTMLPageMaker_StyleElementStart(&parts->fPageMaker, element), TOVA_E_WOULDBLOCK);
+    ASSERT_EQ(THTMLPageMaker_ScanElementEnd(&parts->fPageMaker, element), 0);
+    EXPECT_EQ(THTMLPageMaker_StyleElementStart(&parts->fPageMaker, element), 0);
+}
+
+// A frameset's onload and onunload act as the page's (listeners on the
+// document itself), as a body's do, each listened to once.
+TEST_F(BrowserPageTest, AFramesetsLoadAndUnloadHandlersAreThePages)
+{
+    ASSERT_TRUE(Load("<html><frameset cols='*,*' onload='a()' onunload='b()'><frame src=a.html>"
+                     "<frame src=b.html></frameset></html>"));
+    RunWindow();
+    const TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    TPageOutline* outline = &TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline;
+    const uint32_t document = uint32_t(TPageOutline_Root(outline));
+    auto* context = const_cast<TPageScriptContext*>(scripts);
+    for (const int32_t event : {12, 13}) {
+        SCOPED_TRACE(event);
+        const TPageListener* listener = TPageDepot_FindListener(context, document, 7, event);
+        ASSERT_NE(listener, nullptr);
+        int32_t count = 0;
+        for (const TPageListener* l = scripts->fListeners; l; l = l->fNext)
+            count += l->fTarget == document && l->fEvent == event ? 1 : 0;
+        EXPECT_EQ(count, 1);
+    }
+}
+
+// A magnified page's framesets scale their pixel lengths by its
+// magnification over 256; an unmagnified page's scale none (0 over 0).
+TEST_F(BrowserPageTest, AMagnifiedPagesFramesetsScaleTheirPixelLengths)
+{
+    struct Row {
+        uint32_t fMagFlags;
+        int32_t fFactor;
+        int32_t fNumerator, fDenominator;
+    } const rows[] = {{0, 512, 0, 0}, {1, 512, 512, 256}, {2, 512, 0, 0}, {1, 384, 384, 256}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fFactor * 10 + int32_t(row.fMagFlags));
+        fRoot->fPage.fMagFlags = row.fMagFlags;
+        fRoot->fPage.fMagFactor[0] = row.fFactor;
+        ASSERT_TRUE(Load("<html><frameset cols='100,*'><frame src=a.html><frameset rows=*><frame src=b.html>"
+                         "</frameset></frameset></html>"));
+        RunWindow();
+        TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
+        TPageDepot_EachFrame(depot, [&](tova_pix, const TPageFrame& f) {
+            if (f.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET) {
+                EXPECT_EQ(f.fFrameSet.fScaleNumerator, row.fNumerator);
+                EXPECT_EQ(f.fFrameSet.fScaleDenominator, row.fDenominator);
+            }
+            return false;
+        });
+    }
+    fRoot->fPage.fMagFlags = 0;
+    fRoot->fPage.fMagFactor[0] = 0;
+}
+
+// A frame's record goes among its siblings' where its element stands in the
+// document, whatever order the elements are scanned in (a script may open
+// one before the frames already scanned): the order gives each frame its cell.
+TEST_F(BrowserPageTest, FrameRecordsFollowTheDocumentOrderOfTheirElementsWhateverTheScanOrder)
+{
+    ASSERT_NE(LaidOut("<html><body><iframe name=a></iframe><p><iframe name=b></iframe></p>"
+                      "<iframe name=c></iframe></body></html>"),
+              nullptr);
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    TPageDepot* depot = &parts->fDepot;
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    std::vector<tova_pix> frames;
+    auto collect = [&](auto&& self, tova_pix at) -> void {
+        if (TPageOutline_HTMLToken(outline, at) == TOVA_HTML_TAG_IFRAME) frames.push_back(at);
+        for (tova_pix c = TTree_FirstChild(&outline->fTree, at); c; c = TTree_Next(&outline->fTree, c)) self(self, c);
+    };
+    collect(collect, TPageOutline_Root(outline));
+    ASSERT_EQ(frames.size(), 3u);
+    auto names = [&] {
+        std::string out;
+        TPageDepot_EachFrame(depot, [&](tova_pix, const TPageFrame& f) {
+            if (f.fFrameName) out += TURLStringText(f.fFrameName).Text();
+            return false;
+        });
+        return out;
+    };
+    ASSERT_EQ(names(), "abc");
+    // Each element scanned again as new, the last first: its second record
+    // goes right after its first, before the records of the elements after it.
+    for (const int32_t nth : {2, 0, 1}) {
+        SCOPED_TRACE(nth);
+        THTMLPageMaker_SetElementWord(&parts->fPageMaker, frames[size_t(nth)], 1, 0);
+        ASSERT_EQ(THTMLPageMaker_ScanElementStart(&parts->fPageMaker, frames[size_t(nth)]), 0);
+    }
+    EXPECT_EQ(names(), "aabbcc");
 }

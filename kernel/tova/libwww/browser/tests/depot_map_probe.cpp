@@ -25,6 +25,13 @@ ImageTargetProbe ProbeImageTarget(TPageDepot* depot, tova_pix target, tova_pix a
     return probe;
 }
 
+uint32_t ProbeAcceptedEvents(TPageDepot* depot, tova_pix target)
+{
+    const tova_pix observer =
+        TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE);
+    return observer ? uint32_t(TPageDepot_ReadListener(depot, observer).fAcceptEventType) : 0u;
+}
+
 TargetPlaceProbe ProbeTargetPlace(TPageDepot* depot, tova_pix target)
 {
     TargetPlaceProbe probe;

@@ -17,6 +17,8 @@ struct ImageTargetProbe {
 };
 
 ImageTargetProbe ProbeImageTarget(TPageDepot* depot, tova_pix target, tova_pix anchor_target);
+// The event bits a target's observe-state listener accepts; 0 without one.
+uint32_t ProbeAcceptedEvents(TPageDepot* depot, tova_pix target);
 
 // A target's stored rectangle, and its ring's rectangle and width in the box mode.
 struct TargetPlaceProbe {
