@@ -170,6 +170,10 @@ void PrintLayoutItems()
                     (long long)use.second, (long long)(use.second / use.first));
     std::printf("  the layout's bag: %d bytes in %d items\n", editor->fTree.fBag.fAllocatedBytes,
                 editor->fTree.fBag.fItems);
+    // The walk above misses the items that hang off a record rather than the
+    // tree (a float base's bands, a paragraph's lines); the editor's own
+    // counters have every item it made.
+    TPageEditor_DumpItemStatistics(editor);
 }
 
 int64_t TankBytes()
