@@ -137,6 +137,13 @@ static_assert(sizeof(TBrowserWindowSettings) == 30 * 4, "thirty words");
 
 struct TBrowserHistoryEntry;
 struct TMultipartMIME;
+// The widget toolkit's scroll bars of a pane (tova_plate_components.h).
+struct TPWSScrollBarState {
+    int32_t fShown;
+    int32_t fPosition[2];
+    int32_t fPage[2];
+    int32_t fTotal[2];
+};
 struct TBrowserPane {
     TBrowserWindow* fWindow;
     void* fHostWindow;  // the host's drawing pane object; none until set
@@ -258,6 +265,9 @@ struct TBrowserPane {
     // The depot's record of the page's focus targets (tova_depot_event.h),
     // owned; made when first asked for, nil before.
     struct TPageFocusState* fFocusState;
+    // The toolkit's scroll bars, kept once the toolkit has shown or set one.
+    TPWSScrollBarState fScrollBars;
+    tova_bool fHasScrollBars;
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
