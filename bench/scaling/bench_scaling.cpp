@@ -17,7 +17,9 @@
 // Each page has a minute to end; one that does not is reported, not waited for.
 // Where the tank goes, once each page is done: BENCH_SCALING_TANK=1 prints the
 // tank's statistics by category of record (through the debug print peer), 2
-// the layout's items by type (count, bytes with their tree links, bytes each).
+// the layout's items by type (count, bytes with their tree links, bytes each),
+// 3 the tank's map block by block with each run's lock count and categories
+// (a large locked run that grows with the page shows there and nowhere else).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -168,6 +170,10 @@ void PrintLayoutItems()
                     (long long)use.second, (long long)(use.second / use.first));
     std::printf("  the layout's bag: %d bytes in %d items\n", editor->fTree.fBag.fAllocatedBytes,
                 editor->fTree.fBag.fItems);
+    // The walk above misses the items that hang off a record rather than the
+    // tree (a float base's bands, a paragraph's lines); the editor's own
+    // counters have every item it made.
+    TPageEditor_DumpItemStatistics(editor);
 }
 
 int64_t TankBytes()
@@ -217,6 +223,7 @@ void BM_Scaling(benchmark::State& state)
         const char* dump = std::getenv("BENCH_SCALING_TANK");
         if (dump && dump[0] == '1') tova_std_memory_debug_dump_statistics();
         if (dump && dump[0] == '2' && Layout()) PrintLayoutItems();
+        if (dump && dump[0] == '3') tova_std_memory_debug_dump_map(tova_true);
         formatted = Layout() && !(Layout()->fFlags & TOVA_LAYOUT_FORMAT_PENDING);
         laid_out = Layout() ? LaidOutElements() : 0;
         (void)Load(WritePage("empty", "<html><body></body></html>"));  // the next page starts from an empty one

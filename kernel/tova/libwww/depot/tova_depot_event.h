@@ -31,26 +31,30 @@ enum : uint32_t {
 // A page input's flags (fInputFlags): a disabled control is neither handed to the front end nor clicked.
 inline constexpr uint32_t kPageInputFlag_Disabled = 0x10;
 
+// A page keeps one of these for every focusable element and picture: the
+// words come after the addresses and the yes/no fields are bytes, so that
+// none of it is padding in a 64-bit build (104 bytes rather than 120).
 struct TPageFocusTarget {
+    TPageFocusTarget* fNeighbor[4];
+    void* fControl;   // a page input's host control, none
+    uintptr_t fItem;  // the page item behind it
     uint32_t fStateFlags;
     TRect fRect;       // page coordinates
     int32_t fAnchorX;  // the left of its first box
     int32_t fAnchorY;  // the bottom of its first box
-    TPageFocusTarget* fNeighbor[4];
-    tova_bool fHidden;    // its element is not shown
-    uintptr_t fItem;      // the page item behind it
     int32_t fInputType;   // a page input's type, -1 for other targets
     uint32_t fInputFlags;  // kPageInputFlag_*
-    void* fControl;       // a page input's host control, none
     uint32_t fValueSerial;  // a page input's edits, counted by its control
     uint32_t fSavedSerial;  // the count when its state was last recorded
-    // Of a kind other than 2: a target only the virtual pointer reaches, never the keys.
-    tova_bool fPointerKind;
-    // For an image input or an area: whether its image can be picked now.
-    tova_bool fSelectable;
     // The depot's record of a page input's form control, nil none.
     tova_pix fPageInput;
+    uint8_t fHidden;  // its element is not shown
+    // Of a kind other than 2: a target only the virtual pointer reaches, never the keys.
+    uint8_t fPointerKind;
+    // For an image input or an area: whether its image can be picked now.
+    uint8_t fSelectable;
 };
+static_assert(sizeof(void*) != 8 || sizeof(TPageFocusTarget) == 104, "a focus target without padding");
 
 // What a pane's depot keeps of its focus targets: the head of each order,
 // the focused target and the last one focused, a target reserved for the

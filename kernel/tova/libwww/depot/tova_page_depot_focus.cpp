@@ -178,10 +178,10 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
         m->fRect = t.fBoundRect;
         m->fAnchorX = t.fRefX;
         m->fAnchorY = t.fRefY;
-        m->fHidden = TPageDepot_IsEventTargetVisible(depot, p) ? tova_false : tova_true;
+        m->fHidden = TPageDepot_IsEventTargetVisible(depot, p) ? 0 : 1;
         m->fItem = uintptr_t(p);
         m->fInputType = -1;
-        m->fPointerKind = t.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET ? tova_true : tova_false;
+        m->fPointerKind = t.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET ? 1 : 0;
         TakeInput(pane, depot, t, m);
         return m;
     };
@@ -195,9 +195,9 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
             if (pt.fKind == kPointerNone || n >= count)
                 continue;
             TPageFocusTarget* m = take(p, t);
-            m->fPointerKind = tova_true;
+            m->fPointerKind = 1;
             m->fInputType = pt.fInputType;
-            m->fSelectable = pt.fSelectable;
+            m->fSelectable = pt.fSelectable ? 1 : 0;
             // A picture that is no target of the keys has no bounds of its
             // own: the pointer finds it where its page image lies.
             TRect place{};

@@ -865,23 +865,3 @@ void TPageEditor_ResetCellContentBlock(TPageEditor* editor, tova_pix block)
         if (cell_flag & TOVA_EDITOR_TCELL_FLAG_HEIGHTPENDING) b->fBlockFlag |= TOVA_EDITOR_BLOCK_HEIGHTPENDING;
     });
 }
-
-void TPageEditor_InitInlineExtents(TPageEditor* editor, tova_pix open_mark)
-{
-    const tova_pix inline_item = TPageEditor_Read(editor, open_mark, &TEditorOpenInline::fInline);
-    const TEditorInlineStyle* style = TPageEditor_LocateInlineStyle(editor, inline_item);
-    const TEditorInlineStyle s = *style;
-    TPageEditor_UnlocateInlineStyle(editor, inline_item);
-    const auto side = [&](int32_t n) { return s.fMargin[n] + s.fBorderWidth[n] + s.fPadding[n]; };
-    // -1 is the style's "no size of its own"; it adds nothing.
-    const int32_t extra_width = s.fAtomicWidth == -1 ? 0 : s.fAtomicWidth;
-    const int32_t extra_height = s.fAtomicHeight == -1 ? 0 : s.fAtomicHeight;
-    Edit<TEditorOpenInline>(editor, open_mark, [&](TEditorOpenInline* m) {
-        m->fExtents.fLeft = side(TOVA_EDITOR_SIDE_LEFT);
-        m->fExtents.fTop = side(TOVA_EDITOR_SIDE_TOP);
-        m->fExtents.fExtraWidth = extra_width;
-        m->fExtents.fExtraHeight = extra_height;
-        m->fExtents.fHorizontal = side(TOVA_EDITOR_SIDE_LEFT) + side(TOVA_EDITOR_SIDE_RIGHT) + extra_width;
-        m->fExtents.fVertical = side(TOVA_EDITOR_SIDE_TOP) + side(TOVA_EDITOR_SIDE_BOTTOM) + extra_height;
-    });
-}

@@ -46,8 +46,5 @@ tova_bool TPageEditor_IsParagraphEmpty(TPageEditor* editor, tova_pix paragraph);
 void TPageEditor_PlaceTableInWrapper(TPageEditor* editor, tova_pix wrapper);
 void TPageEditor_ResetBlockPosition(TPageEditor* editor, tova_pix block);
 void TPageEditor_ResetCellContentBlock(TPageEditor* editor, tova_pix block);
-// Stores in the open mark what its inline's margins, borders, paddings and own
-// size add around the content (TEditorOpenInline::fExtents).
-void TPageEditor_InitInlineExtents(TPageEditor* editor, tova_pix open_mark);
 // How far a block's outline reaches beyond its border box (0 without one).
 int32_t TPageEditor_OutlineReach(TPageEditor* editor, tova_pix block);

@@ -542,24 +542,12 @@ struct TOVA_EDITOR_RECORD TEditorLineBreak {
     uint16_t fWord;
 };
 
-// What an inline's box adds around its content, from its inline style; the
-// open mark keeps it beside the rectangle that line wrapping places.
-struct TOVA_EDITOR_RECORD TEditorInlineExtents {
-    int32_t fLeft;         // left margin + left border + left padding
-    int32_t fTop;          // top margin + top border + top padding
-    int32_t fExtraWidth;   // the style's own width and height (0 when none)
-    int32_t fExtraHeight;
-    int32_t fHorizontal;   // both sides' margins, borders and paddings + the extra width
-    int32_t fVertical;     // top and bottom ones + the extra height
-};
-
 struct TOVA_EDITOR_RECORD TEditorOpenInline {
     TEditorItemHeader fHead;
     tova_pix fInline;
     TRect fRect;
     tova_pix fCloseInline;
     int32_t fBackgroundEnd;  // INT_MIN unset
-    TEditorInlineExtents fExtents;
 };
 
 struct TOVA_EDITOR_RECORD TEditorCloseInline {

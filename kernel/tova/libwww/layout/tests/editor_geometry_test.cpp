@@ -580,46 +580,4 @@ TEST_F(EditorGeometryTest, ATableIsAlignedInItsFreeInterval)
     }
 }
 
-TEST_F(EditorGeometryTest, AnOpenMarkKeepsWhatItsInlinesEdgesAdd)
-{
-    struct Row {
-        const char* fName;
-        int32_t fMargin[4], fBorder[4], fPadding[4];  // top, right, bottom, left
-        int32_t fAtomicWidth, fAtomicHeight;
-        TEditorInlineExtents fExpect;  // left, top, extra width, extra height, horizontal, vertical
-    } rows[] = {
-        {"no edges, no size of its own", {}, {}, {}, -1, -1, {0, 0, 0, 0, 0, 0}},
-        {"each side differs", {1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, -1, -1, {24, 15, 0, 0, 42, 36}},
-        {"its own size adds to the totals", {0, 0, 0, 2}, {1, 1, 1, 1}, {}, 40, 30, {3, 1, 40, 30, 44, 32}},
-        {"a negative margin pulls in", {-5, 0, 0, -3}, {0, 0, 2, 0}, {0, 0, 0, 1}, 0, 0, {-2, -5, 0, 0, -2, -3}},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.fName);
-        const tova_pix inline_item = TEditorItem_NewInline(&fEditor);
-        ASSERT_NE(inline_item, tova_pix_nil);
-        TEditorInlineStyle style;
-        TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
-        for (int side = 0; side < 4; ++side) {
-            style.fMargin[side] = r.fMargin[side];
-            style.fBorderWidth[side] = r.fBorder[side];
-            style.fPadding[side] = r.fPadding[side];
-        }
-        style.fAtomicWidth = r.fAtomicWidth;
-        style.fAtomicHeight = r.fAtomicHeight;
-        tova_pix field = tova_pix_nil;
-        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
-        Change<TEditorInline>(inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
-        const tova_pix open = TEditorItem_NewOpenInline(&fEditor, inline_item);
-        ASSERT_NE(open, tova_pix_nil);
-        TPageEditor_InitInlineExtents(&fEditor, open);
-        const TEditorInlineExtents x = Get<TEditorOpenInline>(open).fExtents;
-        const TEditorInlineExtents& want = r.fExpect;
-        EXPECT_EQ(std::vector<int32_t>({x.fLeft, x.fTop, x.fExtraWidth, x.fExtraHeight, x.fHorizontal, x.fVertical}),
-                  std::vector<int32_t>({want.fLeft, want.fTop, want.fExtraWidth, want.fExtraHeight, want.fHorizontal,
-                                        want.fVertical}));
-        // The rectangle is line wrapping's to place; the extents leave it alone.
-        EXPECT_EQ(Get<TEditorOpenInline>(open).fRect.fY, INT_MIN);
-    }
-}
-
 }  // namespace
