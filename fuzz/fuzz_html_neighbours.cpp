@@ -123,6 +123,11 @@ tova_bool TPageDepotClass_SetPrefValue(TPageDepotClass*, int32_t, int32_t) { ret
 int32_t TPageDepotClass_RegisterEngine(TPageDepotClass*, TPageScriptEngineClass*, TNSPlugin*) { return 0; }
 void TPageDepotClass_UnregisterEngine(TPageDepotClass*) {}
 TPageInput TPageDepot_ReadInput(TPageDepot*, tova_pix) { return TPageInput{}; }
+// Nor inputs whose values the history keeps, nor inclusions to wake.
+int32_t TPageDepot_GetInputValue(TPageDepot*, tova_pix, TPageInputValue*, tova_bool) { return 0; }
+void TPageInputValue_Reset(TPageInputValue*, tova_bool) {}
+tova_pix TPageDepot_NthOption(TPageDepot*, tova_pix, tova_pix, int32_t) { return tova_pix_nil; }
+void TPageDepot_WakeInclusion(TPageDepot*, tova_pix, TPageInclusion*) {}
 void TPageDepot_WriteInput(TPageDepot*, tova_pix, const TPageInput&) {}
 // Nor page inputs: no control has a state to record, reset or click.
 void TPageDepot_ClickInput(TPageDepot*, tova_pix) {}
@@ -156,3 +161,9 @@ tova_pix TPageDepot_NextFrame(TPageDepot*, tova_pix) { return tova_pix_nil; }
 void TPageDepot_HideFramePane(TPageDepot*, tova_pix) {}
 int32_t TPageDepot_RestartAnimations(TPageDepot*) { return 0; }
 void TPageEditor_InvalidateContextTree(TPageEditor*, tova_pix) {}
+// Nor does a page keep form values or answer inclusions: the history and the
+// inclusion commands never reach a depot here.
+int32_t TPageDepot_GetInputValue(TPageDepot*, tova_pix, TPageInputValue*, tova_bool) { return TOVA_E_NOTFOUND; }
+tova_pix TPageDepot_NthOption(TPageDepot*, tova_pix, tova_pix, int32_t) { return tova_pix_nil; }
+void TPageInputValue_Reset(TPageInputValue*, tova_bool) {}
+void TPageDepot_WakeInclusion(TPageDepot*, tova_pix, TPageInclusion*) {}

@@ -21,8 +21,6 @@ namespace {
 CSK3CNTSettings* gSettings = nullptr;
 
 constexpr char kArrangement[] = "Arrangement";
-constexpr char kProperty[] = "Property";
-constexpr char kSystem[] = "System";
 
 // Named defaults and their built-in values.
 constexpr char kUserSectionName[] = "defBascRegistryUserSection";
@@ -42,17 +40,23 @@ int32_t Flag(int32_t value) { return value != 0 ? 1 : 0; }
 int32_t Clamp(int32_t value, int32_t low, int32_t high) { return std::clamp(value, low, high); }
 
 // How each kind of kept value is read and written (settings_keys.h).
-std::string LoadString(const CSK3SettingsFile& f, const char* section, const char* key, const std::string& value)
+void LoadString(const CSK3SettingsFile& f, const char* section, const char* key, std::string& value)
 {
-    return f.GetString(section, key, value);
+    value = f.GetString(section, key, value);
 }
-int32_t LoadFlag(const CSK3SettingsFile& f, const char* section, const char* key, int32_t value)
+void LoadFlag(const CSK3SettingsFile& f, const char* section, const char* key, int32_t& value)
 {
-    return Flag(f.GetFlag(section, key, value));
+    value = Flag(f.GetFlag(section, key, value));
 }
-int32_t LoadPort(const CSK3SettingsFile& f, const char* section, const char* key, int32_t value)
+void LoadPort(const CSK3SettingsFile& f, const char* section, const char* key, int32_t& value)
 {
-    return Clamp(f.GetInt(section, key, value), 1, 65535);
+    value = Clamp(f.GetInt(section, key, value), 1, 65535);
+}
+template <size_t N>
+void LoadFontSizes(const CSK3SettingsFile& f, const char* section, const char* key, int32_t (&sizes)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        sizes[i] = Clamp(f.GetInt(section, key + std::to_string(i + 1), sizes[i]), 1, 99);
 }
 bool SaveString(CSK3SettingsFile& f, const char* section, const char* key, const std::string& value)
 {
@@ -65,6 +69,14 @@ bool SaveFlag(CSK3SettingsFile& f, const char* section, const char* key, int32_t
 bool SavePort(CSK3SettingsFile& f, const char* section, const char* key, int32_t value)
 {
     return f.SetInt(section, key, value);
+}
+template <size_t N>
+bool SaveFontSizes(CSK3SettingsFile& f, const char* section, const char* key, const int32_t (&sizes)[N])
+{
+    bool written = true;
+    for (size_t i = 0; i < N; ++i)
+        written = f.SetInt(section, key + std::to_string(i + 1), sizes[i]);
+    return written;
 }
 
 std::string Trimmed(std::string_view value)
@@ -135,13 +147,8 @@ bool CSK3StdSettings::LoadSettings()
     homePageURL = f.GetString(kArrangement, "ArngHomePageURL", kHomePageTemplate);
     if (homePageURL == kHomePageTemplate)
         homePageURL = ExpandPath(kHomePageTemplate);
-#define SK3_LOAD_KEPT(kind, member, section, key) member = Load##kind(f, section, key, member);
-    SK3_SETTINGS_KEPT_VIEW_KEYS(SK3_LOAD_KEPT)
-    for (int i = 0; i < 7; ++i) {
-        const std::string key = "PrefFontSize" + std::to_string(i + 1);
-        fontSizes[i] = Clamp(f.GetInt(kProperty, key, fontSizes[i]), 1, 99);
-    }
-    SK3_SETTINGS_KEPT_NETWORK_KEYS(SK3_LOAD_KEPT)
+#define SK3_LOAD_KEPT(kind, member, section, key) Load##kind(f, section, key, member);
+    SK3_SETTINGS_KEPT_KEYS(SK3_LOAD_KEPT)
 #undef SK3_LOAD_KEPT
     return true;
 }
@@ -154,10 +161,7 @@ bool CSK3StdSettings::SaveSettings()
     // What the last write gave is what the save reports.
     bool written = true;
 #define SK3_SAVE_KEPT(kind, member, section, key) written = Save##kind(f, section, key, member);
-    SK3_SETTINGS_KEPT_VIEW_KEYS(SK3_SAVE_KEPT)
-    for (int i = 0; i < 7; ++i)
-        f.SetInt(kProperty, "PrefFontSize" + std::to_string(i + 1), fontSizes[i]);
-    SK3_SETTINGS_KEPT_NETWORK_KEYS(SK3_SAVE_KEPT)
+    SK3_SETTINGS_KEPT_KEYS(SK3_SAVE_KEPT)
 #undef SK3_SAVE_KEPT
     return written;
 }

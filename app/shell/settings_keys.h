@@ -54,20 +54,19 @@
     X(TermTimeSecond, tm_sec)
 
 // The kept values of the standard settings object that its load and save
-// read and write as they are: X(Kind, member, section, key), in the order
-// they are written. Kind is String, Flag (0 or 1) or Port (1 to 65535). The
-// home page (kept as its template) and the seven font sizes between the two
-// tables are written out in settings.cpp.
-#define SK3_SETTINGS_KEPT_VIEW_KEYS(X)                                     \
+// read and write: X(Kind, member, section, key), in the order they are
+// written. Kind is String, Flag (0 or 1), Port (1 to 65535) or FontSizes
+// (the seven sizes, 1 to 99, under the key with 1 to 7 after it). The home
+// page, kept as its template, is written out in settings.cpp.
+#define SK3_SETTINGS_KEPT_KEYS(X)                                          \
     X(String, certificateFolder, "Arrangement", "ArngCertificateFolder") \
     X(String, skinName, "System", "SkinName")                            \
     X(Flag, menuBarVisible, "Arrangement", "ArngMenubarVisible")         \
     X(Flag, toolBarVisible, "Arrangement", "ArngToolbarVisible")         \
     X(Flag, urlBarVisible, "Arrangement", "ArngURLbarVisible")           \
     X(Flag, statusBarVisible, "Arrangement", "ArngStatusbarVisible")     \
-    X(Flag, displayImages, "Property", "PrefDisplayImage")
-
-#define SK3_SETTINGS_KEPT_NETWORK_KEYS(X)                                  \
+    X(Flag, displayImages, "Property", "PrefDisplayImage")               \
+    X(FontSizes, fontSizes, "Property", "PrefFontSize")                  \
     X(String, userAgent, "Property", "PrefUserAgent")                    \
     X(Flag, useProxy, "Property", "PrefUseProxy")                        \
     X(String, proxyHost, "Property", "PrefProxyHost")                    \

@@ -1,12 +1,10 @@
 // Operator glue: PDF viewer keys and focus notices.
 #include "package/brek/brek_focus_keys.h"
+#include "package/brek/brek_operator_glue.h"
 
 #include "platform/loop/keys.h"
 
 namespace {
-
-TBrowserPane* gFocusPane;
-int32_t gFocusNotices;
 
 int32_t Clamp0(int32_t v) { return v < 0 ? 0 : v; }
 
@@ -38,9 +36,10 @@ int32_t OperatorGlue_PDFViewerKey(TPDFViewer* viewer, int32_t key, int32_t repea
 void OperatorGlue_NotifyFocusPane(TBrowser* browser, TBrowserPane* pane)
 {
     (void)browser;
-    gFocusPane = pane;
-    ++gFocusNotices;
+    COperatorState& state = OperatorGlue_Get()->fState;
+    state.fFocusPane = pane;
+    ++state.fFocusNotices;
 }
 
-TBrowserPane* OperatorGlue_LastFocusPane() { return gFocusPane; }
-int32_t OperatorGlue_FocusNoticeCount() { return gFocusNotices; }
+TBrowserPane* OperatorGlue_LastFocusPane() { return OperatorGlue_Get()->fState.fFocusPane; }
+int32_t OperatorGlue_FocusNoticeCount() { return OperatorGlue_Get()->fState.fFocusNotices; }

@@ -8,6 +8,7 @@
 #include "package/brek/brek_depot_setup.h"
 #include "package/brek/brek_domain_names.h"
 #include "package/brek/brek_focus_move.h"
+#include "package/brek/brek_timed_message.h"
 #include "package/brek/brek_upload.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/libinet/content/tova_content.h"
@@ -83,6 +84,7 @@ void OperatorGlue_Stop(CBrowserGlue* glue)
         CorePeer_BackgroundThreadStop();
     self->fBackgroundThread = 0;
     glue->fFlashInstances = nullptr;
+    OperatorGlue_ResetState(self);
 }
 
 void OperatorGlue_OnCoreTimer(CBrowserGlue* glue)
@@ -350,6 +352,15 @@ COperatorGlue* OperatorGlue_Get()
 {
     (void)OperatorGlue_Create();
     return &gOperatorGlue;
+}
+
+void OperatorGlue_ResetState(COperatorGlue* glue)
+{
+    if (!glue)
+        return;
+    if (glue->fState.fTimedMessageMade)
+        OperatorGlue_HideTimedMessage(&glue->fBase);
+    glue->fState = COperatorState{};
 }
 
 int32_t TBrowserCommand_IsAutoOpen(const TBrowserCommand* command)

@@ -6,10 +6,27 @@
 #pragma once
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "application/win32/sk3atx/startup/sk3atx_TimedMessage.h"
+#include "package/brek/brek_pdf.h"
 
 struct COperatorKeyListener {
     CGlueKeyListener fBase;
     int32_t fLastHandsetKey;  // the last handset key typed (0 to 11), -1 none
+};
+
+// What the operator's services keep between calls while the glue runs;
+// OperatorGlue_ResetState clears it all, when the glue stops.
+struct COperatorState {
+    TBrowserPane* fFocusPane;  // the pane of the last focus notice (brek_focus_keys)
+    int32_t fFocusNotices;
+    TBrowserPane* fSelectedPane;  // the pane the last selection notice selected (brek_upload)
+    int32_t fFormFilesTotal;
+    char fRestrictedPrefix[32];
+    bool fUploadError;
+    TPDFViewer* fPDFViewer;  // the PDF viewer shown, none (brek_viewers)
+    TOperatorPDFState fPDF;  // brek_pdfviewer
+    CTimedMessageDlg fTimedMessage;  // made on first show (brek_timed_message)
+    bool fTimedMessageMade;
 };
 
 struct COperatorGlue {
@@ -18,11 +35,14 @@ struct COperatorGlue {
     CBrowserClient fClient;
     COperatorKeyListener fKeyListener;
     int32_t fBackgroundThread;
+    COperatorState fState;
 };
 
 // The one operator glue, constructed on first use.
 CBrowserGlue* OperatorGlue_Create();
 COperatorGlue* OperatorGlue_Get();
+// The services' state back to none; a timed message window shown goes.
+void OperatorGlue_ResetState(COperatorGlue* glue);
 int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue);
 // Whether a window opening (command 15) counts as automatic; 0 for other codes.
 int32_t TBrowserCommand_IsAutoOpen(const TBrowserCommand* command);

@@ -1,5 +1,6 @@
 // Operator glue: the PDF viewer's page steps, link mode and redraw, its
 // extension file, and the redistribution marking of PDF files.
+#include "package/brek/brek_operator_glue.h"
 #include "package/brek/brek_pdf.h"
 
 #include "platform/sys/files.h"
@@ -124,11 +125,9 @@ int32_t CountPages(const std::string& bytes)
     return pages > 0 ? pages : 1;
 }
 
-TOperatorPDFState gOperatorPDF;
-
 }  // namespace
 
-TOperatorPDFState* OperatorGlue_PDFState() { return &gOperatorPDF; }
+TOperatorPDFState* OperatorGlue_PDFState() { return &OperatorGlue_Get()->fState.fPDF; }
 
 void TPDFViewer_PageStep(TPDFViewer* viewer, int32_t step)
 {

@@ -6,13 +6,11 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "package/brek/brek_operator_glue.h"
 
 namespace {
 
-int32_t gFormFilesTotal = 0;
-char gRestrictedPrefix[32] = {0};
-bool gUploadError = false;
-TBrowserPane* gSelectedPane = nullptr;
+COperatorState& State() { return OperatorGlue_Get()->fState; }
 
 void ShowThroughHost(const char* text, const char* title, int32_t flags)
 {
@@ -25,34 +23,34 @@ int32_t OperatorUpload_FormFilesTotal(TBrowser* browser, TBrowserPane* pageWindo
 {
     (void)browser;
     (void)pageWindow;
-    return gFormFilesTotal;
+    return State().fFormFilesTotal;
 }
 
-void OperatorUpload_SetFormFilesTotal(int32_t total) { gFormFilesTotal = total; }
+void OperatorUpload_SetFormFilesTotal(int32_t total) { State().fFormFilesTotal = total; }
 
 int32_t OperatorUpload_MayBeSent(const void* data, int32_t length)
 {
-    const size_t n = std::strlen(gRestrictedPrefix);
+    const size_t n = std::strlen(State().fRestrictedPrefix);
     if (!n || !data || length < static_cast<int32_t>(n))
         return 1;
-    return std::memcmp(data, gRestrictedPrefix, n) != 0;
+    return std::memcmp(data, State().fRestrictedPrefix, n) != 0;
 }
 
 void OperatorUpload_SetRestrictedPrefix(const char* prefix)
 {
-    gRestrictedPrefix[0] = 0;
-    if (prefix && std::strlen(prefix) < sizeof(gRestrictedPrefix))
-        std::strcpy(gRestrictedPrefix, prefix);
+    State().fRestrictedPrefix[0] = 0;
+    if (prefix && std::strlen(prefix) < sizeof(State().fRestrictedPrefix))
+        std::strcpy(State().fRestrictedPrefix, prefix);
 }
 
-void OperatorUpload_SetError() { gUploadError = true; }
-tova_bool OperatorUpload_HasError() { return gUploadError ? tova_true : tova_false; }
+void OperatorUpload_SetError() { State().fUploadError = true; }
+tova_bool OperatorUpload_HasError() { return State().fUploadError ? tova_true : tova_false; }
 
 tova_bool OperatorUpload_End(int32_t language, void (*show)(const char* text, const char* title, int32_t flags))
 {
-    if (!gUploadError)
+    if (!State().fUploadError)
         return tova_false;
-    gUploadError = false;
+    State().fUploadError = false;
     if (show)
         show(UIText_Get(157, language), "Exception", 1);
     return tova_true;
@@ -66,9 +64,9 @@ tova_bool OperatorUpload_OnLoadEnd(CBrowserGlue* glue)
 void OperatorPane_NotifySelection(TBrowserPane* pane, tova_bool selected)
 {
     if (selected)
-        gSelectedPane = pane;
-    else if (gSelectedPane == pane)
-        gSelectedPane = nullptr;
+        State().fSelectedPane = pane;
+    else if (State().fSelectedPane == pane)
+        State().fSelectedPane = nullptr;
 }
 
-TBrowserPane* OperatorPane_Selected() { return gSelectedPane; }
+TBrowserPane* OperatorPane_Selected() { return State().fSelectedPane; }

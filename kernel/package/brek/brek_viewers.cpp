@@ -3,6 +3,7 @@
 
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
 #include "package/brek/brek_clipaimages.h"
+#include "package/brek/brek_operator_glue.h"
 #include "package/brek/brek_pdf.h"
 #include "platform/gfx/gfx.h"
 #include "platform/sys/files.h"
@@ -121,9 +122,5 @@ const char* ClipaViewer_CardPath(const CClipaViewer* viewer) { return viewer->fC
 const TClipaRecord* ClipaViewer_Record(const CClipaViewer* viewer) { return &viewer->fRecord; }
 const plat::gfx::Surface* ClipaViewer_CardButton(const CClipaViewer* viewer) { return viewer->fCardButton; }
 
-namespace {
-TPDFViewer* gPDFViewer = nullptr;
-}  // namespace
-
-TPDFViewer* OperatorGlue_PDFViewer() { return gPDFViewer; }
-void OperatorGlue_SetPDFViewer(TPDFViewer* viewer) { gPDFViewer = viewer; }
+TPDFViewer* OperatorGlue_PDFViewer() { return OperatorGlue_Get()->fState.fPDFViewer; }
+void OperatorGlue_SetPDFViewer(TPDFViewer* viewer) { OperatorGlue_Get()->fState.fPDFViewer = viewer; }

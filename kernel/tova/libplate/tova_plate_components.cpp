@@ -53,31 +53,17 @@ void Release(char*& block)
 
 // ---- the toolkit's own procedures ---------------------------------------------------------
 
-// Panes are the toolkit's, and so are their scroll bars: a row per pane
-// that has had a bar; a full table gives the bars of further panes up.
-struct ScrollBarRow {
-    const TBrowserPane* fPane;
-    TPWSScrollBarState fState;
-};
-constexpr int32_t kScrollBarTableSize = 16;
-ScrollBarRow gScrollBars[kScrollBarTableSize];
-
-ScrollBarRow* ScrollBarsOf(const TBrowserPane* pane, bool add)
+// Panes are the toolkit's, and so are their scroll bars, kept in the pane
+// from the first bar shown or set on.
+TPWSScrollBarState* ScrollBarsOf(TBrowserPane* pane, bool add)
 {
-    if (!pane)
+    if (!pane || (!pane->fHasScrollBars && !add))
         return nullptr;
-    for (ScrollBarRow& row : gScrollBars)
-        if (row.fPane == pane)
-            return &row;
-    if (!add)
-        return nullptr;
-    for (ScrollBarRow& row : gScrollBars)
-        if (!row.fPane) {
-            row = ScrollBarRow{};
-            row.fPane = pane;
-            return &row;
-        }
-    return nullptr;
+    if (!pane->fHasScrollBars) {
+        pane->fScrollBars = TPWSScrollBarState{};
+        pane->fHasScrollBars = tova_true;
+    }
+    return &pane->fScrollBars;
 }
 
 int32_t ClampPosition(int64_t position, int32_t page, int32_t total)
@@ -90,24 +76,24 @@ int32_t ClampPosition(int64_t position, int32_t page, int32_t total)
 
 void Toolkit_ShowScrollBar(TBrowserPane* pane, int32_t bars, int32_t show)
 {
-    ScrollBarRow* row = ScrollBarsOf(pane, show != 0);
+    TPWSScrollBarState* row = ScrollBarsOf(pane, show != 0);
     if (!row)
         return;
     const int32_t mask = bars & (kPWSScrollBar_Horizontal | kPWSScrollBar_Vertical);
-    row->fState.fShown = show ? (row->fState.fShown | mask) : (row->fState.fShown & ~mask);
+    row->fShown = show ? (row->fShown | mask) : (row->fShown & ~mask);
 }
 
 void Toolkit_SetScrollBar(TBrowserPane* pane, int32_t bars, int32_t position, int32_t page, int32_t total)
 {
-    ScrollBarRow* row = ScrollBarsOf(pane, true);
+    TPWSScrollBarState* row = ScrollBarsOf(pane, true);
     if (!row)
         return;
     for (int32_t axis = 0; axis < 2; ++axis) {
         if (!(bars & (axis ? kPWSScrollBar_Vertical : kPWSScrollBar_Horizontal)))
             continue;
-        row->fState.fPage[axis] = page < 0 ? 0 : page;
-        row->fState.fTotal[axis] = total < 0 ? 0 : total;
-        row->fState.fPosition[axis] = ClampPosition(position, row->fState.fPage[axis], row->fState.fTotal[axis]);
+        row->fPage[axis] = page < 0 ? 0 : page;
+        row->fTotal[axis] = total < 0 ? 0 : total;
+        row->fPosition[axis] = ClampPosition(position, row->fPage[axis], row->fTotal[axis]);
     }
 }
 
@@ -226,14 +212,14 @@ void Toolkit_ScrollRect(TBrowserPane* pane, void* dc, const void* rect, int32_t 
     using HostScroll = void (*)(void* hostPane, void* dc, const void* rect, int32_t dx, int32_t dy);
     if (host && hostPane && rect && host[kPWSDisplay_ScrollRect])
         reinterpret_cast<HostScroll>(host[kPWSDisplay_ScrollRect])(hostPane, dc, rect, dx, dy);
-    ScrollBarRow* row = ScrollBarsOf(pane, false);
+    TPWSScrollBarState* row = ScrollBarsOf(pane, false);
     if (!row)
         return;
     const int32_t delta[2] = {dx, dy};
     for (int32_t axis = 0; axis < 2; ++axis)
-        if (row->fState.fShown & (axis ? kPWSScrollBar_Vertical : kPWSScrollBar_Horizontal))
-            row->fState.fPosition[axis] = ClampPosition(static_cast<int64_t>(row->fState.fPosition[axis]) - delta[axis],
-                                                        row->fState.fPage[axis], row->fState.fTotal[axis]);
+        if (row->fShown & (axis ? kPWSScrollBar_Vertical : kPWSScrollBar_Horizontal))
+            row->fPosition[axis] = ClampPosition(static_cast<int64_t>(row->fPosition[axis]) - delta[axis],
+                                                        row->fPage[axis], row->fTotal[axis]);
 }
 
 }  // namespace
@@ -324,7 +310,6 @@ tova_bool TPWSToolkit_Build(TPWSGlobalContext* context)
     gFocusedEmbed = nullptr;
     std::memset(gVisibleEmbeds, 0, sizeof(gVisibleEmbeds));
     gToolkit.fContext = context;
-    std::memset(gScrollBars, 0, sizeof(gScrollBars));
     // The host record's words stand as they are; the toolkit's own follow.
     std::memcpy(gToolkit.fDisplay, context->fDisplay, sizeof(gToolkit.fDisplay));
     std::memcpy(gToolkit.fEmbed, context->fEmbed, sizeof(gToolkit.fEmbed));
@@ -414,10 +399,9 @@ tova_bool TPWSToolkit_EmbedVisible(const void* embedWindow)
 
 tova_bool TPWSToolkit_ScrollBars(const TBrowserPane* pane, TPWSScrollBarState* out)
 {
-    const ScrollBarRow* row = ScrollBarsOf(pane, false);
-    if (!row || !out)
+    if (!pane || !pane->fHasScrollBars || !out)
         return tova_false;
-    *out = row->fState;
+    *out = pane->fScrollBars;
     return tova_true;
 }
 

@@ -148,13 +148,8 @@ tova_bool TPWSToolkit_EmbedVisible(const void* embedWindow);
 // The toolkit's scroll bars of a pane: which are shown (0x80 horizontal,
 // 0x100 vertical) and each bar's position, page and total (index 0
 // horizontal, 1 vertical). False for a pane the toolkit keeps no bars for.
+// The state is kept in the pane's record (tova_browser.h).
 enum : int32_t { kPWSScrollBar_Horizontal = 0x80, kPWSScrollBar_Vertical = 0x100 };
-struct TPWSScrollBarState {
-    int32_t fShown;
-    int32_t fPosition[2];
-    int32_t fPage[2];
-    int32_t fTotal[2];
-};
 tova_bool TPWSToolkit_ScrollBars(const TBrowserPane* pane, TPWSScrollBarState* out);
 // The component the toolkit's focus is on, none when none; moving it.
 TPLComponent* TPWSToolkit_FocusedComponent();

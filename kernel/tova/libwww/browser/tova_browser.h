@@ -137,6 +137,13 @@ static_assert(sizeof(TBrowserWindowSettings) == 30 * 4, "thirty words");
 
 struct TBrowserHistoryEntry;
 struct TMultipartMIME;
+// The widget toolkit's scroll bars of a pane (tova_plate_components.h).
+struct TPWSScrollBarState {
+    int32_t fShown;
+    int32_t fPosition[2];
+    int32_t fPage[2];
+    int32_t fTotal[2];
+};
 struct TBrowserPane {
     TBrowserWindow* fWindow;
     void* fHostWindow;  // the host's drawing pane object; none until set
@@ -258,6 +265,9 @@ struct TBrowserPane {
     // The depot's record of the page's focus targets (tova_depot_event.h),
     // owned; made when first asked for, nil before.
     struct TPageFocusState* fFocusState;
+    // The toolkit's scroll bars, kept once the toolkit has shown or set one.
+    TPWSScrollBarState fScrollBars;
+    tova_bool fHasScrollBars;
 };
 
 TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
@@ -414,6 +424,8 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
 void TBrowser_SetMaxPageSize(TBrowser* browser, int32_t bytes);
 int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode);
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
+// Loads the window's current history entry in its root pane, as a step of the history; 1 requested.
+int32_t TBrowser_WindowLoadHistoryEntry(TBrowser* browser, TBrowserWindow* window);
 // 1 when the history has an entry at the offset (negative behind, positive
 // ahead of the current one) with its URL and title (texts owned by the window).
 int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, int32_t offset, const char** url,
@@ -727,6 +739,8 @@ enum : int32_t {
     kBrowserPref_WindowFlagOption = 139,
     kBrowserPref_SSLFlags = 147,
     kBrowserPref_ImageMag = 159,
+    kBrowserPref_TextAreaDefaultCols = 160,
+    kBrowserPref_TextAreaDefaultRows = 161,
     kBrowserPref_UserAgent = 125,
 };
 enum class TBrowserPrefKind : int32_t { kInteger, kString, kFixedString };

@@ -642,6 +642,21 @@ bool AsciiPassesThrough(const char* text, int32_t length, int32_t arch, int32_t 
     return from && to && !(from->fFlags & kNotPlain) && !(to->fFlags & kNotPlain) && CharSet_HasRoute(arch, source);
 }
 
+// Room enough for the text in the archetype set. Without shift states every
+// source character takes at least one byte, so the target's longest character
+// per source byte bounds what the converter writes (its measure gives no more),
+// and a text that fits the stack needs no measuring walk of its own.
+int32_t ArchetypeBound(const char* text, int32_t length, int32_t arch, int32_t source)
+{
+    const TCharSetInfo* from = CharSetInfo_IDToInfo(source);
+    const TCharSetInfo* to = CharSetInfo_IDToInfo(arch);
+    if (from && to && !TCharSetInfo_DoesUseISO2022(from) && !TCharSetInfo_DoesUseISO2022(to) && to->fMaxBytes > 0 &&
+        int64_t(to->fMaxBytes) * length <= kArchetypeStackBytes)
+        return int32_t(to->fMaxBytes) * length;
+    TTextSlice measure{text, length};
+    return CharSet_ConvertSS(nullptr, &measure, arch, source);
+}
+
 // Converts a text of another set into `stack` when it fits or else into a
 // block of the tank, which the caller frees; false when memory ran out. The
 // converter measures first: a stateful source writes a replacement mark
@@ -660,8 +675,7 @@ bool ArchetypeText(TTextHTMLParser* parser, const char** io_text, int32_t* io_le
         return true;
     if (AsciiPassesThrough(*io_text, *io_length, arch, source))
         return true;
-    TTextSlice measure{*io_text, *io_length};
-    const int32_t bound = CharSet_ConvertSS(nullptr, &measure, arch, source);
+    const int32_t bound = ArchetypeBound(*io_text, *io_length, arch, source);
     if (bound < 0)
         return false;
     char* buffer = stack;

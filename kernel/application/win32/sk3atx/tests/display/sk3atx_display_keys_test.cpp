@@ -3,6 +3,7 @@
 // input and the timed message.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
@@ -10,6 +11,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_TimedMessage.h"
 #include "package/brek/brek_focus_keys.h"
 #include "package/brek/brek_timed_message.h"
+#include "package/brek/brek_upload.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/loop/window.h"
@@ -99,6 +101,33 @@ TEST_F(KeyPathTest, PointerToFocusTellsTheOperatorGlueFirst)
     CBrowserGlue_PointerToFocus(glue(), GetGlueBrowserWindow()->fCoreWindow, root());
     EXPECT_EQ(OperatorGlue_FocusNoticeCount(), before + 1);
     EXPECT_EQ(OperatorGlue_LastFocusPane(), root());
+}
+
+// The panes the operator's services heard of go with the browser: a later
+// start finds none of the old run's.
+TEST_F(KeyPathTest, TheOperatorsStateEndsWithTheBrowser)
+{
+    ASSERT_TRUE(fStarted);
+    CBrowserGlue_PointerToFocus(glue(), GetGlueBrowserWindow()->fCoreWindow, root());
+    OperatorPane_NotifySelection(root(), tova_true);
+    OperatorUpload_SetFormFilesTotal(5);
+    OperatorUpload_SetError();
+    ASSERT_EQ(OperatorGlue_LastFocusPane(), root());
+    ASSERT_EQ(OperatorPane_Selected(), root());
+    EndBrowser();
+    fStarted = false;
+    EXPECT_EQ(OperatorGlue_LastFocusPane(), nullptr);
+    EXPECT_EQ(OperatorGlue_FocusNoticeCount(), 0);
+    EXPECT_EQ(OperatorPane_Selected(), nullptr);
+    EXPECT_EQ(OperatorUpload_FormFilesTotal(nullptr, nullptr), 0);
+    EXPECT_FALSE(OperatorUpload_HasError());
+    // A restriction longer than the state keeps is not taken at all.
+    const std::string longPrefix(40, 'x');
+    OperatorUpload_SetRestrictedPrefix(longPrefix.c_str());
+    EXPECT_EQ(OperatorUpload_MayBeSent(longPrefix.data(), int32_t(longPrefix.size())), 1);
+    OperatorUpload_SetRestrictedPrefix("xx");
+    EXPECT_EQ(OperatorUpload_MayBeSent(longPrefix.data(), int32_t(longPrefix.size())), 0);
+    OperatorUpload_SetRestrictedPrefix(nullptr);
 }
 
 TEST_F(KeyPathTest, PlugInWindowsAreBoundToPlayersOnce)

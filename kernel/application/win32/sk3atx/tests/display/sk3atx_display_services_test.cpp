@@ -400,6 +400,27 @@ TEST_F(ServicesTest, TheToolkitsScrollMovesThePaneAndItsBars)
     EXPECT_EQ(bars.fShown, 0);
 }
 
+// The bars are the pane record's: every pane keeps its own, however many
+// there are, and a record made anew where one was starts without any.
+TEST_F(ServicesTest, ScrollBarsGoWithTheirPaneRecord)
+{
+    auto show = ToolkitWord<TPWSShowScrollBarProc>(kPWSDisplay_ShowScrollBar);
+    auto set = ToolkitWord<TPWSSetScrollBarProc>(kPWSDisplay_SetScrollBar);
+    std::vector<TBrowserPane> panes(20);
+    for (size_t i = 0; i < panes.size(); ++i) {
+        show(&panes[i], kPWSScrollBar_Vertical, 1);
+        set(&panes[i], kPWSScrollBar_Vertical, int32_t(i), 10, 100);
+    }
+    for (size_t i = 0; i < panes.size(); ++i) {
+        TPWSScrollBarState bars{};
+        ASSERT_TRUE(TPWSToolkit_ScrollBars(&panes[i], &bars)) << "pane " << i;
+        EXPECT_EQ(bars.fPosition[1], int32_t(i)) << "pane " << i;
+    }
+    panes[3] = TBrowserPane{};
+    TPWSScrollBarState bars{};
+    EXPECT_FALSE(TPWSToolkit_ScrollBars(&panes[3], &bars));
+}
+
 TEST_F(ServicesTest, TheToolkitsScrollMovesThePanesPixels)
 {
     auto* hostPane = static_cast<CPane*>(TBrowserPane_HostPane(root()));
