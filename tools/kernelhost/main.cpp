@@ -15,6 +15,7 @@
 #include "control_host.h"
 #include "common/kernel_abi.h"
 #include "common/kernel_exports.h"
+#include "app/dialogs/log_store.h"
 #include "app/shell/skin.h"
 #include "common/operator_style_sheet.h"
 #include "platform/loop/loop.h"
@@ -272,6 +273,22 @@ void NoteProgress(int slot, int32_t type, int32_t id, const char*)
     gPageCut = true;
     std::fprintf(stderr, "kernelhost: the page is larger than the page-size limit and was cut there "
                          "(Size of this page is not supported.)\n");
+}
+// A page's log (slot 26) that says its contents could not be loaded whole:
+// a load that failed, or one the tank could hold only in part, drawn as
+// far as it came.
+bool gLoadFailed = false;
+void NoteProgress(int slot, const char*, const char* text)
+{
+    if (slot != 26 || gLoadFailed || !text)
+        return;
+    sk3::CHTTPLogStore log;
+    log.AddLogText(text);
+    if (!log.HasContentLoadError())
+        return;
+    gLoadFailed = true;
+    std::fprintf(stderr, "kernelhost: the page's load ended with an error; the window shows what arrived of it "
+                         "(Content load error.)\n");
 }
 void NoteProgress(int slot, int32_t state)
 {

@@ -437,6 +437,8 @@ TContentChannelClass* TContentClass_FindChannel(const TContentClass* self, TURLS
     return nullptr;
 }
 
+void TContentClass_SetStoreLimit(TContentClass* self, int32_t bytes) { self->fStoreLimit = bytes > 0 ? bytes : 0; }
+
 tova_bool TContentClass_SetSizeLimit(TContentClass* self, int32_t type, int32_t max)
 {
     bool found = false;

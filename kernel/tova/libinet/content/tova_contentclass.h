@@ -126,6 +126,7 @@ struct TContentClass {
     TContentRequestIDProc fRequestIDProc;
     void* fRequestIDData;
     TContentInclusionProc fInclusionProc;  // prepares an inclusion's request before the host is asked; none
+    int32_t fStoreLimit;  // the most bytes a content kept whole may hold in the tank; 0 none
 };
 
 tova_bool TContentClass_Initialize(TContentClass* self, TContentNotifyProc notify, void* owner,
@@ -135,6 +136,10 @@ tova_bool TContentClass_RegisterChannel(TContentClass* self, int32_t scheme_id, 
 void TContentClass_UnregisterChannel(TContentClass* self, int32_t scheme_id);
 TContentChannelClass* TContentClass_FindChannel(const TContentClass* self, TURLString url, int32_t scheme_id);
 tova_bool TContentClass_SetSizeLimit(TContentClass* self, int32_t type, int32_t max);
+// The most bytes a content kept whole may hold (0 or less: as many as the tank
+// gives): a content that reaches it stops arriving as when the tank has no more
+// room, with the memory error, and keeps what came.
+void TContentClass_SetStoreLimit(TContentClass* self, int32_t bytes);
 // The sleep in milliseconds (INT32_MAX for none); the count of active network loads.
 int32_t TContentClass_Progress(TContentClass* self, int32_t* out_count);
 int32_t TContentClass_OpenSpec(TContentClass* self, TContentRequest* request, TContentSpec** out_spec);

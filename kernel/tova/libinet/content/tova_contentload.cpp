@@ -270,18 +270,31 @@ void* TContentSpec_GetWriteBuffer(TContentSpec* self, int32_t reserve, int32_t* 
     *out_size = 0;
     TOVA_ASSERT(TContentSpec_IsWriteOpen(self));
     TContentCoreSpec* core = self->fCoreSpec;
-    if (!core->fContent)
-        return TContentCoreSpec_ReserveContent(core, reserve < 0 ? 0 : reserve, out_size);
+    const int32_t limit = self->fWindowSize < 0 && self->fClass && self->fClass->fStoreLimit > 0
+                              ? self->fClass->fStoreLimit
+                              : INT32_MAX;
+    if (!core->fContent) {
+        void* first = TContentCoreSpec_ReserveContent(core, reserve < 0 ? 0 : reserve, out_size);
+        if (*out_size > limit)
+            *out_size = limit;
+        return first;
+    }
     const int32_t held = HeldBytes(self);
     int32_t size = tova_std_vhandle_size(core->fContent);
     TovaMemoryFromScope from(TOVA_MEMFROM_TCONTENTSPEC_FCONTENT);
     if (self->fWindowSize < 0) {
-        if (reserve > INT32_MAX - held)
-            reserve = INT32_MAX - held;
+        if (held >= limit) {
+            // As if the tank were full: the channel ends the load with the
+            // memory error, and what came stays to be shown.
+            tova_std_vhandle_lock(core->fContent);  // the commit that follows unlocks it
+            return nullptr;
+        }
+        if (reserve > limit - held)
+            reserve = limit - held;
         const int32_t need = held + reserve;
         if (size < need) {
             // Grow by half again at least, so that small writes stay linear.
-            int32_t want = size <= INT32_MAX - size / 2 ? size + size / 2 : INT32_MAX;
+            int32_t want = size <= limit - size / 2 ? size + size / 2 : limit;
             if (want < need)
                 want = need;
             if (!tova_std_vhandle_realloc(core->fContent, want) && !tova_std_vhandle_realloc(core->fContent, need)) {
@@ -290,6 +303,8 @@ void* TContentSpec_GetWriteBuffer(TContentSpec* self, int32_t reserve, int32_t* 
             }
             size = tova_std_vhandle_size(core->fContent);
         }
+        if (size > limit)
+            size = limit;
     } else if (self->fWindowSize > 0 && held < self->fWindowSize) {
         if (size != self->fWindowSize) {
             if (!tova_std_vhandle_realloc(core->fContent, self->fWindowSize)) {

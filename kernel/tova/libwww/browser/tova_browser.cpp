@@ -1153,6 +1153,12 @@ void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t mime, int32_t limit
         (void)TContentClass_SetSizeLimit(&browser->fContentClass, mime, limit);
 }
 
+void TBrowser_SetContentStoreLimit(TBrowser* browser, int32_t bytes)
+{
+    if (browser)
+        TContentClass_SetStoreLimit(&browser->fContentClass, bytes);
+}
+
 int32_t TBrowser_SetImageUseGuard(TBrowser* browser, int32_t value)
 {
     const int32_t previous = browser->fImageUseGuard;

@@ -993,6 +993,10 @@ int32_t TBrowser_RegisterTCPInterface(TBrowser* browser, const THTTPTCPStreamCla
 int32_t TBrowser_RegisterSSLInterface(TBrowser* browser, const THTTPTCPStreamClass* procs);
 void TBrowser_UnregisterChannel(TBrowser* browser, int32_t id);
 void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t mime, int32_t limit);
+// The most bytes one content kept whole may hold in the tank (0: no bound but
+// the tank's): a larger document stops arriving there, with the memory error,
+// and is shown as far as it came.
+void TBrowser_SetContentStoreLimit(TBrowser* browser, int32_t bytes);
 int32_t TBrowser_SetImageUseGuard(TBrowser* browser, int32_t value);
 TURLSchemeTable* TBrowser_SchemeTable(TBrowser* browser);
 TSSLClass* TBrowser_SSLClass(TBrowser* browser);

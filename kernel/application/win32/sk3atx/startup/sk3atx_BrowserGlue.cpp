@@ -414,6 +414,11 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     }
     CBrowserGlue_SetPixelMapTypes(glue, GetBrowserWnd()->fDepth.fDepth);
     TBrowser_SetDefaultImage(browser);
+    // A document may take a quarter of the tank: a page of text needs about
+    // two and a half times its bytes again to be made and laid out, so the
+    // rest is room to make what came of it, where a page that filled the
+    // tank with its bytes would be drawn blank.
+    TBrowser_SetContentStoreLimit(browser, kCoreHeapBytes / kDocumentShareOfTank);
 
     if (!TBrowserTimerImpl_Initialize(&glue->fTimer, CoreTimer_Set, CoreTimer_Kill, glue) ||
         !TBrowserCommandHandler_Initialize(&glue->fCommandHandler, browser, Glue_CommandProc, glue) ||

@@ -23,6 +23,8 @@ struct CBrowserWnd;
 struct CGlueWindow;
 
 inline constexpr int32_t kCoreHeapBytes = 0xA10000;  // 10,551,296
+// One document's bytes may take this part of the tank (a quarter).
+inline constexpr int32_t kDocumentShareOfTank = 6;
 inline constexpr int32_t kGlueWindow_MaxListed = 5;
 inline constexpr int32_t kGlueWindow_IdTableSize = 16;
 

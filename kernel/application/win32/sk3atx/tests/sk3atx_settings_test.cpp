@@ -112,6 +112,16 @@ TEST_F(PrefsTest, ThePageSizeLimitReachesTheWindowsAndNoneGivenIsNoLimit)
     SetPrefMaxPageSize(&before);
 }
 
+// A document's bytes may take a part of the tank that leaves room to make
+// its page, and more than any handset's page-size limit lets through.
+TEST_F(PrefsTest, ADocumentMayTakeAPartOfTheTankAboveTheHandsetsLimits)
+{
+    const int32_t limit = GetGlueBrowser()->fContentClass.fStoreLimit;
+    EXPECT_EQ(limit, kCoreHeapBytes / kDocumentShareOfTank);
+    EXPECT_GT(limit, 1024 * 1024);
+    EXPECT_LE(limit, kCoreHeapBytes / 4);
+}
+
 // The main loop's recovery after a memory shortage leaves the page shown and
 // has the next load give its memory back.
 TEST_F(PrefsTest, AMemoryShortageIsRecoveredAtTheNextLoad)

@@ -260,6 +260,42 @@ TEST_F(ContentClassTest, LocalFilesLoadThroughTheFileChannel)
     TContent_Delete(missing);
 }
 
+// A content kept whole holds no more than the class's store limit: a file
+// past it keeps the limit's bytes, as they came, and ends as one that found
+// no room in the tank; one within it, or a class without a limit, comes whole.
+TEST_F(ContentClassTest, AFilePastTheStoreLimitKeepsWhatCameAndEndsWithTheMemoryError)
+{
+    std::string body;
+    for (int i = 0; body.size() < 300000; ++i) body += std::to_string(i) + ",";
+    TestTempFile file(body, ".html");
+    struct Row {
+        int32_t limit;
+        int32_t kept;
+        int32_t error;
+    } rows[] = {
+        {10000, 10000, TOVA_E_NOMEM},    // below the first block the channel asks for
+        {250001, 250001, TOVA_E_NOMEM},  // reached while the content grows
+        {int32_t(body.size()) + 1, int32_t(body.size()), TOVA_E_OK},
+        {0, int32_t(body.size()), TOVA_E_OK},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.limit);
+        TContentClass_SetStoreLimit(&fClass, r.limit);
+        TContent* content = Open("file://" + file.Path());
+        ASSERT_NE(content, nullptr);
+        RunUntilIdle();
+        EXPECT_TRUE(TContent_CheckDone(content));
+        EXPECT_FALSE(TContentSpec_IsWriteOpen(content->fContentSpec));
+        EXPECT_EQ(TContent_CurrentLength(content), r.kept);
+        EXPECT_TRUE(Body(content) == body.substr(0, size_t(r.kept))) << "the bytes as they came";
+        EXPECT_EQ(TContent_ErrorCode(content), r.error);
+        TContent_Delete(content);
+    }
+    TContentClass_SetStoreLimit(&fClass, -1);
+    EXPECT_EQ(fClass.fStoreLimit, 0) << "below 0 is no limit";
+    EXPECT_EQ(TestPeers_OpenFiles(), 0);
+}
+
 // A file whose bytes find no room in the tank ends its load with the memory
 // error: its write is ended and its file closed, as after a read error.
 TEST_F(ContentClassTest, AFileThatFindsNoRoomEndsWithTheMemoryError)

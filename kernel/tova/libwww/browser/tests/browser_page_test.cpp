@@ -1614,6 +1614,57 @@ TEST_F(BrowserPageTest, APageOverTheSizeLimitIsCutAndWhatArrivedIsShown)
     std::remove(small.c_str() + 7);
 }
 
+// A page whose bytes alone would fill the tank, with no page-size limit,
+// stops arriving at the content store's limit: what came is made and laid
+// out (its first lines first), the load ends with the memory error, and the
+// next page loads whole.
+TEST_F(BrowserPageTest, APageBeyondTheTankStopsAtTheStoreLimitAndWhatCameIsMade)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    std::string html = "<html><body>";
+    for (int i = 0; int32_t(html.size()) < TankBytes() + TankBytes() / 2; ++i)
+        html += "<p>line " + std::to_string(i) + " of a page larger than the tank</p>";
+    const std::string big = "file://" + WriteTempFile("road_beyond_tank.html", html);
+    html.clear();
+    html.shrink_to_fit();
+    const std::string small = "file://" + WriteTempFile("road_after_tank.html", "<p>one</p><p>two</p>");
+    auto paragraphs = [this] {
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        if (!parts || !parts->fLayout.fEditor.fContextRoot)
+            return int32_t(0);
+        int32_t count = 0;
+        TPageEditor* editor = &parts->fLayout.fEditor;
+        TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
+            count += TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH;
+            return 0;
+        });
+        return count;
+    };
+    // Small enough that the making fits well within the tank in any build.
+    constexpr int32_t kStoreLimit = 64 * 1024;
+    TBrowser_SetContentStoreLimit(&fBrowser, kStoreLimit);
+    TBrowser_SetMaxPageSize(&fBrowser, -1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, 0x2000, -1), 1);
+    std::vector<int32_t> codes = RunBrowser();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 1) << "the host hears it ended short";
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    EXPECT_EQ(TContent_CurrentLength(fRoot->fPageContent), kStoreLimit);
+    EXPECT_EQ(TContent_ErrorCode(fRoot->fPageContent), TOVA_E_NOMEM);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+    // 12 bytes of the page's start, then lines of 44 to 47 bytes.
+    EXPECT_GE(paragraphs(), (kStoreLimit - 12) / 47) << "what came is made";
+    EXPECT_LE(paragraphs(), (kStoreLimit - 12) / 44 + 1) << "and no more";
+
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, small.c_str(), nullptr, 0x2000, -1), 1);
+    codes = RunBrowser();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
+    EXPECT_EQ(paragraphs(), 2);
+    TBrowser_SetContentStoreLimit(&fBrowser, 0);
+    std::remove(big.c_str() + 7);
+    std::remove(small.c_str() + 7);
+}
+
 // After a memory shortage the page shown stays until the next load, which
 // first gives its memory back: through the reserve the first time, the
 // page alone once the reserve is gone; a load after that frees nothing.
