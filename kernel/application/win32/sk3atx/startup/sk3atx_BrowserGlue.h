@@ -23,8 +23,10 @@ struct CBrowserWnd;
 struct CGlueWindow;
 
 inline constexpr int32_t kCoreHeapBytes = 0xA10000;  // 10,551,296
-// One document's bytes may take this part of the tank (a quarter).
-inline constexpr int32_t kDocumentShareOfTank = 6;
+// One document's bytes may take this part of the tank (an eighth): more than the
+// handsets' 1 MB page limit, and room left for making what came and for the
+// log that tells the host the load was cut.
+inline constexpr int32_t kDocumentShareOfTank = 8;
 inline constexpr int32_t kGlueWindow_MaxListed = 5;
 inline constexpr int32_t kGlueWindow_IdTableSize = 16;
 
