@@ -153,6 +153,42 @@ TEST_F(NetLoopTest, ASecurePageLoadsThroughTheHostLoop)
     EXPECT_TRUE(RunUntil([&] { return Ended(); }, 5000));
 }
 
+// The certificate view reads the list the network kept from the page's own
+// handshake: the server's certificate, by its name.
+TEST_F(NetLoopTest, TheCertificateViewShowsTheSecureServersOwnList)
+{
+    LoopbackServer plain([](LoopbackServer& s, int fd) {
+        std::string pending;
+        if (!s.ReadRequest(fd, pending).empty())
+            s.Send(fd, Response(Page("Plain"), "text/html", false));
+    });
+    TlsTestServer::Options options;
+    options.fAnswer = Response(Page("Secure"), "text/html", false);
+    TlsTestServer server(options);
+    RestartTrusting(server);
+    SetLocation(plain.Url().c_str());
+    ASSERT_TRUE(RunUntil([&] { return Heard(7, "Plain") && Ended(); }, 10000));
+    int32_t list = 77;
+    ASSERT_EQ(GetCertHandle(0, 0, &list), 0);
+    EXPECT_EQ(list, 0) << "a page in the clear has no server list";
+    host.Clear();
+    SetLocation(("https://127.0.0.1:" + std::to_string(server.Port()) + "/").c_str());
+    ASSERT_TRUE(RunUntil([&] { return Heard(7, "Secure") && Ended(); }, 10000)) << "the secure page never came";
+    ASSERT_EQ(GetCertHandle(0, 0, &list), 0);
+    ASSERT_NE(list, 0) << "the secure page's server list was not found";
+    int32_t count = 0;
+    ASSERT_EQ(GetCertAuthenticationPathNumber(list, &count), 0);
+    EXPECT_EQ(count, 1);
+    TAbiVariant name{};
+    ASSERT_EQ(GetCertAuthenticationName(list, 0, &name), 0);
+    ASSERT_EQ(name.fVt, TABI_VT_BSTR);
+    std::string text;
+    for (int32_t i = 0; i < KernelBstr_Length(name.fBstr); ++i)
+        text += static_cast<char>(name.fBstr[i]);
+    KernelBstr_Free(name.fBstr);
+    EXPECT_NE(text.find("localhost"), std::string::npos) << text;
+}
+
 TEST_F(NetLoopTest, AHandshakeTheServerNeverAnswersEndsAtTheConnectTimeOut)
 {
     TlsTestServer::Options options;
