@@ -272,6 +272,34 @@ TEST_F(EditorWrapTest, ACharacterCutOffAtATextsEndIsSteppedOver)
     }
 }
 
+// The layout steps by the core's character length: a malformed lead byte is
+// one byte (never 0, which would stall the line's scan), and only a
+// character cut off at the text's end gives 0.
+TEST(EditorCharacterLength, MalformedBytesAreOneByteAndACutOffCharacterNone)
+{
+    const struct {
+        const char* name;
+        int32_t charset;
+        std::string bytes;
+        int32_t length;
+    } rows[] = {
+        {"utf8_three", TOVA_CHARSET_UTF_8, "\xE3\x81\x82", 3},
+        {"utf8_cut_off", TOVA_CHARSET_UTF_8, "\xE3\x81", 0},
+        {"utf8_invalid_trail", TOVA_CHARSET_UTF_8, "\xE3\x41\x42", 1},
+        {"utf8_overlong", TOVA_CHARSET_UTF_8, "\xE0\x80\x80", 1},
+        {"utf8_lone_trail", TOVA_CHARSET_UTF_8, "\x80", 1},
+        {"sjis_pair", TOVA_CHARSET_SHIFT_JIS, "\x82\xA0", 2},
+        {"sjis_cut_off", TOVA_CHARSET_SHIFT_JIS, "\x82", 0},
+        {"sjis_invalid_trail", TOVA_CHARSET_SHIFT_JIS, "\x82\x20", 1},
+        {"sjis_kana", TOVA_CHARSET_SHIFT_JIS, "\xB1", 1},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(TPageEditor_CharacterLength(r.charset, reinterpret_cast<const uint8_t*>(r.bytes.data()),
+                                              int32_t(r.bytes.size())),
+                  r.length)
+            << r.name;
+}
+
 TEST_F(EditorWrapTest, ALineBesideAFloatMovesDownWhenItDoesNotFit)
 {
     const TRect floated{0, 0, 60, 20};
