@@ -20,7 +20,7 @@
 
 #include "platform/loop/loop.h"
 #include "platform/sys/time.h"
-#include "sk3atx_Socket_test_support.h"
+#include "net/sk3atx_Socket_test_support.h"
 #include "sk3atx_host_test.h"
 #include "netloop_server.h"
 #include "netloop_streams.h"
