@@ -17,6 +17,9 @@
 SK3ATX_KERNEL_EXPORTS(SK3ATX_TEST_DECLARE_EXPORT)
 #undef SK3ATX_TEST_DECLARE_EXPORT
 
+// The text of a string variant, which it frees; empty for another variant.
+std::string VariantText(const TAbiVariant& v);
+
 struct HostCall {
     int slot;
     std::vector<std::string> args;  // integers in decimal, texts as they came

@@ -30,16 +30,6 @@ std::string Read(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-std::string Text(const TAbiVariant& v)
-{
-    std::string text;
-    for (int32_t i = 0; v.fVt == TABI_VT_BSTR && i < KernelBstr_Length(v.fBstr); ++i)
-        text += static_cast<char>(v.fBstr[i]);
-    if (v.fVt == TABI_VT_BSTR)
-        KernelBstr_Free(v.fBstr);
-    return text;
-}
-
 class PDFFileTest : public BrowserTest {
 protected:
     void SetUp() override
@@ -100,7 +90,7 @@ TEST_F(PDFFileTest, MarkingAndVersionByFileName)
         EXPECT_EQ(flag, row.flag) << row.name;
         TAbiVariant version{};
         EXPECT_EQ(PDF_GetPDFVersionByFileName(row.path->c_str(), &version), row.versionResult) << row.name;
-        EXPECT_EQ(Text(version), row.versionResult == 0 ? row.version : "") << row.name;
+        EXPECT_EQ(VariantText(version), row.versionResult == 0 ? row.version : "") << row.name;
     }
     // Marking adds exactly the marking text, inside the comment line, and
     // removing it gives the file back.

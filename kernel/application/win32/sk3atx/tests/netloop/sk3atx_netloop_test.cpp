@@ -182,10 +182,7 @@ TEST_F(NetLoopTest, TheCertificateViewShowsTheSecureServersOwnList)
     TAbiVariant name{};
     ASSERT_EQ(GetCertAuthenticationName(list, 0, &name), 0);
     ASSERT_EQ(name.fVt, TABI_VT_BSTR);
-    std::string text;
-    for (int32_t i = 0; i < KernelBstr_Length(name.fBstr); ++i)
-        text += static_cast<char>(name.fBstr[i]);
-    KernelBstr_Free(name.fBstr);
+    const std::string text = VariantText(name);
     EXPECT_NE(text.find("localhost"), std::string::npos) << text;
 }
 
