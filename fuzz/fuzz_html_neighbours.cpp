@@ -129,6 +129,8 @@ void TPageInputValue_Reset(TPageInputValue*, tova_bool) {}
 tova_pix TPageDepot_NthOption(TPageDepot*, tova_pix, tova_pix, int32_t) { return tova_pix_nil; }
 void TPageDepot_WakeInclusion(TPageDepot*, tova_pix, TPageInclusion*) {}
 void TPageDepot_WriteInput(TPageDepot*, tova_pix, const TPageInput&) {}
+tova_bool TPageDepot_IsPageInput(TPageDepot*, tova_pix) { return tova_false; }
+void TPageDepot_ClickInputAt(TPageDepot*, tova_pix, int32_t, int32_t) {}
 // Nor page inputs: no control has a state to record, reset or click.
 void TPageDepot_ClickInput(TPageDepot*, tova_pix) {}
 void TPageDepot_SaveInputState(TPageDepot*, tova_pix) {}

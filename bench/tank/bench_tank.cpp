@@ -170,7 +170,7 @@ void BM_Malloc(benchmark::State& state)
 
 // Both on the same op list in pairs of replays, the one that goes first
 // alternating, so that the machine's load falls on both alike. "ratio" is
-// the median over the pairs of the tank's speed over malloc's (0.5 is the
+// the median over the pairs of the tank's speed over malloc's (0.75 is the
 // target): one pair that a scheduler hiccup hit does not move it, as it
 // moves the total ("ratio_total", kept with the spread for comparison).
 void BM_Ratio(benchmark::State& state)

@@ -57,10 +57,11 @@ PAGES = {
     "/get": page("Shift_JIS", controls("get")),
     "/post": page("Shift_JIS", controls("POST")),
     "/eucjp": page("Shift_JIS", controls("post", ' accept-charset="EUC-JP"')),
-    # Typed text and a text area's Japanese text leave a UTF-8 page in UTF-8.
+    # Typed text, a text area's Japanese text and Japanese attribute values (a hidden
+    # value, a button's caption) leave a UTF-8 page in UTF-8.
     "/utf8": page("UTF-8", '<form action="/sent" method="post">\n<input type="text" name="name" value="">\n'
-                           '<br><textarea name="ta" rows="2">漢字</textarea>\n<input type="hidden" name="h" value="1">\n'
-                           '<br><input type="submit" name="b" value="go"></form>\n'),
+                           '<br><textarea name="ta" rows="2">漢字</textarea>\n<input type="hidden" name="h" value="値">\n'
+                           '<br><input type="submit" name="b" value="送信"></form>\n'),
     # The input style 4 makes the keys digits; 3 (letters) leaves them letters.
     "/istyle": page("Shift_JIS", '<form action="/sent" method="get"><input type="text" name="n" istyle="4">\n'
                                  '<br><input type="text" name="a" istyle="3">\n'
@@ -90,7 +91,7 @@ CASES = [
     ("POST in EUC-JP", "/eucjp", TYPED + [DOWN] * 10 + [SELECT],
      ("POST", "/sent?old=1", (EUC_FIELDS + "&b2=two").encode())),
     ("POST from a UTF-8 page", "/utf8", TYPED + [DOWN] * 2 + [SELECT],
-     ("POST", "/sent", b"name=bd&ta=%E6%BC%A2%E5%AD%97&h=1&b=go")),
+     ("POST", "/sent", b"name=bd&ta=%E6%BC%A2%E5%AD%97&h=%E5%80%A4&b=%E9%80%81%E4%BF%A1")),
     ("digits by the input style", "/istyle", [DOWN, 2, 2, 3, DOWN, 2, 2, 3, DOWN, SELECT],
      ("GET", "/sent?n=223&a=bd&b=go", b"")),
     ("an image button pressed with select", "/image", [DOWN, SELECT],

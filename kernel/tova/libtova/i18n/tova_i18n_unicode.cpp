@@ -779,14 +779,18 @@ int32_t EncodePlainUTF16LE(uint32_t u, uint8_t* out)
 [[gnu::always_inline]] inline
 int32_t EncodePlainSJIS(uint32_t u, uint8_t* out)
 {
-    // Without a code the records write a stand-in: not plain.
-    const int32_t code = IsPlainUnit(u) ? SJISCodeOf(u) : -1;
-    return code < 0 ? 0 : PutSJISCode(code, out);
+    if (!IsPlainUnit(u)) return -1;
+    // Without a code the records write the ideographic space in its place
+    // (a sign or letter the set lacks, such as U+00A9): the run writes it too.
+    const int32_t code = SJISCodeOf(u);
+    return PutSJISCode(code < 0 ? 0x8140 : code, out);
 }
 
 // Converts the plain characters from the start of the text; returns the
 // bytes consumed and adds the bytes written to *io_written (written only
 // with an output). `Ascii` copies runs of ASCII bytes that both sets share.
+// An encoder gives the bytes written, 0 for a character the records drop,
+// and -1 for one the run leaves to them.
 template <TPlainDecode Decode, TPlainEncode Encode, bool Ascii>
 int32_t PlainRun(const uint8_t* p, int32_t n, uint8_t* out, int32_t* io_written)
 {
@@ -806,7 +810,7 @@ int32_t PlainRun(const uint8_t* p, int32_t n, uint8_t* out, int32_t* io_written)
         if (!Decode(p + i, n - i, &unit, &length)) break;
         uint8_t scratch[4];
         const int32_t k = Encode(unit, out != nullptr ? out + w : scratch);
-        if (k <= 0) break;
+        if (k < 0) break;
         w += k;
         i += length;
     }
@@ -821,8 +825,12 @@ constexpr int32_t kGB18030 = 11;  // the set's id in the character-set table
 // with them by construction. 0: not plain.
 struct TGBPlainTables {
     uint16_t fToUnicode[0x8000];    // (lead - 0x80) << 8 | trail
-    uint16_t fFromUnicode[0x10000];  // the two-byte code
+    uint16_t fFromUnicode[0x10000];  // the two-byte code, or kGBDropped
 };
+
+// A character the records convert to nothing (one GB 18030 writes in four
+// bytes): no two-byte code has FF as its second byte.
+constexpr uint16_t kGBDropped = 0xFFFF;
 
 [[gnu::noinline]] const TGBPlainTables& BuildGBPlainTables()
 {
@@ -845,6 +853,7 @@ struct TGBPlainTables {
             PutPivot(&pivot, v);
             UCS2Char_ToGB18030(&pivot, &ch);
             if (ch.fBytes == 2) tables.fFromUnicode[v] = uint16_t(ch.fData[0] << 8 | ch.fData[1]);
+            else if (ch.fBytes == 0) tables.fFromUnicode[v] = kGBDropped;
         }
         return true;
     }();
@@ -883,7 +892,8 @@ int32_t EncodePlainGB18030(uint32_t u, uint8_t* out)
         return 1;
     }
     const uint32_t code = GBPlainTables().fFromUnicode[u];
-    if (code == 0) return 0;
+    if (code == kGBDropped) return 0;
+    if (code == 0) return -1;
     out[0] = uint8_t(code >> 8);
     out[1] = uint8_t(code);
     return 2;

@@ -468,6 +468,11 @@ int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t
     return TBrowser_PaneReload(browser, &window->fRootPane, mode);
 }
 
+int32_t TBrowser_WindowLoadHistoryEntry(TBrowser* browser, TBrowserWindow* window)
+{
+    return browser && window ? LoadHistoryEntry(browser, window, true) : 0;
+}
+
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)
 {
     if (!browser || !window)

@@ -429,6 +429,8 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
 void TBrowser_SetMaxPageSize(TBrowser* browser, int32_t bytes);
 int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode);
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
+// Loads the window's current history entry in its root pane, as a step of the history; 1 requested.
+int32_t TBrowser_WindowLoadHistoryEntry(TBrowser* browser, TBrowserWindow* window);
 // 1 when the history has an entry at the offset (negative behind, positive
 // ahead of the current one) with its URL and title (texts owned by the window).
 int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, int32_t offset, const char** url,
@@ -742,6 +744,8 @@ enum : int32_t {
     kBrowserPref_WindowFlagOption = 139,
     kBrowserPref_SSLFlags = 147,
     kBrowserPref_ImageMag = 159,
+    kBrowserPref_TextAreaDefaultCols = 160,
+    kBrowserPref_TextAreaDefaultRows = 161,
     kBrowserPref_UserAgent = 125,
 };
 enum class TBrowserPrefKind : int32_t { kInteger, kString, kFixedString };

@@ -35,13 +35,7 @@ char* CopyText(const char* text)
 // The entry itself with what it owns; whoever pointed at it is its caller's care.
 void FreeEntryRecord(TBrowserHistoryEntry* entry)
 {
-    TBrowserHistory_ReleaseFrames(entry);
-    iTBrowserHistory_DeleteFormValues(entry->fForms);
-    if (entry->fPostData)
-        TPostData_Delete(entry->fPostData);
-    tova_std_memory_free(entry->fURL);
-    if (entry->fTitle)
-        tova_std_memory_free(entry->fTitle);
+    iTBrowserHistory_ReleaseEntryData(entry);
     tova_std_memory_free(entry);
 }
 
@@ -100,6 +94,35 @@ void DropForward(TBrowserHistory* history)
 }
 
 }  // namespace
+
+void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry)
+{
+    TBrowserHistory_ReleaseFrames(entry);
+    iTBrowserHistory_DeleteFormValues(entry->fForms);
+    if (entry->fPostData)
+        TPostData_Delete(entry->fPostData);
+    tova_std_memory_free(entry->fURL);
+    if (entry->fTitle)
+        tova_std_memory_free(entry->fTitle);
+    entry->fForms = nullptr;
+    entry->fPostData = nullptr;
+    entry->fURL = entry->fTitle = nullptr;
+}
+
+void iTBrowserHistory_DeleteEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
+{
+    int32_t index = 0;
+    for (const TBrowserHistoryEntry* at = history->fHeadEntry; at && at != entry; at = at->fNext)
+        ++index;
+    if (history->fCurrentEntry == entry) {
+        history->fCurrentEntry = entry->fPrev ? entry->fPrev : entry->fNext;
+        history->fCurrentIndex = entry->fPrev ? index - 1 : (entry->fNext ? index : -1);
+    } else if (history->fCurrentIndex > index) {
+        --history->fCurrentIndex;
+    }
+    Unlink(history, entry);
+    FreeEntry(history, entry);
+}
 
 void BrowserHistoryClass_Initialize(TBrowserHistoryClass* klass)
 {

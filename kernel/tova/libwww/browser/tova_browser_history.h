@@ -59,7 +59,14 @@ struct TBrowserHistory {
     int32_t fLength;
     int32_t fCurrentIndex;                // -1 with no current entry
     TBrowserHistoryEntry* fPendingEntry;  // the entry a history load goes to, none
+    uint32_t fFlag;                       // TOVA_BRHISTORY_SERIALIZING 0x8 / 0x10 while written / read
+    void* fSerialCtx;                     // that run's context
 };
+
+// Frees what the entry owns (frames, forms, POST data, texts) and leaves it empty.
+void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry);
+// Unlinks the entry from the history and frees it (loads still going to it go nowhere).
+void iTBrowserHistory_DeleteEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry);
 
 void BrowserHistoryClass_Initialize(TBrowserHistoryClass* klass);
 

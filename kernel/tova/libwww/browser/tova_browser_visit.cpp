@@ -66,12 +66,15 @@ void BrowserVisitClass_SetChangedProc(TBrowserVisitClass* klass, void (*proc)(TB
 
 tova_bool TBrowserVisit_Initialize(TBrowserVisit* store, TBrowserVisitClass* klass)
 {
-    *store = TBrowserVisit{klass, nullptr, 0};
+    *store = TBrowserVisit{klass, nullptr, 0, nullptr, 0};
     return tova_true;
 }
 
 void TBrowserVisit_Finalize(TBrowserVisit* store)
 {
+    TOVA_ASSERT_MSG(store->fSerializationMode == 0, "self->fSerializationCtx == tova_nil");
+    store->fSerializationCtx = nullptr;
+    store->fSerializationMode = 0;
     while (TBrowserVisitRecord* record = store->fFirst) {
         store->fFirst = record->fNext;
         FreeRecord(record);
@@ -178,4 +181,34 @@ int32_t TBrowserVisit_Record(TBrowserVisit* store, const TBrowserVisitInfo* info
     TBrowserVisitInfo now = *info;
     (void)tova_time_now(&now.fTime);
     return TBrowserVisit_Add(store, &now);
+}
+
+int32_t iTBrowserVisit_Restore(TBrowserVisit* store, TFixedString url, TString title, int32_t title_charset,
+                               const TTime* time, int32_t flag)
+{
+    auto drop = [title](int32_t result) {
+        if (title)
+            tova_std_vhandle_free(title);
+        return result;
+    };
+    if (!url || !store->fClass || store->fClass->fRecordingOff || store->fCount >= MaxRecords(store))
+        return drop(0);
+    TTime now{};
+    (void)tova_time_now(&now);
+    if (TBrowserVisit_IsExpired(store->fClass, time, &now))
+        return drop(0);
+    TBrowserVisitRecord** link = &store->fFirst;
+    for (; *link; link = &(*link)->fNext)
+        if ((*link)->fURL == url)
+            return drop(0);
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    auto* record = static_cast<TBrowserVisitRecord*>(tova_std_memory_alloc(int32_t(sizeof(TBrowserVisitRecord))));
+    if (!record)
+        return drop(TOVA_E_NOMEM);
+    (void)TFixedString_AddRefCount(url, 1);
+    *record = TBrowserVisitRecord{nullptr, url, title, title ? title_charset : -1, *time, flag ? 1 : 0};
+    *link = record;
+    ++store->fCount;
+    Changed(store);
+    return 0;
 }

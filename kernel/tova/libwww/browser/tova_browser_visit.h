@@ -45,6 +45,10 @@ struct TBrowserVisit {
     TBrowserVisitClass* fClass;
     TBrowserVisitRecord* fFirst;  // newest
     int32_t fCount;
+    // While written: the next record to write (none past the last); while
+    // read: 1 before the version information, 2 after it. Nil otherwise.
+    void* fSerializationCtx;
+    uint32_t fSerializationMode;  // 0 idle, 1 writing, 2 reading
 };
 
 void BrowserVisitClass_Initialize(TBrowserVisitClass* klass);
@@ -64,5 +68,12 @@ TBrowserVisitRecord* TBrowserVisit_Find(TBrowserVisit* store, TFixedString url);
 void TBrowserVisit_DropExpired(TBrowserVisit* store);
 void TBrowserVisit_TrimToMax(TBrowserVisit* store);
 void TBrowserVisit_ClearAll(TBrowserVisit* store);
+// A record read back from a saved block goes at the end (the block is newest
+// first), unless recording is off, the store is full, the URL is already
+// there or the record has expired; nothing is told to the changed procedure
+// beyond the class's one. 0, or -6 without memory.
+// The title (none) becomes the record's, or is freed when nothing is restored.
+int32_t iTBrowserVisit_Restore(TBrowserVisit* store, TFixedString url, TString title, int32_t title_charset,
+                               const TTime* time, int32_t flag);
 // Whether a record of that time has expired under the class's days to expire, today being `now`.
 tova_bool TBrowserVisit_IsExpired(const TBrowserVisitClass* klass, const TTime* recorded, const TTime* now);

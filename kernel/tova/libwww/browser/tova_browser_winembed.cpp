@@ -50,6 +50,18 @@ TPageFocusTarget* FocusTargetAtPoint(TBrowserPane* pane, int32_t x, int32_t y)
     return nullptr;
 }
 
+// An image button clicked is pressed where the pointer is on it, which it
+// sends; the keys press it at its corner.
+bool ClickImageButton(TBrowserPane* pane, const TPageFocusTarget* target, const TPageEvent* event)
+{
+    TPageDepot* depot = target->fPageInput ? TBrowserPane_PageDepot(pane) : nullptr;
+    if (!depot || !TPageDepot_IsPageInput(depot, target->fPageInput) ||
+        TPageDepot_ReadInput(depot, target->fPageInput).fInputType != TOVA_PAGEINPUT_IMAGE)
+        return false;
+    TPageDepot_ClickInputAt(depot, target->fPageInput, event->fX - target->fRect.fX, event->fY - target->fRect.fY);
+    return true;
+}
+
 // The pointer as the keys do it, while the editor does not hit-test its
 // events itself: a press on a link or control gives it the focus, a click
 // on the focused one follows or activates it.
@@ -63,7 +75,7 @@ void PointAtFocusTarget(TBrowserPane* pane, const TPageEvent* event)
         return;
     if (event->fType == TOVA_PAGEEVENT_MOUSEDOWN)
         (void)TBrowserWindow_ChangeFocus(pane->fWindow, pane, target, 0, 0, 0);
-    else if (TBrowserPane_FocusedTarget(pane) == target)
+    else if (TBrowserPane_FocusedTarget(pane) == target && !ClickImageButton(pane, target, event))
         (void)TBrowser_WindowActivateFocus(pane->fWindow->fBrowser, pane->fWindow);
 }
 

@@ -1137,7 +1137,10 @@ tova_pix TPageDepot_InputEventTarget(TPageDepot* depot, tova_pix input)
     return depot && input ? TargetOfInput(depot, TPageDepot_ReadInput(depot, input)) : tova_pix_nil;
 }
 
-void TPageDepot_ClickInput(TPageDepot* depot, tova_pix input)
+// Pressed without a pointer, an image button is pressed at its corner.
+void TPageDepot_ClickInput(TPageDepot* depot, tova_pix input) { TPageDepot_ClickInputAt(depot, input, 0, 0); }
+
+void TPageDepot_ClickInputAt(TPageDepot* depot, tova_pix input, int32_t x, int32_t y)
 {
     if (!TPageDepot_IsPageInput(depot, input)) return;
     const TPageInput r = TPageDepot_ReadInput(depot, input);
@@ -1149,10 +1152,9 @@ void TPageDepot_ClickInput(TPageDepot* depot, tova_pix input)
     if (r.fInputType == TOVA_PAGEINPUT_RESET && r.fForm) TPageDepot_ResetForm(depot, r.fForm);
     // The click's listeners may have taken the page away.
     if (!TPageDepot_IsPageInput(depot, input)) return;
-    // Pressed without a pointer, an image button is pressed at its corner.
     if ((r.fInputType == TOVA_PAGEINPUT_SUBMIT || r.fInputType == TOVA_PAGEINPUT_IMAGE) && r.fForm)
         TPageDepot_SubmitFormToPane(depot, r.fForm, input, r.fInputType == TOVA_PAGEINPUT_IMAGE ? tova_true : tova_false,
-                                    0, 0, tova_false, nullptr);
+                                    x, y, tova_false, nullptr);
 }
 
 void TPageDepot_SetInputProperty(TPageDepot* depot, tova_pix input, const TPageInputValue* value)

@@ -188,6 +188,9 @@ tova_pix TPageDepot_InputEventTarget(TPageDepot* depot, tova_pix input);
 // radio button in its group or toggle a check box, and a reset button
 // gives its form its first values back. Nothing for a disabled control.
 void TPageDepot_ClickInput(TPageDepot* depot, tova_pix input);
+// The same for a press at a point of the control, counted from its top-left
+// corner: an image button sends that point.
+void TPageDepot_ClickInputAt(TPageDepot* depot, tova_pix input, int32_t x, int32_t y);
 // Whether the handle names a page input of the depot (handles from the host are not trusted).
 tova_bool TPageDepot_IsPageInput(TPageDepot* depot, tova_pix input);
 

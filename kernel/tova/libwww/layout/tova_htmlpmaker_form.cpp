@@ -6,7 +6,10 @@
 
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -23,43 +26,131 @@ using namespace htmlitems;
 
 namespace {
 
-// The page form a control belongs to: the form whose start lies before it
-// in document order, none when a form closed in between.
-tova_pix FindFormOf(THTMLPageMaker* self, tova_pix item)
+bool IsControlToken(int32_t token)
+{
+    return token == TOVA_HTML_TAG_INPUT || token == TOVA_HTML_TAG_SELECT || token == TOVA_HTML_TAG_TEXTAREA ||
+           token == TOVA_HTML_TAG_BUTTON;
+}
+
+// The outline item before `at` in document order (an element before its
+// content, so that walking back passes an element's start after its
+// content); nil at the root.
+tova_pix PreviousInDocument(TTree* tree, tova_pix at)
+{
+    if (tova_pix prev = TTree_Prev(tree, at)) {
+        while (tova_pix last = TTree_LastChild(tree, prev)) prev = last;
+        return prev;
+    }
+    return TTree_Parent(tree, at);
+}
+
+// The page form a control belongs to and where its page input goes among
+// the inputs. Walking back from the control, the first control met that
+// belongs to a form, or the start of a form, gives the form; an end-form
+// marker leaves it to none. Its page input then follows the nearest
+// earlier control of the same form, or of the form-less holder, so that a
+// control laid out again, or written in later, keeps its document order.
+FormPlace FindFormOf(THTMLPageMaker* self, tova_pix item, tova_pix own)
 {
     TTree* tree = Tree(self);
     TPageOutline* outline = Outline(self);
-    for (tova_pix at = item;;) {
-        if (tova_pix prev = TTree_Prev(tree, at)) {
-            if (TPageOutline_ItemTypeID(outline, prev) == TOVA_OUTLINE_TYPEID_ELEMENT) {
-                const int32_t token = Token(self, prev);
-                // The control lies after a closed form.
-                if (token == TOVA_HTML_TAG_END_FORM || token == TOVA_HTML_TAG_FORM) return tova_pix_nil;
-            }
-            while (tova_pix last = TTree_LastChild(tree, prev)) prev = last;
-            at = prev;
-        } else {
-            at = TTree_Parent(tree, at);
-            if (at == tova_pix_nil) return tova_pix_nil;
-        }
+    TPageDepot* depot = Depot(self);
+    FormPlace place;
+    tova_pix previous = tova_pix_nil, formless = tova_pix_nil;
+    bool closed = false;  // the form is decided: only a form-less control to follow is looked for
+    for (tova_pix at = PreviousInDocument(tree, item); at; at = PreviousInDocument(tree, at)) {
         if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT) continue;
         const int32_t token = Token(self, at);
-        if (token == TOVA_HTML_TAG_END_FORM) return tova_pix_nil;
-        if (token == TOVA_HTML_TAG_FORM) return tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
+        if (!closed && token == TOVA_HTML_TAG_END_FORM) {
+            closed = true;
+        } else if (!closed && token == TOVA_HTML_TAG_FORM) {
+            place.fForm = tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
+            if (place.fForm) break;
+            closed = true;
+        } else if (IsControlToken(token) && depot) {
+            const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
+            if (!input || input == own) continue;
+            const tova_pix form = TPageDepot_ReadInput(depot, input).fForm;
+            if (!closed && !previous) previous = input;
+            if (form && !closed) {
+                place.fForm = form;
+                break;
+            }
+            if (!form) {
+                formless = input;
+                break;
+            }
+        }
     }
+    if (!depot) return place;
+    const tova_pix parent = place.fForm ? place.fForm : TPageDepot_DefaultForm(depot);
+    const tova_pix after = place.fForm ? previous : formless;
+    if (!parent) return place;
+    if (after && TTree_Parent(&depot->fTree, after) == parent)
+        place.fBefore = TTree_Next(&depot->fTree, after);
+    else if (!after && !previous)
+        place.fBefore = TTree_FirstChild(&depot->fTree, parent);
+    if (place.fBefore && place.fBefore == own) place.fBefore = TTree_Next(&depot->fTree, own);
+    return place;
 }
 
-// A text of the attribute as a new string of the depot's charset (decoded
-// when `mode` >= 0); nil without the attribute. False without memory.
-bool AttrString(THTMLPageMaker* self, tova_pix item, const char* name, int32_t charset, int32_t mode, TString* out)
+// Attribute values stay in the outline as the page sent them, while its
+// text is kept in the internal set: a value the form shows or sends (a
+// caption, a hidden value, a label) is converted to the internal set as the
+// text beside it is. Its references are left to the depot, which decodes
+// each text by what it is for.
+struct AttrValue {
+    const AttrText fRaw;
+    const char* fText = nullptr;  // nil without the attribute
+    int32_t fLength = 0;
+    bool fPresent = false;
+    char* fBlock = nullptr;
+    AttrValue(THTMLPageMaker* self, tova_pix item, const char* name) : fRaw(self, item, name)
+    {
+        fPresent = fRaw.fPresent;
+        if (!fPresent) return;
+        fText = fRaw.fText ? fRaw.fText : "";
+        fLength = fRaw.fLength;
+        TPageDepot* depot = Depot(self);
+        const int32_t internal = depot ? TPageDepot_DocumentCharset(depot, 1) : -1;
+        const int32_t received = depot ? TPageDepot_DocumentCharset(depot, 0) : -1;
+        // Printable ASCII is the same in both sets; a stateful set's escapes are not printable.
+        bool printable = true;
+        for (int32_t i = 0; i < fLength && printable; ++i)
+            printable = uint8_t(fText[i]) >= 0x20 && uint8_t(fText[i]) < 0x7F;
+        if (printable || internal == received || !CharSet_HasRoute(internal, received)) return;
+        TTextSlice measure{fText, fLength};
+        const int32_t bound = CharSet_ConvertSS(nullptr, &measure, internal, received);
+        // Without memory the value is taken as it came.
+        fBlock = bound >= 0 ? static_cast<char*>(tova_std_memory_alloc(bound + 1)) : nullptr;
+        if (!fBlock) return;
+        TTextSlice span{fText, fLength};
+        const int32_t written = CharSet_ConvertSS(fBlock, &span, internal, received);
+        if (written < 0 || written > bound) {
+            tova_std_memory_free(fBlock);
+            fBlock = nullptr;
+            return;
+        }
+        fBlock[written] = 0;
+        fText = fBlock;
+        fLength = written;
+    }
+    AttrValue(const AttrValue&) = delete;
+    AttrValue& operator=(const AttrValue&) = delete;
+    ~AttrValue()
+    {
+        if (fBlock) tova_std_memory_free(fBlock);
+    }
+};
+
+// A text of the attribute as a new string of the internal set; nil without
+// the attribute. False without memory.
+bool AttrString(THTMLPageMaker* self, tova_pix item, const char* name, TString* out)
 {
     *out = tova_vhandle_nil;
-    const AttrText text(self, item, name);
+    const AttrValue text(self, item, name);
     if (!text.fPresent) return true;
-    if (mode >= 0 && text.fLength > 0)
-        *out = WWWUtil_DecodeToString(text.fText, text.fLength, nullptr, charset, charset, mode);
-    else
-        *out = String_NewSS(text.fText ? text.fText : "", text.fLength);
+    *out = String_NewSS(text.fText, text.fLength);
     return *out != tova_vhandle_nil;
 }
 
@@ -105,13 +196,12 @@ bool ReadFormDescription(THTMLPageMaker* self, tova_pix item, int32_t charset, i
     }
     // A form sent by GET carries its values in the URL whatever it asks.
     if (form->fMethod == TOVA_FORM_METHOD_GET) form->fEncoding = TOVA_FORM_ENCODING_URL;
-    if (!AttrString(self, item, "name", charset, -1, &form->fName) ||
-        !AttrString(self, item, "id", charset, -1, &form->fId) ||
-        !AttrString(self, item, "accept", charset, -1, &form->fAccept))
+    if (!AttrString(self, item, "name", &form->fName) || !AttrString(self, item, "id", &form->fId) ||
+        !AttrString(self, item, "accept", &form->fAccept))
         return false;
     const AttrText action(self, item, "action");
     form->fAction = action.fLength > 0 ? WWWUtil_DecodeToFixedString(action.fText, action.fLength, nullptr, charset,
-                                                                     charset, 2)
+                                                                     received, 2)
                                        : FixedString_NewSS("", 0);
     if (!form->fAction) return false;
     if (const AttrText target(self, item, "target"); target.fFound && target.fLength > 0) {
@@ -148,8 +238,14 @@ bool AppendFormBox(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, 
 }
 
 constexpr int32_t kDefaultTextSize = 20;
-constexpr int32_t kDefaultTextAreaRows = 3;
-constexpr int32_t kDefaultTextAreaColumns = 20;
+// A text area's size where the page gives none: the browser's setting, else
+// what the settings start with.
+int32_t TextAreaDefault(TPageDepot* depot, int32_t pref, int32_t fallback)
+{
+    TBrowser* browser = depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
+    const int32_t value = browser ? TBrowser_PrefInteger(browser, pref) : 0;
+    return value > 0 ? value : fallback;
+}
 
 int32_t ControlType(THTMLPageMaker* self, tova_pix item, int32_t token)
 {
@@ -230,6 +326,21 @@ void BindLabelOf(THTMLPageMaker* self, TPageDepot* depot, TPageEditor* e, tova_p
     }
 }
 
+// A button element's target is focusable with its box whether or not the
+// host made a control for it (its content is what the user sees), unless
+// the page is shown without focus; 0x20 marks it as a button's. A positive
+// tab index counts once, when the button is first made.
+void MarkButtonTarget(TPageDepot* depot, tova_pix target, int32_t tab_index, bool made)
+{
+    constexpr uint32_t kButtonTarget = TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_HASBOX | 0x20u;
+    TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    t.fFlag |= kButtonTarget;
+    if (depot->fFlag & TOVA_DEPOT_NO_FOCUS) t.fFlag |= TOVA_EVENTTARGET_NOTFOCUSABLE;
+    if (tab_index > 0) t.fTabIndex = tab_index;
+    if (tab_index > 0 && made) ++depot->fPositiveTabIndexes;
+    TPageDepot_WriteEventTarget(depot, target, t);
+}
+
 // An image input shows the picture its scan asked for, as an image does
 // (with its alternative text, map and ismap link); its page input has no
 // host control.
@@ -269,8 +380,11 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     const int32_t type = ControlType(self, item, token);
     if (!depot || !e) return Place(self, item, parent_layout, style, Box::kForm);
     const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
+    tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    const FormPlace found = FindFormOf(self, item, input);
     TPageInputInfo info;
-    TPageInputInfo_Initialize(&info, FindFormOf(self, item), charset);
+    TPageInputInfo_Initialize(&info, found.fForm, charset);
+    info.fBefore = found.fBefore;
     info.fElement = item;
     info.fInputType = type;
     info.fChecked = Flag(self, item, "checked");
@@ -283,8 +397,12 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     if (UnsignedAttr(self, item, "istyle", &number) && number >= 1 && number <= 4) info.fInputMode = number;
     if (DecimalAttr(self, item, "tabindex", true, &number) && number > 0) info.fTabIndex = number;
     if (token == TOVA_HTML_TAG_TEXTAREA) {
-        info.fRows = UnsignedAttr(self, item, "rows", &number) && number > 0 ? number : kDefaultTextAreaRows;
-        info.fColumns = UnsignedAttr(self, item, "cols", &number) && number > 0 ? number : kDefaultTextAreaColumns;
+        info.fRows = UnsignedAttr(self, item, "rows", &number) && number > 0
+                         ? number
+                         : TextAreaDefault(depot, kBrowserPref_TextAreaDefaultRows, 4);
+        info.fColumns = UnsignedAttr(self, item, "cols", &number) && number > 0
+                            ? number
+                            : TextAreaDefault(depot, kBrowserPref_TextAreaDefaultCols, 20);
     } else if (UnsignedAttr(self, item, "size", &number)) {
         info.fSize = number;
     }
@@ -298,18 +416,18 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     info.fFormat = format.fText;
     info.fRequired = format.fRequired;
 
-    const AttrText name(self, item, "name");
+    const AttrValue name(self, item, "name");
     info.fName = name.fText;
     info.fNameLength = name.fLength;
     // A hidden input always sends a value; the others without one have none (or their own default).
-    const AttrText value(self, item, "value");
-    info.fValue = value.fPresent ? (value.fText ? value.fText : "") : type == TOVA_PAGEINPUT_HIDDEN ? "" : nullptr;
+    const AttrValue value(self, item, "value");
+    info.fValue = value.fPresent ? value.fText : type == TOVA_PAGEINPUT_HIDDEN ? "" : nullptr;
     info.fValueLength = info.fValue ? value.fLength : -1;
     const AttrText accept(self, item, "accept");
     info.fAccept = accept.fText;
     info.fAcceptLength = accept.fLength;
 
-    tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    const bool made = !input;
     if (!input) {
         // A file input without its own accept list takes its form's.
         const TString form_accept =
@@ -347,6 +465,7 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     // The control's target takes its access key and the pointer's press and release.
     if (const tova_pix target = type != TOVA_PAGEINPUT_HIDDEN ? TargetOf(self, item) : tova_pix_nil) {
         SetAccessKey(self, item, style, target);
+        if (token == TOVA_HTML_TAG_BUTTON) MarkButtonTarget(depot, target, info.fTabIndex, made);
         TPageDepot_AddAcceptEvents(depot, target, token == TOVA_HTML_TAG_BUTTON ? 0x3E00u : 0x600u, 0);
     }
     if (token != TOVA_HTML_TAG_INPUT) {
@@ -420,12 +539,12 @@ bool MakeOptions(THTMLPageMaker* self, TPageDepot* depot, tova_pix select_elemen
             info.fInputType = token == TOVA_HTML_TAG_OPTION ? TOVA_PAGEINPUT_OPTION : TOVA_PAGEINPUT_OPTGROUP;
             info.fDisabled = Flag(self, at, "disabled");
             info.fSelected = Flag(self, at, "selected");
-            const AttrText label(self, at, "label");
-            info.fLabel = label.fPresent ? (label.fText ? label.fText : "") : nullptr;
+            const AttrValue label(self, at, "label");
+            info.fLabel = label.fText;
             info.fLabelLength = label.fLength;
             // A value present without text is an empty value; none at all leaves the text to stand for it.
-            const AttrText value(self, at, "value");
-            info.fValue = value.fPresent ? (value.fText ? value.fText : "") : nullptr;
+            const AttrValue value(self, at, "value");
+            info.fValue = value.fText;
             info.fValueLength = value.fPresent ? value.fLength : -1;
             int32_t length = 0;
             bool failed = false;
@@ -507,7 +626,10 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
 
 }  // namespace
 
-tova_pix THTMLPageMaker_FindForm(THTMLPageMaker* self, tova_pix item) { return FindFormOf(self, item); }
+FormPlace THTMLPageMaker_FindForm(THTMLPageMaker* self, tova_pix item, tova_pix own)
+{
+    return FindFormOf(self, item, own);
+}
 
 void THTMLPageMaker_BindLabel(THTMLPageMaker* self, tova_pix layout)
 {

@@ -862,9 +862,11 @@ bool SetAltText(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, tova_
     const AttrText alt(self, element, "alt");
     if (!alt.fFound)
         return true;
-    const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
-    const TString decoded =
-        alt.fLength > 0 ? WWWUtil_DecodeToString(alt.fText, alt.fLength, nullptr, charset, charset, 5) : TString{};
+    // The value is as the page sent it; the picture's text is drawn in the internal set.
+    const TString decoded = alt.fLength > 0 ? WWWUtil_DecodeToString(alt.fText, alt.fLength, nullptr,
+                                                                     TPageDepot_DocumentCharset(depot, 1),
+                                                                     TPageDepot_DocumentCharset(depot, 0), 5)
+                                            : TString{};
     if (decoded) {
         const char* text = static_cast<const char*>(tova_std_vhandle_lock(decoded));
         TPageDepot_SetImageAltText(depot, use, text, TString_Length(decoded));

@@ -110,7 +110,13 @@ int32_t THTMLPageMaker_AppendTextarea(THTMLPageMaker* self, tova_pix item, tova_
 int32_t THTMLPageMaker_CloseSelect(THTMLPageMaker* self, tova_pix element);
 int32_t THTMLPageMaker_CloseTextarea(THTMLPageMaker* self, tova_pix element);
 int32_t THTMLPageMaker_CloseButton(THTMLPageMaker* self, tova_pix element);
-// The page form of a control: the form whose start lies before it, none after a closed form.
-tova_pix THTMLPageMaker_FindForm(THTMLPageMaker* self, tova_pix item);
+// The page form of a control (nil: none, after a closed form) and the page
+// input its own goes before (nil: at the end). `own` is the control's page
+// input when it has one already.
+struct FormPlace {
+    tova_pix fForm = tova_pix_nil;
+    tova_pix fBefore = tova_pix_nil;
+};
+FormPlace THTMLPageMaker_FindForm(THTMLPageMaker* self, tova_pix item, tova_pix own);
 // The control's layout item becomes the control of the nearest enclosing label that names none.
 void THTMLPageMaker_BindLabel(THTMLPageMaker* self, tova_pix layout);

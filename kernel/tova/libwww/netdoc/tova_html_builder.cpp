@@ -32,11 +32,9 @@ const THTMLElementInfo* RecordOf(TTextHTMLParser* parser, tova_pix item)
     const auto* data = static_cast<const TOutlineItem*>(TTree_LockItem(tree, item));
     const int32_t type = data->uObject.fType->fID;
     const bool element = type == TOVA_OUTLINE_TYPEID_ELEMENT || type == TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT;
-    const int32_t token = element ? TOutlineItem_HTMLToken(data) : 0;
+    const THTMLElementInfo* record = element ? TOutlineItem_HTMLRecord(data) : nullptr;
     TTree_UnlockItem(tree, item);
-    if (!element)
-        return nullptr;
-    return token >= 0 ? Record(token) : HTMLElementInfo_Unknown();
+    return record;
 }
 
 int32_t CurrentToken(TTextHTMLParser* parser)

@@ -153,6 +153,18 @@ int32_t TOutlineItem_HTMLToken(const TOutlineItem* item)
     return TOutlineItem_GetHTMLElementInfo(item, nullptr, nullptr)->fToken.fID;
 }
 
+// The builder asks this of every open element it passes: a name holding a
+// table record answers without the token's round trip.
+const THTMLElementInfo* TOutlineItem_HTMLRecord(const TOutlineItem* item)
+{
+    if (item && IsElementItem(item) && IsHTMLTokenName(item->uSimpleElement.fName))
+        if (const THTMLElementInfo* record =
+                HTMLElementInfo_TableRecord(reinterpret_cast<const void*>(item->uSimpleElement.fName.fValue)))
+            return record;
+    const int32_t token = TOutlineItem_HTMLToken(item);
+    return token >= 0 ? HTMLElementInfo_Get(nullptr, token) : HTMLElementInfo_Unknown();
+}
+
 int32_t TPageOutline_HTMLToken(TPageOutline* self, tova_pix item)
 {
     if (item == tova_pix_nil)

@@ -377,11 +377,18 @@ namespace {
 // The entry that names the page's elements and attributes: the built-in HTML
 // language's, or a derived class's (through the class's markup-info
 // procedure), whose lookups may refuse a name.
-const TxxMLSchemaEntry* DerivedNaming(TTextHTMLParser* parser)
+const TxxMLSchemaEntry* FindDerivedNaming(TTextHTMLParser* parser)
 {
     const TxxMLSchemaEntry* entry =
         TContentParser_NamingEntry(&parser->fBase, TContentParser_MLInfo(&parser->fBase, TOVA_xxML_HTML));
     return entry && entry->fElementLookup != HTMLSchema_ElementLookup ? entry : nullptr;
+}
+
+// The class and its schema stay bound while a step runs, so the entry found
+// at the step's start answers for every tag in it.
+const TxxMLSchemaEntry* DerivedNaming(TTextHTMLParser* parser)
+{
+    return parser->fStepNamingKnown ? parser->fStepNaming : FindDerivedNaming(parser);
 }
 
 // The built-in lookups know every name, those outside the tables as the
@@ -642,6 +649,21 @@ bool AsciiPassesThrough(const char* text, int32_t length, int32_t arch, int32_t 
     return from && to && !(from->fFlags & kNotPlain) && !(to->fFlags & kNotPlain) && CharSet_HasRoute(arch, source);
 }
 
+// Room enough for the text in the archetype set. Without shift states every
+// source character takes at least one byte, so the target's longest character
+// per source byte bounds what the converter writes (its measure gives no more),
+// and a text that fits the stack needs no measuring walk of its own.
+int32_t ArchetypeBound(const char* text, int32_t length, int32_t arch, int32_t source)
+{
+    const TCharSetInfo* from = CharSetInfo_IDToInfo(source);
+    const TCharSetInfo* to = CharSetInfo_IDToInfo(arch);
+    if (from && to && !TCharSetInfo_DoesUseISO2022(from) && !TCharSetInfo_DoesUseISO2022(to) && to->fMaxBytes > 0 &&
+        int64_t(to->fMaxBytes) * length <= kArchetypeStackBytes)
+        return int32_t(to->fMaxBytes) * length;
+    TTextSlice measure{text, length};
+    return CharSet_ConvertSS(nullptr, &measure, arch, source);
+}
+
 // Converts a text of another set into `stack` when it fits or else into a
 // block of the tank, which the caller frees; false when memory ran out. The
 // converter measures first: a stateful source writes a replacement mark
@@ -660,8 +682,7 @@ bool ArchetypeText(TTextHTMLParser* parser, const char** io_text, int32_t* io_le
         return true;
     if (AsciiPassesThrough(*io_text, *io_length, arch, source))
         return true;
-    TTextSlice measure{*io_text, *io_length};
-    const int32_t bound = CharSet_ConvertSS(nullptr, &measure, arch, source);
+    const int32_t bound = ArchetypeBound(*io_text, *io_length, arch, source);
     if (bound < 0)
         return false;
     char* buffer = stack;
@@ -1489,7 +1510,14 @@ int32_t ParseStep(TTextHTMLParser* parser, const char* data, int32_t length, tov
         TVarBag_BeginHold(&outline->fTree.fBag, &hold);
         TPageOutline_BeginContentHold(outline, &content);
     }
+    // A step nested in another (text a script wrote) keeps the outer step's entry.
+    const tova_bool naming_known = parser->fStepNamingKnown;
+    const TxxMLSchemaEntry* naming = parser->fStepNaming;
+    parser->fStepNaming = DerivedNaming(parser);
+    parser->fStepNamingKnown = tova_true;
     const int32_t outcome = TReader_Parse(&parser->fReader, &parser->fInput, slice);
+    parser->fStepNaming = naming;
+    parser->fStepNamingKnown = naming_known;
     TPageOutline_EndContentHold(&content);
     TVarBag_EndHold(&hold);
     const int32_t read = TReaderInput_Ring(&parser->fInput)->fReadOff;
@@ -1768,6 +1796,8 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base_cls, 
     const auto* cls = reinterpret_cast<const THTMLParserClass*>(base_cls);
     auto* doc = static_cast<TNetDoc*>(netdoc);
     ResetFields(parser);
+    parser->fStepNaming = nullptr;
+    parser->fStepNamingKnown = tova_false;
     parser->fNamespaces = nullptr;
     parser->fPending = tova_vhandle_nil;
     parser->fPendingStart = parser->fPendingLength = 0;

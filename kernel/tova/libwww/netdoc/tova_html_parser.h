@@ -228,6 +228,10 @@ struct TTextHTMLParser {
     THTMLSavedState fSaveStorage;  // the document's state while a range parse runs
     tova_pix fScriptStatePix;      // the record of the started script a speculative undo returns to
     tova_pix fSpeculationMarker;   // the empty comment that holds the speculation point, nil none
+    // The naming entry looked up once for a parse step (every tag asks for it);
+    // fStepNamingKnown is false outside a step.
+    const TxxMLSchemaEntry* fStepNaming;
+    tova_bool fStepNamingKnown;
 };
 static_assert(sizeof(TTextHTMLParser) <= sizeof(uContentParser));
 

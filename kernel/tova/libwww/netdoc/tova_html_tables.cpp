@@ -149,6 +149,16 @@ constexpr auto kElementSource = [] {
 constexpr auto kElementTable = TToken_Generate<TOVA_HTML_TABLE_BUCKETS, TToken_PoolBytes(kElementSource.fNames), true>(
     kElementSource.fNames, kElementSource.fEntries);
 
+// A table record found through a name holder is the record of its own token.
+constexpr bool EntriesInTokenOrder()
+{
+    for (int32_t i = 0; i < TOVA_HTML_ELEMENT_COUNT; ++i)
+        if (kElementTable.fEntries[i].fToken.fID != i)
+            return false;
+    return true;
+}
+static_assert(EntriesInTokenOrder());
+
 // ---- Attributes ----------------------------------------------------------------------------
 constexpr const char* kAttrNames[] = {
     "abbr",
@@ -584,6 +594,11 @@ tova_bool HTMLElementInfo_IsRecord(const void* record)
 {
     return InArray(record, kElementTable.fEntries) || InArray(record, kSpecialElementInfos) ||
            record == &kUnknownElement;
+}
+
+const THTMLElementInfo* HTMLElementInfo_TableRecord(const void* record)
+{
+    return InArray(record, kElementTable.fEntries) ? static_cast<const THTMLElementInfo*>(record) : nullptr;
 }
 
 tova_bool HTMLAttrInfo_IsRecord(const void* record)

@@ -418,6 +418,8 @@ const THTMLAttrInfo* HTMLAttrInfo_Special(int32_t token);
 // True when the address is one of this module's element (attribute) records:
 // only those may be read as such from a name holder.
 tova_bool HTMLElementInfo_IsRecord(const void* record);
+// The element table's record at the address, nil when it is not one.
+const THTMLElementInfo* HTMLElementInfo_TableRecord(const void* record);
 tova_bool HTMLAttrInfo_IsRecord(const void* record);
 
 // The record of an entity name, compared exactly or ignoring ASCII case; with a
@@ -447,6 +449,9 @@ const THTMLElementInfo* TOutlineItem_GetHTMLElementInfo(const TOutlineItem* item
 const THTMLAttrInfo* TOutlineAttr_GetHTMLAttrInfo(const TOutlineAttr* entry);
 // The element token of an element item (located or by pix), -1 when it has none.
 int32_t TOutlineItem_HTMLToken(const TOutlineItem* item);
+// The record HTMLElementInfo_Get gives for an element item's token: nil for a
+// token outside the table, the unknown record for a name outside it.
+const THTMLElementInfo* TOutlineItem_HTMLRecord(const TOutlineItem* item);
 int32_t TPageOutline_HTMLToken(TPageOutline* self, tova_pix item);
 
 // The HTML information record of the tree's schema.

@@ -187,10 +187,11 @@ using TOutlineItemSizeProc = int32_t (*)(int32_t type_id, const TMarkupName* nam
 struct TOutlineHashTable {
     THashTable fTable;
     THashEntry fBuckets[TOVA_OUTLINE_HASH_BUCKETS];
-    // Per bucket, one bit (of 32, chosen by the key's hash) of every key linked
+    // Per bucket, one bit (of 64, chosen by the key's hash) of every key linked
     // into it since the bucket was last empty: a text whose bit is clear is not in the bucket, found
-    // without reading its chain (most values of a page are new).
-    uint32_t fHashBits[TOVA_OUTLINE_HASH_BUCKETS];
+    // without reading its chain (most values of a page are new, and a page of
+    // a thousand ids puts a dozen in each bucket).
+    uint64_t fHashBits[TOVA_OUTLINE_HASH_BUCKETS];
 };
 
 struct TOutlineContentHold;

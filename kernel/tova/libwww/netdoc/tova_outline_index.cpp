@@ -115,7 +115,7 @@ int32_t BucketOfHash(uint32_t hash) { return int32_t(hash % uint32_t(TOVA_OUTLIN
 
 // The text hash is kept below a prime modulus, so its top bits hardly vary:
 // the bit comes from the top of a multiplicative mix of the whole hash.
-uint32_t HashBit(uint32_t hash) { return 1u << ((hash * 0x9E3779B1u) >> 27); }
+uint64_t HashBit(uint32_t hash) { return uint64_t(1) << ((hash * 0x9E3779B1u) >> 26); }
 
 IndexList ReadList(TPageOutline* self, tova_pix pix)
 {

@@ -336,6 +336,41 @@ PlainRunResult ConvertWith(const std::string& in, int32_t target, int32_t source
     return {r, span.len, std::string(out.data(), size_t(r > 0 ? r : 0))};
 }
 
+// A character the target lacks is written (Shift_JIS: the ideographic space)
+// or dropped (GB 18030: one of four bytes) by the run itself, as the records
+// would, and the run goes on; a character the records treat otherwise (a
+// byte-order mark, a pictogram, one beyond U+FFFF) ends it.
+TEST(PlainRuns, TakeCharactersTheTargetLacksAndStopAtTheOthers)
+{
+    ScopedTovaTank tank;
+    const struct {
+        const char* name;
+        int32_t source, target;
+        std::string text;
+        int32_t consumed;
+        std::string written;
+    } rows[] = {
+        {"copyright sign to Shift_JIS", 32, 1, "a\xC2\xA9" "b", 4, "a\x81\x40" "b"},
+        {"U+4E02 to Shift_JIS", 32, 1, "\xE4\xB8\x82\xE6\x97\xA5", 6, "\x81\x40\x93\xFA"},
+        {"U+00A9 from UTF-16LE to Shift_JIS", 34, 1, std::string("\xA9\x00\x41\x00", 4), 4, "\x81\x40" "A"},
+        {"U+3400 to GB 18030", 32, 11, "a\xE3\x90\x80" "b", 5, "ab"},
+        {"U+00A5 to GB 18030", 32, 11, "\xC2\xA5\xE4\xB8\x82", 5, "\x81\x40"},
+        {"byte-order mark to Shift_JIS", 32, 1, "a\xEF\xBB\xBF" "b", 1, "a"},
+        {"pictogram to Shift_JIS", 32, 1, "a\xEE\x98\xBE", 1, "a"},
+        {"beyond U+FFFF to GB 18030", 32, 11, "a\xF0\x9F\x98\x80", 1, "a"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TUCSPlainRunProc run = UCSConv_PlainRun(row.source, row.target);
+        ASSERT_NE(run, nullptr);
+        uint8_t out[32] = {};
+        int32_t written = 0;
+        const int32_t consumed = run(reinterpret_cast<const uint8_t*>(row.text.data()), Len(row.text), out, &written);
+        EXPECT_EQ(consumed, row.consumed);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), size_t(written)), row.written);
+    }
+}
+
 TEST(PlainRuns, EveryCodeConvertsAsThroughTheRecords)
 {
     ScopedTovaTank tank;  // the sizing and the records may use the tank

@@ -124,6 +124,17 @@ protected:
         return false;
     }
     TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
+    // The page's first form (the form-less holder comes before it) and its first control.
+    tova_pix PageForm()
+    {
+        TPageDepot* depot = Depot();
+        return depot ? TTree_Next(&depot->fTree, TTree_FirstChild(&depot->fTree, depot->fFormRoot)) : tova_pix_nil;
+    }
+    tova_pix FirstFormInput()
+    {
+        const tova_pix form = PageForm();
+        return form ? TTree_FirstChild(&Depot()->fTree, form) : tova_pix_nil;
+    }
     // The first page image of the picture whose URL ends in the name.
     tova_pix PageImageOf(const std::string& name)
     {
@@ -577,6 +588,29 @@ TEST_F(WinImageTest, AnImageInputShowsItsPictureAndHasNoHostControl)
               uint32_t(TOVA_EVENTTARGET_CONTROL | TOVA_EVENTTARGET_IMAGE));
 }
 
+// An image button pressed by the pointer sends the point pressed, counted
+// from the picture's top-left corner, as its name.x and name.y.
+TEST_F(WinImageTest, AnImageButtonClickedSendsThePointInsideIt)
+{
+    TovaTestPageServer server({{"/go.gif", GifText(20, 12)},
+                               {"/f", "<html><body><p>Above</p><form action=/sent><input type=hidden name=h value=1>"
+                                      "<input type=image src=go.gif name=go></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/f"));
+    RunUntilRequests(server, 2);
+    ASSERT_TRUE(Asked(server, "/go.gif"));
+    TRect rect{};
+    const tova_pix picture = PageImageOf("/go.gif");
+    ASSERT_NE(picture, tova_pix_nil);
+    ASSERT_TRUE(TPageDepot_ImageEntryRect(Depot(), picture, &rect));
+    ASSERT_EQ(rect.fWidth, 20);
+    const int32_t x = rect.fX + 7, y = rect.fY + 5;
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
+    TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
+    TBrowser_PaneNotifyMouseClick(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
+    RunUntilRequests(server, 3);
+    EXPECT_TRUE(Asked(server, "/sent?h=1&go.x=7&go.y=5")) << server.Requests().back();
+}
+
 // A form's method, encoding, action and charset come from its attributes
 // (a form sent by GET encodes as a URL whatever it asks); a text area's wrap
 // attribute gives its wrap mode.
@@ -617,6 +651,158 @@ TEST_F(WinImageTest, AFormsDescriptionAndATextAreasWrapComeFromTheirAttributes)
         ASSERT_NE(area, tova_pix_nil);
         EXPECT_EQ(TPageDepot_ReadInput(depot, area).fSize, row.wrap);
     }
+}
+
+// Each form's controls by name in the order the depot holds them, the
+// form-less ones first ("|" between forms).
+std::string FormsByName(TPageDepot* depot)
+{
+    std::string out;
+    for (tova_pix form = TTree_FirstChild(&depot->fTree, depot->fFormRoot); form;
+         form = TTree_Next(&depot->fTree, form)) {
+        if (form != TTree_FirstChild(&depot->fTree, depot->fFormRoot)) out += "|";
+        for (tova_pix at = TTree_FirstChild(&depot->fTree, form); at; at = TTree_Next(&depot->fTree, at)) {
+            const TString name = TPageDepot_ReadInput(depot, at).fName;
+            if (!name) continue;
+            out.append(static_cast<const char*>(tova_std_vhandle_lock(name)), size_t(TString_Length(name)));
+            tova_std_vhandle_unlock(name);
+        }
+    }
+    return out;
+}
+
+// A control belongs to the form of the nearest control before it, or to
+// the form whose start comes first walking back; an end-form marker leaves
+// the controls after it form-less until the next form.
+TEST_F(WinImageTest, AControlTakesTheFormOfTheControlBeforeItOrOfTheFormBeforeIt)
+{
+    const struct {
+        const char* markup;
+        const char* expected;
+    } rows[] = {
+        {"<form><input name=a><input name=b></form><input name=c>", "c|ab"},
+        // A form a table holds stands empty before the rows its controls are in.
+        {"<table><form><tr><td><input name=a></td></tr><tr><td><input name=b></td></tr></form></table>"
+         "<input name=c>", "c|ab"},
+        {"<input name=a><form><input name=b></form><form><input name=c><input name=d></form><input name=e>",
+         "ae|b|cd"},
+        // A form left open by the element around it goes on after it.
+        {"<div><form><input name=a></div><input name=b>", "|ab"},
+        {"<table><tr><td><form><input name=a></td><td><input name=b></td></tr></table><input name=c>", "|abc"},
+        // A form ended inside a row ends there.
+        {"<table><tr><form><td><input name=a></td></form><td><input name=b></td></tr></table>", "b|a"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.markup);
+        const std::string path = "/f" + std::to_string(n++);
+        TovaTestPageServer server(
+            TovaTestPageServer::Pages{{path, std::string("<html><body>") + row.markup + "</body></html>"}});
+        ASSERT_TRUE(Show(server, path));
+        EXPECT_EQ(FormsByName(Depot()), row.expected);
+    }
+}
+
+// A text area without rows or columns takes the browser's settings for
+// them (4 and 20 when the host sets none); given ones are its own.
+TEST_F(WinImageTest, ATextAreasDefaultRowsAndColumnsAreTheBrowsersSettings)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/t", "<html><body><form><textarea></textarea><textarea rows=2 cols=9></textarea></form></body></html>"}});
+    const struct {
+        int32_t rows, cols;  // the settings
+        int32_t first_rows, first_cols;
+    } rows[] = {{0, 0, 4, 20}, {7, 11, 7, 11}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rows);
+        fBrowser.fPrefs[kBrowserPref_TextAreaDefaultRows] = row.rows;
+        fBrowser.fPrefs[kBrowserPref_TextAreaDefaultCols] = row.cols;
+        ASSERT_TRUE(Show(server, "/t", 0, row.rows ? "#again" : ""));
+        TPageDepot* depot = Depot();
+        const tova_pix first = FirstFormInput();
+        ASSERT_NE(first, tova_pix_nil);
+        const TPageInput area = TPageDepot_ReadInput(depot, first);
+        EXPECT_EQ(area.fRows, row.first_rows);
+        EXPECT_EQ(area.fColumns, row.first_cols);
+        const TPageInput given = TPageDepot_ReadInput(depot, TTree_Next(&depot->fTree, first));
+        EXPECT_EQ(given.fRows, 2);
+        EXPECT_EQ(given.fColumns, 9);
+    }
+}
+
+// A button element's target is focusable with its box (and marked 0x20)
+// and takes its tab index, which puts the page in tab-index order; a submit
+// input's is a control's only.
+TEST_F(WinImageTest, AButtonElementsTargetIsAFocusableBoxWithItsTabIndex)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/b", "<html><body><form><button tabindex=3>Go</button><input type=submit></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/b"));
+    TPageDepot* depot = Depot();
+    const tova_pix button = FirstFormInput();
+    ASSERT_NE(button, tova_pix_nil);
+    const tova_pix target = TPageDepot_InputEventTarget(depot, button);
+    ASSERT_NE(target, tova_pix_nil);
+    const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    EXPECT_EQ(t.fFlag & 0x25u, 0x25u);
+    EXPECT_EQ(t.fFlag & TOVA_EVENTTARGET_NOTFOCUSABLE, 0u);
+    EXPECT_EQ(t.fTabIndex, 3);
+    EXPECT_EQ(depot->fPositiveTabIndexes, 1);
+    const tova_pix submit = TPageDepot_InputEventTarget(depot, TTree_Next(&depot->fTree, button));
+    ASSERT_NE(submit, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadEventTarget(depot, submit).fFlag & 0x20u, 0u);
+}
+
+// A UTF-8 page's attribute values are kept in the internal set (Shift_JIS
+// for a Japanese page), as its text is: a button's caption, a hidden value,
+// an option's label and value, the form's name and action, an image
+// button's alternative text. Their references are decoded once.
+TEST_F(WinImageTest, AUTF8PagesAttributeValuesAreTextsOfTheInternalSet)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/go.gif", GifText(8, 6)}, {"/u",
+        "<html><head><meta http-equiv=Content-Type content='text/html; charset=UTF-8'></head><body>"
+        "<form name='\xE9\x80\x81' action='/\xE5\x80\xA4?a=1&amp;b=2'>"
+        "<input type=hidden name=h value='\xE5\x80\xA4&amp;amp;'>"
+        "<select name=s><option label='\xE9\x80\x81\xE4\xBF\xA1' value='\xE5\x80\xA4'>x</select>"
+        "<input type=submit value='\xE9\x80\x81\xE4\xBF\xA1'>"
+        "<input type=image src=go.gif name=go alt='\xE9\x80\x81&amp;'></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/u"));
+    RunUntilRequests(server, 2);
+    TPageDepot* depot = Depot();
+    ASSERT_NE(depot, nullptr);
+    ASSERT_EQ(TPageDepot_DocumentCharset(depot, 1), TOVA_CHARSET_SHIFT_JIS);
+    auto text = [](TString s) {
+        if (!s) return std::string("(none)");
+        std::string out(static_cast<const char*>(tova_std_vhandle_lock(s)), size_t(TString_Length(s)));
+        tova_std_vhandle_unlock(s);
+        return out;
+    };
+    const tova_pix form = PageForm();
+    ASSERT_NE(form, tova_pix_nil);
+    const TPageForm f = TPageDepot_ReadForm(depot, form);
+    EXPECT_EQ(text(f.fName), "\x91\x97");
+    ASSERT_TRUE(f.fAction);
+    EXPECT_EQ(std::string(static_cast<const char*>(tova_std_handle_lock(f.fAction)) + TOVA_FIXEDSTRING_TEXT,
+                          size_t(TFixedString_Length(f.fAction))),
+              "/\x92\x6C?a=1&b=2");
+    tova_std_handle_unlock(f.fAction);
+    const tova_pix hidden = TTree_FirstChild(&depot->fTree, form);
+    ASSERT_NE(hidden, tova_pix_nil);
+    EXPECT_EQ(text(TPageDepot_ReadInput(depot, hidden).fValue), "\x92\x6C&amp;");
+    const tova_pix select = TTree_Next(&depot->fTree, hidden);
+    ASSERT_NE(select, tova_pix_nil);
+    const tova_pix option = TTree_FirstChild(&depot->fTree, select);
+    ASSERT_NE(option, tova_pix_nil);
+    EXPECT_EQ(text(TPageDepot_ReadInput(depot, option).fLabel), "\x91\x97\x90\x4D");
+    EXPECT_EQ(text(TPageDepot_ReadInput(depot, option).fValue), "\x92\x6C");
+    const tova_pix submit = TTree_Next(&depot->fTree, select);
+    ASSERT_NE(submit, tova_pix_nil);
+    EXPECT_EQ(text(TPageDepot_ReadInput(depot, submit).fValue), "\x91\x97\x90\x4D");
+    const tova_pix picture = PageImageOf("/go.gif");
+    ASSERT_NE(picture, tova_pix_nil);
+    const TFixedString alt = TPageDepot_ReadPageImage(depot, picture).fAltText;
+    ASSERT_TRUE(alt);
+    EXPECT_TRUE(TFixedString_IsEqualSS(alt, "\x91\x97&", 3));
 }
 
 // The next action event's target is recorded in the pane's layout, an

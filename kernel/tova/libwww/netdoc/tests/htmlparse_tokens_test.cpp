@@ -277,6 +277,12 @@ TEST_F(HTMLTokensTest, AsciiAndLongTextsKeepTheirCharactersInShiftJIS)
         long_utf8 += "\xE6\x97\xA5" "a";
         long_sjis += "\x93\xFA" "a";
     }
+    const auto marks = [](int n) {
+        std::string kept;
+        for (int i = 0; i < n; ++i)
+            kept += "\x81\x40";
+        return kept;
+    };
     std::string iso_breaks;
     for (int i = 0; i < 3000; ++i)
         iso_breaks += "\x81\x40 ";
@@ -292,6 +298,10 @@ TEST_F(HTMLTokensTest, AsciiAndLongTextsKeepTheirCharactersInShiftJIS)
         {"a long text from UTF-8", TOVA_CHARSET_UTF_8, long_utf8, long_sjis},
         {"a long text from EUC-JP", TOVA_CHARSET_EUC_JP, std::string(600, 'z') + "\xC6\xFC",
          std::string(600, 'z') + "\x93\xFA"},
+        // Stray bytes each become a two-byte mark, the most a byte can grow
+        // to: around the stack's room the text is converted whole.
+        {"stray bytes of UTF-8 filling the stack room", TOVA_CHARSET_UTF_8, std::string(256, '\xFF'), marks(256)},
+        {"stray bytes of UTF-8 past the stack room", TOVA_CHARSET_UTF_8, std::string(257, '\xFF'), marks(257)},
         // Each one-byte character inside a two-byte run gets a mark before it:
         // three bytes kept for every byte that came (the tree shows the break
         // as a space).

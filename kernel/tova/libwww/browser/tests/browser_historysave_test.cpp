@@ -1,0 +1,639 @@
+// Session history and visits as saved blocks: byte-for-byte round trips,
+// resuming at the group that failed, and blocks that are cut or damaged.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tova/libinet/content/tova_postdata.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tova_browser_formvalues.h"
+#include "tova/libwww/browser/tova_browser_historysave.h"
+#include "tova/libwww/browser/tova_browser_packedblock.h"
+#include "tova/libwww/browser/tova_browser_visitsave.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+char* Copy(const std::string& text)
+{
+    char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(text.size() + 1)));
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+template <typename T>
+T* Zero()
+{
+    return static_cast<T*>(tova_std_memory_zeroalloc(int32_t(sizeof(T))));
+}
+
+Bytes TakeBlock(tova_vhandle block, int32_t length)
+{
+    Bytes bytes(size_t(length > 0 ? length : 0));
+    if (block) {
+        {
+            TovaLocked<const uint8_t, tova_vhandle> data(block);
+            if (length > 0)
+                std::memcpy(bytes.data(), data.get(), size_t(length));
+        }
+        tova_std_vhandle_free(block);
+    }
+    return bytes;
+}
+
+Bytes Save(TSerializerSource* source, int32_t* result = nullptr)
+{
+    tova_vhandle block = tova_vhandle_nil;
+    int32_t length = 0;
+    const int32_t err = iTBrowser_SaveBlock(source, &block, &length);
+    if (result)
+        *result = err;
+    return TakeBlock(block, length);
+}
+
+// ---- A block made value by value, for data the writer never makes -------------------------------
+struct Value {
+    char fKind;  // 'i' int, 'b' bool, 'y' bytes, 't' text
+    int32_t fInt;
+    std::string fText;
+};
+Value I(int32_t v) { return Value{'i', v, {}}; }
+Value B(bool v) { return Value{'b', v ? 1 : 0, {}}; }
+Value Y(const std::string& s) { return Value{'y', 0, s}; }
+Value T(const std::string& s) { return Value{'t', 0, s}; }
+using Unit = std::vector<Value>;
+
+struct HandMadeSource {
+    TSerializerSource fOps{};
+    std::string fName;
+    int32_t fVersion;
+    std::vector<Unit> fUnits;
+    size_t fNext = 0;
+};
+
+Bytes HandMade(const std::string& name, int32_t version, std::vector<Unit> units)
+{
+    HandMadeSource source{{}, name, version, std::move(units)};
+    source.fOps.fSource = &source;
+    source.fOps.fGetVerInfo = [](TSerializerSource* s, TSrlzVerInfo* out) -> tova_bool {
+        auto* self = static_cast<HandMadeSource*>(s->fSource);
+        out->fModuleName = self->fName.c_str();
+        out->fMajor = self->fVersion;
+        return tova_true;
+    };
+    source.fOps.fNextUnit = [](TSerializerSource* s, void** out) -> int32_t {
+        auto* self = static_cast<HandMadeSource*>(s->fSource);
+        if (self->fNext >= self->fUnits.size())
+            return TOVA_E_EOF;
+        *out = &self->fUnits[self->fNext++];
+        return TOVA_E_OK;
+    };
+    source.fOps.fFreeUnit = [](TSerializerSource*, void*) {};
+    source.fOps.fWriteUnit = [](TSerializerSource*, void* unit, TPackedDataWriterOps* w) -> int32_t {
+        for (const Value& v : *static_cast<Unit*>(unit)) {
+            const int32_t err = v.fKind == 'i'   ? TSerializer_WriteInt(w, v.fInt)
+                                : v.fKind == 'b' ? TSerializer_WriteBool(w, v.fInt)
+                                : v.fKind == 'y' ? TSerializer_WriteBytes(w, v.fText.data(), int32_t(v.fText.size()))
+                                                 : TSerializer_WriteText(w, v.fText.data(), int32_t(v.fText.size()),
+                                                                         TOVA_CHARSET_UTF_8);
+            if (err != TOVA_E_OK)
+                return err;
+        }
+        return TOVA_E_OK;
+    };
+    return Save(&source.fOps);
+}
+
+// One history entry as the writer lays it out: a root node with the page,
+// no forms; `node` adds values after the root's (further nodes).
+Unit EntryUnit(const std::string& url, Unit more = {}, int32_t graft = -1, int32_t post_length = 0,
+               const std::string& post = "", int32_t post_type = 0)
+{
+    Unit unit = {I(graft), I(graft), Y(url), Y(""), T("title"), I(0),
+                 I(-1),    Y(""),    I(0),   I(0),  I(0),       I(0), B(true),
+                 I(post_type ? 3 : 1), I(0), I(0), I(0), I(0), I(0), Y(url), Y(""), Y(""),
+                 I(post_type), I(post_type ? 1 : 0), I(post_length), Y(post), I(0)};
+    unit.insert(unit.end(), more.begin(), more.end());
+    return unit;
+}
+
+// ---- Writing with a value that fails once ---------------------------------------------------------
+int32_t (*gRealWriteValue)(TPackedDataWriterOps*, int32_t, const TSerializerValue*);
+int32_t gFailAt = -1;  // the value (counted from 0) that answers "would block" once
+int32_t gValues = 0;
+
+int32_t FlakyWriteValue(TPackedDataWriterOps* ops, int32_t type, const TSerializerValue* value)
+{
+    if (gValues++ == gFailAt)
+        return TOVA_E_WOULDBLOCK;
+    return gRealWriteValue(ops, type, value);
+}
+
+int32_t AppendOut(void* user, const void* data, int32_t length, int32_t* written)
+{
+    auto* out = static_cast<Bytes*>(user);
+    out->insert(out->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    *written = length;
+    return TOVA_E_OK;
+}
+
+Bytes SaveFlaky(TSerializerSource* source, int32_t fail_at, int32_t* values)
+{
+    Bytes out;
+    PackedDataWriter writer;
+    EXPECT_TRUE(PackedDataWriter_Initialize(&writer, AppendOut, &out));
+    TPackedDataWriterOps ops;
+    PackedDataWriter_GetOps(&writer, &ops);
+    gRealWriteValue = ops.fWriteValue;
+    ops.fWriteValue = FlakyWriteValue;
+    gFailAt = fail_at;
+    gValues = 0;
+    TSerializer serializer;
+    EXPECT_TRUE(TSerializer_Initialize(&serializer, source, &ops));
+    int32_t err = TOVA_E_WOULDBLOCK;
+    for (int turns = 0; err == TOVA_E_WOULDBLOCK && turns < 100; ++turns)
+        err = TSerializer_Run(&serializer, -1);
+    EXPECT_EQ(err, TOVA_E_OK);
+    PackedDataWriter_Finalize(&writer);
+    *values = gValues;
+    gFailAt = -1;
+    return out;
+}
+
+class HistorySaveTest : public BrowserWithWindowTest {
+protected:
+    TBrowserHistory& History() { return fWindow->fHistory; }
+
+    void Push(const std::string& url) { ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy(url))); }
+
+    // Three steps: a POST page with forms and a title, a frameset with two
+    // frames (one nested), a plain page; the middle one current.
+    void MakeSession()
+    {
+        Push("http://127.0.0.1:9/form");
+        Push("http://127.0.0.1:9/frames#top");
+        Push("http://127.0.0.1:9/plain");
+        TBrowserHistoryEntry* first = History().fHeadEntry;
+        first->fTitle = Copy("Sent form");
+        first->fTitleCharSet = TOVA_CHARSET_UTF_8;
+        first->fPosX = 3;
+        first->fPosY = 250;
+        first->fHasPosition = tova_true;
+        first->fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_RAW);
+        const char body[] = "a=1&b=\0\xff binary";
+        ASSERT_EQ(TPostData_SetActualData(first->fPostData, body, int32_t(sizeof body)), TOVA_E_OK);
+        auto* form = Zero<TBrowserHistoryForm>();
+        first->fForms = form;
+        auto* text = Zero<TBrowserHistoryInput>();
+        text->fInputType = 0;
+        text->fText = Copy("typed text");
+        text->fTextLength = 10;
+        text->fTextCharset = TOVA_CHARSET_UTF_8;
+        auto* password = Zero<TBrowserHistoryInput>();
+        password->fInputType = 1;
+        password->fText = Copy("secret");
+        password->fTextLength = 6;
+        auto* box = Zero<TBrowserHistoryInput>();
+        box->fInputType = 2;
+        box->fChecked = 1;
+        auto* select = Zero<TBrowserHistoryInput>();
+        select->fInputType = 11;
+        select->fOption = Zero<TBrowserHistoryOption>();
+        select->fOption->fNext = Zero<TBrowserHistoryOption>();
+        select->fOption->fNext->fSelected = 1;
+        form->fInput = text;
+        text->fNext = password;
+        password->fNext = box;
+        box->fNext = select;
+        form->fNext = Zero<TBrowserHistoryForm>();  // a form with no inputs
+
+        TBrowserHistoryEntry* frames = first->fNext;
+        const struct {
+            uint8_t path[2];
+            int32_t depth;
+            const char* url;
+        } recorded[] = {{{0}, 1, "http://127.0.0.1:9/left"},
+                        {{1}, 1, "http://127.0.0.1:9/inner"},
+                        {{1, 2}, 2, "http://127.0.0.1:9/deep#x"},
+                        {{2, 1}, 2, "http://127.0.0.1:9/under-empty"}};  // its frameset showed nothing
+        for (size_t i = 0; i < 4; ++i) {
+            std::memcpy(frames->fFrames[i].fPath, recorded[i].path, 2);
+            frames->fFrames[i].fDepth = recorded[i].depth;
+            frames->fFrames[i].fURL = Copy(recorded[i].url);
+        }
+        ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 1));
+    }
+
+    Bytes SaveHistory(TBrowserHistory* history, int32_t* result = nullptr)
+    {
+        TSerializerSource source;
+        TBrowserHistory_WriterProcs(history, &source);
+        Bytes bytes = Save(&source, result);
+        TBrowserHistory_EndSerialization(history);
+        return bytes;
+    }
+    // Reads the block into an empty history of no window.
+    int32_t LoadHistory(TBrowserHistory* into, const Bytes& bytes)
+    {
+        (void)TBrowserHistory_Initialize(into, &fBrowser.fHistoryClass, nullptr, nullptr);
+        TDeserializerSink sink;
+        TBrowserHistory_ReaderProcs(into, &sink);
+        const int32_t err = iTBrowser_LoadBlock(&sink, bytes.data(), int32_t(bytes.size()));
+        TBrowserHistory_EndSerialization(into);
+        return err;
+    }
+    std::vector<std::string> URLs(const TBrowserHistory& history)
+    {
+        std::vector<std::string> urls;
+        for (const TBrowserHistoryEntry* e = history.fHeadEntry; e; e = e->fNext)
+            urls.push_back(e == history.fCurrentEntry ? "[" + std::string(e->fURL) + "]" : e->fURL);
+        return urls;
+    }
+};
+
+TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
+{
+    MakeSession();
+    const Bytes saved = SaveHistory(&History());
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(History().fCurrentIndex, 1) << "the window stays on the page it showed";
+    EXPECT_EQ(History().fFlag, 0u);
+
+    TBrowserHistory read;
+    ASSERT_EQ(LoadHistory(&read, saved), TOVA_E_OK);
+    EXPECT_EQ(URLs(read), (std::vector<std::string>{"[http://127.0.0.1:9/form]", "http://127.0.0.1:9/frames#top",
+                                                    "http://127.0.0.1:9/plain"}))
+        << "the oldest entry read is current";
+    const TBrowserHistoryEntry* first = read.fHeadEntry;
+    EXPECT_STREQ(first->fTitle, "Sent form");
+    EXPECT_EQ(first->fPosX, 3);
+    EXPECT_EQ(first->fPosY, 250);
+    ASSERT_NE(first->fPostData, nullptr);
+    EXPECT_TRUE(TPostData_IsEqual(first->fPostData, History().fHeadEntry->fPostData)) << "POST body byte for byte";
+    const TBrowserHistoryInput* input = first->fForms->fInput;
+    EXPECT_EQ(std::string(input->fText, size_t(input->fTextLength)), "typed text");
+    EXPECT_EQ(input->fNext->fInputType, 1);
+    EXPECT_EQ(input->fNext->fText, nullptr) << "a password never comes back";
+    EXPECT_EQ(input->fNext->fNext->fChecked, 1);
+    EXPECT_EQ(input->fNext->fNext->fNext->fOption->fNext->fSelected, 1);
+    EXPECT_NE(first->fForms->fNext, nullptr);
+    const TBrowserHistoryEntry* frames = first->fNext;
+    EXPECT_STREQ(frames->fFrames[2].fURL, "http://127.0.0.1:9/deep#x");
+    EXPECT_EQ(frames->fFrames[2].fDepth, 2);
+    EXPECT_EQ(frames->fFrames[2].fPath[1], 2);
+    EXPECT_EQ(frames->fFrames[2].fPath[0], 1);
+    EXPECT_STREQ(frames->fFrames[3].fURL, "http://127.0.0.1:9/under-empty");
+    EXPECT_EQ(frames->fFrames[3].fDepth, 2);
+    EXPECT_EQ(frames->fFrames[3].fPath[0], 2) << "its place comes back though its parent kept no page";
+    EXPECT_EQ(frames->fFrames[3].fPath[1], 1);
+    EXPECT_EQ(frames->fFrames[4].fDepth, 0);
+
+    // Written again from what was read: the same bytes.
+    EXPECT_EQ(SaveHistory(&read), saved);
+    TBrowserHistory_Finalize(&read);
+}
+
+TEST_F(HistorySaveTest, DeletingAnEntryKeepsTheCurrentOneAndItsIndexRight)
+{
+    for (const char* url : {"http://127.0.0.1:9/0", "http://127.0.0.1:9/1", "http://127.0.0.1:9/2", "http://127.0.0.1:9/3"})
+        Push(url);
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 2));
+    iTBrowserHistory_DeleteEntry(&History(), History().fHeadEntry);  // an older one
+    EXPECT_EQ(URLs(History()), (std::vector<std::string>{"http://127.0.0.1:9/1", "[http://127.0.0.1:9/2]",
+                                                         "http://127.0.0.1:9/3"}));
+    EXPECT_EQ(History().fCurrentIndex, 1);
+    iTBrowserHistory_DeleteEntry(&History(), History().fCurrentEntry->fNext);  // a newer one
+    EXPECT_EQ(History().fCurrentIndex, 1);
+    iTBrowserHistory_DeleteEntry(&History(), History().fCurrentEntry);  // the current one: its older neighbour
+    EXPECT_EQ(URLs(History()), (std::vector<std::string>{"[http://127.0.0.1:9/1]"}));
+    EXPECT_EQ(History().fCurrentIndex, 0);
+    Push("http://127.0.0.1:9/4");
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 0));
+    iTBrowserHistory_DeleteEntry(&History(), History().fCurrentEntry);  // the oldest: its newer neighbour
+    EXPECT_EQ(URLs(History()), (std::vector<std::string>{"[http://127.0.0.1:9/4]"}));
+    EXPECT_EQ(History().fCurrentIndex, 0);
+    iTBrowserHistory_DeleteEntry(&History(), History().fCurrentEntry);
+    EXPECT_EQ(History().fCurrentEntry, nullptr);
+    EXPECT_EQ(History().fCurrentIndex, -1);
+    EXPECT_EQ(History().fLength, 0);
+}
+
+TEST_F(HistorySaveTest, AUnitCutByAFullOutputResumesAtTheGroupThatFailed)
+{
+    MakeSession();
+    const Bytes whole = SaveHistory(&History());
+    TSerializerSource source;
+    TBrowserHistory_WriterProcs(&History(), &source);
+    int32_t values = 0;
+    (void)SaveFlaky(&source, -1, &values);
+    TBrowserHistory_EndSerialization(&History());
+    ASSERT_GT(values, 40);
+    for (int32_t at = 0; at < values; ++at) {
+        SCOPED_TRACE("value " + std::to_string(at) + " would block");
+        int32_t seen = 0;
+        TBrowserHistory_WriterProcs(&History(), &source);
+        EXPECT_EQ(SaveFlaky(&source, at, &seen), whole);
+        TBrowserHistory_EndSerialization(&History());
+        // Only the values of the group that failed are written twice.
+        EXPECT_LE(seen, values + 1 + 26);
+    }
+}
+
+TEST_F(HistorySaveTest, AnEmptyOrBusyHistoryWritesNoUnit)
+{
+    int32_t result = -99;
+    const Bytes empty = SaveHistory(&History(), &result);
+    EXPECT_EQ(result, TOVA_E_OK);
+    EXPECT_TRUE(empty.empty()) << "not even the version information";
+    EXPECT_NE(TBrowser_WindowDeserializeHistory(&fBrowser, fWindow, empty.data(), 0), TOVA_E_OK);
+
+    Push("http://127.0.0.1:9/a");
+    History().fFlag = TOVA_BRHISTORY_DESERIALIZING;
+    (void)SaveHistory(&History(), &result);
+    EXPECT_EQ(result, TOVA_E_GENERIC);
+    History().fFlag = 0;
+}
+
+TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
+{
+    MakeSession();
+    const Bytes saved = SaveHistory(&History());
+    const std::string good = "http://127.0.0.1:9/good";
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty", {}},
+        {"file header only", Bytes(saved.begin(), saved.begin() + 16)},
+        {"cut in the version item", Bytes(saved.begin(), saved.begin() + 40)},
+        {"cut in the first unit", Bytes(saved.begin(), saved.begin() + 90)},
+        {"last byte missing", Bytes(saved.begin(), saved.end() - 1)},
+        {"not packed data", Bytes{'h', 'i', 's', 't', 'o', 'r', 'y', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"version 2", HandMade("BrowserHistory", 2, {EntryUnit(good)})},
+        {"another module", HandMade("BrowserVisit", 3, {EntryUnit(good)})},
+        {"grafted on an older entry", HandMade("BrowserHistory", 3, {EntryUnit(good), EntryUnit(good, {}, 0)})},
+        {"entry without URL", HandMade("BrowserHistory", 3, {EntryUnit(good), EntryUnit("")})},
+        {"root with a parent", HandMade("BrowserHistory", 3, {[&] {
+             Unit u = EntryUnit(good);
+             u[6] = I(0);
+             return u;
+         }()})},
+        {"node under one not read yet",
+         HandMade("BrowserHistory", 3, {EntryUnit(good, {I(4), Y(""), I(0), I(0), I(0), I(0), B(false), I(0)})})},
+        {"POST shorter than stated", HandMade("BrowserHistory", 3, {EntryUnit(good, {}, -1, 9, "abc", 2)})},
+        {"POST of no known kind", HandMade("BrowserHistory", 3, {EntryUnit(good, {}, -1, 3, "abc", 3)})},
+        {"input type above 11", HandMade("BrowserHistory", 3, {[&] {
+             Unit u = EntryUnit(good);
+             u.back() = I(1);
+             u.insert(u.end(), {I(1), I(12)});
+             return u;
+         }()})},
+        {"unit cut after its entry group", HandMade("BrowserHistory", 3, {Unit{I(-1), I(-1), Y(good), Y(""), T(""), I(0)}})},
+    };
+    // Damaged bytes: in the version item, in a unit's header and in its data.
+    for (size_t at : {size_t(20), size_t(16 + 16 + 34 + 4), saved.size() - 3}) {
+        Bytes damaged = saved;
+        damaged[at] ^= 0x40;
+        cases.push_back({"damaged byte", damaged});
+    }
+    // The hand-made layout is the writer's, value for value.
+    {
+        TBrowserHistory one;
+        (void)TBrowserHistory_Initialize(&one, &fBrowser.fHistoryClass, nullptr, nullptr);
+        auto* entry = Zero<TBrowserHistoryEntry>();
+        entry->fURL = Copy(good);
+        entry->fTitle = Copy("title");
+        entry->fTitleCharSet = -1;
+        entry->fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
+        ASSERT_EQ(TPostData_SetActualData(entry->fPostData, "abc", 3), TOVA_E_OK);
+        one.fHeadEntry = one.fCurrentEntry = entry;
+        one.fLength = 1;
+        one.fCurrentIndex = 0;
+        EXPECT_EQ(SaveHistory(&one), HandMade("BrowserHistory", 3, {EntryUnit(good, {}, -1, 3, "abc", 2)}));
+        TBrowserHistory_Finalize(&one);
+    }
+    // A well-formed one is taken.
+    TBrowserHistory check;
+    ASSERT_EQ(LoadHistory(&check, HandMade("BrowserHistory", 3, {EntryUnit(good)})), TOVA_E_OK);
+    EXPECT_EQ(URLs(check), (std::vector<std::string>{"[" + good + "]"}));
+    TBrowserHistory_Finalize(&check);
+
+    const std::vector<std::string> before = URLs(History());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(TBrowser_WindowDeserializeHistory(&fBrowser, fWindow, c.bytes.data(), int32_t(c.bytes.size())),
+                  TOVA_E_OK);
+        EXPECT_EQ(URLs(History()), before);
+        EXPECT_EQ(History().fFlag, 0u);
+        // Read on its own, complete entries before the fault may stay; the
+        // unit at fault does not, and the run leaves nothing behind.
+        TBrowserHistory read;
+        (void)LoadHistory(&read, c.bytes);
+        EXPECT_LT(read.fLength, 3);
+        for (const TBrowserHistoryEntry* e = read.fHeadEntry; e; e = e->fNext)
+            EXPECT_NE(e->fURL, nullptr);
+        EXPECT_EQ(read.fSerialCtx, nullptr);
+        EXPECT_EQ(read.fFlag, 0u);
+        TBrowserHistory_Finalize(&read);
+    }
+    TakeNotices();
+}
+
+TEST_F(HistorySaveTest, TheWindowTakesASavedHistoryAndShowsItsFirstPage)
+{
+    MakeSession();
+    tova_vhandle block = tova_vhandle_nil;
+    int32_t length = 0;
+    ASSERT_EQ(TBrowser_WindowSerializeHistory(&fBrowser, fWindow, &block, &length), TOVA_E_OK);
+    const Bytes saved = TakeBlock(block, length);
+    // A window that went on elsewhere takes the saved steps back.
+    TBrowserHistory_ClearAround(&History(), tova_true, tova_true);
+    Push("http://127.0.0.1:9/elsewhere");
+    ASSERT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, fWindow, saved.data(), int32_t(saved.size())), TOVA_E_OK);
+    EXPECT_EQ(URLs(History()), (std::vector<std::string>{"[http://127.0.0.1:9/form]", "http://127.0.0.1:9/frames#top",
+                                                         "http://127.0.0.1:9/plain"}));
+    EXPECT_STREQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), "http://127.0.0.1:9/form")
+        << "the oldest page is asked for";
+    ASSERT_EQ(TBrowser_WindowSerializeHistory(&fBrowser, fWindow, &block, &length), TOVA_E_OK);
+    EXPECT_EQ(TakeBlock(block, length).size(), saved.size());
+    TBrowser_WindowClear(&fBrowser, fWindow);
+    TakeNotices();
+}
+
+// ---- Visits -----------------------------------------------------------------------------------
+
+class VisitSaveTest : public BrowserWithWindowTest {
+protected:
+    TBrowserVisit& Visits() { return fBrowser.fBrowserWindowClass.fVisits; }
+    void Visit(const std::string& url, const char* title, int32_t days_ago, uint32_t flags = 0)
+    {
+        const TFixedString fixed = FixedString_NewSS(url.data(), int32_t(url.size()));
+        TTime now{};
+        (void)tova_time_now(&now);
+        now.day -= days_ago;
+        TBrowserVisitInfo info{flags, fixed, title, title ? int32_t(std::strlen(title)) : 0, TOVA_CHARSET_UTF_8,
+                               now};
+        ASSERT_EQ(TBrowserVisit_Add(&Visits(), &info), TOVA_E_OK);
+        (void)TFixedString_Delete(fixed);
+    }
+    std::vector<std::string> Order()
+    {
+        std::vector<std::string> urls;
+        for (const TBrowserVisitRecord* r = Visits().fFirst; r; r = r->fNext) {
+            TovaLocked<const char, TFixedString> text(r->fURL);
+            std::string line = text.get() + TOVA_FIXEDSTRING_TEXT;
+            if (r->fTitle) {
+                TovaLocked<const char, TString> title(r->fTitle);
+                line += " '" + std::string(title.get(), size_t(TString_Length(r->fTitle))) + "'";
+            }
+            urls.push_back(line + (r->fFlag ? " *" : ""));
+        }
+        return urls;
+    }
+    Bytes SaveVisits()
+    {
+        tova_vhandle block = tova_vhandle_nil;
+        int32_t length = 0;
+        EXPECT_EQ(TBrowser_VisitSerialize(&fBrowser, &block, &length), TOVA_E_OK);
+        return TakeBlock(block, length);
+    }
+    int32_t LoadVisits(const Bytes& bytes)
+    {
+        return TBrowser_VisitDeserialize(&fBrowser, bytes.data(), int32_t(bytes.size()));
+    }
+};
+
+TEST_F(VisitSaveTest, VisitsComeBackByteForByteNewestFirst)
+{
+    Visit("http://a.test/", "A page", 3);
+    Visit("http://b.test/", nullptr, 2, 0x2);
+    Visit("http://c.test/", "", 1);
+    const std::vector<std::string> order = Order();
+    ASSERT_EQ(order, (std::vector<std::string>{"http://c.test/ ''", "http://b.test/ *", "http://a.test/ 'A page'"}));
+    const Bytes saved = SaveVisits();
+    TBrowser_VisitClearAll(&fBrowser);
+    ASSERT_EQ(LoadVisits(saved), TOVA_E_OK);
+    EXPECT_EQ(Order(), order);
+    EXPECT_EQ(SaveVisits(), saved);
+
+    // Records that expired in between are skipped; a full store takes no more.
+    TBrowser_VisitClearAll(&fBrowser);
+    fBrowser.fVisitClass.fDaysToExpire = 2;
+    ASSERT_EQ(LoadVisits(saved), TOVA_E_OK);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://c.test/ ''"}));
+    fBrowser.fVisitClass.fDaysToExpire = -1;
+    fBrowser.fVisitClass.fMaxRecords = 2;
+    TBrowser_VisitClearAll(&fBrowser);
+    ASSERT_EQ(LoadVisits(saved), TOVA_E_OK);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://c.test/ ''", "http://b.test/ *"}));
+}
+
+TEST_F(VisitSaveTest, CutDamagedOrOtherVersionBlocksAreRefused)
+{
+    Visit("http://a.test/", "A", 0);
+    Visit("http://b.test/", "B", 0);
+    const Bytes saved = SaveVisits();
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    Bytes damaged = saved;
+    damaged[saved.size() - 2] ^= 1;
+    const std::vector<Case> cases = {
+        {"cut in the last unit", Bytes(saved.begin(), saved.end() - 5)},
+        {"damaged", damaged},
+        {"version 2", HandMade("BrowserVisit", 2, {Unit{B(false), Y("http://x.test/"), I(1), I(2), B(false)}})},
+        {"another module", HandMade("BrowserHistory", 1, {Unit{B(false), Y("http://x.test/"), I(1), I(2), B(false)}})},
+        {"record without URL", HandMade("BrowserVisit", 1, {Unit{B(false), Y(""), I(1), I(2), B(false)}})},
+        {"record cut short", HandMade("BrowserVisit", 1, {Unit{B(true), T("t"), Y("http://x.test/")}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBrowser_VisitClearAll(&fBrowser);
+        EXPECT_NE(LoadVisits(c.bytes), TOVA_E_OK);
+        EXPECT_LE(Visits().fCount, 1) << "at most what came before the fault";
+        EXPECT_EQ(Visits().fSerializationMode, 0u);
+    }
+}
+
+TEST_F(VisitSaveTest, ATitleInASetThatCannotBeConvertedIsLeftOutNotTheRecord)
+{
+    Visit("http://a.test/", "kept", 0);
+    Visit("http://b.test/", "odd set", 0);
+    Visits().fFirst->fTitleCharset = 0x70747468;  // as a flat block may give it
+    const Bytes saved = SaveVisits();
+    TBrowser_VisitClearAll(&fBrowser);
+    ASSERT_EQ(LoadVisits(saved), TOVA_E_OK);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://b.test/", "http://a.test/ 'kept'"}));
+
+    // So too a history entry's title and a form text.
+    TBrowserHistory& history = fWindow->fHistory;
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://127.0.0.1:9/odd")));
+    TBrowserHistoryEntry* entry = history.fCurrentEntry;
+    entry->fTitle = Copy("odd");
+    entry->fTitleCharSet = 0x70747468;
+    entry->fForms = Zero<TBrowserHistoryForm>();
+    entry->fForms->fInput = Zero<TBrowserHistoryInput>();
+    entry->fForms->fInput->fText = Copy("typed");
+    entry->fForms->fInput->fTextLength = 5;
+    entry->fForms->fInput->fTextCharset = 0x70747468;
+    tova_vhandle block = tova_vhandle_nil;
+    int32_t length = 0;
+    ASSERT_EQ(TBrowser_WindowSerializeHistory(&fBrowser, fWindow, &block, &length), TOVA_E_OK);
+    const Bytes written = TakeBlock(block, length);
+    ASSERT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, fWindow, written.data(), int32_t(written.size())),
+              TOVA_E_OK);
+    EXPECT_STREQ(history.fCurrentEntry->fURL, "http://127.0.0.1:9/odd");
+    EXPECT_EQ(history.fCurrentEntry->fTitle, nullptr);
+    ASSERT_NE(history.fCurrentEntry->fForms, nullptr);
+    EXPECT_EQ(history.fCurrentEntry->fForms->fInput->fText, nullptr);
+    TBrowser_WindowClear(&fBrowser, fWindow);
+    TakeNotices();
+}
+
+void PutLE(Bytes& b, int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+}
+
+void FlatRecord(Bytes& b, const std::string& url, const char* title, int32_t day, int32_t flag)
+{
+    PutLE(b, int32_t(url.size()));
+    PutLE(b, title ? int32_t(std::strlen(title)) : -1);
+    b.insert(b.end(), url.begin(), url.end());
+    if (title)
+        b.insert(b.end(), title, title + std::strlen(title));
+    PutLE(b, TOVA_CHARSET_UTF_8);
+    PutLE(b, day);
+    PutLE(b, 80000000 + day % 7);
+    PutLE(b, flag);
+}
+
+TEST_F(VisitSaveTest, AFlatBlockGivesItsCompleteRecordsAndTheBytesTheyTook)
+{
+    TTime now{};
+    (void)tova_time_now(&now);
+    Bytes flat;
+    FlatRecord(flat, "http://old.test/", "Old", now.day, 1);
+    FlatRecord(flat, "http://older.test/", nullptr, now.day - 1, 0);
+    const int32_t complete = int32_t(flat.size());
+    FlatRecord(flat, "http://cut.test/", "Cut", now.day, 0);
+    flat.resize(flat.size() - 3);
+    EXPECT_EQ(iTBrowserVisit_ImportFlat(&Visits(), flat.data(), int32_t(flat.size())), complete);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://old.test/ 'Old' *", "http://older.test/"}));
+    EXPECT_EQ(Visits().fFirst->fTime.msec, 80000000 + now.day % 7);
+    EXPECT_EQ(Visits().fFirst->fTime.day, now.day);
+    EXPECT_NE(LoadVisits(flat), TOVA_E_OK) << "a cut flat block is reported";
+    Bytes whole(flat.begin(), flat.begin() + complete);
+    TBrowser_VisitClearAll(&fBrowser);
+    EXPECT_EQ(LoadVisits(whole), TOVA_E_OK);
+    EXPECT_EQ(Visits().fCount, 2);
+}
+
+}  // namespace

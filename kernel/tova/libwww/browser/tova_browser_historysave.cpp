@@ -1,0 +1,895 @@
+// Session history as packed data: resumable group-wise writing from the
+// oldest entry, and reading into an empty history that refuses bad data.
+#include "tova/libwww/browser/tova_browser_historysave.h"
+
+#include <cstring>
+
+#include "tova/libinet/content/tova_postdata.h"
+#include "tova/libtova/string/tova_string_charset.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_formvalues.h"
+#include "tova/libwww/browser/tova_browser_packedblock.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+
+namespace {
+
+constexpr char kModule[] = "BrowserHistory";
+// The root, each recorded frame, and the framesets above them that showed
+// nothing of their own.
+constexpr int32_t kMaxNodes = 1 + kBrowserHistory_FrameCapacity * kBrowserHistory_FrameDepth;
+constexpr int32_t kMethodGet = 1, kMethodPost = 3;
+constexpr int32_t kTypePassword = 1, kTypeCheckbox = 2, kTypeRadio = 3, kTypeSelect = 11, kTypeLast = 11;
+
+bool IsTextType(int32_t type) { return type == 0 || type == 6 || type == 10; }
+
+bool IsRetry(int32_t err) { return err == TOVA_E_WOULDBLOCK || err == TOVA_E_IOSLEEP; }
+
+// Records of the history's own, zero-filled; nil without memory.
+template <typename T>
+T* NewZeroed()
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSERHISTORY);
+    return static_cast<T*>(tova_std_memory_zeroalloc(int32_t(sizeof(T))));
+}
+
+TBrowserHistory* HistoryOf(void* at) { return static_cast<TBrowserHistory*>(at); }
+
+// ---- The nodes of an entry ---------------------------------------------------------------------
+
+// Node 0 is the root pane's page, then the recorded frames in the order the
+// window's pane walk met them (pre-order). A frame whose parent was not
+// recorded gets it as a node without content, so that its place comes back.
+struct NodeList {
+    int32_t fCount;
+    const TBrowserHistoryFrame* fFrame[kMaxNodes];  // nil: the root, or a node without content
+    uint8_t fPath[kMaxNodes][kBrowserHistory_FrameDepth];
+    int32_t fDepth[kMaxNodes];
+    int32_t fParent[kMaxNodes];
+};
+
+// The node of the path (depth levels of it), added when absent; its index.
+int32_t NodeOf(NodeList* list, const uint8_t* path, int32_t depth)
+{
+    if (depth == 0)
+        return 0;
+    for (int32_t i = list->fCount - 1; i > 0; --i)
+        if (list->fDepth[i] == depth && std::memcmp(list->fPath[i], path, size_t(depth)) == 0)
+            return i;
+    const int32_t parent = NodeOf(list, path, depth - 1);
+    const int32_t node = list->fCount++;
+    list->fFrame[node] = nullptr;
+    std::memcpy(list->fPath[node], path, size_t(depth));
+    list->fDepth[node] = depth;
+    list->fParent[node] = parent;
+    return node;
+}
+
+void ListNodes(const TBrowserHistoryEntry* entry, NodeList* out)
+{
+    out->fCount = 1;
+    out->fFrame[0] = nullptr;
+    out->fDepth[0] = 0;
+    out->fParent[0] = -1;
+    for (const TBrowserHistoryFrame& frame : entry->fFrames) {
+        if (frame.fDepth <= 0 || frame.fDepth > kBrowserHistory_FrameDepth || !frame.fURL)
+            continue;
+        out->fFrame[NodeOf(out, frame.fPath, frame.fDepth)] = &frame;
+    }
+}
+
+// ---- Writing -----------------------------------------------------------------------------------
+
+enum : int32_t { kW_Entry = 0, kW_Node = 1, kW_Content = 2, kW_FormCount = 3, kW_Forms = 4 };
+
+struct WriteContext {
+    int32_t fState;
+    TBrowserHistoryEntry* fCurEntry;
+    int32_t fCurNode;   // -1 none
+    int32_t fCurForm;   // -1 none: the form's input count is next
+    int32_t fCurInput;  // -1 none
+    int32_t fCurOption; // -1: the input group is next (a select writes its option count there)
+    TBrowserHistoryEntry* fWasCurrent;
+};
+
+// The URL without its fragment, and the fragment (both may be empty).
+void SplitURL(const char* url, int32_t* out_length, const char** out_fragment, int32_t* out_fragment_length)
+{
+    const int32_t length = url ? int32_t(std::strlen(url)) : 0;
+    const char* hash = url ? std::strchr(url, '#') : nullptr;
+    // An empty fragment stays with the URL, so that the text comes back as it was.
+    if (hash && hash[1] != '\0') {
+        *out_length = int32_t(hash - url);
+        *out_fragment = hash + 1;
+        *out_fragment_length = length - *out_length - 1;
+    } else {
+        *out_length = length;
+        *out_fragment = nullptr;
+        *out_fragment_length = 0;
+    }
+}
+
+int32_t WriteURL(TPackedDataWriterOps* w, const char* url)
+{
+    int32_t length = 0, fragment_length = 0;
+    const char* fragment = nullptr;
+    SplitURL(url, &length, &fragment, &fragment_length);
+    int32_t err = TSerializer_WriteBytes(w, url, length);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteBytes(w, fragment, fragment_length);
+    return err;
+}
+
+// A text in a set that cannot be converted is written empty rather than
+// failing the whole history.
+bool IsUnconvertible(int32_t err) { return err != TOVA_E_OK && !IsRetry(err) && err != TOVA_E_NOMEM; }
+
+int32_t Charset(int32_t charset) { return charset < 0 ? int32_t(TOVA_CHARSET_UTF_8) : charset; }
+
+// One group: written whole or rolled back. A write that fails in the first
+// (entry) group of a unit is refused unless it is a retry or memory.
+template <typename Body>
+int32_t Group(TPackedDataWriterOps* w, Body body)
+{
+    (void)w->fMark(w, TOVA_SRLZ_MARK_SAVE);
+    const int32_t err = body();
+    if (err != TOVA_E_OK)
+        (void)w->fMark(w, TOVA_SRLZ_MARK_ROLLBACK);
+    return err;
+}
+
+int32_t WritePostData(TPackedDataWriterOps* w, const TPostData* post)
+{
+    // A body with files of the host's own cannot be sent again without the
+    // host's procedures: the entry is written as reached without one.
+    if (!post || (post->fType & TOVA_POSTDATA_HAS_SPECIALFILES)) {
+        int32_t err = TSerializer_WriteInt(w, 0);
+        if (err == TOVA_E_OK)
+            err = TSerializer_WriteInt(w, 0);
+        if (err == TOVA_E_OK)
+            err = TSerializer_WriteInt(w, 0);
+        if (err == TOVA_E_OK)
+            err = TSerializer_WriteBytes(w, nullptr, 0);
+        return err;
+    }
+    int32_t err = TSerializer_WriteInt(w, int32_t(post->fType));
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteInt(w, post->fEncoding);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteInt(w, post->fDataLength);
+    if (err == TOVA_E_OK) {
+        TovaLocked<const uint8_t, tova_vhandle> data(post->fData);
+        err = TSerializer_WriteBytes(w, data.get(), post->fDataLength);
+    }
+    return err;
+}
+
+int32_t WriteEntryGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* entry, bool with_title)
+{
+    // Every entry here holds its whole tree: none is grafted on an older one.
+    int32_t err = TSerializer_WriteInt(w, -1);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteInt(w, -1);
+    if (err == TOVA_E_OK)
+        err = WriteURL(w, entry->fURL);
+    if (err == TOVA_E_OK)
+        err = with_title && entry->fTitle ? TSerializer_WriteText(w, entry->fTitle, int32_t(std::strlen(entry->fTitle)),
+                                                    Charset(entry->fTitleCharSet))
+                            : TSerializer_WriteText(w, nullptr, 0, TOVA_CHARSET_UTF_8);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteInt(w, 0);  // request id: each entry asks anew
+    return err;
+}
+
+bool HasContent(const NodeList& nodes, int32_t node) { return node == 0 || nodes.fFrame[node]; }
+
+int32_t WriteNodeGroup(TPackedDataWriterOps* w, const NodeList& nodes, int32_t node)
+{
+    int32_t err = TSerializer_WriteInt(w, nodes.fParent[node]);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteBytes(w, nullptr, 0);  // frame name: frames are found by place
+    for (int32_t i = 0; err == TOVA_E_OK && i < 3; ++i)
+        err = TSerializer_WriteInt(w, 0);  // margins and scrolling come from the frameset again
+    // The frame's place among its parent's panes.
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteInt(w, node > 0 ? nodes.fPath[node][nodes.fDepth[node] - 1] : 0);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteBool(w, HasContent(nodes, node) ? tova_true : tova_false);
+    return err;
+}
+
+int32_t WriteContentGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* entry, const NodeList& nodes,
+                          int32_t node)
+{
+    const TBrowserHistoryFrame* frame = nodes.fFrame[node];
+    const TPostData* post = frame ? nullptr : entry->fPostData;
+    int32_t err = TSerializer_WriteInt(w, post ? kMethodPost : kMethodGet);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteInt(w, 0);  // by-flags
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteInt(w, 0);  // focus index
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteInt(w, frame ? 0 : entry->fPosY);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteInt(w, frame ? 0 : entry->fPosX);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteInt(w, 0);
+    if (err == TOVA_E_OK)
+        err = WriteURL(w, frame ? frame->fURL : entry->fURL);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteBytes(w, nullptr, 0);  // referer
+    if (err == TOVA_E_OK)
+        err = WritePostData(w, post);
+    return err;
+}
+
+template <typename T>
+int32_t CountOf(const T* first)
+{
+    int32_t n = 0;
+    for (; first; first = first->fNext)
+        ++n;
+    return n;
+}
+
+template <typename T>
+T* NthOf(T* first, int32_t n)
+{
+    while (first && n-- > 0)
+        first = first->fNext;
+    return first;
+}
+
+int32_t WriteInputGroup(TPackedDataWriterOps* w, const TBrowserHistoryInput* input, bool with_text)
+{
+    const int32_t type = input->fInputType;
+    TOVA_ASSERT_MSG(type >= 0 && type <= kTypeLast, "tova_false");
+    int32_t err = TSerializer_WriteInt(w, type);
+    if (err != TOVA_E_OK)
+        return err;
+    if (with_text && IsTextType(type) && input->fText && input->fTextLength > 0)
+        return TSerializer_WriteText(w, input->fText, input->fTextLength, Charset(input->fTextCharset));
+    if (IsTextType(type) || type == kTypePassword)
+        return TSerializer_WriteText(w, nullptr, 0, TOVA_CHARSET_UTF_8);  // password values are never written
+    if (type == kTypeCheckbox || type == kTypeRadio)
+        return TSerializer_WriteBool(w, input->fChecked ? tova_true : tova_false);
+    if (type == kTypeSelect)
+        return TSerializer_WriteInt(w, CountOf(input->fOption));
+    return TOVA_E_OK;
+}
+
+// The forms of the root node, resuming at the form, input and option cursors.
+int32_t WriteForms(TPackedDataWriterOps* w, WriteContext* ctx, const TBrowserHistoryEntry* entry)
+{
+    for (;;) {
+        const TBrowserHistoryForm* form = NthOf(entry->fForms, ctx->fCurForm);
+        if (!form)
+            return TOVA_E_OK;
+        if (ctx->fCurInput < 0) {
+            const int32_t err = Group(w, [&] { return TSerializer_WriteInt(w, CountOf(form->fInput)); });
+            if (err != TOVA_E_OK)
+                return err;
+            ctx->fCurInput = 0;
+        }
+        for (;;) {
+            const TBrowserHistoryInput* input = NthOf(form->fInput, ctx->fCurInput);
+            if (!input)
+                break;
+            if (ctx->fCurOption < 0) {
+                int32_t err = Group(w, [&] { return WriteInputGroup(w, input, true); });
+                if (IsUnconvertible(err))
+                    err = Group(w, [&] { return WriteInputGroup(w, input, false); });
+                if (err != TOVA_E_OK)
+                    return err;
+                ctx->fCurOption = 0;
+            }
+            if (input->fInputType == kTypeSelect) {
+                for (const TBrowserHistoryOption* option = NthOf(input->fOption, ctx->fCurOption); option;
+                     option = option->fNext) {
+                    const int32_t err =
+                        Group(w, [&] { return TSerializer_WriteBool(w, option->fSelected ? tova_true : tova_false); });
+                    if (err != TOVA_E_OK)
+                        return err;
+                    ++ctx->fCurOption;
+                }
+            }
+            ctx->fCurOption = -1;
+            ++ctx->fCurInput;
+        }
+        ctx->fCurInput = -1;
+        ++ctx->fCurForm;
+    }
+}
+
+tova_bool DescribeWriter(TSerializerSource*, TSrlzVerInfo* out)
+{
+    out->fModuleName = kModule;
+    out->fMajor = TOVA_BRHISTORY_VERSION;
+    out->fMinor = 0;
+    out->fPatch = 0;
+    return tova_true;
+}
+
+void ResetCursors(WriteContext* ctx)
+{
+    ctx->fState = kW_Entry;
+    ctx->fCurNode = ctx->fCurForm = ctx->fCurInput = ctx->fCurOption = -1;
+}
+
+int32_t NextWriteUnit(TSerializerSource* source, void** out_unit)
+{
+    TBrowserHistory* history = HistoryOf(source->fSource);
+    auto* ctx = static_cast<WriteContext*>(history->fSerialCtx);
+    if (!ctx) {
+        if (history->fFlag & (TOVA_BRHISTORY_SERIALIZING | TOVA_BRHISTORY_DESERIALIZING))
+            return TOVA_E_GENERIC;
+        if (!history->fHeadEntry)
+            return TOVA_E_EOF;
+        ctx = NewZeroed<WriteContext>();
+        if (!ctx)
+            return TOVA_E_NOMEM;
+        history->fSerialCtx = ctx;
+        history->fFlag |= TOVA_BRHISTORY_SERIALIZING;
+        ctx->fWasCurrent = history->fCurrentEntry;
+        ctx->fCurEntry = history->fHeadEntry;
+    } else if (!(history->fFlag & TOVA_BRHISTORY_SERIALIZING)) {
+        return TOVA_E_GENERIC;
+    } else {
+        ctx->fCurEntry = ctx->fCurEntry ? ctx->fCurEntry->fNext : nullptr;
+    }
+    ResetCursors(ctx);
+    if (!ctx->fCurEntry) {
+        TBrowserHistory_EndSerialization(history);
+        return TOVA_E_EOF;
+    }
+    *out_unit = ctx->fCurEntry;
+    return TOVA_E_OK;
+}
+
+void FreeWriteUnit(TSerializerSource*, void*) {}
+
+int32_t WriteUnit(TSerializerSource* source, void* unit, TPackedDataWriterOps* w)
+{
+    TBrowserHistory* history = HistoryOf(source->fSource);
+    auto* ctx = static_cast<WriteContext*>(history->fSerialCtx);
+    auto* entry = static_cast<TBrowserHistoryEntry*>(unit);
+    TOVA_ASSERT_MSG(ctx && ctx->fCurEntry == entry, "ctx->fCurEntry != tova_nil");
+    if (!ctx || ctx->fCurEntry != entry)
+        return TOVA_E_GENERIC;
+    NodeList nodes;
+    ListNodes(entry, &nodes);
+    if (ctx->fState == kW_Entry) {
+        int32_t err = Group(w, [&] { return WriteEntryGroup(w, entry, true); });
+        if (IsUnconvertible(err))
+            err = Group(w, [&] { return WriteEntryGroup(w, entry, false); });
+        if (err != TOVA_E_OK)
+            return IsRetry(err) || err == TOVA_E_NOMEM ? err : TOVA_E_GENERIC;
+        ctx->fState = kW_Node;
+        ctx->fCurNode = 0;
+    }
+    for (; ctx->fCurNode < nodes.fCount; ++ctx->fCurNode) {
+        const int32_t node = ctx->fCurNode;
+        int32_t err = TOVA_E_OK;
+        if (ctx->fState == kW_Node) {
+            err = Group(w, [&] { return WriteNodeGroup(w, nodes, node); });
+            if (err != TOVA_E_OK)
+                return err;
+            ctx->fState = kW_Content;
+        }
+        if (ctx->fState == kW_Content && !HasContent(nodes, node))
+            ctx->fState = kW_FormCount;
+        if (ctx->fState == kW_Content) {
+            err = Group(w, [&] { return WriteContentGroup(w, entry, nodes, node); });
+            if (err != TOVA_E_OK)
+                return err;
+            ctx->fState = kW_FormCount;
+        }
+        // Only the root pane's page keeps form values.
+        const TBrowserHistoryForm* forms = node == 0 ? entry->fForms : nullptr;
+        if (ctx->fState == kW_FormCount) {
+            err = Group(w, [&] { return TSerializer_WriteInt(w, CountOf(forms)); });
+            if (err != TOVA_E_OK)
+                return err;
+            ctx->fState = kW_Forms;
+            ctx->fCurForm = 0;
+        }
+        if (forms) {
+            err = WriteForms(w, ctx, entry);
+            if (err != TOVA_E_OK)
+                return err;
+        }
+        ctx->fState = kW_Node;
+        ctx->fCurForm = ctx->fCurInput = ctx->fCurOption = -1;
+    }
+    ResetCursors(ctx);
+    return TOVA_E_OK;
+}
+
+// ---- Reading -----------------------------------------------------------------------------------
+
+struct ReadContext {
+    bool fVersionRead;
+    TBrowserHistoryEntry* fCurEntry;
+    int32_t fEntries;
+};
+
+struct ReadNode {
+    uint8_t fPath[kBrowserHistory_FrameDepth];
+    int32_t fDepth;
+};
+
+char* CopyBytes(const void* bytes, int32_t length)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSERHISTORY);
+    char* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (copy) {
+        if (length > 0)
+            std::memcpy(copy, bytes, size_t(length));
+        copy[length] = '\0';
+    }
+    return copy;
+}
+
+// The URL and its fragment joined again.
+char* JoinURL(const uint8_t* url, int32_t length, const uint8_t* fragment, int32_t fragment_length)
+{
+    if (fragment_length <= 0)
+        return CopyBytes(url, length);
+    char* joined = CopyBytes(url, length + 1 + fragment_length);
+    if (joined) {
+        joined[length] = '#';
+        std::memcpy(joined + length + 1, fragment, size_t(fragment_length));
+    }
+    return joined;
+}
+
+// A text read back is UTF-8; it is kept in the set its language set uses.
+// False without memory.
+bool TextFromUTF8(const char* text, int32_t length, char** out_text, int32_t* out_length, int32_t* out_charset)
+{
+    *out_charset = TOVA_CHARSET_UTF_8;
+    *out_text = nullptr;
+    *out_length = 0;
+    if (String_CharSetHooks() && length > 0) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSERHISTORY);
+        const TString converted = String_NewConvertedSS(text, length, TOVA_CHARSET_UTF_8, out_charset);
+        if (!converted)
+            return false;
+        {
+            TovaLocked<const char, TString> bytes(converted);
+            *out_length = TString_Length(converted);
+            *out_text = CopyBytes(bytes.get(), *out_length);
+        }
+        tova_std_vhandle_free(converted);
+        return *out_text != nullptr;
+    }
+    *out_text = CopyBytes(text, length);
+    *out_length = length;
+    return *out_text != nullptr;
+}
+
+// What a unit filled in, dropped again when the unit is read anew or refused.
+void ClearEntry(TBrowserHistoryEntry* entry)
+{
+    iTBrowserHistory_ReleaseEntryData(entry);
+    TBrowserHistoryEntry* next = entry->fNext;
+    TBrowserHistoryEntry* prev = entry->fPrev;
+    *entry = TBrowserHistoryEntry{};
+    entry->fNext = next;
+    entry->fPrev = prev;
+    entry->fTitleCharSet = -1;
+}
+
+// Reads exactly these values in order; the first failure is returned.
+struct Reader {
+    TPackedDataReaderOps* r;
+    int32_t err = TOVA_E_OK;
+    void Int(int32_t* out)
+    {
+        if (err == TOVA_E_OK)
+            err = TDeserializer_ReadInt(r, out);
+    }
+    void Bool(tova_bool* out)
+    {
+        if (err == TOVA_E_OK)
+            err = TDeserializer_ReadBool(r, out);
+    }
+    void Bytes(const uint8_t** out, int32_t* length)
+    {
+        if (err == TOVA_E_OK)
+            err = TDeserializer_ReadBytes(r, out, length);
+    }
+    void Text(const char** out, int32_t* length)
+    {
+        if (err == TOVA_E_OK)
+            err = TDeserializer_ReadText(r, out, length);
+    }
+    // Bad data from here on.
+    void Refuse()
+    {
+        if (err == TOVA_E_OK)
+            err = TOVA_E_INVAL;
+    }
+};
+
+bool IsPostEncoding(int32_t encoding)
+{
+    return encoding == TOVA_CONTENT_POST_URLENCODED || encoding == TOVA_CONTENT_POST_PLAINTEXT ||
+           encoding == TOVA_CONTENT_POST_MULTIPART || encoding == TOVA_CONTENT_POST_RAW;
+}
+
+TPostData* MakePostData(int32_t type, int32_t encoding, const uint8_t* data, int32_t length, int32_t* err)
+{
+    TPostData* post = PostData_New(uint32_t(type) & TOVA_POSTDATA_TYPE_MASK, encoding);
+    bool ok = post && tova_std_vhandle_realloc(post->fData, length);
+    if (ok) {
+        post->fType = uint32_t(type);
+        post->fDataLength = length;
+        TovaLocked<uint8_t, tova_vhandle> block(post->fData);
+        if (length > 0)
+            std::memcpy(block.get(), data, size_t(length));
+    }
+    if (!ok) {
+        if (post)
+            TPostData_Delete(post);
+        *err = TOVA_E_NOMEM;
+        return nullptr;
+    }
+    return post;
+}
+
+// The forms of one node; kept in the entry only for the root's (`keep`).
+void ReadForms(Reader& in, TBrowserHistoryEntry* entry, bool keep)
+{
+    int32_t forms = 0;
+    in.Int(&forms);
+    if (forms < 0)
+        in.Refuse();
+    TBrowserHistoryForm** form_link = &entry->fForms;
+    for (int32_t f = 0; in.err == TOVA_E_OK && f < forms; ++f) {
+        int32_t inputs = 0;
+        in.Int(&inputs);
+        if (inputs < 0)
+            in.Refuse();
+        TBrowserHistoryForm* form = nullptr;
+        if (in.err == TOVA_E_OK && keep) {
+            form = NewZeroed<TBrowserHistoryForm>();
+            if (!form)
+                in.err = TOVA_E_NOMEM;
+            else
+                form_link = &(*form_link = form)->fNext;
+        }
+        TBrowserHistoryInput** input_link = form ? &form->fInput : nullptr;
+        for (int32_t i = 0; in.err == TOVA_E_OK && i < inputs; ++i) {
+            int32_t type = -1;
+            in.Int(&type);
+            if (type < 0 || type > kTypeLast)
+                in.Refuse();
+            TBrowserHistoryInput value{};
+            value.fInputType = type;
+            value.fTextCharset = TOVA_CHARSET_UTF_8;
+            if (IsTextType(type) || type == kTypePassword) {
+                const char* text = nullptr;
+                int32_t length = 0;
+                in.Text(&text, &length);
+                // A password never comes back, whatever the block holds.
+                if (in.err == TOVA_E_OK && IsTextType(type) && length > 0 &&
+                    !TextFromUTF8(text, length, &value.fText, &value.fTextLength, &value.fTextCharset))
+                    in.err = TOVA_E_NOMEM;
+            } else if (type == kTypeCheckbox || type == kTypeRadio) {
+                tova_bool checked = tova_false;
+                in.Bool(&checked);
+                value.fChecked = checked ? 1 : 0;
+            }
+            int32_t options = 0;
+            if (type == kTypeSelect) {
+                in.Int(&options);
+                if (options < 0)
+                    in.Refuse();
+            }
+            TBrowserHistoryInput* input = nullptr;
+            if (keep && in.err == TOVA_E_OK) {
+                input = NewZeroed<TBrowserHistoryInput>();
+                if (!input)
+                    in.err = TOVA_E_NOMEM;
+            }
+            if (!input) {
+                if (value.fText)
+                    tova_std_memory_free(value.fText);
+            } else {
+                *input = value;
+                input_link = &(*input_link = input)->fNext;
+            }
+            TBrowserHistoryOption** option_link = input ? &input->fOption : nullptr;
+            for (int32_t o = 0; in.err == TOVA_E_OK && o < options; ++o) {
+                tova_bool selected = tova_false;
+                in.Bool(&selected);
+                if (in.err != TOVA_E_OK || !option_link)
+                    continue;
+                auto* option =
+                    NewZeroed<TBrowserHistoryOption>();
+                if (!option) {
+                    in.err = TOVA_E_NOMEM;
+                    break;
+                }
+                option->fSelected = selected ? 1 : 0;
+                option_link = &(*option_link = option)->fNext;
+            }
+        }
+    }
+}
+
+// Reads the unit into the (cleared) entry.
+int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistoryEntry* entry)
+{
+    Reader in{r};
+    int32_t graft_entry = 0, graft_node = 0, request_id = 0;
+    const uint8_t *url = nullptr, *fragment = nullptr;
+    int32_t url_length = 0, fragment_length = 0;
+    const char* title = nullptr;
+    int32_t title_length = 0;
+    in.Int(&graft_entry);
+    in.Int(&graft_node);
+    in.Bytes(&url, &url_length);
+    in.Bytes(&fragment, &fragment_length);
+    in.Text(&title, &title_length);
+    in.Int(&request_id);
+    // Each entry here holds its whole tree, so a block whose entries build on
+    // older ones cannot be taken.
+    if (graft_entry >= 0 || graft_node >= 0 || url_length <= 0)
+        in.Refuse();
+    if (in.err != TOVA_E_OK)
+        return in.err;
+    if (!(entry->fURL = JoinURL(url, url_length, fragment, fragment_length)))
+        return TOVA_E_NOMEM;
+    if (title_length > 0) {
+        int32_t length = 0;
+        if (!TextFromUTF8(title, title_length, &entry->fTitle, &length, &entry->fTitleCharSet))
+            return TOVA_E_NOMEM;
+    }
+
+    ReadNode nodes[kMaxNodes] = {};
+    int32_t count = 0, frames = 0;
+    for (;;) {
+        int32_t parent = 0;
+        const int32_t err = TDeserializer_ReadInt(r, &parent);
+        if (err == TOVA_E_EOF && count > 0)
+            break;  // the unit's last node was read
+        in.err = err;
+        const uint8_t* name = nullptr;
+        int32_t name_length = 0, margin1 = 0, margin2 = 0, scrolling = 0, place = 0;
+        tova_bool has_content = tova_false;
+        in.Bytes(&name, &name_length);
+        in.Int(&margin1);
+        in.Int(&margin2);
+        in.Int(&scrolling);
+        in.Int(&place);
+        in.Bool(&has_content);
+        // The root first, then nodes under one read before, no deeper than
+        // the history keeps frames.
+        if (count == 0 ? parent >= 0 : (parent < 0 || parent >= count))
+            in.Refuse();
+        if (count == kMaxNodes || place < 0 || place > 255)
+            in.Refuse();
+        if (in.err == TOVA_E_OK && count > 0) {
+            const ReadNode& up = nodes[parent];
+            if (up.fDepth >= kBrowserHistory_FrameDepth)
+                in.Refuse();
+            else {
+                nodes[count] = up;
+                nodes[count].fPath[up.fDepth] = uint8_t(place);
+                nodes[count].fDepth = up.fDepth + 1;
+            }
+        }
+        if (in.err != TOVA_E_OK)
+            return in.err;
+        const int32_t node = count++;
+        if (!has_content) {
+            int32_t forms = 0;
+            in.Int(&forms);
+            if (forms != 0)
+                in.Refuse();
+            if (in.err != TOVA_E_OK)
+                return in.err;
+            continue;
+        }
+        int32_t method = 0, by = 0, focus = 0, scroll2 = 0, scroll1 = 0, content_request = 0;
+        const uint8_t *content_url = nullptr, *content_fragment = nullptr, *referer = nullptr, *post = nullptr;
+        int32_t content_url_length = 0, content_fragment_length = 0, referer_length = 0;
+        int32_t post_type = 0, post_encoding = 0, post_length = 0, post_size = 0;
+        in.Int(&method);
+        in.Int(&by);
+        in.Int(&focus);
+        in.Int(&scroll2);
+        in.Int(&scroll1);
+        in.Int(&content_request);
+        in.Bytes(&content_url, &content_url_length);
+        in.Bytes(&content_fragment, &content_fragment_length);
+        in.Bytes(&referer, &referer_length);
+        in.Int(&post_type);
+        in.Int(&post_encoding);
+        in.Int(&post_length);
+        in.Bytes(&post, &post_size);
+        // POST data must be whole, of a kind and encoding it can be sent as again.
+        if (post_type != 0 &&
+            (post_size != post_length || !IsPostEncoding(post_encoding) ||
+             ((post_type & TOVA_POSTDATA_TYPE_MASK) != TOVA_POSTDATA_TYPE_ONDEMAND &&
+              (post_type & TOVA_POSTDATA_TYPE_MASK) != TOVA_POSTDATA_TYPE_ACTUAL) ||
+             (post_type & TOVA_POSTDATA_HAS_SPECIALFILES) || post_type < 0 || node > 0))
+            in.Refuse();
+        if (in.err != TOVA_E_OK)
+            return in.err;
+        if (node == 0) {
+            entry->fPosY = scroll2;
+            entry->fPosX = scroll1;
+            entry->fHasPosition = tova_true;
+            if (post_type != 0 && !(entry->fPostData = MakePostData(post_type, post_encoding, post, post_size, &in.err)))
+                return in.err;
+        } else if (content_url_length > 0) {
+            if (frames == kBrowserHistory_FrameCapacity)
+                return TOVA_E_INVAL;  // more frames than an entry keeps
+            TBrowserHistoryFrame& frame = entry->fFrames[frames++];
+            std::memcpy(frame.fPath, nodes[node].fPath, sizeof frame.fPath);
+            frame.fDepth = nodes[node].fDepth;
+            if (!(frame.fURL = JoinURL(content_url, content_url_length, content_fragment, content_fragment_length)))
+                return TOVA_E_NOMEM;
+        }
+        ReadForms(in, entry, node == 0);
+        if (in.err != TOVA_E_OK)
+            return in.err;
+    }
+    return TOVA_E_OK;
+}
+
+tova_bool NewReadUnit(TDeserializerSink* sink, void** out_unit)
+{
+    TBrowserHistory* history = HistoryOf(sink->fSink);
+    auto* ctx = static_cast<ReadContext*>(history->fSerialCtx);
+    if (!ctx) {
+        // A busy history takes no block: the first unit refuses it.
+        if (history->fFlag & (TOVA_BRHISTORY_SERIALIZING | TOVA_BRHISTORY_DESERIALIZING)) {
+            *out_unit = nullptr;
+            return tova_true;
+        }
+        ctx = NewZeroed<ReadContext>();
+        if (!ctx)
+            return tova_false;
+        history->fSerialCtx = ctx;
+        history->fFlag |= TOVA_BRHISTORY_DESERIALIZING;
+    }
+    auto* entry = NewZeroed<TBrowserHistoryEntry>();
+    if (!entry)
+        return tova_false;
+    entry->fTitleCharSet = -1;
+    TBrowserHistoryEntry* prev = ctx->fCurEntry;
+    TOVA_ASSERT_MSG(prev || !history->fCurrentEntry, "prev == tova_pix_nil");
+    entry->fPrev = prev;
+    if (prev)
+        prev->fNext = entry;
+    else {
+        history->fHeadEntry = entry;
+        history->fCurrentEntry = entry;
+        history->fCurrentIndex = 0;
+    }
+    ++history->fLength;
+    ++ctx->fEntries;
+    ctx->fCurEntry = entry;
+    *out_unit = entry;
+    return tova_true;
+}
+
+int32_t ReadUnit(TDeserializerSink* sink, void* unit, TPackedDataReaderOps* r)
+{
+    TBrowserHistory* history = HistoryOf(sink->fSink);
+    auto* ctx = static_cast<ReadContext*>(history->fSerialCtx);
+    auto* entry = static_cast<TBrowserHistoryEntry*>(unit);
+    if (!ctx || !entry || !(history->fFlag & TOVA_BRHISTORY_DESERIALIZING))
+        return TOVA_E_GENERIC;
+    if (!ctx->fVersionRead) {
+        TSrlzVerInfo info{};
+        (void)r->fGetVerInfo(r, &info);
+        if (std::strcmp(info.fModuleName, kModule) != 0 || info.fMajor != TOVA_BRHISTORY_VERSION)
+            return TOVA_E_GENERIC;
+        ctx->fVersionRead = true;
+    }
+    (void)r->fUnitControl(r, TOVA_SRLZ_UNIT_BEGIN);
+    const int32_t err = ReadEntry(r, entry);
+    if (err != TOVA_E_OK) {
+        // The unit is read again from its start, or refused.
+        (void)r->fUnitControl(r, TOVA_SRLZ_UNIT_ABANDON);
+        ClearEntry(entry);
+        return IsRetry(err) || err == TOVA_E_NOMEM ? err : TOVA_E_GENERIC;
+    }
+    (void)r->fUnitControl(r, TOVA_SRLZ_UNIT_END);
+    return TOVA_E_OK;
+}
+
+void EndRead(TDeserializerSink* sink, void*, int32_t status)
+{
+    TBrowserHistory* history = HistoryOf(sink->fSink);
+    auto* ctx = static_cast<ReadContext*>(history->fSerialCtx);
+    if (!ctx || !(history->fFlag & TOVA_BRHISTORY_DESERIALIZING))
+        return;
+    if (status != TOVA_DESERIALIZER_END_ALL && ctx->fCurEntry) {
+        iTBrowserHistory_DeleteEntry(history, ctx->fCurEntry);
+        ctx->fCurEntry = nullptr;
+    }
+    TBrowserHistory_EndSerialization(history);
+}
+
+}  // namespace
+
+void TBrowserHistory_WriterProcs(TBrowserHistory* history, TSerializerSource* out_source)
+{
+    *out_source = TSerializerSource{history, DescribeWriter, NextWriteUnit, FreeWriteUnit, WriteUnit};
+}
+
+void TBrowserHistory_ReaderProcs(TBrowserHistory* history, TDeserializerSink* out_sink)
+{
+    *out_sink = TDeserializerSink{history, NewReadUnit, ReadUnit, EndRead};
+}
+
+void TBrowserHistory_EndSerialization(TBrowserHistory* history)
+{
+    if (history->fSerialCtx) {
+        if (history->fFlag & TOVA_BRHISTORY_SERIALIZING) {
+            // The window goes back to the page it showed before writing.
+            auto* ctx = static_cast<WriteContext*>(history->fSerialCtx);
+            int32_t index = 0;
+            for (TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext, ++index)
+                if (e == ctx->fWasCurrent) {
+                    history->fCurrentEntry = e;
+                    history->fCurrentIndex = index;
+                }
+        }
+        tova_std_memory_free(history->fSerialCtx);
+    }
+    history->fSerialCtx = nullptr;
+    history->fFlag &= ~(TOVA_BRHISTORY_SERIALIZING | TOVA_BRHISTORY_DESERIALIZING);
+}
+
+int32_t TBrowser_WindowSerializeHistory(TBrowser* browser, TBrowserWindow* window, tova_vhandle* out_block,
+                                        int32_t* out_length)
+{
+    *out_block = tova_vhandle_nil;
+    *out_length = 0;
+    if (!browser || !window || window->fHistory.fFlag)
+        return TOVA_E_GENERIC;
+    TBrowserHistory_StoreCurrent(&window->fHistory);
+    TSerializerSource source;
+    TBrowserHistory_WriterProcs(&window->fHistory, &source);
+    const int32_t result = iTBrowser_SaveBlock(&source, out_block, out_length);
+    TBrowserHistory_EndSerialization(&window->fHistory);
+    return result;
+}
+
+int32_t TBrowser_WindowDeserializeHistory(TBrowser* browser, TBrowserWindow* window, const void* bytes,
+                                          int32_t length)
+{
+    if (!browser || !window || window->fHistory.fFlag)
+        return TOVA_E_GENERIC;
+    // Read into a history of its own first, so that a refused block leaves
+    // the window's as it was.
+    TBrowserHistory read;
+    (void)TBrowserHistory_Initialize(&read, window->fHistory.fClass, nullptr, nullptr);
+    TDeserializerSink sink;
+    TBrowserHistory_ReaderProcs(&read, &sink);
+    int32_t result = iTBrowser_LoadBlock(&sink, bytes, length);
+    TBrowserHistory_EndSerialization(&read);
+    if (result == TOVA_E_OK && !read.fHeadEntry)
+        result = TOVA_E_GENERIC;
+    if (result != TOVA_E_OK) {
+        TBrowserHistory_Finalize(&read);
+        return result;
+    }
+    TBrowserHistory* history = &window->fHistory;
+    TBrowserHistory_ClearAround(history, tova_true, tova_true);
+    if (history->fCurrentEntry)
+        iTBrowserHistory_DeleteEntry(history, history->fCurrentEntry);
+    history->fHeadEntry = read.fHeadEntry;
+    history->fCurrentEntry = read.fCurrentEntry;
+    history->fLength = read.fLength;
+    history->fCurrentIndex = read.fCurrentIndex;
+    TBrowserHistory_TrimToMax(history);
+    (void)TBrowser_WindowLoadHistoryEntry(browser, window);
+    return TOVA_E_OK;
+}
