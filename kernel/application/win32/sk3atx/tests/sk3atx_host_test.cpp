@@ -11,6 +11,8 @@
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -265,4 +267,10 @@ std::string VariantText(const TAbiVariant& v)
     if (v.fVt == TABI_VT_BSTR)
         KernelBstr_Free(v.fBstr);
     return text;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }

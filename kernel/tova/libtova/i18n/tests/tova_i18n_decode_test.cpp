@@ -155,38 +155,24 @@ TEST(CharSetDecode, CharByteLengthUsesClassMasksFirst)
 // lead byte is still read whole.
 TEST(CharSetDecode, StepLengthMovesOnOverMalformedBytes)
 {
-    const struct {
-        const char* name;
-        int32_t id;
-        std::string bytes;
-        int32_t step;
-    } rows[] = {
-        {"utf8_ascii", 32, "A", 1},
-        {"utf8_two", 32, "\xC3\xA9", 2},
-        {"utf8_three", 32, "\xE3\x81\x82", 3},
-        {"utf8_four", 32, "\xF0\x9F\x98\x80", 4},
-        {"utf8_truncated_three", 32, "\xE3\x81", 1},
-        {"utf8_truncated_four", 32, "\xF0\x9F\x98", 1},
-        {"utf8_invalid_trail", 32, "\xE3\x41\x42", 1},
-        {"utf8_invalid_second_trail", 32, "\xE3\x81\x41", 1},
-        {"utf8_overlong_three", 32, "\xE0\x80\x80", 1},
-        {"utf8_overlong_four", 32, "\xF0\x80\x80\x80", 1},
-        {"utf8_overlong_two_by_masks", 32, "\xC0\x80", 2},
-        {"utf8_lone_trail", 32, "\x80", 1},
-        {"utf8_no_lead", 32, "\xFE", 1},
-        {"sjis_pair", 1, "\x82\xA0", 2},
-        {"sjis_truncated", 1, "\x82", 1},
-        {"sjis_invalid_trail", 1, "\x82\x20", 1},
-        {"sjis_kana", 1, "\xB1", 1},
-        {"sjis_bad_lead", 1, "\xA0", 1},
-        {"empty", 32, "", 0},
+    // Per charset, bytes and the step over them.
+    const std::pair<int32_t, std::vector<std::pair<std::string, int32_t>>> sets[] = {
+        // Whole characters of one to four bytes.
+        {32, {{"A", 1}, {"\xC3\xA9", 2}, {"\xE3\x81\x82", 3}, {"\xF0\x9F\x98\x80", 4}}},
+        // Truncated, invalid trails, overlong (C0 80 passes by the class masks), lone trail, no lead, empty.
+        {32, {{"\xE3\x81", 1}, {"\xF0\x9F\x98", 1}, {"\xE3\x41\x42", 1}, {"\xE3\x81\x41", 1}, {"\xE0\x80\x80", 1},
+              {"\xF0\x80\x80\x80", 1}, {"\xC0\x80", 2}, {"\x80", 1}, {"\xFE", 1}, {"", 0}}},
+        // Shift_JIS: a pair, a lead cut off, an invalid trail, a kana, a byte that starts nothing.
+        {1, {{"\x82\xA0", 2}, {"\x82", 1}, {"\x82\x20", 1}, {"\xB1", 1}, {"\xA0", 1}}},
     };
-    for (const auto& r : rows)
-        EXPECT_EQ(CharSet_StepLength(r.bytes.data(), int32_t(r.bytes.size()), r.id), r.step) << r.name;
-    // Stepping over every row's bytes, and the lot run together, ends at its end.
     std::string all;
-    for (const auto& r : rows)
-        all += r.bytes;
+    for (const auto& [id, cases] : sets) {
+        for (const auto& [bytes, step] : cases) {
+            EXPECT_EQ(CharSet_StepLength(bytes.data(), int32_t(bytes.size()), id), step) << id << " " << bytes.size();
+            all += bytes;
+        }
+    }
+    // Stepping over all of them run together ends at their end, in every set.
     for (int32_t id : {1, 2, 32}) {
         int32_t at = 0;
         int32_t steps = 0;

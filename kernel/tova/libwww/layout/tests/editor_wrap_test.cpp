@@ -277,27 +277,18 @@ TEST_F(EditorWrapTest, ACharacterCutOffAtATextsEndIsSteppedOver)
 // character cut off at the text's end gives 0.
 TEST(EditorCharacterLength, MalformedBytesAreOneByteAndACutOffCharacterNone)
 {
-    const struct {
-        const char* name;
-        int32_t charset;
-        std::string bytes;
-        int32_t length;
-    } rows[] = {
-        {"utf8_three", TOVA_CHARSET_UTF_8, "\xE3\x81\x82", 3},
-        {"utf8_cut_off", TOVA_CHARSET_UTF_8, "\xE3\x81", 0},
-        {"utf8_invalid_trail", TOVA_CHARSET_UTF_8, "\xE3\x41\x42", 1},
-        {"utf8_overlong", TOVA_CHARSET_UTF_8, "\xE0\x80\x80", 1},
-        {"utf8_lone_trail", TOVA_CHARSET_UTF_8, "\x80", 1},
-        {"sjis_pair", TOVA_CHARSET_SHIFT_JIS, "\x82\xA0", 2},
-        {"sjis_cut_off", TOVA_CHARSET_SHIFT_JIS, "\x82", 0},
-        {"sjis_invalid_trail", TOVA_CHARSET_SHIFT_JIS, "\x82\x20", 1},
-        {"sjis_kana", TOVA_CHARSET_SHIFT_JIS, "\xB1", 1},
+    // Per charset, bytes and their length: cut off, invalid trail, overlong or lone trail, whole.
+    const std::pair<int32_t, std::vector<std::pair<std::string, int32_t>>> sets[] = {
+        {TOVA_CHARSET_UTF_8, {{"\xE3\x81", 0}, {"\xE3\x41\x42", 1}, {"\xE0\x80\x80", 1}, {"\x80", 1}, {"\xE3\x81\x82", 3}}},
+        {TOVA_CHARSET_SHIFT_JIS, {{"\x82", 0}, {"\x82\x20", 1}, {"\xB1", 1}, {"\x82\xA0", 2}}},
     };
-    for (const auto& r : rows)
-        EXPECT_EQ(TPageEditor_CharacterLength(r.charset, reinterpret_cast<const uint8_t*>(r.bytes.data()),
-                                              int32_t(r.bytes.size())),
-                  r.length)
-            << r.name;
+    for (const auto& [charset, cases] : sets) {
+        for (const auto& [bytes, length] : cases)
+            EXPECT_EQ(TPageEditor_CharacterLength(charset, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                  int32_t(bytes.size())),
+                      length)
+                << charset << " " << bytes.size();
+    }
 }
 
 TEST_F(EditorWrapTest, ALineBesideAFloatMovesDownWhenItDoesNotFit)

@@ -36,17 +36,8 @@ std::vector<uint8_t> Bytes(const char* hex)
     return bytes;
 }
 
-std::string Text(const TAbiVariant& v)
-{
-    std::string text;
-    if (v.fVt != TABI_VT_BSTR)
-        return "(none)";
-    const int32_t n = KernelBstr_Length(v.fBstr);
-    for (int32_t i = 0; i < n; ++i)
-        text += static_cast<char>(v.fBstr[i]);
-    KernelBstr_Free(v.fBstr);
-    return text;
-}
+// A field with no text shows as "(none)", apart from an empty one.
+std::string Text(const TAbiVariant& v) { return v.fVt == TABI_VT_BSTR ? VariantText(v) : "(none)"; }
 
 class CertificateTest : public BrowserTest {
 protected:
