@@ -379,6 +379,16 @@ int32_t CharSet_CharByteLength(const char* text, int32_t length, int32_t id)
     return proc(text, length, &kind);
 }
 
+int32_t CharSet_StepLength(const char* text, int32_t length, int32_t id)
+{
+    if (text == nullptr || length <= 0) return 0;
+    // A malformed lead byte is read on its own: the bytes after it may
+    // start a character of their own, which a skip by the sequence's
+    // length would swallow.
+    const int32_t n = CharSet_CharByteLength(text, length, id);
+    return n <= 0 ? 1 : n > length ? length : n;
+}
+
 void CharSetChar_DecodeByte(const char* text, int32_t length, TCharSetChar* out, int32_t id)
 {
     out->fCharSet = id;

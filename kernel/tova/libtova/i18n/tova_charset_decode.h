@@ -73,6 +73,11 @@ const TCharSetCodec* CharSetCodec_IDToCodec(int32_t id);
 
 int32_t CharSet_DecodeChar(TCharSetChar* out, const char* text, int32_t length, int32_t id);
 int32_t CharSet_CharByteLength(const char* text, int32_t length, int32_t id);
+// The bytes a reader steps over at the start of the text: the character's
+// length, and 1 for a malformed or cut-off sequence, so that a loop that
+// steps by it always moves on (0 only for an empty text). Never more than
+// `length`.
+int32_t CharSet_StepLength(const char* text, int32_t length, int32_t id);
 void CharSetChar_DecodeByte(const char* text, int32_t length, TCharSetChar* out, int32_t id);
 
 void TISO2022State_Initialize(TISO2022State* state, int32_t id);

@@ -179,6 +179,10 @@ struct TBrowserPane {
     int32_t fFrameMargins[2];
     int32_t fFrameScrolling;
     char* fRequestedURL;  // the last location asked of the pane
+    // A source text the host set for the pane's page, standing for its
+    // content's text (tova_page_save.h); nil none. Fixed memory of the tank.
+    char* fSourceText;
+    int32_t fSourceLength;
     uint32_t fPaneMode;   // 0x4 pointer mode: the focus follows the virtual pointer's targets
     // What the front end reads and writes of a pane (tova_browser_pane.h);
     // the pane's flags and parent are in its page record.
@@ -389,6 +393,7 @@ struct TBrowserWindow {
     int32_t fDisplayDevice;     // the device whose display and embed interfaces the window draws through
     TBrowserPane* fActionPane;  // the pane whose layout holds the next action event's target, none
     uint32_t fVisitOption;      // 0x2 visits are recorded though the window defers its loads
+    int32_t fDisplayHeight;     // the height its page is laid out for (tova_page_save.h); 0 not set
 };
 
 // The display device of ordinary windows.

@@ -612,6 +612,8 @@ void TBrowserPane_Tidy(TBrowserPane* pane)
     TBrowserPane_DropContainer(pane);
     ReplaceText(&pane->fTitle, nullptr);
     ReplaceText(&pane->fRequestedURL, nullptr);
+    ReplaceText(&pane->fSourceText, nullptr);
+    pane->fSourceLength = 0;
     if (pane->fStyleTitle)
         TFixedString_AddRefCount(pane->fStyleTitle, -1);
     pane->fStyleTitle = tova_handle_nil;

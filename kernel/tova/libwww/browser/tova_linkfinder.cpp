@@ -3,6 +3,7 @@
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
 
 namespace {
 
@@ -34,32 +35,6 @@ bool StartsWith(const char* at, const char* end, const char* prefix, int32_t len
             return false;
     }
     return true;
-}
-
-// The bytes of the character at `at`: a malformed sequence counts as one
-// byte, so that the reader always moves on.
-int32_t CharLength(const char* at, const char* end, int32_t charset)
-{
-    const uint8_t c = uint8_t(*at);
-    if (c < 0x80)
-        return 1;
-    if (charset == TOVA_CHARSET_UTF_8) {
-        const int32_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
-        if (n == 1 || end - at < n)
-            return 1;
-        for (int32_t i = 1; i < n; ++i) {
-            if ((uint8_t(at[i]) & 0xC0) != 0x80)
-                return 1;
-        }
-        return n;
-    }
-    if (charset == TOVA_CHARSET_SHIFT_JIS && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) &&
-        end - at >= 2) {
-        const uint8_t t = uint8_t(at[1]);
-        if (t >= 0x40 && t <= 0xFC && t != 0x7F)
-            return 2;
-    }
-    return 1;
 }
 
 // Drops the punctuation that ends a sentence rather than the address, and a
@@ -244,7 +219,8 @@ bool Step(TLinkReader* reader, int32_t* code)
         reader->fAfterWord = IsMailLocal(uint8_t(at[best - 1])) || at[best - 1] == '@';
         return true;
     }
-    const int32_t n = CharLength(at, end, reader->fCharset);
+    // A malformed sequence counts as one byte, so that the reader always moves on.
+    const int32_t n = CharSet_StepLength(at, int32_t(end - at), reader->fCharset);
     // Spans start only where a word does, which also keeps a scanner from
     // reading the same run again at each of its characters.
     reader->fAfterWord = n == 1 && (IsMailLocal(uint8_t(*at)) || *at == '@');

@@ -1,5 +1,5 @@
-// Page save: progress state, page-save records, display height, pane source
-// and server certificates of windows and contents (least form).
+// Page save: progress state, page-save records, display height and pane
+// source of windows and panes.
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
@@ -14,42 +14,6 @@
 namespace {
 
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
-
-// Side tables of the stand-in: what the page machinery and the network
-// would keep with a window, a pane or a content.
-constexpr int32_t kSideTableSize = 16;
-struct THeightEntry {
-    const TBrowserWindow* fWindow;
-    int32_t fHeight;
-};
-struct TSourceEntry {
-    const TBrowserPane* fPane;
-    char* fText;  // fixed memory of the tank
-    int32_t fLength;
-};
-struct TCertEntry {
-    const TContent* fContent;
-    TCertList* fList;
-};
-THeightEntry gHeights[kSideTableSize];
-TSourceEntry gSources[kSideTableSize];
-TCertEntry gCerts[kSideTableSize];
-
-template <typename Entry, typename Key>
-Entry* FindEntry(Entry (&table)[kSideTableSize], Key key, Key Entry::*field, bool orFree)
-{
-    for (Entry& e : table) {
-        if (e.*field == key)
-            return &e;
-    }
-    if (!orFree)
-        return nullptr;
-    for (Entry& e : table) {
-        if (!(e.*field))
-            return &e;
-    }
-    return nullptr;
-}
 
 // The serialized page: four little-endian words (content type, scroll
 // position, laid-out height, URL length), then the URL bytes.
@@ -108,14 +72,13 @@ void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBro
 void TBrowser_WindowSetDisplayHeight(TBrowser* browser, TBrowserWindow* window, int32_t height)
 {
     (void)browser;
-    if (THeightEntry* e = FindEntry(gHeights, static_cast<const TBrowserWindow*>(window), &THeightEntry::fWindow, true))
-        *e = THeightEntry{window, height};
+    if (window)
+        window->fDisplayHeight = height;
 }
 
 int32_t TBrowser_WindowDisplayHeight(const TBrowserWindow* window)
 {
-    const THeightEntry* e = FindEntry(gHeights, window, &THeightEntry::fWindow, false);
-    return e && window ? e->fHeight : 0;
+    return window ? window->fDisplayHeight : 0;
 }
 
 int32_t TBrowserPane_ViewHeight(TBrowser* browser, const TBrowserPane* pane)
@@ -231,11 +194,10 @@ int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserPane* pane, TBro
     if (!pane)
         pane = &window->fRootPane;
     // A source the host set for the pane stands for its content's text.
-    const TSourceEntry* e = FindEntry(gSources, static_cast<const TBrowserPane*>(pane), &TSourceEntry::fPane, false);
-    const char* text = e ? e->fText : nullptr;
-    int32_t length = e ? e->fLength : 0;
-    const TContent* content = e ? nullptr : TBrowser_PaneContent(browser, pane);
-    if (!e) {
+    const char* text = pane->fSourceText;
+    int32_t length = text ? pane->fSourceLength : 0;
+    const TContent* content = text ? nullptr : TBrowser_PaneContent(browser, pane);
+    if (!text) {
         if (!browser)
             browser = TBrowserPane_Browser(pane);
         // Only a text that has fully arrived is told: a half page would pass for the whole.
@@ -260,8 +222,7 @@ int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserPane* pane, TBro
 
 tova_bool TBrowserPane_SetSource(TBrowserPane* pane, const char* text)
 {
-    TSourceEntry* e = FindEntry(gSources, static_cast<const TBrowserPane*>(pane), &TSourceEntry::fPane, text != nullptr);
-    if (!e)
+    if (!pane)
         return text ? tova_false : tova_true;
     char* copy = nullptr;
     const int32_t length = text ? static_cast<int32_t>(std::strlen(text)) : 0;
@@ -272,23 +233,9 @@ tova_bool TBrowserPane_SetSource(TBrowserPane* pane, const char* text)
             return tova_false;
         std::memcpy(copy, text, static_cast<size_t>(length) + 1);
     }
-    if (e->fText)
-        tova_std_memory_free(e->fText);
-    *e = text ? TSourceEntry{pane, copy, length} : TSourceEntry{};
-    return tova_true;
-}
-
-TCertList* TContent_ServerCertList(const TContent* content)
-{
-    const TCertEntry* e = content ? FindEntry(gCerts, content, &TCertEntry::fContent, false) : nullptr;
-    return e ? e->fList : nullptr;
-}
-
-tova_bool TContent_SetServerCertList(const TContent* content, TCertList* list)
-{
-    TCertEntry* e = content ? FindEntry(gCerts, content, &TCertEntry::fContent, list != nullptr) : nullptr;
-    if (!e)
-        return list ? tova_false : tova_true;
-    *e = list ? TCertEntry{content, list} : TCertEntry{};
+    if (pane->fSourceText)
+        tova_std_memory_free(pane->fSourceText);
+    pane->fSourceText = copy;
+    pane->fSourceLength = length;
     return tova_true;
 }

@@ -2,10 +2,9 @@
 // use of a window: its progress state, page-save records that copy one
 // window's page into another, the display height and the pane source.
 //
-// The least form: a saved page is the page's type, scroll position and URL
-// in a small record, not the saved-page archive, and the other answers come
-// from side tables beside the core's records; the browser core's own page
-// saving replaces the insides behind these calls.
+// A saved page is the page's type, scroll position and URL in a small
+// record, not the saved-page archive; the display height is the window's
+// and the source the host sets is the pane's, so both go with their record.
 #pragma once
 
 #include "tova/libwww/browser/tova_browser.h"
@@ -54,13 +53,6 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
 // has no page.
 int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserPane* pane, TBrowserWindow* window, char* buffer,
                                      int32_t size);
-// Stand-in of the page machinery: the source text of a pane's page (nil
-// forgets it). False without memory or room.
+// The source text of a pane's page, told instead of its content's text until
+// the pane goes (nil forgets it). False without memory.
 tova_bool TBrowserPane_SetSource(TBrowserPane* pane, const char* text);
-
-// ---- Server certificates -------------------------------------------------------------
-// The certificate list the server of a secure content presented, none for
-// another content.
-TCertList* TContent_ServerCertList(const TContent* content);
-// Stand-in of the network: the list a content came with (nil forgets it).
-tova_bool TContent_SetServerCertList(const TContent* content, TCertList* list);

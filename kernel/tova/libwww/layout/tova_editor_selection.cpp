@@ -99,9 +99,7 @@ struct Store {
 // The bytes of the character that starts the text (1 for bytes the set cannot read).
 int32_t CharLength(const char* text, int32_t available, int32_t charset)
 {
-    if (available <= 0) return 0;
-    const int32_t n = charset < 0 ? 1 : CharSet_CharByteLength(text, available, charset);
-    return n <= 0 ? 1 : n > available ? available : n;
+    return charset < 0 ? (available > 0 ? 1 : 0) : CharSet_StepLength(text, available, charset);
 }
 
 int32_t Width(TPageEditor* e, const Store& store, tova_pix inline_item, const char* bytes, int32_t n)

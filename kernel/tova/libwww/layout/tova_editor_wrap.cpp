@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/depot/tova_depot_image.h"
@@ -113,16 +114,11 @@ int32_t Measure(Wrap* w, const char* text, int32_t length)
 
 int32_t TPageEditor_CharacterLength(int32_t charset, const uint8_t* b, int32_t remaining)
 {
-    if (remaining <= 0) return 0;
-    if (b[0] < 0x80) return 1;
-    int32_t length = 1;
-    switch (charset) {
-    case TOVA_CHARSET_SHIFT_JIS: length = (b[0] >= 0x81 && b[0] <= 0x9F) || (b[0] >= 0xE0 && b[0] <= 0xFC) ? 2 : 1; break;
-    case TOVA_CHARSET_EUC_JP: length = b[0] == 0x8F ? 3 : 2; break;
-    case TOVA_CHARSET_UTF_8: length = b[0] >= 0xF0 ? 4 : b[0] >= 0xE0 ? 3 : b[0] >= 0xC0 ? 2 : 1; break;
-    default: break;
-    }
-    return length <= remaining ? length : 0;  // a character cut off is undecodable
+    const char* text = reinterpret_cast<const char*>(b);
+    // A character cut off at the end of the text is undecodable here: the
+    // rest of it may come with the next fragment.
+    if (remaining > 0 && CharSet_CharByteLength(text, remaining, charset) == 0) return 0;
+    return CharSet_StepLength(text, remaining, charset);
 }
 
 TPageEditorSpacing TPageEditor_SpacingOf(TPageEditor* editor, tova_pix inline_item)

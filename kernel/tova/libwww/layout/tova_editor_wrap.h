@@ -71,7 +71,8 @@ struct TPageEditorSpacing {
 };
 TPageEditorSpacing TPageEditor_SpacingOf(TPageEditor* editor, tova_pix inline_item);
 int32_t TPageEditor_SpacingWidth(TPageEditorSpacing spacing, int32_t charset, const char* text, int32_t length);
-// The byte length of the character at `bytes` in the charset; 0 when it is cut off.
+// The byte length of the character at `bytes` in the charset (the core's
+// step: 1 for a malformed sequence); 0 when it is cut off at the end.
 int32_t TPageEditor_CharacterLength(int32_t charset, const uint8_t* bytes, int32_t remaining);
 
 // The flow of a paragraph as one flat sequence (texts entered at their fragments).

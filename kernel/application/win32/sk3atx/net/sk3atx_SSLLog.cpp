@@ -5,7 +5,8 @@
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "tova/libssl/tova_cert_decode.h"
-#include "tova/libwww/depot/tova_page_save.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libtova/clib/tova_clib_time.h"
 
 #include <cstdarg>
@@ -251,7 +252,8 @@ TCertList* ActiveList(CBrowserGlue* glue)
     CGlueWindow* window = glue->fActiveWindow;
     TBrowserPane* root = window ? CGlueWindow_RootPane(glue, window) : nullptr;
     TContent* content = root ? TBrowser_PaneContent(CBrowserGlue_Browser(glue), root) : nullptr;
-    return TContent_ServerCertList(content);
+    // The list the network kept from the page's handshake, none for a page that came in the clear.
+    return content ? TContent_CertList(content) : nullptr;
 }
 
 void NameValues(TCertDN* name, const char** values, char*& at, char* end)

@@ -2,6 +2,7 @@
 #include "sk3atx_host_test.h"
 
 #include "generation.h"
+#include "application/win32/sk3atx/texts/sk3atx_Text.h"
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 #include "platform/loop/loop.h"
@@ -10,6 +11,8 @@
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -254,4 +257,20 @@ void BrowserTest_RequestPost(TBrowserPane* pane, TBrowserPane* origin, const std
     ASSERT_TRUE(TContentRequest_SetPostData(&request, TOVA_CONTENT_POST_URLENCODED, body, int32_t(std::strlen(body))));
     EXPECT_EQ(TBrowserPane_RequestLocation(pane, origin, &request, nullptr, nullptr), 0);
     TContentRequest_Tidy(&request);
+}
+
+std::string VariantText(const TAbiVariant& v)
+{
+    std::string text;
+    for (int32_t i = 0; v.fVt == TABI_VT_BSTR && i < KernelBstr_Length(v.fBstr); ++i)
+        text += static_cast<char>(v.fBstr[i]);
+    if (v.fVt == TABI_VT_BSTR)
+        KernelBstr_Free(v.fBstr);
+    return text;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }

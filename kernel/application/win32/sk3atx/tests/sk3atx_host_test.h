@@ -17,6 +17,12 @@
 SK3ATX_KERNEL_EXPORTS(SK3ATX_TEST_DECLARE_EXPORT)
 #undef SK3ATX_TEST_DECLARE_EXPORT
 
+// The bytes of a file, empty when it cannot be read.
+std::string FileBytes(const std::string& path);
+
+// The text of a string variant, which it frees; empty for another variant.
+std::string VariantText(const TAbiVariant& v);
+
 struct HostCall {
     int slot;
     std::vector<std::string> args;  // integers in decimal, texts as they came

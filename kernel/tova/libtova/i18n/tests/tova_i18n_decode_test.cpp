@@ -150,6 +150,40 @@ TEST(CharSetDecode, CharByteLengthUsesClassMasksFirst)
         EXPECT_EQ(CharSet_CharByteLength(r.bytes.data(), int32_t(r.bytes.size()), r.id), r.length) << r.name;
 }
 
+// Readers step by the core's length; a malformed or cut-off sequence is one
+// byte, so a loop over any bytes ends, and a good character after a bad
+// lead byte is still read whole.
+TEST(CharSetDecode, StepLengthMovesOnOverMalformedBytes)
+{
+    // Per charset, bytes and the step over them.
+    const std::pair<int32_t, std::vector<std::pair<std::string, int32_t>>> sets[] = {
+        // Whole characters of one to four bytes.
+        {32, {{"A", 1}, {"\xC3\xA9", 2}, {"\xE3\x81\x82", 3}, {"\xF0\x9F\x98\x80", 4}}},
+        // Truncated, invalid trails, overlong (C0 80 passes by the class masks), lone trail, no lead, empty.
+        {32, {{"\xE3\x81", 1}, {"\xF0\x9F\x98", 1}, {"\xE3\x41\x42", 1}, {"\xE3\x81\x41", 1}, {"\xE0\x80\x80", 1},
+              {"\xF0\x80\x80\x80", 1}, {"\xC0\x80", 2}, {"\x80", 1}, {"\xFE", 1}, {"", 0}}},
+        // Shift_JIS: a pair, a lead cut off, an invalid trail, a kana, a byte that starts nothing.
+        {1, {{"\x82\xA0", 2}, {"\x82", 1}, {"\x82\x20", 1}, {"\xB1", 1}, {"\xA0", 1}}},
+    };
+    std::string all;
+    for (const auto& [id, cases] : sets) {
+        for (const auto& [bytes, step] : cases) {
+            EXPECT_EQ(CharSet_StepLength(bytes.data(), int32_t(bytes.size()), id), step) << id << " " << bytes.size();
+            all += bytes;
+        }
+    }
+    // Stepping over all of them run together ends at their end, in every set.
+    for (int32_t id : {1, 2, 32}) {
+        int32_t at = 0;
+        int32_t steps = 0;
+        while (at < int32_t(all.size()) && steps <= int32_t(all.size())) {
+            at += CharSet_StepLength(all.data() + at, int32_t(all.size()) - at, id);
+            ++steps;
+        }
+        EXPECT_EQ(at, int32_t(all.size())) << id;
+    }
+}
+
 TEST(CharSetDecode, DecodeByte)
 {
     TCharSetChar ch;

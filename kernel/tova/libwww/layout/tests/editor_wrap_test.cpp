@@ -272,6 +272,25 @@ TEST_F(EditorWrapTest, ACharacterCutOffAtATextsEndIsSteppedOver)
     }
 }
 
+// The layout steps by the core's character length: a malformed lead byte is
+// one byte (never 0, which would stall the line's scan), and only a
+// character cut off at the text's end gives 0.
+TEST(EditorCharacterLength, MalformedBytesAreOneByteAndACutOffCharacterNone)
+{
+    // Per charset, bytes and their length: cut off, invalid trail, overlong or lone trail, whole.
+    const std::pair<int32_t, std::vector<std::pair<std::string, int32_t>>> sets[] = {
+        {TOVA_CHARSET_UTF_8, {{"\xE3\x81", 0}, {"\xE3\x41\x42", 1}, {"\xE0\x80\x80", 1}, {"\x80", 1}, {"\xE3\x81\x82", 3}}},
+        {TOVA_CHARSET_SHIFT_JIS, {{"\x82", 0}, {"\x82\x20", 1}, {"\xB1", 1}, {"\x82\xA0", 2}}},
+    };
+    for (const auto& [charset, cases] : sets) {
+        for (const auto& [bytes, length] : cases)
+            EXPECT_EQ(TPageEditor_CharacterLength(charset, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                  int32_t(bytes.size())),
+                      length)
+                << charset << " " << bytes.size();
+    }
+}
+
 TEST_F(EditorWrapTest, ALineBesideAFloatMovesDownWhenItDoesNotFit)
 {
     const TRect floated{0, 0, 60, 20};

@@ -32,16 +32,6 @@ constexpr char kCard[] = "Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nURL: http:/
                          "Content-Type: text/plain\r\n\r\nhi\r\n--B\r\nContent-Type: image/gif\r\n"
                          "Content-ID: <img1>\r\nContent-Disposition: inline; filename=a.gif\r\n\r\nGIF\r\n--B--\r\n";
 
-std::string Text(const TAbiVariant& v)
-{
-    std::string text;
-    for (int32_t i = 0; v.fVt == TABI_VT_BSTR && i < KernelBstr_Length(v.fBstr); ++i)
-        text += static_cast<char>(v.fBstr[i]);
-    if (v.fVt == TABI_VT_BSTR)
-        KernelBstr_Free(v.fBstr);
-    return text;
-}
-
 class CardTest : public BrowserTest {
 protected:
     void SetUp() override
@@ -89,7 +79,7 @@ TEST_F(CardTest, FieldsOfTheHeldCard)
 {
     TAbiVariant text{};
     EXPECT_EQ(GetClipaSnipURL(&text), 28);
-    EXPECT_EQ(Text(text), "") << "no card: 28 and an empty text";
+    EXPECT_EQ(VariantText(text), "") << "no card: 28 and an empty text";
     Show("not a card at all\r\n");
     EXPECT_FALSE(ClipaViewer_HoldsCard(&GetBrowserGlue()->fClipaViewer));
     Show(kSnip);
@@ -111,7 +101,7 @@ TEST_F(CardTest, FieldsOfTheHeldCard)
     for (const Row& row : rows) {
         TAbiVariant v{};
         EXPECT_EQ(row.get(&v), row.result) << row.name;
-        EXPECT_EQ(v.fVt == TABI_VT_BSTR ? Text(v) : std::string("(none)"), row.value) << row.name;
+        EXPECT_EQ(v.fVt == TABI_VT_BSTR ? VariantText(v) : std::string("(none)"), row.value) << row.name;
     }
 }
 

@@ -3,7 +3,8 @@
 #include "sk3atx_host_test.h"
 
 #include "tova/libssl/tova_cert_decode.h"
-#include "tova/libwww/depot/tova_page_save.h"
+#include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
 
 #include <string>
 #include <vector>
@@ -35,17 +36,8 @@ std::vector<uint8_t> Bytes(const char* hex)
     return bytes;
 }
 
-std::string Text(const TAbiVariant& v)
-{
-    std::string text;
-    if (v.fVt != TABI_VT_BSTR)
-        return "(none)";
-    const int32_t n = KernelBstr_Length(v.fBstr);
-    for (int32_t i = 0; i < n; ++i)
-        text += static_cast<char>(v.fBstr[i]);
-    KernelBstr_Free(v.fBstr);
-    return text;
-}
+// A field with no text shows as "(none)", apart from an empty one.
+std::string Text(const TAbiVariant& v) { return v.fVt == TABI_VT_BSTR ? VariantText(v) : "(none)"; }
 
 class CertificateTest : public BrowserTest {
 protected:
@@ -56,14 +48,21 @@ protected:
         fDescriptor = TCertDescriptor{0, 0, 7, "test", fDer.data(), static_cast<int32_t>(fDer.size()), 0, 0};
         TCertList_Initialize(&fList);
         ASSERT_EQ(TCertList_ImportCert(&fList, &fDescriptor, 1), 0);
+        // The page's content as the network leaves it after a handshake:
+        // its core record holds the server's list.
         TBrowserPane_SetContentType(GetGlueBrowserRootPane(), 0);
-        ASSERT_TRUE(TContent_SetServerCertList(TBrowser_PaneContent(GetGlueBrowser(), GetGlueBrowserRootPane()), &fList));
+        fCore.fServerCertList = &fList;
+        fSpec.fCoreSpec = &fCore;
+        Content()->fContentSpec = &fSpec;
     }
     void TearDown() override
     {
-        (void)TContent_SetServerCertList(TBrowser_PaneContent(GetGlueBrowser(), GetGlueBrowserRootPane()), nullptr);
+        Content()->fContentSpec = nullptr;
         BrowserTest::TearDown();
     }
+    static TContent* Content() { return TBrowser_PaneContent(GetGlueBrowser(), GetGlueBrowserRootPane()); }
+    TContentCoreSpec fCore{};
+    TContentSpec fSpec{};
     std::vector<uint8_t> fDer;
     TCertDescriptor fDescriptor{};
     TCertList fList{};
@@ -124,7 +123,7 @@ TEST_F(CertificateTest, RefusalsAndMissingLists)
     EXPECT_EQ(GetCertFieldInfo(12345, 0, &n, &v), 16);
     EXPECT_EQ(GetCertNumber(0, &count), 12);
     // A page without a server list gives no handle.
-    (void)TContent_SetServerCertList(TBrowser_PaneContent(GetGlueBrowser(), GetGlueBrowserRootPane()), nullptr);
+    fCore.fServerCertList = nullptr;
     handle = 77;
     EXPECT_EQ(GetCertHandle(0, 0, &handle), 0);
     EXPECT_EQ(handle, 0);

@@ -24,22 +24,6 @@ namespace fs = std::filesystem;
 constexpr char kPDF[] = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj << /Type /Pages /Count 2 >> endobj\n"
                         "2 0 obj << /Type /Page >> endobj\n3 0 obj << /Type /Page >> endobj\n%%EOF\n";
 
-std::string Read(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::string Text(const TAbiVariant& v)
-{
-    std::string text;
-    for (int32_t i = 0; v.fVt == TABI_VT_BSTR && i < KernelBstr_Length(v.fBstr); ++i)
-        text += static_cast<char>(v.fBstr[i]);
-    if (v.fVt == TABI_VT_BSTR)
-        KernelBstr_Free(v.fBstr);
-    return text;
-}
-
 class PDFFileTest : public BrowserTest {
 protected:
     void SetUp() override
@@ -100,20 +84,20 @@ TEST_F(PDFFileTest, MarkingAndVersionByFileName)
         EXPECT_EQ(flag, row.flag) << row.name;
         TAbiVariant version{};
         EXPECT_EQ(PDF_GetPDFVersionByFileName(row.path->c_str(), &version), row.versionResult) << row.name;
-        EXPECT_EQ(Text(version), row.versionResult == 0 ? row.version : "") << row.name;
+        EXPECT_EQ(VariantText(version), row.versionResult == 0 ? row.version : "") << row.name;
     }
     // Marking adds exactly the marking text, inside the comment line, and
     // removing it gives the file back.
-    const std::string before = Read(fPath);
+    const std::string before = FileBytes(fPath);
     EXPECT_EQ(PDF_SetRedistributionFlagByFileName(fPath.c_str(), 0), 0);
-    const std::string marked = Read(fPath);
+    const std::string marked = FileBytes(fPath);
     EXPECT_EQ(marked.size(), before.size() + std::strlen(kPDFMarking_Text));
     EXPECT_EQ(marked.rfind("%PDF-1.4\n%talvex:redistribution prohibited", 0), 0u);
     int32_t flag = -1;
     EXPECT_EQ(PDF_GetRedistributionFlagByFileName(fPath.c_str(), &flag), 0);
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(PDF_SetRedistributionFlagByFileName(fPath.c_str(), 1), 0);
-    EXPECT_EQ(Read(fPath), before);
+    EXPECT_EQ(FileBytes(fPath), before);
     EXPECT_EQ(PDF_SetRedistributionFlagByFileName(missing.c_str(), 1), 27);
 }
 
@@ -139,13 +123,13 @@ TEST_F(PDFFileTest, SavedBesideThePDFAndReadAgain)
     ASSERT_EQ(PDF_AppendBookmarkWithTitle("second"), 0);
     ASSERT_EQ(PDF_SetObjectURI("http://docs.test/pdf/doc.pdf"), 0);
     ASSERT_EQ(PDF_SaveData(2 | 4), 0);
-    const std::string ddf = Read(fDir / "doc.ddf");
+    const std::string ddf = FileBytes(fDir / "doc.ddf");
     EXPECT_NE(ddf.find("title=\"a&amp;b&lt;c\""), std::string::npos) << ddf;
     EXPECT_NE(ddf.find("title=\"&amp;kept\""), std::string::npos) << ddf;
     int32_t dirty = -1;
     EXPECT_EQ(PDF_IsDataDirty(&dirty), 0);
     EXPECT_EQ(dirty, 0);
-    const std::string page = Read(fDir / "doc.html");
+    const std::string page = FileBytes(fDir / "doc.html");
     EXPECT_NE(page.find("<TITLE>Download of doc.pdf</TITLE>"), std::string::npos) << page;
     EXPECT_NE(page.find("data=\"http://docs.test/pdf/doc.ddf\""), std::string::npos) << page;
     // Opened again with the extension file accepted: the bookmarks come
@@ -165,7 +149,7 @@ TEST_F(PDFFileTest, MediaTextsAreEscapedInTheExtensionFile)
     const char* title = "a \"quoted\" <b>&\r\n page=\"9\"";
     ASSERT_EQ(PDF_SetMediaTitle(title), 0);
     ASSERT_EQ(PDF_SaveData(2), 0);
-    const std::string ddf = Read(fDir / "doc.ddf");
+    const std::string ddf = FileBytes(fDir / "doc.ddf");
     EXPECT_NE(ddf.find("title=\"a &quot;quoted&quot; &lt;b&gt;&amp;&#13;&#10; page=&quot;9&quot;\""), std::string::npos)
         << ddf;
     std::snprintf(fViewer.fMediaTitle, sizeof fViewer.fMediaTitle, "%s", "changed");

@@ -21,16 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Text(const TAbiVariant& v)
-{
-    std::string text;
-    for (int32_t i = 0; v.fVt == TABI_VT_BSTR && i < KernelBstr_Length(v.fBstr); ++i)
-        text += static_cast<char>(v.fBstr[i]);
-    if (v.fVt == TABI_VT_BSTR)
-        KernelBstr_Free(v.fBstr);
-    return text;
-}
-
 class ViewersTest : public BrowserTest {
 protected:
     void SetUp() override
@@ -76,10 +66,10 @@ TEST_F(ViewersTest, SourceTextOfTheShownPage)
     CBrowserWnd_SetLocation("about:blank", 0);
     BrowserTest_RunUntilIdle();
     EXPECT_EQ(GetContentSourceText(&text), 0);
-    EXPECT_EQ(Text(text), "<HTML></HTML>") << "the blank page's own text";
+    EXPECT_EQ(VariantText(text), "<HTML></HTML>") << "the blank page's own text";
     ASSERT_TRUE(TBrowserPane_SetSource(GetGlueBrowserRootPane(), "<html>src</html>"));
     EXPECT_EQ(GetContentSourceText(&text), 0);
-    EXPECT_EQ(Text(text), "<html>src</html>");
+    EXPECT_EQ(VariantText(text), "<html>src</html>");
 }
 
 TEST_F(ViewersTest, ADownloadedMailIsShownAndASecondRefused)

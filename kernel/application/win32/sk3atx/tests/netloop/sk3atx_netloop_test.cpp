@@ -20,7 +20,7 @@
 
 #include "platform/loop/loop.h"
 #include "platform/sys/time.h"
-#include "sk3atx_Socket_test_support.h"
+#include "net/sk3atx_Socket_test_support.h"
 #include "sk3atx_host_test.h"
 #include "netloop_server.h"
 #include "netloop_streams.h"
@@ -151,6 +151,39 @@ TEST_F(NetLoopTest, ASecurePageLoadsThroughTheHostLoop)
     SetLocation(("https://127.0.0.1:" + std::to_string(server.Port()) + "/").c_str());
     ASSERT_TRUE(RunUntil([&] { return Heard(7, "Secure"); }, 10000)) << "the secure page never came";
     EXPECT_TRUE(RunUntil([&] { return Ended(); }, 5000));
+}
+
+// The certificate view reads the list the network kept from the page's own
+// handshake: the server's certificate, by its name.
+TEST_F(NetLoopTest, TheCertificateViewShowsTheSecureServersOwnList)
+{
+    LoopbackServer plain([](LoopbackServer& s, int fd) {
+        std::string pending;
+        if (!s.ReadRequest(fd, pending).empty())
+            s.Send(fd, Response(Page("Plain"), "text/html", false));
+    });
+    TlsTestServer::Options options;
+    options.fAnswer = Response(Page("Secure"), "text/html", false);
+    TlsTestServer server(options);
+    RestartTrusting(server);
+    SetLocation(plain.Url().c_str());
+    ASSERT_TRUE(RunUntil([&] { return Heard(7, "Plain") && Ended(); }, 10000));
+    int32_t list = 77;
+    ASSERT_EQ(GetCertHandle(0, 0, &list), 0);
+    EXPECT_EQ(list, 0) << "a page in the clear has no server list";
+    host.Clear();
+    SetLocation(("https://127.0.0.1:" + std::to_string(server.Port()) + "/").c_str());
+    ASSERT_TRUE(RunUntil([&] { return Heard(7, "Secure") && Ended(); }, 10000)) << "the secure page never came";
+    ASSERT_EQ(GetCertHandle(0, 0, &list), 0);
+    ASSERT_NE(list, 0) << "the secure page's server list was not found";
+    int32_t count = 0;
+    ASSERT_EQ(GetCertAuthenticationPathNumber(list, &count), 0);
+    EXPECT_EQ(count, 1);
+    TAbiVariant name{};
+    ASSERT_EQ(GetCertAuthenticationName(list, 0, &name), 0);
+    ASSERT_EQ(name.fVt, TABI_VT_BSTR);
+    const std::string text = VariantText(name);
+    EXPECT_NE(text.find("localhost"), std::string::npos) << text;
 }
 
 TEST_F(NetLoopTest, AHandshakeTheServerNeverAnswersEndsAtTheConnectTimeOut)

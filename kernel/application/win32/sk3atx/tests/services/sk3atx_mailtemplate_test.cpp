@@ -25,12 +25,6 @@ std::string TempName(const char* prefix)
     return name;
 }
 
-std::string Read(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 class MailTemplateTest : public BrowserTest {
 protected:
     void SetUp() override
@@ -65,13 +59,13 @@ TEST_F(MailTemplateTest, ThirdTemplateFiles)
     ASSERT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "Spring", fBox.c_str(), &entries), 1);
     EXPECT_EQ(entries, 2);
     EXPECT_EQ(fTemplate.fPartCount, 0);  // freed
-    EXPECT_EQ(Read(fBox / "MailList.txt"), "template001=one\n\ntemplate002=two\ntemplate003=Spring\n");
+    EXPECT_EQ(FileBytes(fBox / "MailList.txt"), "template001=one\n\ntemplate002=two\ntemplate003=Spring\n");
     const fs::path folder = fBox / "template003";
-    EXPECT_EQ(Read(folder / "MailInfo.txt"),
+    EXPECT_EQ(FileBytes(folder / "MailInfo.txt"),
               "body=body.html\r\nbody_img=cid:part1 a.gif\r\nbody_img=cid:b b.png\r\n");
-    EXPECT_EQ(Read(folder / "body.html"), "<html>hi</html>");
-    EXPECT_EQ(Read(folder / "a.gif"), "GIF8");
-    EXPECT_EQ(Read(folder / "b.png"), "PNG");
+    EXPECT_EQ(FileBytes(folder / "body.html"), "<html>hi</html>");
+    EXPECT_EQ(FileBytes(folder / "a.gif"), "GIF8");
+    EXPECT_EQ(FileBytes(folder / "b.png"), "PNG");
 }
 
 // File names are reduced to base names inside the template folder; line
@@ -107,7 +101,7 @@ TEST_F(MailTemplateTest, NamesStayInsideTheMailBox)
             continue;
         }
         ASSERT_EQ(result, 1) << row.name;
-        EXPECT_EQ(Read(fBox / "template001" / row.savedAs), "GIF8") << row.name;
+        EXPECT_EQ(FileBytes(fBox / "template001" / row.savedAs), "GIF8") << row.name;
         EXPECT_FALSE(fs::exists(fBox.parent_path() / row.savedAs)) << row.name;
         EXPECT_FALSE(fs::exists(fBox / row.savedAs)) << row.name;
     }
@@ -120,7 +114,7 @@ TEST_F(MailTemplateTest, EmptyBodyFails)
     EXPECT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "t", fBox.c_str(), &entries), 0);
     EXPECT_EQ(entries, 0);
     // The entry was added before the folder was written.
-    EXPECT_EQ(Read(fBox / "MailList.txt"), "template001=t\n");
+    EXPECT_EQ(FileBytes(fBox / "MailList.txt"), "template001=t\n");
 }
 
 }  // namespace

@@ -332,7 +332,7 @@ TEST_F(DrawingPaneTest, DrawnPaneMatchesTheReferenceImage)
     const plat::Rect at = gfx::WindowSurfaceRect(pane->fWindow);
     EXPECT_EQ(screen->pixel(at.left + 78, at.top + 38), 0x808080u);  // blended over white
     const std::string reference = std::string(NX_SOURCE_DIR) +
-                                  "/kernel/application/win32/sk3atx/tests/sk3atx_DrawingPane_reference.png";
+                                  "/kernel/application/win32/sk3atx/tests/display/sk3atx_DrawingPane_reference.png";
     if (std::getenv("NX_UPDATE_REFERENCE")) {
         ASSERT_TRUE(gfx::WritePng(*screen, at, reference));
     }

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "application/win32/sk3atx/net/sk3atx_Resolver.h"
-#include "application/win32/sk3atx/tests/sk3atx_Socket_test_support.h"
+#include "application/win32/sk3atx/tests/net/sk3atx_Socket_test_support.h"
 #include "tova/libtova/testing/tova_test_dnsmasq.h"
 #include "tova/libtova/testing/tova_testing.h"
 

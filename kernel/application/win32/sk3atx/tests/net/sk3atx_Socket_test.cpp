@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
-#include "application/win32/sk3atx/tests/sk3atx_Socket_test_support.h"
+#include "application/win32/sk3atx/tests/net/sk3atx_Socket_test_support.h"
 #include "platform/loop/window.h"
 #include "platform/net/net.h"
 

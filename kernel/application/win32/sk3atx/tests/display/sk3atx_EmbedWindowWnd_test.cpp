@@ -9,7 +9,7 @@
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/ui/ui.h"
-#include "sk3atx_FormControl_test_tank.h"
+#include "controls/sk3atx_FormControl_test_tank.h"
 
 namespace ui = plat::ui;
 
