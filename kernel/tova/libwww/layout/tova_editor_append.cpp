@@ -427,6 +427,20 @@ void TPageEditor_InlineOffsets(TPageEditor* editor, tova_pix item, int32_t* out_
     *out_dy = int32_t(dy);
 }
 
+TRect TPageEditor_InlineContextArea(TPageEditor* editor, tova_pix inline_context)
+{
+    const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(editor, inline_context);
+    if (ctx.fArea.fY != INT_MIN) return ctx.fArea;
+    // Nothing records where the lines put the inline, so its paragraph stands
+    // for it: that holds every line the inline can be on, before its offsets.
+    tova_pix p = ctx.fInline ? TPageEditor_Read(editor, ctx.fInline, &TEditorInline::fContent) : tova_pix_nil;
+    while (p && TypeOf(editor, p) != TOVA_EDITOR_TYPEID_PARAGRAPH) p = Parent(editor, p);
+    if (!p) return TRect{0, 0, 0, 0};
+    const TEditorParagraph para = TPageEditor_CopyOf<TEditorParagraph>(editor, p);
+    if (para.fY == INT_MIN) return TRect{0, 0, 0, 0};
+    return TRect{para.fX, para.fY, para.fWidth, para.fHeight};
+}
+
 void TPageEditor_OffsetByInlines(TPageEditor* editor, tova_pix item, TRect* rect)
 {
     int32_t dx, dy;

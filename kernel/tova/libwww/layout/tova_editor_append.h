@@ -30,6 +30,8 @@ tova_pix TPageEditor_ParagraphStackingContext(TPageEditor* editor, tova_pix para
 tova_pix TPageEditor_ElementContext(TPageEditor* editor, tova_pix element, int32_t bind_type, int32_t* out_skip);
 void TPageEditor_InlineOffsets(TPageEditor* editor, tova_pix item, int32_t* out_dx, int32_t* out_dy);
 void TPageEditor_OffsetByInlines(TPageEditor* editor, tova_pix item, TRect* rect);
+// Where a relative inline's context lies in its block, before the inline offsets.
+TRect TPageEditor_InlineContextArea(TPageEditor* editor, tova_pix inline_context);
 
 // ---- Insertion primitives ------------------------------------------------------------------------
 // "before" is the sibling the item goes before; nil appends it last.

@@ -914,7 +914,7 @@ void TPageEditor_DrawInlineContext(TPageEditor* editor, tova_pix block, tova_pix
     TPageEditor_InlineOffsets(e, ctx.fInline, &ox, &oy);
     ox += cookie->fOriginX;
     oy += cookie->fOriginY;
-    TRect area = ctx.fArea;
+    TRect area = TPageEditor_InlineContextArea(e, inline_context);
     TRect_Offset(&area, ox, oy);
     if (!Meets(area, rect)) return;
     TPageEditor_WalkDown(e, block, [&](tova_pix item) {

@@ -1577,8 +1577,9 @@ bool ContextExtent(TPageEditor* e, tova_pix context, int32_t id, int64_t* out_ri
         const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(e, context);
         int32_t ox = 0, oy = 0;
         TPageEditor_InlineOffsets(e, ctx.fInline, &ox, &oy);
-        right = int64_t(ox) + ctx.fArea.fX + ctx.fArea.fWidth;
-        bottom = int64_t(oy) + ctx.fArea.fY + ctx.fArea.fHeight;
+        const TRect area = TPageEditor_InlineContextArea(e, context);
+        right = int64_t(ox) + area.fX + area.fWidth;
+        bottom = int64_t(oy) + area.fY + area.fHeight;
     } else {
         TPageEditorBlockInfoEx hangs;
         TPageEditor_ItemOverhangs(e, block, &hangs);

@@ -545,8 +545,9 @@ bool PlaceFloatMark(Wrap* w, tova_pix mark)
     // Under float clearing a float is content: a line ending at its mark is no blank tail.
     if (w->fFloatClearing) w->fHasContent = true;
     const TEditorFloatMark m = TPageEditor_CopyOf<TEditorFloatMark>(e, mark);
-    const bool after_text = w->fHasText && (e->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_A);
-    if (w->fMeasure || (m.fWord & TOVA_EDITOR_FLOATMARK_ADDED) || after_text) {
+    // Old-style pages once left a float after text to no one at all: nothing else
+    // places it, so it had neither room nor paint. It takes its place here in every mode.
+    if (w->fMeasure || (m.fWord & TOVA_EDITOR_FLOATMARK_ADDED)) {
         // Only a break opportunity after the mark: the float stands beside the lines, not on them.
         if (mark != w->fStart) {
             w->fLongestWord = Max(w->fLongestWord, w->fPending);

@@ -514,3 +514,33 @@ TEST_F(EditorDrawTest, ABlockPaintsItsOwnBackgroundUnlessTheCanvasHasIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawOrderTest, ARelativeInlinesContextLiesOverItsParagraphSoItIsNotCulled)
+{
+    tova_pix text = tova_pix_nil;
+    const tova_pix paragraph = Paragraph(fRoot, "ab", &text, 30, 120);
+    const tova_pix inline_item = TEditorItem_NewInline(&fEditor);
+    const tova_pix context = TPageEditor_NewInlineContext(&fEditor, fContext, 0, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil,
+                                                          tova_true, fRoot, inline_item);
+    ASSERT_NE(context, tova_pix_nil);
+    const TEditorParagraph p = Get<TEditorParagraph>(paragraph);
+    struct Row {
+        const char* fName;
+        tova_pix fContent;
+        TRect fArea;
+    };
+    for (const Row& row : {Row{"in its paragraph", text, TRect{p.fX, p.fY, p.fWidth, p.fHeight}},
+                           Row{"without content", tova_pix_nil, TRect{0, 0, 0, 0}}}) {
+        SCOPED_TRACE(row.fName);
+        Change<TEditorInline>(inline_item, [&](TEditorInline* i) { i->fContent = row.fContent; });
+        const TRect area = TPageEditor_InlineContextArea(&fEditor, context);
+        EXPECT_TRUE(Same(area, row.fArea)) << Show(area);
+    }
+    Change<TEditorParagraph>(paragraph, [](TEditorParagraph* q) { q->fY = INT_MIN; });
+    Change<TEditorInline>(inline_item, [&](TEditorInline* i) { i->fContent = text; });
+    EXPECT_TRUE(Same(TPageEditor_InlineContextArea(&fEditor, context), TRect{0, 0, 0, 0})) << "a paragraph not placed yet";
+}
+
+}  // namespace

@@ -919,6 +919,14 @@ TEST_F(EditorFormatTest, AFloatMetInTheMiddleOfAParagraphStandsAtTheLineThatMeet
     ExpectFloatAtLine("aaaa bbbb cccc dddd eeee ffff gggg hhhh ", 1, 232);
 }
 
+// An old-style page places a float met after text the same way: nothing else
+// would place it, and it would have neither room beside the lines nor paint.
+TEST_F(EditorFormatTest, AFloatAfterTextOfAnOldStylePageStandsAtTheLineThatMeetsItsMark)
+{
+    fEditor.fEditorFlag |= TOVA_EDITOR_LAYOUTMODE_A;
+    ExpectFloatAtLine("aaaa bbbb cccc dddd eeee ffff gggg hhhh ", 1, 232);
+}
+
 // A line that the words before the mark fill leaves the float to the next line.
 TEST_F(EditorFormatTest, AFullLineBeforeAFloatsMarkLeavesTheFloatToTheNextLine)
 {
