@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <cstring>
+#include <cstdio>
+#include <unistd.h>
 
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -267,6 +269,15 @@ std::string VariantText(const TAbiVariant& v)
     if (v.fVt == TABI_VT_BSTR)
         KernelBstr_Free(v.fBstr);
     return text;
+}
+
+// Built without operator+, which GCC 12 at -O2 warns about inside the
+// standard library.
+std::string TempName(const char* prefix)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d", prefix, static_cast<int>(::getpid()));
+    return name;
 }
 
 std::string FileBytes(const std::string& path)

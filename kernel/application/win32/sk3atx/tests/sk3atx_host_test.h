@@ -23,6 +23,9 @@ std::string FileBytes(const std::string& path);
 // The text of a string variant, which it frees; empty for another variant.
 std::string VariantText(const TAbiVariant& v);
 
+// A name of this process for a temporary folder: the prefix and the process id.
+std::string TempName(const char* prefix);
+
 struct HostCall {
     int slot;
     std::vector<std::string> args;  // integers in decimal, texts as they came

@@ -18,15 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder name of this process (built without operator+, which GCC 12
-// at -O2 warns about inside the standard library).
-std::string TempName(const char* prefix)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%d", prefix, static_cast<int>(::getpid()));
-    return name;
-}
-
 class DownloadTest : public BrowserTest {
 public:
     void SetUp() override
