@@ -14,6 +14,7 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 
 namespace {
 
@@ -27,16 +28,6 @@ constexpr uint32_t kFlags2_BlankFrame = 0x1000u;
 
 bool IsFrameSet(const TPageFrame& record) { return (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET) != 0; }
 bool IsInline(const TPageFrame& record) { return (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME) != 0; }
-
-// The outermost frameset's record, nil on a page without one.
-tova_pix RootFrameSet(TPageDepot* depot)
-{
-    for (tova_pix at = depot->fFrameRoot ? TTree_FirstChild(&depot->fTree, depot->fFrameRoot) : tova_pix_nil; at;
-         at = TTree_Next(&depot->fTree, at))
-        if (IsFrameSet(TPageDepot_ReadFrame(depot, at)))
-            return at;
-    return tova_pix_nil;
-}
 
 // Visits the record and, while the visit answers true, its children, in document order.
 template <typename Visit>
@@ -73,7 +64,80 @@ void ReplaceText(TFixedString* slot, TFixedString text)
     *slot = text;
 }
 
+int32_t BindTypeOf(TPageEditor* editor, tova_pix element)
+{
+    return element && TPageEditor_ItemTypeID(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT
+               ? TPageEditor_Read(editor, element, &TEditorElement::fBindType)
+               : int32_t(TOVA_EDITOR_BIND_NONE);
+}
+
+// The element's box is a FRAMESET or FRAME item for the record, linked last under `parent`.
+tova_bool BindFrameItem(TPageEditor* editor, tova_pix element, tova_pix parent, tova_pix record, bool frameset)
+{
+    TOVA_ASSERT_MSG(frameset ? TPageEditor_ItemTypeID(editor, parent) == TOVA_EDITOR_TYPEID_FRAMESET ||
+                                   TPageEditor_ItemTypeID(editor, parent) == TOVA_EDITOR_TYPEID_BLOCK
+                             : TPageEditor_ItemTypeID(editor, parent) == TOVA_EDITOR_TYPEID_FRAMESET,
+                    "a frameset under a frameset or a block, a frame under a frameset");
+    const tova_pix item = frameset ? TEditorItem_NewFrameset(editor, record) : TEditorItem_NewFrame(editor, record);
+    if (!item)
+        return tova_false;
+    TTree_ChainChildBefore(&editor->fTree, parent, tova_pix_nil, item);
+    TPageEditor_EditAs<TEditorElement>(editor, element, [&](TEditorElement* e) {
+        e->fBindType = uint8_t(frameset ? TOVA_EDITOR_BIND_FRAMESET : TOVA_EDITOR_BIND_FRAME);
+        e->fBox = item;
+    });
+    return tova_true;
+}
+
+tova_bool AppendFrameItem(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style, tova_pix record,
+                          tova_pix* io_element, bool frameset)
+{
+    if (!TPageEditor_NewElementItem(editor, parent, tova_pix_nil, style, nullptr, io_element))
+        return tova_false;
+    // A frameset shown otherwise than as one holds its frames as plain elements.
+    if (BindTypeOf(editor, parent) != TOVA_EDITOR_BIND_FRAMESET)
+        return tova_true;
+    return BindFrameItem(editor, *io_element, TPageEditor_Read(editor, parent, &TEditorElement::fBox), record, frameset);
+}
+
 }  // namespace
+
+tova_bool TPageEditor_AppendRootFrameSet(TPageEditor* editor, tova_pix record, const TElementStyleRef* root_style,
+                                         const TElementStyleRef* style, tova_pix* io_element)
+{
+    const tova_pix root = TPageEditor_AppendRootElement(editor, root_style);
+    if (!root)
+        return tova_false;
+    const tova_pix block = TPageEditor_Read(editor, root, &TEditorElement::fBox);
+    TOVA_ASSERT_MSG(block && TPageEditor_ItemTypeID(editor, block) == TOVA_EDITOR_TYPEID_BLOCK,
+                    "the root element's box is the root block");
+    if (!block || !TPageEditor_NewElementItem(editor, root, tova_pix_nil, style, nullptr, io_element))
+        return tova_false;
+    return BindFrameItem(editor, *io_element, block, record, true);
+}
+
+tova_bool TPageEditor_AppendFrameSet(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
+                                     tova_pix record, tova_pix* io_element)
+{
+    return AppendFrameItem(editor, parent, style, record, io_element, true);
+}
+
+tova_bool TPageEditor_AppendFrame(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
+                                  tova_pix record, tova_pix* io_element)
+{
+    return AppendFrameItem(editor, parent, style, record, io_element, false);
+}
+
+tova_pix TPageEditor_RootFrameSetRecord(TPageEditor* editor)
+{
+    const tova_pix root = editor->fElementRoot;
+    const tova_pix block = root ? TPageEditor_Read(editor, root, &TEditorElement::fBox) : tova_pix_nil;
+    for (tova_pix at = block ? TTree_LastChild(&editor->fTree, block) : tova_pix_nil; at;
+         at = TTree_Prev(&editor->fTree, at))
+        if (TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_FRAMESET)
+            return tova_pix(TPageEditor_Read(editor, at, &TEditorRefItem::fRef));
+    return tova_pix_nil;
+}
 
 tova_bool TPageEditor_FrameWantsPane(TPageEditor* editor, tova_pix record)
 {
@@ -184,7 +248,7 @@ tova_bool TPageEditor_BindFramePanes(TPageEditor* editor)
 {
     TPageDepot* depot = editor->fPageDepot;
     TBrowserPane* page = editor->fPane;
-    const tova_pix root = depot && page ? RootFrameSet(depot) : tova_pix_nil;
+    const tova_pix root = depot && page ? TPageEditor_RootFrameSetRecord(editor) : tova_pix_nil;
     if (!root)
         return tova_true;
     // Reuse: the page's own pane shows the outermost frameset; a frame takes

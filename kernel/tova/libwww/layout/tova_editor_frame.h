@@ -9,8 +9,25 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "tova/libwww/css/tova_style.h"
 
 struct TPageEditor;
+
+// The outermost frameset of a page whose frames divide the pane: its element
+// under the page's root element (made with the root block when missing,
+// styled by root_style) and a FRAMESET item for its record as the root
+// block's last child, which is the element's box (bind type 43). 0 without memory.
+tova_bool TPageEditor_AppendRootFrameSet(TPageEditor* editor, tova_pix record, const TElementStyleRef* root_style,
+                                         const TElementStyleRef* style, tova_pix* io_element);
+// A nested frameset's or a frame's element under its parent element; only
+// under a frameset shown as one (bind type 43) it gets a FRAMESET (43) or
+// FRAME (44) item for its record under the parent's. 0 without memory.
+tova_bool TPageEditor_AppendFrameSet(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
+                                     tova_pix record, tova_pix* io_element);
+tova_bool TPageEditor_AppendFrame(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
+                                  tova_pix record, tova_pix* io_element);
+// The record of the page's outermost FRAMESET item, nil on a page without one.
+tova_pix TPageEditor_RootFrameSetRecord(TPageEditor* editor);
 
 // Binds panes to the records of the page's outermost frameset, shares each
 // frameset's space and loads each frame. 1, or 0 when memory ran out.

@@ -1192,6 +1192,73 @@ bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_l
     return true;
 }
 
+// The record a frameset or frame keeps in its first word; nil without a depot that keeps records.
+tova_pix FrameSetPartRecord(THTMLPageMaker* self, tova_pix element)
+{
+    const TPageDepot* depot = Depot(self);
+    return depot && depot->fClass ? tova_pix(THTMLPageMaker_ElementWord(self, element, 1)) : tova_pix_nil;
+}
+
+// A frameset's start tag: the outermost gets the page's root frameset, a
+// nested one a FRAMESET under its parent's, and the page's panes wait until
+// the page is made. Without a record (a layout of the maker's own, no
+// depot) the frameset is a plain box.
+bool THTMLPageMaker_BeginFrameSet(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                  TElementStyleRef style)
+{
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    const tova_pix record = FrameSetPartRecord(self, element);
+    if (e == nullptr || record == tova_pix_nil)
+        return AppendBox(self, element, parent_layout, style);
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    bool ok;
+    if (IsUnder(self, element, TOVA_HTML_TAG_HTML)) {
+        BuiltStyle html_style(self);
+        ok = html_style.Build(TTree_Parent(Tree(self), element), tova_pix_nil) &&
+             TPageEditor_AppendRootFrameSet(Appending(e), record, &html_style.fRef, &style, &layout);
+    } else {
+        ok = TPageEditor_AppendFrameSet(Appending(e), EditorParent(e, parent_layout), &style, record, &layout);
+    }
+    if (!ok)
+        return false;
+    if (layout)
+        TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+    SetLayoutItem(self, element, layout);
+    // The panes are bound once the page is made.
+    e->fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
+    return true;
+}
+
+bool THTMLPageMaker_BeginFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+{
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    const tova_pix record = FrameSetPartRecord(self, element);
+    TOVA_ASSERT_MSG(e == nullptr || record != tova_pix_nil || !Depot(self) || !Depot(self)->fClass,
+                    "in_box->uFrameElement.fPageFrame != tova_pix_nil");
+    if (e == nullptr || record == tova_pix_nil)
+        return AppendBox(self, element, parent_layout, style);
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (!TPageEditor_AppendFrame(Appending(e), EditorParent(e, parent_layout), &style, record, &layout))
+        return false;
+    if (layout)
+        TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+    SetLayoutItem(self, element, layout);
+    return true;
+}
+
+// A frameset's end closes its box; the end of the outermost one ends the
+// page's body as a body's end does: nothing after it is laid out.
+bool THTMLPageMaker_EndFrameSet(THTMLPageMaker* self, tova_pix element)
+{
+    if (!CloseBox(self, element))
+        return false;
+    if (IsUnder(self, element, TOVA_HTML_TAG_HTML)) {
+        Clear(self, TOVA_HTMLSTATE_IN_BODY);
+        Set(self, TOVA_HTMLSTATE_NO_TEXT);
+    }
+    return true;
+}
+
 // An object shown otherwise lays out none of its fallback content.
 bool AppendObject(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
 {
@@ -1341,6 +1408,12 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         ok = AppendInlineFrame(self, item, parent_layout, style.fRef,
                                tova_pix(THTMLPageMaker_ElementWord(self, item, 1)));
         break;
+    case TOVA_HTML_TAG_FRAMESET:
+        ok = THTMLPageMaker_BeginFrameSet(self, item, parent_layout, style.fRef);
+        break;
+    case TOVA_HTML_TAG_FRAME:
+        ok = THTMLPageMaker_BeginFrame(self, item, parent_layout, style.fRef);
+        break;
     case TOVA_HTML_TAG_OBJECT:
         ok = AppendObject(self, item, parent_layout, style.fRef);
         break;
@@ -1415,6 +1488,8 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_AREA:
         State(self)->fLinkState = 0;
         return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
+    case TOVA_HTML_TAG_FRAMESET:
+        return THTMLPageMaker_EndFrameSet(self, item) ? 0 : TOVA_E_NOMEM;
     case TOVA_HTML_TAG_LABEL:
         Clear(self, TOVA_HTMLSTATE_IN_LABEL);
         return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
