@@ -13,6 +13,12 @@
 
 struct TPageEditor;
 
+// What the pane's option words say of frames: the second word's screen-fit
+// lines, which also let a frame that does not scroll grow, and the words of
+// the two inline-frame display settings (0 none, 1 or 2).
+inline constexpr uint32_t TOVA_PANE_OPT1_SCREEN_FIT = 0x800;
+inline constexpr int32_t TOVA_PANE_IFRAME_SETTING_WORD = 7;
+
 // The outermost frameset of a page whose frames divide the pane: its element
 // under the page's root element (made with the root block when missing,
 // styled by root_style) and a FRAMESET item for its record as the root

@@ -1771,7 +1771,7 @@ void FramesChanged(THTMLPageMaker* self)
 }
 
 // The record of the nearest enclosing frameset, nil outside any.
-tova_pix ParentPageFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+tova_pix THTMLPageMaker_ParentPageFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 {
     TTree* tree = Tree(self);
     for (tova_pix at = TTree_Parent(tree, item); at != tova_pix_nil; at = TTree_Parent(tree, at))
@@ -1800,7 +1800,7 @@ tova_pix FrameInsertionSibling(THTMLPageMaker* self, TPageDepot* depot, tova_pix
 }
 
 // A frame may show neither its own page nor one that holds it.
-bool FrameURLAllowed(THTMLPageMaker* self, TURLString url)
+bool THTMLPageMaker_FrameURLAllowed(THTMLPageMaker* self, TURLString url)
 {
     constexpr uint32_t kWholeURL = 63;
     for (const TBrowserPane* pane = static_cast<const TBrowserPane*>(self->fBase.fPane); pane;
@@ -1820,7 +1820,7 @@ void ReleaseText(TFixedString text)
 
 // What the frame's attributes say: its name and URL, its margins (-1 none)
 // and scrolling (2 yes, 4 no, 0 auto), a frame's border colour.
-int32_t ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix frame, int32_t token)
+int32_t THTMLPageMaker_ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix frame, int32_t token)
 {
     TPageFrame record = TPageDepot_ReadFrame(depot, frame);
     auto text = [&](const char* name, const char** out, int32_t* length) {
@@ -1855,7 +1855,7 @@ int32_t ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* depot, tova_pix it
             ReleaseText(name);
             return TOVA_E_NOMEM;
         }
-        if (made != TOVA_E_OK || (url && !FrameURLAllowed(self, url))) {
+        if (made != TOVA_E_OK || (url && !THTMLPageMaker_FrameURLAllowed(self, url))) {
             ReleaseText(url);
             url = tova_handle_nil;
         }
@@ -1890,13 +1890,47 @@ int32_t ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* depot, tova_pix it
     record.fFrameWords[0] = margin[0];
     record.fFrameWords[1] = margin[1];
     record.fFrameWord = scrolling;
+    // With screen-fit lines a frame that does not scroll may grow to its
+    // content's height but not shrink below its own.
+    if (scrolling == 4 && (PaneOptions(self, 1) & TOVA_PANE_OPT1_SCREEN_FIT))
+        record.fFrameFlag = (record.fFrameFlag | TOVA_PAGEFRAME_FLAG_GROW_HEIGHT) &
+                            ~uint32_t(TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT);
     TPageDepot_WriteFrame(depot, frame, record);
     return 0;
 }
 
+// How a frame is shown. A frame in a pane of its own has none of the bits
+// of an inline frame; an inline frame (an iframe or a frame object; frames
+// are shown inline only in the frames-inline mode, which is not built) takes
+// its width bits from the pane's first inline-frame setting (1 it may grow,
+// 2 sized by its content) and its height bits from the second (1 it may
+// grow and shrink, 2 grow).
+uint32_t FrameDisplayBits(THTMLPageMaker* self, uint32_t flags, bool inline_frame)
+{
+    constexpr uint32_t kDisplayBits = TOVA_PAGEFRAME_FLAG_IFRAME | TOVA_PAGEFRAME_FLAG_FLATTENED |
+                                      TOVA_PAGEFRAME_FLAG_CONTENT_SIZED | TOVA_PAGEFRAME_FLAG_GROW_WIDTH |
+                                      TOVA_PAGEFRAME_FLAG_SHRINK_WIDTH | TOVA_PAGEFRAME_FLAG_GROW_HEIGHT |
+                                      TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT;
+    flags &= ~kDisplayBits;
+    if (!inline_frame)
+        return flags;
+    flags |= TOVA_PAGEFRAME_FLAG_IFRAME;
+    switch (PaneOptions(self, TOVA_PANE_IFRAME_SETTING_WORD)) {
+    case 1: flags |= TOVA_PAGEFRAME_FLAG_GROW_WIDTH; break;
+    case 2: flags |= TOVA_PAGEFRAME_FLAG_CONTENT_SIZED; break;
+    default: break;
+    }
+    switch (PaneOptions(self, TOVA_PANE_IFRAME_SETTING_WORD + 1)) {
+    case 1: flags |= TOVA_PAGEFRAME_FLAG_GROW_HEIGHT | TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT; break;
+    case 2: flags |= TOVA_PAGEFRAME_FLAG_GROW_HEIGHT; break;
+    default: break;
+    }
+    return flags;
+}
+
 // The record of a frame, an inline frame or an object shown in a frame, in
 // the element's word `word`, chained under its frameset.
-int32_t ScanFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t word, bool inline_frame)
+int32_t THTMLPageMaker_SetUpFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t word, bool inline_frame)
 {
     tova_pix frame = tova_pix(THTMLPageMaker_ElementWord(self, item, word));
     const bool made = frame == tova_pix_nil;
@@ -1906,7 +1940,7 @@ int32_t ScanFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_
             return TOVA_E_NOMEM;
     }
     TPageFrame record = TPageDepot_ReadFrame(depot, frame);
-    const tova_pix parent = ParentPageFrame(self, depot, item);
+    const tova_pix parent = THTMLPageMaker_ParentPageFrame(self, depot, item);
     if (parent) {
         const TPageFrame p = TPageDepot_ReadFrame(depot, parent);
         record.fBorderColor = p.fBorderColor;
@@ -1914,22 +1948,19 @@ int32_t ScanFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_
                             (p.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMEBORDER);
     }
     record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_COMPLETE);
-    if (inline_frame)
-        record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_IFRAME;
-    else
-        record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_IFRAME);
+    record.fFrameFlag = FrameDisplayBits(self, record.fFrameFlag, inline_frame);
     TPageDepot_WriteFrame(depot, frame, record);
     if (made) {
         TPageDepot_ChainFrameItem(depot, parent, FrameInsertionSibling(self, depot, parent, item), frame);
         THTMLPageMaker_SetElementWord(self, item, word, frame);
         FramesChanged(self);
     }
-    return ReadFrameAttributes(self, depot, item, frame, Token(self, item));
+    return THTMLPageMaker_ReadFrameAttributes(self, depot, item, frame, Token(self, item));
 }
 
 int32_t ScanInlineFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t word)
 {
-    return ScanFrame(self, depot, item, word, true);
+    return THTMLPageMaker_SetUpFrame(self, depot, item, word, true);
 }
 
 // The rows or columns text of a frameset, "*" when the attribute is absent
@@ -1956,7 +1987,7 @@ int32_t THTMLPageMaker_SetUpFrameSet(THTMLPageMaker* self, TPageDepot* depot, to
         if (frameset == tova_pix_nil)
             return TOVA_E_NOMEM;
     }
-    const tova_pix parent = ParentPageFrame(self, depot, item);
+    const tova_pix parent = THTMLPageMaker_ParentPageFrame(self, depot, item);
     int32_t border = -1;
     bool frameborder = true;
     uint32_t color = TOVA_PAGEFRAME_BORDER_COLOR;
@@ -2270,7 +2301,7 @@ int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_IFRAME:
         return (PaneOptions(self, 2) & kInlineFramesOff) ? 0 : ScanInlineFrame(self, depot, item, 1);
     // Frames are shown in panes of their own: the frames-inline mode is not built.
-    case TOVA_HTML_TAG_FRAME: return ScanFrame(self, depot, item, 1, false);
+    case TOVA_HTML_TAG_FRAME: return THTMLPageMaker_SetUpFrame(self, depot, item, 1, false);
     case TOVA_HTML_TAG_FRAMESET: return THTMLPageMaker_SetUpFrameSet(self, depot, item);
     case TOVA_HTML_TAG_OBJECT: return ScanObject(self, depot, item);
     default: return 0;

@@ -72,3 +72,59 @@ TEST_F(FrameLayoutTest, APageWithoutAFramesetHasNoRootFrameset)
 }
 
 }  // namespace
+
+namespace {
+
+// How a frame is shown comes from the pane's inline-frame display settings:
+// the first gives the width bits (1 may grow, 2 sized by its content), the
+// second the height bits (1 may grow and shrink, 2 may grow); a frame of a
+// frameset has none of them. With screen-fit lines a frame that does not
+// scroll may grow in height but never shrink.
+TEST_F(FrameLayoutTest, AnInlineFramesDisplayBitsFollowThePanesSettings)
+{
+    constexpr uint32_t kBits = TOVA_PAGEFRAME_FLAG_FLATTENED | TOVA_PAGEFRAME_FLAG_CONTENT_SIZED |
+                               TOVA_PAGEFRAME_FLAG_GROW_WIDTH | TOVA_PAGEFRAME_FLAG_SHRINK_WIDTH |
+                               TOVA_PAGEFRAME_FLAG_GROW_HEIGHT | TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT;
+    struct Row {
+        const char* name;
+        const char* scrolling;
+        uint32_t first, second, screenFit;
+        uint32_t bits;
+    };
+    const Row rows[] = {
+        {"no settings", "", 0, 0, 0, 0},
+        {"width may grow, height grows and shrinks", "", 1, 1, 0,
+         TOVA_PAGEFRAME_FLAG_GROW_WIDTH | TOVA_PAGEFRAME_FLAG_GROW_HEIGHT | TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT},
+        {"sized by its content, height grows", "", 2, 2, 0,
+         TOVA_PAGEFRAME_FLAG_CONTENT_SIZED | TOVA_PAGEFRAME_FLAG_GROW_HEIGHT},
+        {"other values give nothing", "", 3, 7, 0, 0},
+        {"scrolling no with screen-fit lines grows only", " scrolling=no", 0, 1, TOVA_PANE_OPT1_SCREEN_FIT,
+         TOVA_PAGEFRAME_FLAG_GROW_HEIGHT},
+        {"scrolling no without screen-fit lines keeps the settings", " scrolling=no", 0, 1, 0,
+         TOVA_PAGEFRAME_FLAG_GROW_HEIGHT | TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD] = row.first;
+        fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD + 1] = row.second;
+        fRoot->fOptionWords[1] = row.screenFit;
+        ASSERT_TRUE(Load(std::string("<html><body><iframe src=about:x") + row.scrolling + "></iframe></body></html>"));
+        TPageDepot* depot = Editor()->fPageDepot;
+        const tova_pix frame = TPageDepot_NextFrame(depot, tova_pix_nil);
+        ASSERT_NE(frame, tova_pix_nil);
+        const uint32_t flags = TPageDepot_ReadFrame(depot, frame).fFrameFlag;
+        EXPECT_TRUE(flags & TOVA_PAGEFRAME_FLAG_IFRAME);
+        EXPECT_EQ(flags & kBits, row.bits);
+    }
+    fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD] = 1;
+    fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD + 1] = 1;
+    fRoot->fOptionWords[1] = 0;
+    ASSERT_TRUE(LoadShown("<html><frameset cols='*'><frame src=about:a></frameset></html>"));
+    TPageDepot* depot = Editor()->fPageDepot;
+    const tova_pix frame = TPageDepot_NextFrame(depot, TPageDepot_NextFrame(depot, tova_pix_nil));
+    ASSERT_NE(frame, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadFrame(depot, frame).fFrameFlag & (kBits | TOVA_PAGEFRAME_FLAG_IFRAME), 0u)
+        << "a frame of a frameset";
+}
+
+}  // namespace
