@@ -6,6 +6,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
@@ -23,6 +24,9 @@ namespace {
 constexpr uint32_t kLoad_Frame = 0x200000u;
 constexpr uint32_t kLoad_Blank = 0x300000u;
 constexpr uint32_t kBy_History = 0xC000u;
+// The pane notices a nested frameset's pane posts: its document started, it was selected for a sub-pane.
+constexpr int32_t kPaneNotice_Started = 0;
+constexpr int32_t kPaneNotice_SubPaneSelected = 3;
 // The pane's second flag word: the frame shows a blank page in place of its document.
 constexpr uint32_t kFlags2_BlankFrame = 0x1000u;
 
@@ -167,6 +171,16 @@ tova_bool TPageEditor_CollectFrameBorders(TPageEditor* editor, tova_pix record)
     if (!depot || !record)
         return tova_false;
     const TPageFrame set = TPageDepot_ReadFrame(depot, record);
+    // Frames divide only the panes they are given (frames-inline mode is not built).
+    if (!set.fFramePane)
+        return tova_true;
+    // A nested frameset's pane starts showing its frames: the host hears of
+    // it as of a pane whose document started and that was selected for a sub-pane.
+    if (set.fFramePane->fPage.fFlags & TOVA_PANE_FRAMESET_NEST) {
+        TBrowser* browser = TBrowserPane_Browser(set.fFramePane);
+        (void)TBrowser_PostPaneNotice(browser, set.fFramePane, kPaneNotice_Started);
+        (void)TBrowser_PostPaneNotice(browser, set.fFramePane, kPaneNotice_SubPaneSelected);
+    }
     const TFrameSetSpec& spec = set.fFrameSet;
     if (!spec.fEntries || spec.fCols <= 0 || spec.fRows <= 0)
         return tova_true;
@@ -294,13 +308,20 @@ tova_bool TPageEditor_BindFramePanes(TPageEditor* editor)
             *io_ok = false;
         return *io_ok && ShowsFrameSet(f.fFramePane);
     });
-    // Loading: every frame of a shown frameset loads its document.
+    // Loading: every frame of a shown frameset loads its document; a
+    // frameset of a page shown from the history tells the history its frames.
+    TContent* content = page->fPageContent;
+    const bool by_history = content && (TContent_By(content) & kBy_History) != 0;
     ok = ok && VisitDown(depot, root, [&](tova_pix at, bool* io_ok) {
         const TPageFrame f = TPageDepot_ReadFrame(depot, at);
         if (!f.fFramePane)
             return false;
+        if (f.fFramePane->fPage.fFlags & TOVA_PANE_WAITING_REUSE)
+            return ShowsFrameSet(f.fFramePane);
         if (!IsFrameSet(f))
             *io_ok = TPageEditor_LoadFramePane(editor, at) != 0;
+        else if (by_history)
+            TBrowserHistory_BindSubPanes(page->fWindow, f.fFramePane);
         return *io_ok && ShowsFrameSet(f.fFramePane);
     });
     // The panes of the previous page that no frame took up go.
