@@ -1153,6 +1153,30 @@ constexpr THTMLParamsRecipe kEmbedParams = {"src", nullptr, false, false, false}
 constexpr THTMLParamsRecipe kObjectParams = {"src", nullptr, true, true, true};
 constexpr THTMLParamsRecipe kAppletParams = {"src", "application/x-java", false, true, false};
 
+// The layout element made for a document element stands for it.
+void LinkLayout(TPageEditor* e, tova_pix element, tova_pix layout)
+{
+    if (layout)
+        TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+}
+
+// A frame with a pane takes the focus (the keys then go to its page),
+// unless the depot keeps the focus off the page's objects.
+void FrameTarget(TPageEditor* e, TPageDepot* depot, tova_pix element, tova_pix layout, tova_pix frame)
+{
+    if (!depot || !layout)
+        return;
+    const tova_pix target = TPageEditor_ElementEventTarget(e, layout, element);
+    if (target != tova_pix_nil && TPageDepot_ReadFrame(depot, frame).fFramePane) {
+        TPageEventTarget record = TPageDepot_ReadEventTarget(depot, target);
+        record.fFlag |= TOVA_EVENTTARGET_FRAME | TOVA_EVENTTARGET_FOCUSABLE |
+                        ((depot->fFlag & TOVA_DEPOT_NO_FOCUS) ? TOVA_EVENTTARGET_NOTFOCUSABLE : 0u);
+        TPageDepot_WriteEventTarget(depot, target, record);
+    }
+    if (target != tova_pix_nil)
+        TPageDepot_AddAcceptEvents(depot, target, 0x600u, 0);
+}
+
 bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
                        tova_pix frame)
 {
@@ -1169,25 +1193,12 @@ bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_l
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     if (!TPageEditor_AppendFrameBox(e, EditorParent(Appending(e), parent_layout), nullptr, &style, frame, &layout))
         return false;
-    if (layout)
-        TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+    LinkLayout(e, element, layout);
     // A frame that got no box (display none, a table column) shows nothing,
     // not even the pane its page loads in.
     if (depot && (!layout || !TPageEditor_ElementBoxPix(e, layout)))
         TPageDepot_HideFramePane(depot, frame);
-    // A frame with a pane takes the focus (the keys then go to its page),
-    // unless the depot keeps the focus off the page's objects.
-    if (depot && layout) {
-        const tova_pix target = TPageEditor_ElementEventTarget(e, layout, element);
-        if (target != tova_pix_nil && TPageDepot_ReadFrame(depot, frame).fFramePane) {
-            TPageEventTarget record = TPageDepot_ReadEventTarget(depot, target);
-            record.fFlag |= TOVA_EVENTTARGET_FRAME | TOVA_EVENTTARGET_FOCUSABLE |
-                            ((depot->fFlag & TOVA_DEPOT_NO_FOCUS) ? TOVA_EVENTTARGET_NOTFOCUSABLE : 0u);
-            TPageDepot_WriteEventTarget(depot, target, record);
-        }
-        if (target != tova_pix_nil)
-            TPageDepot_AddAcceptEvents(depot, target, 0x600u, 0);
-    }
+    FrameTarget(e, depot, element, layout, frame);
     SetLayoutItem(self, element, layout);
     return true;
 }
@@ -1197,6 +1208,29 @@ tova_pix FrameSetPartRecord(THTMLPageMaker* self, tova_pix element)
 {
     const TPageDepot* depot = Depot(self);
     return depot && depot->fClass ? tova_pix(THTMLPageMaker_ElementWord(self, element, 1)) : tova_pix_nil;
+}
+
+// In frames-inline mode a frameset is a table: the outermost one is the
+// page's body, a nested one a table in its parent's cell; either gets its
+// columns, rows and cells.
+bool BeginFrameSetTable(THTMLPageMaker* self, TPageEditor* e, tova_pix element, tova_pix parent_layout,
+                        TElementStyleRef style, tova_pix record)
+{
+    const bool outermost = IsUnder(self, element, TOVA_HTML_TAG_HTML);
+    if (outermost) {
+        if (!AppendBody(self, element, parent_layout, style))
+            return false;
+    } else {
+        tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+        if (!TPageEditor_AppendFlattenedFrameSet(Appending(e), EditorParent(e, parent_layout), &style, record, &layout))
+            return false;
+        if (layout)
+            TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+        SetLayoutItem(self, element, layout);
+    }
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    return layout == tova_pix_nil ||
+           TPageEditor_BuildFrameSetTable(Appending(e), layout, record, outermost ? tova_pix_nil : parent_layout);
 }
 
 // A frameset's start tag: the outermost gets the page's root frameset, a
@@ -1210,6 +1244,8 @@ bool THTMLPageMaker_BeginFrameSet(THTMLPageMaker* self, tova_pix element, tova_p
     const tova_pix record = FrameSetPartRecord(self, element);
     if (e == nullptr || record == tova_pix_nil)
         return AppendBox(self, element, parent_layout, style);
+    if (TPageEditor_FramesInline(static_cast<const TBrowserPane*>(self->fBase.fPane)))
+        return BeginFrameSetTable(self, e, element, parent_layout, style, record);
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     bool ok;
     if (IsUnder(self, element, TOVA_HTML_TAG_HTML)) {
@@ -1221,11 +1257,23 @@ bool THTMLPageMaker_BeginFrameSet(THTMLPageMaker* self, tova_pix element, tova_p
     }
     if (!ok)
         return false;
-    if (layout)
-        TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+    LinkLayout(e, element, layout);
     SetLayoutItem(self, element, layout);
     // The panes are bound once the page is made.
     e->fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
+    return true;
+}
+
+// A frame shown in its frameset's cell (frames-inline mode): an inline frame there.
+bool THTMLPageMaker_BeginInlineFrame(THTMLPageMaker* self, TPageEditor* e, tova_pix element, tova_pix parent_layout,
+                                     TElementStyleRef style, tova_pix record)
+{
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (!TPageEditor_AppendFlattenedFrame(Appending(e), EditorParent(e, parent_layout), &style, record, &layout))
+        return false;
+    LinkLayout(e, element, layout);
+    FrameTarget(e, Depot(self), element, layout, record);
+    SetLayoutItem(self, element, layout);
     return true;
 }
 
@@ -1237,11 +1285,12 @@ bool THTMLPageMaker_BeginFrame(THTMLPageMaker* self, tova_pix element, tova_pix 
                     "in_box->uFrameElement.fPageFrame != tova_pix_nil");
     if (e == nullptr || record == tova_pix_nil)
         return AppendBox(self, element, parent_layout, style);
+    if (TPageEditor_FramesInline(static_cast<const TBrowserPane*>(self->fBase.fPane)))
+        return THTMLPageMaker_BeginInlineFrame(self, e, element, parent_layout, style, record);
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     if (!TPageEditor_AppendFrame(Appending(e), EditorParent(e, parent_layout), &style, record, &layout))
         return false;
-    if (layout)
-        TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+    LinkLayout(e, element, layout);
     SetLayoutItem(self, element, layout);
     return true;
 }
@@ -1250,6 +1299,11 @@ bool THTMLPageMaker_BeginFrame(THTMLPageMaker* self, tova_pix element, tova_pix 
 // page's body as a body's end does: nothing after it is laid out.
 bool THTMLPageMaker_EndFrameSet(THTMLPageMaker* self, tova_pix element)
 {
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (e && layout && IsEditorElement(e, layout) &&
+        TPageEditor_FramesInline(static_cast<const TBrowserPane*>(self->fBase.fPane)))
+        TPageEditor_CloseFrameSetTable(e, layout);
     if (!CloseBox(self, element))
         return false;
     if (IsUnder(self, element, TOVA_HTML_TAG_HTML)) {
@@ -1900,13 +1954,16 @@ int32_t THTMLPageMaker_ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* dep
 }
 
 // How a frame is shown. A frame in a pane of its own has none of the bits
-// of an inline frame; an inline frame (an iframe or a frame object; frames
-// are shown inline only in the frames-inline mode, which is not built) takes
-// its width bits from the pane's first inline-frame setting (1 it may grow,
-// 2 sized by its content) and its height bits from the second (1 it may
-// grow and shrink, 2 grow).
+// of an inline frame; an inline frame (an iframe, a frame object, or a frame
+// shown in its cell in frames-inline mode) takes its width bits from the
+// pane's first inline-frame setting, or frame setting for a frame (1 it may
+// grow, 2 sized by its content), and its height bits from the second (1 it
+// may grow and shrink, 2 grow).
 uint32_t FrameDisplayBits(THTMLPageMaker* self, uint32_t flags, bool inline_frame)
 {
+    const bool flattened = !inline_frame && TPageEditor_FramesInline(static_cast<const TBrowserPane*>(self->fBase.fPane));
+    const int32_t settings = flattened ? TOVA_PANE_FRAME_SETTING_WORD : TOVA_PANE_IFRAME_SETTING_WORD;
+    inline_frame = inline_frame || flattened;
     constexpr uint32_t kDisplayBits = TOVA_PAGEFRAME_FLAG_IFRAME | TOVA_PAGEFRAME_FLAG_FLATTENED |
                                       TOVA_PAGEFRAME_FLAG_CONTENT_SIZED | TOVA_PAGEFRAME_FLAG_GROW_WIDTH |
                                       TOVA_PAGEFRAME_FLAG_SHRINK_WIDTH | TOVA_PAGEFRAME_FLAG_GROW_HEIGHT |
@@ -1914,13 +1971,13 @@ uint32_t FrameDisplayBits(THTMLPageMaker* self, uint32_t flags, bool inline_fram
     flags &= ~kDisplayBits;
     if (!inline_frame)
         return flags;
-    flags |= TOVA_PAGEFRAME_FLAG_IFRAME;
-    switch (PaneOptions(self, TOVA_PANE_IFRAME_SETTING_WORD)) {
+    flags |= TOVA_PAGEFRAME_FLAG_IFRAME | (flattened ? uint32_t(TOVA_PAGEFRAME_FLAG_FLATTENED) : 0u);
+    switch (PaneOptions(self, settings)) {
     case 1: flags |= TOVA_PAGEFRAME_FLAG_GROW_WIDTH; break;
     case 2: flags |= TOVA_PAGEFRAME_FLAG_CONTENT_SIZED; break;
     default: break;
     }
-    switch (PaneOptions(self, TOVA_PANE_IFRAME_SETTING_WORD + 1)) {
+    switch (PaneOptions(self, settings + 1)) {
     case 1: flags |= TOVA_PAGEFRAME_FLAG_GROW_HEIGHT | TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT; break;
     case 2: flags |= TOVA_PAGEFRAME_FLAG_GROW_HEIGHT; break;
     default: break;
@@ -2300,7 +2357,6 @@ int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_EMBED: return ScanEmbed(self, depot, item);
     case TOVA_HTML_TAG_IFRAME:
         return (PaneOptions(self, 2) & kInlineFramesOff) ? 0 : ScanInlineFrame(self, depot, item, 1);
-    // Frames are shown in panes of their own: the frames-inline mode is not built.
     case TOVA_HTML_TAG_FRAME: return THTMLPageMaker_SetUpFrame(self, depot, item, 1, false);
     case TOVA_HTML_TAG_FRAMESET: return THTMLPageMaker_SetUpFrameSet(self, depot, item);
     case TOVA_HTML_TAG_OBJECT: return ScanObject(self, depot, item);

@@ -8,6 +8,7 @@
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
 
@@ -125,6 +126,112 @@ TEST_F(FrameLayoutTest, AnInlineFramesDisplayBitsFollowThePanesSettings)
     ASSERT_NE(frame, tova_pix_nil);
     EXPECT_EQ(TPageDepot_ReadFrame(depot, frame).fFrameFlag & (kBits | TOVA_PAGEFRAME_FLAG_IFRAME), 0u)
         << "a frame of a frameset";
+}
+
+}  // namespace
+
+namespace {
+
+class FramesInlineTest : public FrameLayoutTest {
+protected:
+    void SetUp() override
+    {
+        FrameLayoutTest::SetUp();
+        fRoot->fOptionWords[1] = TOVA_PANE_OPT1_FRAMES_INLINE;
+    }
+    // The cell elements of a frameset element's table, row after row.
+    std::vector<tova_pix> Cells(tova_pix frameset)
+    {
+        TPageEditor* e = Editor();
+        std::vector<tova_pix> cells;
+        for (tova_pix row = TTree_FirstChild(&e->fTree, frameset); row; row = TTree_Next(&e->fTree, row))
+            if (TPageEditor_ElementBindType(e, row) == TOVA_EDITOR_BIND_TROW)
+                for (tova_pix cell = TTree_FirstChild(&e->fTree, row); cell; cell = TTree_Next(&e->fTree, cell))
+                    if (TPageEditor_ElementBindType(e, cell) == TOVA_EDITOR_BIND_TCELL)
+                        cells.push_back(cell);
+        return cells;
+    }
+    // A declared length of an element's style, -1 when it has none.
+    int32_t Declared(tova_pix element, int32_t name)
+    {
+        TPageEditor* e = Editor();
+        const TElementStyleRef style = TPageEditor_Read(e, element, &TEditorElement::fDeclaredStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &style, TPageEditor_StyleStore(e));
+        const TStyleTuple* tuple = TStyleReader_FindTuple(&reader, name);
+        const int32_t value = tuple ? TStyleTuple_Word(tuple, 0) : -1;
+        TStyleReader_Close(&reader);
+        return value;
+    }
+    // The layout element whose document element is the body (the outermost frameset here).
+    tova_pix Body()
+    {
+        TPageEditor* e = Editor();
+        return TPageEditor_WalkDown(e, e->fElementRoot, [&](tova_pix at) {
+            return TPageEditor_ItemTypeID(e, at) == TOVA_EDITOR_TYPEID_ELEMENT && at != e->fElementRoot ? 1 : 0;
+        });
+    }
+};
+
+// The outermost frameset is the page's body and a table: a column element
+// per column and a row of cells per row, the cells sized by the frameset's
+// sharing of the view (the borders first, pixels, then the relative lengths
+// in proportion) and marked as frame cells; each frame is an inline frame in
+// its cell with a pane of its own.
+TEST_F(FramesInlineTest, AFramesetIsATableWhoseCellsShareTheView)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='100,*,2*' border=6><frame src=about:a><frame src=about:b>"
+                          "<frame src=about:c></frameset></html>"));
+    TPageEditor* e = Editor();
+    ASSERT_NE(e, nullptr);
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    const std::vector<tova_pix> cells = Cells(body);
+    ASSERT_EQ(cells.size(), 3u);
+    std::vector<int32_t> widths, heights;
+    for (const tova_pix cell : cells) {
+        widths.push_back(Declared(cell, TOVA_STYLE_NAME_WIDTH));
+        heights.push_back(Declared(cell, TOVA_STYLE_NAME_HEIGHT));
+        const tova_pix box = TPageEditor_FrameCellItem(e, cell);
+        ASSERT_NE(box, tova_pix_nil);
+        EXPECT_TRUE(uint32_t(TPageEditor_CellWord(e, box, TOVA_EDITOR_TCELL_FLAGWORD)) & TOVA_EDITOR_TCELL_FLAG_FRAME);
+    }
+    // 240 less two borders of 6 is 228: 100, then 128 shared 1 : 2 as 43 and 85.
+    EXPECT_EQ(widths, (std::vector<int32_t>{100, 43, 85}));
+    EXPECT_EQ(heights, (std::vector<int32_t>{320, 320, 320}));
+    TPageDepot* depot = e->fPageDepot;
+    int32_t frames = 0;
+    for (tova_pix at = TPageDepot_NextFrame(depot, tova_pix_nil); at; at = TPageDepot_NextFrame(depot, at)) {
+        const TPageFrame record = TPageDepot_ReadFrame(depot, at);
+        if (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET)
+            continue;
+        ++frames;
+        EXPECT_EQ(record.fFrameFlag & (TOVA_PAGEFRAME_FLAG_IFRAME | TOVA_PAGEFRAME_FLAG_FLATTENED),
+                  uint32_t(TOVA_PAGEFRAME_FLAG_IFRAME | TOVA_PAGEFRAME_FLAG_FLATTENED));
+        EXPECT_NE(record.fFramePane, nullptr) << "an inline frame's pane";
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(TPageEditor_RootFrameSetRecord(e), tova_pix_nil) << "no FRAMESET item divides the pane";
+}
+
+// Between two cells the border width is split: the first half (rounded
+// down) goes to the cell after the edge, the rest to the cell before it;
+// the table's outer edges have none.
+TEST_F(FramesInlineTest, ACellsBordersSplitTheFramesetsBorderWidth)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='*,*' rows='*,*' border=5><frame src=about:a><frame src=about:b>"
+                          "<frame src=about:c><frame src=about:d></frameset></html>"));
+    const std::vector<tova_pix> cells = Cells(Body());
+    ASSERT_EQ(cells.size(), 4u);
+    const int32_t kNames[4] = {TOVA_STYLE_NAME_BORDER_TOP_WIDTH, TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH,
+                               TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, TOVA_STYLE_NAME_BORDER_LEFT_WIDTH};
+    const std::vector<std::vector<int32_t>> expected = {{0, 3, 3, 0}, {0, 0, 3, 2}, {2, 3, 0, 0}, {2, 0, 0, 2}};
+    for (size_t i = 0; i < cells.size(); ++i) {
+        std::vector<int32_t> sides;
+        for (const int32_t name : kNames)
+            sides.push_back(Declared(cells[i], name));
+        EXPECT_EQ(sides, expected[i]) << "cell " << i;
+    }
 }
 
 }  // namespace
