@@ -16,6 +16,8 @@
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_dynamic.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -623,4 +625,104 @@ void TPageEditor_CloseFrameSetTable(TPageEditor* editor, tova_pix element)
                 (void)TPageEditor_CloseElementBox(editor, nullptr, cell);
         (void)TPageEditor_CloseElementBox(editor, nullptr, row);
     }
+}
+
+namespace {
+
+// The layout element of the record's document element, nil when it has none.
+tova_pix LayoutElementOfRecord(TPageEditor* editor, tova_pix record)
+{
+    const tova_pix doc = record ? TPageDepot_ReadFrame(editor->fPageDepot, record).fFrameElement : tova_pix_nil;
+    if (!doc || !editor->fElementRoot)
+        return tova_pix_nil;
+    return TPageEditor_WalkDown(editor, editor->fElementRoot, [&](tova_pix at) {
+        return TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_ELEMENT &&
+                       TPageEditor_Read(editor, at, &TEditorElement::fDocNode) == doc
+                   ? 1
+                   : 0;
+    });
+}
+
+// The cell's declared width and height become the sizes given, only those that differ.
+bool ResizeCell(TPageEditor* editor, tova_pix cell, int32_t width, int32_t height)
+{
+    int32_t w = -1, h = -1;
+    PixelSize(editor, cell, &w, &h);
+    if (w == width && h == height)
+        return true;
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    // A reference of our own to the cell's style, which the writer trades for the new one.
+    const TElementStyleRef declared = TPageEditor_Read(editor, cell, &TEditorElement::fDeclaredStyle);
+    TElementStyleRef style = 0;
+    if (!TElementStyleRef_Assign(&style, &declared, store))
+        return false;
+    const TElementStyleRef none = 0;
+    TStyleWriter writer;
+    if (!TStyleWriter_Begin(&writer, store, &style, &none, TOVA_STYLE_ORIGIN_CODE)) {
+        TElementStyleRef_Release(&style, store);
+        return false;
+    }
+    if (w != width)
+        SetPx(&writer, TOVA_STYLE_NAME_WIDTH, width);
+    if (h != height)
+        SetPx(&writer, TOVA_STYLE_NAME_HEIGHT, height);
+    if (!TStyleWriter_End(&writer)) {
+        TElementStyleRef_Release(&style, store);
+        return false;
+    }
+    TPageEditor_EditAs<TEditorElement>(editor, cell, [&](TEditorElement* e) {
+        TElementStyleRef_Assign(&e->fDeclaredStyle, &style, store);
+    });
+    TElementStyleRef_Release(&style, store);
+    if (!TPageEditor_RestyleSubtree(editor, cell, nullptr))
+        return false;
+    if (const tova_pix box = TPageEditor_ElementBoxPix(editor, cell))
+        TPageEditor_MarkDirty(editor, box, 0);
+    return true;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_ResizeFrameSetTable(TPageEditor* editor, tova_pix record, tova_pix parent_record)
+{
+    const TPageFrame set = TPageDepot_ReadFrame(editor->fPageDepot, record);
+    if (!IsFrameSet(set) || !(set.fFrameFlag & TOVA_PAGEFRAME_FLAG_COMPLETE))
+        return tova_true;
+    const tova_pix element = LayoutElementOfRecord(editor, record);
+    if (!element)
+        return tova_true;
+    TFrameSetSchema* schema =
+        TPageEditor_NewFrameSetSchema(editor, record, LayoutElementOfRecord(editor, parent_record));
+    if (!schema)
+        return tova_false;
+    const TFrameSetSchemaEntry* entries = TFrameSetSchema_Entries(schema);
+    bool ok = true;
+    for (int32_t i = 0; ok && i < schema->fRows; ++i) {
+        const tova_pix row = NthBound(editor, element, TOVA_EDITOR_BIND_TROW, i);
+        for (int32_t j = 0; ok && row && j < schema->fCols; ++j)
+            if (const tova_pix cell = NthBound(editor, row, TOVA_EDITOR_BIND_TCELL, j))
+                ok = ResizeCell(editor, cell, entries[j].fSize, entries[schema->fCols + i].fSize);
+    }
+    tova_std_memory_free(schema);
+    return ok ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_ResizeFrameSets(TPageEditor* editor)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    if (!depot || !depot->fFrameRoot || !TPageEditor_FramesInline(editor->fPane))
+        return tova_true;
+    // The outermost framesets first: a nested one shares the cell its parent just sized.
+    bool ok = true;
+    for (tova_pix at = TTree_FirstChild(&depot->fTree, depot->fFrameRoot); at && ok;
+         at = TTree_Next(&depot->fTree, at))
+        ok = VisitDown(depot, at, [&](tova_pix record, bool* io_ok) {
+            if (!IsFrameSet(TPageDepot_ReadFrame(depot, record)))
+                return false;
+            const tova_pix parent = TTree_Parent(&depot->fTree, record);
+            *io_ok = TPageEditor_ResizeFrameSetTable(editor, record, parent == depot->fFrameRoot ? tova_pix_nil
+                                                                                                   : parent) != 0;
+            return *io_ok;
+        });
+    return ok ? tova_true : tova_false;
 }

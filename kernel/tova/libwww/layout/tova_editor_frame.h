@@ -34,6 +34,11 @@ tova_bool TPageEditor_FramesInline(const TBrowserPane* pane);
 // border width. 0 without memory.
 tova_bool TPageEditor_BuildFrameSetTable(TPageEditor* editor, tova_pix element, tova_pix record,
                                          tova_pix parent_element);
+// The view changed size: each frameset's cells take their new share of it,
+// only those whose size changed restyled and formatted again. The
+// outermost framesets first, as a nested one shares its cell. 0 without memory.
+tova_bool TPageEditor_ResizeFrameSetTable(TPageEditor* editor, tova_pix record, tova_pix parent_record);
+tova_bool TPageEditor_ResizeFrameSets(TPageEditor* editor);
 // The TCELL item that holds a cell element's box, nil without one.
 tova_pix TPageEditor_FrameCellItem(TPageEditor* editor, tova_pix cell_element);
 // At the frameset's end its table's cells and rows are closed: nothing more goes into them.

@@ -235,3 +235,49 @@ TEST_F(FramesInlineTest, ACellsBordersSplitTheFramesetsBorderWidth)
 }
 
 }  // namespace
+
+namespace {
+
+// A view of a new size is shared again: the cells take their new sizes
+// (in 300 pixels, 288 after the borders: 100, then 188 as 63 and 125).
+TEST_F(FramesInlineTest, ResizingTheViewSharesItAgain)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='100,*,2*' rows='*,40' border=6><frame src=about:a>"
+                          "<frame src=about:b><frame src=about:c></frameset></html>"));
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    (void)TPageLayout_Resize(layout, 300, 200);
+    const std::vector<tova_pix> cells = Cells(Body());
+    ASSERT_EQ(cells.size(), 6u);
+    std::vector<int32_t> widths, heights;
+    for (const tova_pix cell : cells) {
+        widths.push_back(Declared(cell, TOVA_STYLE_NAME_WIDTH));
+        heights.push_back(Declared(cell, TOVA_STYLE_NAME_HEIGHT));
+    }
+    EXPECT_EQ(widths, (std::vector<int32_t>{100, 63, 125, 100, 63, 125}));
+    EXPECT_EQ(heights, (std::vector<int32_t>{154, 154, 154, 40, 40, 40}));
+}
+
+// A nested frameset is a table in its parent's cell, sharing that cell.
+TEST_F(FramesInlineTest, ANestedFramesetSharesTheCellThatHoldsIt)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='60,*' border=0><frame src=about:a>"
+                          "<frameset rows='*,*' border=0><frame src=about:b><frame src=about:c></frameset>"
+                          "</frameset></html>"));
+    const std::vector<tova_pix> outer = Cells(Body());
+    ASSERT_EQ(outer.size(), 2u);
+    EXPECT_EQ(Declared(outer[1], TOVA_STYLE_NAME_WIDTH), 180);
+    TPageEditor* e = Editor();
+    const tova_pix nested = TPageEditor_WalkDown(e, outer[1], [&](tova_pix at) {
+        return at != outer[1] && TPageEditor_ElementBindType(e, at) == TOVA_EDITOR_BIND_TABLE ? 1 : 0;
+    });
+    ASSERT_NE(nested, tova_pix_nil);
+    const std::vector<tova_pix> inner = Cells(nested);
+    ASSERT_EQ(inner.size(), 2u);
+    for (const tova_pix cell : inner) {
+        EXPECT_EQ(Declared(cell, TOVA_STYLE_NAME_WIDTH), 180);
+        EXPECT_EQ(Declared(cell, TOVA_STYLE_NAME_HEIGHT), 160);
+    }
+}
+
+}  // namespace
