@@ -354,3 +354,37 @@ TEST_F(PlateFrameSetTest, AReleasedDragFixesOnlyTheDraggedAxis)
 }
 
 }  // namespace
+
+namespace {
+
+// A border divides only a root, frameset or inline-frame pane: under any
+// other a press is reported; one of those it drags.
+TEST_F(PlateFrameSetTest, ABorderOutsideAFramesetPaneIsReported)
+{
+    struct Row {
+        int32_t type;
+        bool reported;
+    };
+    const Row rows[] = {{PLATE_PANETYPE_FRAME, true},
+                        {PLATE_PANETYPE_ROOT, false},
+                        {PLATE_PANETYPE_FRAMESET, false},
+                        {PLATE_PANETYPE_IFRAME, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        std::vector<TPLPlate> frames;
+        const TPLPlate set = NewFrameSet({0, 0, 300, 100}, 2, &frames);
+        TPLPane_SetType(set, row.type);
+        for (const TPLPlate pane : {set, frames[0], frames[1]})
+            TPLPlate_SetPix(pane, 0x888);
+        ASSERT_TRUE(TPLPane_SetFrameSet(set, Schema("100,*", "*", 6), frames.data(), 2));
+        TPLPane_LayoutFrameSet(set, 300, 100);
+        TovaExpectAsserts asserts;
+        (void)TPWS_DeliverPointerDown(&fRootListener, 102, 50, 0, 0, 1, 0);
+        (void)TPWS_DeliverPointerUp(&fRootListener, 102, 50, 0, 0, 1, 0);
+        EXPECT_EQ(asserts.Count() > 0, row.reported);
+        TPLPane_ClearFrameSet(set);
+        TPLPane_RemoveChild(fRoot, set);
+    }
+}
+
+}  // namespace
