@@ -169,6 +169,8 @@ struct TPageEditor {
     tova_pix fPointerElement;
     int32_t fPointerPress;
     TPageEditorSelectionEnd fSelection[2];  // anchor, focus
+    int32_t fDragFrom[2];                   // the view point a text-selecting drag of the pointer began at
+    int32_t fDragSelecting;                 // 1 while the pointer is down for such a drag
     tova_pix fCursorPageInputPix;
     int32_t fCursorCount;
     int32_t fCursorPosition;  // -2 unset
