@@ -14,14 +14,7 @@
 
 namespace {
 
-// The layout editor of a pane whose page is started, else none.
-TPageEditor* TextEditor(TBrowserPane* pane)
-{
-    if (!pane || !(pane->fPage.fFlags & TOVA_PANE_STARTED))
-        return nullptr;
-    TPageLayout* layout = TBrowserPane_PageLayout(pane);
-    return layout && (layout->fFlags & TOVA_LAYOUT_STARTED) ? &layout->fEditor : nullptr;
-}
+TPageEditor* TextEditor(TBrowserPane* pane) { return TBrowserPane_StartedPageEditor(pane); }
 
 int32_t Woken(TBrowser* browser, int32_t result)
 {
@@ -65,6 +58,14 @@ int32_t Search(TBrowser* browser, TBrowserPane* pane, const char* pattern, int32
 }
 
 }  // namespace
+
+TPageEditor* TBrowserPane_StartedPageEditor(TBrowserPane* pane)
+{
+    if (!pane || !(pane->fPage.fFlags & TOVA_PANE_STARTED))
+        return nullptr;
+    TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    return layout && (layout->fFlags & TOVA_LAYOUT_STARTED) ? &layout->fEditor : nullptr;
+}
 
 TBrowserPane* TBrowserWindow_TextPane(TBrowserWindow* window)
 {

@@ -12,6 +12,8 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser.h"
 
+// The layout editor of a pane whose page is started and laid out, else none.
+TPageEditor* TBrowserPane_StartedPageEditor(TBrowserPane* pane);
 // The pane the window's text operations use; none without a window.
 TBrowserPane* TBrowserWindow_TextPane(TBrowserWindow* window);
 // Text is selected in one pane of a window at a time: a pane starting a

@@ -583,11 +583,16 @@ void TPageEditor_PositionAt(TPageEditor* editor, int32_t x, int32_t y, TPageEdit
     End hit{}, near{}, above{}, first{};
     int32_t near_distance = INT_MAX, above_distance = INT_MAX;
     for (tova_pix text = FirstText(e); text; text = NextText(e, text)) {
-        ForEachFragment(e, text, [&](const TEditorTextFragment& f, const TRect& r, tova_pix owner) {
+        // What a clipping box around the text cuts away is not painted, so not found either.
+        TRect clip{};
+        const bool clipped = TPageEditor_AncestorClipRect(e, text, &clip) != tova_false;
+        ForEachFragment(e, text, [&](const TEditorTextFragment& f, const TRect& placed, tova_pix owner) {
+            TRect r = placed;
+            if (clipped && !TRect_IntersectRect(&placed, &clip, &r)) return;
             if (!first.fItem) first = TextEnd(text, f.fStart);
             const bool in_band = py >= r.fY && py < int64_t(r.fY) + r.fHeight;
             if (in_band && px >= r.fX && px < int64_t(r.fX) + r.fWidth) {
-                const int32_t offset = TextOffsetAt(e, store, owner, f, r.fX, int32_t(px));
+                const int32_t offset = TextOffsetAt(e, store, owner, f, placed.fX, int32_t(px));
                 hit = TextEnd(text, offset >= 0 ? offset : f.fStart + f.fLength);
                 return;
             }

@@ -10,7 +10,7 @@
 
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/string/tova_string.h"
-#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tests/page_draw_support.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser_winselect.h"
@@ -24,19 +24,6 @@ namespace {
 
 constexpr int32_t kCharWidth = 7;  // every byte of the test fonts
 constexpr uint32_t kSelectionBackground = 0x800000;
-
-struct Drawn {
-    std::string fWhat;  // "text" or "fill"
-    TRect fRect;
-    std::string fText;
-    int32_t fCharset;
-    uint32_t fColor;
-};
-std::vector<Drawn>& Record()
-{
-    static std::vector<Drawn> drawn;
-    return drawn;
-}
 
 // A glyph drawn on the screen: its box and the bytes it shows.
 struct Glyph {
@@ -61,34 +48,14 @@ std::string ReadPage(const std::string& name)
     return text.str();
 }
 
-class BrowserTextPointTest : public BrowserWithShownPageTest {
+class BrowserTextPointTest : public BrowserWithDrawnPageTest {
 protected:
-    void SetUp() override
-    {
-        BrowserWithShownPageTest::SetUp();
-        Record().clear();
-        fDisplay.fWords[kAWSSlot_DrawText] = reinterpret_cast<void*>(
-            +[](void*, void*, void*, const char* text, int32_t length, int32_t charset, int32_t x, int32_t y,
-                int32_t w, int32_t h, uint32_t color, int32_t) {
-                Record().push_back({"text", {x, y, w, h}, std::string(text, size_t(length)), charset, color});
-            });
-        fDisplay.fWords[kAWSSlot_FillRect] = reinterpret_cast<void*>(+[](void*, void*, const TRect* r, uint32_t color) {
-            Record().push_back({"fill", *r, "", -1, color});
-        });
-    }
-    // The page's view drawn afresh; what it drew is recorded.
-    void DrawView()
-    {
-        Record().clear();
-        const TRect view{0, 0, 240, 320};
-        TPageEditor_DrawRect(Editor(), nullptr, &view);
-    }
     // The glyphs of the drawn texts, each run cut character by character at the fonts' widths.
     std::vector<Glyph> DrawnGlyphs()
     {
         DrawView();
         std::vector<Glyph> glyphs;
-        for (const Drawn& d : Record()) {
+        for (const DrawnItem& d : Drawn()) {
             // A numbered list's markers ("2.") are drawn but are no text of the page.
             const bool marker = !d.fText.empty() && d.fText.back() == '.' &&
                                 d.fText.find_first_not_of("0123456789.") == std::string::npos;
@@ -123,7 +90,7 @@ protected:
     // The first drawn glyph of a drawn run that holds the word, with its index in the run's glyphs.
     TRect GlyphOf(const std::string& word, int32_t index)
     {
-        for (const Drawn& d : Record()) {
+        for (const DrawnItem& d : Drawn()) {
             const size_t at = d.fWhat == "text" ? d.fText.find(word) : std::string::npos;
             if (at == std::string::npos) continue;
             return {d.fRect.fX + int32_t(at + size_t(index)) * kCharWidth, d.fRect.fY, kCharWidth, d.fRect.fHeight};
@@ -256,7 +223,7 @@ TEST_F(BrowserTextPointTest, AMatchAcrossInlineBoxesIsDrawnSelectedInEachPiece)
     EXPECT_EQ(Selected(), "lo world");
     DrawView();
     std::vector<TRect> fills;
-    for (const Drawn& d : Record())
+    for (const DrawnItem& d : Drawn())
         if (d.fWhat == "fill" && d.fColor == kSelectionBackground) fills.push_back(d.fRect);
     auto covered = [&](const TRect& glyph) {
         for (const TRect& f : fills)
