@@ -589,7 +589,8 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
         if (at.fItem != tova_pix_nil && Earlier(tree, at, earliest))
             earliest = at;
     }
-    Rewind(self, earliest);
+    if (earliest.fItem != tova_pix_nil)
+        Rewind(self, earliest);
     return TOVA_E_OK;
 }
 

@@ -153,6 +153,65 @@ public:
         return out;
     }
 
+    // The tag of an element in lower case; empty for other items.
+    std::string TagOf(tova_pix item)
+    {
+        TPageOutline* outline = Outline();
+        const int32_t type = TPageOutline_ItemTypeID(outline, item);
+        if (type != TOVA_OUTLINE_TYPEID_ELEMENT && type != TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT) return "";
+        const TOutlineItem data = TTree_ReadItem<TOutlineItem>(&outline->fTree, item);
+        const char* text = nullptr;
+        int32_t length = 0;
+        std::string tag;
+        if (TMarkupName_LockString(&data.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT, &text, &length)) {
+            for (int32_t i = 0; i < length; ++i) tag += char(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + 32 : text[i]);
+            TMarkupName_UnlockString(&data.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT);
+        }
+        return tag;
+    }
+    std::string TextOf(tova_pix item)
+    {
+        int32_t offset = 0, length = 0;
+        if (!TPageOutline_TextRange(Outline(), item, &offset, &length)) return "";
+        const std::string text(TPageOutline_LockContent(Outline()) + offset, size_t(length));
+        TPageOutline_UnlockContent(Outline());
+        return text;
+    }
+    // The document as markup that parses back into the same tree.
+    std::string Markup(tova_pix item, bool raw = false)
+    {
+        TPageOutline* outline = Outline();
+        const int32_t type = TPageOutline_ItemTypeID(outline, item);
+        if (type == TOVA_OUTLINE_TYPEID_TEXT || type == TOVA_OUTLINE_TYPEID_CDATASECTION) {
+            const std::string text = TextOf(item);
+            if (raw) return text;
+            std::string out;
+            for (const char c : text) out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+            return out;
+        }
+        std::string inner;
+        const std::string tag = TagOf(item);
+        for (tova_pix child = TTree_FirstChild(&outline->fTree, item); child; child = TTree_Next(&outline->fTree, child))
+            inner += Markup(child, tag == "style" || tag == "script" || tag == "title");
+        if (type == TOVA_OUTLINE_TYPEID_ROOT) return inner;
+        if (tag.empty() || tag[0] == '_') return inner;
+        std::string out = "<" + tag;
+        const tova_pix list = type == TOVA_OUTLINE_TYPEID_ELEMENT ? TPageOutline_AttrListPix(outline, item) : tova_pix_nil;
+        if (const TString attrs = list ? TPageOutline_AttributesText(outline, list) : tova_vhandle_nil) {
+            if (TString_Length(attrs) > 0) {
+                out += " ";
+                out.append(static_cast<const char*>(tova_std_vhandle_lock(attrs)), size_t(TString_Length(attrs)));
+                tova_std_vhandle_unlock(attrs);
+            }
+            tova_std_vhandle_free(attrs);
+        }
+        out += ">" + inner;
+        static const char* const kVoid[] = {"br", "img", "hr", "input", "meta", "link", "wbr", "col", "base", "area"};
+        for (const char* v : kVoid)
+            if (tag == v) return out;
+        return out + "</" + tag + ">";
+    }
+
     TBrowserWindow* fFreshWindow = nullptr;
     TBrowserPane* fFresh = nullptr;
     int32_t fFreshHost = 0;

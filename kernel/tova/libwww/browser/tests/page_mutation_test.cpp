@@ -2,8 +2,6 @@
 // the layout is the one a fresh make of the changed document gives, box for
 // box, and each change took its own path (redraw, reposition, reformat or
 // re-make), as the page maker counts them.
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -107,9 +105,7 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
         ASSERT_EQ(c.fChange(this), 0);
         Settle();
         EXPECT_EQ(TakePaths(), c.fPaths);
-        const std::string made = Dump(fRoot);
-        EXPECT_EQ(made, FreshDump(Page(c.fAfter)));
-        if (getenv("MUTATION_DUMP")) printf("%s\n%s\n", c.fName, made.c_str());
+        EXPECT_EQ(Dump(fRoot), FreshDump(Page(c.fAfter)));
     }
 }
 
