@@ -9,8 +9,7 @@
 #include "tova/libwww/browser/tests/focus_listen_support.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
-#include "tova/libwww/browser/tova_browser_display.h"
-#include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
@@ -19,26 +18,12 @@ namespace {
 
 constexpr int32_t kClick = 3;
 
-// Host controls of 40 x 18 pixels.
-int32_t gMade = 0;
-void* MakeControl(void*, const TPageInputControlSpec*, int32_t) { return reinterpret_cast<void*>(uintptr_t(0xC00 + ++gMade)); }
-int32_t MeasureControl(void*, TBrowserControlValue* value)
-{
-    if (value->fProperty != 16 || !value->fRecord) return 0;
-    value->fIndex = 40;
-    value->fSecondIndex = 18;
-    return 1;
-}
-void DestroyControl(void*, void*, int32_t) {}
-
 class PageEditorEventsTest : public PageMutationTest {
 protected:
     void SetUp() override
     {
         PageMutationTest::SetUp();
-        fDisplay.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeControl);
-        fDisplay.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(MeasureControl);
-        fDisplay.fWords[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(DestroyControl);
+        host_controls::Install(&fDisplay);
     }
     tova_pix LayoutOf(const char* id) { return THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById(id)); }
     TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
