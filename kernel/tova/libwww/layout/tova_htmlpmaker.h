@@ -445,6 +445,8 @@ int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self);
 // A laid-out anchor's link follows its new href: its target's listener and
 // link flags. False without memory.
 tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element);
+// A text area's columns or rows when it gives none: the browser's preference, else 20 and 4.
+int32_t THTMLPageMaker_TextAreaDefault(TPageDepot* depot, tova_bool columns);
 // The slots of attribute changes (may the attribute change, it changed).
 void THTMLPageMaker_InstallAttributeSlots(TPageMakerClass* cls);
 // Matches the element (with `subtree`, every element under it too) again,

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 
 namespace {
 
@@ -106,6 +108,132 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
         Settle();
         EXPECT_EQ(TakePaths(), c.fPaths);
         EXPECT_EQ(Dump(fRoot), FreshDump(Page(c.fAfter)));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class PageChangeQueueTest : public PageMutationTest {
+protected:
+    THTMLPageMaker* Made() { return Maker(fRoot); }
+    int32_t Queued()
+    {
+        TTree* queue = &Made()->fMutations.fQueue;
+        int32_t n = 0;
+        if (!Made()->fMutations.fUp) return 0;
+        for (tova_pix at = TTree_FirstChild(queue, TTree_Root(queue)); at; at = TTree_Next(queue, at)) ++n;
+        return n;
+    }
+    std::string DumpText()
+    {
+        TovaClearDebugText();
+        THTMLMutateManager_Dump(Made());
+        return TovaDebugText();
+    }
+};
+
+// Two restyles of one element asked before the queue runs are one item with
+// both flags; while it waits, a structural change is refused to be offered
+// again, and the queries name what is changing.
+TEST_F(PageChangeQueueTest, RestylesOfOneElementMergeAndAChangeWaitsForTheQueue)
+{
+    ASSERT_TRUE(Load(Page("<div id=a>one <b id=in>two</b></div><div id=b>three</div>")));
+    Settle();
+    EXPECT_EQ(DumpText(), "---- MutateManager ----\n") << "an empty queue prints its title alone";
+    const tova_pix a = ById("a"), b = ById("b"), in = ById("in");
+    // Made before the queue fills: while it waits, nodes outside the document cannot change either.
+    const tova_pix p = NewElement("p", "new");
+    ASSERT_NE(p, tova_pix_nil);
+    ASSERT_EQ(TPageMaker_RequestRestyle(&Made()->fBase, a, 1), 0);
+    ASSERT_EQ(TPageMaker_RequestRestyle(&Made()->fBase, a, 2), 0);
+    EXPECT_EQ(Queued(), 1);
+    const THTMLMutateItem item =
+        TTree_ReadItem<THTMLMutateItem>(&Made()->fMutations.fQueue, TTree_FirstChild(&Made()->fMutations.fQueue,
+                                                                                     TTree_Root(&Made()->fMutations.fQueue)));
+    EXPECT_EQ(item.fType, TOVA_HTMLMUTATE_STYLE);
+    EXPECT_EQ(item.fFlags, TOVA_HTMLMUTATE_FLAG_OBJECTS | TOVA_HTMLMUTATE_FLAG_PAGESTYLES);
+    EXPECT_NE(DumpText().find("style: "), std::string::npos);
+    // The layout of the restyled element and what lies in it is still to come; the other's is not.
+    EXPECT_TRUE(TPageMaker_IsInPartialRange(&Made()->fBase, in));
+    EXPECT_FALSE(TPageMaker_IsInMutationRange(&Made()->fBase, in)) << "a restyle changes no nodes";
+    EXPECT_EQ(NewElement("p", "other"), tova_pix_nil);
+    const tova_pix body = TTree_Parent(&Outline()->fTree, b);
+    EXPECT_EQ(TNetDoc_InsertNodes(Doc(), body, b, p, p, 0), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(Queued(), 1);
+    Settle();
+    EXPECT_EQ(Queued(), 0);
+    EXPECT_EQ(TakePaths(), "remake");
+    ASSERT_EQ(TNetDoc_InsertNodes(Doc(), body, b, p, p, 0), 0) << "offered again, it is taken";
+    Settle();
+    EXPECT_EQ(Dump(fRoot), FreshDump(Page("<div id=a>one <b id=in>two</b></div><p>new</p><div id=b>three</div>")));
+}
+
+// A change to a page still being made is applied before the walks reach it:
+// what is made after it is made from the changed document.
+TEST_F(PageChangeQueueTest, AChangeWhileThePageIsMadeIsMadeWithTheRest)
+{
+    ASSERT_TRUE(LoadPageText(fRoot, Page("<div id=a>one</div><div id=b>two</div>").c_str()));
+    for (int32_t i = 0; i < 200 && !(Doc() && (Outline()->fFlag & TOVA_OUTLINE_DOCTREEREADY)); ++i)
+        (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    const tova_pix a = ById("a");
+    ASSERT_NE(a, tova_pix_nil);
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, a), a, a, 0), 0);
+    Settle();
+    EXPECT_EQ(Dump(fRoot), FreshDump(Page("<div id=b>two</div>")));
+}
+
+}  // namespace
+
+namespace {
+
+class PageAttributeTest : public PageMutationTest {
+public:
+    tova_pix Record(const char* id) { return tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById(id), 1)); }
+    TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
+};
+
+// A form's and its controls' attributes set by a script reach their depot
+// records as the page maker would have read them.
+TEST_F(PageAttributeTest, FormAndControlAttributesReachTheirRecords)
+{
+    host_controls::Install(&fDisplay);
+    ASSERT_TRUE(Load(Page("<form id=f action=\"a.cgi\"><input id=t name=t><input id=c type=checkbox>"
+                          "<textarea id=x></textarea></form>")));
+    Settle();
+    ASSERT_NE(Record("f"), tova_pix_nil);
+    ASSERT_NE(Record("t"), tova_pix_nil);
+    const struct {
+        const char* fId;
+        const char* fName;
+        const char* fValue;
+        std::function<int32_t(PageAttributeTest*)> fRead;
+        int32_t fExpected;
+    } rows[] = {
+        {"f", "method", "POST", [](PageAttributeTest* t) { return int32_t(TPageDepot_ReadForm(t->Depot(), t->Record("f")).fMethod); }, 3},
+        {"f", "method", "dialog", [](PageAttributeTest* t) { return int32_t(TPageDepot_ReadForm(t->Depot(), t->Record("f")).fMethod); }, 1},
+        {"f", "enctype", "Multipart/Form-Data", [](PageAttributeTest* t) { return int32_t(TPageDepot_ReadForm(t->Depot(), t->Record("f")).fEncoding); }, 4},
+        {"f", "enctype", "text/plain", [](PageAttributeTest* t) { return int32_t(TPageDepot_ReadForm(t->Depot(), t->Record("f")).fEncoding); }, 2},
+        {"c", "checked", "", [](PageAttributeTest* t) {
+             tova_bool on = tova_false;
+             (void)TPageDepot_GetInputChecked(t->Depot(), t->Record("c"), &on, TOVA_INPUT_FLAG_DEFAULT);
+             return int32_t(on);
+         }, 1},
+        {"t", "size", "wide", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("t")).fSize; }, 20},
+        {"t", "size", "7px", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("t")).fSize; }, 7},
+        {"t", "value", "typed", [](PageAttributeTest* t) {
+             TString text = tova_vhandle_nil;
+             if (TPageDepot_GetInputValueText(t->Depot(), t->Record("t"), TOVA_INPUT_FLAG_DEFAULT, &text) != 0) return -1;
+             const int32_t length = TString_Length(text);
+             tova_std_vhandle_free(text);
+             return length;
+         }, 5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.fName) + "=" + row.fValue);
+        ASSERT_EQ(SetAttr(ById(row.fId), row.fName, row.fValue), 0);
+        EXPECT_EQ(row.fRead(this), row.fExpected);
     }
 }
 
