@@ -862,12 +862,15 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
     for (const int32_t pending : {0, 1}) {
         SCOPED_TRACE(pending);
         ASSERT_TRUE(THTMLPageMaker_BeginPartial(maker, b, b, nullptr));
-        maker->fMutations.fPending = pending;
+        if (pending) {
+            ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, b, 0), 0);
+        }
         EXPECT_EQ(THTMLPageMaker_FinishPartial(maker) != 0, pending != 0);
         EXPECT_EQ(maker->fCurrentState, &maker->fPrimaryState);
         EXPECT_EQ(maker->fPartialState.fPartialEndPix, tova_pix_nil);
+        // The queued re-make is dropped with the queue.
+        ASSERT_TRUE(THTMLPageMaker_MutationInit(&maker->fMutations));
     }
-    maker->fMutations.fPending = 0;
 }
 
 TEST_F(BrowserPageTest, AMetaSetCookieGoesToTheStoreThatLaterHTTPRequestsRead)
