@@ -127,8 +127,6 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
     }
     TBrowserPane_ReportSecurity(pane, tova_true, tova_true);
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
-    if (pane->fContainerNext == pane->fNextContent)
-        pane->fContainerNext = nullptr;
     if (mode != TOVA_PANE_ABORTNEXT_HANDEDOVER)
         TContent_Abort(pane->fNextContent);
     TContent_Delete(pane->fNextContent);
@@ -175,8 +173,6 @@ void TBrowserPane_ReplaceNextContent(TBrowserPane* pane, TContent* content, tova
     // The load goes on under another content: nothing of the pane is reset.
     TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
-    if (pane->fContainerNext == old)
-        pane->fContainerNext = nullptr;
     if (abortOld)
         TContent_Abort(old);
     TContent_Delete(old);
@@ -601,18 +597,10 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     }
     TContent* content = pane->fNextContent;
     const bool renovated = (TContent_By(content) & TOVA_CONTENT_BY_MULTICONTENT_ROOT) != 0;
-    // A part of the container the pane shows takes the container's content
-    // out of the pane's hands first, so that the reset does not end it; any
-    // other content ends the container once the old page is gone.
-    const bool containerPart = pane->fContainer && content == pane->fContainerNext;
-    if (containerPart)
-        TBrowserPane_SwitchContainer(pane, content);
     // The old page, its content, its frames and its title go; the empty
     // document made for a new window or frame replaces nothing.
     if (!(pane->fNextFlag & TOVA_PANE_NEXT_BLANK_FOR_NEW))
         TBrowserPane_ResetTree(pane, renovated ? kBrowserPaneReset_RenovateRenovated : kBrowserPaneClose_Clear);
-    if (!containerPart)
-        TBrowserPane_SwitchContainer(pane, content);
     pane->fNextContent = nullptr;
     // A content the reset did not end (the pane was not reset) gives its
     // count in the window's document progress back, and its page goes.
