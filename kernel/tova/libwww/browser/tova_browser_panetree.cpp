@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/browser/tova_helperapp.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -112,8 +113,11 @@ void TBrowserPane_NotifyFrameDone(TBrowserPane* pane)
             holder = holder->fPage.fParent;
         }
     }
-    if (TPageDepot* depot = holder ? TBrowserPane_PageDepot(holder) : nullptr)
-        (void)TPageDepot_FrameDone(depot, pane);
+    // The frame's own load normally marked it already, through its element
+    // there (tova_depot_loadevent.h); a page without a layout sends none.
+    TPageDepot* depot = holder ? TBrowserPane_PageDepot(holder) : nullptr;
+    if (depot && TPageDepot_FrameDone(depot, pane))
+        (void)TPageDepot_SendLoadEvent(depot);
 }
 
 void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
@@ -552,6 +556,8 @@ void TPageEditor_SendPageEvent(TPageEditor* editor, tova_pix target, const TPage
     if (event && event->fPane) {
         ++event->fPane->fUnloadEvents;
         event->fPane->fUnloadValue = event->fValue;
+        // The page's unload listeners hear it at its element root.
+        (void)TPageDepot_SendUnloadEvent(TBrowserPane_PageDepot(event->fPane));
     }
 }
 
@@ -787,7 +793,6 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
         pane->fReloadStart = tovaGetTickCountPeer();
     }
     pane->fReloadState |= 0x1;
-    TBrowserPane_NotifyFrameDone(pane);
     if (TBrowserPageParts* parts = pane->fParts) {
         TPageEditor_FinishPage(&parts->fLayout.fEditor);
         // A position kept for the page wins over the place its fragment names.
@@ -801,6 +806,11 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
         // The made page replaces what the host showed.
         TBrowserPane_RedrawAll(TBrowserPane_Browser(pane), pane);
     }
+    // The page's load follows its pictures' (sent as the page was finished)
+    // and waits for its frames; a framed page's goes on to the page holding
+    // its frame.
+    (void)TPageDepot_SendLoadEvent(TBrowserPane_PageDepot(pane));
+    TBrowserPane_NotifyFrameDone(pane);
 }
 
 void TBrowserPane_StopTree(TBrowserPane* start, uint32_t bits)
