@@ -527,10 +527,10 @@ TEST_F(BrowserPageTest, AFramesetsLoadAndUnloadHandlersAreThePages)
     auto* context = const_cast<TPageScriptContext*>(scripts);
     for (const int32_t event : {12, 13}) {
         SCOPED_TRACE(event);
-        const TPageListener* listener = TPageDepot_FindListener(context, document, 7, event);
+        const TPageScriptListener* listener = TPageDepot_FindListener(context, document, 7, event);
         ASSERT_NE(listener, nullptr);
         int32_t count = 0;
-        for (const TPageListener* l = scripts->fListeners; l; l = l->fNext)
+        for (const TPageScriptListener* l = scripts->fListeners; l; l = l->fNext)
             count += l->fTarget == document && l->fEvent == event ? 1 : 0;
         EXPECT_EQ(count, 1);
     }

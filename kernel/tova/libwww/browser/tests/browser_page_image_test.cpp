@@ -100,7 +100,7 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
         reinterpret_cast<void*>(+[](void*, const TRect* rect) { invalidated.push_back(*rect); });
     depot->fRedrawWanted = 0;
     const tova_pix inclusion = TTree_Parent(&depot->fTree, images[0].fPageImage);
-    TPageDepot_RefreshImageEntries(depot, inclusion, images[0].fPageImage, kImageRefreshWhole);
+    TPageDepot_RefreshImageEntries(depot, inclusion, images[0].fPageImage, TOVA_IMAGEREFRESH_WHOLE);
     fBrowser.fAWSDisplay[0] = nullptr;
     ASSERT_EQ(invalidated.size(), 1u);
     EXPECT_TRUE(TRect_IsEqual(&invalidated[0], &place));
