@@ -250,7 +250,8 @@ int32_t FakeCreatePane(void*, void*, int32_t* out_word, void** out_pane)
     return *out_pane ? 1 : 0;
 }
 int32_t FakeApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
-void FakeDestroyPane(void*, void* host) { TBrowserPane_ForgetHostPane(host); }
+// The core forgets a host pane it had destroyed.
+void FakeDestroyPane(void*, void*) {}
 int32_t FakeSelectPane(void*, void*, void*, int32_t) { return 1; }
 // The host panes the display was told to hide.
 std::vector<void*> gHiddenHosts;

@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        TBrowserPane_ForgetHostPane(this);
+        TBrowserPane_ForgetHostPane(fRoot, this);
         TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
         BrowserWithWindowTest::TearDown();
     }
