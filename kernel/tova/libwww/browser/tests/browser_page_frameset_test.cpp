@@ -294,7 +294,7 @@ protected:
     void Open(const char* name)
     {
         const std::string url = "file://" + fDir + name;
-        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         (void)RunBrowser();
     }
     static std::string Shown(const TBrowserPane* pane)

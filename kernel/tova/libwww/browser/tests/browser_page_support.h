@@ -176,7 +176,7 @@ protected:
         std::fputs(html, file);
         std::fclose(file);
         const std::string url = "file://" + path;
-        if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1) != 1) return false;
+        if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1) != 1) return false;
         (void)RunBrowser();
         return true;
     }
@@ -350,7 +350,7 @@ protected:
     // read `requests` requests in all and the browser has made the page it sent.
     bool ShowPage(PageServer& server, const char* path, size_t requests)
     {
-        if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL(path).c_str(), nullptr, 0x2000, -1) != 1)
+        if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL(path).c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1) != 1)
             return false;
         auto shown = [&] {
             if (server.Requests().size() < requests || !fRoot->fPageContent ||
