@@ -323,13 +323,15 @@ void TBrowserPane_Free(TBrowserPane* pane)
     TBrowserPane_ForgetInWindow(pane);
     // The window's root pane shows in the window's own display pane, which the window ends.
     const TBrowserDisplayPaneHooks* hooks = window->fBrowser ? window->fBrowser->fPaneClass.fDisplayPanes : nullptr;
-    if (!hooks && pane != &window->fRootPane && !pane->fPlate.fId && TBrowserPane_HostPane(pane)) {
+    if (void* host = TBrowserPane_HostPane(pane); !hooks && pane != &window->fRootPane && !pane->fPlate.fId && host) {
         if (Flags(pane) & TOVA_PANE_IFRAMEROOT)
             TBrowserPane_AWSDestroyInlineFramePane(pane, nullptr);
         else
             TBrowserPane_AWSDestroyPane(pane, nullptr);
+        // The host pane is gone with that: there is nothing left to detach.
+        TBrowserPane_ForgetHostPane(pane, host);
     }
-    TBrowserPane_ForgetRows(pane);
+    TBrowserPane_DetachHostPane(pane);
     if (hooks && hooks->fDelete && pane->fPlate.fId && pane != &window->fRootPane)
         hooks->fDelete(hooks->fData, pane, pane->fPlate,
                        (Flags(pane) & TOVA_PANE_IFRAMEROOT) ? tova_true : tova_false);

@@ -28,12 +28,10 @@
 #include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_layout.h"
-
-// Of the page parts, whose header's records clash with the depot's.
-TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser);
 
 namespace {
 
@@ -65,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        TBrowserPane_ForgetHostPane(this);
+        TBrowserPane_ForgetHostPane(fRoot, this);
         TBrowser_SetAWSInterfaceX(&fBrowser, 0, static_cast<void* const*>(nullptr));
         BrowserWithWindowTest::TearDown();
     }
