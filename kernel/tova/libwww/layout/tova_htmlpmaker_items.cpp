@@ -1368,6 +1368,15 @@ bool AppendApplet(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     return ok;
 }
 
+// An option or option group inside the select whose content is not laid
+// out as the page's: the select's control shows it.
+bool IsOptionOfSkippedSelect(THTMLPageMaker* self, int32_t token)
+{
+    if (token != TOVA_HTML_TAG_OPTION && token != TOVA_HTML_TAG_OPTGROUP) return false;
+    const tova_pix root = State(self)->fSkipRoot;
+    return Has(self, TOVA_HTMLSTATE_SKIP_CONTENT) && root && Token(self, root) == TOVA_HTML_TAG_SELECT;
+}
+
 // The end of an object or applet whose content was skipped.
 bool CloseSkipped(THTMLPageMaker* self, tova_pix element)
 {
@@ -1399,9 +1408,10 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
     if (parent == tova_pix_nil)
         return TOVA_E_GENERIC;
     THTMLPageMaker_SetInsertion(self, item);
-    if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT))
-        return 0;
     const int32_t token = Token(self, item);
+    // Inside a select only its options and option groups are made.
+    if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT) && !IsOptionOfSkippedSelect(self, token))
+        return 0;
     if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && token != TOVA_HTML_TAG_FRAME && token != TOVA_HTML_TAG_FRAMESET)
         return 0;
     if (!Has(self, TOVA_HTMLSTATE_IN_BODY)) {
@@ -1462,6 +1472,15 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         break;
     case TOVA_HTML_TAG_FORM:
         ok = THTMLPageMaker_AppendForm(self, item, parent_layout, style.fRef) != 0;
+        break;
+    // Outside a select, options and option groups get nothing.
+    case TOVA_HTML_TAG_OPTION:
+        if (IsOptionOfSkippedSelect(self, token))
+            return THTMLPageMaker_AppendOption(self, item, parent_layout, style.fRef) != 0 ? 0 : TOVA_E_NOMEM;
+        break;
+    case TOVA_HTML_TAG_OPTGROUP:
+        if (IsOptionOfSkippedSelect(self, token))
+            return THTMLPageMaker_AppendOptionGroup(self, item, parent_layout, style.fRef) != 0 ? 0 : TOVA_E_NOMEM;
         break;
     case TOVA_HTML_TAG_LABEL:
         ok = AppendLabel(self, item, parent_layout, style.fRef);
@@ -1533,8 +1552,11 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
 {
     THTMLPageMaker_SetInsertion(self, item);
     if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT)) {
-        if (item != State(self)->fSkipRoot)
+        if (item != State(self)->fSkipRoot) {
+            if (Token(self, item) == TOVA_HTML_TAG_OPTION && IsOptionOfSkippedSelect(self, TOVA_HTML_TAG_OPTION))
+                return THTMLPageMaker_CloseOption(self, item) != 0 ? 0 : TOVA_E_NOMEM;
             return 0;
+        }
         // The object's own box is an atomic item, or a child document's box that is closed here.
         if (!CloseSkipped(self, item))
             return TOVA_E_NOMEM;
@@ -1591,6 +1613,7 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_IFRAME:
     case TOVA_HTML_TAG_IMG:
     case TOVA_HTML_TAG_INPUT:
+    case TOVA_HTML_TAG_OPTION:
     case TOVA_HTML_TAG_OPTGROUP:
     case TOVA_HTML_TAG_WBR:
         return 0;
