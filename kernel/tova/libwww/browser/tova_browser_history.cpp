@@ -101,7 +101,9 @@ void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry)
     iTBrowserHistory_DeleteFormValues(entry->fForms);
     if (entry->fPostData)
         TPostData_Delete(entry->fPostData);
-    tova_std_memory_free(entry->fURL);
+    // A unit read in part and given up has no URL yet.
+    if (entry->fURL)
+        tova_std_memory_free(entry->fURL);
     if (entry->fTitle)
         tova_std_memory_free(entry->fTitle);
     entry->fForms = nullptr;

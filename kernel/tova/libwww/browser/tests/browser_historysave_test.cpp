@@ -468,6 +468,8 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
         EXPECT_EQ(read.fSerialCtx, nullptr);
         EXPECT_EQ(read.fFlag, 0u);
         TBrowserHistory_Finalize(&read);
+        // The unit given up frees only what it holds.
+        EXPECT_EQ(TovaDebugText().find("Try to free invalid memory"), std::string::npos);
     }
     TakeNotices();
 }

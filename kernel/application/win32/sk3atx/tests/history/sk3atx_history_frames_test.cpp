@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "history/history_pages.h"
-#include "platform/loop/loop.h"
-#include "platform/sys/time.h"
 #include "sk3atx_host_test.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -32,19 +30,7 @@ protected:
     static TBrowserWindow* Window() { return Root()->fWindow; }
 
     // Runs the loop until the window has nothing left to load or to ask.
-    static bool Settle()
-    {
-        const uint32_t start = plat::TickCount();
-        int32_t quiet = 0;
-        while (plat::TickCount() - start < 15000) {
-            (void)plat::LoopRunFor(10);
-            const bool busy = TBrowser_NumOfProgressingWindows(Browser()) > 0 || TBrowser_CommandNum(Browser()) > 0;
-            quiet = busy ? 0 : quiet + 1;
-            if (quiet >= 20)
-                return true;
-        }
-        return false;
-    }
+    static bool Settle() { return SettleBrowser(); }
     static TBrowserPane* Frame(int index)
     {
         TBrowserPane* frame = Root()->fFirstChild;
