@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_paneclass.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -238,21 +239,30 @@ tova_bool TPageEditor_LoadFramePane(TPageEditor* editor, tova_pix record)
     pane->fFrameScrolling = f.fFrameWord;
     TBrowserPane_SetFrameSpacing(pane, f.fFrameWords[0], f.fFrameWords[1], f.fFrameWord);
     TContent* content = page->fPageContent;
-    const uint32_t by = content ? TContent_By(content) & kBy_History : 0;
-    // A page opened from the history shows each frame as the history left it.
-    if (by && page->fWindow && TBrowserHistory_RequestFramePane(page->fWindow, pane, kLoad_Frame | by, nullptr) == 0)
-        return tova_true;
-    int32_t result = TOVA_E_INVAL;
-    if (url) {
-        TBrowser* browser = TBrowserPane_Browser(page);
-        TContentRequest request;
-        const int32_t charset = TBrowserPane_Charset(page, 1);
-        result = TContentRequest_InitWithURL(&request, &browser->fContentClass, kLoad_Frame | by,
-                                             TOVA_CONTENT_METHOD_GET, tova_handle_nil, url,
-                                             charset >= 0 ? charset : int32_t(TOVA_CHARSET_UTF_8), content);
-        if (result == TOVA_E_OK) {
-            result = TBrowserPane_RequestLocation(pane, page, &request, nullptr, nullptr);
-            TContentRequest_Tidy(&request);
+    const uint32_t flags = (content ? TContent_By(content) & kBy_History : 0) | kLoad_Frame |
+                           uint32_t(TBrowserPane_DocContentBy(page));
+    const int32_t charset = TBrowserPane_Charset(page, 1);
+    TOVA_ASSERT(charset >= 0);
+    // The page's pane class loads the frames it knows how to (a page opened
+    // from the history shows each frame as the history left it); the others
+    // load their own source.
+    const TBrowserPaneClass* paneClass = TBrowser_PaneClass(TBrowserPane_Browser(page));
+    int32_t result = paneClass && paneClass->fRenovateFrame
+                         ? paneClass->fRenovateFrame(page, pane, flags, 0, charset, f.fFrameWords[0], f.fFrameWords[1],
+                                                     f.fFrameWord)
+                         : TOVA_E_NOTFOUND;
+    if (result == TOVA_E_NOTFOUND) {
+        result = TOVA_E_INVAL;
+        if (url) {
+            TBrowser* browser = TBrowserPane_Browser(page);
+            TContentRequest request;
+            result = TContentRequest_InitWithURL(&request, &browser->fContentClass, flags, TOVA_CONTENT_METHOD_GET,
+                                                 tova_handle_nil, url,
+                                                 charset >= 0 ? charset : int32_t(TOVA_CHARSET_UTF_8), content);
+            if (result == TOVA_E_OK) {
+                result = TBrowserPane_RequestLocation(pane, page, &request, nullptr, nullptr);
+                TContentRequest_Tidy(&request);
+            }
         }
     }
     if (result == TOVA_E_NOMEM)

@@ -645,3 +645,50 @@ TEST_F(FramesetPageTest, ANestedFramesetsPaneTellsTheHostItShowsFrames)
 }
 
 }  // namespace
+
+namespace {
+
+// The answer the pane class's frame-load procedure gives, and what it was asked.
+int32_t gFrameLoadAnswer = TOVA_E_NOTFOUND;
+std::vector<uint32_t> gFrameLoadFlags;
+int32_t AnswerFrameLoad(TBrowserPane*, TBrowserPane*, uint32_t flags, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+    gFrameLoadFlags.push_back(flags);
+    return gFrameLoadAnswer;
+}
+
+// Each frame is first offered to the page's pane class as a frame load: a
+// frame it loads is left to it, one it does not know loads its own page,
+// and one it fails shows an empty page.
+TEST_F(FramesetPageTest, AFrameIsOfferedToThePaneClassBeforeItLoadsItsOwnPage)
+{
+    struct Row {
+        const char* name;
+        int32_t answer;
+        std::string shown;
+        bool blank;
+    };
+    const Row rows[] = {
+        {"not handled: the frame's own page", TOVA_E_NOTFOUND, "one.html", false},
+        {"handled: nothing more", 0, "", false},
+        {"failed: an empty page", -1, "about:blank", true},
+    };
+    Write("one_frame.html", "<html><frameset cols='*'><frame name=only src=one.html></frameset></html>");
+    TBrowserPaneClass* paneClass = TBrowser_PaneClass(&fBrowser);
+    const TBrowserPaneRenovateFrameProc saved = paneClass->fRenovateFrame;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gFrameLoadAnswer = row.answer;
+        gFrameLoadFlags.clear();
+        paneClass->fRenovateFrame = AnswerFrameLoad;
+        Open("one_frame.html");
+        paneClass->fRenovateFrame = saved;
+        ASSERT_EQ(gFrameLoadFlags.size(), 1u);
+        EXPECT_TRUE(gFrameLoadFlags[0] & 0x200000u) << "a frame's load";
+        ASSERT_NE(fRoot->fFirstChild, nullptr);
+        EXPECT_EQ(Shown(fRoot->fFirstChild), row.shown);
+        EXPECT_EQ((fRoot->fFirstChild->fPage.fFlags2 & 0x1000u) != 0, row.blank);
+    }
+}
+
+}  // namespace
