@@ -1,10 +1,10 @@
 // Browser core: history moves the host confirms, and the frames of a page
 // shown from the history.
 //
-// The window's history keeps one node per step of the root pane (the least
-// form until per-frame history nodes are built): a move concerns the root
-// pane alone, and a step remembers the URLs its frames showed so that frames
-// made again for a page shown from the history load what they showed.
+// A move asks only the panes whose recorded page differs from the one they
+// show: between two steps of one frameset page, only the frames that changed
+// load; a frameset page loaded again asks each frame it makes for what its
+// node recorded.
 #pragma once
 
 #include "tova/libwww/browser/tova_browser.h"

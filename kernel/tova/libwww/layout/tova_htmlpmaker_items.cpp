@@ -618,6 +618,8 @@ uint32_t AnchorState(THTMLPageMaker* self, tova_pix element, TURLString url)
     return state;
 }
 
+bool BindAnchor(THTMLPageMaker* self, tova_pix element, TURLString url, bool visited, const TElementStyleRef* style);
+
 bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout)
 {
     TURLString url = tova_handle_nil;
@@ -633,8 +635,6 @@ bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     } release{&url};
     uint32_t state = AnchorState(self, element, url);
     const bool visited = (state & kVisitedState) != 0;
-    TPageDepot* depot = Depot(self);
-    TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
     // The link's style with its state, so that :link, :visited and the
     // dynamic states match; the focused style decides a marquee link.
     BuiltStyle style(self), focused(self);
@@ -651,6 +651,14 @@ bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     } else if (!AppendBox(self, element, parent_layout, style.fRef)) {
         return false;
     }
+    return BindAnchor(self, element, url, visited, &style.fRef);
+}
+
+// The anchor's link as its target's listener and flags; without a style the access key stays.
+bool BindAnchor(THTMLPageMaker* self, tova_pix element, TURLString url, bool visited, const TElementStyleRef* style)
+{
+    TPageDepot* depot = Depot(self);
+    TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
     const tova_pix target = TargetOf(self, element);
     if (target == tova_pix_nil || depot == nullptr)
         return true;
@@ -670,12 +678,15 @@ bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
         if (link == tova_pix_nil)
             return false;
     }
-    SetAccessKey(self, element, style.fRef, target);
+    if (style)
+        SetAccessKey(self, element, *style, target);
     TPageEventTarget record = TPageDepot_ReadEventTarget(depot, target);
+    // A link bound again (its href changed, its page laid out again) is counted once.
+    const bool counted = record.fTabIndex > 0;
     int32_t tab_index = 0;
     if (AttrText(self, element, "tabindex").NonEmpty() && DecimalAttr(self, element, "tabindex", true, &tab_index))
         record.fTabIndex = tab_index;
-    if (tab_index > 0)
+    if (tab_index > 0 && !counted)
         ++depot->fPositiveTabIndexes;
     record.fFlag &= ~uint32_t(0xC01);
     uint16_t marks = 0;
@@ -989,6 +1000,19 @@ bool GenerateContent(THTMLPageMaker* self, tova_pix element, int32_t pseudo)
 }  // namespace htmlitems
 
 using namespace htmlitems;
+
+tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element)
+{
+    TURLString url = tova_handle_nil;
+    if (!LinkURL(self, element, &url))
+        return tova_false;
+    const uint32_t state = AnchorState(self, element, url);
+    const bool bound = BindAnchor(self, element, url, (state & kVisitedState) != 0, nullptr);
+    if (url)
+        TFixedString_AddRefCount(url, -1);
+    return bound ? tova_true : tova_false;
+}
+
 
 tova_bool THTMLPageMaker_BindUseMap(THTMLPageMaker* self, tova_pix element, tova_pix layout)
 {
@@ -1344,6 +1368,15 @@ bool AppendApplet(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     return ok;
 }
 
+// An option or option group inside the select whose content is not laid
+// out as the page's: the select's control shows it.
+bool IsOptionOfSkippedSelect(THTMLPageMaker* self, int32_t token)
+{
+    if (token != TOVA_HTML_TAG_OPTION && token != TOVA_HTML_TAG_OPTGROUP) return false;
+    const tova_pix root = State(self)->fSkipRoot;
+    return Has(self, TOVA_HTMLSTATE_SKIP_CONTENT) && root && Token(self, root) == TOVA_HTML_TAG_SELECT;
+}
+
 // The end of an object or applet whose content was skipped.
 bool CloseSkipped(THTMLPageMaker* self, tova_pix element)
 {
@@ -1375,9 +1408,10 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
     if (parent == tova_pix_nil)
         return TOVA_E_GENERIC;
     THTMLPageMaker_SetInsertion(self, item);
-    if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT))
-        return 0;
     const int32_t token = Token(self, item);
+    // Inside a select only its options and option groups are made.
+    if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT) && !IsOptionOfSkippedSelect(self, token))
+        return 0;
     if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && token != TOVA_HTML_TAG_FRAME && token != TOVA_HTML_TAG_FRAMESET)
         return 0;
     if (!Has(self, TOVA_HTMLSTATE_IN_BODY)) {
@@ -1438,6 +1472,15 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         break;
     case TOVA_HTML_TAG_FORM:
         ok = THTMLPageMaker_AppendForm(self, item, parent_layout, style.fRef) != 0;
+        break;
+    // Outside a select, options and option groups get nothing.
+    case TOVA_HTML_TAG_OPTION:
+        if (IsOptionOfSkippedSelect(self, token))
+            return THTMLPageMaker_AppendOption(self, item, parent_layout, style.fRef) != 0 ? 0 : TOVA_E_NOMEM;
+        break;
+    case TOVA_HTML_TAG_OPTGROUP:
+        if (IsOptionOfSkippedSelect(self, token))
+            return THTMLPageMaker_AppendOptionGroup(self, item, parent_layout, style.fRef) != 0 ? 0 : TOVA_E_NOMEM;
         break;
     case TOVA_HTML_TAG_LABEL:
         ok = AppendLabel(self, item, parent_layout, style.fRef);
@@ -1509,8 +1552,11 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
 {
     THTMLPageMaker_SetInsertion(self, item);
     if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT)) {
-        if (item != State(self)->fSkipRoot)
+        if (item != State(self)->fSkipRoot) {
+            if (Token(self, item) == TOVA_HTML_TAG_OPTION && IsOptionOfSkippedSelect(self, TOVA_HTML_TAG_OPTION))
+                return THTMLPageMaker_CloseOption(self, item) != 0 ? 0 : TOVA_E_NOMEM;
             return 0;
+        }
         // The object's own box is an atomic item, or a child document's box that is closed here.
         if (!CloseSkipped(self, item))
             return TOVA_E_NOMEM;
@@ -1567,6 +1613,7 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_IFRAME:
     case TOVA_HTML_TAG_IMG:
     case TOVA_HTML_TAG_INPUT:
+    case TOVA_HTML_TAG_OPTION:
     case TOVA_HTML_TAG_OPTGROUP:
     case TOVA_HTML_TAG_WBR:
         return 0;
@@ -2650,24 +2697,30 @@ int32_t DisplayOf(THTMLPageMaker* self, const TElementStyleRef* style)
 
 // The laid-out elements under the body (html and body go through RestyleBody),
 // each visited with the link state the make built it with: its anchor's.
+// With `top`, the walk starts at `top` itself and stays in its subtree; the
+// link states still come from the anchors up to the body.
 template <typename Visit>
-bool EachLaidOutElement(THTMLPageMaker* self, tova_pix body, Visit visit)
+bool EachLaidOutElement(THTMLPageMaker* self, tova_pix body, Visit visit, tova_pix top = tova_pix_nil,
+                        bool whole = true)
 {
     TTree* tree = Tree(self);
     TPageOutline* outline = Outline(self);
     const uint32_t kept = State(self)->fLinkState;
     bool ok = true;
-    for (tova_pix at = TTree_FirstChild(tree, body); ok && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, body)) {
+    const tova_pix stay = top != tova_pix_nil ? top : body;
+    const tova_pix first = top != tova_pix_nil ? top : TTree_FirstChild(tree, body);
+    for (tova_pix at = first; ok && at != tova_pix_nil;
+         at = whole ? THTMLPageMaker_NextInDocument(tree, at, stay) : tova_pix_nil) {
         if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
             continue;
         const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
         if (!IsEditorElement(Editor(self), layout))
             continue;
         tova_pix anchor = at;
-        while (anchor != body && TPageOutline_HTMLToken(outline, anchor) != TOVA_HTML_TAG_A)
+        while (anchor != tova_pix_nil && anchor != body && TPageOutline_HTMLToken(outline, anchor) != TOVA_HTML_TAG_A)
             anchor = TTree_Parent(tree, anchor);
         uint32_t state = 0;
-        if (anchor != body) {
+        if (anchor != tova_pix_nil && anchor != body) {
             TURLString url = tova_handle_nil;
             if (!LinkURL(self, anchor, &url)) {
                 ok = false;
@@ -2705,6 +2758,41 @@ tova_bool THTMLPageMaker_MatchAgain(THTMLPageMaker* self)
         THTMLPageMaker_SetElementWord(self, at, 0, match);
     }
     return ok ? tova_true : tova_false;
+}
+
+tova_bool THTMLPageMaker_CompareRestyle(THTMLPageMaker* self, tova_pix element, tova_bool subtree, int32_t* io_level,
+                                        uint32_t* io_bits, TRect* out_area)
+{
+    TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
+    const tova_pix body = TPageOutline_BodyElement(Outline(self));
+    if (editor == nullptr || self->fStore == nullptr)
+        return tova_true;
+    const THTMLStyleOps* ops = self->fStyles;
+    TTree* tree = Tree(self);
+    // What the element's attributes now say of its selectors' matches.
+    for (tova_pix at = element; at != tova_pix_nil; at = subtree ? THTMLPageMaker_NextInDocument(tree, at, element) : tova_pix_nil) {
+        if (TPageOutline_ItemTypeID(Outline(self), at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+            continue;
+        uint32_t match = 0;
+        if (ops && ops->fMatch && !ops->fMatch(ops->fUser, at, &match))
+            return tova_false;
+        THTMLPageMaker_SetElementWord(self, at, 0, match);
+    }
+    BuiltStyle style(self);
+    bool first = true;
+    return EachLaidOutElement(
+               self, body,
+               [&](tova_pix at, tova_pix layout) {
+                   TRect scratch{};
+                   const bool top = first;
+                   first = false;
+                   return style.Build(at, THTMLPageMaker_AncestorBox(self, at)) &&
+                          TPageEditor_CompareReplaceStyle(editor, layout, &style.fRef, io_level, io_bits,
+                                                          top ? out_area : &scratch);
+               },
+               element, subtree != tova_false)
+               ? tova_true
+               : tova_false;
 }
 
 int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self)

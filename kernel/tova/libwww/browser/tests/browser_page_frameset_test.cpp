@@ -250,7 +250,8 @@ int32_t FakeCreatePane(void*, void*, int32_t* out_word, void** out_pane)
     return *out_pane ? 1 : 0;
 }
 int32_t FakeApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
-void FakeDestroyPane(void*, void* host) { TBrowserPane_ForgetHostPane(host); }
+// The core forgets a host pane it had destroyed.
+void FakeDestroyPane(void*, void*) {}
 int32_t FakeSelectPane(void*, void*, void*, int32_t) { return 1; }
 // The host panes the display was told to hide.
 std::vector<void*> gHiddenHosts;
@@ -293,7 +294,7 @@ protected:
     void Open(const char* name)
     {
         const std::string url = "file://" + fDir + name;
-        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         (void)RunBrowser();
     }
     static std::string Shown(const TBrowserPane* pane)
@@ -527,10 +528,10 @@ TEST_F(BrowserPageTest, AFramesetsLoadAndUnloadHandlersAreThePages)
     auto* context = const_cast<TPageScriptContext*>(scripts);
     for (const int32_t event : {12, 13}) {
         SCOPED_TRACE(event);
-        const TPageListener* listener = TPageDepot_FindListener(context, document, 7, event);
+        const TPageScriptListener* listener = TPageDepot_FindListener(context, document, 7, event);
         ASSERT_NE(listener, nullptr);
         int32_t count = 0;
-        for (const TPageListener* l = scripts->fListeners; l; l = l->fNext)
+        for (const TPageScriptListener* l = scripts->fListeners; l; l = l->fNext)
             count += l->fTarget == document && l->fEvent == event ? 1 : 0;
         EXPECT_EQ(count, 1);
     }
