@@ -270,7 +270,8 @@ TEST_F(LoadEventTest, AFramesetHearsOfEachFramesLoad)
     EXPECT_EQ(Heard(), std::vector<std::string>{}) << "b waits for its inline frame";
     EXPECT_FALSE(TPageDepot_AllFramesLoaded(frameset, tova_false));
     Release("http://x.test/d.html");
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1.frame0", "load page/1"}));
+    // The frameset's frame element of b hears its frame's load too.
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1.frame0", "load page/1", "load page.frame1"}));
     EXPECT_FALSE(TPageDepot_AllFramesLoaded(frameset, tova_false)) << "a still loads";
     Release("http://x.test/a.html");
     EXPECT_TRUE(TPageDepot_AllFramesLoaded(frameset, tova_false));
