@@ -1,6 +1,8 @@
 // Browser pages of frames: framesets recorded in the depot, each frame's
 // pane and page, frames kept over a renovation.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 
 namespace {
 
@@ -690,6 +692,42 @@ TEST_F(FramesetPageTest, AFrameIsOfferedToThePaneClassBeforeItLoadsItsOwnPage)
         EXPECT_EQ(Shown(fRoot->fFirstChild), row.shown);
         EXPECT_EQ((fRoot->fFirstChild->fPage.fFlags2 & 0x1000u) != 0, row.blank);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An inline frame whose page has a pane takes the focus as a frame; one
+// past the pane limit has no pane and stays an ordinary element.
+TEST_F(FramesetPageTest, OnlyInlineFramesWithAPaneAreFocusableFrames)
+{
+    std::string page = "<html><body>";
+    for (int i = 0; i < 12; ++i)
+        page += "<iframe src=one.html width=20 height=20></iframe>";
+    page += "</body></html>";
+    Write("iframes.html", page);
+    Open("iframes.html");
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    TPageEditor* editor = &TBrowserPane_PageLayout(fRoot)->fEditor;
+    int32_t with = 0, without = 0;
+    for (tova_pix at = TPageDepot_NextFrame(depot, tova_pix_nil); at; at = TPageDepot_NextFrame(depot, at)) {
+        const TPageFrame record = TPageDepot_ReadFrame(depot, at);
+        const tova_pix element = TPageEditor_WalkDown(editor, editor->fElementRoot, [&](tova_pix item) {
+            return TPageEditor_ItemTypeID(editor, item) == TOVA_EDITOR_TYPEID_ELEMENT &&
+                           TPageEditor_Read(editor, item, &TEditorElement::fDocNode) == record.fFrameElement
+                       ? 1
+                       : 0;
+        });
+        ASSERT_NE(element, tova_pix_nil);
+        const tova_pix target = TPageEditor_FindElementEventTarget(editor, element);
+        ASSERT_NE(target, tova_pix_nil);
+        const bool frame = (TPageDepot_ReadEventTarget(depot, target).fFlag & TOVA_EVENTTARGET_FRAME) != 0;
+        EXPECT_EQ(frame, record.fFramePane != nullptr);
+        ++(record.fFramePane ? with : without);
+    }
+    EXPECT_GT(with, 0);
+    EXPECT_GT(without, 0) << "past the pane limit";
 }
 
 }  // namespace
