@@ -593,24 +593,33 @@ tova_bool TPageEditor_BuildFrameSetTable(TPageEditor* editor, tova_pix element, 
     return ok ? tova_true : tova_false;
 }
 
+tova_bool TPageEditor_AppendInlineFrame(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
+                                       tova_pix record, tova_pix* io_element)
+{
+    // The frame's pane first, once, sized by the frame's style; it loads the
+    // frame's page while the page that holds it goes on.
+    TPageDepot* depot = editor->fPageDepot;
+    const bool requested =
+        !depot || (TPageDepot_ReadFrame(depot, record).fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE) != 0;
+    if (!requested && TPageDepot_SetUpFramePane(depot, record, style ? *style : 0) &&
+        !TPageEditor_LoadFramePane(editor, record))
+        return tova_false;
+    if (!TPageEditor_AppendInlineFrameBox(editor, parent, nullptr, style, record, io_element))
+        return tova_false;
+    // A frame that got no box (display none, a table column, a parent without
+    // one) shows nothing, not even the pane its page loads in.
+    if (depot && (!*io_element || !TPageEditor_ElementBoxPix(editor, *io_element)))
+        TPageDepot_HideFramePane(depot, record);
+    return tova_true;
+}
+
 tova_bool TPageEditor_AppendFlattenedFrame(TPageEditor* editor, tova_pix frameset_element,
                                            const TElementStyleRef* style, tova_pix record, tova_pix* io_element)
 {
     const tova_pix cell = TPageEditor_FrameSetCellElement(editor, frameset_element, record);
     if (!cell)
         return tova_true;
-    TPageDepot* depot = editor->fPageDepot;
-    const bool requested = (TPageDepot_ReadFrame(depot, record).fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE) != 0;
-    if (!requested && TPageDepot_SetUpFramePane(depot, record, style ? *style : 0) &&
-        !TPageEditor_LoadFramePane(editor, record))
-        return tova_false;
-    if (!TPageEditor_ElementBoxPix(editor, cell)) {
-        if (!TPageEditor_NewElementItem(editor, cell, tova_pix_nil, style, nullptr, io_element))
-            return tova_false;
-        TPageDepot_HideFramePane(depot, record);
-        return tova_true;
-    }
-    return TPageEditor_AppendFrameBox(editor, cell, nullptr, style, record, io_element);
+    return TPageEditor_AppendInlineFrame(editor, cell, style, record, io_element);
 }
 
 tova_bool TPageEditor_AppendFlattenedFrameSet(TPageEditor* editor, tova_pix frameset_element,
