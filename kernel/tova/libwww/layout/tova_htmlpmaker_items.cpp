@@ -1201,28 +1201,25 @@ void FrameTarget(TPageEditor* e, TPageDepot* depot, tova_pix element, tova_pix l
         TPageDepot_AddAcceptEvents(depot, target, 0x600u, 0);
 }
 
-bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
-                       tova_pix frame)
+// An inline frame's start tag (an iframe, a frame object, or a frame shown
+// in its frameset's cell in frames-inline mode): the frame in its box, or
+// in its cell, and the element's target.
+bool THTMLPageMaker_BeginInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                     TElementStyleRef style, tova_pix frame)
 {
     TPageEditor* e = Ops(self) ? nullptr : Editor(self);
     if (e == nullptr || frame == tova_pix_nil)
         return AppendBox(self, element, parent_layout, style);
-    // The frame's pane first, once, sized by the frame's style; it loads the
-    // frame's page while the page that holds it goes on.
-    TPageDepot* depot = Depot(self);
-    const bool requested = depot && (TPageDepot_ReadFrame(depot, frame).fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE);
-    if (depot && !requested && TPageDepot_SetUpFramePane(depot, frame, style) &&
-        !TPageEditor_LoadFramePane(e, frame))
-        return false;
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
-    if (!TPageEditor_AppendFrameBox(e, EditorParent(Appending(e), parent_layout), nullptr, &style, frame, &layout))
+    const bool ok = Token(self, element) == TOVA_HTML_TAG_FRAME
+                        ? TPageEditor_AppendFlattenedFrame(Appending(e), EditorParent(e, parent_layout), &style, frame,
+                                                           &layout)
+                        : TPageEditor_AppendInlineFrame(Appending(e), EditorParent(e, parent_layout), &style, frame,
+                                                        &layout);
+    if (!ok)
         return false;
     LinkLayout(e, element, layout);
-    // A frame that got no box (display none, a table column) shows nothing,
-    // not even the pane its page loads in.
-    if (depot && (!layout || !TPageEditor_ElementBoxPix(e, layout)))
-        TPageDepot_HideFramePane(depot, frame);
-    FrameTarget(e, depot, element, layout, frame);
+    FrameTarget(e, Depot(self), element, layout, frame);
     SetLayoutItem(self, element, layout);
     return true;
 }
@@ -1288,19 +1285,6 @@ bool THTMLPageMaker_BeginFrameSet(THTMLPageMaker* self, tova_pix element, tova_p
     return true;
 }
 
-// A frame shown in its frameset's cell (frames-inline mode): an inline frame there.
-bool THTMLPageMaker_BeginInlineFrame(THTMLPageMaker* self, TPageEditor* e, tova_pix element, tova_pix parent_layout,
-                                     TElementStyleRef style, tova_pix record)
-{
-    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
-    if (!TPageEditor_AppendFlattenedFrame(Appending(e), EditorParent(e, parent_layout), &style, record, &layout))
-        return false;
-    LinkLayout(e, element, layout);
-    FrameTarget(e, Depot(self), element, layout, record);
-    SetLayoutItem(self, element, layout);
-    return true;
-}
-
 bool THTMLPageMaker_BeginFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
 {
     TPageEditor* e = Ops(self) ? nullptr : Editor(self);
@@ -1310,7 +1294,7 @@ bool THTMLPageMaker_BeginFrame(THTMLPageMaker* self, tova_pix element, tova_pix 
     if (e == nullptr || record == tova_pix_nil)
         return AppendBox(self, element, parent_layout, style);
     if (TPageEditor_FramesInline(static_cast<const TBrowserPane*>(self->fBase.fPane)))
-        return THTMLPageMaker_BeginInlineFrame(self, e, element, parent_layout, style, record);
+        return THTMLPageMaker_BeginInlineFrame(self, element, parent_layout, style, record);
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     if (!TPageEditor_AppendFrame(Appending(e), EditorParent(e, parent_layout), &style, record, &layout))
         return false;
@@ -1345,7 +1329,7 @@ bool AppendObject(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     bool ok;
     switch (kind) {
     case TOVA_HTMLOBJECT_IMAGE: ok = AppendImage(self, element, parent_layout, style, second); break;
-    case TOVA_HTMLOBJECT_FRAME: ok = AppendInlineFrame(self, element, parent_layout, style, second); break;
+    case TOVA_HTMLOBJECT_FRAME: ok = THTMLPageMaker_BeginInlineFrame(self, element, parent_layout, style, second); break;
     case TOVA_HTMLOBJECT_EMBED: ok = AppendEmbed(self, element, parent_layout, style, second, nullptr); break;
     // The child document shows in the object's own box, whoever opened it draws there.
     case TOVA_HTMLOBJECT_DOCUMENT: ok = AppendBox(self, element, parent_layout, style); break;
@@ -1502,7 +1486,7 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
                          &kEmbedParams);
         break;
     case TOVA_HTML_TAG_IFRAME:
-        ok = AppendInlineFrame(self, item, parent_layout, style.fRef,
+        ok = THTMLPageMaker_BeginInlineFrame(self, item, parent_layout, style.fRef,
                                tova_pix(THTMLPageMaker_ElementWord(self, item, 1)));
         break;
     case TOVA_HTML_TAG_FRAMESET:
