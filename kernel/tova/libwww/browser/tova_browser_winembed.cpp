@@ -21,6 +21,7 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
@@ -92,6 +93,8 @@ int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, ui
     TBrowserPane_HoldPaint(pane, 1);
     ClickInput(pane, event, element);
     PointAtFocusTarget(pane, event);
+    if (event->fType == TOVA_PAGEEVENT_MOUSEMOVE && !(event->fFlags & kPageEvent_ElementIsTarget))
+        TPageEditor_TrackPointerElement(&layout->fEditor, event->fX, event->fY);
     // A press or drag on a scroll box's bar is the bar's; the rest may select text.
     if (!(event->fFlags & kPageEvent_ElementIsTarget) &&
         !TBrowserPane_ScrollBoxPointer(pane, event->fType, event->fX, event->fY, event->fModifiers))
