@@ -386,7 +386,7 @@ int32_t TextOffsetAt(TPageEditor* e, const Store& store, tova_pix inline_item, c
 }
 
 // How far a point lies from a rectangle, across plus down.
-int32_t RectDistance(const TRect& r, int32_t x, int32_t y)
+int32_t TPageEditor_RectDistance(const TRect& r, int32_t x, int32_t y)
 {
     const int64_t dx = x < r.fX ? int64_t(r.fX) - x : x > int64_t(r.fX) + r.fWidth - 1 ? x - (int64_t(r.fX) + r.fWidth - 1) : 0;
     const int64_t dy = y < r.fY ? int64_t(r.fY) - y : y > int64_t(r.fY) + r.fHeight - 1 ? y - (int64_t(r.fY) + r.fHeight - 1) : 0;
@@ -596,7 +596,7 @@ void TPageEditor_PositionAt(TPageEditor* editor, int32_t x, int32_t y, TPageEdit
                 hit = TextEnd(text, offset >= 0 ? offset : f.fStart + f.fLength);
                 return;
             }
-            const int32_t distance = RectDistance(r, int32_t(px), int32_t(py));
+            const int32_t distance = TPageEditor_RectDistance(r, int32_t(px), int32_t(py));
             if (in_band && distance < near_distance) {
                 near_distance = distance;
                 near = TextEnd(text, px < r.fX ? f.fStart : f.fStart + f.fLength);
