@@ -50,7 +50,8 @@ protected:
 
 TEST_F(BrowserPseudoStateTest, AFocusRuleRestylesTheLinkWhileItHasTheFocus)
 {
-    ASSERT_TRUE(Load("<html><head><style>a { color: #0000C0 } a.hot:focus { color: #C00000 }</style></head>"
+    // The link's own colour comes of :link: a restyle keeps the link's state beside the focus.
+    ASSERT_TRUE(Load("<html><head><style>a:link { color: #0000C0 } a.hot:focus { color: #C00000 }</style></head>"
                      "<body><p><a class=\"hot\" href=\"a.html\">first <b>bold</b></a> and "
                      "<a href=\"b.html\">second</a></p></body></html>"));
     EXPECT_EQ(ColourOf("first "), 0x0000C0u);
