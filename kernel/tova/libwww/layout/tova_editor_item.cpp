@@ -450,6 +450,17 @@ int32_t TPageEditor_ElementBindType(TPageEditor* editor, tova_pix pix)
     return TPageEditor_Read(editor, pix, &TEditorElement::fBindType);
 }
 
+tova_pix TPageEditor_ElementOfDocNode(TPageEditor* editor, tova_pix node)
+{
+    if (!node) return tova_pix_nil;
+    return TPageEditor_WalkDown(editor, editor->fElementRoot, [editor, node](tova_pix pix) {
+        return TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_ELEMENT &&
+                       TPageEditor_Read(editor, pix, &TEditorElement::fDocNode) == node
+                   ? 1
+                   : 0;
+    });
+}
+
 const TEditorItemType* TPageEditor_TextItemType(int32_t type_id, uint32_t variant_flag)
 {
     if (type_id != TOVA_EDITOR_TYPEID_TEXT) return nullptr;

@@ -706,6 +706,9 @@ const TEditorItemType* TPageEditor_ItemType(TPageEditor* editor, tova_pix pix);
 tova_pix TPageEditor_ElementBoxPix(TPageEditor* editor, tova_pix pix);
 int32_t TPageEditor_ElementBoxTypeID(TPageEditor* editor, tova_pix pix);
 int32_t TPageEditor_ElementBindType(TPageEditor* editor, tova_pix pix);
+// The layout element made for a document element (searched from the element
+// root in document order), nil while the document element has none.
+tova_pix TPageEditor_ElementOfDocNode(TPageEditor* editor, tova_pix node);
 const TEditorItemType* TPageEditor_TextItemType(int32_t type_id, uint32_t variant_flag);
 const char* TPageEditor_ItemLabel(TPageEditor* editor, tova_pix pix);
 
