@@ -618,11 +618,26 @@ int32_t TPageEditor_TextOffsetAt(TPageEditor* editor, tova_pix inline_item, int3
     return TextOffsetAt(editor, store, inline_item, f, fragment_x, x);
 }
 
-void TPageEditor_SelectBetweenPoints(TPageEditor* editor, int32_t anchor_x, int32_t anchor_y, int32_t focus_x,
-                                     int32_t focus_y, tova_bool redraw)
+void TPageEditor_BeginSelectionAt(TPageEditor* editor, int32_t x, int32_t y)
 {
-    End anchor{}, focus{};
-    TPageEditor_PositionAt(editor, anchor_x, anchor_y, &anchor);
-    TPageEditor_PositionAt(editor, focus_x, focus_y, &focus);
-    TPageEditor_SetSelection(editor, &anchor, &focus, redraw);
+    End at{};
+    TPageEditor_PositionAt(editor, x, y, &at);
+    if (at.fItem) TPageEditor_SetSelection(editor, &at, &at, tova_false);
+}
+
+void TPageEditor_ExtendSelectionTo(TPageEditor* editor, int32_t x, int32_t y)
+{
+    if (!editor->fSelection[0].fItem) return;
+    End at{};
+    TPageEditor_PositionAt(editor, x, y, &at);
+    if (!at.fItem) return;
+    const End anchor = editor->fSelection[0];
+    TPageEditor_SetSelection(editor, &anchor, &at, tova_true);
+}
+
+void TPageEditor_CollapseSelection(TPageEditor* editor)
+{
+    if (!editor->fSelection[0].fItem || SameEnd(editor->fSelection[0], editor->fSelection[1])) return;
+    const End anchor = editor->fSelection[0];
+    TPageEditor_SetSelection(editor, &anchor, &anchor, tova_true);
 }

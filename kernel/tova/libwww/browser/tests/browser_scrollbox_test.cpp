@@ -53,7 +53,8 @@ protected:
     // The text between the text positions at two points.
     std::string TextBetween(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     {
-        TPageEditor_SelectBetweenPoints(Editor(), x0, y0, x1, y1, tova_false);
+        TPageEditor_BeginSelectionAt(Editor(), x0, y0);
+        TPageEditor_ExtendSelectionTo(Editor(), x1, y1);
         const TString text = TPageEditor_SelectionText(Editor(), "\n", -1);
         TPageEditor_ClearSelection(Editor(), tova_false);
         if (!text) return "<none>";

@@ -271,6 +271,10 @@ TEST_F(BrowserTextPointTest, DraggingThePointerSelectsAndCopiesTheTextBetween)
     TBrowser_PaneNotifyMouseDrag(&fBrowser, fRoot, mid(c, 1), c.fY + 2, 0, nullptr);
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, mid(c, 1), c.fY + 2, 0, 0, 1, 0, nullptr);
     EXPECT_EQ(Selected(), "ello world aga") << "a press on a link is the link's";
+    TPageEditor_CollapseSelection(Editor());
+    EXPECT_EQ(Selected(), "<none>") << "collapsed to its anchor";
+    TPageEditor_ExtendSelectionTo(Editor(), mid(e, 1), e.fY + 2);
+    EXPECT_EQ(Selected(), "ello world aga") << "and extended from it again (the anchor is where the drag began)";
 }
 
 // A match that runs over inline boundaries is selected whole and each of its
