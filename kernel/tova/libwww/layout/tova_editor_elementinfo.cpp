@@ -354,6 +354,21 @@ void TPageEditor_ElementAtPoint(TPageEditor* editor, int32_t x, int32_t y, TPage
         out->fDocNode = TPageEditor_Read(editor, out->fElement, &TEditorElement::fDocNode);
 }
 
+void TPageEditor_TrackPointerElement(TPageEditor* editor, int32_t x, int32_t y)
+{
+    TPageElementAtPoint at{};
+    TPageEditor_ElementAtPoint(editor, x, y, &at);
+    const tova_pix was = editor->fPointerElement;
+    if (at.fElement == was || !editor->fPageDepot)
+        return;
+    // Each event may run scripts that change the page: the element left is named before either goes.
+    editor->fPointerElement = at.fElement;
+    if (was && TypeOf(editor, was) == TOVA_EDITOR_TYPEID_ELEMENT)
+        (void)TPageDepot_SendElementEvent(editor->fPageDepot, uintptr_t(was), TOVA_PAGEEVENT_TYPEID_MOUSEOUT);
+    if (at.fElement && TypeOf(editor, at.fElement) == TOVA_EDITOR_TYPEID_ELEMENT)
+        (void)TPageDepot_SendElementEvent(editor->fPageDepot, uintptr_t(at.fElement), TOVA_PAGEEVENT_TYPEID_MOUSEOVER);
+}
+
 int32_t TPageEditor_ElementInfoAt(TPageEditor* editor, TPageFocusTarget* target, int32_t x, int32_t y,
                                   TPageElementInfo* out)
 {

@@ -508,6 +508,7 @@ bool IsUnder(THTMLPageMaker* self, tova_pix item, int32_t token)
 
 constexpr int32_t kPseudoHover = 3;
 constexpr int32_t kPseudoActive = 4;
+constexpr int32_t kPseudoFocus = 5;
 constexpr int32_t kPseudoAfter = 7;
 constexpr int32_t kPseudoBefore = 8;
 
@@ -2811,6 +2812,58 @@ int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self)
                TPageEditor_ReplaceStyle(editor, element, layout, &style.fRef, tova_true);
     });
     return ok ? 0 : TOVA_E_NOMEM;
+}
+
+tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint16_t state)
+{
+    TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
+    const THTMLStyleOps* ops = self->fStyles;
+    if (editor == nullptr || self->fStore == nullptr || element == tova_pix_nil ||
+        !IsEditorElement(editor, THTMLPageMaker_LayoutItemOf(self, element)))
+        return tova_true;
+    // Only an element that rules of the dynamic states match is restyled.
+    const uint32_t match = uint32_t(THTMLPageMaker_ElementWord(self, element, 0));
+    const auto uses = [&](int32_t pseudo) {
+        return ops && ops->fUsesState && match && ops->fUsesState(ops->fUser, match, pseudo);
+    };
+    if (!uses(kPseudoHover) && !uses(kPseudoActive) && !uses(kPseudoFocus))
+        return tova_true;
+    uint32_t link = 0;
+    if (Token(self, element) == TOVA_HTML_TAG_A) {
+        TURLString url = tova_handle_nil;
+        if (!LinkURL(self, element, &url))
+            return tova_false;
+        link = AnchorState(self, element, url) & (kLinkState | kVisitedState);
+        if (url)
+            TFixedString_AddRefCount(url, -1);
+    }
+    const uint32_t dynamic = (state & TOVA_EDITOR_ELEM_FLAG_HOVER ? kHoverState : 0u) |
+                             (state & TOVA_EDITOR_ELEM_FLAG_ACTIVE ? kActiveState : 0u) |
+                             (state & TOVA_EDITOR_ELEM_FLAG_FOCUS ? kFocusState : 0u);
+    // The element and what it holds take the state, each below its new parent style; a box
+    // whose display the state would change keeps its style (that takes a new make).
+    TTree* tree = Tree(self);
+    TPageOutline* outline = Outline(self);
+    const uint32_t kept = State(self)->fLinkState;
+    State(self)->fLinkState = link | dynamic;
+    BuiltStyle style(self);
+    bool ok = true;
+    for (tova_pix at = element; ok && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, element)) {
+        if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+            continue;
+        const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
+        if (!IsEditorElement(editor, layout))
+            continue;
+        ok = style.Build(at, THTMLPageMaker_AncestorBox(self, at));
+        if (!ok)
+            break;
+        const TElementStyleRef old = TPageEditor_Read(editor, layout, &TEditorElement::fDeclaredStyle);
+        if (DisplayOf(self, &old) != DisplayOf(self, &style.fRef))
+            continue;
+        ok = TPageEditor_ReplaceStyle(editor, at, layout, &style.fRef, tova_true) != tova_false;
+    }
+    State(self)->fLinkState = kept;
+    return ok ? tova_true : tova_false;
 }
 
 // ---- Late defaults --------------------------------------------------------------------------------
