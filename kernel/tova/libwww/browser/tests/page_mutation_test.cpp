@@ -170,6 +170,28 @@ TEST_F(PageChangeQueueTest, RestylesOfOneElementMergeAndAChangeWaitsForTheQueue)
     EXPECT_EQ(Dump(fRoot), FreshDump(Page("<div id=a>one <b id=in>two</b></div><p>new</p><div id=b>three</div>")));
 }
 
+// A structural change queued and not yet worked off: the nodes it moves and
+// the parent it changes are still changing, a node beside them is not, and
+// no item asked for it.
+TEST_F(PageChangeQueueTest, TheQueriesNameWhatAQueuedRemovalTouches)
+{
+    ASSERT_TRUE(Load(Page("<div id=p1><span id=x>gone</span> stays</div><div id=p2><b id=y>beside</b></div>")));
+    Settle();
+    const tova_pix x = ById("x"), p1 = ById("p1"), y = ById("y");
+    // The class's slot queues without the progress step the document's operation runs after it.
+    ASSERT_EQ(Made()->fBase.fClass->fNodesRemoved(&Made()->fBase, p1, x, x, 0), 0);
+    EXPECT_EQ(Queued(), 1);
+    EXPECT_TRUE(TPageMaker_IsInMutationRange(&Made()->fBase, TTree_FirstChild(&Outline()->fTree, x)));
+    EXPECT_TRUE(TPageMaker_IsInMutationRange(&Made()->fBase, p1));
+    EXPECT_FALSE(TPageMaker_IsInMutationRange(&Made()->fBase, y));
+    EXPECT_TRUE(TPageMaker_IsInPartialRange(&Made()->fBase, x));
+    EXPECT_FALSE(TPageMaker_IsInPartialRange(&Made()->fBase, y)) << "its layout is made and nothing queued touches it";
+    EXPECT_FALSE(TPageMaker_IsMutationPending(&Made()->fBase, x)) << "no node asked for the change";
+    Settle();
+    EXPECT_EQ(Queued(), 0);
+    EXPECT_EQ(Dump(fRoot), FreshDump(Page("<div id=p1> stays</div><div id=p2><b id=y>beside</b></div>")));
+}
+
 // A change to a page still being made is applied before the walks reach it:
 // what is made after it is made from the changed document.
 TEST_F(PageChangeQueueTest, AChangeWhileThePageIsMadeIsMadeWithTheRest)
@@ -200,7 +222,8 @@ TEST_F(PageAttributeTest, FormAndControlAttributesReachTheirRecords)
 {
     host_controls::Install(&fDisplay);
     ASSERT_TRUE(Load(Page("<form id=f action=\"a.cgi\"><input id=t name=t><input id=c type=checkbox>"
-                          "<textarea id=x></textarea></form>")));
+                          "<textarea id=x></textarea><select id=s><option id=o>one</option><option>two</option>"
+                          "</select><button id=b>go</button></form>")));
     Settle();
     ASSERT_NE(Record("f"), tova_pix_nil);
     ASSERT_NE(Record("t"), tova_pix_nil);
@@ -220,8 +243,20 @@ TEST_F(PageAttributeTest, FormAndControlAttributesReachTheirRecords)
              (void)TPageDepot_GetInputChecked(t->Depot(), t->Record("c"), &on, TOVA_INPUT_FLAG_DEFAULT);
              return int32_t(on);
          }, 1},
-        {"t", "size", "wide", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("t")).fSize; }, 20},
         {"t", "size", "7px", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("t")).fSize; }, 7},
+        {"t", "size", "wide", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("t")).fSize; }, 20},
+        {"s", "size", "3", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("s")).fSize; }, 3},
+        {"o", "selected", "", [](PageAttributeTest* t) {
+             tova_bool on = tova_false;
+             (void)TPageDepot_GetOptionSelected(t->Depot(), t->Record("o"), &on, TOVA_INPUT_FLAG_DEFAULT);
+             return int32_t(on);
+         }, 1},
+        {"x", "cols", "30", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("x")).fColumns; }, 30},
+        {"x", "cols", "0", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("x")).fColumns; }, 20},
+        {"b", "name", "go", [](PageAttributeTest* t) {
+             const TString name = TPageDepot_ReadInput(t->Depot(), t->Record("b")).fName;
+             return name ? TString_Length(name) : -1;
+         }, 2},
         {"t", "value", "typed", [](PageAttributeTest* t) {
              TString text = tova_vhandle_nil;
              if (TPageDepot_GetInputValueText(t->Depot(), t->Record("t"), TOVA_INPUT_FLAG_DEFAULT, &text) != 0) return -1;
@@ -235,6 +270,10 @@ TEST_F(PageAttributeTest, FormAndControlAttributesReachTheirRecords)
         ASSERT_EQ(SetAttr(ById(row.fId), row.fName, row.fValue), 0);
         EXPECT_EQ(row.fRead(this), row.fExpected);
     }
+    // The host measures its controls the same whatever their size: no line is laid out again.
+    (void)TakePaths();
+    ASSERT_EQ(SetAttr(ById("t"), "size", "9"), 0);
+    EXPECT_EQ(TakePaths(), "");
 }
 
 }  // namespace
