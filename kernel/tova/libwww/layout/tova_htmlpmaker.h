@@ -247,6 +247,7 @@ struct THTMLMutateItem {
     tova_pix fChildEndPix;     // last new node, a sibling of the first
     tova_pix fOldStartPix;     // first node to go
     tova_pix fOldEndPix;       // last node to go, a sibling of the first
+    tova_pix fPartialRootPix;  // fragments: the temporary root that holds the parsed nodes
     tova_pix fRequester;
     int32_t fOrigin;
 };

@@ -50,6 +50,22 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
              return TNetDoc_InsertNodes(t->Doc(), t->ById("a"), tova_pix_nil, span, span, 0);
          },
          "<div id=a>one<span> more</span></div><div id=b>two</div>", "remake"},
+        {"a fragment for the children", "<div id=a>one</div><div id=b>two</div>",
+         [](PageMutationTest* t) {
+             const char* markup = "<b>bold</b> and <i>more</i>";
+             const int32_t parsed = TNetDoc_ParseRange(t->Doc(), t->ById("a"), markup, int32_t(strlen(markup)),
+                                                       TOVA_NETDOC_RANGE_CHILDREN, 0, tova_pix_nil, nullptr);
+             return parsed == TOVA_E_WOULDBLOCK ? 0 : parsed;
+         },
+         "<div id=a><b>bold</b> and <i>more</i></div><div id=b>two</div>", "remake"},
+        {"a fragment after an element", "<div id=a>one</div><div id=b>two</div>",
+         [](PageMutationTest* t) {
+             const char* markup = "<p>after</p>";
+             const int32_t parsed = TNetDoc_ParseRange(t->Doc(), t->ById("a"), markup, int32_t(strlen(markup)),
+                                                       TOVA_NETDOC_RANGE_AFTER, 0, tova_pix_nil, nullptr);
+             return parsed == TOVA_E_WOULDBLOCK ? 0 : parsed;
+         },
+         "<div id=a>one</div><p>after</p><div id=b>two</div>", "remake"},
         {"remove an element with a float inside",
          "<div id=x><div style=\"float:left;width:40px\">float</div>beside it</div><p>after</p>",
          [](PageMutationTest* t) {
