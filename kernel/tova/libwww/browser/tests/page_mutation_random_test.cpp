@@ -214,6 +214,15 @@ TEST_F(PageMutationRandomTest, RandomChangesEndInTheLayoutOfAFreshMake)
             ASSERT_TRUE(answer == 0 || answer == TOVA_E_INVAL) << answer;
             Settle();
         }
+        // Making the layout again gives back all the old one held: two makes in a row hold as much.
+        int32_t items[2] = {};
+        for (int32_t& held : items) {
+            ASSERT_EQ(TPageMaker_RequestRestyle(&Maker(fRoot)->fBase, tova_pix_nil, 0), 0);
+            ASSERT_EQ(THTMLPageMaker_WorkOffChanges(Maker(fRoot)), 0);
+            Settle();
+            held = Editor()->fTree.fBag.fItems;
+        }
+        EXPECT_EQ(items[0], items[1]);
         const std::string markup = Markup(TPageOutline_Root(Outline()));
         EXPECT_EQ(Shape(fRoot), [&] {
             (void)FreshDump(markup);

@@ -293,3 +293,27 @@ TEST_F(PageAttributeTest, FormAndControlAttributesReachTheirRecords)
 }
 
 }  // namespace
+
+namespace {
+
+class PageRemakeTest : public PageMutationTest {};
+
+// Making a page's layout again gives back all the old one held: the items
+// beside the tree (root inlines, line roots, float roots, overhang records)
+// go with their boxes, so that a page changed over and over does not grow.
+TEST_F(PageRemakeTest, ALayoutMadeAgainHoldsNoMoreItemsThanBefore)
+{
+    ASSERT_TRUE(Load(Page("<div id=a>one <b>two</b> three</div><p>x<span style=\"float:left\">y</span></p>"
+                          "<table><tr><td>cell</td></tr></table><ul><li>item</li></ul><marquee>moving</marquee>"
+                          "<div style=\"position:absolute;top:4px\">placed</div><p><img src=\"x.gif\" width=8 height=8></p>")));
+    Settle();
+    const int32_t before = Editor()->fTree.fBag.fItems;
+    for (const char* style : {"display:none", "display:block"}) {
+        ASSERT_EQ(SetAttr(ById("a"), "style", style), 0);
+        Settle();
+    }
+    EXPECT_EQ(TakePaths(), "remake remake");
+    EXPECT_EQ(Editor()->fTree.fBag.fItems, before);
+}
+
+}  // namespace
