@@ -104,10 +104,6 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
     if (root == tova_pix_nil)
         return;
     TPageEditor_ForgetContainerRuns(editor);
-    if (editor->fContextRoot) {
-        TPageEditor_ResetContextStates(editor, editor->fContextRoot);
-        TPageEditor_FreeTableInfos(editor, editor->fContextRoot);
-    }
     // What a kept item still has under it is not the document's: text
     // nodes and generated content are made again with their parent.
     for (int32_t i = 0; i < count; ++i)

@@ -79,6 +79,13 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
              return TNetDoc_RemoveNodes(t->Doc(), TTree_Parent(&t->Outline()->fTree, c), c, c, 0);
          },
          "<table><tr><td id=c1>one</td></tr></table>", "remake"},
+        {"replace an element", "<div id=a>one</div><div id=b>two</div>",
+         [](PageMutationTest* t) {
+             const tova_pix p = t->NewElement("p", "instead");
+             const tova_pix a = t->ById("a");
+             return TNetDoc_ReplaceNodes(t->Doc(), TTree_Parent(&t->Outline()->fTree, a), p, p, a, 0);
+         },
+         "<p>instead</p><div id=b>two</div>", "remake"},
         {"move a subtree", "<div id=a>one <b>bold</b></div><div id=b>two</div>",
          [](PageMutationTest* t) {
              const tova_pix a = t->ById("a");
@@ -314,6 +321,15 @@ TEST_F(PageRemakeTest, ALayoutMadeAgainHoldsNoMoreItemsThanBefore)
     }
     EXPECT_EQ(TakePaths(), "remake remake");
     EXPECT_EQ(Editor()->fTree.fBag.fItems, before);
+    // An element that leaves the document for good takes its layout item with it.
+    const tova_pix a = ById("a");
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, a), a, a, 0), 0);
+    Settle();
+    const int32_t left = Editor()->fTree.fBag.fItems;
+    (void)FreshDump(Page("<p>x<span style=\"float:left\">y</span></p>"
+                         "<table><tr><td>cell</td></tr></table><ul><li>item</li></ul><marquee>moving</marquee>"
+                         "<div style=\"position:absolute;top:4px\">placed</div><p><img src=\"x.gif\" width=8 height=8></p>"));
+    EXPECT_EQ(left, EditorOf(fFresh)->fTree.fBag.fItems);
 }
 
 }  // namespace
