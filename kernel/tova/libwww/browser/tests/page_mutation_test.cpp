@@ -333,3 +333,54 @@ TEST_F(PageRemakeTest, ALayoutMadeAgainHoldsNoMoreItemsThanBefore)
 }
 
 }  // namespace
+
+namespace {
+
+class PageStylePropertyTest : public PageMutationTest {
+protected:
+    std::string StyleText(tova_pix element)
+    {
+        int32_t offset = 0, length = 0;
+        if (!TPageOutline_GetAttribute(Outline(), element, "style", 5, -1, &offset, &length) || offset < 0) return "";
+        const std::string text(TPageOutline_LockContent(Outline()) + offset, size_t(length));
+        TPageOutline_UnlockContent(Outline());
+        return text;
+    }
+};
+
+// One property of an element's style set by a script: the other
+// declarations stay (a semicolon inside quotes or brackets is no end), the
+// property's old one goes, its new one comes last; the page restyles by
+// the change's size.
+TEST_F(PageStylePropertyTest, APropertySetReplacesItsDeclarationAndKeepsTheOthers)
+{
+    ASSERT_TRUE(Load(Page("<div id=a style=\"margin-left:4px; COLOR:red; background-image:url('x;y.gif')\">one</div>")));
+    Settle();
+    const tova_pix a = ById("a");
+    const struct {
+        const char* fProperty;
+        const char* fValue;
+        tova_bool fImportant;
+        const char* fStyle;
+        const char* fPaths;
+    } rows[] = {
+        {"color", "blue", tova_false, "margin-left:4px; background-image:url('x;y.gif'); color: blue", "redraw"},
+        {"margin-left", "9px", tova_true,
+         "background-image:url('x;y.gif'); color: blue; margin-left: 9px !important", "reformat"},
+        {"Color", "", tova_false, "background-image:url('x;y.gif'); margin-left: 9px !important", "redraw"},
+    };
+    (void)TakePaths();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fProperty);
+        ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, row.fProperty, int32_t(strlen(row.fProperty)),
+                                                  row.fValue, int32_t(strlen(row.fValue)), row.fImportant, 0),
+                  0);
+        EXPECT_EQ(StyleText(a), row.fStyle);
+        Settle();
+        EXPECT_EQ(TakePaths(), row.fPaths);
+        EXPECT_EQ(Dump(fRoot), FreshDump(Page((std::string("<div id=a style=\"") + row.fStyle + "\">one</div>").c_str())));
+    }
+    EXPECT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, nullptr, 0, "x", 1, tova_false, 0), TOVA_E_INVAL);
+}
+
+}  // namespace
