@@ -134,8 +134,12 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
         editor->fItemCounts[TOVA_EDITOR_TYPEID_ROOT] = 1;
         editor->fItemCounts[TOVA_EDITOR_TYPEID_ELEMENT] = uint32_t(count);
     }
-    if (TPageLayout* layout = editor->fPageLayout)
+    // Once the new boxes are formatted the view is drawn again and the focus
+    // targets, timers and marquees take their new places.
+    if (TPageLayout* layout = editor->fPageLayout) {
         layout->fFixedPosLayers = 0;
+        layout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
+    }
 }
 
 void TPageEditor_ForgetElementItem(TPageEditor* editor, tova_pix element)
