@@ -1,6 +1,8 @@
 // Browser core: embedded objects, plug-in and helper-application
 // registrations, and page events handed to a pane's layout.
 #include "tova/libwww/browser/tova_browser_winembed.h"
+#include "tova/libwww/browser/tova_browser_scrollbox.h"
+#include "tova/libwww/browser/tova_browser_winselect.h"
 
 #include <cstdint>
 #include <cstring>
@@ -118,6 +120,11 @@ int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, ui
     SendToElementAtPoint(pane, layout, event);
     ClickInput(pane, event, element);
     PointAtFocusTarget(pane, event);
+    // A press or drag on a scroll box's bar is the bar's; the rest may select text.
+    if (!(event->fFlags & kPageEvent_ElementIsTarget) &&
+        !TBrowserPane_ScrollBoxPointer(pane, event->fType, event->fX, event->fY, event->fModifiers))
+        (void)TBrowserPane_TrackTextSelection(pane, event->fType, event->fX, event->fY, event->fModifiers,
+                                              FocusTargetAtPoint(pane, event->fX, event->fY) ? tova_true : tova_false);
     const int32_t answer = TPageDepot_CallDefaultAction(&bag, event, element, 0);
     TBrowserPane_HoldPaint(pane, -1);
     TBrowserPane_UpdateDisplay(pane);
