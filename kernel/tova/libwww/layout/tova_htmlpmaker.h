@@ -247,6 +247,7 @@ struct THTMLMutateItem {
     tova_pix fChildEndPix;     // last new node, a sibling of the first
     tova_pix fOldStartPix;     // first node to go
     tova_pix fOldEndPix;       // last node to go, a sibling of the first
+    tova_pix fPartialRootPix;  // fragments: the temporary root that holds the parsed nodes
     tova_pix fRequester;
     int32_t fOrigin;
 };
@@ -452,6 +453,14 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
 tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element);
 // A text area's columns or rows when it gives none: the browser's preference, else 20 and 4.
 int32_t THTMLPageMaker_TextAreaDefault(TPageDepot* depot, tova_bool columns);
+// A script sets one property of an element's style (element.style.x = v):
+// the element's style attribute keeps its other declarations and ends with
+// the property's new one (none for an empty value), and the attribute is
+// set through the network document, which restyles as any change of it
+// does. -10 unless the page maker is an HTML/CSS one with a document, -8
+// without a property, -6 without memory, else the attribute's result.
+int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, const char* property, int32_t length,
+                                        const char* value, int32_t value_length, tova_bool important, int32_t origin);
 // The slots of attribute changes (may the attribute change, it changed).
 void THTMLPageMaker_InstallAttributeSlots(TPageMakerClass* cls);
 // Matches the element (with `subtree`, every element under it too) again,
