@@ -242,8 +242,8 @@ void TBrowserWindow_Tidy(TBrowserWindow* window)
         tovaDebugAssertFailPeer("TOpaqueList_Length(&self->fDebugURLList) == 0", __FILE__, __LINE__, nullptr, nullptr);
     TList_Finalize(&window->fDebugURLList);
     TPageDepot_ForgetFocusState(&window->fRootPane);
-    // A later window in the same memory starts without this one's rows.
-    TBrowserPane_ForgetRows(&window->fRootPane);
+    // The host's pane outlives the window: it must not reach the root pane.
+    TBrowserPane_DetachHostPane(&window->fRootPane);
     TBrowser_DeleteLocalParamHolder(browser, window->fTreeItem);
     window->fTreeItem = tova_pix_nil;
 }

@@ -147,6 +147,11 @@ struct TPWSScrollBarState {
 struct TBrowserPane {
     TBrowserWindow* fWindow;
     void* fHostWindow;  // the host's drawing pane object; none until set
+    // The host's drawing pane the pane shows in (TBrowserPane_AttachHostPane),
+    // none until attached; how often the host resized it; whether its frames scroll.
+    void* fHostPane;
+    int32_t fResizes;
+    tova_bool fFramesScroll;
     TContent fContent;
     int32_t fHasContent;
     int32_t fScrollX;

@@ -342,9 +342,9 @@ void TBrowserPane_IFrameSize(TBrowserPane* pane, int32_t* outWidth, int32_t* out
     const uint32_t flags = record.fFrameFlag;
     // A frame that does not scroll keeps its size; one sized by its content only its height.
     if (record.fFrameWidth >= 0 ||
-        ((flags & TOVA_PAGEFRAME_FLAG_NO_SCROLLING) && !(flags & TOVA_PAGEFRAME_FLAG_CONTENT_SIZED)))
+        ((flags & TOVA_PAGEFRAME_FLAG_FLATTENED) && !(flags & TOVA_PAGEFRAME_FLAG_CONTENT_SIZED)))
         *outWidth = record.fFrameWidth;
-    if (record.fFrameHeight >= 0 || (flags & TOVA_PAGEFRAME_FLAG_NO_SCROLLING))
+    if (record.fFrameHeight >= 0 || (flags & TOVA_PAGEFRAME_FLAG_FLATTENED))
         *outHeight = record.fFrameHeight;
 }
 

@@ -13,6 +13,7 @@
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/depot/tova_depot_event.h"
@@ -323,13 +324,15 @@ void TBrowserPane_Free(TBrowserPane* pane)
     TBrowserPane_ForgetInWindow(pane);
     // The window's root pane shows in the window's own display pane, which the window ends.
     const TBrowserDisplayPaneHooks* hooks = window->fBrowser ? window->fBrowser->fPaneClass.fDisplayPanes : nullptr;
-    if (!hooks && pane != &window->fRootPane && !pane->fPlate.fId && TBrowserPane_HostPane(pane)) {
+    if (void* host = TBrowserPane_HostPane(pane); !hooks && pane != &window->fRootPane && !pane->fPlate.fId && host) {
         if (Flags(pane) & TOVA_PANE_IFRAMEROOT)
             TBrowserPane_AWSDestroyInlineFramePane(pane, nullptr);
         else
             TBrowserPane_AWSDestroyPane(pane, nullptr);
+        // The host pane is gone with that: there is nothing left to detach.
+        TBrowserPane_ForgetHostPane(pane, host);
     }
-    TBrowserPane_ForgetRows(pane);
+    TBrowserPane_DetachHostPane(pane);
     if (hooks && hooks->fDelete && pane->fPlate.fId && pane != &window->fRootPane)
         hooks->fDelete(hooks->fData, pane, pane->fPlate,
                        (Flags(pane) & TOVA_PANE_IFRAMEROOT) ? tova_true : tova_false);
@@ -649,6 +652,10 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     if (entry && pane->fWindow)
         TBrowserWindow_GoToHistoryEntry(pane->fWindow, entry);
     (void)TBrowserPane_SyncSettings(pane);
+    // A new document starts at its top: the view words of the page before
+    // would otherwise be drawn back into it.
+    if (!renovated)
+        pane->fScrollX = pane->fScrollY = 0;
     if (!TBrowserPane_Start(pane, &pane->fOrigin)) {
         TBrowserPane_AbortContent(pane);
         return -1;
@@ -658,6 +665,10 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
         pane->fPendingScrollX = entry->fPosX;
         pane->fPendingScrollY = entry->fPosY;
     }
+    // A frame the history asked for (or the root of a step) takes the place
+    // and focus its node recorded.
+    if (pane->fWindow && (TContent_By(content) & TOVA_CONTENT_BY_HISTORY) && (entry || pane != &pane->fWindow->fRootPane))
+        TBrowserHistory_PaneArrived(&pane->fWindow->fHistory, pane);
     TBrowser* browser = TBrowserPane_Browser(pane);
     (void)TBrowser_PostContentChanged(browser, pane, 1);
     (void)TBrowser_PostPaneNotice(browser, pane, 0);
@@ -799,7 +810,8 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
         if (pane->fPendingScroll) {
             pane->fPendingScroll = tova_false;
             pane->fFragmentPending = tova_false;
-            (void)TPageLayout_ScrollTo(&parts->fLayout, pane->fPendingScrollX, pane->fPendingScrollY, tova_true);
+            // Through the pane, whose view words the drawing reads back.
+            (void)TBrowserPane_ScrollTo(pane, pane->fPendingScrollX, pane->fPendingScrollY);
         } else if (pane->fFragmentPending) {
             TBrowserPane_ScrollToFragment(pane);
         }

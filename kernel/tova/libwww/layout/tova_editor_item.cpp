@@ -96,7 +96,7 @@ constexpr int32_t kRecordSize[TOVA_EDITOR_TYPEID_COUNT + 1] = {
     int32_t(sizeof(TEditorInlineBGGap)),        int32_t(sizeof(TEditorInlineBlockMark)),
     int32_t(sizeof(TEditorMarker)),             int32_t(sizeof(TEditorRefItem)),
     int32_t(sizeof(TEditorPlainItem)),          int32_t(sizeof(TEditorLine)),
-    int32_t(sizeof(TEditorMarquee)),            int32_t(sizeof(TEditorPlainItem)),
+    int32_t(sizeof(TEditorMarquee)),            int32_t(sizeof(TEditorScroll)),
     int32_t(sizeof(TPageEditorBlockInfoEx)),
 };
 

@@ -608,6 +608,12 @@ inline constexpr int32_t TOVA_EDITOR_MARQUEE_WORDS = 12;
 struct TOVA_EDITOR_RECORD TEditorMarqueeRecord {
     int32_t fWords[TOVA_EDITOR_MARQUEE_WORDS];
 };
+// A scrolling box's item: how far its content is scrolled, kept across layouts.
+struct TOVA_EDITOR_RECORD TEditorScroll {
+    TEditorItemHeader fHead;
+    int32_t fScrollX;
+    int32_t fScrollY;
+};
 struct TOVA_EDITOR_RECORD TEditorMarquee {
     TEditorItemHeader fHead;
     TEditorMarqueeRecord fMarquee;

@@ -515,379 +515,518 @@ void TTextHTMLParser_Close(TTextHTMLParser* parser, int32_t count)
 
 // ---- Start tags -----------------------------------------------------------------------------
 
-tova_bool TTextHTMLParser_StartTag(TTextHTMLParser* parser, const THTMLElementInfo* element, const char* name,
-                                   int32_t name_length, const char* attrs, int32_t attrs_length, int32_t offset)
+namespace {
+
+// A start tag as the token handler read it, for the steps that open its element.
+struct StartTagRead {
+    TTextHTMLParser* parser;
+    const THTMLElementInfo* element;
+    const char* name;
+    int32_t name_length;
+    const char* attrs;
+    int32_t attrs_length;
+    int32_t offset;
+};
+
+bool OpenRead(const StartTagRead& tag)
+{
+    return OpenTag(tag.parser, tag.element, tag.name, tag.name_length, tag.attrs, tag.attrs_length, tag.offset);
+}
+
+bool OpenReadAndClose(const StartTagRead& tag)
+{
+    if (!OpenRead(tag))
+        return false;
+    TTextHTMLParser_Close(tag.parser, 1);
+    return true;
+}
+
+bool InTable(const TTextHTMLParser* parser) { return parser->fTableNests > 0; }
+
+// What the steps before the element's own group decide about a tag.
+enum class Admission { kOpen, kDrop, kFail };
+
+// Steps 1 to 3: tables turned off, the frameset document, the implied html,
+// head and body, the implied cell, select and iframe contents.
+Admission AdmitStartTag(TTextHTMLParser* parser, const THTMLElementInfo* element)
 {
     const int32_t token = element->fToken.fID;
     const uint32_t flag = element->fFlag;
-    const bool partial = Has(parser, TOVA_HTML_PARSER_FLAG_PARTIAL);
     if ((TextHTMLParser_PaneOption(parser, 2) & TOVA_PANE_OPT2_TABLES_OFF) && (flag & TOVA_HTELEM_PARSER_TABLEPART) &&
         token != TOVA_HTML_TAG_SCRIPT)
-        return tova_true;
+        return Admission::kDrop;
     // 1: the frameset document takes only frames; before the body, html, head and
     // body are implied as the element needs.
     if (Has(parser, TOVA_HTML_PARSER_FLAG_FRAME)) {
         if (!(flag & TOVA_HTELEM_PARSER_FRAMESET))
-            return tova_true;
-    } else if (!Has(parser, TOVA_HTML_PARSER_FLAG_INBODY) && !partial) {
+            return Admission::kDrop;
+    } else if (!Has(parser, TOVA_HTML_PARSER_FLAG_INBODY) && !Has(parser, TOVA_HTML_PARSER_FLAG_PARTIAL)) {
         if (token != TOVA_HTML_TAG_HTML && !ImplyHTML(parser))
-            return tova_false;
+            return Admission::kFail;
         if (!(flag & TOVA_HTELEM_PARSER_NOHEAD) && !ImplyHead(parser))
-            return tova_false;
+            return Admission::kFail;
         if (!(flag & TOVA_HTELEM_PARSER_HEADOK) && !ImplyBody(parser))
-            return tova_false;
+            return Admission::kFail;
     }
     // 2: an implied cell for content in a table outside a cell.
-    if (parser->fTableNests > 0 && !Has(parser, TOVA_HTML_PARSER_FLAG_INCELL) && !FlattenedFrameset(parser) &&
+    if (InTable(parser) && !Has(parser, TOVA_HTML_PARSER_FLAG_INCELL) && !FlattenedFrameset(parser) &&
         (!(flag & TOVA_HTELEM_PARSER_TABLEPART) || token == TOVA_HTML_TAG_SCRIPT)) {
         if (!ImpliedCell(parser))
-            return tova_false;
+            return Admission::kFail;
     }
     // 3: select and iframe contents.
     if (Has(parser, TOVA_HTML_PARSER_FLAG_INSELECT) && !(flag & TOVA_HTELEM_PARSER_INSELECT) &&
-        token != TOVA_HTML_TAG_TABLE && !(parser->fTableNests > 0 && (flag & TOVA_HTELEM_PARSER_TABLEPART)))
-        return tova_true;
+        token != TOVA_HTML_TAG_TABLE && !(InTable(parser) && (flag & TOVA_HTELEM_PARSER_TABLEPART)))
+        return Admission::kDrop;
     if (InIframe(parser) && token != TOVA_HTML_TAG_IFRAME)
-        return tova_true;
-    // 4, 5.
+        return Admission::kDrop;
+    return Admission::kOpen;
+}
+
+// Steps 4 and 5: visual content keeps the document from becoming a frameset,
+// and a block (or a table outside quirks mode) closes an open paragraph.
+void PrepareForElement(TTextHTMLParser* parser, const THTMLElementInfo* element)
+{
+    const uint32_t flag = element->fFlag;
     if (flag & TOVA_HTELEM_PARSER_VISUAL)
         MarkVisual(parser);
-    if (((flag & TOVA_HTELEM_PARSER_CLOSEP) || (token == TOVA_HTML_TAG_TABLE && !Has(parser, TOVA_HTML_PARSER_FLAG_QUIRKS))) &&
+    if (((flag & TOVA_HTELEM_PARSER_CLOSEP) ||
+         (element->fToken.fID == TOVA_HTML_TAG_TABLE && !Has(parser, TOVA_HTML_PARSER_FLAG_QUIRKS))) &&
         CurrentToken(parser) == TOVA_HTML_TAG_P)
         TTextHTMLParser_Close(parser, 1);
+}
 
-    const auto open = [&]() { return OpenTag(parser, element, name, name_length, attrs, attrs_length, offset); };
-    const auto open_close = [&]() {
-        if (!open())
-            return false;
-        TTextHTMLParser_Close(parser, 1);
+// An element whose content the tokenizer reads as raw text of `kind`.
+bool StartRaw(const StartTagRead& tag, uint32_t kind, bool head_only)
+{
+    if (!OpenRead(tag))
+        return false;
+    EnterRaw(tag.parser, kind, tag.element->fToken.fID, head_only);
+    return true;
+}
+
+bool StartEmpty(const StartTagRead& tag)
+{
+    const int32_t token = tag.element->fToken.fID;
+    const THTMLElementInfo* stored = token == TOVA_HTML_TAG_IMAGE ? Record(TOVA_HTML_TAG_IMG) : tag.element;
+    if (!OpenTag(tag.parser, stored, nullptr, 0, tag.attrs, tag.attrs_length, tag.offset))
+        return false;
+    TTextHTMLParser_Close(tag.parser, 1);
+    return true;
+}
+
+bool StartInlineOrBlock(const StartTagRead& tag)
+{
+    if (!OpenRead(tag))
+        return false;
+    if (tag.element->fToken.fID == TOVA_HTML_TAG_Q)
+        return TTextHTMLParser_TextInsert(tag.parser, "\"", 1, -1, tova_false, TOVA_HTML_TEXT_PLAIN);
+    return true;
+}
+
+bool StartTitle(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    if (!StartRaw(tag, TOVA_HTML_RAW_RCDATA, true))
+        return false;
+    if (!XHTML(parser) && parser->fTagEndOffset >= 0)
+        parser->fRewindOffset = parser->fTagEndOffset;
+    return true;
+}
+
+bool StartScript(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    bool ok = true;
+    if (!ScriptEngineLets(parser, &ok))
+        return ok;
+    // A script runs after what the scripts before it asked of the browser;
+    // text that a running script writes does not wait for itself.
+    if (parser->fBase.fExternalParsingContents <= 0 && ScriptCommandWaits(parser)) {
+        parser->fFlag |= TOVA_HTML_PARSER_FLAG_BREAK;
         return true;
-    };
-    const auto in_table = [&]() { return parser->fTableNests > 0; };
+    }
+    if (!OpenRead(tag))
+        return false;
+    if (!HTMLHead_ScriptSetUp(parser, parser->fWriterPix, tag.offset))
+        return false;
+    EnterRaw(parser, TOVA_HTML_RAW_SCRIPT, tag.element->fToken.fID, true);
+    return true;
+}
+
+// The elements of the head whose item the head's work reads once it is closed.
+bool StartHeadItem(const StartTagRead& tag, tova_bool (*work)(TTextHTMLParser*, tova_pix))
+{
+    if (!OpenReadAndClose(tag))
+        return false;
+    return work(tag.parser, TTree_LastChild(Tree(tag.parser), tag.parser->fWriterPix));
+}
+
+// An anchor inside an open one closes it, unless an element between them scopes anchors.
+bool StartAnchor(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    int32_t depth = 1;
+    for (tova_pix at = parser->fWriterPix; at && at != parser->fPartialRoot; at = TTree_Parent(Tree(parser), at), ++depth) {
+        const THTMLElementInfo* info = RecordOf(parser, at);
+        if (info == nullptr)
+            break;
+        if (info->fToken.fID == TOVA_HTML_TAG_A) {
+            TTextHTMLParser_Close(parser, depth);
+            break;
+        }
+        if (info->fFlag & TOVA_HTELEM_PARSER_ANCHORSCOPE)
+            break;
+    }
+    return OpenRead(tag);
+}
+
+bool StartTable(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    if (Has(parser, TOVA_HTML_PARSER_FLAG_INSELECT))
+        CloseUpTo(parser, SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_SELECT));
+    if (InTable(parser)) {
+        bool close_outer = !Has(parser, TOVA_HTML_PARSER_FLAG_INCELL);
+        if (!close_outer) {
+            const THTMLElementInfo* found = nullptr;
+            SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_TABLE,
+                        TOVA_HTELEM_PARSER_TCELL | TOVA_HTELEM_PARSER_TROW | TOVA_HTELEM_PARSER_TSECTION, &found);
+            close_outer = found && IsImpliedPart(found->fToken.fID);
+        }
+        if (close_outer)
+            CloseUpTo(parser, SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_TABLE));
+    }
+    if (!OpenRead(tag))
+        return false;
+    ++parser->fTableNests;
+    parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INCELL;
+    return true;
+}
+
+// A caption, column group or row group closes the table's open section.
+bool StartTableSection(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    if (!InTable(parser))
+        return true;
     const THTMLElementInfo* found = nullptr;
-    switch (element->fGroup) {
-    case TOVA_HTELEM_GROUP_EMPTY: {
-        const THTMLElementInfo* stored = token == TOVA_HTML_TAG_IMAGE ? Record(TOVA_HTML_TAG_IMG) : element;
-        if (!OpenTag(parser, stored, nullptr, 0, attrs, attrs_length, offset))
-            return tova_false;
-        TTextHTMLParser_Close(parser, 1);
-        return tova_true;
-    }
-    case TOVA_HTELEM_GROUP_INLINE:
-    case TOVA_HTELEM_GROUP_BLOCK:
-        if (!open())
-            return tova_false;
-        if (token == TOVA_HTML_TAG_Q)
-            return TTextHTMLParser_TextInsert(parser, "\"", 1, -1, tova_false, TOVA_HTML_TEXT_PLAIN);
-        return tova_true;
-    case TOVA_HTELEM_GROUP_TITLE:
-        if (!open())
-            return tova_false;
-        EnterRaw(parser, TOVA_HTML_RAW_RCDATA, token, true);
-        if (!XHTML(parser) && parser->fTagEndOffset >= 0)
-            parser->fRewindOffset = parser->fTagEndOffset;
-        return tova_true;
-    case TOVA_HTELEM_GROUP_SCRIPT: {
-        bool ok = true;
-        if (!ScriptEngineLets(parser, &ok))
-            return ok;
-        // A script runs after what the scripts before it asked of the browser;
-        // text that a running script writes does not wait for itself.
-        if (parser->fBase.fExternalParsingContents <= 0 && ScriptCommandWaits(parser)) {
-            parser->fFlag |= TOVA_HTML_PARSER_FLAG_BREAK;
-            return tova_true;
-        }
-        if (!open())
-            return tova_false;
-        if (!HTMLHead_ScriptSetUp(parser, parser->fWriterPix, offset))
-            return tova_false;
-        EnterRaw(parser, TOVA_HTML_RAW_SCRIPT, token, true);
-        return tova_true;
-    }
-    case TOVA_HTELEM_GROUP_STYLE:
-        if (!open())
-            return tova_false;
-        EnterRaw(parser, TOVA_HTML_RAW_SCRIPT, token, true);
-        return tova_true;
-    case TOVA_HTELEM_GROUP_HTML:
-        return partial || ImplyHTML(parser, attrs ? attrs : "", attrs_length, offset);
-    case TOVA_HTELEM_GROUP_HEAD:
-        return partial || ImplyHead(parser, attrs ? attrs : "", attrs_length, offset);
-    case TOVA_HTELEM_GROUP_BASE:
-        if (!open_close())
-            return tova_false;
-        return HTMLHead_Base(parser, TTree_LastChild(Tree(parser), parser->fWriterPix));
-    case TOVA_HTELEM_GROUP_BODY:
-        return partial || ImplyBody(parser, attrs ? attrs : "", attrs_length, offset);
-    case TOVA_HTELEM_GROUP_ANCHOR: {
-        int32_t depth = 1;
-        for (tova_pix at = parser->fWriterPix; at && at != parser->fPartialRoot; at = TTree_Parent(Tree(parser), at), ++depth) {
-            const THTMLElementInfo* info = RecordOf(parser, at);
-            if (info == nullptr)
-                break;
-            if (info->fToken.fID == TOVA_HTML_TAG_A) {
-                TTextHTMLParser_Close(parser, depth);
-                break;
-            }
-            if (info->fFlag & TOVA_HTELEM_PARSER_ANCHORSCOPE)
-                break;
-        }
-        return open();
-    }
-    case TOVA_HTELEM_GROUP_TABLE:
-        if (Has(parser, TOVA_HTML_PARSER_FLAG_INSELECT))
-            CloseUpTo(parser, SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_SELECT));
-        if (in_table()) {
-            bool close_outer = !Has(parser, TOVA_HTML_PARSER_FLAG_INCELL);
-            if (!close_outer) {
-                SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_TABLE,
-                            TOVA_HTELEM_PARSER_TCELL | TOVA_HTELEM_PARSER_TROW | TOVA_HTELEM_PARSER_TSECTION, &found);
-                close_outer = found && IsImpliedPart(found->fToken.fID);
-            }
-            if (close_outer)
-                CloseUpTo(parser, SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_TABLE));
-        }
-        if (!open())
-            return tova_false;
-        ++parser->fTableNests;
+    const int32_t depth = SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_TABLE, TOVA_HTELEM_PARSER_TSECTION, &found);
+    if (found && found->fToken.fID != TOVA_HTML_TAG_TABLE)
+        CloseUpTo(parser, depth);
+    if (!OpenRead(tag))
+        return false;
+    const int32_t token = tag.element->fToken.fID;
+    if (token == TOVA_HTML_TAG_CAPTION || token == TOVA_HTML_TAG_X_CAPTION)
+        parser->fFlag |= TOVA_HTML_PARSER_FLAG_INCELL;
+    else
         parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INCELL;
-        return tova_true;
-    case TOVA_HTELEM_GROUP_CAPTION:
-    case TOVA_HTELEM_GROUP_COLGROUP:
-    case TOVA_HTELEM_GROUP_TSECTION: {
-        if (!in_table())
-            return tova_true;
-        const int32_t depth = SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_TABLE, TOVA_HTELEM_PARSER_TSECTION, &found);
+    return true;
+}
+
+bool StartCol(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    if (!InTable(parser))
+        return true;
+    const THTMLElementInfo* found = nullptr;
+    const int32_t depth = SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_TABLE, TOVA_HTELEM_PARSER_TSECTION, &found);
+    if (!found || found->fToken.fID != TOVA_HTML_TAG_COLGROUP) {
         if (found && found->fToken.fID != TOVA_HTML_TAG_TABLE)
             CloseUpTo(parser, depth);
-        if (!open())
-            return tova_false;
-        if (token == TOVA_HTML_TAG_CAPTION || token == TOVA_HTML_TAG_X_CAPTION)
-            parser->fFlag |= TOVA_HTML_PARSER_FLAG_INCELL;
-        else
-            parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INCELL;
-        return tova_true;
+        if (!Open(parser, TOVA_HTML_TAG_COLGROUP))
+            return false;
     }
-    case TOVA_HTELEM_GROUP_COL: {
-        if (!in_table())
-            return tova_true;
-        const int32_t depth = SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_TABLE, TOVA_HTELEM_PARSER_TSECTION, &found);
-        if (!found || found->fToken.fID != TOVA_HTML_TAG_COLGROUP) {
-            if (found && found->fToken.fID != TOVA_HTML_TAG_TABLE)
-                CloseUpTo(parser, depth);
-            if (!Open(parser, TOVA_HTML_TAG_COLGROUP))
-                return tova_false;
-        }
-        if (!open_close())
-            return tova_false;
-        parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INCELL;
-        return tova_true;
-    }
-    case TOVA_HTELEM_GROUP_ROW: {
-        if (!in_table())
-            return tova_true;
-        const int32_t depth = SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_TABLE,
-                                          TOVA_HTELEM_PARSER_TROW | TOVA_HTELEM_PARSER_TSECTION, &found);
-        if (found && (found->fFlag & TOVA_HTELEM_PARSER_TROW)) {
-            CloseUpTo(parser, depth);
-        } else if (found && found->fToken.fID == TOVA_HTML_TAG_TABLE) {
-            if (!Open(parser, TOVA_HTML_TAG_TBODY))
-                return tova_false;
-        } else if (found && !(found->fFlag & TOVA_HTELEM_PARSER_TRGROUP)) {
-            CloseUpTo(parser, depth);
-            if (!Open(parser, TOVA_HTML_TAG_TBODY))
-                return tova_false;
-        } else if (found) {
-            CloseUpTo(parser, depth - 1);
-        }
-        parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INCELL;
-        return open();
-    }
-    case TOVA_HTELEM_GROUP_CELL: {
-        if (!in_table())
-            return tova_true;
-        const int32_t depth = SearchFlags(
-            parser, TOVA_HTML_SEARCH_FLAGS_TABLE,
-            TOVA_HTELEM_PARSER_TCELL | TOVA_HTELEM_PARSER_TROW | TOVA_HTELEM_PARSER_TSECTION, &found);
-        if (found && (found->fFlag & TOVA_HTELEM_PARSER_TCELL)) {
-            CloseUpTo(parser, depth);
-        } else if (found && found->fToken.fID == TOVA_HTML_TAG_TABLE) {
-            if (!Open(parser, TOVA_HTML_TAG_TBODY) || !Open(parser, TOVA_HTML_TAG_TR))
-                return tova_false;
-        } else if (found && found->fToken.fID == TOVA_HTML_TAG_X_TR) {
-            CloseUpTo(parser, depth);
-            if (!Open(parser, TOVA_HTML_TAG_TR))
-                return tova_false;
-        } else if (found && (found->fFlag & TOVA_HTELEM_PARSER_TROW)) {
-            CloseUpTo(parser, depth - 1);
-        } else if (found && (found->fFlag & TOVA_HTELEM_PARSER_TRGROUP)) {
-            CloseUpTo(parser, depth - 1);
-            if (!Open(parser, TOVA_HTML_TAG_TR))
-                return tova_false;
-        } else if (found) {
-            CloseUpTo(parser, depth);
-            if (!Open(parser, TOVA_HTML_TAG_TBODY) || !Open(parser, TOVA_HTML_TAG_TR))
-                return tova_false;
-        }
-        if (!open())
-            return tova_false;
-        parser->fFlag |= TOVA_HTML_PARSER_FLAG_INCELL;
-        return tova_true;
-    }
-    case TOVA_HTELEM_GROUP_FRAMESET:
-        if (FramesOff(parser))
-            return tova_true;
-        if (Flattening(parser)) {
-            if (!Has(parser, TOVA_HTML_PARSER_FLAG_INBODY) && !ImplyBody(parser))
-                return tova_false;
-            return FlattenFrame(parser, element, attrs, attrs_length, offset);
-        }
-        if (Has(parser, TOVA_HTML_PARSER_FLAG_FRAME))
-            return CurrentToken(parser) != TOVA_HTML_TAG_FRAMESET || open();
-        if (!Has(parser, TOVA_HTML_PARSER_FLAG_VISUALCONTENT) && !partial)
-            return BecomeFrameset(parser, element, attrs, attrs_length, offset);
-        return tova_true;
-    case TOVA_HTELEM_GROUP_FRAME:
-        if (FramesOff(parser))
-            return tova_true;
-        if (FlattenedFrameset(parser))
-            return FlattenFrame(parser, element, attrs, attrs_length, offset);
-        if (Has(parser, TOVA_HTML_PARSER_FLAG_FRAME) && CurrentToken(parser) == TOVA_HTML_TAG_FRAMESET)
-            return open_close();
-        return tova_true;
-    case TOVA_HTELEM_GROUP_IFRAME:
-        if (TextHTMLParser_PaneOption(parser, 2) & TOVA_PANE_OPT2_IFRAMES_OFF)
-            return tova_true;
-        CloseUpTo(parser, SearchToken(parser, TOVA_HTML_SEARCH_EXACT_TABLE, TOVA_HTML_TAG_IFRAME));
-        if (!XHTML(parser))
-            parser->fFlag |= TOVA_HTML_PARSER_FLAG_INIFRAME;
-        return open();
-    case TOVA_HTELEM_GROUP_LISTITEM: {
-        const int32_t depth = SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_TABLE, TOVA_HTELEM_PARSER_LISTSCOPE, &found);
-        if (found && found->fToken.fID == TOVA_HTML_TAG_LI)
-            CloseUpTo(parser, depth);
-        return open();
-    }
-    case TOVA_HTELEM_GROUP_LIST:
-        return open();
-    case TOVA_HTELEM_GROUP_DEFINITION: {
-        const int32_t depth = SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_TABLE, TOVA_HTELEM_PARSER_DLSCOPE, &found);
-        if (found && (found->fToken.fID == TOVA_HTML_TAG_DD || found->fToken.fID == TOVA_HTML_TAG_DT))
-            CloseUpTo(parser, depth);
-        return open();
-    }
-    case TOVA_HTELEM_GROUP_FORM:
-        if (parser->fFormPix != tova_pix_nil)
-            return tova_true;
-        if (!in_table() || Has(parser, TOVA_HTML_PARSER_FLAG_INCELL)) {
-            if (!open())
-                return tova_false;
-            parser->fFormPix = parser->fWriterPix;
-            return tova_true;
-        }
-        if (!open())
-            return tova_false;
-        parser->fFormPix = parser->fWriterPix;
-        TTextHTMLParser_Close(parser, 1);
-        return tova_true;
-    case TOVA_HTELEM_GROUP_INPUT:
-        return open_close();
-    case TOVA_HTELEM_GROUP_BUTTON:
-        CloseUpTo(parser, SearchToken(parser, TOVA_HTML_SEARCH_EXACT_TABLE, TOVA_HTML_TAG_BUTTON));
-        return open();
-    case TOVA_HTELEM_GROUP_LEGEND: {
-        const int32_t depth = SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_TABLE, TOVA_HTELEM_PARSER_FIELDSETSCOPE, &found);
-        if (!found || (found->fFlag & TOVA_HTELEM_PARSER_FIELDSETSCOPE) == 0)
-            return tova_true;
-        if (found->fToken.fID == TOVA_HTML_TAG_LEGEND)
-            CloseUpTo(parser, depth);
-        return open();
-    }
-    case TOVA_HTELEM_GROUP_OPTGROUP: {
-        if (!Has(parser, TOVA_HTML_PARSER_FLAG_INSELECT))
-            return tova_true;
-        const int32_t depth = SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_SELECT);
+    if (!OpenReadAndClose(tag))
+        return false;
+    parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INCELL;
+    return true;
+}
+
+bool StartRow(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    if (!InTable(parser))
+        return true;
+    const THTMLElementInfo* found = nullptr;
+    const int32_t depth =
+        SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_TABLE, TOVA_HTELEM_PARSER_TROW | TOVA_HTELEM_PARSER_TSECTION, &found);
+    if (found && (found->fFlag & TOVA_HTELEM_PARSER_TROW)) {
+        CloseUpTo(parser, depth);
+    } else if (found && found->fToken.fID == TOVA_HTML_TAG_TABLE) {
+        if (!Open(parser, TOVA_HTML_TAG_TBODY))
+            return false;
+    } else if (found && !(found->fFlag & TOVA_HTELEM_PARSER_TRGROUP)) {
+        CloseUpTo(parser, depth);
+        if (!Open(parser, TOVA_HTML_TAG_TBODY))
+            return false;
+    } else if (found) {
         CloseUpTo(parser, depth - 1);
-        return open();
     }
-    case TOVA_HTELEM_GROUP_OPTION: {
-        if (!Has(parser, TOVA_HTML_PARSER_FLAG_INSELECT))
-            return tova_true;
-        const int32_t depth = SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_SELECT, TOVA_HTELEM_PARSER_INSELECT, &found);
-        if (found && found->fToken.fID == TOVA_HTML_TAG_OPTION)
-            CloseUpTo(parser, depth);
-        return open();
+    parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INCELL;
+    return OpenRead(tag);
+}
+
+bool StartCell(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    if (!InTable(parser))
+        return true;
+    const THTMLElementInfo* found = nullptr;
+    const int32_t depth =
+        SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_TABLE,
+                    TOVA_HTELEM_PARSER_TCELL | TOVA_HTELEM_PARSER_TROW | TOVA_HTELEM_PARSER_TSECTION, &found);
+    if (found && (found->fFlag & TOVA_HTELEM_PARSER_TCELL)) {
+        CloseUpTo(parser, depth);
+    } else if (found && found->fToken.fID == TOVA_HTML_TAG_TABLE) {
+        if (!Open(parser, TOVA_HTML_TAG_TBODY) || !Open(parser, TOVA_HTML_TAG_TR))
+            return false;
+    } else if (found && found->fToken.fID == TOVA_HTML_TAG_X_TR) {
+        CloseUpTo(parser, depth);
+        if (!Open(parser, TOVA_HTML_TAG_TR))
+            return false;
+    } else if (found && (found->fFlag & TOVA_HTELEM_PARSER_TROW)) {
+        CloseUpTo(parser, depth - 1);
+    } else if (found && (found->fFlag & TOVA_HTELEM_PARSER_TRGROUP)) {
+        CloseUpTo(parser, depth - 1);
+        if (!Open(parser, TOVA_HTML_TAG_TR))
+            return false;
+    } else if (found) {
+        CloseUpTo(parser, depth);
+        if (!Open(parser, TOVA_HTML_TAG_TBODY) || !Open(parser, TOVA_HTML_TAG_TR))
+            return false;
     }
-    case TOVA_HTELEM_GROUP_SELECT:
-        if (Has(parser, TOVA_HTML_PARSER_FLAG_INSELECT))
-            return tova_true;
-        if (!open())
-            return tova_false;
-        parser->fFlag |= TOVA_HTML_PARSER_FLAG_INSELECT;
-        return tova_true;
-    case TOVA_HTELEM_GROUP_TEXTAREA:
-        if (!open())
-            return tova_false;
-        EnterRaw(parser, TOVA_HTML_RAW_RCDATA, token, false);
-        return tova_true;
-    case TOVA_HTELEM_GROUP_PLAINTEXT:
-        if (!open())
-            return tova_false;
-        EnterRaw(parser, TOVA_HTML_RAW_PLAINTEXT, token, false);
-        return tova_true;
-    case TOVA_HTELEM_GROUP_XMP:
-        if (!open())
-            return tova_false;
-        EnterRaw(parser, TOVA_HTML_RAW_SCRIPT, token, false);
-        return tova_true;
-    case TOVA_HTELEM_GROUP_PRE:
-        if (!open())
-            return tova_false;
-        ++parser->fPreNests;
-        return tova_true;
+    if (!OpenRead(tag))
+        return false;
+    parser->fFlag |= TOVA_HTML_PARSER_FLAG_INCELL;
+    return true;
+}
+
+bool StartFrameset(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    if (FramesOff(parser))
+        return true;
+    if (Flattening(parser)) {
+        if (!Has(parser, TOVA_HTML_PARSER_FLAG_INBODY) && !ImplyBody(parser))
+            return false;
+        return FlattenFrame(parser, tag.element, tag.attrs, tag.attrs_length, tag.offset);
+    }
+    if (Has(parser, TOVA_HTML_PARSER_FLAG_FRAME))
+        return CurrentToken(parser) != TOVA_HTML_TAG_FRAMESET || OpenRead(tag);
+    if (!Has(parser, TOVA_HTML_PARSER_FLAG_VISUALCONTENT) && !Has(parser, TOVA_HTML_PARSER_FLAG_PARTIAL))
+        return BecomeFrameset(parser, tag.element, tag.attrs, tag.attrs_length, tag.offset);
+    return true;
+}
+
+bool StartFrame(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    if (FramesOff(parser))
+        return true;
+    if (FlattenedFrameset(parser))
+        return FlattenFrame(parser, tag.element, tag.attrs, tag.attrs_length, tag.offset);
+    if (Has(parser, TOVA_HTML_PARSER_FLAG_FRAME) && CurrentToken(parser) == TOVA_HTML_TAG_FRAMESET)
+        return OpenReadAndClose(tag);
+    return true;
+}
+
+bool StartIframe(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    if (TextHTMLParser_PaneOption(parser, 2) & TOVA_PANE_OPT2_IFRAMES_OFF)
+        return true;
+    CloseUpTo(parser, SearchToken(parser, TOVA_HTML_SEARCH_EXACT_TABLE, TOVA_HTML_TAG_IFRAME));
+    if (!XHTML(parser))
+        parser->fFlag |= TOVA_HTML_PARSER_FLAG_INIFRAME;
+    return OpenRead(tag);
+}
+
+// An element that closes an open one of `same` (or of either of two tokens)
+// found within the scope that `scope_flags` ends.
+bool StartClosingSame(const StartTagRead& tag, uint32_t scope_flags, int32_t same, int32_t same_too)
+{
+    const THTMLElementInfo* found = nullptr;
+    const int32_t depth = SearchFlags(tag.parser, TOVA_HTML_SEARCH_FLAGS_TABLE, scope_flags, &found);
+    if (found && (found->fToken.fID == same || found->fToken.fID == same_too))
+        CloseUpTo(tag.parser, depth);
+    return OpenRead(tag);
+}
+
+// A form inside a table outside a cell stays empty: its controls follow it.
+bool StartForm(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    if (parser->fFormPix != tova_pix_nil)
+        return true;
+    if (!OpenRead(tag))
+        return false;
+    parser->fFormPix = parser->fWriterPix;
+    if (InTable(parser) && !Has(parser, TOVA_HTML_PARSER_FLAG_INCELL))
+        TTextHTMLParser_Close(parser, 1);
+    return true;
+}
+
+// An element that closes an open one of `token` first.
+bool StartClosingOwn(const StartTagRead& tag, int32_t search_mode, int32_t token)
+{
+    CloseUpTo(tag.parser, SearchToken(tag.parser, search_mode, token));
+    return OpenRead(tag);
+}
+
+bool StartLegend(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    const THTMLElementInfo* found = nullptr;
+    const int32_t depth = SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_TABLE, TOVA_HTELEM_PARSER_FIELDSETSCOPE, &found);
+    if (!found || (found->fFlag & TOVA_HTELEM_PARSER_FIELDSETSCOPE) == 0)
+        return true;
+    if (found->fToken.fID == TOVA_HTML_TAG_LEGEND)
+        CloseUpTo(parser, depth);
+    return OpenRead(tag);
+}
+
+bool StartOptgroup(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    if (!Has(parser, TOVA_HTML_PARSER_FLAG_INSELECT))
+        return true;
+    const int32_t depth = SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_SELECT);
+    CloseUpTo(parser, depth - 1);
+    return OpenRead(tag);
+}
+
+bool StartOption(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    if (!Has(parser, TOVA_HTML_PARSER_FLAG_INSELECT))
+        return true;
+    const THTMLElementInfo* found = nullptr;
+    const int32_t depth = SearchFlags(parser, TOVA_HTML_SEARCH_FLAGS_SELECT, TOVA_HTELEM_PARSER_INSELECT, &found);
+    if (found && found->fToken.fID == TOVA_HTML_TAG_OPTION)
+        CloseUpTo(parser, depth);
+    return OpenRead(tag);
+}
+
+bool StartSelect(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    if (Has(parser, TOVA_HTML_PARSER_FLAG_INSELECT))
+        return true;
+    if (!OpenRead(tag))
+        return false;
+    parser->fFlag |= TOVA_HTML_PARSER_FLAG_INSELECT;
+    return true;
+}
+
+bool StartPre(const StartTagRead& tag)
+{
+    if (!OpenRead(tag))
+        return false;
+    ++tag.parser->fPreNests;
+    return true;
+}
+
+// An applet or map closes an open one of its own, whose end work takes the
+// mark off, before it marks the parser inside it.
+bool StartMarking(const StartTagRead& tag, int32_t search_mode, int32_t token, uint32_t inside_flag)
+{
+    CloseUpTo(tag.parser, SearchToken(tag.parser, search_mode, token));
+    tag.parser->fFlag |= inside_flag;
+    return OpenRead(tag);
+}
+
+bool StartHidingContent(const StartTagRead& tag)
+{
+    if (!OpenRead(tag))
+        return false;
+    if (ContentHidden(tag.parser, tag.element->fToken.fID))
+        EnterRaw(tag.parser, TOVA_HTML_RAW_SCRIPT, tag.element->fToken.fID, true);
+    return true;
+}
+
+bool StartNoscript(const StartTagRead& tag)
+{
+    bool ok = true;
+    if (!ScriptEngineLets(tag.parser, &ok))
+        return ok;
+    if (!OpenRead(tag))
+        return false;
+    if (NoscriptHidden(tag.parser))
+        EnterRaw(tag.parser, TOVA_HTML_RAW_SCRIPT, tag.element->fToken.fID, true);
+    return true;
+}
+
+// The element's own step, by its group.
+bool StartOfGroup(const StartTagRead& tag)
+{
+    TTextHTMLParser* parser = tag.parser;
+    const bool partial = Has(parser, TOVA_HTML_PARSER_FLAG_PARTIAL);
+    const char* attrs = tag.attrs ? tag.attrs : "";
+    switch (tag.element->fGroup) {
+    case TOVA_HTELEM_GROUP_EMPTY: return StartEmpty(tag);
+    case TOVA_HTELEM_GROUP_INLINE:
+    case TOVA_HTELEM_GROUP_BLOCK: return StartInlineOrBlock(tag);
+    case TOVA_HTELEM_GROUP_TITLE: return StartTitle(tag);
+    case TOVA_HTELEM_GROUP_SCRIPT: return StartScript(tag);
+    case TOVA_HTELEM_GROUP_STYLE:
+    case TOVA_HTELEM_GROUP_XML: return StartRaw(tag, TOVA_HTML_RAW_SCRIPT, true);
+    case TOVA_HTELEM_GROUP_HTML: return partial || ImplyHTML(parser, attrs, tag.attrs_length, tag.offset);
+    case TOVA_HTELEM_GROUP_HEAD: return partial || ImplyHead(parser, attrs, tag.attrs_length, tag.offset);
+    case TOVA_HTELEM_GROUP_BODY: return partial || ImplyBody(parser, attrs, tag.attrs_length, tag.offset);
+    case TOVA_HTELEM_GROUP_BASE: return StartHeadItem(tag, HTMLHead_Base);
+    case TOVA_HTELEM_GROUP_META: return StartHeadItem(tag, HTMLHead_Meta);
+    case TOVA_HTELEM_GROUP_LINK: return StartHeadItem(tag, HTMLHead_Link);
+    case TOVA_HTELEM_GROUP_ANCHOR: return StartAnchor(tag);
+    case TOVA_HTELEM_GROUP_TABLE: return StartTable(tag);
+    case TOVA_HTELEM_GROUP_CAPTION:
+    case TOVA_HTELEM_GROUP_COLGROUP:
+    case TOVA_HTELEM_GROUP_TSECTION: return StartTableSection(tag);
+    case TOVA_HTELEM_GROUP_COL: return StartCol(tag);
+    case TOVA_HTELEM_GROUP_ROW: return StartRow(tag);
+    case TOVA_HTELEM_GROUP_CELL: return StartCell(tag);
+    case TOVA_HTELEM_GROUP_FRAMESET: return StartFrameset(tag);
+    case TOVA_HTELEM_GROUP_FRAME: return StartFrame(tag);
+    case TOVA_HTELEM_GROUP_IFRAME: return StartIframe(tag);
+    case TOVA_HTELEM_GROUP_LISTITEM:
+        return StartClosingSame(tag, TOVA_HTELEM_PARSER_LISTSCOPE, TOVA_HTML_TAG_LI, TOVA_HTML_TAG_LI);
+    case TOVA_HTELEM_GROUP_DEFINITION:
+        return StartClosingSame(tag, TOVA_HTELEM_PARSER_DLSCOPE, TOVA_HTML_TAG_DD, TOVA_HTML_TAG_DT);
+    case TOVA_HTELEM_GROUP_FORM: return StartForm(tag);
+    case TOVA_HTELEM_GROUP_INPUT: return OpenReadAndClose(tag);
+    case TOVA_HTELEM_GROUP_BUTTON: return StartClosingOwn(tag, TOVA_HTML_SEARCH_EXACT_TABLE, TOVA_HTML_TAG_BUTTON);
+    case TOVA_HTELEM_GROUP_LEGEND: return StartLegend(tag);
+    case TOVA_HTELEM_GROUP_OPTGROUP: return StartOptgroup(tag);
+    case TOVA_HTELEM_GROUP_OPTION: return StartOption(tag);
+    case TOVA_HTELEM_GROUP_SELECT: return StartSelect(tag);
+    case TOVA_HTELEM_GROUP_TEXTAREA: return StartRaw(tag, TOVA_HTML_RAW_RCDATA, false);
+    case TOVA_HTELEM_GROUP_PLAINTEXT: return StartRaw(tag, TOVA_HTML_RAW_PLAINTEXT, false);
+    case TOVA_HTELEM_GROUP_XMP: return StartRaw(tag, TOVA_HTML_RAW_SCRIPT, false);
+    case TOVA_HTELEM_GROUP_PRE: return StartPre(tag);
     case TOVA_HTELEM_GROUP_APPLET:
-        CloseUpTo(parser, SearchToken(parser, TOVA_HTML_SEARCH_EXACT_TABLE, TOVA_HTML_TAG_APPLET));
-        parser->fFlag |= TOVA_HTML_PARSER_FLAG_INAPPLET;
-        return open();
+        return StartMarking(tag, TOVA_HTML_SEARCH_EXACT_TABLE, TOVA_HTML_TAG_APPLET, TOVA_HTML_PARSER_FLAG_INAPPLET);
     case TOVA_HTELEM_GROUP_MAP:
-        CloseUpTo(parser, SearchToken(parser, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_MAP));
-        parser->fFlag |= TOVA_HTML_PARSER_FLAG_INMAP;
-        return open();
-    case TOVA_HTELEM_GROUP_AREA:
-        return !Has(parser, TOVA_HTML_PARSER_FLAG_INMAP) || open_close();
-    case TOVA_HTELEM_GROUP_META:
-        if (!open_close())
-            return tova_false;
-        return HTMLHead_Meta(parser, TTree_LastChild(Tree(parser), parser->fWriterPix));
-    case TOVA_HTELEM_GROUP_LINK:
-        if (!open_close())
-            return tova_false;
-        return HTMLHead_Link(parser, TTree_LastChild(Tree(parser), parser->fWriterPix));
+        return StartMarking(tag, TOVA_HTML_SEARCH_EXACT, TOVA_HTML_TAG_MAP, TOVA_HTML_PARSER_FLAG_INMAP);
+    case TOVA_HTELEM_GROUP_AREA: return !Has(parser, TOVA_HTML_PARSER_FLAG_INMAP) || OpenReadAndClose(tag);
     case TOVA_HTELEM_GROUP_NOEMBED:
-    case TOVA_HTELEM_GROUP_NOFRAMES:
-        if (!open())
-            return tova_false;
-        if (ContentHidden(parser, token))
-            EnterRaw(parser, TOVA_HTML_RAW_SCRIPT, token, true);
-        return tova_true;
-    case TOVA_HTELEM_GROUP_NOSCRIPT: {
-        bool ok = true;
-        if (!ScriptEngineLets(parser, &ok))
-            return ok;
-        if (!open())
-            return tova_false;
-        if (NoscriptHidden(parser))
-            EnterRaw(parser, TOVA_HTML_RAW_SCRIPT, token, true);
-        return tova_true;
+    case TOVA_HTELEM_GROUP_NOFRAMES: return StartHidingContent(tag);
+    case TOVA_HTELEM_GROUP_NOSCRIPT: return StartNoscript(tag);
+    default: return OpenRead(tag);
     }
-    case TOVA_HTELEM_GROUP_XML:
-        if (!open())
-            return tova_false;
-        EnterRaw(parser, TOVA_HTML_RAW_SCRIPT, token, true);
-        return tova_true;
-    default:
-        return open();
+}
+
+}  // namespace
+
+tova_bool TTextHTMLParser_StartTag(TTextHTMLParser* parser, const THTMLElementInfo* element, const char* name,
+                                   int32_t name_length, const char* attrs, int32_t attrs_length, int32_t offset)
+{
+    switch (AdmitStartTag(parser, element)) {
+    case Admission::kDrop: return tova_true;
+    case Admission::kFail: return tova_false;
+    case Admission::kOpen: break;
     }
+    PrepareForElement(parser, element);
+    return StartOfGroup({parser, element, name, name_length, attrs, attrs_length, offset}) ? tova_true : tova_false;
 }
 
 // ---- End tags -------------------------------------------------------------------------------

@@ -1,0 +1,432 @@
+// HTML parser: text and its conversion to the document's set, character
+// references, comments, CDATA sections and processing instructions.
+#include "tova/libwww/netdoc/tova_html_parser.h"
+
+#include <cstring>
+
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/clib/tova_clib_ctype.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/i18n/tova_i18n_unicode.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/netdoc/tova_html_parser_internal.h"
+
+using namespace tova_html_parser;
+
+// ---- Text -------------------------------------------------------------------------------------
+
+namespace {
+
+// Appends to the current node's last text when it is a plain one, so that text
+// arriving in pieces makes the same tree as text arriving whole.
+bool ExtendLastText(TTextHTMLParser* parser, const char* text, int32_t length, uint32_t flags)
+{
+    TPageOutline* outline = Outline(parser);
+    const tova_pix last = TTree_LastChild(&outline->fTree, parser->fWriterPix);
+    int32_t old_offset = 0;
+    int32_t old_length = 0;
+    if (last == tova_pix_nil || !TPageOutline_PlainTextRange(outline, last, &old_offset, &old_length))
+        return false;
+    int32_t grown = 0;
+    if (TPageOutline_AppendToText(outline, old_offset, old_length, text, length, flags, &grown)) {
+        TPageOutline_SetTextRange(outline, last, old_offset, grown, nullptr, nullptr);
+        return true;
+    }
+    const int32_t total = old_length + length;
+    // The joined text is copied out of the content string, which may move
+    // while the join is stored; most joins are short and need no block.
+    char near[256];
+    auto* joined = total <= int32_t(sizeof(near)) ? near : static_cast<char*>(tova_std_memory_alloc(total));
+    if (joined == nullptr)
+        return false;
+    const char* base = TPageOutline_LockContent(outline);
+    memcpy(joined, base + old_offset, size_t(old_length));
+    TPageOutline_UnlockContent(outline);
+    memcpy(joined + old_length, text, size_t(length));
+    int32_t offset = 0;
+    int32_t stored = 0;
+    const bool ok = TPageOutline_StoreString(outline, joined, total, flags, &offset, &stored) != 0;
+    if (joined != near)
+        tova_std_memory_free(joined);
+    if (!ok)
+        return false;
+    int32_t previous_offset = 0;
+    int32_t previous_length = 0;
+    TPageOutline_SetTextRange(outline, last, offset, stored, &previous_offset, &previous_length);
+    TPageOutline_FreeString(outline, previous_offset, previous_length);
+    return true;
+}
+
+// The page's texts are kept in the archetype set of the document's language
+// set (Shift_JIS for a Japanese page, whether it came as UTF-8 or EUC-JP):
+// wrapping, measuring, drawing and the host all read them in that set.
+
+// Room on the stack for the converted texts of most pages; longer ones take a
+// block of the tank.
+constexpr int32_t kArchetypeStackBytes = 512;
+
+// A text of 0x01-0x7F bytes only is the same text in the archetype set when
+// both sets keep ASCII bytes as they are and the converter has a way between
+// them (without one the text disappears). A stateful set's escapes are ASCII
+// bytes, so such a set never qualifies.
+bool AsciiPassesThrough(const char* text, int32_t length, int32_t arch, int32_t source)
+{
+    for (int32_t i = 0; i < length; ++i)
+        if (uint8_t(text[i]) - 1u >= 0x7Fu)
+            return false;
+    const TCharSetInfo* from = CharSetInfo_IDToInfo(source);
+    const TCharSetInfo* to = CharSetInfo_IDToInfo(arch);
+    constexpr uint8_t kNotPlain = TOVA_CHARSET_FLAG_ISO2022 | TOVA_CHARSET_FLAG_NOT_ASCII_SAFE;
+    return from && to && !(from->fFlags & kNotPlain) && !(to->fFlags & kNotPlain) && CharSet_HasRoute(arch, source);
+}
+
+// Room enough for the text in the archetype set. Without shift states every
+// source character takes at least one byte, so the target's longest character
+// per source byte bounds what the converter writes (its measure gives no more),
+// and a text that fits the stack needs no measuring walk of its own.
+int32_t ArchetypeBound(const char* text, int32_t length, int32_t arch, int32_t source)
+{
+    const TCharSetInfo* from = CharSetInfo_IDToInfo(source);
+    const TCharSetInfo* to = CharSetInfo_IDToInfo(arch);
+    if (from && to && !TCharSetInfo_DoesUseISO2022(from) && !TCharSetInfo_DoesUseISO2022(to) && to->fMaxBytes > 0 &&
+        int64_t(to->fMaxBytes) * length <= kArchetypeStackBytes)
+        return int32_t(to->fMaxBytes) * length;
+    TTextSlice measure{text, length};
+    return CharSet_ConvertSS(nullptr, &measure, arch, source);
+}
+
+// Converts a text of another set into `stack` when it fits or else into a
+// block of the tank, which the caller frees; false when memory ran out. The
+// converter measures first: a stateful source writes a replacement mark
+// beside a character that does not fit its shift (a line break inside a
+// two-byte run), so the target's longest character per source byte is no
+// bound.
+bool ArchetypeText(TTextHTMLParser* parser, const char** io_text, int32_t* io_length, char* stack, char** out_block)
+{
+    *out_block = nullptr;
+    // Text from outside the content (a script's writes, a range) is in that set already.
+    if (External(parser))
+        return true;
+    const int32_t source = TextHTMLParser_CharSet(parser);
+    const int32_t arch = TCharSetState_ArchCharSet(&parser->fBase.fCharSetState);
+    if (arch <= 0 || arch == source || *io_length <= 0)
+        return true;
+    if (AsciiPassesThrough(*io_text, *io_length, arch, source))
+        return true;
+    const int32_t bound = ArchetypeBound(*io_text, *io_length, arch, source);
+    if (bound < 0)
+        return false;
+    char* buffer = stack;
+    if (bound > kArchetypeStackBytes) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
+        buffer = static_cast<char*>(tova_std_memory_alloc(bound));
+        if (buffer == nullptr)
+            return false;
+        *out_block = buffer;
+    }
+    TTextSlice span{*io_text, *io_length};
+    const int32_t written = CharSet_ConvertSS(buffer, &span, arch, source);
+    if (written < 0) {
+        if (*out_block)
+            tova_std_memory_free(*out_block);
+        *out_block = nullptr;
+        return false;
+    }
+    *io_text = buffer;
+    *io_length = written;
+    return true;
+}
+
+tova_bool InsertArchetypeText(TTextHTMLParser* parser, const char* text, int32_t length, int32_t offset,
+                              int32_t variant);
+
+}  // namespace
+
+tova_bool TextHTMLParser_InsertText(TTextHTMLParser* parser, const char* text, int32_t length, int32_t offset,
+                                    tova_bool, int32_t variant)
+{
+    char stack[kArchetypeStackBytes];
+    char* block = nullptr;
+    if (variant != TOVA_HTML_TEXT_NBSP && variant != TOVA_HTML_TEXT_SHY &&
+        !ArchetypeText(parser, &text, &length, stack, &block))
+        return tova_false;
+    const tova_bool inserted = InsertArchetypeText(parser, text, length, offset, variant);
+    if (block)
+        tova_std_memory_free(block);
+    return inserted;
+}
+
+namespace {
+
+tova_bool InsertArchetypeText(TTextHTMLParser* parser, const char* text, int32_t length, int32_t offset,
+                              int32_t variant)
+{
+    TPageOutline* outline = Outline(parser);
+    const uint32_t raw = TextHTMLParser_RawKind(parser);
+    uint32_t flags = 0;
+    if (raw == TOVA_HTML_RAW_SCRIPT) {
+        flags = 1;
+    } else if (raw == TOVA_HTML_RAW_PLAINTEXT || raw == TOVA_HTML_RAW_RCDATA) {
+        flags = 3;
+    } else if (parser->fPreNests > 0) {
+        tova_pix pre = tova_pix_nil;
+        const THTMLElementInfo* pre_info = nullptr;
+        // The nearest pre-or-table ancestor decides.
+        for (tova_pix at = parser->fWriterPix; at; at = TTree_Parent(&outline->fTree, at)) {
+            const int32_t token = TPageOutline_HTMLToken(outline, at);
+            if (token == TOVA_HTML_TAG_PRE || token == TOVA_HTML_TAG_TABLE) {
+                pre = at;
+                pre_info = ElementOf(token);
+                break;
+            }
+        }
+        if (pre && pre_info && pre_info->fToken.fID == TOVA_HTML_TAG_PRE)
+            flags = 3;
+    }
+    // A title's text is collapsed whatever holds it (only other flags need the look).
+    if (flags != 0 && TPageOutline_HTMLToken(outline, parser->fWriterPix) == TOVA_HTML_TAG_TITLE)
+        flags = 0;
+    if (raw == TOVA_HTML_RAW_RCDATA)
+        flags |= 4;
+    tova_pix item = tova_pix_nil;
+    const int32_t serial = External(parser) ? -1 : offset;
+    if (variant == TOVA_HTML_TEXT_NBSP) {
+        item = TPageOutline_AddNbspText(outline, parser->fWriterPix, " ", 1, serial);
+    } else if (variant == TOVA_HTML_TEXT_SHY) {
+        item = TPageOutline_AddShyText(outline, parser->fWriterPix, nullptr, 0, serial);
+    } else {
+        if (ExtendLastText(parser, text, length, flags))
+            return tova_true;
+        item = TPageOutline_AddText(outline, parser->fWriterPix, text, length, flags, serial);
+    }
+    if (item == tova_pix_nil)
+        return tova_false;
+    if (parser->fFlag & TOVA_HTML_PARSER_FLAG_PARTIAL)
+        return tova_true;
+    if (!(parser->fFlag & TOVA_HTML_PARSER_FLAG_STOPREADABLE))
+        SetProgressPosition(parser, item, TOVA_UP);
+    TNetDoc* doc = TextHTMLParser_NetDoc(parser);
+    return doc && doc->fMetainfoProc ? TNetDoc_NotifyItem(doc, item, TOVA_NETDOC_NTFY_INSERTED) : tova_true;
+}
+
+}  // namespace
+
+namespace {
+
+bool Preformatted(TTextHTMLParser* parser)
+{
+    if (TextHTMLParser_RawKind(parser))
+        return true;
+    if (parser->fPreNests <= 0)
+        return false;
+    if (parser->fTableNests <= 0)
+        return true;
+    TPageOutline* outline = Outline(parser);
+    for (tova_pix at = parser->fWriterPix; at; at = TTree_Parent(&outline->fTree, at)) {
+        const int32_t token = TPageOutline_HTMLToken(outline, at);
+        if (token == TOVA_HTML_TAG_PRE)
+            return true;
+        if (token == TOVA_HTML_TAG_TABLE)
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace tova_html_parser {
+
+bool HandleText(TTextHTMLParser* parser, const char* text, int32_t length, int32_t offset)
+{
+    if (!Preformatted(parser) &&
+        (parser->fFlag & (TOVA_HTML_PARSER_FLAG_SKIPSPACE_START | TOVA_HTML_PARSER_FLAG_SKIPSPACE_END))) {
+        parser->fFlag &= ~(TOVA_HTML_PARSER_FLAG_SKIPSPACE_START | TOVA_HTML_PARSER_FLAG_SKIPSPACE_END);
+        while (length > 0 && IsSpace(uint8_t(*text))) {
+            ++text;
+            --length;
+            if (offset >= 0)
+                ++offset;
+        }
+    } else if (parser->fFlag & TOVA_HTML_PARSER_FLAG_SKIPNEWLINE) {
+        parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_SKIPNEWLINE;
+        if (length >= 2 && text[0] == '\r' && text[1] == '\n') {
+            text += 2;
+            length -= 2;
+        } else if (length >= 1 && IsLineBreak(uint8_t(text[0]))) {
+            ++text;
+            --length;
+        }
+    }
+    if (length <= 0)
+        return true;
+    return TTextHTMLParser_TextInsert(parser, text, length, offset, AllSpace(text, length) ? tova_true : tova_false,
+                                      TOVA_HTML_TEXT_PLAIN) != 0;
+}
+
+}  // namespace tova_html_parser
+
+namespace {
+
+// Sites for the handsets write a pictogram in a Shift_JIS page as the decimal
+// number of its Shift_JIS code (&#63647; for F89F): such a number, read as a
+// character, would be one no font has, so it is taken as the code it names.
+uint32_t PictogramOfDecimalCode(TTextHTMLParser* parser, const TXXMLToken* token, uint32_t code)
+{
+    const TTextSlice name = token->fName;
+    const bool decimal = name.len >= 2 && name.s[0] == '#' && name.s[1] >= '0' && name.s[1] <= '9';
+    if (!decimal || TextHTMLParser_CharSet(parser) != TOVA_CHARSET_SHIFT_JIS || code > 0xFFFF) return code;
+    const int32_t pictogram = Pictogram_SJISToUnicode(int32_t(code));
+    return pictogram >= 0 ? uint32_t(pictogram) : code;
+}
+
+}  // namespace
+
+namespace tova_html_parser {
+
+bool HandleReference(TTextHTMLParser* parser, const TXXMLToken* token, int32_t offset)
+{
+    parser->fFlag &= ~TOVA_HTML_PARSER_SKIPFLAGS;
+    const TTextSlice raw = token->fBase.fWhole;
+    const bool terminated = raw.len > 0 && raw.s[raw.len - 1] == ';';
+    uint32_t code = 0;
+    TCDataFormatter* formatter = &parser->fBase.fFormatter;
+    // Names match exactly: the formatter's own predefined names are strict too.
+    const uint32_t flags = (TCDataFormatter_ContextFlags(formatter, TOVA_CDATA_CONTEXT_REFERENCE) | TOVA_CDATA_RESOLVE) &
+                           ~uint32_t(TOVA_CDATA_LENIENT);
+    const bool resolved = TCDataFormatter_ResolveReference(formatter, token->fName.s, token->fName.len,
+                                                           terminated ? tova_true : tova_false, &code, flags) != 0;
+    if (resolved && code == 160)
+        return TTextHTMLParser_TextInsert(parser, " ", 1, offset, tova_false, TOVA_HTML_TEXT_NBSP) != 0;
+    if (resolved && code == 173)
+        return TTextHTMLParser_TextInsert(parser, "-", 1, offset, tova_false, TOVA_HTML_TEXT_SHY) != 0;
+    if (resolved) code = PictogramOfDecimalCode(parser, token, code);
+    char buffer[32];
+    int32_t length = -1;
+    if (resolved) {
+        const int32_t needed = TCDataFormatter_FormatChar(formatter, nullptr, code, TextHTMLParser_CharSet(parser), flags);
+        if (needed > 0 && needed <= int32_t(sizeof(buffer)))
+            length = TCDataFormatter_FormatChar(formatter, buffer, code, TextHTMLParser_CharSet(parser), flags);
+    }
+    if (length <= 0)
+        return HandleText(parser, raw.s, raw.len, offset);
+    return HandleText(parser, buffer, length, offset);
+}
+
+}  // namespace tova_html_parser
+
+namespace {
+
+bool InIframe(const TTextHTMLParser* parser)
+{
+    return (parser->fFlag & TOVA_HTML_PARSER_FLAG_INIFRAME) && !(parser->fFlag & TOVA_HTML_PARSER_FLAG_IS_XHTML);
+}
+
+// What comments and CDATA sections share: dropped inside an iframe (HTML), the
+// raw text itself inside raw text (not XHTML); false in *out_go_on when that
+// handled them.
+bool LiteralPrelude(TTextHTMLParser* parser, const TXXMLToken* token, int32_t offset, bool* out_go_on)
+{
+    *out_go_on = false;
+    if (InIframe(parser))
+        return true;
+    if (TextHTMLParser_RawKind(parser) && !(parser->fFlag & TOVA_HTML_PARSER_FLAG_IS_XHTML))
+        return HandleText(parser, token->fBase.fWhole.s, token->fBase.fWhole.len, offset);
+    parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_SKIPNEWLINE;
+    *out_go_on = true;
+    return true;
+}
+
+// A comment or CDATA item appended to the current node; its notice outside a range parse.
+bool Appended(TTextHTMLParser* parser, tova_pix item)
+{
+    if (item == tova_pix_nil)
+        return false;
+    if (parser->fFlag & TOVA_HTML_PARSER_FLAG_PARTIAL)
+        return true;
+    return TNetDoc_NotifyItem(TextHTMLParser_NetDoc(parser), item, TOVA_NETDOC_NTFY_INSERTED) != 0;
+}
+
+}  // namespace
+
+namespace tova_html_parser {
+
+bool HandleComment(TTextHTMLParser* parser, const TXXMLToken* token, int32_t offset)
+{
+    bool go_on = false;
+    const bool ok = LiteralPrelude(parser, token, offset, &go_on);
+    if (!go_on)
+        return ok;
+    return Appended(parser, TPageOutline_AddComment(Outline(parser), parser->fWriterPix, token->fName.s,
+                                                    token->fName.len, External(parser) ? -1 : offset));
+}
+
+bool HandleCDATA(TTextHTMLParser* parser, const TXXMLToken* token, int32_t offset)
+{
+    bool go_on = false;
+    const bool ok = LiteralPrelude(parser, token, offset, &go_on);
+    if (!go_on)
+        return ok;
+    TPageOutline* outline = Outline(parser);
+    const uint32_t raw = TextHTMLParser_RawKind(parser);
+    uint32_t flags = 0;
+    if (TPageOutline_HTMLToken(outline, parser->fWriterPix) == TOVA_HTML_TAG_TITLE || raw == TOVA_HTML_RAW_SCRIPT)
+        flags = 1;
+    else if (raw == TOVA_HTML_RAW_PLAINTEXT || raw == TOVA_HTML_RAW_RCDATA || parser->fPreNests > 0)
+        flags = 3;
+    if (raw == TOVA_HTML_RAW_RCDATA)
+        flags |= 4;
+    return Appended(parser, TPageOutline_AddCDATA(outline, parser->fWriterPix, token->fName.s, token->fName.len,
+                                                  flags, External(parser) ? -1 : offset));
+}
+
+}  // namespace tova_html_parser
+
+namespace {
+
+bool NamesEqual(const TTextHTMLParser* parser, const char* a, int32_t a_length, const char* b)
+{
+    return (parser->fFlag & TOVA_HTML_PARSER_FLAG_IS_XHTML) ? tova_ss_streq_cs(a, a_length, b) != 0
+                                                            : tova_ss_istreq_cs(a, a_length, b) != 0;
+}
+
+}  // namespace
+
+namespace tova_html_parser {
+
+bool HandlePI(TTextHTMLParser* parser, const TXXMLToken* token, int32_t offset)
+{
+    if (InIframe(parser))
+        return true;
+    parser->fFlag &= ~TOVA_HTML_PARSER_SKIPFLAGS;
+    TPageOutline* outline = Outline(parser);
+    if (NamesEqual(parser, token->fName.s, token->fName.len, "xml")) {
+        if ((parser->fFlag & (TOVA_HTML_PARSER_FLAG_PARTIAL | TOVA_HTML_PARSER_FLAG_CHARSETFIXED)) ||
+            TextHTMLParser_TreeReady(parser))
+            return true;
+        TTextSlice encoding{nullptr, 0};
+        if (!XXMLTokenizer_ScanXMLDecl(token->fData.s, token->fData.len, tova_false, nullptr, &encoding, nullptr) ||
+            encoding.s == nullptr)
+            return true;
+        if (const TCharSetInfo* info = CharSetInfo_FindByName(encoding.s, encoding.len))
+            (void)TextHTMLParser_SwitchCharSet(parser, info->fBase.fID);
+        return true;
+    }
+    if (!(parser->fFlag & TOVA_HTML_PARSER_FLAG_IS_XHTML))
+        return true;
+    const tova_pix item = TPageOutline_AddPI(outline, parser->fWriterPix, token->fName.s, token->fName.len,
+                                             token->fData.s, token->fData.len, External(parser) ? -1 : offset);
+    if (item == tova_pix_nil)
+        return false;
+    if (!(parser->fFlag & TOVA_HTML_PARSER_FLAG_PARTIAL) &&
+        !TNetDoc_NotifyItem(TextHTMLParser_NetDoc(parser), item, TOVA_NETDOC_NTFY_INSERTED))
+        return false;
+    if (NamesEqual(parser, token->fName.s, token->fName.len, "xml-stylesheet"))
+        return HTMLHead_StyleSheetPI(parser, item, token->fData.s, token->fData.len) != 0;
+    return true;
+}
+
+}  // namespace tova_html_parser
