@@ -96,7 +96,8 @@ int32_t CreatePane(void*, void*, int32_t* out_word, void** out_pane)
     return *out_pane ? 1 : 0;
 }
 int32_t ApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
-void DestroyPane(void*, void* host) { TBrowserPane_ForgetHostPane(host); }
+// The core forgets its host pane itself once the pane is destroyed.
+void DestroyPane(void*, void*) {}
 int32_t SelectPane(void*, void*, void*, int32_t) { return 1; }
 
 class LoadEventTest : public BrowserWithShownPageTest {
