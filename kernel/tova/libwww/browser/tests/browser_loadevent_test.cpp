@@ -256,9 +256,10 @@ TEST_F(LoadEventTest, PicturesInBeforeThePageIsFinishedLoadFirst)
     EXPECT_EQ(Heard(), (std::vector<std::string>{"load page.img0", "load page.img1", "load page.frame0", "load page"}));
 }
 
-// A frameset's frames: the frameset's depot hears of each frame's load,
-// and a frame's page waits for its own inline frame like any page.
-TEST_F(LoadEventTest, AFramesetHearsOfEachFramesLoad)
+// A frameset's frames: each frame's page loads before its frame element
+// in the frameset hears it, and the frameset's own load waits for both; a
+// frame's page waits for its own inline frame like any page.
+TEST_F(LoadEventTest, AFramesetLoadsAfterEachFrameAndItsElement)
 {
     gDocuments["http://x.test/a.html"] = {"text/html", "<html><body>a</body></html>"};
     gDocuments["http://x.test/b.html"] = {"text/html", "<html><body>b <iframe src=d.html></iframe></body></html>", true};
@@ -267,13 +268,15 @@ TEST_F(LoadEventTest, AFramesetHearsOfEachFramesLoad)
                              "http://x.test/set.html"));
     Run();
     TPageDepot* frameset = TBrowserPane_PageDepot(fRoot);
-    EXPECT_EQ(Heard(), std::vector<std::string>{}) << "b waits for its inline frame";
+    EXPECT_EQ(Heard(), std::vector<std::string>{}) << "b waits for its inline frame, a still loads";
     EXPECT_FALSE(TPageDepot_AllFramesLoaded(frameset, tova_false));
     Release("http://x.test/d.html");
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1.frame0", "load page/1"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1.frame0", "load page/1", "load page.frame1"}));
     EXPECT_FALSE(TPageDepot_AllFramesLoaded(frameset, tova_false)) << "a still loads";
     Release("http://x.test/a.html");
     EXPECT_TRUE(TPageDepot_AllFramesLoaded(frameset, tova_false));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1.frame0", "load page/1", "load page.frame1",
+                                                 "load page.frame0", "load page"}));
 }
 
 }  // namespace
