@@ -279,4 +279,21 @@ TEST_F(LoadEventTest, AFramesetLoadsAfterEachFrameAndItsElement)
                                                  "load page.frame0", "load page"}));
 }
 
+// A frame inside a nested frameset: its record lies in the outer frameset's
+// depot, whose frame element hears the frame's load.
+TEST_F(LoadEventTest, AFrameOfANestedFramesetLoadsThroughTheOuterFrameset)
+{
+    gDocuments["http://x.test/a.html"] = {"text/html", "<html><body>a <iframe src=d.html></iframe></body></html>", true};
+    gDocuments["http://x.test/d.html"] = {"text/html", "<html><body>d</body></html>"};
+    ASSERT_TRUE(LoadPageText(fRoot, "<html><frameset cols='*,*'><frame src=about:blank>"
+                                    "<frameset rows='*'><frame src=a.html></frameset></frameset></html>",
+                             "http://x.test/set.html"));
+    Run();
+    EXPECT_EQ(Heard(), std::vector<std::string>{"load page.frame0"}) << "only the blank frame is in";
+    fHeard.clear();
+    Release("http://x.test/d.html");
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1/0.frame0", "load page/1/0", "load page.frame1",
+                                                 "load page"}));
+}
+
 }  // namespace

@@ -165,6 +165,7 @@ TEST_F(DepotActionsTest, AStateObserverKeepsTheStatesAndRedrawsWhenTheyShow)
         {"over", TOVA_PAGEEVENT_TYPEID_MOUSEOVER, 0, H, true, false},
         {"out, pressed", TOVA_PAGEEVENT_TYPEID_MOUSEOUT, kTracksPress | P | H, kTracksPress, true, false},
         {"out, tracked, not pressed", TOVA_PAGEEVENT_TYPEID_MOUSEOUT, kTracksPress | H, kTracksPress, false, false},
+        {"out, pressed, not tracked", TOVA_PAGEEVENT_TYPEID_MOUSEOUT, P | H, P, true, false},
         {"focus without bounds", TOVA_PAGEEVENT_TYPEID_FOCUS, 0, F, false, false},
         {"focus", TOVA_PAGEEVENT_TYPEID_FOCUS, 0, F, true, true},
         {"blur", TOVA_PAGEEVENT_TYPEID_BLUR, F | A, 0, true, true},
