@@ -271,6 +271,7 @@ TEST_F(LoadEventTest, AFramesetLoadsAfterEachFrameAndItsElement)
     EXPECT_EQ(Heard(), std::vector<std::string>{}) << "b waits for its inline frame, a still loads";
     EXPECT_FALSE(TPageDepot_AllFramesLoaded(frameset, tova_false));
     Release("http://x.test/d.html");
+    // The frameset's own frame element hears of b's load as soon as b is done.
     EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1.frame0", "load page/1", "load page.frame1"}));
     EXPECT_FALSE(TPageDepot_AllFramesLoaded(frameset, tova_false)) << "a still loads";
     Release("http://x.test/a.html");
