@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libwww/depot/tova_depot_actions.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
@@ -206,9 +207,18 @@ uint16_t RunListener(TPageDepot* depot, tova_pix pix, TPageEventRecord* event)
         if (l.fValue && TPageDepot_ReadInput(depot, tova_pix(l.fValue)).fInputType == TOVA_PAGEINPUT_CHECKBOX)
             TPageDepot_ToggleCheckBox(depot, tova_pix(l.fValue));
         break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_SRC:
+        TPageDepot_FollowAnchor(depot, TTree_Parent(&depot->fTree, pix), pix, &l, event);
+        break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP:
+        TPageDepot_FollowIsmap(depot, TTree_Parent(&depot->fTree, pix), pix, &l, event);
+        break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE:
+        TPageDepot_ObserveState(depot, TTree_Parent(&depot->fTree, pix), pix, &l, event);
+        break;
     default:
-        // Links, scripts and marquees act through their own owners; a kind
-        // that carries only data does nothing here.
+        // Scripts and marquees act through their own owners; a kind that
+        // carries only data does nothing here.
         break;
     }
     if (depot->fRunningListener == pix) {
