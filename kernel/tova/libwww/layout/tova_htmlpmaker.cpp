@@ -354,7 +354,17 @@ int32_t ClassProgress(TPageMaker* base)
     if (editor)
         editor->fEditorFlag |= TOVA_EDITOR_PAGEMAKING;
     bool handed = false;
-    int32_t answer = Step(self, &handed);
+    int32_t answer = 0;
+    {
+        // Making the layout reaches its newest pages and the open elements'
+        // over and over: they stay locked for the step.
+        TVarBagHold hold;
+        hold.fBag = nullptr;
+        if (editor)
+            TVarBag_BeginHold(&editor->fTree.fBag, &hold);
+        answer = Step(self, &handed);
+        TVarBag_EndHold(&hold);
+    }
     if (answer == 1)
         answer = PendingRestyle(self);
     if (handed)

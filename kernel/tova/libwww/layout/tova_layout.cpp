@@ -355,6 +355,9 @@ int32_t TPageLayout_Step(TPageLayout* layout)
         layout->fFlags &= ~TOVA_LAYOUT_FORMAT_PENDING;
         return 1;
     }
+    // Formatting and what follows it reach the same pages of the layout over
+    // and over: they stay locked for the step.
+    const TTreeHold hold(&layout->fEditor.fTree);
     const bool formatted = TPageEditor_FormatSlice(&layout->fEditor) != 0;
     bool rebind = formatted && !(layout->fFlags & TOVA_LAYOUT_TIMERS_BOUND);
     // Once everything appended is formatted the view is painted again, once.
