@@ -408,6 +408,8 @@ void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect)
     TPageEditor* editor = &layout->fEditor;
     TBrowserPane* pane = editor->fPane;
     if (!pane) return;
+    // Drawing reads the boxes in view and their lines, page after page.
+    const TTreeHold hold(&editor->fTree);
     // The browser moves the pane's view; the drawing walk reads the layout's.
     layout->fScrollX = pane->fScrollX;
     layout->fScrollY = pane->fScrollY;
