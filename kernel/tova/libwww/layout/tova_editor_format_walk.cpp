@@ -1,5 +1,5 @@
-// Formatting contexts: the context search, the resumable walk over a float base with the steps of
-// blocks, paragraphs and floats, dirty marks, page positions and the canvas.
+// Formatting walk: the resumable walk over a float base with the steps of blocks, paragraphs,
+// floats and width passes, and what keeps a laid-out float as it is.
 #include <climits>
 #include <initializer_list>
 
@@ -14,6 +14,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_scrollbox.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
@@ -23,7 +24,11 @@
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
 
-namespace {
+#include "tova/libwww/layout/tova_editor_format_walk.h"
+
+using namespace formatwalk;
+
+namespace formatwalk {
 
 int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
 tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
@@ -31,10 +36,6 @@ bool IsContext(int32_t id) { return id >= TOVA_EDITOR_TYPEID_CONTEXT && id <= TO
 int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t Clamp32(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int32_t(v); }
-
-enum : int16_t { kEnter = 0, kLeave = 1 };
-// kAtOnce: the item takes its width pass at once before it is entered (a walk without time limit).
-enum class Step { kGoOn, kSuspend, kFailed, kAtOnce };
 
 tova_pix FloatBaseOfContext(TPageEditor* e, tova_pix context)
 {
@@ -341,7 +342,6 @@ void EndTopTable(TPageEditor* e)
 // becomes the top table while its walk is unfinished, and the format walk
 // comes back to it (kSuspend while the pass goes on). A pass gives 1
 // finished, 0 more to do, -1 failed.
-using WidthPass = int32_t (*)(TPageEditor*, TTreeTraverse*, tova_pix, int32_t);
 
 Step SizeTopTable(TPageEditor* e, tova_pix base, int32_t budget, WidthPass pass)
 {
@@ -435,9 +435,13 @@ void PlaceScrollingContent(TPageEditor* e, tova_pix inner, tova_pix base)
     // A marquee's content waits off the box's edge until the depot's marquee
     // update, run once its height is known, gives it its start.
     const bool marquee = TypeOf(e, item) == TOVA_EDITOR_TYPEID_MARQUEE;
+    // A scroll box's content keeps the place it was scrolled to; its leaving holds that within the
+    // content laid out. One that scrolls is laid out a bar's width narrower than the box.
+    const TEditorScroll scrolled = marquee ? TEditorScroll{} : TPageEditor_CopyOf<TEditorScroll>(e, item);
+    if (!marquee && TPageEditor_ScrollBoxScrolls(e, outer)) width = Max(width - TOVA_EDITOR_SCROLLBAR_WIDTH, 0);
     TPageEditor_EditAs<TEditorFloatBase>(e, base, [&](TEditorFloatBase* f) {
-        f->fX = marquee ? TOVA_MARQUEE_CONTENT_PARKED_X : x;
-        f->fY = y;
+        f->fX = marquee ? TOVA_MARQUEE_CONTENT_PARKED_X : x - scrolled.fScrollX;
+        f->fY = y - scrolled.fScrollY;
     });
     TPageEditor_EditAs<TEditorBlock>(e, inner, [&](TEditorBlock* b) { b->fSpecifiedWidth = width; });
 }
@@ -573,7 +577,7 @@ constexpr EntryRow kEntryRows[] = {
     {TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER, kAny, kAny, kAnyCode, EntryBox::kScrollingContent},
 };
 
-}  // namespace
+}  // namespace formatwalk
 
 TPageEditorEntryBox TPageEditor_EntryBoxOf(int32_t block_type, int32_t box_code)
 {
@@ -590,7 +594,7 @@ TPageEditorEntryBox TPageEditor_EntryBoxOf(int32_t block_type, int32_t box_code)
     return EntryBox::kNone;
 }
 
-namespace {
+namespace formatwalk {
 
 // The block an atomic inline stands in: the block of its item's paragraph.
 tova_pix CarrierOf(TPageEditor* e, tova_pix element)
@@ -795,6 +799,7 @@ Step Leave(TPageEditor* e, tova_pix pix)
         }
         // A marquee that no timer moves stands at its natural place.
         if (TypeOf(e, pix) == TOVA_EDITOR_TYPEID_MARQUEE) TPageEditor_PlaceParkedMarquee(e, pix);
+        else TPageEditor_PlaceScrollBoxContent(e, pix);
         return Step::kGoOn;
     case TOVA_EDITOR_TYPEID_TABLE: return TPageEditor_LeaveTable(e, pix) ? Step::kGoOn : Step::kFailed;
     default: return Step::kGoOn;
@@ -1000,7 +1005,7 @@ bool HoldsPlacedFloatBefore(TPageEditor* e, tova_pix level, tova_pix item)
     return found;
 }
 
-}  // namespace
+}  // namespace formatwalk
 
 tova_bool TPageEditor_MoveFloatsBefore(TPageEditor* editor, tova_pix level, tova_pix item)
 {
@@ -1008,626 +1013,6 @@ tova_bool TPageEditor_MoveFloatsBefore(TPageEditor* editor, tova_pix level, tova
     if (!base || !HoldsPlacedFloatBefore(editor, level, item)) return tova_true;
     ResetBands(editor, base);
     return ReplaceFloatsBefore(editor, base, item) ? tova_true : tova_false;
-}
-
-namespace {
-
-// The float bands of every float base above the restart point hold again
-// only the floats before it; false when a band cannot be made.
-bool RebuildFloatBands(TPageEditor* e, tova_pix context, tova_pix restart)
-{
-    const tova_pix top = FloatBaseOfContext(e, context);
-    tova_pix below = restart;
-    for (tova_pix p = Parent(e, restart); p; p = Parent(e, p)) {
-        const int32_t id = TypeOf(e, p);
-        if (IsContext(id)) break;
-        if (id != TOVA_EDITOR_TYPEID_FLOATBASE) continue;
-        TPageEditor_EditAs<TEditorFloatBase>(e, p, [](TEditorFloatBase* f) { f->fFlag &= ~uint32_t(0x200); });
-        ResetBands(e, p);
-        if (!ReplaceFloatsBefore(e, p, below)) return false;
-        if (p == top) break;
-        below = p;
-    }
-    return true;
-}
-
-// Whether the running walk is left alone: content only appended is reached
-// by it anyway, and a change after where it stands as well.
-bool LiesAhead(TPageEditor* e, tova_pix restart, bool changed)
-{
-    if (!changed) return true;
-    const TTreeTraverse& walk = e->fFormatCtx.fWalk;
-    const int32_t order = TTree_CompareOrder(&e->fTree, restart, TOVA_DOWN, walk.fPix,
-                                             walk.fDirection == kEnter ? TOVA_DOWN : TOVA_UP);
-    TOVA_ASSERT_MSG(order != TOVA_TREE_ORDER_NONE, "a restart point outside its context");
-    return order == TOVA_TREE_ORDER_SECOND;
-}
-
-// Rewinds the begun context to its restart point unless the change lies
-// ahead of its running walk; false when the float bands cannot be rebuilt.
-bool TakeMarks(TPageEditor* e, tova_pix context)
-{
-    TPageEditorFormatCtx& s = e->fFormatCtx;
-    const uint32_t marks = TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT | TOVA_EDITOR_FORMATCTX_APPENDED;
-    if (!(s.fFlag & marks)) return true;
-    const tova_pix restart = TPageEditor_RestartPoint(e, context);
-    const bool changed = (s.fFlag & (TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT)) != 0;
-    if (s.fWalk.fPix && (!restart || LiesAhead(e, restart, changed))) {
-        s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT);
-        return true;
-    }
-    ResetWalk(e);
-    if (!restart) return true;  // nothing left to format
-    s.fWalk = {restart, kEnter, 0};
-    // The walk goes on from there to the end: a table it stood in lies after the restart point.
-    TPageEditor_FreeTableInfos(e, FloatBaseOfContext(e, context));
-    return RebuildFloatBands(e, context, restart);
-}
-
-bool NeedsWork(TPageEditor* e, tova_pix context)
-{
-    const TPageEditorFormatCtx s = TPageEditor_Read(e, context, &TEditorContext::fFormatCtx);
-    return s.fWalk.fPix || (s.fFlag & (TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT |
-                                       TOVA_EDITOR_FORMATCTX_APPENDED));
-}
-
-// Codes of a context's slice walk and of the context search.
-enum : int32_t { kStepFinished = 1, kStepTimeUsed = 2, kStepFailed = 3 };
-
-// The CONTEXTs in document order while the visit answers true; false when it stopped.
-template <typename Visit>
-bool ForEachContext(TPageEditor* e, tova_pix context, Visit& visit)
-{
-    if (!context) return true;
-    if (TypeOf(e, context) == TOVA_EDITOR_TYPEID_CONTEXT && !visit(context)) return false;
-    for (tova_pix c = TTree_FirstChild(&e->fTree, context); c; c = TTree_Next(&e->fTree, c))
-        if (IsContext(TypeOf(e, c)) && !ForEachContext(e, c, visit)) return false;
-    return true;
-}
-template <typename Visit>
-bool ForEachContext(TPageEditor* e, tova_pix context, Visit&& visit)
-{
-    return ForEachContext(e, context, visit);
-}
-
-// Runs the walk of the context begun until it ends or the deadline passes;
-// false on failure.
-bool Run(TPageEditor* e, tova_pix context, int32_t budget, uint32_t started, bool* out_done)
-{
-    const tova_pix base = FloatBaseOfContext(e, context);
-    Step step = Step::kGoOn;
-    *out_done = false;
-    for (;;) {
-        const int32_t left = budget < 0 ? -1 : Max(0, budget - int32_t(tovaGetTickCountPeer() - started));
-        if (!WalkStep(e, &e->fFormatCtx.fWalk, base, left, nullptr, &step)) {
-            *out_done = true;
-            break;
-        }
-        if (step == Step::kFailed) return false;
-        if (step == Step::kSuspend) break;
-        if (budget >= 0 && int32_t(tovaGetTickCountPeer() - started) >= budget) break;
-    }
-    // Content appended while the walk ran stays counted: the next search
-    // finds whether the walk reached it.
-    return true;
-}
-
-// The class's first time slice while the change of the context begun lies
-// in or above the view, its second one for a change below the view's bottom.
-int32_t TimeSlice(TPageEditor* e)
-{
-    if (!e->fClass) return 0;
-    const TPageLayout* layout = e->fPageLayout;
-    const int32_t dirty = e->fFormatCtx.fDirtyFromY;
-    const int64_t from = dirty == INT_MAX ? (layout ? layout->fCanvasHeight : 0) : dirty;
-    const int64_t bottom = layout ? int64_t(layout->fViewHeight) + layout->fScrollY : 0;
-    return bottom < from ? e->fClass->fEditorMaxStayTimeBG : e->fClass->fEditorMaxStayTimeFG;
-}
-
-// The browser window's flag word of the pane (0 without a pane or window).
-uint32_t WindowFlags(TPageEditor* e)
-{
-    const TBrowserPane* pane = e->fPane;
-    return pane && pane->fWindow ? pane->fWindow->fWindowFlags : 0;
-}
-
-// The pane shows no content: a pane without one has nothing to format.
-bool PaneWithoutContent(TPageEditor* e) { return e->fPane && !TBrowser_PaneContent(nullptr, e->fPane); }
-
-// What follows every format pass: the depot's inputs, inclusions and
-// plug-ins, the scroll bars (a bar no longer needed goes only when
-// `hide_allowed`), the view drawn again and what shows of it refreshed.
-void AfterFormatUpdates(TPageEditor* e, bool hide_allowed)
-{
-    if (e->fPageDepot) TPageDepot_UpdateAfterFormat(e->fPageDepot);
-    TPageLayout* layout = e->fPageLayout;
-    if (!layout) return;
-    TPageLayout_UpdateScrollbarsV(layout, hide_allowed ? tova_true : tova_false);
-    TPageLayout_UpdateScrollbarsH(layout, hide_allowed ? tova_true : tova_false);
-    (void)TPageEditor_Draw(e, nullptr);
-    TPageLayout_RefreshVisible(layout);
-}
-
-// The depot's bounds, timers and marquees follow the new boxes, and the view
-// keeps its place (pending position, fragment, tracked target).
-void FollowFormat(TPageEditor* e)
-{
-    if (TPageDepot* depot = e->fPageDepot; depot && (depot->fFlag & TOVA_DEPOT_STARTED)) {
-        TPageDepot_UpdateAllBounds(depot);
-        TPageDepot_RebindPageTimers(depot);
-        TPageDepot_RebindMarquees(depot);
-        TPageDepot_UpdateMarquees(depot);
-    }
-    if (e->fPageLayout) (void)TPageLayout_KeepPosition(e->fPageLayout, tova_false);
-}
-
-// The end of a slice that changed the page; 0, as a slice that has more to
-// report next time.
-int32_t ReportSlice(TPageEditor* e)
-{
-    (void)TPageEditor_UpdateCanvasSize(e);
-    FollowFormat(e);
-    AfterFormatUpdates(e, false);
-    return 0;
-}
-
-// One slice walk of the context begun within the budget, which it lowers by
-// the time it took (never below 0): 1 finished, 2 time used up, 3 failed.
-int32_t FormatStep(TPageEditor* e, tova_pix context, int32_t* io_budget)
-{
-    const uint32_t started = tovaGetTickCountPeer();
-    bool done = false;
-    const bool ok = Run(e, context, *io_budget, started, &done);
-    const int32_t used = int32_t(tovaGetTickCountPeer() - started);
-    *io_budget = *io_budget == INT_MAX ? INT_MAX : Max(0, *io_budget - used);
-    if (!ok) return kStepFailed;
-    return done ? kStepFinished : kStepTimeUsed;
-}
-
-}  // namespace
-
-tova_bool TPageEditor_LayoutSubtree(TPageEditor* editor, tova_pix pix)
-{
-    tova_pix sized = pix;
-    TTreeTraverse walk{pix, kEnter, 0};
-    Step step = Step::kGoOn;
-    bool ok = true;
-    while (ok && WalkStep(editor, &walk, pix, -1, &sized, &step)) ok = step == Step::kGoOn;
-    if (!ok) TPageEditor_ResetTableState(editor, pix, nullptr);
-    TPageEditor_ResetTableState(editor, tova_pix_nil, nullptr);
-    return ok ? tova_true : tova_false;
-}
-
-tova_bool TPageEditor_FormatSubtreeNow(TPageEditor* editor, tova_pix pix)
-{
-    const int32_t id = TypeOf(editor, pix);
-    TOVA_ASSERT_MSG(id == TOVA_EDITOR_TYPEID_TABLE || id == TOVA_EDITOR_TYPEID_FLOATBASE,
-                    "a subtree formatted at once that is no table or float base");
-    if (!SizeAtOnce(editor, pix, WidthPassOf(editor, pix))) return tova_false;
-    return TPageEditor_LayoutSubtree(editor, pix);
-}
-
-tova_bool TPageEditor_FormatContext(TPageEditor* editor, tova_pix context)
-{
-    BeginContext(editor, context);
-    Restart(editor, context);
-    bool done = false;
-    // The page's finished content has nothing to wait for: wrapping takes no budget.
-    const bool ok = Run(editor, context, -1, tovaGetTickCountPeer(), &done);
-    if (!ok) Abandon(editor, context);
-    EndContext(editor, context);
-    return ok ? tova_true : tova_false;
-}
-
-tova_bool TPageEditor_FormatAll(TPageEditor* editor)
-{
-    if (!editor->fContextRoot || TypeOf(editor, editor->fContextRoot) != TOVA_EDITOR_TYPEID_CONTEXT) return tova_true;
-    // Fixed boxes stand in the view: the page is formatted unscrolled, and
-    // the scroll position comes back within the new canvas.
-    TPageLayout* layout = editor->fPageLayout;
-    const int32_t scroll_x = layout ? layout->fScrollX : 0, scroll_y = layout ? layout->fScrollY : 0;
-    if (layout) layout->fScrollX = layout->fScrollY = 0;
-    bool ok = true;
-    ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
-        ok = TPageEditor_FormatContext(editor, context) != 0;
-        return ok;
-    });
-    (void)TPageEditor_UpdateCanvasSize(editor);
-    (void)TPageEditor_ClampScrollPosition(editor, scroll_x, scroll_y);
-    if ((editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED) && editor->fDirtyContexts <= 0)
-        TPageEditor_SetFormatAppendedDone(editor);
-    // A suspended window neither scrolls nor draws at the end of a page.
-    if (!(WindowFlags(editor) & kBrowserWindow_Suspended)) {
-        FollowFormat(editor);
-        AfterFormatUpdates(editor, true);
-    }
-    if (layout && (editor->fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE)) layout->fFlags &= ~TOVA_LAYOUT_FORMAT_PENDING;
-    return ok ? tova_true : tova_false;
-}
-
-tova_bool TPageEditor_FinishFrames(TPageEditor* editor)
-{
-    if (editor->fContextRoot) return TPageEditor_FormatAll(editor);
-    // The frames divide the pane and lay out nothing of the page's own: its
-    // canvas is empty and the view stands at its origin.
-    TPageLayout* layout = editor->fPageLayout;
-    if (!layout) return tova_true;
-    layout->fCanvasWidth = layout->fCanvasHeight = 0;
-    (void)TPageEditor_ClampScrollPosition(editor, layout->fScrollX, layout->fScrollY);
-    AfterFormatUpdates(editor, true);
-    return tova_true;
-}
-
-int32_t TPageEditor_NextContextToFormat(TPageEditor* editor, tova_pix* io_context)
-{
-    const tova_pix after = *io_context;
-    const bool from_root = !after;
-    const bool waiting = editor->fDirtyContexts > 0;
-    const uint32_t marks = TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT | TOVA_EDITOR_FORMATCTX_APPENDED;
-    bool passed = from_root, failed = false;
-    tova_pix found = tova_pix_nil;
-    ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
-        if (!passed) {
-            passed = context == after;
-            return true;
-        }
-        BeginContext(editor, context);
-        const TPageEditorFormatCtx& s = editor->fFormatCtx;
-        if (editor->fEditorFlag & TOVA_EDITOR_TOPTABLE_WIDTHPASS) {
-            // A table sized in slices holds the formatting until its width pass ends.
-            if (s.fTopTablePix) found = context;
-        } else {
-            if ((s.fFlag & marks) && !TakeMarks(editor, context)) failed = true;
-            if (!failed && s.fWalk.fPix) found = context;
-        }
-        EndContext(editor, context);
-        return !found && !failed;
-    });
-    *io_context = found;
-    if (failed) return kStepFailed;
-    if (found) return 0;
-    if (editor->fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE) return 1;
-    if (editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED) {
-        TPageEditor_SetFormatAppendedDone(editor);
-        if (waiting && from_root && editor->fPageLayout && TPageLayout_KeepPosition(editor->fPageLayout, tova_false))
-            AfterFormatUpdates(editor, false);
-    }
-    return 0;
-}
-
-int32_t TPageEditor_FormatSlice(TPageEditor* editor)
-{
-    if (editor->fEditorFlag & TOVA_EDITOR_FORMAT_BLOCKED) return 0;
-    const uint32_t window = WindowFlags(editor);
-    if ((window & kBrowserWindow_Suspended) || PaneWithoutContent(editor)) return 1;
-    const bool finished = (editor->fEditorFlag & TOVA_EDITOR_PAGEFINISHED) != 0;
-    if (!editor->fContextRoot) return finished ? 1 : 0;
-    if (TypeOf(editor, editor->fContextRoot) != TOVA_EDITOR_TYPEID_CONTEXT) return 1;
-    // Without progressive display the page is formatted once it is all there, at once.
-    const bool whole = (window & kBrowserWindow_NoProgressiveDisplay) != 0;
-    if (whole && !finished) return 0;
-    int32_t budget = INT_MAX;
-    bool changed = editor->fPageDepot && (editor->fPageDepot->fFlag & TOVA_DEPOT_FOCUS_STALE);
-    tova_pix context = tova_pix_nil;
-    int32_t code = TPageEditor_NextContextToFormat(editor, &context);
-    if (code != kStepFailed && !context) {
-        if (changed) return ReportSlice(editor);
-        if (code != 1) return 0;
-        TPageLayout* layout = editor->fPageLayout;
-        const bool moved = layout && TPageEditor_ClampScrollPosition(editor, layout->fScrollX, layout->fScrollY);
-        if (!moved && !(layout && TPageLayout_ScrollbarsStale(layout))) return 1;
-        AfterFormatUpdates(editor, true);
-        return 1;
-    }
-    while (code != kStepFailed) {
-        BeginContext(editor, context);
-        if (!whole) budget = Min(budget, TimeSlice(editor));
-        editor->fFormatCtx.fDirtyFromY = INT_MAX;
-        const tova_pix walked = editor->fFormatCtx.fWalk.fPix;
-        code = FormatStep(editor, context, &budget);
-        if (code == kStepFailed) Abandon(editor, context);
-        // Every walk takes at least one item: it changed the page.
-        changed = changed || walked;
-        EndContext(editor, context);
-        if ((code != kStepFinished && code != kStepTimeUsed) || budget <= 0) break;
-        if (TPageEditor_NextContextToFormat(editor, &context) == kStepFailed) {
-            code = kStepFailed;
-            break;
-        }
-        if (!context) {
-            code = kStepFinished;
-            break;
-        }
-    }
-    if (code == kStepFailed) TPageEditor_ResetContextStates(editor, editor->fContextRoot);
-    // A failure leaves what failed as far as it got, until it is marked again.
-    if (code == kStepFailed || (code == kStepFinished && budget > 0 && finished && editor->fDirtyContexts <= 0)) {
-        TPageEditor_SetFormatAppendedDone(editor);
-        changed = true;
-    }
-    return changed ? ReportSlice(editor) : 0;
-}
-
-tova_bool TPageEditor_IsFormatPending(TPageEditor* editor)
-{
-    if (editor->fFormatCtx.fWalk.fPix) return tova_true;
-    bool pending = false;
-    ForEachContext(editor, editor->fContextRoot, [&](tova_pix context) {
-        pending = NeedsWork(editor, context);
-        return !pending;
-    });
-    return pending ? tova_true : tova_false;
-}
-
-tova_pix TPageEditor_RestartPoint(TPageEditor* editor, tova_pix context)
-{
-    const TPageEditorFormatCtx s = context == editor->fFormattingContext
-                                       ? editor->fFormatCtx
-                                       : TPageEditor_Read(editor, context, &TEditorContext::fFormatCtx);
-    const tova_pix base = FloatBaseOfContext(editor, context);
-    if (!base || (s.fFlag & TOVA_EDITOR_FORMATCTX_NEEDFORMAT)) return base;
-    // The first block or paragraph not formatted, inside the candidates open around it.
-    tova_pix outer = tova_pix_nil, stop = tova_pix_nil;
-    int32_t depth = 0;
-    tova_pix pix = base;
-    int16_t direction = kEnter;
-    while (pix) {
-        const int32_t id = TypeOf(editor, pix);
-        if (direction == kEnter) {
-            bool skip = false;
-            if (id == TOVA_EDITOR_TYPEID_BLOCK &&
-                !(TPageEditor_Read(editor, pix, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_FORMATTED)) {
-                stop = pix;
-                break;
-            }
-            if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
-                if (!(TPageEditor_Read(editor, pix, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED)) {
-                    stop = pix;
-                    break;
-                }
-                skip = true;
-            }
-            // Rows the table step does not walk hold nothing the walk would redo.
-            if (id == TOVA_EDITOR_TYPEID_TABLE && !TPageEditor_TableRowsWalked(editor, pix)) skip = true;
-            if (IsRestartCandidate(editor, pix, id) && depth++ == 0) outer = pix;
-            const tova_pix first = skip ? tova_pix_nil : TTree_FirstChild(&editor->fTree, pix);
-            if (first) pix = first;
-            else direction = kLeave;
-            continue;
-        }
-        if (IsRestartCandidate(editor, pix, id)) {
-            TOVA_ASSERT_MSG(depth > 0, "a candidate closed below nesting 0");
-            if (depth > 0) --depth;
-        }
-        if (pix == base) break;
-        const tova_pix next = TTree_Next(&editor->fTree, pix);
-        if (next) {
-            pix = next;
-            direction = kEnter;
-        } else {
-            pix = Parent(editor, pix);
-        }
-    }
-    if (!stop) return tova_pix_nil;
-    auto bfc_root = [&](tova_pix block) {
-        return TypeOf(editor, block) == TOVA_EDITOR_TYPEID_BLOCK &&
-               (TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_BFCROOT);
-    };
-    if (depth > 0) {
-        const int32_t id = TypeOf(editor, outer);
-        if (id == TOVA_EDITOR_TYPEID_TABLE || id == TOVA_EDITOR_TYPEID_MARQUEE || bfc_root(outer)) return Parent(editor, outer);
-        return outer;
-    }
-    return bfc_root(stop) ? Parent(editor, stop) : stop;
-}
-
-void TPageEditor_MarkDirty(TPageEditor* editor, tova_pix pix, int32_t y)
-{
-    TOVA_ASSERT_MSG(TypeOf(editor, pix) != TOVA_EDITOR_TYPEID_CONTEXT, "a context marked dirty itself");
-    // What is formatted again may stand anywhere before the walk.
-    TPixTable_Clear(&editor->fContentBottoms);
-    for (tova_pix p = pix; p; p = Parent(editor, p)) {
-        const int32_t id = TypeOf(editor, p);
-        if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
-            TPageEditor_EditAs<TEditorFloatBase>(editor, p, [](TEditorFloatBase* f) {
-                f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT);
-            });
-        } else if (id == TOVA_EDITOR_TYPEID_BLOCK) {
-            // A block marked itself changed: its restart point lies at it at the latest.
-            const bool itself = p == pix;
-            TPageEditor_EditAs<TEditorBlock>(editor, p, [&](TEditorBlock* b) {
-                if (itself || (b->fBlockFlag & (TOVA_EDITOR_BLOCK_AUTOWIDTH | TOVA_EDITOR_BLOCK_REPEATBOX)))
-                    b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_FORMATTED);
-            });
-        } else if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
-            TPageEditor_EditAs<TEditorParagraph>(editor, p,
-                                                 [](TEditorParagraph* para) { para->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_WRAPPED); });
-        } else if (id == TOVA_EDITOR_TYPEID_CONTEXT && p != pix) {
-            auto mark = [&](TPageEditorFormatCtx* s) {
-                s->fFlag |= TOVA_EDITOR_FORMATCTX_DIRTY;
-                if (y < s->fDirtyFromY) s->fDirtyFromY = y;
-            };
-            if (p == editor->fFormattingContext) mark(&editor->fFormatCtx);
-            TPageEditor_EditAs<TEditorContext>(editor, p, [&](TEditorContext* c) { mark(&c->fFormatCtx); });
-            if (editor->fPageLayout) editor->fPageLayout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;
-            return;
-        }
-    }
-}
-
-void TPageEditor_InvalidateContextTree(TPageEditor* editor, tova_pix context)
-{
-    ForEachContext(editor, context, [&](tova_pix c) {
-        TPageEditor_EditAs<TEditorContext>(editor, c,
-                                           [](TEditorContext* r) { r->fFormatCtx.fFlag |= TOVA_EDITOR_FORMATCTX_NEEDFORMAT; });
-        return true;
-    });
-    if (editor->fPageLayout) editor->fPageLayout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;
-}
-
-void TPageEditor_ResetFormatContexts(TPageEditor* editor, tova_pix context)
-{
-    TOVA_ASSERT_MSG(!editor->fFormattingContext, "contexts reset while one is formatted");
-    ForEachContext(editor, context, [&](tova_pix c) {
-        TPageEditor_EditAs<TEditorContext>(editor, c, [&](TEditorContext* r) {
-            if ((r->fFormatCtx.fFlag & TOVA_EDITOR_FORMATCTX_APPENDED) && editor->fDirtyContexts > 0)
-                --editor->fDirtyContexts;
-            r->fFormatCtx = TPageEditorFormatCtx{};
-            r->fFormatCtx.fFlag = TOVA_EDITOR_FORMATCTX_NEEDFORMAT;
-            r->fFormatCtx.fDirtyFromY = INT_MAX;
-        });
-        return true;
-    });
-    if (editor->fPageLayout) editor->fPageLayout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING;
-}
-
-int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y)
-{
-    int32_t flags = 0;
-    int64_t x = 0, y = 0;
-    for (tova_pix p = pix; p;) {
-        const int32_t id = TypeOf(editor, p);
-        tova_pix next = Parent(editor, p);
-        if (id == TOVA_EDITOR_TYPEID_CONTEXT || id == TOVA_EDITOR_TYPEID_FLOATCONTEXT) break;
-        if (id == TOVA_EDITOR_TYPEID_BLOCK) {
-            const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, p);
-            x += b.fX;
-            y += b.fY == INT_MIN ? 0 : b.fY;
-            if (b.fBlockFlag & TOVA_EDITOR_BLOCK_RELATIVE) {
-                const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, p);
-                x += box->fOffsetX;
-                y += box->fOffsetY;
-                TPageEditor_UnlocateBlockBoxStyle(editor, p);
-            }
-            if (p != pix && (b.fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) == TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED)
-                flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
-        } else if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
-            const TEditorFloatBase f = TPageEditor_CopyOf<TEditorFloatBase>(editor, p);
-            x += f.fX;
-            y += f.fY;
-            const uint32_t kind = f.fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK;
-            const bool fixed = kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS;
-            if (fixed) flags |= TOVA_EDITOR_POSITION_FIXED | TOVA_EDITOR_POSITION_SCROLLX | TOVA_EDITOR_POSITION_SCROLLY;
-            if (kind == TOVA_EDITOR_FLOATBASE_ISMARQUEE) flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
-            const tova_pix ref_x = f.fCoordRelativeToX ? f.fCoordRelativeToX : f.fCoordRelativeTo;
-            const tova_pix ref_y = f.fCoordRelativeToY ? f.fCoordRelativeToY : f.fCoordRelativeTo;
-            if (ref_x != ref_y) {
-                // A box at its static place on one axis only: each axis follows its own reference.
-                int32_t ax = 0, ay = 0, unused = 0;
-                if (ref_x) flags |= TPageEditor_ItemPosition(editor, ref_x, &ax, &unused) & ~TOVA_EDITOR_POSITION_SCROLLMASK;
-                if (ref_y) flags |= TPageEditor_ItemPosition(editor, ref_y, &unused, &ay) & ~TOVA_EDITOR_POSITION_SCROLLMASK;
-                x += ax;
-                y += ay;
-                break;
-            }
-            if (ref_x) next = ref_x;
-            else if (fixed) break;  // fixed boxes stand in the view
-        } else {
-            int32_t ox = 0, oy = 0;
-            if (id == TOVA_EDITOR_TYPEID_PARAGRAPH || id == TOVA_EDITOR_TYPEID_TABLE || id == TOVA_EDITOR_TYPEID_TCAPTION ||
-                id == TOVA_EDITOR_TYPEID_TCELL) {
-                // Their own offsets, as the offsets in a float base count them.
-                TPageEditor_OffsetInFloatBase(editor, p, &ox, &oy);
-                int32_t px = 0, py = 0;
-                TPageEditor_OffsetInFloatBase(editor, Parent(editor, p), &px, &py);
-                x += ox - px;
-                y += oy - py;
-            }
-        }
-        p = next;
-    }
-    const TPageLayout* layout = editor->fPageLayout;
-    if (layout && (flags & TOVA_EDITOR_POSITION_SCROLLX)) x += layout->fScrollX;
-    if (layout && (flags & TOVA_EDITOR_POSITION_SCROLLY)) y += layout->fScrollY;
-    *io_x += int32_t(x);
-    *io_y += int32_t(y);
-    return flags;
-}
-
-namespace {
-
-// Every context item of the context tree in document order, of all four types.
-template <typename Visit>
-void ForEachContextItem(TPageEditor* e, tova_pix context, Visit& visit)
-{
-    visit(context, TypeOf(e, context));
-    for (tova_pix c = TTree_FirstChild(&e->fTree, context); c; c = TTree_Next(&e->fTree, c))
-        if (IsContext(TypeOf(e, c))) ForEachContextItem(e, c, visit);
-}
-
-// The extent of a context's block on the page, and its position flags; false
-// when the context has no block yet.
-bool ContextExtent(TPageEditor* e, tova_pix context, int32_t id, int64_t* out_right, int64_t* out_bottom, int32_t* out_flags)
-{
-    tova_pix block = tova_pix_nil;
-    if (id == TOVA_EDITOR_TYPEID_CONTEXT || id == TOVA_EDITOR_TYPEID_FLOATCONTEXT) {
-        const tova_pix base = id == TOVA_EDITOR_TYPEID_CONTEXT ? FloatBaseOfContext(e, context)
-                                                                : TPageEditor_Read(e, context, &TEditorFloatContext::fFloatBase);
-        block = base ? TTree_FirstChild(&e->fTree, base) : tova_pix_nil;
-    } else if (id == TOVA_EDITOR_TYPEID_BLOCKCONTEXT) {
-        block = TPageEditor_Read(e, context, &TEditorBlockContext::fBlock);
-    } else {
-        block = TPageEditor_Read(e, context, &TEditorInlineContext::fBlock);
-    }
-    if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return false;
-    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
-    int64_t right = 0, bottom = 0;
-    if (id == TOVA_EDITOR_TYPEID_INLINECONTEXT) {
-        // An inline's area lies where its line puts the inline.
-        const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(e, context);
-        int32_t ox = 0, oy = 0;
-        TPageEditor_InlineOffsets(e, ctx.fInline, &ox, &oy);
-        const TRect area = TPageEditor_InlineContextArea(e, context);
-        right = int64_t(ox) + area.fX + area.fWidth;
-        bottom = int64_t(oy) + area.fY + area.fHeight;
-    } else {
-        TPageEditorBlockInfoEx hangs;
-        TPageEditor_ItemOverhangs(e, block, &hangs);
-        right = int64_t(b.fWidth) + hangs.fOverhangWidth;
-        bottom = int64_t(b.fHeight) + hangs.fOverhangHeight;
-    }
-    int32_t x = 0, y = 0;
-    int32_t flags = TPageEditor_ItemPosition(e, block, &x, &y);
-    if (id == TOVA_EDITOR_TYPEID_INLINECONTEXT &&
-        (b.fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) == TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED)
-        flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
-    *out_right = right + x;
-    *out_bottom = bottom + y;
-    *out_flags = flags;
-    return true;
-}
-
-}  // namespace
-
-tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor)
-{
-    TPageLayout* layout = editor->fPageLayout;
-    if (!layout || !editor->fContextRoot) return tova_false;
-    int32_t width = 0, height = 0;
-    auto visit = [&](tova_pix context, int32_t id) {
-        int64_t right = 0, bottom = 0;
-        int32_t flags = 0;
-        if (!ContextExtent(editor, context, id, &right, &bottom, &flags)) return;
-        if (flags & TOVA_EDITOR_POSITION_OUTOFFLOW) return;
-        if (flags & TOVA_EDITOR_POSITION_FIXED) {
-            // A fixed box never widens the canvas past what the view shows.
-            const int64_t view_w = Min(layout->fViewWidth, layout->fContentWidth);
-            const int64_t view_h = Min(layout->fViewHeight, layout->fContentHeight);
-            if (right > view_w) right = view_w;
-            if (bottom > view_h) bottom = view_h;
-        } else if (layout->fNoHorizontalScroll && right > layout->fContentWidth) {
-            right = layout->fContentWidth;
-        }
-        width = Max(width, Clamp32(right));
-        height = Max(height, Clamp32(bottom));
-    };
-    ForEachContextItem(editor, editor->fContextRoot, visit);
-    const bool changed = (layout->fFlags & TOVA_LAYOUT_CANVAS_PENDING) || width != layout->fCanvasWidth ||
-                         height != layout->fCanvasHeight;
-    layout->fFlags &= ~TOVA_LAYOUT_CANVAS_PENDING;
-    layout->fCanvasWidth = width;
-    layout->fCanvasHeight = height;
-    return changed ? tova_true : tova_false;
 }
 
 tova_bool TPageEditor_FloatWidths(TPageEditor* editor, tova_pix float_base, int32_t* out_minimum, int32_t* out_maximum)
@@ -1773,57 +1158,6 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
     return -1;
 }
 
-tova_pix TPageEditor_ElementContextItem(TPageEditor* editor, tova_pix element)
-{
-    for (tova_pix e = element; e && e != editor->fElementRoot; e = Parent(editor, e)) {
-        if (TypeOf(editor, e) != TOVA_EDITOR_TYPEID_ELEMENT) break;
-        tova_pix box = TPageEditor_ElementBoxPix(editor, e);
-        if (TypeOf(editor, box) == TOVA_EDITOR_TYPEID_INLINE) box = TPageEditor_Read(editor, box, &TEditorInline::fContent);
-        if (box) return box;
-    }
-    return tova_pix_nil;
-}
-
-tova_bool TPageEditor_IsElementFormatted(TPageEditor* editor, tova_pix element)
-{
-    const tova_pix item = TPageEditor_ElementContextItem(editor, element);
-    for (tova_pix p = item; p; p = Parent(editor, p)) {
-        const int32_t id = TypeOf(editor, p);
-        if (id == TOVA_EDITOR_TYPEID_BLOCK &&
-            !(TPageEditor_Read(editor, p, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_FORMATTED))
-            return tova_false;
-        if (id == TOVA_EDITOR_TYPEID_PARAGRAPH &&
-            !(TPageEditor_Read(editor, p, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED))
-            return tova_false;
-        if (id != TOVA_EDITOR_TYPEID_CONTEXT) continue;
-        const TPageEditorFormatCtx s =
-            p == editor->fFormattingContext ? editor->fFormatCtx : TPageEditor_Read(editor, p, &TEditorContext::fFormatCtx);
-        if (s.fFlag & (TOVA_EDITOR_FORMATCTX_DIRTY | TOVA_EDITOR_FORMATCTX_NEEDFORMAT)) return tova_false;
-        if (s.fWalk.fPix && TTree_CompareOrder(&editor->fTree, item, TOVA_DOWN, s.fWalk.fPix,
-                                               s.fWalk.fDirection == kEnter ? TOVA_DOWN : TOVA_UP) ==
-                                TOVA_TREE_ORDER_SECOND)
-            return tova_false;
-        return tova_true;
-    }
-    return tova_true;
-}
-
-tova_bool TPageEditor_InvalidateElementContext(TPageEditor* editor, tova_pix element)
-{
-    for (tova_pix p = TPageEditor_ElementContextItem(editor, element); p; p = Parent(editor, p)) {
-        const int32_t id = TypeOf(editor, p);
-        if (id == TOVA_EDITOR_TYPEID_FLOATBASE)
-            TPageEditor_EditAs<TEditorFloatBase>(editor, p, [](TEditorFloatBase* f) {
-                f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT);
-            });
-        if (id == TOVA_EDITOR_TYPEID_CONTEXT) {
-            TPageEditor_InvalidateContextTree(editor, p);
-            break;
-        }
-    }
-    return tova_true;
-}
-
 namespace {
 
 tova_pix Up(TPageEditor* e, tova_pix pix, int32_t levels)
@@ -1879,18 +1213,6 @@ void TPageEditor_ResetFloatBaseStates(TPageEditor* editor, tova_pix subtree)
         default: return 0;
         }
     });
-}
-
-tova_bool TPageEditor_ClampScrollPosition(TPageEditor* editor, int32_t x, int32_t y)
-{
-    TPageLayout* layout = editor->fPageLayout;
-    if (!layout) return tova_false;
-    if (int64_t(x) + layout->fViewWidth > layout->fCanvasWidth) x = Max(layout->fCanvasWidth - layout->fViewWidth, 0);
-    if (int64_t(y) + layout->fViewHeight > layout->fCanvasHeight) y = Max(layout->fCanvasHeight - layout->fViewHeight, 0);
-    if (x == layout->fScrollX && y == layout->fScrollY) return tova_false;
-    layout->fScrollX = x;
-    layout->fScrollY = y;
-    return tova_true;
 }
 
 namespace {

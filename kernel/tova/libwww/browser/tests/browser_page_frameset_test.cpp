@@ -1,0 +1,648 @@
+// Browser pages of frames: framesets recorded in the depot, each frame's
+// pane and page, frames kept over a renovation.
+#include "tova/libwww/browser/tests/browser_page_support.h"
+
+namespace {
+
+// A frameset hears in its depot when each frame's load ended: a frame whose
+// page is done, one below a nested frameset whose load was aborted, and one
+// whose load the host refused (the window's document count taken back).
+TEST_F(BrowserPageTest, AFramesetsDepotHearsWhenEachFramesLoadEnded)
+{
+    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
+    RunBrowser();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    fRoot->fPage.fFlags |= TOVA_PANE_FRAMESET;
+    TBrowserPane* frame = nullptr;
+    TBrowserPane* nest = nullptr;
+    TBrowserPane* inner = nullptr;
+    TBrowserPane* refused = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &nest), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(nest, tova_true, &inner), 0);
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &refused), 0);
+    nest->fPage.fFlags |= TOVA_PANE_FRAMESET_NEST;
+    const tova_pix set = TPageDepot_NewFrameSetItem(depot, 10);
+    ASSERT_NE(set, tova_pix_nil);
+    TPageDepot_ChainFrameItem(depot, tova_pix_nil, tova_pix_nil, set);
+    tova_pix element = 11;
+    for (TBrowserPane* pane : {frame, inner, refused}) {
+        const tova_pix item = TPageDepot_NewFrameItem(depot, element++);
+        ASSERT_NE(item, tova_pix_nil);
+        TPageDepot_ChainFrameItem(depot, set, tova_pix_nil, item);
+        TPageFrame record = TPageDepot_ReadFrame(depot, item);
+        record.fFramePane = pane;
+        TPageDepot_WriteFrame(depot, item, record);
+        pane->fFramePix = item;
+    }
+    EXPECT_FALSE(TPageDepot_AllFramesLoaded(depot, tova_false));
+
+    ASSERT_EQ(TBrowserPane_LoadBlank(frame, tova_handle_nil, 0), 1);
+    ASSERT_EQ(TBrowserPane_LoadBlank(inner, tova_handle_nil, 0), 1);
+    TBrowserPane_AbortNextContent(inner, 0);
+    EXPECT_FALSE(TPageDepot_AllFramesLoaded(depot, tova_false)) << "the other frame is still loading";
+    TakeNotices();
+    const int32_t counted = fWindow->fDocumentProgress;
+    TContentRequest request;
+    ASSERT_TRUE(PageRequest(fRoot, "http://x.test/refused.html", 0, 0, &request));
+    ASSERT_EQ(TBrowserPane_RequestLocation(refused, fRoot, &request, nullptr, nullptr), 0);
+    TContentRequest_Tidy(&request);
+    EXPECT_EQ(fWindow->fDocumentProgress, counted + 1);
+    TBrowserCommand* load = TBrowser_CommandFetch(&fBrowser, nullptr);
+    ASSERT_NE(load, nullptr);
+    ASSERT_EQ(load->fType, TOVA_BROWSER_CMD_LOAD);
+    EXPECT_EQ(AnswerOrDrop(&fBrowser, load, 0, false), 1);
+    EXPECT_EQ(fWindow->fDocumentProgress, counted) << "the refused load is counted out";
+    EXPECT_EQ(TBrowserPane_NextContent(refused), nullptr);
+    RunBrowser();
+    ASSERT_TRUE(frame->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_TRUE(TPageDepot_AllFramesLoaded(depot, tova_false));
+}
+
+// The frames of a renovated page are kept with their contents and taken up
+// again by the frames of the page made again, each keeping its place and
+// taking its margins from its frame; a frame whose holder is not renovating
+// is loaded again instead (its own content kept when nobody may share it).
+TEST_F(BrowserPageTest, TheFramesOfARenovatedPageAreMadeAgainInTheirPlaces)
+{
+    std::string html = "<html><body>";
+    for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
+    html += "</body></html>";
+    ASSERT_TRUE(Load("<html><frameset cols='*,*'><frame src=about:a>"
+                     "<frame src=about:b marginwidth=7 marginheight=9></frameset></html>"));
+    RunBrowser();
+    // The depot gives each frame record of the page its pane, as the layout asks it to.
+    auto makeFramePanes = [&](TBrowserPane* out[2]) {
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        ASSERT_NE(depot, nullptr);
+        const tova_pix set = TTree_FirstChild(&depot->fTree, depot->fFrameRoot);
+        ASSERT_NE(set, tova_pix_nil);
+        tova_pix frame = TTree_FirstChild(&depot->fTree, set);
+        for (int i = 0; i < 2; ++i, frame = TTree_Next(&depot->fTree, frame)) {
+            ASSERT_NE(frame, tova_pix_nil);
+            ASSERT_TRUE(TPageDepot_SetUpFramePane(depot, frame, 0));
+            out[i] = TPageDepot_ReadFrame(depot, frame).fFramePane;
+        }
+    };
+    TBrowserPane* frames[2] = {};
+    makeFramePanes(frames);
+    for (TBrowserPane* frame : frames) {
+        ASSERT_NE(frame, nullptr);
+        TBrowserPane_AttachHostPane(&fBrowser, frame, this);
+        ASSERT_TRUE(Load(html.c_str(), frame, "about:frame"));
+    }
+    RunBrowser();
+    TContent* shown[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(TBrowserPane_PageLayout(frames[i]), nullptr);
+        ASSERT_EQ(TPageLayout_ScrollTo(TBrowserPane_PageLayout(frames[i]), 0, 40 + 20 * i, tova_false), 1);
+        shown[i] = frames[i]->fPageContent;
+    }
+
+    const TBrowserRenovateParam param{kBrowserRenovate_Charset, 0, {TOVA_CHARSET_EUC_JP, -1}};
+    ASSERT_EQ(TBrowser_PostRenovate(&fBrowser, fRoot, &param), 1);
+    std::vector<int32_t> codes = RunBrowser();
+    for (TBrowserPane* frame : frames)
+        EXPECT_TRUE(frame->fPage.fFlags & TOVA_PANE_WAITING_REUSE) << "until the page made again has its frames";
+    TBrowserPane* again[2] = {};
+    makeFramePanes(again);
+    const std::vector<int32_t> more = RunBrowser();
+    codes.insert(codes.end(), more.begin(), more.end());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOAD), 0) << "nothing is fetched";
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 3);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(again[i], frames[i]) << "the same pane in the same place";
+        EXPECT_EQ(frames[i]->fPageContent, shown[i]);
+        EXPECT_TRUE(frames[i]->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_FALSE(frames[i]->fPage.fFlags & (TOVA_PANE_WAITING_REUSE | TOVA_PANE_RENOVATE_KEEP_POSITION));
+        ASSERT_NE(TBrowserPane_PageLayout(frames[i]), nullptr);
+        EXPECT_EQ(TBrowserPane_PageLayout(frames[i])->fScrollY, 40 + 20 * i);
+        TBrowserPageParts* parts = TBrowserPane_PageParts(frames[i]);
+        ASSERT_NE(parts, nullptr);
+        ASSERT_NE(parts->fNetDocs.fCurrent, nullptr);
+        EXPECT_EQ(TNetDoc_Parser(parts->fNetDocs.fCurrent)->fSniffer.fExplicitCharSet, TOVA_CHARSET_EUC_JP);
+    }
+    int32_t spacing[3];
+    TBrowserPane_GetFrameSpacing(frames[1], &spacing[0], &spacing[1], &spacing[2]);
+    EXPECT_EQ(spacing[0], 7);
+    EXPECT_EQ(spacing[1], 9);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+
+    // The holder's own content came by renovation and it is not renovating
+    // (a renovated content replaced its page): its frames are loaded again,
+    // a shared content through the host's yes.
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_CONTENT_BY_RENOVATING);
+    fRoot->fPageContent->fRequestFlag |= TOVA_CONTENT_BY_MULTICONTENT_ROOT;
+    frames[1]->fPageContent->fRequestFlag |= TOVA_CONTENT_BY_NOSHARE;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, frames[i], 0, 0, 0, -1, -1, 0), 0);
+    }
+    TBrowserCommand load{};
+    ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
+    EXPECT_EQ(load.fType, TOVA_BROWSER_CMD_LOAD);
+    EXPECT_EQ(load.fPane, frames[0]);
+    EXPECT_EQ(load.fRequester, fRoot);
+    EXPECT_NE(load.fByFlags & TOVA_CONTENT_BY_MULTICONTENT_ROOT, 0u) << "a renovation load";
+    codes = RunBrowser();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOAD), 1) << "only the shared content";
+    EXPECT_EQ(frames[1]->fPageContent, shown[1]);
+    EXPECT_TRUE(frames[1]->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+
+    // A frame not loaded yet has nothing to renovate.
+    TBrowserPane* fresh = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &fresh), 0);
+    EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh, 0, 0, 0, -1, -1, 0), -5);
+}
+
+TEST_F(BrowserPageTest, AFramesSpacingIsKeptInItsPagesLayout)
+{
+    int32_t width = 0, height = 0, scrolling = 1;
+    TBrowserPane_SetFrameSpacing(fRoot, 4, 6, 2);
+    TBrowserPane_GetFrameSpacing(fRoot, &width, &height, &scrolling);
+    EXPECT_EQ(std::make_tuple(width, height, scrolling), std::make_tuple(-1, -1, 0)) << "no page keeps nothing";
+    ASSERT_TRUE(Load("<p>a</p>"));
+    RunWindow();
+    TBrowserPane_GetFrameSpacing(fRoot, &width, &height, &scrolling);
+    EXPECT_EQ(std::make_tuple(width, height), std::make_tuple(-1, -1)) << "the canvas margins at first";
+    TBrowserPane_SetFrameSpacing(fRoot, 4, 6, 4);
+    TBrowserPane_GetFrameSpacing(fRoot, &width, &height, &scrolling);
+    EXPECT_EQ(std::make_tuple(width, height, scrolling), std::make_tuple(4, 6, 4));
+}
+
+// A frameset page's frames become depot records nested as their framesets
+// are, with what their attributes say; a frame's pane takes its margins and
+// scrolling to the page shown in it, and no frame shows the page itself.
+TEST_F(BrowserPageTest, FramesAreRecordedUnderTheirFramesetsAndTheirPanesTakeTheirMargins)
+{
+    ASSERT_TRUE(Load("<html><frameset cols='*,*' bordercolor=#102030>"
+                     "<frame name=' a ' src=http://x.test/a.html marginwidth=7 marginheight=3 scrolling=No>"
+                     "<frameset rows=*><frame src=about:page></frameset></frameset></html>"));
+    RunWindow();
+    TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
+    TTree* tree = &depot->fTree;
+    const tova_pix outer = TTree_FirstChild(tree, depot->fFrameRoot);
+    ASSERT_NE(outer, tova_pix_nil);
+    EXPECT_EQ(TTree_Next(tree, outer), tova_pix_nil);
+    EXPECT_TRUE(TPageDepot_ReadFrame(depot, outer).fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET);
+    const tova_pix a = TTree_FirstChild(tree, outer);
+    ASSERT_NE(a, tova_pix_nil);
+    const tova_pix inner = TTree_Next(tree, a);
+    ASSERT_NE(inner, tova_pix_nil);
+    const tova_pix own = TTree_FirstChild(tree, inner);
+    ASSERT_NE(own, tova_pix_nil);
+
+    const TPageFrame record = TPageDepot_ReadFrame(depot, a);
+    EXPECT_FALSE(record.fFrameFlag & (TOVA_PAGEFRAME_FLAG_FRAMESET | TOVA_PAGEFRAME_FLAG_IFRAME));
+    EXPECT_TRUE(TFixedString_IsEqualSS(record.fFrameName, "a", 1));
+    ASSERT_TRUE(record.fFrameURL);
+    TURLStringText url(record.fFrameURL);
+    EXPECT_EQ(std::string(url.Text(), size_t(url.Length())), "http://x.test/a.html");
+    EXPECT_EQ(record.fFrameWords[0], 7);
+    EXPECT_EQ(record.fFrameWords[1], 3);
+    EXPECT_EQ(record.fFrameWord, 4) << "scrolling no";
+    EXPECT_EQ(record.fBorderColor, 0x102030u) << "from the frameset";
+    EXPECT_FALSE(TPageDepot_ReadFrame(depot, own).fFrameURL) << "a frame never shows its own page";
+    EXPECT_EQ(TPageDepot_ReadFrame(depot, inner).fBorderColor, 0x102030u) << "a nested frameset takes its parent's";
+
+    ASSERT_TRUE(TPageDepot_SetUpFramePane(depot, a, 0));
+    TBrowserPane* child = TPageDepot_ReadFrame(depot, a).fFramePane;
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->fPage.fParent, fRoot);
+    EXPECT_TRUE(TPageDepot_ReadFrame(depot, a).fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE);
+    EXPECT_EQ(TPageDepot_ReadFrame(depot, a).fFrameWidth, -1) << "a frame without a pixel size is left to the layout";
+    EXPECT_EQ(TPageDepot_ReadFrame(depot, a).fFrameHeight, -1);
+    ASSERT_TRUE(TPageDepot_SetUpFramePane(depot, a, 0));
+    EXPECT_EQ(TPageDepot_ReadFrame(depot, a).fFramePane, child) << "made once";
+    EXPECT_TRUE(child->fHasFrameSpacing);
+    EXPECT_EQ(child->fFrameMargins[0], 7);
+    EXPECT_EQ(child->fFrameMargins[1], 3);
+    EXPECT_EQ(child->fFrameScrolling, 4);
+}
+
+// A page made in a pane that shows a frame lays its body out with the
+// frame's margins and scrolls as the frame says.
+TEST_F(BrowserPageTest, APageInAFramesPaneTakesTheFramesMarginsAndScrolling)
+{
+    fRoot->fHasFrameSpacing = tova_true;
+    fRoot->fFrameMargins[0] = 7;
+    fRoot->fFrameMargins[1] = 3;
+    fRoot->fFrameScrolling = 4;
+    ASSERT_TRUE(Load("<p>shown in the frame</p>"));
+    RunWindow();
+    int32_t width = 0, height = 0, scrolling = 0;
+    TBrowserPane_GetFrameSpacing(fRoot, &width, &height, &scrolling);
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 3);
+    EXPECT_EQ(scrolling, 4);
+}
+
+// A display that makes a host pane for every frame and lays out every frameset it is given.
+int32_t gFrameHostPanes = 0;
+char gFrameHosts[16];
+int32_t FakeCreatePane(void*, void*, int32_t* out_word, void** out_pane)
+{
+    if (out_word) *out_word = 0;
+    *out_pane = gFrameHostPanes < 16 ? &gFrameHosts[gFrameHostPanes++] : nullptr;
+    return *out_pane ? 1 : 0;
+}
+int32_t FakeApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
+// The core forgets a host pane it had destroyed.
+void FakeDestroyPane(void*, void*) {}
+int32_t FakeSelectPane(void*, void*, void*, int32_t) { return 1; }
+// The host panes the display was told to hide.
+std::vector<void*> gHiddenHosts;
+void FakeShowPane(void* host, void*, void*, int32_t show)
+{
+    if (!show) gHiddenHosts.push_back(host);
+}
+
+class FramesetPageTest : public BrowserPageTest {
+protected:
+    void SetUp() override
+    {
+        BrowserPageTest::SetUp();
+        gFrameHostPanes = 0;
+        fPanes.fWords[kAWSSlot_CreatePane] = reinterpret_cast<void*>(FakeCreatePane);
+        fPanes.fWords[kAWSSlot_ApplyFrameSetSchema] = reinterpret_cast<void*>(FakeApplySchema);
+        fPanes.fWords[kAWSSlot_DestroyPane] = reinterpret_cast<void*>(FakeDestroyPane);
+        fPanes.fWords[kAWSSlot_SelectPane] = reinterpret_cast<void*>(FakeSelectPane);
+        fSavedPanes = fBrowser.fAWSDisplay[0];
+        fBrowser.fAWSDisplay[0] = &fPanes;
+        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+        fDir = BrowserTestDir();
+        Write("one.html", "<html><body><p>one</p></body></html>");
+        Write("two.html", "<html><body><p>two</p></body></html>");
+        Write("menu.html", "<html><body><a href=two.html target=main>two</a> <a href=two.html target=_top>top</a>"
+                           "</body></html>");
+    }
+    void TearDown() override
+    {
+        fBrowser.fAWSDisplay[0] = fSavedPanes;
+        BrowserPageTest::TearDown();
+    }
+    void Write(const char* name, const std::string& html)
+    {
+        FILE* file = std::fopen((fDir + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(html.c_str(), file);
+        std::fclose(file);
+    }
+    void Open(const char* name)
+    {
+        const std::string url = "file://" + fDir + name;
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+        (void)RunBrowser();
+    }
+    static std::string Shown(const TBrowserPane* pane)
+    {
+        if (!pane || !pane->fPageContent || !TContent_URL(pane->fPageContent)) return "";
+        TURLStringText url(TContent_URL(pane->fPageContent));
+        const std::string text(url.Text(), size_t(url.Length()));
+        return text.substr(text.rfind('/') + 1);
+    }
+    static std::string Name(const TBrowserPane* pane)
+    {
+        if (!pane || !pane->fNameStr) return "";
+        const TURLStringText name(pane->fNameStr);
+        return std::string(name.Text(), size_t(name.Length()));
+    }
+    // The pane tree below the root, each pane as name=shown page, children in brackets.
+    static std::string Tree(const TBrowserPane* pane)
+    {
+        std::string text;
+        for (const TBrowserPane* child = pane->fFirstChild; child; child = child->fNextSibling) {
+            if (!text.empty()) text += " ";
+            text += child->fFirstChild ? "[" + Tree(child) + "]" : Name(child) + "=" + Shown(child);
+        }
+        return text;
+    }
+    std::string fDir;
+    TAWSInterface fPanes{};
+    const TAWSInterface* fSavedPanes = nullptr;
+};
+
+// Each frame of a frameset page gets a pane of its own under the frameset
+// it belongs to (a nested frameset under a pane of its own), named as the
+// frame, showing the frame's page; a frame past the cells has none.
+TEST_F(FramesetPageTest, EachFrameShowsItsOwnPageInThePaneTreeOfItsFramesets)
+{
+    Write("set.html", "<html><frameset rows='20%,*'><frame name=top src=one.html>"
+                      "<frameset cols='*,*'><frame name=l src=two.html><frame name=r></frameset>"
+                      "<frame name=extra src=two.html></frameset></html>");
+    Open("set.html");
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
+    EXPECT_EQ(Tree(fRoot), "top=one.html [l=two.html r=about:blank]");
+    const TBrowserPane* nested = fRoot->fFirstChild->fNextSibling;
+    EXPECT_TRUE(nested->fPage.fFlags & TOVA_PANE_FRAMESET_NEST);
+    EXPECT_TRUE(nested->fFirstChild->fNextSibling->fPage.fFlags2 & 0x1000u) << "a frame without a URL is blank";
+    EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 5);
+}
+
+// A link of one frame loads the frame its target names and nothing else; back
+// shows that frame's page again, and the other frame keeps its page throughout.
+TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
+{
+    Write("set.html", "<html><frameset cols='30%,*'><frame name=menu src=menu.html>"
+                      "<frame name=main src=one.html></frameset></html>");
+    Open("set.html");
+    ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    EXPECT_EQ(TBrowserHistory_RestoreChangedFrames(fWindow, 0), -1) << "a step that never recorded its frames";
+    TBrowserPane* menu = fRoot->fFirstChild;
+    TBrowserPane* main = menu->fNextSibling;
+    TContent* menuPage = menu->fPageContent;
+    // The menu's link as the select key follows it.
+    TPageFocusState* state = TPageDepot_FocusState(menu);
+    ASSERT_NE(state, nullptr);
+    TPageFocusTarget* link = state->fHead[TOVA_EVT_NEXT];
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    (void)RunBrowser();
+    EXPECT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
+    EXPECT_EQ(menu->fPageContent, menuPage) << "the menu was not loaded again";
+    EXPECT_EQ(fRoot->fFirstChild->fNextSibling, main);
+
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    EXPECT_EQ(menu->fPageContent, menuPage);
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, 1);
+    (void)RunBrowser();
+    EXPECT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
+
+    // A step back while the link's page is still on its way: the frame shows
+    // the page the step goes to, not the one that arrives after it.
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+
+    // "_top" names the whole window: the link's page replaces the frameset.
+    TPageFocusTarget* top = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT];
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, top, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    (void)RunBrowser();
+    EXPECT_EQ(Shown(fRoot), "two.html");
+    EXPECT_EQ(Tree(fRoot), "");
+}
+
+// Frames beyond the browser's pane limit are refused (the host is told) and
+// the page still shows; so is a frameset nested deeper than the panes go.
+TEST_F(FramesetPageTest, FramesPastThePaneLimitAreRefusedAndThePageStillShows)
+{
+    struct Row {
+        const char* name;
+        std::string html;
+    };
+    std::string many = "<html><frameset cols='" + std::string(199, '*') + "'>";
+    for (int i = 1; i < 199; i += 2) many[many.find('*', 0) + i] = ',';
+    for (int i = 0; i < 100; ++i) many += "<frame src=one.html>";
+    many += "</frameset></html>";
+    std::string deep = "<html>";
+    for (int i = 0; i < 10; ++i) deep += "<frameset rows='*,*'>";
+    deep += "<frame src=one.html>";
+    for (int i = 0; i < 10; ++i) deep += "<frame src=two.html></frameset>";
+    deep += "</html>";
+    for (const Row& row : {Row{"100 frames", many}, Row{"nested 10 deep", deep}}) {
+        SCOPED_TRACE(row.name);
+        Write("big.html", row.html);
+        Open("big.html");
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
+        EXPECT_LE(TBrowser_PaneCount(&fBrowser), kBrowserPaneClass_MaxPanes);
+        EXPECT_GT(TBrowser_PaneCount(&fBrowser), 2) << "the frames that fit have their panes";
+        EXPECT_TRUE(fRoot->fFirstChild);
+    }
+}
+
+// An inline frame takes the box its style gives it, as a picture would: an
+// atomic inline, or a floated, positioned or block box of its own. One that
+// gets no box has its pane hidden; its page still loads in it.
+TEST_F(FramesetPageTest, AnInlineFrameTakesTheBoxOfItsStyleAndOneWithoutABoxIsHidden)
+{
+    struct Row {
+        const char* fStyle;
+        int32_t fBind;  // 0: no box
+    } const rows[] = {
+        {"", TOVA_EDITOR_BIND_IFRAME},
+        {"float:left", TOVA_EDITOR_BIND_IFRAME + 1},
+        {"position:absolute;left:5px", TOVA_EDITOR_BIND_IFRAME + 2},
+        {"position:fixed", TOVA_EDITOR_BIND_IFRAME + 2},
+        {"display:block", TOVA_EDITOR_BIND_IFRAME + 3},
+        {"display:list-item", TOVA_EDITOR_BIND_IFRAME + 3},
+        {"display:inline-block", TOVA_EDITOR_BIND_IFRAME},
+        {"display:none", 0},
+        {"display:table-column", 0},
+    };
+    fPanes.fWords[kAWSSlot_ShowPane] = reinterpret_cast<void*>(FakeShowPane);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fStyle);
+        gHiddenHosts.clear();
+        Write("inline.html", std::string("<html><body><p>a<iframe src=one.html style='") + row.fStyle +
+                                 "'></iframe>b</p></body></html>");
+        Open("inline.html");
+        const std::vector<tova_pix> frames = ItemsOf(TOVA_HTML_TAG_IFRAME);
+        ASSERT_EQ(frames.size(), 1u);
+        TPageEditor* editor = &TBrowserPane_PageParts(fRoot)->fLayout.fEditor;
+        const tova_pix box = TPageEditor_ElementBoxPix(editor, frames[0]);
+        EXPECT_EQ(box ? TPageEditor_ElementBindType(editor, frames[0]) : 0, row.fBind);
+        ASSERT_NE(fRoot->fFirstChild, nullptr) << "the frame has its pane";
+        EXPECT_EQ(Shown(fRoot->fFirstChild), "one.html");
+        const bool hidden = std::find(gHiddenHosts.begin(), gHiddenHosts.end(), TBrowserPane_HostPane(fRoot->fFirstChild)) !=
+                            gHiddenHosts.end();
+        EXPECT_EQ(hidden, row.fBind == 0);
+        if (box) {
+            const tova_pix content = TPageEditor_CopyOf<TEditorInline>(editor, box).fContent;
+            EXPECT_EQ(TPageEditor_ItemTypeID(editor, content), TOVA_EDITOR_TYPEID_IFRAME);
+        }
+    }
+}
+
+// The window's frame moves go round the frames of a frameset page in
+// document order, and the chosen frame becomes the window's selected pane.
+TEST_F(FramesetPageTest, TheWindowsFrameMovesGoRoundTheFramesAndChooseOne)
+{
+    Write("set.html", "<html><frameset cols='30%,*'><frame name=menu src=menu.html>"
+                      "<frame name=main src=one.html></frameset></html>");
+    Open("set.html");
+    TBrowserPane* menu = fRoot->fFirstChild;
+    ASSERT_NE(menu, nullptr);
+    TBrowserPane* main = menu->fNextSibling;
+    EXPECT_TRUE(TBrowser_WindowHasNextSplitFrame(&fBrowser, fWindow));
+    std::vector<std::string> visited;
+    for (int i = 0; i < 3; ++i) {
+        TBrowser_WindowNextFrame(&fBrowser, fWindow);
+        visited.push_back(Name(TBrowserWindow_FocusedPane(fWindow)));
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"main", "menu", "main"}));
+    ASSERT_EQ(TBrowser_WindowSelectPane(&fBrowser, fWindow, main), 1);
+    EXPECT_EQ(fWindow->fSelectedPane, main);
+}
+
+// Each frame-type element's record is complete once its end was scanned, and
+// a frameset is not laid out before it is: its cells go to all its frames.
+TEST_F(BrowserPageTest, AFramesetWaitsForItsEndBeforeItIsLaidOut)
+{
+    ASSERT_TRUE(Load("<html><frameset cols='*,*'><frame src=a.html><frameset rows=*><frame src=b.html>"
+                     "</frameset></frameset></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    TPageDepot* depot = &parts->fDepot;
+    int32_t records = 0;
+    TPageDepot_EachFrame(depot, [&](tova_pix, const TPageFrame& f) {
+        ++records;
+        EXPECT_TRUE(f.fFrameFlag & TOVA_PAGEFRAME_FLAG_COMPLETE);
+        return false;
+    });
+    EXPECT_EQ(records, 4);
+    const tova_pix outer = TTree_FirstChild(&depot->fTree, depot->fFrameRoot);
+    const tova_pix element = TPageDepot_ReadFrame(depot, outer).fFrameElement;
+    EXPECT_EQ(THTMLPageMaker_StyleElementStart(&parts->fPageMaker, element), 0);
+    // Set up again (the element parsed again) it waits for its end once more.
+    ASSERT_EQ(THTMLPageMaker_ScanElementStart(&parts->fPageMaker, element), 0);
+    EXPECT_FALSE(TPageDepot_ReadFrame(depot, outer).fFrameFlag & TOVA_PAGEFRAME_FLAG_COMPLETE);
+    EXPECT_EQ(THTMLPageMaker_StyleElementStart(&parts->fPageMaker, element), TOVA_E_WOULDBLOCK);
+    ASSERT_EQ(THTMLPageMaker_ScanElementEnd(&parts->fPageMaker, element), 0);
+    EXPECT_EQ(THTMLPageMaker_StyleElementStart(&parts->fPageMaker, element), 0);
+}
+
+// A frameset's onload and onunload act as the page's (listeners on the
+// document itself), as a body's do, each listened to once.
+TEST_F(BrowserPageTest, AFramesetsLoadAndUnloadHandlersAreThePages)
+{
+    ASSERT_TRUE(Load("<html><frameset cols='*,*' onload='a()' onunload='b()'><frame src=a.html>"
+                     "<frame src=b.html></frameset></html>"));
+    RunWindow();
+    const TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    TPageOutline* outline = &TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline;
+    const uint32_t document = uint32_t(TPageOutline_Root(outline));
+    auto* context = const_cast<TPageScriptContext*>(scripts);
+    for (const int32_t event : {12, 13}) {
+        SCOPED_TRACE(event);
+        const TPageScriptListener* listener = TPageDepot_FindListener(context, document, 7, event);
+        ASSERT_NE(listener, nullptr);
+        int32_t count = 0;
+        for (const TPageScriptListener* l = scripts->fListeners; l; l = l->fNext)
+            count += l->fTarget == document && l->fEvent == event ? 1 : 0;
+        EXPECT_EQ(count, 1);
+    }
+}
+
+// A magnified page's framesets scale their pixel lengths by its
+// magnification over 256; an unmagnified page's scale none (0 over 0).
+TEST_F(BrowserPageTest, AMagnifiedPagesFramesetsScaleTheirPixelLengths)
+{
+    struct Row {
+        uint32_t fMagFlags;
+        int32_t fFactor;
+        int32_t fNumerator, fDenominator;
+    } const rows[] = {{0, 512, 0, 0}, {1, 512, 512, 256}, {2, 512, 0, 0}, {1, 384, 384, 256}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fFactor * 10 + int32_t(row.fMagFlags));
+        fRoot->fPage.fMagFlags = row.fMagFlags;
+        fRoot->fPage.fMagFactor[0] = row.fFactor;
+        ASSERT_TRUE(Load("<html><frameset cols='100,*'><frame src=a.html><frameset rows=*><frame src=b.html>"
+                         "</frameset></frameset></html>"));
+        RunWindow();
+        TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
+        TPageDepot_EachFrame(depot, [&](tova_pix, const TPageFrame& f) {
+            if (f.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET) {
+                EXPECT_EQ(f.fFrameSet.fScaleNumerator, row.fNumerator);
+                EXPECT_EQ(f.fFrameSet.fScaleDenominator, row.fDenominator);
+            }
+            return false;
+        });
+    }
+    fRoot->fPage.fMagFlags = 0;
+    fRoot->fPage.fMagFactor[0] = 0;
+}
+
+// A frame's record goes among its siblings' where its element stands in the
+// document, whatever order the elements are scanned in (a script may open
+// one before the frames already scanned): the order gives each frame its cell.
+TEST_F(BrowserPageTest, FrameRecordsFollowTheDocumentOrderOfTheirElementsWhateverTheScanOrder)
+{
+    ASSERT_NE(LaidOut("<html><body><iframe name=a></iframe><p><iframe name=b></iframe></p>"
+                      "<iframe name=c></iframe></body></html>"),
+              nullptr);
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    TPageDepot* depot = &parts->fDepot;
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    std::vector<tova_pix> frames;
+    auto collect = [&](auto&& self, tova_pix at) -> void {
+        if (TPageOutline_HTMLToken(outline, at) == TOVA_HTML_TAG_IFRAME) frames.push_back(at);
+        for (tova_pix c = TTree_FirstChild(&outline->fTree, at); c; c = TTree_Next(&outline->fTree, c)) self(self, c);
+    };
+    collect(collect, TPageOutline_Root(outline));
+    ASSERT_EQ(frames.size(), 3u);
+    auto names = [&] {
+        std::string out;
+        TPageDepot_EachFrame(depot, [&](tova_pix, const TPageFrame& f) {
+            if (f.fFrameName) out += TURLStringText(f.fFrameName).Text();
+            return false;
+        });
+        return out;
+    };
+    ASSERT_EQ(names(), "abc");
+    // Each element scanned again as new, the last first: its second record
+    // goes right after its first, before the records of the elements after it.
+    for (const int32_t nth : {2, 0, 1}) {
+        SCOPED_TRACE(nth);
+        THTMLPageMaker_SetElementWord(&parts->fPageMaker, frames[size_t(nth)], 1, 0);
+        ASSERT_EQ(THTMLPageMaker_ScanElementStart(&parts->fPageMaker, frames[size_t(nth)]), 0);
+    }
+    EXPECT_EQ(names(), "aabbcc");
+}
+
+}  // namespace
+
+namespace {
+
+// A nested frameset's pane tells the host that it started showing frames:
+// the notice of a started document, then of a selection for a sub-pane.
+TEST_F(FramesetPageTest, ANestedFramesetsPaneTellsTheHostItShowsFrames)
+{
+    Write("nest.html", "<html><frameset rows='*,*'><frame src=one.html>"
+                       "<frameset cols='*,*'><frame src=two.html><frame src=one.html></frameset></frameset></html>");
+    fBrowser.fPaneNotices = 1;
+    const std::string url = "file://" + fDir + "nest.html";
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+    // The host answers every command as its reply's defaults say and notes the pane notices.
+    std::vector<std::pair<TBrowserPane*, int32_t>> notices;
+    for (int32_t step = 0; step < 400; ++step) {
+        const int32_t wait = TBrowser_AllProgress(&fBrowser);
+        bool answered = false;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (command->fType == TOVA_BROWSER_CMD_PANENOTICE)
+                notices.emplace_back(command->fPane, command->fState);
+            TBrowserReply reply{};
+            TBrowserReply_Initialize(&reply, command);
+            (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+            TBrowser_CommandDrop(&fBrowser, command);
+            answered = true;
+        }
+        if (!answered && wait != 0 && TBrowser_NumOfProgressingWindows(&fBrowser) == 0)
+            break;
+    }
+    fBrowser.fPaneNotices = 0;
+    ASSERT_NE(fRoot->fFirstChild, nullptr);
+    TBrowserPane* nested = fRoot->fFirstChild->fNextSibling;
+    ASSERT_NE(nested, nullptr);
+    ASSERT_TRUE(nested->fPage.fFlags & TOVA_PANE_FRAMESET_NEST);
+    std::vector<int32_t> own;
+    for (const auto& [pane, value] : notices)
+        if (pane == nested)
+            own.push_back(value);
+    EXPECT_EQ(own, (std::vector<int32_t>{0, 3}));
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// Browser pages laid out: fonts, floats, blocks and positioned boxes as the
+// made page places them.
+#include "tova/libwww/browser/tests/browser_page_support.h"
+
+namespace {
+
+// A display record's fonts: its font table (as the record lays it out) and
+// procedures that count what they are asked.
+struct DisplayFontEntry {
+    int32_t fCharsetId;
+    const char* fFaceName;
+    int32_t fWork[4];
+    uint8_t fWorkBytes[36];
+    void* fFont;
+};
+struct DisplayFontTable {
+    int32_t fReserved;
+    int32_t fDefaultSize;
+    int32_t fSizes[8];
+    DisplayFontEntry* fEntries;
+    int32_t fEntryCount;
+    DisplayFontEntry* fEntries2;
+    int32_t fEntryCount2;
+};
+struct DisplayFontLog {
+    int32_t fMade = 0;
+    int32_t fDisposed = 0;
+    int32_t fMeasured = 0;
+    std::vector<std::string> fFaces;
+};
+DisplayFontLog gDisplayFonts;
+int32_t gFontObject = 0;
+void* DisplayCreateFont(void*, const DisplayFontEntry* entry, int32_t, void*, const void*, void*)
+{
+    ++gDisplayFonts.fMade;
+    gDisplayFonts.fFaces.push_back(entry && entry->fFaceName ? entry->fFaceName : "");
+    return &gFontObject;
+}
+void DisplayDisposeFont(void*) { ++gDisplayFonts.fDisposed; }
+void DisplayMetrics(void*, void*, int32_t out[5])
+{
+    const int32_t m[5] = {12, 4, 16, 6, 17};
+    for (int32_t i = 0; i < 5; ++i) out[i] = m[i];
+}
+int32_t DisplayNoWidths(void*, void*, void*, int16_t*) { return 0; }
+int32_t DisplayTextWidth(void*, void*, const char*, int32_t length, int32_t)
+{
+    ++gDisplayFonts.fMeasured;
+    return 6 * length;
+}
+
+TEST_F(BrowserPageTest, PagesMeasureWithTheFontsOfTheDisplayRecord)
+{
+    gDisplayFonts = DisplayFontLog{};
+    TBrowser_SetFontProcs(&fBrowser, nullptr);
+    DisplayFontEntry entries[2] = {{1, "Gothic", {0, 0, -1, -1}, {}, nullptr}, {4, "Sans", {0, 0, -1, -1}, {}, nullptr}};
+    DisplayFontTable table{0, 16, {32, 32, 28, 24, 16, 14, 12, 10}, entries, 2, entries, 2};
+    fDisplay[7] = &table;
+    fDisplay[9] = reinterpret_cast<void*>(DisplayCreateFont);
+    fDisplay[10] = reinterpret_cast<void*>(DisplayDisposeFont);
+    fDisplay[11] = reinterpret_cast<void*>(DisplayMetrics);
+    fDisplay[12] = reinterpret_cast<void*>(DisplayNoWidths);
+    fDisplay[13] = reinterpret_cast<void*>(DisplayTextWidth);
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, fDisplay);
+    ASSERT_NE(TBrowserPane_FontDatabase(fRoot), nullptr);
+    ASSERT_TRUE(Load("<p>measured text"));
+    RunWindow();
+    ASSERT_NE(TBrowserPane_PageParts(fRoot), nullptr);
+    EXPECT_GE(gDisplayFonts.fMade, 1);
+    EXPECT_EQ(gDisplayFonts.fFaces.front(), "Gothic");  // the language set's faces come first
+    EXPECT_GT(gDisplayFonts.fMeasured, 0);
+    // The next page gives the fonts of the one before back.
+    ASSERT_TRUE(Load("<p>again"));
+    RunWindow();
+    EXPECT_GE(gDisplayFonts.fDisposed, 1);
+    TBrowserPane_EndPage(fRoot);
+    EXPECT_EQ(gDisplayFonts.fDisposed, gDisplayFonts.fMade);
+}
+
+// A window whose words are not wrapped does not scroll its pages sideways.
+TEST_F(BrowserPageTest, AWindowWithoutWordWrappingLaysItsPagesOutWithoutSidewaysScrolling)
+{
+    for (const int32_t wrap : {1, 0}) {
+        SCOPED_TRACE(wrap);
+        TBrowser_WindowSetWordWrap(&fBrowser, fWindow, wrap);
+        ASSERT_TRUE(Load("<p>text"));
+        RunWindow();
+        const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->fNoHorizontalScroll, wrap == 0 ? tova_true : tova_false);
+    }
+    TBrowser_WindowSetWordWrap(&fBrowser, fWindow, 1);
+}
+
+TEST_F(BrowserPageTest, AnInlineMeasuresAndDrawsInItsOwnPageFont)
+{
+    ASSERT_TRUE(Load("<html><body><p>ab<font size=\"7\">cd</font></p></body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    // Every INLINE of the page with its style record.
+    std::vector<std::pair<tova_pix, TEditorInlineStyle>> inlines;
+    // Each element's INLINE: its own, or its block's.
+    auto walk = [&](auto& self, tova_pix pix) -> void {
+        if (TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_ELEMENT) {
+            tova_pix box = TPageEditor_Read(editor, pix, &TEditorElement::fBox);
+            if (box && TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_BLOCK)
+                box = TPageEditor_Read(editor, box, &TEditorBlock::fInline);
+            if (box && TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_INLINE) {
+                TEditorInlineStyle s;
+                TPageEditor_CopyStyleEx(editor, TPageEditor_Read(editor, box, &TEditorInline::fInlineStyle), &s,
+                                        TOVA_EDITOR_STYLEEX_INLINE);
+                inlines.emplace_back(box, s);
+            }
+        }
+        for (tova_pix c = TTree_FirstChild(&editor->fTree, pix); c; c = TTree_Next(&editor->fTree, c)) self(self, c);
+    };
+    walk(walk, TTree_Root(&editor->fTree));
+    const auto large = std::find_if(inlines.begin(), inlines.end(), [](const auto& i) { return i.second.fAscent == 20; });
+    const auto small = std::find_if(inlines.begin(), inlines.end(), [](const auto& i) { return i.second.fAscent == 10; });
+    ASSERT_NE(large, inlines.end());
+    ASSERT_NE(small, inlines.end());
+    EXPECT_EQ(large->second.fDescent, 5);
+    EXPECT_EQ(small->second.fDescent, 2);
+    // One record per family, size and style, shared by the inlines that ask for it.
+    EXPECT_NE(large->second.fPageFont, tova_pix_nil);
+    EXPECT_NE(large->second.fPageFont, small->second.fPageFont);
+    EXPECT_EQ(TPageEditor_InlinePageFont(editor, large->first), large->second.fPageFont);
+
+    const TPageEditorTextSource* source = editor->fTextSource;
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->fTextWidth(source->fUser, large->first, "cd", 2), 22);
+    EXPECT_EQ(source->fTextWidth(source->fUser, small->first, "ab", 2), 14);
+    EXPECT_EQ(source->fTextHeight(source->fUser, large->first), 25);
+    EXPECT_EQ(source->fFont(source->fUser, large->first), reinterpret_cast<void*>(page_host::kLargeFont));
+    // Without an inline the page's default font answers.
+    EXPECT_EQ(source->fTextWidth(source->fUser, tova_pix_nil, "ab", 2), 14);
+}
+
+TEST_F(BrowserPageTest, WhitespaceBetweenBlocksTakesNoRoomAndListMarkersStandInTheirItemsFont)
+{
+    ASSERT_TRUE(Load("<html><body>\n<h1>Head</h1>\n<p>Text</p>\n<ul>\n<li style=\"font-size: 30px\">Big</li>\n</ul>\n"
+                     "</body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    auto block_of = [&](int32_t tag) {
+        const std::vector<tova_pix> items = ItemsOf(tag);
+        EXPECT_EQ(items.size(), 1u);
+        return items.empty() ? TEditorBlock{}
+                             : TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_Read(editor, items[0], &TEditorElement::fBox));
+    };
+    const TEditorBlock h1 = block_of(TOVA_HTML_TAG_H1), p = block_of(TOVA_HTML_TAG_P), ul = block_of(TOVA_HTML_TAG_UL);
+    ASSERT_GT(h1.fMargin[TOVA_EDITOR_SIDE_BOTTOM], 0);
+    ASSERT_GT(p.fMargin[TOVA_EDITOR_SIDE_TOP], 0);
+    // The blocks stand their larger margin apart, with nothing for the line ends between them.
+    EXPECT_EQ(p.fY - (h1.fY + h1.fHeight), std::max(h1.fMargin[TOVA_EDITOR_SIDE_BOTTOM], p.fMargin[TOVA_EDITOR_SIDE_TOP]));
+    EXPECT_EQ(ul.fY - (p.fY + p.fHeight), std::max(p.fMargin[TOVA_EDITOR_SIDE_BOTTOM], ul.fMargin[TOVA_EDITOR_SIDE_TOP]));
+
+    // The bullet is measured in its list item's font and stands clear of the text,
+    // above the baseline.
+    const tova_pix li = TPageEditor_Read(editor, ItemsOf(TOVA_HTML_TAG_LI).at(0), &TEditorElement::fBox);
+    const tova_pix paragraph = TTree_FirstChild(&editor->fTree, li);
+    ASSERT_EQ(TPageEditor_ItemTypeID(editor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
+    const tova_pix marker = TTree_FirstChild(&editor->fTree, paragraph);
+    ASSERT_EQ(TPageEditor_ItemTypeID(editor, marker), TOVA_EDITOR_TYPEID_MARKER);
+    const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(editor, marker);
+    EXPECT_EQ(m.fRect.fHeight, 12);  // half the large font's 25
+    EXPECT_EQ(m.fRect.fX + m.fRect.fWidth, -TOVA_EDITOR_MARKER_GAP_DEFAULT);
+    const tova_pix line = TTree_FirstChild(&editor->fTree, TPageEditor_Read(editor, paragraph, &TEditorParagraph::fLineRoot));
+    const TEditorLineRecord l = TPageEditor_CopyOf<TEditorLine>(editor, line).fLine;
+    EXPECT_EQ(l.fHeight, 25);
+    EXPECT_GT(m.fRect.fY, l.fY + l.fBaseline - 20);  // below the font's ascent
+    EXPECT_LT(m.fRect.fY + m.fRect.fHeight, l.fY + l.fBaseline);
+}
+
+TEST_F(BrowserPageTest, AFloatTakesItsStyledWidthAndMarginsAndAnAutoOneShrinksToItsContent)
+{
+    TPageEditor* editor = LaidOut("<html><body><div style=\"float:left; width:60px; margin-right:5px\">Left float box</div>"
+                                  "<div style=\"float:right\">Right shrink</div><p>Text beside them.</p>"
+                                  "<div style=\"float:left; width:50%\">Half</div></body></html>");
+    ASSERT_NE(editor, nullptr);
+    const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV);
+    ASSERT_EQ(divs.size(), 3u);
+    // A percentage takes the width of the block that holds the float, known once that is laid out.
+    const tova_pix half = TPageEditor_Read(editor, divs[2], &TEditorElement::fBox);
+    const tova_pix holder = TPageEditor_AncestorOfType(editor, TTree_Parent(&editor->fTree, half), TOVA_EDITOR_TYPEID_BLOCK);
+    const int32_t room = TPageEditor_CopyOf<TEditorBlock>(editor, holder).fSpecifiedWidth;
+    ASSERT_GT(room, 0);
+    EXPECT_EQ(TPageEditor_CopyOf<TEditorBlock>(editor, half).fSpecifiedWidth, room / 2);
+    const TEditorBlock left = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_Read(editor, divs[0], &TEditorElement::fBox));
+    const TEditorBlock right = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_Read(editor, divs[1], &TEditorElement::fBox));
+    EXPECT_EQ(left.fSpecifiedWidth, 60);
+    EXPECT_EQ(left.fMargin[TOVA_EDITOR_SIDE_RIGHT], 5);
+    EXPECT_EQ(right.fSpecifiedWidth, 12 * 7);  // "Right shrink" in the small font
+}
+
+TEST_F(BrowserPageTest, AnImageInABlockOfItsOwnSpansItsContainingBlockAndAFloatedOneCarriesItsClearAndVisibility)
+{
+    TPageEditor* editor = LaidOut("<html><body><div style=\"width:100px\"><img width=20 height=10 style=\"display:block\"></div>"
+                                  "<img width=20 height=10 style=\"float:left;clear:left;visibility:hidden\"><p>text</p></body></html>");
+    ASSERT_NE(editor, nullptr);
+    const std::vector<tova_pix> images = ItemsOf(TOVA_HTML_TAG_IMG);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(TPageEditor_ElementBindType(editor, images[0]), 10);
+    const TEditorBlock own = TPageEditor_CopyOf<TEditorBlock>(editor, CarrierOf(editor, images[0]));
+    EXPECT_EQ(own.fSpecifiedWidth, 100);
+    EXPECT_EQ(own.fWidth, 100);
+
+    EXPECT_EQ(TPageEditor_ElementBindType(editor, images[1]), 8);
+    const tova_pix floated = CarrierOf(editor, images[1]);
+    EXPECT_TRUE(TPageEditor_CopyOf<TEditorBlock>(editor, floated).fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH);
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, floated);
+    EXPECT_EQ(box->fClear, TOVA_STYLE_ENUM_LEFT);
+    TPageEditor_UnlocateBlockBoxStyle(editor, floated);
+    const TEditorBlockExStyle* ex = TPageEditor_LocateBlockExStyle(editor, floated);
+    EXPECT_EQ(ex->fVisibility, TOVA_STYLE_ENUM_HIDDEN);
+    TPageEditor_UnlocateBlockExStyle(editor, floated);
+}
+
+TEST_F(BrowserPageTest, APositionedImageIsPlacedAsItsObjectWithItsSpacingByItsOffsets)
+{
+    TPageEditor* editor = LaidOut("<html><body><p>text</p>"
+                                  "<img width=20 height=10 style=\"position:absolute;left:5px;top:7px;border:2px solid;margin:3px\">"
+                                  "<img width=20 height=10 style=\"position:absolute;right:5px;top:0\"></body></html>");
+    ASSERT_NE(editor, nullptr);
+    const std::vector<tova_pix> images = ItemsOf(TOVA_HTML_TAG_IMG);
+    ASSERT_EQ(images.size(), 2u);
+    struct Placed {
+        int32_t fX, fY, fWidth;
+    };
+    auto placed = [&](tova_pix element) {
+        const tova_pix block = CarrierOf(editor, element);
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(editor, block, &x, &y);
+        return Placed{x, y, TPageEditor_CopyOf<TEditorBlock>(editor, block).fWidth};
+    };
+    // The margins and borders are the image's own, inside the placed box: not added to its offsets again.
+    const Placed first = placed(images[0]);
+    EXPECT_EQ(first.fX, 5);
+    EXPECT_EQ(first.fY, 7);
+    EXPECT_EQ(first.fWidth, 20 + 2 * 3 + 2 * 2);
+    // Anchored at the right by the image's width.
+    const tova_pix base = TTree_Parent(&editor->fTree, CarrierOf(editor, images[1]));
+    int32_t width = 0, height = 0;
+    (void)TPageEditor_PositionedContainingBlock(editor, base, &width, &height);
+    ASSERT_GT(width, 40);
+    EXPECT_EQ(placed(images[1]).fX, width - 5 - 20);
+}
+
+}  // namespace

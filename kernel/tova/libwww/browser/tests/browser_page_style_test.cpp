@@ -1,0 +1,469 @@
+// Browser pages and their sheets: the preferences', the page's own and the
+// chosen ones, restyling in place or making the page again.
+#include "tova/libwww/browser/tests/browser_page_support.h"
+
+namespace {
+
+// The page maker's kept names: a chain whose first word links the next.
+int32_t KeptNames(const THTMLPageMaker* maker)
+{
+    int32_t count = 0;
+    for (const void* at = maker->fKept; at; at = *static_cast<void* const*>(at)) ++count;
+    return count;
+}
+
+TEST_F(BrowserPageTest, ThePageIsMadeIntoThePanesEditorWithEachElementsStyleMadeOnce)
+{
+    ASSERT_TRUE(Load("<body bgcolor=red><p><tt>a</tt> <font face=Serif>b</font></p></body>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_NE(parts, nullptr);
+    // The monospace of tt and the face of font are kept once each: applied
+    // twice, an element's defaults and attributes keep their names again.
+    EXPECT_EQ(KeptNames(&parts->fPageMaker), 2);
+    // The body box shows that the canvas took the body's background.
+    const std::vector<tova_pix> body = ItemsOf(TOVA_HTML_TAG_BODY);
+    ASSERT_EQ(body.size(), 1u);
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    EXPECT_EQ(TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_ElementBoxPix(editor, body[0])).fBlockFlag & 0x1800u,
+              uint32_t(TOVA_BODYBOX_BACKGROUND_FROM_BODY));
+}
+
+TEST_F(BrowserPageTest, ThePagesSheetsAndLinkColoursReachTheMadePageThroughItsDepot)
+{
+    ASSERT_TRUE(Load("<html><head><base href='http://h/'><style>p { color: #00ff00 } .x { color: #0000ff }</style>"
+                     "<style media=print>div { color: #ff0000 }</style></head>"
+                     "<body link=#112233 text=#010101><p>g</p><div class=x>b</div><div>c</div><a href=n>l</a>"
+                     "<span style='color: #abcdef'>s</span><br><a href=n2>l</a><br><a href=n3>l</a></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    struct Row {
+        int32_t fTag;
+        size_t fNth;
+        uint32_t fColor;
+    } const rows[] = {{TOVA_HTML_TAG_P, 0, 0x00FF00},   {TOVA_HTML_TAG_DIV, 0, 0x0000FF},
+                      {TOVA_HTML_TAG_DIV, 1, 0x010101}, {TOVA_HTML_TAG_A, 0, 0x112233},
+                      {TOVA_HTML_TAG_SPAN, 0, 0xABCDEF}, {TOVA_HTML_TAG_A, 1, 0x112233},
+                      {TOVA_HTML_TAG_A, 2, 0x112233}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.fTag << " #" << row.fNth);
+        const std::vector<tova_pix> items = ItemsOf(row.fTag);
+        ASSERT_GT(items.size(), row.fNth);
+        EXPECT_EQ(ColorOf(items[row.fNth]), row.fColor);
+    }
+}
+
+// The window's switch for embedded sheets leaves a page's style elements out;
+// its style attributes and the built-in link colours still apply.
+TEST_F(BrowserPageTest, TheWindowsEmbeddedSheetsSwitchLeavesAPagesStyleElementsOut)
+{
+    TBrowser_WindowSetCSSDisables(&fBrowser, fWindow, TOVA_PAGESTYLE_OPT_EMBEDDED_OFF);
+    ASSERT_TRUE(Load("<html><head><style>p { color: #00ff00 }</style></head>"
+                     "<body text=#010101><p>g</p><span style='color: #abcdef'>s</span></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    const std::vector<tova_pix> paragraphs = ItemsOf(TOVA_HTML_TAG_P);
+    const std::vector<tova_pix> spans = ItemsOf(TOVA_HTML_TAG_SPAN);
+    ASSERT_FALSE(paragraphs.empty());
+    ASSERT_FALSE(spans.empty());
+    EXPECT_EQ(ColorOf(paragraphs[0]), 0x010101u);
+    EXPECT_EQ(ColorOf(spans[0]), 0xABCDEFu);
+}
+
+// The default and user sheets come from the preferences; a page's own sheets
+// win over both, the user sheet over the default one. A sheet set to none
+// leaves the one in force.
+TEST_F(BrowserPageTest, TheSheetsOfThePreferencesComeBeforeThePagesOwn)
+{
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetText(&set, 31, "p { color: #111111 } div, span { color: #222222 }"));
+    ASSERT_TRUE(TBrowserPrefSet_SetText(&set, 167, "div { color: #333333 }"));
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    TBrowserPrefSet_Initialize(&set, 0);
+    set.fFlags[31] = 1;  // none
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    ASSERT_TRUE(Load("<html><head><style>span { color: #555555 }</style></head>"
+                     "<body><p>p</p><div>d</div><span>s</span></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    const struct {
+        int32_t fTag;
+        uint32_t fColor;
+    } rows[] = {{TOVA_HTML_TAG_P, 0x111111}, {TOVA_HTML_TAG_DIV, 0x333333}, {TOVA_HTML_TAG_SPAN, 0x555555}};
+    for (const auto& row : rows) {
+        const std::vector<tova_pix> items = ItemsOf(row.fTag);
+        ASSERT_EQ(items.size(), 1u) << row.fTag;
+        EXPECT_EQ(ColorOf(items[0]), row.fColor) << row.fTag;
+    }
+}
+
+TEST_F(BrowserPageTest, AnInlineBoxAsksTheDepotForItsBackgroundImageAndKeepsItWhenRestyled)
+{
+    TPageEditor* editor = LaidOut("<html><body><p>a <span style='background-image: url(http://h/i.png); "
+                                  "background-attachment: fixed'>pictured</span> <span>plain</span></p></body></html>");
+    ASSERT_NE(editor, nullptr);
+    const std::vector<tova_pix> spans = ItemsOf(TOVA_HTML_TAG_SPAN);
+    ASSERT_EQ(spans.size(), 2u);
+    auto back = [&](tova_pix element) {
+        const tova_pix inline_item = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+        const TEditorInlineBoxStyle* box = TPageEditor_LocateInlineBoxStyle(editor, inline_item);
+        const TEditorBackgroundStyle b = box->fBack;
+        TPageEditor_UnlocateInlineBoxStyle(editor, inline_item);
+        return b;
+    };
+    const TEditorBackgroundStyle pictured = back(spans[0]);
+    EXPECT_NE(pictured.fImage, tova_pix_nil);
+    EXPECT_EQ(pictured.fAttachment, TOVA_STYLE_ENUM_FIXED);
+    EXPECT_EQ(back(spans[1]).fImage, tova_pix_nil);
+    // Styling the inline again keeps the image it holds rather than asking for another.
+    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(editor, spans[0], TPageEditor_Read(editor, spans[0], &TEditorElement::fBox)));
+    EXPECT_EQ(back(spans[0]).fImage, pictured.fImage);
+}
+
+// The user's choice of titled sheets and of the media restyles the shown
+// page in place with the sheets that choice applies (the page stays made and
+// keeps its boxes); a choice that changes a box's display makes it again.
+// The choice stays with the pane.
+TEST_F(BrowserPageTest, ChoosingAnotherTitledSheetOrMediumRestylesThePageOrRemakesItForANewDisplay)
+{
+    ASSERT_TRUE(Load("<html><head><style title=A>p { color: #00ff00 }</style><style title=B>p { color: #0000ff }</style>"
+                     "<style title=C>p { color: #00ffff; display: inline }</style>"
+                     "<style media=print>div { color: #ff0000 }</style></head>"
+                     "<body text=#010101><p>p</p><div>d</div></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    auto colours = [&]() {
+        const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P), div = ItemsOf(TOVA_HTML_TAG_DIV);
+        return p.size() == 1 && div.size() == 1 ? std::vector<uint32_t>{ColorOf(p[0]), ColorOf(div[0])}
+                                                : std::vector<uint32_t>{};
+    };
+    // The first titled sheet is the page's preferred one.
+    EXPECT_EQ(colours(), (std::vector<uint32_t>{0x00FF00, 0x010101}));
+    const std::vector<tova_pix> made = ItemsOf(TOVA_HTML_TAG_P);
+    struct Step {
+        const char* fTitle;  // nil: the medium changes
+        uint32_t fMedia;
+        int32_t fAnswer;
+        bool fRemade;
+        std::vector<uint32_t> fColours;
+    } const steps[] = {
+        {"B", 0, 1, false, {0x0000FF, 0x010101}},
+        {"B", 0, 0, false, {0x0000FF, 0x010101}},  // the same choice: nothing is made again
+        {nullptr, 1u << 5, 1, false, {0x0000FF, 0xFF0000}},  // print, and the title kept
+        {"", 0, 1, false, {0x00FF00, 0xFF0000}},  // no title: the preferred one again
+        {"C", 0, 1, true, {0x00FFFF, 0xFF0000}},  // p becomes inline
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.fTitle ? step.fTitle : "media");
+        const int32_t answer = step.fTitle ? TBrowserPane_SelectStyleTitle(fRoot, step.fTitle, int32_t(strlen(step.fTitle)))
+                                           : TBrowserPane_SetStyleMedia(fRoot, step.fMedia);
+        EXPECT_EQ(answer, step.fAnswer);
+        // A re-make leaves the page unmade until the window runs it again.
+        EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), step.fRemade);
+        if (!step.fRemade) {
+            EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P), made);
+        }
+        RunWindow();
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(colours(), step.fColours);
+    }
+}
+
+// A chosen alternate sheet that was never fetched is waited for with the
+// page as it stands; once it arrives the page is restyled in place: it stays
+// made, keeps its boxes and is not parsed again (its scripts do not run
+// again, and the sheet is fetched once). A sheet that changes a box's
+// display still re-makes the page, whose new depot fetches the sheet again.
+TEST_F(BrowserPageTest, AChosenSheetStillToFetchRestylesThePageInPlaceOnceItArrives)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/b.css", "p { color: #0000ff }"},
+                       {"/c.css", "p { color: #00ffff; display: inline }"},
+                       {"/p", "<html><head><link rel='alternate stylesheet' title=B href=b.css>"
+                              "<link rel='alternate stylesheet' title=C href=c.css>"
+                              "<script>var ran = 1</script></head><body text=#010101><p>p</p></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/p", 1));
+    const std::vector<tova_pix> made = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(ColorOf(made[0]), 0x010101u) << "an alternate sheet applies only once chosen";
+    EXPECT_EQ(server.Requests().size(), 1u);
+    const TPageScript* script = TBrowserPane_PageParts(fRoot)->fScripts.fScripts;
+    ASSERT_NE(script, nullptr);
+    struct Step {
+        const char* fTitle;
+        uint32_t fColour;
+        size_t fRequests;
+        bool fRemade;
+    } const steps[] = {{"B", 0x0000FF, 1, false}, {"C", 0x00FFFF, 2, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.fTitle);
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        const size_t requests = server.Requests().size();
+        EXPECT_EQ(TBrowserPane_SelectStyleTitle(fRoot, step.fTitle, 1), 1);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "the page waits as it stands";
+        auto shown = [&] {
+            const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+            return (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) && server.Requests().size() >= requests + step.fRequests &&
+                   p.size() == 1 && ColorOf(p[0]) == step.fColour;
+        };
+        for (int i = 0; i < 500 && !shown(); ++i) {
+            RunBrowser();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(shown());
+        EXPECT_EQ(server.Requests().size(), requests + step.fRequests);
+        if (!step.fRemade) {
+            EXPECT_EQ(TBrowserPane_PageParts(fRoot), parts);
+            EXPECT_EQ(parts->fScripts.fScripts, script) << "no script record made again";
+            EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P), made);
+            EXPECT_FALSE(parts->fState & kBrowserPage_RestyleWaits);
+        }
+    }
+}
+
+// A style element outside the document (made by a script) keeps its sheet
+// loose: it does not apply. Once the element joins the document its sheet
+// takes the element's place in document order and the made page is restyled
+// in place; when it leaves again its rules go.
+TEST_F(BrowserPageTest, AStyleElementAppliesOnlyWhileItIsInTheDocumentInItsDocumentPlace)
+{
+    ASSERT_TRUE(Load("<html><head><style>p { color: #0000ff }</style></head><body text=#010101><p>p</p></body></html>"));
+    RunWindow();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    ASSERT_TRUE(parts && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE));
+    TNetDoc* doc = parts->fNetDocs.fCurrent;
+    TPageOutline* outline = &doc->fOutline;
+    TPageDepot* depot = &parts->fDepot;
+    const tova_pix head = TTree_FirstChild(&outline->fTree, TTree_Parent(&outline->fTree, TPageOutline_BodyElement(outline)));
+    ASSERT_EQ(TPageOutline_HTMLToken(outline, head), TOVA_HTML_TAG_HEAD);
+    const tova_pix page_style = TTree_FirstChild(&outline->fTree, head);
+    ASSERT_EQ(TPageOutline_HTMLToken(outline, page_style), TOVA_HTML_TAG_STYLE);
+    const std::vector<tova_pix> made = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(ColorOf(made[0]), 0x0000FFu);
+
+    tova_pix style = tova_pix_nil;
+    const tova_pix element = MakeStyleElement(parts, "p { color: #00ff00 }", &style);
+    ASSERT_NE(element, tova_pix_nil);
+    EXPECT_EQ(TTree_Parent(&depot->fTree, style), depot->fLooseStyleRoot);
+    RunWindow();
+    EXPECT_EQ(ColorOf(made[0]), 0x0000FFu) << "a sheet outside the document does not apply";
+
+    struct Step {
+        const char* fName;
+        tova_pix fBefore;  // nil: at the end of the head
+        uint32_t fColour;  // the later of the two sheets decides
+    } const steps[] = {{"before the page's sheet", page_style, 0x0000FF}, {"after it", tova_pix_nil, 0x00FF00}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.fName);
+        ASSERT_EQ(TNetDoc_MoveNodes(doc, head, step.fBefore, element, element), 0);
+        EXPECT_EQ(TTree_Parent(&depot->fTree, style), depot->fPageStyleRoot);
+        EXPECT_EQ(TPageDepot_FindElementStyle(depot, element), style);
+        RunWindow();
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        ASSERT_EQ(TBrowserPane_PageParts(fRoot), parts);
+        ASSERT_EQ(ItemsOf(TOVA_HTML_TAG_P), made) << "restyled in place";
+        EXPECT_EQ(ColorOf(made[0]), step.fColour);
+    }
+    ASSERT_EQ(TNetDoc_DetachNodes(doc, element, element), 0);
+    EXPECT_EQ(TTree_Parent(&depot->fTree, style), depot->fLooseStyleRoot);
+    RunWindow();
+    ASSERT_EQ(ItemsOf(TOVA_HTML_TAG_P), made);
+    EXPECT_EQ(ColorOf(made[0]), 0x0000FFu) << "its rules left with it";
+    // Once the detached element is deleted its style names no freed item.
+    EXPECT_EQ(TPageDepot_ReadPageStyle(depot, style).fElement, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_FindElementStyle(depot, element), tova_pix_nil);
+}
+
+// A sheet that changes a box's display needs the page made again, which
+// waits for its content to be complete: until then the page keeps its boxes
+// and the change stays pending, so the page is made again once the content
+// is done. A sheet may join (the page maker finds the new display), leave
+// (the restyle in place finds it) or be chosen by its title.
+TEST_F(BrowserPageTest, ASheetThatNeedsARemakeWaitsForTheContentAndIsNotForgotten)
+{
+    enum Change { kJoins, kLeaves, kChosen };
+    const struct {
+        const char* fName;
+        const char* fHead;
+        Change fChange;  // leaving: the head's first style element
+    } cases[] = {
+        {"a sheet joins", "", kJoins},
+        {"a sheet leaves", "<style>p { display: inline }</style>", kLeaves},
+        {"a sheet is chosen", "<style title=A>p { color: #00ff00 }</style><style title=C>p { display: inline }</style>",
+         kChosen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const std::string html = std::string("<html><head>") + c.fHead + "</head><body><p>p</p></body></html>";
+        ASSERT_TRUE(Load(html.c_str()));
+        RunWindow();
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        ASSERT_TRUE(parts && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE));
+        TNetDoc* doc = parts->fNetDocs.fCurrent;
+        TPageOutline* outline = &doc->fOutline;
+        const tova_pix head =
+            TTree_FirstChild(&outline->fTree, TTree_Parent(&outline->fTree, TPageOutline_BodyElement(outline)));
+        ASSERT_EQ(TPageOutline_HTMLToken(outline, head), TOVA_HTML_TAG_HEAD);
+        const std::vector<tova_pix> made = ItemsOf(TOVA_HTML_TAG_P);
+        ASSERT_EQ(made.size(), 1u);
+
+        // The content reads as still arriving while the sheets change.
+        TContent* content = fRoot->fPageContent;
+        const int32_t doneLength = content->fDoneLength, doneFlag = content->fDoneFlag;
+        content->fDoneLength = 0;
+        content->fDoneFlag = 0;
+        if (c.fChange == kJoins) {
+            tova_pix style = tova_pix_nil;
+            const tova_pix element = MakeStyleElement(parts, "p { display: inline }", &style);
+            ASSERT_NE(element, tova_pix_nil);
+            ASSERT_EQ(TNetDoc_MoveNodes(doc, head, tova_pix_nil, element, element), 0);
+        } else if (c.fChange == kChosen) {
+            EXPECT_EQ(TBrowserPane_SelectStyleTitle(fRoot, "C", 1), 1);
+        } else {
+            const tova_pix element = TTree_FirstChild(&outline->fTree, head);
+            ASSERT_EQ(TPageOutline_HTMLToken(outline, element), TOVA_HTML_TAG_STYLE);
+            ASSERT_EQ(TNetDoc_DetachNodes(doc, element, element), 0);
+        }
+        for (int32_t i = 0; i < 3; ++i) {
+            int32_t wait = INT_MAX;
+            (void)TBrowserPane_StepPage(fRoot, &wait);
+        }
+        ASSERT_EQ(TBrowserPane_PageParts(fRoot), parts) << "not made again yet";
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P), made) << "the old boxes stay meanwhile";
+
+        content->fDoneLength = doneLength;
+        content->fDoneFlag = doneFlag;
+        int32_t wait = INT_MAX;
+        (void)TBrowserPane_StepPage(fRoot, &wait);
+        EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "made again once the content is done";
+        EXPECT_EQ(wait, 0);
+        RunWindow();
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_P).size(), 1u);
+    }
+}
+
+TEST_F(BrowserPageTest, URLsOfStyleElementsAndStyleAttributesAreRelativeToTheDocumentsBase)
+{
+    ASSERT_TRUE(Load("<html><head><base href='http://h/d/'><style>p { background-image: url(i.png) }</style></head>"
+                     "<body><p>p</p><div style='background-image: url(j.png)'>d</div></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P), div = ItemsOf(TOVA_HTML_TAG_DIV);
+    ASSERT_EQ(p.size(), 1u);
+    ASSERT_EQ(div.size(), 1u);
+    EXPECT_EQ(ImageOf(p[0]), "http://h/d/i.png");
+    EXPECT_EQ(ImageOf(div[0]), "http://h/d/j.png");
+}
+
+TEST_F(BrowserPageTest, ALinkedSheetIsLoadedAndReadBeforeTheBodyIsMade)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/s.css", "p { color: #00ff00 }"},
+                       {"/p", "<html><head><link rel=stylesheet href=s.css></head><body><p>g</p></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/p", 2));
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
+}
+
+// A pane that takes the page's sheets as they come waits, at the body, for
+// every sub-resource; once that wait is given up (the page is stopped) it
+// lays the page out without its sheets, and when they come in the laid-out
+// page is restyled where it stands, or made again when a box changes its
+// display, and shows them.
+TEST_F(BrowserPageTest, SheetsThatArriveAfterTheLayoutBeganRestyleTheMadePage)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    struct Row {
+        const char* fName;
+        const char* fSheet;
+        uint32_t fColor;
+        int32_t fBoxType;
+    } const rows[] = {
+        {"restyled", "p { color: #00ff00 }", 0x00FF00, TOVA_EDITOR_TYPEID_BLOCK},
+        {"made again", "p { color: #00ffff; display: inline }", 0x00FFFF, TOVA_EDITOR_TYPEID_INLINE},
+    };
+    auto run = [&](auto until, int rounds = 300) {
+        for (int i = 0; i < rounds && !until(); ++i) {
+            RunBrowser();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return until();
+    };
+    int32_t n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::string sheet = "/s" + std::to_string(n) + ".css", page = "/p" + std::to_string(n++);
+        PageServer server({{sheet, row.fSheet},
+                           {page, "<html><head><link rel=stylesheet href=" + sheet.substr(1) +
+                                      "></head><body><p>g</p></body></html>"}});
+        server.Hold(sheet);
+        fRoot->fPage.fOptions |= 0x200;
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL(page).c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+        auto parsed = [&] {
+            TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+            TNetDoc* doc = parts ? parts->fNetDocs.fCurrent : nullptr;
+            return doc && TPageOutline_BodyElement(&doc->fOutline) != tova_pix_nil &&
+                   (TNetDoc_State(doc) & TOVA_NETDOC_STATE_DONE);
+        };
+        ASSERT_TRUE(run(parsed));
+        (void)run([] { return false; }, 40);
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        EXPECT_TRUE(ItemsOf(TOVA_HTML_TAG_P).empty()) << "the body waits while the sheet is on its way";
+        EXPECT_TRUE(parts->fDepot.fStyleFlag & TOVA_DEPOT_STYLES_PENDING);
+        TPageDepot_Stop(&parts->fDepot, TOVA_DEPOT_STOP_RESTART);
+        ASSERT_TRUE(run([&] { return !ItemsOf(TOVA_HTML_TAG_P).empty(); }));
+        EXPECT_NE(ColorOf(ItemsOf(TOVA_HTML_TAG_P)[0]), row.fColor) << "laid out without the sheet";
+        server.Release();
+        auto restyled = [&] {
+            TBrowserPageParts* now = TBrowserPane_PageParts(fRoot);
+            const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+            return now && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) && p.size() == 1 &&
+                   ColorOf(p[0]) == row.fColor;
+        };
+        ASSERT_TRUE(run(restyled));
+        parts = TBrowserPane_PageParts(fRoot);
+        EXPECT_FALSE(parts->fDepot.fStyleFlag & (TOVA_DEPOT_STYLES_PENDING | TOVA_DEPOT_STYLE_RESTYLE));
+        const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+        TPageEditor* editor = &parts->fLayout.fEditor;
+        EXPECT_EQ(TPageEditor_ItemTypeID(editor, TPageEditor_ElementBoxPix(editor, p[0])), row.fBoxType);
+    }
+    fRoot->fPage.fOptions &= ~uint32_t(0x200);
+}
+
+TEST_F(BrowserPageTest, ARestyleThatStartsBlinkingGivesTheDepotBlinkingTextAndOneThatStopsSuspendsIt)
+{
+    TPageEditor* editor = LaidOut("<html><body><p>words</p></body></html>");
+    ASSERT_NE(editor, nullptr);
+    const std::vector<tova_pix> ps = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(ps.size(), 1u);
+    TPageDepot* depot = editor->fPageDepot;
+    const uintptr_t doc = uintptr_t(TPageEditor_CopyOf<TEditorElement>(editor, ps[0]).fDocNode);
+    ASSERT_EQ(TPageDepot_FindTimedText(depot, doc), tova_pix_nil);
+    auto restyle = [&](bool blink) {
+        TElementStyleRef style = 0;
+        const TElementStyleRef none = 0;
+        TStyleWriter w;
+        ASSERT_TRUE(TStyleWriter_Begin(&w, &depot->fElementStyle, &style, &none, TOVA_STYLE_ORIGIN_AUTHOR));
+        TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
+        TStyleWriter_SetBitFlags(&w, TOVA_STYLE_NAME_TEXT_DECORATION, 0, TOVA_STYLE_TEXTDECOR_BLINK, blink ? tova_true : tova_false);
+        ASSERT_TRUE(TStyleWriter_End(&w));
+        EXPECT_TRUE(TPageEditor_ReplaceStyle(editor, tova_pix(doc), ps[0], &style, tova_false));
+        TElementStyleRef_Release(&style, &depot->fElementStyle);
+    };
+    restyle(true);
+    const tova_pix record = TPageDepot_FindTimedText(depot, doc);
+    ASSERT_NE(record, tova_pix_nil);
+    EXPECT_FALSE(TPageDepot_TimedText(depot, record).fFlags & TOVA_TIMEDTEXT_SUSPENDED);
+    restyle(false);
+    EXPECT_TRUE(TPageDepot_TimedText(depot, record).fFlags & TOVA_TIMEDTEXT_SUSPENDED);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Formatting: page positions of items, the canvas size and the scroll position kept within it.
+#include <climits>
+#include <initializer_list>
+
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_marquee.h"
+#include "tova/libwww/layout/tova_editor_floatband.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_geometry.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_marquee.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
+#include "tova/libwww/layout/tova_editor_format_table.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_format_walk.h"
+
+using namespace formatwalk;
+
+int32_t TPageEditor_ItemPosition(TPageEditor* editor, tova_pix pix, int32_t* io_x, int32_t* io_y)
+{
+    int32_t flags = 0;
+    int64_t x = 0, y = 0;
+    for (tova_pix p = pix; p;) {
+        const int32_t id = TypeOf(editor, p);
+        tova_pix next = Parent(editor, p);
+        if (id == TOVA_EDITOR_TYPEID_CONTEXT || id == TOVA_EDITOR_TYPEID_FLOATCONTEXT) break;
+        if (id == TOVA_EDITOR_TYPEID_BLOCK) {
+            const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, p);
+            x += b.fX;
+            y += b.fY == INT_MIN ? 0 : b.fY;
+            if (b.fBlockFlag & TOVA_EDITOR_BLOCK_RELATIVE) {
+                const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, p);
+                x += box->fOffsetX;
+                y += box->fOffsetY;
+                TPageEditor_UnlocateBlockBoxStyle(editor, p);
+            }
+            if (p != pix && (b.fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) == TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED)
+                flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
+        } else if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
+            const TEditorFloatBase f = TPageEditor_CopyOf<TEditorFloatBase>(editor, p);
+            x += f.fX;
+            y += f.fY;
+            const uint32_t kind = f.fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK;
+            const bool fixed = kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS;
+            if (fixed) flags |= TOVA_EDITOR_POSITION_FIXED | TOVA_EDITOR_POSITION_SCROLLX | TOVA_EDITOR_POSITION_SCROLLY;
+            if (kind == TOVA_EDITOR_FLOATBASE_ISMARQUEE) flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
+            const tova_pix ref_x = f.fCoordRelativeToX ? f.fCoordRelativeToX : f.fCoordRelativeTo;
+            const tova_pix ref_y = f.fCoordRelativeToY ? f.fCoordRelativeToY : f.fCoordRelativeTo;
+            if (ref_x != ref_y) {
+                // A box at its static place on one axis only: each axis follows its own reference.
+                int32_t ax = 0, ay = 0, unused = 0;
+                if (ref_x) flags |= TPageEditor_ItemPosition(editor, ref_x, &ax, &unused) & ~TOVA_EDITOR_POSITION_SCROLLMASK;
+                if (ref_y) flags |= TPageEditor_ItemPosition(editor, ref_y, &unused, &ay) & ~TOVA_EDITOR_POSITION_SCROLLMASK;
+                x += ax;
+                y += ay;
+                break;
+            }
+            if (ref_x) next = ref_x;
+            else if (fixed) break;  // fixed boxes stand in the view
+        } else {
+            int32_t ox = 0, oy = 0;
+            if (id == TOVA_EDITOR_TYPEID_PARAGRAPH || id == TOVA_EDITOR_TYPEID_TABLE || id == TOVA_EDITOR_TYPEID_TCAPTION ||
+                id == TOVA_EDITOR_TYPEID_TCELL) {
+                // Their own offsets, as the offsets in a float base count them.
+                TPageEditor_OffsetInFloatBase(editor, p, &ox, &oy);
+                int32_t px = 0, py = 0;
+                TPageEditor_OffsetInFloatBase(editor, Parent(editor, p), &px, &py);
+                x += ox - px;
+                y += oy - py;
+            }
+        }
+        p = next;
+    }
+    const TPageLayout* layout = editor->fPageLayout;
+    if (layout && (flags & TOVA_EDITOR_POSITION_SCROLLX)) x += layout->fScrollX;
+    if (layout && (flags & TOVA_EDITOR_POSITION_SCROLLY)) y += layout->fScrollY;
+    *io_x += int32_t(x);
+    *io_y += int32_t(y);
+    return flags;
+}
+
+namespace {
+
+// Every context item of the context tree in document order, of all four types.
+template <typename Visit>
+void ForEachContextItem(TPageEditor* e, tova_pix context, Visit& visit)
+{
+    visit(context, TypeOf(e, context));
+    for (tova_pix c = TTree_FirstChild(&e->fTree, context); c; c = TTree_Next(&e->fTree, c))
+        if (IsContext(TypeOf(e, c))) ForEachContextItem(e, c, visit);
+}
+
+// The extent of a context's block on the page, and its position flags; false
+// when the context has no block yet.
+bool ContextExtent(TPageEditor* e, tova_pix context, int32_t id, int64_t* out_right, int64_t* out_bottom, int32_t* out_flags)
+{
+    tova_pix block = tova_pix_nil;
+    if (id == TOVA_EDITOR_TYPEID_CONTEXT || id == TOVA_EDITOR_TYPEID_FLOATCONTEXT) {
+        const tova_pix base = id == TOVA_EDITOR_TYPEID_CONTEXT ? FloatBaseOfContext(e, context)
+                                                                : TPageEditor_Read(e, context, &TEditorFloatContext::fFloatBase);
+        block = base ? TTree_FirstChild(&e->fTree, base) : tova_pix_nil;
+    } else if (id == TOVA_EDITOR_TYPEID_BLOCKCONTEXT) {
+        block = TPageEditor_Read(e, context, &TEditorBlockContext::fBlock);
+    } else {
+        block = TPageEditor_Read(e, context, &TEditorInlineContext::fBlock);
+    }
+    if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return false;
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
+    int64_t right = 0, bottom = 0;
+    if (id == TOVA_EDITOR_TYPEID_INLINECONTEXT) {
+        // An inline's area lies where its line puts the inline.
+        const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(e, context);
+        int32_t ox = 0, oy = 0;
+        TPageEditor_InlineOffsets(e, ctx.fInline, &ox, &oy);
+        const TRect area = TPageEditor_InlineContextArea(e, context);
+        right = int64_t(ox) + area.fX + area.fWidth;
+        bottom = int64_t(oy) + area.fY + area.fHeight;
+    } else {
+        TPageEditorBlockInfoEx hangs;
+        TPageEditor_ItemOverhangs(e, block, &hangs);
+        right = int64_t(b.fWidth) + hangs.fOverhangWidth;
+        bottom = int64_t(b.fHeight) + hangs.fOverhangHeight;
+    }
+    int32_t x = 0, y = 0;
+    int32_t flags = TPageEditor_ItemPosition(e, block, &x, &y);
+    if (id == TOVA_EDITOR_TYPEID_INLINECONTEXT &&
+        (b.fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) == TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED)
+        flags |= TOVA_EDITOR_POSITION_OUTOFFLOW;
+    *out_right = right + x;
+    *out_bottom = bottom + y;
+    *out_flags = flags;
+    return true;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_UpdateCanvasSize(TPageEditor* editor)
+{
+    TPageLayout* layout = editor->fPageLayout;
+    if (!layout || !editor->fContextRoot) return tova_false;
+    int32_t width = 0, height = 0;
+    auto visit = [&](tova_pix context, int32_t id) {
+        int64_t right = 0, bottom = 0;
+        int32_t flags = 0;
+        if (!ContextExtent(editor, context, id, &right, &bottom, &flags)) return;
+        if (flags & TOVA_EDITOR_POSITION_OUTOFFLOW) return;
+        if (flags & TOVA_EDITOR_POSITION_FIXED) {
+            // A fixed box never widens the canvas past what the view shows.
+            const int64_t view_w = Min(layout->fViewWidth, layout->fContentWidth);
+            const int64_t view_h = Min(layout->fViewHeight, layout->fContentHeight);
+            if (right > view_w) right = view_w;
+            if (bottom > view_h) bottom = view_h;
+        } else if (layout->fNoHorizontalScroll && right > layout->fContentWidth) {
+            right = layout->fContentWidth;
+        }
+        width = Max(width, Clamp32(right));
+        height = Max(height, Clamp32(bottom));
+    };
+    ForEachContextItem(editor, editor->fContextRoot, visit);
+    const bool changed = (layout->fFlags & TOVA_LAYOUT_CANVAS_PENDING) || width != layout->fCanvasWidth ||
+                         height != layout->fCanvasHeight;
+    layout->fFlags &= ~TOVA_LAYOUT_CANVAS_PENDING;
+    layout->fCanvasWidth = width;
+    layout->fCanvasHeight = height;
+    return changed ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_ClampScrollPosition(TPageEditor* editor, int32_t x, int32_t y)
+{
+    TPageLayout* layout = editor->fPageLayout;
+    if (!layout) return tova_false;
+    if (int64_t(x) + layout->fViewWidth > layout->fCanvasWidth) x = Max(layout->fCanvasWidth - layout->fViewWidth, 0);
+    if (int64_t(y) + layout->fViewHeight > layout->fCanvasHeight) y = Max(layout->fCanvasHeight - layout->fViewHeight, 0);
+    if (x == layout->fScrollX && y == layout->fScrollY) return tova_false;
+    layout->fScrollX = x;
+    layout->fScrollY = y;
+    return tova_true;
+}
