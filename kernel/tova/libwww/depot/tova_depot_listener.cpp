@@ -1130,6 +1130,8 @@ int32_t TPageDepot_UpdateTargetBounds(TPageDepot* depot, tova_pix target)
 void TPageDepot_UpdateAllBounds(TPageDepot* depot)
 {
     if (!depot->fFocusTargetRoot) return;
+    // Every target is read and written in turn, many to a page.
+    const TTreeHold hold(&depot->fTree);
     bool blocked = false, changed = false;
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p)) {
         const int32_t result = TPageDepot_UpdateTargetBounds(depot, p);

@@ -367,7 +367,23 @@ int32_t THTMLPageMaker_Progress(TPageMaker* base)
     if (editor)
         editor->fEditorFlag |= TOVA_EDITOR_PAGEMAKING;
     bool handed = false;
-    int32_t answer = Step(self, &handed);
+    int32_t answer = 0;
+    {
+        // Making the layout reads the document's elements in order and
+        // reaches the layout's newest pages and its open elements' over and
+        // over: both stay locked for the step.
+        TVarBagHold hold;
+        hold.fBag = nullptr;
+        if (editor)
+            TVarBag_BeginHold(&editor->fTree.fBag, &hold);
+        TVarBagHold outline_hold;
+        outline_hold.fBag = nullptr;
+        if (TPageOutline* outline = THTMLPageMaker_Outline(self))
+            TVarBag_BeginHold(&outline->fTree.fBag, &outline_hold);
+        answer = Step(self, &handed);
+        TVarBag_EndHold(&outline_hold);
+        TVarBag_EndHold(&hold);
+    }
     if (answer == 1)
         answer = PendingRestyle(self);
     if (handed)
