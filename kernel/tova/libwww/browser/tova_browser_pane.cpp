@@ -6,7 +6,6 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
-#include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_fonts.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -563,7 +562,6 @@ void TBrowserPane_Tidy(TBrowserPane* pane)
     TBrowserPane_EndPage(pane);
     TBrowserPane_AbortNextContent(pane, 1);
     TBrowserPane_SetCurrentContent(pane, nullptr);
-    TBrowserPane_DropContainer(pane);
     ReplaceText(&pane->fTitle, nullptr);
     ReplaceText(&pane->fRequestedURL, nullptr);
     ReplaceText(&pane->fSourceText, nullptr);

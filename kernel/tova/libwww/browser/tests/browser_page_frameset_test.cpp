@@ -604,3 +604,45 @@ TEST_F(BrowserPageTest, FrameRecordsFollowTheDocumentOrderOfTheirElementsWhateve
 }
 
 }  // namespace
+
+namespace {
+
+// A nested frameset's pane tells the host that it started showing frames:
+// the notice of a started document, then of a selection for a sub-pane.
+TEST_F(FramesetPageTest, ANestedFramesetsPaneTellsTheHostItShowsFrames)
+{
+    Write("nest.html", "<html><frameset rows='*,*'><frame src=one.html>"
+                       "<frameset cols='*,*'><frame src=two.html><frame src=one.html></frameset></frameset></html>");
+    fBrowser.fPaneNotices = 1;
+    const std::string url = "file://" + fDir + "nest.html";
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+    // The host answers every command as its reply's defaults say and notes the pane notices.
+    std::vector<std::pair<TBrowserPane*, int32_t>> notices;
+    for (int32_t step = 0; step < 400; ++step) {
+        const int32_t wait = TBrowser_AllProgress(&fBrowser);
+        bool answered = false;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (command->fType == TOVA_BROWSER_CMD_PANENOTICE)
+                notices.emplace_back(command->fPane, command->fState);
+            TBrowserReply reply{};
+            TBrowserReply_Initialize(&reply, command);
+            (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+            TBrowser_CommandDrop(&fBrowser, command);
+            answered = true;
+        }
+        if (!answered && wait != 0 && TBrowser_NumOfProgressingWindows(&fBrowser) == 0)
+            break;
+    }
+    fBrowser.fPaneNotices = 0;
+    ASSERT_NE(fRoot->fFirstChild, nullptr);
+    TBrowserPane* nested = fRoot->fFirstChild->fNextSibling;
+    ASSERT_NE(nested, nullptr);
+    ASSERT_TRUE(nested->fPage.fFlags & TOVA_PANE_FRAMESET_NEST);
+    std::vector<int32_t> own;
+    for (const auto& [pane, value] : notices)
+        if (pane == nested)
+            own.push_back(value);
+    EXPECT_EQ(own, (std::vector<int32_t>{0, 3}));
+}
+
+}  // namespace

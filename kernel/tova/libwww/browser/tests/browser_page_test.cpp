@@ -643,7 +643,8 @@ TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
     EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
     ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
-    ASSERT_NE(fRoot->fContainer, nullptr) << "the pane keeps the saved file";
+    ASSERT_TRUE(TContent_IsMultiContentType(fRoot->fPageContent, TOVA_MULTICONTENT_MULTIPART))
+        << "the page keeps the saved file";
     TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
     int32_t images = 0;
     for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
@@ -662,8 +663,7 @@ TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
     // Another document goes with the container it came from.
     ASSERT_TRUE(Load("<html><body>plain</body></html>"));
     RunBrowser();
-    EXPECT_EQ(fRoot->fContainer, nullptr);
-    EXPECT_EQ(fRoot->fContainerContent, nullptr);
+    EXPECT_EQ(TContent_MultiContent(fRoot->fPageContent), nullptr);
 }
 
 // Renovating makes the shown pages again from the contents they show: in
@@ -862,12 +862,15 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
     for (const int32_t pending : {0, 1}) {
         SCOPED_TRACE(pending);
         ASSERT_TRUE(THTMLPageMaker_BeginPartial(maker, b, b, nullptr));
-        maker->fMutations.fPending = pending;
+        if (pending) {
+            ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, b, 0), 0);
+        }
         EXPECT_EQ(THTMLPageMaker_FinishPartial(maker) != 0, pending != 0);
         EXPECT_EQ(maker->fCurrentState, &maker->fPrimaryState);
         EXPECT_EQ(maker->fPartialState.fPartialEndPix, tova_pix_nil);
+        // The queued re-make is dropped with the queue.
+        ASSERT_TRUE(THTMLPageMaker_MutationInit(&maker->fMutations));
     }
-    maker->fMutations.fPending = 0;
 }
 
 TEST_F(BrowserPageTest, AMetaSetCookieGoesToTheStoreThatLaterHTTPRequestsRead)

@@ -227,8 +227,8 @@ TEST_F(PaneGeometryTest, AnInlineFramesSizeAndResizingComeFromItsFrameRecord)
     const Row rows[] = {
         {"both given", 0, 100, 50, 100, 50},
         {"none given", 0, -1, -1, -1, -1},
-        {"no scrolling keeps what the record has", TOVA_PAGEFRAME_FLAG_NO_SCROLLING, -2, -3, -2, -3},
-        {"content sized leaves the width open", TOVA_PAGEFRAME_FLAG_NO_SCROLLING | TOVA_PAGEFRAME_FLAG_CONTENT_SIZED,
+        {"a flattened frame keeps what the record has", TOVA_PAGEFRAME_FLAG_FLATTENED, -2, -3, -2, -3},
+        {"content sized leaves the width open", TOVA_PAGEFRAME_FLAG_FLATTENED | TOVA_PAGEFRAME_FLAG_CONTENT_SIZED,
          -2, -3, -1, -3},
     };
     for (const Row& row : rows) {
