@@ -252,8 +252,10 @@ int32_t FakeCreatePane(void*, void*, int32_t* out_word, void** out_pane)
     return *out_pane ? 1 : 0;
 }
 int32_t FakeApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
-// The core forgets a host pane it had destroyed.
-void FakeDestroyPane(void*, void*) {}
+// The host panes the display was told to destroy, in order (the core
+// forgets each itself).
+std::vector<void*> gDestroyedHosts;
+void FakeDestroyPane(void*, void* host) { gDestroyedHosts.push_back(host); }
 int32_t FakeSelectPane(void*, void*, void*, int32_t) { return 1; }
 // The host panes the display was told to hide.
 std::vector<void*> gHiddenHosts;
@@ -268,6 +270,7 @@ protected:
     {
         BrowserPageTest::SetUp();
         gFrameHostPanes = 0;
+        gDestroyedHosts.clear();
         fPanes.fWords[kAWSSlot_CreatePane] = reinterpret_cast<void*>(FakeCreatePane);
         fPanes.fWords[kAWSSlot_ApplyFrameSetSchema] = reinterpret_cast<void*>(FakeApplySchema);
         fPanes.fWords[kAWSSlot_DestroyPane] = reinterpret_cast<void*>(FakeDestroyPane);
@@ -342,6 +345,20 @@ TEST_F(FramesetPageTest, EachFrameShowsItsOwnPageInThePaneTreeOfItsFramesets)
     EXPECT_TRUE(nested->fPage.fFlags & TOVA_PANE_FRAMESET_NEST);
     EXPECT_TRUE(nested->fFirstChild->fNextSibling->fPage.fFlags2 & 0x1000u) << "a frame without a URL is blank";
     EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 5);
+}
+
+// A page that replaces a frameset has the display destroy each frame's host
+// pane once, and never the window's own.
+TEST_F(FramesetPageTest, TheFramesHostPanesAreDestroyedWithTheirFramesetAndTheRootsIsNot)
+{
+    Write("pair.html", "<html><frameset cols='*,*'><frame name=l src=one.html><frame name=r src=two.html>"
+                       "</frameset></html>");
+    Open("pair.html");
+    ASSERT_EQ(Tree(fRoot), "l=one.html r=two.html");
+    ASSERT_TRUE(gDestroyedHosts.empty());
+    Open("one.html");
+    EXPECT_EQ(gDestroyedHosts, (std::vector<void*>{&gFrameHosts[0], &gFrameHosts[1]}));
+    EXPECT_EQ(TBrowserPane_HostPane(fRoot), static_cast<void*>(this));
 }
 
 // A link of one frame loads the frame its target names and nothing else; back
