@@ -1,11 +1,12 @@
 // The form page maker on served pages: a select's options made at their
-// ends and its option groups at their starts, in the select's order; the
-// document's base target for forms without one; a field's input format
-// and whether it must be filled.
+// ends and its option groups at their starts, in the select's order; a
+// button's content laid out in its own box; the document's base target for
+// forms without one; a field's input format and whether it must be filled.
 #include <string>
 #include <vector>
 
 #include "tova/libwww/browser/tests/served_page_support.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor.h"
@@ -99,6 +100,46 @@ TEST_F(FormMakerTest, OptionsAndGroupsAreMadeInTheirSelectsOrderAndShareItsBox)
         EXPECT_EQ(el.fBindType, row.bind);
         EXPECT_EQ(el.fBox, box);
     }
+}
+
+// A button element gets no host control: what it holds is laid out in an
+// inline block of its own, and pressed through its focus target it sends
+// its form with its own name and value.
+TEST_F(FormMakerTest, AButtonsContentIsLaidOutInItsBoxAndPressingItSendsItsValue)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/b", "<html><body><form action=/sent><input type=hidden name=h value=1>"
+               "<button name=go value=v>Go <b>now</b></button></form></body></html>"},
+        {"/sent?h=1&go=v", "<html><body>sent</body></html>"}});
+    ASSERT_TRUE(Show(server, "/b"));
+    TPageDepot* depot = Depot();
+    const tova_pix button = TTree_Next(&depot->fTree, FirstFormInput());
+    ASSERT_NE(button, tova_pix_nil);
+    const TPageInput record = TPageDepot_ReadInput(depot, button);
+    EXPECT_EQ(record.fInputType, TOVA_PAGEINPUT_SUBMIT);
+    EXPECT_EQ(record.fHostWidget, nullptr);
+    TPageEditor* e = Editor();
+    const tova_pix element = LayoutElementOf(record.fElement);
+    ASSERT_NE(element, tova_pix_nil);
+    const TEditorElement el = TPageEditor_CopyOf<TEditorElement>(e, element);
+    EXPECT_EQ(el.fBindType, TOVA_EDITOR_BIND_INLINEBLOCK);
+    ASSERT_NE(el.fBox, tova_pix_nil);
+    int32_t texts = 0;
+    (void)TPageEditor_WalkDown(e, el.fBox, [&](tova_pix pix) {
+        texts += TPageEditor_ItemTypeID(e, pix) == TOVA_EDITOR_TYPEID_TEXT ? 1 : 0;
+        return 0;
+    });
+    EXPECT_EQ(texts, 2) << "its two texts stand in its box";
+
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    const TPageFocusTarget* pressed = nullptr;
+    for (int32_t i = 0; i < state->fMadeCount; ++i)
+        if (state->fMade[i].fPageInput == button) pressed = &state->fMade[i];
+    ASSERT_NE(pressed, nullptr) << "the button's focus target names its input";
+    TPageDepot_ClickInput(depot, pressed->fPageInput);
+    RunUntilRequests(server, 2);
+    EXPECT_TRUE(Asked(server, "/sent?h=1&go=v")) << server.Requests().back();
 }
 
 // A form without a target of its own goes where the document's base

@@ -807,8 +807,8 @@ void DestroyControl(void*, void* control, int32_t) { gDestroyed.push_back(uintpt
 
 // A form's controls are made by the host from what their elements say, in
 // document order, each measured and laid out at the size the host gives;
-// a hidden input gets none, a button is made again with its content as its
-// caption, and the page's tidy destroys every control still there.
+// a hidden input gets none, nor does a button element, whose content is
+// laid out in its own box; the page's tidy destroys every control still there.
 TEST_F(WinImageTest, AFormsControlsAreMadeByTheHostAndGoWithThePage)
 {
     TovaTestPageServer server(TovaTestPageServer::Pages{{"/form",
@@ -831,8 +831,6 @@ TEST_F(WinImageTest, AFormsControlsAreMadeByTheHostAndGoWithThePage)
         {11, "-", 0, 0, 0, false},
         {TOVA_PAGEINPUT_TEXTAREA, "-", 0, 2, 9, false},
         {4, "Submit", 0, 0, 0, false},
-        {9, "-", 0, 0, 0, false},
-        {9, "Press me", 0, 0, 0, false},
     };
     EXPECT_EQ(gMade, expected);
     TPageDepot* depot = Depot();
@@ -846,10 +844,10 @@ TEST_F(WinImageTest, AFormsControlsAreMadeByTheHostAndGoWithThePage)
         widths.push_back(record.fWidth);
         if (record.fHostWidget) alive.push_back(uintptr_t(record.fHostWidget));
     }
-    EXPECT_EQ(widths, (std::vector<int32_t>{40, 40, 40, -1, 40, 40, 40, 40, 40})) << "the hidden input is never measured";
-    EXPECT_EQ(gDestroyed, std::vector<uintptr_t>{0xC08}) << "the button's first control";
+    EXPECT_EQ(widths, (std::vector<int32_t>{40, 40, 40, -1, 40, 40, 40, 40, -1}))
+        << "the hidden input and the button element are never measured";
+    EXPECT_TRUE(gDestroyed.empty());
     TPageDepot_TidyForms(depot);
     display.Restore();
-    ASSERT_FALSE(gDestroyed.empty());
-    EXPECT_EQ(std::vector<uintptr_t>(gDestroyed.begin() + 1, gDestroyed.end()), alive);
+    EXPECT_EQ(gDestroyed, alive);
 }
