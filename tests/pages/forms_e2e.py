@@ -114,8 +114,9 @@ POST_B1 = ("POST", "/sent?old=1", (SJIS_FIELDS + "&b1=%91%97%90M").encode())
 # The check box pressed off with select before sending.
 UNTICKED = ("POST", "/sent?old=1", (SJIS_FIELDS.replace("&ck=%93%FA%96%7B", "") + "&b1=%91%97%90M").encode())
 STEPS = [
+    # Back there, the focus is on the button that sent the form again.
     ("back shows what was typed and ticked", "/post",
-     [TYPED + [DOWN, DOWN, SELECT] + [DOWN] * 7 + [SELECT], ["back"], [DOWN] * 10 + [SELECT]], [UNTICKED, UNTICKED]),
+     [TYPED + [DOWN, DOWN, SELECT] + [DOWN] * 7 + [SELECT], ["back"], [SELECT]], [UNTICKED, UNTICKED]),
     ("forward sends the form again", "/post", [TYPED + [DOWN] * 9 + [SELECT], ["back"], ["forward"]],
      [POST_B1, POST_B1]),
 ]

@@ -17,6 +17,7 @@
 #include "common/kernel_exports.h"
 #include "app/dialogs/log_store.h"
 #include "app/shell/skin.h"
+#include "common/handset_defaults.h"
 #include "common/operator_style_sheet.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -548,19 +549,15 @@ std::vector<std::string> HandsetPrefs(const std::string& handset, const std::str
     return {};
 }
 
-// The seven font sizes the main program gives a kernel from its handset skin
-// when the skin names none; a kernel measures its pages in them.
-constexpr int32_t kDefaultFontSizes[7] = {16, 16, 16, 20, 24, 24, 24};
-
-// With them the default style sheet that the simulator's handsets carry, so
-// that a page drawn here looks as it does in a handset, and the history
-// length the control gives.
+// The font sizes of a handset whose skin names none, with them the default
+// style sheet that the simulator's handsets carry, so that a page drawn here
+// looks as it does in a handset, and the history length the control gives.
 void ApplyHandsetDefaults(const plat::Library& library)
 {
     for (int i = 0; i < 7; ++i) {
         const std::string name = "SetPrefFontSize" + std::to_string(i + 1);
         if (void* symbol = library.symbol(name.c_str()))
-            reinterpret_cast<void (*)(const int32_t*)>(symbol)(&kDefaultFontSizes[i]);
+            reinterpret_cast<void (*)(const int32_t*)>(symbol)(&kHandsetDefaultFontSizes[i]);
     }
     // The control's history length: a kernel given none keeps no steps.
     if (void* symbol = library.symbol("SetPrefMaxHistories")) {

@@ -54,6 +54,11 @@ public:
         fReleased = false;
     }
     void Release() { fReleased = true; }
+    // Every answer tells the client not to keep it, so that each load of a
+    // page reaches the server.
+    void NeverCache() { fNoStore = true; }
+    // The connection is taken and closed without an answer: the network is off.
+    void SetOffline(bool offline) { fOffline = offline; }
     std::vector<std::string> Requests()
     {
         std::lock_guard<std::mutex> lock(fLock);
@@ -112,15 +117,20 @@ private:
                 const size_t n = std::char_traits<char>::length(tail);
                 return path.size() > n && path.compare(path.size() - n, n, tail) == 0;
             };
-            const char* type = ends(".css") ? "text/css" : ends(".gif") ? "image/gif" : "text/html";
-            const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type + "\r\nContent-Length: " +
+            const char* type = ends(".css")   ? "text/css"
+                               : ends(".gif") ? "image/gif"
+                               : ends(".png") ? "image/png"
+                                              : "text/html";
+            const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type +
+                                      (fNoStore ? "\r\nCache-Control: no-store" : "") + "\r\nContent-Length: " +
                                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
             // Kept before the answer goes out: a test that saw the page may ask at once what was asked.
             {
                 std::lock_guard<std::mutex> lock(fLock);
                 fRequests.push_back(request);
             }
-            (void)send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            if (!fOffline)
+                (void)send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
             shutdown(fd, SHUT_WR);
             close(fd);
         }
@@ -132,6 +142,8 @@ private:
     std::thread fThread;
     std::atomic<bool> fStop{false};
     std::atomic<bool> fReleased{false};
+    std::atomic<bool> fNoStore{false};
+    std::atomic<bool> fOffline{false};
     std::string fHeld;
     std::mutex fLock;
     std::vector<std::string> fRequests;

@@ -101,7 +101,9 @@ void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry)
     iTBrowserHistory_DeleteFormValues(entry->fForms);
     if (entry->fPostData)
         TPostData_Delete(entry->fPostData);
-    tova_std_memory_free(entry->fURL);
+    // A unit read in part and given up has no URL yet.
+    if (entry->fURL)
+        tova_std_memory_free(entry->fURL);
     if (entry->fTitle)
         tova_std_memory_free(entry->fTitle);
     entry->fForms = nullptr;
@@ -189,11 +191,6 @@ void TBrowserHistory_StoreCurrent(TBrowserHistory* history)
     if (!entry || !history->fWindow)
         return;
     TBrowserPane* root = &history->fWindow->fRootPane;
-    if (const TPageLayout* layout = TBrowserPane_PageLayout(root); layout && (root->fPage.fFlags & TOVA_PANE_STARTED)) {
-        entry->fPosX = layout->fScrollX;
-        entry->fPosY = layout->fScrollY;
-        entry->fHasPosition = tova_true;
-    }
     TBrowserHistory_RecordFrames(history->fWindow, entry);
     iTBrowserHistory_CaptureFormValues(history, root, entry);
     // A title that cannot be copied leaves the one the entry had.
@@ -251,6 +248,7 @@ tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
         return tova_false;
     }
     entry->fURL = url;
+    entry->fFocus = -1;
     TBrowserHistory_StoreCurrent(history);
     DropForward(history);
     entry->fPrev = history->fCurrentEntry;

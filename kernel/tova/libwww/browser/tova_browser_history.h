@@ -1,9 +1,10 @@
 // Session history: the pages a browser window has shown, so that it can go back and forward.
 //
-// This is the least store a window needs: one entry per step of the root
-// pane, holding the URL with its fragment and, once the window left the
-// page, its title and scroll position. The class record holds what the
-// browser's preferences set (the most entries a window keeps).
+// One entry per step of the window: the root pane's URL with its fragment
+// and, once the window left the page, its title, scroll position, focused
+// target and form values, with a tree of pane-nodes for the frames the page
+// held. The class record holds what the browser's preferences set (the most
+// entries a window keeps).
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -21,13 +22,25 @@ struct TBrowserHistoryClass {
     int32_t fMaxMultiContents;  // 2
 };
 
-// The frames the page showed when the window left it: each by its place
-// under the root pane (the child index at each depth) with the URL it showed.
-enum : int32_t { kBrowserHistory_FrameCapacity = 8, kBrowserHistory_FrameDepth = 4 };
-struct TBrowserHistoryFrame {
-    uint8_t fPath[kBrowserHistory_FrameDepth];
-    int32_t fDepth;  // 0: unused
+// A pane-node of an entry's tree: one frame of the page with what it showed
+// when the window left the page. The entry itself stands for the root pane;
+// its frames are the nodes under it, in the order of the panes they stand
+// for (the frames of a frame under that frame's node).
+enum : uint32_t { kHistoryPaneNode_Frameset = 0x4 };
+enum : int32_t { kBrowserHistory_MaxDepth = 10 };  // the window's panes never nest deeper
+struct THistoryPaneNode {
+    uint32_t fBase;
+    THistoryPaneNode* fFirstSubPane;
+    THistoryPaneNode* fNextSibling;
+    char* fName;  // none when the frame had none
+    int32_t fFrameMargins[2];
+    int32_t fScrolling;
+    // The content node: the page the frame showed, none when it showed none.
     char* fURL;
+    int32_t fScrollX;
+    int32_t fScrollY;
+    tova_bool fHasPosition;
+    int32_t fFocus;  // the focused target's index on the page, -1 none
 };
 
 // A step of a window's history. Records in fixed memory; a load that goes to
@@ -41,7 +54,8 @@ struct TBrowserHistoryEntry {
     int32_t fPosX;
     int32_t fPosY;
     tova_bool fHasPosition;
-    TBrowserHistoryFrame fFrames[kBrowserHistory_FrameCapacity];
+    int32_t fFocus;                  // the root page's focused target, -1 none
+    THistoryPaneNode* fSubPanes;     // the first frame's node, none for a page without frames
     uint32_t fNodeFlags;  // the root pane's node: kBrowserHistoryNode_* bits
     TBrowserHistoryForm* fForms;  // the page's form values, once the window left it
     TPostData* fPostData;         // a page a form sent by POST: what it sent (one reference)
@@ -87,10 +101,20 @@ void TBrowserHistory_StoreCurrent(TBrowserHistory* history);
 void TBrowserHistory_ClearAround(TBrowserHistory* history, tova_bool behind, tova_bool ahead);
 // Drops the oldest entries (then the newest ahead) until the class's limit holds.
 void TBrowserHistory_TrimToMax(TBrowserHistory* history);
-// Notes in the entry the frames the window's root pane holds and what they
-// show (done when the window leaves the entry); the release frees them.
+// Records in the entry the pane tree under the window's root pane: each
+// frame's node with its name, margins, the page it shows, where that page is
+// scrolled to and its focused target (done when the window leaves the entry;
+// a node that cannot be made ends the recording there). The release frees them.
 void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry);
 void TBrowserHistory_ReleaseFrames(TBrowserHistoryEntry* entry);
+void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node);
+// The node of a frame of the window in the entry's tree, found by the
+// frame's place under the root pane; none for the root pane itself, or
+// when the entry recorded nothing there.
+THistoryPaneNode* iTBrowserHistory_FindPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane);
+// A pane's content that a history move asked for has arrived: the pane
+// takes the name, scroll position and focused target its node recorded.
+void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane);
 // Sets (`on`) or clears the flags on the pane's history node. Only the root
 // pane has one here, the window's current entry: false for another pane or
 // without a current entry.

@@ -12,6 +12,9 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -19,21 +22,20 @@ constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 constexpr uint32_t kBy_HistoryBack = 0x4000u;
 constexpr uint32_t kBy_HistoryForward = 0x8000u;
 
-// The pane's place under the root pane: the child index at each depth; false
-// when it lies deeper than a step records or an index does not fit.
-bool PathOf(const TBrowserPane* pane, uint8_t (&path)[kBrowserHistory_FrameDepth], int32_t* depth)
+// The pane's place under the root pane: the child index at each depth, the
+// root's child first; false for the root itself or a pane nested deeper than
+// a window's panes can be.
+bool PathOf(const TBrowserPane* pane, int32_t (&path)[kBrowserHistory_MaxDepth], int32_t* depth)
 {
     int32_t n = 0;
-    uint8_t reversed[kBrowserHistory_FrameDepth];
+    int32_t reversed[kBrowserHistory_MaxDepth];
     for (const TBrowserPane* at = pane; at && at->fPage.fParent; at = at->fPage.fParent) {
-        if (n == kBrowserHistory_FrameDepth)
+        if (n == kBrowserHistory_MaxDepth)
             return false;
         int32_t index = 0;
         for (const TBrowserPane* c = at->fPage.fParent->fFirstChild; c && c != at; c = c->fNextSibling)
             ++index;
-        if (index > 255)
-            return false;
-        reversed[n++] = uint8_t(index);
+        reversed[n++] = index;
     }
     for (int32_t i = 0; i < n; ++i)
         path[i] = reversed[n - 1 - i];
@@ -139,34 +141,165 @@ int32_t TBrowserHistory_Go(TBrowserWindow* window, int32_t n, int32_t count, con
     return 1;
 }
 
-void TBrowserHistory_ReleaseFrames(TBrowserHistoryEntry* entry)
+void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node)
 {
-    for (TBrowserHistoryFrame& frame : entry->fFrames) {
-        if (frame.fURL)
-            tova_std_memory_free(frame.fURL);
-        frame = TBrowserHistoryFrame{};
+    while (node) {
+        THistoryPaneNode* next = node->fNextSibling;
+        iTHistoryPaneNode_DeleteTree(node->fFirstSubPane);
+        if (node->fName)
+            tova_std_memory_free(node->fName);
+        if (node->fURL)
+            tova_std_memory_free(node->fURL);
+        tova_std_memory_free(node);
+        node = next;
     }
 }
+
+void TBrowserHistory_ReleaseFrames(TBrowserHistoryEntry* entry)
+{
+    iTHistoryPaneNode_DeleteTree(entry->fSubPanes);
+    entry->fSubPanes = nullptr;
+}
+
+namespace {
+
+// Where the pane's page is and which of its targets has the focus.
+void RecordView(TBrowserPane* pane, int32_t* out_x, int32_t* out_y, tova_bool* out_has, int32_t* out_focus)
+{
+    // A page not started (cleared, or still loading) leaves what was recorded before.
+    if (!(pane->fPage.fFlags & TOVA_PANE_STARTED))
+        return;
+    if (const TPageLayout* layout = TBrowserPane_PageLayout(pane)) {
+        *out_x = layout->fScrollX;
+        *out_y = layout->fScrollY;
+        *out_has = tova_true;
+    }
+    if (TPageDepot* depot = TBrowserPane_PageDepot(pane))
+        *out_focus = TPageDepot_FocusTargetIndex(depot);
+}
+
+// The nodes of the panes from `first` on and below them, into the slot; false
+// once a node could not be made (what was made stays).
+bool RecordPaneTree(TBrowserPane* first, THistoryPaneNode** slot, int32_t depth)
+{
+    for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
+        TOVA_ASSERT_MSG(depth < kBrowserHistory_MaxDepth, "depth < max_depth");
+        if (depth >= kBrowserHistory_MaxDepth)
+            return false;
+        THistoryPaneNode* node = nullptr;
+        {
+            TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSERHISTORY);
+            node = static_cast<THistoryPaneNode*>(tova_std_memory_zeroalloc(int32_t(sizeof(THistoryPaneNode))));
+        }
+        if (!node)
+            return false;
+        *slot = node;
+        slot = &node->fNextSibling;
+        node->fBase = 0x1u;
+        if (pane->fPage.fFlags & (TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST | 0x20u))
+            node->fBase |= kHistoryPaneNode_Frameset;
+        node->fFrameMargins[0] = pane->fFrameMargins[0];
+        node->fFrameMargins[1] = pane->fFrameMargins[1];
+        node->fScrolling = pane->fFrameScrolling;
+        node->fFocus = -1;
+        // A name or URL that cannot be kept leaves the frame to its frameset's
+        // own source when the page is shown again.
+        node->fName = pane->fNameStr ? CopyURLText(pane->fNameStr) : nullptr;
+        if (pane->fPageContent && TContent_URL(pane->fPageContent)) {
+            node->fURL = CopyURLText(TContent_URL(pane->fPageContent));
+            RecordView(pane, &node->fScrollX, &node->fScrollY, &node->fHasPosition, &node->fFocus);
+        }
+        if (!RecordPaneTree(pane->fFirstChild, &node->fFirstSubPane, depth + 1))
+            return false;
+    }
+    return true;
+}
+
+bool ShowsRecorded(const TContent* content, const char* url)
+{
+    const TURLString shown = content ? TContent_URL(content) : tova_handle_nil;
+    return shown && TFixedString_IsEqualSS(shown, url, int32_t(std::strlen(url)));
+}
+
+// Asks each pane from `first` on whose recorded page differs from the one it
+// shows for the recorded one; the panes under a pane asked come with its page
+// and are left alone. False once a request failed.
+bool RequestChangedPanes(TBrowserWindow* window, const TBrowserHistoryEntry* entry, TBrowserPane* first,
+                         uint32_t requestFlags, int32_t* inout_requested)
+{
+    for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
+        const THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
+        if (!node || !node->fURL) {
+            if (!RequestChangedPanes(window, entry, pane->fFirstChild, requestFlags, inout_requested))
+                return false;
+            continue;
+        }
+        // A load still on its way to the frame would replace the page the step shows.
+        TBrowser_CancelPaneLoadsOfCode(window->fBrowser, pane, TOVA_BROWSER_CMD_LOAD);
+        if (pane->fNextContent && !ShowsRecorded(pane->fNextContent, node->fURL))
+            TBrowserPane_AbortNextContent(pane, 0);
+        if (ShowsRecorded(pane->fNextContent ? pane->fNextContent : pane->fPageContent, node->fURL)) {
+            if (!RequestChangedPanes(window, entry, pane->fFirstChild, requestFlags, inout_requested))
+                return false;
+            continue;
+        }
+        if (TBrowserHistory_RequestFramePane(window, pane, requestFlags, nullptr) != 0)
+            return false;
+        ++*inout_requested;
+    }
+    return true;
+}
+
+}  // namespace
 
 void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry)
 {
     TBrowserHistory_ReleaseFrames(entry);
-    int32_t used = 0;
-    TBrowserPane_EachDown(&window->fRootPane, [&](TBrowserPane* pane) {
-        if (pane == &window->fRootPane || used == kBrowserHistory_FrameCapacity || !pane->fPageContent ||
-            !TContent_URL(pane->fPageContent))
+    (void)RecordPaneTree(window->fRootPane.fFirstChild, &entry->fSubPanes, 1);
+    RecordView(&window->fRootPane, &entry->fPosX, &entry->fPosY, &entry->fHasPosition, &entry->fFocus);
+}
+
+THistoryPaneNode* iTBrowserHistory_FindPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane)
+{
+    int32_t path[kBrowserHistory_MaxDepth] = {};
+    int32_t depth = 0;
+    if (!entry || !pane || !PathOf(pane, path, &depth))
+        return nullptr;
+    THistoryPaneNode* node = entry->fSubPanes;
+    for (int32_t level = 0; node && level < depth; ++level) {
+        for (int32_t i = 0; node && i < path[level]; ++i)
+            node = node->fNextSibling;
+        if (node && level + 1 < depth)
+            node = node->fFirstSubPane;
+    }
+    return node;
+}
+
+void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane)
+{
+    const TBrowserHistoryEntry* entry = history ? history->fCurrentEntry : nullptr;
+    if (!entry || !pane)
+        return;
+    int32_t focus = entry->fFocus;
+    if (history->fWindow && pane != &history->fWindow->fRootPane) {
+        const THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
+        if (!node || !node->fURL || !ShowsRecorded(pane->fPageContent, node->fURL))
             return;
-        TBrowserHistoryFrame& frame = entry->fFrames[used];
-        if (!PathOf(pane, frame.fPath, &frame.fDepth))
-            return;
-        // A frame whose URL cannot be kept is made from its page's own source.
-        frame.fURL = CopyURLText(TContent_URL(pane->fPageContent));
-        if (!frame.fURL) {
-            frame = TBrowserHistoryFrame{};
-            return;
-        }
-        ++used;
-    });
+        pane->fPendingScroll = node->fHasPosition;
+        pane->fPendingScrollX = node->fScrollX;
+        pane->fPendingScrollY = node->fScrollY;
+        focus = node->fFocus;
+    }
+    // The page's targets are taken once it is made; the focus goes back to
+    // the one at the recorded place then.
+    if (focus >= 0)
+        if (TPageFocusState* state = TPageDepot_FocusState(pane))
+            state->fSavedIndex = focus;
+}
+
+void TBrowserHistory_BindSubPanes(TBrowserWindow* window, TBrowserPane* pane)
+{
+    TOVA_ASSERT(!window || !pane || window->fHistory.fCurrentEntry);
 }
 
 int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* frame, uint32_t requestFlags,
@@ -174,60 +307,29 @@ int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* f
 {
     if (!window || !frame || !window->fHistory.fCurrentEntry)
         return -5;
-    uint8_t path[kBrowserHistory_FrameDepth] = {};
-    int32_t depth = 0;
-    if (!PathOf(frame, path, &depth))
+    const THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(window->fHistory.fCurrentEntry, frame);
+    if (!node || !node->fURL)
         return -5;
-    const TBrowserHistoryEntry* entry = window->fHistory.fCurrentEntry;
-    for (const TBrowserHistoryFrame& record : entry->fFrames) {
-        if (record.fDepth != depth || std::memcmp(record.fPath, path, size_t(depth)) != 0)
-            continue;
-        TContentRequest request;
-        if (TContentRequest_InitWithRelativeURL(&request, &window->fBrowser->fContentClass, requestFlags,
-                                                TOVA_CONTENT_METHOD_GET, tova_handle_nil, tova_handle_nil,
-                                                record.fURL, int32_t(std::strlen(record.fURL)), int32_t(TOVA_CHARSET_UTF_8),
-                                                nullptr) != TOVA_E_OK)
-            return -1;
-        const int32_t result = TBrowserPane_RequestLocation(frame, frame->fPage.fParent, &request, nullptr, origin);
-        TContentRequest_Tidy(&request);
-        return result == 0 ? 0 : -1;
-    }
-    return -5;
+    TContentRequest request;
+    if (TContentRequest_InitWithRelativeURL(&request, &window->fBrowser->fContentClass, requestFlags,
+                                            TOVA_CONTENT_METHOD_GET, tova_handle_nil, tova_handle_nil, node->fURL,
+                                            int32_t(std::strlen(node->fURL)), int32_t(TOVA_CHARSET_UTF_8),
+                                            nullptr) != TOVA_E_OK)
+        return -1;
+    const int32_t result = TBrowserPane_RequestLocation(frame, frame->fPage.fParent, &request, nullptr, origin);
+    TContentRequest_Tidy(&request);
+    return result == 0 ? 0 : -1;
 }
 
 int32_t TBrowserHistory_RestoreChangedFrames(TBrowserWindow* window, uint32_t requestFlags)
 {
     const TBrowserHistoryEntry* entry = window ? window->fHistory.fCurrentEntry : nullptr;
-    if (!entry || !entry->fFrames[0].fDepth)
+    if (!entry || !entry->fSubPanes)
         return -1;
     int32_t requested = 0;
-    bool failed = false;
-    TBrowserPane_EachDown(&window->fRootPane, [&](TBrowserPane* pane) {
-        uint8_t path[kBrowserHistory_FrameDepth] = {};
-        int32_t depth = 0;
-        if (failed || pane == &window->fRootPane || !PathOf(pane, path, &depth))
-            return;
-        for (const TBrowserHistoryFrame& record : entry->fFrames) {
-            if (record.fDepth != depth || std::memcmp(record.fPath, path, size_t(depth)) != 0)
-                continue;
-            // A load still on its way to the frame would replace the page the step shows.
-            TBrowser_CancelPaneLoadsOfCode(window->fBrowser, pane, TOVA_BROWSER_CMD_LOAD);
-            const auto shows = [&](const TContent* content) {
-                const TURLString url = content ? TContent_URL(content) : tova_handle_nil;
-                return url && TFixedString_IsEqualSS(url, record.fURL, int32_t(std::strlen(record.fURL)));
-            };
-            if (pane->fNextContent && !shows(pane->fNextContent))
-                TBrowserPane_AbortNextContent(pane, 0);
-            if (shows(pane->fNextContent ? pane->fNextContent : pane->fPageContent))
-                return;
-            if (TBrowserHistory_RequestFramePane(window, pane, requestFlags, nullptr) != 0)
-                failed = true;
-            else
-                ++requested;
-            return;
-        }
-    });
-    return failed ? -1 : requested;
+    if (!RequestChangedPanes(window, entry, window->fRootPane.fFirstChild, requestFlags, &requested))
+        return -1;
+    return requested;
 }
 
 int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int32_t step, uint32_t options,

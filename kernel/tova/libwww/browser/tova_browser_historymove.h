@@ -1,10 +1,10 @@
 // Browser core: history moves the host confirms, and the frames of a page
 // shown from the history.
 //
-// The window's history keeps one node per step of the root pane (the least
-// form until per-frame history nodes are built): a move concerns the root
-// pane alone, and a step remembers the URLs its frames showed so that frames
-// made again for a page shown from the history load what they showed.
+// A move asks only the panes whose recorded page differs from the one they
+// show: between two steps of one frameset page, only the frames that changed
+// load; a frameset page loaded again asks each frame it makes for what its
+// node recorded.
 #pragma once
 
 #include "tova/libwww/browser/tova_browser.h"
@@ -49,6 +49,12 @@ int32_t TBrowserHistory_Go(TBrowserWindow* window, int32_t n, int32_t count, con
 // 0 requested, -5 nothing recorded for it, -1 the request failed.
 int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* frame, uint32_t requestFlags,
                                          const TRequestOrigin* origin);
+// A frameset pane of a page shown from the history has made its frames:
+// they learn their places in the window's current step (a nested
+// frameset's frames learn theirs with the outermost one's). The step keeps
+// its frames by their paths in the pane tree, which each frame finds by
+// itself when it asks (above), so nothing is bound ahead.
+void TBrowserHistory_BindSubPanes(TBrowserWindow* window, TBrowserPane* pane);
 
 // May the window move n steps in its history (code 2)? The command carries
 // the loads the move would make, each with its cache entry pinned, the two

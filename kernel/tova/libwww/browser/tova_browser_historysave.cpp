@@ -14,9 +14,8 @@
 namespace {
 
 constexpr char kModule[] = "BrowserHistory";
-// The root, each recorded frame, and the framesets above them that showed
-// nothing of their own.
-constexpr int32_t kMaxNodes = 1 + kBrowserHistory_FrameCapacity * kBrowserHistory_FrameDepth;
+// The root and its frames: a window never holds more panes than this.
+constexpr int32_t kMaxNodes = 64;
 constexpr int32_t kMethodGet = 1, kMethodPost = 3;
 constexpr int32_t kTypePassword = 1, kTypeCheckbox = 2, kTypeRadio = 3, kTypeSelect = 11, kTypeLast = 11;
 
@@ -36,45 +35,30 @@ TBrowserHistory* HistoryOf(void* at) { return static_cast<TBrowserHistory*>(at);
 
 // ---- The nodes of an entry ---------------------------------------------------------------------
 
-// Node 0 is the root pane's page, then the recorded frames in the order the
-// window's pane walk met them (pre-order). A frame whose parent was not
-// recorded gets it as a node without content, so that its place comes back.
+// Node 0 is the root pane's page (the entry), then the frames' nodes in
+// pre-order, each with the index of its parent.
 struct NodeList {
     int32_t fCount;
-    const TBrowserHistoryFrame* fFrame[kMaxNodes];  // nil: the root, or a node without content
-    uint8_t fPath[kMaxNodes][kBrowserHistory_FrameDepth];
-    int32_t fDepth[kMaxNodes];
+    const THistoryPaneNode* fNode[kMaxNodes];  // nil for the root
     int32_t fParent[kMaxNodes];
 };
 
-// The node of the path (depth levels of it), added when absent; its index.
-int32_t NodeOf(NodeList* list, const uint8_t* path, int32_t depth)
+void ListSubNodes(const THistoryPaneNode* first, int32_t parent, NodeList* out)
 {
-    if (depth == 0)
-        return 0;
-    for (int32_t i = list->fCount - 1; i > 0; --i)
-        if (list->fDepth[i] == depth && std::memcmp(list->fPath[i], path, size_t(depth)) == 0)
-            return i;
-    const int32_t parent = NodeOf(list, path, depth - 1);
-    const int32_t node = list->fCount++;
-    list->fFrame[node] = nullptr;
-    std::memcpy(list->fPath[node], path, size_t(depth));
-    list->fDepth[node] = depth;
-    list->fParent[node] = parent;
-    return node;
+    for (const THistoryPaneNode* node = first; node && out->fCount < kMaxNodes; node = node->fNextSibling) {
+        const int32_t index = out->fCount++;
+        out->fNode[index] = node;
+        out->fParent[index] = parent;
+        ListSubNodes(node->fFirstSubPane, index, out);
+    }
 }
 
 void ListNodes(const TBrowserHistoryEntry* entry, NodeList* out)
 {
     out->fCount = 1;
-    out->fFrame[0] = nullptr;
-    out->fDepth[0] = 0;
+    out->fNode[0] = nullptr;
     out->fParent[0] = -1;
-    for (const TBrowserHistoryFrame& frame : entry->fFrames) {
-        if (frame.fDepth <= 0 || frame.fDepth > kBrowserHistory_FrameDepth || !frame.fURL)
-            continue;
-        out->fFrame[NodeOf(out, frame.fPath, frame.fDepth)] = &frame;
-    }
+    ListSubNodes(entry->fSubPanes, 0, out);
 }
 
 // ---- Writing -----------------------------------------------------------------------------------
@@ -180,18 +164,23 @@ int32_t WriteEntryGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* ent
     return err;
 }
 
-bool HasContent(const NodeList& nodes, int32_t node) { return node == 0 || nodes.fFrame[node]; }
+bool HasContent(const NodeList& nodes, int32_t node) { return node == 0 || nodes.fNode[node]->fURL; }
 
 int32_t WriteNodeGroup(TPackedDataWriterOps* w, const NodeList& nodes, int32_t node)
 {
+    const THistoryPaneNode* pane = nodes.fNode[node];
+    const char* name = pane ? pane->fName : nullptr;
     int32_t err = TSerializer_WriteInt(w, nodes.fParent[node]);
     if (err == TOVA_E_OK)
-        err = TSerializer_WriteBytes(w, nullptr, 0);  // frame name: frames are found by place
-    for (int32_t i = 0; err == TOVA_E_OK && i < 3; ++i)
-        err = TSerializer_WriteInt(w, 0);  // margins and scrolling come from the frameset again
-    // The frame's place among its parent's panes.
+        err = TSerializer_WriteBytes(w, name, name ? int32_t(std::strlen(name)) : 0);
     if (err == TOVA_E_OK)
-        err = TSerializer_WriteInt(w, node > 0 ? nodes.fPath[node][nodes.fDepth[node] - 1] : 0);
+        err = TSerializer_WriteInt(w, pane ? pane->fFrameMargins[0] : 0);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteInt(w, pane ? pane->fFrameMargins[1] : 0);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteInt(w, pane ? pane->fScrolling : 0);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteInt(w, 0);
     if (err == TOVA_E_OK)
         err = TSerializer_WriteBool(w, HasContent(nodes, node) ? tova_true : tova_false);
     return err;
@@ -200,17 +189,17 @@ int32_t WriteNodeGroup(TPackedDataWriterOps* w, const NodeList& nodes, int32_t n
 int32_t WriteContentGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* entry, const NodeList& nodes,
                           int32_t node)
 {
-    const TBrowserHistoryFrame* frame = nodes.fFrame[node];
+    const THistoryPaneNode* frame = nodes.fNode[node];
     const TPostData* post = frame ? nullptr : entry->fPostData;
     int32_t err = TSerializer_WriteInt(w, post ? kMethodPost : kMethodGet);
     if (err == TOVA_E_OK)
         err = TSerializer_WriteInt(w, 0);  // by-flags
     if (err == TOVA_E_OK)
-        err = TSerializer_WriteInt(w, 0);  // focus index
+        err = TSerializer_WriteInt(w, frame ? frame->fFocus : entry->fFocus);
     if (err == TOVA_E_OK)
-        err = TSerializer_WriteInt(w, frame ? 0 : entry->fPosY);
+        err = TSerializer_WriteInt(w, frame ? frame->fScrollY : entry->fPosY);
     if (err == TOVA_E_OK)
-        err = TSerializer_WriteInt(w, frame ? 0 : entry->fPosX);
+        err = TSerializer_WriteInt(w, frame ? frame->fScrollX : entry->fPosX);
     if (err == TOVA_E_OK)
         err = TSerializer_WriteInt(w, 0);
     if (err == TOVA_E_OK)
@@ -412,10 +401,42 @@ struct ReadContext {
     int32_t fEntries;
 };
 
-struct ReadNode {
-    uint8_t fPath[kBrowserHistory_FrameDepth];
-    int32_t fDepth;
+// The nodes read so far (nil for the root) and the path of ancestors from
+// the root to the node read last, by index.
+struct ReadNodes {
+    THistoryPaneNode* fNode[kMaxNodes];
+    int32_t fStack[kBrowserHistory_MaxDepth + 1];
+    int32_t fDepth;  // entries of the stack
+    int32_t fCount;
 };
+
+// The node under `parent`, made as its last sub-pane node; the parent must
+// lie on the path to the node read last (pre-order). Nil for bad data or
+// without memory (then *out_err says which).
+THistoryPaneNode* AddReadNode(TBrowserHistoryEntry* entry, ReadNodes* nodes, int32_t parent, int32_t* out_err)
+{
+    while (nodes->fDepth > 0 && nodes->fStack[nodes->fDepth - 1] != parent)
+        --nodes->fDepth;
+    if (nodes->fDepth == 0 || nodes->fCount == kMaxNodes || nodes->fDepth > kBrowserHistory_MaxDepth - 1) {
+        *out_err = TOVA_E_INVAL;
+        return nullptr;
+    }
+    THistoryPaneNode* node = NewZeroed<THistoryPaneNode>();
+    if (!node) {
+        *out_err = TOVA_E_NOMEM;
+        return nullptr;
+    }
+    node->fBase = 0x1u;
+    node->fFocus = -1;
+    THistoryPaneNode** slot = parent == 0 ? &entry->fSubPanes : &nodes->fNode[parent]->fFirstSubPane;
+    while (*slot)
+        slot = &(*slot)->fNextSibling;
+    *slot = node;
+    const int32_t index = nodes->fCount++;
+    nodes->fNode[index] = node;
+    nodes->fStack[nodes->fDepth++] = index;
+    return node;
+}
 
 char* CopyBytes(const void* bytes, int32_t length)
 {
@@ -477,6 +498,7 @@ void ClearEntry(TBrowserHistoryEntry* entry)
     entry->fNext = next;
     entry->fPrev = prev;
     entry->fTitleCharSet = -1;
+    entry->fFocus = -1;
 }
 
 // Reads exactly these values in order; the first failure is returned.
@@ -647,46 +669,49 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistoryEntry* entry)
             return TOVA_E_NOMEM;
     }
 
-    ReadNode nodes[kMaxNodes] = {};
-    int32_t count = 0, frames = 0;
+    ReadNodes nodes{};
     for (;;) {
         int32_t parent = 0;
         const int32_t err = TDeserializer_ReadInt(r, &parent);
-        if (err == TOVA_E_EOF && count > 0)
+        if (err == TOVA_E_EOF && nodes.fCount > 0)
             break;  // the unit's last node was read
         in.err = err;
         const uint8_t* name = nullptr;
-        int32_t name_length = 0, margin1 = 0, margin2 = 0, scrolling = 0, place = 0;
+        int32_t name_length = 0, margin1 = 0, margin2 = 0, scrolling = 0, reserved = 0;
         tova_bool has_content = tova_false;
         in.Bytes(&name, &name_length);
         in.Int(&margin1);
         in.Int(&margin2);
         in.Int(&scrolling);
-        in.Int(&place);
+        in.Int(&reserved);
         in.Bool(&has_content);
-        // The root first, then nodes under one read before, no deeper than
-        // the history keeps frames.
-        if (count == 0 ? parent >= 0 : (parent < 0 || parent >= count))
+        // The root first, then nodes under one on the path to the node read before.
+        if (nodes.fCount == 0 && parent >= 0)
             in.Refuse();
-        if (count == kMaxNodes || place < 0 || place > 255)
+        if (nodes.fCount > 0 && (parent < 0 || parent >= nodes.fCount))
             in.Refuse();
-        if (in.err == TOVA_E_OK && count > 0) {
-            const ReadNode& up = nodes[parent];
-            if (up.fDepth >= kBrowserHistory_FrameDepth)
-                in.Refuse();
-            else {
-                nodes[count] = up;
-                nodes[count].fPath[up.fDepth] = uint8_t(place);
-                nodes[count].fDepth = up.fDepth + 1;
-            }
-        }
         if (in.err != TOVA_E_OK)
             return in.err;
-        const int32_t node = count++;
+        THistoryPaneNode* frame = nullptr;
+        if (nodes.fCount == 0) {
+            nodes.fNode[0] = nullptr;
+            nodes.fStack[0] = 0;
+            nodes.fDepth = 1;
+            nodes.fCount = 1;
+        } else {
+            int32_t made = TOVA_E_OK;
+            if (!(frame = AddReadNode(entry, &nodes, parent, &made)))
+                return made;
+            frame->fFrameMargins[0] = margin1;
+            frame->fFrameMargins[1] = margin2;
+            frame->fScrolling = scrolling;
+            if (name_length > 0 && !(frame->fName = CopyBytes(name, name_length)))
+                return TOVA_E_NOMEM;
+        }
         if (!has_content) {
             int32_t forms = 0;
             in.Int(&forms);
-            if (forms != 0)
+            if (forms != 0 || !frame)
                 in.Refuse();
             if (in.err != TOVA_E_OK)
                 return in.err;
@@ -714,26 +739,28 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistoryEntry* entry)
             (post_size != post_length || !IsPostEncoding(post_encoding) ||
              ((post_type & TOVA_POSTDATA_TYPE_MASK) != TOVA_POSTDATA_TYPE_ONDEMAND &&
               (post_type & TOVA_POSTDATA_TYPE_MASK) != TOVA_POSTDATA_TYPE_ACTUAL) ||
-             (post_type & TOVA_POSTDATA_HAS_SPECIALFILES) || post_type < 0 || node > 0))
+             (post_type & TOVA_POSTDATA_HAS_SPECIALFILES) || post_type < 0 || frame))
+            in.Refuse();
+        if (focus < -1)
             in.Refuse();
         if (in.err != TOVA_E_OK)
             return in.err;
-        if (node == 0) {
+        if (!frame) {
             entry->fPosY = scroll2;
             entry->fPosX = scroll1;
             entry->fHasPosition = tova_true;
+            entry->fFocus = focus;
             if (post_type != 0 && !(entry->fPostData = MakePostData(post_type, post_encoding, post, post_size, &in.err)))
                 return in.err;
         } else if (content_url_length > 0) {
-            if (frames == kBrowserHistory_FrameCapacity)
-                return TOVA_E_INVAL;  // more frames than an entry keeps
-            TBrowserHistoryFrame& frame = entry->fFrames[frames++];
-            std::memcpy(frame.fPath, nodes[node].fPath, sizeof frame.fPath);
-            frame.fDepth = nodes[node].fDepth;
-            if (!(frame.fURL = JoinURL(content_url, content_url_length, content_fragment, content_fragment_length)))
+            if (!(frame->fURL = JoinURL(content_url, content_url_length, content_fragment, content_fragment_length)))
                 return TOVA_E_NOMEM;
+            frame->fScrollY = scroll2;
+            frame->fScrollX = scroll1;
+            frame->fHasPosition = tova_true;
+            frame->fFocus = focus;
         }
-        ReadForms(in, entry, node == 0);
+        ReadForms(in, entry, !frame);
         if (in.err != TOVA_E_OK)
             return in.err;
     }
@@ -760,6 +787,7 @@ tova_bool NewReadUnit(TDeserializerSink* sink, void** out_unit)
     if (!entry)
         return tova_false;
     entry->fTitleCharSet = -1;
+    entry->fFocus = -1;
     TBrowserHistoryEntry* prev = ctx->fCurEntry;
     TOVA_ASSERT_MSG(prev || !history->fCurrentEntry, "prev == tova_pix_nil");
     entry->fPrev = prev;

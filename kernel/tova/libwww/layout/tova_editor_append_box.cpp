@@ -887,6 +887,15 @@ tova_bool TPageEditor_AppendButton(TPageEditor* editor, tova_pix parent, const T
     return AppendBoxOfType(editor, parent, ref, *io_element, doc_node, box, nullptr);
 }
 
+tova_bool TPageEditor_AppendGeneratedPartBox(TPageEditor* editor, tova_pix parent, const TElementStyleRef* declared,
+                                             int32_t pseudo_id, const TPageEditorBoxParams* params, tova_pix* io_element)
+{
+    int32_t box = 0;
+    const Begin begin = BeginElement(editor, parent, tova_pix_nil, declared, io_element, &box, true, pseudo_id);
+    if (begin != Begin::kBox) return Finish(begin);
+    return AppendBoxOfType(editor, parent, nullptr, *io_element, tova_pix_nil, box, params);
+}
+
 tova_bool TPageEditor_AppendElementBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                        tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element)
 {

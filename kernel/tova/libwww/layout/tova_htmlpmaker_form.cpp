@@ -245,13 +245,6 @@ bool AppendFormBox(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, 
 constexpr int32_t kDefaultTextSize = 20;
 // A text area's size where the page gives none: the browser's setting, else
 // what the settings start with.
-int32_t TextAreaDefault(TPageDepot* depot, int32_t pref, int32_t fallback)
-{
-    TBrowser* browser = depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
-    const int32_t value = browser ? TBrowser_PrefInteger(browser, pref) : 0;
-    return value > 0 ? value : fallback;
-}
-
 int32_t ControlType(THTMLPageMaker* self, tova_pix item, int32_t token)
 {
     const AttrText type(self, item, "type");
@@ -399,10 +392,10 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     if (token == TOVA_HTML_TAG_TEXTAREA) {
         info.fRows = UnsignedAttr(self, item, "rows", &number) && number > 0
                          ? number
-                         : TextAreaDefault(depot, kBrowserPref_TextAreaDefaultRows, 4);
+                         : THTMLPageMaker_TextAreaDefault(depot, tova_false);
         info.fColumns = UnsignedAttr(self, item, "cols", &number) && number > 0
                             ? number
-                            : TextAreaDefault(depot, kBrowserPref_TextAreaDefaultCols, 20);
+                            : THTMLPageMaker_TextAreaDefault(depot, tova_true);
     } else if (UnsignedAttr(self, item, "size", &number)) {
         info.fSize = number;
     }
@@ -786,4 +779,11 @@ int32_t THTMLPageMaker_CloseTextarea(THTMLPageMaker* self, tova_pix element)
     return CloseFormControl(self, element, TOVA_HTML_TAG_TEXTAREA) ? 1 : 0;
 }
 
-
+int32_t THTMLPageMaker_TextAreaDefault(TPageDepot* depot, tova_bool columns)
+{
+    TBrowser* browser = depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
+    const int32_t value =
+        browser ? TBrowser_PrefInteger(browser, columns ? kBrowserPref_TextAreaDefaultCols : kBrowserPref_TextAreaDefaultRows)
+                : 0;
+    return value > 0 ? value : columns ? 20 : 4;
+}

@@ -8,6 +8,7 @@
 // Stop and the client and key listener objects.
 #pragma once
 
+#include "application/win32/sk3atx/startup/sk3atx_BrowserData.h"
 #include "package/brek/brek_viewers.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
@@ -325,6 +326,8 @@ struct CBrowserGlue {
     // What the start has set up, so that a failed start undoes exactly that.
     uint32_t fStartSteps;
     THostAreas fAreas;
+    // The visits and history kept from the last browser for the next (sk3atx_BrowserData.h).
+    TGlueKeptData fKeptData;
 };
 
 void CBrowserGlue_Construct(CBrowserGlue* glue, const TBrowserGlueClass* cls);

@@ -142,6 +142,7 @@ int32_t CBrowserWnd_Start(CBrowserWnd& wnd, THostWindow hostWindow, bool* glueSt
 int32_t CBrowserWnd_Run(CBrowserWnd& wnd)
 {
     (void)CBrowserGlue_ActivateIndex(wnd.fGlue, 0);
+    BrowserData_Load(wnd.fGlue);
     if (!TBrowserMain_Run(&wnd.fGlue->fMain))
         return 7;
     CBrowserWnd_NotifyVibrateMode(0);
@@ -243,6 +244,8 @@ void CBrowserWnd_EndBrowser()
     CCommOverloadAdjust_OnEndBrowser(&wnd.fCommOverload);
     if (wnd.fWindow)
         HostWnd_KillTimer(wnd.fWindow, kBrowserTimer_Main);
+    // The next browser of the program starts with the visits and history of this one.
+    BrowserData_Save(wnd.fGlue);
     UndoStart(wnd, true);
 }
 

@@ -206,6 +206,8 @@ void BrowserTest::SetUp()
     host.countOverAction = -2;
     host.countOverWindow = 0;
     host.onCall = nullptr;
+    // Each test's browser starts without what an earlier test's kept.
+    BrowserData_Forget(GetBrowserGlue());
     ASSERT_EQ(StartRecordedBrowser(), 0);
     fStarted = true;
     BrowserTest_RunUntilIdle();

@@ -166,6 +166,15 @@ Bytes SaveFlaky(TSerializerSource* source, int32_t fail_at, int32_t* values)
 
 class HistorySaveTest : public BrowserWithWindowTest {
 protected:
+    static THistoryPaneNode* Node(const char* url, const char* name)
+    {
+        auto* node = Zero<THistoryPaneNode>();
+        node->fBase = 0x1;
+        node->fFocus = -1;
+        node->fURL = url ? Copy(url) : nullptr;
+        node->fName = name ? Copy(name) : nullptr;
+        return node;
+    }
     TBrowserHistory& History() { return fWindow->fHistory; }
 
     void Push(const std::string& url) { ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy(url))); }
@@ -211,20 +220,25 @@ protected:
         box->fNext = select;
         form->fNext = Zero<TBrowserHistoryForm>();  // a form with no inputs
 
+        // The frameset: a named frame scrolled with its focus, a frame whose
+        // second sub-frame showed a page, and a nested frameset that showed
+        // nothing of its own over a frame that did.
         TBrowserHistoryEntry* frames = first->fNext;
-        const struct {
-            uint8_t path[2];
-            int32_t depth;
-            const char* url;
-        } recorded[] = {{{0}, 1, "http://127.0.0.1:9/left"},
-                        {{1}, 1, "http://127.0.0.1:9/inner"},
-                        {{1, 2}, 2, "http://127.0.0.1:9/deep#x"},
-                        {{2, 1}, 2, "http://127.0.0.1:9/under-empty"}};  // its frameset showed nothing
-        for (size_t i = 0; i < 4; ++i) {
-            std::memcpy(frames->fFrames[i].fPath, recorded[i].path, 2);
-            frames->fFrames[i].fDepth = recorded[i].depth;
-            frames->fFrames[i].fURL = Copy(recorded[i].url);
-        }
+        THistoryPaneNode* left = Node("http://127.0.0.1:9/left", "left");
+        left->fScrollX = 5;
+        left->fScrollY = 40;
+        left->fHasPosition = tova_true;
+        left->fFocus = 2;
+        left->fFrameMargins[0] = 8;
+        left->fScrolling = 4;
+        THistoryPaneNode* inner = Node("http://127.0.0.1:9/inner", nullptr);
+        inner->fFirstSubPane = Node(nullptr, "blank");
+        inner->fFirstSubPane->fNextSibling = Node("http://127.0.0.1:9/deep#x", nullptr);
+        THistoryPaneNode* empty = Node(nullptr, nullptr);
+        empty->fFirstSubPane = Node("http://127.0.0.1:9/under-empty", nullptr);
+        frames->fSubPanes = left;
+        left->fNextSibling = inner;
+        inner->fNextSibling = empty;
         ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 1));
     }
 
@@ -282,15 +296,29 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     EXPECT_EQ(input->fNext->fNext->fNext->fOption->fNext->fSelected, 1);
     EXPECT_NE(first->fForms->fNext, nullptr);
     const TBrowserHistoryEntry* frames = first->fNext;
-    EXPECT_STREQ(frames->fFrames[2].fURL, "http://127.0.0.1:9/deep#x");
-    EXPECT_EQ(frames->fFrames[2].fDepth, 2);
-    EXPECT_EQ(frames->fFrames[2].fPath[1], 2);
-    EXPECT_EQ(frames->fFrames[2].fPath[0], 1);
-    EXPECT_STREQ(frames->fFrames[3].fURL, "http://127.0.0.1:9/under-empty");
-    EXPECT_EQ(frames->fFrames[3].fDepth, 2);
-    EXPECT_EQ(frames->fFrames[3].fPath[0], 2) << "its place comes back though its parent kept no page";
-    EXPECT_EQ(frames->fFrames[3].fPath[1], 1);
-    EXPECT_EQ(frames->fFrames[4].fDepth, 0);
+    const THistoryPaneNode* left = frames->fSubPanes;
+    ASSERT_NE(left, nullptr);
+    EXPECT_STREQ(left->fName, "left");
+    EXPECT_STREQ(left->fURL, "http://127.0.0.1:9/left");
+    EXPECT_EQ(left->fScrollX, 5);
+    EXPECT_EQ(left->fScrollY, 40);
+    EXPECT_EQ(left->fFocus, 2);
+    EXPECT_EQ(left->fFrameMargins[0], 8);
+    EXPECT_EQ(left->fScrolling, 4);
+    const THistoryPaneNode* inner = left->fNextSibling;
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(inner->fFirstSubPane, nullptr);
+    EXPECT_EQ(inner->fFirstSubPane->fURL, nullptr);
+    EXPECT_STREQ(inner->fFirstSubPane->fName, "blank");
+    ASSERT_NE(inner->fFirstSubPane->fNextSibling, nullptr);
+    EXPECT_STREQ(inner->fFirstSubPane->fNextSibling->fURL, "http://127.0.0.1:9/deep#x");
+    const THistoryPaneNode* empty = inner->fNextSibling;
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->fURL, nullptr);
+    ASSERT_NE(empty->fFirstSubPane, nullptr);
+    EXPECT_STREQ(empty->fFirstSubPane->fURL, "http://127.0.0.1:9/under-empty")
+        << "its place comes back though its parent kept no page";
+    EXPECT_EQ(empty->fNextSibling, nullptr);
 
     // Written again from what was read: the same bytes.
     EXPECT_EQ(SaveHistory(&read), saved);
@@ -440,6 +468,8 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
         EXPECT_EQ(read.fSerialCtx, nullptr);
         EXPECT_EQ(read.fFlag, 0u);
         TBrowserHistory_Finalize(&read);
+        // The unit given up frees only what it holds.
+        EXPECT_EQ(TovaDebugText().find("Try to free invalid memory"), std::string::npos);
     }
     TakeNotices();
 }

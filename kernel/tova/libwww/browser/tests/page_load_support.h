@@ -93,7 +93,7 @@ protected:
     void TearDown() override
     {
         TBrowser_SetWakeUpCallback(&fBrowser, nullptr, nullptr);
-        TBrowserPane_ForgetHostPane(this);
+        TBrowserPane_ForgetHostPane(fRoot, this);
         TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
         BrowserWithWindowTest::TearDown();
     }

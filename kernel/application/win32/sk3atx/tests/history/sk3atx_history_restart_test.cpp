@@ -1,0 +1,166 @@
+// History and visited links across a restart of the browser: the host layer
+// keeps both stores when the browser ends and gives them to the next one; a
+// kept block that is cut or damaged is refused without losing the other.
+#include <string>
+#include <vector>
+
+#include "history/history_pages.h"
+#include "sk3atx_host_test.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_visit.h"
+
+namespace {
+
+class HistoryRestartTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        ASSERT_TRUE(fStarted);
+        fServer.NeverCache();
+        // The host keeps no visits unless it says how many, and for how long.
+        const int32_t most = 100, days = 30;
+        SetPrefMaxVisits(&most);
+        SetPrefDaysToExpireVisits(&days);
+    }
+    static TBrowser* Browser() { return GetGlueBrowser(); }
+    static bool Settle() { return SettleBrowser(); }
+    bool Open(const std::string& path)
+    {
+        SetLocation(fServer.URL(path).c_str());
+        return Settle();
+    }
+    bool Restart()
+    {
+        EndBrowser();
+        fStarted = StartRecordedBrowser() == 0;
+        return fStarted && Settle();
+    }
+    // The history as "back/forward: URL of each step" from the oldest, the current one in brackets.
+    static std::string Steps()
+    {
+        int32_t back = 0, forward = 0;
+        GetHistoryCount(&back, &forward);
+        std::string steps = std::to_string(back) + "/" + std::to_string(forward) + ":";
+        for (int32_t offset = -back; offset <= forward; ++offset) {
+            TAbiVariant url{}, title{};
+            if (GetHistory(offset, &url, &title) != 0)
+                return back || forward ? steps + " (missing)" : steps;
+            const std::string text = VariantText(url);
+            (void)VariantText(title);
+            const std::string path = text.substr(text.find('/', text.find("//") + 2));
+            steps += offset == 0 ? " [" + path + "]" : " " + path;
+        }
+        return steps;
+    }
+    bool Visited(const std::string& path)
+    {
+        const TFixedString url = FixedString_NewCS(fServer.URL(path).c_str());
+        const bool found = TBrowserVisit_Find(&Browser()->fBrowserWindowClass.fVisits, url) != nullptr;
+        (void)TFixedString_Delete(url);
+        return found;
+    }
+    static std::string Shown()
+    {
+        const TBrowserPane* root = GetGlueBrowserRootPane();
+        if (!root || !root->fPageContent)
+            return "(none)";
+        TURLStringText text(TContent_URL(root->fPageContent));
+        const std::string url(text.Text(), size_t(text.Length()));
+        return url.substr(url.find('/', url.find("//") + 2));
+    }
+    // Three pages, the window back on the middle one.
+    void Visit()
+    {
+        for (const char* path : {"/p1", "/p2", "/p3"})
+            ASSERT_TRUE(Open(path));
+        ASSERT_EQ(JumpHistory(-1), 0);
+        ASSERT_TRUE(Settle());
+        ASSERT_EQ(Steps(), "1/1: /p1 [/p2] /p3");
+    }
+    static std::string KeptHistory()
+    {
+        const TGlueKeptData& kept = GetBrowserGlue()->fKeptData;
+        return kept.fHistory ? std::string(reinterpret_cast<const char*>(kept.fHistory), size_t(kept.fHistoryLength))
+                             : std::string();
+    }
+
+    TovaTestPageServer fServer{{{"/p1", TallPage("p1", 5)}, {"/p2", TallPage("p2", 5)}, {"/p3", TallPage("p3", 5)}}};
+};
+
+TEST_F(HistoryRestartTest, HistoryAndVisitsComeBackAfterARestart)
+{
+    Visit();
+    size_t seen = 0;
+    (void)NewPaths(fServer, &seen);
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(Steps(), "1/1: /p1 [/p2] /p3") << "at the step it was on";
+    EXPECT_EQ(Shown(), "/p2");
+    EXPECT_EQ(NewPaths(fServer, &seen), (std::vector<std::string>{"/p2"})) << "only the page it was on is asked for";
+    for (const char* path : {"/p1", "/p2", "/p3"})
+        EXPECT_TRUE(Visited(path)) << path;
+    EXPECT_FALSE(Visited("/p4"));
+
+    // Kept again at the next end, the history is the same block byte for byte.
+    EndBrowser();
+    const std::string first = KeptHistory();
+    ASSERT_FALSE(first.empty());
+    fStarted = StartRecordedBrowser() == 0;
+    ASSERT_TRUE(fStarted && Settle());
+    EndBrowser();
+    EXPECT_EQ(KeptHistory(), first);
+    fStarted = StartRecordedBrowser() == 0;
+    ASSERT_TRUE(fStarted && Settle());
+    EXPECT_EQ(Steps(), "1/1: /p1 [/p2] /p3");
+}
+
+TEST_F(HistoryRestartTest, ACutOrDamagedBlockIsRefusedAndTheOtherStoreComesBack)
+{
+    enum Damage { kCutHalf, kCutOne, kNameChanged };
+    const struct {
+        const char* name;
+        bool history;  // the history block is damaged, else the visit block
+        Damage damage;
+    } cases[] = {
+        {"history cut in half", true, kCutHalf},
+        {"history missing its last byte", true, kCutOne},
+        {"history with another module name", true, kNameChanged},
+        {"visits cut in half", false, kCutHalf},
+        {"visits with another module name", false, kNameChanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Visit();
+        EndBrowser();
+        TGlueKeptData& kept = GetBrowserGlue()->fKeptData;
+        uint8_t* block = c.history ? kept.fHistory : kept.fVisits;
+        int32_t& length = c.history ? kept.fHistoryLength : kept.fVisitLength;
+        ASSERT_NE(block, nullptr);
+        if (c.damage == kCutHalf)
+            length /= 2;
+        else if (c.damage == kCutOne)
+            length -= 1;
+        else
+            for (int32_t i = 0; i + 7 <= length; ++i)
+                if (std::string(reinterpret_cast<const char*>(block + i), 7) == "Browser")
+                    block[i] = 'X';
+        fStarted = StartRecordedBrowser() == 0;
+        ASSERT_TRUE(fStarted && Settle());
+        if (c.history) {
+            EXPECT_EQ(Steps(), "0/0:") << "nothing of the damaged history";
+            EXPECT_TRUE(Visited("/p1") && Visited("/p2") && Visited("/p3")) << "the visits come back";
+        } else {
+            EXPECT_EQ(Steps(), "1/1: /p1 [/p2] /p3") << "the history comes back";
+            EXPECT_FALSE(Visited("/p1") || Visited("/p3")) << "nothing of the damaged visits";
+        }
+        // The next test case starts afresh.
+        EndBrowser();
+        BrowserData_Forget(GetBrowserGlue());
+        fStarted = StartRecordedBrowser() == 0;
+        ASSERT_TRUE(fStarted && Settle());
+    }
+}
+
+}  // namespace
