@@ -96,7 +96,8 @@ int32_t CreatePane(void*, void*, int32_t* out_word, void** out_pane)
     return *out_pane ? 1 : 0;
 }
 int32_t ApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
-void DestroyPane(void*, void* host) { TBrowserPane_ForgetHostPane(host); }
+// The core forgets its host pane itself once the pane is destroyed.
+void DestroyPane(void*, void*) {}
 int32_t SelectPane(void*, void*, void*, int32_t) { return 1; }
 
 class LoadEventTest : public BrowserWithShownPageTest {
@@ -269,10 +270,14 @@ TEST_F(LoadEventTest, AFramesetHearsOfEachFramesLoad)
     EXPECT_EQ(Heard(), std::vector<std::string>{}) << "b waits for its inline frame";
     EXPECT_FALSE(TPageDepot_AllFramesLoaded(frameset, tova_false));
     Release("http://x.test/d.html");
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1.frame0", "load page/1"}));
+    // The frameset's own frame element hears of b's load as soon as b is done.
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1.frame0", "load page/1", "load page.frame1"}));
     EXPECT_FALSE(TPageDepot_AllFramesLoaded(frameset, tova_false)) << "a still loads";
     Release("http://x.test/a.html");
     EXPECT_TRUE(TPageDepot_AllFramesLoaded(frameset, tova_false));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1.frame0", "load page/1", "load page.frame1",
+                                                  "load page.frame0", "load page"}))
+        << "the frameset loads after its last frame";
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        TBrowserPane_ForgetHostPane(&fFreshHost);
+        TBrowserPane_ForgetHostPane(fFresh, &fFreshHost);
         BrowserWithShownPageTest::TearDown();
     }
 
