@@ -142,6 +142,30 @@ TEST_F(FormMakerTest, AButtonsContentIsLaidOutInItsBoxAndPressingItSendsItsValue
     EXPECT_TRUE(Asked(server, "/sent?h=1&go=v")) << server.Requests().back();
 }
 
+// The radio buttons of a group start with only the last one the page
+// checks; a text area's text is what later edits are told against, so that
+// it starts unchanged.
+TEST_F(FormMakerTest, ARadioGroupKeepsOneCheckAndATextAreaStartsUnchanged)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/g",
+        "<html><body><form><input type=radio name=r value=a><input type=radio name=r value=b checked>"
+        "<input type=radio name=r value=c><input type=radio name=q value=x checked><input type=radio name=q value=y "
+        "checked><textarea name=t>Hi</textarea></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/g"));
+    TPageDepot* depot = Depot();
+    std::string checks;
+    tova_pix area = tova_pix_nil;
+    for (tova_pix at = FirstFormInput(); at; at = TTree_Next(&depot->fTree, at)) {
+        const TPageInput r = TPageDepot_ReadInput(depot, at);
+        if (r.fInputType == TOVA_PAGEINPUT_TEXTAREA) area = at;
+        else checks += (r.fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED) ? "1" : "0";
+    }
+    EXPECT_EQ(checks, "01001");
+    ASSERT_NE(area, tova_pix_nil);
+    EXPECT_EQ(Text(TPageDepot_ReadInput(depot, area).fValue), "Hi");
+    EXPECT_FALSE(TPageDepot_IsInputChanged(depot, area));
+}
+
 // A form without a target of its own goes where the document's base
 // element says; one with its own keeps it; without a base target it has none (empty).
 TEST_F(FormMakerTest, AFormWithoutATargetTakesTheDocumentsBaseTarget)
