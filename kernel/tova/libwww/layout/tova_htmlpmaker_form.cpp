@@ -327,11 +327,17 @@ void MarkButtonTarget(TPageDepot* depot, tova_pix target, tova_pix input, int32_
 // (with its alternative text, map and ismap link); its page input has no
 // host control.
 bool AppendImageInput(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix parent_layout,
-                      TElementStyleRef style, const TPageInputInfo* info)
+                      TElementStyleRef style, const TPageInputInfo* info, tova_pix input)
 {
     const tova_pix use = ImageUse(self, item, 2);
     TPageEditor* e = Editor(self);
     if (use == tova_pix_nil) return Place(self, item, parent_layout, style, Box::kForm);
+    // The picture knows the button it stands for.
+    TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, use);
+    TOVA_ASSERT_MSG(image.fPageImageFlag & TOVA_PAGEIMAGE_IMAGEINPUT,
+                    "page_imageinput->fBase.fBase.fPageImageFlag & TOVA_PAGEIMAGE_IMAGEINPUT");
+    image.fPageInput = input;
+    TTree_WriteItem(&depot->fTree, use, image);
     if (!SetAltText(self, depot, item, use)) return false;
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item);
     TPageEditorInsertRef place;
@@ -433,7 +439,7 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     info.fAccept = nullptr;
     if (!input) return false;
     if (made && type == TOVA_PAGEINPUT_RADIO && info.fChecked) TPageDepot_CheckRadio(depot, input);
-    if (type == TOVA_PAGEINPUT_IMAGE) return AppendImageInput(self, depot, item, parent_layout, style, &info);
+    if (type == TOVA_PAGEINPUT_IMAGE) return AppendImageInput(self, depot, item, parent_layout, style, &info, input);
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item);
     const tova_pix parent = EditorParent(Appending(e), parent_layout);
     TPageEditorInsertRef place;

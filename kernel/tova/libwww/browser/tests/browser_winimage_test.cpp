@@ -464,8 +464,8 @@ TEST_F(WinImageTest, AControlOutOfViewIsHiddenAfterFormatting)
 }
 
 // An image input shows its picture as an image does, asked for while the
-// page is read; its page input has no host control, and its element is an
-// image control's target.
+// page is read; its page input has no host control, its picture names the
+// input, and its element is an image control's target.
 TEST_F(WinImageTest, AnImageInputShowsItsPictureAndHasNoHostControl)
 {
     TovaTestPageServer server({{"/go.gif", GifText(8, 6)},
@@ -481,6 +481,9 @@ TEST_F(WinImageTest, AnImageInputShowsItsPictureAndHasNoHostControl)
     const TPageInput record = TPageDepot_ReadInput(depot, input);
     EXPECT_EQ(record.fInputType, TOVA_PAGEINPUT_IMAGE);
     EXPECT_EQ(record.fHostWidget, nullptr);
+    const tova_pix picture = PageImageOf("/go.gif");
+    ASSERT_NE(picture, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadPageImage(depot, picture).fPageInput, input);
     const tova_pix target = TPageDepot_InputEventTarget(depot, input);
     ASSERT_NE(target, tova_pix_nil);
     const uint32_t flags = TPageDepot_ReadEventTarget(depot, target).fFlag;
