@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "tova/libwww/browser/tests/served_page_support.h"
+#include "tova/libwww/browser/tova_browser_formvalues.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
@@ -164,6 +166,38 @@ TEST_F(FormMakerTest, ARadioGroupKeepsOneCheckAndATextAreaStartsUnchanged)
     ASSERT_NE(area, tova_pix_nil);
     EXPECT_EQ(Text(TPageDepot_ReadInput(depot, area).fValue), "Hi");
     EXPECT_FALSE(TPageDepot_IsInputChanged(depot, area));
+}
+
+// The window's history keeps a page's values when it leaves the page,
+// unless the browser keeps no form values: then none is kept, as none would
+// be given back.
+TEST_F(FormMakerTest, TheHistoryKeepsNoValuesWhenFormKeepingIsOff)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/k", "<html><body><form><input type=checkbox name=c checked></form></body></html>"}});
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off ? "off" : "on");
+        TPageDepotClass* depots = TBrowser_PageDepotClass(&fBrowser);
+        depots->fFlag = off ? (depots->fFlag | TOVA_DEPOTCLASS_NO_INPUT_RECALL)
+                            : (depots->fFlag & ~uint32_t(TOVA_DEPOTCLASS_NO_INPUT_RECALL));
+        ASSERT_TRUE(Show(server, "/k", 0, off ? "#again" : ""));
+        TBrowserHistory* history = &fWindow->fHistory;
+        ASSERT_NE(history->fCurrentEntry, nullptr);
+        iTBrowserHistory_DeleteFormValues(history->fCurrentEntry->fForms);
+        history->fCurrentEntry->fForms = nullptr;
+        TBrowserHistory_StoreCurrent(history);
+        const TBrowserHistoryForm* forms = history->fCurrentEntry->fForms;
+        if (off) {
+            EXPECT_EQ(forms, nullptr);
+            continue;
+        }
+        // The form-less holder first, then the page's form with its check box.
+        ASSERT_NE(forms, nullptr);
+        ASSERT_NE(forms->fNext, nullptr);
+        ASSERT_NE(forms->fNext->fInput, nullptr);
+        EXPECT_EQ(forms->fNext->fInput->fInputType, TOVA_PAGEINPUT_CHECKBOX);
+        EXPECT_EQ(forms->fNext->fInput->fChecked, 1);
+    }
 }
 
 // A form without a target of its own goes where the document's base
