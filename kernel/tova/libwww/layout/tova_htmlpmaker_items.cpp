@@ -1368,8 +1368,6 @@ bool CloseSkipped(THTMLPageMaker* self, tova_pix element)
     Clear(self, TOVA_HTMLSTATE_SKIP_CONTENT);
     State(self)->fSkipRoot = tova_pix_nil;
     const int32_t token = Token(self, element);
-    if (token == TOVA_HTML_TAG_BUTTON)
-        return THTMLPageMaker_CloseButton(self, element) != 0;
     if (token == TOVA_HTML_TAG_SELECT)
         return THTMLPageMaker_CloseSelect(self, element) != 0;
     if (token == TOVA_HTML_TAG_TEXTAREA)
