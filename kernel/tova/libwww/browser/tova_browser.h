@@ -936,6 +936,8 @@ struct TBrowser {
     TWWWPixelMapModule* fPixelMapModule;     // the decoded-image module's pixel maps
     const struct TAWSInterface* fAWSDisplay[3];  // the display interface of each device
     const struct TAWSEmbedInterface* fAWSEmbed[3];
+    // The display that shows nothing, while a null window uses it (tova_browser_null.h).
+    struct TBrowserNullDisplay* fNullDisplay;
     // The procedure words the core paints and attaches host panes through
     // (tova_browser_pane.h); the toolkit's record or the display interface's words.
     void* const* fCoreDisplay;
