@@ -17,7 +17,8 @@ namespace {
 // The sample pages in plain ASCII without frames (their panes are other pages).
 const char* const kPages[] = {"blocklink", "bodytext", "clip",     "colours",  "drawing",  "float",      "floatmid",
                               "headings",  "imagelink", "imagemap", "links",    "lists",    "long",       "pictures",
-                              "relative",  "served",   "styles",   "table",    "tableflow", "tablestyles"};
+                              "relative",  "served",   "styles",   "table",    "tableflow", "tablestyles",
+                              "relblocks", "scrollbox", "tablefold"};
 
 std::string ReadPage(const char* name)
 {

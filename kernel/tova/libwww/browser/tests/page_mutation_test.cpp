@@ -354,7 +354,7 @@ protected:
 // the change's size.
 TEST_F(PageStylePropertyTest, APropertySetReplacesItsDeclarationAndKeepsTheOthers)
 {
-    ASSERT_TRUE(Load(Page("<div id=a style=\"margin-left:4px; COLOR:red; background-image:url('x;y.gif')\">one</div>")));
+    ASSERT_TRUE(Load(Page("<div id=a style=\"margin-left:4px;; COLOR:red; background-image:url('x;y.gif')\">one</div>")));
     Settle();
     const tova_pix a = ById("a");
     const struct {
@@ -368,6 +368,9 @@ TEST_F(PageStylePropertyTest, APropertySetReplacesItsDeclarationAndKeepsTheOther
         {"margin-left", "9px", tova_true,
          "background-image:url('x;y.gif'); color: blue; margin-left: 9px !important", "reformat"},
         {"Color", "", tova_false, "background-image:url('x;y.gif'); margin-left: 9px !important", "redraw"},
+        // A property whose name begins another's leaves that one alone.
+        {"margin", "2px", tova_false, "background-image:url('x;y.gif'); margin-left: 9px !important; margin: 2px",
+         "reformat"},
     };
     (void)TakePaths();
     for (const auto& row : rows) {
