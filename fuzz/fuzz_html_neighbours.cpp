@@ -11,14 +11,20 @@
 #include "tova/libssl/tova_tcp_peer.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winselect.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_depot_style.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_editor_input.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_scrollbox.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
@@ -171,3 +177,16 @@ tova_pix TPageDepot_NextFrame(TPageDepot*, tova_pix) { return tova_pix_nil; }
 void TPageDepot_HideFramePane(TPageDepot*, tova_pix) {}
 int32_t TPageDepot_RestartAnimations(TPageDepot*) { return 0; }
 void TPageEditor_InvalidateContextTree(TPageEditor*, tova_pix) {}
+TPageEditor* TBrowserPane_StartedPageEditor(TBrowserPane*) { return nullptr; }
+int32_t TBrowserPane_TrackTextSelection(TBrowserPane*, int32_t, int32_t, int32_t, int32_t, tova_bool) { return 0; }
+void TBrowserPane_UpdateFocusTargets(TBrowserPane*) {}
+tova_pix TPageDepot_FindInclusion(TPageDepot*, tova_pix, TPageInclusionMatchProc, void*) { return tova_pix_nil; }
+tova_pix TPageDepot_FocusTargetAt(TPageDepot*, int32_t) { return tova_pix_nil; }
+int32_t TPageDepot_FocusTargetIndex(TPageDepot*) { return -1; }
+TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane*, const TPageFocusTarget*) { return tova_handle_nil; }
+int32_t TPageDepot_SendElementEvent(TPageDepot*, uintptr_t, int32_t) { return 0; }
+TPageFocusTarget* TPageDepot_TakenTargetOf(TBrowserPane*, tova_pix, tova_bool) { return nullptr; }
+void TPageEditor_ElementAtPoint(TPageEditor*, int32_t, int32_t, TPageElementAtPoint* out) { *out = TPageElementAtPoint{}; }
+tova_bool TPageEditor_ScrollBoxKey(TPageEditor*, int32_t) { return tova_false; }
+tova_bool TPageEditor_ScrollBoxPointer(TPageEditor*, int32_t, int32_t, int32_t, int32_t) { return tova_false; }
+void TPageEditor_TrackPointerElement(TPageEditor*, int32_t, int32_t) {}
