@@ -154,6 +154,8 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
     // pointer's own right behind it, so that both keep tree order. The
     // pictures are learnt once: a page of thousands of them would otherwise
     // walk them all for each one.
+    // Every target is read twice and its neighbours once, many to a page.
+    const TTreeHold hold(&depot->fTree);
     TPageImageIndex images{};
     TPageDepot_LearnPageImages(depot, &images);
     int32_t count = 0;
