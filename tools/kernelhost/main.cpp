@@ -661,11 +661,13 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
             else if (u + 1 < options.urls.size() || !options.keys.empty())
                 RunLoop(options);
         }
-        gPage.changedAt = plat::TickCount();
         for (const int32_t code : options.keys) {
             std::printf("result SendButtonAction %d\n", k.SendButtonAction(code));
             std::fflush(stdout);
         }
+        // The settling time counts from the last key: on a loaded machine the keys
+        // alone can take longer than it, and the load they start would be missed.
+        gPage.changedAt = plat::TickCount();
         if (untilDone && !options.keys.empty())
             done = RunUntilDone(options, start, false) && done;
         else if (!untilDone && !options.laterKeys.empty())
@@ -682,6 +684,7 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
                 }
                 std::fflush(stdout);
             }
+            gPage.changedAt = plat::TickCount();
             // A step through the history is done once its page has loaded.
             if (untilDone)
                 done = RunUntilDone(options, start, stepped) && done;
