@@ -11,12 +11,14 @@
 #include "tova/libssl/tova_tcp_peer.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_depot_style.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_input.h"
+#include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
@@ -121,6 +123,10 @@ void TBrowserPane_AnswerDocumentVirus(TBrowserPane*, const TContent*, int32_t) {
 int32_t TPageDepot_NotifyVirusCheckResult(TPageDepot*, TFixedString, int32_t) { return 1; }
 // Nor frame records, so no frameset hears of a frame's load.
 tova_bool TPageDepot_FrameDone(TPageDepot*, const TBrowserPane*) { return tova_false; }
+// No page is made, so none sends its load or unload, and no layout element stands for a document one.
+int32_t TPageDepot_SendLoadEvent(TPageDepot*) { return 0; }
+int32_t TPageDepot_SendUnloadEvent(TPageDepot*) { return 0; }
+tova_pix TPageEditor_ElementOfDocNode(TPageEditor*, tova_pix) { return tova_pix_nil; }
 tova_bool TPageDepotClass_SetPrefValue(TPageDepotClass*, int32_t, int32_t) { return tova_false; }
 int32_t TPageDepotClass_RegisterEngine(TPageDepotClass*, TPageScriptEngineClass*, TNSPlugin*) { return 0; }
 void TPageDepotClass_UnregisterEngine(TPageDepotClass*) {}

@@ -1010,6 +1010,7 @@ void Teardown(TBrowser* browser)
     TBrowser_SetAWSInterfaceX(browser, 0, static_cast<void* const*>(nullptr));
     if (built >= kBuilt_Channels) {
         MIMEMPContentClass_Finalize(&browser->fMIMEMPContentClass);
+        UserContent_Finalize(&browser->fPageSaveContentClass);
         AboutChannel_Finalize(&browser->fAboutChannel);
         FilepChannel_Finalize(&browser->fFileChannel);
         DeleteHTTPChannel(browser);
@@ -1091,6 +1092,8 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     browser->fBuilt = kBuilt_Channels;
     TPageSaveProcs_Initialize(&browser->fPageSaveProcs, TBrowser_ItemTree(browser), &browser->fURLSchemeInfo,
                               &browser->fMIMEInfo);
+    UserContent_Initialize(&browser->fPageSaveContentClass, &browser->fContentClass, TBrowser_ItemTree(browser),
+                           nullptr);
     if (!TBrowser_InitPageClasses(browser))
         return Fail(browser);
     browser->fBuilt = kBuilt_Pages;

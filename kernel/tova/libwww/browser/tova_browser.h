@@ -16,6 +16,7 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/content/tova_multicontent_mimemp.h"
 #include "tova/libinet/content/tova_streamcontent.h"
+#include "tova/libinet/content/tova_usercontent.h"
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libssl/tova_ssl.h"
@@ -940,6 +941,10 @@ struct TBrowser {
     TWWWPixelMapModule* fPixelMapModule;     // the decoded-image module's pixel maps
     const struct TAWSInterface* fAWSDisplay[3];  // the display interface of each device
     const struct TAWSEmbedInterface* fAWSEmbed[3];
+    // What a saved page read back is served from (tova_page_save.h).
+    TUserContentClass fPageSaveContentClass;
+    // The display that shows nothing, while a null window uses it (tova_browser_null.h).
+    struct TBrowserNullDisplay* fNullDisplay;
     // The procedure words the core paints and attaches host panes through
     // (tova_browser_pane.h); the toolkit's record or the display interface's words.
     void* const* fCoreDisplay;

@@ -2,6 +2,7 @@
 #include "tova/libwww/browser/tova_browser_visit.h"
 
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_visitsave.h"
 
 namespace {
 
@@ -21,6 +22,11 @@ void FreeRecord(TBrowserVisitRecord* record)
     tova_std_memory_free(record);
 }
 
+int32_t Ask(TBrowserVisit* store, int32_t kind, const TBrowserVisitRecord* record, const TBrowserVisitInfo* info)
+{
+    return store->fChangeProc ? store->fChangeProc(store, kind, record, info, store->fChangeUser) : 0;
+}
+
 // Unlinks and frees the record that follows `before` (none: the first).
 void DeleteAfter(TBrowserVisit* store, TBrowserVisitRecord* before)
 {
@@ -28,6 +34,7 @@ void DeleteAfter(TBrowserVisit* store, TBrowserVisitRecord* before)
     TBrowserVisitRecord* record = *link;
     if (!record)
         return;
+    (void)Ask(store, TOVA_BRVISIT_CHANGE_DELETE, record, nullptr);
     *link = record->fNext;
     --store->fCount;
     FreeRecord(record);
@@ -66,8 +73,72 @@ void BrowserVisitClass_SetChangedProc(TBrowserVisitClass* klass, void (*proc)(TB
 
 tova_bool TBrowserVisit_Initialize(TBrowserVisit* store, TBrowserVisitClass* klass)
 {
-    *store = TBrowserVisit{klass, nullptr, 0, nullptr, 0};
+    *store = TBrowserVisit{klass, nullptr, 0, nullptr, 0, nullptr, nullptr, TBrowserVisit_WriterProcs,
+                           TBrowserVisit_ReaderProcs};
     return tova_true;
+}
+
+int32_t TBrowserVisit_Reset(TBrowserVisit* store, int32_t record_size, TBrowserVisitChangeProc proc, void* user,
+                            TBrowserVisitWriterMaker writer, TBrowserVisitReaderMaker reader)
+{
+    constexpr int32_t kRecordBytes = 28;
+    if (record_size < kRecordBytes || !writer || !reader)
+        return TOVA_E_INVAL;
+    TBrowserVisitClass* klass = store->fClass;
+    TBrowserVisit_Finalize(store);
+    (void)TBrowserVisit_Initialize(store, klass);
+    store->fChangeProc = proc;
+    store->fChangeUser = user;
+    store->fWriterMaker = writer;
+    store->fReaderMaker = reader;
+    return TOVA_E_OK;
+}
+
+int32_t TBrowserVisit_SetTitle(TBrowserVisit* store, TFixedString url, const char* title, int32_t length,
+                               int32_t charset)
+{
+    if (MaxRecords(store) <= 0)
+        return 0;
+    TBrowserVisitRecord* record = TBrowserVisit_Find(store, url);
+    if (!record)
+        return TOVA_E_NOTFOUND;
+    const TBrowserVisitInfo info{0, url, title, length, charset, {}, 0};
+    bool failed = false;
+    const TString copy = CopyTitle(&info, &failed);
+    if (failed)
+        return TOVA_E_NOMEM;
+    if (record->fTitle)
+        tova_std_vhandle_free(record->fTitle);
+    record->fTitle = copy;
+    record->fTitleCharset = copy ? charset : -1;
+    (void)tova_time_now(&record->fTime);
+    Changed(store);
+    return 0;
+}
+
+void TBrowserVisit_DeleteNth(TBrowserVisit* store, int32_t n)
+{
+    if (n < 0)
+        n += store->fCount;
+    if (n < 0 || n >= store->fCount)
+        return;
+    TBrowserVisitRecord* before = nullptr;
+    for (TBrowserVisitRecord* at = store->fFirst; n-- > 0; at = at->fNext)
+        before = at;
+    DeleteAfter(store, before);
+}
+
+void TBrowserVisit_NewIterator(TBrowserVisit* store, TBrowserVisitIterator* out_iterator)
+{
+    out_iterator->fNext = store->fFirst;
+}
+
+const TBrowserVisitRecord* TBrowserVisitIterator_Next(TBrowserVisitIterator* iterator)
+{
+    const TBrowserVisitRecord* record = iterator->fNext;
+    if (record)
+        iterator->fNext = record->fNext;
+    return record;
 }
 
 void TBrowserVisit_Finalize(TBrowserVisit* store)
@@ -140,11 +211,22 @@ int32_t TBrowserVisit_Add(TBrowserVisit* store, const TBrowserVisitInfo* info)
     if (failed)
         return TOVA_E_NOMEM;
     if (TBrowserVisitRecord* record = TBrowserVisit_Find(store, info->fURL)) {
-        if (record->fTitle)
-            tova_std_vhandle_free(record->fTitle);
+        const TString old_title = record->fTitle;
+        const int32_t old_charset = record->fTitleCharset;
         record->fTitle = title;
         record->fTitleCharset = info->fTitleCharset;
         record->fTime = info->fTime;
+        if (const int32_t refused = Ask(store, TOVA_BRVISIT_CHANGE_UPDATE, record, info)) {
+            // The old title comes back; the time stays the new one.
+            record->fTitle = old_title;
+            record->fTitleCharset = old_charset;
+            if (title)
+                tova_std_vhandle_free(title);
+            Changed(store);
+            return refused;
+        }
+        if (old_title)
+            tova_std_vhandle_free(old_title);
         record->fFlag = (info->fFlags & 0x2) ? 1 : 0;
         // A revisit moves to the front.
         TBrowserVisitRecord** link = &store->fFirst;
@@ -156,8 +238,11 @@ int32_t TBrowserVisit_Add(TBrowserVisit* store, const TBrowserVisitInfo* info)
         Changed(store);
         return 0;
     }
-    TovaMemoryFromScope from(kMemoryFrom_Browser);
-    auto* record = static_cast<TBrowserVisitRecord*>(tova_std_memory_alloc(int32_t(sizeof(TBrowserVisitRecord))));
+    TBrowserVisitRecord* record = nullptr;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        record = static_cast<TBrowserVisitRecord*>(tova_std_memory_alloc(int32_t(sizeof(TBrowserVisitRecord))));
+    }
     if (!record) {
         if (title)
             tova_std_vhandle_free(title);
@@ -166,6 +251,10 @@ int32_t TBrowserVisit_Add(TBrowserVisit* store, const TBrowserVisitInfo* info)
     (void)TFixedString_AddRefCount(info->fURL, 1);
     *record = TBrowserVisitRecord{store->fFirst, info->fURL, title, info->fTitleCharset, info->fTime,
                                   (info->fFlags & 0x2) ? 1 : 0};
+    if (const int32_t refused = Ask(store, TOVA_BRVISIT_CHANGE_ADD, record, info)) {
+        FreeRecord(record);
+        return refused;
+    }
     store->fFirst = record;
     ++store->fCount;
     if (store->fCount > MaxRecords(store))

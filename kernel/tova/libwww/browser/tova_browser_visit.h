@@ -11,6 +11,8 @@
 #include "tova/libtova/string/tova_string.h"
 
 struct TBrowserVisit;
+struct TSerializerSource;
+struct TDeserializerSink;
 
 struct TBrowserVisitClass {
     int32_t fMaxRecords;    // 100; 0 or less records nothing
@@ -41,6 +43,15 @@ struct TBrowserVisitInfo {
     uint32_t fContentFlags;  // the flag word of the content shown
 };
 
+// Asked before a record is added (kind 0) or updated (kind 1), told after it
+// was deleted (kind 2, no info; its answer is not heard): 0 accepts.
+enum : int32_t { TOVA_BRVISIT_CHANGE_ADD = 0, TOVA_BRVISIT_CHANGE_UPDATE = 1, TOVA_BRVISIT_CHANGE_DELETE = 2 };
+using TBrowserVisitChangeProc = int32_t (*)(TBrowserVisit* store, int32_t kind, const TBrowserVisitRecord* record,
+                                            const TBrowserVisitInfo* info, void* user);
+// Fill the serialiser's writer or reader record for the store.
+using TBrowserVisitWriterMaker = void (*)(TBrowserVisit* store, TSerializerSource* out_source);
+using TBrowserVisitReaderMaker = void (*)(TBrowserVisit* store, TDeserializerSink* out_sink);
+
 struct TBrowserVisit {
     TBrowserVisitClass* fClass;
     TBrowserVisitRecord* fFirst;  // newest
@@ -49,17 +60,44 @@ struct TBrowserVisit {
     // read: 1 before the version information, 2 after it. Nil otherwise.
     void* fSerializationCtx;
     uint32_t fSerializationMode;  // 0 idle, 1 writing, 2 reading
+    TBrowserVisitChangeProc fChangeProc;  // none: every change accepted
+    void* fChangeUser;
+    TBrowserVisitWriterMaker fWriterMaker;  // the "BrowserVisit" ones by default
+    TBrowserVisitReaderMaker fReaderMaker;
+};
+
+// The records newest first, one at a time; the store must not change meanwhile.
+struct TBrowserVisitIterator {
+    const TBrowserVisitRecord* fNext;
 };
 
 void BrowserVisitClass_Initialize(TBrowserVisitClass* klass);
 void BrowserVisitClass_SetChangedProc(TBrowserVisitClass* klass, void (*proc)(TBrowserVisit* store));
 
 tova_bool TBrowserVisit_Initialize(TBrowserVisit* store, TBrowserVisitClass* klass);
+// Empties the store and sets it up again with the change procedure and the
+// serialisation makers: 0, -8 for a record size under 28 or a missing maker
+// (the store is left as it was).
+int32_t TBrowserVisit_Reset(TBrowserVisit* store, int32_t record_size, TBrowserVisitChangeProc proc, void* user,
+                            TBrowserVisitWriterMaker writer, TBrowserVisitReaderMaker reader);
+// Gives the URL's record the title (none clears it), its charset and the
+// time now, without asking the change procedure and without moving it: 0
+// (also when the store keeps nothing), -5 for a URL without a record, -6
+// without memory.
+int32_t TBrowserVisit_SetTitle(TBrowserVisit* store, TFixedString url, const char* title, int32_t length,
+                               int32_t charset);
+// Deletes the nth record, newest first (a negative n counts from the oldest,
+// -1 the oldest); nothing outside the store.
+void TBrowserVisit_DeleteNth(TBrowserVisit* store, int32_t n);
+void TBrowserVisit_NewIterator(TBrowserVisit* store, TBrowserVisitIterator* out_iterator);
+// The next record, none after the last.
+const TBrowserVisitRecord* TBrowserVisitIterator_Next(TBrowserVisitIterator* iterator);
 void TBrowserVisit_Finalize(TBrowserVisit* store);
 // Records a visit: a URL seen before takes the new title and time and moves
 // to the front, a new one is added there (the oldest record goes when the
 // store is full). 0, also when nothing is recorded; -6 without memory (the
-// store unchanged).
+// store unchanged); the change procedure's refusal (the store as before,
+// except that an updated record keeps the new time).
 int32_t TBrowserVisit_Add(TBrowserVisit* store, const TBrowserVisitInfo* info);
 // The same at the current time (the info's time is not read).
 int32_t TBrowserVisit_Record(TBrowserVisit* store, const TBrowserVisitInfo* info);

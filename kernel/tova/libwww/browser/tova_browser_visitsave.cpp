@@ -255,7 +255,7 @@ int32_t TBrowser_VisitSerialize(TBrowser* browser, tova_vhandle* out_block, int3
     if (!store || store->fSerializationMode != kIdle)
         return TOVA_E_GENERIC;
     TSerializerSource source;
-    TBrowserVisit_WriterProcs(store, &source);
+    store->fWriterMaker(store, &source);
     const int32_t result = iTBrowser_SaveBlock(&source, out_block, out_length);
     TBrowserVisit_EndSerialization(store);
     return result;
@@ -269,7 +269,7 @@ int32_t TBrowser_VisitDeserialize(TBrowser* browser, const void* bytes, int32_t 
     if (!PackedDataReader_IsPackedData(bytes, length))
         return iTBrowserVisit_ImportFlat(store, bytes, length) == length ? TOVA_E_OK : TOVA_E_GENERIC;
     TDeserializerSink sink;
-    TBrowserVisit_ReaderProcs(store, &sink);
+    store->fReaderMaker(store, &sink);
     const int32_t result = iTBrowser_LoadBlock(&sink, bytes, length);
     TBrowserVisit_EndSerialization(store);
     return result;

@@ -340,8 +340,14 @@ void TBrowserPane_PageView(TBrowserPane* pane, TRect* outView)
         using PaneSize = void (*)(void* hostPane, int32_t* width, int32_t* height);
         void* const* display = TBrowser_AWSInterface(TBrowserPane_Browser(pane));
         void* host = TBrowserPane_HostPane(pane);
+        // A window on another device (the null one) has no host panes: its device answers for them.
+        const bool own_device = pane->fWindow && pane->fWindow->fDisplayDevice != TOVA_AWS_DEVICE_DISPLAY;
+        if (own_device) {
+            const TAWSInterface* device = TBrowserWindow_DisplayInterface(pane->fWindow);
+            display = device ? device->fWords : nullptr;
+        }
         int32_t hostWidth = 0, hostHeight = 0;
-        if (display && host && display[kCoreAWS_GetPaneSize])
+        if (display && (host || own_device) && display[kCoreAWS_GetPaneSize])
             reinterpret_cast<PaneSize>(display[kCoreAWS_GetPaneSize])(host, &hostWidth, &hostHeight);
         width = width > 0 ? width : hostWidth;
         height = height > 0 ? height : hostHeight;

@@ -8,6 +8,15 @@
 #include "tova/libinet/content/tova_mime.h"
 
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libinet/channel/tova_localchannel.h"
+#include "tova/libinet/content/tova_usercontent.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_winframe.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+
+#include <strings.h>
 
 #include <cstring>
 
@@ -15,46 +24,81 @@ namespace {
 
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 
-// The serialized page: four little-endian words (content type, scroll
-// position, laid-out height, URL length), then the URL bytes.
-constexpr int32_t kPageSave_HeaderBytes = 16;
-
-void PutWord(uint8_t* at, int32_t value)
+// The standard filter: a sub-resource from a "data:" URL, or one whose URL an
+// item has already (the same shared string), is not saved again.
+bool Accepted(const TBrowserPageSaveInfo* info, TContent* content, bool top)
 {
-    const uint32_t v = static_cast<uint32_t>(value);
-    at[0] = static_cast<uint8_t>(v);
-    at[1] = static_cast<uint8_t>(v >> 8);
-    at[2] = static_cast<uint8_t>(v >> 16);
-    at[3] = static_cast<uint8_t>(v >> 24);
-}
-
-int32_t GetWord(const uint8_t* at)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-                                static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24);
-}
-
-bool Reserve(TBrowserPageSaveInfo* record, int32_t more)
-{
-    if (more < 0 || record->fLength > 0x3FFFFFFF - more)
+    const TFixedString url = TContent_URL(content);
+    if (!url)
         return false;
-    const int32_t need = record->fLength + more;
-    if (need <= record->fCapacity)
-        return true;
-    int32_t capacity = record->fCapacity ? record->fCapacity : 256;
-    while (capacity < need)
-        capacity *= 2;
-    TovaMemoryFromScope from(kMemoryFrom_Browser);
-    auto* data = static_cast<uint8_t*>(tova_std_memory_alloc(capacity));
-    if (!data)
+    TURLStringText text(url);
+    if (!top && text.Length() >= 5 && strncasecmp(text.Text(), "data:", 5) == 0)
         return false;
-    if (record->fLength > 0)
-        std::memcpy(data, record->fData, static_cast<size_t>(record->fLength));
-    if (record->fData)
-        tova_std_memory_free(record->fData);
-    record->fData = data;
-    record->fCapacity = capacity;
+    for (int32_t i = 0; i < info->fItems; ++i)
+        if (info->fItem[i].fURL.fId == url.fId)
+            return false;
     return true;
+}
+
+// Adds the content as the next item (`fill`), or only says whether it would
+// (1 or 0); -6 without memory.
+int32_t AddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* content, bool top, bool fill)
+{
+    if (!content || !TContent_IsComplete(content) || TContent_CurrentLength(content) < 1 || !TContent_Content(content))
+        return 0;
+    const TPageSaveProcs* procs = info->fProcs;
+    const bool accepted = procs && procs->fFilterProc
+                              ? procs->fFilterProc(info, content, 0, top ? tova_true : tova_false) != 0
+                              : Accepted(info, content, top);
+    if (!accepted)
+        return 0;
+    if (!fill)
+        return 1;
+    TBrowserPageSaveItem* item = &info->fItem[info->fItems];
+    TBrowserPageSaveItem_Tidy(item, tova_false, tova_true);
+    item->fType = TContent_ContentType(content);
+    item->fURL = TContent_URL(content);
+    item->fURLLength = TFixedString_Length(item->fURL);
+    item->fContent = TContent_Content(content);
+    item->fContentLength = TContent_CurrentLength(content);
+    item->fEntityLength = TContent_EntityLength(content);
+    (void)tova_time_now(&item->fTime);
+    // A one-line header names the type, so that the page read back takes it as it was.
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        item->fHeader = FilepChannel_MakeHeader(&browser->fMIMEInfo, item->fType);
+    }
+    item->fHeaderAllocated = item->fHeader ? tova_true : tova_false;
+    item->fHeaderLength = item->fHeader ? TString_Length(item->fHeader) : 0;
+    ++info->fItems;
+    return 1;
+}
+
+// The pane's document and its inclusions, counted or filled; -6 without memory.
+int32_t AddPane(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane, bool fill)
+{
+    int32_t count = AddContent(browser, info, pane->fPageContent, true, fill);
+    if (count < 0)
+        return count;
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    struct Walk {
+        TBrowser* fBrowser;
+        TBrowserPageSaveInfo* fInfo;
+        bool fFill;
+        int32_t fCount;
+    } walk{browser, info, fill, count};
+    if (depot)
+        (void)TPageDepot_FindInclusion(
+            depot, tova_pix_nil,
+            [](TPageDepot* d, tova_pix pix, TPageInclusion*, void* user) -> int32_t {
+                auto* w = static_cast<Walk*>(user);
+                const int32_t added = AddContent(w->fBrowser, w->fInfo, TPageDepot_InclusionContent(d, pix), false,
+                                                 w->fFill);
+                w->fCount += added > 0 ? added : 0;
+                return 0;
+            },
+            &walk);
+    return walk.fCount;
 }
 
 }  // namespace
@@ -92,10 +136,9 @@ int32_t TBrowserPane_ViewHeight(TBrowser* browser, const TBrowserPane* pane)
     return view.fHeight > 0 ? view.fHeight : 0;
 }
 
-void TBrowser_InitializePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* record)
+void TBrowser_InitializePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* info)
 {
-    (void)browser;
-    *record = TBrowserPageSaveInfo{};
+    TBrowserPageSaveInfo_InitializeWithProcs(info, browser ? &browser->fPageSaveProcs : nullptr);
 }
 
 void TPageSaveProcs_Initialize(TPageSaveProcs* procs, TTree* tree, URLSchemeInfo* urls, TMIMEInfo* mime)
@@ -103,87 +146,75 @@ void TPageSaveProcs_Initialize(TPageSaveProcs* procs, TTree* tree, URLSchemeInfo
     *procs = TPageSaveProcs{urls, mime, tree, nullptr, nullptr, nullptr};
 }
 
-void TBrowser_FinalizePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* record)
+void TBrowser_FinalizePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* info)
 {
     if (browser && browser->fPageSaveProcs.fFinalizeProc)
-        browser->fPageSaveProcs.fFinalizeProc(record);
-    if (record->fData)
-        tova_std_memory_free(record->fData);
-    *record = TBrowserPageSaveInfo{};
+        browser->fPageSaveProcs.fFinalizeProc(info);
+    TBrowserPageSaveInfo_Finalize(info);
 }
 
-int32_t TBrowser_WritePageSaveInfo(TBrowser* browser, TBrowserPane* root, TBrowserPageSaveInfo* record,
-                                   int32_t reserved)
+int32_t TBrowser_WritePageSaveInfo(TBrowser* browser, TBrowserPane* pane, TBrowserPageSaveInfo* info, int32_t flags)
 {
     if (browser && browser->fPageSaveProcs.fMakeProc)
-        return browser->fPageSaveProcs.fMakeProc(record, root, reserved);
-    if (!root || !root->fWindow || !root->fWindow->fHistory.fCurrentEntry)
-        return TOVA_E_INVAL;
-    const char* url = TBrowser_WindowRootPaneURL(browser, root->fWindow);
-    const int32_t urlLength = static_cast<int32_t>(std::strlen(url));
-    record->fLength = 0;
-    record->fReadOffset = 0;
-    if (!Reserve(record, kPageSave_HeaderBytes + urlLength))
+        return browser->fPageSaveProcs.fMakeProc(info, pane, flags);
+    if (!browser || !pane || !(pane->fPage.fFlags & TOVA_PANE_STARTED) || !pane->fPageContent)
+        return -1;
+    TBrowserPageSaveInfo_Finalize(info);
+    info->fCtx.fItemStart = info->fCtx.fItemEnd = -1;
+    const int32_t count = AddPane(browser, info, pane, false);
+    if (count <= 0)
+        return count < 0 ? count : TOVA_E_NOTFOUND;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        info->fItem = static_cast<TBrowserPageSaveItem*>(
+            tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserPageSaveItem)) * count));
+    }
+    if (!info->fItem)
         return TOVA_E_NOMEM;
-    uint8_t* at = record->fData;
-    PutWord(at, root->fContent.fRequestedType);
-    PutWord(at + 4, root->fScrollY);
-    PutWord(at + 8, root->fScrollExtentY);
-    PutWord(at + 12, urlLength);
-    std::memcpy(at + kPageSave_HeaderBytes, url, static_cast<size_t>(urlLength));
-    record->fLength = kPageSave_HeaderBytes + urlLength;
-    return TOVA_E_OK;
+    info->fItemsOwned = tova_false;
+    const int32_t filled = AddPane(browser, info, pane, true);
+    TOVA_ASSERT_MSG(info->fItems <= count, "self->fItems <= (num_pane + num_incl)");
+    (void)tova_time_now(&info->fSaveTime);
+    return filled < 0 ? filled : TOVA_E_OK;
 }
 
-int32_t TBrowserPageSaveInfo_Serialize(TBrowserPageSaveInfo* record, int32_t part, void* buffer, int32_t size)
+int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* info)
 {
-    if (part != kPageSave_Part || !buffer || size < 0)
-        return TOVA_E_INVAL;
-    const int32_t left = record->fLength - record->fReadOffset;
-    const int32_t n = left < size ? left : size;
-    if (n > 0)
-        std::memcpy(buffer, record->fData + record->fReadOffset, static_cast<size_t>(n));
-    record->fReadOffset += n;
-    return n;
-}
-
-int32_t TBrowserPageSaveInfo_Deserialize(TBrowserPageSaveInfo* record, int32_t part, const void* buffer,
-                                         int32_t length)
-{
-    if (part != kPageSave_Part || length < 0 || (length > 0 && !buffer))
-        return TOVA_E_INVAL;
-    if (length == 0)
-        return 0;
-    if (!Reserve(record, length))
+    const int32_t complete = info ? (info->fCtx.fCurItem < info->fItems ? info->fCtx.fCurItem : info->fItems) : 0;
+    if (!browser || !window || complete < 1)
+        return -1;
+    TUserContent* content = UserContent_New(&browser->fPageSaveContentClass);
+    if (!content)
         return TOVA_E_NOMEM;
-    std::memcpy(record->fData + record->fLength, buffer, static_cast<size_t>(length));
-    record->fLength += length;
-    return length;
-}
-
-int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* record)
-{
-    (void)browser;
-    if (!window || record->fLength < kPageSave_HeaderBytes)
-        return TOVA_E_INVAL;
-    const uint8_t* at = record->fData;
-    const int32_t urlLength = GetWord(at + 12);
-    if (urlLength < 0 || urlLength > record->fLength - kPageSave_HeaderBytes)
-        return TOVA_E_INVAL;
-    TovaMemoryFromScope from(kMemoryFrom_Browser);
-    auto* url = static_cast<char*>(tova_std_memory_alloc(urlLength + 1));
-    if (!url)
+    for (int32_t i = 0; i < complete; ++i) {
+        const TBrowserPageSaveItem& item = info->fItem[i];
+        if (!item.fURL || !item.fContent)
+            continue;
+        TURLStringText url(item.fURL);
+        TovaLocked<const char, tova_vhandle> body(item.fContent);
+        if (!TUserContent_AddDataX(content, url.Text(), url.Length(), item.fType, body.get(), item.fContentLength,
+                                   tova_pix_nil)) {
+            TUserContent_Close(content);
+            return TOVA_E_NOMEM;
+        }
+    }
+    const int32_t shown = TBrowser_WindowReadUserContent(browser, window, content);
+    // The window's content holds the user content now.
+    TUserContent_Close(content);
+    if (!shown)
+        return -1;
+    // The page read back is a step of the window's history under its own URL.
+    TURLStringText url(info->fItem[0].fURL);
+    char* text = nullptr;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        text = static_cast<char*>(tova_std_memory_alloc(url.Length() + 1));
+    }
+    if (!text)
         return TOVA_E_NOMEM;
-    std::memcpy(url, at + kPageSave_HeaderBytes, static_cast<size_t>(urlLength));
-    url[urlLength] = 0;
-    // The copied page is shown as it was saved: no load runs.
-    if (!TBrowserWindow_PushHistory(window, url))
-        return TOVA_E_NOMEM;
-    window->fRootPane.fHasContent = 1;
-    window->fRootPane.fContent.fRequestedType = GetWord(at);
-    window->fRootPane.fScrollY = GetWord(at + 4);
-    window->fRootPane.fScrollExtentY = GetWord(at + 8);
-    return TOVA_E_OK;
+    std::memcpy(text, url.Text(), size_t(url.Length()));
+    text[url.Length()] = 0;
+    return TBrowserWindow_PushHistory(window, text) ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
 int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserPane* pane, TBrowserWindow* window, char* buffer,

@@ -2,12 +2,12 @@
 // use of a window: its progress state, page-save records that copy one
 // window's page into another, the display height and the pane source.
 //
-// A saved page is the page's type, scroll position and URL in a small
-// record, not the saved-page archive; the display height is the window's
-// and the source the host sets is the pane's, so both go with their record.
+// The display height is the window's and the source the host sets is the
+// pane's, so both go with their record.
 #pragma once
 
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/depot/tova_pagesave_archive.h"
 
 // ---- Progress ------------------------------------------------------------------------
 void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBrowserProgress* info);
@@ -22,30 +22,21 @@ int32_t TBrowser_WindowDisplayHeight(const TBrowserWindow* window);
 int32_t TBrowserPane_ViewHeight(TBrowser* browser, const TBrowserPane* pane);
 
 // ---- Page save -----------------------------------------------------------------------
-// A saved page in serialized form; the bytes are fixed memory of the tank.
-struct TBrowserPageSaveInfo {
-    uint8_t* fData;
-    int32_t fLength;
-    int32_t fCapacity;
-    int32_t fReadOffset;
-};
-inline constexpr int32_t kPageSave_Part = 0x10000;
-
-void TBrowser_InitializePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* record);
-void TBrowser_FinalizePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* record);
-// Writes the page of a root pane into the record: 0, or a negative error
-// (-8 no page, -6 no memory).
-int32_t TBrowser_WritePageSaveInfo(TBrowser* browser, TBrowserPane* root, TBrowserPageSaveInfo* record,
-                                   int32_t reserved);
-// The next piece of at most `size` bytes of the serialized page: its length,
-// 0 at the end, negative on error.
-int32_t TBrowserPageSaveInfo_Serialize(TBrowserPageSaveInfo* record, int32_t part, void* buffer, int32_t size);
-// Appends a piece: its length, negative on error (-6 no memory).
-int32_t TBrowserPageSaveInfo_Deserialize(TBrowserPageSaveInfo* record, int32_t part, const void* buffer,
-                                         int32_t length);
-// Lets a window show the saved page: 0, or a negative error for a record
-// that does not hold one.
-int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* record);
+// The saved-page archive is its own module; here a window's page becomes its
+// items and an archive read back becomes the window's page.
+void TBrowser_InitializePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* info);
+void TBrowser_FinalizePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* info);
+// Fills the info with the pane's document and its loaded inclusions (the
+// document first), through the make procedure when the browser has one:
+// 0, -1 for a pane that is not started or has no content, -5 when nothing
+// is saved, -6 without memory. The items borrow the contents' URLs and
+// bodies: the page must stay loaded until the archive is written.
+int32_t TBrowser_WritePageSaveInfo(TBrowser* browser, TBrowserPane* pane, TBrowserPageSaveInfo* info, int32_t flags);
+// Shows the items read so far in the window, without the network: its root
+// pane opens the first item, and the page's own requests are answered from
+// the others. 0, -1 for no window or no item, -6 without memory. The info
+// may go afterwards: the window keeps copies.
+int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* info);
 
 // ---- Page source ---------------------------------------------------------------------
 // The source of the pane's page: its whole length (the text copied into

@@ -875,6 +875,18 @@ tova_bool TPageEditor_AppendElementBoxEx(TPageEditor* editor, tova_pix parent, c
     return AppendBoxOfType(editor, parent, ref, *io_element, doc_node, box, params);
 }
 
+tova_bool TPageEditor_AppendButton(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                   tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element)
+{
+    // A button in a line is an inline block: its content wraps inside its own box.
+    int32_t box = 0;
+    const Begin begin = BeginElement(editor, parent, doc_node, declared, io_element, &box);
+    if (begin != Begin::kBox) return Finish(begin);
+    if (Display(box) == TOVA_EDITOR_BOX_DISPLAY_INLINE)
+        return TPageEditor_AppendInlineBlockBoxOf(editor, parent, ref, *io_element, box);
+    return AppendBoxOfType(editor, parent, ref, *io_element, doc_node, box, nullptr);
+}
+
 tova_bool TPageEditor_AppendGeneratedPartBox(TPageEditor* editor, tova_pix parent, const TElementStyleRef* declared,
                                              int32_t pseudo_id, const TPageEditorBoxParams* params, tova_pix* io_element)
 {
@@ -1080,7 +1092,7 @@ tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const
                              io_element, out_item, box);
 }
 
-tova_bool TPageEditor_AppendFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+tova_bool TPageEditor_AppendInlineFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_frame, tova_pix* io_element)
 {
     // An inline frame takes the boxes a picture of its box type would: a

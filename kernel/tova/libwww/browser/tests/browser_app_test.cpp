@@ -217,7 +217,7 @@ int32_t MakeInstead(TBrowserPageSaveInfo*, TBrowserPane*, int32_t flags)
 void FinalizeFirst(TBrowserPageSaveInfo* info)
 {
     ++gFinalized;
-    EXPECT_EQ(info->fLength, 3) << "called before the record's bytes go";
+    EXPECT_EQ(info->fCtx.fPendingLength, 3) << "called before the record's state goes";
 }
 
 }  // namespace
@@ -237,16 +237,17 @@ TEST_F(BrowserAppTest, PageSaveProceduresReplaceTheMakingAndRunFirstAtTheEnd)
 
     TBrowserPageSaveInfo info{};
     TBrowser_InitializePageSaveInfo(&fBrowser, &info);
-    EXPECT_EQ(TBrowser_WritePageSaveInfo(&fBrowser, fRoot, &info, 0), TOVA_E_INVAL) << "the standard making: no page";
+    EXPECT_EQ(TBrowser_WritePageSaveInfo(&fBrowser, fRoot, &info, 0), -1) << "the standard making: no page";
     fBrowser.fPageSaveProcs.fMakeProc = MakeInstead;
     fBrowser.fPageSaveProcs.fFinalizeProc = FinalizeFirst;
     gMade = gFinalized = 0;
     EXPECT_EQ(TBrowser_WritePageSaveInfo(&fBrowser, fRoot, &info, 7), TOVA_E_OK);
     EXPECT_EQ(gMade, 1);
-    ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&info, kPageSave_Part, "abc", 3), 3);
+    ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&info, kPageSave_Part, "abc", 3), TOVA_E_WOULDBLOCK)
+        << "a header is never taken in pieces";
     TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
     EXPECT_EQ(gFinalized, 1);
-    EXPECT_EQ(info.fData, nullptr);
+    EXPECT_EQ(info.fItem, nullptr);
 }
 
 namespace {

@@ -8,33 +8,12 @@
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_visit.h"
+#include "visit_store_support.h"
 
 namespace {
 
-class BrowserVisitTest : public TovaTankTest {
+class BrowserVisitTest : public VisitStoreFixture {
 protected:
-    void SetUp() override
-    {
-        TovaTankTest::SetUp();
-        FixedString_Initialize();
-        BrowserVisitClass_Initialize(&fClass);
-        ASSERT_TRUE(TBrowserVisit_Initialize(&fStore, &fClass));
-        (void)tova_time_now(&fNow);
-    }
-    void TearDown() override
-    {
-        TBrowserVisit_Finalize(&fStore);
-        for (TFixedString url : fURLs)
-            (void)TFixedString_Delete(url);
-        FixedString_Finalize();
-        TovaTankTest::TearDown();
-    }
-    TFixedString URL(const std::string& text)
-    {
-        const TFixedString url = FixedString_NewSS(text.data(), int32_t(text.size()));
-        fURLs.push_back(url);
-        return url;
-    }
     int32_t Visit(const std::string& url, int32_t daysAgo = 0, const char* title = nullptr)
     {
         TBrowserVisitInfo info{0, URL(url), title, title ? int32_t(std::strlen(title)) : 0, -1, fNow};
@@ -52,10 +31,6 @@ protected:
         return urls;
     }
 
-    TBrowserVisitClass fClass{};
-    TBrowserVisit fStore{};
-    TTime fNow{};
-    std::vector<TFixedString> fURLs;
 };
 
 TEST_F(BrowserVisitTest, TheStoreKeepsTheNewestVisitsUpToItsLimit)

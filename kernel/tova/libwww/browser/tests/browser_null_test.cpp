@@ -1,0 +1,156 @@
+// The null browser: windows on a device that shows nothing, and the
+// auto-crawler walking a site on the loopback by the links it collects.
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browser_test_support.h"
+#include "page_load_support.h"
+#include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/testing/tova_test_page_server.h"
+#include "tova/libwww/browser/tova_browser_null.h"
+
+namespace {
+
+std::string Text(TFixedString url)
+{
+    TURLStringText text(url);
+    return std::string(text.Text(), size_t(text.Length()));
+}
+
+// Page i links to pages i + 1 and i + 7 (round the site), to itself under a
+// fragment, and to page i + 1 a second time.
+TovaTestPageServer::Pages Site(int pages)
+{
+    TovaTestPageServer::Pages site;
+    for (int i = 0; i < pages; ++i) {
+        const std::string next = "/p" + std::to_string((i + 1) % pages), far = "/p" + std::to_string((i + 7) % pages);
+        site.push_back({"/p" + std::to_string(i), "<html><body><a href=\"" + next + "\">next</a> <a href=\"" + far +
+                                                     "\">far</a> <a href=\"#top\">top</a> <a href=\"" + next +
+                                                     "#again\">next again</a></body></html>"});
+    }
+    return site;
+}
+
+class NullBrowserTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        fFonts.Install(&fBrowser, SevenPixelFontProcs());
+        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    }
+    // Steps the crawler until its load ends; its last result.
+    static int32_t RunLoad(TWWWAutoCrawler* crawler)
+    {
+        int32_t result = TOVA_E_WOULDBLOCK;
+        for (int i = 0; i < 20000 && result == TOVA_E_WOULDBLOCK; ++i) {
+            result = TWWWAutoCrawler_Progress(crawler);
+            if (result == TOVA_E_WOULDBLOCK && crawler->fSleep > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return result;
+    }
+
+    PageFonts fFonts;
+};
+
+TEST_F(NullBrowserTest, TheCrawlerWalksASiteOfTwentyPagesAndReportsEachOnce)
+{
+    TovaTestPageServer server(Site(20));
+    TWWWAutoCrawler crawler;
+    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser));
+    EXPECT_EQ(TWWWAutoCrawler_BrowserWindow(&crawler)->fDisplayDevice, TOVA_AWS_DEVICE_NULL);
+    // Each page the crawler reports is loaded once; the walk ends when a load reports nothing new.
+    std::vector<std::string> loaded;
+    const std::string first = server.URL("/p0");
+    ASSERT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, TOVA_CONTENT_METHOD_GET, first.c_str(), -1, tova_handle_nil, -1,
+                                           nullptr, 0),
+              TOVA_E_OK);
+    ASSERT_EQ(RunLoad(&crawler), TOVA_E_OK);
+    loaded.push_back(first);
+    for (int32_t next = 0; next < crawler.fURLCount; ++next) {
+        const std::string url = Text(crawler.fURLs[next]);
+        if (url == first)
+            continue;
+        SCOPED_TRACE(url);
+        ASSERT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, TOVA_CONTENT_METHOD_GET, url.c_str(), int32_t(url.size()),
+                                               tova_handle_nil, -1, nullptr, 0),
+                  TOVA_E_OK);
+        ASSERT_EQ(RunLoad(&crawler), TOVA_E_OK);
+        loaded.push_back(url);
+    }
+    std::map<std::string, int> reported;
+    for (int32_t i = 0; i < crawler.fURLCount; ++i)
+        ++reported[Text(crawler.fURLs[i])];
+    EXPECT_EQ(reported.size(), 20u) << "every page, without fragments";
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(reported[server.URL("/p" + std::to_string(i))], 1) << i;
+    EXPECT_EQ(loaded.size(), 20u);
+    EXPECT_EQ(server.Requests().size(), 20u) << "each page asked for once";
+    TWWWAutoCrawler_Finalize(&crawler);
+}
+
+TEST_F(NullBrowserTest, CrawlersShareOneNullDisplayThatGoesWithTheLastWindow)
+{
+    TWWWAutoCrawler one, two;
+    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&one, &fBrowser));
+    const TBrowserNullDisplay* display = fBrowser.fNullDisplay;
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&two, &fBrowser));
+    EXPECT_EQ(fBrowser.fNullDisplay, display);
+    EXPECT_EQ(display->fRefCount, 2);
+    EXPECT_EQ(TBrowser_DisplayInterfaceOf(&fBrowser, TOVA_AWS_DEVICE_NULL), &display->fDisplay);
+    TWWWAutoCrawler_Finalize(&one);
+    EXPECT_EQ(fBrowser.fNullDisplay, display);
+    TWWWAutoCrawler_Finalize(&two);
+    EXPECT_EQ(fBrowser.fNullDisplay, nullptr);
+    EXPECT_EQ(TBrowser_DisplayInterfaceOf(&fBrowser, TOVA_AWS_DEVICE_NULL), nullptr);
+}
+
+TEST_F(NullBrowserTest, AnUnknownSchemeIsRefusedAndAGivenLengthIsKept)
+{
+    TovaTestPageServer server(Site(2));
+    TWWWAutoCrawler crawler;
+    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser));
+    EXPECT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, TOVA_CONTENT_METHOD_GET, "nosuch:thing", -1, tova_handle_nil, -1,
+                                           nullptr, 0),
+              TOVA_E_GENERIC);
+    // Only the first bytes are the URL: the page of "/p1", not of "/p1junk".
+    const std::string url = server.URL("/p1") + "junk";
+    ASSERT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, TOVA_CONTENT_METHOD_GET, url.c_str(), int32_t(url.size() - 4),
+                                           tova_handle_nil, -1, nullptr, 0),
+              TOVA_E_OK);
+    ASSERT_EQ(RunLoad(&crawler), TOVA_E_OK);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].rfind("GET /p1 ", 0), 0u);
+    TWWWAutoCrawler_Finalize(&crawler);
+}
+
+TEST_F(NullBrowserTest, TheNullAnswersRefuseWhatOnlyAUserMayAllow)
+{
+    const struct {
+        int32_t code;
+        int32_t answer;
+    } rows[] = {
+        {TOVA_BROWSER_CMD_HISTORYMOVE, 0},      {TOVA_BROWSER_CMD_CLOSEWINDOW, 0},
+        {TOVA_BROWSER_CMD_CONNECTDIALOG, 0},    {TOVA_BROWSER_CMD_AUTHDIALOG, 0},
+        {TOVA_BROWSER_CMD_SERVERCERTDIALOG, 0}, {TOVA_BROWSER_CMD_SCRIPTDIALOG, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        TBrowserCommand command;
+        TBrowserCommand_Initialize(&command);
+        command.fType = row.code;
+        TBrowserAnswer answer{};
+        answer.fAnswer = 7;
+        iTBrowser_NullAnswer(&command, &answer);
+        EXPECT_EQ(answer.fAnswer, row.answer);
+        TBrowserCommand_Tidy(&command);
+    }
+}
+
+}  // namespace

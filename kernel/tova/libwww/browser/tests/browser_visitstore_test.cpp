@@ -1,0 +1,167 @@
+// Visited-link store: the change procedure's say over additions and updates,
+// titles set in place, deleting by position, iterating, and setting a store
+// up again.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tova_browser_visit.h"
+#include "visit_store_support.h"
+#include "tova/libwww/browser/tova_browser_visitsave.h"
+
+namespace {
+
+struct Change {
+    int32_t kind;
+    std::string url;
+};
+
+class VisitStoreTest : public VisitStoreFixture {
+protected:
+    static std::string Text(TFixedString url)
+    {
+        TovaLocked<const char, TFixedString> text(url);
+        return text.get() + TOVA_FIXEDSTRING_TEXT;
+    }
+    static std::string Title(const TBrowserVisitRecord* record)
+    {
+        if (!record || !record->fTitle)
+            return "(none)";
+        TovaLocked<const char, TString> text(record->fTitle);
+        return std::string(text.get(), size_t(TString_Length(record->fTitle)));
+    }
+    int32_t Visit(const std::string& url, const char* title = nullptr, int32_t days_ago = 0)
+    {
+        TBrowserVisitInfo info{0, URL(url), title, title ? int32_t(std::strlen(title)) : 0, 1, fNow};
+        info.fTime.day -= days_ago;
+        return TBrowserVisit_Add(&fStore, &info);
+    }
+    std::vector<std::string> Order()
+    {
+        std::vector<std::string> urls;
+        TBrowserVisitIterator it;
+        TBrowserVisit_NewIterator(&fStore, &it);
+        while (const TBrowserVisitRecord* record = TBrowserVisitIterator_Next(&it))
+            urls.push_back(Text(record->fURL));
+        return urls;
+    }
+    // Records what the store asks and told; refuses the URL named by fRefuse.
+    static int32_t Listen(TBrowserVisit*, int32_t kind, const TBrowserVisitRecord* record,
+                          const TBrowserVisitInfo*, void* user)
+    {
+        auto* self = static_cast<VisitStoreTest*>(user);
+        const std::string url = Text(record->fURL);
+        self->fChanges.push_back({kind, url});
+        return url == self->fRefuse && kind == self->fRefuseKind ? -77 : 0;
+    }
+    void Listened()
+    {
+        ASSERT_EQ(TBrowserVisit_Reset(&fStore, 28, Listen, this, TBrowserVisit_WriterProcs, TBrowserVisit_ReaderProcs),
+                  TOVA_E_OK);
+    }
+
+    std::vector<Change> fChanges;
+    std::string fRefuse;
+    int32_t fRefuseKind = -1;
+};
+
+TEST_F(VisitStoreTest, TheChangeProcedureMayRefuseAnAdditionOrAnUpdate)
+{
+    Listened();
+    ASSERT_EQ(Visit("http://h/a", "A"), 0);
+    ASSERT_EQ(Visit("http://h/b", "B"), 0);
+    fRefuse = "http://h/c";
+    fRefuseKind = TOVA_BRVISIT_CHANGE_ADD;
+    EXPECT_EQ(Visit("http://h/c", "C"), -77);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://h/b", "http://h/a"})) << "a refused addition leaves nothing";
+
+    // A refused update keeps the old title and place but takes the new time.
+    fRefuse = "http://h/a";
+    fRefuseKind = TOVA_BRVISIT_CHANGE_UPDATE;
+    EXPECT_EQ(Visit("http://h/a", "A2", -3), -77);
+    const TBrowserVisitRecord* a = fStore.fFirst->fNext;
+    EXPECT_EQ(Title(a), "A");
+    EXPECT_EQ(a->fTime.day, fNow.day + 3);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://h/b", "http://h/a"}));
+    fRefuse.clear();
+    EXPECT_EQ(Visit("http://h/a", "A3"), 0);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://h/a", "http://h/b"}));
+    EXPECT_EQ(Title(fStore.fFirst), "A3");
+
+    // A deletion is told, without a say.
+    fRefuse = "http://h/b";
+    fRefuseKind = TOVA_BRVISIT_CHANGE_DELETE;
+    TBrowserVisit_DeleteNth(&fStore, -1);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://h/a"}));
+    const std::vector<std::pair<int32_t, std::string>> expected = {
+        {0, "http://h/a"}, {0, "http://h/b"}, {0, "http://h/c"}, {1, "http://h/a"}, {1, "http://h/a"}, {2, "http://h/b"}};
+    ASSERT_EQ(fChanges.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(fChanges[i].kind, expected[i].first) << i;
+        EXPECT_EQ(fChanges[i].url, expected[i].second) << i;
+    }
+}
+
+TEST_F(VisitStoreTest, ATitleIsSetInPlaceWithoutAskingOrMoving)
+{
+    Listened();
+    ASSERT_EQ(Visit("http://h/a", "A", 2), 0);
+    ASSERT_EQ(Visit("http://h/b"), 0);
+    fChanges.clear();
+    EXPECT_EQ(TBrowserVisit_SetTitle(&fStore, URL("http://h/a"), "New", 3, 2), 0);
+    const TBrowserVisitRecord* a = fStore.fFirst->fNext;
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://h/b", "http://h/a"})) << "not moved";
+    EXPECT_EQ(Title(a), "New");
+    EXPECT_EQ(a->fTitleCharset, 2);
+    EXPECT_GE(a->fTime.day, fNow.day) << "the time is now";
+    EXPECT_TRUE(fChanges.empty()) << "nobody is asked";
+    EXPECT_EQ(TBrowserVisit_SetTitle(&fStore, URL("http://h/a"), nullptr, 0, 2), 0);
+    EXPECT_EQ(Title(a), "(none)");
+    EXPECT_EQ(a->fTitleCharset, -1);
+    EXPECT_EQ(TBrowserVisit_SetTitle(&fStore, URL("http://h/none"), "x", 1, 2), TOVA_E_NOTFOUND);
+    fClass.fMaxRecords = 0;
+    EXPECT_EQ(TBrowserVisit_SetTitle(&fStore, URL("http://h/none"), "x", 1, 2), 0) << "a store that keeps nothing";
+}
+
+TEST_F(VisitStoreTest, RecordsAreDeletedByPlaceFromEitherEnd)
+{
+    const struct {
+        const char* name;
+        int32_t n;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"the newest", 0, {"http://h/c", "http://h/b", "http://h/a"}},
+        {"the second", 1, {"http://h/d", "http://h/b", "http://h/a"}},
+        {"the oldest", -1, {"http://h/d", "http://h/c", "http://h/b"}},
+        {"the second oldest", -2, {"http://h/d", "http://h/c", "http://h/a"}},
+        {"past the newest end", 4, {"http://h/d", "http://h/c", "http://h/b", "http://h/a"}},
+        {"past the oldest end", -5, {"http://h/d", "http://h/c", "http://h/b", "http://h/a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBrowserVisit_ClearAll(&fStore);
+        for (const char* url : {"http://h/a", "http://h/b", "http://h/c", "http://h/d"})
+            ASSERT_EQ(Visit(url), 0);
+        TBrowserVisit_DeleteNth(&fStore, c.n);
+        EXPECT_EQ(Order(), c.left);
+        EXPECT_EQ(fStore.fCount, int32_t(c.left.size()));
+    }
+}
+
+TEST_F(VisitStoreTest, AResetEmptiesTheStoreAndABadOneChangesNothing)
+{
+    ASSERT_EQ(Visit("http://h/a"), 0);
+    EXPECT_EQ(TBrowserVisit_Reset(&fStore, 27, nullptr, nullptr, TBrowserVisit_WriterProcs, TBrowserVisit_ReaderProcs),
+              TOVA_E_INVAL);
+    EXPECT_EQ(TBrowserVisit_Reset(&fStore, 28, nullptr, nullptr, nullptr, TBrowserVisit_ReaderProcs), TOVA_E_INVAL);
+    EXPECT_EQ(TBrowserVisit_Reset(&fStore, 28, nullptr, nullptr, TBrowserVisit_WriterProcs, nullptr), TOVA_E_INVAL);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://h/a"}));
+    Listened();
+    EXPECT_TRUE(Order().empty());
+    EXPECT_EQ(fStore.fClass, &fClass);
+    EXPECT_EQ(fStore.fChangeUser, this);
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// Saved-page archive: the bytes the writer gives piece by piece and the
+// reader takes back in any pieces, the older form, reference records and bad data.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/depot/tova_pagesave_archive.h"
+
+namespace {
+
+using Bytes = std::string;
+
+Bytes Word(int32_t v)
+{
+    Bytes b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[size_t(i)] = char(uint32_t(v) >> (8 * i));
+    return b;
+}
+
+class PageSaveArchiveTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+    }
+    void TearDown() override
+    {
+        for (TBrowserPageSaveItem& item : fItems)
+            TBrowserPageSaveItem_Tidy(&item, tova_true, tova_false);
+        FixedString_Finalize();
+        TovaTankTest::TearDown();
+    }
+    // An item the writer borrows: URL, an optional header and the body.
+    void Add(const std::string& url, int32_t type, const std::string& body, const char* header = nullptr)
+    {
+        TBrowserPageSaveItem item;
+        TBrowserPageSaveItem_Tidy(&item, tova_false, tova_true);
+        item.fType = type;
+        item.fURL = FixedString_NewSS(url.data(), int32_t(url.size()));
+        item.fURLLength = int32_t(url.size());
+        item.fContent = tova_std_vhandle_alloc(int32_t(body.size()));
+        std::memcpy(tova_std_vhandle_lock(item.fContent), body.data(), body.size());
+        tova_std_vhandle_unlock(item.fContent);
+        item.fContentLength = int32_t(body.size());
+        item.fEntityLength = int32_t(body.size());
+        item.fTime = TTime{20000, 1234};
+        item.fContentFlags = 0xFFFu;
+        if (header) {
+            item.fHeader = String_NewCS(header);
+            item.fHeaderLength = int32_t(std::strlen(header));
+            item.fHeaderAllocated = tova_true;
+        }
+        fItems.push_back(item);
+    }
+    void Borrow(TBrowserPageSaveInfo* info)
+    {
+        TBrowserPageSaveInfo_Initialize(info);
+        info->fItem = fItems.data();
+        info->fItems = int32_t(fItems.size());
+    }
+    static void Unborrow(TBrowserPageSaveInfo* info)
+    {
+        info->fItem = nullptr;
+        info->fItems = 0;
+        TBrowserPageSaveInfo_Finalize(info);
+    }
+    // The whole archive written through a buffer of `piece` bytes; the pieces' sizes in `sizes`.
+    Bytes Write(int32_t piece, std::vector<int32_t>* sizes = nullptr)
+    {
+        TBrowserPageSaveInfo info;
+        Borrow(&info);
+        Bytes out;
+        std::vector<char> buffer(static_cast<size_t>(piece));
+        for (int i = 0; i < 10000; ++i) {
+            const int32_t n = TBrowserPageSaveInfo_Serialize(&info, kPageSave_Part, buffer.data(), piece);
+            if (sizes)
+                sizes->push_back(n);
+            if (n <= 0)
+                break;
+            out.append(buffer.data(), size_t(n));
+        }
+        Unborrow(&info);
+        return out;
+    }
+    // Reads the archive offered in pieces of `piece` bytes (what was pending offered again with more).
+    static int32_t Read(TBrowserPageSaveInfo* info, const Bytes& archive, size_t piece)
+    {
+        TBrowserPageSaveInfo_Initialize(info);
+        size_t at = 0, pending = 0;
+        int32_t result = TOVA_E_WOULDBLOCK;
+        while (at < archive.size()) {
+            const size_t n = std::min(piece + pending, archive.size() - at);
+            result = TBrowserPageSaveInfo_Deserialize(info, kPageSave_Part, archive.data() + at, int32_t(n));
+            if (result == TOVA_E_WOULDBLOCK) {
+                pending = n;
+                if (at + n >= archive.size())
+                    break;
+                continue;
+            }
+            if (result < 0)
+                return result;
+            at += size_t(result);
+            pending = 0;
+        }
+        return TBrowserPageSaveInfo_Deserialize(info, kPageSave_Part, nullptr, 0) == 0 ? 0 : result;
+    }
+    static std::string Text(TFixedString s)
+    {
+        const int32_t length = TFixedString_Length(s);
+        TovaLocked<const char, TFixedString> text(s);
+        return std::string(text.get() + TOVA_FIXEDSTRING_TEXT, size_t(length));
+    }
+    static std::string Body(const TBrowserPageSaveItem& item)
+    {
+        if (!item.fContent)
+            return "(none)";
+        TovaLocked<const char, tova_vhandle> body(item.fContent);
+        return std::string(body.get(), size_t(item.fContentLength));
+    }
+
+    std::vector<TBrowserPageSaveItem> fItems;
+};
+
+TEST_F(PageSaveArchiveTest, TheArchiveIsTheHeaderThenEachRecordWithItsBlocks)
+{
+    Add("http://h/p", 10, "<img src=a.png>", "Content-Type: text/html\r\n");
+    Add("http://h/a.png", 17, std::string("\x89PNG\0\1", 6));
+    const Bytes archive = Write(1024);
+    const Bytes expected = Bytes("SK32PS00") + Word(2) +
+                           // the page: type, URL, alias, header, body, entity, certificates, time, flags masked, expiry
+                           Word(10) + Word(10) + Word(0) + Word(25) + Word(15) + Word(15) + Word(0) + Word(20000) +
+                           Word(1234) + Word(0x216) + Word(0) + Word(0) + Word(0) + "http://h/p" +
+                           "Content-Type: text/html\r\n" + "<img src=a.png>" +
+                           // the image, without a header
+                           Word(17) + Word(14) + Word(0) + Word(0) + Word(6) + Word(6) + Word(0) + Word(20000) +
+                           Word(1234) + Word(0x216) + Word(0) + Word(0) + Word(0) + "http://h/a.png" +
+                           std::string("\x89PNG\0\1", 6);
+    EXPECT_EQ(archive, expected);
+    TBrowserPageSaveInfo info;
+    Borrow(&info);
+    EXPECT_EQ(TBrowserPageSaveInfo_Serialize(&info, kPageSave_Part, nullptr, 0), int32_t(expected.size()))
+        << "a nil buffer gives the size";
+    Unborrow(&info);
+}
+
+TEST_F(PageSaveArchiveTest, TheWriterGivesTheHeaderAndARecordAloneAndNeverSplitsARecord)
+{
+    Add("http://h/p", 10, "body");
+    const struct {
+        const char* name;
+        int32_t piece;
+        std::vector<int32_t> sizes;
+    } cases[] = {
+        {"64 bytes: the header and the first record", 64, {64, 14, 0}},
+        {"63 bytes: the header only at first", 63, {12, 52, 14, 0}},
+        {"a piece shorter than a record", 40, {12, -1}},
+        {"a piece shorter than the header", 11, {-1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> sizes;
+        (void)Write(c.piece, &sizes);
+        EXPECT_EQ(sizes, c.sizes);
+    }
+}
+
+TEST_F(PageSaveArchiveTest, TheReaderTakesAnyPiecesAndGivesTheSameItems)
+{
+    Add("http://h/p", 10, "<p>page</p>", "Content-Type: text/html\r\n");
+    Add("http://h/a.png", 17, std::string(300, 'x'));
+    const Bytes archive = Write(1024);
+    for (size_t piece : {size_t(1), size_t(7), size_t(52), size_t(64), archive.size()}) {
+        SCOPED_TRACE(piece);
+        TBrowserPageSaveInfo info;
+        ASSERT_EQ(Read(&info, archive, piece), 0);
+        ASSERT_EQ(info.fItems, 2);
+        EXPECT_TRUE(info.fItemsOwned);
+        EXPECT_EQ(info.fCtx.fCurItem, 2);
+        EXPECT_EQ(Text(info.fItem[0].fURL), "http://h/p");
+        EXPECT_EQ(info.fItem[0].fType, 10);
+        EXPECT_EQ(Body(info.fItem[0]), "<p>page</p>");
+        EXPECT_EQ(info.fItem[0].fContentFlags, 0x216u);
+        EXPECT_EQ(info.fItem[0].fTime.day, 20000);
+        ASSERT_NE(info.fItem[0].fHeader, tova_vhandle_nil);
+        EXPECT_EQ(TString_Length(info.fItem[0].fHeader), 25);
+        EXPECT_EQ(Text(info.fItem[1].fURL), "http://h/a.png");
+        EXPECT_EQ(Body(info.fItem[1]), std::string(300, 'x'));
+        EXPECT_EQ(info.fItem[1].fHeader, tova_vhandle_nil);
+        TBrowserPageSaveInfo_Finalize(&info);
+    }
+}
+
+TEST_F(PageSaveArchiveTest, TheOlderFormAndReferenceRecordsAreRead)
+{
+    // The older form: 8-word records, no alias, flags and expiry read as 0.
+    const Bytes old = Bytes("SK30PS00") + Word(2) + Word(10) + Word(3) + Word(0) + Word(2) + Word(2) + Word(0) +
+                      Word(5) + Word(6) + "u:a" + "hi" +
+                      // a reference record: the first item again, no blocks
+                      Word(-1000) + Word(0) + Word(0) + Word(0) + Word(0) + Word(0) + Word(0) + Word(0);
+    TBrowserPageSaveInfo info;
+    ASSERT_EQ(Read(&info, old, old.size()), 0);
+    ASSERT_EQ(info.fItems, 2);
+    EXPECT_EQ(Body(info.fItem[0]), "hi");
+    EXPECT_EQ(info.fItem[0].fTime.day, 5);
+    EXPECT_EQ(info.fItem[0].fContentFlags, 0u);
+    EXPECT_EQ(Text(info.fItem[1].fURL), "u:a") << "a full copy of the item it names";
+    EXPECT_EQ(Body(info.fItem[1]), "hi");
+    EXPECT_NE(info.fItem[1].fContent, info.fItem[0].fContent);
+    TBrowserPageSaveInfo_Finalize(&info);
+}
+
+TEST_F(PageSaveArchiveTest, BadArchivesAreRefused)
+{
+    Add("http://h/p", 10, "body");
+    const Bytes good = Write(1024);
+    Bytes zero_url = good;
+    zero_url.replace(16, 4, Word(0));
+    Bytes forward_reference = Bytes("SK32PS00") + Word(1) + Word(-1000) + Bytes(48, '\0');
+    const struct {
+        const char* name;
+        Bytes bytes;
+        int32_t result;
+    } cases[] = {
+        {"another magic", "SK99PS00" + good.substr(8), -1},
+        {"no items", Bytes("SK32PS00") + Word(0), TOVA_E_NOTFOUND},
+        {"an empty URL", zero_url, -1},
+        {"a reference to no earlier item", forward_reference, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBrowserPageSaveInfo info;
+        EXPECT_EQ(Read(&info, c.bytes, c.bytes.size()), c.result);
+        TBrowserPageSaveInfo_Finalize(&info);
+    }
+    // Eleven bytes at the start are not taken: they are offered again with more.
+    TBrowserPageSaveInfo info;
+    TBrowserPageSaveInfo_Initialize(&info);
+    EXPECT_EQ(TBrowserPageSaveInfo_Deserialize(&info, kPageSave_Part, good.data(), 11), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(TBrowserPageSaveInfo_PendingLength(&info), 11);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(TBrowserPageSaveInfo_Deserialize(&info, 0x10001, good.data(), int32_t(good.size())), -1)
+            << "another archive type";
+        EXPECT_TRUE(asserts.Saw("the archive's type"));
+    }
+    TBrowserPageSaveInfo_Finalize(&info);
+}
+
+TEST_F(PageSaveArchiveTest, SkippedDataLeavesBodiesOut)
+{
+    Add("http://h/p", 10, "body");
+    const Bytes archive = Write(1024);
+    TBrowserPageSaveInfo info;
+    TBrowserPageSaveInfo_Initialize(&info);
+    info.fSkipData = tova_true;
+    ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&info, kPageSave_Part, archive.data(), int32_t(archive.size())),
+              int32_t(archive.size()));
+    EXPECT_EQ(info.fItem[0].fContent, tova_vhandle_nil);
+    EXPECT_EQ(Text(info.fItem[0].fURL), "http://h/p");
+    TBrowserPageSaveInfo_Finalize(&info);
+}
+
+}  // namespace

@@ -1,0 +1,521 @@
+// Saved-page archive: the writer and reader state machines over the archive's bytes.
+#include "tova/libwww/depot/tova_pagesave_archive.h"
+
+#include <cstring>
+
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+constexpr char kMagic[] = "SK32PS00";
+constexpr char kOldMagic[] = "SK30PS00";
+constexpr int32_t kMagicBytes = 8;
+constexpr uint32_t kVersionMask = 0xFFFF0000u, kVersionUnknown = 0xFFFF0000u, kVersionCurrent = 0x10000u,
+                   kVersionOld = 0u;
+constexpr int32_t kMimeUncertain = -2;
+
+enum : int32_t { kStart = 0, kRecord = 1, kURL = 2, kAlias = 3, kHeader = 4, kBody = 5, kCerts = 6, kEnd = 7 };
+
+void PutWord(uint8_t* at, int32_t value)
+{
+    const uint32_t v = uint32_t(value);
+    for (int i = 0; i < 4; ++i)
+        at[i] = uint8_t(v >> (8 * i));
+}
+
+int32_t GetWord(const uint8_t* at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= uint32_t(at[i]) << (8 * i);
+    return int32_t(v);
+}
+
+void SetState(TBrowserPageSaveInfo* info, int32_t state)
+{
+    info->fCtx.fState = state;
+    info->fCtx.fCurOff = 0;
+}
+
+// The item is complete (or the archive, with nil): said in the debug output,
+// told to the item procedure, and the item offsets are reset.
+void NotifyItem(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item)
+{
+    if (item && item->fURL) {
+        TovaLocked<const char, TFixedString> url(item->fURL);
+        tovaDebugPrintfPeer("URL: %s, len: %d\n", url.get() + TOVA_FIXEDSTRING_TEXT, item->fContentLength);
+        tovaDebugPrintfPeer("file offset: %d - %d\n", info->fCtx.fItemStart, info->fCtx.fItemEnd);
+    }
+    if (info->fItemProc)
+        info->fItemProc(info, item);
+    info->fCtx.fItemStart = info->fCtx.fItemEnd = -1;
+}
+
+int32_t RecordBytes(const TBrowserPageSaveInfo* info)
+{
+    return (info->fCtx.fFormat & kVersionMask) == kVersionOld ? kPageSave_OldRecordBytes : kPageSave_RecordBytes;
+}
+
+// ---- Blocks of an item --------------------------------------------------------------------
+
+int32_t BlockLength(const TBrowserPageSaveItem* item, int32_t state)
+{
+    switch (state) {
+    case kURL: return item->fURLLength;
+    case kAlias: return 0;  // the writer keeps no alias table
+    case kHeader: return item->fHeader ? item->fHeaderLength : 0;
+    case kBody: return item->fContent ? item->fContentLength : 0;
+    case kCerts: return item->fCerts ? item->fCertLength : 0;
+    default: return 0;
+    }
+}
+
+void CopyBlock(const TBrowserPageSaveItem* item, int32_t state, int32_t offset, uint8_t* to, int32_t n)
+{
+    switch (state) {
+    case kURL: {
+        TovaLocked<const char, TFixedString> text(item->fURL);
+        std::memcpy(to, text.get() + TOVA_FIXEDSTRING_TEXT + offset, size_t(n));
+        break;
+    }
+    case kHeader: {
+        TovaLocked<const uint8_t, TString> text(item->fHeader);
+        std::memcpy(to, text.get() + offset, size_t(n));
+        break;
+    }
+    case kBody: {
+        TovaLocked<const uint8_t, tova_vhandle> body(item->fContent);
+        std::memcpy(to, body.get() + offset, size_t(n));
+        break;
+    }
+    case kCerts: {
+        TovaLocked<const uint8_t, tova_handle> certs(item->fCerts);
+        std::memcpy(to, certs.get() + offset, size_t(n));
+        break;
+    }
+    default: break;
+    }
+}
+
+void WriteRecord(const TBrowserPageSaveItem* item, uint8_t* at)
+{
+    const int32_t words[13] = {item->fType,
+                               item->fURLLength,
+                               0,
+                               BlockLength(item, kHeader),
+                               BlockLength(item, kBody),
+                               item->fEntityLength,
+                               BlockLength(item, kCerts),
+                               item->fTime.day,
+                               item->fTime.msec,
+                               int32_t(item->fContentFlags & kPageSave_ContentFlagMask),
+                               item->fExpiryKind,
+                               item->fExpiryTime.day,
+                               item->fExpiryTime.msec};
+    for (int32_t i = 0; i < 13; ++i)
+        PutWord(at + 4 * i, words[i]);
+}
+
+int32_t ArchiveSize(const TBrowserPageSaveInfo* info)
+{
+    int64_t size = kPageSave_HeaderBytes;
+    for (int32_t i = 0; i < info->fItems; ++i) {
+        const TBrowserPageSaveItem* item = &info->fItem[i];
+        size += kPageSave_RecordBytes;
+        for (int32_t state = kURL; state <= kCerts; ++state)
+            size += BlockLength(item, state);
+    }
+    return size > 0x7FFFFFFF ? -1 : int32_t(size);
+}
+
+int32_t Write(TBrowserPageSaveInfo* info, uint8_t* buffer, int32_t length)
+{
+    if (!buffer)
+        return ArchiveSize(info);
+    TBrowserPageSaveCtx& ctx = info->fCtx;
+    int32_t written = 0;
+    auto done = [&](int32_t result) {
+        ctx.fPosition += written;
+        return result;
+    };
+    if (ctx.fState == kStart) {
+        TOVA_ASSERT_MSG(ctx.fPosition == 0, "base_pos == 0");
+        if (length < kPageSave_HeaderBytes)
+            return -1;
+        std::memcpy(buffer, kMagic, kMagicBytes);
+        PutWord(buffer + kMagicBytes, info->fItems);
+        written = kPageSave_HeaderBytes;
+        SetState(info, info->fItems > 0 ? kRecord : kEnd);
+    }
+    for (;;) {
+        if (ctx.fState == kRecord) {
+            if (length - written < kPageSave_RecordBytes)
+                return done(written > 0 ? written : -1);
+            if (ctx.fItemStart < 0)
+                ctx.fItemStart = ctx.fPosition + written;
+            WriteRecord(&info->fItem[ctx.fCurItem], buffer + written);
+            written += kPageSave_RecordBytes;
+            SetState(info, kURL);
+            return done(written);
+        }
+        if (ctx.fState >= kURL && ctx.fState <= kCerts) {
+            TBrowserPageSaveItem* item = &info->fItem[ctx.fCurItem];
+            const int32_t block = BlockLength(item, ctx.fState);
+            const int32_t n = block - ctx.fCurOff < length - written ? block - ctx.fCurOff : length - written;
+            if (n > 0)
+                CopyBlock(item, ctx.fState, ctx.fCurOff, buffer + written, n);
+            ctx.fCurOff += n;
+            written += n;
+            if (ctx.fCurOff < block)
+                return done(written);
+            if (ctx.fState < kCerts) {
+                SetState(info, ctx.fState + 1);
+                continue;
+            }
+            ctx.fItemEnd = ctx.fPosition + written;
+            NotifyItem(info, item);
+            ++ctx.fCurItem;
+            SetState(info, ctx.fCurItem < info->fItems ? kRecord : kEnd);
+            if (written > 0)
+                return done(written);
+            continue;
+        }
+        // The end: every item is out.
+        TOVA_ASSERT_MSG(ctx.fCurItem >= info->fItems, "self->fCtx.fCurItem >= self->fItems");
+        NotifyItem(info, nullptr);
+        SetState(info, kStart);
+        return done(0);
+    }
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+// Gathers `need` bytes of a block into the item's content handle across
+// pieces; true once all are there. False with *out_err set when no memory.
+bool Gather(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item, int32_t need, const uint8_t* data, int32_t length,
+            int32_t* inout_used, bool keep, int32_t* out_err)
+{
+    TBrowserPageSaveCtx& ctx = info->fCtx;
+    if (keep && !item->fContent && need > 0) {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        item->fContent = tova_std_vhandle_alloc(need);
+        if (!item->fContent) {
+            *out_err = TOVA_E_NOMEM;
+            return false;
+        }
+    }
+    const int32_t n = need - ctx.fCurOff < length - *inout_used ? need - ctx.fCurOff : length - *inout_used;
+    if (n > 0 && keep) {
+        TovaLocked<uint8_t, tova_vhandle> to(item->fContent);
+        std::memcpy(to.get() + ctx.fCurOff, data + *inout_used, size_t(n));
+    }
+    ctx.fCurOff += n > 0 ? n : 0;
+    *inout_used += n > 0 ? n : 0;
+    return ctx.fCurOff >= need;
+}
+
+// The gathered block as a new fixed string or string; the gathering handle goes.
+bool TakeText(TBrowserPageSaveItem* item, int32_t length, bool fixed)
+{
+    bool ok = false;
+    {
+        TovaLocked<const char, tova_vhandle> text(item->fContent);
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        if (fixed)
+            ok = static_cast<bool>(item->fURL = FixedString_NewSS(text.get(), length));
+        else
+            ok = static_cast<bool>(item->fHeader = String_NewSS(text.get(), length));
+    }
+    tova_std_vhandle_free(item->fContent);
+    item->fContent = tova_vhandle_nil;
+    return ok;
+}
+
+int32_t CopyItem(TBrowserPageSaveItem* item, const TBrowserPageSaveItem* from)
+{
+    TBrowserPageSaveItem_Tidy(item, tova_true, tova_true);
+    item->fType = from->fType;
+    item->fCharsetName = from->fCharsetName;
+    item->fURLLength = from->fURLLength;
+    item->fHeaderLength = from->fHeaderLength;
+    item->fContentLength = from->fContentLength;
+    item->fEntityLength = from->fEntityLength;
+    item->fCertLength = from->fCertLength;
+    item->fTime = from->fTime;
+    item->fContentFlags = from->fContentFlags;
+    item->fExpiryTime = from->fExpiryTime;
+    item->fExpiryKind = from->fExpiryKind;
+    item->fURL = from->fURL;
+    (void)TFixedString_AddRefCount(item->fURL, 1);
+    TovaMemoryFromScope scope(kMemoryFrom_Browser);
+    bool ok = true;
+    if (from->fHeader) {
+        TovaLocked<const char, TString> text(from->fHeader);
+        ok = static_cast<bool>(item->fHeader = String_NewSS(text.get(), TString_Length(from->fHeader)));
+        item->fHeaderAllocated = item->fHeader ? tova_true : tova_false;
+    }
+    if (ok && from->fContent && from->fContentLength > 0 && (item->fContent = tova_std_vhandle_alloc(from->fContentLength))) {
+        TovaLocked<const uint8_t, tova_vhandle> body(from->fContent);
+        TovaLocked<uint8_t, tova_vhandle> to(item->fContent);
+        std::memcpy(to.get(), body.get(), size_t(from->fContentLength));
+    } else if (from->fContent && from->fContentLength > 0) {
+        ok = false;
+    }
+    if (ok && from->fCerts && from->fCertLength > 0 && (item->fCerts = tova_std_handle_alloc(from->fCertLength))) {
+        TovaLocked<const uint8_t, tova_handle> certs(from->fCerts);
+        TovaLocked<uint8_t, tova_handle> to(item->fCerts);
+        std::memcpy(to.get(), certs.get(), size_t(from->fCertLength));
+    } else if (from->fCerts && from->fCertLength > 0) {
+        ok = false;
+    }
+    if (!ok) {
+        TBrowserPageSaveItem_Tidy(item, tova_true, tova_false);
+        return TOVA_E_NOMEM;
+    }
+    return TOVA_E_OK;
+}
+
+// Decodes a complete record into the item; a reference record copies the
+// item it names. TOVA_E_OK, or the failure.
+int32_t TakeRecord(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item, bool* out_reference)
+{
+    const uint8_t* r = info->fRecord;
+    const bool current = RecordBytes(info) == kPageSave_RecordBytes;
+    const int32_t type = GetWord(r);
+    *out_reference = type <= kPageSave_ReferenceType;
+    if (*out_reference) {
+        const int64_t index = int64_t(kPageSave_ReferenceType) - type;
+        // Only an earlier item can be named.
+        if (index < 0 || index >= info->fCtx.fCurItem)
+            return -1;
+        return info->fSkipData ? TOVA_E_OK : CopyItem(item, &info->fItem[index]);
+    }
+    item->fType = type;
+    item->fURLLength = GetWord(r + 4);
+    int32_t at = 8;
+    info->fCtx.fAliasLength = current ? GetWord(r + at) : 0;
+    at += current ? 4 : 0;
+    item->fHeaderLength = GetWord(r + at);
+    item->fContentLength = GetWord(r + at + 4);
+    item->fEntityLength = GetWord(r + at + 8);
+    item->fCertLength = GetWord(r + at + 12);
+    item->fTime = TTime{GetWord(r + at + 16), GetWord(r + at + 20)};
+    if (current) {
+        item->fContentFlags = uint32_t(GetWord(r + 36)) & kPageSave_ContentFlagMask;
+        item->fExpiryKind = GetWord(r + 40);
+        item->fExpiryTime = TTime{GetWord(r + 44), GetWord(r + 48)};
+    }
+    if (item->fURLLength <= 0 || info->fCtx.fAliasLength < 0 || item->fHeaderLength < 0 || item->fContentLength < 0 ||
+        item->fCertLength < 0)
+        return -1;
+    return TOVA_E_OK;
+}
+
+int32_t Read(TBrowserPageSaveInfo* info, const uint8_t* data, int32_t length)
+{
+    TBrowserPageSaveCtx& ctx = info->fCtx;
+    int32_t used = 0;
+    auto stop = [&](int32_t result) {
+        ctx.fPosition += used;
+        return result;
+    };
+    auto ran_out = [&] { return stop(used > 0 ? used : TOVA_E_WOULDBLOCK); };
+    if (ctx.fState == kStart) {
+        TOVA_ASSERT_MSG(ctx.fPosition == 0, "base_pos == 0");
+        if (length < kPageSave_HeaderBytes)
+            return TOVA_E_WOULDBLOCK;
+        if (std::memcmp(data, kMagic, kMagicBytes) == 0)
+            ctx.fFormat = (ctx.fFormat & TOVA_PAGESAVE_TYPE_MASK) | kVersionCurrent;
+        else if (std::memcmp(data, kOldMagic, kMagicBytes) == 0)
+            ctx.fFormat = (ctx.fFormat & TOVA_PAGESAVE_TYPE_MASK) | kVersionOld;
+        else
+            return -1;
+        const int32_t count = GetWord(data + kMagicBytes);
+        if (count <= 0)
+            return TOVA_E_NOTFOUND;
+        {
+            TovaMemoryFromScope from(kMemoryFrom_Browser);
+            info->fItem = static_cast<TBrowserPageSaveItem*>(
+                tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserPageSaveItem)) * count));
+        }
+        if (!info->fItem)
+            return TOVA_E_NOMEM;
+        info->fItems = count;
+        for (int32_t i = 0; i < count; ++i)
+            TBrowserPageSaveItem_Tidy(&info->fItem[i], tova_false, tova_true);
+        info->fItemsOwned = tova_true;
+        ctx.fCurItem = 0;
+        used = kPageSave_HeaderBytes;
+        SetState(info, kRecord);
+    }
+    int32_t err = TOVA_E_OK;
+    while (ctx.fState != kEnd) {
+        TBrowserPageSaveItem* item = &info->fItem[ctx.fCurItem];
+        if (ctx.fState == kRecord) {
+            if (ctx.fCurOff == 0)
+                ctx.fItemStart = ctx.fPosition + used;
+            const int32_t need = RecordBytes(info);
+            const int32_t n = need - ctx.fCurOff < length - used ? need - ctx.fCurOff : length - used;
+            if (n > 0)
+                std::memcpy(info->fRecord + ctx.fCurOff, data + used, size_t(n));
+            ctx.fCurOff += n > 0 ? n : 0;
+            used += n > 0 ? n : 0;
+            if (ctx.fCurOff < need)
+                return ran_out();
+            bool reference = false;
+            if ((err = TakeRecord(info, item, &reference)) != TOVA_E_OK)
+                return stop(err);
+            if (!reference) {
+                SetState(info, kURL);
+                continue;
+            }
+            SetState(info, kCerts);
+            item = nullptr;  // the copy is complete: no blocks follow
+        }
+        if (ctx.fState == kURL) {
+            if (!Gather(info, item, item->fURLLength, data, length, &used, true, &err))
+                return err != TOVA_E_OK ? stop(err) : ran_out();
+            if (!TakeText(item, item->fURLLength, true))
+                return stop(TOVA_E_NOMEM);
+            SetState(info, RecordBytes(info) == kPageSave_RecordBytes ? kAlias : kHeader);
+        }
+        if (ctx.fState == kAlias) {
+            // An alias is taken and let go: the reader keeps no alias table.
+            if (!Gather(info, item, ctx.fAliasLength, data, length, &used, false, &err))
+                return ran_out();
+            SetState(info, kHeader);
+        }
+        if (ctx.fState == kHeader) {
+            if (item->fHeaderLength > 0) {
+                if (!Gather(info, item, item->fHeaderLength, data, length, &used, true, &err))
+                    return err != TOVA_E_OK ? stop(err) : ran_out();
+                if (!TakeText(item, item->fHeaderLength, false))
+                    return stop(TOVA_E_NOMEM);
+                item->fHeaderAllocated = tova_true;
+            }
+            SetState(info, kBody);
+        }
+        if (ctx.fState == kBody) {
+            if (!Gather(info, item, item->fContentLength, data, length, &used, !info->fSkipData, &err))
+                return err != TOVA_E_OK ? stop(err) : ran_out();
+            SetState(info, kCerts);
+        }
+        if (ctx.fState == kCerts) {
+            if (item && item->fCertLength > 0) {
+                if (!info->fSkipData && !item->fCerts) {
+                    TovaMemoryFromScope from(kMemoryFrom_Browser);
+                    if (!(item->fCerts = tova_std_handle_alloc(item->fCertLength)))
+                        return stop(TOVA_E_NOMEM);
+                }
+                const int32_t n =
+                    item->fCertLength - ctx.fCurOff < length - used ? item->fCertLength - ctx.fCurOff : length - used;
+                if (n > 0 && !info->fSkipData) {
+                    TovaLocked<uint8_t, tova_handle> to(item->fCerts);
+                    std::memcpy(to.get() + ctx.fCurOff, data + used, size_t(n));
+                }
+                ctx.fCurOff += n > 0 ? n : 0;
+                used += n > 0 ? n : 0;
+                if (ctx.fCurOff < item->fCertLength)
+                    return ran_out();
+            }
+            ctx.fItemEnd = ctx.fPosition + used;
+            NotifyItem(info, &info->fItem[ctx.fCurItem]);
+            ++ctx.fCurItem;
+            if (ctx.fCurItem < info->fItems) {
+                SetState(info, kRecord);
+                continue;
+            }
+            SetState(info, kEnd);
+            return stop(used > 0 ? used : TOVA_E_WOULDBLOCK);
+        }
+    }
+    TOVA_ASSERT_MSG(ctx.fCurItem >= info->fItems, "self->fCtx.fCurItem >= self->fItems");
+    NotifyItem(info, nullptr);
+    SetState(info, kStart);
+    return stop(0);
+}
+
+}  // namespace
+
+void TBrowserPageSaveItem_Tidy(TBrowserPageSaveItem* item, tova_bool owned, tova_bool reset_only)
+{
+    if (!reset_only) {
+        if (owned && item->fURL)
+            (void)TFixedString_Delete(item->fURL);
+        if (owned && item->fContent)
+            tova_std_vhandle_free(item->fContent);
+        if (item->fHeaderAllocated && item->fHeader)
+            tova_std_vhandle_free(item->fHeader);
+        if (item->fCerts)
+            tova_std_handle_free(item->fCerts);
+    }
+    *item = TBrowserPageSaveItem{};
+    item->fType = kMimeUncertain;
+    item->fContentLength = -1;
+    item->fEntityLength = -1;
+}
+
+void TBrowserPageSaveInfo_InitializeWithProcs(TBrowserPageSaveInfo* info, const TPageSaveProcs* procs)
+{
+    *info = TBrowserPageSaveInfo{};
+    info->fProcs = procs;
+    info->fCtx.fItemStart = info->fCtx.fItemEnd = -1;
+    info->fCtx.fFormat = kVersionUnknown;
+}
+
+void TBrowserPageSaveInfo_Initialize(TBrowserPageSaveInfo* info) { TBrowserPageSaveInfo_InitializeWithProcs(info, nullptr); }
+
+void TBrowserPageSaveInfo_Finalize(TBrowserPageSaveInfo* info)
+{
+    for (int32_t i = 0; info->fItem && i < info->fItems; ++i)
+        TBrowserPageSaveItem_Tidy(&info->fItem[i], info->fItemsOwned, tova_false);
+    if (info->fItem)
+        tova_std_memory_free(info->fItem);
+    info->fItem = nullptr;
+    info->fItems = 0;
+}
+
+int32_t TBrowserPageSaveInfo_Serialize(TBrowserPageSaveInfo* info, uint32_t format, void* buffer, int32_t length)
+{
+    info->fCtx.fMode = 1;
+    info->fCtx.fFormat = format;
+    if ((format & TOVA_PAGESAVE_TYPE_MASK) != 0)
+        return -1;
+    const int32_t result = Write(info, static_cast<uint8_t*>(buffer), buffer ? length : 0);
+    if (result > 0) {
+        info->fCtx.fCurrentOffset += result;
+    } else if (result != TOVA_E_WOULDBLOCK) {
+        info->fCtx.fCurrentOffset += length;
+        info->fCtx.fEnded = tova_true;
+    }
+    return result;
+}
+
+int32_t TBrowserPageSaveInfo_Deserialize(TBrowserPageSaveInfo* info, uint32_t format, const void* data,
+                                         int32_t length)
+{
+    info->fCtx.fMode = 2;
+    if ((info->fCtx.fFormat & kVersionMask) == kVersionUnknown)
+        info->fCtx.fFormat = format;
+    TOVA_ASSERT_MSG((info->fCtx.fFormat & TOVA_PAGESAVE_TYPE_MASK) == (format & TOVA_PAGESAVE_TYPE_MASK),
+                    "the archive's type");
+    if ((format & TOVA_PAGESAVE_TYPE_MASK) != 0)
+        return -1;
+    const int32_t result = data && length > 0 ? Read(info, static_cast<const uint8_t*>(data), length)
+                                              : (info->fCtx.fState == kEnd ? Read(info, nullptr, 0) : TOVA_E_WOULDBLOCK);
+    if (result > 0) {
+        info->fCtx.fCurrentOffset += result;
+        info->fCtx.fPendingLength = 0;
+    } else if (result == TOVA_E_WOULDBLOCK) {
+        info->fCtx.fPendingLength = length;
+    } else {
+        info->fCtx.fCurrentOffset += length;
+        info->fCtx.fPendingLength = 0;
+        info->fCtx.fEnded = tova_true;
+    }
+    return result;
+}
+
+int32_t TBrowserPageSaveInfo_CurrentOffset(const TBrowserPageSaveInfo* info) { return info->fCtx.fCurrentOffset; }
+int32_t TBrowserPageSaveInfo_PendingLength(const TBrowserPageSaveInfo* info) { return info->fCtx.fPendingLength; }

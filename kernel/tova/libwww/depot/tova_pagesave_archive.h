@@ -1,0 +1,94 @@
+// Saved-page archive: one flat byte archive of a page's loaded resources (its
+// documents and their inclusions), written and read piece by piece through
+// one state record, so that a caller streams it to or from any store with a
+// buffer of its own size. Nothing here touches files.
+//
+// Layout, all integers 32-bit little-endian, no padding: "SK32PS00" (or the
+// older "SK30PS00") and the item count; then per item a record of 13 words
+// (8 in the older form) followed by its URL, alias, header, body and
+// certificate blocks, each exactly as long as its length word.
+#pragma once
+
+#include "tova/libtova/clib/tova_clib_time.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
+
+struct TPageSaveProcs;
+
+inline constexpr uint32_t TOVA_PAGESAVE_TYPE_MASK = 0xFFFFu;
+inline constexpr int32_t kPageSave_Part = 0x10000;  // type 0, the current version
+inline constexpr int32_t kPageSave_HeaderBytes = 12;
+inline constexpr int32_t kPageSave_RecordBytes = 52;
+inline constexpr int32_t kPageSave_OldRecordBytes = 32;
+inline constexpr uint32_t kPageSave_ContentFlagMask = 0x216u;
+// A record whose type is this or below names an earlier item (index -1000 - type).
+inline constexpr int32_t kPageSave_ReferenceType = -1000;
+
+struct TBrowserPageSaveItem {
+    int32_t fType;  // MIME type id; TOVA_MIME_UNCERTAIN (-2) in a reset item
+    const char* fCharsetName;  // in memory only
+    int32_t fURLLength;
+    int32_t fHeaderLength;
+    int32_t fContentLength;  // -1 in a reset item
+    int32_t fEntityLength;   // -1 when the network announced none
+    int32_t fCertLength;
+    TTime fTime;
+    TFixedString fURL;
+    TString fHeader;
+    uint32_t fContentFlags;
+    TTime fExpiryTime;
+    int32_t fExpiryKind;  // 0 none, 1 at the time, 2 must revalidate
+    tova_vhandle fContent;  // the body; while a record or text block is read, its bytes so far
+    tova_handle fCerts;     // the serialized certificate list, none
+    uint32_t fSaveFlags;
+    tova_bool fHeaderAllocated;
+};
+
+struct TBrowserPageSaveCtx {
+    uint32_t fFormat;
+    int32_t fCurrentOffset;
+    int32_t fPendingLength;
+    int32_t fCurItem;
+    int32_t fCurOff;
+    int32_t fState;  // 0 start, 1 record, 2 URL, 3 alias, 4 header, 5 body, 6 certificates, 7 end
+    int32_t fPosition;
+    tova_bool fEnded;
+    int32_t fItemStart;
+    int32_t fItemEnd;
+    int32_t fAliasLength;
+    int32_t fMode;  // 1 writing, 2 reading
+};
+
+struct TBrowserPageSaveInfo;
+using TPageSaveItemProc = void (*)(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item);
+
+struct TBrowserPageSaveInfo {
+    const TPageSaveProcs* fProcs;
+    tova_bool fItemsOwned;  // the reader's items: their URLs and bodies belong to the info
+    tova_bool fSkipData;    // the reader passes bodies and certificates over
+    TTime fSaveTime;
+    int32_t fItems;
+    TBrowserPageSaveItem* fItem;
+    TBrowserPageSaveCtx fCtx;
+    TPageSaveItemProc fItemProc;  // each item done, then nil at the end
+    uint8_t fRecord[kPageSave_RecordBytes];  // a record being read in pieces
+};
+
+void TBrowserPageSaveInfo_InitializeWithProcs(TBrowserPageSaveInfo* info, const TPageSaveProcs* procs);
+void TBrowserPageSaveInfo_Initialize(TBrowserPageSaveInfo* info);
+void TBrowserPageSaveInfo_Finalize(TBrowserPageSaveInfo* info);
+// Resets an item (reset only) or frees what it holds first.
+void TBrowserPageSaveItem_Tidy(TBrowserPageSaveItem* item, tova_bool owned, tova_bool reset_only);
+
+// The next piece of the archive into the buffer: its bytes, 0 when the
+// archive is done, -1 when the buffer cannot take the header (12) or the
+// next record (52) or the format is not type 0. A nil buffer gives the size
+// of the whole archive.
+int32_t TBrowserPageSaveInfo_Serialize(TBrowserPageSaveInfo* info, uint32_t format, void* buffer, int32_t length);
+// Takes a piece of an archive: the bytes consumed; 0 once the last item is
+// complete; -2 when nothing could be taken (offer the pending bytes again
+// with more); -1 bad data, -5 no items, -6 no memory.
+int32_t TBrowserPageSaveInfo_Deserialize(TBrowserPageSaveInfo* info, uint32_t format, const void* data,
+                                         int32_t length);
+int32_t TBrowserPageSaveInfo_CurrentOffset(const TBrowserPageSaveInfo* info);
+int32_t TBrowserPageSaveInfo_PendingLength(const TBrowserPageSaveInfo* info);
