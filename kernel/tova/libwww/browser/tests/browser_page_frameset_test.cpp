@@ -639,16 +639,10 @@ TEST_F(FramesetPageTest, ANestedFramesetsPaneTellsTheHostItShowsFrames)
     std::vector<std::pair<TBrowserPane*, int32_t>> notices;
     for (int32_t step = 0; step < 400; ++step) {
         const int32_t wait = TBrowser_AllProgress(&fBrowser);
-        bool answered = false;
-        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
-            if (command->fType == TOVA_BROWSER_CMD_PANENOTICE)
-                notices.emplace_back(command->fPane, command->fState);
-            TBrowserReply reply{};
-            TBrowserReply_Initialize(&reply, command);
-            (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
-            TBrowser_CommandDrop(&fBrowser, command);
-            answered = true;
-        }
+        const bool answered = AnswerEveryCommand(&fBrowser, [&](TBrowserCommand* command) {
+                                  if (command->fType == TOVA_BROWSER_CMD_PANENOTICE)
+                                      notices.emplace_back(command->fPane, command->fState);
+                              }) > 0;
         if (!answered && wait != 0 && TBrowser_NumOfProgressingWindows(&fBrowser) == 0)
             break;
     }

@@ -56,12 +56,7 @@ protected:
     {
         for (int32_t step = 0; step < rounds; ++step) {
             (void)TBrowser_AllProgress(&fBrowser);
-            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
-                TBrowserReply reply{};
-                TBrowserReply_Initialize(&reply, command);
-                (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
-                TBrowser_CommandDrop(&fBrowser, command);
-            }
+            (void)AnswerEveryCommand(&fBrowser);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -25,6 +26,24 @@ inline int32_t AnswerOrDrop(TBrowser* browser, TBrowserCommand* command, int32_t
     TBrowserReply_Initialize(&reply, command);
     reply.fAnswer = answer;
     return TBrowser_ReplyToCommand(browser, command, &reply);
+}
+
+// Answers every command the browser has for its host with the code's
+// defaults, as a host that asks its user nothing would, each shown first to
+// `seen`; how many there were.
+inline int32_t AnswerEveryCommand(TBrowser* browser, const std::function<void(TBrowserCommand*)>& seen = {})
+{
+    int32_t answered = 0;
+    while (TBrowserCommand* command = TBrowser_CommandFetch(browser, nullptr)) {
+        if (seen)
+            seen(command);
+        TBrowserReply reply{};
+        TBrowserReply_Initialize(&reply, command);
+        (void)TBrowser_ReplyToCommand(browser, command, &reply);
+        TBrowser_CommandDrop(browser, command);
+        ++answered;
+    }
+    return answered;
 }
 
 // A folder of this test process's own under the temporary folder, so runs

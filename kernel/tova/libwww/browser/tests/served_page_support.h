@@ -53,14 +53,7 @@ protected:
     {
         for (int32_t step = 0; step < 400; ++step) {
             const int32_t wait = TBrowser_AllProgress(&fBrowser);
-            bool answered = false;
-            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
-                TBrowserReply reply{};
-                TBrowserReply_Initialize(&reply, command);
-                (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
-                TBrowser_CommandDrop(&fBrowser, command);
-                answered = true;
-            }
+            const bool answered = AnswerEveryCommand(&fBrowser) > 0;
             if (!answered && wait != 0 && TBrowser_NumOfProgressingWindows(&fBrowser) == 0) break;
         }
     }
