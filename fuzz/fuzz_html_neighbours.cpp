@@ -20,6 +20,8 @@
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
+struct TPageInclusion;  // the depot's inclusion record, only named here
+
 tova_bool TBrowser_InitPageClasses(TBrowser*) { return tova_true; }
 void TBrowser_FinalizePageClasses(TBrowser*) {}
 TPageDepotClass* TBrowser_PageDepotClass(TBrowser*) { return nullptr; }

@@ -30,6 +30,8 @@
 #include <unistd.h>
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "common/handset_defaults.h"
+#include "common/kernel_exports.h"
 #include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
 #include "platform/loop/loop.h"
 #include "sk3atx_host_test.h"
@@ -99,6 +101,15 @@ bool Started()
         if (std::system(("mkdir -p " + Directory() + " && cp " NX_SOURCE_DIR "/tests/pages/pictures/green.png " +
                          Directory()).c_str()) != 0)
             return false;
+        // The handset's font sizes: a kernel given none measures every text
+        // as nothing wide, and the page's lines never wrap.
+        SetPrefFontSize1(&kHandsetDefaultFontSizes[0]);
+        SetPrefFontSize2(&kHandsetDefaultFontSizes[1]);
+        SetPrefFontSize3(&kHandsetDefaultFontSizes[2]);
+        SetPrefFontSize4(&kHandsetDefaultFontSizes[3]);
+        SetPrefFontSize5(&kHandsetDefaultFontSizes[4]);
+        SetPrefFontSize6(&kHandsetDefaultFontSizes[5]);
+        SetPrefFontSize7(&kHandsetDefaultFontSizes[6]);
         if (StartRecordedBrowser() != 0) return false;
         BrowserTest_RunUntilIdle();
         return true;

@@ -12,7 +12,8 @@ order, in the form's character set, percent-encoded, with only the pressed
 submit button (an image button's name.x and name.y last). Going back after
 sending shows the form with what was typed (sent once more, the same bytes
 arrive); going forward to a page a form made by POST sends the form again
-(the host is asked first, and the handset's glue agrees). With NEXASIM, the
+(the host is asked first: kernelhost --answer yes sends it again, --answer no
+sends nothing, and the server counts what arrives). With NEXASIM, the
 simulator's own buttons (nexasim --press) type and send the first case too.
 """
 import http.server
@@ -66,6 +67,10 @@ PAGES = {
     "/istyle": page("Shift_JIS", '<form action="/sent" method="get"><input type="text" name="n" istyle="4">\n'
                                  '<br><input type="text" name="a" istyle="3">\n'
                                  '<br><input type="submit" name="b" value="go"></form>\n'),
+    # The input style 1 types hiragana and 2 half-width katakana by the keys' kana.
+    "/kana": page("Shift_JIS", '<form action="/sent" method="get"><input type="text" name="h" istyle="1">\n'
+                               '<br><input type="text" name="k" istyle="2">\n'
+                               '<br><input type="submit" name="b" value="go"></form>\n'),
     "/image": page("Shift_JIS", '<form action="/sent" method="post"><input type="hidden" name="h" value="1">\n'
                                 '<input type="image" name="go" src="/nothing.gif" alt="go" width="20" height="10">'
                                 '</form>\n'),
@@ -94,6 +99,9 @@ CASES = [
      ("POST", "/sent", b"name=bd&ta=%E6%BC%A2%E5%AD%97&h=%E5%80%A4&b=%E9%80%81%E4%BF%A1")),
     ("digits by the input style", "/istyle", [DOWN, 2, 2, 3, DOWN, 2, 2, 3, DOWN, SELECT],
      ("GET", "/sent?n=223&a=bd&b=go", b"")),
+    # Hiragana ka (2, 2 pressed twice: ki) then sa; katakana a, then ka: Shift_JIS 82AB 82B3 and B1 B6.
+    ("kana by the input style", "/kana", [DOWN, 2, 2, 3, DOWN, 1, 2, DOWN, SELECT],
+     ("GET", "/sent?h=%82%AB%82%B3&k=%B1%B6&b=go", b"")),
     ("an image button pressed with select", "/image", [DOWN, SELECT],
      ("POST", "/sent", b"h=1&go.x=0&go.y=0")),
 ]
@@ -108,6 +116,14 @@ STEPS = [
     ("forward sends the form again", "/post", [TYPED + [DOWN] * 9 + [SELECT], ["back"], ["forward"]],
      [POST_B1, POST_B1]),
 ]
+# Going forward to the page a POST made asks the host once; its yes sends the form again, its no sends nothing.
+ASKED = [
+    ("forward asks and yes sends again", "/post", [TYPED + [DOWN] * 9 + [SELECT], ["back"], ["forward"]],
+     [POST_B1, POST_B1], "yes"),
+    ("forward asks and no sends nothing", "/post", [TYPED + [DOWN] * 9 + [SELECT], ["back"], ["forward"]],
+     [POST_B1], "no"),
+]
+QUESTION = "slot 0 NotifyShowMessageBox"
 
 
 def fail(text):
@@ -141,8 +157,9 @@ def make_handler(requests):
     return Handler
 
 
-def run_case(command, env, requests, name, expected):
-    """Runs one program over a case's page; the failure found, or None."""
+def run_case(command, env, requests, name, expected, questions=None):
+    """Runs one program over a case's page; the failure found, or None. With QUESTIONS, the host must have been
+    asked that many yes-or-no questions."""
     del requests[:]
     run = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
     sent = [r for r in requests if r[1].startswith("/sent")]
@@ -150,6 +167,9 @@ def run_case(command, env, requests, name, expected):
         return f"{name}: {command[0]} exited with {run.returncode}: {run.stderr.decode()[-400:]}"
     if sent != expected:
         return f"{name}: the server got {sent}, not {expected}"
+    asked = sum(1 for line in run.stdout.splitlines() if line.startswith(QUESTION.encode()))
+    if questions is not None and asked != questions:
+        return f"{name}: the host was asked {asked} times, not {questions}"
     return None
 
 
@@ -178,14 +198,20 @@ def main():
                 for i, group in enumerate(groups):
                     command += ["--keys" if i == 0 else "--then", ",".join(str(k) for k in group)]
                 runs.append((name, command, expected))
+            for name, path, groups, expected, answer in ASKED:
+                command = [kernelhost, kernel, "--direct", "--url", f"http://127.0.0.1:{port}{path}", "--answer",
+                           answer]
+                for i, group in enumerate(groups):
+                    command += ["--keys" if i == 0 else "--then", ",".join(str(k) for k in group)]
+                runs.append((name, command, expected, 1))
             if nexasim:
                 name, path, keys, expected = CASES[0]
                 runs.append((name + " in the simulator", [nexasim, "--handset", handset, "--press",
                                                           ",".join(str(k) for k in keys), "--capture",
                                                           os.path.join(home, "window.png"),
                                                           f"http://127.0.0.1:{port}{path}"], [expected]))
-            for name, command, expected in runs:
-                found = run_case(command, env, requests, name, expected)
+            for name, command, expected, *questions in runs:
+                found = run_case(command, env, requests, name, expected, *questions)
                 if found:
                     failures.append(found)
     finally:

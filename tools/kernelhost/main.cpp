@@ -17,6 +17,7 @@
 #include "common/kernel_exports.h"
 #include "app/dialogs/log_store.h"
 #include "app/shell/skin.h"
+#include "common/handset_defaults.h"
 #include "common/operator_style_sheet.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -62,6 +63,8 @@ struct Options {
     std::vector<std::string> prefs;
     int cycles = 1;
     std::string hostsFile;
+    // --answer: what a message box asking yes or no gets (0 the first answer, OK).
+    int answer = 0;
     bool help = false;
 };
 
@@ -69,7 +72,7 @@ constexpr char kUsage[] =
     "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--until-slot K]\n"
     "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
     "                  [--capture-timeout MS] [--handset NAME] [--pref NAME=VALUE]... [--cycles N]\n"
-    "                  [--hosts-file PATH] [--then CODES]...\n";
+    "                  [--hosts-file PATH] [--then CODES]... [--answer yes|no]\n";
 
 constexpr char kHelp[] =
     "Loads a browser kernel (a name such as nexasim_0901.dll, or a path), starts a browser in a\n"
@@ -97,6 +100,8 @@ constexpr char kHelp[] =
     "  --cycles N          start and end the browser N times in a row (--direct only)\n"
     "  --hosts-file PATH   look host names up in this hosts file before DNS (--direct only), as the\n"
     "                      main program does when its setting UseHostsFile is on\n"
+    "  --answer yes|no     answer every message box that asks yes or no (such as whether a form\n"
+    "                      is sent by POST again) with yes or no (default: OK, the first answer)\n"
     "  --help              print this text\n";
 
 int Usage(const char* why)
@@ -117,6 +122,9 @@ bool ParseSize(std::string_view text, int& width, int& height)
     return x != std::string_view::npos && ParseInt(text.substr(0, x), width) && ParseInt(text.substr(x + 1), height) &&
            width > 0 && height > 0;
 }
+
+// The answers of a message box the kernel reads (its yes and no buttons).
+constexpr int kAnswerYes = 2, kAnswerNo = 3;
 
 // The steps through the history that --then takes among its key codes.
 constexpr int32_t kKeyBack = INT32_MIN, kKeyForward = INT32_MIN + 1;
@@ -204,6 +212,10 @@ std::string Parse(int argc, char** argv, Options& o)
             if (!value(v) || v.find('=') == std::string::npos)
                 return "--pref takes NAME=VALUE";
             o.prefs.push_back(v);
+        } else if (a == "--answer") {
+            if (!value(v) || (v != "yes" && v != "no"))
+                return "--answer takes yes or no";
+            o.answer = v == "yes" ? kAnswerYes : kAnswerNo;
         } else if (a == "--cycles") {
             if (!value(v) || !ParseInt(v, n) || n < 1)
                 return "--cycles takes a number of at least 1";
@@ -300,6 +312,20 @@ void NoteProgress(int slot, int32_t state)
     gPage.changedAt = plat::TickCount();
 }
 
+// --answer: the answer a message box asking yes or no gets; 0 the first (OK).
+int gBoxAnswer = 0;
+
+template <typename... Args>
+int32_t Answer(int, Args...)
+{
+    return 0;
+}
+int32_t Answer(int slot, const char*, const char*, int32_t flags)
+{
+    const int32_t buttons = flags & 0xFF;
+    return slot == 0 && (buttons == 4 || buttons == 8) ? gBoxAnswer : 0;
+}
+
 template <typename... Args>
 int32_t Report(int slot, const char* name, Args... args)
 {
@@ -312,8 +338,8 @@ int32_t Report(int slot, const char* name, Args... args)
     std::fflush(stdout);
     if (gUntilSlot && *gUntilSlot == slot)
         gUntilSlotSeen = true;
-    // Every question gets the first answer: OK, accept, no text.
-    return 0;
+    // Every question gets the first answer (OK, accept, no text), but the yes or no --answer gives.
+    return Answer(slot, args...);
 }
 
 #define KERNELHOST_SLOT(index, name) \
@@ -523,19 +549,15 @@ std::vector<std::string> HandsetPrefs(const std::string& handset, const std::str
     return {};
 }
 
-// The seven font sizes the main program gives a kernel from its handset skin
-// when the skin names none; a kernel measures its pages in them.
-constexpr int32_t kDefaultFontSizes[7] = {16, 16, 16, 20, 24, 24, 24};
-
-// With them the default style sheet that the simulator's handsets carry, so
-// that a page drawn here looks as it does in a handset, and the history
-// length the control gives.
+// The font sizes of a handset whose skin names none, with them the default
+// style sheet that the simulator's handsets carry, so that a page drawn here
+// looks as it does in a handset, and the history length the control gives.
 void ApplyHandsetDefaults(const plat::Library& library)
 {
     for (int i = 0; i < 7; ++i) {
         const std::string name = "SetPrefFontSize" + std::to_string(i + 1);
         if (void* symbol = library.symbol(name.c_str()))
-            reinterpret_cast<void (*)(const int32_t*)>(symbol)(&kDefaultFontSizes[i]);
+            reinterpret_cast<void (*)(const int32_t*)>(symbol)(&kHandsetDefaultFontSizes[i]);
     }
     // The control's history length: a kernel given none keeps no steps.
     if (void* symbol = library.symbol("SetPrefMaxHistories")) {
@@ -722,5 +744,6 @@ int main(int argc, char** argv)
     if (!Resolve(kernel, k))
         return 1;
     gUntilSlot = options.untilSlot;
+    gBoxAnswer = options.answer;
     return RunDirect(options, kernel, k);
 }

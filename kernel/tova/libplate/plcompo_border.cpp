@@ -1,11 +1,17 @@
-// Widget toolkit: the border component, the bar between two columns or two rows of a frameset: its look and index.
+// Widget toolkit: the border component, the bar between two columns or two rows of a frameset: its look, its index
+// and its dragging.
 //
-// Least form: the border draws itself and takes the look the frameset pane
-// gives it; dragging it to move the edge between its frames is not built yet.
+// A drag moves the edge between the border's two neighbours in its pane's
+// schema and lays the pane out again. While it runs the schema is locked, so
+// the layouts the moves cause keep the dragged pixel sizes; at its end the
+// lengths of the dragged axis become fixed, so later layouts keep them too.
 #include "tova/libplate/plcompo.h"
 
 #include "tova/libplate/plclass.h"
+#include "tova/libplate/plcontext.h"
+#include "tova/libplate/plpane.h"
 #include "tova/libplate/plpws.h"
+#include "tova/libtova/util/tova_www_frameset.h"
 
 namespace {
 
@@ -102,6 +108,117 @@ void Draw(TPLPlate self, void* dc, TPLPlate)
     }
 }
 
+void TPLBorder_Show(TPLPlate self, tova_bool shown)
+{
+    TPLPlate_SetShowFlag(self, shown);
+    TPL* pl = TPLPlate_GetPL(self);
+    if (!shown && pl && TPL_GetCapturing(pl) == self)
+        TPL_ReleaseCapture(pl);
+}
+
+bool Capturing(TPLPlate self)
+{
+    const TPL* pl = TPLPlate_GetPL(self);
+    return pl && TPL_GetCapturing(pl) == self;
+}
+
+// The pane whose schema the border divides, nil (reported) without one.
+TPLPlate SchemaPane(TPLPlate self)
+{
+    const TPLPlate parent = TPLPlate_GetParent(self);
+    TOVA_ASSERT_MSG(parent, "parent_pane");
+    if (!parent)
+        return kPLPlate_Nil;
+    const int32_t type = TPLPane_GetType(parent);
+    TOVA_ASSERT(type == PLATE_PANETYPE_ROOT || type == PLATE_PANETYPE_FRAMESET || type == PLATE_PANETYPE_IFRAME);
+    TOVA_ASSERT_MSG(TPLPane_GetFrameSetSchema(parent), "frameset_schema_handle");
+    return TPLPane_GetFrameSetSchema(parent) ? parent : kPLPlate_Nil;
+}
+
+// The parent's size along the border's axis and its virtual size (the
+// bounds' size when the pane has none of its own).
+void AxisSizes(TPLPlate pane, bool vertical, int32_t* size, int32_t* virtual_size)
+{
+    TRect bounds;
+    TPLPlate_GetBounds(pane, &bounds);
+    int32_t vw = -1, vh = -1;
+    TPLPane_GetVirtualSize(pane, &vw, &vh);
+    *size = vertical ? bounds.fWidth : bounds.fHeight;
+    *virtual_size = vertical ? vw : vh;
+    if (*virtual_size < 0)
+        *virtual_size = *size;
+}
+
+void SetDragLock(TPLPlate pane, int32_t lock)
+{
+    const tova_handle schema = TPLPane_GetFrameSetSchema(pane);
+    static_cast<TFrameSetSchema*>(tova_std_handle_lock(schema))->fResizing = lock;
+    tova_std_handle_unlock(schema);
+}
+
+tova_bool TPLBorder_OnPointerPress(TPLPlate self, TPLEvent* event)
+{
+    const TPLPlate pane = SchemaPane(self);
+    const TPLBorderRec border = Read(self);
+    if (!pane || (border.fFlags & kBorder_NoResize) || Capturing(self))
+        return tova_true;
+    SetDragLock(pane, 1);
+    EditBorder(self, [&](TPLBorderRec* b) {
+        b->fPressX = int32_t(event->fWords[0]);
+        b->fPressY = int32_t(event->fWords[1]);
+    });
+    if (TPL* pl = TPLPlate_GetPL(self))
+        TPL_Capture(pl, self);
+    return tova_true;
+}
+
+tova_bool TPLBorder_OnPointerMove(TPLPlate self, TPLEvent* event)
+{
+    const TPLPlate pane = Capturing(self) ? SchemaPane(self) : kPLPlate_Nil;
+    if (!pane)
+        return tova_true;
+    const TPLBorderRec border = Read(self);
+    const bool vertical = (border.fFlags & kBorder_Vertical) != 0;
+    // The press point is border-local: the offset is how far the pointer
+    // left it, and after the layout the border stands under the pointer again.
+    const int32_t offset = vertical ? int32_t(event->fWords[0]) - border.fPressX
+                                    : int32_t(event->fWords[1]) - border.fPressY;
+    if (offset == 0)
+        return tova_true;
+    int32_t size = 0, virtual_size = 0;
+    AxisSizes(pane, vertical, &size, &virtual_size);
+    const tova_handle handle = TPLPane_GetFrameSetSchema(pane);
+    const tova_bool moved =
+        TFrameSetSchema_RepartitionX(static_cast<TFrameSetSchema*>(tova_std_handle_lock(handle)), border.fIndex, offset,
+                                     size, virtual_size, vertical ? tova_true : tova_false);
+    tova_std_handle_unlock(handle);
+    if (moved) {
+        TRect bounds;
+        TPLPlate_GetBounds(pane, &bounds);
+        TPLPane_LayoutFrameSet(pane, bounds.fWidth, bounds.fHeight);
+    }
+    return tova_true;
+}
+
+tova_bool TPLBorder_OnPointerRelease(TPLPlate self, TPLEvent*)
+{
+    if (!Capturing(self))
+        return tova_true;
+    TPL_ReleaseCapture(TPLPlate_GetPL(self));
+    const TPLPlate pane = SchemaPane(self);
+    if (!pane)
+        return tova_true;
+    SetDragLock(pane, 0);
+    const bool vertical = (Read(self).fFlags & kBorder_Vertical) != 0;
+    int32_t size = 0, virtual_size = 0;
+    AxisSizes(pane, vertical, &size, &virtual_size);
+    const tova_handle handle = TPLPane_GetFrameSetSchema(pane);
+    TFrameSetSchema_ToAbstractSizeX(static_cast<TFrameSetSchema*>(tova_std_handle_lock(handle)), size, virtual_size,
+                                    vertical ? tova_true : tova_false);
+    tova_std_handle_unlock(handle);
+    return tova_true;
+}
+
 }  // namespace
 
 tova_bool TPLBorder_RegisterClass(TPLToolkit* toolkit)
@@ -114,6 +231,12 @@ tova_bool TPLBorder_RegisterClass(TPLToolkit* toolkit)
     procs.fApplyInfoProc = ApplyInfo;
     procs.fSetAttributeProc = SetAttribute;
     procs.fDrawProc = Draw;
+    procs.fShowProc = TPLBorder_Show;
+    procs.fEventProc[PLATE_EVENT_MOUSEDOWN] = TPLBorder_OnPointerPress;
+    procs.fEventProc[PLATE_EVENT_MOUSEMOVE] = TPLBorder_OnPointerMove;
+    // The host reports a move with the button held as a drag.
+    procs.fEventProc[PLATE_EVENT_MOUSEDRAG] = TPLBorder_OnPointerMove;
+    procs.fEventProc[PLATE_EVENT_MOUSEUP] = TPLBorder_OnPointerRelease;
     return TPLToolkit_MakeClass(toolkit, &shape, &procs) != nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "tova/libsk/sk_check.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_scrollbox.h"
 
 namespace {
 
@@ -1040,6 +1041,9 @@ TPageFocusTarget* TBrowser_WindowMoveFocus(TBrowser* self, TBrowserWindow* windo
         SK_CHECK(self == in_handler->fBrowser, "self == in_handler->fBrowser");
     Move m;
     if (!SetUp(&m, in_handler, self, window, TBrowserWindow_FocusedPane(window)))
+        return nullptr;
+    // The scroll box the pointer pressed in takes the keys until it stands at its end.
+    if (TBrowserPane_ScrollBoxKey(m.fPane, direction))
         return nullptr;
     if (!in_handler)
         return MoveFixedStep(m, direction);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plate_test_support.h"
+#include "tova/libplate/plpws.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/util/tova_www_frameset.h"
@@ -259,6 +260,130 @@ TEST_F(PlateFrameSetTest, ABorderDrawsTheLinesItsThicknessHasRoomFor)
         EXPECT_GE(edge, 0) << "the border's fill";
         EXPECT_EQ(lines, row.lines);
         TPLPane_ClearFrameSet(set);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Dragging a border through the toolkit: the press on it (root coordinates)
+// locks the schema and captures the pointer, each move carries the edge
+// between its two neighbours with it, and the release unlocks the schema and
+// fixes the dragged axis's lengths at what the drag left.
+TEST_F(PlateFrameSetTest, DraggingABorderMovesTheEdgeBetweenItsNeighbours)
+{
+    struct Row {
+        const char* name;
+        const char* cols;
+        const char* rows;
+        bool noresize;
+        int32_t pressX, pressY, toX, toY;
+        std::vector<std::string> frames;  // after the drag, root coordinates
+        int32_t lock;                     // the schema's drag lock while the pointer is held
+    };
+    const Row rows[] = {
+        {"a vertical border follows the pointer", "100,*", "*", false, 102, 50, 132, 70,
+         {"0,0 130x100", "136,0 164x100"}, 1},
+        {"a horizontal border follows the pointer", "*", "40%,*", false, 150, 41, 150, 21,
+         {"0,0 300x18", "0,24 300x76"}, 1},
+        {"a neighbour that would vanish leaves both as they were", "100,*", "*", false, 102, 50, 400, 50,
+         {"0,0 100x100", "106,0 194x100"}, 1},
+        {"a noresize border does not move", "100,*", "*", true, 102, 50, 132, 50,
+         {"0,0 100x100", "106,0 194x100"}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<TPLPlate> frames;
+        const TPLPlate set = NewFrameSet({0, 0, 300, 100}, 2, &frames);
+        TPLPane_SetType(set, PLATE_PANETYPE_FRAMESET);
+        // What the border does not take goes to the pane's own listener.
+        for (const TPLPlate pane : {set, frames[0], frames[1]})
+            TPLPlate_SetPix(pane, 0x888);
+        TFrameSetSchema* schema = Schema(row.cols, row.rows, 6);
+        for (int32_t i = 0; i < schema->fCols + schema->fRows; ++i)
+            TFrameSetSchema_Entries(schema)[i].fNoResize = row.noresize ? 1 : 0;
+        ASSERT_TRUE(TPLPane_SetFrameSet(set, schema, frames.data(), 2));
+        TPLPane_LayoutFrameSet(set, 300, 100);
+        const tova_handle copy = TPLPane_GetFrameSetSchema(set);
+        auto lock = [&] {
+            const int32_t value = static_cast<TFrameSetSchema*>(tova_std_handle_lock(copy))->fResizing;
+            tova_std_handle_unlock(copy);
+            return value;
+        };
+        (void)TPWS_DeliverPointerDown(&fRootListener, row.pressX, row.pressY, 0, 0, 1, 0);
+        EXPECT_EQ(lock(), row.lock);
+        EXPECT_EQ(TPL_GetCapturing(fPL) != kPLPlate_Nil, row.lock != 0);
+        (void)TPWS_DeliverPointerDrag(&fRootListener, row.toX, row.toY, 0x10, 0);
+        (void)TPWS_DeliverPointerUp(&fRootListener, row.toX, row.toY, 0, 0, 1, 0);
+        EXPECT_EQ(lock(), 0);
+        EXPECT_EQ(TPL_GetCapturing(fPL), kPLPlate_Nil);
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_EQ(Text(Bounds(frames[i])), row.frames[i]) << "frame " << i;
+        // A later layout of the same size keeps what the drag left.
+        TPLPane_LayoutFrameSet(set, 300, 100);
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_EQ(Text(Bounds(frames[i])), row.frames[i]) << "frame " << i << " laid out again";
+        TPLPane_ClearFrameSet(set);
+        TPLPane_RemoveChild(fRoot, set);  // the next row's frameset takes its place
+    }
+}
+
+// The release fixes the lengths of the dragged axis only: the other axis
+// keeps its percentages and relative lengths.
+TEST_F(PlateFrameSetTest, AReleasedDragFixesOnlyTheDraggedAxis)
+{
+    std::vector<TPLPlate> frames;
+    const TPLPlate set = NewFrameSet({0, 0, 300, 100}, 4, &frames);
+    TPLPane_SetType(set, PLATE_PANETYPE_FRAMESET);
+    ASSERT_TRUE(TPLPane_SetFrameSet(set, Schema("30%,*", "50%,*", 6), frames.data(), 4));
+    TPLPane_LayoutFrameSet(set, 300, 100);
+    (void)TPWS_DeliverPointerDown(&fRootListener, 89, 10, 0, 0, 1, 0);
+    (void)TPWS_DeliverPointerDrag(&fRootListener, 109, 10, 0x10, 0);
+    (void)TPWS_DeliverPointerUp(&fRootListener, 109, 10, 0, 0, 1, 0);
+    const tova_handle copy = TPLPane_GetFrameSetSchema(set);
+    auto* schema = static_cast<TFrameSetSchema*>(tova_std_handle_lock(copy));
+    const TFrameSetSchemaEntry* e = TFrameSetSchema_Entries(schema);
+    EXPECT_EQ(e[0].fKind, TOVA_FRAMESET_PIXELS);
+    EXPECT_EQ(e[1].fKind, TOVA_FRAMESET_PIXELS);
+    EXPECT_EQ(e[0].fLength, 108);
+    EXPECT_EQ(e[1].fLength, 186);
+    EXPECT_EQ(e[2].fKind, TOVA_FRAMESET_PERCENT);
+    EXPECT_EQ(e[3].fKind, TOVA_FRAMESET_RELATIVE);
+    tova_std_handle_unlock(copy);
+}
+
+}  // namespace
+
+namespace {
+
+// A border divides only a root, frameset or inline-frame pane: under any
+// other a press is reported; one of those it drags.
+TEST_F(PlateFrameSetTest, ABorderOutsideAFramesetPaneIsReported)
+{
+    struct Row {
+        int32_t type;
+        bool reported;
+    };
+    const Row rows[] = {{PLATE_PANETYPE_FRAME, true},
+                        {PLATE_PANETYPE_ROOT, false},
+                        {PLATE_PANETYPE_FRAMESET, false},
+                        {PLATE_PANETYPE_IFRAME, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        std::vector<TPLPlate> frames;
+        const TPLPlate set = NewFrameSet({0, 0, 300, 100}, 2, &frames);
+        TPLPane_SetType(set, row.type);
+        for (const TPLPlate pane : {set, frames[0], frames[1]})
+            TPLPlate_SetPix(pane, 0x888);
+        ASSERT_TRUE(TPLPane_SetFrameSet(set, Schema("100,*", "*", 6), frames.data(), 2));
+        TPLPane_LayoutFrameSet(set, 300, 100);
+        TovaExpectAsserts asserts;
+        (void)TPWS_DeliverPointerDown(&fRootListener, 102, 50, 0, 0, 1, 0);
+        (void)TPWS_DeliverPointerUp(&fRootListener, 102, 50, 0, 0, 1, 0);
+        EXPECT_EQ(asserts.Count() > 0, row.reported);
+        TPLPane_ClearFrameSet(set);
+        TPLPane_RemoveChild(fRoot, set);
     }
 }
 

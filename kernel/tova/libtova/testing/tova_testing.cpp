@@ -207,6 +207,35 @@ int TovaFailEachAllocation(const std::function<bool()>& op, const std::function<
     return delivered;
 }
 
+int TovaFailEachAllocationAndClear(const std::function<bool()>& op, const std::function<void()>& onFailure,
+                                   const std::function<void()>& clear)
+{
+    clear();
+    const TTankUsage empty = TovaTankUsage();
+    int delivered = 0;
+    for (int n = 1; n < 100000; ++n) {
+        TovaFailAllocationAt(n);
+        const bool ok = op();
+        const bool injected = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        if (!injected) {
+            EXPECT_TRUE(ok) << "the operation failed with no allocation failing (run " << n << ")";
+            return delivered;
+        }
+        ++delivered;
+        EXPECT_FALSE(ok) << "the operation succeeded although allocation " << n << " failed";
+        if (onFailure)
+            onFailure();
+        clear();
+        const std::string when = "after allocation " + std::to_string(n) + " failed and the store was emptied";
+        TovaExpectSameUsage(empty, when.c_str());
+        if (::testing::Test::HasFailure())
+            return delivered;
+    }
+    ADD_FAILURE() << "the operation never ran without an allocation failing";
+    return delivered;
+}
+
 // ---- The test tank ---------------------------------------------------------------------
 uint8_t* ScopedTovaTank::Area() { return gTestArea; }
 

@@ -113,6 +113,13 @@ void TovaExpectSameUsage(const TTankUsage& baseline, const char* when);
 // Returns the number of runs in which a failure was delivered.
 int TovaFailEachAllocation(const std::function<bool()>& op, const std::function<void()>& onFailure,
                            const std::function<void()>& onInjectedSuccess = nullptr);
+// The same for an operation that replaces what a store holds, whose failed run
+// may leave part of what it read in the store: after each failed run `onFailure`
+// checks the answer and `clear` empties the store, which must then hold no more
+// than after the first `clear` (what a run read goes with the store). Returns
+// the number of runs in which a failure was delivered.
+int TovaFailEachAllocationAndClear(const std::function<bool()>& op, const std::function<void()>& onFailure,
+                                   const std::function<void()>& clear);
 
 // ---- A tank over a test area -----------------------------------------------------------
 // Starts the memory tank over a static test area of `bytes` bytes (at most the

@@ -242,8 +242,8 @@ void TBrowserWindow_Tidy(TBrowserWindow* window)
         tovaDebugAssertFailPeer("TOpaqueList_Length(&self->fDebugURLList) == 0", __FILE__, __LINE__, nullptr, nullptr);
     TList_Finalize(&window->fDebugURLList);
     TPageDepot_ForgetFocusState(&window->fRootPane);
-    // A later window in the same memory starts without this one's rows.
-    TBrowserPane_ForgetRows(&window->fRootPane);
+    // The host's pane outlives the window: it must not reach the root pane.
+    TBrowserPane_DetachHostPane(&window->fRootPane);
     TBrowser_DeleteLocalParamHolder(browser, window->fTreeItem);
     window->fTreeItem = tova_pix_nil;
 }
@@ -1010,6 +1010,7 @@ void Teardown(TBrowser* browser)
     TBrowser_SetAWSInterfaceX(browser, 0, static_cast<void* const*>(nullptr));
     if (built >= kBuilt_Channels) {
         UserContent_Finalize(&browser->fPageSaveContentClass);
+        MIMEMPContentClass_Finalize(&browser->fMIMEMPContentClass);
         AboutChannel_Finalize(&browser->fAboutChannel);
         FilepChannel_Finalize(&browser->fFileChannel);
         DeleteHTTPChannel(browser);
@@ -1084,6 +1085,9 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
         DeleteHTTPChannel(browser);
         return Fail(browser);
     }
+    MultiContentChannelClass_Initialize(&browser->fMultiContentChannel, &browser->fMIMEInfo, &browser->fURLSchemeInfo);
+    MIMEMPContentClass_Initialize(&browser->fMIMEMPContentClass, &browser->fContentClass, TBrowser_ItemTree(browser),
+                                  &browser->fMultiContentChannel);
     TBrowser_InstallListenerProcs();
     browser->fBuilt = kBuilt_Channels;
     TPageSaveProcs_Initialize(&browser->fPageSaveProcs, TBrowser_ItemTree(browser), &browser->fURLSchemeInfo,

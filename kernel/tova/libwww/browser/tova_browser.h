@@ -14,6 +14,7 @@
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/content/tova_multicontent_mimemp.h"
 #include "tova/libinet/content/tova_streamcontent.h"
 #include "tova/libinet/content/tova_usercontent.h"
 #include "tova/libinet/tova_urlscheme.h"
@@ -137,7 +138,6 @@ struct TBrowserWindowSettings {
 static_assert(sizeof(TBrowserWindowSettings) == 30 * 4, "thirty words");
 
 struct TBrowserHistoryEntry;
-struct TMultipartMIME;
 // The widget toolkit's scroll bars of a pane (tova_plate_components.h).
 struct TPWSScrollBarState {
     int32_t fShown;
@@ -148,6 +148,11 @@ struct TPWSScrollBarState {
 struct TBrowserPane {
     TBrowserWindow* fWindow;
     void* fHostWindow;  // the host's drawing pane object; none until set
+    // The host's drawing pane the pane shows in (TBrowserPane_AttachHostPane),
+    // none until attached; how often the host resized it; whether its frames scroll.
+    void* fHostPane;
+    int32_t fResizes;
+    tova_bool fFramesScroll;
     TContent fContent;
     int32_t fHasContent;
     int32_t fScrollX;
@@ -239,10 +244,6 @@ struct TBrowserPane {
     // documents' sniffers, for the frames the pane holds (tova_browser_renovate.h).
     tova_bool fHasRenovateValues;
     int32_t fRenovateValues[2];
-    // The multipart container whose parts the pane shows (tova_browser_multipart.h).
-    TMultipartMIME* fContainer;
-    TContent* fContainerContent;  // its content once the pane shows a part, owned
-    TContent* fContainerNext;     // the part the container made the next content
     // The pane's life (tova_browser_panelife.h): its copy of the window's
     // settings, the listener that comes with its content, its frame's source
     // URL and place in the frameset, the automatic reload, the local
@@ -898,6 +899,9 @@ struct TBrowser {
     struct THTTPChannelClass* fHTTPChannel;
     TFilepChannelClass fFileChannel;
     TAboutChannelClass fAboutChannel;
+    // Serves the pending specs of every multi-content kind.
+    TContentChannelClass fMultiContentChannel;
+    TMIMEMPContentClass fMIMEMPContentClass;
     tova_handle fReserveBlock;      // 7168 bytes given back on a memory shortage
     int32_t fClearAtNextLoad;       // 1 after a memory shortage, until a root pane's next load frees its page
     int32_t fImageUseGuard;         // 1 while the depot draws an image

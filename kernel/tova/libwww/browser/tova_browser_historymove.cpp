@@ -297,6 +297,11 @@ void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane)
             state->fSavedIndex = focus;
 }
 
+void TBrowserHistory_BindSubPanes(TBrowserWindow* window, TBrowserPane* pane)
+{
+    TOVA_ASSERT(!window || !pane || window->fHistory.fCurrentEntry);
+}
+
 int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* frame, uint32_t requestFlags,
                                          const TRequestOrigin* origin)
 {

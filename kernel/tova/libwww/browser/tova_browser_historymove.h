@@ -49,6 +49,12 @@ int32_t TBrowserHistory_Go(TBrowserWindow* window, int32_t n, int32_t count, con
 // 0 requested, -5 nothing recorded for it, -1 the request failed.
 int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* frame, uint32_t requestFlags,
                                          const TRequestOrigin* origin);
+// A frameset pane of a page shown from the history has made its frames:
+// they learn their places in the window's current step (a nested
+// frameset's frames learn theirs with the outermost one's). The step keeps
+// its frames by their paths in the pane tree, which each frame finds by
+// itself when it asks (above), so nothing is bound ahead.
+void TBrowserHistory_BindSubPanes(TBrowserWindow* window, TBrowserPane* pane);
 
 // May the window move n steps in its history (code 2)? The command carries
 // the loads the move would make, each with its cache entry pinned, the two

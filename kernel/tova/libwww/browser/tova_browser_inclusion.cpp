@@ -1,6 +1,5 @@
 // Browser core: the inclusion requests of a page and the host's answers to them.
 #include "tova/libwww/browser/tova_browser_inclusion.h"
-#include "tova/libwww/browser/tova_browser_multipart.h"
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -38,18 +37,6 @@ void TBrowser_WindowSetQueryRequestInclMask(TBrowser* browser, TBrowserWindow* w
         window->fSettings.fInclusionQueryMask = mask;
 }
 
-namespace {
-
-// The part the pane's container holds for the request, else the content module's.
-int32_t OpenInclusion(TBrowser* browser, TBrowserPane* pane, TContentRequest* request, TContent** outContent)
-{
-    const int32_t part = TBrowserPane_OpenContainerPart(pane, request, outContent);
-    if (part != TOVA_E_NOTFOUND)
-        return part;
-    return TContent_OpenRequest(browser ? ClassOf(browser, request) : request->fClass, request, outContent);
-}
-
-}  // namespace
 
 int32_t TBrowser_InclusionRequestProc(TPageDepot* depot, TContentRequest* request, int32_t kind, tova_pix inclusion,
                                       int32_t extra, TContent** outContent)
@@ -59,7 +46,7 @@ int32_t TBrowser_InclusionRequestProc(TPageDepot* depot, TContentRequest* reques
     TBrowser* browser = TBrowserPane_Browser(pane);
     const uint32_t bit = TBrowser_InclusionQueryBit(kind);
     if (!browser || !(TBrowserPane_InclusionQueryMask(pane) & bit))
-        return OpenInclusion(browser, pane, request, outContent);
+        return TContent_OpenRequest(browser ? ClassOf(browser, request) : request->fClass, request, outContent);
     const TRequestOrigin* origin = depot->fRequestOrigin.fKind ? &depot->fRequestOrigin : nullptr;
     if (!TBrowser_PostInclusionRequest(browser, pane, request, inclusion, kind, extra, origin))
         return TOVA_E_NOMEM;
@@ -78,7 +65,7 @@ int32_t TBrowser_AnswerInclusionRequest(TBrowser* browser, TBrowserCommand* comm
     TContentRequest* request = &command->u.fInclusion.fRequest;
     TContent* content = nullptr;
     int32_t result = 1;
-    if (OpenInclusion(browser, pane, request, &content) != TOVA_E_OK || !content) {
+    if (TContent_OpenRequest(ClassOf(browser, request), request, &content) != TOVA_E_OK || !content) {
         content = nullptr;
         result = 0;
     }

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "tova/libinet/content/tova_content.h"
-#include "tova/libinet/content/tova_multipart.h"
+#include "tova/libinet/util/tova_inet_util.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -12,46 +13,119 @@
 namespace {
 
 constexpr int32_t kError_UnknownRelatedType = -596;
+constexpr int32_t kHeaderContentType = 51;
 
-// A related content names its root by the start parameter: the part of that
-// identifier, else whatever that URL is.
-int32_t OpenStart(TBrowser* browser, TMultipartMIME* container, TContent* content, TContent** part)
+// The start and type parameters of a multipart/related content, copied out
+// of its locked header (empty when not given).
+struct RelatedParams {
+    char fStart[256];
+    char fType[256];
+};
+
+void CopyParam(TTextSlice value, char (&to)[256])
 {
-    const int32_t length = int32_t(std::strlen(container->fStart));
-    const uint32_t flags = content->fRequestFlag & 0xFFF000u;
-    int32_t result = TMultipartMIME_OpenPartByID(container, container->fStart, length, flags, part);
-    if (result != TOVA_E_NOTFOUND)
-        return result;
-    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
-    const TURLString url = FixedString_NewSS(container->fStart, length);
-    if (!url)
-        return TOVA_E_NOMEM;
-    TContentRequest request;
-    result = TContentRequest_InitWithURL(&request, &browser->fContentClass, flags, TOVA_CONTENT_METHOD_GET,
-                                         tova_handle_nil, url, TOVA_CHARSET_UTF_8, content);
-    if (result == TOVA_E_OK) {
-        result = TMultipartMIME_OpenRequest(container, &request, part);
-        TContentRequest_Tidy(&request);
+    int32_t n = value.len < int32_t(sizeof(to)) - 1 ? value.len : int32_t(sizeof(to)) - 1;
+    if (n < 0)
+        n = 0;
+    std::memcpy(to, value.s, size_t(n));
+    to[n] = '\0';
+}
+
+// The Content-Type the content came with: its response header's, else (a
+// content the program wrote) the one its body opens with.
+void ReadRelatedParams(TContent* content, RelatedParams* out)
+{
+    out->fStart[0] = out->fType[0] = '\0';
+    TContentSpec* spec = TContent_ContentSpec(content);
+    int32_t offset = 0;
+    int32_t length = 0;
+    if (spec && spec->fCoreSpec->fHeader &&
+        TContentSpec_FindHTTPHeader(spec, nullptr, kHeaderContentType, &offset, &length)) {
+        TovaLocked<const char, TString> header(spec->fCoreSpec->fHeader);
+        TInetMultipartType type{{header.get() + offset, length}, {}, {}, {}};
+        if (header.get() && tova_inet_parse_multipart_type(&type)) {
+            CopyParam(type.fStart, out->fStart);
+            CopyParam(type.fType, out->fType);
+        }
+        return;
     }
-    (void)TFixedString_Delete(url);
+    TovaLocked<const char, tova_vhandle> body(TContent_Content(content));
+    if (!body.get())
+        return;
+    TInetHeaderScan scan{{body.get(), TContent_CurrentLength(content)}, {}, {}};
+    if (!tova_inet_find_header_field(&scan, "Content-Type", 12))
+        return;
+    TInetMultipartType type{scan.fValue, {}, {}, {}};
+    if (tova_inet_parse_multipart_type(&type)) {
+        CopyParam(type.fStart, out->fStart);
+        CopyParam(type.fType, out->fType);
+    }
+}
+
+int32_t OpenPartByURL(TMultiContent* multi, TContent* content, TURLString url, TContent** part)
+{
+    return TMIMEMPContent_OpenPart(multi, content, -1, -1, url, part);
+}
+
+// A related content names its root by the start parameter: the part of
+// that Content-ID (or location), else whatever that URL is.
+int32_t OpenStart(TBrowser* browser, TMultiContent* multi, TContent* content, const char* start, TContent** part)
+{
+    int32_t length = int32_t(std::strlen(start));
+    const char* id = start;
+    if (length >= 3 && id[0] == '<' && id[length - 1] == '>') {
+        ++id;
+        length -= 2;
+    }
+    // The parameter was cut to fit its buffer, so the "cid:" URL fits this one.
+    char cid[4 + sizeof(RelatedParams::fStart)];
+    std::memcpy(cid, "cid:", 4);
+    std::memcpy(cid + 4, id, size_t(length));
+    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+    const TURLString by_id = FixedString_NewSS(cid, 4 + length);
+    const TURLString by_location = FixedString_NewCS(start);
+    int32_t result = TOVA_E_NOMEM;
+    if (by_id && by_location) {
+        if (TMIMEMPContent_FindPart(multi, by_id))
+            result = OpenPartByURL(multi, content, by_id, part);
+        else if (TMIMEMPContent_FindPart(multi, by_location))
+            result = OpenPartByURL(multi, content, by_location, part);
+        else
+            result = TOVA_E_NOTFOUND;
+    }
+    if (result == TOVA_E_NOTFOUND) {
+        TContentRequest request;
+        result = TContentRequest_InitWithURL(&request, &browser->fContentClass, content->fRequestFlag & 0xFFF000u,
+                                             TOVA_CONTENT_METHOD_GET, tova_handle_nil, by_location, TOVA_CHARSET_UTF_8,
+                                             content);
+        if (result == TOVA_E_OK) {
+            result = TContent_OpenRequest(&browser->fContentClass, &request, part);
+            TContentRequest_Tidy(&request);
+        }
+    }
+    if (by_id)
+        (void)TFixedString_Delete(by_id);
+    if (by_location)
+        (void)TFixedString_Delete(by_location);
     return result;
 }
 
-int32_t OpenRelated(TBrowser* browser, TMultipartMIME* container, TContent* content, TContent** part)
+int32_t OpenRelated(TBrowser* browser, TMultiContent* multi, TContent* content, TContent** part)
 {
-    if (container->fStart[0])
-        return OpenStart(browser, container, content, part);
-    const uint32_t flags = content->fRequestFlag & 0xFFF000u;
-    if (!container->fType[0])
-        return TMultipartMIME_OpenRootPart(container, flags, part);
-    const int32_t type = MIMEInfo_IDFindByX(&browser->fMIMEInfo, container->fType,
-                                            int32_t(std::strlen(container->fType)), TOVA_MIMEFIND_NAME);
+    RelatedParams params;
+    ReadRelatedParams(content, &params);
+    if (params.fStart[0])
+        return OpenStart(browser, multi, content, params.fStart, part);
+    if (!params.fType[0])
+        return TMIMEMPContent_OpenPart(multi, content, 0, -1, tova_handle_nil, part);
+    const int32_t type = MIMEInfo_IDFindByX(&browser->fMIMEInfo, params.fType, int32_t(std::strlen(params.fType)),
+                                            TOVA_MIMEFIND_NAME);
     if (type < 0) {
         if (TContentSpec* spec = TContent_ContentSpec(content))
             spec->fErrorCode = kError_UnknownRelatedType;
         return TOVA_E_GENERIC;
     }
-    return TMultipartMIME_OpenPartOfType(container, type, flags, part);
+    return TMIMEMPContent_OpenPart(multi, content, -1, type, tova_handle_nil, part);
 }
 
 }  // namespace
@@ -71,56 +145,21 @@ int32_t TBrowser_MultipartHandler(TBrowser* browser, TContent* content, TBrowser
     // A load that ended without its whole body has no parts to show.
     if (!TContent_IsComplete(content))
         return TContent_ErrorCode(content) < 0 ? TContent_ErrorCode(content) : TOVA_E_GENERIC;
-    TMultipartMIME* container = nullptr;
-    int32_t result = TMultipartMIME_New(&browser->fMIMEInfo, content, &container);
+    TMultiContent* multi = MIMEMPContent_New(&browser->fMIMEMPContentClass, content);
+    if (!multi)
+        return TOVA_E_NOMEM;
+    TContent* part = nullptr;
+    int32_t result;
+    if (TMIMEMPContent_Progress(multi) == TOVA_MIMEMPCONT_STATE_FAILED)
+        result = TOVA_E_GENERIC;
+    else if (TContent_ContentType(content) == TOVA_MIMEID_MULTIPART_RELATED)
+        result = OpenRelated(browser, multi, content, &part);
+    else
+        result = TMIMEMPContent_OpenPart(multi, content, 0, -1, tova_handle_nil, &part);
+    // The part holds the multi-content from here on.
+    TMultiContent_Delete(multi);
     if (result != TOVA_E_OK)
         return result;
-    TContent* part = nullptr;
-    if (TContent_ContentType(content) == TOVA_MIMEID_MULTIPART_RELATED)
-        result = OpenRelated(browser, container, content, &part);
-    else
-        result = TMultipartMIME_OpenRootPart(container, content->fRequestFlag & 0xFFF000u, &part);
-    if (result != TOVA_E_OK) {
-        TMultipartMIME_Delete(container);
-        return result;
-    }
-    TBrowserPane_DropContainer(pane);
-    pane->fContainer = container;
     TBrowserPane_SetContent(pane, part);
-    pane->fContainerNext = part;
     return TOVA_E_WOULDBLOCK;
-}
-
-void TBrowserPane_DropContainer(TBrowserPane* pane)
-{
-    TMultipartMIME_Delete(pane->fContainer);
-    if (pane->fContainerContent)
-        TContent_Delete(pane->fContainerContent);
-    pane->fContainer = nullptr;
-    pane->fContainerContent = nullptr;
-    pane->fContainerNext = nullptr;
-}
-
-int32_t TBrowserPane_OpenContainerPart(TBrowserPane* pane, TContentRequest* request, TContent** out_content)
-{
-    *out_content = nullptr;
-    if (!pane || !pane->fContainer)
-        return TOVA_E_NOTFOUND;
-    return TMultipartMIME_OpenRequestPart(pane->fContainer, request, out_content);
-}
-
-void TBrowserPane_SwitchContainer(TBrowserPane* pane, TContent* next)
-{
-    if (!pane->fContainer)
-        return;
-    if (!next || next != pane->fContainerNext) {
-        TBrowserPane_DropContainer(pane);
-        return;
-    }
-    pane->fContainerNext = nullptr;
-    // The container's content leaves the pane's hands but must outlive the container.
-    if (!pane->fContainerContent && pane->fPageContent == pane->fContainer->fContent) {
-        pane->fContainerContent = pane->fPageContent;
-        pane->fPageContent = nullptr;
-    }
 }

@@ -1,6 +1,7 @@
 // Browser pane: the page machinery of a pane and the classes its browser shares.
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot_framepane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/depot/tova_depot_event.h"
@@ -182,7 +183,7 @@ int32_t ElementSheetReady(void* depot, tova_pix element)
 tova_bool StyleText(void*, TPageDepot* depot, tova_pix element, const char** out_text, int32_t* out_length)
 {
     TBrowserPageParts* parts = PartsOf(depot);
-    for (const TPageInclusion* at = parts ? parts->fSheets.fFirst : nullptr; at; at = at->fNext) {
+    for (const TPageStyleInclusion* at = parts ? parts->fSheets.fFirst : nullptr; at; at = at->fNext) {
         if (at->fOwner == element && at->fText) {
             *out_text = at->fText;
             *out_length = int32_t(strlen(at->fText));
@@ -872,9 +873,6 @@ int32_t TBrowserPane_SetStyleMedia(TBrowserPane* pane, uint32_t media)
     pane->fStyleMedia = media;
     return Restyle(pane);
 }
-
-// The inclusion header's records clash with the ones this file sees.
-TContent* TPageDepot_InclusionContent(TPageDepot* depot, tova_pix pix);
 
 namespace {
 

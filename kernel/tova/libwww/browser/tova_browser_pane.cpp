@@ -6,7 +6,6 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
-#include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_fonts.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -28,56 +27,6 @@ namespace {
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 constexpr uint32_t kPaintColor = 0xFFFFFF;  // an empty page is white
 
-// Rows kept beside the core's pane records, by address, on the one
-// user-interface thread. A pane's row goes with its host pane; a row without
-// a host pane is given up for a new pane when the table is full.
-
-constexpr int32_t kPaneTableSize = 16;
-struct PaneRow {
-    const TBrowserPane* fPane;
-    void* fHostPane;  // the host's drawing pane, none until attached
-    int32_t fResizes;
-    tova_bool fFramesScroll;
-};
-PaneRow gPanes[kPaneTableSize];
-
-
-template <typename Row, int32_t N, typename Key>
-Row* Find(Row (&table)[N], Key key, Key Row::*field)
-{
-    for (Row& row : table)
-        if (key && row.*field == key)
-            return &row;
-    return nullptr;
-}
-
-template <typename Row, int32_t N, typename Key>
-Row* FindOrAdd(Row (&table)[N], Key key, Key Row::*field)
-{
-    if (Row* row = Find(table, key, field))
-        return row;
-    for (Row& row : table)
-        if (!(row.*field)) {
-            row = Row{};
-            row.*field = key;
-            return &row;
-        }
-    return nullptr;
-}
-
-PaneRow* PaneRowFor(const TBrowserPane* pane)
-{
-    if (PaneRow* row = FindOrAdd(gPanes, pane, &PaneRow::fPane))
-        return row;
-    for (PaneRow& row : gPanes)
-        if (pane && !row.fHostPane) {
-            row = PaneRow{};
-            row.fPane = pane;
-            return &row;
-        }
-    return nullptr;
-}
-
 template <typename Proc>
 Proc Word(void* const* display, int32_t index)
 {
@@ -97,40 +46,47 @@ void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t index, void* const* di
 
 void* const* TBrowser_AWSInterface(TBrowser* browser) { return browser ? browser->fCoreDisplay : nullptr; }
 
-void* TBrowserPane_HostPane(const TBrowserPane* pane)
+void* TBrowserPane_HostPane(const TBrowserPane* pane) { return pane ? pane->fHostPane : nullptr; }
+
+namespace {
+
+using AttachProc = void (*)(void* hostPane, void* pageWindow);
+
+void ClearHostPane(TBrowserPane* pane)
 {
-    const PaneRow* row = Find(gPanes, pane, &PaneRow::fPane);
-    return row ? row->fHostPane : nullptr;
+    pane->fHostPane = nullptr;
+    pane->fResizes = 0;
+    pane->fFramesScroll = tova_false;
 }
 
-void TBrowserPane_ForgetHostPane(const void* hostPane)
+}  // namespace
+
+void TBrowserPane_ForgetHostPane(TBrowserPane* pane, const void* hostPane)
 {
-    // The page window of a host pane that goes is going as well.
-    for (PaneRow& row : gPanes)
-        if (hostPane && row.fHostPane == hostPane)
-            row = PaneRow{};
+    if (pane && hostPane && pane->fHostPane == hostPane)
+        ClearHostPane(pane);
 }
 
-void TBrowserPane_ForgetRows(const TBrowserPane* pane)
+void TBrowserPane_DetachHostPane(TBrowserPane* pane)
 {
     if (!pane)
         return;
-    for (PaneRow& row : gPanes)
-        if (row.fPane == pane)
-            row = PaneRow{};
+    void* const host = pane->fHostPane;
+    ClearHostPane(pane);
+    AttachProc attach = Word<AttachProc>(TBrowser_AWSInterface(TBrowserPane_Browser(pane)), kCoreAWS_AttachWindow);
+    if (attach && host)
+        attach(host, nullptr);
 }
 
 void TBrowserPane_AttachHostPane(TBrowser* browser, TBrowserPane* pane, void* hostPane)
 {
-    PaneRow* row = pane ? PaneRowFor(pane) : nullptr;
-    if (!row)
+    if (!pane)
         return;
-    row->fHostPane = hostPane;
+    pane->fHostPane = hostPane;
     // A pane with a host pane is shown.
     const uint32_t shown = TOVA_PANE_SHOWN;
     TBrowserPane_ChangeFlags(pane, hostPane ? shown : 0u, hostPane ? 0u : shown);
-    using Attach = void (*)(void* hostPane, void* pageWindow);
-    if (Attach attach = Word<Attach>(TBrowser_AWSInterface(browser), kCoreAWS_AttachWindow); attach && hostPane)
+    if (AttachProc attach = Word<AttachProc>(TBrowser_AWSInterface(browser), kCoreAWS_AttachWindow); attach && hostPane)
         attach(hostPane, pane);
 }
 
@@ -184,8 +140,7 @@ void TBrowser_PaneResize(TBrowser* browser, TBrowserPane* pane)
 {
     if (!pane)
         return;
-    if (PaneRow* row = PaneRowFor(pane))
-        ++row->fResizes;
+    ++pane->fResizes;
     (void)TBrowserPane_RedrawIfAsked(pane);
     if (browser)
         TBrowser_WakeUpApplication(browser);
@@ -193,8 +148,7 @@ void TBrowser_PaneResize(TBrowser* browser, TBrowserPane* pane)
 
 int32_t TBrowserPane_ResizeCount(const TBrowserPane* pane)
 {
-    const PaneRow* row = Find(gPanes, pane, &PaneRow::fPane);
-    return row ? row->fResizes : 0;
+    return pane ? pane->fResizes : 0;
 }
 
 int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserPane* pane, const TPageElementInfo* info)
@@ -244,14 +198,13 @@ TBrowserPane* TBrowser_WindowCurrentFrame(TBrowser* browser, TBrowserWindow* win
 tova_bool TBrowser_PaneFramesScroll(TBrowser* browser, TBrowserPane* pane)
 {
     (void)browser;
-    const PaneRow* row = Find(gPanes, static_cast<const TBrowserPane*>(pane), &PaneRow::fPane);
-    return row ? row->fFramesScroll : 0;
+    return pane ? pane->fFramesScroll : tova_false;
 }
 
 void TBrowserPane_SetFramesScroll(TBrowserPane* pane, tova_bool scroll)
 {
-    if (PaneRow* row = PaneRowFor(pane))
-        row->fFramesScroll = scroll;
+    if (pane)
+        pane->fFramesScroll = scroll;
 }
 
 int32_t TBrowser_WindowMagnification(TBrowser* browser, const TBrowserWindow* window)
@@ -609,7 +562,6 @@ void TBrowserPane_Tidy(TBrowserPane* pane)
     TBrowserPane_EndPage(pane);
     TBrowserPane_AbortNextContent(pane, 1);
     TBrowserPane_SetCurrentContent(pane, nullptr);
-    TBrowserPane_DropContainer(pane);
     ReplaceText(&pane->fTitle, nullptr);
     ReplaceText(&pane->fRequestedURL, nullptr);
     ReplaceText(&pane->fSourceText, nullptr);

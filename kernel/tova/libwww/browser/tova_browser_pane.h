@@ -37,12 +37,13 @@ void* const* TBrowser_AWSInterface(TBrowser* browser);
 // (The pane's host window word stays the host's window object.)
 void TBrowserPane_AttachHostPane(TBrowser* browser, TBrowserPane* pane, void* hostPane);
 void* TBrowserPane_HostPane(const TBrowserPane* pane);
-// A host pane that goes is forgotten by every core pane it was attached to.
-void TBrowserPane_ForgetHostPane(const void* hostPane);
-// A core pane that goes takes its rows beside the pane records (host pane,
-// resize count, frame scrolling) with it: its record goes back to a pool,
-// and a later pane in the same place must start afresh.
-void TBrowserPane_ForgetRows(const TBrowserPane* pane);
+// A host pane that goes is forgotten by the core pane it was attached to
+// (nothing when the core pane shows another).
+void TBrowserPane_ForgetHostPane(TBrowserPane* pane, const void* hostPane);
+// A core pane that goes lets its host pane go: the host hears the attach
+// procedure with no core pane, so that none of its events reach the pane's
+// record, which goes back to a pool; the pane's host-pane words start afresh.
+void TBrowserPane_DetachHostPane(TBrowserPane* pane);
 
 // Paints a rectangle of the pane's page into a drawing context of the host.
 void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* dc, const TRect* rect);

@@ -66,9 +66,9 @@ TBrowserPaneClass* TBrowser_PaneClass(TBrowser* browser) { return browser ? &bro
 namespace {
 
 // Display and style switch words the settings operations turn, beside the
-// window's own (tova_browser_winops.h).
-constexpr uint32_t kDisplay_InlineFramePlain = 0x20;
-constexpr uint32_t kWindow_PlainInlineFrames = 0x100;
+// window's own (tova_browser_winops.h). An inline frame's pane in a window
+// whose line-break rules are off also turns the display option 0x20 off.
+constexpr uint32_t kDisplay_InlineFramePlain = kWindowDisplay_Option20Off;
 // What forcing plain settings sets in the display word, and sets and clears
 // in the style word.
 constexpr uint32_t kDisplay_ForcedPlain = kDisplay_InlineFramePlain | 0x800 | 0x1000 | 0x2000;
@@ -103,7 +103,7 @@ uint32_t TBrowserPane_SyncSettings(TBrowserPane* pane)
     pane->fSettings = window->fSettings;
     CallSettingsHooks(pane, true);
     TBrowserWindowSettings& settings = pane->fSettings;
-    if ((window->fSettings.fDisplayFlags & kWindow_PlainInlineFrames) &&
+    if ((window->fSettings.fDisplayFlags & kWindowDisplay_KinsokuOff) &&
         (Flags(pane) & (TOVA_PANE_IFRAMEROOT | kPane_OwnFrameFlags)) == TOVA_PANE_IFRAMEROOT)
         settings.fDisplayFlags |= kDisplay_InlineFramePlain;
     if (pane->fPlainSettings)

@@ -60,17 +60,6 @@ tova_pix InlineFrameRecord(const TBrowserPane* pane, TPageDepot** outDepot)
     return found;
 }
 
-// The layout element made for a document element, none while it has none.
-tova_pix EditorElementOf(TPageEditor* editor, tova_pix node)
-{
-    return TPageEditor_WalkDown(editor, editor->fElementRoot, [editor, node](tova_pix pix) {
-        return TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_ELEMENT &&
-                       TPageEditor_Read(editor, pix, &TEditorElement::fDocNode) == node
-                   ? 1
-                   : 0;
-    });
-}
-
 // An inline frame lies where its element's boxes lie on the parent's page,
 // its content moved in by the pane's own content origin, and the parent's
 // scrolling moves it: false while its element or box is missing.
@@ -83,7 +72,7 @@ bool InlineFramePosition(TBrowserPane* pane, TBrowserPane* parent, int32_t* outX
         return false;
     const TPageFrame record = TPageDepot_ReadFrame(depot, frame);
     TPageEditor* editor = &parts->fLayout.fEditor;
-    const tova_pix element = record.fFrameElement ? EditorElementOf(editor, record.fFrameElement) : tova_pix_nil;
+    const tova_pix element = record.fFrameElement ? TPageEditor_ElementOfDocNode(editor, record.fFrameElement) : tova_pix_nil;
     if (!element || !TPageEditor_ElementBoxPix(editor, element))
         return false;
     TRect bounds{};
@@ -326,7 +315,7 @@ void TBrowserPane_ResizeMarkedIFrames(TBrowserPane* pane, tova_pix ancestor)
         TPageDepot_WriteFrame(depot, frame, record);
         if (!record.fFramePane || !record.fFrameElement || !(record.fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME))
             return false;
-        const tova_pix element = EditorElementOf(editor, record.fFrameElement);
+        const tova_pix element = TPageEditor_ElementOfDocNode(editor, record.fFrameElement);
         const tova_pix box = element ? TPageEditor_ElementBoxPix(editor, element) : tova_pix_nil;
         if (!box) {
             TPageDepot_HideFramePane(depot, frame);
@@ -353,9 +342,9 @@ void TBrowserPane_IFrameSize(TBrowserPane* pane, int32_t* outWidth, int32_t* out
     const uint32_t flags = record.fFrameFlag;
     // A frame that does not scroll keeps its size; one sized by its content only its height.
     if (record.fFrameWidth >= 0 ||
-        ((flags & TOVA_PAGEFRAME_FLAG_NO_SCROLLING) && !(flags & TOVA_PAGEFRAME_FLAG_CONTENT_SIZED)))
+        ((flags & TOVA_PAGEFRAME_FLAG_FLATTENED) && !(flags & TOVA_PAGEFRAME_FLAG_CONTENT_SIZED)))
         *outWidth = record.fFrameWidth;
-    if (record.fFrameHeight >= 0 || (flags & TOVA_PAGEFRAME_FLAG_NO_SCROLLING))
+    if (record.fFrameHeight >= 0 || (flags & TOVA_PAGEFRAME_FLAG_FLATTENED))
         *outHeight = record.fFrameHeight;
 }
 

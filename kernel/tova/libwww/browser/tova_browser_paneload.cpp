@@ -12,7 +12,6 @@
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
-#include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser_page.h"
@@ -214,29 +213,21 @@ int32_t StartConfirmedRequest(TBrowserPane* pane, TContentRequest* request, cons
                                      TContentRequest_By(request) & 0xFFF000u, 0, tova_true);
         return moved;
     }
-    // A link to another part of the container the pane shows is served from it.
-    TContent* content = nullptr;
-    int32_t result = TBrowserPane_OpenContainerPart(pane, request, &content);
-    const bool part = result == TOVA_E_OK;
     // After a memory shortage the page shown gives its memory to this one.
-    if (!part && pane->fWindow && pane == &pane->fWindow->fRootPane)
+    // A link to another part of the multipart document the pane shows is
+    // served by its multi-content: the request's clone of the page keeps it.
+    TContent* content = nullptr;
+    if (pane->fWindow && pane == &pane->fWindow->fRootPane)
         (void)TBrowser_ClearForNextLoad(browser, pane->fWindow);
-    if (result == TOVA_E_NOTFOUND)
-        result = browser->fPaneClass.fOpenRequest ? browser->fPaneClass.fOpenRequest(pane, request, &content)
-                                                  : TContent_OpenRequest(&browser->fContentClass, request, &content);
+    int32_t result = browser->fPaneClass.fOpenRequest ? browser->fPaneClass.fOpenRequest(pane, request, &content)
+                                                      : TContent_OpenRequest(&browser->fContentClass, request, &content);
     if (result == TOVA_E_OK && content) {
         if (TBrowserPageParts* parts = pane->fParts;
             (content->fFlag & kContent_StopsNetDocs) && parts && (parts->fState & kBrowserPage_NetDocStarted))
             TPageDepot_StopNetDocs(&parts->fNetDocs);
-        // The shown page stops loading for the one confirmed; a part of the
-        // container it shows is read from that container, which must go on.
-        if (part)
-            pane->fPage.fFlags |= TOVA_PANE_ABORT;
-        else
-            TBrowserPane_ApplyStop(pane, TOVA_PANE_ABORT, tova_false);
+        // The shown page stops loading for the one confirmed.
+        TBrowserPane_ApplyStop(pane, TOVA_PANE_ABORT, tova_false);
         TBrowserPane_SetContent(pane, content);
-        if (part)
-            pane->fContainerNext = content;
         TRequestOrigin_Copy(&pane->fNextOrigin, origin);
         *outTaken = tova_true;
         return 0;

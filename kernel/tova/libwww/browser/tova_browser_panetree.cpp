@@ -17,6 +17,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/browser/tova_helperapp.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -113,8 +114,11 @@ void TBrowserPane_NotifyFrameDone(TBrowserPane* pane)
             holder = holder->fPage.fParent;
         }
     }
-    if (TPageDepot* depot = holder ? TBrowserPane_PageDepot(holder) : nullptr)
-        (void)TPageDepot_FrameDone(depot, pane);
+    // The frame's own load normally marked it already, through its element
+    // there (tova_depot_loadevent.h); a page without a layout sends none.
+    TPageDepot* depot = holder ? TBrowserPane_PageDepot(holder) : nullptr;
+    if (depot && TPageDepot_FrameDone(depot, pane))
+        (void)TPageDepot_SendLoadEvent(depot);
 }
 
 void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
@@ -128,8 +132,6 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
     }
     TBrowserPane_ReportSecurity(pane, tova_true, tova_true);
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
-    if (pane->fContainerNext == pane->fNextContent)
-        pane->fContainerNext = nullptr;
     if (mode != TOVA_PANE_ABORTNEXT_HANDEDOVER)
         TContent_Abort(pane->fNextContent);
     TContent_Delete(pane->fNextContent);
@@ -176,8 +178,6 @@ void TBrowserPane_ReplaceNextContent(TBrowserPane* pane, TContent* content, tova
     // The load goes on under another content: nothing of the pane is reset.
     TBrowserWindow_CountDocumentProgress(pane->fWindow, 1, pane, nullptr, 0);
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
-    if (pane->fContainerNext == old)
-        pane->fContainerNext = nullptr;
     if (abortOld)
         TContent_Abort(old);
     TContent_Delete(old);
@@ -324,13 +324,15 @@ void TBrowserPane_Free(TBrowserPane* pane)
     TBrowserPane_ForgetInWindow(pane);
     // The window's root pane shows in the window's own display pane, which the window ends.
     const TBrowserDisplayPaneHooks* hooks = window->fBrowser ? window->fBrowser->fPaneClass.fDisplayPanes : nullptr;
-    if (!hooks && pane != &window->fRootPane && !pane->fPlate.fId && TBrowserPane_HostPane(pane)) {
+    if (void* host = TBrowserPane_HostPane(pane); !hooks && pane != &window->fRootPane && !pane->fPlate.fId && host) {
         if (Flags(pane) & TOVA_PANE_IFRAMEROOT)
             TBrowserPane_AWSDestroyInlineFramePane(pane, nullptr);
         else
             TBrowserPane_AWSDestroyPane(pane, nullptr);
+        // The host pane is gone with that: there is nothing left to detach.
+        TBrowserPane_ForgetHostPane(pane, host);
     }
-    TBrowserPane_ForgetRows(pane);
+    TBrowserPane_DetachHostPane(pane);
     if (hooks && hooks->fDelete && pane->fPlate.fId && pane != &window->fRootPane)
         hooks->fDelete(hooks->fData, pane, pane->fPlate,
                        (Flags(pane) & TOVA_PANE_IFRAMEROOT) ? tova_true : tova_false);
@@ -557,6 +559,8 @@ void TPageEditor_SendPageEvent(TPageEditor* editor, tova_pix target, const TPage
     if (event && event->fPane) {
         ++event->fPane->fUnloadEvents;
         event->fPane->fUnloadValue = event->fValue;
+        // The page's unload listeners hear it at its element root.
+        (void)TPageDepot_SendUnloadEvent(TBrowserPane_PageDepot(event->fPane));
     }
 }
 
@@ -602,18 +606,10 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     }
     TContent* content = pane->fNextContent;
     const bool renovated = (TContent_By(content) & TOVA_CONTENT_BY_MULTICONTENT_ROOT) != 0;
-    // A part of the container the pane shows takes the container's content
-    // out of the pane's hands first, so that the reset does not end it; any
-    // other content ends the container once the old page is gone.
-    const bool containerPart = pane->fContainer && content == pane->fContainerNext;
-    if (containerPart)
-        TBrowserPane_SwitchContainer(pane, content);
     // The old page, its content, its frames and its title go; the empty
     // document made for a new window or frame replaces nothing.
     if (!(pane->fNextFlag & TOVA_PANE_NEXT_BLANK_FOR_NEW))
         TBrowserPane_ResetTree(pane, renovated ? kBrowserPaneReset_RenovateRenovated : kBrowserPaneClose_Clear);
-    if (!containerPart)
-        TBrowserPane_SwitchContainer(pane, content);
     pane->fNextContent = nullptr;
     // A content the reset did not end (the pane was not reset) gives its
     // count in the window's document progress back, and its page goes.
@@ -808,7 +804,6 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
         pane->fReloadStart = tovaGetTickCountPeer();
     }
     pane->fReloadState |= 0x1;
-    TBrowserPane_NotifyFrameDone(pane);
     if (TBrowserPageParts* parts = pane->fParts) {
         TPageEditor_FinishPage(&parts->fLayout.fEditor);
         // A position kept for the page wins over the place its fragment names.
@@ -823,6 +818,11 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
         // The made page replaces what the host showed.
         TBrowserPane_RedrawAll(TBrowserPane_Browser(pane), pane);
     }
+    // The page's load follows its pictures' (sent as the page was finished)
+    // and waits for its frames; a framed page's goes on to the page holding
+    // its frame.
+    (void)TPageDepot_SendLoadEvent(TBrowserPane_PageDepot(pane));
+    TBrowserPane_NotifyFrameDone(pane);
 }
 
 void TBrowserPane_StopTree(TBrowserPane* start, uint32_t bits)

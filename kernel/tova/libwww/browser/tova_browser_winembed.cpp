@@ -1,6 +1,8 @@
 // Browser core: embedded objects, plug-in and helper-application
 // registrations, and page events handed to a pane's layout.
 #include "tova/libwww/browser/tova_browser_winembed.h"
+#include "tova/libwww/browser/tova_browser_scrollbox.h"
+#include "tova/libwww/browser/tova_browser_winselect.h"
 
 #include <cstdint>
 #include <cstring>
@@ -19,6 +21,8 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
@@ -79,6 +83,31 @@ void PointAtFocusTarget(TBrowserPane* pane, const TPageEvent* event)
         (void)TBrowser_WindowActivateFocus(pane->fWindow->fBrowser, pane->fWindow);
 }
 
+// A pointer event of the page reaches the listeners of the element under
+// the pointer. A click on a form control is left to the control's
+// activation, which clicks the control's element itself, so that its
+// listeners hear one click.
+void SendToElementAtPoint(TBrowserPane* pane, TPageLayout* layout, const TPageEvent* event)
+{
+    const int32_t type = event->fType;
+    if ((event->fFlags & kPageEvent_ElementIsTarget) ||
+        (type != TOVA_PAGEEVENT_MOUSEDOWN && type != TOVA_PAGEEVENT_MOUSEUP && type != TOVA_PAGEEVENT_CLICK &&
+         type != TOVA_PAGEEVENT_DBLCLICK && type != TOVA_PAGEEVENT_CONTEXTMENU))
+        return;
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    if (!depot || !depot->fEventTree || !layout->fEditor.fContextRoot)
+        return;
+    if (type == TOVA_PAGEEVENT_CLICK) {
+        const TPageFocusTarget* target = pane->fWindow ? FocusTargetAtPoint(pane, event->fX, event->fY) : nullptr;
+        if (target && target->fInputType >= 0 && TBrowserPane_FocusedTarget(pane) == target)
+            return;
+    }
+    TPageElementAtPoint hit{tova_pix_nil, tova_pix_nil};
+    TPageEditor_ElementAtPoint(&layout->fEditor, event->fX, event->fY, &hit);
+    if (hit.fElement)
+        (void)TPageDepot_SendElementEvent(depot, hit.fElement, type);
+}
+
 }  // namespace
 
 int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, uintptr_t element)
@@ -88,8 +117,14 @@ int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, ui
         return 0;
     TPageEventBag bag{pane};
     TBrowserPane_HoldPaint(pane, 1);
+    SendToElementAtPoint(pane, layout, event);
     ClickInput(pane, event, element);
     PointAtFocusTarget(pane, event);
+    // A press or drag on a scroll box's bar is the bar's; the rest may select text.
+    if (!(event->fFlags & kPageEvent_ElementIsTarget) &&
+        !TBrowserPane_ScrollBoxPointer(pane, event->fType, event->fX, event->fY, event->fModifiers))
+        (void)TBrowserPane_TrackTextSelection(pane, event->fType, event->fX, event->fY, event->fModifiers,
+                                              FocusTargetAtPoint(pane, event->fX, event->fY) ? tova_true : tova_false);
     const int32_t answer = TPageDepot_CallDefaultAction(&bag, event, element, 0);
     TBrowserPane_HoldPaint(pane, -1);
     TBrowserPane_UpdateDisplay(pane);

@@ -1,7 +1,9 @@
 // The text-selection and in-page search operations of windows and panes.
 #include "tova/libwww/browser/tova_browser_winselect.h"
 
+#include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -12,14 +14,7 @@
 
 namespace {
 
-// The layout editor of a pane whose page is started, else none.
-TPageEditor* TextEditor(TBrowserPane* pane)
-{
-    if (!pane || !(pane->fPage.fFlags & TOVA_PANE_STARTED))
-        return nullptr;
-    TPageLayout* layout = TBrowserPane_PageLayout(pane);
-    return layout && (layout->fFlags & TOVA_LAYOUT_STARTED) ? &layout->fEditor : nullptr;
-}
+TPageEditor* TextEditor(TBrowserPane* pane) { return TBrowserPane_StartedPageEditor(pane); }
 
 int32_t Woken(TBrowser* browser, int32_t result)
 {
@@ -63,6 +58,14 @@ int32_t Search(TBrowser* browser, TBrowserPane* pane, const char* pattern, int32
 }
 
 }  // namespace
+
+TPageEditor* TBrowserPane_StartedPageEditor(TBrowserPane* pane)
+{
+    if (!pane || !(pane->fPage.fFlags & TOVA_PANE_STARTED))
+        return nullptr;
+    TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    return layout && (layout->fFlags & TOVA_LAYOUT_STARTED) ? &layout->fEditor : nullptr;
+}
 
 TBrowserPane* TBrowserWindow_TextPane(TBrowserWindow* window)
 {
@@ -166,4 +169,41 @@ int32_t TBrowser_PaneSearchText(TBrowser* browser, TBrowserPane* pane, const cha
     if (pane->fWindow)
         pane->fWindow->fTextPane = pane;
     return Search(browser, pane, pattern, length, charset, flags);
+}
+
+int32_t TBrowserPane_TrackTextSelection(TBrowserPane* pane, int32_t page_event_type, int32_t x, int32_t y,
+                                        int32_t modifiers, tova_bool on_target)
+{
+    TPageEditor* editor = TextEditor(pane);
+    if (!editor)
+        return 0;
+    switch (page_event_type) {
+    case TOVA_PAGEEVENT_MOUSEDOWN: {
+        editor->fDragSelecting = on_target ? 0 : 1;
+        editor->fDragFrom[0] = x;
+        editor->fDragFrom[1] = y;
+        if (on_target || !TPageEditor_IsSelected(editor))
+            return 0;
+        TPageEditor_ClearSelection(editor, tova_true);
+        return Woken(pane->fWindow ? pane->fWindow->fBrowser : nullptr, 1);
+    }
+    case TOVA_PAGEEVENT_MOUSEMOVE: {
+        // A move without the button down (the drag modifier) only points.
+        if (!editor->fDragSelecting || !(modifiers & kTovaAWSModifierDrag))
+            return 0;
+        const TPageEditorSelectionEnd before[2] = {editor->fSelection[0], editor->fSelection[1]};
+        HandOver(pane->fWindow, pane);
+        TPageEditor_SelectBetweenPoints(editor, editor->fDragFrom[0], editor->fDragFrom[1], x, y, tova_true);
+        const bool same = before[0].fItem == editor->fSelection[0].fItem &&
+                          before[0].fOffsets[1] == editor->fSelection[0].fOffsets[1] &&
+                          before[1].fItem == editor->fSelection[1].fItem &&
+                          before[1].fOffsets[1] == editor->fSelection[1].fOffsets[1];
+        return same ? 0 : Woken(pane->fWindow ? pane->fWindow->fBrowser : nullptr, 1);
+    }
+    case TOVA_PAGEEVENT_MOUSEUP:
+        editor->fDragSelecting = 0;
+        return 0;
+    default:
+        return 0;
+    }
 }

@@ -32,7 +32,7 @@ void TPageScriptContext_Finalize(TPageScriptContext* context)
             tova_std_memory_free(script->fText);
         tova_std_memory_free(script);
     }
-    while (TPageListener* listener = context->fListeners) {
+    while (TPageScriptListener* listener = context->fListeners) {
         context->fListeners = listener->fNext;
         tova_std_memory_free(listener);
     }
@@ -129,28 +129,28 @@ int32_t TPageDepot_RunScriptSource(TPageScriptContext* context, const char* text
     return 0;
 }
 
-TPageListener* TPageDepot_FindListener(TPageScriptContext* context, uint32_t target, int32_t type, int32_t value)
+TPageScriptListener* TPageDepot_FindListener(TPageScriptContext* context, uint32_t target, int32_t type, int32_t value)
 {
-    for (TPageListener* l = context ? context->fListeners : nullptr; l; l = l->fNext)
+    for (TPageScriptListener* l = context ? context->fListeners : nullptr; l; l = l->fNext)
         if (l->fTarget == target && l->fType == type && l->fEvent == value)
             return l;
     return nullptr;
 }
 
-TPageListener* TPageDepot_NewScriptListener(TPageScriptContext* context, uint32_t target, int32_t event,
+TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, uint32_t target, int32_t event,
                                             int32_t position)
 {
     if (context == nullptr)
         return nullptr;
     TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
-    auto* listener = static_cast<TPageListener*>(tova_std_memory_zeroalloc(sizeof(TPageListener)));
+    auto* listener = static_cast<TPageScriptListener*>(tova_std_memory_zeroalloc(sizeof(TPageScriptListener)));
     if (listener == nullptr)
         return nullptr;
     listener->fTarget = target;
     listener->fType = 7;
     listener->fEvent = event;
     listener->fPosition = position;
-    TPageListener** link = &context->fListeners;
+    TPageScriptListener** link = &context->fListeners;
     while (*link)
         link = &(*link)->fNext;
     *link = listener;

@@ -55,8 +55,8 @@ struct TPageScript {
 };
 
 // A listener of an event-handler attribute (type 7, the event id as its value).
-struct TPageListener {
-    TPageListener* fNext;
+struct TPageScriptListener {
+    TPageScriptListener* fNext;
     uint32_t fTarget;  // the element (or document root) pix whose target it is
     int32_t fType;
     int32_t fEvent;
@@ -78,7 +78,7 @@ struct TPageScriptContext {
     void* fUser;  // for the step procedure
     int32_t fEngineState;
     TPageScript* fScripts;
-    TPageListener* fListeners;
+    TPageScriptListener* fListeners;
     // The last source handed to the engine (a fixed block of the tank), for whoever looks.
     char* fLastSource;
     int32_t fLastSourceLength;
@@ -126,8 +126,8 @@ int32_t TPageDepot_RequestScript(TPageScriptContext* context, const char* url, i
 // Hands a script's source to the engine; 0, or -6 on lack of memory.
 int32_t TPageDepot_RunScriptSource(TPageScriptContext* context, const char* text, int32_t length, uint32_t state,
                                    int32_t charset, int32_t line);
-TPageListener* TPageDepot_FindListener(TPageScriptContext* context, uint32_t target, int32_t type, int32_t value);
-TPageListener* TPageDepot_NewScriptListener(TPageScriptContext* context, uint32_t target, int32_t event,
+TPageScriptListener* TPageDepot_FindListener(TPageScriptContext* context, uint32_t target, int32_t type, int32_t value);
+TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, uint32_t target, int32_t event,
                                             int32_t position);
 
 // Item-release listeners: each may keep a removed item alive.

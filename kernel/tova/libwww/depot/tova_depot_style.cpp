@@ -27,7 +27,7 @@ void FreeText(char* text)
         tova_std_memory_free(text);
 }
 
-void Free(TPageInclusion* inclusion)
+void Free(TPageStyleInclusion* inclusion)
 {
     FreeText(inclusion->fURL);
     FreeText(inclusion->fTitle);
@@ -37,11 +37,11 @@ void Free(TPageInclusion* inclusion)
 
 int32_t Add(TPageStyleSheets* depot, uint32_t owner, const char* url, int32_t url_length, const char* text,
             int32_t length, uint32_t media, const char* title, int32_t title_length, uint32_t kind,
-            TPageInclusion** out_inclusion)
+            TPageStyleInclusion** out_inclusion)
 {
     *out_inclusion = nullptr;
     TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
-    auto* inclusion = static_cast<TPageInclusion*>(tova_std_memory_zeroalloc(sizeof(TPageInclusion)));
+    auto* inclusion = static_cast<TPageStyleInclusion*>(tova_std_memory_zeroalloc(sizeof(TPageStyleInclusion)));
     if (inclusion == nullptr)
         return TOVA_E_NOMEM;
     if (!CopyText(url, url_length, &inclusion->fURL) || !CopyText(title, title_length, &inclusion->fTitle) ||
@@ -52,7 +52,7 @@ int32_t Add(TPageStyleSheets* depot, uint32_t owner, const char* url, int32_t ur
     inclusion->fKind = kind;
     inclusion->fMedia = media;
     inclusion->fOwner = owner;
-    TPageInclusion** link = &depot->fFirst;
+    TPageStyleInclusion** link = &depot->fFirst;
     while (*link)
         link = &(*link)->fNext;
     *link = inclusion;
@@ -71,7 +71,7 @@ void TPageStyleSheets_Initialize(TPageStyleSheets* depot, uint32_t default_media
 
 void TPageStyleSheets_Finalize(TPageStyleSheets* depot)
 {
-    while (TPageInclusion* inclusion = depot->fFirst) {
+    while (TPageStyleInclusion* inclusion = depot->fFirst) {
         depot->fFirst = inclusion->fNext;
         Free(inclusion);
     }
@@ -80,24 +80,24 @@ void TPageStyleSheets_Finalize(TPageStyleSheets* depot)
 int32_t TPageStyleSheets_Count(const TPageStyleSheets* depot)
 {
     int32_t count = 0;
-    for (const TPageInclusion* i = depot->fFirst; i; i = i->fNext)
+    for (const TPageStyleInclusion* i = depot->fFirst; i; i = i->fNext)
         ++count;
     return count;
 }
 
 int32_t TPageDepot_AddStyleLink(TPageStyleSheets* depot, uint32_t owner, const char* url, int32_t url_length,
                                 uint32_t media, const char* title, int32_t title_length, uint32_t kind,
-                                TPageInclusion** out_inclusion)
+                                TPageStyleInclusion** out_inclusion)
 {
     return Add(depot, owner, url, url_length, nullptr, 0, media, title, title_length, kind, out_inclusion);
 }
 
 int32_t TPageDepot_AddStyleElement(TPageStyleSheets* depot, uint32_t element, const char* text, int32_t length,
                                    uint32_t media, const char* title, int32_t title_length, uint32_t kind,
-                                   TPageInclusion** out_inclusion)
+                                   TPageStyleInclusion** out_inclusion)
 {
     return Add(depot, element, nullptr, 0, text ? text : "", text ? length : 0, media, title, title_length, kind,
                out_inclusion);
 }
 
-void TPageDepot_ChainStyleSheet(TPageStyleSheets*, TPageInclusion* inclusion) { inclusion->fChained = tova_true; }
+void TPageDepot_ChainStyleSheet(TPageStyleSheets*, TPageStyleInclusion* inclusion) { inclusion->fChained = tova_true; }

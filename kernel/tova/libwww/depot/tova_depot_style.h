@@ -18,8 +18,8 @@ enum : uint32_t {
     TOVA_PAGEDEPOT_STYLE_IN_BODY = 128,
 };
 
-struct TPageInclusion {
-    TPageInclusion* fNext;
+struct TPageStyleInclusion {
+    TPageStyleInclusion* fNext;
     uint32_t fKind;
     uint32_t fMedia;
     uint32_t fOwner;  // the element's pix
@@ -44,7 +44,7 @@ struct TPageStyleRegistrar {
 };
 
 struct TPageStyleSheets {
-    TPageInclusion* fFirst;
+    TPageStyleInclusion* fFirst;
     uint32_t fDefaultMedia;  // the media set of sheets without a media value
     TPageStyleRegistrar fRegistrar;
 };
@@ -58,8 +58,8 @@ int32_t TPageStyleSheets_Count(const TPageStyleSheets* depot);
 // 0 with a new inclusion, -6 out of memory.
 int32_t TPageDepot_AddStyleLink(TPageStyleSheets* depot, uint32_t owner, const char* url, int32_t url_length,
                                 uint32_t media, const char* title, int32_t title_length, uint32_t kind,
-                                TPageInclusion** out_inclusion);
+                                TPageStyleInclusion** out_inclusion);
 int32_t TPageDepot_AddStyleElement(TPageStyleSheets* depot, uint32_t element, const char* text, int32_t length,
                                    uint32_t media, const char* title, int32_t title_length, uint32_t kind,
-                                   TPageInclusion** out_inclusion);
-void TPageDepot_ChainStyleSheet(TPageStyleSheets* depot, TPageInclusion* inclusion);
+                                   TPageStyleInclusion** out_inclusion);
+void TPageDepot_ChainStyleSheet(TPageStyleSheets* depot, TPageStyleInclusion* inclusion);

@@ -19,7 +19,9 @@ enum : uint32_t {
     TOVA_PAGEFRAME_FLAG_FRAMEBORDER = 0x20,  // every new record has it
     TOVA_PAGEFRAME_FLAG_LOADED = 0x40,
     TOVA_PAGEFRAME_FLAG_COMPLETE = 0x80,  // the element's end has been scanned
-    TOVA_PAGEFRAME_FLAG_NO_SCROLLING = 0x100,
+    // A frame shown as an inline frame in its cell (frames-inline mode): its
+    // pane keeps the cell's size and does not scroll.
+    TOVA_PAGEFRAME_FLAG_FLATTENED = 0x100,
     TOVA_PAGEFRAME_FLAG_CONTENT_SIZED = 0x200,
     TOVA_PAGEFRAME_FLAG_GROW_WIDTH = 0x400,
     TOVA_PAGEFRAME_FLAG_SHRINK_WIDTH = 0x800,

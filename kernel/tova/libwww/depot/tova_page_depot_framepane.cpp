@@ -91,7 +91,7 @@ tova_bool TPageDepot_SetUpFramePane(TPageDepot* depot, tova_pix frame, TElementS
     child->fFrameMargins[0] = record.fFrameWords[0];
     child->fFrameMargins[1] = record.fFrameWords[1];
     child->fFrameScrolling = record.fFrameWord;
-    if (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_NO_SCROLLING)
+    if (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_FLATTENED)
         child->fPage.fFlags |= kPaneNoScrolling;
     TBrowserPane_ApplyFrameSpacing(child);
     return tova_true;

@@ -1,8 +1,8 @@
 // Page depot: the panes that frames show their documents in.
 //
-// Least form: a frame's pane is made under the page's pane without a host
-// window of its own; loading the frame's document into it and showing it are
-// the frameset loading's. What the frame's attributes ask of its pages (body
+// A frame's pane is made under the page's pane, with the host pane the display
+// makes for it; loading the frame's document into it and showing it are the
+// frameset loading's. What the frame's attributes ask of its pages (body
 // margins, scrolling) goes with the pane to every page it shows.
 #pragma once
 

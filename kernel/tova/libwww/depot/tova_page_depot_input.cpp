@@ -271,6 +271,8 @@ int32_t PlaceAmongSiblings(TTree* tree, tova_pix item)
 // and, for an option, its place in its select.
 void RecallInputValue(TPageDepot* depot, tova_pix input)
 {
+    // The browser may be set to give no typed values back.
+    if (depot->fClass && (depot->fClass->fFlag & TOVA_DEPOTCLASS_NO_INPUT_RECALL)) return;
     TBrowserPane* pane = Pane(depot);
     TBrowserWindow* window = pane ? pane->fWindow : nullptr;
     if (!window) return;

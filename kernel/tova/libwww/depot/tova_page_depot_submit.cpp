@@ -74,9 +74,10 @@ bool AppendConverted(TString out, TStringCookie* cookie, const uint8_t* text, in
     return TStringCookie_AppendConvertedSS(out, cookie, reinterpret_cast<const char*>(text), length, to, from, nullptr);
 }
 
-// Character by character: runs of ordinary characters converted whole, each
-// special one replaced as the target set can take it.
-TString ConvertByChar(const uint8_t* text, int32_t length, int32_t from, int32_t to, uint32_t options)
+}  // namespace
+
+TString TPageDepot_ConvertFormTextByChar(const uint8_t* text, int32_t length, int32_t from, int32_t to,
+                                         uint32_t options)
 {
     TString out = String_NewSS("", 0);
     if (!out) return out;
@@ -119,6 +120,8 @@ TString ConvertByChar(const uint8_t* text, int32_t length, int32_t from, int32_t
     }
     return out;
 }
+
+namespace {
 
 bool AppendPair(TPostData* data, TString name, TString value)
 {
@@ -170,22 +173,32 @@ void StoreValue(TPageDepot* depot, tova_pix input, TString text)
     TPageDepot_WriteInput(depot, input, r);
 }
 
-// Every selected option of the select: the pair select name, option value (its text without one).
+}  // namespace
+
+int32_t TPageDepot_AddSelectedOption(TPageDepot* depot, tova_pix option, int32_t index, const TPageInput* select,
+                                     TString name, int32_t charset, TPostData* data)
+{
+    const TPageInput record = TPageDepot_ReadInput(depot, option);
+    TBrowserControlValue value{};
+    value.fProperty = PWS_ATTR_OPTION_SELECTED;
+    value.fIndex = index;
+    if (!TBrowserPane_AWSGetControlValue(depot->fPane, select->fHostWidget, &value)) return 0;
+    const TString sent = record.fValue ? record.fValue : record.fOptionText;
+    if (value.fNumber && sent && !AddValue(depot, data, name, sent, charset, TOVA_SUBMIT_OPTION_VALUES)) return 0;
+    return 1;
+}
+
+namespace {
+
+// Every selected option of the select, options inside option groups
+// included, in document order.
 bool AddSelectedOptions(TPageDepot* depot, tova_pix select, const TPageInput* owner, TString name, int32_t charset,
                         TPostData* data)
 {
-    // Options inside option groups are the select's too, in document order.
     for (int32_t n = 0;; ++n) {
         const tova_pix at = TPageDepot_NthOption(depot, select, tova_pix_nil, n);
         if (!at) return true;
-        const TPageInput option = TPageDepot_ReadInput(depot, at);
-        TBrowserControlValue value{};
-        value.fProperty = PWS_ATTR_OPTION_SELECTED;
-        value.fIndex = n;
-        if (!TBrowserPane_AWSGetControlValue(depot->fPane, owner->fHostWidget, &value)) return false;
-        const TString sent = option.fValue ? option.fValue : option.fOptionText;
-        if (value.fNumber && sent && !AddValue(depot, data, name, sent, charset, TOVA_SUBMIT_OPTION_VALUES))
-            return false;
+        if (!TPageDepot_AddSelectedOption(depot, at, n, owner, name, charset, data)) return false;
     }
 }
 
@@ -253,7 +266,7 @@ TString TPageDepot_ConvertFormTextSS(const char* text, int32_t length, int32_t f
     }
     TovaMemoryFromScope scope(TOVA_MEMFROM_TPAGEDEPOT);
     if (from_group == TOVA_I18N_LANGSET_ANON || (from == to && !special)) return String_NewSS(text ? text : "", length);
-    if (special) return ConvertByChar(bytes, length, from, to, options);
+    if (special) return TPageDepot_ConvertFormTextByChar(bytes, length, from, to, options);
     if (CharSetInfo_GetLangSet(to) == TOVA_I18N_LANGSET_UNIVERSAL) to = TOVA_CHARSET_UTF_8;
     TString out = String_NewSS("", 0);
     if (!out) return out;

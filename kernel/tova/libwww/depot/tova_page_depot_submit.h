@@ -45,6 +45,16 @@ int32_t TPageDepot_AddInputToFormData(TPageDepot* depot, const TPageInput* recor
 TString TPageDepot_ConvertFormText(TPageDepot* depot, TString text, int32_t to, uint32_t options);
 // The same for a text the caller holds, from a given set.
 TString TPageDepot_ConvertFormTextSS(const char* text, int32_t length, int32_t from, int32_t to, uint32_t options);
+// Character by character, for a text holding no-break spaces (or a
+// stateful set's shifts): runs of ordinary characters converted whole, each
+// special one replaced as the target set can take it. Nil without memory.
+TString TPageDepot_ConvertFormTextByChar(const uint8_t* text, int32_t length, int32_t from, int32_t to,
+                                         uint32_t options);
+// The pair select name, option value (its display text without a value)
+// when the select's control says the option (at `index`) is selected; 1 to
+// go on, 0 to stop the submission (no answer, or no memory).
+int32_t TPageDepot_AddSelectedOption(TPageDepot* depot, tova_pix option, int32_t index, const TPageInput* select,
+                                     TString name, int32_t charset, TPostData* data);
 // 1 when the text may be sent; 0 when not (the user has been told why).
 int32_t TPageDepot_ValidateInputValue(TPageDepot* depot, const TPageInput* record, TString text);
 // The pairs name.x and name.y (x and y without a name); 1, or 0 without memory.

@@ -96,6 +96,10 @@ void ResetPageState(TPageEditor* editor)
     editor->fElementRoot = tova_pix_nil;
     editor->fPointerElement = tova_pix_nil;
     editor->fPointerPress = 0;
+    editor->fDragFrom[0] = editor->fDragFrom[1] = 0;
+    editor->fDragSelecting = 0;
+    editor->fActiveScroll = tova_pix_nil;
+    editor->fScrollDrag = editor->fScrollDragGrab = 0;
     editor->fCursorPageInputPix = tova_pix_nil;
     editor->fCursorCount = 0;
     editor->fCursorPosition = -2;

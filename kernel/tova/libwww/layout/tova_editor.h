@@ -169,6 +169,11 @@ struct TPageEditor {
     tova_pix fPointerElement;
     int32_t fPointerPress;
     TPageEditorSelectionEnd fSelection[2];  // anchor, focus
+    int32_t fDragFrom[2];                   // the view point a text-selecting drag of the pointer began at
+    int32_t fDragSelecting;                 // 1 while the pointer is down for such a drag
+    tova_pix fActiveScroll;                 // the SCROLL item of the scroll box the keys scroll, nil none
+    int32_t fScrollDrag;                    // 1 or 2 while the pointer drags its vertical or horizontal thumb
+    int32_t fScrollDragGrab;                // where in the thumb the pointer took it
     tova_pix fCursorPageInputPix;
     int32_t fCursorCount;
     int32_t fCursorPosition;  // -2 unset

@@ -255,6 +255,11 @@ tova_bool TPageEditor_AppendColumnGroupBox(TPageEditor* editor, tova_pix parent,
 tova_bool TPageEditor_AppendColumnBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                       tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element,
                                       const TEditorColumnRecord* column);
+// A generated element (pseudo id 7 after, 8 before) of the box its style's
+// display gives, with the parameters of that box: the parts a frameset
+// shown as a table makes for itself.
+tova_bool TPageEditor_AppendGeneratedPartBox(TPageEditor* editor, tova_pix parent, const TElementStyleRef* declared,
+                                             int32_t pseudo_id, const TPageEditorBoxParams* params, tova_pix* io_element);
 // Pseudo-element ids: 7 after, 8 before.
 tova_bool TPageEditor_AppendGeneratedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                          const TElementStyleRef* declared, int32_t pseudo_id, tova_pix* io_element);

@@ -875,6 +875,15 @@ tova_bool TPageEditor_AppendElementBoxEx(TPageEditor* editor, tova_pix parent, c
     return AppendBoxOfType(editor, parent, ref, *io_element, doc_node, box, params);
 }
 
+tova_bool TPageEditor_AppendGeneratedPartBox(TPageEditor* editor, tova_pix parent, const TElementStyleRef* declared,
+                                             int32_t pseudo_id, const TPageEditorBoxParams* params, tova_pix* io_element)
+{
+    int32_t box = 0;
+    const Begin begin = BeginElement(editor, parent, tova_pix_nil, declared, io_element, &box, true, pseudo_id);
+    if (begin != Begin::kBox) return Finish(begin);
+    return AppendBoxOfType(editor, parent, nullptr, *io_element, tova_pix_nil, box, params);
+}
+
 tova_bool TPageEditor_AppendElementBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                        tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element)
 {
@@ -1056,15 +1065,14 @@ tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const
                                      const TElementStyleRef* declared, tova_pix page_input, tova_pix* io_element,
                                      tova_pix* out_item)
 {
-    // A positioned or block control stands in a block of its own, as a
-    // picture of that box would; any other is an atomic inline. A floated
-    // control stays in its line: its shrinking block is not measured yet.
+    // A floated, positioned or block control stands in a block of its own,
+    // as a picture of that box would; any other is an atomic inline.
     int32_t box = 0;
     if (out_item) *out_item = tova_pix_nil;
     const Begin begin = BeginElement(editor, parent, tova_pix_nil, declared, io_element, &box);
     if (begin != Begin::kBox) return Finish(begin);
     const int32_t picture_bind = ImageBindType(box);
-    if (picture_bind != TOVA_EDITOR_BIND_IMAGE && picture_bind != kImageBlockFamily)
+    if (picture_bind != TOVA_EDITOR_BIND_IMAGE)
         return AppendBlockAtomic(editor, parent, ref, *io_element, page_input, box,
                                  picture_bind - kImageBlockFamily + kInputBlockFamily, kInputBlockFamily,
                                  TPageEditor_NewInputItem, out_item);

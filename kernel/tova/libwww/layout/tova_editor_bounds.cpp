@@ -6,6 +6,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -168,11 +169,12 @@ uintptr_t TreeParent(void* user, uintptr_t node)
     return tova_pix(node) == e->fElementRoot ? 0 : Parent(e, tova_pix(node));
 }
 
+// The element root is an element like the others (the page's load and
+// unload listeners are its own); the tree above it is out of the walks'
+// reach, since its parent is none.
 int32_t TreeKind(void* user, uintptr_t node)
 {
     TPageEditor* e = EditorOf(user);
-    if (tova_pix(node) == e->fElementRoot)
-        return TOVA_EVENTNODE_ROOT;
     return TypeOf(e, tova_pix(node)) == TOVA_EDITOR_TYPEID_ELEMENT ? TOVA_EVENTNODE_ELEMENT : TOVA_EVENTNODE_OTHER;
 }
 
@@ -382,6 +384,21 @@ tova_bool TPageEditor_RelayoutImage(TPageEditor* e, tova_pix element)
     return tova_true;
 }
 
+namespace {
+
+// The editor's default actions: a page's or a frame's "load" goes on to its
+// holder (the depot's load handling); every other event is finished here.
+int32_t TreeDefaultAction(void*, TPageDepot* depot, TPageEventRecord* event)
+{
+    if (event->fEventType && event->fEventType->fID == TOVA_PAGEEVENT_TYPEID_LOAD) {
+        int32_t wake = INT_MAX;
+        (void)TPageDepot_LoadDefaultAction(depot, event, &wake);
+    }
+    return 1;
+}
+
+}  // namespace
+
 tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
 {
     if (!editor->fEventTree) {
@@ -406,6 +423,7 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fRelayoutImage = TreeRelayoutImage;
     tree->fInvalidate = TreeInvalidate;
     tree->fSetState = TreeSetState;
+    tree->fDefaultAction = TreeDefaultAction;
     if (depot)
         TPageDepot_SetEventTree(depot, tree);
     return tova_true;

@@ -1,6 +1,7 @@
 // Layout drawing: the pass over a pane, the stacking order of contexts, the three passes over a block
 // subtree, the coordinate origin, clipping, culling and the selection state at the start of a pass.
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_scrollbox.h"
 
 #include <climits>
 #include <cstring>
@@ -335,6 +336,9 @@ void LeaveBlock(TPageEditor* e, tova_pix block, const TEditorBlock* b, TEditorDr
     if (InContentPass(c)) {
         const TEditorBlockExStyle ex = BlockEx(e, block);
         const TRect box{c->fOriginX, c->fOriginY, b->fWidth, b->fHeight};
+        // A scroll box's bars stand over its content, inside its borders.
+        if ((b->fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_SCROLL)
+            TPageEditor_DrawScrollBars(e, c, block, &box);
         TPageEditor_DrawOutline(e, c, &box, ex.fOutlineWidth, ex.fOutlineColor, ex.fOutlineStyle, ex.fOutlineOffset);
     }
     int32_t bx = 0, by = 0;

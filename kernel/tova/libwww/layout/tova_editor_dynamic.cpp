@@ -352,7 +352,17 @@ tova_bool TPageEditor_ReplaceStyle(TPageEditor* editor, tova_pix doc_element, to
 
     TRect old_area{};
     if (level == TOVA_STYLE_CHANGE_REPOSITION) (void)TPageEditor_ElementArea(editor, element, &old_area);
+    if (TPageEditor_ActOnStyleChange(editor, doc_element, element, level, bits, &old_area, redraw_now) < 0)
+        return tova_false;
+    TPageEditor_DumpReplacedStyle(editor, new_style);
+    return tova_true;
+}
 
+int32_t TPageEditor_ActOnStyleChange(TPageEditor* editor, tova_pix doc_element, tova_pix element, int32_t level,
+                                     uint32_t bits, const TRect* area, tova_bool redraw_now)
+{
+    if (level == TOVA_STYLE_CHANGE_NONE) return level;
+    TRect old_area = area ? *area : TRect{};
     const uint32_t walk_flag = level == TOVA_STYLE_CHANGE_REDRAW       ? uint32_t(TOVA_EDITOR_RESTYLE_REDRAW)
                                : level == TOVA_STYLE_CHANGE_REPOSITION ? uint32_t(TOVA_EDITOR_RESTYLE_REPOSITION)
                                                                        : 0u;
@@ -360,8 +370,7 @@ tova_bool TPageEditor_ReplaceStyle(TPageEditor* editor, tova_pix doc_element, to
     uint32_t walked = 0;
     const tova_bool restyled = TPageEditor_RestyleSubtree(editor, element, &walked);
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_RESTYLE_REDRAW | TOVA_EDITOR_RESTYLE_REPOSITION);
-    if (!restyled) return tova_false;
-
+    if (!restyled) return -1;
     if ((bits & TOVA_STYLE_CHANGE_ZINDEX) && TPageEditor_RestyleZOrder(editor, element, tova_false) &&
         level <= TOVA_STYLE_CHANGE_REPOSITION && editor->fPageLayout)
         TPageLayout_ViewRect(editor->fPageLayout, &old_area);
@@ -412,6 +421,7 @@ tova_bool TPageEditor_ReplaceStyle(TPageEditor* editor, tova_pix doc_element, to
     case TOVA_STYLE_CHANGE_REMAKE:
         DebugText(editor, "repagemake by ReplaceStyle\n");
         if (TPageEditor_RequestRemake(editor, doc_element, element)) break;
+        level = TOVA_STYLE_CHANGE_REFORMAT;
         [[fallthrough]];
     case TOVA_STYLE_CHANGE_REFORMAT:
         DebugText(editor, "reformat by ReplaceStyle\n");
@@ -422,8 +432,7 @@ tova_bool TPageEditor_ReplaceStyle(TPageEditor* editor, tova_pix doc_element, to
         break;
     default: TOVA_ASSERT_MSG(false, "a restyle of no known change level"); break;
     }
-    TPageEditor_DumpReplacedStyle(editor, new_style);
-    return tova_true;
+    return level;
 }
 
 tova_bool TPageEditor_RequestRemake(TPageEditor* editor, tova_pix doc_element, tova_pix element)

@@ -12,6 +12,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style.h"
 
 namespace {
 
@@ -80,6 +81,78 @@ tova_bool TPageEditor_AppendInput(TPageEditor* editor, tova_pix parent, const TP
         TPageEditor_EditAs<TEditorElement>(editor, *io_element, [&](TEditorElement* el) { el->fDocNode = doc_node; });
     TPageEditor_BindPageInput(editor, item, *io_element, info, page_input);
     return tova_true;
+}
+
+namespace {
+
+// An option's element shares the box of the select around it: the option
+// is drawn by the select's control, never by the layout.
+tova_bool AppendInSelect(TPageEditor* editor, tova_pix parent, tova_pix doc_node, const TElementStyleRef* declared,
+                         int32_t bind, tova_pix* io_element)
+{
+    if (!TPageEditor_NewElementItem(editor, parent, tova_pix_nil, declared, nullptr, io_element)) return tova_false;
+    const tova_pix select_box = TPageEditor_ItemTypeID(editor, parent) == TOVA_EDITOR_TYPEID_ELEMENT
+                                    ? TPageEditor_Read(editor, parent, &TEditorElement::fBox)
+                                    : tova_pix_nil;
+    TPageEditor_EditAs<TEditorElement>(editor, *io_element, [&](TEditorElement* el) {
+        if (doc_node) el->fDocNode = doc_node;
+        if (!select_box) return;
+        el->fBindType = uint8_t(bind);
+        el->fBox = select_box;
+    });
+    return select_box ? TPageEditor_ComputeElementStyle(editor, *io_element) : tova_true;
+}
+
+// The colours of an option come from its own element: the select's control
+// draws each option in them.
+void ReadOptionStyle(TPageEditor* e, tova_pix element, TPageInputInfo* info)
+{
+    TElementStyleStore* store = TPageEditor_StyleStore(e);
+    const TElementStyleRef computed =
+        store && element ? TPageEditor_Read(e, element, &TEditorElement::fComputedStyle) : TElementStyleRef(0);
+    if (!computed) return;
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    info->fTextColor = TStyleReader_Color(&reader);
+    info->fBackColor = TStyleReader_BackgroundColor(&reader);
+    TStyleReader_Close(&reader);
+}
+
+}  // namespace
+
+tova_bool TPageEditor_AppendOptionElement(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                          tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element)
+{
+    (void)ref;
+    return AppendInSelect(editor, parent, doc_node, declared, TOVA_EDITOR_BIND_INCONTROL, io_element);
+}
+
+tova_bool TPageEditor_AppendOptGroupElement(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                            tova_pix doc_node, const TElementStyleRef* declared,
+                                            tova_pix* io_element)
+{
+    (void)ref;
+    return AppendInSelect(editor, parent, doc_node, declared, TOVA_EDITOR_BIND_INCONTROL2, io_element);
+}
+
+void TPageEditor_BindOption(TPageEditor* editor, TPageInputInfo* info, tova_pix select_element,
+                            tova_pix option_element, tova_pix page_input, tova_bool recall)
+{
+    (void)select_element;
+    TPageDepot* depot = editor->fPageDepot;
+    if (!depot || !page_input) return;
+    ReadOptionStyle(editor, option_element, info);
+    TPageInput record = TPageDepot_ReadInput(depot, page_input);
+    record.fColors[0] = info->fTextColor;
+    record.fColors[1] = info->fBackColor;
+    TPageDepot_WriteInput(depot, page_input, record);
+    TPageDepot_ChainPageInput(depot, page_input, info, recall);
+}
+
+void TPageEditor_BindOptGroup(TPageEditor* editor, TPageInputInfo* info, tova_pix select_element,
+                              tova_pix group_element, tova_pix page_input)
+{
+    TPageEditor_BindOption(editor, info, select_element, group_element, page_input, tova_false);
 }
 
 tova_bool TPageEditor_AppendImageInput(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,

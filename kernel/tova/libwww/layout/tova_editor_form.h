@@ -40,3 +40,19 @@ tova_bool TPageEditor_RelayoutInput(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_AppendImageInput(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                        tova_pix doc_node, const TElementStyleRef* declared, tova_pix page_image,
                                        const TPageInputInfo* info, tova_pix* io_element);
+// An OPTION or OPTGROUP inside a SELECT: its element item (out), which
+// shares the select's box when the select has one (bind types 41 and 42),
+// else stands without a box. False without memory.
+tova_bool TPageEditor_AppendOptionElement(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                          tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element);
+tova_bool TPageEditor_AppendOptGroupElement(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                            tova_pix doc_node, const TElementStyleRef* declared,
+                                            tova_pix* io_element);
+// The option's (or option group's) colours from its own element into the
+// description, then its page input chained into its select (an option also
+// into the select's control), its state recalled from the history when
+// `recall` says so. The option group is never recalled.
+void TPageEditor_BindOption(TPageEditor* editor, TPageInputInfo* info, tova_pix select_element,
+                            tova_pix option_element, tova_pix page_input, tova_bool recall);
+void TPageEditor_BindOptGroup(TPageEditor* editor, TPageInputInfo* info, tova_pix select_element,
+                              tova_pix group_element, tova_pix page_input);

@@ -14,6 +14,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_scrollbox.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
@@ -434,9 +435,13 @@ void PlaceScrollingContent(TPageEditor* e, tova_pix inner, tova_pix base)
     // A marquee's content waits off the box's edge until the depot's marquee
     // update, run once its height is known, gives it its start.
     const bool marquee = TypeOf(e, item) == TOVA_EDITOR_TYPEID_MARQUEE;
+    // A scroll box's content keeps the place it was scrolled to; its leaving holds that within the
+    // content laid out. One that scrolls is laid out a bar's width narrower than the box.
+    const TEditorScroll scrolled = marquee ? TEditorScroll{} : TPageEditor_CopyOf<TEditorScroll>(e, item);
+    if (!marquee && TPageEditor_ScrollBoxScrolls(e, outer)) width = Max(width - TOVA_EDITOR_SCROLLBAR_WIDTH, 0);
     TPageEditor_EditAs<TEditorFloatBase>(e, base, [&](TEditorFloatBase* f) {
-        f->fX = marquee ? TOVA_MARQUEE_CONTENT_PARKED_X : x;
-        f->fY = y;
+        f->fX = marquee ? TOVA_MARQUEE_CONTENT_PARKED_X : x - scrolled.fScrollX;
+        f->fY = y - scrolled.fScrollY;
     });
     TPageEditor_EditAs<TEditorBlock>(e, inner, [&](TEditorBlock* b) { b->fSpecifiedWidth = width; });
 }
@@ -794,6 +799,7 @@ Step Leave(TPageEditor* e, tova_pix pix)
         }
         // A marquee that no timer moves stands at its natural place.
         if (TypeOf(e, pix) == TOVA_EDITOR_TYPEID_MARQUEE) TPageEditor_PlaceParkedMarquee(e, pix);
+        else TPageEditor_PlaceScrollBoxContent(e, pix);
         return Step::kGoOn;
     case TOVA_EDITOR_TYPEID_TABLE: return TPageEditor_LeaveTable(e, pix) ? Step::kGoOn : Step::kFailed;
     default: return Step::kGoOn;

@@ -96,7 +96,7 @@ constexpr int32_t kRecordSize[TOVA_EDITOR_TYPEID_COUNT + 1] = {
     int32_t(sizeof(TEditorInlineBGGap)),        int32_t(sizeof(TEditorInlineBlockMark)),
     int32_t(sizeof(TEditorMarker)),             int32_t(sizeof(TEditorRefItem)),
     int32_t(sizeof(TEditorPlainItem)),          int32_t(sizeof(TEditorLine)),
-    int32_t(sizeof(TEditorMarquee)),            int32_t(sizeof(TEditorPlainItem)),
+    int32_t(sizeof(TEditorMarquee)),            int32_t(sizeof(TEditorScroll)),
     int32_t(sizeof(TPageEditorBlockInfoEx)),
 };
 
@@ -448,6 +448,17 @@ int32_t TPageEditor_ElementBindType(TPageEditor* editor, tova_pix pix)
     TOVA_ASSERT_MSG(id == TOVA_EDITOR_TYPEID_ELEMENT, "TPageEditor_ElementBindType(): Not an element.");
     if (id != TOVA_EDITOR_TYPEID_ELEMENT) return TOVA_EDITOR_BIND_NONE;
     return TPageEditor_Read(editor, pix, &TEditorElement::fBindType);
+}
+
+tova_pix TPageEditor_ElementOfDocNode(TPageEditor* editor, tova_pix node)
+{
+    if (!node) return tova_pix_nil;
+    return TPageEditor_WalkDown(editor, editor->fElementRoot, [editor, node](tova_pix pix) {
+        return TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_ELEMENT &&
+                       TPageEditor_Read(editor, pix, &TEditorElement::fDocNode) == node
+                   ? 1
+                   : 0;
+    });
 }
 
 const TEditorItemType* TPageEditor_TextItemType(int32_t type_id, uint32_t variant_flag)

@@ -608,6 +608,12 @@ inline constexpr int32_t TOVA_EDITOR_MARQUEE_WORDS = 12;
 struct TOVA_EDITOR_RECORD TEditorMarqueeRecord {
     int32_t fWords[TOVA_EDITOR_MARQUEE_WORDS];
 };
+// A scrolling box's item: how far its content is scrolled, kept across layouts.
+struct TOVA_EDITOR_RECORD TEditorScroll {
+    TEditorItemHeader fHead;
+    int32_t fScrollX;
+    int32_t fScrollY;
+};
 struct TOVA_EDITOR_RECORD TEditorMarquee {
     TEditorItemHeader fHead;
     TEditorMarqueeRecord fMarquee;
@@ -700,6 +706,9 @@ const TEditorItemType* TPageEditor_ItemType(TPageEditor* editor, tova_pix pix);
 tova_pix TPageEditor_ElementBoxPix(TPageEditor* editor, tova_pix pix);
 int32_t TPageEditor_ElementBoxTypeID(TPageEditor* editor, tova_pix pix);
 int32_t TPageEditor_ElementBindType(TPageEditor* editor, tova_pix pix);
+// The layout element made for a document element (searched from the element
+// root in document order), nil while the document element has none.
+tova_pix TPageEditor_ElementOfDocNode(TPageEditor* editor, tova_pix node);
 const TEditorItemType* TPageEditor_TextItemType(int32_t type_id, uint32_t variant_flag);
 const char* TPageEditor_ItemLabel(TPageEditor* editor, tova_pix pix);
 

@@ -363,6 +363,37 @@ char* StorePattern(const char* pattern, int32_t length, int32_t charset, int32_t
     return buffer;
 }
 
+// ---- Text position at a point -------------------------------------------------------------
+
+// The character boundary nearest to x in a placed fragment: before the
+// character x lies over when x stands in its first half, after it in its
+// second; -1 right of the whole fragment.
+int32_t TextOffsetAt(TPageEditor* e, const Store& store, tova_pix inline_item, const TEditorTextFragment& f,
+                     int32_t fragment_x, int32_t x)
+{
+    if (!store.fText) return -1;
+    const char* text = store.fText + f.fStart;
+    int32_t left = fragment_x;
+    for (int32_t at = 0; at < f.fLength;) {
+        const int32_t n = CharLength(text + at, f.fLength - at, store.fCharset);
+        // Widths of the whole run so far: a pair of characters may measure less than its two parts.
+        const int32_t right = fragment_x + Width(e, store, inline_item, text, at + n);
+        if (x < right) return f.fStart + (x < left + (right - left) / 2 ? at : at + n);
+        left = right;
+        at += n;
+    }
+    return -1;
+}
+
+// How far a point lies from a rectangle, across plus down.
+int32_t RectDistance(const TRect& r, int32_t x, int32_t y)
+{
+    const int64_t dx = x < r.fX ? int64_t(r.fX) - x : x > int64_t(r.fX) + r.fWidth - 1 ? x - (int64_t(r.fX) + r.fWidth - 1) : 0;
+    const int64_t dy = y < r.fY ? int64_t(r.fY) - y : y > int64_t(r.fY) + r.fHeight - 1 ? y - (int64_t(r.fY) + r.fHeight - 1) : 0;
+    const int64_t d = dx + dy;
+    return d > INT_MAX ? INT_MAX : int32_t(d);
+}
+
 }  // namespace
 
 void TPageEditor_SetSelection(TPageEditor* editor, const TPageEditorSelectionEnd* anchor,
@@ -535,4 +566,63 @@ tova_bool TPageEditor_Find(TPageEditor* editor, const char* pattern, int32_t len
     const End anchor = StartOf(hit), focus = EndOf(hit);
     TPageEditor_SetSelection(e, &anchor, &focus, tova_true);
     return tova_true;
+}
+
+void TPageEditor_PositionAt(TPageEditor* editor, int32_t x, int32_t y, TPageEditorSelectionEnd* out)
+{
+    TPageEditor* e = editor;
+    *out = End{};
+    if (!e->fContextRoot) return;
+    const Store store(e);
+    if (!store.fText) return;
+    const TPageLayout* layout = e->fPageLayout;
+    const int64_t px = int64_t(x) + (layout ? layout->fScrollX : 0), py = int64_t(y) + (layout ? layout->fScrollY : 0);
+    if (px < INT_MIN || px > INT_MAX || py < INT_MIN || py > INT_MAX) return;
+    // The fragment under the point (the last one painted, which lies on top), else the nearest
+    // on the point's line, else the nearest that lies wholly above it, else the page's first text.
+    End hit{}, near{}, above{}, first{};
+    int32_t near_distance = INT_MAX, above_distance = INT_MAX;
+    for (tova_pix text = FirstText(e); text; text = NextText(e, text)) {
+        // What a clipping box around the text cuts away is not painted, so not found either.
+        TRect clip{};
+        const bool clipped = TPageEditor_AncestorClipRect(e, text, &clip) != tova_false;
+        ForEachFragment(e, text, [&](const TEditorTextFragment& f, const TRect& placed, tova_pix owner) {
+            TRect r = placed;
+            if (clipped && !TRect_IntersectRect(&placed, &clip, &r)) return;
+            if (!first.fItem) first = TextEnd(text, f.fStart);
+            const bool in_band = py >= r.fY && py < int64_t(r.fY) + r.fHeight;
+            if (in_band && px >= r.fX && px < int64_t(r.fX) + r.fWidth) {
+                const int32_t offset = TextOffsetAt(e, store, owner, f, placed.fX, int32_t(px));
+                hit = TextEnd(text, offset >= 0 ? offset : f.fStart + f.fLength);
+                return;
+            }
+            const int32_t distance = RectDistance(r, int32_t(px), int32_t(py));
+            if (in_band && distance < near_distance) {
+                near_distance = distance;
+                near = TextEnd(text, px < r.fX ? f.fStart : f.fStart + f.fLength);
+            } else if (!in_band && int64_t(r.fY) + r.fHeight <= py && distance < above_distance) {
+                above_distance = distance;
+                above = TextEnd(text, f.fStart + f.fLength);
+            }
+        });
+    }
+    *out = hit.fItem ? hit : near.fItem ? near : above.fItem ? above : first;
+}
+
+int32_t TPageEditor_TextOffsetAt(TPageEditor* editor, tova_pix inline_item, int32_t x, tova_pix fragment,
+                                 int32_t fragment_x)
+{
+    if (!fragment || TypeOf(editor, fragment) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT) return -1;
+    const Store store(editor);
+    const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(editor, fragment);
+    return TextOffsetAt(editor, store, inline_item, f, fragment_x, x);
+}
+
+void TPageEditor_SelectBetweenPoints(TPageEditor* editor, int32_t anchor_x, int32_t anchor_y, int32_t focus_x,
+                                     int32_t focus_y, tova_bool redraw)
+{
+    End anchor{}, focus{};
+    TPageEditor_PositionAt(editor, anchor_x, anchor_y, &anchor);
+    TPageEditor_PositionAt(editor, focus_x, focus_y, &focus);
+    TPageEditor_SetSelection(editor, &anchor, &focus, redraw);
 }

@@ -36,6 +36,21 @@ void TPageEditor_SelectAll(TPageEditor* editor, tova_bool redraw);
 // coordinates) meets, to the character under its left and right edges; an
 // empty selection when it meets none.
 void TPageEditor_SelectRect(TPageEditor* editor, const TRect* view_rect, tova_bool redraw);
+// The text position at a point of the view: the character boundary nearest
+// to it in the text under it (a multi-byte character is never split), else
+// the nearer end of the nearest text on its line, else the end of the
+// nearest text that lies wholly above it, else the start of the page's first
+// text; the position's item is nil on a page without text.
+void TPageEditor_PositionAt(TPageEditor* editor, int32_t x, int32_t y, TPageEditorSelectionEnd* out);
+// The offset of the character boundary nearest to x in a placed text
+// fragment standing at fragment_x, measured with the inline's font; -1 when
+// x lies right of the whole fragment.
+int32_t TPageEditor_TextOffsetAt(TPageEditor* editor, tova_pix inline_item, int32_t x, tova_pix fragment,
+                                 int32_t fragment_x);
+// Selects from the text position at one point of the view to that at another
+// (a drag of the pointer); collapsed where both give the same position.
+void TPageEditor_SelectBetweenPoints(TPageEditor* editor, int32_t anchor_x, int32_t anchor_y, int32_t focus_x,
+                                     int32_t focus_y, tova_bool redraw);
 // True when the selection holds text (its ends differ).
 tova_bool TPageEditor_IsSelected(TPageEditor* editor);
 // The selected text in a new string the caller owns: the separator between

@@ -154,8 +154,20 @@ bool QueuePendingScript(THTMLPageMaker* self)
     return true;
 }
 
+// The layout's end of a page made again after a change: the page itself was
+// complete before, and its scripts and the depot were told so then.
+bool RemadeDone(THTMLPageMaker* self)
+{
+    self->fPrimaryState.fStateFlag |= TOVA_HTMLSTATE_DONE;
+    if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self))
+        TPageEditor_FinishPage(editor);
+    return true;
+}
+
 bool Done(THTMLPageMaker* self)
 {
+    if (self->fDoneOnce)
+        return RemadeDone(self);
     // The frame layout finishes for the frames the page brought; a frameset
     // nested in another is finished by the page that holds it.
     if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
@@ -181,6 +193,7 @@ bool Done(THTMLPageMaker* self)
     if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
         return true;
     state->fStateFlag |= TOVA_HTMLSTATE_DONE;
+    self->fDoneOnce = tova_true;
     // Nothing more is appended: the editor may finish formatting the page.
     if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self))
         TPageEditor_FinishPage(editor);
@@ -374,6 +387,8 @@ tova_bool ClassStart(TPageMaker* base)
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     self->fFlag = 0;
     self->fRemakeWanted = tova_false;
+    self->fDoneOnce = tova_false;
+    memset(self->fChangePaths, 0, sizeof(self->fChangePaths));
     THTMLPageMaker_ReleaseStrings(self);
     if (self->fStore == nullptr)
         if (TPageEditor* editor = THTMLPageMaker_Editor(self))
@@ -436,6 +451,7 @@ void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
     cls->fBase.fItemMoved = THTMLPageMaker_ChainChildNotice;
     cls->fBase.fItemDetached = THTMLPageMaker_DetachItem;
     cls->fBase.fItemDeleted = THTMLPageMaker_ReleaseItem;
+    THTMLPageMaker_InstallMutationSlots(&cls->fBase);
     memcpy(cls->fLengths1, lengths ? lengths : kLengths1, sizeof(cls->fLengths1));
     memcpy(cls->fLengths2, kLengths2, sizeof(cls->fLengths2));
     cls->fScan.fRootEnd = THTMLPageMaker_ScanRootEnd;
@@ -645,12 +661,7 @@ void THTMLPageMaker_ReleaseStrings(THTMLPageMaker* self)
     }
 }
 
-namespace {
-
-// What the place of a range's parent says of its content: inside the body it
-// is laid out, inside head, title, script or textarea (or outside the body)
-// its text is not.
-uint32_t ContextFlags(THTMLPageMaker* self, tova_pix parent)
+uint32_t THTMLPageMaker_ContextFlags(THTMLPageMaker* self, tova_pix parent)
 {
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     TTree* tree = &outline->fTree;
@@ -672,8 +683,6 @@ uint32_t ContextFlags(THTMLPageMaker* self, tova_pix parent)
     return flags;
 }
 
-}  // namespace
-
 tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova_pix end,
                                      const TRequestOrigin* origin)
 {
@@ -691,7 +700,7 @@ tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova
     TTreeTraverse_Initialize(&state->fStyleWalk, start, TOVA_DOWN);
     TTreeTraverse_Initialize(&state->fLayoutWalk, start, TOVA_DOWN);
     // A range made again starts where the page stands: begun, with what its place says.
-    state->fStateFlag = TOVA_HTMLSTATE_BEGUN | ContextFlags(self, parent);
+    state->fStateFlag = TOVA_HTMLSTATE_BEGUN | THTMLPageMaker_ContextFlags(self, parent);
     state->fPhase = TOVA_HTMLPHASE_SCAN;
     state->fPartialStartPix = start;
     state->fPartialEndPix = end;
@@ -707,7 +716,7 @@ tova_bool THTMLPageMaker_FinishPartial(THTMLPageMaker* self)
     TRequestOrigin_Clear(&self->fPartialState.fRequestOrigin);
     self->fInsertion = THTMLInsertion{tova_pix_nil, tova_pix_nil, tova_pix_nil};
     self->fCurrentState = &self->fPrimaryState;
-    return self->fMutations.fPending > 0 ? tova_true : tova_false;
+    return THTMLMutateManager_IsEmpty(&self->fMutations) ? tova_false : tova_true;
 }
 
 tova_pix THTMLPageMaker_NextLayoutSibling(THTMLPageMaker* self, tova_pix item)
@@ -763,20 +772,6 @@ int32_t THTMLPageMaker_ScriptText(THTMLPageMaker* self, tova_pix element, TPageS
     tova_std_vhandle_unlock(text);
     tova_std_vhandle_free(text);
     return answer;
-}
-
-tova_bool THTMLPageMaker_MutationInit(THTMLMutationManager* manager)
-{
-    manager->fPending = 0;
-    return tova_true;
-}
-
-void THTMLPageMaker_MutationTidy(THTMLMutationManager* manager) { manager->fPending = 0; }
-
-int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
-{
-    // Nothing can be queued while the partial re-make is not built.
-    return self->fMutations.fPending == 0 ? 0 : TOVA_E_NOTSUPPORTED;
 }
 
 int32_t THTMLPageMaker_SubresourcesReady(THTMLPageMaker* self, tova_bool skip_deferred)

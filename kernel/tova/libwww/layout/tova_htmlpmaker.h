@@ -224,14 +224,45 @@ enum : uint32_t {
     TOVA_BODYBOX_OVERFLOW_FROM_BODY = 0x1000,
 };
 
-// The pending document changes of scripts, worked off before page making
-// goes on. Least form: nothing queues a change yet (the partial re-make of
-// changed ranges is not built), so the queue stays empty and costs nothing.
-struct THTMLMutationManager {
-    int32_t fPending;  // changes queued and not worked off
+// The document changes of scripts, queued as mutate items and worked off
+// first in each progress step: the change is applied to the document tree
+// there, and the layout follows it (THTMLPageMaker_RunMutations).
+enum : int32_t {
+    TOVA_HTMLMUTATE_INSERT = 0,
+    TOVA_HTMLMUTATE_REPLACE = 1,
+    TOVA_HTMLMUTATE_REPLACE_ELEMENT = 2,
+    TOVA_HTMLMUTATE_REMOVE = 3,
+    TOVA_HTMLMUTATE_STYLE = 4,
 };
+// Flags of a mutate item: re-check images and plug-in objects, re-apply the page styles.
+enum : uint32_t { TOVA_HTMLMUTATE_FLAG_OBJECTS = 0x08, TOVA_HTMLMUTATE_FLAG_PAGESTYLES = 0x10 };
+struct THTMLMutateItem {
+    int32_t fType;
+    int32_t fPosition;  // replace-element items: where the new nodes go (TOVA_NETDOC_RANGE_*)
+    uint32_t fFlags;
+    int32_t fStage;
+    tova_pix fParentPix;
+    tova_pix fBeforeThisPix;   // nil: at the end of the parent
+    tova_pix fChildStartPix;   // first new node (style items: the element)
+    tova_pix fChildEndPix;     // last new node, a sibling of the first
+    tova_pix fOldStartPix;     // first node to go
+    tova_pix fOldEndPix;       // last node to go, a sibling of the first
+    tova_pix fRequester;
+    int32_t fOrigin;
+};
+struct THTMLMutationManager {
+    TTree fQueue;  // the root's children are the queued items, oldest first
+    tova_bool fUp;
+};
+// The changes a made page took, by the path they took: 1 redraw, 2
+// reposition, 3 reformat, 4 re-make (index 0: changes that needed nothing).
+inline constexpr int32_t TOVA_HTMLPMAKER_CHANGE_PATHS = 5;
+
 tova_bool THTMLPageMaker_MutationInit(THTMLMutationManager* manager);
 void THTMLPageMaker_MutationTidy(THTMLMutationManager* manager);
+tova_bool THTMLMutateManager_IsEmpty(THTMLMutationManager* manager);
+// Writes the queue to the debug output.
+void THTMLMutateManager_Dump(THTMLPageMaker* self);
 // The network document's notices (slots item moved, detached, deleted): the
 // page styles of style and link elements follow their elements into and out
 // of the document; 0.
@@ -258,6 +289,10 @@ struct THTMLPageMaker {
     tova_pix fAttrElement;    // the element whose attributes are being written
     struct THTMLKeptString* fKept;  // names the page's styles refer to, released when page making ends
     THTMLMutationManager fMutations;
+    uint32_t fChangePaths[TOVA_HTMLPMAKER_CHANGE_PATHS];
+    // The page was done once: making it again after a change ends without
+    // telling the page's scripts and the depot that it is complete again.
+    tova_bool fDoneOnce;
     // A restyle found a box that changes its display: only a new make of the
     // page builds it again, which its pane does after the page maker's step.
     tova_bool fRemakeWanted;
@@ -295,9 +330,27 @@ int32_t THTMLPageMaker_RemakeAll(THTMLPageMaker* self, tova_pix item, int32_t fl
 // second and not once the view is filled, unless the pane forces it (the
 // force is used up). 1 when nothing was due, else the format's answer.
 int32_t THTMLPageMaker_InterimFormat(THTMLPageMaker* self);
-// Works off pending document changes: 0 when none is pending, -2 to wait,
-// other values on failure.
+// Works off the queued document changes: each is applied to the document
+// tree, the page's layout taken down and the walks sent back to the change,
+// so that the progress steps that follow lay the page out again. 0 when the
+// queue is empty, -6 without memory.
 int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self);
+// The queue worked off at once, unless a progress step runs (its start
+// does it then); a failure marks page making failed. 0 or -6.
+int32_t THTMLPageMaker_WorkOffChanges(THTMLPageMaker* self);
+// Fills the class's slots of document changes, attribute changes, restyle
+// requests and the pending-change queries.
+void THTMLPageMaker_InstallMutationSlots(TPageMakerClass* cls);
+// The state bits that the place of a parent gives its content (in the body,
+// in the head, text not laid out).
+uint32_t THTMLPageMaker_ContextFlags(THTMLPageMaker* self, tova_pix parent);
+// Moves the state's walks that have passed the position (an item and a
+// side) back to just before it, with the state bits of the place; the layout
+// is not touched.
+void THTMLPageMaker_RewindState(THTMLPageMaker* self, THTMLPageMakerState* state, tova_pix item, int32_t side);
+// Restyles the element (with `subtree`, every element under it too) and acts
+// on the largest change the new styles make: 0, or -6 without memory.
+int32_t THTMLPageMaker_ChangeAttributeStyle(THTMLPageMaker* self, tova_pix element, tova_bool subtree);
 // A partial re-make of the siblings start to end (one parent), which the
 // document changes of scripts ask for once the page was made past them: the
 // progress steps make the range with the partial state, placing it before
@@ -389,6 +442,19 @@ tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* self);
 // 0 when done; 1 when a box would change its display, which needs the page made
 // again (nothing was replaced then); TOVA_E_NOMEM.
 int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self);
+// A laid-out anchor's link follows its new href: its target's listener and
+// link flags. False without memory.
+tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element);
+// A text area's columns or rows when it gives none: the browser's preference, else 20 and 4.
+int32_t THTMLPageMaker_TextAreaDefault(TPageDepot* depot, tova_bool columns);
+// The slots of attribute changes (may the attribute change, it changed).
+void THTMLPageMaker_InstallAttributeSlots(TPageMakerClass* cls);
+// Matches the element (with `subtree`, every element under it too) again,
+// builds the styles of those laid out and gives them to their layout items,
+// raising the change level and bits; the area to redraw is the first
+// element's. False without memory.
+tova_bool THTMLPageMaker_CompareRestyle(THTMLPageMaker* self, tova_pix element, tova_bool subtree, int32_t* io_level,
+                                        uint32_t* io_bits, struct TRect* out_area);
 // Every element of the outline matched against the dictionary as it is now
 // (no element keeps an older handle); false when memory ran out, and the
 // elements from there on have no match.

@@ -21,6 +21,7 @@
 #include "tova/libwww/layout/tova_htmlpmaker_items.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 using namespace htmlitems;
 
@@ -204,8 +205,12 @@ bool ReadFormDescription(THTMLPageMaker* self, tova_pix item, int32_t charset, i
                                                                      received, 2)
                                        : FixedString_NewSS("", 0);
     if (!form->fAction) return false;
+    // Without a target of its own the form goes where the document's base element says.
     if (const AttrText target(self, item, "target"); target.fFound && target.fLength > 0) {
         form->fTarget = FixedString_NewSS(target.fText, target.fLength);
+        if (!form->fTarget) return false;
+    } else if (const TNetDoc* doc = THTMLPageMaker_NetDoc(self); doc && doc->fBaseTarget) {
+        form->fTarget = FixedString_NewFS(doc->fBaseTarget);
         if (!form->fTarget) return false;
     }
     return true;
@@ -240,13 +245,6 @@ bool AppendFormBox(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, 
 constexpr int32_t kDefaultTextSize = 20;
 // A text area's size where the page gives none: the browser's setting, else
 // what the settings start with.
-int32_t TextAreaDefault(TPageDepot* depot, int32_t pref, int32_t fallback)
-{
-    TBrowser* browser = depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
-    const int32_t value = browser ? TBrowser_PrefInteger(browser, pref) : 0;
-    return value > 0 ? value : fallback;
-}
-
 int32_t ControlType(THTMLPageMaker* self, tova_pix item, int32_t token)
 {
     const AttrText type(self, item, "type");
@@ -277,28 +275,11 @@ int32_t WrapMode(THTMLPageMaker* self, tova_pix item)
     return 0;
 }
 
-// The element style's input format mask (a zero-ended copy of the tank, nil
-// for none) and whether it demands at least one character.
+// The input format a control's description carries, freed with it.
 struct InputFormat {
     char* fText = nullptr;
     tova_bool fRequired = tova_false;
-    InputFormat(THTMLPageMaker* self, TElementStyleRef style)
-    {
-        if (style == 0 || self->fStore == nullptr) return;
-        TStyleReader reader;
-        TStyleReader_Open(&reader, &style, self->fStore);
-        const TFixedString mask = TStyleReader_InputFormat(&reader);
-        const bool by_mask = TStyleReader_InputRequired(&reader) == TOVA_STYLE_ENUM_NONE;
-        TStyleReader_Close(&reader);
-        const int32_t length = mask ? TFixedString_Length(mask) : 0;
-        if (length <= 0) return;
-        fText = static_cast<char*>(tova_std_memory_alloc(length + 1));
-        if (!fText) return;  // without memory the field takes any text
-        std::memcpy(fText, static_cast<const char*>(tova_std_handle_lock(mask)) + TOVA_FIXEDSTRING_TEXT, size_t(length));
-        tova_std_handle_unlock(mask);
-        fText[length] = 0;
-        fRequired = by_mask && WWWUtil_InputFormatLength(fText, length) > 0 ? tova_true : tova_false;
-    }
+    InputFormat(THTMLPageMaker* self, TElementStyleRef style) { fText = THTMLPageMaker_InputFormat(self, style, &fRequired); }
     InputFormat(const InputFormat&) = delete;
     InputFormat& operator=(const InputFormat&) = delete;
     ~InputFormat()
@@ -368,6 +349,17 @@ bool AppendImageInput(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, to
     return THTMLPageMaker_BindUseMap(self, item, layout) && BindIsmapLink(self, item);
 }
 
+// The page's own click script on a check box or radio button runs after
+// the box's listener has changed it, so that the script reads the new state.
+void ScriptAfterOwnListener(TPageDepot* depot, tova_pix target)
+{
+    const tova_pix script =
+        TPageDepot_FindListenerByValue(depot, target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, TOVA_PAGEEVENT_TYPEID_CLICK);
+    if (!script || TTree_LastChild(&depot->fTree, target) == script) return;
+    TTree_Unchain(&depot->fTree, script);
+    TTree_ChainChildAfter(&depot->fTree, target, TTree_LastChild(&depot->fTree, target), script);
+}
+
 // An input, button, select or text area: its page input (kept when the
 // element is laid out again), its control item and host control. The
 // content of a button, select or text area is not laid out: it becomes the
@@ -399,10 +391,10 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     if (token == TOVA_HTML_TAG_TEXTAREA) {
         info.fRows = UnsignedAttr(self, item, "rows", &number) && number > 0
                          ? number
-                         : TextAreaDefault(depot, kBrowserPref_TextAreaDefaultRows, 4);
+                         : THTMLPageMaker_TextAreaDefault(depot, tova_false);
         info.fColumns = UnsignedAttr(self, item, "cols", &number) && number > 0
                             ? number
-                            : TextAreaDefault(depot, kBrowserPref_TextAreaDefaultCols, 20);
+                            : THTMLPageMaker_TextAreaDefault(depot, tova_true);
     } else if (UnsignedAttr(self, item, "size", &number)) {
         info.fSize = number;
     }
@@ -428,25 +420,18 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     info.fAcceptLength = accept.fLength;
 
     const bool made = !input;
-    if (!input) {
-        // A file input without its own accept list takes its form's.
-        const TString form_accept =
-            info.fForm && !accept.fPresent ? TPageDepot_ReadForm(depot, info.fForm).fAccept : tova_vhandle_nil;
-        if (form_accept) {
-            info.fAccept = static_cast<const char*>(tova_std_vhandle_lock(form_accept));
-            info.fAcceptLength = TString_Length(form_accept);
-        }
-        input = TPageDepot_NewPageInput(depot, &info);
-        if (form_accept) tova_std_vhandle_unlock(form_accept);
-        info.fAccept = nullptr;
-        if (!input) return false;
-        TPageDepot_ChainPageInput(depot, input, &info, tova_true);
-        THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(input));
-        if (type == TOVA_PAGEINPUT_RADIO && info.fChecked) TPageDepot_CheckRadio(depot, input);
-    } else {
-        TPageDepot_UpdateInputInfo(depot, input, &info);
-        TPageDepot_ChainPageInput(depot, input, &info, tova_false);
+    // A file input without its own accept list takes its form's.
+    const TString form_accept =
+        made && info.fForm && !accept.fPresent ? TPageDepot_ReadForm(depot, info.fForm).fAccept : tova_vhandle_nil;
+    if (form_accept) {
+        info.fAccept = static_cast<const char*>(tova_std_vhandle_lock(form_accept));
+        info.fAcceptLength = TString_Length(form_accept);
     }
+    input = THTMLPageMaker_BindPageInput(self, item, &info);
+    if (form_accept) tova_std_vhandle_unlock(form_accept);
+    info.fAccept = nullptr;
+    if (!input) return false;
+    if (made && type == TOVA_PAGEINPUT_RADIO && info.fChecked) TPageDepot_CheckRadio(depot, input);
     if (type == TOVA_PAGEINPUT_IMAGE) return AppendImageInput(self, depot, item, parent_layout, style, &info);
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item);
     const tova_pix parent = EditorParent(Appending(e), parent_layout);
@@ -467,6 +452,7 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
         SetAccessKey(self, item, style, target);
         if (token == TOVA_HTML_TAG_BUTTON) MarkButtonTarget(depot, target, info.fTabIndex, made);
         TPageDepot_AddAcceptEvents(depot, target, token == TOVA_HTML_TAG_BUTTON ? 0x3E00u : 0x600u, 0);
+        if (type == TOVA_PAGEINPUT_CHECKBOX || type == TOVA_PAGEINPUT_RADIO) ScriptAfterOwnListener(depot, target);
     }
     if (token != TOVA_HTML_TAG_INPUT) {
         Set(self, TOVA_HTMLSTATE_SKIP_CONTENT);
@@ -517,71 +503,6 @@ char* ControlText(THTMLPageMaker* self, tova_pix element, bool collapse, int32_t
     return out;
 }
 
-// The page options and option groups of a select, made in document order
-// once its content is known; each option is added to the select's control
-// as it is chained.
-bool MakeOptions(THTMLPageMaker* self, TPageDepot* depot, tova_pix select_element, tova_pix select)
-{
-    TTree* tree = Tree(self);
-    const TPageInput owner = TPageDepot_ReadInput(depot, select);
-    const int32_t charset = owner.fCharset;
-    tova_pix group = tova_pix_nil, group_element = tova_pix_nil;
-    for (tova_pix at = TTree_FirstChild(tree, select_element); at != tova_pix_nil;) {
-        const bool element = TPageOutline_ItemTypeID(Outline(self), at) == TOVA_OUTLINE_TYPEID_ELEMENT;
-        const int32_t token = element ? Token(self, at) : -1;
-        if (group_element && !TTree_IsDescendant(tree, at, group_element)) group = group_element = tova_pix_nil;
-        if (token == TOVA_HTML_TAG_OPTION || token == TOVA_HTML_TAG_OPTGROUP) {
-            TPageInputInfo info;
-            TPageInputInfo_Initialize(&info, owner.fForm, charset);
-            info.fElement = at;
-            info.fSelect = select;
-            info.fOptGroup = group;
-            info.fInputType = token == TOVA_HTML_TAG_OPTION ? TOVA_PAGEINPUT_OPTION : TOVA_PAGEINPUT_OPTGROUP;
-            info.fDisabled = Flag(self, at, "disabled");
-            info.fSelected = Flag(self, at, "selected");
-            const AttrValue label(self, at, "label");
-            info.fLabel = label.fText;
-            info.fLabelLength = label.fLength;
-            // A value present without text is an empty value; none at all leaves the text to stand for it.
-            const AttrValue value(self, at, "value");
-            info.fValue = value.fText;
-            info.fValueLength = value.fPresent ? value.fLength : -1;
-            int32_t length = 0;
-            bool failed = false;
-            char* text = token == TOVA_HTML_TAG_OPTION ? ControlText(self, at, true, &length, &failed) : nullptr;
-            if (failed) return false;
-            info.fOptionText = text;
-            info.fOptionTextLength = length;
-            tova_pix made = tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
-            if (made) {
-                TPageDepot_UpdateInputInfo(depot, made, &info);
-            } else {
-                made = token == TOVA_HTML_TAG_OPTION ? TPageDepot_NewPageOption(depot, &info)
-                                                     : TPageDepot_NewPageOptGroup(depot, &info);
-                if (made) {
-                    TPageDepot_ChainPageInput(depot, made, &info, tova_true);
-                    THTMLPageMaker_SetElementWord(self, at, 1, uintptr_t(made));
-                }
-            }
-            if (text) tova_std_memory_free(text);
-            if (!made) return false;
-            if (token == TOVA_HTML_TAG_OPTGROUP) {
-                group = made;
-                group_element = at;
-            }
-        }
-        // Options inside option groups are the select's too.
-        if (tova_pix child = TTree_FirstChild(tree, at)) {
-            at = child;
-            continue;
-        }
-        while (at != tova_pix_nil && at != select_element && TTree_Next(tree, at) == tova_pix_nil)
-            at = TTree_Parent(tree, at);
-        at = at == select_element || at == tova_pix_nil ? tova_pix_nil : TTree_Next(tree, at);
-    }
-    return true;
-}
-
 // A button's caption or a text area's text, a select's options: the control
 // is given them and measured again.
 bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
@@ -591,7 +512,6 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
     const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
     if (!depot || !e || !input) return true;
     if (token == TOVA_HTML_TAG_SELECT) {
-        if (!MakeOptions(self, depot, element, input)) return false;
         // The list is as wide as its widest option.
         if (TPageDepot_UpdateControlSize(depot, input, nullptr))
             (void)TPageEditor_RelayoutInput(e, THTMLPageMaker_LayoutItemOf(self, element));
@@ -606,12 +526,17 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
     char* text = ControlText(self, element, token == TOVA_HTML_TAG_BUTTON, &length, &failed);
     if (failed) return false;
     if (!text) return true;
+    // A text the history gave back stays in a text area, unless the browser
+    // recalls nothing: then the page's text is the value again.
+    const bool recalled = TPageDepot_ReadInput(depot, input).fInputFlag & TOVA_PAGEINPUT_FLAG_RECALLED;
+    const bool recall_off = depot->fClass && (depot->fClass->fFlag & TOVA_DEPOTCLASS_NO_INPUT_RECALL);
+    const tova_bool replace = token != TOVA_HTML_TAG_TEXTAREA || recall_off || !recalled ? tova_true : tova_false;
     tova_bool resized = tova_false;
-    const tova_bool stored = TPageEditor_SetInputText(e, text, length, input, tova_true, &resized);
+    const tova_bool stored = TPageEditor_SetInputText(e, text, length, input, replace, &resized);
     tova_std_memory_free(text);
     if (!stored) return false;
     // What the page gave is what later edits are told against.
-    if (token == TOVA_HTML_TAG_TEXTAREA) TPageDepot_SaveInputState(depot, input);
+    if (token == TOVA_HTML_TAG_TEXTAREA && replace) TPageDepot_SaveInputState(depot, input);
     // A push button's caption is made with it: the button is made again with its content.
     if (token == TOVA_HTML_TAG_BUTTON && TPageDepot_ReadInput(depot, input).fHostWidget) {
         const TPageInput was = TPageDepot_ReadInput(depot, input);
@@ -624,7 +549,191 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
     return true;
 }
 
+// Where an option or option group goes among its parent's page inputs:
+// after the nearest one before it in the select (or first, when that one
+// is its parent or there is none); nil at the end.
+tova_pix OptionPlace(TPageDepot* depot, tova_pix parent, tova_pix previous)
+{
+    TTree* tree = &depot->fTree;
+    if (!previous || previous == parent) return TTree_FirstChild(tree, parent);
+    while (previous && TTree_Parent(tree, previous) != parent) previous = TTree_Parent(tree, previous);
+    return previous ? TTree_Next(tree, previous) : tova_pix_nil;
+}
+
+// The description of an option or option group in a select, its place
+// among the select's page inputs found; false when the element is in none.
+bool OptionDescription(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, int32_t type, tova_pix* out_select,
+                       TPageInputInfo* info)
+{
+    tova_pix group_element = tova_pix_nil;
+    *out_select = THTMLPageMaker_EnclosingSelect(self, element, &group_element);
+    const tova_pix select = *out_select ? tova_pix(THTMLPageMaker_ElementWord(self, *out_select, 1)) : tova_pix_nil;
+    if (!select) return false;
+    const TPageInput owner = TPageDepot_ReadInput(depot, select);
+    TPageInputInfo_Initialize(info, owner.fForm, owner.fCharset);
+    info->fElement = element;
+    info->fSelect = select;
+    info->fOptGroup = group_element ? tova_pix(THTMLPageMaker_ElementWord(self, group_element, 1)) : tova_pix_nil;
+    info->fInputType = type;
+    info->fDisabled = Flag(self, element, "disabled");
+    info->fSelected = type == TOVA_PAGEINPUT_OPTION && Flag(self, element, "selected");
+    const tova_pix parent = info->fOptGroup ? info->fOptGroup : select;
+    info->fBefore = OptionPlace(depot, parent, THTMLPageMaker_PrecedingOption(self, element, *out_select));
+    return true;
+}
+
+// The description of an option or option group that gets its page input
+// now: the page has a depot and a layout tree, the element is in a select
+// and has none yet (else fMake is false).
+struct OptionToMake {
+    TPageInputInfo fInfo;
+    tova_pix fSelectElement = tova_pix_nil;
+    bool fMake = false;
+    const AttrValue fLabel;
+    OptionToMake(THTMLPageMaker* self, tova_pix element, int32_t type) : fLabel(self, element, "label")
+    {
+        TPageDepot* depot = Depot(self);
+        if (!depot || Ops(self) || !Editor(self) || THTMLPageMaker_ElementWord(self, element, 1)) return;
+        fMake = OptionDescription(self, depot, element, type, &fSelectElement, &fInfo);
+        fInfo.fLabel = fLabel.fText;
+        fInfo.fLabelLength = fLabel.fLength;
+    }
+};
+
+// The option's or option group's element item, which shares the select's box.
+bool AppendOptionItem(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style,
+                      int32_t token)
+{
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    if (!e) return AppendBox(self, item, parent_layout, style);
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item);
+    TPageEditorInsertRef place;
+    const tova_pix parent = EditorParent(Appending(e), parent_layout);
+    const tova_bool made = token == TOVA_HTML_TAG_OPTION
+                               ? TPageEditor_AppendOptionElement(e, parent, InsertRef(self, &place), item, &style, &layout)
+                               : TPageEditor_AppendOptGroupElement(e, parent, InsertRef(self, &place), item, &style,
+                                                                   &layout);
+    if (!made) return false;
+    SetLayoutItem(self, item, layout);
+    return true;
+}
+
 }  // namespace
+
+char* THTMLPageMaker_InputFormat(THTMLPageMaker* self, TElementStyleRef style, tova_bool* out_required)
+{
+    *out_required = tova_false;
+    if (style == 0 || self->fStore == nullptr) return nullptr;
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &style, self->fStore);
+    const TFixedString mask = TStyleReader_InputFormat(&reader);
+    const int32_t required = TStyleReader_InputRequired(&reader);
+    TStyleReader_Close(&reader);
+    const int32_t length = mask ? TFixedString_Length(mask) : 0;
+    char* text = length > 0 ? static_cast<char*>(tova_std_memory_alloc(length + 1)) : nullptr;
+    // Without memory the field takes any text.
+    if (text) {
+        std::memcpy(text, static_cast<const char*>(tova_std_handle_lock(mask)) + TOVA_FIXEDSTRING_TEXT, size_t(length));
+        tova_std_handle_unlock(mask);
+        text[length] = 0;
+    }
+    // Without a word of the page, a mask that asks for a character makes the field required.
+    if (required == TOVA_STYLE_ENUM_TRUE)
+        *out_required = tova_true;
+    else if (required == TOVA_STYLE_ENUM_NONE && text && WWWUtil_InputFormatLength(text, length) > 0)
+        *out_required = tova_true;
+    return text;
+}
+
+tova_pix THTMLPageMaker_BindPageInput(THTMLPageMaker* self, tova_pix item, TPageInputInfo* info)
+{
+    TPageDepot* depot = Depot(self);
+    if (!depot) return tova_pix_nil;
+    tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    if (input) {
+        // Met again (laid out anew): the record keeps its values, the history is not asked again.
+        TPageDepot_UpdateInputInfo(depot, input, info);
+        TPageDepot_ChainPageInput(depot, input, info, tova_false);
+        return input;
+    }
+    input = TPageDepot_NewPageInput(depot, info);
+    if (!input) return tova_pix_nil;
+    TPageDepot_ChainPageInput(depot, input, info, tova_true);
+    THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(input));
+    return input;
+}
+
+tova_pix THTMLPageMaker_EnclosingSelect(THTMLPageMaker* self, tova_pix item, tova_pix* out_group)
+{
+    if (out_group) *out_group = tova_pix_nil;
+    TTree* tree = Tree(self);
+    for (tova_pix at = item; at && TTree_Parent(tree, at); at = TTree_Parent(tree, at)) {
+        if (TPageOutline_ItemTypeID(Outline(self), at) != TOVA_OUTLINE_TYPEID_ELEMENT) continue;
+        const int32_t token = Token(self, at);
+        if (token == TOVA_HTML_TAG_SELECT) return at;
+        if (token == TOVA_HTML_TAG_OPTGROUP && out_group && !*out_group) *out_group = at;
+    }
+    if (out_group) *out_group = tova_pix_nil;
+    return tova_pix_nil;
+}
+
+tova_pix THTMLPageMaker_PrecedingOption(THTMLPageMaker* self, tova_pix item, tova_pix select_element)
+{
+    TTree* tree = Tree(self);
+    for (tova_pix at = PreviousInDocument(tree, item); at && at != select_element; at = PreviousInDocument(tree, at)) {
+        if (TPageOutline_ItemTypeID(Outline(self), at) != TOVA_OUTLINE_TYPEID_ELEMENT) continue;
+        const int32_t token = Token(self, at);
+        if (token != TOVA_HTML_TAG_OPTION && token != TOVA_HTML_TAG_OPTGROUP) continue;
+        if (const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, at, 1))) return input;
+    }
+    return tova_pix_nil;
+}
+
+int32_t THTMLPageMaker_AppendOption(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style)
+{
+    // The page option is made at the option's end, when its text is known.
+    return AppendOptionItem(self, item, parent_layout, style, TOVA_HTML_TAG_OPTION) ? 1 : 0;
+}
+
+int32_t THTMLPageMaker_AppendOptionGroup(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout,
+                                         TElementStyleRef style)
+{
+    if (!AppendOptionItem(self, item, parent_layout, style, TOVA_HTML_TAG_OPTGROUP)) return 0;
+    OptionToMake made(self, item, TOVA_PAGEINPUT_OPTGROUP);
+    if (!made.fMake) return 1;
+    const tova_pix group = TPageDepot_NewPageOptGroup(Depot(self), &made.fInfo);
+    if (!group) return 0;
+    THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(group));
+    TPageEditor_BindOptGroup(Editor(self), &made.fInfo, THTMLPageMaker_LayoutItemOf(self, made.fSelectElement),
+                             THTMLPageMaker_LayoutItemOf(self, item), group);
+    return 1;
+}
+
+int32_t THTMLPageMaker_CloseOption(THTMLPageMaker* self, tova_pix element)
+{
+    OptionToMake made(self, element, TOVA_PAGEINPUT_OPTION);
+    if (!made.fMake) return 1;
+    TPageInputInfo& info = made.fInfo;
+    // A value present without text is an empty value; none at all leaves the text to stand for it.
+    const AttrValue value(self, element, "value");
+    info.fValue = value.fText;
+    info.fValueLength = value.fPresent ? value.fLength : -1;
+    int32_t length = 0;
+    bool failed = false;
+    char* text = ControlText(self, element, true, &length, &failed);
+    if (failed) return 0;
+    info.fOptionText = text;
+    info.fOptionTextLength = length;
+    TPageDepot* depot = Depot(self);
+    const tova_pix option = TPageDepot_NewPageOption(depot, &info);
+    if (text) tova_std_memory_free(text);
+    if (!option) return 0;
+    THTMLPageMaker_SetElementWord(self, element, 1, uintptr_t(option));
+    TPageEditor_BindOption(Editor(self), &info, THTMLPageMaker_LayoutItemOf(self, made.fSelectElement),
+                           THTMLPageMaker_LayoutItemOf(self, element), option, tova_true);
+    TPageDepot_SaveInputState(depot, option);
+    return 1;
+}
 
 FormPlace THTMLPageMaker_FindForm(THTMLPageMaker* self, tova_pix item, tova_pix own)
 {
@@ -677,4 +786,13 @@ int32_t THTMLPageMaker_CloseTextarea(THTMLPageMaker* self, tova_pix element)
 int32_t THTMLPageMaker_CloseButton(THTMLPageMaker* self, tova_pix element)
 {
     return CloseFormControl(self, element, TOVA_HTML_TAG_BUTTON) ? 1 : 0;
+}
+
+int32_t THTMLPageMaker_TextAreaDefault(TPageDepot* depot, tova_bool columns)
+{
+    TBrowser* browser = depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
+    const int32_t value =
+        browser ? TBrowser_PrefInteger(browser, columns ? kBrowserPref_TextAreaDefaultCols : kBrowserPref_TextAreaDefaultRows)
+                : 0;
+    return value > 0 ? value : columns ? 20 : 4;
 }

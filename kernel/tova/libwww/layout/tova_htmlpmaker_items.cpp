@@ -618,6 +618,8 @@ uint32_t AnchorState(THTMLPageMaker* self, tova_pix element, TURLString url)
     return state;
 }
 
+bool BindAnchor(THTMLPageMaker* self, tova_pix element, TURLString url, bool visited, const TElementStyleRef* style);
+
 bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout)
 {
     TURLString url = tova_handle_nil;
@@ -633,8 +635,6 @@ bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     } release{&url};
     uint32_t state = AnchorState(self, element, url);
     const bool visited = (state & kVisitedState) != 0;
-    TPageDepot* depot = Depot(self);
-    TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
     // The link's style with its state, so that :link, :visited and the
     // dynamic states match; the focused style decides a marquee link.
     BuiltStyle style(self), focused(self);
@@ -651,6 +651,14 @@ bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     } else if (!AppendBox(self, element, parent_layout, style.fRef)) {
         return false;
     }
+    return BindAnchor(self, element, url, visited, &style.fRef);
+}
+
+// The anchor's link as its target's listener and flags; without a style the access key stays.
+bool BindAnchor(THTMLPageMaker* self, tova_pix element, TURLString url, bool visited, const TElementStyleRef* style)
+{
+    TPageDepot* depot = Depot(self);
+    TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
     const tova_pix target = TargetOf(self, element);
     if (target == tova_pix_nil || depot == nullptr)
         return true;
@@ -670,12 +678,15 @@ bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
         if (link == tova_pix_nil)
             return false;
     }
-    SetAccessKey(self, element, style.fRef, target);
+    if (style)
+        SetAccessKey(self, element, *style, target);
     TPageEventTarget record = TPageDepot_ReadEventTarget(depot, target);
+    // A link bound again (its href changed, its page laid out again) is counted once.
+    const bool counted = record.fTabIndex > 0;
     int32_t tab_index = 0;
     if (AttrText(self, element, "tabindex").NonEmpty() && DecimalAttr(self, element, "tabindex", true, &tab_index))
         record.fTabIndex = tab_index;
-    if (tab_index > 0)
+    if (tab_index > 0 && !counted)
         ++depot->fPositiveTabIndexes;
     record.fFlag &= ~uint32_t(0xC01);
     uint16_t marks = 0;
@@ -990,6 +1001,19 @@ bool GenerateContent(THTMLPageMaker* self, tova_pix element, int32_t pseudo)
 
 using namespace htmlitems;
 
+tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element)
+{
+    TURLString url = tova_handle_nil;
+    if (!LinkURL(self, element, &url))
+        return tova_false;
+    const uint32_t state = AnchorState(self, element, url);
+    const bool bound = BindAnchor(self, element, url, (state & kVisitedState) != 0, nullptr);
+    if (url)
+        TFixedString_AddRefCount(url, -1);
+    return bound ? tova_true : tova_false;
+}
+
+
 tova_bool THTMLPageMaker_BindUseMap(THTMLPageMaker* self, tova_pix element, tova_pix layout)
 {
     TPageDepot* depot = Depot(self);
@@ -1153,6 +1177,30 @@ constexpr THTMLParamsRecipe kEmbedParams = {"src", nullptr, false, false, false}
 constexpr THTMLParamsRecipe kObjectParams = {"src", nullptr, true, true, true};
 constexpr THTMLParamsRecipe kAppletParams = {"src", "application/x-java", false, true, false};
 
+// The layout element made for a document element stands for it.
+void LinkLayout(TPageEditor* e, tova_pix element, tova_pix layout)
+{
+    if (layout)
+        TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+}
+
+// A frame with a pane takes the focus (the keys then go to its page),
+// unless the depot keeps the focus off the page's objects.
+void FrameTarget(TPageEditor* e, TPageDepot* depot, tova_pix element, tova_pix layout, tova_pix frame)
+{
+    if (!depot || !layout)
+        return;
+    const tova_pix target = TPageEditor_ElementEventTarget(e, layout, element);
+    if (target != tova_pix_nil && TPageDepot_ReadFrame(depot, frame).fFramePane) {
+        TPageEventTarget record = TPageDepot_ReadEventTarget(depot, target);
+        record.fFlag |= TOVA_EVENTTARGET_FRAME | TOVA_EVENTTARGET_FOCUSABLE |
+                        ((depot->fFlag & TOVA_DEPOT_NO_FOCUS) ? TOVA_EVENTTARGET_NOTFOCUSABLE : 0u);
+        TPageDepot_WriteEventTarget(depot, target, record);
+    }
+    if (target != tova_pix_nil)
+        TPageDepot_AddAcceptEvents(depot, target, 0x600u, 0);
+}
+
 bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
                        tova_pix frame)
 {
@@ -1169,26 +1217,123 @@ bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_l
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     if (!TPageEditor_AppendFrameBox(e, EditorParent(Appending(e), parent_layout), nullptr, &style, frame, &layout))
         return false;
-    if (layout)
-        TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+    LinkLayout(e, element, layout);
     // A frame that got no box (display none, a table column) shows nothing,
     // not even the pane its page loads in.
     if (depot && (!layout || !TPageEditor_ElementBoxPix(e, layout)))
         TPageDepot_HideFramePane(depot, frame);
-    // A frame with a pane takes the focus (the keys then go to its page),
-    // unless the depot keeps the focus off the page's objects.
-    if (depot && layout) {
-        const tova_pix target = TPageEditor_ElementEventTarget(e, layout, element);
-        if (target != tova_pix_nil && TPageDepot_ReadFrame(depot, frame).fFramePane) {
-            TPageEventTarget record = TPageDepot_ReadEventTarget(depot, target);
-            record.fFlag |= TOVA_EVENTTARGET_FRAME | TOVA_EVENTTARGET_FOCUSABLE |
-                            ((depot->fFlag & TOVA_DEPOT_NO_FOCUS) ? TOVA_EVENTTARGET_NOTFOCUSABLE : 0u);
-            TPageDepot_WriteEventTarget(depot, target, record);
-        }
-        if (target != tova_pix_nil)
-            TPageDepot_AddAcceptEvents(depot, target, 0x600u, 0);
-    }
+    FrameTarget(e, depot, element, layout, frame);
     SetLayoutItem(self, element, layout);
+    return true;
+}
+
+// The record a frameset or frame keeps in its first word; nil without a depot that keeps records.
+tova_pix FrameSetPartRecord(THTMLPageMaker* self, tova_pix element)
+{
+    const TPageDepot* depot = Depot(self);
+    return depot && depot->fClass ? tova_pix(THTMLPageMaker_ElementWord(self, element, 1)) : tova_pix_nil;
+}
+
+// In frames-inline mode a frameset is a table: the outermost one is the
+// page's body, a nested one a table in its parent's cell; either gets its
+// columns, rows and cells.
+bool BeginFrameSetTable(THTMLPageMaker* self, TPageEditor* e, tova_pix element, tova_pix parent_layout,
+                        TElementStyleRef style, tova_pix record)
+{
+    const bool outermost = IsUnder(self, element, TOVA_HTML_TAG_HTML);
+    if (outermost) {
+        if (!AppendBody(self, element, parent_layout, style))
+            return false;
+    } else {
+        tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+        if (!TPageEditor_AppendFlattenedFrameSet(Appending(e), EditorParent(e, parent_layout), &style, record, &layout))
+            return false;
+        if (layout)
+            TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+        SetLayoutItem(self, element, layout);
+    }
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    return layout == tova_pix_nil ||
+           TPageEditor_BuildFrameSetTable(Appending(e), layout, record, outermost ? tova_pix_nil : parent_layout);
+}
+
+// A frameset's start tag: the outermost gets the page's root frameset, a
+// nested one a FRAMESET under its parent's, and the page's panes wait until
+// the page is made. Without a record (a layout of the maker's own, no
+// depot) the frameset is a plain box.
+bool THTMLPageMaker_BeginFrameSet(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                  TElementStyleRef style)
+{
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    const tova_pix record = FrameSetPartRecord(self, element);
+    if (e == nullptr || record == tova_pix_nil)
+        return AppendBox(self, element, parent_layout, style);
+    if (TPageEditor_FramesInline(static_cast<const TBrowserPane*>(self->fBase.fPane)))
+        return BeginFrameSetTable(self, e, element, parent_layout, style, record);
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    bool ok;
+    if (IsUnder(self, element, TOVA_HTML_TAG_HTML)) {
+        BuiltStyle html_style(self);
+        ok = html_style.Build(TTree_Parent(Tree(self), element), tova_pix_nil) &&
+             TPageEditor_AppendRootFrameSet(Appending(e), record, &html_style.fRef, &style, &layout);
+    } else {
+        ok = TPageEditor_AppendFrameSet(Appending(e), EditorParent(e, parent_layout), &style, record, &layout);
+    }
+    if (!ok)
+        return false;
+    LinkLayout(e, element, layout);
+    SetLayoutItem(self, element, layout);
+    // The panes are bound once the page is made.
+    e->fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
+    return true;
+}
+
+// A frame shown in its frameset's cell (frames-inline mode): an inline frame there.
+bool THTMLPageMaker_BeginInlineFrame(THTMLPageMaker* self, TPageEditor* e, tova_pix element, tova_pix parent_layout,
+                                     TElementStyleRef style, tova_pix record)
+{
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (!TPageEditor_AppendFlattenedFrame(Appending(e), EditorParent(e, parent_layout), &style, record, &layout))
+        return false;
+    LinkLayout(e, element, layout);
+    FrameTarget(e, Depot(self), element, layout, record);
+    SetLayoutItem(self, element, layout);
+    return true;
+}
+
+bool THTMLPageMaker_BeginFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+{
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    const tova_pix record = FrameSetPartRecord(self, element);
+    TOVA_ASSERT_MSG(e == nullptr || record != tova_pix_nil || !Depot(self) || !Depot(self)->fClass,
+                    "in_box->uFrameElement.fPageFrame != tova_pix_nil");
+    if (e == nullptr || record == tova_pix_nil)
+        return AppendBox(self, element, parent_layout, style);
+    if (TPageEditor_FramesInline(static_cast<const TBrowserPane*>(self->fBase.fPane)))
+        return THTMLPageMaker_BeginInlineFrame(self, e, element, parent_layout, style, record);
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (!TPageEditor_AppendFrame(Appending(e), EditorParent(e, parent_layout), &style, record, &layout))
+        return false;
+    LinkLayout(e, element, layout);
+    SetLayoutItem(self, element, layout);
+    return true;
+}
+
+// A frameset's end closes its box; the end of the outermost one ends the
+// page's body as a body's end does: nothing after it is laid out.
+bool THTMLPageMaker_EndFrameSet(THTMLPageMaker* self, tova_pix element)
+{
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (e && layout && IsEditorElement(e, layout) &&
+        TPageEditor_FramesInline(static_cast<const TBrowserPane*>(self->fBase.fPane)))
+        TPageEditor_CloseFrameSetTable(e, layout);
+    if (!CloseBox(self, element))
+        return false;
+    if (IsUnder(self, element, TOVA_HTML_TAG_HTML)) {
+        Clear(self, TOVA_HTMLSTATE_IN_BODY);
+        Set(self, TOVA_HTMLSTATE_NO_TEXT);
+    }
     return true;
 }
 
@@ -1223,6 +1368,15 @@ bool AppendApplet(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     return ok;
 }
 
+// An option or option group inside the select whose content is not laid
+// out as the page's: the select's control shows it.
+bool IsOptionOfSkippedSelect(THTMLPageMaker* self, int32_t token)
+{
+    if (token != TOVA_HTML_TAG_OPTION && token != TOVA_HTML_TAG_OPTGROUP) return false;
+    const tova_pix root = State(self)->fSkipRoot;
+    return Has(self, TOVA_HTMLSTATE_SKIP_CONTENT) && root && Token(self, root) == TOVA_HTML_TAG_SELECT;
+}
+
 // The end of an object or applet whose content was skipped.
 bool CloseSkipped(THTMLPageMaker* self, tova_pix element)
 {
@@ -1254,9 +1408,10 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
     if (parent == tova_pix_nil)
         return TOVA_E_GENERIC;
     THTMLPageMaker_SetInsertion(self, item);
-    if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT))
-        return 0;
     const int32_t token = Token(self, item);
+    // Inside a select only its options and option groups are made.
+    if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT) && !IsOptionOfSkippedSelect(self, token))
+        return 0;
     if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && token != TOVA_HTML_TAG_FRAME && token != TOVA_HTML_TAG_FRAMESET)
         return 0;
     if (!Has(self, TOVA_HTMLSTATE_IN_BODY)) {
@@ -1318,6 +1473,15 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_FORM:
         ok = THTMLPageMaker_AppendForm(self, item, parent_layout, style.fRef) != 0;
         break;
+    // Outside a select, options and option groups get nothing.
+    case TOVA_HTML_TAG_OPTION:
+        if (IsOptionOfSkippedSelect(self, token))
+            return THTMLPageMaker_AppendOption(self, item, parent_layout, style.fRef) != 0 ? 0 : TOVA_E_NOMEM;
+        break;
+    case TOVA_HTML_TAG_OPTGROUP:
+        if (IsOptionOfSkippedSelect(self, token))
+            return THTMLPageMaker_AppendOptionGroup(self, item, parent_layout, style.fRef) != 0 ? 0 : TOVA_E_NOMEM;
+        break;
     case TOVA_HTML_TAG_LABEL:
         ok = AppendLabel(self, item, parent_layout, style.fRef);
         break;
@@ -1340,6 +1504,12 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_IFRAME:
         ok = AppendInlineFrame(self, item, parent_layout, style.fRef,
                                tova_pix(THTMLPageMaker_ElementWord(self, item, 1)));
+        break;
+    case TOVA_HTML_TAG_FRAMESET:
+        ok = THTMLPageMaker_BeginFrameSet(self, item, parent_layout, style.fRef);
+        break;
+    case TOVA_HTML_TAG_FRAME:
+        ok = THTMLPageMaker_BeginFrame(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_OBJECT:
         ok = AppendObject(self, item, parent_layout, style.fRef);
@@ -1382,8 +1552,11 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
 {
     THTMLPageMaker_SetInsertion(self, item);
     if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT)) {
-        if (item != State(self)->fSkipRoot)
+        if (item != State(self)->fSkipRoot) {
+            if (Token(self, item) == TOVA_HTML_TAG_OPTION && IsOptionOfSkippedSelect(self, TOVA_HTML_TAG_OPTION))
+                return THTMLPageMaker_CloseOption(self, item) != 0 ? 0 : TOVA_E_NOMEM;
             return 0;
+        }
         // The object's own box is an atomic item, or a child document's box that is closed here.
         if (!CloseSkipped(self, item))
             return TOVA_E_NOMEM;
@@ -1415,6 +1588,8 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_AREA:
         State(self)->fLinkState = 0;
         return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
+    case TOVA_HTML_TAG_FRAMESET:
+        return THTMLPageMaker_EndFrameSet(self, item) ? 0 : TOVA_E_NOMEM;
     case TOVA_HTML_TAG_LABEL:
         Clear(self, TOVA_HTMLSTATE_IN_LABEL);
         return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
@@ -1438,6 +1613,7 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_IFRAME:
     case TOVA_HTML_TAG_IMG:
     case TOVA_HTML_TAG_INPUT:
+    case TOVA_HTML_TAG_OPTION:
     case TOVA_HTML_TAG_OPTGROUP:
     case TOVA_HTML_TAG_WBR:
         return 0;
@@ -1696,7 +1872,7 @@ void FramesChanged(THTMLPageMaker* self)
 }
 
 // The record of the nearest enclosing frameset, nil outside any.
-tova_pix ParentPageFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
+tova_pix THTMLPageMaker_ParentPageFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 {
     TTree* tree = Tree(self);
     for (tova_pix at = TTree_Parent(tree, item); at != tova_pix_nil; at = TTree_Parent(tree, at))
@@ -1725,7 +1901,7 @@ tova_pix FrameInsertionSibling(THTMLPageMaker* self, TPageDepot* depot, tova_pix
 }
 
 // A frame may show neither its own page nor one that holds it.
-bool FrameURLAllowed(THTMLPageMaker* self, TURLString url)
+bool THTMLPageMaker_FrameURLAllowed(THTMLPageMaker* self, TURLString url)
 {
     constexpr uint32_t kWholeURL = 63;
     for (const TBrowserPane* pane = static_cast<const TBrowserPane*>(self->fBase.fPane); pane;
@@ -1745,7 +1921,7 @@ void ReleaseText(TFixedString text)
 
 // What the frame's attributes say: its name and URL, its margins (-1 none)
 // and scrolling (2 yes, 4 no, 0 auto), a frame's border colour.
-int32_t ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix frame, int32_t token)
+int32_t THTMLPageMaker_ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix frame, int32_t token)
 {
     TPageFrame record = TPageDepot_ReadFrame(depot, frame);
     auto text = [&](const char* name, const char** out, int32_t* length) {
@@ -1780,7 +1956,7 @@ int32_t ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* depot, tova_pix it
             ReleaseText(name);
             return TOVA_E_NOMEM;
         }
-        if (made != TOVA_E_OK || (url && !FrameURLAllowed(self, url))) {
+        if (made != TOVA_E_OK || (url && !THTMLPageMaker_FrameURLAllowed(self, url))) {
             ReleaseText(url);
             url = tova_handle_nil;
         }
@@ -1815,13 +1991,50 @@ int32_t ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* depot, tova_pix it
     record.fFrameWords[0] = margin[0];
     record.fFrameWords[1] = margin[1];
     record.fFrameWord = scrolling;
+    // With screen-fit lines a frame that does not scroll may grow to its
+    // content's height but not shrink below its own.
+    if (scrolling == 4 && (PaneOptions(self, 1) & TOVA_PANE_OPT1_SCREEN_FIT))
+        record.fFrameFlag = (record.fFrameFlag | TOVA_PAGEFRAME_FLAG_GROW_HEIGHT) &
+                            ~uint32_t(TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT);
     TPageDepot_WriteFrame(depot, frame, record);
     return 0;
 }
 
+// How a frame is shown. A frame in a pane of its own has none of the bits
+// of an inline frame; an inline frame (an iframe, a frame object, or a frame
+// shown in its cell in frames-inline mode) takes its width bits from the
+// pane's first inline-frame setting, or frame setting for a frame (1 it may
+// grow, 2 sized by its content), and its height bits from the second (1 it
+// may grow and shrink, 2 grow).
+uint32_t FrameDisplayBits(THTMLPageMaker* self, uint32_t flags, bool inline_frame)
+{
+    const bool flattened = !inline_frame && TPageEditor_FramesInline(static_cast<const TBrowserPane*>(self->fBase.fPane));
+    const int32_t settings = flattened ? TOVA_PANE_FRAME_SETTING_WORD : TOVA_PANE_IFRAME_SETTING_WORD;
+    inline_frame = inline_frame || flattened;
+    constexpr uint32_t kDisplayBits = TOVA_PAGEFRAME_FLAG_IFRAME | TOVA_PAGEFRAME_FLAG_FLATTENED |
+                                      TOVA_PAGEFRAME_FLAG_CONTENT_SIZED | TOVA_PAGEFRAME_FLAG_GROW_WIDTH |
+                                      TOVA_PAGEFRAME_FLAG_SHRINK_WIDTH | TOVA_PAGEFRAME_FLAG_GROW_HEIGHT |
+                                      TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT;
+    flags &= ~kDisplayBits;
+    if (!inline_frame)
+        return flags;
+    flags |= TOVA_PAGEFRAME_FLAG_IFRAME | (flattened ? uint32_t(TOVA_PAGEFRAME_FLAG_FLATTENED) : 0u);
+    switch (PaneOptions(self, settings)) {
+    case 1: flags |= TOVA_PAGEFRAME_FLAG_GROW_WIDTH; break;
+    case 2: flags |= TOVA_PAGEFRAME_FLAG_CONTENT_SIZED; break;
+    default: break;
+    }
+    switch (PaneOptions(self, settings + 1)) {
+    case 1: flags |= TOVA_PAGEFRAME_FLAG_GROW_HEIGHT | TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT; break;
+    case 2: flags |= TOVA_PAGEFRAME_FLAG_GROW_HEIGHT; break;
+    default: break;
+    }
+    return flags;
+}
+
 // The record of a frame, an inline frame or an object shown in a frame, in
 // the element's word `word`, chained under its frameset.
-int32_t ScanFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t word, bool inline_frame)
+int32_t THTMLPageMaker_SetUpFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t word, bool inline_frame)
 {
     tova_pix frame = tova_pix(THTMLPageMaker_ElementWord(self, item, word));
     const bool made = frame == tova_pix_nil;
@@ -1831,7 +2044,7 @@ int32_t ScanFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_
             return TOVA_E_NOMEM;
     }
     TPageFrame record = TPageDepot_ReadFrame(depot, frame);
-    const tova_pix parent = ParentPageFrame(self, depot, item);
+    const tova_pix parent = THTMLPageMaker_ParentPageFrame(self, depot, item);
     if (parent) {
         const TPageFrame p = TPageDepot_ReadFrame(depot, parent);
         record.fBorderColor = p.fBorderColor;
@@ -1839,22 +2052,19 @@ int32_t ScanFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_
                             (p.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMEBORDER);
     }
     record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_COMPLETE);
-    if (inline_frame)
-        record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_IFRAME;
-    else
-        record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_IFRAME);
+    record.fFrameFlag = FrameDisplayBits(self, record.fFrameFlag, inline_frame);
     TPageDepot_WriteFrame(depot, frame, record);
     if (made) {
         TPageDepot_ChainFrameItem(depot, parent, FrameInsertionSibling(self, depot, parent, item), frame);
         THTMLPageMaker_SetElementWord(self, item, word, frame);
         FramesChanged(self);
     }
-    return ReadFrameAttributes(self, depot, item, frame, Token(self, item));
+    return THTMLPageMaker_ReadFrameAttributes(self, depot, item, frame, Token(self, item));
 }
 
 int32_t ScanInlineFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, int32_t word)
 {
-    return ScanFrame(self, depot, item, word, true);
+    return THTMLPageMaker_SetUpFrame(self, depot, item, word, true);
 }
 
 // The rows or columns text of a frameset, "*" when the attribute is absent
@@ -1881,7 +2091,7 @@ int32_t THTMLPageMaker_SetUpFrameSet(THTMLPageMaker* self, TPageDepot* depot, to
         if (frameset == tova_pix_nil)
             return TOVA_E_NOMEM;
     }
-    const tova_pix parent = ParentPageFrame(self, depot, item);
+    const tova_pix parent = THTMLPageMaker_ParentPageFrame(self, depot, item);
     int32_t border = -1;
     bool frameborder = true;
     uint32_t color = TOVA_PAGEFRAME_BORDER_COLOR;
@@ -2194,8 +2404,7 @@ int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_EMBED: return ScanEmbed(self, depot, item);
     case TOVA_HTML_TAG_IFRAME:
         return (PaneOptions(self, 2) & kInlineFramesOff) ? 0 : ScanInlineFrame(self, depot, item, 1);
-    // Frames are shown in panes of their own: the frames-inline mode is not built.
-    case TOVA_HTML_TAG_FRAME: return ScanFrame(self, depot, item, 1, false);
+    case TOVA_HTML_TAG_FRAME: return THTMLPageMaker_SetUpFrame(self, depot, item, 1, false);
     case TOVA_HTML_TAG_FRAMESET: return THTMLPageMaker_SetUpFrameSet(self, depot, item);
     case TOVA_HTML_TAG_OBJECT: return ScanObject(self, depot, item);
     default: return 0;
@@ -2488,24 +2697,30 @@ int32_t DisplayOf(THTMLPageMaker* self, const TElementStyleRef* style)
 
 // The laid-out elements under the body (html and body go through RestyleBody),
 // each visited with the link state the make built it with: its anchor's.
+// With `top`, the walk starts at `top` itself and stays in its subtree; the
+// link states still come from the anchors up to the body.
 template <typename Visit>
-bool EachLaidOutElement(THTMLPageMaker* self, tova_pix body, Visit visit)
+bool EachLaidOutElement(THTMLPageMaker* self, tova_pix body, Visit visit, tova_pix top = tova_pix_nil,
+                        bool whole = true)
 {
     TTree* tree = Tree(self);
     TPageOutline* outline = Outline(self);
     const uint32_t kept = State(self)->fLinkState;
     bool ok = true;
-    for (tova_pix at = TTree_FirstChild(tree, body); ok && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, body)) {
+    const tova_pix stay = top != tova_pix_nil ? top : body;
+    const tova_pix first = top != tova_pix_nil ? top : TTree_FirstChild(tree, body);
+    for (tova_pix at = first; ok && at != tova_pix_nil;
+         at = whole ? THTMLPageMaker_NextInDocument(tree, at, stay) : tova_pix_nil) {
         if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
             continue;
         const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
         if (!IsEditorElement(Editor(self), layout))
             continue;
         tova_pix anchor = at;
-        while (anchor != body && TPageOutline_HTMLToken(outline, anchor) != TOVA_HTML_TAG_A)
+        while (anchor != tova_pix_nil && anchor != body && TPageOutline_HTMLToken(outline, anchor) != TOVA_HTML_TAG_A)
             anchor = TTree_Parent(tree, anchor);
         uint32_t state = 0;
-        if (anchor != body) {
+        if (anchor != tova_pix_nil && anchor != body) {
             TURLString url = tova_handle_nil;
             if (!LinkURL(self, anchor, &url)) {
                 ok = false;
@@ -2543,6 +2758,41 @@ tova_bool THTMLPageMaker_MatchAgain(THTMLPageMaker* self)
         THTMLPageMaker_SetElementWord(self, at, 0, match);
     }
     return ok ? tova_true : tova_false;
+}
+
+tova_bool THTMLPageMaker_CompareRestyle(THTMLPageMaker* self, tova_pix element, tova_bool subtree, int32_t* io_level,
+                                        uint32_t* io_bits, TRect* out_area)
+{
+    TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
+    const tova_pix body = TPageOutline_BodyElement(Outline(self));
+    if (editor == nullptr || self->fStore == nullptr)
+        return tova_true;
+    const THTMLStyleOps* ops = self->fStyles;
+    TTree* tree = Tree(self);
+    // What the element's attributes now say of its selectors' matches.
+    for (tova_pix at = element; at != tova_pix_nil; at = subtree ? THTMLPageMaker_NextInDocument(tree, at, element) : tova_pix_nil) {
+        if (TPageOutline_ItemTypeID(Outline(self), at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+            continue;
+        uint32_t match = 0;
+        if (ops && ops->fMatch && !ops->fMatch(ops->fUser, at, &match))
+            return tova_false;
+        THTMLPageMaker_SetElementWord(self, at, 0, match);
+    }
+    BuiltStyle style(self);
+    bool first = true;
+    return EachLaidOutElement(
+               self, body,
+               [&](tova_pix at, tova_pix layout) {
+                   TRect scratch{};
+                   const bool top = first;
+                   first = false;
+                   return style.Build(at, THTMLPageMaker_AncestorBox(self, at)) &&
+                          TPageEditor_CompareReplaceStyle(editor, layout, &style.fRef, io_level, io_bits,
+                                                          top ? out_area : &scratch);
+               },
+               element, subtree != tova_false)
+               ? tova_true
+               : tova_false;
 }
 
 int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self)

@@ -13,6 +13,7 @@
 struct TPageDepot;
 struct TPageEditor;
 struct TEditorMarqueeRecord;
+struct TPageInputInfo;
 
 namespace htmlitems {
 
@@ -106,7 +107,14 @@ int32_t THTMLPageMaker_AppendButton(THTMLPageMaker* self, tova_pix item, tova_pi
 int32_t THTMLPageMaker_AppendSelect(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style);
 int32_t THTMLPageMaker_AppendTextarea(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout,
                                       TElementStyleRef style);
-// Element end handlers: a select's options, a text area's text, a button's caption.
+// An option's element item (its page option is made at its end) and an
+// option group's, with its page option group, inside a select.
+int32_t THTMLPageMaker_AppendOption(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style);
+int32_t THTMLPageMaker_AppendOptionGroup(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout,
+                                         TElementStyleRef style);
+// Element end handlers: an option's page option, a select's size, a text
+// area's text, a button's caption.
+int32_t THTMLPageMaker_CloseOption(THTMLPageMaker* self, tova_pix element);
 int32_t THTMLPageMaker_CloseSelect(THTMLPageMaker* self, tova_pix element);
 int32_t THTMLPageMaker_CloseTextarea(THTMLPageMaker* self, tova_pix element);
 int32_t THTMLPageMaker_CloseButton(THTMLPageMaker* self, tova_pix element);
@@ -120,3 +128,18 @@ struct FormPlace {
 FormPlace THTMLPageMaker_FindForm(THTMLPageMaker* self, tova_pix item, tova_pix own);
 // The control's layout item becomes the control of the nearest enclosing label that names none.
 void THTMLPageMaker_BindLabel(THTMLPageMaker* self, tova_pix layout);
+// The control's page input made from the description and chained, its
+// value asked of the history; or, for an element met again, its page input
+// updated and chained anew. Nil without memory.
+tova_pix THTMLPageMaker_BindPageInput(THTMLPageMaker* self, tova_pix item, TPageInputInfo* info);
+// The element style's input format mask (a zero-ended block of the tank
+// the caller frees; nil for none) and whether the field must not be left
+// empty: as its style says, or, when that says nothing, when the mask asks
+// for at least one character.
+char* THTMLPageMaker_InputFormat(THTMLPageMaker* self, TElementStyleRef style, tova_bool* out_required);
+// The nearest select among the item and its ancestors (nil: none), and the
+// nearest option group on the way there (nil: none).
+tova_pix THTMLPageMaker_EnclosingSelect(THTMLPageMaker* self, tova_pix item, tova_pix* out_group);
+// The page input of the nearest option or option group before the item in
+// the select; nil when there is none.
+tova_pix THTMLPageMaker_PrecedingOption(THTMLPageMaker* self, tova_pix item, tova_pix select_element);

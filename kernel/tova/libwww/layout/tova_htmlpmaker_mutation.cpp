@@ -4,10 +4,11 @@
 // order when they join the document, among the loose styles when they leave
 // it, so that only sheets in the document apply.
 //
-// The layout side of these notices (taking a moved element's boxes out) goes
-// with the re-make of changed ranges, which is not built: nothing here
-// touches the layout tree.
+// The layout side of a change is taken down before the change is applied
+// (tova_htmlpmaker_mutate.cpp): an element that leaves for good takes its
+// kept layout item, which no box holds any more, with it.
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
+#include "tova/libwww/layout/tova_editor_takedown.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
@@ -92,5 +93,9 @@ int32_t THTMLPageMaker_DetachItem(TPageMaker* base, tova_pix item)
 // The style outlives its element without pointing at a freed item.
 int32_t THTMLPageMaker_ReleaseItem(TPageMaker* base, tova_pix item)
 {
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self))
+        if (const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item))
+            TPageEditor_ForgetElementItem(editor, layout);
     return OnStyleOf(base, item, TPageDepot_DetachPageStyle);
 }

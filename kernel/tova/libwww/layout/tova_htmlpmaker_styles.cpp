@@ -12,6 +12,7 @@
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_style_enum_texts.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/layout/tova_htmlpmaker_stylewrite.h"
@@ -347,7 +348,7 @@ tova_bool Noscript(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 
 tova_bool Frameset(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 {
-    if (PageFlags(self) & kPageFramesAsTable) {
+    if (TPageEditor_FramesInline(Pane(self))) {
         Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE, kLock);
         TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_UNIT_PERCENT | kLock, TOVA_STYLE_ENUM_ANON, 100000);
     } else {
@@ -358,7 +359,7 @@ tova_bool Frameset(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 
 tova_bool Frame(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 {
-    if (PageFlags(self) & kPageFramesAsTable) {
+    if (TPageEditor_FramesInline(Pane(self))) {
         Keyword(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, E("top"), kLock);
         Keyword(w, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_ENUM_INHERIT, kLock);
         Keyword(w, TOVA_STYLE_NAME_HEIGHT, TOVA_STYLE_ENUM_INHERIT, kLock);

@@ -37,7 +37,6 @@ enum : uint32_t {
     kPageMaxTopBottom = 0x4,
     kPageShowNoembed = 0x10,
     kPageShowNoframes = 0x20,
-    kPageFramesAsTable = 0x400,
 };
 
 inline const TBrowserPane* Pane(THTMLPageMaker* self) { return static_cast<const TBrowserPane*>(self->fBase.fPane); }

@@ -9,6 +9,7 @@
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 
@@ -319,6 +320,8 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
         TPageLayout_UpdateScrollbarsH(layout, tova_true);
         return 0;
     }
+    // A frameset shown as a table shares the new view among its cells.
+    (void)TPageEditor_ResizeFrameSets(editor);
     if (editor->fContextRoot) TPageEditor_InvalidateContextTree(editor, editor->fContextRoot);
     layout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING | TOVA_LAYOUT_CANVAS_PENDING;
     return 1;

@@ -185,7 +185,7 @@ bool AddPageStyle(TTextHTMLParser* parser, tova_pix element, const char* url, in
     return added == 0;
 }
 
-void StoreInclusion(TTextHTMLParser* parser, tova_pix element, TPageInclusion* inclusion)
+void StoreInclusion(TTextHTMLParser* parser, tova_pix element, TPageStyleInclusion* inclusion)
 {
     THTMLElementWords words;
     TextHTMLParser_ReadWords(parser, element, &words);
@@ -292,7 +292,7 @@ bool LinkTo(TTextHTMLParser* parser, tova_pix element, const Values& values, con
             if (InBody(parser))
                 kind |= TOVA_PAGEDEPOT_STYLE_IN_BODY;
             StringText title(values.fTitle);
-            TPageInclusion* inclusion = nullptr;
+            TPageStyleInclusion* inclusion = nullptr;
             if (TPageDepot_AddStyleLink(sheets, element, url, url_length, MediaSet(parser, values.fMedia),
                                         values.fTitle ? title.Text() : nullptr, title.Length(), kind,
                                         &inclusion) != 0 ||
@@ -371,7 +371,7 @@ tova_bool HTMLHead_StyleEnd(TTextHTMLParser* parser, tova_pix element)
     const int32_t got = TPageOutline_GetText(outline, element, &text, 0);
     if (got == TOVA_E_NOMEM)
         return tova_false;
-    TPageInclusion* inclusion = nullptr;
+    TPageStyleInclusion* inclusion = nullptr;
     int32_t added;
     {
         StringText sheet(text);
@@ -515,7 +515,7 @@ tova_bool HTMLHead_StyleSheetPI(TTextHTMLParser* parser, tova_pix item, const ch
     uint32_t media = sheets->fDefaultMedia;
     if (seen[1] && found[1].len > 0)
         media = WWWUtil_ParseKeywordSet(found[1].s, found[1].len);
-    TPageInclusion* inclusion = nullptr;
+    TPageStyleInclusion* inclusion = nullptr;
     int32_t added;
     {
         TURLStringText url_text(url);

@@ -117,6 +117,21 @@ tova_bool ResizeContentString(TPageOutline* self, int32_t size)
     return tova_std_vhandle_realloc(self->fContentString, size);
 }
 
+// The string grows by an eighth of itself at least, so that a page's text
+// costs a bounded number of moves whatever its length; a tank without room
+// for that much gives the steps the text needs.
+tova_bool GrowContentString(TPageOutline* self, int32_t end)
+{
+    const int32_t needed = Round(end, TOVA_OUTLINE_CONTSTR_STEP);
+    const int64_t ahead = (int64_t(end) + end / 8 + TOVA_OUTLINE_CONTSTR_STEP - 1) & ~int64_t(TOVA_OUTLINE_CONTSTR_STEP - 1);
+    tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
+    tova_bool grown = ahead > needed && ahead <= INT32_MAX ? ResizeContentString(self, int32_t(ahead)) : tova_false;
+    if (!grown)
+        grown = ResizeContentString(self, needed);
+    tova_memory_pop_from();
+    return grown;
+}
+
 bool BlockIsSane(TPageOutline* self, int32_t off, const FreeBlock& block)
 {
     const bool sane = off < self->fContentStringLen && block.fLen <= self->fContentStringLen;
@@ -610,11 +625,7 @@ tova_bool TPageOutline_StoreString(TPageOutline* self, const char* text, int32_t
                 UnlockContentString(self);
                 base = nullptr;
             }
-            tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
-            const tova_bool grown =
-                ResizeContentString(self, Round(end, TOVA_OUTLINE_CONTSTR_STEP));
-            tova_memory_pop_from();
-            if (!grown)
+            if (!GrowContentString(self, end))
                 return tova_false;
         }
     }
@@ -847,10 +858,7 @@ tova_bool TPageOutline_AppendRawString(TPageOutline* self, const char* text, int
         return tova_true;
     const int32_t end = self->fContentStringLen + length;
     if (tova_std_vhandle_size(self->fContentString) < end) {
-        tova_memory_push_from(TOVA_MEMFROM_TDOCTREE);
-        const tova_bool grown = ResizeContentString(self, Round(end, TOVA_OUTLINE_CONTSTR_STEP));
-        tova_memory_pop_from();
-        if (!grown)
+        if (!GrowContentString(self, end))
             return tova_false;
     }
     ForgetCollapsed(self, self->fContentStringLen, length);

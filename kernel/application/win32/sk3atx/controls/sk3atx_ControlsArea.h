@@ -46,6 +46,7 @@ struct TControlsArea {
     THostWindow fTapWindow = 0;
     int32_t fTapKey = -1;
     int32_t fTapCount = 0;
+    int32_t fTapLength = 0;  // bytes of the character the last press typed
     TInlineState fInline;
     const TInlineHost* fInlineHost = nullptr;
     // Snippet buttons: the table of buttons, their window class's own

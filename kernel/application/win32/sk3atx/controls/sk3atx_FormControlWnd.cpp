@@ -1234,6 +1234,65 @@ constexpr int32_t kKeyLeft = 16, kKeyRight = 17;
 constexpr const char* kKeyLetters[] = {" 0", ".@-_/:~1", "abc2", "def3", "ghi4", "jkl5",
                                        "mno6", "pqrs7", "tuv8", "wxyz9", "*", "#"};
 
+// The kana each key gives in turn (Shift_JIS), as the handset's keypad
+// shows them: hiragana for input style 1, half-width katakana for style 2;
+// the key's digit comes last.
+struct TKanaKey {
+    const char* fChars[12];
+};
+constexpr TKanaKey kHiraganaKeys[] = {
+    {{"\x82\xED", "\x82\xF0", "\x82\xF1", "\x82\xEC", "\x81[", "0"}},
+    {{"\x82\xA0", "\x82\xA2", "\x82\xA4", "\x82\xA6", "\x82\xA8", "\x82\x9F", "\x82\xA1", "\x82\xA3", "\x82\xA5",
+      "\x82\xA7", "1"}},
+    {{"\x82\xA9", "\x82\xAB", "\x82\xAD", "\x82\xAF", "\x82\xB1", "2"}},
+    {{"\x82\xB3", "\x82\xB5", "\x82\xB7", "\x82\xB9", "\x82\xBB", "3"}},
+    {{"\x82\xBD", "\x82\xBF", "\x82\xC2", "\x82\xC4", "\x82\xC6", "\x82\xC1", "4"}},
+    {{"\x82\xC8", "\x82\xC9", "\x82\xCA", "\x82\xCB", "\x82\xCC", "5"}},
+    {{"\x82\xCD", "\x82\xD0", "\x82\xD3", "\x82\xD6", "\x82\xD9", "6"}},
+    {{"\x82\xDC", "\x82\xDD", "\x82\xDE", "\x82\xDF", "\x82\xE0", "7"}},
+    {{"\x82\xE2", "\x82\xE4", "\x82\xE6", "\x82\xE1", "\x82\xE3", "\x82\xE5", "8"}},
+    {{"\x82\xE7", "\x82\xE8", "\x82\xE9", "\x82\xEA", "\x82\xEB", "9"}},
+    {{"*"}},
+    {{"#"}},
+};
+constexpr TKanaKey kKatakanaKeys[] = {
+    {{"\xDC", "\xA6", "\xDD", "\xB0", "0"}},
+    {{"\xB1", "\xB2", "\xB3", "\xB4", "\xB5", "\xA7", "\xA8", "\xA9", "\xAA", "\xAB", "1"}},
+    {{"\xB6", "\xB7", "\xB8", "\xB9", "\xBA", "2"}},
+    {{"\xBB", "\xBC", "\xBD", "\xBE", "\xBF", "3"}},
+    {{"\xC0", "\xC1", "\xC2", "\xC3", "\xC4", "\xAF", "4"}},
+    {{"\xC5", "\xC6", "\xC7", "\xC8", "\xC9", "5"}},
+    {{"\xCA", "\xCB", "\xCC", "\xCD", "\xCE", "6"}},
+    {{"\xCF", "\xD0", "\xD1", "\xD2", "\xD3", "7"}},
+    {{"\xD4", "\xD5", "\xD6", "\xAC", "\xAD", "\xAE", "8"}},
+    {{"\xD7", "\xD8", "\xD9", "\xDA", "\xDB", "9"}},
+    {{"*"}},
+    {{"#"}},
+};
+constexpr int32_t kHiraganaInputMode = 1, kKatakanaInputMode = 2;
+static_assert(sizeof(kHiraganaKeys) / sizeof(kHiraganaKeys[0]) == 12 &&
+              sizeof(kKatakanaKeys) / sizeof(kKatakanaKeys[0]) == 12);
+
+// How many characters the key gives in turn in the input mode, and (into
+// `out`, zero-ended) the one of its n-th press in a row, counted round.
+int32_t KeyCharacter(int32_t mode, int32_t code, int32_t n, char (&out)[3])
+{
+    if (mode != kHiraganaInputMode && mode != kKatakanaInputMode) {
+        const char* letters = kKeyLetters[code];
+        const auto count = static_cast<int32_t>(std::strlen(letters));
+        out[0] = letters[n % count];
+        out[1] = 0;
+        return count;
+    }
+    const TKanaKey& key = (mode == kHiraganaInputMode ? kHiraganaKeys : kKatakanaKeys)[code];
+    int32_t count = 0;
+    while (count < 12 && key.fChars[count]) ++count;
+    const char* chosen = key.fChars[n % count];
+    const size_t length = std::strlen(chosen);
+    std::memcpy(out, chosen, length + 1);
+    return count;
+}
+
 // Whether the format lets only digits in: each class letter N or n (counts,
 // '*' and the class of a "<ja:n>" group included).
 bool DigitsOnly(const char* format)
@@ -1292,20 +1351,22 @@ tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code)
         ReplaceSelection(focus, text);
         return tova_true;
     }
-    const char* letters = kKeyLetters[code];
-    const auto count = static_cast<int32_t>(std::strlen(letters));
     const bool again = area.fTapWindow == focus && area.fTapKey == code;
+    char text[3] = {};
+    const int32_t count = KeyCharacter(c->inputMode, code, 0, text);
     area.fTapCount = again ? (area.fTapCount + 1) % count : 0;
     area.fTapWindow = focus;
     area.fTapKey = code;
     if (again) {
-        // The letter typed by the last press is the one replaced.
+        // The character typed by the last press (one or two bytes) is the one replaced.
         const auto sel = static_cast<uint32_t>(plat::MessageSend(focus, ui::msg::EmGetSel, 0, 0));
         const uint32_t caret = sel & 0xFFFF;
-        if (caret > 0)
-            plat::MessageSend(focus, ui::msg::EmSetSel, caret - 1, static_cast<intptr_t>(caret));
+        const auto last = static_cast<uint32_t>(area.fTapLength);
+        if (caret >= last && last > 0)
+            plat::MessageSend(focus, ui::msg::EmSetSel, caret - last, static_cast<intptr_t>(caret));
     }
-    const char text[2] = {letters[area.fTapCount], 0};
+    (void)KeyCharacter(c->inputMode, code, area.fTapCount, text);
+    area.fTapLength = static_cast<int32_t>(std::strlen(text));
     ReplaceSelection(focus, text);
     return tova_true;
 }

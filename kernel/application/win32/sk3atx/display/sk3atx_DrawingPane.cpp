@@ -420,7 +420,7 @@ void CPane_Delete(CPane* pane)
         if (pane->fWindow) {
             UnlinkFromFrameLists(pane);
             UnlinkFromInlineList(pane);
-            TBrowserPane_ForgetHostPane(pane);
+            TBrowserPane_ForgetHostPane(PageOf(pane), pane);
             TableRemove(window);
             pane->fWindow = 0;
         }
@@ -680,7 +680,7 @@ intptr_t CPane_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam
             plat::PointerCaptureRelease();
         UnlinkFromFrameLists(pane);
         UnlinkFromInlineList(pane);
-        TBrowserPane_ForgetHostPane(pane);
+        TBrowserPane_ForgetHostPane(PageOf(pane), pane);
         FreeDIB(pane);
         if (pane->fInvalid) {
             TRegion_Delete(pane->fInvalid);

@@ -7,6 +7,7 @@
 #include "package/brek/brek_operator_glue.h"
 #include "platform/sys/codepage.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_string.h"
@@ -117,9 +118,16 @@ int32_t OnCookieConfirm(CBrowserClient* client, TBrowserCommand* command, TBrows
     return Reply(client, command, answer);
 }
 
+// A form sent by POST is sent again (a step through the history to the page
+// it made) only when the user agrees. A host that only acknowledges the
+// question agrees, as the handset does without asking.
 int32_t OnPostConfirm(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
-    answer->fAnswer = 1;
+    TKernelText text{};
+    GetGlueText(kUIText_PostAgain, &text);
+    const int32_t result = CBrowserWnd_ShowMessage(KernelText_Get(&text), 0x804);
+    KernelText_Free(&text);
+    answer->fAnswer = result == kIDYES || result == kIDOK ? 1 : 0;
     return Reply(client, command, answer);
 }
 

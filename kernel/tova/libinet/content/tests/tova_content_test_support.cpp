@@ -47,6 +47,9 @@ int32_t ScriptedProgress(void* instance, TContentSpec* spec, int32_t* out_sleep)
         return TOVA_CONTENT_SIGREOPEN | TOVA_CONTENT_SIGERROR;
     }
     TContentSpec_SetStatusCode(spec, klass->fStatus);
+    if (!klass->fHeader.empty())
+        TContentCoreSpec_SetHeader(spec->fCoreSpec,
+                                   String_NewSS(klass->fHeader.data(), int32_t(klass->fHeader.size())));
     TContentSpec_BeginWrite(spec, int32_t(klass->fBody.size()));
     if (!klass->fBody.empty()) {
         int32_t room = 0;

@@ -28,6 +28,7 @@ struct ScriptedChannelClass {
     int32_t fStatus = 200;
     std::string fBody;
     std::string fRedirect;    // reopen at this URL once, when set
+    std::string fHeader;      // the response header, when set
 };
 
 struct ScriptedChannel {

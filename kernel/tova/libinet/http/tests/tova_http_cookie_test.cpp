@@ -274,4 +274,70 @@ TEST_F(CookieTest, ConfirmModeAsksTheBrowser)
     EXPECT_EQ(Count(), 0) << "stored only once the user accepts";
 }
 
+// A new cookie and one that replaces a stored one's value: a failure stores
+// neither and keeps the old value.
+TEST_F(CookieTest, ACookieThatCannotBeStoredLeavesTheStoreAsItWas)
+{
+    ASSERT_EQ(Set("http://www.a.com/", "old=1; path=/"), 0);
+    struct Row {
+        const char* name;
+        const char* value;
+        int count;
+        const char* sent;
+    } rows[] = {
+        {"new", "id=7; domain=a.com; path=/", 2, "old=1; id=7"},
+        {"replacing", "old=2; path=/", 2, "id=7; old=2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int before = Count();
+        const std::string sent = Sent("http://www.a.com/");
+        int32_t result = 0;
+        const int failures = TovaFailEachAllocation(
+            [&] { return (result = Set("http://www.a.com/", row.value)) == 0; },
+            [&] {
+                EXPECT_EQ(result, TOVA_E_NOMEM);
+                EXPECT_EQ(Count(), before);
+                EXPECT_EQ(Sent("http://www.a.com/"), sent);
+            });
+        EXPECT_GT(failures, 0);
+        EXPECT_EQ(Count(), row.count);
+        EXPECT_EQ(Sent("http://www.a.com/"), row.sent);
+    }
+}
+
+// The Cookie header and the saved lines are nil without memory; saved lines
+// read back without memory answer false, and the cookies of the lines read
+// before go with the store.
+TEST_F(CookieTest, TheSentAndSavedTextsAndTheirReadingLeakNothingWithoutMemory)
+{
+    ASSERT_EQ(Set("http://www.a.com/", "one=1; path=/; expires=Wed, 01 Jan 2020 00:00:00 GMT"), 0);
+    ASSERT_EQ(Set("http://www.a.com/", "two=2; path=/; expires=Wed, 01 Jan 2020 00:00:00 GMT"), 0);
+    std::string sent;
+    (void)TovaFailEachAllocation([&] { return (sent = Sent("http://www.a.com/")) != "(none)"; }, [] {});
+    EXPECT_EQ(sent, "one=1; two=2");
+    std::string saved;
+    (void)TovaFailEachAllocation(
+        [&] {
+            int32_t length = 0;
+            const TString text = THTTPCookieStore_SaveEntries(&fStore, &length);
+            if (!text)
+                return false;
+            {
+                TovaLocked<const char, TString> bytes(text);
+                saved.assign(bytes.get(), size_t(length));
+            }
+            tova_std_vhandle_free(text);
+            return true;
+        },
+        [] {});
+    ASSERT_NE(saved, "(none)");
+    const int failures = TovaFailEachAllocationAndClear(
+        [&] { return THTTPCookieStore_LoadEntries(&fStore, saved.data(), int32_t(saved.size())) != tova_false; },
+        [&] { EXPECT_LT(Count(), 2); }, [&] { THTTPCookieStore_ClearEntries(&fStore); });
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(Sent("http://www.a.com/"), "one=1; two=2");
+}
+
+
 }  // namespace

@@ -251,4 +251,50 @@ TEST_F(AuthTest, SavedBlockReadsBackInUseOrderWithinTheLimit)
     TFixedString_Delete(third);
 }
 
+constexpr const char* kQopChallenge = "realm=\"r\", qop=\"auth\", nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\"";
+
+// Credentials that cannot be stored leave no node for their directory; the
+// credential values are nil without memory, and a saved block read back
+// without memory answers the memory error.
+TEST_F(AuthTest, CredentialsThatCannotBeStoredOrMadeLeaveNothingBehind)
+{
+    const THTTPAuthKey key = Key(fHost, 80, "/dir/");
+    TFixedString url = FixedString_NewCS("http://host.com/dir/index.html");
+    for (const int32_t scheme : {TOVA_HTTP_AUTH_TYPE_BASIC, TOVA_HTTP_AUTH_TYPE_DIGEST}) {
+        SCOPED_TRACE(scheme);
+        THTTPAuthCache_RemoveEntries(&fCache);
+        const int failures = TovaFailEachAllocation(
+            [&] {
+                return THTTPAuthCache_Store(&fCache, &key, scheme, "Mufasa", "Circle Of Life", "r", kQopChallenge,
+                                            tova_true, tova_false) != nullptr;
+            },
+            [&] { EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &key), nullptr); });
+        EXPECT_GT(failures, 0);
+        THTTPAuthNode* node = THTTPAuthCache_FindForURL(&fCache, &key);
+        ASSERT_NE(node, nullptr);
+        std::string credentials;
+        (void)TovaFailEachAllocation(
+            [&] { return (credentials = Text(THTTPAuthCache_MakeCredentials(&fCache, node, "GET", url))) != "(none)"; },
+            [] {});
+        EXPECT_EQ(credentials.rfind(scheme == TOVA_HTTP_AUTH_TYPE_BASIC ? "Basic " : "Digest ", 0), 0u) << credentials;
+    }
+    const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
+    ASSERT_GT(size, 0);
+    std::string block(size_t(size), '\0');
+    ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
+    int32_t result = 0;
+    const int failures = TovaFailEachAllocationAndClear(
+        [&] {
+            return (result = THTTPAuthCache_Deserialize(&fCache, reinterpret_cast<const uint8_t*>(block.data()),
+                                                        size)) == 0;
+        },
+        [&] { EXPECT_EQ(result, TOVA_E_NOMEM); }, [&] { THTTPAuthCache_RemoveEntries(&fCache); });
+    EXPECT_GT(failures, 0);
+    ASSERT_NE(fCache.fEntries, nullptr);
+    ASSERT_NE(fCache.fEntries->fInfos, nullptr);
+    EXPECT_STREQ(fCache.fEntries->fInfos->fInfo.fRealm.s, "r");
+    TFixedString_Delete(url);
+}
+
+
 }  // namespace

@@ -191,4 +191,36 @@ TEST_F(CacheTest, FileLevelCopyWhoseFileIsGoneIsDropped)
     EXPECT_EQ(THTTPCache_Find(&fCache, tova_false, &key, &type), nullptr);
 }
 
+// A copy the memory level cannot take is not held; one that cannot replace
+// an older copy of its key does not leave the older one to be served (as
+// when the newer copy is too large to keep).
+TEST_F(CacheTest, ACopyTheMemoryLevelCannotTakeLeavesNoCopyOfItsKey)
+{
+    const THTTPCacheKey key = Key("http://a.test/page");
+    // The length of the copy the memory level holds for the key; -1 none.
+    auto HeldLength = [&](const THTTPCacheKey& k) {
+        THTTPCacheItem* item = THTTPL1Cache_Find(&fCache.fL1, &k);
+        return item ? THTTPL1Cache_Entry(item)->fCoreSpec->fCurrentLength : -1;
+    };
+    TContentCoreSpec* first = Spec("first");
+    TContentCoreSpec* second = Spec("second copy");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_GT(TovaFailEachAllocation([&] { return THTTPL1Cache_Write(&fCache.fL1, &key, first) != 0; },
+                                     [&] { EXPECT_EQ(HeldLength(key), -1); }),
+              0);
+    EXPECT_EQ(HeldLength(key), 5);
+    EXPECT_GT(TovaFailEachAllocationAndClear([&] { return THTTPL1Cache_Write(&fCache.fL1, &key, second) != 0; },
+                                         [&] { EXPECT_EQ(HeldLength(key), -1); },
+                                         [&] {
+                                             (void)THTTPL1Cache_Clear(&fCache.fL1, tova_true);
+                                             ASSERT_TRUE(THTTPL1Cache_Write(&fCache.fL1, &key, first));
+                                         }),
+              0);
+    EXPECT_EQ(HeldLength(key), 11);
+    TContentCoreSpec_Unref(first);
+    TContentCoreSpec_Unref(second);
+}
+
+
 }  // namespace

@@ -250,7 +250,8 @@ int32_t FakeCreatePane(void*, void*, int32_t* out_word, void** out_pane)
     return *out_pane ? 1 : 0;
 }
 int32_t FakeApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
-void FakeDestroyPane(void*, void* host) { TBrowserPane_ForgetHostPane(host); }
+// The core forgets a host pane it had destroyed.
+void FakeDestroyPane(void*, void*) {}
 int32_t FakeSelectPane(void*, void*, void*, int32_t) { return 1; }
 // The host panes the display was told to hide.
 std::vector<void*> gHiddenHosts;
@@ -293,7 +294,7 @@ protected:
     void Open(const char* name)
     {
         const std::string url = "file://" + fDir + name;
-        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         (void)RunBrowser();
     }
     static std::string Shown(const TBrowserPane* pane)
@@ -527,10 +528,10 @@ TEST_F(BrowserPageTest, AFramesetsLoadAndUnloadHandlersAreThePages)
     auto* context = const_cast<TPageScriptContext*>(scripts);
     for (const int32_t event : {12, 13}) {
         SCOPED_TRACE(event);
-        const TPageListener* listener = TPageDepot_FindListener(context, document, 7, event);
+        const TPageScriptListener* listener = TPageDepot_FindListener(context, document, 7, event);
         ASSERT_NE(listener, nullptr);
         int32_t count = 0;
-        for (const TPageListener* l = scripts->fListeners; l; l = l->fNext)
+        for (const TPageScriptListener* l = scripts->fListeners; l; l = l->fNext)
             count += l->fTarget == document && l->fEvent == event ? 1 : 0;
         EXPECT_EQ(count, 1);
     }
@@ -600,6 +601,48 @@ TEST_F(BrowserPageTest, FrameRecordsFollowTheDocumentOrderOfTheirElementsWhateve
         ASSERT_EQ(THTMLPageMaker_ScanElementStart(&parts->fPageMaker, frames[size_t(nth)]), 0);
     }
     EXPECT_EQ(names(), "aabbcc");
+}
+
+}  // namespace
+
+namespace {
+
+// A nested frameset's pane tells the host that it started showing frames:
+// the notice of a started document, then of a selection for a sub-pane.
+TEST_F(FramesetPageTest, ANestedFramesetsPaneTellsTheHostItShowsFrames)
+{
+    Write("nest.html", "<html><frameset rows='*,*'><frame src=one.html>"
+                       "<frameset cols='*,*'><frame src=two.html><frame src=one.html></frameset></frameset></html>");
+    fBrowser.fPaneNotices = 1;
+    const std::string url = "file://" + fDir + "nest.html";
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+    // The host answers every command as its reply's defaults say and notes the pane notices.
+    std::vector<std::pair<TBrowserPane*, int32_t>> notices;
+    for (int32_t step = 0; step < 400; ++step) {
+        const int32_t wait = TBrowser_AllProgress(&fBrowser);
+        bool answered = false;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (command->fType == TOVA_BROWSER_CMD_PANENOTICE)
+                notices.emplace_back(command->fPane, command->fState);
+            TBrowserReply reply{};
+            TBrowserReply_Initialize(&reply, command);
+            (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+            TBrowser_CommandDrop(&fBrowser, command);
+            answered = true;
+        }
+        if (!answered && wait != 0 && TBrowser_NumOfProgressingWindows(&fBrowser) == 0)
+            break;
+    }
+    fBrowser.fPaneNotices = 0;
+    ASSERT_NE(fRoot->fFirstChild, nullptr);
+    TBrowserPane* nested = fRoot->fFirstChild->fNextSibling;
+    ASSERT_NE(nested, nullptr);
+    ASSERT_TRUE(nested->fPage.fFlags & TOVA_PANE_FRAMESET_NEST);
+    std::vector<int32_t> own;
+    for (const auto& [pane, value] : notices)
+        if (pane == nested)
+            own.push_back(value);
+    EXPECT_EQ(own, (std::vector<int32_t>{0, 3}));
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(BrowserPageTest, TheImagesOfAFilePageAreLoadedDecodedAndLaidOutAtTheirSiz
         reinterpret_cast<void*>(+[](void*, const TRect* rect) { invalidated.push_back(*rect); });
     depot->fRedrawWanted = 0;
     const tova_pix inclusion = TTree_Parent(&depot->fTree, images[0].fPageImage);
-    TPageDepot_RefreshImageEntries(depot, inclusion, images[0].fPageImage, kImageRefreshWhole);
+    TPageDepot_RefreshImageEntries(depot, inclusion, images[0].fPageImage, TOVA_IMAGEREFRESH_WHOLE);
     fBrowser.fAWSDisplay[0] = nullptr;
     ASSERT_EQ(invalidated.size(), 1u);
     EXPECT_TRUE(TRect_IsEqual(&invalidated[0], &place));
@@ -574,7 +574,7 @@ TEST_F(BrowserPageTest, APictureOnItsOwnIsShownInAPageMadeForIt)
     // The host would be asked about a picture fetched as a page image; the
     // picture of a page made for it is the pane's content, not fetched again.
     TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0x1);
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     const std::vector<int32_t> codes = RunBrowser();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_INCLUSION), 0);
     ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
@@ -626,7 +626,7 @@ TEST_F(BrowserPageTest, AListItemWithAMarkerPictureWaitsForThePicturesSize)
                                       ")'>a</li><li>b</li></ul></body></html>"}});
         server.Hold(picture);
         fRoot->fPage.fOptions |= row.fOption;
-        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL(page).c_str(), nullptr, 0x2000, -1), 1);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL(page).c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         for (int i = 0; i < 40; ++i) {
             RunBrowser();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

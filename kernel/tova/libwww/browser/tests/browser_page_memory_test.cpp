@@ -55,7 +55,7 @@ TEST_F(BrowserPageTest, APageOverTheSizeLimitIsCutAndWhatArrivedIsShown)
     };
     const int32_t limit = 1024;
     TBrowser_SetMaxPageSize(&fBrowser, limit);
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, 0x2000, -1), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     // A host that stops the page on an error stops what is left of its loading only.
     fAbortOnErrorNotice = true;
     std::vector<int32_t> codes = RunBrowser();
@@ -70,14 +70,14 @@ TEST_F(BrowserPageTest, APageOverTheSizeLimitIsCutAndWhatArrivedIsShown)
     EXPECT_EQ(paragraphs(), 73) << "what arrived is made, and no more";
 
     fNoticeKinds.clear();
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, small.c_str(), nullptr, 0x2000, -1), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, small.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     (void)RunBrowser();
     EXPECT_EQ(fNoticeKinds, std::vector<int32_t>{}) << "the cut belonged to the page before";
     EXPECT_EQ(paragraphs(), 2);
 
     // Without a limit the whole page comes.
     TBrowser_SetMaxPageSize(&fBrowser, -1);
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, 0x2000, -1), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     (void)RunBrowser();
     EXPECT_TRUE(fNoticeKinds.empty());
     EXPECT_EQ(paragraphs(), 2000);
@@ -115,7 +115,7 @@ TEST_F(BrowserPageTest, APageBeyondTheTankStopsAtTheStoreLimitAndWhatCameIsMade)
     constexpr int32_t kStoreLimit = 64 * 1024;
     TBrowser_SetContentStoreLimit(&fBrowser, kStoreLimit);
     TBrowser_SetMaxPageSize(&fBrowser, -1);
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, 0x2000, -1), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     std::vector<int32_t> codes = RunBrowser();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 1) << "the host hears it ended short";
     ASSERT_NE(fRoot->fPageContent, nullptr);
@@ -127,7 +127,7 @@ TEST_F(BrowserPageTest, APageBeyondTheTankStopsAtTheStoreLimitAndWhatCameIsMade)
     EXPECT_GE(paragraphs(), (kStoreLimit - 12) / 47) << "what came is made";
     EXPECT_LE(paragraphs(), (kStoreLimit - 12) / 44 + 1) << "and no more";
 
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, small.c_str(), nullptr, 0x2000, -1), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, small.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     codes = RunBrowser();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
     EXPECT_EQ(paragraphs(), 2);
@@ -146,7 +146,7 @@ TEST_F(BrowserPageTest, AfterAMemoryShortageTheNextLoadFreesTheShownPageFirst)
                                  "file://" + WriteTempFile("road_crisis_b.html", "<title>B</title><p>b"),
                                  "file://" + WriteTempFile("road_crisis_c.html", "<title>C</title><p>c")};
     auto load = [&](const std::string& url) {
-        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         (void)RunBrowser();
     };
     // The URL the root pane's content came from.

@@ -145,7 +145,7 @@ TEST_F(BrowserPageTest, ThePanesScriptWindowHearsOnceThatItsPageIsComplete)
     PageServer server({{"/s.css", "p { color: #00ff00 }"},
                        {"/p", "<html><head><link rel=stylesheet href=s.css></head><body><p>g</p></body></html>"}});
     server.Hold("/s.css");
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL("/p").c_str(), nullptr, 0x2000, -1), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL("/p").c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     for (int i = 0; i < 40; ++i) {
         RunBrowser();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -406,7 +406,7 @@ TEST_F(BrowserPageTest, SheetsThatArriveAfterTheLayoutBeganRestyleTheMadePage)
                                       "></head><body><p>g</p></body></html>"}});
         server.Hold(sheet);
         fRoot->fPage.fOptions |= 0x200;
-        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL(page).c_str(), nullptr, 0x2000, -1), 1);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL(page).c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         auto parsed = [&] {
             TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
             TNetDoc* doc = parts ? parts->fNetDocs.fCurrent : nullptr;

@@ -59,7 +59,9 @@
 #include "tova/libwww/browser/tova_browser_paneurls.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_image_view.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
 #include "tova/libwww/css/tova_style.h"
@@ -72,20 +74,7 @@
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/browser/tova_browser_winpage.h"
 
-// From the depot's image and inclusion headers, whose records clash with the page
-// parts' style records in one unit.
-tova_bool TPageDepot_ImageEntryRect(TPageDepot* depot, tova_pix page_image, TRect* out_rect);
-void TPageDepot_RefreshImageEntries(TPageDepot* depot, tova_pix inclusion, tova_pix page_image, uint32_t mode);
-uint32_t TPageDepot_ImageFlags(TPageDepot* depot, tova_pix inclusion);
-constexpr uint32_t kImageRefreshWhole = 0x1;
-int32_t TPageDepot_ImageLoadState(TPageDepot* depot, tova_pix inclusion);
-int32_t TPageDepot_RebindPageImage(TPageDepot* depot, uintptr_t element, uintptr_t key, const char* text,
-                                   int32_t length, tova_pix* io_page_image);
-void TPageDepot_RequestAllImagesInRect(TPageDepot* depot, const TRect* rect);
-int32_t TPageDepot_LoadDeferredImage(TPageDepot* depot, tova_pix page_image, tova_bool all);
-void TPageDepot_PruneImages(TPageDepot* depot);
-int32_t TPageDepot_IsInclusionReady(TPageDepot* depot, tova_pix pix);
-TContent* TPageDepot_InclusionContent(TPageDepot* depot, tova_pix pix);
+// The image state of a picture the page did not ask for yet.
 constexpr int32_t kImageNotRequested = 1;
 
 namespace page_host {
@@ -162,7 +151,7 @@ protected:
     }
     void TearDown() override
     {
-        TBrowserPane_ForgetHostPane(this);
+        TBrowserPane_ForgetHostPane(fRoot, this);
         TBrowser_SetAWSInterfaceX(&fBrowser, 0, static_cast<void* const*>(nullptr));
         BrowserWithWindowTest::TearDown();
     }
@@ -187,7 +176,7 @@ protected:
         std::fputs(html, file);
         std::fclose(file);
         const std::string url = "file://" + path;
-        if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1) != 1) return false;
+        if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1) != 1) return false;
         (void)RunBrowser();
         return true;
     }
@@ -321,7 +310,7 @@ protected:
         if (TNetDoc_CreateElement(doc, "style", 5, 0, &element) != 0)
             return tova_pix_nil;
         const tova_pix text = TNetDoc_CreateText(doc, sheet, length, 0);
-        TPageInclusion* inclusion = nullptr;
+        TPageStyleInclusion* inclusion = nullptr;
         if (text == tova_pix_nil || TNetDoc_MoveNodes(doc, element, tova_pix_nil, text, text) != 0 ||
             TPageDepot_AddStyleElement(&parts->fSheets, element, sheet, length, 1, nullptr, 0, 0, &inclusion) != 0 ||
             parts->fSheets.fRegistrar.fAddEmbedded(&parts->fDepot, element, 1, tova_handle_nil, 0, outStyle) != 0 ||
@@ -361,7 +350,7 @@ protected:
     // read `requests` requests in all and the browser has made the page it sent.
     bool ShowPage(PageServer& server, const char* path, size_t requests)
     {
-        if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL(path).c_str(), nullptr, 0x2000, -1) != 1)
+        if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL(path).c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1) != 1)
             return false;
         auto shown = [&] {
             if (server.Requests().size() < requests || !fRoot->fPageContent ||

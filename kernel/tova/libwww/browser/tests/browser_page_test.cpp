@@ -189,7 +189,7 @@ TEST_F(BrowserPageTest, AWindowLocationIsLoadedThroughTheHostsYesAndItsChannel)
     std::fclose(file);
     for (const std::string& url : {std::string("about:blank"), "file://" + path}) {
         SCOPED_TRACE(url);
-        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         const std::vector<int32_t> codes = RunBrowser();
         // Asked, started, switched and ended, in that order.
         ASSERT_FALSE(codes.empty());
@@ -224,7 +224,7 @@ TEST_F(BrowserPageTest, AFragmentLinkMovesWithinThePageAndAnotherPageIsAHistoryS
     std::fputs("<html><body>other</body></html>", file);
     std::fclose(file);
     const std::string url = "file://" + path;
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
     TContent* shown = fRoot->fPageContent;
     ASSERT_NE(shown, nullptr);
@@ -246,13 +246,13 @@ TEST_F(BrowserPageTest, AFragmentLinkMovesWithinThePageAndAnotherPageIsAHistoryS
         {"#sec", 0, 0, html, 0, true},
         {"", 0, 0, html, 0, false},                        // no fragment: the page again
         {"#sec", 0, 0x1u, html, 0, false},                 // typed by the user: fetched again
-        {"#sec", 0x20000u, 0, html, 0, false},             // a renovation re-makes the page
+        {"#sec", TOVA_CONTENT_BY_MULTICONTENT_ROOT, 0, html, 0, false},  // a renovation re-makes the page
         {"road_fragment_other.html#sec", 0, 0, html, 0, false},
         {"#sec", 0, 0, html, 1, false},                    // another serial
         {"", 0, 0, TOVA_MIMEID_MULTIPART_RELATED, 0, true},
-        {"", 0x40000u, 0, TOVA_MIMEID_MULTIPART_RELATED, 0, false},  // a program's request without a place
+        {"", TOVA_CONTENT_BY_PROGRAM, 0, TOVA_MIMEID_MULTIPART_RELATED, 0, false},  // a program's request without a place
         {"", 0x10000u, 0, TOVA_MIMEID_MULTIPART_RELATED, 0, false},  // a reload
-        {"", 0x20000u, 0x500u, TOVA_MIMEID_MULTIPART_RELATED, 0, true},
+        {"", TOVA_CONTENT_BY_MULTICONTENT_ROOT, 0x500u, TOVA_MIMEID_MULTIPART_RELATED, 0, true},
         {"", 0, 0, TOVA_MIMEID_MULTIPART_RELATED, 1, false},
     };
     for (const Case& c : cases) {
@@ -505,7 +505,7 @@ TEST_F(BrowserPageTest, AMoveWithinAMarkupPageMakesItAgainAndAnyOtherDocumentIsR
 
 TEST_F(BrowserPageTest, AnUnknownSchemeIsToldToTheHostAndLoadsNothing)
 {
-    EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "nosuch:thing", nullptr, 0x2000, -1), 0);
+    EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "nosuch:thing", nullptr, TOVA_CONTENT_BY_LOCATION, -1), 0);
     const std::vector<int32_t> codes = RunBrowser();
     EXPECT_EQ(codes, std::vector<int32_t>{TOVA_BROWSER_CMD_ERRORNOTICE});
     EXPECT_EQ(fRoot->fPageContent, nullptr);
@@ -550,7 +550,7 @@ TEST_F(BrowserPageTest, ThePageMakerMayTurnDownALoadTheHostAllowed)
         verdict.fResult = c.result;
         verdict.fApproved = c.approved;
         verdict.fSeen.clear();
-        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, 0x2000, -1), 1);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         const std::vector<int32_t> codes = RunBrowser();
         EXPECT_EQ(verdict.fSeen, std::vector<std::string>{"about:blank"});
         EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
@@ -643,7 +643,8 @@ TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
     EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
     ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
-    ASSERT_NE(fRoot->fContainer, nullptr) << "the pane keeps the saved file";
+    ASSERT_TRUE(TContent_IsMultiContentType(fRoot->fPageContent, TOVA_MULTICONTENT_MULTIPART))
+        << "the page keeps the saved file";
     TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
     int32_t images = 0;
     for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
@@ -662,8 +663,7 @@ TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
     // Another document goes with the container it came from.
     ASSERT_TRUE(Load("<html><body>plain</body></html>"));
     RunBrowser();
-    EXPECT_EQ(fRoot->fContainer, nullptr);
-    EXPECT_EQ(fRoot->fContainerContent, nullptr);
+    EXPECT_EQ(TContent_MultiContent(fRoot->fPageContent), nullptr);
 }
 
 // Renovating makes the shown pages again from the contents they show: in
@@ -676,11 +676,11 @@ TEST_F(BrowserPageTest, GoingBackShowsThePageWithItsTitleWhereItWasLeft)
     for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
     const std::string first = "file://" + WriteTempFile("road_back_first.html", html + "</body></html>");
     const std::string second = "file://" + WriteTempFile("road_back_second.html", "<html><body>b</body></html>");
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, first.c_str(), nullptr, 0x2000, -1), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, first.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
     ASSERT_NE(TBrowserPane_PageLayout(fRoot), nullptr);
     ASSERT_EQ(TPageLayout_ScrollTo(TBrowserPane_PageLayout(fRoot), 0, 120, tova_false), 1);
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, second.c_str(), nullptr, 0x2000, -1), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, second.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
     ASSERT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), second);
     EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, 0);
@@ -727,7 +727,7 @@ TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
     for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
     const std::string path = WriteTempFile("road_renovate.html", html + "</body></html>");
     const std::string url = "file://" + path;
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
     TContent* shown = fRoot->fPageContent;
     ASSERT_NE(shown, nullptr);
@@ -862,12 +862,15 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
     for (const int32_t pending : {0, 1}) {
         SCOPED_TRACE(pending);
         ASSERT_TRUE(THTMLPageMaker_BeginPartial(maker, b, b, nullptr));
-        maker->fMutations.fPending = pending;
+        if (pending) {
+            ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, b, 0), 0);
+        }
         EXPECT_EQ(THTMLPageMaker_FinishPartial(maker) != 0, pending != 0);
         EXPECT_EQ(maker->fCurrentState, &maker->fPrimaryState);
         EXPECT_EQ(maker->fPartialState.fPartialEndPix, tova_pix_nil);
+        // The queued re-make is dropped with the queue.
+        ASSERT_TRUE(THTMLPageMaker_MutationInit(&maker->fMutations));
     }
-    maker->fMutations.fPending = 0;
 }
 
 TEST_F(BrowserPageTest, AMetaSetCookieGoesToTheStoreThatLaterHTTPRequestsRead)

@@ -3,6 +3,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,11 +32,15 @@ TEST_F(BrowserPaneTest, TextsAreFreedOnlyWhenThePaneHasThem)
     // The tank's leak check at the end shows that every copy was freed.
 }
 
+// The host's attach procedure, as the display record's word: its calls in order.
+std::vector<std::pair<void*, void*>> gAttached;
+void RecordAttach(void* hostPane, void* pageWindow) { gAttached.emplace_back(hostPane, pageWindow); }
+
 // The display words are the browser's own: set, cleared and dropped when it
-// ends. The host panes are rows beside the pane records, by address: a pane
-// that goes must take its row along, or a later pane in the same memory
-// inherits what was never its own.
-TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLeaveNoRowsBehind)
+// ends. A pane that goes lets its host pane go: the host's pane outlives the
+// window, and an event of it must not reach the pane's record once that is
+// back in its pool.
+TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLetTheirHostPanesGo)
 {
     std::vector<TBrowser> browsers(20);
     void* display[69] = {};  // a display interface with no procedures
@@ -50,19 +55,52 @@ TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLeaveNoRowsBehind)
     TBrowserWindow* window = TBrowser_WindowNewWithInherit(&browser, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     TBrowserPane* root = TBrowser_WindowRootPane(&browser, window);
+    void* attaching[69] = {};
+    attaching[kCoreAWS_AttachWindow] = reinterpret_cast<void*>(RecordAttach);
+    TBrowser_SetAWSInterfaceX(&browser, 0, attaching);
+    gAttached.clear();
     int host = 0;
     TBrowserPane_AttachHostPane(&browser, root, &host);
+    EXPECT_EQ(TBrowserPane_HostPane(root), &host);
+    ASSERT_EQ(gAttached.size(), 1u);
+    EXPECT_EQ(gAttached[0], std::make_pair(static_cast<void*>(&host), static_cast<void*>(root)));
     TBrowserWindow_SetViewFlags(window, 4);
     EXPECT_EQ(TBrowser_WindowViewFlags(&browser, window), 4u);
     // A pane that has laid no page out has no element to tell of.
     TPageElementInfo info{};
     EXPECT_EQ(TBrowser_PanePageElementInfo(&browser, root, 1, 1, &info), 0);
+    int other = 0;
+    TBrowserPane_ForgetHostPane(root, &other);  // another host pane's going changes nothing here
+    EXPECT_EQ(TBrowserPane_HostPane(root), &host);
     TBrowser_WindowDelete(&browser, window);
-    EXPECT_EQ(TBrowserPane_HostPane(root), nullptr);
+    ASSERT_EQ(gAttached.size(), 2u);
+    EXPECT_EQ(gAttached[1], std::make_pair(static_cast<void*>(&host), static_cast<void*>(nullptr)));
     // A browser that ends still holding its display lets it go.
     TBrowser_SetAWSInterfaceX(&browser, 0, display);
     TBrowser_StandardFinalize(&browser);
     EXPECT_EQ(TBrowser_AWSInterface(&browser), nullptr);
+}
+
+// A host pane that went first is forgotten: the window that ends after it
+// has nothing to let go, and does not reach the host pane that is gone.
+TEST_F(BrowserPaneTest, AHostPaneThatWentIsNotToldAgainWhenItsPaneGoes)
+{
+    TBrowser browser{};
+    ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
+    void* attaching[69] = {};
+    attaching[kCoreAWS_AttachWindow] = reinterpret_cast<void*>(RecordAttach);
+    TBrowser_SetAWSInterfaceX(&browser, 0, attaching);
+    TBrowserWindow* window = TBrowser_WindowNewWithInherit(&browser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    TBrowserPane* root = TBrowser_WindowRootPane(&browser, window);
+    gAttached.clear();
+    int host = 0;
+    TBrowserPane_AttachHostPane(&browser, root, &host);
+    TBrowserPane_ForgetHostPane(root, &host);
+    EXPECT_EQ(TBrowserPane_HostPane(root), nullptr);
+    TBrowser_WindowDelete(&browser, window);
+    EXPECT_EQ(gAttached.size(), 1u);
+    TBrowser_StandardFinalize(&browser);
 }
 
 }  // namespace

@@ -23,15 +23,10 @@
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_font.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libtova/testing/tova_testing.h"
-
-// From the depot's inclusion header, whose stand-in records clash with the page parts' headers.
-int32_t TPageDepot_NewInclusion(TPageDepot* depot, int32_t type, int32_t expected_type, TFixedString url,
-                                TContent* content, uint32_t flags, tova_pix* out_pix);
-int32_t TPageDepot_SetInclusionType(TPageDepot* depot, tova_pix pix, int32_t type);
-constexpr int32_t kInclusion_Style = 2;
 
 namespace {
 
@@ -63,7 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        TBrowserPane_ForgetHostPane(this);
+        TBrowserPane_ForgetHostPane(fRoot, this);
         TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
         BrowserWithWindowTest::TearDown();
     }
@@ -232,8 +227,8 @@ TEST_F(PaneGeometryTest, AnInlineFramesSizeAndResizingComeFromItsFrameRecord)
     const Row rows[] = {
         {"both given", 0, 100, 50, 100, 50},
         {"none given", 0, -1, -1, -1, -1},
-        {"no scrolling keeps what the record has", TOVA_PAGEFRAME_FLAG_NO_SCROLLING, -2, -3, -2, -3},
-        {"content sized leaves the width open", TOVA_PAGEFRAME_FLAG_NO_SCROLLING | TOVA_PAGEFRAME_FLAG_CONTENT_SIZED,
+        {"a flattened frame keeps what the record has", TOVA_PAGEFRAME_FLAG_FLATTENED, -2, -3, -2, -3},
+        {"content sized leaves the width open", TOVA_PAGEFRAME_FLAG_FLATTENED | TOVA_PAGEFRAME_FLAG_CONTENT_SIZED,
          -2, -3, -1, -3},
     };
     for (const Row& row : rows) {
@@ -366,9 +361,9 @@ TEST_F(PaneGeometryTest, AnIncludedSheetCountsInTheSourceAndInTheWindowsProgress
     ASSERT_TRUE(TContent_WriteData(content, "b{}", 3));
     TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
     tova_pix sheet = tova_pix_nil;
-    ASSERT_EQ(TPageDepot_NewInclusion(depot, kInclusion_Style, -1, url, content, 0, &sheet), 0);
+    ASSERT_EQ(TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_STYLE, -1, url, content, 0, &sheet), 0);
     (void)TFixedString_Delete(url);
-    ASSERT_EQ(TPageDepot_SetInclusionType(depot, sheet, kInclusion_Style), 1);
+    ASSERT_EQ(TPageDepot_SetInclusionType(depot, sheet, TOVA_PAGEINCL_TYPE_STYLE), 1);
     TBrowserWindow_CountDocumentProgress(fWindow, 1, fRoot, content, 0x1);  // as its request does
 
     char text[64];

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_display.h"
@@ -18,19 +19,6 @@
 
 namespace {
 
-int32_t gMade = 0;
-void* MakeControl(void*, const TPageInputControlSpec*, int32_t)
-{
-    return reinterpret_cast<void*>(uintptr_t(0xC00 + ++gMade));
-}
-int32_t MeasureControl(void*, TBrowserControlValue* value)
-{
-    if (value->fProperty != 16 || !value->fRecord) return 0;
-    value->fIndex = 40;
-    value->fSecondIndex = 18;
-    return 1;
-}
-void DestroyControl(void*, void*, int32_t) {}
 
 // The controls the display's focus word heard, in order: the pane's display
 // first, then the core's focus word (here the same record).
@@ -42,11 +30,8 @@ protected:
     void SetUp() override
     {
         BrowserWithShownPageTest::SetUp();
-        fDisplay.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeControl);
-        fDisplay.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(MeasureControl);
-        fDisplay.fWords[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(DestroyControl);
+        host_controls::Install(&fDisplay);
         fDisplay.fWords[kCoreAWS_FocusControl] = reinterpret_cast<void*>(FocusWord);
-        gMade = 0;
         gFocusWord.clear();
     }
 

@@ -17,6 +17,7 @@
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tests/served_page_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -28,108 +29,15 @@
 #include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_layout.h"
 
-// Of the page parts, whose header's records clash with the depot's.
-TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser);
-
 namespace {
 
-void PaneSize(void*, int32_t* width, int32_t* height)
-{
-    *width = 240;
-    *height = 320;
-}
-
-std::string Text(TFixedString url)
-{
-    if (!url) return "";
-    TURLStringText text(url);
-    return std::string(text.Text(), size_t(text.Length()));
-}
-
-class WinImageTest : public BrowserWithWindowTest {
+class WinImageTest : public ServedPageTest {
 protected:
-    void SetUp() override
-    {
-        BrowserWithWindowTest::SetUp();
-        ASSERT_TRUE(ShowPagesOverHTTP(&fBrowser, fRoot, this, &fFonts, fDisplay, PaneSize));
-        TBrowser_SetWakeUpCallback(&fBrowser, [](void* self) { ++static_cast<WinImageTest*>(self)->fWakeUps; }, this);
-    }
-    void TearDown() override
-    {
-        TBrowserPane_ForgetHostPane(this);
-        TBrowser_SetAWSInterfaceX(&fBrowser, 0, static_cast<void* const*>(nullptr));
-        BrowserWithWindowTest::TearDown();
-    }
-    // Steps the browser, the host answering every command with its defaults, until it rests.
-    void Run()
-    {
-        for (int32_t step = 0; step < 400; ++step) {
-            const int32_t wait = TBrowser_AllProgress(&fBrowser);
-            bool answered = false;
-            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
-                TBrowserReply reply{};
-                TBrowserReply_Initialize(&reply, command);
-                (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
-                TBrowser_CommandDrop(&fBrowser, command);
-                answered = true;
-            }
-            if (!answered && wait != 0 && TBrowser_NumOfProgressingWindows(&fBrowser) == 0) break;
-        }
-    }
-    // Shows the server's page; the pictures its options turn off stay unloaded.
-    bool Show(TovaTestPageServer& server, const std::string& path, uint32_t options_off = 0,
-              const std::string& fragment = "")
-    {
-        fRoot->fPage.fOptions |= options_off;
-        const std::string url = server.URL(path) + fragment;
-        const bool asked = TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1) == 1;
-        auto shown = [&] {
-            return fRoot->fPageContent && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) &&
-                   Text(TContent_URL(fRoot->fPageContent)) == server.URL(path);
-        };
-        for (int i = 0; asked && i < 500 && !shown(); ++i) {
-            Run();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        Run();
-        fRoot->fPage.fOptions &= ~options_off;
-        return asked && shown();
-    }
-    // Steps until the server has read `count` requests (or a while has passed).
-    void RunUntilRequests(TovaTestPageServer& server, size_t count)
-    {
-        for (int i = 0; i < 300 && server.Requests().size() < count; ++i) {
-            Run();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        for (int i = 0; i < 20; ++i) {
-            Run();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    // Whether the server was asked for the path.
-    static bool Asked(TovaTestPageServer& server, const std::string& path)
-    {
-        for (const std::string& request : server.Requests())
-            if (request.rfind("GET " + path + " ", 0) == 0) return true;
-        return false;
-    }
-    TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
-    // The page's first form (the form-less holder comes before it) and its first control.
-    tova_pix PageForm()
-    {
-        TPageDepot* depot = Depot();
-        return depot ? TTree_Next(&depot->fTree, TTree_FirstChild(&depot->fTree, depot->fFormRoot)) : tova_pix_nil;
-    }
-    tova_pix FirstFormInput()
-    {
-        const tova_pix form = PageForm();
-        return form ? TTree_FirstChild(&Depot()->fTree, form) : tova_pix_nil;
-    }
     // The first page image of the picture whose URL ends in the name.
     tova_pix PageImageOf(const std::string& name)
     {
@@ -155,9 +63,6 @@ protected:
         return true;
     }
 
-    PageFonts fFonts;
-    void* fDisplay[69] = {};
-    int32_t fWakeUps = 0;
 };
 
 std::string GifText(int32_t w, int32_t h)

@@ -1,5 +1,5 @@
-// What the page tests read of an image's event target, from a unit of its
-// own: the listener header's records clash with the older depot headers.
+// What the page tests read of an image's event target and of a focus target's place,
+// through the depot's listener records.
 #pragma once
 
 #include <string>

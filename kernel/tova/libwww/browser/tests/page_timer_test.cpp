@@ -63,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        TBrowserPane_ForgetHostPane(this);
+        TBrowserPane_ForgetHostPane(fRoot, this);
         TBrowser_SetAWSInterfaceX(&fBrowser, 0, static_cast<void* const*>(nullptr));
         fBrowser.fAWSDisplay[0] = nullptr;
         BrowserWithWindowTest::TearDown();

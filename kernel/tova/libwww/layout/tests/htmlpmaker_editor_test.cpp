@@ -17,13 +17,11 @@
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/layout/tests/htmlpmaker_target_probe.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
-
-// The depot's image calls; its header's records clash with the parse support's.
-void TPageDepot_TidyInclusions(TPageDepot* depot, int32_t keep);
 
 namespace {
 

@@ -28,7 +28,7 @@ protected:
     std::string Sheets()
     {
         std::string out;
-        for (const TPageInclusion* i = fPage.StyleSheets()->fFirst; i; i = i->fNext) {
+        for (const TPageStyleInclusion* i = fPage.StyleSheets()->fFirst; i; i = i->fNext) {
             out += out.empty() ? "" : " ";
             out += std::to_string(i->fKind) + ":" + (i->fURL ? i->fURL : "") + (i->fText ? i->fText : "");
             if (i->fTitle)

@@ -223,6 +223,15 @@ TEST_F(FormControlWnd, HandsetKeysTypeLettersOrDigitsIntoTheFocusedField)
         {"the hash key types its mark", NativeControlType::Text, -1, nullptr, {11}, "#", true},
         {"a text area takes them too", NativeControlType::TextArea, -1, nullptr, {4, 4, 4}, "i", true},
         {"down is the page's key", NativeControlType::Text, -1, nullptr, {15}, "", false},
+        // Input style 1 types hiragana and 2 half-width katakana, in Shift_JIS.
+        {"hiragana: two presses of one", NativeControlType::Text, 1, nullptr, {1, 1}, "\x82\xA2", true},
+        {"hiragana: the next kana replaces the whole last one", NativeControlType::Text, 1, nullptr, {2, 2, 2, 3},
+         "\x82\xAD\x82\xB3", true},
+        {"hiragana: round to the key's digit", NativeControlType::Text, 1, nullptr, {4, 4, 4, 4, 4, 4, 4},
+         "4", true},
+        {"hiragana: zero gives wa, wo, n", NativeControlType::Text, 1, nullptr, {0, 0, 0}, "\x82\xF1", true},
+        {"katakana: one byte each", NativeControlType::Text, 2, nullptr, {8, 8, 9}, "\xD5\xD7", true},
+        {"katakana: small tsu on four", NativeControlType::Text, 2, nullptr, {4, 4, 4, 4, 4, 4}, "\xAF", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -104,7 +104,7 @@ TEST_F(FrontEndGlueTest, ThePointerGoesToTheCentreOfTheFocusedPanesOwnWindow)
     EXPECT_EQ(glue_->fPointer.fScreenY, screen.fTop + client.fTop + (client.fBottom - client.fTop) / 2);
 
     TPLPlate_SetHostWindow(&framePage, nullptr);
-    TBrowserPane_ForgetHostPane(frame);
+    TBrowserPane_ForgetHostPane(&framePage, frame);
     CPane_Delete(frame);
 }
 
@@ -217,6 +217,22 @@ TEST_F(FrontEndGlueTest, CoreStepsGoOnInsideAModalLoopOfACommandHandler)
         BrowserTest_RunUntilIdle();
         EXPECT_TRUE(modalDone);
     }
+}
+
+// A core window that ends before the host pane it showed in lets the pane go:
+// the pane's events find no core pane, not the window's record that is gone.
+TEST_F(FrontEndGlueTest, AHostPaneWhoseCoreWindowEndedNoLongerReachesItsRootPane)
+{
+    TBrowserWindow* other = TBrowser_WindowNewWithInherit(glue_->fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    const THostRect rect{0, 0, 60, 40};
+    CPane* host = CPane_New(GetGlueBrowserWindow()->fPane, &rect, true, 1, 32);
+    ASSERT_NE(host, nullptr);
+    TBrowserPane_AttachHostPane(glue_->fBrowser, &other->fRootPane, host);
+    EXPECT_EQ(host->fPageWindow, &other->fRootPane);
+    TBrowser_WindowDelete(glue_->fBrowser, other);
+    EXPECT_EQ(host->fPageWindow, nullptr);
+    CPane_Delete(host);
 }
 
 }  // namespace

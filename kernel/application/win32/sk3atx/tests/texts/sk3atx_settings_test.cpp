@@ -312,7 +312,7 @@ TEST(UITexts, EveryJapaneseTextIsCodePageTextAndFormatsMatch)
         };
         EXPECT_EQ(placeholders(japanese), placeholders(english)) << number;
     }
-    EXPECT_STREQ(UIText_Get(184, 1), "");
+    EXPECT_STREQ(UIText_Get(kUIText_Count, 1), "");
     EXPECT_STREQ(UIText_Get(-1, 0), "");
 
     char english[80];

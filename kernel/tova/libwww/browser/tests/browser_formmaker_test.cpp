@@ -1,0 +1,154 @@
+// The form page maker on served pages: a select's options made at their
+// ends and its option groups at their starts, in the select's order; the
+// document's base target for forms without one; a field's input format
+// and whether it must be filled.
+#include <string>
+#include <vector>
+
+#include "tova/libwww/browser/tests/served_page_support.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+std::string Text(TString text)
+{
+    if (!text) return "(none)";
+    std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+    tova_std_vhandle_unlock(text);
+    return out;
+}
+
+class FormMakerTest : public ServedPageTest {
+protected:
+    TPageEditor* Editor()
+    {
+        TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        return layout ? &layout->fEditor : nullptr;
+    }
+    // The layout element made for the document element, nil when there is none.
+    tova_pix LayoutElementOf(tova_pix doc_node)
+    {
+        TPageEditor* e = Editor();
+        tova_pix found = tova_pix_nil;
+        (void)TPageEditor_WalkDown(e, e->fElementRoot, [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(e, pix) != TOVA_EDITOR_TYPEID_ELEMENT) return 0;
+            if (TPageEditor_CopyOf<TEditorElement>(e, pix).fDocNode != doc_node) return 0;
+            found = pix;
+            return 1;
+        });
+        return found;
+    }
+    // The select's page inputs under it, depth first: "label" for a group, the text for an option, "[" and "]"
+    // round a group's own.
+    std::string Options(tova_pix under)
+    {
+        TPageDepot* depot = Depot();
+        std::string out;
+        for (tova_pix at = TTree_FirstChild(&depot->fTree, under); at; at = TTree_Next(&depot->fTree, at)) {
+            const TPageInput r = TPageDepot_ReadInput(depot, at);
+            if (!out.empty()) out += ",";
+            if (r.fInputType == TOVA_PAGEINPUT_OPTGROUP)
+                out += Text(r.fLabel) + "[" + Options(at) + "]";
+            else
+                out += Text(r.fOptionText);
+        }
+        return out;
+    }
+};
+
+// Options are made at their ends, with their trimmed text, under the option
+// group they stand in, in document order; the select counts them all, and
+// each option and option group element shares the select's box.
+TEST_F(FormMakerTest, OptionsAndGroupsAreMadeInTheirSelectsOrderAndShareItsBox)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/s",
+        "<html><body><form><select name=s><option value=a>  A </option><optgroup label=G><option> B\n b </option>"
+        "<option selected>C</option></optgroup><option>D</option></select></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/s"));
+    TPageDepot* depot = Depot();
+    const tova_pix select = FirstFormInput();
+    ASSERT_NE(select, tova_pix_nil);
+    EXPECT_EQ(Options(select), "A,G[B b,C],D");
+    EXPECT_EQ(TPageDepot_ReadInput(depot, select).fOptionCount, 4);
+    EXPECT_TRUE(TPageDepot_ReadInput(depot, select).fInputFlag & TOVA_PAGEINPUT_FLAG_SELECT_COMPLETE);
+    const tova_pix third = TPageDepot_NthOption(depot, select, tova_pix_nil, 2);
+    ASSERT_NE(third, tova_pix_nil);
+    EXPECT_EQ(Text(TPageDepot_ReadInput(depot, third).fOptionText), "C");
+    EXPECT_EQ(TPageDepot_OptionIndex(depot, TPageDepot_NthOption(depot, select, tova_pix_nil, 3)), 3);
+
+    const tova_pix select_element = LayoutElementOf(TPageDepot_ReadInput(depot, select).fElement);
+    ASSERT_NE(select_element, tova_pix_nil);
+    const tova_pix box = TPageEditor_CopyOf<TEditorElement>(Editor(), select_element).fBox;
+    ASSERT_NE(box, tova_pix_nil);
+    const tova_pix group = TTree_Next(&depot->fTree, TTree_FirstChild(&depot->fTree, select));
+    const struct {
+        tova_pix input;
+        int32_t bind;
+    } rows[] = {{TTree_FirstChild(&depot->fTree, select), TOVA_EDITOR_BIND_INCONTROL},
+                {group, TOVA_EDITOR_BIND_INCONTROL2},
+                {third, TOVA_EDITOR_BIND_INCONTROL}};
+    for (const auto& row : rows) {
+        ASSERT_NE(row.input, tova_pix_nil);
+        const tova_pix element = LayoutElementOf(TPageDepot_ReadInput(depot, row.input).fElement);
+        ASSERT_NE(element, tova_pix_nil);
+        const TEditorElement el = TPageEditor_CopyOf<TEditorElement>(Editor(), element);
+        EXPECT_EQ(el.fBindType, row.bind);
+        EXPECT_EQ(el.fBox, box);
+    }
+}
+
+// A form without a target of its own goes where the document's base
+// element says; one with its own keeps it; without a base target it has none (empty).
+TEST_F(FormMakerTest, AFormWithoutATargetTakesTheDocumentsBaseTarget)
+{
+    const struct {
+        const char* head;
+        const char* first;
+        const char* second;
+    } rows[] = {{"<base target=side>", "side", "own"}, {"", "", "own"}};
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.head);
+        const std::string path = "/t" + std::to_string(n++);
+        TovaTestPageServer server(TovaTestPageServer::Pages{{path, std::string("<html><head>") + row.head +
+            "</head><body><form action=a><input name=x></form><form target=own><input name=y></form></body></html>"}});
+        ASSERT_TRUE(Show(server, path));
+        TPageDepot* depot = Depot();
+        const tova_pix first = PageForm();
+        ASSERT_NE(first, tova_pix_nil);
+        EXPECT_EQ(Text(TPageDepot_ReadForm(depot, first).fTarget), row.first);
+        const tova_pix second = TTree_Next(&depot->fTree, first);
+        ASSERT_NE(second, tova_pix_nil);
+        EXPECT_EQ(Text(TPageDepot_ReadForm(depot, second).fTarget), row.second);
+    }
+}
+
+// A field must be filled when its style says so, or, when the style says
+// nothing, when its input format asks for at least one character.
+TEST_F(FormMakerTest, AFieldIsRequiredByItsStyleOrByAFormatThatAsksForACharacter)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/r",
+        "<html><body><form>"
+        "<input name=a style='-wap-input-required:true'>"
+        "<input name=b style='-wap-input-format:\"NNN\"'>"
+        "<input name=c style='-wap-input-format:\"*N\"'>"
+        "<input name=d style='-wap-input-format:\"NNN\";-wap-input-required:false'>"
+        "<input name=e style='-wap-input-format:\"*N\";-wap-input-required:true'>"
+        "<input name=f></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/r"));
+    TPageDepot* depot = Depot();
+    std::string required, formats;
+    for (tova_pix at = FirstFormInput(); at; at = TTree_Next(&depot->fTree, at)) {
+        const TPageInput r = TPageDepot_ReadInput(depot, at);
+        required += (r.fInputFlag & TOVA_PAGEINPUT_FLAG_REQUIRED) ? "1" : "0";
+        formats += (formats.empty() ? "" : ",") + (r.fInputFormat ? Text(r.fInputFormat) : std::string("-"));
+    }
+    EXPECT_EQ(required, "110010");
+    EXPECT_EQ(formats, "-,NNN,*N,NNN,*N,-");
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// Frame layout of a frameset page: the FRAMESET and FRAME items its framesets and frames get in the layout tree.
+#include <string>
+#include <vector>
+
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+
+namespace {
+
+class FrameLayoutTest : public BrowserWithShownPageTest {
+protected:
+    // The items under `item` as "TYPE:bind" for the FRAMESET and FRAME items
+    // (bind: the bind type of the element whose box it is), nested in brackets.
+    std::string Shape(tova_pix item)
+    {
+        TPageEditor* e = Editor();
+        std::string out;
+        for (tova_pix at = TTree_FirstChild(&e->fTree, item); at; at = TTree_Next(&e->fTree, at)) {
+            const int32_t type = TPageEditor_ItemTypeID(e, at);
+            if (type != TOVA_EDITOR_TYPEID_FRAMESET && type != TOVA_EDITOR_TYPEID_FRAME)
+                continue;
+            out += type == TOVA_EDITOR_TYPEID_FRAMESET ? "S" : "F";
+            const tova_pix record = tova_pix(TPageEditor_Read(e, at, &TEditorRefItem::fRef));
+            fRecords.push_back(record);
+            if (type == TOVA_EDITOR_TYPEID_FRAMESET)
+                out += "[" + Shape(at) + "]";
+        }
+        return out;
+    }
+    std::vector<tova_pix> fRecords;
+};
+
+// The outermost frameset is a FRAMESET item last in the page's root block;
+// each frame is a FRAME and each nested frameset a FRAMESET under its
+// frameset's, each referring to its record in the depot's frame tree, in
+// document order; the elements are bound as framesets (43) and frames (44).
+TEST_F(FrameLayoutTest, FramesetsAndFramesGetTheirItemsUnderTheirFramesets)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='*,*'><frame src=about:a>"
+                          "<frameset rows='*,*'><frame src=about:b><frame src=about:c></frameset></frameset></html>"));
+    TPageEditor* e = Editor();
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->fElementRoot, tova_pix_nil);
+    const tova_pix block = TPageEditor_Read(e, e->fElementRoot, &TEditorElement::fBox);
+    ASSERT_NE(block, tova_pix_nil);
+    EXPECT_EQ(Shape(block), "S[FS[FF]]");
+    TPageDepot* depot = e->fPageDepot;
+    ASSERT_NE(depot, nullptr);
+    std::vector<tova_pix> records;
+    for (tova_pix at = TPageDepot_NextFrame(depot, tova_pix_nil); at; at = TPageDepot_NextFrame(depot, at))
+        records.push_back(at);
+    EXPECT_EQ(fRecords, records) << "each item refers to its record, in document order";
+    EXPECT_EQ(TPageEditor_RootFrameSetRecord(e), records.empty() ? tova_pix_nil : records.front());
+    std::vector<int32_t> binds;
+    TPageEditor_WalkDown(e, e->fElementRoot, [&](tova_pix at) {
+        if (TPageEditor_ItemTypeID(e, at) == TOVA_EDITOR_TYPEID_ELEMENT && at != e->fElementRoot)
+            binds.push_back(TPageEditor_Read(e, at, &TEditorElement::fBindType));
+        return 0;
+    });
+    EXPECT_EQ(binds, (std::vector<int32_t>{43, 44, 43, 44, 44}));
+}
+
+// A page without a frameset has no root frameset.
+TEST_F(FrameLayoutTest, APageWithoutAFramesetHasNoRootFrameset)
+{
+    ASSERT_TRUE(Load("<html><body><p>text</p></body></html>"));
+    EXPECT_EQ(TPageEditor_RootFrameSetRecord(Editor()), tova_pix_nil);
+}
+
+}  // namespace
+
+namespace {
+
+// How a frame is shown comes from the pane's inline-frame display settings:
+// the first gives the width bits (1 may grow, 2 sized by its content), the
+// second the height bits (1 may grow and shrink, 2 may grow); a frame of a
+// frameset has none of them. With screen-fit lines a frame that does not
+// scroll may grow in height but never shrink.
+TEST_F(FrameLayoutTest, AnInlineFramesDisplayBitsFollowThePanesSettings)
+{
+    constexpr uint32_t kBits = TOVA_PAGEFRAME_FLAG_FLATTENED | TOVA_PAGEFRAME_FLAG_CONTENT_SIZED |
+                               TOVA_PAGEFRAME_FLAG_GROW_WIDTH | TOVA_PAGEFRAME_FLAG_SHRINK_WIDTH |
+                               TOVA_PAGEFRAME_FLAG_GROW_HEIGHT | TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT;
+    struct Row {
+        const char* name;
+        const char* scrolling;
+        uint32_t first, second, screenFit;
+        uint32_t bits;
+    };
+    const Row rows[] = {
+        {"no settings", "", 0, 0, 0, 0},
+        {"width may grow, height grows and shrinks", "", 1, 1, 0,
+         TOVA_PAGEFRAME_FLAG_GROW_WIDTH | TOVA_PAGEFRAME_FLAG_GROW_HEIGHT | TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT},
+        {"sized by its content, height grows", "", 2, 2, 0,
+         TOVA_PAGEFRAME_FLAG_CONTENT_SIZED | TOVA_PAGEFRAME_FLAG_GROW_HEIGHT},
+        {"other values give nothing", "", 3, 7, 0, 0},
+        {"scrolling no with screen-fit lines grows only", " scrolling=no", 0, 1, TOVA_PANE_OPT1_SCREEN_FIT,
+         TOVA_PAGEFRAME_FLAG_GROW_HEIGHT},
+        {"scrolling no without screen-fit lines keeps the settings", " scrolling=no", 0, 1, 0,
+         TOVA_PAGEFRAME_FLAG_GROW_HEIGHT | TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD] = row.first;
+        fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD + 1] = row.second;
+        fRoot->fOptionWords[1] = row.screenFit;
+        ASSERT_TRUE(Load(std::string("<html><body><iframe src=about:x") + row.scrolling + "></iframe></body></html>"));
+        TPageDepot* depot = Editor()->fPageDepot;
+        const tova_pix frame = TPageDepot_NextFrame(depot, tova_pix_nil);
+        ASSERT_NE(frame, tova_pix_nil);
+        const uint32_t flags = TPageDepot_ReadFrame(depot, frame).fFrameFlag;
+        EXPECT_TRUE(flags & TOVA_PAGEFRAME_FLAG_IFRAME);
+        EXPECT_EQ(flags & kBits, row.bits);
+    }
+    fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD] = 1;
+    fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD + 1] = 1;
+    fRoot->fOptionWords[1] = 0;
+    ASSERT_TRUE(LoadShown("<html><frameset cols='*'><frame src=about:a></frameset></html>"));
+    TPageDepot* depot = Editor()->fPageDepot;
+    const tova_pix frame = TPageDepot_NextFrame(depot, TPageDepot_NextFrame(depot, tova_pix_nil));
+    ASSERT_NE(frame, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadFrame(depot, frame).fFrameFlag & (kBits | TOVA_PAGEFRAME_FLAG_IFRAME), 0u)
+        << "a frame of a frameset";
+}
+
+}  // namespace
+
+namespace {
+
+class FramesInlineTest : public FrameLayoutTest {
+protected:
+    void SetUp() override
+    {
+        FrameLayoutTest::SetUp();
+        fRoot->fOptionWords[1] = TOVA_PANE_OPT1_FRAMES_INLINE;
+    }
+    // The cell elements of a frameset element's table, row after row.
+    std::vector<tova_pix> Cells(tova_pix frameset)
+    {
+        TPageEditor* e = Editor();
+        std::vector<tova_pix> cells;
+        for (tova_pix row = TTree_FirstChild(&e->fTree, frameset); row; row = TTree_Next(&e->fTree, row))
+            if (TPageEditor_ElementBindType(e, row) == TOVA_EDITOR_BIND_TROW)
+                for (tova_pix cell = TTree_FirstChild(&e->fTree, row); cell; cell = TTree_Next(&e->fTree, cell))
+                    if (TPageEditor_ElementBindType(e, cell) == TOVA_EDITOR_BIND_TCELL)
+                        cells.push_back(cell);
+        return cells;
+    }
+    // A declared length of an element's style, -1 when it has none.
+    int32_t Declared(tova_pix element, int32_t name)
+    {
+        TPageEditor* e = Editor();
+        const TElementStyleRef style = TPageEditor_Read(e, element, &TEditorElement::fDeclaredStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &style, TPageEditor_StyleStore(e));
+        const TStyleTuple* tuple = TStyleReader_FindTuple(&reader, name);
+        const int32_t value = tuple ? TStyleTuple_Word(tuple, 0) : -1;
+        TStyleReader_Close(&reader);
+        return value;
+    }
+    // The layout element whose document element is the body (the outermost frameset here).
+    tova_pix Body()
+    {
+        TPageEditor* e = Editor();
+        return TPageEditor_WalkDown(e, e->fElementRoot, [&](tova_pix at) {
+            return TPageEditor_ItemTypeID(e, at) == TOVA_EDITOR_TYPEID_ELEMENT && at != e->fElementRoot ? 1 : 0;
+        });
+    }
+};
+
+// The outermost frameset is the page's body and a table: a column element
+// per column and a row of cells per row, the cells sized by the frameset's
+// sharing of the view (the borders first, pixels, then the relative lengths
+// in proportion) and marked as frame cells; each frame is an inline frame in
+// its cell with a pane of its own.
+TEST_F(FramesInlineTest, AFramesetIsATableWhoseCellsShareTheView)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='100,*,2*' border=6><frame src=about:a><frame src=about:b>"
+                          "<frame src=about:c></frameset></html>"));
+    TPageEditor* e = Editor();
+    ASSERT_NE(e, nullptr);
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    const std::vector<tova_pix> cells = Cells(body);
+    ASSERT_EQ(cells.size(), 3u);
+    std::vector<int32_t> widths, heights;
+    for (const tova_pix cell : cells) {
+        widths.push_back(Declared(cell, TOVA_STYLE_NAME_WIDTH));
+        heights.push_back(Declared(cell, TOVA_STYLE_NAME_HEIGHT));
+        const tova_pix box = TPageEditor_FrameCellItem(e, cell);
+        ASSERT_NE(box, tova_pix_nil);
+        EXPECT_TRUE(uint32_t(TPageEditor_CellWord(e, box, TOVA_EDITOR_TCELL_FLAGWORD)) & TOVA_EDITOR_TCELL_FLAG_FRAME);
+    }
+    // 240 less two borders of 6 is 228: 100, then 128 shared 1 : 2 as 43 and 85.
+    EXPECT_EQ(widths, (std::vector<int32_t>{100, 43, 85}));
+    EXPECT_EQ(heights, (std::vector<int32_t>{320, 320, 320}));
+    TPageDepot* depot = e->fPageDepot;
+    int32_t frames = 0;
+    for (tova_pix at = TPageDepot_NextFrame(depot, tova_pix_nil); at; at = TPageDepot_NextFrame(depot, at)) {
+        const TPageFrame record = TPageDepot_ReadFrame(depot, at);
+        if (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET)
+            continue;
+        ++frames;
+        EXPECT_EQ(record.fFrameFlag & (TOVA_PAGEFRAME_FLAG_IFRAME | TOVA_PAGEFRAME_FLAG_FLATTENED),
+                  uint32_t(TOVA_PAGEFRAME_FLAG_IFRAME | TOVA_PAGEFRAME_FLAG_FLATTENED));
+        EXPECT_NE(record.fFramePane, nullptr) << "an inline frame's pane";
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(TPageEditor_RootFrameSetRecord(e), tova_pix_nil) << "no FRAMESET item divides the pane";
+}
+
+// Between two cells the border width is split: the first half (rounded
+// down) goes to the cell after the edge, the rest to the cell before it;
+// the table's outer edges have none.
+TEST_F(FramesInlineTest, ACellsBordersSplitTheFramesetsBorderWidth)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='*,*' rows='*,*' border=5><frame src=about:a><frame src=about:b>"
+                          "<frame src=about:c><frame src=about:d></frameset></html>"));
+    const std::vector<tova_pix> cells = Cells(Body());
+    ASSERT_EQ(cells.size(), 4u);
+    const int32_t kNames[4] = {TOVA_STYLE_NAME_BORDER_TOP_WIDTH, TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH,
+                               TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, TOVA_STYLE_NAME_BORDER_LEFT_WIDTH};
+    const std::vector<std::vector<int32_t>> expected = {{0, 3, 3, 0}, {0, 0, 3, 2}, {2, 3, 0, 0}, {2, 0, 0, 2}};
+    for (size_t i = 0; i < cells.size(); ++i) {
+        std::vector<int32_t> sides;
+        for (const int32_t name : kNames)
+            sides.push_back(Declared(cells[i], name));
+        EXPECT_EQ(sides, expected[i]) << "cell " << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A view of a new size is shared again: the cells take their new sizes
+// (in 300 pixels, 288 after the borders: 100, then 188 as 63 and 125).
+TEST_F(FramesInlineTest, ResizingTheViewSharesItAgain)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='100,*,2*' rows='*,40' border=6><frame src=about:a>"
+                          "<frame src=about:b><frame src=about:c></frameset></html>"));
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    (void)TPageLayout_Resize(layout, 300, 200);
+    const std::vector<tova_pix> cells = Cells(Body());
+    ASSERT_EQ(cells.size(), 6u);
+    std::vector<int32_t> widths, heights;
+    for (const tova_pix cell : cells) {
+        widths.push_back(Declared(cell, TOVA_STYLE_NAME_WIDTH));
+        heights.push_back(Declared(cell, TOVA_STYLE_NAME_HEIGHT));
+    }
+    EXPECT_EQ(widths, (std::vector<int32_t>{100, 63, 125, 100, 63, 125}));
+    EXPECT_EQ(heights, (std::vector<int32_t>{154, 154, 154, 40, 40, 40}));
+}
+
+// A nested frameset is a table in its parent's cell, sharing that cell.
+TEST_F(FramesInlineTest, ANestedFramesetSharesTheCellThatHoldsIt)
+{
+    ASSERT_TRUE(LoadShown("<html><frameset cols='60,*' border=0><frame src=about:a>"
+                          "<frameset rows='*,*' border=0><frame src=about:b><frame src=about:c></frameset>"
+                          "</frameset></html>"));
+    const std::vector<tova_pix> outer = Cells(Body());
+    ASSERT_EQ(outer.size(), 2u);
+    EXPECT_EQ(Declared(outer[1], TOVA_STYLE_NAME_WIDTH), 180);
+    TPageEditor* e = Editor();
+    const tova_pix nested = TPageEditor_WalkDown(e, outer[1], [&](tova_pix at) {
+        return at != outer[1] && TPageEditor_ElementBindType(e, at) == TOVA_EDITOR_BIND_TABLE ? 1 : 0;
+    });
+    ASSERT_NE(nested, tova_pix_nil);
+    const std::vector<tova_pix> inner = Cells(nested);
+    ASSERT_EQ(inner.size(), 2u);
+    for (const tova_pix cell : inner) {
+        EXPECT_EQ(Declared(cell, TOVA_STYLE_NAME_WIDTH), 180);
+        EXPECT_EQ(Declared(cell, TOVA_STYLE_NAME_HEIGHT), 160);
+    }
+}
+
+}  // namespace

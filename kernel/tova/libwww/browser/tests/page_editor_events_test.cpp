@@ -1,0 +1,124 @@
+// Pointer events on a laid-out page: the element under the pointer hears
+// the page event through its listeners, and the event's default action
+// follows: a click on a link follows it, a click on a check box toggles it
+// once. Element bounds answer for inline, block and replaced elements.
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/focus_listen_support.h"
+#include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/browser/tests/host_control_support.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
+
+namespace {
+
+constexpr int32_t kClick = 3;
+
+class PageEditorEventsTest : public PageMutationTest {
+protected:
+    void SetUp() override
+    {
+        PageMutationTest::SetUp();
+        host_controls::Install(&fDisplay);
+    }
+    tova_pix LayoutOf(const char* id) { return THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById(id)); }
+    TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
+    tova_pix TargetOf(const char* id) { return TPageEditor_ElementEventTarget(Editor(), LayoutOf(id), ById(id)); }
+    // The middle of the element's boxes, in view coordinates.
+    bool Middle(const char* id, int32_t* x, int32_t* y)
+    {
+        TRect r{};
+        if (!TPageEditor_ElementArea(Editor(), LayoutOf(id), &r) || r.fWidth <= 0 || r.fHeight <= 0) return false;
+        *x = r.fX + r.fWidth / 2;
+        *y = r.fY + r.fHeight / 2;
+        return true;
+    }
+    void Click(int32_t x, int32_t y)
+    {
+        TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
+        TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
+        TBrowser_PaneNotifyMouseClick(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
+        for (int32_t i = 0; i < 20; ++i) (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    }
+    int32_t Clicks(tova_pix target)
+    {
+        int32_t n = 0;
+        for (const auto& heard : TakeFocusEvents()) n += heard.first == target && heard.second == kClick;
+        return n;
+    }
+};
+
+TEST_F(PageEditorEventsTest, AClickReachesTheListenersAndThenTogglesACheckBoxOnce)
+{
+    ASSERT_TRUE(Load("<html><body><p>Box <input id=c type=checkbox name=c></p></body></html>"));
+    Settle();
+    const tova_pix target = TargetOf("c");
+    ASSERT_NE(target, tova_pix_nil);
+    ASSERT_TRUE(ListenForClicks(Depot(), target));
+    (void)TakeFocusEvents();
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(Middle("c", &x, &y));
+    const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("c"), 1));
+    ASSERT_NE(input, tova_pix_nil);
+    for (const bool expected : {true, false}) {
+        Click(x, y);
+        EXPECT_EQ(Clicks(target), 1);
+        tova_bool checked = tova_false;
+        ASSERT_EQ(TPageDepot_GetInputChecked(Depot(), input, &checked, 0), 0);
+        EXPECT_EQ(checked != 0, expected);
+    }
+}
+
+TEST_F(PageEditorEventsTest, AClickOnALinkReachesItsListenersAndFollowsIt)
+{
+    ASSERT_TRUE(Load("<html><body><p>Go <a id=l href=\"http://road.test/next\">there</a> now</p></body></html>"));
+    Settle();
+    const tova_pix target = TargetOf("l");
+    ASSERT_NE(target, tova_pix_nil);
+    ASSERT_TRUE(ListenForClicks(Depot(), target));
+    (void)TakeFocusEvents();
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(Middle("l", &x, &y));
+    Click(x, y);
+    EXPECT_EQ(Clicks(target), 1);
+    const char* current = nullptr;
+    ASSERT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 1);
+    EXPECT_STREQ(current, "http://road.test/next");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageEditorEventsTest, ElementBoundsAnswerForBlockInlineAndReplacedElements)
+{
+    // Seven pixels a byte: the span's words run over the end of its first line.
+    ASSERT_TRUE(Load("<html><body><div id=d style=\"width:100px\">ab <span id=s>cdefghij klmnopq</span></div>"
+                     "<p><img id=i src=\"x.gif\" width=20 height=10></p></body></html>"));
+    Settle();
+    // The block's own box; the inline's two line parts; the picture's box (the page starts at 10, 15).
+    const struct {
+        const char* fId;
+        TRect fArea;
+    } rows[] = {{"d", {10, 15, 100, 24}}, {"s", {10, 15, 77, 24}}, {"i", {10, 53, 20, 10}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fId);
+        TRect area{};
+        ASSERT_TRUE(TPageEditor_ElementArea(Editor(), LayoutOf(row.fId), &area));
+        EXPECT_EQ(area.fX, row.fArea.fX);
+        EXPECT_EQ(area.fY, row.fArea.fY);
+        EXPECT_EQ(area.fWidth, row.fArea.fWidth);
+        EXPECT_EQ(area.fHeight, row.fArea.fHeight);
+    }
+    // The inline starts where its first fragment does, after "ab ".
+    TRect rect{};
+    int32_t first_x = 0, top_line = 0;
+    ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("s"), &rect, &first_x, &top_line, tova_true), 1);
+    EXPECT_EQ(first_x, 31);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// A browser window showing pages of a test server on the loopback, the host
+// answering every command with its defaults; for the tests of what a
+// served page makes of its pictures, forms and controls.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/testing/tova_test_page_server.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+
+
+namespace {
+
+void PaneSize(void*, int32_t* width, int32_t* height)
+{
+    *width = 240;
+    *height = 320;
+}
+
+std::string Text(TFixedString url)
+{
+    if (!url) return "";
+    TURLStringText text(url);
+    return std::string(text.Text(), size_t(text.Length()));
+}
+
+class ServedPageTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        fFonts.Install(&fBrowser, SevenPixelFontProcs());
+        fDisplay[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, fDisplay);
+        TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
+        TBrowser_SetWakeUpCallback(&fBrowser, [](void* self) { ++static_cast<ServedPageTest*>(self)->fWakeUps; }, this);
+        TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    }
+    void TearDown() override
+    {
+        TBrowserPane_ForgetHostPane(fRoot, this);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, static_cast<void* const*>(nullptr));
+        BrowserWithWindowTest::TearDown();
+    }
+    // Steps the browser, the host answering every command with its defaults, until it rests.
+    void Run()
+    {
+        for (int32_t step = 0; step < 400; ++step) {
+            const int32_t wait = TBrowser_AllProgress(&fBrowser);
+            bool answered = false;
+            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+                TBrowserReply reply{};
+                TBrowserReply_Initialize(&reply, command);
+                (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+                TBrowser_CommandDrop(&fBrowser, command);
+                answered = true;
+            }
+            if (!answered && wait != 0 && TBrowser_NumOfProgressingWindows(&fBrowser) == 0) break;
+        }
+    }
+    // Shows the server's page; the pictures its options turn off stay unloaded.
+    bool Show(TovaTestPageServer& server, const std::string& path, uint32_t options_off = 0,
+              const std::string& fragment = "")
+    {
+        fRoot->fPage.fOptions |= options_off;
+        const std::string url = server.URL(path) + fragment;
+        const bool asked = TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1) == 1;
+        auto shown = [&] {
+            return fRoot->fPageContent && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) &&
+                   Text(TContent_URL(fRoot->fPageContent)) == server.URL(path);
+        };
+        for (int i = 0; asked && i < 500 && !shown(); ++i) {
+            Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        Run();
+        fRoot->fPage.fOptions &= ~options_off;
+        return asked && shown();
+    }
+    // Steps until the server has read `count` requests (or a while has passed).
+    void RunUntilRequests(TovaTestPageServer& server, size_t count)
+    {
+        for (int i = 0; i < 300 && server.Requests().size() < count; ++i) {
+            Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (int i = 0; i < 20; ++i) {
+            Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    // Whether the server was asked for the path.
+    static bool Asked(TovaTestPageServer& server, const std::string& path)
+    {
+        for (const std::string& request : server.Requests())
+            if (request.rfind("GET " + path + " ", 0) == 0) return true;
+        return false;
+    }
+    TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
+    // The page's first form (the form-less holder comes before it) and its first control.
+    tova_pix PageForm()
+    {
+        TPageDepot* depot = Depot();
+        return depot ? TTree_Next(&depot->fTree, TTree_FirstChild(&depot->fTree, depot->fFormRoot)) : tova_pix_nil;
+    }
+    tova_pix FirstFormInput()
+    {
+        const tova_pix form = PageForm();
+        return form ? TTree_FirstChild(&Depot()->fTree, form) : tova_pix_nil;
+    }
+
+    PageFonts fFonts;
+    void* fDisplay[69] = {};
+    int32_t fWakeUps = 0;
+};
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Layout tree: taking a laid-out page's boxes down (see the header).
+#include "tova/libwww/layout/tova_editor_takedown.h"
+
+#include <cstring>
+
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+// The element bits that speak of a box or of generated children; the
+// cursor and the link marks stay with the element.
+constexpr uint16_t kBoxBits = 0x40 | 0x80 | 0x0F;
+
+// What a freed element item held outside the tree: its event target and its two styles.
+void ReleaseElement(TPageEditor* editor, tova_pix element)
+{
+    TEditorElement record = TPageEditor_CopyOf<TEditorElement>(editor, element);
+    if (record.fEventTarget && editor->fPageDepot)
+        TPageDepot_RemoveEventTarget(editor->fPageDepot, record.fEventTarget);
+    if (TElementStyleStore* store = TPageEditor_StyleStore(editor)) {
+        auto* el = TPageEditor_LockAs<TEditorElement>(editor, element);
+        el->fEventTarget = tova_pix_nil;
+        TElementStyleRef_Release(&el->fDeclaredStyle, store);
+        TElementStyleRef_Release(&el->fComputedStyle, store);
+        TPageEditor_Unlock(editor, element);
+    }
+}
+
+// Every element item of the subtree gives back what it holds as the subtree goes.
+void FreeSubtree(TPageEditor* editor, tova_pix top)
+{
+    TTree_TidyRemove(
+        &editor->fTree, top,
+        [](TTree*, tova_pix item, void* user) {
+            auto* e = static_cast<TPageEditor*>(user);
+            if (TPageEditor_ItemTypeID(e, item) == TOVA_EDITOR_TYPEID_ELEMENT)
+                ReleaseElement(e, item);
+        },
+        editor);
+}
+
+}  // namespace
+
+void TPageEditor_KeepElementItem(TPageEditor* editor, tova_pix element)
+{
+    if (element == tova_pix_nil || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT)
+        return;
+    if (TTree_IsChained(&editor->fTree, element))
+        TTree_Unchain(&editor->fTree, element);
+    TPageEditor_EditAs<TEditorElement>(editor, element, [](TEditorElement* el) {
+        el->fBox = tova_pix_nil;
+        el->fBindType = 0;
+        el->fElementFlag = uint16_t(el->fElementFlag & ~kBoxBits);
+    });
+}
+
+void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32_t count)
+{
+    TTree* tree = &editor->fTree;
+    const tova_pix root = TTree_Root(tree);
+    if (root == tova_pix_nil)
+        return;
+    TPageEditor_ForgetContainerRuns(editor);
+    if (editor->fContextRoot) {
+        TPageEditor_ResetContextStates(editor, editor->fContextRoot);
+        TPageEditor_FreeTableInfos(editor, editor->fContextRoot);
+    }
+    // What a kept item still has under it is not the document's: text
+    // nodes and generated content are made again with their parent.
+    for (int32_t i = 0; i < count; ++i)
+        while (const tova_pix child = TTree_FirstChild(tree, kept[i]))
+            FreeSubtree(editor, child);
+    while (const tova_pix child = TTree_FirstChild(tree, root))
+        FreeSubtree(editor, child);
+    // The context tree stands on its own beside the element tree.
+    if (editor->fContextRoot && !TTree_IsChained(tree, editor->fContextRoot))
+        FreeSubtree(editor, editor->fContextRoot);
+    editor->fContextRoot = tova_pix_nil;
+    editor->fElementRoot = tova_pix_nil;
+    editor->fPointerElement = tova_pix_nil;
+    editor->fPointerPress = 0;
+    editor->fSelection[0] = TPageEditorSelectionEnd{tova_pix_nil, {0, 0}};
+    editor->fSelection[1] = TPageEditorSelectionEnd{tova_pix_nil, {0, 0}};
+    editor->fFormattingContext = tova_pix_nil;
+    editor->fDirtyContexts = 0;
+    editor->fFormatCtx = TPageEditorFormatCtx{};
+    editor->fFormatCtx.fDirtyFromY = INT_MAX;
+    editor->fFitWidth = -1;
+    editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_CONTEXTINSERTED | TOVA_EDITOR_PAGEFINISHED |
+                                     TOVA_EDITOR_FORMATAPPENDEDDONE | TOVA_EDITOR_FORMAT_BLOCKED |
+                                     TOVA_EDITOR_TOPTABLE_WIDTHPASS | TOVA_EDITOR_ROOTBOXCREATED |
+                                     TOVA_EDITOR_BLOCKINSERTED);
+    if (editor->fItemCounts) {
+        memset(editor->fItemCounts, 0, TOVA_EDITOR_ITEM_COUNTS * sizeof(uint32_t));
+        editor->fItemCounts[TOVA_EDITOR_TYPEID_ROOT] = 1;
+        editor->fItemCounts[TOVA_EDITOR_TYPEID_ELEMENT] = uint32_t(count);
+    }
+    if (TPageLayout* layout = editor->fPageLayout)
+        layout->fFixedPosLayers = 0;
+}
+
+void TPageEditor_ForgetElementItem(TPageEditor* editor, tova_pix element)
+{
+    TTree* tree = &editor->fTree;
+    if (element == tova_pix_nil || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT ||
+        TTree_IsChained(tree, element) || TTree_Root(tree) == element ||
+        TPageEditor_Read(editor, element, &TEditorElement::fBox) != tova_pix_nil)
+        return;
+    FreeSubtree(editor, element);
+}

@@ -1,0 +1,311 @@
+// HTML page maker: an attribute of an element of a made page changed.
+//
+// Before the change the network document learns which of its indexes the
+// attribute feeds; after it the page follows: presentational and style
+// attributes restyle the element (class and id its whole subtree, for the
+// selectors of what lies under it), a link takes its new target, an image
+// its new source. A restyle acts on the largest change it finds, and the
+// path it took is counted with the page maker's changes.
+#include <cstring>
+#include <initializer_list>
+
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+
+#include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_dynamic.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_style_change.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+
+namespace {
+
+// An attribute name held by the change, compared ignoring ASCII case.
+class NameText {
+public:
+    explicit NameText(const TMarkupName* name) : fName(name)
+    {
+        fLocked = name && TMarkupName_LockString(name, TOVA_MARKUPNAME_ATTR, &fText, &fLength);
+    }
+    NameText(const NameText&) = delete;
+    NameText& operator=(const NameText&) = delete;
+    ~NameText()
+    {
+        if (fLocked)
+            TMarkupName_UnlockString(fName, TOVA_MARKUPNAME_ATTR);
+    }
+    bool Is(const char* lower) const
+    {
+        if (!fLocked || int32_t(strlen(lower)) != fLength)
+            return false;
+        for (int32_t i = 0; i < fLength; ++i) {
+            const char c = fText[i] >= 'A' && fText[i] <= 'Z' ? char(fText[i] + 32) : fText[i];
+            if (c != lower[i])
+                return false;
+        }
+        return true;
+    }
+    bool IsOneOf(std::initializer_list<const char*> names) const
+    {
+        for (const char* name : names)
+            if (Is(name))
+                return true;
+        return false;
+    }
+
+private:
+    const TMarkupName* fName;
+    const char* fText = nullptr;
+    int32_t fLength = 0;
+    bool fLocked = false;
+};
+
+int32_t AttrWillChange(TPageMaker*, tova_pix, const TMarkupName* attribute, uint32_t* out_category)
+{
+    const NameText name(attribute);
+    *out_category = name.Is("id")      ? TOVA_OUTLINE_ATTRKIND_ID
+                    : name.Is("name")  ? TOVA_OUTLINE_ATTRKIND_NAME
+                    : name.Is("class") ? TOVA_OUTLINE_ATTRKIND_CLASS
+                    : name.Is("style") ? 8u
+                    : name.Is("lang")  ? 16u
+                    : name.Is("title") ? 32u
+                                       : 0u;
+    return TOVA_E_OK;
+}
+
+// The element's image use goes and its boxes are made again: the page's
+// scan asks for the new source as it does for a new element.
+int32_t ReloadImage(THTMLPageMaker* self, tova_pix element, int32_t word)
+{
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    if (const tova_pix use = tova_pix(THTMLPageMaker_ElementWord(self, element, word)); use && depot) {
+        TPageDepot_RemovePageImage(depot, use);
+        THTMLPageMaker_SetElementWord(self, element, word, 0);
+    }
+    const int32_t queued = TPageMaker_RequestRestyle(&self->fBase, element, 0);
+    return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
+}
+
+bool IsImageInput(THTMLPageMaker* self, tova_pix element)
+{
+    int32_t offset = 0, length = 0;
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (!TPageOutline_GetAttribute(outline, element, "type", 4, -1, &offset, &length) || offset < 0)
+        return false;
+    const char* text = TPageOutline_LockContent(outline) + offset;
+    const bool image = WWWUtil_InputTypeID(text, length) == TOVA_PAGEINPUT_IMAGE;
+    TPageOutline_UnlockContent(outline);
+    return image;
+}
+
+// The leading decimal number of a value, -1 without digits.
+int32_t LeadingNumber(const char* text, int32_t length)
+{
+    int32_t i = 0, number = -1;
+    while (i < length && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    for (; i < length && text[i] >= '0' && text[i] <= '9' && number < 100000; ++i)
+        number = (number < 0 ? 0 : number * 10) + (text[i] - '0');
+    return number;
+}
+
+bool SameText(const char* text, int32_t length, const char* lower)
+{
+    if (text == nullptr || int32_t(strlen(lower)) != length)
+        return false;
+    for (int32_t i = 0; i < length; ++i)
+        if ((text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] + 32) : text[i]) != lower[i])
+            return false;
+    return true;
+}
+
+// A form's attributes go to its depot record: 0, -6 without memory, or
+// 1 when the attribute is no form's.
+int32_t FormAttribute(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, const NameText& name,
+                      const char* value, int32_t length)
+{
+    const tova_pix form = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
+    if (form == tova_pix_nil)
+        return name.IsOneOf({"action", "method", "enctype", "name", "target"}) ? 0 : 1;
+    if (name.Is("action"))
+        return TPageDepot_SetFormAction(depot, form, value, length) ? TOVA_E_OK : TOVA_E_NOMEM;
+    if (name.Is("name"))
+        return TPageDepot_SetFormName(depot, form, value, length) ? TOVA_E_OK : TOVA_E_NOMEM;
+    if (name.Is("target"))
+        return TPageDepot_SetFormTarget(depot, form, value, length) ? TOVA_E_OK : TOVA_E_NOMEM;
+    if (name.Is("method")) {
+        TPageDepot_SetFormMethod(depot, form, SameText(value, length, "post") ? TOVA_FORM_METHOD_POST
+                                                                               : TOVA_FORM_METHOD_GET);
+        return TOVA_E_OK;
+    }
+    if (name.Is("enctype")) {
+        TPageDepot_SetFormEncoding(depot, form,
+                                   SameText(value, length, "text/plain")            ? TOVA_FORM_ENCODING_TEXT
+                                   : SameText(value, length, "multipart/form-data") ? TOVA_FORM_ENCODING_MULTIPART
+                                                                                    : TOVA_FORM_ENCODING_URL);
+        return TOVA_E_OK;
+    }
+    return 1;
+}
+
+// A form control's attributes go to its page input; a new size reformats
+// its box. 0, -6 without memory, or 1 when the attribute is no control's.
+int32_t ControlAttribute(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, int32_t token,
+                         const NameText& name, const char* value, int32_t length)
+{
+    const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
+    if (input == tova_pix_nil || !TPageDepot_IsPageInput(depot, input))
+        return name.IsOneOf({"checked", "selected", "value", "name", "disabled", "readonly", "maxlength", "size",
+                             "cols", "rows"})
+                   ? 0
+                   : 1;
+    const int32_t type = TPageDepot_ReadInput(depot, input).fInputType;
+    const bool present = value != nullptr;
+    if (name.Is("checked") && token == TOVA_HTML_TAG_INPUT)
+        return TPageDepot_SetInputChecked(depot, input, present, TOVA_INPUT_FLAG_DEFAULT) == TOVA_E_NOMEM
+                   ? TOVA_E_NOMEM
+                   : TOVA_E_OK;
+    if (name.Is("selected") && token == TOVA_HTML_TAG_OPTION)
+        return TPageDepot_SetOptionSelected(depot, input, present, TOVA_INPUT_FLAG_DEFAULT) == TOVA_E_NOMEM
+                   ? TOVA_E_NOMEM
+                   : TOVA_E_OK;
+    if (name.Is("value")) {
+        // A text field's typed text stays; the others show their new value.
+        const bool typed = type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD || type == TOVA_PAGEINPUT_FILE;
+        const int32_t flags = typed ? TOVA_INPUT_FLAG_DEFAULT : TOVA_INPUT_FLAG_DEFAULT | TOVA_INPUT_FLAG_VALUE;
+        return TPageDepot_SetInputValueText(depot, input, value ? value : "", value ? length : 0, flags) ==
+                       TOVA_E_NOMEM
+                   ? TOVA_E_NOMEM
+                   : TOVA_E_OK;
+    }
+    if (name.Is("name"))
+        return TPageDepot_SetInputName(depot, input, value, length) ? TOVA_E_OK : TOVA_E_NOMEM;
+    if (name.IsOneOf({"disabled", "readonly", "maxlength"})) {
+        TPageInputValue property{};
+        property.fValueType = name.Is("disabled")   ? (token == TOVA_HTML_TAG_OPTION ? TOVA_PAGEINPUT_VALUE_OPTION_DISABLED
+                                                                                     : TOVA_PAGEINPUT_VALUE_DISABLED)
+                              : name.Is("readonly") ? TOVA_PAGEINPUT_VALUE_READONLY
+                                                    : TOVA_PAGEINPUT_VALUE_MAXLENGTH;
+        property.fNumber = property.fValueType == TOVA_PAGEINPUT_VALUE_MAXLENGTH ? LeadingNumber(value, length)
+                                                                                : (present ? 1 : 0);
+        TPageDepot_SetInputProperty(depot, input, &property);
+        return TOVA_E_OK;
+    }
+    tova_bool resized = tova_false;
+    if (name.Is("size") && (token == TOVA_HTML_TAG_INPUT || token == TOVA_HTML_TAG_SELECT)) {
+        int32_t size = LeadingNumber(value, length);
+        if (size < 0)
+            size = 0;
+        if (size == 0 && (type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD || type == TOVA_PAGEINPUT_FILE))
+            size = 20;
+        resized = TPageDepot_SetInputSize(depot, input, size);
+    } else if (name.IsOneOf({"cols", "rows"}) && token == TOVA_HTML_TAG_TEXTAREA) {
+        const bool cols = name.Is("cols");
+        int32_t size = LeadingNumber(value, length);
+        // Missing or 0: the browser's text-area default, as when the control was made.
+        if (size <= 0)
+            size = THTMLPageMaker_TextAreaDefault(depot, cols);
+        resized = TPageDepot_SetTextAreaSize(depot, input, cols ? 1 : 0, size);
+    } else {
+        return 1;
+    }
+    if (resized) {
+        if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self))
+            if (const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element)) {
+                (void)TPageEditor_InvalidateElementContext(editor, layout);
+                ++self->fChangePaths[TOVA_STYLE_CHANGE_REFORMAT];
+            }
+    }
+    return TOVA_E_OK;
+}
+
+int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attribute, const char* value,
+                    int32_t length, int32_t)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (outline == nullptr || (self->fFlag & TOVA_HTMLPMAKER_FAILED))
+        return (self->fFlag & TOVA_HTMLPMAKER_FAILED) ? TOVA_E_NOMEM : TOVA_E_OK;
+    const NameText name(attribute);
+    const int32_t token = TPageOutline_HTMLToken(outline, element);
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    if (depot && token == TOVA_HTML_TAG_FORM)
+        if (const int32_t done = FormAttribute(self, depot, element, name, value, length); done != 1)
+            return done;
+    if (depot && (token == TOVA_HTML_TAG_INPUT || token == TOVA_HTML_TAG_BUTTON || token == TOVA_HTML_TAG_SELECT ||
+                  token == TOVA_HTML_TAG_TEXTAREA || token == TOVA_HTML_TAG_OPTION))
+        if (const int32_t done = ControlAttribute(self, depot, element, token, name, value, length); done != 1) {
+            // A button's look follows its disabled state.
+            if (done == 0 && token == TOVA_HTML_TAG_BUTTON && name.Is("disabled"))
+                return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_false);
+            return done;
+        }
+    if (name.IsOneOf({"class", "id", "cellpadding"}))
+        return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_true);
+    if (name.IsOneOf({"href", "target"}) && (token == TOVA_HTML_TAG_A || token == TOVA_HTML_TAG_AREA)) {
+        if (!THTMLPageMaker_UpdateHref(self, element))
+            return TOVA_E_NOMEM;
+        return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_true);
+    }
+    if (name.Is("src") && token == TOVA_HTML_TAG_IMG)
+        return ReloadImage(self, element, 1);
+    if (name.Is("src") && token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element))
+        return ReloadImage(self, element, 2);
+    if (name.IsOneOf({"align", "background", "bgcolor", "bgproperties", "bottommargin", "cellspacing", "clear", "dir",
+                      "height", "hspace", "leftmargin", "noshade", "rightmargin", "style", "text", "topmargin",
+                      "vspace", "width", "behavior", "direction", "loop", "scrolldelay", "border"}))
+        return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_false);
+    if (name.IsOneOf({"color", "size"}) && (token == TOVA_HTML_TAG_FONT || token == TOVA_HTML_TAG_HR))
+        return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_false);
+    if (name.Is("face") && token == TOVA_HTML_TAG_FONT)
+        return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_false);
+    if (name.Is("type") && (token == TOVA_HTML_TAG_DIR || token == TOVA_HTML_TAG_LI || token == TOVA_HTML_TAG_MENU ||
+                            token == TOVA_HTML_TAG_OL || token == TOVA_HTML_TAG_UL))
+        return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_false);
+    if (name.IsOneOf({"marginheight", "marginwidth"}) && token == TOVA_HTML_TAG_BODY)
+        return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_false);
+    return TOVA_E_OK;
+}
+
+}  // namespace
+
+int32_t THTMLPageMaker_ChangeAttributeStyle(THTMLPageMaker* self, tova_pix element, tova_bool subtree)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    if (editor == nullptr || outline == nullptr ||
+        !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), element))
+        return TOVA_E_OK;
+    // Until the page maker has laid the element out, its walk builds the new
+    // style itself; a queued change makes it again anyway.
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (layout == tova_pix_nil || !THTMLMutateManager_IsEmpty(&self->fMutations))
+        return TOVA_E_OK;
+    if (TPageOutline_HTMLToken(outline, element) == TOVA_HTML_TAG_BODY) {
+        if (!THTMLPageMaker_RestyleBody(self))
+            return TOVA_E_NOMEM;
+    }
+    int32_t level = TOVA_STYLE_CHANGE_NONE;
+    uint32_t bits = 0;
+    TRect area{};
+    if (!THTMLPageMaker_CompareRestyle(self, element, subtree, &level, &bits, &area))
+        return TOVA_E_NOMEM;
+    const int32_t acted = TPageEditor_ActOnStyleChange(editor, element, layout, level, bits, &area, tova_true);
+    if (acted < 0)
+        return TOVA_E_NOMEM;
+    // A re-make counts where the queue works it off.
+    if (acted != TOVA_STYLE_CHANGE_REMAKE)
+        ++self->fChangePaths[acted];
+    return acted == TOVA_STYLE_CHANGE_REMAKE ? THTMLPageMaker_WorkOffChanges(self) : TOVA_E_OK;
+}
+
+void THTMLPageMaker_InstallAttributeSlots(TPageMakerClass* cls)
+{
+    cls->fAttrWillChange = AttrWillChange;
+    cls->fAttrChanged = AttrChanged;
+}

@@ -1,0 +1,685 @@
+// HTML page maker: the document changes of scripts after a page was made.
+//
+// A structural change is checked at once and queued; the progress step that
+// the change's notice runs works the queue off. Each item is applied to the
+// document tree through the network document; then the page's boxes are
+// taken down (the element items stay, with their event targets) and the
+// walks are sent back: the scan and style walks to the change, the layout
+// walk to the start of the body, so that the steps that follow lay the
+// page out again as it now is. Text edits are reformatted where they stand;
+// attribute changes restyle, and the size of the change decides between a
+// redraw, a reposition, a reformat and a re-make.
+#include <climits>
+#include <cstring>
+
+#include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/tova_base.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_dynamic.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_takedown.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_style_change.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+
+namespace {
+
+TTree* Queue(THTMLPageMaker* self) { return &self->fMutations.fQueue; }
+tova_pix QueueRoot(THTMLPageMaker* self) { return TTree_Root(Queue(self)); }
+THTMLMutateItem ReadItem(THTMLPageMaker* self, tova_pix pix) { return TTree_ReadItem<THTMLMutateItem>(Queue(self), pix); }
+TTree* Doc(THTMLPageMaker* self) { return &THTMLPageMaker_Outline(self)->fTree; }
+
+bool Failed(THTMLPageMaker* self) { return (self->fFlag & TOVA_HTMLPMAKER_FAILED) != 0; }
+
+// A change that arrives while an earlier one is still being worked off, or
+// while the parser fills a fragment, is to be offered again later.
+bool Busy(THTMLPageMaker* self)
+{
+    const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    return self->fCurrentState != &self->fPrimaryState || (doc && (doc->fFlag & TOVA_NETDOC_PARTIALPARSE)) ||
+           !THTMLMutateManager_IsEmpty(&self->fMutations);
+}
+
+bool QueueUp(THTMLMutationManager* manager)
+{
+    if (manager->fUp)
+        return true;
+    if (!TTree_Initialize(&manager->fQueue))
+        return false;
+    const tova_pix root = TTree_NewZeroItem(&manager->fQueue, int32_t(sizeof(THTMLMutateItem)));
+    if (root == tova_pix_nil) {
+        TTree_Finalize(&manager->fQueue);
+        return false;
+    }
+    TTree_SetRoot(&manager->fQueue, root);
+    manager->fUp = tova_true;
+    return true;
+}
+
+int32_t Enqueue(THTMLPageMaker* self, const THTMLMutateItem& item)
+{
+    TTree* queue = Queue(self);
+    if (!QueueUp(&self->fMutations))
+        return TOVA_E_NOMEM;
+    const tova_pix pix = TTree_NewZeroItem(queue, int32_t(sizeof(THTMLMutateItem)));
+    if (pix == tova_pix_nil)
+        return TOVA_E_NOMEM;
+    TTree_WriteItem(queue, pix, item);
+    TTree_ChainChildBefore(queue, QueueRoot(self), tova_pix_nil, pix);
+    return TOVA_E_OK;
+}
+
+// The refusals every structural change shares: 0 to go on.
+int32_t MayChange(THTMLPageMaker* self)
+{
+    if (Failed(self))
+        return TOVA_E_NOMEM;
+    if (THTMLPageMaker_NetDoc(self) == nullptr)
+        return TOVA_E_GENERIC;
+    return Busy(self) ? TOVA_E_WOULDBLOCK : TOVA_E_OK;
+}
+
+THTMLMutateItem NewItem(int32_t type, tova_pix parent, tova_pix before, tova_pix first, tova_pix last, int32_t origin)
+{
+    THTMLMutateItem item{};
+    item.fType = type;
+    item.fParentPix = parent;
+    item.fBeforeThisPix = before;
+    item.fChildStartPix = first;
+    item.fChildEndPix = last;
+    item.fOrigin = origin;
+    return item;
+}
+
+int32_t NodesInserted(TPageMaker* base, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+                      int32_t origin)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    if (const int32_t may = MayChange(self); may != 0)
+        return may;
+    if (first == tova_pix_nil || last == tova_pix_nil)
+        return TOVA_E_OK;
+    if (const int32_t checked = TNetDoc_CheckInsert(THTMLPageMaker_NetDoc(self), parent, before, first, last, origin))
+        return checked;
+    return Enqueue(self, NewItem(TOVA_HTMLMUTATE_INSERT, parent, before, first, last, origin));
+}
+
+int32_t NodesReplaced(TPageMaker* base, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+                      int32_t origin)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    if (const int32_t may = MayChange(self); may != 0)
+        return may;
+    if (old_item == tova_pix_nil)
+        return TOVA_E_OK;
+    if (const int32_t checked =
+            TNetDoc_CheckReplace(THTMLPageMaker_NetDoc(self), parent, first, last, old_item, origin))
+        return checked;
+    THTMLMutateItem item = NewItem(TOVA_HTMLMUTATE_REPLACE, parent, old_item, first, last, origin);
+    item.fOldStartPix = item.fOldEndPix = old_item;
+    return Enqueue(self, item);
+}
+
+// Where a run goes relative to a target, as a parent and the item it goes before.
+void AdjacentPlace(THTMLPageMaker* self, tova_pix target, int32_t position, tova_pix* out_parent, tova_pix* out_before)
+{
+    TTree* tree = Doc(self);
+    switch (position) {
+    case TOVA_NETDOC_RANGE_ITEM:
+    case TOVA_NETDOC_RANGE_BEFORE:
+        *out_parent = TTree_Parent(tree, target);
+        *out_before = target;
+        return;
+    case TOVA_NETDOC_RANGE_FIRST_CHILD:
+        *out_parent = target;
+        *out_before = TTree_FirstChild(tree, target);
+        return;
+    case TOVA_NETDOC_RANGE_AFTER:
+        *out_parent = TTree_Parent(tree, target);
+        *out_before = TTree_Next(tree, target);
+        return;
+    case TOVA_NETDOC_RANGE_LAST_CHILD:
+    default:
+        *out_parent = target;
+        *out_before = position == TOVA_NETDOC_RANGE_CHILDREN ? TTree_FirstChild(tree, target) : tova_pix_nil;
+        return;
+    }
+}
+
+int32_t AdjacentInserted(TPageMaker* base, tova_pix target, int32_t position, tova_pix first, tova_pix last,
+                         int32_t origin)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    if (const int32_t may = MayChange(self); may != 0)
+        return may;
+    if (first == tova_pix_nil || last == tova_pix_nil || target == tova_pix_nil)
+        return TOVA_E_OK;
+    position &= TOVA_NETDOC_RANGE_MODE_MASK;
+    tova_pix parent = tova_pix_nil, before = tova_pix_nil;
+    AdjacentPlace(self, target, position, &parent, &before);
+    if (const int32_t checked = TNetDoc_CheckInsert(THTMLPageMaker_NetDoc(self), parent, before, first, last, origin))
+        return checked;
+    THTMLMutateItem item = NewItem(TOVA_HTMLMUTATE_REPLACE_ELEMENT, target, tova_pix_nil, first, last, origin);
+    item.fPosition = position;
+    return Enqueue(self, item);
+}
+
+int32_t NodesRemoved(TPageMaker* base, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    if (const int32_t may = MayChange(self); may != 0)
+        return may;
+    if (first == tova_pix_nil || last == tova_pix_nil)
+        return TOVA_E_OK;
+    if (const int32_t checked = TNetDoc_CheckRemove(THTMLPageMaker_NetDoc(self), parent, first, last, origin))
+        return checked;
+    THTMLMutateItem item = NewItem(TOVA_HTMLMUTATE_REMOVE, parent, tova_pix_nil, tova_pix_nil, tova_pix_nil, origin);
+    item.fOldStartPix = first;
+    item.fOldEndPix = last;
+    return Enqueue(self, item);
+}
+
+tova_pix HTMLElementOf(THTMLPageMaker* self)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    TTree* tree = &outline->fTree;
+    for (tova_pix at = TTree_FirstChild(tree, TPageOutline_Root(outline)); at != tova_pix_nil; at = TTree_Next(tree, at))
+        if (TPageOutline_HTMLToken(outline, at) == TOVA_HTML_TAG_HTML)
+            return at;
+    return tova_pix_nil;
+}
+
+// A re-make of the element's boxes, once the queue reaches it; two
+// requests for one element before that are one item with both flags.
+int32_t RequestRestyle(TPageMaker* base, tova_pix element, uint32_t flags)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    if (Failed(self))
+        return TOVA_E_NOMEM;
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (outline == nullptr)
+        return TOVA_E_GENERIC;
+    if (element == tova_pix_nil)
+        element = HTMLElementOf(self);
+    const uint32_t item_flags = (flags & 0x3) * 8;
+    if (element == tova_pix_nil || !(outline->fFlag & TOVA_OUTLINE_DOCTREEREADY))
+        return TOVA_E_OK;
+    TTree* queue = Queue(self);
+    for (tova_pix at = self->fMutations.fUp ? TTree_LastChild(queue, QueueRoot(self)) : tova_pix_nil; at != tova_pix_nil;
+         at = at == TTree_FirstChild(queue, QueueRoot(self)) ? tova_pix_nil : TTree_Prev(queue, at)) {
+        THTMLMutateItem item = ReadItem(self, at);
+        if (item.fType != TOVA_HTMLMUTATE_STYLE || item.fStage != 0)
+            break;
+        if (item.fChildStartPix == element) {
+            item.fFlags |= item_flags;
+            TTree_WriteItem(queue, at, item);
+            return TOVA_E_OK;
+        }
+    }
+    THTMLMutateItem item = NewItem(TOVA_HTMLMUTATE_STYLE, TTree_Parent(&outline->fTree, element), tova_pix_nil,
+                                   element, element, 0);
+    item.fFlags = item_flags;
+    return Enqueue(self, item);
+}
+
+// ---- Queries ----------------------------------------------------------------------------------
+
+bool Under(TTree* tree, tova_pix ancestor, tova_pix item)
+{
+    for (tova_pix at = item; at != tova_pix_nil; at = TTree_Parent(tree, at))
+        if (at == ancestor)
+            return true;
+    return false;
+}
+
+bool InRange(TTree* tree, tova_pix first, tova_pix last, tova_pix item)
+{
+    if (first == tova_pix_nil)
+        return false;
+    for (tova_pix at = first; at != tova_pix_nil; at = TTree_Next(tree, at)) {
+        if (Under(tree, at, item) || Under(tree, item, at))
+            return true;
+        if (at == last)
+            break;
+    }
+    return false;
+}
+
+bool Touches(THTMLPageMaker* self, const THTMLMutateItem& queued, tova_pix item)
+{
+    TTree* tree = Doc(self);
+    return (queued.fParentPix != tova_pix_nil &&
+            (Under(tree, queued.fParentPix, item) || Under(tree, item, queued.fParentPix))) ||
+           InRange(tree, queued.fChildStartPix, queued.fChildEndPix, item) ||
+           InRange(tree, queued.fOldStartPix, queued.fOldEndPix, item);
+}
+
+template <typename Test> bool AnyQueued(THTMLPageMaker* self, Test test)
+{
+    TTree* queue = Queue(self);
+    if (!self->fMutations.fUp)
+        return false;
+    for (tova_pix at = TTree_FirstChild(queue, QueueRoot(self)); at != tova_pix_nil; at = TTree_Next(queue, at))
+        if (test(ReadItem(self, at)))
+            return true;
+    return false;
+}
+
+tova_bool IsRequester(TPageMaker* base, tova_pix item)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    return AnyQueued(self, [&](const THTMLMutateItem& q) { return item != tova_pix_nil && q.fRequester == item; })
+               ? tova_true
+               : tova_false;
+}
+
+tova_bool IsInPendingMutation(TPageMaker* base, tova_pix item)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    return AnyQueued(self, [&](const THTMLMutateItem& q) {
+               return q.fType != TOVA_HTMLMUTATE_STYLE && Touches(self, q, item);
+           })
+               ? tova_true
+               : tova_false;
+}
+
+// Whether the layout walk has yet to lay the item out: queued changes touch
+// it, or the walk has not passed its start since the page was last changed.
+tova_bool IsLayoutPending(TPageMaker* base, tova_pix item)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    if (AnyQueued(self, [&](const THTMLMutateItem& q) { return Touches(self, q, item); }))
+        return tova_true;
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (outline == nullptr || !(outline->fFlag & TOVA_OUTLINE_DOCTREEREADY) ||
+        !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), item))
+        return tova_false;
+    const THTMLPageMakerState* state = &self->fPrimaryState;
+    if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
+        return tova_false;
+    const tova_pix body = TPageOutline_BodyElement(outline);
+    if (body == tova_pix_nil || !Under(&outline->fTree, body, item))
+        return tova_false;
+    tova_pix at = tova_pix_nil;
+    int32_t side = TOVA_DOWN;
+    TTreeTraverse_LastVisited(&state->fLayoutWalk, &at, &side);
+    if (at == tova_pix_nil)
+        return tova_true;
+    const int32_t order = TTree_CompareOrder(&outline->fTree, at, side, item, TOVA_DOWN);
+    return order == TOVA_TREE_ORDER_FIRST ? tova_true : tova_false;
+}
+
+// ---- Working off ------------------------------------------------------------------------------
+
+// The page's boxes go; the element items that document elements link stay
+// for the walk to place again, and the texts' layout links are forgotten.
+bool TakeDownPage(THTMLPageMaker* self)
+{
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (editor == nullptr || outline == nullptr || TTree_Root(&editor->fTree) == tova_pix_nil)
+        return true;
+    TTree* tree = &outline->fTree;
+    int32_t count = 0, capacity = 64;
+    auto* kept = static_cast<tova_pix*>(tova_std_memory_alloc(capacity * int32_t(sizeof(tova_pix))));
+    if (kept == nullptr)
+        return false;
+    const tova_pix tops[3] = {TPageOutline_Root(outline), outline->fUnchainRoot, outline->fDeleteRoot};
+    for (const tova_pix top : tops) {
+        for (tova_pix at = top; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, top)) {
+            const int32_t type = TPageOutline_ItemTypeID(outline, at);
+            if (type == TOVA_OUTLINE_TYPEID_TEXT || type == TOVA_OUTLINE_TYPEID_CDATASECTION) {
+                THTMLPageMaker_SetElementWord(self, at, 0, 0);
+                continue;
+            }
+            const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
+            if (layout == tova_pix_nil)
+                continue;
+            if (count == capacity) {
+                auto* grown = static_cast<tova_pix*>(tova_std_memory_alloc(2 * capacity * int32_t(sizeof(tova_pix))));
+                if (grown == nullptr) {
+                    tova_std_memory_free(kept);
+                    return false;
+                }
+                memcpy(grown, kept, size_t(count) * sizeof(tova_pix));
+                tova_std_memory_free(kept);
+                kept = grown;
+                capacity *= 2;
+            }
+            kept[count++] = layout;
+            TPageEditor_KeepElementItem(editor, layout);
+        }
+    }
+    TPageEditor_TakeDownLayout(editor, kept, count);
+    tova_std_memory_free(kept);
+    self->fInsertion = THTMLInsertion{tova_pix_nil, tova_pix_nil, tova_pix_nil};
+    return true;
+}
+
+bool InDocument(THTMLPageMaker* self, tova_pix item)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    return item != tova_pix_nil && TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), item);
+}
+
+// A replace-element item as the parent, reference item and old range it stands for.
+void ToReplace(THTMLPageMaker* self, THTMLMutateItem* item)
+{
+    const tova_pix target = item->fParentPix;
+    TTree* tree = Doc(self);
+    AdjacentPlace(self, target, item->fPosition, &item->fParentPix, &item->fBeforeThisPix);
+    if (item->fPosition == TOVA_NETDOC_RANGE_ITEM) {
+        item->fOldStartPix = item->fOldEndPix = target;
+    } else if (item->fPosition == TOVA_NETDOC_RANGE_CHILDREN) {
+        item->fOldStartPix = TTree_FirstChild(tree, target);
+        item->fOldEndPix = TTree_LastChild(tree, target);
+    }
+    item->fType = TOVA_HTMLMUTATE_REPLACE;
+}
+
+struct Position {
+    tova_pix fItem;
+    int32_t fSide;
+};
+
+// The change made to the document tree; the place from which the walks see
+// it goes out. The result is the network document's.
+int32_t Apply(THTMLPageMaker* self, THTMLMutateItem* item, Position* out_at)
+{
+    TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    TTree* tree = Doc(self);
+    if (item->fType == TOVA_HTMLMUTATE_REPLACE_ELEMENT)
+        ToReplace(self, item);
+    // Where the old range stood: what follows it, else the end of its parent.
+    Position after_old{tova_pix_nil, TOVA_DOWN};
+    if (item->fOldEndPix != tova_pix_nil) {
+        tova_pix next = TTree_Next(tree, item->fOldEndPix);
+        while (next != tova_pix_nil && next == item->fChildStartPix)
+            next = TTree_Next(tree, item->fChildEndPix);
+        after_old = next != tova_pix_nil ? Position{next, TOVA_DOWN}
+                                         : Position{TTree_Parent(tree, item->fOldEndPix), TOVA_UP};
+    }
+    int32_t result = TOVA_E_OK;
+    switch (item->fType) {
+    case TOVA_HTMLMUTATE_INSERT:
+        result = TNetDoc_MoveNodes(doc, item->fParentPix, item->fBeforeThisPix, item->fChildStartPix,
+                                   item->fChildEndPix);
+        break;
+    case TOVA_HTMLMUTATE_REPLACE:
+        if (item->fBeforeThisPix == item->fOldStartPix && item->fOldEndPix != tova_pix_nil)
+            item->fBeforeThisPix = TTree_Next(tree, item->fOldEndPix);
+        result = TNetDoc_ReplaceRange(doc, item->fParentPix, item->fBeforeThisPix, item->fChildStartPix,
+                                      item->fChildEndPix, item->fOldStartPix, item->fOldEndPix);
+        break;
+    case TOVA_HTMLMUTATE_REMOVE:
+        result = TNetDoc_DetachNodes(doc, item->fOldStartPix, item->fOldEndPix);
+        break;
+    default:
+        break;
+    }
+    *out_at = item->fChildStartPix != tova_pix_nil ? Position{item->fChildStartPix, TOVA_DOWN} : after_old;
+    return result;
+}
+
+bool Earlier(TTree* tree, const Position& a, const Position& b)
+{
+    if (b.fItem == tova_pix_nil)
+        return true;
+    return TTree_CompareOrder(tree, a.fItem, a.fSide, b.fItem, b.fSide) == TOVA_TREE_ORDER_FIRST;
+}
+
+// The walks go back to what the changes touched; the layout walk to the
+// start of the body, whose boxes were all taken down.
+void Rewind(THTMLPageMaker* self, const Position& at)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    THTMLPageMakerState* state = &self->fPrimaryState;
+    if (at.fItem != tova_pix_nil && TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), at.fItem))
+        THTMLPageMaker_RewindState(self, state, at.fItem, at.fSide);
+    const tova_pix body = TPageOutline_BodyElement(outline);
+    tova_pix laid = tova_pix_nil;
+    int32_t side = TOVA_DOWN;
+    TTreeTraverse_LastVisited(&state->fLayoutWalk, &laid, &side);
+    if (body == tova_pix_nil || laid == tova_pix_nil ||
+        TTree_CompareOrder(&outline->fTree, laid, side, body, TOVA_DOWN) == TOVA_TREE_ORDER_FIRST)
+        return;
+    // Only the layout walk goes back so far: the others stay where the change put them.
+    const THTMLFrontier scan = state->fScanFrontier, style = state->fStyleFrontier;
+    const TTreeTraverse scan_walk = state->fScanWalk, style_walk = state->fStyleWalk;
+    const uint32_t kept = state->fStateFlag & uint32_t(~0xf80u);
+    THTMLPageMaker_RewindState(self, state, body, TOVA_DOWN);
+    state->fScanFrontier = scan;
+    state->fStyleFrontier = style;
+    state->fScanWalk = scan_walk;
+    state->fStyleWalk = style_walk;
+    state->fStateFlag = (state->fStateFlag & 0xf80u) | kept;
+    state->fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_DONE);
+}
+
+// A text whose characters changed is wrapped again where it stands.
+int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t length, int32_t shift, int32_t)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    if (Failed(self))
+        return TOVA_E_NOMEM;
+    if (editor == nullptr)
+        return TOVA_E_OK;
+    const tova_pix node = tova_pix(THTMLPageMaker_ElementWord(self, item, 0));
+    if (node == tova_pix_nil || TPageEditor_ItemTypeID(editor, node) != TOVA_EDITOR_TYPEID_TEXTNODE)
+        return TOVA_E_OK;
+    const tova_pix text = TPageEditor_Read(editor, node, &TEditorTextNode::fBox);
+    const tova_pix paragraph = text ? TTree_Parent(&editor->fTree, text) : tova_pix_nil;
+    if (paragraph == tova_pix_nil || TPageEditor_ItemTypeID(editor, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH) {
+        // A text laid out otherwise (in a control, a marquee's bounds) is made again with the page.
+        const int32_t queued = RequestRestyle(base, TTree_Parent(Doc(self), item), 0);
+        return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
+    }
+    (void)shift;
+    TPageEditor_UnwrapParagraph(editor, paragraph);
+    TPageEditor_SetTextRange(editor, text, offset, length, 0, nullptr);
+    // Unwrapped, the text holds one fragment: it now spans the new characters.
+    tova_pix fragment = TTree_FirstChild(&editor->fTree, text);
+    if (fragment != tova_pix_nil) {
+        TPageEditor_EditAs<TEditorTextFragment>(editor, fragment, [&](TEditorTextFragment* f) {
+            f->fStart = offset;
+            f->fLength = length;
+        });
+        while (const tova_pix extra = TTree_Next(&editor->fTree, fragment))
+            TTree_Remove(&editor->fTree, extra);
+    }
+    TPageEditor_MarkDirty(editor, paragraph, INT_MIN);
+    ++self->fChangePaths[TOVA_STYLE_CHANGE_REFORMAT];
+    return TOVA_E_OK;
+}
+
+}  // namespace
+
+// ---- Queue --------------------------------------------------------------------------------------
+
+tova_bool THTMLPageMaker_MutationInit(THTMLMutationManager* manager)
+{
+    // The queue's tree is made with its first item: most pages never change.
+    if (manager->fUp)
+        THTMLPageMaker_MutationTidy(manager);
+    return tova_true;
+}
+
+void THTMLPageMaker_MutationTidy(THTMLMutationManager* manager)
+{
+    if (manager->fUp)
+        TTree_Finalize(&manager->fQueue);
+    manager->fUp = tova_false;
+}
+
+tova_bool THTMLMutateManager_IsEmpty(THTMLMutationManager* manager)
+{
+    return !manager->fUp || TTree_FirstChild(&manager->fQueue, TTree_Root(&manager->fQueue)) == tova_pix_nil
+               ? tova_true
+               : tova_false;
+}
+
+void THTMLMutateManager_Dump(THTMLPageMaker* self)
+{
+    static const char* const kTypes[] = {"insert", "replace", "replace element", "remove", "style"};
+    tovaDebugPrintfPeer("---- MutateManager ----\n");
+    if (!self->fMutations.fUp)
+        return;
+    TTree* queue = Queue(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    for (tova_pix at = TTree_FirstChild(queue, QueueRoot(self)); at != tova_pix_nil; at = TTree_Next(queue, at)) {
+        const THTMLMutateItem item = ReadItem(self, at);
+        tovaDebugPrintfPeer("%s: ", item.fType >= 0 && item.fType <= 4 ? kTypes[item.fType] : "???");
+        const struct {
+            const char* fLabel;
+            tova_pix fPix;
+        } fields[] = {{"Parent ", item.fParentPix},         {"BeforeThis ", item.fBeforeThisPix},
+                      {"ChildStart ", item.fChildStartPix}, {"ChildEnd ", item.fChildEndPix},
+                      {"OldStart ", item.fOldStartPix},     {"OldEnd ", item.fOldEndPix}};
+        for (const auto& field : fields) {
+            if (field.fPix == tova_pix_nil)
+                continue;
+            tovaDebugPrintfPeer("%s", field.fLabel);
+            switch (outline ? TPageOutline_ItemTypeID(outline, field.fPix) : -1) {
+            case TOVA_OUTLINE_TYPEID_ROOT: tovaDebugPrintfPeer("[Root %x] ", unsigned(field.fPix)); break;
+            case TOVA_OUTLINE_TYPEID_TEXT: tovaDebugPrintfPeer("[Text %x] ", unsigned(field.fPix)); break;
+            case TOVA_OUTLINE_TYPEID_ELEMENT:
+                tovaDebugPrintfPeer("[HTMLElement %x %d] ", unsigned(field.fPix),
+                                    int(TPageOutline_HTMLToken(outline, field.fPix)));
+                break;
+            default: tovaDebugPrintfPeer("[Node %x] ", unsigned(field.fPix)); break;
+            }
+        }
+        tovaDebugPrintfPeer("requester = %x\n", unsigned(item.fRequester));
+    }
+}
+
+int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
+{
+    if (THTMLMutateManager_IsEmpty(&self->fMutations))
+        return TOVA_E_OK;
+    TTree* queue = Queue(self);
+    TTree* tree = Doc(self);
+    Position earliest{tova_pix_nil, TOVA_DOWN};
+    while (const tova_pix first = TTree_FirstChild(queue, QueueRoot(self))) {
+        THTMLMutateItem item = ReadItem(self, first);
+        item.fStage = 4;
+        TTree_WriteItem(queue, first, item);
+        // Nodes put together outside the document touch no layout.
+        const bool shown = InDocument(self, item.fParentPix) || InDocument(self, item.fOldStartPix) ||
+                           InDocument(self, item.fChildStartPix);
+        // The boxes go before the document changes under them: the kept
+        // element items are found through the elements that link them.
+        if (shown && !TakeDownPage(self))
+            return TOVA_E_NOMEM;
+        Position at{tova_pix_nil, TOVA_DOWN};
+        const int32_t applied = Apply(self, &item, &at);
+        TTree_Remove(queue, first);
+        if (!shown)
+            continue;
+        ++self->fChangePaths[TOVA_STYLE_CHANGE_REMAKE];
+        if (applied == TOVA_E_NOMEM)
+            return TOVA_E_NOMEM;
+        if (at.fItem != tova_pix_nil && Earlier(tree, at, earliest))
+            earliest = at;
+    }
+    if (earliest.fItem != tova_pix_nil)
+        Rewind(self, earliest);
+    return TOVA_E_OK;
+}
+
+int32_t THTMLPageMaker_WorkOffChanges(THTMLPageMaker* self)
+{
+    // Inside a progress step the walks may be on the stack: the step's own
+    // start works the queue off instead.
+    if (self->fBase.fState & TOVA_PAGEMAKER_IN_PROGRESS)
+        return TOVA_E_OK;
+    const int32_t worked = THTMLPageMaker_RunMutations(self);
+    if (worked == TOVA_E_NOMEM)
+        self->fFlag |= TOVA_HTMLPMAKER_FAILED;
+    return worked;
+}
+
+void THTMLPageMaker_RewindState(THTMLPageMaker* self, THTMLPageMakerState* state, tova_pix item, int32_t side)
+{
+    TTree* tree = Doc(self);
+    const tova_pix parent = TTree_Parent(tree, item);
+    // Just before the position: the end of the item's previous sibling, else
+    // its parent's start (for a side of leaving: its last child's end).
+    Position before{tova_pix_nil, TOVA_DOWN};
+    if (side == TOVA_DOWN) {
+        const tova_pix previous = parent != tova_pix_nil && TTree_FirstChild(tree, parent) != item
+                                      ? TTree_Prev(tree, item)
+                                      : tova_pix_nil;
+        before = previous != tova_pix_nil ? Position{previous, TOVA_UP} : Position{parent, TOVA_DOWN};
+    } else {
+        const tova_pix last = TTree_LastChild(tree, item);
+        before = last != tova_pix_nil ? Position{last, TOVA_UP} : Position{item, TOVA_DOWN};
+    }
+    if (before.fItem == tova_pix_nil)
+        return;
+    const uint32_t bits = THTMLPageMaker_ContextFlags(self, side == TOVA_DOWN ? parent : item);
+    auto passed = [&](const TTreeTraverse& walk) {
+        tova_pix at = tova_pix_nil;
+        int32_t dir = TOVA_DOWN;
+        TTreeTraverse_LastVisited(&walk, &at, &dir);
+        if (at == tova_pix_nil)
+            return false;
+        const int32_t order = TTree_CompareOrder(tree, item, side, at, dir);
+        return order == TOVA_TREE_ORDER_FIRST || order == TOVA_TREE_ORDER_SAME;
+    };
+    auto restart = [&](TTreeTraverse* walk) {
+        TTreeTraverse_Initialize(walk, before.fItem, before.fSide);
+        tova_pix visited = tova_pix_nil;
+        int32_t dir = TOVA_DOWN;
+        (void)TTreeTraverse_Next(walk, tree, &visited, &dir);
+    };
+    auto frontier_back = [&](THTMLFrontier* frontier) {
+        if (frontier->fItem == tova_pix_nil)
+            return;
+        const int32_t order = TTree_CompareOrder(tree, item, side, frontier->fItem, frontier->fDirection);
+        if (order == TOVA_TREE_ORDER_FIRST || order == TOVA_TREE_ORDER_SAME)
+            *frontier = THTMLFrontier{before.fItem, before.fSide};
+    };
+    if (!passed(state->fScanWalk))
+        return;
+    tovaDebugPrintfPeer("THTMLPageMaker_RewindState %x %d\n", unsigned(item), int(side));
+    if (passed(state->fLayoutWalk)) {
+        state->fStateFlag = (state->fStateFlag & ~0xf80u) | (bits & 0xf80u);
+        state->fLinkState = 0;
+        state->fSkipRoot = tova_pix_nil;
+        restart(&state->fLayoutWalk);
+    }
+    frontier_back(&state->fStyleFrontier);
+    if (passed(state->fStyleWalk)) {
+        state->fStateFlag = (state->fStateFlag & ~uint32_t(TOVA_HTMLSTATE_STYLE_SKIP | TOVA_HTMLSTATE_IN_HEAD)) |
+                            (bits & TOVA_HTMLSTATE_IN_HEAD);
+        state->fStyleHold = 0;
+        restart(&state->fStyleWalk);
+    }
+    frontier_back(&state->fScanFrontier);
+    state->fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_SCAN_COMPLETE | TOVA_HTMLSTATE_SCAN_SKIP | TOVA_HTMLSTATE_DONE);
+    state->fScanHold = 0;
+    restart(&state->fScanWalk);
+    state->fPhase = (state->fStateFlag & TOVA_HTMLSTATE_BEGUN) ? TOVA_HTMLPHASE_SCAN : TOVA_HTMLPHASE_BEGIN;
+}
+
+void THTMLPageMaker_InstallMutationSlots(TPageMakerClass* cls)
+{
+    cls->fNodesInserted = NodesInserted;
+    cls->fNodesReplaced = NodesReplaced;
+    cls->fAdjacentInserted = AdjacentInserted;
+    cls->fNodesRemoved = NodesRemoved;
+    cls->fRequestRestyle = RequestRestyle;
+    cls->fIsMutationPending = IsRequester;
+    cls->fIsInMutationRange = IsInPendingMutation;
+    cls->fIsInPartialRange = IsLayoutPending;
+    cls->fTextReplaced = TextReplaced;
+    THTMLPageMaker_InstallAttributeSlots(cls);
+}
