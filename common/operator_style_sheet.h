@@ -1,6 +1,7 @@
 // The operator's default style sheet: what its handsets show before any page
 // sheet applies (link colours and underlines, block margins, list markers,
-// table spacing). Lists keep the page maker's own indent, its start padding:
+// table spacing, the raised face of a button element, whose content the
+// page lays out). Lists keep the page maker's own indent, its start padding:
 // a start margin here would come on top of it. The simulator's handset skins
 // carry the sheet as their default style-sheet preference, and kernelhost
 // gives it to a kernel the same way, so that a page looks the same in both.
@@ -20,4 +21,5 @@ inline constexpr char kOperatorDefaultStyleSheet[] =
     "li { list-style-position:outside;}\n"
     "span,div,marquee { -wap-marquee-loop:16 }\n"
     "table { border-spacing:1px; }\n"
-    "th, td { padding:1px; }\n";
+    "th, td { padding:1px; }\n"
+    "button { border:2px outset #C6C3C6; background-color:#C6C3C6; padding:1px 4px; }\n";

@@ -11,12 +11,20 @@
 #include "tova/libssl/tova_tcp_peer.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winselect.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_depot_style.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_editor_input.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_scrollbox.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
@@ -121,6 +129,10 @@ void TBrowserPane_AnswerDocumentVirus(TBrowserPane*, const TContent*, int32_t) {
 int32_t TPageDepot_NotifyVirusCheckResult(TPageDepot*, TFixedString, int32_t) { return 1; }
 // Nor frame records, so no frameset hears of a frame's load.
 tova_bool TPageDepot_FrameDone(TPageDepot*, const TBrowserPane*) { return tova_false; }
+// No page is made, so none sends its load or unload, and no layout element stands for a document one.
+int32_t TPageDepot_SendLoadEvent(TPageDepot*) { return 0; }
+int32_t TPageDepot_SendUnloadEvent(TPageDepot*) { return 0; }
+tova_pix TPageEditor_ElementOfDocNode(TPageEditor*, tova_pix) { return tova_pix_nil; }
 tova_bool TPageDepotClass_SetPrefValue(TPageDepotClass*, int32_t, int32_t) { return tova_false; }
 int32_t TPageDepotClass_RegisterEngine(TPageDepotClass*, TPageScriptEngineClass*, TNSPlugin*) { return 0; }
 void TPageDepotClass_UnregisterEngine(TPageDepotClass*) {}
@@ -165,3 +177,16 @@ tova_pix TPageDepot_NextFrame(TPageDepot*, tova_pix) { return tova_pix_nil; }
 void TPageDepot_HideFramePane(TPageDepot*, tova_pix) {}
 int32_t TPageDepot_RestartAnimations(TPageDepot*) { return 0; }
 void TPageEditor_InvalidateContextTree(TPageEditor*, tova_pix) {}
+TPageEditor* TBrowserPane_StartedPageEditor(TBrowserPane*) { return nullptr; }
+int32_t TBrowserPane_TrackTextSelection(TBrowserPane*, int32_t, int32_t, int32_t, int32_t, tova_bool) { return 0; }
+void TBrowserPane_UpdateFocusTargets(TBrowserPane*) {}
+tova_pix TPageDepot_FindInclusion(TPageDepot*, tova_pix, TPageInclusionMatchProc, void*) { return tova_pix_nil; }
+tova_pix TPageDepot_FocusTargetAt(TPageDepot*, int32_t) { return tova_pix_nil; }
+int32_t TPageDepot_FocusTargetIndex(TPageDepot*) { return -1; }
+TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane*, const TPageFocusTarget*) { return tova_handle_nil; }
+int32_t TPageDepot_SendElementEvent(TPageDepot*, uintptr_t, int32_t) { return 0; }
+TPageFocusTarget* TPageDepot_TakenTargetOf(TBrowserPane*, tova_pix, tova_bool) { return nullptr; }
+void TPageEditor_ElementAtPoint(TPageEditor*, int32_t, int32_t, TPageElementAtPoint* out) { *out = TPageElementAtPoint{}; }
+tova_bool TPageEditor_ScrollBoxKey(TPageEditor*, int32_t) { return tova_false; }
+tova_bool TPageEditor_ScrollBoxPointer(TPageEditor*, int32_t, int32_t, int32_t, int32_t) { return tova_false; }
+void TPageEditor_TrackPointerElement(TPageEditor*, int32_t, int32_t) {}

@@ -71,6 +71,9 @@ PAGES = {
     "/kana": page("Shift_JIS", '<form action="/sent" method="get"><input type="text" name="h" istyle="1">\n'
                                '<br><input type="text" name="k" istyle="2">\n'
                                '<br><input type="submit" name="b" value="go"></form>\n'),
+    # A button element's content is laid out in its box; select on it sends its name and value.
+    "/button": page("Shift_JIS", '<form action="/sent" method="get"><input type="hidden" name="h" value="1">\n'
+                                 '<button name="go" value="v">Go <b>now</b></button></form>\n'),
     "/image": page("Shift_JIS", '<form action="/sent" method="post"><input type="hidden" name="h" value="1">\n'
                                 '<input type="image" name="go" src="/nothing.gif" alt="go" width="20" height="10">'
                                 '</form>\n'),
@@ -102,6 +105,7 @@ CASES = [
     # Hiragana ka (2, 2 pressed twice: ki) then sa; katakana a, then ka: Shift_JIS 82AB 82B3 and B1 B6.
     ("kana by the input style", "/kana", [DOWN, 2, 2, 3, DOWN, 1, 2, DOWN, SELECT],
      ("GET", "/sent?h=%82%AB%82%B3&k=%B1%B6&b=go", b"")),
+    ("a button element pressed with select", "/button", [DOWN, SELECT], ("GET", "/sent?h=1&go=v", b"")),
     ("an image button pressed with select", "/image", [DOWN, SELECT],
      ("POST", "/sent", b"h=1&go.x=0&go.y=0")),
 ]
@@ -199,8 +203,8 @@ def main():
                     command += ["--keys" if i == 0 else "--then", ",".join(str(k) for k in group)]
                 runs.append((name, command, expected))
             for name, path, groups, expected, answer in ASKED:
-                command = [kernelhost, kernel, "--direct", "--url", f"http://127.0.0.1:{port}{path}", "--answer",
-                           answer]
+                command = [kernelhost, kernel, "--direct", "--url", f"http://127.0.0.1:{port}{path}", "--capture",
+                           os.path.join(home, "page.png"), "--answer", answer]
                 for i, group in enumerate(groups):
                     command += ["--keys" if i == 0 else "--then", ",".join(str(k) for k in group)]
                 runs.append((name, command, expected, 1))

@@ -24,9 +24,15 @@ skin's buttons are pressed once the page is shown; the window must still
 show the page, must differ from the page's own picture and must equal
 REFERENCE_DIR/nexasim/PAGE.keys-KEYS.HANDSET.png.
 
+kernelhost also writes the page's layout tree as text (--dump-layout), an
+element's tag and the rectangle of its boxes a line, beside OUT.png; it must
+equal the reference picture's name with .layout for .png. A page that moved
+says so there first: which boxes moved, and where to.
+
 The pictures are compared pixel for pixel. With NEXASIM_UPDATE_REFERENCE=1
-the picture becomes the reference.
+the picture (and the layout) becomes the reference.
 """
+import difflib
 import fcntl
 import os
 import re
@@ -69,7 +75,8 @@ def run_kernelhost(kernelhost, kernel, page, references, out, keys=None, max_pag
         name += ".keys-" + keys.replace(",", "-")
     own = os.path.join(references, "%s.%s.png" % (name, kernel))
     reference = own if os.path.exists(own) else os.path.join(references, name + ".png")
-    command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + os.path.abspath(page), "--capture", out]
+    command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + os.path.abspath(page), "--capture", out,
+               "--dump-layout", layout_of(out)]
     if keys:
         command += ["--keys", keys]
     if max_page_size:
@@ -87,6 +94,25 @@ def run_kernelhost(kernelhost, kernel, page, references, out, keys=None, max_pag
     check_reports(proc.stdout, "kernelhost")
     check_callbacks(proc.stdout, page)
     return reference
+
+
+def layout_of(picture):
+    """The layout text that goes with a picture: its name with .layout for .png."""
+    return os.path.splitext(picture)[0] + ".layout"
+
+
+def compare_layout(dumped, reference):
+    """The layout text must equal its reference; where not, the lines that differ say which boxes moved."""
+    if not os.path.exists(reference):
+        fail("no layout reference %s: NEXASIM_UPDATE_REFERENCE=1 writes it from this run" % reference)
+    with open(reference) as f:
+        expected = f.read().splitlines()
+    with open(dumped) as f:
+        got = f.read().splitlines()
+    diff = list(difflib.unified_diff(expected, got, reference, dumped, lineterm="", n=1))
+    if diff:
+        print("\n".join(diff[:80]))
+        fail("the layout differs from %s: the lines above say which boxes moved" % reference)
 
 
 # Where nexasim finds the pages: the same path, and so the same URL bar, in every checkout.
@@ -218,7 +244,12 @@ def main():
         os.makedirs(os.path.dirname(reference), exist_ok=True)
         shutil.copyfile(out, reference)
         print("reference written: " + reference)
+        if mode == "kernelhost":
+            shutil.copyfile(layout_of(out), layout_of(reference))
+            print("reference written: " + layout_of(reference))
         return
+    if mode == "kernelhost":
+        compare_layout(layout_of(out), layout_of(reference))
     compare(out, reference, os.path.splitext(os.path.basename(page))[0])
 
 

@@ -2,7 +2,7 @@
 //
 //   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N]
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
-//              [--capture FILE.png [--capture-timeout MS]] [--handset NAME]
+//              [--capture FILE.png [--capture-timeout MS]] [--dump-layout FILE] [--handset NAME]
 //              [--pref NAME=VALUE]... [--cycles N] [--hosts-file PATH]
 //
 // Every line it prints on stdout is one fact a test can match: "version N"
@@ -59,6 +59,7 @@ struct Options {
     // Without --run-ms a capture waits until the page is done, at most this long.
     bool runMsGiven = false;
     int captureTimeoutMs = 15000;
+    std::string dumpLayout;
     std::string handset;
     std::vector<std::string> prefs;
     int cycles = 1;
@@ -71,8 +72,8 @@ struct Options {
 constexpr char kUsage[] =
     "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--until-slot K]\n"
     "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
-    "                  [--capture-timeout MS] [--handset NAME] [--pref NAME=VALUE]... [--cycles N]\n"
-    "                  [--hosts-file PATH] [--then CODES]... [--answer yes|no]\n";
+    "                  [--capture-timeout MS] [--dump-layout FILE] [--handset NAME] [--pref NAME=VALUE]...\n"
+    "                  [--cycles N] [--hosts-file PATH] [--then CODES]... [--answer yes|no]\n";
 
 constexpr char kHelp[] =
     "Loads a browser kernel (a name such as nexasim_0901.dll, or a path), starts a browser in a\n"
@@ -93,6 +94,8 @@ constexpr char kHelp[] =
     "                      --run-ms, once the page (and what the keys started) is done\n"
     "  --capture-timeout MS  how long a capture waits for the page (default 15000); a page not\n"
     "                      done by then is written as it is and the exit status is 1\n"
+    "  --dump-layout FILE  write the shown page's layout tree as text, an element's tag and boxes a\n"
+    "                      line, where --capture writes its picture (--direct only)\n"
     "  --handset NAME      the font sizes of this installed handset (default: the handset whose\n"
     "                      kernel is KERNEL, as the simulator gives them)\n"
     "  --pref NAME=VALUE   set a preference before the start (a number or a text), after the\n"
@@ -198,6 +201,9 @@ std::string Parse(int argc, char** argv, Options& o)
         } else if (a == "--capture") {
             if (!value(o.capture))
                 return "--capture takes a file name";
+        } else if (a == "--dump-layout") {
+            if (!value(o.dumpLayout))
+                return "--dump-layout takes a file name";
         } else if (a == "--capture-timeout") {
             if (!value(v) || !ParseInt(v, n) || n < 1)
                 return "--capture-timeout takes a number of milliseconds of at least 1";
@@ -232,8 +238,8 @@ std::string Parse(int argc, char** argv, Options& o)
         return {};
     if (o.kernel.empty())
         return "no kernel named";
-    if (!o.direct && (o.urls.size() > 1 || o.cycles != 1 || !o.capture.empty()))
-        return "several --url, --cycles and --capture need --direct";
+    if (!o.direct && (o.urls.size() > 1 || o.cycles != 1 || !o.capture.empty() || !o.dumpLayout.empty()))
+        return "several --url, --cycles, --capture and --dump-layout need --direct";
     if (!o.direct && !o.hostsFile.empty())
         return "--hosts-file needs --direct";
     if (!o.direct && !o.laterKeys.empty())
@@ -432,6 +438,27 @@ bool Resolve(const plat::Library& library, Kernel& k)
     return all;
 }
 
+// --dump-layout FILE: the kernel's layout dump of the shown page, written to
+// the file; false (said on stderr) when the kernel has none or it cannot be written.
+bool DumpLayout(const plat::Library& library, const std::string& path)
+{
+    using DumpProc = int32_t (*)(char* out, int32_t size);
+    const auto dump = reinterpret_cast<DumpProc>(library.symbol("sk3atxDebugDumpLayout"));
+    if (!dump) {
+        std::fprintf(stderr, "kernelhost: %s cannot dump its layout\n", library.path().c_str());
+        return false;
+    }
+    std::string text(size_t(dump(nullptr, 0)) + 1, '\0');
+    text.resize(size_t(dump(text.data(), int32_t(text.size()))));
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    if (!file) {
+        std::fprintf(stderr, "kernelhost: cannot write the layout to %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 // --pref NAME=VALUE calls SetPrefNAME with the value: a number for the
 // numeric preferences, the text for the others.
 bool ApplyPref(const plat::Library& library, const std::string& pref)
@@ -623,7 +650,7 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
         // pages build up the window's history and the keys find them shown.
         // The command line is UTF-8; the kernel's texts are CP932.
         // A capture without a fixed time waits for each page instead.
-        const bool untilDone = !options.capture.empty() && !options.runMsGiven;
+        const bool untilDone = (!options.capture.empty() || !options.dumpLayout.empty()) && !options.runMsGiven;
         const uint32_t start = plat::TickCount();
         bool done = true;
         for (size_t u = 0; u < options.urls.size(); ++u) {
@@ -634,11 +661,13 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
             else if (u + 1 < options.urls.size() || !options.keys.empty())
                 RunLoop(options);
         }
-        gPage.changedAt = plat::TickCount();
         for (const int32_t code : options.keys) {
             std::printf("result SendButtonAction %d\n", k.SendButtonAction(code));
             std::fflush(stdout);
         }
+        // The settling time counts from the last key: on a loaded machine the keys
+        // alone can take longer than it, and the load they start would be missed.
+        gPage.changedAt = plat::TickCount();
         if (untilDone && !options.keys.empty())
             done = RunUntilDone(options, start, false) && done;
         else if (!untilDone && !options.laterKeys.empty())
@@ -655,6 +684,7 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
                 }
                 std::fflush(stdout);
             }
+            gPage.changedAt = plat::TickCount();
             // A step through the history is done once its page has loaded.
             if (untilDone)
                 done = RunUntilDone(options, start, stepped) && done;
@@ -674,6 +704,8 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
             RunLoop(options);
         }
         if (!options.capture.empty() && cycle + 1 == options.cycles && !kernelhost::CaptureKernelWindow(host, options.capture))
+            status = 1;
+        if (!options.dumpLayout.empty() && cycle + 1 == options.cycles && !DumpLayout(library, options.dumpLayout))
             status = 1;
         k.EndBrowser();
         std::printf("ended\n");

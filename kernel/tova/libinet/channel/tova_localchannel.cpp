@@ -9,7 +9,7 @@
 namespace {
 
 // ---- about: ---------------------------------------------------------------------------------
-void* AboutOpen(TContentChannelClass* klass, TContentSpec*, uint32_t)
+void* TAboutChannel_Open(TContentChannelClass* klass, TContentSpec*, uint32_t)
 {
     auto* channel = static_cast<TAboutChannel*>(tova_std_memory_zeroalloc(int32_t(sizeof(TAboutChannel))));
     if (channel)
@@ -17,8 +17,8 @@ void* AboutOpen(TContentChannelClass* klass, TContentSpec*, uint32_t)
     return channel;
 }
 
-void AboutClose(void* channel, TContentSpec*) { tova_std_memory_free(channel); }
-void AboutAbort(void*, TContentSpec*) {}
+void TAboutChannel_Close(void* channel, TContentSpec*) { tova_std_memory_free(channel); }
+void TAboutChannel_Abort(void*, TContentSpec*) {}
 
 int32_t DefaultPage(TContentSpec* spec, int32_t* out_type)
 {
@@ -59,7 +59,7 @@ int32_t MakePage(TAboutChannel* channel, TContentSpec* spec)
     return result;
 }
 
-int32_t AboutProgress(void* instance, TContentSpec* spec, int32_t* out_sleep)
+int32_t TAboutChannel_Progress(void* instance, TContentSpec* spec, int32_t* out_sleep)
 {
     auto* channel = static_cast<TAboutChannel*>(instance);
     *out_sleep = 0;
@@ -183,7 +183,7 @@ void RunClose(TFilepChannel* channel, TContentSpec* spec)
     (klass->fCloseStep ? klass->fCloseStep : CloseStep)(channel, spec);
 }
 
-void* FilepOpen(TContentChannelClass* base, TContentSpec*, uint32_t)
+void* TFilepChannel_Open(TContentChannelClass* base, TContentSpec*, uint32_t)
 {
     auto* klass = reinterpret_cast<TFilepChannelClass*>(base);
     TovaMemoryFromScope from(TOVA_MEMFROM_TFILEPCHANNEL);
@@ -195,21 +195,21 @@ void* FilepOpen(TContentChannelClass* base, TContentSpec*, uint32_t)
     return channel;
 }
 
-void FilepClose(void* instance, TContentSpec* spec)
+void TFilepChannel_Close(void* instance, TContentSpec* spec)
 {
     auto* channel = static_cast<TFilepChannel*>(instance);
     RunClose(channel, spec);
     tova_std_memory_free(channel);
 }
 
-void FilepAbort(void* instance, TContentSpec* spec)
+void TFilepChannel_Abort(void* instance, TContentSpec* spec)
 {
     if (TContentSpec_IsWriteOpen(spec))
         TContentSpec_EndWrite(spec);
     RunClose(static_cast<TFilepChannel*>(instance), spec);
 }
 
-int32_t FilepProgress(void* instance, TContentSpec* spec, int32_t* out_sleep)
+int32_t TFilepChannel_Progress(void* instance, TContentSpec* spec, int32_t* out_sleep)
 {
     auto* channel = static_cast<TFilepChannel*>(instance);
     TFilepChannelClass* klass = channel->fClass;
@@ -243,10 +243,10 @@ int32_t FilepProgress(void* instance, TContentSpec* spec, int32_t* out_sleep)
 tova_bool AboutChannel_Initialize(TAboutChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes)
 {
     TContentChannelClass_Initialize(&klass->fBase, mime, schemes);
-    klass->fBase.fOpen = AboutOpen;
-    klass->fBase.fClose = AboutClose;
-    klass->fBase.fProgress = AboutProgress;
-    klass->fBase.fAbort = AboutAbort;
+    klass->fBase.fOpen = TAboutChannel_Open;
+    klass->fBase.fClose = TAboutChannel_Close;
+    klass->fBase.fProgress = TAboutChannel_Progress;
+    klass->fBase.fAbort = TAboutChannel_Abort;
     klass->fBase.fReserved = nullptr;
     klass->fPageProc = nullptr;
     return tova_true;
@@ -276,10 +276,10 @@ tova_bool FilepChannel_Initialize(TFilepChannelClass* klass, const TMIMEInfo* mi
 {
     memset(klass, 0, sizeof(*klass));
     TContentChannelClass_Initialize(&klass->fBase, mime, schemes);
-    klass->fBase.fOpen = FilepOpen;
-    klass->fBase.fClose = FilepClose;
-    klass->fBase.fProgress = FilepProgress;
-    klass->fBase.fAbort = FilepAbort;
+    klass->fBase.fOpen = TFilepChannel_Open;
+    klass->fBase.fClose = TFilepChannel_Close;
+    klass->fBase.fProgress = TFilepChannel_Progress;
+    klass->fBase.fAbort = TFilepChannel_Abort;
     klass->fChannelSize = int32_t(sizeof(TFilepChannel));
     klass->fOpens = 0;
     klass->fReadSize = 32767;

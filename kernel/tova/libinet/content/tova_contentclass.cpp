@@ -594,6 +594,8 @@ int32_t TContentClass_Progress(TContentClass* self, int32_t* out_count)
     TContentSpecList* list = &self->fContentSpecList;
     const tova_pix first = TTree_FirstChild(&list->fTree, list->fRoot);
     if (first && first != list->fBoundary) {
+        // A pass reads every active spec's item, many to a page.
+        const TTreeHold hold(&list->fTree);
         if (list->fHighPriorityItems > 0) {
             const int32_t high = Pass(self, true, &count);
             if (high < sleep)

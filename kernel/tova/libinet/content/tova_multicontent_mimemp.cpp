@@ -1037,9 +1037,10 @@ int32_t TMIMEMPContent_OpenPart(TMultiContent* multi, TContent* content, int32_t
         if (result != TOVA_E_OK && result != TOVA_E_WOULDBLOCK)
             return result;
     }
+    tova_pix pending = tova_pix_nil;
     if (!spec) {
-        const tova_pix pending = iTMIMEMPContent_NewPendingItem(self, position, by_index ? -1 : type,
-                                                                 by_index ? tova_handle_nil : url, anchor);
+        pending = iTMIMEMPContent_NewPendingItem(self, position, by_index ? -1 : type,
+                                                 by_index ? tova_handle_nil : url, anchor);
         if (!pending)
             return TOVA_E_NOMEM;
         spec = TMultiContent_ItemSpec(multi, pending);
@@ -1051,16 +1052,20 @@ int32_t TMIMEMPContent_OpenPart(TMultiContent* multi, TContent* content, int32_t
         TovaMemoryFromScope from(kMemoryFrom);
         made = Content_New(ContentClassOf(self), nullptr);
     }
-    if (!made) {
+    // Without memory for the content, a pending item made for it goes again.
+    auto fail = [&]() -> int32_t {
         TContentSpec_Unref(spec, tova_false);
+        if (pending)
+            TMultiContent_RemoveItem(multi, pending);
         return TOVA_E_NOMEM;
-    }
+    };
+    if (!made)
+        return fail();
     if (content) {
         made->fRequestFlag = content->fRequestFlag;
         if (content->fFragment && !TContent_SetFragment(made, content->fFragment, content->fFragmentCharSet)) {
-            TContentSpec_Unref(spec, tova_false);
             TContent_Delete(made);
-            return TOVA_E_NOMEM;
+            return fail();
         }
     }
     made->fContentSpec = spec;

@@ -283,13 +283,41 @@ tova_bool THTTPAuthInfo_Copy(THTTPAuthInfo* out, const THTTPAuthInfo* source)
     return ok ? tova_true : tova_false;
 }
 
+namespace {
+
+// The field takes a copy of the text; without memory it keeps what it held.
+tova_bool ReplaceText(TAuthText* field, const char* text)
+{
+    if (!text)
+        return tova_true;
+    TAuthText copy{nullptr, 0};
+    if (!SetCS(&copy, text))
+        return tova_false;
+    FreeText(field);
+    *field = copy;
+    return tova_true;
+}
+
+}  // namespace
+
+tova_bool THTTPAuthInfo_SetUser(THTTPAuthInfo* info, const char* user) { return ReplaceText(&info->fUser, user); }
+tova_bool THTTPAuthInfo_SetPass(THTTPAuthInfo* info, const char* password)
+{
+    return ReplaceText(&info->fPass, password);
+}
+tova_bool THTTPAuthInfo_SetRealm(THTTPAuthInfo* info, const char* realm) { return ReplaceText(&info->fRealm, realm); }
+tova_bool THTTPAuthInfo_SetChallenge(THTTPAuthInfo* info, const char* challenge)
+{
+    return ReplaceText(&info->fChallenge, challenge);
+}
+
 tova_bool THTTPAuthInfo_Set(THTTPAuthInfo* info, const char* user, const char* password, const char* realm,
                             const char* challenge)
 {
-    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
-    const bool ok = (!user || SetCS(&info->fUser, user)) && (!password || SetCS(&info->fPass, password)) &&
-                    (!realm || SetCS(&info->fRealm, realm)) && (!challenge || SetCS(&info->fChallenge, challenge));
-    return ok ? tova_true : tova_false;
+    return THTTPAuthInfo_SetUser(info, user) && THTTPAuthInfo_SetPass(info, password) &&
+                   THTTPAuthInfo_SetRealm(info, realm) && THTTPAuthInfo_SetChallenge(info, challenge)
+               ? tova_true
+               : tova_false;
 }
 
 tova_bool THTTPAuthCache_Initialize(THTTPAuthCache* cache, int32_t entries)

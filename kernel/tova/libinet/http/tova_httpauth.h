@@ -87,6 +87,12 @@ struct THTTPAuthKey {
 
 void THTTPAuthInfo_Tidy(THTTPAuthInfo* info, tova_bool fresh);
 tova_bool THTTPAuthInfo_Copy(THTTPAuthInfo* out, const THTTPAuthInfo* source);
+// Each replaces its field by a copy of the text; a nil text leaves it. False
+// when memory ran out, the field then as it was.
+tova_bool THTTPAuthInfo_SetUser(THTTPAuthInfo* info, const char* user);
+tova_bool THTTPAuthInfo_SetPass(THTTPAuthInfo* info, const char* password);
+tova_bool THTTPAuthInfo_SetRealm(THTTPAuthInfo* info, const char* realm);
+tova_bool THTTPAuthInfo_SetChallenge(THTTPAuthInfo* info, const char* challenge);
 // Replaces user, password, realm and challenge by copies of those given (a
 // nil text leaves its field); false when memory ran out.
 tova_bool THTTPAuthInfo_Set(THTTPAuthInfo* info, const char* user, const char* password, const char* realm,

@@ -108,21 +108,12 @@ tova_pix TTree_DuplicateItem(TTree* self, tova_pix in_pix)
     return copy;
 }
 
-namespace {
-
 // A relink reads and writes links of a handful of items, mostly on the same
 // pages: one hold for the whole of it.
-struct TreeHold {
-    TVarBagHold fHold;
-    explicit TreeHold(TTree* tree) { TVarBag_BeginHold(&tree->fBag, &fHold); }
-    ~TreeHold() { TVarBag_EndHold(&fHold); }
-};
-
-}  // namespace
 
 void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_after_this, tova_pix in_pix)
 {
-    const TreeHold hold(self);
+    const TTreeHold hold(self);
     if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildAfter")) return;
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildAfter")) return;
     if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
@@ -164,7 +155,7 @@ void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_afte
 
 void TTree_ChainChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_before_this, tova_pix in_pix)
 {
-    const TreeHold hold(self);
+    const TTreeHold hold(self);
     if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildBefore")) return;
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildBefore")) return;
     if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
@@ -200,7 +191,7 @@ void TTree_ChainChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_bef
 
 void TTree_Unchain(TTree* self, tova_pix in_pix)
 {
-    const TreeHold hold(self);
+    const TTreeHold hold(self);
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_Unchain")) return;
     const tova_pix p = Get(self, in_pix, Link::Parent);
     if (!p) {

@@ -12,6 +12,16 @@ struct TTree {
     tova_pix fRoot;
 };
 
+// A hold of the tree's pages for the scope it lives in (see TVarBagHold); an
+// outer hold in force serves instead.
+struct TTreeHold {
+    TVarBagHold fHold;
+    explicit TTreeHold(TTree* tree) { TVarBag_BeginHold(&tree->fBag, &fHold); }
+    ~TTreeHold() { TVarBag_EndHold(&fHold); }
+    TTreeHold(const TTreeHold&) = delete;
+    TTreeHold& operator=(const TTreeHold&) = delete;
+};
+
 // The link header at the start of every holder.
 struct TTreeLinks {
     tova_pix fPrev;        // first child's names the last child; unlinked: itself

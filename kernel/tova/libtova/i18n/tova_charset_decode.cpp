@@ -310,37 +310,72 @@ void ISO2022JP_DecodeNoState(const char* text, int32_t length, TCharSetChar* out
     ISO2022JP_DecodeChar(text, length, out, &state);
 }
 
-constexpr TCharSetCodec kSingleByte = {DecodeAs<MeasureSingleByte, 0>, LengthOf<MeasureSingleByte>};
-constexpr TCharSetCodec kSingleByteNoLength = {DecodeAs<MeasureSingleByte, 0>, nullptr};
+// The per-set procedures of the decoding table, each a measuring rule with
+// the id its records carry.
+constexpr TCharSetDecodeProc CharSet_DefaultDecodeChar = DecodeAs<MeasureSingleByte, -1>;
+constexpr TCharSetLengthProc CharSet_DefaultCharLength = LengthOf<MeasureSingleByte>;
+constexpr TCharSetDecodeProc SingleByte_DecodeChar = DecodeAs<MeasureSingleByte, 0>;
+constexpr TCharSetLengthProc SingleByte_CharLength = LengthOf<MeasureSingleByte>;
+template <int32_t Id>
+constexpr TCharSetDecodeProc Latin1_DecodeCharAs = DecodeAs<MeasureLatin1, Id>;
+constexpr TCharSetLengthProc Latin1_CharLength = LengthOf<MeasureLatin1>;
+constexpr TCharSetDecodeProc SJIS_DecodeChar = DecodeAs<MeasureSJIS, 1>;
+constexpr TCharSetLengthProc SJIS_CharLength = LengthOf<MeasureSJIS>;
+constexpr TCharSetDecodeProc EUCJP_DecodeChar = DecodeAs<MeasureEUCJP, 2>;
+constexpr TCharSetLengthProc EUCJP_CharLength = LengthOf<MeasureEUCJP>;
+constexpr TCharSetDecodeProc GB2312_DecodeChar = DecodeAs<MeasureGB2312, 9>;
+constexpr TCharSetLengthProc GB2312_CharLength = LengthOf<MeasureGB2312>;
+constexpr TCharSetDecodeProc GBK_DecodeChar = DecodeAs<MeasureGBK, 10>;
+constexpr TCharSetLengthProc GBK_CharLength = LengthOf<MeasureGBK>;
+constexpr TCharSetDecodeProc GB18030_DecodeChar = DecodeAs<MeasureGB18030, 11>;
+constexpr TCharSetLengthProc GB18030_CharLength = LengthOf<MeasureGB18030>;
+constexpr TCharSetDecodeProc Big5_DecodeChar = DecodeAs<MeasureBig5, 12>;
+constexpr TCharSetLengthProc Big5_CharLength = LengthOf<MeasureBig5>;
+constexpr TCharSetLengthProc UTF8_CharLength = LengthOf<MeasureUTF8>;
+constexpr TCharSetDecodeProc UTF16BE_DecodeChar = DecodeAs<MeasureUTF16<0, 1>, 33>;
+constexpr TCharSetLengthProc UTF16BE_CharLength = LengthOf<MeasureUTF16<0, 1>>;
+constexpr TCharSetDecodeProc UTF16LE_DecodeChar = DecodeAs<MeasureUTF16<1, 0>, 34>;
+constexpr TCharSetLengthProc UTF16LE_CharLength = LengthOf<MeasureUTF16<1, 0>>;
+constexpr TCharSetDecodeProc UCS2BE_DecodeChar = DecodeAs<MeasureUCS2<0, 1>, 35>;
+constexpr TCharSetLengthProc UCS2BE_CharLength = LengthOf<MeasureUCS2<0, 1>>;
+constexpr TCharSetDecodeProc UCS2LE_DecodeChar = DecodeAs<MeasureUCS2<1, 0>, 36>;
+constexpr TCharSetLengthProc UCS2LE_CharLength = LengthOf<MeasureUCS2<1, 0>>;
+constexpr TCharSetDecodeProc UCS4BE_DecodeChar = DecodeAs<MeasureUCS4<true>, 37>;
+constexpr TCharSetLengthProc UCS4BE_CharLength = LengthOf<MeasureUCS4<true>>;
+// The little-endian records carry id 37; the Unicode converter reads the label.
+constexpr TCharSetDecodeProc UCS4LE_DecodeChar = DecodeAs<MeasureUCS4<false>, 37>;
+constexpr TCharSetLengthProc UCS4LE_CharLength = LengthOf<MeasureUCS4<false>>;
+
+constexpr TCharSetCodec kSingleByte = {SingleByte_DecodeChar, SingleByte_CharLength};
+constexpr TCharSetCodec kSingleByteNoLength = {SingleByte_DecodeChar, nullptr};
 
 constexpr TCharSetCodec kCodecs[TOVA_CHARSET_COUNT + 1] = {
-    {DecodeAs<MeasureSingleByte, -1>, LengthOf<MeasureSingleByte>},  // default
-    kSingleByte,                                                      // 0
-    {DecodeAs<MeasureSJIS, 1>, LengthOf<MeasureSJIS>},                // 1
-    {DecodeAs<MeasureEUCJP, 2>, LengthOf<MeasureEUCJP>},              // 2
-    {ISO2022JP_DecodeNoState, nullptr},                               // 3
-    {DecodeAs<MeasureLatin1, 4>, LengthOf<MeasureLatin1>},            // 4
-    {DecodeAs<MeasureLatin1, 5>, LengthOf<MeasureLatin1>},            // 5
-    {DecodeAs<MeasureLatin1, 6>, LengthOf<MeasureLatin1>},            // 6
-    kSingleByte,                                                      // 7
-    kSingleByte,                                                      // 8
-    {DecodeAs<MeasureGB2312, 9>, LengthOf<MeasureGB2312>},            // 9
-    {DecodeAs<MeasureGBK, 10>, LengthOf<MeasureGBK>},                 // 10
-    {DecodeAs<MeasureGB18030, 11>, LengthOf<MeasureGB18030>},         // 11
-    {DecodeAs<MeasureBig5, 12>, LengthOf<MeasureBig5>},               // 12
+    {CharSet_DefaultDecodeChar, CharSet_DefaultCharLength},  // default
+    kSingleByte,                                             // 0
+    {SJIS_DecodeChar, SJIS_CharLength},                      // 1
+    {EUCJP_DecodeChar, EUCJP_CharLength},                    // 2
+    {ISO2022JP_DecodeNoState, nullptr},                      // 3
+    {Latin1_DecodeCharAs<4>, Latin1_CharLength},             // 4
+    {Latin1_DecodeCharAs<5>, Latin1_CharLength},             // 5
+    {Latin1_DecodeCharAs<6>, Latin1_CharLength},             // 6
+    kSingleByte,                                             // 7
+    kSingleByte,                                             // 8
+    {GB2312_DecodeChar, GB2312_CharLength},                  // 9
+    {GBK_DecodeChar, GBK_CharLength},                        // 10
+    {GB18030_DecodeChar, GB18030_CharLength},                // 11
+    {Big5_DecodeChar, Big5_CharLength},                      // 12
     kSingleByte, kSingleByte, kSingleByte, kSingleByte, kSingleByte, kSingleByte,  // 13-18
     kSingleByteNoLength,                                                           // 19
     kSingleByte, kSingleByte, kSingleByte, kSingleByte,                            // 20-23
     kSingleByteNoLength,                                                           // 24
     kSingleByte, kSingleByte, kSingleByte, kSingleByte, kSingleByte, kSingleByte, kSingleByte,  // 25-31
-    {UTF8_DecodeChar, LengthOf<MeasureUTF8>},                                                  // 32
-    {DecodeAs<MeasureUTF16<0, 1>, 33>, LengthOf<MeasureUTF16<0, 1>>},                          // 33
-    {DecodeAs<MeasureUTF16<1, 0>, 34>, LengthOf<MeasureUTF16<1, 0>>},                          // 34
-    {DecodeAs<MeasureUCS2<0, 1>, 35>, LengthOf<MeasureUCS2<0, 1>>},                            // 35
-    {DecodeAs<MeasureUCS2<1, 0>, 36>, LengthOf<MeasureUCS2<1, 0>>},                            // 36
-    {DecodeAs<MeasureUCS4<true>, 37>, LengthOf<MeasureUCS4<true>>},                            // 37
-    // The little-endian records carry id 37; the Unicode converter reads the label.
-    {DecodeAs<MeasureUCS4<false>, 37>, LengthOf<MeasureUCS4<false>>},  // 38
+    {UTF8_DecodeChar, UTF8_CharLength},      // 32
+    {UTF16BE_DecodeChar, UTF16BE_CharLength},  // 33
+    {UTF16LE_DecodeChar, UTF16LE_CharLength},  // 34
+    {UCS2BE_DecodeChar, UCS2BE_CharLength},    // 35
+    {UCS2LE_DecodeChar, UCS2LE_CharLength},    // 36
+    {UCS4BE_DecodeChar, UCS4BE_CharLength},    // 37
+    {UCS4LE_DecodeChar, UCS4LE_CharLength},    // 38
 };
 
 inline bool IsISO2022Control(uint8_t b) { return b == 0x1B || b == 0x0E || b == 0x0F || b == 0x8E || b == 0x8F; }

@@ -1009,8 +1009,8 @@ void Teardown(TBrowser* browser)
     TBrowser_ReleaseDisplayFonts(browser);
     TBrowser_SetAWSInterfaceX(browser, 0, static_cast<void* const*>(nullptr));
     if (built >= kBuilt_Channels) {
-        UserContent_Finalize(&browser->fPageSaveContentClass);
         MIMEMPContentClass_Finalize(&browser->fMIMEMPContentClass);
+        UserContent_Finalize(&browser->fPageSaveContentClass);
         AboutChannel_Finalize(&browser->fAboutChannel);
         FilepChannel_Finalize(&browser->fFileChannel);
         DeleteHTTPChannel(browser);

@@ -138,6 +138,8 @@ void iTBrowserHistory_CaptureFormValues(TBrowserHistory* history, TBrowserPane* 
 {
     TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
     if (!entry || !depot || !depot->fFormRoot) return;
+    // With form keeping off no input is given its value back, so none is kept.
+    if (depot->fClass && (depot->fClass->fFlag & TOVA_DEPOTCLASS_NO_INPUT_RECALL)) return;
     CaptureState state{history, depot, 0, false};
     TTree* tree = &depot->fTree;
     int32_t form_number = 0;

@@ -51,9 +51,9 @@ int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* f
                                          const TRequestOrigin* origin);
 // A frameset pane of a page shown from the history has made its frames:
 // they learn their places in the window's current step (a nested
-// frameset's frames learn theirs with the outermost one's). The step keeps
-// its frames by their paths in the pane tree, which each frame finds by
-// itself when it asks (above), so nothing is bound ahead.
+// frameset's frames learn theirs with the outermost one's). Each frame
+// finds its node in the step's pane tree when it asks (above), so nothing
+// is bound ahead.
 void TBrowserHistory_BindSubPanes(TBrowserWindow* window, TBrowserPane* pane);
 
 // May the window move n steps in its history (code 2)? The command carries

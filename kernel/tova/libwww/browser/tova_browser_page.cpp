@@ -339,6 +339,17 @@ void SetHostSize(TBrowserPane* pane, TPageLayout* layout)
     TBrowserPane_SetViewRect(pane, &shown);
 }
 
+// A link's focus, hover or active state restyles it once its page is made; a
+// page still being made styles its elements with the states they have then.
+tova_bool RestyleForState(void* user, tova_pix element, uint16_t state)
+{
+    auto* pane = static_cast<TBrowserPane*>(user);
+    TBrowserPageParts* parts = pane->fParts;
+    if (!parts || !(pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE))
+        return tova_true;
+    return THTMLPageMaker_RestyleForState(&parts->fPageMaker, element, state);
+}
+
 void UnbindPane(TBrowserPane* pane)
 {
     TPageDepot_DropFocusTargets(pane);
@@ -545,6 +556,8 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     parts->fPageMaker.fStyles = &parts->fStyleOps;
     parts->fPageMaker.fStore = &parts->fDepot.fElementStyle;
     parts->fPageMaker.fTimeSlice = &classes->fTimeSlice;
+    parts->fLayout.fEditor.fStateRestyle = RestyleForState;
+    parts->fLayout.fEditor.fStateRestyleUser = pane;
     parts->fPageMaker.fDocumentContent = media ? content : nullptr;
 
     const char* plugin_type = media && !IsPicture(classes, type) ? MIMEInfo_IDToCS(&browser->fMIMEInfo, type) : nullptr;
@@ -564,6 +577,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
 
 namespace {
 bool RestyleInPlace(TBrowserPane* pane, TBrowserPageParts* parts);
+
 
 // The pane keeps the longest time one step spent in each stage of its page,
 // for the diagnostics: a stage's time runs until the next stage starts.

@@ -100,22 +100,28 @@ void AppendChild(TBrowserPane* parent, TBrowserPane* child)
 
 }  // namespace
 
-void TBrowserPane_NotifyFrameDone(TBrowserPane* pane)
+TBrowserPane* TBrowserPane_FrameHolder(TBrowserPane* pane)
 {
     TBrowserPane* holder = pane ? pane->fPage.fParent : nullptr;
-    if (!holder || !pane->fFramePix)
-        return;
-    // A frame's record is in the depot of the frameset that holds it, above
-    // any framesets nested in that one; an inline frame's in its parent's.
-    if (!(Flags(pane) & TOVA_PANE_IFRAMEROOT)) {
-        while (holder && !(Flags(holder) & TOVA_PANE_FRAMESET)) {
-            Assert(Flags(holder) & TOVA_PANE_FRAMESET_NEST, "parent_pane->fPaneFlag & TOVA_PANE_FRAMESET_NEST",
-                   __LINE__);
+    // A frame's record is in the depot of the frameset page that holds it,
+    // above the panes of any framesets nested in that one (which have no
+    // page of their own); an inline frame's in its parent's.
+    if (holder && !(Flags(pane) & TOVA_PANE_IFRAMEROOT)) {
+        while (holder && (Flags(holder) & TOVA_PANE_FRAMESET_NEST))
             holder = holder->fPage.fParent;
-        }
+        Assert(!holder || (Flags(holder) & TOVA_PANE_FRAMESET), "parent_pane->fPaneFlag & TOVA_PANE_FRAMESET",
+               __LINE__);
     }
+    return holder;
+}
+
+void TBrowserPane_NotifyFrameDone(TBrowserPane* pane)
+{
+    if (!pane || !pane->fFramePix)
+        return;
     // The frame's own load normally marked it already, through its element
     // there (tova_depot_loadevent.h); a page without a layout sends none.
+    TBrowserPane* holder = TBrowserPane_FrameHolder(pane);
     TPageDepot* depot = holder ? TBrowserPane_PageDepot(holder) : nullptr;
     if (depot && TPageDepot_FrameDone(depot, pane))
         (void)TPageDepot_SendLoadEvent(depot);

@@ -125,6 +125,9 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode);
 inline constexpr int32_t TOVA_PANE_ABORTNEXT_HANDEDOVER = 5;
 // Tells the depot that holds a frame's (or inline frame's) record that the
 // frame's load ended: its page is done, or its next content went without one.
+// The pane whose page holds the frame record of a frame pane: an inline
+// frame's parent, a frame's frameset page (past nested framesets); none for a root.
+TBrowserPane* TBrowserPane_FrameHolder(TBrowserPane* pane);
 void TBrowserPane_NotifyFrameDone(TBrowserPane* pane);
 // Makes the content the next content (the one before is aborted); the pane owns it.
 void TBrowserPane_SetContent(TBrowserPane* pane, TContent* content);

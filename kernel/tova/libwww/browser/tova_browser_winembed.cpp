@@ -120,6 +120,8 @@ int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, ui
     SendToElementAtPoint(pane, layout, event);
     ClickInput(pane, event, element);
     PointAtFocusTarget(pane, event);
+    if (event->fType == TOVA_PAGEEVENT_MOUSEMOVE && !(event->fFlags & kPageEvent_ElementIsTarget))
+        TPageEditor_TrackPointerElement(&layout->fEditor, event->fX, event->fY);
     // A press or drag on a scroll box's bar is the bar's; the rest may select text.
     if (!(event->fFlags & kPageEvent_ElementIsTarget) &&
         !TBrowserPane_ScrollBoxPointer(pane, event->fType, event->fX, event->fY, event->fModifiers))

@@ -177,28 +177,27 @@ int32_t TBrowserPane_TrackTextSelection(TBrowserPane* pane, int32_t page_event_t
     TPageEditor* editor = TextEditor(pane);
     if (!editor)
         return 0;
+    TBrowser* browser = pane->fWindow ? pane->fWindow->fBrowser : nullptr;
     switch (page_event_type) {
     case TOVA_PAGEEVENT_MOUSEDOWN: {
         editor->fDragSelecting = on_target ? 0 : 1;
-        editor->fDragFrom[0] = x;
-        editor->fDragFrom[1] = y;
-        if (on_target || !TPageEditor_IsSelected(editor))
+        if (on_target)
             return 0;
-        TPageEditor_ClearSelection(editor, tova_true);
-        return Woken(pane->fWindow ? pane->fWindow->fBrowser : nullptr, 1);
+        // The press clears what was selected, here and in the window's other panes.
+        const bool shown = TPageEditor_IsSelected(editor) != tova_false;
+        TBrowserWindow_SetSelectingPane(pane->fWindow, pane);
+        TPageEditor_BeginSelectionAt(editor, x, y);
+        return Woken(browser, shown ? 1 : 0);
     }
     case TOVA_PAGEEVENT_MOUSEMOVE: {
         // A move without the button down (the drag modifier) only points.
         if (!editor->fDragSelecting || !(modifiers & kTovaAWSModifierDrag))
             return 0;
-        const TPageEditorSelectionEnd before[2] = {editor->fSelection[0], editor->fSelection[1]};
-        HandOver(pane->fWindow, pane);
-        TPageEditor_SelectBetweenPoints(editor, editor->fDragFrom[0], editor->fDragFrom[1], x, y, tova_true);
-        const bool same = before[0].fItem == editor->fSelection[0].fItem &&
-                          before[0].fOffsets[1] == editor->fSelection[0].fOffsets[1] &&
-                          before[1].fItem == editor->fSelection[1].fItem &&
-                          before[1].fOffsets[1] == editor->fSelection[1].fOffsets[1];
-        return same ? 0 : Woken(pane->fWindow ? pane->fWindow->fBrowser : nullptr, 1);
+        const TPageEditorSelectionEnd before = editor->fSelection[1];
+        TPageEditor_ExtendSelectionTo(editor, x, y);
+        const TPageEditorSelectionEnd& after = editor->fSelection[1];
+        const bool same = before.fItem == after.fItem && before.fOffsets[1] == after.fOffsets[1];
+        return Woken(browser, same ? 0 : 1);
     }
     case TOVA_PAGEEVENT_MOUSEUP:
         editor->fDragSelecting = 0;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libwww/depot/tova_depot_actions.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
@@ -206,9 +207,18 @@ uint16_t RunListener(TPageDepot* depot, tova_pix pix, TPageEventRecord* event)
         if (l.fValue && TPageDepot_ReadInput(depot, tova_pix(l.fValue)).fInputType == TOVA_PAGEINPUT_CHECKBOX)
             TPageDepot_ToggleCheckBox(depot, tova_pix(l.fValue));
         break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_SRC:
+        TPageDepot_FollowAnchor(depot, TTree_Parent(&depot->fTree, pix), pix, &l, event);
+        break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP:
+        TPageDepot_FollowIsmap(depot, TTree_Parent(&depot->fTree, pix), pix, &l, event);
+        break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE:
+        TPageDepot_ObserveState(depot, TTree_Parent(&depot->fTree, pix), pix, &l, event);
+        break;
     default:
-        // Links, scripts and marquees act through their own owners; a kind
-        // that carries only data does nothing here.
+        // Scripts and marquees act through their own owners; a kind that
+        // carries only data does nothing here.
         break;
     }
     if (depot->fRunningListener == pix) {
@@ -1120,6 +1130,8 @@ int32_t TPageDepot_UpdateTargetBounds(TPageDepot* depot, tova_pix target)
 void TPageDepot_UpdateAllBounds(TPageDepot* depot)
 {
     if (!depot->fFocusTargetRoot) return;
+    // Every target is read and written in turn, many to a page.
+    const TTreeHold hold(&depot->fTree);
     bool blocked = false, changed = false;
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p; p = TTree_Next(&depot->fTree, p)) {
         const int32_t result = TPageDepot_UpdateTargetBounds(depot, p);

@@ -78,6 +78,7 @@ enum : uint32_t {
     TOVA_EVENTTARGET_HASBOX = 0x4,
     TOVA_EVENTTARGET_CONTROL = 0x8,       // a form control's element
     TOVA_EVENTTARGET_IMAGE = 0x10,        // the element shows an image
+    TOVA_EVENTTARGET_BUTTON = 0x20,       // a button element: the box of its content
     TOVA_EVENTTARGET_FRAME = 0x200,       // an inline frame's element
     TOVA_EVENTTARGET_LINK = 0x400,
     TOVA_EVENTTARGET_VISITED = 0x800,

@@ -112,21 +112,10 @@ int32_t TPageDepot_LoadDefaultAction(TPageDepot* depot, const TPageEventRecord* 
     TBrowserPane* parent = pane ? pane->fPage.fParent : nullptr;
     if (!parent || !pane->fFrameElementPix)
         return 0;
-    int32_t sent = 0;
-    if (TBrowserPane_Flags(pane) & TOVA_PANE_IFRAMEROOT) {
-        sent = TPageDepot_InlineFrameLoaded(TBrowserPane_PageDepot(parent), pane);
-    } else {
-        // A frame's record lies in the depot of its frameset's page, above
-        // the panes of the framesets nested in it.
-        TBrowserPane* holder = parent;
-        while (holder && !(TBrowserPane_Flags(holder) & TOVA_PANE_FRAMESET)) {
-            TOVA_ASSERT_MSG(TBrowserPane_Flags(holder) & TOVA_PANE_FRAMESET_NEST,
-                            "parent_pane->fPaneFlag & TOVA_PANE_FRAMESET_NEST");
-            holder = holder->fPage.fParent;
-        }
-        if (holder)
-            sent = TPageDepot_FrameSetLoaded(TBrowserPane_PageDepot(holder), pane);
-    }
+    TBrowserPane* holder = TBrowserPane_FrameHolder(pane);
+    TPageDepot* above = holder ? TBrowserPane_PageDepot(holder) : nullptr;
+    const int32_t sent = (TBrowserPane_Flags(pane) & TOVA_PANE_IFRAMEROOT) ? TPageDepot_InlineFrameLoaded(above, pane)
+                                                                           : TPageDepot_FrameSetLoaded(above, pane);
     if (sent)
         *out_wake = 0;
     return 0;

@@ -108,14 +108,15 @@ void TakeInput(TBrowserPane* pane, TPageDepot* depot, const TPageEventTarget& t,
     TPageLayout* layout = (t.fFlag & TOVA_EVENTTARGET_CONTROL) ? TBrowserPane_PageLayout(pane) : nullptr;
     tova_pix input = layout ? TPageEditor_ElementPageInput(&layout->fEditor, tova_pix(t.fLayoutElement))
                             : tova_pix_nil;
-    // An image button is laid out as a picture: its input is its element's.
+    // An image button is laid out as a picture and a button element as the
+    // box of its content: the input is its element's.
     if (!input && t.fOutlineElement && depot->fFormRoot) {
         TTree* tree = &depot->fTree;
         for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form && !input; form = TTree_Next(tree, form))
             for (tova_pix at = TTree_FirstChild(tree, form); at && !input; at = TTree_Next(tree, at)) {
                 const TPageInput r = TPageDepot_ReadInput(depot, at);
-                if (r.fInputType == TOVA_PAGEINPUT_IMAGE && uintptr_t(r.fElement) == uintptr_t(t.fOutlineElement))
-                    input = at;
+                const bool boxed = r.fInputType == TOVA_PAGEINPUT_IMAGE || (t.fFlag & TOVA_EVENTTARGET_BUTTON);
+                if (boxed && uintptr_t(r.fElement) == uintptr_t(t.fOutlineElement)) input = at;
             }
     }
     if (!input)
@@ -153,6 +154,8 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
     // pointer's own right behind it, so that both keep tree order. The
     // pictures are learnt once: a page of thousands of them would otherwise
     // walk them all for each one.
+    // Every target is read twice and its neighbours once, many to a page.
+    const TTreeHold hold(&depot->fTree);
     TPageImageIndex images{};
     TPageDepot_LearnPageImages(depot, &images);
     int32_t count = 0;

@@ -96,7 +96,6 @@ void ResetPageState(TPageEditor* editor)
     editor->fElementRoot = tova_pix_nil;
     editor->fPointerElement = tova_pix_nil;
     editor->fPointerPress = 0;
-    editor->fDragFrom[0] = editor->fDragFrom[1] = 0;
     editor->fDragSelecting = 0;
     editor->fActiveScroll = tova_pix_nil;
     editor->fScrollDrag = editor->fScrollDragGrab = 0;

@@ -274,12 +274,16 @@ tova_bool TPageEditor_AppendLineBreak(TPageEditor* editor, tova_pix parent, cons
 tova_bool TPageEditor_AppendEmbedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_embed, tova_pix* io_element,
                                      tova_pix* out_item);
+// A BUTTON element's box, whose content is laid out inside it: an inline
+// block where its display is inline, else the box its display gives.
+tova_bool TPageEditor_AppendButton(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                   tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element);
 // The INPUT item of a form control, an atomic inline bound to its page
 // input (its item out, nil when it got none).
 tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_input, tova_pix* io_element,
                                      tova_pix* out_item);
-tova_bool TPageEditor_AppendFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+tova_bool TPageEditor_AppendInlineFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_frame, tova_pix* io_element);
 tova_bool TPageEditor_AppendInlineBlockBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                            tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element);

@@ -875,6 +875,18 @@ tova_bool TPageEditor_AppendElementBoxEx(TPageEditor* editor, tova_pix parent, c
     return AppendBoxOfType(editor, parent, ref, *io_element, doc_node, box, params);
 }
 
+tova_bool TPageEditor_AppendButton(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                   tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element)
+{
+    // A button in a line is an inline block: its content wraps inside its own box.
+    int32_t box = 0;
+    const Begin begin = BeginElement(editor, parent, doc_node, declared, io_element, &box);
+    if (begin != Begin::kBox) return Finish(begin);
+    if (Display(box) == TOVA_EDITOR_BOX_DISPLAY_INLINE)
+        return TPageEditor_AppendInlineBlockBoxOf(editor, parent, ref, *io_element, box);
+    return AppendBoxOfType(editor, parent, ref, *io_element, doc_node, box, nullptr);
+}
+
 tova_bool TPageEditor_AppendGeneratedPartBox(TPageEditor* editor, tova_pix parent, const TElementStyleRef* declared,
                                              int32_t pseudo_id, const TPageEditorBoxParams* params, tova_pix* io_element)
 {
@@ -1016,9 +1028,12 @@ namespace {
 using NewAtomicProc = tova_pix (*)(TPageEditor*, tova_pix, tova_pix, tova_pix, tova_pix);
 
 // An embedded object or an inline frame: an atomic inline of the class's
-// default size, which formatting sizes from the element's styles.
+// default size, which formatting sizes from the element's styles. With
+// `relative`, a relatively positioned one is a relative inline with its
+// inline context.
 tova_bool AppendAtomicOfBox(TPageEditor* e, tova_pix parent, const TPageEditorInsertRef* ref, tova_pix record,
-                            int32_t bind, NewAtomicProc make, tova_pix* io_element, tova_pix* out_item, int32_t box);
+                            int32_t bind, NewAtomicProc make, tova_pix* io_element, tova_pix* out_item, int32_t box,
+                            bool relative = false);
 
 tova_bool AppendAtomic(TPageEditor* e, tova_pix parent, const TPageEditorInsertRef* ref,
                        const TElementStyleRef* declared, tova_pix record, int32_t bind, NewAtomicProc make,
@@ -1033,7 +1048,8 @@ tova_bool AppendAtomic(TPageEditor* e, tova_pix parent, const TPageEditorInsertR
 
 // The atomic inline of an element whose box type is known.
 tova_bool AppendAtomicOfBox(TPageEditor* e, tova_pix parent, const TPageEditorInsertRef* ref, tova_pix record,
-                            int32_t bind, NewAtomicProc make, tova_pix* io_element, tova_pix* out_item, int32_t box)
+                            int32_t bind, NewAtomicProc make, tova_pix* io_element, tova_pix* out_item, int32_t box,
+                            bool relative)
 {
     if (box == TOVA_EDITOR_BOX_DISPLAY_NONE || box == TOVA_EDITOR_BOX_DISPLAY_TCOLGROUP ||
         box == TOVA_EDITOR_BOX_DISPLAY_TCOL || TPageEditor_ChildrenHaveNoBox(e, parent))
@@ -1041,13 +1057,17 @@ tova_bool AppendAtomicOfBox(TPageEditor* e, tova_pix parent, const TPageEditorIn
     tova_pix paragraph = tova_pix_nil, parent_inline = tova_pix_nil, before = tova_pix_nil;
     if (!TPageEditor_InlineInsertPoint(e, *io_element, ref, &paragraph, &parent_inline, nullptr, &before))
         return tova_false;
-    const tova_pix inline_item = TPageEditor_NewInline(e, parent_inline, tova_pix_nil);
+    relative = relative && Relative(box);
+    const tova_pix inline_item = relative ? TPageEditor_NewRelativeInline(e, parent_inline, tova_pix_nil)
+                                          : TPageEditor_NewInline(e, parent_inline, tova_pix_nil);
     if (!inline_item) return tova_false;
     TPageEditor_BindElementInline(e, *io_element, bind, inline_item);
     const tova_pix item = make(e, paragraph, before, inline_item, record);
     if (!item) return tova_false;
     TPageEditor_EditAs<TEditorInline>(e, inline_item, [&](TEditorInline* i) { i->fContent = item; });
     if (out_item) *out_item = item;
+    if (relative && !TPageEditor_MakeRelativeInlineContext(e, *io_element, paragraph, inline_item, ref))
+        return tova_false;
     return TPageEditor_ComputeInlineStyle(e, *io_element, inline_item);
 }
 
@@ -1077,10 +1097,10 @@ tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const
                                  picture_bind - kImageBlockFamily + kInputBlockFamily, kInputBlockFamily,
                                  TPageEditor_NewInputItem, out_item);
     return AppendAtomicOfBox(editor, parent, ref, page_input, TOVA_EDITOR_BIND_INPUT, TPageEditor_NewInputItem,
-                             io_element, out_item, box);
+                             io_element, out_item, box, true);
 }
 
-tova_bool TPageEditor_AppendFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+tova_bool TPageEditor_AppendInlineFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_frame, tova_pix* io_element)
 {
     // An inline frame takes the boxes a picture of its box type would: a

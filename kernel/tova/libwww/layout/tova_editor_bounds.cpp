@@ -349,6 +349,10 @@ void TreeSetState(void* user, uintptr_t element, uint16_t state)
     const uint16_t was = TPageEditor_Read(e, pix, &TEditorElement::fElementFlag);
     const uint16_t now = uint16_t((was & ~kStateBits) | (state & kStateBits));
     TPageEditor_EditAs<TEditorElement>(e, pix, [&](TEditorElement* r) { r->fElementFlag = now; });
+    // Rules of :focus, :hover and :active restyle the element; out of memory it keeps the style it has.
+    constexpr uint16_t kDynamic = TOVA_EDITOR_ELEM_FLAG_FOCUS | TOVA_EDITOR_ELEM_FLAG_HOVER | TOVA_EDITOR_ELEM_FLAG_ACTIVE;
+    if (((was ^ now) & kDynamic) && e->fStateRestyle)
+        (void)e->fStateRestyle(e->fStateRestyleUser, TPageEditor_Read(e, pix, &TEditorElement::fDocNode), now);
     if (!((was ^ now) & TOVA_EDITOR_ELEM_FLAG_FOCUS)) return;
     TPageEditor_MarkElementFocused(e, pix, (now & TOVA_EDITOR_ELEM_FLAG_FOCUS) ? tova_true : tova_false);
     TRect rect{};

@@ -59,3 +59,11 @@ void TPageEditor_DumpReplacedStyle(TPageEditor* editor, const TElementStyleRef* 
 // The contexts of the element's subtree follow their z-index; true when the
 // element's context moved among its siblings or one below changed.
 tova_bool TPageEditor_RestyleZOrder(TPageEditor* editor, tova_pix element, tova_bool whole_subtree);
+// One element's context takes the z-index (kind: TOVA_EDITOR_ZKIND_INDEX or
+// _AUTO): changed when the index differs, moved when contexts changed their
+// parent; skip is the element context's skip flag. Nothing without a context.
+void TPageEditor_UpdateElementZ(TPageEditor* editor, tova_pix element, int32_t z, int32_t kind, tova_bool* out_changed,
+                                tova_bool* out_moved, int32_t* out_skip);
+// Whether the element's specified style sets outline-width or
+// outline-offset to "inherit"; false for a text node.
+tova_bool TPageEditor_InheritsOutline(TPageEditor* editor, tova_pix item);

@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_depot_actions.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
@@ -230,24 +231,11 @@ tova_pix MapAreaAt(TPageDepot* depot, tova_pix image_target, uintptr_t image_ele
 TFixedString IsmapURL(TPageDepot* depot, tova_pix image_target, int32_t x, int32_t y)
 {
     const tova_pix ismap = TPageDepot_FindListener(depot, image_target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP);
-    const tova_pix anchor = ismap ? tova_pix(TPageDepot_ReadListener(depot, ismap).fValue) : tova_pix_nil;
-    const TFixedString url = anchor ? TFixedString{uint32_t(TPageDepot_ReadListener(depot, anchor).fValue)}
-                                    : tova_handle_nil;
-    if (!url)
+    if (!ismap)
         return tova_handle_nil;
-    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
-    TString text = String_NewSS(nullptr, 0);
-    if (!text)
-        return tova_handle_nil;
-    TStringCookie cookie{};
-    TStringCookie_Open(text, &cookie);
-    const bool made = TStringCookie_AppendFS(text, &cookie, url) && TStringCookie_AppendChar(text, &cookie, '?') &&
-                      TStringCookie_AppendInt(text, &cookie, x < 0 ? 0 : x) &&
-                      TStringCookie_AppendChar(text, &cookie, ',') &&
-                      TStringCookie_AppendInt(text, &cookie, y < 0 ? 0 : y);
-    (void)TStringCookie_Close(text, &cookie);
-    const TFixedString point = made ? FixedString_NewTS(text) : tova_handle_nil;
-    tova_std_vhandle_free(text);
+    const TPageListener record = TPageDepot_ReadListener(depot, ismap);
+    TFixedString point = tova_handle_nil;
+    (void)TPageDepot_IsmapURL(depot, ismap, &record, x < 0 ? 0 : x, y < 0 ? 0 : y, &point);
     return point;
 }
 
@@ -352,6 +340,21 @@ void TPageEditor_ElementAtPoint(TPageEditor* editor, int32_t x, int32_t y, TPage
     out->fElement = ElementAt(editor, x, y);
     if (out->fElement)
         out->fDocNode = TPageEditor_Read(editor, out->fElement, &TEditorElement::fDocNode);
+}
+
+void TPageEditor_TrackPointerElement(TPageEditor* editor, int32_t x, int32_t y)
+{
+    TPageElementAtPoint at{};
+    TPageEditor_ElementAtPoint(editor, x, y, &at);
+    const tova_pix was = editor->fPointerElement;
+    if (at.fElement == was || !editor->fPageDepot)
+        return;
+    // Each event may run scripts that change the page: the element left is named before either goes.
+    editor->fPointerElement = at.fElement;
+    if (was && TypeOf(editor, was) == TOVA_EDITOR_TYPEID_ELEMENT)
+        (void)TPageDepot_SendElementEvent(editor->fPageDepot, uintptr_t(was), TOVA_PAGEEVENT_TYPEID_MOUSEOUT);
+    if (at.fElement && TypeOf(editor, at.fElement) == TOVA_EDITOR_TYPEID_ELEMENT)
+        (void)TPageDepot_SendElementEvent(editor->fPageDepot, uintptr_t(at.fElement), TOVA_PAGEEVENT_TYPEID_MOUSEOVER);
 }
 
 int32_t TPageEditor_ElementInfoAt(TPageEditor* editor, TPageFocusTarget* target, int32_t x, int32_t y,

@@ -51,6 +51,11 @@ struct TPageElementAtPoint {
 };
 void TPageEditor_ElementAtPoint(TPageEditor* editor, int32_t x, int32_t y, TPageElementAtPoint* out);
 
+// The pointer moved to a view point: when the innermost element under it is
+// another than before, the one left gets a mouseout event and the one entered
+// a mouseover (which set their hover states, and so their :hover styles).
+void TPageEditor_TrackPointerElement(TPageEditor* editor, int32_t x, int32_t y);
+
 // A list item's marker picture when the view point lies on the marker of the block; nil otherwise.
 tova_pix TPageEditor_MarkerImageAt(TPageEditor* editor, tova_pix block, int32_t x, int32_t y);
 

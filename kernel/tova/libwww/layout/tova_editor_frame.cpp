@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_paneclass.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -238,21 +239,30 @@ tova_bool TPageEditor_LoadFramePane(TPageEditor* editor, tova_pix record)
     pane->fFrameScrolling = f.fFrameWord;
     TBrowserPane_SetFrameSpacing(pane, f.fFrameWords[0], f.fFrameWords[1], f.fFrameWord);
     TContent* content = page->fPageContent;
-    const uint32_t by = content ? TContent_By(content) & kBy_History : 0;
-    // A page opened from the history shows each frame as the history left it.
-    if (by && page->fWindow && TBrowserHistory_RequestFramePane(page->fWindow, pane, kLoad_Frame | by, nullptr) == 0)
-        return tova_true;
-    int32_t result = TOVA_E_INVAL;
-    if (url) {
-        TBrowser* browser = TBrowserPane_Browser(page);
-        TContentRequest request;
-        const int32_t charset = TBrowserPane_Charset(page, 1);
-        result = TContentRequest_InitWithURL(&request, &browser->fContentClass, kLoad_Frame | by,
-                                             TOVA_CONTENT_METHOD_GET, tova_handle_nil, url,
-                                             charset >= 0 ? charset : int32_t(TOVA_CHARSET_UTF_8), content);
-        if (result == TOVA_E_OK) {
-            result = TBrowserPane_RequestLocation(pane, page, &request, nullptr, nullptr);
-            TContentRequest_Tidy(&request);
+    const uint32_t flags = (content ? TContent_By(content) & kBy_History : 0) | kLoad_Frame |
+                           uint32_t(TBrowserPane_DocContentBy(page));
+    const int32_t charset = TBrowserPane_Charset(page, 1);
+    TOVA_ASSERT(charset >= 0);
+    // The page's pane class loads the frames it knows how to (a page opened
+    // from the history shows each frame as the history left it); the others
+    // load their own source.
+    const TBrowserPaneClass* paneClass = TBrowser_PaneClass(TBrowserPane_Browser(page));
+    int32_t result = paneClass && paneClass->fRenovateFrame
+                         ? paneClass->fRenovateFrame(page, pane, flags, 0, charset, f.fFrameWords[0], f.fFrameWords[1],
+                                                     f.fFrameWord)
+                         : TOVA_E_NOTFOUND;
+    if (result == TOVA_E_NOTFOUND) {
+        result = TOVA_E_INVAL;
+        if (url) {
+            TBrowser* browser = TBrowserPane_Browser(page);
+            TContentRequest request;
+            result = TContentRequest_InitWithURL(&request, &browser->fContentClass, flags, TOVA_CONTENT_METHOD_GET,
+                                                 tova_handle_nil, url,
+                                                 charset >= 0 ? charset : int32_t(TOVA_CHARSET_UTF_8), content);
+            if (result == TOVA_E_OK) {
+                result = TBrowserPane_RequestLocation(pane, page, &request, nullptr, nullptr);
+                TContentRequest_Tidy(&request);
+            }
         }
     }
     if (result == TOVA_E_NOMEM)
@@ -583,24 +593,33 @@ tova_bool TPageEditor_BuildFrameSetTable(TPageEditor* editor, tova_pix element, 
     return ok ? tova_true : tova_false;
 }
 
+tova_bool TPageEditor_AppendInlineFrame(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
+                                       tova_pix record, tova_pix* io_element)
+{
+    // The frame's pane first, once, sized by the frame's style; it loads the
+    // frame's page while the page that holds it goes on.
+    TPageDepot* depot = editor->fPageDepot;
+    const bool requested =
+        !depot || (TPageDepot_ReadFrame(depot, record).fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE) != 0;
+    if (!requested && TPageDepot_SetUpFramePane(depot, record, style ? *style : 0) &&
+        !TPageEditor_LoadFramePane(editor, record))
+        return tova_false;
+    if (!TPageEditor_AppendInlineFrameBox(editor, parent, nullptr, style, record, io_element))
+        return tova_false;
+    // A frame that got no box (display none, a table column, a parent without
+    // one) shows nothing, not even the pane its page loads in.
+    if (depot && (!*io_element || !TPageEditor_ElementBoxPix(editor, *io_element)))
+        TPageDepot_HideFramePane(depot, record);
+    return tova_true;
+}
+
 tova_bool TPageEditor_AppendFlattenedFrame(TPageEditor* editor, tova_pix frameset_element,
                                            const TElementStyleRef* style, tova_pix record, tova_pix* io_element)
 {
     const tova_pix cell = TPageEditor_FrameSetCellElement(editor, frameset_element, record);
     if (!cell)
         return tova_true;
-    TPageDepot* depot = editor->fPageDepot;
-    const bool requested = (TPageDepot_ReadFrame(depot, record).fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE) != 0;
-    if (!requested && TPageDepot_SetUpFramePane(depot, record, style ? *style : 0) &&
-        !TPageEditor_LoadFramePane(editor, record))
-        return tova_false;
-    if (!TPageEditor_ElementBoxPix(editor, cell)) {
-        if (!TPageEditor_NewElementItem(editor, cell, tova_pix_nil, style, nullptr, io_element))
-            return tova_false;
-        TPageDepot_HideFramePane(depot, record);
-        return tova_true;
-    }
-    return TPageEditor_AppendFrameBox(editor, cell, nullptr, style, record, io_element);
+    return TPageEditor_AppendInlineFrame(editor, cell, style, record, io_element);
 }
 
 tova_bool TPageEditor_AppendFlattenedFrameSet(TPageEditor* editor, tova_pix frameset_element,

@@ -47,6 +47,11 @@ void TPageEditor_CloseFrameSetTable(TPageEditor* editor, tova_pix element);
 // the n-th child record is in row n div columns, column n mod columns; nil
 // past the cells.
 tova_pix TPageEditor_FrameSetCellElement(TPageEditor* editor, tova_pix frameset_element, tova_pix record);
+// An inline frame: its pane made once (sized by its style) and its page
+// asked for, then the IFRAME item in the box its style gives; a frame
+// that gets no box has its pane hidden. 0 without memory.
+tova_bool TPageEditor_AppendInlineFrame(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
+                                       tova_pix record, tova_pix* io_element);
 // A frame (a pane of its own, an inline frame in its cell) or a nested
 // frameset (a table in its cell) of a frameset shown as a table; a record
 // past the cells is not shown (1). 0 without memory.

@@ -386,7 +386,7 @@ int32_t TextOffsetAt(TPageEditor* e, const Store& store, tova_pix inline_item, c
 }
 
 // How far a point lies from a rectangle, across plus down.
-int32_t RectDistance(const TRect& r, int32_t x, int32_t y)
+int32_t TPageEditor_RectDistance(const TRect& r, int32_t x, int32_t y)
 {
     const int64_t dx = x < r.fX ? int64_t(r.fX) - x : x > int64_t(r.fX) + r.fWidth - 1 ? x - (int64_t(r.fX) + r.fWidth - 1) : 0;
     const int64_t dy = y < r.fY ? int64_t(r.fY) - y : y > int64_t(r.fY) + r.fHeight - 1 ? y - (int64_t(r.fY) + r.fHeight - 1) : 0;
@@ -596,7 +596,7 @@ void TPageEditor_PositionAt(TPageEditor* editor, int32_t x, int32_t y, TPageEdit
                 hit = TextEnd(text, offset >= 0 ? offset : f.fStart + f.fLength);
                 return;
             }
-            const int32_t distance = RectDistance(r, int32_t(px), int32_t(py));
+            const int32_t distance = TPageEditor_RectDistance(r, int32_t(px), int32_t(py));
             if (in_band && distance < near_distance) {
                 near_distance = distance;
                 near = TextEnd(text, px < r.fX ? f.fStart : f.fStart + f.fLength);
@@ -618,11 +618,26 @@ int32_t TPageEditor_TextOffsetAt(TPageEditor* editor, tova_pix inline_item, int3
     return TextOffsetAt(editor, store, inline_item, f, fragment_x, x);
 }
 
-void TPageEditor_SelectBetweenPoints(TPageEditor* editor, int32_t anchor_x, int32_t anchor_y, int32_t focus_x,
-                                     int32_t focus_y, tova_bool redraw)
+void TPageEditor_BeginSelectionAt(TPageEditor* editor, int32_t x, int32_t y)
 {
-    End anchor{}, focus{};
-    TPageEditor_PositionAt(editor, anchor_x, anchor_y, &anchor);
-    TPageEditor_PositionAt(editor, focus_x, focus_y, &focus);
-    TPageEditor_SetSelection(editor, &anchor, &focus, redraw);
+    End at{};
+    TPageEditor_PositionAt(editor, x, y, &at);
+    if (at.fItem) TPageEditor_SetSelection(editor, &at, &at, tova_false);
+}
+
+void TPageEditor_ExtendSelectionTo(TPageEditor* editor, int32_t x, int32_t y)
+{
+    if (!editor->fSelection[0].fItem) return;
+    End at{};
+    TPageEditor_PositionAt(editor, x, y, &at);
+    if (!at.fItem) return;
+    const End anchor = editor->fSelection[0];
+    TPageEditor_SetSelection(editor, &anchor, &at, tova_true);
+}
+
+void TPageEditor_CollapseSelection(TPageEditor* editor)
+{
+    if (!editor->fSelection[0].fItem || SameEnd(editor->fSelection[0], editor->fSelection[1])) return;
+    const End anchor = editor->fSelection[0];
+    TPageEditor_SetSelection(editor, &anchor, &anchor, tova_true);
 }

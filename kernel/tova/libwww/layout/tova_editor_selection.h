@@ -47,10 +47,13 @@ void TPageEditor_PositionAt(TPageEditor* editor, int32_t x, int32_t y, TPageEdit
 // x lies right of the whole fragment.
 int32_t TPageEditor_TextOffsetAt(TPageEditor* editor, tova_pix inline_item, int32_t x, tova_pix fragment,
                                  int32_t fragment_x);
-// Selects from the text position at one point of the view to that at another
-// (a drag of the pointer); collapsed where both give the same position.
-void TPageEditor_SelectBetweenPoints(TPageEditor* editor, int32_t anchor_x, int32_t anchor_y, int32_t focus_x,
-                                     int32_t focus_y, tova_bool redraw);
+// A selection by the pointer: anchor and focus at the text position at a
+// view point, without a redraw (nothing when the page has no text).
+void TPageEditor_BeginSelectionAt(TPageEditor* editor, int32_t x, int32_t y);
+// The focus moves to the text position at a view point, with a redraw; nothing without an anchor.
+void TPageEditor_ExtendSelectionTo(TPageEditor* editor, int32_t x, int32_t y);
+// The focus goes back to the anchor, with a redraw; nothing when empty or collapsed.
+void TPageEditor_CollapseSelection(TPageEditor* editor);
 // True when the selection holds text (its ends differ).
 tova_bool TPageEditor_IsSelected(TPageEditor* editor);
 // The selected text in a new string the caller owns: the separator between

@@ -206,6 +206,10 @@ int32_t TPageEditor_FoldedPercentBase(TPageEditor* editor, tova_pix table, TTabl
                                       int32_t base);
 void TableColumns_SizeLine(TTableGridState* state, int32_t first, int32_t end, int32_t available, int64_t fit,
                            int64_t minimum, int64_t middle, int64_t maximum);
+// Whether a width holds what is needed.
+inline bool TableColumns_Fits(int64_t width, int64_t need) { return width >= need; }
+// Whether the columns [first, end) fit the width at their maxima.
+bool TableColumns_FitAtMax(const TTableGridState* state, int32_t first, int32_t end, int64_t width);
 
 // Chooses the table width (out) and the column widths; the width field that placement uses.
 int32_t TTableColumnInfo::*TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableGridState* state,

@@ -77,7 +77,7 @@ struct Placement {
 int32_t FieldOf(const Placement& p, int32_t col) { return p.fState->fColumns[col].*p.fField; }
 
 // Aligns the cells of one line [s, end) of a folded row.
-void AlignFoldedLine(const Placement& p, int32_t row, int32_t s, int32_t end, bool span, int32_t shift)
+void TPageEditor_AlignFoldedLine(const Placement& p, int32_t row, int32_t s, int32_t end, bool span, int32_t shift)
 {
     TPageEditor* e = p.fEditor;
     TTableGridState* st = p.fState;
@@ -168,7 +168,7 @@ bool PlaceAcross(TPageEditor* e, tova_pix table, TTableGridState* s, Field F, in
                     start = start || (span && p.fRight < x + shift + w);
                 }
                 if (start) {
-                    if (line < c) AlignFoldedLine(p, r, line, c, span, int32_t(shift));
+                    if (line < c) TPageEditor_AlignFoldedLine(p, r, line, c, span, int32_t(shift));
                     line = c;
                     shift = p.fLeft - x;
                     ci.fFlags |= TOVA_TABLECELL_LINESTART;
@@ -198,7 +198,7 @@ bool PlaceAcross(TPageEditor* e, tova_pix table, TTableGridState* s, Field F, in
             }
             x += int64_t(FieldOf(p, c)) + hs;
         }
-        if (folded && line > 0 && line < C) AlignFoldedLine(p, r, line, C, span, int32_t(shift));
+        if (folded && line > 0 && line < C) TPageEditor_AlignFoldedLine(p, r, line, C, span, int32_t(shift));
         if (span) s->fRows[r].fFlags |= TOVA_TABLEROW_SPANSFOLD;
         y = next_y + vs;
         x_end = x;

@@ -176,7 +176,7 @@ int32_t CountLines(TTableGridState* s, int32_t available, int32_t spacing, int64
     int64_t u = 0, v = T;
     for (int32_t i = 0; i < s->fTableInfo->fCols; ++i) {
         const int32_t w = s->fColumns[i].fWorkWidth;
-        if (i > start && u > m && v > m && int64_t(available) - int64_t(spacing) * (i - start + 2) < u + w) {
+        if (i > start && u > m && v > m && !TableColumns_Fits(int64_t(available) - int64_t(spacing) * (i - start + 2), u + w)) {
             start = i;
             u = 0;
             ++lines;
@@ -395,6 +395,13 @@ void TableColumns_SizeLine(TTableGridState* state, int32_t first, int32_t end, i
     for (int32_t k = first; k < end; ++k) cols[k].fMinWidth = cols[k].*chosen;
 }
 
+bool TableColumns_FitAtMax(const TTableGridState* state, int32_t first, int32_t end, int64_t width)
+{
+    int64_t need = 0;
+    for (int32_t k = first; k < end; ++k) need += state->fColumns[k].fMaxWidth;
+    return TableColumns_Fits(width, need);
+}
+
 tova_bool TPageEditor_FoldTableColumns(TPageEditor* editor, tova_pix table, TTableGridState* state, int32_t a)
 {
     const int32_t C = state->fTableInfo->fCols;
@@ -429,7 +436,7 @@ tova_bool TPageEditor_FoldTableColumns(TPageEditor* editor, tova_pix table, TTab
             cols[k].fMdlWidth = MiddleOf(cols[k]);
         }
         const int64_t d = int64_t(a) - (int64_t(h) * n + maximum);
-        if (h > 0 && d < 0) {
+        if (h > 0 && !TableColumns_FitAtMax(state, s, i, int64_t(a) - int64_t(h) * n)) {
             h = Max(h - Clamp((-d + n - 1) / n), 0);
             TPageEditor_SetTableWord(editor, table, TOVA_EDITOR_TABLE_HSPACING, h);
         }

@@ -32,18 +32,55 @@ void ReleaseElement(TPageEditor* editor, tova_pix element)
     }
 }
 
-// Every element item of the subtree gives back what it holds as the subtree goes.
-void FreeSubtree(TPageEditor* editor, tova_pix top)
+void FreeSubtree(TPageEditor* editor, tova_pix top);
+
+// Items that hang beside the tree on a box (a block's root inline, a
+// paragraph's line root, a float base's float root, the overhang records)
+// go with the box.
+void FreeAside(TPageEditor* editor, tova_pix item)
 {
-    TTree_TidyRemove(
-        &editor->fTree, top,
-        [](TTree*, tova_pix item, void* user) {
-            auto* e = static_cast<TPageEditor*>(user);
-            if (TPageEditor_ItemTypeID(e, item) == TOVA_EDITOR_TYPEID_ELEMENT)
-                ReleaseElement(e, item);
-        },
-        editor);
+    if (item != tova_pix_nil && !TTree_IsChained(&editor->fTree, item) && item != TTree_Root(&editor->fTree))
+        FreeSubtree(editor, item);
 }
+
+void Tidy(TTree*, tova_pix item, void* user)
+{
+    auto* e = static_cast<TPageEditor*>(user);
+    switch (TPageEditor_ItemTypeID(e, item)) {
+    case TOVA_EDITOR_TYPEID_ELEMENT:
+        ReleaseElement(e, item);
+        break;
+    case TOVA_EDITOR_TYPEID_BLOCK: {
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, item);
+        FreeAside(e, b.fInline);
+        FreeAside(e, b.fOverhang);
+        break;
+    }
+    case TOVA_EDITOR_TYPEID_PARAGRAPH: {
+        const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(e, item);
+        FreeAside(e, p.fLineRoot);
+        FreeAside(e, p.fOverhang);
+        break;
+    }
+    case TOVA_EDITOR_TYPEID_TABLE: {
+        // Its grid's record and its overhangs hang beside it.
+        const tova_pix info = TPageEditor_TableInfoOf(e, item);
+        if (info != tova_pix_nil)
+            TPageEditor_FreeTableInfo(e, info);
+        FreeAside(e, info);
+        FreeAside(e, tova_pix(uint32_t(TPageEditor_TableWord(e, item, TOVA_EDITOR_TABLE_OVERHANG))));
+        break;
+    }
+    case TOVA_EDITOR_TYPEID_FLOATBASE:
+        FreeAside(e, TPageEditor_Read(e, item, &TEditorFloatBase::fFloatRoot));
+        break;
+    default:
+        break;
+    }
+}
+
+// Every item of the subtree gives back what it holds as the subtree goes.
+void FreeSubtree(TPageEditor* editor, tova_pix top) { TTree_TidyRemove(&editor->fTree, top, Tidy, editor); }
 
 }  // namespace
 
@@ -67,10 +104,6 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
     if (root == tova_pix_nil)
         return;
     TPageEditor_ForgetContainerRuns(editor);
-    if (editor->fContextRoot) {
-        TPageEditor_ResetContextStates(editor, editor->fContextRoot);
-        TPageEditor_FreeTableInfos(editor, editor->fContextRoot);
-    }
     // What a kept item still has under it is not the document's: text
     // nodes and generated content are made again with their parent.
     for (int32_t i = 0; i < count; ++i)
@@ -101,8 +134,12 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
         editor->fItemCounts[TOVA_EDITOR_TYPEID_ROOT] = 1;
         editor->fItemCounts[TOVA_EDITOR_TYPEID_ELEMENT] = uint32_t(count);
     }
-    if (TPageLayout* layout = editor->fPageLayout)
+    // Once the new boxes are formatted the view is drawn again and the focus
+    // targets, timers and marquees take their new places.
+    if (TPageLayout* layout = editor->fPageLayout) {
         layout->fFixedPosLayers = 0;
+        layout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
+    }
 }
 
 void TPageEditor_ForgetElementItem(TPageEditor* editor, tova_pix element)

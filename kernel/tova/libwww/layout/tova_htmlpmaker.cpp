@@ -358,7 +358,7 @@ int32_t PendingRestyle(THTMLPageMaker* self)
     return made == TOVA_E_NOMEM ? 3 : 0;
 }
 
-int32_t ClassProgress(TPageMaker* base)
+int32_t THTMLPageMaker_Progress(TPageMaker* base)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     if (self->fFlag & TOVA_HTMLPMAKER_FAILED)
@@ -367,7 +367,23 @@ int32_t ClassProgress(TPageMaker* base)
     if (editor)
         editor->fEditorFlag |= TOVA_EDITOR_PAGEMAKING;
     bool handed = false;
-    int32_t answer = Step(self, &handed);
+    int32_t answer = 0;
+    {
+        // Making the layout reads the document's elements in order and
+        // reaches the layout's newest pages and its open elements' over and
+        // over: both stay locked for the step.
+        TVarBagHold hold;
+        hold.fBag = nullptr;
+        if (editor)
+            TVarBag_BeginHold(&editor->fTree.fBag, &hold);
+        TVarBagHold outline_hold;
+        outline_hold.fBag = nullptr;
+        if (TPageOutline* outline = THTMLPageMaker_Outline(self))
+            TVarBag_BeginHold(&outline->fTree.fBag, &outline_hold);
+        answer = Step(self, &handed);
+        TVarBag_EndHold(&outline_hold);
+        TVarBag_EndHold(&hold);
+    }
     if (answer == 1)
         answer = PendingRestyle(self);
     if (handed)
@@ -382,7 +398,7 @@ int32_t ClassProgress(TPageMaker* base)
     return answer;
 }
 
-tova_bool ClassStart(TPageMaker* base)
+tova_bool THTMLPageMaker_Start(TPageMaker* base)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     self->fFlag = 0;
@@ -404,9 +420,9 @@ tova_bool ClassStart(TPageMaker* base)
     return THTMLPageMaker_MutationInit(&self->fMutations);
 }
 
-void ClassStop(TPageMaker* base) { HTMLPageMaker_From(base)->fPrimaryState.fStateFlag |= TOVA_HTMLSTATE_DONE; }
+void THTMLPageMaker_Stop(TPageMaker* base) { HTMLPageMaker_From(base)->fPrimaryState.fStateFlag |= TOVA_HTMLSTATE_DONE; }
 
-void ClassTidy(TPageMaker* base)
+void THTMLPageMaker_Tidy(TPageMaker* base)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     THTMLPageMaker_MutationTidy(&self->fMutations);
@@ -444,10 +460,10 @@ void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
 {
     memset(cls, 0, sizeof(*cls));
     PageMaker_Initialize(&cls->fBase);
-    cls->fBase.fStart = ClassStart;
-    cls->fBase.fProgress = ClassProgress;
-    cls->fBase.fStop = ClassStop;
-    cls->fBase.fReset = ClassTidy;
+    cls->fBase.fStart = THTMLPageMaker_Start;
+    cls->fBase.fProgress = THTMLPageMaker_Progress;
+    cls->fBase.fStop = THTMLPageMaker_Stop;
+    cls->fBase.fReset = THTMLPageMaker_Tidy;
     cls->fBase.fItemMoved = THTMLPageMaker_ChainChildNotice;
     cls->fBase.fItemDetached = THTMLPageMaker_DetachItem;
     cls->fBase.fItemDeleted = THTMLPageMaker_ReleaseItem;

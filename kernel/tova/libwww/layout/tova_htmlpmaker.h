@@ -247,6 +247,7 @@ struct THTMLMutateItem {
     tova_pix fChildEndPix;     // last new node, a sibling of the first
     tova_pix fOldStartPix;     // first node to go
     tova_pix fOldEndPix;       // last node to go, a sibling of the first
+    tova_pix fPartialRootPix;  // fragments: the temporary root that holds the parsed nodes
     tova_pix fRequester;
     int32_t fOrigin;
 };
@@ -442,11 +443,24 @@ tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* self);
 // 0 when done; 1 when a box would change its display, which needs the page made
 // again (nothing was replaced then); TOVA_E_NOMEM.
 int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self);
+// The restyle of a laid-out element whose dynamic state (the layout editor's
+// element state bits: focus, hover, active) changed, when rules of those
+// pseudo-classes match it: it and the elements it holds are styled again
+// with the state, in place. False when memory ran out.
+tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint16_t state);
 // A laid-out anchor's link follows its new href: its target's listener and
 // link flags. False without memory.
 tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element);
 // A text area's columns or rows when it gives none: the browser's preference, else 20 and 4.
 int32_t THTMLPageMaker_TextAreaDefault(TPageDepot* depot, tova_bool columns);
+// A script sets one property of an element's style (element.style.x = v):
+// the element's style attribute keeps its other declarations and ends with
+// the property's new one (none for an empty value), and the attribute is
+// set through the network document, which restyles as any change of it
+// does. -10 unless the page maker is an HTML/CSS one with a document, -8
+// without a property, -6 without memory, else the attribute's result.
+int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, const char* property, int32_t length,
+                                        const char* value, int32_t value_length, tova_bool important, int32_t origin);
 // The slots of attribute changes (may the attribute change, it changed).
 void THTMLPageMaker_InstallAttributeSlots(TPageMakerClass* cls);
 // Matches the element (with `subtree`, every element under it too) again,

@@ -14,6 +14,8 @@
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 
+#include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_dynamic.h"
@@ -302,6 +304,119 @@ int32_t THTMLPageMaker_ChangeAttributeStyle(THTMLPageMaker* self, tova_pix eleme
     if (acted != TOVA_STYLE_CHANGE_REMAKE)
         ++self->fChangePaths[acted];
     return acted == TOVA_STYLE_CHANGE_REMAKE ? THTMLPageMaker_WorkOffChanges(self) : TOVA_E_OK;
+}
+
+namespace {
+
+// The end of the declaration that starts at `at`: the next semicolon outside
+// quotes and brackets, else the end of the text.
+int32_t DeclarationEnd(const char* text, int32_t length, int32_t at)
+{
+    char quote = 0;
+    int32_t depth = 0;
+    for (int32_t i = at; i < length; ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == '\\' && i + 1 < length)
+                ++i;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth > 0) {
+            --depth;
+        } else if (c == ';' && depth == 0) {
+            return i;
+        }
+    }
+    return length;
+}
+
+bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// Whether the declaration text names the property (ignoring case and spaces before its colon).
+bool Declares(const char* text, int32_t from, int32_t to, const char* property, int32_t length)
+{
+    int32_t colon = from;
+    while (colon < to && text[colon] != ':')
+        ++colon;
+    int32_t end = colon;
+    while (end > from && Space(text[end - 1]))
+        --end;
+    if (colon == to || end - from != length)
+        return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    for (int32_t i = 0; i < length; ++i)
+        if (lower(text[from + i]) != lower(property[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, const char* property, int32_t length,
+                                        const char* value, int32_t value_length, tova_bool important, int32_t origin)
+{
+    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    if (cls == nullptr || cls->fPageMakerType != TOVA_PAGEMAKER_HTML_CSS || doc == nullptr)
+        return TOVA_E_NOTSUPPORTED;
+    if (property == nullptr || length <= 0)
+        return TOVA_E_INVAL;
+    // The element's declarations but the property's, then the property's new one last.
+    TString text = String_NewSS(nullptr, 0);
+    if (!text)
+        return TOVA_E_NOMEM;
+    bool ok = true;
+    TPageOutline* outline = &doc->fOutline;
+    int32_t offset = 0, old_length = 0;
+    if (TPageOutline_GetAttribute(outline, element, "style", 5, -1, &offset, &old_length) && offset >= 0) {
+        // Copied out first: storing the new text may move the document's texts.
+        char* old = static_cast<char*>(tova_std_memory_alloc(old_length + 1));
+        if (old == nullptr) {
+            tova_std_vhandle_free(text);
+            return TOVA_E_NOMEM;
+        }
+        memcpy(old, TPageOutline_LockContent(outline) + offset, size_t(old_length));
+        TPageOutline_UnlockContent(outline);
+        for (int32_t at = 0; ok && at < old_length;) {
+            const int32_t end = DeclarationEnd(old, old_length, at);
+            int32_t from = at;
+            while (from < end && Space(old[from]))
+                ++from;
+            if (from < end && !Declares(old, from, end, property, length)) {
+                ok = TString_AppendSS(text, old + from, end - from) && TString_AppendSS(text, "; ", 2);
+            }
+            at = end + 1;
+        }
+        tova_std_memory_free(old);
+    }
+    const bool set = value != nullptr && value_length > 0;
+    if (ok && set)
+        ok = TString_AppendSS(text, property, length) && TString_AppendSS(text, ": ", 2) &&
+             TString_AppendSS(text, value, value_length) && (!important || TString_AppendSS(text, " !important", 11));
+    if (!ok) {
+        tova_std_vhandle_free(text);
+        return TOVA_E_NOMEM;
+    }
+    int32_t total = TString_Length(text);
+    char* joined = static_cast<char*>(tova_std_memory_alloc(total + 1));
+    if (joined == nullptr) {
+        tova_std_vhandle_free(text);
+        return TOVA_E_NOMEM;
+    }
+    memcpy(joined, tova_std_vhandle_lock(text), size_t(total));
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    // Without the property's own declaration the list ends in its separator.
+    while (total > 0 && (joined[total - 1] == ' ' || joined[total - 1] == ';'))
+        --total;
+    const int32_t result =
+        TNetDoc_SetAttribute(doc, element, nullptr, 0, nullptr, 0, "style", 5, joined, total, origin);
+    tova_std_memory_free(joined);
+    return result;
 }
 
 void THTMLPageMaker_InstallAttributeSlots(TPageMakerClass* cls)

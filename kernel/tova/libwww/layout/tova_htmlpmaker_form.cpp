@@ -307,16 +307,17 @@ void BindLabelOf(THTMLPageMaker* self, TPageDepot* depot, TPageEditor* e, tova_p
     }
 }
 
-// A button element's target is focusable with its box whether or not the
-// host made a control for it (its content is what the user sees), unless
-// the page is shown without focus; 0x20 marks it as a button's. A positive
-// tab index counts once, when the button is first made.
-void MarkButtonTarget(TPageDepot* depot, tova_pix target, int32_t tab_index, bool made)
+// A button element's target is focusable with its box (its content is what
+// the user sees), unless the page is shown without focus; 0x20 marks it as
+// a button's. A disabled button's listeners do not run. A positive tab
+// index counts once, when the button is first made.
+void MarkButtonTarget(TPageDepot* depot, tova_pix target, tova_pix input, int32_t tab_index, bool made)
 {
-    constexpr uint32_t kButtonTarget = TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_HASBOX | 0x20u;
+    constexpr uint32_t kButtonTarget = TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_BUTTON;
     TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
     t.fFlag |= kButtonTarget;
     if (depot->fFlag & TOVA_DEPOT_NO_FOCUS) t.fFlag |= TOVA_EVENTTARGET_NOTFOCUSABLE;
+    if (TPageDepot_ReadInput(depot, input).fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED) t.fFlag |= TOVA_EVENTTARGET_SILENT;
     if (tab_index > 0) t.fTabIndex = tab_index;
     if (tab_index > 0 && made) ++depot->fPositiveTabIndexes;
     TPageDepot_WriteEventTarget(depot, target, t);
@@ -326,11 +327,17 @@ void MarkButtonTarget(TPageDepot* depot, tova_pix target, int32_t tab_index, boo
 // (with its alternative text, map and ismap link); its page input has no
 // host control.
 bool AppendImageInput(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix parent_layout,
-                      TElementStyleRef style, const TPageInputInfo* info)
+                      TElementStyleRef style, const TPageInputInfo* info, tova_pix input)
 {
     const tova_pix use = ImageUse(self, item, 2);
     TPageEditor* e = Editor(self);
     if (use == tova_pix_nil) return Place(self, item, parent_layout, style, Box::kForm);
+    // The picture knows the button it stands for.
+    TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, use);
+    TOVA_ASSERT_MSG(image.fPageImageFlag & TOVA_PAGEIMAGE_IMAGEINPUT,
+                    "page_imageinput->fBase.fBase.fPageImageFlag & TOVA_PAGEIMAGE_IMAGEINPUT");
+    image.fPageInput = input;
+    TTree_WriteItem(&depot->fTree, use, image);
     if (!SetAltText(self, depot, item, use)) return false;
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item);
     TPageEditorInsertRef place;
@@ -361,9 +368,9 @@ void ScriptAfterOwnListener(TPageDepot* depot, tova_pix target)
 }
 
 // An input, button, select or text area: its page input (kept when the
-// element is laid out again), its control item and host control. The
-// content of a button, select or text area is not laid out: it becomes the
-// control's caption, options or text when the element closes.
+// element is laid out again), its control item and host control; a button
+// instead gets a box its content is laid out in. The content of a select
+// or text area is not laid out: it becomes the control's options or text.
 bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style,
                        int32_t token)
 {
@@ -432,13 +439,16 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     info.fAccept = nullptr;
     if (!input) return false;
     if (made && type == TOVA_PAGEINPUT_RADIO && info.fChecked) TPageDepot_CheckRadio(depot, input);
-    if (type == TOVA_PAGEINPUT_IMAGE) return AppendImageInput(self, depot, item, parent_layout, style, &info);
+    if (type == TOVA_PAGEINPUT_IMAGE) return AppendImageInput(self, depot, item, parent_layout, style, &info, input);
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item);
     const tova_pix parent = EditorParent(Appending(e), parent_layout);
     TPageEditorInsertRef place;
     const TPageEditorInsertRef* at = InsertRef(self, &place);
     if (type == TOVA_PAGEINPUT_HIDDEN) {
         if (!TPageEditor_AppendElementOnly(e, parent, at, item, &style, &layout)) return false;
+    } else if (token == TOVA_HTML_TAG_BUTTON) {
+        // What a button holds is laid out inside it; no host control stands for it.
+        if (!TPageEditor_AppendButton(e, parent, at, item, &style, &layout)) return false;
     } else if (!TPageEditor_AppendInput(e, parent, at, item, &style, &info, input, &layout)) {
         return false;
     }
@@ -450,11 +460,11 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     // The control's target takes its access key and the pointer's press and release.
     if (const tova_pix target = type != TOVA_PAGEINPUT_HIDDEN ? TargetOf(self, item) : tova_pix_nil) {
         SetAccessKey(self, item, style, target);
-        if (token == TOVA_HTML_TAG_BUTTON) MarkButtonTarget(depot, target, info.fTabIndex, made);
+        if (token == TOVA_HTML_TAG_BUTTON) MarkButtonTarget(depot, target, input, info.fTabIndex, made);
         TPageDepot_AddAcceptEvents(depot, target, token == TOVA_HTML_TAG_BUTTON ? 0x3E00u : 0x600u, 0);
         if (type == TOVA_PAGEINPUT_CHECKBOX || type == TOVA_PAGEINPUT_RADIO) ScriptAfterOwnListener(depot, target);
     }
-    if (token != TOVA_HTML_TAG_INPUT) {
+    if (token != TOVA_HTML_TAG_INPUT && token != TOVA_HTML_TAG_BUTTON) {
         Set(self, TOVA_HTMLSTATE_SKIP_CONTENT);
         State(self)->fSkipRoot = item;
     }
@@ -503,8 +513,8 @@ char* ControlText(THTMLPageMaker* self, tova_pix element, bool collapse, int32_t
     return out;
 }
 
-// A button's caption or a text area's text, a select's options: the control
-// is given them and measured again.
+// A select's options or a text area's text: the control is given them and
+// measured again.
 bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
 {
     TPageDepot* depot = Depot(self);
@@ -523,28 +533,20 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
     }
     int32_t length = 0;
     bool failed = false;
-    char* text = ControlText(self, element, token == TOVA_HTML_TAG_BUTTON, &length, &failed);
+    char* text = ControlText(self, element, false, &length, &failed);
     if (failed) return false;
     if (!text) return true;
     // A text the history gave back stays in a text area, unless the browser
     // recalls nothing: then the page's text is the value again.
     const bool recalled = TPageDepot_ReadInput(depot, input).fInputFlag & TOVA_PAGEINPUT_FLAG_RECALLED;
     const bool recall_off = depot->fClass && (depot->fClass->fFlag & TOVA_DEPOTCLASS_NO_INPUT_RECALL);
-    const tova_bool replace = token != TOVA_HTML_TAG_TEXTAREA || recall_off || !recalled ? tova_true : tova_false;
+    const tova_bool replace = recall_off || !recalled ? tova_true : tova_false;
     tova_bool resized = tova_false;
     const tova_bool stored = TPageEditor_SetInputText(e, text, length, input, replace, &resized);
     tova_std_memory_free(text);
     if (!stored) return false;
     // What the page gave is what later edits are told against.
-    if (token == TOVA_HTML_TAG_TEXTAREA && replace) TPageDepot_SaveInputState(depot, input);
-    // A push button's caption is made with it: the button is made again with its content.
-    if (token == TOVA_HTML_TAG_BUTTON && TPageDepot_ReadInput(depot, input).fHostWidget) {
-        const TPageInput was = TPageDepot_ReadInput(depot, input);
-        TPageDepot_DestroyInputControl(depot, input);
-        (void)TPageDepot_CreateInputControl(depot, input, nullptr);
-        const TPageInput now = TPageDepot_ReadInput(depot, input);
-        resized = resized || now.fWidth != was.fWidth || now.fHeight != was.fHeight;
-    }
+    if (replace) TPageDepot_SaveInputState(depot, input);
     if (resized) (void)TPageEditor_RelayoutInput(e, THTMLPageMaker_LayoutItemOf(self, element));
     return true;
 }
@@ -781,11 +783,6 @@ int32_t THTMLPageMaker_CloseSelect(THTMLPageMaker* self, tova_pix element)
 int32_t THTMLPageMaker_CloseTextarea(THTMLPageMaker* self, tova_pix element)
 {
     return CloseFormControl(self, element, TOVA_HTML_TAG_TEXTAREA) ? 1 : 0;
-}
-
-int32_t THTMLPageMaker_CloseButton(THTMLPageMaker* self, tova_pix element)
-{
-    return CloseFormControl(self, element, TOVA_HTML_TAG_BUTTON) ? 1 : 0;
 }
 
 int32_t THTMLPageMaker_TextAreaDefault(TPageDepot* depot, tova_bool columns)

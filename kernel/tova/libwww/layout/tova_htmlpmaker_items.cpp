@@ -508,6 +508,7 @@ bool IsUnder(THTMLPageMaker* self, tova_pix item, int32_t token)
 
 constexpr int32_t kPseudoHover = 3;
 constexpr int32_t kPseudoActive = 4;
+constexpr int32_t kPseudoFocus = 5;
 constexpr int32_t kPseudoAfter = 7;
 constexpr int32_t kPseudoBefore = 8;
 
@@ -1201,28 +1202,25 @@ void FrameTarget(TPageEditor* e, TPageDepot* depot, tova_pix element, tova_pix l
         TPageDepot_AddAcceptEvents(depot, target, 0x600u, 0);
 }
 
-bool AppendInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
-                       tova_pix frame)
+// An inline frame's start tag (an iframe, a frame object, or a frame shown
+// in its frameset's cell in frames-inline mode): the frame in its box, or
+// in its cell, and the element's target.
+bool THTMLPageMaker_BeginInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                     TElementStyleRef style, tova_pix frame)
 {
     TPageEditor* e = Ops(self) ? nullptr : Editor(self);
     if (e == nullptr || frame == tova_pix_nil)
         return AppendBox(self, element, parent_layout, style);
-    // The frame's pane first, once, sized by the frame's style; it loads the
-    // frame's page while the page that holds it goes on.
-    TPageDepot* depot = Depot(self);
-    const bool requested = depot && (TPageDepot_ReadFrame(depot, frame).fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE);
-    if (depot && !requested && TPageDepot_SetUpFramePane(depot, frame, style) &&
-        !TPageEditor_LoadFramePane(e, frame))
-        return false;
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
-    if (!TPageEditor_AppendFrameBox(e, EditorParent(Appending(e), parent_layout), nullptr, &style, frame, &layout))
+    const bool ok = Token(self, element) == TOVA_HTML_TAG_FRAME
+                        ? TPageEditor_AppendFlattenedFrame(Appending(e), EditorParent(e, parent_layout), &style, frame,
+                                                           &layout)
+                        : TPageEditor_AppendInlineFrame(Appending(e), EditorParent(e, parent_layout), &style, frame,
+                                                        &layout);
+    if (!ok)
         return false;
     LinkLayout(e, element, layout);
-    // A frame that got no box (display none, a table column) shows nothing,
-    // not even the pane its page loads in.
-    if (depot && (!layout || !TPageEditor_ElementBoxPix(e, layout)))
-        TPageDepot_HideFramePane(depot, frame);
-    FrameTarget(e, depot, element, layout, frame);
+    FrameTarget(e, Depot(self), element, layout, frame);
     SetLayoutItem(self, element, layout);
     return true;
 }
@@ -1288,19 +1286,6 @@ bool THTMLPageMaker_BeginFrameSet(THTMLPageMaker* self, tova_pix element, tova_p
     return true;
 }
 
-// A frame shown in its frameset's cell (frames-inline mode): an inline frame there.
-bool THTMLPageMaker_BeginInlineFrame(THTMLPageMaker* self, TPageEditor* e, tova_pix element, tova_pix parent_layout,
-                                     TElementStyleRef style, tova_pix record)
-{
-    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
-    if (!TPageEditor_AppendFlattenedFrame(Appending(e), EditorParent(e, parent_layout), &style, record, &layout))
-        return false;
-    LinkLayout(e, element, layout);
-    FrameTarget(e, Depot(self), element, layout, record);
-    SetLayoutItem(self, element, layout);
-    return true;
-}
-
 bool THTMLPageMaker_BeginFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
 {
     TPageEditor* e = Ops(self) ? nullptr : Editor(self);
@@ -1310,7 +1295,7 @@ bool THTMLPageMaker_BeginFrame(THTMLPageMaker* self, tova_pix element, tova_pix 
     if (e == nullptr || record == tova_pix_nil)
         return AppendBox(self, element, parent_layout, style);
     if (TPageEditor_FramesInline(static_cast<const TBrowserPane*>(self->fBase.fPane)))
-        return THTMLPageMaker_BeginInlineFrame(self, e, element, parent_layout, style, record);
+        return THTMLPageMaker_BeginInlineFrame(self, element, parent_layout, style, record);
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     if (!TPageEditor_AppendFrame(Appending(e), EditorParent(e, parent_layout), &style, record, &layout))
         return false;
@@ -1345,7 +1330,7 @@ bool AppendObject(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     bool ok;
     switch (kind) {
     case TOVA_HTMLOBJECT_IMAGE: ok = AppendImage(self, element, parent_layout, style, second); break;
-    case TOVA_HTMLOBJECT_FRAME: ok = AppendInlineFrame(self, element, parent_layout, style, second); break;
+    case TOVA_HTMLOBJECT_FRAME: ok = THTMLPageMaker_BeginInlineFrame(self, element, parent_layout, style, second); break;
     case TOVA_HTMLOBJECT_EMBED: ok = AppendEmbed(self, element, parent_layout, style, second, nullptr); break;
     // The child document shows in the object's own box, whoever opened it draws there.
     case TOVA_HTMLOBJECT_DOCUMENT: ok = AppendBox(self, element, parent_layout, style); break;
@@ -1383,8 +1368,6 @@ bool CloseSkipped(THTMLPageMaker* self, tova_pix element)
     Clear(self, TOVA_HTMLSTATE_SKIP_CONTENT);
     State(self)->fSkipRoot = tova_pix_nil;
     const int32_t token = Token(self, element);
-    if (token == TOVA_HTML_TAG_BUTTON)
-        return THTMLPageMaker_CloseButton(self, element) != 0;
     if (token == TOVA_HTML_TAG_SELECT)
         return THTMLPageMaker_CloseSelect(self, element) != 0;
     if (token == TOVA_HTML_TAG_TEXTAREA)
@@ -1502,7 +1485,7 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
                          &kEmbedParams);
         break;
     case TOVA_HTML_TAG_IFRAME:
-        ok = AppendInlineFrame(self, item, parent_layout, style.fRef,
+        ok = THTMLPageMaker_BeginInlineFrame(self, item, parent_layout, style.fRef,
                                tova_pix(THTMLPageMaker_ElementWord(self, item, 1)));
         break;
     case TOVA_HTML_TAG_FRAMESET:
@@ -2827,6 +2810,58 @@ int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self)
                TPageEditor_ReplaceStyle(editor, element, layout, &style.fRef, tova_true);
     });
     return ok ? 0 : TOVA_E_NOMEM;
+}
+
+tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint16_t state)
+{
+    TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
+    const THTMLStyleOps* ops = self->fStyles;
+    if (editor == nullptr || self->fStore == nullptr || element == tova_pix_nil ||
+        !IsEditorElement(editor, THTMLPageMaker_LayoutItemOf(self, element)))
+        return tova_true;
+    // Only an element that rules of the dynamic states match is restyled.
+    const uint32_t match = uint32_t(THTMLPageMaker_ElementWord(self, element, 0));
+    const auto uses = [&](int32_t pseudo) {
+        return ops && ops->fUsesState && match && ops->fUsesState(ops->fUser, match, pseudo);
+    };
+    if (!uses(kPseudoHover) && !uses(kPseudoActive) && !uses(kPseudoFocus))
+        return tova_true;
+    uint32_t link = 0;
+    if (Token(self, element) == TOVA_HTML_TAG_A) {
+        TURLString url = tova_handle_nil;
+        if (!LinkURL(self, element, &url))
+            return tova_false;
+        link = AnchorState(self, element, url) & (kLinkState | kVisitedState);
+        if (url)
+            TFixedString_AddRefCount(url, -1);
+    }
+    const uint32_t dynamic = (state & TOVA_EDITOR_ELEM_FLAG_HOVER ? kHoverState : 0u) |
+                             (state & TOVA_EDITOR_ELEM_FLAG_ACTIVE ? kActiveState : 0u) |
+                             (state & TOVA_EDITOR_ELEM_FLAG_FOCUS ? kFocusState : 0u);
+    // The element and what it holds take the state, each below its new parent style; a box
+    // whose display the state would change keeps its style (that takes a new make).
+    TTree* tree = Tree(self);
+    TPageOutline* outline = Outline(self);
+    const uint32_t kept = State(self)->fLinkState;
+    State(self)->fLinkState = link | dynamic;
+    BuiltStyle style(self);
+    bool ok = true;
+    for (tova_pix at = element; ok && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, element)) {
+        if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+            continue;
+        const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
+        if (!IsEditorElement(editor, layout))
+            continue;
+        ok = style.Build(at, THTMLPageMaker_AncestorBox(self, at));
+        if (!ok)
+            break;
+        const TElementStyleRef old = TPageEditor_Read(editor, layout, &TEditorElement::fDeclaredStyle);
+        if (DisplayOf(self, &old) != DisplayOf(self, &style.fRef))
+            continue;
+        ok = TPageEditor_ReplaceStyle(editor, at, layout, &style.fRef, tova_true) != tova_false;
+    }
+    State(self)->fLinkState = kept;
+    return ok ? tova_true : tova_false;
 }
 
 // ---- Late defaults --------------------------------------------------------------------------------

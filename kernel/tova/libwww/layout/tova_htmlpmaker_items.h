@@ -113,11 +113,10 @@ int32_t THTMLPageMaker_AppendOption(THTMLPageMaker* self, tova_pix item, tova_pi
 int32_t THTMLPageMaker_AppendOptionGroup(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout,
                                          TElementStyleRef style);
 // Element end handlers: an option's page option, a select's size, a text
-// area's text, a button's caption.
+// area's text.
 int32_t THTMLPageMaker_CloseOption(THTMLPageMaker* self, tova_pix element);
 int32_t THTMLPageMaker_CloseSelect(THTMLPageMaker* self, tova_pix element);
 int32_t THTMLPageMaker_CloseTextarea(THTMLPageMaker* self, tova_pix element);
-int32_t THTMLPageMaker_CloseButton(THTMLPageMaker* self, tova_pix element);
 // The page form of a control (nil: none, after a closed form) and the page
 // input its own goes before (nil: at the end). `own` is the control's page
 // input when it has one already.

@@ -170,6 +170,25 @@ int32_t AdjacentInserted(TPageMaker* base, tova_pix target, int32_t position, to
     return Enqueue(self, item);
 }
 
+// A fragment parsed for a target (its children, the target itself, or a
+// place beside it) joins the queue as it is: the parser has done its part.
+int32_t FragmentParsed(TPageMaker* base, tova_pix target, int32_t position, tova_pix root, void* requester,
+                       const TRequestOrigin*)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    if (Failed(self))
+        return TOVA_E_NOMEM;
+    if (root == tova_pix_nil || target == tova_pix_nil)
+        return TOVA_E_INVAL;
+    TTree* tree = Doc(self);
+    THTMLMutateItem item = NewItem(TOVA_HTMLMUTATE_REPLACE_ELEMENT, target, tova_pix_nil, TTree_FirstChild(tree, root),
+                                   TTree_LastChild(tree, root), 0);
+    item.fPosition = position & TOVA_NETDOC_RANGE_MODE_MASK;
+    item.fPartialRootPix = root;
+    item.fRequester = tova_pix(uintptr_t(requester));
+    return Enqueue(self, item);
+}
+
 int32_t NodesRemoved(TPageMaker* base, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
@@ -423,6 +442,12 @@ int32_t Apply(THTMLPageMaker* self, THTMLMutateItem* item, Position* out_at)
     default:
         break;
     }
+    // The fragment's temporary root is left empty.
+    if (result == TOVA_E_OK && item->fPartialRootPix != tova_pix_nil) {
+        TOVA_ASSERT_MSG(TTree_FirstChild(tree, item->fPartialRootPix) == tova_pix_nil, "a fragment's root keeps nodes");
+        TPageOutline_DeleteItem(THTMLPageMaker_Outline(self), item->fPartialRootPix);
+        item->fPartialRootPix = tova_pix_nil;
+    }
     *out_at = item->fChildStartPix != tova_pix_nil ? Position{item->fChildStartPix, TOVA_DOWN} : after_old;
     return result;
 }
@@ -540,6 +565,7 @@ void THTMLMutateManager_Dump(THTMLPageMaker* self)
             const char* fLabel;
             tova_pix fPix;
         } fields[] = {{"Parent ", item.fParentPix},         {"BeforeThis ", item.fBeforeThisPix},
+                      {"PartialRoot ", item.fPartialRootPix},
                       {"ChildStart ", item.fChildStartPix}, {"ChildEnd ", item.fChildEndPix},
                       {"OldStart ", item.fOldStartPix},     {"OldEnd ", item.fOldEndPix}};
         for (const auto& field : fields) {
@@ -675,6 +701,7 @@ void THTMLPageMaker_InstallMutationSlots(TPageMakerClass* cls)
     cls->fNodesInserted = NodesInserted;
     cls->fNodesReplaced = NodesReplaced;
     cls->fAdjacentInserted = AdjacentInserted;
+    cls->fRangeParsed = FragmentParsed;
     cls->fNodesRemoved = NodesRemoved;
     cls->fRequestRestyle = RequestRestyle;
     cls->fIsMutationPending = IsRequester;

@@ -358,6 +358,9 @@ int32_t TPageLayout_Step(TPageLayout* layout)
         layout->fFlags &= ~TOVA_LAYOUT_FORMAT_PENDING;
         return 1;
     }
+    // Formatting and what follows it reach the same pages of the layout over
+    // and over: they stay locked for the step.
+    const TTreeHold hold(&layout->fEditor.fTree);
     const bool formatted = TPageEditor_FormatSlice(&layout->fEditor) != 0;
     bool rebind = formatted && !(layout->fFlags & TOVA_LAYOUT_TIMERS_BOUND);
     // Once everything appended is formatted the view is painted again, once.
@@ -408,6 +411,8 @@ void TPageLayout_Paint(TPageLayout* layout, void* dc, const TRect* rect)
     TPageEditor* editor = &layout->fEditor;
     TBrowserPane* pane = editor->fPane;
     if (!pane) return;
+    // Drawing reads the boxes in view and their lines, page after page.
+    const TTreeHold hold(&editor->fTree);
     // The browser moves the pane's view; the drawing walk reads the layout's.
     layout->fScrollX = pane->fScrollX;
     layout->fScrollY = pane->fScrollY;

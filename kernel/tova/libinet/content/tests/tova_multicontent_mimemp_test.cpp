@@ -504,4 +504,56 @@ TEST_F(MIMEMPTest, OutOfMemoryLeavesNothingBehind)
     TContent_Delete(source);
 }
 
+// A part's header read twice over: the first Content-ID, Content-Location
+// and Content-Type it gives count, an empty Content-ID names nothing.
+TEST_F(MIMEMPTest, ThePartsFirstHeaderFieldsCount)
+{
+    const std::string body =
+        "--b\r\nContent-ID:\r\nContent-Type: text/plain\r\n\r\nempty id\r\n"
+        "--b\r\nContent-ID: <one@x>\r\nContent-ID: <two@x>\r\nContent-Location: one.txt\r\n"
+        "Content-Location: two.txt\r\nContent-Type: text/plain\r\nContent-Type: image/gif\r\n\r\nfirst\r\n--b--\r\n";
+    TContent* source = Complete("Content-Type: multipart/mixed; boundary=b\r\n", body);
+    TMultiContent* multi = New(source);
+    ASSERT_EQ(TMIMEMPContent_Progress(multi), TOVA_MIMEMPCONT_STATE_FINISHED);
+    EXPECT_EQ(PartBody(multi, source, -1, -1, "cid:one@x"), "first");
+    EXPECT_EQ(PartBody(multi, source, -1, -1, "http://x.test/one.txt"), "first");
+    EXPECT_EQ(Items(multi)[1].fMIMEType, TOVA_MIMEID_TEXT_PLAIN);
+    for (const char* other : {"cid:two@x", "http://x.test/two.txt", "cid:"}) {
+        SCOPED_TRACE(other);
+        TContent* none = nullptr;
+        (void)PartBody(multi, source, -1, -1, other, &none);
+        ASSERT_NE(none, nullptr);
+        RunUntilIdle();
+        EXPECT_EQ(TContent_ErrorCode(none), TOVA_E_NOTFOUND);
+        TContent_Delete(none);
+    }
+    TMultiContent_Delete(multi);
+    TContent_Delete(source);
+}
+
+// A part asked for by URL before it is there: without memory for its
+// pending spec nothing is left behind.
+TEST_F(MIMEMPTest, APendingPartWithoutMemoryLeavesNothingBehind)
+{
+    TContent* source = Source(kRelatedHeader);
+    Write(source, kRelated.substr(0, kRelated.find("--=b=\r\nContent-Type: image/gif")));
+    TMultiContent* multi = New(source);
+    ASSERT_EQ(TMIMEMPContent_Progress(multi), TOVA_MIMEMPCONT_STATE_WAITING);
+    const TFixedString url = FixedString_NewCS("http://x.test/pic.gif");
+    TovaFailEachAllocation(
+        [&] {
+            TContent* part = nullptr;
+            const int32_t opened = TMIMEMPContent_OpenPart(multi, source, -1, -1, url, &part);
+            if (part)
+                TContent_Delete(part);
+            return opened == TOVA_E_OK;
+        },
+        [&] { EXPECT_EQ(multi->fPendingItemListLength, 0); });
+    TFixedString_Delete(url);
+    TMultiContent_Delete(multi);
+    TContent_EndWrite(source);
+    TContent_Delete(source);
+    RunUntilIdle();
+}
+
 }  // namespace

@@ -251,6 +251,40 @@ TEST_F(AuthTest, SavedBlockReadsBackInUseOrderWithinTheLimit)
     TFixedString_Delete(third);
 }
 
+// Each setter replaces its own field only; a nil text keeps it, and a copy
+// that cannot be made leaves the field as it was.
+TEST_F(AuthTest, InfoSettersReplaceOneFieldAndKeepItWithoutMemory)
+{
+    struct Row {
+        const char* name;
+        tova_bool (*set)(THTTPAuthInfo*, const char*);
+        TAuthText THTTPAuthInfo::*field;
+    };
+    const Row rows[] = {
+        {"user", THTTPAuthInfo_SetUser, &THTTPAuthInfo::fUser},
+        {"password", THTTPAuthInfo_SetPass, &THTTPAuthInfo::fPass},
+        {"realm", THTTPAuthInfo_SetRealm, &THTTPAuthInfo::fRealm},
+        {"challenge", THTTPAuthInfo_SetChallenge, &THTTPAuthInfo::fChallenge},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        THTTPAuthInfo info{};
+        THTTPAuthInfo_Tidy(&info, tova_true);
+        ASSERT_TRUE(THTTPAuthInfo_Set(&info, "u", "p", "r", "c"));
+        const std::string others = std::string(info.fUser.s) + info.fPass.s + info.fRealm.s + info.fChallenge.s;
+        const std::string before = (info.*row.field).s;
+        EXPECT_TRUE(row.set(&info, nullptr));
+        EXPECT_EQ((info.*row.field).s, before);
+        TovaFailEachAllocation([&] { return row.set(&info, "new text") == tova_true; },
+                               [&] { EXPECT_STREQ((info.*row.field).s, before.c_str()); });
+        EXPECT_STREQ((info.*row.field).s, "new text");
+        EXPECT_EQ((info.*row.field).len, 8);
+        const std::string now = std::string(info.fUser.s) + info.fPass.s + info.fRealm.s + info.fChallenge.s;
+        EXPECT_EQ(now.size(), others.size() - 1 + 8) << "the other three are untouched";
+        THTTPAuthInfo_Tidy(&info, tova_false);
+    }
+}
+
 constexpr const char* kQopChallenge = "realm=\"r\", qop=\"auth\", nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\"";
 
 // Credentials that cannot be stored leave no node for their directory; the

@@ -968,4 +968,52 @@ TEST_F(HTTPStreamTest, SecureRequestsGoOverTLSDirectAndThroughTheProxy)
     SSL_Finalize(&ssl);
 }
 
+// The response read without memory: allocation n = 1, 2, 3, ... of reading
+// a response whose header grows past its first buffer, with chunks,
+// trailers and keep-alive items fails in turn, each on an exchange of its
+// own. A failure ends the read with the memory error, and once the stream
+// and its connection are gone nothing of it stays in the tank.
+TEST_F(HTTPStreamTest, AResponseReadWithoutMemoryEndsWithTheMemoryErrorAndLeaksNothing)
+{
+    const std::string reply = "HTTP/1.1 200 OK\r\nKeep-Alive: timeout=5, max=9\r\nX-Long: " + std::string(3000, 'v') +
+                              "\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\nX-Trailer: yes\r\n\r\n";
+    int failures = 0;
+    for (int n = 1; n < 10000; ++n) {
+        SCOPED_TRACE(n);
+        fServers.push_back(std::make_unique<PlainServer>());
+        PlainServer* server = fServers.back().get();
+        // The URL's fixed string stays with the test until its end.
+        const TFixedString url = Fixed(Local(server->fPort));
+        const TTankUsage before = TovaTankUsage();
+        THTTPStream* s = Stream();
+        ASSERT_EQ(THTTPStream_CreateRequest(s, TOVA_HTTP_METHOD_GET, url, tova_vhandle_nil, tova_handle_nil,
+                                            TOVA_HTTP_VERSION_1_1, 0, tova_false, 0),
+                  TOVA_E_OK);
+        ASSERT_EQ(Until([&] { return THTTPStream_SendRequest(s, nullptr); }), TOVA_E_OK);
+        const int fd = server->Accept();
+        server->ReadUntil(fd, "\r\n\r\n");
+        server->Send(fd, reply);
+        server->Hangup(fd);
+        std::string body;
+        TovaFailAllocationAt(n);
+        const int32_t result = Receive(s, &body);
+        const bool injected = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        if (!injected) {
+            EXPECT_EQ(result, TOVA_E_OK);
+            EXPECT_EQ(body, "hello");
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(result, TOVA_E_NOMEM);
+        Drop(s);
+        HTTPStream_CloseAllKeepAlive(&fClass);
+        fServers.clear();
+        TovaExpectSameUsage(before, "after the stream and its connection went");
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(failures, 0);
+}
+
 }  // namespace

@@ -1,11 +1,14 @@
 // The form page maker on served pages: a select's options made at their
-// ends and its option groups at their starts, in the select's order; the
-// document's base target for forms without one; a field's input format
-// and whether it must be filled.
+// ends and its option groups at their starts, in the select's order; a
+// button's content laid out in its own box; the document's base target for
+// forms without one; a field's input format and whether it must be filled.
 #include <string>
 #include <vector>
 
 #include "tova/libwww/browser/tests/served_page_support.h"
+#include "tova/libwww/browser/tova_browser_formvalues.h"
+#include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor.h"
@@ -98,6 +101,102 @@ TEST_F(FormMakerTest, OptionsAndGroupsAreMadeInTheirSelectsOrderAndShareItsBox)
         const TEditorElement el = TPageEditor_CopyOf<TEditorElement>(Editor(), element);
         EXPECT_EQ(el.fBindType, row.bind);
         EXPECT_EQ(el.fBox, box);
+    }
+}
+
+// A button element gets no host control: what it holds is laid out in an
+// inline block of its own, and pressed through its focus target it sends
+// its form with its own name and value.
+TEST_F(FormMakerTest, AButtonsContentIsLaidOutInItsBoxAndPressingItSendsItsValue)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/b", "<html><body><form action=/sent><input type=hidden name=h value=1>"
+               "<button name=go value=v>Go <b>now</b></button></form></body></html>"},
+        {"/sent?h=1&go=v", "<html><body>sent</body></html>"}});
+    ASSERT_TRUE(Show(server, "/b"));
+    TPageDepot* depot = Depot();
+    const tova_pix button = TTree_Next(&depot->fTree, FirstFormInput());
+    ASSERT_NE(button, tova_pix_nil);
+    const TPageInput record = TPageDepot_ReadInput(depot, button);
+    EXPECT_EQ(record.fInputType, TOVA_PAGEINPUT_SUBMIT);
+    EXPECT_EQ(record.fHostWidget, nullptr);
+    TPageEditor* e = Editor();
+    const tova_pix element = LayoutElementOf(record.fElement);
+    ASSERT_NE(element, tova_pix_nil);
+    const TEditorElement el = TPageEditor_CopyOf<TEditorElement>(e, element);
+    EXPECT_EQ(el.fBindType, TOVA_EDITOR_BIND_INLINEBLOCK);
+    ASSERT_NE(el.fBox, tova_pix_nil);
+    int32_t texts = 0;
+    (void)TPageEditor_WalkDown(e, el.fBox, [&](tova_pix pix) {
+        texts += TPageEditor_ItemTypeID(e, pix) == TOVA_EDITOR_TYPEID_TEXT ? 1 : 0;
+        return 0;
+    });
+    EXPECT_EQ(texts, 2) << "its two texts stand in its box";
+
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    const TPageFocusTarget* pressed = nullptr;
+    for (int32_t i = 0; i < state->fMadeCount; ++i)
+        if (state->fMade[i].fPageInput == button) pressed = &state->fMade[i];
+    ASSERT_NE(pressed, nullptr) << "the button's focus target names its input";
+    TPageDepot_ClickInput(depot, pressed->fPageInput);
+    RunUntilRequests(server, 2);
+    EXPECT_TRUE(Asked(server, "/sent?h=1&go=v")) << server.Requests().back();
+}
+
+// The radio buttons of a group start with only the last one the page
+// checks; a text area's text is what later edits are told against, so that
+// it starts unchanged.
+TEST_F(FormMakerTest, ARadioGroupKeepsOneCheckAndATextAreaStartsUnchanged)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/g",
+        "<html><body><form><input type=radio name=r value=a><input type=radio name=r value=b checked>"
+        "<input type=radio name=r value=c><input type=radio name=q value=x checked><input type=radio name=q value=y "
+        "checked><textarea name=t>Hi</textarea></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/g"));
+    TPageDepot* depot = Depot();
+    std::string checks;
+    tova_pix area = tova_pix_nil;
+    for (tova_pix at = FirstFormInput(); at; at = TTree_Next(&depot->fTree, at)) {
+        const TPageInput r = TPageDepot_ReadInput(depot, at);
+        if (r.fInputType == TOVA_PAGEINPUT_TEXTAREA) area = at;
+        else checks += (r.fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED) ? "1" : "0";
+    }
+    EXPECT_EQ(checks, "01001");
+    ASSERT_NE(area, tova_pix_nil);
+    EXPECT_EQ(Text(TPageDepot_ReadInput(depot, area).fValue), "Hi");
+    EXPECT_FALSE(TPageDepot_IsInputChanged(depot, area));
+}
+
+// The window's history keeps a page's values when it leaves the page,
+// unless the browser keeps no form values: then none is kept, as none would
+// be given back.
+TEST_F(FormMakerTest, TheHistoryKeepsNoValuesWhenFormKeepingIsOff)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/k", "<html><body><form><input type=checkbox name=c checked></form></body></html>"}});
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off ? "off" : "on");
+        TPageDepotClass* depots = TBrowser_PageDepotClass(&fBrowser);
+        depots->fFlag = off ? (depots->fFlag | TOVA_DEPOTCLASS_NO_INPUT_RECALL)
+                            : (depots->fFlag & ~uint32_t(TOVA_DEPOTCLASS_NO_INPUT_RECALL));
+        ASSERT_TRUE(Show(server, "/k", 0, off ? "#again" : ""));
+        TBrowserHistory* history = &fWindow->fHistory;
+        ASSERT_NE(history->fCurrentEntry, nullptr);
+        iTBrowserHistory_DeleteFormValues(history->fCurrentEntry->fForms);
+        history->fCurrentEntry->fForms = nullptr;
+        TBrowserHistory_StoreCurrent(history);
+        const TBrowserHistoryForm* forms = history->fCurrentEntry->fForms;
+        if (off) {
+            EXPECT_EQ(forms, nullptr);
+            continue;
+        }
+        // The form-less holder first, then the page's form with its check box.
+        ASSERT_NE(forms, nullptr);
+        ASSERT_NE(forms->fNext, nullptr);
+        ASSERT_NE(forms->fNext->fInput, nullptr);
+        EXPECT_EQ(forms->fNext->fInput->fInputType, TOVA_PAGEINPUT_CHECKBOX);
+        EXPECT_EQ(forms->fNext->fInput->fChecked, 1);
     }
 }
 

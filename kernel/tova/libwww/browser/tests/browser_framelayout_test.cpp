@@ -196,6 +196,17 @@ TEST_F(FramesInlineTest, AFramesetIsATableWhoseCellsShareTheView)
         ASSERT_NE(box, tova_pix_nil);
         EXPECT_TRUE(uint32_t(TPageEditor_CellWord(e, box, TOVA_EDITOR_TCELL_FLAGWORD)) & TOVA_EDITOR_TCELL_FLAG_FRAME);
     }
+    // The table's parts are generated: its columns before its content, its rows and cells after.
+    for (tova_pix at = TTree_FirstChild(&e->fTree, body); at; at = TTree_Next(&e->fTree, at)) {
+        const int32_t bind = TPageEditor_ElementBindType(e, at);
+        if (bind == TOVA_EDITOR_BIND_TCOL || bind == TOVA_EDITOR_BIND_TROW) {
+            EXPECT_EQ(TPageEditor_ItemVariantFlag(e, at),
+                      uint32_t(bind == TOVA_EDITOR_BIND_TCOL ? TOVA_EDITOR_ELEMVARIANT_BEFORE
+                                                             : TOVA_EDITOR_ELEMVARIANT_AFTER));
+        }
+    }
+    for (const tova_pix cell : cells)
+        EXPECT_EQ(TPageEditor_ItemVariantFlag(e, cell), uint32_t(TOVA_EDITOR_ELEMVARIANT_AFTER));
     // 240 less two borders of 6 is 228: 100, then 128 shared 1 : 2 as 43 and 85.
     EXPECT_EQ(widths, (std::vector<int32_t>{100, 43, 85}));
     EXPECT_EQ(heights, (std::vector<int32_t>{320, 320, 320}));

@@ -96,7 +96,7 @@ int32_t CreatePane(void*, void*, int32_t* out_word, void** out_pane)
     return *out_pane ? 1 : 0;
 }
 int32_t ApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
-// The core forgets its host pane itself once the pane is destroyed.
+// The pane forgets its host pane itself when it goes.
 void DestroyPane(void*, void*) {}
 int32_t SelectPane(void*, void*, void*, int32_t) { return 1; }
 
@@ -256,9 +256,10 @@ TEST_F(LoadEventTest, PicturesInBeforeThePageIsFinishedLoadFirst)
     EXPECT_EQ(Heard(), (std::vector<std::string>{"load page.img0", "load page.img1", "load page.frame0", "load page"}));
 }
 
-// A frameset's frames: the frameset's depot hears of each frame's load,
-// and a frame's page waits for its own inline frame like any page.
-TEST_F(LoadEventTest, AFramesetHearsOfEachFramesLoad)
+// A frameset's frames: each frame's page loads before its frame element
+// in the frameset hears it, and the frameset's own load waits for both; a
+// frame's page waits for its own inline frame like any page.
+TEST_F(LoadEventTest, AFramesetLoadsAfterEachFrameAndItsElement)
 {
     gDocuments["http://x.test/a.html"] = {"text/html", "<html><body>a</body></html>"};
     gDocuments["http://x.test/b.html"] = {"text/html", "<html><body>b <iframe src=d.html></iframe></body></html>", true};
@@ -267,17 +268,33 @@ TEST_F(LoadEventTest, AFramesetHearsOfEachFramesLoad)
                              "http://x.test/set.html"));
     Run();
     TPageDepot* frameset = TBrowserPane_PageDepot(fRoot);
-    EXPECT_EQ(Heard(), std::vector<std::string>{}) << "b waits for its inline frame";
+    EXPECT_EQ(Heard(), std::vector<std::string>{}) << "b waits for its inline frame, a still loads";
     EXPECT_FALSE(TPageDepot_AllFramesLoaded(frameset, tova_false));
     Release("http://x.test/d.html");
-    // The frameset's own frame element hears of b's load as soon as b is done.
+    // The frameset's frame element of b hears its frame's load too.
     EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1.frame0", "load page/1", "load page.frame1"}));
     EXPECT_FALSE(TPageDepot_AllFramesLoaded(frameset, tova_false)) << "a still loads";
     Release("http://x.test/a.html");
     EXPECT_TRUE(TPageDepot_AllFramesLoaded(frameset, tova_false));
     EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1.frame0", "load page/1", "load page.frame1",
-                                                  "load page.frame0", "load page"}))
-        << "the frameset loads after its last frame";
+                                                 "load page.frame0", "load page"}));
+}
+
+// A frame inside a nested frameset: its record lies in the outer frameset's
+// depot, whose frame element hears the frame's load.
+TEST_F(LoadEventTest, AFrameOfANestedFramesetLoadsThroughTheOuterFrameset)
+{
+    gDocuments["http://x.test/a.html"] = {"text/html", "<html><body>a <iframe src=d.html></iframe></body></html>", true};
+    gDocuments["http://x.test/d.html"] = {"text/html", "<html><body>d</body></html>"};
+    ASSERT_TRUE(LoadPageText(fRoot, "<html><frameset cols='*,*'><frame src=about:blank>"
+                                    "<frameset rows='*'><frame src=a.html></frameset></frameset></html>",
+                             "http://x.test/set.html"));
+    Run();
+    EXPECT_EQ(Heard(), std::vector<std::string>{"load page.frame0"}) << "only the blank frame is in";
+    fHeard.clear();
+    Release("http://x.test/d.html");
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1/0.frame0", "load page/1/0", "load page.frame1",
+                                                 "load page"}));
 }
 
 }  // namespace

@@ -16,12 +16,11 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
     RunWindow();
     TPageFocusState* state = TPageDepot_FocusState(fRoot);
     ASSERT_NE(state, nullptr);
-    TPageFocusTarget* first = state->fHead[TOVA_EVT_NEXT];
-    ASSERT_NE(first, nullptr);
-    TPageFocusTarget* second = first->fNeighbor[TOVA_EVT_NEXT];
-    ASSERT_NE(second, nullptr);
     // The named anchor without a link takes no part.
-    EXPECT_EQ(second->fNeighbor[TOVA_EVT_NEXT], nullptr);
+    const std::vector<TPageFocusTarget*> order = FocusOrder();
+    ASSERT_EQ(order.size(), 2u);
+    TPageFocusTarget* first = order[0];
+    TPageFocusTarget* second = order[1];
     EXPECT_EQ(state->fHead[TOVA_EVT_PREV], second);
     EXPECT_EQ(second->fNeighbor[TOVA_EVT_PREV], first);
     EXPECT_EQ(LinkOf(first), "http://road.test/a");
@@ -119,12 +118,10 @@ TEST_F(BrowserPageTest, ActivationHandsTheNewTargetsControlOnOrClicksIt)
     ASSERT_TRUE(Load("<html><body><a href=\"http://road.test/a\">First</a> <a href=\"http://road.test/b\">Second</a>"
                      "</body></html>"));
     RunWindow();
-    TPageFocusState* state = TPageDepot_FocusState(fRoot);
-    ASSERT_NE(state, nullptr);
-    TPageFocusTarget* first = state->fHead[TOVA_EVT_NEXT];
-    ASSERT_NE(first, nullptr);
-    TPageFocusTarget* second = first->fNeighbor[TOVA_EVT_NEXT];
-    ASSERT_NE(second, nullptr);
+    const std::vector<TPageFocusTarget*> order = FocusOrder();
+    ASSERT_EQ(order.size(), 2u);
+    TPageFocusTarget* first = order[0];
+    TPageFocusTarget* second = order[1];
     static std::vector<uintptr_t> handed;
     TAWSInterface display;
     TAWSInterface_Init(&display);

@@ -1,6 +1,8 @@
 // Browser pages of frames: framesets recorded in the depot, each frame's
 // pane and page, frames kept over a renovation.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 
 namespace {
 
@@ -250,8 +252,10 @@ int32_t FakeCreatePane(void*, void*, int32_t* out_word, void** out_pane)
     return *out_pane ? 1 : 0;
 }
 int32_t FakeApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
-// The core forgets a host pane it had destroyed.
-void FakeDestroyPane(void*, void*) {}
+// The host panes the display was told to destroy, in order (the core
+// forgets each itself).
+std::vector<void*> gDestroyedHosts;
+void FakeDestroyPane(void*, void* host) { gDestroyedHosts.push_back(host); }
 int32_t FakeSelectPane(void*, void*, void*, int32_t) { return 1; }
 // The host panes the display was told to hide.
 std::vector<void*> gHiddenHosts;
@@ -266,6 +270,7 @@ protected:
     {
         BrowserPageTest::SetUp();
         gFrameHostPanes = 0;
+        gDestroyedHosts.clear();
         fPanes.fWords[kAWSSlot_CreatePane] = reinterpret_cast<void*>(FakeCreatePane);
         fPanes.fWords[kAWSSlot_ApplyFrameSetSchema] = reinterpret_cast<void*>(FakeApplySchema);
         fPanes.fWords[kAWSSlot_DestroyPane] = reinterpret_cast<void*>(FakeDestroyPane);
@@ -340,6 +345,20 @@ TEST_F(FramesetPageTest, EachFrameShowsItsOwnPageInThePaneTreeOfItsFramesets)
     EXPECT_TRUE(nested->fPage.fFlags & TOVA_PANE_FRAMESET_NEST);
     EXPECT_TRUE(nested->fFirstChild->fNextSibling->fPage.fFlags2 & 0x1000u) << "a frame without a URL is blank";
     EXPECT_EQ(TBrowser_PaneCount(&fBrowser), 5);
+}
+
+// A page that replaces a frameset has the display destroy each frame's host
+// pane once, and never the window's own.
+TEST_F(FramesetPageTest, TheFramesHostPanesAreDestroyedWithTheirFramesetAndTheRootsIsNot)
+{
+    Write("pair.html", "<html><frameset cols='*,*'><frame name=l src=one.html><frame name=r src=two.html>"
+                       "</frameset></html>");
+    Open("pair.html");
+    ASSERT_EQ(Tree(fRoot), "l=one.html r=two.html");
+    ASSERT_TRUE(gDestroyedHosts.empty());
+    Open("one.html");
+    EXPECT_EQ(gDestroyedHosts, (std::vector<void*>{&gFrameHosts[0], &gFrameHosts[1]}));
+    EXPECT_EQ(TBrowserPane_HostPane(fRoot), static_cast<void*>(this));
 }
 
 // A link of one frame loads the frame its target names and nothing else; back
@@ -643,6 +662,89 @@ TEST_F(FramesetPageTest, ANestedFramesetsPaneTellsTheHostItShowsFrames)
         if (pane == nested)
             own.push_back(value);
     EXPECT_EQ(own, (std::vector<int32_t>{0, 3}));
+}
+
+}  // namespace
+
+namespace {
+
+// The answer the pane class's frame-load procedure gives, and what it was asked.
+int32_t gFrameLoadAnswer = TOVA_E_NOTFOUND;
+std::vector<uint32_t> gFrameLoadFlags;
+int32_t AnswerFrameLoad(TBrowserPane*, TBrowserPane*, uint32_t flags, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+    gFrameLoadFlags.push_back(flags);
+    return gFrameLoadAnswer;
+}
+
+// Each frame is first offered to the page's pane class as a frame load: a
+// frame it loads is left to it, one it does not know loads its own page,
+// and one it fails shows an empty page.
+TEST_F(FramesetPageTest, AFrameIsOfferedToThePaneClassBeforeItLoadsItsOwnPage)
+{
+    struct Row {
+        const char* name;
+        int32_t answer;
+        std::string shown;
+        bool blank;
+    };
+    const Row rows[] = {
+        {"not handled: the frame's own page", TOVA_E_NOTFOUND, "one.html", false},
+        {"handled: nothing more", 0, "", false},
+        {"failed: an empty page", -1, "about:blank", true},
+    };
+    Write("one_frame.html", "<html><frameset cols='*'><frame name=only src=one.html></frameset></html>");
+    TBrowserPaneClass* paneClass = TBrowser_PaneClass(&fBrowser);
+    const TBrowserPaneRenovateFrameProc saved = paneClass->fRenovateFrame;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gFrameLoadAnswer = row.answer;
+        gFrameLoadFlags.clear();
+        paneClass->fRenovateFrame = AnswerFrameLoad;
+        Open("one_frame.html");
+        paneClass->fRenovateFrame = saved;
+        ASSERT_EQ(gFrameLoadFlags.size(), 1u);
+        EXPECT_TRUE(gFrameLoadFlags[0] & 0x200000u) << "a frame's load";
+        ASSERT_NE(fRoot->fFirstChild, nullptr);
+        EXPECT_EQ(Shown(fRoot->fFirstChild), row.shown);
+        EXPECT_EQ((fRoot->fFirstChild->fPage.fFlags2 & 0x1000u) != 0, row.blank);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An inline frame whose page has a pane takes the focus as a frame; one
+// past the pane limit has no pane and stays an ordinary element.
+TEST_F(FramesetPageTest, OnlyInlineFramesWithAPaneAreFocusableFrames)
+{
+    std::string page = "<html><body>";
+    for (int i = 0; i < 12; ++i)
+        page += "<iframe src=one.html width=20 height=20></iframe>";
+    page += "</body></html>";
+    Write("iframes.html", page);
+    Open("iframes.html");
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    TPageEditor* editor = &TBrowserPane_PageLayout(fRoot)->fEditor;
+    int32_t with = 0, without = 0;
+    for (tova_pix at = TPageDepot_NextFrame(depot, tova_pix_nil); at; at = TPageDepot_NextFrame(depot, at)) {
+        const TPageFrame record = TPageDepot_ReadFrame(depot, at);
+        const tova_pix element = TPageEditor_WalkDown(editor, editor->fElementRoot, [&](tova_pix item) {
+            return TPageEditor_ItemTypeID(editor, item) == TOVA_EDITOR_TYPEID_ELEMENT &&
+                           TPageEditor_Read(editor, item, &TEditorElement::fDocNode) == record.fFrameElement
+                       ? 1
+                       : 0;
+        });
+        ASSERT_NE(element, tova_pix_nil);
+        const tova_pix target = TPageEditor_FindElementEventTarget(editor, element);
+        ASSERT_NE(target, tova_pix_nil);
+        const bool frame = (TPageDepot_ReadEventTarget(depot, target).fFlag & TOVA_EVENTTARGET_FRAME) != 0;
+        EXPECT_EQ(frame, record.fFramePane != nullptr);
+        ++(record.fFramePane ? with : without);
+    }
+    EXPECT_GT(with, 0);
+    EXPECT_GT(without, 0) << "past the pane limit";
 }
 
 }  // namespace

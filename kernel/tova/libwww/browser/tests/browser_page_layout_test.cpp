@@ -1,6 +1,7 @@
 // Browser pages laid out: fonts, floats, blocks and positioned boxes as the
 // made page places them.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/layout/tova_editor_dump.h"
 
 namespace {
 
@@ -248,6 +249,29 @@ TEST_F(BrowserPageTest, APositionedImageIsPlacedAsItsObjectWithItsSpacingByItsOf
     (void)TPageEditor_PositionedContainingBlock(editor, base, &width, &height);
     ASSERT_GT(width, 40);
     EXPECT_EQ(placed(images[1]).fX, width - 5 - 20);
+}
+
+// The layout dump names each item of the made page, an element with its tag
+// and where its boxes lie, so that a page whose picture changed shows which
+// box moved; a buffer too small takes what fits and learns the whole length.
+TEST_F(BrowserPageTest, TheLayoutDumpSaysWhereEachElementsBoxesLie)
+{
+    TPageEditor* editor = LaidOut("<html><body><p>Hi</p><div style='width:50px;height:20px'></div></body></html>");
+    ASSERT_NE(editor, nullptr);
+    TPageOutline* outline = &TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline;
+    const int32_t length = TPageEditor_DumpLayout(editor, outline, nullptr, 0);
+    ASSERT_GT(length, 0);
+    std::string text(size_t(length) + 1, '\0');
+    ASSERT_EQ(TPageEditor_DumpLayout(editor, outline, text.data(), length + 1), length);
+    text.resize(size_t(length));
+    EXPECT_EQ(text, "ELEMENT 0,0 240x76\n"
+                    "  ELEMENT <body> 10,15 220x46\n"
+                    "    ELEMENT <p> 10,15 220x12\n"
+                    "      TEXTNODE\n"
+                    "    ELEMENT <div> 10,41 50x20\n");
+    char small[10];
+    EXPECT_EQ(TPageEditor_DumpLayout(editor, outline, small, sizeof(small)), length);
+    EXPECT_EQ(std::string(small), text.substr(0, 9));
 }
 
 }  // namespace

@@ -192,6 +192,15 @@ protected:
         }
         return text;
     }
+    // The pane's focus targets in their next order; none without a focus record.
+    std::vector<TPageFocusTarget*> FocusOrder()
+    {
+        std::vector<TPageFocusTarget*> order;
+        TPageFocusState* state = TPageDepot_FocusState(fRoot);
+        for (TPageFocusTarget* t = state ? state->fHead[TOVA_EVT_NEXT] : nullptr; t; t = t->fNeighbor[TOVA_EVT_NEXT])
+            order.push_back(t);
+        return order;
+    }
     void RunWindow()
     {
         for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {

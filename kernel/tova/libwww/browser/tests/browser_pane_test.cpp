@@ -81,8 +81,9 @@ TEST_F(BrowserPaneTest, BrowsersAndPanesThatGoLetTheirHostPanesGo)
     EXPECT_EQ(TBrowser_AWSInterface(&browser), nullptr);
 }
 
-// A host pane that went first is forgotten: the window that ends after it
-// has nothing to let go, and does not reach the host pane that is gone.
+// A host pane that went first is forgotten, with the resizes and frame
+// scrolling the pane kept of it: the window that ends after it has nothing
+// to let go, and does not reach the host pane that is gone.
 TEST_F(BrowserPaneTest, AHostPaneThatWentIsNotToldAgainWhenItsPaneGoes)
 {
     TBrowser browser{};
@@ -96,8 +97,15 @@ TEST_F(BrowserPaneTest, AHostPaneThatWentIsNotToldAgainWhenItsPaneGoes)
     gAttached.clear();
     int host = 0;
     TBrowserPane_AttachHostPane(&browser, root, &host);
+    // What the pane keeps of its host pane goes with it.
+    TBrowserPane_SetFramesScroll(root, tova_true);
+    TBrowser_PaneResize(&browser, root);
+    EXPECT_TRUE(TBrowser_PaneFramesScroll(&browser, root));
+    EXPECT_EQ(TBrowserPane_ResizeCount(root), 1);
     TBrowserPane_ForgetHostPane(root, &host);
     EXPECT_EQ(TBrowserPane_HostPane(root), nullptr);
+    EXPECT_FALSE(TBrowser_PaneFramesScroll(&browser, root));
+    EXPECT_EQ(TBrowserPane_ResizeCount(root), 0);
     TBrowser_WindowDelete(&browser, window);
     EXPECT_EQ(gAttached.size(), 1u);
     TBrowser_StandardFinalize(&browser);

@@ -29,6 +29,7 @@ const char kPage[] =
     "one<br>two<br>three<br>four<br>five<br>six<br>seven<br>eight</div>"
     "<div style=\"overflow:auto; width:100px; height:40px\">short</div>"
     "<div style=\"overflow:hidden; width:100px; height:12px\">hid<br>den</div>"
+    "<div style=\"overflow:auto; width:60px; height:40px\"><div style=\"width:150px\">wide</div></div>"
     "<p>below</p></body></html>";
 
 class BrowserScrollBoxTest : public BrowserWithDrawnPageTest {
@@ -52,7 +53,8 @@ protected:
     // The text between the text positions at two points.
     std::string TextBetween(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     {
-        TPageEditor_SelectBetweenPoints(Editor(), x0, y0, x1, y1, tova_false);
+        TPageEditor_BeginSelectionAt(Editor(), x0, y0);
+        TPageEditor_ExtendSelectionTo(Editor(), x1, y1);
         const TString text = TPageEditor_SelectionText(Editor(), "\n", -1);
         TPageEditor_ClearSelection(Editor(), tova_false);
         if (!text) return "<none>";
@@ -72,7 +74,7 @@ TEST_F(BrowserScrollBoxTest, AScrollBoxDrawsItsOwnBar)
 {
     ASSERT_TRUE(Load(kPage));
     const std::vector<tova_pix> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 3u) << "overflow scroll, auto and hidden make scroll boxes";
+    ASSERT_EQ(boxes.size(), 4u) << "overflow scroll, auto and hidden make scroll boxes";
     const TPageEditorScrollBox box = Box(boxes[0]), fits = Box(boxes[1]), hidden = Box(boxes[2]);
     EXPECT_FALSE(hidden.fBarY) << "a hidden box only clips";
     EXPECT_EQ(hidden.fMaxY, 0);
@@ -91,8 +93,9 @@ TEST_F(BrowserScrollBoxTest, AScrollBoxDrawsItsOwnBar)
     EXPECT_EQ(track.fHeight, box.fViewHeight);
     EXPECT_EQ(thumb.fHeight, track.fHeight * box.fViewHeight / box.fContentHeight);
     EXPECT_EQ(thumb.fY, track.fY) << "at the top, the thumb too";
-    EXPECT_EQ(FillsOf(TOVA_EDITOR_SCROLLBAR_TRACK_COLOR), 1);
-    EXPECT_EQ(FillsOf(TOVA_EDITOR_SCROLLBAR_THUMB_COLOR), 1);
+    // The first box's vertical bar and the wide box's horizontal one; no others.
+    EXPECT_EQ(FillsOf(TOVA_EDITOR_SCROLLBAR_TRACK_COLOR), 2);
+    EXPECT_EQ(FillsOf(TOVA_EDITOR_SCROLLBAR_THUMB_COLOR), 2);
     EXPECT_GE(DrawnText("one").fY, track.fY) << "the first line shows";
 }
 
@@ -173,6 +176,24 @@ TEST_F(BrowserScrollBoxTest, TheArrowKeysScrollTheBoxThePointerPressedIn)
     EXPECT_EQ(TPageEditor_ScrollBoxKey(Editor(), 0), tova_true) << "up still is";
     Press(200, 300);
     EXPECT_EQ(TPageEditor_ScrollBoxKey(Editor(), 0), tova_false) << "a press outside leaves no box the keys scroll";
+
+    // A box whose content is wider scrolls sideways, with its horizontal bar.
+    const tova_pix wide = Boxes().at(3);
+    const TPageEditorScrollBox w = Box(wide);
+    EXPECT_TRUE(w.fBarX);
+    EXPECT_FALSE(w.fBarY) << "auto, and the content no taller than the box";
+    ASSERT_GT(w.fMaxX, 0);
+    TRect track_x{}, thumb_x{};
+    TPageEditor_ScrollBarRects(Editor(), wide, nullptr, nullptr, &track_x, &thumb_x);
+    EXPECT_EQ(track_x.fHeight, TOVA_EDITOR_SCROLLBAR_WIDTH);
+    Press(track_x.fX + 2, track_x.fY - 4);
+    Release(track_x.fX + 2, track_x.fY - 4);
+    EXPECT_EQ(TPageEditor_ScrollBoxKey(Editor(), 3), tova_true);
+    EXPECT_EQ(Box(wide).fScrollX, std::min(w.fViewWidth / 2, w.fMaxX)) << "right: half the view";
+    EXPECT_EQ(TPageEditor_ScrollBoxKey(Editor(), 2), tova_true);
+    EXPECT_EQ(Box(wide).fScrollX, 0) << "and left back";
+    Press(track_x.fX + track_x.fWidth - 1, track_x.fY + 2);
+    EXPECT_EQ(Box(wide).fScrollX, std::min(w.fViewWidth, w.fMaxX)) << "a press on the track right of the thumb pages";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/browser/tests/page_draw_support.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
@@ -176,6 +177,47 @@ TEST_F(BrowserTextPointTest, PointsBesideAndBelowTheTextGiveTheNearestEnd)
     }
 }
 
+// The boundary within one fragment: before a character in its first half,
+// after it in its second, -1 right of the fragment and for an item that is
+// no fragment.
+TEST_F(BrowserTextPointTest, TheOffsetInAFragmentIsTheNearerBoundary)
+{
+    ASSERT_TRUE(Load("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+                     "</head><body><p>Ab\x82\xa0"
+                     "c</p></body></html>"));
+    TPageEditor* e = Editor();
+    tova_pix fragment = tova_pix_nil, text = tova_pix_nil;
+    (void)TPageEditor_WalkDown(e, e->fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(e, pix) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT) return 0;
+        fragment = pix;
+        text = TTree_Parent(&e->fTree, pix);
+        return 1;
+    });
+    ASSERT_NE(fragment, tova_pix_nil);
+    const TEditorText t = TPageEditor_CopyOf<TEditorText>(e, text);
+    const int32_t start = TPageEditor_CopyOf<TEditorTextFragment>(e, fragment).fStart;
+    constexpr int32_t x0 = 100, c = kCharWidth;
+    const struct {
+        const char* fName;
+        int32_t fX;
+        int32_t fOffset;  // from the fragment's start; -1 none
+    } rows[] = {
+        {"left of the fragment", x0 - 5, 0},
+        {"first half of A", x0 + 2, 0},
+        {"second half of A", x0 + 5, 1},
+        {"first half of the two-byte character", x0 + 2 * c + 3, 2},
+        {"second half of it", x0 + 2 * c + 11, 4},
+        {"second half of c", x0 + 4 * c + 5, 5},
+        {"right of the fragment", x0 + 5 * c + 1, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const int32_t offset = TPageEditor_TextOffsetAt(e, t.fInline, row.fX, fragment, x0);
+        EXPECT_EQ(offset, row.fOffset < 0 ? -1 : start + row.fOffset);
+    }
+    EXPECT_EQ(TPageEditor_TextOffsetAt(e, t.fInline, x0 + 2, text, x0), -1) << "a TEXT is no fragment";
+}
+
 // A press on text, a drag and a release select the text between the two
 // points, which the window copies out; a move without the button selects
 // nothing, a press on a link starts no selection, and a new press clears it.
@@ -208,10 +250,31 @@ TEST_F(BrowserTextPointTest, DraggingThePointerSelectsAndCopiesTheTextBetween)
     EXPECT_EQ(Selected(), "ello world aga");
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, mid(e, 1), e.fY + 2, 0, 0, 1, 0, nullptr);
 
+    // The tracking answers whether the selection changed (so that the host is woken).
+    EXPECT_EQ(TBrowserPane_TrackTextSelection(fRoot, TOVA_PAGEEVENT_MOUSEDOWN, mid(e, 1), e.fY + 2, 0, tova_false), 1);
+    EXPECT_EQ(TBrowserPane_TrackTextSelection(fRoot, TOVA_PAGEEVENT_MOUSEMOVE, mid(a, 3), a.fY + 2,
+                                              kTovaAWSModifierDrag, tova_false), 1);
+    EXPECT_EQ(TBrowserPane_TrackTextSelection(fRoot, TOVA_PAGEEVENT_MOUSEMOVE, mid(a, 3) + 1, a.fY + 2,
+                                              kTovaAWSModifierDrag, tova_false), 0)
+        << "a move within the same character half";
+    EXPECT_EQ(TBrowserPane_TrackTextSelection(fRoot, TOVA_PAGEEVENT_MOUSEMOVE, mid(c, 1), c.fY + 2,
+                                              kTovaAWSModifierDrag, tova_false), 1);
+    EXPECT_EQ(TBrowserPane_TrackTextSelection(fRoot, TOVA_PAGEEVENT_MOUSEMOVE, mid(e, 1), e.fY + 2,
+                                              kTovaAWSModifierDrag, tova_false), 1)
+        << "back to the anchor: the selection collapses";
+    EXPECT_EQ(TBrowserPane_TrackTextSelection(fRoot, TOVA_PAGEEVENT_MOUSEUP, mid(e, 1), e.fY + 2, 0, tova_false), 0);
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, mid(a, 3), a.fY + 2, 0, 0, 1, 0, nullptr);
+    TBrowser_PaneNotifyMouseDrag(&fBrowser, fRoot, mid(e, 1), e.fY + 2, 0, nullptr);
+    TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, mid(e, 1), e.fY + 2, 0, 0, 1, 0, nullptr);
+
     TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, mid(link, 2), link.fY + 2, 0, 0, 1, 0, nullptr);
     TBrowser_PaneNotifyMouseDrag(&fBrowser, fRoot, mid(c, 1), c.fY + 2, 0, nullptr);
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, mid(c, 1), c.fY + 2, 0, 0, 1, 0, nullptr);
     EXPECT_EQ(Selected(), "ello world aga") << "a press on a link is the link's";
+    TPageEditor_CollapseSelection(Editor());
+    EXPECT_EQ(Selected(), "<none>") << "collapsed to its anchor";
+    TPageEditor_ExtendSelectionTo(Editor(), mid(e, 1), e.fY + 2);
+    EXPECT_EQ(Selected(), "ello world aga") << "and extended from it again (the anchor is where the drag began)";
 }
 
 // A match that runs over inline boundaries is selected whole and each of its

@@ -464,8 +464,8 @@ TEST_F(WinImageTest, AControlOutOfViewIsHiddenAfterFormatting)
 }
 
 // An image input shows its picture as an image does, asked for while the
-// page is read; its page input has no host control, and its element is an
-// image control's target.
+// page is read; its page input has no host control, its picture names the
+// input, and its element is an image control's target.
 TEST_F(WinImageTest, AnImageInputShowsItsPictureAndHasNoHostControl)
 {
     TovaTestPageServer server({{"/go.gif", GifText(8, 6)},
@@ -481,6 +481,9 @@ TEST_F(WinImageTest, AnImageInputShowsItsPictureAndHasNoHostControl)
     const TPageInput record = TPageDepot_ReadInput(depot, input);
     EXPECT_EQ(record.fInputType, TOVA_PAGEINPUT_IMAGE);
     EXPECT_EQ(record.fHostWidget, nullptr);
+    const tova_pix picture = PageImageOf("/go.gif");
+    ASSERT_NE(picture, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadPageImage(depot, picture).fPageInput, input);
     const tova_pix target = TPageDepot_InputEventTarget(depot, input);
     ASSERT_NE(target, tova_pix_nil);
     const uint32_t flags = TPageDepot_ReadEventTarget(depot, target).fFlag;
@@ -808,8 +811,8 @@ void DestroyControl(void*, void* control, int32_t) { gDestroyed.push_back(uintpt
 
 // A form's controls are made by the host from what their elements say, in
 // document order, each measured and laid out at the size the host gives;
-// a hidden input gets none, a button is made again with its content as its
-// caption, and the page's tidy destroys every control still there.
+// a hidden input gets none, nor does a button element, whose content is
+// laid out in its own box; the page's tidy destroys every control still there.
 TEST_F(WinImageTest, AFormsControlsAreMadeByTheHostAndGoWithThePage)
 {
     TovaTestPageServer server(TovaTestPageServer::Pages{{"/form",
@@ -832,8 +835,6 @@ TEST_F(WinImageTest, AFormsControlsAreMadeByTheHostAndGoWithThePage)
         {11, "-", 0, 0, 0, false},
         {TOVA_PAGEINPUT_TEXTAREA, "-", 0, 2, 9, false},
         {4, "Submit", 0, 0, 0, false},
-        {9, "-", 0, 0, 0, false},
-        {9, "Press me", 0, 0, 0, false},
     };
     EXPECT_EQ(gMade, expected);
     TPageDepot* depot = Depot();
@@ -847,10 +848,10 @@ TEST_F(WinImageTest, AFormsControlsAreMadeByTheHostAndGoWithThePage)
         widths.push_back(record.fWidth);
         if (record.fHostWidget) alive.push_back(uintptr_t(record.fHostWidget));
     }
-    EXPECT_EQ(widths, (std::vector<int32_t>{40, 40, 40, -1, 40, 40, 40, 40, 40})) << "the hidden input is never measured";
-    EXPECT_EQ(gDestroyed, std::vector<uintptr_t>{0xC08}) << "the button's first control";
+    EXPECT_EQ(widths, (std::vector<int32_t>{40, 40, 40, -1, 40, 40, 40, 40, -1}))
+        << "the hidden input and the button element are never measured";
+    EXPECT_TRUE(gDestroyed.empty());
     TPageDepot_TidyForms(depot);
     display.Restore();
-    ASSERT_FALSE(gDestroyed.empty());
-    EXPECT_EQ(std::vector<uintptr_t>(gDestroyed.begin() + 1, gDestroyed.end()), alive);
+    EXPECT_EQ(gDestroyed, alive);
 }

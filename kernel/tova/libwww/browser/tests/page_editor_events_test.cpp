@@ -77,6 +77,11 @@ TEST_F(PageEditorEventsTest, AClickOnALinkReachesItsListenersAndFollowsIt)
 {
     ASSERT_TRUE(Load("<html><body><p>Go <a id=l href=\"http://road.test/next\">there</a> now</p></body></html>"));
     Settle();
+    // Made again after a change above it, the link keeps its listeners and is found where it now is.
+    const tova_pix p = NewElement("div", "a line above");
+    const tova_pix first = TTree_FirstChild(&Outline()->fTree, TPageOutline_BodyElement(Outline()));
+    ASSERT_EQ(TNetDoc_InsertNodes(Doc(), TPageOutline_BodyElement(Outline()), first, p, p, 0), 0);
+    Settle();
     const tova_pix target = TargetOf("l");
     ASSERT_NE(target, tova_pix_nil);
     ASSERT_TRUE(ListenForClicks(Depot(), target));

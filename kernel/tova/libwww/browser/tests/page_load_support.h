@@ -13,6 +13,7 @@
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 
 // The text as the pane's next content (at "about:page" unless another address is given), written whole; false
 // when it could not be made.
@@ -69,6 +70,22 @@ inline TBrowserFontProcs SevenPixelFontProcs()
 {
     using namespace seven_pixel_fonts;
     return {nullptr, Make, Release, Metrics, NoWidthTable, Measure, nullptr};
+}
+
+// Of the page parts, whose header's records clash with the depot's.
+TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser);
+
+// A window's root pane shown in a host pane of the display's size procedure,
+// with the seven-pixel fonts, pages over HTTP and their sub-resources allowed.
+inline bool ShowPagesOverHTTP(TBrowser* browser, TBrowserPane* root, void* host, PageFonts* fonts, void** display,
+                              void (*pane_size)(void*, int32_t*, int32_t*))
+{
+    fonts->Install(browser, SevenPixelFontProcs());
+    display[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(pane_size);
+    TBrowser_SetAWSInterfaceX(browser, 0, display);
+    TBrowserPane_AttachHostPane(browser, root, host);
+    TBrowser_PageDepotClass(browser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    return TBrowser_RegisterChannel(browser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(browser)) != 0;
 }
 
 // The same fonts under the name older tests use.

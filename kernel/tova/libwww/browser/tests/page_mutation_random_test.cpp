@@ -17,7 +17,8 @@ namespace {
 // The sample pages in plain ASCII without frames (their panes are other pages).
 const char* const kPages[] = {"blocklink", "bodytext", "clip",     "colours",  "drawing",  "float",      "floatmid",
                               "headings",  "imagelink", "imagemap", "links",    "lists",    "long",       "pictures",
-                              "relative",  "served",   "styles",   "table",    "tableflow", "tablestyles"};
+                              "relative",  "served",   "styles",   "table",    "tableflow", "tablestyles",
+                              "relblocks", "scrollbox", "tablefold"};
 
 std::string ReadPage(const char* name)
 {
@@ -109,7 +110,7 @@ protected:
         static const char* const kWords[] = {"one", "two words", "a few more words that wrap", "x"};
         static const char* const kStyles[] = {"color:red", "margin-left:8px", "display:none", "width:50px",
                                               "float:left", "", "position:relative;left:4px", "font-size:20px"};
-        const int32_t kind = random->Below(7);
+        const int32_t kind = random->Below(8);
         switch (kind) {
         case 0:  // remove
             if (!IsText(node) && !Block(tag) && !Inline(tag)) return 0;
@@ -147,6 +148,15 @@ protected:
             // page): class changes are left to the table of changes until it is mended.
             if (IsText(node) || !getenv("TOVA_MUTATION_CLASSES")) return 0;
             return SetAttr(node, "class", random->Below(2) ? "red" : "wide");
+        case 6: {  // markup parsed into a container, for its children or after it
+            if (IsText(node) || !TakesBlocks(tag) || tag == "body") return 0;
+            static const char* const kMarkup[] = {"<span>new</span> text", "<b>x</b>", "", "plain words here"};
+            const char* markup = kMarkup[random->Below(4)];
+            const int32_t mode = random->Below(2) ? TOVA_NETDOC_RANGE_CHILDREN : TOVA_NETDOC_RANGE_LAST_CHILD;
+            const int32_t parsed =
+                TNetDoc_ParseRange(Doc(), node, markup, int32_t(strlen(markup)), mode, 0, tova_pix_nil, nullptr);
+            return parsed == TOVA_E_WOULDBLOCK ? 0 : parsed;
+        }
         default:  // link and picture sources
             if (tag == "a") return SetAttr(node, "href", random->Below(2) ? "one.html" : "two.html");
             if (tag == "img") return SetAttr(node, "src", random->Below(2) ? "one.gif" : "two.gif");
@@ -205,6 +215,15 @@ TEST_F(PageMutationRandomTest, RandomChangesEndInTheLayoutOfAFreshMake)
             ASSERT_TRUE(answer == 0 || answer == TOVA_E_INVAL) << answer;
             Settle();
         }
+        // Making the layout again gives back all the old one held: two makes in a row hold as much.
+        int32_t items[2] = {};
+        for (int32_t& held : items) {
+            ASSERT_EQ(TPageMaker_RequestRestyle(&Maker(fRoot)->fBase, tova_pix_nil, 0), 0);
+            ASSERT_EQ(THTMLPageMaker_WorkOffChanges(Maker(fRoot)), 0);
+            Settle();
+            held = Editor()->fTree.fBag.fItems;
+        }
+        EXPECT_EQ(items[0], items[1]);
         const std::string markup = Markup(TPageOutline_Root(Outline()));
         EXPECT_EQ(Shape(fRoot), [&] {
             (void)FreshDump(markup);

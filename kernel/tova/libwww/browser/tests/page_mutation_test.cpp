@@ -50,6 +50,22 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
              return TNetDoc_InsertNodes(t->Doc(), t->ById("a"), tova_pix_nil, span, span, 0);
          },
          "<div id=a>one<span> more</span></div><div id=b>two</div>", "remake"},
+        {"a fragment for the children", "<div id=a>one</div><div id=b>two</div>",
+         [](PageMutationTest* t) {
+             const char* markup = "<b>bold</b> and <i>more</i>";
+             const int32_t parsed = TNetDoc_ParseRange(t->Doc(), t->ById("a"), markup, int32_t(strlen(markup)),
+                                                       TOVA_NETDOC_RANGE_CHILDREN, 0, tova_pix_nil, nullptr);
+             return parsed == TOVA_E_WOULDBLOCK ? 0 : parsed;
+         },
+         "<div id=a><b>bold</b> and <i>more</i></div><div id=b>two</div>", "remake"},
+        {"a fragment after an element", "<div id=a>one</div><div id=b>two</div>",
+         [](PageMutationTest* t) {
+             const char* markup = "<p>after</p>";
+             const int32_t parsed = TNetDoc_ParseRange(t->Doc(), t->ById("a"), markup, int32_t(strlen(markup)),
+                                                       TOVA_NETDOC_RANGE_AFTER, 0, tova_pix_nil, nullptr);
+             return parsed == TOVA_E_WOULDBLOCK ? 0 : parsed;
+         },
+         "<div id=a>one</div><p>after</p><div id=b>two</div>", "remake"},
         {"remove an element with a float inside",
          "<div id=x><div style=\"float:left;width:40px\">float</div>beside it</div><p>after</p>",
          [](PageMutationTest* t) {
@@ -63,6 +79,13 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
              return TNetDoc_RemoveNodes(t->Doc(), TTree_Parent(&t->Outline()->fTree, c), c, c, 0);
          },
          "<table><tr><td id=c1>one</td></tr></table>", "remake"},
+        {"replace an element", "<div id=a>one</div><div id=b>two</div>",
+         [](PageMutationTest* t) {
+             const tova_pix p = t->NewElement("p", "instead");
+             const tova_pix a = t->ById("a");
+             return TNetDoc_ReplaceNodes(t->Doc(), TTree_Parent(&t->Outline()->fTree, a), p, p, a, 0);
+         },
+         "<p>instead</p><div id=b>two</div>", "remake"},
         {"move a subtree", "<div id=a>one <b>bold</b></div><div id=b>two</div>",
          [](PageMutationTest* t) {
              const tova_pix a = t->ById("a");
@@ -170,6 +193,28 @@ TEST_F(PageChangeQueueTest, RestylesOfOneElementMergeAndAChangeWaitsForTheQueue)
     EXPECT_EQ(Dump(fRoot), FreshDump(Page("<div id=a>one <b id=in>two</b></div><p>new</p><div id=b>three</div>")));
 }
 
+// A structural change queued and not yet worked off: the nodes it moves and
+// the parent it changes are still changing, a node beside them is not, and
+// no item asked for it.
+TEST_F(PageChangeQueueTest, TheQueriesNameWhatAQueuedRemovalTouches)
+{
+    ASSERT_TRUE(Load(Page("<div id=p1><span id=x>gone</span> stays</div><div id=p2><b id=y>beside</b></div>")));
+    Settle();
+    const tova_pix x = ById("x"), p1 = ById("p1"), y = ById("y");
+    // The class's slot queues without the progress step the document's operation runs after it.
+    ASSERT_EQ(Made()->fBase.fClass->fNodesRemoved(&Made()->fBase, p1, x, x, 0), 0);
+    EXPECT_EQ(Queued(), 1);
+    EXPECT_TRUE(TPageMaker_IsInMutationRange(&Made()->fBase, TTree_FirstChild(&Outline()->fTree, x)));
+    EXPECT_TRUE(TPageMaker_IsInMutationRange(&Made()->fBase, p1));
+    EXPECT_FALSE(TPageMaker_IsInMutationRange(&Made()->fBase, y));
+    EXPECT_TRUE(TPageMaker_IsInPartialRange(&Made()->fBase, x));
+    EXPECT_FALSE(TPageMaker_IsInPartialRange(&Made()->fBase, y)) << "its layout is made and nothing queued touches it";
+    EXPECT_FALSE(TPageMaker_IsMutationPending(&Made()->fBase, x)) << "no node asked for the change";
+    Settle();
+    EXPECT_EQ(Queued(), 0);
+    EXPECT_EQ(Dump(fRoot), FreshDump(Page("<div id=p1> stays</div><div id=p2><b id=y>beside</b></div>")));
+}
+
 // A change to a page still being made is applied before the walks reach it:
 // what is made after it is made from the changed document.
 TEST_F(PageChangeQueueTest, AChangeWhileThePageIsMadeIsMadeWithTheRest)
@@ -200,7 +245,8 @@ TEST_F(PageAttributeTest, FormAndControlAttributesReachTheirRecords)
 {
     host_controls::Install(&fDisplay);
     ASSERT_TRUE(Load(Page("<form id=f action=\"a.cgi\"><input id=t name=t><input id=c type=checkbox>"
-                          "<textarea id=x></textarea></form>")));
+                          "<textarea id=x></textarea><select id=s><option id=o>one</option><option>two</option>"
+                          "</select><button id=b>go</button></form>")));
     Settle();
     ASSERT_NE(Record("f"), tova_pix_nil);
     ASSERT_NE(Record("t"), tova_pix_nil);
@@ -220,8 +266,20 @@ TEST_F(PageAttributeTest, FormAndControlAttributesReachTheirRecords)
              (void)TPageDepot_GetInputChecked(t->Depot(), t->Record("c"), &on, TOVA_INPUT_FLAG_DEFAULT);
              return int32_t(on);
          }, 1},
-        {"t", "size", "wide", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("t")).fSize; }, 20},
         {"t", "size", "7px", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("t")).fSize; }, 7},
+        {"t", "size", "wide", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("t")).fSize; }, 20},
+        {"s", "size", "3", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("s")).fSize; }, 3},
+        {"o", "selected", "", [](PageAttributeTest* t) {
+             tova_bool on = tova_false;
+             (void)TPageDepot_GetOptionSelected(t->Depot(), t->Record("o"), &on, TOVA_INPUT_FLAG_DEFAULT);
+             return int32_t(on);
+         }, 1},
+        {"x", "cols", "30", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("x")).fColumns; }, 30},
+        {"x", "cols", "0", [](PageAttributeTest* t) { return TPageDepot_ReadInput(t->Depot(), t->Record("x")).fColumns; }, 20},
+        {"b", "name", "go", [](PageAttributeTest* t) {
+             const TString name = TPageDepot_ReadInput(t->Depot(), t->Record("b")).fName;
+             return name ? TString_Length(name) : -1;
+         }, 2},
         {"t", "value", "typed", [](PageAttributeTest* t) {
              TString text = tova_vhandle_nil;
              if (TPageDepot_GetInputValueText(t->Depot(), t->Record("t"), TOVA_INPUT_FLAG_DEFAULT, &text) != 0) return -1;
@@ -235,6 +293,97 @@ TEST_F(PageAttributeTest, FormAndControlAttributesReachTheirRecords)
         ASSERT_EQ(SetAttr(ById(row.fId), row.fName, row.fValue), 0);
         EXPECT_EQ(row.fRead(this), row.fExpected);
     }
+    // The host measures its controls the same whatever their size: no line is laid out again.
+    (void)TakePaths();
+    ASSERT_EQ(SetAttr(ById("t"), "size", "9"), 0);
+    EXPECT_EQ(TakePaths(), "");
+}
+
+}  // namespace
+
+namespace {
+
+class PageRemakeTest : public PageMutationTest {};
+
+// Making a page's layout again gives back all the old one held: the items
+// beside the tree (root inlines, line roots, float roots, overhang records)
+// go with their boxes, so that a page changed over and over does not grow.
+TEST_F(PageRemakeTest, ALayoutMadeAgainHoldsNoMoreItemsThanBefore)
+{
+    ASSERT_TRUE(Load(Page("<div id=a>one <b>two</b> three</div><p>x<span style=\"float:left\">y</span></p>"
+                          "<table><tr><td>cell</td></tr></table><ul><li>item</li></ul><marquee>moving</marquee>"
+                          "<div style=\"position:absolute;top:4px\">placed</div><p><img src=\"x.gif\" width=8 height=8></p>")));
+    Settle();
+    const int32_t before = Editor()->fTree.fBag.fItems;
+    for (const char* style : {"display:none", "display:block"}) {
+        ASSERT_EQ(SetAttr(ById("a"), "style", style), 0);
+        Settle();
+    }
+    EXPECT_EQ(TakePaths(), "remake remake");
+    EXPECT_EQ(Editor()->fTree.fBag.fItems, before);
+    // An element that leaves the document for good takes its layout item with it.
+    const tova_pix a = ById("a");
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, a), a, a, 0), 0);
+    Settle();
+    const int32_t left = Editor()->fTree.fBag.fItems;
+    (void)FreshDump(Page("<p>x<span style=\"float:left\">y</span></p>"
+                         "<table><tr><td>cell</td></tr></table><ul><li>item</li></ul><marquee>moving</marquee>"
+                         "<div style=\"position:absolute;top:4px\">placed</div><p><img src=\"x.gif\" width=8 height=8></p>"));
+    EXPECT_EQ(left, EditorOf(fFresh)->fTree.fBag.fItems);
+}
+
+}  // namespace
+
+namespace {
+
+class PageStylePropertyTest : public PageMutationTest {
+protected:
+    std::string StyleText(tova_pix element)
+    {
+        int32_t offset = 0, length = 0;
+        if (!TPageOutline_GetAttribute(Outline(), element, "style", 5, -1, &offset, &length) || offset < 0) return "";
+        const std::string text(TPageOutline_LockContent(Outline()) + offset, size_t(length));
+        TPageOutline_UnlockContent(Outline());
+        return text;
+    }
+};
+
+// One property of an element's style set by a script: the other
+// declarations stay (a semicolon inside quotes or brackets is no end), the
+// property's old one goes, its new one comes last; the page restyles by
+// the change's size.
+TEST_F(PageStylePropertyTest, APropertySetReplacesItsDeclarationAndKeepsTheOthers)
+{
+    ASSERT_TRUE(Load(Page("<div id=a style=\"margin-left:4px;; COLOR:red; background-image:url('x;y.gif')\">one</div>")));
+    Settle();
+    const tova_pix a = ById("a");
+    const struct {
+        const char* fProperty;
+        const char* fValue;
+        tova_bool fImportant;
+        const char* fStyle;
+        const char* fPaths;
+    } rows[] = {
+        {"color", "blue", tova_false, "margin-left:4px; background-image:url('x;y.gif'); color: blue", "redraw"},
+        {"margin-left", "9px", tova_true,
+         "background-image:url('x;y.gif'); color: blue; margin-left: 9px !important", "reformat"},
+        {"Color", "", tova_false, "background-image:url('x;y.gif'); margin-left: 9px !important", "redraw"},
+        // A property whose name begins another's leaves that one alone.
+        {"margin", "2px", tova_false, "background-image:url('x;y.gif'); margin-left: 9px !important; margin: 2px",
+         "reformat"},
+    };
+    (void)TakePaths();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fProperty);
+        ASSERT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, row.fProperty, int32_t(strlen(row.fProperty)),
+                                                  row.fValue, int32_t(strlen(row.fValue)), row.fImportant, 0),
+                  0);
+        EXPECT_EQ(StyleText(a), row.fStyle);
+        Settle();
+        EXPECT_EQ(TakePaths(), row.fPaths);
+        EXPECT_EQ(Dump(fRoot), FreshDump(Page((std::string("<div id=a style=\"") + row.fStyle + "\">one</div>").c_str())));
+    }
+    EXPECT_EQ(THTMLPageMaker_SetStyleProperty(Maker(fRoot), a, nullptr, 0, "x", 1, tova_false, 0), TOVA_E_INVAL);
 }
 
 }  // namespace

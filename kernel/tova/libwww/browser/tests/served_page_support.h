@@ -39,13 +39,8 @@ protected:
     void SetUp() override
     {
         BrowserWithWindowTest::SetUp();
-        fFonts.Install(&fBrowser, SevenPixelFontProcs());
-        fDisplay[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(PaneSize);
-        TBrowser_SetAWSInterfaceX(&fBrowser, 0, fDisplay);
-        TBrowserPane_AttachHostPane(&fBrowser, fRoot, this);
+        ASSERT_TRUE(ShowPagesOverHTTP(&fBrowser, fRoot, this, &fFonts, fDisplay, PaneSize));
         TBrowser_SetWakeUpCallback(&fBrowser, [](void* self) { ++static_cast<ServedPageTest*>(self)->fWakeUps; }, this);
-        TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
-        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
     }
     void TearDown() override
     {

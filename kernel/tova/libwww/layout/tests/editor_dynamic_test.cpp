@@ -430,3 +430,31 @@ TEST_F(EditorDynamicTest, ReadStyleGivesAComputedTupleOrTheUndefinedEnum)
 }
 
 }  // namespace
+
+namespace {
+
+// A z-index given to an element whose box makes no context of its own
+// changes nothing; an outline whose width or offset is inherited is told
+// from one that is not, and a text node inherits none.
+TEST_F(EditorDynamicTest, AZIndexWithoutAContextChangesNothingAndInheritedOutlinesAreTold)
+{
+    fOwnSheet["aside"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK},
+                          {TOVA_STYLE_NAME_OUTLINE_WIDTH, TOVA_STYLE_ENUM_INHERIT}};
+    fOwnSheet["nav"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK},
+                        {TOVA_STYLE_NAME_OUTLINE_OFFSET, TOVA_STYLE_ENUM_INHERIT}};
+    Lay("<html><body><div>plain</div><aside>width</aside><nav>offset</nav></body></html>");
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const tova_pix div = ElementOf("div");
+    ASSERT_NE(div, tova_pix_nil);
+    tova_bool changed = tova_true, moved = tova_true;
+    int32_t skip = 0;
+    TPageEditor_UpdateElementZ(&fEditor, div, 4, TOVA_EDITOR_ZKIND_INDEX, &changed, &moved, &skip);
+    EXPECT_FALSE(changed);
+    EXPECT_FALSE(moved);
+    EXPECT_FALSE(TPageEditor_InheritsOutline(&fEditor, div));
+    EXPECT_TRUE(TPageEditor_InheritsOutline(&fEditor, ElementOf("aside")));
+    EXPECT_TRUE(TPageEditor_InheritsOutline(&fEditor, ElementOf("nav")));
+    EXPECT_FALSE(TPageEditor_InheritsOutline(&fEditor, TTree_FirstChild(&fEditor.fTree, div))) << "a text node";
+}
+
+}  // namespace

@@ -1877,6 +1877,17 @@ TEST_F(PageLayoutTest, AStepFormatsUntilThePageIsDone)
     EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_FORMAT_PENDING);
 }
 
+// A step holds the layout's pages while it formats: once it is over the
+// bag is without a hold again, or under the caller's own.
+TEST_F(PageLayoutTest, AStepLeavesNoHoldOfTheLayoutsPagesBehind)
+{
+    (void)TPageLayout_Step(&fLayout);
+    EXPECT_EQ(fLayout.fEditor.fTree.fBag.fHold, nullptr);
+    const TTreeHold outer(&fLayout.fEditor.fTree);
+    (void)TPageLayout_Step(&fLayout);
+    EXPECT_EQ(fLayout.fEditor.fTree.fBag.fHold, &outer.fHold);
+}
+
 TEST_F(PageLayoutTest, ANoOpResizeKeepsTheFormatting)
 {
     EXPECT_EQ(TPageLayout_Resize(&fLayout, 210, 110), 0);

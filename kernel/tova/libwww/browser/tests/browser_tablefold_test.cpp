@@ -1,0 +1,65 @@
+// The page of a table wider than the screen at its columns' widest
+// (tests/pages/tablefold.html) in the pane's folding table mode: its columns
+// keep their widest and fold onto lines that fit the screen, each column's
+// cells one above the other, where the default mode squeezes them on one line.
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+
+namespace {
+
+std::string ReadPage(const std::string& name)
+{
+    std::ifstream in(std::string(NX_SOURCE_DIR) + "/tests/pages/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class BrowserTableFoldTest : public BrowserWithDrawnPageTest {};
+
+TEST_F(BrowserTableFoldTest, AWideTableFoldsItsColumnsOntoLinesInTheFoldingMode)
+{
+    const char* const days[] = {"Monday morning", "Tuesday morning", "Wednesday morning", "Thursday morning",
+                                "Friday morning"};
+    const char* const numbers[] = {"one", "two", "three", "four", "five"};
+    // The folding mode: each column keeps its widest, whole on a line of the
+    // cells, its two cells one above the other; the lines fit the screen.
+    fRoot->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
+    ASSERT_TRUE(Load(ReadPage("tablefold.html")));
+    DrawView();
+    std::set<int32_t> lines;
+    for (int32_t column = 0; column < 5; ++column) {
+        SCOPED_TRACE(days[column]);
+        const TRect day = DrawnText(days[column]), number = DrawnText(numbers[column]);
+        ASSERT_GE(day.fY, 0) << "the cell's text on one line";
+        ASSERT_GE(number.fY, 0);
+        EXPECT_EQ(number.fX, day.fX);
+        EXPECT_GT(number.fY, day.fY);
+        EXPECT_LE(day.fX + day.fWidth, 240);
+        lines.insert(day.fY);
+    }
+    EXPECT_GE(lines.size(), 2u) << "the row stands on more than one line";
+
+    // The default mode squeezes the columns instead: their words wrap, the row stays one line.
+    fRoot->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 0;
+    ASSERT_TRUE(Load(ReadPage("tablefold.html")));
+    DrawView();
+    EXPECT_EQ(DrawnText(days[0]).fY, -1);
+    const int32_t row = DrawnText(numbers[0]).fY;
+    ASSERT_GE(row, 0);
+    int32_t shown = 0;
+    for (const char* number : numbers) {
+        const int32_t y = DrawnText(number).fY;
+        if (y < 0) continue;  // past the screen's edge
+        EXPECT_EQ(y, row) << number;
+        ++shown;
+    }
+    EXPECT_GE(shown, 3);
+}
+
+}  // namespace
