@@ -5,31 +5,13 @@
 #include <thread>
 #include <vector>
 
-#include "browser_test_support.h"
 #include "gif_writer_support.h"
-#include "page_load_support.h"
-#include "tova/libinet/http/tova_httpchannel.h"
-#include "tova/libinet/tova_urlstring.h"
-#include "tova/libtova/testing/tova_test_page_server.h"
+#include "served_page_support.h"
 #include "tova/libwww/browser/tova_browser_winimage.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_save.h"
 
 namespace {
-
-void PaneSize(void*, int32_t* width, int32_t* height)
-{
-    *width = 240;
-    *height = 320;
-}
-
-std::string Text(TFixedString url)
-{
-    if (!url)
-        return "";
-    TURLStringText text(url);
-    return std::string(text.Text(), size_t(text.Length()));
-}
 
 std::string Picture()
 {
@@ -37,28 +19,13 @@ std::string Picture()
     return std::string(gif.begin(), gif.end());
 }
 
-class PageSaveTest : public BrowserWithWindowTest {
+class PageSaveTest : public ServedPageTest {
 protected:
-    void SetUp() override
-    {
-        BrowserWithWindowTest::SetUp();
-        ASSERT_TRUE(ShowPagesOverHTTP(&fBrowser, fRoot, this, &fFonts, fDisplay, PaneSize));
-    }
     void TearDown() override
     {
-        // The second window's pane lets its host pane go when the browser ends it.
-        TBrowserPane_ForgetHostPane(fRoot, this);
-        TBrowser_SetAWSInterfaceX(&fBrowser, 0, static_cast<void* const*>(nullptr));
-        BrowserWithWindowTest::TearDown();
-    }
-    // Steps the browser, answering every command with its defaults, a while.
-    void Run(int32_t rounds = 300)
-    {
-        for (int32_t step = 0; step < rounds; ++step) {
-            (void)TBrowser_AllProgress(&fBrowser);
-            (void)AnswerEveryCommand(&fBrowser);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        if (fSecond)
+            TBrowserPane_ForgetHostPane(TBrowser_WindowRootPane(&fBrowser, fSecond), &fSecondHost);
+        ServedPageTest::TearDown();
     }
     // The bodies of the pane's loaded inclusions.
     static std::vector<std::string> Inclusions(TBrowserPane* pane)
@@ -82,8 +49,7 @@ protected:
         return bodies;
     }
 
-    PageFonts fFonts;
-    void* fDisplay[69] = {};
+    TBrowserWindow* fSecond = nullptr;
     int32_t fSecondHost = 0;
 };
 
@@ -91,11 +57,8 @@ TEST_F(PageSaveTest, APageWithAPictureIsShownAgainFromItsArchiveWithTheNetworkOf
 {
     const std::string html = "<html><body><p>saved</p><img src=a.gif width=20 height=10></body></html>";
     TovaTestPageServer server({{"/p", html}, {"/a.gif", Picture()}});
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, server.URL("/p").c_str(), nullptr,
-                                          TOVA_CONTENT_BY_LOCATION, -1),
-              1);
-    Run();
-    ASSERT_EQ(Text(fRoot->fPageContent ? TContent_URL(fRoot->fPageContent) : tova_handle_nil), server.URL("/p"));
+    ASSERT_TRUE(Show(server, "/p"));
+    RunUntilRequests(server, 2);
     ASSERT_EQ(Inclusions(fRoot), (std::vector<std::string>{Picture()}));
     const size_t asked = server.Requests().size();
 
@@ -117,18 +80,24 @@ TEST_F(PageSaveTest, APageWithAPictureIsShownAgainFromItsArchiveWithTheNetworkOf
     EXPECT_EQ(archive.compare(0, 8, "SK32PS00"), 0);
 
     server.SetOffline(true);
-    TBrowserWindow* second = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    TBrowserWindow* second = fSecond = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(second, nullptr);
     TBrowserPane* shown = TBrowser_WindowRootPane(&fBrowser, second);
     TBrowserPane_AttachHostPane(&fBrowser, shown, &fSecondHost);
     ASSERT_EQ(TBrowser_WindowReadPageSaveInfo(&fBrowser, second, &read), TOVA_E_OK);
     TBrowser_FinalizePageSaveInfo(&fBrowser, &read);
+    for (int i = 0; i < 100 && !(shown->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE); ++i) {
+        Run();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     Run();
     EXPECT_EQ(Text(shown->fPageContent ? TContent_URL(shown->fPageContent) : tova_handle_nil), server.URL("/p"));
     EXPECT_TRUE(shown->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_EQ(Inclusions(shown), (std::vector<std::string>{Picture()})) << "the picture byte for byte";
     EXPECT_EQ(TBrowser_PaneImages(&fBrowser, shown), TBrowser_PaneImages(&fBrowser, fRoot));
     EXPECT_EQ(server.Requests().size(), asked) << "nothing asked of the network";
+    TBrowserPane_ForgetHostPane(shown, &fSecondHost);
+    fSecond = nullptr;
     TBrowser_WindowDelete(&fBrowser, second);
 }
 

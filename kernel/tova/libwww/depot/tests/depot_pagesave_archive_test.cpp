@@ -250,6 +250,33 @@ TEST_F(PageSaveArchiveTest, BadArchivesAreRefused)
     TBrowserPageSaveInfo_Finalize(&info);
 }
 
+TEST_F(PageSaveArchiveTest, CertificatesGoLastAndComeBackWithACopiedItem)
+{
+    Add("https://h/p", 10, "body");
+    fItems[0].fCerts = tova_std_handle_alloc(5);
+    std::memcpy(tova_std_handle_lock(fItems[0].fCerts), "CERTS", 5);
+    tova_std_handle_unlock(fItems[0].fCerts);
+    fItems[0].fCertLength = 5;
+    const Bytes archive = Write(1024);
+    EXPECT_EQ(archive.substr(archive.size() - 9), "bodyCERTS");
+    EXPECT_EQ(archive.substr(12 + 24, 4), Word(5)) << "the certificate length word";
+    // The same item again as a reference record after it.
+    const Bytes twice = Bytes("SK32PS00") + Word(2) + archive.substr(12) + Word(-1000) + Bytes(48, '\0');
+    for (size_t piece : {size_t(3), twice.size()}) {
+        SCOPED_TRACE(piece);
+        TBrowserPageSaveInfo info;
+        ASSERT_EQ(Read(&info, twice, piece), 0);
+        for (int32_t i = 0; i < 2; ++i) {
+            ASSERT_NE(info.fItem[i].fCerts, tova_handle_nil) << i;
+            EXPECT_EQ(info.fItem[i].fCertLength, 5);
+            TovaLocked<const char, tova_handle> certs(info.fItem[i].fCerts);
+            EXPECT_EQ(std::string(certs.get(), 5), "CERTS");
+        }
+        EXPECT_NE(info.fItem[1].fCerts, info.fItem[0].fCerts);
+        TBrowserPageSaveInfo_Finalize(&info);
+    }
+}
+
 TEST_F(PageSaveArchiveTest, SkippedDataLeavesBodiesOut)
 {
     Add("http://h/p", 10, "body");
