@@ -7,8 +7,6 @@
 
 #include "script/tjs_value.h"
 
-struct TJSClassOps;
-struct TJSPropertyIndex;
 
 struct TJSContext {
     uint32_t fOptions;   // kTJSOption_*
@@ -29,6 +27,34 @@ struct TJSThread {
 
 void TJSThread_SetMemoryError(TJSThread* thr);
 bool TJSThread_HasMemoryError(const TJSThread* thr);
+
+inline constexpr int32_t kTJSIndexBuckets = 1024;
+inline constexpr int32_t kTJSHitEntries = 32;
+inline constexpr int32_t kTJSMissEntries = 64;
+
+struct TJSHitEntry {
+    TJSObject fOwner;
+    TJSFixed fName;
+    TJSBlock fProperty;
+    uint32_t fAttributes;
+    TJSValue fValue;  // a plain copy, kept equal to the record's by every write
+};
+
+struct TJSMissEntry {
+    TJSObject fOwner;
+    TJSFixed fName;  // a counted reference
+};
+
+// The engine instance.
+struct TJSClass {
+    TJSThread* fThreadFirst;   // interpreter states, most recently created first
+    TJSThread* fResumeThread;  // where the time-sliced runner starts its next slice; nil: the head
+    TJSVBlock fIndex;  // kTJSIndexBuckets property ids
+    TJSHitEntry fHit[kTJSHitEntries];
+    TJSMissEntry fMiss[kTJSMissEntries];
+    int32_t fObjectCount;
+    TJSObject fFirstObject;
+};
 
 // Creates an engine instance (its property index and caches in the tank); nullptr when short.
 TJSClass* TJSClass_New();

@@ -34,30 +34,5 @@ struct TJSPropertyRecord {
     TJSBlock fChain;  // next record of the same index bucket
 };
 
-inline constexpr int32_t kTJSIndexBuckets = 1024;
-inline constexpr int32_t kTJSHitEntries = 32;
-inline constexpr int32_t kTJSMissEntries = 64;
-
-struct TJSHitEntry {
-    TJSObject fOwner;
-    TJSFixed fName;
-    TJSBlock fProperty;
-    uint32_t fAttributes;
-    TJSValue fValue;  // a plain copy, kept equal to the record's by every write
-};
-
-struct TJSMissEntry {
-    TJSObject fOwner;
-    TJSFixed fName;  // a counted reference
-};
-
-struct TJSClass {
-    TJSVBlock fIndex;  // kTJSIndexBuckets property ids
-    TJSHitEntry fHit[kTJSHitEntries];
-    TJSMissEntry fMiss[kTJSMissEntries];
-    int32_t fObjectCount;
-    TJSObject fFirstObject;
-};
-
 // Releases every property of an object and empties the caches of it.
 void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj);
