@@ -198,8 +198,14 @@ TEST_F(ObjectTest, CachesFollowWritesAndDestroyedOwners)
     TJSValue_Dispose(&read);
 
     // A new object may get the same id as a destroyed one: no cache may answer for it.
+    Name absent("absent");
+    EXPECT_FALSE(TJSObject_HasOwn(&fThread, o, absent));  // a miss entry of o
     TJSObject_AdjustGCLock(Engine(), o, -1);
     TJSObject_Free(Engine(), o);
+    for (const TJSHitEntry& hit : Engine()->fHit)
+        EXPECT_NE(hit.fOwner, o);
+    for (const TJSMissEntry& miss : Engine()->fMiss)
+        EXPECT_NE(miss.fOwner, o);
     const TJSObject again = NewPlain();
     EXPECT_EQ(GetInt(again, "v"), -1);
     TJSObject_AdjustGCLock(Engine(), again, -1);
@@ -245,6 +251,13 @@ TEST_F(ObjectTest, FirstLineFieldsAndClassSlots)
     EXPECT_EQ(TJSObject_UserWord(Engine(), o, 2), uintptr_t(&fThread));
     TJSObject_SetUserField(Engine(), o, 0xBEEF);
     EXPECT_EQ(TJSObject_UserField(Engine(), o), 0xBEEF);
+    {
+        TovaExpectAsserts asserts;
+        TJSObject_SetUserWord(Engine(), o, 3, 1);  // three words only
+        EXPECT_EQ(TJSObject_UserWord(Engine(), o, 3), 0u);
+        EXPECT_EQ(asserts.Count(), 2u);
+    }
+    EXPECT_EQ(TJSObject_UserWord(Engine(), o, 2), uintptr_t(&fThread));
     TJSObject_SetObjectFlags(Engine(), o, kTJSObject_Wrapper);
     EXPECT_EQ(TJSObject_ObjectFlags(Engine(), o), kTJSObject_Wrapper);
 

@@ -52,6 +52,8 @@ TEST_F(StringTest, BuilderPassThatAppendsNothingShrinksTheBlock)
     const TJSString s = TJSString_Create("abc", 3);
     TJSStringCursor c;
     TJSString_BeginEdit(s, &c);
+    ASSERT_TRUE(TJSString_Reserve(s, &c, 0));  // the block holds exactly that already
+    EXPECT_EQ(c.fBlockSize, 3 + 5);
     ASSERT_TRUE(TJSString_Reserve(s, &c, 5000));
     EXPECT_GE(TJSCore_VBlockSize(s), 5000);
     EXPECT_EQ(TJSString_EndEdit(s, &c), 3);

@@ -108,6 +108,13 @@ TEST_F(ValueTableTest, EdgeList)
         {"null == 0", kEquals, 82, kNull, I(0), false, B(false)},
         {"true == 1", kEquals, 82, B(true), I(1), false, B(true)},
         {"'1' == 1", kEquals, 82, S("1"), I(1), false, B(true)},
+        {"1.5 == '1.5'", kEquals, 82, D(1.5), S("1.5"), false, B(true)},
+        {"Infinity === Infinity", kEquals, 83, kPInf, kPInf, false, B(true)},
+        {"Infinity === -Infinity", kEquals, 83, kPInf, kNInf, false, B(false)},
+        {"1.5 < 1.5", kBinary, 76, D(1.5), D(1.5), false, B(false)},
+        {"1 * 2147483647", kBinary, 60, I(1), I(2147483647), false, I(2147483647)},
+        {"+'-2147483648'", kToNumber, 0, S("-2147483648"), kUndefined, false, I(-2147483647 - 1)},
+        {"+'2147483648'", kToNumber, 0, S("2147483648"), kUndefined, false, D(2147483648.0)},
         {"NaN == NaN", kEquals, 82, kNaN, kNaN, false, B(false)},
         {"0 === -0", kEquals, 83, I(0), kNegZero, false, B(true)},
         {"'a' < 'b'", kBinary, 76, S("a"), S("b"), false, B(true)},
@@ -223,6 +230,52 @@ TEST(NumberText, RadixDigitsAndRounding)
         JSUtil_NumberToRadixString(c.x, c.radix, text);
         EXPECT_STREQ(text, c.text) << c.x << " radix " << c.radix;
     }
+}
+
+// The sign, magnitude and integral tests, and the radix parser's prefixes.
+TEST(NumberHelpers, TestsAndRadixPrefixes)
+{
+    TJSValue v;
+    struct Magnitude {
+        double d;
+        int32_t expected;
+    };
+    for (const Magnitude& m : {Magnitude{1, 0}, Magnitude{-1, 0}, Magnitude{2, 1}, Magnitude{0.5, -1},
+                               Magnitude{-1.5, 1}, Magnitude{0, -1}}) {
+        TJSValue_SetNumber(&v, JS_PRM_DOUBLE, m.d);
+        EXPECT_EQ(TJSValue_CompareMagnitudeOne(&v), m.expected) << m.d;
+    }
+    TJSValue_SetNumber(&v, JS_PRM_PINF, 0);
+    EXPECT_EQ(TJSValue_CompareMagnitudeOne(&v), 1);
+    TJSValue_SetNumber(&v, JS_PRM_DOUBLE, 2.5);
+    EXPECT_FALSE(TJSValue_IsIntegral(&v));
+    TJSValue_SetNumber(&v, JS_PRM_DOUBLE, 3e10);
+    EXPECT_TRUE(TJSValue_IsIntegral(&v));
+    TJSValue_SetNumber(&v, JS_PRM_DOUBLE, 3.0);
+    EXPECT_TRUE(TJSValue_IsOdd(&v));
+
+    struct Parse {
+        const char* text;
+        int32_t radix;
+        int32_t expected;
+        int32_t rest;
+    };
+    for (const Parse& p : {Parse{"0x1f", 0, 31, 0}, Parse{"017", 0, 15, 0}, Parse{"19", 0, 19, 0},
+                           Parse{" -ffz", 16, -255, 1}, Parse{"0x10", 16, 16, 0}, Parse{"z", 36, 35, 0}}) {
+        const char* rest;
+        int32_t rest_length;
+        JSUtil_ParseRadix(p.text, int32_t(strlen(p.text)), p.radix, false, &rest, &rest_length, &v);
+        ASSERT_EQ(v.fKind, JS_PRM_INT) << p.text;
+        EXPECT_EQ(v.fWord1, p.expected) << p.text;
+        EXPECT_EQ(rest_length, p.rest) << p.text;
+    }
+
+    // Rounding carries through nines; out of the first digit it raises the point.
+    char digits[4];
+    EXPECT_EQ(JSUtil_GenerateDigits(0.196, 10, 2, digits), 0);
+    EXPECT_EQ(std::string(digits, 2), "20");
+    EXPECT_EQ(JSUtil_GenerateDigits(0.96, 10, 1, digits), 1);
+    EXPECT_EQ(digits[0], '1');
 }
 
 // Comparison counts multi-byte characters as characters: a half-width kana
