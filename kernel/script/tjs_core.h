@@ -43,6 +43,17 @@ void TJSCore_VBlockUnlock(TJSVBlock block);
 void* TJSCore_MemoryNew(int32_t size, TJSCategory category);  // zero-filled, nullptr when short
 void TJSCore_MemoryFree(void* address);
 
+// Paged arrays of fixed-size items: items sit in pages of the tank, so the
+// array grows at its end without moving what it holds.
+struct TJSCoreArray;
+TJSCoreArray* TJSCore_ArrayNew(int32_t item_size, TJSCategory category);  // nullptr when short
+void TJSCore_ArrayDelete(TJSCoreArray* array);
+int32_t TJSCore_ArrayLength(const TJSCoreArray* array);
+int32_t TJSCore_ArrayAppend(TJSCoreArray* array, const void* item);  // the index, negative when short
+void TJSCore_ArrayRemoveLast(TJSCoreArray* array);
+void TJSCore_ArrayGet(TJSCoreArray* array, int32_t index, void* out_item);
+void TJSCore_ArraySet(TJSCoreArray* array, int32_t index, const void* item);
+
 // Interned names: equal texts share one id, so names compare by id.
 TJSFixed TJSCore_FixedNew(const char* text, int32_t length, TJSCategory category);  // 0 when short
 TJSFixed TJSCore_FixedRetain(TJSFixed name);                                          // never fails

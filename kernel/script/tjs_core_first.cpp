@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "tova/libtova/coll/tova_coll_array.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -50,6 +51,52 @@ void* TJSCore_MemoryNew(int32_t size, TJSCategory category)
     return tova_std_memory_zeroalloc(size);
 }
 void TJSCore_MemoryFree(void* address) { if (address) tova_std_memory_free(address); }
+
+struct TJSCoreArray {
+    TSpecArray fArray;
+    uint32_t fCategory;
+};
+
+TJSCoreArray* TJSCore_ArrayNew(int32_t item_size, TJSCategory category)
+{
+    auto* array = static_cast<TJSCoreArray*>(TJSCore_MemoryNew(int32_t(sizeof(TJSCoreArray)), category));
+    if (!array)
+        return nullptr;
+    array->fCategory = CoreCategory(category);
+    if (!TSpecArray_Initialize(&array->fArray, item_size)) {
+        TJSCore_MemoryFree(array);
+        return nullptr;
+    }
+    return array;
+}
+
+void TJSCore_ArrayDelete(TJSCoreArray* array)
+{
+    if (!array)
+        return;
+    TSpecArray_Finalize(&array->fArray);
+    TJSCore_MemoryFree(array);
+}
+
+int32_t TJSCore_ArrayLength(const TJSCoreArray* array) { return TSpecArray_Count(&array->fArray); }
+
+int32_t TJSCore_ArrayAppend(TJSCoreArray* array, const void* item)
+{
+    TovaMemoryFromScope from(array->fCategory);
+    return TSpecArray_Append(&array->fArray, item);
+}
+
+void TJSCore_ArrayRemoveLast(TJSCoreArray* array) { TSpecArray_RemoveLast(&array->fArray); }
+
+void TJSCore_ArrayGet(TJSCoreArray* array, int32_t index, void* out_item)
+{
+    TSpecArray_GetItem(&array->fArray, index, out_item);
+}
+
+void TJSCore_ArraySet(TJSCoreArray* array, int32_t index, const void* item)
+{
+    TSpecArray_SetItem(&array->fArray, index, item);
+}
 
 TJSFixed TJSCore_FixedNew(const char* text, int32_t length, TJSCategory category)
 {

@@ -1,0 +1,102 @@
+// Windows onto a shared value container, and the item stack.
+#include <cstring>
+
+#include "script/tjs_list.h"
+#include "script/tests/tjs_test_support.h"
+
+namespace {
+
+class ListTest : public ScriptTest {};
+
+TEST_F(ListTest, NestedWindowsOwnTheContainerEndAndReleaseTheirStrings)
+{
+    const TTankUsage before = TovaTankUsage();
+    TJSListContainer* container = TJSListContainer_New();
+    ASSERT_NE(container, nullptr);
+    TJSCompoArray outer, inner;
+    TJSCompoArray_Init(&outer, container);
+    TJSValue v;
+    for (int32_t i = 0; i < 300; ++i) {  // more than one page
+        TJSValue_SetInt(&v, i);
+        ASSERT_EQ(TJSCompoArray_Push(&outer, &v), i);
+    }
+    TJSCompoArray_Init(&inner, container);
+    EXPECT_EQ(inner.fOffset, 300);
+    TJSValue s = Str("kept by the window");
+    ASSERT_EQ(TJSCompoArray_Push(&inner, &s), 0);
+    ASSERT_EQ(TJSCompoArray_Push(&inner, &s), 1);
+    EXPECT_EQ(TJSString_RefCount(TJSString(s.fWord1)), 3);
+    TJSCompoArray_Pop(&inner);
+    EXPECT_EQ(TJSString_RefCount(TJSString(s.fWord1)), 2);
+    TJSValue read;
+    ASSERT_TRUE(TJSCompoArray_GetAt(&inner, 0, &read));
+    EXPECT_EQ(Text(read), "kept by the window");
+    EXPECT_FALSE(TJSCompoArray_GetAt(&inner, 1, &read));
+    ASSERT_TRUE(TJSCompoArray_GetAt(&outer, 299, &read));
+    EXPECT_EQ(read.fWord1, 299);
+    TJSValue_SetInt(&v, -1);
+    ASSERT_TRUE(TJSCompoArray_SetAt(&outer, 7, &v));
+    ASSERT_TRUE(TJSCompoArray_GetAt(&outer, 7, &read));
+    EXPECT_EQ(read.fWord1, -1);
+
+    TJSCompoArray_Clear(&inner);
+    EXPECT_EQ(TJSContainerArray_Length(container), 300);
+    EXPECT_EQ(TJSString_RefCount(TJSString(s.fWord1)), 1);
+    ASSERT_EQ(TJSCompoArray_Push(&outer, &s), 300);  // the outer window owns the end again
+    TJSValue_Dispose(&s);
+    TJSListContainer_Delete(container);  // disposes the last string reference
+    TovaExpectSameUsage(before, "after the container");
+}
+
+TEST_F(ListTest, PushThatRunsOutOfMemoryLeavesTheWindowAsItWas)
+{
+    TJSValue s = Str("x");
+    const TJSString text = TJSString(s.fWord1);
+    const int32_t runs = TovaFailEachAllocation(
+        [&] {
+            TJSListContainer* container = TJSListContainer_New();
+            if (!container)
+                return false;
+            TJSCompoArray w;
+            TJSCompoArray_Init(&w, container);
+            int32_t pushed = 0;
+            while (pushed < 600 && TJSCompoArray_Push(&w, &s) >= 0)
+                ++pushed;
+            // A refused push changes neither the window nor the string's count.
+            EXPECT_EQ(TJSCompoArray_Length(&w), pushed);
+            EXPECT_EQ(TJSContainerArray_Length(container), pushed);
+            EXPECT_EQ(TJSString_RefCount(text), 1 + pushed);
+            TJSListContainer_Delete(container);
+            EXPECT_EQ(TJSString_RefCount(text), 1);
+            return pushed == 600;
+        },
+        [&] {});
+    EXPECT_GT(runs, 2);
+    TJSValue_Dispose(&s);
+}
+
+TEST_F(ListTest, ItemStackGrowsByBlocksAndPopsInOrder)
+{
+    TJSItemStack st;
+    ASSERT_TRUE(TJSItemStack_Init(&st, 101));
+    EXPECT_EQ(st.fRoundedSize, 104);
+    EXPECT_EQ(st.fCapacity, 4096 / 104);
+    char item[101];
+    for (int32_t i = 0; i < 100; ++i) {
+        memset(item, i, sizeof item);
+        ASSERT_NE(TJSItemStack_Push(&st, item), nullptr);
+    }
+    EXPECT_EQ(st.fCapacity, 3 * (4096 / 104));
+    for (int32_t i = 99; i > 0; --i) {
+        const auto* top = static_cast<const char*>(TJSItemStack_Pop(&st));
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top[100], char(i - 1));
+    }
+    EXPECT_EQ(TJSItemStack_Pop(&st), nullptr);
+    TJSItemStack_Finalize(&st);
+    TovaExpectAsserts asserts;
+    EXPECT_FALSE(TJSItemStack_Init(&st, 4097));
+    EXPECT_EQ(asserts.Count(), 1u);
+}
+
+}  // namespace
