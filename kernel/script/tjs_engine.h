@@ -45,6 +45,9 @@ struct TJSMissEntry {
     TJSFixed fName;  // a counted reference
 };
 
+// A temporary collection (the collector fills this in); nil: none yet.
+using TJSCollectProc = void (*)(TJSClass* cls);
+
 // The engine instance.
 struct TJSClass {
     TJSThread* fThreadFirst;   // interpreter states, most recently created first
@@ -53,7 +56,9 @@ struct TJSClass {
     TJSHitEntry fHit[kTJSHitEntries];
     TJSMissEntry fMiss[kTJSMissEntries];
     int32_t fObjectCount;
+    int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;
+    TJSCollectProc fCollect;
 };
 
 // Creates an engine instance (its property index and caches in the tank); nullptr when short.

@@ -252,7 +252,16 @@ TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen)
 {
     (void)ctx;
     TJS_ASSERT(gen == TOVA_JSGC_GEN_TEMPORARY || gen == TOVA_JSGC_GEN_PERMANENT);
-    const TJSObject obj = TJSCore_BlockNew(int32_t(sizeof(TJSObjectRecord)), kTJSCategory_JS);
+    bool collected = false;
+    if (cls->fCollect && cls->fObjectCount > 2 * cls->fSurvivors + 256) {
+        cls->fCollect(cls);
+        collected = true;
+    }
+    TJSObject obj = TJSCore_BlockNew(int32_t(sizeof(TJSObjectRecord)), kTJSCategory_JS);
+    if (!obj && !collected && cls->fCollect) {
+        cls->fCollect(cls);
+        obj = TJSCore_BlockNew(int32_t(sizeof(TJSObjectRecord)), kTJSCategory_JS);
+    }
     if (!obj)
         return 0;
     {
@@ -584,9 +593,12 @@ bool TJSObject_PutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSVal
         TJSValue_Dispose(&old);
         return true;
     }
-    // The temporary collection before a second try belongs to the collector,
-    // which does not exist yet: one try, then the memory error.
-    if (!AddProperty(cls, obj, name, &copy, attrs)) {
+    bool added = AddProperty(cls, obj, name, &copy, attrs) != 0;
+    if (!added && cls->fCollect) {
+        cls->fCollect(cls);
+        added = AddProperty(cls, obj, name, &copy, attrs) != 0;
+    }
+    if (!added) {
         TJSValue_Dispose(&copy);
         TJSThread_SetMemoryError(thr);
         return false;

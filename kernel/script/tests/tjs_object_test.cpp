@@ -283,6 +283,40 @@ TEST_F(ObjectTest, FirstLineFieldsAndClassSlots)
         TJSObject_AdjustGCLock(Engine(), obj, -1);
 }
 
+int32_t gCollections = 0;
+void CountCollection(TJSClass*) { ++gCollections; }
+
+// A refused allocation is tried once more after a temporary collection.
+TEST_F(ObjectTest, RefusedAllocationRetriesOnceAfterACollection)
+{
+    ASSERT_NE(Engine(), nullptr);
+    Engine()->fCollect = CountCollection;
+    gCollections = 0;
+    TovaFailAllocationAt(1);
+    const TJSObject o = NewPlain();
+    EXPECT_TRUE(TovaAllocationFailureDelivered());
+    EXPECT_EQ(gCollections, 1);
+    Name n("n");
+    TJSValue v;
+    TJSValue_SetInt(&v, 1);
+    TovaFailAllocationAt(1);
+    EXPECT_TRUE(TJSObject_PutOwn(&fThread, o, n, &v, 0));
+    EXPECT_EQ(gCollections, 2);
+    EXPECT_FALSE(TJSThread_HasMemoryError(&fThread));
+    TovaFailAllocationAt(0);
+
+    // Many new objects since the last collection: one runs before allocating.
+    std::vector<TJSObject> objects;
+    while (TJSClass_ObjectCount(Engine()) <= 2 * Engine()->fSurvivors + 256)
+        objects.push_back(NewPlain());
+    EXPECT_EQ(gCollections, 2);
+    objects.push_back(NewPlain());
+    EXPECT_EQ(gCollections, 3);
+    for (TJSObject obj : objects)
+        TJSObject_AdjustGCLock(Engine(), obj, -1);
+    TJSObject_AdjustGCLock(Engine(), o, -1);
+}
+
 // One run through the engine's allocating paths; false at the first failure.
 // Everything made is released again, whatever happened.
 bool Scenario(TJSContext* ctx, bool* memory_error)
