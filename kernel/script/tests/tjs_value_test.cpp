@@ -34,6 +34,7 @@ struct Row {
     V b;
     bool integer_mode;
     V expected;            // a value, or a text (kind JS_PRM_STRING) for typeof and print
+    int32_t charset = TOVA_CHARSET_US_ASCII;
 };
 
 class ValueTableTest : public ScriptTest {
@@ -162,11 +163,19 @@ TEST_F(ValueTableTest, EdgeList)
         {"SetNumber 1e309 as double", kSetNumber, JS_PRM_DOUBLE, D(INFINITY), kUndefined, false, kPInf},
         {"SetNumber NaN as integer", kSetNumber, JS_PRM_INT, D(NAN), kUndefined, false, kNaN},
         {"SetNumber kind 6", kSetNumber, 6, D(1), kUndefined, false, kUndefined},
+        // Shift_JIS: characters compare as characters, so a half-width kana (one
+        // byte, 0xB1) sorts before a double-byte hiragana (0x82 0xA0) although its
+        // byte is larger; bytes pass through conversions untouched.
+        {"kana < hiragana", kBinary, 76, S("\xB1"), S("\x82\xA0"), false, B(true), TOVA_CHARSET_SHIFT_JIS},
+        {"hiragana < kana", kBinary, 76, S("\x82\xA0"), S("\xB1"), false, B(false), TOVA_CHARSET_SHIFT_JIS},
+        {"hiragana + 1", kBinary, 101, S("\x82\xA0"), I(1), false, S("\x82\xA0" "1"), TOVA_CHARSET_SHIFT_JIS},
+        {"+full-width 1", kToNumber, 0, S("\x82\x50"), kUndefined, false, kNaN, TOVA_CHARSET_SHIFT_JIS},
     };
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         fContext.fOptions = row.integer_mode ? uint32_t(kTJSOption_IntegerOnly) : 0u;
+        fContext.fCharSet = row.charset;
         TJSValue a = Make(row.a);
         TJSValue b = Make(row.b);
         TJSValue out;
@@ -276,24 +285,6 @@ TEST(NumberHelpers, TestsAndRadixPrefixes)
     EXPECT_EQ(std::string(digits, 2), "20");
     EXPECT_EQ(JSUtil_GenerateDigits(0.96, 10, 1, digits), 1);
     EXPECT_EQ(digits[0], '1');
-}
-
-// Comparison counts multi-byte characters as characters: a half-width kana
-// (one byte, 0xB1) sorts before a double-byte hiragana (0x82 0xA0), although
-// its byte is larger.
-TEST_F(ValueTableTest, ShiftJisStringsCompareAsCharacters)
-{
-    fContext.fCharSet = TOVA_CHARSET_SHIFT_JIS;
-    TJSValue kana = Str("\xB1");
-    TJSValue hiragana = Str("\x82\xA0");
-    TJSValue less;
-    TJSValue_Less(&fThread, &kana, &hiragana, &less);
-    EXPECT_EQ(less.fKind, JS_PRM_BOOL);
-    EXPECT_EQ(less.fWord1, 1);
-    TJSValue_Less(&fThread, &hiragana, &kana, &less);
-    EXPECT_EQ(less.fWord1, 0);
-    TJSValue_Dispose(&kana);
-    TJSValue_Dispose(&hiragana);
 }
 
 }  // namespace
