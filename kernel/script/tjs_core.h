@@ -53,6 +53,14 @@ int32_t TJSCore_ArrayAppend(TJSCoreArray* array, const void* item);  // the inde
 void TJSCore_ArrayRemoveLast(TJSCoreArray* array);
 void TJSCore_ArrayGet(TJSCoreArray* array, int32_t index, void* out_item);
 void TJSCore_ArraySet(TJSCoreArray* array, int32_t index, const void* item);
+// A visit holds at most one page located; its items stay put until the visit
+// moves to another page or ends.
+struct TJSCoreVisit {
+    uint64_t fStorage[3];
+};
+int32_t TJSCore_ArrayBeginVisit(TJSCoreArray* array, int32_t index, TJSCoreVisit* visit);  // the length
+void* TJSCore_ArrayVisitAt(TJSCoreArray* array, int32_t index, TJSCoreVisit* visit);       // nil outside
+void TJSCore_ArrayEndVisit(TJSCoreArray* array, TJSCoreVisit* visit);
 
 // Interned names: equal texts share one id, so names compare by id.
 TJSFixed TJSCore_FixedNew(const char* text, int32_t length, TJSCategory category);  // 0 when short

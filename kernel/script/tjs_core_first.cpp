@@ -98,6 +98,23 @@ void TJSCore_ArraySet(TJSCoreArray* array, int32_t index, const void* item)
     TSpecArray_SetItem(&array->fArray, index, item);
 }
 
+static_assert(sizeof(TArrayVisit) <= sizeof(TJSCoreVisit), "a core visit fits the engine's record");
+
+int32_t TJSCore_ArrayBeginVisit(TJSCoreArray* array, int32_t index, TJSCoreVisit* visit)
+{
+    return TSpecArray_BeginVisit(&array->fArray, index, reinterpret_cast<TArrayVisit*>(visit));
+}
+
+void* TJSCore_ArrayVisitAt(TJSCoreArray* array, int32_t index, TJSCoreVisit* visit)
+{
+    return TSpecArray_VisitAt(&array->fArray, index, reinterpret_cast<TArrayVisit*>(visit));
+}
+
+void TJSCore_ArrayEndVisit(TJSCoreArray* array, TJSCoreVisit* visit)
+{
+    TSpecArray_EndVisit(&array->fArray, reinterpret_cast<TArrayVisit*>(visit));
+}
+
 TJSFixed TJSCore_FixedNew(const char* text, int32_t length, TJSCategory category)
 {
     TovaMemoryFromScope from(CoreCategory(category));

@@ -89,6 +89,32 @@ bool TJSCompoArray_SetAt(TJSCompoArray* w, int32_t i, const TJSValue* value)
     return true;
 }
 
+int32_t TJSCompoArray_BeginVisit(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit)
+{
+    TJSCore_ArrayBeginVisit(w->fContainer, w->fOffset + (i < 0 ? 0 : i), visit);
+    return w->fItems;
+}
+
+TJSValue* TJSCompoArray_VisitAt(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit)
+{
+    if (i < 0 || i >= w->fItems)
+        return nullptr;
+    return static_cast<TJSValue*>(TJSCore_ArrayVisitAt(w->fContainer, w->fOffset + i, visit));
+}
+
+void TJSCompoArray_EndVisit(TJSCompoArray* w, TJSCoreVisit* visit) { TJSCore_ArrayEndVisit(w->fContainer, visit); }
+
+TJSValue* TJSCompoArray_LockAt(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit)
+{
+    TJSCompoArray_BeginVisit(w, i, visit);
+    TJSValue* v = TJSCompoArray_VisitAt(w, i, visit);
+    if (!v)
+        TJSCompoArray_EndVisit(w, visit);
+    return v;
+}
+
+void TJSCompoArray_UnlockAt(TJSCompoArray* w, TJSCoreVisit* visit) { TJSCompoArray_EndVisit(w, visit); }
+
 bool TJSItemStack_Init(TJSItemStack* st, int32_t size)
 {
     *st = TJSItemStack{};

@@ -37,6 +37,16 @@ void TJSCompoArray_Pop(TJSCompoArray* w);
 bool TJSCompoArray_GetAt(const TJSCompoArray* w, int32_t i, TJSValue* out);
 bool TJSCompoArray_SetAt(TJSCompoArray* w, int32_t i, const TJSValue* value);
 
+// Visiting a window from index i (negative counts as 0): BeginVisit gives the
+// window's length, VisitAt the element's address (nil outside 0..items-1),
+// valid until the visit moves to another page or ends. LockAt and UnlockAt are
+// one element's visit.
+int32_t TJSCompoArray_BeginVisit(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit);
+TJSValue* TJSCompoArray_VisitAt(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit);
+void TJSCompoArray_EndVisit(TJSCompoArray* w, TJSCoreVisit* visit);
+TJSValue* TJSCompoArray_LockAt(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit);
+void TJSCompoArray_UnlockAt(TJSCompoArray* w, TJSCoreVisit* visit);
+
 // A stack of fixed-size items in one fixed tank block, grown in steps of a
 // 4096-byte block's worth of items.
 struct TJSItemStack {

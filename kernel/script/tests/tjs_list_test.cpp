@@ -39,6 +39,24 @@ TEST_F(ListTest, NestedWindowsOwnTheContainerEndAndReleaseTheirStrings)
     ASSERT_TRUE(TJSCompoArray_GetAt(&outer, 7, &read));
     EXPECT_EQ(read.fWord1, -1);
 
+    // A visit of the outer window walks its pages in place.
+    TJSCoreVisit visit;
+    EXPECT_EQ(TJSCompoArray_BeginVisit(&outer, -5, &visit), 300);
+    int64_t sum = 0;
+    for (int32_t i = 0; i < 300; ++i) {
+        TJSValue* at = TJSCompoArray_VisitAt(&outer, i, &visit);
+        ASSERT_NE(at, nullptr);
+        sum += at->fWord1;
+    }
+    EXPECT_EQ(TJSCompoArray_VisitAt(&outer, 300, &visit), nullptr);
+    TJSCompoArray_EndVisit(&outer, &visit);
+    EXPECT_EQ(sum, 299 * 300 / 2 - 7 - 1);
+    TJSValue* locked = TJSCompoArray_LockAt(&inner, 0, &visit);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->fWord1, s.fWord1);
+    TJSCompoArray_UnlockAt(&inner, &visit);
+    EXPECT_EQ(TJSCompoArray_LockAt(&inner, 1, &visit), nullptr);
+
     TJSCompoArray_Clear(&inner);
     EXPECT_EQ(TJSContainerArray_Length(container), 300);
     EXPECT_EQ(TJSString_RefCount(TJSString(s.fWord1)), 1);
