@@ -75,6 +75,11 @@ int32_t TJSCore_FixedCopy(TJSFixed name, char* buffer, int32_t capacity);
 // multi-byte characters as characters: negative, 0 or positive.
 int32_t TJSCore_Collate(const char* a, int32_t a_length, const char* b, int32_t b_length, int32_t charset);
 
+// Time: the local date as (days since 1970, milliseconds of the day), false
+// when the host has none; the host's millisecond tick.
+bool TJSCore_Now(int32_t* day, int32_t* msec);
+uint32_t TJSCore_Ticks();
+
 // A broken invariant: reported through the kernel's assertion report; execution goes on.
 void TJSCore_AssertFailed(const char* expression, const char* file, int line);
 #define TJS_ASSERT(expr)                                        \

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "tova/libtova/clib/tova_clib_time.h"
 #include "tova/libtova/coll/tova_coll_array.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -146,6 +147,17 @@ int32_t TJSCore_Collate(const char* a, int32_t a_length, const char* b, int32_t 
 {
     return CharSet_CompareSS(a, a_length, charset, b, b_length, charset, nullptr, 0);
 }
+
+bool TJSCore_Now(int32_t* day, int32_t* msec)
+{
+    TTime now;
+    const bool ok = tova_time_now(&now) != 0;
+    *day = now.day;
+    *msec = now.msec;
+    return ok;
+}
+
+uint32_t TJSCore_Ticks() { return tovaGetTickCountPeer(); }
 
 void TJSCore_AssertFailed(const char* expression, const char* file, int line)
 {

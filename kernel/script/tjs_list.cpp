@@ -164,3 +164,52 @@ void* TJSItemStack_Pop(TJSItemStack* st)
     st->fTop = st->fCount ? st->fBlock + size_t(st->fCount - 1) * st->fRoundedSize : nullptr;
     return st->fTop;
 }
+
+void TJSClock_Sync(TJSClock* clock)
+{
+    int32_t day0, msec0, day, msec;
+    TJSCore_Now(&day0, &msec0);
+    const uint32_t start = TJSCore_Ticks();
+    uint32_t ticks;
+    do {
+        TJSCore_Now(&day, &msec);
+        ticks = TJSCore_Ticks();
+    } while (day == day0 && msec / 1000 == msec0 / 1000 && ticks - start < 1000);
+    clock->fDay = day;
+    clock->fMsec = msec;
+    clock->fTicks = ticks;
+    clock->fFlags |= kTJSClock_Synchronised;
+}
+
+void TJSClock_Now(TJSClock* clock, int32_t* day, int32_t* msec)
+{
+    if (!(clock->fFlags & kTJSClock_UseTicks)) {
+        TJSCore_Now(day, msec);
+        return;
+    }
+    if (!(clock->fFlags & kTJSClock_Synchronised)) {
+        TJSClock_Sync(clock);
+        *day = clock->fDay;
+        *msec = clock->fMsec;
+        return;
+    }
+    int32_t t_day, t_msec;
+    TJSCore_Now(&t_day, &t_msec);
+    const uint32_t elapsed = TJSCore_Ticks() - clock->fTicks;
+    const int64_t drift = (int64_t(t_msec) - clock->fMsec) / 1000 + (int64_t(t_day) - clock->fDay) * 86400 -
+                          int64_t(elapsed / 1000);
+    const int32_t rest = int32_t(elapsed % 1000);
+    if (drift == 0) {
+        *day = t_day;
+        *msec = t_msec + rest;
+    } else if (drift == -1) {
+        // The host's second lags the ticks: hold at its last millisecond.
+        *day = t_day;
+        *msec = t_msec + 999;
+        clock->fTicks += uint32_t(rest + 1);
+    } else {
+        TJSClock_Sync(clock);
+        *day = clock->fDay;
+        *msec = clock->fMsec;
+    }
+}

@@ -63,3 +63,20 @@ bool TJSItemStack_Init(TJSItemStack* st, int32_t size);
 void TJSItemStack_Finalize(TJSItemStack* st);
 void* TJSItemStack_Push(TJSItemStack* st, const void* item);  // the new top, nil when short
 void* TJSItemStack_Pop(TJSItemStack* st);                     // the new top, nil when now empty
+
+// A millisecond clock for dates over a host clock that changes once a second:
+// after a synchronisation on a change of the second, the tick counter fills in
+// the milliseconds.
+enum : uint32_t {
+    kTJSClock_UseTicks = 0x1,
+    kTJSClock_Synchronised = 0x2,
+};
+struct TJSClock {
+    uint32_t fFlags;
+    int32_t fDay;    // the synchronisation's time
+    int32_t fMsec;
+    uint32_t fTicks;  // the tick count at that moment
+};
+// Waits (at most a second of ticks) for the host's second to change and keeps that moment.
+void TJSClock_Sync(TJSClock* clock);
+void TJSClock_Now(TJSClock* clock, int32_t* day, int32_t* msec);

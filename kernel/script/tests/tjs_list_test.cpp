@@ -3,6 +3,8 @@
 
 #include "script/tjs_list.h"
 #include "script/tests/tjs_test_support.h"
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libtova/testing/tova_test_date.h"
 
 namespace {
 
@@ -115,6 +117,33 @@ TEST_F(ListTest, ItemStackGrowsByBlocksAndPopsInOrder)
     TovaExpectAsserts asserts;
     EXPECT_FALSE(TJSItemStack_Init(&st, 4097));
     EXPECT_EQ(asserts.Count(), 1u);
+}
+
+// The host clock stands still here; the ticks (one millisecond a read) give
+// the milliseconds after the synchronisation.
+TEST_F(ListTest, ClockAddsTheTicksSinceTheSynchronisation)
+{
+    TovaTestDate::Set(2009, 4, 1, 12, 0, 0);
+    TovaTestClock::Set(1);
+    TJSClock clock{kTJSClock_UseTicks, 0, 0, 0};
+    int32_t day, msec;
+    TJSClock_Now(&clock, &day, &msec);  // synchronises: gives up after a second of ticks
+    EXPECT_EQ(clock.fFlags, kTJSClock_UseTicks | kTJSClock_Synchronised);
+    EXPECT_EQ(day, clock.fDay);
+    EXPECT_EQ(msec, clock.fMsec);
+    EXPECT_EQ(msec, 12 * 3600 * 1000);
+    const uint32_t synced = clock.fTicks;
+    TJSClock_Now(&clock, &day, &msec);
+    EXPECT_EQ(day, clock.fDay);
+    EXPECT_GT(msec, clock.fMsec);
+    EXPECT_LT(msec, clock.fMsec + 10);
+    EXPECT_EQ(clock.fTicks, synced);
+
+    // A second of ticks with the host's second unchanged: held at its last millisecond.
+    TovaTestClock::Set(1000);
+    TJSClock_Now(&clock, &day, &msec);
+    EXPECT_EQ(msec, clock.fMsec + 999);
+    TovaTestClock::Set(0);
 }
 
 }  // namespace
