@@ -28,6 +28,12 @@ TEST_F(ListTest, NestedWindowsOwnTheContainerEndAndReleaseTheirStrings)
     ASSERT_EQ(TJSCompoArray_Push(&inner, &s), 0);
     ASSERT_EQ(TJSCompoArray_Push(&inner, &s), 1);
     EXPECT_EQ(TJSString_RefCount(TJSString(s.fWord1)), 3);
+    TJSValue other = Str("popped");
+    ASSERT_EQ(TJSCompoArray_Push(&inner, &other), 2);
+    TJSCompoArray_Pop(&inner);  // releases the last element only
+    EXPECT_EQ(TJSString_RefCount(TJSString(other.fWord1)), 1);
+    EXPECT_EQ(TJSString_RefCount(TJSString(s.fWord1)), 3);
+    TJSValue_Dispose(&other);
     TJSCompoArray_Pop(&inner);
     EXPECT_EQ(TJSString_RefCount(TJSString(s.fWord1)), 2);
     TJSValue read;
@@ -113,6 +119,9 @@ TEST_F(ListTest, ItemStackGrowsByBlocksAndPopsInOrder)
         EXPECT_EQ(top[100], char(i - 1));
     }
     EXPECT_EQ(TJSItemStack_Pop(&st), nullptr);
+    TJSItemStack_Finalize(&st);
+    ASSERT_TRUE(TJSItemStack_Init(&st, 100));
+    EXPECT_EQ(st.fRoundedSize, 100);
     TJSItemStack_Finalize(&st);
     TovaExpectAsserts asserts;
     EXPECT_FALSE(TJSItemStack_Init(&st, 4097));
