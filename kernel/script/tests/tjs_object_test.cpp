@@ -317,6 +317,22 @@ TEST_F(ObjectTest, RefusedAllocationRetriesOnceAfterACollection)
     TJSObject_AdjustGCLock(Engine(), o, -1);
 }
 
+TEST_F(ObjectTest, RefusedNewPropertyIsTheMemoryErrorAndKeepsNoReference)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const TJSObject o = NewPlain();
+    TJSValue text = Str("value");
+    Name n("n");
+    TovaFailAllocationAt(1);
+    EXPECT_FALSE(TJSObject_PutOwn(&fThread, o, n, &text, 0));
+    TovaFailAllocationAt(0);
+    EXPECT_TRUE(TJSThread_HasMemoryError(&fThread));
+    EXPECT_EQ(TJSString_RefCount(TJSString(text.fWord1)), 1);
+    EXPECT_FALSE(TJSObject_HasOwn(&fThread, o, n));
+    TJSValue_Dispose(&text);
+    TJSObject_AdjustGCLock(Engine(), o, -1);
+}
+
 // One run through the engine's allocating paths; false at the first failure.
 // Everything made is released again, whatever happened.
 bool Scenario(TJSContext* ctx, bool* memory_error)
