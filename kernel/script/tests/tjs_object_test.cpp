@@ -247,6 +247,7 @@ TEST_F(ObjectTest, FirstLineFieldsAndClassSlots)
     const TJSObject parent = NewPlain();
     TJSObject_SetParent(Engine(), o, parent);
     EXPECT_EQ(TJSObject_Parent(Engine(), o), parent);
+    EXPECT_EQ(TJSObject_AdjustGCLock(Engine(), 0, 1), -1);  // a nil object has no count
     TJSObject_SetUserWord(Engine(), o, 2, uintptr_t(&fThread));
     EXPECT_EQ(TJSObject_UserWord(Engine(), o, 2), uintptr_t(&fThread));
     TJSObject_SetUserField(Engine(), o, 0xBEEF);

@@ -78,6 +78,8 @@ TEST_F(ValueTableTest, EdgeList)
         {"-0 + -0", kBinary, 101, kNegZero, kNegZero, false, kNegZero},
         {"0 - 0", kBinary, 103, I(0), I(0), false, I(0)},
         {"-0 - 0", kBinary, 103, kNegZero, I(0), false, kNegZero},
+        {"2147483646 - -1", kBinary, 103, I(2147483646), I(-1), false, I(2147483647)},
+        {"-2147483648 - 1", kBinary, 103, I(-2147483647 - 1), I(1), false, D(-2147483649.0)},
         {"1 / -0", kBinary, 70, I(1), kNegZero, false, kNInf},
         {"0 / 0", kBinary, 70, I(0), I(0), false, kNaN},
         {"-6 % 4", kBinary, 53, I(-6), I(4), false, I(-2)},
