@@ -1,0 +1,396 @@
+// Objects and properties: delete and revive, read-only prototypes, for-in, delayed
+// members, the lookup caches, and running out of memory anywhere on the way.
+#include <string>
+#include <vector>
+
+#include "script/tests/tjs_test_support.h"
+
+namespace {
+
+class ObjectTest : public ScriptTest {
+protected:
+    TJSObject NewPlain()
+    {
+        const TJSObject obj = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
+        EXPECT_NE(obj, 0u);
+        return obj;
+    }
+
+    void PutInt(TJSObject obj, const char* name, int32_t i, uint32_t attrs = 0)
+    {
+        Name n(name);
+        TJSValue v;
+        TJSValue_SetInt(&v, i);
+        ASSERT_TRUE(TJSObject_PutOwn(&fThread, obj, n, &v, attrs));
+    }
+
+    // -1 for undefined.
+    int32_t GetInt(TJSObject obj, const char* name)
+    {
+        TJSValue v;
+        TJSObject_GetCS(&fThread, obj, name, &v);
+        const int32_t i = v.fKind == JS_PRM_INT ? v.fWord1 : -1;
+        TJSValue_Dispose(&v);
+        return i;
+    }
+
+    std::string ForIn(TJSObject obj)
+    {
+        std::string names;
+        TJSEnumCursor cursor{obj, 0};
+        while (TJSFixed name = TJSObject_NextEnumName(&fThread, obj, &cursor)) {
+            char text[32];
+            const int32_t n = TJSCore_FixedCopy(name, text, sizeof text);
+            names += std::string(text, size_t(n)) + " ";
+            TJSCore_FixedRelease(name);
+        }
+        return names;
+    }
+};
+
+TEST_F(ObjectTest, DeletedPropertyRevivesAtItsOldPlaceWithNewAttributes)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const TJSObject o = NewPlain();
+    PutInt(o, "a", 1);
+    PutInt(o, "x", 2, JS_ATTR_READONLY | JS_ATTR_DONTENUM);
+    PutInt(o, "b", 3);
+    Name x("x");
+    EXPECT_EQ(GetInt(o, "x"), 2);  // the hit cache now holds x
+    EXPECT_TRUE(TJSObject_Delete(&fThread, o, x));
+    EXPECT_EQ(GetInt(o, "x"), -1);
+    EXPECT_FALSE(TJSObject_HasProperty(&fThread, o, x));
+    EXPECT_EQ(TJSObject_ReadOnlyOwn(&fThread, o, x), 0x10);
+    EXPECT_EQ(ForIn(o), "a b ");
+
+    TJSValue one;
+    TJSValue_SetInt(&one, 1);
+    ASSERT_TRUE(TJSObject_Put(&fThread, o, x, &one));
+    EXPECT_EQ(GetInt(o, "x"), 1);
+    EXPECT_EQ(TJSObject_ReadOnlyOwn(&fThread, o, x), 0);  // attributes 0 now
+    EXPECT_EQ(ForIn(o), "a x b ");
+    TJSObject_AdjustGCLock(Engine(), o, -1);
+}
+
+TEST_F(ObjectTest, DontDeleteRefusesAndAbsentNamesDeleteTrue)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const TJSObject o = NewPlain();
+    PutInt(o, "k", 7, JS_ATTR_DONTDELETE);
+    Name k("k"), none("none");
+    EXPECT_FALSE(TJSObject_Delete(&fThread, o, k));
+    EXPECT_EQ(GetInt(o, "k"), 7);
+    EXPECT_TRUE(TJSObject_Delete(&fThread, o, none));
+    TJSObject_AdjustGCLock(Engine(), o, -1);
+}
+
+TEST_F(ObjectTest, ReadOnlyOnThePrototypeLeavesNoOwnProperty)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const TJSObject proto = NewPlain();
+    const TJSObject o = NewPlain();
+    TJSObject_SetPrototype(Engine(), o, proto);
+    PutInt(proto, "r", 5, JS_ATTR_READONLY);
+    Name r("r");
+    TJSValue nine;
+    TJSValue_SetInt(&nine, 9);
+    EXPECT_TRUE(TJSObject_Put(&fThread, o, r, &nine));  // ignored without an error
+    EXPECT_FALSE(TJSObject_HasOwnProperty(&fThread, o, r));
+    EXPECT_EQ(GetInt(o, "r"), 5);
+    EXPECT_FALSE(TJSThread_HasMemoryError(&fThread));
+    // A writable prototype property is shadowed by an own one instead.
+    PutInt(proto, "w", 1);
+    Name w("w");
+    EXPECT_TRUE(TJSObject_Put(&fThread, o, w, &nine));
+    EXPECT_TRUE(TJSObject_HasOwnProperty(&fThread, o, w));
+    EXPECT_EQ(GetInt(proto, "w"), 1);
+    for (TJSObject obj : {proto, o})
+        TJSObject_AdjustGCLock(Engine(), obj, -1);
+}
+
+TEST_F(ObjectTest, ForInListsShadowedNamesOnceInCreationOrder)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const TJSObject proto = NewPlain();
+    const TJSObject o = NewPlain();
+    TJSObject_SetPrototype(Engine(), o, proto);
+    PutInt(proto, "p", 1);
+    PutInt(proto, "shared", 1);
+    PutInt(proto, "hidden", 1, JS_ATTR_DONTENUM);
+    PutInt(o, "z", 1);
+    PutInt(o, "shared", 2);
+    PutInt(o, "a", 1);
+    PutInt(o, "z", 3);  // rewriting keeps the first place
+    EXPECT_EQ(ForIn(o), "z shared a p ");
+    fContext.fOptions = kTJSOption_Extended;  // lists don't-enum too
+    EXPECT_EQ(ForIn(o), "z shared a p hidden ");
+    fContext.fOptions = 0;
+    for (TJSObject obj : {proto, o})
+        TJSObject_AdjustGCLock(Engine(), obj, -1);
+}
+
+int32_t gCalls = 0;
+int32_t CountingRoutine(TJSThread*, TJSValue*, TJSObject, TJSRegArray*)
+{
+    ++gCalls;
+    return 0;
+}
+
+const TJSMemberEntry kMembers[] = {
+    {TJSObject_CreateNativeMember, "toString", 8, CountingRoutine, JS_ATTR_DONTENUM, 0},
+    {TJSObject_CreateNativeMember, "fraction", 8, CountingRoutine, 0x80, 1},   // not in integer mode
+    {TJSObject_CreateNativeMember, "legacy", 6, CountingRoutine, 0x100, 1},    // not with option bit 1
+};
+
+TEST_F(ObjectTest, DelayedMemberIsMadeOnceOnFirstRead)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const TJSObject proto = NewPlain();
+    const TJSObject o = NewPlain();
+    TJSObject_SetPrototype(Engine(), o, proto);
+    fContext.fOptions = kTJSOption_IntegerOnly;
+    ASSERT_TRUE(TJSObject_DefineMethods(&fThread, proto, kMembers, 3));
+    fContext.fOptions = 0;
+    Name to_string("toString"), fraction("fraction"), legacy("legacy");
+    EXPECT_FALSE(TJSObject_HasOwnProperty(&fThread, proto, fraction));
+    EXPECT_TRUE(TJSObject_HasOwnProperty(&fThread, proto, legacy));
+    EXPECT_EQ(ForIn(o), "legacy ");  // toString is don't-enum
+
+    const int32_t objects = TJSClass_ObjectCount(Engine());
+    TJSValue first, second;
+    ASSERT_TRUE(TJSObject_Get(&fThread, o, to_string, &first));
+    ASSERT_EQ(first.fKind, JS_PRM_OBJECT);
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), objects + 1);
+    EXPECT_STREQ(TJSValue_TypeOf(&first), "function");
+    EXPECT_NE(TJSValue_IsCallable(&first), 0u);
+    EXPECT_EQ(TJSObject_Generation(Engine(), TJSObject(first.fWord1)), TOVA_JSGC_GEN_PERMANENT);
+    ASSERT_TRUE(TJSObject_Get(&fThread, o, to_string, &second));
+    EXPECT_EQ(second.fWord1, first.fWord1);
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), objects + 1);
+    // Storing the made object lowered the holder's youngest referenced generation.
+    EXPECT_EQ(TJSObject_YoungestReferenced(Engine(), proto), TOVA_JSGC_GEN_PERMANENT);
+
+    const TJSClassOps* ops = TJSObject_Class(Engine(), TJSObject(first.fWord1));
+    gCalls = 0;
+    ops->fCall(&fThread, nullptr, TJSObject(first.fWord1), nullptr);
+    EXPECT_EQ(gCalls, 1);
+    for (TJSObject obj : {proto, o})
+        TJSObject_AdjustGCLock(Engine(), obj, -1);
+}
+
+TEST_F(ObjectTest, CachesFollowWritesAndDestroyedOwners)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const TJSObject o = NewPlain();
+    EXPECT_EQ(GetInt(o, "v"), -1);  // the miss cache now says "absent"
+    PutInt(o, "v", 1);
+    EXPECT_EQ(GetInt(o, "v"), 1);
+    PutInt(o, "v", 2);  // the hit cache holds v and must follow
+    EXPECT_EQ(GetInt(o, "v"), 2);
+    // A string value read through the hit cache after its old string went.
+    TJSValue text = Str("new");
+    Name v("v");
+    ASSERT_TRUE(TJSObject_PutOwn(&fThread, o, v, &text, 0));
+    TJSValue_Dispose(&text);
+    TJSValue read;
+    ASSERT_TRUE(TJSObject_GetOwn(&fThread, o, v, &read));
+    EXPECT_EQ(Text(read), "new");
+    TJSValue_Dispose(&read);
+
+    // A new object may get the same id as a destroyed one: no cache may answer for it.
+    Name absent("absent");
+    EXPECT_FALSE(TJSObject_HasOwn(&fThread, o, absent));  // a miss entry of o
+    TJSObject_AdjustGCLock(Engine(), o, -1);
+    TJSObject_Free(Engine(), o);
+    for (const TJSHitEntry& hit : Engine()->fHit)
+        EXPECT_NE(hit.fOwner, o);
+    for (const TJSMissEntry& miss : Engine()->fMiss)
+        EXPECT_NE(miss.fOwner, o);
+    const TJSObject again = NewPlain();
+    EXPECT_EQ(GetInt(again, "v"), -1);
+    TJSObject_AdjustGCLock(Engine(), again, -1);
+}
+
+// Properties of many objects share the index's buckets.
+TEST_F(ObjectTest, ManyObjectsKeepTheirOwnProperties)
+{
+    ASSERT_NE(Engine(), nullptr);
+    std::vector<TJSObject> objects;
+    for (int32_t i = 0; i < 300; ++i) {
+        objects.push_back(NewPlain());
+        PutInt(objects.back(), "n", i);
+        Name index("0");
+        TJSValue v;
+        TJSValue_SetInt(&v, -i);
+        ASSERT_TRUE(TJSObject_PutIndex(&fThread, objects.back(), 0, &v));
+    }
+    for (int32_t i = 0; i < 300; ++i) {
+        EXPECT_EQ(GetInt(objects[size_t(i)], "n"), i);
+        TJSValue v;
+        ASSERT_TRUE(TJSObject_GetIndex(&fThread, objects[size_t(i)], 0, &v));
+        EXPECT_EQ(v.fWord1, -i);
+    }
+    for (size_t i = 0; i < objects.size(); i += 2) {
+        TJSObject_AdjustGCLock(Engine(), objects[i], -1);
+        TJSObject_Free(Engine(), objects[i]);
+    }
+    for (size_t i = 1; i < objects.size(); i += 2)
+        EXPECT_EQ(GetInt(objects[i], "n"), int32_t(i));
+    for (size_t i = 1; i < objects.size(); i += 2)
+        TJSObject_AdjustGCLock(Engine(), objects[i], -1);
+}
+
+TEST_F(ObjectTest, FirstLineFieldsAndClassSlots)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const TJSObject o = NewPlain();
+    const TJSObject parent = NewPlain();
+    TJSObject_SetParent(Engine(), o, parent);
+    EXPECT_EQ(TJSObject_Parent(Engine(), o), parent);
+    EXPECT_EQ(TJSObject_AdjustGCLock(Engine(), 0, 1), -1);  // a nil object has no count
+    TJSObject_SetUserWord(Engine(), o, 2, uintptr_t(&fThread));
+    EXPECT_EQ(TJSObject_UserWord(Engine(), o, 2), uintptr_t(&fThread));
+    TJSObject_SetUserField(Engine(), o, 0xBEEF);
+    EXPECT_EQ(TJSObject_UserField(Engine(), o), 0xBEEF);
+    {
+        TovaExpectAsserts asserts;
+        TJSObject_SetUserWord(Engine(), o, 3, 1);  // three words only
+        EXPECT_EQ(TJSObject_UserWord(Engine(), o, 3), 0u);
+        EXPECT_EQ(asserts.Count(), 2u);
+    }
+    EXPECT_EQ(TJSObject_UserWord(Engine(), o, 2), uintptr_t(&fThread));
+    TJSObject_SetObjectFlags(Engine(), o, kTJSObject_Wrapper);
+    EXPECT_EQ(TJSObject_ObjectFlags(Engine(), o), kTJSObject_Wrapper);
+
+    // An undetectable class answers typeof "undefined"; get-attributes gives the
+    // attributes a plain assignment stores.
+    static const TJSClassOps undetectable = [] {
+        TJSClassOps ops = kTJSPlainObjectClass;
+        ops.fUndetectable = true;
+        ops.fGetAttributes = [](TJSThread*, TJSObject, TJSFixed) -> uint32_t { return JS_ATTR_FOUND | JS_ATTR_DONTENUM; };
+        return ops;
+    }();
+    TJSObject_SetClass(Engine(), o, &undetectable);
+    TJSValue v;
+    TJSValue_SetObject(&v, Engine(), o);
+    EXPECT_STREQ(TJSValue_TypeOf(&v), "undefined");
+    Name q("q");
+    TJSValue one;
+    TJSValue_SetInt(&one, 1);
+    ASSERT_TRUE(TJSObject_Put(&fThread, o, q, &one));
+    EXPECT_TRUE(TJSObject_HasOwnProperty(&fThread, o, q));
+    EXPECT_EQ(ForIn(o), "");
+    for (TJSObject obj : {o, parent})
+        TJSObject_AdjustGCLock(Engine(), obj, -1);
+}
+
+int32_t gCollections = 0;
+void CountCollection(TJSClass*) { ++gCollections; }
+
+// A refused allocation is tried once more after a temporary collection.
+TEST_F(ObjectTest, RefusedAllocationRetriesOnceAfterACollection)
+{
+    ASSERT_NE(Engine(), nullptr);
+    Engine()->fCollect = CountCollection;
+    gCollections = 0;
+    TovaFailAllocationAt(1);
+    const TJSObject o = NewPlain();
+    EXPECT_TRUE(TovaAllocationFailureDelivered());
+    EXPECT_EQ(gCollections, 1);
+    Name n("n");
+    TJSValue v;
+    TJSValue_SetInt(&v, 1);
+    TovaFailAllocationAt(1);
+    EXPECT_TRUE(TJSObject_PutOwn(&fThread, o, n, &v, 0));
+    EXPECT_EQ(gCollections, 2);
+    EXPECT_FALSE(TJSThread_HasMemoryError(&fThread));
+    TovaFailAllocationAt(0);
+
+    // Many new objects since the last collection: one runs before allocating.
+    std::vector<TJSObject> objects;
+    while (TJSClass_ObjectCount(Engine()) <= 2 * Engine()->fSurvivors + 256)
+        objects.push_back(NewPlain());
+    EXPECT_EQ(gCollections, 2);
+    objects.push_back(NewPlain());
+    EXPECT_EQ(gCollections, 3);
+    for (TJSObject obj : objects)
+        TJSObject_AdjustGCLock(Engine(), obj, -1);
+    TJSObject_AdjustGCLock(Engine(), o, -1);
+}
+
+TEST_F(ObjectTest, RefusedNewPropertyIsTheMemoryErrorAndKeepsNoReference)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const TJSObject o = NewPlain();
+    TJSValue text = Str("value");
+    Name n("n");
+    TovaFailAllocationAt(1);
+    EXPECT_FALSE(TJSObject_PutOwn(&fThread, o, n, &text, 0));
+    TovaFailAllocationAt(0);
+    EXPECT_TRUE(TJSThread_HasMemoryError(&fThread));
+    EXPECT_EQ(TJSString_RefCount(TJSString(text.fWord1)), 1);
+    EXPECT_FALSE(TJSObject_HasOwn(&fThread, o, n));
+    TJSValue_Dispose(&text);
+    TJSObject_AdjustGCLock(Engine(), o, -1);
+}
+
+// One run through the engine's allocating paths; false at the first failure.
+// Everything made is released again, whatever happened.
+bool Scenario(TJSContext* ctx, bool* memory_error)
+{
+    TJSThread thr{};
+    thr.fContext = ctx;
+    thr.fClass = TJSClass_New();
+    if (!thr.fClass)
+        return false;
+    bool ok = false;
+    do {
+        const TJSObject proto = TJSObject_NewPlain(&thr, TOVA_JSGC_GEN_TEMPORARY);
+        const TJSObject o = proto ? TJSObject_NewPlain(&thr, TOVA_JSGC_GEN_TEMPORARY) : 0;
+        if (!o)
+            break;
+        TJSObject_SetPrototype(thr.fClass, o, proto);
+        if (!TJSObject_DefineMethods(&thr, proto, kMembers, 1))
+            break;
+        TJSValue a, b, sum;
+        TJSValue_SetInt(&a, 12);
+        if (!TJSValue_ToStringValue(&thr, &a, &b))
+            break;
+        const bool plus = TJSValue_Plus(&thr, &b, &a, &sum);
+        TJSValue_Dispose(&b);
+        if (!plus)
+            break;
+        const bool put = TJSObject_PutCS(&thr, o, "text", &sum) && TJSObject_PutIndex(&thr, o, 3, &sum);
+        TJSValue_Dispose(&sum);
+        if (!put)
+            break;
+        TJSValue method;
+        if (!TJSObject_GetCS(&thr, o, "toString", &method))
+            break;
+        const TJSScope scope = TJSScope_New(proto, 0);
+        if (!scope)
+            break;
+        TJSObject_SetScope(thr.fClass, o, scope);
+        TJSEnumCursor cursor{o, 0};
+        const TJSFixed name = TJSObject_NextEnumName(&thr, o, &cursor);
+        TJSCore_FixedRelease(name);
+        TJSObject_AdjustGCLock(thr.fClass, o, -1);
+        TJSObject_AdjustGCLock(thr.fClass, proto, -1);
+        ok = true;
+    } while (false);
+    *memory_error = TJSThread_HasMemoryError(&thr);
+    TJSClass_Delete(thr.fClass);
+    return ok;
+}
+
+TEST_F(ObjectTest, EachFailedAllocationGivesTheMemoryErrorAndLeavesNothing)
+{
+    bool memory_error = false;
+    ASSERT_TRUE(Scenario(&fContext, &memory_error));
+    EXPECT_FALSE(memory_error);
+    const int32_t runs = TovaFailEachAllocation([&] { return Scenario(&fContext, &memory_error); },
+                                                [&] {});
+    EXPECT_GT(runs, 10);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Script strings, the builder and scope chains.
+#include <cstring>
+#include <string>
+
+#include "script/tjs_scope.h"
+#include "script/tests/tjs_test_support.h"
+
+namespace {
+
+class StringTest : public ScriptTest {};
+
+std::string Whole(TJSString s)
+{
+    const std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
+    TJSString_Unlock(s);
+    return text;
+}
+
+TEST_F(StringTest, CountsShareTheTextAndTheLastReleaseFrees)
+{
+    const TTankUsage before = TovaTankUsage();
+    const TJSString s = TJSString_CreateCS("abc");
+    ASSERT_NE(s, 0u);
+    EXPECT_EQ(TJSCore_VBlockSize(s), 3 + 5);
+    TJSValue a, b;
+    TJSValue_SetString(&a, s, 3);
+    ASSERT_TRUE(TJSValue_Duplicate(&a, &b));
+    EXPECT_EQ(TJSString_RefCount(s), 2);
+    TJSValue_Dispose(&a);
+    EXPECT_EQ(TJSString_RefCount(s), 1);
+    EXPECT_EQ(Whole(TJSString(b.fWord1)), "abc");
+    TJSValue_Dispose(&b);
+    TovaExpectSameUsage(before, "after the last release");
+}
+
+TEST_F(StringTest, AdoptedStringIsFreedOnlyWhenNobodyTookIt)
+{
+    const TTankUsage before = TovaTankUsage();
+    TJSValue temp, kept;
+    TJSValue_AdoptString(&temp, TJSString_CreateCS("x"), 1);
+    ASSERT_TRUE(TJSValue_Duplicate(&temp, &kept));
+    EXPECT_FALSE(TJSValue_FreeTemp(&temp));
+    TJSValue_Dispose(&kept);  // the receiver's reference was the only one
+
+    TJSValue_AdoptString(&temp, TJSString_CreateCS("y"), 1);
+    EXPECT_TRUE(TJSValue_FreeTemp(&temp));
+    TovaExpectSameUsage(before, "after the temporaries");
+}
+
+TEST_F(StringTest, BuilderPassThatAppendsNothingShrinksTheBlock)
+{
+    const TJSString s = TJSString_Create("abc", 3);
+    TJSStringCursor c;
+    TJSString_BeginEdit(s, &c);
+    ASSERT_TRUE(TJSString_Reserve(s, &c, 0));  // the block holds exactly that already
+    EXPECT_EQ(c.fBlockSize, 3 + 5);
+    ASSERT_TRUE(TJSString_Reserve(s, &c, 5000));
+    EXPECT_GE(TJSCore_VBlockSize(s), 5000);
+    EXPECT_EQ(TJSString_EndEdit(s, &c), 3);
+    EXPECT_EQ(TJSCore_VBlockSize(s), 3 + 5);
+    EXPECT_EQ(Whole(s), "abc");
+    TJSString_AddRef(s, -1);
+}
+
+TEST_F(StringTest, BuilderAppendsBytesCharactersAndValues)
+{
+    const TJSString s = TJSString_Create(nullptr, 0);
+    const TJSString other = TJSString_CreateCS("<o>");
+    Name name("nm");
+    TJSStringCursor c;
+    TJSString_BeginEdit(s, &c);
+    EXPECT_TRUE(TJSString_AppendChar(s, &c, 0x82A0));
+    EXPECT_TRUE(TJSString_AppendChar(s, &c, 'A'));
+    EXPECT_TRUE(TJSString_AppendHexByte(s, &c, 0x3F));
+    EXPECT_TRUE(TJSString_AppendFixed(s, &c, name));
+    EXPECT_TRUE(TJSString_AppendString(s, &c, other));
+    TJSValue v;
+    TJSValue_SetInt(&v, -42);
+    EXPECT_TRUE(TJSString_AppendValue(s, &c, &v));
+    // A text longer than one growth step moves the block while the builder runs.
+    const std::string big(3000, 'z');
+    EXPECT_TRUE(TJSString_AppendCS(s, &c, big.c_str()));
+    const int32_t n = TJSString_EndEdit(s, &c);
+    EXPECT_EQ(Whole(s), "\x82\xA0" "A3Fnm<o>-42" + big);
+    EXPECT_EQ(n, int32_t(Whole(s).size()));
+    TJSString_AddRef(s, -1);
+    TJSString_AddRef(other, -1);
+}
+
+TEST_F(StringTest, EqualityAndNames)
+{
+    const TJSString a = TJSString_CreateCS("Name");
+    const TJSString b = TJSString_Clone(a);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(TJSString_Equals(a, b));
+    EXPECT_TRUE(TJSString_EqualsCS(a, "Name"));
+    EXPECT_FALSE(TJSString_EqualsCS(a, "name"));
+    EXPECT_TRUE(TJSString_IEqualsCS(a, "nAME"));
+    EXPECT_FALSE(TJSString_IEqualsCS(a, "nam"));
+    const TJSFixed f = TJSString_ToFixed(a);
+    Name same("Name");
+    EXPECT_EQ(f, TJSFixed(same));
+    const TJSString back = TJSString_CreateFromFixed(f);
+    EXPECT_TRUE(TJSString_Equals(a, back));
+    const TJSFixed ten = TJSString_FixedFromInt(-10);
+    EXPECT_EQ(TJSCore_FixedLength(ten), 3);
+    TJSCore_FixedRelease(ten);
+    TJSCore_FixedRelease(f);
+    for (TJSString s : {a, b, back})
+        TJSString_AddRef(s, -1);
+}
+
+TEST_F(StringTest, ReleasingAnInnerCellFreesDownToTheSharedOne)
+{
+    const TTankUsage before = TovaTankUsage();
+    const TJSScope global = TJSScope_New(1, 0);
+    const TJSScope outer = TJSScope_New(2, global);
+    const TJSScope inner_a = TJSScope_New(3, outer);
+    const TJSScope inner_b = TJSScope_New(4, outer);
+    TJSScope_AddRef(global, -1);  // only the chain keeps it now
+    TJSScope_AddRef(outer, -1);
+    EXPECT_EQ(TJSScope_AddRef(inner_a, -1), 1);  // stops at `outer`, which inner_b shares
+    EXPECT_EQ(TJSScope_Car(outer), 2u);
+    EXPECT_EQ(TJSScope_Cdr(outer), global);
+    EXPECT_EQ(TJSScope_AddRef(inner_b, -1), -1);  // the whole chain goes
+    TovaExpectSameUsage(before, "after the chain");
+
+    const TJSScope head = TJSScope_New(5, 0);
+    const TJSScope tail = TJSScope_NewTail(head, 6);
+    TJSObject car;
+    TJSScope cdr;
+    TJSScope_Split(head, &car, &cdr);
+    EXPECT_EQ(car, 5u);
+    EXPECT_EQ(cdr, tail);
+    EXPECT_EQ(TJSScope_AddRef(head, -1), -1);
+    TovaExpectSameUsage(before, "after the tail");
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Test support of the script engine: a tank with fixed strings, an engine
+// instance, a context and an interpreter state.
+#pragma once
+
+#include <string>
+
+#include "script/tjs_engine.h"
+#include "script/tjs_object.h"
+#include "script/tjs_string.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+class ScriptTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        fThread.fContext = &fContext;
+    }
+
+    // An engine instance for the test; deleted in TearDown.
+    TJSClass* Engine()
+    {
+        if (!fThread.fClass)
+            fThread.fClass = TJSClass_New();
+        return fThread.fClass;
+    }
+
+    void TearDown() override
+    {
+        TJSClass_Delete(fThread.fClass);
+        fThread.fClass = nullptr;
+        TovaTankTest::TearDown();
+    }
+
+    // The text of a string value.
+    static std::string Text(const TJSValue& v)
+    {
+        const TJSString s = TJSString(v.fWord1);
+        const std::string text(TJSString_Text(s), size_t(v.fWords.fWord2));
+        TJSString_Unlock(s);
+        return text;
+    }
+
+    TJSValue Str(const char* text)
+    {
+        TJSValue v;
+        const TJSString s = TJSString_CreateCS(text);
+        EXPECT_NE(s, 0u);
+        TJSValue_SetString(&v, s, TJSString_Length(s));
+        return v;
+    }
+
+    TJSContext fContext{};
+    TJSThread fThread{};
+};
+
+// A counted name that is released at the end of the scope.
+class Name {
+public:
+    explicit Name(const char* text) : fName(TJSCore_FixedNew(text, int32_t(strlen(text)), kTJSCategory_JS)) {}
+    ~Name() { TJSCore_FixedRelease(fName); }
+    Name(const Name&) = delete;
+    Name& operator=(const Name&) = delete;
+    operator TJSFixed() const { return fName; }
+
+private:
+    TJSFixed fName;
+};

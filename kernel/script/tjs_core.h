@@ -1,0 +1,89 @@
+// The script engine's only view of the kernel core: relocatable memory, interned
+// names, character sets. Every engine file includes this and nothing of the core,
+// so the engine links into any kernel line that provides these routines
+// (tjs_core_first.cpp does for the first line).
+//
+// Pointer width: the core's ids are 32-bit, but the engine also keeps host
+// pointers (engine instance, class tables, descriptors) inside values and
+// records; those fields are pointer-sized in the engine's own records rather
+// than squeezed into 32-bit words.
+#pragma once
+
+#include <cstdint>
+
+// A fixed (unresizable) relocatable block, a resizable one, an interned name.
+// 0 is nil for each. Located addresses stay valid only until the next allocating
+// call unless the block is locked, so the engine locks around each access.
+using TJSBlock = uint32_t;
+using TJSVBlock = uint32_t;
+using TJSFixed = uint32_t;
+
+// Allocation categories of the engine; the binding maps them to the core's ids.
+enum TJSCategory : int32_t {
+    kTJSCategory_JS = 0,             // "[JS]": objects, properties, scope cells, names
+    kTJSCategory_String = 1,         // "[TJSString]"
+    kTJSCategory_ListContainer = 2,  // "[TJSListContainer]"
+};
+
+// Fixed blocks (zero-filled).
+TJSBlock TJSCore_BlockNew(int32_t size, TJSCategory category);
+void TJSCore_BlockFree(TJSBlock block);
+void* TJSCore_BlockLock(TJSBlock block);
+void TJSCore_BlockUnlock(TJSBlock block);
+
+// Resizable blocks (contents not cleared).
+TJSVBlock TJSCore_VBlockNew(int32_t size, TJSCategory category);
+void TJSCore_VBlockFree(TJSVBlock block);
+bool TJSCore_VBlockResize(TJSVBlock block, int32_t size);  // false: unchanged
+int32_t TJSCore_VBlockSize(TJSVBlock block);
+void* TJSCore_VBlockLock(TJSVBlock block);
+void TJSCore_VBlockUnlock(TJSVBlock block);
+
+// Host-memory records of the engine (engine instance): fixed tank memory.
+void* TJSCore_MemoryNew(int32_t size, TJSCategory category);  // zero-filled, nullptr when short
+void TJSCore_MemoryFree(void* address);
+
+// Paged arrays of fixed-size items: items sit in pages of the tank, so the
+// array grows at its end without moving what it holds.
+struct TJSCoreArray;
+TJSCoreArray* TJSCore_ArrayNew(int32_t item_size, TJSCategory category);  // nullptr when short
+void TJSCore_ArrayDelete(TJSCoreArray* array);
+int32_t TJSCore_ArrayLength(const TJSCoreArray* array);
+int32_t TJSCore_ArrayAppend(TJSCoreArray* array, const void* item);  // the index, negative when short
+void TJSCore_ArrayRemoveLast(TJSCoreArray* array);
+void TJSCore_ArrayGet(TJSCoreArray* array, int32_t index, void* out_item);
+void TJSCore_ArraySet(TJSCoreArray* array, int32_t index, const void* item);
+// A visit holds at most one page located; its items stay put until the visit
+// moves to another page or ends.
+struct TJSCoreVisit {
+    uint64_t fStorage[3];
+};
+int32_t TJSCore_ArrayBeginVisit(TJSCoreArray* array, int32_t index, TJSCoreVisit* visit);  // the length
+void* TJSCore_ArrayVisitAt(TJSCoreArray* array, int32_t index, TJSCoreVisit* visit);       // nil outside
+void TJSCore_ArrayEndVisit(TJSCoreArray* array, TJSCoreVisit* visit);
+
+// Interned names: equal texts share one id, so names compare by id.
+TJSFixed TJSCore_FixedNew(const char* text, int32_t length, TJSCategory category);  // 0 when short
+TJSFixed TJSCore_FixedRetain(TJSFixed name);                                          // never fails
+void TJSCore_FixedRelease(TJSFixed name);
+int32_t TJSCore_FixedLength(TJSFixed name);
+uint32_t TJSCore_FixedHash(TJSFixed name);
+// Copies at most `capacity` bytes of the text into `buffer`; returns the full length.
+int32_t TJSCore_FixedCopy(TJSFixed name, char* buffer, int32_t capacity);
+
+// Character sets (the core's ids). Collating difference of two texts, comparing
+// multi-byte characters as characters: negative, 0 or positive.
+int32_t TJSCore_Collate(const char* a, int32_t a_length, const char* b, int32_t b_length, int32_t charset);
+
+// Time: the local date as (days since 1970, milliseconds of the day), false
+// when the host has none; the host's millisecond tick.
+bool TJSCore_Now(int32_t* day, int32_t* msec);
+uint32_t TJSCore_Ticks();
+
+// A broken invariant: reported through the kernel's assertion report; execution goes on.
+void TJSCore_AssertFailed(const char* expression, const char* file, int line);
+#define TJS_ASSERT(expr)                                        \
+    do {                                                        \
+        if (!(expr))                                            \
+            TJSCore_AssertFailed(#expr, __FILE__, __LINE__);    \
+    } while (0)

@@ -1,0 +1,165 @@
+// The engine's core interface over the first-line core library.
+#include "script/tjs_core.h"
+
+#include <cstring>
+
+#include "tova/libtova/clib/tova_clib_time.h"
+#include "tova/libtova/coll/tova_coll_array.h"
+#include "tova/libtova/i18n/tova_i18n_mbtext.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+uint32_t CoreCategory(TJSCategory category)
+{
+    switch (category) {
+    case kTJSCategory_String: return TOVA_MEMFROM_TJSSTRING;
+    case kTJSCategory_ListContainer: return TOVA_MEMFROM_TJSLISTCONTAINER;
+    case kTJSCategory_JS: break;
+    }
+    return TOVA_MEMFROM_JS;
+}
+
+tova_handle H(TJSBlock b) { return tova_handle{b}; }
+tova_vhandle V(TJSVBlock b) { return tova_vhandle{b}; }
+
+}  // namespace
+
+TJSBlock TJSCore_BlockNew(int32_t size, TJSCategory category)
+{
+    TovaMemoryFromScope from(CoreCategory(category));
+    return tova_std_handle_zeroalloc(size).fId;
+}
+void TJSCore_BlockFree(TJSBlock block) { if (block) tova_std_handle_free(H(block)); }
+void* TJSCore_BlockLock(TJSBlock block) { return tova_std_handle_lock(H(block)); }
+void TJSCore_BlockUnlock(TJSBlock block) { tova_std_handle_unlock(H(block)); }
+
+TJSVBlock TJSCore_VBlockNew(int32_t size, TJSCategory category)
+{
+    TovaMemoryFromScope from(CoreCategory(category));
+    return tova_std_vhandle_alloc(size).fId;
+}
+void TJSCore_VBlockFree(TJSVBlock block) { if (block) tova_std_vhandle_free(V(block)); }
+bool TJSCore_VBlockResize(TJSVBlock block, int32_t size) { return tova_std_vhandle_realloc(V(block), size) != 0; }
+int32_t TJSCore_VBlockSize(TJSVBlock block) { return tova_std_vhandle_size(V(block)); }
+void* TJSCore_VBlockLock(TJSVBlock block) { return tova_std_vhandle_lock(V(block)); }
+void TJSCore_VBlockUnlock(TJSVBlock block) { tova_std_vhandle_unlock(V(block)); }
+
+void* TJSCore_MemoryNew(int32_t size, TJSCategory category)
+{
+    TovaMemoryFromScope from(CoreCategory(category));
+    return tova_std_memory_zeroalloc(size);
+}
+void TJSCore_MemoryFree(void* address) { if (address) tova_std_memory_free(address); }
+
+struct TJSCoreArray {
+    TSpecArray fArray;
+    uint32_t fCategory;
+};
+
+TJSCoreArray* TJSCore_ArrayNew(int32_t item_size, TJSCategory category)
+{
+    auto* array = static_cast<TJSCoreArray*>(TJSCore_MemoryNew(int32_t(sizeof(TJSCoreArray)), category));
+    if (!array)
+        return nullptr;
+    array->fCategory = CoreCategory(category);
+    if (!TSpecArray_Initialize(&array->fArray, item_size)) {
+        TJSCore_MemoryFree(array);
+        return nullptr;
+    }
+    return array;
+}
+
+void TJSCore_ArrayDelete(TJSCoreArray* array)
+{
+    if (!array)
+        return;
+    TSpecArray_Finalize(&array->fArray);
+    TJSCore_MemoryFree(array);
+}
+
+int32_t TJSCore_ArrayLength(const TJSCoreArray* array) { return TSpecArray_Count(&array->fArray); }
+
+int32_t TJSCore_ArrayAppend(TJSCoreArray* array, const void* item)
+{
+    TovaMemoryFromScope from(array->fCategory);
+    return TSpecArray_Append(&array->fArray, item);
+}
+
+void TJSCore_ArrayRemoveLast(TJSCoreArray* array) { TSpecArray_RemoveLast(&array->fArray); }
+
+void TJSCore_ArrayGet(TJSCoreArray* array, int32_t index, void* out_item)
+{
+    TSpecArray_GetItem(&array->fArray, index, out_item);
+}
+
+void TJSCore_ArraySet(TJSCoreArray* array, int32_t index, const void* item)
+{
+    TSpecArray_SetItem(&array->fArray, index, item);
+}
+
+static_assert(sizeof(TArrayVisit) <= sizeof(TJSCoreVisit), "a core visit fits the engine's record");
+
+int32_t TJSCore_ArrayBeginVisit(TJSCoreArray* array, int32_t index, TJSCoreVisit* visit)
+{
+    return TSpecArray_BeginVisit(&array->fArray, index, reinterpret_cast<TArrayVisit*>(visit));
+}
+
+void* TJSCore_ArrayVisitAt(TJSCoreArray* array, int32_t index, TJSCoreVisit* visit)
+{
+    return TSpecArray_VisitAt(&array->fArray, index, reinterpret_cast<TArrayVisit*>(visit));
+}
+
+void TJSCore_ArrayEndVisit(TJSCoreArray* array, TJSCoreVisit* visit)
+{
+    TSpecArray_EndVisit(&array->fArray, reinterpret_cast<TArrayVisit*>(visit));
+}
+
+TJSFixed TJSCore_FixedNew(const char* text, int32_t length, TJSCategory category)
+{
+    TovaMemoryFromScope from(CoreCategory(category));
+    return FixedString_NewSS(text, length).fId;
+}
+TJSFixed TJSCore_FixedRetain(TJSFixed name) { return FixedString_NewFS(tova_handle{name}).fId; }
+void TJSCore_FixedRelease(TJSFixed name) { if (name) TFixedString_Delete(tova_handle{name}); }
+int32_t TJSCore_FixedLength(TJSFixed name) { return TFixedString_Length(tova_handle{name}); }
+
+uint32_t TJSCore_FixedHash(TJSFixed name)
+{
+    return uint32_t(tova_std_handle_peek_int(tova_handle{name}, int32_t(offsetof(TFixedStringHeader, fHash))));
+}
+
+int32_t TJSCore_FixedCopy(TJSFixed name, char* buffer, int32_t capacity)
+{
+    const int32_t length = TFixedString_Length(tova_handle{name});
+    const int32_t n = length < capacity ? length : capacity;
+    if (n <= 0)
+        return length;
+    const auto* block = static_cast<const char*>(tova_std_handle_lock(tova_handle{name}));
+    if (block)
+        memcpy(buffer, block + TOVA_FIXEDSTRING_TEXT, size_t(n));
+    tova_std_handle_unlock(tova_handle{name});
+    return length;
+}
+
+int32_t TJSCore_Collate(const char* a, int32_t a_length, const char* b, int32_t b_length, int32_t charset)
+{
+    return CharSet_CompareSS(a, a_length, charset, b, b_length, charset, nullptr, 0);
+}
+
+bool TJSCore_Now(int32_t* day, int32_t* msec)
+{
+    TTime now;
+    const bool ok = tova_time_now(&now) != 0;
+    *day = now.day;
+    *msec = now.msec;
+    return ok;
+}
+
+uint32_t TJSCore_Ticks() { return tovaGetTickCountPeer(); }
+
+void TJSCore_AssertFailed(const char* expression, const char* file, int line)
+{
+    tovaDebugAssertFailPeer(expression, file, line, nullptr, nullptr);
+}

@@ -1,0 +1,38 @@
+// Records inside the engine instance: objects, properties, the property index
+// and its caches. Only the engine's own files include this.
+#pragma once
+
+#include "script/tjs_object.h"
+
+struct TJSObjectRecord {
+    TJSValue fValue;
+    TJSBlock fFirstProperty;
+    TJSBlock fLastProperty;
+    TJSObject fPrototype;
+    TJSScope fScope;
+    const TJSClassOps* fClass;
+    int32_t fGCLockCount;
+    uint16_t fGeneration;
+    uint16_t fYoungest;
+    uint8_t fMark;
+    uint8_t fFlags;
+    uint16_t fUserField;
+    TJSObject fParent;
+    uint32_t fObjectFlags;
+    uintptr_t fUser[3];
+    TJSNativeData fNative;
+    TJSObject fNextObject;  // every live object of the instance, for teardown
+    TJSObject fPrevObject;
+};
+
+struct TJSPropertyRecord {
+    TJSBlock fNext;
+    TJSObject fOwner;
+    TJSFixed fName;
+    uint32_t fAttributes;
+    TJSValue fValue;
+    TJSBlock fChain;  // next record of the same index bucket
+};
+
+// Releases every property of an object and empties the caches of it.
+void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj);

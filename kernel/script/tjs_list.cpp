@@ -1,0 +1,215 @@
+#include "script/tjs_list.h"
+
+#include <cstring>
+
+namespace {
+
+// Removes elements from the end, disposing each, until `length` are left.
+void DisposeDownTo(TJSListContainer* container, int32_t length)
+{
+    while (TJSCore_ArrayLength(container) > length) {
+        TJSValue v;
+        TJSCore_ArrayGet(container, TJSCore_ArrayLength(container) - 1, &v);
+        TJSCore_ArrayRemoveLast(container);
+        TJSValue_Dispose(&v);
+    }
+}
+
+}  // namespace
+
+TJSListContainer* TJSListContainer_New()
+{
+    return TJSCore_ArrayNew(int32_t(sizeof(TJSValue)), kTJSCategory_ListContainer);
+}
+
+void TJSListContainer_Delete(TJSListContainer* container)
+{
+    if (!container)
+        return;
+    TJSListContainer_DisposeValues(container);
+    TJSCore_ArrayDelete(container);
+}
+
+int32_t TJSContainerArray_Length(const TJSListContainer* container) { return TJSCore_ArrayLength(container); }
+
+void TJSListContainer_DisposeValues(TJSListContainer* container) { DisposeDownTo(container, 0); }
+
+void TJSCompoArray_Init(TJSCompoArray* w, TJSListContainer* container)
+{
+    w->fContainer = container;
+    w->fOffset = TJSCore_ArrayLength(container);
+    w->fItems = 0;
+}
+
+void TJSCompoArray_Clear(TJSCompoArray* w)
+{
+    DisposeDownTo(w->fContainer, w->fOffset);
+    w->fItems = 0;
+}
+
+int32_t TJSCompoArray_Push(TJSCompoArray* w, const TJSValue* value)
+{
+    TJS_ASSERT(TJSCore_ArrayLength(w->fContainer) == w->fOffset + w->fItems);
+    TJSValue copy;
+    TJSValue_Duplicate(value, &copy);
+    if (TJSCore_ArrayAppend(w->fContainer, &copy) < 0) {
+        TJSValue_Dispose(&copy);
+        return -1;
+    }
+    return w->fItems++;
+}
+
+void TJSCompoArray_Pop(TJSCompoArray* w)
+{
+    TJS_ASSERT(w->fItems > 0);
+    if (w->fItems <= 0)
+        return;
+    TJSValue v;
+    TJSCore_ArrayGet(w->fContainer, w->fOffset + w->fItems - 1, &v);
+    TJSCore_ArrayRemoveLast(w->fContainer);
+    TJSValue_Dispose(&v);
+    --w->fItems;
+}
+
+bool TJSCompoArray_GetAt(const TJSCompoArray* w, int32_t i, TJSValue* out)
+{
+    if (i < 0 || i >= w->fItems) {
+        TJSValue_SetUndefined(out);
+        return false;
+    }
+    TJSCore_ArrayGet(w->fContainer, w->fOffset + i, out);
+    return true;
+}
+
+bool TJSCompoArray_SetAt(TJSCompoArray* w, int32_t i, const TJSValue* value)
+{
+    if (i < 0 || i >= w->fItems)
+        return false;
+    TJSCore_ArraySet(w->fContainer, w->fOffset + i, value);
+    return true;
+}
+
+int32_t TJSCompoArray_BeginVisit(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit)
+{
+    TJSCore_ArrayBeginVisit(w->fContainer, w->fOffset + (i < 0 ? 0 : i), visit);
+    return w->fItems;
+}
+
+TJSValue* TJSCompoArray_VisitAt(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit)
+{
+    if (i < 0 || i >= w->fItems)
+        return nullptr;
+    return static_cast<TJSValue*>(TJSCore_ArrayVisitAt(w->fContainer, w->fOffset + i, visit));
+}
+
+void TJSCompoArray_EndVisit(TJSCompoArray* w, TJSCoreVisit* visit) { TJSCore_ArrayEndVisit(w->fContainer, visit); }
+
+TJSValue* TJSCompoArray_LockAt(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit)
+{
+    TJSCompoArray_BeginVisit(w, i, visit);
+    TJSValue* v = TJSCompoArray_VisitAt(w, i, visit);
+    if (!v)
+        TJSCompoArray_EndVisit(w, visit);
+    return v;
+}
+
+void TJSCompoArray_UnlockAt(TJSCompoArray* w, TJSCoreVisit* visit) { TJSCompoArray_EndVisit(w, visit); }
+
+bool TJSItemStack_Init(TJSItemStack* st, int32_t size)
+{
+    *st = TJSItemStack{};
+    TJS_ASSERT(size > 0 && size <= kTJSItemStack_BlockBytes);
+    if (size <= 0 || size > kTJSItemStack_BlockBytes)
+        return false;
+    st->fItemSize = uint16_t(size);
+    st->fRoundedSize = uint16_t((size + 3) & ~3);
+    st->fCapacity = uint16_t(kTJSItemStack_BlockBytes / st->fRoundedSize);
+    st->fBlock = static_cast<uint8_t*>(TJSCore_MemoryNew(st->fCapacity * st->fRoundedSize, kTJSCategory_JS));
+    return st->fBlock != nullptr;
+}
+
+void TJSItemStack_Finalize(TJSItemStack* st)
+{
+    TJSCore_MemoryFree(st->fBlock);
+    *st = TJSItemStack{};
+}
+
+void* TJSItemStack_Push(TJSItemStack* st, const void* item)
+{
+    if (st->fCount == st->fCapacity) {
+        const int32_t step = kTJSItemStack_BlockBytes / st->fRoundedSize;
+        const int32_t capacity = st->fCapacity + step;
+        if (capacity > UINT16_MAX)
+            return nullptr;
+        auto* grown = static_cast<uint8_t*>(TJSCore_MemoryNew(capacity * st->fRoundedSize, kTJSCategory_JS));
+        if (!grown)
+            return nullptr;
+        memcpy(grown, st->fBlock, size_t(st->fCount) * st->fRoundedSize);
+        TJSCore_MemoryFree(st->fBlock);
+        st->fBlock = grown;
+        st->fCapacity = uint16_t(capacity);
+    }
+    st->fTop = st->fBlock + size_t(st->fCount) * st->fRoundedSize;
+    memcpy(st->fTop, item, st->fItemSize);
+    ++st->fCount;
+    return st->fTop;
+}
+
+void* TJSItemStack_Pop(TJSItemStack* st)
+{
+    TJS_ASSERT(st->fCount > 0);
+    if (st->fCount == 0)
+        return nullptr;
+    --st->fCount;
+    st->fTop = st->fCount ? st->fBlock + size_t(st->fCount - 1) * st->fRoundedSize : nullptr;
+    return st->fTop;
+}
+
+void TJSClock_Sync(TJSClock* clock)
+{
+    int32_t day0, msec0, day, msec;
+    TJSCore_Now(&day0, &msec0);
+    const uint32_t start = TJSCore_Ticks();
+    uint32_t ticks;
+    do {
+        TJSCore_Now(&day, &msec);
+        ticks = TJSCore_Ticks();
+    } while (day == day0 && msec / 1000 == msec0 / 1000 && ticks - start < 1000);
+    clock->fDay = day;
+    clock->fMsec = msec;
+    clock->fTicks = ticks;
+    clock->fFlags |= kTJSClock_Synchronised;
+}
+
+void TJSClock_Now(TJSClock* clock, int32_t* day, int32_t* msec)
+{
+    if (!(clock->fFlags & kTJSClock_UseTicks)) {
+        TJSCore_Now(day, msec);
+        return;
+    }
+    if (!(clock->fFlags & kTJSClock_Synchronised)) {
+        TJSClock_Sync(clock);
+        *day = clock->fDay;
+        *msec = clock->fMsec;
+        return;
+    }
+    int32_t t_day, t_msec;
+    TJSCore_Now(&t_day, &t_msec);
+    const uint32_t elapsed = TJSCore_Ticks() - clock->fTicks;
+    const int64_t drift = (int64_t(t_msec) - clock->fMsec) / 1000 + (int64_t(t_day) - clock->fDay) * 86400 -
+                          int64_t(elapsed / 1000);
+    const int32_t rest = int32_t(elapsed % 1000);
+    if (drift == 0) {
+        *day = t_day;
+        *msec = t_msec + rest;
+    } else if (drift == -1) {
+        // The host's second lags the ticks: hold at its last millisecond.
+        *day = t_day;
+        *msec = t_msec + 999;
+        clock->fTicks += uint32_t(rest + 1);
+    } else {
+        TJSClock_Sync(clock);
+        *day = clock->fDay;
+        *msec = clock->fMsec;
+    }
+}

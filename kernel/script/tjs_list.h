@@ -1,0 +1,82 @@
+// Windows onto a shared value container (the register arrays and the frame
+// stack sit in one container each, every window owning a run of it), and a
+// stack of fixed-size items for the parser.
+#pragma once
+
+#include <cstdint>
+
+#include "script/tjs_value.h"
+
+// A paged container of values ("[TJSListContainer]").
+using TJSListContainer = TJSCoreArray;
+TJSListContainer* TJSListContainer_New();
+void TJSListContainer_Delete(TJSListContainer* container);  // disposes what it still holds
+int32_t TJSContainerArray_Length(const TJSListContainer* container);
+// Disposes every value of the container and empties it.
+void TJSListContainer_DisposeValues(TJSListContainer* container);
+
+// A window: while it is the top one it owns the container's end
+// (container length == offset + items).
+struct TJSCompoArray {
+    TJSListContainer* fContainer;
+    int32_t fOffset;
+    int32_t fItems;
+};
+
+void TJSCompoArray_Init(TJSCompoArray* w, TJSListContainer* container);
+// Removes container elements from the end down to the window's offset; what
+// they held is disposed.
+void TJSCompoArray_Clear(TJSCompoArray* w);
+inline int32_t TJSCompoArray_Length(const TJSCompoArray* w) { return w->fItems; }
+// Appends a copy (with its references); the window index, or negative when short.
+int32_t TJSCompoArray_Push(TJSCompoArray* w, const TJSValue* value);
+// Drops the last element and disposes it.
+void TJSCompoArray_Pop(TJSCompoArray* w);
+// A plain copy of the element / the element replaced by a plain copy; false
+// outside 0..items-1.
+bool TJSCompoArray_GetAt(const TJSCompoArray* w, int32_t i, TJSValue* out);
+bool TJSCompoArray_SetAt(TJSCompoArray* w, int32_t i, const TJSValue* value);
+
+// Visiting a window from index i (negative counts as 0): BeginVisit gives the
+// window's length, VisitAt the element's address (nil outside 0..items-1),
+// valid until the visit moves to another page or ends. LockAt and UnlockAt are
+// one element's visit.
+int32_t TJSCompoArray_BeginVisit(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit);
+TJSValue* TJSCompoArray_VisitAt(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit);
+void TJSCompoArray_EndVisit(TJSCompoArray* w, TJSCoreVisit* visit);
+TJSValue* TJSCompoArray_LockAt(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit);
+void TJSCompoArray_UnlockAt(TJSCompoArray* w, TJSCoreVisit* visit);
+
+// A stack of fixed-size items in one fixed tank block, grown in steps of a
+// 4096-byte block's worth of items.
+struct TJSItemStack {
+    uint8_t* fBlock;
+    uint8_t* fTop;  // the top item, nil when empty
+    uint16_t fCount;
+    uint16_t fCapacity;
+    uint16_t fItemSize;
+    uint16_t fRoundedSize;  // the item size rounded up to 4
+};
+inline constexpr int32_t kTJSItemStack_BlockBytes = 4096;  // also the largest item
+
+bool TJSItemStack_Init(TJSItemStack* st, int32_t size);
+void TJSItemStack_Finalize(TJSItemStack* st);
+void* TJSItemStack_Push(TJSItemStack* st, const void* item);  // the new top, nil when short
+void* TJSItemStack_Pop(TJSItemStack* st);                     // the new top, nil when now empty
+
+// A millisecond clock for dates over a host clock that changes once a second:
+// after a synchronisation on a change of the second, the tick counter fills in
+// the milliseconds.
+enum : uint32_t {
+    kTJSClock_UseTicks = 0x1,
+    kTJSClock_Synchronised = 0x2,
+};
+struct TJSClock {
+    uint32_t fFlags;
+    int32_t fDay;    // the synchronisation's time
+    int32_t fMsec;
+    uint32_t fTicks;  // the tick count at that moment
+};
+// Waits (at most a second of ticks) for the host's second to change and keeps that moment.
+void TJSClock_Sync(TJSClock* clock);
+void TJSClock_Now(TJSClock* clock, int32_t* day, int32_t* msec);

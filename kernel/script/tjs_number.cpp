@@ -1,0 +1,340 @@
+#include "script/tjs_number.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int32_t DigitValue(uint8_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
+
+void SkipWhite(const char** text, int32_t* length)
+{
+    while (*length > 0 && JSUtil_IsWhite(uint8_t(**text))) {
+        ++*text;
+        --*length;
+    }
+}
+
+// Wraps like a 32-bit register: the integer-only reader never leaves 32 bits.
+int32_t Wrap32(double d)
+{
+    const double m = std::fmod(std::trunc(d), 4294967296.0);
+    return int32_t(uint32_t(int64_t(m < 0 ? m + 4294967296.0 : m)));
+}
+
+// Integral values that fit become integers, the rest doubles; "-0" keeps its sign.
+void StoreParsed(TJSValue* out, double value, bool negative, bool force_double)
+{
+    if (negative && value == 0) {
+        TJSValue_SetNumber(out, JS_PRM_NEGZERO, 0);
+        return;
+    }
+    const double d = negative ? -value : value;
+    if (!force_double && d == std::trunc(d) && d >= -2147483648.0 && d <= 2147483647.0)
+        TJSValue_SetNumber(out, JS_PRM_INT, d);
+    else
+        TJSValue_SetNumber(out, JS_PRM_DOUBLE, d);
+}
+
+void ReadSign(const char** p, int32_t* n, bool* negative)
+{
+    *negative = false;
+    if (*n > 0 && (**p == '+' || **p == '-')) {
+        *negative = **p == '-';
+        ++*p;
+        --*n;
+    }
+}
+
+// Nothing was read: NaN, and the rest is the whole input.
+void NoNumber(const char* text, int32_t length, const char** rest, int32_t* rest_length, TJSValue* out)
+{
+    TJSValue_SetNumber(out, JS_PRM_NAN, 0);
+    *rest = text;
+    *rest_length = length;
+}
+
+// White space, then an optional sign.
+void ReadStart(const char** p, int32_t* n, bool* negative)
+{
+    SkipWhite(p, n);
+    ReadSign(p, n, negative);
+}
+
+// The integer-only result: what a 32-bit reader would hold.
+void StoreWrapped(TJSValue* out, double value, bool negative)
+{
+    const uint32_t magnitude = uint32_t(Wrap32(value));
+    TJSValue_SetInt(out, int32_t(negative ? 0u - magnitude : magnitude));
+}
+
+bool HasHexPrefix(const char* p, int32_t n) { return n >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'); }
+
+}  // namespace
+
+bool JSUtil_IsWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+double JSUtil_PowerOf(double base, int32_t exponent)
+{
+    const bool invert = exponent < 0;
+    uint32_t e = invert ? uint32_t(-int64_t(exponent)) : uint32_t(exponent);
+    double result = 1;
+    double square = base;
+    while (e) {
+        if (e & 1)
+            result *= square;
+        square *= square;
+        e >>= 1;
+    }
+    return invert ? 1 / result : result;
+}
+
+void JSUtil_ParseRadix(const char* text, int32_t length, int32_t radix, bool integer_only, const char** rest,
+                       int32_t* rest_length, TJSValue* out)
+{
+    const char* p = text;
+    int32_t n = length;
+    bool negative;
+    ReadStart(&p, &n, &negative);
+    if (radix == 0)
+        radix = HasHexPrefix(p, n) ? 16 : (n > 0 && *p == '0') ? 8 : 10;
+    if (radix == 16 && HasHexPrefix(p, n)) {
+        p += 2;
+        n -= 2;
+    }
+    double value = 0;
+    int32_t digits = 0;
+    while (n > 0 && DigitValue(uint8_t(*p)) < radix) {
+        value = value * radix + DigitValue(uint8_t(*p));
+        ++p;
+        --n;
+        ++digits;
+    }
+    if (digits == 0) {
+        NoNumber(text, length, rest, rest_length, out);
+        return;
+    }
+    *rest = p;
+    *rest_length = n;
+    if (integer_only)
+        StoreWrapped(out, value, negative);
+    else
+        StoreParsed(out, value, negative, false);
+}
+
+void JSUtil_ParseDecimal(const char* text, int32_t length, bool integer_only, const char** rest,
+                         int32_t* rest_length, TJSValue* out)
+{
+    const char* p = text;
+    int32_t n = length;
+    bool negative;
+    ReadStart(&p, &n, &negative);
+    if (n >= 8 && memcmp(p, "Infinity", 8) == 0) {
+        TJSValue_SetNumber(out, negative ? JS_PRM_NINF : JS_PRM_PINF, 0);
+        *rest = p + 8;
+        *rest_length = n - 8;
+        return;
+    }
+    double value = 0;
+    int32_t digits = 0;
+    int32_t fraction = 0;
+    bool point = false;
+    while (n > 0) {
+        if (*p == '.' && !point) {
+            point = true;
+        } else if (*p >= '0' && *p <= '9') {
+            ++digits;
+            if (!point) {
+                value = value * 10 + (*p - '0');
+            } else if (!integer_only) {
+                value = value * 10 + (*p - '0');
+                ++fraction;
+            }
+        } else {
+            break;
+        }
+        ++p;
+        --n;
+    }
+    if (digits == 0) {
+        NoNumber(text, length, rest, rest_length, out);
+        return;
+    }
+    int32_t exponent = 0;
+    if (n >= 2 && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        int32_t m = n - 1;
+        bool exp_negative;
+        ReadSign(&q, &m, &exp_negative);
+        int64_t e = 0;
+        bool read = false;
+        while (m > 0 && *q >= '0' && *q <= '9') {
+            if (e < 100000)
+                e = e * 10 + (*q - '0');
+            ++q;
+            --m;
+            read = true;
+        }
+        if (read) {
+            exponent = int32_t(exp_negative ? -e : e);
+            p = q;
+            n = m;
+        }
+    }
+    *rest = p;
+    *rest_length = n;
+    if (integer_only) {
+        StoreWrapped(out, value, negative);
+        return;
+    }
+    const int32_t power = exponent - fraction;
+    StoreParsed(out, value * JSUtil_PowerOf(10, power), negative, power < 0);
+}
+
+void JSUtil_StringToNumber(const char* text, int32_t length, bool integer_only, const char** rest,
+                           int32_t* rest_length, TJSValue* out)
+{
+    const char* p = text;
+    int32_t n = length;
+    SkipWhite(&p, &n);
+    if (n == 0) {
+        TJSValue_SetInt(out, 0);
+        *rest = p;
+        *rest_length = 0;
+        return;
+    }
+    if (HasHexPrefix(p, n))
+        JSUtil_ParseRadix(p, n, 16, integer_only, rest, rest_length, out);
+    else
+        JSUtil_ParseDecimal(p, n, integer_only, rest, rest_length, out);
+}
+
+int32_t JSUtil_GenerateDigits(double x, int32_t radix, int32_t count, char* digits)
+{
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    if (count <= 0)
+        return 0;
+    if (!(x > 0)) {
+        memset(digits, '0', size_t(count));
+        return 0;
+    }
+    const double r = radix;
+    const double r4 = r * r * r * r;
+    int32_t k = 0;
+    double g = 1;
+    if (x >= 1) {
+        for (int32_t i = 0; i < 1024 && g * r4 <= x; ++i) {
+            g *= r4;
+            k += 4;
+        }
+        for (int32_t i = 0; i < 1024 && g * r <= x; ++i) {
+            g *= r;
+            k += 1;
+        }
+        if (DBL_MAX / r <= g) {
+            x /= r;
+            g /= r;
+        }
+    } else {
+        while (x < 1 / r4 && k > -1074 + 4) {
+            x *= r4;
+            k -= 4;
+        }
+        while (x < 1 && k > -1074) {
+            x *= r;
+            k -= 1;
+        }
+    }
+    int32_t last = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        double d = std::floor(x / g);
+        if (d < 0)
+            d = 0;
+        if (d > r - 1)
+            d = r - 1;
+        last = int32_t(d);
+        digits[i] = kDigits[last];
+        x = r * (x - g * d);
+    }
+    const double e = std::floor(x / g);
+    bool up;
+    if (count > 14)
+        up = ((last & 1) && 2 * e >= r) || (last == radix - 1 && e > 0);
+    else
+        up = 2 * e >= r;
+    if (up) {
+        int32_t i = count - 1;
+        while (i >= 0 && DigitValue(uint8_t(digits[i])) == radix - 1)
+            digits[i--] = '0';
+        if (i >= 0) {
+            digits[i] = kDigits[DigitValue(uint8_t(digits[i])) + 1];
+        } else {
+            digits[0] = '1';
+            ++k;
+        }
+    }
+    return k + 1;
+}
+
+int32_t JSUtil_NumberToRadixString(double x, int32_t radix, char* buffer)
+{
+    char* out = buffer;
+    if (x < 0) {
+        *out++ = '-';
+        x = -x;
+    }
+    char digits[16];
+    const int32_t p = JSUtil_GenerateDigits(x, radix, 16, digits);
+    int32_t m = 16;
+    while (m > 0 && digits[m - 1] == '0')
+        --m;
+    if (m == 0) {
+        *out++ = '0';
+    } else if (p < -5 || p > 21) {
+        *out++ = digits[0];
+        if (m > 1) {
+            *out++ = '.';
+            memcpy(out, digits + 1, size_t(m - 1));
+            out += m - 1;
+        }
+        *out++ = 'e';
+        const int32_t e = p - 1;
+        if (e >= 0)
+            *out++ = '+';
+        char number[16];
+        const int32_t len = snprintf(number, sizeof number, "%d", e);
+        memcpy(out, number, size_t(len));
+        out += len;
+    } else if (p < 1) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int32_t i = 0; i < -p; ++i)
+            *out++ = '0';
+        memcpy(out, digits, size_t(m));
+        out += m;
+    } else if (p < m) {
+        memcpy(out, digits, size_t(p));
+        out += p;
+        *out++ = '.';
+        memcpy(out, digits + p, size_t(m - p));
+        out += m - p;
+    } else {
+        memcpy(out, digits, size_t(m));
+        out += m;
+        for (int32_t i = 0; i < p - m; ++i)
+            *out++ = '0';
+    }
+    *out = 0;
+    return int32_t(out - buffer);
+}

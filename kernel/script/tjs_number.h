@@ -1,0 +1,29 @@
+// Number text of the engine: the parsers behind number conversion and literals,
+// and the digit generator behind number printing. None of them allocates.
+#pragma once
+
+#include <cstdint>
+
+#include "script/tjs_value.h"
+
+double JSUtil_PowerOf(double base, int32_t exponent);
+bool JSUtil_IsWhite(uint8_t c);
+
+// Each parses from `text` (white space first skipped) into `out` and reports in
+// rest where parsing stopped; no digit gives NaN with rest at the start.
+// `integer_only` is the context's integer-only option.
+void JSUtil_ParseRadix(const char* text, int32_t length, int32_t radix, bool integer_only, const char** rest,
+                       int32_t* rest_length, TJSValue* out);
+void JSUtil_ParseDecimal(const char* text, int32_t length, bool integer_only, const char** rest,
+                         int32_t* rest_length, TJSValue* out);
+void JSUtil_StringToNumber(const char* text, int32_t length, bool integer_only, const char** rest,
+                           int32_t* rest_length, TJSValue* out);
+
+// Writes `count` digits of x >= 0 in `radix` into digits (no NUL) and returns the
+// point position: the number is 0.d1d2... times radix to that power.
+int32_t JSUtil_GenerateDigits(double x, int32_t radix, int32_t count, char* digits);
+
+// Longest text of NumberToRadixString.
+inline constexpr int32_t kJSUtil_RadixTextMax = 64;
+// NUL-terminated text of a finite double in radix 2 to 36; returns its length.
+int32_t JSUtil_NumberToRadixString(double x, int32_t radix, char* buffer);

@@ -1,0 +1,856 @@
+#include "script/tjs_object.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "script/tjs_engine_internal.h"
+
+namespace {
+
+struct LockedObject {
+    explicit LockedObject(TJSObject obj) : fId(obj), fP(static_cast<TJSObjectRecord*>(TJSCore_BlockLock(obj))) {}
+    ~LockedObject() { TJSCore_BlockUnlock(fId); }
+    LockedObject(const LockedObject&) = delete;
+    LockedObject& operator=(const LockedObject&) = delete;
+    TJSObjectRecord* operator->() const { return fP; }
+    TJSObject fId;
+    TJSObjectRecord* fP;
+};
+
+struct LockedProperty {
+    explicit LockedProperty(TJSBlock p) : fId(p), fP(static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p))) {}
+    ~LockedProperty() { TJSCore_BlockUnlock(fId); }
+    LockedProperty(const LockedProperty&) = delete;
+    LockedProperty& operator=(const LockedProperty&) = delete;
+    TJSPropertyRecord* operator->() const { return fP; }
+    TJSBlock fId;
+    TJSPropertyRecord* fP;
+};
+
+uint32_t KeyHash(TJSObject owner, TJSFixed name) { return TJSCore_FixedHash(name) ^ (owner >> 6); }
+
+TJSClass* ClassOf(TJSThread* thr) { return thr->fClass; }
+
+const TJSClassOps* OpsOf(TJSClass* cls, TJSObject obj)
+{
+    const TJSClassOps* ops = LockedObject(obj)->fClass;
+    (void)cls;
+    TJS_ASSERT(ops != nullptr);
+    return ops ? ops : &kTJSPlainObjectClass;
+}
+
+// The bucket head slot of a key, read or written with the index locked.
+TJSBlock BucketHead(TJSClass* cls, uint32_t hash)
+{
+    auto* heads = static_cast<TJSBlock*>(TJSCore_VBlockLock(cls->fIndex));
+    const TJSBlock head = heads[hash & (kTJSIndexBuckets - 1)];
+    TJSCore_VBlockUnlock(cls->fIndex);
+    return head;
+}
+
+void SetBucketHead(TJSClass* cls, uint32_t hash, TJSBlock head)
+{
+    auto* heads = static_cast<TJSBlock*>(TJSCore_VBlockLock(cls->fIndex));
+    heads[hash & (kTJSIndexBuckets - 1)] = head;
+    TJSCore_VBlockUnlock(cls->fIndex);
+}
+
+// The record of (owner, name) straight from the index: the writers' lookup.
+TJSBlock FindProperty(TJSClass* cls, TJSObject owner, TJSFixed name)
+{
+    for (TJSBlock p = BucketHead(cls, KeyHash(owner, name)); p;) {
+        LockedProperty record(p);
+        if (record->fOwner == owner && record->fName == name)
+            return p;
+        p = record->fChain;
+    }
+    return 0;
+}
+
+TJSHitEntry& HitEntry(TJSClass* cls, TJSObject owner, TJSFixed name)
+{
+    return cls->fHit[KeyHash(owner, name) & (kTJSHitEntries - 1)];
+}
+
+TJSMissEntry& MissEntry(TJSClass* cls, TJSObject owner, TJSFixed name)
+{
+    return cls->fMiss[KeyHash(owner, name) & (kTJSMissEntries - 1)];
+}
+
+void FillHit(TJSHitEntry& hit, TJSBlock p)
+{
+    LockedProperty record(p);
+    hit.fOwner = record->fOwner;
+    hit.fName = record->fName;
+    hit.fProperty = p;
+    hit.fAttributes = record->fAttributes;
+    hit.fValue = record->fValue;
+}
+
+// After a writer changed the record: the hit entry follows it when it holds it.
+void RefreshHit(TJSClass* cls, TJSBlock p, TJSObject owner, TJSFixed name)
+{
+    TJSHitEntry& hit = HitEntry(cls, owner, name);
+    if (hit.fProperty == p)
+        FillHit(hit, p);
+}
+
+void ClearMiss(TJSMissEntry& miss)
+{
+    TJSCore_FixedRelease(miss.fName);
+    miss = TJSMissEntry{};
+}
+
+// Reader's lookup: hit cache, miss cache, then the index. Gives the record (or
+// nil) with a copy of its attributes and value.
+TJSBlock CachedLookup(TJSClass* cls, TJSObject owner, TJSFixed name, uint32_t* attrs, TJSValue* value)
+{
+    TJSHitEntry& hit = HitEntry(cls, owner, name);
+    if (hit.fProperty && hit.fOwner == owner && hit.fName == name) {
+        *attrs = hit.fAttributes;
+        *value = hit.fValue;
+        return hit.fProperty;
+    }
+    TJSMissEntry& miss = MissEntry(cls, owner, name);
+    if (miss.fName && miss.fOwner == owner && miss.fName == name)
+        return 0;
+    const TJSBlock p = FindProperty(cls, owner, name);
+    if (p) {
+        FillHit(hit, p);
+        *attrs = hit.fAttributes;
+        *value = hit.fValue;
+        return p;
+    }
+    ClearMiss(miss);
+    miss.fOwner = owner;
+    miss.fName = TJSCore_FixedRetain(name);
+    return 0;
+}
+
+// Stores a value the record then owns; the old value is the caller's to release.
+void StoreValue(TJSClass* cls, TJSBlock p, const TJSValue* v, uint32_t attrs)
+{
+    TJSObject owner;
+    TJSFixed name;
+    {
+        LockedProperty record(p);
+        record->fValue = *v;
+        record->fAttributes = attrs;
+        owner = record->fOwner;
+        name = record->fName;
+    }
+    if (v->fKind == JS_PRM_OBJECT)
+        TJSObject_WriteBarrier(cls, owner, TJSObject(v->fWord1));
+    RefreshHit(cls, p, owner, name);
+}
+
+TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSValue* v, uint32_t attrs)
+{
+    const TJSBlock p = TJSCore_BlockNew(int32_t(sizeof(TJSPropertyRecord)), kTJSCategory_JS);
+    if (!p)
+        return 0;
+    const uint32_t hash = KeyHash(owner, name);
+    {
+        LockedProperty record(p);
+        record->fOwner = owner;
+        record->fName = TJSCore_FixedRetain(name);
+        record->fAttributes = attrs;
+        record->fValue = *v;
+        record->fChain = BucketHead(cls, hash);
+    }
+    SetBucketHead(cls, hash, p);
+    TJSBlock last;
+    {
+        LockedObject o(owner);
+        last = o->fLastProperty;
+        o->fLastProperty = p;
+        if (!last)
+            o->fFirstProperty = p;
+    }
+    if (last)
+        LockedProperty(last)->fNext = p;
+    TJSHitEntry& hit = HitEntry(cls, owner, name);
+    if (hit.fOwner == owner && hit.fName == name)
+        hit = TJSHitEntry{};
+    TJSMissEntry& miss = MissEntry(cls, owner, name);
+    if (miss.fOwner == owner && miss.fName == name)
+        ClearMiss(miss);
+    if (v->fKind == JS_PRM_OBJECT)
+        TJSObject_WriteBarrier(cls, owner, TJSObject(v->fWord1));
+    return p;
+}
+
+void UnlinkFromIndex(TJSClass* cls, TJSBlock p, TJSObject owner, TJSFixed name)
+{
+    const uint32_t hash = KeyHash(owner, name);
+    const TJSBlock next = LockedProperty(p)->fChain;
+    TJSBlock at = BucketHead(cls, hash);
+    if (at == p) {
+        SetBucketHead(cls, hash, next);
+        return;
+    }
+    while (at) {
+        LockedProperty record(at);
+        if (record->fChain == p) {
+            record->fChain = next;
+            return;
+        }
+        at = record->fChain;
+    }
+    TJS_ASSERT(!"the property is in its bucket");
+}
+
+TJSFixed NameOf(const char* text, int32_t length) { return TJSCore_FixedNew(text, length, kTJSCategory_JS); }
+
+TJSFixed NameOfIndex(int32_t index)
+{
+    TJS_ASSERT(index != JS_ARRAY_INDEX_NIL);
+    char text[16];
+    return NameOf(text, snprintf(text, sizeof text, "%d", index));
+}
+
+bool LeftOut(TJSThread* thr, const TJSMemberEntry* entry)
+{
+    const uint32_t options = thr->fContext ? thr->fContext->fOptions : 0;
+    return ((entry->fAttributes & 0x80) && (options & kTJSOption_IntegerOnly)) ||
+           ((entry->fAttributes & 0x100) && (options & kTJSOption_NoLegacy));
+}
+
+// Calls a native function object's routine from its native data.
+int32_t CallNativeFunction(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
+{
+    const TJSNativeData data = TJSObject_NativeData(thr->fClass, function);
+    const auto routine = reinterpret_cast<TJSNative>(data.fWord1);
+    return routine ? routine(thr, self, function, regs) : 0;
+}
+
+// A native function keeps a reference to its name in its native data.
+void FinalizeNativeFunction(TJSClass* cls, TJSObject function)
+{
+    TJSNativeData data = TJSObject_NativeData(cls, function);
+    TJSCore_FixedRelease(TJSFixed(data.fWord2));
+    data.fWord2 = 0;
+    TJSObject_SetNativeData(cls, function, &data);
+}
+
+}  // namespace
+
+const TJSClassOps kTJSPlainObjectClass = {
+    "Object", "object", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
+    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr, nullptr,
+    0, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+};
+
+const TJSClassOps kTJSNativeFunctionClass = {
+    "Function", "function", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
+    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, FinalizeNativeFunction, nullptr, CallNativeFunction,
+    nullptr, 1, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+};
+
+// ---- Records ----------------------------------------------------------------------------
+TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen)
+{
+    (void)ctx;
+    TJS_ASSERT(gen == TOVA_JSGC_GEN_TEMPORARY || gen == TOVA_JSGC_GEN_PERMANENT);
+    bool collected = false;
+    if (cls->fCollect && cls->fObjectCount > 2 * cls->fSurvivors + 256) {
+        cls->fCollect(cls);
+        collected = true;
+    }
+    TJSObject obj = TJSCore_BlockNew(int32_t(sizeof(TJSObjectRecord)), kTJSCategory_JS);
+    if (!obj && !collected && cls->fCollect) {
+        cls->fCollect(cls);
+        obj = TJSCore_BlockNew(int32_t(sizeof(TJSObjectRecord)), kTJSCategory_JS);
+    }
+    if (!obj)
+        return 0;
+    {
+        LockedObject o(obj);
+        TJSValue_SetUndefined(&o->fValue);
+        o->fGCLockCount = 1;
+        o->fGeneration = gen;
+        o->fYoungest = TOVA_JSGC_GEN_NONE;
+        o->fNextObject = cls->fFirstObject;
+    }
+    if (cls->fFirstObject)
+        LockedObject(cls->fFirstObject)->fPrevObject = obj;
+    cls->fFirstObject = obj;
+    ++cls->fObjectCount;
+    return obj;
+}
+
+TJSObject TJSObject_NewPlain(TJSThread* thr, uint16_t gen)
+{
+    const TJSObject obj = TJSObject_New(thr->fClass, thr->fContext, gen);
+    if (!obj)
+        return 0;
+    TJSObject_SetClass(thr->fClass, obj, &kTJSPlainObjectClass);
+    if (thr->fContext && thr->fContext->fObjectPrototype)
+        TJSObject_SetPrototype(thr->fClass, obj, thr->fContext->fObjectPrototype);
+    return obj;
+}
+
+void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
+{
+    for (TJSHitEntry& hit : cls->fHit)
+        if (hit.fOwner == obj)
+            hit = TJSHitEntry{};
+    for (TJSMissEntry& miss : cls->fMiss)
+        if (miss.fOwner == obj && miss.fName)
+            ClearMiss(miss);
+    TJSBlock p;
+    {
+        LockedObject o(obj);
+        p = o->fFirstProperty;
+        o->fFirstProperty = 0;
+        o->fLastProperty = 0;
+    }
+    while (p) {
+        TJSBlock next;
+        TJSFixed name;
+        TJSValue value;
+        {
+            LockedProperty record(p);
+            next = record->fNext;
+            name = record->fName;
+            value = record->fValue;
+        }
+        UnlinkFromIndex(cls, p, obj, name);
+        TJSValue_Dispose(&value);
+        TJSCore_FixedRelease(name);
+        TJSCore_BlockFree(p);
+        p = next;
+    }
+}
+
+void TJSObject_Destroy(TJSClass* cls, TJSObject obj)
+{
+    TJSObject prev, next;
+    TJSScope scope;
+    TJSValue value;
+    {
+        LockedObject o(obj);
+        TJS_ASSERT(o->fGCLockCount == 0);
+        prev = o->fPrevObject;
+        next = o->fNextObject;
+        scope = o->fScope;
+        value = o->fValue;
+        o->fScope = 0;
+    }
+    TJSObject_ReleaseProperties(cls, obj);
+    TJSValue_Dispose(&value);
+    if (scope)
+        TJSScope_AddRef(scope, -1);
+    if (prev)
+        LockedObject(prev)->fNextObject = next;
+    else
+        cls->fFirstObject = next;
+    if (next)
+        LockedObject(next)->fPrevObject = prev;
+    TJSCore_BlockFree(obj);
+    --cls->fObjectCount;
+}
+
+void TJSObject_Free(TJSClass* cls, TJSObject obj)
+{
+    const TJSClassOps* ops = LockedObject(obj)->fClass;
+    if (ops && ops->fFinalize)
+        ops->fFinalize(cls, obj);
+    TJSObject_Destroy(cls, obj);
+}
+
+void TJSObject_Neutralize(TJSClass* cls, TJSObject obj)
+{
+    const TJSClassOps* ops = LockedObject(obj)->fClass;
+    if (ops && ops->fFinalize)
+        ops->fFinalize(cls, obj);
+    LockedObject o(obj);
+    o->fPrototype = 0;
+    o->fClass = &kTJSPlainObjectClass;
+}
+
+int32_t TJSObject_AdjustGCLock(TJSClass* cls, TJSObject obj, int32_t delta)
+{
+    (void)cls;
+    if (!obj)
+        return -1;
+    LockedObject o(obj);
+    return o->fGCLockCount += delta;
+}
+
+void TJSObject_SetValue(TJSClass* cls, TJSObject obj, const TJSValue* v)
+{
+    LockedObject(obj)->fValue = *v;
+    if (v->fKind == JS_PRM_OBJECT)
+        TJSObject_WriteBarrier(cls, obj, TJSObject(v->fWord1));
+}
+
+void TJSObject_GetValue(TJSClass* cls, TJSObject obj, TJSValue* out)
+{
+    (void)cls;
+    *out = LockedObject(obj)->fValue;
+}
+
+void TJSObject_SetPrototype(TJSClass* cls, TJSObject obj, TJSObject proto)
+{
+    TJS_ASSERT(proto != obj);
+    if (proto == obj)
+        return;
+    LockedObject(obj)->fPrototype = proto;
+    if (proto)
+        TJSObject_WriteBarrier(cls, obj, proto);
+}
+
+TJSObject TJSObject_Prototype(TJSClass* cls, TJSObject obj)
+{
+    (void)cls;
+    return LockedObject(obj)->fPrototype;
+}
+
+void TJSObject_SetScope(TJSClass* cls, TJSObject obj, TJSScope scope)
+{
+    TJSScope old;
+    {
+        LockedObject o(obj);
+        old = o->fScope;
+        o->fScope = scope;
+    }
+    if (old)
+        TJSScope_AddRef(old, -1);
+    for (TJSScope cell = scope; cell; cell = TJSScope_Cdr(cell))
+        TJSObject_WriteBarrier(cls, obj, TJSScope_Car(cell));
+}
+
+TJSScope TJSObject_Scope(TJSClass* cls, TJSObject obj)
+{
+    (void)cls;
+    return LockedObject(obj)->fScope;
+}
+
+void TJSObject_SetClass(TJSClass* cls, TJSObject obj, const TJSClassOps* ops)
+{
+    (void)cls;
+    LockedObject(obj)->fClass = ops;
+}
+
+const TJSClassOps* TJSObject_Class(TJSClass* cls, TJSObject obj) { return OpsOf(cls, obj); }
+
+void TJSObject_SetFlags(TJSClass* cls, TJSObject obj, uint8_t bits)
+{
+    (void)cls;
+    LockedObject(obj)->fFlags |= bits;
+}
+
+uint8_t TJSObject_IsMarked(TJSClass* cls, TJSObject obj)
+{
+    (void)cls;
+    return LockedObject(obj)->fMark;
+}
+
+uint16_t TJSObject_Generation(TJSClass* cls, TJSObject obj)
+{
+    (void)cls;
+    return LockedObject(obj)->fGeneration;
+}
+
+uint16_t TJSObject_YoungestReferenced(TJSClass* cls, TJSObject obj)
+{
+    (void)cls;
+    return LockedObject(obj)->fYoungest;
+}
+
+const char* TJSObject_ClassName(TJSClass* cls, TJSObject obj) { return OpsOf(cls, obj)->fClassName; }
+
+const char* TJSObject_TypeOfText(TJSClass* cls, TJSObject obj)
+{
+    const TJSClassOps* ops = OpsOf(cls, obj);
+    return ops->fUndetectable ? "undefined" : ops->fTypeOf;
+}
+
+bool TJSObject_IsCallable(TJSClass* cls, TJSObject obj) { return obj && OpsOf(cls, obj)->fCall != nullptr; }
+
+void TJSObject_WriteBarrier(TJSClass* cls, TJSObject parent, TJSObject child)
+{
+    (void)cls;
+    if (!parent || !child)
+        return;
+    const uint16_t gen = LockedObject(child)->fGeneration;
+    LockedObject p(parent);
+    if (gen < p->fYoungest)
+        p->fYoungest = gen;
+}
+
+void TJSObject_SetParent(TJSClass* cls, TJSObject obj, TJSObject parent)
+{
+    LockedObject(obj)->fParent = parent;
+    TJSObject_WriteBarrier(cls, obj, parent);
+}
+
+TJSObject TJSObject_Parent(TJSClass* cls, TJSObject obj)
+{
+    (void)cls;
+    return LockedObject(obj)->fParent;
+}
+
+void TJSObject_SetUserWord(TJSClass* cls, TJSObject obj, int32_t index, uintptr_t word)
+{
+    (void)cls;
+    TJS_ASSERT(index >= 0 && index < 3);
+    if (index >= 0 && index < 3)
+        LockedObject(obj)->fUser[index] = word;
+}
+
+uintptr_t TJSObject_UserWord(TJSClass* cls, TJSObject obj, int32_t index)
+{
+    (void)cls;
+    TJS_ASSERT(index >= 0 && index < 3);
+    return index >= 0 && index < 3 ? LockedObject(obj)->fUser[index] : 0;
+}
+
+void TJSObject_SetUserField(TJSClass* cls, TJSObject obj, uint16_t field)
+{
+    (void)cls;
+    LockedObject(obj)->fUserField = field;
+}
+
+uint16_t TJSObject_UserField(TJSClass* cls, TJSObject obj)
+{
+    (void)cls;
+    return LockedObject(obj)->fUserField;
+}
+
+void TJSObject_SetNativeData(TJSClass* cls, TJSObject obj, const TJSNativeData* data)
+{
+    (void)cls;
+    LockedObject(obj)->fNative = *data;
+}
+
+TJSNativeData TJSObject_NativeData(TJSClass* cls, TJSObject obj)
+{
+    (void)cls;
+    return LockedObject(obj)->fNative;
+}
+
+void TJSObject_SetObjectFlags(TJSClass* cls, TJSObject obj, uint32_t flags)
+{
+    (void)cls;
+    LockedObject(obj)->fObjectFlags = flags;
+}
+
+uint32_t TJSObject_ObjectFlags(TJSClass* cls, TJSObject obj)
+{
+    (void)cls;
+    return LockedObject(obj)->fObjectFlags;
+}
+
+// ---- Own properties ---------------------------------------------------------------------
+bool TJSObject_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    TJSClass* cls = ClassOf(thr);
+    uint32_t attrs = 0;
+    TJSValue value;
+    const TJSBlock p = CachedLookup(cls, obj, name, &attrs, &value);
+    if (!p || (attrs & JS_ATTR_DELETED)) {
+        TJSValue_SetUndefined(out);
+        return false;
+    }
+    if (value.fKind != JS_PRM_DELAYOBJ)
+        return TJSValue_Duplicate(&value, out);
+    const auto* entry = static_cast<const TJSMemberEntry*>(value.fPointer);
+    if (!entry->fCreator(thr, obj, name, entry, out)) {
+        TJSValue_SetUndefined(out);
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    TJS_ASSERT(out->fKind == JS_PRM_OBJECT);
+    // The record keeps the made object, so the next read finds it.
+    const TJSBlock again = FindProperty(cls, obj, name);
+    if (again) {
+        const uint32_t kept = LockedProperty(again)->fAttributes;
+        StoreValue(cls, again, out, kept);
+    }
+    return true;
+}
+
+bool TJSObject_PutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+{
+    TJSClass* cls = ClassOf(thr);
+    TJSValue copy;
+    if (!TJSValue_Duplicate(v, &copy)) {
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    const TJSBlock p = FindProperty(cls, obj, name);
+    if (p) {
+        TJSValue old;
+        uint32_t kept;
+        {
+            LockedProperty record(p);
+            old = record->fValue;
+            kept = (record->fAttributes & JS_ATTR_DELETED) ? attrs : record->fAttributes;
+        }
+        StoreValue(cls, p, &copy, kept);
+        TJSValue_Dispose(&old);
+        return true;
+    }
+    bool added = AddProperty(cls, obj, name, &copy, attrs) != 0;
+    if (!added && cls->fCollect) {
+        cls->fCollect(cls);
+        added = AddProperty(cls, obj, name, &copy, attrs) != 0;
+    }
+    if (!added) {
+        TJSValue_Dispose(&copy);
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    return true;
+}
+
+int32_t TJSObject_ReadOnlyOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    uint32_t attrs = 0;
+    TJSValue value;
+    const TJSBlock p = CachedLookup(ClassOf(thr), obj, name, &attrs, &value);
+    if (!p || (attrs & JS_ATTR_DELETED))
+        return 0x10;
+    return (attrs & JS_ATTR_READONLY) ? 1 : 0;
+}
+
+bool TJSObject_HasOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    uint32_t attrs = 0;
+    TJSValue value;
+    const TJSBlock p = CachedLookup(ClassOf(thr), obj, name, &attrs, &value);
+    return p && !(attrs & JS_ATTR_DELETED);
+}
+
+bool TJSObject_DeleteOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    TJSClass* cls = ClassOf(thr);
+    const TJSBlock p = FindProperty(cls, obj, name);
+    if (!p)
+        return true;
+    TJSValue old;
+    {
+        LockedProperty record(p);
+        if (record->fAttributes & JS_ATTR_DELETED)
+            return true;
+        if (record->fAttributes & JS_ATTR_DONTDELETE)
+            return false;
+        old = record->fValue;
+    }
+    TJSValue undefined;
+    TJSValue_SetUndefined(&undefined);
+    StoreValue(cls, p, &undefined, JS_ATTR_DELETED);
+    TJSValue_Dispose(&old);
+    return true;
+}
+
+bool TJSObject_DefaultValueOwn(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry)
+{
+    // Starting the call needs the interpreter's frames; until they exist no
+    // conversion method is called and the caller falls back as for a
+    // non-callable member.
+    (void)thr;
+    (void)obj;
+    (void)hint;
+    (void)retry;
+    return false;
+}
+
+TJSFixed TJSObject_EnumNextOwn(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor)
+{
+    const bool all = thr->fContext && (thr->fContext->fOptions & kTJSOption_Extended);
+    TJSBlock p = cursor->fLast ? LockedProperty(cursor->fLast)->fNext : LockedObject(obj)->fFirstProperty;
+    while (p) {
+        LockedProperty record(p);
+        const uint32_t attrs = record->fAttributes;
+        if (!(attrs & JS_ATTR_DELETED) && (all || !(attrs & JS_ATTR_DONTENUM))) {
+            cursor->fLast = p;
+            return TJSCore_FixedRetain(record->fName);
+        }
+        p = record->fNext;
+    }
+    return 0;
+}
+
+// ---- Through the prototype chain --------------------------------------------------------
+bool TJSObject_Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    for (TJSObject o = obj; o; o = TJSObject_Prototype(thr->fClass, o)) {
+        const TJSClassOps* ops = OpsOf(thr->fClass, o);
+        if (ops->fGetOwn && ops->fGetOwn(thr, o, name, out))
+            return true;
+        if (TJSThread_HasMemoryError(thr))
+            return false;
+    }
+    TJSValue_SetUndefined(out);
+    return false;
+}
+
+namespace {
+
+// Runs `op` with a counted name made for the call; a name that cannot be made
+// is the memory error.
+template <typename Op>
+bool WithName(TJSThread* thr, TJSFixed name, Op op)
+{
+    if (!name) {
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    const bool result = op(name);
+    TJSCore_FixedRelease(name);
+    return result;
+}
+
+}  // namespace
+
+bool TJSObject_GetCS(TJSThread* thr, TJSObject obj, const char* name, TJSValue* out)
+{
+    TJSValue_SetUndefined(out);
+    return WithName(thr, NameOf(name, int32_t(strlen(name))),
+                    [&](TJSFixed n) { return TJSObject_Get(thr, obj, n, out); });
+}
+
+bool TJSObject_GetIndex(TJSThread* thr, TJSObject obj, int32_t index, TJSValue* out)
+{
+    TJSValue_SetUndefined(out);
+    return WithName(thr, NameOfIndex(index), [&](TJSFixed n) { return TJSObject_Get(thr, obj, n, out); });
+}
+
+int32_t TJSObject_CanPut(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    for (TJSObject o = obj; o; o = TJSObject_Prototype(thr->fClass, o)) {
+        const TJSClassOps* ops = OpsOf(thr->fClass, o);
+        if (!ops->fReadOnlyOwn)
+            continue;
+        const int32_t r = ops->fReadOnlyOwn(thr, o, name);
+        if ((r & 0x11) != 0x10)
+            return r;
+    }
+    return 0;
+}
+
+bool TJSObject_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v)
+{
+    if ((TJSObject_CanPut(thr, obj, name) & 0x11) == 1)
+        return true;
+    const TJSClassOps* ops = OpsOf(thr->fClass, obj);
+    if (!ops->fPutOwn)
+        return true;
+    uint32_t attrs = 0;
+    if (ops->fGetAttributes) {
+        const uint32_t got = ops->fGetAttributes(thr, obj, name);
+        if (got & JS_ATTR_FOUND)
+            attrs = got & ~JS_ATTR_FOUND;
+    }
+    return ops->fPutOwn(thr, obj, name, v, attrs);
+}
+
+bool TJSObject_PutCS(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v)
+{
+    return WithName(thr, NameOf(name, int32_t(strlen(name))), [&](TJSFixed n) { return TJSObject_Put(thr, obj, n, v); });
+}
+
+bool TJSObject_PutIndex(TJSThread* thr, TJSObject obj, int32_t index, const TJSValue* v)
+{
+    return WithName(thr, NameOfIndex(index), [&](TJSFixed n) { return TJSObject_Put(thr, obj, n, v); });
+}
+
+bool TJSObject_HasProperty(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    for (TJSObject o = obj; o; o = TJSObject_Prototype(thr->fClass, o)) {
+        const TJSClassOps* ops = OpsOf(thr->fClass, o);
+        if (ops->fHasOwn && ops->fHasOwn(thr, o, name))
+            return true;
+    }
+    return false;
+}
+
+bool TJSObject_HasOwnProperty(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    const TJSClassOps* ops = OpsOf(thr->fClass, obj);
+    return ops->fHasOwn && ops->fHasOwn(thr, obj, name);
+}
+
+bool TJSObject_Delete(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    const TJSClassOps* ops = OpsOf(thr->fClass, obj);
+    return !ops->fDeleteOwn || ops->fDeleteOwn(thr, obj, name);
+}
+
+bool TJSObject_DeleteIndex(TJSThread* thr, TJSObject obj, int32_t index)
+{
+    return WithName(thr, NameOfIndex(index), [&](TJSFixed n) { return TJSObject_Delete(thr, obj, n); });
+}
+
+bool TJSObject_DefaultValue(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry)
+{
+    const TJSClassOps* ops = OpsOf(thr->fClass, obj);
+    return ops->fDefaultValue && ops->fDefaultValue(thr, obj, hint, retry);
+}
+
+TJSFixed TJSObject_NextEnumName(TJSThread* thr, TJSObject start, TJSEnumCursor* cursor)
+{
+    while (cursor->fObject) {
+        const TJSClassOps* ops = OpsOf(thr->fClass, cursor->fObject);
+        const TJSFixed name = ops->fEnumNextOwn ? ops->fEnumNextOwn(thr, cursor->fObject, cursor) : 0;
+        if (!name) {
+            cursor->fObject = TJSObject_Prototype(thr->fClass, cursor->fObject);
+            cursor->fLast = 0;
+            continue;
+        }
+        bool shadowed = false;
+        for (TJSObject o = start; o && o != cursor->fObject; o = TJSObject_Prototype(thr->fClass, o)) {
+            const TJSClassOps* nearer = OpsOf(thr->fClass, o);
+            if (nearer->fHasOwn && nearer->fHasOwn(thr, o, name)) {
+                shadowed = true;
+                break;
+            }
+        }
+        if (!shadowed)
+            return name;
+        TJSCore_FixedRelease(name);
+    }
+    return 0;
+}
+
+// ---- Definitions ------------------------------------------------------------------------
+bool TJSObject_DefineDelayed(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry)
+{
+    TJSValue delayed{};
+    delayed.fKind = JS_PRM_DELAYOBJ;
+    delayed.fPointer = const_cast<TJSMemberEntry*>(entry);
+    return WithName(thr, NameOf(entry->fName, entry->fNameLength),
+                    [&](TJSFixed n) { return TJSObject_PutOwn(thr, obj, n, &delayed, entry->fAttributes & 7); });
+}
+
+bool TJSObject_DefineMethods(TJSThread* thr, TJSObject obj, const TJSMemberEntry* table, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (!LeftOut(thr, &table[i]) && !TJSObject_DefineDelayed(thr, obj, &table[i]))
+            return false;
+    return true;
+}
+
+bool TJSObject_CreateNativeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
+                                  TJSValue* out)
+{
+    (void)obj;
+    TJSClass* cls = thr->fClass;
+    const TJSObject function = TJSObject_New(cls, thr->fContext, TOVA_JSGC_GEN_PERMANENT);
+    if (!function)
+        return false;
+    TJSObject_SetClass(cls, function, &kTJSNativeFunctionClass);
+    TJSValue code{};
+    code.fKind = JS_PRM_CCODE;
+    TJSObject_SetValue(cls, function, &code);
+    const TJSNativeData data = {uint32_t(entry->fArgCount), reinterpret_cast<uintptr_t>(entry->fRoutine),
+                                uintptr_t(TJSCore_FixedRetain(name))};
+    TJSObject_SetNativeData(cls, function, &data);
+    // The property that keeps it is its root from now on.
+    TJSObject_AdjustGCLock(cls, function, -1);
+    TJSValue_SetObject(out, cls, function);
+    return true;
+}

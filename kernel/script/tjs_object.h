@@ -1,0 +1,163 @@
+// Script objects: records of one engine instance named by id, their property
+// lists with the shared hashed index and its hit and miss caches, prototype
+// chains, the class operations table, delayed (made on first read) members and
+// the write barrier of the generational collector.
+#pragma once
+
+#include <cstdint>
+
+#include "script/tjs_engine.h"
+#include "script/tjs_scope.h"
+#include "script/tjs_value.h"
+
+// Property attributes.
+enum : uint32_t {
+    JS_ATTR_READONLY = 0x1,
+    JS_ATTR_DONTENUM = 0x2,
+    JS_ATTR_DONTDELETE = 0x4,
+    JS_ATTR_DELETED = 0x8,
+    // Returned by a class's get-attributes operation with the attributes that a
+    // plain assignment then stores.
+    JS_ATTR_FOUND = 512,
+};
+
+// Generations.
+enum : uint16_t {
+    TOVA_JSGC_GEN_TEMPORARY = 253,
+    TOVA_JSGC_GEN_PERMANENT = 254,
+    TOVA_JSGC_GEN_NONE = 255,
+};
+
+// Object flag word.
+enum : uint32_t {
+    kTJSObject_ValueIsObject = 0x1,  // the own value holds an object the collector marks
+    kTJSObject_Wrapper = 0x80000,    // a wrapper of a host object
+};
+
+struct TJSRegArray;
+struct TJSEnumCursor {
+    TJSObject fObject;
+    TJSBlock fLast;  // last property visited, nil before the first
+};
+
+using TJSNative = int32_t (*)(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs);
+
+// The class operations table: 21 slots; a nil slot means "not supported".
+struct TJSClassOps {
+    const char* fClassName;                                                                   // 0
+    const char* fTypeOf;                                                                      // 1
+    bool (*fGetOwn)(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);             // 2
+    bool (*fPutOwn)(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs);  // 3
+    int32_t (*fReadOnlyOwn)(TJSThread* thr, TJSObject obj, TJSFixed name);                    // 4
+    bool (*fHasOwn)(TJSThread* thr, TJSObject obj, TJSFixed name);                            // 5
+    bool (*fDeleteOwn)(TJSThread* thr, TJSObject obj, TJSFixed name);                         // 6
+    bool (*fDefaultValue)(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry);        // 7
+    TJSFixed (*fEnumNextOwn)(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor);           // 8
+    void (*fFinalize)(TJSClass* cls, TJSObject obj);                                          // 9
+    TJSNative fConstruct;                                                                     // 10
+    TJSNative fCall;                                                                          // 11
+    bool (*fHasInstance)(TJSThread* thr, TJSObject function, const TJSValue* v);              // 12
+    int32_t fClassId;                                                                         // 13
+    uint32_t (*fGetAttributes)(TJSThread* thr, TJSObject obj, TJSFixed name);                 // 14
+    bool (*fResolve)(TJSThread* thr, TJSObject obj, TJSFixed name);                           // 15
+    bool (*fKeepAlive)(TJSClass* cls, TJSObject obj);                                         // 16
+    void (*fMarkChildren)(TJSClass* cls, TJSObject obj);                                      // 17
+    void (*fOwnPropertyUpdate)(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v);  // 18
+    bool fUndetectable;                                                                       // 19: typeof "undefined"
+    TJSNative fCallHook;                                                                      // 20: replaces the call when set
+};
+
+extern const TJSClassOps kTJSPlainObjectClass;
+extern const TJSClassOps kTJSNativeFunctionClass;
+
+// Native data of an object (native functions keep their routine here).
+struct TJSNativeData {
+    uint32_t fFlags;
+    uintptr_t fWord1;
+    uintptr_t fWord2;
+};
+
+// A member made on first read: the table entries of built-in and host members.
+struct TJSMemberEntry;
+using TJSDelayCreator = bool (*)(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
+                                 TJSValue* out);
+struct TJSMemberEntry {
+    TJSDelayCreator fCreator;
+    const char* fName;
+    int32_t fNameLength;
+    TJSNative fRoutine;
+    uint32_t fAttributes;  // bits 0-2 the property's; bit 7 left out in integer mode; bit 8 with option bit 1
+    int32_t fArgCount;
+};
+// The creator of native methods: a native function object in the permanent generation.
+bool TJSObject_CreateNativeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
+                                  TJSValue* out);
+
+// ---- Records ----------------------------------------------------------------------------
+TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen);
+TJSObject TJSObject_NewPlain(TJSThread* thr, uint16_t gen);
+void TJSObject_Destroy(TJSClass* cls, TJSObject obj);
+void TJSObject_Free(TJSClass* cls, TJSObject obj);
+void TJSObject_Neutralize(TJSClass* cls, TJSObject obj);
+int32_t TJSObject_AdjustGCLock(TJSClass* cls, TJSObject obj, int32_t delta);
+void TJSObject_SetValue(TJSClass* cls, TJSObject obj, const TJSValue* v);  // takes v as it is
+void TJSObject_GetValue(TJSClass* cls, TJSObject obj, TJSValue* out);     // a plain copy
+void TJSObject_SetPrototype(TJSClass* cls, TJSObject obj, TJSObject proto);
+TJSObject TJSObject_Prototype(TJSClass* cls, TJSObject obj);
+void TJSObject_SetScope(TJSClass* cls, TJSObject obj, TJSScope scope);  // takes a reference
+TJSScope TJSObject_Scope(TJSClass* cls, TJSObject obj);
+void TJSObject_SetClass(TJSClass* cls, TJSObject obj, const TJSClassOps* ops);
+const TJSClassOps* TJSObject_Class(TJSClass* cls, TJSObject obj);
+void TJSObject_SetFlags(TJSClass* cls, TJSObject obj, uint8_t bits);
+uint8_t TJSObject_IsMarked(TJSClass* cls, TJSObject obj);
+uint16_t TJSObject_Generation(TJSClass* cls, TJSObject obj);
+uint16_t TJSObject_YoungestReferenced(TJSClass* cls, TJSObject obj);
+const char* TJSObject_ClassName(TJSClass* cls, TJSObject obj);
+const char* TJSObject_TypeOfText(TJSClass* cls, TJSObject obj);
+bool TJSObject_IsCallable(TJSClass* cls, TJSObject obj);
+// P now refers to C: P's youngest referenced generation drops to C's.
+void TJSObject_WriteBarrier(TJSClass* cls, TJSObject parent, TJSObject child);
+
+// First-line fields: parent link, three user words and a 16-bit user field,
+// native data, the object flag word (kTJSObject_*).
+void TJSObject_SetParent(TJSClass* cls, TJSObject obj, TJSObject parent);
+TJSObject TJSObject_Parent(TJSClass* cls, TJSObject obj);
+void TJSObject_SetUserWord(TJSClass* cls, TJSObject obj, int32_t index, uintptr_t word);
+uintptr_t TJSObject_UserWord(TJSClass* cls, TJSObject obj, int32_t index);
+void TJSObject_SetUserField(TJSClass* cls, TJSObject obj, uint16_t field);
+uint16_t TJSObject_UserField(TJSClass* cls, TJSObject obj);
+void TJSObject_SetNativeData(TJSClass* cls, TJSObject obj, const TJSNativeData* data);
+TJSNativeData TJSObject_NativeData(TJSClass* cls, TJSObject obj);
+void TJSObject_SetObjectFlags(TJSClass* cls, TJSObject obj, uint32_t flags);
+uint32_t TJSObject_ObjectFlags(TJSClass* cls, TJSObject obj);
+
+// ---- Own properties (the plain object's slots 2-8) ---------------------------------------
+bool TJSObject_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
+bool TJSObject_PutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs);
+int32_t TJSObject_ReadOnlyOwn(TJSThread* thr, TJSObject obj, TJSFixed name);
+bool TJSObject_HasOwn(TJSThread* thr, TJSObject obj, TJSFixed name);
+bool TJSObject_DeleteOwn(TJSThread* thr, TJSObject obj, TJSFixed name);
+bool TJSObject_DefaultValueOwn(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry);
+TJSFixed TJSObject_EnumNextOwn(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor);
+
+// ---- Through the prototype chain --------------------------------------------------------
+// Out receives its own reference (dispose it).
+bool TJSObject_Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
+bool TJSObject_GetCS(TJSThread* thr, TJSObject obj, const char* name, TJSValue* out);
+bool TJSObject_GetIndex(TJSThread* thr, TJSObject obj, int32_t index, TJSValue* out);
+int32_t TJSObject_CanPut(TJSThread* thr, TJSObject obj, TJSFixed name);
+bool TJSObject_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v);
+bool TJSObject_PutCS(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v);
+bool TJSObject_PutIndex(TJSThread* thr, TJSObject obj, int32_t index, const TJSValue* v);
+bool TJSObject_HasProperty(TJSThread* thr, TJSObject obj, TJSFixed name);
+bool TJSObject_HasOwnProperty(TJSThread* thr, TJSObject obj, TJSFixed name);
+bool TJSObject_Delete(TJSThread* thr, TJSObject obj, TJSFixed name);
+bool TJSObject_DeleteIndex(TJSThread* thr, TJSObject obj, int32_t index);
+bool TJSObject_DefaultValue(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry);
+// The next for-in name (a new reference), nil when the chain is exhausted.
+TJSFixed TJSObject_NextEnumName(TJSThread* thr, TJSObject start, TJSEnumCursor* cursor);
+inline constexpr int32_t JS_ARRAY_INDEX_NIL = -1;
+
+// ---- Definitions ------------------------------------------------------------------------
+bool TJSObject_DefineDelayed(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry);
+bool TJSObject_DefineMethods(TJSThread* thr, TJSObject obj, const TJSMemberEntry* table, int32_t count);

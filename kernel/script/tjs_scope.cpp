@@ -1,0 +1,78 @@
+#include "script/tjs_scope.h"
+
+namespace {
+
+struct Cell {
+    TJSObject fCar;
+    TJSScope fCdr;
+    int32_t fCount;
+};
+
+struct LockedCell {
+    explicit LockedCell(TJSScope s) : fS(s), fP(static_cast<Cell*>(TJSCore_BlockLock(s))) {}
+    ~LockedCell() { TJSCore_BlockUnlock(fS); }
+    Cell* operator->() const { return fP; }
+    TJSScope fS;
+    Cell* fP;
+};
+
+}  // namespace
+
+TJSScope TJSScope_New(TJSObject car, TJSScope cdr)
+{
+    TJS_ASSERT(car != 0);
+    const TJSScope cell = TJSCore_BlockNew(int32_t(sizeof(Cell)), kTJSCategory_JS);
+    if (!cell)
+        return 0;
+    {
+        LockedCell c(cell);
+        c->fCar = car;
+        c->fCdr = cdr;
+        c->fCount = 1;
+    }
+    if (cdr)
+        TJSScope_AddRef(cdr, 1);
+    return cell;
+}
+
+TJSScope TJSScope_NewTail(TJSScope cell, TJSObject car)
+{
+    TJS_ASSERT(TJSScope_Cdr(cell) == 0);
+    const TJSScope tail = TJSScope_New(car, 0);
+    if (tail)
+        LockedCell(cell)->fCdr = tail;
+    return tail;
+}
+
+TJSObject TJSScope_Car(TJSScope cell) { return LockedCell(cell)->fCar; }
+TJSScope TJSScope_Cdr(TJSScope cell) { return LockedCell(cell)->fCdr; }
+
+void TJSScope_Split(TJSScope cell, TJSObject* car, TJSScope* cdr)
+{
+    LockedCell c(cell);
+    *car = c->fCar;
+    *cdr = c->fCdr;
+}
+
+int32_t TJSScope_AddRef(TJSScope cell, int32_t delta)
+{
+    while (cell) {
+        TJSScope next;
+        int32_t count;
+        {
+            LockedCell c(cell);
+            count = c->fCount += delta;
+            next = c->fCdr;
+        }
+        TJS_ASSERT(count >= 0);
+        TJS_ASSERT(next != cell);
+        if (count > 0)
+            return count;
+        TJSCore_BlockFree(cell);
+        if (next == cell)
+            break;
+        cell = next;
+        delta = -1;
+    }
+    return -1;
+}

@@ -1,0 +1,18 @@
+// Scope chains: shared, counted cells of objects from the innermost scope to the
+// global object. Inner chains share the cells of outer ones.
+#pragma once
+
+#include "script/tjs_value.h"
+
+using TJSScope = TJSBlock;
+
+// A new cell (count 1) whose cdr gains a reference; nil when memory is short.
+TJSScope TJSScope_New(TJSObject car, TJSScope cdr);
+// A new cell with nil cdr hung behind `cell`, whose cdr must be nil.
+TJSScope TJSScope_NewTail(TJSScope cell, TJSObject car);
+TJSObject TJSScope_Car(TJSScope cell);
+TJSScope TJSScope_Cdr(TJSScope cell);
+void TJSScope_Split(TJSScope cell, TJSObject* car, TJSScope* cdr);
+// Count + delta; a cell dropping to 0 is freed and its cdr loses one reference,
+// down the chain. Returns the last count, -1 when the chain was freed to its end.
+int32_t TJSScope_AddRef(TJSScope cell, int32_t delta);

@@ -1,0 +1,276 @@
+#include "script/tjs_string.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kHeader = 4;  // the count before the text
+
+struct LockedString {
+    explicit LockedString(TJSString s) : fS(s), fP(static_cast<char*>(TJSCore_VBlockLock(s))) {}
+    ~LockedString() { TJSCore_VBlockUnlock(fS); }
+    int32_t& Count() { return *reinterpret_cast<int32_t*>(fP); }
+    char* Text() { return fP + kHeader; }
+    TJSString fS;
+    char* fP;
+};
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+TJSString TJSString_Create(const char* text, int32_t n)
+{
+    if (n < 0)
+        return 0;
+    const TJSString s = TJSCore_VBlockNew(n + kHeader + 1, kTJSCategory_String);
+    if (!s)
+        return 0;
+    LockedString block(s);
+    block.Count() = 1;
+    if (text)
+        memcpy(block.Text(), text, size_t(n));
+    else
+        memset(block.Text(), 0, size_t(n));
+    block.Text()[n] = 0;
+    return s;
+}
+
+TJSString TJSString_CreateCS(const char* text) { return TJSString_Create(text, int32_t(strlen(text))); }
+
+TJSString TJSString_CreateFromFixed(TJSFixed name)
+{
+    const int32_t n = TJSCore_FixedLength(name);
+    const TJSString s = TJSString_Create(nullptr, n);
+    if (!s)
+        return 0;
+    LockedString block(s);
+    TJSCore_FixedCopy(name, block.Text(), n);
+    return s;
+}
+
+TJSString TJSString_Clone(TJSString s)
+{
+    const int32_t n = TJSString_Length(s);
+    const TJSString copy = TJSString_Create(nullptr, n);
+    if (!copy)
+        return 0;
+    LockedString from(s);
+    LockedString to(copy);
+    memcpy(to.Text(), from.Text(), size_t(n));
+    return copy;
+}
+
+TJSString TJSString_Retain(TJSString s)
+{
+    TJSString_AddRef(s, 1);
+    return s;
+}
+
+int32_t TJSString_AddRef(TJSString s, int32_t delta)
+{
+    int32_t count;
+    {
+        LockedString block(s);
+        count = block.Count() += delta;
+    }
+    if (count < 1) {
+        TJS_ASSERT(count == 0);
+        TJSCore_VBlockFree(s);
+    }
+    return count;
+}
+
+int32_t TJSString_RefCount(TJSString s) { return LockedString(s).Count(); }
+void TJSString_SetRefCount(TJSString s, int32_t n) { LockedString(s).Count() = n; }
+
+const char* TJSString_Text(TJSString s) { return static_cast<char*>(TJSCore_VBlockLock(s)) + kHeader; }
+void TJSString_Unlock(TJSString s) { TJSCore_VBlockUnlock(s); }
+
+int32_t TJSString_Length(TJSString s)
+{
+    LockedString block(s);
+    return int32_t(strnlen(block.Text(), size_t(TJSCore_VBlockSize(s) - kHeader)));
+}
+
+bool TJSString_Equals(TJSString a, TJSString b)
+{
+    if (a == b)
+        return true;
+    const int32_t n = TJSString_Length(a);
+    if (n != TJSString_Length(b))
+        return false;
+    LockedString x(a);
+    LockedString y(b);
+    return memcmp(x.Text(), y.Text(), size_t(n)) == 0;
+}
+
+bool TJSString_EqualsCS(TJSString s, const char* text)
+{
+    LockedString block(s);
+    return strcmp(block.Text(), text) == 0;
+}
+
+bool TJSString_IEqualsCS(TJSString s, const char* text)
+{
+    LockedString block(s);
+    const char* p = block.Text();
+    for (; *p && *text; ++p, ++text)
+        if (AsciiLower(*p) != AsciiLower(*text))
+            return false;
+    return *p == *text;
+}
+
+int32_t TJSString_Compare(TJSString a, TJSString b, int32_t charset)
+{
+    const int32_t na = TJSString_Length(a);
+    const int32_t nb = TJSString_Length(b);
+    LockedString x(a);
+    LockedString y(b);
+    return TJSCore_Collate(x.Text(), na, y.Text(), nb, charset);
+}
+
+TJSFixed TJSString_ToFixed(TJSString s)
+{
+    const int32_t n = TJSString_Length(s);
+    LockedString block(s);
+    return TJSCore_FixedNew(block.Text(), n, kTJSCategory_JS);
+}
+
+TJSFixed TJSString_FixedFromInt(int32_t i)
+{
+    char text[16];
+    const int32_t n = snprintf(text, sizeof text, "%d", i);
+    return TJSCore_FixedNew(text, n, kTJSCategory_JS);
+}
+
+int32_t TJSString_Print(char* buf, TJSString s)
+{
+    const int32_t n = TJSString_Length(s);
+    if (buf) {
+        LockedString block(s);
+        memcpy(buf, block.Text(), size_t(n));
+    }
+    return n;
+}
+
+// ---- Builder ----------------------------------------------------------------------------
+void TJSString_BeginEdit(TJSString s, TJSStringCursor* c)
+{
+    c->fLength = TJSString_Length(s);
+    c->fBlockSize = TJSCore_VBlockSize(s);
+    c->fText = static_cast<char*>(TJSCore_VBlockLock(s)) + kHeader;
+    c->fStep = kTJSString_GrowStep;
+    c->fTail = 0;
+}
+
+bool TJSString_Reserve(TJSString s, TJSStringCursor* c, int32_t n)
+{
+    const int64_t needed = int64_t(c->fLength) + c->fTail + n + kHeader + 1;
+    if (needed <= c->fBlockSize)
+        return true;
+    if (needed > INT32_MAX - c->fStep)
+        return false;
+    const int32_t grown = c->fBlockSize + c->fStep;
+    const int32_t size = int32_t(needed) > grown ? int32_t(needed) : grown;
+    TJSCore_VBlockUnlock(s);
+    const bool ok = TJSCore_VBlockResize(s, size);
+    if (ok)
+        c->fBlockSize = size;
+    c->fText = static_cast<char*>(TJSCore_VBlockLock(s)) + kHeader;
+    return ok;
+}
+
+bool TJSString_AppendBytes(TJSString s, TJSStringCursor* c, const char* bytes, int32_t n)
+{
+    if (n <= 0)
+        return n == 0;
+    if (!TJSString_Reserve(s, c, n))
+        return false;
+    char* at = c->fText + c->fLength;
+    if (c->fTail)
+        memmove(at + n, at, size_t(c->fTail));
+    memcpy(at, bytes, size_t(n));
+    c->fLength += n;
+    return true;
+}
+
+bool TJSString_AppendByte(TJSString s, TJSStringCursor* c, uint8_t b)
+{
+    const char byte = char(b);
+    return TJSString_AppendBytes(s, c, &byte, 1);
+}
+
+bool TJSString_AppendChar(TJSString s, TJSStringCursor* c, uint32_t code)
+{
+    if (code <= 0xFF)
+        return TJSString_AppendByte(s, c, uint8_t(code));
+    const char pair[2] = {char(code >> 8), char(code & 0xFF)};
+    return TJSString_AppendBytes(s, c, pair, 2);
+}
+
+bool TJSString_AppendCS(TJSString s, TJSStringCursor* c, const char* text)
+{
+    return TJSString_AppendBytes(s, c, text, int32_t(strlen(text)));
+}
+
+bool TJSString_AppendFixed(TJSString s, TJSStringCursor* c, TJSFixed name)
+{
+    const int32_t n = TJSCore_FixedLength(name);
+    if (!TJSString_Reserve(s, c, n))
+        return false;
+    char* at = c->fText + c->fLength;
+    if (c->fTail)
+        memmove(at + n, at, size_t(c->fTail));
+    TJSCore_FixedCopy(name, at, n);
+    c->fLength += n;
+    return true;
+}
+
+bool TJSString_AppendString(TJSString s, TJSStringCursor* c, TJSString other)
+{
+    const int32_t n = TJSString_Length(other);
+    if (!TJSString_Reserve(s, c, n))
+        return false;
+    // Reserving may move the other string; read it only now, and it may be `s` itself.
+    const char* from = TJSString_Text(other);
+    char* at = c->fText + c->fLength;
+    if (c->fTail)
+        memmove(at + n, at, size_t(c->fTail));
+    memmove(at, other == s ? c->fText : from, size_t(n));
+    TJSString_Unlock(other);
+    c->fLength += n;
+    return true;
+}
+
+bool TJSString_AppendHexByte(TJSString s, TJSStringCursor* c, uint8_t b)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    const char pair[2] = {kHex[b >> 4], kHex[b & 15]};
+    return TJSString_AppendBytes(s, c, pair, 2);
+}
+
+bool TJSString_AppendValue(TJSString s, TJSStringCursor* c, const TJSValue* v)
+{
+    TJS_ASSERT(c->fTail == 0);
+    if (v->fKind == JS_PRM_STRING || v->fKind == JS_PRM_RAWSTRING)
+        return TJSString_AppendString(s, c, TJSString(v->fWord1));
+    const int32_t n = TJSValue_PrintText(nullptr, v);
+    if (!TJSString_Reserve(s, c, n))
+        return false;
+    c->fLength += TJSValue_PrintText(c->fText + c->fLength, v);
+    return true;
+}
+
+int32_t TJSString_EndEdit(TJSString s, TJSStringCursor* c)
+{
+    const int32_t n = c->fLength + c->fTail;
+    c->fText[n] = 0;
+    c->fText = nullptr;
+    TJSCore_VBlockUnlock(s);
+    // Shrinking never fails in the core; a refusal only keeps the larger block.
+    if (TJSCore_VBlockResize(s, n + kHeader + 1))
+        c->fBlockSize = n + kHeader + 1;
+    return n;
+}

@@ -1,0 +1,57 @@
+// Script strings: reference-counted byte strings in the page's character set, one
+// resizable tank block each (count, text, NUL), and the builder that writes them.
+#pragma once
+
+#include <cstdint>
+
+#include "script/tjs_value.h"
+
+// nil when memory is short. A nil text gives n zero bytes.
+TJSString TJSString_Create(const char* text, int32_t n);
+TJSString TJSString_CreateCS(const char* text);
+TJSString TJSString_CreateFromFixed(TJSFixed name);
+TJSString TJSString_Clone(TJSString s);
+
+TJSString TJSString_Retain(TJSString s);
+// Count + delta; below 1 the block is freed (the count must then be exactly 0).
+int32_t TJSString_AddRef(TJSString s, int32_t delta);
+int32_t TJSString_RefCount(TJSString s);
+void TJSString_SetRefCount(TJSString s, int32_t n);
+
+// Locks the block and returns the text; the caller ends with TJSString_Unlock.
+const char* TJSString_Text(TJSString s);
+void TJSString_Unlock(TJSString s);
+int32_t TJSString_Length(TJSString s);
+
+bool TJSString_Equals(TJSString a, TJSString b);
+bool TJSString_EqualsCS(TJSString s, const char* text);
+bool TJSString_IEqualsCS(TJSString s, const char* text);
+int32_t TJSString_Compare(TJSString a, TJSString b, int32_t charset);
+TJSFixed TJSString_ToFixed(TJSString s);
+TJSFixed TJSString_FixedFromInt(int32_t i);
+int32_t TJSString_Print(char* buf, TJSString s);
+
+// ---- Builder ----------------------------------------------------------------------------
+struct TJSStringCursor {
+    char* fText;         // the located text field
+    int32_t fBlockSize;  // allocated block size
+    int32_t fStep;       // growth step
+    int32_t fLength;     // bytes before the insertion point
+    int32_t fTail;       // bytes after it, moved right by each append
+};
+inline constexpr int32_t kTJSString_GrowStep = 2040;
+
+// Every append returns false when the block cannot grow; the text then keeps
+// what was written before.
+void TJSString_BeginEdit(TJSString s, TJSStringCursor* c);
+bool TJSString_Reserve(TJSString s, TJSStringCursor* c, int32_t n);
+bool TJSString_AppendByte(TJSString s, TJSStringCursor* c, uint8_t b);
+bool TJSString_AppendChar(TJSString s, TJSStringCursor* c, uint32_t code);
+bool TJSString_AppendBytes(TJSString s, TJSStringCursor* c, const char* bytes, int32_t n);
+bool TJSString_AppendCS(TJSString s, TJSStringCursor* c, const char* text);
+bool TJSString_AppendFixed(TJSString s, TJSStringCursor* c, TJSFixed name);
+bool TJSString_AppendString(TJSString s, TJSStringCursor* c, TJSString other);
+bool TJSString_AppendHexByte(TJSString s, TJSStringCursor* c, uint8_t b);
+bool TJSString_AppendValue(TJSString s, TJSStringCursor* c, const TJSValue* v);
+// Writes the NUL, unlocks, shrinks the block to fit; returns length + tail.
+int32_t TJSString_EndEdit(TJSString s, TJSStringCursor* c);

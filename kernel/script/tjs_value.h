@@ -1,0 +1,139 @@
+// Script values: the one value record of the engine, its kinds, number normal
+// form, conversions, comparisons and the arithmetic, bitwise and unary operators.
+//
+// A value is 16 bytes: the kind word, a 32-bit word, and an 8-byte slot that holds
+// a double or a host pointer. Payloads by kind:
+//   3 double             fDouble (finite, never zero)
+//   4 integer, 8 boolean fWord1
+//   5 minus zero         fWord1 = 0
+//   9, 10 string         fWord1 script string, fWords.fWord2 byte length
+//   11 object            fWord1 object id, fPointer engine instance
+//   12, 16, 17 names     fWord1 interned name
+//   13 delayed object    fPointer descriptor
+//   15 compiled function fWord1 function handle
+// Object and descriptor pointers stay pointer-wide here, so the record needs no
+// handle table on 64-bit hosts.
+#pragma once
+
+#include <cstdint>
+
+#include "script/tjs_core.h"
+
+enum TJSKind : int32_t {
+    JS_PRM_NAN = 0,
+    JS_PRM_PINF = 1,
+    JS_PRM_NINF = 2,
+    JS_PRM_DOUBLE = 3,
+    JS_PRM_INT = 4,
+    JS_PRM_NEGZERO = 5,
+    JS_PRM_UNDEFINED = 6,
+    JS_PRM_NULL = 7,
+    JS_PRM_BOOL = 8,
+    JS_PRM_STRING = 9,
+    JS_PRM_RAWSTRING = 10,
+    JS_PRM_OBJECT = 11,
+    JS_PRM_DOTID = 12,
+    JS_PRM_DELAYOBJ = 13,
+    JS_PRM_CCODE = 14,
+    JS_PRM_FUNCTION = 15,
+    JS_PRM_ID = 16,
+    JS_PRM_LEFTID = 17,
+    JS_PRM_RSRV = 18,
+    JS_PRM_OP = 19,
+    JS_PRM_LINETERM = 20,
+    JS_PRM_REGEXP = 1022,
+    JS_PRM_DATE = 1023,
+    JS_PRM_USERDATA = 1024,
+};
+
+struct TJSValue {
+    int32_t fKind;
+    int32_t fWord1;
+    union {
+        double fDouble;
+        void* fPointer;
+        struct {
+            int32_t fWord2;
+            int32_t fWord3;
+        } fWords;
+    };
+};
+static_assert(sizeof(TJSValue) == 16, "a value is four words");
+
+struct TJSContext;
+struct TJSThread;
+struct TJSClass;
+using TJSString = TJSVBlock;
+using TJSObject = uint32_t;
+
+// Options word of a context.
+enum : uint32_t {
+    kTJSOption_IntegerOnly = 0x1,
+    kTJSOption_NoLegacy = 0x2,
+    kTJSOption_Extended = 0x4,
+};
+
+// ---- Basic ------------------------------------------------------------------------------
+void TJSValue_SetUndefined(TJSValue* v);
+void TJSValue_SetNull(TJSValue* v);
+void TJSValue_SetBool(TJSValue* v, bool b);
+void TJSValue_SetInt(TJSValue* v, int32_t i);
+void TJSValue_SetObject(TJSValue* v, TJSClass* cls, TJSObject obj);
+// Takes over the caller's reference to `s`.
+void TJSValue_SetString(TJSValue* v, TJSString s, int32_t length);
+void TJSValue_SetNumber(TJSValue* v, int32_t kind, double d);
+double TJSValue_Double(const TJSValue* v);
+bool TJSValue_IsNumber(const TJSValue* v);
+const char* TJSValue_TypeOf(const TJSValue* v);
+int32_t TJSValue_TypeClass(const TJSValue* v);
+bool TJSValue_Duplicate(const TJSValue* src, TJSValue* dst);
+void TJSValue_Dispose(TJSValue* v);
+TJSObject TJSValue_IsCallable(const TJSValue* v);
+bool TJSValue_IsOperand(const TJSValue* v);
+// A new string handed out without its own reference (count lowered to 0); the
+// receiver's Duplicate takes it, FreeTemp frees it when nobody did.
+void TJSValue_AdoptString(TJSValue* v, TJSString s, int32_t length);
+bool TJSValue_FreeTemp(TJSValue* v);
+
+// ---- Conversions ------------------------------------------------------------------------
+void TJSValue_ToNumber(const TJSValue* v, const TJSContext* ctx, TJSValue* out);
+void TJSValue_ToInteger(const TJSValue* v, const TJSContext* ctx, TJSValue* out);
+void TJSValue_Floor(const TJSValue* v, const TJSContext* ctx, TJSValue* out);
+int32_t TJSValue_ToInt32(const TJSValue* v, const TJSContext* ctx);
+uint32_t TJSValue_ToUint32(const TJSValue* v, const TJSContext* ctx);
+uint16_t TJSValue_ToUint16(const TJSValue* v, const TJSContext* ctx);
+bool TJSValue_ToClampedInt(const TJSValue* v, int32_t* out);
+void TJSValue_SetUint32(TJSValue* v, uint32_t u, const TJSContext* ctx);
+bool TJSValue_IsArrayIndex(const TJSValue* v, const TJSContext* ctx, uint32_t* out);
+bool TJSValue_ToBoolean(const TJSValue* v);
+bool TJSValue_IsPositive(const TJSValue* v);
+int32_t TJSValue_Sign(const TJSValue* v, const TJSContext* ctx);
+bool TJSValue_IsIntegral(const TJSValue* v);
+bool TJSValue_IsOdd(const TJSValue* v);
+int32_t TJSValue_CompareMagnitudeOne(const TJSValue* v);
+int32_t TJSValue_RelativeIndex(const TJSValue* v, int32_t length);
+int32_t TJSValue_ClampIndex(const TJSValue* v, int32_t length);
+void TJSValue_DivModStep(TJSValue* q, TJSValue* r, const TJSValue* divisor, const TJSContext* ctx);
+
+// ---- Texts ------------------------------------------------------------------------------
+// Writes the text into buf (no NUL) and returns its length; with buf nil only the
+// length (64 for a double, an upper bound).
+int32_t TJSValue_PrintText(char* buf, const TJSValue* v);
+TJSString TJSValue_NewStringOf(const TJSValue* v);
+bool TJSValue_ToStringValue(TJSThread* thr, const TJSValue* v, TJSValue* out);
+TJSFixed TJSValue_ToFixedString(const TJSValue* v);
+
+// ---- Operators --------------------------------------------------------------------------
+bool TJSValue_Plus(TJSThread* thr, const TJSValue* a, const TJSValue* b, TJSValue* out);
+void TJSValue_Add(const TJSValue* a, const TJSValue* b, const TJSContext* ctx, TJSValue* out);
+void TJSValue_Sub(const TJSValue* a, const TJSValue* b, const TJSContext* ctx, TJSValue* out);
+void TJSValue_Mul(const TJSValue* a, const TJSValue* b, const TJSContext* ctx, TJSValue* out);
+void TJSValue_Div(const TJSValue* a, const TJSValue* b, const TJSContext* ctx, TJSValue* out);
+void TJSValue_Mod(const TJSValue* a, const TJSValue* b, const TJSContext* ctx, TJSValue* out);
+void TJSValue_Negate(const TJSValue* v, const TJSContext* ctx, TJSValue* out);
+bool TJSValue_StrictEquals(const TJSValue* a, const TJSValue* b, bool* out);
+bool TJSValue_Equals(TJSThread* thr, const TJSValue* a, const TJSValue* b, bool* out);
+// Out gets a boolean, or undefined when either side is NaN.
+void TJSValue_Less(TJSThread* thr, const TJSValue* a, const TJSValue* b, TJSValue* out);
+bool TJSValue_BinaryOp(TJSThread* thr, int32_t code, const TJSValue* a, const TJSValue* b, TJSValue* out);
+bool TJSValue_UnaryOp(int32_t code, const TJSValue* v, const TJSContext* ctx, TJSValue* out);
