@@ -55,6 +55,8 @@ public:
     void StepProgress(bool on, plat::WindowHandle timerWindow);
 
     [[nodiscard]] int GetProgressFrame() const { return m_nFrame; }
+    [[nodiscard]] int GetVibrateMark() const { return m_nVibrate; }
+    [[nodiscard]] int GetInputModeMark() const { return m_nInputMode; }
     [[nodiscard]] const std::array<int, 4>& GetAttributeMarks() const { return m_Attributes; }
 
 private:
