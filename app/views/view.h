@@ -437,6 +437,9 @@ public:
     [[nodiscard]] CStatusIndicator& GetStatusIndicator() { return m_Indicator; }
 
     // The operator extension's and the window events (view_windows.cpp).
+    // A box titled "RUV" is the kernel's own yes-no question; any other is remembered as the page's last message.
+    long OnShowMessageBox(const std::string& message, const std::string& title, long flags) override;
+    void OnKeyIndicatorUpdate() override;
     void OnCurrentFocusedControl(long handle) override { m_hFocusedControl = handle; }
     void OnVibrateMode(long on) override;
     void OnNxStyleState(long state) override;
@@ -458,6 +461,7 @@ public:
     [[nodiscard]] short GetNewTabIndex() const { return m_nNewTabIndex; }
     [[nodiscard]] short GetSelectedTabIndex() const { return m_nSelectedTabIndex; }
     [[nodiscard]] short GetAttrTabIndex() const { return m_nAttrTabIndex; }
+    [[nodiscard]] const std::string& GetLastMessage() const { return m_strLastMessage; }
 
 protected:
     void OnViewTimer(uintptr_t id) override;
@@ -472,6 +476,7 @@ private:
     short m_nSelectedTabIndex = -1;
     short m_nAttrTabIndex = -1;
     bool m_bAttrFromKernel = false;
+    std::string m_strLastMessage;
     long m_hFocusedControl = 0;
 };
 

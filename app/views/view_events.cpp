@@ -247,11 +247,6 @@ void CSK3StdView::OnContentsProgressState(long state)
     }
 }
 
-void CSK3CNTView::OnContentsProgressState(long state)
-{
-    CSK3StdView::OnContentsProgressState(state);
-    m_Indicator.StepProgress(m_bLoading, GetSafeHandle());
-}
 
 void CSK3CNTView::OnViewTimer(uintptr_t id)
 {

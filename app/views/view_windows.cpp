@@ -21,6 +21,8 @@ constexpr uint32_t kFlashErrors[] = {50220, 50221, 50222, 50223, 50224, 50225, 5
 constexpr uint32_t kWindowCountOver = 61533;
 constexpr uint32_t kVkF5 = 116;
 constexpr short kAttrDefault = 6;
+constexpr char kKernelQuestionTitle[] = "RUV";
+constexpr uint32_t kYesNo = 0x4;
 
 template <size_t N>
 uint32_t TextIdAt(const uint32_t (&table)[N], long index)
@@ -29,6 +31,31 @@ uint32_t TextIdAt(const uint32_t (&table)[N], long index)
 }
 
 }  // namespace
+
+long CSK3CNTView::OnShowMessageBox(const std::string& message, const std::string& title, long flags)
+{
+    if (title != kKernelQuestionTitle) {
+        m_strLastMessage = message;
+        return CSK3StdView::OnShowMessageBox(message, title, flags);
+    }
+    CModalHold hold(*this);
+    return ToKernelBoxResult(SK3CaptionBox(&m_BrowserWnd, message, kKernelQuestionTitle, kYesNo));
+}
+
+void CSK3CNTView::OnKeyIndicatorUpdate()
+{
+    plat::Variant up, down, left, right, enter;
+    (void)GetControl().GetKeyIndicatorState(&up, &down, &left, &right, &enter);
+    // The control answers flags; a mark is on or off.
+    const auto on = [](const plat::Variant& v) { return v.vt == plat::VT_BOOL ? (v.boolVal ? 1 : 0) : (OutLong(v) ? 1 : 0); };
+    m_Indicator.SetUpMark(on(up));
+    m_Indicator.SetDownMark(on(down));
+    m_Indicator.SetLeftMark(on(left));
+    m_Indicator.SetRightMark(on(right));
+    for (plat::Variant* v : {&up, &down, &left, &right, &enter})
+        plat::VariantClear(*v);
+    m_BrowserWnd.RedrawScreen();
+}
 
 void CSK3CNTView::OnVibrateMode(long on)
 {
@@ -87,6 +114,39 @@ void CSK3CNTView::ShowTabMarks(int index)
     const short a = m_Tabs.GetAttrA(index);
     m_Indicator.ClearAttributeMarks();
     m_Indicator.SetAttributeMarks(a > 0 ? a : kAttrDefault, m_Tabs.GetAttrB(index), m_Tabs.GetAttrC(index), 1);
+}
+
+void CSK3CNTView::OnContentsProgressState(long state)
+{
+    if (state == 1) {
+        const short n = m_nNewTabIndex;
+        const short shown = m_nSelectedTabIndex;
+        bool showMarks = false;
+        if (!m_bAttrFromKernel) {
+            // A page that gave no display attribute (and no message) shows the default marks.
+            if (m_nAttrTabIndex < 0 && m_strLastMessage.empty()) {
+                m_Indicator.ClearAttributeMarks();
+                m_Tabs.SetAttrA(n, kAttrDefault);
+                m_Tabs.SetAttrB(n, 0);
+                m_Tabs.SetAttrC(n, 0);
+            }
+            showMarks = true;
+        } else {
+            showMarks = n != shown;
+        }
+        if (showMarks) {
+            ShowTabMarks(shown);
+            m_Indicator.StepProgress(true, GetSafeHandle());
+            m_Indicator.StepProgress(false, GetSafeHandle());
+        }
+        m_strLastMessage.clear();
+    } else {
+        m_nAttrTabIndex = -1;
+        m_bAttrFromKernel = false;
+    }
+    CSK3StdView::OnContentsProgressState(state);
+    m_Indicator.StepProgress(m_bLoading, GetSafeHandle());
+    m_BrowserWnd.RedrawScreen();
 }
 
 void CSK3CNTView::OnAddNewWindow(long id, const std::string& title, const std::string& url)

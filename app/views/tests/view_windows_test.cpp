@@ -205,4 +205,53 @@ TEST_F(WindowEventsTest, TheKernelsF5FeedbackReloadsThePage)
     EXPECT_EQ(FakeKernel().Count("ReloadContents"), before + 1);
 }
 
+TEST_F(WindowEventsTest, TheKernelsRUVQuestionIsAYesNoBoxAndOtherBoxesAreRemembered)
+{
+    answers = {plat::ui::IDNO, plat::ui::IDOK};
+    EXPECT_EQ(Procs().NotifyShowMessageBox(User(), "Run it?", "RUV", 0), 3) << "No";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].style & 0xF, 4u);
+    EXPECT_EQ(CNT().GetLastMessage(), "");
+    Procs().NotifyShowMessageBox(User(), "Page says hi", "Info", 0);
+    EXPECT_EQ(CNT().GetLastMessage(), "Page says hi");
+    // The next finished page starts without it.
+    Procs().NotifyContentsProgressState(User(), 1);
+    EXPECT_EQ(CNT().GetLastMessage(), "");
+}
+
+TEST_F(WindowEventsTest, TheArrowMarksShowWhereTheKernelCanMove)
+{
+    FakeKernel().handlers["GetKeyIndicatorState"] = [](FakeKernelCall& call) {
+        *call.args[0].As<int32_t>() = 1;
+        *call.args[1].As<int32_t>() = 0;
+        *call.args[2].As<int32_t>() = 0;
+        *call.args[3].As<int32_t>() = 5;
+        *call.args[4].As<int32_t>() = 1;
+        return 0;
+    };
+    Procs().NotifyKeyIndicatorUpdate(User());
+    EXPECT_EQ(CNT().GetStatusIndicator().GetArrowMarks(), (std::array<int, 4>{1, 0, 0, 1}));
+}
+
+TEST_F(WindowEventsTest, APageWithoutDisplayAttributesShowsTheDefaultMarksOnItsTab)
+{
+    Procs().NXHTMLExt_NotifyAddNewWindow(User(), 1, "First", "http://1/");
+    Procs().NXHTMLExt_NotifyChangeActiveWindow(User(), 1);
+    auto& tabs = CNT().GetTabs();
+    tabs.SetAttrB(0, 4);
+    Procs().NotifyContentsProgressState(User(), 0);
+    EXPECT_TRUE(View().IsLoading());
+    Procs().NotifyContentsProgressState(User(), 1);
+    EXPECT_FALSE(View().IsLoading());
+    EXPECT_EQ(AttrsOf(tabs, 0), (Attrs{6, 0, 0}));
+    EXPECT_EQ(CNT().GetStatusIndicator().GetAttributeMarks(), (std::array<int, 4>{0, 1, 0, 0}));
+    EXPECT_EQ(CNT().GetStatusIndicator().GetProgressFrame(), 0);
+    // A page that gives its attribute keeps it when it finishes.
+    Procs().NotifyContentsProgressState(User(), 0);
+    Procs().NXHTMLExt_NotifyBrowserCordinate(User(), 240, 320, 5);
+    Procs().NotifyContentsProgressState(User(), 1);
+    EXPECT_EQ(AttrsOf(tabs, 0), (Attrs{6, 0, 5}));
+    EXPECT_EQ(CNT().GetStatusIndicator().GetAttributeMarks(), (std::array<int, 4>{0, 1, 0, 1}));
+}
+
 }  // namespace
