@@ -3,6 +3,8 @@
 // The view records each handler call with its arguments and gives fixed
 // answers, so the table shows that an event reaches the right handler with
 // its arguments in order and that the answer reaches the kernel.
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -178,6 +180,26 @@ protected:
         ASSERT_TRUE(View().IsBrowserRunning());
         g_calls.clear();
     }
+    // A page of its own title and script, and the handset "REAL" with a kernel of the build.
+    std::string AddRealHandset()
+    {
+        const std::string page = native_ + "/page.html";
+        {
+            std::ofstream out(page);
+            out << "<html><head><title>Real page</title></head><body>"
+                   "<script>alert(\"from the page\");</script><p>text</p></body></html>";
+        }
+        const std::string kernel =
+            plat::SystemPathFromNative(std::string(NEXASIM_TEST_BIN) + "/nexasim_0702.dll").value_or("");
+        EXPECT_FALSE(kernel.empty());
+        AddHandset("REAL", kernel, 165, 0);
+        return page;
+    }
+    void RunUntilPageDone()
+    {
+        for (int i = 0; i < 100 && (View().IsLoading() || View().GetPageTitle().empty()); ++i)
+            plat::LoopRunUntilIdle(100);
+    }
 };
 
 struct Row {
@@ -325,6 +347,53 @@ TEST_F(EventRoutingTest, EveryKernelEventReachesItsHandlerWithItsArgumentsAndAns
         EXPECT_EQ(got, row.kernelGot);
     }
     EXPECT_EQ(covered.size(), 48u);
+}
+
+// The same view in front of a real kernel: the events a page causes by
+// itself arrive with the page's own texts.
+TEST_F(EventRoutingTest, ARealKernelsPageEventsReachTheView)
+{
+    const std::string page = AddRealHandset();
+    app = std::make_unique<RoutingApp>();
+    app->install = SystemPath("install");
+    app->handset = "REAL";
+    app->SetArguments({"file://" + page});
+    g_calls.clear();
+    ASSERT_TRUE(app->InitInstance());
+    const auto saw = [](const std::string& call) {
+        return std::find(g_calls.begin(), g_calls.end(), call) != g_calls.end();
+    };
+    // The kernel loads on its own loop: run it until the page is done.
+    for (int i = 0; i < 100 && !saw("OnContentsProgressState(1)"); ++i)
+        plat::LoopRunUntilIdle(100);
+    ASSERT_TRUE(View().IsBrowserRunning());
+    const std::string url = "file://" + page;
+    for (const std::string& call :
+         {std::string("OnAddNewWindow(1,,)"), std::string("OnChangeActiveWindow(1)"), std::string("OnVibrateMode(0)"),
+          std::string("OnCurrentFocusedControl(0)"), std::string("ReleaseKeyVisuals()"),
+          std::string("OnContentsProgressState(0)"), std::string("OnSSLState(1)"), std::string("OnKeyIndicatorUpdate()"),
+          std::string("OnPageTitle(Real page)"), "OnWindowURL(1,Real page," + url + ")", "OnCurrentURL(" + url + ")",
+          std::string("OnContentsProgressState(1)")})
+        EXPECT_TRUE(saw(call)) << call << " in " << ::testing::PrintToString(g_calls);
+    EXPECT_TRUE(std::any_of(g_calls.begin(), g_calls.end(),
+                            [&](const std::string& c) { return c.rfind("OnAddLog(" + url + ",", 0) == 0; }));
+}
+
+TEST_F(EventRoutingTest, ARealKernelsWindowIsATabWithItsPage)
+{
+    const std::string page = AddRealHandset();
+    Start({"file://" + page}, "REAL");
+    RunUntilPageDone();
+    auto& view = dynamic_cast<sk3::CSK3CNTView&>(View());
+    ASSERT_EQ(view.GetTabs().GetTabCount(), 1);
+    sk3::CBrowserTabItem item;
+    ASSERT_TRUE(view.GetTabs().GetTabInfo(0, item));
+    EXPECT_EQ(item.m_strTitle, "Real page");
+    EXPECT_EQ(item.m_strCaption, "file://" + page);
+    EXPECT_EQ(view.GetTabs().GetSelectedTab(), 0);
+    EXPECT_EQ(view.GetStatusIndicator().GetVibrateMark(), 0);
+    EXPECT_EQ(view.GetStatusIndicator().GetAttributeMarks(), (std::array<int, 4>{0, 1, 0, 0}))
+        << "a page without display attributes shows the default marks";
 }
 
 }  // namespace
