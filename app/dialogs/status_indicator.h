@@ -55,6 +55,10 @@ public:
     void StepProgress(bool on, plat::WindowHandle timerWindow);
 
     [[nodiscard]] int GetProgressFrame() const { return m_nFrame; }
+    [[nodiscard]] int GetVibrateMark() const { return m_nVibrate; }
+    [[nodiscard]] int GetInputModeMark() const { return m_nInputMode; }
+    // Up, down, left, right.
+    [[nodiscard]] std::array<int, 4> GetArrowMarks() const { return {m_nUp, m_nDown, m_nLeft, m_nRight}; }
     [[nodiscard]] const std::array<int, 4>& GetAttributeMarks() const { return m_Attributes; }
 
 private:

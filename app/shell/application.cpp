@@ -28,6 +28,8 @@ CSK3StdApp::~CSK3StdApp()
 
 std::unique_ptr<CSK3CNTSettings> CSK3StdApp::MakeSettings() { return std::make_unique<CSK3CNTSettings>(); }
 
+std::unique_ptr<plat::ui::View> CSK3StdApp::MakeView() { return std::make_unique<CSK3CNTView>(); }
+
 bool CSK3StdApp::IsAnotherInstanceRunning()
 {
     if (!singleInstance)
@@ -177,7 +179,7 @@ bool CSK3CNTApp::InitInstance()
     showFirstFrame = false;
     AddDocTemplate(std::make_unique<ui::DocTemplate>(
         IDR_MAINFRAME, [] { return std::make_unique<CSK3CNTDoc>(); }, [] { return std::make_unique<CMainFrame>(); },
-        [] { return std::make_unique<CSK3CNTView>(); }));
+        [this] { return MakeView(); }));
     commandLine.shellCommand = ui::CommandLineInfo::ShellCommand::FileNew;
     if (!ProcessShellCommand(commandLine))
         return false;

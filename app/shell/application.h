@@ -54,6 +54,8 @@ protected:
 
     // The settings object the program runs with (tests give their own).
     [[nodiscard]] virtual std::unique_ptr<CSK3CNTSettings> MakeSettings();
+    // The one view of the program (tests give their own).
+    [[nodiscard]] virtual std::unique_ptr<plat::ui::View> MakeView();
 };
 
 class CSK3CNTApp : public CSK3StdApp {

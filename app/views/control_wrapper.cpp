@@ -117,6 +117,12 @@ long CSK3ATXCtrl_NXHTML::GetHistory(long index, plat::Variant* url, plat::Varian
 {
     return SK3_METHOD(GetHistory, Long(index), plat::VariantRef(url), plat::VariantRef(title));
 }
+long CSK3ATXCtrl_NXHTML::GetKeyIndicatorState(plat::Variant* up, plat::Variant* down, plat::Variant* left,
+                                              plat::Variant* right, plat::Variant* enter)
+{
+    return SK3_METHOD(GetKeyIndicatorState, plat::VariantRef(up), plat::VariantRef(down), plat::VariantRef(left),
+                      plat::VariantRef(right), plat::VariantRef(enter));
+}
 long CSK3ATXCtrl_NXHTML::JumpHistory(long index) { return SK3_METHOD(JumpHistory, Long(index)); }
 long CSK3ATXCtrl_NXHTML::ReloadContents() { return SK3_METHOD(ReloadContents); }
 long CSK3ATXCtrl_NXHTML::AbortLoadingContents() { return SK3_METHOD(AbortLoadingContents); }

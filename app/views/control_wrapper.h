@@ -49,6 +49,8 @@ public:
     long GetHistory(long lIndex, plat::Variant* vstrURL, plat::Variant* vstrTitle);
     long JumpHistory(long lIndex);
     long ReloadContents();
+    long GetKeyIndicatorState(plat::Variant* up, plat::Variant* down, plat::Variant* left, plat::Variant* right,
+                              plat::Variant* enter);
     long AbortLoadingContents();
     long SendButtonAction(long lButtonActionID);
     long AppendRootCert(long lHandle, long lDataLength);

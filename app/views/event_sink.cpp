@@ -60,12 +60,20 @@ void AnswerText(plat::Variant* result, plat::BSTR text)
         plat::BstrFree(text);
 }
 
-// Writes a new BSTR of the ANSI text through an address id the kernel passed.
-void WriteTextThrough(long id, const std::string& ansi)
+plat::BSTR* TextSlot(long id) { return plat::AddressResolveAs<plat::BSTR>(static_cast<int32_t>(id)); }
+
+// Hands a new answer text to the kernel's slot; without one the slot keeps its value.
+void StoreAnswer(long id, plat::BSTR text)
 {
-    if (auto* slot = plat::AddressResolveAs<plat::BSTR>(static_cast<int32_t>(id)))
-        *slot = plat::BstrAlloc(plat::AnsiToWide(ansi));
+    plat::BSTR* slot = TextSlot(id);
+    if (text && slot)
+        *slot = text;
+    else
+        plat::BstrFree(text);
 }
+
+// Writes a new BSTR of the ANSI text through an address id the kernel passed.
+void WriteTextThrough(long id, const std::string& ansi) { StoreAnswer(id, plat::BstrAlloc(plat::AnsiToWide(ansi))); }
 
 void PostToView(CSK3StdView& view, uint32_t command) { view.PostCommand(command); }
 
@@ -125,19 +133,10 @@ plat::HResult CSK3ATXSink::Invoke(plat::DispId id, const plat::Guid&, uint32_t, 
     case 16: view->OnCaptureFinished(a.Long(0), a.Long(1)); break;
     case 17: view->OnPageTitle(a.Text(0)); break;
     case 18: {
-        auto* user = plat::AddressResolveAs<plat::BSTR>(static_cast<int32_t>(a.Long(0)));
-        auto* password = plat::AddressResolveAs<plat::BSTR>(static_cast<int32_t>(a.Long(1)));
         plat::BSTR u = nullptr, p = nullptr;
         const long answer = view->OnHTTPAuthentication(&u, &p);
-        // The kernel's slots keep their own value unless there is an answer.
-        if (u && user)
-            *user = u;
-        else
-            plat::BstrFree(u);
-        if (p && password)
-            *password = p;
-        else
-            plat::BstrFree(p);
+        StoreAnswer(a.Long(0), u);
+        StoreAnswer(a.Long(1), p);
         AnswerLong(result, answer);
         break;
     }
@@ -145,22 +144,47 @@ plat::HResult CSK3ATXSink::Invoke(plat::DispId id, const plat::Guid&, uint32_t, 
     case 20: AnswerText(result, plat::BstrAlloc(plat::AnsiToWide(view->GetDownloadPath(a.Text(0))))); break;
     case 21: view->OnFileDownloadStatus(a.Text(0), a.Long(1), a.Long(2)); break;
     case 22: view->OnFileDownloadEnd(a.Text(0), a.Long(1)); break;
+    case 23: view->OnCurrentFocusedControl(a.Long(0)); break;
     case 24: view->OnVibrateMode(a.Long(0)); break;
     case 25: view->OnNxStyleState(a.Long(0)); break;
+    case 26: view->OnAnchorEvent(a.Long(0), a.Text(1)); break;
     case 27: view->OnAddLog(a.Text(0), a.Text(1)); break;
+    case 28: view->OnFlashError(a.Long(0), a.Long(1)); break;
+    case 29: view->OnStartFlashInputText(a.Text(0), a.Long(1), a.Long(2), a.Long(3)); break;
+    case 30: view->OnPDFSearchResult(a.Long(0)); break;
     case 31: PostToView(*view, IDC_NOTIFY_DISP_STATE_CHANGED); break;
     case 33: PostToView(*view, IDC_NOTIFY_NEED_SEARCH); break;
+    case 34: {
+        plat::BSTR password = nullptr;
+        const long answer = view->OnPDFPassword(&password);
+        StoreAnswer(a.Long(0), password);
+        AnswerLong(result, answer);
+        break;
+    }
     case 35: PostToView(*view, IDC_NOTIFY_SPLASH_DISPLAYED); break;
     case 36: WriteTextThrough(a.Long(0), GetTemporaryPDFFolder()); break;
+    case 37: AnswerBool(result, view->OnLoadLocalDDF(a.Text(0), TextSlot(a.Long(1)))); break;
     case 38:
         if (a.Long(0) == -1)
             view->ReleaseKeyVisuals();
         else
             view->OnFeedbackKey(static_cast<uint32_t>(a.Long(0)), a.Long(1) != 0);
         break;
+    case 39: view->OnAddNewWindow(a.Long(0), a.Text(1), a.Text(2)); break;
+    case 40: view->OnDeleteWindow(a.Long(0)); break;
+    case 41: view->OnChangeActiveWindow(a.Long(0)); break;
+    case 42:
+        view->OnWindowCountOver(plat::AddressResolveAs<int32_t>(static_cast<int32_t>(a.Long(0))),
+                                plat::AddressResolveAs<int32_t>(static_cast<int32_t>(a.Long(1))));
+        break;
+    case 44: view->OnWindowURL(a.Long(0), a.Text(1), a.Text(2)); break;
+    case 45: view->OnWindowReplace(a.Long(0), a.Long(1)); break;
+    case 46: view->OnDefaultWindow(); break;
+    case 47: view->OnBrowserCordinate(a.Long(0), a.Long(1), a.Long(2)); break;
+    case 48: view->OnStartFlashInputTextUTF8(a.Long(0), a.Long(1), a.Long(2), a.Long(3)); break;
     default:
-        // 32 and 43 are received and change nothing; the others reach
-        // handlers of the application layer that are not there yet.
+        // 32 and 43 are received and change nothing: the kernel's own
+        // close action stands.
         break;
     }
     return plat::S_OK;

@@ -23,6 +23,7 @@
 #include "app/dialogs/view_log.h"
 #include "app/shell/bookmarks.h"
 #include "app/shell/terminal_list.h"
+#include "app/views/browser_tabs.h"
 #include "app/views/browser_window.h"
 #include "platform/com/variant.h"
 #include "platform/ui/collections.h"
@@ -167,6 +168,26 @@ public:
     virtual void OnAddLog(const std::string& url, const std::string& text);
     virtual void OnVibrateMode(long) {}
     virtual void OnNxStyleState(long) {}
+    virtual void OnCurrentFocusedControl(long) {}
+    virtual void OnAnchorEvent(long, const std::string&) {}
+    virtual void OnFlashError(long, long) {}
+    virtual void OnStartFlashInputText(const std::string&, long, long, long) {}
+    // The kernel's initial text stays where the address id points; the dialog reads it there.
+    virtual void OnStartFlashInputTextUTF8(long, long, long, long) {}
+    virtual void OnPDFSearchResult(long) {}
+    // 0 with the password written through `password`, 1 when cancelled (nothing written).
+    virtual long OnPDFPassword(plat::BSTR*) { return 1; }
+    // True when the kernel is to take the PDF from the path written through `pdfPath`.
+    virtual bool OnLoadLocalDDF(const std::string&, plat::BSTR*) { return false; }
+    virtual void OnAddNewWindow(long, const std::string&, const std::string&) {}
+    virtual void OnDeleteWindow(long) {}
+    virtual void OnChangeActiveWindow(long) {}
+    // The kernel's window table is full: the action (0, or 1 with the window to close) goes through the pointers.
+    virtual void OnWindowCountOver(int32_t*, int32_t*) {}
+    virtual void OnWindowURL(long, const std::string&, const std::string&) {}
+    virtual void OnWindowReplace(long, long) {}
+    virtual void OnDefaultWindow() {}
+    virtual void OnBrowserCordinate(long, long, long) {}
 
     // The path a download is saved to: the server's suggested name, reduced
     // to its base name, in the work folder.
@@ -379,6 +400,18 @@ protected:
     static constexpr int kCookieURLLimit = 2048;
 };
 
+// Handset input is held while a box the kernel waits for is up.
+class CModalHold {
+public:
+    explicit CModalHold(CSK3StdView& view) : m_view(view) { m_view.SetModalState(true); }
+    ~CModalHold() { m_view.SetModalState(false); }
+    CModalHold(const CModalHold&) = delete;
+    CModalHold& operator=(const CModalHold&) = delete;
+
+private:
+    CSK3StdView& m_view;
+};
+
 // The application layer's view: the one view object of the program. It
 // keeps the status indicator of the handset's screen: progress frames while
 // a page loads (timer 7), the SSL mark.
@@ -403,12 +436,48 @@ public:
     void LayoutFrame() override;
     [[nodiscard]] CStatusIndicator& GetStatusIndicator() { return m_Indicator; }
 
+    // The operator extension's and the window events (view_windows.cpp).
+    // A box titled "RUV" is the kernel's own yes-no question; any other is remembered as the page's last message.
+    long OnShowMessageBox(const std::string& message, const std::string& title, long flags) override;
+    void OnKeyIndicatorUpdate() override;
+    void OnCurrentFocusedControl(long handle) override { m_hFocusedControl = handle; }
+    void OnVibrateMode(long on) override;
+    void OnNxStyleState(long state) override;
+    void OnAnchorEvent(long type, const std::string& parameters) override;
+    void OnFlashError(long id, long level) override;
+    void OnFeedbackKey(uint32_t virtualKey, bool pressed) override;
+    // F5 reloads; the other function keys are not the view's.
+    virtual void OnFunctionKey(uint32_t virtualKey);
+    void OnAddNewWindow(long id, const std::string& title, const std::string& url) override;
+    void OnDeleteWindow(long id) override;
+    void OnChangeActiveWindow(long id) override;
+    void OnWindowCountOver(int32_t* action, int32_t* window) override;
+    void OnWindowURL(long id, const std::string& title, const std::string& url) override;
+    void OnWindowReplace(long oldId, long newId) override;
+    void OnBrowserCordinate(long width, long height, long attribute) override;
+
+    [[nodiscard]] CBrowserTabCtrl& GetTabs() { return m_Tabs; }
+    [[nodiscard]] long GetFocusedControl() const { return m_hFocusedControl; }
+    [[nodiscard]] short GetNewTabIndex() const { return m_nNewTabIndex; }
+    [[nodiscard]] short GetSelectedTabIndex() const { return m_nSelectedTabIndex; }
+    [[nodiscard]] short GetAttrTabIndex() const { return m_nAttrTabIndex; }
+    [[nodiscard]] const std::string& GetLastMessage() const { return m_strLastMessage; }
+
 protected:
     void OnViewTimer(uintptr_t id) override;
     void OnAbout();
+    // The attribute marks of tab `index` on the indicator (A 6 when the tab has none).
+    void ShowTabMarks(int index);
 
 private:
     CStatusIndicator m_Indicator;
+    CBrowserTabCtrl m_Tabs;
+    short m_nNewTabIndex = -1;
+    short m_nSelectedTabIndex = -1;
+    short m_nAttrTabIndex = -1;
+    bool m_bAttrFromKernel = false;
+    std::string m_strLastMessage;
+    long m_hFocusedControl = 0;
 };
 
 // A user-agent template filled in as the C library's formatter would fill it

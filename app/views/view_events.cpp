@@ -25,18 +25,6 @@ namespace {
 constexpr long kOk = 0x0, kOkCancel = 0x1, kYesNoCancel = 0x3, kYesNo = 0x4;
 constexpr long kIconHand = 0x10, kIconQuestion = 0x20, kIconExclamation = 0x30, kIconInformation = 0x40;
 
-// The box for the kernel: input to the kernel is held while it is up.
-class ModalState {
-public:
-    explicit ModalState(CSK3StdView& view) : m_view(view) { m_view.SetModalState(true); }
-    ~ModalState() { m_view.SetModalState(false); }
-    ModalState(const ModalState&) = delete;
-    ModalState& operator=(const ModalState&) = delete;
-
-private:
-    CSK3StdView& m_view;
-};
-
 // A dialog for the kernel: the browser window takes no input while it is up,
 // and the focus goes back where it was.
 class InputHold {
@@ -168,7 +156,7 @@ long CSK3StdView::OnShowMessageBox(const std::string& message, const std::string
 {
     std::string text = message;
     TruncateForDisplay(text, kMessageLimit);
-    ModalState modal(*this);
+    CModalHold modal(*this);
     return ToKernelBoxResult(SK3MessageBox(BoxOwner(), text, static_cast<uint32_t>(ToWindowsBoxStyle(flags))));
 }
 
@@ -210,7 +198,7 @@ long CSK3StdView::OnCookieReceiveConfirm(const std::string& url)
 {
     std::string shown = url;
     TruncateForDisplay(shown, kCookieURLLimit);
-    ModalState modal(*this);
+    CModalHold modal(*this);
     return SK3QuestionBox(BoxOwner(), LoadResString(ids::kCookieQuestion) + "\nurl:" + shown) == ui::IDYES ? 1 : 0;
 }
 
@@ -259,11 +247,6 @@ void CSK3StdView::OnContentsProgressState(long state)
     }
 }
 
-void CSK3CNTView::OnContentsProgressState(long state)
-{
-    CSK3StdView::OnContentsProgressState(state);
-    m_Indicator.StepProgress(m_bLoading, GetSafeHandle());
-}
 
 void CSK3CNTView::OnViewTimer(uintptr_t id)
 {
@@ -302,7 +285,7 @@ void CSK3StdView::OnBrowserError(long type, long id, const std::string& url)
     std::string text;
     BuildErrorText(text, type, id, url);
     {
-        ModalState modal(*this);
+        CModalHold modal(*this);
         SK3WarningBox(BoxOwner(), text);
     }
     if (m_bShowOnlyFirstError)
@@ -323,7 +306,7 @@ void CSK3StdView::OnTelTo(const std::string& number)
 {
     std::string shown = number;
     TruncateForDisplay(shown, kMessageLimit);
-    ModalState modal(*this);
+    CModalHold modal(*this);
     SK3InfoBox(BoxOwner(), Format("[TelTo] No:%s", {shown}));
 }
 
@@ -335,13 +318,13 @@ void CSK3StdView::OnMailTo(const std::string& to, const std::string& cc, const s
     TruncateForDisplay(c, kMailHeaderLimit);
     TruncateForDisplay(s, kMailHeaderLimit);
     TruncateForDisplay(b, kMailBodyLimit);
-    ModalState modal(*this);
+    CModalHold modal(*this);
     SK3InfoBox(BoxOwner(), Format("[MailTo]\nTo:%s\nCc:%s\nSubject:%s\nBody:%s\n", {t, c, s, b}));
 }
 
 long CSK3StdView::OnServerCertificationConfirm(long handle)
 {
-    ModalState modal(*this);
+    CModalHold modal(*this);
     CDlgServerCert dialog(handle, this);
     return dialog.DoModal() == ui::IDOK ? 2 : 3;
 }
@@ -402,7 +385,7 @@ void CSK3StdView::OnFileDownloadEnd(const std::string& name, long state)
     default: return;
     }
     const std::string text = Format(LoadResString(id).c_str(), {file});
-    ModalState modal(*this);
+    CModalHold modal(*this);
     if (warning)
         SK3WarningBox(BoxOwner(), text);
     else

@@ -51,6 +51,9 @@ struct CGlueWindow {
     TAWSEventListener fListener;  // the window's listener, cleared while no core window is bound
     THostWindow fFrame;
     THostWindow fPane;
+    // The page's drawing pane itself: a host that destroys its window tree
+    // before ending the browser leaves the pane without a window to find it by.
+    struct CPane* fPaneObject;
     int32_t fPaneKind;  // 1 snippet card, 2 HTML mail, else a page
     int32_t fKind;
     int32_t fKind2;

@@ -75,6 +75,7 @@ CGlueWindow* NewGlueWindow(CBrowserGlue* glue, int32_t kind, THostWindow parent,
         pane->fOwner = window->fFrame;
     }
     window->fPane = pane ? pane->fWindow : 0;
+    window->fPaneObject = pane;
     if (!window->fFrame || !window->fPane) {
         CGlueWindow_Delete(glue, window);
         return nullptr;
@@ -183,7 +184,8 @@ void CGlueWindow_Delete(CBrowserGlue* glue, CGlueWindow* window)
     if (!window)
         return;
     // The pane object goes first; the frame takes any other window with it.
-    CPane_Delete(CPane_FromWindow(window->fPane));
+    CPane_Delete(window->fPaneObject ? window->fPaneObject : CPane_FromWindow(window->fPane));
+    window->fPaneObject = nullptr;
     window->fPane = 0;
     HostWnd_Destroy(window->fFrame);
     KernelText_Free(&window->fLocation);

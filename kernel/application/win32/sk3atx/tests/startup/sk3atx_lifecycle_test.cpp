@@ -50,6 +50,22 @@ TEST_F(StartTest, StartsEndsAndStartsAgain)
     }
 }
 
+// A host that tears its window tree down before it ends the browser takes
+// the page's windows with it; the end still frees the page's drawing pane
+// (the leak shows under the address sanitizer).
+TEST_F(StartTest, AnEndAfterTheHostDestroyedTheWindowsFreesThePage)
+{
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    BrowserTest_RunUntilIdle();
+    CGlueWindow* window = GetBrowserGlue()->fActiveWindow;
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->fPaneObject, nullptr);
+    HostWnd_Destroy(window->fFrame);
+    host.Clear();
+    EndBrowser();
+    EXPECT_EQ(host.Slots(), std::vector<int>{30}) << "the window is deleted all the same";
+}
+
 // What an area learnt during a run (here the snippet-card page's switch and
 // details button, which only a card viewer sets, and the network peers'
 // procedures and socket tables, which the network library keeps) is gone in

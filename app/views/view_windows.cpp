@@ -1,0 +1,224 @@
+// The application view's answers to the operator extension's events: header marks, information boxes,
+// vector-animation errors, function keys fed back by the kernel, and the kernel's windows as tabs.
+#include <iterator>
+
+#include "app/shell/message_boxes.h"
+#include "app/shell/strings.h"
+#include "app/views/view.h"
+#include "platform/ui/message_box.h"
+
+namespace sk3 {
+
+namespace {
+
+// The title of an anchor's information box by the anchor's type.
+constexpr uint32_t kAnchorTitles[] = {50200, 50201, 50202, 50203, 50204, 50205, 50206, 50207,
+                                      50208, 50209, 50210, 50211, 50212, 50214, 50215, 50216,
+                                      50217, 50218, 50213, 50219, 50234, 50236, 50237};
+// The vector-animation player's error texts by error id.
+constexpr uint32_t kFlashErrors[] = {50220, 50221, 50222, 50223, 50224, 50225, 50226, 50227,
+                                     50228, 50229, 50230, 50231, 50232, 50233, 50235};
+constexpr uint32_t kWindowCountOver = 61533;
+constexpr uint32_t kVkF5 = 116;
+constexpr short kAttrDefault = 6;
+constexpr char kKernelQuestionTitle[] = "RUV";
+constexpr uint32_t kYesNo = 0x4;
+
+template <size_t N>
+uint32_t TextIdAt(const uint32_t (&table)[N], long index)
+{
+    return index >= 0 && index < static_cast<long>(N) ? table[index] : 0;
+}
+
+}  // namespace
+
+long CSK3CNTView::OnShowMessageBox(const std::string& message, const std::string& title, long flags)
+{
+    if (title != kKernelQuestionTitle) {
+        m_strLastMessage = message;
+        return CSK3StdView::OnShowMessageBox(message, title, flags);
+    }
+    CModalHold hold(*this);
+    return ToKernelBoxResult(SK3CaptionBox(&m_BrowserWnd, message, kKernelQuestionTitle, kYesNo));
+}
+
+void CSK3CNTView::OnKeyIndicatorUpdate()
+{
+    plat::Variant up, down, left, right, enter;
+    (void)GetControl().GetKeyIndicatorState(&up, &down, &left, &right, &enter);
+    // The control answers flags; a mark is on or off.
+    const auto on = [](const plat::Variant& v) { return v.vt == plat::VT_BOOL ? (v.boolVal ? 1 : 0) : (OutLong(v) ? 1 : 0); };
+    m_Indicator.SetUpMark(on(up));
+    m_Indicator.SetDownMark(on(down));
+    m_Indicator.SetLeftMark(on(left));
+    m_Indicator.SetRightMark(on(right));
+    for (plat::Variant* v : {&up, &down, &left, &right, &enter})
+        plat::VariantClear(*v);
+    m_BrowserWnd.RedrawScreen();
+}
+
+void CSK3CNTView::OnVibrateMode(long on)
+{
+    m_Indicator.SetVibrateMark(on ? 1 : 0);
+    m_BrowserWnd.RedrawScreen();
+}
+
+void CSK3CNTView::OnNxStyleState(long state)
+{
+    m_Indicator.SetInputModeMark(state >= 0 && state <= 3 ? static_cast<int>(state) + 1 : 0);
+    m_BrowserWnd.RedrawScreen();
+}
+
+void CSK3CNTView::OnAnchorEvent(long type, const std::string& parameters)
+{
+    const uint32_t title = TextIdAt(kAnchorTitles, type);
+    if (!title)
+        return;
+    CModalHold hold(*this);
+    SK3InfoBox(BoxOwner(), LoadResString(title) + "\n" + parameters);
+}
+
+void CSK3CNTView::OnFlashError(long id, long level)
+{
+    const uint32_t text = TextIdAt(kFlashErrors, id);
+    if (!text)
+        return;
+    // A warning goes to the log; only an error stops the user.
+    if (level != 0) {
+        OnAddLog({}, LoadResString(text) + "\n");
+        return;
+    }
+    CModalHold hold(*this);
+    SK3WarningBox(BoxOwner(), LoadResString(text));
+}
+
+void CSK3CNTView::OnFeedbackKey(uint32_t vk, bool pressed)
+{
+    SetKeyVisual(vk, pressed);
+    if (!pressed)
+        return;
+    OnFunctionKey(vk);
+    CheckKeyWord(vk);
+}
+
+void CSK3CNTView::OnFunctionKey(uint32_t vk)
+{
+    if (vk == kVkF5)
+        OnReload();
+}
+
+// ---- windows and tabs ----------------------------------------------------------------------
+
+void CSK3CNTView::ShowTabMarks(int index)
+{
+    const short a = m_Tabs.GetAttrA(index);
+    m_Indicator.ClearAttributeMarks();
+    m_Indicator.SetAttributeMarks(a > 0 ? a : kAttrDefault, m_Tabs.GetAttrB(index), m_Tabs.GetAttrC(index), 1);
+}
+
+void CSK3CNTView::OnContentsProgressState(long state)
+{
+    if (state == 1) {
+        const short n = m_nNewTabIndex;
+        const short shown = m_nSelectedTabIndex;
+        bool showMarks = false;
+        if (!m_bAttrFromKernel) {
+            // A page that gave no display attribute (and no message) shows the default marks.
+            if (m_nAttrTabIndex < 0 && m_strLastMessage.empty()) {
+                m_Indicator.ClearAttributeMarks();
+                m_Tabs.SetAttrA(n, kAttrDefault);
+                m_Tabs.SetAttrB(n, 0);
+                m_Tabs.SetAttrC(n, 0);
+            }
+            showMarks = true;
+        } else {
+            showMarks = n != shown;
+        }
+        if (showMarks) {
+            ShowTabMarks(shown);
+            m_Indicator.StepProgress(true, GetSafeHandle());
+            m_Indicator.StepProgress(false, GetSafeHandle());
+        }
+        m_strLastMessage.clear();
+    } else {
+        m_nAttrTabIndex = -1;
+        m_bAttrFromKernel = false;
+    }
+    CSK3StdView::OnContentsProgressState(state);
+    m_Indicator.StepProgress(m_bLoading, GetSafeHandle());
+    m_BrowserWnd.RedrawScreen();
+}
+
+void CSK3CNTView::OnAddNewWindow(long id, const std::string& title, const std::string& url)
+{
+    m_nNewTabIndex = static_cast<short>(m_Tabs.GetTabCount());
+    m_Tabs.AddTab(static_cast<int32_t>(id), title, url);
+}
+
+void CSK3CNTView::OnDeleteWindow(long id) { m_Tabs.DeleteTab(static_cast<int32_t>(id)); }
+
+void CSK3CNTView::OnChangeActiveWindow(long id)
+{
+    m_Tabs.SelectTab(static_cast<int32_t>(id));
+    std::string title;
+    if (!m_Tabs.GetActiveTabTitle(title))
+        return;
+    // The marks shown are the newly active tab's own.
+    m_nSelectedTabIndex = m_Tabs.GetActiveTab();
+    SetCurrentURL(title);
+    ShowTabMarks(m_nSelectedTabIndex);
+    m_Indicator.StepProgress(false, GetSafeHandle());
+    m_Indicator.StepProgress(true, GetSafeHandle());
+    m_BrowserWnd.RedrawScreen();
+}
+
+void CSK3CNTView::OnWindowCountOver(int32_t* action, int32_t* window)
+{
+    (void)window;
+    if (!action)
+        return;
+    CModalHold hold(*this);
+    m_BrowserWnd.EnableBrowserInput(false);
+    SK3QuestionBox(BoxOwner(), kWindowCountOver);
+    // Which window to close is chosen in the window list, which is not
+    // there yet: the kernel is told to open none either way.
+    *action = 0;
+    m_BrowserWnd.EnableBrowserInput(true);
+}
+
+void CSK3CNTView::OnWindowURL(long id, const std::string& title, const std::string& url)
+{
+    m_Tabs.UpdateTab(static_cast<int32_t>(id), title, url);
+}
+
+void CSK3CNTView::OnWindowReplace(long oldId, long newId)
+{
+    m_Tabs.ReplaceTabWindow(static_cast<int32_t>(oldId), static_cast<int32_t>(newId));
+}
+
+void CSK3CNTView::OnBrowserCordinate(long, long, long attribute)
+{
+    m_bAttrFromKernel = true;
+    int a = m_nAttrTabIndex;
+    if (a < 0) {
+        // The page's first attribute: its tab starts from the default marks.
+        m_Indicator.ClearAttributeMarks();
+        m_Tabs.SetAttrA(m_nNewTabIndex, kAttrDefault);
+        m_Tabs.SetAttrB(m_nNewTabIndex, 0);
+        m_Tabs.SetAttrC(m_nNewTabIndex, 0);
+        m_nAttrTabIndex = m_nNewTabIndex;
+        a = m_nNewTabIndex;
+    }
+    switch (attribute & 0xFFFF) {
+    case 4: m_Tabs.SetAttrB(a, 4); break;
+    case 5: m_Tabs.SetAttrC(a, 5); break;
+    case 6:
+    case 7: m_Tabs.SetAttrA(a, static_cast<short>(attribute & 0xFFFF)); break;
+    default: break;
+    }
+    const short shownA = m_Tabs.GetAttrA(m_nSelectedTabIndex);
+    m_Indicator.SetAttributeMarks(shownA > 0 ? shownA : kAttrDefault, m_Tabs.GetAttrB(m_nSelectedTabIndex),
+                                  m_Tabs.GetAttrC(m_nSelectedTabIndex), 1);
+}
+
+}  // namespace sk3
