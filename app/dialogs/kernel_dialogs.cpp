@@ -1,6 +1,7 @@
 // The dialogs the browser view opens on the kernel's behalf.
 #include "app/dialogs/kernel_dialogs.h"
 
+#include "app/shell/strings.h"
 #include "app/views/view.h"
 #include "platform/loop/loop.h"
 #include "platform/ui/ui.h"
@@ -89,32 +90,47 @@ void CDlgAuthentication::OnOK()
     Dialog::OnOK();
 }
 
+namespace {
+
+ui::DialogTemplate ServerCertTemplate()
+{
+    constexpr int32_t kWidth = 400;
+    const auto button = [](uint32_t textId, uint32_t id, int32_t left, uint32_t kind) {
+        return ui::DialogControl{ui::kButtonClass, LoadResString(textId), id, {left, 222, left + 120, 248},
+                                 ui::ws::TabStop | kind};
+    };
+    return {148,
+            LoadResString(ids::kCertConfirmCaption),
+            kWidth,
+            260,
+            {{ui::kStaticClass, LoadResString(ids::kCertConfirmQuestion), IDC_DIALOG_MESSAGE, {10, 10, kWidth - 10, 92},
+              ui::ss::NoPrefix},
+             {ui::kStaticClass, LoadResString(ids::kCertConfirmChain), IDC_DIALOG_LABEL, {10, 98, kWidth - 10, 116}},
+             {ui::kListBoxClass, "", IDC_DIALOG_CHAIN, {10, 118, kWidth - 10, 210},
+              ui::ws::TabStop | ui::ws::VScroll | ui::lbs::HasStrings | ui::lbs::NoIntegralHeight, ui::wsex::ClientEdge},
+             button(ids::kCertConfirmAccept, ui::IDOK, kWidth / 2 - 130, ui::bs::PushButton),
+             button(ids::kCertConfirmRefuse, ui::IDCANCEL, kWidth / 2 + 10, ui::bs::DefPushButton)}};
+}
+
+}  // namespace
+
 CDlgServerCert::CDlgServerCert(long certificate, CSK3StdView* view)
-    : Dialog({148,
-              "Server Certification Confirm",
-              300,
-              170,
-              {Message("", 110), Button("OK", ui::IDOK, 60, 130), Button("Cancel", ui::IDCANCEL, 160, 130)}},
-             view),
-      m_nCertificate(certificate),
-      m_pView(view)
+    : Dialog(ServerCertTemplate(), view), m_nCertificate(certificate), m_pView(view)
 {
 }
 
 bool CDlgServerCert::OnInitDialog()
 {
-    // The chain of authorities that vouch for the certificate, top first.
-    std::string text = "Accept the server's certificate?\n";
-    if (m_pView) {
-        const int levels = m_pView->GetCertPathCount(m_nCertificate);
-        for (int level = 0; level < levels; ++level) {
-            std::string name;
-            if (m_pView->GetCertPathName(m_nCertificate, level, name))
-                text += "\n" + name;
-        }
+    const plat::WindowHandle chain = GetItem(IDC_DIALOG_CHAIN);
+    const int levels = m_pView ? m_pView->GetCertPathCount(m_nCertificate) : 0;
+    for (int level = 0; level < levels; ++level) {
+        std::string name;
+        if (m_pView->GetCertPathName(m_nCertificate, level, name))
+            plat::MessageSend(chain, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(name.c_str()));
     }
-    SetItemText(IDC_DIALOG_MESSAGE, text);
-    return true;
+    // Refuse has the focus: a key pressed by habit does not accept.
+    plat::ui::FocusSet(GetItem(ui::IDCANCEL));
+    return false;
 }
 
 }  // namespace sk3

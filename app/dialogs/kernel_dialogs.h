@@ -15,6 +15,8 @@ inline constexpr uint32_t IDC_DIALOG_MESSAGE = 1000;
 inline constexpr uint32_t IDC_DIALOG_INPUT = 1001;
 inline constexpr uint32_t IDC_DIALOG_USER = 1002;
 inline constexpr uint32_t IDC_DIALOG_PASSWORD = 1003;
+inline constexpr uint32_t IDC_DIALOG_CHAIN = 1004;
+inline constexpr uint32_t IDC_DIALOG_LABEL = 1005;
 
 class CDlgJavaScriptAlert : public plat::ui::Dialog {
 public:
@@ -53,7 +55,9 @@ private:
     std::string m_strPassword;
 };
 
-// Shows who vouches for the server's certificate; ends with IDOK when the user accepts it.
+// Says that the server's certificate did not verify and lists its path, the
+// server's own certificate first; ends with IDOK only when the user presses
+// Accept (Enter refuses).
 class CDlgServerCert : public plat::ui::Dialog {
 public:
     CDlgServerCert(long certificate, CSK3StdView* view);

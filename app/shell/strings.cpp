@@ -99,6 +99,16 @@ constexpr plat::ui::StringResource kStrings[] = {
     {50235, "Reproduction of the sound is not made be sound data including 3Dtrack", "3Dtrackを含むサウンドデータなので音の再生はできません"},
     {61533, "Exceeds the upper limit of windows.\nDo you want to close window?", "これ以上ウィンドウを開けません。\n開いているウィンドウを閉じますか？"},
     {ids::kFlashModeFile, "&Install&FlashDispMode_En.dat", "&Install&FlashDispMode.dat"},
+    {ids::kCertConfirmCaption, "Server Certification Confirm", "サーバ証明書の確認"},
+    // The dialog's static text does not wrap: the lines are broken here.
+    {ids::kCertConfirmQuestion,
+     "The server's certificate could not be verified:\nthe page may not come from the server it names.\n"
+     "Accept the certificate for this session only if\nyou trust this server.",
+     "サーバ証明書を検証できませんでした。\nページが表示どおりのサーバから送られていない\n可能性があります。\n"
+     "このサーバを信頼できる場合だけ、この実行中に\n限り証明書を受け入れてください。"},
+    {ids::kCertConfirmChain, "Certificate path:", "証明書のパス:"},
+    {ids::kCertConfirmAccept, "Accept", "受け入れる"},
+    {ids::kCertConfirmRefuse, "Refuse", "拒否する"},
 };
 
 }  // namespace

@@ -47,6 +47,12 @@ inline constexpr uint32_t kOpenFilter = 50040;
 inline constexpr uint32_t kMultipleFiles = 61449;
 inline constexpr uint32_t kSimulationModeFile = 61505;
 inline constexpr uint32_t kFlashModeFile = 61506;
+// The server certificate's confirmation.
+inline constexpr uint32_t kCertConfirmCaption = 50900;
+inline constexpr uint32_t kCertConfirmQuestion = 50901;
+inline constexpr uint32_t kCertConfirmChain = 50902;
+inline constexpr uint32_t kCertConfirmAccept = 50903;
+inline constexpr uint32_t kCertConfirmRefuse = 50904;
 }  // namespace ids
 
 }  // namespace sk3

@@ -4,6 +4,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/startup/sk3atx_CorePeers.h"
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
+#include "application/win32/sk3atx/net/sk3atx_SSLLog.h"
 #include "package/brek/brek_comm_log.h"
 #include "package/brek/brek_depot_setup.h"
 #include "package/brek/brek_domain_names.h"
@@ -129,10 +130,55 @@ int32_t AcceptCommand(CBrowserClient* client, TBrowserCommand* command, TBrowser
 
 int32_t RefuseCommand(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
-    // The operator confirms no certificate and offers none; a request for
-    // one is refused rather than waved through. For a client certificate
-    // "none" is -1: 0 would choose the first one.
+    // The operator offers no client certificate; a request for one is
+    // refused rather than waved through. "None" is -1: 0 would choose the
+    // first one.
     return ReplyWith(client, command, answer, command->fType == TOVA_BROWSER_CMD_CLIENTCERTDIALOG ? -1 : 0);
+}
+
+// A server certificate that does not verify is shown to the user, who alone
+// may accept it: a host without the dialog, or a chain the host cannot be
+// shown, refuses.
+// An accepted one is not asked for again until the browser ends.
+const TCertDescriptor* ServerCertOf(const TCertList* chain)
+{
+    const TCertDescriptor* leaf = chain && chain->fCount > 0 ? chain->fCerts[0] : nullptr;
+    return leaf && leaf->fDer && leaf->fDerLength > 0 ? leaf : nullptr;
+}
+
+bool AcceptedBefore(const COperatorState& state, const TCertDescriptor* cert)
+{
+    for (const auto& kept : state.fAcceptedCerts)
+        if (cert && kept.fLength == cert->fDerLength &&
+            std::memcmp(kept.fDer, cert->fDer, static_cast<size_t>(kept.fLength)) == 0)
+            return true;
+    return false;
+}
+
+void KeepAccepted(COperatorState& state, const TCertDescriptor* cert)
+{
+    constexpr int32_t kKept = int32_t(sizeof(state.fAcceptedCerts) / sizeof(state.fAcceptedCerts[0]));
+    if (!cert || cert->fDerLength > int32_t(sizeof(state.fAcceptedCerts[0].fDer)))
+        return;
+    auto& record = state.fAcceptedCerts[state.fAcceptedNext];
+    std::memcpy(record.fDer, cert->fDer, static_cast<size_t>(cert->fDerLength));
+    record.fLength = cert->fDerLength;
+    state.fAcceptedNext = (state.fAcceptedNext + 1) % kKept;
+}
+
+int32_t OnServerCertificate(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    constexpr int32_t kHostAccepted = 2;
+    COperatorState& state = OperatorGlue_Get()->fState;
+    const TCertDescriptor* cert = ServerCertOf(command->u.fSecure.fList);
+    if (cert && AcceptedBefore(state, cert))
+        return ReplyWith(client, command, answer, 1);
+    const int32_t handle = GlueCert_ListHandle(command->u.fSecure.fList);
+    const bool accepted = handle != 0 && CBrowserWnd_NotifyServerCertificationConfirm(handle) == kHostAccepted;
+    GlueCert_ReleaseHandle(handle);
+    if (accepted)
+        KeepAccepted(state, cert);
+    return ReplyWith(client, command, answer, accepted ? 1 : 0);
 }
 
 int32_t OnlyReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
@@ -228,7 +274,7 @@ TBrowserClientClass MakeOperatorClientClass()
     cls.fOps[kClient_OnHistoryMove] = AcceptCommand;
     cls.fOps[kClient_OnRedirectConfirm] = AcceptCommand;
     cls.fOps[kClient_OnAuthentication] = CBrowserClient_BaseAuthentication;
-    cls.fOps[kClient_OnServerCertificate] = RefuseCommand;
+    cls.fOps[kClient_OnServerCertificate] = OnServerCertificate;
     cls.fOps[kClient_OnClientCertificate] = RefuseCommand;
     cls.fOps[kClient_OnPlugin] = CBrowserClient_BasePlugin;
     cls.fOps[kClient_StartFileDownload] = CBrowserClient_BaseStartFileDownload;

@@ -27,6 +27,13 @@ struct COperatorState {
     TOperatorPDFState fPDF;  // brek_pdfviewer
     CTimedMessageDlg fTimedMessage;  // made on first show (brek_timed_message)
     bool fTimedMessageMade;
+    // Server certificates the user accepted while the glue runs, by their
+    // whole DER bytes: one longer than the record is asked for again.
+    struct {
+        int32_t fLength;
+        uint8_t fDer[4096];
+    } fAcceptedCerts[4];
+    int32_t fAcceptedNext;  // the record the next acceptance replaces
 };
 
 struct COperatorGlue {

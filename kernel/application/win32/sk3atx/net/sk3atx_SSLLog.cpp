@@ -364,11 +364,30 @@ int32_t GlueCert_FieldText(int32_t certificate, int32_t field, int32_t language,
     return GlueCert_FieldInfo(&fields, field, language, name, value) ? kCert_OK : kCert_BadHandle;
 }
 
+int32_t GlueCert_ListHandle(TCertList* list)
+{
+    return list ? NewHandle(list, nullptr) : 0;
+}
+
+namespace {
+
+void Release(TCertHandle& h)
+{
+    if (h.fCert)
+        TCertList_EndDecode(h.fList, h.fCert);
+    h = TCertHandle{};
+}
+
+}  // namespace
+
+void GlueCert_ReleaseHandle(int32_t handle)
+{
+    if (TCertHandle* h = FindHandle(handle))
+        Release(*h);
+}
+
 void GlueCert_ReleaseHandles()
 {
-    for (TCertHandle& h : Area().fCertHandles) {
-        if (h.fCert)
-            TCertList_EndDecode(h.fList, h.fCert);
-        h = TCertHandle{};
-    }
+    for (TCertHandle& h : Area().fCertHandles)
+        Release(h);
 }

@@ -158,6 +158,9 @@ void CBrowserWnd_NotifySSLState(int32_t state);
 void CBrowserWnd_NotifyAdjustCommOverloadEnd(int32_t status);
 void CBrowserWnd_NotifyCaptureFinished(int32_t status, int32_t taskId);
 int32_t CBrowserWnd_NotifyHTTPAuthentication(TKernelText* user, TKernelText* password);
+// The host's dialog over a certificate list handle: 2 when the user accepts the
+// certificate; a host without the dialog answers 0, which accepts nothing.
+int32_t CBrowserWnd_NotifyServerCertificationConfirm(int32_t certificate);
 void CBrowserWnd_NotifyFileDownload(const char* defaultName, TKernelText* path);
 void CBrowserWnd_NotifyFileDownloadStatus(const char* name, int32_t done, int32_t total);
 void CBrowserWnd_NotifyFileDownloadEnd(const char* name, int32_t state);

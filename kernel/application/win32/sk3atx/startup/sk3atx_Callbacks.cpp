@@ -83,6 +83,11 @@ int32_t CBrowserWnd_NotifyCookieRecieveConfirm(const char* url)
     return CallSlot(&TCallbackProcs::NotifyCookieRecieveConfirm, 0, Safe(url));
 }
 
+int32_t CBrowserWnd_NotifyServerCertificationConfirm(int32_t certificate)
+{
+    return CallSlot(&TCallbackProcs::NotifyServerCertificationConfirm, 0, certificate);
+}
+
 void CBrowserWnd_NotifyKeyIndicatorUpdate()
 {
     (void)CallSlot(&TCallbackProcs::NotifyKeyIndicatorUpdate, 0);

@@ -170,6 +170,16 @@ std::vector<HostCall> RecordingHost::Of(int slot) const
     return of;
 }
 
+bool RecordingHost::Heard(int slot, const std::string& text) const
+{
+    for (const HostCall& call : calls)
+        if (call.slot == slot)
+            for (const std::string& arg : call.args)
+                if (arg.find(text) != std::string::npos)
+                    return true;
+    return false;
+}
+
 int32_t StartRecordedBrowser()
 {
     static uint32_t sHostWindow = 0;

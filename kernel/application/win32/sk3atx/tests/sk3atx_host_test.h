@@ -47,6 +47,8 @@ public:
     std::vector<int> Slots() const;
     // The calls of one slot, in order.
     std::vector<HostCall> Of(int slot) const;
+    // Whether a call of the slot had an argument holding the text.
+    bool Heard(int slot, const std::string& text) const;
 };
 
 // Hands the kernel the recording table and starts it over the test's

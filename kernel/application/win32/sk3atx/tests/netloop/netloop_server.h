@@ -14,7 +14,21 @@
 #include <thread>
 #include <vector>
 
+#include "platform/loop/loop.h"
+#include "platform/sys/time.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
+
+// Runs the host loop until `done` holds or `ms` passed; whether it held.
+inline bool LoopRunUntil(const std::function<bool()>& done, uint32_t ms)
+{
+    const uint32_t start = plat::TickCount();
+    while (!done()) {
+        if (plat::TickCount() - start >= ms)
+            return false;
+        (void)plat::LoopRunFor(10);
+    }
+    return true;
+}
 
 // A server on 127.0.0.1: each connection is served by `serve` in a thread of
 // its own; the paths asked for are kept.

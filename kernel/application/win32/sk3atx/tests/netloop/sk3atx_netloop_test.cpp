@@ -76,26 +76,8 @@ protected:
                 return true;
         return false;
     }
-    bool Heard(int slot, const std::string& text) const
-    {
-        for (const HostCall& call : host.calls)
-            if (call.slot == slot)
-                for (const std::string& arg : call.args)
-                    if (arg.find(text) != std::string::npos)
-                        return true;
-        return false;
-    }
-    // Runs the loop until `done` holds or `ms` passed; whether it held.
-    static bool RunUntil(const std::function<bool()>& done, uint32_t ms)
-    {
-        const uint32_t start = plat::TickCount();
-        while (!done()) {
-            if (plat::TickCount() - start >= ms)
-                return false;
-            (void)plat::LoopRunFor(10);
-        }
-        return true;
-    }
+    bool Heard(int slot, const std::string& text) const { return host.Heard(slot, text); }
+    static bool RunUntil(const std::function<bool()>& done, uint32_t ms) { return LoopRunUntil(done, ms); }
     // The steps the browser ran while the loop ran for `ms`.
     static int StepsWithin(uint32_t ms)
     {

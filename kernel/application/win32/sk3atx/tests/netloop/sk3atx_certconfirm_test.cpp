@@ -1,0 +1,143 @@
+// A server whose certificate does not verify: the host is asked, with a
+// handle over the chain it can show, and the page loads only when the user
+// accepted; a refusal, or a host that does not answer, shows the error.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "sk3atx_host_test.h"
+#include "netloop_server.h"
+#include "tova/libssl/tests/tls_test_server.h"
+
+namespace {
+
+constexpr int kSlotConfirm = 15;
+constexpr int kSlotTitle = 7;
+constexpr int kSlotProgress = 9;
+constexpr int kSlotError = 10;
+
+class CertConfirmTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        ASSERT_TRUE(fStarted);
+        host.Clear();
+    }
+    void TearDown() override
+    {
+        host.answers.erase(kSlotConfirm);
+        host.onCall = nullptr;
+        BrowserTest::TearDown();
+    }
+    bool Ended() const
+    {
+        for (const HostCall& call : host.Of(kSlotProgress))
+            if (!call.args.empty() && call.args[0] == "1")
+                return true;
+        return false;
+    }
+    // Loads the self-signed server's page with the host answering `answer`
+    // (none: the slot's default); what the host could read of the chain while asked.
+    std::string Load(const int* answer)
+    {
+        if (!server)
+            server = NewServer();
+        return LoadFrom(*server, answer);
+    }
+    static std::unique_ptr<TlsTestServer> NewServer()
+    {
+        TlsTestServer::Options options;
+        options.fAnswer = Response(Page("Secure"), "text/html", false);
+        return std::make_unique<TlsTestServer>(options);
+    }
+    std::string LoadFrom(const TlsTestServer& from, const int* answer)
+    {
+        if (answer)
+            host.answers[kSlotConfirm] = *answer;
+        std::string shown;
+        host.onCall = [&shown](int slot) {
+            if (slot != kSlotConfirm)
+                return;
+            const HostCall& call = RecordingHost::Get().calls.back();
+            const int32_t handle = call.args.empty() ? 0 : std::stoi(call.args[0]);
+            int32_t count = 0;
+            if (GetCertAuthenticationPathNumber(handle, &count) != 0 || count < 1)
+                return;
+            TAbiVariant name{};
+            if (GetCertAuthenticationName(handle, 0, &name) == 0)
+                shown = VariantText(name);
+        };
+        SetLocation(("https://127.0.0.1:" + std::to_string(from.Port()) + "/").c_str());
+        EXPECT_TRUE(LoopRunUntil([&] { return Ended(); }, 10000)) << "the load never ended";
+        host.onCall = nullptr;
+        return shown;
+    }
+    std::unique_ptr<TlsTestServer> server;
+};
+
+TEST_F(CertConfirmTest, AnAcceptedCertificateLoadsThePage)
+{
+    const int accept = 2;
+    const std::string shown = Load(&accept);
+    ASSERT_EQ(host.Of(kSlotConfirm).size(), 1u) << "the user was not asked once";
+    EXPECT_NE(shown.find("localhost"), std::string::npos) << "the dialog could not show the server's name: " << shown;
+    EXPECT_TRUE(host.Heard(kSlotTitle, "Secure")) << "the accepted page did not load";
+    EXPECT_TRUE(host.Of(kSlotError).empty());
+}
+
+// A refusal, and a host that has no dialog (its answer 0), both keep the page out.
+TEST_F(CertConfirmTest, NothingIsAcceptedWithoutTheUser)
+{
+    const int refuse = 3;
+    for (const int* answer : {&refuse, static_cast<const int*>(nullptr)}) {
+        SCOPED_TRACE(answer ? "refused" : "no answer");
+        host.Clear();
+        (void)Load(answer);
+        EXPECT_EQ(host.Of(kSlotConfirm).size(), 1u);
+        EXPECT_FALSE(host.Heard(kSlotTitle, "Secure")) << "a refused certificate's page was shown";
+        EXPECT_FALSE(host.Of(kSlotError).empty()) << "the refusal showed no error";
+        host.answers.erase(kSlotConfirm);
+    }
+}
+
+// The handle the host was given is the question's own and ends with it.
+TEST_F(CertConfirmTest, TheChainHandleEndsWithTheQuestion)
+{
+    const int accept = 2;
+    (void)Load(&accept);
+    const auto asked = host.Of(kSlotConfirm);
+    ASSERT_EQ(asked.size(), 1u);
+    int32_t count = 0;
+    EXPECT_NE(GetCertAuthenticationPathNumber(std::stoi(asked[0].args[0]), &count), 0);
+}
+
+// Accepted once, the certificate is the user's for the session: the same
+// server loads again without a question, another server's is asked for, and
+// a new browser asks again.
+TEST_F(CertConfirmTest, AnAcceptedCertificateHoldsForTheSession)
+{
+    const int accept = 2;
+    const int refuse = 3;
+    (void)Load(&accept);
+    host.Clear();
+    (void)Load(&refuse);
+    EXPECT_TRUE(host.Of(kSlotConfirm).empty()) << "the accepted certificate was asked for again";
+    EXPECT_TRUE(host.Heard(kSlotTitle, "Secure"));
+
+    host.Clear();
+    const auto other = NewServer();
+    (void)LoadFrom(*other, &refuse);
+    EXPECT_EQ(host.Of(kSlotConfirm).size(), 1u) << "another server's certificate went unasked";
+    EXPECT_FALSE(host.Heard(kSlotTitle, "Secure"));
+
+    EndBrowser();
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    BrowserTest_RunUntilIdle();
+    host.Clear();
+    (void)Load(&refuse);
+    EXPECT_EQ(host.Of(kSlotConfirm).size(), 1u) << "the acceptance outlived the browser";
+    EXPECT_FALSE(host.Heard(kSlotTitle, "Secure"));
+}
+
+}  // namespace
