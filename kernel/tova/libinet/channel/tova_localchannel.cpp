@@ -167,7 +167,7 @@ int32_t ReadStep(TFilepChannel* channel, TContentSpec* spec)
     return 3;
 }
 
-void CloseStep(TFilepChannel* channel, TContentSpec*)
+void CloseStep(TFilepChannel* channel, TContentSpec* spec)
 {
     if (channel->fFile == tova_file_nil)
         return;
@@ -175,6 +175,8 @@ void CloseStep(TFilepChannel* channel, TContentSpec*)
     channel->fFile = tova_file_nil;
     if (channel->fClass->fOpens > 0)
         --channel->fClass->fOpens;
+    if (spec && spec->fClass)
+        TContentClass_WakeParked(spec->fClass, &channel->fClass->fBase);
 }
 
 void RunClose(TFilepChannel* channel, TContentSpec* spec)
@@ -216,6 +218,8 @@ int32_t TFilepChannel_Progress(void* instance, TContentSpec* spec, int32_t* out_
     *out_sleep = 0;
     switch (channel->fState) {
     case 0: {
+        if (klass->fOpens >= TOVA_FILEP_MAX_OPEN)
+            return TOVA_CONTENT_SIGPARK;
         const int32_t r = (klass->fOpenStep ? klass->fOpenStep : OpenStep)(channel, spec);
         if (r == 1)
             channel->fState = 1;

@@ -434,7 +434,11 @@ int32_t TContent_Progress(TContent* self, int32_t* out_sleep)
         *out_sleep = INT_MAX;
         return TOVA_CONTENT_SIGDONE;
     }
-    return TContentSpec_ProgressChannel(spec, out_sleep);
+    const int32_t result = TContentSpec_ProgressChannel(spec, out_sleep);
+    // Progressed outside the passes, it may have taken a slot: the passes must see it again.
+    if (result != TOVA_CONTENT_SIGPARK && spec->fClass)
+        TContentSpecList_Unpark(&spec->fClass->fContentSpecList, spec);
+    return result == TOVA_CONTENT_SIGPARK ? 0 : result;
 }
 
 TString TContent_MakeTextString(TContent* self, TCharSetState* charset_state, TContentSniffer* sniffer)

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -221,6 +222,15 @@ int32_t Pass(TContentClass* self, bool high, int32_t* io_count)
         if (!(spec->fFlag & TOVA_CONTENTSPEC_FLAG_COMPLETE)) {
             int32_t channel_sleep = INT_MAX;
             r = TContentSpec_ProgressChannel(spec, &channel_sleep);
+            if (r == TOVA_CONTENT_SIGPARK) {
+                // Passes would find it the same until its class wakes it.
+                const tova_pix next = TTree_Next(&list->fTree, item);
+                TTree_ChainChildBefore(&list->fTree, list->fParkedRoot, tova_pix_nil, item);
+                spec->fAttrFlag |= TOVA_CONTENTSPEC_ATTR_PARKED;
+                ++list->fParkedItems;
+                item = next;
+                continue;
+            }
             if (r == 0 || r == TOVA_CONTENT_SIGREOPEN) {
                 if (spec->fAttrFlag & TOVA_CONTENTSPEC_ATTR_NETWORK)
                     ++*io_count;
@@ -291,7 +301,8 @@ tova_bool TContentSpecList_Initialize(TContentSpecList* list)
     if (!TTree_Initialize(&list->fTree))
         return tova_false;
     list->fRoot = TTree_NewZeroItem(&list->fTree, int32_t(sizeof(int32_t)));
-    if (list->fRoot == tova_pix_nil) {
+    list->fParkedRoot = TTree_NewZeroItem(&list->fTree, int32_t(sizeof(int32_t)));
+    if (list->fRoot == tova_pix_nil || list->fParkedRoot == tova_pix_nil) {
         TTree_Finalize(&list->fTree);
         return tova_false;
     }
@@ -349,10 +360,37 @@ void TContentSpecList_Remove(TContentSpecList* list, TContentSpec* spec)
         TOVA_ASSERT_MSG(list->fHighPriorityItems >= 0, "self->fHighPriorityItems >= 0");
     }
     TContentSpecList_Unshare(list, spec);
+    if (spec->fAttrFlag & TOVA_CONTENTSPEC_ATTR_PARKED) {
+        spec->fAttrFlag &= ~uint32_t(TOVA_CONTENTSPEC_ATTR_PARKED);
+        --list->fParkedItems;
+    }
     if (list->fBoundary == spec->fPix)
         list->fBoundary = TTree_Next(&list->fTree, spec->fPix);
     TTree_Remove(&list->fTree, spec->fPix);
     spec->fPix = tova_pix_nil;
+}
+
+void TContentSpecList_Unpark(TContentSpecList* list, TContentSpec* spec)
+{
+    if (spec->fPix == tova_pix_nil || !(spec->fAttrFlag & TOVA_CONTENTSPEC_ATTR_PARKED))
+        return;
+    spec->fAttrFlag &= ~uint32_t(TOVA_CONTENTSPEC_ATTR_PARKED);
+    --list->fParkedItems;
+    TTree_ChainChildBefore(&list->fTree, list->fRoot, list->fBoundary, spec->fPix);
+}
+
+void TContentClass_WakeParked(TContentClass* self, const TContentChannelClass* channel)
+{
+    TContentSpecList* list = &self->fContentSpecList;
+    if (list->fParkedItems <= 0)
+        return;
+    for (tova_pix item = TTree_FirstChild(&list->fTree, list->fParkedRoot); item; item = TTree_Next(&list->fTree, item)) {
+        TContentSpec* spec = SpecOf(list, item);
+        if (spec->fChannelClass == channel) {
+            TContentSpecList_Unpark(list, spec);
+            return;
+        }
+    }
 }
 
 TContentSpec* TContentSpecList_Find(TContentSpecList* list, const TContentSpecListKey* key)
@@ -592,7 +630,15 @@ int32_t TContentClass_Progress(TContentClass* self, int32_t* out_count)
     int32_t count = 0;
     int32_t sleep = INT_MAX;
     TContentSpecList* list = &self->fContentSpecList;
-    const tova_pix first = TTree_FirstChild(&list->fTree, list->fRoot);
+    tova_pix first = TTree_FirstChild(&list->fTree, list->fRoot);
+    if ((!first || first == list->fBoundary) && list->fParkedItems > 0) {
+        // Nothing active is left to free a slot: a slot freed unseen (or
+        // taken by a spec progressed outside the passes) must not strand
+        // the parked ones.
+        while (tova_pix parked = TTree_FirstChild(&list->fTree, list->fParkedRoot))
+            TContentSpecList_Unpark(list, SpecOf(list, parked));
+        first = TTree_FirstChild(&list->fTree, list->fRoot);
+    }
     if (first && first != list->fBoundary) {
         // A pass reads every active spec's item, many to a page.
         const TTreeHold hold(&list->fTree);
@@ -631,16 +677,18 @@ void TContentClass_ClearHighPriority(TContentClass* self)
     TContentSpecList* list = &self->fContentSpecList;
     if (list->fHighPriorityItems <= 0)
         return;
-    for (tova_pix item = TTree_FirstChild(&list->fTree, list->fRoot); item; item = TTree_Next(&list->fTree, item))
-        SpecOf(list, item)->fAttrFlag &= ~uint32_t(TOVA_CONTENTSPEC_ATTR_HIGHPRIORITY);
+    for (const tova_pix root : {list->fRoot, list->fParkedRoot})
+        for (tova_pix item = TTree_FirstChild(&list->fTree, root); item; item = TTree_Next(&list->fTree, item))
+            SpecOf(list, item)->fAttrFlag &= ~uint32_t(TOVA_CONTENTSPEC_ATTR_HIGHPRIORITY);
     list->fHighPriorityItems = 0;
 }
 
 void TContentClass_ResetCounted(TContentClass* self)
 {
     TContentSpecList* list = &self->fContentSpecList;
-    for (tova_pix item = TTree_FirstChild(&list->fTree, list->fRoot); item; item = TTree_Next(&list->fTree, item))
-        SpecOf(list, item)->fAttrFlag &= ~uint32_t(TOVA_CONTENTSPEC_ATTR_COUNTED);
+    for (const tova_pix root : {list->fRoot, list->fParkedRoot})
+        for (tova_pix item = TTree_FirstChild(&list->fTree, root); item; item = TTree_Next(&list->fTree, item))
+            SpecOf(list, item)->fAttrFlag &= ~uint32_t(TOVA_CONTENTSPEC_ATTR_COUNTED);
 }
 
 TURLString TContentClass_DefaultReferer(TContentClass*, TURLString url, TURLString referer, uint32_t)

@@ -127,7 +127,7 @@ void ContentTest::RunUntilIdle(int cycles)
     for (int i = 0; i < cycles; ++i) {
         TContentSpecList* list = &fClass.fContentSpecList;
         const tova_pix first = TTree_FirstChild(&list->fTree, list->fRoot);
-        if (first == tova_pix_nil || first == list->fBoundary)
+        if ((first == tova_pix_nil || first == list->fBoundary) && list->fParkedItems == 0)
             return;
         int32_t count;
         TContentClass_Progress(&fClass, &count);
