@@ -136,10 +136,6 @@ protected:
         case 4: {  // style
             if (IsText(node)) return 0;
             const char* style = kStyles[random->Below(8)];
-            // A floated table part is not laid out whole yet, made afresh or not.
-            if (IsOneOf(tag, {"tr", "td", "th", "tbody", "thead", "tfoot", "caption", "col", "colgroup"}) &&
-                strstr(style, "float"))
-                return 0;
             return SetAttr(node, "style", style);
         }
         case 5:  // class
