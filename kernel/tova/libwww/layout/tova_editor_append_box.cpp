@@ -15,6 +15,10 @@
 namespace {
 
 int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
+bool IsAnonymousItem(TPageEditor* e, tova_pix pix)
+{
+    return (TPageEditor_ItemVariantFlag(e, pix) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS) != 0;
+}
 tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
 bool Relative(int32_t box) { return (box & TOVA_EDITOR_BOX_POSITIONMASK) == TOVA_EDITOR_BOX_POSITION_RELATIVE; }
 bool Fixed(int32_t box) { return (box & TOVA_EDITOR_BOX_POSITIONMASK) == TOVA_EDITOR_BOX_POSITION_FIXED; }
@@ -1256,6 +1260,25 @@ tova_bool TPageEditor_AppendTextNodeBoxVariant2(TPageEditor* editor, tova_pix pa
     return AppendText(editor, parent, ref, start, length, io_text_node, TPageEditor_NewTextVariant2);
 }
 
+namespace {
+
+// The boxes made for an element without elements of their own (the table of
+// a table box, the anonymous rows and cells around content a table part
+// cannot hold) have no end tag: the element's end also ends their paragraphs.
+void CloseMadeBoxes(TPageEditor* editor, tova_pix box)
+{
+    for (tova_pix at = TTree_FirstChild(&editor->fTree, box); at; at = TTree_Next(&editor->fTree, at)) {
+        const int32_t type = TypeOf(editor, at);
+        if (type == TOVA_EDITOR_TYPEID_PARAGRAPH)
+            TPageEditor_EditAs<TEditorParagraph>(editor, at,
+                                                 [](TEditorParagraph* p) { p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED; });
+        else if (type == TOVA_EDITOR_TYPEID_TABLE || IsAnonymousItem(editor, at))
+            CloseMadeBoxes(editor, at);
+    }
+}
+
+}  // namespace
+
 tova_bool TPageEditor_CloseElementBox(TPageEditor* editor, const TPageEditorInsertRef* ref, tova_pix element)
 {
     const tova_pix box = TPageEditor_ElementBoxPix(editor, element);
@@ -1267,13 +1290,15 @@ tova_bool TPageEditor_CloseElementBox(TPageEditor* editor, const TPageEditorInse
             return tova_false;
         return TPageEditor_NewCloseInline(editor, paragraph, before, box) ? tova_true : tova_false;
     }
-    if (type != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
     const tova_pix last = TTree_LastChild(&editor->fTree, box);
-    if (TypeOf(editor, last) != TOVA_EDITOR_TYPEID_PARAGRAPH) return tova_true;
-    TPageEditor_EditAs<TEditorParagraph>(editor, last, [](TEditorParagraph* p) {
-        TOVA_ASSERT_MSG(!(p->fParaFlag & TOVA_EDITOR_PARA_CLOSED), "an end tag after its paragraph was closed");
-        p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED;
-    });
+    if (type == TOVA_EDITOR_TYPEID_BLOCK && TypeOf(editor, last) == TOVA_EDITOR_TYPEID_PARAGRAPH) {
+        TPageEditor_EditAs<TEditorParagraph>(editor, last, [](TEditorParagraph* p) {
+            TOVA_ASSERT_MSG(!(p->fParaFlag & TOVA_EDITOR_PARA_CLOSED), "an end tag after its paragraph was closed");
+            p->fParaFlag |= TOVA_EDITOR_PARA_CLOSED;
+        });
+        return tova_true;
+    }
+    CloseMadeBoxes(editor, box);
     return tova_true;
 }
 

@@ -527,6 +527,16 @@ struct IndexHold {
     }
 };
 
+uint32_t ListCategory(TNetDoc* doc, tova_pix list)
+{
+    if (list == tova_pix_nil)
+        return 0;
+    const auto* data = static_cast<const TOutlineAttrList*>(TTree_LockItem(Tree(doc), list));
+    const uint32_t category = data->fCategory;
+    TTree_UnlockItem(Tree(doc), list);
+    return category;
+}
+
 IndexHold HoldFor(TNetDoc* doc, tova_pix element, uint32_t category)
 {
     const uint32_t mask = InDocument(doc, element) ? category & kIndexedCategories : 0;
@@ -621,7 +631,9 @@ int32_t TNetDoc_SetAttribute(TNetDoc* doc, tova_pix element, const char* ns, int
             return resolved;
         uint32_t category = 0;
         int32_t result = AskWillChange(doc, element, &told_name, &category);
-        IndexHold hold = HoldFor(doc, element, category);
+        // A new name may make the last list again under another item: the index
+        // entries that name that list are taken and put back with it.
+        IndexHold hold = HoldFor(doc, element, category | ListCategory(doc, list));
         if (result == 0 && !hold.Take())
             result = TOVA_E_NOMEM;
         if (result == 0) {

@@ -136,17 +136,10 @@ protected:
         case 4: {  // style
             if (IsText(node)) return 0;
             const char* style = kStyles[random->Below(8)];
-            // A floated table part is not laid out whole yet, made afresh or not.
-            if (IsOneOf(tag, {"tr", "td", "th", "tbody", "thead", "tfoot", "caption", "col", "colgroup"}) &&
-                strstr(style, "float"))
-                return 0;
             return SetAttr(node, "style", style);
         }
         case 5:  // class
-            // Over a long run of removals and moves the document's class index comes to
-            // hold an element that left the document (a fault of the index, not of the
-            // page): class changes are left to the table of changes until it is mended.
-            if (IsText(node) || !getenv("TOVA_MUTATION_CLASSES")) return 0;
+            if (IsText(node)) return 0;
             return SetAttr(node, "class", random->Below(2) ? "red" : "wide");
         case 6: {  // markup parsed into a container, for its children or after it
             if (IsText(node) || !TakesBlocks(tag) || tag == "body") return 0;
