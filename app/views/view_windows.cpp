@@ -54,19 +54,16 @@ void CSK3CNTView::OnKeyIndicatorUpdate()
     m_Indicator.SetRightMark(on(right));
     for (plat::Variant* v : {&up, &down, &left, &right, &enter})
         plat::VariantClear(*v);
-    m_BrowserWnd.RedrawScreen();
 }
 
 void CSK3CNTView::OnVibrateMode(long on)
 {
     m_Indicator.SetVibrateMark(on ? 1 : 0);
-    m_BrowserWnd.RedrawScreen();
 }
 
 void CSK3CNTView::OnNxStyleState(long state)
 {
     m_Indicator.SetInputModeMark(state >= 0 && state <= 3 ? static_cast<int>(state) + 1 : 0);
-    m_BrowserWnd.RedrawScreen();
 }
 
 void CSK3CNTView::OnAnchorEvent(long type, const std::string& parameters)
@@ -146,7 +143,6 @@ void CSK3CNTView::OnContentsProgressState(long state)
     }
     CSK3StdView::OnContentsProgressState(state);
     m_Indicator.StepProgress(m_bLoading, GetSafeHandle());
-    m_BrowserWnd.RedrawScreen();
 }
 
 void CSK3CNTView::OnAddNewWindow(long id, const std::string& title, const std::string& url)
@@ -169,7 +165,6 @@ void CSK3CNTView::OnChangeActiveWindow(long id)
     ShowTabMarks(m_nSelectedTabIndex);
     m_Indicator.StepProgress(false, GetSafeHandle());
     m_Indicator.StepProgress(true, GetSafeHandle());
-    m_BrowserWnd.RedrawScreen();
 }
 
 void CSK3CNTView::OnWindowCountOver(int32_t* action, int32_t* window)

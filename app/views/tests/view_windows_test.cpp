@@ -2,6 +2,7 @@
 // with them, vector-animation errors, information boxes, and the function keys the kernel feeds back.
 #include "app/views/browser_tabs.h"
 #include "app/views/tests/view_fixture.h"
+#include "platform/com/bstr.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ TEST(BrowserTabs, ClosingAMiddleTabMovesTheLaterTabsAttributesWithIt)
     ASSERT_TRUE(tabs.GetActiveTabTitle(title)) << "the selection stays with its window";
     EXPECT_EQ(title, "three");
     EXPECT_EQ(tabs.GetActiveTab(), 1);
+    tabs.DeleteTab(12);
+    EXPECT_EQ(tabs.GetSelectedTab(), -1) << "a closed selected tab leaves none selected";
 }
 
 TEST(BrowserTabs, CaptionsAndEventsForUnknownWindows)
@@ -99,6 +102,8 @@ TEST_F(WindowEventsTest, KernelWindowsBecomeTabsThatFollowTheirEvents)
     Procs().NXHTMLExt_NotifyChangeActiveWindow(User(), 2);
     EXPECT_EQ(CNT().GetSelectedTabIndex(), 1);
     EXPECT_EQ(View().GetCurrentURL(), "Second") << "the active window's first text";
+    EXPECT_EQ(CNT().GetStatusIndicator().GetAttributeMarks(), (std::array<int, 4>{0, 1, 0, 0}))
+        << "a tab without attributes shows the default marks";
     Procs().NXHTMLExt_NotifyWindowURL(User(), 2, "Second", "http://2/");
     Procs().NXHTMLExt_NotifyWindowReplace(User(), 1, 5);
     Procs().NXHTMLExt_NotifyDeleteWindow(User(), 5);
@@ -252,6 +257,14 @@ TEST_F(WindowEventsTest, APageWithoutDisplayAttributesShowsTheDefaultMarksOnItsT
     Procs().NotifyContentsProgressState(User(), 1);
     EXPECT_EQ(AttrsOf(tabs, 0), (Attrs{6, 0, 5}));
     EXPECT_EQ(CNT().GetStatusIndicator().GetAttributeMarks(), (std::array<int, 4>{0, 1, 0, 1}));
+}
+
+TEST_F(WindowEventsTest, ACancelledPDFPasswordLeavesTheKernelsTextAlone)
+{
+    TAbiBstr password = plat::BstrAlloc(u"kept");
+    EXPECT_EQ(Procs().PDF_NotifyPDFPassword(User(), &password), 1);
+    EXPECT_EQ(plat::BstrView(password), u"kept");
+    plat::BstrFree(password);
 }
 
 }  // namespace
