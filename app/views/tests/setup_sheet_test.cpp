@@ -1,0 +1,157 @@
+// The Options sheet over the program's settings: its pages show the kept
+// values, Cancel changes nothing, OK stores what was edited and asks for a
+// restart only when something changed.
+#include "app/views/tests/view_fixture.h"
+
+
+#include "app/dialogs/setup_sheet.h"
+#include "app/shell/settings.h"
+#include "app/shell/strings.h"
+#include "platform/gfx/gfx.h"
+#include "platform/loop/loop.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/ui.h"
+
+namespace viewtest {
+namespace {
+
+namespace ui = plat::ui;
+constexpr size_t kBrowserPage = 0;
+constexpr size_t kNetworkPage = 1;
+
+class SetupSheetTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        Start({});
+        settings = sk3::GetSettings();
+        ASSERT_NE(settings, nullptr);
+        settings->SetProxyHost("old.proxy.test");
+        settings->proxyHTTPPort = 8080;
+        settings->useProxy = 0;
+        settings->SetHomePageURL("http://home.test/");
+        settings->restartRequest = 0;
+        (void)settings->SetUseSystemProxy(true);
+    }
+    void TearDown() override
+    {
+        ui::UiLanguageSet(false);
+        ViewTest::TearDown();
+    }
+    // Opens the sheet on a page, lets `edit` change it, then presses the button.
+    void Run(size_t page, const std::function<void(ui::PropertyPage&)>& edit, uint32_t button)
+    {
+        sk3::CDlgSetup sheet(&View());
+        ASSERT_TRUE(sheet.Create(&View()));
+        ASSERT_TRUE(sheet.SetActivePage(page));
+        (void)plat::LoopRunFor(20);
+        edit(*sheet.GetPage(page));
+        plat::MessageSend(sheet.GetItem(button), ui::msg::BmClick, 0, 0);
+        (void)plat::LoopRunFor(20);
+        plat::WindowDestroy(sheet.GetSafeHandle());
+    }
+    static void Type(ui::PropertyPage& page, uint32_t id, const std::string& text) { page.SetItemText(id, text); }
+    static void Press(ui::PropertyPage& page, uint32_t id)
+    {
+        plat::MessageSend(page.GetItem(id), ui::msg::BmClick, 0, 0);
+    }
+
+    sk3::CSK3CNTSettings* settings = nullptr;
+};
+
+TEST_F(SetupSheetTest, ThePagesShowTheKeptValues)
+{
+    Run(kNetworkPage,
+        [](ui::PropertyPage& page) {
+            EXPECT_EQ(page.GetItemText(sk3::IDC_NET_PROXY_HOST), "old.proxy.test");
+            EXPECT_EQ(page.GetItemText(sk3::IDC_NET_HTTP_PORT), "8080");
+            EXPECT_FALSE(page.IsButtonChecked(sk3::IDC_NET_USE_PROXY));
+            EXPECT_TRUE(page.IsButtonChecked(sk3::IDC_NET_SYSTEM_PROXY));
+        },
+        ui::IDCANCEL);
+    Run(kBrowserPage,
+        [](ui::PropertyPage& page) { EXPECT_EQ(page.GetItemText(sk3::IDC_BROWSER_HOME), "http://home.test/"); },
+        ui::IDCANCEL);
+}
+
+TEST_F(SetupSheetTest, CancelChangesNothing)
+{
+    const auto edit = [](ui::PropertyPage& page) {
+        Type(page, sk3::IDC_NET_PROXY_HOST, "new.proxy.test");
+        Type(page, sk3::IDC_NET_HTTP_PORT, "3128");
+        Press(page, sk3::IDC_NET_USE_PROXY);
+        Press(page, sk3::IDC_NET_SYSTEM_PROXY);
+    };
+    Run(kNetworkPage, edit, ui::IDCANCEL);
+    EXPECT_EQ(settings->GetProxyHost(), "old.proxy.test");
+    EXPECT_EQ(settings->proxyHTTPPort, 8080);
+    EXPECT_EQ(settings->useProxy, 0);
+    EXPECT_TRUE(settings->GetUseSystemProxy());
+    EXPECT_EQ(settings->restartRequest, 0);
+}
+
+TEST_F(SetupSheetTest, OkStoresTheNetworkPageAndAsksForARestart)
+{
+    Run(kNetworkPage,
+        [](ui::PropertyPage& page) {
+            Type(page, sk3::IDC_NET_PROXY_HOST, " new.proxy.test ");
+            Type(page, sk3::IDC_NET_HTTP_PORT, "3128");
+            Press(page, sk3::IDC_NET_USE_PROXY);
+            Press(page, sk3::IDC_NET_SYSTEM_PROXY);
+        },
+        ui::IDOK);
+    EXPECT_EQ(settings->GetProxyHost(), "new.proxy.test");
+    EXPECT_EQ(settings->proxyHTTPPort, 3128);
+    EXPECT_EQ(settings->useProxy, 1);
+    EXPECT_FALSE(settings->GetUseSystemProxy()) << "the desktop's proxy is still taken at start";
+    EXPECT_EQ(settings->restartRequest, 1);
+}
+
+// OK over unchanged pages restarts nothing; the browser page's default
+// button brings the default home page, kept on OK.
+TEST_F(SetupSheetTest, OnlyAChangeAsksForARestart)
+{
+    Run(kNetworkPage, [](ui::PropertyPage&) {}, ui::IDOK);
+    Run(kBrowserPage, [](ui::PropertyPage&) {}, ui::IDOK);
+    EXPECT_EQ(settings->restartRequest, 0);
+    const std::string home = settings->GetDefaultHomePageURL();
+    ASSERT_NE(home, "http://home.test/");
+    Run(kBrowserPage, [](ui::PropertyPage& page) { Press(page, sk3::IDC_BROWSER_DEFAULT); }, ui::IDOK);
+    EXPECT_EQ(settings->GetHomePageURL(), home);
+    EXPECT_EQ(settings->restartRequest, 1);
+}
+
+// A port out of range keeps the sheet open and the kept port.
+TEST_F(SetupSheetTest, ABadPortIsRefused)
+{
+    Run(kNetworkPage, [](ui::PropertyPage& page) { Type(page, sk3::IDC_NET_HTTP_PORT, "70000"); }, ui::IDOK);
+    ASSERT_EQ(shown.size(), 1u) << "the bad port was not told to the user";
+    EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kBadPort));
+    EXPECT_EQ(settings->proxyHTTPPort, 8080);
+    EXPECT_EQ(settings->restartRequest, 0);
+}
+
+// The pages in both languages, kept as pictures for a look.
+TEST_F(SetupSheetTest, PicturesOfThePages)
+{
+    for (const bool japanese : {false, true}) {
+        ui::UiLanguageSet(japanese);
+        for (const size_t page : {kBrowserPage, kNetworkPage}) {
+            sk3::CDlgSetup sheet(&View());
+            ASSERT_TRUE(sheet.Create(&View()));
+            ASSERT_TRUE(sheet.SetActivePage(page));
+            (void)plat::LoopRunFor(30);
+            EXPECT_EQ(plat::WindowGetText(sheet.GetSafeHandle()), sk3::LoadResString(sk3::ids::kOptionsCaption));
+            if (plat::gfx::Surface* surface = plat::gfx::WindowSurface(sheet.GetSafeHandle()))
+                (void)plat::gfx::WritePng(*surface, plat::gfx::WindowSurfaceRect(sheet.GetSafeHandle()),
+                                          std::string(NEXASIM_TEST_BIN) + "/../tests/options-" +
+                                              (page == kBrowserPage ? "browser-" : "network-") +
+                                              (japanese ? "ja" : "en") + ".png");
+            plat::WindowDestroy(sheet.GetSafeHandle());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace viewtest
