@@ -155,3 +155,38 @@ TEST_F(SetupSheetTest, PicturesOfThePages)
 
 }  // namespace
 }  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// The Options command runs the sheet modally; only OK with a change asked
+// for restarts the browser, and the request is then used up.
+TEST_F(SetupSheetTest, TheOptionsCommandRestartsOnlyForAChange)
+{
+    const std::string caption = sk3::LoadResString(sk3::ids::kOptionsCaption);
+    struct Case {
+        const char* name;
+        int32_t request;
+        uint32_t button;
+        int restarts;
+        int32_t requestAfter;
+    };
+    for (const Case& c : {Case{"cancel", 1, ui::IDCANCEL, 0, 1}, Case{"ok unchanged", 0, ui::IDOK, 0, 0},
+                          Case{"ok changed", 1, ui::IDOK, 1, 0}}) {
+        SCOPED_TRACE(c.name);
+        settings->restartRequest = c.request;
+        FakeKernel().calls.clear();
+        {
+            DialogAnswer answer(caption, {}, c.button);
+            plat::MessageSend(View().GetSafeHandle(), plat::msg::Command, sk3::ID_OPTIONS, 0);
+        }
+        // The restart runs as commands posted to the view.
+        (void)plat::LoopRunFor(100);
+        EXPECT_EQ(FakeKernel().Count("StartBrowser"), c.restarts);
+        EXPECT_EQ(settings->restartRequest, c.requestAfter);
+        EXPECT_TRUE(View().IsIdle());
+    }
+}
+
+}  // namespace
+}  // namespace viewtest
