@@ -188,5 +188,30 @@ TEST_F(SetupSheetTest, TheOptionsCommandRestartsOnlyForAChange)
     }
 }
 
+// The proxy stored by the network page is the one the restarted browser is given.
+TEST_F(SetupSheetTest, TheRestartedBrowserTakesTheNewProxy)
+{
+    Run(kNetworkPage,
+        [](ui::PropertyPage& page) {
+            Type(page, sk3::IDC_NET_PROXY_HOST, "127.0.0.1");
+            Type(page, sk3::IDC_NET_HTTP_PORT, "3128");
+            Press(page, sk3::IDC_NET_USE_PROXY);
+        },
+        ui::IDOK);
+    ASSERT_EQ(settings->restartRequest, 1);
+    FakeKernel().calls.clear();
+    {
+        DialogAnswer answer(sk3::LoadResString(sk3::ids::kOptionsCaption), {}, ui::IDOK);
+        plat::MessageSend(View().GetSafeHandle(), plat::msg::Command, sk3::ID_OPTIONS, 0);
+    }
+    (void)plat::LoopRunFor(100);
+    ASSERT_NE(FakeKernel().Last("SetPrefProxyHost"), nullptr) << "the browser was not given the proxy again";
+    EXPECT_EQ(FakeKernel().Last("SetPrefProxyHost")->args[0].text, "127.0.0.1");
+    ASSERT_NE(FakeKernel().Last("SetPrefProxyHTTPPort"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("SetPrefProxyHTTPPort")->args[0].Int(), 3128);
+    ASSERT_NE(FakeKernel().Last("SetPrefUseProxy"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("SetPrefUseProxy")->args[0].Int(), 1);
+}
+
 }  // namespace
 }  // namespace viewtest
