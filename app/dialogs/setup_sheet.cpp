@@ -192,18 +192,17 @@ bool CPageSetupNetwork::OnApply()
         return false;
     }
     bool changed = Store(m_settings.useProxy, IsButtonChecked(IDC_NET_USE_PROXY) ? 1 : 0);
-    const auto text = [&](uint32_t id, std::string (CSK3StdSettings::*get)() const,
-                          void (CSK3StdSettings::*set)(std::string_view)) {
-        const std::string value = GetItemText(id);
-        if (value == (m_settings.*get)())
-            return;
-        (m_settings.*set)(value);
-        changed = true;
+    // The setters trim what was typed: the kept text is compared after it.
+    const auto text = [this, &changed](uint32_t id, std::string& kept, void (*set)(CSK3StdSettings&, std::string_view)) {
+        const std::string before = kept;
+        set(m_settings, GetItemText(id));
+        changed |= kept != before;
     };
-    text(IDC_NET_PROXY_HOST, &CSK3StdSettings::GetProxyHost, &CSK3StdSettings::SetProxyHost);
-    text(IDC_NET_NO_PROXY_FOR, &CSK3StdSettings::GetNoProxyFor, &CSK3StdSettings::SetNoProxyFor);
-    text(IDC_NET_PRIMARY_DNS, &CSK3StdSettings::GetPrimaryDNS, &CSK3StdSettings::SetPrimaryDNS);
-    text(IDC_NET_SECONDARY_DNS, &CSK3StdSettings::GetSecondaryDNS, &CSK3StdSettings::SetSecondaryDNS);
+    text(IDC_NET_PROXY_HOST, m_settings.proxyHost, [](CSK3StdSettings& s, std::string_view v) { s.SetProxyHost(v); });
+    text(IDC_NET_NO_PROXY_FOR, m_settings.noProxyFor, [](CSK3StdSettings& s, std::string_view v) { s.SetNoProxyFor(v); });
+    text(IDC_NET_PRIMARY_DNS, m_settings.primaryDNS, [](CSK3StdSettings& s, std::string_view v) { s.SetPrimaryDNS(v); });
+    text(IDC_NET_SECONDARY_DNS, m_settings.secondaryDNS,
+         [](CSK3StdSettings& s, std::string_view v) { s.SetSecondaryDNS(v); });
     changed |= Store(m_settings.proxyHTTPPort, httpPort);
     changed |= Store(m_settings.proxyHTTPSPort, httpsPort);
     changed |= Store(m_settings.useHTTP11OverProxy, IsButtonChecked(IDC_NET_HTTP11) ? 1 : 0);
