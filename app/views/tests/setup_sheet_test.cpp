@@ -122,14 +122,28 @@ TEST_F(SetupSheetTest, OnlyAChangeAsksForARestart)
     EXPECT_EQ(settings->restartRequest, 1);
 }
 
-// A port out of range keeps the sheet open and the kept port.
-TEST_F(SetupSheetTest, ABadPortIsRefused)
+// A port outside 1 to 65535, or not a number, is told to the user and
+// keeps the kept port; the bounds themselves are ports.
+TEST_F(SetupSheetTest, OnlyAPortFrom1To65535IsTaken)
 {
-    Run(kNetworkPage, [](ui::PropertyPage& page) { Type(page, sk3::IDC_NET_HTTP_PORT, "70000"); }, ui::IDOK);
-    ASSERT_EQ(shown.size(), 1u) << "the bad port was not told to the user";
-    EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kBadPort));
-    EXPECT_EQ(settings->proxyHTTPPort, 8080);
-    EXPECT_EQ(settings->restartRequest, 0);
+    struct Case {
+        const char* typed;
+        int32_t kept;
+    };
+    for (const Case& c : {Case{"0", 8080}, Case{"65536", 8080}, Case{"80x", 8080}, Case{"", 8080}, Case{"1", 1},
+                          Case{"65535", 65535}}) {
+        SCOPED_TRACE(c.typed);
+        settings->proxyHTTPPort = 8080;
+        shown.clear();
+        const std::string typed = c.typed;
+        Run(kNetworkPage, [&typed](ui::PropertyPage& page) { Type(page, sk3::IDC_NET_HTTP_PORT, typed); }, ui::IDOK);
+        EXPECT_EQ(settings->proxyHTTPPort, c.kept);
+        const bool refused = c.kept == 8080;
+        ASSERT_EQ(shown.size(), refused ? 1u : 0u) << "the bad port was not told to the user";
+        if (refused) {
+            EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kBadPort));
+        }
+    }
 }
 
 // The pages in both languages, kept as pictures for a look.
