@@ -59,6 +59,7 @@ constexpr Item kTools[] = {
     {ID_OVERLOAD, "Communication &Overload", "通信過負荷(&O)"},
     {ID_LOG_SCREEN, "&Log Window", "ログ画面(&L)"},
     {ID_WINDOW_SIZE, "Compact &Size", "コンパクトサイズ(&S)"},
+    {ID_OPTIONS, "&Options...", "オプション(&O)..."},
     {0, nullptr, nullptr},
     {ID_TOGGLE_TOOLBAR, "&Tool Bar", "ツールバー(&T)"},
     {ID_TOGGLE_URLBAR, "&URL Bar", "URLバー(&U)"},

@@ -53,6 +53,29 @@ inline constexpr uint32_t kCertConfirmQuestion = 50901;
 inline constexpr uint32_t kCertConfirmChain = 50902;
 inline constexpr uint32_t kCertConfirmAccept = 50903;
 inline constexpr uint32_t kCertConfirmRefuse = 50904;
+// The Options sheet and its pages.
+inline constexpr uint32_t kOptionsCaption = 50910;
+inline constexpr uint32_t kPageBrowser = 50911;
+inline constexpr uint32_t kPageNetwork = 50912;
+inline constexpr uint32_t kHomePage = 50913;
+inline constexpr uint32_t kDefaultSettings = 50914;
+inline constexpr uint32_t kUserAgent = 50915;
+inline constexpr uint32_t kDisplayImages = 50916;
+inline constexpr uint32_t kUseProxy = 50917;
+inline constexpr uint32_t kProxyServer = 50918;
+inline constexpr uint32_t kHTTPPort = 50919;
+inline constexpr uint32_t kHTTPSPort = 50920;
+inline constexpr uint32_t kNoProxyFor = 50921;
+inline constexpr uint32_t kHTTP11OverProxy = 50922;
+inline constexpr uint32_t kPrimaryDNS = 50923;
+inline constexpr uint32_t kSecondaryDNS = 50924;
+inline constexpr uint32_t kSystemProxy = 50925;
+inline constexpr uint32_t kSystemDNS = 50926;
+inline constexpr uint32_t kSetDefault = 50927;
+inline constexpr uint32_t kBadPort = 50928;
+inline constexpr uint32_t kSheetOK = 50929;
+inline constexpr uint32_t kSheetCancel = 50930;
+inline constexpr uint32_t kSheetApply = 50931;
 }  // namespace ids
 
 }  // namespace sk3

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "app/dialogs/bookmark_file.h"
+#include "app/dialogs/setup_sheet.h"
 #include "app/shell/application.h"
 #include "app/shell/bars.h"
 #include "app/shell/main_frame.h"
@@ -86,6 +87,8 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
 {
     static constexpr ui::MessageEntry kEntries[] = {
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnAbout>(ID_APP_ABOUT),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnOptions>(ID_OPTIONS),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateOptions>(ID_OPTIONS),
     };
     static const ui::MessageMap map{CSK3StdView::ThisMap(), kEntries};
     return &map;
@@ -96,6 +99,27 @@ void CSK3CNTView::OnAbout()
     CDlgAbout dialog;
     dialog.DoModal();
 }
+
+void CSK3CNTView::OnOptions()
+{
+    CSK3CNTSettings* settings = GetSettings();
+    if (!settings || !IsBrowserUsable() || IsInputLocked())
+        return;
+    const plat::WindowHandle focus = ui::FocusGet();
+    CDlgSetup sheet(this, settings);
+    sheet.m_bSimulationBelow5 = settings->GetSimulationMode() < 5;
+    GetBrowserWnd().EnableBrowserInput(false);
+    const int result = sheet.DoModal();
+    GetBrowserWnd().EnableBrowserInput(true);
+    if (plat::WindowExists(focus))
+        ui::FocusSet(focus);
+    if (result != ui::IDOK || !settings->restartRequest)
+        return;
+    settings->restartRequest = 0;
+    RestartBrowser(GetCurrentURL().empty() ? settings->GetHomePageURL() : GetCurrentURL());
+}
+
+void CSK3CNTView::OnUpdateOptions(ui::CmdUI& cmd) { cmd.Enable(IsBrowserUsable() && !IsInputLocked()); }
 
 const ui::MessageMap* CSK3StdView::ThisMap()
 {

@@ -54,6 +54,7 @@ inline constexpr uint32_t ID_HISTORY_FORWARD = 32786;
 inline constexpr uint32_t ID_HISTORY = 32787;
 inline constexpr uint32_t ID_ADD_BOOKMARK = 32788;
 inline constexpr uint32_t ID_BOOKMARKS = 32789;
+inline constexpr uint32_t ID_OPTIONS = 32791;
 inline constexpr uint32_t ID_OVERLOAD = 32796;
 inline constexpr uint32_t ID_COMM_SPEED = 32797;
 inline constexpr uint32_t ID_OPEN_FILE = 32870;
@@ -468,6 +469,9 @@ protected:
     void OnAbout();
     // The attribute marks of tab `index` on the indicator (A 6 when the tab has none).
     void ShowTabMarks(int index);
+    // The Options sheet; a change that needs it restarts the browser.
+    void OnOptions();
+    void OnUpdateOptions(plat::ui::CmdUI& cmd);
 
 private:
     CStatusIndicator m_Indicator;
