@@ -1260,8 +1260,12 @@ void EachInlinePageImage(TPageDepot* depot, Visit visit)
     }
 }
 
-// A pix table holds 32-bit keys: a word beyond them is never learnt.
-bool FitsPix(uintptr_t word) { return word <= UINT32_MAX; }
+// A pix table holds 32-bit keys: a word is learnt by its low half, its high
+// half kept in the slot to tell words of the same low half apart. A word
+// whose low half is nil cannot be a key.
+tova_pix LowHalf(uintptr_t word) { return tova_pix(uint32_t(word)); }
+uint32_t HighHalf(uintptr_t word) { return uint32_t(uint64_t(word) >> 32); }
+bool Learnable(uintptr_t word) { return !word || LowHalf(word) != tova_pix_nil; }
 
 }  // namespace
 
@@ -1283,10 +1287,24 @@ void TPageDepot_LearnPageImages(TPageDepot* depot, TPageImageIndex* index)
     bool room = true;
     EachInlinePageImage(depot, [&](tova_pix p, const TPageImage& image) {
         for (auto [table, word] : {std::pair{&index->fByKey, image.fKey}, std::pair{&index->fByElement, image.fElement}}) {
-            if (!word || !FitsPix(word) || TPixTable_Find(table, tova_pix(word))) continue;
-            TPixSlot* slot = TPixTable_Put(table, tova_pix(word));
-            if (!slot) room = false;
-            else slot->fA = p;
+            if (!word) continue;
+            if (!Learnable(word)) {
+                room = false;
+                break;
+            }
+            if (const TPixSlot* known = TPixTable_Find(table, LowHalf(word))) {
+                // The first image of a word answers; two words of one low
+                // half would need a walk to tell which is asked for.
+                if (known->fB != HighHalf(word)) room = false;
+                continue;
+            }
+            TPixSlot* slot = TPixTable_Put(table, LowHalf(word));
+            if (!slot) {
+                room = false;
+            } else {
+                slot->fA = p;
+                slot->fB = HighHalf(word);
+            }
         }
         return !room;
     });
@@ -1296,10 +1314,14 @@ void TPageDepot_LearnPageImages(TPageDepot* depot, TPageImageIndex* index)
 tova_pix TPageDepot_IndexedPageImage(TPageDepot* depot, TPageImageIndex* index, uintptr_t outline_element,
                                      uintptr_t layout_element)
 {
-    if (!index->fLearnt || !FitsPix(outline_element) || !FitsPix(layout_element))
+    if (!index->fLearnt || !Learnable(outline_element) || !Learnable(layout_element))
         return TPageDepot_ElementPageImage(depot, outline_element, layout_element);
-    const TPixSlot* slot = outline_element ? TPixTable_Find(&index->fByKey, tova_pix(outline_element)) : nullptr;
-    if (!slot && layout_element) slot = TPixTable_Find(&index->fByElement, tova_pix(layout_element));
+    const auto find = [](TPixTable* table, uintptr_t word) -> const TPixSlot* {
+        const TPixSlot* slot = word ? TPixTable_Find(table, LowHalf(word)) : nullptr;
+        return slot && slot->fB == HighHalf(word) ? slot : nullptr;
+    };
+    const TPixSlot* slot = find(&index->fByKey, outline_element);
+    if (!slot) slot = find(&index->fByElement, layout_element);
     return slot ? tova_pix(slot->fA) : tova_pix_nil;
 }
 

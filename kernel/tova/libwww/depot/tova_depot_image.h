@@ -240,7 +240,7 @@ tova_pix TPageDepot_ElementPageImage(TPageDepot* depot, uintptr_t outline_elemen
 struct TPageImageIndex {
     TPixTable fByKey;      // document element -> its first page image
     TPixTable fByElement;  // layout element -> its first page image
-    tova_bool fLearnt;     // false: the tank had no room, questions walk
+    tova_bool fLearnt;     // false: the tank had no room or two elements share a low half, questions walk
 };
 void TPageDepot_LearnPageImages(TPageDepot* depot, TPageImageIndex* index);
 // As TPageDepot_ElementPageImage, from what the index learnt.

@@ -94,12 +94,32 @@ TEST_F(ContentClassParkTest, ParkedSpecsLoadWhatEverFreesTheSlots)
         ASSERT_EQ(fClass.fContentSpecList.fParkedItems, 3);
         if (c.progress_directly) {
             int32_t sleep = 0;
-            // Parked, it answers like any spec still loading.
+            // Parked, it answers like any spec still loading, and stays parked.
             EXPECT_EQ(TContent_Progress(contents.back(), &sleep), 0);
+            EXPECT_EQ(fClass.fContentSpecList.fParkedItems, 3);
         }
         RunUntilIdle(1000);
         ExpectAllRead(contents, "abc");
     }
+}
+
+TEST_F(ContentClassParkTest, AParkedContentThatTakesAFreedSlotRejoinsThePasses)
+{
+    TestTempFile file("abc");
+    fFile.fCloseStep = SilentClose;
+    std::vector<TContent*> contents = OpenFiles(file, 8);
+    int32_t count;
+    // Opened, read, found ended and closed: the five first files are done
+    // and their slots free, the parked three not told.
+    for (int i = 0; i < 4; ++i) TContentClass_Progress(&fClass, &count);
+    ASSERT_EQ(fFile.fOpens, 0);
+    ASSERT_EQ(fClass.fContentSpecList.fParkedItems, 3);
+    int32_t sleep = 0;
+    EXPECT_EQ(TContent_Progress(contents.back(), &sleep), 0);
+    EXPECT_EQ(fFile.fOpens, 1);
+    EXPECT_EQ(fClass.fContentSpecList.fParkedItems, 2);
+    RunUntilIdle(1000);
+    ExpectAllRead(contents, "abc");
 }
 
 }  // namespace
