@@ -30,6 +30,7 @@ TEST_F(BrowserHitOrderTest, TheBoxPaintedOnTopIsTheOneFound)
         const char* html;
         const char* word;  // drawn text the point lies on
         const char* expected;
+        int32_t dx = 2;  // from the word's left edge
     } rows[] = {
         {"a box of stacking level 1 over a link",
          "<body style='margin:0'><a href='x'>under</a>"
@@ -47,6 +48,14 @@ TEST_F(BrowserHitOrderTest, TheBoxPaintedOnTopIsTheOneFound)
          "<body style='margin:0'><div style='position:absolute;left:0;top:0;width:200px;height:60px;z-index:2'>high</div>"
          "<div style='position:absolute;left:0;top:0;width:200px;height:60px;z-index:1'>low</div></body>",
          "high", "high"},
+        {"the first column right of a box is not in it",
+         "<body style='margin:0'><a href='x'>underneath</a>"
+         "<div style='position:absolute;left:0;top:0;width:20px;height:60px;z-index:1'></div></body>",
+         "underneath", "underneath", 20},
+        {"a box of level 1 inside offset blocks, where it is painted",
+         "<body style='margin:0'><div style='margin-left:30px;padding-top:20px'>outer"
+         "<div style='position:relative;left:10px;z-index:1'>deep</div></div></body>",
+         "deep", "deep"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -54,8 +63,23 @@ TEST_F(BrowserHitOrderTest, TheBoxPaintedOnTopIsTheOneFound)
         DrawView();
         const TRect word = DrawnText(row.word);
         ASSERT_GT(word.fWidth, 0) << "drawn";
-        EXPECT_EQ(TextAt(word.fX + 2, word.fY + word.fHeight / 2), row.expected);
+        EXPECT_EQ(TextAt(word.fX + row.dx, word.fY + word.fHeight / 2), row.expected);
     }
+}
+
+// A box of a stacking context of its own, inside blocks that move it, is
+// painted and found where the offsets of each of them put it, once each.
+TEST_F(BrowserHitOrderTest, ARaisedBoxInsideOffsetBlocksIsPaintedAndFoundAtItsPlace)
+{
+    ASSERT_TRUE(Load("<body style='margin:0'><div style='margin-left:30px'>outer"
+                     "<div style='margin-left:20px'><div style='position:relative;left:10px;z-index:1'>deep</div>"
+                     "</div></div></body>"));
+    DrawView();
+    const TRect outer = DrawnText("outer"), deep = DrawnText("deep");
+    EXPECT_EQ(outer.fX, 30);
+    EXPECT_EQ(deep.fX, 60);
+    EXPECT_EQ(deep.fY, outer.fY + outer.fHeight);
+    EXPECT_EQ(TextAt(61, deep.fY + 2), "deep");
 }
 
 // Content a box with hidden overflow cuts away is not found under the point:
