@@ -268,6 +268,13 @@ bool MatchSimple(const Match& m, const TCSSPreciseSelectorInfo& s, tova_pix elem
             const int32_t token = TPageOutline_HTMLToken(m.fTree, element);
             return token < 0 || token == TOVA_HTML_TAG_A;
         }
+        case TOVA_CSS_PSEUDO_HOVER:
+        case TOVA_CSS_PSEUDO_ACTIVE:
+        case TOVA_CSS_PSEUDO_FOCUS:
+            // A dynamic state, on the subject or an ancestor, is asked of the state the
+            // element is styled in when the rule applies; an ancestor that takes one
+            // restyles its subtree in it.
+            return true;
         default:
             return subject;
         }

@@ -27,6 +27,11 @@ tova_pix Parent(TPageEditor* e, tova_pix pix) { return TTree_Parent(&e->fTree, p
 // An item handle of the ancestor chain lives in fixed memory, which never moves.
 constexpr int32_t kChainCapacity = 256;
 
+}  // namespace
+
+// Shared with the hit search, which walks the tree in the reverse of this order.
+namespace tova_editor_draw {
+
 bool IsContext(int32_t type)
 {
     return type == TOVA_EDITOR_TYPEID_CONTEXT || type == TOVA_EDITOR_TYPEID_FLOATCONTEXT ||
@@ -159,6 +164,12 @@ bool ClipsOverflow(const TEditorBlock* b)
            display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE || display == TOVA_EDITOR_BOX_DISPLAY_SCROLL;
 }
 
+}  // namespace tova_editor_draw
+
+using namespace tova_editor_draw;
+
+namespace {
+
 TRect Intersection(const TRect& a, const TRect& b)
 {
     TRect out;
@@ -273,6 +284,46 @@ TRect ViewRect(TPageEditor* e)
 {
     if (e->fPageLayout) return TRect{0, 0, e->fPageLayout->fViewWidth, e->fPageLayout->fViewHeight};
     return e->fPane ? e->fPane->fViewRect : TRect{};
+}
+
+// From below the chain's top item down to its first: the ancestors' offsets
+// and, for painting, their clips and the selection edges they hold.
+void DescendChain(TPageEditor* e, const Chain& chain, TEditorDrawCookie* c, bool paint)
+{
+    for (int32_t i = chain.fCount - 2; i >= 0; --i) {
+        const tova_pix p = chain.fItems[i];
+        switch (TypeOf(e, p)) {
+        case TOVA_EDITOR_TYPEID_FLOATBASE:
+            if (IsNormalFlow(e, p)) {
+                int32_t x, y;
+                OwnOffsets(e, p, &x, &y);
+                MoveOrigin(c, x, y, 1);
+            }
+            break;
+        case TOVA_EDITOR_TYPEID_BLOCK: {
+            const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, p);
+            if (paint) MarkBlockEdge(c, p, 0);
+            if (paint && HasCSSClip(&b)) SetPaneClip(e, c, NarrowToCSSClip(e, c, p, &b, PaneClip(e, c)));
+            int32_t bx = 0, by = 0;
+            BlockOffsets(e, p, &b, &bx, &by);
+            MoveOrigin(c, bx, by, 1);
+            if (paint && ClipsOverflow(&b)) {
+                const TRect box = PaddingBox(e, p, TRect{c->fOriginX, c->fOriginY, b.fWidth, b.fHeight});
+                SetPaneClip(e, c, Intersection(box, PaneClip(e, c)));
+            }
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_TABLE:
+        case TOVA_EDITOR_TYPEID_TCAPTION:
+        case TOVA_EDITOR_TYPEID_TCELL: {
+            int32_t x, y;
+            OwnOffsets(e, p, &x, &y);
+            MoveOrigin(c, x, y, 1);
+            break;
+        }
+        default: break;
+        }
+    }
 }
 
 // ---- Float layers -------------------------------------------------------------------------------------
@@ -572,40 +623,28 @@ tova_bool TPageEditor_BeginDrawCookie(TPageEditor* editor, tova_pix start, void*
     if (!with_ancestors) return tova_true;
 
     // From below the top item down to the start: the offsets and clips of the ancestors.
-    for (int32_t i = chain.fCount - 2; i >= 0; --i) {
-        const tova_pix p = chain.fItems[i];
-        switch (TypeOf(e, p)) {
-        case TOVA_EDITOR_TYPEID_FLOATBASE:
-            if (IsNormalFlow(e, p)) {
-                int32_t x, y;
-                OwnOffsets(e, p, &x, &y);
-                MoveOrigin(c, x, y, 1);
-            }
-            break;
-        case TOVA_EDITOR_TYPEID_BLOCK: {
-            const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, p);
-            MarkBlockEdge(c, p, 0);
-            if (HasCSSClip(&b)) SetPaneClip(e, c, NarrowToCSSClip(e, c, p, &b, PaneClip(e, c)));
-            int32_t bx = 0, by = 0;
-            BlockOffsets(e, p, &b, &bx, &by);
-            MoveOrigin(c, bx, by, 1);
-            if (ClipsOverflow(&b)) {
-                const TRect box = PaddingBox(e, p, TRect{c->fOriginX, c->fOriginY, b.fWidth, b.fHeight});
-                SetPaneClip(e, c, Intersection(box, PaneClip(e, c)));
-            }
-            break;
-        }
-        case TOVA_EDITOR_TYPEID_TABLE:
-        case TOVA_EDITOR_TYPEID_TCAPTION:
-        case TOVA_EDITOR_TYPEID_TCELL: {
-            int32_t x, y;
-            OwnOffsets(e, p, &x, &y);
-            MoveOrigin(c, x, y, 1);
-            break;
-        }
-        default: break;
-        }
-    }
+    DescendChain(e, chain, c, true);
+    tova_std_memory_free(chain.fItems);
+    return tova_true;
+}
+
+tova_bool TPageEditor_ChainOrigin(TPageEditor* editor, tova_pix start, tova_pix inline_context, TEditorDrawCookie* cookie)
+{
+    TPageEditor* e = editor;
+    TEditorDrawCookie* c = cookie;
+    std::memset(c, 0, sizeof(*c));
+    c->fInlineContext = inline_context;
+    c->fStartBlock = inline_context ? tova_pix_nil : start;
+    if (!e->fTextSource || !e->fTextSource->fLockText) return tova_false;
+    Chain chain{nullptr, 0};
+    if (!CollectChain(e, inline_context ? start : Parent(e, start), &chain)) return tova_false;
+    const tova_pix top = chain.fCount > 0 ? chain.fItems[chain.fCount - 1] : start;
+    int32_t sx = 0, sy = 0, px = 0, py = 0;
+    ScrollPosition(e, &sx, &sy);
+    (void)TPageEditor_ItemPosition(e, top, &px, &py);
+    c->fOriginX = px - sx;
+    c->fOriginY = py - sy;
+    DescendChain(e, chain, c, false);
     tova_std_memory_free(chain.fItems);
     return tova_true;
 }

@@ -90,6 +90,38 @@ struct TEditorDrawCookie {
     tova_pix fItemContext;
 };
 
+// ---- Hit search -----------------------------------------------------------------------------------
+// What the search looks for: any item hit (replaced items, text fragments,
+// inline pieces, blocks' content), or a block (or marquee) only.
+enum : int32_t { TOVA_EDITOR_FIND_TYPE_ITEM = 0, TOVA_EDITOR_FIND_TYPE_BLOCK = 1 };
+// The item painted topmost at the view point, its rectangle in out_rect; the
+// root element's box (with its content box) when nothing lies over it; nil
+// without a root context.
+tova_pix TPageEditor_FindItemAt(TPageEditor* editor, int32_t x, int32_t y, TRect* out_rect);
+// The same with the inline a line item found belongs to (nil for a block).
+struct TEditorHit {
+    tova_pix fItem;
+    TRect fRect;
+    tova_pix fInline;
+};
+void TPageEditor_FindHitAt(TPageEditor* editor, int32_t x, int32_t y, tova_bool with_rect, TEditorHit* out);
+
+// ---- Stacking and geometry rules shared by painting and the hit search --------------------------
+namespace tova_editor_draw {
+bool IsContext(int32_t type);
+int32_t StackingLevel(TPageEditor* e, tova_pix context);
+bool IsFloatLayer(TPageEditor* e, tova_pix context);
+uint32_t FloatBaseKind(TPageEditor* e, tova_pix base);
+bool IsNormalFlow(TPageEditor* e, tova_pix base);
+void OwnOffsets(TPageEditor* e, tova_pix pix, int32_t* out_x, int32_t* out_y);
+void RelativeOffsets(TPageEditor* e, tova_pix block, const TEditorBlock* b, int32_t* out_x, int32_t* out_y);
+void BlockOffsets(TPageEditor* e, tova_pix block, const TEditorBlock* b, int32_t* out_x, int32_t* out_y);
+TEditorBlockExStyle BlockEx(TPageEditor* e, tova_pix block);
+TRect PaddingBox(TPageEditor* e, tova_pix block, TRect r);
+bool HasCSSClip(const TEditorBlock* b);
+bool ClipsOverflow(const TEditorBlock* b);
+}  // namespace tova_editor_draw
+
 // ---- Helpers of the drawing modules --------------------------------------------------------------
 inline int32_t TPageEditor_DrawTypeOf(TPageEditor* editor, tova_pix pix)
 {
@@ -131,6 +163,9 @@ void TPageEditor_DrawContext(TPageEditor* editor, tova_pix context, void* handle
 [[nodiscard]] tova_bool TPageEditor_BeginDrawCookie(TPageEditor* editor, tova_pix start, void* handle,
                                                     tova_bool with_ancestors, tova_pix inline_context,
                                                     TEditorDrawCookie* cookie);
+// The cookie's origin for a block or inline context as a pass would set it, without clips or selection.
+[[nodiscard]] tova_bool TPageEditor_ChainOrigin(TPageEditor* editor, tova_pix start, tova_pix inline_context,
+                                                TEditorDrawCookie* cookie);
 void TPageEditor_EndDrawCookie(TPageEditor* editor, TEditorDrawCookie* cookie);
 void TPageEditor_InitDrawSelection(TPageEditor* editor, tova_pix start, TEditorDrawCookie* cookie);
 // True when ancestor blocks clip the item; the rectangle is in page coordinates.
@@ -154,6 +189,9 @@ tova_bool TPageEditor_DrawPosAfter(TPageEditor* editor, const TEditorDrawPos* a,
 // ---- Lines, text and decorations (tova_editor_draw_text.cpp) --------------------------------------
 void TPageEditor_DrawParagraph(TPageEditor* editor, const TRect* rect, TEditorDrawCookie* cookie);
 void TPageEditor_DrawLine(TPageEditor* editor, const TRect* rect, TEditorDrawCookie* cookie);
+// The rectangle of a line item in its paragraph (fItemRect) and the inline it is painted for
+// (fInlinePix); false for items that paint nothing and for those of another inline context.
+tova_bool TPageEditor_LineItemGeometry(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix item);
 void TPageEditor_DrawLineItem(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix item, const TRect* rect);
 void TPageEditor_SyncSelectionState(TPageEditor* editor, tova_pix fragment, TEditorDrawCookie* cookie);
 void TPageEditor_DrawTextFragment(TPageEditor* editor, TEditorDrawCookie* cookie, const char* text, int32_t length);

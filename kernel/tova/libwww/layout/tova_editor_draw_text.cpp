@@ -300,6 +300,12 @@ void TPageEditor_DrawLine(TPageEditor* editor, const TRect* rect, TEditorDrawCoo
     if (c->fHasOutline) TPageEditor_DrawLineOutlines(e, rect, c);
 }
 
+tova_bool TPageEditor_LineItemGeometry(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix item)
+{
+    if (!ItemGeometry(editor, cookie, item, TypeOf(editor, item))) return tova_false;
+    return InlineContextOf(editor, cookie->fInlinePix) == cookie->fInlineContext ? tova_true : tova_false;
+}
+
 void TPageEditor_DrawLineItem(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix item, const TRect* rect)
 {
     TPageEditor* e = editor;

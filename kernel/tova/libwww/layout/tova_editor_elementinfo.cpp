@@ -17,6 +17,7 @@
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -41,24 +42,36 @@ bool MarkerHolds(TPageEditor* e, tova_pix element, int32_t x, int32_t y)
            TPageEditor_MarkerImageAt(e, box, x, y);
 }
 
-// The innermost element whose boxes (or list marker) hold the point (view
-// coordinates); of siblings that both hold it the later one, which is drawn
-// over the other. An element's area holds all of its descendants' boxes, so
-// a child can hold the point only inside its parent's area (or by a marker).
+// The element of the box an item hit belongs to: a line item's inline's,
+// a block's, or else the nearest box above it that has one.
+tova_pix ItemElement(TPageEditor* e, tova_pix item, tova_pix inline_item)
+{
+    for (tova_pix p = inline_item ? inline_item : item; p; p = TTree_Parent(&e->fTree, p)) {
+        tova_pix element = tova_pix_nil;
+        if (TypeOf(e, p) == TOVA_EDITOR_TYPEID_INLINE) element = TPageEditor_Read(e, p, &TEditorInline::fElement);
+        else if (TypeOf(e, p) == TOVA_EDITOR_TYPEID_BLOCK) element = TPageEditor_Read(e, p, &TEditorBlock::fElement);
+        if (element) return element;
+    }
+    return tova_pix_nil;
+}
+
+// The element painted topmost at the point; a list item's marker, which
+// hangs outside its item's boxes, stands for its item. The root element,
+// which the search falls back to where nothing else lies, names no element
+// of the page's content: pointer events there go to none.
 tova_pix ElementAt(TPageEditor* e, int32_t x, int32_t y)
 {
-    tova_pix found = tova_pix_nil;
-    for (tova_pix at = e->fElementRoot; at;) {
-        tova_pix inner = tova_pix_nil;
-        for (tova_pix child = TTree_FirstChild(&e->fTree, at); child; child = TTree_Next(&e->fTree, child)) {
-            TRect area{};
-            if (TypeOf(e, child) == TOVA_EDITOR_TYPEID_ELEMENT &&
-                ((TPageEditor_ElementArea(e, child, &area) && Holds(area, x, y)) || MarkerHolds(e, child, x, y)))
-                inner = child;
-        }
-        if (inner)
-            found = inner;
-        at = inner;
+    TEditorHit hit{};
+    TPageEditor_FindHitAt(e, x, y, tova_false, &hit);
+    tova_pix found = hit.fItem ? ItemElement(e, hit.fItem, hit.fInline) : tova_pix_nil;
+    if (found == e->fElementRoot) found = tova_pix_nil;
+    for (tova_pix el = TTree_FirstChild(&e->fTree, found ? found : e->fElementRoot); el;) {
+        tova_pix next = tova_pix_nil;
+        for (tova_pix child = el; child; child = TTree_Next(&e->fTree, child))
+            if (TypeOf(e, child) == TOVA_EDITOR_TYPEID_ELEMENT && MarkerHolds(e, child, x, y)) next = child;
+        if (!next) break;
+        found = next;
+        el = TTree_FirstChild(&e->fTree, next);
     }
     return found;
 }

@@ -1058,6 +1058,19 @@ tova_pix TPageEditor_NextFlowItem(TPageEditor* editor, tova_pix item)
     return next;
 }
 
+tova_pix TPageEditor_PrevFlowItem(TPageEditor* editor, tova_pix item)
+{
+    TTree* tree = &editor->fTree;
+    tova_pix at = item;
+    tova_pix prev = TTree_Prev(tree, at);
+    if (!prev && TypeOf(editor, TTree_Parent(tree, at)) == TOVA_EDITOR_TYPEID_TEXT) {
+        at = TTree_Parent(tree, at);
+        prev = TTree_Prev(tree, at);
+    }
+    if (TypeOf(editor, prev) == TOVA_EDITOR_TYPEID_TEXT) return TTree_LastChild(tree, prev);
+    return prev;
+}
+
 void TPageEditor_ReleaseParagraphLines(TPageEditor* editor, tova_pix paragraph, int32_t mode)
 {
     (void)mode;

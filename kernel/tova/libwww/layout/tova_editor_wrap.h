@@ -77,5 +77,7 @@ int32_t TPageEditor_CharacterLength(int32_t charset, const uint8_t* bytes, int32
 
 // The flow of a paragraph as one flat sequence (texts entered at their fragments).
 tova_pix TPageEditor_NextFlowItem(TPageEditor* editor, tova_pix item);
+// The item before `item` in its paragraph's flow (the mirror of the above); nil at the start.
+tova_pix TPageEditor_PrevFlowItem(TPageEditor* editor, tova_pix item);
 
 void TPageEditor_ReleaseParagraphLines(TPageEditor* editor, tova_pix paragraph, int32_t mode);

@@ -2819,12 +2819,21 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
     if (editor == nullptr || self->fStore == nullptr || element == tova_pix_nil ||
         !IsEditorElement(editor, THTMLPageMaker_LayoutItemOf(self, element)))
         return tova_true;
-    // Only an element that rules of the dynamic states match is restyled.
-    const uint32_t match = uint32_t(THTMLPageMaker_ElementWord(self, element, 0));
-    const auto uses = [&](int32_t pseudo) {
-        return ops && ops->fUsesState && match && ops->fUsesState(ops->fUser, match, pseudo);
+    // Only an element that rules of the dynamic states match is restyled, with what it holds:
+    // a rule such as "a:focus b" matches the descendant, in the state of its ancestor.
+    TTree* tree = Tree(self);
+    TPageOutline* outline = Outline(self);
+    const auto uses_state = [&](tova_pix at) {
+        const uint32_t match = uint32_t(THTMLPageMaker_ElementWord(self, at, 0));
+        const auto uses = [&](int32_t pseudo) {
+            return ops && ops->fUsesState && match && ops->fUsesState(ops->fUser, match, pseudo);
+        };
+        return uses(kPseudoHover) || uses(kPseudoActive) || uses(kPseudoFocus);
     };
-    if (!uses(kPseudoHover) && !uses(kPseudoActive) && !uses(kPseudoFocus))
+    bool restyled = false;
+    for (tova_pix at = element; !restyled && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, element))
+        restyled = TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT && uses_state(at);
+    if (!restyled)
         return tova_true;
     uint32_t link = 0;
     if (Token(self, element) == TOVA_HTML_TAG_A) {
@@ -2840,8 +2849,6 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
                              (state & TOVA_EDITOR_ELEM_FLAG_FOCUS ? kFocusState : 0u);
     // The element and what it holds take the state, each below its new parent style; a box
     // whose display the state would change keeps its style (that takes a new make).
-    TTree* tree = Tree(self);
-    TPageOutline* outline = Outline(self);
     const uint32_t kept = State(self)->fLinkState;
     State(self)->fLinkState = link | dynamic;
     BuiltStyle style(self);

@@ -2,51 +2,9 @@
 // its colour takes the colour (and what it holds inherits it) when the focus
 // comes to it and gives it back when the focus leaves; a link without such
 // rules keeps its style.
-#include <string>
-
-#include "tova/libwww/browser/tests/page_load_support.h"
-#include "tova/libwww/browser/tova_browser_window.h"
-#include "tova/libwww/browser/tova_browser_winops.h"
-#include "tova/libwww/depot/tova_depot_event.h"
-#include "tova/libwww/layout/tova_editor_item.h"
-#include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/browser/tests/pseudostate_support.h"
 
 namespace {
-
-class BrowserPseudoStateTest : public BrowserWithShownPageTest {
-protected:
-    // The text colour of the inline that holds the text `word`, 0 when there is none.
-    uint32_t ColourOf(const std::string& word)
-    {
-        TPageEditor* editor = Editor();
-        uint32_t colour = 0;
-        const char* store = editor->fTextSource->fLockText(editor->fTextSource->fUser);
-        (void)TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
-            if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_TEXT) return 0;
-            const TEditorText t = TPageEditor_CopyOf<TEditorText>(editor, pix);
-            if (std::string(store + t.fStart, size_t(t.fLength)) != word) return 0;
-            colour = TPageEditor_Read(editor, t.fInline, &TEditorInline::fTextColor) & 0xFFFFFF;
-            return 1;
-        });
-        editor->fTextSource->fUnlockText(editor->fTextSource->fUser);
-        return colour;
-    }
-    // The focus targets of the page in document order.
-    TPageFocusTarget* Target(int32_t index)
-    {
-        TPageFocusTarget* t = TPageDepot_FocusState(fRoot)->fHead[TOVA_EVT_NEXT];
-        for (int32_t i = 0; t && i < index; ++i) t = t->fNeighbor[TOVA_EVT_NEXT];
-        return t;
-    }
-    void Focus(int32_t index)
-    {
-        TPageFocusTarget* t = Target(index);
-        ASSERT_NE(t, nullptr);
-        (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, t, 0, 0, 0);
-        for (int32_t i = 0; i < 20 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
-        }
-    }
-};
 
 TEST_F(BrowserPseudoStateTest, AFocusRuleRestylesTheLinkWhileItHasTheFocus)
 {

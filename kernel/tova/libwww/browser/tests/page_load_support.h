@@ -1,6 +1,8 @@
 // Browser tests: a page loaded from a text into a window's root pane, and the host fonts it is laid out with.
 #pragma once
 
+#include <string>
+
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -17,6 +19,16 @@
 
 // The text as the pane's next content (at "about:page" unless another address is given), written whole; false
 // when it could not be made.
+// The string's bytes, the string freed; "" for none.
+inline std::string TakeStringText(TString text)
+{
+    if (!text) return "";
+    std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    return out;
+}
+
 inline bool LoadPageText(TBrowserPane* root, const char* html, const char* address = "about:page")
 {
     const TFixedString url = FixedString_NewCS(address);
