@@ -931,7 +931,7 @@ struct TBrowser {
     const TBrowserFontProcs* fFontProcs;
     const TPageItemReleaseTable* fItemReleaseListeners;
     const TPageObserverTable* fPageObservers;  // none: nobody is told (tova_depot_script.h)
-    const struct TMIMEHandlerTable* fMIMEHandlers;  // none: nothing opens as a child document
+    const struct TDocOpenerTable* fMIMEHandlers;  // none: nothing opens as a child document
     TPLToolkit** fToolkitHolder;             // the widget toolkit's holder, none before it starts
     const struct TBrowserPlateFontProcs* fPlateFontProcs;  // the toolkit's, none before it starts
     const TBrowserWindowToolkitProcs* fWindowToolkitProcs;  // the toolkit's; none: windows are made without
