@@ -1,6 +1,7 @@
 // Browser core: the browser record, its windows, commands and preferences.
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -994,6 +995,7 @@ void Teardown(TBrowser* browser)
     if (browser->fExpiredPage)
         (void)TFixedString_Delete(browser->fExpiredPage);
     browser->fExpiredPage = tova_handle_nil;
+    TBrowser_FinalizeMIMEHandlerTable(browser);
     THelperApp_Finalize(&browser->fHelperApp);
     TBrowser_HelperAppForgetCommands(browser);
     while (browser->fWindows)
@@ -1098,7 +1100,7 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
         return Fail(browser);
     browser->fBuilt = kBuilt_Pages;
     (void)TNSPlugin_Initialize(&browser->fPlugins, browser);
-    if (!THelperApp_Initialize(&browser->fHelperApp, browser))
+    if (!THelperApp_Initialize(&browser->fHelperApp, browser) || !TBrowser_InitMIMEHandlerTable(browser))
         return Fail(browser);
     TPageScriptEngineClass_Install(&browser->fScriptEngineClass, browser);
     (void)TPageDepotClass_RegisterEngine(TBrowser_PageDepotClass(browser), &browser->fScriptEngineClass,

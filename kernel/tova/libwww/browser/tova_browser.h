@@ -29,6 +29,7 @@
 #include "tova/libwww/browser/tova_dombind.h"
 #include "tova/libwww/browser/tova_browser_data.h"
 #include "tova/libwww/browser/tova_helperapp.h"
+#include "tova/libwww/browser/tova_browser_mimetable.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 
 struct TPostData;
@@ -931,7 +932,7 @@ struct TBrowser {
     const TBrowserFontProcs* fFontProcs;
     const TPageItemReleaseTable* fItemReleaseListeners;
     const TPageObserverTable* fPageObservers;  // none: nobody is told (tova_depot_script.h)
-    const struct TMIMEHandlerTable* fMIMEHandlers;  // none: nothing opens as a child document
+    const struct TDocOpenerTable* fMIMEHandlers;  // none: nothing opens as a child document
     TPLToolkit** fToolkitHolder;             // the widget toolkit's holder, none before it starts
     const struct TBrowserPlateFontProcs* fPlateFontProcs;  // the toolkit's, none before it starts
     const TBrowserWindowToolkitProcs* fWindowToolkitProcs;  // the toolkit's; none: windows are made without
@@ -971,6 +972,7 @@ struct TBrowser {
     // The HTTP memory cache whose entries commands pin for their URLs; none: nothing is pinned.
     const struct TBrowserMemoryCache* fMemoryCache;
     THelperApp fHelperApp;  // the helper applications (tova_helperapp.h)
+    TMIMEHandlerTable fMIMEHandlerTable;  // what opens a content by its type (tova_browser_mimebuiltin.h)
     TNSPlugin fPlugins;  // the plug-in host (tova_nsplugin.h): no classes unless one is registered
     TPageScriptEngineClass fScriptEngineClass;  // the pages' script side: what their scripts read
 };

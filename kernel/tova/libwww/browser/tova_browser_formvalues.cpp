@@ -125,11 +125,46 @@ bool iTBrowserHistory_CaptureOption(CaptureState* state, tova_pix select, TBrows
     }
 }
 
-TBrowserHistoryEntry* EntryOfPane(TBrowserHistory* history, const TBrowserPane* pane)
+// Where a pane's form values are kept in a step: the root's in the entry,
+// a frame's in its node.
+struct FormSlot {
+    TBrowserHistoryForm** fForms;
+    uint32_t* fFlags;
+};
+
+FormSlot SlotOf(TBrowserHistoryEntry* entry, TBrowserHistory* history, const TBrowserPane* pane)
 {
-    // Only the window's root pane has a node of its own in an entry here.
-    if (!history || !history->fWindow || pane != &history->fWindow->fRootPane) return nullptr;
-    return history->fCurrentEntry;
+    if (!entry || !history || !history->fWindow || !pane) return {};
+    if (pane == &history->fWindow->fRootPane) return {&entry->fForms, &entry->fNodeFlags};
+    // Values recorded for another page than the frame shows now are not its.
+    THistoryPaneNode* node = iTBrowserHistory_ShownPaneNode(entry, pane);
+    return node ? FormSlot{&node->fForms, &node->fNodeFlags} : FormSlot{};
+}
+
+// The current step's slot of the pane.
+FormSlot CurrentSlot(TBrowserHistory* history, const TBrowserPane* pane)
+{
+    return SlotOf(history ? history->fCurrentEntry : nullptr, history, pane);
+}
+
+void WipeForms(TBrowserHistoryForm* forms, uint32_t* flags)
+{
+    *flags &= ~kBrowserHistoryNode_Passwords;
+    for (TBrowserHistoryForm* form = forms; form; form = form->fNext)
+        for (TBrowserHistoryInput* input = form->fInput; input; input = input->fNext)
+            if (input->fInputType == TOVA_PAGEINPUT_PASSWORD && input->fText) {
+                // The text keeps its block; only what it says goes.
+                std::memset(input->fText, 0, size_t(input->fTextLength));
+                input->fTextLength = 0;
+            }
+}
+
+void WipeNodes(THistoryPaneNode* node)
+{
+    for (; node; node = node->fNextSibling) {
+        WipeForms(node->fForms, &node->fNodeFlags);
+        WipeNodes(node->fFirstSubPane);
+    }
 }
 
 }  // namespace
@@ -137,14 +172,15 @@ TBrowserHistoryEntry* EntryOfPane(TBrowserHistory* history, const TBrowserPane* 
 void iTBrowserHistory_CaptureFormValues(TBrowserHistory* history, TBrowserPane* pane, TBrowserHistoryEntry* entry)
 {
     TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
-    if (!entry || !depot || !depot->fFormRoot) return;
+    const FormSlot slot = SlotOf(entry, history, pane);
+    if (!slot.fForms || !depot || !depot->fFormRoot) return;
     // With form keeping off no input is given its value back, so none is kept.
     if (depot->fClass && (depot->fClass->fFlag & TOVA_DEPOTCLASS_NO_INPUT_RECALL)) return;
     CaptureState state{history, depot, 0, false};
     TTree* tree = &depot->fTree;
     int32_t form_number = 0;
     for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form; form = TTree_Next(tree, form)) {
-        TBrowserHistoryForm* saved_form = NthRecord(&entry->fForms, form_number++);
+        TBrowserHistoryForm* saved_form = NthRecord(slot.fForms, form_number++);
         if (!saved_form) return;
         int32_t input_number = 0;
         for (tova_pix input = TTree_FirstChild(tree, form); input; input = TTree_Next(tree, input)) {
@@ -165,20 +201,14 @@ void iTBrowserHistory_CaptureFormValues(TBrowserHistory* history, TBrowserPane* 
             TPageInputValue_Reset(&value, tova_false);
         }
     }
-    entry->fNodeFlags |= kBrowserHistoryNode_Passwords;
+    *slot.fFlags |= kBrowserHistoryNode_Passwords;
 }
 
 void iTBrowserHistory_WipePasswords(TBrowserHistoryEntry* entry)
 {
     if (!entry) return;
-    entry->fNodeFlags &= ~kBrowserHistoryNode_Passwords;
-    for (TBrowserHistoryForm* form = entry->fForms; form; form = form->fNext)
-        for (TBrowserHistoryInput* input = form->fInput; input; input = input->fNext)
-            if (input->fInputType == TOVA_PAGEINPUT_PASSWORD && input->fText) {
-                // The text keeps its block; only what it says goes.
-                std::memset(input->fText, 0, size_t(input->fTextLength));
-                input->fTextLength = 0;
-            }
+    WipeForms(entry->fForms, &entry->fNodeFlags);
+    WipeNodes(entry->fSubPanes);
 }
 
 void iTBrowserHistory_DeleteFormValues(TBrowserHistoryForm* first)
@@ -200,17 +230,17 @@ void iTBrowserHistory_DeleteFormValues(TBrowserHistoryForm* first)
 tova_bool TBrowserHistory_RestoreInputValue(TBrowserHistory* history, TBrowserPane* pane, tova_pix input,
                                             int32_t form_number, int32_t input_number, int32_t option_number)
 {
-    const TBrowserHistoryEntry* entry = EntryOfPane(history, pane);
+    const FormSlot slot = CurrentSlot(history, pane);
     TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
-    if (!entry || !depot) return tova_false;
-    const TBrowserHistoryForm* form = FindRecord(entry->fForms, form_number);
+    if (!slot.fForms || !depot) return tova_false;
+    const TBrowserHistoryForm* form = FindRecord(*slot.fForms, form_number);
     const TBrowserHistoryInput* saved = form ? FindRecord(form->fInput, input_number) : nullptr;
     if (!saved) return tova_false;
     TPageInput record = TPageDepot_ReadInput(depot, input);
     if (saved->fInputType != record.fInputType && record.fInputType != TOVA_PAGEINPUT_OPTION) return tova_false;
     switch (saved->fInputType) {
     case TOVA_PAGEINPUT_PASSWORD:
-        if (!(entry->fNodeFlags & kBrowserHistoryNode_Passwords)) return tova_false;
+        if (!(*slot.fFlags & kBrowserHistoryNode_Passwords)) return tova_false;
         [[fallthrough]];
     case TOVA_PAGEINPUT_TEXT:
     case TOVA_PAGEINPUT_FILE:
@@ -251,9 +281,9 @@ tova_bool TBrowserHistory_RestoreInputValue(TBrowserHistory* history, TBrowserPa
 
 void TBrowserHistory_DropFreshFormValues(TBrowserHistory* history, TBrowserPane* pane)
 {
-    TBrowserHistoryEntry* entry = EntryOfPane(history, pane);
+    const FormSlot slot = CurrentSlot(history, pane);
     TContent* content = pane ? pane->fPageContent : nullptr;
-    if (!entry || !entry->fForms || !content) return;
+    if (!slot.fForms || !*slot.fForms || !content) return;
     const TContentSpec* spec = TContent_Spec(content);
     const TURLString url = TContent_URL(content);
     const bool fetched = spec && spec->fCacheType == 0 && url && (TURLString_IsHTTP(url) || TURLString_IsHTTPS(url));
@@ -261,6 +291,6 @@ void TBrowserHistory_DropFreshFormValues(TBrowserHistory* history, TBrowserPane*
     // when the cache could not keep it and it came from the network again.
     const bool stepped = (TContent_By(content) & TOVA_CONTENT_BY_HISTORY) != 0;
     if (stepped || (!(TContent_By(content) & kNotFetchedBy) && !fetched)) return;
-    iTBrowserHistory_DeleteFormValues(entry->fForms);
-    entry->fForms = nullptr;
+    iTBrowserHistory_DeleteFormValues(*slot.fForms);
+    *slot.fForms = nullptr;
 }

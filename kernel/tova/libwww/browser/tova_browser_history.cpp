@@ -192,7 +192,8 @@ void TBrowserHistory_StoreCurrent(TBrowserHistory* history)
         return;
     TBrowserPane* root = &history->fWindow->fRootPane;
     TBrowserHistory_RecordFrames(history->fWindow, entry);
-    iTBrowserHistory_CaptureFormValues(history, root, entry);
+    // Each frame's values go into the node just recorded for it.
+    TBrowserPane_EachDown(root, [&](TBrowserPane* pane) { iTBrowserHistory_CaptureFormValues(history, pane, entry); });
     // A title that cannot be copied leaves the one the entry had.
     if (root->fTitle) {
         if (char* title = CopyText(root->fTitle)) {

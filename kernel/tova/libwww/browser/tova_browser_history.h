@@ -41,6 +41,8 @@ struct THistoryPaneNode {
     int32_t fScrollY;
     tova_bool fHasPosition;
     int32_t fFocus;  // the focused target's index on the page, -1 none
+    TBrowserHistoryForm* fForms;  // the frame's form values, once the window left the page
+    uint32_t fNodeFlags;          // kBrowserHistoryNode_* bits of the frame's page
 };
 
 // A step of a window's history. Records in fixed memory; a load that goes to
@@ -112,6 +114,8 @@ void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node);
 // frame's place under the root pane; none for the root pane itself, or
 // when the entry recorded nothing there.
 THistoryPaneNode* iTBrowserHistory_FindPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane);
+// The frame's node when the frame shows the page the node recorded, none otherwise.
+THistoryPaneNode* iTBrowserHistory_ShownPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane);
 // A pane's content that a history move asked for has arrived: the pane
 // takes the name, scroll position and focused target its node recorded.
 void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane);

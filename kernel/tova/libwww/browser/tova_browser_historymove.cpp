@@ -10,6 +10,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_event.h"
@@ -146,6 +147,7 @@ void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node)
     while (node) {
         THistoryPaneNode* next = node->fNextSibling;
         iTHistoryPaneNode_DeleteTree(node->fFirstSubPane);
+        iTBrowserHistory_DeleteFormValues(node->fForms);
         if (node->fName)
             tova_std_memory_free(node->fName);
         if (node->fURL)
@@ -257,6 +259,12 @@ void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* 
     TBrowserHistory_ReleaseFrames(entry);
     (void)RecordPaneTree(window->fRootPane.fFirstChild, &entry->fSubPanes, 1);
     RecordView(&window->fRootPane, &entry->fPosX, &entry->fPosY, &entry->fHasPosition, &entry->fFocus);
+}
+
+THistoryPaneNode* iTBrowserHistory_ShownPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane)
+{
+    THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
+    return node && node->fURL && ShowsRecorded(pane->fPageContent, node->fURL) ? node : nullptr;
 }
 
 THistoryPaneNode* iTBrowserHistory_FindPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane)

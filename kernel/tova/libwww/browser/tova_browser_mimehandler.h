@@ -12,21 +12,21 @@ struct TContentRequest;
 
 // Takes the request (it may move it out; the caller tidies what is left).
 // 0 when the document is opened, an error code otherwise.
-using TMIMEHandlerProc = int32_t (*)(void* user, TBrowser* browser, TContentRequest* request, int32_t mime_type);
+using TDocOpenerProc = int32_t (*)(void* user, TBrowser* browser, TContentRequest* request, int32_t mime_type);
 
-struct TMIMEHandlerEntry {
+struct TDocOpenerEntry {
     int32_t fMIMEType;
-    TMIMEHandlerProc fProc;
+    TDocOpenerProc fProc;
     void* fUser;
 };
 
-struct TMIMEHandlerTable {
-    const TMIMEHandlerEntry* fEntries;
+struct TDocOpenerTable {
+    const TDocOpenerEntry* fEntries;
     int32_t fCount;
 };
 
 // The host's table, kept while the browser lives (nil: none).
-void TBrowser_SetMIMEHandlers(TBrowser* browser, const TMIMEHandlerTable* table);
+void TBrowser_SetMIMEHandlers(TBrowser* browser, const TDocOpenerTable* table);
 // The handler of the type's answer; TOVA_E_INVAL (-8) when no handler takes the type.
-int32_t TMIMEHandlerTable_Dispatch(const TMIMEHandlerTable* table, TBrowser* browser, TContentRequest* request,
+int32_t TDocOpenerTable_Dispatch(const TDocOpenerTable* table, TBrowser* browser, TContentRequest* request,
                                    int32_t mime_type);

@@ -2290,7 +2290,7 @@ int32_t OpenChildDocument(THTMLPageMaker* self, tova_pix item, int32_t type_id)
     if (made != TOVA_E_OK)
         return made;
     TBrowserPane_SetupContentRequest(pane, &request);
-    const int32_t opened = TMIMEHandlerTable_Dispatch(browser->fMIMEHandlers, browser, &request, type_id);
+    const int32_t opened = TDocOpenerTable_Dispatch(browser->fMIMEHandlers, browser, &request, type_id);
     TContentRequest_Tidy(&request);
     if (opened == TOVA_E_OK)
         ShowObjectAs(self, item, TOVA_HTMLOBJECT_DOCUMENT);

@@ -397,8 +397,8 @@ TEST_F(BrowserPageTest, AnObjectOfATypeOnlyAnOpenerShowsOpensAsAChildDocument)
 {
     ChildDocumentLog log;
     constexpr int32_t kPDF = 44;
-    const TMIMEHandlerEntry entries[] = {{kPDF, OpenChildDocument, &log}};
-    const TMIMEHandlerTable table{entries, 1};
+    const TDocOpenerEntry entries[] = {{kPDF, OpenChildDocument, &log}};
+    const TDocOpenerTable table{entries, 1};
     struct Row {
         const char* fName;
         bool fAllowed, fOpener;

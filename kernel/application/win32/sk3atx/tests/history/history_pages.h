@@ -30,6 +30,15 @@ inline bool SettleBrowser()
     return false;
 }
 
+// The root pane's frame at the index, none past the last.
+inline TBrowserPane* RootFrame(int index)
+{
+    TBrowserPane* frame = GetGlueBrowserRootPane()->fFirstChild;
+    for (; frame && index > 0; --index)
+        frame = frame->fNextSibling;
+    return frame;
+}
+
 // A page of `lines` numbered lines, each a link, so that it scrolls and has
 // targets to focus.
 inline std::string TallPage(const std::string& name, int lines)

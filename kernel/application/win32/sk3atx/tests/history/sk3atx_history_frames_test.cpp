@@ -31,13 +31,7 @@ protected:
 
     // Runs the loop until the window has nothing left to load or to ask.
     static bool Settle() { return SettleBrowser(); }
-    static TBrowserPane* Frame(int index)
-    {
-        TBrowserPane* frame = Root()->fFirstChild;
-        for (; frame && index > 0; --index)
-            frame = frame->fNextSibling;
-        return frame;
-    }
+    static TBrowserPane* Frame(int index) { return RootFrame(index); }
     static int32_t ScrollY(TBrowserPane* pane)
     {
         const TPageLayout* layout = pane ? TBrowserPane_PageLayout(pane) : nullptr;

@@ -1,0 +1,117 @@
+// The browser's own MIME handler table: the handlers it starts with, and a
+// pane's load of a type nothing handles.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "browser_test_support.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/browser/tova_browser_mimebuiltin.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_helperapp.h"
+#include "tova/libwww/browser/tova_browser_winembed.h"
+
+namespace {
+
+constexpr int32_t kOctets = 62;  // application/octet-stream: nothing the browser shows
+
+class MIMEBuiltinTest : public BrowserWithWindowTest {
+protected:
+    TMIMEHandlerTable* Table() { return TBrowser_MIMEHandlerTable(&fBrowser); }
+    TContent* LoadOctets(const char* url)
+    {
+        const TFixedString fixed = FixedString_NewCS(url);
+        const TString body = String_NewCS("bytes");
+        EXPECT_TRUE(TBrowserPane_LoadString(fRoot, fixed, kOctets, body, -1, 0));
+        (void)TFixedString_Delete(fixed);
+        tova_std_vhandle_free(body);
+        return TBrowserPane_NextContent(fRoot);
+    }
+    std::vector<TBrowserCommand> Taken()
+    {
+        std::vector<TBrowserCommand> commands;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command))
+            commands.push_back(command);
+        return commands;
+    }
+};
+
+TEST_F(MIMEBuiltinTest, StartsWithTheBuiltInHandlers)
+{
+    struct Row {
+        std::vector<int32_t> fIds;
+        int32_t fKind;
+        uintptr_t fDocument;  // kind 0: the first evaluator word
+    };
+    const Row rows[] = {
+        {{10, 11, 39}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_MARKUP},
+        {{12}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_TEXT},
+        {{TOVA_MIME_VIEWERROOT}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_VIEWERROOT},
+        {{14, 15, 17, 18}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_IMAGE},
+        {{29}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_RDF},
+        {{30}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_RSS},
+        {{31}, TOVA_MIMEHANDLER_DATA, TOVA_MIMEDOC_ATOM},
+        {{24, 25, 26, 27}, TOVA_MIMEHANDLER_PROC, 0},
+        {{-1}, TOVA_MIMEHANDLER_DEFAULT, 0},
+    };
+    std::vector<tova_pix> seen;
+    for (const Row& row : rows) {
+        const tova_pix shared = TMIMEHandlerTable_Handler(Table(), row.fIds.front());
+        ASSERT_NE(shared, tova_pix_nil) << row.fIds.front();
+        for (tova_pix other : seen)
+            EXPECT_NE(other, shared) << "each group has a handler of its own: " << row.fIds.front();
+        seen.push_back(shared);
+        for (const int32_t id : row.fIds) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(TMIMEHandlerTable_Handler(Table(), id), shared);
+            const TMIMEHandler h = TMIMEHandlerTable_Read(Table(), shared);
+            EXPECT_EQ(h.fKind, row.fKind);
+            if (row.fKind == TOVA_MIMEHANDLER_DATA) {
+                EXPECT_EQ(h.fWord1, row.fDocument);
+            }
+        }
+    }
+    EXPECT_EQ(TMIMEHandlerTable_Handler(Table(), kOctets), tova_pix_nil);
+}
+
+TEST_F(MIMEBuiltinTest, ALoadOfATypeNoneTakesIsReportedAndEnded)
+{
+    TContent* content = LoadOctets("http://h.example/data.bin");
+    ASSERT_NE(content, nullptr);
+    for (TBrowserCommand& command : Taken())
+        TBrowserCommand_Tidy(&command);
+    EXPECT_EQ(TMIMEHandlerTable_HandleContent(Table(), kOctets, content, fRoot), TOVA_E_NOTFOUND);
+    EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr) << "the pane ended its load";
+    int32_t notices = 0, errors = 0;
+    for (TBrowserCommand& command : Taken()) {
+        if (command.fType == TOVA_BROWSER_CMD_ERRORNOTICE) {
+            ++notices;
+            EXPECT_EQ(command.fNoticeKind, 6);
+            EXPECT_EQ(command.fPane, fRoot);
+        } else if (command.fType == TOVA_BROWSER_CMD_LOADERROR) {
+            ++errors;
+            EXPECT_EQ(command.fErrorCode, -596);
+        }
+        TBrowserCommand_Tidy(&command);
+    }
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(errors, 1);
+}
+
+TEST_F(MIMEBuiltinTest, AHelperTakesTheLoadThroughTheDefaultEntry)
+{
+    ASSERT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, kOctets, nullptr), 1);
+    TContent* content = LoadOctets("http://h.example/data.bin");
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(TMIMEHandlerTable_HandleContent(Table(), kOctets, content, fRoot), TOVA_E_OK);
+    EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr) << "handed over";
+    EXPECT_EQ(TBrowser_HelperAppStreamNum(&fBrowser), 1) << "the helper reads it on";
+    for (TBrowserCommand& command : Taken()) {
+        EXPECT_NE(command.fType, TOVA_BROWSER_CMD_LOADERROR);
+        TBrowserCommand_Tidy(&command);
+    }
+}
+
+}  // namespace
