@@ -1,6 +1,8 @@
 // Browser windows: display settings and their inheritance, the ring, frame selection and navigation, visible rectangles.
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -594,7 +596,15 @@ TEST_F(FramesTest, AWindowIsMadeOverTheToolkitsPlatesAndTakesThemAndItsParameter
     EXPECT_NE(window->fTreeItem, fWindow->fTreeItem);
     static int32_t tidied = 0;
     tidied = 0;
-    const WindowParam param{{1, [](void* data) { tidied += static_cast<WindowParam*>(data)->fValue; }}, 5};
+    // Tree items are only 4-byte aligned: the tidy reads its value by copy, as the browser reads the head.
+    const WindowParam param{{1,
+                             [](void* data) {
+                                 int32_t value = 0;
+                                 std::memcpy(&value, static_cast<char*>(data) + offsetof(WindowParam, fValue),
+                                             sizeof(value));
+                                 tidied += value;
+                             }},
+                            5};
     ASSERT_NE(TBrowser_SetLocalParam(&fBrowser, &param, int32_t(sizeof(param)), window->fTreeItem), tova_pix_nil);
     TBrowser_WindowDelete(&fBrowser, window);
     EXPECT_EQ(tidied, 5) << "the window's parameters go with it";
