@@ -243,7 +243,8 @@ const TJSClassOps kTJSPlainObjectClass = {
 
 const TJSClassOps kTJSNativeFunctionClass = {
     "Function", "function", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
-    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, FinalizeNativeFunction, nullptr, CallNativeFunction,
+    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, FinalizeNativeFunction, nullptr,
+    CallNativeFunction,
     nullptr, 1, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
@@ -543,6 +544,32 @@ uint32_t TJSObject_ObjectFlags(TJSClass* cls, TJSObject obj)
     return LockedObject(obj)->fObjectFlags;
 }
 
+TJSBlock TJSObject_FindProperty(TJSClass* cls, TJSObject obj, TJSFixed name) { return FindProperty(cls, obj, name); }
+
+void TJSProperty_SwapValues(TJSClass* cls, TJSBlock a, TJSBlock b)
+{
+    if (a == b)
+        return;
+    TJSObject owner_a, owner_b;
+    TJSFixed name_a, name_b;
+    {
+        LockedProperty x(a);
+        LockedProperty y(b);
+        const TJSValue value = x->fValue;
+        const uint32_t attrs = x->fAttributes;
+        x->fValue = y->fValue;
+        x->fAttributes = y->fAttributes;
+        y->fValue = value;
+        y->fAttributes = attrs;
+        owner_a = x->fOwner;
+        name_a = x->fName;
+        owner_b = y->fOwner;
+        name_b = y->fName;
+    }
+    RefreshHit(cls, a, owner_a, name_a);
+    RefreshHit(cls, b, owner_b, name_b);
+}
+
 // ---- Own properties ---------------------------------------------------------------------
 bool TJSObject_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
@@ -750,7 +777,8 @@ bool TJSObject_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue*
 
 bool TJSObject_PutCS(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v)
 {
-    return WithName(thr, NameOf(name, int32_t(strlen(name))), [&](TJSFixed n) { return TJSObject_Put(thr, obj, n, v); });
+    return WithName(thr, NameOf(name, int32_t(strlen(name))),
+                    [&](TJSFixed n) { return TJSObject_Put(thr, obj, n, v); });
 }
 
 bool TJSObject_PutIndex(TJSThread* thr, TJSObject obj, int32_t index, const TJSValue* v)

@@ -64,7 +64,7 @@ struct TJSClassOps {
     void (*fMarkChildren)(TJSClass* cls, TJSObject obj);                                      // 17
     void (*fOwnPropertyUpdate)(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v);  // 18
     bool fUndetectable;                                                                       // 19: typeof "undefined"
-    TJSNative fCallHook;                                                                      // 20: replaces the call when set
+    TJSNative fCallHook;                                                                      // 20: replaces a call
 };
 
 extern const TJSClassOps kTJSPlainObjectClass;
@@ -130,6 +130,11 @@ void TJSObject_SetNativeData(TJSClass* cls, TJSObject obj, const TJSNativeData* 
 TJSNativeData TJSObject_NativeData(TJSClass* cls, TJSObject obj);
 void TJSObject_SetObjectFlags(TJSClass* cls, TJSObject obj, uint32_t flags);
 uint32_t TJSObject_ObjectFlags(TJSClass* cls, TJSObject obj);
+
+// The property record of an own name (deleted ones too), nil when there is none.
+TJSBlock TJSObject_FindProperty(TJSClass* cls, TJSObject obj, TJSFixed name);
+// Exchanges the attributes and values of two property records (how a sort moves elements).
+void TJSProperty_SwapValues(TJSClass* cls, TJSBlock a, TJSBlock b);
 
 // ---- Own properties (the plain object's slots 2-8) ---------------------------------------
 bool TJSObject_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);

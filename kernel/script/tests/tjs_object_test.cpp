@@ -211,6 +211,22 @@ TEST_F(ObjectTest, CachesFollowWritesAndDestroyedOwners)
     TJSObject_AdjustGCLock(Engine(), again, -1);
 }
 
+TEST_F(ObjectTest, SwappedPropertiesExchangeValuesAndAttributesNotPlaces)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const TJSObject o = NewPlain();
+    PutInt(o, "0", 10, JS_ATTR_DONTENUM);
+    PutInt(o, "1", 20);
+    Name zero("0"), one("1");
+    EXPECT_EQ(GetInt(o, "0"), 10);  // cached before the swap
+    TJSProperty_SwapValues(Engine(), TJSObject_FindProperty(Engine(), o, zero),
+                           TJSObject_FindProperty(Engine(), o, one));
+    EXPECT_EQ(GetInt(o, "0"), 20);
+    EXPECT_EQ(GetInt(o, "1"), 10);
+    EXPECT_EQ(ForIn(o), "0 ");  // don't-enum went with the value
+    TJSObject_AdjustGCLock(Engine(), o, -1);
+}
+
 // Properties of many objects share the index's buckets.
 TEST_F(ObjectTest, ManyObjectsKeepTheirOwnProperties)
 {
@@ -267,7 +283,9 @@ TEST_F(ObjectTest, FirstLineFieldsAndClassSlots)
     static const TJSClassOps undetectable = [] {
         TJSClassOps ops = kTJSPlainObjectClass;
         ops.fUndetectable = true;
-        ops.fGetAttributes = [](TJSThread*, TJSObject, TJSFixed) -> uint32_t { return JS_ATTR_FOUND | JS_ATTR_DONTENUM; };
+        ops.fGetAttributes = [](TJSThread*, TJSObject, TJSFixed) -> uint32_t {
+            return JS_ATTR_FOUND | JS_ATTR_DONTENUM;
+        };
         return ops;
     }();
     TJSObject_SetClass(Engine(), o, &undetectable);
