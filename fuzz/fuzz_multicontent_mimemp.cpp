@@ -1,14 +1,14 @@
 // Fuzz target of the multipart multi-content reader: any multipart or
 // message document arriving in pieces, its parts opened while it arrives and
-// the pending specs fed by the content class's progress.
+// the pending load records fed by the content class's progress.
 //
 // Input: two option bytes, then the document. Option 0: bits 0-1 the source's
 // Content-Type (a multipart/mixed one with boundary "b", a related one with a
 // start, message/rfc822, or none: the program wrote the content), bits 2-7 the
 // size of each arriving piece (0: all at once). Option 1: which parts are
-// asked for while it arrives (by index, "cid:", location, type). Every spec
+// asked for while it arrives (by index, "cid:", location, type). Every load record
 // must end complete or failed once the document is done; a failed check, a
-// spec left loading or a leak aborts.
+// load record left loading or a leak aborts.
 #include <cstdio>
 #include <cstdlib>
 
@@ -115,7 +115,7 @@ void Run(World* w, uint8_t options, uint8_t asked, const char* body, int32_t len
         if (!part)
             continue;
         if (!(TContent_CheckDone(part) & TOVA_CONTENT_DONE))
-            abort();  // a pending spec left waiting on a finished document
+            abort();  // a pending load record left waiting on a finished document
         Touch(part);
         TContent_Delete(part);
     }

@@ -633,14 +633,14 @@ int32_t TContentClass_Progress(TContentClass* self, int32_t* out_count)
     tova_pix first = TTree_FirstChild(&list->fTree, list->fRoot);
     if ((!first || first == list->fBoundary) && list->fParkedItems > 0) {
         // Nothing active is left to free a slot: a slot freed unseen (or
-        // taken by a spec progressed outside the passes) must not strand
+        // taken by a load record progressed outside the passes) must not strand
         // the parked ones.
         while (tova_pix parked = TTree_FirstChild(&list->fTree, list->fParkedRoot))
             TContentSpecList_Unpark(list, SpecOf(list, parked));
         first = TTree_FirstChild(&list->fTree, list->fRoot);
     }
     if (first && first != list->fBoundary) {
-        // A pass reads every active spec's item, many to a page.
+        // A pass reads every active load record's item, many to a page.
         const TTreeHold hold(&list->fTree);
         if (list->fHighPriorityItems > 0) {
             const int32_t high = Pass(self, true, &count);

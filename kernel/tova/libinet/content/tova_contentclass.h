@@ -22,7 +22,7 @@ enum : int32_t {
     TOVA_CONTENT_SIGERROR = 2,
     TOVA_CONTENT_SIGREOPEN = 4,
     // Nothing to do until the channel's class frees a slot and wakes the
-    // spec (TContentClass_WakeParked): the spec leaves the passes meanwhile.
+    // load record (TContentClass_WakeParked), which leaves the passes meanwhile.
     TOVA_CONTENT_SIGPARK = 8,
 };
 
@@ -73,7 +73,7 @@ struct TContentSpecList {
     TTree fTree;
     tova_pix fRoot;
     tova_pix fBoundary;  // the first item of the done section, nil when none is done
-    tova_pix fParkedRoot;  // the active specs waiting for their channel class's slot, oldest first
+    tova_pix fParkedRoot;  // the active load records waiting for their channel class's slot, oldest first
     int32_t fParkedItems;
     int32_t fHighPriorityItems;
     THashTable fTable;
@@ -164,9 +164,9 @@ tova_pix TContentSpecList_Insert(TContentSpecList* list, TContentSpec* spec, uin
 void TContentSpecList_Remove(TContentSpecList* list, TContentSpec* spec);
 TContentSpec* TContentSpecList_Find(TContentSpecList* list, const TContentSpecListKey* key);
 void TContentSpecList_Unshare(TContentSpecList* list, TContentSpec* spec);
-// A parked spec rejoins the passes, last of the active ones.
+// A parked load record rejoins the passes, last of the active ones.
 void TContentSpecList_Unpark(TContentSpecList* list, TContentSpec* spec);
-// A slot of the channel class came free: its oldest parked spec rejoins the passes.
+// A slot of the channel class came free: its oldest parked load record rejoins the passes.
 void TContentClass_WakeParked(TContentClass* self, const TContentChannelClass* channel);
 
 // Opens a request into a new content (a shared spec or a new one).

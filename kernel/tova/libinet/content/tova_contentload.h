@@ -38,7 +38,7 @@ enum : uint32_t {
     TOVA_CONTENTSPEC_ATTR_REDIRECT = 0x80,
     TOVA_CONTENTSPEC_ATTR_NOEMPTYCHECK = 0x100,
     TOVA_CONTENTSPEC_ATTR_XHR = 0x200,
-    TOVA_CONTENTSPEC_ATTR_PARKED = 0x400,  // on the spec list's parked chain
+    TOVA_CONTENTSPEC_ATTR_PARKED = 0x400,  // on the class's parked chain of load records
 };
 
 // Load error codes of the content layer.

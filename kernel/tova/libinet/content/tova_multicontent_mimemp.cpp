@@ -1,5 +1,5 @@
 // Multipart-MIME multi-contents: parsing the source into items, finding and
-// opening parts, pending specs and feeding them, and revival.
+// opening parts, pending load records and feeding them, and revival.
 #include "tova/libinet/content/tova_multicontent_mimemp.h"
 
 #include <climits>
@@ -604,7 +604,7 @@ tova_pix iTMIMEMPContent_NewPendingItem(TMIMEMPContent* self, int32_t index, int
     return item;
 }
 
-// Gives the spec the bytes of the part's body that it does not have yet.
+// Gives the load record the bytes of the part's body that it does not have yet.
 int32_t iTMIMEMPContent_DeliverBody(TMIMEMPContent* self, tova_pix pix, TContentSpec* spec)
 {
     TMIMEMPContentItem item = ReadItem(self, pix);
@@ -767,8 +767,8 @@ int32_t iTMIMEMPContent_Query(TMultiContent* multi, TContentSpec* spec)
         const TMIMEMPContentItem item = part ? ReadItem(self, part) : TMIMEMPContentItem{};
         if (part && item.fLocation) {
             if (item.fContentSpec) {
-                // The part already serves a spec asked for under another
-                // name; a part's bytes go to one spec only.
+                // The part already serves a load record asked for under another
+                // name; a part's bytes go to one load record only.
                 if (state == TOVA_MIMEMPCONT_STATE_WAITING)
                     return TOVA_E_WOULDBLOCK;
             } else {

@@ -4,9 +4,9 @@
 // The source content is read through the internet-message tokenizer only
 // when someone asks (opening a part, the multi-content channel's poll,
 // TMIMEMPContent_Progress); items hold offsets into the source's bytes and
-// never copy them. A part asked for before it is there gets a pending spec
+// never copy them. A part asked for before it is there gets a pending load record
 // that the multi-content channel completes as the part's bytes come in,
-// decoded from Base64 or quoted-printable on their way into the spec.
+// decoded from Base64 or quoted-printable on their way into the load record.
 #pragma once
 
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -17,7 +17,7 @@
 enum : uint32_t {
     // Serve requests whose by-flags are exactly TOVA_CONTENT_BY_LOCATION.
     TOVA_MIMEMPCONT_OPTION_SERVE_LOCATION = 0x1,
-    // Mark the specs given up with TOVA_CONTENTSPEC_ATTR_REDIRECT, so that the
+    // Mark the load records given up with TOVA_CONTENTSPEC_ATTR_REDIRECT, so that the
     // content class opens them again the ordinary way.
     TOVA_MIMEMPCONT_OPTION_REDIRECT_UNFOUND = 0x2,
 };
@@ -87,7 +87,7 @@ struct TMIMEMPContentItem {
     TMIMEMPRange fHeader;
     TMIMEMPRange fBody;
     uint32_t fFlag;
-    int32_t fDelivered;  // body bytes already given to the spec
+    int32_t fDelivered;  // body bytes already given to the load record
 };
 
 struct TMIMEMPPendingItem {
@@ -134,7 +134,7 @@ int32_t TMIMEMPContent_Progress(TMultiContent* multi);
 // A part as a content within the multi-content: by index (0 or more; from a
 // part's content, counted after that part), else by URL (a location or
 // "cid:"), else by MIME type among the given content's direct sub-parts.
-// TOVA_E_INVAL for none or all three of them; the part's spec may still be
+// TOVA_E_INVAL for none or all three of them; the part's load record may still be
 // pending.
 int32_t TMIMEMPContent_OpenPart(TMultiContent* multi, TContent* content, int32_t index, int32_t type,
                                 TFixedString url, TContent** out_content);

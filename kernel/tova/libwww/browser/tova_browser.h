@@ -900,7 +900,7 @@ struct TBrowser {
     struct THTTPChannelClass* fHTTPChannel;
     TFilepChannelClass fFileChannel;
     TAboutChannelClass fAboutChannel;
-    // Serves the pending specs of every multi-content kind.
+    // Serves the pending load records of every multi-content kind.
     TContentChannelClass fMultiContentChannel;
     TMIMEMPContentClass fMIMEMPContentClass;
     tova_handle fReserveBlock;      // 7168 bytes given back on a memory shortage

@@ -65,7 +65,7 @@ protected:
     // Opens a GET (or POST with the body) for the URL; nil on failure (the code in fLastResult).
     TContent* Open(const std::string& url, int32_t method = TOVA_CONTENT_METHOD_GET, uint32_t flags = 0,
                    const char* post = nullptr, uint32_t options = 0);
-    // Runs the progress loop until no spec is active or parked (at most `cycles` times).
+    // Runs the progress loop until no load record is active or parked (at most `cycles` times).
     void RunUntilIdle(int cycles = 100);
     static std::string Body(const TContent* content);
 

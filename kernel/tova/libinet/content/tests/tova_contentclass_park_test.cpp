@@ -1,6 +1,6 @@
 // Specs waiting for a file slot are parked out of the progress passes: a
 // page of many files costs each pass only the files being read, and every
-// parked spec still loads.
+// parked load record still loads.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -94,7 +94,7 @@ TEST_F(ContentClassParkTest, ParkedSpecsLoadWhatEverFreesTheSlots)
         ASSERT_EQ(fClass.fContentSpecList.fParkedItems, 3);
         if (c.progress_directly) {
             int32_t sleep = 0;
-            // Parked, it answers like any spec still loading, and stays parked.
+            // Parked, it answers like any load record still loading, and stays parked.
             EXPECT_EQ(TContent_Progress(contents.back(), &sleep), 0);
             EXPECT_EQ(fClass.fContentSpecList.fParkedItems, 3);
         }

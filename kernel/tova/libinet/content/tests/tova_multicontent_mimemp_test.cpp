@@ -1,5 +1,5 @@
 // Multipart-MIME multi-contents: parts cut out of a source while it arrives,
-// found by index, location, Content-ID and type, pending specs fed as the
+// found by index, location, Content-ID and type, pending load records fed as the
 // parts come, nesting and the documents that never close.
 #include <string>
 
@@ -164,7 +164,7 @@ TEST_F(MIMEMPTest, PartsOpenByIndexLocationContentIDAndType)
         TContent* part = nullptr;
         const std::string body = PartBody(multi, source, row.index, row.type, row.url, &part);
         if (row.body == "<pending>") {
-            // Not a part of a finished document: the pending spec fails on its first poll.
+            // Not a part of a finished document: the pending load record fails on its first poll.
             ASSERT_NE(part, nullptr);
             EXPECT_EQ(TContent_ContentType(part), TOVA_MULTICONTENT_PLACEHOLDER_TYPE);
             RunUntilIdle();
@@ -177,7 +177,7 @@ TEST_F(MIMEMPTest, PartsOpenByIndexLocationContentIDAndType)
             TContent_Delete(part);
         }
     }
-    // The part's own header is its spec's header: its type and charset come from there.
+    // The part's own header is its load record's header: its type and charset come from there.
     TContent* page = nullptr;
     ASSERT_EQ(PartBody(multi, source, 0, -1, nullptr, &page).substr(0, 3), "<p>");
     EXPECT_EQ(TContent_ContentType(page), TOVA_MIMEID_TEXT_HTML);
@@ -230,7 +230,7 @@ TEST_F(MIMEMPTest, ImagesAskedForBeforeTheirPartsArriveCompleteAsTheyCome)
     ASSERT_NE(image, nullptr);
     ASSERT_NE(again, nullptr);
     ASSERT_NE(unknown, nullptr);
-    EXPECT_EQ(TContent_ContentSpec(image), TContent_ContentSpec(again));  // one pending spec for both
+    EXPECT_EQ(TContent_ContentSpec(image), TContent_ContentSpec(again));  // one pending load record for both
     RunUntilIdle(5);
     EXPECT_EQ(Body(image), "");  // no whole Base64 line yet
     EXPECT_FALSE(TContent_CheckDone(image));
@@ -398,7 +398,7 @@ TEST_F(MIMEMPTest, ASourceItCannotReadFailsEveryOpen)
         TovaExpectAsserts asserts;
         EXPECT_EQ(TMIMEMPContent_Progress(multi), TOVA_MIMEMPCONT_STATE_FAILED);
         EXPECT_EQ(asserts.Count() > 0, row.asserts);
-        // A part asked for gets a spec that fails, and requests from it go nowhere.
+        // A part asked for gets a load record that fails, and requests from it go nowhere.
         TContent* part = nullptr;
         (void)PartBody(multi, source, 0, -1, nullptr, &part);
         ASSERT_NE(part, nullptr);
@@ -532,7 +532,7 @@ TEST_F(MIMEMPTest, ThePartsFirstHeaderFieldsCount)
 }
 
 // A part asked for by URL before it is there: without memory for its
-// pending spec nothing is left behind.
+// pending load record nothing is left behind.
 TEST_F(MIMEMPTest, APendingPartWithoutMemoryLeavesNothingBehind)
 {
     TContent* source = Source(kRelatedHeader);
