@@ -120,12 +120,7 @@ extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = [] {
-        if (!tova_std_memory_initialize(gArea, sizeof gArea))
-            return false;
-        FixedString_Initialize();
-        return true;
-    }();
+    const bool started = FuzzStartTankAndStrings(gArea, int32_t(sizeof gArea));
     if (!started || size < 1 || size > 8192)
         return 0;
     const uint8_t options = data[0];

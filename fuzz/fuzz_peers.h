@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
 
 // The local date the date peer gives every target (month 0-11).
@@ -30,3 +32,16 @@ void FuzzSetAssertFilter(FuzzAssertFilter filter);
 // longer what it was before a run: the run leaked or kept something.
 TTankUsage FuzzTankUsage();
 void FuzzAbortUnlessTankUsage(const TTankUsage& before);
+
+// Starts the tank over the target's area and the interned strings, once a
+// process; false when the tank could not start (the target then runs nothing).
+inline bool FuzzStartTankAndStrings(void* area, int32_t length)
+{
+    static const bool started = [&] {
+        if (!tova_std_memory_initialize(area, length))
+            return false;
+        FixedString_Initialize();
+        return true;
+    }();
+    return started;
+}
