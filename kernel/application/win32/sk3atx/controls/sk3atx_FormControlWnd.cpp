@@ -12,6 +12,7 @@
 #include "platform/sys/files.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/ui.h"
+#include "tova/libplate/pltypes.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace ui = plat::ui;
@@ -711,6 +712,35 @@ void UploadTest(const std::string& path)
         Host()->setUploadError(Host()->user);
 }
 
+// The chosen file's bytes for the upload, in a new tank block; nil (and the
+// glue told) when the file cannot be read whole now or is over the upload limit.
+char* ChosenFileBytes(const std::string& path, int32_t* outLength)
+{
+    *outLength = 0;
+    const int64_t length = path.empty() ? -1 : plat::FileLength(path);
+    char* bytes = nullptr;
+    if (length >= 0 && length <= kFileInput_MaxUpload) {
+        const plat::FileHandle file =
+            plat::FileOpen(path, plat::FileAccess::Read, plat::FileCreation::OpenExisting, plat::FileShare::Read);
+        if (file != plat::kNoFile) {
+            bytes = TankBlock(static_cast<size_t>(length));
+            // A file that changed length since it was measured is not sent in part.
+            if (bytes && plat::FileRead(file, bytes, static_cast<size_t>(length)) != length) {
+                tova_std_memory_free(bytes);
+                bytes = nullptr;
+            }
+            (void)plat::FileClose(file);
+        }
+    }
+    if (!bytes) {
+        if (Host() && Host()->setUploadError)
+            Host()->setUploadError(Host()->user);
+        return nullptr;
+    }
+    *outLength = static_cast<int32_t>(length);
+    return bytes;
+}
+
 }  // namespace
 
 void NativeControl_SetHost(const TNativeControlHost* host) { Area().fNativeHost = host; }
@@ -926,6 +956,13 @@ int32_t NativeControl_GetValue(TNativeControl* c, TNativeValue* v)
         v->outLength = static_cast<int32_t>(std::strlen(mime));
         return v->outText != nullptr;
     }
+    case PWS_ATTR_FILE_DATA:
+        // Only the file the user chose, which a page cannot set (property 0 above).
+        if (c->kind != NativeWndKind::File)
+            return 0;
+        v->outText = ChosenFileBytes(plat::WindowGetText(c->edit), &v->outLength);
+        v->number = v->outLength;
+        return v->outText != nullptr;
     case 16: {
         if (!v->record)
             return 0;
