@@ -1,63 +1,32 @@
 // A native file control gives the bytes of the file the user chose, and only those.
-#include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "application/win32/sk3atx/controls/sk3atx_FormControl.h"
-#include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
-#include "platform/loop/window.h"
-#include "platform/ui/ui.h"
-#include "sk3atx_FormControl_test_tank.h"
+#include "controls_test_support.h"
 #include "tova/libplate/pltypes.h"
-#include "tova/libtova/tank/tova_memory.h"
-
-namespace ui = plat::ui;
 
 namespace {
 
+using controls::ui::ControlSetText;
+
 int gUploadErrors = 0;
 
-class FormControlFileData : public ::testing::Test {
+class FormControlFileData : public controls::ControlsTest {
 protected:
-    FormControlTestTank tank_;
     void SetUp() override
     {
-        ASSERT_TRUE(tank_.Started());
-        ui::RegisterControlClasses();
-        static const bool registered = plat::WindowClassAdd("FileDataTestPane", plat::WindowDefaultProcedure);
-        (void)registered;
-        plat::CreateInfo info;
-        info.className = "FileDataTestPane";
-        info.rect = {0, 0, 240, 100};
-        pane_ = plat::WindowCreate(info);
+        ControlsTest::SetUp();
         host_.setUploadError = [](void*) { ++gUploadErrors; };
-        NativeControl_SetHost(&host_);
         gUploadErrors = 0;
     }
     void TearDown() override
     {
-        for (TNativeControl* c : made_) NativeControl_Dispose(c);
-        NativeControl_SetHost(nullptr);
-        (void)plat::WindowDestroy(pane_);
+        ControlsTest::TearDown();
         for (const std::string& f : files_) std::remove(f.c_str());
-    }
-    TNativeControl* Make(NativeControlType type)
-    {
-        NativeControlRecord r{};
-        r.type = static_cast<int32_t>(type);
-        r.maxLength = -1;
-        r.columns = 10;
-        r.rows = 1;
-        r.inputMode = -1;
-        const TNativeCreate k{pane_, 12, nullptr, 240, 100};
-        TNativeControl* c = NativeControl_Create(&r, &k);
-        if (c) made_.push_back(c);
-        return c;
     }
     std::string File(const std::string& bytes)
     {
@@ -81,9 +50,6 @@ protected:
         tova_std_memory_free(v.outText);
         return s;
     }
-    THostWindow pane_ = 0;
-    TNativeControlHost host_{};
-    std::vector<TNativeControl*> made_;
     std::vector<std::string> files_;
 };
 
@@ -110,7 +76,7 @@ TEST_F(FormControlFileData, TheControlGivesTheChosenFilesBytes)
         SCOPED_TRACE(row.name);
         TNativeControl* file = Make(NativeControlType::File);
         ASSERT_NE(file, nullptr);
-        (void)ui::ControlSetText(file->edit, row.path);
+        (void)ControlSetText(file->edit, row.path);
         gUploadErrors = 0;
         EXPECT_EQ(Data(file), row.data);
         EXPECT_EQ(gUploadErrors, row.uploadErrors);
