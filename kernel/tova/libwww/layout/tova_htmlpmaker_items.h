@@ -131,6 +131,10 @@ void THTMLPageMaker_BindLabel(THTMLPageMaker* self, tova_pix layout);
 // value asked of the history; or, for an element met again, its page input
 // updated and chained anew. Nil without memory.
 tova_pix THTMLPageMaker_BindPageInput(THTMLPageMaker* self, tova_pix item, TPageInputInfo* info);
+// A check box's or radio button's target: the page's click script already
+// on it (a listener of kind 7 for the click) is chained again behind the
+// box's own listener, so that the script reads the state the click gave.
+void THTMLPageMaker_ChainClickScriptLast(TPageDepot* depot, tova_pix target);
 // The element style's input format mask (a zero-ended block of the tank
 // the caller frees; nil for none) and whether the field must not be left
 // empty: as its style says, or, when that says nothing, when the mask asks
