@@ -131,6 +131,13 @@ void THTMLPageMaker_BindLabel(THTMLPageMaker* self, tova_pix layout);
 // value asked of the history; or, for an element met again, its page input
 // updated and chained anew. Nil without memory.
 tova_pix THTMLPageMaker_BindPageInput(THTMLPageMaker* self, tova_pix item, TPageInputInfo* info);
+// The end of a frameset's, or a frame's (frame, inline frame, frame object),
+// element has been scanned: its record (the element's frame record) is closed.
+void THTMLPageMaker_FrameSetClosed(THTMLPageMaker* self, tova_pix element, tova_pix record);
+void THTMLPageMaker_FrameClosed(THTMLPageMaker* self, tova_pix element, tova_pix record);
+// Whether the frameset may be laid out: 0 once its record is closed (or it
+// has none), TOVA_E_WOULDBLOCK while its content is still being read.
+int32_t THTMLPageMaker_FrameSetReady(THTMLPageMaker* self, tova_pix element, tova_pix record);
 // A check box's or radio button's target: the page's click script already
 // on it (a listener of kind 7 for the click) is chained again behind the
 // box's own listener, so that the script reads the state the click gave.
