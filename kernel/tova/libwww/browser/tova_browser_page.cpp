@@ -434,6 +434,16 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     browser->fPageClasses = nullptr;
 }
 
+void TBrowser_SetFrameOptions(TBrowser* browser, uint32_t options)
+{
+    if (browser && browser->fPageClasses) browser->fPageClasses->fFrameOptions = options;
+}
+
+uint32_t TBrowser_FrameOptions(const TBrowser* browser)
+{
+    return browser && browser->fPageClasses ? browser->fPageClasses->fFrameOptions : 0;
+}
+
 TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser)
 {
     return browser && browser->fPageClasses ? &browser->fPageClasses->fDepotClass : nullptr;
