@@ -443,11 +443,11 @@ tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* self);
 // 0 when done; 1 when a box would change its display, which needs the page made
 // again (nothing was replaced then); TOVA_E_NOMEM.
 int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self);
-// The restyle of a laid-out element whose dynamic state (the layout editor's
-// element state bits: focus, hover, active) changed, when rules of those
+// The restyle of a laid-out element whose dynamic state (the pseudo-class
+// set's hover 8, active 0x10, focus 0x20) changed, when rules of those
 // pseudo-classes match it: it and the elements it holds are styled again
 // with the state, in place. False when memory ran out.
-tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint16_t state);
+tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint32_t pseudo);
 // A laid-out anchor's link follows its new href: its target's listener and
 // link flags. False without memory.
 tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element);

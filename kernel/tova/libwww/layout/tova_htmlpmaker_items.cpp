@@ -2812,7 +2812,7 @@ int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self)
     return ok ? 0 : TOVA_E_NOMEM;
 }
 
-tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint16_t state)
+tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint32_t pseudo)
 {
     TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
     const THTMLStyleOps* ops = self->fStyles;
@@ -2825,8 +2825,8 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
     TPageOutline* outline = Outline(self);
     const auto uses_state = [&](tova_pix at) {
         const uint32_t match = uint32_t(THTMLPageMaker_ElementWord(self, at, 0));
-        const auto uses = [&](int32_t pseudo) {
-            return ops && ops->fUsesState && match && ops->fUsesState(ops->fUser, match, pseudo);
+        const auto uses = [&](int32_t pseudo_class) {
+            return ops && ops->fUsesState && match && ops->fUsesState(ops->fUser, match, pseudo_class);
         };
         return uses(kPseudoHover) || uses(kPseudoActive) || uses(kPseudoFocus);
     };
@@ -2844,9 +2844,7 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
         if (url)
             TFixedString_AddRefCount(url, -1);
     }
-    const uint32_t dynamic = (state & TOVA_EDITOR_ELEM_FLAG_HOVER ? kHoverState : 0u) |
-                             (state & TOVA_EDITOR_ELEM_FLAG_ACTIVE ? kActiveState : 0u) |
-                             (state & TOVA_EDITOR_ELEM_FLAG_FOCUS ? kFocusState : 0u);
+    const uint32_t dynamic = pseudo & (kHoverState | kActiveState | kFocusState);
     // The element and what it holds take the state, each below its new parent style; a box
     // whose display the state would change keeps its style (that takes a new make).
     const uint32_t kept = State(self)->fLinkState;
