@@ -5,6 +5,7 @@
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/depot/tova_depot_actions.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
@@ -351,8 +352,13 @@ void TreeSetState(void* user, uintptr_t element, uint16_t state)
     TPageEditor_EditAs<TEditorElement>(e, pix, [&](TEditorElement* r) { r->fElementFlag = now; });
     // Rules of :focus, :hover and :active restyle the element; out of memory it keeps the style it has.
     constexpr uint16_t kDynamic = TOVA_EDITOR_ELEM_FLAG_FOCUS | TOVA_EDITOR_ELEM_FLAG_HOVER | TOVA_EDITOR_ELEM_FLAG_ACTIVE;
-    if (((was ^ now) & kDynamic) && e->fStateRestyle)
-        (void)e->fStateRestyle(e->fStateRestyleUser, TPageEditor_Read(e, pix, &TEditorElement::fDocNode), now);
+    if ((was ^ now) & kDynamic) {
+        const uint32_t flags = (now & TOVA_EDITOR_ELEM_FLAG_FOCUS ? TOVA_EVENTTARGET_FOCUS : 0u) |
+                               (now & TOVA_EDITOR_ELEM_FLAG_HOVER ? TOVA_EVENTTARGET_HOVER : 0u) |
+                               (now & TOVA_EDITOR_ELEM_FLAG_ACTIVE ? TOVA_EVENTTARGET_ACTIVE : 0u);
+        (void)TPageDepot_RestyleForState(e->fPageDepot, TPageEditor_Read(e, pix, &TEditorElement::fDocNode),
+                                         TPageDepot_PseudoClassBits(flags));
+    }
     if (!((was ^ now) & TOVA_EDITOR_ELEM_FLAG_FOCUS)) return;
     TPageEditor_MarkElementFocused(e, pix, (now & TOVA_EDITOR_ELEM_FLAG_FOCUS) ? tova_true : tova_false);
     TRect rect{};

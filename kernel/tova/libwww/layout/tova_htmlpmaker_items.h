@@ -28,8 +28,6 @@ const THTMLLayoutOps* Ops(THTMLPageMaker* self);
 TPageEditor* Editor(THTMLPageMaker* self);
 TPageDepot* Depot(THTMLPageMaker* self);
 
-// The element's layout item recorded in its document-tree item.
-void SetLayoutItem(THTMLPageMaker* self, tova_pix element, tova_pix layout);
 // The layout item an element's items go under: its parent's, the tree's top when it has none.
 tova_pix EditorParent(TPageEditor* editor, tova_pix parent_layout);
 // The editor, told that what is appended now marks its formatting context dirty.
