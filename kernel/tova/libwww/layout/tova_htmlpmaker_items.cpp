@@ -837,8 +837,11 @@ bool CloseMap(THTMLPageMaker* self, tova_pix element)
     if (!CloseBox(self, element))
         return false;
     TPageDepot* depot = Depot(self);
-    if (depot == nullptr)
-        return true;
+    return depot == nullptr || BindMap(self, depot, element);
+}
+
+bool BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+{
     const AttrText name(self, element, "name");
     const AttrText id(self, element, "id");
     const AttrText& named = name.NonEmpty() ? name : id;
