@@ -107,6 +107,7 @@ void TJSClass_Delete(TJSClass* cls)
     }
     for (TJSMissEntry& miss : cls->fMiss)
         TJSCore_FixedRelease(miss.fName);
+    TJSCore_RegExpStoreDelete(cls->fRegExps);
     TJSCore_VBlockFree(cls->fIndex);
     TJSCore_MemoryFree(cls);
 }

@@ -103,6 +103,7 @@ struct TJSClass {
     int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;
     TJSCollectProc fCollect;
+    TJSCoreRegExpStore* fRegExps;  // compiled patterns, made with the first one
 };
 
 // Creates an engine instance (its property index and caches in the tank); nullptr when short.
