@@ -202,7 +202,7 @@ int32_t ChangeUseMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, 
             TPageDepot_WriteEventTarget(depot, target, t);
         }
     }
-    if (present && !THTMLPageMaker_BindUseMap(self, element, layout))
+    if (present && !THTMLPageMaker_BindImageMap(self, element, layout))
         return TOVA_E_NOMEM;
     TPageDepot_UpdateAllBounds(depot);
     return TOVA_E_OK;
