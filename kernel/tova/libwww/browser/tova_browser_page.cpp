@@ -341,13 +341,13 @@ void SetHostSize(TBrowserPane* pane, TPageLayout* layout)
 
 // A link's focus, hover or active state restyles it once its page is made; a
 // page still being made styles its elements with the states they have then.
-tova_bool RestyleForState(void* user, tova_pix element, uint16_t state)
+tova_bool RestyleForState(void* user, tova_pix element, uint32_t pseudo)
 {
     auto* pane = static_cast<TBrowserPane*>(user);
     TBrowserPageParts* parts = pane->fParts;
     if (!parts || !(pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE))
         return tova_true;
-    return THTMLPageMaker_RestyleForState(&parts->fPageMaker, element, state);
+    return THTMLPageMaker_RestyleForState(&parts->fPageMaker, element, pseudo);
 }
 
 void UnbindPane(TBrowserPane* pane)
@@ -566,8 +566,8 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     parts->fPageMaker.fStyles = &parts->fStyleOps;
     parts->fPageMaker.fStore = &parts->fDepot.fElementStyle;
     parts->fPageMaker.fTimeSlice = &classes->fTimeSlice;
-    parts->fLayout.fEditor.fStateRestyle = RestyleForState;
-    parts->fLayout.fEditor.fStateRestyleUser = pane;
+    parts->fDepot.fStateRestyle = RestyleForState;
+    parts->fDepot.fStateRestyleUser = pane;
     parts->fPageMaker.fDocumentContent = media ? content : nullptr;
 
     const char* plugin_type = media && !IsPicture(classes, type) ? MIMEInfo_IDToCS(&browser->fMIMEInfo, type) : nullptr;

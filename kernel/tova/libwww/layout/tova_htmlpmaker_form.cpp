@@ -344,7 +344,7 @@ bool AppendImageInput(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, to
     if (!TPageEditor_AppendImageInput(e, EditorParent(Appending(e), parent_layout), InsertRef(self, &place), item,
                                       &style, use, info, &layout))
         return false;
-    SetLayoutItem(self, item, layout);
+    TPageMaker_RecordElementInfo(self, item, layout);
     if (Has(self, TOVA_HTMLSTATE_IN_LABEL) && layout) {
         Clear(self, TOVA_HTMLSTATE_IN_LABEL);
         BindLabelOf(self, depot, e, layout);
@@ -353,7 +353,7 @@ bool AppendImageInput(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, to
         (void)TPageDepot_AddPageImage(depot, TTree_Parent(&depot->fTree, use), uintptr_t(layout), uintptr_t(item),
                                       tova_true);
     if (BoxOf(self, item) == tova_pix_nil) return true;
-    return THTMLPageMaker_BindUseMap(self, item, layout) && BindIsmapLink(self, item);
+    return THTMLPageMaker_BindImageMap(self, item, layout) && BindIsmapLink(self, item);
 }
 
 }  // namespace
@@ -454,7 +454,7 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     } else if (!TPageEditor_AppendInput(e, parent, at, item, &style, &info, input, &layout)) {
         return false;
     }
-    SetLayoutItem(self, item, layout);
+    TPageMaker_RecordElementInfo(self, item, layout);
     if (Has(self, TOVA_HTMLSTATE_IN_LABEL) && layout) {
         Clear(self, TOVA_HTMLSTATE_IN_LABEL);
         BindLabelOf(self, depot, e, layout);
@@ -619,7 +619,7 @@ bool AppendOptionItem(THTMLPageMaker* self, tova_pix item, tova_pix parent_layou
                                : TPageEditor_AppendOptGroupElement(e, parent, InsertRef(self, &place), item, &style,
                                                                    &layout);
     if (!made) return false;
-    SetLayoutItem(self, item, layout);
+    TPageMaker_RecordElementInfo(self, item, layout);
     return true;
 }
 

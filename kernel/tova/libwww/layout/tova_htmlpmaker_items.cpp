@@ -70,15 +70,6 @@ uint32_t PaneOptions(THTMLPageMaker* self, int32_t word)
 constexpr uint32_t kPluginsOff = 0x10;       // option word 2
 constexpr uint32_t kInlineFramesOff = 0x40;  // option word 2
 
-void SetLayoutItem(THTMLPageMaker* self, tova_pix element, tova_pix layout)
-{
-    if (TPageOutline_ItemTypeID(Outline(self), element) != TOVA_OUTLINE_TYPEID_ELEMENT)
-        return;
-    auto* data = static_cast<TOutlineItem*>(TTree_LockItem(Tree(self), element));
-    data->uElement.fEditorElement = layout;
-    TTree_UnlockItem(Tree(self), element);
-}
-
 // The layout item an element's items go under: its parent's, the tree's top when it has none.
 tova_pix EditorParent(TPageEditor* editor, tova_pix parent_layout)
 {
@@ -228,7 +219,7 @@ bool Place(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElem
     } else {
         return true;
     }
-    SetLayoutItem(self, element, layout);
+    TPageMaker_RecordElementInfo(self, element, layout);
     return true;
 }
 
@@ -259,7 +250,7 @@ bool AppendTablePart(THTMLPageMaker* self, tova_pix element, tova_pix parent_lay
         tova_pix layout = tova_pix_nil;
         if (!ops->fAppendTablePart(ops->fUser, parent_layout, element, style, words, count, &layout))
             return false;
-        SetLayoutItem(self, element, layout);
+        TPageMaker_RecordElementInfo(self, element, layout);
         return true;
     }
     const TPageEditorTableParams table{{words[0], words[1]}};
@@ -426,7 +417,7 @@ bool AppendListItem(THTMLPageMaker* self, tova_pix element, tova_pix parent_layo
                                                           &style, &layout, number);
     if (!made)
         return false;
-    SetLayoutItem(self, element, layout);
+    TPageMaker_RecordElementInfo(self, element, layout);
     const int32_t next = number < INT32_MAX ? number + 1 : 0;
     THTMLPageMaker_SetElementWord(self, list, 1, uintptr_t(uint32_t(next > 0 ? next : 0)));
     return true;
@@ -489,16 +480,11 @@ bool AppendBody(THTMLPageMaker* self, tova_pix body, tova_pix parent_layout, TEl
     if (layout != tova_pix_nil) {
         if (editor)
             TPageEditor_EditAs<TEditorElement>(editor, layout, [&](TEditorElement* el) { el->fDocNode = body; });
-        SetLayoutItem(self, body, layout);
+        TPageMaker_RecordElementInfo(self, body, layout);
         SetBodyBoxFlags(self, body, flags);
     }
     Clear(self, TOVA_HTMLSTATE_NO_TEXT);
     return true;
-}
-
-bool Meta(THTMLPageMaker* self, tova_pix element)
-{
-    return TPageMaker_HandleRobotsMeta(&self->fBase, element) && TPageMaker_HandleHTTPEquiv(&self->fBase, element);
 }
 
 bool IsUnder(THTMLPageMaker* self, tova_pix item, int32_t token)
@@ -851,8 +837,11 @@ bool CloseMap(THTMLPageMaker* self, tova_pix element)
     if (!CloseBox(self, element))
         return false;
     TPageDepot* depot = Depot(self);
-    if (depot == nullptr)
-        return true;
+    return depot == nullptr || BindMap(self, depot, element);
+}
+
+bool BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+{
     const AttrText name(self, element, "name");
     const AttrText id(self, element, "id");
     const AttrText& named = name.NonEmpty() ? name : id;
@@ -911,7 +900,7 @@ bool AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
     // Every shown picture is a target the pointer of the image-select mode
     // can pick (not one of the keys); without memory it is only never picked.
     (void)TargetOf(self, element);
-    return THTMLPageMaker_BindUseMap(self, element, layout) && BindIsmapLink(self, element);
+    return THTMLPageMaker_BindImageMap(self, element, layout) && BindIsmapLink(self, element);
 }
 
 int32_t ParseAccessKey(const char* text, int32_t length)
@@ -1015,7 +1004,7 @@ tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element)
 }
 
 
-tova_bool THTMLPageMaker_BindUseMap(THTMLPageMaker* self, tova_pix element, tova_pix layout)
+tova_bool THTMLPageMaker_BindImageMap(THTMLPageMaker* self, tova_pix element, tova_pix layout)
 {
     TPageDepot* depot = Depot(self);
     TPageEditor* e = Ops(self) ? nullptr : Editor(self);
@@ -1143,7 +1132,7 @@ bool AppendEmbed(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
     }
     if (layout)
         TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
-    SetLayoutItem(self, element, layout);
+    TPageMaker_RecordElementInfo(self, element, layout);
     if (item)
         TPageDepot_SetEmbedLayoutItem(depot, embed, item);
     // An object's or applet's plug-in becomes focusable at its end, with its parameters.
@@ -1221,7 +1210,7 @@ bool THTMLPageMaker_BeginInlineFrame(THTMLPageMaker* self, tova_pix element, tov
         return false;
     LinkLayout(e, element, layout);
     FrameTarget(e, Depot(self), element, layout, frame);
-    SetLayoutItem(self, element, layout);
+    TPageMaker_RecordElementInfo(self, element, layout);
     return true;
 }
 
@@ -1248,7 +1237,7 @@ bool BeginFrameSetTable(THTMLPageMaker* self, TPageEditor* e, tova_pix element, 
             return false;
         if (layout)
             TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
-        SetLayoutItem(self, element, layout);
+        TPageMaker_RecordElementInfo(self, element, layout);
     }
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     return layout == tova_pix_nil ||
@@ -1280,7 +1269,7 @@ bool THTMLPageMaker_BeginFrameSet(THTMLPageMaker* self, tova_pix element, tova_p
     if (!ok)
         return false;
     LinkLayout(e, element, layout);
-    SetLayoutItem(self, element, layout);
+    TPageMaker_RecordElementInfo(self, element, layout);
     // The panes are bound once the page is made.
     e->fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
     return true;
@@ -1300,7 +1289,7 @@ bool THTMLPageMaker_BeginFrame(THTMLPageMaker* self, tova_pix element, tova_pix 
     if (!TPageEditor_AppendFrame(Appending(e), EditorParent(e, parent_layout), &style, record, &layout))
         return false;
     LinkLayout(e, element, layout);
-    SetLayoutItem(self, element, layout);
+    TPageMaker_RecordElementInfo(self, element, layout);
     return true;
 }
 
@@ -1385,6 +1374,75 @@ bool CloseSkipped(THTMLPageMaker* self, tova_pix element)
 
 }  // namespace
 
+void TPageMaker_RecordElementInfo(THTMLPageMaker* self, tova_pix element, tova_pix layout)
+{
+    if (TPageOutline_ItemTypeID(Outline(self), element) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return;
+    auto* data = static_cast<TOutlineItem*>(TTree_LockItem(Tree(self), element));
+    data->uElement.fEditorElement = layout;
+    TTree_UnlockItem(Tree(self), element);
+}
+
+tova_bool TPageMaker_HTMLAttribute(THTMLPageMaker* self, tova_pix element, int32_t attribute, int32_t* out_offset,
+                                   int32_t* out_length)
+{
+    *out_offset = *out_length = 0;
+    const char* name = nullptr;
+    int32_t name_length = 0;
+    if (TPageOutline_ItemTypeID(Outline(self), element) != TOVA_OUTLINE_TYPEID_ELEMENT ||
+        Token(self, element) == TOVA_HTML_TAG_UNKNOWN || !HTMLAttr_TokenName(attribute, &name, &name_length))
+        return tova_false;
+    int32_t offset = 0, length = 0;
+    if (!TPageOutline_GetAttribute(Outline(self), element, name, name_length, -1, &offset, &length) || offset < 0)
+        return tova_false;
+    *out_offset = offset;
+    *out_length = length;
+    return tova_true;
+}
+
+int32_t THTMLPageMaker_ElementStyleMatch(THTMLPageMaker* self, tova_pix element, uint32_t* out_match)
+{
+    *out_match = 0;
+    const THTMLStyleOps* ops = self->fStyles;
+    if (ops == nullptr || ops->fMatch == nullptr)
+        return TOVA_E_NOTFOUND;
+    if (!ops->fMatch(ops->fUser, element, out_match)) {
+        *out_match = 0;
+        return TOVA_E_NOMEM;
+    }
+    return TOVA_E_OK;
+}
+
+tova_bool THTMLPageMaker_AppendMeta(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                    TElementStyleRef style)
+{
+    if (!TPageMaker_HandleRobotsMeta(&self->fBase, element) || !TPageMaker_HandleHTTPEquiv(&self->fBase, element))
+        return tova_false;
+    return !Has(self, TOVA_HTMLSTATE_IN_BODY) || AppendBox(self, element, parent_layout, style) ? tova_true : tova_false;
+}
+
+tova_bool THTMLPageMaker_AppendTitle(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                     TElementStyleRef style)
+{
+    // In the head the title is the page's name, not its content: nothing to lay out.
+    if (!Has(self, TOVA_HTMLSTATE_IN_BODY))
+        return tova_true;
+    return THTMLPageMaker_AppendScript(self, element, parent_layout, style);
+}
+
+tova_bool THTMLPageMaker_AppendScript(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                      TElementStyleRef style)
+{
+    Set(self, TOVA_HTMLSTATE_NO_TEXT);
+    return AppendBox(self, element, parent_layout, style) ? tova_true : tova_false;
+}
+
+tova_bool THTMLPageMaker_CloseTitle(THTMLPageMaker* self, tova_pix element)
+{
+    Clear(self, TOVA_HTMLSTATE_NO_TEXT);
+    return CloseBox(self, element) ? tova_true : tova_false;
+}
+
 int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
 {
     const tova_pix parent = TTree_Parent(Tree(self), item);
@@ -1399,7 +1457,9 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         return 0;
     if (!Has(self, TOVA_HTMLSTATE_IN_BODY)) {
         if (token == TOVA_HTML_TAG_META)
-            return Meta(self, item) ? 0 : TOVA_E_NOMEM;
+            return THTMLPageMaker_AppendMeta(self, item, tova_pix_nil, TElementStyleRef{}) ? 0 : TOVA_E_NOMEM;
+        if (token == TOVA_HTML_TAG_TITLE)
+            return THTMLPageMaker_AppendTitle(self, item, tova_pix_nil, TElementStyleRef{}) ? 0 : TOVA_E_NOMEM;
         if (token == TOVA_HTML_TAG_BODY && IsUnder(self, item, TOVA_HTML_TAG_HTML)) {
             Set(self, TOVA_HTMLSTATE_IN_BODY);
         } else if (token == TOVA_HTML_TAG_FRAMESET && IsUnder(self, item, TOVA_HTML_TAG_HTML) &&
@@ -1501,12 +1561,13 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         ok = AppendApplet(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_TITLE:
+        ok = THTMLPageMaker_AppendTitle(self, item, parent_layout, style.fRef);
+        break;
     case TOVA_HTML_TAG_SCRIPT:
-        Set(self, TOVA_HTMLSTATE_NO_TEXT);
-        ok = AppendBox(self, item, parent_layout, style.fRef);
+        ok = THTMLPageMaker_AppendScript(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_META:
-        ok = Meta(self, item) && AppendBox(self, item, parent_layout, style.fRef);
+        ok = THTMLPageMaker_AppendMeta(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_HTML:
     case TOVA_HTML_TAG_END_FORM:
@@ -1549,10 +1610,8 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
     if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && token != TOVA_HTML_TAG_FRAME && token != TOVA_HTML_TAG_FRAMESET)
         return 0;
     if (!Has(self, TOVA_HTMLSTATE_IN_BODY)) {
-        if (token == TOVA_HTML_TAG_TITLE) {
-            Clear(self, TOVA_HTMLSTATE_NO_TEXT);
-            return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
-        }
+        if (token == TOVA_HTML_TAG_TITLE)
+            return THTMLPageMaker_CloseTitle(self, item) ? 0 : TOVA_E_NOMEM;
         return 0;
     }
     if (!GenerateContent(self, item, kPseudoAfter))
@@ -1583,8 +1642,7 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
             Clear(self, TOVA_HTMLSTATE_NO_TEXT);
         return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
     case TOVA_HTML_TAG_TITLE:
-        Clear(self, TOVA_HTMLSTATE_NO_TEXT);
-        return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
+        return THTMLPageMaker_CloseTitle(self, item) ? 0 : TOVA_E_NOMEM;
     case TOVA_HTML_TAG_BR:
     case TOVA_HTML_TAG_COL:
     case TOVA_HTML_TAG_COLGROUP:
@@ -2529,7 +2587,7 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
             depot->fStyleFlag |= TOVA_DEPOT_STYLE_BODY_SEEN;
     }
     uint32_t match = 0;
-    if (ops && ops->fMatch && !ops->fMatch(ops->fUser, item, &match))
+    if (THTMLPageMaker_ElementStyleMatch(self, item, &match) == TOVA_E_NOMEM)
         return TOVA_E_NOMEM;
     THTMLPageMaker_SetElementWord(self, item, 0, match);
     switch (token) {
@@ -2583,6 +2641,8 @@ int32_t THTMLPageMaker_StyleRootEnd(THTMLPageMaker* self, tova_pix)
     State(self)->fStyleHold = 0;
     return 0;
 }
+
+int32_t THTMLPageMaker_LayoutRootEnd(THTMLPageMaker*, tova_pix) { return 0; }
 
 int32_t THTMLPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item)
 {
@@ -2661,11 +2721,10 @@ tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* self)
     const tova_pix html = TTree_Parent(Tree(self), body);
     // The body's attributes changed after it was laid out: its matches and
     // link colours are read again before both styles are rebuilt.
-    const THTMLStyleOps* ops = self->fStyles;
     const tova_pix elements[] = {html, body};
     for (const tova_pix element : elements) {
         uint32_t match = 0;
-        if (ops && ops->fMatch && !ops->fMatch(ops->fUser, element, &match))
+        if (THTMLPageMaker_ElementStyleMatch(self, element, &match) == TOVA_E_NOMEM)
             return tova_false;
         THTMLPageMaker_SetElementWord(self, element, 0, match);
     }
@@ -2748,7 +2807,6 @@ bool EachLaidOutElement(THTMLPageMaker* self, tova_pix body, Visit visit, tova_p
 
 tova_bool THTMLPageMaker_MatchAgain(THTMLPageMaker* self)
 {
-    const THTMLStyleOps* ops = self->fStyles;
     TTree* tree = Tree(self);
     TPageOutline* outline = Outline(self);
     const tova_pix top = TTree_Root(tree);
@@ -2758,10 +2816,8 @@ tova_bool THTMLPageMaker_MatchAgain(THTMLPageMaker* self)
             continue;
         // After a failure the rest get no match rather than keep a handle into freed results.
         uint32_t match = 0;
-        if (ok && ops && ops->fMatch && !ops->fMatch(ops->fUser, at, &match)) {
+        if (ok && THTMLPageMaker_ElementStyleMatch(self, at, &match) == TOVA_E_NOMEM)
             ok = false;
-            match = 0;
-        }
         THTMLPageMaker_SetElementWord(self, at, 0, match);
     }
     return ok ? tova_true : tova_false;
@@ -2774,14 +2830,13 @@ tova_bool THTMLPageMaker_CompareRestyle(THTMLPageMaker* self, tova_pix element, 
     const tova_pix body = TPageOutline_BodyElement(Outline(self));
     if (editor == nullptr || self->fStore == nullptr)
         return tova_true;
-    const THTMLStyleOps* ops = self->fStyles;
     TTree* tree = Tree(self);
     // What the element's attributes now say of its selectors' matches.
     for (tova_pix at = element; at != tova_pix_nil; at = subtree ? THTMLPageMaker_NextInDocument(tree, at, element) : tova_pix_nil) {
         if (TPageOutline_ItemTypeID(Outline(self), at) != TOVA_OUTLINE_TYPEID_ELEMENT)
             continue;
         uint32_t match = 0;
-        if (ops && ops->fMatch && !ops->fMatch(ops->fUser, at, &match))
+        if (THTMLPageMaker_ElementStyleMatch(self, at, &match) == TOVA_E_NOMEM)
             return tova_false;
         THTMLPageMaker_SetElementWord(self, at, 0, match);
     }
@@ -2836,7 +2891,7 @@ int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self)
     return ok ? 0 : TOVA_E_NOMEM;
 }
 
-tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint16_t state)
+tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint32_t pseudo)
 {
     TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
     const THTMLStyleOps* ops = self->fStyles;
@@ -2849,8 +2904,8 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
     TPageOutline* outline = Outline(self);
     const auto uses_state = [&](tova_pix at) {
         const uint32_t match = uint32_t(THTMLPageMaker_ElementWord(self, at, 0));
-        const auto uses = [&](int32_t pseudo) {
-            return ops && ops->fUsesState && match && ops->fUsesState(ops->fUser, match, pseudo);
+        const auto uses = [&](int32_t pseudo_class) {
+            return ops && ops->fUsesState && match && ops->fUsesState(ops->fUser, match, pseudo_class);
         };
         return uses(kPseudoHover) || uses(kPseudoActive) || uses(kPseudoFocus);
     };
@@ -2868,9 +2923,7 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
         if (url)
             TFixedString_AddRefCount(url, -1);
     }
-    const uint32_t dynamic = (state & TOVA_EDITOR_ELEM_FLAG_HOVER ? kHoverState : 0u) |
-                             (state & TOVA_EDITOR_ELEM_FLAG_ACTIVE ? kActiveState : 0u) |
-                             (state & TOVA_EDITOR_ELEM_FLAG_FOCUS ? kFocusState : 0u);
+    const uint32_t dynamic = pseudo & (kHoverState | kActiveState | kFocusState);
     // The element and what it holds take the state, each below its new parent style; a box
     // whose display the state would change keeps its style (that takes a new make).
     const uint32_t kept = State(self)->fLinkState;

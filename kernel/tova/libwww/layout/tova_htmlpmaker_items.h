@@ -28,8 +28,6 @@ const THTMLLayoutOps* Ops(THTMLPageMaker* self);
 TPageEditor* Editor(THTMLPageMaker* self);
 TPageDepot* Depot(THTMLPageMaker* self);
 
-// The element's layout item recorded in its document-tree item.
-void SetLayoutItem(THTMLPageMaker* self, tova_pix element, tova_pix layout);
 // The layout item an element's items go under: its parent's, the tree's top when it has none.
 tova_pix EditorParent(TPageEditor* editor, tova_pix parent_layout);
 // The editor, told that what is appended now marks its formatting context dirty.
@@ -93,6 +91,9 @@ void SetAccessKey(THTMLPageMaker* self, tova_pix element, TElementStyleRef style
 tova_pix ImageUse(THTMLPageMaker* self, tova_pix element, int32_t word = 1);
 // The image use takes the element's decoded alt text; false without memory.
 bool SetAltText(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, tova_pix use);
+// A map element's entry in the depot under its name (else its id), with its
+// areas made afresh; nothing for a map without either. False without memory.
+bool BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element);
 // An ismap picture inside a link sends the point clicked with the link.
 bool BindIsmapLink(THTMLPageMaker* self, tova_pix element);
 

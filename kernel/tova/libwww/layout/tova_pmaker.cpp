@@ -65,12 +65,12 @@ int32_t ExtraWords(const TMarkupName* name)
     return extra;
 }
 
-tova_bool StartOnKindClass(const TPageMakerKind* kind, void* netdoc, TPageMaker* page_maker, void* pane)
+}  // namespace
+
+tova_bool THTMLPageMaker_StartForDocument(const TPageMakerKind* kind, void* netdoc, TPageMaker* page_maker, void* pane)
 {
     return page_maker ? TPageMaker_Start(page_maker, kind->fClass, netdoc, pane) : tova_false;
 }
-
-}  // namespace
 
 void PageMaker_Initialize(TPageMakerClass* cls) { memset(cls, 0, sizeof(*cls)); }
 
@@ -277,7 +277,7 @@ int32_t THTMLPageMaker_ItemDataSize(int32_t type_id, const TMarkupName* name, in
 
 void HTMLPageMakerKind_Init(TPageMakerKind* kind, const TPageMakerClass* cls)
 {
-    kind->fStartProc = StartOnKindClass;
+    kind->fStartProc = THTMLPageMaker_StartForDocument;
     kind->fItemSizeProc = THTMLPageMaker_ItemDataSize;
     kind->fClass = cls;
 }

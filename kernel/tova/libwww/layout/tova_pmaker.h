@@ -172,3 +172,7 @@ struct TPageMakerKind {
 
 // The second HTML kind: starts the pane's page maker on `cls`, with the HTML item sizes.
 void HTMLPageMakerKind_Init(TPageMakerKind* kind, const TPageMakerClass* cls);
+// The network document's start of its page maker: the pane's instance,
+// started on the kind's class; false without an instance or when its start
+// failed.
+tova_bool THTMLPageMaker_StartForDocument(const TPageMakerKind* kind, void* netdoc, TPageMaker* page_maker, void* pane);
