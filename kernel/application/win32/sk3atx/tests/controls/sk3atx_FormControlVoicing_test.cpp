@@ -63,8 +63,9 @@ TEST_F(FormControlVoicing, TheStarTurnsTheKanaBeforeTheCaretThroughItsMarks)
 }
 
 // The kana is read from the start of the text: a two-byte character whose
-// second byte looks like a half-width kana is not taken for one; a kana in
-// the middle of the text turns where the caret stands after it.
+// second byte looks like a half-width kana is not taken for one, a letter
+// before a kana is a character of its own; a kana in the middle of the text
+// turns where the caret stands after it.
 TEST_F(FormControlVoicing, TheCharacterBeforeTheCaretIsReadWhole)
 {
     TNativeControl* c = Make(NativeControlType::Text, "\x83\xB6", 10, false, 2);  // a full-width small ke
@@ -72,6 +73,10 @@ TEST_F(FormControlVoicing, TheCharacterBeforeTheCaretIsReadWhole)
     plat::MessageSend(c->window, controls::ui::msg::EmSetSel, 2, 2);
     EXPECT_TRUE(NativeText_TypeHandsetKey(c->window, 10));
     EXPECT_EQ(Value(c), "\x83\xB6*");
+    TNativeControl* after = Make(NativeControlType::Text, "a\xB6", 10, false, 2);  // a letter, then ka
+    plat::MessageSend(after->window, controls::ui::msg::EmSetSel, 2, 2);
+    EXPECT_TRUE(NativeText_TypeHandsetKey(after->window, 10));
+    EXPECT_EQ(Value(after), "a\xB6\xDE") << "a one-byte letter is no lead byte";
     TNativeControl* middle = Make(NativeControlType::Text, "\xB6\xBB", 10, false, 2);
     plat::MessageSend(middle->window, controls::ui::msg::EmSetSel, 1, 1);
     EXPECT_TRUE(NativeText_TypeHandsetKey(middle->window, 10));
