@@ -62,6 +62,9 @@ TEST_F(DisplayPointerTest, APressGoesToTheWindowUnderItOrToTheCapture)
         int32_t localX, localY;
     } rows[] = {
         {"a child", 72, 100, bar, 2, 100},
+        {"a child's left edge is in it", 70, 0, bar, 0, 0},
+        {"its right edge is not", 40, 30, frame, 40, 30},
+        {"nor its bottom edge", 15, 60, frame, 15, 60},
         {"a child's child", 15, 30, inner, 5, 10},
         {"the child around it", 50, 100, frame, 50, 100},
         {"through a hidden child to the top", 150, 10, top, 150, 10},
