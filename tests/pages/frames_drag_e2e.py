@@ -7,10 +7,10 @@ kernelhost opens the two-frame page (cols="30%,*"), once as it is and once
 after its pointer was pressed on the border, moved to the right with the
 button held and released there (--drag). Read along a row of the picture,
 the border must have moved from the first column's edge to where the
-pointer was released, and both pictures must match their references. A
-border the page marks noresize must stay where it is. (The frames' pages
-are not laid out again at their new sizes yet: the after picture shows the
-menu page as wide as before in its wider frame.)
+pointer was released, the menu frame's page must be laid out again to
+fill its wider frame up to it, and both pictures must match their
+references (the main frame's text wrapped in its narrower frame). A border
+the page marks noresize must stay where it is.
 """
 import os
 import subprocess
@@ -40,9 +40,9 @@ def fail(text):
 
 
 def border_left(picture):
-    """The first column of the row, from the left, that is neither the menu's colour nor white."""
+    """The first column of the row, from the left, that is not the menu's colour."""
     for x in range(picture.size[0]):
-        if picture.getpixel((x, ROW)) not in (MENU, (0xFF, 0xFF, 0xFF)):
+        if picture.getpixel((x, ROW)) != MENU:
             return x
     return None
 
