@@ -16,6 +16,13 @@ void HostPaneSize(void*, int32_t* width, int32_t* height)
     *height = gHeight;
 }
 
+// The widest rectangle the page asked the host to paint again.
+int32_t gWidestPaint = 0;
+void Invalidate(void*, const TRect* rect)
+{
+    if (rect && rect->fWidth > gWidestPaint) gWidestPaint = rect->fWidth;
+}
+
 class PaneResizeTest : public ServedPageTest {
 protected:
     void SetUp() override
@@ -45,6 +52,7 @@ TEST_F(PaneResizeTest, ThePageIsLaidOutAgainAtTheHostPanesNewSize)
         {"/p", "<html><body><p>Words enough to wrap at every width this test gives the pane.</p></body></html>"}});
     gWidth = 240;
     gHeight = 320;
+    DisplayWords display(&fBrowser, {{kAWSSlot_InvalidateRect, reinterpret_cast<void*>(Invalidate)}});
     ASSERT_TRUE(Show(server, "/p"));
     ASSERT_NE(Layout(), nullptr);
     const int32_t first = Layout()->fFormatWidth;
@@ -53,12 +61,13 @@ TEST_F(PaneResizeTest, ThePageIsLaidOutAgainAtTheHostPanesNewSize)
     for (const int32_t width : {120, 200}) {
         SCOPED_TRACE(width);
         gWidth = width;
+        gWidestPaint = 0;
         TBrowser_PaneResize(&fBrowser, fRoot);
         EXPECT_TRUE(Layout()->fFlags & TOVA_LAYOUT_FORMAT_PENDING) << "marked for formatting";
         Run();
         EXPECT_EQ(Layout()->fFormatWidth, width - bars);
         EXPECT_FALSE(Layout()->fFlags & TOVA_LAYOUT_FORMAT_PENDING) << "formatted";
-        EXPECT_TRUE(Layout()->fFlags & TOVA_LAYOUT_VIEW_CURRENT) << "painted again";
+        EXPECT_EQ(gWidestPaint, width - bars) << "the whole view painted again";
     }
     TBrowser_PaneResize(&fBrowser, fRoot);
     EXPECT_FALSE(Layout()->fFlags & TOVA_LAYOUT_FORMAT_PENDING) << "nothing changed";
