@@ -183,6 +183,10 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetHostsFilePath(const char* path)
 {
     return SK3_METHOD(NXHTMLExt_SetHostsFilePath, Text(path));
 }
+void CSK3ATXCtrl_NXHTML::SetBrowserDataSaveDirectory(const char* path)
+{
+    (void)SK3_METHOD(SetBrowserDataSaveDirectory, Text(path));
+}
 
 #undef SK3_METHOD
 

@@ -75,6 +75,8 @@ public:
     long NXHTMLExt_SetSimulateMode(const char* strSimulateMode);
     long NXHTMLExt_SetUseHostsFile(long bUse);
     long NXHTMLExt_SetHostsFilePath(const char* strHostsPath);
+    // The folder the kernel keeps its data in between runs (the history and the visited links).
+    void SetBrowserDataSaveDirectory(const char* strPath);
 
     // ---- property puts ------------------------------------------------------------
     // A long or text preference by its property name (PrefFitIntoPane, ...),
