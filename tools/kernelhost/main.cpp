@@ -493,6 +493,8 @@ bool SavedPage(const plat::Library& library, const char* symbol, const std::stri
         std::fprintf(stderr, "kernelhost: %s %s: %s\n", symbol, path.c_str(),
                      result == -2 ? "the file cannot be written or read"
                      : result == -3 ? "the file is no saved page, or a cut or damaged one"
+                     : result == -4 ? "the virus checker found something in the page; it is not shown"
+                     : result == -5 ? "the virus checker could not check the page; it is not shown"
                      : result == -6 ? "out of memory"
                                     : "there is no page to save or show");
     return result == 0;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr int32_t kMagicBytes = 8;
 constexpr uint32_t kVersionMask = 0xFFFF0000u, kVersionUnknown = 0xFFFF0000u, kVersionCurrent = 0x10000u,
                    kVersionOld = 0u;
 constexpr int32_t kMimeUncertain = -2;
+constexpr int32_t kVirusCheckerFailed = -14;  // a checker's own failure
 
 enum : int32_t { kStart = 0, kRecord = 1, kURL = 2, kAlias = 3, kHeader = 4, kBody = 5, kCerts = 6, kEnd = 7 };
 
@@ -436,6 +438,31 @@ int32_t Read(TBrowserPageSaveInfo* info, const uint8_t* data, int32_t length)
     return stop(0);
 }
 
+// The first item read, checked whole: 0 clean (or nothing to check), the
+// two virus results otherwise, another failure of the checker as it is.
+int32_t CheckFirstItem(TBrowserPageSaveInfo* info)
+{
+    TVirusChecker* checker = info->fVirusChecker;
+    if (!checker || info->fItems <= 0 || !info->fItem)
+        return 0;
+    const TBrowserPageSaveItem& item = info->fItem[0];
+    TVirusChecker_SetType(checker, item.fType);
+    // No charset is guessed for the checker here: it is told none (0).
+    TVirusChecker_SetLength(checker, 0);
+    const int32_t length = item.fContent ? tova_std_vhandle_size(item.fContent) : 0;
+    int32_t information = 0;
+    int32_t verdict = 0;
+    if (length > 0) {
+        TovaLocked<const uint8_t, tova_vhandle> body(item.fContent);
+        verdict = TVirusChecker_Check(checker, body.get(), length, tova_true, &information);
+    } else {
+        verdict = TVirusChecker_Check(checker, "", 0, tova_true, &information);
+    }
+    if (verdict == kVirusCheckerFailed)
+        return kPageSave_VirusCheckFailed;
+    return verdict > 0 ? kPageSave_VirusFound : verdict;
+}
+
 }  // namespace
 
 void TBrowserPageSaveItem_Tidy(TBrowserPageSaveItem* item, tova_bool owned, tova_bool reset_only)
@@ -468,6 +495,10 @@ void TBrowserPageSaveInfo_Initialize(TBrowserPageSaveInfo* info) { TBrowserPageS
 
 void TBrowserPageSaveInfo_Finalize(TBrowserPageSaveInfo* info)
 {
+    if (info->fVirusChecker)
+        TVirusChecker_Delete(info->fVirusChecker);
+    info->fVirusChecker = nullptr;
+    (void)TBrowserPageSaveInfo_SetText(info, nullptr, 0);
     for (int32_t i = 0; info->fItem && i < info->fItems; ++i)
         TBrowserPageSaveItem_Tidy(&info->fItem[i], info->fItemsOwned, tova_false);
     if (info->fItem)
@@ -502,8 +533,10 @@ int32_t TBrowserPageSaveInfo_Deserialize(TBrowserPageSaveInfo* info, uint32_t fo
                     "the archive's type");
     if ((format & TOVA_PAGESAVE_TYPE_MASK) != 0)
         return -1;
-    const int32_t result = data && length > 0 ? Read(info, static_cast<const uint8_t*>(data), length)
-                                              : (info->fCtx.fState == kEnd ? Read(info, nullptr, 0) : TOVA_E_WOULDBLOCK);
+    int32_t result = data && length > 0 ? Read(info, static_cast<const uint8_t*>(data), length)
+                                        : (info->fCtx.fState == kEnd ? Read(info, nullptr, 0) : TOVA_E_WOULDBLOCK);
+    if (result == 0)
+        result = CheckFirstItem(info);
     if (result > 0) {
         info->fCtx.fCurrentOffset += result;
         info->fCtx.fPendingLength = 0;
@@ -515,6 +548,50 @@ int32_t TBrowserPageSaveInfo_Deserialize(TBrowserPageSaveInfo* info, uint32_t fo
         info->fCtx.fEnded = tova_true;
     }
     return result;
+}
+
+int32_t TBrowserPageSaveInfo_InitializeVirusCheck(TBrowserPageSaveInfo* info, const TVirusCheckerFactory* factory)
+{
+    TBrowserPageSaveInfo_Initialize(info);
+    if (!factory)
+        return 0;
+    const int32_t made = TVirusCheckerFactory_NewChecker(factory, TOVA_VIRUSCHECKER_DATA, &info->fVirusChecker);
+    if (made != 0)
+        info->fVirusChecker = nullptr;
+    return made == kVirusCheckerFailed ? kPageSave_VirusCheckFailed : made;
+}
+
+TVirusCheckLog* TBrowserPageSaveInfo_VirusCheckLog(TBrowserPageSaveInfo* info)
+{
+    TVirusCheckLog* log = nullptr;
+    if (!info->fVirusChecker || TVirusChecker_MakeLog(info->fVirusChecker, &log) != 0)
+        return nullptr;
+    return log;
+}
+
+tova_bool TBrowserPageSaveInfo_SetText(TBrowserPageSaveInfo* info, const char* text, int32_t length)
+{
+    TFixedString next = tova_handle_nil;
+    if (text) {
+        next = FixedString_NewSS(text, length);
+        if (!next)
+            return tova_false;
+    }
+    // Interned: the same text is the same string.
+    if (next == info->fText) {
+        if (next)
+            (void)TFixedString_Delete(next);
+        return tova_true;
+    }
+    if (info->fTextChangeProc && !info->fTextChangeProc(info, info->fText, next)) {
+        if (next)
+            (void)TFixedString_Delete(next);
+        return tova_false;
+    }
+    if (info->fText)
+        (void)TFixedString_Delete(info->fText);
+    info->fText = next;
+    return tova_true;
 }
 
 int32_t TBrowserPageSaveInfo_CurrentOffset(const TBrowserPageSaveInfo* info) { return info->fCtx.fCurrentOffset; }

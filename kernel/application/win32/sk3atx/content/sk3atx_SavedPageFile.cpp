@@ -9,6 +9,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "common/kernel_abi.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libwww/depot/tova_page_save.h"
 
 namespace {
@@ -72,7 +73,14 @@ int32_t SavedPageFile_Read(TBrowser* browser, TBrowserWindow* window, const char
     if (bytes.empty() || bytes.size() > kLargestFile)
         return kSavedPageFile_Damaged;
     TBrowserPageSaveInfo read{};
-    TBrowser_InitializePageSaveInfo(browser, &read);
+    const int32_t checking = TBrowserPageSaveInfo_InitializeVirusCheck(
+        &read, static_cast<const TVirusCheckerFactory*>(browser->fVirusCheckerFactory));
+    if (checking != TOVA_E_OK) {
+        TBrowserPageSaveInfo_Finalize(&read);
+        return checking == TOVA_E_NOMEM ? kSavedPageFile_NoMemory : kSavedPageFile_CheckFailed;
+    }
+    // The items come back as the browser's own saved-page items.
+    read.fProcs = &browser->fPageSaveProcs;
     // The reader takes what it can of each offer; the archive must end exactly at the file's end.
     size_t at = 0;
     int32_t taken = 1;
@@ -85,6 +93,10 @@ int32_t SavedPageFile_Read(TBrowser* browser, TBrowserWindow* window, const char
     int32_t result = TOVA_E_OK;
     if (taken == TOVA_E_NOMEM)
         result = kSavedPageFile_NoMemory;
+    else if (taken == kPageSave_VirusFound)
+        result = kSavedPageFile_Virus;
+    else if (taken == kPageSave_VirusCheckFailed)
+        result = kSavedPageFile_CheckFailed;
     else if (taken != 0 || at != bytes.size())
         result = kSavedPageFile_Damaged;  // cut, changed, or with bytes after its end
     if (result == TOVA_E_OK) {

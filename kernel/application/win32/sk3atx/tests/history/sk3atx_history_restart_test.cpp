@@ -37,15 +37,6 @@ protected:
         }
         return steps;
     }
-    static std::string Shown()
-    {
-        const TBrowserPane* root = GetGlueBrowserRootPane();
-        if (!root || !root->fPageContent)
-            return "(none)";
-        TURLStringText text(TContent_URL(root->fPageContent));
-        const std::string url(text.Text(), size_t(text.Length()));
-        return url.substr(url.find('/', url.find("//") + 2));
-    }
     // Three pages, the window back on the middle one.
     void Visit()
     {
@@ -67,7 +58,7 @@ TEST_F(HistoryRestartTest, HistoryAndVisitsComeBackAfterARestart)
     (void)NewPaths(fServer, &seen);
     ASSERT_TRUE(Restart());
     EXPECT_EQ(Steps(), "1/1: /p1 [/p2] /p3") << "at the step it was on";
-    EXPECT_EQ(Shown(), "/p2");
+    EXPECT_EQ(ShownPath(), "/p2");
     EXPECT_EQ(NewPaths(fServer, &seen), (std::vector<std::string>{"/p2"})) << "only the page it was on is asked for";
     for (const char* path : {"/p1", "/p2", "/p3"})
         EXPECT_TRUE(Visited(path)) << path;
