@@ -3,7 +3,8 @@
 
     savedpage_e2e.py KERNELHOST KERNEL
 
-A server on the loopback serves a page with two pictures and a style sheet.
+A server on the loopback serves a page with two pictures (one sent from
+another URL) and a style sheet.
 kernelhost opens it, saves it (--save-page) and captures the window; the
 server then stops, and a second kernelhost opens the saved file
 (--open-saved) and captures again: nothing may reach the network, and the
@@ -30,7 +31,7 @@ def gif(rgb):
 PAGES = {
     "/page": (b"text/html", b'<html><head><link rel="stylesheet" href="/look.css"></head>'
                             b'<body bgcolor="white"><p>saved page</p>'
-                            b'<img src="/red.gif" width="40" height="30"> <img src="/blue.gif" width="30" height="40">'
+                            b'<img src="/red.gif" width="40" height="30"> <img src="/moved.gif" width="30" height="40">'
                             b'<p class="late">after the pictures</p></body></html>'),
     "/look.css": (b"text/css", b"p.late { color: #008000; font-weight: bold }"),
     "/red.gif": (b"image/gif", gif((255, 0, 0))),
@@ -42,6 +43,13 @@ def make_handler(requests):
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             requests.append(self.path)
+            # A picture the server sends from elsewhere: the saved page must find it by the URL the page names.
+            if self.path == "/moved.gif":
+                self.send_response(302)
+                self.send_header("Location", "/blue.gif")
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
             kind, body = PAGES.get(self.path, (b"text/plain", b"none"))
             self.send_response(200 if self.path in PAGES else 404)
             self.send_header("Content-Type", kind.decode())
@@ -80,7 +88,7 @@ def main():
         code, out, err = kernelhost(command, env, "--url", url, "--save-page", saved, "--capture", live)
         if code != 0 or "result sk3atxSavePageToFile 0" not in out:
             fail(f"the live page was not saved ({code}):\n{out}\n{err}")
-        for path in ("/page", "/look.css", "/red.gif", "/blue.gif"):
+        for path in ("/page", "/look.css", "/red.gif", "/moved.gif", "/blue.gif"):
             if path not in requests:
                 fail(f"the live page never asked for {path}: {requests}")
         server.shutdown()

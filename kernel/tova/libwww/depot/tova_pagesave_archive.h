@@ -14,6 +14,8 @@
 #include "tova/libtova/string/tova_string.h"
 
 struct TPageSaveProcs;
+struct TTree;
+struct URLSchemeInfo;
 struct TVirusChecker;
 struct TVirusCheckerFactory;
 
@@ -61,6 +63,30 @@ struct TBrowserPageSaveCtx {
     int32_t fMode;  // 1 writing, 2 reading
 };
 
+// The other URLs an item's resource goes by: for each primary URL its aliases,
+// each of a type. Type 1, the only one in use, is the URL the resource was
+// first asked for before the network sent it elsewhere. URLs are the same
+// when their interned strings are. A table without a tree takes nothing.
+inline constexpr int32_t TOVA_ALIAS_URL_TYPE_ALL = -1;  // any type, in lookups only
+inline constexpr int32_t TOVA_ALIAS_URL_TYPE_ORIGINAL = 1;
+struct TAliasURLTable {
+    URLSchemeInfo* fURLs;
+    TTree* fTree;
+    tova_pix fRootPix;  // nil until the first alias
+};
+void TAliasURLTable_Initialize(TAliasURLTable* table, URLSchemeInfo* urls, TTree* tree);
+// Drops every URL and item; the table stays usable.
+void TAliasURLTable_Clear(TAliasURLTable* table);
+// Adds the alias of the type to the URL (once); false without memory.
+tova_bool TAliasURLTable_Add(TAliasURLTable* table, TFixedString url, TFixedString alias, int32_t type);
+// The first alias of the URL of *type (any with TOVA_ALIAS_URL_TYPE_ALL,
+// *type then takes its type), or the next one after `previous`; nil none.
+// The table keeps the string.
+TFixedString TAliasURLTable_FindAlias(TAliasURLTable* table, TFixedString url, TFixedString previous, int32_t* type);
+TFixedString TAliasURLTable_FirstOriginal(TAliasURLTable* table, TFixedString url);
+// The URL that has the alias (of any type, its type in *type when given), nil none.
+TFixedString TAliasURLTable_FindPrimary(TAliasURLTable* table, TFixedString alias, int32_t* type);
+
 struct TBrowserPageSaveInfo;
 using TPageSaveItemProc = void (*)(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item);
 // Asked before the text slot changes (either text may be nil); false keeps the old text.
@@ -76,6 +102,7 @@ struct TBrowserPageSaveInfo {
     TBrowserPageSaveItem* fItem;
     TBrowserPageSaveCtx fCtx;
     TPageSaveItemProc fItemProc;  // each item done, then nil at the end
+    TAliasURLTable fAliases;       // written as each item's alias block, read back from it
     TVirusChecker* fVirusChecker;  // run over the first item once the archive is read; none
     TFixedString fText;            // the owner's text slot, changed through TBrowserPageSaveInfo_SetText
     TPageSaveTextChangeProc fTextChangeProc;

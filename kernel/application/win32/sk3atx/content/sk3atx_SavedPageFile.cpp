@@ -79,8 +79,9 @@ int32_t SavedPageFile_Read(TBrowser* browser, TBrowserWindow* window, const char
         TBrowserPageSaveInfo_Finalize(&read);
         return checking == TOVA_E_NOMEM ? kSavedPageFile_NoMemory : kSavedPageFile_CheckFailed;
     }
-    // The items come back as the browser's own saved-page items.
+    // The items come back as the browser's own saved-page items, with the URLs they were first asked by.
     read.fProcs = &browser->fPageSaveProcs;
+    TAliasURLTable_Initialize(&read.fAliases, read.fProcs->fURLs, read.fProcs->fTree);
     // The reader takes what it can of each offer; the archive must end exactly at the file's end.
     size_t at = 0;
     int32_t taken = 1;
