@@ -1,6 +1,7 @@
 // Browser pane: the page machinery of a pane and the classes its browser shares.
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot_framepane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
@@ -479,9 +480,13 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     TBrowser_RefreshDisplayFontSizes(TBrowserPane_Browser(pane));
     if (!classes || !content || pane->fParts || !TBrowserPane_FontDatabase(pane))
         return 0;
-    const bool media = !IsMarkup(TContent_ContentType(content));
     TBrowser* browser = TBrowserPane_Browser(pane);
     const int32_t type = TContent_ContentType(content);
+    // The MIME handler table named the document to build; a pane switched
+    // without it builds by the type.
+    const uintptr_t document = pane->fDocument;
+    const bool byType = document == 0 || document == TOVA_MIMEDOC_OWN;
+    const bool media = byType ? !IsMarkup(type) : document != TOVA_MIMEDOC_MARKUP;
     if (media && !IsMediaDocument(classes, browser, type))
         return 0;
     TBrowserPageParts* parts = pane->fSpareParts;

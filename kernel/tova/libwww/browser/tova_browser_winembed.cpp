@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_mimetable.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -348,9 +349,18 @@ int32_t Register(TBrowser* browser, int32_t type, const char* pattern, bool type
         if (!copy)
             return 0;
     }
+    // The type's contents go to the helper commands from now on, whatever
+    // handled them before (a type the browser shows itself included).
+    TMIMEHandlerTable* table = &browser->fMIMEHandlerTable;
+    tova_pix previous = tova_pix_nil;
+    const tova_pix helper = table->fTree ? TMIMEHandlerTable_DefaultHandler(table) : tova_pix_nil;
+    const bool routed =
+        table->fTree == nullptr || (helper != tova_pix_nil && TMIMEHandlerTable_Set(table, type, helper, &previous));
     const TBrowserHelperCommand old = *slot;
     *slot = TBrowserHelperCommand{tova_true, type, typeAvail ? tova_true : tova_false, copy, old.fEntry};
-    if (!SetEntry(browser, slot)) {
+    if (!routed || !SetEntry(browser, slot)) {
+        if (routed && table->fTree)
+            (void)TMIMEHandlerTable_Set(table, type, previous, nullptr);
         if (copy)
             tova_std_vhandle_free(copy);
         *slot = old;
