@@ -333,6 +333,12 @@ tova_bool THTMLPageMaker_LayoutWalk(THTMLPageMaker* self, uint32_t start, int32_
 // the done hook, the depot's scripts and images told, a waiting script
 // queued. False on failure.
 tova_bool THTMLPageMaker_Done(THTMLPageMaker* self);
+// The parser's characters appended to a laid-out text, or the text moved in
+// the document's text: a longer text is wrapped again (through the text
+// replacement); a moved one reads its characters from where they are now.
+// Always 0 but for the replacement's failure.
+int32_t THTMLPageMaker_TextAppended(TPageMaker* base, tova_pix item, int32_t offset, int32_t length,
+                                    int32_t previous_offset, int32_t previous_length);
 // Whether the page is laid out without its own sheets for now: the style
 // operations say so, or the page depot waits for the sheets as a whole.
 tova_bool THTMLPageMaker_StylesPending(THTMLPageMaker* self);

@@ -7,6 +7,7 @@
 #include "tova/libwww/layout/tests/htmlpmaker_editor_support.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ protected:
     {
         fMaker = THTMLPageMaker{};
         fMaker.fEditor = &fEditor;
-        ASSERT_TRUE(TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
+        ASSERT_TRUE(TPageMaker_Initialize(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
         ASSERT_TRUE(THTMLPageMaker_BeginPage(&fMaker, fMaker.fCurrentState));
     }
 };
@@ -184,6 +185,36 @@ TEST_F(StepsTest, MetaTitleAndScriptGetABoxInTheBodyOnly)
     EXPECT_EQ(LayoutOf(Nth("title", 0)), tova_pix_nil);
     EXPECT_EQ(LayoutOf(Nth("meta", 0)), tova_pix_nil);
     EXPECT_EQ(Texts(), std::vector<std::string>({"z"})) << "neither title nor script text is laid out";
+}
+
+// The parser's characters added to a text already laid out reach its layout;
+// a text moved in the document's text is read from its new place.
+TEST_F(StepsTest, TextAppendedOrMovedAfterItWasLaidOutShowsAsItIsNow)
+{
+    ASSERT_EQ(Make("<p>abc</p>"), 1);
+    const tova_pix text = TTree_FirstChild(&Outline()->fTree, Nth("p"));
+    ASSERT_EQ(TPageOutline_ItemTypeID(Outline(), text), TOVA_OUTLINE_TYPEID_TEXT);
+    ASSERT_EQ(Texts(), std::vector<std::string>({"abc"}));
+    fPage.Pane()->fPageMaker = &fMaker.fBase;
+    ASSERT_EQ(TNetDoc_AppendText(fPage.Doc(), text, "def", 3, 0), TOVA_E_OK);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"abcdef"}));
+
+    ASSERT_TRUE(FormatWithFixedText());
+    const tova_pix node = tova_pix(THTMLPageMaker_ElementWord(&fMaker, text, 0));
+    const tova_pix laid_out = Get<TEditorTextNode>(node).fBox;
+    const tova_pix fragment = TTree_FirstChild(&fEditor.fTree, laid_out);
+    ASSERT_NE(fragment, tova_pix_nil) << "formatted, the text has its fragment";
+    int32_t old_offset = 0, old_length = 0;
+    ASSERT_TRUE(TPageOutline_TextRange(Outline(), text, &old_offset, &old_length));
+    EXPECT_EQ(Get<TEditorTextFragment>(fragment).fStart, old_offset);
+    int32_t offset = 0, length = 0;
+    ASSERT_TRUE(TPageOutline_StoreString(Outline(), "uvwxyz", 6, TOVA_OUTLINE_STORE_KEEPSPACE, &offset, &length));
+    ASSERT_NE(offset, old_offset);
+    TPageOutline_SetTextRange(Outline(), text, offset, length, nullptr, nullptr);
+    EXPECT_EQ(TPageMaker_TextAppended(&fMaker.fBase, text, offset, length, old_offset, old_length), 0);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"uvwxyz"}));
+    EXPECT_EQ(Get<TEditorTextFragment>(fragment).fStart, offset) << "its fragment reads from the new place too";
+    fPage.Pane()->fPageMaker = nullptr;
 }
 
 }  // namespace
