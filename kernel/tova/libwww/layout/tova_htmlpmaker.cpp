@@ -37,7 +37,9 @@ THTMLPageMakerState* State(THTMLPageMaker* self) { return self->fCurrentState; }
 
 bool SliceOver(uint32_t start, int32_t slice) { return slice >= 0 && int32_t(tovaGetTickCountPeer() - start) >= slice; }
 
-int32_t CallHook(THTMLPageMaker* self, const THTMLHookTable* table, tova_pix item, int32_t direction)
+}  // namespace
+
+int32_t THTMLPageMaker_CallHook(THTMLPageMaker* self, const THTMLHookTable* table, tova_pix item, int32_t direction)
 {
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     THTMLPageMakerHook hook = nullptr;
@@ -58,6 +60,8 @@ int32_t CallHook(THTMLPageMaker* self, const THTMLHookTable* table, tova_pix ite
     }
     return hook ? hook(self, item) : 0;
 }
+
+namespace {
 
 bool AtPosition(const TTreeTraverse& walk, tova_pix item, int32_t direction)
 {
@@ -85,7 +89,7 @@ WalkEnd Walk(THTMLPageMaker* self, TTreeTraverse* walk, const THTMLHookTable* ta
         (void)TTreeTraverse_Next(walk, tree, &item, &direction);
         if (item == tova_pix_nil)
             return WalkEnd::kFailed;
-        const int32_t answer = CallHook(self, table, item, direction);
+        const int32_t answer = THTMLPageMaker_CallHook(self, table, item, direction);
         if (answer == TOVA_E_WOULDBLOCK) {
             *walk = before;
             return WalkEnd::kDone;

@@ -91,8 +91,6 @@ void SetAccessKey(THTMLPageMaker* self, tova_pix element, TElementStyleRef style
 tova_pix ImageUse(THTMLPageMaker* self, tova_pix element, int32_t word = 1);
 // The image use takes the element's decoded alt text; false without memory.
 bool SetAltText(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, tova_pix use);
-// An ismap picture inside a link sends the point clicked with the link.
-bool BindIsmapLink(THTMLPageMaker* self, tova_pix element);
 
 }  // namespace htmlitems
 

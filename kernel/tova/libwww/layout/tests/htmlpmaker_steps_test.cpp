@@ -97,6 +97,41 @@ TEST_F(StepsTest, ANetworkDocumentStartsThePanesMakerOnItsKindsClass)
     EXPECT_EQ(fMaker.fCurrentState, &fMaker.fPrimaryState);
 }
 
+int gHook = -1;
+
+TEST_F(StepsTest, AVisitCallsTheHookOfItsItemsTypeAndDirection)
+{
+    Parse("<p>a</p>");
+    fMaker.fBase.fNetDoc = fPage.Doc();
+    THTMLHookTable table{};
+    table.fRootStart = [](THTMLPageMaker*, tova_pix) { return gHook = 0; };
+    table.fRootEnd = [](THTMLPageMaker*, tova_pix) { return gHook = 1; };
+    table.fTextStart = [](THTMLPageMaker*, tova_pix) { return gHook = 2; };
+    table.fTextEnd = [](THTMLPageMaker*, tova_pix) { return gHook = 3; };
+    table.fElementStart = [](THTMLPageMaker*, tova_pix) { return gHook = 4; };
+    table.fElementEnd = [](THTMLPageMaker*, tova_pix) { return gHook = 5; };
+    const tova_pix root = TPageOutline_Root(Outline());
+    const tova_pix p = Nth("p");
+    const tova_pix text = TTree_FirstChild(&Outline()->fTree, p);
+    struct Row {
+        tova_pix item;
+        int32_t direction;
+        int hook;
+    };
+    const Row rows[] = {{root, TOVA_DOWN, 0}, {root, TOVA_UP, 1}, {text, TOVA_DOWN, 2},
+                        {text, TOVA_UP, 3},   {p, TOVA_DOWN, 4},   {p, TOVA_UP, 5}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.hook);
+        gHook = -1;
+        EXPECT_EQ(THTMLPageMaker_CallHook(&fMaker, &table, row.item, row.direction), row.hook);
+        EXPECT_EQ(gHook, row.hook);
+    }
+    const THTMLHookTable none{};
+    gHook = -1;
+    EXPECT_EQ(THTMLPageMaker_CallHook(&fMaker, &none, p, TOVA_DOWN), 0);
+    EXPECT_EQ(gHook, -1);
+}
+
 uint32_t gMatch = 0;
 
 TEST_F(StepsTest, AnElementsMatchesComeFromTheStyleOperations)
