@@ -249,6 +249,9 @@ TEST_F(StepsTest, TextAppendedOrMovedAfterItWasLaidOutShowsAsItIsNow)
     EXPECT_EQ(TPageMaker_TextAppended(&fMaker.fBase, text, offset, length, old_offset, old_length), 0);
     EXPECT_EQ(Texts(), std::vector<std::string>({"uvwxyz"}));
     EXPECT_EQ(Get<TEditorTextFragment>(fragment).fStart, offset) << "its fragment reads from the new place too";
+    const tova_pix paragraph = TTree_Parent(&fEditor.fTree, laid_out);
+    EXPECT_TRUE(Get<TEditorParagraph>(paragraph).fParaFlag & TOVA_EDITOR_PARA_WRAPPED)
+        << "the same characters elsewhere need no new lines";
     fPage.Pane()->fPageMaker = nullptr;
 }
 
