@@ -262,6 +262,7 @@ public:
 
     // ---- members other parts read -----------------------------------------------------------------
     [[nodiscard]] CSK3StdBrowserWnd& GetBrowserWnd() { return m_BrowserWnd; }
+    [[nodiscard]] CBrowserTabContainer& GetTabContainer() { return m_BrowserWnd; }
     [[nodiscard]] CSK3ATXCtrl_NXHTML& GetControl() { return m_BrowserWnd.GetControl(); }
     [[nodiscard]] CSK3CNTTerminalList& GetTerminalList() { return m_TerminalList; }
     [[nodiscard]] CHTTPLogStore& GetLogStore() { return m_LogStore; }
@@ -342,7 +343,7 @@ protected:
 
     CSK3CNTTerminalList m_TerminalList;
     CSK3StdBookmarkList m_BookmarkList;
-    CSK3StdBrowserWnd m_BrowserWnd;
+    CBrowserTabContainer m_BrowserWnd;
     std::string m_strCurrentURL;
     std::string m_strPageTitle;
     std::string m_strPendingURL;
@@ -457,11 +458,11 @@ public:
     void OnWindowReplace(long oldId, long newId) override;
     void OnBrowserCordinate(long width, long height, long attribute) override;
 
-    [[nodiscard]] CBrowserTabCtrl& GetTabs() { return m_Tabs; }
+    [[nodiscard]] CBrowserTabCtrl& GetTabs() { return m_BrowserWnd.GetTabCtrl(); }
     [[nodiscard]] long GetFocusedControl() const { return m_hFocusedControl; }
-    [[nodiscard]] short GetNewTabIndex() const { return m_nNewTabIndex; }
-    [[nodiscard]] short GetSelectedTabIndex() const { return m_nSelectedTabIndex; }
-    [[nodiscard]] short GetAttrTabIndex() const { return m_nAttrTabIndex; }
+    [[nodiscard]] short GetNewTabIndex() const { return m_BrowserWnd.m_nNewTabIndex; }
+    [[nodiscard]] short GetSelectedTabIndex() const { return m_BrowserWnd.m_nSelectedTabIndex; }
+    [[nodiscard]] short GetAttrTabIndex() const { return m_BrowserWnd.m_nAttrTabIndex; }
     [[nodiscard]] const std::string& GetLastMessage() const { return m_strLastMessage; }
 
 protected:
@@ -475,10 +476,6 @@ protected:
 
 private:
     CStatusIndicator m_Indicator;
-    CBrowserTabCtrl m_Tabs;
-    short m_nNewTabIndex = -1;
-    short m_nSelectedTabIndex = -1;
-    short m_nAttrTabIndex = -1;
     bool m_bAttrFromKernel = false;
     std::string m_strLastMessage;
     long m_hFocusedControl = 0;

@@ -18,7 +18,6 @@ constexpr uint32_t kAnchorTitles[] = {50200, 50201, 50202, 50203, 50204, 50205, 
 // The vector-animation player's error texts by error id.
 constexpr uint32_t kFlashErrors[] = {50220, 50221, 50222, 50223, 50224, 50225, 50226, 50227,
                                      50228, 50229, 50230, 50231, 50232, 50233, 50235};
-constexpr uint32_t kWindowCountOver = 61533;
 constexpr uint32_t kVkF5 = 116;
 constexpr short kAttrDefault = 6;
 constexpr char kKernelQuestionTitle[] = "RUV";
@@ -108,24 +107,24 @@ void CSK3CNTView::OnFunctionKey(uint32_t vk)
 
 void CSK3CNTView::ShowTabMarks(int index)
 {
-    const short a = m_Tabs.GetAttrA(index);
+    const short a = GetTabs().GetAttrA(index);
     m_Indicator.ClearAttributeMarks();
-    m_Indicator.SetAttributeMarks(a > 0 ? a : kAttrDefault, m_Tabs.GetAttrB(index), m_Tabs.GetAttrC(index), 1);
+    m_Indicator.SetAttributeMarks(a > 0 ? a : kAttrDefault, GetTabs().GetAttrB(index), GetTabs().GetAttrC(index), 1);
 }
 
 void CSK3CNTView::OnContentsProgressState(long state)
 {
     if (state == 1) {
-        const short n = m_nNewTabIndex;
-        const short shown = m_nSelectedTabIndex;
+        const short n = m_BrowserWnd.m_nNewTabIndex;
+        const short shown = m_BrowserWnd.m_nSelectedTabIndex;
         bool showMarks = false;
         if (!m_bAttrFromKernel) {
             // A page that gave no display attribute (and no message) shows the default marks.
-            if (m_nAttrTabIndex < 0 && m_strLastMessage.empty()) {
+            if (m_BrowserWnd.m_nAttrTabIndex < 0 && m_strLastMessage.empty()) {
                 m_Indicator.ClearAttributeMarks();
-                m_Tabs.SetAttrA(n, kAttrDefault);
-                m_Tabs.SetAttrB(n, 0);
-                m_Tabs.SetAttrC(n, 0);
+                GetTabs().SetAttrA(n, kAttrDefault);
+                GetTabs().SetAttrB(n, 0);
+                GetTabs().SetAttrC(n, 0);
             }
             showMarks = true;
         } else {
@@ -138,7 +137,7 @@ void CSK3CNTView::OnContentsProgressState(long state)
         }
         m_strLastMessage.clear();
     } else {
-        m_nAttrTabIndex = -1;
+        m_BrowserWnd.m_nAttrTabIndex = -1;
         m_bAttrFromKernel = false;
     }
     CSK3StdView::OnContentsProgressState(state);
@@ -147,73 +146,65 @@ void CSK3CNTView::OnContentsProgressState(long state)
 
 void CSK3CNTView::OnAddNewWindow(long id, const std::string& title, const std::string& url)
 {
-    m_nNewTabIndex = static_cast<short>(m_Tabs.GetTabCount());
-    m_Tabs.AddTab(static_cast<int32_t>(id), title, url);
+    m_BrowserWnd.m_nNewTabIndex = static_cast<short>(GetTabs().GetTabCount());
+    m_BrowserWnd.AddWindowTab(static_cast<int32_t>(id), title, url);
 }
 
-void CSK3CNTView::OnDeleteWindow(long id) { m_Tabs.DeleteTab(static_cast<int32_t>(id)); }
+void CSK3CNTView::OnDeleteWindow(long id) { m_BrowserWnd.DeleteWindowTab(static_cast<int32_t>(id)); }
 
 void CSK3CNTView::OnChangeActiveWindow(long id)
 {
-    m_Tabs.SelectTab(static_cast<int32_t>(id));
+    m_BrowserWnd.ActivateWindowTab(static_cast<int32_t>(id));
     std::string title;
-    if (!m_Tabs.GetActiveTabTitle(title))
+    if (!m_BrowserWnd.GetActiveTabTitle(title))
         return;
     // The marks shown are the newly active tab's own.
-    m_nSelectedTabIndex = m_Tabs.GetActiveTab();
+    m_BrowserWnd.m_nSelectedTabIndex = GetTabs().GetActiveTab();
     SetCurrentURL(title);
-    ShowTabMarks(m_nSelectedTabIndex);
+    ShowTabMarks(m_BrowserWnd.m_nSelectedTabIndex);
     m_Indicator.StepProgress(false, GetSafeHandle());
     m_Indicator.StepProgress(true, GetSafeHandle());
 }
 
 void CSK3CNTView::OnWindowCountOver(int32_t* action, int32_t* window)
 {
-    (void)window;
-    if (!action)
-        return;
     CModalHold hold(*this);
-    m_BrowserWnd.EnableBrowserInput(false);
-    SK3QuestionBox(BoxOwner(), kWindowCountOver);
-    // Which window to close is chosen in the window list, which is not
-    // there yet: the kernel is told to open none either way.
-    *action = 0;
-    m_BrowserWnd.EnableBrowserInput(true);
+    m_BrowserWnd.AskWindowToClose(action, window);
 }
 
 void CSK3CNTView::OnWindowURL(long id, const std::string& title, const std::string& url)
 {
-    m_Tabs.UpdateTab(static_cast<int32_t>(id), title, url);
+    m_BrowserWnd.UpdateWindowTab(static_cast<int32_t>(id), title, url);
 }
 
 void CSK3CNTView::OnWindowReplace(long oldId, long newId)
 {
-    m_Tabs.ReplaceTabWindow(static_cast<int32_t>(oldId), static_cast<int32_t>(newId));
+    m_BrowserWnd.ReplaceWindowTab(static_cast<int32_t>(oldId), static_cast<int32_t>(newId));
 }
 
 void CSK3CNTView::OnBrowserCordinate(long, long, long attribute)
 {
     m_bAttrFromKernel = true;
-    int a = m_nAttrTabIndex;
+    int a = m_BrowserWnd.m_nAttrTabIndex;
     if (a < 0) {
         // The page's first attribute: its tab starts from the default marks.
         m_Indicator.ClearAttributeMarks();
-        m_Tabs.SetAttrA(m_nNewTabIndex, kAttrDefault);
-        m_Tabs.SetAttrB(m_nNewTabIndex, 0);
-        m_Tabs.SetAttrC(m_nNewTabIndex, 0);
-        m_nAttrTabIndex = m_nNewTabIndex;
-        a = m_nNewTabIndex;
+        GetTabs().SetAttrA(m_BrowserWnd.m_nNewTabIndex, kAttrDefault);
+        GetTabs().SetAttrB(m_BrowserWnd.m_nNewTabIndex, 0);
+        GetTabs().SetAttrC(m_BrowserWnd.m_nNewTabIndex, 0);
+        m_BrowserWnd.m_nAttrTabIndex = m_BrowserWnd.m_nNewTabIndex;
+        a = m_BrowserWnd.m_nNewTabIndex;
     }
     switch (attribute & 0xFFFF) {
-    case 4: m_Tabs.SetAttrB(a, 4); break;
-    case 5: m_Tabs.SetAttrC(a, 5); break;
+    case 4: GetTabs().SetAttrB(a, 4); break;
+    case 5: GetTabs().SetAttrC(a, 5); break;
     case 6:
-    case 7: m_Tabs.SetAttrA(a, static_cast<short>(attribute & 0xFFFF)); break;
+    case 7: GetTabs().SetAttrA(a, static_cast<short>(attribute & 0xFFFF)); break;
     default: break;
     }
-    const short shownA = m_Tabs.GetAttrA(m_nSelectedTabIndex);
-    m_Indicator.SetAttributeMarks(shownA > 0 ? shownA : kAttrDefault, m_Tabs.GetAttrB(m_nSelectedTabIndex),
-                                  m_Tabs.GetAttrC(m_nSelectedTabIndex), 1);
+    const short shownA = GetTabs().GetAttrA(m_BrowserWnd.m_nSelectedTabIndex);
+    m_Indicator.SetAttributeMarks(shownA > 0 ? shownA : kAttrDefault, GetTabs().GetAttrB(m_BrowserWnd.m_nSelectedTabIndex),
+                                  GetTabs().GetAttrC(m_BrowserWnd.m_nSelectedTabIndex), 1);
 }
 
 }  // namespace sk3

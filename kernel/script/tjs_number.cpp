@@ -7,16 +7,7 @@
 
 namespace {
 
-int32_t DigitValue(uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    return 99;
-}
+int32_t DigitValue(uint8_t c) { return JSUtil_DigitValue(c); }
 
 void SkipWhite(const char** text, int32_t* length)
 {
@@ -84,6 +75,17 @@ bool HasHexPrefix(const char* p, int32_t n) { return n >= 2 && p[0] == '0' && (p
 }  // namespace
 
 bool JSUtil_IsWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+int32_t JSUtil_DigitValue(uint8_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
 
 double JSUtil_PowerOf(double base, int32_t exponent)
 {

@@ -7,6 +7,8 @@
 #include "script/tjs_value.h"
 
 double JSUtil_PowerOf(double base, int32_t exponent);
+// The value of a digit character of radixes up to 36 (either case); 99 for any other byte.
+int32_t JSUtil_DigitValue(uint8_t c);
 bool JSUtil_IsWhite(uint8_t c);
 
 // Each parses from `text` (white space first skipped) into `out` and reports in

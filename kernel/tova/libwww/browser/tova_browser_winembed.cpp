@@ -66,9 +66,9 @@ bool ClickImageButton(TBrowserPane* pane, const TPageFocusTarget* target, const 
     return true;
 }
 
-// The pointer as the keys do it, while the editor does not hit-test its
-// events itself: a press on a link or control gives it the focus, a click
-// on the focused one follows or activates it.
+// A press on a link or control gives it the focus, a click on a focused
+// control activates it as the keys do. A link follows from its click's
+// default action, which the page's listeners may prevent.
 void PointAtFocusTarget(TBrowserPane* pane, const TPageEvent* event)
 {
     if ((event->fType != TOVA_PAGEEVENT_MOUSEDOWN && event->fType != TOVA_PAGEEVENT_CLICK) ||
@@ -79,7 +79,8 @@ void PointAtFocusTarget(TBrowserPane* pane, const TPageEvent* event)
         return;
     if (event->fType == TOVA_PAGEEVENT_MOUSEDOWN)
         (void)TBrowserWindow_ChangeFocus(pane->fWindow, pane, target, 0, 0, 0);
-    else if (TBrowserPane_FocusedTarget(pane) == target && !ClickImageButton(pane, target, event))
+    else if (target->fInputType >= 0 && TBrowserPane_FocusedTarget(pane) == target &&
+             !ClickImageButton(pane, target, event))
         (void)TBrowser_WindowActivateFocus(pane->fWindow->fBrowser, pane->fWindow);
 }
 

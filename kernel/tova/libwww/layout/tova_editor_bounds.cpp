@@ -9,6 +9,7 @@
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -396,13 +397,18 @@ tova_bool TPageEditor_RelayoutImage(TPageEditor* e, tova_pix element)
 
 namespace {
 
-// The editor's default actions: a page's or a frame's "load" goes on to its
-// holder (the depot's load handling); every other event is finished here.
+// The editor's default actions, once the listeners have had the event: a
+// page's or a frame's "load" goes on to its holder (the depot's load
+// handling), a click to what it presses or activates; every other event is
+// finished here.
 int32_t TreeDefaultAction(void*, TPageDepot* depot, TPageEventRecord* event)
 {
-    if (event->fEventType && event->fEventType->fID == TOVA_PAGEEVENT_TYPEID_LOAD) {
+    const int32_t type = event->fEventType ? event->fEventType->fID : TOVA_PAGEEVENT_TYPEID_NONE;
+    if (type == TOVA_PAGEEVENT_TYPEID_LOAD) {
         int32_t wake = INT_MAX;
         (void)TPageDepot_LoadDefaultAction(depot, event, &wake);
+    } else if (type == TOVA_PAGEEVENT_TYPEID_CLICK) {
+        TPageDepot_ClickDefaultAction(depot, event);
     }
     return 1;
 }

@@ -356,9 +356,9 @@ bool AppendImageInput(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, to
     return THTMLPageMaker_BindImageMap(self, item, layout) && THTMLPageMaker_BindIsmapLink(self, item);
 }
 
-// The page's own click script on a check box or radio button runs after
-// the box's listener has changed it, so that the script reads the new state.
-void ScriptAfterOwnListener(TPageDepot* depot, tova_pix target)
+}  // namespace
+
+void THTMLPageMaker_ChainClickScriptLast(TPageDepot* depot, tova_pix target)
 {
     const tova_pix script =
         TPageDepot_FindListenerByValue(depot, target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, TOVA_PAGEEVENT_TYPEID_CLICK);
@@ -366,6 +366,8 @@ void ScriptAfterOwnListener(TPageDepot* depot, tova_pix target)
     TTree_Unchain(&depot->fTree, script);
     TTree_ChainChildAfter(&depot->fTree, target, TTree_LastChild(&depot->fTree, target), script);
 }
+
+namespace {
 
 // An input, button, select or text area: its page input (kept when the
 // element is laid out again), its control item and host control; a button
@@ -462,7 +464,8 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
         SetAccessKey(self, item, style, target);
         if (token == TOVA_HTML_TAG_BUTTON) MarkButtonTarget(depot, target, input, info.fTabIndex, made);
         TPageDepot_AddAcceptEvents(depot, target, token == TOVA_HTML_TAG_BUTTON ? 0x3E00u : 0x600u, 0);
-        if (type == TOVA_PAGEINPUT_CHECKBOX || type == TOVA_PAGEINPUT_RADIO) ScriptAfterOwnListener(depot, target);
+        if (type == TOVA_PAGEINPUT_CHECKBOX || type == TOVA_PAGEINPUT_RADIO)
+            THTMLPageMaker_ChainClickScriptLast(depot, target);
     }
     if (token != TOVA_HTML_TAG_INPUT && token != TOVA_HTML_TAG_BUTTON) {
         Set(self, TOVA_HTMLSTATE_SKIP_CONTENT);

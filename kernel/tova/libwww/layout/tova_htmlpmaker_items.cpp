@@ -865,8 +865,11 @@ tova_bool THTMLPageMaker_CloseMap(THTMLPageMaker* self, tova_pix element)
     if (!CloseBox(self, element))
         return false;
     TPageDepot* depot = Depot(self);
-    if (depot == nullptr)
-        return true;
+    return depot == nullptr || BindMap(self, depot, element);
+}
+
+bool BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+{
     const AttrText name(self, element, "name");
     const AttrText id(self, element, "id");
     const AttrText& named = name.NonEmpty() ? name : id;
@@ -2520,15 +2523,46 @@ bool ShownOtherwise(THTMLPageMaker* self, tova_pix item, int32_t token)
     return token == TOVA_HTML_TAG_APPLET && THTMLPageMaker_ElementWord(self, item, 2) != 0;
 }
 
+// The element's end has been scanned: its whole content is in.
+void MarkFrameRecordClosed(THTMLPageMaker* self, tova_pix record)
+{
+    TPageDepot* depot = Depot(self);
+    TPageFrame r = TPageDepot_ReadFrame(depot, record);
+    r.fFrameFlag |= TOVA_PAGEFRAME_FLAG_COMPLETE;
+    TPageDepot_WriteFrame(depot, record, r);
+}
+
 }  // namespace
+
+void THTMLPageMaker_FrameSetClosed(THTMLPageMaker* self, tova_pix element, tova_pix record)
+{
+    (void)element;
+    MarkFrameRecordClosed(self, record);
+}
+
+void THTMLPageMaker_FrameClosed(THTMLPageMaker* self, tova_pix element, tova_pix record)
+{
+    (void)element;
+    MarkFrameRecordClosed(self, record);
+}
+
+int32_t THTMLPageMaker_FrameSetReady(THTMLPageMaker* self, tova_pix element, tova_pix record)
+{
+    (void)element;
+    // A frameset is laid out whole: its cells are given in the order of all
+    // its frames, so it waits until its end has been scanned.
+    return record == tova_pix_nil || (TPageDepot_ReadFrame(Depot(self), record).fFrameFlag & TOVA_PAGEFRAME_FLAG_COMPLETE)
+               ? 0
+               : TOVA_E_WOULDBLOCK;
+}
 
 int32_t THTMLPageMaker_ScanElementEnd(THTMLPageMaker* self, tova_pix item)
 {
     if (const tova_pix frame = FrameRecordOf(self, item); frame != tova_pix_nil) {
-        TPageDepot* depot = Depot(self);
-        TPageFrame record = TPageDepot_ReadFrame(depot, frame);
-        record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_COMPLETE;
-        TPageDepot_WriteFrame(depot, frame, record);
+        if (Token(self, item) == TOVA_HTML_TAG_FRAMESET)
+            THTMLPageMaker_FrameSetClosed(self, item, frame);
+        else
+            THTMLPageMaker_FrameClosed(self, item, frame);
     }
     // A nested object inside skipped content was never scanned: it has no
     // kind, so only the object that set the skip ends it.
@@ -2613,15 +2647,8 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
         return 0;
     case TOVA_HTML_TAG_LI:
         return ListStyleImageReady(self, item);
-    case TOVA_HTML_TAG_FRAMESET: {
-        // A frameset is laid out whole: its cells are given in the order of
-        // all its frames, so it waits until its end has been scanned.
-        const tova_pix frameset = FrameRecordOf(self, item);
-        return frameset == tova_pix_nil ||
-                       (TPageDepot_ReadFrame(Depot(self), frameset).fFrameFlag & TOVA_PAGEFRAME_FLAG_COMPLETE)
-                   ? 0
-                   : TOVA_E_WOULDBLOCK;
-    }
+    case TOVA_HTML_TAG_FRAMESET:
+        return THTMLPageMaker_FrameSetReady(self, item, FrameRecordOf(self, item));
     case TOVA_HTML_TAG_OBJECT:
     case TOVA_HTML_TAG_APPLET:
         if (token == TOVA_HTML_TAG_OBJECT &&

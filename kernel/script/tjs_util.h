@@ -1,0 +1,27 @@
+// Text utilities of the engine shared by the lexer, the interpreter's messages
+// and the built-ins: white space by character set, character codes, and the
+// run-time message formatter.
+#pragma once
+
+#include <cstdint>
+
+#include "script/tjs_core.h"
+
+// Byte length of the white space at text (ASCII tab, VT, FF and space, and the
+// full-width spaces of Shift_JIS, EUC-JP and UTF-8); 0 when none. CR and LF
+// are never white space here.
+int32_t JSUtil_IsSpace(const char* text, int32_t length, int32_t charset);
+// Moves the cursor past white space; the bytes skipped.
+int32_t JSUtil_SkipSpace(const char** cursor, int32_t* length, int32_t charset);
+
+// Byte length (1 or 2) of the first character and its code, its bytes taken
+// big-endian; an empty text gives 0 and code 0.
+int32_t JSUtil_CharCode(const char* text, int32_t length, int32_t charset, uint32_t* code);
+
+// Copies `format` with one directive replaced: "%F" the text of the fixed
+// string `argument`, "%d" the integer, "%s" the NUL-terminated text, "%%" a
+// percent sign; any other directive gives nothing. After that replacement the
+// next "%" ends the text. With a nil buffer the length needed; else the length
+// written (NUL-terminated), or 0 when the text did not fit; a replacement that
+// does not fit is left out and ends the text.
+int32_t JSUtil_FormatMessage(char* buffer, int32_t size, const char* format, uintptr_t argument);
