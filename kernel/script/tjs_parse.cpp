@@ -377,9 +377,11 @@ struct Parser {
         e.fName = 0;
         TJSItemStack_Pop(&fStack);
     }
-    int32_t Find(int32_t symbol, int32_t base)
+    // The nearest entry whose lookahead is `symbol`. A reduction passes over
+    // the top entry, whose lookahead is the token after its construct.
+    int32_t Find(int32_t symbol, int32_t base, bool below_top = false)
     {
-        for (int32_t i = Depth() - 1; i >= base; --i)
+        for (int32_t i = Depth() - (below_top ? 2 : 1); i >= base; --i)
             if (At(i).fSymbol == symbol)
                 return i;
         return -1;
@@ -1205,7 +1207,7 @@ bool Parser::LoopLabels(int32_t keyword, int32_t continue_label)
 
 bool Parser::JumpOut(int32_t base, bool is_break)
 {
-    const int32_t keyword = Find(is_break ? JS_RSRV_BREAK : JS_RSRV_CONTINUE, base);
+    const int32_t keyword = Find(is_break ? JS_RSRV_BREAK : JS_RSRV_CONTINUE, base, true);
     TJSFixed name = 0;
     for (int32_t i = keyword + 1; i < Depth(); ++i)
         if (At(i).fName)
@@ -1241,7 +1243,7 @@ bool Parser::JumpOut(int32_t base, bool is_break)
 // Pops down to the nearest entry whose lookahead is `symbol`, which then reads "[ST]".
 bool Parser::PopTo(int32_t symbol, int32_t base, int32_t* at)
 {
-    const int32_t i = Find(symbol, base);
+    const int32_t i = Find(symbol, base, true);
     TJS_ASSERT(i >= 0);
     if (i < 0)
         return Memory();
@@ -1368,10 +1370,14 @@ bool Parser::Reduce(int32_t base)
         return false;
     while (Depth() - 1 > k)
         Pop();
+    // The entry reads its next statement afresh: nothing of this construct stays on it.
     Entry& reduced = Top();
     TJSCore_FixedRelease(reduced.fName);
     reduced.fName = 0;
     reduced.fSymbol = JS_SYM_ST;
+    reduced.fLabel1 = reduced.fLabel2 = reduced.fLabel3 = -1;
+    reduced.fArray = -1;
+    reduced.fTested = false;
     return true;
 }
 

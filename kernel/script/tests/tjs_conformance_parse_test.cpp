@@ -14,6 +14,7 @@
 
 #include "script/tests/tjs_test_support.h"
 #include "script/tjs_parse.h"
+#include "script/tjs_symbols.h"
 
 namespace {
 
@@ -107,6 +108,30 @@ const std::map<std::string, std::string> kKnownFailures = {
     {"language/white-space/S7.2_A5_T5.js", "a \\u escape in a name is a name character, a space or line end too"},
 };
 
+// Every jump of a compiled function and of its children lands inside its code.
+int32_t StrayJumps(const TJSFunction* fn)
+{
+    const int32_t n = TJSFunction_CodeLength(fn);
+    int32_t stray = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        TJSCode c;
+        TJSFunction_CodeAt(fn, i, &c);
+        switch (c.fValue.fKind) {
+        case JS_INST_J: case JS_INST_JT: case JS_INST_JF: case JS_INST_GETPROP: case JS_RSRV_CASE: case JS_OP_AND:
+        case JS_OP_OR: case JS_OP_QUESTION: case JS_OP_COLON:
+            stray += c.fValue.fWord1 < 0 || c.fValue.fWord1 >= n;
+            break;
+        default: break;
+        }
+    }
+    for (int32_t i = 0; i < TJSCore_ArrayLength(fn->fChildren); ++i) {
+        TJSFunction* child = nullptr;
+        TJSCore_ArrayGet(fn->fChildren, i, &child);
+        stray += StrayJumps(child);
+    }
+    return stray;
+}
+
 class ConformanceParseTest : public ScriptTest {
 protected:
     int32_t TankBytes() const override { return 8 * 1024 * 1024; }
@@ -143,6 +168,9 @@ TEST_F(ConformanceParseTest, ParseErrorsAreRefusedAndEverythingElseCompiles)
         const bool syntax = !fn && (fThread.fFlags & kTJSThread_ErrorPending) && fThread.fErrorType == kTJSError_Syntax;
         const bool memory = TJSThread_HasMemoryError(&fThread);
         TJSThread_ClearError(&fThread);
+        if (fn) {
+            EXPECT_EQ(StrayJumps(fn), 0) << name;
+        }
         TJSFunction_AddRef(fn, -1);
         if (negative) {
             ++negatives;

@@ -203,6 +203,11 @@ TEST_F(ParseTest, StatementsCompileToTheirShapes)
         {"{ a; { b } }", "a b end"},
         {";;", "end"},
         {"/re/.test(s)", "object &test . s [call]1r end"},
+        // A construct ends before the token after it, even one of its own kind.
+        {"for (;;i++) {}\nfor (;;) {}", "for &i ++<2> JMP>1 for JMP>5 end"},
+        {"while (1) { break\nbreak }", "1 JF>5 JMP>5 JMP>5 JMP>0 end"},
+        // A statement after a try in the same block starts with no labels of the try's.
+        {"{ try { a } catch (e) { } if (b) c; }", "try>2,3 a catch e PopFinally b JF>7 c end"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Compile(c.source), c.code) << c.source;
