@@ -36,11 +36,13 @@ void TPageEditor_SelectAll(TPageEditor* editor, tova_bool redraw);
 // coordinates) meets, to the character under its left and right edges; an
 // empty selection when it meets none.
 void TPageEditor_SelectRect(TPageEditor* editor, const TRect* view_rect, tova_bool redraw);
-// The text position at a point of the view: the character boundary nearest
-// to it in the text under it (a multi-byte character is never split), else
-// the nearer end of the nearest text on its line, else the end of the
-// nearest text that lies wholly above it, else the start of the page's first
-// text; the position's item is nil on a page without text.
+// The text position at a point of the view, read from the lines there: the
+// character boundary nearest to it in the text under it (a multi-byte
+// character is never split), a replaced item under it at 0, else the nearer
+// end of the nearest line in its height band, else the end of what lies
+// nearest above it (a block at 1), else the start of the block it is in.
+// The item is nil without a laid-out page. A selection given a position
+// that is not in a text takes the text boundary beside it.
 void TPageEditor_PositionAt(TPageEditor* editor, int32_t x, int32_t y, TPageEditorSelectionEnd* out);
 // The offset of the character boundary nearest to x in a placed text
 // fragment standing at fragment_x, measured with the inline's font; -1 when
