@@ -71,10 +71,9 @@ bool Shows(TPageEditor* e, const End* ends)
 // The selection's ends in page order.
 void Ordered(TPageEditor* e, TEditorDrawPos* out_first, TEditorDrawPos* out_last)
 {
-    TEditorDrawPos a = PosOf(e->fSelection[0]), f = PosOf(e->fSelection[1]);
-    const bool reversed = TPageEditor_DrawPosAfter(e, &a, &f) != tova_false;
-    *out_first = reversed ? f : a;
-    *out_last = reversed ? a : f;
+    const bool reversed = TPageEditor_ComparePos(e, &e->fSelection[0], &e->fSelection[1]) != 0;
+    *out_first = PosOf(e->fSelection[reversed ? 1 : 0]);
+    *out_last = PosOf(e->fSelection[reversed ? 0 : 1]);
 }
 
 // The page's text store, pinned while the record lives.
@@ -385,12 +384,17 @@ int32_t TextOffsetAt(TPageEditor* e, const Store& store, tova_pix inline_item, c
     return -1;
 }
 
+}  // namespace
+
 // Selections hold text positions: a block's edge or a replaced item stands
 // for the text boundary beside it, the start of the first text from it on
 // (past a block's subtree for its end), else the end of the page's last text.
-End AsTextEnd(TPageEditor* e, const End& end)
+void TPageEditor_PosFromHit(TPageEditor* editor, const TPageEditorSelectionEnd* hit, TPageEditorSelectionEnd* out)
 {
-    if (!end.fItem || TypeOf(e, end.fItem) == TOVA_EDITOR_TYPEID_TEXT) return end;
+    TPageEditor* e = editor;
+    const End end = *hit;
+    *out = end;
+    if (!end.fItem || TypeOf(e, end.fItem) == TOVA_EDITOR_TYPEID_TEXT) return;
     tova_pix from = end.fItem;
     if (TypeOf(e, from) == TOVA_EDITOR_TYPEID_BLOCK && end.fOffsets[1] > 0) {
         tova_pix p = from;
@@ -398,20 +402,28 @@ End AsTextEnd(TPageEditor* e, const End& end)
         for (; p && p != e->fContextRoot && !from; p = TTree_Parent(&e->fTree, p)) from = TTree_Next(&e->fTree, p);
     }
     const tova_pix text = !from ? tova_pix_nil : TypeOf(e, from) == TOVA_EDITOR_TYPEID_TEXT ? from : NextText(e, from);
-    if (text) return TextEnd(text, RunOf(e, text).fStart);
+    if (text) {
+        *out = TextEnd(text, RunOf(e, text).fStart);
+        return;
+    }
     tova_pix last = tova_pix_nil;
     for (tova_pix t = FirstText(e); t; t = NextText(e, t)) last = t;
-    return last ? TextEnd(last, RunOf(e, last).fEnd) : End{};
+    *out = last ? TextEnd(last, RunOf(e, last).fEnd) : End{};
 }
 
-}  // namespace
+int32_t TPageEditor_ComparePos(TPageEditor* editor, const TPageEditorSelectionEnd* a, const TPageEditorSelectionEnd* b)
+{
+    const TEditorDrawPos first = PosOf(*a), second = PosOf(*b);
+    return TPageEditor_DrawPosAfter(editor, &first, &second) ? 1 : 0;
+}
 
 void TPageEditor_SetSelection(TPageEditor* editor, const TPageEditorSelectionEnd* anchor,
                               const TPageEditorSelectionEnd* focus, tova_bool redraw)
 {
-    const End none{};
-    const End a = anchor && anchor->fItem ? AsTextEnd(editor, *anchor) : none;
-    const End f = a.fItem && focus && focus->fItem ? AsTextEnd(editor, *focus) : a;
+    End a{}, f{};
+    if (anchor && anchor->fItem) TPageEditor_PosFromHit(editor, anchor, &a);
+    if (a.fItem && focus && focus->fItem) TPageEditor_PosFromHit(editor, focus, &f);
+    else f = a;
     if (!editor->fSelection[0].fItem && !a.fItem) return;
     if (SameEnd(editor->fSelection[0], a) && SameEnd(editor->fSelection[1], f)) return;
     const bool showed = Shows(editor, editor->fSelection);

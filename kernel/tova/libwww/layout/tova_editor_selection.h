@@ -29,6 +29,13 @@ enum : uint32_t {
 void TPageEditor_SetSelection(TPageEditor* editor, const TPageEditorSelectionEnd* anchor,
                               const TPageEditorSelectionEnd* focus, tova_bool redraw);
 void TPageEditor_ClearSelection(TPageEditor* editor, tova_bool redraw);
+// The selection position a hit gives: a text position as it is; a block's
+// edge or a replaced item, the text boundary beside it (the start of the
+// first text from it on, past a block's subtree for its end at 1), else the
+// end of the page's last text; nil on a page without text.
+void TPageEditor_PosFromHit(TPageEditor* editor, const TPageEditorSelectionEnd* hit, TPageEditorSelectionEnd* out);
+// Document order: 0 when the first position precedes or equals the second, 1 when it follows.
+int32_t TPageEditor_ComparePos(TPageEditor* editor, const TPageEditorSelectionEnd* a, const TPageEditorSelectionEnd* b);
 // From the start of the page's first text to the end of its last; nothing
 // on a page without text.
 void TPageEditor_SelectAll(TPageEditor* editor, tova_bool redraw);

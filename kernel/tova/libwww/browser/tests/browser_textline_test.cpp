@@ -177,4 +177,48 @@ TEST_F(BrowserTextLineTest, ACellIsFoundBesideItsContentButNotBeforeItIsPlaced)
         << "the placed cell beside it is still found";
 }
 
+// A block's edges and a replaced item stand for the text boundary beside
+// them; positions compare in document order.
+TEST_F(BrowserTextLineTest, AHitOnABlockOrPictureGivesTheTextBoundaryBesideIt)
+{
+    ASSERT_TRUE(Load("<body style='margin:0'><div>one</div><div>two<img width=20 height=20 alt=''>three</div></body>"));
+    DrawView();
+    std::vector<tova_pix> blocks;
+    for (tova_pix b : ItemsOfType(TOVA_EDITOR_TYPEID_BLOCK)) {
+        const tova_pix element = TPageEditor_Read(Editor(), b, &TEditorBlock::fElement);
+        if (element && TakeStringText(TPageEditor_ElementText(Editor(), element)) == "one") blocks.push_back(b);
+        if (element && TakeStringText(TPageEditor_ElementText(Editor(), element)) == "twothree") blocks.push_back(b);
+    }
+    ASSERT_EQ(blocks.size(), 2u);
+    const std::vector<tova_pix> images = ItemsOfType(TOVA_EDITOR_TYPEID_IMAGE);
+    ASSERT_EQ(images.size(), 1u);
+    struct Row {
+        const char* fName;
+        tova_pix fItem;
+        int32_t fOffset;
+        const char* fText;
+        bool fAtEnd;
+    } rows[] = {
+        {"before the first block: its first text's start", blocks[0], 0, "one", false},
+        {"after the first block: the next text's start", blocks[0], 1, "two", false},
+        {"a picture: the text after it", images[0], 0, "three", false},
+        {"after the last block: the end of the last text", blocks[1], 1, "three", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const TPageEditorSelectionEnd hit{row.fItem, {TOVA_DOWN, row.fOffset}};
+        TPageEditorSelectionEnd at{};
+        TPageEditor_PosFromHit(Editor(), &hit, &at);
+        ASSERT_EQ(TextOf(at.fItem), row.fText);
+        EXPECT_EQ(OffsetInText(at), row.fAtEnd ? int32_t(std::string(row.fText).size()) : 0);
+    }
+    TPageEditorSelectionEnd one{}, three{};
+    const TPageEditorSelectionEnd first_hit{blocks[0], {TOVA_DOWN, 0}}, last_hit{blocks[1], {TOVA_DOWN, 1}};
+    TPageEditor_PosFromHit(Editor(), &first_hit, &one);
+    TPageEditor_PosFromHit(Editor(), &last_hit, &three);
+    EXPECT_EQ(TPageEditor_ComparePos(Editor(), &one, &three), 0);
+    EXPECT_EQ(TPageEditor_ComparePos(Editor(), &three, &one), 1);
+    EXPECT_EQ(TPageEditor_ComparePos(Editor(), &one, &one), 0);
+}
+
 }  // namespace
