@@ -251,6 +251,14 @@ void* TPageEditor_DrawFont(TPageEditor* editor, tova_pix inline_item);
 // outlines and replaced items other than images paint nothing yet.
 void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix block, TEditorDrawCookie* cookie);
 void TPageEditor_DrawTableBoxes(TPageEditor* editor, const TRect* rect, tova_pix table, TEditorDrawCookie* cookie);
+// The six steps of a table's boxes, each at the cookie's origin: the
+// table's at its parent's, a caption's and a cell's at the table's drawn box.
+void TPageEditor_DrawTableBackground(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix table);
+void TPageEditor_DrawCaptionBackground(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix caption);
+void TPageEditor_DrawCellBackground(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix cell);
+void TPageEditor_DrawTableBorder(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix table);
+void TPageEditor_DrawCaptionBorder(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix caption);
+void TPageEditor_DrawCellBorder(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix cell);
 void TPageEditor_DrawOutline(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect, int32_t width,
                              uint32_t color, int32_t style, int32_t offset);
 void TPageEditor_DrawTableOutline(TPageEditor* editor, tova_pix table, TEditorDrawCookie* cookie);
