@@ -82,6 +82,9 @@ TEST_F(BrowserTextLineTest, APointTakesItsPositionFromTheLineItLiesIn)
          4 * kCharWidth + 10, 2, "seen"},
         {"below everything: the end of the last text", "<body style='margin:0'><p>one</p><p>two</p></body>", "two", 0,
          200, "one\ntwo"},
+        {"over a float's own text: the boundary in it, not the text beside the float",
+         "<body style='margin:0'><div style='float:left;width:70px'>floated</div><p style='margin:0'>beside</p></body>",
+         "floated", 2 * kCharWidth + 5, 2, "flo"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
