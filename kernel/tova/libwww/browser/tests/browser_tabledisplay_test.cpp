@@ -3,6 +3,7 @@
 // tables as they are (0 also turns them off as before).
 #include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
@@ -33,6 +34,34 @@ TEST_F(BrowserTableDisplayTest, APaneTakesTheFoldingModeFromItsWindowsTableDispl
         (void)TBrowserPane_SyncSettings(fRoot);
         EXPECT_EQ(fRoot->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD], row.fMode);
         EXPECT_EQ(fRoot->fOptionWords[4], 0u) << "the ink-extent word is not the table mode's";
+    }
+}
+
+// A window's settings take the table display from its preference (35) with
+// the other display switches: 2 folds, 0 turns tables off.
+TEST_F(BrowserTableDisplayTest, ANewWindowTakesTheTableDisplayFromThePreferences)
+{
+    struct Row {
+        int32_t fPref, fValue;
+        uint32_t fSet, fClear;
+    } rows[] = {
+        {35, 2, kWindowDisplay_TablesFold, kWindowDisplay_TablesOff},
+        {35, 1, 0, kWindowDisplay_TablesFold | kWindowDisplay_TablesOff},
+        {35, 0, kWindowDisplay_TablesOff, kWindowDisplay_TablesFold},
+        {52, 1, kWindowDisplay_FitIntoPane, 0},
+        {44, 0, kWindowDisplay_EmbedsOff, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fPref * 10 + row.fValue);
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, row.fPref, row.fValue));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+        TBrowserWindow_InitSettings(fWindow, nullptr);
+        const uint32_t flags = fWindow->fSettings.fDisplayFlags;
+        EXPECT_EQ(flags & row.fSet, row.fSet);
+        EXPECT_EQ(flags & row.fClear, 0u);
     }
 }
 

@@ -23,6 +23,7 @@ TEST(LayoutShowRectTest, TheLeastMoveShowsTheTargetAndNoneWhenItIsInsideOrOverBo
         {"over both edges", {90, 190, 70, 60}, 0, 0},
         {"taller than the view, below it: its start comes to the view's start", {110, 220, 10, 100}, 0, 20},
         {"one column right of the view", {150, 210, 1, 1}, 1, 0},
+        {"one column left of the view", {99, 210, 1, 1}, -1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
