@@ -191,6 +191,10 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetVScrollInfo(int32_t* position, int32_t* ma
     return SK3_METHOD(NXHTMLExt_GetVScrollInfo, plat::VariantLongRef(position), plat::VariantLongRef(maximum));
 }
 long CSK3ATXCtrl_NXHTML::PDF_IsLoaded() { return SK3_METHOD(PDF_IsLoaded); }
+void CSK3ATXCtrl_NXHTML::SetBrowserDataSaveDirectory(const char* path)
+{
+    (void)SK3_METHOD(SetBrowserDataSaveDirectory, Text(path));
+}
 
 #undef SK3_METHOD
 

@@ -80,6 +80,8 @@ public:
     long NXHTMLExt_CloseAllInactiveWindow();
     long NXHTMLExt_GetVScrollInfo(int32_t* lPos, int32_t* lMax);
     long PDF_IsLoaded();
+    // The folder the kernel keeps its data in between runs (the history and the visited links).
+    void SetBrowserDataSaveDirectory(const char* strPath);
 
     // ---- property puts ------------------------------------------------------------
     // A long or text preference by its property name (PrefFitIntoPane, ...),

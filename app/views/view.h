@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -448,7 +449,8 @@ public:
     void OnAnchorEvent(long type, const std::string& parameters) override;
     void OnFlashError(long id, long level) override;
     void OnFeedbackKey(uint32_t virtualKey, bool pressed) override;
-    // F5 reloads; the other function keys are not the view's.
+    // F4 opens the Options sheet while the browser is usable, F5 reloads; F2
+    // and F3 (the page's source, the snippet card) have no command yet.
     virtual void OnFunctionKey(uint32_t virtualKey);
     void OnAddNewWindow(long id, const std::string& title, const std::string& url) override;
     void OnDeleteWindow(long id) override;
@@ -457,6 +459,22 @@ public:
     void OnWindowURL(long id, const std::string& title, const std::string& url) override;
     void OnWindowReplace(long oldId, long newId) override;
     void OnBrowserCordinate(long width, long height, long attribute) override;
+    // The kernel asks for the default display: the standard size and font, zoom 100 %, and a restart.
+    void OnDefaultWindow() override;
+    // The current URL, and with `withHistory` the back and forward flags from the kernel's history.
+    void OnCurrentURL(const std::string& url) override;
+    void SetURLAndHistory(const std::string& url, bool withHistory);
+    long OnPDFPassword(plat::BSTR* password) override;
+    bool OnLoadLocalDDF(const std::string& extensionFile, plat::BSTR* pdfPath) override;
+    // "DispDotSize" the handset's default (480 x 640 from simulation mode 8 on,
+    // else 240 x 320) and, unless keepFont, "DispFontSize" 20.
+    void SetDefaultDisplay(bool keepFont);
+    // Whether the "Size" menu's Default item carries its mark; the menu of
+    // display templates is not built, so no item ever does.
+    [[nodiscard]] virtual bool IsDefaultSizeChecked() const { return false; }
+    // The file the user picked for a local PDF; nothing when cancelled.
+    [[nodiscard]] virtual std::optional<std::string> AskLocalPDFFile(const std::string& folder,
+                                                                    const std::string& proposed);
 
     [[nodiscard]] CBrowserTabCtrl& GetTabs() { return m_BrowserWnd.GetTabCtrl(); }
     [[nodiscard]] long GetFocusedControl() const { return m_hFocusedControl; }

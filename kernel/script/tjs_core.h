@@ -85,6 +85,8 @@ int32_t TJSCore_CharStep(const char* text, int32_t length, int32_t charset);
 // A UCS-2 code unit in a character set: its bytes into out (room for 4) and
 // their count, 0 when the set has no such character.
 int32_t TJSCore_FromUCS2(uint32_t code, int32_t charset, char* out);
+// The UCS-2 code unit of the character in the n bytes at text, -1 when it has none.
+int32_t TJSCore_ToUCS2(const char* text, int32_t n, int32_t charset);
 
 // Regular expressions, compiled by the core into a store of one engine instance.
 struct TJSCoreRegExpStore;

@@ -175,6 +175,19 @@ int32_t TJSCore_FromUCS2(uint32_t code, int32_t charset, char* out)
     return n;
 }
 
+int32_t TJSCore_ToUCS2(const char* text, int32_t n, int32_t charset)
+{
+    if (n == 1 && uint8_t(text[0]) < 0x80)
+        return uint8_t(text[0]);
+    if (n < 1 || n > 3)
+        return -1;
+    int32_t value = 0;
+    for (int32_t i = 0; i < n; ++i)
+        value = value << 8 | uint8_t(text[i]);
+    const int32_t code = WChar_ToUnicode(value, charset);
+    return code < 0 || code > 0xFFFF ? -1 : code;
+}
+
 struct TJSCoreRegExpStore {
     TRegExpTree fTree;
 };

@@ -328,6 +328,11 @@ struct Lexer {
         if (!re)
             return status == kTJSRegExp_Memory ? MemoryError() : SyntaxError();
         const int32_t source_length = int32_t(rest - (fCursor + 1)) - 1;
+        // A literal ends on its line: a pattern that ran over a line end is malformed.
+        if (memchr(fCursor + 1, '\n', size_t(source_length)) || memchr(fCursor + 1, '\r', size_t(source_length))) {
+            TJSCore_RegExpRelease(cls->fRegExps, re);
+            return SyntaxError();
+        }
         const int32_t flags = TJSCore_RegExpParseFlags(rest, rest_length, &rest, &rest_length);
         TJSCore_RegExpSetFlags(cls->fRegExps, re, flags);
         const TJSString source = TJSString_Create(fCursor + 1, source_length);

@@ -3,7 +3,8 @@
 //   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N]
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
 //              [--capture FILE.png [--capture-timeout MS]] [--dump-layout FILE] [--handset NAME]
-//              [--pref NAME=VALUE]... [--cycles N] [--hosts-file PATH]
+//              [--pref NAME=VALUE]... [--tables on|off|fold] [--cycles N] [--hosts-file PATH]
+//              [--open-saved FILE] [--save-page FILE]
 //
 // Every line it prints on stdout is one fact a test can match: "version N"
 // after loading, "slot K NAME ARGS..." for each callback of the kernel,
@@ -69,6 +70,9 @@ struct Options {
     int answer = 0;
     // --drag: the pointer pressed at the first point, moved to the second, released there.
     std::vector<int32_t> drag;
+    // --open-saved: a saved page shown before the URLs; --save-page: the shown page saved at the end.
+    std::string openSaved;
+    std::string savePage;
     bool help = false;
 };
 
@@ -76,8 +80,9 @@ constexpr char kUsage[] =
     "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--until-slot K]\n"
     "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
     "                  [--capture-timeout MS] [--dump-layout FILE] [--handset NAME] [--pref NAME=VALUE]...\n"
-    "                  [--cycles N] [--hosts-file PATH] [--then CODES]... [--answer yes|no]\n"
-    "                  [--drag X1,Y1,X2,Y2] [--frames-inline]\n";
+    "                  [--tables on|off|fold] [--cycles N] [--hosts-file PATH] [--then CODES]...\n"
+    "                  [--answer yes|no] [--drag X1,Y1,X2,Y2] [--frames-inline]\n"
+    "                  [--open-saved FILE] [--save-page FILE]\n";
 
 constexpr char kHelp[] =
     "Loads a browser kernel (a name such as nexasim_0901.dll, or a path), starts a browser in a\n"
@@ -108,11 +113,18 @@ constexpr char kHelp[] =
     "                      kernel is KERNEL, as the simulator gives them)\n"
     "  --pref NAME=VALUE   set a preference before the start (a number or a text), after the\n"
     "                      handset's font sizes (with --direct also the default style sheet)\n"
+    "  --tables on|off|fold  how pages show tables (the preference DisplayTable 1, 0 or 2): as\n"
+    "                      tables (default), not at all, or as tables whose columns fold onto\n"
+    "                      several lines when they do not fit the screen\n"
     "  --cycles N          start and end the browser N times in a row (--direct only)\n"
     "  --hosts-file PATH   look host names up in this hosts file before DNS (--direct only), as the\n"
     "                      main program does when its setting UseHostsFile is on\n"
     "  --answer yes|no     answer every message box that asks yes or no (such as whether a form\n"
     "                      is sent by POST again) with yes or no (default: OK, the first answer)\n"
+    "  --open-saved FILE   show the saved page of FILE after the start, before any --url, without\n"
+    "                      asking the network for it or its pictures (--direct only)\n"
+    "  --save-page FILE    save the shown page with its pictures and sheets to FILE before the\n"
+    "                      end, after the keys and before --capture (--direct only)\n"
     "  --help              print this text\n";
 
 int Usage(const char* why)
@@ -232,10 +244,20 @@ std::string Parse(int argc, char** argv, Options& o)
                 return "--drag takes X1,Y1,X2,Y2, four numbers";
         } else if (a == "--frames-inline") {
             o.prefs.emplace_back("EnableFrameSet=2");
+        } else if (a == "--tables") {
+            if (!value(v) || (v != "on" && v != "off" && v != "fold"))
+                return "--tables takes on, off or fold";
+            o.prefs.push_back(std::string("DisplayTable=") + (v == "off" ? "0" : v == "on" ? "1" : "2"));
         } else if (a == "--answer") {
             if (!value(v) || (v != "yes" && v != "no"))
                 return "--answer takes yes or no";
             o.answer = v == "yes" ? kAnswerYes : kAnswerNo;
+        } else if (a == "--open-saved") {
+            if (!value(o.openSaved))
+                return "--open-saved takes a file name";
+        } else if (a == "--save-page") {
+            if (!value(o.savePage))
+                return "--save-page takes a file name";
         } else if (a == "--cycles") {
             if (!value(v) || !ParseInt(v, n) || n < 1)
                 return "--cycles takes a number of at least 1";
@@ -260,6 +282,8 @@ std::string Parse(int argc, char** argv, Options& o)
         return "--drag needs --direct";
     if (!o.direct && !o.laterKeys.empty())
         return "--then needs --direct";
+    if (!o.direct && (!o.openSaved.empty() || !o.savePage.empty()))
+        return "--open-saved and --save-page need --direct";
     return {};
 }
 
@@ -473,6 +497,30 @@ bool DumpLayout(const plat::Library& library, const std::string& path)
         return false;
     }
     return true;
+}
+
+// --open-saved and --save-page: the kernel's saved-page file procedures by
+// name; false (said on stderr) when it has none or the page is refused.
+bool SavedPage(const plat::Library& library, const char* symbol, const std::string& path)
+{
+    using SavedPageProc = int32_t (*)(const char* path);
+    const auto proc = reinterpret_cast<SavedPageProc>(library.symbol(symbol));
+    if (!proc) {
+        std::fprintf(stderr, "kernelhost: %s cannot save or open saved pages\n", library.path().c_str());
+        return false;
+    }
+    const int32_t result = proc(path.c_str());
+    std::printf("result %s %d\n", symbol, result);
+    std::fflush(stdout);
+    if (result != 0)
+        std::fprintf(stderr, "kernelhost: %s %s: %s\n", symbol, path.c_str(),
+                     result == -2 ? "the file cannot be written or read"
+                     : result == -3 ? "the file is no saved page, or a cut or damaged one"
+                     : result == -4 ? "the virus checker found something in the page; it is not shown"
+                     : result == -5 ? "the virus checker could not check the page; it is not shown"
+                     : result == -6 ? "out of memory"
+                                    : "there is no page to save or show");
+    return result == 0;
 }
 
 // --pref NAME=VALUE calls SetPrefNAME with the value: a number for the
@@ -691,6 +739,15 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
         const bool untilDone = (!options.capture.empty() || !options.dumpLayout.empty()) && !options.runMsGiven;
         const uint32_t start = plat::TickCount();
         bool done = true;
+        if (!options.openSaved.empty()) {
+            ExpectLoad();
+            if (!SavedPage(library, "sk3atxOpenSavedPage", options.openSaved))
+                status = 1;
+            else if (untilDone)
+                done = RunUntilDone(options, start, true) && done;
+            else
+                RunLoop(options);
+        }
         for (size_t u = 0; u < options.urls.size(); ++u) {
             ExpectLoad();
             k.SetLocation(KernelText(options.urls[u]).c_str());
@@ -749,6 +806,9 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
         } else {
             RunLoop(options);
         }
+        if (!options.savePage.empty() && cycle + 1 == options.cycles &&
+            !SavedPage(library, "sk3atxSavePageToFile", options.savePage))
+            status = 1;
         if (!options.capture.empty() && cycle + 1 == options.cycles && !kernelhost::CaptureKernelWindow(host, options.capture))
             status = 1;
         if (!options.dumpLayout.empty() && cycle + 1 == options.cycles && !DumpLayout(library, options.dumpLayout))

@@ -153,7 +153,7 @@ TEST_F(LexTest, ShiftJISSourcesKeepTheirCharactersAndSpaces)
 
 TEST_F(LexTest, LexicalErrorsAreSyntaxErrorsOnTheirLine)
 {
-    for (const char* source : {"a\n#", "'line\nbreak'", "a \\x", "'a\\\nb'", "x = /(/", "a @ b", "\x01"}) {
+    for (const char* source : {"a\n#", "'line\nbreak'", "a \\x", "'a\\\nb'", "x = /(/", "x = /a\n/", "a @ b", "\x01"}) {
         bool ok = true;
         Lex(source, kTJSCharSet_UTF8, &ok);
         EXPECT_FALSE(ok) << source;

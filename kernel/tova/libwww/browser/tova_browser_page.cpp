@@ -1,6 +1,7 @@
 // Browser pane: the page machinery of a pane and the classes its browser shares.
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot_framepane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
@@ -231,6 +232,14 @@ int32_t RequestImport(TCSSParserOwner* owner, int32_t position, void* inclusion,
                                        tova_pix(position), url, media, flags | TOVA_PAGESTYLE_APPLIES, &made);
 }
 
+// Rules that name an ancestor's hover, active or focus ask the ancestor.
+uint32_t ElementState(const TCSSParserOwner* owner, TPageOutline* tree, tova_pix element)
+{
+    auto* parts = reinterpret_cast<TBrowserPageParts*>(reinterpret_cast<char*>(const_cast<TCSSParserOwner*>(owner)) -
+                                                       offsetof(TBrowserPageParts, fCSSOwner));
+    return THTMLPageMaker_ElementDynamicState(&parts->fPageMaker, tree, element);
+}
+
 // The depot's page styles: what applies and how sheets are read.
 tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
 {
@@ -241,6 +250,7 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
     owner->fMediaGroups = CSSMedia_GroupsOfTypes(owner->fMediaTypes);
     owner->fDocumentCharset = TPageDepot_DocumentCharset(&parts->fDepot, 1);
     owner->fRequestImport = RequestImport;
+    owner->fElementState = ElementState;
     if (!TCSSParser_Initialize(&parts->fCSS, &classes->fCSSClass, owner)) {
         TCSSParser_Finalize(&parts->fCSS);
         return tova_false;
@@ -479,9 +489,13 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     TBrowser_RefreshDisplayFontSizes(TBrowserPane_Browser(pane));
     if (!classes || !content || pane->fParts || !TBrowserPane_FontDatabase(pane))
         return 0;
-    const bool media = !IsMarkup(TContent_ContentType(content));
     TBrowser* browser = TBrowserPane_Browser(pane);
     const int32_t type = TContent_ContentType(content);
+    // The MIME handler table named the document to build; a pane switched
+    // without it builds by the type.
+    const uintptr_t document = pane->fDocument;
+    const bool byType = document == 0 || document == TOVA_MIMEDOC_OWN;
+    const bool media = byType ? !IsMarkup(type) : document != TOVA_MIMEDOC_MARKUP;
     if (media && !IsMediaDocument(classes, browser, type))
         return 0;
     TBrowserPageParts* parts = pane->fSpareParts;

@@ -390,6 +390,12 @@ struct TPageDepot {
     tova_pix fImageEntryRoot;
     tova_pix fCurrentImageEntry;  // not a root
     TPageDepotTally fImageEntryKeys;  // the image entries by element key
+    // Each page image's kind-0 entry (fA), kept with the entries, so that a
+    // page image that goes finds its entry without a walk over all of them
+    // (a page of pictures torn down cost pictures squared). Lost: the tank
+    // had no room, and the search walks until the entries go.
+    TPixTable fImageEntryOfImage;
+    tova_bool fImageEntryOfImageLost;
     tova_pix fEventQueueRoot;
     tova_pix fScriptRoot;
     tova_pix fTimerQueueRoot;

@@ -37,7 +37,9 @@ THTMLPageMakerState* State(THTMLPageMaker* self) { return self->fCurrentState; }
 
 bool SliceOver(uint32_t start, int32_t slice) { return slice >= 0 && int32_t(tovaGetTickCountPeer() - start) >= slice; }
 
-int32_t CallHook(THTMLPageMaker* self, const THTMLHookTable* table, tova_pix item, int32_t direction)
+}  // namespace
+
+int32_t THTMLPageMaker_CallHook(THTMLPageMaker* self, const THTMLHookTable* table, tova_pix item, int32_t direction)
 {
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     THTMLPageMakerHook hook = nullptr;
@@ -58,6 +60,8 @@ int32_t CallHook(THTMLPageMaker* self, const THTMLHookTable* table, tova_pix ite
     }
     return hook ? hook(self, item) : 0;
 }
+
+namespace {
 
 bool AtPosition(const TTreeTraverse& walk, tova_pix item, int32_t direction)
 {
@@ -85,7 +89,7 @@ WalkEnd Walk(THTMLPageMaker* self, TTreeTraverse* walk, const THTMLHookTable* ta
         (void)TTreeTraverse_Next(walk, tree, &item, &direction);
         if (item == tova_pix_nil)
             return WalkEnd::kFailed;
-        const int32_t answer = CallHook(self, table, item, direction);
+        const int32_t answer = THTMLPageMaker_CallHook(self, table, item, direction);
         if (answer == TOVA_E_WOULDBLOCK) {
             *walk = before;
             return WalkEnd::kDone;
@@ -493,6 +497,33 @@ int32_t WordOffset(THTMLPageMaker* self, tova_pix item, int32_t index)
 
 }  // namespace
 
+int32_t THTMLPageMaker_TextAppended(TPageMaker* base, tova_pix item, int32_t offset, int32_t length,
+                                    int32_t previous_offset, int32_t previous_length)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    const tova_pix node = editor ? tova_pix(THTMLPageMaker_ElementWord(self, item, 0)) : tova_pix_nil;
+    if (node == tova_pix_nil || TPageEditor_ItemTypeID(editor, node) != TOVA_EDITOR_TYPEID_TEXTNODE)
+        return TOVA_E_OK;
+    const tova_pix text = TPageEditor_Read(editor, node, &TEditorTextNode::fBox);
+    if (text == tova_pix_nil)
+        return TOVA_E_OK;
+    // Longer text wraps again, as a replaced text does.
+    if (length > previous_length)
+        return TPageMaker_TextReplaced(base, item, offset, length, offset - previous_offset, 0);
+    // Moved in the document's text, the characters are the same: only where they are read changes.
+    const int32_t shift = offset - previous_offset;
+    TPageEditor_EditAs<TEditorText>(editor, text, [&](TEditorText* t) {
+        t->fStart = offset;
+        t->fLength = length;
+    });
+    TTree* tree = &editor->fTree;
+    for (tova_pix at = TTree_LastChild(tree, text); at != tova_pix_nil; at = TTree_Prev(tree, at))
+        if (TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
+            TPageEditor_EditAs<TEditorTextFragment>(editor, at, [&](TEditorTextFragment* f) { f->fStart += shift; });
+    return TOVA_E_OK;
+}
+
 void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
 {
     memset(cls, 0, sizeof(*cls));
@@ -505,6 +536,7 @@ void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
     cls->fBase.fItemDetached = THTMLPageMaker_DetachItem;
     cls->fBase.fItemDeleted = THTMLPageMaker_ReleaseItem;
     THTMLPageMaker_InstallMutationSlots(&cls->fBase);
+    cls->fBase.fTextAppended = THTMLPageMaker_TextAppended;
     memcpy(cls->fLengths1, lengths ? lengths : kLengths1, sizeof(cls->fLengths1));
     memcpy(cls->fLengths2, kLengths2, sizeof(cls->fLengths2));
     cls->fScan.fRootEnd = THTMLPageMaker_ScanRootEnd;

@@ -325,6 +325,9 @@ tova_bool THTMLPageMaker_BeginPage(THTMLPageMaker* self, THTMLPageMakerState* st
 // the time slice counts from `start` (negative: no limit). False when a
 // hook failed.
 tova_bool THTMLPageMaker_ScanWalk(THTMLPageMaker* self, uint32_t start, int32_t slice);
+// One visit of a walk: the table's hook for the item's type and direction
+// (TOVA_DOWN start, else end); 0 when the table has none.
+int32_t THTMLPageMaker_CallHook(THTMLPageMaker* self, const THTMLHookTable* table, tova_pix item, int32_t direction);
 // Also ends a page's wait for its sheets once the body has begun and they are in.
 tova_bool THTMLPageMaker_StyleWalk(THTMLPageMaker* self, uint32_t start, int32_t slice);
 tova_bool THTMLPageMaker_LayoutWalk(THTMLPageMaker* self, uint32_t start, int32_t slice);
@@ -333,6 +336,12 @@ tova_bool THTMLPageMaker_LayoutWalk(THTMLPageMaker* self, uint32_t start, int32_
 // the done hook, the depot's scripts and images told, a waiting script
 // queued. False on failure.
 tova_bool THTMLPageMaker_Done(THTMLPageMaker* self);
+// The parser's characters appended to a laid-out text, or the text moved in
+// the document's text: a longer text is wrapped again (through the text
+// replacement); a moved one reads its characters from where they are now.
+// Always 0 but for the replacement's failure.
+int32_t THTMLPageMaker_TextAppended(TPageMaker* base, tova_pix item, int32_t offset, int32_t length,
+                                    int32_t previous_offset, int32_t previous_length);
 // Whether the page is laid out without its own sheets for now: the style
 // operations say so, or the page depot waits for the sheets as a whole.
 tova_bool THTMLPageMaker_StylesPending(THTMLPageMaker* self);
@@ -436,6 +445,10 @@ void THTMLPageMaker_WriteLength(TStyleWriter* writer, int32_t name, const int32_
 // ---- Layout items of elements (tova_htmlpmaker_items.cpp) ------------------------------------------
 int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item);
+// The dispatch of an element's start and end visits by its kind, once the
+// insertion point is set: false without memory.
+tova_bool THTMLPageMaker_AppendElement(THTMLPageMaker* self, tova_pix item);
+tova_bool THTMLPageMaker_CloseElement(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item);
 // Binds the image map its usemap names to the event target of the element's
 // layout item (an image, an image input, an object shown as an image); false
@@ -452,6 +465,34 @@ tova_bool THTMLPageMaker_AppendTitle(THTMLPageMaker* self, tova_pix element, tov
 tova_bool THTMLPageMaker_AppendScript(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
                                       TElementStyleRef style);
 tova_bool THTMLPageMaker_CloseTitle(THTMLPageMaker* self, tova_pix element);
+// The element kinds' own appends (false without memory): links and areas
+// with their URL, link state and event target; the body with the canvas
+// style; lists and list items with their numbers; labels with their
+// listener; marquees with their scroll step; blocks of text; images with
+// their alt text, image map and ismap link.
+tova_bool THTMLPageMaker_AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout);
+tova_bool THTMLPageMaker_AppendBody(THTMLPageMaker* self, tova_pix body, tova_pix parent_layout,
+                                    TElementStyleRef body_style);
+tova_bool THTMLPageMaker_AppendList(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                    TElementStyleRef style);
+tova_bool THTMLPageMaker_AppendListItem(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                        TElementStyleRef style);
+tova_bool THTMLPageMaker_AppendLabel(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                     TElementStyleRef style);
+tova_bool THTMLPageMaker_AppendMarquee(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                       TElementStyleRef style);
+tova_bool THTMLPageMaker_AppendBlockText(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                         TElementStyleRef style);
+tova_bool THTMLPageMaker_AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                     TElementStyleRef style, tova_pix use);
+// An ismap picture inside a link sends the point clicked with the link.
+tova_bool THTMLPageMaker_BindIsmapLink(THTMLPageMaker* self, tova_pix element);
+// The image map a map element names, with its areas.
+tova_bool THTMLPageMaker_CloseMap(THTMLPageMaker* self, tova_pix element);
+// The body box's marks of what the canvas took from the body.
+void THTMLPageMaker_SetBodyBoxFlags(THTMLPageMaker* self, tova_pix body, uint32_t flags);
+// The content of the element's before (8) or after (7) pseudo-element rules.
+tova_bool THTMLPageMaker_GenerateContent(THTMLPageMaker* self, tova_pix element, int32_t pseudo);
 // Phase 1: the page's sub-resources are asked for as their elements appear
 // (images, embeds, frames, objects, applets); objects learn how they are shown.
 int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item);
@@ -492,6 +533,9 @@ int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self);
 // pseudo-classes match it: it and the elements it holds are styled again
 // with the state, in place. False when memory ran out.
 tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint32_t pseudo);
+// The pointer's and focus's states an element of the page has now, as the
+// style rules' state bits; 0 for an element not laid out (or of another tree).
+uint32_t THTMLPageMaker_ElementDynamicState(THTMLPageMaker* self, TPageOutline* tree, tova_pix element);
 // A laid-out anchor's link follows its new href: its target's listener and
 // link flags. False without memory.
 tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element);

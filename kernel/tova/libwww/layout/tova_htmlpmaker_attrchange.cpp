@@ -123,6 +123,11 @@ int32_t ChangeAltText(THTMLPageMaker* self, TPageDepot* depot, tova_pix element,
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     if (editor == nullptr || layout == tova_pix_nil)
         return TOVA_E_OK;
+    // A picture not shown has nothing to draw.
+    if (TPageEditor_Read(editor, layout, &TEditorElement::fBox) == tova_pix_nil) {
+        ++self->fChangePaths[TOVA_STYLE_CHANGE_NONE];
+        return TOVA_E_OK;
+    }
     if (TPageEditor_RelayoutImage(editor, layout)) {
         ++self->fChangePaths[TOVA_STYLE_CHANGE_REFORMAT];
         return TOVA_E_OK;

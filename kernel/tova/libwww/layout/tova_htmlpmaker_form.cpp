@@ -353,7 +353,7 @@ bool AppendImageInput(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, to
         (void)TPageDepot_AddPageImage(depot, TTree_Parent(&depot->fTree, use), uintptr_t(layout), uintptr_t(item),
                                       tova_true);
     if (BoxOf(self, item) == tova_pix_nil) return true;
-    return THTMLPageMaker_BindImageMap(self, item, layout) && BindIsmapLink(self, item);
+    return THTMLPageMaker_BindImageMap(self, item, layout) && THTMLPageMaker_BindIsmapLink(self, item);
 }
 
 }  // namespace

@@ -94,8 +94,6 @@ bool SetAltText(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, tova_
 // A map element's entry in the depot under its name (else its id), with its
 // areas made afresh; nothing for a map without either. False without memory.
 bool BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element);
-// An ismap picture inside a link sends the point clicked with the link.
-bool BindIsmapLink(THTMLPageMaker* self, tova_pix element);
 
 }  // namespace htmlitems
 

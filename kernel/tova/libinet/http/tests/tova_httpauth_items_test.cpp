@@ -148,6 +148,7 @@ TEST_F(AuthItemsTest, ALookupTakesTheFirstMatchingEntryAndMakesItTheMostRecent)
         {"port -1 matches every port", "b.com", -1, "b.com:80", "b.com:80 a.com:80 a.com:8080"},
         {"any host on a port", nullptr, 8080, "a.com:8080", "a.com:8080 a.com:80 b.com:80"},
         {"a host with no entry", "c.com", 80, nullptr, "a.com:80 a.com:8080 b.com:80"},
+        {"port 0 is a port like any other", "b.com", 0, nullptr, "a.com:80 a.com:8080 b.com:80"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -394,6 +395,10 @@ TEST_F(AuthItemsTest, StoringAChallengeAloneKeepsTheCredentialsAndTheirKeepFlags
     EXPECT_STREQ(info->fInfo.fChallenge.s, "c2");
     EXPECT_EQ(info->fInfo.fFlags, 0x0Fu);
     EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &key), info->fNodes);
+    EXPECT_EQ(THTTPAuthCache_Store(&fCache, &key, 1, "u2", "p2", "r", nullptr, tova_false, tova_true), info);
+    EXPECT_EQ(info->fInfo.fFlags, uint32_t(TOVA_HTTP_AUTH_USABLE | TOVA_HTTP_AUTH_AUTOMATIC | TOVA_HTTP_AUTH_KEEP_PASS))
+        << "new credentials bring their own keep flags";
+    EXPECT_STREQ(info->fInfo.fChallenge.s, "c2") << "no challenge given: the last one stays";
     EXPECT_EQ(THTTPAuthCache_Store(&fCache, &key, 1, nullptr, nullptr, "another", "c", tova_false, tova_false),
         nullptr);
     EXPECT_EQ(info->fEntry->fInfos, info) << "a refused new realm leaves no info";
@@ -457,7 +462,11 @@ TEST_F(AuthItemsTest, ABlockReadBackIsToldToTheWatcherAndIsNotUsable)
     EXPECT_STREQ(info->fInfo.fPass.s, "");
     EXPECT_EQ(info->fInfo.fChallenge.s, nullptr);
     EXPECT_EQ(info->fNodes, nullptr);
-    THTTPAuthCache_RemoveEntries(&fCache, tova_handle_nil, -1, 3);
+    const THTTPAuthKey proxy{Host("p.com"), 3128, nullptr, 0, tova_true};
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &proxy, 0, "u", "p", "q", nullptr, tova_false, tova_false), nullptr);
+    ASSERT_EQ(THTTPAuthCache_Deserialize(&fCache, reinterpret_cast<const uint8_t*>(empty.data()), empty_size), 0);
+    EXPECT_EQ(fCache.fEntries, nullptr) << "what the cache held before, servers and proxies, is gone";
+    EXPECT_EQ(fCache.fCurEntries, 0);
     THTTPAuthCache_SetLogProcs(&fCache, nullptr, CountChange);
     ASSERT_EQ(THTTPAuthCache_Deserialize(&fCache, reinterpret_cast<const uint8_t*>(empty.data()), empty_size), 0);
     EXPECT_EQ(gChanges, 1);

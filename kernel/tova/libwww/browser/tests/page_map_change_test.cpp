@@ -45,7 +45,7 @@ public:
 
 struct MapCase {
     const char* fName;
-    const char* fImage;  // the picture's attributes
+    const char* fImage;  // the picture's attributes (an img's, or an input's with its type)
     const char* fMaps;
     std::function<int32_t(PageMapChangeTest*)> fChange;
     const char* fMap;  // the map the picture uses after the change
@@ -67,13 +67,17 @@ TEST_F(PageMapChangeTest, APictureUsesTheMapItsNameNowGives)
          "", {}},
         {"another map renamed to its name", "usemap=\"#c\"", maps,
          [](PageMapChangeTest* t) { return t->SetAttr(t->ById("mb"), "name", "c"); }, "c", {"b1", "b2"}},
+        // A button stands for itself, not for its map's areas.
+        {"an image button's map", "type=image usemap=\"#a\"", maps,
+         [](PageMapChangeTest* t) { return t->SetAttr(t->ById("i"), "usemap", "#b"); }, "b", {}},
         {"a map found by its id once its name goes", "usemap=\"#mb\"", maps,
          [](PageMapChangeTest* t) { return t->Remove("mb", "name"); }, "mb", {"b1", "b2"}},
     };
     for (const MapCase& c : cases) {
         SCOPED_TRACE(c.fName);
-        ASSERT_TRUE(Load(std::string("<html><body><p><img id=i src=\"x.gif\" width=40 height=20 ") + c.fImage +
-                         "></p>" + c.fMaps + "</body></html>"));
+        const std::string tag = strstr(c.fImage, "type=image") ? "input" : "img";
+        ASSERT_TRUE(Load("<html><body><p><" + tag + " id=i src=\"x.gif\" width=40 height=20 " + c.fImage + "></p>" +
+                         c.fMaps + "</body></html>"));
         Settle();
         ASSERT_EQ(c.fChange(this), 0);
         Settle();

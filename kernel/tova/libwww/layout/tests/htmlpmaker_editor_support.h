@@ -44,7 +44,7 @@ protected:
         fMaker = THTMLPageMaker{};
         fMaker.fEditor = &fEditor;
         fMaker.fStyles = styles;
-        if (!TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()))
+        if (!TPageMaker_Initialize(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()))
             return -1;
         int32_t answer = 0;
         for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)

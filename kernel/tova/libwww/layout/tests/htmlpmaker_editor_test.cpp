@@ -59,7 +59,7 @@ TEST_F(HTMLPageMakerEditorTest, HeldFrontiersAreLetGoAtTheDocumentsEnd)
     Parse("<body><p>a</p><p>b</p></body>");
     fMaker = THTMLPageMaker{};
     fMaker.fEditor = &fEditor;
-    ASSERT_TRUE(TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
+    ASSERT_TRUE(TPageMaker_Initialize(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
     THTMLPageMaker_HoldScanFrontier(&fMaker, tova_true);
     THTMLPageMaker_HoldStyleFrontier(&fMaker, tova_true);
     int32_t answer = 0;
@@ -101,7 +101,7 @@ TEST_F(HTMLPageMakerEditorTest, TheDoneStepFinishesTheFramesOfAFramesetPageOnce)
                                          : pane->fPage.fFlags & ~uint32_t(TOVA_PANE_FRAMESET_NEST);
         fMaker = THTMLPageMaker{};
         fMaker.fEditor = &fEditor;
-        ASSERT_TRUE(TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
+        ASSERT_TRUE(TPageMaker_Initialize(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
         fEditor.fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
         fLayout.fScrollY = 500;
         int32_t answer = 0;

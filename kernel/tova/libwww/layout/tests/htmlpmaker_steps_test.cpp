@@ -7,6 +7,7 @@
 #include "tova/libwww/layout/tests/htmlpmaker_editor_support.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ protected:
     {
         fMaker = THTMLPageMaker{};
         fMaker.fEditor = &fEditor;
-        ASSERT_TRUE(TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
+        ASSERT_TRUE(TPageMaker_Initialize(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
         ASSERT_TRUE(THTMLPageMaker_BeginPage(&fMaker, fMaker.fCurrentState));
     }
 };
@@ -94,6 +95,41 @@ TEST_F(StepsTest, ANetworkDocumentStartsThePanesMakerOnItsKindsClass)
     EXPECT_EQ(fMaker.fBase.fClass, &fClass.fBase);
     EXPECT_EQ(fMaker.fBase.fNetDoc, fPage.Doc());
     EXPECT_EQ(fMaker.fCurrentState, &fMaker.fPrimaryState);
+}
+
+int gHook = -1;
+
+TEST_F(StepsTest, AVisitCallsTheHookOfItsItemsTypeAndDirection)
+{
+    Parse("<p>a</p>");
+    fMaker.fBase.fNetDoc = fPage.Doc();
+    THTMLHookTable table{};
+    table.fRootStart = [](THTMLPageMaker*, tova_pix) { return gHook = 0; };
+    table.fRootEnd = [](THTMLPageMaker*, tova_pix) { return gHook = 1; };
+    table.fTextStart = [](THTMLPageMaker*, tova_pix) { return gHook = 2; };
+    table.fTextEnd = [](THTMLPageMaker*, tova_pix) { return gHook = 3; };
+    table.fElementStart = [](THTMLPageMaker*, tova_pix) { return gHook = 4; };
+    table.fElementEnd = [](THTMLPageMaker*, tova_pix) { return gHook = 5; };
+    const tova_pix root = TPageOutline_Root(Outline());
+    const tova_pix p = Nth("p");
+    const tova_pix text = TTree_FirstChild(&Outline()->fTree, p);
+    struct Row {
+        tova_pix item;
+        int32_t direction;
+        int hook;
+    };
+    const Row rows[] = {{root, TOVA_DOWN, 0}, {root, TOVA_UP, 1}, {text, TOVA_DOWN, 2},
+                        {text, TOVA_UP, 3},   {p, TOVA_DOWN, 4},   {p, TOVA_UP, 5}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.hook);
+        gHook = -1;
+        EXPECT_EQ(THTMLPageMaker_CallHook(&fMaker, &table, row.item, row.direction), row.hook);
+        EXPECT_EQ(gHook, row.hook);
+    }
+    const THTMLHookTable none{};
+    gHook = -1;
+    EXPECT_EQ(THTMLPageMaker_CallHook(&fMaker, &none, p, TOVA_DOWN), 0);
+    EXPECT_EQ(gHook, -1);
 }
 
 uint32_t gMatch = 0;
@@ -184,6 +220,39 @@ TEST_F(StepsTest, MetaTitleAndScriptGetABoxInTheBodyOnly)
     EXPECT_EQ(LayoutOf(Nth("title", 0)), tova_pix_nil);
     EXPECT_EQ(LayoutOf(Nth("meta", 0)), tova_pix_nil);
     EXPECT_EQ(Texts(), std::vector<std::string>({"z"})) << "neither title nor script text is laid out";
+}
+
+// The parser's characters added to a text already laid out reach its layout;
+// a text moved in the document's text is read from its new place.
+TEST_F(StepsTest, TextAppendedOrMovedAfterItWasLaidOutShowsAsItIsNow)
+{
+    ASSERT_EQ(Make("<p>abc</p>"), 1);
+    const tova_pix text = TTree_FirstChild(&Outline()->fTree, Nth("p"));
+    ASSERT_EQ(TPageOutline_ItemTypeID(Outline(), text), TOVA_OUTLINE_TYPEID_TEXT);
+    ASSERT_EQ(Texts(), std::vector<std::string>({"abc"}));
+    fPage.Pane()->fPageMaker = &fMaker.fBase;
+    ASSERT_EQ(TNetDoc_AppendText(fPage.Doc(), text, "def", 3, 0), TOVA_E_OK);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"abcdef"}));
+
+    ASSERT_TRUE(FormatWithFixedText());
+    const tova_pix node = tova_pix(THTMLPageMaker_ElementWord(&fMaker, text, 0));
+    const tova_pix laid_out = Get<TEditorTextNode>(node).fBox;
+    const tova_pix fragment = TTree_FirstChild(&fEditor.fTree, laid_out);
+    ASSERT_NE(fragment, tova_pix_nil) << "formatted, the text has its fragment";
+    int32_t old_offset = 0, old_length = 0;
+    ASSERT_TRUE(TPageOutline_TextRange(Outline(), text, &old_offset, &old_length));
+    EXPECT_EQ(Get<TEditorTextFragment>(fragment).fStart, old_offset);
+    int32_t offset = 0, length = 0;
+    ASSERT_TRUE(TPageOutline_StoreString(Outline(), "uvwxyz", 6, TOVA_OUTLINE_STORE_KEEPSPACE, &offset, &length));
+    ASSERT_NE(offset, old_offset);
+    TPageOutline_SetTextRange(Outline(), text, offset, length, nullptr, nullptr);
+    EXPECT_EQ(TPageMaker_TextAppended(&fMaker.fBase, text, offset, length, old_offset, old_length), 0);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"uvwxyz"}));
+    EXPECT_EQ(Get<TEditorTextFragment>(fragment).fStart, offset) << "its fragment reads from the new place too";
+    const tova_pix paragraph = TTree_Parent(&fEditor.fTree, laid_out);
+    EXPECT_TRUE(Get<TEditorParagraph>(paragraph).fParaFlag & TOVA_EDITOR_PARA_WRAPPED)
+        << "the same characters elsewhere need no new lines";
+    fPage.Pane()->fPageMaker = nullptr;
 }
 
 }  // namespace
