@@ -868,7 +868,7 @@ tova_bool THTMLPageMaker_CloseMap(THTMLPageMaker* self, tova_pix element)
     return depot == nullptr || BindMap(self, depot, element);
 }
 
-bool BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+bool htmlitems::BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
 {
     const AttrText name(self, element, "name");
     const AttrText id(self, element, "id");
