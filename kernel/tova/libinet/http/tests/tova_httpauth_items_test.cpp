@@ -517,6 +517,12 @@ TEST_F(AuthItemsTest, ThroughTheHostsCodecABlockKeepsPasswordsAndReadsBackOnlyWi
     EXPECT_EQ(block.find("Circle Of Life"), std::string::npos);
     EXPECT_EQ(block.find("Mufasa"), std::string::npos);
     EXPECT_EQ(block.find("secret"), std::string::npos);
+    std::string short_block(12 + codec.fCheck.size() - 1, 'x');
+    EXPECT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(short_block.data()),
+                  int32_t(short_block.size()), &codec),
+        0)
+        << "a block without room for its head and check block gets nothing";
+    EXPECT_EQ(short_block, std::string(short_block.size(), 'x'));
     // Without the codec the same cache writes no check block and no password.
     const int32_t plain_size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
     std::string plain(size_t(plain_size), '\0');
