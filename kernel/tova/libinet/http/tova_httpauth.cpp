@@ -568,6 +568,16 @@ tova_bool THTTPAuthCache_CopyInfo(const THTTPAuthInfoItem* info, THTTPAuthInfo* 
 
 int32_t THTTPAuthCache_NodeScheme(const THTTPAuthNode* node) { return node ? node->fScheme : -1; }
 
+THTTPAuthInfoItem* THTTPAuthCache_InfoOfNode(THTTPAuthCache* cache, const THTTPAuthNode* node)
+{
+    for (THTTPAuthEntry* e = node ? cache->fEntries : nullptr; e; e = e->fNext)
+        for (THTTPAuthInfoItem* info = e->fInfos; info; info = info->fNext)
+            for (const THTTPAuthNode* n = info->fNodes; n; n = n->fNext)
+                if (n == node)
+                    return info;
+    return nullptr;
+}
+
 // ---- Changing -----------------------------------------------------------------------------------------------
 tova_bool THTTPAuthCache_UpdateUserPass(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* user,
                                         const char* password)

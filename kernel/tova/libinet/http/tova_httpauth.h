@@ -181,6 +181,10 @@ tova_bool THTTPAuthCache_GetAutoFlag(THTTPAuthCache* cache, const THTTPAuthKey* 
 // nonce count 1); false when memory ran out (the record is then empty).
 tova_bool THTTPAuthCache_CopyInfo(const THTTPAuthInfoItem* info, THTTPAuthInfo* out);
 int32_t THTTPAuthCache_NodeScheme(const THTTPAuthNode* node);
+// The info of a node a request kept, while the node is still in the cache;
+// nil once it went (its realm invalidated or its entry evicted by another
+// request). Only addresses are compared: a node that went is never read.
+THTTPAuthInfoItem* THTTPAuthCache_InfoOfNode(THTTPAuthCache* cache, const THTTPAuthNode* node);
 
 // Credentials for the realm under the key's directory; the info, or nil
 // when memory ran out or an argument is missing (nothing new is then left).

@@ -472,6 +472,43 @@ TEST_F(AuthItemsTest, ABlockReadBackIsToldToTheWatcherAndIsNotUsable)
     EXPECT_EQ(gChanges, 1);
 }
 
+// A request keeps the node its credentials came from until its answer; by
+// then another request may have made the realm go, and the node with it.
+TEST_F(AuthItemsTest, ANodeThatWentNamesNoInfoAndIsNeverRead)
+{
+    THTTPAuthCache_Finalize(&fCache);
+    ASSERT_TRUE(THTTPAuthCache_Initialize(&fCache, 1));
+    const THTTPAuthKey key{Host("a.com"), 80, "/d/", 3, tova_false};
+    struct Row {
+        const char* name;
+        void (*end)(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const THTTPAuthKey& other);
+    };
+    const Row rows[] = {
+        {"its realm invalidated", [](THTTPAuthCache* c, THTTPAuthInfoItem* i, const THTTPAuthKey&) {
+             THTTPAuthCache_InvalidateInfo(c, i);
+         }},
+        {"its entry evicted by another host", [](THTTPAuthCache* c, THTTPAuthInfoItem*, const THTTPAuthKey& other) {
+             ASSERT_NE(THTTPAuthCache_Store(c, &other, 0, "u", "p", "q", nullptr, tova_false, tova_false), nullptr);
+         }},
+    };
+    const THTTPAuthKey other{Host("b.com"), 80, "/", 1, tova_false};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        THTTPAuthInfoItem* info = THTTPAuthCache_Store(&fCache, &key, 0, "u", "p", "r", nullptr, tova_false, tova_false);
+        ASSERT_NE(info, nullptr);
+        const THTTPAuthNode* node = THTTPAuthCache_FindForURL(&fCache, &key);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(THTTPAuthCache_InfoOfNode(&fCache, node), info);
+        row.end(&fCache, info, other);
+        // A newer node may be given the same address: it is then that node's info, never the old realm's.
+        const THTTPAuthInfoItem* now = THTTPAuthCache_InfoOfNode(&fCache, node);
+        EXPECT_TRUE(now == nullptr || (now->fInfo.fRealm.s && std::string(now->fInfo.fRealm.s) == "q"))
+            << (now && now->fInfo.fRealm.s ? now->fInfo.fRealm.s : "");
+        THTTPAuthCache_RemoveEntries(&fCache, tova_handle_nil, -1, 3);
+    }
+    EXPECT_EQ(THTTPAuthCache_InfoOfNode(&fCache, nullptr), nullptr);
+}
+
 // A host's codec: its check block names it; a field is stored reversed with
 // every byte flipped, so that the plain text never shows in the block.
 struct ToyCodec {
