@@ -17,14 +17,11 @@ protected:
     {
         DepotTest::SetUp();
         Start();
-        TPageDepot_SetEventTree(&fDepot, &fTree.fProcs);
-        // html (1) > a (2) under the layout's root item (9).
-        fTree.Add(9, 0, TOVA_EVENTNODE_ROOT);
-        fTree.fRoot = 1;
+        // html (1) > a (2)
+        fTree.Bind(&fDepot);
         fTree.Add(1, 9);
         fTree.Add(2, 1);
-        fTarget = TPageDepot_NewEventTarget(&fDepot, 2, 0, 0);
-        fTree.fNodes[2].fTarget = fTarget;
+        fTarget = fTree.Target(&fDepot, 2);
         gHeard.clear();
     }
     // A listener of the type on the element.
