@@ -116,6 +116,9 @@ TEST_F(LexTest, TokensOfEachKind)
         {"\\u0061bc b\\u0063", "LT1 abc bc"},
         {"x = 'never closed", "LT1 x ="},
         {"$_a1 _9", "LT1 $_a1 _9"},
+        {"a\x80" "b c\xC3\xA9", "LT1 a\x80" "b c\xC3\xA9"},  // bytes from 0x80 up are name characters
+        // A long UTF-8 form is one character, all its bytes kept.
+        {"\xFC\x84\x80\x81\x82\x83z = 1", "LT1 \xFC\x84\x80\x81\x82\x83z = i:1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Lex(c.source), c.tokens) << c.source;

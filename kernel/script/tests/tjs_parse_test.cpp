@@ -165,6 +165,7 @@ TEST_F(ParseTest, ExpressionsCompileToPostfixRecordsFoldingConstants)
         {"x += 1, y >>>= 2", "&x 1 += &y 2 >>>= , end"},
         {"this.x", "this &x . end"},
         {"1 < 2 == true", "true end"},
+        {"a & b == c | d ^ e", "a b c == & d e ^ | end"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Compile(c.source), c.code) << c.source;

@@ -80,6 +80,12 @@ TEST_F(SymbolTest, BindingLevelsOrderTheOperators)
     EXPECT_EQ(TJSSymbol_Flags(JS_OP_RPAREN), kJSSym_Close);
     EXPECT_EQ(TJSSymbol_Flags(JS_OP_LPAREN), kJSSym_Open | kJSSym_IndexOrCall);
     EXPECT_EQ(TJSSymbol_Flags(JS_SYM_ST), 0u);  // beyond the attributed symbols
+    // Every value kind 0-9, 11 and 14-17 is an operand; the lexer's own token kinds are not.
+    for (int32_t kind = 0; kind <= JS_PRM_LINETERM; ++kind) {
+        const bool operand = kind <= 9 || kind == 11 || (kind >= 14 && kind <= 17);
+        EXPECT_EQ((TJSSymbol_Flags(kind) & kJSSym_Operand) != 0, operand) << kind;
+        EXPECT_EQ(TJSSymbol_Attr(kind).fLevel == -1, operand) << kind;
+    }
 }
 
 TEST_F(SymbolTest, KeywordsAreFoundByOneProbeAndExactText)
