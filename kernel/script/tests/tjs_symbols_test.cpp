@@ -160,6 +160,8 @@ TEST_F(SymbolTest, FullWidthSpacesByCharacterSet)
         {"\t", kTJSCharSet_UTF8, 1},          {"\r", kTJSCharSet_UTF8, 0},        {"\n", kTJSCharSet_ShiftJIS, 0},
         {"\x81\x40", kTJSCharSet_ShiftJIS, 2}, {"\x81\x40", kTJSCharSet_EUCJP, 0}, {"\xA1\xA1", kTJSCharSet_EUCJP, 2},
         {"\xE3\x80\x80", kTJSCharSet_UTF8, 3}, {"\xE2\x80\x8B", kTJSCharSet_UTF8, 3},
+        {"\xE1\x9A\x80", kTJSCharSet_UTF8, 3}, {"\xE2\x81\x9F", kTJSCharSet_UTF8, 3},
+        {"\xE2\x80\xAF", kTJSCharSet_UTF8, 3}, {"\xE2\x80\x7F", kTJSCharSet_UTF8, 0},
         {"\xE2\x80\x8C", kTJSCharSet_UTF8, 0}, {"\xA0", kTJSCharSet_UTF8, 1},     {"\xA0", kTJSCharSet_ShiftJIS, 0},
     };
     for (const auto& c : cases)

@@ -67,6 +67,7 @@ TEST_F(TextFormTest, EscapeAndUnescapeByCharacterSet)
     EXPECT_EQ(Take(JSUtil_Escape("\xC3\xA9", 2, kTJSCharSet_UTF8)), "%E9");
     EXPECT_EQ(Take(JSUtil_Unescape("%u3042%41%4g%u12%", 17, kTJSCharSet_ShiftJIS)), "\x82\xA0" "A%4g%u12%");
     EXPECT_EQ(Take(JSUtil_Unescape("%E9", 3, kTJSCharSet_UTF8)), "\xC3\xA9");
+    EXPECT_EQ(Take(JSUtil_Unescape("%u0041%g4%4G", 12, kTJSCharSet_UTF8)), "A%g4%4G");
 }
 
 bool KeepAlnum(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
@@ -90,6 +91,9 @@ TEST_F(TextFormTest, URICodersGoThroughUTF8AndRefuseMalformedText)
             << bad;
         EXPECT_EQ(out, 0u);
     }
+    // Three-byte forms from every lead, continuation bytes up to 0xBF.
+    EXPECT_EQ(JSUtil_DecodeURI("%E0%A4%85%EF%BF%BD", 18, kTJSCharSet_UTF8, ReservedSlash, &out), kJSUtil_URIOk);
+    EXPECT_EQ(Take(out), "\xE0\xA4\x85\xEF\xBF\xBD");
     // A character beyond UCS-2 has no conversion and decodes as "?".
     EXPECT_EQ(JSUtil_DecodeURI("%F0%9F%98%80", 12, kTJSCharSet_ShiftJIS, ReservedSlash, &out), kJSUtil_URIOk);
     EXPECT_EQ(Take(out), "?");
