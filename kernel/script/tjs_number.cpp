@@ -87,6 +87,8 @@ int32_t JSUtil_DigitValue(uint8_t c)
     return 99;
 }
 
+double JSUtil_ToInteger(double x) { return x < 0 ? -std::floor(-x) : std::floor(x); }
+
 double JSUtil_PowerOf(double base, int32_t exponent)
 {
     const bool invert = exponent < 0;

@@ -1,6 +1,8 @@
 // Number forms (fixed, exponential, precision, radix) and the escape and URI
 // coders of the utilities.
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "script/tests/tjs_test_support.h"
 #include "script/tjs_number.h"
@@ -53,6 +55,9 @@ TEST_F(TextFormTest, NumberFormsRoundAsTheDigitGeneratorDoes)
         EXPECT_STREQ(buffer, c.text) << c.form << " " << c.x << " " << c.arg;
         EXPECT_EQ(n, int32_t(strlen(c.text)));
     }
+    for (const auto& [x, integer] : {std::pair{2.7, 2.0}, {-2.7, -2.0}, {-0.5, -0.0}, {1e300, 1e300}})
+        EXPECT_EQ(JSUtil_ToInteger(x), integer) << x;
+    EXPECT_TRUE(std::signbit(JSUtil_ToInteger(-0.5)));
     // The largest double with the most fraction digits fits the buffer.
     const int32_t n = JSUtil_NumberToFixed(-1.7976931348623157e308, kJSUtil_FixedDigitsMax, buffer);
     EXPECT_LT(n, kJSUtil_FormTextMax);
