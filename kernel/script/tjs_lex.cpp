@@ -158,9 +158,10 @@ struct Lexer {
         return Append(t);
     }
 
-    // The character at the cursor: a \u escape gives its converted bytes.
+    // The character at the cursor: *bytes points at its n bytes, the source's
+    // own or, for a \u escape, its conversion in `scratch` (room for 4).
     // Returns the raw byte length (0 at the end, -1 for a malformed escape).
-    int32_t ReadChar(char* bytes, int32_t* n)
+    int32_t ReadChar(char* scratch, const char** bytes, int32_t* n)
     {
         if (fLength <= 0)
             return 0;
@@ -168,17 +169,17 @@ struct Lexer {
             const int32_t code = fLength >= 2 && fCursor[1] == 'u' ? HexCode(fCursor + 2, fLength - 2, 4) : -1;
             if (code < 0)
                 return -1;
-            *n = TJSCore_FromUCS2(uint32_t(code), fCharSet, bytes);
+            *n = TJSCore_FromUCS2(uint32_t(code), fCharSet, scratch);
             if (*n == 0) {
-                bytes[0] = '?';
+                scratch[0] = '?';
                 *n = 1;
             }
+            *bytes = scratch;
             return 6;
         }
-        const int32_t step = TJSCore_CharStep(fCursor, fLength, fCharSet);
-        memcpy(bytes, fCursor, size_t(step < 4 ? step : 4));
-        *n = step;
-        return step;
+        *bytes = fCursor;
+        *n = TJSCore_CharStep(fCursor, fLength, fCharSet);
+        return *n;
     }
 
     static bool IsIdentifierChar(const char* bytes, int32_t n)
@@ -198,9 +199,10 @@ struct Lexer {
         for (;;) {
             if (JSUtil_IsSpace(fCursor, fLength, fCharSet))
                 break;
-            char bytes[4];
+            char scratch[4];
+            const char* bytes = nullptr;
             int32_t n = 0;
-            const int32_t raw = ReadChar(bytes, &n);
+            const int32_t raw = ReadChar(scratch, &bytes, &n);
             if (raw <= 0 || !IsIdentifierChar(bytes, n))
                 break;
             if (!long_name && used + n > kNameBuffer) {
@@ -478,9 +480,10 @@ struct Lexer {
             JSUtil_SkipSpace(&fCursor, &fLength, fCharSet);
             if (fLength <= 0)
                 break;
-            char bytes[4];
+            char scratch[4];
+            const char* bytes = nullptr;
             int32_t n = 0;
-            const int32_t raw = ReadChar(bytes, &n);
+            const int32_t raw = ReadChar(scratch, &bytes, &n);
             if (raw < 0)
                 return SyntaxError();
             const uint8_t first = uint8_t(bytes[0]);

@@ -87,6 +87,8 @@ int32_t JSUtil_DigitValue(uint8_t c)
     return 99;
 }
 
+double JSUtil_ToInteger(double x) { return x < 0 ? -std::floor(-x) : std::floor(x); }
+
 double JSUtil_PowerOf(double base, int32_t exponent)
 {
     const bool invert = exponent < 0;
@@ -201,7 +203,8 @@ void JSUtil_ParseDecimal(const char* text, int32_t length, bool integer_only, co
         return;
     }
     const int32_t power = exponent - fraction;
-    StoreParsed(out, value * JSUtil_PowerOf(10, power), negative, power < 0);
+    // A zero stays zero under any power: an infinite power of ten would make it NaN.
+    StoreParsed(out, value == 0 ? 0 : value * JSUtil_PowerOf(10, power), negative, power < 0);
 }
 
 void JSUtil_StringToNumber(const char* text, int32_t length, bool integer_only, const char** rest,

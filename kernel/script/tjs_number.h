@@ -7,6 +7,8 @@
 #include "script/tjs_value.h"
 
 double JSUtil_PowerOf(double base, int32_t exponent);
+// Sign times the floor of the magnitude (truncation toward zero).
+double JSUtil_ToInteger(double x);
 // The value of a digit character of radixes up to 36 (either case); 99 for any other byte.
 int32_t JSUtil_DigitValue(uint8_t c);
 bool JSUtil_IsWhite(uint8_t c);

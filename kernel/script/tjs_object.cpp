@@ -996,6 +996,44 @@ TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v)
     return wrapper;
 }
 
+namespace {
+
+// In extended mode a constructor carries a read-only "version".
+bool PutVersion(TJSThread* thr, TJSObject constructor)
+{
+    if (!thr->fContext || !(thr->fContext->fOptions & kTJSOption_Extended))
+        return true;
+    const TJSString s = TJSString_CreateCS("1.1.1.1");
+    if (!s) {
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    TJSValue version;
+    TJSValue_SetString(&version, s, 7);
+    const bool ok = WithName(thr, NameOf("version", 7), [&](TJSFixed n) {
+        return TJSObject_PutOwn(thr, constructor, n, &version, JS_ATTR_READONLY);
+    });
+    TJSValue_Dispose(&version);
+    return ok;
+}
+
+}  // namespace
+
+bool TJSObject_CreateConstructorMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
+                                       TJSValue* out)
+{
+    (void)obj;
+    const TJSObject constructor =
+        NewNativeFunction(thr, &kTJSNativeConstructorClass, entry->fRoutine, entry->fArgCount, name);
+    if (!constructor)
+        return false;
+    const bool ok = PutVersion(thr, constructor);
+    // The property that keeps it is its root from now on.
+    TJSObject_AdjustGCLock(thr->fClass, constructor, -1);
+    TJSValue_SetObject(out, thr->fClass, constructor);
+    return ok;
+}
+
 TJSObject TJSObject_DefineConstructor(TJSThread* thr, TJSObject global, const TJSConstructorEntry* entry)
 {
     TJSClass* cls = thr->fClass;
@@ -1015,20 +1053,7 @@ TJSObject TJSObject_DefineConstructor(TJSThread* thr, TJSObject global, const TJ
     TJSValue_SetObject(&value, cls, constructor);
     bool ok = TJSObject_PutOwn(thr, global, name, &value, entry->fAttributes);
     TJSCore_FixedRelease(name);
-    if (ok && thr->fContext && (thr->fContext->fOptions & kTJSOption_Extended)) {
-        TJSValue version;
-        const TJSString s = TJSString_CreateCS("1.1.1.1");
-        if (s) {
-            TJSValue_SetString(&version, s, 7);
-            ok = WithName(thr, NameOf("version", 7), [&](TJSFixed n) {
-                return TJSObject_PutOwn(thr, constructor, n, &version, JS_ATTR_READONLY);
-            });
-            TJSValue_Dispose(&version);
-        } else {
-            TJSThread_SetMemoryError(thr);
-            ok = false;
-        }
-    }
+    ok = ok && PutVersion(thr, constructor);
     if (ok && entry->fPrototype)
         ok = TJSObject_DefineDelayed(thr, constructor, entry->fPrototype);
     if (ok && entry->fInstall)

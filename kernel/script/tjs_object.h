@@ -98,6 +98,9 @@ struct TJSMemberEntry {
 bool TJSObject_CreateNativeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
                                   TJSValue* out);
 
+// The creator of constructor members: a native constructor, with "version" in extended mode.
+bool TJSObject_CreateConstructorMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
+                                       TJSValue* out);
 // A constructor of the global object.
 struct TJSConstructorEntry {
     const char* fName;

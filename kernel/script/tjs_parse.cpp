@@ -377,11 +377,11 @@ struct Parser {
         e.fName = 0;
         TJSItemStack_Pop(&fStack);
     }
-    // The nearest entry whose lookahead is `symbol`. A reduction passes over
-    // the top entry, whose lookahead is the token after its construct.
-    int32_t Find(int32_t symbol, int32_t base, bool below_top = false)
+    // The nearest entry below the top whose lookahead is `symbol`: the top's
+    // lookahead is the token being taken, or the one after a construct.
+    int32_t Find(int32_t symbol, int32_t base)
     {
-        for (int32_t i = Depth() - (below_top ? 2 : 1); i >= base; --i)
+        for (int32_t i = Depth() - 2; i >= base; --i)
             if (At(i).fSymbol == symbol)
                 return i;
         return -1;
@@ -1207,7 +1207,7 @@ bool Parser::LoopLabels(int32_t keyword, int32_t continue_label)
 
 bool Parser::JumpOut(int32_t base, bool is_break)
 {
-    const int32_t keyword = Find(is_break ? JS_RSRV_BREAK : JS_RSRV_CONTINUE, base, true);
+    const int32_t keyword = Find(is_break ? JS_RSRV_BREAK : JS_RSRV_CONTINUE, base);
     TJSFixed name = 0;
     for (int32_t i = keyword + 1; i < Depth(); ++i)
         if (At(i).fName)
@@ -1243,7 +1243,7 @@ bool Parser::JumpOut(int32_t base, bool is_break)
 // Pops down to the nearest entry whose lookahead is `symbol`, which then reads "[ST]".
 bool Parser::PopTo(int32_t symbol, int32_t base, int32_t* at)
 {
-    const int32_t i = Find(symbol, base, true);
+    const int32_t i = Find(symbol, base);
     TJS_ASSERT(i >= 0);
     if (i < 0)
         return Memory();

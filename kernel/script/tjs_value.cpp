@@ -282,7 +282,7 @@ void TJSValue_ToInteger(const TJSValue* v, const TJSContext* ctx, TJSValue* out)
     if (out->fKind == JS_PRM_NAN)
         TJSValue_SetInt(out, 0);
     else if (out->fKind == JS_PRM_DOUBLE)
-        TJSValue_SetNumber(out, JS_PRM_INT, std::trunc(out->fDouble));
+        TJSValue_SetNumber(out, JS_PRM_INT, JSUtil_ToInteger(out->fDouble));
 }
 
 void TJSValue_Floor(const TJSValue* v, const TJSContext* ctx, TJSValue* out)

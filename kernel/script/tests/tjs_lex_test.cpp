@@ -105,6 +105,8 @@ TEST_F(LexTest, TokensOfEachKind)
         {"return /[/]/", "LT1 return /[/]/"},
         {"010 08 0x 0x1f .5 1e 3in 1.5e3 2e-3", "LT1 i:8 i:8 i:0 i:31 d:0.5 i:1 e i:3 in i:1500 d:0.002"},
         {"0x", "LT1 i:0"},
+        {"0x1", "LT1 i:1"},
+        {"0e+318 0.0e999 00e1", "LT1 i:0 i:0 i:0 e1"},  // 00 is octal, so e1 is a name
         {"a>>>=b<!--comment\nc", "LT1 a >>>= b LT2 c"},
         {"a // rest\nb", "LT1 a LT2 b"},
         {"a /* x\ny */ b", "LT1 a LT2 b"},
@@ -116,6 +118,9 @@ TEST_F(LexTest, TokensOfEachKind)
         {"\\u0061bc b\\u0063", "LT1 abc bc"},
         {"x = 'never closed", "LT1 x ="},
         {"$_a1 _9", "LT1 $_a1 _9"},
+        {"a\x80" "b c\xC3\xA9", "LT1 a\x80" "b c\xC3\xA9"},  // bytes from 0x80 up are name characters
+        // A long UTF-8 form is one character, all its bytes kept.
+        {"\xFC\x84\x80\x81\x82\x83z = 1", "LT1 \xFC\x84\x80\x81\x82\x83z = i:1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Lex(c.source), c.tokens) << c.source;

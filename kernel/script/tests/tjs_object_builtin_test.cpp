@@ -220,6 +220,28 @@ TEST_F(ObjectBuiltinTest, ConstructorGoesOnTheGlobalWithItsPrototypeAndVersion)
     }
 }
 
+TEST_F(ObjectBuiltinTest, DelayedConstructorIsMadeOnFirstReadWithItsVersion)
+{
+    fContext.fOptions = kTJSOption_Extended;
+    ASSERT_NE(Engine(), nullptr);
+    static const TJSMemberEntry kImage = {TJSObject_CreateConstructorMember, "Image", 5, NoRoutine, JS_ATTR_DONTENUM, 2};
+    const TJSObject window = NewPlain();
+    ASSERT_TRUE(TJSObject_DefineDelayed(&fThread, window, &kImage));
+    const int32_t objects = TJSClass_ObjectCount(fThread.fClass);
+    TJSValue image = Get(window, "Image"), again = Get(window, "Image");
+    ASSERT_EQ(image.fKind, JS_PRM_OBJECT);
+    EXPECT_EQ(image.fWord1, again.fWord1);
+    EXPECT_EQ(TJSClass_ObjectCount(fThread.fClass), objects + 1);
+    const TJSObject constructor = TJSObject(image.fWord1);
+    EXPECT_NE(TJSObject_Class(fThread.fClass, constructor)->fConstruct, nullptr);
+    EXPECT_EQ(TJSObject_NativeData(fThread.fClass, constructor).fFlags, 2u);
+    TJSValue version = Get(constructor, "version");
+    ASSERT_EQ(version.fKind, JS_PRM_STRING);
+    EXPECT_EQ(Text(version), "1.1.1.1");
+    for (TJSValue* v : {&image, &again, &version})
+        TJSValue_Dispose(v);
+}
+
 TEST_F(ObjectBuiltinTest, ObjectPrototypeMethodsAnswerThroughTheirRoutines)
 {
     ASSERT_NE(Engine(), nullptr);

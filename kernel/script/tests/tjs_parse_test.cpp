@@ -158,6 +158,7 @@ TEST_F(ParseTest, ExpressionsCompileToPostfixRecordsFoldingConstants)
         {"a && b && c || d", "a &&>5 b &&>5 c ||>7 d end"},
         {"a ? b : c ? d : e", "a ?>4 b :>9 c ?>8 d :>9 e end"},
         {"a ? b = 1 : c", "a ?>6 &b 1 = :>7 c end"},
+        {"a ? b : c = 1", "a ?>4 b :>7 &c 1 = end"},
         {"x = [1,,3]", "&x &Array new0 0 1 .=2 2 3 .=2 = end"},
         {"x = {a:1, 'b':2, 3:4}", "&x &Object new0 .a 1 .=2 'b' 2 .=2 3 4 .=2 = end"},
         {"x = function (a) { return a }", "&x [function] = end"},
@@ -165,6 +166,7 @@ TEST_F(ParseTest, ExpressionsCompileToPostfixRecordsFoldingConstants)
         {"x += 1, y >>>= 2", "&x 1 += &y 2 >>>= , end"},
         {"this.x", "this &x . end"},
         {"1 < 2 == true", "true end"},
+        {"a & b == c | d ^ e", "a b c == & d e ^ | end"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Compile(c.source), c.code) << c.source;
@@ -241,6 +243,7 @@ TEST_F(ParseTest, SyntaxErrorsSayWhatWasMissingAndWhere)
         {"3 = 4", "error: invalid assignment @1"},
         {"f() = 1", "error: invalid assignment @1"},
         {"++f()", "error: invalid assignment @1"},
+        {"a + b = 1", "error: invalid assignment @1"},
         {"(1 + 2", "error: parenthesis is not closed @1"},
         {"a ? b", "error: missing ':' @1"},
         {"else", "error: unexpected symbol else @1"},

@@ -80,6 +80,12 @@ TEST_F(SymbolTest, BindingLevelsOrderTheOperators)
     EXPECT_EQ(TJSSymbol_Flags(JS_OP_RPAREN), kJSSym_Close);
     EXPECT_EQ(TJSSymbol_Flags(JS_OP_LPAREN), kJSSym_Open | kJSSym_IndexOrCall);
     EXPECT_EQ(TJSSymbol_Flags(JS_SYM_ST), 0u);  // beyond the attributed symbols
+    // Every value kind 0-9, 11 and 14-17 is an operand; the lexer's own token kinds are not.
+    for (int32_t kind = 0; kind <= JS_PRM_LINETERM; ++kind) {
+        const bool operand = kind <= 9 || kind == 11 || (kind >= 14 && kind <= 17);
+        EXPECT_EQ((TJSSymbol_Flags(kind) & kJSSym_Operand) != 0, operand) << kind;
+        EXPECT_EQ(TJSSymbol_Attr(kind).fLevel == -1, operand) << kind;
+    }
 }
 
 TEST_F(SymbolTest, KeywordsAreFoundByOneProbeAndExactText)
@@ -154,6 +160,8 @@ TEST_F(SymbolTest, FullWidthSpacesByCharacterSet)
         {"\t", kTJSCharSet_UTF8, 1},          {"\r", kTJSCharSet_UTF8, 0},        {"\n", kTJSCharSet_ShiftJIS, 0},
         {"\x81\x40", kTJSCharSet_ShiftJIS, 2}, {"\x81\x40", kTJSCharSet_EUCJP, 0}, {"\xA1\xA1", kTJSCharSet_EUCJP, 2},
         {"\xE3\x80\x80", kTJSCharSet_UTF8, 3}, {"\xE2\x80\x8B", kTJSCharSet_UTF8, 3},
+        {"\xE1\x9A\x80", kTJSCharSet_UTF8, 3}, {"\xE2\x81\x9F", kTJSCharSet_UTF8, 3},
+        {"\xE2\x80\xAF", kTJSCharSet_UTF8, 3}, {"\xE2\x80\x7F", kTJSCharSet_UTF8, 0},
         {"\xE2\x80\x8C", kTJSCharSet_UTF8, 0}, {"\xA0", kTJSCharSet_UTF8, 1},     {"\xA0", kTJSCharSet_ShiftJIS, 0},
     };
     for (const auto& c : cases)

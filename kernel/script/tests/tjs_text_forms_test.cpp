@@ -1,6 +1,8 @@
 // Number forms (fixed, exponential, precision, radix) and the escape and URI
 // coders of the utilities.
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "script/tests/tjs_test_support.h"
 #include "script/tjs_number.h"
@@ -53,6 +55,9 @@ TEST_F(TextFormTest, NumberFormsRoundAsTheDigitGeneratorDoes)
         EXPECT_STREQ(buffer, c.text) << c.form << " " << c.x << " " << c.arg;
         EXPECT_EQ(n, int32_t(strlen(c.text)));
     }
+    for (const auto& [x, integer] : {std::pair{2.7, 2.0}, {-2.7, -2.0}, {-0.5, -0.0}, {1e300, 1e300}})
+        EXPECT_EQ(JSUtil_ToInteger(x), integer) << x;
+    EXPECT_TRUE(std::signbit(JSUtil_ToInteger(-0.5)));
     // The largest double with the most fraction digits fits the buffer.
     const int32_t n = JSUtil_NumberToFixed(-1.7976931348623157e308, kJSUtil_FixedDigitsMax, buffer);
     EXPECT_LT(n, kJSUtil_FormTextMax);
@@ -67,6 +72,7 @@ TEST_F(TextFormTest, EscapeAndUnescapeByCharacterSet)
     EXPECT_EQ(Take(JSUtil_Escape("\xC3\xA9", 2, kTJSCharSet_UTF8)), "%E9");
     EXPECT_EQ(Take(JSUtil_Unescape("%u3042%41%4g%u12%", 17, kTJSCharSet_ShiftJIS)), "\x82\xA0" "A%4g%u12%");
     EXPECT_EQ(Take(JSUtil_Unescape("%E9", 3, kTJSCharSet_UTF8)), "\xC3\xA9");
+    EXPECT_EQ(Take(JSUtil_Unescape("%u0041%g4%4G", 12, kTJSCharSet_UTF8)), "A%g4%4G");
 }
 
 bool KeepAlnum(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
@@ -90,6 +96,9 @@ TEST_F(TextFormTest, URICodersGoThroughUTF8AndRefuseMalformedText)
             << bad;
         EXPECT_EQ(out, 0u);
     }
+    // Three-byte forms from every lead, continuation bytes up to 0xBF.
+    EXPECT_EQ(JSUtil_DecodeURI("%E0%A4%85%EF%BF%BD", 18, kTJSCharSet_UTF8, ReservedSlash, &out), kJSUtil_URIOk);
+    EXPECT_EQ(Take(out), "\xE0\xA4\x85\xEF\xBF\xBD");
     // A character beyond UCS-2 has no conversion and decodes as "?".
     EXPECT_EQ(JSUtil_DecodeURI("%F0%9F%98%80", 12, kTJSCharSet_ShiftJIS, ReservedSlash, &out), kJSUtil_URIOk);
     EXPECT_EQ(Take(out), "?");
