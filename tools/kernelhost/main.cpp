@@ -3,7 +3,7 @@
 //   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N]
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
 //              [--capture FILE.png [--capture-timeout MS]] [--dump-layout FILE] [--handset NAME]
-//              [--pref NAME=VALUE]... [--cycles N] [--hosts-file PATH]
+//              [--pref NAME=VALUE]... [--tables on|off|fold] [--cycles N] [--hosts-file PATH]
 //              [--open-saved FILE] [--save-page FILE]
 //
 // Every line it prints on stdout is one fact a test can match: "version N"
@@ -20,6 +20,7 @@
 #include "app/shell/skin.h"
 #include "common/handset_defaults.h"
 #include "common/operator_style_sheet.h"
+#include "platform/loop/display.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/codepage.h"
@@ -67,6 +68,8 @@ struct Options {
     std::string hostsFile;
     // --answer: what a message box asking yes or no gets (0 the first answer, OK).
     int answer = 0;
+    // --drag: the pointer pressed at the first point, moved to the second, released there.
+    std::vector<int32_t> drag;
     // --open-saved: a saved page shown before the URLs; --save-page: the shown page saved at the end.
     std::string openSaved;
     std::string savePage;
@@ -77,7 +80,8 @@ constexpr char kUsage[] =
     "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--until-slot K]\n"
     "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
     "                  [--capture-timeout MS] [--dump-layout FILE] [--handset NAME] [--pref NAME=VALUE]...\n"
-    "                  [--cycles N] [--hosts-file PATH] [--then CODES]... [--answer yes|no]\n"
+    "                  [--tables on|off|fold] [--cycles N] [--hosts-file PATH] [--then CODES]...\n"
+    "                  [--answer yes|no] [--drag X1,Y1,X2,Y2] [--frames-inline]\n"
     "                  [--open-saved FILE] [--save-page FILE]\n";
 
 constexpr char kHelp[] =
@@ -101,10 +105,17 @@ constexpr char kHelp[] =
     "                      done by then is written as it is and the exit status is 1\n"
     "  --dump-layout FILE  write the shown page's layout tree as text, an element's tag and boxes a\n"
     "                      line, where --capture writes its picture (--direct only)\n"
+    "  --drag X1,Y1,X2,Y2  after the keys, press the pointer at X1,Y1 of the window, move it to\n"
+    "                      X2,Y2 and release it there, as the user's pointer would (--direct only)\n"
+    "  --frames-inline     show a frameset's frames as inline frames in a table of the page (the\n"
+    "                      preference EnableFrameSet=2)\n"
     "  --handset NAME      the font sizes of this installed handset (default: the handset whose\n"
     "                      kernel is KERNEL, as the simulator gives them)\n"
     "  --pref NAME=VALUE   set a preference before the start (a number or a text), after the\n"
     "                      handset's font sizes (with --direct also the default style sheet)\n"
+    "  --tables on|off|fold  how pages show tables (the preference DisplayTable 1, 0 or 2): as\n"
+    "                      tables (default), not at all, or as tables whose columns fold onto\n"
+    "                      several lines when they do not fit the screen\n"
     "  --cycles N          start and end the browser N times in a row (--direct only)\n"
     "  --hosts-file PATH   look host names up in this hosts file before DNS (--direct only), as the\n"
     "                      main program does when its setting UseHostsFile is on\n"
@@ -227,6 +238,16 @@ std::string Parse(int argc, char** argv, Options& o)
             if (!value(v) || v.find('=') == std::string::npos)
                 return "--pref takes NAME=VALUE";
             o.prefs.push_back(v);
+        } else if (a == "--drag") {
+            o.drag.clear();
+            if (!value(v) || !ParseKeys(v, o.drag) || o.drag.size() != 4)
+                return "--drag takes X1,Y1,X2,Y2, four numbers";
+        } else if (a == "--frames-inline") {
+            o.prefs.emplace_back("EnableFrameSet=2");
+        } else if (a == "--tables") {
+            if (!value(v) || (v != "on" && v != "off" && v != "fold"))
+                return "--tables takes on, off or fold";
+            o.prefs.push_back(std::string("DisplayTable=") + (v == "off" ? "0" : v == "on" ? "1" : "2"));
         } else if (a == "--answer") {
             if (!value(v) || (v != "yes" && v != "no"))
                 return "--answer takes yes or no";
@@ -257,6 +278,8 @@ std::string Parse(int argc, char** argv, Options& o)
         return "several --url, --cycles, --capture and --dump-layout need --direct";
     if (!o.direct && !o.hostsFile.empty())
         return "--hosts-file needs --direct";
+    if (!o.direct && !o.drag.empty())
+        return "--drag needs --direct";
     if (!o.direct && !o.laterKeys.empty())
         return "--then needs --direct";
     if (!o.direct && (!o.openSaved.empty() || !o.savePage.empty()))
@@ -554,6 +577,28 @@ void ExpectLoad()
 // Runs the loop until the page is done and has stayed so for a while (with
 // `requested`, a load must have ended since ExpectLoad). False when the time
 // from `start` ran out first.
+// The pointer pressed at the first point of the host window, moved to the
+// second in steps with its button held, and released there; each message is
+// handled before the next is sent, as a user's hand would give them.
+void Drag(const std::vector<int32_t>& points)
+{
+    const plat::WindowHandle host = plat::WindowFind("KernelHostWindow", "");
+    constexpr plat::WParam kButtonHeld = 0x01;
+    constexpr int kSteps = 8;
+    const int32_t x1 = points[0], y1 = points[1], x2 = points[2], y2 = points[3];
+    plat::DisplayPostPointer(host, x1, y1, plat::msg::LButtonDown, kButtonHeld);
+    (void)plat::LoopRunFor(20);
+    for (int step = 1; step <= kSteps; ++step) {
+        plat::DisplayPostPointer(host, x1 + (x2 - x1) * step / kSteps, y1 + (y2 - y1) * step / kSteps,
+                                 plat::msg::MouseMove, kButtonHeld);
+        (void)plat::LoopRunFor(20);
+    }
+    plat::DisplayPostPointer(host, x2, y2, plat::msg::LButtonUp, 0);
+    (void)plat::LoopRunFor(20);
+    std::printf("result Drag %d,%d %d,%d\n", int(x1), int(y1), int(x2), int(y2));
+    std::fflush(stdout);
+}
+
 bool RunUntilDone(const Options& options, uint32_t start, bool requested)
 {
     for (;;) {
@@ -739,6 +784,14 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
             if (untilDone)
                 done = RunUntilDone(options, start, stepped) && done;
             else if (g + 1 < options.laterKeys.size())
+                RunLoop(options);
+        }
+        if (!options.drag.empty()) {
+            Drag(options.drag);
+            gPage.changedAt = plat::TickCount();
+            if (untilDone)
+                done = RunUntilDone(options, start, false) && done;
+            else
                 RunLoop(options);
         }
         if (untilDone) {

@@ -232,6 +232,14 @@ int32_t RequestImport(TCSSParserOwner* owner, int32_t position, void* inclusion,
                                        tova_pix(position), url, media, flags | TOVA_PAGESTYLE_APPLIES, &made);
 }
 
+// Rules that name an ancestor's hover, active or focus ask the ancestor.
+uint32_t ElementState(const TCSSParserOwner* owner, TPageOutline* tree, tova_pix element)
+{
+    auto* parts = reinterpret_cast<TBrowserPageParts*>(reinterpret_cast<char*>(const_cast<TCSSParserOwner*>(owner)) -
+                                                       offsetof(TBrowserPageParts, fCSSOwner));
+    return THTMLPageMaker_ElementDynamicState(&parts->fPageMaker, tree, element);
+}
+
 // The depot's page styles: what applies and how sheets are read.
 tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
 {
@@ -242,6 +250,7 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
     owner->fMediaGroups = CSSMedia_GroupsOfTypes(owner->fMediaTypes);
     owner->fDocumentCharset = TPageDepot_DocumentCharset(&parts->fDepot, 1);
     owner->fRequestImport = RequestImport;
+    owner->fElementState = ElementState;
     if (!TCSSParser_Initialize(&parts->fCSS, &classes->fCSSClass, owner)) {
         TCSSParser_Finalize(&parts->fCSS);
         return tova_false;
@@ -342,13 +351,13 @@ void SetHostSize(TBrowserPane* pane, TPageLayout* layout)
 
 // A link's focus, hover or active state restyles it once its page is made; a
 // page still being made styles its elements with the states they have then.
-tova_bool RestyleForState(void* user, tova_pix element, uint16_t state)
+tova_bool RestyleForState(void* user, tova_pix element, uint32_t pseudo)
 {
     auto* pane = static_cast<TBrowserPane*>(user);
     TBrowserPageParts* parts = pane->fParts;
     if (!parts || !(pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE))
         return tova_true;
-    return THTMLPageMaker_RestyleForState(&parts->fPageMaker, element, state);
+    return THTMLPageMaker_RestyleForState(&parts->fPageMaker, element, pseudo);
 }
 
 void UnbindPane(TBrowserPane* pane)
@@ -433,6 +442,16 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     TContentSnifferConfig_Tidy(&classes->fSniffer);
     tova_std_memory_free(classes);
     browser->fPageClasses = nullptr;
+}
+
+void TBrowser_SetFrameOptions(TBrowser* browser, uint32_t options)
+{
+    if (browser && browser->fPageClasses) browser->fPageClasses->fFrameOptions = options;
+}
+
+uint32_t TBrowser_FrameOptions(const TBrowser* browser)
+{
+    return browser && browser->fPageClasses ? browser->fPageClasses->fFrameOptions : 0;
 }
 
 TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser)
@@ -561,8 +580,8 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     parts->fPageMaker.fStyles = &parts->fStyleOps;
     parts->fPageMaker.fStore = &parts->fDepot.fElementStyle;
     parts->fPageMaker.fTimeSlice = &classes->fTimeSlice;
-    parts->fLayout.fEditor.fStateRestyle = RestyleForState;
-    parts->fLayout.fEditor.fStateRestyleUser = pane;
+    parts->fDepot.fStateRestyle = RestyleForState;
+    parts->fDepot.fStateRestyleUser = pane;
     parts->fPageMaker.fDocumentContent = media ? content : nullptr;
 
     const char* plugin_type = media && !IsPicture(classes, type) ? MIMEInfo_IDToCS(&browser->fMIMEInfo, type) : nullptr;

@@ -19,6 +19,9 @@
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
 
@@ -103,6 +106,9 @@ uint32_t TBrowserPane_SyncSettings(TBrowserPane* pane)
     pane->fSettings = window->fSettings;
     CallSettingsHooks(pane, true);
     TBrowserWindowSettings& settings = pane->fSettings;
+    // The layout reads the table display mode from the pane's option words.
+    const uint32_t tables = settings.fDisplayFlags & (kWindowDisplay_TablesOff | kWindowDisplay_TablesFold);
+    pane->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = tables == kWindowDisplay_TablesFold ? TOVA_PANE_TABLES_FOLD : 0;
     if ((window->fSettings.fDisplayFlags & kWindowDisplay_KinsokuOff) &&
         (Flags(pane) & (TOVA_PANE_IFRAMEROOT | kPane_OwnFrameFlags)) == TOVA_PANE_IFRAMEROOT)
         settings.fDisplayFlags |= kDisplay_InlineFramePlain;
@@ -122,6 +128,11 @@ uint32_t TBrowserPane_SyncSettings(TBrowserPane* pane)
         }
     }
     CallSettingsHooks(pane, false);
+    // Frames shown as inline frames are the panes' frames-inline mode. The
+    // option only sets it: a pane's words may have it from elsewhere (a
+    // frame's record), and a pane keeps it for its life.
+    if (TBrowser_FrameOptions(TBrowserPane_Browser(pane)) & TOVA_BROWSER_FRAMES_INLINE)
+        pane->fOptionWords[1] |= TOVA_PANE_OPT1_FRAMES_INLINE;
     const auto cameOn = [](uint32_t before, uint32_t after, uint32_t bits) {
         return (before & bits) != bits && (after & bits) == bits;
     };

@@ -67,9 +67,9 @@ bool ClickImageButton(TBrowserPane* pane, const TPageFocusTarget* target, const 
     return true;
 }
 
-// The pointer as the keys do it, while the editor does not hit-test its
-// events itself: a press on a link or control gives it the focus, a click
-// on the focused one follows or activates it.
+// A press on a link or control gives it the focus, a click on a focused
+// control activates it as the keys do. A link follows from its click's
+// default action, which the page's listeners may prevent.
 void PointAtFocusTarget(TBrowserPane* pane, const TPageEvent* event)
 {
     if ((event->fType != TOVA_PAGEEVENT_MOUSEDOWN && event->fType != TOVA_PAGEEVENT_CLICK) ||
@@ -80,7 +80,8 @@ void PointAtFocusTarget(TBrowserPane* pane, const TPageEvent* event)
         return;
     if (event->fType == TOVA_PAGEEVENT_MOUSEDOWN)
         (void)TBrowserWindow_ChangeFocus(pane->fWindow, pane, target, 0, 0, 0);
-    else if (TBrowserPane_FocusedTarget(pane) == target && !ClickImageButton(pane, target, event))
+    else if (target->fInputType >= 0 && TBrowserPane_FocusedTarget(pane) == target &&
+             !ClickImageButton(pane, target, event))
         (void)TBrowser_WindowActivateFocus(pane->fWindow->fBrowser, pane->fWindow);
 }
 
@@ -299,23 +300,32 @@ struct TCommandEntry {
     TBrowser* fBrowser;
 };
 
-int32_t TellStart(THelperEntry* entry, THelperApp*, tova_pix stream)
+// The host hears that a stream of its type started (command 19) or is complete (20);
+// a command that cannot be posted ends the stream with the memory error.
+int32_t HelperCmd_TypeAvailProc(THelperEntry* entry, THelperApp*, tova_pix stream)
 {
-    // A start the host cannot hear of ends the stream.
-    return TBrowser_PostHelperStart(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream)) ? 0 : 1;
+    return TBrowser_PostHelperTypeAvail(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream))
+               ? TOVA_E_OK
+               : TOVA_E_NOMEM;
 }
 
-int32_t TellDone(THelperEntry* entry, THelperApp*, tova_pix stream)
+int32_t HelperCmd_ExecuteProc(THelperEntry* entry, THelperApp*, tova_pix stream)
 {
-    return TBrowser_PostHelperDone(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream)) ? 0 : 1;
+    return TBrowser_PostHelperExecute(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream))
+               ? TOVA_E_OK
+               : TOVA_E_NOMEM;
 }
+
+// The entry holds nothing of its own to let go.
+void HelperCmd_TidyProc(THelperEntry*, THelperApp*) {}
 
 // The slot's entry among the helper applications, made on its first
 // registration and changed in place on a later one.
 bool SetEntry(TBrowser* browser, TBrowserHelperCommand* slot)
 {
     const TCommandEntry entry{{uint32_t(sizeof(TCommandEntry)), slot->fType, slot->fPattern,
-                               slot->fTypeAvail ? TellStart : nullptr, TellDone, nullptr},
+                               slot->fTypeAvail ? HelperCmd_TypeAvailProc : nullptr, HelperCmd_ExecuteProc,
+                               HelperCmd_TidyProc},
                               browser};
     THelperApp* app = &browser->fHelperApp;
     if (slot->fEntry) {
@@ -328,7 +338,9 @@ bool SetEntry(TBrowser* browser, TBrowserHelperCommand* slot)
     return true;
 }
 
-int32_t Register(TBrowser* browser, int32_t type, const char* pattern, bool typeAvail)
+// A registration of the host: its entry among the helper applications, and
+// its type handed to them in the MIME handler table (not for "any type").
+int32_t HelperCmd_Register(TBrowser* browser, int32_t type, const char* pattern, bool typeAvail)
 {
     if (!browser)
         return 0;
@@ -374,12 +386,12 @@ int32_t Register(TBrowser* browser, int32_t type, const char* pattern, bool type
 
 int32_t TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t type, const char* pattern)
 {
-    return Register(browser, type, pattern, true);
+    return HelperCmd_Register(browser, type, pattern, true);
 }
 
 int32_t TBrowser_HelperAppRegisterCommand(TBrowser* browser, int32_t type, const char* pattern)
 {
-    return Register(browser, type, pattern, false);
+    return HelperCmd_Register(browser, type, pattern, false);
 }
 
 const TBrowserHelperCommand* TBrowser_HelperAppFindCommand(TBrowser* browser, int32_t type, const char* url,
