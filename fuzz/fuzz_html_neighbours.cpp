@@ -53,6 +53,9 @@ TBrowserPageParts* TBrowserPane_PageParts(const TBrowserPane*) { return nullptr;
 void TPageEditor_FinishPage(TPageEditor*) {}
 TElementStyleStore* TPageEditor_StyleStore(TPageEditor*) { return nullptr; }
 void TPageLayout_SetPaneScrolling(TPageLayout*, int32_t) {}
+int32_t TPageLayout_Resize(TPageLayout*, int32_t, int32_t) { return 0; }
+uint32_t TBrowser_FrameOptions(const TBrowser*) { return 0; }
+tova_bool TNSPlugin_ShowsDocuments(TBrowser*, int32_t) { return tova_false; }
 
 // Nor does it reach the network: the browser's HTTP channel is made, but no
 // connection opens and no name resolves.

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""End-to-end: a frame border dragged with the pointer moves the frames beside it.
+"""End-to-end: a frame border dragged with the pointer moves the frames beside it; frames shown inline.
 
     frames_drag_e2e.py KERNELHOST KERNEL PAGES_DIR REFERENCE_DIR OUT_DIR
 
@@ -7,10 +7,11 @@ kernelhost opens the two-frame page (cols="30%,*"), once as it is and once
 after its pointer was pressed on the border, moved to the right with the
 button held and released there (--drag). Read along a row of the picture,
 the border must have moved from the first column's edge to where the
-pointer was released, and both pictures must match their references. A
-border the page marks noresize must stay where it is. (The frames' pages
-are not laid out again at their new sizes yet: the after picture shows the
-menu page as wide as before in its wider frame.)
+pointer was released, the menu frame's page must be laid out again to
+fill its wider frame up to it, and both pictures must match their
+references (the main frame's text wrapped in its narrower frame). A border
+the page marks noresize must stay where it is. With --frames-inline the
+same page is a table of inline frames, each frame's page in its cell.
 """
 import os
 import subprocess
@@ -23,10 +24,11 @@ from scratch_user import scratch_env  # noqa: E402
 ROW = 200          # a row below the frames' text
 MENU = (0xFF, 0xFF, 0xCC)  # the menu frame's background
 CASES = [
-    # name, page, drag, the border's left edge after, reference name
-    ("as the page gives it", "frames.html", None, 70, "frames.png"),
-    ("dragged to the right", "frames.html", "74,100,150,100", 146, "frames.drag-74-100-150-100.png"),
-    ("a noresize border stays", "frames_noresize.html", "74,100,150,100", 70, None),
+    # name, page, kernelhost's further options, the border's left edge after, reference name
+    ("as the page gives it", "frames.html", [], 70, "frames.png"),
+    ("dragged to the right", "frames.html", ["--drag", "74,100,150,100"], 146, "frames.drag-74-100-150-100.png"),
+    ("a noresize border stays", "frames_noresize.html", ["--drag", "74,100,150,100"], 70, None),
+    ("frames shown inline", "frames.html", ["--frames-inline"], 70, "frames.inline.png"),
 ]
 # The two-frame page with its menu frame's border kept (written beside the run, its frames from PAGES_DIR).
 NORESIZE = ('<html><head><title>Frames</title></head>\n<frameset cols="30%,*">\n'
@@ -40,9 +42,9 @@ def fail(text):
 
 
 def border_left(picture):
-    """The first column of the row, from the left, that is neither the menu's colour nor white."""
+    """The first column of the row, from the left, that is not the menu's colour."""
     for x in range(picture.size[0]):
-        if picture.getpixel((x, ROW)) not in (MENU, (0xFF, 0xFF, 0xFF)):
+        if picture.getpixel((x, ROW)) != MENU:
             return x
     return None
 
@@ -57,12 +59,11 @@ def main():
         env["NEXASIM_DISPLAY"] = "headless"
         with open(os.path.join(home, "frames_noresize.html"), "w") as f:
             f.write(NORESIZE.format(pages=os.path.abspath(pages)))
-        for name, page, drag, edge, reference in CASES:
+        for name, page, options, edge, reference in CASES:
             path = os.path.join(pages if os.path.exists(os.path.join(pages, page)) else home, page)
             out = os.path.join(out_dir, "frames-drag-%s.png" % name.replace(" ", "-"))
             command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + os.path.abspath(path), "--capture", out]
-            if drag:
-                command += ["--drag", drag]
+            command += options
             run = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120,
                                  text=True)
             if run.returncode != 0:

@@ -339,6 +339,9 @@ tova_bool THTTPAuthCache_Initialize(THTTPAuthCache* cache, int32_t entries)
     cache->fSchemeProc[TOVA_HTTP_AUTH_TYPE_DIGEST] = DigestValue;
     cache->fLogProc = nullptr;
     cache->fChangeProc = nullptr;
+    cache->fCheckBlockProc = nullptr;
+    cache->fEncodeProc = nullptr;
+    cache->fDecodeProc = nullptr;
     return tova_true;
 }
 
@@ -360,6 +363,14 @@ void THTTPAuthCache_SetLogProcs(THTTPAuthCache* cache, THTTPAuthLogProc log, THT
 {
     cache->fLogProc = log;
     cache->fChangeProc = change;
+}
+
+void THTTPAuthCache_SetCodecProcs(THTTPAuthCache* cache, THTTPAuthCheckBlockProc check, THTTPAuthEncodeProc encode,
+                                  THTTPAuthDecodeProc decode)
+{
+    cache->fCheckBlockProc = check;
+    cache->fEncodeProc = encode;
+    cache->fDecodeProc = decode;
 }
 
 // ---- Appending --------------------------------------------------------------------------------------------
@@ -556,6 +567,16 @@ tova_bool THTTPAuthCache_CopyInfo(const THTTPAuthInfoItem* info, THTTPAuthInfo* 
 }
 
 int32_t THTTPAuthCache_NodeScheme(const THTTPAuthNode* node) { return node ? node->fScheme : -1; }
+
+THTTPAuthInfoItem* THTTPAuthCache_InfoOfNode(THTTPAuthCache* cache, const THTTPAuthNode* node)
+{
+    for (THTTPAuthEntry* e = node ? cache->fEntries : nullptr; e; e = e->fNext)
+        for (THTTPAuthInfoItem* info = e->fInfos; info; info = info->fNext)
+            for (const THTTPAuthNode* n = info->fNodes; n; n = n->fNext)
+                if (n == node)
+                    return info;
+    return nullptr;
+}
 
 // ---- Changing -----------------------------------------------------------------------------------------------
 tova_bool THTTPAuthCache_UpdateUserPass(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* user,
@@ -966,37 +987,64 @@ struct Writer {
     }
 };
 
+// The codec of one reading or writing, when the host gave its context.
+struct Codec {
+    THTTPAuthCache* fCache;
+    void* fContext;
+    bool On() const
+    {
+        return fContext && fCache->fCheckBlockProc && fCache->fEncodeProc && fCache->fDecodeProc;
+    }
+    int32_t Encoded(const TAuthText& text, uint8_t* out) const
+    {
+        return On() ? fCache->fEncodeProc(text.s, text.len, fContext, out)
+                    : tova_format_base64(reinterpret_cast<char*>(out), text.s, text.len, tova_base64_alphabet, 0,
+                          nullptr);
+    }
+};
+
 // Infos of an entry are written from the last to the first, so that reading
 // them back (each new one at the front) restores their order.
-void WriteInfos(Writer* w, THTTPAuthInfoItem* info)
+void WriteInfos(Writer* w, THTTPAuthInfoItem* info, const Codec& codec)
 {
     if (!info)
         return;
-    WriteInfos(w, info->fNext);
+    WriteInfos(w, info->fNext, codec);
     const THTTPAuthInfo& i = info->fInfo;
     const bool user = (i.fFlags & TOVA_HTTP_AUTH_KEEP_USER) && i.fUser.len > 0;
-    if (!user)
-        return;  // passwords are never written: nothing of this info is kept
-    const int32_t encoded = tova_format_base64(nullptr, i.fUser.s, i.fUser.len, tova_base64_alphabet, 0, nullptr);
-    const int32_t length = 4 * 3 + i.fRealm.len + encoded + 4;
+    // Without the host's codec a password is never written.
+    const bool pass = codec.On() && (i.fFlags & TOVA_HTTP_AUTH_KEEP_PASS) && i.fPass.len > 0;
+    if (!user && !pass)
+        return;
+    const int32_t user_length = user ? codec.Encoded(i.fUser, nullptr) : 0;
+    const int32_t pass_length = pass ? codec.Encoded(i.fPass, nullptr) : 0;
+    if (user_length < 0 || pass_length < 0)
+        return;
+    const int32_t length = 4 * 2 + (user ? 4 : 0) + (pass ? 4 : 0) + i.fRealm.len + user_length + pass_length + 4;
     if (!w->Fits(length))
         return;
-    w->Word(int32_t(TOVA_HTTP_AUTH_USABLE | TOVA_HTTP_AUTH_KEEP_USER | (i.fFlags & TOVA_HTTP_AUTH_AUTOMATIC)));
+    w->Word(int32_t(TOVA_HTTP_AUTH_USABLE | (user ? TOVA_HTTP_AUTH_KEEP_USER : 0u) |
+                    (pass ? TOVA_HTTP_AUTH_KEEP_PASS : 0u) | (i.fFlags & TOVA_HTTP_AUTH_AUTOMATIC)));
     w->Word(i.fRealm.len);
-    w->Word(encoded);
+    if (user)
+        w->Word(user_length);
+    if (pass)
+        w->Word(pass_length);
     w->Bytes(i.fRealm.s, i.fRealm.len);
-    if (w->fOut)
-        tova_format_base64(reinterpret_cast<char*>(w->fOut + w->fAt), i.fUser.s, i.fUser.len, tova_base64_alphabet, 0,
-            nullptr);
-    w->fAt += encoded;
+    if (user && w->fOut)
+        (void)codec.Encoded(i.fUser, w->fOut + w->fAt);
+    w->fAt += user_length;
+    if (pass && w->fOut)
+        (void)codec.Encoded(i.fPass, w->fOut + w->fAt);
+    w->fAt += pass_length;
     w->Word(0);
 }
 
-void WriteEntries(Writer* w, THTTPAuthEntry* entry, bool* full)
+void WriteEntries(Writer* w, THTTPAuthEntry* entry, bool* full, const Codec& codec)
 {
     if (!entry)
         return;
-    WriteEntries(w, entry->fNext, full);  // least recently used first
+    WriteEntries(w, entry->fNext, full, codec);  // least recently used first
     if (*full)
         return;
     TovaLocked<const char, tova_handle> host(entry->fHost);
@@ -1010,7 +1058,7 @@ void WriteEntries(Writer* w, THTTPAuthEntry* entry, bool* full)
     w->Word(entry->fPort);
     w->Word(entry->fTarget);
     w->fSize -= 4;  // room for this entry's end word
-    WriteInfos(w, entry->fInfos);
+    WriteInfos(w, entry->fInfos, codec);
     w->fSize += 4;
     w->Word(0);
 }
@@ -1039,21 +1087,71 @@ struct Reader {
 
 }  // namespace
 
-int32_t THTTPAuthCache_Serialize(THTTPAuthCache* cache, uint8_t* block, int32_t size)
+int32_t THTTPAuthCache_Serialize(THTTPAuthCache* cache, uint8_t* block, int32_t size, void* codec_context)
 {
-    if (block && size < 12)
+    const Codec codec{cache, codec_context};
+    const int32_t check = codec.On() ? cache->fCheckBlockProc(codec_context, nullptr) : 0;
+    if (check < 0 || (block && size < 12 + check))
         return 0;
     Writer w{block, block ? size - 4 : 0, 0};  // the final end word is kept room for
     w.Bytes(kBlockMagic, 8);
-    w.Word(0);  // no check block
+    w.Word(check);
+    if (check > 0 && block)
+        (void)cache->fCheckBlockProc(codec_context, block + w.fAt);
+    w.fAt += check;
     bool full = false;
-    WriteEntries(&w, cache->fEntries, &full);
+    WriteEntries(&w, cache->fEntries, &full, codec);
     w.fSize += 4;
     w.Word(0);
     return w.fAt;
 }
 
-int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, int32_t size)
+namespace {
+
+// The block's check block against the codec's: 0 the same, -8 another (or no
+// codec to compare with), -6 without memory for the comparison.
+int32_t MatchCheckBlock(const Codec& codec, const uint8_t* check, int32_t length)
+{
+    if (!codec.On() || codec.fCache->fCheckBlockProc(codec.fContext, nullptr) != length)
+        return TOVA_E_INVAL;
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
+    auto* own = static_cast<uint8_t*>(tova_std_memory_alloc(length));
+    if (!own)
+        return TOVA_E_NOMEM;
+    (void)codec.fCache->fCheckBlockProc(codec.fContext, own);
+    const bool same = memcmp(own, check, size_t(length)) == 0;
+    tova_std_memory_free(own);
+    return same ? TOVA_E_OK : TOVA_E_INVAL;
+}
+
+// A user name or password of the block as a text of its own: through the
+// codec, else from Base64 (a field that does not decode reads as empty).
+// False without memory, which is what a codec that gives no string means.
+bool ReadField(const Codec& codec, const uint8_t* bytes, int32_t length, TAuthText* out)
+{
+    if (length <= 0)
+        return SetText(out, "", 0);
+    if (codec.On()) {
+        const TString decoded = codec.fCache->fDecodeProc(bytes, length, codec.fContext);
+        if (!decoded)
+            return false;
+        bool ok = false;
+        {
+            TovaLocked<const char, TString> text(decoded);
+            ok = SetText(out, text.get(), TString_Length(decoded));
+        }
+        tova_std_vhandle_free(decoded);
+        return ok;
+    }
+    char decoded[512];
+    const int32_t n = tova_base64_decode(reinterpret_cast<const char*>(bytes), length, decoded,
+        int32_t(sizeof(decoded) - 1), nullptr, nullptr);
+    return SetText(out, decoded, n < 0 ? 0 : n);
+}
+
+}  // namespace
+
+int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, int32_t size, void* codec_context)
 {
     if (!block || size < 12 || memcmp(block, kBlockMagic, 8) != 0)
         return TOVA_E_GENERIC;
@@ -1062,8 +1160,11 @@ int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, 
     int32_t check = 0;
     if (!r.Word(&check) || check < 0 || check > size - 12)
         return TOVA_E_GENERIC;
+    // A block without a check block was written without the codec, and is read so.
+    const Codec codec{cache, check > 0 ? codec_context : nullptr};
     if (check > 0)
-        return TOVA_E_INVAL;
+        if (const int32_t matched = MatchCheckBlock(codec, r.Take(check), check); matched != TOVA_E_OK)
+            return matched;
     TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
     for (;;) {
         int32_t e = 0;
@@ -1099,25 +1200,25 @@ int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, 
                 return TOVA_E_GENERIC;
             const uint8_t* realm = r.Take(realm_length);
             const uint8_t* user = r.Take(user_length);
-            // A password a block may carry is passed over, never taken in.
             const uint8_t* pass = r.Take(pass_length);
             int32_t end = -1;
             if (!realm || !user || !pass || !r.Word(&end) || end != 0)
                 return TOVA_E_GENERIC;
-            char decoded[512];
-            int32_t n = 0;
-            if (user_length > 0)
-                n = tova_base64_decode(reinterpret_cast<const char*>(user), user_length, decoded,
-                    int32_t(sizeof(decoded) - 1), nullptr, nullptr);
-            decoded[n < 0 ? 0 : n] = 0;
-            TAuthText realm_text{nullptr, 0};
-            if (!SetText(&realm_text, reinterpret_cast<const char*>(realm), realm_length))
-                return TOVA_E_NOMEM;
-            THTTPAuthInfoItem* info = THTTPAuthCache_AppendInfo(cache, entry, decoded, "", realm_text.s, nullptr);
+            // Without the codec a password a block may carry is passed over, never taken in.
+            const bool takes_pass = codec.On() && (flags & TOVA_HTTP_AUTH_KEEP_PASS);
+            TAuthText realm_text{nullptr, 0}, user_text{nullptr, 0}, pass_text{nullptr, 0};
+            const bool read = SetText(&realm_text, reinterpret_cast<const char*>(realm), realm_length) &&
+                              ReadField(codec, user, user_length, &user_text) &&
+                              ReadField(codec, pass, takes_pass ? pass_length : 0, &pass_text);
+            THTTPAuthInfoItem* info =
+                read ? THTTPAuthCache_AppendInfo(cache, entry, user_text.s, pass_text.s, realm_text.s, nullptr) : nullptr;
             FreeText(&realm_text);
+            FreeText(&user_text);
+            FreeText(&pass_text);
             if (!info)
                 return TOVA_E_NOMEM;
-            THTTPAuthCache_SetKeepFlags(cache, info, (flags & TOVA_HTTP_AUTH_KEEP_USER) != 0, tova_false);
+            THTTPAuthCache_SetKeepFlags(cache, info, (flags & TOVA_HTTP_AUTH_KEEP_USER) != 0,
+                                        takes_pass && pass_length > 0);
             THTTPAuthCache_SetAutoFlag(cache, info, (flags & TOVA_HTTP_AUTH_AUTOMATIC) != 0);
         }
     }

@@ -79,6 +79,14 @@ using THTTPAuthSchemeProc = TString (*)(THTTPAuthCache* cache, int32_t target, T
 using THTTPAuthLogProc = void (*)(const char* format, ...);
 // Told after every change of the cache's contents (to save it, say).
 using THTTPAuthChangeProc = void (*)(THTTPAuthCache* cache);
+// The saved block's codec, installed by the host: the check block that ties
+// a block to the codec (its length, or written into `out`), the encoding of
+// a user name or password (its length, or written into `out`) and the
+// decoding of one (a new string, empty when it does not decode; nil only
+// when memory ran out).
+using THTTPAuthCheckBlockProc = int32_t (*)(void* context, uint8_t* out);
+using THTTPAuthEncodeProc = int32_t (*)(const char* text, int32_t length, void* context, uint8_t* out);
+using THTTPAuthDecodeProc = TString (*)(const uint8_t* bytes, int32_t length, void* context);
 
 struct THTTPAuthCache {
     THTTPAuthEntry* fEntries;  // most recently used first
@@ -88,6 +96,9 @@ struct THTTPAuthCache {
     THTTPAuthSchemeProc fSchemeProc[2];  // Basic, Digest
     THTTPAuthLogProc fLogProc;  // nil: no log
     THTTPAuthChangeProc fChangeProc;
+    THTTPAuthCheckBlockProc fCheckBlockProc;  // the codec: in use only with all three and a context
+    THTTPAuthEncodeProc fEncodeProc;
+    THTTPAuthDecodeProc fDecodeProc;
 };
 
 // The key of a lookup: host, port and the request's directory (a proxy has none).
@@ -130,6 +141,8 @@ void THTTPAuthCache_Finalize(THTTPAuthCache* cache);
 tova_bool THTTPAuthCache_SetSchemeProc(THTTPAuthCache* cache, int32_t scheme, THTTPAuthSchemeProc proc);
 // Either may be nil.
 void THTTPAuthCache_SetLogProcs(THTTPAuthCache* cache, THTTPAuthLogProc log, THTTPAuthChangeProc change);
+void THTTPAuthCache_SetCodecProcs(THTTPAuthCache* cache, THTTPAuthCheckBlockProc check, THTTPAuthEncodeProc encode,
+                                  THTTPAuthDecodeProc decode);
 
 // A new entry at the front with a copy of the host; with the cache full the
 // least recently used entry goes first. Nil without memory, without host,
@@ -168,6 +181,10 @@ tova_bool THTTPAuthCache_GetAutoFlag(THTTPAuthCache* cache, const THTTPAuthKey* 
 // nonce count 1); false when memory ran out (the record is then empty).
 tova_bool THTTPAuthCache_CopyInfo(const THTTPAuthInfoItem* info, THTTPAuthInfo* out);
 int32_t THTTPAuthCache_NodeScheme(const THTTPAuthNode* node);
+// The info of a node a request kept, while the node is still in the cache;
+// nil once it went (its realm invalidated or its entry evicted by another
+// request). Only addresses are compared: a node that went is never read.
+THTTPAuthInfoItem* THTTPAuthCache_InfoOfNode(THTTPAuthCache* cache, const THTTPAuthNode* node);
 
 // Credentials for the realm under the key's directory; the info, or nil
 // when memory ran out or an argument is missing (nothing new is then left).
@@ -206,13 +223,18 @@ void THTTPAuthCache_RemoveEntry(THTTPAuthCache* cache, THTTPAuthEntry* entry);
 // target's bit (1 server, 2 proxy) is in the mask; nil, -1 and 3 take all.
 void THTTPAuthCache_RemoveEntries(THTTPAuthCache* cache, TFixedString host, int32_t port, uint32_t target_mask);
 
-// The saved block ("SK30PWDB"): hosts, realms and the user names kept; never
-// a password. Without a block, the size it needs; else the bytes written.
-int32_t THTTPAuthCache_Serialize(THTTPAuthCache* cache, uint8_t* block, int32_t size);
+// The saved block ("SK30PWDB"): hosts, realms and the user names kept, in
+// Base64. Only through the codec (a context given and the three procedures
+// set) are the passwords kept too, both fields then encoded by it behind
+// its check block. Without a block, the size it needs; else the bytes
+// written.
+int32_t THTTPAuthCache_Serialize(THTTPAuthCache* cache, uint8_t* block, int32_t size, void* codec_context = nullptr);
 // 0 read; -1 malformed (what was read stays), -6 no memory, -8 a check block
-// this cache cannot verify. Every entry is removed first; infos read back are
-// not usable until their credentials are confirmed again.
-int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, int32_t size);
+// that is not the codec's (or without a codec). Every entry is removed
+// first; infos read back are not usable until their credentials are
+// confirmed again. A password is taken only through the codec.
+int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, int32_t size,
+                                   void* codec_context = nullptr);
 
 // Challenge parsing: 0 Basic, 1 Digest, -1 other; the rest after the name.
 int32_t THTTPAuth_ParseScheme(const char* text, int32_t length, const char** out_rest, int32_t* out_rest_length);

@@ -421,7 +421,9 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* stream, int32_t method, TFi
         }
     }
     if (ok && via_proxy && !https) {
-        THTTPAuthNode* node = stream->fProxyAuthNode;
+        // The CONNECT's node may have gone with its realm since.
+        THTTPAuthNode* node =
+            THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fProxyAuthNode) ? stream->fProxyAuthNode : nullptr;
         if (!node) {
             const THTTPAuthKey key{stream->fConnectHost, stream->fConnectPort, nullptr, 0, tova_true};
             node = THTTPAuthCache_FindForURL(&self->fAuthCache, &key);

@@ -188,6 +188,18 @@ bool HasListenerFor(TPageDepot* depot, tova_pix target, int32_t type)
     return false;
 }
 
+// The click's default action puts a check box or radio group back as it
+// was when a later listener prevents the click.
+void NoteToggled(TPageDepot* depot, tova_pix checked_before)
+{
+    if (!depot->fRunningEvent) return;
+    TPageEventRecord running = TPageDepot_ReadEvent(depot, depot->fRunningEvent);
+    if (running.fQueueFlags & TOVA_PAGEEVENT_QUEUE_TOGGLED) return;
+    running.fQueueFlags |= TOVA_PAGEEVENT_QUEUE_TOGGLED;
+    running.fCheckedBefore = checked_before;
+    TTree_WriteItem(&depot->fTree, depot->fRunningEvent, running);
+}
+
 // Runs one listener on a copy; the flags it set come back.
 uint16_t RunListener(TPageDepot* depot, tova_pix pix, TPageEventRecord* event)
 {
@@ -200,18 +212,16 @@ uint16_t RunListener(TPageDepot* depot, tova_pix pix, TPageEventRecord* event)
         if (l.fValue) reinterpret_cast<TPageListenerProc>(l.fValue)(depot, pix, &l, event);
         break;
     case TOVA_PAGEEVENT_LISTENER_TYPE_RADIO:
-        if (l.fValue && TPageDepot_ReadInput(depot, tova_pix(l.fValue)).fInputType == TOVA_PAGEINPUT_RADIO)
+        if (l.fValue && TPageDepot_ReadInput(depot, tova_pix(l.fValue)).fInputType == TOVA_PAGEINPUT_RADIO) {
+            const tova_pix before = TPageDepot_CheckedRadio(depot, tova_pix(l.fValue));
             TPageDepot_CheckRadio(depot, tova_pix(l.fValue));
+            NoteToggled(depot, before);
+        }
         break;
     case TOVA_PAGEEVENT_LISTENER_TYPE_CHECKBOX:
         if (l.fValue && TPageDepot_ReadInput(depot, tova_pix(l.fValue)).fInputType == TOVA_PAGEINPUT_CHECKBOX) {
             TPageDepot_ToggleCheckBox(depot, tova_pix(l.fValue));
-            // The click's default action puts the box back when a later listener prevents it.
-            if (depot->fRunningEvent) {
-                TPageEventRecord running = TPageDepot_ReadEvent(depot, depot->fRunningEvent);
-                running.fQueueFlags |= TOVA_PAGEEVENT_QUEUE_TOGGLED;
-                TTree_WriteItem(&depot->fTree, depot->fRunningEvent, running);
-            }
+            NoteToggled(depot, tova_pix_nil);
         }
         break;
     case TOVA_PAGEEVENT_LISTENER_TYPE_SRC:

@@ -68,6 +68,7 @@ struct TOVA_DEPOT_RECORD TPageEventRecord {
     int32_t fKey;
     int32_t fWords[2];
     uint32_t fQueueFlags;   // 0x1 prepared
+    tova_pix fCheckedBefore;  // a click on a radio button: the one of its group checked before, nil none
 };
 
 // ---- Event targets --------------------------------------------------------------------------

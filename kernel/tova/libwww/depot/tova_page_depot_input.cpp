@@ -1103,6 +1103,21 @@ void TPageDepot_CheckRadio(TPageDepot* depot, tova_pix radio)
     (void)TPageDepot_SetInputChecked(depot, radio, tova_true, TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE);
 }
 
+tova_pix TPageDepot_CheckedRadio(TPageDepot* depot, tova_pix radio)
+{
+    const TPageInput r = TPageDepot_ReadInput(depot, radio);
+    if (r.fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED) return radio;
+    const tova_pix form = TTree_Parent(Tree(depot), radio);
+    if (!r.fName || TString_Length(r.fName) == 0 || !form) return tova_pix_nil;
+    for (tova_pix at = TTree_FirstChild(Tree(depot), form); at; at = TTree_Next(Tree(depot), at)) {
+        const TPageInput other = TPageDepot_ReadInput(depot, at);
+        if (other.fInputType == TOVA_PAGEINPUT_RADIO && (other.fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED) &&
+            other.fName && TString_IsIEqualTS(other.fName, r.fName))
+            return at;
+    }
+    return tova_pix_nil;
+}
+
 void TPageDepot_ToggleCheckBox(TPageDepot* depot, tova_pix box)
 {
     TPageInputValue value;
@@ -1195,9 +1210,18 @@ void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* ev
     const tova_pix input = target ? InputOfTarget(depot, target) : tova_pix_nil;
     const uint32_t cancelled = TOVA_PAGEEVENT_PREVENTED | TOVA_PAGEEVENT_CANCELABLE;
     if ((event->fFlags & cancelled) == cancelled) {
-        if (input && (event->fQueueFlags & TOVA_PAGEEVENT_QUEUE_TOGGLED) &&
-            TPageDepot_ReadInput(depot, input).fInputType == TOVA_PAGEINPUT_CHECKBOX)
+        if (!input || !(event->fQueueFlags & TOVA_PAGEEVENT_QUEUE_TOGGLED)) return;
+        const int32_t type = TPageDepot_ReadInput(depot, input).fInputType;
+        const tova_pix before = event->fCheckedBefore;
+        if (type == TOVA_PAGEINPUT_CHECKBOX)
             TPageDepot_ToggleCheckBox(depot, input);
+        else if (type == TOVA_PAGEINPUT_RADIO && before != input) {
+            // The listeners may have taken the radio checked before away.
+            if (before && TPageDepot_IsPageInput(depot, before))
+                TPageDepot_CheckRadio(depot, before);
+            else
+                (void)TPageDepot_SetInputChecked(depot, input, tova_false, TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE);
+        }
         return;
     }
     if (event->fStateLock || !event->fTarget) return;

@@ -196,9 +196,9 @@ void TPageDepot_ClickInputAt(TPageDepot* depot, tova_pix input, int32_t x, int32
 // What a click does after its listeners, unless one prevented it: a reset or
 // submit button acts on its form, a click on anything but a control
 // activates its element (a link follows). A prevented click on a check box
-// puts back the state its own listener gave it.
+// or radio button puts back the state its own listener changed.
 void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* event);
-// Queue bit of a click event: the check box's own listener toggled it.
+// Queue bit of a click event: the check box's or radio button's own listener changed it.
 inline constexpr uint32_t TOVA_PAGEEVENT_QUEUE_TOGGLED = 0x4;
 // Whether the handle names a page input of the depot (handles from the host are not trusted).
 tova_bool TPageDepot_IsPageInput(TPageDepot* depot, tova_pix input);
@@ -230,6 +230,8 @@ void TPageDepot_SaveInputState(TPageDepot* depot, tova_pix input);
 tova_bool TPageDepot_IsInputChanged(TPageDepot* depot, tova_pix input);
 void TPageDepot_CheckRadio(TPageDepot* depot, tova_pix radio);
 void TPageDepot_ToggleCheckBox(TPageDepot* depot, tova_pix box);
+// The radio button of the group checked now (the given one included); nil when none is.
+tova_pix TPageDepot_CheckedRadio(TPageDepot* depot, tova_pix radio);
 
 // ---- Properties ----------------------------------------------------------------------------
 void TPageDepot_SetInputProperty(TPageDepot* depot, tova_pix input, const TPageInputValue* value);

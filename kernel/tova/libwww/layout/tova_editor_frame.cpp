@@ -215,7 +215,9 @@ tova_bool TPageEditor_CollectFrameBorders(TPageEditor* editor, tova_pix record)
     return tova_true;
 }
 
-tova_bool TPageEditor_LoadFramePane(TPageEditor* editor, tova_pix record)
+namespace {
+
+tova_bool LoadFrame(TPageEditor* editor, tova_pix record, bool renovate)
 {
     TPageDepot* depot = editor->fPageDepot;
     TBrowserPane* page = editor->fPane;
@@ -247,7 +249,7 @@ tova_bool TPageEditor_LoadFramePane(TPageEditor* editor, tova_pix record)
     // from the history shows each frame as the history left it); the others
     // load their own source.
     const TBrowserPaneClass* paneClass = TBrowser_PaneClass(TBrowserPane_Browser(page));
-    int32_t result = paneClass && paneClass->fRenovateFrame
+    int32_t result = renovate && paneClass && paneClass->fRenovateFrame
                          ? paneClass->fRenovateFrame(page, pane, flags, 0, charset, f.fFrameWords[0], f.fFrameWords[1],
                                                      f.fFrameWord)
                          : TOVA_E_NOTFOUND;
@@ -275,6 +277,12 @@ tova_bool TPageEditor_LoadFramePane(TPageEditor* editor, tova_pix record)
     pane->fPage.fFlags2 |= kFlags2_BlankFrame;
     return tova_true;
 }
+
+}  // namespace
+
+tova_bool TPageEditor_LoadFramePane(TPageEditor* editor, tova_pix record) { return LoadFrame(editor, record, true); }
+
+tova_bool TPageEditor_LoadFrameSource(TPageEditor* editor, tova_pix record) { return LoadFrame(editor, record, false); }
 
 tova_bool TPageEditor_BindFramePanes(TPageEditor* editor)
 {

@@ -86,6 +86,9 @@ tova_bool TPageEditor_BindFramePanes(TPageEditor* editor);
 // Loads the record's document into its pane (a blank page when it has no URL
 // or its URL cannot be loaded); 1, or 0 when memory ran out.
 tova_bool TPageEditor_LoadFramePane(TPageEditor* editor, tova_pix record);
+// The same for a source a script gave the frame: the record's URL, never
+// the page the history kept for the frame.
+tova_bool TPageEditor_LoadFrameSource(TPageEditor* editor, tova_pix record);
 // Whether the record gets a pane: its parent has one, and it is among the
 // first rows times columns frames of its parent, after frames that all have one.
 tova_bool TPageEditor_FrameWantsPane(TPageEditor* editor, tova_pix record);

@@ -408,6 +408,8 @@ int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attri
             return TOVA_E_NOMEM;
         return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_true);
     }
+    if (name.Is("src") && (token == TOVA_HTML_TAG_IFRAME || token == TOVA_HTML_TAG_FRAME))
+        return THTMLPageMaker_ChangeFrameSource(self, element);
     if (name.Is("src") && token == TOVA_HTML_TAG_IMG)
         return ReloadImage(self, element, 1);
     if (name.Is("src") && token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element))

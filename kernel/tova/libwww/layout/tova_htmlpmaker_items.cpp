@@ -2567,6 +2567,20 @@ int32_t THTMLPageMaker_FrameSetReady(THTMLPageMaker* self, tova_pix element, tov
                : TOVA_E_WOULDBLOCK;
 }
 
+int32_t THTMLPageMaker_ChangeFrameSource(THTMLPageMaker* self, tova_pix element)
+{
+    TPageDepot* depot = Depot(self);
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    const int32_t token = Token(self, element);
+    const tova_pix frame = token == TOVA_HTML_TAG_FRAMESET ? tova_pix_nil : FrameRecordOf(self, element);
+    if (depot == nullptr || e == nullptr || frame == tova_pix_nil)
+        return TOVA_E_OK;
+    if (const int32_t read = THTMLPageMaker_ReadFrameAttributes(self, depot, element, frame, token); read != 0)
+        return read;
+    // A frame whose pane is not made yet loads the new source when it is.
+    return TPageEditor_LoadFrameSource(e, frame) ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
 int32_t THTMLPageMaker_ScanElementEnd(THTMLPageMaker* self, tova_pix item)
 {
     if (const tova_pix frame = FrameRecordOf(self, item); frame != tova_pix_nil) {

@@ -97,6 +97,11 @@ bool BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element);
 
 }  // namespace htmlitems
 
+// A frame's or inline frame's source changed: its record reads the
+// element's attributes again and its pane loads the new URL (an empty page
+// without one). 0, -6 without memory.
+int32_t THTMLPageMaker_ChangeFrameSource(THTMLPageMaker* self, tova_pix element);
+
 // ---- Forms (tova_htmlpmaker_form.cpp) --------------------------------------------------------
 // Element start handlers of the layout walk: 1, or 0 when a string, page
 // form, page input or layout item cannot be made.

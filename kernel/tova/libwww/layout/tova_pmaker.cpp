@@ -130,14 +130,14 @@ void TPageMaker_Tidy(TPageMaker* self)
     self->fClass = nullptr;
 }
 
-int32_t TPageMaker_ItemDeleted(TPageMaker* self, tova_pix item)
+int32_t TPageMaker_NotifyDeleteItem(TPageMaker* self, tova_pix item)
 {
     if (self->fClass == nullptr || self->fClass->fItemDeleted == nullptr)
         return TOVA_E_GENERIC;
     return self->fClass->fItemDeleted(self, item);
 }
 
-int32_t TPageMaker_RangeParsed(TPageMaker* self, tova_pix item, int32_t mode, tova_pix last_new, void* owner,
+int32_t TPageMaker_FragmentParsed(TPageMaker* self, tova_pix item, int32_t mode, tova_pix last_new, void* owner,
                                const TRequestOrigin* origin, tova_bool in_script_progress)
 {
     if (!TPageMaker_HasRangeParsed(self))
@@ -169,53 +169,53 @@ int32_t ThenProgress(TPageMaker* self, int32_t result)
 #define TOVA_PAGEMAKER_CALL(slot, missing, ...) \
     (self->fClass == nullptr || self->fClass->slot == nullptr ? (missing) : self->fClass->slot(self, __VA_ARGS__))
 
-int32_t TPageMaker_ItemMoved(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix item)
+int32_t TPageMaker_NotifyChainChild(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix item)
 {
     return TOVA_PAGEMAKER_CALL(fItemMoved, TOVA_E_GENERIC, parent, before, item);
 }
 
-int32_t TPageMaker_ItemDetached(TPageMaker* self, tova_pix item)
+int32_t TPageMaker_NotifyUnchainItem(TPageMaker* self, tova_pix item)
 {
     return TOVA_PAGEMAKER_CALL(fItemDetached, TOVA_E_GENERIC, item);
 }
 
-int32_t TPageMaker_NodesInserted(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+int32_t TPageMaker_NodeInserted(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
                                  int32_t origin)
 {
     return ThenProgress(self, TOVA_PAGEMAKER_CALL(fNodesInserted, TOVA_E_GENERIC, parent, before, first, last, origin));
 }
 
-int32_t TPageMaker_NodesReplaced(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+int32_t TPageMaker_NodeReplaced(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
                                  int32_t origin)
 {
     return ThenProgress(self, TOVA_PAGEMAKER_CALL(fNodesReplaced, TOVA_E_GENERIC, parent, first, last, old_item, origin));
 }
 
-int32_t TPageMaker_AdjacentInserted(TPageMaker* self, tova_pix item, int32_t position, tova_pix first, tova_pix last,
+int32_t TPageMaker_ElementInsertedAdjacent(TPageMaker* self, tova_pix item, int32_t position, tova_pix first, tova_pix last,
                                     int32_t origin)
 {
     return ThenProgress(self,
                         TOVA_PAGEMAKER_CALL(fAdjacentInserted, TOVA_E_GENERIC, item, position, first, last, origin));
 }
 
-int32_t TPageMaker_NodesRemoved(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
+int32_t TPageMaker_NodeRemoved(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
 {
     return ThenProgress(self, TOVA_PAGEMAKER_CALL(fNodesRemoved, TOVA_E_GENERIC, parent, first, last, origin));
 }
 
-int32_t TPageMaker_AttrWillChange(TPageMaker* self, tova_pix element, const TMarkupName* attribute,
+int32_t TPageMaker_AttributeChanging(TPageMaker* self, tova_pix element, const TMarkupName* attribute,
                                   uint32_t* out_category)
 {
     return TOVA_PAGEMAKER_CALL(fAttrWillChange, TOVA_E_NOTSUPPORTED, element, attribute, out_category);
 }
 
-int32_t TPageMaker_AttrChanged(TPageMaker* self, tova_pix element, const TMarkupName* attribute, const char* value,
+int32_t TPageMaker_AttributeChanged(TPageMaker* self, tova_pix element, const TMarkupName* attribute, const char* value,
                                int32_t length, int32_t origin)
 {
     return TOVA_PAGEMAKER_CALL(fAttrChanged, 0, element, attribute, value, length, origin);
 }
 
-int32_t TPageMaker_ElementCreated(TPageMaker* self, tova_pix element)
+int32_t TPageMaker_NodeCreated(TPageMaker* self, tova_pix element)
 {
     return TOVA_PAGEMAKER_CALL(fElementCreated, 0, element);
 }
@@ -237,17 +237,17 @@ int32_t TPageMaker_TextAppended(TPageMaker* self, tova_pix item, int32_t offset,
     return TOVA_PAGEMAKER_CALL(fTextAppended, 0, item, offset, length, previous_offset, previous_length);
 }
 
-tova_bool TPageMaker_IsMutationPending(TPageMaker* self, tova_pix item)
+tova_bool TPageMaker_IsMutationRequester(TPageMaker* self, tova_pix item)
 {
     return TOVA_PAGEMAKER_CALL(fIsMutationPending, tova_false, item);
 }
 
-tova_bool TPageMaker_IsInMutationRange(TPageMaker* self, tova_pix item)
+tova_bool TPageMaker_IsInPendingMutation(TPageMaker* self, tova_pix item)
 {
     return TOVA_PAGEMAKER_CALL(fIsInMutationRange, tova_false, item);
 }
 
-tova_bool TPageMaker_IsInPartialRange(TPageMaker* self, tova_pix item)
+tova_bool TPageMaker_IsInPendingChange(TPageMaker* self, tova_pix item)
 {
     return TOVA_PAGEMAKER_CALL(fIsInPartialRange, tova_false, item);
 }

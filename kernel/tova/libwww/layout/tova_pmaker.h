@@ -98,33 +98,33 @@ void TPageMaker_Stop(TPageMaker* self);
 // The class's tidy slot, when the page made goes.
 void TPageMaker_Tidy(TPageMaker* self);
 // The class's answer; TOVA_E_GENERIC when it lacks the operation.
-int32_t TPageMaker_ItemDeleted(TPageMaker* self, tova_pix item);
+int32_t TPageMaker_NotifyDeleteItem(TPageMaker* self, tova_pix item);
 // The class's answer, TOVA_E_GENERIC when it lacks the operation; after 0 a
 // progress step runs while the browser is inside script progress.
-int32_t TPageMaker_RangeParsed(TPageMaker* self, tova_pix item, int32_t mode, tova_pix last_new, void* owner,
+int32_t TPageMaker_FragmentParsed(TPageMaker* self, tova_pix item, int32_t mode, tova_pix last_new, void* owner,
                                const TRequestOrigin* origin, tova_bool in_script_progress);
 // Whether the bound class offers the range-parsed operation.
 tova_bool TPageMaker_HasRangeParsed(const TPageMaker* self);
 
 // The class's answer; TOVA_E_GENERIC when it lacks the operation.
-int32_t TPageMaker_ItemMoved(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix item);
-int32_t TPageMaker_ItemDetached(TPageMaker* self, tova_pix item);
+int32_t TPageMaker_NotifyChainChild(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix item);
+int32_t TPageMaker_NotifyUnchainItem(TPageMaker* self, tova_pix item);
 // The class's answer, TOVA_E_GENERIC when it lacks the operation; a progress
 // step follows a result of 0 at once.
-int32_t TPageMaker_NodesInserted(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+int32_t TPageMaker_NodeInserted(TPageMaker* self, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
                                  int32_t origin);
-int32_t TPageMaker_NodesReplaced(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+int32_t TPageMaker_NodeReplaced(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
                                  int32_t origin);
-int32_t TPageMaker_AdjacentInserted(TPageMaker* self, tova_pix item, int32_t position, tova_pix first, tova_pix last,
+int32_t TPageMaker_ElementInsertedAdjacent(TPageMaker* self, tova_pix item, int32_t position, tova_pix first, tova_pix last,
                                     int32_t origin);
-int32_t TPageMaker_NodesRemoved(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, int32_t origin);
+int32_t TPageMaker_NodeRemoved(TPageMaker* self, tova_pix parent, tova_pix first, tova_pix last, int32_t origin);
 // TOVA_E_NOTSUPPORTED when the class lacks it.
-int32_t TPageMaker_AttrWillChange(TPageMaker* self, tova_pix element, const TMarkupName* attribute,
+int32_t TPageMaker_AttributeChanging(TPageMaker* self, tova_pix element, const TMarkupName* attribute,
                                   uint32_t* out_category);
 // 0 when the class lacks them.
-int32_t TPageMaker_AttrChanged(TPageMaker* self, tova_pix element, const TMarkupName* attribute, const char* value,
+int32_t TPageMaker_AttributeChanged(TPageMaker* self, tova_pix element, const TMarkupName* attribute, const char* value,
                                int32_t length, int32_t origin);
-int32_t TPageMaker_ElementCreated(TPageMaker* self, tova_pix element);
+int32_t TPageMaker_NodeCreated(TPageMaker* self, tova_pix element);
 int32_t TPageMaker_TextReplaced(TPageMaker* self, tova_pix item, int32_t offset, int32_t length, int32_t shift,
                                 int32_t origin);
 int32_t TPageMaker_TextAppended(TPageMaker* self, tova_pix item, int32_t offset, int32_t length,
@@ -132,9 +132,9 @@ int32_t TPageMaker_TextAppended(TPageMaker* self, tova_pix item, int32_t offset,
 // The class's answer; TOVA_E_GENERIC when it lacks the operation.
 int32_t TPageMaker_RequestRestyle(TPageMaker* self, tova_pix element, uint32_t flags);
 // False when the class lacks the query.
-tova_bool TPageMaker_IsMutationPending(TPageMaker* self, tova_pix item);
-tova_bool TPageMaker_IsInMutationRange(TPageMaker* self, tova_pix item);
-tova_bool TPageMaker_IsInPartialRange(TPageMaker* self, tova_pix item);
+tova_bool TPageMaker_IsMutationRequester(TPageMaker* self, tova_pix item);
+tova_bool TPageMaker_IsInPendingMutation(TPageMaker* self, tova_pix item);
+tova_bool TPageMaker_IsInPendingChange(TPageMaker* self, tova_pix item);
 // Undoes the page making after the last kept item of a speculative parse that is
 // rewound; 0 when the class keeps nothing to undo.
 int32_t THTMLPageMaker_RewindState2(TPageMaker* self, uint32_t tree_flags, tova_pix last_kept,

@@ -346,7 +346,7 @@ int32_t RangeStep(TNetDoc* doc)
     if (result == TOVA_E_GENERIC || result == TOVA_E_NOMEM)
         return result;
     if (TPageMaker* page_maker = PageMaker(doc))
-        return TPageMaker_RangeParsed(page_maker, doc->fRangeItem, doc->fRangeMode, last,
+        return TPageMaker_FragmentParsed(page_maker, doc->fRangeItem, doc->fRangeMode, last,
                                       reinterpret_cast<void*>(uintptr_t(doc->fRangeOwner)), &doc->fRangeOrigin,
                                       InScriptProgress(doc));
     const TContentParserClass* cls = parser->fClass;
@@ -378,7 +378,7 @@ void DeleteSubtree(TNetDoc* doc, tova_pix top)
         const tova_pix parent = TTree_Parent(Tree(doc), item);
         const bool last = item == top;
         if (page_maker)
-            (void)TPageMaker_ItemDeleted(page_maker, item);
+            (void)TPageMaker_NotifyDeleteItem(page_maker, item);
         TPageOutline_DeleteItem(&doc->fOutline, item);
         if (last)
             return;

@@ -160,7 +160,7 @@ int32_t TNetDoc_MoveNodes(TNetDoc* doc, tova_pix parent, tova_pix before, tova_p
                 return TNetDoc_NotifyItem(doc, at, TOVA_NETDOC_NTFY_REMOVED) != 0;
             }))
             return TOVA_E_NOMEM;
-        if (page_maker && TPageMaker_ItemMoved(page_maker, parent, before, item) == TOVA_E_NOMEM)
+        if (page_maker && TPageMaker_NotifyChainChild(page_maker, parent, before, item) == TOVA_E_NOMEM)
             return TOVA_E_NOMEM;
         const tova_pix next = TTree_Next(Tree(doc), item);
         ParserDetachHook(doc, item);
@@ -181,7 +181,7 @@ int32_t TNetDoc_DetachNode(TNetDoc* doc, TPageMaker* page_maker, tova_pix item)
     if (InDocument(doc, item) && !EachLeft(doc, item, [&](tova_pix at) {
             if (!TNetDoc_NotifyItem(doc, at, TOVA_NETDOC_NTFY_REMOVED))
                 return false;
-            return !(page_maker && TPageMaker_ItemDetached(page_maker, at) == TOVA_E_NOMEM);
+            return !(page_maker && TPageMaker_NotifyUnchainItem(page_maker, at) == TOVA_E_NOMEM);
         }))
         return TOVA_E_NOMEM;
     ParserDetachHook(doc, item);
@@ -280,7 +280,7 @@ int32_t TNetDoc_InsertNodes(TNetDoc* doc, tova_pix parent, tova_pix before, tova
                             int32_t origin)
 {
     if (TPageMaker* page_maker = PaneMaker(doc))
-        return TPageMaker_NodesInserted(page_maker, parent, before, first, last, origin);
+        return TPageMaker_NodeInserted(page_maker, parent, before, first, last, origin);
     const TContentParserClass* cls = ParserClass(doc);
     return cls && cls->fNodesInserted ? cls->fNodesInserted(TNetDoc_Parser(doc), parent, before, first, last, origin)
                                       : TOVA_E_GENERIC;
@@ -289,7 +289,7 @@ int32_t TNetDoc_InsertNodes(TNetDoc* doc, tova_pix parent, tova_pix before, tova
 int32_t TNetDoc_RemoveNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
 {
     if (TPageMaker* page_maker = PaneMaker(doc))
-        return TPageMaker_NodesRemoved(page_maker, parent, first, last, origin);
+        return TPageMaker_NodeRemoved(page_maker, parent, first, last, origin);
     const TContentParserClass* cls = ParserClass(doc);
     return cls && cls->fNodesRemoved ? cls->fNodesRemoved(TNetDoc_Parser(doc), parent, first, last, origin)
                                      : TOVA_E_GENERIC;
@@ -299,7 +299,7 @@ int32_t TNetDoc_ReplaceNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova
                              int32_t origin)
 {
     if (TPageMaker* page_maker = PaneMaker(doc))
-        return TPageMaker_NodesReplaced(page_maker, parent, first, last, old_item, origin);
+        return TPageMaker_NodeReplaced(page_maker, parent, first, last, old_item, origin);
     const TContentParserClass* cls = ParserClass(doc);
     return cls && cls->fNodesReplaced
                ? cls->fNodesReplaced(TNetDoc_Parser(doc), parent, first, last, old_item, origin)
@@ -310,7 +310,7 @@ int32_t TNetDoc_InsertAdjacent(TNetDoc* doc, tova_pix item, int32_t position, to
                                int32_t origin)
 {
     if (TPageMaker* page_maker = PaneMaker(doc))
-        return TPageMaker_AdjacentInserted(page_maker, item, position, first, last, origin);
+        return TPageMaker_ElementInsertedAdjacent(page_maker, item, position, first, last, origin);
     const TContentParserClass* cls = ParserClass(doc);
     return cls && cls->fAdjacentInserted
                ? cls->fAdjacentInserted(TNetDoc_Parser(doc), item, position, first, last, origin)
@@ -325,7 +325,7 @@ namespace {
 int32_t Announce(TNetDoc* doc, tova_pix element)
 {
     TPageMaker* page_maker = PaneMaker(doc);
-    const int32_t told = page_maker ? TPageMaker_ElementCreated(page_maker, element) : 0;
+    const int32_t told = page_maker ? TPageMaker_NodeCreated(page_maker, element) : 0;
     if (told == TOVA_E_NOMEM) {
         TPageOutline_DeleteItem(Outline(doc), element);
         return TOVA_E_NOMEM;
@@ -490,7 +490,7 @@ int32_t AskWillChange(TNetDoc* doc, tova_pix element, const TMarkupName* name, u
     *out_category = 0xFFFF;
     int32_t answer = TOVA_E_NOTSUPPORTED;
     if (TPageMaker* page_maker = PaneMaker(doc)) {
-        answer = TPageMaker_AttrWillChange(page_maker, element, name, out_category);
+        answer = TPageMaker_AttributeChanging(page_maker, element, name, out_category);
     } else {
         const TContentParserClass* cls = ParserClass(doc);
         if (cls && cls->fAttrWillChange)
@@ -503,7 +503,7 @@ int32_t TellChanged(TNetDoc* doc, tova_pix element, const TMarkupName* name, con
                     int32_t origin)
 {
     if (TPageMaker* page_maker = PaneMaker(doc))
-        return TPageMaker_AttrChanged(page_maker, element, name, value, length, origin);
+        return TPageMaker_AttributeChanged(page_maker, element, name, value, length, origin);
     const TContentParserClass* cls = ParserClass(doc);
     return cls && cls->fAttrChanged ? cls->fAttrChanged(TNetDoc_Parser(doc), element, name, value, length, origin)
                                     : 0;
@@ -818,7 +818,7 @@ int32_t TNetDoc_SplitText(TNetDoc* doc, tova_pix item, int32_t char_offset, tova
     const bool attached = parent != tova_pix_nil && parent != outline->fUnchainRoot && parent != outline->fDeleteRoot;
     if (attached) {
         if (TPageMaker* page_maker = PaneMaker(doc)) {
-            const int32_t may = TPageMaker_NodesInserted(page_maker, parent, TTree_Next(Tree(doc), item),
+            const int32_t may = TPageMaker_NodeInserted(page_maker, parent, TTree_Next(Tree(doc), item),
                                                          tova_pix_nil, tova_pix_nil, origin);
             if (may == TOVA_E_WOULDBLOCK || may == TOVA_E_NOMEM)
                 return may;
@@ -873,7 +873,7 @@ int32_t TNetDoc_NormalizeText(TNetDoc* doc, tova_pix element, int32_t origin)
     if (TTree_FirstChild(tree, element) == tova_pix_nil)
         return TOVA_E_OK;
     if (TPageMaker* page_maker = PaneMaker(doc)) {
-        const int32_t may = TPageMaker_NodesRemoved(page_maker, element, tova_pix_nil, tova_pix_nil, origin);
+        const int32_t may = TPageMaker_NodeRemoved(page_maker, element, tova_pix_nil, tova_pix_nil, origin);
         if (may == TOVA_E_WOULDBLOCK)
             return TOVA_E_IOSLEEP;
         if (may == TOVA_E_NOMEM)
@@ -941,7 +941,7 @@ tova_bool TNetDoc_IsMutationPending(TNetDoc* doc, tova_pix item)
     if (RangeActive(doc) && item == doc->fRangeOwner)
         return tova_true;
     TPageMaker* page_maker = PaneMaker(doc);
-    return page_maker ? TPageMaker_IsMutationPending(page_maker, item) : tova_false;
+    return page_maker ? TPageMaker_IsMutationRequester(page_maker, item) : tova_false;
 }
 
 tova_bool TNetDoc_IsInMutationRange(TNetDoc* doc, tova_pix item)
@@ -949,7 +949,7 @@ tova_bool TNetDoc_IsInMutationRange(TNetDoc* doc, tova_pix item)
     if (RangeActive(doc) && RelatedToRange(doc, item))
         return tova_true;
     TPageMaker* page_maker = PaneMaker(doc);
-    return page_maker ? TPageMaker_IsInMutationRange(page_maker, item) : tova_false;
+    return page_maker ? TPageMaker_IsInPendingMutation(page_maker, item) : tova_false;
 }
 
 tova_bool TNetDoc_IsInPartialRange(TNetDoc* doc, tova_pix item)
@@ -957,7 +957,7 @@ tova_bool TNetDoc_IsInPartialRange(TNetDoc* doc, tova_pix item)
     if (RangeActive(doc) && RelatedToRange(doc, item))
         return tova_true;
     TPageMaker* page_maker = PaneMaker(doc);
-    return page_maker ? TPageMaker_IsInPartialRange(page_maker, item) : tova_false;
+    return page_maker ? TPageMaker_IsInPendingChange(page_maker, item) : tova_false;
 }
 
 int32_t TNetDoc_QueryUnchain(TNetDoc* doc, int32_t origin, tova_pix item)

@@ -472,4 +472,143 @@ TEST_F(AuthItemsTest, ABlockReadBackIsToldToTheWatcherAndIsNotUsable)
     EXPECT_EQ(gChanges, 1);
 }
 
+// A request keeps the node its credentials came from until its answer; by
+// then another request may have made the realm go, and the node with it.
+TEST_F(AuthItemsTest, ANodeThatWentNamesNoInfoAndIsNeverRead)
+{
+    THTTPAuthCache_Finalize(&fCache);
+    ASSERT_TRUE(THTTPAuthCache_Initialize(&fCache, 1));
+    const THTTPAuthKey key{Host("a.com"), 80, "/d/", 3, tova_false};
+    struct Row {
+        const char* name;
+        void (*end)(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const THTTPAuthKey& other);
+    };
+    const Row rows[] = {
+        {"its realm invalidated", [](THTTPAuthCache* c, THTTPAuthInfoItem* i, const THTTPAuthKey&) {
+             THTTPAuthCache_InvalidateInfo(c, i);
+         }},
+        {"its entry evicted by another host", [](THTTPAuthCache* c, THTTPAuthInfoItem*, const THTTPAuthKey& other) {
+             ASSERT_NE(THTTPAuthCache_Store(c, &other, 0, "u", "p", "q", nullptr, tova_false, tova_false), nullptr);
+         }},
+    };
+    const THTTPAuthKey other{Host("b.com"), 80, "/", 1, tova_false};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        THTTPAuthInfoItem* info = THTTPAuthCache_Store(&fCache, &key, 0, "u", "p", "r", nullptr, tova_false, tova_false);
+        ASSERT_NE(info, nullptr);
+        const THTTPAuthNode* node = THTTPAuthCache_FindForURL(&fCache, &key);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(THTTPAuthCache_InfoOfNode(&fCache, node), info);
+        row.end(&fCache, info, other);
+        // A newer node may be given the same address: it is then that node's info, never the old realm's.
+        const THTTPAuthInfoItem* now = THTTPAuthCache_InfoOfNode(&fCache, node);
+        EXPECT_TRUE(now == nullptr || (now->fInfo.fRealm.s && std::string(now->fInfo.fRealm.s) == "q"))
+            << (now && now->fInfo.fRealm.s ? now->fInfo.fRealm.s : "");
+        THTTPAuthCache_RemoveEntries(&fCache, tova_handle_nil, -1, 3);
+    }
+    EXPECT_EQ(THTTPAuthCache_InfoOfNode(&fCache, nullptr), nullptr);
+}
+
+// A host's codec: its check block names it; a field is stored reversed with
+// every byte flipped, so that the plain text never shows in the block.
+struct ToyCodec {
+    std::string fCheck;
+};
+
+int32_t ToyCheck(void* context, uint8_t* out)
+{
+    const std::string& check = static_cast<ToyCodec*>(context)->fCheck;
+    if (out)
+        memcpy(out, check.data(), check.size());
+    return int32_t(check.size());
+}
+
+int32_t ToyEncode(const char* text, int32_t length, void*, uint8_t* out)
+{
+    for (int32_t i = 0; out && i < length; ++i)
+        out[i] = uint8_t(~uint8_t(text[length - 1 - i]));
+    return length;
+}
+
+TString ToyDecode(const uint8_t* bytes, int32_t length, void*)
+{
+    std::string text(size_t(length), '\0');
+    for (int32_t i = 0; i < length; ++i)
+        text[size_t(i)] = char(~bytes[length - 1 - i]);
+    return String_NewSS(text.data(), length);
+}
+
+TEST_F(AuthItemsTest, ThroughTheHostsCodecABlockKeepsPasswordsAndReadsBackOnlyWithThatCodec)
+{
+    THTTPAuthCache_SetCodecProcs(&fCache, ToyCheck, ToyEncode, ToyDecode);
+    ToyCodec codec{"toy codec 1"};
+    const THTTPAuthKey key{Host("a.com"), 80, "/d/", 3, tova_false};
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &key, 0, "Mufasa", "Circle Of Life", "r", nullptr, tova_true, tova_true),
+        nullptr);
+    const THTTPAuthKey other{Host("b.com"), 80, "/", 1, tova_false};
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &other, 0, "u", "secret", "q", nullptr, tova_false, tova_true), nullptr);
+    const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0, &codec);
+    std::string block(size_t(size), '\0');
+    ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size, &codec), size);
+    EXPECT_EQ(block.substr(12, codec.fCheck.size()), codec.fCheck) << "the check block follows its length";
+    EXPECT_EQ(block.find("Circle Of Life"), std::string::npos);
+    EXPECT_EQ(block.find("Mufasa"), std::string::npos);
+    EXPECT_EQ(block.find("secret"), std::string::npos);
+    std::string short_block(12 + codec.fCheck.size() - 1, 'x');
+    EXPECT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(short_block.data()),
+                  int32_t(short_block.size()), &codec),
+        0)
+        << "a block without room for its head and check block gets nothing";
+    EXPECT_EQ(short_block, std::string(short_block.size(), 'x'));
+    // Without the codec the same cache writes no check block and no password.
+    const int32_t plain_size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
+    std::string plain(size_t(plain_size), '\0');
+    ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(plain.data()), plain_size), plain_size);
+    EXPECT_EQ(plain.substr(8, 4), std::string(4, '\0'));
+
+    const auto* bytes = reinterpret_cast<const uint8_t*>(block.data());
+    ASSERT_EQ(THTTPAuthCache_Deserialize(&fCache, bytes, size, &codec), 0);
+    ASSERT_NE(fCache.fEntries, nullptr);
+    const THTTPAuthInfoItem* info = fCache.fEntries->fInfos;  // b.com, the most recent
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->fInfo.fUser.s, "") << "a user name not kept comes back empty";
+    EXPECT_STREQ(info->fInfo.fPass.s, "secret");
+    EXPECT_EQ(info->fInfo.fFlags, uint32_t(TOVA_HTTP_AUTH_KEEP_PASS | TOVA_HTTP_AUTH_AUTOMATIC));
+    ASSERT_NE(fCache.fEntries->fNext, nullptr);
+    info = fCache.fEntries->fNext->fInfos;
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->fInfo.fUser.s, "Mufasa");
+    EXPECT_STREQ(info->fInfo.fPass.s, "Circle Of Life");
+    EXPECT_EQ(info->fInfo.fFlags,
+        uint32_t(TOVA_HTTP_AUTH_KEEP_USER | TOVA_HTTP_AUTH_KEEP_PASS | TOVA_HTTP_AUTH_AUTOMATIC));
+
+    struct Row {
+        const char* name;
+        void* context;
+        bool procs;
+    };
+    ToyCodec another{"toy codec 2"};
+    ToyCodec longer{"toy codec 10"};
+    const Row rows[] = {
+        {"no codec", nullptr, true},
+        {"a context without procedures", &codec, false},
+        {"another codec", &another, true},
+        {"a codec with a longer check block", &longer, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(THTTPAuthCache_Deserialize(&fCache, bytes, size, &codec), 0);
+        THTTPAuthCache_SetCodecProcs(&fCache, row.procs ? ToyCheck : nullptr, ToyEncode, ToyDecode);
+        EXPECT_EQ(THTTPAuthCache_Deserialize(&fCache, bytes, size, row.context), TOVA_E_INVAL);
+        EXPECT_EQ(fCache.fEntries, nullptr) << "a block the codec cannot vouch for leaves the cache empty";
+        THTTPAuthCache_SetCodecProcs(&fCache, ToyCheck, ToyEncode, ToyDecode);
+    }
+    int32_t result = 0;
+    const int failures = TovaFailEachAllocationAndClear(
+        [&] { return (result = THTTPAuthCache_Deserialize(&fCache, bytes, size, &codec)) == 0; },
+        [&] { EXPECT_EQ(result, TOVA_E_NOMEM); },
+        [&] { THTTPAuthCache_RemoveEntries(&fCache, tova_handle_nil, -1, 3); });
+    EXPECT_GT(failures, 0);
+}
+
 }  // namespace

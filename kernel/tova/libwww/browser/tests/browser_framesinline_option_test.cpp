@@ -5,6 +5,8 @@
 
 #include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -61,6 +63,28 @@ TEST_F(FramesInlineOptionTest, TheOptionMakesTheNextFramesetPageATable)
         EXPECT_EQ(Shown(), row.shown);
         EXPECT_EQ((fRoot->fOptionWords[1] & TOVA_PANE_OPT1_FRAMES_INLINE) != 0, row.mode);
     }
+    TBrowser_SetFrameOptions(&fBrowser, 0);
+}
+
+// In frames-inline mode a frame's style takes its cell's size (width and
+// height inherit): its record asks for no size of its own (-1, not a frame of
+// no size), and its box is as large as its cell: 30% and the rest of the
+// view less the border, the full height.
+TEST_F(FramesInlineOptionTest, EachInlineFrameFillsItsCell)
+{
+    TBrowser_SetFrameOptions(&fBrowser, TOVA_BROWSER_FRAMES_INLINE);
+    ASSERT_TRUE(LoadShown("<html><frameset cols='30%,*'><frame src=about:a><frame src=about:b></frameset></html>"));
+    TPageDepot* depot = Editor()->fPageDepot;
+    ASSERT_NE(depot, nullptr);
+    std::string sizes;
+    for (tova_pix at = TPageDepot_NextFrame(depot, tova_pix_nil); at; at = TPageDepot_NextFrame(depot, at)) {
+        const TPageFrame record = TPageDepot_ReadFrame(depot, at);
+        if (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET) continue;
+        EXPECT_EQ(record.fFrameWidth, -1);
+        EXPECT_EQ(record.fFrameHeight, -1);
+        sizes += std::to_string(record.fBoxWidth) + "x" + std::to_string(record.fBoxHeight) + " ";
+    }
+    EXPECT_EQ(sizes, "70x320 164x320 ");
     TBrowser_SetFrameOptions(&fBrowser, 0);
 }
 

@@ -1,7 +1,8 @@
 // A click's default action runs after the page's listeners have heard it:
 // a listener that prevents it keeps a link from loading, a check box from
-// toggling and a submit button from sending its form, on the element
-// itself or on an element above it that the click bubbles to.
+// toggling, a radio button's group as it was and a submit button from
+// sending its form, on the element itself or on an element above it that
+// the click bubbles to.
 #include <string>
 #include <vector>
 
@@ -17,8 +18,9 @@ struct DefaultCase {
     const char* fBody;
     const char* fClicked;    // the element clicked
     const char* fListening;  // the element whose listener hears (and may prevent) the click
-    const char* fControl;    // a check box whose state is the action; nil: the action loads the page
+    const char* fControl;    // a control the action checks; nil: the action loads the page
     const char* fLoads;      // the page the action asks to load
+    const char* fUnchecked = nullptr;  // a radio button the action unchecks
 };
 
 TEST_F(PageDefaultActionTest, APreventingListenerKeepsTheClickFromActing)
@@ -29,6 +31,10 @@ TEST_F(PageDefaultActionTest, APreventingListenerKeepsTheClickFromActing)
          "l", "p", nullptr, "http://road.test/next"},
         {"a check box", "<p>Box <input id=c type=checkbox name=c></p>", "c", "c", "c", nullptr},
         {"a check box in a listening paragraph", "<p id=p>Box <input id=c type=checkbox name=c></p>", "c", "p", "c", nullptr},
+        {"a radio button", "<p><input id=r1 type=radio name=g checked> <input id=r2 type=radio name=g></p>", "r2",
+         "r2", "r2", nullptr, "r1"},
+        {"a radio button of a group none of which is checked",
+         "<p><input id=r1 type=radio name=g> <input id=r2 type=radio name=g></p>", "r2", "r2", "r2", nullptr},
         {"a submit button", "<form action=\"http://road.test/sent\"><p><input id=s type=submit value=Send></p></form>",
          "s", "s", nullptr, "http://road.test/sent?"},
     };
@@ -42,6 +48,7 @@ TEST_F(PageDefaultActionTest, APreventingListenerKeepsTheClickFromActing)
             ASSERT_TRUE(prevent ? ListenForClicksPreventing(Depot(), target) : ListenForClicks(Depot(), target));
             (void)TakeFocusEvents();
             const tova_pix control = c.fControl ? InputOf(c.fControl) : tova_pix_nil;
+            const tova_pix unchecked = c.fUnchecked ? InputOf(c.fUnchecked) : tova_pix_nil;
             (void)TakeLoadsAsked();
             int32_t x = 0, y = 0;
             ASSERT_TRUE(Middle(c.fClicked, &x, &y));
@@ -51,6 +58,9 @@ TEST_F(PageDefaultActionTest, APreventingListenerKeepsTheClickFromActing)
             if (c.fControl) {
                 ASSERT_NE(control, tova_pix_nil);
                 EXPECT_EQ(Checked(control), !prevent);
+                if (unchecked) {
+                    EXPECT_EQ(Checked(unchecked), prevent);
+                }
             } else {
                 EXPECT_EQ(TakeLoadsAsked(), prevent ? std::vector<std::string>{} : std::vector<std::string>{c.fLoads});
             }

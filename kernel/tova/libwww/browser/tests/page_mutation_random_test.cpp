@@ -150,9 +150,13 @@ protected:
                 TNetDoc_ParseRange(Doc(), node, markup, int32_t(strlen(markup)), mode, 0, tova_pix_nil, nullptr);
             return parsed == TOVA_E_WOULDBLOCK ? 0 : parsed;
         }
-        default:  // link and picture sources
+        default:  // link and picture sources, pictures' texts, tables' frames and cells' spans
             if (tag == "a") return SetAttr(node, "href", random->Below(2) ? "one.html" : "two.html");
+            if (tag == "img" && random->Below(2))
+                return SetAttr(node, "alt", random->Below(2) ? "a picture" : "a much longer text for it");
             if (tag == "img") return SetAttr(node, "src", random->Below(2) ? "one.gif" : "two.gif");
+            if (tag == "table") return SetAttr(node, random->Below(2) ? "border" : "rules", random->Below(2) ? "2" : "cols");
+            if (tag == "td" || tag == "th") return SetAttr(node, "colspan", random->Below(2) ? "1" : "2");
             return 0;
         }
     }

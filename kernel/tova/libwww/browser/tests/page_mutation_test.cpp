@@ -198,8 +198,8 @@ TEST_F(PageChangeQueueTest, RestylesOfOneElementMergeAndAChangeWaitsForTheQueue)
     EXPECT_EQ(item.fFlags, TOVA_HTMLMUTATE_FLAG_OBJECTS | TOVA_HTMLMUTATE_FLAG_PAGESTYLES);
     EXPECT_NE(DumpText().find("style: "), std::string::npos);
     // The layout of the restyled element and what lies in it is still to come; the other's is not.
-    EXPECT_TRUE(TPageMaker_IsInPartialRange(&Made()->fBase, in));
-    EXPECT_FALSE(TPageMaker_IsInMutationRange(&Made()->fBase, in)) << "a restyle changes no nodes";
+    EXPECT_TRUE(TPageMaker_IsInPendingChange(&Made()->fBase, in));
+    EXPECT_FALSE(TPageMaker_IsInPendingMutation(&Made()->fBase, in)) << "a restyle changes no nodes";
     EXPECT_EQ(NewElement("p", "other"), tova_pix_nil);
     const tova_pix body = TTree_Parent(&Outline()->fTree, b);
     EXPECT_EQ(TNetDoc_InsertNodes(Doc(), body, b, p, p, 0), TOVA_E_WOULDBLOCK);
@@ -223,12 +223,12 @@ TEST_F(PageChangeQueueTest, TheQueriesNameWhatAQueuedRemovalTouches)
     // The class's slot queues without the progress step the document's operation runs after it.
     ASSERT_EQ(Made()->fBase.fClass->fNodesRemoved(&Made()->fBase, p1, x, x, 0), 0);
     EXPECT_EQ(Queued(), 1);
-    EXPECT_TRUE(TPageMaker_IsInMutationRange(&Made()->fBase, TTree_FirstChild(&Outline()->fTree, x)));
-    EXPECT_TRUE(TPageMaker_IsInMutationRange(&Made()->fBase, p1));
-    EXPECT_FALSE(TPageMaker_IsInMutationRange(&Made()->fBase, y));
-    EXPECT_TRUE(TPageMaker_IsInPartialRange(&Made()->fBase, x));
-    EXPECT_FALSE(TPageMaker_IsInPartialRange(&Made()->fBase, y)) << "its layout is made and nothing queued touches it";
-    EXPECT_FALSE(TPageMaker_IsMutationPending(&Made()->fBase, x)) << "no node asked for the change";
+    EXPECT_TRUE(TPageMaker_IsInPendingMutation(&Made()->fBase, TTree_FirstChild(&Outline()->fTree, x)));
+    EXPECT_TRUE(TPageMaker_IsInPendingMutation(&Made()->fBase, p1));
+    EXPECT_FALSE(TPageMaker_IsInPendingMutation(&Made()->fBase, y));
+    EXPECT_TRUE(TPageMaker_IsInPendingChange(&Made()->fBase, x));
+    EXPECT_FALSE(TPageMaker_IsInPendingChange(&Made()->fBase, y)) << "its layout is made and nothing queued touches it";
+    EXPECT_FALSE(TPageMaker_IsMutationRequester(&Made()->fBase, x)) << "no node asked for the change";
     Settle();
     EXPECT_EQ(Queued(), 0);
     EXPECT_EQ(Dump(fRoot), FreshDump(Page("<div id=p1> stays</div><div id=p2><b id=y>beside</b></div>")));

@@ -102,6 +102,21 @@ struct FakeLayoutTree {
         fNodes[n] = Node{parent, kind, 0, tova_pix_nil, false, true};
         if (!fRoot) fRoot = n;
     }
+    // The depot dispatches along this tree: under the layout's root item (9),
+    // from the element root (1), which the test adds.
+    void Bind(TPageDepot* depot)
+    {
+        TPageDepot_SetEventTree(depot, &fProcs);
+        Add(9, 0, TOVA_EVENTNODE_ROOT);
+        fRoot = 1;
+    }
+    // The node's event target, made in the depot.
+    tova_pix Target(TPageDepot* depot, uintptr_t node)
+    {
+        const tova_pix t = TPageDepot_NewEventTarget(depot, node, 0, 0);
+        fNodes[node].fTarget = t;
+        return t;
+    }
     // The layout takes the subtree away and tells the depot first.
     void Remove(TPageDepot* depot, uintptr_t n)
     {

@@ -1,0 +1,50 @@
+// An inline frame whose source a script changes loads the new page, as a
+// fresh make of the changed document would; an empty source shows an
+// empty page, and asks for nothing.
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/page_events_support.h"
+
+namespace {
+
+class PageFrameSourceTest : public PageEventsTest {
+protected:
+    // Steps the window, saying yes to each load, and gives the loads asked for.
+    std::vector<std::string> Loads()
+    {
+        for (int32_t i = 0; i < 20; ++i) {
+            (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+            (void)AnswerEveryCommand(&fBrowser, [this](TBrowserCommand* command) {
+                if (command->fType == TOVA_BROWSER_CMD_LOAD) fLoadsAsked.push_back(LoadRequestURL(command));
+            });
+        }
+        return TakeLoadsAsked();
+    }
+};
+
+TEST_F(PageFrameSourceTest, ANewSourceLoadsTheFrameAgain)
+{
+    const struct {
+        const char* fName;
+        const char* fSource;
+        std::vector<std::string> fLoads;
+    } cases[] = {
+        {"another page", "http://road.test/two", {"http://road.test/two"}},
+        {"a page relative to the document", "three.html", {"http://road.test/three.html"}},
+        {"no page", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load("<html><head><base href=\"http://road.test/\"></head><body><p>A frame:</p>"
+                         "<iframe id=f src=\"http://road.test/one\" width=100 height=50></iframe></body></html>"));
+        Settle();
+        EXPECT_EQ(Loads(), std::vector<std::string>{"http://road.test/one"});
+        ASSERT_EQ(SetAttr(ById("f"), "src", c.fSource), 0);
+        Settle();
+        EXPECT_EQ(Loads(), c.fLoads);
+    }
+}
+
+}  // namespace
