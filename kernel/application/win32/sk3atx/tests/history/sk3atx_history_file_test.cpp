@@ -38,6 +38,8 @@ protected:
         plat::SetDebugSink(fOldSink);
         SetBrowserDataSaveDirectory("");
         std::remove(fFile.c_str());
+        std::error_code ignored;
+        std::filesystem::remove(fFolder, ignored);
         BrowserTest::TearDown();
     }
     // A new run of the program: the browser ends, and what it kept in memory is gone with the run.
