@@ -56,6 +56,19 @@ void NotifyItem(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item)
     info->fCtx.fItemStart = info->fCtx.fItemEnd = -1;
 }
 
+void NotifyAlias(TBrowserPageSaveInfo* info, TFixedString url, TFixedString alias, int32_t type)
+{
+    {
+        TovaLocked<const char, TFixedString> primary(url);
+        TovaLocked<const char, TFixedString> other(alias);
+        tovaDebugPrintfPeer("URL: %s, Alias URL: %s, alias type: %d\n", primary.get() + TOVA_FIXEDSTRING_TEXT,
+                            other.get() + TOVA_FIXEDSTRING_TEXT, int(type));
+    }
+    if (info->fAliasProc)
+        info->fAliasProc(info, url, alias, type);
+    info->fCtx.fItemStart = info->fCtx.fItemEnd = -1;
+}
+
 int32_t RecordBytes(const TBrowserPageSaveInfo* info)
 {
     return (info->fCtx.fFormat & kVersionMask) == kVersionOld ? kPageSave_OldRecordBytes : kPageSave_RecordBytes;
@@ -260,6 +273,8 @@ bool TakeAlias(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item, int32_t l
     item->fContent = tova_vhandle_nil;
     const bool added = alias && item->fURL && TAliasURLTable_Add(&info->fAliases, item->fURL, alias,
                                                                  TOVA_ALIAS_URL_TYPE_ORIGINAL);
+    if (added)
+        NotifyAlias(info, item->fURL, alias, TOVA_ALIAS_URL_TYPE_ORIGINAL);
     if (alias)
         (void)TFixedString_Delete(alias);
     return added;

@@ -89,6 +89,8 @@ TFixedString TAliasURLTable_FindPrimary(TAliasURLTable* table, TFixedString alia
 
 struct TBrowserPageSaveInfo;
 using TPageSaveItemProc = void (*)(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item);
+// Told of each alias the reader takes back into the table.
+using TPageSaveAliasProc = void (*)(TBrowserPageSaveInfo* info, TFixedString url, TFixedString alias, int32_t type);
 // Asked before the text slot changes (either text may be nil); false keeps the old text.
 using TPageSaveTextChangeProc = tova_bool (*)(TBrowserPageSaveInfo* info, TFixedString old_text,
                                               TFixedString new_text);
@@ -102,6 +104,7 @@ struct TBrowserPageSaveInfo {
     TBrowserPageSaveItem* fItem;
     TBrowserPageSaveCtx fCtx;
     TPageSaveItemProc fItemProc;  // each item done, then nil at the end
+    TPageSaveAliasProc fAliasProc;
     TAliasURLTable fAliases;       // written as each item's alias block, read back from it
     TVirusChecker* fVirusChecker;  // run over the first item once the archive is read; none
     TFixedString fText;            // the owner's text slot, changed through TBrowserPageSaveInfo_SetText

@@ -86,6 +86,12 @@ TEST_F(PageSaveAliasTest, ATableWithoutATreeTakesNothing)
     TAliasURLTable_Clear(&bare);
 }
 
+int32_t gAliasesTold = 0;
+void TellAlias(TBrowserPageSaveInfo*, TFixedString, TFixedString, int32_t type)
+{
+    gAliasesTold += type == TOVA_ALIAS_URL_TYPE_ORIGINAL ? 1 : 100;
+}
+
 TEST_F(PageSaveAliasTest, AnItemsFirstOriginalIsItsAliasBlockAndComesBackInTheTable)
 {
     Add("http://h/p", 10, "<img src=old.gif>");
@@ -109,7 +115,10 @@ TEST_F(PageSaveAliasTest, AnItemsFirstOriginalIsItsAliasBlockAndComesBackInTheTa
 
     TBrowserPageSaveInfo reader;
     TBrowserPageSaveInfo_InitializeWithProcs(&reader, &fProcs);
+    gAliasesTold = 0;
+    reader.fAliasProc = TellAlias;
     ASSERT_EQ(Read(&reader, archive, 7, true), 0);
+    EXPECT_EQ(gAliasesTold, 1) << "the alias read back is told once";
     ASSERT_EQ(reader.fItems, 2);
     EXPECT_EQ(Of(TAliasURLTable_FirstOriginal(&reader.fAliases, reader.fItem[1].fURL)), "http://h/old.gif");
     EXPECT_EQ(Of(TAliasURLTable_FirstOriginal(&reader.fAliases, reader.fItem[0].fURL)), "(none)");

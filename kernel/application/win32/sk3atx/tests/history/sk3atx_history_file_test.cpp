@@ -38,6 +38,8 @@ protected:
         plat::SetDebugSink(fOldSink);
         SetBrowserDataSaveDirectory("");
         std::remove(fFile.c_str());
+        std::error_code ignored;
+        std::filesystem::remove(fFolder, ignored);
         BrowserTest::TearDown();
     }
     // A new run of the program: the browser ends, and what it kept in memory is gone with the run.
@@ -95,6 +97,7 @@ TEST_F(HistoryFileTest, TheNextRunOfTheProgramFindsHistoryAndVisitsInTheFile)
     for (const char* path : {"/p1", "/p2", "/p3"})
         EXPECT_TRUE(Visited(path)) << path;
     EXPECT_EQ(fLog.find("damaged"), std::string::npos) << fLog;
+    EXPECT_EQ(fLog.find("could not be written"), std::string::npos) << "the file was written: " << fLog;
 
     // Written again at the next end, the history is the same byte for byte.
     const std::vector<char> first = HistoryPart(FileBytes());
