@@ -108,6 +108,11 @@ TEST_F(TabRowTest, AClickOnATabAsksTheKernelForThatWindow)
     // The selected tab again asks nothing.
     plat::MessageSend(Row(), plat::msg::LButtonDown, 1, plat::MakeLParam(third.left + 4, third.top + 4));
     EXPECT_EQ(FakeKernel().Count("ActivateBrowserWindow"), before + 1);
+    const plat::Rect first = TabRect(0);
+    plat::MessageSend(Row(), plat::msg::LButtonDown, 1, plat::MakeLParam(first.left + 4, first.top + 4));
+    ASSERT_EQ(FakeKernel().Count("ActivateBrowserWindow"), before + 2);
+    EXPECT_EQ(FakeKernel().Last("ActivateBrowserWindow")->args[0].Int(), 1) << "the first tab too";
+    EXPECT_FALSE(Tabs().GetTabCtrl().Create(Tabs().GetSafeHandle())) << "the row is made once";
 }
 
 TEST_F(TabRowTest, TheTabMenuClosesTheSelectedWindowOrTheOthersOnlyWhenThereAreTwo)
