@@ -483,6 +483,16 @@ public:
     void LayoutFrame() override;
     [[nodiscard]] CStatusIndicator& GetStatusIndicator() { return m_Indicator; }
     [[nodiscard]] const plat::gfx::Surface* GetCaptureHeaderPicture() const override { return m_Indicator.GetPicture(); }
+    // A picture the Screen Capture dialog took itself (a bitmap handle the
+    // view then owns), kept as a finished capture of `mode`; false while
+    // another capture is pending (the picture stays the caller's).
+    virtual bool BeginCapture(int mode, int32_t picture);
+    // A picture handed over by BeginCapture is finished as it is; a capture
+    // of the kernel's keeps the status the kernel reported.
+    bool ProcessCapture() override;
+    // The Screen Capture dialog's requests: 1 hands a picture over (the list
+    // is emptied first unless it is to be printed), 2 finishes it.
+    int OnCaptureDialogRequest(int request, int mode, int32_t picture);
 
     // The operator extension's and the window events (view_windows.cpp).
     // A box titled "RUV" is the kernel's own yes-no question; any other is remembered as the page's last message.
@@ -542,6 +552,7 @@ private:
     bool m_bAttrFromKernel = false;
     std::string m_strLastMessage;
     long m_hFocusedControl = 0;
+    bool m_bHandedOver = false;
 };
 
 // A user-agent template filled in as the C library's formatter would fill it

@@ -263,4 +263,41 @@ void CSK3StdView::SaveCapture()
     }
 }
 
+// ---- pictures the Screen Capture dialog takes ---------------------------------------------
+
+bool CSK3CNTView::BeginCapture(int mode, int32_t picture)
+{
+    if (m_bCapturing)
+        return false;
+    if (m_hCapture)
+        plat::gfx::BitmapHandleDelete(m_hCapture);
+    m_hCapture = picture;
+    m_strCaptureURL = m_strCurrentURL;
+    m_strCaptureTitle = m_strPageTitle;
+    m_nCaptureMode = mode;
+    m_bCapturing = true;
+    m_bHandedOver = true;
+    return true;
+}
+
+bool CSK3CNTView::ProcessCapture()
+{
+    if (m_bHandedOver)
+        m_nCaptureStatus = 0;
+    m_bHandedOver = false;
+    return CSK3StdView::ProcessCapture();
+}
+
+int CSK3CNTView::OnCaptureDialogRequest(int request, int mode, int32_t picture)
+{
+    switch (request) {
+    case 1:
+        if (mode != kPrint)
+            m_CaptureList.clear();
+        return BeginCapture(mode, picture) ? 1 : 0;
+    case 2: return ProcessCapture() ? 1 : 0;
+    default: return 0;
+    }
+}
+
 }  // namespace sk3

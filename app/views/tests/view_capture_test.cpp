@@ -178,4 +178,31 @@ TEST_F(CaptureTest, ARealKernelsCaptureOfALongPageStartsWithWhatTheScreenShows)
     EXPECT_EQ(differing, 0);
 }
 
+// The Screen Capture dialog takes its picture itself and hands it over.
+TEST_F(CaptureTest, APictureHandedOverByTheCaptureDialogIsKeptAsAFinishedCapture)
+{
+    auto& cnt = dynamic_cast<sk3::CSK3CNTView&>(View());
+    View().SetCaptureBorder(false);
+    plat::ui::ClipboardSetPicture({});
+    const auto picture = [](int32_t width) {
+        return plat::gfx::BitmapHandleAdopt(plat::gfx::Surface::Create(width, 10, 32));
+    };
+    const int32_t first = picture(20), second = picture(30);
+    EXPECT_EQ(cnt.OnCaptureDialogRequest(1, 2, first), 1);
+    EXPECT_FALSE(View().IsCaptureIdle());
+    EXPECT_EQ(cnt.OnCaptureDialogRequest(1, 2, second), 0) << "one picture at a time";
+    EXPECT_NE(plat::gfx::BitmapHandleSurface(second), nullptr) << "a refused picture stays the dialog's";
+    EXPECT_EQ(cnt.OnCaptureDialogRequest(2, 0, 0), 1);
+    EXPECT_TRUE(View().IsCaptureIdle());
+    ASSERT_EQ(View().GetCaptureList().size(), 1u);
+    EXPECT_EQ(View().GetCaptureList().back().picture->width(), 20);
+    EXPECT_EQ(View().GetCaptureList().back().url, "http://page.example/");
+    EXPECT_FALSE(plat::ui::ClipboardGetPicture().empty()) << "mode 2 copies it";
+    EXPECT_EQ(plat::gfx::BitmapHandleSurface(first), nullptr) << "the view took the picture and let it go";
+    EXPECT_EQ(FakeKernel().Count("GetContentsCapture"), 0) << "the kernel is not asked";
+    EXPECT_EQ(cnt.OnCaptureDialogRequest(7, 0, 0), 0);
+    plat::gfx::BitmapHandleDelete(second);
+    EXPECT_TRUE(shown.empty());
+}
+
 }  // namespace
