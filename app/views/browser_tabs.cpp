@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "app/dialogs/mode_bars.h"
 #include "app/dialogs/window_dialogs.h"
+#include "app/shell/bars.h"
+#include "app/shell/main_frame.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/skin.h"
 #include "app/shell/strings.h"
@@ -20,6 +23,7 @@ namespace {
 
 constexpr uint32_t kWindowCountOver = 61533;
 constexpr uint32_t kScrollTimer = 0;
+constexpr int kDefaultZoom = kZoomDefault;  // 100 %
 
 }  // namespace
 
@@ -242,7 +246,12 @@ int CBrowserTabCtrl::HitTest(int x, int y) const
 
 CBrowserTabContainer::CBrowserTabContainer() = default;
 
-CBrowserTabContainer::~CBrowserTabContainer() { m_TabCtrl.Destroy(); }
+CBrowserTabContainer::~CBrowserTabContainer()
+{
+    m_pHScroll.reset();
+    m_pVScroll.reset();
+    m_TabCtrl.Destroy();
+}
 
 bool CBrowserTabContainer::Create(CSK3StdView* view)
 {
@@ -253,6 +262,8 @@ bool CBrowserTabContainer::Create(CSK3StdView* view)
 
 void CBrowserTabContainer::DestroyBrowser()
 {
+    m_pHScroll.reset();
+    m_pVScroll.reset();
     m_TabCtrl.Destroy();
     CSK3StdBrowserWnd::DestroyBrowser();
 }
@@ -350,12 +361,92 @@ void CBrowserTabContainer::PlaceRow(bool keepPlace)
     m_TabCtrl.ShowRow(true);
     m_TabCtrl.SetWidth(skin->GetSkinBrowserWindowSize().cx);
     PlaceFloating(m_TabCtrl.GetRowHeight(), keepPlace);
+    // Magnified, the page is wider than the screen: the horizontal bar
+    // spans 8, 4 or 2 screens for the zoom entries 0, 1 and 2.
+    const int zoom = ZoomIndex();
+    if (zoom >= kDefaultZoom) {
+        m_pHScroll.reset();
+    } else {
+        if (!m_pHScroll) {
+            m_pHScroll = std::make_unique<CHScrollDialogBar>(this);
+            if (!m_pHScroll->CreateBar())
+                m_pHScroll.reset();
+        }
+        if (m_pHScroll) {
+            const int w = skin->GetSkinBrowserArea().width();
+            m_pHScroll->SetPageSize(w);
+            m_pHScroll->SetMaxPos(((2 << (2 - zoom)) - 1) * w);
+            m_pHScroll->SetPos(0);
+        }
+    }
+    PlaceBars();
     Invalidate();
+}
+
+int CBrowserTabContainer::ZoomIndex() const
+{
+    auto* frame = dynamic_cast<CMainFrame*>(GetMainFrame());
+    const CIsmStatusBar* bar = frame ? frame->GetIsmStatusBar() : nullptr;
+    return bar && bar->GetZoomBar() ? bar->GetZoom() : kDefaultZoom;
+}
+
+void CBrowserTabContainer::PlaceBars()
+{
+    CSK3StdView* view = GetView();
+    CSK3StdSkin* skin = view ? view->GetTerminalList().GetCurrentSkin() : nullptr;
+    if (!skin || !IsFloating())
+        return;
+    const int row = m_TabCtrl.GetRowHeight();
+    const CSize size = skin->GetSkinBrowserWindowSize();
+    const int thick = CScrollDialogBar::kThickness;
+    const int width = size.cx + (m_pVScroll ? thick : 0);
+    const int height = size.cy + row + (m_pHScroll ? thick : 0) + (m_pVScroll ? thick : 0);
+    const plat::Rect r = GetRect();
+    if (r.width() != width || r.height() != height)
+        Move({r.left, r.top, r.left + width, r.top + height});
+    if (m_pHScroll) {
+        m_pHScroll->Move({0, height - thick, width, height});
+        m_pHScroll->Show(true);
+    }
+    if (m_pVScroll) {
+        m_pVScroll->Move({width - thick, row, width, height - (m_pHScroll ? thick : 0)});
+        m_pVScroll->Show(true);
+    }
+}
+
+void CBrowserTabContainer::RefreshVScroll()
+{
+    CSK3StdView* view = GetView();
+    CSK3StdSkin* skin = view ? view->GetTerminalList().GetCurrentSkin() : nullptr;
+    if (!skin || !IsFloating() || !IsRunning())
+        return;
+    int32_t position = 0, maximum = 0;
+    const bool answered = GetControl().NXHTMLExt_GetVScrollInfo(&position, &maximum) == 0;
+    const int h = skin->GetSkinBrowserArea().height();
+    const bool wanted = answered && ZoomIndex() < kDefaultZoom && h < maximum;
+    const bool had = m_pVScroll != nullptr;
+    if (!wanted) {
+        m_pVScroll.reset();
+    } else {
+        if (!m_pVScroll) {
+            m_pVScroll = std::make_unique<CVScrollDialogBar>(this);
+            if (!m_pVScroll->CreateBar())
+                m_pVScroll.reset();
+        }
+        if (m_pVScroll) {
+            m_pVScroll->SetPageSize(h);
+            m_pVScroll->SetMaxPos(maximum - h);
+            m_pVScroll->SetPos(position);
+        }
+    }
+    if (had != (m_pVScroll != nullptr))
+        PlaceBars();
 }
 
 void CBrowserTabContainer::DrawScreen(plat::gfx::DrawContext& dc, const plat::Rect& rect)
 {
     DrawScreenPicture(dc, rect, IsFloating() ? m_TabCtrl.GetRowHeight() : 0);
+    RefreshVScroll();
 }
 
 void CBrowserTabContainer::OnTabClicked()
@@ -416,6 +507,7 @@ plat::LResult CBrowserTabContainer::WindowProc(plat::MessageId message, plat::WP
     case plat::msg::Timer:
         if (wParam == kScrollTimer) {
             KillTimer(kScrollTimer);
+            RefreshVScroll();
             return 0;
         }
         break;

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "app/dialogs/scroll_bars.h"
 #include "app/views/browser_window.h"
 #include "platform/ui/ui.h"
 
@@ -135,6 +138,11 @@ public:
     void DrawScreen(plat::gfx::DrawContext& dc, const plat::Rect& rect) override;
     // The floating window again at the tab row's height.
     void LayoutFloating();
+    // The vertical bar after the kernel's scroll range: there while the page
+    // is magnified (zoom below 100 %) and taller than the screen.
+    void RefreshVScroll();
+    [[nodiscard]] CHScrollDialogBar* GetHScrollBar() const { return m_pHScroll.get(); }
+    [[nodiscard]] CVScrollDialogBar* GetVScrollBar() const { return m_pVScroll.get(); }
 
     // What a click on a tab and the tab menu's commands do.
     void OnTabClicked();
@@ -154,10 +162,16 @@ public:
 private:
     void OnTabContextMenu(int32_t screenX, int32_t screenY);
     void PlaceRow(bool keepPlace);
+    // The window's size for the row and the bars there are, and the bars' places.
+    void PlaceBars();
+    // The zoom box's entry: 3 is 100 %, lower ones magnify.
+    [[nodiscard]] int ZoomIndex() const;
     [[nodiscard]] bool IsFloating() const;
 
     CBrowserTabCtrl m_TabCtrl;
     bool m_bInputBlocked = false;
+    std::unique_ptr<CHScrollDialogBar> m_pHScroll;
+    std::unique_ptr<CVScrollDialogBar> m_pVScroll;
 };
 
 }  // namespace sk3

@@ -19,6 +19,7 @@
 #include "common/mbtext.h"
 #include "common/version_info.h"
 #include "platform/com/address_table.h"
+#include "platform/gfx/bitmap_handles.h"
 #include "platform/loop/cursor.h"
 #include "platform/sys/debug.h"
 #include "platform/sys/path.h"
@@ -72,6 +73,10 @@ CSK3StdView::~CSK3StdView()
     m_pLogWindow.reset();
     m_pDownload.reset();
     m_BrowserWnd.DestroyBrowser();
+    // The kernel has ended: nothing writes the capture's handle any more.
+    plat::AddressRelease(m_nCaptureAddress);
+    if (m_hCapture)
+        plat::gfx::BitmapHandleDelete(m_hCapture);
     if (CSK3StdApp* app = App(); app && app->view == this)
         app->view = nullptr;
 }
@@ -158,6 +163,13 @@ const ui::MessageMap* CSK3StdView::ThisMap()
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateHistoryForward>(ID_HISTORY_FORWARD),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnAddBookmark>(ID_ADD_BOOKMARK),
         ui::MapCommandRange<CSK3StdView, &CSK3StdView::OnEncoding>(ID_ENCODING_FIRST, ID_ENCODING_LAST),
+        ui::MapCommandRange<CSK3StdView, &CSK3StdView::OnScreenShot>(ID_SCREEN_SHOT, ID_SCREEN_SHOT),
+        ui::MapCommandRange<CSK3StdView, &CSK3StdView::OnScreenShot>(ID_SCREEN_SHOT_PRINT, ID_SCREEN_SHOT_PRINT),
+        ui::MapCommandRange<CSK3StdView, &CSK3StdView::OnScreenShot>(ID_SCREEN_SHOT_CLIPBOARD, ID_SCREEN_SHOT_SAVE),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateScreenShot>(ID_SCREEN_SHOT),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateScreenShot>(ID_SCREEN_SHOT_PRINT),
+        ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateScreenShot>(ID_SCREEN_SHOT_CLIPBOARD,
+                                                                            ID_SCREEN_SHOT_SAVE),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateEncoding>(ID_ENCODING_FIRST, ID_ENCODING_LAST),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnOverload>(ID_OVERLOAD),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateOverload>(ID_OVERLOAD),
@@ -768,6 +780,12 @@ plat::LResult CSK3StdView::OnKillFocusMessage(plat::WParam, plat::LParam)
 
 void CSK3StdView::OnViewTimer(uintptr_t id)
 {
+    if (id == 1 && m_bInputEnabled && m_nCaptureStatus != -99)
+        ProcessCapture();
+    if (id == 6) {
+        OnCaptureTimeout();
+        return;
+    }
     if (id == 2) {
         OnSkinButtonTick(static_cast<int>(kButtonTick));
         return;

@@ -63,6 +63,9 @@ inline constexpr uint32_t IDC_COMBO_TELEPHONE = 32837;
 inline constexpr uint32_t ID_SCREEN_SHOTS = 32849;
 inline constexpr uint32_t ID_URLBAR_JUMP = 32850;
 inline constexpr uint32_t ID_SCREEN_SHOT = 32855;
+inline constexpr uint32_t ID_SCREEN_SHOT_PRINT = 32872;
+inline constexpr uint32_t ID_SCREEN_SHOT_CLIPBOARD = 32874;
+inline constexpr uint32_t ID_SCREEN_SHOT_SAVE = 32875;
 // Files dropped on the view or the browser window: lParam points at their names.
 inline constexpr plat::MessageId kMsgDropFiles = 0x0233;
 
@@ -245,6 +248,33 @@ public:
     void GetVersionTexts(std::string& controlPath, std::string& productName, std::string& fileVersion,
                          std::string& kernelPath, std::string& kernelVersion);
 
+    // ---- screen capture (view_capture.cpp) ----------------------------------------------------
+    // The page in the screen, as the kernel draws it, kept in the capture
+    // list and then printed, put on the clipboard or saved (modes 0 keep,
+    // 1 print, 2 clipboard, 3 save). The kernel draws it in its own time; the
+    // end is taken up on the view's poll timer, or at the time-out.
+    struct CaptureEntry {
+        std::unique_ptr<plat::gfx::Surface> picture;
+        std::string url;
+        std::string title;
+    };
+    // True when the kernel took the request.
+    virtual bool StartCapture(int mode);
+    // Finishes a capture whose end arrived; true on success.
+    virtual bool ProcessCapture();
+    virtual void PrintCapture();
+    virtual void CopyCaptureToClipboard();
+    virtual void SaveCapture();
+    // The file a capture is saved to, chosen by the user in `folder`; nothing when cancelled.
+    [[nodiscard]] virtual std::optional<std::string> AskCaptureFile(const std::string& folder);
+    // The picture above the page in a framed capture (the handset's header); none here.
+    [[nodiscard]] virtual const plat::gfx::Surface* GetCaptureHeaderPicture() const { return nullptr; }
+    [[nodiscard]] bool IsCaptureIdle() const { return !m_bCapturing; }
+    [[nodiscard]] const std::vector<CaptureEntry>& GetCaptureList() const { return m_CaptureList; }
+    // The Image Copy Settings' border option: a kept picture is framed by the skin's screen.
+    void SetCaptureBorder(bool on) { m_anPictureSettings[3] = on ? 1 : 0; }
+    static constexpr uint32_t kCaptureTimeout = 20000;
+
     // The pressed skin button.
     struct ButtonState {
         int state = 0;  // 0 none, 1 pressed, 2 long action done
@@ -335,6 +365,11 @@ protected:
     void OnStartBrowser3();
     void OnAbortLoading();
     void OnActiveXInfo();
+    void OnScreenShot(uint32_t id);
+    void OnUpdateScreenShot(plat::ui::CmdUI& cmd);
+    void OnCaptureTimeout();
+    void FailCapture();
+    [[nodiscard]] std::unique_ptr<plat::gfx::Surface> FramedCapture(const plat::gfx::Surface& page) const;
     plat::LResult OnTimerMessage(plat::WParam wParam, plat::LParam lParam);
     virtual void OnViewTimer(uintptr_t id);
     // The text of the status bar's first pane.
@@ -368,6 +403,15 @@ protected:
     bool m_bCapturing = false;
     long m_nCaptureStatus = -99;
     long m_nCaptureTask = 0;
+    int m_nCaptureMode = 0;
+    // The kernel writes the captured picture's handle here; the id it is
+    // known by stays registered until the capture ends.
+    int32_t m_hCapture = 0;
+    int32_t m_nCaptureAddress = 0;
+    std::string m_strCaptureURL;
+    std::string m_strCaptureTitle;
+    std::vector<CaptureEntry> m_CaptureList;
+    int32_t m_anPictureSettings[8] = {100, 100, 0, 1, 0, 8, 0, 0};
     bool m_bStarted = false;
     bool m_bStartFailed = false;
     int m_nBrowserErrors = 0;
@@ -438,6 +482,17 @@ public:
     // The base's layout, then the application status bar made anew below the skin.
     void LayoutFrame() override;
     [[nodiscard]] CStatusIndicator& GetStatusIndicator() { return m_Indicator; }
+    [[nodiscard]] const plat::gfx::Surface* GetCaptureHeaderPicture() const override { return m_Indicator.GetPicture(); }
+    // A picture the Screen Capture dialog took itself (a bitmap handle the
+    // view then owns), kept as a finished capture of `mode`; false while
+    // another capture is pending (the picture stays the caller's).
+    virtual bool BeginCapture(int mode, int32_t picture);
+    // A picture handed over by BeginCapture is finished as it is; a capture
+    // of the kernel's keeps the status the kernel reported.
+    bool ProcessCapture() override;
+    // The Screen Capture dialog's requests: 1 hands a picture over (the list
+    // is emptied first unless it is to be printed), 2 finishes it.
+    int OnCaptureDialogRequest(int request, int mode, int32_t picture);
 
     // The operator extension's and the window events (view_windows.cpp).
     // A box titled "RUV" is the kernel's own yes-no question; any other is remembered as the page's last message.
@@ -497,6 +552,7 @@ private:
     bool m_bAttrFromKernel = false;
     std::string m_strLastMessage;
     long m_hFocusedControl = 0;
+    bool m_bHandedOver = false;
 };
 
 // A user-agent template filled in as the C library's formatter would fill it

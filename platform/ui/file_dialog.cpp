@@ -218,6 +218,14 @@ void OpenFileDialog::accept()
         refill();
         return;
     }
+    if (request_.save) {
+        fs::path named = chosen;
+        if (!named.has_extension() && !request_.defaultExtension.empty())
+            named += request_.defaultExtension;
+        if (fs::is_directory(named.parent_path(), ec))
+            finish(named.string());
+        return;
+    }
     if (fs::is_regular_file(chosen, ec))
         finish(chosen.string());
     // A name that is no file keeps the dialog open.

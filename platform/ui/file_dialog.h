@@ -30,6 +30,10 @@ struct OpenFileRequest {
     std::string filter;     // as ParseFileFilter reads it
     int filterIndex = 1;    // 1-based
     std::string directory;  // empty: the current directory
+    // A save dialog: a new name is taken too, with defaultExtension (".bmp")
+    // added when it has none.
+    bool save = false;
+    std::string defaultExtension;
 };
 
 // The dialog: a top-level window with a list of folders and matching files,

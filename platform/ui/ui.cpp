@@ -32,6 +32,7 @@ struct Shared {
     bool shift = false;
     bool control = false;
     std::string clipboard;
+    std::vector<uint8_t> clipboardPicture;
 };
 
 Shared& S()
@@ -409,6 +410,18 @@ std::string ClipboardGet()
 {
     std::lock_guard lock(S().mutex);
     return S().clipboard;
+}
+
+void ClipboardSetPicture(std::vector<uint8_t> dib)
+{
+    std::lock_guard lock(S().mutex);
+    S().clipboardPicture = std::move(dib);
+}
+
+std::vector<uint8_t> ClipboardGetPicture()
+{
+    std::lock_guard lock(S().mutex);
+    return S().clipboardPicture;
 }
 
 void Invalidate(WindowHandle window)

@@ -347,6 +347,10 @@ WindowHandle FocusNextTabStop(WindowHandle window, bool backwards);
 // The process's clipboard text (ANSI).
 void ClipboardSet(std::string_view text);
 [[nodiscard]] std::string ClipboardGet();
+// The process's clipboard picture: a device-independent bitmap (its
+// information header and bits); empty when none was put there.
+void ClipboardSetPicture(std::vector<uint8_t> dib);
+[[nodiscard]] std::vector<uint8_t> ClipboardGetPicture();
 
 // ---- drawing ----------------------------------------------------------------------------
 // Repaints at once (a Paint message) when the window is visible.

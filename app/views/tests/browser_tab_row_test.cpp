@@ -1,5 +1,7 @@
 // The tab row above the floating screen: a tab per kernel window with its caption,
 // the clicks and menu commands that go back to the kernel, and the window-limit question.
+#include "app/shell/bars.h"
+#include "app/shell/main_frame.h"
 #include "app/views/browser_tabs.h"
 #include "app/views/tests/view_fixture.h"
 #include "platform/loop/loop.h"
@@ -108,6 +110,11 @@ TEST_F(TabRowTest, AClickOnATabAsksTheKernelForThatWindow)
     // The selected tab again asks nothing.
     plat::MessageSend(Row(), plat::msg::LButtonDown, 1, plat::MakeLParam(third.left + 4, third.top + 4));
     EXPECT_EQ(FakeKernel().Count("ActivateBrowserWindow"), before + 1);
+    const plat::Rect first = TabRect(0);
+    plat::MessageSend(Row(), plat::msg::LButtonDown, 1, plat::MakeLParam(first.left + 4, first.top + 4));
+    ASSERT_EQ(FakeKernel().Count("ActivateBrowserWindow"), before + 2);
+    EXPECT_EQ(FakeKernel().Last("ActivateBrowserWindow")->args[0].Int(), 1) << "the first tab too";
+    EXPECT_FALSE(Tabs().GetTabCtrl().Create(Tabs().GetSafeHandle())) << "the row is made once";
 }
 
 TEST_F(TabRowTest, TheTabMenuClosesTheSelectedWindowOrTheOthersOnlyWhenThereAreTwo)
@@ -166,6 +173,53 @@ TEST_F(TabRowTest, AtTheWindowLimitTheUserChoosesWhichWindowToClose)
     EXPECT_EQ(enabledDuringBox, (std::vector<bool>{false, false})) << "the screen takes no input while asking";
     EXPECT_TRUE(ui::WindowIsEnabled(control));
     EXPECT_TRUE(ui::WindowIsEnabled(Row()));
+}
+
+// Magnified (zoom entries 0 to 2) the floating screen gets its own scroll
+// bars: across for the wider page, down while the page is taller.
+TEST_F(TabRowTest, MagnifiedTheScreenScrollsWithBarsOfItsOwn)
+{
+    StartOn("FLOAT");
+    OpenThree();
+    auto* frame = dynamic_cast<sk3::CMainFrame*>(sk3::GetMainFrame());
+    ASSERT_NE(frame, nullptr);
+    sk3::CIsmStatusBar* zoom = frame->GetIsmStatusBar();
+    ASSERT_NE(zoom, nullptr);
+    const plat::Rect plain = Tabs().GetRect();
+    const int screenWidth = plat::WindowGetRect(View().GetControl().GetSafeHandle()).width();
+    const int screenHeight = plat::WindowGetRect(View().GetControl().GetSafeHandle()).height();
+    struct Case {
+        int zoom;
+        int screens;  // the horizontal range in screen widths
+    };
+    for (const Case& c : {Case{2, 1}, Case{1, 3}, Case{0, 7}}) {
+        SCOPED_TRACE(c.zoom);
+        zoom->FillZoom(c.zoom);
+        Tabs().LayoutFloating();
+        ASSERT_NE(Tabs().GetHScrollBar(), nullptr);
+        EXPECT_EQ(Tabs().GetHScrollBar()->GetMaxPos(), c.screens * screenWidth);
+        EXPECT_EQ(Tabs().GetHScrollBar()->GetPageSize(), screenWidth);
+        EXPECT_EQ(Tabs().GetRect().height(), plain.height() + sk3::CScrollDialogBar::kThickness);
+    }
+    FakeKernel().handlers["GetVScrollInfo"] = [](FakeKernelCall& call) {
+        *call.args[0].As<int32_t>() = 40;
+        *call.args[1].As<int32_t>() = 1000;
+        return 0;
+    };
+    Tabs().RefreshVScroll();
+    ASSERT_NE(Tabs().GetVScrollBar(), nullptr);
+    EXPECT_EQ(Tabs().GetVScrollBar()->GetMaxPos(), 1000 - screenHeight);
+    EXPECT_EQ(Tabs().GetVScrollBar()->GetPos(), 40);
+    EXPECT_EQ(Tabs().GetRect().width(), plain.width() + sk3::CScrollDialogBar::kThickness);
+    EXPECT_EQ(Tabs().GetRect().height(), plain.height() + 2 * sk3::CScrollDialogBar::kThickness);
+
+    zoom->FillZoom(3);
+    Tabs().LayoutFloating();
+    Tabs().RefreshVScroll();
+    EXPECT_EQ(Tabs().GetHScrollBar(), nullptr) << "at 100 % the page fits across";
+    EXPECT_EQ(Tabs().GetVScrollBar(), nullptr);
+    EXPECT_EQ(Tabs().GetRect().width(), plain.width());
+    EXPECT_EQ(Tabs().GetRect().height(), plain.height());
 }
 
 }  // namespace

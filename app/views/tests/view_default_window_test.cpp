@@ -96,34 +96,10 @@ TEST_F(DisplayEventsTest, ALocalPDFIsOfferedBesideItsExtensionFileWhenTheUserDoe
 
     // No: the file dialog offers the PDF of the same name; OK takes it.
     answers = {plat::ui::IDNO};
-    std::string offered;
-    std::thread user([&offered] {
-        plat::WindowHandle dialog = plat::kNoWindow;
-        for (int i = 0; i < 2000 && dialog == plat::kNoWindow; ++i) {
-            dialog = plat::WindowFind("NxOpenFileDialog", "");
-            if (dialog == plat::kNoWindow)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        for (plat::WindowHandle child : plat::WindowChildren(dialog)) {
-            if (plat::WindowClassOf(child) == plat::ui::kEditClass)
-                offered = plat::WindowGetText(child);
-        }
-        const auto press = [dialog](const char* text) {
-            for (plat::WindowHandle child : plat::WindowChildren(dialog))
-                if (plat::WindowClassOf(child) == plat::ui::kButtonClass && plat::WindowGetText(child) == text)
-                    plat::MessageSend(child, plat::ui::msg::BmClick, 0, 0);
-        };
-        press("OK");
-        // A dialog that did not take the file is not left waiting.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        if (plat::WindowExists(dialog))
-            press("Cancel");
-    });
+    FileDialogAnswer answer("");
     const int32_t taken = Procs().PDF_NotifyLoadLocalDDF(User(), extension.c_str(), &pdf);
-    user.join();
+    EXPECT_EQ(answer.Offered(), "manual.pdf");
     EXPECT_NE(taken, 0);
-    EXPECT_EQ(offered, "manual.pdf");
     std::string chosen = plat::BstrToAnsi(pdf);
     EXPECT_EQ(chosen.find('\\'), std::string::npos) << "the kernel gets forward slashes: " << chosen;
     EXPECT_EQ(chosen.substr(chosen.size() - 15), "/pdf/manual.pdf") << chosen;

@@ -94,6 +94,57 @@ private:
     std::thread m_thread;
 };
 
+// Answers the next file dialog from another thread: notes the name it
+// offers, types `name` over it unless empty, and presses OK (and Cancel
+// when the dialog would not take the name, so that no test waits on it).
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(std::string name)
+        : m_thread([this, name] {
+              plat::WindowHandle dialog = plat::kNoWindow;
+              for (int i = 0; i < 2000 && dialog == plat::kNoWindow; ++i) {
+                  dialog = plat::WindowFind("NxOpenFileDialog", "");
+                  if (dialog == plat::kNoWindow)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              for (plat::WindowHandle child : plat::WindowChildren(dialog)) {
+                  if (plat::WindowClassOf(child) != plat::ui::kEditClass)
+                      continue;
+                  m_strOffered = plat::WindowGetText(child);
+                  if (!name.empty())
+                      plat::ui::ControlSetText(child, name);
+              }
+              const auto press = [dialog](const char* text) {
+                  for (plat::WindowHandle child : plat::WindowChildren(dialog))
+                      if (plat::WindowClassOf(child) == plat::ui::kButtonClass && plat::WindowGetText(child) == text)
+                          plat::MessageSend(child, plat::ui::msg::BmClick, 0, 0);
+              };
+              press("OK");
+              std::this_thread::sleep_for(std::chrono::milliseconds(500));
+              if (plat::WindowExists(dialog))
+                  press("Cancel");
+          })
+    {
+    }
+    ~FileDialogAnswer() { Join(); }
+    // The name the dialog offered, once it has been answered.
+    const std::string& Offered()
+    {
+        Join();
+        return m_strOffered;
+    }
+
+private:
+    void Join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::string m_strOffered;
+    std::thread m_thread;
+};
+
 class ViewTest : public shelltest::ShellTest {
 protected:
     void SetUp() override

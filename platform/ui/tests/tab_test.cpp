@@ -68,6 +68,9 @@ TEST_F(TabTest, AClickSelectsTheTabUnderItAndTellsTheParentOnce)
     click(tabs, 299, 39);
     EXPECT_EQ(send(tabs, msg::TcmGetCurSel), 1) << "a click beside the tabs selects none";
     EXPECT_EQ(send(tabs, msg::TcmHitTest, 0, plat::MakeLParam(two.left + 1, two.top + 1)), 1);
+    EXPECT_EQ(send(tabs, msg::TcmHitTest, 0, plat::MakeLParam(two.left, two.top + 1)), 1)
+        << "a tab's right edge is its neighbour's left";
+    EXPECT_EQ(send(tabs, msg::TcmHitTest, 0, plat::MakeLParam(two.left, two.bottom)), -1) << "below the row";
     EXPECT_EQ(send(tabs, msg::TcmHitTest, 0, plat::MakeLParam(299, 39)), -1);
     EXPECT_NE(ui::FocusGet(), tabs) << "a tab control that never takes the focus leaves it";
 }

@@ -1,0 +1,303 @@
+// Screen capture: the kernel's picture of the page, framed by the skin's screen, kept in
+// the view's list and put on the clipboard or saved as a bitmap file.
+#include <algorithm>
+#include <filesystem>
+
+#include "app/shell/containers.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/settings.h"
+#include "app/shell/strings.h"
+#include "app/views/view.h"
+#include "platform/com/address_table.h"
+#include "platform/com/ansi.h"
+#include "platform/gfx/bitmap_handles.h"
+#include "platform/loop/loop.h"
+#include "platform/sys/path.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/ui.h"
+
+namespace sk3 {
+
+namespace ui = plat::ui;
+
+namespace {
+
+constexpr uint32_t kCaptureFailed = 50037;
+constexpr uint32_t kSaveTitle = 50043;
+constexpr uint32_t kSaveFilter = 50044;
+constexpr uint32_t kNoClipboard = 50045;
+constexpr uint32_t kNoFile = 50046;
+constexpr uint32_t kTooBig = 50047;
+constexpr uint32_t kNotPrinted = 50048;
+constexpr uintptr_t kTimeoutTimer = 6;
+constexpr long kNoStatus = -99;
+constexpr long kTimedOut = 2;
+// The picture's edge in the framed capture, left and above the header.
+constexpr int kFrameLeft = 8;
+constexpr int kFrameTop = 9;
+constexpr int kFrameExtra = 18;
+// A picture wider or taller than this is not handed on.
+constexpr int kLargestSide = 10000;
+
+enum CaptureMode { kKeep = 0, kPrint = 1, kClipboard = 2, kSave = 3 };
+
+std::unique_ptr<CSK3DibSection> ToDib(const plat::gfx::Surface& picture)
+{
+    if (picture.width() <= 0 || picture.height() <= 0 || picture.width() > kLargestSide ||
+        picture.height() > kLargestSide)
+        return nullptr;
+    auto dib = std::make_unique<CSK3DibSection>();
+    if (!dib->CreateDib(picture.width(), picture.height()))
+        return nullptr;
+    for (int32_t y = 0; y < picture.height(); ++y)
+        for (int32_t x = 0; x < picture.width(); ++x)
+            dib->SetPixel(x, y, picture.pixel(x, y));
+    return dib;
+}
+
+void Blit(plat::gfx::Surface& into, int x, int y, const plat::gfx::Surface& from)
+{
+    for (int32_t sy = 0; sy < from.height(); ++sy)
+        for (int32_t sx = 0; sx < from.width(); ++sx)
+            into.setPixel(x + sx, y + sy, from.pixel(sx, sy));
+}
+
+std::unique_ptr<plat::gfx::Surface> Copy(const plat::gfx::Surface& from)
+{
+    auto copy = plat::gfx::Surface::Create(from.width(), from.height(), 32);
+    if (copy)
+        Blit(*copy, 0, 0, from);
+    return copy;
+}
+
+}  // namespace
+
+void CSK3StdView::OnScreenShot(uint32_t id)
+{
+    const int mode = id == ID_SCREEN_SHOT_PRINT       ? kPrint
+                     : id == ID_SCREEN_SHOT_CLIPBOARD ? kClipboard
+                     : id == ID_SCREEN_SHOT_SAVE      ? kSave
+                                                      : kKeep;
+    if (!IsBrowserUsable() || (mode != kKeep && m_strCurrentURL.empty()))
+        return;
+    if (mode != kKeep)
+        m_CaptureList.clear();
+    // The page is painted through before the kernel copies it.
+    m_BrowserWnd.BringToFront();
+    plat::LoopRunUntilIdle(200);
+    if (!StartCapture(mode))
+        FailCapture();
+}
+
+void CSK3StdView::OnUpdateScreenShot(ui::CmdUI& cmd)
+{
+    cmd.Enable(IsBrowserUsable() && (cmd.id == ID_SCREEN_SHOT || !m_strCurrentURL.empty()));
+}
+
+bool CSK3StdView::StartCapture(int mode)
+{
+    if (m_bCapturing)
+        return false;
+    if (m_hCapture)
+        plat::gfx::BitmapHandleDelete(m_hCapture);
+    m_hCapture = 0;
+    if (!m_nCaptureAddress)
+        m_nCaptureAddress = plat::AddressRegister(&m_hCapture);
+    plat::Variant task;
+    const long result = GetControl().CallMethod(Sk3MemberName("GetContentsCapture").fDispId,
+                                                {plat::VariantLong(m_nCaptureAddress),
+                                                 plat::VariantText(plat::AnsiToWide(m_strCurrentURL)),
+                                                 plat::VariantRef(&task)});
+    const bool taken = result == 0 && task.vt == plat::VT_I4;
+    m_nCaptureTask = taken ? task.lVal : 0;
+    plat::VariantClear(task);
+    if (!taken)
+        return false;
+    m_strCaptureURL = m_strCurrentURL;
+    m_strCaptureTitle = m_strPageTitle;
+    m_nCaptureMode = mode;
+    m_bCapturing = true;
+    SetTimer(kTimeoutTimer, kCaptureTimeout);
+    return true;
+}
+
+void CSK3StdView::OnCaptureTimeout()
+{
+    KillTimer(kTimeoutTimer);
+    if (!m_bCapturing || m_nCaptureStatus != kNoStatus)
+        return;
+    // A box is up: the time-out waits until the user has answered it.
+    if (!m_bInputEnabled) {
+        SetTimer(kTimeoutTimer, 1000);
+        return;
+    }
+    m_nCaptureStatus = kTimedOut;
+    ProcessCapture();
+}
+
+void CSK3StdView::FailCapture()
+{
+    CModalHold hold(*this);
+    SK3WarningBox(BoxOwner(), kCaptureFailed);
+}
+
+std::unique_ptr<plat::gfx::Surface> CSK3StdView::FramedCapture(const plat::gfx::Surface& page) const
+{
+    const plat::gfx::Surface* header = GetCaptureHeaderPicture();
+    const plat::gfx::Surface* background = m_TerminalList.GetBrowserPicture();
+    if (!header || !background || header->width() < 0 || background->width() <= 0)
+        return nullptr;
+    // The skin's screen, stretched down when the page is taller than it.
+    const int height = std::max(background->height(), page.height() + header->height() + kFrameExtra);
+    auto framed = plat::gfx::Surface::Create(background->width(), height, 32);
+    if (!framed)
+        return nullptr;
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t from = static_cast<int32_t>(static_cast<int64_t>(y) * background->height() / height);
+        for (int32_t x = 0; x < background->width(); ++x)
+            framed->setPixel(x, y, background->pixel(x, from));
+    }
+    Blit(*framed, kFrameLeft, kFrameTop, *header);
+    Blit(*framed, kFrameLeft, header->height() + kFrameTop, page);
+    return framed;
+}
+
+bool CSK3StdView::ProcessCapture()
+{
+    const long status = m_nCaptureStatus;
+    m_nCaptureStatus = kNoStatus;
+    if (!m_bCapturing)
+        return false;
+    KillTimer(kTimeoutTimer);
+    m_bCapturing = false;
+    const int32_t handle = m_hCapture;
+    m_hCapture = 0;
+    std::unique_ptr<plat::gfx::Surface> picture;
+    if (status == 0) {
+        if (const plat::gfx::Surface* captured = plat::gfx::BitmapHandleSurface(handle))
+            picture = m_nCaptureMode == kPrint || m_anPictureSettings[3] == 0 ? Copy(*captured)
+                                                                               : FramedCapture(*captured);
+    }
+    if (handle)
+        plat::gfx::BitmapHandleDelete(handle);
+    if (!picture) {
+        FailCapture();
+        return false;
+    }
+    m_CaptureList.push_back({std::move(picture), m_strCaptureURL, m_strCaptureTitle});
+    switch (m_nCaptureMode) {
+    case kPrint: PrintCapture(); break;
+    case kClipboard: CopyCaptureToClipboard(); break;
+    case kSave: SaveCapture(); break;
+    default: break;
+    }
+    return true;
+}
+
+void CSK3StdView::PrintCapture()
+{
+    // There is no printer here: the user is told so, as for a print that failed.
+    CModalHold hold(*this);
+    SK3WarningBox(BoxOwner(), kNotPrinted);
+}
+
+void CSK3StdView::CopyCaptureToClipboard()
+{
+    const auto dib = m_CaptureList.empty() ? nullptr : ToDib(*m_CaptureList.back().picture);
+    if (!dib) {
+        CModalHold hold(*this);
+        SK3WarningBox(BoxOwner(), kTooBig);
+        return;
+    }
+    std::vector<uint8_t> bytes = dib->CopyToGlobal();
+    if (bytes.empty()) {
+        CModalHold hold(*this);
+        SK3WarningBox(BoxOwner(), kNoClipboard);
+        return;
+    }
+    ui::ClipboardSetPicture(std::move(bytes));
+}
+
+std::optional<std::string> CSK3StdView::AskCaptureFile(const std::string& folder)
+{
+    ui::OpenFileRequest request;
+    request.owner = GetSafeHandle();
+    request.title = LoadResString(kSaveTitle);
+    request.filter = LoadResString(kSaveFilter);
+    request.directory = plat::NativePath(folder).value_or(std::string());
+    request.save = true;
+    request.defaultExtension = ".bmp";
+    ui::OpenFileDialog dialog(request);
+    const std::optional<std::string> chosen = dialog.run();
+    if (!chosen)
+        return std::nullopt;
+    return plat::SystemPathFromNative(*chosen);
+}
+
+void CSK3StdView::SaveCapture()
+{
+    const auto dib = m_CaptureList.empty() ? nullptr : ToDib(*m_CaptureList.back().picture);
+    if (!dib) {
+        CModalHold hold(*this);
+        SK3WarningBox(BoxOwner(), kTooBig);
+        return;
+    }
+    CSK3CNTSettings* settings = GetSettings();
+    std::string folder = settings ? settings->GetImageFilePath() : std::string();
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
+    std::optional<std::string> file;
+    {
+        CModalHold hold(*this);
+        file = AskCaptureFile(folder);
+    }
+    if (!file)
+        return;
+    if (settings) {
+        const size_t slash = file->find_last_of("\\/");
+        settings->SetImageFilePath(slash == std::string::npos ? std::string() : file->substr(0, slash + 1));
+    }
+    if (!dib->SaveBMP(*file)) {
+        CModalHold hold(*this);
+        SK3WarningBox(BoxOwner(), kNoFile);
+    }
+}
+
+// ---- pictures the Screen Capture dialog takes ---------------------------------------------
+
+bool CSK3CNTView::BeginCapture(int mode, int32_t picture)
+{
+    if (m_bCapturing)
+        return false;
+    if (m_hCapture)
+        plat::gfx::BitmapHandleDelete(m_hCapture);
+    m_hCapture = picture;
+    m_strCaptureURL = m_strCurrentURL;
+    m_strCaptureTitle = m_strPageTitle;
+    m_nCaptureMode = mode;
+    m_bCapturing = true;
+    m_bHandedOver = true;
+    return true;
+}
+
+bool CSK3CNTView::ProcessCapture()
+{
+    if (m_bHandedOver)
+        m_nCaptureStatus = 0;
+    m_bHandedOver = false;
+    return CSK3StdView::ProcessCapture();
+}
+
+int CSK3CNTView::OnCaptureDialogRequest(int request, int mode, int32_t picture)
+{
+    switch (request) {
+    case 1:
+        if (mode != kPrint)
+            m_CaptureList.clear();
+        return BeginCapture(mode, picture) ? 1 : 0;
+    case 2: return ProcessCapture() ? 1 : 0;
+    default: return 0;
+    }
+}
+
+}  // namespace sk3
