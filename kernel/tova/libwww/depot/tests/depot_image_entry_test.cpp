@@ -17,6 +17,10 @@ void CountLocks(int32_t event, uintptr_t, void*, intptr_t, int32_t, uint32_t, TT
     if (event == TOVA_MEMORY_EV_HANDLE_LOCK) ++gLocks;
 }
 
+// The tank gives the next `gRoomFor` allocations, then no more.
+int gRoomFor = 0;
+tova_bool NoRoomLeft() { return gRoomFor-- > 0 ? tova_false : tova_true; }
+
 class DepotImageEntryTest : public DepotImageTest {
 protected:
     // `n` page images of one inclusion, each shown by its own element.
@@ -60,6 +64,7 @@ TEST_F(DepotImageEntryTest, EachPageImageFindsItsOwnEntryWhateverWentBefore)
     // Removed out of order, and an entry taken over by another page image of its key.
     const int order[] = {5, 0, 11, 7};
     for (int i : order) TPageDepot_RemovePageImage(&fDepot, images[size_t(i)]);
+    for (int i : order) EXPECT_EQ(EntryOfImage(images[size_t(i)]), tova_pix_nil) << "a removed page image keeps no entry";
     const tova_pix other = Image("http://example.test/b.gif", Gif(2, 2, 1, -1));
     const tova_pix taker = TPageDepot_AddPageImage(&fDepot, other, 0x9000, 0x5000 + 3, tova_false);
     ASSERT_NE(taker, tova_pix_nil);
@@ -77,6 +82,29 @@ TEST_F(DepotImageEntryTest, EachPageImageFindsItsOwnEntryWhateverWentBefore)
     EXPECT_EQ(EntryOfKey(3), tova_pix_nil);
 }
 
+TEST_F(DepotImageEntryTest, AnEntryTheTableFindsNoRoomForIsFoundByTheWalk)
+{
+    // The table's first size holds 32 page images. A picture of another
+    // inclusion that takes over the first key needs no room in the key
+    // tally but a 33rd slot of the table, which the tank cannot give.
+    std::vector<tova_pix> images = PageImages(32);
+    const tova_pix other = Image("http://example.test/b.gif", Gif(2, 2, 1, -1));
+    ASSERT_FALSE(fDepot.fImageEntryOfImageLost);
+    // Room for the picture's own item, none for the table: a failed try leaves nothing behind.
+    tova_pix taker = tova_pix_nil;
+    for (int room = 0; room < 4 && !taker; ++room) {
+        gRoomFor = room;
+        tova_std_memory_debug_set_fail_proc(NoRoomLeft);
+        taker = TPageDepot_AddPageImage(&fDepot, other, 0x9100, 0x5000, tova_false);
+        tova_std_memory_debug_set_fail_proc(nullptr);
+    }
+    ASSERT_NE(taker, tova_pix_nil);
+    EXPECT_TRUE(fDepot.fImageEntryOfImageLost);
+    EXPECT_EQ(EntryOfImage(taker), EntryOfKey(0));
+    EXPECT_EQ(EntryOfImage(images[0]), tova_pix_nil);
+    for (size_t i = 1; i < images.size(); ++i) EXPECT_EQ(EntryOfImage(images[i]), EntryOfKey(int(i)));
+}
+
 TEST_F(DepotImageEntryTest, WithoutRoomToRememberTheEntriesTheyAreStillFound)
 {
     std::vector<tova_pix> images = PageImages(3);
@@ -87,6 +115,10 @@ TEST_F(DepotImageEntryTest, WithoutRoomToRememberTheEntriesTheyAreStillFound)
     TPageDepot_RemovePageImage(&fDepot, images[1]);
     EXPECT_EQ(EntryOfKey(1), tova_pix_nil);
     EXPECT_EQ(EntryOfImage(images[2]), EntryOfKey(2));
+    const tova_pix inclusion = TTree_Parent(&fDepot.fTree, images[0]);
+    const tova_pix later = TPageDepot_AddPageImage(&fDepot, inclusion, 0x1000 + 7, 0x5000 + 7, tova_false);
+    EXPECT_EQ(EntryOfImage(later), EntryOfKey(7));
+    EXPECT_EQ(fDepot.fImageEntryOfImage.fSlots, nullptr) << "a lost table is not made again piecemeal";
     // The entries going as a whole bring the table back.
     TPageDepot_ForgetImageEntries(&fDepot);
     EXPECT_FALSE(fDepot.fImageEntryOfImageLost);
