@@ -435,6 +435,11 @@ struct TPageDepot {
     TPageStyleSelection fStyleSelection;  // what the pane decides about the page's styles
     TPageDepotImageSettings fImageSettings;
     const struct TPageEventTree* fEventTree;  // the layout's, nil none (tova_depot_listener.h)
+    // The pane's style hook for state changes, installed by the page's maker:
+    // styles a document element and what it holds again under a pseudo-class
+    // set; false when memory ran out. Nil: states restyle nothing.
+    tova_bool (*fStateRestyle)(void* user, tova_pix doc_element, uint32_t pseudo);
+    void* fStateRestyleUser;
     tova_pix fRunningEvent;     // the queue entry being dispatched, nil none
     tova_pix fRunningListener;  // the listener running, nil once it has gone
     tova_pix fFocusEnds[4];     // the ends of the focus orders
