@@ -69,10 +69,12 @@ def check_callbacks(output, page):
 CUT_LINE = "kernelhost: the page is larger than the page-size limit and was cut there"
 
 
-def run_kernelhost(kernelhost, kernel, page, references, out, keys=None, max_page_size=None):
+def run_kernelhost(kernelhost, kernel, page, references, out, keys=None, max_page_size=None, tables=None):
     name = os.path.splitext(os.path.basename(page))[0]
     if keys:
         name += ".keys-" + keys.replace(",", "-")
+    if tables:
+        name += ".tables-" + tables
     own = os.path.join(references, "%s.%s.png" % (name, kernel))
     reference = own if os.path.exists(own) else os.path.join(references, name + ".png")
     command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + os.path.abspath(page), "--capture", out,
@@ -81,6 +83,8 @@ def run_kernelhost(kernelhost, kernel, page, references, out, keys=None, max_pag
         command += ["--keys", keys]
     if max_page_size:
         command += ["--pref", "MaxPageSize=" + max_page_size]
+    if tables:
+        command += ["--tables", tables]
     env = dict(os.environ, NEXASIM_DISPLAY="headless")
     proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     cut = CUT_LINE in proc.stdout
@@ -233,9 +237,14 @@ def main():
         at = rest.index("--max-page-size")
         max_page_size = rest[at + 1]
         del rest[at:at + 2]
+    tables = None
+    if "--tables" in rest:
+        at = rest.index("--tables")
+        tables = rest[at + 1]
+        del rest[at:at + 2]
     keys = rest[0] if rest else None
     if mode == "kernelhost":
-        reference = run_kernelhost(program, target, page, references, out, keys, max_page_size)
+        reference = run_kernelhost(program, target, page, references, out, keys, max_page_size, tables)
     elif mode == "nexasim":
         reference = run_nexasim(program, target, page, references, out, keys)
     else:

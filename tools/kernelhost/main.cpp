@@ -3,7 +3,7 @@
 //   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N]
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
 //              [--capture FILE.png [--capture-timeout MS]] [--dump-layout FILE] [--handset NAME]
-//              [--pref NAME=VALUE]... [--cycles N] [--hosts-file PATH]
+//              [--pref NAME=VALUE]... [--tables on|off|fold] [--cycles N] [--hosts-file PATH]
 //              [--open-saved FILE] [--save-page FILE]
 //
 // Every line it prints on stdout is one fact a test can match: "version N"
@@ -80,8 +80,8 @@ constexpr char kUsage[] =
     "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--until-slot K]\n"
     "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
     "                  [--capture-timeout MS] [--dump-layout FILE] [--handset NAME] [--pref NAME=VALUE]...\n"
-    "                  [--cycles N] [--hosts-file PATH] [--then CODES]... [--answer yes|no]\n"
-    "                  [--drag X1,Y1,X2,Y2] [--frames-inline]\n"
+    "                  [--tables on|off|fold] [--cycles N] [--hosts-file PATH] [--then CODES]...\n"
+    "                  [--answer yes|no] [--drag X1,Y1,X2,Y2] [--frames-inline]\n"
     "                  [--open-saved FILE] [--save-page FILE]\n";
 
 constexpr char kHelp[] =
@@ -113,6 +113,9 @@ constexpr char kHelp[] =
     "                      kernel is KERNEL, as the simulator gives them)\n"
     "  --pref NAME=VALUE   set a preference before the start (a number or a text), after the\n"
     "                      handset's font sizes (with --direct also the default style sheet)\n"
+    "  --tables on|off|fold  how pages show tables (the preference DisplayTable 1, 0 or 2): as\n"
+    "                      tables (default), not at all, or as tables whose columns fold onto\n"
+    "                      several lines when they do not fit the screen\n"
     "  --cycles N          start and end the browser N times in a row (--direct only)\n"
     "  --hosts-file PATH   look host names up in this hosts file before DNS (--direct only), as the\n"
     "                      main program does when its setting UseHostsFile is on\n"
@@ -241,6 +244,10 @@ std::string Parse(int argc, char** argv, Options& o)
                 return "--drag takes X1,Y1,X2,Y2, four numbers";
         } else if (a == "--frames-inline") {
             o.prefs.emplace_back("EnableFrameSet=2");
+        } else if (a == "--tables") {
+            if (!value(v) || (v != "on" && v != "off" && v != "fold"))
+                return "--tables takes on, off or fold";
+            o.prefs.push_back(std::string("DisplayTable=") + (v == "off" ? "0" : v == "on" ? "1" : "2"));
         } else if (a == "--answer") {
             if (!value(v) || (v != "yes" && v != "no"))
                 return "--answer takes yes or no";

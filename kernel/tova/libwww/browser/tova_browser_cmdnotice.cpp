@@ -117,7 +117,7 @@ int32_t TBrowser_AnswerPluginRequest(TBrowser* browser, TBrowserCommand* command
     return 1;
 }
 
-int32_t TBrowser_PostHelperStart(TBrowser* browser, int32_t value)
+int32_t TBrowser_PostHelperTypeAvail(TBrowser* browser, int32_t value)
 {
     TBrowserCommand command = Begin(TOVA_BROWSER_CMD_HELPERSTART, nullptr);
     command.fValue = value;
@@ -125,7 +125,7 @@ int32_t TBrowser_PostHelperStart(TBrowser* browser, int32_t value)
     return TBrowserCommand_Post(browser, &command);
 }
 
-int32_t TBrowser_PostHelperDone(TBrowser* browser, int32_t value)
+int32_t TBrowser_PostHelperExecute(TBrowser* browser, int32_t value)
 {
     TBrowserCommand command = Begin(TOVA_BROWSER_CMD_HELPERDONE, nullptr);
     command.fValue = value;

@@ -232,6 +232,14 @@ int32_t RequestImport(TCSSParserOwner* owner, int32_t position, void* inclusion,
                                        tova_pix(position), url, media, flags | TOVA_PAGESTYLE_APPLIES, &made);
 }
 
+// Rules that name an ancestor's hover, active or focus ask the ancestor.
+uint32_t ElementState(const TCSSParserOwner* owner, TPageOutline* tree, tova_pix element)
+{
+    auto* parts = reinterpret_cast<TBrowserPageParts*>(reinterpret_cast<char*>(const_cast<TCSSParserOwner*>(owner)) -
+                                                       offsetof(TBrowserPageParts, fCSSOwner));
+    return THTMLPageMaker_ElementDynamicState(&parts->fPageMaker, tree, element);
+}
+
 // The depot's page styles: what applies and how sheets are read.
 tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
 {
@@ -242,6 +250,7 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
     owner->fMediaGroups = CSSMedia_GroupsOfTypes(owner->fMediaTypes);
     owner->fDocumentCharset = TPageDepot_DocumentCharset(&parts->fDepot, 1);
     owner->fRequestImport = RequestImport;
+    owner->fElementState = ElementState;
     if (!TCSSParser_Initialize(&parts->fCSS, &classes->fCSSClass, owner)) {
         TCSSParser_Finalize(&parts->fCSS);
         return tova_false;

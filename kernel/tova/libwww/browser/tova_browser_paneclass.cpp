@@ -21,6 +21,7 @@
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
 
@@ -105,6 +106,9 @@ uint32_t TBrowserPane_SyncSettings(TBrowserPane* pane)
     pane->fSettings = window->fSettings;
     CallSettingsHooks(pane, true);
     TBrowserWindowSettings& settings = pane->fSettings;
+    // The layout reads the table display mode from the pane's option words.
+    const uint32_t tables = settings.fDisplayFlags & (kWindowDisplay_TablesOff | kWindowDisplay_TablesFold);
+    pane->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = tables == kWindowDisplay_TablesFold ? TOVA_PANE_TABLES_FOLD : 0;
     if ((window->fSettings.fDisplayFlags & kWindowDisplay_KinsokuOff) &&
         (Flags(pane) & (TOVA_PANE_IFRAMEROOT | kPane_OwnFrameFlags)) == TOVA_PANE_IFRAMEROOT)
         settings.fDisplayFlags |= kDisplay_InlineFramePlain;

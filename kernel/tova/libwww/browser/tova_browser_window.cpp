@@ -8,6 +8,7 @@
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_mime.h"
@@ -425,8 +426,9 @@ struct PrefBit {
     int32_t fPref;
     bool fWhenZero;
 };
+constexpr int32_t kPref_TableDisplay = 35;
 constexpr PrefBit kPrefBits[] = {
-    {kWord_Display, 0x4, 52, false},   {kWord_Display, 0x8, 35, true},    {kWord_Display, 0x10, 44, true},
+    {kWord_Display, 0x4, 52, false},   {kWord_Display, 0x8, kPref_TableDisplay, true},    {kWord_Display, 0x10, 44, true},
     {kWord_Display, 0x20, 45, true},   {kWord_Display, 0x40, 47, true},   {kWord_Display, 0x80, 175, true},
     {kWord_Display, 0x100, 78, true},  {kWord_Display, 0x200, 150, false}, {kWord_Display, 0x400, 152, false},
     {kWord_Style, 0x8, 72, true},      {kWord_Style, 0x10, 2, true},      {kWord_Style, 0x2000, 41, true},
@@ -465,6 +467,7 @@ constexpr Inherited kInherited[] = {
     {kWord_Display, 0x2, 0, kInheritA_Scale2},
     {kWord_Display, 0x4, 0, kInheritA_Display4},
     {kWord_Display, 0x8, 0, kInheritA_Display8},
+    {kWord_Display, kWindowDisplay_TablesFold, 0, kInheritA_Display8},
     {kWord_Display, 0x10, 0, kInheritA_Display10},
     {kWord_Display, 0x80, 1, kInheritB_Display80},
     {kWord_Display, 0x100, 1, kInheritB_Display100},
@@ -550,6 +553,8 @@ void TBrowserWindow_InitSettings(TBrowserWindow* window, const TBrowserWindow* p
     }
     for (const PrefField& row : kStyleFields)
         own.fStyleFlags |= (uint32_t(TBrowser_PrefInteger(browser, row.fPref)) << row.fShift) & row.fMask;
+    if (TBrowser_PrefInteger(browser, kPref_TableDisplay) == kBrowserTableDisplay_Fold)
+        own.fDisplayFlags |= kWindowDisplay_TablesFold;
     const uint32_t browser_display = own.fDisplayFlags;
     if (parent) {
         const uint32_t masks[2] = {uint32_t(TBrowser_PrefInteger(browser, kBrowserPref_InheritMaskA)),

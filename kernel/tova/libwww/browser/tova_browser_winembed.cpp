@@ -300,23 +300,32 @@ struct TCommandEntry {
     TBrowser* fBrowser;
 };
 
-int32_t TellStart(THelperEntry* entry, THelperApp*, tova_pix stream)
+// The host hears that a stream of its type started (command 19) or is complete (20);
+// a command that cannot be posted ends the stream with the memory error.
+int32_t HelperCmd_TypeAvailProc(THelperEntry* entry, THelperApp*, tova_pix stream)
 {
-    // A start the host cannot hear of ends the stream.
-    return TBrowser_PostHelperStart(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream)) ? 0 : 1;
+    return TBrowser_PostHelperTypeAvail(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream))
+               ? TOVA_E_OK
+               : TOVA_E_NOMEM;
 }
 
-int32_t TellDone(THelperEntry* entry, THelperApp*, tova_pix stream)
+int32_t HelperCmd_ExecuteProc(THelperEntry* entry, THelperApp*, tova_pix stream)
 {
-    return TBrowser_PostHelperDone(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream)) ? 0 : 1;
+    return TBrowser_PostHelperExecute(reinterpret_cast<TCommandEntry*>(entry)->fBrowser, int32_t(stream))
+               ? TOVA_E_OK
+               : TOVA_E_NOMEM;
 }
+
+// The entry holds nothing of its own to let go.
+void HelperCmd_TidyProc(THelperEntry*, THelperApp*) {}
 
 // The slot's entry among the helper applications, made on its first
 // registration and changed in place on a later one.
 bool SetEntry(TBrowser* browser, TBrowserHelperCommand* slot)
 {
     const TCommandEntry entry{{uint32_t(sizeof(TCommandEntry)), slot->fType, slot->fPattern,
-                               slot->fTypeAvail ? TellStart : nullptr, TellDone, nullptr},
+                               slot->fTypeAvail ? HelperCmd_TypeAvailProc : nullptr, HelperCmd_ExecuteProc,
+                               HelperCmd_TidyProc},
                               browser};
     THelperApp* app = &browser->fHelperApp;
     if (slot->fEntry) {
@@ -329,7 +338,9 @@ bool SetEntry(TBrowser* browser, TBrowserHelperCommand* slot)
     return true;
 }
 
-int32_t Register(TBrowser* browser, int32_t type, const char* pattern, bool typeAvail)
+// A registration of the host: its entry among the helper applications, and
+// its type handed to them in the MIME handler table (not for "any type").
+int32_t HelperCmd_Register(TBrowser* browser, int32_t type, const char* pattern, bool typeAvail)
 {
     if (!browser)
         return 0;
@@ -375,12 +386,12 @@ int32_t Register(TBrowser* browser, int32_t type, const char* pattern, bool type
 
 int32_t TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t type, const char* pattern)
 {
-    return Register(browser, type, pattern, true);
+    return HelperCmd_Register(browser, type, pattern, true);
 }
 
 int32_t TBrowser_HelperAppRegisterCommand(TBrowser* browser, int32_t type, const char* pattern)
 {
-    return Register(browser, type, pattern, false);
+    return HelperCmd_Register(browser, type, pattern, false);
 }
 
 const TBrowserHelperCommand* TBrowser_HelperAppFindCommand(TBrowser* browser, int32_t type, const char* url,

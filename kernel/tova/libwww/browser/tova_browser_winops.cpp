@@ -186,6 +186,8 @@ void TBrowser_WindowSetFitIntoPane(TBrowser* browser, TBrowserWindow* window, in
 
 void TBrowser_WindowSetDisplayTable(TBrowser* browser, TBrowserWindow* window, int32_t on)
 {
+    if (window)
+        ChangeBits(&window->fSettings.fDisplayFlags, kWindowDisplay_TablesFold, on == kBrowserTableDisplay_Fold);
     SetOffBit(browser, window, &TBrowserWindowSettings::fDisplayFlags, kWindowDisplay_TablesOff, on);
 }
 

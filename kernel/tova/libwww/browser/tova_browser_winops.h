@@ -23,6 +23,9 @@ enum : uint32_t {
     kWindowDisplay_KinsokuOff = 0x100,
     kWindowDisplay_SendCookies = 0x200,
     kWindowDisplay_SendReferrers = 0x400,
+    // Tables too wide for the screen fold their columns onto lines (the
+    // table-display preference 2); panes take it as their table display mode.
+    kWindowDisplay_TablesFold = 0x4000,
     kWindowStyle_ImageSwitches = 0x7,
     kWindowStyle_Option08Off = 0x8,
     kWindowStyle_Option10Off = 0x10,
@@ -44,6 +47,8 @@ void TBrowser_WindowSetImageMag(TBrowser* browser, TBrowserWindow* window, int32
 // cleared.
 void TBrowser_WindowSetFitIntoPane(TBrowser* browser, TBrowserWindow* window, int32_t on);
 // Switches whose bit means "off": 0 sets the bit, any other value clears it.
+// The table-display values: 0 tables off, else on; this one folds their columns.
+inline constexpr int32_t kBrowserTableDisplay_Fold = 2;
 void TBrowser_WindowSetDisplayTable(TBrowser* browser, TBrowserWindow* window, int32_t on);
 void TBrowser_WindowSetEnableEmbed(TBrowser* browser, TBrowserWindow* window, int32_t on);
 void TBrowser_WindowSetDisplayOption20(TBrowser* browser, TBrowserWindow* window, int32_t on);

@@ -143,6 +143,8 @@ struct Match {
     const char* fContent;  // the tree's content string, locked while rules are matched
     const char* fPool;     // the dictionary's text pool, locked likewise
     bool fFoldNames;       // ids and classes compared ignoring case
+    const TCSSParserOwner* fOwner;
+    bool fAncestorStates;  // the dynamic states of compounds left of the subject are asked of their elements
 };
 
 bool IsElement(TPageOutline* tree, tova_pix item)
@@ -271,10 +273,11 @@ bool MatchSimple(const Match& m, const TCSSPreciseSelectorInfo& s, tova_pix elem
         case TOVA_CSS_PSEUDO_HOVER:
         case TOVA_CSS_PSEUDO_ACTIVE:
         case TOVA_CSS_PSEUDO_FOCUS:
-            // A dynamic state, on the subject or an ancestor, is asked of the state the
-            // element is styled in when the rule applies; an ancestor that takes one
-            // restyles its subtree in it.
-            return true;
+            // The subject's state is asked of the state the element is styled in when
+            // the rule applies; another compound's, of its own element.
+            if (subject || !m.fAncestorStates) return true;
+            return m.fOwner && m.fOwner->fElementState &&
+                   (m.fOwner->fElementState(m.fOwner, m.fTree, element) & (1u << s.fVal[0])) != 0;
         default:
             return subject;
         }
@@ -421,10 +424,18 @@ void CollectBucket(TCSSLookupContext* context, const Match& m, tova_pix entry, t
         sp = s.fNextSel;
         if (!PassesFilters(m, s, keys) || !PassesIndexCheck(m, s, element) || !MatchChain(m, s.fPrecSel, element, true))
             continue;
+        // A rule that names an ancestor's state is kept whether that state holds now or
+        // not, so that the element is looked up again when it changes.
+        uint32_t needs = s.fPseudo;
+        if (needs & TOVA_CSS_STATE_ANCESTOR_DYNAMIC) {
+            Match strict = m;
+            strict.fAncestorStates = true;
+            if (!MatchChain(strict, s.fPrecSel, element, true)) needs |= TOVA_CSS_STATE_BLOCKED;
+        }
         for (tova_pix l = s.fDeclList; l;) {
             TCSSDeclList list;
             TCSSDict_Read(m.fDict, l, &list, int32_t(sizeof(list)));
-            TCSSLookupContext_Collect(context, list.fDecl, s.fPseudo, int32_t(s.fSpecificity), m.fTree, element);
+            TCSSLookupContext_Collect(context, list.fDecl, needs, int32_t(s.fSpecificity), m.fTree, element);
             l = list.fNextDeclList;
         }
     }
@@ -583,7 +594,7 @@ tova_bool TCSSLookup_LookUpElement(TCSSParser* parser, TPageOutline* tree, TURLS
     if (universal || own) {
         Match m{dict, tree, TPageOutline_LockContent(tree),
                 dict->fStringPool ? static_cast<const char*>(tova_std_vhandle_lock(dict->fStringPool)) : nullptr,
-                (parser->fLeniency & TOVA_CSS_LENIENT_FOLD_NAMES) != 0};
+                (parser->fLeniency & TOVA_CSS_LENIENT_FOLD_NAMES) != 0, parser->fOwner, false};
         const ElementKeys keys = KeysOf(m, element, (dict->fDictFlags & TOVA_CSS_DICT_HAS_ANCESTORS) != 0);
         CollectBucket(&context, m, universal, element, keys);
         if (own != universal) CollectBucket(&context, m, own, element, keys);
@@ -648,7 +659,7 @@ const TStyleTuple* Next(TCSSLookup* lookup, int32_t low, int32_t high, bool whol
         if ((state & TOVA_CSS_STATE_BEFORE) && !(needs & TOVA_CSS_STATE_BEFORE)) continue;
         if (!(state & TOVA_CSS_STATE_BEFORE) && (state & TOVA_CSS_STATE_AFTER) && !(needs & TOVA_CSS_STATE_AFTER))
             continue;
-        if (needs & ~state) continue;
+        if (needs & ~state & ~TOVA_CSS_STATE_ANCESTOR_DYNAMIC) continue;
         const int32_t top = whole_byte ? int32_t(spec >> 24) : int32_t((spec >> 24) & 15);
         if (whole_byte ? (top < low || top > high) : (low >= 0 && top != low)) continue;
         auto* value = static_cast<TCSSValue*>(TVarBag_LockItem(&lookup->fDict->fBag, w[0]));

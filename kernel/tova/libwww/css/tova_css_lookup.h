@@ -64,6 +64,15 @@ tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser* parser, TPageOutline* tree, 
 enum : uint32_t {
     TOVA_CSS_STATE_AFTER = 1u << 7,
     TOVA_CSS_STATE_BEFORE = 1u << 8,
+    // The dynamic states (hover, active, focus) a compound left of the subject
+    // names, moved up by this shift: the element is not styled in them, its
+    // ancestors are asked for them when its rules are looked up.
+    TOVA_CSS_STATE_ANCESTOR_SHIFT = 16,
+    TOVA_CSS_STATE_DYNAMIC = (1u << 3) | (1u << 4) | (1u << 5),
+    TOVA_CSS_STATE_ANCESTOR_DYNAMIC = TOVA_CSS_STATE_DYNAMIC << TOVA_CSS_STATE_ANCESTOR_SHIFT,
+    // A rule whose ancestors lack the states it names: kept in the element's
+    // result, so that a change of their states looks the element up again, but never applied.
+    TOVA_CSS_STATE_BLOCKED = 1u << 31,
 };
 
 struct TCSSLookup {

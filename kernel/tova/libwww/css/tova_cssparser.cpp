@@ -7,6 +7,7 @@
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/css/tova_css_lex.h"
+#include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
 namespace {
@@ -414,6 +415,9 @@ int32_t ParseSelector(TCSSParser* p, uint32_t* io_ancestors, tova_pix* out_compo
             Error(p, "Selector", "multiple selectors without combinator");
             result = -1;
         }
+        // Another compound follows, so the dynamic states named so far are an ancestor's (or a sibling's).
+        p->fPseudoMask = (p->fPseudoMask & ~TOVA_CSS_STATE_DYNAMIC) |
+                         ((p->fPseudoMask & TOVA_CSS_STATE_DYNAMIC) << TOVA_CSS_STATE_ANCESTOR_SHIFT);
         if (!named) *io_ancestors = remembered = 0xFFFFFFFFu;
         if (empty && combinator < 0) TCSSParser_Advance(p, 1);
         *out_flags |= (counts.fIds > 0 ? 4u : 0u) | (counts.fClasses > 0 ? 8u : 0u);

@@ -46,6 +46,9 @@ struct TCSSParserOwner {
     // and the inclusion flags. 0, -8 for a loop, -6 without memory. May be nil.
     int32_t (*fRequestImport)(TCSSParserOwner* owner, int32_t position, void* inclusion, TURLString url,
                               uint32_t media, uint32_t flags);
+    // The dynamic states an element of the tree has now, as pseudo-class
+    // state bits (hover, active, focus). May be nil: no element has one.
+    uint32_t (*fElementState)(const TCSSParserOwner* owner, TPageOutline* tree, tova_pix element);
 };
 
 // ---- Class record --------------------------------------------------------------------------------

@@ -106,6 +106,41 @@ struct TEditorHit {
 };
 void TPageEditor_FindHitAt(TPageEditor* editor, int32_t x, int32_t y, tova_bool with_rect, TEditorHit* out);
 
+// ---- Line search: what the text position at a point is read from --------------------------------
+// What a search of the lines found at a view point.
+struct TEditorLineHit {
+    int32_t fKind;        // the type hit: a line item's, LINE, PARAGRAPH or BLOCK; -1 nothing
+    TRect fHitRect;       // the hit item's, in view coordinates
+    tova_pix fHitItem;    // the line item hit
+    tova_pix fHitInline;  // its inline (a fragment's: its text's)
+    tova_pix fHitLine;    // the hit item's line, or the line hit between its items
+    int32_t fLineX;       // the origin x of that line's paragraph
+    tova_pix fNearLine;   // a line in whose height band the point lies, nearest sideways
+    TRect fNearLineRect;
+    int32_t fNearLineDistance;
+    int32_t fNearLineParaX;  // the origin x of the near line's paragraph
+    tova_pix fHitParagraph;
+    tova_pix fHitBlock;
+    tova_pix fNearestAbove;  // a block, fragment or line lying wholly above the point, nearest
+    int32_t fNearestDistance;
+};
+// Fills the record from a CONTEXT or FLOATCONTEXT and its child contexts;
+// true when a block (with or without an item or line in it) was found.
+tova_bool TPageEditor_FindLineAt(TPageEditor* editor, tova_pix context, int32_t x, int32_t y, TEditorLineHit* io_hit);
+// In the hit line, the item whose horizontal extent holds x (kind and item filled); false for none.
+tova_bool TPageEditor_FindInLineColumn(TPageEditor* editor, int32_t x, TEditorLineHit* io_hit);
+// Across plus down from the rectangle to the point; 0 inside.
+int32_t TPageEditor_RectDistance(const TRect* rect, int32_t x, int32_t y);
+// The first or last position of a line: the first (last) replaced item or
+// line break, at 0, or text fragment, at its start (end). The item is nil
+// for a line without one.
+void TPageEditor_LineEndPosition(TPageEditor* editor, tova_pix line, tova_bool last, tova_pix* out_item,
+                                 int32_t* out_offset);
+// For a point inside a line but over none of its items: the end of the
+// last item that starts left of x, else the line's first position.
+void TPageEditor_LinePositionLeftOf(TPageEditor* editor, tova_pix line, int32_t line_x, int32_t x,
+                                    tova_pix* out_item, int32_t* out_offset);
+
 // ---- Stacking and geometry rules shared by painting and the hit search --------------------------
 namespace tova_editor_draw {
 bool IsContext(int32_t type);
@@ -216,6 +251,14 @@ void* TPageEditor_DrawFont(TPageEditor* editor, tova_pix inline_item);
 // outlines and replaced items other than images paint nothing yet.
 void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix block, TEditorDrawCookie* cookie);
 void TPageEditor_DrawTableBoxes(TPageEditor* editor, const TRect* rect, tova_pix table, TEditorDrawCookie* cookie);
+// The six steps of a table's boxes, each at the cookie's origin: the
+// table's at its parent's, a caption's and a cell's at the table's drawn box.
+void TPageEditor_DrawTableBackground(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix table);
+void TPageEditor_DrawCaptionBackground(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix caption);
+void TPageEditor_DrawCellBackground(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix cell);
+void TPageEditor_DrawTableBorder(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix table);
+void TPageEditor_DrawCaptionBorder(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix caption);
+void TPageEditor_DrawCellBorder(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix cell);
 void TPageEditor_DrawOutline(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect, int32_t width,
                              uint32_t color, int32_t style, int32_t offset);
 void TPageEditor_DrawTableOutline(TPageEditor* editor, tova_pix table, TEditorDrawCookie* cookie);

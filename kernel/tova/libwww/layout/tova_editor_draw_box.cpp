@@ -222,31 +222,71 @@ void PaintBorder(TPageEditor* e, TEditorDrawCookie* c, const TablePart& p)
     TBrowserPane_DrawBorder(e->fPane, c->fDrawHandle, &p.fBox, &p.fInner, p.fBack.fBorderColor, p.fBack.fBorderStyle);
 }
 
-// One walk over the table's cells: the table's own step, then each cell's
-// (rows and row groups have no place of their own). The cells' contents are
-// painted by the block walk afterwards.
-void WalkTable(TPageEditor* e, tova_pix table, TEditorDrawCookie* c, void (*step)(TPageEditor*, TEditorDrawCookie*, const TablePart&))
+using TableStep = void (*)(TPageEditor*, TEditorDrawCookie*, tova_pix);
+
+// One walk over the table's cells: the table's own step at the cookie's
+// origin, then each caption's and cell's at the table's drawn box (rows and
+// row groups have no place of their own). The cells' contents are painted by
+// the block walk afterwards.
+void WalkTable(TPageEditor* e, tova_pix table, TEditorDrawCookie* c, TableStep table_step, TableStep caption_step,
+               TableStep cell_step)
 {
+    table_step(e, c, table);
     const TablePart own = TablePartOf(e, table, c->fOriginX, c->fOriginY);
-    step(e, c, own);
-    const int32_t x = own.fBox.fX, y = own.fBox.fY;
+    const int32_t x = c->fOriginX, y = c->fOriginY;
+    c->fOriginX = own.fBox.fX;
+    c->fOriginY = own.fBox.fY;
     for (tova_pix group = TTree_FirstChild(&e->fTree, table); group; group = TTree_Next(&e->fTree, group)) {
-        if (TPageEditor_ItemTypeID(e, group) == TOVA_EDITOR_TYPEID_TCAPTION) step(e, c, CaptionPartOf(e, group, x, y));
+        if (TPageEditor_ItemTypeID(e, group) == TOVA_EDITOR_TYPEID_TCAPTION) caption_step(e, c, group);
         if (TPageEditor_ItemTypeID(e, group) != TOVA_EDITOR_TYPEID_TBODY) continue;
         for (tova_pix row = TTree_FirstChild(&e->fTree, group); row; row = TTree_Next(&e->fTree, row))
             for (tova_pix cell = TTree_FirstChild(&e->fTree, row); cell; cell = TTree_Next(&e->fTree, cell))
-                if (TPageEditor_ItemTypeID(e, cell) == TOVA_EDITOR_TYPEID_TCELL) step(e, c, CellPartOf(e, cell, x, y));
+                if (TPageEditor_ItemTypeID(e, cell) == TOVA_EDITOR_TYPEID_TCELL) cell_step(e, c, cell);
     }
+    c->fOriginX = x;
+    c->fOriginY = y;
 }
 
 }  // namespace
+
+void TPageEditor_DrawTableBackground(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix table)
+{
+    PaintBackground(editor, cookie, TablePartOf(editor, table, cookie->fOriginX, cookie->fOriginY));
+}
+
+void TPageEditor_DrawCaptionBackground(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix caption)
+{
+    PaintBackground(editor, cookie, CaptionPartOf(editor, caption, cookie->fOriginX, cookie->fOriginY));
+}
+
+void TPageEditor_DrawCellBackground(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix cell)
+{
+    PaintBackground(editor, cookie, CellPartOf(editor, cell, cookie->fOriginX, cookie->fOriginY));
+}
+
+void TPageEditor_DrawTableBorder(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix table)
+{
+    PaintBorder(editor, cookie, TablePartOf(editor, table, cookie->fOriginX, cookie->fOriginY));
+}
+
+void TPageEditor_DrawCaptionBorder(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix caption)
+{
+    PaintBorder(editor, cookie, CaptionPartOf(editor, caption, cookie->fOriginX, cookie->fOriginY));
+}
+
+void TPageEditor_DrawCellBorder(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix cell)
+{
+    PaintBorder(editor, cookie, CellPartOf(editor, cell, cookie->fOriginX, cookie->fOriginY));
+}
 
 void TPageEditor_DrawTableBoxes(TPageEditor* editor, const TRect* rect, tova_pix table, TEditorDrawCookie* cookie)
 {
     (void)rect;
     // Every background first, so that no cell's background covers a border.
-    WalkTable(editor, table, cookie, PaintBackground);
-    WalkTable(editor, table, cookie, PaintBorder);
+    WalkTable(editor, table, cookie, TPageEditor_DrawTableBackground, TPageEditor_DrawCaptionBackground,
+              TPageEditor_DrawCellBackground);
+    WalkTable(editor, table, cookie, TPageEditor_DrawTableBorder, TPageEditor_DrawCaptionBorder,
+              TPageEditor_DrawCellBorder);
 }
 
 void TPageEditor_DrawOutline(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect, int32_t width,

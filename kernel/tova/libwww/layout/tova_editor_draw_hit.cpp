@@ -8,6 +8,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -51,6 +52,37 @@ bool InlineVisible(TPageEditor* e, tova_pix inline_item)
     if (!TPageEditor_Read(e, inline_item, &TEditorInline::fInlineBoxStyle)) return true;
     return TPageEditor_DrawStyleOf(e, inline_item, TPageEditor_LocateInlineBoxStyle, TPageEditor_UnlocateInlineBoxStyle)
                .fVisibility == TOVA_STYLE_ENUM_VISIBLE;
+}
+
+// A cell whose table has not placed it yet (its rows are still arriving)
+// stands at no place, so nothing in it is found.
+bool CellPlaced(TPageEditor* e, tova_pix item)
+{
+    if (TypeOf(e, item) != TOVA_EDITOR_TYPEID_TCELL) return true;
+    return (uint32_t(TPageEditor_CellWord(e, item, TOVA_EDITOR_TCELL_FLAGWORD)) & TOVA_EDITOR_TCELL_FLAG_PLACED) != 0;
+}
+
+bool CellVisible(TPageEditor* e, tova_pix cell)
+{
+    return TPageEditor_DrawStyleOf(e, cell, TPageEditor_LocateCellExStyle, TPageEditor_UnlocateCellExStyle)
+               .fVisibility == TOVA_STYLE_ENUM_VISIBLE;
+}
+
+// A cell's content block: its float base's block.
+tova_pix CellContentBlock(TPageEditor* e, tova_pix cell)
+{
+    const tova_pix base = TTree_LastChild(&e->fTree, cell);
+    const tova_pix block = base && TypeOf(e, base) == TOVA_EDITOR_TYPEID_FLOATBASE ? TTree_LastChild(&e->fTree, base)
+                                                                                   : tova_pix_nil;
+    return block && TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK ? block : tova_pix_nil;
+}
+
+// A float whose mark has no place in the bands yet is not painted, so not found.
+bool UnplacedFloat(TPageEditor* e, tova_pix base)
+{
+    if (!base || FloatBaseKind(e, base) != TOVA_EDITOR_FLOATBASE_ISFLOAT) return false;
+    const tova_pix mark = TPageEditor_Read(e, base, &TEditorFloatBase::fMark);
+    return !mark || !(TPageEditor_Read(e, mark, &TEditorFloatMark::fWord) & TOVA_EDITOR_FLOATMARK_ADDED);
 }
 
 // A block's content box from its box at its place.
@@ -138,6 +170,103 @@ tova_pix TPageEditor_FindInParagraph(const Search& s, TEditorDrawCookie* c, tova
 
 // ---- Block subtrees ----------------------------------------------------------------------------------
 
+// One step of a walk over a block subtree from its last descendant to its
+// first, as the walk meets it.
+struct BackStep {
+    tova_pix fItem;
+    int32_t fType;
+    bool fEntered;
+    TEditorBlock fBlock;  // a BLOCK's record
+    TRect fBox;           // a BLOCK's box at its place; a TCELL's rectangle
+};
+
+// The walk with painting's origin bookkeeping: normal-flow float bases,
+// blocks with their relative offsets, tables, captions and cells move the
+// origin; out-of-flow float bases (searched with their own contexts) and
+// cells not placed yet are passed over. Blocks, cells, paragraphs and
+// marquees go to `visit`(step, walk, origin x, origin y), which may skip an
+// entered item's children and answers true to end the walk. A paragraph's
+// children are always skipped.
+template <typename Visit>
+void WalkBackwards(TPageEditor* e, tova_pix root, int32_t* io_x, int32_t* io_y, Visit visit)
+{
+    TTreeTraverse walk;
+    TTreeTraverse_Initialize(&walk, root, TOVA_DOWN);
+    while (!TTreeTraverse_IsDone(&walk, root, TOVA_UP)) {
+        BackStep step{};
+        int32_t direction = TOVA_DOWN;
+        TTreeTraverse_Prev(&walk, &e->fTree, &step.fItem, &direction);
+        if (!step.fItem) break;
+        step.fEntered = direction == TOVA_DOWN;
+        step.fType = TypeOf(e, step.fItem);
+        const int32_t sign = step.fEntered ? 1 : -1;
+        int32_t x = 0, y = 0;
+        bool stop = false;
+        switch (step.fType) {
+        case TOVA_EDITOR_TYPEID_FLOATBASE:
+            if (IsNormalFlow(e, step.fItem)) {
+                OwnOffsets(e, step.fItem, &x, &y);
+                *io_x += sign * x;
+                *io_y += sign * y;
+            } else if (step.fEntered) {
+                TTreeTraverse_SkipChildren(&walk);
+            }
+            break;
+        case TOVA_EDITOR_TYPEID_BLOCK:
+            step.fBlock = TPageEditor_CopyOf<TEditorBlock>(e, step.fItem);
+            BlockOffsets(e, step.fItem, &step.fBlock, &x, &y);
+            if (!step.fEntered) {
+                *io_x -= x;
+                *io_y -= y;
+            }
+            step.fBox = TRect{*io_x + x, *io_y + y, step.fBlock.fWidth, step.fBlock.fHeight};
+            if (step.fEntered) {
+                *io_x += x;
+                *io_y += y;
+            }
+            stop = visit(step, &walk, *io_x, *io_y);
+            break;
+        case TOVA_EDITOR_TYPEID_TABLE:
+        case TOVA_EDITOR_TYPEID_TCAPTION:
+        case TOVA_EDITOR_TYPEID_TCELL: {
+            OwnOffsets(e, step.fItem, &x, &y);
+            const bool placed = CellPlaced(e, step.fItem);
+            if (step.fEntered) {
+                *io_x += x;
+                *io_y += y;
+                if (!placed) TTreeTraverse_SkipChildren(&walk);
+            } else {
+                if (step.fType == TOVA_EDITOR_TYPEID_TCELL && placed) {
+                    step.fBox = TRect{*io_x, *io_y, TPageEditor_CellWord(e, step.fItem, TOVA_EDITOR_TCELL_WIDTH),
+                                      TPageEditor_CellWord(e, step.fItem, TOVA_EDITOR_TCELL_HEIGHT)};
+                    stop = visit(step, &walk, *io_x, *io_y);
+                }
+                *io_x -= x;
+                *io_y -= y;
+            }
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_PARAGRAPH:
+            if (step.fEntered) {
+                TTreeTraverse_SkipChildren(&walk);
+                stop = visit(step, &walk, *io_x, *io_y);
+            }
+            break;
+        case TOVA_EDITOR_TYPEID_MARQUEE: stop = visit(step, &walk, *io_x, *io_y); break;
+        default: break;
+        }
+        if (stop) return;
+    }
+}
+
+TRect GrownByOverhangs(TPageEditor* e, tova_pix block, TRect r)
+{
+    TPageEditorBlockInfoEx hangs;
+    TPageEditor_ItemOverhangs(e, block, &hangs);
+    TRect_InsetEdges(&r, -hangs.fUnderhangHeight, -hangs.fOverhangWidth, -hangs.fOverhangHeight, -hangs.fUnderhangWidth);
+    return r;
+}
+
 // The subtree from its last descendant to its first. An item search finds
 // line items; a block search the innermost block that holds the point.
 tova_pix TPageEditor_FindInBlockTree(Search& s, tova_pix root, int32_t kind, TEditorDrawCookie* c)
@@ -145,44 +274,18 @@ tova_pix TPageEditor_FindInBlockTree(Search& s, tova_pix root, int32_t kind, TEd
     TPageEditor* e = s.fEditor;
     const bool block_search = kind == TOVA_EDITOR_FIND_TYPE_BLOCK;
     tova_pix found = tova_pix_nil;
-    TTreeTraverse walk;
-    TTreeTraverse_Initialize(&walk, root, TOVA_DOWN);
-    while (!found && !TTreeTraverse_IsDone(&walk, root, TOVA_UP)) {
-        tova_pix item = tova_pix_nil;
-        int32_t direction = TOVA_DOWN;
-        TTreeTraverse_Prev(&walk, &e->fTree, &item, &direction);
-        if (!item) break;
-        const bool entered = direction == TOVA_DOWN;
-        const int32_t sign = entered ? 1 : -1;
-        switch (TypeOf(e, item)) {
-        case TOVA_EDITOR_TYPEID_FLOATBASE:
-            if (IsNormalFlow(e, item)) {
-                int32_t x, y;
-                OwnOffsets(e, item, &x, &y);
-                c->fOriginX += sign * x;
-                c->fOriginY += sign * y;
-            } else if (entered) {
-                TTreeTraverse_SkipChildren(&walk);  // searched with its own context
-            }
-            break;
+    WalkBackwards(e, root, &c->fOriginX, &c->fOriginY, [&](const BackStep& step, TTreeTraverse* walk, int32_t ox,
+                                                          int32_t oy) {
+        const tova_pix item = step.fItem;
+        switch (step.fType) {
         case TOVA_EDITOR_TYPEID_BLOCK: {
-            const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, item);
-            int32_t bx = 0, by = 0;
-            BlockOffsets(e, item, &b, &bx, &by);
-            if (!entered) {
-                c->fOriginX -= bx;
-                c->fOriginY -= by;
-            }
-            const TRect q{c->fOriginX + bx, c->fOriginY + by, b.fWidth, b.fHeight};
+            const TEditorBlock& b = step.fBlock;
+            const TRect& q = step.fBox;
             const bool start = item == c->fStartBlock;
-            if (entered) {
-                TPageEditorBlockInfoEx hangs;
-                TPageEditor_ItemOverhangs(e, item, &hangs);
-                TRect grown = q;
-                TRect_InsetEdges(&grown, -hangs.fUnderhangHeight, -hangs.fOverhangWidth, -hangs.fOverhangHeight,
-                                 -hangs.fUnderhangWidth);
+            if (step.fEntered) {
                 // A block of a context of its own is searched with that context.
-                bool skip = !Holds(grown, s.fX, s.fY) || ((b.fBlockFlag & TOVA_EDITOR_BLOCK_HASCONTEXT) && !start);
+                bool skip = !Holds(GrownByOverhangs(e, item, q), s.fX, s.fY) ||
+                            ((b.fBlockFlag & TOVA_EDITOR_BLOCK_HASCONTEXT) && !start);
                 if (!skip && HasCSSClip(&b)) {
                     TRect clip{};
                     const TEditorBlockExStyle ex = BlockEx(e, item);
@@ -195,9 +298,7 @@ tova_pix TPageEditor_FindInBlockTree(Search& s, tova_pix root, int32_t kind, TEd
                     skip = true;
                     if (block_search && Holds(q, s.fX, s.fY) && !start) found = item;
                 }
-                c->fOriginX += bx;
-                c->fOriginY += by;
-                if (skip) TTreeTraverse_SkipChildren(&walk);
+                if (skip) TTreeTraverse_SkipChildren(walk);
             } else {
                 const bool root_box = (b.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_ROOT;
                 if (block_search && !root_box && !start && !(b.fBlockFlag & TOVA_EDITOR_BLOCK_HASCONTEXT) &&
@@ -207,33 +308,33 @@ tova_pix TPageEditor_FindInBlockTree(Search& s, tova_pix root, int32_t kind, TEd
             if (found) s.fRect = ContentRect(e, found, q);
             break;
         }
-        case TOVA_EDITOR_TYPEID_TABLE:
-        case TOVA_EDITOR_TYPEID_TCAPTION:
         case TOVA_EDITOR_TYPEID_TCELL: {
-            int32_t x, y;
-            OwnOffsets(e, item, &x, &y);
-            c->fOriginX += sign * x;
-            c->fOriginY += sign * y;
+            // A point in the cell beside its content block (a short content in a tall row) is still the cell's.
+            const tova_pix content = CellContentBlock(e, item);
+            if (!block_search || !content || !CellVisible(e, item) || !Holds(step.fBox, s.fX, s.fY)) break;
+            found = content;
+            const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, content);
+            int32_t fx = 0, fy = 0, bx = 0, by = 0;
+            OwnOffsets(e, Parent(e, content), &fx, &fy);
+            BlockOffsets(e, content, &b, &bx, &by);
+            s.fRect = ContentRect(e, content, TRect{ox + fx + bx, oy + fy + by, b.fWidth, b.fHeight});
             break;
         }
         case TOVA_EDITOR_TYPEID_PARAGRAPH:
-            if (entered) {
-                if (!block_search) {
-                    found = TPageEditor_FindInParagraph(s, c, item, c->fOriginX, c->fOriginY);
-                    if (found) {
-                        s.fRect = c->fItemRect;
-                        s.fInline = c->fInlinePix;
-                    }
-                }
-                TTreeTraverse_SkipChildren(&walk);
+            if (block_search) break;
+            found = TPageEditor_FindInParagraph(s, c, item, ox, oy);
+            if (found) {
+                s.fRect = c->fItemRect;
+                s.fInline = c->fInlinePix;
             }
             break;
         case TOVA_EDITOR_TYPEID_MARQUEE:
-            if (!entered && block_search) found = item;
+            if (!step.fEntered && block_search) found = item;
             break;
         default: break;
         }
-    }
+        return found != tova_pix_nil;
+    });
     return found;
 }
 
@@ -284,25 +385,32 @@ tova_pix TPageEditor_FindInBlock(Search& s, tova_pix block, tova_pix inline_cont
 
 // ---- Float bases -------------------------------------------------------------------------------------
 
-tova_pix TPageEditor_FindInFloatBase(Search& s, tova_pix base, int32_t kind)
+// A float base's block, with the origin of its subtree in the view; nil
+// when an ancestor clips the point away or the base holds no block.
+tova_pix FloatBaseBlock(TPageEditor* e, tova_pix base, int32_t x, int32_t y, int32_t* out_x, int32_t* out_y)
 {
-    TPageEditor* e = s.fEditor;
     int32_t sx = 0, sy = 0;
     ScrollPosition(e, &sx, &sy);
     TRect clip{};
     if (TPageEditor_AncestorClipRect(e, base, &clip)) {
         TRect_Offset(&clip, -sx, -sy);
-        if (!Holds(clip, s.fX, s.fY)) return tova_pix_nil;
+        if (!Holds(clip, x, y)) return tova_pix_nil;
     }
     const tova_pix block = TTree_FirstChild(&e->fTree, base);
     if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return tova_pix_nil;
-    TEditorDrawCookie c;
-    std::memset(&c, 0, sizeof(c));
     int32_t px = 0, py = 0;
     (void)TPageEditor_ItemPosition(e, base, &px, &py);
-    c.fOriginX = px - sx;
-    c.fOriginY = py - sy;
-    return TPageEditor_FindInBlockTree(s, block, kind, &c);
+    *out_x = px - sx;
+    *out_y = py - sy;
+    return block;
+}
+
+tova_pix TPageEditor_FindInFloatBase(Search& s, tova_pix base, int32_t kind)
+{
+    TEditorDrawCookie c;
+    std::memset(&c, 0, sizeof(c));
+    const tova_pix block = FloatBaseBlock(s.fEditor, base, s.fX, s.fY, &c.fOriginX, &c.fOriginY);
+    return block ? TPageEditor_FindInBlockTree(s, block, kind, &c) : tova_pix_nil;
 }
 
 tova_pix TPageEditor_FindBlockInFloatBase(Search& s, tova_pix base)
@@ -409,11 +517,7 @@ tova_pix TPageEditor_FindInContext(Search& s, tova_pix context)
     case TOVA_EDITOR_TYPEID_CONTEXT: base = TPageEditor_Read(e, context, &TEditorContext::fFloatBase); break;
     case TOVA_EDITOR_TYPEID_FLOATCONTEXT:
         base = TPageEditor_Read(e, context, &TEditorFloatContext::fFloatBase);
-        if (base && FloatBaseKind(e, base) == TOVA_EDITOR_FLOATBASE_ISFLOAT) {
-            const tova_pix mark = TPageEditor_Read(e, base, &TEditorFloatBase::fMark);
-            if (!mark || !(TPageEditor_Read(e, mark, &TEditorFloatMark::fWord) & TOVA_EDITOR_FLOATMARK_ADDED))
-                return tova_pix_nil;
-        }
+        if (UnplacedFloat(e, base)) return tova_pix_nil;
         break;
     case TOVA_EDITOR_TYPEID_BLOCKCONTEXT: block = TPageEditor_Read(e, context, &TEditorBlockContext::fBlock); break;
     case TOVA_EDITOR_TYPEID_INLINECONTEXT:
@@ -492,4 +596,357 @@ void TPageEditor_FindHitAt(TPageEditor* editor, int32_t x, int32_t y, tova_bool 
     BlockOffsets(e, root, &b, &bx, &by);
     out->fItem = root;
     out->fRect = ContentRect(e, root, TRect{px - sx + bx, py - sy + by, b.fWidth, b.fHeight});
+}
+
+// ---- Lines at a point: what a text position is read from ---------------------------------------------
+// Unlike the item search, this one looks past what lies on top: a point
+// beside or below the text still has a line or an item above it to give a
+// position, so it keeps the nearest of each while it walks.
+
+namespace {
+
+struct LineSearch {
+    TPageEditor* fEditor;
+    int32_t fX, fY;
+    TEditorLineHit* fHit;
+};
+
+bool InBand(const TRect& r, int32_t y) { return y >= r.fY && int64_t(y) < int64_t(r.fY) + r.fHeight; }
+bool WhollyAbove(const TRect& r, int32_t y) { return int64_t(r.fY) + r.fHeight <= y; }
+
+void OfferAbove(const LineSearch& s, tova_pix item, const TRect& r)
+{
+    const int32_t d = TPageEditor_RectDistance(&r, s.fX, s.fY);
+    if (s.fHit->fNearestAbove && d >= s.fHit->fNearestDistance) return;
+    s.fHit->fNearestAbove = item;
+    s.fHit->fNearestDistance = d;
+}
+
+// A line item's box in its paragraph and its inline; false for items no
+// position is taken from. An image counts by its picture only.
+bool PositionBox(TPageEditor* e, tova_pix item, int32_t type, int32_t line_height, TRect* out, tova_pix* out_inline)
+{
+    switch (type) {
+    case TOVA_EDITOR_TYPEID_IFRAME:
+    case TOVA_EDITOR_TYPEID_INPUT:
+    case TOVA_EDITOR_TYPEID_EMBED:
+    case TOVA_EDITOR_TYPEID_IMAGE: {
+        const TEditorReplaced r = TPageEditor_CopyOf<TEditorReplaced>(e, item);
+        *out = r.fRect;
+        *out_inline = r.fInline;
+        if (type == TOVA_EDITOR_TYPEID_IMAGE && r.fInline) {
+            const TEditorInlineStyle s =
+                TPageEditor_DrawStyleOf(e, r.fInline, TPageEditor_LocateInlineStyle, TPageEditor_UnlocateInlineStyle);
+            *out = Inset(Inset(Inset(*out, s.fMargin), s.fBorderWidth), s.fPadding);
+        }
+        return true;
+    }
+    case TOVA_EDITOR_TYPEID_TEXTFRAGMENT: {
+        const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(e, item);
+        if (f.fLineY == INT_MIN || f.fLength <= 0) return false;
+        *out_inline = TPageEditor_Read(e, Parent(e, item), &TEditorText::fInline);
+        const TPageEditorTextSource* source = e->fTextSource;
+        const int32_t h = source && source->fTextHeight ? source->fTextHeight(source->fUser, *out_inline) : 0;
+        *out = TRect{f.fWord, f.fLineY, f.fWidth, h > 0 ? h : line_height};
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Where a line item's box stands in the view: at its paragraph's origin,
+// moved by the offsets of the relative inlines it lies in.
+TRect PlacedBox(TPageEditor* e, tova_pix item, int32_t type, TRect r, int32_t para_x, int32_t para_y)
+{
+    int32_t dx = 0, dy = 0;
+    TPageEditor_InlineOffsets(e, type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT ? Parent(e, item) : item, &dx, &dy);
+    TRect_Offset(&r, para_x + dx, para_y + dy);
+    return r;
+}
+
+bool TPageEditor_MatchLineItem(const LineSearch& s, tova_pix item, int32_t line_height, int32_t para_x, int32_t para_y)
+{
+    TPageEditor* e = s.fEditor;
+    const int32_t type = TypeOf(e, item);
+    TRect r{};
+    tova_pix owner = tova_pix_nil;
+    if (!PositionBox(e, item, type, line_height, &r, &owner)) return false;
+    r = PlacedBox(e, item, type, r, para_x, para_y);
+    if (owner && !InlineVisible(e, owner)) return false;
+    if (Holds(r, s.fX, s.fY)) {
+        s.fHit->fKind = type;
+        s.fHit->fHitRect = r;
+        s.fHit->fHitInline = owner;
+        s.fHit->fHitItem = item;
+        return true;
+    }
+    if (type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT && WhollyAbove(r, s.fY)) OfferAbove(s, item, r);
+    return false;
+}
+
+enum class LineFound { kNothing, kBetweenItems, kItem };
+
+LineFound TPageEditor_FindInLineBox(const LineSearch& s, tova_pix line, int32_t para_x, int32_t para_y)
+{
+    TPageEditor* e = s.fEditor;
+    TEditorLineHit* hit = s.fHit;
+    const TEditorLineRecord l = TPageEditor_CopyOf<TEditorLine>(e, line).fLine;
+    for (tova_pix item = l.fLast; item; item = TPageEditor_PrevFlowItem(e, item)) {
+        if (TPageEditor_MatchLineItem(s, item, l.fHeight, para_x, para_y)) {
+            hit->fHitLine = line;
+            hit->fLineX = para_x;
+            return LineFound::kItem;
+        }
+        if (item == l.fFirst) break;
+    }
+    const TRect r{para_x + l.fX, para_y + l.fY, l.fWidth, l.fHeight};
+    if (Holds(r, s.fX, s.fY)) {
+        hit->fKind = TOVA_EDITOR_TYPEID_LINE;
+        hit->fHitLine = line;
+        hit->fLineX = para_x;
+        return LineFound::kBetweenItems;
+    }
+    if (WhollyAbove(r, s.fY)) {
+        OfferAbove(s, line, r);
+    } else if (InBand(r, s.fY)) {
+        const int64_t d = s.fX < r.fX ? int64_t(r.fX) - s.fX : int64_t(s.fX) - r.fX - r.fWidth;
+        const int32_t distance = d > INT_MAX ? INT_MAX : int32_t(d);
+        if (!hit->fNearLine || distance < hit->fNearLineDistance) {
+            hit->fNearLine = line;
+            hit->fNearLineRect = r;
+            hit->fNearLineDistance = distance;
+            hit->fNearLineParaX = para_x;
+        }
+    }
+    return LineFound::kNothing;
+}
+
+bool TPageEditor_FindLineInParagraph(const LineSearch& s, tova_pix paragraph, int32_t origin_x, int32_t origin_y)
+{
+    TPageEditor* e = s.fEditor;
+    const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(e, paragraph);
+    const int32_t para_x = origin_x + p.fX, para_y = origin_y + (p.fY == INT_MIN ? 0 : p.fY);
+    bool between = false;
+    for (tova_pix line = p.fLineRoot ? TTree_LastChild(&e->fTree, p.fLineRoot) : tova_pix_nil; line;
+         line = TTree_Prev(&e->fTree, line)) {
+        const LineFound found = TPageEditor_FindInLineBox(s, line, para_x, para_y);
+        if (found == LineFound::kItem) {
+            s.fHit->fHitParagraph = paragraph;
+            return true;
+        }
+        between = between || found == LineFound::kBetweenItems;
+    }
+    if (!between && !Holds(TRect{para_x, para_y, p.fWidth, p.fHeight}, s.fX, s.fY)) return false;
+    // A line hit between its items may still have an item of another line over it, so it waits till the lines are done.
+    if (!between) s.fHit->fKind = TOVA_EDITOR_TYPEID_PARAGRAPH;
+    s.fHit->fHitParagraph = paragraph;
+    return true;
+}
+
+// Whether the painting clips the point away from the block's content.
+bool ClipsPointAway(TPageEditor* e, tova_pix block, const TEditorBlock& b, const TRect& q, int32_t x, int32_t y)
+{
+    if (HasCSSClip(&b)) {
+        TRect clip{};
+        const TEditorBlockExStyle ex = BlockEx(e, block);
+        TPageEditor_ApplyBlockClip(&clip, &b, &ex, tova_true);
+        TRect_Offset(&clip, q.fX, q.fY);
+        if (!Holds(clip, x, y)) return true;
+    }
+    return ClipsOverflow(&b) && !Holds(PaddingBox(e, block, q), x, y);
+}
+
+// The float base's subtree from its last descendant. Blocks outside the
+// point's height band are not entered (the nearest wholly above is kept);
+// the outermost block of a float base other than the root's takes part only
+// when it holds the point, so that a float beside the point lends it nothing.
+bool TPageEditor_FindLineInFloatBase(const LineSearch& s, tova_pix base)
+{
+    TPageEditor* e = s.fEditor;
+    TEditorLineHit* hit = s.fHit;
+    int32_t ox = 0, oy = 0;
+    const tova_pix first = FloatBaseBlock(e, base, s.fX, s.fY, &ox, &oy);
+    if (!first) return false;
+    const tova_pix root_box = e->fElementRoot ? TPageEditor_ElementBoxPix(e, e->fElementRoot) : tova_pix_nil;
+    int32_t depth = first == root_box ? 1 : 0;
+    bool ended = false;
+    WalkBackwards(e, first, &ox, &oy, [&](const BackStep& step, TTreeTraverse* walk, int32_t origin_x,
+                                          int32_t origin_y) {
+        const tova_pix item = step.fItem;
+        if (step.fType == TOVA_EDITOR_TYPEID_PARAGRAPH) {
+            if (!TPageEditor_FindLineInParagraph(s, item, origin_x, origin_y)) return false;
+            hit->fHitBlock = TPageEditor_AncestorOfType(e, item, TOVA_EDITOR_TYPEID_BLOCK);
+            return ended = true;
+        }
+        if (step.fType != TOVA_EDITOR_TYPEID_BLOCK) return false;
+        const TRect r = GrownByOverhangs(e, item, step.fBox);
+        if (!step.fEntered) {
+            --depth;
+            if (!Holds(r, s.fX, s.fY)) return false;
+            hit->fKind = TOVA_EDITOR_TYPEID_BLOCK;
+            hit->fHitBlock = item;
+            return ended = true;
+        }
+        bool skip = false;
+        if (depth != 0) {
+            skip = !InBand(r, s.fY);
+            if (skip && WhollyAbove(r, s.fY)) OfferAbove(s, item, r);
+        } else if (Holds(r, s.fX, s.fY)) {
+            hit->fNearestAbove = tova_pix_nil;
+            hit->fNearestDistance = INT_MAX;
+        } else {
+            skip = true;
+        }
+        ++depth;
+        if (skip || ClipsPointAway(e, item, step.fBlock, step.fBox, s.fX, s.fY)) TTreeTraverse_SkipChildren(walk);
+        return false;
+    });
+    if (ended) return true;
+    if (first != root_box) return false;
+    hit->fKind = TOVA_EDITOR_TYPEID_BLOCK;
+    hit->fHitBlock = root_box;
+    return true;
+}
+
+bool HorizontalExtent(TPageEditor* e, tova_pix item, int32_t para_x, int32_t* out_left, int32_t* out_width,
+                      tova_pix* out_inline)
+{
+    const int32_t type = TypeOf(e, item);
+    TRect r{};
+    if (!PositionBox(e, item, type, 0, &r, out_inline)) return false;
+    // What is not painted gives no position either.
+    if (*out_inline && !InlineVisible(e, *out_inline)) return false;
+    r = PlacedBox(e, item, type, r, para_x, 0);
+    *out_left = r.fX;
+    *out_width = r.fWidth;
+    return true;
+}
+
+bool TPageEditor_MatchLineItemX(TPageEditor* e, tova_pix item, int32_t x, TEditorLineHit* hit)
+{
+    int32_t left = 0, width = 0;
+    tova_pix owner = tova_pix_nil;
+    if (!HorizontalExtent(e, item, hit->fLineX, &left, &width, &owner)) return false;
+    if (x < left || int64_t(x) >= int64_t(left) + width) return false;
+    hit->fKind = TypeOf(e, item);
+    hit->fHitItem = item;
+    hit->fHitInline = owner;
+    hit->fHitRect.fX = left;
+    hit->fHitRect.fWidth = width;
+    return true;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_FindLineAt(TPageEditor* editor, tova_pix context, int32_t x, int32_t y, TEditorLineHit* io_hit)
+{
+    TPageEditor* e = editor;
+    tova_pix base = tova_pix_nil;
+    switch (TypeOf(e, context)) {
+    case TOVA_EDITOR_TYPEID_CONTEXT: base = TPageEditor_Read(e, context, &TEditorContext::fFloatBase); break;
+    case TOVA_EDITOR_TYPEID_FLOATCONTEXT:
+        base = TPageEditor_Read(e, context, &TEditorFloatContext::fFloatBase);
+        if (UnplacedFloat(e, base)) return tova_false;
+        break;
+    default: return tova_false;
+    }
+    Report(base != tova_pix_nil, "floatbase_pix != tova_pix_nil", __LINE__);
+    if (!base) return tova_false;
+    const LineSearch s{e, x, y, io_hit};
+    // Child contexts above the float base's own content first; a context
+    // below it waits, unless it is a block's own context, which lies in the
+    // float base's flow.
+    tova_pix child = TTree_LastChild(&e->fTree, context);
+    for (; child; child = TTree_Prev(&e->fTree, child)) {
+        const int32_t type = TypeOf(e, child);
+        if (type == TOVA_EDITOR_TYPEID_FLOATBASE) break;
+        if (!IsContext(type)) continue;
+        if (type != TOVA_EDITOR_TYPEID_BLOCKCONTEXT && StackingLevel(e, child) < 0) break;
+        if (TPageEditor_FindLineAt(e, child, x, y, io_hit)) return tova_true;
+    }
+    if (TPageEditor_FindLineInFloatBase(s, base)) return tova_true;
+    for (; child; child = TTree_Prev(&e->fTree, child))
+        if (child != base && IsContext(TypeOf(e, child)) && TPageEditor_FindLineAt(e, child, x, y, io_hit))
+            return tova_true;
+    return tova_false;
+}
+
+tova_bool TPageEditor_FindInLineColumn(TPageEditor* editor, int32_t x, TEditorLineHit* io_hit)
+{
+    TPageEditor* e = editor;
+    if (!io_hit->fHitLine) return tova_false;
+    const TEditorLineRecord l = TPageEditor_CopyOf<TEditorLine>(e, io_hit->fHitLine).fLine;
+    for (tova_pix item = l.fFirst; item; item = TPageEditor_NextFlowItem(e, item)) {
+        if (TPageEditor_MatchLineItemX(e, item, x, io_hit)) return tova_true;
+        if (item == l.fLast) break;
+    }
+    return tova_false;
+}
+
+int32_t TPageEditor_RectDistance(const TRect* rect, int32_t x, int32_t y)
+{
+    const TRect& r = *rect;
+    const int64_t right = int64_t(r.fX) + r.fWidth - 1, bottom = int64_t(r.fY) + r.fHeight - 1;
+    const int64_t dx = x < r.fX ? int64_t(r.fX) - x : x > right ? x - right : 0;
+    const int64_t dy = y < r.fY ? int64_t(r.fY) - y : y > bottom ? y - bottom : 0;
+    const int64_t d = dx + dy;
+    return d > INT_MAX ? INT_MAX : int32_t(d);
+}
+
+void TPageEditor_LineEndPosition(TPageEditor* editor, tova_pix line, tova_bool last, tova_pix* out_item,
+                                 int32_t* out_offset)
+{
+    TPageEditor* e = editor;
+    *out_item = tova_pix_nil;
+    *out_offset = 0;
+    const bool is_line = TypeOf(e, line) == TOVA_EDITOR_TYPEID_LINE;
+    Report(is_line, "TPageEditor_ItemTypeID(self, in_line_pix) == TOVA_EDITOR_TYPEID_LINE", __LINE__);
+    if (!is_line) return;
+    const TEditorLineRecord l = TPageEditor_CopyOf<TEditorLine>(e, line).fLine;
+    for (tova_pix item = l.fFirst; item; item = TPageEditor_NextFlowItem(e, item)) {
+        switch (TypeOf(e, item)) {
+        case TOVA_EDITOR_TYPEID_IFRAME:
+        case TOVA_EDITOR_TYPEID_IMAGE:
+        case TOVA_EDITOR_TYPEID_INPUT:
+        case TOVA_EDITOR_TYPEID_EMBED:
+        case TOVA_EDITOR_TYPEID_LINEBREAK:
+            *out_item = item;
+            *out_offset = 0;
+            break;
+        case TOVA_EDITOR_TYPEID_TEXTFRAGMENT: {
+            const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(e, item);
+            *out_item = Parent(e, item);
+            *out_offset = last ? f.fStart + f.fLength : f.fStart;
+            break;
+        }
+        default: break;
+        }
+        if ((*out_item && !last) || item == l.fLast) break;
+    }
+    if (!*out_item) tovaDebugPrintfPeer("no item in line\n");
+}
+
+void TPageEditor_LinePositionLeftOf(TPageEditor* editor, tova_pix line, int32_t line_x, int32_t x,
+                                    tova_pix* out_item, int32_t* out_offset)
+{
+    TPageEditor* e = editor;
+    TPageEditor_LineEndPosition(e, line, tova_false, out_item, out_offset);
+    if (!*out_item) return;
+    const TEditorLineRecord l = TPageEditor_CopyOf<TEditorLine>(e, line).fLine;
+    for (tova_pix item = l.fFirst; item; item = TPageEditor_NextFlowItem(e, item)) {
+        int32_t left = 0, width = 0;
+        tova_pix owner = tova_pix_nil;
+        if (HorizontalExtent(e, item, line_x, &left, &width, &owner) && left <= x) {
+            const int32_t type = TypeOf(e, item);
+            if (type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
+                const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(e, item);
+                *out_item = Parent(e, item);
+                *out_offset = f.fStart + f.fLength;
+            } else {
+                *out_item = item;
+                *out_offset = 0;
+            }
+        }
+        if (item == l.fLast) break;
+    }
 }

@@ -71,10 +71,9 @@ bool Shows(TPageEditor* e, const End* ends)
 // The selection's ends in page order.
 void Ordered(TPageEditor* e, TEditorDrawPos* out_first, TEditorDrawPos* out_last)
 {
-    TEditorDrawPos a = PosOf(e->fSelection[0]), f = PosOf(e->fSelection[1]);
-    const bool reversed = TPageEditor_DrawPosAfter(e, &a, &f) != tova_false;
-    *out_first = reversed ? f : a;
-    *out_last = reversed ? a : f;
+    const bool reversed = TPageEditor_ComparePos(e, &e->fSelection[0], &e->fSelection[1]) != 0;
+    *out_first = PosOf(e->fSelection[reversed ? 1 : 0]);
+    *out_last = PosOf(e->fSelection[reversed ? 0 : 1]);
 }
 
 // The page's text store, pinned while the record lives.
@@ -385,23 +384,46 @@ int32_t TextOffsetAt(TPageEditor* e, const Store& store, tova_pix inline_item, c
     return -1;
 }
 
-// How far a point lies from a rectangle, across plus down.
-int32_t TPageEditor_RectDistance(const TRect& r, int32_t x, int32_t y)
+}  // namespace
+
+// Selections hold text positions: a block's edge or a replaced item stands
+// for the text boundary beside it, the start of the first text from it on
+// (past a block's subtree for its end), else the end of the page's last text.
+void TPageEditor_PosFromHit(TPageEditor* editor, const TPageEditorSelectionEnd* hit, TPageEditorSelectionEnd* out)
 {
-    const int64_t dx = x < r.fX ? int64_t(r.fX) - x : x > int64_t(r.fX) + r.fWidth - 1 ? x - (int64_t(r.fX) + r.fWidth - 1) : 0;
-    const int64_t dy = y < r.fY ? int64_t(r.fY) - y : y > int64_t(r.fY) + r.fHeight - 1 ? y - (int64_t(r.fY) + r.fHeight - 1) : 0;
-    const int64_t d = dx + dy;
-    return d > INT_MAX ? INT_MAX : int32_t(d);
+    TPageEditor* e = editor;
+    const End end = *hit;
+    *out = end;
+    if (!end.fItem || TypeOf(e, end.fItem) == TOVA_EDITOR_TYPEID_TEXT) return;
+    tova_pix from = end.fItem;
+    if (TypeOf(e, from) == TOVA_EDITOR_TYPEID_BLOCK && end.fOffsets[1] > 0) {
+        tova_pix p = from;
+        from = tova_pix_nil;
+        for (; p && p != e->fContextRoot && !from; p = TTree_Parent(&e->fTree, p)) from = TTree_Next(&e->fTree, p);
+    }
+    const tova_pix text = !from ? tova_pix_nil : TypeOf(e, from) == TOVA_EDITOR_TYPEID_TEXT ? from : NextText(e, from);
+    if (text) {
+        *out = TextEnd(text, RunOf(e, text).fStart);
+        return;
+    }
+    tova_pix last = tova_pix_nil;
+    for (tova_pix t = FirstText(e); t; t = NextText(e, t)) last = t;
+    *out = last ? TextEnd(last, RunOf(e, last).fEnd) : End{};
 }
 
-}  // namespace
+int32_t TPageEditor_ComparePos(TPageEditor* editor, const TPageEditorSelectionEnd* a, const TPageEditorSelectionEnd* b)
+{
+    const TEditorDrawPos first = PosOf(*a), second = PosOf(*b);
+    return TPageEditor_DrawPosAfter(editor, &first, &second) ? 1 : 0;
+}
 
 void TPageEditor_SetSelection(TPageEditor* editor, const TPageEditorSelectionEnd* anchor,
                               const TPageEditorSelectionEnd* focus, tova_bool redraw)
 {
-    const End none{};
-    const End a = anchor && anchor->fItem ? *anchor : none;
-    const End f = a.fItem && focus && focus->fItem ? *focus : a;
+    End a{}, f{};
+    if (anchor && anchor->fItem) TPageEditor_PosFromHit(editor, anchor, &a);
+    if (a.fItem && focus && focus->fItem) TPageEditor_PosFromHit(editor, focus, &f);
+    else f = a;
     if (!editor->fSelection[0].fItem && !a.fItem) return;
     if (SameEnd(editor->fSelection[0], a) && SameEnd(editor->fSelection[1], f)) return;
     const bool showed = Shows(editor, editor->fSelection);
@@ -572,41 +594,59 @@ void TPageEditor_PositionAt(TPageEditor* editor, int32_t x, int32_t y, TPageEdit
 {
     TPageEditor* e = editor;
     *out = End{};
-    if (!e->fContextRoot) return;
-    const Store store(e);
-    if (!store.fText) return;
-    const TPageLayout* layout = e->fPageLayout;
-    const int64_t px = int64_t(x) + (layout ? layout->fScrollX : 0), py = int64_t(y) + (layout ? layout->fScrollY : 0);
-    if (px < INT_MIN || px > INT_MAX || py < INT_MIN || py > INT_MAX) return;
-    // The fragment under the point (the last one painted, which lies on top), else the nearest
-    // on the point's line, else the nearest that lies wholly above it, else the page's first text.
-    End hit{}, near{}, above{}, first{};
-    int32_t near_distance = INT_MAX, above_distance = INT_MAX;
-    for (tova_pix text = FirstText(e); text; text = NextText(e, text)) {
-        // What a clipping box around the text cuts away is not painted, so not found either.
-        TRect clip{};
-        const bool clipped = TPageEditor_AncestorClipRect(e, text, &clip) != tova_false;
-        ForEachFragment(e, text, [&](const TEditorTextFragment& f, const TRect& placed, tova_pix owner) {
-            TRect r = placed;
-            if (clipped && !TRect_IntersectRect(&placed, &clip, &r)) return;
-            if (!first.fItem) first = TextEnd(text, f.fStart);
-            const bool in_band = py >= r.fY && py < int64_t(r.fY) + r.fHeight;
-            if (in_band && px >= r.fX && px < int64_t(r.fX) + r.fWidth) {
-                const int32_t offset = TextOffsetAt(e, store, owner, f, placed.fX, int32_t(px));
-                hit = TextEnd(text, offset >= 0 ? offset : f.fStart + f.fLength);
-                return;
-            }
-            const int32_t distance = TPageEditor_RectDistance(r, int32_t(px), int32_t(py));
-            if (in_band && distance < near_distance) {
-                near_distance = distance;
-                near = TextEnd(text, px < r.fX ? f.fStart : f.fStart + f.fLength);
-            } else if (!in_band && int64_t(r.fY) + r.fHeight <= py && distance < above_distance) {
-                above_distance = distance;
-                above = TextEnd(text, f.fStart + f.fLength);
-            }
-        });
+    if (!e->fContextRoot || !e->fElementRoot || !e->fTextSource) return;
+    if (TypeOf(e, e->fContextRoot) != TOVA_EDITOR_TYPEID_CONTEXT) return;
+    TEditorLineHit hit{};
+    hit.fKind = -1;
+    hit.fNearLineDistance = hit.fNearestDistance = INT_MAX;
+    (void)TPageEditor_FindLineAt(e, e->fContextRoot, x, y, &hit);
+    if (hit.fKind == TOVA_EDITOR_TYPEID_LINE) (void)TPageEditor_FindInLineColumn(e, x, &hit);
+    auto at = [&](tova_pix item, int32_t offset) { *out = TextEnd(item, offset); };
+    switch (hit.fKind) {
+    case TOVA_EDITOR_TYPEID_IFRAME:
+    case TOVA_EDITOR_TYPEID_IMAGE:
+    case TOVA_EDITOR_TYPEID_INPUT:
+    case TOVA_EDITOR_TYPEID_EMBED: at(hit.fHitItem, 0); return;
+    case TOVA_EDITOR_TYPEID_TEXTFRAGMENT: {
+        const Store store(e);
+        const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(e, hit.fHitItem);
+        const int32_t offset = TextOffsetAt(e, store, hit.fHitInline, f, hit.fHitRect.fX, x);
+        // Past the measured glyphs but inside the fragment's box: its end.
+        at(TTree_Parent(&e->fTree, hit.fHitItem), offset >= 0 ? offset : f.fStart + f.fLength);
+        return;
     }
-    *out = hit.fItem ? hit : near.fItem ? near : above.fItem ? above : first;
+    default: break;
+    }
+    tova_pix item = tova_pix_nil;
+    int32_t offset = 0;
+    if (hit.fNearLine) {
+        TPageEditor_LineEndPosition(e, hit.fNearLine, x < hit.fNearLineRect.fX ? tova_false : tova_true, &item, &offset);
+        if (item) return at(item, offset);
+    }
+    if (hit.fKind == TOVA_EDITOR_TYPEID_LINE) {
+        // Inside a line but over none of its items (right of its text, or in a gap between its items).
+        TPageEditor_LinePositionLeftOf(e, hit.fHitLine, hit.fLineX, x, &item, &offset);
+        if (item) return at(item, offset);
+    }
+    if (hit.fKind != TOVA_EDITOR_TYPEID_BLOCK && hit.fKind != TOVA_EDITOR_TYPEID_PARAGRAPH) return;
+    const tova_pix above = hit.fNearestAbove;
+    if (!above) {
+        if (hit.fHitBlock) at(hit.fHitBlock, 0);
+        return;
+    }
+    switch (TypeOf(e, above)) {
+    case TOVA_EDITOR_TYPEID_BLOCK: at(above, 1); break;
+    case TOVA_EDITOR_TYPEID_TEXTFRAGMENT: {
+        const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(e, above);
+        at(TTree_Parent(&e->fTree, above), f.fStart + f.fLength);
+        break;
+    }
+    case TOVA_EDITOR_TYPEID_LINE:
+        TPageEditor_LineEndPosition(e, above, tova_true, &item, &offset);
+        if (item) at(item, offset);
+        break;
+    default: TPageEditor_DrawReport(false, "tova_false", __FILE__, __LINE__); break;
+    }
 }
 
 int32_t TPageEditor_TextOffsetAt(TPageEditor* editor, tova_pix inline_item, int32_t x, tova_pix fragment,

@@ -29,6 +29,13 @@ enum : uint32_t {
 void TPageEditor_SetSelection(TPageEditor* editor, const TPageEditorSelectionEnd* anchor,
                               const TPageEditorSelectionEnd* focus, tova_bool redraw);
 void TPageEditor_ClearSelection(TPageEditor* editor, tova_bool redraw);
+// The selection position a hit gives: a text position as it is; a block's
+// edge or a replaced item, the text boundary beside it (the start of the
+// first text from it on, past a block's subtree for its end at 1), else the
+// end of the page's last text; nil on a page without text.
+void TPageEditor_PosFromHit(TPageEditor* editor, const TPageEditorSelectionEnd* hit, TPageEditorSelectionEnd* out);
+// Document order: 0 when the first position precedes or equals the second, 1 when it follows.
+int32_t TPageEditor_ComparePos(TPageEditor* editor, const TPageEditorSelectionEnd* a, const TPageEditorSelectionEnd* b);
 // From the start of the page's first text to the end of its last; nothing
 // on a page without text.
 void TPageEditor_SelectAll(TPageEditor* editor, tova_bool redraw);
@@ -36,11 +43,13 @@ void TPageEditor_SelectAll(TPageEditor* editor, tova_bool redraw);
 // coordinates) meets, to the character under its left and right edges; an
 // empty selection when it meets none.
 void TPageEditor_SelectRect(TPageEditor* editor, const TRect* view_rect, tova_bool redraw);
-// The text position at a point of the view: the character boundary nearest
-// to it in the text under it (a multi-byte character is never split), else
-// the nearer end of the nearest text on its line, else the end of the
-// nearest text that lies wholly above it, else the start of the page's first
-// text; the position's item is nil on a page without text.
+// The text position at a point of the view, read from the lines there: the
+// character boundary nearest to it in the text under it (a multi-byte
+// character is never split), a replaced item under it at 0, else the nearer
+// end of the nearest line in its height band, else the end of what lies
+// nearest above it (a block at 1), else the start of the block it is in.
+// The item is nil without a laid-out page. A selection given a position
+// that is not in a text takes the text boundary beside it.
 void TPageEditor_PositionAt(TPageEditor* editor, int32_t x, int32_t y, TPageEditorSelectionEnd* out);
 // The offset of the character boundary nearest to x in a placed text
 // fragment standing at fragment_x, measured with the inline's font; -1 when

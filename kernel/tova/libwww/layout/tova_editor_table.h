@@ -135,7 +135,9 @@ inline constexpr int32_t TOVA_TABLE_MAX_ROWSPAN = 65534;
 inline constexpr int64_t TOVA_TABLE_MAX_CELLS = 1 << 18;
 
 // Pane settings the table layout reads (option words of the pane).
-inline constexpr int32_t TOVA_PANE_TABLE_OPTION_WORD = 4;   // the table display mode: 1 off, 2 folding
+// The table display mode: 1 no table layout, 2 folding (its own word: the fifth holds the ink-extent switch).
+inline constexpr int32_t TOVA_PANE_TABLE_OPTION_WORD = 6;
+inline constexpr uint32_t TOVA_PANE_TABLES_FOLD = 2;
 inline constexpr int32_t TOVA_PANE_HEIGHT_OPTION_WORD = 5;  // bits 0-3 height mode, 4-7 frame-cell height option
 inline constexpr uint32_t TOVA_PANE_FIT_TO_WIDTH = 0x4;     // of the first option word
 inline constexpr uint32_t TOVA_PANE_MAGNIFIED = 0x1;         // of the first option word

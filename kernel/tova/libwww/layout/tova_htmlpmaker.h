@@ -533,6 +533,9 @@ int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self);
 // pseudo-classes match it: it and the elements it holds are styled again
 // with the state, in place. False when memory ran out.
 tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint32_t pseudo);
+// The pointer's and focus's states an element of the page has now, as the
+// style rules' state bits; 0 for an element not laid out (or of another tree).
+uint32_t THTMLPageMaker_ElementDynamicState(THTMLPageMaker* self, TPageOutline* tree, tova_pix element);
 // A laid-out anchor's link follows its new href: its target's listener and
 // link flags. False without memory.
 tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element);

@@ -16,6 +16,7 @@
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -541,6 +542,13 @@ constexpr uint32_t kVisitedState = 0x04;
 constexpr uint32_t kHoverState = 0x08;
 constexpr uint32_t kActiveState = 0x10;
 constexpr uint32_t kFocusState = 0x20;
+
+uint32_t DynamicState(uint16_t element_flags)
+{
+    return (element_flags & TOVA_EDITOR_ELEM_FLAG_HOVER ? kHoverState : 0u) |
+           (element_flags & TOVA_EDITOR_ELEM_FLAG_ACTIVE ? kActiveState : 0u) |
+           (element_flags & TOVA_EDITOR_ELEM_FLAG_FOCUS ? kFocusState : 0u);
+}
 // Marks of a link's layout element item.
 enum : uint16_t { kMarkUnvisited = 0x10, kMarkVisited = 0x20 };
 
@@ -645,6 +653,9 @@ tova_bool THTMLPageMaker_AppendAnchor(THTMLPageMaker* self, tova_pix element, to
     State(self)->fLinkState = state;
     if (!style.Build(element, parent_layout))
         return false;
+    // The link's content is styled in its link state, not in its pointer's and
+    // focus's: a rule naming those of the link is matched against the link itself.
+    State(self)->fLinkState = state & (kLinkState | kVisitedState);
     if (IsMarqueeDisplay(self, focused.fRef)) {
         const TEditorMarqueeRecord marquee = DefaultMarquee(self);
         if (!Place(self, element, parent_layout, style.fRef, Box::kMarquee, &marquee))
@@ -868,7 +879,7 @@ tova_bool THTMLPageMaker_CloseMap(THTMLPageMaker* self, tova_pix element)
     return depot == nullptr || BindMap(self, depot, element);
 }
 
-bool BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+bool htmlitems::BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
 {
     const AttrText name(self, element, "name");
     const AttrText id(self, element, "id");
@@ -2838,7 +2849,11 @@ bool EachLaidOutElement(THTMLPageMaker* self, tova_pix body, Visit visit, tova_p
             state = AnchorState(self, anchor, url);
             if (url)
                 TFixedString_AddRefCount(url, -1);
+            if (anchor != at)
+                state &= kLinkState | kVisitedState;
         }
+        if (anchor != at)
+            state |= DynamicState(TPageEditor_Read(Editor(self), layout, &TEditorElement::fElementFlag));
         State(self)->fLinkState = state;
         ok = visit(at, layout);
     }
@@ -2934,6 +2949,16 @@ int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self)
     return ok ? 0 : TOVA_E_NOMEM;
 }
 
+uint32_t THTMLPageMaker_ElementDynamicState(THTMLPageMaker* self, TPageOutline* tree, tova_pix element)
+{
+    TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
+    if (editor == nullptr || tree != Outline(self) || element == tova_pix_nil)
+        return 0;
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    return IsEditorElement(editor, layout) ? DynamicState(TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag))
+                                           : 0u;
+}
+
 tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint32_t pseudo)
 {
     TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
@@ -2941,20 +2966,27 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
     if (editor == nullptr || self->fStore == nullptr || element == tova_pix_nil ||
         !IsEditorElement(editor, THTMLPageMaker_LayoutItemOf(self, element)))
         return tova_true;
-    // Only an element that rules of the dynamic states match is restyled, with what it holds:
-    // a rule such as "a:focus b" matches the descendant, in the state of its ancestor.
+    // The element and what it holds are restyled when its own rules name a
+    // dynamic state or the rules of an element it holds name an ancestor's;
+    // those are looked up again (the ancestor's state decides whether such a
+    // rule holds). Each is styled in its own states, below its new parent style.
     TTree* tree = Tree(self);
     TPageOutline* outline = Outline(self);
-    const auto uses_state = [&](tova_pix at) {
+    const auto uses = [&](tova_pix at, int32_t shift) {
         const uint32_t match = uint32_t(THTMLPageMaker_ElementWord(self, at, 0));
-        const auto uses = [&](int32_t pseudo_class) {
-            return ops && ops->fUsesState && match && ops->fUsesState(ops->fUser, match, pseudo_class);
+        const auto names = [&](int32_t pseudo_class) {
+            return ops && ops->fUsesState && match && ops->fUsesState(ops->fUser, match, pseudo_class + shift);
         };
-        return uses(kPseudoHover) || uses(kPseudoActive) || uses(kPseudoFocus);
+        return names(kPseudoHover) || names(kPseudoActive) || names(kPseudoFocus);
+    };
+    const auto restyles = [&](tova_pix at) {
+        if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+            return false;
+        return at == element ? uses(at, 0) : uses(at, TOVA_CSS_STATE_ANCESTOR_SHIFT);
     };
     bool restyled = false;
     for (tova_pix at = element; !restyled && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, element))
-        restyled = TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT && uses_state(at);
+        restyled = restyles(at);
     if (!restyled)
         return tova_true;
     uint32_t link = 0;
@@ -2966,11 +2998,8 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
         if (url)
             TFixedString_AddRefCount(url, -1);
     }
-    const uint32_t dynamic = pseudo & (kHoverState | kActiveState | kFocusState);
-    // The element and what it holds take the state, each below its new parent style; a box
-    // whose display the state would change keeps its style (that takes a new make).
+    // A box whose display the state would change keeps its style (that takes a new make).
     const uint32_t kept = State(self)->fLinkState;
-    State(self)->fLinkState = link | dynamic;
     BuiltStyle style(self);
     bool ok = true;
     for (tova_pix at = element; ok && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, element)) {
@@ -2979,6 +3008,17 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
         const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
         if (!IsEditorElement(editor, layout))
             continue;
+        if (at != element && restyles(at)) {
+            uint32_t match = 0;
+            ok = !ops || !ops->fMatch || ops->fMatch(ops->fUser, at, &match);
+            if (!ok)
+                break;
+            THTMLPageMaker_SetElementWord(self, at, 0, match);
+        }
+        // The changed element takes the state it is given; the others have theirs already.
+        State(self)->fLinkState =
+            link | (at == element ? pseudo & (kHoverState | kActiveState | kFocusState)
+                                  : DynamicState(TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag)));
         ok = style.Build(at, THTMLPageMaker_AncestorBox(self, at));
         if (!ok)
             break;

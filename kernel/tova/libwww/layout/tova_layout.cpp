@@ -156,6 +156,55 @@ void TPageLayout_ViewRect(const TPageLayout* layout, TRect* out_rect)
     *out_rect = TRect{0, 0, layout->fViewWidth, layout->fViewHeight};
 }
 
+int32_t TPageLayout_ViewWidth(const TPageLayout* layout)
+{
+    const bool room = TPageLayout_EffectiveMode(layout) == TOVA_LAYOUT_MODE_AUTO && Display(layout) &&
+                      !(layout->fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+    return layout->fViewWidth + (room ? Display(layout)->fBarWidth : 0);
+}
+
+int32_t TPageLayout_ViewHeight(const TPageLayout* layout)
+{
+    const bool room = TPageLayout_EffectiveMode(layout) == TOVA_LAYOUT_MODE_AUTO && Display(layout) &&
+                      !(layout->fFlags & TOVA_LAYOUT_HBAR_SHOWN);
+    return layout->fViewHeight + (room ? Display(layout)->fBarHeight : 0);
+}
+
+void TPageLayout_ResetCanvas(TPageLayout* layout)
+{
+    layout->fCanvasWidth = layout->fContentWidth;
+    layout->fCanvasHeight = 0;
+    layout->fFlags |= TOVA_LAYOUT_CANVAS_PENDING;
+}
+
+namespace {
+
+int32_t AxisDelta(int32_t view, int32_t view_size, int32_t target, int32_t target_size)
+{
+    const int64_t a = int64_t(view) - target;
+    const int64_t e = (int64_t(view) + view_size) - (int64_t(target) + target_size);
+    int64_t move = 0;
+    if (a >= 1 && e >= 1) move = -(a < e ? a : e);
+    else if (a < 0 && e < 0) move = -(a > e ? a : e);
+    return move > INT_MAX ? INT_MAX : move < -INT_MAX ? -INT_MAX : int32_t(move);
+}
+
+}  // namespace
+
+void TPageLayout_RectDelta(const TRect* view, const TRect* target, int32_t* out_dx, int32_t* out_dy)
+{
+    *out_dx = AxisDelta(view->fX, view->fWidth, target->fX, target->fWidth);
+    *out_dy = AxisDelta(view->fY, view->fHeight, target->fY, target->fHeight);
+}
+
+int32_t TPageLayout_ShowRect(TPageLayout* layout, const TRect* rect)
+{
+    const TRect view{layout->fScrollX, layout->fScrollY, layout->fViewWidth, layout->fViewHeight};
+    int32_t dx = 0, dy = 0;
+    TPageLayout_RectDelta(&view, rect, &dx, &dy);
+    return dx || dy ? TPageLayout_ScrollBy(layout, dx, dy, tova_true) : 0;
+}
+
 void TPageLayout_SetCanvasBackground(TPageLayout* layout, uint32_t color, uint32_t image)
 {
     layout->fCanvasColor = color;

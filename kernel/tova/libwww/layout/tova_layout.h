@@ -98,6 +98,20 @@ int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw);
 int32_t TPageLayout_Reposition(TPageLayout* layout, tova_bool jumped);
 // (0, 0, view width, view height).
 void TPageLayout_ViewRect(const TPageLayout* layout, TRect* out_rect);
+// The view's size with the room of a bar that automatic mode keeps free
+// while the bar is not shown (the stored view size leaves room for it).
+int32_t TPageLayout_ViewWidth(const TPageLayout* layout);
+int32_t TPageLayout_ViewHeight(const TPageLayout* layout);
+// The canvas of a page not formatted yet: the content width by 0; the next
+// canvas update reports a change.
+void TPageLayout_ResetCanvas(TPageLayout* layout);
+// The least move of a view that brings a target into it, per axis: towards
+// the start when the target begins and ends before the view's ends, towards
+// the end when it begins and ends after them, none when it lies inside or
+// over both edges.
+void TPageLayout_RectDelta(const TRect* view, const TRect* target, int32_t* out_dx, int32_t* out_dy);
+// Scrolls, with a redraw, by the least move that shows a page rectangle in the view; 1 when it moved.
+int32_t TPageLayout_ShowRect(TPageLayout* layout, const TRect* rect);
 // The first (which 0) or second (1) pending position; -1 clears a value.
 void TPageLayout_SetPendingScroll(TPageLayout* layout, int32_t which, int32_t x, int32_t y, int32_t value);
 void TPageLayout_ClearPendingScroll(TPageLayout* layout);

@@ -53,7 +53,8 @@ TEST_F(BrowserStateRestyleTest, EachStateChangeRestylesWithItsPseudoClassSet)
         {"the pointer comes over the link", [&] { Move(r.fX + 2, r.fY + 2); }, 0x08, 0x00A000},
         {"the pointer leaves it", [&] { Move(200, 300); }, 0x00, 0x0000C0},
         {"the focus comes to it", [&] { Focus(0); }, 0x20, 0xC00000},
-        {"the pointer comes over the focused link", [&] { Move(r.fX + 2, r.fY + 2); }, 0x28, 0x00A000},
+        // Both rules hold; the later one, :focus, wins the tie.
+        {"the pointer comes over the focused link", [&] { Move(r.fX + 2, r.fY + 2); }, 0x28, 0xC00000},
         {"the focus goes to the next link", [&] { Focus(1); }, 0x08, 0x00A000},
     };
     for (const Row& row : rows) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -29,8 +30,9 @@ TEST_F(BrowserTableFoldTest, AWideTableFoldsItsColumnsOntoLinesInTheFoldingMode)
     const char* const numbers[] = {"one", "two", "three", "four", "five"};
     // The folding mode: each column keeps its widest, whole on a line of the
     // cells, its two cells one above the other; the lines fit the screen.
-    fRoot->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
+    TBrowser_WindowSetDisplayTable(&fBrowser, fWindow, kBrowserTableDisplay_Fold);
     ASSERT_TRUE(Load(ReadPage("tablefold.html")));
+    ASSERT_EQ(fRoot->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD], TOVA_PANE_TABLES_FOLD) << "the pane takes the window's mode";
     DrawView();
     std::set<int32_t> lines;
     for (int32_t column = 0; column < 5; ++column) {
@@ -46,8 +48,9 @@ TEST_F(BrowserTableFoldTest, AWideTableFoldsItsColumnsOntoLinesInTheFoldingMode)
     EXPECT_GE(lines.size(), 2u) << "the row stands on more than one line";
 
     // The default mode squeezes the columns instead: their words wrap, the row stays one line.
-    fRoot->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 0;
+    TBrowser_WindowSetDisplayTable(&fBrowser, fWindow, 1);
     ASSERT_TRUE(Load(ReadPage("tablefold.html")));
+    ASSERT_EQ(fRoot->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD], 0u);
     DrawView();
     EXPECT_EQ(DrawnText(days[0]).fY, -1);
     const int32_t row = DrawnText(numbers[0]).fY;

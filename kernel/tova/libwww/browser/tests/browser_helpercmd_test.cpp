@@ -1,0 +1,52 @@
+// A host's helper-command registration hands its type to the helper
+// applications in the MIME handler table, and a stream whose command cannot
+// be posted ends with the memory error.
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tova_browser_mimetable.h"
+#include "tova/libwww/browser/tova_browser_winembed.h"
+#include "tova/libwww/browser/tova_helperapp.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+class BrowserHelperCmdTest : public BrowserWithShownPageTest {};
+
+TEST_F(BrowserHelperCmdTest, ARegisteredTypeIsHandedToTheHelperApplications)
+{
+    TMIMEHandlerTable* table = &fBrowser.fMIMEHandlerTable;
+    const tova_pix helpers = TMIMEHandlerTable_DefaultHandler(table);
+    ASSERT_NE(helpers, tova_pix_nil);
+    EXPECT_EQ(TMIMEHandlerTable_Read(table, helpers).fKind, 1);
+    ASSERT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, 10015, nullptr), 1);
+    EXPECT_EQ(TMIMEHandlerTable_Handler(table, 10015), helpers);
+    ASSERT_EQ(TBrowser_HelperAppRegisterCommandTypeAvail(&fBrowser, 10015, nullptr), 1);
+    EXPECT_EQ(TMIMEHandlerTable_Handler(table, 10015), helpers) << "registered again: still the helpers'";
+    ASSERT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, TOVA_MIME_UNCERTAIN, "example.com"), 1);
+    EXPECT_EQ(TMIMEHandlerTable_Handler(table, 10016), TMIMEHandlerTable_Handler(table, 10017))
+        << "a pattern without a type names no type in the table";
+}
+
+// The entry's procedures: the plain form has no type-available one; each
+// answers 0 when its command is posted and the memory error when it is not.
+TEST_F(BrowserHelperCmdTest, AStreamWhoseCommandCannotBePostedEndsWithTheMemoryError)
+{
+    ASSERT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, 10015, nullptr), 1);
+    const TBrowserHelperCommand* command = TBrowser_HelperAppFindCommand(&fBrowser, 10015, nullptr, 0);
+    ASSERT_NE(command, nullptr);
+    THelperApp* app = &fBrowser.fHelperApp;
+    struct Entry {
+        THelperEntry fEntry;
+        TBrowser* fBrowser;
+    };
+    Entry entry = TTree_ReadItem<Entry>(app->fTree, command->fEntry);
+    EXPECT_EQ(entry.fEntry.fTypeAvailProc, nullptr);
+    ASSERT_NE(entry.fEntry.fExecuteProc, nullptr);
+    ASSERT_NE(entry.fEntry.fTidyProc, nullptr);
+    EXPECT_EQ(entry.fEntry.fExecuteProc(&entry.fEntry, app, tova_pix(1)), TOVA_E_OK);
+    TovaFailAllocationAt(1);
+    EXPECT_EQ(entry.fEntry.fExecuteProc(&entry.fEntry, app, tova_pix(1)), TOVA_E_NOMEM);
+    EXPECT_TRUE(TovaAllocationFailureDelivered());
+    TovaFailAllocationAt(0);
+}
+
+}  // namespace
