@@ -1,6 +1,7 @@
 // A page image that goes finds its image entry without a walk over every
 // entry: a page of pictures torn down from its last picture cost the square
-// of their number in item reads.
+// of their number in item reads. The key tally that the entries keep anyway
+// finds them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,10 +17,6 @@ void CountLocks(int32_t event, uintptr_t, void*, intptr_t, int32_t, uint32_t, TT
 {
     if (event == TOVA_MEMORY_EV_HANDLE_LOCK) ++gLocks;
 }
-
-// The tank gives the next `gRoomFor` allocations, then no more.
-int gRoomFor = 0;
-tova_bool NoRoomLeft() { return gRoomFor-- > 0 ? tova_false : tova_true; }
 
 class DepotImageEntryTest : public DepotImageTest {
 protected:
@@ -82,46 +79,41 @@ TEST_F(DepotImageEntryTest, EachPageImageFindsItsOwnEntryWhateverWentBefore)
     EXPECT_EQ(EntryOfKey(3), tova_pix_nil);
 }
 
-TEST_F(DepotImageEntryTest, AnEntryTheTableFindsNoRoomForIsFoundByTheWalk)
+TEST_F(DepotImageEntryTest, KeysThatFoldAlikeAreEachFoundByTheWalk)
 {
-    // The table's first size holds 32 page images. A picture of another
-    // inclusion that takes over the first key needs no room in the key
-    // tally but a 33rd slot of the table, which the tank cannot give.
-    std::vector<tova_pix> images = PageImages(32);
-    const tova_pix other = Image("http://example.test/b.gif", Gif(2, 2, 1, -1));
-    ASSERT_FALSE(fDepot.fImageEntryOfImageLost);
-    // Room for the picture's own item, none for the table: a failed try leaves nothing behind.
-    tova_pix taker = tova_pix_nil;
-    for (int room = 0; room < 4 && !taker; ++room) {
-        gRoomFor = room;
-        tova_std_memory_debug_set_fail_proc(NoRoomLeft);
-        taker = TPageDepot_AddPageImage(&fDepot, other, 0x9100, 0x5000, tova_false);
-        tova_std_memory_debug_set_fail_proc(nullptr);
+    // Element keys are pointers on a 64-bit build; the tally folds them to
+    // 32 bits, so that these three share one tally key.
+    const uintptr_t high = uintptr_t(0x00007f3a) << 32;
+    const uintptr_t keys[] = {high | 0x1234, (high << 1) | (0x1234 ^ 0x00007f3a ^ (0x00007f3a << 1)), 0x1234 ^ 0x00007f3a};
+    ASSERT_EQ(TPageDepotTally_KeyOf(keys[1]), TPageDepotTally_KeyOf(keys[0]));
+    ASSERT_EQ(TPageDepotTally_KeyOf(keys[2]), TPageDepotTally_KeyOf(keys[0]));
+    const tova_pix inclusion = Image("http://example.test/a.gif", Gif(2, 2, 1, -1));
+    tova_pix images[3];
+    for (int i = 0; i < 3; ++i) {
+        images[i] = TPageDepot_AddPageImage(&fDepot, inclusion, 0x1000 + uintptr_t(i), keys[i], tova_false);
+        ASSERT_NE(images[i], tova_pix_nil);
     }
-    ASSERT_NE(taker, tova_pix_nil);
-    EXPECT_TRUE(fDepot.fImageEntryOfImageLost);
-    EXPECT_EQ(EntryOfImage(taker), EntryOfKey(0));
-    EXPECT_EQ(EntryOfImage(images[0]), tova_pix_nil);
-    for (size_t i = 1; i < images.size(); ++i) EXPECT_EQ(EntryOfImage(images[i]), EntryOfKey(int(i)));
-}
-
-TEST_F(DepotImageEntryTest, WithoutRoomToRememberTheEntriesTheyAreStillFound)
-{
-    std::vector<tova_pix> images = PageImages(3);
-    // As if the tank had had no room for the table: the search walks.
-    TPixTable_Free(&fDepot.fImageEntryOfImage);
-    fDepot.fImageEntryOfImageLost = tova_true;
-    for (size_t i = 0; i < images.size(); ++i) EXPECT_EQ(EntryOfImage(images[i]), EntryOfKey(int(i)));
+    auto entry_of = [&](int i) { return TPageDepot_FindImageEntry(&fDepot, keys[i], TOVA_PAGEIMAGEENTRY_FIND_KEY); };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(entry_of(i), tova_pix_nil);
+        EXPECT_EQ(TPageDepot_ReadImageEntry(&fDepot, entry_of(i)).fItem, images[i]);
+        EXPECT_EQ(EntryOfImage(images[i]), entry_of(i));
+    }
+    // The first, which the tally kept, goes; then the last.
+    TPageDepot_RemovePageImage(&fDepot, images[0]);
+    EXPECT_EQ(entry_of(0), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadImageEntry(&fDepot, entry_of(1)).fItem, images[1]);
+    TPageDepot_RemovePageImage(&fDepot, images[2]);
+    EXPECT_EQ(entry_of(2), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadImageEntry(&fDepot, entry_of(1)).fItem, images[1]);
     TPageDepot_RemovePageImage(&fDepot, images[1]);
-    EXPECT_EQ(EntryOfKey(1), tova_pix_nil);
-    EXPECT_EQ(EntryOfImage(images[2]), EntryOfKey(2));
-    const tova_pix inclusion = TTree_Parent(&fDepot.fTree, images[0]);
-    const tova_pix later = TPageDepot_AddPageImage(&fDepot, inclusion, 0x1000 + 7, 0x5000 + 7, tova_false);
-    EXPECT_EQ(EntryOfImage(later), EntryOfKey(7));
-    EXPECT_EQ(fDepot.fImageEntryOfImage.fSlots, nullptr) << "a lost table is not made again piecemeal";
-    // The entries going as a whole bring the table back.
-    TPageDepot_ForgetImageEntries(&fDepot);
-    EXPECT_FALSE(fDepot.fImageEntryOfImageLost);
+    EXPECT_EQ(entry_of(1), tova_pix_nil);
+    // A key alone under its tally key again is found as the first was.
+    const tova_pix again = TPageDepot_AddPageImage(&fDepot, inclusion, 0x2000, keys[2], tova_false);
+    ASSERT_NE(again, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadImageEntry(&fDepot, entry_of(2)).fItem, again);
+    EXPECT_EQ(entry_of(0), tova_pix_nil);
 }
 
 }  // namespace
