@@ -74,6 +74,7 @@ TEST_F(DepotImageEntryTest, EachPageImageFindsItsOwnEntryWhateverWentBefore)
     }
     for (int i : order) EXPECT_EQ(EntryOfKey(i), tova_pix_nil);
     TPageDepot_RemovePageImage(&fDepot, images[3]);  // it has no entry: the other's stays
+    ASSERT_NE(EntryOfKey(3), tova_pix_nil);
     EXPECT_EQ(EntryOfImage(taker), EntryOfKey(3));
     TPageDepot_RemovePageImage(&fDepot, taker);
     EXPECT_EQ(EntryOfKey(3), tova_pix_nil);
