@@ -196,11 +196,12 @@ void PrintLayoutItems()
     TPageEditor_DumpItemStatistics(editor);
 }
 
+// The tank's bytes not free. The runs alone leave out the blocks of small
+// records, most of a page's records.
 int64_t TankBytes()
 {
-    TTankUsage usage{};
-    tova_std_memory_debug_usage(&usage);
-    return int64_t(usage.fRunBlocks) * 1024;  // blocks of 1,024 bytes
+    int32_t largest = 0;
+    return int64_t(kCoreHeapBytes) - tova_std_memory_free_bytes(&largest);
 }
 
 // The tank's use with an empty page, which every page is measured against.

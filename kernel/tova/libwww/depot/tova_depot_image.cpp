@@ -233,20 +233,10 @@ TPageImage TPageDepot_ReadPageImage(TPageDepot* depot, tova_pix page_image)
 
 namespace {
 
-// The page image's entry is `entry` from now on (nil: it has none).
-void NoteEntryOfImage(TPageDepot* depot, tova_pix page_image, tova_pix entry)
+// The tally slot of an element key, nil when no entry has held it.
+TPixSlot* KeySlot(TPageDepot* depot, uintptr_t key)
 {
-    if (!page_image || depot->fImageEntryOfImageLost) return;
-    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
-    TPixSlot* slot = entry ? TPixTable_Put(&depot->fImageEntryOfImage, page_image)
-                           : TPixTable_Find(&depot->fImageEntryOfImage, page_image);
-    if (slot) {
-        slot->fA = entry;
-        return;
-    }
-    if (!entry) return;
-    TPixTable_Free(&depot->fImageEntryOfImage);
-    depot->fImageEntryOfImageLost = tova_true;
+    return TPixTable_Find(&depot->fImageEntryKeys.fCounts, TPageDepotTally_KeyOf(key));
 }
 
 // The element finds its page image again through the entry of its key: one
@@ -255,10 +245,8 @@ bool RegisterPageImage(TPageDepot* depot, uintptr_t key, tova_pix page_image)
 {
     if (const tova_pix entry = TPageDepot_FindImageEntry(depot, key, TOVA_PAGEIMAGEENTRY_FIND_KEY)) {
         TPageImageEntry e = TPageDepot_ReadImageEntry(depot, entry);
-        if (e.fKind == TOVA_PAGEIMAGEENTRY_IMAGE && e.fItem != page_image) NoteEntryOfImage(depot, e.fItem, tova_pix_nil);
         e.fItem = page_image;
         TTree_WriteItem(&depot->fTree, entry, e);
-        if (e.fKind == TOVA_PAGEIMAGEENTRY_IMAGE) NoteEntryOfImage(depot, page_image, entry);
         return true;
     }
     return TPageDepot_NewImageEntry(depot, TOVA_PAGEIMAGEENTRY_IMAGE, key, page_image) != tova_pix_nil;
@@ -297,9 +285,13 @@ tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_
 
 void TPageDepot_RemovePageImage(TPageDepot* depot, tova_pix page_image)
 {
-    if (const tova_pix entry = TPageDepot_FindImageEntry(depot, page_image, TOVA_PAGEIMAGEENTRY_FIND_IMAGE))
-        TPageDepot_RemoveImageEntry(depot, entry);
     const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+    // Only its key's entry can be the page image's: no other key registers it.
+    if (const tova_pix entry = image.fKey ? TPageDepot_FindImageEntry(depot, image.fKey, TOVA_PAGEIMAGEENTRY_FIND_KEY)
+                                          : tova_pix_nil) {
+        const TPageImageEntry e = TPageDepot_ReadImageEntry(depot, entry);
+        if (e.fKind == TOVA_PAGEIMAGEENTRY_IMAGE && e.fItem == page_image) TPageDepot_RemoveImageEntry(depot, entry);
+    }
     if (image.fCopy) TWWWImage_Delete(image.fCopy);
     if (image.fAltText) TFixedString_AddRefCount(image.fAltText, -1);
     TTree_Remove(&depot->fTree, page_image);
@@ -319,9 +311,7 @@ tova_pix TPageDepot_NewImageEntry(TPageDepot* depot, int32_t kind, uintptr_t key
     TTree_WriteItem(&depot->fTree, entry, TPageImageEntry{kind, key, item});
     TTree_ChainChildAfter(&depot->fTree, depot->fImageEntryRoot, TTree_LastChild(&depot->fTree, depot->fImageEntryRoot),
                           entry);
-    // The first entry of a page image answers, as a walk in chain order would.
-    if (kind == TOVA_PAGEIMAGEENTRY_IMAGE && !TPageDepot_FindImageEntry(depot, item, TOVA_PAGEIMAGEENTRY_FIND_IMAGE))
-        NoteEntryOfImage(depot, item, entry);
+    if (TPixSlot* slot = KeySlot(depot, key); slot && slot->fA == 1) slot->fB = entry;
     return entry;
 }
 
@@ -333,12 +323,11 @@ TPageImageEntry TPageDepot_ReadImageEntry(TPageDepot* depot, tova_pix entry)
 tova_pix TPageDepot_FindImageEntry(TPageDepot* depot, uintptr_t key, int32_t how)
 {
     if (!depot->fImageEntryRoot) return tova_pix_nil;
-    if (how == TOVA_PAGEIMAGEENTRY_FIND_KEY &&
-        !TPageDepotTally_MayHold(&depot->fImageEntryKeys, TPageDepotTally_KeyOf(key)))
-        return tova_pix_nil;
-    if (how == TOVA_PAGEIMAGEENTRY_FIND_IMAGE && !depot->fImageEntryOfImageLost) {
-        const TPixSlot* slot = key <= UINT32_MAX ? TPixTable_Find(&depot->fImageEntryOfImage, tova_pix(key)) : nullptr;
-        return slot ? tova_pix(slot->fA) : tova_pix_nil;
+    if (how == TOVA_PAGEIMAGEENTRY_FIND_KEY) {
+        const TPixSlot* slot = KeySlot(depot, key);
+        if (!slot || slot->fA == 0) return tova_pix_nil;
+        // The entry alone under its tally key when made: the first of the key's, unless it is another key's.
+        if (slot->fB && TPageDepot_ReadImageEntry(depot, slot->fB).fKey == key) return slot->fB;
     }
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fImageEntryRoot); p; p = TTree_Next(&depot->fTree, p)) {
         const TPageImageEntry e = TPageDepot_ReadImageEntry(depot, p);
@@ -384,18 +373,11 @@ uintptr_t TPageDepot_ImageEntryGet(TPageDepot* depot, tova_pix entry, int32_t wh
 void TPageDepot_RemoveImageEntry(TPageDepot* depot, tova_pix entry)
 {
     if (depot->fCurrentImageEntry == entry) depot->fCurrentImageEntry = tova_pix_nil;
-    const TPageImageEntry e = TPageDepot_ReadImageEntry(depot, entry);
-    TPageDepotTally_Remove(&depot->fImageEntryKeys, TPageDepotTally_KeyOf(e.fKey));
+    const uintptr_t key = TPageDepot_ReadImageEntry(depot, entry).fKey;
+    // The key's other entries, if any, are found by the walk from now on.
+    if (TPixSlot* slot = KeySlot(depot, key); slot && slot->fB == entry) slot->fB = 0;
+    TPageDepotTally_Remove(&depot->fImageEntryKeys, TPageDepotTally_KeyOf(key));
     TTree_Remove(&depot->fTree, entry);
-    if (e.fKind == TOVA_PAGEIMAGEENTRY_IMAGE && TPageDepot_FindImageEntry(depot, e.fItem, TOVA_PAGEIMAGEENTRY_FIND_IMAGE) == entry)
-        NoteEntryOfImage(depot, e.fItem, tova_pix_nil);
-}
-
-void TPageDepot_ForgetImageEntries(TPageDepot* depot)
-{
-    TPageDepotTally_Free(&depot->fImageEntryKeys);
-    TPixTable_Free(&depot->fImageEntryOfImage);
-    depot->fImageEntryOfImageLost = tova_false;
 }
 
 uintptr_t TPageDepot_ImageLayoutItem(TPageDepot* depot, tova_pix page_image)

@@ -389,13 +389,11 @@ struct TPageDepot {
     tova_pix fLooseStyleRoot;
     tova_pix fImageEntryRoot;
     tova_pix fCurrentImageEntry;  // not a root
-    TPageDepotTally fImageEntryKeys;  // the image entries by element key
-    // Each page image's kind-0 entry (fA), kept with the entries, so that a
-    // page image that goes finds its entry without a walk over all of them
-    // (a page of pictures torn down cost pictures squared). Lost: the tank
-    // had no room, and the search walks until the entries go.
-    TPixTable fImageEntryOfImage;
-    tova_bool fImageEntryOfImageLost;
+    // The image entries by element key. A key's slot also keeps in fB the
+    // entry that was alone under it when made, until that entry goes: a
+    // picture and its key find their entry without a walk over all of them
+    // (a page of pictures torn down cost pictures squared).
+    TPageDepotTally fImageEntryKeys;
     tova_pix fEventQueueRoot;
     tova_pix fScriptRoot;
     tova_pix fTimerQueueRoot;

@@ -47,4 +47,30 @@ TEST_F(BrowserPageTest, ANewLocationThatFindsTheTankFullTakesThePagesMemoryFirst
     std::remove(next.c_str() + 7);
 }
 
+TEST_F(BrowserPageTest, AStepBackThatFindsTheTankFullTakesThePagesMemoryFirst)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string first = "file://" + WriteTempFile("road_back_a.html", "<title>A</title><p>a");
+    const std::string second = "file://" + WriteTempFile("road_back_b.html", "<title>B</title><p>bb");
+    for (const std::string* url : {&first, &second}) {
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url->c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+        (void)RunBrowser();
+    }
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    ASSERT_EQ(TContent_CurrentLength(fRoot->fPageContent), 21);
+
+    TBrowser_RecoverMemoryAtNextLoad(&fBrowser);
+    gFullUntilCleared = &fBrowser;
+    tova_std_memory_debug_set_fail_proc(FullUntilCleared);
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    tova_std_memory_debug_set_fail_proc(nullptr);
+    gFullUntilCleared = nullptr;
+    EXPECT_EQ(fBrowser.fClearAtNextLoad, 0);
+    (void)RunBrowser();
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    EXPECT_EQ(TContent_CurrentLength(fRoot->fPageContent), 20) << "the first page came back";
+    std::remove(first.c_str() + 7);
+    std::remove(second.c_str() + 7);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // A page image that goes finds its image entry without a walk over every
 // entry: a page of pictures torn down from its last picture cost the square
-// of their number in item reads.
+// of their number in item reads. The key tally that the entries keep anyway
+// finds them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,6 +61,7 @@ TEST_F(DepotImageEntryTest, EachPageImageFindsItsOwnEntryWhateverWentBefore)
     // Removed out of order, and an entry taken over by another page image of its key.
     const int order[] = {5, 0, 11, 7};
     for (int i : order) TPageDepot_RemovePageImage(&fDepot, images[size_t(i)]);
+    for (int i : order) EXPECT_EQ(EntryOfImage(images[size_t(i)]), tova_pix_nil) << "a removed page image keeps no entry";
     const tova_pix other = Image("http://example.test/b.gif", Gif(2, 2, 1, -1));
     const tova_pix taker = TPageDepot_AddPageImage(&fDepot, other, 0x9000, 0x5000 + 3, tova_false);
     ASSERT_NE(taker, tova_pix_nil);
@@ -72,24 +74,47 @@ TEST_F(DepotImageEntryTest, EachPageImageFindsItsOwnEntryWhateverWentBefore)
     }
     for (int i : order) EXPECT_EQ(EntryOfKey(i), tova_pix_nil);
     TPageDepot_RemovePageImage(&fDepot, images[3]);  // it has no entry: the other's stays
+    ASSERT_NE(EntryOfKey(3), tova_pix_nil);
     EXPECT_EQ(EntryOfImage(taker), EntryOfKey(3));
     TPageDepot_RemovePageImage(&fDepot, taker);
     EXPECT_EQ(EntryOfKey(3), tova_pix_nil);
 }
 
-TEST_F(DepotImageEntryTest, WithoutRoomToRememberTheEntriesTheyAreStillFound)
+TEST_F(DepotImageEntryTest, KeysThatFoldAlikeAreEachFoundByTheWalk)
 {
-    std::vector<tova_pix> images = PageImages(3);
-    // As if the tank had had no room for the table: the search walks.
-    TPixTable_Free(&fDepot.fImageEntryOfImage);
-    fDepot.fImageEntryOfImageLost = tova_true;
-    for (size_t i = 0; i < images.size(); ++i) EXPECT_EQ(EntryOfImage(images[i]), EntryOfKey(int(i)));
+    // Element keys are pointers on a 64-bit build; the tally folds them to
+    // 32 bits, so that these three share one tally key.
+    const uintptr_t high = uintptr_t(0x00007f3a) << 32;
+    const uintptr_t keys[] = {high | 0x1234, (high << 1) | (0x1234 ^ 0x00007f3a ^ (0x00007f3a << 1)), 0x1234 ^ 0x00007f3a};
+    ASSERT_EQ(TPageDepotTally_KeyOf(keys[1]), TPageDepotTally_KeyOf(keys[0]));
+    ASSERT_EQ(TPageDepotTally_KeyOf(keys[2]), TPageDepotTally_KeyOf(keys[0]));
+    const tova_pix inclusion = Image("http://example.test/a.gif", Gif(2, 2, 1, -1));
+    tova_pix images[3];
+    for (int i = 0; i < 3; ++i) {
+        images[i] = TPageDepot_AddPageImage(&fDepot, inclusion, 0x1000 + uintptr_t(i), keys[i], tova_false);
+        ASSERT_NE(images[i], tova_pix_nil);
+    }
+    auto entry_of = [&](int i) { return TPageDepot_FindImageEntry(&fDepot, keys[i], TOVA_PAGEIMAGEENTRY_FIND_KEY); };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(entry_of(i), tova_pix_nil);
+        EXPECT_EQ(TPageDepot_ReadImageEntry(&fDepot, entry_of(i)).fItem, images[i]);
+        EXPECT_EQ(EntryOfImage(images[i]), entry_of(i));
+    }
+    // The first, which the tally kept, goes; then the last.
+    TPageDepot_RemovePageImage(&fDepot, images[0]);
+    EXPECT_EQ(entry_of(0), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadImageEntry(&fDepot, entry_of(1)).fItem, images[1]);
+    TPageDepot_RemovePageImage(&fDepot, images[2]);
+    EXPECT_EQ(entry_of(2), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadImageEntry(&fDepot, entry_of(1)).fItem, images[1]);
     TPageDepot_RemovePageImage(&fDepot, images[1]);
-    EXPECT_EQ(EntryOfKey(1), tova_pix_nil);
-    EXPECT_EQ(EntryOfImage(images[2]), EntryOfKey(2));
-    // The entries going as a whole bring the table back.
-    TPageDepot_ForgetImageEntries(&fDepot);
-    EXPECT_FALSE(fDepot.fImageEntryOfImageLost);
+    EXPECT_EQ(entry_of(1), tova_pix_nil);
+    // A key alone under its tally key again is found as the first was.
+    const tova_pix again = TPageDepot_AddPageImage(&fDepot, inclusion, 0x2000, keys[2], tova_false);
+    ASSERT_NE(again, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadImageEntry(&fDepot, entry_of(2)).fItem, again);
+    EXPECT_EQ(entry_of(0), tova_pix_nil);
 }
 
 }  // namespace
