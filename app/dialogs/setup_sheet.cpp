@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "app/dialogs/dialog_controls.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
@@ -17,24 +18,12 @@ namespace {
 constexpr int32_t kPageWidth = 380;
 constexpr int32_t kLabelRight = 140;
 
-ui::DialogControl Label(uint32_t textId, int32_t left, int32_t top, int32_t right)
-{
-    return {ui::kStaticClass, LoadResString(textId), 0, {left, top + 3, right, top + 21}};
-}
-ui::DialogControl Edit(uint32_t id, int32_t left, int32_t top, int32_t right)
-{
-    return {ui::kEditClass, "", id, {left, top, right, top + 22}, ui::ws::TabStop | ui::es::AutoHScroll,
-            ui::wsex::ClientEdge};
-}
+using dlg::Edit;
+using dlg::Label;
+using dlg::Push;
 ui::DialogControl Check(uint32_t textId, uint32_t id, int32_t top, int32_t right = kPageWidth - 10)
 {
-    return {ui::kButtonClass, LoadResString(textId), id, {10, top, right, top + 20},
-            ui::ws::TabStop | ui::bs::AutoCheckBox};
-}
-ui::DialogControl Push(uint32_t textId, uint32_t id, int32_t left, int32_t top, int32_t right)
-{
-    return {ui::kButtonClass, LoadResString(textId), id, {left, top, right, top + 24},
-            ui::ws::TabStop | ui::bs::PushButton};
+    return dlg::Check(textId, id, 10, top, right);
 }
 
 // A port typed on a page: 1 to 65535, nothing otherwise.

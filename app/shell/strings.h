@@ -76,6 +76,31 @@ inline constexpr uint32_t kBadPort = 50928;
 inline constexpr uint32_t kSheetOK = 50929;
 inline constexpr uint32_t kSheetCancel = 50930;
 inline constexpr uint32_t kSheetApply = 50931;
+// The information dialogs.
+inline constexpr uint32_t kDialogOK = 50940;
+inline constexpr uint32_t kDialogCancel = 50941;
+inline constexpr uint32_t kSelectWindowCaption = 50942;
+inline constexpr uint32_t kSelectWindowPrompt = 50943;
+inline constexpr uint32_t kPDFPasswordCaption = 50944;
+inline constexpr uint32_t kPDFPasswordPrompt = 50945;
+inline constexpr uint32_t kVersionCaption = 50946;
+inline constexpr uint32_t kVersionLine = 50947;
+inline constexpr uint32_t kMailInfoCaption = 50948;
+inline constexpr uint32_t kGpsCaption = 50949;
+inline constexpr uint32_t kGpsPrompt = 50950;
+inline constexpr uint32_t kProfileCaption = 50951;
+inline constexpr uint32_t kProfilePrompt = 50952;
+inline constexpr uint32_t kTerminalCaption = 50953;
+inline constexpr uint32_t kTerminalUse = 50954;
+inline constexpr uint32_t kTerminalBattery = 50955;
+inline constexpr uint32_t kTerminalSignal = 50956;
+inline constexpr uint32_t kTerminalVolume = 50957;
+inline constexpr uint32_t kTerminalLevel = 50958;
+inline constexpr uint32_t kTerminalOf = 50959;
+inline constexpr uint32_t kTerminalPowerBattery = 50960;
+inline constexpr uint32_t kTerminalJapanese = 50961;
+inline constexpr uint32_t kTerminalClockOwn = 50962;
+inline constexpr uint32_t kTerminalBadLevel = 50963;
 }  // namespace ids
 
 }  // namespace sk3

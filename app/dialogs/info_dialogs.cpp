@@ -1,0 +1,209 @@
+// The mail information box, the location and profile texts and the terminal information settings.
+#include "app/dialogs/info_dialogs.h"
+
+#include <charconv>
+
+#include "app/dialogs/dialog_controls.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/settings.h"
+#include "app/shell/strings.h"
+#include "platform/ui/ui.h"
+
+namespace sk3 {
+
+namespace ui = plat::ui;
+
+namespace {
+
+CSK3StdSettings& SettingsOr(CSK3StdSettings* settings) { return settings ? *settings : *GetSettings(); }
+
+// A whole number typed in a box, within [low, high].
+bool ParseLevel(const std::string& text, int32_t low, int32_t high, int32_t& value)
+{
+    int32_t parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc{} || end != text.data() + text.size() || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+
+// The handset keeps at most this many steps of a level.
+constexpr int32_t kMaxSteps = 99;
+
+struct LevelRow {
+    uint32_t label;
+    uint32_t level;
+    uint32_t maximum;
+    int32_t (CSK3StdSettings::*getLevel)();
+    bool (CSK3StdSettings::*setLevel)(int32_t);
+    int32_t (CSK3StdSettings::*getMaximum)();
+    bool (CSK3StdSettings::*setMaximum)(int32_t);
+};
+constexpr LevelRow kLevels[] = {
+    {ids::kTerminalBattery, IDC_TERM_BATTERY, IDC_TERM_BATTERY_MAX, &CSK3StdSettings::GetTermBatteryValue,
+     &CSK3StdSettings::SetTermBatteryValue, &CSK3StdSettings::GetTermBatteryMax, &CSK3StdSettings::SetTermBatteryMax},
+    {ids::kTerminalSignal, IDC_TERM_SIGNAL, IDC_TERM_SIGNAL_MAX, &CSK3StdSettings::GetTermElectricWaveValue,
+     &CSK3StdSettings::SetTermElectricWaveValue, &CSK3StdSettings::GetTermElectricWaveMax,
+     &CSK3StdSettings::SetTermElectricWaveMax},
+    {ids::kTerminalVolume, IDC_TERM_VOLUME, IDC_TERM_VOLUME_MAX, &CSK3StdSettings::GetTermVolumeValue,
+     &CSK3StdSettings::SetTermVolumeValue, &CSK3StdSettings::GetTermVolumeMax, &CSK3StdSettings::SetTermVolumeMax},
+};
+
+struct FlagRow {
+    uint32_t text;
+    uint32_t id;
+    int32_t (CSK3StdSettings::*get)();
+    bool (CSK3StdSettings::*set)(int32_t);
+};
+constexpr FlagRow kFlags[] = {
+    {ids::kTerminalUse, IDC_TERM_USE, &CSK3StdSettings::GetTermUseRegist, &CSK3StdSettings::SetTermUseRegist},
+    {ids::kTerminalPowerBattery, IDC_TERM_POWER_BATTERY, &CSK3StdSettings::GetPowerBattery,
+     &CSK3StdSettings::SetPowerBattery},
+    {ids::kTerminalJapanese, IDC_TERM_JAPANESE, &CSK3StdSettings::GetLanguageJapan, &CSK3StdSettings::SetLanguageJapan},
+    {ids::kTerminalClockOwn, IDC_TERM_CLOCK_OWN, &CSK3StdSettings::GetTimeSetup, &CSK3StdSettings::SetTimeSetup},
+};
+
+constexpr int32_t kTermWidth = 400;
+constexpr int32_t kRowTop = 40;
+constexpr int32_t kRowStep = 30;
+constexpr int32_t kFlagTop = kRowTop + 3 * kRowStep + 6;
+constexpr int32_t kButtonTop = kFlagTop + 3 * 26 + 12;
+
+std::vector<ui::DialogControl> TerminalControls()
+{
+    std::vector<ui::DialogControl> controls;
+    controls.push_back(dlg::Check(kFlags[0].text, kFlags[0].id, 10, 10, kTermWidth - 10));
+    int32_t top = kRowTop;
+    for (const LevelRow& row : kLevels) {
+        controls.push_back(dlg::Label(row.label, 10, top, 110));
+        controls.push_back(dlg::Label(ids::kTerminalLevel, 114, top, 184));
+        controls.push_back(dlg::Edit(row.level, 188, top, 238));
+        controls.push_back(dlg::Label(ids::kTerminalOf, 250, top, 320));
+        controls.push_back(dlg::Edit(row.maximum, 324, top, 374));
+        top += kRowStep;
+    }
+    top = kFlagTop;
+    for (size_t i = 1; i < std::size(kFlags); ++i, top += 26)
+        controls.push_back(dlg::Check(kFlags[i].text, kFlags[i].id, 10, top, kTermWidth - 10));
+    controls.push_back(dlg::OkButton(kTermWidth / 2, kButtonTop));
+    controls.push_back(dlg::CancelButton(kTermWidth / 2, kButtonTop));
+    return controls;
+}
+
+}  // namespace
+
+// ---- Mail information ----
+
+CDlgMailInfo::CDlgMailInfo(const std::string& title, const std::string& text, ui::Window* parent)
+    : Dialog({283,
+              LoadResString(ids::kMailInfoCaption),
+              360,
+              200,
+              {{ui::kStaticClass, "", IDC_MAIL_TITLE, {10, 10, 350, 28}, ui::ss::NoPrefix},
+               {ui::kEditClass, "", IDC_MAIL_TEXT, {10, 34, 350, 150},
+                ui::ws::VScroll | ui::es::Multiline | ui::es::ReadOnly | ui::es::AutoVScroll, ui::wsex::ClientEdge},
+               dlg::Push(ids::kDialogOK, ui::IDOK, 140, 162, 220)}},
+             parent),
+      m_strTitle(title),
+      m_strText(text)
+{
+}
+
+bool CDlgMailInfo::OnInitDialog()
+{
+    SetItemText(IDC_MAIL_TITLE, m_strTitle);
+    SetItemText(IDC_MAIL_TEXT, m_strText);
+    return true;
+}
+
+// ---- Location and profile ----
+
+CDlgHandsetText::CDlgHandsetText(uint32_t resourceId, uint32_t captionId, uint32_t promptId, Getter get, Setter set,
+                                 ui::Window* parent, CSK3StdSettings* settings)
+    : Dialog({resourceId,
+              LoadResString(captionId),
+              400,
+              110,
+              {dlg::Label(promptId, 10, 10, 390), dlg::Edit(IDC_HANDSET_TEXT, 10, 36, 390),
+               dlg::OkButton(200, 72), dlg::CancelButton(200, 72)}},
+             parent),
+      m_settings(SettingsOr(settings)),
+      m_get(get),
+      m_set(set)
+{
+}
+
+bool CDlgHandsetText::OnInitDialog()
+{
+    SetItemText(IDC_HANDSET_TEXT, (m_settings.*m_get)());
+    ui::FocusSet(GetItem(IDC_HANDSET_TEXT));
+    return false;
+}
+
+void CDlgHandsetText::OnOK()
+{
+    (void)(m_settings.*m_set)(GetItemText(IDC_HANDSET_TEXT));
+    Dialog::OnOK();
+}
+
+CDlgGpsLocation::CDlgGpsLocation(ui::Window* parent, CSK3StdSettings* settings)
+    : CDlgHandsetText(320, ids::kGpsCaption, ids::kGpsPrompt, &CSK3StdSettings::GetGpsLocationData,
+                      &CSK3StdSettings::SetGpsLocationData, parent, settings)
+{
+}
+
+CDlgMyProfile::CDlgMyProfile(ui::Window* parent, CSK3StdSettings* settings)
+    : CDlgHandsetText(321, ids::kProfileCaption, ids::kProfilePrompt, &CSK3StdSettings::GetMyProfileData,
+                      &CSK3StdSettings::SetMyProfileData, parent, settings)
+{
+}
+
+// ---- Terminal information ----
+
+CDlgTerminalInfo::CDlgTerminalInfo(ui::Window* parent, CSK3StdSettings* settings)
+    : Dialog({278, LoadResString(ids::kTerminalCaption), kTermWidth, kButtonTop + 36, TerminalControls()}, parent),
+      m_settings(SettingsOr(settings))
+{
+}
+
+bool CDlgTerminalInfo::OnInitDialog()
+{
+    Reload();
+    return true;
+}
+
+void CDlgTerminalInfo::Reload()
+{
+    for (const FlagRow& row : kFlags)
+        CheckButton(row.id, (m_settings.*row.get)() != 0);
+    for (const LevelRow& row : kLevels) {
+        SetItemText(row.level, std::to_string((m_settings.*row.getLevel)()));
+        SetItemText(row.maximum, std::to_string((m_settings.*row.getMaximum)()));
+    }
+}
+
+// Nothing is stored unless every level fits its maximum: a half-stored set
+// would hand the kernel a level above its scale.
+void CDlgTerminalInfo::OnOK()
+{
+    int32_t levels[std::size(kLevels)] = {};
+    int32_t maxima[std::size(kLevels)] = {};
+    for (size_t i = 0; i < std::size(kLevels); ++i) {
+        if (!ParseLevel(GetItemText(kLevels[i].maximum), 1, kMaxSteps, maxima[i]) ||
+            !ParseLevel(GetItemText(kLevels[i].level), 0, maxima[i], levels[i])) {
+            (void)SK3WarningBox(this, ids::kTerminalBadLevel);
+            ui::FocusSet(GetItem(kLevels[i].level));
+            return;
+        }
+    }
+    for (size_t i = 0; i < std::size(kLevels); ++i) {
+        (void)(m_settings.*kLevels[i].setMaximum)(maxima[i]);
+        (void)(m_settings.*kLevels[i].setLevel)(levels[i]);
+    }
+    for (const FlagRow& row : kFlags)
+        (void)(m_settings.*row.set)(IsButtonChecked(row.id) ? 1 : 0);
+    Dialog::OnOK();
+}
+
+}  // namespace sk3
