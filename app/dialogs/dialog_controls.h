@@ -2,7 +2,9 @@
 // their texts taken from the string table in the interface language.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <string>
 
 #include "app/shell/strings.h"
 #include "platform/ui/dialog.h"
@@ -37,6 +39,17 @@ inline plat::ui::DialogControl OkButton(int32_t middle, int32_t top)
 inline plat::ui::DialogControl CancelButton(int32_t middle, int32_t top)
 {
     return Push(ids::kDialogCancel, plat::ui::IDCANCEL, middle + 10, top, middle + 90);
+}
+
+// A whole number typed in a box, within [low, high]; `value` is left as it was otherwise.
+inline bool ParseNumber(const std::string& text, int32_t low, int32_t high, int32_t& value)
+{
+    int32_t parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc{} || end != text.data() + text.size() || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
 }
 
 }  // namespace sk3::dlg

@@ -1,8 +1,6 @@
 // The mail information box, the location and profile texts and the terminal information settings.
 #include "app/dialogs/info_dialogs.h"
 
-#include <charconv>
-
 #include "app/dialogs/dialog_controls.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
@@ -16,17 +14,6 @@ namespace ui = plat::ui;
 namespace {
 
 CSK3StdSettings& SettingsOr(CSK3StdSettings* settings) { return settings ? *settings : *GetSettings(); }
-
-// A whole number typed in a box, within [low, high].
-bool ParseLevel(const std::string& text, int32_t low, int32_t high, int32_t& value)
-{
-    int32_t parsed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc{} || end != text.data() + text.size() || parsed < low || parsed > high)
-        return false;
-    value = parsed;
-    return true;
-}
 
 // The handset keeps at most this many steps of a level.
 constexpr int32_t kMaxSteps = 99;
@@ -190,8 +177,8 @@ void CDlgTerminalInfo::OnOK()
     int32_t levels[std::size(kLevels)] = {};
     int32_t maxima[std::size(kLevels)] = {};
     for (size_t i = 0; i < std::size(kLevels); ++i) {
-        if (!ParseLevel(GetItemText(kLevels[i].maximum), 1, kMaxSteps, maxima[i]) ||
-            !ParseLevel(GetItemText(kLevels[i].level), 0, maxima[i], levels[i])) {
+        if (!dlg::ParseNumber(GetItemText(kLevels[i].maximum), 1, kMaxSteps, maxima[i]) ||
+            !dlg::ParseNumber(GetItemText(kLevels[i].level), 0, maxima[i], levels[i])) {
             (void)SK3WarningBox(this, ids::kTerminalBadLevel);
             ui::FocusSet(GetItem(kLevels[i].level));
             return;

@@ -1,8 +1,6 @@
 // The Options sheet: the pages edit the kept values only on OK or Apply.
 #include "app/dialogs/setup_sheet.h"
 
-#include <charconv>
-
 #include "app/dialogs/dialog_controls.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
@@ -27,15 +25,7 @@ ui::DialogControl Check(uint32_t textId, uint32_t id, int32_t top, int32_t right
 }
 
 // A port typed on a page: 1 to 65535, nothing otherwise.
-bool ParsePort(const std::string& text, int32_t& port)
-{
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > 65535)
-        return false;
-    port = value;
-    return true;
-}
+bool ParsePort(const std::string& text, int32_t& port) { return dlg::ParseNumber(text, 1, 65535, port); }
 
 // Stores a value and tells whether it changed.
 template <typename T>
@@ -207,10 +197,16 @@ bool CPageSetupNetwork::OnApply()
 CDlgSetup::CDlgSetup(ui::Window* parent, CSK3StdSettings* settings)
     : PropertySheet(LoadResString(ids::kOptionsCaption), parent),
       m_browser(settings ? *settings : *GetSettings()),
-      m_network(settings ? *settings : *GetSettings())
+      m_network(m_browser.Settings()),
+      m_flash(m_browser.Settings()),
+      m_pdf(m_browser.Settings()),
+      m_theme(m_browser.Settings())
 {
     AddPage(&m_browser);
     AddPage(&m_network);
+    AddPage(&m_flash);
+    AddPage(&m_pdf);
+    AddPage(&m_theme);
     // The sheet's buttons in the interface language.
     for (ui::DialogControl& c : MutableTemplate().controls) {
         if (c.id == ui::IDOK)

@@ -162,6 +162,19 @@ constexpr plat::ui::StringResource kStrings[] = {
     {ids::kTerminalBadLevel,
      "Each level must be a number from 0 to its maximum, and each maximum from 1 to 99.\nCorrect it and press OK again.",
      "現在値には0から最大値まで、最大値には1から99までの数を入力してください。"},
+    {ids::kPageFlash, "Vector Animation", "アニメーション"},
+    {ids::kPagePDF, "PDF", "PDF"},
+    {ids::kPageTheme, "Theme", "テーマ"},
+    {ids::kFlashFontMin, "Smallest font size (1-999):", "最小フォントサイズ(1-999):"},
+    {ids::kFlashFontMax, "Largest font size (1-999):", "最大フォントサイズ(1-999):"},
+    {ids::kWorkMemory, "Work memory in KB (256-65536):", "ワークメモリ KB(256-65536):"},
+    {ids::kPDFScrollbar, "Scroll bar width (1-99):", "スクロールバーの幅(1-99):"},
+    {ids::kBadNumber, "The value must be a whole number in the range shown beside it.\nCorrect it and press OK again.",
+     "値には横に示した範囲の整数を入力してください。"},
+    {ids::kFontMinAboveMax, "The smallest font size must not be larger than the largest.\nCorrect it and press OK again.",
+     "最小フォントサイズには最大フォントサイズ以下の値を入力してください。"},
+    {ids::kThemeLabel, "Handset colour:", "端末の色:"},
+    {ids::kThemeName, "Theme ", "テーマ "},
 };
 
 }  // namespace

@@ -101,6 +101,18 @@ inline constexpr uint32_t kTerminalPowerBattery = 50960;
 inline constexpr uint32_t kTerminalJapanese = 50961;
 inline constexpr uint32_t kTerminalClockOwn = 50962;
 inline constexpr uint32_t kTerminalBadLevel = 50963;
+// The Options sheet's vector-animation, PDF and theme pages.
+inline constexpr uint32_t kPageFlash = 50970;
+inline constexpr uint32_t kPagePDF = 50971;
+inline constexpr uint32_t kPageTheme = 50972;
+inline constexpr uint32_t kFlashFontMin = 50973;
+inline constexpr uint32_t kFlashFontMax = 50974;
+inline constexpr uint32_t kWorkMemory = 50975;
+inline constexpr uint32_t kPDFScrollbar = 50976;
+inline constexpr uint32_t kBadNumber = 50977;
+inline constexpr uint32_t kFontMinAboveMax = 50978;
+inline constexpr uint32_t kThemeLabel = 50979;
+inline constexpr uint32_t kThemeName = 50980;
 }  // namespace ids
 
 }  // namespace sk3

@@ -1,7 +1,7 @@
 // The view's information dialogs: each shows what it is given or what the
 // settings keep, OK hands back or stores what the user chose, Cancel
 // changes nothing; every one reads in English and in Japanese.
-#include "app/views/tests/view_fixture.h"
+#include "app/views/tests/dialog_fixture.h"
 
 #include <functional>
 #include <memory>
@@ -25,20 +25,8 @@ namespace ui = plat::ui;
 // The texts the view hands the dialogs are in the ANSI code page, as the kernel's are.
 std::string Ansi(std::string_view utf8) { return plat::Utf8ToAnsi(utf8).value_or(std::string()); }
 
-class InfoDialogTest : public ViewTest {
+class InfoDialogTest : public DialogTest {
 protected:
-    void SetUp() override
-    {
-        ViewTest::SetUp();
-        Start({});
-        settings = sk3::GetSettings();
-        ASSERT_NE(settings, nullptr);
-    }
-    void TearDown() override
-    {
-        ui::UiLanguageSet(false);
-        ViewTest::TearDown();
-    }
     // Shows the dialog modeless, lets `edit` look and type, then presses the button.
     static void Run(ui::Dialog& dialog, const std::function<void(ui::Dialog&)>& edit, uint32_t button)
     {
@@ -48,15 +36,6 @@ protected:
         plat::MessageSend(dialog.GetItem(button), ui::msg::BmClick, 0, 0);
         (void)plat::LoopRunFor(20);
     }
-    static void Picture(ui::Dialog& dialog, const std::string& name, bool japanese)
-    {
-        if (plat::gfx::Surface* surface = plat::gfx::WindowSurface(dialog.GetSafeHandle()))
-            (void)plat::gfx::WritePng(*surface, plat::gfx::WindowSurfaceRect(dialog.GetSafeHandle()),
-                                      std::string(NEXASIM_TEST_BIN) + "/../tests/" + name + "-" +
-                                          (japanese ? "ja" : "en") + ".png");
-    }
-
-    sk3::CSK3CNTSettings* settings = nullptr;
 };
 
 // The location and the profile each keep one text: OK stores what was
@@ -300,7 +279,7 @@ TEST_F(InfoDialogTest, PicturesInBothLanguages)
             if (dialog->GetItem(ui::IDCANCEL) != plat::kNoWindow) {
                 EXPECT_EQ(dialog->GetItemText(ui::IDCANCEL), sk3::LoadResString(sk3::ids::kDialogCancel));
             }
-            Picture(*dialog, c.name, japanese);
+            Picture(dialog->GetSafeHandle(), c.name, japanese);
             plat::WindowDestroy(dialog->GetSafeHandle());
         }
     }
