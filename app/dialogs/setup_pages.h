@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "app/shell/disp_template.h"
 #include "platform/ui/dialog.h"
 
 namespace sk3 {
@@ -18,6 +19,19 @@ inline constexpr uint32_t IDC_FLASH_FONT_MAX = 1301;
 inline constexpr uint32_t IDC_FLASH_WORK_MEMORY = 1302;
 inline constexpr uint32_t IDC_PDF_SCROLLBAR = 1310;
 inline constexpr uint32_t IDC_THEME_LIST = 1320;
+inline constexpr uint32_t IDC_SIZE_LIST = 1330;
+inline constexpr uint32_t IDC_SIZE_NAME = 1331;
+inline constexpr uint32_t IDC_SIZE_BY_CHAR = 1332;
+inline constexpr uint32_t IDC_SIZE_WIDTH = 1333;
+inline constexpr uint32_t IDC_SIZE_HEIGHT = 1334;
+inline constexpr uint32_t IDC_SIZE_FONT = 1335;
+inline constexpr uint32_t IDC_SIZE_ADD = 1336;
+inline constexpr uint32_t IDC_SIZE_CHANGE = 1337;
+inline constexpr uint32_t IDC_SIZE_REMOVE = 1338;
+
+// The width every page of the sheet is laid out in: the tabs of all pages
+// fit in it in either language.
+inline constexpr int32_t kSetupPageWidth = 420;
 
 // One number of a page: its label, box, range and key.
 struct NumberRow {
@@ -70,6 +84,36 @@ public:
 private:
     CSK3StdSettings& m_settings;
     int32_t m_nShown = 0;  // the theme shown at the start: only a change is stored
+};
+
+// Size Settings: the display size the browser starts with, and the editor
+// of the display templates. The list's first entry is the default display,
+// entry k the template k - 1; choosing one shows its size. OK keeps the
+// chosen entry's index and the size shown, writes the template file, and
+// asks for a restart when the display changed.
+class CPageSize : public plat::ui::PropertyPage {
+public:
+    explicit CPageSize(CSK3StdSettings& settings);
+    static const plat::ui::MessageMap* ThisMap();
+    [[nodiscard]] const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
+    bool OnInitDialog() override;
+    bool OnApply() override;
+    [[nodiscard]] const CSK3StdDispTemplateList& Templates() const { return m_templates; }
+    static constexpr size_t kMaxNameBytes = 100;
+
+private:
+    void OnSelect();
+    void OnAdd();
+    void OnChange();
+    void OnRemove();
+    void FillList(int32_t select);
+    void Show(const CSK3StdDispTemplate& shown);
+    // The size as typed; false (told to the user) when it is out of range.
+    bool ReadFields(CSK3StdDispTemplate& out, bool withName);
+    [[nodiscard]] int32_t Selected() const;
+    CSK3StdSettings& m_settings;
+    CSK3StdDispTemplateList m_templates;
+    bool m_bTemplatesChanged = false;
 };
 
 }  // namespace sk3

@@ -13,7 +13,7 @@ namespace ui = plat::ui;
 
 namespace {
 
-constexpr int32_t kPageWidth = 380;
+constexpr int32_t kPageWidth = kSetupPageWidth;
 constexpr int32_t kLabelRight = 140;
 
 using dlg::Edit;
@@ -200,12 +200,14 @@ CDlgSetup::CDlgSetup(ui::Window* parent, CSK3StdSettings* settings)
       m_network(m_browser.Settings()),
       m_flash(m_browser.Settings()),
       m_pdf(m_browser.Settings()),
+      m_size(m_browser.Settings()),
       m_theme(m_browser.Settings())
 {
     AddPage(&m_browser);
     AddPage(&m_network);
     AddPage(&m_flash);
     AddPage(&m_pdf);
+    AddPage(&m_size);
     AddPage(&m_theme);
     // The sheet's buttons in the interface language.
     for (ui::DialogControl& c : MutableTemplate().controls) {

@@ -1,7 +1,7 @@
 // The Options sheet and the settings pages built so far: the browser page
 // (home page, user agent, pictures), the vector-animation page, the network
-// page (proxy, name servers, taking the desktop's values), the PDF page and
-// the theme page. Each page edits the settings
+// page (proxy, name servers, taking the desktop's values), the PDF page, the
+// size page and the theme page. Each page edits the settings
 // object's kept values only when the sheet ends with OK or Apply; a page that
 // changed what the running browser was started with asks for a restart.
 #pragma once
@@ -71,6 +71,7 @@ private:
     CPageSetupNetwork m_network;
     CPageFlash m_flash;
     CPageSetupPDF m_pdf;
+    CPageSize m_size;
     CPageTheme m_theme;
 };
 

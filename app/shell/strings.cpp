@@ -175,6 +175,26 @@ constexpr plat::ui::StringResource kStrings[] = {
      "最小フォントサイズには最大フォントサイズ以下の値を入力してください。"},
     {ids::kThemeLabel, "Handset colour:", "端末の色:"},
     {ids::kThemeName, "Theme ", "テーマ "},
+    {ids::kPageSize, "Size", "サイズ"},
+    {ids::kSizeTemplates, "Templates:", "テンプレート:"},
+    {ids::kSizeDefault, "Default", "標準"},
+    {ids::kSizeName, "Name:", "名前:"},
+    {ids::kSizeByChar, "Count in characters", "文字数で指定する"},
+    {ids::kSizeWidth, "Width:", "幅:"},
+    {ids::kSizeHeight, "Height:", "高さ:"},
+    {ids::kSizeFont, "Font size:", "フォントサイズ:"},
+    {ids::kSizeFontSmall, "Small (16)", "小 (16)"},
+    {ids::kSizeFontMedium, "Medium (20)", "中 (20)"},
+    {ids::kSizeFontLarge, "Large (24)", "大 (24)"},
+    {ids::kSizeFontExtraLarge, "Extra large (30)", "特大 (30)"},
+    {ids::kSizeAdd, "Add", "追加"},
+    {ids::kSizeChange, "Change", "変更"},
+    {ids::kSizeRemove, "Remove", "削除"},
+    {ids::kSizeBad,
+     "The size must be 1 to 99 characters each way, or 220 to 1000 dots wide and 240 to 920 dots high.\n"
+     "Correct it and press the button again.",
+     "サイズは文字数なら1から99、ドット数なら幅220から1000、高さ240から920で入力してください。"},
+    {ids::kSizeNoName, "Enter a name for the template.", "テンプレートの名前を入力してください。"},
 };
 
 }  // namespace

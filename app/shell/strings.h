@@ -113,6 +113,24 @@ inline constexpr uint32_t kBadNumber = 50977;
 inline constexpr uint32_t kFontMinAboveMax = 50978;
 inline constexpr uint32_t kThemeLabel = 50979;
 inline constexpr uint32_t kThemeName = 50980;
+// The Options sheet's size page.
+inline constexpr uint32_t kPageSize = 50985;
+inline constexpr uint32_t kSizeTemplates = 50986;
+inline constexpr uint32_t kSizeDefault = 50987;
+inline constexpr uint32_t kSizeName = 50988;
+inline constexpr uint32_t kSizeByChar = 50989;
+inline constexpr uint32_t kSizeWidth = 50990;
+inline constexpr uint32_t kSizeHeight = 50991;
+inline constexpr uint32_t kSizeFont = 50992;
+inline constexpr uint32_t kSizeFontSmall = 50993;
+inline constexpr uint32_t kSizeFontMedium = 50994;
+inline constexpr uint32_t kSizeFontLarge = 50995;
+inline constexpr uint32_t kSizeFontExtraLarge = 50996;
+inline constexpr uint32_t kSizeAdd = 50997;
+inline constexpr uint32_t kSizeChange = 50998;
+inline constexpr uint32_t kSizeRemove = 50999;
+inline constexpr uint32_t kSizeBad = 51000;
+inline constexpr uint32_t kSizeNoName = 51001;
 }  // namespace ids
 
 }  // namespace sk3

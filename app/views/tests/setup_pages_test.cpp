@@ -19,7 +19,8 @@ namespace {
 namespace ui = plat::ui;
 constexpr size_t kFlashPage = 2;
 constexpr size_t kPDFPage = 3;
-constexpr size_t kThemePage = 4;
+constexpr size_t kSizePage = 4;
+constexpr size_t kThemePage = 5;
 
 class SetupPagesTest : public DialogTest {
 protected:
@@ -179,7 +180,8 @@ TEST_F(SetupPagesTest, PicturesOfThePages)
     for (const bool japanese : {false, true}) {
         ui::UiLanguageSet(japanese);
         for (const auto& [page, name] :
-             {std::pair{kFlashPage, "flash"}, std::pair{kPDFPage, "pdf"}, std::pair{kThemePage, "theme"}}) {
+             {std::pair{kFlashPage, "flash"}, std::pair{kPDFPage, "pdf"}, std::pair{kSizePage, "size"},
+              std::pair{kThemePage, "theme"}}) {
             sk3::CDlgSetup sheet(&View());
             ASSERT_TRUE(sheet.Create(&View()));
             ASSERT_TRUE(sheet.SetActivePage(page));
