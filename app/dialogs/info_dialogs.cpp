@@ -193,4 +193,87 @@ void CDlgTerminalInfo::OnOK()
     Dialog::OnOK();
 }
 
+// ---- Screen capture ----
+
+CDlgCapture::CDlgCapture(ui::Window* browserWindow, Request request)
+    : Dialog({326,
+              LoadResString(ids::kCaptureCaption),
+              260,
+              190,
+              {dlg::Push(ids::kCaptureSettings, IDC_CAPTURE_SETTINGS, 10, 10, 250),
+               dlg::Push(ids::kCapturePrint, IDC_CAPTURE_PRINT, 10, 44, 250),
+               dlg::Push(ids::kCaptureCopyWhole, IDC_CAPTURE_COPY_WHOLE, 10, 78, 250),
+               dlg::Push(ids::kCaptureCopyScreen, IDC_CAPTURE_COPY_SCREEN, 10, 112, 250),
+               dlg::Push(ids::kCaptureClose, ui::IDCANCEL, 90, 154, 170)}},
+             browserWindow),
+      m_pBrowserWindow(browserWindow),
+      m_request(std::move(request))
+{
+}
+
+const ui::MessageMap* CDlgCapture::ThisMap()
+{
+    static constexpr ui::MessageEntry kEntries[] = {
+        ui::MapCommand<CDlgCapture, &CDlgCapture::OnSettings>(IDC_CAPTURE_SETTINGS),
+        ui::MapCommand<CDlgCapture, &CDlgCapture::OnPrint>(IDC_CAPTURE_PRINT),
+        ui::MapCommand<CDlgCapture, &CDlgCapture::OnCopyWhole>(IDC_CAPTURE_COPY_WHOLE),
+        ui::MapCommand<CDlgCapture, &CDlgCapture::OnCopyScreen>(IDC_CAPTURE_COPY_SCREEN),
+    };
+    static const ui::MessageMap map{Dialog::ThisMap(), kEntries};
+    return &map;
+}
+
+CDlgCapture::Picture CDlgCapture::Grab(plat::WindowHandle window)
+{
+    plat::gfx::Surface* surface = window != plat::kNoWindow ? plat::gfx::WindowSurface(window) : nullptr;
+    if (!surface)
+        return nullptr;
+    const plat::Rect r = plat::gfx::WindowSurfaceRect(window);
+    Picture picture = plat::gfx::Surface::Create(r.width(), r.height(), 32);
+    if (!picture)
+        return nullptr;
+    plat::gfx::DrawContext to(picture.get(), {}, picture->bounds());
+    const plat::gfx::DrawContext from(surface, {}, surface->bounds());
+    plat::gfx::BitBlt(to, 0, 0, r.width(), r.height(), from, r.left, r.top);
+    return picture;
+}
+
+void CDlgCapture::Hand(int mode, plat::WindowHandle window)
+{
+    Picture picture = Grab(window);
+    if (!picture) {
+        (void)SK3WarningBox(m_pBrowserWindow, ids::kCaptureFailed);
+        return;
+    }
+    if (!m_request)
+        return;
+    // A refused picture stays here and is dropped with `picture`.
+    (void)m_request(kRequestBegin, mode, picture);
+    Picture none;
+    (void)m_request(kRequestProcess, 0, none);
+}
+
+void CDlgCapture::OnSettings()
+{
+    Picture none;
+    if (m_request)
+        (void)m_request(kRequestSettings, 0, none);
+}
+
+void CDlgCapture::OnPrint() { Hand(kModePrint, m_pBrowserWindow ? m_pBrowserWindow->GetSafeHandle() : plat::kNoWindow); }
+
+void CDlgCapture::OnCopyWhole()
+{
+    Hand(kModeCopy, m_pBrowserWindow ? m_pBrowserWindow->GetSafeHandle() : plat::kNoWindow);
+}
+
+// The screen is the browser window's page pane, its first child.
+void CDlgCapture::OnCopyScreen()
+{
+    const plat::WindowHandle browser = m_pBrowserWindow ? m_pBrowserWindow->GetSafeHandle() : plat::kNoWindow;
+    const std::vector<plat::WindowHandle> children =
+        browser != plat::kNoWindow ? plat::WindowChildren(browser) : std::vector<plat::WindowHandle>{};
+    Hand(kModeCopy, children.empty() ? browser : children.front());
+}
+
 }  // namespace sk3

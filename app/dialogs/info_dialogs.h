@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/gfx/gfx.h"
 #include "platform/ui/dialog.h"
 
 namespace sk3 {
@@ -24,6 +27,10 @@ inline constexpr uint32_t IDC_TERM_VOLUME_MAX = 1066;
 inline constexpr uint32_t IDC_TERM_POWER_BATTERY = 1067;
 inline constexpr uint32_t IDC_TERM_JAPANESE = 1068;
 inline constexpr uint32_t IDC_TERM_CLOCK_OWN = 1069;
+inline constexpr uint32_t IDC_CAPTURE_SETTINGS = 1070;
+inline constexpr uint32_t IDC_CAPTURE_PRINT = 1071;
+inline constexpr uint32_t IDC_CAPTURE_COPY_WHOLE = 1072;
+inline constexpr uint32_t IDC_CAPTURE_COPY_SCREEN = 1073;
 
 // A title and a text; its result is not used.
 class CDlgMailInfo : public plat::ui::Dialog {
@@ -79,6 +86,38 @@ public:
 
 private:
     CSK3StdSettings& m_settings;
+};
+
+// Screen Capture: takes pictures of the browser window itself and hands
+// them to the view through `request` (request, mode, picture): 0 edits the
+// picture settings; 1 offers a picture with mode 1 (print) or 2 (copy) --
+// the view takes it by moving it out, and an answer of 0 leaves it to the
+// dialog, which drops it; 2 has the view process what it took. A picture
+// that cannot be taken is told to the user.
+class CDlgCapture : public plat::ui::Dialog {
+public:
+    using Picture = std::unique_ptr<plat::gfx::Surface>;
+    using Request = std::function<int(int request, int mode, Picture& picture)>;
+    static constexpr int kRequestSettings = 0;
+    static constexpr int kRequestBegin = 1;
+    static constexpr int kRequestProcess = 2;
+    static constexpr int kModePrint = 1;
+    static constexpr int kModeCopy = 2;
+
+    CDlgCapture(plat::ui::Window* browserWindow, Request request);
+    static const plat::ui::MessageMap* ThisMap();
+    [[nodiscard]] const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
+
+private:
+    void OnSettings();
+    void OnPrint();
+    void OnCopyWhole();
+    void OnCopyScreen();
+    // The pixels of a window as its surface holds them; none when it has none.
+    [[nodiscard]] static Picture Grab(plat::WindowHandle window);
+    void Hand(int mode, plat::WindowHandle window);
+    plat::ui::Window* m_pBrowserWindow;
+    Request m_request;
 };
 
 }  // namespace sk3

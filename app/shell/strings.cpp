@@ -195,6 +195,13 @@ constexpr plat::ui::StringResource kStrings[] = {
      "Correct it and press the button again.",
      "サイズは文字数なら1から99、ドット数なら幅220から1000、高さ240から920で入力してください。"},
     {ids::kSizeNoName, "Enter a name for the template.", "テンプレートの名前を入力してください。"},
+    {ids::kCaptureFailed, "It failed in the screen shots.", "画面の取り込みに失敗しました。"},
+    {ids::kCaptureCaption, "Screen Capture", "画面キャプチャ"},
+    {ids::kCaptureSettings, "Settings...", "設定..."},
+    {ids::kCapturePrint, "Print", "印刷"},
+    {ids::kCaptureCopyWhole, "Copy the whole window", "ウィンドウ全体をコピー"},
+    {ids::kCaptureCopyScreen, "Copy the screen", "画面をコピー"},
+    {ids::kCaptureClose, "Close", "閉じる"},
 };
 
 }  // namespace

@@ -131,6 +131,14 @@ inline constexpr uint32_t kSizeChange = 50998;
 inline constexpr uint32_t kSizeRemove = 50999;
 inline constexpr uint32_t kSizeBad = 51000;
 inline constexpr uint32_t kSizeNoName = 51001;
+// The Screen Capture dialog.
+inline constexpr uint32_t kCaptureFailed = 50037;
+inline constexpr uint32_t kCaptureCaption = 51010;
+inline constexpr uint32_t kCaptureSettings = 51011;
+inline constexpr uint32_t kCapturePrint = 51012;
+inline constexpr uint32_t kCaptureCopyWhole = 51013;
+inline constexpr uint32_t kCaptureCopyScreen = 51014;
+inline constexpr uint32_t kCaptureClose = 51015;
 }  // namespace ids
 
 }  // namespace sk3
