@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 
+#include "app/dialogs/dialog_controls.h"
 #include "app/shell/settings.h"
+#include "app/shell/strings.h"
 #include "app/views/view.h"
 #include "platform/ui/ui.h"
 
@@ -40,11 +42,11 @@ void CDlgDownload::OnCancel()
 
 CDlgVersionInfo::CDlgVersionInfo(CSK3StdView* view, ui::Window* parent)
     : Dialog({194,
-              "Version Information",
+              LoadResString(ids::kVersionCaption),
               360,
               160,
               {{ui::kStaticClass, "", IDC_VERSION_TEXT, {10, 10, 350, 110}, ui::ss::NoPrefix},
-               {ui::kButtonClass, "OK", ui::IDOK, {140, 124, 220, 148}, ui::ws::TabStop | ui::bs::DefPushButton}}},
+               dlg::Push(ids::kDialogOK, ui::IDOK, 140, 124, 220)}},
              parent),
       m_pView(view)
 {
@@ -55,8 +57,9 @@ bool CDlgVersionInfo::OnInitDialog()
     std::string control, product, version, kernel, kernelVersion;
     if (m_pView)
         m_pView->GetVersionTexts(control, product, version, kernel, kernelVersion);
-    SetItemText(IDC_VERSION_TEXT, product + "\n" + control + "\nVersion " + version + "\n\n" + kernel +
-                                      (kernelVersion.empty() ? std::string() : "\nVersion " + kernelVersion));
+    const std::string versionWord = LoadResString(ids::kVersionLine);
+    SetItemText(IDC_VERSION_TEXT, product + "\n" + control + "\n" + versionWord + version + "\n\n" + kernel +
+                                      (kernelVersion.empty() ? std::string() : "\n" + versionWord + kernelVersion));
     return true;
 }
 

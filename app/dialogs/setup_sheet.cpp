@@ -1,8 +1,7 @@
 // The Options sheet: the pages edit the kept values only on OK or Apply.
 #include "app/dialogs/setup_sheet.h"
 
-#include <charconv>
-
+#include "app/dialogs/dialog_controls.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
@@ -14,39 +13,19 @@ namespace ui = plat::ui;
 
 namespace {
 
-constexpr int32_t kPageWidth = 380;
+constexpr int32_t kPageWidth = kSetupPageWidth;
 constexpr int32_t kLabelRight = 140;
 
-ui::DialogControl Label(uint32_t textId, int32_t left, int32_t top, int32_t right)
-{
-    return {ui::kStaticClass, LoadResString(textId), 0, {left, top + 3, right, top + 21}};
-}
-ui::DialogControl Edit(uint32_t id, int32_t left, int32_t top, int32_t right)
-{
-    return {ui::kEditClass, "", id, {left, top, right, top + 22}, ui::ws::TabStop | ui::es::AutoHScroll,
-            ui::wsex::ClientEdge};
-}
+using dlg::Edit;
+using dlg::Label;
+using dlg::Push;
 ui::DialogControl Check(uint32_t textId, uint32_t id, int32_t top, int32_t right = kPageWidth - 10)
 {
-    return {ui::kButtonClass, LoadResString(textId), id, {10, top, right, top + 20},
-            ui::ws::TabStop | ui::bs::AutoCheckBox};
-}
-ui::DialogControl Push(uint32_t textId, uint32_t id, int32_t left, int32_t top, int32_t right)
-{
-    return {ui::kButtonClass, LoadResString(textId), id, {left, top, right, top + 24},
-            ui::ws::TabStop | ui::bs::PushButton};
+    return dlg::Check(textId, id, 10, top, right);
 }
 
 // A port typed on a page: 1 to 65535, nothing otherwise.
-bool ParsePort(const std::string& text, int32_t& port)
-{
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > 65535)
-        return false;
-    port = value;
-    return true;
-}
+bool ParsePort(const std::string& text, int32_t& port) { return dlg::ParseNumber(text, 1, 65535, port); }
 
 // Stores a value and tells whether it changed.
 template <typename T>
@@ -218,10 +197,18 @@ bool CPageSetupNetwork::OnApply()
 CDlgSetup::CDlgSetup(ui::Window* parent, CSK3StdSettings* settings)
     : PropertySheet(LoadResString(ids::kOptionsCaption), parent),
       m_browser(settings ? *settings : *GetSettings()),
-      m_network(settings ? *settings : *GetSettings())
+      m_network(m_browser.Settings()),
+      m_flash(m_browser.Settings()),
+      m_pdf(m_browser.Settings()),
+      m_size(m_browser.Settings()),
+      m_theme(m_browser.Settings())
 {
     AddPage(&m_browser);
     AddPage(&m_network);
+    AddPage(&m_flash);
+    AddPage(&m_pdf);
+    AddPage(&m_size);
+    AddPage(&m_theme);
     // The sheet's buttons in the interface language.
     for (ui::DialogControl& c : MutableTemplate().controls) {
         if (c.id == ui::IDOK)

@@ -1,12 +1,14 @@
 // The Options sheet and the settings pages built so far: the browser page
-// (home page, user agent, pictures) and the network page (proxy, name
-// servers, taking the desktop's values). Each page edits the settings
+// (home page, user agent, pictures), the vector-animation page, the network
+// page (proxy, name servers, taking the desktop's values), the PDF page, the
+// size page and the theme page. Each page edits the settings
 // object's kept values only when the sheet ends with OK or Apply; a page that
 // changed what the running browser was started with asks for a restart.
 #pragma once
 
 #include <string>
 
+#include "app/dialogs/setup_pages.h"
 #include "platform/ui/dialog.h"
 
 namespace sk3 {
@@ -33,6 +35,7 @@ inline constexpr uint32_t IDC_BROWSER_IMAGES = 1204;
 class CPageBrowser : public plat::ui::PropertyPage {
 public:
     explicit CPageBrowser(CSK3StdSettings& settings);
+    [[nodiscard]] CSK3StdSettings& Settings() const { return m_settings; }
     static const plat::ui::MessageMap* ThisMap();
     [[nodiscard]] const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
     bool OnInitDialog() override;
@@ -66,6 +69,10 @@ public:
 private:
     CPageBrowser m_browser;
     CPageSetupNetwork m_network;
+    CPageFlash m_flash;
+    CPageSetupPDF m_pdf;
+    CPageSize m_size;
+    CPageTheme m_theme;
 };
 
 }  // namespace sk3

@@ -1,6 +1,8 @@
 // The Select Window and PDF Password dialogs.
 #include "app/dialogs/window_dialogs.h"
 
+#include "app/dialogs/dialog_controls.h"
+#include "app/shell/strings.h"
 #include "platform/loop/loop.h"
 #include "platform/ui/ui.h"
 
@@ -8,24 +10,15 @@ namespace sk3 {
 
 namespace ui = plat::ui;
 
-namespace {
-
-ui::DialogControl Button(const char* text, uint32_t id, int32_t left, int32_t top)
-{
-    return {ui::kButtonClass, text, id, {left, top, left + 80, top + 24},
-            ui::ws::TabStop | (id == ui::IDOK ? ui::bs::DefPushButton : ui::bs::PushButton)};
-}
-
-}  // namespace
-
 CDlgSelectWindow::CDlgSelectWindow(ui::Window* parent)
     : Dialog({339,
-              "Select Window",
-              300,
-              190,
-              {{ui::kListBoxClass, "", IDC_SELECT_WINDOW_LIST, {10, 10, 290, 140},
+              LoadResString(ids::kSelectWindowCaption),
+              320,
+              214,
+              {dlg::Label(ids::kSelectWindowPrompt, 10, 8, 310),
+               {ui::kListBoxClass, "", IDC_SELECT_WINDOW_LIST, {10, 34, 310, 164},
                 ui::ws::Border | ui::ws::VScroll | ui::lbs::Notify | ui::lbs::NoIntegralHeight | ui::ws::TabStop},
-               Button("OK", ui::IDOK, 60, 154), Button("Cancel", ui::IDCANCEL, 160, 154)}},
+               dlg::OkButton(160, 178), dlg::CancelButton(160, 178)}},
              parent)
 {
 }
@@ -56,12 +49,12 @@ void CDlgSelectWindow::OnOK()
 
 CDlgPDFPassword::CDlgPDFPassword(ui::Window* parent)
     : Dialog({306,
-              "PDF Password",
-              300,
-              90,
-              {{ui::kEditClass, "", IDC_PDF_PASSWORD, {10, 14, 290, 36},
-                ui::ws::Border | ui::ws::TabStop | ui::es::AutoHScroll | ui::es::Password},
-               Button("OK", ui::IDOK, 60, 52), Button("Cancel", ui::IDCANCEL, 160, 52)}},
+              LoadResString(ids::kPDFPasswordCaption),
+              400,
+              110,
+              {dlg::Label(ids::kPDFPasswordPrompt, 10, 8, 390),
+               dlg::Edit(IDC_PDF_PASSWORD, 10, 34, 390, ui::es::Password), dlg::OkButton(200, 72),
+               dlg::CancelButton(200, 72)}},
              parent)
 {
 }

@@ -76,6 +76,69 @@ inline constexpr uint32_t kBadPort = 50928;
 inline constexpr uint32_t kSheetOK = 50929;
 inline constexpr uint32_t kSheetCancel = 50930;
 inline constexpr uint32_t kSheetApply = 50931;
+// The information dialogs.
+inline constexpr uint32_t kDialogOK = 50940;
+inline constexpr uint32_t kDialogCancel = 50941;
+inline constexpr uint32_t kSelectWindowCaption = 50942;
+inline constexpr uint32_t kSelectWindowPrompt = 50943;
+inline constexpr uint32_t kPDFPasswordCaption = 50944;
+inline constexpr uint32_t kPDFPasswordPrompt = 50945;
+inline constexpr uint32_t kVersionCaption = 50946;
+inline constexpr uint32_t kVersionLine = 50947;
+inline constexpr uint32_t kMailInfoCaption = 50948;
+inline constexpr uint32_t kGpsCaption = 50949;
+inline constexpr uint32_t kGpsPrompt = 50950;
+inline constexpr uint32_t kProfileCaption = 50951;
+inline constexpr uint32_t kProfilePrompt = 50952;
+inline constexpr uint32_t kTerminalCaption = 50953;
+inline constexpr uint32_t kTerminalUse = 50954;
+inline constexpr uint32_t kTerminalBattery = 50955;
+inline constexpr uint32_t kTerminalSignal = 50956;
+inline constexpr uint32_t kTerminalVolume = 50957;
+inline constexpr uint32_t kTerminalLevel = 50958;
+inline constexpr uint32_t kTerminalOf = 50959;
+inline constexpr uint32_t kTerminalPowerBattery = 50960;
+inline constexpr uint32_t kTerminalJapanese = 50961;
+inline constexpr uint32_t kTerminalClockOwn = 50962;
+inline constexpr uint32_t kTerminalBadLevel = 50963;
+// The Options sheet's vector-animation, PDF and theme pages.
+inline constexpr uint32_t kPageFlash = 50970;
+inline constexpr uint32_t kPagePDF = 50971;
+inline constexpr uint32_t kPageTheme = 50972;
+inline constexpr uint32_t kFlashFontMin = 50973;
+inline constexpr uint32_t kFlashFontMax = 50974;
+inline constexpr uint32_t kWorkMemory = 50975;
+inline constexpr uint32_t kPDFScrollbar = 50976;
+inline constexpr uint32_t kBadNumber = 50977;
+inline constexpr uint32_t kFontMinAboveMax = 50978;
+inline constexpr uint32_t kThemeLabel = 50979;
+inline constexpr uint32_t kThemeName = 50980;
+// The Options sheet's size page.
+inline constexpr uint32_t kPageSize = 50985;
+inline constexpr uint32_t kSizeTemplates = 50986;
+inline constexpr uint32_t kSizeDefault = 50987;
+inline constexpr uint32_t kSizeName = 50988;
+inline constexpr uint32_t kSizeByChar = 50989;
+inline constexpr uint32_t kSizeWidth = 50990;
+inline constexpr uint32_t kSizeHeight = 50991;
+inline constexpr uint32_t kSizeFont = 50992;
+inline constexpr uint32_t kSizeFontSmall = 50993;
+inline constexpr uint32_t kSizeFontMedium = 50994;
+inline constexpr uint32_t kSizeFontLarge = 50995;
+inline constexpr uint32_t kSizeFontExtraLarge = 50996;
+inline constexpr uint32_t kSizeAdd = 50997;
+inline constexpr uint32_t kSizeChange = 50998;
+inline constexpr uint32_t kSizeRemove = 50999;
+inline constexpr uint32_t kSizeBad = 51000;
+inline constexpr uint32_t kSizeNoName = 51001;
+// The Screen Capture dialog.
+inline constexpr uint32_t kCaptureFailed = 50037;
+inline constexpr uint32_t kCaptureCaption = 51010;
+inline constexpr uint32_t kCaptureSettings = 51011;
+inline constexpr uint32_t kCapturePrint = 51012;
+inline constexpr uint32_t kCaptureCopyWhole = 51013;
+inline constexpr uint32_t kCaptureCopyScreen = 51014;
+inline constexpr uint32_t kCaptureClose = 51015;
 }  // namespace ids
 
 }  // namespace sk3

@@ -1,7 +1,7 @@
 // The Options sheet over the program's settings: its pages show the kept
 // values, Cancel changes nothing, OK stores what was edited and asks for a
 // restart only when something changed.
-#include "app/views/tests/view_fixture.h"
+#include "app/views/tests/dialog_fixture.h"
 
 
 #include "app/dialogs/setup_sheet.h"
@@ -19,14 +19,11 @@ namespace ui = plat::ui;
 constexpr size_t kBrowserPage = 0;
 constexpr size_t kNetworkPage = 1;
 
-class SetupSheetTest : public ViewTest {
+class SetupSheetTest : public DialogTest {
 protected:
     void SetUp() override
     {
-        ViewTest::SetUp();
-        Start({});
-        settings = sk3::GetSettings();
-        ASSERT_NE(settings, nullptr);
+        DialogTest::SetUp();
         settings->SetProxyHost("old.proxy.test");
         settings->proxyHTTPPort = 8080;
         settings->useProxy = 0;
@@ -34,30 +31,15 @@ protected:
         settings->restartRequest = 0;
         (void)settings->SetUseSystemProxy(true);
     }
-    void TearDown() override
-    {
-        ui::UiLanguageSet(false);
-        ViewTest::TearDown();
-    }
-    // Opens the sheet on a page, lets `edit` change it, then presses the button.
     void Run(size_t page, const std::function<void(ui::PropertyPage&)>& edit, uint32_t button)
     {
-        sk3::CDlgSetup sheet(&View());
-        ASSERT_TRUE(sheet.Create(&View()));
-        ASSERT_TRUE(sheet.SetActivePage(page));
-        (void)plat::LoopRunFor(20);
-        edit(*sheet.GetPage(page));
-        plat::MessageSend(sheet.GetItem(button), ui::msg::BmClick, 0, 0);
-        (void)plat::LoopRunFor(20);
-        plat::WindowDestroy(sheet.GetSafeHandle());
+        (void)RunSheet(page, edit, button);
     }
     static void Type(ui::PropertyPage& page, uint32_t id, const std::string& text) { page.SetItemText(id, text); }
     static void Press(ui::PropertyPage& page, uint32_t id)
     {
         plat::MessageSend(page.GetItem(id), ui::msg::BmClick, 0, 0);
     }
-
-    sk3::CSK3CNTSettings* settings = nullptr;
 };
 
 TEST_F(SetupSheetTest, ThePagesShowTheKeptValues)
@@ -157,11 +139,7 @@ TEST_F(SetupSheetTest, PicturesOfThePages)
             ASSERT_TRUE(sheet.SetActivePage(page));
             (void)plat::LoopRunFor(30);
             EXPECT_EQ(plat::WindowGetText(sheet.GetSafeHandle()), sk3::LoadResString(sk3::ids::kOptionsCaption));
-            if (plat::gfx::Surface* surface = plat::gfx::WindowSurface(sheet.GetSafeHandle()))
-                (void)plat::gfx::WritePng(*surface, plat::gfx::WindowSurfaceRect(sheet.GetSafeHandle()),
-                                          std::string(NEXASIM_TEST_BIN) + "/../tests/options-" +
-                                              (page == kBrowserPage ? "browser-" : "network-") +
-                                              (japanese ? "ja" : "en") + ".png");
+            Picture(sheet.GetSafeHandle(), page == kBrowserPage ? "options-browser" : "options-network", japanese);
             plat::WindowDestroy(sheet.GetSafeHandle());
         }
     }

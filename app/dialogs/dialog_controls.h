@@ -1,0 +1,55 @@
+// The controls the program's dialogs and settings pages are laid out with,
+// their texts taken from the string table in the interface language.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include "app/shell/strings.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/ui.h"
+
+namespace sk3::dlg {
+
+inline plat::ui::DialogControl Label(uint32_t textId, int32_t left, int32_t top, int32_t right)
+{
+    return {plat::ui::kStaticClass, LoadResString(textId), 0, {left, top + 3, right, top + 21}};
+}
+inline plat::ui::DialogControl Edit(uint32_t id, int32_t left, int32_t top, int32_t right, uint32_t style = 0)
+{
+    return {plat::ui::kEditClass, "", id, {left, top, right, top + 22},
+            plat::ui::ws::TabStop | plat::ui::es::AutoHScroll | style, plat::ui::wsex::ClientEdge};
+}
+inline plat::ui::DialogControl Check(uint32_t textId, uint32_t id, int32_t left, int32_t top, int32_t right)
+{
+    return {plat::ui::kButtonClass, LoadResString(textId), id, {left, top, right, top + 20},
+            plat::ui::ws::TabStop | plat::ui::bs::AutoCheckBox};
+}
+inline plat::ui::DialogControl Push(uint32_t textId, uint32_t id, int32_t left, int32_t top, int32_t right)
+{
+    return {plat::ui::kButtonClass, LoadResString(textId), id, {left, top, right, top + 24},
+            plat::ui::ws::TabStop | (id == plat::ui::IDOK ? plat::ui::bs::DefPushButton : plat::ui::bs::PushButton)};
+}
+// OK and Cancel side by side, centred on `middle`.
+inline plat::ui::DialogControl OkButton(int32_t middle, int32_t top)
+{
+    return Push(ids::kDialogOK, plat::ui::IDOK, middle - 90, top, middle - 10);
+}
+inline plat::ui::DialogControl CancelButton(int32_t middle, int32_t top)
+{
+    return Push(ids::kDialogCancel, plat::ui::IDCANCEL, middle + 10, top, middle + 90);
+}
+
+// A whole number typed in a box, within [low, high]; `value` is left as it was otherwise.
+inline bool ParseNumber(const std::string& text, int32_t low, int32_t high, int32_t& value)
+{
+    int32_t parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc{} || end != text.data() + text.size() || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+
+}  // namespace sk3::dlg

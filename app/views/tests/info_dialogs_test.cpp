@@ -1,0 +1,362 @@
+// The view's information dialogs: each shows what it is given or what the
+// settings keep, OK hands back or stores what the user chose, Cancel
+// changes nothing; every one reads in English and in Japanese.
+#include "app/views/tests/dialog_fixture.h"
+
+#include <functional>
+#include <memory>
+
+#include "app/dialogs/info_dialogs.h"
+#include "app/dialogs/progress_dialogs.h"
+#include "app/dialogs/window_dialogs.h"
+#include "app/shell/settings.h"
+#include "app/shell/strings.h"
+#include "platform/gfx/gfx.h"
+#include "platform/loop/loop.h"
+#include "platform/sys/codepage.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/ui.h"
+
+namespace viewtest {
+namespace {
+
+namespace ui = plat::ui;
+
+// The texts the view hands the dialogs are in the ANSI code page, as the kernel's are.
+std::string Ansi(std::string_view utf8) { return plat::Utf8ToAnsi(utf8).value_or(std::string()); }
+
+class InfoDialogTest : public DialogTest {
+protected:
+    // Shows the dialog modeless, lets `edit` look and type, then presses the button.
+    static void Run(ui::Dialog& dialog, const std::function<void(ui::Dialog&)>& edit, uint32_t button)
+    {
+        ASSERT_TRUE(dialog.Create(nullptr));
+        (void)plat::LoopRunFor(20);
+        edit(dialog);
+        plat::MessageSend(dialog.GetItem(button), ui::msg::BmClick, 0, 0);
+        (void)plat::LoopRunFor(20);
+    }
+};
+
+// The location and the profile each keep one text: OK stores what was
+// typed, Cancel keeps what was there.
+TEST_F(InfoDialogTest, TheHandsetTextsAreStoredOnlyOnOK)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ui::Dialog>()> make;
+        std::string (sk3::CSK3StdSettings::*get)();
+        bool (sk3::CSK3StdSettings::*set)(std::string_view);
+    };
+    const Case cases[] = {
+        {"location", [] { return std::make_unique<sk3::CDlgGpsLocation>(nullptr); },
+         &sk3::CSK3StdSettings::GetGpsLocationData, &sk3::CSK3StdSettings::SetGpsLocationData},
+        {"profile", [] { return std::make_unique<sk3::CDlgMyProfile>(nullptr); },
+         &sk3::CSK3StdSettings::GetMyProfileData, &sk3::CSK3StdSettings::SetMyProfileData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE((settings->*c.set)(std::string("kept ") + c.name));
+        const std::string typed = std::string("lat=35.68&lon=139.76 ") + c.name;
+        for (const uint32_t button : {ui::IDCANCEL, ui::IDOK}) {
+            std::unique_ptr<ui::Dialog> dialog = c.make();
+            Run(*dialog,
+                [&c, &typed](ui::Dialog& d) {
+                    EXPECT_EQ(d.GetItemText(sk3::IDC_HANDSET_TEXT), std::string("kept ") + c.name);
+                    d.SetItemText(sk3::IDC_HANDSET_TEXT, typed);
+                },
+                button);
+            EXPECT_FALSE(plat::WindowIsVisible(dialog->GetSafeHandle())) << "the button did not end the dialog";
+            EXPECT_EQ((settings->*c.get)(), button == ui::IDOK ? typed : std::string("kept ") + c.name);
+            plat::WindowDestroy(dialog->GetSafeHandle());
+        }
+        // The other one is not touched by this one's OK.
+        const Case& other = &c == &cases[0] ? cases[1] : cases[0];
+        EXPECT_NE((settings->*other.get)(), typed);
+    }
+}
+
+class TerminalInfoTest : public InfoDialogTest {
+protected:
+    void SetUp() override
+    {
+        InfoDialogTest::SetUp();
+        ASSERT_TRUE(settings->SetTermBatteryMax(3) && settings->SetTermBatteryValue(2));
+        ASSERT_TRUE(settings->SetTermElectricWaveMax(4) && settings->SetTermElectricWaveValue(1));
+        ASSERT_TRUE(settings->SetTermVolumeMax(6) && settings->SetTermVolumeValue(5));
+        ASSERT_TRUE(settings->SetTermUseRegist(1) && settings->SetPowerBattery(1));
+        ASSERT_TRUE(settings->SetLanguageJapan(0) && settings->SetTimeSetup(1));
+    }
+    void ExpectKept() const
+    {
+        EXPECT_EQ(settings->GetTermBatteryMax(), 3);
+        EXPECT_EQ(settings->GetTermBatteryValue(), 2);
+        EXPECT_EQ(settings->GetTermElectricWaveMax(), 4);
+        EXPECT_EQ(settings->GetTermElectricWaveValue(), 1);
+        EXPECT_EQ(settings->GetTermVolumeMax(), 6);
+        EXPECT_EQ(settings->GetTermVolumeValue(), 5);
+        EXPECT_EQ(settings->GetTermUseRegist(), 1);
+        EXPECT_EQ(settings->GetPowerBattery(), 1);
+        EXPECT_EQ(settings->GetLanguageJapan(), 0);
+        EXPECT_EQ(settings->GetTimeSetup(), 1);
+    }
+    static void Edit(ui::Dialog& d)
+    {
+        d.SetItemText(sk3::IDC_TERM_BATTERY, "0");
+        d.SetItemText(sk3::IDC_TERM_SIGNAL_MAX, "5");
+        d.SetItemText(sk3::IDC_TERM_SIGNAL, "5");
+        d.SetItemText(sk3::IDC_TERM_VOLUME_MAX, "99");
+        plat::MessageSend(d.GetItem(sk3::IDC_TERM_POWER_BATTERY), ui::msg::BmClick, 0, 0);
+        plat::MessageSend(d.GetItem(sk3::IDC_TERM_JAPANESE), ui::msg::BmClick, 0, 0);
+    }
+};
+
+TEST_F(TerminalInfoTest, ShowsTheKeptValuesAndCancelChangesNothing)
+{
+    sk3::CDlgTerminalInfo dialog(nullptr);
+    Run(dialog,
+        [](ui::Dialog& d) {
+            EXPECT_EQ(d.GetItemText(sk3::IDC_TERM_BATTERY), "2");
+            EXPECT_EQ(d.GetItemText(sk3::IDC_TERM_BATTERY_MAX), "3");
+            EXPECT_EQ(d.GetItemText(sk3::IDC_TERM_SIGNAL), "1");
+            EXPECT_EQ(d.GetItemText(sk3::IDC_TERM_SIGNAL_MAX), "4");
+            EXPECT_EQ(d.GetItemText(sk3::IDC_TERM_VOLUME), "5");
+            EXPECT_EQ(d.GetItemText(sk3::IDC_TERM_VOLUME_MAX), "6");
+            EXPECT_TRUE(d.IsButtonChecked(sk3::IDC_TERM_USE));
+            EXPECT_TRUE(d.IsButtonChecked(sk3::IDC_TERM_POWER_BATTERY));
+            EXPECT_FALSE(d.IsButtonChecked(sk3::IDC_TERM_JAPANESE));
+            EXPECT_TRUE(d.IsButtonChecked(sk3::IDC_TERM_CLOCK_OWN));
+            Edit(d);
+        },
+        ui::IDCANCEL);
+    EXPECT_FALSE(plat::WindowIsVisible(dialog.GetSafeHandle()));
+    ExpectKept();
+    plat::WindowDestroy(dialog.GetSafeHandle());
+}
+
+// OK stores and hides; the dialog stays for the next showing, where Reload
+// brings back the kept values over what was typed and not stored.
+TEST_F(TerminalInfoTest, OkStoresAndReloadShowsTheKeptValuesAgain)
+{
+    sk3::CDlgTerminalInfo dialog(nullptr);
+    Run(dialog, Edit, ui::IDOK);
+    EXPECT_FALSE(plat::WindowIsVisible(dialog.GetSafeHandle()));
+    EXPECT_EQ(settings->GetTermBatteryValue(), 0);
+    EXPECT_EQ(settings->GetTermElectricWaveMax(), 5);
+    EXPECT_EQ(settings->GetTermElectricWaveValue(), 5);
+    EXPECT_EQ(settings->GetTermVolumeMax(), 99);
+    EXPECT_EQ(settings->GetTermVolumeValue(), 5);
+    EXPECT_EQ(settings->GetPowerBattery(), 0);
+    EXPECT_EQ(settings->GetLanguageJapan(), 1);
+    EXPECT_EQ(settings->GetTermUseRegist(), 1);
+    EXPECT_TRUE(shown.empty());
+
+    dialog.SetItemText(sk3::IDC_TERM_VOLUME, "7");
+    ASSERT_TRUE(settings->SetTermBatteryValue(3));
+    dialog.Reload();
+    EXPECT_EQ(dialog.GetItemText(sk3::IDC_TERM_VOLUME), "5");
+    EXPECT_EQ(dialog.GetItemText(sk3::IDC_TERM_BATTERY), "3");
+    plat::WindowDestroy(dialog.GetSafeHandle());
+}
+
+// A level above its maximum, a maximum outside 1 to 99 or a word is told to
+// the user, the dialog stays open, and nothing at all is stored.
+TEST_F(TerminalInfoTest, ALevelOutsideItsScaleIsRefusedWhole)
+{
+    struct Case {
+        uint32_t id;
+        const char* typed;
+    };
+    for (const Case& c : {Case{sk3::IDC_TERM_BATTERY, "4"}, Case{sk3::IDC_TERM_BATTERY, "-1"},
+                          Case{sk3::IDC_TERM_VOLUME_MAX, "0"}, Case{sk3::IDC_TERM_SIGNAL_MAX, "100"},
+                          Case{sk3::IDC_TERM_VOLUME, "x"}, Case{sk3::IDC_TERM_SIGNAL, ""},
+                          Case{sk3::IDC_TERM_VOLUME_MAX, "4"}}) {
+        SCOPED_TRACE(c.typed);
+        shown.clear();
+        sk3::CDlgTerminalInfo dialog(nullptr);
+        Run(dialog,
+            [&c](ui::Dialog& d) {
+                plat::MessageSend(d.GetItem(sk3::IDC_TERM_JAPANESE), ui::msg::BmClick, 0, 0);
+                d.SetItemText(c.id, c.typed);
+            },
+            ui::IDOK);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kTerminalBadLevel));
+        EXPECT_TRUE(plat::WindowIsVisible(dialog.GetSafeHandle()));
+        ExpectKept();
+        plat::WindowDestroy(dialog.GetSafeHandle());
+    }
+}
+
+TEST_F(InfoDialogTest, TheMailInformationShowsItsTitleAndText)
+{
+    sk3::CDlgMailInfo dialog(Ansi("Re: 予定"), "line one\r\nline two", nullptr);
+    Run(dialog,
+        [](ui::Dialog& d) {
+            EXPECT_EQ(d.GetItemText(sk3::IDC_MAIL_TITLE), Ansi("Re: 予定"));
+            EXPECT_EQ(d.GetItemText(sk3::IDC_MAIL_TEXT), "line one\r\nline two");
+        },
+        ui::IDOK);
+    EXPECT_FALSE(plat::WindowIsVisible(dialog.GetSafeHandle()));
+    plat::WindowDestroy(dialog.GetSafeHandle());
+}
+
+// The chosen entry's window id and place come back; Cancel gives none.
+TEST_F(InfoDialogTest, TheSelectWindowDialogGivesTheChosenWindow)
+{
+    for (const uint32_t button : {ui::IDOK, ui::IDCANCEL}) {
+        sk3::CDlgSelectWindow dialog(nullptr);
+        dialog.AddEntry("http://one.test/", 7);
+        dialog.AddEntry("http://two.test/", 12);
+        dialog.AddEntry("http://three.test/", 3);
+        Run(dialog,
+            [](ui::Dialog& d) {
+                const plat::WindowHandle list = d.GetItem(sk3::IDC_SELECT_WINDOW_LIST);
+                ASSERT_EQ(plat::MessageSend(list, ui::msg::LbGetCount, 0, 0), 3);
+                EXPECT_EQ(plat::MessageSend(list, ui::msg::LbGetCurSel, 0, 0), 0);
+                plat::MessageSend(list, ui::msg::LbSetCurSel, 1, 0);
+            },
+            button);
+        EXPECT_EQ(dialog.GetWindowId(), button == ui::IDOK ? 12 : 0);
+        EXPECT_EQ(dialog.GetIndex(), button == ui::IDOK ? 1 : -1);
+        plat::WindowDestroy(dialog.GetSafeHandle());
+    }
+}
+
+TEST_F(InfoDialogTest, ThePDFPasswordIsGivenOnlyAfterOK)
+{
+    for (const uint32_t button : {ui::IDOK, ui::IDCANCEL}) {
+        sk3::CDlgPDFPassword dialog(nullptr);
+        Run(dialog, [](ui::Dialog& d) { d.SetItemText(sk3::IDC_PDF_PASSWORD, "s3cret"); }, button);
+        EXPECT_EQ(dialog.GetPassword(), button == ui::IDOK ? "s3cret" : "");
+        plat::WindowDestroy(dialog.GetSafeHandle());
+    }
+}
+
+// Each button hands the view its requests in order; a picture the view
+// takes is the view's, one it refuses is dropped by the dialog.
+TEST_F(InfoDialogTest, TheCaptureButtonsHandPicturesToTheView)
+{
+    struct Call {
+        int request;
+        int mode;
+        bool picture;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    std::vector<sk3::CDlgCapture::Picture> taken;
+    int answer = 1;
+    ui::Window& browser = View().GetBrowserWnd();
+    sk3::CDlgCapture dialog(&browser, [&](int request, int mode, sk3::CDlgCapture::Picture& picture) {
+        calls.push_back({request, mode, picture != nullptr});
+        if (request == sk3::CDlgCapture::kRequestBegin && answer != 0)
+            taken.push_back(std::move(picture));
+        return request == sk3::CDlgCapture::kRequestBegin ? answer : 1;
+    });
+    ASSERT_TRUE(dialog.Create(nullptr));
+    (void)plat::LoopRunFor(20);
+    const auto press = [&dialog](uint32_t id) {
+        plat::MessageSend(dialog.GetItem(id), ui::msg::BmClick, 0, 0);
+        (void)plat::LoopRunFor(10);
+    };
+    press(sk3::IDC_CAPTURE_SETTINGS);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 0, false}}));
+    calls.clear();
+    press(sk3::IDC_CAPTURE_PRINT);
+    press(sk3::IDC_CAPTURE_COPY_WHOLE);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 1, true}, {2, 0, false}, {1, 2, true}, {2, 0, false}}));
+    ASSERT_EQ(taken.size(), 2u);
+    const plat::Rect whole = plat::gfx::WindowSurfaceRect(browser.GetSafeHandle());
+    EXPECT_EQ(taken[0]->width(), whole.width());
+    EXPECT_EQ(taken[0]->height(), whole.height());
+    // The screen alone is the page pane, inside the window.
+    calls.clear();
+    press(sk3::IDC_CAPTURE_COPY_SCREEN);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 2, true}, {2, 0, false}}));
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_LE(taken[2]->width(), whole.width());
+    EXPECT_LE(taken[2]->height(), whole.height());
+    // Refused: the dialog keeps and drops it (the sanitizer build sees a leak or a double free).
+    answer = 0;
+    press(sk3::IDC_CAPTURE_PRINT);
+    EXPECT_EQ(taken.size(), 3u);
+    EXPECT_TRUE(shown.empty());
+    plat::WindowDestroy(dialog.GetSafeHandle());
+}
+
+// Without a window to take the picture of, the user is told and the view is not asked.
+TEST_F(InfoDialogTest, APictureThatCannotBeTakenIsTold)
+{
+    int requests = 0;
+    ui::Window never;
+    sk3::CDlgCapture dialog(&never, [&requests](int, int, sk3::CDlgCapture::Picture&) { return ++requests, 1; });
+    ASSERT_TRUE(dialog.Create(nullptr));
+    (void)plat::LoopRunFor(20);
+    plat::MessageSend(dialog.GetItem(sk3::IDC_CAPTURE_COPY_WHOLE), ui::msg::BmClick, 0, 0);
+    (void)plat::LoopRunFor(10);
+    EXPECT_EQ(requests, 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kCaptureFailed));
+    plat::WindowDestroy(dialog.GetSafeHandle());
+}
+
+// Every dialog in both languages: the caption and the buttons are the
+// interface language's, and the pictures are kept for a look.
+TEST_F(InfoDialogTest, PicturesInBothLanguages)
+{
+    struct Case {
+        const char* name;
+        uint32_t caption;
+        std::function<std::unique_ptr<ui::Dialog>(sk3::CSK3StdView&)> make;
+    };
+    const Case cases[] = {
+        {"info-location", sk3::ids::kGpsCaption,
+         [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgGpsLocation>(nullptr); }},
+        {"info-profile", sk3::ids::kProfileCaption,
+         [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgMyProfile>(nullptr); }},
+        {"info-terminal", sk3::ids::kTerminalCaption,
+         [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgTerminalInfo>(nullptr); }},
+        {"info-mail", sk3::ids::kMailInfoCaption,
+         [](sk3::CSK3StdView&) {
+             return std::make_unique<sk3::CDlgMailInfo>(Ansi("新着メール"), "From: a@example.test\r\nSubject: hello",
+                                                        nullptr);
+         }},
+        {"info-select-window", sk3::ids::kSelectWindowCaption,
+         [](sk3::CSK3StdView&) {
+             auto d = std::make_unique<sk3::CDlgSelectWindow>(nullptr);
+             d->AddEntry("http://one.test/", 1);
+             d->AddEntry(Ansi("ページ二"), 2);
+             return d;
+         }},
+        {"info-pdf-password", sk3::ids::kPDFPasswordCaption,
+         [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgPDFPassword>(nullptr); }},
+        {"info-capture", sk3::ids::kCaptureCaption,
+         [](sk3::CSK3StdView& view) {
+             return std::make_unique<sk3::CDlgCapture>(&view.GetBrowserWnd(), sk3::CDlgCapture::Request{});
+         }},
+        {"info-version", sk3::ids::kVersionCaption,
+         [](sk3::CSK3StdView& view) { return std::make_unique<sk3::CDlgVersionInfo>(&view, nullptr); }},
+    };
+    settings->SetGpsLocationData("lat=35.68&lon=139.76");
+    for (const bool japanese : {false, true}) {
+        ui::UiLanguageSet(japanese);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (japanese ? " ja" : " en"));
+            std::unique_ptr<ui::Dialog> dialog = c.make(View());
+            ASSERT_TRUE(dialog->Create(nullptr));
+            (void)plat::LoopRunFor(30);
+            EXPECT_EQ(plat::WindowGetText(dialog->GetSafeHandle()), sk3::LoadResString(c.caption));
+            if (dialog->GetItem(ui::IDOK) != plat::kNoWindow) {
+                EXPECT_EQ(dialog->GetItemText(ui::IDOK), sk3::LoadResString(sk3::ids::kDialogOK));
+            }
+            if (dialog->GetItem(ui::IDCANCEL) != plat::kNoWindow && c.caption != sk3::ids::kCaptureCaption) {
+                EXPECT_EQ(dialog->GetItemText(ui::IDCANCEL), sk3::LoadResString(sk3::ids::kDialogCancel));
+            }
+            Picture(dialog->GetSafeHandle(), c.name, japanese);
+            plat::WindowDestroy(dialog->GetSafeHandle());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace viewtest
