@@ -1200,12 +1200,11 @@ tova_pix TPageEditor_AppendRootElement(TPageEditor* editor, const TElementStyleR
         content = TPageEditor_Read(editor, block, &TEditorBlock::fInline);
     }
 
-    if (!TPageEditor_ComputeRootElementStyle(editor, root) || !TPageEditor_ComputeBlockBoxStyle(editor, root) ||
+    if (!TPageEditor_ComputeRootStyle(editor, root) || !TPageEditor_ApplyRootBlockExStyle(editor, root) ||
         !TPageEditor_ComputeInlineStyle(editor, root, content))
         return tova_pix_nil;
     TPageEditor_InitBlockGeometry(editor, block);
-    if (!TPageEditor_ApplyBlockExStyle(editor, root, block, tova_true)) return tova_pix_nil;
-    TPageEditor_SetCanvasBackground(editor, block);
+    if (!TPageEditor_ApplyRootBlockBoxStyle(editor, root)) return tova_pix_nil;
     SetFlag(editor, TOVA_EDITOR_ROOTBOXCREATED);
     return root;
 }

@@ -101,17 +101,9 @@ using StepProc = tova_bool (*)(TPageEditor* e, tova_pix element, tova_pix box);
 
 tova_bool ElementStyle(TPageEditor* e, tova_pix element, tova_pix) { return TPageEditor_ComputeElementStyle(e, element); }
 tova_bool FormControlStyle(TPageEditor* e, tova_pix element, tova_pix) { return TPageEditor_RestyleFormControl(e, element); }
-tova_bool RootStyle(TPageEditor* e, tova_pix element, tova_pix)
-{
-    return TPageEditor_ComputeRootElementStyle(e, element) && TPageEditor_ComputeBlockBoxStyle(e, element) ? tova_true
-                                                                                                            : tova_false;
-}
-tova_bool RootBox(TPageEditor* e, tova_pix element, tova_pix block)
-{
-    if (!TPageEditor_ApplyBlockExStyle(e, element, block, tova_true)) return tova_false;
-    TPageEditor_SetCanvasBackground(e, block);
-    return tova_true;
-}
+tova_bool RootStyle(TPageEditor* e, tova_pix element, tova_pix) { return TPageEditor_ComputeRootStyle(e, element); }
+tova_bool RootBlockEx(TPageEditor* e, tova_pix element, tova_pix) { return TPageEditor_ApplyRootBlockExStyle(e, element); }
+tova_bool RootBlockBox(TPageEditor* e, tova_pix element, tova_pix) { return TPageEditor_ApplyRootBlockBoxStyle(e, element); }
 tova_bool BlockContentInline(TPageEditor* e, tova_pix element, tova_pix block)
 {
     return TPageEditor_ComputeInlineStyle(e, element, ContentInline(e, block));
@@ -225,7 +217,7 @@ struct RestyleRow {
 // order. Embedded objects, form controls and inline frames restyle as
 // images, with the styles of their own where they have them.
 constexpr RestyleRow kRestyleRows[] = {
-    {1, 1, {RootStyle, BlockContentInline, RootBox}},
+    {1, 1, {RootStyle, RootBlockEx, BlockContentInline, RootBlockBox}},
     {2, 2, {ElementStyle, FlowBlockBox, BlockContentInline, ListMarker}},
     {3, 3, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_FLOAT>, BlockContentInline, ListMarker}},
     {4, 4, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_POSITIONED>, BlockContentInline, ListMarker, PositionedBox}},

@@ -221,7 +221,24 @@ void TPageEditor_ResolveLength(const TPageEditorLengthContext* context, const TP
 // The context of the editor's pane (defaults without one).
 void TPageEditor_LengthContext(TPageEditor* editor, TPageEditorLengthContext* out_context);
 tova_bool TPageEditor_ComputeElementStyle(TPageEditor* editor, tova_pix element);
-tova_bool TPageEditor_ComputeRootElementStyle(TPageEditor* editor, tova_pix element);
+// The root's computed style: nothing inherited, the store's initial font in
+// place of a parent's.
+tova_bool TPageEditor_ComputeRootStyle(TPageEditor* editor, tova_pix element);
+// The root block stands at the canvas's corner as wide as the view, and its
+// background is the canvas's.
+tova_bool TPageEditor_ApplyRootBlockExStyle(TPageEditor* editor, tova_pix element);
+// The root block's width again: a view that changed size since its box was made.
+tova_bool TPageEditor_ApplyRootBlockBoxStyle(TPageEditor* editor, tova_pix element);
+// Readers of a computed style whose lengths are already pixels (floats of
+// thousandths are truncated). `width` as pixels, -1 for auto, a percentage or none.
+int32_t TStyleReader_PixelWidth(const TStyleReader* reader);
+// The four sides from `first_name` (margin-top or padding-top): a percentage
+// or a keyword leaves 0.
+void TStyleReader_PixelSides(const TStyleReader* reader, int32_t out_values[4], int32_t first_name);
+// The same, a percentage taken of `base` (0 when base is not positive).
+void TStyleReader_ResolvedSides(const TStyleReader* reader, int32_t out_values[4], int32_t base, int32_t first_name);
+// `text-indent` in pixels; a percentage waits for its containing width, 0.
+int32_t TStyleReader_PixelTextIndent(const TStyleReader* reader);
 tova_bool TPageEditor_ComputeBlockBoxStyle(TPageEditor* editor, tova_pix element);
 // The inline style record of an INLINE from its element's computed style:
 // line height, vertical alignment, white-space, spacing, direction, relative

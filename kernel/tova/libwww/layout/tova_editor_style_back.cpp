@@ -5,9 +5,11 @@
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -135,4 +137,38 @@ tova_bool TPageEditor_ApplyBlockExStyle(TPageEditor* editor, tova_pix element, t
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &ex);
     TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) { b->fExStyle = field; });
     return filled && stored ? tova_true : tova_false;
+}
+
+namespace {
+
+// The width the formatter lays the root out in: the view's, or nothing yet without a layout.
+void SetRootWidth(TPageEditor* editor, tova_pix block)
+{
+    if (!editor->fPageLayout || editor->fPageLayout->fFormatWidth <= 0) return;
+    TPageEditor_EditAs<TEditorBlock>(editor, block,
+                                     [&](TEditorBlock* b) { b->fSpecifiedWidth = editor->fPageLayout->fFormatWidth; });
+}
+
+}  // namespace
+
+tova_bool TPageEditor_ApplyRootBlockExStyle(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix block = element ? TPageEditor_Read(editor, element, &TEditorElement::fBox) : tova_pix_nil;
+    if (!block) return TPageEditor_StyleStore(editor) ? tova_true : tova_false;
+    // The root's own margins would move the canvas: it has none.
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [](TEditorBlock* b) {
+        for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = 0;
+    });
+    SetRootWidth(editor, block);
+    if (!TPageEditor_ApplyBlockExStyle(editor, element, block, tova_true)) return tova_false;
+    TPageEditor_SetCanvasBackground(editor, block);
+    return tova_true;
+}
+
+tova_bool TPageEditor_ApplyRootBlockBoxStyle(TPageEditor* editor, tova_pix element)
+{
+    if (!TPageEditor_StyleStore(editor)) return tova_false;
+    const tova_pix block = element ? TPageEditor_Read(editor, element, &TEditorElement::fBox) : tova_pix_nil;
+    if (block) SetRootWidth(editor, block);
+    return tova_true;
 }

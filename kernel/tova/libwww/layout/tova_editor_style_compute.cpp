@@ -348,7 +348,7 @@ tova_bool Compute(TPageEditor* editor, tova_pix element, bool root)
 
 tova_bool TPageEditor_ComputeElementStyle(TPageEditor* editor, tova_pix element) { return Compute(editor, element, false); }
 
-tova_bool TPageEditor_ComputeRootElementStyle(TPageEditor* editor, tova_pix element)
+tova_bool TPageEditor_ComputeRootStyle(TPageEditor* editor, tova_pix element)
 {
     return Compute(editor, element, true);
 }

@@ -34,23 +34,6 @@ int32_t TPageEditor_FontPixels(TPageEditor* editor, const TStyleReader* reader)
 
 namespace {
 
-// One side group of pixel lengths (percentages of `base`, 0 without one).
-void Sides(const TStyleReader* reader, int32_t first_name, int32_t base, int32_t out[4])
-{
-    for (int32_t side = 0; side < 4; ++side) {
-        out[side] = 0;
-        const TStyleTuple* t = TStyleReader_FindTuple(reader, first_name + side);
-        if (!t || t->fEnum != TOVA_STYLE_ENUM_ANON) continue;
-        const int32_t v = TStyleTuple_Word(t, 0);
-        if ((t->fFlag & TOVA_STYLE_UNITMASK) == TOVA_STYLE_UNIT_PERCENT) {
-            const int64_t thousandths = t->fType == TOVA_STYLE_TUPLE_FLOAT ? v : int64_t(v) * 1000;
-            out[side] = base > 0 ? int32_t(base * thousandths / 100000) : 0;
-        } else {
-            out[side] = t->fType == TOVA_STYLE_TUPLE_FLOAT ? v / 1000 : v;
-        }
-    }
-}
-
 // The metrics line placement reads from the element's page font.
 struct ElementFont {
     tova_pix fPix;
@@ -186,8 +169,8 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
     s.fVerticalAlignLength =
         unit == TOVA_STYLE_UNIT_PERCENT ? int32_t(int64_t(line_box) * length / 100000) : length;
     if (!root_inline) {
-        Sides(&reader, TOVA_STYLE_NAME_MARGIN_TOP, base_width, s.fMargin);
-        Sides(&reader, TOVA_STYLE_NAME_PADDING_TOP, base_width, s.fPadding);
+        TStyleReader_ResolvedSides(&reader, s.fMargin, base_width, TOVA_STYLE_NAME_MARGIN_TOP);
+        TStyleReader_ResolvedSides(&reader, s.fPadding, base_width, TOVA_STYLE_NAME_PADDING_TOP);
         TStyleReader_BorderWidths(&reader, s.fBorderWidth, 256);
         const uint32_t options = editor->fPane ? editor->fPane->fOptionWords[1] : 0;
         if (options & 0x2)

@@ -167,7 +167,7 @@ TEST_F(EditorStyleTest, AComputedStyleInheritsAndResolvesAgainstItsParent)
     });
 
     const tova_pix parent = Element(TTree_Root(&fEditor.fTree), parent_style);
-    ASSERT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, parent));
+    ASSERT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, parent));
     tova_pix child = tova_pix_nil;
     ASSERT_TRUE(TPageEditor_NewElementItem(&fEditor, parent, tova_pix_nil, &child_style, nullptr, &child));
     ASSERT_TRUE(TPageEditor_ComputeElementStyle(&fEditor, child));
@@ -222,7 +222,7 @@ TEST_F(EditorStyleTest, InlineStylesTakeLineHeightsAlignmentAndEdges)
 
     // As an inline element.
     const tova_pix span = Element(TTree_Root(&fEditor.fTree), style);
-    ASSERT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, span));
+    ASSERT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, span));
     const tova_pix inline_item = TEditorItem_NewInline(&fEditor);
     TPageEditor_BindElementInline(&fEditor, span, TOVA_EDITOR_BIND_INLINE, inline_item);
     ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, span, inline_item));
@@ -243,7 +243,7 @@ TEST_F(EditorStyleTest, InlineStylesTakeLineHeightsAlignmentAndEdges)
     Change<TEditorElement>(block_owner, [&](TEditorElement* e) {
         TElementStyleRef_Assign(&e->fDeclaredStyle, &style, &fDepot.fElementStyle);
     });
-    ASSERT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, block_owner));
+    ASSERT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, block_owner));
     const tova_pix own = Get<TEditorBlock>(block).fInline;
     ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, block_owner, own));
     TPageEditor_CopyStyleEx(&fEditor, Get<TEditorInline>(own).fInlineStyle, &s, TOVA_EDITOR_STYLEEX_INLINE);
@@ -256,7 +256,7 @@ TEST_F(EditorStyleTest, InlineStylesTakeLineHeightsAlignmentAndEdges)
         TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 12);
     });
     const tova_pix plain_span = Element(TTree_Root(&fEditor.fTree), plain);
-    ASSERT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, plain_span));
+    ASSERT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, plain_span));
     const tova_pix plain_inline = TEditorItem_NewInline(&fEditor);
     TPageEditor_BindElementInline(&fEditor, plain_span, TOVA_EDITOR_BIND_INLINE, plain_inline);
     ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, plain_span, plain_inline));
@@ -291,7 +291,7 @@ TEST_F(EditorStyleTest, InlineBoxStylesCarryBackgroundsOutlinesAndInheritedLineC
         TEditorInlineBoxStyle fBox;
     };
     auto make = [&](tova_pix element, tova_pix parent_inline) {
-        EXPECT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, element));
+        EXPECT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, element));
         const tova_pix item = parent_inline ? TPageEditor_NewInline(&fEditor, parent_inline, tova_pix_nil)
                                             : TEditorItem_NewInline(&fEditor);
         TPageEditor_BindElementInline(&fEditor, element, TOVA_EDITOR_BIND_INLINE, item);
@@ -334,8 +334,8 @@ TEST_F(EditorStyleTest, AFocusedElementsTextIsMarkedFocusedThroughItsInlines)
     const TElementStyleRef style = Written([](TStyleWriter*) {});
     const tova_pix link = Element(TTree_Root(&fEditor.fTree), style);
     const tova_pix inner = Element(link, style);
-    EXPECT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, link));
-    EXPECT_TRUE(TPageEditor_ComputeRootElementStyle(&fEditor, inner));
+    EXPECT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, link));
+    EXPECT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, inner));
     const tova_pix link_inline = TEditorItem_NewInline(&fEditor);
     TPageEditor_BindElementInline(&fEditor, link, TOVA_EDITOR_BIND_INLINE, link_inline);
     const tova_pix inner_inline = TPageEditor_NewInline(&fEditor, link_inline, tova_pix_nil);

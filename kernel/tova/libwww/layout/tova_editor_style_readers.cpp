@@ -1,0 +1,55 @@
+// Readers of computed styles for the box style steps: after the compute step
+// every length but a percentage is pixels, integer or thousandths.
+#include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+
+namespace {
+
+const TStyleTuple* Number(const TStyleReader* reader, int32_t name)
+{
+    const TStyleTuple* t = TStyleReader_FindTuple(reader, name);
+    return t && t->fEnum == TOVA_STYLE_ENUM_ANON ? t : nullptr;
+}
+
+bool IsPercent(const TStyleTuple* t) { return (t->fFlag & TOVA_STYLE_UNITMASK) == TOVA_STYLE_UNIT_PERCENT; }
+
+int32_t Whole(const TStyleTuple* t)
+{
+    const int32_t v = TStyleTuple_Word(t, 0);
+    return t->fType == TOVA_STYLE_TUPLE_FLOAT ? v / 1000 : v;
+}
+
+}  // namespace
+
+int32_t TStyleReader_PixelWidth(const TStyleReader* reader)
+{
+    const TStyleTuple* t = Number(reader, TOVA_STYLE_NAME_WIDTH);
+    return t && !IsPercent(t) ? Whole(t) : -1;
+}
+
+void TStyleReader_ResolvedSides(const TStyleReader* reader, int32_t out_values[4], int32_t base, int32_t first_name)
+{
+    for (int32_t side = 0; side < 4; ++side) {
+        out_values[side] = 0;
+        const TStyleTuple* t = Number(reader, first_name + side);
+        if (!t) continue;
+        if (!IsPercent(t)) {
+            out_values[side] = Whole(t);
+            continue;
+        }
+        const int32_t v = TStyleTuple_Word(t, 0);
+        const int64_t thousandths = t->fType == TOVA_STYLE_TUPLE_FLOAT ? v : int64_t(v) * 1000;
+        out_values[side] = base > 0 ? int32_t(base * thousandths / 100000) : 0;
+    }
+}
+
+void TStyleReader_PixelSides(const TStyleReader* reader, int32_t out_values[4], int32_t first_name)
+{
+    TStyleReader_ResolvedSides(reader, out_values, 0, first_name);
+}
+
+int32_t TStyleReader_PixelTextIndent(const TStyleReader* reader)
+{
+    const TStyleTuple* t = Number(reader, TOVA_STYLE_NAME_TEXT_INDENT);
+    return t && (t->fFlag & TOVA_STYLE_UNITMASK) == TOVA_STYLE_UNIT_PX ? Whole(t) : 0;
+}
