@@ -71,6 +71,19 @@ void TImageDecoder_TidyFrame(TImageDecoder self, TWWWImage in_image, int32_t in_
     ClassOf(self)->fTidyFrameProc(self, in_image, in_frame);
 }
 
+int32_t ImageDecoder_AnswerSize(int32_t in_w, int32_t in_h, int32_t in_max_w, int32_t in_max_h, int32_t* out_w,
+                                int32_t* out_h)
+{
+    if (in_w == 0 || in_h == 0)
+        return TOVA_IMAGESIZE_BAD;
+    ImageDecoder_FitSize(&in_w, &in_h, in_max_w, in_max_h);
+    if (in_w == 0 || in_h == 0)
+        return TOVA_IMAGESIZE_BAD;
+    *out_w = in_w;
+    *out_h = in_h;
+    return TOVA_IMAGESIZE_KNOWN;
+}
+
 void ImageDecoder_FitSize(int32_t* io_w, int32_t* io_h, int32_t in_max_w, int32_t in_max_h)
 {
     int64_t w = *io_w, h = *io_h;

@@ -102,6 +102,10 @@ void TImageDecoder_Delete(TImageDecoder self);
 int32_t TImageDecoder_SetClipRect(TImageDecoder self, const TRect* in_rect);
 void TImageDecoder_TidyFrame(TImageDecoder self, TWWWImage in_image, int32_t in_frame);
 void ImageDecoder_FitSize(int32_t* io_w, int32_t* io_h, int32_t in_max_w, int32_t in_max_h);
+// A size query's answer for a picture of in_w x in_h: bad when the picture or
+// its fit into the box is empty, else known with the fitted size.
+int32_t ImageDecoder_AnswerSize(int32_t in_w, int32_t in_h, int32_t in_max_w, int32_t in_max_h, int32_t* out_w,
+                                int32_t* out_h);
 // Adds rows [in_top, in_bottom) to a frame's update band: the band becomes the
 // least run of rows holding both, cut to the frame, so that a consumer which
 // repaints the band never misses a written row nor reads past the map.

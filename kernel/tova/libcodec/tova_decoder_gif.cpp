@@ -94,15 +94,7 @@ int32_t GetSize(const uint8_t* data, int32_t avail, int32_t total, int32_t max_w
         return avail != total ? TOVA_IMAGESIZE_NEEDDATA : TOVA_IMAGESIZE_BAD;
     if (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0)
         return TOVA_IMAGESIZE_BAD;
-    int32_t w = Le16(data + 6), h = Le16(data + 8);
-    if (w == 0 || h == 0)
-        return TOVA_IMAGESIZE_BAD;
-    ImageDecoder_FitSize(&w, &h, max_w, max_h);
-    if (w == 0 || h == 0)
-        return TOVA_IMAGESIZE_BAD;
-    *out_w = w;
-    *out_h = h;
-    return TOVA_IMAGESIZE_KNOWN;
+    return ImageDecoder_AnswerSize(Le16(data + 6), Le16(data + 8), max_w, max_h, out_w, out_h);
 }
 
 TImageDecoder New(TImageDecoderClass* cls)

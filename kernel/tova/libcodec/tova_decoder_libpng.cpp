@@ -305,16 +305,8 @@ int32_t GetSize(const uint8_t* data, int32_t avail, int32_t total, int32_t max_w
         return avail != total ? TOVA_IMAGESIZE_NEEDDATA : TOVA_IMAGESIZE_BAD;
     if (std::memcmp(data, kSignature, 8) != 0)
         return TOVA_IMAGESIZE_BAD;
-    int32_t w = static_cast<int32_t>(Be32(data + 16) & 0x7FFFFFFF);
-    int32_t h = static_cast<int32_t>(Be32(data + 20) & 0x7FFFFFFF);
-    if (w == 0 || h == 0)
-        return TOVA_IMAGESIZE_BAD;
-    ImageDecoder_FitSize(&w, &h, max_w, max_h);
-    if (w == 0 || h == 0)
-        return TOVA_IMAGESIZE_BAD;
-    *out_w = w;
-    *out_h = h;
-    return TOVA_IMAGESIZE_KNOWN;
+    return ImageDecoder_AnswerSize(static_cast<int32_t>(Be32(data + 16) & 0x7FFFFFFF),
+                                   static_cast<int32_t>(Be32(data + 20) & 0x7FFFFFFF), max_w, max_h, out_w, out_h);
 }
 
 TImageDecoder New(TImageDecoderClass* cls)

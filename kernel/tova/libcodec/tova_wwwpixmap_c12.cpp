@@ -19,28 +19,10 @@ constexpr ConvertRule kToRGB12MASK[] = {
 
 }  // namespace
 
-const TWWWPixelMapClass kWWWPixelMapClass_RGB12 = {
-    .fPixelMapType = TOVA_WWWPIXMAP_RGB12,
-    .fBytesPerPixel = 2,
-    .fClearRectProc = ClearRect<P, 0>,
-    .fFillRectProc = FillRect<P, 0>,
-    .fResizeProc = ResizeNearest<P, false>,
-    .fBitBltProc = BitBlt<P, Test::None, Opaque::Ignored, OutIsSameType>,
-    .fConvertProc = ConvertProc<kToRGB12>,
-    .fStretchBltProc = StretchBlt<P, Test::None, Opaque::Ignored, OutIsSameType>,
-    .fCopyAreaProc = CopyArea<P>,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_RGB12 = PixelClass<P, Test::None, Opaque::Ignored, OutIsSameType>(
+    TOVA_WWWPIXMAP_RGB12, ClearRect<P, 0>, FillRect<P, 0>, ConvertProc<kToRGB12>, CopyArea<P>);
 
-const TWWWPixelMapClass kWWWPixelMapClass_RGB12MASK = {
-    .fPixelMapType = TOVA_WWWPIXMAP_RGB12MASK,
-    .fBytesPerPixel = 2,
-    .fClearRectProc = ClearRect<P, 0>,
-    .fFillRectProc = FillRect<P, 0>,
-    .fResizeProc = ResizeNearest<P, true>,
-    .fBitBltProc = BitBlt<P, Test::Mask, Opaque::Ignored, OutIsPartner16>,
-    .fConvertProc = ConvertProc<kToRGB12MASK>,
-    .fStretchBltProc = StretchBlt<P, Test::Mask, Opaque::Ignored, OutIsPartner16>,
-    .fCopyAreaProc = nullptr,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_RGB12MASK = PixelClass<P, Test::Mask, Opaque::Ignored, OutIsPartner16>(
+    TOVA_WWWPIXMAP_RGB12MASK, ClearRect<P, 0>, FillRect<P, 0>, ConvertProc<kToRGB12MASK>, nullptr);
 
 }  // namespace wwwpixmap

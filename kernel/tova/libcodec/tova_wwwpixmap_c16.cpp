@@ -228,100 +228,28 @@ tova_bool ResizeFiltered(const TWWWPixelMap* self, int32_t in_width, int32_t in_
 template tova_bool ResizeFiltered<false>(const TWWWPixelMap*, int32_t, int32_t, const TRect*, TWWWPixelMap*);
 template tova_bool ResizeFiltered<true>(const TWWWPixelMap*, int32_t, int32_t, const TRect*, TWWWPixelMap*);
 
-const TWWWPixelMapClass kWWWPixelMapClass_RGB16 = {
-    .fPixelMapType = TOVA_WWWPIXMAP_RGB16,
-    .fBytesPerPixel = 2,
-    .fClearRectProc = ClearRect<P, 0>,
-    .fFillRectProc = FillRect<P, 0>,
-    .fResizeProc = ResizeNearest<P, false>,
-    .fBitBltProc = BitBlt<P, Test::None, Opaque::Ignored, OutIsSameType>,
-    .fConvertProc = ConvertProc<kToRGB16>,
-    .fStretchBltProc = StretchBlt<P, Test::None, Opaque::Ignored, OutIsSameType>,
-    .fCopyAreaProc = CopyArea<P>,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_RGB16 = PixelClass<P, Test::None, Opaque::Ignored, OutIsSameType>(
+    TOVA_WWWPIXMAP_RGB16, ClearRect<P, 0>, FillRect<P, 0>, ConvertProc<kToRGB16>, CopyArea<P>);
 
-const TWWWPixelMapClass kWWWPixelMapClass_RGB16_RE = {
-    .fPixelMapType = TOVA_WWWPIXMAP_RGB16_RE,
-    .fBytesPerPixel = 2,
-    .fClearRectProc = nullptr,
-    .fFillRectProc = nullptr,
-    .fResizeProc = ResizeFiltered<false>,
-    .fBitBltProc = BitBlt<P, Test::None, Opaque::Ignored, OutIsSameType>,
-    .fConvertProc = ConvertProc<kToRGB16_RE>,
-    .fStretchBltProc = StretchBlt<P, Test::None, Opaque::Ignored, OutIsSameType>,
-    .fCopyAreaProc = CopyArea<P>,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_RGB16_RE = PixelClass<P, Test::None, Opaque::Ignored, OutIsSameType>(
+    TOVA_WWWPIXMAP_RGB16_RE, nullptr, nullptr, ConvertProc<kToRGB16_RE>, CopyArea<P>, ResizeFiltered<false>);
 
-const TWWWPixelMapClass kWWWPixelMapClass_ARGB16 = {
-    .fPixelMapType = TOVA_WWWPIXMAP_ARGB16,
-    .fBytesPerPixel = 2,
-    .fClearRectProc = ClearRect<P, 0x8000>,
-    .fFillRectProc = FillRect<P, 0>,
-    .fResizeProc = ResizeNearest<P, false>,
-    .fBitBltProc = BitBlt<P, Test::Bit15, Opaque::Shortcut, OutIsSameType>,
-    .fConvertProc = ConvertProc<kToARGB16>,
-    .fStretchBltProc = StretchBlt<P, Test::Bit15, Opaque::Shortcut, OutIsSameType>,
-    .fCopyAreaProc = CopyArea<P>,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_ARGB16 = PixelClass<P, Test::Bit15, Opaque::Shortcut, OutIsSameType>(
+    TOVA_WWWPIXMAP_ARGB16, ClearRect<P, 0x8000>, FillRect<P, 0>, ConvertProc<kToARGB16>, CopyArea<P>);
 
-const TWWWPixelMapClass kWWWPixelMapClass_RGB16MASK = {
-    .fPixelMapType = TOVA_WWWPIXMAP_RGB16MASK,
-    .fBytesPerPixel = 2,
-    .fClearRectProc = ClearRect<P, 0>,
-    .fFillRectProc = FillRect<P, 0>,
-    .fResizeProc = ResizeNearest<P, true>,
-    .fBitBltProc = BitBlt<P, Test::Mask, Opaque::Ignored, OutIsPartner16>,
-    .fConvertProc = ConvertProc<kToRGB16MASK>,
-    .fStretchBltProc = StretchBlt<P, Test::Mask, Opaque::Ignored, OutIsPartner16>,
-    .fCopyAreaProc = nullptr,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_RGB16MASK = PixelClass<P, Test::Mask, Opaque::Ignored, OutIsPartner16>(
+    TOVA_WWWPIXMAP_RGB16MASK, ClearRect<P, 0>, FillRect<P, 0>, ConvertProc<kToRGB16MASK>, nullptr);
 
-const TWWWPixelMapClass kWWWPixelMapClass_RGB16MASK_RE = {
-    .fPixelMapType = TOVA_WWWPIXMAP_RGB16MASK_RE,
-    .fBytesPerPixel = 2,
-    .fClearRectProc = nullptr,
-    .fFillRectProc = nullptr,
-    .fResizeProc = ResizeFiltered<true>,
-    .fBitBltProc = BitBlt<P, Test::Mask, Opaque::Ignored, OutIsPartner16>,
-    .fConvertProc = ConvertProc<kToRGB16MASK_RE>,
-    .fStretchBltProc = StretchBlt<P, Test::Mask, Opaque::Ignored, OutIsPartner16>,
-    .fCopyAreaProc = nullptr,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_RGB16MASK_RE = PixelClass<P, Test::Mask, Opaque::Ignored, OutIsPartner16>(
+    TOVA_WWWPIXMAP_RGB16MASK_RE, nullptr, nullptr, ConvertProc<kToRGB16MASK_RE>, nullptr, ResizeFiltered<true>);
 
-const TWWWPixelMapClass kWWWPixelMapClass_RGAB16 = {
-    .fPixelMapType = TOVA_WWWPIXMAP_RGAB16,
-    .fBytesPerPixel = 2,
-    .fClearRectProc = ClearRect<P, 0>,
-    .fFillRectProc = FillRect<P, 0x0020>,
-    .fResizeProc = ResizeNearest<P, false>,
-    .fBitBltProc = BitBlt<P, Test::Bit5, Opaque::Shortcut, OutIsSameType>,
-    .fConvertProc = ConvertProc<kToRGAB16>,
-    .fStretchBltProc = StretchBlt<P, Test::Bit5, Opaque::Shortcut, OutIsSameType>,
-    .fCopyAreaProc = CopyArea<P>,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_RGAB16 = PixelClass<P, Test::Bit5, Opaque::Shortcut, OutIsSameType>(
+    TOVA_WWWPIXMAP_RGAB16, ClearRect<P, 0>, FillRect<P, 0x0020>, ConvertProc<kToRGAB16>, CopyArea<P>);
 
-const TWWWPixelMapClass kWWWPixelMapClass_SPECIAL16 = {
-    .fPixelMapType = TOVA_WWWPIXMAP_SPECIAL16,
-    .fBytesPerPixel = 2,
-    .fClearRectProc = ClearRect<P, 0>,
-    .fFillRectProc = FillRect<P, 0>,
-    .fResizeProc = ResizeNearest<P, false>,
-    .fBitBltProc = BitBlt<P, Test::None, Opaque::Required, OutIsSameType>,
-    .fConvertProc = ConvertProc<kToSPECIAL16>,
-    .fStretchBltProc = StretchBlt<P, Test::None, Opaque::Required, OutIsSameType>,
-    .fCopyAreaProc = CopyArea<P>,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_SPECIAL16 = PixelClass<P, Test::None, Opaque::Required, OutIsSameType>(
+    TOVA_WWWPIXMAP_SPECIAL16, ClearRect<P, 0>, FillRect<P, 0>, ConvertProc<kToSPECIAL16>, CopyArea<P>);
 
-const TWWWPixelMapClass kWWWPixelMapClass_SPECIAL16MASK = {
-    .fPixelMapType = TOVA_WWWPIXMAP_SPECIAL16MASK,
-    .fBytesPerPixel = 2,
-    .fClearRectProc = ClearRect<P, 0>,
-    .fFillRectProc = FillRect<P, 0>,
-    .fResizeProc = ResizeNearest<P, true>,
-    .fBitBltProc = BitBlt<P, Test::Mask, Opaque::Ignored, OutIsPartner16>,
-    .fConvertProc = ConvertProc<kToSPECIAL16MASK>,
-    .fStretchBltProc = StretchBlt<P, Test::Mask, Opaque::Ignored, OutIsPartner16>,
-    .fCopyAreaProc = nullptr,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_SPECIAL16MASK = PixelClass<P, Test::Mask, Opaque::Ignored, OutIsPartner16>(
+    TOVA_WWWPIXMAP_SPECIAL16MASK, ClearRect<P, 0>, FillRect<P, 0>, ConvertProc<kToSPECIAL16MASK>, nullptr);
 
 }  // namespace wwwpixmap

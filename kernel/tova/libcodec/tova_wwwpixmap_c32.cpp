@@ -41,64 +41,19 @@ constexpr ConvertRule kToSPECIAL32MASK[] = {
 
 }  // namespace
 
-const TWWWPixelMapClass kWWWPixelMapClass_RGB32 = {
-    .fPixelMapType = TOVA_WWWPIXMAP_RGB32,
-    .fBytesPerPixel = 4,
-    .fClearRectProc = ClearRect<P, 0xFF000000u>,
-    .fFillRectProc = FillRect<P, 0>,
-    .fResizeProc = ResizeNearest<P, false>,
-    .fBitBltProc = BitBlt<P, Test::None, Opaque::Ignored, OutIs32>,
-    .fConvertProc = ConvertProc<kToRGB32>,
-    .fStretchBltProc = StretchBlt<P, Test::None, Opaque::Ignored, OutIs32>,
-    .fCopyAreaProc = CopyArea<P>,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_RGB32 = PixelClass<P, Test::None, Opaque::Ignored, OutIs32>(
+    TOVA_WWWPIXMAP_RGB32, ClearRect<P, 0xFF000000u>, FillRect<P, 0>, ConvertProc<kToRGB32>, CopyArea<P>);
 
-const TWWWPixelMapClass kWWWPixelMapClass_ARGB32 = {
-    .fPixelMapType = TOVA_WWWPIXMAP_ARGB32,
-    .fBytesPerPixel = 4,
-    .fClearRectProc = ClearRect<P, 0xFF000000u>,
-    .fFillRectProc = FillRect<P, 0>,
-    .fResizeProc = ResizeNearest<P, false>,
-    .fBitBltProc = BitBlt<P, Test::AlphaByte, Opaque::Ignored, OutIs32>,
-    .fConvertProc = ConvertProc<kToRGB32>,
-    .fStretchBltProc = StretchBlt<P, Test::AlphaByte, Opaque::Ignored, OutIs32>,
-    .fCopyAreaProc = nullptr,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_ARGB32 = PixelClass<P, Test::AlphaByte, Opaque::Ignored, OutIs32>(
+    TOVA_WWWPIXMAP_ARGB32, ClearRect<P, 0xFF000000u>, FillRect<P, 0>, ConvertProc<kToRGB32>, nullptr);
 
-const TWWWPixelMapClass kWWWPixelMapClass_RGB32MASK = {
-    .fPixelMapType = TOVA_WWWPIXMAP_RGB32MASK,
-    .fBytesPerPixel = 4,
-    .fClearRectProc = nullptr,
-    .fFillRectProc = nullptr,
-    .fResizeProc = ResizeNearest<P, true>,
-    .fBitBltProc = BitBlt<P, Test::Mask, Opaque::Ignored, OutIs4Bytes>,
-    .fConvertProc = ConvertProc<kToRGB32MASK>,
-    .fStretchBltProc = StretchBlt<P, Test::Mask, Opaque::Ignored, OutIs4Bytes>,
-    .fCopyAreaProc = CopyArea<P>,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_RGB32MASK = PixelClass<P, Test::Mask, Opaque::Ignored, OutIs4Bytes>(
+    TOVA_WWWPIXMAP_RGB32MASK, nullptr, nullptr, ConvertProc<kToRGB32MASK>, CopyArea<P>);
 
-const TWWWPixelMapClass kWWWPixelMapClass_SPECIAL32 = {
-    .fPixelMapType = TOVA_WWWPIXMAP_SPECIAL32,
-    .fBytesPerPixel = 4,
-    .fClearRectProc = ClearRect<P, 0>,
-    .fFillRectProc = FillRect<P, 0>,
-    .fResizeProc = ResizeNearest<P, false>,
-    .fBitBltProc = BitBlt<P, Test::None, Opaque::Required, OutIsSpecial32>,
-    .fConvertProc = ConvertProc<kToSPECIAL32>,
-    .fStretchBltProc = StretchBlt<P, Test::None, Opaque::Required, OutIsSpecial32>,
-    .fCopyAreaProc = CopyArea<P>,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_SPECIAL32 = PixelClass<P, Test::None, Opaque::Required, OutIsSpecial32>(
+    TOVA_WWWPIXMAP_SPECIAL32, ClearRect<P, 0>, FillRect<P, 0>, ConvertProc<kToSPECIAL32>, CopyArea<P>);
 
-const TWWWPixelMapClass kWWWPixelMapClass_SPECIAL32MASK = {
-    .fPixelMapType = TOVA_WWWPIXMAP_SPECIAL32MASK,
-    .fBytesPerPixel = 4,
-    .fClearRectProc = ClearRect<P, 0>,
-    .fFillRectProc = FillRect<P, 0>,
-    .fResizeProc = ResizeNearest<P, true>,
-    .fBitBltProc = BitBlt<P, Test::Mask, Opaque::Ignored, OutIs4Bytes>,
-    .fConvertProc = ConvertProc<kToSPECIAL32MASK>,
-    .fStretchBltProc = StretchBlt<P, Test::Mask, Opaque::Ignored, OutIs4Bytes>,
-    .fCopyAreaProc = nullptr,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_SPECIAL32MASK = PixelClass<P, Test::Mask, Opaque::Ignored, OutIs4Bytes>(
+    TOVA_WWWPIXMAP_SPECIAL32MASK, ClearRect<P, 0>, FillRect<P, 0>, ConvertProc<kToSPECIAL32MASK>, nullptr);
 
 }  // namespace wwwpixmap

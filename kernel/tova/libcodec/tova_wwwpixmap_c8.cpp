@@ -36,52 +36,16 @@ constexpr ConvertRule kToSPECIAL8MASK[] = {
 
 }  // namespace
 
-const TWWWPixelMapClass kWWWPixelMapClass_RGB8 = {
-    .fPixelMapType = TOVA_WWWPIXMAP_RGB8,
-    .fBytesPerPixel = 1,
-    .fClearRectProc = nullptr,
-    .fFillRectProc = nullptr,
-    .fResizeProc = ResizeNearest<P, false>,
-    .fBitBltProc = BitBlt<P, Test::None, Opaque::Ignored, OutIsSameType>,
-    .fConvertProc = ConvertProc<kToRGB8>,
-    .fStretchBltProc = StretchBlt<P, Test::None, Opaque::Ignored, OutIsSameType>,
-    .fCopyAreaProc = CopyArea<P>,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_RGB8 = PixelClass<P, Test::None, Opaque::Ignored, OutIsSameType>(
+    TOVA_WWWPIXMAP_RGB8, nullptr, nullptr, ConvertProc<kToRGB8>, CopyArea<P>);
 
-const TWWWPixelMapClass kWWWPixelMapClass_RGB8MASK = {
-    .fPixelMapType = TOVA_WWWPIXMAP_RGB8MASK,
-    .fBytesPerPixel = 1,
-    .fClearRectProc = nullptr,
-    .fFillRectProc = nullptr,
-    .fResizeProc = ResizeNearest<P, true>,
-    .fBitBltProc = BitBlt<P, Test::Mask, Opaque::Ignored, OutIsPartner8>,
-    .fConvertProc = ConvertProc<kToRGB8MASK>,
-    .fStretchBltProc = StretchBlt<P, Test::Mask, Opaque::Ignored, OutIsPartner8>,
-    .fCopyAreaProc = nullptr,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_RGB8MASK = PixelClass<P, Test::Mask, Opaque::Ignored, OutIsPartner8>(
+    TOVA_WWWPIXMAP_RGB8MASK, nullptr, nullptr, ConvertProc<kToRGB8MASK>, nullptr);
 
-const TWWWPixelMapClass kWWWPixelMapClass_SPECIAL8 = {
-    .fPixelMapType = TOVA_WWWPIXMAP_SPECIAL8,
-    .fBytesPerPixel = 1,
-    .fClearRectProc = ClearRect<P, 0>,
-    .fFillRectProc = FillRect<P, 0>,
-    .fResizeProc = ResizeNearest<P, false>,
-    .fBitBltProc = BitBlt<P, Test::None, Opaque::Required, OutIsSameType>,
-    .fConvertProc = ConvertProc<kToSPECIAL8>,
-    .fStretchBltProc = StretchBlt<P, Test::None, Opaque::Required, OutIsSameType>,
-    .fCopyAreaProc = CopyArea<P>,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_SPECIAL8 = PixelClass<P, Test::None, Opaque::Required, OutIsSameType>(
+    TOVA_WWWPIXMAP_SPECIAL8, ClearRect<P, 0>, FillRect<P, 0>, ConvertProc<kToSPECIAL8>, CopyArea<P>);
 
-const TWWWPixelMapClass kWWWPixelMapClass_SPECIAL8MASK = {
-    .fPixelMapType = TOVA_WWWPIXMAP_SPECIAL8MASK,
-    .fBytesPerPixel = 1,
-    .fClearRectProc = ClearRect<P, 0>,
-    .fFillRectProc = FillRect<P, 0>,
-    .fResizeProc = ResizeNearest<P, true>,
-    .fBitBltProc = BitBlt<P, Test::Mask, Opaque::Ignored, OutIsPartner8>,
-    .fConvertProc = ConvertProc<kToSPECIAL8MASK>,
-    .fStretchBltProc = StretchBlt<P, Test::Mask, Opaque::Ignored, OutIsPartner8>,
-    .fCopyAreaProc = nullptr,
-};
+const TWWWPixelMapClass kWWWPixelMapClass_SPECIAL8MASK = PixelClass<P, Test::Mask, Opaque::Ignored, OutIsPartner8>(
+    TOVA_WWWPIXMAP_SPECIAL8MASK, ClearRect<P, 0>, FillRect<P, 0>, ConvertProc<kToSPECIAL8MASK>, nullptr);
 
 }  // namespace wwwpixmap

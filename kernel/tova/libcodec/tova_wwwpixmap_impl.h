@@ -303,9 +303,10 @@ void BitBltRows(const PixelLock& src, PixelLock& dst, int32_t in_src_x, int32_t 
     }
 }
 
-template <typename P, Test kTest, Opaque kOpaque, OutCheck kCheckOut>
-void BitBlt(const TWWWPixelMap* self, int32_t in_src_x, int32_t in_src_y, TWWWPixelMap* out_pixmap,
-            const TRect* in_dest_r)
+// Both copies check the out map, resolve the test and lock the two maps the
+// same way; Rows is a template lambda run with the test the source needs.
+template <Test kTest, Opaque kOpaque, OutCheck kCheckOut, typename Rows>
+void Blit(const TWWWPixelMap* self, TWWWPixelMap* out_pixmap, Rows rows)
 {
     if (!kCheckOut(self, out_pixmap))
         return;
@@ -318,9 +319,18 @@ void BitBlt(const TWWWPixelMap* self, int32_t in_src_x, int32_t in_src_y, TWWWPi
         return;
     // A masked map whose mask buffer is missing has nothing marked transparent.
     if (untested || (kTest == Test::Mask && !src.fMask))
-        BitBltRows<P, Test::None>(src, dst, in_src_x, in_src_y, in_dest_r);
+        rows.template operator()<Test::None>(src, dst);
     else
-        BitBltRows<P, kTest>(src, dst, in_src_x, in_src_y, in_dest_r);
+        rows.template operator()<kTest>(src, dst);
+}
+
+template <typename P, Test kTest, Opaque kOpaque, OutCheck kCheckOut>
+void BitBlt(const TWWWPixelMap* self, int32_t in_src_x, int32_t in_src_y, TWWWPixelMap* out_pixmap,
+            const TRect* in_dest_r)
+{
+    Blit<kTest, kOpaque, kCheckOut>(self, out_pixmap, [&]<Test kRowTest>(const PixelLock& src, PixelLock& dst) {
+        BitBltRows<P, kRowTest>(src, dst, in_src_x, in_src_y, in_dest_r);
+    });
 }
 
 template <typename P, Test kTest>
@@ -350,19 +360,9 @@ void StretchRows(const TWWWPixelMap* self, const PixelLock& src, PixelLock& dst,
 template <typename P, Test kTest, Opaque kOpaque, OutCheck kCheckOut>
 void StretchBlt(const TWWWPixelMap* self, TWWWPixelMap* out_pixmap, const TRect* in_dest_r, const TRect* in_clip_r)
 {
-    if (!kCheckOut(self, out_pixmap))
-        return;
-    bool untested = false;
-    if (!ResolveTest<kTest, kOpaque>(self, &untested))
-        return;
-    PixelLock src(self);
-    PixelLock dst(out_pixmap);
-    if (!src || !dst)
-        return;
-    if (untested || (kTest == Test::Mask && !src.fMask))
-        StretchRows<P, Test::None>(self, src, dst, in_dest_r, in_clip_r);
-    else
-        StretchRows<P, kTest>(self, src, dst, in_dest_r, in_clip_r);
+    Blit<kTest, kOpaque, kCheckOut>(self, out_pixmap, [&]<Test kRowTest>(const PixelLock& src, PixelLock& dst) {
+        StretchRows<P, kRowTest>(self, src, dst, in_dest_r, in_clip_r);
+    });
 }
 
 // ---- Move an area inside the map ---------------------------------------------------------
@@ -450,6 +450,28 @@ tova_bool ResizeBilinear(const TWWWPixelMap* self, int32_t in_width, int32_t in_
 template <bool kMasked>
 tova_bool ResizeFiltered(const TWWWPixelMap* self, int32_t in_width, int32_t in_height, const TRect* in_dest_r,
                          TWWWPixelMap* out_pixmap);
+
+// ---- A depth type's routine record ---------------------------------------------------------
+// Both copies of a type share its transparency test, its opaque rule and the
+// check of its out map, and the nearest resize carries the mask exactly where
+// the test reads it; what else differs per type is passed.
+template <typename P, Test kTest, Opaque kOpaque, OutCheck kCheckOut>
+constexpr TWWWPixelMapClass PixelClass(int32_t type, TWWWPixelMapClearRectProc clear, TWWWPixelMapFillRectProc fill,
+                                       TWWWPixelMapConvertProc convert, TWWWPixelMapCopyAreaProc copyArea,
+                                       TWWWPixelMapResizeProc resize = ResizeNearest<P, kTest == Test::Mask>)
+{
+    return TWWWPixelMapClass{
+        .fPixelMapType = type,
+        .fBytesPerPixel = static_cast<int32_t>(sizeof(P)),
+        .fClearRectProc = clear,
+        .fFillRectProc = fill,
+        .fResizeProc = resize,
+        .fBitBltProc = BitBlt<P, kTest, kOpaque, kCheckOut>,
+        .fConvertProc = convert,
+        .fStretchBltProc = StretchBlt<P, kTest, kOpaque, kCheckOut>,
+        .fCopyAreaProc = copyArea,
+    };
+}
 
 // ---- The depth modules' routine records --------------------------------------------------
 extern const TWWWPixelMapClass kWWWPixelMapClass_RGB32;

@@ -1,6 +1,7 @@
 // Operations on finished URL strings and mailto: fields.
 #include "tova/libinet/tova_urlops.h"
 
+#include "tova/libinet/tova_url_scan.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
@@ -11,16 +12,9 @@
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-// The scan's kinds: control and printable ASCII; designations and shifts of
-// ISO-2022 are copied as they stand; everything else is a non-ASCII character.
-inline bool IsControlKind(int32_t kind) { return kind == TOVA_CHARKIND_CONTROL; }
-inline bool IsNonASCIIKind(int32_t kind)
-{
-    return kind != TOVA_CHARKIND_CONTROL && kind != TOVA_CHARKIND_ASCII &&
-           !(kind >= TOVA_CHARKIND_DESIGNATION && kind <= TOVA_CHARKIND_SHIFT_FUNCTION);
-}
+using urlscan::IsControlKind;
+using urlscan::IsNonASCIIKind;
+using urlscan::kHex;
 
 inline const char* End(const TURLRange& r) { return r.fText + r.fLength; }
 

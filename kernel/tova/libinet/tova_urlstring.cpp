@@ -2,6 +2,7 @@
 #include "tova/libinet/tova_urlstring.h"
 
 #include "tova/libinet/tova_idn.h"
+#include "tova/libinet/tova_url_scan.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
@@ -10,16 +11,9 @@
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-// The scan's kinds: control and printable ASCII; designations and shifts of
-// ISO-2022 are copied as they stand; everything else is a non-ASCII character.
-inline bool IsControlKind(int32_t kind) { return kind == TOVA_CHARKIND_CONTROL; }
-inline bool IsNonASCIIKind(int32_t kind)
-{
-    return kind != TOVA_CHARKIND_CONTROL && kind != TOVA_CHARKIND_ASCII &&
-           !(kind >= TOVA_CHARKIND_DESIGNATION && kind <= TOVA_CHARKIND_SHIFT_FUNCTION);
-}
+using urlscan::IsControlKind;
+using urlscan::IsNonASCIIKind;
+using urlscan::kHex;
 
 inline tova_bool IsAlpha(uint8_t c) { return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? tova_true : tova_false; }
 inline tova_bool IsDigit(uint8_t c) { return (c >= '0' && c <= '9') ? tova_true : tova_false; }

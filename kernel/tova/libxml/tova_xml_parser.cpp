@@ -18,17 +18,6 @@ constexpr TContentParserMLInfo kInfo[24] = {
 
 int32_t DefaultDocStart(TXMLContentParser* parser, TScratchNetDoc*) { return TXMLContentParser_BeginXML(parser, -1) ? 0 : 3; }
 
-int32_t DefaultNodeCreate(TXMLContentParser* parser, TScratchNetDoc*, TNetDocNode* parent, const char* name, int32_t length)
-{
-    TNetDocNode* node = TDOMNode_New(name, length);
-    if (node == nullptr)
-        return 3;
-    TNetDocNode_AppendChild(parent, node);
-    parser->fLastNode = node;
-    ++parser->fNodeCount;
-    return 0;
-}
-
 int32_t DefaultDocEnd(TXMLContentParser*, TScratchNetDoc* doc)
 {
     TScratchNetDoc_OwnerEnd(doc);
@@ -38,13 +27,25 @@ int32_t DefaultDocEnd(TXMLContentParser*, TScratchNetDoc* doc)
 constexpr TXMLContentParserHooks kDefaultHooks = {
     .fDocStart = DefaultDocStart,
     .fMLInfo = TContentParser_MLInfo,
-    .fNodeCreate = DefaultNodeCreate,
+    .fNodeCreate = TXMLContentParser_AppendNode,
     .fDocEnd = DefaultDocEnd,
 };
 
 inline bool IsNameEnd(char c) { return tova_iswhite(static_cast<uint8_t>(c)) || c == '>' || c == '/'; }
 
 }  // namespace
+
+int32_t TXMLContentParser_AppendNode(TXMLContentParser* parser, TScratchNetDoc*, TNetDocNode* parent,
+                                     const char* name, int32_t length)
+{
+    TNetDocNode* node = TDOMNode_New(name, length);
+    if (node == nullptr)
+        return 3;
+    TNetDocNode_AppendChild(parent, node);
+    parser->fLastNode = node;
+    ++parser->fNodeCount;
+    return 0;
+}
 
 void TXMLContentParser_Initialize(TXMLContentParser* parser, void* const contexts[3])
 {

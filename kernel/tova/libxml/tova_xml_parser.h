@@ -47,6 +47,10 @@ tova_bool TXMLContentParser_BeginXML(TXMLContentParser* parser, int32_t limit);
 void TXMLContentParser_EnterState(TXMLContentParser* parser, int32_t state);
 // The information entry for an id below 24, -1 (default) or -2 (fallback); nil otherwise.
 const TContentParserMLInfo* TContentParser_MLInfo(TXMLContentParser* parser, int32_t ml);
+// The default node-creation hook: a new element appended to the parent,
+// counted and kept as the last node; 3 when memory ran out.
+int32_t TXMLContentParser_AppendNode(TXMLContentParser* parser, TScratchNetDoc* doc, TNetDocNode* parent,
+                                     const char* name, int32_t length);
 // Runs the document-start hook, a node-creation hook per start tag, and the
 // document-end hook; 0, or the first non-zero hook result (or TOVA_E_INVAL
 // for a tag that is not closed).

@@ -10,6 +10,7 @@
 
 #include "platform/sys/codepage.h"
 #include "platform/sys/path.h"
+#include "platform/sys/tests/scratch_folder.h"
 
 namespace {
 
@@ -18,12 +19,10 @@ class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/plat-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        native_ = pattern;
+        ASSERT_FALSE(scratch_.native().empty());
+        native_ = scratch_.native();
         folder_ = *plat::SystemPathFromNative(native_) + "\\";
     }
-    void TearDown() override { std::filesystem::remove_all(native_); }
 
     std::string path(const std::string& name) const { return folder_ + name; }
     void put(const std::string& name, const std::string& content) const
@@ -31,6 +30,7 @@ protected:
         ASSERT_TRUE(plat::WriteWholeFile(path(name), content));
     }
 
+    plat::test::ScratchFolder scratch_{"plat-files"};
     std::string native_;
     std::string folder_;
 };

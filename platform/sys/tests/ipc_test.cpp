@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/sys/tests/scratch_folder.h"
 #include "platform/sys/thread.h"
 
 extern char** environ;
@@ -139,13 +140,10 @@ class IpcTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/plat-ipc-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        runtime_ = pattern;
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        ASSERT_FALSE(runtime_.native().empty());
+        setenv("XDG_RUNTIME_DIR", runtime_.native().c_str(), 1);
     }
-    void TearDown() override { std::filesystem::remove_all(runtime_); }
-    std::string runtime_;
+    plat::test::ScratchFolder runtime_{"plat-ipc"};
 };
 
 using Clock = std::chrono::steady_clock;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/sys/tests/scratch_folder.h"
+
 namespace {
 
 constexpr const char* kDataHome = "/home/tester/.data";
@@ -124,9 +126,9 @@ TEST_F(PathTest, SpecialFoldersFollowTheEnvironment)
 
 TEST_F(PathTest, DocumentsFolderFromTheUserDirsFile)
 {
-    char pattern[] = "/tmp/plat-userdirs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string config = pattern;
+    const plat::test::ScratchFolder scratch("plat-userdirs");
+    ASSERT_FALSE(scratch.native().empty());
+    const std::string config = scratch.native();
     {
         std::ofstream out(config + "/user-dirs.dirs");
         out << "# written by the desktop\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
@@ -136,7 +138,6 @@ TEST_F(PathTest, DocumentsFolderFromTheUserDirsFile)
     unsetenv("XDG_DOCUMENTS_DIR");
     EXPECT_EQ(plat::SpecialFolderPath(plat::SpecialFolder::Documents), "/home/tester/Dokumente");
     unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(config);
 }
 
 }  // namespace

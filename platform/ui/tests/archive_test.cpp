@@ -9,6 +9,7 @@
 
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
+#include "platform/sys/tests/scratch_folder.h"
 #include "platform/ui/archive.h"
 #include "platform/ui/collections.h"
 #include "platform/ui/resources.h"
@@ -21,12 +22,10 @@ class ArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/plat-archive-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        native_ = pattern;
+        ASSERT_FALSE(scratch_.native().empty());
+        native_ = scratch_.native();
         path_ = *plat::SystemPathFromNative(native_ + "/data.bin");
     }
-    void TearDown() override { std::filesystem::remove_all(native_); }
 
     std::string Store(const std::function<void(ui::Archive&)>& write) const
     {
@@ -47,6 +46,7 @@ protected:
         read(ar);
     }
 
+    plat::test::ScratchFolder scratch_{"plat-archive"};
     std::string native_;
     std::string path_;
 };

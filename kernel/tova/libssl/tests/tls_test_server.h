@@ -71,3 +71,14 @@ private:
     std::string fClientName;
     std::thread fThread;
 };
+
+// The server faults a client must end in an error within its time.
+struct TlsTestFault {
+    const char* name;
+    TlsTestServer::Mode mode;
+};
+inline constexpr TlsTestFault kTlsTestServerFaults[] = {
+    {"reset", TlsTestServer::Mode::Reset},
+    {"truncated handshake", TlsTestServer::Mode::Truncate},
+    {"garbage", TlsTestServer::Mode::Garbage},
+};

@@ -17,6 +17,8 @@
 
 namespace {
 
+using TovaTestTCP::Until;
+
 std::string Hex(const uint8_t* bytes, int n)
 {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -104,20 +106,6 @@ protected:
     {
         TSSL_Delete(ssl);
         tovaTCPClosePeer(fSocket);
-    }
-
-    // Steps the operation until it stops answering "under way", for at most `ms`.
-    template <typename Step>
-    static int32_t Until(Step step, int ms = 5000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        int32_t result;
-        while ((result = step()) == TOVA_E_IOSLEEP || result == TOVA_E_WOULDBLOCK) {
-            if (std::chrono::steady_clock::now() > deadline)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return result;
     }
 
     TSSLClass fClass{};
@@ -467,15 +455,7 @@ TEST_F(SSLTest, ACloseNotifyIsSeenByTheCloseCheck)
 
 TEST_F(SSLTest, ServerFaultsEndInAnErrorWithinTheirTime)
 {
-    struct Row {
-        const char* name;
-        TlsTestServer::Mode mode;
-    } rows[] = {
-        {"reset", TlsTestServer::Mode::Reset},
-        {"truncated handshake", TlsTestServer::Mode::Truncate},
-        {"garbage", TlsTestServer::Mode::Garbage},
-    };
-    for (const Row& r : rows) {
+    for (const TlsTestFault& r : kTlsTestServerFaults) {
         SCOPED_TRACE(r.name);
         fResetMayComeFirst = r.mode == TlsTestServer::Mode::Reset;
         TlsTestServer server({r.mode});

@@ -1,6 +1,7 @@
 // Chinese conversions through Unicode: GB2312, GBK, GB18030 and Big5.
 #include <cstring>
 
+#include "tova/libtova/i18n/tova_i18n_pair_table.h"
 #include "tova/libtova/i18n/tova_i18n_unicode.h"
 
 namespace {
@@ -57,18 +58,7 @@ namespace {
 
 inline bool In(uint32_t v, uint32_t lo, uint32_t hi) { return v >= lo && v <= hi; }
 
-template <int32_t N>
-int32_t Lookup(const uint16_t (&table)[N][2], uint32_t key)
-{
-    int32_t lo = 0, hi = N - 1;
-    while (lo <= hi) {
-        const int32_t mid = (lo + hi) / 2;
-        if (table[mid][0] == key) return table[mid][1];
-        if (table[mid][0] < key) lo = mid + 1;
-        else hi = mid - 1;
-    }
-    return -1;
-}
+using i18n::Lookup;
 
 int32_t GBKPair(const uint8_t* bytes)
 {

@@ -6,6 +6,7 @@
 
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
+#include "tova/libtova/i18n/tova_i18n_pair_table.h"
 
 namespace {
 
@@ -84,19 +85,7 @@ void PutByte(TCharSetChar* out, int32_t id, uint32_t b, int32_t kind)
     out->fData[0] = uint8_t(b);
 }
 
-// Sorted pair tables: the second half of the row whose first half is the key, or -1.
-template <int32_t N>
-int32_t Lookup(const uint16_t (&table)[N][2], uint32_t key)
-{
-    int32_t lo = 0, hi = N - 1;
-    while (lo <= hi) {
-        const int32_t mid = (lo + hi) / 2;
-        if (table[mid][0] == key) return table[mid][1];
-        if (table[mid][0] < key) lo = mid + 1;
-        else hi = mid - 1;
-    }
-    return -1;
-}
+using i18n::Lookup;
 
 inline bool IsUnicodeInput(const TCharSetChar* in, int32_t lo, int32_t hi)
 {

@@ -4,7 +4,11 @@
 // tests accept connections from.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
+
+#include "tova/libtova/tova_base.h"
 
 namespace TovaTestTCP {
 // A listening socket on 127.0.0.1 with a port of the system's choosing.
@@ -13,4 +17,18 @@ int Listen(uint16_t* out_port);
 int Accept(int listener, int ms);
 // The number of peer sockets open (opened and not closed).
 int OpenSockets();
+
+// Steps a non-blocking operation while it answers "under way", for at most `ms`.
+template <typename Step>
+int32_t Until(Step step, int ms = 5000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int32_t result;
+    while ((result = step()) == TOVA_E_IOSLEEP || result == TOVA_E_WOULDBLOCK) {
+        if (std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return result;
+}
 }  // namespace TovaTestTCP

@@ -22,22 +22,6 @@ int32_t DummyDocStart(TXMLContentParser* parser, TScratchNetDoc* doc)
     return 0;
 }
 
-const TContentParserMLInfo* DummyMLInfo(TXMLContentParser* parser, int32_t ml)
-{
-    return TContentParser_MLInfo(parser, ml);
-}
-
-int32_t DummyNodeCreate(TXMLContentParser* parser, TScratchNetDoc*, TNetDocNode* parent, const char* name, int32_t length)
-{
-    TNetDocNode* node = TDOMNode_New(name, length);
-    if (node == nullptr)
-        return 3;
-    TNetDocNode_AppendChild(parent, node);
-    parser->fLastNode = node;
-    ++parser->fNodeCount;
-    return 0;
-}
-
 int32_t DummyDocEnd(TXMLContentParser*, TScratchNetDoc* doc)
 {
     TScratchNetDoc_OwnerEnd(doc);
@@ -48,8 +32,8 @@ int32_t DummyDocEnd(TXMLContentParser*, TScratchNetDoc* doc)
 // The hooks a scratch document puts in place of the parser's own.
 constexpr TXMLContentParserHooks kDummyParserHooks = {
     .fDocStart = DummyDocStart,
-    .fMLInfo = DummyMLInfo,
-    .fNodeCreate = DummyNodeCreate,
+    .fMLInfo = TContentParser_MLInfo,
+    .fNodeCreate = TXMLContentParser_AppendNode,
     .fDocEnd = DummyDocEnd,
 };
 

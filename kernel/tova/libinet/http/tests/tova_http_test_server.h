@@ -17,19 +17,7 @@
 
 namespace httptest {
 
-// Steps an operation while it answers "under way", for at most `ms`.
-template <typename Step>
-int32_t Until(Step step, int ms = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    int32_t result;
-    while ((result = step()) == TOVA_E_IOSLEEP || result == TOVA_E_WOULDBLOCK) {
-        if (std::chrono::steady_clock::now() > deadline)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return result;
-}
+using TovaTestTCP::Until;
 
 struct PlainServer {
     PlainServer() { fListener = TovaTestTCP::Listen(&fPort); }

@@ -424,15 +424,7 @@ TEST_F(TunnelTest, HTTPSThroughTheTunnelAndDirect)
 
 TEST_F(TunnelTest, ServerFaultsEndInAnErrorWithinTheirTime)
 {
-    struct Row {
-        const char* name;
-        TlsTestServer::Mode mode;
-    } rows[] = {
-        {"reset", TlsTestServer::Mode::Reset},
-        {"truncated handshake", TlsTestServer::Mode::Truncate},
-        {"garbage", TlsTestServer::Mode::Garbage},
-    };
-    for (const Row& r : rows) {
+    for (const TlsTestFault& r : kTlsTestServerFaults) {
         SCOPED_TRACE(r.name);
         TlsTestServer server({r.mode});
         const int32_t desc = THTTPStreamPool_Open(&fPool);

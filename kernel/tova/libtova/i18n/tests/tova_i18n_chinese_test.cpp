@@ -9,10 +9,11 @@
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/i18n/tova_i18n_unicode.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova_i18n_test_support.h"
 
 namespace {
 
-int32_t Len(const std::string& s) { return int32_t(s.size()); }
+using i18ntest::Len;
 
 int32_t IconvToUnicode(iconv_t cd, uint32_t code)
 {
@@ -194,12 +195,7 @@ class ChineseConvertTest : public TovaTankTest {};
 
 TEST_F(ChineseConvertTest, ConversionsThroughUnicode)
 {
-    const struct {
-        const char* name;
-        std::string in;
-        int32_t source, target;
-        std::string out;
-    } rows[] = {
+    const i18ntest::ConvertCase rows[] = {
         {"gb2312_replaces_gbk_only", "\xE4\xB8\x82", 32, 9, " "},
         {"gbk_has_it", "\xE4\xB8\x82", 32, 10, "\x81\x40"},
         {"gbk_to_big5_disappears", "\x81\x40", 10, 12, ""},
@@ -210,15 +206,7 @@ TEST_F(ChineseConvertTest, ConversionsThroughUnicode)
         {"sjis_to_gb2312_through_ucs2", "\x88\xA2", 1, 9, "\xB0\xA2"},
         {"iso2022jp_to_big5", "\x1B\x24\x42\x30\x6C\x1B\x28\x42", 3, 12, "\xA4\x40"},
     };
-    for (const auto& r : rows) {
-        TTextSlice span = {r.in.data(), Len(r.in)};
-        const int32_t need = CharSet_ConvertSS(nullptr, &span, r.target, r.source);
-        std::vector<char> buf(size_t(std::max(need, 0)) + 8);
-        span = {r.in.data(), Len(r.in)};
-        const int32_t n = CharSet_ConvertSS(buf.data(), &span, r.target, r.source);
-        EXPECT_EQ(std::string(buf.data(), size_t(std::max(n, 0))), r.out) << r.name;
-        EXPECT_GE(need, n) << r.name;
-    }
+    i18ntest::ExpectConversions(CharSet_ConvertSS, rows, 8);
 }
 
 }  // namespace

@@ -8,24 +8,21 @@
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova_i18n_test_support.h"
 
 namespace {
 
 #include "tova_i18n_jis_cells.inc"
 
-int32_t Len(const std::string& s) { return int32_t(s.size()); }
+using i18ntest::ConvertCase;
+using i18ntest::Len;
 
 // Measures, converts into a buffer of exactly that size and checks the two agree.
 std::string Convert(const std::string& in, int32_t target, int32_t source, int32_t* consumed = nullptr)
 {
-    TTextSlice span = {in.data(), Len(in)};
-    const int32_t need = Japanese_ConvertSS(nullptr, &span, target, source);
-    std::vector<char> buf(size_t(need) + 1);
-    span = {in.data(), Len(in)};
-    const int32_t n = Japanese_ConvertSS(buf.data(), &span, target, source);
-    EXPECT_LE(n, need);
-    if (consumed != nullptr) *consumed = span.len;
-    return std::string(buf.data(), size_t(n));
+    const i18ntest::Converted c = i18ntest::ConvertMeasured(Japanese_ConvertSS, in, target, source, 1);
+    if (consumed != nullptr) *consumed = c.consumed;
+    return c.out;
 }
 
 TCharSetChar Record(int32_t id, int32_t kind, std::initializer_list<uint8_t> bytes)
@@ -85,13 +82,7 @@ TEST(JapaneseConvert, CharacterRules)
 
 TEST(JapaneseConvert, Texts)
 {
-    const struct {
-        const char* name;
-        std::string in;
-        int32_t source, target;
-        std::string out;
-        int32_t consumed;
-    } rows[] = {
+    const ConvertCase rows[] = {
         {"iso_kanji_to_sjis", "\x1B\x24\x42\x30\x21\x1B\x28\x42\x41", 3, 1, "\x88\x9F\x41", 9},
         {"iso_kanji_to_euc", "\x1B\x24\x42\x30\x21\x1B\x28\x42\x41", 3, 2, "\xB0\xA1\x41", 9},
         {"iso_redundant_ascii_start", "\x1B\x28\x42\x41", 3, 1, "\x81\x40\x41", 4},
@@ -112,11 +103,7 @@ TEST(JapaneseConvert, Texts)
         {"euc_to_sjis_x0212", "\x8F\xB0\xA1\xA4\xA2", 2, 1, "\x81\x40\x82\xA0", 5},
         {"sjis_user_area_dropped", "\xF0\x40\x41", 1, 2, "\x41", 3},
     };
-    for (const auto& r : rows) {
-        int32_t consumed = -1;
-        EXPECT_EQ(Convert(r.in, r.target, r.source, &consumed), r.out) << r.name;
-        EXPECT_EQ(consumed, r.consumed) << r.name;
-    }
+    i18ntest::ExpectConversions(Japanese_ConvertSS, rows, 1);
 }
 
 // Every cell a converter of the machine maps, in the encodings where the
@@ -278,28 +265,14 @@ TEST(JapaneseConvert, LineBreakClass)
 
 TEST(JapaneseConvert, FrontDoorRoutes)
 {
-    const struct {
-        const char* name;
-        std::string in;
-        int32_t target, source;
-        std::string out;
-        int32_t consumed;
-    } rows[] = {
+    const ConvertCase rows[] = {
         {"same_set_copies_valid", "\x41\x80", 1, 1, "\x41\x81\x40", 2},
-        {"japanese_sets", "\xA4\xA2", 1, 2, "\x82\xA0", 2},
-        {"western_byte_copy", "\x80\xE9", 4, 6, "\x80\xE9", 2},
-        {"chinese_copy", "\xB0\xA1\x80", 10, 9, "\xB0\xA1\x80", 3},
-        {"across_language_sets", "a\x88\x9F", 32, 1, "a\xE4\xBA\x9C", 3},
+        {"japanese_sets", "\xA4\xA2", 2, 1, "\x82\xA0", 2},
+        {"western_byte_copy", "\x80\xE9", 6, 4, "\x80\xE9", 2},
+        {"chinese_copy", "\xB0\xA1\x80", 9, 10, "\xB0\xA1\x80", 3},
+        {"across_language_sets", "a\x88\x9F", 1, 32, "a\xE4\xBA\x9C", 3},
     };
-    for (const auto& r : rows) {
-        TTextSlice span = {r.in.data(), Len(r.in)};
-        const int32_t need = CharSet_ConvertSS(nullptr, &span, r.target, r.source);
-        std::vector<char> buf(size_t(need) + 1);
-        span = {r.in.data(), Len(r.in)};
-        const int32_t n = CharSet_ConvertSS(buf.data(), &span, r.target, r.source);
-        EXPECT_EQ(std::string(buf.data(), size_t(n)), r.out) << r.name;
-        EXPECT_EQ(span.len, r.consumed) << r.name;
-    }
+    i18ntest::ExpectConversions(CharSet_ConvertSS, rows, 1);
 }
 
 }  // namespace

@@ -8,10 +8,11 @@
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova_i18n_test_support.h"
 
 namespace {
 
-int32_t Len(const std::string& s) { return int32_t(s.size()); }
+using i18ntest::Len;
 
 TEST(CharSetText, CountAndBoundary)
 {

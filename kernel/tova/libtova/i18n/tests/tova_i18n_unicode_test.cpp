@@ -9,10 +9,13 @@
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/i18n/tova_i18n_unicode.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova_i18n_test_support.h"
 
 namespace {
 
-int32_t Len(const std::string& s) { return int32_t(s.size()); }
+using i18ntest::ConvertCase;
+using i18ntest::Converted;
+using i18ntest::Len;
 
 // One character through the machine's iconv into UCS-2 big-endian; -1 when it has none.
 int32_t IconvToUnicode(const char* from, const std::string& bytes)
@@ -30,20 +33,9 @@ int32_t IconvToUnicode(const char* from, const std::string& bytes)
     return int32_t(uint8_t(out[0])) << 8 | uint8_t(out[1]);
 }
 
-struct Converted {
-    std::string out;
-    int32_t consumed;
-    int32_t need;
-};
-
 Converted Convert(const std::string& in, int32_t target, int32_t source)
 {
-    TTextSlice span = {in.data(), Len(in)};
-    const int32_t need = CharSet_ConvertSS(nullptr, &span, target, source);
-    std::vector<char> buf(size_t(need > 0 ? need : 0) + 8);
-    span = {in.data(), Len(in)};
-    const int32_t n = CharSet_ConvertSS(buf.data(), &span, target, source);
-    return {std::string(buf.data(), size_t(n > 0 ? n : 0)), span.len, need};
+    return i18ntest::ConvertMeasured(CharSet_ConvertSS, in, target, source, 8);
 }
 
 class UnicodeConvertTest : public TovaTankTest {};
@@ -159,12 +151,7 @@ TEST(UnicodeTables, CaseMappingOfTheMappedBlocks)
 
 TEST_F(UnicodeConvertTest, EdgesOfTheUnicodeConversions)
 {
-    const struct {
-        const char* name;
-        std::string in;
-        int32_t source, target;
-        std::string out;
-    } rows[] = {
+    const ConvertCase rows[] = {
         {"astral_to_utf16", "\xF0\x9F\x98\x80", 32, 33, std::string("\xD8\x3D\xDE\x00", 4)},
         {"astral_back_to_utf8", std::string("\xD8\x3D\xDE\x00", 4), 33, 32, "\xF0\x9F\x98\x80"},
         {"astral_to_ucs4le", "\xF0\x9F\x98\x80", 32, 38, std::string("\x00\xF6\x01\x00", 4)},
@@ -191,18 +178,12 @@ TEST_F(UnicodeConvertTest, EdgesOfTheUnicodeConversions)
         {"utf8_pictogram_to_sjis", "\xEE\x98\xBE", 32, 1, "\xF8\x9F"},
         {"hiragana_to_eucjp", "\xE3\x81\x82", 32, 2, "\xA4\xA2"},
     };
-    for (const auto& r : rows) EXPECT_EQ(Convert(r.in, r.target, r.source).out, r.out) << r.name;
+    i18ntest::ExpectConversions(CharSet_ConvertSS, rows, 8);
 }
 
 TEST_F(UnicodeConvertTest, RoutesBetweenTheSets)
 {
-    const struct {
-        const char* name;
-        std::string in;
-        int32_t source, target;
-        std::string out;
-        int32_t consumed;
-    } rows[] = {
+    const ConvertCase rows[] = {
         {"sjis_to_utf8", "\x88\x9F", 1, 32, "\xE4\xBA\x9C", 2},
         {"sjis_to_eucjp_in_language_set", "\x88\x9F", 1, 2, "\xB0\xA1", 2},
         {"iso2022jp_through_sjis", "\x1B\x24\x42\x30\x21\x1B\x28\x42", 3, 32, "\xE4\xBA\x9C", 8},

@@ -9,19 +9,7 @@
 
 namespace {
 
-struct SubTankHeap {
-    static inline int live = 0;
-    static void* Alloc(int32_t bytes)
-    {
-        ++live;
-        return std::malloc(size_t(bytes));
-    }
-    static void Free(void* p)
-    {
-        --live;
-        std::free(p);
-    }
-};
+struct SubTankHeap : CountingHostHeap<SubTankHeap> {};
 
 enum class Kind { Fixed, Handle, VHandle };
 

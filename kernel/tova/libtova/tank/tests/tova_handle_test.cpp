@@ -24,18 +24,7 @@ struct EventLog {
     }
 };
 
-struct HostHeap {
-    static inline int live = 0;
-    static void* Alloc(int32_t bytes)
-    {
-        ++live;
-        return std::malloc(size_t(bytes));
-    }
-    static void Free(void* p)
-    {
-        --live;
-        std::free(p);
-    }
+struct HostHeap : CountingHostHeap<HostHeap> {
     static void AllowSubTanks()
     {
         // A sub-tank sized for a request of a few KB alone can come out below

@@ -10,7 +10,7 @@
 
 namespace {
 
-class HTMLBuilderTest : public TovaTankTest {
+class HTMLBuilderTest : public HTMLParseTest {
 protected:
     std::string Tree(const std::string& html, HTMLParseOptions options = {}, bool attributes = false)
     {
@@ -19,12 +19,6 @@ protected:
         return fPage.Dump(attributes);
     }
     static std::string Body(const std::string& children) { return "html(head,body(" + children + "))"; }
-    void TearDown() override
-    {
-        fPage.Clear();
-        TovaTankTest::TearDown();
-    }
-    HTMLParseHarness fPage;
 };
 
 struct BodyRow {

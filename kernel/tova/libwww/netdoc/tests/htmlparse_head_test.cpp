@@ -11,13 +11,8 @@
 
 namespace {
 
-class HTMLHeadTest : public TovaTankTest {
+class HTMLHeadTest : public HTMLParseTest {
 protected:
-    void Parse(const std::string& html, HTMLParseOptions options = {})
-    {
-        options.fCharSet = TOVA_CHARSET_UTF_8;
-        ASSERT_TRUE(fPage.Parse(html, options));
-    }
     static std::string Text(TFixedString fixed)
     {
         if (!fixed)
@@ -37,12 +32,6 @@ protected:
         }
         return out;
     }
-    void TearDown() override
-    {
-        fPage.Clear();
-        TovaTankTest::TearDown();
-    }
-    HTMLParseHarness fPage;
 };
 
 TEST_F(HTMLHeadTest, TheFirstBaseHrefAndTheLastTargetCount)

@@ -147,11 +147,11 @@ tova_bool ByLevel(void* user, TStyleWriter* writer, uint32_t, int32_t low, int32
     return tova_true;
 }
 
-class HTMLPageMakerTest : public TovaTankTest {
+class HTMLPageMakerTest : public HTMLParseTest {
 protected:
     void SetUp() override
     {
-        TovaTankTest::SetUp();
+        HTMLParseTest::SetUp();
         ASSERT_TRUE(ElementStyle_InitializeStore(&fStore, nullptr, nullptr));
         HTMLPageMaker_Initialize(&fClass, nullptr);
         fRecording.fPage = &fPage;
@@ -224,7 +224,6 @@ protected:
                 out.push_back(entry);
         return out;
     }
-    HTMLParseHarness fPage;
     TElementStyleStore fStore{};
     THTMLPageMakerClass fClass{};
     THTMLPageMaker fMaker{};

@@ -25,19 +25,13 @@ int32_t OwnCategory(TPageMaker*, tova_pix, const TMarkupName* attribute, uint32_
     return TOVA_E_OK;
 }
 
-class NetDocIndexKeepTest : public TovaTankTest {
+class NetDocIndexKeepTest : public HTMLParseTest {
 protected:
     void SetUp() override
     {
-        TovaTankTest::SetUp();
+        HTMLParseTest::SetUp();
         fPage.MakerClass()->fAttrWillChange = OwnCategory;
     }
-    void TearDown() override
-    {
-        fPage.Clear();
-        TovaTankTest::TearDown();
-    }
-    TNetDoc* Doc() { return fPage.Doc(); }
     TPageOutline* Outline() { return &Doc()->fOutline; }
     tova_pix FirstIn(tova_pix parent) { return TTree_FirstChild(&Outline()->fTree, parent); }
     // The element the index gives first for the value, nil when the value is not there.
@@ -54,7 +48,6 @@ protected:
         return TNetDoc_SetAttribute(Doc(), element, nullptr, 0, nullptr, 0, name, int32_t(strlen(name)), value,
                                     int32_t(strlen(value)), 0);
     }
-    HTMLParseHarness fPage;
 };
 
 TEST_F(NetDocIndexKeepTest, AnEntryLeavesWithItsElementAfterANewAttributeRemadeTheList)

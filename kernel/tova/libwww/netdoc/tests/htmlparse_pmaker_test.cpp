@@ -15,11 +15,11 @@ namespace {
 
 constexpr TTime kReceipt = {20000, 3600000};
 
-class PageMakerMetaTest : public TovaTankTest {
+class PageMakerMetaTest : public HTMLParseTest {
 protected:
     void SetUp() override
     {
-        TovaTankTest::SetUp();
+        HTMLParseTest::SetUp();
         fDepotSpace.reset(new uint8_t[sizeof(TPageDepot)]());
         fDepot = reinterpret_cast<TPageDepot*>(fDepotSpace.get());
     }
@@ -33,8 +33,7 @@ protected:
     {
         DropRefresh();
         fPage.Pane()->fPage.fPageDepot = nullptr;
-        fPage.Clear();
-        TovaTankTest::TearDown();
+        HTMLParseTest::TearDown();
     }
     // Parses the page and runs the meta handling of each meta element in order.
     void Load(const std::string& head, const std::string& header_fields = "", uint32_t prefs = 0)
@@ -73,7 +72,6 @@ protected:
     {
         return std::string("<meta http-equiv=\"") + equiv + "\" content=\"" + content + "\">";
     }
-    HTMLParseHarness fPage;
     std::unique_ptr<uint8_t[]> fDepotSpace;
     TPageDepot* fDepot = nullptr;
 };

@@ -24,25 +24,13 @@ int32_t PlaceFragment(TPageMaker* self, tova_pix item, int32_t mode, tova_pix ro
     return parser->fClass->fRangeParsed(parser, item, mode, root, owner, 0);
 }
 
-class HTMLRangeTest : public TovaTankTest {
+class HTMLRangeTest : public HTMLParseTest {
 protected:
     void SetUp() override
     {
-        TovaTankTest::SetUp();
+        HTMLParseTest::SetUp();
         fPage.MakerClass()->fRangeParsed = PlaceFragment;
     }
-    void TearDown() override
-    {
-        fPage.Clear();
-        TovaTankTest::TearDown();
-    }
-    void Parse(const std::string& html)
-    {
-        HTMLParseOptions options;
-        options.fCharSet = TOVA_CHARSET_UTF_8;
-        ASSERT_TRUE(fPage.Parse(html, options));
-    }
-    TNetDoc* Doc() { return fPage.Doc(); }
     TPageOutline* Outline() { return &Doc()->fOutline; }
     TTree* Tree() { return &Outline()->fTree; }
     // The first element of a token in document order.
@@ -62,7 +50,6 @@ protected:
     {
         return TNetDoc_ParseRange(Doc(), item, text.data(), int32_t(text.size()), mode, flags, item, nullptr);
     }
-    HTMLParseHarness fPage;
 };
 
 TEST_F(HTMLRangeTest, FragmentsGoInPlaceAsBodyContentOfTheirParent)
@@ -195,13 +182,8 @@ void LongWriteStep(TPageScriptContext* context, TPageThread* thread, int32_t*)
                                                      thread->fScriptThread, tova_handle_nil));
 }
 
-class HTMLSpeculationTest : public TovaTankTest {
+class HTMLSpeculationTest : public HTMLParseTest {
 protected:
-    void TearDown() override
-    {
-        fPage.Clear();
-        TovaTankTest::TearDown();
-    }
     std::string Tree(const std::string& html, bool speculative, size_t piece = 0,
                      TPageThreadStepProc step = WriteStep)
     {
@@ -217,7 +199,6 @@ protected:
         EXPECT_EQ(fPage.Doc()->fOutline.fDOMReadableLimit, INT32_MAX);
         return fPage.Dump();
     }
-    HTMLParseHarness fPage;
     Writer fWriter;
 };
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-class HTMLStartTagTest : public TovaTankTest {
+class HTMLStartTagTest : public HTMLParseTest {
 protected:
     std::string Tree(const std::string& html)
     {
@@ -18,12 +18,6 @@ protected:
         EXPECT_TRUE(fPage.Parse(html, options));
         return fPage.Dump(false);
     }
-    void TearDown() override
-    {
-        fPage.Clear();
-        TovaTankTest::TearDown();
-    }
-    HTMLParseHarness fPage;
 };
 
 struct StartTagRow {

@@ -15,6 +15,7 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_depot_style.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
+#include "tova/libtova/testing/tova_testing.h"
 
 struct HTMLParseOptions {
     int32_t fType = 10;              // the content's MIME type id
@@ -88,4 +89,23 @@ private:
     TNetDocHolder fHolder;
     TContent* fContent = nullptr;
     int32_t fSlices = 0;
+};
+
+// A test over one harness in a checked tank: the page is cleared before the
+// tank is checked.
+class HTMLParseTest : public TovaTankTest {
+protected:
+    void TearDown() override
+    {
+        fPage.Clear();
+        TovaTankTest::TearDown();
+    }
+    // Parses markup that arrives in UTF-8; the parse must finish.
+    void Parse(const std::string& html, HTMLParseOptions options = {})
+    {
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        ASSERT_TRUE(fPage.Parse(html, options));
+    }
+    TNetDoc* Doc() { return fPage.Doc(); }
+    HTMLParseHarness fPage;
 };

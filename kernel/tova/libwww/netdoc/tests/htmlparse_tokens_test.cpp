@@ -13,7 +13,7 @@
 
 namespace {
 
-class HTMLTokensTest : public TovaTankTest {
+class HTMLTokensTest : public HTMLParseTest {
 protected:
     std::string Tree(const std::string& html, HTMLParseOptions options = {})
     {
@@ -22,12 +22,6 @@ protected:
         EXPECT_TRUE(fPage.Parse(html, options));
         return fPage.Dump();
     }
-    void TearDown() override
-    {
-        fPage.Clear();
-        TovaTankTest::TearDown();
-    }
-    HTMLParseHarness fPage;
 };
 
 TEST_F(HTMLTokensTest, TextAndReferences)

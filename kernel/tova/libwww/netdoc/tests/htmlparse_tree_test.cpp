@@ -54,30 +54,24 @@ tova_bool Record(void* pool, TNetDoc*, int32_t event, tova_pix item)
     return tova_true;
 }
 
-class NetDocTreeTest : public TovaTankTest {
+class NetDocTreeTest : public HTMLParseTest {
 protected:
     void SetUp() override
     {
-        TovaTankTest::SetUp();
+        HTMLParseTest::SetUp();
         TPageMakerClass* maker = fPage.MakerClass();
         maker->fNodesInserted = ForwardInserted;
         maker->fNodesRemoved = ForwardRemoved;
         maker->fNodesReplaced = ForwardReplaced;
     }
-    void TearDown() override
-    {
-        fPage.Clear();
-        TovaTankTest::TearDown();
-    }
     void Parse(const std::string& html)
     {
-        HTMLParseOptions options;
-        options.fCharSet = TOVA_CHARSET_UTF_8;
-        ASSERT_TRUE(fPage.Parse(html, options));
+        HTMLParseTest::Parse(html);
+        if (HasFatalFailure())
+            return;
         Doc()->fMetainfoPool = &fEvents;
         Doc()->fMetainfoProc = Record;
     }
-    TNetDoc* Doc() { return fPage.Doc(); }
     TPageOutline* Outline() { return &Doc()->fOutline; }
     TTree* Tree() { return &Outline()->fTree; }
     tova_pix Body() { return TPageOutline_BodyElement(Outline()); }
@@ -99,7 +93,6 @@ protected:
         EXPECT_EQ(TNetDoc_CreateElement(Doc(), name, int32_t(strlen(name)), 0, &made), 0);
         return made;
     }
-    HTMLParseHarness fPage;
     std::vector<Event> fEvents;
 };
 
