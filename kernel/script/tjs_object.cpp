@@ -912,6 +912,15 @@ TJSObject NewNativeFunction(TJSThread* thr, const TJSClassOps* ops, TJSNative ro
     return function;
 }
 
+// A made object goes to the property that keeps it, which is its root from
+// now on, so the maker's lock is given up.
+bool HandOver(TJSThread* thr, TJSObject made, TJSValue* out)
+{
+    TJSObject_AdjustGCLock(thr->fClass, made, -1);
+    TJSValue_SetObject(out, thr->fClass, made);
+    return true;
+}
+
 TJSObject PrototypeFor(const TJSContext* ctx, int32_t kind)
 {
     if (!ctx)
@@ -930,12 +939,16 @@ bool TJSObject_CreateNativeMember(TJSThread* thr, TJSObject obj, TJSFixed name, 
 {
     (void)obj;
     const TJSObject function = NewNativeFunction(thr, &kTJSNativeFunctionClass, entry->fRoutine, entry->fArgCount, name);
-    if (!function)
-        return false;
-    // The property that keeps it is its root from now on.
-    TJSObject_AdjustGCLock(thr->fClass, function, -1);
-    TJSValue_SetObject(out, thr->fClass, function);
-    return true;
+    return function && HandOver(thr, function, out);
+}
+
+bool TJSObject_CreateMadeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
+                                TJSValue* out)
+{
+    (void)name;
+    TJS_ASSERT(entry->fMaker);
+    const TJSObject made = entry->fMaker(thr, obj);
+    return made && HandOver(thr, made, out);
 }
 
 bool TJSObject_CreatePrototypeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
@@ -1028,10 +1041,7 @@ bool TJSObject_CreateConstructorMember(TJSThread* thr, TJSObject obj, TJSFixed n
     if (!constructor)
         return false;
     const bool ok = PutVersion(thr, constructor);
-    // The property that keeps it is its root from now on.
-    TJSObject_AdjustGCLock(thr->fClass, constructor, -1);
-    TJSValue_SetObject(out, thr->fClass, constructor);
-    return ok;
+    return HandOver(thr, constructor, out) && ok;
 }
 
 TJSObject TJSObject_DefineConstructor(TJSThread* thr, TJSObject global, const TJSConstructorEntry* entry)
