@@ -921,6 +921,15 @@ bool HandOver(TJSThread* thr, TJSObject made, TJSValue* out)
     return true;
 }
 
+// A creator that could not finish frees what it made: nothing refers to it,
+// and the member stays delayed for the next read.
+bool Discard(TJSThread* thr, TJSObject made)
+{
+    TJSObject_AdjustGCLock(thr->fClass, made, -1);
+    TJSObject_Free(thr->fClass, made);
+    return false;
+}
+
 TJSObject PrototypeFor(const TJSContext* ctx, int32_t kind)
 {
     if (!ctx)
@@ -963,11 +972,7 @@ bool TJSObject_CreatePrototypeMember(TJSThread* thr, TJSObject obj, TJSFixed nam
     TJSValue_SetObject(&function, thr->fClass, obj);
     const bool ok = WithName(thr, NameOf("constructor", 11),
                              [&](TJSFixed n) { return TJSObject_PutOwn(thr, proto, n, &function, JS_ATTR_DONTENUM); });
-    TJSObject_AdjustGCLock(thr->fClass, proto, -1);
-    if (!ok)
-        return false;
-    TJSValue_SetObject(out, thr->fClass, proto);
-    return true;
+    return ok ? HandOver(thr, proto, out) : Discard(thr, proto);
 }
 
 TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v)
@@ -1040,8 +1045,7 @@ bool TJSObject_CreateConstructorMember(TJSThread* thr, TJSObject obj, TJSFixed n
         NewNativeFunction(thr, &kTJSNativeConstructorClass, entry->fRoutine, entry->fArgCount, name);
     if (!constructor)
         return false;
-    const bool ok = PutVersion(thr, constructor);
-    return HandOver(thr, constructor, out) && ok;
+    return PutVersion(thr, constructor) ? HandOver(thr, constructor, out) : Discard(thr, constructor);
 }
 
 TJSObject TJSObject_DefineConstructor(TJSThread* thr, TJSObject global, const TJSConstructorEntry* entry)

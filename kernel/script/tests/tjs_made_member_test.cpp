@@ -93,37 +93,53 @@ TEST_F(MadeMemberTest, IsMadeOnceOnTheFirstReadAndKeptByTheProperty)
     TJSObject_AdjustGCLock(cls, heir, -1);
 }
 
+int32_t NoRoutine(TJSThread*, TJSValue*, TJSObject, TJSRegArray*) { return 0; }
+
+// Every creator, the object maker's among them: a refused allocation anywhere
+// in the first read is the memory error, with the member still delayed and
+// nothing of the attempt left in the tank.
 TEST_F(MadeMemberTest, RefusedAllocationIsTheMemoryErrorWithNothingLeft)
 {
+    fContext.fOptions = kTJSOption_Extended;  // constructors also get "version"
+    static const TJSMemberEntry kMethod = {TJSObject_CreateNativeMember, "Consts", 6, NoRoutine, 0, 1};
+    static const TJSMemberEntry kConstructor = {TJSObject_CreateConstructorMember, "Consts", 6, NoRoutine, 0, 1};
+    static const TJSMemberEntry kPrototype = {TJSObject_CreatePrototypeMember, "Consts", 6, nullptr, 0, 0};
     TJSClass* cls = fThread.fClass;
     Name consts("Consts");
-    const int32_t objects = TJSClass_ObjectCount(cls);
-    TJSValue got;
-    const int failures = TovaFailEachAllocation(
-        [&] { return TJSObject_GetOwn(&fThread, fOwner, consts, &got); },
-        [&] {
-            EXPECT_TRUE(TJSThread_HasMemoryError(&fThread));
-            EXPECT_EQ(got.fKind, JS_PRM_UNDEFINED);
-            EXPECT_EQ(TJSClass_ObjectCount(cls), objects);
-            EXPECT_TRUE(TJSObject_HasOwn(&fThread, fOwner, consts));  // still delayed
-            fThread.fFlags &= ~uint32_t(kTJSThread_MemoryError);
-        },
-        [&] {
-            // A retry took over: make the member delayed again and drop the made object.
-            ASSERT_EQ(got.fKind, JS_PRM_OBJECT);
-            ASSERT_TRUE(TJSObject_DefineDelayed(&fThread, fOwner, &kConstants));
-            TJSObject_Free(cls, TJSObject(got.fWord1));
-        });
-    EXPECT_GT(failures, 0);
-    // The run without a failure made it; a later read finds the same object.
-    ASSERT_EQ(got.fKind, JS_PRM_OBJECT);
-    EXPECT_FALSE(TJSThread_HasMemoryError(&fThread));
-    EXPECT_EQ(TJSClass_ObjectCount(cls), objects + 1);
-    const int made = gMade;
-    TJSValue again;
-    ASSERT_TRUE(TJSObject_GetOwn(&fThread, fOwner, consts, &again));
-    EXPECT_EQ(again.fWord1, got.fWord1);
-    EXPECT_EQ(gMade, made);
+    for (const TJSMemberEntry* entry : {&kConstants, &kMethod, &kConstructor, &kPrototype}) {
+        SCOPED_TRACE(entry == &kConstants ? "maker" : entry == &kMethod ? "method"
+                     : entry == &kConstructor ? "constructor" : "prototype");
+        const TJSObject owner = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
+        ASSERT_NE(owner, 0u);
+        ASSERT_TRUE(TJSObject_DefineDelayed(&fThread, owner, entry));
+        const int32_t objects = TJSClass_ObjectCount(cls);
+        TJSValue got;
+        const int failures = TovaFailEachAllocation(
+            [&] { return TJSObject_GetOwn(&fThread, owner, consts, &got); },
+            [&] {
+                EXPECT_TRUE(TJSThread_HasMemoryError(&fThread));
+                EXPECT_EQ(got.fKind, JS_PRM_UNDEFINED);
+                EXPECT_EQ(TJSClass_ObjectCount(cls), objects);
+                EXPECT_TRUE(TJSObject_HasOwn(&fThread, owner, consts));  // still delayed
+                fThread.fFlags &= ~uint32_t(kTJSThread_MemoryError);
+            },
+            [&] {
+                // A retry took over: make the member delayed again and drop the made object.
+                ASSERT_EQ(got.fKind, JS_PRM_OBJECT);
+                ASSERT_TRUE(TJSObject_DefineDelayed(&fThread, owner, entry));
+                TJSObject_Free(cls, TJSObject(got.fWord1));
+            });
+        EXPECT_GT(failures, 0);
+        // The run without a failure made it; a later read finds the same object.
+        ASSERT_EQ(got.fKind, JS_PRM_OBJECT);
+        EXPECT_FALSE(TJSThread_HasMemoryError(&fThread));
+        EXPECT_EQ(TJSClass_ObjectCount(cls), objects + 1);
+        TJSValue again;
+        ASSERT_TRUE(TJSObject_GetOwn(&fThread, owner, consts, &again));
+        EXPECT_EQ(again.fWord1, got.fWord1);
+        TJSValue_Dispose(&got);
+        TJSValue_Dispose(&again);
+    }
 }
 
 }  // namespace
