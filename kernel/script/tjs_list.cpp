@@ -1,5 +1,4 @@
 #include "script/tjs_list.h"
-#include "script/tjs_regs.h"
 #include "script/tjs_engine.h"
 
 #include <cstring>
@@ -271,27 +270,4 @@ void TJSClock_Now(TJSClock* clock, int32_t* day, int32_t* msec)
         *day = clock->fDay;
         *msec = clock->fMsec;
     }
-}
-
-void TJSRegArray_Init(TJSRegArray* reg, TJSListContainer* container)
-{
-    TJSCompoArray_Init(&reg->fWindow, container);
-    reg->fArgc = -1;
-    reg->fRet = -1;
-    reg->fRefSize = 0;
-    reg->fConversion = 0;
-}
-
-bool TJSRegArray_Push(TJSThread* thr, TJSRegArray* reg, const TJSValue* v)
-{
-    if (TJSCompoArray_Push(&reg->fWindow, v) >= 0)
-        return true;
-    TJSThread_SetMemoryError(thr);
-    return false;
-}
-
-void TJSRegArray_GetCopy(const TJSRegArray* reg, int32_t i, TJSValue* out)
-{
-    if (!TJSCompoArray_GetAt(&reg->fWindow, i, out))
-        TJSValue_SetUndefined(out);
 }

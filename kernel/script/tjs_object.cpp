@@ -912,6 +912,24 @@ TJSObject NewNativeFunction(TJSThread* thr, const TJSClassOps* ops, TJSNative ro
     return function;
 }
 
+// A made object goes to the property that keeps it, which is its root from
+// now on, so the maker's lock is given up.
+bool HandOver(TJSThread* thr, TJSObject made, TJSValue* out)
+{
+    TJSObject_AdjustGCLock(thr->fClass, made, -1);
+    TJSValue_SetObject(out, thr->fClass, made);
+    return true;
+}
+
+// A creator that could not finish frees what it made: nothing refers to it,
+// and the member stays delayed for the next read.
+bool Discard(TJSThread* thr, TJSObject made)
+{
+    TJSObject_AdjustGCLock(thr->fClass, made, -1);
+    TJSObject_Free(thr->fClass, made);
+    return false;
+}
+
 TJSObject PrototypeFor(const TJSContext* ctx, int32_t kind)
 {
     if (!ctx)
@@ -930,12 +948,16 @@ bool TJSObject_CreateNativeMember(TJSThread* thr, TJSObject obj, TJSFixed name, 
 {
     (void)obj;
     const TJSObject function = NewNativeFunction(thr, &kTJSNativeFunctionClass, entry->fRoutine, entry->fArgCount, name);
-    if (!function)
-        return false;
-    // The property that keeps it is its root from now on.
-    TJSObject_AdjustGCLock(thr->fClass, function, -1);
-    TJSValue_SetObject(out, thr->fClass, function);
-    return true;
+    return function && HandOver(thr, function, out);
+}
+
+bool TJSObject_CreateMadeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
+                                TJSValue* out)
+{
+    (void)name;
+    TJS_ASSERT(entry->fMaker);
+    const TJSObject made = entry->fMaker(thr, obj);
+    return made && HandOver(thr, made, out);
 }
 
 bool TJSObject_CreatePrototypeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
@@ -950,11 +972,7 @@ bool TJSObject_CreatePrototypeMember(TJSThread* thr, TJSObject obj, TJSFixed nam
     TJSValue_SetObject(&function, thr->fClass, obj);
     const bool ok = WithName(thr, NameOf("constructor", 11),
                              [&](TJSFixed n) { return TJSObject_PutOwn(thr, proto, n, &function, JS_ATTR_DONTENUM); });
-    TJSObject_AdjustGCLock(thr->fClass, proto, -1);
-    if (!ok)
-        return false;
-    TJSValue_SetObject(out, thr->fClass, proto);
-    return true;
+    return ok ? HandOver(thr, proto, out) : Discard(thr, proto);
 }
 
 TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v)
@@ -1027,11 +1045,7 @@ bool TJSObject_CreateConstructorMember(TJSThread* thr, TJSObject obj, TJSFixed n
         NewNativeFunction(thr, &kTJSNativeConstructorClass, entry->fRoutine, entry->fArgCount, name);
     if (!constructor)
         return false;
-    const bool ok = PutVersion(thr, constructor);
-    // The property that keeps it is its root from now on.
-    TJSObject_AdjustGCLock(thr->fClass, constructor, -1);
-    TJSValue_SetObject(out, thr->fClass, constructor);
-    return ok;
+    return PutVersion(thr, constructor) ? HandOver(thr, constructor, out) : Discard(thr, constructor);
 }
 
 TJSObject TJSObject_DefineConstructor(TJSThread* thr, TJSObject global, const TJSConstructorEntry* entry)

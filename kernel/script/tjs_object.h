@@ -86,6 +86,9 @@ struct TJSNativeData {
 struct TJSMemberEntry;
 using TJSDelayCreator = bool (*)(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
                                  TJSValue* out);
+// Makes the object of a delayed member of `owner`. The object comes with the
+// one lock of its maker; nil when memory is short, with nothing of it left.
+using TJSObjectMaker = TJSObject (*)(TJSThread* thr, TJSObject owner);
 struct TJSMemberEntry {
     TJSDelayCreator fCreator;
     const char* fName;
@@ -93,6 +96,7 @@ struct TJSMemberEntry {
     TJSNative fRoutine;
     uint32_t fAttributes;  // bits 0-2 the property's; bit 7 left out in integer mode; bit 8 with option bit 1
     int32_t fArgCount;
+    TJSObjectMaker fMaker;  // members made by TJSObject_CreateMadeMember only
 };
 // The creator of native methods: a native function object in the permanent generation.
 bool TJSObject_CreateNativeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
@@ -101,6 +105,10 @@ bool TJSObject_CreateNativeMember(TJSThread* thr, TJSObject obj, TJSFixed name, 
 // The creator of constructor members: a native constructor, with "version" in extended mode.
 bool TJSObject_CreateConstructorMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
                                        TJSValue* out);
+// The creator of members an object maker makes (the entry's fMaker), such as
+// a namespace object that only exists once a script reads it.
+bool TJSObject_CreateMadeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
+                                TJSValue* out);
 // A constructor of the global object.
 struct TJSConstructorEntry {
     const char* fName;

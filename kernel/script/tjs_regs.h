@@ -1,6 +1,7 @@
-// Register arrays: the register window of a frame, through which native
-// routines read their arguments (registers 0 to argc-1 of their own frame).
-// Only what natives need before the interpreter exists is here.
+// Register arrays: the register window of a frame, through which instructions
+// read their operands and native routines their arguments (registers 0 to
+// argc-1 of their own frame). A call's registers are the callee (one register,
+// or three for a reference: base, name, spare) followed by its arguments.
 #pragma once
 
 #include "script/tjs_list.h"
@@ -13,9 +14,31 @@ struct TJSRegArray {
     int32_t fConversion;  // conversion state of the "At" readers
 };
 
+// Operations that can run short set the memory error and give false.
 void TJSRegArray_Init(TJSRegArray* reg, TJSListContainer* container);
 inline int32_t TJSRegArray_Length(const TJSRegArray* reg) { return reg->fWindow.fItems; }
-// Pushes a duplicate; false (and the memory error) when short.
+inline int32_t TJSRegArray_Argc(const TJSRegArray* reg) { return reg->fArgc; }
+inline int32_t TJSRegArray_RefSize(const TJSRegArray* reg) { return reg->fRefSize; }
+// Pushes a duplicate.
 bool TJSRegArray_Push(TJSThread* thr, TJSRegArray* reg, const TJSValue* v);
+// Pushes a string value of s (retained) / of a new string of the text.
+bool TJSRegArray_PushString(TJSThread* thr, TJSRegArray* reg, TJSString s);
+bool TJSRegArray_PushText(TJSThread* thr, TJSRegArray* reg, const char* text, int32_t n);
+// Disposes and removes the last register; PopBool answers its truth first.
+void TJSRegArray_Pop(TJSRegArray* reg);
+bool TJSRegArray_PopBool(TJSRegArray* reg);
+// Pops down to n registers or pushes undefined up to n.
+bool TJSRegArray_SetLength(TJSThread* thr, TJSRegArray* reg, int32_t n);
 // A plain copy of register i, undefined beyond the end.
 void TJSRegArray_GetCopy(const TJSRegArray* reg, int32_t i, TJSValue* out);
+bool TJSRegArray_BoolAt(const TJSRegArray* reg, int32_t i);
+// The reference in registers i and i+1: an object base (nil for null) and a
+// name (not counted); false when they hold no reference.
+bool TJSRegArray_GetItemRef(const TJSRegArray* reg, int32_t i, TJSObject* base, TJSFixed* name);
+// A new frame's arguments: duplicates of the caller's last argc registers.
+bool TJSRegArray_CopyArgs(TJSThread* thr, TJSRegArray* reg, const TJSRegArray* caller);
+// After a call: pops its callee and arguments but the first register, which
+// receives the result.
+void TJSRegArray_PopCallArgs(TJSRegArray* reg);
+// Stores a duplicate of v in the result register (extended up to it).
+bool TJSRegArray_SetResult(TJSThread* thr, TJSRegArray* reg, const TJSValue* v);
