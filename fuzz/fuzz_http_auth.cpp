@@ -71,7 +71,7 @@ void OneChallenge(THTTPAuthCache* cache, TFixedString host, TFixedString url, co
     if (!node)
         FuzzHTTPFail("stored credentials not found");
     Drop(THTTPAuthCache_MakeCredentials(cache, node, "GET", url));
-    (void)THTTPAuthCache_TakeNextNonce(cache, node, rest, rest_length);
+    (void)THTTPAuthCache_TakeNextNonce(cache, node->fInfo, rest, rest_length);
     Drop(THTTPAuthCache_MakeCredentials(cache, node, "POST", url));
 }
 

@@ -1,14 +1,77 @@
-// The browser tabs' list and the display attributes that travel with them.
+// The browser tabs: the list, the tab row's window, and the browser window that holds the row above the screen.
 #include "app/views/browser_tabs.h"
+
+#include <algorithm>
+
+#include "app/dialogs/window_dialogs.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/skin.h"
+#include "app/shell/strings.h"
+#include "app/views/view.h"
+#include "platform/loop/loop.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/ui.h"
 
 namespace sk3 {
 
-CBrowserTabItem CBrowserTabCtrl::MakeItem(int32_t id, const std::string& title, const std::string& url)
+namespace ui = plat::ui;
+
+namespace {
+
+constexpr uint32_t kWindowCountOver = 61533;
+constexpr uint32_t kScrollTimer = 0;
+
+}  // namespace
+
+std::string FitTabCaption(const std::string& text, int width, const plat::text::Font* font)
+{
+    if (ui::TextWidth(font, text) <= width)
+        return text;
+    std::string kept = text;
+    std::string candidate;
+    do {
+        kept.resize(ui::CharPrev(kept, kept.size()));
+        candidate = kept + "...";
+    } while (!kept.empty() && ui::TextWidth(font, candidate) > width);
+    return candidate;
+}
+
+// ---- the tab list and row ----------------------------------------------------------------------
+
+CBrowserTabCtrl::~CBrowserTabCtrl() { Destroy(); }
+
+bool CBrowserTabCtrl::Create(plat::WindowHandle parent)
+{
+    if (m_hWnd != plat::kNoWindow || parent == plat::kNoWindow)
+        return false;
+    ui::ControlParams params;
+    params.className = ui::kTabControlClass;
+    // The kernel's window keeps the keyboard: the handset's keys go on
+    // working after a click on a tab.
+    params.style = ui::ws::Child | ui::ws::Visible | ui::tcs::FocusNever;
+    params.parent = parent;
+    params.id = kControlId;
+    m_hWnd = ui::ControlCreate(params);
+    if (m_hWnd == plat::kNoWindow)
+        return false;
+    plat::MessageSend(m_hWnd, ui::msg::TcmSetMinTabWidth, 0, kTabWidth);
+    Rebuild();
+    return true;
+}
+
+void CBrowserTabCtrl::Destroy()
+{
+    if (m_hWnd != plat::kNoWindow)
+        plat::WindowDestroy(m_hWnd);
+    m_hWnd = plat::kNoWindow;
+}
+
+CBrowserTabItem CBrowserTabCtrl::MakeItem(int32_t id, const std::string& title, const std::string& url) const
 {
     CBrowserTabItem item;
     item.m_strTitle = title;
     item.m_strURL = url;
-    item.m_strCaption = url.empty() ? title : url;
+    item.m_strCaption = FitTabCaption(url.empty() ? title : url, kCaptionWidth, ui::ControlFont(m_hWnd));
     item.m_lWindowID = id;
     return item;
 }
@@ -21,16 +84,77 @@ int CBrowserTabCtrl::Find(int32_t id) const
     return -1;
 }
 
+void CBrowserTabCtrl::Rebuild()
+{
+    if (m_hWnd == plat::kNoWindow)
+        return;
+    plat::MessageSend(m_hWnd, ui::msg::TcmDeleteAllItems, 0, 0);
+    for (size_t i = 0; i < m_Items.size(); ++i) {
+        ui::TabItem item{m_Items[i].m_strCaption, static_cast<uintptr_t>(static_cast<uint32_t>(m_Items[i].m_lWindowID))};
+        plat::MessageSend(m_hWnd, ui::msg::TcmInsertItem, i, reinterpret_cast<plat::LParam>(&item));
+    }
+    if (m_nSelected >= 0)
+        plat::MessageSend(m_hWnd, ui::msg::TcmSetCurSel, static_cast<plat::WParam>(m_nSelected), 0);
+    LayoutRow();
+}
+
+int CBrowserTabCtrl::GetRowHeight() const
+{
+    if (m_hWnd == plat::kNoWindow)
+        return 0;
+    int bottom = 0;
+    for (int i = 0; i < GetTabCount(); ++i) {
+        plat::Rect r;
+        if (plat::MessageSend(m_hWnd, ui::msg::TcmGetItemRect, static_cast<plat::WParam>(i),
+                              reinterpret_cast<plat::LParam>(&r)))
+            bottom = std::max<int>(bottom, r.bottom);
+    }
+    return bottom;
+}
+
+void CBrowserTabCtrl::LayoutRow()
+{
+    if (m_hWnd == plat::kNoWindow)
+        return;
+    // Laid out at the full width first, so that the rows' height is the one
+    // the tabs take at that width.
+    plat::WindowSetRect(m_hWnd, {0, 0, m_nWidth, std::max(1, GetRowHeight())});
+    plat::WindowSetRect(m_hWnd, {0, 0, m_nWidth, GetRowHeight()});
+    plat::WindowShow(m_hWnd, m_bRowShown && GetTabCount() > 0);
+    ui::Invalidate(m_hWnd);
+}
+
+void CBrowserTabCtrl::SetWidth(int width)
+{
+    m_nWidth = width;
+    LayoutRow();
+}
+
+void CBrowserTabCtrl::ShowRow(bool show)
+{
+    m_bRowShown = show;
+    LayoutRow();
+}
+
+void CBrowserTabCtrl::Enable(bool enable)
+{
+    if (m_hWnd != plat::kNoWindow)
+        ui::WindowEnable(m_hWnd, enable);
+}
+
 void CBrowserTabCtrl::AddTab(int32_t id, const std::string& title, const std::string& url)
 {
     m_Items.push_back(MakeItem(id, title, url));
+    Rebuild();
 }
 
 void CBrowserTabCtrl::DeleteTab(int32_t id)
 {
     const int at = Find(id);
-    if (at < 0)
+    if (at < 0) {
+        LayoutRow();
         return;
+    }
     const int32_t selectedId = m_nSelected >= 0 ? m_Items[static_cast<size_t>(m_nSelected)].m_lWindowID : 0;
     const bool selectedGoes = m_nSelected == at;
     m_Items.erase(m_Items.begin() + at);
@@ -47,20 +171,27 @@ void CBrowserTabCtrl::DeleteTab(int32_t id)
     }
     for (Attrs* a : {&m_anAttrA, &m_anAttrB, &m_anAttrC})
         Set(*a, left, 0);
+    Rebuild();
 }
 
 void CBrowserTabCtrl::SelectTab(int32_t id)
 {
     const int at = Find(id);
-    if (at >= 0)
+    if (at >= 0) {
         m_nSelected = at;
+        if (m_hWnd != plat::kNoWindow)
+            plat::MessageSend(m_hWnd, ui::msg::TcmSetCurSel, static_cast<plat::WParam>(at), 0);
+    }
+    LayoutRow();
 }
 
 void CBrowserTabCtrl::UpdateTab(int32_t id, const std::string& title, const std::string& url)
 {
     const int at = Find(id);
-    if (at >= 0)
-        m_Items[static_cast<size_t>(at)] = MakeItem(id, title, url);
+    if (at < 0)
+        return;
+    m_Items[static_cast<size_t>(at)] = MakeItem(id, title, url);
+    Rebuild();
 }
 
 void CBrowserTabCtrl::ReplaceTabWindow(int32_t oldId, int32_t newId)
@@ -70,6 +201,7 @@ void CBrowserTabCtrl::ReplaceTabWindow(int32_t oldId, int32_t newId)
         return;
     CBrowserTabItem& item = m_Items[static_cast<size_t>(at)];
     item = MakeItem(newId, item.m_strTitle, item.m_strURL);
+    Rebuild();
 }
 
 bool CBrowserTabCtrl::GetTabInfo(int index, CBrowserTabItem& item) const
@@ -87,6 +219,214 @@ bool CBrowserTabCtrl::GetActiveTabTitle(std::string& title)
     m_nActiveTab = static_cast<short>(m_nSelected);
     title = m_Items[static_cast<size_t>(m_nSelected)].m_strTitle;
     return true;
+}
+
+int CBrowserTabCtrl::TakeClickedTab()
+{
+    if (m_hWnd == plat::kNoWindow)
+        return -1;
+    const auto at = static_cast<int>(plat::MessageSend(m_hWnd, ui::msg::TcmGetCurSel, 0, 0));
+    if (at >= 0 && at < GetTabCount())
+        m_nSelected = at;
+    return at >= 0 && at < GetTabCount() ? at : -1;
+}
+
+int CBrowserTabCtrl::HitTest(int x, int y) const
+{
+    if (m_hWnd == plat::kNoWindow)
+        return -1;
+    return static_cast<int>(plat::MessageSend(m_hWnd, ui::msg::TcmHitTest, 0, plat::MakeLParam(x, y)));
+}
+
+// ---- the container -----------------------------------------------------------------------------
+
+CBrowserTabContainer::CBrowserTabContainer() = default;
+
+CBrowserTabContainer::~CBrowserTabContainer() { m_TabCtrl.Destroy(); }
+
+bool CBrowserTabContainer::Create(CSK3StdView* view)
+{
+    if (!CSK3StdBrowserWnd::Create(view))
+        return false;
+    return m_TabCtrl.Create(GetSafeHandle());
+}
+
+void CBrowserTabContainer::DestroyBrowser()
+{
+    m_TabCtrl.Destroy();
+    CSK3StdBrowserWnd::DestroyBrowser();
+}
+
+bool CBrowserTabContainer::IsFloating() const
+{
+    return GetSafeHandle() != plat::kNoWindow && GetParentHandle() == plat::kNoWindow;
+}
+
+void CBrowserTabContainer::AddWindowTab(int32_t id, const std::string& title, const std::string& url)
+{
+    m_TabCtrl.AddTab(id, title, url);
+    LayoutFloating();
+}
+
+void CBrowserTabContainer::DeleteWindowTab(int32_t id)
+{
+    m_TabCtrl.DeleteTab(id);
+    LayoutFloating();
+}
+
+void CBrowserTabContainer::ActivateWindowTab(int32_t id)
+{
+    m_TabCtrl.SelectTab(id);
+    LayoutFloating();
+    if (GetSafeHandle() != plat::kNoWindow)
+        SetTimer(kScrollTimer, 0);
+}
+
+void CBrowserTabContainer::UpdateWindowTab(int32_t id, const std::string& title, const std::string& url)
+{
+    m_TabCtrl.UpdateTab(id, title, url);
+    LayoutFloating();
+}
+
+void CBrowserTabContainer::ReplaceWindowTab(int32_t oldId, int32_t newId) { m_TabCtrl.ReplaceTabWindow(oldId, newId); }
+
+void CBrowserTabContainer::AskWindowToClose(int32_t* action, int32_t* window)
+{
+    if (!action)
+        return;
+    EnableBrowserInput(false);
+    if (SK3QuestionBox(this, kWindowCountOver) != ui::IDYES) {
+        *action = 0;
+    } else {
+        CDlgSelectWindow dialog(this);
+        for (int i = 0; i < m_TabCtrl.GetTabCount(); ++i) {
+            CBrowserTabItem item;
+            m_TabCtrl.GetTabInfo(i, item);
+            dialog.AddEntry(item.m_strURL.empty() ? item.m_strTitle : item.m_strURL, item.m_lWindowID);
+        }
+        if (dialog.DoModal() == static_cast<int>(ui::IDOK)) {
+            *action = static_cast<int32_t>(ui::IDOK);
+            if (window)
+                *window = dialog.GetWindowId();
+            m_nSelectedTabIndex = static_cast<short>(dialog.GetIndex());
+        } else {
+            *action = 0;
+        }
+    }
+    EnableBrowserInput(true);
+}
+
+void CBrowserTabContainer::EnableBrowserInput(bool enable)
+{
+    // A disabled window takes neither keys nor the mouse: the control's
+    // window stands for the overlay that swallows them.
+    m_bInputBlocked = !enable;
+    if (const plat::WindowHandle control = GetControl().GetSafeHandle(); control != plat::kNoWindow)
+        ui::WindowEnable(control, enable);
+    m_TabCtrl.Enable(enable);
+}
+
+void CBrowserTabContainer::DockToSkin()
+{
+    CSK3StdBrowserWnd::DockToSkin();
+    // Docked, the control fills the skin's screen area; the row would lie under it.
+    m_TabCtrl.ShowRow(false);
+}
+
+void CBrowserTabContainer::ShowFloating()
+{
+    PlaceRow(false);
+    BringToFront();
+}
+
+void CBrowserTabContainer::LayoutFloating() { PlaceRow(true); }
+
+void CBrowserTabContainer::PlaceRow(bool keepPlace)
+{
+    CSK3StdView* view = GetView();
+    CSK3StdSkin* skin = view ? view->GetTerminalList().GetCurrentSkin() : nullptr;
+    if (!skin || GetSafeHandle() == plat::kNoWindow || (skin->GetSkinBrowserArrang() != 5 && !IsFloating()))
+        return;
+    m_TabCtrl.ShowRow(true);
+    m_TabCtrl.SetWidth(skin->GetSkinBrowserWindowSize().cx);
+    PlaceFloating(m_TabCtrl.GetRowHeight(), keepPlace);
+    Invalidate();
+}
+
+void CBrowserTabContainer::DrawScreen(plat::gfx::DrawContext& dc, const plat::Rect& rect)
+{
+    DrawScreenPicture(dc, rect, IsFloating() ? m_TabCtrl.GetRowHeight() : 0);
+}
+
+void CBrowserTabContainer::OnTabClicked()
+{
+    const int at = m_TabCtrl.TakeClickedTab();
+    CBrowserTabItem item;
+    if (at >= 0 && m_TabCtrl.GetTabInfo(at, item))
+        GetControl().NXHTMLExt_ActivateWindow(item.m_lWindowID);
+    LayoutFloating();
+}
+
+void CBrowserTabContainer::OnTabContextMenu(int32_t screenX, int32_t screenY)
+{
+    const plat::Rect row = ui::WindowScreenRect(m_TabCtrl.GetSafeHandle());
+    const int at = m_TabCtrl.HitTest(screenX - row.left, screenY - row.top);
+    if (at < 0)
+        return;
+    CBrowserTabItem item;
+    m_TabCtrl.GetTabInfo(at, item);
+    m_TabCtrl.SelectTab(item.m_lWindowID);
+    OnTabClicked();
+    ui::Menu menu;
+    const uint32_t state = m_TabCtrl.GetTabCount() < 2 ? ui::mf::Grayed : ui::mf::String;
+    menu.Append(state, ID_TAB_CLOSE, LoadResString(ID_TAB_CLOSE));
+    menu.Append(state, ID_TAB_CLOSE_OTHER, LoadResString(ID_TAB_CLOSE_OTHER));
+    OnTabMenuCommand(ui::TrackPopupMenu(menu, screenX, screenY, *this, ui::tpm::ReturnCmd | ui::tpm::NoNotify));
+}
+
+void CBrowserTabContainer::OnTabMenuCommand(uint32_t command)
+{
+    // The tabs go when the kernel reports each window's end.
+    if (m_TabCtrl.GetTabCount() < 2)
+        return;
+    CBrowserTabItem item;
+    if (command == ID_TAB_CLOSE && m_TabCtrl.GetTabInfo(m_TabCtrl.GetSelectedTab(), item))
+        GetControl().NXHTMLExt_CloseWindow(item.m_lWindowID);
+    else if (command == ID_TAB_CLOSE_OTHER)
+        GetControl().NXHTMLExt_CloseAllInactiveWindow();
+}
+
+plat::LResult CBrowserTabContainer::WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    const plat::WindowHandle row = m_TabCtrl.GetSafeHandle();
+    switch (message) {
+    case plat::msg::Command:
+        if (row != plat::kNoWindow && static_cast<plat::WindowHandle>(lParam) == row) {
+            if ((wParam >> 16) == ui::tcn::SelChange)
+                OnTabClicked();
+            return 0;
+        }
+        break;
+    case plat::msg::ContextMenu:
+        if (row != plat::kNoWindow && static_cast<plat::WindowHandle>(wParam) == row) {
+            OnTabContextMenu(plat::LowWord(static_cast<uintptr_t>(lParam)), plat::HighWord(static_cast<uintptr_t>(lParam)));
+            return 0;
+        }
+        break;
+    case plat::msg::Timer:
+        if (wParam == kScrollTimer) {
+            KillTimer(kScrollTimer);
+            return 0;
+        }
+        break;
+    case plat::msg::Size:
+        if (plat::LowWord(static_cast<uintptr_t>(lParam)) > 0)
+            m_TabCtrl.SetWidth(plat::LowWord(static_cast<uintptr_t>(lParam)));
+        break;
+    default:
+        break;
+    }
+    return CSK3StdBrowserWnd::WindowProc(message, wParam, lParam);
 }
 
 }  // namespace sk3

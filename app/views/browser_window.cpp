@@ -134,22 +134,31 @@ void CSK3StdBrowserWnd::DockToSkin()
 
 void CSK3StdBrowserWnd::ShowFloating()
 {
+    if (!PlaceFloating(0, false))
+        return;
+    BringToFront();
+    Invalidate();
+}
+
+bool CSK3StdBrowserWnd::PlaceFloating(int top, bool keepPlace)
+{
     CSK3StdSkin* skin = m_pView ? m_pView->GetTerminalList().GetCurrentSkin() : nullptr;
     if (!skin || GetSafeHandle() == plat::kNoWindow)
-        return;
+        return false;
     ui::WindowSetStyle(GetSafeHandle(), ui::ws::Caption);
     plat::WindowSetParent(GetSafeHandle(), plat::kNoWindow);
     if (CSK3CNTSettings* settings = GetSettings())
         SetText(settings->GetBrowserWindowTitle());
-    const CPoint at = GetFloatingPosition();
+    const bool floating = GetParentHandle() == plat::kNoWindow && IsVisible();
+    const plat::Rect was = GetRect();
+    const CPoint at = keepPlace && floating ? CPoint{was.left, was.top} : GetFloatingPosition();
     const CSize size = skin->GetSkinBrowserWindowSize();
-    Move({at.x, at.y, at.x + size.cx, at.y + size.cy});
+    Move({at.x, at.y, at.x + size.cx, at.y + size.cy + top});
     Show(true);
     const CRect area = skin->GetSkinBrowserArea();
-    m_Control.Move({area.left, area.top, area.right, area.bottom});
+    m_Control.Move({area.left, area.top + top, area.right, area.bottom + top});
     m_Control.Show(true);
-    BringToFront();
-    Invalidate();
+    return true;
 }
 
 CPoint CSK3StdBrowserWnd::GetFloatingPosition()
@@ -193,6 +202,11 @@ void CSK3StdBrowserWnd::RedrawScreen()
 
 void CSK3StdBrowserWnd::DrawScreen(plat::gfx::DrawContext& dc, const plat::Rect& rect)
 {
+    DrawScreenPicture(dc, rect, 0);
+}
+
+void CSK3StdBrowserWnd::DrawScreenPicture(plat::gfx::DrawContext& dc, const plat::Rect& rect, int top)
+{
     if (!m_bRunning || !m_pView)
         return;
     const plat::gfx::Surface* picture = m_pView->GetTerminalList().GetBrowserPicture();
@@ -200,7 +214,7 @@ void CSK3StdBrowserWnd::DrawScreen(plat::gfx::DrawContext& dc, const plat::Rect&
         return;
     plat::gfx::DrawContext memory;
     memory.select(const_cast<plat::gfx::Surface*>(picture));
-    plat::gfx::BitBlt(dc, rect.left, rect.top, rect.width(), rect.height(), memory, rect.left, rect.top);
+    plat::gfx::BitBlt(dc, rect.left, rect.top + top, rect.width(), rect.height(), memory, rect.left, rect.top);
 }
 
 void CSK3StdBrowserWnd::OnPaint(plat::gfx::DrawContext& dc)

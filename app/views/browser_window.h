@@ -31,9 +31,9 @@ public:
     // and the event sink connected to the control. False when the window
     // has a parent already, there is no view, or the control or the sink
     // cannot be made.
-    bool Create(CSK3StdView* view);
+    virtual bool Create(CSK3StdView* view);
     // Ends the control and the sink with the window.
-    void DestroyBrowser();
+    virtual void DestroyBrowser();
     // The control's result code; the running flag is set on success.
     long StartBrowser();
     void EndBrowser();
@@ -57,6 +57,16 @@ public:
     [[nodiscard]] bool IsRunning() const { return m_bRunning; }
     [[nodiscard]] CSK3ATXCtrl_NXHTML& GetControl() { return m_Control; }
     [[nodiscard]] CSK3ATXSink* GetSink() const { return m_pSink; }
+
+protected:
+    [[nodiscard]] CSK3StdView* GetView() const { return m_pView; }
+    // The floating window's style, title and place, with `top` pixels of its
+    // own above the skin's screen picture (the control's area moves down by
+    // as much); with keepPlace a window that floats already stays where the
+    // user put it. False without a skin or a window.
+    bool PlaceFloating(int top, bool keepPlace);
+    // The skin's screen picture drawn with its top at `top`.
+    void DrawScreenPicture(plat::gfx::DrawContext& dc, const plat::Rect& rect, int top);
 
 private:
     CSK3ATXCtrl_NXHTML m_Control;

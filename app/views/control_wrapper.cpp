@@ -183,6 +183,18 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetHostsFilePath(const char* path)
 {
     return SK3_METHOD(NXHTMLExt_SetHostsFilePath, Text(path));
 }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_ActivateWindow(long id) { return SK3_METHOD(NXHTMLExt_ActivateWindow, Long(id)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_CloseWindow(long id) { return SK3_METHOD(NXHTMLExt_CloseWindow, Long(id)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_CloseAllInactiveWindow() { return SK3_METHOD(NXHTMLExt_CloseAllInactiveWindow); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetVScrollInfo(int32_t* position, int32_t* maximum)
+{
+    return SK3_METHOD(NXHTMLExt_GetVScrollInfo, plat::VariantLongRef(position), plat::VariantLongRef(maximum));
+}
+long CSK3ATXCtrl_NXHTML::PDF_IsLoaded() { return SK3_METHOD(PDF_IsLoaded); }
+void CSK3ATXCtrl_NXHTML::SetBrowserDataSaveDirectory(const char* path)
+{
+    (void)SK3_METHOD(SetBrowserDataSaveDirectory, Text(path));
+}
 
 #undef SK3_METHOD
 

@@ -75,6 +75,13 @@ public:
     long NXHTMLExt_SetSimulateMode(const char* strSimulateMode);
     long NXHTMLExt_SetUseHostsFile(long bUse);
     long NXHTMLExt_SetHostsFilePath(const char* strHostsPath);
+    long NXHTMLExt_ActivateWindow(long lWindowID);
+    long NXHTMLExt_CloseWindow(long lWindowID);
+    long NXHTMLExt_CloseAllInactiveWindow();
+    long NXHTMLExt_GetVScrollInfo(int32_t* lPos, int32_t* lMax);
+    long PDF_IsLoaded();
+    // The folder the kernel keeps its data in between runs (the history and the visited links).
+    void SetBrowserDataSaveDirectory(const char* strPath);
 
     // ---- property puts ------------------------------------------------------------
     // A long or text preference by its property name (PrefFitIntoPane, ...),

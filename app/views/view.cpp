@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "app/dialogs/bookmark_file.h"
+#include "app/dialogs/folders.h"
 #include "app/dialogs/setup_sheet.h"
 #include "app/shell/application.h"
 #include "app/shell/bars.h"
@@ -437,6 +438,10 @@ void CSK3StdView::PushPreferences()
     c.SetPref("PrefUseHTTP11OverProxy", s->useHTTP11OverProxy);
     c.SetPref("PrefPrimaryDNS", s->GetPrimaryDNS().c_str());
     c.SetPref("PrefSecondaryDNS", s->GetSecondaryDNS().c_str());
+    // The kernel keeps the history and the visited links there between runs.
+    const std::string data = s->GetUserDataFolder();
+    (void)CreateFolderTree(data);
+    c.SetBrowserDataSaveDirectory(data.c_str());
 }
 
 bool CSK3StdView::ReadFileData(const std::string& path, std::string& buffer)

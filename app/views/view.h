@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -262,6 +263,7 @@ public:
 
     // ---- members other parts read -----------------------------------------------------------------
     [[nodiscard]] CSK3StdBrowserWnd& GetBrowserWnd() { return m_BrowserWnd; }
+    [[nodiscard]] CBrowserTabContainer& GetTabContainer() { return m_BrowserWnd; }
     [[nodiscard]] CSK3ATXCtrl_NXHTML& GetControl() { return m_BrowserWnd.GetControl(); }
     [[nodiscard]] CSK3CNTTerminalList& GetTerminalList() { return m_TerminalList; }
     [[nodiscard]] CHTTPLogStore& GetLogStore() { return m_LogStore; }
@@ -342,7 +344,7 @@ protected:
 
     CSK3CNTTerminalList m_TerminalList;
     CSK3StdBookmarkList m_BookmarkList;
-    CSK3StdBrowserWnd m_BrowserWnd;
+    CBrowserTabContainer m_BrowserWnd;
     std::string m_strCurrentURL;
     std::string m_strPageTitle;
     std::string m_strPendingURL;
@@ -447,7 +449,8 @@ public:
     void OnAnchorEvent(long type, const std::string& parameters) override;
     void OnFlashError(long id, long level) override;
     void OnFeedbackKey(uint32_t virtualKey, bool pressed) override;
-    // F5 reloads; the other function keys are not the view's.
+    // F4 opens the Options sheet while the browser is usable, F5 reloads; F2
+    // and F3 (the page's source, the snippet card) have no command yet.
     virtual void OnFunctionKey(uint32_t virtualKey);
     void OnAddNewWindow(long id, const std::string& title, const std::string& url) override;
     void OnDeleteWindow(long id) override;
@@ -456,12 +459,28 @@ public:
     void OnWindowURL(long id, const std::string& title, const std::string& url) override;
     void OnWindowReplace(long oldId, long newId) override;
     void OnBrowserCordinate(long width, long height, long attribute) override;
+    // The kernel asks for the default display: the standard size and font, zoom 100 %, and a restart.
+    void OnDefaultWindow() override;
+    // The current URL, and with `withHistory` the back and forward flags from the kernel's history.
+    void OnCurrentURL(const std::string& url) override;
+    void SetURLAndHistory(const std::string& url, bool withHistory);
+    long OnPDFPassword(plat::BSTR* password) override;
+    bool OnLoadLocalDDF(const std::string& extensionFile, plat::BSTR* pdfPath) override;
+    // "DispDotSize" the handset's default (480 x 640 from simulation mode 8 on,
+    // else 240 x 320) and, unless keepFont, "DispFontSize" 20.
+    void SetDefaultDisplay(bool keepFont);
+    // Whether the "Size" menu's Default item carries its mark; the menu of
+    // display templates is not built, so no item ever does.
+    [[nodiscard]] virtual bool IsDefaultSizeChecked() const { return false; }
+    // The file the user picked for a local PDF; nothing when cancelled.
+    [[nodiscard]] virtual std::optional<std::string> AskLocalPDFFile(const std::string& folder,
+                                                                    const std::string& proposed);
 
-    [[nodiscard]] CBrowserTabCtrl& GetTabs() { return m_Tabs; }
+    [[nodiscard]] CBrowserTabCtrl& GetTabs() { return m_BrowserWnd.GetTabCtrl(); }
     [[nodiscard]] long GetFocusedControl() const { return m_hFocusedControl; }
-    [[nodiscard]] short GetNewTabIndex() const { return m_nNewTabIndex; }
-    [[nodiscard]] short GetSelectedTabIndex() const { return m_nSelectedTabIndex; }
-    [[nodiscard]] short GetAttrTabIndex() const { return m_nAttrTabIndex; }
+    [[nodiscard]] short GetNewTabIndex() const { return m_BrowserWnd.m_nNewTabIndex; }
+    [[nodiscard]] short GetSelectedTabIndex() const { return m_BrowserWnd.m_nSelectedTabIndex; }
+    [[nodiscard]] short GetAttrTabIndex() const { return m_BrowserWnd.m_nAttrTabIndex; }
     [[nodiscard]] const std::string& GetLastMessage() const { return m_strLastMessage; }
 
 protected:
@@ -475,10 +494,6 @@ protected:
 
 private:
     CStatusIndicator m_Indicator;
-    CBrowserTabCtrl m_Tabs;
-    short m_nNewTabIndex = -1;
-    short m_nSelectedTabIndex = -1;
-    short m_nAttrTabIndex = -1;
     bool m_bAttrFromKernel = false;
     std::string m_strLastMessage;
     long m_hFocusedControl = 0;

@@ -1,11 +1,24 @@
 // The application view's answers to the operator extension's events: header marks, information boxes,
-// vector-animation errors, function keys fed back by the kernel, and the kernel's windows as tabs.
+// vector-animation errors, function keys fed back by the kernel, the kernel's windows as tabs, the
+// PDF password and local PDF questions, and the kernel's return to the default display.
+#include <algorithm>
 #include <iterator>
 
+#include "app/dialogs/mode_bars.h"
+#include "app/dialogs/window_dialogs.h"
+#include "app/shell/bars.h"
+#include "app/shell/main_frame.h"
 #include "app/shell/message_boxes.h"
+#include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "app/views/view.h"
+#include "platform/com/ansi.h"
+#include "platform/com/bstr.h"
+#include "platform/sys/files.h"
+#include "platform/sys/path.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/ui.h"
 
 namespace sk3 {
 
@@ -18,7 +31,7 @@ constexpr uint32_t kAnchorTitles[] = {50200, 50201, 50202, 50203, 50204, 50205, 
 // The vector-animation player's error texts by error id.
 constexpr uint32_t kFlashErrors[] = {50220, 50221, 50222, 50223, 50224, 50225, 50226, 50227,
                                      50228, 50229, 50230, 50231, 50232, 50233, 50235};
-constexpr uint32_t kWindowCountOver = 61533;
+constexpr uint32_t kVkF4 = 115;
 constexpr uint32_t kVkF5 = 116;
 constexpr short kAttrDefault = 6;
 constexpr char kKernelQuestionTitle[] = "RUV";
@@ -100,7 +113,9 @@ void CSK3CNTView::OnFeedbackKey(uint32_t vk, bool pressed)
 
 void CSK3CNTView::OnFunctionKey(uint32_t vk)
 {
-    if (vk == kVkF5)
+    if (vk == kVkF4 && IsBrowserUsable() && !IsInputLocked())
+        OnOptions();
+    else if (vk == kVkF5)
         OnReload();
 }
 
@@ -108,24 +123,24 @@ void CSK3CNTView::OnFunctionKey(uint32_t vk)
 
 void CSK3CNTView::ShowTabMarks(int index)
 {
-    const short a = m_Tabs.GetAttrA(index);
+    const short a = GetTabs().GetAttrA(index);
     m_Indicator.ClearAttributeMarks();
-    m_Indicator.SetAttributeMarks(a > 0 ? a : kAttrDefault, m_Tabs.GetAttrB(index), m_Tabs.GetAttrC(index), 1);
+    m_Indicator.SetAttributeMarks(a > 0 ? a : kAttrDefault, GetTabs().GetAttrB(index), GetTabs().GetAttrC(index), 1);
 }
 
 void CSK3CNTView::OnContentsProgressState(long state)
 {
     if (state == 1) {
-        const short n = m_nNewTabIndex;
-        const short shown = m_nSelectedTabIndex;
+        const short n = m_BrowserWnd.m_nNewTabIndex;
+        const short shown = m_BrowserWnd.m_nSelectedTabIndex;
         bool showMarks = false;
         if (!m_bAttrFromKernel) {
             // A page that gave no display attribute (and no message) shows the default marks.
-            if (m_nAttrTabIndex < 0 && m_strLastMessage.empty()) {
+            if (m_BrowserWnd.m_nAttrTabIndex < 0 && m_strLastMessage.empty()) {
                 m_Indicator.ClearAttributeMarks();
-                m_Tabs.SetAttrA(n, kAttrDefault);
-                m_Tabs.SetAttrB(n, 0);
-                m_Tabs.SetAttrC(n, 0);
+                GetTabs().SetAttrA(n, kAttrDefault);
+                GetTabs().SetAttrB(n, 0);
+                GetTabs().SetAttrC(n, 0);
             }
             showMarks = true;
         } else {
@@ -138,82 +153,221 @@ void CSK3CNTView::OnContentsProgressState(long state)
         }
         m_strLastMessage.clear();
     } else {
-        m_nAttrTabIndex = -1;
+        m_BrowserWnd.m_nAttrTabIndex = -1;
         m_bAttrFromKernel = false;
     }
     CSK3StdView::OnContentsProgressState(state);
     m_Indicator.StepProgress(m_bLoading, GetSafeHandle());
+    // A page that is done may be shown in another simulation mode again.
+    auto* frame = state == 1 ? dynamic_cast<CMainFrame*>(GetMainFrame()) : nullptr;
+    if (CIsmStatusBar* bar = frame ? frame->GetIsmStatusBar() : nullptr; bar && bar->GetSimulateModeBar())
+        bar->GetSimulateModeBar()->Enable(true);
 }
 
 void CSK3CNTView::OnAddNewWindow(long id, const std::string& title, const std::string& url)
 {
-    m_nNewTabIndex = static_cast<short>(m_Tabs.GetTabCount());
-    m_Tabs.AddTab(static_cast<int32_t>(id), title, url);
+    m_BrowserWnd.m_nNewTabIndex = static_cast<short>(GetTabs().GetTabCount());
+    m_BrowserWnd.AddWindowTab(static_cast<int32_t>(id), title, url);
 }
 
-void CSK3CNTView::OnDeleteWindow(long id) { m_Tabs.DeleteTab(static_cast<int32_t>(id)); }
+void CSK3CNTView::OnDeleteWindow(long id) { m_BrowserWnd.DeleteWindowTab(static_cast<int32_t>(id)); }
 
 void CSK3CNTView::OnChangeActiveWindow(long id)
 {
-    m_Tabs.SelectTab(static_cast<int32_t>(id));
+    m_BrowserWnd.ActivateWindowTab(static_cast<int32_t>(id));
     std::string title;
-    if (!m_Tabs.GetActiveTabTitle(title))
+    if (!m_BrowserWnd.GetActiveTabTitle(title))
         return;
     // The marks shown are the newly active tab's own.
-    m_nSelectedTabIndex = m_Tabs.GetActiveTab();
-    SetCurrentURL(title);
-    ShowTabMarks(m_nSelectedTabIndex);
+    m_BrowserWnd.m_nSelectedTabIndex = GetTabs().GetActiveTab();
+    SetURLAndHistory(title, false);
+    ShowTabMarks(m_BrowserWnd.m_nSelectedTabIndex);
     m_Indicator.StepProgress(false, GetSafeHandle());
     m_Indicator.StepProgress(true, GetSafeHandle());
 }
 
 void CSK3CNTView::OnWindowCountOver(int32_t* action, int32_t* window)
 {
-    (void)window;
-    if (!action)
-        return;
     CModalHold hold(*this);
-    m_BrowserWnd.EnableBrowserInput(false);
-    SK3QuestionBox(BoxOwner(), kWindowCountOver);
-    // Which window to close is chosen in the window list, which is not
-    // there yet: the kernel is told to open none either way.
-    *action = 0;
-    m_BrowserWnd.EnableBrowserInput(true);
+    m_BrowserWnd.AskWindowToClose(action, window);
 }
 
 void CSK3CNTView::OnWindowURL(long id, const std::string& title, const std::string& url)
 {
-    m_Tabs.UpdateTab(static_cast<int32_t>(id), title, url);
+    m_BrowserWnd.UpdateWindowTab(static_cast<int32_t>(id), title, url);
 }
 
 void CSK3CNTView::OnWindowReplace(long oldId, long newId)
 {
-    m_Tabs.ReplaceTabWindow(static_cast<int32_t>(oldId), static_cast<int32_t>(newId));
+    m_BrowserWnd.ReplaceWindowTab(static_cast<int32_t>(oldId), static_cast<int32_t>(newId));
 }
 
 void CSK3CNTView::OnBrowserCordinate(long, long, long attribute)
 {
     m_bAttrFromKernel = true;
-    int a = m_nAttrTabIndex;
+    int a = m_BrowserWnd.m_nAttrTabIndex;
     if (a < 0) {
         // The page's first attribute: its tab starts from the default marks.
         m_Indicator.ClearAttributeMarks();
-        m_Tabs.SetAttrA(m_nNewTabIndex, kAttrDefault);
-        m_Tabs.SetAttrB(m_nNewTabIndex, 0);
-        m_Tabs.SetAttrC(m_nNewTabIndex, 0);
-        m_nAttrTabIndex = m_nNewTabIndex;
-        a = m_nNewTabIndex;
+        GetTabs().SetAttrA(m_BrowserWnd.m_nNewTabIndex, kAttrDefault);
+        GetTabs().SetAttrB(m_BrowserWnd.m_nNewTabIndex, 0);
+        GetTabs().SetAttrC(m_BrowserWnd.m_nNewTabIndex, 0);
+        m_BrowserWnd.m_nAttrTabIndex = m_BrowserWnd.m_nNewTabIndex;
+        a = m_BrowserWnd.m_nNewTabIndex;
     }
     switch (attribute & 0xFFFF) {
-    case 4: m_Tabs.SetAttrB(a, 4); break;
-    case 5: m_Tabs.SetAttrC(a, 5); break;
+    case 4: GetTabs().SetAttrB(a, 4); break;
+    case 5: GetTabs().SetAttrC(a, 5); break;
     case 6:
-    case 7: m_Tabs.SetAttrA(a, static_cast<short>(attribute & 0xFFFF)); break;
+    case 7: GetTabs().SetAttrA(a, static_cast<short>(attribute & 0xFFFF)); break;
     default: break;
     }
-    const short shownA = m_Tabs.GetAttrA(m_nSelectedTabIndex);
-    m_Indicator.SetAttributeMarks(shownA > 0 ? shownA : kAttrDefault, m_Tabs.GetAttrB(m_nSelectedTabIndex),
-                                  m_Tabs.GetAttrC(m_nSelectedTabIndex), 1);
+    const short shownA = GetTabs().GetAttrA(m_BrowserWnd.m_nSelectedTabIndex);
+    m_Indicator.SetAttributeMarks(shownA > 0 ? shownA : kAttrDefault, GetTabs().GetAttrB(m_BrowserWnd.m_nSelectedTabIndex),
+                                  GetTabs().GetAttrC(m_BrowserWnd.m_nSelectedTabIndex), 1);
+}
+
+namespace {
+
+constexpr uint32_t kDownloadPDFQuestion = 61452;
+constexpr uint32_t kLoadPDFTitle = 61453;
+constexpr int kDefaultZoomIndex = 3;  // 100 %
+constexpr int kDefaultFontSize = 20;
+
+// The handset's default display by simulation mode: VGA from mode 8 on, else QVGA.
+CSize DefaultDisplaySize(int mode) { return mode >= 8 ? CSize{480, 640} : CSize{240, 320}; }
+
+std::string Slashed(std::string text, char from, char to)
+{
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
+}  // namespace
+
+// ---- current URL ------------------------------------------------------------------------
+
+void CSK3CNTView::OnCurrentURL(const std::string& url) { SetURLAndHistory(DecodeDisplayURL(url), true); }
+
+void CSK3CNTView::SetURLAndHistory(const std::string& url, bool withHistory)
+{
+    SetCurrentURL(url);
+    if (!withHistory)
+        return;
+    plat::Variant back, forward;
+    if (CheckResult(GetControl().GetHistoryCount(&back, &forward))) {
+        m_bCanGoBack = OutLong(back) > 0;
+        m_bCanGoForward = OutLong(forward) > 0;
+    } else {
+        m_bCanGoBack = m_bCanGoForward = false;
+    }
+    plat::VariantClear(back);
+    plat::VariantClear(forward);
+}
+
+// ---- PDF pages ----------------------------------------------------------------------------
+
+long CSK3CNTView::OnPDFPassword(plat::BSTR* password)
+{
+    CModalHold hold(*this);
+    const plat::WindowHandle focus = plat::ui::FocusGet();
+    CDlgPDFPassword dialog(&m_BrowserWnd);
+    const bool ok = dialog.DoModal() == static_cast<int>(plat::ui::IDOK);
+    if (ok && password)
+        *password = plat::AnsiToBstr(dialog.GetPassword().c_str());
+    if (focus != plat::kNoWindow && plat::WindowExists(focus))
+        plat::ui::FocusSet(focus);
+    return ok ? 0 : 1;
+}
+
+bool CSK3CNTView::OnLoadLocalDDF(const std::string& extensionFile, plat::BSTR* pdfPath)
+{
+    if (!pdfPath)
+        return false;
+    CModalHold hold(*this);
+    const std::string address = *pdfPath ? plat::BstrToAnsi(*pdfPath) : std::string();
+    std::string question = LoadResString(kDownloadPDFQuestion);
+    if (const size_t at = question.find("%s"); at != std::string::npos)
+        question.replace(at, 2, address);
+    if (SK3QuestionBox(BoxOwner(), question) == plat::ui::IDYES)
+        return false;  // the kernel downloads it
+    // The PDF beside the extension file, of the same name, is offered first.
+    const std::string file = Slashed(extensionFile, '/', '\\');
+    const size_t slash = file.rfind('\\');
+    const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash);
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos)
+        name.resize(dot);
+    name += ".pdf";
+    const bool exists = plat::FileExists(folder.empty() ? name : folder + "\\" + name);
+    m_BrowserWnd.EnableBrowserInput(false);
+    const std::optional<std::string> chosen = AskLocalPDFFile(folder, exists ? name : std::string());
+    m_BrowserWnd.EnableBrowserInput(true);
+    if (!chosen)
+        return false;
+    plat::BstrFree(*pdfPath);
+    *pdfPath = plat::AnsiToBstr(Slashed(*chosen, '\\', '/').c_str());
+    return true;
+}
+
+std::optional<std::string> CSK3CNTView::AskLocalPDFFile(const std::string& folder, const std::string& proposed)
+{
+    plat::ui::OpenFileRequest request;
+    request.owner = m_BrowserWnd.GetSafeHandle();
+    request.title = LoadResString(kLoadPDFTitle);
+    request.filter = "PDF\xcc\xa7\xb2\xd9(*.pdf)|*.pdf||";
+    // The dialog walks the desktop's folders; the kernel names files by the handset's paths.
+    request.directory = plat::NativePath(folder).value_or(std::string());
+    plat::ui::OpenFileDialog dialog(request);
+    if (!dialog.open())
+        return std::nullopt;
+    if (!proposed.empty())
+        plat::ui::ControlSetText(dialog.nameEdit(), proposed);
+    const std::optional<std::string> chosen = dialog.run();
+    if (!chosen)
+        return std::nullopt;
+    return plat::SystemPathFromNative(*chosen);
+}
+
+// ---- the default display ----------------------------------------------------------------------
+
+void CSK3CNTView::SetDefaultDisplay(bool keepFont)
+{
+    CSK3CNTSettings* s = GetSettings();
+    if (!s)
+        return;
+    s->SetDispDotSize(DefaultDisplaySize(s->GetSimulationMode()));
+    if (!keepFont)
+        s->SetDispFontSize(kDefaultFontSize);
+}
+
+void CSK3CNTView::OnDefaultWindow()
+{
+    CSK3CNTSettings* s = GetSettings();
+    if (!s)
+        return;
+    const int mode = s->GetSimulationMode();
+    s->SetDispMode(0);
+    CSize size = DefaultDisplaySize(mode);
+    const CSize current = s->GetDispDotSize();
+    // A taller screen than the default's least height stays as tall.
+    if (current.cy > (mode >= 8 ? 479 : 239))
+        size.cy = current.cy;
+    int defaultMark = 0;
+    if (s->GetDispFontSize() == kDefaultFontSize && current.cx == size.cx && current.cy == size.cy)
+        defaultMark = IsDefaultSizeChecked() ? 1 : 0;
+    s->SetDispDotSize(size);
+    s->SetDispFontSize(kDefaultFontSize);
+    GetControl().NXHTMLExt_SetZoomRate(kDefaultZoomIndex);
+    auto* frame = dynamic_cast<CMainFrame*>(GetMainFrame());
+    if (CIsmStatusBar* bar = frame ? frame->GetIsmStatusBar() : nullptr) {
+        bar->ResetZoom();
+        bar->FillZoom(kDefaultZoomIndex);
+    }
+    s->SetDefaultMKOption(defaultMark);
+    s->SetSelectDispTemplateIndex(0);
+    s->SetExeRunOption(1);
+    RestartBrowser(m_strCurrentURL);
 }
 
 }  // namespace sk3

@@ -1,9 +1,12 @@
 // How the kernel grows with the page: pages of text, of one table, of links
-// and of pictures at 10 KB, 100 KB and 1 MB, each made here, loaded in a
-// started kernel until the load has ended and the view is painted.
+// and of pictures with and without their sizes at 10 KB, 100 KB and 1 MB,
+// each made here, loaded in a started kernel until the load has ended and the
+// view is painted.
 //
 // BM_Scaling/<kind>/<bytes>, counters:
 //   page_ms        the time from SetLocation until the page is done
+//   next_ms        the time an empty page then takes, this one torn down
+//                  first; -1 when it never ended
 //   growth         page_ms over that of the same kind's page a tenth the size
 //                  (the goal is at most 11 for every kind)
 //   tank_kb        the tank's use with the page loaded, less that with an
@@ -42,8 +45,10 @@
 
 namespace {
 
-enum Kind : int64_t { kText, kTable, kLinks, kImages, kKinds };
-const char* const kKindNames[kKinds] = {"text", "table", "links", "images"};
+// Pictures "unsized" come without width and height: each one's box is known
+// only once it has arrived.
+enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kKinds };
+const char* const kKindNames[kKinds] = {"text", "table", "links", "images", "unsized"};
 constexpr double kSecondsPerPage = 60;
 
 std::string Directory() { return "/tmp/bench_scaling_" + std::to_string(getpid()); }
@@ -56,7 +61,7 @@ std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements)
     *elements = 2;  // the body, and the table or the first paragraph
     std::string page = "<html><body>";
     if (kind == kTable) page += "<table border=1>";
-    if (kind == kText || kind == kLinks || kind == kImages) page += "<p>";
+    if (kind != kTable) page += "<p>";
     const std::string tail = kind == kTable ? "</table></body></html>" : "</p></body></html>";
     for (int64_t i = 0; int64_t(page.size() + tail.size()) < bytes; ++i) {
         const std::string n = std::to_string(i);
@@ -78,6 +83,10 @@ std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements)
             break;
         case kImages:
             page += "<img src=\"green.png?" + n + "\" width=16 height=16>";
+            ++*elements;
+            break;
+        case kUnsized:
+            page += "<img src=\"green.png?" + n + "\">";
             ++*elements;
             break;
         }
@@ -223,7 +232,7 @@ void BM_Scaling(benchmark::State& state)
         state.SkipWithError("the page could not be written");
         return;
     }
-    double seconds = -1;
+    double seconds = -1, next = -1;
     int64_t tank = 0, laid_out = 0;
     bool formatted = false;
     for (auto _ : state) {
@@ -237,13 +246,15 @@ void BM_Scaling(benchmark::State& state)
         if (dump && dump[0] == '3') tova_std_memory_debug_dump_map(tova_true);
         formatted = Layout() && !(Layout()->fFlags & TOVA_LAYOUT_FORMAT_PENDING);
         laid_out = Layout() ? LaidOutElements() : 0;
-        (void)Load(WritePage("empty", "<html><body></body></html>"));  // the next page starts from an empty one
+        // The next page starts from an empty one; its load tears this one down.
+        next = Load(WritePage("empty", "<html><body></body></html>"));
         BrowserTest_RunUntilIdle();
         state.ResumeTiming();
     }
     gMeasured[{kind, bytes}] = seconds;
     const auto smaller = gMeasured.find({kind, bytes / 10});
     state.counters["page_ms"] = seconds < 0 ? -1 : 1000 * seconds;
+    state.counters["next_ms"] = next < 0 ? -1 : 1000 * next;
     state.counters["growth"] =
         smaller != gMeasured.end() && smaller->second > 0 && seconds > 0 ? seconds / smaller->second : 0;
     state.counters["tank_kb"] = double(tank) / 1024;
@@ -255,7 +266,7 @@ void BM_Scaling(benchmark::State& state)
 }
 // Each kind's pages in growing size: the growth of a page is against the one before it.
 BENCHMARK(BM_Scaling)
-    ->ArgsProduct({{kText, kTable, kLinks, kImages}, {10000, 100000, 1000000}})
+    ->ArgsProduct({{kText, kTable, kLinks, kImages, kUnsized}, {10000, 100000, 1000000}})
     ->ArgNames({"kind", "bytes"})
     ->UseManualTime()
     ->Iterations(1)

@@ -75,6 +75,34 @@ int32_t TJSCore_FixedCopy(TJSFixed name, char* buffer, int32_t capacity);
 // multi-byte characters as characters: negative, 0 or positive.
 int32_t TJSCore_Collate(const char* a, int32_t a_length, const char* b, int32_t b_length, int32_t charset);
 
+// The core's ids of the sets whose full-width spaces the lexer knows.
+extern const int32_t kTJSCharSet_ShiftJIS;
+extern const int32_t kTJSCharSet_EUCJP;
+extern const int32_t kTJSCharSet_UTF8;
+// Bytes of the character at the start of text: its length, 1 for a malformed or
+// cut-off sequence, 0 only for an empty text.
+int32_t TJSCore_CharStep(const char* text, int32_t length, int32_t charset);
+// A UCS-2 code unit in a character set: its bytes into out (room for 4) and
+// their count, 0 when the set has no such character.
+int32_t TJSCore_FromUCS2(uint32_t code, int32_t charset, char* out);
+// The UCS-2 code unit of the character in the n bytes at text, -1 when it has none.
+int32_t TJSCore_ToUCS2(const char* text, int32_t n, int32_t charset);
+
+// Regular expressions, compiled by the core into a store of one engine instance.
+struct TJSCoreRegExpStore;
+struct TJSCoreRegExp;
+TJSCoreRegExpStore* TJSCore_RegExpStoreNew();  // nullptr when short
+void TJSCore_RegExpStoreDelete(TJSCoreRegExpStore* store);
+enum : int32_t { kTJSRegExp_Ok = 0, kTJSRegExp_Syntax = 1, kTJSRegExp_Memory = 2 };
+// Compiles from text up to an unescaped `last_char` outside a class (-1: to
+// the end); rest is what follows that character. nullptr with the status on failure.
+TJSCoreRegExp* TJSCore_RegExpCompile(TJSCoreRegExpStore* store, const char* text, int32_t length, int32_t charset,
+                                     int32_t last_char, const char** rest, int32_t* rest_length, int32_t* status);
+// The flags letters (g, i, m) at text; rest is what follows them.
+int32_t TJSCore_RegExpParseFlags(const char* text, int32_t length, const char** rest, int32_t* rest_length);
+void TJSCore_RegExpSetFlags(TJSCoreRegExpStore* store, TJSCoreRegExp* re, int32_t flags);
+void TJSCore_RegExpRelease(TJSCoreRegExpStore* store, TJSCoreRegExp* re);
+
 // Time: the local date as (days since 1970, milliseconds of the day), false
 // when the host has none; the host's millisecond tick.
 bool TJSCore_Now(int32_t* day, int32_t* msec);

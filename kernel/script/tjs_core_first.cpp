@@ -5,7 +5,9 @@
 
 #include "tova/libtova/clib/tova_clib_time.h"
 #include "tova/libtova/coll/tova_coll_array.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
+#include "tova/libtova/regexp/tova_regexp.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -146,6 +148,102 @@ int32_t TJSCore_FixedCopy(TJSFixed name, char* buffer, int32_t capacity)
 int32_t TJSCore_Collate(const char* a, int32_t a_length, const char* b, int32_t b_length, int32_t charset)
 {
     return CharSet_CompareSS(a, a_length, charset, b, b_length, charset, nullptr, 0);
+}
+
+const int32_t kTJSCharSet_ShiftJIS = TOVA_CHARSET_SHIFT_JIS;
+const int32_t kTJSCharSet_EUCJP = TOVA_CHARSET_EUC_JP;
+const int32_t kTJSCharSet_UTF8 = TOVA_CHARSET_UTF_8;
+
+int32_t TJSCore_CharStep(const char* text, int32_t length, int32_t charset)
+{
+    return CharSet_StepLength(text, length, charset);
+}
+
+int32_t TJSCore_FromUCS2(uint32_t code, int32_t charset, char* out)
+{
+    // Every source set the engine reads keeps ASCII as it is.
+    if (code < 0x80) {
+        out[0] = char(code);
+        return 1;
+    }
+    const int32_t value = WChar_FromUnicode(int32_t(code & 0xFFFF), charset);
+    if (value < 0)
+        return 0;
+    uint8_t bytes[4];
+    const int32_t n = value < 0x80 ? (bytes[0] = uint8_t(value), 1) : WChar_ToBytes(value, bytes);
+    memcpy(out, bytes, size_t(n));
+    return n;
+}
+
+int32_t TJSCore_ToUCS2(const char* text, int32_t n, int32_t charset)
+{
+    if (n == 1 && uint8_t(text[0]) < 0x80)
+        return uint8_t(text[0]);
+    if (n < 1 || n > 3)
+        return -1;
+    int32_t value = 0;
+    for (int32_t i = 0; i < n; ++i)
+        value = value << 8 | uint8_t(text[i]);
+    const int32_t code = WChar_ToUnicode(value, charset);
+    return code < 0 || code > 0xFFFF ? -1 : code;
+}
+
+struct TJSCoreRegExpStore {
+    TRegExpTree fTree;
+};
+
+TJSCoreRegExpStore* TJSCore_RegExpStoreNew()
+{
+    auto* store = static_cast<TJSCoreRegExpStore*>(TJSCore_MemoryNew(int32_t(sizeof(TJSCoreRegExpStore)), kTJSCategory_JS));
+    if (store && !TRegExp_InitializeTree(&store->fTree)) {
+        TJSCore_MemoryFree(store);
+        return nullptr;
+    }
+    return store;
+}
+
+void TJSCore_RegExpStoreDelete(TJSCoreRegExpStore* store)
+{
+    if (!store)
+        return;
+    TRegExp_FinalizeTree(&store->fTree);
+    TJSCore_MemoryFree(store);
+}
+
+TJSCoreRegExp* TJSCore_RegExpCompile(TJSCoreRegExpStore* store, const char* text, int32_t length, int32_t charset,
+                                     int32_t last_char, const char** rest, int32_t* rest_length, int32_t* status)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_JS);
+    const uint8_t* after = nullptr;
+    int32_t after_length = 0;
+    int32_t code = TOVA_REGEXP_ERR_NONE;
+    tova_re_node root = TRegExp_Compile(&store->fTree, reinterpret_cast<const uint8_t*>(text), length, charset,
+                                        last_char, &after, &after_length, &code);
+    *status = root ? kTJSRegExp_Ok : code == TOVA_REGEXP_ERR_MEMORY ? kTJSRegExp_Memory : kTJSRegExp_Syntax;
+    if (rest)
+        *rest = root ? reinterpret_cast<const char*>(after) : text;
+    if (rest_length)
+        *rest_length = root ? after_length : length;
+    return reinterpret_cast<TJSCoreRegExp*>(root);
+}
+
+int32_t TJSCore_RegExpParseFlags(const char* text, int32_t length, const char** rest, int32_t* rest_length)
+{
+    const uint8_t* after = nullptr;
+    const int32_t flags = TRegExp_ParseFlags(reinterpret_cast<const uint8_t*>(text), length, &after, rest_length);
+    *rest = reinterpret_cast<const char*>(after);
+    return flags;
+}
+
+void TJSCore_RegExpSetFlags(TJSCoreRegExpStore* store, TJSCoreRegExp* re, int32_t flags)
+{
+    TRegExp_SetFlags(&store->fTree, reinterpret_cast<tova_re_node>(re), flags);
+}
+
+void TJSCore_RegExpRelease(TJSCoreRegExpStore* store, TJSCoreRegExp* re)
+{
+    if (re)
+        TRegExp_Release(&store->fTree, reinterpret_cast<tova_re_node>(re));
 }
 
 bool TJSCore_Now(int32_t* day, int32_t* msec)

@@ -1,6 +1,8 @@
 #include <cstring>
 
 #include "script/tjs_engine_internal.h"
+#include "script/tjs_string.h"
+#include "script/tjs_util.h"
 
 void TJSThread_SetMemoryError(TJSThread* thr)
 {
@@ -9,6 +11,66 @@ void TJSThread_SetMemoryError(TJSThread* thr)
 }
 
 bool TJSThread_HasMemoryError(const TJSThread* thr) { return (thr->fFlags & kTJSThread_MemoryError) != 0; }
+
+void TJSThread_RaiseError(TJSThread* thr, int32_t type) { TJSThread_RaiseErrorMessage(thr, type, nullptr, 0); }
+
+void TJSThread_RaiseErrorMessage(TJSThread* thr, int32_t type, const char* format, uintptr_t argument)
+{
+    if (thr->fFlags & (kTJSThread_ErrorPending | kTJSThread_MemoryError))
+        return;
+    TJSString message = 0;
+    if (format) {
+        const int32_t n = JSUtil_FormatMessage(nullptr, 0, format, argument);
+        message = TJSString_Create(nullptr, n);
+        if (!message) {
+            TJSThread_SetMemoryError(thr);
+            return;
+        }
+        JSUtil_FormatMessage(const_cast<char*>(TJSString_Text(message)), n + 1, format, argument);
+        TJSString_Unlock(message);
+    }
+    thr->fFlags |= kTJSThread_ErrorPending;
+    thr->fErrorType = type;
+    thr->fErrorMessage = message;
+    thr->fErrorLine = 0;
+}
+
+void TJSThread_SetErrorLine(TJSThread* thr, int32_t line)
+{
+    if (thr->fFlags & kTJSThread_ErrorPending)
+        thr->fErrorLine = line;
+}
+
+bool TJSThread_HasError(const TJSThread* thr)
+{
+    return (thr->fFlags & (kTJSThread_ErrorPending | kTJSThread_MemoryError)) != 0;
+}
+
+void TJSThread_ClearError(TJSThread* thr)
+{
+    if (thr->fErrorMessage)
+        TJSString_AddRef(thr->fErrorMessage, -1);
+    thr->fErrorMessage = 0;
+    thr->fErrorType = 0;
+    thr->fErrorLine = 0;
+    thr->fFlags &= ~(kTJSThread_ErrorPending | kTJSThread_MemoryError);
+}
+
+bool TJSThread_SetResult(TJSThread* thr, const TJSValue* v)
+{
+    TJSValue_Dispose(&thr->fResult);
+    if (TJSValue_Duplicate(v, &thr->fResult))
+        return true;
+    TJSThread_SetMemoryError(thr);
+    return false;
+}
+
+void TJSThread_Finalize(TJSThread* thr)
+{
+    TJSValue_Dispose(&thr->fResult);
+    TJSValue_SetUndefined(&thr->fResult);
+    TJSThread_ClearError(thr);
+}
 
 TJSClass* TJSClass_New()
 {
@@ -45,6 +107,7 @@ void TJSClass_Delete(TJSClass* cls)
     }
     for (TJSMissEntry& miss : cls->fMiss)
         TJSCore_FixedRelease(miss.fName);
+    TJSCore_RegExpStoreDelete(cls->fRegExps);
     TJSCore_VBlockFree(cls->fIndex);
     TJSCore_MemoryFree(cls);
 }

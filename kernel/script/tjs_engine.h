@@ -10,23 +10,67 @@
 
 struct TJSContext {
     uint32_t fOptions;   // kTJSOption_*
-    int32_t fCharSet;    // core character-set id of string comparison
+    int32_t fCharSet;    // core character-set id of string comparison and of sources
     TJSObject fObjectPrototype;
+    // Prototypes of the wrappers that ToObject makes and of native functions;
+    // nil until the built-ins set them up.
+    TJSObject fFunctionPrototype;
+    TJSObject fNumberPrototype;
+    TJSObject fBooleanPrototype;
+    TJSObject fStringPrototype;
 };
 
 // Thread flag word.
 enum : uint32_t {
     kTJSThread_MemoryError = 0x4,
+    kTJSThread_ErrorPending = 0x8,
 };
+
+// Error types of thrown errors.
+enum TJSErrorType : int32_t {
+    kTJSError_Error = 0,
+    kTJSError_Eval = 1,
+    kTJSError_Range = 2,
+    kTJSError_Reference = 3,
+    kTJSError_Syntax = 4,
+    kTJSError_Type = 5,
+    kTJSError_URI = 6,
+};
+
+// Starts a call of `function` with `self` as this and no arguments, whose
+// result the interpreter hands to the instruction that asked; true when the
+// call was started. The interpreter installs it; nil: no call can be started.
+using TJSStartCallProc = bool (*)(TJSThread* thr, TJSObject function, const TJSValue* self);
 
 struct TJSThread {
     TJSClass* fClass;
     TJSContext* fContext;
     uint32_t fFlags;
+    TJSStartCallProc fStartCall;
+    // The pending error until error objects are made: its type, message (a
+    // script string, nil for none) and the source line it was raised at (0: none).
+    int32_t fErrorType;
+    TJSString fErrorMessage;
+    int32_t fErrorLine;
+    // What the last native routine answered, until the interpreter's return
+    // operation takes its place (counted references: set it through SetResult).
+    TJSValue fResult;
 };
 
 void TJSThread_SetMemoryError(TJSThread* thr);
 bool TJSThread_HasMemoryError(const TJSThread* thr);
+// An error of `type` without message; an error already pending stays.
+void TJSThread_RaiseError(TJSThread* thr, int32_t type);
+// The same with a message formatted by JSUtil_FormatMessage from `format` and `argument`.
+void TJSThread_RaiseErrorMessage(TJSThread* thr, int32_t type, const char* format, uintptr_t argument);
+void TJSThread_SetErrorLine(TJSThread* thr, int32_t line);
+bool TJSThread_HasError(const TJSThread* thr);  // an error or the memory error
+// Drops the pending error and the memory error.
+void TJSThread_ClearError(TJSThread* thr);
+// A native routine's answer: replaces fResult by a duplicate of v (false and
+// the memory error when it cannot be made). Finalize drops what the state holds.
+bool TJSThread_SetResult(TJSThread* thr, const TJSValue* v);
+void TJSThread_Finalize(TJSThread* thr);
 
 inline constexpr int32_t kTJSIndexBuckets = 1024;
 inline constexpr int32_t kTJSHitEntries = 32;
@@ -59,6 +103,7 @@ struct TJSClass {
     int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;
     TJSCollectProc fCollect;
+    TJSCoreRegExpStore* fRegExps;  // compiled patterns, made with the first one
 };
 
 // Creates an engine instance (its property index and caches in the tank); nullptr when short.

@@ -1,4 +1,6 @@
 #include "script/tjs_list.h"
+#include "script/tjs_regs.h"
+#include "script/tjs_engine.h"
 
 #include <cstring>
 
@@ -165,6 +167,63 @@ void* TJSItemStack_Pop(TJSItemStack* st)
     return st->fTop;
 }
 
+namespace {
+
+// An item block: the next item's block, then the item.
+constexpr int32_t kTokenLink = int32_t(sizeof(TJSBlock));
+
+TJSBlock NextItem(TJSBlock item)
+{
+    TJSBlock next;
+    memcpy(&next, TJSCore_BlockLock(item), sizeof next);
+    TJSCore_BlockUnlock(item);
+    return next;
+}
+
+}  // namespace
+
+void TJSTokenList_Init(TJSTokenList* list, int32_t item_size) { *list = TJSTokenList{0, 0, 0, item_size}; }
+
+TJSBlock TJSTokenList_Append(TJSTokenList* list, const void* item)
+{
+    const TJSBlock block = TJSCore_BlockNew(kTokenLink + list->fItemSize, kTJSCategory_JS);
+    if (!block)
+        return 0;
+    memcpy(static_cast<uint8_t*>(TJSCore_BlockLock(block)) + kTokenLink, item, size_t(list->fItemSize));
+    TJSCore_BlockUnlock(block);
+    if (list->fLast) {
+        memcpy(TJSCore_BlockLock(list->fLast), &block, sizeof block);
+        TJSCore_BlockUnlock(list->fLast);
+    } else {
+        list->fFirst = block;
+    }
+    list->fLast = block;
+    ++list->fCount;
+    return block;
+}
+
+bool TJSTokenList_GetAt(const TJSTokenList* list, int32_t index, void* out_item)
+{
+    if (index < 0 || index >= list->fCount)
+        return false;
+    TJSBlock item = list->fFirst;
+    for (int32_t i = 0; i < index; ++i)
+        item = NextItem(item);
+    memcpy(out_item, static_cast<uint8_t*>(TJSCore_BlockLock(item)) + kTokenLink, size_t(list->fItemSize));
+    TJSCore_BlockUnlock(item);
+    return true;
+}
+
+void TJSTokenList_Clear(TJSTokenList* list)
+{
+    for (TJSBlock item = list->fFirst; item;) {
+        const TJSBlock next = item == list->fLast ? 0 : NextItem(item);
+        TJSCore_BlockFree(item);
+        item = next;
+    }
+    TJSTokenList_Init(list, list->fItemSize);
+}
+
 void TJSClock_Sync(TJSClock* clock)
 {
     int32_t day0, msec0, day, msec;
@@ -212,4 +271,27 @@ void TJSClock_Now(TJSClock* clock, int32_t* day, int32_t* msec)
         *day = clock->fDay;
         *msec = clock->fMsec;
     }
+}
+
+void TJSRegArray_Init(TJSRegArray* reg, TJSListContainer* container)
+{
+    TJSCompoArray_Init(&reg->fWindow, container);
+    reg->fArgc = -1;
+    reg->fRet = -1;
+    reg->fRefSize = 0;
+    reg->fConversion = 0;
+}
+
+bool TJSRegArray_Push(TJSThread* thr, TJSRegArray* reg, const TJSValue* v)
+{
+    if (TJSCompoArray_Push(&reg->fWindow, v) >= 0)
+        return true;
+    TJSThread_SetMemoryError(thr);
+    return false;
+}
+
+void TJSRegArray_GetCopy(const TJSRegArray* reg, int32_t i, TJSValue* out)
+{
+    if (!TJSCompoArray_GetAt(&reg->fWindow, i, out))
+        TJSValue_SetUndefined(out);
 }

@@ -64,6 +64,22 @@ void TJSItemStack_Finalize(TJSItemStack* st);
 void* TJSItemStack_Push(TJSItemStack* st, const void* item);  // the new top, nil when short
 void* TJSItemStack_Pop(TJSItemStack* st);                     // the new top, nil when now empty
 
+// A list of fixed-size items in insertion order, each in a tank block of its
+// own ("[JS]"): the parser's list of pending tokens.
+struct TJSTokenList {
+    TJSBlock fFirst;
+    TJSBlock fLast;
+    int32_t fCount;
+    int32_t fItemSize;
+};
+void TJSTokenList_Init(TJSTokenList* list, int32_t item_size);
+// Copies the item after the last; the new item's block, nil when short.
+TJSBlock TJSTokenList_Append(TJSTokenList* list, const void* item);
+// Copies item `index` (0 = first) out; false outside the list.
+bool TJSTokenList_GetAt(const TJSTokenList* list, int32_t index, void* out_item);
+// Frees the items from first through last and clears the record.
+void TJSTokenList_Clear(TJSTokenList* list);
+
 // A millisecond clock for dates over a host clock that changes once a second:
 // after a synchronisation on a change of the second, the tick counter fills in
 // the milliseconds.

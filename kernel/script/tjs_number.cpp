@@ -7,16 +7,7 @@
 
 namespace {
 
-int32_t DigitValue(uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    return 99;
-}
+int32_t DigitValue(uint8_t c) { return JSUtil_DigitValue(c); }
 
 void SkipWhite(const char** text, int32_t* length)
 {
@@ -84,6 +75,17 @@ bool HasHexPrefix(const char* p, int32_t n) { return n >= 2 && p[0] == '0' && (p
 }  // namespace
 
 bool JSUtil_IsWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+int32_t JSUtil_DigitValue(uint8_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
 
 double JSUtil_PowerOf(double base, int32_t exponent)
 {
@@ -220,42 +222,48 @@ void JSUtil_StringToNumber(const char* text, int32_t length, bool integer_only, 
         JSUtil_ParseDecimal(p, n, integer_only, rest, rest_length, out);
 }
 
-int32_t JSUtil_GenerateDigits(double x, int32_t radix, int32_t count, char* digits)
+namespace {
+
+constexpr char kDigitChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+// The largest power g = radix^k not above x (x >= 1), or the scaling of x
+// below 1 up to its first digit (g = 1); x may be divided or multiplied on the way.
+void Scale(double* x, double r, double* g, int32_t* k)
 {
-    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    if (count <= 0)
-        return 0;
-    if (!(x > 0)) {
-        memset(digits, '0', size_t(count));
-        return 0;
-    }
-    const double r = radix;
     const double r4 = r * r * r * r;
-    int32_t k = 0;
-    double g = 1;
-    if (x >= 1) {
-        for (int32_t i = 0; i < 1024 && g * r4 <= x; ++i) {
-            g *= r4;
-            k += 4;
+    *k = 0;
+    *g = 1;
+    if (*x >= 1) {
+        for (int32_t i = 0; i < 1024 && *g * r4 <= *x; ++i) {
+            *g *= r4;
+            *k += 4;
         }
-        for (int32_t i = 0; i < 1024 && g * r <= x; ++i) {
-            g *= r;
-            k += 1;
+        for (int32_t i = 0; i < 1024 && *g * r <= *x; ++i) {
+            *g *= r;
+            *k += 1;
         }
-        if (DBL_MAX / r <= g) {
-            x /= r;
-            g /= r;
+        if (DBL_MAX / r <= *g) {
+            *x /= r;
+            *g /= r;
         }
     } else {
-        while (x < 1 / r4 && k > -1074 + 4) {
-            x *= r4;
-            k -= 4;
+        while (*x < 1 / r4 && *k > -1074 + 4) {
+            *x *= r4;
+            *k -= 4;
         }
-        while (x < 1 && k > -1074) {
-            x *= r;
-            k -= 1;
+        while (*x < 1 && *k > -1074) {
+            *x *= r;
+            *k -= 1;
         }
     }
+}
+
+// `count` digits of x from the place of g down, rounded by the next digit:
+// with `long_rule` (more than 14 digits wanted) a tie goes up only from an odd
+// digit. A carry out of the first digit makes it "1" and raises k.
+void EmitDigits(double x, double g, int32_t radix, int32_t count, bool long_rule, char* digits, int32_t* k)
+{
+    const double r = radix;
     int32_t last = 0;
     for (int32_t i = 0; i < count; ++i) {
         double d = std::floor(x / g);
@@ -264,27 +272,132 @@ int32_t JSUtil_GenerateDigits(double x, int32_t radix, int32_t count, char* digi
         if (d > r - 1)
             d = r - 1;
         last = int32_t(d);
-        digits[i] = kDigits[last];
+        digits[i] = kDigitChars[last];
         x = r * (x - g * d);
     }
     const double e = std::floor(x / g);
     bool up;
-    if (count > 14)
+    if (long_rule)
         up = ((last & 1) && 2 * e >= r) || (last == radix - 1 && e > 0);
     else
         up = 2 * e >= r;
-    if (up) {
-        int32_t i = count - 1;
-        while (i >= 0 && DigitValue(uint8_t(digits[i])) == radix - 1)
-            digits[i--] = '0';
-        if (i >= 0) {
-            digits[i] = kDigits[DigitValue(uint8_t(digits[i])) + 1];
-        } else {
-            digits[0] = '1';
-            ++k;
+    if (!up || count <= 0)
+        return;
+    int32_t i = count - 1;
+    while (i >= 0 && DigitValue(uint8_t(digits[i])) == radix - 1)
+        digits[i--] = '0';
+    if (i >= 0) {
+        digits[i] = kDigitChars[DigitValue(uint8_t(digits[i])) + 1];
+    } else {
+        digits[0] = '1';
+        ++*k;
+    }
+}
+
+char* PutExponent(char* out, int32_t e)
+{
+    *out++ = 'e';
+    if (e >= 0)
+        *out++ = '+';
+    return out + snprintf(out, 16, "%d", e);
+}
+
+}  // namespace
+
+int32_t JSUtil_GenerateDigits(double x, int32_t radix, int32_t count, char* digits)
+{
+    if (count <= 0)
+        return 0;
+    if (!(x > 0)) {
+        memset(digits, '0', size_t(count));
+        return 0;
+    }
+    double g;
+    int32_t k;
+    Scale(&x, radix, &g, &k);
+    EmitDigits(x, g, radix, count, count > 14, digits, &k);
+    return k + 1;
+}
+
+int32_t JSUtil_NumberToFixed(double x, int32_t f, char* buffer)
+{
+    TJS_ASSERT(f >= 0 && f <= kJSUtil_FixedDigitsMax);
+    f = f < 0 ? 0 : f > kJSUtil_FixedDigitsMax ? kJSUtil_FixedDigitsMax : f;
+    char* out = buffer;
+    if (x < 0) {
+        *out++ = '-';
+        x = -x;
+    }
+    double g = 1;
+    int32_t k = 0;
+    if (x >= 1)
+        Scale(&x, 10, &g, &k);
+    // Below 1 the digits start at the units' place, whose digit is 0.
+    const int32_t count = k + 1 + f;
+    char digits[kJSUtil_FormTextMax];
+    const int32_t before = k;
+    EmitDigits(x, g, 10, count, f > 14, digits, &k);
+    int32_t n = count;
+    if (k > before)
+        digits[n++] = '0';  // the carry made one more integer digit
+    const int32_t integer = n - f;
+    memcpy(out, digits, size_t(integer));
+    out += integer;
+    if (f > 0) {
+        *out++ = '.';
+        memcpy(out, digits + integer, size_t(f));
+        out += f;
+    }
+    *out = 0;
+    return int32_t(out - buffer);
+}
+
+int32_t JSUtil_NumberToExponential(double x, int32_t f, char* buffer)
+{
+    char* out = buffer;
+    if (x < 0) {
+        *out++ = '-';
+        x = -x;
+    }
+    TJS_ASSERT(f >= -1 && f <= kJSUtil_FixedDigitsMax);
+    f = f < -1 ? -1 : f > kJSUtil_FixedDigitsMax ? kJSUtil_FixedDigitsMax : f;
+    char digits[kJSUtil_FormTextMax];
+    int32_t n = f < 0 ? 16 : f + 1;
+    const int32_t p = JSUtil_GenerateDigits(x, 10, n, digits);
+    const int32_t e = digits[0] == '0' ? 0 : p - 1;
+    if (f < 0)
+        while (n > 1 && digits[n - 1] == '0')
+            --n;
+    *out++ = digits[0];
+    if (n > 1) {
+        *out++ = '.';
+        memcpy(out, digits + 1, size_t(n - 1));
+        out += n - 1;
+    }
+    out = PutExponent(out, e);
+    return int32_t(out - buffer);
+}
+
+int32_t JSUtil_NumberToPrecision(double x, int32_t n, char* buffer)
+{
+    double d = x < 0 ? -x : x;
+    int32_t e = 0;
+    if (d >= 1) {
+        while (d >= 10 && e < n) {
+            d /= 10;
+            ++e;
+        }
+    } else if (d > 0) {
+        while (d < 1) {
+            if (e - 1 < -6)
+                return JSUtil_NumberToExponential(x, n - 1, buffer);
+            d *= 10;
+            --e;
         }
     }
-    return k + 1;
+    if (d == 0 || e < n)
+        return JSUtil_NumberToFixed(x, d == 0 ? n - 1 : n - e - 1, buffer);
+    return JSUtil_NumberToExponential(x, n - 1, buffer);
 }
 
 int32_t JSUtil_NumberToRadixString(double x, int32_t radix, char* buffer)
@@ -308,14 +421,7 @@ int32_t JSUtil_NumberToRadixString(double x, int32_t radix, char* buffer)
             memcpy(out, digits + 1, size_t(m - 1));
             out += m - 1;
         }
-        *out++ = 'e';
-        const int32_t e = p - 1;
-        if (e >= 0)
-            *out++ = '+';
-        char number[16];
-        const int32_t len = snprintf(number, sizeof number, "%d", e);
-        memcpy(out, number, size_t(len));
-        out += len;
+        out = PutExponent(out, p - 1);
     } else if (p < 1) {
         *out++ = '0';
         *out++ = '.';

@@ -7,6 +7,8 @@
 #include "script/tjs_value.h"
 
 double JSUtil_PowerOf(double base, int32_t exponent);
+// The value of a digit character of radixes up to 36 (either case); 99 for any other byte.
+int32_t JSUtil_DigitValue(uint8_t c);
 bool JSUtil_IsWhite(uint8_t c);
 
 // Each parses from `text` (white space first skipped) into `out` and reports in
@@ -27,3 +29,13 @@ int32_t JSUtil_GenerateDigits(double x, int32_t radix, int32_t count, char* digi
 inline constexpr int32_t kJSUtil_RadixTextMax = 64;
 // NUL-terminated text of a finite double in radix 2 to 36; returns its length.
 int32_t JSUtil_NumberToRadixString(double x, int32_t radix, char* buffer);
+
+// The fixed, exponential and precision forms (NUL-terminated; the length).
+// Fraction digits of the fixed form and digits of the others are at most
+// kJSUtil_FixedDigitsMax; a buffer of kJSUtil_FormTextMax bytes holds any.
+inline constexpr int32_t kJSUtil_FixedDigitsMax = 100;
+inline constexpr int32_t kJSUtil_FormTextMax = 440;
+int32_t JSUtil_NumberToFixed(double x, int32_t fraction_digits, char* buffer);
+// fraction_digits -1: as many as the number needs, up to 16 digits in all.
+int32_t JSUtil_NumberToExponential(double x, int32_t fraction_digits, char* buffer);
+int32_t JSUtil_NumberToPrecision(double x, int32_t precision, char* buffer);

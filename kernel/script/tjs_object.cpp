@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "script/tjs_engine_internal.h"
+#include "script/tjs_regs.h"
+#include "script/tjs_string.h"
 
 namespace {
 
@@ -247,6 +249,24 @@ const TJSClassOps kTJSNativeFunctionClass = {
     CallNativeFunction,
     nullptr, 1, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
+
+const TJSClassOps kTJSNativeConstructorClass = {
+    "Function", "function", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
+    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, FinalizeNativeFunction,
+    CallNativeFunction, CallNativeFunction,
+    nullptr, 2, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+};
+
+#define TJS_WRAPPER_CLASS(name, id)                                                                              \
+    {                                                                                                          \
+        name, "object", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,           \
+            TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr,  \
+            nullptr, id, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,                          \
+    }
+const TJSClassOps kTJSNumberClass = TJS_WRAPPER_CLASS("Number", 3);
+const TJSClassOps kTJSBooleanClass = TJS_WRAPPER_CLASS("Boolean", 4);
+const TJSClassOps kTJSStringClass = TJS_WRAPPER_CLASS("String", 5);
+#undef TJS_WRAPPER_CLASS
 
 // ---- Records ----------------------------------------------------------------------------
 TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen)
@@ -675,14 +695,16 @@ bool TJSObject_DeleteOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
 
 bool TJSObject_DefaultValueOwn(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry)
 {
-    // Starting the call needs the interpreter's frames; until they exist no
-    // conversion method is called and the caller falls back as for a
-    // non-callable member.
-    (void)thr;
-    (void)obj;
-    (void)hint;
-    (void)retry;
-    return false;
+    const bool string_first = hint == 1;
+    const char* method = (retry == 0) == string_first ? "toString" : "valueOf";
+    TJSValue member;
+    TJSObject_GetCS(thr, obj, method, &member);
+    const TJSObject function = TJSValue_IsCallable(&member);
+    TJSValue self;
+    TJSValue_SetObject(&self, thr->fClass, obj);
+    const bool started = function && thr->fStartCall && thr->fStartCall(thr, function, &self);
+    TJSValue_Dispose(&member);
+    return started;
 }
 
 TJSFixed TJSObject_EnumNextOwn(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor)
@@ -744,6 +766,11 @@ bool TJSObject_GetIndex(TJSThread* thr, TJSObject obj, int32_t index, TJSValue* 
 {
     TJSValue_SetUndefined(out);
     return WithName(thr, NameOfIndex(index), [&](TJSFixed n) { return TJSObject_Get(thr, obj, n, out); });
+}
+
+bool TJSObject_GetCached(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    return TJSObject_Get(thr, obj, name, out);
 }
 
 int32_t TJSObject_CanPut(TJSThread* thr, TJSObject obj, TJSFixed name)
@@ -862,23 +889,292 @@ bool TJSObject_DefineMethods(TJSThread* thr, TJSObject obj, const TJSMemberEntry
     return true;
 }
 
+namespace {
+
+// A native function object (permanent generation) whose native data keeps the
+// routine, its argument count and a counted name.
+TJSObject NewNativeFunction(TJSThread* thr, const TJSClassOps* ops, TJSNative routine, int32_t arg_count,
+                            TJSFixed name)
+{
+    TJSClass* cls = thr->fClass;
+    const TJSObject function = TJSObject_New(cls, thr->fContext, TOVA_JSGC_GEN_PERMANENT);
+    if (!function)
+        return 0;
+    TJSObject_SetClass(cls, function, ops);
+    if (thr->fContext && thr->fContext->fFunctionPrototype)
+        TJSObject_SetPrototype(cls, function, thr->fContext->fFunctionPrototype);
+    TJSValue code{};
+    code.fKind = JS_PRM_CCODE;
+    TJSObject_SetValue(cls, function, &code);
+    const TJSNativeData data = {uint32_t(arg_count), reinterpret_cast<uintptr_t>(routine),
+                                uintptr_t(TJSCore_FixedRetain(name))};
+    TJSObject_SetNativeData(cls, function, &data);
+    return function;
+}
+
+TJSObject PrototypeFor(const TJSContext* ctx, int32_t kind)
+{
+    if (!ctx)
+        return 0;
+    if (kind == JS_PRM_BOOL)
+        return ctx->fBooleanPrototype;
+    if (kind == JS_PRM_STRING || kind == JS_PRM_RAWSTRING)
+        return ctx->fStringPrototype;
+    return ctx->fNumberPrototype;
+}
+
+}  // namespace
+
 bool TJSObject_CreateNativeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
                                   TJSValue* out)
 {
     (void)obj;
-    TJSClass* cls = thr->fClass;
-    const TJSObject function = TJSObject_New(cls, thr->fContext, TOVA_JSGC_GEN_PERMANENT);
+    const TJSObject function = NewNativeFunction(thr, &kTJSNativeFunctionClass, entry->fRoutine, entry->fArgCount, name);
     if (!function)
         return false;
-    TJSObject_SetClass(cls, function, &kTJSNativeFunctionClass);
-    TJSValue code{};
-    code.fKind = JS_PRM_CCODE;
-    TJSObject_SetValue(cls, function, &code);
-    const TJSNativeData data = {uint32_t(entry->fArgCount), reinterpret_cast<uintptr_t>(entry->fRoutine),
-                                uintptr_t(TJSCore_FixedRetain(name))};
-    TJSObject_SetNativeData(cls, function, &data);
     // The property that keeps it is its root from now on.
-    TJSObject_AdjustGCLock(cls, function, -1);
-    TJSValue_SetObject(out, cls, function);
+    TJSObject_AdjustGCLock(thr->fClass, function, -1);
+    TJSValue_SetObject(out, thr->fClass, function);
     return true;
+}
+
+bool TJSObject_CreatePrototypeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
+                                     TJSValue* out)
+{
+    (void)name;
+    (void)entry;
+    const TJSObject proto = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
+    if (!proto)
+        return false;
+    TJSValue function;
+    TJSValue_SetObject(&function, thr->fClass, obj);
+    const bool ok = WithName(thr, NameOf("constructor", 11),
+                             [&](TJSFixed n) { return TJSObject_PutOwn(thr, proto, n, &function, JS_ATTR_DONTENUM); });
+    TJSObject_AdjustGCLock(thr->fClass, proto, -1);
+    if (!ok)
+        return false;
+    TJSValue_SetObject(out, thr->fClass, proto);
+    return true;
+}
+
+TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v)
+{
+    TJSClass* cls = thr->fClass;
+    const TJSClassOps* ops = nullptr;
+    if (TJSValue_IsNumber(v))
+        ops = &kTJSNumberClass;
+    else if (v->fKind == JS_PRM_BOOL)
+        ops = &kTJSBooleanClass;
+    else if (v->fKind == JS_PRM_STRING || v->fKind == JS_PRM_RAWSTRING)
+        ops = &kTJSStringClass;
+    else if (v->fKind == JS_PRM_OBJECT) {
+        TJSObject_AdjustGCLock(cls, TJSObject(v->fWord1), 1);
+        return TJSObject(v->fWord1);
+    } else if (v->fKind == JS_PRM_UNDEFINED || v->fKind == JS_PRM_NULL) {
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "fail to convert %s to object",
+                                    reinterpret_cast<uintptr_t>(v->fKind == JS_PRM_NULL ? "null" : "undefined"));
+        return 0;
+    } else {
+        TJS_ASSERT(!"a value that converts to an object");
+        return 0;
+    }
+    TJSValue own;
+    if (!TJSValue_Duplicate(v, &own)) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    const TJSObject wrapper = TJSObject_New(cls, thr->fContext, gen);
+    if (!wrapper) {
+        TJSValue_Dispose(&own);
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    TJSObject_SetClass(cls, wrapper, ops);
+    if (const TJSObject proto = PrototypeFor(thr->fContext, v->fKind))
+        TJSObject_SetPrototype(cls, wrapper, proto);
+    TJSObject_SetValue(cls, wrapper, &own);
+    return wrapper;
+}
+
+TJSObject TJSObject_DefineConstructor(TJSThread* thr, TJSObject global, const TJSConstructorEntry* entry)
+{
+    TJSClass* cls = thr->fClass;
+    const TJSFixed name = NameOf(entry->fName, entry->fNameLength);
+    if (!name) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    const TJSObject constructor =
+        NewNativeFunction(thr, &kTJSNativeConstructorClass, entry->fConstruct, entry->fArgCount, name);
+    if (!constructor) {
+        TJSCore_FixedRelease(name);
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    TJSValue value;
+    TJSValue_SetObject(&value, cls, constructor);
+    bool ok = TJSObject_PutOwn(thr, global, name, &value, entry->fAttributes);
+    TJSCore_FixedRelease(name);
+    if (ok && thr->fContext && (thr->fContext->fOptions & kTJSOption_Extended)) {
+        TJSValue version;
+        const TJSString s = TJSString_CreateCS("1.1.1.1");
+        if (s) {
+            TJSValue_SetString(&version, s, 7);
+            ok = WithName(thr, NameOf("version", 7), [&](TJSFixed n) {
+                return TJSObject_PutOwn(thr, constructor, n, &version, JS_ATTR_READONLY);
+            });
+            TJSValue_Dispose(&version);
+        } else {
+            TJSThread_SetMemoryError(thr);
+            ok = false;
+        }
+    }
+    if (ok && entry->fPrototype)
+        ok = TJSObject_DefineDelayed(thr, constructor, entry->fPrototype);
+    if (ok && entry->fInstall)
+        ok = entry->fInstall(thr, constructor);
+    // The global's property keeps it from now on.
+    TJSObject_AdjustGCLock(cls, constructor, -1);
+    return ok ? constructor : 0;
+}
+
+// ---- Object.prototype ---------------------------------------------------------------------
+namespace {
+
+// The method's name as the text of a value; objects give their "[object …]"
+// text, since calling their toString needs the interpreter.
+TJSFixed NameOfValue(TJSThread* thr, const TJSValue* v)
+{
+    const TJSFixed name = TJSValue_ToFixedString(v);
+    if (!name)
+        TJSThread_SetMemoryError(thr);
+    return name;
+}
+
+bool Answer(TJSThread* thr, bool ok, TJSValue* result)
+{
+    ok = ok && TJSThread_SetResult(thr, result);
+    TJSValue_Dispose(result);
+    return ok;
+}
+
+int32_t ProtoToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TJSValue result;
+    TJSValue_SetUndefined(&result);
+    return Answer(thr, TJSObjectProto_ToString(thr, self, &result), &result) ? 0 : -1;
+}
+
+int32_t ProtoValueOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TJSValue result;
+    TJSObjectProto_ValueOf(self, &result);
+    return TJSThread_SetResult(thr, &result) ? 0 : -1;
+}
+
+int32_t ProtoHasOwnProperty(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSValue arg, result;
+    TJSRegArray_GetCopy(regs, 0, &arg);
+    return TJSObjectProto_HasOwnProperty(thr, self, &arg, &result) && TJSThread_SetResult(thr, &result) ? 0 : -1;
+}
+
+int32_t ProtoIsPrototypeOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSValue arg, result;
+    TJSRegArray_GetCopy(regs, 0, &arg);
+    TJSObjectProto_IsPrototypeOf(thr, self, &arg, &result);
+    return TJSThread_SetResult(thr, &result) ? 0 : -1;
+}
+
+int32_t ProtoPropertyIsEnumerable(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSValue arg, result;
+    TJSRegArray_GetCopy(regs, 0, &arg);
+    return TJSObjectProto_PropertyIsEnumerable(thr, self, &arg, &result) && TJSThread_SetResult(thr, &result) ? 0
+                                                                                                            : -1;
+}
+
+#define TJS_PROTO_METHOD(name, routine, args) \
+    {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM, args}
+const TJSMemberEntry kObjectPrototypeMethods[] = {
+    TJS_PROTO_METHOD("toString", ProtoToString, 0),
+    TJS_PROTO_METHOD("toLocaleString", ProtoToString, 0),
+    TJS_PROTO_METHOD("valueOf", ProtoValueOf, 0),
+    TJS_PROTO_METHOD("hasOwnProperty", ProtoHasOwnProperty, 1),
+    TJS_PROTO_METHOD("isPrototypeOf", ProtoIsPrototypeOf, 1),
+    TJS_PROTO_METHOD("propertyIsEnumerable", ProtoPropertyIsEnumerable, 1),
+};
+#undef TJS_PROTO_METHOD
+
+}  // namespace
+
+bool TJSObject_InitObjectPrototype(TJSThread* thr, TJSObject proto)
+{
+    TJS_ASSERT(TJSObject_Prototype(thr->fClass, proto) == 0);
+    return TJSObject_DefineMethods(thr, proto, kObjectPrototypeMethods,
+                                   int32_t(sizeof kObjectPrototypeMethods / sizeof kObjectPrototypeMethods[0]));
+}
+
+bool TJSObjectProto_ToString(TJSThread* thr, const TJSValue* self, TJSValue* out)
+{
+    TJSValue object = *self;
+    if (self->fKind != JS_PRM_OBJECT) {
+        // A primitive `this` reads as its wrapper would.
+        const char* name = TJSValue_IsNumber(self)          ? "Number"
+                           : self->fKind == JS_PRM_BOOL     ? "Boolean"
+                           : self->fKind == JS_PRM_STRING   ? "String"
+                                                            : "Object";
+        char text[32];
+        const int32_t n = snprintf(text, sizeof text, "[object %s]", name);
+        const TJSString s = TJSString_Create(text, n);
+        if (!s) {
+            TJSThread_SetMemoryError(thr);
+            return false;
+        }
+        TJSValue_SetString(out, s, n);
+        return true;
+    }
+    return TJSValue_ToStringValue(thr, &object, out);
+}
+
+void TJSObjectProto_ValueOf(const TJSValue* self, TJSValue* out) { *out = *self; }
+
+bool TJSObjectProto_HasOwnProperty(TJSThread* thr, const TJSValue* self, const TJSValue* name, TJSValue* out)
+{
+    TJSValue_SetBool(out, false);
+    if (self->fKind != JS_PRM_OBJECT)
+        return true;
+    return WithName(thr, NameOfValue(thr, name), [&](TJSFixed n) {
+        TJSValue_SetBool(out, TJSObject_HasOwnProperty(thr, TJSObject(self->fWord1), n));
+        return true;
+    });
+}
+
+void TJSObjectProto_IsPrototypeOf(TJSThread* thr, const TJSValue* self, const TJSValue* v, TJSValue* out)
+{
+    TJSValue_SetBool(out, false);
+    if (self->fKind != JS_PRM_OBJECT || v->fKind != JS_PRM_OBJECT)
+        return;
+    for (TJSObject o = TJSObject_Prototype(thr->fClass, TJSObject(v->fWord1)); o;
+         o = TJSObject_Prototype(thr->fClass, o)) {
+        if (o == TJSObject(self->fWord1)) {
+            TJSValue_SetBool(out, true);
+            return;
+        }
+    }
+}
+
+bool TJSObjectProto_PropertyIsEnumerable(TJSThread* thr, const TJSValue* self, const TJSValue* name, TJSValue* out)
+{
+    TJSValue_SetBool(out, false);
+    if (self->fKind != JS_PRM_OBJECT)
+        return true;
+    return WithName(thr, NameOfValue(thr, name), [&](TJSFixed n) {
+        uint32_t attrs = 0;
+        TJSValue value;
+        const TJSBlock p = CachedLookup(thr->fClass, TJSObject(self->fWord1), n, &attrs, &value);
+        TJSValue_SetBool(out, p && !(attrs & (JS_ATTR_DELETED | JS_ATTR_DONTENUM)));
+        return true;
+    });
 }

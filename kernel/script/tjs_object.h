@@ -69,6 +69,11 @@ struct TJSClassOps {
 
 extern const TJSClassOps kTJSPlainObjectClass;
 extern const TJSClassOps kTJSNativeFunctionClass;
+extern const TJSClassOps kTJSNativeConstructorClass;
+// Wrappers of primitives: the own value holds the number, boolean or string.
+extern const TJSClassOps kTJSNumberClass;
+extern const TJSClassOps kTJSBooleanClass;
+extern const TJSClassOps kTJSStringClass;
 
 // Native data of an object (native functions keep their routine here).
 struct TJSNativeData {
@@ -92,6 +97,21 @@ struct TJSMemberEntry {
 // The creator of native methods: a native function object in the permanent generation.
 bool TJSObject_CreateNativeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
                                   TJSValue* out);
+
+// A constructor of the global object.
+struct TJSConstructorEntry {
+    const char* fName;
+    int32_t fNameLength;
+    TJSNative fConstruct;  // serves both a construction and a plain call
+    int32_t fArgCount;
+    uint32_t fAttributes;  // of the global's property
+    const TJSMemberEntry* fPrototype;  // the delayed "prototype" member, nil for none
+    bool (*fInstall)(TJSThread* thr, TJSObject constructor);  // nil for none
+};
+// The creator of a function's "prototype": a plain object whose "constructor"
+// (don't-enum) is the function that owns the member.
+bool TJSObject_CreatePrototypeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
+                                     TJSValue* out);
 
 // ---- Records ----------------------------------------------------------------------------
 TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen);
@@ -150,6 +170,9 @@ TJSFixed TJSObject_EnumNextOwn(TJSThread* thr, TJSObject obj, TJSEnumCursor* cur
 bool TJSObject_Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
 bool TJSObject_GetCS(TJSThread* thr, TJSObject obj, const char* name, TJSValue* out);
 bool TJSObject_GetIndex(TJSThread* thr, TJSObject obj, int32_t index, TJSValue* out);
+// The interpreter's read: the same answer as Get. Objects here are located
+// for each access and stay cheap to locate, so no visit cursor is kept.
+bool TJSObject_GetCached(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
 int32_t TJSObject_CanPut(TJSThread* thr, TJSObject obj, TJSFixed name);
 bool TJSObject_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v);
 bool TJSObject_PutCS(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v);
@@ -162,7 +185,26 @@ bool TJSObject_DefaultValue(TJSThread* thr, TJSObject obj, int32_t hint, int32_t
 // The next for-in name (a new reference), nil when the chain is exhausted.
 TJSFixed TJSObject_NextEnumName(TJSThread* thr, TJSObject start, TJSEnumCursor* cursor);
 inline constexpr int32_t JS_ARRAY_INDEX_NIL = -1;
+// Numbers, booleans and strings become new wrappers; an object is itself with
+// one more lock; undefined and null raise the TypeError and give nil. The
+// caller owns one lock of the result.
+TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v);
 
 // ---- Definitions ------------------------------------------------------------------------
 bool TJSObject_DefineDelayed(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry);
 bool TJSObject_DefineMethods(TJSThread* thr, TJSObject obj, const TJSMemberEntry* table, int32_t count);
+// Makes the constructor, puts it on the global, in extended mode gives it a
+// read-only "version", then runs the installer; the constructor, nil on failure.
+TJSObject TJSObject_DefineConstructor(TJSThread* thr, TJSObject global, const TJSConstructorEntry* entry);
+// Defines the six Object.prototype methods (don't-enum) on an object without prototype.
+bool TJSObject_InitObjectPrototype(TJSThread* thr, TJSObject proto);
+
+// ---- Object.prototype ---------------------------------------------------------------------
+// The methods' results, for any `self`; the native routines read their
+// argument and hand back these results (see tjs_object.cpp).
+bool TJSObjectProto_ToString(TJSThread* thr, const TJSValue* self, TJSValue* out);
+void TJSObjectProto_ValueOf(const TJSValue* self, TJSValue* out);
+bool TJSObjectProto_HasOwnProperty(TJSThread* thr, const TJSValue* self, const TJSValue* name, TJSValue* out);
+void TJSObjectProto_IsPrototypeOf(TJSThread* thr, const TJSValue* self, const TJSValue* v, TJSValue* out);
+bool TJSObjectProto_PropertyIsEnumerable(TJSThread* thr, const TJSValue* self, const TJSValue* name,
+                                         TJSValue* out);

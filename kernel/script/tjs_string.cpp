@@ -50,6 +50,24 @@ TJSString TJSString_CreateFromFixed(TJSFixed name)
     return s;
 }
 
+TJSString TJSString_CreateFromVHandle(TJSVBlock h)
+{
+    const auto* text = static_cast<const char*>(TJSCore_VBlockLock(h));
+    const int32_t size = TJSCore_VBlockSize(h);
+    int32_t n = 0;
+    while (n < size && text[n])
+        ++n;
+    TJSCore_VBlockUnlock(h);
+    const TJSString s = TJSString_Create(nullptr, n);
+    if (!s)
+        return 0;
+    // Creating may move the source block, so it is located again for the copy.
+    LockedString block(s);
+    memcpy(block.Text(), TJSCore_VBlockLock(h), size_t(n));
+    TJSCore_VBlockUnlock(h);
+    return s;
+}
+
 TJSString TJSString_Clone(TJSString s)
 {
     const int32_t n = TJSString_Length(s);
@@ -251,16 +269,31 @@ bool TJSString_AppendHexByte(TJSString s, TJSStringCursor* c, uint8_t b)
     return TJSString_AppendBytes(s, c, pair, 2);
 }
 
-bool TJSString_AppendValue(TJSString s, TJSStringCursor* c, const TJSValue* v)
+namespace {
+
+// Appends what a value printer writes (the length asked first with a nil buffer).
+bool AppendPrinted(TJSString s, TJSStringCursor* c, const TJSValue* v, int32_t (*print)(char*, const TJSValue*))
 {
     TJS_ASSERT(c->fTail == 0);
     if (v->fKind == JS_PRM_STRING || v->fKind == JS_PRM_RAWSTRING)
         return TJSString_AppendString(s, c, TJSString(v->fWord1));
-    const int32_t n = TJSValue_PrintText(nullptr, v);
+    const int32_t n = print(nullptr, v);
     if (!TJSString_Reserve(s, c, n))
         return false;
-    c->fLength += TJSValue_PrintText(c->fText + c->fLength, v);
+    c->fLength += print(c->fText + c->fLength, v);
     return true;
+}
+
+}  // namespace
+
+bool TJSString_AppendValue(TJSString s, TJSStringCursor* c, const TJSValue* v)
+{
+    return AppendPrinted(s, c, v, TJSValue_PrintText);
+}
+
+bool TJSString_AppendCode(TJSString s, TJSStringCursor* c, const TJSValue* v)
+{
+    return AppendPrinted(s, c, v, TJSValue_PrintCode);
 }
 
 int32_t TJSString_EndEdit(TJSString s, TJSStringCursor* c)

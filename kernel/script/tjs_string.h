@@ -10,6 +10,8 @@
 TJSString TJSString_Create(const char* text, int32_t n);
 TJSString TJSString_CreateCS(const char* text);
 TJSString TJSString_CreateFromFixed(TJSFixed name);
+// The text of a resizable block up to its first NUL (never past the block).
+TJSString TJSString_CreateFromVHandle(TJSVBlock h);
 TJSString TJSString_Clone(TJSString s);
 
 TJSString TJSString_Retain(TJSString s);
@@ -53,5 +55,6 @@ bool TJSString_AppendFixed(TJSString s, TJSStringCursor* c, TJSFixed name);
 bool TJSString_AppendString(TJSString s, TJSStringCursor* c, TJSString other);
 bool TJSString_AppendHexByte(TJSString s, TJSStringCursor* c, uint8_t b);
 bool TJSString_AppendValue(TJSString s, TJSStringCursor* c, const TJSValue* v);
+bool TJSString_AppendCode(TJSString s, TJSStringCursor* c, const TJSValue* v);
 // Writes the NUL, unlocks, shrinks the block to fit; returns length + tail.
 int32_t TJSString_EndEdit(TJSString s, TJSStringCursor* c);

@@ -9,6 +9,7 @@
 #include "script/tjs_number.h"
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
+#include "script/tjs_symbols.h"
 
 namespace {
 
@@ -219,7 +220,10 @@ TJSObject TJSValue_IsCallable(const TJSValue* v)
     return TJSObject_IsCallable(static_cast<TJSClass*>(v->fPointer), obj) ? obj : 0;
 }
 
-bool TJSValue_IsOperand(const TJSValue* v) { return (v->fKind >= 0 && v->fKind <= 9) || v->fKind == JS_PRM_OBJECT; }
+bool TJSValue_IsOperand(const TJSValue* v)
+{
+    return (TJSSymbol_Flags(v->fKind) & (kJSSym_Literal | kJSSym_ObjectLiteral)) != 0;
+}
 
 void TJSValue_AdoptString(TJSValue* v, TJSString s, int32_t length)
 {
@@ -504,6 +508,23 @@ int32_t TJSValue_PrintText(char* buf, const TJSValue* v)
     default: return CopyText(buf, "[unknown type]");
     }
 }
+
+int32_t TJSValue_PrintCode(char* buf, const TJSValue* v)
+{
+    const int32_t code = v->fKind;
+    if (code >= kJSFirstKeyword && code <= kJSLastPunctuator)
+        return CopyText(buf, TJSSymbol_Name(code));
+    if (code > kJSLastPunctuator && code < JS_SYMBOL_ATTRIBUTED)
+        return 0;
+    if (code == JS_PRM_DOTID || code == JS_PRM_ID) {
+        TJSValue name = *v;
+        name.fKind = JS_PRM_LEFTID;
+        return TJSValue_PrintText(buf, &name);
+    }
+    return TJSValue_PrintText(buf, v);
+}
+
+bool TJSCode_IsAssign(int32_t code) { return (TJSSymbol_Flags(code) & (kJSSym_Assign | kJSSym_IncDec)) != 0; }
 
 TJSString TJSValue_NewStringOf(const TJSValue* v)
 {

@@ -119,6 +119,11 @@ void TJSValue_DivModStep(TJSValue* q, TJSValue* r, const TJSValue* divisor, cons
 // Writes the text into buf (no NUL) and returns its length; with buf nil only the
 // length (64 for a double, an upper bound).
 int32_t TJSValue_PrintText(char* buf, const TJSValue* v);
+// The text of a token or code record: a keyword or punctuator its display name,
+// a role variant or parser symbol nothing, a name its text, else PrintText.
+int32_t TJSValue_PrintCode(char* buf, const TJSValue* v);
+// "=", a compound assignment, or an increment or decrement in either position.
+bool TJSCode_IsAssign(int32_t code);
 TJSString TJSValue_NewStringOf(const TJSValue* v);
 bool TJSValue_ToStringValue(TJSThread* thr, const TJSValue* v, TJSValue* out);
 TJSFixed TJSValue_ToFixedString(const TJSValue* v);

@@ -1,6 +1,9 @@
 // The display back end, chosen once per process; the headless back end and the hooks.
 #include "platform/loop/display.h"
+#include "platform/loop/cursor.h"
 #include "platform/loop/display_sdl.h"
+#include "platform/loop/loop.h"
+#include "platform/loop/window.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -119,6 +122,64 @@ DisplayInputHooks DisplayGetInputHooks()
 {
     std::lock_guard lock(gHooksMutex);
     return gInputHooks;
+}
+
+namespace {
+
+// The shown window deepest under a point of `parent`'s client area.
+WindowHandle ChildAt(WindowHandle parent, int32_t x, int32_t y)
+{
+    for (WindowHandle child : WindowChildrenTopFirst(parent)) {
+        if (!WindowIsShown(child))
+            continue;
+        const Rect r = WindowGetRect(child);
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            return ChildAt(child, x - r.left, y - r.top);
+    }
+    return parent;
+}
+
+}  // namespace
+
+Rect DisplayScreenRect(WindowHandle window)
+{
+    Rect r = WindowGetRect(window);
+    for (WindowHandle w = WindowParent(window); w != kNoWindow; w = WindowParent(w)) {
+        const Rect p = WindowGetRect(w);
+        r = {r.left + p.left, r.top + p.top, r.right + p.left, r.bottom + p.top};
+    }
+    return r;
+}
+
+bool DisplayTakesInput(WindowHandle window)
+{
+    const DisplayInputHooks hooks = DisplayGetInputHooks();
+    if (!hooks.enabled)
+        return true;
+    for (WindowHandle w = window; w != kNoWindow; w = WindowParent(w))
+        if (!hooks.enabled(w))
+            return false;
+    return true;
+}
+
+void DisplayPostPointer(WindowHandle top, int32_t x, int32_t y, MessageId message, WParam flags)
+{
+    if (top == kNoWindow)
+        return;
+    const DisplayInputHooks hooks = DisplayGetInputHooks();
+    const Rect topRect = WindowGetRect(top);
+    const int32_t sx = topRect.left + x, sy = topRect.top + y;
+    WindowHandle target = hooks.capture ? hooks.capture() : kNoWindow;
+    // A window that holds the pointer while its button is down takes it too.
+    if (target == kNoWindow || !WindowExists(target))
+        target = PointerCaptureGet();
+    if (target == kNoWindow || !WindowExists(target)) {
+        target = ChildAt(top, x, y);
+        if (!DisplayTakesInput(target))
+            return;
+    }
+    const Rect at = DisplayScreenRect(target);
+    MessagePost(target, message, flags, MakeLParam(sx - at.left, sy - at.top));
 }
 
 void DisplaySetDefault(std::string_view name)

@@ -68,6 +68,18 @@ struct DisplayInputHooks {
 void DisplaySetInputHooks(const DisplayInputHooks& hooks);
 [[nodiscard]] DisplayInputHooks DisplayGetInputHooks();
 
+// A pointer event (button down or up, move) at a point of a top-level
+// window's client area, posted as the user's pointer gives it: to the window
+// that captures the pointer (the controls' capture, else PointerCaptureSet's), else to the shown window deepest under the point
+// when it and its parents take input; the point in the target's own client
+// coordinates. The back ends route their pointers through it; a program
+// without a pointer of its own may drive its windows with it.
+void DisplayPostPointer(WindowHandle top, int32_t x, int32_t y, MessageId message, WParam flags);
+// A window's place on the screen (top-level rectangles are screen ones).
+[[nodiscard]] Rect DisplayScreenRect(WindowHandle window);
+// Whether the window and each of its parents take input (none is disabled).
+[[nodiscard]] bool DisplayTakesInput(WindowHandle window);
+
 // The back end a program wants when NEXASIM_DISPLAY does not say: "sdl"
 // for a program that users see. Effective only before the first Display().
 void DisplaySetDefault(std::string_view name);

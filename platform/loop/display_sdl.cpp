@@ -283,40 +283,6 @@ private:
                 present(handle, s);
     }
 
-    // The shown window deepest under a point of `parent`'s client area.
-    static WindowHandle ChildAt(WindowHandle parent, int32_t x, int32_t y)
-    {
-        for (WindowHandle child : WindowChildrenTopFirst(parent)) {
-            if (!WindowIsShown(child))
-                continue;
-            const Rect r = WindowGetRect(child);
-            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
-                return ChildAt(child, x - r.left, y - r.top);
-        }
-        return parent;
-    }
-
-    // A window's place on the screen (top-level rectangles are screen ones).
-    static Rect ScreenRect(WindowHandle window)
-    {
-        Rect r = WindowGetRect(window);
-        for (WindowHandle w = WindowParent(window); w != kNoWindow; w = WindowParent(w)) {
-            const Rect p = WindowGetRect(w);
-            r = {r.left + p.left, r.top + p.top, r.right + p.left, r.bottom + p.top};
-        }
-        return r;
-    }
-
-    static bool TakesInput(WindowHandle window, const DisplayInputHooks& hooks)
-    {
-        if (!hooks.enabled)
-            return true;
-        for (WindowHandle w = window; w != kNoWindow; w = WindowParent(w))
-            if (!hooks.enabled(w))
-                return false;
-        return true;
-    }
-
     WParam keyFlags() const
     {
         const SDL_Keymod mod = SDL_GetModState();
@@ -340,22 +306,14 @@ private:
         const WindowHandle top = handleOf(sdlWindow);
         if (top == kNoWindow)
             return;
-        const DisplayInputHooks hooks = DisplayGetInputHooks();
-        const Rect topRect = WindowGetRect(top);
-        const int32_t sx = topRect.left + x, sy = topRect.top + y;
-        WindowHandle target = hooks.capture ? hooks.capture() : kNoWindow;
-        if (target == kNoWindow || !WindowExists(target)) {
-            target = ChildAt(top, x, y);
-            if (!TakesInput(target, hooks))
-                return;
-        }
-        const Rect at = ScreenRect(target);
         const WParam flags = keyFlags() | extra;
         if (message == msg::MouseWheel) {
-            MessagePost(keyTarget(hooks, top), message, flags, MakeLParam(sx, sy));
+            const Rect topRect = WindowGetRect(top);
+            MessagePost(keyTarget(DisplayGetInputHooks(), top), message, flags,
+                        MakeLParam(topRect.left + x, topRect.top + y));
             return;
         }
-        MessagePost(target, message, flags, MakeLParam(sx - at.left, sy - at.top));
+        DisplayPostPointer(top, x, y, message, flags);
     }
 
     WindowHandle keyTarget(const DisplayInputHooks& hooks, WindowHandle fallback) const
@@ -378,7 +336,7 @@ private:
         }
         const WindowHandle active = handleOf(k.windowID);
         const WindowHandle target = keyTarget(hooks, active);
-        if (target == kNoWindow || key == 0 || !TakesInput(target, hooks))
+        if (target == kNoWindow || key == 0 || !DisplayTakesInput(target))
             return;
         const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
         if (down && alt && key == vk::F4) {  // Alt+F4 closes the window
@@ -401,7 +359,7 @@ private:
     {
         const DisplayInputHooks hooks = DisplayGetInputHooks();
         const WindowHandle target = keyTarget(hooks, handleOf(t.windowID));
-        if (target == kNoWindow || !TakesInput(target, hooks))
+        if (target == kNoWindow || !DisplayTakesInput(target))
             return;
         const auto ansi = Utf8ToAnsi(t.text);
         if (!ansi)

@@ -1,4 +1,5 @@
 // The application framework's core: message maps, command dispatch and windows bound to objects.
+#include "platform/loop/display.h"
 #include "platform/ui/framework.h"
 
 #include <algorithm>
@@ -293,15 +294,7 @@ void Window::ModifyStyle(uint32_t remove, uint32_t add) const
     WindowSetStyle(handle_, (WindowStyle(handle_) & ~remove) | add);
 }
 uint32_t Window::GetDlgCtrlID() const { return WindowControlId(handle_); }
-Rect WindowScreenRect(WindowHandle window)
-{
-    Rect r = WindowGetRect(window);
-    for (WindowHandle w = WindowParent(window); w != kNoWindow; w = WindowParent(w)) {
-        const Rect p = WindowGetRect(w);
-        r = {r.left + p.left, r.top + p.top, r.right + p.left, r.bottom + p.top};
-    }
-    return r;
-}
+Rect WindowScreenRect(WindowHandle window) { return DisplayScreenRect(window); }
 
 void Window::SendCommand(uint32_t id) const { MessageSend(handle_, plat::msg::Command, id, 0); }
 void Window::PostCommand(uint32_t id) const { MessagePost(handle_, plat::msg::Command, id, 0); }

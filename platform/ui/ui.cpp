@@ -76,6 +76,7 @@ bool RegisterControlClasses()
         WindowClassAdd(kComboListClass, detail::ComboListProcedure);
         WindowClassAdd(kStaticClass, detail::StaticProcedure);
         WindowClassAdd(kScrollBarClass, detail::ScrollBarProcedure);
+        WindowClassAdd(kTabControlClass, detail::TabControlProcedure);
         return true;
     }();
     return registered;

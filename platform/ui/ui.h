@@ -38,6 +38,7 @@ inline constexpr std::string_view kComboBoxClass = "COMBOBOX";
 inline constexpr std::string_view kComboListClass = "ComboLBox";
 inline constexpr std::string_view kStaticClass = "STATIC";
 inline constexpr std::string_view kScrollBarClass = "SCROLLBAR";
+inline constexpr std::string_view kTabControlClass = "SysTabControl32";
 // Registers the control classes once per process; true when they are there.
 bool RegisterControlClasses();
 
@@ -105,6 +106,9 @@ inline constexpr uint32_t HasStrings = 0x0200;
 inline constexpr uint32_t NoIntegralHeight = 0x0400;
 inline constexpr uint32_t DisableNoScroll = 0x0800;
 }  // namespace cbs
+namespace tcs {
+inline constexpr uint32_t FocusNever = 0x8000;  // a click selects without taking the focus
+}  // namespace tcs
 namespace sbs {
 inline constexpr uint32_t Horz = 0x0000;
 inline constexpr uint32_t Vert = 0x0001;
@@ -184,6 +188,20 @@ inline constexpr MessageId SbmSetPos = 0x00E0;    // wParam position, lParam red
 inline constexpr MessageId SbmGetPos = 0x00E1;
 inline constexpr MessageId SbmSetRange = 0x00E2;  // wParam minimum, lParam maximum
 inline constexpr MessageId SbmGetRange = 0x00E3;  // wParam, lParam: int32_t* minimum and maximum (out)
+// Tab control. Tabs stand in rows from the left, as wide as their text
+// (never narrower than the minimum width) and wrap to a new row below when
+// the window's width is used up; the selected tab is drawn in front.
+inline constexpr MessageId TcmGetItemCount = 0x1304;
+inline constexpr MessageId TcmGetItem = 0x1305;      // wParam index, lParam TabItem* (out); false out of range
+inline constexpr MessageId TcmSetItem = 0x1306;      // wParam index, lParam const TabItem*
+inline constexpr MessageId TcmInsertItem = 0x1307;   // wParam index (past the end: appended), lParam const TabItem*
+inline constexpr MessageId TcmDeleteItem = 0x1308;
+inline constexpr MessageId TcmDeleteAllItems = 0x1309;
+inline constexpr MessageId TcmGetItemRect = 0x130A;  // wParam index, lParam Rect* (out, client coordinates)
+inline constexpr MessageId TcmGetCurSel = 0x130B;
+inline constexpr MessageId TcmSetCurSel = 0x130C;    // no notification; the previous selection
+inline constexpr MessageId TcmHitTest = 0x130D;      // lParam x | y << 16 (client); the tab there or -1
+inline constexpr MessageId TcmSetMinTabWidth = 0x1331;
 // What a parent hands back to a control with ReflectToChild arrives as this + the message.
 inline constexpr MessageId Reflect = 0x2000;
 }  // namespace msg
@@ -213,6 +231,16 @@ inline constexpr uint16_t KillFocus = 4;
 inline constexpr uint16_t DropDown = 7;
 inline constexpr uint16_t CloseUp = 8;
 }  // namespace cbn
+
+namespace tcn {
+inline constexpr uint16_t SelChange = 0xFDD9;  // a click chose another tab
+}  // namespace tcn
+
+// A tab control's item: its text and the caller's value.
+struct TabItem {
+    std::string text;
+    uintptr_t param = 0;
+};
 
 // What a scroll bar reports.
 namespace sb {

@@ -19,6 +19,7 @@ LResult ComboBoxProcedure(WindowHandle window, MessageId message, WParam wParam,
 LResult ComboListProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
 LResult StaticProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
 LResult ScrollBarProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
+LResult TabControlProcedure(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
 
 // Command (id | code << 16, the control) to the parent.
 void Notify(WindowHandle control, uint16_t code);

@@ -105,6 +105,9 @@ CASES = [
     # Hiragana ka (2, 2 pressed twice: ki) then sa; katakana a, then ka: Shift_JIS 82AB 82B3 and B1 B6.
     ("kana by the input style", "/kana", [DOWN, 2, 2, 3, DOWN, 1, 2, DOWN, SELECT],
      ("GET", "/sent?h=%82%AB%82%B3&k=%B1%B6&b=go", b"")),
+    # The star gives the kana before it its marks: ha, ba, pa; half-width ka, ga (B6 DE).
+    ("voicing marks by the star", "/kana", [DOWN, 6, 10, 10, DOWN, 2, 10, DOWN, SELECT],
+     ("GET", "/sent?h=%82%CF&k=%B6%DE&b=go", b"")),
     ("a button element pressed with select", "/button", [DOWN, SELECT], ("GET", "/sent?h=1&go=v", b"")),
     ("an image button pressed with select", "/image", [DOWN, SELECT],
      ("POST", "/sent", b"h=1&go.x=0&go.y=0")),

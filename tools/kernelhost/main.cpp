@@ -4,6 +4,7 @@
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
 //              [--capture FILE.png [--capture-timeout MS]] [--dump-layout FILE] [--handset NAME]
 //              [--pref NAME=VALUE]... [--tables on|off|fold] [--cycles N] [--hosts-file PATH]
+//              [--open-saved FILE] [--save-page FILE]
 //
 // Every line it prints on stdout is one fact a test can match: "version N"
 // after loading, "slot K NAME ARGS..." for each callback of the kernel,
@@ -19,6 +20,7 @@
 #include "app/shell/skin.h"
 #include "common/handset_defaults.h"
 #include "common/operator_style_sheet.h"
+#include "platform/loop/display.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/codepage.h"
@@ -66,6 +68,11 @@ struct Options {
     std::string hostsFile;
     // --answer: what a message box asking yes or no gets (0 the first answer, OK).
     int answer = 0;
+    // --drag: the pointer pressed at the first point, moved to the second, released there.
+    std::vector<int32_t> drag;
+    // --open-saved: a saved page shown before the URLs; --save-page: the shown page saved at the end.
+    std::string openSaved;
+    std::string savePage;
     bool help = false;
 };
 
@@ -74,7 +81,8 @@ constexpr char kUsage[] =
     "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
     "                  [--capture-timeout MS] [--dump-layout FILE] [--handset NAME] [--pref NAME=VALUE]...\n"
     "                  [--tables on|off|fold] [--cycles N] [--hosts-file PATH] [--then CODES]...\n"
-    "                  [--answer yes|no]\n";
+    "                  [--answer yes|no] [--drag X1,Y1,X2,Y2] [--frames-inline]\n"
+    "                  [--open-saved FILE] [--save-page FILE]\n";
 
 constexpr char kHelp[] =
     "Loads a browser kernel (a name such as nexasim_0901.dll, or a path), starts a browser in a\n"
@@ -97,6 +105,10 @@ constexpr char kHelp[] =
     "                      done by then is written as it is and the exit status is 1\n"
     "  --dump-layout FILE  write the shown page's layout tree as text, an element's tag and boxes a\n"
     "                      line, where --capture writes its picture (--direct only)\n"
+    "  --drag X1,Y1,X2,Y2  after the keys, press the pointer at X1,Y1 of the window, move it to\n"
+    "                      X2,Y2 and release it there, as the user's pointer would (--direct only)\n"
+    "  --frames-inline     show a frameset's frames as inline frames in a table of the page (the\n"
+    "                      preference EnableFrameSet=2)\n"
     "  --handset NAME      the font sizes of this installed handset (default: the handset whose\n"
     "                      kernel is KERNEL, as the simulator gives them)\n"
     "  --pref NAME=VALUE   set a preference before the start (a number or a text), after the\n"
@@ -109,6 +121,10 @@ constexpr char kHelp[] =
     "                      main program does when its setting UseHostsFile is on\n"
     "  --answer yes|no     answer every message box that asks yes or no (such as whether a form\n"
     "                      is sent by POST again) with yes or no (default: OK, the first answer)\n"
+    "  --open-saved FILE   show the saved page of FILE after the start, before any --url, without\n"
+    "                      asking the network for it or its pictures (--direct only)\n"
+    "  --save-page FILE    save the shown page with its pictures and sheets to FILE before the\n"
+    "                      end, after the keys and before --capture (--direct only)\n"
     "  --help              print this text\n";
 
 int Usage(const char* why)
@@ -222,6 +238,12 @@ std::string Parse(int argc, char** argv, Options& o)
             if (!value(v) || v.find('=') == std::string::npos)
                 return "--pref takes NAME=VALUE";
             o.prefs.push_back(v);
+        } else if (a == "--drag") {
+            o.drag.clear();
+            if (!value(v) || !ParseKeys(v, o.drag) || o.drag.size() != 4)
+                return "--drag takes X1,Y1,X2,Y2, four numbers";
+        } else if (a == "--frames-inline") {
+            o.prefs.emplace_back("EnableFrameSet=2");
         } else if (a == "--tables") {
             if (!value(v) || (v != "on" && v != "off" && v != "fold"))
                 return "--tables takes on, off or fold";
@@ -230,6 +252,12 @@ std::string Parse(int argc, char** argv, Options& o)
             if (!value(v) || (v != "yes" && v != "no"))
                 return "--answer takes yes or no";
             o.answer = v == "yes" ? kAnswerYes : kAnswerNo;
+        } else if (a == "--open-saved") {
+            if (!value(o.openSaved))
+                return "--open-saved takes a file name";
+        } else if (a == "--save-page") {
+            if (!value(o.savePage))
+                return "--save-page takes a file name";
         } else if (a == "--cycles") {
             if (!value(v) || !ParseInt(v, n) || n < 1)
                 return "--cycles takes a number of at least 1";
@@ -250,8 +278,12 @@ std::string Parse(int argc, char** argv, Options& o)
         return "several --url, --cycles, --capture and --dump-layout need --direct";
     if (!o.direct && !o.hostsFile.empty())
         return "--hosts-file needs --direct";
+    if (!o.direct && !o.drag.empty())
+        return "--drag needs --direct";
     if (!o.direct && !o.laterKeys.empty())
         return "--then needs --direct";
+    if (!o.direct && (!o.openSaved.empty() || !o.savePage.empty()))
+        return "--open-saved and --save-page need --direct";
     return {};
 }
 
@@ -467,6 +499,30 @@ bool DumpLayout(const plat::Library& library, const std::string& path)
     return true;
 }
 
+// --open-saved and --save-page: the kernel's saved-page file procedures by
+// name; false (said on stderr) when it has none or the page is refused.
+bool SavedPage(const plat::Library& library, const char* symbol, const std::string& path)
+{
+    using SavedPageProc = int32_t (*)(const char* path);
+    const auto proc = reinterpret_cast<SavedPageProc>(library.symbol(symbol));
+    if (!proc) {
+        std::fprintf(stderr, "kernelhost: %s cannot save or open saved pages\n", library.path().c_str());
+        return false;
+    }
+    const int32_t result = proc(path.c_str());
+    std::printf("result %s %d\n", symbol, result);
+    std::fflush(stdout);
+    if (result != 0)
+        std::fprintf(stderr, "kernelhost: %s %s: %s\n", symbol, path.c_str(),
+                     result == -2 ? "the file cannot be written or read"
+                     : result == -3 ? "the file is no saved page, or a cut or damaged one"
+                     : result == -4 ? "the virus checker found something in the page; it is not shown"
+                     : result == -5 ? "the virus checker could not check the page; it is not shown"
+                     : result == -6 ? "out of memory"
+                                    : "there is no page to save or show");
+    return result == 0;
+}
+
 // --pref NAME=VALUE calls SetPrefNAME with the value: a number for the
 // numeric preferences, the text for the others.
 bool ApplyPref(const plat::Library& library, const std::string& pref)
@@ -521,6 +577,28 @@ void ExpectLoad()
 // Runs the loop until the page is done and has stayed so for a while (with
 // `requested`, a load must have ended since ExpectLoad). False when the time
 // from `start` ran out first.
+// The pointer pressed at the first point of the host window, moved to the
+// second in steps with its button held, and released there; each message is
+// handled before the next is sent, as a user's hand would give them.
+void Drag(const std::vector<int32_t>& points)
+{
+    const plat::WindowHandle host = plat::WindowFind("KernelHostWindow", "");
+    constexpr plat::WParam kButtonHeld = 0x01;
+    constexpr int kSteps = 8;
+    const int32_t x1 = points[0], y1 = points[1], x2 = points[2], y2 = points[3];
+    plat::DisplayPostPointer(host, x1, y1, plat::msg::LButtonDown, kButtonHeld);
+    (void)plat::LoopRunFor(20);
+    for (int step = 1; step <= kSteps; ++step) {
+        plat::DisplayPostPointer(host, x1 + (x2 - x1) * step / kSteps, y1 + (y2 - y1) * step / kSteps,
+                                 plat::msg::MouseMove, kButtonHeld);
+        (void)plat::LoopRunFor(20);
+    }
+    plat::DisplayPostPointer(host, x2, y2, plat::msg::LButtonUp, 0);
+    (void)plat::LoopRunFor(20);
+    std::printf("result Drag %d,%d %d,%d\n", int(x1), int(y1), int(x2), int(y2));
+    std::fflush(stdout);
+}
+
 bool RunUntilDone(const Options& options, uint32_t start, bool requested)
 {
     for (;;) {
@@ -661,6 +739,15 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
         const bool untilDone = (!options.capture.empty() || !options.dumpLayout.empty()) && !options.runMsGiven;
         const uint32_t start = plat::TickCount();
         bool done = true;
+        if (!options.openSaved.empty()) {
+            ExpectLoad();
+            if (!SavedPage(library, "sk3atxOpenSavedPage", options.openSaved))
+                status = 1;
+            else if (untilDone)
+                done = RunUntilDone(options, start, true) && done;
+            else
+                RunLoop(options);
+        }
         for (size_t u = 0; u < options.urls.size(); ++u) {
             ExpectLoad();
             k.SetLocation(KernelText(options.urls[u]).c_str());
@@ -699,6 +786,14 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
             else if (g + 1 < options.laterKeys.size())
                 RunLoop(options);
         }
+        if (!options.drag.empty()) {
+            Drag(options.drag);
+            gPage.changedAt = plat::TickCount();
+            if (untilDone)
+                done = RunUntilDone(options, start, false) && done;
+            else
+                RunLoop(options);
+        }
         if (untilDone) {
             if (!done) {
                 std::fprintf(stderr, "kernelhost: the page was not done after %d ms; the window is written as it is\n",
@@ -711,6 +806,9 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
         } else {
             RunLoop(options);
         }
+        if (!options.savePage.empty() && cycle + 1 == options.cycles &&
+            !SavedPage(library, "sk3atxSavePageToFile", options.savePage))
+            status = 1;
         if (!options.capture.empty() && cycle + 1 == options.cycles && !kernelhost::CaptureKernelWindow(host, options.capture))
             status = 1;
         if (!options.dumpLayout.empty() && cycle + 1 == options.cycles && !DumpLayout(library, options.dumpLayout))

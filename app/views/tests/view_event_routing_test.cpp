@@ -389,7 +389,11 @@ TEST_F(EventRoutingTest, ARealKernelsWindowIsATabWithItsPage)
     sk3::CBrowserTabItem item;
     ASSERT_TRUE(view.GetTabs().GetTabInfo(0, item));
     EXPECT_EQ(item.m_strTitle, "Real page");
-    EXPECT_EQ(item.m_strCaption, "file://" + page);
+    EXPECT_EQ(item.m_strURL, "file://" + page);
+    // The address is wider than a tab: the caption is its start.
+    ASSERT_GT(item.m_strCaption.size(), 3u);
+    EXPECT_EQ(item.m_strCaption.substr(item.m_strCaption.size() - 3), "...");
+    EXPECT_EQ(item.m_strURL.rfind(item.m_strCaption.substr(0, item.m_strCaption.size() - 3), 0), 0u);
     EXPECT_EQ(view.GetTabs().GetSelectedTab(), 0);
     EXPECT_EQ(view.GetStatusIndicator().GetVibrateMark(), 0);
     EXPECT_EQ(view.GetStatusIndicator().GetAttributeMarks(), (std::array<int, 4>{0, 1, 0, 0}))

@@ -1,5 +1,6 @@
 // The application view's own events: the kernel's windows as tabs, the display attributes that travel
 // with them, vector-animation errors, information boxes, and the function keys the kernel feeds back.
+#include "app/dialogs/window_dialogs.h"
 #include "app/views/browser_tabs.h"
 #include "app/views/tests/view_fixture.h"
 #include "platform/com/bstr.h"
@@ -262,7 +263,10 @@ TEST_F(WindowEventsTest, APageWithoutDisplayAttributesShowsTheDefaultMarksOnItsT
 TEST_F(WindowEventsTest, ACancelledPDFPasswordLeavesTheKernelsTextAlone)
 {
     TAbiBstr password = plat::BstrAlloc(u"kept");
-    EXPECT_EQ(Procs().PDF_NotifyPDFPassword(User(), &password), 1);
+    {
+        DialogAnswer answer("PDF Password", {{sk3::IDC_PDF_PASSWORD, "typed"}}, plat::ui::IDCANCEL);
+        EXPECT_EQ(Procs().PDF_NotifyPDFPassword(User(), &password), 1);
+    }
     EXPECT_EQ(plat::BstrView(password), u"kept");
     plat::BstrFree(password);
 }

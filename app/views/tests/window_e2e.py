@@ -36,6 +36,8 @@ TITLE = "Nexa HTML Simulator II"
 SCREEN_TITLE = "Nexa HTML Browser"
 HANDSET = "NX901"
 URL_BAR = 28  # the frame's rows above the view (the URL bar)
+TAB_ROW = 20  # the screen window's tab row, one tab high, above the skin's screen picture
+PAGE_TOP = 40 + TAB_ROW  # below the screen's dark frame: the page's rows from here on
 SKIN = (256, 392)
 # The keys the generator draws on every handset (tools/handsets), in skin
 # coordinates: digits, star and hash; the cursor pad; soft, side and function keys.
@@ -327,9 +329,9 @@ def run(s, keypad):
     # The page is there; the keys go to the window under the pointer.
     mx, my = screen_rect[0] + 128, screen_rect[1] + 300
     s.move(mx, my)
-    page = s.settle(s.screen, lambda p: count(p, (0, 0, 238)) + count(p, (0, 0, 255)) > 50 and first_ink_row(p, 40),
+    page = s.settle(s.screen, lambda p: count(p, (0, 0, 238)) + count(p, (0, 0, 255)) > 50 and first_ink_row(p, PAGE_TOP),
                     "the page of links did not show", name="page")
-    top = first_ink_row(page, 40)
+    top = first_ink_row(page, PAGE_TOP)
 
     # Exactly one link shows the focus at a time: its mark is the one band the plain page lacks.
     def one_band(p):
@@ -346,7 +348,7 @@ def run(s, keypad):
     s.key("Return")
     s.settle(s.screen, lambda p: count(p, PINK) > 10000, "Return did not follow the focused link", name="return")
     s.key("BackSpace")
-    s.settle(s.screen, lambda p: count(p, PINK) == 0 and first_ink_row(p, 40) == top,
+    s.settle(s.screen, lambda p: count(p, PINK) == 0 and first_ink_row(p, PAGE_TOP) == top,
              "Backspace did not go back to the page of links", name="back")
 
     # A click on the first link follows it.
@@ -355,7 +357,7 @@ def run(s, keypad):
     s.settle(s.screen, lambda p: count(p, PINK) > 10000, "a click on a link did not follow it", name="click")
     s.move(mx, my)
     s.key("BackSpace")
-    s.settle(s.screen, lambda p: count(p, PINK) == 0 and first_ink_row(p, 40) == top,
+    s.settle(s.screen, lambda p: count(p, PINK) == 0 and first_ink_row(p, PAGE_TOP) == top,
              "Backspace did not go back from the clicked link's page")
 
     # The access key 3 focuses the third link; pressed again it follows it.
@@ -368,17 +370,17 @@ def run(s, keypad):
     s.settle(s.screen, lambda p: count(p, GREEN) > 10000, "the access key pressed again did not follow its link",
              name="access2")
     s.key("BackSpace")
-    s.settle(s.screen, lambda p: count(p, GREEN) == 0 and first_ink_row(p, 40) == top,
+    s.settle(s.screen, lambda p: count(p, GREEN) == 0 and first_ink_row(p, PAGE_TOP) == top,
              "Backspace did not go back from the access key's page")
 
     # Past the links Down scrolls the page; the wheel scrolls it back.
     for _ in range(8):
         s.key("Down")
-    s.settle(s.screen, lambda p: first_ink_row(p, 40) != top, "Down did not scroll the page", name="scrolled")
+    s.settle(s.screen, lambda p: first_ink_row(p, PAGE_TOP) != top, "Down did not scroll the page", name="scrolled")
     for _ in range(12):
         s.button(4, True)
         s.button(4, False)
-    at_top = s.settle(s.screen, lambda p: first_ink_row(p, 40) == top, "the wheel did not scroll the page back",
+    at_top = s.settle(s.screen, lambda p: first_ink_row(p, PAGE_TOP) == top, "the wheel did not scroll the page back",
                       name="wheel")
 
     # Page Down turns the page by nine tenths of the view's height; the
@@ -404,7 +406,7 @@ def run(s, keypad):
     s.settle(s.screen, lambda p: turned_by(end, p, box, [-step]) == -step,
              "Page Up did not turn the page back by nine tenths of the view", name="page-up1")
     s.key("Prior")
-    s.settle(s.screen, lambda p: first_ink_row(p, 40) == top and focus_rows(p) == focus_rows(third),
+    s.settle(s.screen, lambda p: first_ink_row(p, PAGE_TOP) == top and focus_rows(p) == focus_rows(third),
              "Page Up did not turn back to the top with the focus on its last link", name="page-up2")
 
     # Every drawn key shows its pressed picture while the mouse holds it.

@@ -194,7 +194,6 @@ int32_t TWWWImage_Loops(TWWWImage self) { return Field(self, &TWWWImageRecord::f
 int32_t TWWWImage_NextFrameExpire(TWWWImage self) { return Field(self, &TWWWImageRecord::fNextFrameExpire); }
 int32_t TWWWImage_Width(TWWWImage self) { return Field(self, &TWWWImageRecord::fWidth); }
 int32_t TWWWImage_Height(TWWWImage self) { return Field(self, &TWWWImageRecord::fHeight); }
-uint32_t TWWWImage_Flag(TWWWImage self) { return Field(self, &TWWWImageRecord::fFlag); }
 
 tova_bool TWWWImage_AppendFirstFrame(TWWWImage self, int32_t in_type, int32_t in_w, int32_t in_h)
 {
@@ -388,7 +387,7 @@ TWWWImage TWWWImage_NewTiled(TWWWImage self, int32_t in_w, int32_t in_h)
     const uint8_t* sp = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(src, &srcMask, nullptr));
     uint8_t* dp = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(dst, &dstMask, nullptr));
     if (sp && dp) {
-        const int32_t bpp = src->fPixelMapClass->fBytesPerPixel;
+        const int32_t bpp = TWWWPixelMap_Class(src)->fBytesPerPixel;
         const size_t rowCopy = static_cast<size_t>(W) * bpp;
         for (int32_t y = 0; y < H; ++y)
             for (int32_t x = 0; x < TW; x += W)
@@ -436,7 +435,6 @@ void TWWWImage_Reset(TWWWImage self)
         tova_std_vhandle_free(img->fMoreFrames);
         img->fMoreFrames = tova_vhandle_nil;
     }
-    img->fFlag = 0;
     img->fFrames = 0;
     img->fLoops = -1;
     img->fCurrentFrame = -1;

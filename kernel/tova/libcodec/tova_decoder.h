@@ -66,9 +66,10 @@ struct TWWWImageModule {
 };
 
 // ---- Decoded image -------------------------------------------------------------------
+// A page holds one for each of its pictures: with the tank's handle header
+// it fits a 128-byte fragment (120 bytes at most on a 64-bit build).
 struct TWWWImageRecord {
     TWWWImageModule* fModule;
-    uint32_t fFlag;
     int32_t fFrames;
     int32_t fLoops;  // -1 undetermined, -2 still image, 0 endless, n plays
     int32_t fWidth;
@@ -76,8 +77,8 @@ struct TWWWImageRecord {
     int32_t fCurrentFrame;
     int32_t fNextFrameExpire;
     int32_t fLoopsDone;
-    TWWWPixelMap fFirstFrame;
     tova_vhandle fMoreFrames;  // records of frames 1.. one after the other
+    TWWWPixelMap fFirstFrame;
 };
 
 // ---- Colour kinds --------------------------------------------------------------------
@@ -122,7 +123,6 @@ int32_t TWWWImage_Loops(TWWWImage self);
 int32_t TWWWImage_NextFrameExpire(TWWWImage self);
 int32_t TWWWImage_Width(TWWWImage self);
 int32_t TWWWImage_Height(TWWWImage self);
-uint32_t TWWWImage_Flag(TWWWImage self);
 [[nodiscard]] tova_bool TWWWImage_AppendFirstFrame(TWWWImage self, int32_t in_type, int32_t in_w, int32_t in_h);
 [[nodiscard]] tova_bool TWWWImage_AppendFirstFrameOfKind(TWWWImage self, int32_t in_kind, int32_t in_w,
                                                          int32_t in_h);

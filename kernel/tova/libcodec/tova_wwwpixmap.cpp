@@ -75,9 +75,10 @@ int32_t ClampRows(int64_t value, int32_t most)
 // caller memory.
 const TWWWPixelMapClass* DrawingRecord(const TWWWPixelMap* self)
 {
-    if (!WWWPIXMAP_CHECK(self->fPixelMapClass->fPixelMapType == self->fPixelMapType))
+    const TWWWPixelMapClass* record = TWWWPixelMap_Class(self);
+    if (!WWWPIXMAP_CHECK(record->fPixelMapType == self->fPixelMapType))
         return nullptr;
-    return self->fPixelMapClass;
+    return record;
 }
 
 }  // namespace
@@ -107,7 +108,6 @@ TWWWPixelMap* TWWWPixelMap_Initialize(TWWWPixelMap* self, TWWWPixelMapModule* mo
 {
     *self = TWWWPixelMap{};
     self->fModule = module;
-    self->fPixelMapClass = module ? WWWPixelMap_GetClass(module, TOVA_WWWPIXMAP_TYPE_UNKNOWN) : nullptr;
     self->fDelay = -1;
     return self;
 }
@@ -117,7 +117,6 @@ void TWWWPixelMap_Finalize(TWWWPixelMap* self) { TWWWPixelMap_FreePixels(self); 
 void TWWWPixelMap_SetType(TWWWPixelMap* self, int32_t type)
 {
     self->fPixelMapType = type;
-    self->fPixelMapClass = WWWPixelMap_GetClass(self->fModule, type);
     if (WWWPixelMap_IsOpaqueType(type))
         self->fPixelMapFlag |= TOVA_WWWPIXMAP_FLAG_ALLOPAQUE;
 }
@@ -125,9 +124,9 @@ void TWWWPixelMap_SetType(TWWWPixelMap* self, int32_t type)
 void TWWWPixelMap_ChangeType(TWWWPixelMap* self, int32_t type)
 {
     self->fPixelMapType = type;
-    self->fPixelMapClass = WWWPixelMap_GetClass(self->fModule, type);
-    TOVA_ASSERT(self->fPixelMapClass->fPixelMapType == self->fPixelMapType);
-    self->fRowBytes = AlignRow(int64_t{self->fWidth} * self->fPixelMapClass->fBytesPerPixel);
+    const TWWWPixelMapClass* record = TWWWPixelMap_Class(self);
+    TOVA_ASSERT(record->fPixelMapType == self->fPixelMapType);
+    self->fRowBytes = AlignRow(int64_t{self->fWidth} * record->fBytesPerPixel);
 }
 
 void TWWWPixelMap_SetPaletteType(TWWWPixelMap* self, int32_t type)
@@ -142,7 +141,7 @@ void TWWWPixelMap_SetSize(TWWWPixelMap* self, int32_t width, int32_t height)
     TOVA_ASSERT(self->fPixelMapType != TOVA_WWWPIXMAP_TYPE_UNKNOWN);
     self->fWidth = width;
     self->fHeight = height;
-    const int64_t row = AlignRow64(int64_t{width} * self->fPixelMapClass->fBytesPerPixel);
+    const int64_t row = AlignRow64(int64_t{width} * TWWWPixelMap_Class(self)->fBytesPerPixel);
     // A row too long for the record is left for TWWWPixelMap_AllocPixels to refuse.
     self->fRowBytes = row <= INT32_MAX && row >= 0 ? static_cast<int32_t>(row) : -1;
     self->fMaskRowBytes = width;
@@ -418,7 +417,7 @@ void TWWWPixelMap_CopyPartialToSameType(const TWWWPixelMap* self, int32_t in_src
     PixelLock src(self);
     PixelLock dst(out_pixmap);
     if (src && dst) {
-        const int32_t bpp = self->fPixelMapClass->fBytesPerPixel;
+        const int32_t bpp = TWWWPixelMap_Class(self)->fBytesPerPixel;
         const size_t rowBytes = static_cast<size_t>(out_pixmap->fWidth) * bpp;
         const bool masks = WWWPixelMap_IsMaskedType(self->fPixelMapType) && src.fMask && dst.fMask;
         for (int32_t row = 0; row < out_pixmap->fHeight; ++row) {

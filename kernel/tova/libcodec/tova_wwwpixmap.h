@@ -116,9 +116,11 @@ struct TWWWPixelMapModule {
 // Holds no pointer into itself: a finished record may be copied over another.
 // The three buffer words are pointer-sized: by data mode they hold a vhandle
 // id, a caller's address, or (externalized) the caller's value and procedure.
+// The routine record is not kept: it follows from the module and the type
+// (TWWWPixelMap_Class), and without it an image's record fits 128 bytes of
+// the tank, not 256.
 struct TWWWPixelMap {
     TWWWPixelMapModule* fModule;
-    const TWWWPixelMapClass* fPixelMapClass;
     int32_t fPixelMapType;
     int32_t fPaletteType;
     uint32_t fPixelMapFlag;
@@ -146,6 +148,11 @@ void WWWPixelMap_Initialize(TWWWPixelMapModule* module);
 void WWWPixelMap_Finalize(TWWWPixelMapModule* module);
 // The routine record of a type; the ARGB32 record for types without one.
 const TWWWPixelMapClass* WWWPixelMap_GetClass(const TWWWPixelMapModule* module, int32_t type);
+// The routine record of the map's type; nil for a map of no module.
+inline const TWWWPixelMapClass* TWWWPixelMap_Class(const TWWWPixelMap* self)
+{
+    return self->fModule ? WWWPixelMap_GetClass(self->fModule, self->fPixelMapType) : nullptr;
+}
 
 // Bytes of one packed palette-index row: ceil(width × bits / 8) rounded up to 4.
 constexpr int32_t WWWPixelMap_IndexRowBytes(int32_t width, int32_t bits)

@@ -12,7 +12,7 @@ bool OutIs32(const TWWWPixelMap*, const TWWWPixelMap* out_pixmap)
 }
 bool OutIs4Bytes(const TWWWPixelMap*, const TWWWPixelMap* out_pixmap)
 {
-    return WWWPIXMAP_CHECK(out_pixmap->fPixelMapClass->fBytesPerPixel == 4);
+    return WWWPIXMAP_CHECK(TWWWPixelMap_Class(out_pixmap)->fBytesPerPixel == 4);
 }
 bool OutIsSpecial32(const TWWWPixelMap*, const TWWWPixelMap* out_pixmap)
 {

@@ -190,7 +190,7 @@ tova_bool ExpandPalette(TWWWPixelMap* self, int32_t in_to_type)
         PixelLock src(self);
         PixelLock dst(&target);
         if (src && dst && WWWPIXMAP_CHECK(src.fPalette != nullptr)) {
-            const int32_t bytes = target.fPixelMapClass->fBytesPerPixel;
+            const int32_t bytes = TWWWPixelMap_Class(&target)->fBytesPerPixel;
             switch (self->fPixelMapType) {
             case TOVA_WWWPIXMAP_CLUT8: ExpandPaletteRowsTo<8>(bytes, self, src, dst); break;
             case TOVA_WWWPIXMAP_CLUT4: ExpandPaletteRowsTo<4>(bytes, self, src, dst); break;

@@ -137,6 +137,10 @@ enum : int32_t {
     PWS_ATTR_BORDER_COLOR = 14,
     PWS_ATTR_BORDER_FRAMEBORDER = 25,
     PWS_ATTR_BORDER_NORESIZE = 26,
+    // A file control's chosen file, read by the control (get only): a block
+    // the core frees in the text word and its byte count in the number word.
+    // The core asks the control for the bytes so that no path reaches a file open.
+    PWS_ATTR_FILE_DATA = 27,
 };
 struct TPWSAttribute {
     int32_t fCode;

@@ -67,7 +67,7 @@ protected:
         f.flag = map->fPixelMapFlag;
         if ((map->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DATAMASK) != TOVA_WWWPIXMAP_FLAG_NODATA) {
             const uint8_t* p = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
-            const int32_t bpp = map->fPixelMapClass->fBytesPerPixel;
+            const int32_t bpp = TWWWPixelMap_Class(map)->fBytesPerPixel;
             for (int32_t y = 0; y < f.height; ++y)
                 for (int32_t x = 0; x < f.width; ++x) {
                     const uint8_t* q = p + static_cast<size_t>(y) * map->fRowBytes + static_cast<size_t>(x) * bpp;

@@ -127,7 +127,7 @@ TEST_P(PixmapConvert, GivesTheTargetPixelsInPlaceOrReplaced)
     ASSERT_TRUE(TWWWPixelMap_Optimize(map, row.target));
 
     EXPECT_EQ(map->fPixelMapType, row.target);
-    EXPECT_EQ(map->fPixelMapClass->fPixelMapType, row.target);
+    EXPECT_EQ(TWWWPixelMap_Class(map)->fPixelMapType, row.target);
     EXPECT_TRUE(map->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_OPTIMIZED);
     EXPECT_EQ(map->fValidRows, 1);
     EXPECT_EQ(map->fRowBytes, row.rowBytes);

@@ -434,7 +434,7 @@ TEST_F(PixmapOps, PackedMapsCopyTheirOwnRowsAndAreNotDrawnAsWords)
     const TRect all{0, 0, 3, 2};
     TWWWPixelMap_BitBltToSameType(&source, 0, 0, copy, &all);
     EXPECT_EQ(asserts.Count(), 2u);
-    EXPECT_TRUE(asserts.Saw("self->fPixelMapClass->fPixelMapType == self->fPixelMapType"));
+    EXPECT_TRUE(asserts.Saw("record->fPixelMapType == self->fPixelMapType"));
 }
 
 }  // namespace

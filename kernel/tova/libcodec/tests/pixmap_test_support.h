@@ -122,7 +122,7 @@ protected:
     static uint32_t GetPixel(const TWWWPixelMap* map, int32_t x, int32_t y)
     {
         const uint8_t* pixels = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
-        const int32_t bpp = map->fPixelMapClass->fBytesPerPixel;
+        const int32_t bpp = TWWWPixelMap_Class(map)->fBytesPerPixel;
         const uint8_t* at = pixels + y * map->fRowBytes + x * bpp;
         uint32_t v = 0;
         if (IsReversedType(map->fPixelMapType))
@@ -136,7 +136,7 @@ protected:
     static void SetPixel(TWWWPixelMap* map, int32_t x, int32_t y, uint32_t v)
     {
         uint8_t* pixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
-        const int32_t bpp = map->fPixelMapClass->fBytesPerPixel;
+        const int32_t bpp = TWWWPixelMap_Class(map)->fBytesPerPixel;
         uint8_t* at = pixels + y * map->fRowBytes + x * bpp;
         if (IsReversedType(map->fPixelMapType)) {
             at[0] = static_cast<uint8_t>(v >> 8);

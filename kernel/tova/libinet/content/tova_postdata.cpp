@@ -166,6 +166,20 @@ int32_t TPostData_AppendFileData(TPostData* self, const char* name, int32_t name
     return result;
 }
 
+int32_t TPostData_AppendFileContents(TPostData* self, const char* name, int32_t name_length, const char* file_name,
+                                     int32_t file_name_length, const char* content_type, int32_t content_type_length,
+                                     const char* contents, int32_t contents_length)
+{
+    if (contents_length < 0 || contents_length > INT32_MAX - 4)
+        return TOVA_E_INVAL;
+    const int32_t result = AppendFileItem(self, TOVA_POSTDATA_IS_FILECONTENTS, name, name_length, file_name,
+                                          file_name_length, content_type, content_type_length, contents_length + 4,
+                                          [&](uint8_t* at) { PutText(at, contents, contents_length); });
+    if (result == TOVA_E_OK)
+        self->fType |= TOVA_POSTDATA_HAS_FILES;
+    return result;
+}
+
 int32_t TPostData_AppendSpecialFileData(TPostData* self, const char* name, int32_t name_length,
                                         const char* file_name, int32_t file_name_length, const char* content_type,
                                         int32_t content_type_length, uint32_t token, TPostDataFetchProc fetch,

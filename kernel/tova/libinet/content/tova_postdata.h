@@ -14,7 +14,7 @@ enum : uint32_t {
     TOVA_POSTDATA_TYPE_ONDEMAND = 1,
     TOVA_POSTDATA_TYPE_ACTUAL = 2,
     TOVA_POSTDATA_TYPE_MASK = 3,
-    TOVA_POSTDATA_HAS_FILES = 4,         // a file item with a path, or a special file
+    TOVA_POSTDATA_HAS_FILES = 4,         // a file item with a path or contents, or a special file
     TOVA_POSTDATA_HAS_SPECIALFILES = 8,
 };
 
@@ -29,6 +29,9 @@ enum : uint8_t {
     TOVA_POSTDATA_IS_VALUE = 1,
     TOVA_POSTDATA_IS_FILE = 2,
     TOVA_POSTDATA_IS_SPECIALFILE = 3,
+    // A file part whose bytes the item holds: what a form's file control gave,
+    // sent as it was given however often the body is read.
+    TOVA_POSTDATA_IS_FILECONTENTS = 4,
 };
 
 inline constexpr int32_t TOVA_POSTDATA_CHUNK_SIZE = 1460;
@@ -82,6 +85,11 @@ int32_t TPostData_AppendData(TPostData* self, const char* name, int32_t name_len
 int32_t TPostData_AppendFileData(TPostData* self, const char* name, int32_t name_length, const char* file_name,
                                  int32_t file_name_length, const char* content_type, int32_t content_type_length,
                                  const char* path, int32_t path_length);
+// A file part with its bytes: name, file name, content type, contents
+// (length 0 sends an empty part); only multipart and raw data take it.
+int32_t TPostData_AppendFileContents(TPostData* self, const char* name, int32_t name_length, const char* file_name,
+                                     int32_t file_name_length, const char* content_type, int32_t content_type_length,
+                                     const char* contents, int32_t contents_length);
 int32_t TPostData_AppendSpecialFileData(TPostData* self, const char* name, int32_t name_length,
                                         const char* file_name, int32_t file_name_length, const char* content_type,
                                         int32_t content_type_length, uint32_t token, TPostDataFetchProc fetch,

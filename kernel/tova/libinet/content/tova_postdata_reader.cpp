@@ -28,6 +28,7 @@ struct ItemView {
     Span fName;
     Span fValue;        // the value, or the file name of a file item
     Span fContentType;
+    Span fContents;     // the bytes of a file item that holds them
     const char* fPath;  // NUL-terminated inside the block; nil for a special file
     int32_t fPathLength;
     uint32_t fToken;
@@ -67,6 +68,11 @@ bool ParseItem(const uint8_t* block, int32_t length, int32_t at, ItemView* out)
         out->fPathLength = path.fLength - 1;
         break;
     }
+    case TOVA_POSTDATA_IS_FILECONTENTS:
+        if (!ReadSpan(block, length, &at, &out->fValue) || !ReadSpan(block, length, &at, &out->fContentType) ||
+            !ReadSpan(block, length, &at, &out->fContents))
+            return false;
+        break;
     case TOVA_POSTDATA_IS_SPECIALFILE:
         if (!ReadSpan(block, length, &at, &out->fValue) || !ReadSpan(block, length, &at, &out->fContentType) ||
             length - at < 4)
@@ -346,6 +352,8 @@ bool MakePieces(const TPostDataReader* r, const uint8_t* block, const char* boun
             out->Text("\r\n\r\n");
             if (item.fKind == TOVA_POSTDATA_IS_FILE)
                 out->Add(PieceKind::File, item.fPath, item.fPathLength);
+            else if (item.fKind == TOVA_POSTDATA_IS_FILECONTENTS)
+                out->Add(PieceKind::Raw, item.fContents.fText, item.fContents.fLength);
             else
                 out->Add(PieceKind::Special, nullptr, 0, item.fToken);
         }
@@ -356,6 +364,8 @@ bool MakePieces(const TPostDataReader* r, const uint8_t* block, const char* boun
             out->Add(PieceKind::Raw, item.fValue.fText, item.fValue.fLength);
         else if (item.fKind == TOVA_POSTDATA_IS_FILE)
             out->Add(PieceKind::File, item.fPath, item.fPathLength);
+        else if (item.fKind == TOVA_POSTDATA_IS_FILECONTENTS)
+            out->Add(PieceKind::Raw, item.fContents.fText, item.fContents.fLength);
         else {
             *out_error = TOVA_E_INVAL;
             return false;

@@ -44,143 +44,128 @@ bool SetText(TAuthText* t, const char* s, int32_t length)
 
 bool SetCS(TAuthText* t, const char* s) { return SetText(t, s, s ? int32_t(strlen(s)) : 0); }
 
-void FreeNode(THTTPAuthNode* node)
+// The field takes a copy of the text; without memory it keeps what it held.
+tova_bool ReplaceText(TAuthText* field, const char* text, int32_t length)
 {
-    FreeText(&node->fPath);
-    tova_std_memory_free(node);
+    if (!text)
+        return tova_true;
+    TAuthText copy{nullptr, 0};
+    if (!SetText(&copy, text, length))
+        return tova_false;
+    FreeText(field);
+    *field = copy;
+    return tova_true;
 }
 
-void FreeNodes(THTTPAuthInfoItem* info)
+tova_bool ReplaceText(TAuthText* field, const char* text)
 {
-    while (info->fNodes) {
-        THTTPAuthNode* next = info->fNodes->fNext;
-        FreeNode(info->fNodes);
-        info->fNodes = next;
-    }
+    return ReplaceText(field, text, text ? int32_t(strlen(text)) : 0);
 }
 
-void FreeInfo(THTTPAuthInfoItem* info)
+// Items are named in the log by the low word of their address: enough to
+// tell the lines of one item from another's within a run.
+unsigned LogId(const void* item) { return unsigned(uintptr_t(item)); }
+
+void Changed(THTTPAuthCache* cache)
 {
-    FreeNodes(info);
-    THTTPAuthInfo_Tidy(&info->fInfo, tova_false);
-    tova_std_memory_free(info);
+    if (cache->fChangeProc)
+        cache->fChangeProc(cache);
 }
 
-void RemoveEntry(THTTPAuthCache* cache, THTTPAuthEntry* entry)
+void LogEntry(THTTPAuthCache* cache, const char* what, const THTTPAuthEntry* entry, int32_t from, int32_t to)
 {
-    for (THTTPAuthEntry** link = &cache->fEntries; *link; link = &(*link)->fNext) {
-        if (*link != entry)
-            continue;
-        *link = entry->fNext;
-        while (entry->fInfos) {
-            THTTPAuthInfoItem* next = entry->fInfos->fNext;
-            FreeInfo(entry->fInfos);
-            entry->fInfos = next;
-        }
-        TFixedString_Delete(entry->fHost);
-        tova_std_memory_free(entry);
-        --cache->fCurEntries;
+    if (!cache->fLogProc)
         return;
-    }
+    TovaLocked<const char, tova_handle> host(entry->fHost);
+    cache->fLogProc("%s", what);
+    cache->fLogProc("\r\n");
+    cache->fLogProc("\tPix = 0x%.8x, Host = %.*s, CurEntries = %d -> %d", LogId(entry),
+        int(TFixedString_Length(entry->fHost)), host.get() + TOVA_FIXEDSTRING_TEXT, int(from), int(to));
+    cache->fLogProc("\r\n");
 }
 
-// A new entry at the front, as the most recently used, taking over the host
-// reference; with the cache full the least recently used entry goes first.
-// Nil (the host released) without memory or host.
-THTTPAuthEntry* AddFrontEntry(THTTPAuthCache* cache, TFixedString host, int32_t port, int32_t target)
+void LogInfo(THTTPAuthCache* cache, const char* what, const THTTPAuthInfoItem* info)
 {
-    if (!host)
-        return nullptr;
-    auto* entry = static_cast<THTTPAuthEntry*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthEntry))));
-    if (!entry) {
-        TFixedString_Delete(host);
-        return nullptr;
-    }
-    if (cache->fMaxEntries > 0 && cache->fCurEntries >= cache->fMaxEntries) {
-        THTTPAuthEntry* last = cache->fEntries;
-        while (last && last->fNext)
-            last = last->fNext;
-        if (last)
-            RemoveEntry(cache, last);
-    }
-    entry->fHost = host;
-    entry->fPort = port;
-    entry->fTarget = target;
+    if (!cache->fLogProc)
+        return;
+    cache->fLogProc("%s", what);
+    cache->fLogProc("\r\n");
+    cache->fLogProc("\tPix = 0x%.8x, Realm = %s", LogId(info), info->fInfo.fRealm.s ? info->fInfo.fRealm.s : "");
+    cache->fLogProc("\r\n");
+}
+
+void LogNode(THTTPAuthCache* cache, const char* what, const THTTPAuthNode* node)
+{
+    if (!cache->fLogProc)
+        return;
+    cache->fLogProc("%s", what);
+    cache->fLogProc("\r\n");
+    cache->fLogProc("\tPix = 0x%.8x, Path = %s", LogId(node), node->fPath.s ? node->fPath.s : "tova_nil");
+    cache->fLogProc("\r\n");
+}
+
+// Takes the item out of its singly linked list; false when it is not there.
+template <typename T>
+bool Unlink(T** list, T* item)
+{
+    for (T** link = list; *link; link = &(*link)->fNext)
+        if (*link == item) {
+            *link = item->fNext;
+            item->fNext = nullptr;
+            return true;
+        }
+    return false;
+}
+
+// The entry becomes the most recently used.
+void Touch(THTTPAuthCache* cache, THTTPAuthEntry* entry)
+{
+    if (cache->fEntries == entry || !Unlink(&cache->fEntries, entry))
+        return;
     entry->fNext = cache->fEntries;
     cache->fEntries = entry;
-    ++cache->fCurEntries;
-    return entry;
+    Changed(cache);
+}
+
+// As a lookup matches: any host when none is given; a port from 0 to 65534
+// must be the entry's, any other value matches every port.
+bool Matches(const THTTPAuthEntry* entry, TFixedString host, int32_t port)
+{
+    if (host && entry->fHost != host)
+        return false;
+    return port < 0 || port > 65534 || entry->fPort == port;
 }
 
 int32_t Target(const THTTPAuthKey* key) { return key->fProxy ? TOVA_HTTP_AUTH_TARGET_PROXY : TOVA_HTTP_AUTH_TARGET_SERVER; }
 
-// The entry of host, port and target; moved to the front when found. Ports
-// must be equal: a lookup never takes the credentials of another port.
-THTTPAuthEntry* FindEntry(THTTPAuthCache* cache, const THTTPAuthKey* key)
+// The entry of a request's key. Unlike THTTPAuthCache_FindEntry the port and
+// target must be the key's exactly: a request to port 65535, or to a proxy on
+// a server's host and port, must never be sent another party's credentials.
+THTTPAuthEntry* KeyEntry(THTTPAuthCache* cache, const THTTPAuthKey* key)
 {
-    for (THTTPAuthEntry** link = &cache->fEntries; *link; link = &(*link)->fNext) {
-        THTTPAuthEntry* e = *link;
-        if (e->fHost != key->fHost || e->fPort != key->fPort || e->fTarget != Target(key))
-            continue;
-        if (link != &cache->fEntries) {
-            *link = e->fNext;
-            e->fNext = cache->fEntries;
-            cache->fEntries = e;
+    for (THTTPAuthEntry* e = cache->fEntries; e; e = e->fNext)
+        if (e->fHost == key->fHost && e->fPort == key->fPort && e->fTarget == Target(key)) {
+            Touch(cache, e);
+            return e;
         }
-        return e;
-    }
     return nullptr;
 }
 
-// A node covers the path when the path is the node's or lies below it.
+const char* KeyPath(const THTTPAuthKey* key) { return key->fProxy ? nullptr : key->fDirectory; }
+
+// A node covers the path when the path is the node's or lies below it; a
+// node without path (a proxy's) covers only the absent path.
 bool Covers(const THTTPAuthNode* node, const char* path, int32_t length)
 {
     if (!node->fPath.s || !path)
         return !node->fPath.s && !path;
     const int32_t relation = tova_inet_compare_path(path, length, node->fPath.s, node->fPath.len);
-    return relation == 0 || relation == 2;
+    return relation == TOVA_HTTP_AUTH_PATH_SAME || relation == TOVA_HTTP_AUTH_PATH_DESCENDANT;
 }
 
-THTTPAuthNode* FindNode(THTTPAuthInfoItem* info, const char* path, int32_t length)
+bool RealmIs(const THTTPAuthInfoItem* info, const char* realm)
 {
-    for (THTTPAuthNode* n = info->fNodes; n; n = n->fNext)
-        if (Covers(n, path, length))
-            return n;
-    return nullptr;
-}
-
-bool AppendNode(THTTPAuthInfoItem* info, int32_t scheme, const char* path, int32_t length)
-{
-    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
-    auto* node = static_cast<THTTPAuthNode*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthNode))));
-    if (!node)
-        return false;
-    node->fScheme = scheme;
-    node->fInfo = info;
-    if (path && !SetText(&node->fPath, path, length)) {
-        tova_std_memory_free(node);
-        return false;
-    }
-    // Narrower paths stay before the paths that contain them; a contained
-    // node of the same scheme gives way to the new one.
-    THTTPAuthNode* after = nullptr;
-    for (THTTPAuthNode** link = &info->fNodes; *link;) {
-        THTTPAuthNode* n = *link;
-        const bool contained =
-            path && n->fPath.s && tova_inet_compare_path(path, length, n->fPath.s, n->fPath.len) == 1;
-        if (contained && n->fScheme == scheme) {
-            *link = n->fNext;
-            FreeNode(n);
-            continue;
-        }
-        if (contained)
-            after = n;
-        link = &n->fNext;
-    }
-    THTTPAuthNode** at = after ? &after->fNext : &info->fNodes;
-    node->fNext = *at;
-    *at = node;
-    return true;
+    return realm && info->fInfo.fRealm.s && strcmp(info->fInfo.fRealm.s, realm) == 0;
 }
 
 void HexMD5(const void* bytes, int32_t length, char out[33])
@@ -283,23 +268,6 @@ tova_bool THTTPAuthInfo_Copy(THTTPAuthInfo* out, const THTTPAuthInfo* source)
     return ok ? tova_true : tova_false;
 }
 
-namespace {
-
-// The field takes a copy of the text; without memory it keeps what it held.
-tova_bool ReplaceText(TAuthText* field, const char* text)
-{
-    if (!text)
-        return tova_true;
-    TAuthText copy{nullptr, 0};
-    if (!SetCS(&copy, text))
-        return tova_false;
-    FreeText(field);
-    *field = copy;
-    return tova_true;
-}
-
-}  // namespace
-
 tova_bool THTTPAuthInfo_SetUser(THTTPAuthInfo* info, const char* user) { return ReplaceText(&info->fUser, user); }
 tova_bool THTTPAuthInfo_SetPass(THTTPAuthInfo* info, const char* password)
 {
@@ -320,6 +288,47 @@ tova_bool THTTPAuthInfo_Set(THTTPAuthInfo* info, const char* user, const char* p
                : tova_false;
 }
 
+// ---- Nodes and entries --------------------------------------------------------------------------------
+void THTTPAuthNode_Tidy(THTTPAuthNode* node, tova_bool fresh)
+{
+    if (!fresh)
+        FreeText(&node->fPath);
+    node->fPath = {nullptr, 0};
+    node->fScheme = -1;
+}
+
+tova_bool THTTPAuthNode_SetScheme(THTTPAuthNode* node, int32_t scheme)
+{
+    if (scheme < -1 || scheme > TOVA_HTTP_AUTH_TYPE_DIGEST)
+        return tova_false;
+    node->fScheme = scheme;
+    return tova_true;
+}
+
+tova_bool THTTPAuthNode_SetPath(THTTPAuthNode* node, const char* path, int32_t length)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
+    return ReplaceText(&node->fPath, path, length);
+}
+
+tova_bool THTTPAuthNode_Set(THTTPAuthNode* node, int32_t scheme, const char* path, int32_t length)
+{
+    if (scheme < -1 || scheme > TOVA_HTTP_AUTH_TYPE_DIGEST || !THTTPAuthNode_SetPath(node, path, length))
+        return tova_false;
+    node->fScheme = scheme;
+    return tova_true;
+}
+
+void THTTPAuthEntry_Tidy(THTTPAuthEntry* entry, tova_bool fresh)
+{
+    if (!fresh && entry->fHost)
+        TFixedString_Delete(entry->fHost);
+    entry->fHost = tova_handle_nil;
+    entry->fPort = -1;
+    entry->fTarget = -1;
+}
+
+// ---- Cache life -----------------------------------------------------------------------------------------
 tova_bool THTTPAuthCache_Initialize(THTTPAuthCache* cache, int32_t entries)
 {
     cache->fEntries = nullptr;
@@ -328,7 +337,15 @@ tova_bool THTTPAuthCache_Initialize(THTTPAuthCache* cache, int32_t entries)
     cache->fCNonceProc = nullptr;
     cache->fSchemeProc[TOVA_HTTP_AUTH_TYPE_BASIC] = BasicValue;
     cache->fSchemeProc[TOVA_HTTP_AUTH_TYPE_DIGEST] = DigestValue;
+    cache->fLogProc = nullptr;
+    cache->fChangeProc = nullptr;
     return tova_true;
+}
+
+void THTTPAuthCache_Finalize(THTTPAuthCache* cache)
+{
+    cache->fChangeProc = nullptr;  // whoever watched is going with the cache
+    THTTPAuthCache_RemoveEntries(cache, tova_handle_nil, -1, 3);
 }
 
 tova_bool THTTPAuthCache_SetSchemeProc(THTTPAuthCache* cache, int32_t scheme, THTTPAuthSchemeProc proc)
@@ -337,6 +354,190 @@ tova_bool THTTPAuthCache_SetSchemeProc(THTTPAuthCache* cache, int32_t scheme, TH
         return tova_false;
     cache->fSchemeProc[scheme] = proc;
     return tova_true;
+}
+
+void THTTPAuthCache_SetLogProcs(THTTPAuthCache* cache, THTTPAuthLogProc log, THTTPAuthChangeProc change)
+{
+    cache->fLogProc = log;
+    cache->fChangeProc = change;
+}
+
+// ---- Appending --------------------------------------------------------------------------------------------
+THTTPAuthEntry* THTTPAuthCache_AppendEntry(THTTPAuthCache* cache, TFixedString host, int32_t port, int32_t target)
+{
+    if (!host || port < 0 || port > 65535 ||
+        (target != TOVA_HTTP_AUTH_TARGET_SERVER && target != TOVA_HTTP_AUTH_TARGET_PROXY))
+        return nullptr;
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
+    auto* entry = static_cast<THTTPAuthEntry*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthEntry))));
+    if (!entry)
+        return nullptr;
+    THTTPAuthEntry_Tidy(entry, tova_true);
+    entry->fHost = FixedString_NewFS(host);
+    if (!entry->fHost) {
+        tova_std_memory_free(entry);
+        return nullptr;
+    }
+    if (cache->fMaxEntries > 0 && cache->fCurEntries >= cache->fMaxEntries) {
+        THTTPAuthEntry* last = cache->fEntries;
+        while (last && last->fNext)
+            last = last->fNext;
+        if (last)
+            THTTPAuthCache_RemoveEntry(cache, last);
+    }
+    entry->fPort = port;
+    entry->fTarget = target;
+    entry->fNext = cache->fEntries;
+    cache->fEntries = entry;
+    ++cache->fCurEntries;
+    LogEntry(cache, "AppendEntry", entry, cache->fCurEntries - 1, cache->fCurEntries);
+    Changed(cache);
+    return entry;
+}
+
+THTTPAuthInfoItem* THTTPAuthCache_AppendInfo(THTTPAuthCache* cache, THTTPAuthEntry* entry, const char* user,
+                                             const char* password, const char* realm, const char* challenge)
+{
+    if (!entry || !user || !password || !realm)
+        return nullptr;
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
+    auto* info = static_cast<THTTPAuthInfoItem*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthInfoItem))));
+    if (!info)
+        return nullptr;
+    THTTPAuthInfo_Tidy(&info->fInfo, tova_true);
+    if (!THTTPAuthInfo_Set(&info->fInfo, user, password, realm, challenge)) {
+        THTTPAuthInfo_Tidy(&info->fInfo, tova_false);
+        tova_std_memory_free(info);
+        return nullptr;
+    }
+    info->fEntry = entry;
+    info->fNext = entry->fInfos;
+    entry->fInfos = info;
+    LogInfo(cache, "AppendInfo", info);
+    Changed(cache);
+    return info;
+}
+
+THTTPAuthNode* THTTPAuthCache_AppendNode(THTTPAuthCache* cache, THTTPAuthInfoItem* info, int32_t scheme,
+                                         const char* path, int32_t length)
+{
+    if (!info)
+        return nullptr;
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
+    auto* node = static_cast<THTTPAuthNode*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthNode))));
+    if (!node)
+        return nullptr;
+    THTTPAuthNode_Tidy(node, tova_true);
+    if (!THTTPAuthNode_Set(node, scheme, path, length)) {
+        THTTPAuthNode_Tidy(node, tova_false);
+        tova_std_memory_free(node);
+        return nullptr;
+    }
+    node->fInfo = info;
+    // The new node goes after the last node its path contains, so narrower
+    // paths stay before the paths that contain them; a contained node of the
+    // same scheme gives way to it, the point then falling back to the node
+    // before the one removed.
+    THTTPAuthNode* after = nullptr;
+    THTTPAuthNode* previous = nullptr;
+    for (THTTPAuthNode* n = info->fNodes; n;) {
+        THTTPAuthNode* next = n->fNext;
+        const bool contained =
+            path && n->fPath.s && tova_inet_compare_path(path, length, n->fPath.s, n->fPath.len) == 1;
+        if (contained && n->fScheme == scheme) {
+            THTTPAuthCache_RemoveNode(cache, n);
+            after = previous;
+        } else {
+            if (contained)
+                after = n;
+            previous = n;
+        }
+        n = next;
+    }
+    THTTPAuthNode** at = after ? &after->fNext : &info->fNodes;
+    node->fNext = *at;
+    *at = node;
+    LogNode(cache, "AppendNode", node);
+    Changed(cache);
+    return node;
+}
+
+// ---- Finding ------------------------------------------------------------------------------------------------
+THTTPAuthEntry* THTTPAuthCache_FindEntry(THTTPAuthCache* cache, TFixedString host, int32_t port,
+                                         THTTPAuthEntry** position)
+{
+    THTTPAuthEntry* e = position && *position ? *position : cache->fEntries;
+    for (; e; e = e->fNext) {
+        if (!Matches(e, host, port))
+            continue;
+        if (position)
+            *position = e->fNext;
+        Touch(cache, e);
+        return e;
+    }
+    return nullptr;
+}
+
+THTTPAuthInfoItem* THTTPAuthCache_FindInfo(THTTPAuthEntry* entry, const char* realm, tova_bool usable_only)
+{
+    for (THTTPAuthInfoItem* info = entry ? entry->fInfos : nullptr; info; info = info->fNext)
+        if (RealmIs(info, realm) && (!usable_only || (info->fInfo.fFlags & TOVA_HTTP_AUTH_USABLE)))
+            return info;
+    return nullptr;
+}
+
+THTTPAuthNode* THTTPAuthCache_FindNode(THTTPAuthInfoItem* info, const char* path, int32_t length)
+{
+    for (THTTPAuthNode* n = info ? info->fNodes : nullptr; n; n = n->fNext)
+        if (Covers(n, path, length))
+            return n;
+    return nullptr;
+}
+
+THTTPAuthInfoItem* THTTPAuthCache_FindInfoForPath(THTTPAuthEntry* entry, const char* path, int32_t length,
+                                                  THTTPAuthNode** out_node)
+{
+    if (out_node)
+        *out_node = nullptr;
+    for (THTTPAuthInfoItem* info = entry ? entry->fInfos : nullptr; info; info = info->fNext) {
+        if (!(info->fInfo.fFlags & TOVA_HTTP_AUTH_USABLE))
+            continue;
+        if (THTTPAuthNode* node = THTTPAuthCache_FindNode(info, path, length)) {
+            if (out_node)
+                *out_node = node;
+            return info;
+        }
+    }
+    return nullptr;
+}
+
+THTTPAuthNode* THTTPAuthCache_FindForURL(THTTPAuthCache* cache, const THTTPAuthKey* key)
+{
+    if (!key->fHost)
+        return nullptr;
+    THTTPAuthNode* node = nullptr;
+    THTTPAuthCache_FindInfoForPath(KeyEntry(cache, key), KeyPath(key), key->fDirectoryLen, &node);
+    return node;
+}
+
+THTTPAuthInfoItem* THTTPAuthCache_FindUserPass(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm)
+{
+    THTTPAuthEntry* entry = KeyEntry(cache, key);
+    for (THTTPAuthInfoItem* info = entry ? entry->fInfos : nullptr; info; info = info->fNext)
+        if (RealmIs(info, realm) && info->fInfo.fUser.s && info->fInfo.fPass.s)
+            return info;
+    return nullptr;
+}
+
+THTTPAuthInfoItem* THTTPAuthCache_FindRealm(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm)
+{
+    return THTTPAuthCache_FindInfo(KeyEntry(cache, key), realm, tova_true);
+}
+
+tova_bool THTTPAuthCache_GetAutoFlag(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm)
+{
+    const THTTPAuthInfoItem* info = THTTPAuthCache_FindInfo(KeyEntry(cache, key), realm, tova_false);
+    return info && (info->fInfo.fFlags & TOVA_HTTP_AUTH_AUTOMATIC) ? tova_true : tova_false;
 }
 
 tova_bool THTTPAuthCache_CopyInfo(const THTTPAuthInfoItem* info, THTTPAuthInfo* out)
@@ -354,142 +555,189 @@ tova_bool THTTPAuthCache_CopyInfo(const THTTPAuthInfoItem* info, THTTPAuthInfo* 
     return ok ? tova_true : tova_false;
 }
 
-int32_t THTTPAuthCache_SetNonce(THTTPAuthInfoItem* info, const char* nonce, int32_t length, int32_t count)
+int32_t THTTPAuthCache_NodeScheme(const THTTPAuthNode* node) { return node ? node->fScheme : -1; }
+
+// ---- Changing -----------------------------------------------------------------------------------------------
+tova_bool THTTPAuthCache_UpdateUserPass(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* user,
+                                        const char* password)
+{
+    if (!info || !user || !password)
+        return tova_false;
+    // Both copies are made before either field changes, so a failure leaves
+    // the pair as it was.
+    TAuthText new_user{nullptr, 0}, new_pass{nullptr, 0};
+    if (!SetCS(&new_user, user) || !SetCS(&new_pass, password)) {
+        FreeText(&new_user);
+        return tova_false;
+    }
+    FreeText(&info->fInfo.fUser);
+    FreeText(&info->fInfo.fPass);
+    info->fInfo.fUser = new_user;
+    info->fInfo.fPass = new_pass;
+    LogInfo(cache, "UpdateUserPass", info);
+    Changed(cache);
+    return tova_true;
+}
+
+tova_bool THTTPAuthCache_UpdateChallenge(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* challenge)
+{
+    if (!info)
+        return tova_false;
+    if (!challenge)
+        return tova_true;
+    if (!ReplaceText(&info->fInfo.fChallenge, challenge))
+        return tova_false;
+    LogInfo(cache, "UpdateChallenge", info);
+    Changed(cache);
+    return tova_true;
+}
+
+namespace {
+
+void SetFlags(THTTPAuthCache* cache, THTTPAuthInfoItem* info, uint32_t mask, uint32_t values)
+{
+    if (!info)
+        return;
+    info->fInfo.fFlags = (info->fInfo.fFlags & ~mask) | (values & mask);
+    Changed(cache);
+}
+
+}  // namespace
+
+void THTTPAuthCache_MarkUsable(THTTPAuthCache* cache, THTTPAuthInfoItem* info)
+{
+    constexpr uint32_t kOn = TOVA_HTTP_AUTH_USABLE | TOVA_HTTP_AUTH_AUTOMATIC;
+    SetFlags(cache, info, kOn, kOn);
+}
+
+void THTTPAuthCache_SetKeepFlags(THTTPAuthCache* cache, THTTPAuthInfoItem* info, tova_bool keep_user,
+                                 tova_bool keep_password)
+{
+    SetFlags(cache, info, TOVA_HTTP_AUTH_KEEP_USER | TOVA_HTTP_AUTH_KEEP_PASS,
+        (keep_user ? TOVA_HTTP_AUTH_KEEP_USER : 0u) | (keep_password ? TOVA_HTTP_AUTH_KEEP_PASS : 0u));
+}
+
+void THTTPAuthCache_SetAutoFlag(THTTPAuthCache* cache, THTTPAuthInfoItem* info, tova_bool on)
+{
+    SetFlags(cache, info, TOVA_HTTP_AUTH_AUTOMATIC, on ? TOVA_HTTP_AUTH_AUTOMATIC : 0u);
+}
+
+void THTTPAuthCache_InvalidateInfo(THTTPAuthCache* cache, THTTPAuthInfoItem* info)
+{
+    if (!info)
+        return;
+    while (info->fNodes)
+        THTTPAuthCache_RemoveNode(cache, info->fNodes);
+    SetFlags(cache, info, TOVA_HTTP_AUTH_USABLE | TOVA_HTTP_AUTH_AUTOMATIC, 0);
+}
+
+int32_t THTTPAuthCache_SetNonce(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* nonce, int32_t length,
+                                int32_t count)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
     if (!info || !SetText(&info->fInfo.fNonce, nonce, length))
         return TOVA_E_NOMEM;
     info->fInfo.fNC = count;
+    Changed(cache);
     return TOVA_E_OK;
 }
 
-void THTTPAuthCache_Finalize(THTTPAuthCache* cache) { THTTPAuthCache_RemoveEntries(cache); }
-
-void THTTPAuthCache_RemoveEntries(THTTPAuthCache* cache)
+int32_t THTTPAuthCache_TakeNextNonce(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* value,
+                                     int32_t length)
 {
-    while (cache->fEntries)
-        RemoveEntry(cache, cache->fEntries);
+    const char* nonce = nullptr;
+    int32_t n = 0;
+    if (!info || !THTTPAuth_FindParam(value, length, "nextnonce=", &nonce, &n))
+        return TOVA_E_OK;
+    return THTTPAuthCache_SetNonce(cache, info, nonce, n, 1) == TOVA_E_OK ? TOVA_E_OK : TOVA_E_GENERIC;
 }
 
+// ---- Removing -----------------------------------------------------------------------------------------------
+void THTTPAuthCache_RemoveNode(THTTPAuthCache* cache, THTTPAuthNode* node)
+{
+    if (!node || !node->fInfo || !Unlink(&node->fInfo->fNodes, node))
+        return;
+    LogNode(cache, "RemoveNode", node);
+    THTTPAuthNode_Tidy(node, tova_false);
+    tova_std_memory_free(node);
+    Changed(cache);
+}
+
+void THTTPAuthCache_RemoveInfo(THTTPAuthCache* cache, THTTPAuthInfoItem* info)
+{
+    if (!info || !info->fEntry || !Unlink(&info->fEntry->fInfos, info))
+        return;
+    while (info->fNodes)
+        THTTPAuthCache_RemoveNode(cache, info->fNodes);
+    LogInfo(cache, "RemoveInfo", info);
+    THTTPAuthInfo_Tidy(&info->fInfo, tova_false);
+    tova_std_memory_free(info);
+    Changed(cache);
+}
+
+void THTTPAuthCache_RemoveEntry(THTTPAuthCache* cache, THTTPAuthEntry* entry)
+{
+    if (!entry || !Unlink(&cache->fEntries, entry))
+        return;
+    while (entry->fInfos)
+        THTTPAuthCache_RemoveInfo(cache, entry->fInfos);
+    LogEntry(cache, "RemoveEntry", entry, cache->fCurEntries, cache->fCurEntries - 1);
+    THTTPAuthEntry_Tidy(entry, tova_false);
+    tova_std_memory_free(entry);
+    --cache->fCurEntries;
+    Changed(cache);
+}
+
+void THTTPAuthCache_RemoveEntries(THTTPAuthCache* cache, TFixedString host, int32_t port, uint32_t target_mask)
+{
+    for (THTTPAuthEntry* e = cache->fEntries; e;) {
+        THTTPAuthEntry* next = e->fNext;
+        if (Matches(e, host, port) && e->fTarget >= 0 && e->fTarget < 32 && (target_mask & (1u << e->fTarget)))
+            THTTPAuthCache_RemoveEntry(cache, e);
+        e = next;
+    }
+}
+
+// ---- Storing and credentials ---------------------------------------------------------------------------------
 THTTPAuthInfoItem* THTTPAuthCache_Store(THTTPAuthCache* cache, const THTTPAuthKey* key, int32_t scheme,
                                         const char* user, const char* password, const char* realm,
                                         const char* challenge, tova_bool keep_user, tova_bool keep_password)
 {
     if (!key->fHost || key->fPort < 0 || key->fPort > 65535 || scheme < 0 || scheme > 1)
         return nullptr;
-    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
-    THTTPAuthEntry* entry = FindEntry(cache, key);
+    THTTPAuthEntry* entry = KeyEntry(cache, key);
     const bool new_entry = entry == nullptr;
-    if (!entry) {
-        entry = AddFrontEntry(cache, FixedString_NewFS(key->fHost), key->fPort, Target(key));
-        if (!entry)
-            return nullptr;
-    }
-    THTTPAuthInfoItem* info = nullptr;
-    for (THTTPAuthInfoItem* i = entry->fInfos; i && realm; i = i->fNext)
-        if (i->fInfo.fRealm.s && strcmp(i->fInfo.fRealm.s, realm) == 0) {
-            info = i;
-            break;
-        }
+    if (!entry && !(entry = THTTPAuthCache_AppendEntry(cache, key->fHost, key->fPort, Target(key))))
+        return nullptr;
+    THTTPAuthInfoItem* info = THTTPAuthCache_FindInfo(entry, realm, tova_false);
+    const bool new_info = info == nullptr;
     bool ok = true;
-    bool new_info = false;
     if (info) {
-        if (user && password)
-            ok = SetCS(&info->fInfo.fUser, user) && SetCS(&info->fInfo.fPass, password);
-        if (ok && challenge)
-            ok = SetCS(&info->fInfo.fChallenge, challenge);
-    } else if (user && password && realm) {
-        info = static_cast<THTTPAuthInfoItem*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthInfoItem))));
-        if (info) {
-            THTTPAuthInfo_Tidy(&info->fInfo, tova_true);
-            info->fEntry = entry;
-            info->fNext = entry->fInfos;
-            entry->fInfos = info;
-            new_info = true;
-            ok = SetCS(&info->fInfo.fUser, user) && SetCS(&info->fInfo.fPass, password) &&
-                 SetCS(&info->fInfo.fRealm, realm) && (!challenge || SetCS(&info->fInfo.fChallenge, challenge));
-        } else {
-            ok = false;
+        if (user && password) {
+            ok = THTTPAuthCache_UpdateUserPass(cache, info, user, password);
+            if (ok)
+                THTTPAuthCache_SetKeepFlags(cache, info, keep_user, keep_password);
         }
+        ok = ok && THTTPAuthCache_UpdateChallenge(cache, info, challenge);
+        if (ok)
+            THTTPAuthCache_MarkUsable(cache, info);
     } else {
-        ok = false;
+        info = THTTPAuthCache_AppendInfo(cache, entry, user, password, realm, challenge);
+        ok = info != nullptr;
+        if (ok) {
+            THTTPAuthCache_MarkUsable(cache, info);
+            THTTPAuthCache_SetKeepFlags(cache, info, keep_user, keep_password);
+        }
     }
-    if (ok) {
-        info->fInfo.fFlags |= TOVA_HTTP_AUTH_USABLE | TOVA_HTTP_AUTH_AUTOMATIC;
-        info->fInfo.fFlags = (info->fInfo.fFlags & ~(TOVA_HTTP_AUTH_KEEP_USER | TOVA_HTTP_AUTH_KEEP_PASS)) |
-                             (keep_user ? TOVA_HTTP_AUTH_KEEP_USER : 0u) | (keep_password ? TOVA_HTTP_AUTH_KEEP_PASS : 0u);
-        const char* path = key->fProxy ? nullptr : key->fDirectory;
-        ok = FindNode(info, path, key->fDirectoryLen) || AppendNode(info, scheme, path, key->fDirectoryLen);
-    }
-    if (ok)
+    const char* path = KeyPath(key);
+    if (ok && (THTTPAuthCache_FindNode(info, path, key->fDirectoryLen) ||
+                  THTTPAuthCache_AppendNode(cache, info, scheme, path, key->fDirectoryLen)))
         return info;
-    if (new_entry) {
-        RemoveEntry(cache, entry);
-    } else if (new_info) {
-        entry->fInfos = info->fNext;
-        FreeInfo(info);
-    }
+    if (new_entry)
+        THTTPAuthCache_RemoveEntry(cache, entry);
+    else if (new_info)
+        THTTPAuthCache_RemoveInfo(cache, info);
     return nullptr;
-}
-
-THTTPAuthNode* THTTPAuthCache_FindForURL(THTTPAuthCache* cache, const THTTPAuthKey* key)
-{
-    if (!key->fHost)
-        return nullptr;
-    THTTPAuthEntry* entry = FindEntry(cache, key);
-    if (!entry)
-        return nullptr;
-    const char* path = key->fProxy ? nullptr : key->fDirectory;
-    for (THTTPAuthInfoItem* info = entry->fInfos; info; info = info->fNext) {
-        if (!(info->fInfo.fFlags & TOVA_HTTP_AUTH_USABLE))
-            continue;
-        if (THTTPAuthNode* node = FindNode(info, path, key->fDirectoryLen))
-            return node;
-    }
-    return nullptr;
-}
-
-THTTPAuthInfoItem* THTTPAuthCache_FindUserPass(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm)
-{
-    THTTPAuthEntry* entry = FindEntry(cache, key);
-    for (THTTPAuthInfoItem* info = entry ? entry->fInfos : nullptr; info && realm; info = info->fNext)
-        if (info->fInfo.fRealm.s && strcmp(info->fInfo.fRealm.s, realm) == 0 && info->fInfo.fUser.s &&
-            info->fInfo.fPass.s)
-            return info;
-    return nullptr;
-}
-
-THTTPAuthInfoItem* THTTPAuthCache_FindRealm(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm)
-{
-    THTTPAuthEntry* entry = FindEntry(cache, key);
-    for (THTTPAuthInfoItem* info = entry ? entry->fInfos : nullptr; info && realm; info = info->fNext)
-        if ((info->fInfo.fFlags & TOVA_HTTP_AUTH_USABLE) && info->fInfo.fRealm.s &&
-            strcmp(info->fInfo.fRealm.s, realm) == 0)
-            return info;
-    return nullptr;
-}
-
-int32_t THTTPAuthCache_NodeScheme(const THTTPAuthNode* node) { return node ? node->fScheme : -1; }
-
-void THTTPAuthCache_InvalidateInfo(THTTPAuthCache*, THTTPAuthNode* node)
-{
-    if (!node)
-        return;
-    THTTPAuthInfoItem* info = node->fInfo;
-    info->fInfo.fFlags &= ~(TOVA_HTTP_AUTH_USABLE | TOVA_HTTP_AUTH_AUTOMATIC);
-    FreeNodes(info);
-}
-
-int32_t THTTPAuthCache_TakeNextNonce(THTTPAuthCache*, THTTPAuthNode* node, const char* value, int32_t length)
-{
-    const char* nonce = nullptr;
-    int32_t n = 0;
-    if (!node || !THTTPAuth_FindParam(value, length, "nextnonce=", &nonce, &n))
-        return TOVA_E_OK;
-    if (!SetText(&node->fInfo->fInfo.fNonce, nonce, n))
-        return TOVA_E_GENERIC;
-    node->fInfo->fInfo.fNC = 1;
-    return TOVA_E_OK;
 }
 
 TString THTTPAuthCache_MakeCredentials(THTTPAuthCache* cache, THTTPAuthNode* node, const char* method,
@@ -809,7 +1057,7 @@ int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, 
 {
     if (!block || size < 12 || memcmp(block, kBlockMagic, 8) != 0)
         return TOVA_E_GENERIC;
-    THTTPAuthCache_RemoveEntries(cache);
+    THTTPAuthCache_RemoveEntries(cache, tova_handle_nil, -1, 3);
     Reader r{block, size, 8};
     int32_t check = 0;
     if (!r.Word(&check) || check < 0 || check > size - 12)
@@ -819,8 +1067,10 @@ int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, 
     TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
     for (;;) {
         int32_t e = 0;
-        if (!r.Word(&e) || e == 0)
+        if (!r.Word(&e) || e == 0) {
+            Changed(cache);
             return TOVA_E_OK;
+        }
         int32_t port = 0, target = 0;
         const uint8_t* host = r.Take(e);
         if (e < 0 || !host || !r.Word(&port) || !r.Word(&target) || port < 0 || port > 65535)
@@ -828,9 +1078,13 @@ int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, 
         // The block runs from the least to the most recently used, so each
         // entry read goes to the front, and the cache's limit holds as it
         // does for a stored one.
-        THTTPAuthEntry* entry = AddFrontEntry(
-            cache, FixedString_NewSS(reinterpret_cast<const char*>(host), e), port,
-            target == TOVA_HTTP_AUTH_TARGET_PROXY ? TOVA_HTTP_AUTH_TARGET_PROXY : TOVA_HTTP_AUTH_TARGET_SERVER);
+        TFixedString host_text = FixedString_NewSS(reinterpret_cast<const char*>(host), e);
+        THTTPAuthEntry* entry = host_text ? THTTPAuthCache_AppendEntry(cache, host_text, port,
+                                                target == TOVA_HTTP_AUTH_TARGET_PROXY ? TOVA_HTTP_AUTH_TARGET_PROXY
+                                                                                      : TOVA_HTTP_AUTH_TARGET_SERVER)
+                                          : nullptr;
+        if (host_text)
+            TFixedString_Delete(host_text);
         if (!entry)
             return TOVA_E_NOMEM;
         for (;;) {
@@ -850,24 +1104,21 @@ int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, 
             int32_t end = -1;
             if (!realm || !user || !pass || !r.Word(&end) || end != 0)
                 return TOVA_E_GENERIC;
-            auto* info = static_cast<THTTPAuthInfoItem*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthInfoItem))));
-            if (!info)
-                return TOVA_E_NOMEM;
-            THTTPAuthInfo_Tidy(&info->fInfo, tova_true);
-            info->fEntry = entry;
-            info->fNext = entry->fInfos;
-            entry->fInfos = info;
             char decoded[512];
             int32_t n = 0;
             if (user_length > 0)
                 n = tova_base64_decode(reinterpret_cast<const char*>(user), user_length, decoded,
-                    int32_t(sizeof(decoded)), nullptr, nullptr);
-            if (n < 0)
-                n = 0;
-            if (!SetText(&info->fInfo.fRealm, reinterpret_cast<const char*>(realm), realm_length) ||
-                !SetText(&info->fInfo.fUser, decoded, n) || !SetText(&info->fInfo.fPass, "", 0))
+                    int32_t(sizeof(decoded) - 1), nullptr, nullptr);
+            decoded[n < 0 ? 0 : n] = 0;
+            TAuthText realm_text{nullptr, 0};
+            if (!SetText(&realm_text, reinterpret_cast<const char*>(realm), realm_length))
                 return TOVA_E_NOMEM;
-            info->fInfo.fFlags = uint32_t(flags) & (TOVA_HTTP_AUTH_KEEP_USER | TOVA_HTTP_AUTH_AUTOMATIC);
+            THTTPAuthInfoItem* info = THTTPAuthCache_AppendInfo(cache, entry, decoded, "", realm_text.s, nullptr);
+            FreeText(&realm_text);
+            if (!info)
+                return TOVA_E_NOMEM;
+            THTTPAuthCache_SetKeepFlags(cache, info, (flags & TOVA_HTTP_AUTH_KEEP_USER) != 0, tova_false);
+            THTTPAuthCache_SetAutoFlag(cache, info, (flags & TOVA_HTTP_AUTH_AUTOMATIC) != 0);
         }
     }
 }

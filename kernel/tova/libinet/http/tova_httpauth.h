@@ -17,6 +17,13 @@ enum : uint32_t {
     TOVA_HTTP_AUTH_KEEP_PASS = 0x04,
     TOVA_HTTP_AUTH_AUTOMATIC = 0x08,
 };
+// How a first path stands to a second (tova_inet_compare_path).
+enum : int32_t {
+    TOVA_HTTP_AUTH_PATH_SAME = 0,
+    TOVA_HTTP_AUTH_PATH_CONTAINS = 1,
+    TOVA_HTTP_AUTH_PATH_DESCENDANT = 2,
+    TOVA_HTTP_AUTH_PATH_UNRELATED = 3,
+};
 
 // A text owned by its record (kernel allocator), without terminator needs.
 struct TAuthText {
@@ -68,12 +75,19 @@ using THTTPAuthCNonceProc = void (*)(THTTPAuthCache* cache, char out[33]);
 using THTTPAuthSchemeProc = TString (*)(THTTPAuthCache* cache, int32_t target, THTTPAuthInfo* info,
                                         const char* method, TFixedString url, const char* entity_hash);
 
+// printf-like; every line of the cache comes as its text, then "\r\n".
+using THTTPAuthLogProc = void (*)(const char* format, ...);
+// Told after every change of the cache's contents (to save it, say).
+using THTTPAuthChangeProc = void (*)(THTTPAuthCache* cache);
+
 struct THTTPAuthCache {
     THTTPAuthEntry* fEntries;  // most recently used first
-    int32_t fMaxEntries;
+    int32_t fMaxEntries;  // 0 or less: no limit
     int32_t fCurEntries;
     THTTPAuthCNonceProc fCNonceProc;  // nil: MD5 of the time and a fixed text
     THTTPAuthSchemeProc fSchemeProc[2];  // Basic, Digest
+    THTTPAuthLogProc fLogProc;  // nil: no log
+    THTTPAuthChangeProc fChangeProc;
 };
 
 // The key of a lookup: host, port and the request's directory (a proxy has none).
@@ -98,34 +112,99 @@ tova_bool THTTPAuthInfo_SetChallenge(THTTPAuthInfo* info, const char* challenge)
 tova_bool THTTPAuthInfo_Set(THTTPAuthInfo* info, const char* user, const char* password, const char* realm,
                             const char* challenge);
 
+// A node's scheme and path: -1 (none), 0 Basic or 1 Digest, and a path or
+// nil (a proxy's). Tidy frees the path unless the record is fresh.
+void THTTPAuthNode_Tidy(THTTPAuthNode* node, tova_bool fresh);
+// False for a scheme outside -1 to 1, the node then unchanged.
+tova_bool THTTPAuthNode_SetScheme(THTTPAuthNode* node, int32_t scheme);
+// A copy of the path; a nil path leaves it. False when memory ran out.
+tova_bool THTTPAuthNode_SetPath(THTTPAuthNode* node, const char* path, int32_t length);
+tova_bool THTTPAuthNode_Set(THTTPAuthNode* node, int32_t scheme, const char* path, int32_t length);
+// Host none (released unless fresh), port and target -1.
+void THTTPAuthEntry_Tidy(THTTPAuthEntry* entry, tova_bool fresh);
+
 tova_bool THTTPAuthCache_Initialize(THTTPAuthCache* cache, int32_t entries);
 void THTTPAuthCache_Finalize(THTTPAuthCache* cache);
 // Replaces the value maker of scheme 0 (Basic) or 1 (Digest); false for
 // another scheme or no procedure.
 tova_bool THTTPAuthCache_SetSchemeProc(THTTPAuthCache* cache, int32_t scheme, THTTPAuthSchemeProc proc);
-// A plain record of the info: user, password, realm and challenge (flags 0,
-// nonce count 1); false when memory ran out (the record is then empty).
-tova_bool THTTPAuthCache_CopyInfo(const THTTPAuthInfoItem* info, THTTPAuthInfo* out);
-// The Digest nonce to use and its count: 0, or TOVA_E_NOMEM.
-int32_t THTTPAuthCache_SetNonce(THTTPAuthInfoItem* info, const char* nonce, int32_t length, int32_t count);
-// Credentials for the realm under the key's directory; the info, or nil
-// when memory ran out or an argument is missing.
-THTTPAuthInfoItem* THTTPAuthCache_Store(THTTPAuthCache* cache, const THTTPAuthKey* key, int32_t scheme,
-                                        const char* user, const char* password, const char* realm,
-                                        const char* challenge, tova_bool keep_user, tova_bool keep_password);
+// Either may be nil.
+void THTTPAuthCache_SetLogProcs(THTTPAuthCache* cache, THTTPAuthLogProc log, THTTPAuthChangeProc change);
+
+// A new entry at the front with a copy of the host; with the cache full the
+// least recently used entry goes first. Nil without memory, without host,
+// or for a port outside 0 to 65535 or a target other than server or proxy.
+THTTPAuthEntry* THTTPAuthCache_AppendEntry(THTTPAuthCache* cache, TFixedString host, int32_t port, int32_t target);
+// A new info at the front of the entry's (flags 0, nonce count 1); user,
+// password and realm are required, the challenge may be nil.
+THTTPAuthInfoItem* THTTPAuthCache_AppendInfo(THTTPAuthCache* cache, THTTPAuthEntry* entry, const char* user,
+                                             const char* password, const char* realm, const char* challenge);
+// A new node after the last node its path contains; a contained node of the
+// same scheme is replaced. The caller has looked for a covering node first.
+THTTPAuthNode* THTTPAuthCache_AppendNode(THTTPAuthCache* cache, THTTPAuthInfoItem* info, int32_t scheme,
+                                         const char* path, int32_t length);
+
+// The first entry from the position (or the first of all) of the host (any
+// host when nil) and port; a port outside 0 to 65534 matches every port. A
+// found entry becomes the most recently used and the position its follower.
+THTTPAuthEntry* THTTPAuthCache_FindEntry(THTTPAuthCache* cache, TFixedString host, int32_t port,
+                                         THTTPAuthEntry** position);
+THTTPAuthInfoItem* THTTPAuthCache_FindInfo(THTTPAuthEntry* entry, const char* realm, tova_bool usable_only);
+// The first node whose path is the path or contains it: the narrowest.
+THTTPAuthNode* THTTPAuthCache_FindNode(THTTPAuthInfoItem* info, const char* path, int32_t length);
+// The first usable info with a node covering the path, and that node.
+THTTPAuthInfoItem* THTTPAuthCache_FindInfoForPath(THTTPAuthEntry* entry, const char* path, int32_t length,
+                                                  THTTPAuthNode** out_node);
+// Lookups by a request's key take only the entry of its exact host, port
+// and target.
 // The node whose credentials apply to the key, or nil.
 THTTPAuthNode* THTTPAuthCache_FindForURL(THTTPAuthCache* cache, const THTTPAuthKey* key);
 // The first info of the realm that has both a user name and a password, usable or not.
 THTTPAuthInfoItem* THTTPAuthCache_FindUserPass(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm);
 THTTPAuthInfoItem* THTTPAuthCache_FindRealm(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm);
+// Whether the first info of the realm may be answered with by itself.
+tova_bool THTTPAuthCache_GetAutoFlag(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm);
+// A plain record of the info: user, password, realm and challenge (flags 0,
+// nonce count 1); false when memory ran out (the record is then empty).
+tova_bool THTTPAuthCache_CopyInfo(const THTTPAuthInfoItem* info, THTTPAuthInfo* out);
+int32_t THTTPAuthCache_NodeScheme(const THTTPAuthNode* node);
+
+// Credentials for the realm under the key's directory; the info, or nil
+// when memory ran out or an argument is missing (nothing new is then left).
+THTTPAuthInfoItem* THTTPAuthCache_Store(THTTPAuthCache* cache, const THTTPAuthKey* key, int32_t scheme,
+                                        const char* user, const char* password, const char* realm,
+                                        const char* challenge, tova_bool keep_user, tova_bool keep_password);
+// Both required; false when memory ran out, the pair then as it was.
+tova_bool THTTPAuthCache_UpdateUserPass(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* user,
+                                        const char* password);
+// A nil challenge leaves it; false when memory ran out.
+tova_bool THTTPAuthCache_UpdateChallenge(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* challenge);
+// Usable and automatic.
+void THTTPAuthCache_MarkUsable(THTTPAuthCache* cache, THTTPAuthInfoItem* info);
+void THTTPAuthCache_SetKeepFlags(THTTPAuthCache* cache, THTTPAuthInfoItem* info, tova_bool keep_user,
+                                 tova_bool keep_password);
+void THTTPAuthCache_SetAutoFlag(THTTPAuthCache* cache, THTTPAuthInfoItem* info, tova_bool on);
+// Neither usable nor automatic, and without nodes: asked anew next time.
+void THTTPAuthCache_InvalidateInfo(THTTPAuthCache* cache, THTTPAuthInfoItem* info);
+// The Digest nonce to use and its count: 0, or TOVA_E_NOMEM.
+int32_t THTTPAuthCache_SetNonce(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* nonce, int32_t length,
+                                int32_t count);
+// An Authentication-Info value: its "nextnonce" becomes the nonce with
+// count 1. 0, or TOVA_E_GENERIC when memory ran out.
+int32_t THTTPAuthCache_TakeNextNonce(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* value,
+                                     int32_t length);
 // The credentials value for the method and URL; nil when none can be made.
 TString THTTPAuthCache_MakeCredentials(THTTPAuthCache* cache, THTTPAuthNode* node, const char* method,
                                        TFixedString url);
-int32_t THTTPAuthCache_NodeScheme(const THTTPAuthNode* node);
-void THTTPAuthCache_InvalidateInfo(THTTPAuthCache* cache, THTTPAuthNode* node);
-// An Authentication-Info value for the node: 0, or TOVA_E_GENERIC.
-int32_t THTTPAuthCache_TakeNextNonce(THTTPAuthCache* cache, THTTPAuthNode* node, const char* value, int32_t length);
-void THTTPAuthCache_RemoveEntries(THTTPAuthCache* cache);
+
+// Each takes the item with what lies under it; an item not in the cache is
+// left alone.
+void THTTPAuthCache_RemoveNode(THTTPAuthCache* cache, THTTPAuthNode* node);
+void THTTPAuthCache_RemoveInfo(THTTPAuthCache* cache, THTTPAuthInfoItem* info);
+void THTTPAuthCache_RemoveEntry(THTTPAuthCache* cache, THTTPAuthEntry* entry);
+// The entries of host and port (matched as THTTPAuthCache_FindEntry) whose
+// target's bit (1 server, 2 proxy) is in the mask; nil, -1 and 3 take all.
+void THTTPAuthCache_RemoveEntries(THTTPAuthCache* cache, TFixedString host, int32_t port, uint32_t target_mask);
 
 // The saved block ("SK30PWDB"): hosts, realms and the user names kept; never
 // a password. Without a block, the size it needs; else the bytes written.

@@ -490,7 +490,10 @@ TString HTTPStream_MakeCookiesString(HTTPStreamClass* self, TFixedString url, to
     return THTTPCookieStore_MakeCookiesString(&self->fCookieStore, text.text(), text.length(), secure, nullptr);
 }
 
-void HTTPStream_ClearAuthCache(HTTPStreamClass* self) { THTTPAuthCache_RemoveEntries(&self->fAuthCache); }
+void HTTPStream_ClearAuthCache(HTTPStreamClass* self)
+{
+    THTTPAuthCache_RemoveEntries(&self->fAuthCache, tova_handle_nil, -1, 3);
+}
 
 namespace {
 
@@ -596,15 +599,15 @@ tova_bool HTTPStream_GetRealmFlag(HTTPStreamClass* self, TFixedString url, tova_
                                   int32_t proxy_port, const char* realm)
 {
     return WithKey(self, url, proxy, proxy_host, proxy_port, [&](const THTTPAuthKey& key) {
-        const THTTPAuthInfoItem* info = THTTPAuthCache_FindUserPass(&self->fAuthCache, &key, realm);
-        return info && (info->fInfo.fFlags & TOVA_HTTP_AUTH_AUTOMATIC);
+        return THTTPAuthCache_GetAutoFlag(&self->fAuthCache, &key, realm) != 0;
     }) ? tova_true : tova_false;
 }
 
 int32_t HTTPStream_RemoveAuth(HTTPStreamClass* self, TFixedString url)
 {
     WithKey(self, url, tova_false, tova_handle_nil, 0, [&](const THTTPAuthKey& key) {
-        THTTPAuthCache_InvalidateInfo(&self->fAuthCache, THTTPAuthCache_FindForURL(&self->fAuthCache, &key));
+        THTTPAuthNode* node = THTTPAuthCache_FindForURL(&self->fAuthCache, &key);
+        THTTPAuthCache_InvalidateInfo(&self->fAuthCache, node ? node->fInfo : nullptr);
         return true;
     });
     return TOVA_E_OK;
@@ -659,7 +662,7 @@ int32_t HTTPStream_SetAuthInfo(HTTPStreamClass* self, tova_bool proxy, TFixedStr
                 info->fPass.s, info->fRealm.s, info->fChallenge.s, (info->fFlags & TOVA_HTTP_AUTH_KEEP_USER) != 0,
                 (info->fFlags & TOVA_HTTP_AUTH_KEEP_PASS) != 0);
             result = !stored ? TOVA_E_NOMEM
-                     : info->fNonce.s ? THTTPAuthCache_SetNonce(stored, info->fNonce.s, info->fNonce.len, info->fNC)
+                     : info->fNonce.s ? THTTPAuthCache_SetNonce(&self->fAuthCache, stored, info->fNonce.s, info->fNonce.len, info->fNC)
                                       : TOVA_E_OK;
             return true;
         });

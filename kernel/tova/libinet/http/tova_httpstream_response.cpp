@@ -235,12 +235,12 @@ int32_t InterpretLine(THTTPStream* stream, int32_t token, const char* value, int
     }
     case TOVA_HPHDR_AUTHENTICATION_INFO:
         if (stream->fAuthNode &&
-            THTTPAuthCache_TakeNextNonce(&self->fAuthCache, stream->fAuthNode, value, length) != TOVA_E_OK)
+            THTTPAuthCache_TakeNextNonce(&self->fAuthCache, stream->fAuthNode->fInfo, value, length) != TOVA_E_OK)
             return TOVA_E_GENERIC;
         return TOVA_E_OK;
     case TOVA_HPHDR_PROXY_AUTHENTICATION_INFO:
         if (stream->fProxyAuthNode &&
-            THTTPAuthCache_TakeNextNonce(&self->fAuthCache, stream->fProxyAuthNode, value, length) != TOVA_E_OK)
+            THTTPAuthCache_TakeNextNonce(&self->fAuthCache, stream->fProxyAuthNode->fInfo, value, length) != TOVA_E_OK)
             return TOVA_E_GENERIC;
         return TOVA_E_OK;
     case TOVA_HPHDR_CONTENT_ENCODING:
@@ -403,11 +403,11 @@ int32_t Interpret(THTTPStream* stream)
     }
     // 9: rejected credentials are asked anew next time.
     if (stream->fStatusCode == 401 && stream->fAuthNode) {
-        THTTPAuthCache_InvalidateInfo(&self->fAuthCache, stream->fAuthNode);
+        THTTPAuthCache_InvalidateInfo(&self->fAuthCache, stream->fAuthNode->fInfo);
         stream->fAuthNode = nullptr;
     }
     if (stream->fStatusCode == 407 && stream->fProxyAuthNode) {
-        THTTPAuthCache_InvalidateInfo(&self->fAuthCache, stream->fProxyAuthNode);
+        THTTPAuthCache_InvalidateInfo(&self->fAuthCache, stream->fProxyAuthNode->fInfo);
         stream->fProxyAuthNode = nullptr;
     }
     if ((stream->fStatusCode == 204 || stream->fStatusCode == 304) && stream->fContentLength < 0 &&

@@ -310,6 +310,19 @@ namespace {
 // (owned, freed here when unused) becomes the window's next history entry
 // only once the request is made, so a URL that is refused leaves the history
 // as it was, its forward entries too.
+// A page the tank gave out on gives its memory back at the next load: when
+// what the new location makes of itself first finds no room, that is now.
+// `make` is tried once more after the page went; `found_room` tells its
+// result from a shortage.
+template <typename Make, typename FoundRoom>
+auto WithShownPagesMemory(TBrowser* browser, TBrowserWindow* window, Make make, FoundRoom found_room)
+{
+    auto made = make();
+    if (!found_room(made) && TBrowser_ClearForNextLoad(browser, window))
+        made = make();
+    return made;
+}
+
 int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
                               uint32_t flags, int32_t charset, TBrowserHistoryEntry* entry = nullptr,
                               char* historyURL = nullptr)
@@ -321,12 +334,13 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
                                                                                       : charset;
     TURLString absolute = tova_handle_nil;
     int32_t madeCharset = -1;
-    {
+    auto make = [&] {
         TovaMemoryFromScope from(kMemoryFrom_Browser);
-        if (URLString_MakeI18NAbsoluteURL(tova_handle_nil, url, int32_t(std::strlen(url)), charset, urlCharset,
-                                          &browser->fURLSchemeInfo, &absolute, &madeCharset) != TOVA_E_OK)
-            absolute = tova_handle_nil;
-    }
+        return URLString_MakeI18NAbsoluteURL(tova_handle_nil, url, int32_t(std::strlen(url)), charset, urlCharset,
+                                             &browser->fURLSchemeInfo, &absolute, &madeCharset);
+    };
+    if (WithShownPagesMemory(browser, window, make, [](int32_t made) { return made != TOVA_E_NOMEM; }) != TOVA_E_OK)
+        absolute = tova_handle_nil;
     if (!absolute) {
         if (historyURL)
             tova_std_memory_free(historyURL);
@@ -387,7 +401,7 @@ int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, c
 {
     if (!browser || !window || !url)
         return 0;
-    char* copy = CopyText(url);
+    char* copy = WithShownPagesMemory(browser, window, [&] { return CopyText(url); }, [](char* c) { return c != nullptr; });
     if (!copy)
         return 0;
     return RequestWindowLocation(browser, window, url, origin, flags, charset, nullptr, copy);

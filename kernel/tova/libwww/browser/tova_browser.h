@@ -209,6 +209,10 @@ struct TBrowserPane {
     int32_t fDepth;          // 1 for a root
     uint32_t fNextFlag;      // flags that come with the next content
     TContent* fNextContent;  // the content being loaded, owned
+    // The document the pane builds from its next and its current content, by
+    // the first evaluator word the MIME handler table gave (0: by the type).
+    uintptr_t fNextDocument;
+    uintptr_t fDocument;
     int32_t fUnloadListeners;
     int32_t fUnloadEvents;   // unload events sent to the page
     int32_t fUnloadValue;    // the value the last of them carried

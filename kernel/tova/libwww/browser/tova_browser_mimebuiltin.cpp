@@ -10,6 +10,8 @@
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_helperapp.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 namespace {
 
@@ -54,9 +56,29 @@ void Unsupported(TBrowserPane* pane, TContent* content)
     TBrowserPane_AbortNextContent(pane, kEndUnsupported);
 }
 
-int32_t Multipart(TMIMEHandlerTable* table, tova_pix, TContent* content, TBrowserPane* pane)
+// The pane shows a multipart content by one of its parts, opened once the
+// whole content is in (the pane's step); without a pane there is nowhere to show it.
+int32_t Multipart(TMIMEHandlerTable*, tova_pix, TContent* content, TBrowserPane* pane)
 {
-    return TBrowser_MultipartHandler(table->fBrowser, content, pane);
+    if (!pane || TBrowserPane_NextContent(pane) != content)
+        return TOVA_E_NOTFOUND;
+    return TBrowserPane_AcceptContent(pane, content, TOVA_MIMEDOC_MULTIPART, 0);
+}
+
+// Every built-in type the browser shows and that has no handler yet.
+tova_bool SetOwnTypes(TMIMEHandlerTable* table)
+{
+    constexpr uint32_t kShown = TOVA_MIMEFLAG_TEXT | TOVA_MIMEFLAG_IMAGE | TOVA_MIMEFLAG_XML | TOVA_MIMEFLAG_HTML |
+                                TOVA_MIMEFLAG_WML | TOVA_MIMEFLAG_MULTIPART;
+    const tova_pix own = TMIMEHandlerTable_DataHandler(table, TOVA_MIMEDOC_OWN, 0);
+    if (own == tova_pix_nil)
+        return tova_false;
+    for (int32_t id = 0; id < TOVA_MIMEID_BUILTIN_COUNT; ++id) {
+        if (MIMEInfo_IDTestFlags(table->fMIME, id, kShown) != 0 && TMIMEHandlerTable_Handler(table, id) == tova_pix_nil &&
+            !TMIMEHandlerTable_Set(table, id, own, nullptr))
+            return tova_false;
+    }
+    return tova_true;
 }
 
 tova_bool SetAll(TMIMEHandlerTable* table, tova_pix handler, std::initializer_list<int32_t> ids)
@@ -80,7 +102,7 @@ tova_bool TBrowser_InitMIMEHandlerTable(TBrowser* browser)
     TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
     if (!TMIMEHandlerTable_Initialize(table, TBrowser_ItemTree(browser), &browser->fMIMEInfo, browser))
         return tova_false;
-    table->fPane = TMIMEHandlerPaneProcs{nullptr, HandedOver, Unsupported, PaneLoading, ToHelper};
+    table->fPane = TMIMEHandlerPaneProcs{TBrowserPane_AcceptContent, HandedOver, Unsupported, PaneLoading, ToHelper};
     const tova_bool made =
         SetAll(table, TMIMEHandlerTable_DataHandler(table, TOVA_MIMEDOC_MARKUP, 0), {10, 11, 39}) &&
         SetAll(table, TMIMEHandlerTable_DataHandler(table, TOVA_MIMEDOC_TEXT, 0), {12}) &&
@@ -89,7 +111,8 @@ tova_bool TBrowser_InitMIMEHandlerTable(TBrowser* browser)
         SetAll(table, TMIMEHandlerTable_DataHandler(table, TOVA_MIMEDOC_RDF, 0), {29}) &&
         SetAll(table, TMIMEHandlerTable_DataHandler(table, TOVA_MIMEDOC_RSS, 0), {30}) &&
         SetAll(table, TMIMEHandlerTable_DataHandler(table, TOVA_MIMEDOC_ATOM, 0), {31}) &&
-        SetAll(table, TMIMEHandlerTable_ProcHandler(table, Multipart, nullptr, 0), {24, 25, 26, 27});
+        SetAll(table, TMIMEHandlerTable_ProcHandler(table, Multipart, nullptr, 0), {24, 25, 26, 27}) &&
+        SetOwnTypes(table);
     if (!made) {
         TMIMEHandlerTable_Finalize(table);
         return tova_false;
@@ -98,3 +121,33 @@ tova_bool TBrowser_InitMIMEHandlerTable(TBrowser* browser)
 }
 
 void TBrowser_FinalizeMIMEHandlerTable(TBrowser* browser) { TMIMEHandlerTable_Finalize(&browser->fMIMEHandlerTable); }
+
+int32_t TBrowserPane_AcceptContent(TBrowserPane* pane, TContent* content, uintptr_t word1, uintptr_t)
+{
+    if (!pane || !content || pane->fNextContent != content)
+        return TOVA_E_INVAL;
+    pane->fNextDocument = word1;
+    return TOVA_E_OK;
+}
+
+tova_bool TBrowserPane_DispatchNextContent(TBrowserPane* pane)
+{
+    TContent* next = pane ? pane->fNextContent : nullptr;
+    TBrowser* browser = next ? TBrowserPane_Browser(pane) : nullptr;
+    if (!browser)
+        return tova_false;
+    // Asked again while the old page's unload handlers run: the answer stands.
+    if (pane->fNextDocument != 0)
+        return tova_true;
+    const int32_t type = TContent_ContentType(next);
+    TMIMEHandlerTable* table = &browser->fMIMEHandlerTable;
+    // A type not yet told apart is shown as it turns out; a plug-in class
+    // that shows its type as a document takes it unless the type has a
+    // handler of its own.
+    if (type == TOVA_MIME_UNCERTAIN ||
+        (TMIMEHandlerTable_Handler(table, type) == tova_pix_nil && TNSPlugin_ShowsDocuments(browser, type)))
+        return TBrowserPane_AcceptContent(pane, next, type == TOVA_MIME_UNCERTAIN ? TOVA_MIMEDOC_OWN : TOVA_MIMEDOC_PLUGIN,
+                                          0) == TOVA_E_OK;
+    (void)TMIMEHandlerTable_HandleContent(table, type, next, pane);
+    return pane->fNextContent == next && pane->fNextDocument != 0 ? tova_true : tova_false;
+}

@@ -13,6 +13,12 @@ enum : uintptr_t {
     TOVA_MIMEDOC_RDF = 5,
     TOVA_MIMEDOC_RSS = 6,
     TOVA_MIMEDOC_ATOM = 7,
+    // The other types the browser shows itself (WML, XML, the other pictures, style and script texts).
+    TOVA_MIMEDOC_OWN = 8,
+    // A multipart content the pane takes to show one of its parts.
+    TOVA_MIMEDOC_MULTIPART = 9,
+    // A content a plug-in class shows as a document of its own.
+    TOVA_MIMEDOC_PLUGIN = 10,
 };
 
 // The root document of a viewer content.
@@ -22,3 +28,12 @@ inline constexpr int32_t TOVA_MIME_VIEWERROOT = 108;
 tova_bool TBrowser_InitMIMEHandlerTable(TBrowser* browser);
 void TBrowser_FinalizeMIMEHandlerTable(TBrowser* browser);
 TMIMEHandlerTable* TBrowser_MIMEHandlerTable(TBrowser* browser);
+
+// The pane takes the content it is loading as its next page, the document
+// to build named by the evaluator words. 0; -8 for a content the pane is
+// not loading.
+int32_t TBrowserPane_AcceptContent(TBrowserPane* pane, TContent* content, uintptr_t word1, uintptr_t word2);
+// Hands the pane's next content to the handler of its type, once. True when
+// the pane took it as its next page (then it switches to it); false while it
+// has none or when the table gave it elsewhere or refused it.
+tova_bool TBrowserPane_DispatchNextContent(TBrowserPane* pane);

@@ -1,6 +1,7 @@
 // Browser pane: the page machinery of a pane and the classes its browser shares.
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot_framepane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
@@ -350,13 +351,13 @@ void SetHostSize(TBrowserPane* pane, TPageLayout* layout)
 
 // A link's focus, hover or active state restyles it once its page is made; a
 // page still being made styles its elements with the states they have then.
-tova_bool RestyleForState(void* user, tova_pix element, uint16_t state)
+tova_bool RestyleForState(void* user, tova_pix element, uint32_t pseudo)
 {
     auto* pane = static_cast<TBrowserPane*>(user);
     TBrowserPageParts* parts = pane->fParts;
     if (!parts || !(pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE))
         return tova_true;
-    return THTMLPageMaker_RestyleForState(&parts->fPageMaker, element, state);
+    return THTMLPageMaker_RestyleForState(&parts->fPageMaker, element, pseudo);
 }
 
 void UnbindPane(TBrowserPane* pane)
@@ -443,6 +444,16 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     browser->fPageClasses = nullptr;
 }
 
+void TBrowser_SetFrameOptions(TBrowser* browser, uint32_t options)
+{
+    if (browser && browser->fPageClasses) browser->fPageClasses->fFrameOptions = options;
+}
+
+uint32_t TBrowser_FrameOptions(const TBrowser* browser)
+{
+    return browser && browser->fPageClasses ? browser->fPageClasses->fFrameOptions : 0;
+}
+
 TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser)
 {
     return browser && browser->fPageClasses ? &browser->fPageClasses->fDepotClass : nullptr;
@@ -478,9 +489,13 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     TBrowser_RefreshDisplayFontSizes(TBrowserPane_Browser(pane));
     if (!classes || !content || pane->fParts || !TBrowserPane_FontDatabase(pane))
         return 0;
-    const bool media = !IsMarkup(TContent_ContentType(content));
     TBrowser* browser = TBrowserPane_Browser(pane);
     const int32_t type = TContent_ContentType(content);
+    // The MIME handler table named the document to build; a pane switched
+    // without it builds by the type.
+    const uintptr_t document = pane->fDocument;
+    const bool byType = document == 0 || document == TOVA_MIMEDOC_OWN;
+    const bool media = byType ? !IsMarkup(type) : document != TOVA_MIMEDOC_MARKUP;
     if (media && !IsMediaDocument(classes, browser, type))
         return 0;
     TBrowserPageParts* parts = pane->fSpareParts;
@@ -565,8 +580,8 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     parts->fPageMaker.fStyles = &parts->fStyleOps;
     parts->fPageMaker.fStore = &parts->fDepot.fElementStyle;
     parts->fPageMaker.fTimeSlice = &classes->fTimeSlice;
-    parts->fLayout.fEditor.fStateRestyle = RestyleForState;
-    parts->fLayout.fEditor.fStateRestyleUser = pane;
+    parts->fDepot.fStateRestyle = RestyleForState;
+    parts->fDepot.fStateRestyleUser = pane;
     parts->fPageMaker.fDocumentContent = media ? content : nullptr;
 
     const char* plugin_type = media && !IsPicture(classes, type) ? MIMEInfo_IDToCS(&browser->fMIMEInfo, type) : nullptr;

@@ -84,6 +84,12 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser);
 void TBrowser_FinalizePageClasses(TBrowser* browser);
 // The depot class every page of the browser is made with (none before creation).
 TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser);
+// How frameset documents are shown (TOVA_BROWSER_FRAMES_*): the parser
+// flattens by them, and with frames as inline frames every pane lays its
+// framesets out as tables of inline frames (its frames-inline mode), from
+// the pane's next page on. 0 before the page classes are made.
+void TBrowser_SetFrameOptions(TBrowser* browser, uint32_t options);
+uint32_t TBrowser_FrameOptions(const TBrowser* browser);
 // Decodes a whole picture with the decoder registered under the id into the
 // depot's built-in image slot 0, 1 or 2 (the previous image goes); 1, or 0
 // when the slot, decoder or picture fails (the slot keeps its image).

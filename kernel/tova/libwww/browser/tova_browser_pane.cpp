@@ -141,6 +141,19 @@ void TBrowser_PaneResize(TBrowser* browser, TBrowserPane* pane)
     if (!pane)
         return;
     ++pane->fResizes;
+    // The page takes the host pane's new size: the view it was laid out for
+    // gives way, and a page that depends on the size is formatted and
+    // painted again (a frame whose border was dragged, say).
+    if (TPageLayout* layout = TBrowserPane_PageLayout(pane)) {
+        if (TPageFocusState* state = TPageDepot_FocusState(pane)) {
+            state->fViewWidth = 0;
+            state->fViewHeight = 0;
+        }
+        TRect view;
+        TBrowserPane_PageView(pane, &view);
+        if (TPageLayout_Resize(layout, view.fWidth, view.fHeight))
+            layout->fFlags &= ~TOVA_LAYOUT_VIEW_CURRENT;
+    }
     (void)TBrowserPane_RedrawIfAsked(pane);
     if (browser)
         TBrowser_WakeUpApplication(browser);

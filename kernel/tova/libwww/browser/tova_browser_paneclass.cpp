@@ -19,6 +19,8 @@
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -126,6 +128,11 @@ uint32_t TBrowserPane_SyncSettings(TBrowserPane* pane)
         }
     }
     CallSettingsHooks(pane, false);
+    // Frames shown as inline frames are the panes' frames-inline mode. The
+    // option only sets it: a pane's words may have it from elsewhere (a
+    // frame's record), and a pane keeps it for its life.
+    if (TBrowser_FrameOptions(TBrowserPane_Browser(pane)) & TOVA_BROWSER_FRAMES_INLINE)
+        pane->fOptionWords[1] |= TOVA_PANE_OPT1_FRAMES_INLINE;
     const auto cameOn = [](uint32_t before, uint32_t after, uint32_t bits) {
         return (before & bits) != bits && (after & bits) == bits;
     };

@@ -10,6 +10,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -142,6 +143,7 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
         TContent_Abort(pane->fNextContent);
     TContent_Delete(pane->fNextContent);
     pane->fNextContent = nullptr;
+    pane->fNextDocument = 0;
     pane->fNextContentSecure = 0;
     TRequestOrigin_Clear(&pane->fNextOrigin);
     pane->fNextListener = nullptr;
@@ -164,6 +166,7 @@ void TBrowserPane_SetContent(TBrowserPane* pane, TContent* content)
 {
     DropNextContent(pane);
     pane->fNextContent = content;
+    pane->fNextDocument = 0;
     pane->fNextFlag = Flags(pane) & 0x38000010u;
     pane->fNextContentSecure = 0;
     TRequestOrigin_Clear(&pane->fNextOrigin);
@@ -188,6 +191,7 @@ void TBrowserPane_ReplaceNextContent(TBrowserPane* pane, TContent* content, tova
         TContent_Abort(old);
     TContent_Delete(old);
     pane->fNextContent = content;
+    pane->fNextDocument = 0;
     pane->fNextContentSecure = 0;
     TBrowserPane_ReportSecurity(pane, tova_true, tova_false);
 }
@@ -525,7 +529,8 @@ int32_t TBrowserPane_CheckNext(TBrowserPane* pane)
         TBrowserPane_ReportSecurity(pane, tova_true, tova_false);
         return 0;
     }
-    if (THelperApp_TakeNextContent(pane))
+    // The MIME handler table decides whether the pane shows the content at all.
+    if (!TBrowserPane_DispatchNextContent(pane))
         return 0;
     if ((Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)) == TOVA_PANE_UNLOAD_FIRED)
         return 0;
@@ -617,6 +622,8 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     if (!(pane->fNextFlag & TOVA_PANE_NEXT_BLANK_FOR_NEW))
         TBrowserPane_ResetTree(pane, renovated ? kBrowserPaneReset_RenovateRenovated : kBrowserPaneClose_Clear);
     pane->fNextContent = nullptr;
+    pane->fDocument = pane->fNextDocument;
+    pane->fNextDocument = 0;
     // A content the reset did not end (the pane was not reset) gives its
     // count in the window's document progress back, and its page goes.
     if (pane->fPageContent && !(Flags(pane) & TOVA_PANE_CONTENT_COUNTED))

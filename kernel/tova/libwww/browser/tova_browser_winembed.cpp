@@ -67,9 +67,9 @@ bool ClickImageButton(TBrowserPane* pane, const TPageFocusTarget* target, const 
     return true;
 }
 
-// The pointer as the keys do it, while the editor does not hit-test its
-// events itself: a press on a link or control gives it the focus, a click
-// on the focused one follows or activates it.
+// A press on a link or control gives it the focus, a click on a focused
+// control activates it as the keys do. A link follows from its click's
+// default action, which the page's listeners may prevent.
 void PointAtFocusTarget(TBrowserPane* pane, const TPageEvent* event)
 {
     if ((event->fType != TOVA_PAGEEVENT_MOUSEDOWN && event->fType != TOVA_PAGEEVENT_CLICK) ||
@@ -80,7 +80,8 @@ void PointAtFocusTarget(TBrowserPane* pane, const TPageEvent* event)
         return;
     if (event->fType == TOVA_PAGEEVENT_MOUSEDOWN)
         (void)TBrowserWindow_ChangeFocus(pane->fWindow, pane, target, 0, 0, 0);
-    else if (TBrowserPane_FocusedTarget(pane) == target && !ClickImageButton(pane, target, event))
+    else if (target->fInputType >= 0 && TBrowserPane_FocusedTarget(pane) == target &&
+             !ClickImageButton(pane, target, event))
         (void)TBrowser_WindowActivateFocus(pane->fWindow->fBrowser, pane->fWindow);
 }
 
@@ -359,9 +360,18 @@ int32_t HelperCmd_Register(TBrowser* browser, int32_t type, const char* pattern,
         if (!copy)
             return 0;
     }
+    // The type's contents go to the helper commands from now on, whatever
+    // handled them before (a type the browser shows itself included).
+    TMIMEHandlerTable* table = &browser->fMIMEHandlerTable;
+    tova_pix previous = tova_pix_nil;
+    const tova_pix helper = table->fTree ? TMIMEHandlerTable_DefaultHandler(table) : tova_pix_nil;
+    const bool routed =
+        table->fTree == nullptr || (helper != tova_pix_nil && TMIMEHandlerTable_Set(table, type, helper, &previous));
     const TBrowserHelperCommand old = *slot;
     *slot = TBrowserHelperCommand{tova_true, type, typeAvail ? tova_true : tova_false, copy, old.fEntry};
-    if (!SetEntry(browser, slot)) {
+    if (!routed || !SetEntry(browser, slot)) {
+        if (routed && table->fTree)
+            (void)TMIMEHandlerTable_Set(table, type, previous, nullptr);
         if (copy)
             tova_std_vhandle_free(copy);
         *slot = old;
@@ -369,12 +379,6 @@ int32_t HelperCmd_Register(TBrowser* browser, int32_t type, const char* pattern,
     }
     if (old.fPattern)
         tova_std_vhandle_free(old.fPattern);
-    if (type >= 0) {
-        TMIMEHandlerTable* table = &browser->fMIMEHandlerTable;
-        const tova_pix helpers = TMIMEHandlerTable_DefaultHandler(table);
-        if (!helpers || !TMIMEHandlerTable_Set(table, type, helpers, nullptr))
-            return 0;
-    }
     return 1;
 }
 

@@ -460,23 +460,6 @@ tova_pix THelperApp_FindStream(THelperApp* app, const void* key, int32_t kind)
     return found;
 }
 
-tova_bool THelperApp_TakeNextContent(TBrowserPane* pane)
-{
-    constexpr uint32_t kShown = TOVA_MIMEFLAG_TEXT | TOVA_MIMEFLAG_IMAGE | TOVA_MIMEFLAG_XML | TOVA_MIMEFLAG_HTML |
-                                TOVA_MIMEFLAG_WML | TOVA_MIMEFLAG_MULTIPART;
-    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
-    TContent* next = pane ? pane->fNextContent : nullptr;
-    if (!browser || !next || !browser->fContentClass.fMIMEInfo)
-        return tova_false;
-    const int32_t type = TContent_ContentType(next);
-    if (type < 0 || MIMEInfo_IDTestFlags(browser->fContentClass.fMIMEInfo, type, kShown) != 0)
-        return tova_false;
-    if (THelperApp_StartStream(&browser->fHelperApp, next) != 0)
-        return tova_false;
-    TBrowserPane_AbortNextContent(pane, TOVA_PANE_ABORTNEXT_HANDEDOVER);
-    return tova_true;
-}
-
 int32_t TBrowser_HelperAppStreamNum(TBrowser* browser)
 {
     return browser ? THelperApp_StreamNum(&browser->fHelperApp) : 0;

@@ -90,11 +90,6 @@ tova_pix THelperApp_FindStream(THelperApp* app, const void* key, int32_t kind);
 // The domain-suffix rule of host suffixes: an empty list takes every URL, nil none.
 tova_bool THelperApp_SuffixesTake(tova_vhandle suffixes, const char* url, int32_t length);
 
-// A pane's next content of a type the browser does not show goes to the
-// helper entry that takes it, its load going on for the stream; true when
-// it was taken.
-struct TBrowserPane;
-tova_bool THelperApp_TakeNextContent(TBrowserPane* pane);
 
 // The browser's table: its number of streams, and the sum of its streams'
 // steps (INT32_MAX when none wants one).

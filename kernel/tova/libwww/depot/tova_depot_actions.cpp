@@ -235,6 +235,14 @@ int32_t TPageDepot_UpdateTargetState(TPageDepot* depot, tova_pix target, tova_pi
     return t.fFlag != was ? 1 : 0;
 }
 
+tova_bool TPageDepot_RestyleForState(TPageDepot* depot, tova_pix doc_element, uint32_t pseudo)
+{
+    if (!depot || !depot->fStateRestyle || doc_element == tova_pix_nil)
+        return tova_true;
+    constexpr uint32_t kDynamic = 0x08 | 0x10 | 0x20;  // hover, active, focus
+    return depot->fStateRestyle(depot->fStateRestyleUser, doc_element, pseudo & kDynamic);
+}
+
 void TPageDepot_RedrawTarget(TPageDepot* depot, const TRect* rect, tova_bool redraw)
 {
     const TPageEventTree* tree = depot->fEventTree;

@@ -39,5 +39,11 @@ int32_t TPageDepot_UpdateTargetState(TPageDepot* depot, tova_pix target, tova_pi
 // The pseudo-class set of event-target flags: link 2, visited 4 (only when
 // not a link), hover 8, active 0x10, focus 0x20.
 uint32_t TPageDepot_PseudoClassBits(uint32_t flags);
+// The :hover, :active and :focus rules of a document element whose state
+// changed, applied again to it and what it holds through the pane's style
+// hook; the pseudo-class set is TPageDepot_PseudoClassBits's, the link bits
+// the hook's own to find. True without a hook; false when memory ran out,
+// the elements then keeping their styles.
+tova_bool TPageDepot_RestyleForState(TPageDepot* depot, tova_pix doc_element, uint32_t pseudo);
 // Invalidates the rectangle (page coordinates, moved by the layout's canvas origin) when a redraw is due.
 void TPageDepot_RedrawTarget(TPageDepot* depot, const TRect* rect, tova_bool redraw);

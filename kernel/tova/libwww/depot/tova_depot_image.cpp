@@ -233,14 +233,32 @@ TPageImage TPageDepot_ReadPageImage(TPageDepot* depot, tova_pix page_image)
 
 namespace {
 
+// The page image's entry is `entry` from now on (nil: it has none).
+void NoteEntryOfImage(TPageDepot* depot, tova_pix page_image, tova_pix entry)
+{
+    if (!page_image || depot->fImageEntryOfImageLost) return;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    TPixSlot* slot = entry ? TPixTable_Put(&depot->fImageEntryOfImage, page_image)
+                           : TPixTable_Find(&depot->fImageEntryOfImage, page_image);
+    if (slot) {
+        slot->fA = entry;
+        return;
+    }
+    if (!entry) return;
+    TPixTable_Free(&depot->fImageEntryOfImage);
+    depot->fImageEntryOfImageLost = tova_true;
+}
+
 // The element finds its page image again through the entry of its key: one
 // already there is pointed at the page image; false without memory.
 bool RegisterPageImage(TPageDepot* depot, uintptr_t key, tova_pix page_image)
 {
     if (const tova_pix entry = TPageDepot_FindImageEntry(depot, key, TOVA_PAGEIMAGEENTRY_FIND_KEY)) {
         TPageImageEntry e = TPageDepot_ReadImageEntry(depot, entry);
+        if (e.fKind == TOVA_PAGEIMAGEENTRY_IMAGE && e.fItem != page_image) NoteEntryOfImage(depot, e.fItem, tova_pix_nil);
         e.fItem = page_image;
         TTree_WriteItem(&depot->fTree, entry, e);
+        if (e.fKind == TOVA_PAGEIMAGEENTRY_IMAGE) NoteEntryOfImage(depot, page_image, entry);
         return true;
     }
     return TPageDepot_NewImageEntry(depot, TOVA_PAGEIMAGEENTRY_IMAGE, key, page_image) != tova_pix_nil;
@@ -301,6 +319,9 @@ tova_pix TPageDepot_NewImageEntry(TPageDepot* depot, int32_t kind, uintptr_t key
     TTree_WriteItem(&depot->fTree, entry, TPageImageEntry{kind, key, item});
     TTree_ChainChildAfter(&depot->fTree, depot->fImageEntryRoot, TTree_LastChild(&depot->fTree, depot->fImageEntryRoot),
                           entry);
+    // The first entry of a page image answers, as a walk in chain order would.
+    if (kind == TOVA_PAGEIMAGEENTRY_IMAGE && !TPageDepot_FindImageEntry(depot, item, TOVA_PAGEIMAGEENTRY_FIND_IMAGE))
+        NoteEntryOfImage(depot, item, entry);
     return entry;
 }
 
@@ -315,6 +336,10 @@ tova_pix TPageDepot_FindImageEntry(TPageDepot* depot, uintptr_t key, int32_t how
     if (how == TOVA_PAGEIMAGEENTRY_FIND_KEY &&
         !TPageDepotTally_MayHold(&depot->fImageEntryKeys, TPageDepotTally_KeyOf(key)))
         return tova_pix_nil;
+    if (how == TOVA_PAGEIMAGEENTRY_FIND_IMAGE && !depot->fImageEntryOfImageLost) {
+        const TPixSlot* slot = key <= UINT32_MAX ? TPixTable_Find(&depot->fImageEntryOfImage, tova_pix(key)) : nullptr;
+        return slot ? tova_pix(slot->fA) : tova_pix_nil;
+    }
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fImageEntryRoot); p; p = TTree_Next(&depot->fTree, p)) {
         const TPageImageEntry e = TPageDepot_ReadImageEntry(depot, p);
         bool match = false;
@@ -359,8 +384,18 @@ uintptr_t TPageDepot_ImageEntryGet(TPageDepot* depot, tova_pix entry, int32_t wh
 void TPageDepot_RemoveImageEntry(TPageDepot* depot, tova_pix entry)
 {
     if (depot->fCurrentImageEntry == entry) depot->fCurrentImageEntry = tova_pix_nil;
-    TPageDepotTally_Remove(&depot->fImageEntryKeys, TPageDepotTally_KeyOf(TPageDepot_ReadImageEntry(depot, entry).fKey));
+    const TPageImageEntry e = TPageDepot_ReadImageEntry(depot, entry);
+    TPageDepotTally_Remove(&depot->fImageEntryKeys, TPageDepotTally_KeyOf(e.fKey));
     TTree_Remove(&depot->fTree, entry);
+    if (e.fKind == TOVA_PAGEIMAGEENTRY_IMAGE && TPageDepot_FindImageEntry(depot, e.fItem, TOVA_PAGEIMAGEENTRY_FIND_IMAGE) == entry)
+        NoteEntryOfImage(depot, e.fItem, tova_pix_nil);
+}
+
+void TPageDepot_ForgetImageEntries(TPageDepot* depot)
+{
+    TPageDepotTally_Free(&depot->fImageEntryKeys);
+    TPixTable_Free(&depot->fImageEntryOfImage);
+    depot->fImageEntryOfImageLost = tova_false;
 }
 
 uintptr_t TPageDepot_ImageLayoutItem(TPageDepot* depot, tova_pix page_image)

@@ -148,8 +148,11 @@ enum : int32_t {
 // A new entry chained last; nil without memory.
 tova_pix TPageDepot_NewImageEntry(TPageDepot* depot, int32_t kind, uintptr_t key, tova_pix item);
 TPageImageEntry TPageDepot_ReadImageEntry(TPageDepot* depot, tova_pix entry);
-// The first entry that matches the key as `how` asks; nil when none.
+// The first entry that matches the key as `how` asks; nil when none. A page
+// image has one entry at most (its key's), found without a walk.
 tova_pix TPageDepot_FindImageEntry(TPageDepot* depot, uintptr_t key, int32_t how);
+// The entries went as a whole (their root was removed): what finds them goes too.
+void TPageDepot_ForgetImageEntries(TPageDepot* depot);
 // The depot's current image entry is cleared when it is the page image's.
 void TPageDepot_ForgetImageEntry(TPageDepot* depot, tova_pix page_image);
 // What `which` asks of a kind-0 entry; 0 for another kind or a missing link.

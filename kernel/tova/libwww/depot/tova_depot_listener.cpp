@@ -204,8 +204,15 @@ uint16_t RunListener(TPageDepot* depot, tova_pix pix, TPageEventRecord* event)
             TPageDepot_CheckRadio(depot, tova_pix(l.fValue));
         break;
     case TOVA_PAGEEVENT_LISTENER_TYPE_CHECKBOX:
-        if (l.fValue && TPageDepot_ReadInput(depot, tova_pix(l.fValue)).fInputType == TOVA_PAGEINPUT_CHECKBOX)
+        if (l.fValue && TPageDepot_ReadInput(depot, tova_pix(l.fValue)).fInputType == TOVA_PAGEINPUT_CHECKBOX) {
             TPageDepot_ToggleCheckBox(depot, tova_pix(l.fValue));
+            // The click's default action puts the box back when a later listener prevents it.
+            if (depot->fRunningEvent) {
+                TPageEventRecord running = TPageDepot_ReadEvent(depot, depot->fRunningEvent);
+                running.fQueueFlags |= TOVA_PAGEEVENT_QUEUE_TOGGLED;
+                TTree_WriteItem(&depot->fTree, depot->fRunningEvent, running);
+            }
+        }
         break;
     case TOVA_PAGEEVENT_LISTENER_TYPE_SRC:
         TPageDepot_FollowAnchor(depot, TTree_Parent(&depot->fTree, pix), pix, &l, event);
@@ -522,9 +529,14 @@ int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, t
         TTree_ChainChildAfter(&depot->fTree, depot->fEventQueueRoot, TTree_LastChild(&depot->fTree, depot->fEventQueueRoot),
                               pix);
     // Only the head dispatches, and never inside another event's dispatch.
+    // What its dispatch sent (a click's activation, a form's submit) follows
+    // it at once, as the depot's step would.
     if (TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot) == pix && !depot->fRunningEvent) {
         int32_t wake = INT_MAX;
-        if (TPageDepot_RunEvent(depot, pix, &wake) == 1) TPageDepot_FreeEvent(depot, pix);
+        if (TPageDepot_RunEvent(depot, pix, &wake) == 1) {
+            TPageDepot_FreeEvent(depot, pix);
+            (void)TPageDepot_StepEvents(depot);
+        }
     }
     return 1;
 }

@@ -99,7 +99,7 @@ void ReleaseStringPool(TPageDepot* depot)
 void FreeTallies(TPageDepot* depot)
 {
     TPageDepotTally_Free(&depot->fInclusionURLs);
-    TPageDepotTally_Free(&depot->fImageEntryKeys);
+    TPageDepot_ForgetImageEntries(depot);
 }
 
 void ReleaseSubPanes(TPageDepot* depot)
@@ -344,7 +344,7 @@ void TPageDepot_Tidy(TPageDepot* depot, int32_t keep)
                 if (depot->*root) TTree_Remove(&depot->fTree, depot->*root);
                 depot->*root = tova_pix_nil;
             }
-            TPageDepotTally_Free(&depot->fImageEntryKeys);
+            TPageDepot_ForgetImageEntries(depot);
         }
         depot->fCurrentImageEntry = tova_pix_nil;
         if (!keep) memset(depot->fStockImages, 0, sizeof(depot->fStockImages));

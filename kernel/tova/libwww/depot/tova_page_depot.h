@@ -390,6 +390,12 @@ struct TPageDepot {
     tova_pix fImageEntryRoot;
     tova_pix fCurrentImageEntry;  // not a root
     TPageDepotTally fImageEntryKeys;  // the image entries by element key
+    // Each page image's kind-0 entry (fA), kept with the entries, so that a
+    // page image that goes finds its entry without a walk over all of them
+    // (a page of pictures torn down cost pictures squared). Lost: the tank
+    // had no room, and the search walks until the entries go.
+    TPixTable fImageEntryOfImage;
+    tova_bool fImageEntryOfImageLost;
     tova_pix fEventQueueRoot;
     tova_pix fScriptRoot;
     tova_pix fTimerQueueRoot;
@@ -429,6 +435,11 @@ struct TPageDepot {
     TPageStyleSelection fStyleSelection;  // what the pane decides about the page's styles
     TPageDepotImageSettings fImageSettings;
     const struct TPageEventTree* fEventTree;  // the layout's, nil none (tova_depot_listener.h)
+    // The pane's style hook for state changes, installed by the page's maker:
+    // styles a document element and what it holds again under a pseudo-class
+    // set; false when memory ran out. Nil: states restyle nothing.
+    tova_bool (*fStateRestyle)(void* user, tova_pix doc_element, uint32_t pseudo);
+    void* fStateRestyleUser;
     tova_pix fRunningEvent;     // the queue entry being dispatched, nil none
     tova_pix fRunningListener;  // the listener running, nil once it has gone
     tova_pix fFocusEnds[4];     // the ends of the focus orders

@@ -15,10 +15,14 @@ namespace {
 constexpr uint32_t kPaneHasFrameChild = 0x20;  // the parent's flag once a child is taken again
 constexpr uint32_t kPaneNoScrolling = 0x20000000;
 
-// A pixel size of the element's style. Percentages and auto give -1, the
-// frame record's "not set": a 0 would be taken for a frame of no size.
+// A pixel size of the element's style. Percentages and keywords (auto,
+// inherit) give -1, the frame record's "not set": a 0 would be taken for a
+// frame of no size.
 int32_t PixelSize(const TStyleReader* reader, bool width, const TBrowserPane* pane)
 {
+    const TStyleTuple* tuple = TStyleReader_FindTuple(reader, width ? TOVA_STYLE_NAME_WIDTH : TOVA_STYLE_NAME_HEIGHT);
+    if (tuple && tuple->fEnum != TOVA_STYLE_ENUM_ANON)
+        return -1;
     int32_t unit = 0;
     const int32_t value = width ? TStyleReader_WidthValue(reader, &unit) : TStyleReader_HeightValue(reader, &unit);
     if (value < 0 || (unit & 4))

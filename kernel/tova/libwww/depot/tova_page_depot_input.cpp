@@ -1142,21 +1142,78 @@ tova_pix TPageDepot_InputEventTarget(TPageDepot* depot, tova_pix input)
 // Pressed without a pointer, an image button is pressed at its corner.
 void TPageDepot_ClickInput(TPageDepot* depot, tova_pix input) { TPageDepot_ClickInputAt(depot, input, 0, 0); }
 
+namespace {
+
+// A reset button outside any form has nothing to reset, a submit button nothing to send.
+void PressButton(TPageDepot* depot, tova_pix input, int32_t x, int32_t y)
+{
+    const TPageInput r = TPageDepot_ReadInput(depot, input);
+    if (r.fInputType == TOVA_PAGEINPUT_RESET && r.fForm) TPageDepot_ResetForm(depot, r.fForm);
+    if ((r.fInputType == TOVA_PAGEINPUT_SUBMIT || r.fInputType == TOVA_PAGEINPUT_IMAGE) && r.fForm)
+        TPageDepot_SubmitFormToPane(depot, r.fForm, input, r.fInputType == TOVA_PAGEINPUT_IMAGE ? tova_true : tova_false,
+                                    x, y, tova_false, nullptr);
+}
+
+// The page input whose element the event target is; nil for an element that is no control.
+tova_pix InputOfTarget(TPageDepot* depot, tova_pix target)
+{
+    const uintptr_t element = TPageDepot_ReadEventTarget(depot, target).fOutlineElement;
+    if (!element || !depot->fFormRoot) return tova_pix_nil;
+    TTree* tree = Tree(depot);
+    for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form; form = TTree_Next(tree, form))
+        for (tova_pix at = TTree_FirstChild(tree, form); at; at = NextUnder(tree, at, form))
+            if (TPageDepot_ReadInput(depot, at).fElement == element) return at;
+    return tova_pix_nil;
+}
+
+}  // namespace
+
 void TPageDepot_ClickInputAt(TPageDepot* depot, tova_pix input, int32_t x, int32_t y)
 {
     if (!TPageDepot_IsPageInput(depot, input)) return;
     const TPageInput r = TPageDepot_ReadInput(depot, input);
     if (r.fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED) return;
-    if (const tova_pix target = TargetOfInput(depot, r))
-        (void)TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, target).fLayoutElement,
-                                          TOVA_PAGEEVENT_TYPEID_CLICK);
-    // A reset button outside any form has nothing to reset, a submit button nothing to send.
-    if (r.fInputType == TOVA_PAGEINPUT_RESET && r.fForm) TPageDepot_ResetForm(depot, r.fForm);
-    // The click's listeners may have taken the page away.
-    if (!TPageDepot_IsPageInput(depot, input)) return;
-    if ((r.fInputType == TOVA_PAGEINPUT_SUBMIT || r.fInputType == TOVA_PAGEINPUT_IMAGE) && r.fForm)
-        TPageDepot_SubmitFormToPane(depot, r.fForm, input, r.fInputType == TOVA_PAGEINPUT_IMAGE ? tova_true : tova_false,
-                                    x, y, tova_false, nullptr);
+    const tova_pix target = TargetOfInput(depot, r);
+    const TPageEventType* click = TPageEventType_Of(TOVA_PAGEEVENT_TYPEID_CLICK);
+    // The point goes with the click, relative to the control, for an image button's default action.
+    TPageEventRecord event{};
+    event.fEventType = click;
+    event.fFlags = click->fFlags;
+    event.fPositions[2] = x;
+    event.fPositions[3] = y;
+    event.fTarget = target ? TPageDepot_ReadEventTarget(depot, target).fLayoutElement : 0;
+    const TPageEventTree* tree = depot->fEventTree;
+    // Without a layout to dispatch along, no listener can prevent the press.
+    if (!event.fTarget || !tree || !tree->fDefaultAction || TPageDepot_PostEvent(depot, &event, tova_pix_nil) != 1)
+        PressButton(depot, input, x, y);
+}
+
+void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* event)
+{
+    const TPageEventTree* tree = depot->fEventTree;
+    const tova_pix target = tree && event->fTarget ? tree->fEventTarget(tree->fUser, event->fTarget) : tova_pix_nil;
+    const tova_pix input = target ? InputOfTarget(depot, target) : tova_pix_nil;
+    const uint32_t cancelled = TOVA_PAGEEVENT_PREVENTED | TOVA_PAGEEVENT_CANCELABLE;
+    if ((event->fFlags & cancelled) == cancelled) {
+        if (input && (event->fQueueFlags & TOVA_PAGEEVENT_QUEUE_TOGGLED) &&
+            TPageDepot_ReadInput(depot, input).fInputType == TOVA_PAGEINPUT_CHECKBOX)
+            TPageDepot_ToggleCheckBox(depot, input);
+        return;
+    }
+    if (event->fStateLock || !event->fTarget) return;
+    if (input) {
+        // A control disabled by a listener no longer acts.
+        if (!(TPageDepot_ReadInput(depot, input).fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED))
+            PressButton(depot, input, event->fPositions[2], event->fPositions[3]);
+        return;
+    }
+    const TPageEventType* activate = TPageEventType_Of(TOVA_PAGEEVENT_TYPEID_DOMACTIVATE);
+    TPageEventRecord next{};
+    next.fEventType = activate;
+    next.fFlags = activate->fFlags;
+    next.fTarget = event->fTarget;
+    for (int32_t i = 0; i < 4; ++i) next.fPositions[i] = event->fPositions[i];
+    (void)TPageDepot_PostEvent(depot, &next, tova_pix_nil);
 }
 
 void TPageDepot_SetInputProperty(TPageDepot* depot, tova_pix input, const TPageInputValue* value)

@@ -8,6 +8,7 @@
 #include "tova/libtova/tova_base.h"
 
 struct TPageDepot;
+struct TPageEventRecord;
 struct TPageInputInfo;
 
 // Input types.
@@ -185,12 +186,20 @@ tova_pix TPageDepot_NextPageInput(TPageDepot* depot, tova_pix input, tova_pix fo
 tova_pix TPageDepot_InputEventTarget(TPageDepot* depot, tova_pix input);
 // The user clicked the input's control (the handle is the host's and is
 // checked): the page hears a click on its element, whose listeners check a
-// radio button in its group or toggle a check box, and a reset button
-// gives its form its first values back. Nothing for a disabled control.
+// radio button in its group or toggle a check box; once they have heard it,
+// a reset button gives its form its first values back and a submit button
+// sends it, unless a listener prevented that. Nothing for a disabled control.
 void TPageDepot_ClickInput(TPageDepot* depot, tova_pix input);
 // The same for a press at a point of the control, counted from its top-left
 // corner: an image button sends that point.
 void TPageDepot_ClickInputAt(TPageDepot* depot, tova_pix input, int32_t x, int32_t y);
+// What a click does after its listeners, unless one prevented it: a reset or
+// submit button acts on its form, a click on anything but a control
+// activates its element (a link follows). A prevented click on a check box
+// puts back the state its own listener gave it.
+void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* event);
+// Queue bit of a click event: the check box's own listener toggled it.
+inline constexpr uint32_t TOVA_PAGEEVENT_QUEUE_TOGGLED = 0x4;
 // Whether the handle names a page input of the depot (handles from the host are not trusted).
 tova_bool TPageDepot_IsPageInput(TPageDepot* depot, tova_pix input);
 

@@ -202,6 +202,36 @@ bool AddSelectedOptions(TPageDepot* depot, tova_pix select, const TPageInput* ow
     }
 }
 
+// The chosen file's bytes, as the control read them, appended as a file part
+// named `name` and shown as `shown`; false when the control gives none.
+bool AppendControlFile(TPageDepot* depot, void* control, TString name, TString shown, TPostData* data)
+{
+    TBrowserControlValue value{};
+    value.fProperty = PWS_ATTR_FILE_DATA;
+    const bool answered = depot->fPane && TBrowserPane_AWSGetControlValue(depot->fPane, control, &value);
+    const bool ok = answered && value.fNumber >= 0 && (value.fText || value.fNumber == 0);
+    bool appended = false;
+    if (ok) {
+        // The control's type for the file, when it knows one; the post data
+        // send octet-stream for none.
+        const TString type = ControlText(depot, control, PWS_ATTR_SECOND_TEXT, 0);
+        const auto* t = type ? static_cast<const char*>(tova_std_vhandle_lock(type)) : "";
+        const auto* n = static_cast<const char*>(tova_std_vhandle_lock(name));
+        const auto* f = static_cast<const char*>(tova_std_vhandle_lock(shown));
+        appended = TPostData_AppendFileContents(data, n, TString_Length(name), f, TString_Length(shown), t,
+                                                type ? TString_Length(type) : 0, value.fText, value.fNumber) ==
+                   TOVA_E_OK;
+        tova_std_vhandle_unlock(shown);
+        tova_std_vhandle_unlock(name);
+        if (type) {
+            tova_std_vhandle_unlock(type);
+            tova_std_vhandle_free(type);
+        }
+    }
+    if (value.fText) tova_std_memory_free(value.fText);
+    return appended;
+}
+
 bool AddFile(TPageDepot* depot, const TPageInput* record, tova_pix input, TString name, TString text, int32_t charset,
              int32_t encoding, TPostData* data)
 {
@@ -217,18 +247,10 @@ bool AddFile(TPageDepot* depot, const TPageInput* record, tova_pix input, TStrin
     } else {
         const auto upload = depot->fClass ? reinterpret_cast<FileUploadProc>(depot->fClass->fFormProcs[1]) : nullptr;
         const auto* p = static_cast<const char*>(tova_std_vhandle_lock(path));
-        const int32_t path_length = TString_Length(path);
-        const bool hooked = upload && TPageDepot_CheckFilePath(depot, p, path_length);
-        if (!hooked) {
-            const auto* n = static_cast<const char*>(tova_std_vhandle_lock(name));
-            const auto* f = static_cast<const char*>(tova_std_vhandle_lock(shown));
-            ok = TPostData_AppendFileData(data, n, TString_Length(name), f, TString_Length(shown), nullptr, 0, p,
-                                          path_length) == TOVA_E_OK;
-            tova_std_vhandle_unlock(shown);
-            tova_std_vhandle_unlock(name);
-        }
+        const bool hooked = upload && TPageDepot_CheckFilePath(depot, p, TString_Length(path));
         tova_std_vhandle_unlock(path);
-        if (hooked) ok = upload(depot, data, name, path) != 0;
+        ok = hooked ? upload(depot, data, name, path) != 0
+                    : AppendControlFile(depot, record->fHostWidget, name, shown, data);
     }
     if (shown) tova_std_vhandle_free(shown);
     tova_std_vhandle_free(path);

@@ -71,6 +71,12 @@ int32_t AddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* cont
     item->fHeaderAllocated = item->fHeader ? tova_true : tova_false;
     item->fHeaderLength = item->fHeader ? TString_Length(item->fHeader) : 0;
     ++info->fItems;
+    // A resource the network sent from elsewhere keeps the URL the page asked
+    // for, so that the page read back finds it under that URL too.
+    const TContentSpec* spec = TContent_Spec(content);
+    if (spec && spec->fInitialURL && spec->fInitialURL.fId != item->fURL.fId &&
+        !TAliasURLTable_Add(&info->fAliases, item->fURL, spec->fInitialURL, TOVA_ALIAS_URL_TYPE_ORIGINAL))
+        return TOVA_E_NOMEM;
     return 1;
 }
 
@@ -190,12 +196,19 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
         const TBrowserPageSaveItem& item = info->fItem[i];
         if (!item.fURL || !item.fContent)
             continue;
-        TURLStringText url(item.fURL);
-        TovaLocked<const char, tova_vhandle> body(item.fContent);
-        if (!TUserContent_AddDataX(content, url.Text(), url.Length(), item.fType, body.get(), item.fContentLength,
-                                   tova_pix_nil)) {
-            TUserContent_Close(content);
-            return TOVA_E_NOMEM;
+        // The item answers under its own URL and every URL it was first asked by.
+        int32_t type = TOVA_ALIAS_URL_TYPE_ALL;
+        for (TFixedString name = item.fURL; name;
+             type = TOVA_ALIAS_URL_TYPE_ALL, name = TAliasURLTable_FindAlias(&info->fAliases, item.fURL,
+                                                                               name == item.fURL ? tova_handle_nil : name,
+                                                                               &type)) {
+            TURLStringText url(name);
+            TovaLocked<const char, tova_vhandle> body(item.fContent);
+            if (!TUserContent_AddDataX(content, url.Text(), url.Length(), item.fType, body.get(), item.fContentLength,
+                                       tova_pix_nil)) {
+                TUserContent_Close(content);
+                return TOVA_E_NOMEM;
+            }
         }
     }
     const int32_t shown = TBrowser_WindowReadUserContent(browser, window, content);

@@ -3,7 +3,10 @@
 
 #include <cstring>
 
+#include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
 
 namespace {
 
@@ -14,6 +17,7 @@ constexpr int32_t kMagicBytes = 8;
 constexpr uint32_t kVersionMask = 0xFFFF0000u, kVersionUnknown = 0xFFFF0000u, kVersionCurrent = 0x10000u,
                    kVersionOld = 0u;
 constexpr int32_t kMimeUncertain = -2;
+constexpr int32_t kVirusCheckerFailed = -14;  // a checker's own failure
 
 enum : int32_t { kStart = 0, kRecord = 1, kURL = 2, kAlias = 3, kHeader = 4, kBody = 5, kCerts = 6, kEnd = 7 };
 
@@ -59,11 +63,20 @@ int32_t RecordBytes(const TBrowserPageSaveInfo* info)
 
 // ---- Blocks of an item --------------------------------------------------------------------
 
-int32_t BlockLength(const TBrowserPageSaveItem* item, int32_t state)
+// The alias block of an item: its first original URL, nil none.
+TFixedString AliasOf(const TBrowserPageSaveInfo* info, const TBrowserPageSaveItem* item)
+{
+    return TAliasURLTable_FirstOriginal(const_cast<TAliasURLTable*>(&info->fAliases), item->fURL);
+}
+
+int32_t BlockLength(const TBrowserPageSaveInfo* info, const TBrowserPageSaveItem* item, int32_t state)
 {
     switch (state) {
     case kURL: return item->fURLLength;
-    case kAlias: return 0;  // the writer keeps no alias table
+    case kAlias: {
+        const TFixedString alias = item->fURL ? AliasOf(info, item) : tova_handle_nil;
+        return alias ? TFixedString_Length(alias) : 0;
+    }
     case kHeader: return item->fHeader ? item->fHeaderLength : 0;
     case kBody: return item->fContent ? item->fContentLength : 0;
     case kCerts: return item->fCerts ? item->fCertLength : 0;
@@ -71,11 +84,13 @@ int32_t BlockLength(const TBrowserPageSaveItem* item, int32_t state)
     }
 }
 
-void CopyBlock(const TBrowserPageSaveItem* item, int32_t state, int32_t offset, uint8_t* to, int32_t n)
+void CopyBlock(const TBrowserPageSaveInfo* info, const TBrowserPageSaveItem* item, int32_t state, int32_t offset,
+               uint8_t* to, int32_t n)
 {
     switch (state) {
-    case kURL: {
-        TovaLocked<const char, TFixedString> text(item->fURL);
+    case kURL:
+    case kAlias: {
+        TovaLocked<const char, TFixedString> text(state == kURL ? item->fURL : AliasOf(info, item));
         std::memcpy(to, text.get() + TOVA_FIXEDSTRING_TEXT + offset, size_t(n));
         break;
     }
@@ -98,15 +113,15 @@ void CopyBlock(const TBrowserPageSaveItem* item, int32_t state, int32_t offset, 
     }
 }
 
-void WriteRecord(const TBrowserPageSaveItem* item, uint8_t* at)
+void WriteRecord(const TBrowserPageSaveInfo* info, const TBrowserPageSaveItem* item, uint8_t* at)
 {
     const int32_t words[13] = {item->fType,
                                item->fURLLength,
-                               0,
-                               BlockLength(item, kHeader),
-                               BlockLength(item, kBody),
+                               BlockLength(info, item, kAlias),
+                               BlockLength(info, item, kHeader),
+                               BlockLength(info, item, kBody),
                                item->fEntityLength,
-                               BlockLength(item, kCerts),
+                               BlockLength(info, item, kCerts),
                                item->fTime.day,
                                item->fTime.msec,
                                int32_t(item->fContentFlags & kPageSave_ContentFlagMask),
@@ -124,7 +139,7 @@ int32_t ArchiveSize(const TBrowserPageSaveInfo* info)
         const TBrowserPageSaveItem* item = &info->fItem[i];
         size += kPageSave_RecordBytes;
         for (int32_t state = kURL; state <= kCerts; ++state)
-            size += BlockLength(item, state);
+            size += BlockLength(info, item, state);
     }
     return size > 0x7FFFFFFF ? -1 : int32_t(size);
 }
@@ -154,17 +169,17 @@ int32_t Write(TBrowserPageSaveInfo* info, uint8_t* buffer, int32_t length)
                 return done(written > 0 ? written : -1);
             if (ctx.fItemStart < 0)
                 ctx.fItemStart = ctx.fPosition + written;
-            WriteRecord(&info->fItem[ctx.fCurItem], buffer + written);
+            WriteRecord(info, &info->fItem[ctx.fCurItem], buffer + written);
             written += kPageSave_RecordBytes;
             SetState(info, kURL);
             return done(written);
         }
         if (ctx.fState >= kURL && ctx.fState <= kCerts) {
             TBrowserPageSaveItem* item = &info->fItem[ctx.fCurItem];
-            const int32_t block = BlockLength(item, ctx.fState);
+            const int32_t block = BlockLength(info, item, ctx.fState);
             const int32_t n = block - ctx.fCurOff < length - written ? block - ctx.fCurOff : length - written;
             if (n > 0)
-                CopyBlock(item, ctx.fState, ctx.fCurOff, buffer + written, n);
+                CopyBlock(info, item, ctx.fState, ctx.fCurOff, buffer + written, n);
             ctx.fCurOff += n;
             written += n;
             if (ctx.fCurOff < block)
@@ -230,6 +245,24 @@ bool TakeText(TBrowserPageSaveItem* item, int32_t length, bool fixed)
     tova_std_vhandle_free(item->fContent);
     item->fContent = tova_vhandle_nil;
     return ok;
+}
+
+// The alias block gathered in the item's body: an original URL of the item's own.
+bool TakeAlias(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item, int32_t length)
+{
+    TFixedString alias = tova_handle_nil;
+    {
+        TovaLocked<const char, tova_vhandle> text(item->fContent);
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        alias = FixedString_NewSS(text.get(), length);
+    }
+    tova_std_vhandle_free(item->fContent);
+    item->fContent = tova_vhandle_nil;
+    const bool added = alias && item->fURL && TAliasURLTable_Add(&info->fAliases, item->fURL, alias,
+                                                                 TOVA_ALIAS_URL_TYPE_ORIGINAL);
+    if (alias)
+        (void)TFixedString_Delete(alias);
+    return added;
 }
 
 int32_t CopyItem(TBrowserPageSaveItem* item, const TBrowserPageSaveItem* from)
@@ -381,9 +414,12 @@ int32_t Read(TBrowserPageSaveInfo* info, const uint8_t* data, int32_t length)
             SetState(info, RecordBytes(info) == kPageSave_RecordBytes ? kAlias : kHeader);
         }
         if (ctx.fState == kAlias) {
-            // An alias is taken and let go: the reader keeps no alias table.
-            if (!Gather(info, item, ctx.fAliasLength, data, length, &used, false, &err))
-                return ran_out();
+            if (ctx.fAliasLength > 0) {
+                if (!Gather(info, item, ctx.fAliasLength, data, length, &used, true, &err))
+                    return err != TOVA_E_OK ? stop(err) : ran_out();
+                if (!TakeAlias(info, item, ctx.fAliasLength))
+                    return stop(TOVA_E_NOMEM);
+            }
             SetState(info, kHeader);
         }
         if (ctx.fState == kHeader) {
@@ -436,6 +472,31 @@ int32_t Read(TBrowserPageSaveInfo* info, const uint8_t* data, int32_t length)
     return stop(0);
 }
 
+// The first item read, checked whole: 0 clean (or nothing to check), the
+// two virus results otherwise, another failure of the checker as it is.
+int32_t CheckFirstItem(TBrowserPageSaveInfo* info)
+{
+    TVirusChecker* checker = info->fVirusChecker;
+    if (!checker || info->fItems <= 0 || !info->fItem)
+        return 0;
+    const TBrowserPageSaveItem& item = info->fItem[0];
+    TVirusChecker_SetType(checker, item.fType);
+    // No charset is guessed for the checker here: it is told none (0).
+    TVirusChecker_SetLength(checker, 0);
+    const int32_t length = item.fContent ? tova_std_vhandle_size(item.fContent) : 0;
+    int32_t information = 0;
+    int32_t verdict = 0;
+    if (length > 0) {
+        TovaLocked<const uint8_t, tova_vhandle> body(item.fContent);
+        verdict = TVirusChecker_Check(checker, body.get(), length, tova_true, &information);
+    } else {
+        verdict = TVirusChecker_Check(checker, "", 0, tova_true, &information);
+    }
+    if (verdict == kVirusCheckerFailed)
+        return kPageSave_VirusCheckFailed;
+    return verdict > 0 ? kPageSave_VirusFound : verdict;
+}
+
 }  // namespace
 
 void TBrowserPageSaveItem_Tidy(TBrowserPageSaveItem* item, tova_bool owned, tova_bool reset_only)
@@ -460,6 +521,7 @@ void TBrowserPageSaveInfo_InitializeWithProcs(TBrowserPageSaveInfo* info, const 
 {
     *info = TBrowserPageSaveInfo{};
     info->fProcs = procs;
+    TAliasURLTable_Initialize(&info->fAliases, procs ? procs->fURLs : nullptr, procs ? procs->fTree : nullptr);
     info->fCtx.fItemStart = info->fCtx.fItemEnd = -1;
     info->fCtx.fFormat = kVersionUnknown;
 }
@@ -468,6 +530,11 @@ void TBrowserPageSaveInfo_Initialize(TBrowserPageSaveInfo* info) { TBrowserPageS
 
 void TBrowserPageSaveInfo_Finalize(TBrowserPageSaveInfo* info)
 {
+    if (info->fVirusChecker)
+        TVirusChecker_Delete(info->fVirusChecker);
+    info->fVirusChecker = nullptr;
+    (void)TBrowserPageSaveInfo_SetText(info, nullptr, 0);
+    TAliasURLTable_Clear(&info->fAliases);
     for (int32_t i = 0; info->fItem && i < info->fItems; ++i)
         TBrowserPageSaveItem_Tidy(&info->fItem[i], info->fItemsOwned, tova_false);
     if (info->fItem)
@@ -502,8 +569,10 @@ int32_t TBrowserPageSaveInfo_Deserialize(TBrowserPageSaveInfo* info, uint32_t fo
                     "the archive's type");
     if ((format & TOVA_PAGESAVE_TYPE_MASK) != 0)
         return -1;
-    const int32_t result = data && length > 0 ? Read(info, static_cast<const uint8_t*>(data), length)
-                                              : (info->fCtx.fState == kEnd ? Read(info, nullptr, 0) : TOVA_E_WOULDBLOCK);
+    int32_t result = data && length > 0 ? Read(info, static_cast<const uint8_t*>(data), length)
+                                        : (info->fCtx.fState == kEnd ? Read(info, nullptr, 0) : TOVA_E_WOULDBLOCK);
+    if (result == 0)
+        result = CheckFirstItem(info);
     if (result > 0) {
         info->fCtx.fCurrentOffset += result;
         info->fCtx.fPendingLength = 0;
@@ -517,5 +586,176 @@ int32_t TBrowserPageSaveInfo_Deserialize(TBrowserPageSaveInfo* info, uint32_t fo
     return result;
 }
 
+int32_t TBrowserPageSaveInfo_InitializeVirusCheck(TBrowserPageSaveInfo* info, const TVirusCheckerFactory* factory)
+{
+    TBrowserPageSaveInfo_Initialize(info);
+    if (!factory)
+        return 0;
+    const int32_t made = TVirusCheckerFactory_NewChecker(factory, TOVA_VIRUSCHECKER_DATA, &info->fVirusChecker);
+    if (made != 0)
+        info->fVirusChecker = nullptr;
+    return made == kVirusCheckerFailed ? kPageSave_VirusCheckFailed : made;
+}
+
+TVirusCheckLog* TBrowserPageSaveInfo_VirusCheckLog(TBrowserPageSaveInfo* info)
+{
+    TVirusCheckLog* log = nullptr;
+    if (!info->fVirusChecker || TVirusChecker_MakeLog(info->fVirusChecker, &log) != 0)
+        return nullptr;
+    return log;
+}
+
+tova_bool TBrowserPageSaveInfo_SetText(TBrowserPageSaveInfo* info, const char* text, int32_t length)
+{
+    TFixedString next = tova_handle_nil;
+    if (text) {
+        next = FixedString_NewSS(text, length);
+        if (!next)
+            return tova_false;
+    }
+    // Interned: the same text is the same string.
+    if (next == info->fText) {
+        if (next)
+            (void)TFixedString_Delete(next);
+        return tova_true;
+    }
+    if (info->fTextChangeProc && !info->fTextChangeProc(info, info->fText, next)) {
+        if (next)
+            (void)TFixedString_Delete(next);
+        return tova_false;
+    }
+    if (info->fText)
+        (void)TFixedString_Delete(info->fText);
+    info->fText = next;
+    return tova_true;
+}
+
 int32_t TBrowserPageSaveInfo_CurrentOffset(const TBrowserPageSaveInfo* info) { return info->fCtx.fCurrentOffset; }
 int32_t TBrowserPageSaveInfo_PendingLength(const TBrowserPageSaveInfo* info) { return info->fCtx.fPendingLength; }
+
+// ---- The alias table ----------------------------------------------------------------------
+
+namespace {
+
+struct AliasPrimary {
+    TFixedString fURL;
+};
+struct AliasEntry {
+    TFixedString fAlias;
+    int32_t fType;
+};
+
+tova_pix PrimaryOf(const TAliasURLTable* table, TFixedString url)
+{
+    if (!table->fTree || table->fRootPix == tova_pix_nil || !url)
+        return tova_pix_nil;
+    for (tova_pix p = TTree_FirstChild(table->fTree, table->fRootPix); p; p = TTree_Next(table->fTree, p))
+        if (TTree_ReadItem<AliasPrimary>(table->fTree, p).fURL.fId == url.fId)
+            return p;
+    return tova_pix_nil;
+}
+
+// A new item of the record as the last child of the parent; nil without memory.
+template <typename T>
+tova_pix AddChild(TTree* tree, tova_pix parent, const T& record)
+{
+    const tova_pix item = TTree_NewZeroItem(tree, int32_t(sizeof(T)));
+    if (item == tova_pix_nil)
+        return tova_pix_nil;
+    TTree_WriteItem(tree, item, record);
+    TTree_ChainChildAfter(tree, parent, TTree_LastChild(tree, parent), item);
+    return item;
+}
+
+}  // namespace
+
+void TAliasURLTable_Initialize(TAliasURLTable* table, URLSchemeInfo* urls, TTree* tree)
+{
+    *table = TAliasURLTable{urls, tree, tova_pix_nil};
+}
+
+void TAliasURLTable_Clear(TAliasURLTable* table)
+{
+    if (!table->fTree || table->fRootPix == tova_pix_nil)
+        return;
+    TTree* tree = table->fTree;
+    for (tova_pix p = TTree_FirstChild(tree, table->fRootPix); p; p = TTree_Next(tree, p)) {
+        for (tova_pix a = TTree_FirstChild(tree, p); a; a = TTree_Next(tree, a))
+            (void)TFixedString_Delete(TTree_ReadItem<AliasEntry>(tree, a).fAlias);
+        (void)TFixedString_Delete(TTree_ReadItem<AliasPrimary>(tree, p).fURL);
+    }
+    // Removing the root takes its subtree with it.
+    TTree_Remove(tree, table->fRootPix);
+    table->fRootPix = tova_pix_nil;
+}
+
+tova_bool TAliasURLTable_Add(TAliasURLTable* table, TFixedString url, TFixedString alias, int32_t type)
+{
+    if (!table->fTree || !table->fURLs)
+        return tova_true;
+    TOVA_ASSERT_MSG(type != TOVA_ALIAS_URL_TYPE_ALL, "in_type != TOVA_ALIAS_URL_TYPE_ALL");
+    if (!url || !alias || type == TOVA_ALIAS_URL_TYPE_ALL)
+        return tova_false;
+    TTree* tree = table->fTree;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    if (table->fRootPix == tova_pix_nil && (table->fRootPix = TTree_NewZeroItem(tree, int32_t(sizeof(int32_t)))) == tova_pix_nil)
+        return tova_false;
+    tova_pix primary = PrimaryOf(table, url);
+    if (primary == tova_pix_nil) {
+        primary = AddChild(tree, table->fRootPix, AliasPrimary{url});
+        if (primary == tova_pix_nil)
+            return tova_false;
+        (void)TFixedString_AddRefCount(url, 1);
+    }
+    for (tova_pix a = TTree_FirstChild(tree, primary); a; a = TTree_Next(tree, a)) {
+        const AliasEntry entry = TTree_ReadItem<AliasEntry>(tree, a);
+        if (entry.fType == type && entry.fAlias.fId == alias.fId)
+            return tova_true;
+    }
+    if (AddChild(tree, primary, AliasEntry{alias, type}) == tova_pix_nil)
+        return tova_false;
+    (void)TFixedString_AddRefCount(alias, 1);
+    return tova_true;
+}
+
+TFixedString TAliasURLTable_FindAlias(TAliasURLTable* table, TFixedString url, TFixedString previous, int32_t* type)
+{
+    const tova_pix primary = PrimaryOf(table, url);
+    bool passed = !previous;
+    for (tova_pix a = primary ? TTree_FirstChild(table->fTree, primary) : tova_pix_nil; a;
+         a = TTree_Next(table->fTree, a)) {
+        const AliasEntry entry = TTree_ReadItem<AliasEntry>(table->fTree, a);
+        const bool wanted = !type || *type == TOVA_ALIAS_URL_TYPE_ALL || entry.fType == *type;
+        if (wanted && passed) {
+            if (type)
+                *type = entry.fType;
+            return entry.fAlias;
+        }
+        if (wanted && entry.fAlias.fId == previous.fId)
+            passed = true;
+    }
+    return tova_handle_nil;
+}
+
+TFixedString TAliasURLTable_FirstOriginal(TAliasURLTable* table, TFixedString url)
+{
+    int32_t type = TOVA_ALIAS_URL_TYPE_ORIGINAL;
+    return TAliasURLTable_FindAlias(table, url, tova_handle_nil, &type);
+}
+
+TFixedString TAliasURLTable_FindPrimary(TAliasURLTable* table, TFixedString alias, int32_t* type)
+{
+    if (!table->fTree || table->fRootPix == tova_pix_nil || !alias)
+        return tova_handle_nil;
+    TTree* tree = table->fTree;
+    for (tova_pix p = TTree_FirstChild(tree, table->fRootPix); p; p = TTree_Next(tree, p))
+        for (tova_pix a = TTree_FirstChild(tree, p); a; a = TTree_Next(tree, a)) {
+            const AliasEntry entry = TTree_ReadItem<AliasEntry>(tree, a);
+            if (entry.fAlias.fId == alias.fId) {
+                if (type)
+                    *type = entry.fType;
+                return TTree_ReadItem<AliasPrimary>(tree, p).fURL;
+            }
+        }
+    return tova_handle_nil;
+}

@@ -14,6 +14,10 @@
 #include "tova/libtova/string/tova_string.h"
 
 struct TPageSaveProcs;
+struct TTree;
+struct URLSchemeInfo;
+struct TVirusChecker;
+struct TVirusCheckerFactory;
 
 inline constexpr uint32_t TOVA_PAGESAVE_TYPE_MASK = 0xFFFFu;
 inline constexpr int32_t kPageSave_Part = 0x10000;  // type 0, the current version
@@ -59,8 +63,35 @@ struct TBrowserPageSaveCtx {
     int32_t fMode;  // 1 writing, 2 reading
 };
 
+// The other URLs an item's resource goes by: for each primary URL its aliases,
+// each of a type. Type 1, the only one in use, is the URL the resource was
+// first asked for before the network sent it elsewhere. URLs are the same
+// when their interned strings are. A table without a tree takes nothing.
+inline constexpr int32_t TOVA_ALIAS_URL_TYPE_ALL = -1;  // any type, in lookups only
+inline constexpr int32_t TOVA_ALIAS_URL_TYPE_ORIGINAL = 1;
+struct TAliasURLTable {
+    URLSchemeInfo* fURLs;
+    TTree* fTree;
+    tova_pix fRootPix;  // nil until the first alias
+};
+void TAliasURLTable_Initialize(TAliasURLTable* table, URLSchemeInfo* urls, TTree* tree);
+// Drops every URL and item; the table stays usable.
+void TAliasURLTable_Clear(TAliasURLTable* table);
+// Adds the alias of the type to the URL (once); false without memory.
+tova_bool TAliasURLTable_Add(TAliasURLTable* table, TFixedString url, TFixedString alias, int32_t type);
+// The first alias of the URL of *type (any with TOVA_ALIAS_URL_TYPE_ALL,
+// *type then takes its type), or the next one after `previous`; nil none.
+// The table keeps the string.
+TFixedString TAliasURLTable_FindAlias(TAliasURLTable* table, TFixedString url, TFixedString previous, int32_t* type);
+TFixedString TAliasURLTable_FirstOriginal(TAliasURLTable* table, TFixedString url);
+// The URL that has the alias (of any type, its type in *type when given), nil none.
+TFixedString TAliasURLTable_FindPrimary(TAliasURLTable* table, TFixedString alias, int32_t* type);
+
 struct TBrowserPageSaveInfo;
 using TPageSaveItemProc = void (*)(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item);
+// Asked before the text slot changes (either text may be nil); false keeps the old text.
+using TPageSaveTextChangeProc = tova_bool (*)(TBrowserPageSaveInfo* info, TFixedString old_text,
+                                              TFixedString new_text);
 
 struct TBrowserPageSaveInfo {
     const TPageSaveProcs* fProcs;
@@ -71,6 +102,10 @@ struct TBrowserPageSaveInfo {
     TBrowserPageSaveItem* fItem;
     TBrowserPageSaveCtx fCtx;
     TPageSaveItemProc fItemProc;  // each item done, then nil at the end
+    TAliasURLTable fAliases;       // written as each item's alias block, read back from it
+    TVirusChecker* fVirusChecker;  // run over the first item once the archive is read; none
+    TFixedString fText;            // the owner's text slot, changed through TBrowserPageSaveInfo_SetText
+    TPageSaveTextChangeProc fTextChangeProc;
     uint8_t fRecord[kPageSave_RecordBytes];  // a record being read in pieces
 };
 
@@ -90,5 +125,21 @@ int32_t TBrowserPageSaveInfo_Serialize(TBrowserPageSaveInfo* info, uint32_t form
 // with more); -1 bad data, -5 no items, -6 no memory.
 int32_t TBrowserPageSaveInfo_Deserialize(TBrowserPageSaveInfo* info, uint32_t format, const void* data,
                                          int32_t length);
+// Results of the read's last piece when the info checks what it read.
+inline constexpr int32_t kPageSave_VirusFound = -100;
+inline constexpr int32_t kPageSave_VirusCheckFailed = -101;
+// Initialises the info for reading with a content checker from the factory,
+// which checks the first item once the archive is read: the last piece then
+// answers kPageSave_VirusFound for a positive verdict, kPageSave_VirusCheckFailed
+// for the checker's -14. 0; the factory's -14 gives kPageSave_VirusCheckFailed,
+// its other failures pass through (the info is initialised all the same).
+int32_t TBrowserPageSaveInfo_InitializeVirusCheck(TBrowserPageSaveInfo* info, const TVirusCheckerFactory* factory);
+// The log of the info's checker once it found something, none otherwise (the caller deletes it).
+struct TVirusCheckLog;
+TVirusCheckLog* TBrowserPageSaveInfo_VirusCheckLog(TBrowserPageSaveInfo* info);
+// Replaces the text slot by a copy of the text (nil clears it). The same
+// text changes nothing; the change procedure may refuse the change. False
+// when refused or without memory.
+tova_bool TBrowserPageSaveInfo_SetText(TBrowserPageSaveInfo* info, const char* text, int32_t length);
 int32_t TBrowserPageSaveInfo_CurrentOffset(const TBrowserPageSaveInfo* info);
 int32_t TBrowserPageSaveInfo_PendingLength(const TBrowserPageSaveInfo* info);

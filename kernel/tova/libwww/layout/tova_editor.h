@@ -170,10 +170,6 @@ struct TPageEditor {
     int32_t fPointerPress;
     TPageEditorSelectionEnd fSelection[2];  // anchor, focus
     int32_t fDragSelecting;                 // 1 while the pointer is down for a text-selecting drag
-    // Styles an element again whose dynamic state (focus, hover, active) changed; installed by
-    // the page's maker, nil none. False when memory ran out.
-    tova_bool (*fStateRestyle)(void* user, tova_pix doc_element, uint16_t state);
-    void* fStateRestyleUser;
     tova_pix fActiveScroll;                 // the SCROLL item of the scroll box the keys scroll, nil none
     int32_t fScrollDrag;                    // 1 or 2 while the pointer drags its vertical or horizontal thumb
     int32_t fScrollDragGrab;                // where in the thumb the pointer took it

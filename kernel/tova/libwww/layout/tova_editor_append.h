@@ -283,8 +283,16 @@ tova_bool TPageEditor_AppendButton(TPageEditor* editor, tova_pix parent, const T
 tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_input, tova_pix* io_element,
                                      tova_pix* out_item);
+// An inline frame's element: an atomic inline (bind IFRAME) or, for a
+// floated, positioned or block box type, a block of its own.
 tova_bool TPageEditor_AppendInlineFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_frame, tova_pix* io_element);
+// The two forms: the IFRAME item as an atomic inline of the element (box
+// its box type), or in the block of the bind (floated, positioned or in the flow).
+tova_bool TPageEditor_AppendInlineFrameInline(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                              tova_pix page_frame, tova_pix* io_element, int32_t box);
+tova_bool TPageEditor_AppendInlineFrameBlock(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                             tova_pix page_frame, tova_pix element, int32_t box, int32_t bind);
 tova_bool TPageEditor_AppendInlineBlockBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                            tova_pix doc_node, const TElementStyleRef* declared, tova_pix* io_element);
 tova_bool TPageEditor_AppendForcedBlockBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,

@@ -1105,23 +1105,41 @@ tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const
                              TPageEditor_NewInputItem, io_element, out_item);
 }
 
+namespace {
+
+// An inline frame's block binds come after the inline frame's own, in the
+// order the picture's come after the image's.
+constexpr int32_t kFrameBlockFamily = TOVA_EDITOR_BIND_IFRAME + 1;
+
+}  // namespace
+
+tova_bool TPageEditor_AppendInlineFrameInline(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                              tova_pix page_frame, tova_pix* io_element, int32_t box)
+{
+    return AppendAtomicOfBox(editor, parent, ref, page_frame, TOVA_EDITOR_BIND_IFRAME, TPageEditor_NewIFrameItem,
+                             io_element, nullptr, box);
+}
+
+tova_bool TPageEditor_AppendInlineFrameBlock(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                             tova_pix page_frame, tova_pix element, int32_t box, int32_t bind)
+{
+    return AppendBlockAtomic(editor, parent, ref, element, page_frame, box, bind, kFrameBlockFamily,
+                             TPageEditor_NewIFrameItem, nullptr);
+}
+
 tova_bool TPageEditor_AppendInlineFrameBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_frame, tova_pix* io_element)
 {
     // An inline frame takes the boxes a picture of its box type would: a
     // floated, positioned or block frame stands in a block of its own.
-    constexpr int32_t kFrameBlockFamily = TOVA_EDITOR_BIND_IFRAME + 1;
     int32_t box = 0;
     const Begin begin = BeginElement(editor, parent, tova_pix_nil, declared, io_element, &box);
     if (begin != Begin::kBox) return Finish(begin);
     const int32_t picture_bind = ImageBindType(box);
-    const bool ok =
-        picture_bind != TOVA_EDITOR_BIND_IMAGE
-            ? AppendBlockAtomic(editor, parent, ref, *io_element, page_frame, box,
-                                picture_bind - kImageBlockFamily + kFrameBlockFamily, kFrameBlockFamily,
-                                TPageEditor_NewIFrameItem, nullptr)
-            : AppendAtomicOfBox(editor, parent, ref, page_frame, TOVA_EDITOR_BIND_IFRAME, TPageEditor_NewIFrameItem,
-                                io_element, nullptr, box);
+    const bool ok = picture_bind != TOVA_EDITOR_BIND_IMAGE
+                        ? TPageEditor_AppendInlineFrameBlock(editor, parent, ref, page_frame, *io_element, box,
+                                                             picture_bind - kImageBlockFamily + kFrameBlockFamily)
+                        : TPageEditor_AppendInlineFrameInline(editor, parent, ref, page_frame, io_element, box);
     if (!ok) return tova_false;
     editor->fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
     return tova_true;

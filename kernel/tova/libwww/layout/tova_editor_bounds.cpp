@@ -5,9 +5,11 @@
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/depot/tova_depot_actions.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -351,8 +353,13 @@ void TreeSetState(void* user, uintptr_t element, uint16_t state)
     TPageEditor_EditAs<TEditorElement>(e, pix, [&](TEditorElement* r) { r->fElementFlag = now; });
     // Rules of :focus, :hover and :active restyle the element; out of memory it keeps the style it has.
     constexpr uint16_t kDynamic = TOVA_EDITOR_ELEM_FLAG_FOCUS | TOVA_EDITOR_ELEM_FLAG_HOVER | TOVA_EDITOR_ELEM_FLAG_ACTIVE;
-    if (((was ^ now) & kDynamic) && e->fStateRestyle)
-        (void)e->fStateRestyle(e->fStateRestyleUser, TPageEditor_Read(e, pix, &TEditorElement::fDocNode), now);
+    if ((was ^ now) & kDynamic) {
+        const uint32_t flags = (now & TOVA_EDITOR_ELEM_FLAG_FOCUS ? TOVA_EVENTTARGET_FOCUS : 0u) |
+                               (now & TOVA_EDITOR_ELEM_FLAG_HOVER ? TOVA_EVENTTARGET_HOVER : 0u) |
+                               (now & TOVA_EDITOR_ELEM_FLAG_ACTIVE ? TOVA_EVENTTARGET_ACTIVE : 0u);
+        (void)TPageDepot_RestyleForState(e->fPageDepot, TPageEditor_Read(e, pix, &TEditorElement::fDocNode),
+                                         TPageDepot_PseudoClassBits(flags));
+    }
     if (!((was ^ now) & TOVA_EDITOR_ELEM_FLAG_FOCUS)) return;
     TPageEditor_MarkElementFocused(e, pix, (now & TOVA_EDITOR_ELEM_FLAG_FOCUS) ? tova_true : tova_false);
     TRect rect{};
@@ -390,13 +397,18 @@ tova_bool TPageEditor_RelayoutImage(TPageEditor* e, tova_pix element)
 
 namespace {
 
-// The editor's default actions: a page's or a frame's "load" goes on to its
-// holder (the depot's load handling); every other event is finished here.
+// The editor's default actions, once the listeners have had the event: a
+// page's or a frame's "load" goes on to its holder (the depot's load
+// handling), a click to what it presses or activates; every other event is
+// finished here.
 int32_t TreeDefaultAction(void*, TPageDepot* depot, TPageEventRecord* event)
 {
-    if (event->fEventType && event->fEventType->fID == TOVA_PAGEEVENT_TYPEID_LOAD) {
+    const int32_t type = event->fEventType ? event->fEventType->fID : TOVA_PAGEEVENT_TYPEID_NONE;
+    if (type == TOVA_PAGEEVENT_TYPEID_LOAD) {
         int32_t wake = INT_MAX;
         (void)TPageDepot_LoadDefaultAction(depot, event, &wake);
+    } else if (type == TOVA_PAGEEVENT_TYPEID_CLICK) {
+        TPageDepot_ClickDefaultAction(depot, event);
     }
     return 1;
 }

@@ -37,7 +37,9 @@ THTMLPageMakerState* State(THTMLPageMaker* self) { return self->fCurrentState; }
 
 bool SliceOver(uint32_t start, int32_t slice) { return slice >= 0 && int32_t(tovaGetTickCountPeer() - start) >= slice; }
 
-int32_t CallHook(THTMLPageMaker* self, const THTMLHookTable* table, tova_pix item, int32_t direction)
+}  // namespace
+
+int32_t THTMLPageMaker_CallHook(THTMLPageMaker* self, const THTMLHookTable* table, tova_pix item, int32_t direction)
 {
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     THTMLPageMakerHook hook = nullptr;
@@ -58,6 +60,8 @@ int32_t CallHook(THTMLPageMaker* self, const THTMLHookTable* table, tova_pix ite
     }
     return hook ? hook(self, item) : 0;
 }
+
+namespace {
 
 bool AtPosition(const TTreeTraverse& walk, tova_pix item, int32_t direction)
 {
@@ -85,7 +89,7 @@ WalkEnd Walk(THTMLPageMaker* self, TTreeTraverse* walk, const THTMLHookTable* ta
         (void)TTreeTraverse_Next(walk, tree, &item, &direction);
         if (item == tova_pix_nil)
             return WalkEnd::kFailed;
-        const int32_t answer = CallHook(self, table, item, direction);
+        const int32_t answer = THTMLPageMaker_CallHook(self, table, item, direction);
         if (answer == TOVA_E_WOULDBLOCK) {
             *walk = before;
             return WalkEnd::kDone;
@@ -100,18 +104,20 @@ WalkEnd Walk(THTMLPageMaker* self, TTreeTraverse* walk, const THTMLHookTable* ta
     return WalkEnd::kDone;
 }
 
-bool BeginPage(THTMLPageMaker* self, THTMLPageMakerState* state)
+}  // namespace
+
+tova_bool THTMLPageMaker_BeginPage(THTMLPageMaker* self, THTMLPageMakerState* state)
 {
     if (state->fStateFlag & TOVA_HTMLSTATE_BEGUN)
-        return true;
+        return tova_true;
     TNetDoc* doc = THTMLPageMaker_NetDoc(self);
     if (doc == nullptr)
-        return false;
+        return tova_false;
     TPageOutline* outline = &doc->fOutline;
     if (!(outline->fFlag & TOVA_OUTLINE_DOCTREEREADY)) {
         if (TNetDoc_State(doc) & TOVA_NETDOC_STATE_DONE)
             state->fStateFlag |= TOVA_HTMLSTATE_DONE;
-        return false;
+        return tova_false;
     }
     state->fStateFlag |= TOVA_HTMLSTATE_BEGUN | TOVA_HTMLSTATE_NO_TEXT;
     if (outline->fFlag & TOVA_OUTLINE_QUIRKSMODE)
@@ -125,8 +131,10 @@ bool BeginPage(THTMLPageMaker* self, THTMLPageMakerState* state)
             editor->fEditorFlag |= TOVA_EDITOR_LAYOUTMODE_B;
     }
     self->fLastFormatTime = tovaGetTickCountPeer();
-    return true;
+    return tova_true;
 }
+
+namespace {
 
 // A script the document object model asked to run while the page was being
 // made goes to the depot's script queue with the origin of its request; false
@@ -164,10 +172,12 @@ bool RemadeDone(THTMLPageMaker* self)
     return true;
 }
 
-bool Done(THTMLPageMaker* self)
+}  // namespace
+
+tova_bool THTMLPageMaker_Done(THTMLPageMaker* self)
 {
     if (self->fDoneOnce)
-        return RemadeDone(self);
+        return RemadeDone(self) ? tova_true : tova_false;
     // The frame layout finishes for the frames the page brought; a frameset
     // nested in another is finished by the page that holds it.
     if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
@@ -176,22 +186,22 @@ bool Done(THTMLPageMaker* self)
         const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
         if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && !(pane && (TBrowserPane_Flags(pane) & TOVA_PANE_FRAMESET_NEST)) &&
             (!TPageEditor_FinishFrames(editor) || !TPageEditor_BindFramePanes(editor)))
-            return false;
+            return tova_false;
     }
     // A later body tag brought attributes after the body was laid out.
     TPageEditor* laid_out = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
     if (laid_out && (laid_out->fEditorFlag & TOVA_EDITOR_ROOTBOXCREATED) &&
         (THTMLPageMaker_Outline(self)->fFlag & TOVA_OUTLINE_BODYATTRS) && !THTMLPageMaker_RestyleBody(self))
-        return false;
+        return tova_false;
     if (!TPageMaker_ApplyRefreshHeader(&self->fBase))
-        return false;
+        return tova_false;
     TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
     if (depot)
         TPageDepot_RecordDoneTime(depot);
     tovaDebugPrintfPeer("HTMLPageMaker Done.\n");
     THTMLPageMakerState* state = &self->fPrimaryState;
     if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
-        return true;
+        return tova_true;
     state->fStateFlag |= TOVA_HTMLSTATE_DONE;
     self->fDoneOnce = tova_true;
     // Nothing more is appended: the editor may finish formatting the page.
@@ -206,8 +216,10 @@ bool Done(THTMLPageMaker* self)
         TPageDepot_ScriptsPageDone(depot);
     if (depot && depot->fClass)
         TPageDepot_SendPendingImageEvents(depot);
-    return QueuePendingScript(self);
+    return QueuePendingScript(self) ? tova_true : tova_false;
 }
+
+namespace {
 
 // The document's html element: the root element when it is one.
 tova_pix HTMLElement(THTMLPageMaker* self)
@@ -242,6 +254,52 @@ bool EndStylesPending(THTMLPageMaker* self)
     return made != TOVA_E_NOMEM;
 }
 
+}  // namespace
+
+tova_bool THTMLPageMaker_ScanWalk(THTMLPageMaker* self, uint32_t start, int32_t slice)
+{
+    THTMLPageMakerState* state = State(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    THTMLFrontier limit = {tova_pix_nil, TOVA_DOWN};
+    // A range made again is in the tree as a whole: its end is the limit.
+    if (state->fPartialEndPix != tova_pix_nil)
+        limit = THTMLFrontier{state->fPartialEndPix, TOVA_UP};
+    else
+        TPageOutline_LastReadable(outline, &limit.fItem, &limit.fDirection);
+    if (Walk(self, &state->fScanWalk, &THTMLPageMaker_Class(self)->fScan, limit, &state->fScanFrontier,
+             &state->fScanHold, false, start, slice) == WalkEnd::kFailed)
+        return tova_false;
+    if (Ended(state->fScanWalk, TPageOutline_Root(outline)))
+        state->fStateFlag |= TOVA_HTMLSTATE_SCAN_COMPLETE;
+    return tova_true;
+}
+
+tova_bool THTMLPageMaker_StyleWalk(THTMLPageMaker* self, uint32_t start, int32_t slice)
+{
+    THTMLPageMakerState* state = State(self);
+    if (state->fScanFrontier.fItem == tova_pix_nil)
+        return tova_true;
+    if (!EndStylesPending(self))
+        return tova_false;
+    return Walk(self, &state->fStyleWalk, &THTMLPageMaker_Class(self)->fStyle, state->fScanFrontier,
+               &state->fStyleFrontier, &state->fStyleHold, false, start, slice) == WalkEnd::kDone
+               ? tova_true
+               : tova_false;
+}
+
+tova_bool THTMLPageMaker_LayoutWalk(THTMLPageMaker* self, uint32_t start, int32_t slice)
+{
+    THTMLPageMakerState* state = State(self);
+    if (state->fStyleFrontier.fItem == tova_pix_nil)
+        return tova_true;
+    return Walk(self, &state->fLayoutWalk, &THTMLPageMaker_Class(self)->fLayout, state->fStyleFrontier, nullptr,
+               nullptr, true, start, slice) == WalkEnd::kDone
+               ? tova_true
+               : tova_false;
+}
+
+namespace {
+
 // One step: 0 more work, 1 done, 3 failed. `handed` tells whether the depot
 // holds a state's request origin, for the caller to clear.
 int32_t Step(THTMLPageMaker* self, bool* handed)
@@ -250,7 +308,6 @@ int32_t Step(THTMLPageMaker* self, bool* handed)
     const uint32_t start = tovaGetTickCountPeer();
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     const tova_pix root = TPageOutline_Root(outline);
-    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
 again:
     THTMLPageMakerState* state = State(self);
     // Changes of scripts come before the making of what is still to come; a
@@ -271,47 +328,31 @@ again:
         switch (state->fPhase) {
         case TOVA_HTMLPHASE_BEGIN:
             // A document that ended without a tree is done from the next step on.
-            if (!BeginPage(self, state))
+            if (!THTMLPageMaker_BeginPage(self, state))
                 return 0;
             state->fPhase = TOVA_HTMLPHASE_SCAN;
             break;
         case TOVA_HTMLPHASE_SCAN:
-            if (!(state->fStateFlag & TOVA_HTMLSTATE_SCAN_COMPLETE)) {
-                THTMLFrontier limit = {tova_pix_nil, TOVA_DOWN};
-                // A range made again is in the tree as a whole: its end is the limit.
-                if (state->fPartialEndPix != tova_pix_nil)
-                    limit = THTMLFrontier{state->fPartialEndPix, TOVA_UP};
-                else
-                    TPageOutline_LastReadable(outline, &limit.fItem, &limit.fDirection);
-                if (Walk(self, &state->fScanWalk, &cls->fScan, limit, &state->fScanFrontier, &state->fScanHold, false,
-                         start, slice) == WalkEnd::kFailed)
-                    return 3;
-                if (Ended(state->fScanWalk, root))
-                    state->fStateFlag |= TOVA_HTMLSTATE_SCAN_COMPLETE;
-            }
+            if (!(state->fStateFlag & TOVA_HTMLSTATE_SCAN_COMPLETE) && !THTMLPageMaker_ScanWalk(self, start, slice))
+                return 3;
             if (state->fScanFrontier.fItem == tova_pix_nil)
                 return 0;
             state->fPhase = TOVA_HTMLPHASE_STYLE;
             break;
         case TOVA_HTMLPHASE_STYLE:
-            if (!EndStylesPending(self))
-                return 3;
-            if (Walk(self, &state->fStyleWalk, &cls->fStyle, state->fScanFrontier, &state->fStyleFrontier,
-                     &state->fStyleHold, false, start, slice) == WalkEnd::kFailed)
+            if (!THTMLPageMaker_StyleWalk(self, start, slice))
                 return 3;
             state->fPhase = TOVA_HTMLPHASE_LAYOUT;
             break;
         case TOVA_HTMLPHASE_LAYOUT:
-            if (state->fStyleFrontier.fItem != tova_pix_nil &&
-                Walk(self, &state->fLayoutWalk, &cls->fLayout, state->fStyleFrontier, nullptr, nullptr, true, start,
-                     slice) == WalkEnd::kFailed)
+            if (!THTMLPageMaker_LayoutWalk(self, start, slice))
                 return 3;
             laid_out = true;
             state->fPhase = TOVA_HTMLPHASE_CHECK;
             break;
         case TOVA_HTMLPHASE_CHECK:
             if (Ended(state->fLayoutWalk, root))
-                return Done(self) ? 1 : 3;
+                return THTMLPageMaker_Done(self) ? 1 : 3;
             if (state->fPartialEndPix != tova_pix_nil &&
                 AtPosition(state->fLayoutWalk, state->fPartialEndPix, TOVA_UP)) {
                 if (THTMLPageMaker_FinishPartial(self) && !SliceOver(start, slice))
@@ -456,6 +497,33 @@ int32_t WordOffset(THTMLPageMaker* self, tova_pix item, int32_t index)
 
 }  // namespace
 
+int32_t THTMLPageMaker_TextAppended(TPageMaker* base, tova_pix item, int32_t offset, int32_t length,
+                                    int32_t previous_offset, int32_t previous_length)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    const tova_pix node = editor ? tova_pix(THTMLPageMaker_ElementWord(self, item, 0)) : tova_pix_nil;
+    if (node == tova_pix_nil || TPageEditor_ItemTypeID(editor, node) != TOVA_EDITOR_TYPEID_TEXTNODE)
+        return TOVA_E_OK;
+    const tova_pix text = TPageEditor_Read(editor, node, &TEditorTextNode::fBox);
+    if (text == tova_pix_nil)
+        return TOVA_E_OK;
+    // Longer text wraps again, as a replaced text does.
+    if (length > previous_length)
+        return TPageMaker_TextReplaced(base, item, offset, length, offset - previous_offset, 0);
+    // Moved in the document's text, the characters are the same: only where they are read changes.
+    const int32_t shift = offset - previous_offset;
+    TPageEditor_EditAs<TEditorText>(editor, text, [&](TEditorText* t) {
+        t->fStart = offset;
+        t->fLength = length;
+    });
+    TTree* tree = &editor->fTree;
+    for (tova_pix at = TTree_LastChild(tree, text); at != tova_pix_nil; at = TTree_Prev(tree, at))
+        if (TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
+            TPageEditor_EditAs<TEditorTextFragment>(editor, at, [&](TEditorTextFragment* f) { f->fStart += shift; });
+    return TOVA_E_OK;
+}
+
 void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
 {
     memset(cls, 0, sizeof(*cls));
@@ -468,6 +536,7 @@ void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
     cls->fBase.fItemDetached = THTMLPageMaker_DetachItem;
     cls->fBase.fItemDeleted = THTMLPageMaker_ReleaseItem;
     THTMLPageMaker_InstallMutationSlots(&cls->fBase);
+    cls->fBase.fTextAppended = THTMLPageMaker_TextAppended;
     memcpy(cls->fLengths1, lengths ? lengths : kLengths1, sizeof(cls->fLengths1));
     memcpy(cls->fLengths2, kLengths2, sizeof(cls->fLengths2));
     cls->fScan.fRootEnd = THTMLPageMaker_ScanRootEnd;
@@ -476,6 +545,7 @@ void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
     cls->fScan.fElementEnd = THTMLPageMaker_ScanElementEnd;
     cls->fStyle.fElementStart = THTMLPageMaker_StyleElementStart;
     cls->fStyle.fElementEnd = THTMLPageMaker_StyleElementEnd;
+    cls->fLayout.fRootEnd = THTMLPageMaker_LayoutRootEnd;
     cls->fLayout.fTextStart = THTMLPageMaker_LayoutText;
     cls->fLayout.fElementStart = THTMLPageMaker_LayoutElementStart;
     cls->fLayout.fElementEnd = THTMLPageMaker_LayoutElementEnd;

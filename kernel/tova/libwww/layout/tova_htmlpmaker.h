@@ -315,6 +315,33 @@ TPageDepot* THTMLPageMaker_Depot(const THTMLPageMaker* self);
 TPageOutline* THTMLPageMaker_Outline(const THTMLPageMaker* self);
 
 void THTMLPageMaker_InitState(THTMLPageMaker* self, THTMLPageMakerState* state);
+// Phase 0: the walks begin once the document tree is ready, the editor
+// taking the document's mode; false while it is not (a network document that
+// ended without a tree makes the state done).
+tova_bool THTMLPageMaker_BeginPage(THTMLPageMaker* self, THTMLPageMakerState* state);
+// The three walks of a step, each up to its limit: the document's last
+// readable position (or the end of a range made again), the scan frontier,
+// the style frontier. Each advances the frontier of the next unless held;
+// the time slice counts from `start` (negative: no limit). False when a
+// hook failed.
+tova_bool THTMLPageMaker_ScanWalk(THTMLPageMaker* self, uint32_t start, int32_t slice);
+// One visit of a walk: the table's hook for the item's type and direction
+// (TOVA_DOWN start, else end); 0 when the table has none.
+int32_t THTMLPageMaker_CallHook(THTMLPageMaker* self, const THTMLHookTable* table, tova_pix item, int32_t direction);
+// Also ends a page's wait for its sheets once the body has begun and they are in.
+tova_bool THTMLPageMaker_StyleWalk(THTMLPageMaker* self, uint32_t start, int32_t slice);
+tova_bool THTMLPageMaker_LayoutWalk(THTMLPageMaker* self, uint32_t start, int32_t slice);
+// The page's end, when the layout walk passed the document's end: frames
+// finished, a late body restyled, the document-level settings, then (once)
+// the done hook, the depot's scripts and images told, a waiting script
+// queued. False on failure.
+tova_bool THTMLPageMaker_Done(THTMLPageMaker* self);
+// The parser's characters appended to a laid-out text, or the text moved in
+// the document's text: a longer text is wrapped again (through the text
+// replacement); a moved one reads its characters from where they are now.
+// Always 0 but for the replacement's failure.
+int32_t THTMLPageMaker_TextAppended(TPageMaker* base, tova_pix item, int32_t offset, int32_t length,
+                                    int32_t previous_offset, int32_t previous_length);
 // Whether the page is laid out without its own sheets for now: the style
 // operations say so, or the page depot waits for the sheets as a whole.
 tova_bool THTMLPageMaker_StylesPending(THTMLPageMaker* self);
@@ -374,6 +401,18 @@ int32_t THTMLPageMaker_ScriptText(THTMLPageMaker* self, tova_pix element, struct
 // Builds an element's style into `out_ref` on its parent's: origin 192, the class's element-style slot.
 tova_bool TPageMaker_BuildElementStyle(THTMLPageMaker* self, tova_pix element, TElementStyleRef parent,
                                        TElementStyleRef* out_ref);
+// The element's layout item recorded in its document-tree item (the layout
+// item holds the element and its kind from its append on).
+void TPageMaker_RecordElementInfo(THTMLPageMaker* self, tova_pix element, tova_pix layout);
+// The value range in the document's text of an attribute (by its token) of
+// an HTML element; false when the item is no HTML element, has no such
+// attribute or has it without a value.
+tova_bool TPageMaker_HTMLAttribute(THTMLPageMaker* self, tova_pix element, int32_t attribute, int32_t* out_offset,
+                                   int32_t* out_length);
+// The handle of the style-sheet rules that match the element: 0 with it;
+// TOVA_E_NOTFOUND with 0 when the page has no rules to match; TOVA_E_NOMEM
+// with 0 when memory ran out.
+int32_t THTMLPageMaker_ElementStyleMatch(THTMLPageMaker* self, tova_pix element, uint32_t* out_match);
 // The element-style slot: defaults, the default and user sheets, presentational
 // attributes, the author sheets and important declarations, the late defaults.
 tova_bool THTMLPageMaker_ElementStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
@@ -406,11 +445,54 @@ void THTMLPageMaker_WriteLength(TStyleWriter* writer, int32_t name, const int32_
 // ---- Layout items of elements (tova_htmlpmaker_items.cpp) ------------------------------------------
 int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item);
+// The dispatch of an element's start and end visits by its kind, once the
+// insertion point is set: false without memory.
+tova_bool THTMLPageMaker_AppendElement(THTMLPageMaker* self, tova_pix item);
+tova_bool THTMLPageMaker_CloseElement(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item);
 // Binds the image map its usemap names to the event target of the element's
 // layout item (an image, an image input, an object shown as an image); false
 // without memory.
-tova_bool THTMLPageMaker_BindUseMap(THTMLPageMaker* self, tova_pix element, tova_pix layout);
+tova_bool THTMLPageMaker_BindImageMap(THTMLPageMaker* self, tova_pix element, tova_pix layout);
+// The head's and body's elements that hold no text of the page: meta (its
+// robots and http-equiv settings first), title and script. Each appends its
+// box in the body only; title and script stop text from being laid out until
+// their ends. False without memory.
+tova_bool THTMLPageMaker_AppendMeta(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                    TElementStyleRef style);
+tova_bool THTMLPageMaker_AppendTitle(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                     TElementStyleRef style);
+tova_bool THTMLPageMaker_AppendScript(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                      TElementStyleRef style);
+tova_bool THTMLPageMaker_CloseTitle(THTMLPageMaker* self, tova_pix element);
+// The element kinds' own appends (false without memory): links and areas
+// with their URL, link state and event target; the body with the canvas
+// style; lists and list items with their numbers; labels with their
+// listener; marquees with their scroll step; blocks of text; images with
+// their alt text, image map and ismap link.
+tova_bool THTMLPageMaker_AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout);
+tova_bool THTMLPageMaker_AppendBody(THTMLPageMaker* self, tova_pix body, tova_pix parent_layout,
+                                    TElementStyleRef body_style);
+tova_bool THTMLPageMaker_AppendList(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                    TElementStyleRef style);
+tova_bool THTMLPageMaker_AppendListItem(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                        TElementStyleRef style);
+tova_bool THTMLPageMaker_AppendLabel(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                     TElementStyleRef style);
+tova_bool THTMLPageMaker_AppendMarquee(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                       TElementStyleRef style);
+tova_bool THTMLPageMaker_AppendBlockText(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                         TElementStyleRef style);
+tova_bool THTMLPageMaker_AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                     TElementStyleRef style, tova_pix use);
+// An ismap picture inside a link sends the point clicked with the link.
+tova_bool THTMLPageMaker_BindIsmapLink(THTMLPageMaker* self, tova_pix element);
+// The image map a map element names, with its areas.
+tova_bool THTMLPageMaker_CloseMap(THTMLPageMaker* self, tova_pix element);
+// The body box's marks of what the canvas took from the body.
+void THTMLPageMaker_SetBodyBoxFlags(THTMLPageMaker* self, tova_pix body, uint32_t flags);
+// The content of the element's before (8) or after (7) pseudo-element rules.
+tova_bool THTMLPageMaker_GenerateContent(THTMLPageMaker* self, tova_pix element, int32_t pseudo);
 // Phase 1: the page's sub-resources are asked for as their elements appear
 // (images, embeds, frames, objects, applets); objects learn how they are shown.
 int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item);
@@ -430,6 +512,9 @@ int32_t THTMLPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item);
 // The ends of the document: the scan is complete and neither frontier is held.
 int32_t THTMLPageMaker_ScanRootEnd(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_StyleRootEnd(THTMLPageMaker* self, tova_pix item);
+// Nothing is due at the layout walk's end of the document: the check phase
+// that follows finishes the page.
+int32_t THTMLPageMaker_LayoutRootEnd(THTMLPageMaker* self, tova_pix item);
 // The late defaults (origin 192): list and dd indents, table alignment, narrow-screen paddings.
 void THTMLPageMaker_LateDefaults(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
 // The canvas style of the page: the html style with the body's background and overflow where html has none.
@@ -443,11 +528,11 @@ tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* self);
 // 0 when done; 1 when a box would change its display, which needs the page made
 // again (nothing was replaced then); TOVA_E_NOMEM.
 int32_t THTMLPageMaker_RestyleInPlace(THTMLPageMaker* self);
-// The restyle of a laid-out element whose dynamic state (the layout editor's
-// element state bits: focus, hover, active) changed, when rules of those
+// The restyle of a laid-out element whose dynamic state (the pseudo-class
+// set's hover 8, active 0x10, focus 0x20) changed, when rules of those
 // pseudo-classes match it: it and the elements it holds are styled again
 // with the state, in place. False when memory ran out.
-tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint16_t state);
+tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint32_t pseudo);
 // The pointer's and focus's states an element of the page has now, as the
 // style rules' state bits; 0 for an element not laid out (or of another tree).
 uint32_t THTMLPageMaker_ElementDynamicState(THTMLPageMaker* self, TPageOutline* tree, tova_pix element);

@@ -17,15 +17,23 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot_map.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_htmlpmaker_items.h"
 #include "tova/libwww/layout/tova_style_change.h"
+#include "tova/libwww/layout/tova_tablepmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
+
+int32_t ChangeStyle(THTMLPageMaker* self, tova_pix element, tova_bool subtree, int32_t floor);
 
 // An attribute name held by the change, compared ignoring ASCII case.
 class NameText {
@@ -80,6 +88,13 @@ int32_t AttrWillChange(TPageMaker*, tova_pix, const TMarkupName* attribute, uint
     return TOVA_E_OK;
 }
 
+// The element's boxes are made again through the queue of changes.
+int32_t Remake(THTMLPageMaker* self, tova_pix element)
+{
+    const int32_t queued = TPageMaker_RequestRestyle(&self->fBase, element, 0);
+    return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
+}
+
 // The element's image use goes and its boxes are made again: the page's
 // scan asks for the new source as it does for a new element.
 int32_t ReloadImage(THTMLPageMaker* self, tova_pix element, int32_t word)
@@ -89,8 +104,130 @@ int32_t ReloadImage(THTMLPageMaker* self, tova_pix element, int32_t word)
         TPageDepot_RemovePageImage(depot, use);
         THTMLPageMaker_SetElementWord(self, element, word, 0);
     }
-    const int32_t queued = TPageMaker_RequestRestyle(&self->fBase, element, 0);
-    return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
+    return Remake(self, element);
+}
+
+// The picture's alternative text is what a picture not shown (yet) draws,
+// and what sizes its box when the page gives no size: the line is wrapped
+// again when the box changes, else the picture is only drawn again.
+int32_t ChangeAltText(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, int32_t word, bool present)
+{
+    const tova_pix use = htmlitems::ImageUse(self, element, word);
+    if (use == tova_pix_nil)
+        return TOVA_E_OK;
+    if (!present)
+        TPageDepot_SetImageAltText(depot, use, nullptr, 0);
+    else if (!htmlitems::SetAltText(self, depot, element, use))
+        return TOVA_E_NOMEM;
+    TPageEditor* editor = THTMLPageMaker_Editor(self);
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (editor == nullptr || layout == tova_pix_nil)
+        return TOVA_E_OK;
+    // A picture not shown has nothing to draw.
+    if (TPageEditor_Read(editor, layout, &TEditorElement::fBox) == tova_pix_nil) {
+        ++self->fChangePaths[TOVA_STYLE_CHANGE_NONE];
+        return TOVA_E_OK;
+    }
+    if (TPageEditor_RelayoutImage(editor, layout)) {
+        ++self->fChangePaths[TOVA_STYLE_CHANGE_REFORMAT];
+        return TOVA_E_OK;
+    }
+    const TRect none{0, 0, 0, 0};
+    const int32_t acted = TPageEditor_ActOnStyleChange(editor, element, layout, TOVA_STYLE_CHANGE_REDRAW, 0, &none,
+                                                       tova_true);
+    if (acted < 0)
+        return TOVA_E_NOMEM;
+    ++self->fChangePaths[acted];
+    return TOVA_E_OK;
+}
+
+// The TABLE item of a table element's boxes: under its box, or under the
+// block that holds a floated, positioned or inline table's wrapper.
+tova_pix TableItemOf(TPageEditor* editor, tova_pix layout)
+{
+    const tova_pix box = TPageEditor_Read(editor, layout, &TEditorElement::fBox);
+    for (tova_pix at = box ? TTree_FirstChild(&editor->fTree, box) : tova_pix_nil; at; at = TTree_Next(&editor->fTree, at)) {
+        if (TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_TABLE)
+            return at;
+        for (tova_pix in = TTree_FirstChild(&editor->fTree, at); in; in = TTree_Next(&editor->fTree, in))
+            if (TPageEditor_ItemTypeID(editor, in) == TOVA_EDITOR_TYPEID_TABLE)
+                return in;
+    }
+    return tova_pix_nil;
+}
+
+// The frame sides and rules the table's attributes now give go to its
+// TABLE item; whether they differ from those it was laid out with.
+bool TableFrameChanged(THTMLPageMaker* self, tova_pix element)
+{
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    const tova_pix layout = editor ? THTMLPageMaker_LayoutItemOf(self, element) : tova_pix_nil;
+    const tova_pix table = layout ? TableItemOf(editor, layout) : tova_pix_nil;
+    if (table == tova_pix_nil)
+        return false;
+    int32_t frame = 0, rules = 0;
+    THTMLPageMaker_TableFrameRules(THTMLPageMaker_Outline(self), element, &frame, &rules);
+    bool changed = false;
+    TPageEditor_EditAs<TEditorTable>(editor, table, [&](TEditorTable* t) {
+        changed = TEditorTable_Word(t, TOVA_EDITOR_TABLE_PARAM1) != frame ||
+                  TEditorTable_Word(t, TOVA_EDITOR_TABLE_PARAM2) != rules;
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_PARAM1, frame);
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_PARAM2, rules);
+    });
+    return changed;
+}
+
+// What a cell's, column's or column group's attributes give its grid is
+// read when the table is made: a change makes it again.
+bool ShapesTheGrid(int32_t token, const NameText& name, bool nowrap)
+{
+    if (token == TOVA_HTML_TAG_TD || token == TOVA_HTML_TAG_TH)
+        return name.IsOneOf({"rowspan", "colspan", "nowrap"}) || (nowrap && name.Is("width"));
+    if (token == TOVA_HTML_TAG_COL || token == TOVA_HTML_TAG_COLGROUP)
+        return name.IsOneOf({"span", "width"});
+    return false;
+}
+
+// The picture's map is the one its new name gives (its old one forgotten
+// without a name), and the page's focus targets follow: the areas of the
+// map are targets before the picture's own.
+int32_t ChangeUseMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, bool present)
+{
+    TPageEditor* editor = THTMLPageMaker_Editor(self);
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (editor == nullptr || layout == tova_pix_nil)
+        return TOVA_E_OK;
+    const tova_pix target = TPageEditor_Read(editor, layout, &TEditorElement::fEventTarget);
+    if (target) {
+        if (const tova_pix old = TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP)) {
+            TPageDepot_RemoveAreasBefore(depot, target);
+            TPageDepot_RemoveListener(depot, old);
+            TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+            t.fFlag &= ~uint32_t(TOVA_EVENTTARGET_USEMAP);
+            TPageDepot_WriteEventTarget(depot, target, t);
+        }
+    }
+    if (present && !THTMLPageMaker_BindImageMap(self, element, layout))
+        return TOVA_E_NOMEM;
+    TPageDepot_UpdateAllBounds(depot);
+    return TOVA_E_OK;
+}
+
+// A map is found by its name, else its id: its entry takes the new one, or
+// goes (with its areas) when neither is left.
+int32_t ChangeMapName(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+{
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    if (layout == tova_pix_nil)
+        return TOVA_E_OK;
+    const htmlitems::AttrText name(self, element, "name");
+    const htmlitems::AttrText id(self, element, "id");
+    // Pictures that found the map by its old name forget it; they look it up again by theirs.
+    TPageDepot_RemoveMapsOf(depot, uintptr_t(layout));
+    if ((name.NonEmpty() || id.NonEmpty()) && !htmlitems::BindMap(self, depot, element))
+        return TOVA_E_NOMEM;
+    TPageDepot_UpdateAllBounds(depot);
+    return TOVA_E_OK;
 }
 
 bool IsImageInput(THTMLPageMaker* self, tova_pix element)
@@ -247,8 +384,25 @@ int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attri
                 return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_false);
             return done;
         }
+    if (depot && token == TOVA_HTML_TAG_MAP && name.IsOneOf({"name", "id"})) {
+        const int32_t named = ChangeMapName(self, depot, element);
+        if (named != TOVA_E_OK || name.Is("name"))
+            return named;
+    }
     if (name.IsOneOf({"class", "id", "cellpadding"}))
         return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_true);
+    if (token == TOVA_HTML_TAG_TABLE && name.IsOneOf({"border", "frame", "rules"}))
+        return ChangeStyle(self, element, tova_false,
+                           TableFrameChanged(self, element) ? TOVA_STYLE_CHANGE_REFORMAT : TOVA_STYLE_CHANGE_NONE);
+    if (ShapesTheGrid(token, name, htmlitems::AttrText(self, element, "nowrap").fPresent) &&
+        THTMLPageMaker_LayoutItemOf(self, element) != tova_pix_nil)
+        return Remake(self, element);
+    if (depot && name.Is("alt") &&
+        (token == TOVA_HTML_TAG_IMG || (token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element))))
+        return ChangeAltText(self, depot, element, token == TOVA_HTML_TAG_IMG ? 1 : 2, value != nullptr);
+    if (depot && name.Is("usemap") &&
+        (token == TOVA_HTML_TAG_IMG || (token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element))))
+        return ChangeUseMap(self, depot, element, value != nullptr);
     if (name.IsOneOf({"href", "target"}) && (token == TOVA_HTML_TAG_A || token == TOVA_HTML_TAG_AREA)) {
         if (!THTMLPageMaker_UpdateHref(self, element))
             return TOVA_E_NOMEM;
@@ -278,6 +432,15 @@ int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attri
 
 int32_t THTMLPageMaker_ChangeAttributeStyle(THTMLPageMaker* self, tova_pix element, tova_bool subtree)
 {
+    return ChangeStyle(self, element, subtree, TOVA_STYLE_CHANGE_NONE);
+}
+
+namespace {
+
+// A restyle that acts at least at `floor`: a change the layout keeps outside
+// the element's style (a table's frame) needs that much whatever the style says.
+int32_t ChangeStyle(THTMLPageMaker* self, tova_pix element, tova_bool subtree, int32_t floor)
+{
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
     if (editor == nullptr || outline == nullptr ||
@@ -297,6 +460,8 @@ int32_t THTMLPageMaker_ChangeAttributeStyle(THTMLPageMaker* self, tova_pix eleme
     TRect area{};
     if (!THTMLPageMaker_CompareRestyle(self, element, subtree, &level, &bits, &area))
         return TOVA_E_NOMEM;
+    if (level < floor)
+        level = floor;
     const int32_t acted = TPageEditor_ActOnStyleChange(editor, element, layout, level, bits, &area, tova_true);
     if (acted < 0)
         return TOVA_E_NOMEM;
@@ -305,8 +470,6 @@ int32_t THTMLPageMaker_ChangeAttributeStyle(THTMLPageMaker* self, tova_pix eleme
         ++self->fChangePaths[acted];
     return acted == TOVA_STYLE_CHANGE_REMAKE ? THTMLPageMaker_WorkOffChanges(self) : TOVA_E_OK;
 }
-
-namespace {
 
 // The end of the declaration that starts at `at`: the next semicolon outside
 // quotes and brackets, else the end of the text.

@@ -344,7 +344,7 @@ bool AppendImageInput(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, to
     if (!TPageEditor_AppendImageInput(e, EditorParent(Appending(e), parent_layout), InsertRef(self, &place), item,
                                       &style, use, info, &layout))
         return false;
-    SetLayoutItem(self, item, layout);
+    TPageMaker_RecordElementInfo(self, item, layout);
     if (Has(self, TOVA_HTMLSTATE_IN_LABEL) && layout) {
         Clear(self, TOVA_HTMLSTATE_IN_LABEL);
         BindLabelOf(self, depot, e, layout);
@@ -353,12 +353,12 @@ bool AppendImageInput(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, to
         (void)TPageDepot_AddPageImage(depot, TTree_Parent(&depot->fTree, use), uintptr_t(layout), uintptr_t(item),
                                       tova_true);
     if (BoxOf(self, item) == tova_pix_nil) return true;
-    return THTMLPageMaker_BindUseMap(self, item, layout) && BindIsmapLink(self, item);
+    return THTMLPageMaker_BindImageMap(self, item, layout) && THTMLPageMaker_BindIsmapLink(self, item);
 }
 
-// The page's own click script on a check box or radio button runs after
-// the box's listener has changed it, so that the script reads the new state.
-void ScriptAfterOwnListener(TPageDepot* depot, tova_pix target)
+}  // namespace
+
+void THTMLPageMaker_ChainClickScriptLast(TPageDepot* depot, tova_pix target)
 {
     const tova_pix script =
         TPageDepot_FindListenerByValue(depot, target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, TOVA_PAGEEVENT_TYPEID_CLICK);
@@ -366,6 +366,8 @@ void ScriptAfterOwnListener(TPageDepot* depot, tova_pix target)
     TTree_Unchain(&depot->fTree, script);
     TTree_ChainChildAfter(&depot->fTree, target, TTree_LastChild(&depot->fTree, target), script);
 }
+
+namespace {
 
 // An input, button, select or text area: its page input (kept when the
 // element is laid out again), its control item and host control; a button
@@ -452,7 +454,7 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     } else if (!TPageEditor_AppendInput(e, parent, at, item, &style, &info, input, &layout)) {
         return false;
     }
-    SetLayoutItem(self, item, layout);
+    TPageMaker_RecordElementInfo(self, item, layout);
     if (Has(self, TOVA_HTMLSTATE_IN_LABEL) && layout) {
         Clear(self, TOVA_HTMLSTATE_IN_LABEL);
         BindLabelOf(self, depot, e, layout);
@@ -462,7 +464,8 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
         SetAccessKey(self, item, style, target);
         if (token == TOVA_HTML_TAG_BUTTON) MarkButtonTarget(depot, target, input, info.fTabIndex, made);
         TPageDepot_AddAcceptEvents(depot, target, token == TOVA_HTML_TAG_BUTTON ? 0x3E00u : 0x600u, 0);
-        if (type == TOVA_PAGEINPUT_CHECKBOX || type == TOVA_PAGEINPUT_RADIO) ScriptAfterOwnListener(depot, target);
+        if (type == TOVA_PAGEINPUT_CHECKBOX || type == TOVA_PAGEINPUT_RADIO)
+            THTMLPageMaker_ChainClickScriptLast(depot, target);
     }
     if (token != TOVA_HTML_TAG_INPUT && token != TOVA_HTML_TAG_BUTTON) {
         Set(self, TOVA_HTMLSTATE_SKIP_CONTENT);
@@ -616,7 +619,7 @@ bool AppendOptionItem(THTMLPageMaker* self, tova_pix item, tova_pix parent_layou
                                : TPageEditor_AppendOptGroupElement(e, parent, InsertRef(self, &place), item, &style,
                                                                    &layout);
     if (!made) return false;
-    SetLayoutItem(self, item, layout);
+    TPageMaker_RecordElementInfo(self, item, layout);
     return true;
 }
 

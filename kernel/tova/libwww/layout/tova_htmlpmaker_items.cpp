@@ -47,6 +47,8 @@
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
+using namespace htmlitems;
+
 namespace htmlitems {
 
 THTMLPageMakerState* State(THTMLPageMaker* self) { return self->fCurrentState; }
@@ -70,15 +72,6 @@ uint32_t PaneOptions(THTMLPageMaker* self, int32_t word)
 
 constexpr uint32_t kPluginsOff = 0x10;       // option word 2
 constexpr uint32_t kInlineFramesOff = 0x40;  // option word 2
-
-void SetLayoutItem(THTMLPageMaker* self, tova_pix element, tova_pix layout)
-{
-    if (TPageOutline_ItemTypeID(Outline(self), element) != TOVA_OUTLINE_TYPEID_ELEMENT)
-        return;
-    auto* data = static_cast<TOutlineItem*>(TTree_LockItem(Tree(self), element));
-    data->uElement.fEditorElement = layout;
-    TTree_UnlockItem(Tree(self), element);
-}
 
 // The layout item an element's items go under: its parent's, the tree's top when it has none.
 tova_pix EditorParent(TPageEditor* editor, tova_pix parent_layout)
@@ -229,7 +222,7 @@ bool Place(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElem
     } else {
         return true;
     }
-    SetLayoutItem(self, element, layout);
+    TPageMaker_RecordElementInfo(self, element, layout);
     return true;
 }
 
@@ -260,7 +253,7 @@ bool AppendTablePart(THTMLPageMaker* self, tova_pix element, tova_pix parent_lay
         tova_pix layout = tova_pix_nil;
         if (!ops->fAppendTablePart(ops->fUser, parent_layout, element, style, words, count, &layout))
             return false;
-        SetLayoutItem(self, element, layout);
+        TPageMaker_RecordElementInfo(self, element, layout);
         return true;
     }
     const TPageEditorTableParams table{{words[0], words[1]}};
@@ -400,7 +393,9 @@ tova_pix EnclosingList(THTMLPageMaker* self, tova_pix item)
     return tova_pix_nil;
 }
 
-bool AppendList(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+}  // namespace htmlitems
+
+tova_bool THTMLPageMaker_AppendList(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
 {
     int32_t first = 1;
     if (Token(self, element) == TOVA_HTML_TAG_OL)
@@ -409,7 +404,8 @@ bool AppendList(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, 
     return AppendBox(self, element, parent_layout, style);
 }
 
-bool AppendListItem(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+
+tova_bool THTMLPageMaker_AppendListItem(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
 {
     const tova_pix list = EnclosingList(self, element);
     const THTMLLayoutOps* ops = Ops(self);
@@ -427,11 +423,13 @@ bool AppendListItem(THTMLPageMaker* self, tova_pix element, tova_pix parent_layo
                                                           &style, &layout, number);
     if (!made)
         return false;
-    SetLayoutItem(self, element, layout);
+    TPageMaker_RecordElementInfo(self, element, layout);
     const int32_t next = number < INT32_MAX ? number + 1 : 0;
     THTMLPageMaker_SetElementWord(self, list, 1, uintptr_t(uint32_t(next > 0 ? next : 0)));
     return true;
 }
+
+namespace htmlitems {
 
 int32_t OverflowOf(THTMLPageMaker* self, TElementStyleRef style)
 {
@@ -446,7 +444,9 @@ int32_t OverflowOf(THTMLPageMaker* self, TElementStyleRef style)
 }
 
 // The body box's marks of what the canvas took from the body.
-void SetBodyBoxFlags(THTMLPageMaker* self, tova_pix body, uint32_t flags)
+}  // namespace htmlitems
+
+void THTMLPageMaker_SetBodyBoxFlags(THTMLPageMaker* self, tova_pix body, uint32_t flags)
 {
     if (const THTMLLayoutOps* ops = Ops(self)) {
         if (ops->fSetBodyBoxFlags)
@@ -461,7 +461,8 @@ void SetBodyBoxFlags(THTMLPageMaker* self, tova_pix body, uint32_t flags)
     TPageEditor_EditAs<TEditorBlock>(e, box, [&](TEditorBlock* b) { b->fBlockFlag = (b->fBlockFlag & ~kMarks) | flags; });
 }
 
-bool AppendBody(THTMLPageMaker* self, tova_pix body, tova_pix parent_layout, TElementStyleRef body_style)
+
+tova_bool THTMLPageMaker_AppendBody(THTMLPageMaker* self, tova_pix body, tova_pix parent_layout, TElementStyleRef body_style)
 {
     const THTMLLayoutOps* ops = Ops(self);
     TPageEditor* editor = ops ? nullptr : Editor(self);
@@ -490,17 +491,14 @@ bool AppendBody(THTMLPageMaker* self, tova_pix body, tova_pix parent_layout, TEl
     if (layout != tova_pix_nil) {
         if (editor)
             TPageEditor_EditAs<TEditorElement>(editor, layout, [&](TEditorElement* el) { el->fDocNode = body; });
-        SetLayoutItem(self, body, layout);
-        SetBodyBoxFlags(self, body, flags);
+        TPageMaker_RecordElementInfo(self, body, layout);
+        THTMLPageMaker_SetBodyBoxFlags(self, body, flags);
     }
     Clear(self, TOVA_HTMLSTATE_NO_TEXT);
     return true;
 }
 
-bool Meta(THTMLPageMaker* self, tova_pix element)
-{
-    return TPageMaker_HandleRobotsMeta(&self->fBase, element) && TPageMaker_HandleHTTPEquiv(&self->fBase, element);
-}
+namespace htmlitems {
 
 bool IsUnder(THTMLPageMaker* self, tova_pix item, int32_t token)
 {
@@ -629,7 +627,9 @@ uint32_t AnchorState(THTMLPageMaker* self, tova_pix element, TURLString url)
 
 bool BindAnchor(THTMLPageMaker* self, tova_pix element, TURLString url, bool visited, const TElementStyleRef* style);
 
-bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout)
+}  // namespace htmlitems
+
+tova_bool THTMLPageMaker_AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout)
 {
     TURLString url = tova_handle_nil;
     if (!LinkURL(self, element, &url))
@@ -665,6 +665,8 @@ bool AppendAnchor(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     }
     return BindAnchor(self, element, url, visited, &style.fRef);
 }
+
+namespace htmlitems {
 
 // The anchor's link as its target's listener and flags; without a style the access key stays.
 bool BindAnchor(THTMLPageMaker* self, tova_pix element, TURLString url, bool visited, const TElementStyleRef* style)
@@ -721,7 +723,9 @@ bool BindAnchor(THTMLPageMaker* self, tova_pix element, TURLString url, bool vis
     return true;
 }
 
-bool AppendLabel(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+}  // namespace htmlitems
+
+tova_bool THTMLPageMaker_AppendLabel(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
 {
     if (!AppendBox(self, element, parent_layout, style))
         return false;
@@ -747,7 +751,8 @@ bool AppendLabel(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
     return true;
 }
 
-bool AppendMarquee(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+
+tova_bool THTMLPageMaker_AppendMarquee(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
 {
     TEditorMarqueeRecord marquee = DefaultMarquee(self);
     int32_t step = 0;
@@ -756,7 +761,8 @@ bool AppendMarquee(THTMLPageMaker* self, tova_pix element, tova_pix parent_layou
     return Place(self, element, parent_layout, style, Box::kMarquee, &marquee);
 }
 
-bool AppendBlockText(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+
+tova_bool THTMLPageMaker_AppendBlockText(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
 {
     if (!AppendBox(self, element, parent_layout, style))
         return false;
@@ -766,6 +772,8 @@ bool AppendBlockText(THTMLPageMaker* self, tova_pix element, tova_pix parent_lay
         TPageEditor_EditAs<TEditorBlock>(e, box, [](TEditorBlock* b) { b->fBlockFlag |= TOVA_EDITOR_BLOCK_TEXTBLOCK; });
     return true;
 }
+
+namespace htmlitems {
 
 // An access key text: one byte, white space around it aside, of the single-byte range.
 // The image use of an img (its page image in the depot), made by the scan.
@@ -803,7 +811,9 @@ tova_pix NextInside(TTree* tree, tova_pix item, tova_pix top)
 
 // A server-side map: the image inside a link sends the click point to the
 // link's URL, through an ISMAP listener that refers to the anchor's.
-bool BindIsmapLink(THTMLPageMaker* self, tova_pix element)
+}  // namespace htmlitems
+
+tova_bool THTMLPageMaker_BindIsmapLink(THTMLPageMaker* self, tova_pix element)
 {
     TPageDepot* depot = Depot(self);
     if (depot == nullptr || !AttrText(self, element, "ismap").fPresent)
@@ -826,6 +836,8 @@ bool BindIsmapLink(THTMLPageMaker* self, tova_pix element)
     TPageDepot_AddListener(depot, image_target, ismap);
     return true;
 }
+
+namespace htmlitems {
 
 // The areas of a map: from its a elements when one of them has a shape or
 // coordinates, else from its area elements.
@@ -857,13 +869,18 @@ bool AddMapAreas(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, tova
     return true;
 }
 
-bool CloseMap(THTMLPageMaker* self, tova_pix element)
+}  // namespace htmlitems
+
+tova_bool THTMLPageMaker_CloseMap(THTMLPageMaker* self, tova_pix element)
 {
     if (!CloseBox(self, element))
         return false;
     TPageDepot* depot = Depot(self);
-    if (depot == nullptr)
-        return true;
+    return depot == nullptr || BindMap(self, depot, element);
+}
+
+bool htmlitems::BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+{
     const AttrText name(self, element, "name");
     const AttrText id(self, element, "id");
     const AttrText& named = name.NonEmpty() ? name : id;
@@ -876,6 +893,8 @@ bool CloseMap(THTMLPageMaker* self, tova_pix element)
     TPageDepot_ClearMapAreas(depot, map);
     return AddMapAreas(self, depot, element, map);
 }
+
+namespace htmlitems {
 
 // The element's alternative text given to its page image, its character
 // references decoded (one that does not decode is kept as it stands).
@@ -903,7 +922,9 @@ bool SetAltText(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, tova_
 
 // An image is laid out only from the use its scan made; its layout item
 // becomes the page image's element, so that the depot finds where it is drawn.
-bool AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
+}  // namespace htmlitems
+
+tova_bool THTMLPageMaker_AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
                  tova_pix use)
 {
     TPageDepot* depot = Depot(self);
@@ -922,8 +943,10 @@ bool AppendImage(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
     // Every shown picture is a target the pointer of the image-select mode
     // can pick (not one of the keys); without memory it is only never picked.
     (void)TargetOf(self, element);
-    return THTMLPageMaker_BindUseMap(self, element, layout) && BindIsmapLink(self, element);
+    return THTMLPageMaker_BindImageMap(self, element, layout) && THTMLPageMaker_BindIsmapLink(self, element);
 }
+
+namespace htmlitems {
 
 int32_t ParseAccessKey(const char* text, int32_t length)
 {
@@ -955,7 +978,9 @@ bool TakesNoGeneratedContent(int32_t token)
 // The element's content before or after (pseudo token 8 or 7) from the page's
 // rules of that pseudo-element: a generated item first or last in the element's
 // layout item with the content text. False only when memory ran out.
-bool GenerateContent(THTMLPageMaker* self, tova_pix element, int32_t pseudo)
+}  // namespace htmlitems
+
+tova_bool THTMLPageMaker_GenerateContent(THTMLPageMaker* self, tova_pix element, int32_t pseudo)
 {
     TPageEditor* e = Ops(self) ? nullptr : Editor(self);
     const THTMLStyleOps* ops = self->fStyles;
@@ -1009,9 +1034,6 @@ bool GenerateContent(THTMLPageMaker* self, tova_pix element, int32_t pseudo)
     return ok;
 }
 
-}  // namespace htmlitems
-
-using namespace htmlitems;
 
 tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element)
 {
@@ -1026,7 +1048,7 @@ tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element)
 }
 
 
-tova_bool THTMLPageMaker_BindUseMap(THTMLPageMaker* self, tova_pix element, tova_pix layout)
+tova_bool THTMLPageMaker_BindImageMap(THTMLPageMaker* self, tova_pix element, tova_pix layout)
 {
     TPageDepot* depot = Depot(self);
     TPageEditor* e = Ops(self) ? nullptr : Editor(self);
@@ -1154,7 +1176,7 @@ bool AppendEmbed(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
     }
     if (layout)
         TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
-    SetLayoutItem(self, element, layout);
+    TPageMaker_RecordElementInfo(self, element, layout);
     if (item)
         TPageDepot_SetEmbedLayoutItem(depot, embed, item);
     // An object's or applet's plug-in becomes focusable at its end, with its parameters.
@@ -1232,7 +1254,7 @@ bool THTMLPageMaker_BeginInlineFrame(THTMLPageMaker* self, tova_pix element, tov
         return false;
     LinkLayout(e, element, layout);
     FrameTarget(e, Depot(self), element, layout, frame);
-    SetLayoutItem(self, element, layout);
+    TPageMaker_RecordElementInfo(self, element, layout);
     return true;
 }
 
@@ -1251,7 +1273,7 @@ bool BeginFrameSetTable(THTMLPageMaker* self, TPageEditor* e, tova_pix element, 
 {
     const bool outermost = IsUnder(self, element, TOVA_HTML_TAG_HTML);
     if (outermost) {
-        if (!AppendBody(self, element, parent_layout, style))
+        if (!THTMLPageMaker_AppendBody(self, element, parent_layout, style))
             return false;
     } else {
         tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
@@ -1259,7 +1281,7 @@ bool BeginFrameSetTable(THTMLPageMaker* self, TPageEditor* e, tova_pix element, 
             return false;
         if (layout)
             TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
-        SetLayoutItem(self, element, layout);
+        TPageMaker_RecordElementInfo(self, element, layout);
     }
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     return layout == tova_pix_nil ||
@@ -1291,7 +1313,7 @@ bool THTMLPageMaker_BeginFrameSet(THTMLPageMaker* self, tova_pix element, tova_p
     if (!ok)
         return false;
     LinkLayout(e, element, layout);
-    SetLayoutItem(self, element, layout);
+    TPageMaker_RecordElementInfo(self, element, layout);
     // The panes are bound once the page is made.
     e->fEditorFlag |= TOVA_EDITOR_FRAMESCHANGED;
     return true;
@@ -1311,7 +1333,7 @@ bool THTMLPageMaker_BeginFrame(THTMLPageMaker* self, tova_pix element, tova_pix 
     if (!TPageEditor_AppendFrame(Appending(e), EditorParent(e, parent_layout), &style, record, &layout))
         return false;
     LinkLayout(e, element, layout);
-    SetLayoutItem(self, element, layout);
+    TPageMaker_RecordElementInfo(self, element, layout);
     return true;
 }
 
@@ -1340,7 +1362,7 @@ bool AppendObject(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
     const tova_pix second = tova_pix(THTMLPageMaker_ElementWord(self, element, 2));
     bool ok;
     switch (kind) {
-    case TOVA_HTMLOBJECT_IMAGE: ok = AppendImage(self, element, parent_layout, style, second); break;
+    case TOVA_HTMLOBJECT_IMAGE: ok = THTMLPageMaker_AppendImage(self, element, parent_layout, style, second); break;
     case TOVA_HTMLOBJECT_FRAME: ok = THTMLPageMaker_BeginInlineFrame(self, element, parent_layout, style, second); break;
     case TOVA_HTMLOBJECT_EMBED: ok = AppendEmbed(self, element, parent_layout, style, second, nullptr); break;
     // The child document shows in the object's own box, whoever opened it draws there.
@@ -1396,21 +1418,97 @@ bool CloseSkipped(THTMLPageMaker* self, tova_pix element)
 
 }  // namespace
 
+void TPageMaker_RecordElementInfo(THTMLPageMaker* self, tova_pix element, tova_pix layout)
+{
+    if (TPageOutline_ItemTypeID(Outline(self), element) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return;
+    auto* data = static_cast<TOutlineItem*>(TTree_LockItem(Tree(self), element));
+    data->uElement.fEditorElement = layout;
+    TTree_UnlockItem(Tree(self), element);
+}
+
+tova_bool TPageMaker_HTMLAttribute(THTMLPageMaker* self, tova_pix element, int32_t attribute, int32_t* out_offset,
+                                   int32_t* out_length)
+{
+    *out_offset = *out_length = 0;
+    const char* name = nullptr;
+    int32_t name_length = 0;
+    if (TPageOutline_ItemTypeID(Outline(self), element) != TOVA_OUTLINE_TYPEID_ELEMENT ||
+        Token(self, element) == TOVA_HTML_TAG_UNKNOWN || !HTMLAttr_TokenName(attribute, &name, &name_length))
+        return tova_false;
+    int32_t offset = 0, length = 0;
+    if (!TPageOutline_GetAttribute(Outline(self), element, name, name_length, -1, &offset, &length) || offset < 0)
+        return tova_false;
+    *out_offset = offset;
+    *out_length = length;
+    return tova_true;
+}
+
+int32_t THTMLPageMaker_ElementStyleMatch(THTMLPageMaker* self, tova_pix element, uint32_t* out_match)
+{
+    *out_match = 0;
+    const THTMLStyleOps* ops = self->fStyles;
+    if (ops == nullptr || ops->fMatch == nullptr)
+        return TOVA_E_NOTFOUND;
+    if (!ops->fMatch(ops->fUser, element, out_match)) {
+        *out_match = 0;
+        return TOVA_E_NOMEM;
+    }
+    return TOVA_E_OK;
+}
+
+tova_bool THTMLPageMaker_AppendMeta(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                    TElementStyleRef style)
+{
+    if (!TPageMaker_HandleRobotsMeta(&self->fBase, element) || !TPageMaker_HandleHTTPEquiv(&self->fBase, element))
+        return tova_false;
+    return !Has(self, TOVA_HTMLSTATE_IN_BODY) || AppendBox(self, element, parent_layout, style) ? tova_true : tova_false;
+}
+
+tova_bool THTMLPageMaker_AppendTitle(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                     TElementStyleRef style)
+{
+    // In the head the title is the page's name, not its content: nothing to lay out.
+    if (!Has(self, TOVA_HTMLSTATE_IN_BODY))
+        return tova_true;
+    return THTMLPageMaker_AppendScript(self, element, parent_layout, style);
+}
+
+tova_bool THTMLPageMaker_AppendScript(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                      TElementStyleRef style)
+{
+    Set(self, TOVA_HTMLSTATE_NO_TEXT);
+    return AppendBox(self, element, parent_layout, style) ? tova_true : tova_false;
+}
+
+tova_bool THTMLPageMaker_CloseTitle(THTMLPageMaker* self, tova_pix element)
+{
+    Clear(self, TOVA_HTMLSTATE_NO_TEXT);
+    return CloseBox(self, element) ? tova_true : tova_false;
+}
+
 int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
 {
     const tova_pix parent = TTree_Parent(Tree(self), item);
     if (parent == tova_pix_nil)
         return TOVA_E_GENERIC;
     THTMLPageMaker_SetInsertion(self, item);
+    return THTMLPageMaker_AppendElement(self, item) ? 0 : TOVA_E_NOMEM;
+}
+
+tova_bool THTMLPageMaker_AppendElement(THTMLPageMaker* self, tova_pix item)
+{
     const int32_t token = Token(self, item);
     // Inside a select only its options and option groups are made.
     if (Has(self, TOVA_HTMLSTATE_SKIP_CONTENT) && !IsOptionOfSkippedSelect(self, token))
-        return 0;
+        return tova_true;
     if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && token != TOVA_HTML_TAG_FRAME && token != TOVA_HTML_TAG_FRAMESET)
-        return 0;
+        return tova_true;
     if (!Has(self, TOVA_HTMLSTATE_IN_BODY)) {
         if (token == TOVA_HTML_TAG_META)
-            return Meta(self, item) ? 0 : TOVA_E_NOMEM;
+            return THTMLPageMaker_AppendMeta(self, item, tova_pix_nil, TElementStyleRef{});
+        if (token == TOVA_HTML_TAG_TITLE)
+            return THTMLPageMaker_AppendTitle(self, item, tova_pix_nil, TElementStyleRef{});
         if (token == TOVA_HTML_TAG_BODY && IsUnder(self, item, TOVA_HTML_TAG_HTML)) {
             Set(self, TOVA_HTMLSTATE_IN_BODY);
         } else if (token == TOVA_HTML_TAG_FRAMESET && IsUnder(self, item, TOVA_HTML_TAG_HTML) &&
@@ -1418,30 +1516,30 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
             Set(self, TOVA_HTMLSTATE_IN_BODY);
             self->fFlag |= TOVA_HTMLPMAKER_FRAMESET;
         } else {
-            return 0;
+            return tova_true;
         }
     }
     const tova_pix parent_layout = THTMLPageMaker_AncestorBox(self, item);
     BuiltStyle style(self);
     if (token != TOVA_HTML_TAG_A && token != TOVA_HTML_TAG_AREA && !style.Build(item, parent_layout))
-        return TOVA_E_NOMEM;
+        return tova_false;
     bool ok = true;
     switch (token) {
     case TOVA_HTML_TAG_A:
     case TOVA_HTML_TAG_AREA:
-        ok = AppendAnchor(self, item, parent_layout);
+        ok = THTMLPageMaker_AppendAnchor(self, item, parent_layout);
         break;
     case TOVA_HTML_TAG_BODY:
-        ok = AppendBody(self, item, parent_layout, style.fRef);
+        ok = THTMLPageMaker_AppendBody(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_UL:
     case TOVA_HTML_TAG_OL:
     case TOVA_HTML_TAG_DIR:
     case TOVA_HTML_TAG_MENU:
-        ok = AppendList(self, item, parent_layout, style.fRef);
+        ok = THTMLPageMaker_AppendList(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_LI:
-        ok = AppendListItem(self, item, parent_layout, style.fRef);
+        ok = THTMLPageMaker_AppendListItem(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_BR:
         ok = Place(self, item, parent_layout, style.fRef, Box::kLineBreak);
@@ -1470,26 +1568,26 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
     // Outside a select, options and option groups get nothing.
     case TOVA_HTML_TAG_OPTION:
         if (IsOptionOfSkippedSelect(self, token))
-            return THTMLPageMaker_AppendOption(self, item, parent_layout, style.fRef) != 0 ? 0 : TOVA_E_NOMEM;
+            return THTMLPageMaker_AppendOption(self, item, parent_layout, style.fRef) != 0;
         break;
     case TOVA_HTML_TAG_OPTGROUP:
         if (IsOptionOfSkippedSelect(self, token))
-            return THTMLPageMaker_AppendOptionGroup(self, item, parent_layout, style.fRef) != 0 ? 0 : TOVA_E_NOMEM;
+            return THTMLPageMaker_AppendOptionGroup(self, item, parent_layout, style.fRef) != 0;
         break;
     case TOVA_HTML_TAG_LABEL:
-        ok = AppendLabel(self, item, parent_layout, style.fRef);
+        ok = THTMLPageMaker_AppendLabel(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_MARQUEE:
-        ok = AppendMarquee(self, item, parent_layout, style.fRef);
+        ok = THTMLPageMaker_AppendMarquee(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_P:
     case TOVA_HTML_TAG_PLAINTEXT:
     case TOVA_HTML_TAG_PRE:
     case TOVA_HTML_TAG_XMP:
-        ok = AppendBlockText(self, item, parent_layout, style.fRef);
+        ok = THTMLPageMaker_AppendBlockText(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_IMG:
-        ok = AppendImage(self, item, parent_layout, style.fRef, ImageUse(self, item));
+        ok = THTMLPageMaker_AppendImage(self, item, parent_layout, style.fRef, ImageUse(self, item));
         break;
     case TOVA_HTML_TAG_EMBED:
         ok = AppendEmbed(self, item, parent_layout, style.fRef, tova_pix(THTMLPageMaker_ElementWord(self, item, 1)),
@@ -1512,12 +1610,13 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         ok = AppendApplet(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_TITLE:
+        ok = THTMLPageMaker_AppendTitle(self, item, parent_layout, style.fRef);
+        break;
     case TOVA_HTML_TAG_SCRIPT:
-        Set(self, TOVA_HTMLSTATE_NO_TEXT);
-        ok = AppendBox(self, item, parent_layout, style.fRef);
+        ok = THTMLPageMaker_AppendScript(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_META:
-        ok = Meta(self, item) && AppendBox(self, item, parent_layout, style.fRef);
+        ok = THTMLPageMaker_AppendMeta(self, item, parent_layout, style.fRef);
         break;
     case TOVA_HTML_TAG_HTML:
     case TOVA_HTML_TAG_END_FORM:
@@ -1538,8 +1637,8 @@ int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
         break;
     }
     if (ok && Has(self, TOVA_HTMLSTATE_IN_BODY))
-        ok = GenerateContent(self, item, kPseudoBefore);
-    return ok ? 0 : TOVA_E_NOMEM;
+        ok = THTMLPageMaker_GenerateContent(self, item, kPseudoBefore);
+    return ok;
 }
 
 int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
@@ -1554,48 +1653,50 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
         // The object's own box is an atomic item, or a child document's box that is closed here.
         if (!CloseSkipped(self, item))
             return TOVA_E_NOMEM;
-        return GenerateContent(self, item, kPseudoAfter) ? 0 : TOVA_E_NOMEM;
+        return THTMLPageMaker_GenerateContent(self, item, kPseudoAfter) ? 0 : TOVA_E_NOMEM;
     }
+    return THTMLPageMaker_CloseElement(self, item) ? 0 : TOVA_E_NOMEM;
+}
+
+tova_bool THTMLPageMaker_CloseElement(THTMLPageMaker* self, tova_pix item)
+{
     const int32_t token = Token(self, item);
     if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && token != TOVA_HTML_TAG_FRAME && token != TOVA_HTML_TAG_FRAMESET)
-        return 0;
+        return tova_true;
     if (!Has(self, TOVA_HTMLSTATE_IN_BODY)) {
-        if (token == TOVA_HTML_TAG_TITLE) {
-            Clear(self, TOVA_HTMLSTATE_NO_TEXT);
-            return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
-        }
-        return 0;
+        if (token == TOVA_HTML_TAG_TITLE)
+            return THTMLPageMaker_CloseTitle(self, item);
+        return tova_true;
     }
-    if (!GenerateContent(self, item, kPseudoAfter))
-        return TOVA_E_NOMEM;
+    if (!THTMLPageMaker_GenerateContent(self, item, kPseudoAfter))
+        return tova_false;
     switch (token) {
     case TOVA_HTML_TAG_BODY:
         if (!CloseBox(self, item))
-            return TOVA_E_NOMEM;
+            return tova_false;
         if (IsUnder(self, item, TOVA_HTML_TAG_HTML)) {
             // Nothing after the body is laid out.
             Clear(self, TOVA_HTMLSTATE_IN_BODY);
             Set(self, TOVA_HTMLSTATE_NO_TEXT);
         }
-        return 0;
+        return tova_true;
     case TOVA_HTML_TAG_A:
     case TOVA_HTML_TAG_AREA:
         State(self)->fLinkState = 0;
-        return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
+        return CloseBox(self, item);
     case TOVA_HTML_TAG_FRAMESET:
-        return THTMLPageMaker_EndFrameSet(self, item) ? 0 : TOVA_E_NOMEM;
+        return THTMLPageMaker_EndFrameSet(self, item);
     case TOVA_HTML_TAG_LABEL:
         Clear(self, TOVA_HTMLSTATE_IN_LABEL);
-        return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
+        return CloseBox(self, item);
     case TOVA_HTML_TAG_MAP:
-        return CloseMap(self, item) ? 0 : TOVA_E_NOMEM;
+        return THTMLPageMaker_CloseMap(self, item);
     case TOVA_HTML_TAG_SCRIPT:
         if (!Has(self, TOVA_HTMLSTATE_KEEP_NO_TEXT))
             Clear(self, TOVA_HTMLSTATE_NO_TEXT);
-        return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
+        return CloseBox(self, item);
     case TOVA_HTML_TAG_TITLE:
-        Clear(self, TOVA_HTMLSTATE_NO_TEXT);
-        return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
+        return THTMLPageMaker_CloseTitle(self, item);
     case TOVA_HTML_TAG_BR:
     case TOVA_HTML_TAG_COL:
     case TOVA_HTML_TAG_COLGROUP:
@@ -1610,16 +1711,16 @@ int32_t THTMLPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_OPTION:
     case TOVA_HTML_TAG_OPTGROUP:
     case TOVA_HTML_TAG_WBR:
-        return 0;
+        return tova_true;
     case TOVA_HTML_TAG_TD:
     case TOVA_HTML_TAG_TH: {
         if (!CloseBox(self, item))
-            return TOVA_E_NOMEM;
+            return tova_false;
         SetCellContent(self, item);
-        return 0;
+        return tova_true;
     }
     default:
-        return CloseBox(self, item) ? 0 : TOVA_E_NOMEM;
+        return CloseBox(self, item);
     }
 }
 
@@ -2433,15 +2534,46 @@ bool ShownOtherwise(THTMLPageMaker* self, tova_pix item, int32_t token)
     return token == TOVA_HTML_TAG_APPLET && THTMLPageMaker_ElementWord(self, item, 2) != 0;
 }
 
+// The element's end has been scanned: its whole content is in.
+void MarkFrameRecordClosed(THTMLPageMaker* self, tova_pix record)
+{
+    TPageDepot* depot = Depot(self);
+    TPageFrame r = TPageDepot_ReadFrame(depot, record);
+    r.fFrameFlag |= TOVA_PAGEFRAME_FLAG_COMPLETE;
+    TPageDepot_WriteFrame(depot, record, r);
+}
+
 }  // namespace
+
+void THTMLPageMaker_FrameSetClosed(THTMLPageMaker* self, tova_pix element, tova_pix record)
+{
+    (void)element;
+    MarkFrameRecordClosed(self, record);
+}
+
+void THTMLPageMaker_FrameClosed(THTMLPageMaker* self, tova_pix element, tova_pix record)
+{
+    (void)element;
+    MarkFrameRecordClosed(self, record);
+}
+
+int32_t THTMLPageMaker_FrameSetReady(THTMLPageMaker* self, tova_pix element, tova_pix record)
+{
+    (void)element;
+    // A frameset is laid out whole: its cells are given in the order of all
+    // its frames, so it waits until its end has been scanned.
+    return record == tova_pix_nil || (TPageDepot_ReadFrame(Depot(self), record).fFrameFlag & TOVA_PAGEFRAME_FLAG_COMPLETE)
+               ? 0
+               : TOVA_E_WOULDBLOCK;
+}
 
 int32_t THTMLPageMaker_ScanElementEnd(THTMLPageMaker* self, tova_pix item)
 {
     if (const tova_pix frame = FrameRecordOf(self, item); frame != tova_pix_nil) {
-        TPageDepot* depot = Depot(self);
-        TPageFrame record = TPageDepot_ReadFrame(depot, frame);
-        record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_COMPLETE;
-        TPageDepot_WriteFrame(depot, frame, record);
+        if (Token(self, item) == TOVA_HTML_TAG_FRAMESET)
+            THTMLPageMaker_FrameSetClosed(self, item, frame);
+        else
+            THTMLPageMaker_FrameClosed(self, item, frame);
     }
     // A nested object inside skipped content was never scanned: it has no
     // kind, so only the object that set the skip ends it.
@@ -2509,7 +2641,7 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
             depot->fStyleFlag |= TOVA_DEPOT_STYLE_BODY_SEEN;
     }
     uint32_t match = 0;
-    if (ops && ops->fMatch && !ops->fMatch(ops->fUser, item, &match))
+    if (THTMLPageMaker_ElementStyleMatch(self, item, &match) == TOVA_E_NOMEM)
         return TOVA_E_NOMEM;
     THTMLPageMaker_SetElementWord(self, item, 0, match);
     switch (token) {
@@ -2526,15 +2658,8 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
         return 0;
     case TOVA_HTML_TAG_LI:
         return ListStyleImageReady(self, item);
-    case TOVA_HTML_TAG_FRAMESET: {
-        // A frameset is laid out whole: its cells are given in the order of
-        // all its frames, so it waits until its end has been scanned.
-        const tova_pix frameset = FrameRecordOf(self, item);
-        return frameset == tova_pix_nil ||
-                       (TPageDepot_ReadFrame(Depot(self), frameset).fFrameFlag & TOVA_PAGEFRAME_FLAG_COMPLETE)
-                   ? 0
-                   : TOVA_E_WOULDBLOCK;
-    }
+    case TOVA_HTML_TAG_FRAMESET:
+        return THTMLPageMaker_FrameSetReady(self, item, FrameRecordOf(self, item));
     case TOVA_HTML_TAG_OBJECT:
     case TOVA_HTML_TAG_APPLET:
         if (token == TOVA_HTML_TAG_OBJECT &&
@@ -2570,6 +2695,8 @@ int32_t THTMLPageMaker_StyleRootEnd(THTMLPageMaker* self, tova_pix)
     State(self)->fStyleHold = 0;
     return 0;
 }
+
+int32_t THTMLPageMaker_LayoutRootEnd(THTMLPageMaker*, tova_pix) { return 0; }
 
 int32_t THTMLPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item)
 {
@@ -2648,11 +2775,10 @@ tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* self)
     const tova_pix html = TTree_Parent(Tree(self), body);
     // The body's attributes changed after it was laid out: its matches and
     // link colours are read again before both styles are rebuilt.
-    const THTMLStyleOps* ops = self->fStyles;
     const tova_pix elements[] = {html, body};
     for (const tova_pix element : elements) {
         uint32_t match = 0;
-        if (ops && ops->fMatch && !ops->fMatch(ops->fUser, element, &match))
+        if (THTMLPageMaker_ElementStyleMatch(self, element, &match) == TOVA_E_NOMEM)
             return tova_false;
         THTMLPageMaker_SetElementWord(self, element, 0, match);
     }
@@ -2674,7 +2800,7 @@ tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* self)
         TPageLayout_SetScrolling(editor->fPageLayout, OverflowOf(self, canvas));
     TElementStyleRef_Release(&canvas, self->fStore);
     if (ok)
-        SetBodyBoxFlags(self, body, flags);
+        THTMLPageMaker_SetBodyBoxFlags(self, body, flags);
     return ok ? tova_true : tova_false;
 }
 
@@ -2739,7 +2865,6 @@ bool EachLaidOutElement(THTMLPageMaker* self, tova_pix body, Visit visit, tova_p
 
 tova_bool THTMLPageMaker_MatchAgain(THTMLPageMaker* self)
 {
-    const THTMLStyleOps* ops = self->fStyles;
     TTree* tree = Tree(self);
     TPageOutline* outline = Outline(self);
     const tova_pix top = TTree_Root(tree);
@@ -2749,10 +2874,8 @@ tova_bool THTMLPageMaker_MatchAgain(THTMLPageMaker* self)
             continue;
         // After a failure the rest get no match rather than keep a handle into freed results.
         uint32_t match = 0;
-        if (ok && ops && ops->fMatch && !ops->fMatch(ops->fUser, at, &match)) {
+        if (ok && THTMLPageMaker_ElementStyleMatch(self, at, &match) == TOVA_E_NOMEM)
             ok = false;
-            match = 0;
-        }
         THTMLPageMaker_SetElementWord(self, at, 0, match);
     }
     return ok ? tova_true : tova_false;
@@ -2765,14 +2888,13 @@ tova_bool THTMLPageMaker_CompareRestyle(THTMLPageMaker* self, tova_pix element, 
     const tova_pix body = TPageOutline_BodyElement(Outline(self));
     if (editor == nullptr || self->fStore == nullptr)
         return tova_true;
-    const THTMLStyleOps* ops = self->fStyles;
     TTree* tree = Tree(self);
     // What the element's attributes now say of its selectors' matches.
     for (tova_pix at = element; at != tova_pix_nil; at = subtree ? THTMLPageMaker_NextInDocument(tree, at, element) : tova_pix_nil) {
         if (TPageOutline_ItemTypeID(Outline(self), at) != TOVA_OUTLINE_TYPEID_ELEMENT)
             continue;
         uint32_t match = 0;
-        if (ops && ops->fMatch && !ops->fMatch(ops->fUser, at, &match))
+        if (THTMLPageMaker_ElementStyleMatch(self, at, &match) == TOVA_E_NOMEM)
             return tova_false;
         THTMLPageMaker_SetElementWord(self, at, 0, match);
     }
@@ -2837,7 +2959,7 @@ uint32_t THTMLPageMaker_ElementDynamicState(THTMLPageMaker* self, TPageOutline* 
                                            : 0u;
 }
 
-tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint16_t state)
+tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint32_t pseudo)
 {
     TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
     const THTMLStyleOps* ops = self->fStyles;
@@ -2852,8 +2974,8 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
     TPageOutline* outline = Outline(self);
     const auto uses = [&](tova_pix at, int32_t shift) {
         const uint32_t match = uint32_t(THTMLPageMaker_ElementWord(self, at, 0));
-        const auto names = [&](int32_t pseudo) {
-            return ops && ops->fUsesState && match && ops->fUsesState(ops->fUser, match, pseudo + shift);
+        const auto names = [&](int32_t pseudo_class) {
+            return ops && ops->fUsesState && match && ops->fUsesState(ops->fUser, match, pseudo_class + shift);
         };
         return names(kPseudoHover) || names(kPseudoActive) || names(kPseudoFocus);
     };
@@ -2893,8 +3015,10 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
                 break;
             THTMLPageMaker_SetElementWord(self, at, 0, match);
         }
-        const uint16_t flags = at == element ? state : TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag);
-        State(self)->fLinkState = link | DynamicState(flags);
+        // The changed element takes the state it is given; the others have theirs already.
+        State(self)->fLinkState =
+            link | (at == element ? pseudo & (kHoverState | kActiveState | kFocusState)
+                                  : DynamicState(TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag)));
         ok = style.Build(at, THTMLPageMaker_AncestorBox(self, at));
         if (!ok)
             break;

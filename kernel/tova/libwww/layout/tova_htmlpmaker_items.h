@@ -28,8 +28,6 @@ const THTMLLayoutOps* Ops(THTMLPageMaker* self);
 TPageEditor* Editor(THTMLPageMaker* self);
 TPageDepot* Depot(THTMLPageMaker* self);
 
-// The element's layout item recorded in its document-tree item.
-void SetLayoutItem(THTMLPageMaker* self, tova_pix element, tova_pix layout);
 // The layout item an element's items go under: its parent's, the tree's top when it has none.
 tova_pix EditorParent(TPageEditor* editor, tova_pix parent_layout);
 // The editor, told that what is appended now marks its formatting context dirty.
@@ -93,8 +91,9 @@ void SetAccessKey(THTMLPageMaker* self, tova_pix element, TElementStyleRef style
 tova_pix ImageUse(THTMLPageMaker* self, tova_pix element, int32_t word = 1);
 // The image use takes the element's decoded alt text; false without memory.
 bool SetAltText(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, tova_pix use);
-// An ismap picture inside a link sends the point clicked with the link.
-bool BindIsmapLink(THTMLPageMaker* self, tova_pix element);
+// A map element's entry in the depot under its name (else its id), with its
+// areas made afresh; nothing for a map without either. False without memory.
+bool BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element);
 
 }  // namespace htmlitems
 
@@ -131,6 +130,17 @@ void THTMLPageMaker_BindLabel(THTMLPageMaker* self, tova_pix layout);
 // value asked of the history; or, for an element met again, its page input
 // updated and chained anew. Nil without memory.
 tova_pix THTMLPageMaker_BindPageInput(THTMLPageMaker* self, tova_pix item, TPageInputInfo* info);
+// The end of a frameset's, or a frame's (frame, inline frame, frame object),
+// element has been scanned: its record (the element's frame record) is closed.
+void THTMLPageMaker_FrameSetClosed(THTMLPageMaker* self, tova_pix element, tova_pix record);
+void THTMLPageMaker_FrameClosed(THTMLPageMaker* self, tova_pix element, tova_pix record);
+// Whether the frameset may be laid out: 0 once its record is closed (or it
+// has none), TOVA_E_WOULDBLOCK while its content is still being read.
+int32_t THTMLPageMaker_FrameSetReady(THTMLPageMaker* self, tova_pix element, tova_pix record);
+// A check box's or radio button's target: the page's click script already
+// on it (a listener of kind 7 for the click) is chained again behind the
+// box's own listener, so that the script reads the state the click gave.
+void THTMLPageMaker_ChainClickScriptLast(TPageDepot* depot, tova_pix target);
 // The element style's input format mask (a zero-ended block of the tank
 // the caller frees; nil for none) and whether the field must not be left
 // empty: as its style says, or, when that says nothing, when the mask asks

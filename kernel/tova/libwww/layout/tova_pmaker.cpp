@@ -65,12 +65,12 @@ int32_t ExtraWords(const TMarkupName* name)
     return extra;
 }
 
-tova_bool StartOnKindClass(const TPageMakerKind* kind, void* netdoc, TPageMaker* page_maker, void* pane)
-{
-    return page_maker ? TPageMaker_Start(page_maker, kind->fClass, netdoc, pane) : tova_false;
-}
-
 }  // namespace
+
+tova_bool THTMLPageMaker_StartForDocument(const TPageMakerKind* kind, void* netdoc, TPageMaker* page_maker, void* pane)
+{
+    return page_maker ? TPageMaker_Initialize(page_maker, kind->fClass, netdoc, pane) : tova_false;
+}
 
 void PageMaker_Initialize(TPageMakerClass* cls) { memset(cls, 0, sizeof(*cls)); }
 
@@ -84,7 +84,7 @@ int32_t TPageMaker_VetLoad(TPageMaker* self, const TPageMakerClass* cls, void* p
     return klass->fLoaderHook(self, pane, request, origin, out_approved);
 }
 
-tova_bool TPageMaker_Start(TPageMaker* self, const TPageMakerClass* cls, void* netdoc, void* pane)
+tova_bool TPageMaker_Initialize(TPageMaker* self, const TPageMakerClass* cls, void* netdoc, void* pane)
 {
     self->fClass = cls;
     self->fNetDoc = netdoc;
@@ -277,7 +277,7 @@ int32_t THTMLPageMaker_ItemDataSize(int32_t type_id, const TMarkupName* name, in
 
 void HTMLPageMakerKind_Init(TPageMakerKind* kind, const TPageMakerClass* cls)
 {
-    kind->fStartProc = StartOnKindClass;
+    kind->fStartProc = THTMLPageMaker_StartForDocument;
     kind->fItemSizeProc = THTMLPageMaker_ItemDataSize;
     kind->fClass = cls;
 }

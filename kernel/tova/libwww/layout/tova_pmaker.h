@@ -90,7 +90,7 @@ int32_t TPageMaker_VetLoad(TPageMaker* self, const TPageMakerClass* cls, void* p
 void PageMaker_Initialize(TPageMakerClass* cls);
 // Binds the instance to the class, network document and pane and calls the class's
 // start slot; false when it fails (the reset slot is then called and the binding dropped).
-tova_bool TPageMaker_Start(TPageMaker* self, const TPageMakerClass* cls, void* netdoc, void* pane);
+tova_bool TPageMaker_Initialize(TPageMaker* self, const TPageMakerClass* cls, void* netdoc, void* pane);
 // The class's progress; 1 without a class or progress slot, 0 when called from
 // inside itself; an unfinished step of a document whose parsing failed is 3.
 int32_t TPageMaker_Progress(TPageMaker* self);
@@ -172,3 +172,7 @@ struct TPageMakerKind {
 
 // The second HTML kind: starts the pane's page maker on `cls`, with the HTML item sizes.
 void HTMLPageMakerKind_Init(TPageMakerKind* kind, const TPageMakerClass* cls);
+// The network document's start of its page maker: the pane's instance,
+// started on the kind's class; false without an instance or when its start
+// failed.
+tova_bool THTMLPageMaker_StartForDocument(const TPageMakerKind* kind, void* netdoc, TPageMaker* page_maker, void* pane);

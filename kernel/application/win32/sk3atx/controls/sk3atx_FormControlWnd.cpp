@@ -1,8 +1,10 @@
 // Host layer: the native form-control windows over the platform's drawn controls.
 #include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
@@ -12,6 +14,7 @@
 #include "platform/sys/files.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/ui.h"
+#include "tova/libplate/pltypes.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace ui = plat::ui;
@@ -711,6 +714,35 @@ void UploadTest(const std::string& path)
         Host()->setUploadError(Host()->user);
 }
 
+// The chosen file's bytes for the upload, in a new tank block; nil (and the
+// glue told) when the file cannot be read whole now or is over the upload limit.
+char* ChosenFileBytes(const std::string& path, int32_t* outLength)
+{
+    *outLength = 0;
+    const int64_t length = path.empty() ? -1 : plat::FileLength(path);
+    char* bytes = nullptr;
+    if (length >= 0 && length <= kFileInput_MaxUpload) {
+        const plat::FileHandle file =
+            plat::FileOpen(path, plat::FileAccess::Read, plat::FileCreation::OpenExisting, plat::FileShare::Read);
+        if (file != plat::kNoFile) {
+            bytes = TankBlock(static_cast<size_t>(length));
+            // A file that changed length since it was measured is not sent in part.
+            if (bytes && plat::FileRead(file, bytes, static_cast<size_t>(length)) != length) {
+                tova_std_memory_free(bytes);
+                bytes = nullptr;
+            }
+            (void)plat::FileClose(file);
+        }
+    }
+    if (!bytes) {
+        if (Host() && Host()->setUploadError)
+            Host()->setUploadError(Host()->user);
+        return nullptr;
+    }
+    *outLength = static_cast<int32_t>(length);
+    return bytes;
+}
+
 }  // namespace
 
 void NativeControl_SetHost(const TNativeControlHost* host) { Area().fNativeHost = host; }
@@ -926,6 +958,13 @@ int32_t NativeControl_GetValue(TNativeControl* c, TNativeValue* v)
         v->outLength = static_cast<int32_t>(std::strlen(mime));
         return v->outText != nullptr;
     }
+    case PWS_ATTR_FILE_DATA:
+        // Only the file the user chose, which a page cannot set (property 0 above).
+        if (c->kind != NativeWndKind::File)
+            return 0;
+        v->outText = ChosenFileBytes(plat::WindowGetText(c->edit), &v->outLength);
+        v->number = v->outLength;
+        return v->outText != nullptr;
     case 16: {
         if (!v->record)
             return 0;
@@ -1324,6 +1363,74 @@ void ReplaceSelection(THostWindow edit, const char* text)
     plat::MessageSend(edit, ui::msg::EmReplaceSel, 0, reinterpret_cast<intptr_t>(text));
 }
 
+constexpr int32_t kKeyStar = 10;
+constexpr uint8_t kVoicedMark = 0xDE, kSemiVoicedMark = 0xDF;  // half-width, after their kana
+
+bool IsShiftJISLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// The kana the star turns the character into, as the handset's keypad turns
+// it: voiceless, voiced, then (h row) half-voiced, and round again; empty
+// for a character that takes no mark. Hiragana are Shift_JIS pairs; a
+// half-width kana carries its mark as a byte of its own after it.
+std::string NextVoicing(const std::string& ch)
+{
+    const auto at = [&](size_t i) { return static_cast<uint8_t>(ch[i]); };
+    if (ch.size() == 2 && at(0) == 0x82) {
+        const uint8_t c = at(1);
+        // The k, s, t rows alternate voiceless and voiced from their first
+        // kana (the small tsu between them takes no mark).
+        for (const auto& [first, last] : {std::pair<uint8_t, uint8_t>{0xA9, 0xBC}, {0xBD, 0xC0}, {0xC2, 0xC7}}) {
+            if (c >= first && c <= last)
+                return {static_cast<char>(0x82), static_cast<char>((c - first) % 2 == 0 ? c + 1 : c - 1)};
+        }
+        if (c >= 0xCD && c <= 0xDB)  // the h row: three forms each
+            return {static_cast<char>(0x82), static_cast<char>((c - 0xCD) % 3 == 2 ? c - 2 : c + 1)};
+        return {};
+    }
+    if (ch.empty() || ch.size() > 2)
+        return {};
+    const uint8_t base = at(0);
+    const bool voiced = (base >= 0xB6 && base <= 0xC4) || base == 0xB3;  // k, s, t rows and u
+    const bool halves = base >= 0xCA && base <= 0xCE;                    // the h row
+    if (!voiced && !halves)
+        return {};
+    const std::string kana(1, static_cast<char>(base));
+    if (ch.size() == 1)
+        return kana + static_cast<char>(kVoicedMark);
+    if (at(1) == kVoicedMark)
+        return halves ? kana + static_cast<char>(kSemiVoicedMark) : kana;
+    return at(1) == kSemiVoicedMark && halves ? kana : std::string{};
+}
+
+// The star after a kana: the kana before the caret takes its next mark in
+// place; false when what lies before the caret takes none.
+bool Revoice(THostWindow edit)
+{
+    const std::string text = plat::WindowGetText(edit);
+    const auto sel = static_cast<uint32_t>(plat::MessageSend(edit, ui::msg::EmGetSel, 0, 0));
+    const size_t caret = std::min<size_t>(sel & 0xFFFF, text.size());
+    // Where the last two characters before the caret begin, read from the start by lead bytes.
+    size_t last = std::string::npos, before = std::string::npos;
+    for (size_t at = 0; at < caret;) {
+        before = last;
+        last = at;
+        at += IsShiftJISLead(static_cast<uint8_t>(text[at])) && at + 1 < caret ? 2 : 1;
+    }
+    if (last == std::string::npos)
+        return false;
+    size_t from = last;
+    const auto mark = static_cast<uint8_t>(text[last]);
+    if (caret - last == 1 && (mark == kVoicedMark || mark == kSemiVoicedMark) && before != std::string::npos &&
+        last - before == 1)
+        from = before;
+    const std::string next = NextVoicing(text.substr(from, caret - from));
+    if (next.empty())
+        return false;
+    plat::MessageSend(edit, ui::msg::EmSetSel, from, static_cast<intptr_t>(caret));
+    ReplaceSelection(edit, next.c_str());
+    return true;
+}
+
 }  // namespace
 
 tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code)
@@ -1350,6 +1457,13 @@ tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code)
         const char text[2] = {static_cast<char>('0' + code), 0};
         ReplaceSelection(focus, text);
         return tova_true;
+    }
+    if (code == kKeyStar && (c->inputMode == kHiraganaInputMode || c->inputMode == kKatakanaInputMode)) {
+        // The kana stands with its new mark; the next press starts a kana of its own.
+        area.fTapWindow = 0;
+        if (Revoice(focus))
+            return tova_true;
+        // Nothing before the caret takes a mark: the star types itself.
     }
     const bool again = area.fTapWindow == focus && area.fTapKey == code;
     char text[3] = {};

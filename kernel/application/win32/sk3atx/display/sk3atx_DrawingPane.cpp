@@ -846,7 +846,7 @@ void CPane_LayoutFrames(CPane* pane, int32_t width, int32_t height, int32_t full
         return;
     TBrowser* browser = GetGlueBrowser();
     TBrowserPane* page = PageOf(pane);
-    if (!full && browser && page)
+    if (full != 1 && browser && page)
         TBrowser_PaneResize(browser, page);
     if (!pane->fSchema)
         return;
@@ -873,7 +873,7 @@ void CPane_LayoutFrames(CPane* pane, int32_t width, int32_t height, int32_t full
             CPane* child = k < pane->fFrameCount ? pane->fFrames[k] : nullptr;
             if (child) {
                 // The current frame keeps its place unless all is laid out anew.
-                const bool move = full || !current || PageOf(child) != current;
+                const bool move = full != 0 || !current || PageOf(child) != current;
                 if (move) {
                     // A frame that would start just past the edge is kept one pixel inside.
                     const int32_t cx = x == width ? x - 1 : x, cy = y == height ? y - 1 : y;
@@ -943,6 +943,8 @@ intptr_t CFrameBar_WindowProc(THostWindow window, uint32_t message, uintptr_t wP
         bar->fDragging = 1;
         bar->fLastDrag = screen;
         owner->fSchema->fResizing = 1;
+        // The pointer leaves the thin bar as soon as it moves: the bar keeps it until the release.
+        (void)plat::PointerCaptureSet(window);
         return 0;
     case plat::msg::MouseMove: {
         if (!bar->fDragging || !owner || !owner->fSchema)
@@ -957,8 +959,10 @@ intptr_t CFrameBar_WindowProc(THostWindow window, uint32_t message, uintptr_t wP
             a->fSize += delta;
             b->fSize -= delta;
             bar->fLastDrag = screen;
+            // Both neighbours change size, the current frame too: every frame
+            // takes its new place and its page is laid out at its new size.
             const THostRect c = HostWnd_ClientRect(PlaceOf(owner));
-            CPane_LayoutFrames(owner, c.fRight - c.fLeft, c.fBottom - c.fTop, 0);
+            CPane_LayoutFrames(owner, c.fRight - c.fLeft, c.fBottom - c.fTop, kLayoutFrames_Dragged);
         }
         return 0;
     }
@@ -966,8 +970,20 @@ intptr_t CFrameBar_WindowProc(THostWindow window, uint32_t message, uintptr_t wP
         if (!bar->fDragging || !owner || !owner->fSchema)
             return 0;
         bar->fDragging = 0;
+        if (plat::PointerCaptureGet() == window)
+            plat::PointerCaptureRelease();
         owner->fSchema->fResizing = 0;
         TFrameSetSchema_ToAbstractSizeX(owner->fSchema, owner->fClientWidth, owner->fClientHeight, bar->fVertical);
+        // The frames drawn while the border moved are laid out and drawn again
+        // whole at the sizes their windows took.
+        for (int32_t i = 0; i < owner->fFrameCount; ++i)
+            if (CPane* frame = owner->fFrames[i]) {
+                if (TBrowserPane* page = GetGlueBrowser() ? PageOf(frame) : nullptr)
+                    TBrowser_PaneResize(GetGlueBrowser(), page);
+                const TRect all{0, 0, frame->fClientWidth, frame->fClientHeight};
+                CPane_Invalidate(frame, &all);
+                CPane_Flush(frame);
+            }
         return 0;
     default: return HostWnd_DefaultProc(window, message, wParam, lParam);
     }

@@ -165,6 +165,10 @@ void CPane_SetWindowRole(CPane* pane, int32_t role);
 
 // Frame sets. Apply: 1, or 0 when the copy cannot be made (nothing changes).
 int32_t CPane_ApplyFrameSetSchema(CPane* pane, const TFrameSetSchema* schema, CPane** children);
+// Lays the frames out at the size: `full` 1 places every frame anew; 0 (a
+// resize) lays each frame's page out again at its size, the current frame
+// keeping its place; kLayoutFrames_Dragged does both for a moved border.
+inline constexpr int32_t kLayoutFrames_Dragged = 2;
 void CPane_LayoutFrames(CPane* pane, int32_t width, int32_t height, int32_t full);
 void CPane_CancelFrameSetSchema(CPane* pane);
 intptr_t CFrameBar_WindowProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);

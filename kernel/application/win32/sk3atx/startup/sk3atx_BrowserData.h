@@ -28,3 +28,10 @@ void BrowserData_Save(CBrowserGlue* glue);
 void BrowserData_Load(CBrowserGlue* glue);
 // Lets the kept blocks go.
 void BrowserData_Forget(CBrowserGlue* glue);
+
+// With a browser data folder set (SetBrowserDataSaveDirectory), the kept
+// blocks also go to a file there, so that the next run of the program finds
+// them: written by BrowserData_Save, read by BrowserData_Load when nothing
+// is kept in memory. A file that is cut or damaged is refused whole, said so
+// in the debug output. The file's name in the folder:
+inline constexpr const char* kBrowserData_FileName = "BrowserHistory.dat";

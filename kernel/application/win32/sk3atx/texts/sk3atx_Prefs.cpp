@@ -5,6 +5,8 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "application/win32/sk3atx/startup/sk3atx_ModuleState.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
 
 #include <cstring>
 
@@ -216,6 +218,11 @@ void CBrowserGlue_ApplyStartupPreferences(CBrowserGlue* glue)
         PutInteger(&set, index, 0);
     TBrowser_SetPref(glue->fBrowser, &set);
     TBrowserPrefSet_Finalize(&set);
+    // The frame-set preference: 2 shows a frameset's frames as inline frames
+    // in a table of the page (1 and 0 as separate panes, as before).
+    const uint32_t frames = TBrowser_FrameOptions(glue->fBrowser) & ~uint32_t(TOVA_BROWSER_FRAMES_INLINE);
+    TBrowser_SetFrameOptions(glue->fBrowser,
+                             frames | (glue->fPrefs.fEnableFrameSet == 2 ? uint32_t(TOVA_BROWSER_FRAMES_INLINE) : 0u));
 }
 
 void CBrowserGlue_ApplyPreferences(CBrowserGlue* glue)

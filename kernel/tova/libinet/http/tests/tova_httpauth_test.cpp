@@ -73,7 +73,7 @@ TEST_F(AuthTest, DigestFollowsTheRFCExampleAndCountsItsNonce)
     EXPECT_NE(second.find("nc=00000002"), std::string::npos) << second;
     EXPECT_EQ(second.find("6629fae49393a05397450978507c4ef1"), std::string::npos);
     const char info[] = "qop=auth, nextnonce=\"fresh\"";
-    EXPECT_EQ(THTTPAuthCache_TakeNextNonce(&fCache, node, info, int32_t(sizeof(info) - 1)), TOVA_E_OK);
+    EXPECT_EQ(THTTPAuthCache_TakeNextNonce(&fCache, node->fInfo, info, int32_t(sizeof(info) - 1)), TOVA_E_OK);
     const std::string third = Text(THTTPAuthCache_MakeCredentials(&fCache, node, "GET", url));
     EXPECT_NE(third.find("nonce=\"fresh\""), std::string::npos) << third;
     EXPECT_NE(third.find("nc=00000001"), std::string::npos) << third;
@@ -143,7 +143,7 @@ TEST_F(AuthTest, CredentialsApplyToTheirHostPortAndPathsOnly)
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->fNext, nullptr) << "one node left";
     // A rejected credential is asked anew.
-    THTTPAuthCache_InvalidateInfo(&fCache, node);
+    THTTPAuthCache_InvalidateInfo(&fCache, node->fInfo);
     EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &dir), nullptr);
     // With room for one host, the second host's credentials evict the first's.
     const THTTPAuthKey other = Key(fOther, 80, "/");
@@ -296,7 +296,7 @@ TEST_F(AuthTest, CredentialsThatCannotBeStoredOrMadeLeaveNothingBehind)
     TFixedString url = FixedString_NewCS("http://host.com/dir/index.html");
     for (const int32_t scheme : {TOVA_HTTP_AUTH_TYPE_BASIC, TOVA_HTTP_AUTH_TYPE_DIGEST}) {
         SCOPED_TRACE(scheme);
-        THTTPAuthCache_RemoveEntries(&fCache);
+        THTTPAuthCache_RemoveEntries(&fCache, tova_handle_nil, -1, 3);
         const int failures = TovaFailEachAllocation(
             [&] {
                 return THTTPAuthCache_Store(&fCache, &key, scheme, "Mufasa", "Circle Of Life", "r", kQopChallenge,
@@ -322,7 +322,7 @@ TEST_F(AuthTest, CredentialsThatCannotBeStoredOrMadeLeaveNothingBehind)
             return (result = THTTPAuthCache_Deserialize(&fCache, reinterpret_cast<const uint8_t*>(block.data()),
                                                         size)) == 0;
         },
-        [&] { EXPECT_EQ(result, TOVA_E_NOMEM); }, [&] { THTTPAuthCache_RemoveEntries(&fCache); });
+        [&] { EXPECT_EQ(result, TOVA_E_NOMEM); }, [&] { THTTPAuthCache_RemoveEntries(&fCache, tova_handle_nil, -1, 3); });
     EXPECT_GT(failures, 0);
     ASSERT_NE(fCache.fEntries, nullptr);
     ASSERT_NE(fCache.fEntries->fInfos, nullptr);

@@ -870,7 +870,7 @@ TEST_F(HTTPStreamTest, AuthenticationRecordsGoInAndOutOfTheCache)
     THTTPAuthNode* node = THTTPAuthCache_FindForURL(&fClass.fAuthCache, &key);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(THTTPAuthCache_NodeScheme(node), TOVA_HTTP_AUTH_TYPE_DIGEST) << "a kept challenge means Digest";
-    ASSERT_EQ(THTTPAuthCache_SetNonce(node->fInfo, "n2", 2, 3), TOVA_E_OK);
+    ASSERT_EQ(THTTPAuthCache_SetNonce(&fClass.fAuthCache, node->fInfo, "n2", 2, 3), TOVA_E_OK);
     THTTPAuthInfo saved;
     ASSERT_TRUE(HTTPStream_GetAuthRecord(&fClass, tova_false, Fixed(Local(server.fPort, "/private/")), tova_handle_nil,
         0, nullptr, &saved));

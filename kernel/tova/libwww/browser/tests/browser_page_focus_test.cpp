@@ -427,8 +427,13 @@ TEST_F(BrowserPageTest, APressOnALinkFocusesItAndAClickFollowsIt)
     EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 0) << "only focused";
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
     TBrowser_PaneNotifyMouseClick(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
-    ASSERT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 1);
-    EXPECT_STREQ(current, "http://road.test/b");
+    // The click's default action asks the host to load the link.
+    std::vector<std::string> asked;
+    (void)AnswerEveryCommand(&fBrowser, [&](TBrowserCommand* command) {
+        if (command->fType == TOVA_BROWSER_CMD_LOAD)
+            asked.push_back(LoadRequestURL(command));
+    });
+    EXPECT_EQ(asked, std::vector<std::string>{"http://road.test/b"});
     TakeNotices();
 }
 

@@ -137,13 +137,17 @@ TEST_F(BrowserPageTest, AContentOnlyAPlugInShowsIsFedToItInAPageMadeForIt)
             ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
         }
         fRoot->fOptionWords[2] = row.fPluginsOff ? 0x10u : 0u;
+        const TContent* before = fRoot->fPageContent;
+        fNoticeKinds.clear();
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         const std::vector<int32_t> codes = RunBrowser();
         EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_INCLUSION), 0);
         TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
         if (!row.fRegistered) {
-            // Nothing here shows it: no page is made, and nothing was handed to anyone.
-            EXPECT_TRUE(parts == nullptr || parts->fMediaPage == nullptr);
+            // Nothing here shows it: the type is refused, the page before
+            // stays, and nothing was handed to anyone.
+            EXPECT_EQ(fRoot->fPageContent, before);
+            EXPECT_EQ(std::count(fNoticeKinds.begin(), fNoticeKinds.end(), 6), 1);
             EXPECT_EQ(plugin.fInstances, 0);
             continue;
         }

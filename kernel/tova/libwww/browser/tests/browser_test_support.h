@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -44,6 +45,13 @@ inline int32_t AnswerEveryCommand(TBrowser* browser, const std::function<void(TB
         ++answered;
     }
     return answered;
+}
+
+// The URL a load command asks the host for.
+inline std::string LoadRequestURL(const TBrowserCommand* command)
+{
+    const TURLStringText url(TURLString{command->u.fLoad.fRequest.fURL.fId});
+    return std::string(url.Text(), size_t(url.Length()));
 }
 
 // A folder of this test process's own under the temporary folder, so runs

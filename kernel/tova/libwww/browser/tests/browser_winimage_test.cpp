@@ -270,28 +270,6 @@ TEST_F(WinImageTest, TheContentTellsItsSpecAndItsURLWithTheFragment)
 // A host that keeps its controls' state as the real one does: a text, a
 // check mark, the chosen option. A check box turns its own mark when
 // clicked; a radio button waits for the page.
-// The browser's display record with some of its words replaced, for one
-// test: the copy stands in until it goes, also when an assertion ends the
-// test early, and the record the browser had comes back.
-class DisplayWords {
-public:
-    DisplayWords(TBrowser* browser, std::initializer_list<std::pair<int32_t, void*>> words)
-        : fBrowser(browser), fKept(browser->fAWSDisplay[0])
-    {
-        if (fKept) fDisplay = *fKept;
-        else TAWSInterface_Init(&fDisplay);
-        for (const auto& [slot, word] : words) fDisplay.fWords[slot] = word;
-        fBrowser->fAWSDisplay[0] = &fDisplay;
-    }
-    ~DisplayWords() { Restore(); }
-    void Restore() { fBrowser->fAWSDisplay[0] = fKept; }
-
-private:
-    TBrowser* fBrowser;
-    const TAWSInterface* fKept;
-    TAWSInterface fDisplay;
-};
-
 struct HeldControl {
     int32_t type;
     tova_pix input;

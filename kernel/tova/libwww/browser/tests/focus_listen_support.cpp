@@ -15,10 +15,18 @@ void Record(TPageDepot* depot, tova_pix, TPageListener*, TPageEventRecord* event
     gHeard.emplace_back(tree->fEventTarget(tree->fUser, event->fTarget), event->fEventType->fID);
 }
 
-bool Listen(TPageDepot* depot, tova_pix target, std::initializer_list<int32_t> types)
+// As a script that cancels the event: heard, and its default action is not to follow.
+void RecordAndPrevent(TPageDepot* depot, tova_pix listener, TPageListener* record, TPageEventRecord* event)
+{
+    Record(depot, listener, record, event);
+    record->fFlags |= TOVA_PAGELISTENER_PREVENT;
+}
+
+bool Listen(TPageDepot* depot, tova_pix target, std::initializer_list<int32_t> types,
+            TPageListenerProc proc = Record)
 {
     for (int32_t type : types) {
-        const tova_pix listener = TPageDepot_NewCallbackListener(depot, type, 0, Record, nullptr, 0);
+        const tova_pix listener = TPageDepot_NewCallbackListener(depot, type, 0, proc, nullptr, 0);
         if (!listener)
             return false;
         TPageDepot_AddListener(depot, target, listener);
@@ -34,6 +42,11 @@ bool ListenForFocusEvents(TPageDepot* depot, tova_pix target)
 }
 
 bool ListenForClicks(TPageDepot* depot, tova_pix target) { return Listen(depot, target, {TOVA_PAGEEVENT_TYPEID_CLICK}); }
+
+bool ListenForClicksPreventing(TPageDepot* depot, tova_pix target)
+{
+    return Listen(depot, target, {TOVA_PAGEEVENT_TYPEID_CLICK}, RecordAndPrevent);
+}
 
 std::vector<std::pair<tova_pix, int32_t>> TakeFocusEvents()
 {

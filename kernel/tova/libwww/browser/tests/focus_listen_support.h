@@ -13,6 +13,8 @@ struct TPageDepot;
 bool ListenForFocusEvents(TPageDepot* depot, tova_pix target);
 // Adds a click listener to the target; its clicks are heard with the others.
 bool ListenForClicks(TPageDepot* depot, tova_pix target);
+// The same, and each click it hears has its default action prevented.
+bool ListenForClicksPreventing(TPageDepot* depot, tova_pix target);
 // The events heard since the last call, as (target, event type), oldest first.
 std::vector<std::pair<tova_pix, int32_t>> TakeFocusEvents();
 // Whether the layout element of the event target is in the focus state.

@@ -6,51 +6,11 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova_testing.h"
-#include "tova/libwww/browser/tests/focus_listen_support.h"
-#include "tova/libwww/browser/tests/page_mutation_support.h"
-#include "tova/libwww/browser/tova_browser_winops.h"
-#include "tova/libwww/browser/tests/host_control_support.h"
-#include "tova/libwww/depot/tova_page_depot_input.h"
-#include "tova/libwww/layout/tova_editor_append.h"
-#include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/browser/tests/page_events_support.h"
 
 namespace {
 
-constexpr int32_t kClick = 3;
-
-class PageEditorEventsTest : public PageMutationTest {
-protected:
-    void SetUp() override
-    {
-        PageMutationTest::SetUp();
-        host_controls::Install(&fDisplay);
-    }
-    tova_pix LayoutOf(const char* id) { return THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById(id)); }
-    TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
-    tova_pix TargetOf(const char* id) { return TPageEditor_ElementEventTarget(Editor(), LayoutOf(id), ById(id)); }
-    // The middle of the element's boxes, in view coordinates.
-    bool Middle(const char* id, int32_t* x, int32_t* y)
-    {
-        TRect r{};
-        if (!TPageEditor_ElementArea(Editor(), LayoutOf(id), &r) || r.fWidth <= 0 || r.fHeight <= 0) return false;
-        *x = r.fX + r.fWidth / 2;
-        *y = r.fY + r.fHeight / 2;
-        return true;
-    }
-    void Click(int32_t x, int32_t y)
-    {
-        TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
-        TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
-        TBrowser_PaneNotifyMouseClick(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
-        for (int32_t i = 0; i < 20; ++i) (void)TBrowser_WindowProgress(&fBrowser, fWindow);
-    }
-    int32_t Clicks(tova_pix target)
-    {
-        int32_t n = 0;
-        for (const auto& heard : TakeFocusEvents()) n += heard.first == target && heard.second == kClick;
-        return n;
-    }
-};
+class PageEditorEventsTest : public PageEventsTest {};
 
 TEST_F(PageEditorEventsTest, AClickReachesTheListenersAndThenTogglesACheckBoxOnce)
 {
@@ -90,9 +50,7 @@ TEST_F(PageEditorEventsTest, AClickOnALinkReachesItsListenersAndFollowsIt)
     ASSERT_TRUE(Middle("l", &x, &y));
     Click(x, y);
     EXPECT_EQ(Clicks(target), 1);
-    const char* current = nullptr;
-    ASSERT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 1);
-    EXPECT_STREQ(current, "http://road.test/next");
+    EXPECT_EQ(TakeLoadsAsked(), std::vector<std::string>{"http://road.test/next"});
 }
 
 }  // namespace

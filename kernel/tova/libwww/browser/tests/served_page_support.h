@@ -4,8 +4,10 @@
 #pragma once
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -33,6 +35,28 @@ std::string Text(TFixedString url)
     TURLStringText text(url);
     return std::string(text.Text(), size_t(text.Length()));
 }
+
+// The browser's display record with some of its words replaced, for one
+// test: the copy stands in until it goes, also when an assertion ends the
+// test early, and the record the browser had comes back.
+class DisplayWords {
+public:
+    DisplayWords(TBrowser* browser, std::initializer_list<std::pair<int32_t, void*>> words)
+        : fBrowser(browser), fKept(browser->fAWSDisplay[0])
+    {
+        if (fKept) fDisplay = *fKept;
+        else TAWSInterface_Init(&fDisplay);
+        for (const auto& [slot, word] : words) fDisplay.fWords[slot] = word;
+        fBrowser->fAWSDisplay[0] = &fDisplay;
+    }
+    ~DisplayWords() { Restore(); }
+    void Restore() { fBrowser->fAWSDisplay[0] = fKept; }
+
+private:
+    TBrowser* fBrowser;
+    const TAWSInterface* fKept;
+    TAWSInterface fDisplay;
+};
 
 class ServedPageTest : public BrowserWithWindowTest {
 protected:

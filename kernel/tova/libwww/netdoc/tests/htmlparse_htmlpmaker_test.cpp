@@ -180,7 +180,7 @@ protected:
         fMaker.fLayout = &fLayout;
         fMaker.fStyles = &fStyles;
         fMaker.fStore = &fStore;
-        if (!TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()))
+        if (!TPageMaker_Initialize(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()))
             return -1;
         int32_t answer = 0;
         for (int32_t steps = 0; steps < 100 && !(answer & 1); ++steps)
@@ -607,7 +607,7 @@ TEST_F(HTMLPageMakerTest, StopEndsPageMaking)
         fMaker.fLayout = &fLayout;
         fMaker.fStyles = &fStyles;
         fMaker.fStore = &fStore;
-        ASSERT_TRUE(TPageMaker_Start(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
+        ASSERT_TRUE(TPageMaker_Initialize(&fMaker.fBase, &fClass.fBase, fPage.Doc(), fPage.Pane()));
         if (row.stop)
             TPageMaker_Stop(&fMaker.fBase);
         EXPECT_EQ(TPageMaker_Progress(&fMaker.fBase), 1);

@@ -117,7 +117,7 @@ tova_bool MakerStart(TPageMaker*) { return gPageMakerStartFails ? tova_false : t
 
 tova_bool BindingStart(const TPageMakerKind* kind, void* netdoc, TPageMaker* page_maker, void* pane)
 {
-    return page_maker ? TPageMaker_Start(page_maker, kind->fClass, netdoc, pane) : tova_true;
+    return page_maker ? TPageMaker_Initialize(page_maker, kind->fClass, netdoc, pane) : tova_true;
 }
 
 // ---- Recording virus checker ------------------------------------------------------------------

@@ -62,7 +62,7 @@ protected:
         plat::gfx::WindowSurfacesPrune();
     }
     TNativeControl* Make(NativeControlType type, const char* value = nullptr, int32_t size = 10,
-                         bool disabled = false)
+                         bool disabled = false, int32_t input_mode = -1)
     {
         NativeControlRecord r{};
         r.type = static_cast<int32_t>(type);
@@ -73,7 +73,7 @@ protected:
         r.columns = 12;
         r.rows = 3;
         r.controlId = 5;
-        r.inputMode = -1;
+        r.inputMode = input_mode;
         r.disabled = disabled;
         const TNativeCreate k{pane_, 14, nullptr, 480, 200};
         TNativeControl* c = NativeControl_Create(&r, &k);

@@ -93,7 +93,7 @@ TEST(PixelMapDraw, OnePixelAtEveryDepth)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TestMap m(row.type, 1, 1);
-        if (m.map.fPixelMapClass->fBytesPerPixel == 4)
+        if (TWWWPixelMap_Class(&m.map)->fBytesPerPixel == 4)
             m.Set32(0, 0, row.pixel);
         else
             m.Set16(0, 0, static_cast<uint16_t>(row.pixel));

@@ -12,6 +12,9 @@
 #include "tova/libtova/testing/tova_test_page_server.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 // Runs the loop until the browser has nothing left to load or to ask (for a
 // while on end); false when it still had after 15 seconds.
@@ -41,6 +44,17 @@ inline TBrowserPane* RootFrame(int index)
 
 // A page of `lines` numbered lines, each a link, so that it scrolls and has
 // targets to focus.
+// The path of the page the window's root pane shows, "(none)" without one.
+inline std::string ShownPath()
+{
+    const TBrowserPane* root = GetGlueBrowserRootPane();
+    if (!root || !root->fPageContent)
+        return "(none)";
+    TURLStringText text(TContent_URL(root->fPageContent));
+    const std::string url(text.Text(), size_t(text.Length()));
+    return url.substr(url.find('/', url.find("//") + 2));
+}
+
 inline std::string TallPage(const std::string& name, int lines)
 {
     std::string html = "<html><head><title>" + name + "</title></head><body>";

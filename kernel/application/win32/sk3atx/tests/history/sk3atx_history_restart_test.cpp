@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "history/history_pages.h"
-#include "sk3atx_host_test.h"
+#include "history/history_store_support.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -13,25 +12,8 @@
 
 namespace {
 
-class HistoryRestartTest : public BrowserTest {
+class HistoryRestartTest : public HistoryStoreTest {
 protected:
-    void SetUp() override
-    {
-        BrowserTest::SetUp();
-        ASSERT_TRUE(fStarted);
-        fServer.NeverCache();
-        // The host keeps no visits unless it says how many, and for how long.
-        const int32_t most = 100, days = 30;
-        SetPrefMaxVisits(&most);
-        SetPrefDaysToExpireVisits(&days);
-    }
-    static TBrowser* Browser() { return GetGlueBrowser(); }
-    static bool Settle() { return SettleBrowser(); }
-    bool Open(const std::string& path)
-    {
-        SetLocation(fServer.URL(path).c_str());
-        return Settle();
-    }
     bool Restart()
     {
         EndBrowser();
@@ -55,29 +37,10 @@ protected:
         }
         return steps;
     }
-    bool Visited(const std::string& path)
-    {
-        const TFixedString url = FixedString_NewCS(fServer.URL(path).c_str());
-        const bool found = TBrowserVisit_Find(&Browser()->fBrowserWindowClass.fVisits, url) != nullptr;
-        (void)TFixedString_Delete(url);
-        return found;
-    }
-    static std::string Shown()
-    {
-        const TBrowserPane* root = GetGlueBrowserRootPane();
-        if (!root || !root->fPageContent)
-            return "(none)";
-        TURLStringText text(TContent_URL(root->fPageContent));
-        const std::string url(text.Text(), size_t(text.Length()));
-        return url.substr(url.find('/', url.find("//") + 2));
-    }
     // Three pages, the window back on the middle one.
     void Visit()
     {
-        for (const char* path : {"/p1", "/p2", "/p3"})
-            ASSERT_TRUE(Open(path));
-        ASSERT_EQ(JumpHistory(-1), 0);
-        ASSERT_TRUE(Settle());
+        VisitThreeAndStepBack();
         ASSERT_EQ(Steps(), "1/1: /p1 [/p2] /p3");
     }
     static std::string KeptHistory()
@@ -86,8 +49,6 @@ protected:
         return kept.fHistory ? std::string(reinterpret_cast<const char*>(kept.fHistory), size_t(kept.fHistoryLength))
                              : std::string();
     }
-
-    TovaTestPageServer fServer{{{"/p1", TallPage("p1", 5)}, {"/p2", TallPage("p2", 5)}, {"/p3", TallPage("p3", 5)}}};
 };
 
 TEST_F(HistoryRestartTest, HistoryAndVisitsComeBackAfterARestart)
@@ -97,7 +58,7 @@ TEST_F(HistoryRestartTest, HistoryAndVisitsComeBackAfterARestart)
     (void)NewPaths(fServer, &seen);
     ASSERT_TRUE(Restart());
     EXPECT_EQ(Steps(), "1/1: /p1 [/p2] /p3") << "at the step it was on";
-    EXPECT_EQ(Shown(), "/p2");
+    EXPECT_EQ(ShownPath(), "/p2");
     EXPECT_EQ(NewPaths(fServer, &seen), (std::vector<std::string>{"/p2"})) << "only the page it was on is asked for";
     for (const char* path : {"/p1", "/p2", "/p3"})
         EXPECT_TRUE(Visited(path)) << path;

@@ -1,0 +1,171 @@
+// The tab row above the floating screen: a tab per kernel window with its caption,
+// the clicks and menu commands that go back to the kernel, and the window-limit question.
+#include "app/views/browser_tabs.h"
+#include "app/views/tests/view_fixture.h"
+#include "platform/loop/loop.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+using namespace viewtest;
+namespace ui = plat::ui;
+
+TEST(FitTabCaption, WholeCharactersGoFromTheEndUntilTheTextAndTheDotsFit)
+{
+    // Without a font every byte is 8 pixels wide: 102 pixels hold 12 bytes.
+    struct Case {
+        const char* text;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"abcdefghijkl", "abcdefghijkl"},
+        {"abcdefghijklm", "abcdefghi..."},
+        // Shift_JIS: each kana is two bytes and goes whole.
+        {"\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9", "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9"},
+        {"\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9\x82\xab", "\x82\xa0\x82\xa2\x82\xa4\x82\xa6..."},
+        {"a\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9", "a\x82\xa0\x82\xa2\x82\xa4\x82\xa6..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sk3::FitTabCaption(c.text, 102, nullptr), c.caption) << c.text;
+    EXPECT_EQ(sk3::FitTabCaption("abcdef", 10, nullptr), "...") << "nothing of the text fits beside the dots";
+}
+
+class TabRowTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
+    }
+    void StartOn(const std::string& handset)
+    {
+        Start({}, handset);
+        ASSERT_TRUE(View().IsBrowserRunning());
+        shown.clear();
+    }
+    [[nodiscard]] sk3::CBrowserTabContainer& Tabs() const { return View().GetTabContainer(); }
+    [[nodiscard]] plat::WindowHandle Row() const { return Tabs().GetTabCtrl().GetSafeHandle(); }
+    [[nodiscard]] static const TCallbackProcs& Procs() { return FakeKernel().procs; }
+    [[nodiscard]] static TCallbackUser User() { return FakeKernel().user; }
+    void OpenThree()
+    {
+        Procs().NXHTMLExt_NotifyAddNewWindow(User(), 1, "First", "http://one.example/");
+        Procs().NXHTMLExt_NotifyAddNewWindow(User(), 2, "Second", "");
+        Procs().NXHTMLExt_NotifyAddNewWindow(User(), 3, "Third", "http://three.example/a/long/path/to/a/page.html");
+        Procs().NXHTMLExt_NotifyChangeActiveWindow(User(), 2);
+    }
+    [[nodiscard]] plat::Rect TabRect(int index) const
+    {
+        plat::Rect r;
+        EXPECT_EQ(plat::MessageSend(Row(), ui::msg::TcmGetItemRect, index, reinterpret_cast<plat::LParam>(&r)), 1);
+        return r;
+    }
+};
+
+TEST_F(TabRowTest, EachKernelWindowIsATabAboveTheScreenWithTheActiveOneSelected)
+{
+    StartOn("FLOAT");
+    const int32_t screenTop = plat::WindowGetRect(View().GetControl().GetSafeHandle()).top;
+    const int32_t windowHeight = Tabs().GetRect().height();
+    OpenThree();
+    ASSERT_NE(Row(), plat::kNoWindow);
+    EXPECT_TRUE(plat::WindowIsVisible(Row()));
+    ASSERT_EQ(plat::MessageSend(Row(), ui::msg::TcmGetItemCount, 0, 0), 3);
+    EXPECT_EQ(plat::MessageSend(Row(), ui::msg::TcmGetCurSel, 0, 0), 1);
+    ui::TabItem item;
+    ASSERT_EQ(plat::MessageSend(Row(), ui::msg::TcmGetItem, 1, reinterpret_cast<plat::LParam>(&item)), 1);
+    EXPECT_EQ(item.text, "Second") << "a window without an address shows its title";
+    EXPECT_EQ(item.param, 2u);
+    ASSERT_EQ(plat::MessageSend(Row(), ui::msg::TcmGetItem, 2, reinterpret_cast<plat::LParam>(&item)), 1);
+    EXPECT_EQ(item.text.substr(item.text.size() - 3), "...") << item.text;
+    EXPECT_EQ(TabRect(0).width(), sk3::CBrowserTabCtrl::kTabWidth);
+
+    // The row is as high as its tabs and pushes the screen down by as much.
+    const int32_t rowHeight = Tabs().GetTabCtrl().GetRowHeight();
+    EXPECT_GT(rowHeight, 0);
+    EXPECT_EQ(plat::WindowGetRect(Row()).height(), rowHeight);
+    EXPECT_EQ(plat::WindowGetRect(Row()).width(), Tabs().GetClientRect().width());
+    EXPECT_EQ(plat::WindowGetRect(View().GetControl().GetSafeHandle()).top, screenTop + rowHeight);
+    EXPECT_EQ(Tabs().GetRect().height(), windowHeight + rowHeight);
+
+    Procs().NXHTMLExt_NotifyDeleteWindow(User(), 2);
+    EXPECT_EQ(plat::MessageSend(Row(), ui::msg::TcmGetItemCount, 0, 0), 2);
+    EXPECT_EQ(plat::MessageSend(Row(), ui::msg::TcmGetCurSel, 0, 0), -1);
+}
+
+TEST_F(TabRowTest, AClickOnATabAsksTheKernelForThatWindow)
+{
+    StartOn("FLOAT");
+    OpenThree();
+    const int before = FakeKernel().Count("ActivateBrowserWindow");
+    const plat::Rect third = TabRect(2);
+    plat::MessageSend(Row(), plat::msg::LButtonDown, 1, plat::MakeLParam(third.left + 4, third.top + 4));
+    plat::MessageSend(Row(), plat::msg::LButtonUp, 0, plat::MakeLParam(third.left + 4, third.top + 4));
+    ASSERT_EQ(FakeKernel().Count("ActivateBrowserWindow"), before + 1);
+    EXPECT_EQ(FakeKernel().Last("ActivateBrowserWindow")->args[0].Int(), 3);
+    EXPECT_EQ(Tabs().GetTabCtrl().GetSelectedTab(), 2);
+    // The selected tab again asks nothing.
+    plat::MessageSend(Row(), plat::msg::LButtonDown, 1, plat::MakeLParam(third.left + 4, third.top + 4));
+    EXPECT_EQ(FakeKernel().Count("ActivateBrowserWindow"), before + 1);
+}
+
+TEST_F(TabRowTest, TheTabMenuClosesTheSelectedWindowOrTheOthersOnlyWhenThereAreTwo)
+{
+    StartOn("FLOAT");
+    Procs().NXHTMLExt_NotifyAddNewWindow(User(), 1, "First", "http://one.example/");
+    Procs().NXHTMLExt_NotifyChangeActiveWindow(User(), 1);
+    using C = sk3::CBrowserTabContainer;
+    Tabs().OnTabMenuCommand(C::ID_TAB_CLOSE);
+    Tabs().OnTabMenuCommand(C::ID_TAB_CLOSE_OTHER);
+    EXPECT_EQ(FakeKernel().Count("CloseBrowserWindow"), 0) << "the last window stays";
+    EXPECT_EQ(FakeKernel().Count("CloseAllInactiveBrowserWindow"), 0);
+    OpenThree();
+    Tabs().OnTabMenuCommand(C::ID_TAB_CLOSE);
+    ASSERT_EQ(FakeKernel().Count("CloseBrowserWindow"), 1);
+    EXPECT_EQ(FakeKernel().Last("CloseBrowserWindow")->args[0].Int(), 2);
+    Tabs().OnTabMenuCommand(C::ID_TAB_CLOSE_OTHER);
+    EXPECT_EQ(FakeKernel().Count("CloseAllInactiveBrowserWindow"), 1);
+    EXPECT_EQ(plat::MessageSend(Row(), ui::msg::TcmGetItemCount, 0, 0), 4)
+        << "the tabs go only when the kernel reports their windows' ends";
+}
+
+TEST_F(TabRowTest, DockedTheScreenKeepsTheWholeAreaAndTheRowIsHidden)
+{
+    StartOn("FAKE");
+    OpenThree();
+    EXPECT_FALSE(plat::WindowIsVisible(Row()));
+    EXPECT_EQ(plat::WindowGetRect(View().GetControl().GetSafeHandle()).top, 0);
+}
+
+TEST_F(TabRowTest, AtTheWindowLimitTheUserChoosesWhichWindowToClose)
+{
+    StartOn("FLOAT");
+    OpenThree();
+    const plat::WindowHandle control = View().GetControl().GetSafeHandle();
+    std::vector<bool> enabledDuringBox;
+    plat::ui::MessageBoxSetHook([&](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
+        enabledDuringBox.push_back(ui::WindowIsEnabled(control));
+        return plat::ui::IDYES;
+    });
+    {
+        int32_t action = -2, window = 0;
+        DialogAnswer answer("Select Window", {}, plat::ui::IDOK);
+        Procs().NXHTMLExt_NotifyWindowCountOver(User(), &action, &window);
+        EXPECT_EQ(action, 1);
+        EXPECT_EQ(window, 1) << "the first entry is the one chosen";
+        EXPECT_EQ(View().GetTabContainer().m_nSelectedTabIndex, 0);
+    }
+    {
+        int32_t action = -2, window = 77;
+        DialogAnswer answer("Select Window", {}, plat::ui::IDCANCEL);
+        Procs().NXHTMLExt_NotifyWindowCountOver(User(), &action, &window);
+        EXPECT_EQ(action, 0);
+        EXPECT_EQ(window, 77);
+    }
+    EXPECT_EQ(enabledDuringBox, (std::vector<bool>{false, false})) << "the screen takes no input while asking";
+    EXPECT_TRUE(ui::WindowIsEnabled(control));
+    EXPECT_TRUE(ui::WindowIsEnabled(Row()));
+}
+
+}  // namespace

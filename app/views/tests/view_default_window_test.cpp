@@ -1,0 +1,134 @@
+// The application view's answers that change the display or ask about PDF pages: the kernel's
+// return to the default display, a PDF's password, and a local PDF in place of a download.
+#include <atomic>
+#include <fstream>
+
+#include "app/dialogs/window_dialogs.h"
+#include "app/shell/settings.h"
+#include "app/views/tests/view_fixture.h"
+#include "platform/com/ansi.h"
+#include "platform/com/bstr.h"
+#include "platform/loop/loop.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+using namespace viewtest;
+
+class DisplayEventsTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        Start({});
+        ASSERT_TRUE(View().IsBrowserRunning());
+        shown.clear();
+    }
+    [[nodiscard]] static const TCallbackProcs& Procs() { return FakeKernel().procs; }
+    [[nodiscard]] static TCallbackUser User() { return FakeKernel().user; }
+};
+
+TEST_F(DisplayEventsTest, TheDefaultWindowIsTheModesStandardSizeAtZoom100AfterARestart)
+{
+    struct Case {
+        int mode;
+        sk3::CSize before;
+        sk3::CSize after;
+    };
+    const Case cases[] = {
+        {3, {300, 400}, {240, 400}},  // a taller screen keeps its height
+        {3, {300, 200}, {240, 320}},
+        {8, {300, 400}, {480, 640}},
+        {8, {200, 700}, {480, 700}},
+    };
+    sk3::CSK3CNTSettings& s = *sk3::GetSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        s.SetSimulationMode(c.mode);
+        s.SetDispMode(1);
+        s.SetDispDotSize(c.before);
+        s.SetDispFontSize(24);
+        s.SetDefaultMKOption(2);
+        s.SetSelectDispTemplateIndex(3);
+        s.SetExeRunOption(0);
+        const int starts = FakeKernel().Count("StartBrowser");
+        Procs().NXHTMLExt_NotifyDefaultWindow(User());
+        EXPECT_EQ(s.GetDispMode(), 0);
+        EXPECT_EQ(s.GetDispDotSize().cx, c.after.cx);
+        EXPECT_EQ(s.GetDispDotSize().cy, c.after.cy);
+        EXPECT_EQ(s.GetDispFontSize(), 20);
+        EXPECT_EQ(s.GetDefaultMKOption(), 0);
+        EXPECT_EQ(s.GetSelectDispTemplateIndex(), 0);
+        EXPECT_EQ(s.GetExeRunOption(), 1);
+        ASSERT_NE(FakeKernel().Last("SetZoomRate"), nullptr);
+        EXPECT_EQ(FakeKernel().Last("SetZoomRate")->args[0].Int(), 3);
+        plat::LoopRunUntilIdle(5000);
+        EXPECT_EQ(FakeKernel().Count("StartBrowser"), starts + 1) << "the browser starts again";
+    }
+}
+
+TEST_F(DisplayEventsTest, APDFPasswordTypedAndConfirmedGoesToTheKernel)
+{
+    TAbiBstr password = nullptr;
+    {
+        DialogAnswer answer("PDF Password", {{sk3::IDC_PDF_PASSWORD, "s3cret"}}, plat::ui::IDOK);
+        EXPECT_EQ(Procs().PDF_NotifyPDFPassword(User(), &password), 0);
+    }
+    EXPECT_EQ(plat::BstrView(password), u"s3cret");
+    plat::BstrFree(password);
+    EXPECT_TRUE(View().IsBrowserUsable()) << "handset input comes back after the box";
+}
+
+TEST_F(DisplayEventsTest, ALocalPDFIsOfferedBesideItsExtensionFileWhenTheUserDoesNotDownload)
+{
+    std::filesystem::create_directories(native_ + "/pdf");
+    for (const char* name : {"/pdf/manual.ddf", "/pdf/manual.pdf"})
+        std::ofstream(native_ + name) << "x";
+    const std::string extension = SystemPath("pdf/manual.ddf");
+
+    // Yes: the kernel downloads; its address stays.
+    answers = {plat::ui::IDYES};
+    TAbiBstr pdf = plat::BstrAlloc(u"http://p/manual.pdf");
+    EXPECT_EQ(Procs().PDF_NotifyLoadLocalDDF(User(), extension.c_str(), &pdf), 0);
+    EXPECT_EQ(plat::BstrView(pdf), u"http://p/manual.pdf");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("http://p/manual.pdf"), std::string::npos) << shown[0].text;
+
+    // No: the file dialog offers the PDF of the same name; OK takes it.
+    answers = {plat::ui::IDNO};
+    std::string offered;
+    std::thread user([&offered] {
+        plat::WindowHandle dialog = plat::kNoWindow;
+        for (int i = 0; i < 2000 && dialog == plat::kNoWindow; ++i) {
+            dialog = plat::WindowFind("NxOpenFileDialog", "");
+            if (dialog == plat::kNoWindow)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (plat::WindowHandle child : plat::WindowChildren(dialog)) {
+            if (plat::WindowClassOf(child) == plat::ui::kEditClass)
+                offered = plat::WindowGetText(child);
+        }
+        const auto press = [dialog](const char* text) {
+            for (plat::WindowHandle child : plat::WindowChildren(dialog))
+                if (plat::WindowClassOf(child) == plat::ui::kButtonClass && plat::WindowGetText(child) == text)
+                    plat::MessageSend(child, plat::ui::msg::BmClick, 0, 0);
+        };
+        press("OK");
+        // A dialog that did not take the file is not left waiting.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (plat::WindowExists(dialog))
+            press("Cancel");
+    });
+    const int32_t taken = Procs().PDF_NotifyLoadLocalDDF(User(), extension.c_str(), &pdf);
+    user.join();
+    EXPECT_NE(taken, 0);
+    EXPECT_EQ(offered, "manual.pdf");
+    std::string chosen = plat::BstrToAnsi(pdf);
+    EXPECT_EQ(chosen.find('\\'), std::string::npos) << "the kernel gets forward slashes: " << chosen;
+    EXPECT_EQ(chosen.substr(chosen.size() - 15), "/pdf/manual.pdf") << chosen;
+    plat::BstrFree(pdf);
+    EXPECT_TRUE(View().IsBrowserUsable());
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// Saved pages as files in the host layer: a saved page opens again from its
+// file; with a virus checker the browser checks it first and refuses what
+// the checker flags or cannot check; a file cut short or with bytes after
+// its end is refused, and the window keeps its page.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "application/win32/sk3atx/content/sk3atx_SavedPageFile.h"
+#include "history/history_pages.h"
+#include "sk3atx_host_test.h"
+#include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace {
+
+// The checker stand-in: clean unless the page holds the marker; failing when told to.
+bool gCheckFails = false;
+int32_t gChecks = 0;
+
+int32_t Check(TVirusChecker*, const void* data, int32_t length, tova_bool, int32_t*)
+{
+    ++gChecks;
+    if (gCheckFails)
+        return -14;
+    return std::string(static_cast<const char*>(data), size_t(length)).find("MARKED") != std::string::npos ? 1 : 0;
+}
+
+class SavedPageFileTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        ASSERT_TRUE(fStarted);
+        fServer.NeverCache();
+        gCheckFails = false;
+        gChecks = 0;
+        TVirusCheckLogClass_Initialize(&fLogClass, 0);
+        TVirusCheckerClass_Initialize(&fDataClass, TOVA_VIRUSCHECKER_DATA, &fLogClass);
+        TVirusCheckerClass_Initialize(&fURLClass, TOVA_VIRUSCHECKER_URL, &fLogClass);
+        fDataClass.fCheckProc = Check;
+        TVirusCheckerFactory_Initialize(&fFactory, &fDataClass, &fURLClass);
+        fFile = ::testing::TempDir() + TempName("savedfile") + ".sav";
+    }
+    void TearDown() override
+    {
+        (void)TBrowser_SetVirusCheckerFactory(GetGlueBrowser(), nullptr);
+        std::remove(fFile.c_str());
+        BrowserTest::TearDown();
+    }
+    // Saves the page of the path to the file and goes on to another page.
+    void SaveAndLeave(const char* path)
+    {
+        SetLocation(fServer.URL(path).c_str());
+        ASSERT_TRUE(SettleBrowser());
+        ASSERT_EQ(SavedPageFile_Write(GetGlueBrowser(), GetGlueBrowserRootPane(), fFile.c_str()), 0);
+        SetLocation(fServer.URL("/other").c_str());
+        ASSERT_TRUE(SettleBrowser());
+        ASSERT_EQ(ShownPath(), "/other");
+    }
+    // The checker is there for the read of the file only: the loads of the
+    // pages themselves would wait for the host's answer on what it finds.
+    int32_t Open(const std::string& file)
+    {
+        if (fChecking)
+            (void)TBrowser_SetVirusCheckerFactory(GetGlueBrowser(), &fFactory);
+        const int32_t result =
+            SavedPageFile_Read(GetGlueBrowser(), GetGlueBrowserRootPane()->fWindow, file.c_str());
+        (void)TBrowser_SetVirusCheckerFactory(GetGlueBrowser(), nullptr);
+        EXPECT_TRUE(SettleBrowser());
+        return result;
+    }
+    std::string FileBytes() const
+    {
+        std::ifstream in(fFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    TovaTestPageServer fServer{{{"/clean", "<html><body><p>a clean page</p></body></html>"},
+                                {"/marked", "<html><body><p>MARKED page</p></body></html>"},
+                                {"/other", "<html><body><p>another page</p></body></html>"}}};
+    TVirusCheckLogClass fLogClass{};
+    TVirusCheckerClass fDataClass{}, fURLClass{};
+    TVirusCheckerFactory fFactory{};
+    std::string fFile;
+    bool fChecking = false;
+};
+
+TEST_F(SavedPageFileTest, ASavedPageOpensFromItsFileAndTheCheckerSeesItFirst)
+{
+    SaveAndLeave("/clean");
+    EXPECT_EQ(Open(fFile), 0) << "no checker: opened as it is";
+    EXPECT_EQ(ShownPath(), "/clean");
+    EXPECT_EQ(gChecks, 0);
+
+    fChecking = true;
+    SetLocation(fServer.URL("/other").c_str());
+    ASSERT_TRUE(SettleBrowser());
+    EXPECT_EQ(Open(fFile), 0) << "a clean page opens";
+    EXPECT_EQ(ShownPath(), "/clean");
+    EXPECT_EQ(gChecks, 1);
+}
+
+TEST_F(SavedPageFileTest, APageTheCheckerFlagsOrCannotCheckIsNotShown)
+{
+    fChecking = true;
+    SaveAndLeave("/marked");
+    EXPECT_EQ(Open(fFile), kSavedPageFile_Virus);
+    EXPECT_EQ(ShownPath(), "/other") << "the window keeps its page";
+    gCheckFails = true;
+    EXPECT_EQ(Open(fFile), kSavedPageFile_CheckFailed);
+    EXPECT_EQ(ShownPath(), "/other");
+}
+
+TEST_F(SavedPageFileTest, AFileCutShortOrLongerThanItsArchiveIsRefused)
+{
+    SaveAndLeave("/clean");
+    const std::string whole = FileBytes();
+    ASSERT_GT(whole.size(), 64u);
+    const struct {
+        const char* fName;
+        std::string fBytes;
+        int32_t fResult;
+    } rows[] = {
+        {"cut in half", whole.substr(0, whole.size() / 2), kSavedPageFile_Damaged},
+        {"missing its last byte", whole.substr(0, whole.size() - 1), kSavedPageFile_Damaged},
+        {"with bytes after its end", whole + "tail", kSavedPageFile_Damaged},
+        {"not an archive", "plain text, no saved page", kSavedPageFile_Damaged},
+        {"empty", "", kSavedPageFile_Damaged},
+    };
+    const std::string other = fFile + ".other";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        {
+            std::ofstream out(other, std::ios::binary | std::ios::trunc);
+            out << row.fBytes;
+        }
+        EXPECT_EQ(Open(other), row.fResult);
+        EXPECT_EQ(ShownPath(), "/other");
+    }
+    std::remove(other.c_str());
+    EXPECT_EQ(Open(fFile + ".missing"), kSavedPageFile_NoFile);
+    EXPECT_EQ(Open(fFile), 0) << "the whole file still opens";
+    EXPECT_EQ(ShownPath(), "/clean");
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// A picture's map follows the document: a new usemap names another map (or
+// none), and a map renamed is the one pictures of its new name use. The
+// map's areas are then the focus targets that stand before the picture's.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/page_events_support.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot_map.h"
+
+namespace {
+
+class PageMapChangeTest : public PageEventsTest {
+protected:
+    // The name of the map the picture uses now; empty for none.
+    std::string MapOf(const char* image)
+    {
+        const tova_pix map = TPageDepot_ImageMap(Depot(), TargetOf(image));
+        if (!map) return "";
+        const TURLStringText name(TPageDepot_ReadMap(Depot(), map).fName);
+        return std::string(name.Text(), size_t(name.Length()));
+    }
+    // The ids of the areas whose targets stand before the picture's, in order.
+    std::vector<std::string> AreasBefore(const char* image, const std::vector<const char*>& areas)
+    {
+        TTree* tree = &Depot()->fTree;
+        std::vector<std::string> out;
+        for (tova_pix at = TTree_Prev(tree, TargetOf(image)); at; at = TTree_Prev(tree, at)) {
+            const TPageEventTarget t = TPageDepot_ReadEventTarget(Depot(), at);
+            if (!(t.fFlag & TOVA_EVENTTARGET_MAPAREA)) break;
+            for (const char* id : areas)
+                if (t.fLayoutElement == uintptr_t(LayoutOf(id))) out.insert(out.begin(), id);
+        }
+        return out;
+    }
+
+public:
+    int32_t Remove(const char* id, const char* name)
+    {
+        return TNetDoc_RemoveAttribute(Doc(), ById(id), nullptr, 0, name, int32_t(strlen(name)), 0);
+    }
+};
+
+struct MapCase {
+    const char* fName;
+    const char* fImage;  // the picture's attributes (an img's, or an input's with its type)
+    const char* fMaps;
+    std::function<int32_t(PageMapChangeTest*)> fChange;
+    const char* fMap;  // the map the picture uses after the change
+    std::vector<std::string> fAreas;
+};
+
+TEST_F(PageMapChangeTest, APictureUsesTheMapItsNameNowGives)
+{
+    const char* maps = "<map name=a id=ma><area id=a1 shape=rect coords=\"0,0,20,20\" href=\"one.html\"></map>"
+                       "<map name=b id=mb><area id=b1 shape=rect coords=\"0,0,10,20\" href=\"two.html\">"
+                       "<area id=b2 shape=rect coords=\"10,0,40,20\" href=\"three.html\"></map>";
+    const MapCase cases[] = {
+        {"another map", "usemap=\"#a\"", maps, [](PageMapChangeTest* t) { return t->SetAttr(t->ById("i"), "usemap", "#b"); },
+         "b", {"b1", "b2"}},
+        {"a map at last", "", maps, [](PageMapChangeTest* t) { return t->SetAttr(t->ById("i"), "usemap", "#a"); }, "a",
+         {"a1"}},
+        {"no map any more", "usemap=\"#a\"", maps, [](PageMapChangeTest* t) { return t->Remove("i", "usemap"); }, "", {}},
+        {"its map renamed", "usemap=\"#a\"", maps, [](PageMapChangeTest* t) { return t->SetAttr(t->ById("ma"), "name", "z"); },
+         "", {}},
+        {"another map renamed to its name", "usemap=\"#c\"", maps,
+         [](PageMapChangeTest* t) { return t->SetAttr(t->ById("mb"), "name", "c"); }, "c", {"b1", "b2"}},
+        // A button stands for itself, not for its map's areas.
+        {"an image button's map", "type=image usemap=\"#a\"", maps,
+         [](PageMapChangeTest* t) { return t->SetAttr(t->ById("i"), "usemap", "#b"); }, "b", {}},
+        {"a map found by its id once its name goes", "usemap=\"#mb\"", maps,
+         [](PageMapChangeTest* t) { return t->Remove("mb", "name"); }, "mb", {"b1", "b2"}},
+    };
+    for (const MapCase& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const std::string tag = strstr(c.fImage, "type=image") ? "input" : "img";
+        ASSERT_TRUE(Load("<html><body><p><" + tag + " id=i src=\"x.gif\" width=40 height=20 " + c.fImage + "></p>" +
+                         c.fMaps + "</body></html>"));
+        Settle();
+        ASSERT_EQ(c.fChange(this), 0);
+        Settle();
+        EXPECT_EQ(MapOf("i"), c.fMap);
+        EXPECT_EQ(AreasBefore("i", {"a1", "b1", "b2"}), c.fAreas);
+    }
+}
+
+}  // namespace
