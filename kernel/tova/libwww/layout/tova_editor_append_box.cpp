@@ -529,9 +529,10 @@ tova_bool AppendBlockAtomic(TPageEditor* editor, tova_pix parent, const TPageEdi
     return tova_true;
 }
 
-// The bind types of a picture's floated, positioned and own blocks; a form
-// control's are the same kinds from 26 on.
+// The bind types of a picture's floated, positioned and own blocks; an
+// embedded object's are the same kinds from 22 on, a form control's from 26.
 constexpr int32_t kImageBlockFamily = 8;
+constexpr int32_t kEmbedBlockFamily = 22;
 constexpr int32_t kInputBlockFamily = 26;
 
 }  // namespace
@@ -1039,17 +1040,6 @@ tova_bool AppendAtomicOfBox(TPageEditor* e, tova_pix parent, const TPageEditorIn
                             int32_t bind, NewAtomicProc make, tova_pix* io_element, tova_pix* out_item, int32_t box,
                             bool relative = false);
 
-tova_bool AppendAtomic(TPageEditor* e, tova_pix parent, const TPageEditorInsertRef* ref,
-                       const TElementStyleRef* declared, tova_pix record, int32_t bind, NewAtomicProc make,
-                       tova_pix* io_element, tova_pix* out_item)
-{
-    if (out_item) *out_item = tova_pix_nil;
-    int32_t box = 0;
-    const Begin begin = BeginElement(e, parent, tova_pix_nil, declared, io_element, &box);
-    if (begin != Begin::kBox) return Finish(begin);
-    return AppendAtomicOfBox(e, parent, ref, record, bind, make, io_element, out_item, box);
-}
-
 // The atomic inline of an element whose box type is known.
 tova_bool AppendAtomicOfBox(TPageEditor* e, tova_pix parent, const TPageEditorInsertRef* ref, tova_pix record,
                             int32_t bind, NewAtomicProc make, tova_pix* io_element, tova_pix* out_item, int32_t box,
@@ -1077,31 +1067,42 @@ tova_bool AppendAtomicOfBox(TPageEditor* e, tova_pix parent, const TPageEditorIn
 
 }  // namespace
 
-tova_bool TPageEditor_AppendEmbedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
-                                     const TElementStyleRef* declared, tova_pix page_embed, tova_pix* io_element,
-                                     tova_pix* out_item)
-{
-    return AppendAtomic(editor, parent, ref, declared, page_embed, TOVA_EDITOR_BIND_EMBED,
-                        TPageEditor_NewEmbedItem, io_element, out_item);
-}
+namespace {
 
-tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
-                                     const TElementStyleRef* declared, tova_pix page_input, tova_pix* io_element,
-                                     tova_pix* out_item)
+// A floated, positioned or block replaced element stands in a block of its
+// own (its family's bind types: floated, positioned, in the flow), as a
+// picture of that box would; any other is an atomic inline.
+tova_bool AppendReplacedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                            const TElementStyleRef* declared, tova_pix record, int32_t inline_bind, int32_t family,
+                            NewAtomicProc make, tova_pix* io_element, tova_pix* out_item)
 {
-    // A floated, positioned or block control stands in a block of its own,
-    // as a picture of that box would; any other is an atomic inline.
     int32_t box = 0;
     if (out_item) *out_item = tova_pix_nil;
     const Begin begin = BeginElement(editor, parent, tova_pix_nil, declared, io_element, &box);
     if (begin != Begin::kBox) return Finish(begin);
     const int32_t picture_bind = ImageBindType(box);
     if (picture_bind != TOVA_EDITOR_BIND_IMAGE)
-        return AppendBlockAtomic(editor, parent, ref, *io_element, page_input, box,
-                                 picture_bind - kImageBlockFamily + kInputBlockFamily, kInputBlockFamily,
-                                 TPageEditor_NewInputItem, out_item);
-    return AppendAtomicOfBox(editor, parent, ref, page_input, TOVA_EDITOR_BIND_INPUT, TPageEditor_NewInputItem,
-                             io_element, out_item, box, true);
+        return AppendBlockAtomic(editor, parent, ref, *io_element, record, box,
+                                 picture_bind - kImageBlockFamily + family, family, make, out_item);
+    return AppendAtomicOfBox(editor, parent, ref, record, inline_bind, make, io_element, out_item, box, true);
+}
+
+}  // namespace
+
+tova_bool TPageEditor_AppendEmbedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                     const TElementStyleRef* declared, tova_pix page_embed, tova_pix* io_element,
+                                     tova_pix* out_item)
+{
+    return AppendReplacedBox(editor, parent, ref, declared, page_embed, TOVA_EDITOR_BIND_EMBED, kEmbedBlockFamily,
+                             TPageEditor_NewEmbedItem, io_element, out_item);
+}
+
+tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                     const TElementStyleRef* declared, tova_pix page_input, tova_pix* io_element,
+                                     tova_pix* out_item)
+{
+    return AppendReplacedBox(editor, parent, ref, declared, page_input, TOVA_EDITOR_BIND_INPUT, kInputBlockFamily,
+                             TPageEditor_NewInputItem, io_element, out_item);
 }
 
 namespace {
