@@ -56,28 +56,33 @@ HResult ConnectionPoint::Unadvise(uint32_t cookie)
     return S_OK;
 }
 
-HResult ConnectionAdvise(IUnknown* source, const Guid& iid, IUnknown* sink, uint32_t* cookie)
+namespace {
+
+// The source's connection point for the interface, or the failure of finding it.
+HResult FindPoint(IUnknown* source, const Guid& iid, ComPtr<IConnectionPoint>& point)
 {
     if (!source)
         return E_POINTER;
     ComPtr<IConnectionPointContainer> container;
     if (HResult hr = source->QueryInterface(IID_IConnectionPointContainer, container.putVoid()); Failed(hr))
         return hr;
+    return container->FindConnectionPoint(iid, point.put());
+}
+
+}  // namespace
+
+HResult ConnectionAdvise(IUnknown* source, const Guid& iid, IUnknown* sink, uint32_t* cookie)
+{
     ComPtr<IConnectionPoint> point;
-    if (HResult hr = container->FindConnectionPoint(iid, point.put()); Failed(hr))
+    if (HResult hr = FindPoint(source, iid, point); Failed(hr))
         return hr;
     return point->Advise(sink, cookie);
 }
 
 HResult ConnectionUnadvise(IUnknown* source, const Guid& iid, uint32_t cookie)
 {
-    if (!source)
-        return E_POINTER;
-    ComPtr<IConnectionPointContainer> container;
-    if (HResult hr = source->QueryInterface(IID_IConnectionPointContainer, container.putVoid()); Failed(hr))
-        return hr;
     ComPtr<IConnectionPoint> point;
-    if (HResult hr = container->FindConnectionPoint(iid, point.put()); Failed(hr))
+    if (HResult hr = FindPoint(source, iid, point); Failed(hr))
         return hr;
     return point->Unadvise(cookie);
 }

@@ -105,6 +105,28 @@ std::optional<bool> JoinObject(int fd)
     return !alone;
 }
 
+// The object of that kind and name opened and joined: its descriptor, with the
+// guard held, and whether it existed; nothing on failure (nothing is open).
+struct JoinedObject {
+    int fd;
+    bool existed;
+};
+std::optional<JoinedObject> OpenAndJoin(std::string_view kind, std::string_view name, bool mayCreate)
+{
+    const std::string file = ObjectFile(kind, name);
+    if (file.empty())
+        return std::nullopt;
+    const int fd = OpenObjectFile(file, mayCreate);
+    if (fd < 0)
+        return std::nullopt;
+    const auto existed = JoinObject(fd);
+    if (!existed) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return JoinedObject{fd, *existed};
+}
+
 void LeaveGuard(int fd) { LockByte(fd, F_UNLCK, kGuardByte, false); }
 
 void WriteHeldMark(int fd, bool held)
@@ -213,22 +235,16 @@ bool NamedMutex::create(std::string_view name, bool initiallyOwned)
         existed_ = true;
         return true;
     }
-    const std::string file = ObjectFile("mutex", name);
-    if (file.empty())
+    const auto joined = OpenAndJoin("mutex", name, true);
+    if (!joined)
         return false;
-    const int fd = OpenObjectFile(file, true);
-    if (fd < 0)
-        return false;
-    const auto existed = JoinObject(fd);
-    if (!existed) {
-        ::close(fd);
-        return false;
-    }
+    const int fd = joined->fd;
+    const bool existed = joined->existed;
     auto state = std::make_shared<State>();
     state->name = std::string(name);
     state->fd = fd;
     state->handles = 1;
-    if (!*existed) {
+    if (!existed) {
         // A new object: whatever mark a dead owner of an earlier one left is
         // not ours to report.
         WriteHeldMark(fd, false);
@@ -239,7 +255,7 @@ bool NamedMutex::create(std::string_view name, bool initiallyOwned)
         }
     }
     LeaveGuard(fd);
-    existed_ = *existed;
+    existed_ = existed;
     registry.emplace(state->name, state);
     state_ = std::move(state);
     return true;
@@ -381,20 +397,14 @@ bool SharedMemory::attach(std::string_view name, size_t size, bool mayCreate)
     existed_ = false;
     if (name.empty() || (mayCreate && size == 0))
         return false;
-    const std::string file = ObjectFile("shm", name);
-    if (file.empty())
+    const auto joined = OpenAndJoin("shm", name, mayCreate);
+    if (!joined)
         return false;
-    const int fd = OpenObjectFile(file, mayCreate);
-    if (fd < 0)
-        return false;
-    const auto existed = JoinObject(fd);
-    if (!existed) {
-        ::close(fd);
-        return false;
-    }
+    const int fd = joined->fd;
+    const bool existed = joined->existed;
     bool ok = true;
     size_t mapped = size;
-    if (*existed) {
+    if (existed) {
         struct stat info {};
         ok = fstat(fd, &info) == 0 && info.st_size > 0 && static_cast<size_t>(info.st_size) >= size;
         mapped = ok ? static_cast<size_t>(info.st_size) : 0;
@@ -415,7 +425,7 @@ bool SharedMemory::attach(std::string_view name, size_t size, bool mayCreate)
     fd_ = fd;
     data_ = data;
     size_ = mapped;
-    existed_ = *existed;
+    existed_ = existed;
     return true;
 }
 

@@ -283,12 +283,8 @@ LResult ButtonProcedure(WindowHandle w, MessageId message, WParam wParam, LParam
         return reinterpret_cast<LResult>(old);
     }
     case msg::SetFont:
-        FontRemember(w, reinterpret_cast<const text::Font*>(wParam));
-        if (lParam)
-            Invalidate(w);
-        return 0;
     case msg::GetFont:
-        return reinterpret_cast<LResult>(FontRemembered(w));
+        return FontMessage(w, message, wParam, lParam);
     default:
         return WindowDefaultProcedure(w, message, wParam, lParam);
     }

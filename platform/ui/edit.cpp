@@ -610,12 +610,8 @@ LResult EditProcedure(WindowHandle w, MessageId message, WParam wParam, LParam l
         s->selecting = false;
         return 0;
     case msg::SetFont:
-        FontRemember(w, reinterpret_cast<const text::Font*>(wParam));
-        if (lParam)
-            Invalidate(w);
-        return 0;
     case msg::GetFont:
-        return reinterpret_cast<LResult>(FontRemembered(w));
+        return FontMessage(w, message, wParam, lParam);
     case msg::EmGetSel: {
         const size_t a = std::min(s->caret, s->anchor), b = std::max(s->caret, s->anchor);
         return static_cast<LResult>((a & 0xFFFF) | ((b & 0xFFFF) << 16));

@@ -722,7 +722,7 @@ LResult ListBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPara
             Invalidate(w);
         return 0;
     case msg::GetFont:
-        return reinterpret_cast<LResult>(FontRemembered(w));
+        return FontMessage(w, message, wParam, lParam);
     default:
         return WindowDefaultProcedure(w, message, wParam, lParam);
     }
@@ -888,12 +888,8 @@ LResult ComboBoxProcedure(WindowHandle w, MessageId message, WParam wParam, LPar
         s->items.reserve(s->items.size() + wParam);
         return static_cast<LResult>(s->items.capacity());
     case msg::SetFont:
-        FontRemember(w, reinterpret_cast<const text::Font*>(wParam));
-        if (lParam)
-            Invalidate(w);
-        return 0;
     case msg::GetFont:
-        return reinterpret_cast<LResult>(FontRemembered(w));
+        return FontMessage(w, message, wParam, lParam);
     default:
         return WindowDefaultProcedure(w, message, wParam, lParam);
     }

@@ -160,6 +160,16 @@ const text::Font* FontRemembered(WindowHandle window)
     return a ? a->font : nullptr;
 }
 
+LResult FontMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam)
+{
+    if (message == msg::GetFont)
+        return reinterpret_cast<LResult>(FontRemembered(window));
+    FontRemember(window, reinterpret_cast<const text::Font*>(wParam));
+    if (lParam)
+        Invalidate(window);
+    return 0;
+}
+
 void Notify(WindowHandle control, uint16_t code)
 {
     const WindowHandle parent = WindowParent(control);

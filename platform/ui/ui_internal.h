@@ -31,6 +31,9 @@ LResult SendToOwner(WindowHandle control, MessageId message, WParam wParam, LPar
 // The font set on a window with SetFont (the attribute table keeps it).
 void FontRemember(WindowHandle window, const text::Font* font);
 [[nodiscard]] const text::Font* FontRemembered(WindowHandle window);
+// SetFont and GetFont as the controls answer them: the font is remembered and
+// a non-zero lParam repaints at once; GetFont answers the remembered one.
+LResult FontMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
 // Records the params of ControlCreate at a control's Create (lParam: CreateInfo*).
 void AttributesFromCreate(WindowHandle window, LParam lParam);
 // Drops a window's attributes (at NcDestroy of a control).
