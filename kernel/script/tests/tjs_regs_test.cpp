@@ -136,6 +136,10 @@ TEST_F(RegArrayTest, ACallsArgumentsGoToTheCalleeAndItsResultBack)
 
     TJSRegArray frame;
     TJSRegArray_Init(&frame, fContainer);
+    // A new frame has no pending call and no result register.
+    EXPECT_EQ(TJSRegArray_Argc(&frame), -1);
+    EXPECT_EQ(frame.fRet, -1);
+    EXPECT_EQ(TJSRegArray_RefSize(&frame), 0);
     ASSERT_TRUE(TJSRegArray_CopyArgs(&fThread, &frame, &fRegs));
     ASSERT_EQ(TJSRegArray_Length(&frame), 2);
     TJSValue got;
@@ -162,7 +166,11 @@ TEST_F(RegArrayTest, ACallsArgumentsGoToTheCalleeAndItsResultBack)
     fRegs.fRet = 1;
     ASSERT_TRUE(TJSRegArray_SetResult(&fThread, &fRegs, &second));
     EXPECT_EQ(TJSString_RefCount(s), 1);
-    // A result register beyond the end is made.
+    // A result register at or beyond the end is made.
+    fRegs.fRet = 2;
+    ASSERT_TRUE(TJSRegArray_SetResult(&fThread, &fRegs, &second));
+    TJSRegArray_GetCopy(&fRegs, 2, &got);
+    EXPECT_EQ(got.fWord1, 2);
     fRegs.fRet = 4;
     ASSERT_TRUE(TJSRegArray_SetResult(&fThread, &fRegs, &before));
     EXPECT_EQ(TJSRegArray_Length(&fRegs), 5);
