@@ -302,6 +302,25 @@ TEST_F(InfoDialogTest, APictureThatCannotBeTakenIsTold)
     plat::WindowDestroy(dialog.GetSafeHandle());
 }
 
+// The version dialog lists the view's control and kernel with their
+// versions, the word "Version" in the interface language.
+TEST_F(InfoDialogTest, TheVersionDialogShowsTheKernelAndItsVersion)
+{
+    for (const bool japanese : {false, true}) {
+        ui::UiLanguageSet(japanese);
+        sk3::CDlgVersionInfo dialog(&View(), nullptr);
+        Run(dialog,
+            [](ui::Dialog& d) {
+                const std::string text = d.GetItemText(sk3::IDC_VERSION_TEXT);
+                EXPECT_NE(text.find("fake_kernel_172.dll"), std::string::npos) << text;
+                EXPECT_NE(text.find(sk3::LoadResString(sk3::ids::kVersionLine) + "1.72"), std::string::npos) << text;
+            },
+            ui::IDOK);
+        EXPECT_FALSE(plat::WindowIsVisible(dialog.GetSafeHandle()));
+        plat::WindowDestroy(dialog.GetSafeHandle());
+    }
+}
+
 // Every dialog in both languages: the caption and the buttons are the
 // interface language's, and the pictures are kept for a look.
 TEST_F(InfoDialogTest, PicturesInBothLanguages)
