@@ -10,6 +10,13 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/ui.h"
 
+// The getter and the setter of an integer settings key, as plain functions
+// for a table row: calls through member pointers of the settings class trip
+// the undefined-behaviour check.
+#define SK3_DLG_KEY_ACCESS(name)                         \
+    [](CSK3StdSettings& s) { return s.Get##name(); }, \
+        [](CSK3StdSettings& s, int32_t v) { return s.Set##name(v); }
+
 namespace sk3::dlg {
 
 inline plat::ui::DialogControl Label(uint32_t textId, int32_t left, int32_t top, int32_t right)

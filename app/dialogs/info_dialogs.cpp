@@ -18,37 +18,39 @@ CSK3StdSettings& SettingsOr(CSK3StdSettings* settings) { return settings ? *sett
 // The handset keeps at most this many steps of a level.
 constexpr int32_t kMaxSteps = 99;
 
+using IntGetter = int32_t (*)(CSK3StdSettings&);
+using IntSetter = bool (*)(CSK3StdSettings&, int32_t);
+
 struct LevelRow {
     uint32_t label;
     uint32_t level;
     uint32_t maximum;
-    int32_t (CSK3StdSettings::*getLevel)();
-    bool (CSK3StdSettings::*setLevel)(int32_t);
-    int32_t (CSK3StdSettings::*getMaximum)();
-    bool (CSK3StdSettings::*setMaximum)(int32_t);
+    IntGetter getLevel;
+    IntSetter setLevel;
+    IntGetter getMaximum;
+    IntSetter setMaximum;
 };
+
 constexpr LevelRow kLevels[] = {
-    {ids::kTerminalBattery, IDC_TERM_BATTERY, IDC_TERM_BATTERY_MAX, &CSK3StdSettings::GetTermBatteryValue,
-     &CSK3StdSettings::SetTermBatteryValue, &CSK3StdSettings::GetTermBatteryMax, &CSK3StdSettings::SetTermBatteryMax},
-    {ids::kTerminalSignal, IDC_TERM_SIGNAL, IDC_TERM_SIGNAL_MAX, &CSK3StdSettings::GetTermElectricWaveValue,
-     &CSK3StdSettings::SetTermElectricWaveValue, &CSK3StdSettings::GetTermElectricWaveMax,
-     &CSK3StdSettings::SetTermElectricWaveMax},
-    {ids::kTerminalVolume, IDC_TERM_VOLUME, IDC_TERM_VOLUME_MAX, &CSK3StdSettings::GetTermVolumeValue,
-     &CSK3StdSettings::SetTermVolumeValue, &CSK3StdSettings::GetTermVolumeMax, &CSK3StdSettings::SetTermVolumeMax},
+    {ids::kTerminalBattery, IDC_TERM_BATTERY, IDC_TERM_BATTERY_MAX, SK3_DLG_KEY_ACCESS(TermBatteryValue),
+     SK3_DLG_KEY_ACCESS(TermBatteryMax)},
+    {ids::kTerminalSignal, IDC_TERM_SIGNAL, IDC_TERM_SIGNAL_MAX, SK3_DLG_KEY_ACCESS(TermElectricWaveValue),
+     SK3_DLG_KEY_ACCESS(TermElectricWaveMax)},
+    {ids::kTerminalVolume, IDC_TERM_VOLUME, IDC_TERM_VOLUME_MAX, SK3_DLG_KEY_ACCESS(TermVolumeValue),
+     SK3_DLG_KEY_ACCESS(TermVolumeMax)},
 };
 
 struct FlagRow {
     uint32_t text;
     uint32_t id;
-    int32_t (CSK3StdSettings::*get)();
-    bool (CSK3StdSettings::*set)(int32_t);
+    IntGetter get;
+    IntSetter set;
 };
 constexpr FlagRow kFlags[] = {
-    {ids::kTerminalUse, IDC_TERM_USE, &CSK3StdSettings::GetTermUseRegist, &CSK3StdSettings::SetTermUseRegist},
-    {ids::kTerminalPowerBattery, IDC_TERM_POWER_BATTERY, &CSK3StdSettings::GetPowerBattery,
-     &CSK3StdSettings::SetPowerBattery},
-    {ids::kTerminalJapanese, IDC_TERM_JAPANESE, &CSK3StdSettings::GetLanguageJapan, &CSK3StdSettings::SetLanguageJapan},
-    {ids::kTerminalClockOwn, IDC_TERM_CLOCK_OWN, &CSK3StdSettings::GetTimeSetup, &CSK3StdSettings::SetTimeSetup},
+    {ids::kTerminalUse, IDC_TERM_USE, SK3_DLG_KEY_ACCESS(TermUseRegist)},
+    {ids::kTerminalPowerBattery, IDC_TERM_POWER_BATTERY, SK3_DLG_KEY_ACCESS(PowerBattery)},
+    {ids::kTerminalJapanese, IDC_TERM_JAPANESE, SK3_DLG_KEY_ACCESS(LanguageJapan)},
+    {ids::kTerminalClockOwn, IDC_TERM_CLOCK_OWN, SK3_DLG_KEY_ACCESS(TimeSetup)},
 };
 
 constexpr int32_t kTermWidth = 400;
@@ -123,26 +125,28 @@ CDlgHandsetText::CDlgHandsetText(uint32_t resourceId, uint32_t captionId, uint32
 
 bool CDlgHandsetText::OnInitDialog()
 {
-    SetItemText(IDC_HANDSET_TEXT, (m_settings.*m_get)());
+    SetItemText(IDC_HANDSET_TEXT, m_get(m_settings));
     ui::FocusSet(GetItem(IDC_HANDSET_TEXT));
     return false;
 }
 
 void CDlgHandsetText::OnOK()
 {
-    (void)(m_settings.*m_set)(GetItemText(IDC_HANDSET_TEXT));
+    (void)m_set(m_settings, GetItemText(IDC_HANDSET_TEXT));
     Dialog::OnOK();
 }
 
 CDlgGpsLocation::CDlgGpsLocation(ui::Window* parent, CSK3StdSettings* settings)
-    : CDlgHandsetText(320, ids::kGpsCaption, ids::kGpsPrompt, &CSK3StdSettings::GetGpsLocationData,
-                      &CSK3StdSettings::SetGpsLocationData, parent, settings)
+    : CDlgHandsetText(
+          320, ids::kGpsCaption, ids::kGpsPrompt, [](CSK3StdSettings& s) { return s.GetGpsLocationData(); },
+          [](CSK3StdSettings& s, std::string_view v) { return s.SetGpsLocationData(v); }, parent, settings)
 {
 }
 
 CDlgMyProfile::CDlgMyProfile(ui::Window* parent, CSK3StdSettings* settings)
-    : CDlgHandsetText(321, ids::kProfileCaption, ids::kProfilePrompt, &CSK3StdSettings::GetMyProfileData,
-                      &CSK3StdSettings::SetMyProfileData, parent, settings)
+    : CDlgHandsetText(
+          321, ids::kProfileCaption, ids::kProfilePrompt, [](CSK3StdSettings& s) { return s.GetMyProfileData(); },
+          [](CSK3StdSettings& s, std::string_view v) { return s.SetMyProfileData(v); }, parent, settings)
 {
 }
 
@@ -163,10 +167,10 @@ bool CDlgTerminalInfo::OnInitDialog()
 void CDlgTerminalInfo::Reload()
 {
     for (const FlagRow& row : kFlags)
-        CheckButton(row.id, (m_settings.*row.get)() != 0);
+        CheckButton(row.id, row.get(m_settings) != 0);
     for (const LevelRow& row : kLevels) {
-        SetItemText(row.level, std::to_string((m_settings.*row.getLevel)()));
-        SetItemText(row.maximum, std::to_string((m_settings.*row.getMaximum)()));
+        SetItemText(row.level, std::to_string(row.getLevel(m_settings)));
+        SetItemText(row.maximum, std::to_string(row.getMaximum(m_settings)));
     }
 }
 
@@ -185,11 +189,11 @@ void CDlgTerminalInfo::OnOK()
         }
     }
     for (size_t i = 0; i < std::size(kLevels); ++i) {
-        (void)(m_settings.*kLevels[i].setMaximum)(maxima[i]);
-        (void)(m_settings.*kLevels[i].setLevel)(levels[i]);
+        (void)kLevels[i].setMaximum(m_settings, maxima[i]);
+        (void)kLevels[i].setLevel(m_settings, levels[i]);
     }
     for (const FlagRow& row : kFlags)
-        (void)(m_settings.*row.set)(IsButtonChecked(row.id) ? 1 : 0);
+        (void)row.set(m_settings, IsButtonChecked(row.id) ? 1 : 0);
     Dialog::OnOK();
 }
 

@@ -51,8 +51,8 @@ public:
     void OnOK() override;
 
 protected:
-    using Getter = std::string (CSK3StdSettings::*)();
-    using Setter = bool (CSK3StdSettings::*)(std::string_view);
+    using Getter = std::string (*)(CSK3StdSettings&);
+    using Setter = bool (*)(CSK3StdSettings&, std::string_view);
     CDlgHandsetText(uint32_t resourceId, uint32_t captionId, uint32_t promptId, Getter get, Setter set,
                     plat::ui::Window* parent, CSK3StdSettings* settings);
 

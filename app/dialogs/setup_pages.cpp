@@ -33,17 +33,13 @@ std::vector<ui::DialogControl> NumberControls(std::span<const NumberRow> rows)
 }
 
 constexpr NumberRow kFlashRows[] = {
-    {ids::kFlashFontMin, IDC_FLASH_FONT_MIN, 1, 999, &CSK3StdSettings::GetFlashScalableFontSizeMin,
-     &CSK3StdSettings::SetFlashScalableFontSizeMin},
-    {ids::kFlashFontMax, IDC_FLASH_FONT_MAX, 1, 999, &CSK3StdSettings::GetFlashScalableFontSizeMax,
-     &CSK3StdSettings::SetFlashScalableFontSizeMax},
-    {ids::kWorkMemory, IDC_FLASH_WORK_MEMORY, 256, 65536, &CSK3StdSettings::GetWorkMemorySize,
-     &CSK3StdSettings::SetWorkMemorySize},
+    {ids::kFlashFontMin, IDC_FLASH_FONT_MIN, 1, 999, SK3_DLG_KEY_ACCESS(FlashScalableFontSizeMin)},
+    {ids::kFlashFontMax, IDC_FLASH_FONT_MAX, 1, 999, SK3_DLG_KEY_ACCESS(FlashScalableFontSizeMax)},
+    {ids::kWorkMemory, IDC_FLASH_WORK_MEMORY, 256, 65536, SK3_DLG_KEY_ACCESS(WorkMemorySize)},
 };
 
 constexpr NumberRow kPDFRows[] = {
-    {ids::kPDFScrollbar, IDC_PDF_SCROLLBAR, 1, 99, &CSK3StdSettings::GetPDFScrollbarSize,
-     &CSK3StdSettings::SetPDFScrollbarSize},
+    {ids::kPDFScrollbar, IDC_PDF_SCROLLBAR, 1, 99, SK3_DLG_KEY_ACCESS(PDFScrollbarSize)},
 };
 
 }  // namespace
@@ -60,7 +56,7 @@ CNumberPage::CNumberPage(uint32_t captionId, std::span<const NumberRow> rows, CS
 bool CNumberPage::OnInitDialog()
 {
     for (const NumberRow& row : m_rows)
-        SetItemText(row.id, std::to_string((m_settings.*row.get)()));
+        SetItemText(row.id, std::to_string(row.get(m_settings)));
     return true;
 }
 
@@ -81,8 +77,8 @@ bool CNumberPage::OnApply()
     if (!Check(values))
         return false;
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if ((m_settings.*m_rows[i].get)() != values[i])
-            (void)(m_settings.*m_rows[i].set)(values[i]);
+        if (m_rows[i].get(m_settings) != values[i])
+            (void)m_rows[i].set(m_settings, values[i]);
     return true;
 }
 

@@ -39,8 +39,8 @@ struct NumberRow {
     uint32_t id;
     int32_t low;
     int32_t high;
-    int32_t (CSK3StdSettings::*get)();
-    bool (CSK3StdSettings::*set)(int32_t);
+    int32_t (*get)(CSK3StdSettings&);
+    bool (*set)(CSK3StdSettings&, int32_t);
 };
 
 class CNumberPage : public plat::ui::PropertyPage {

@@ -45,18 +45,20 @@ TEST_F(InfoDialogTest, TheHandsetTextsAreStoredOnlyOnOK)
     struct Case {
         const char* name;
         std::function<std::unique_ptr<ui::Dialog>()> make;
-        std::string (sk3::CSK3StdSettings::*get)();
-        bool (sk3::CSK3StdSettings::*set)(std::string_view);
+        std::string (*get)(sk3::CSK3StdSettings&);
+        bool (*set)(sk3::CSK3StdSettings&, std::string_view);
     };
     const Case cases[] = {
         {"location", [] { return std::make_unique<sk3::CDlgGpsLocation>(nullptr); },
-         &sk3::CSK3StdSettings::GetGpsLocationData, &sk3::CSK3StdSettings::SetGpsLocationData},
+         [](sk3::CSK3StdSettings& s) { return s.GetGpsLocationData(); },
+         [](sk3::CSK3StdSettings& s, std::string_view v) { return s.SetGpsLocationData(v); }},
         {"profile", [] { return std::make_unique<sk3::CDlgMyProfile>(nullptr); },
-         &sk3::CSK3StdSettings::GetMyProfileData, &sk3::CSK3StdSettings::SetMyProfileData},
+         [](sk3::CSK3StdSettings& s) { return s.GetMyProfileData(); },
+         [](sk3::CSK3StdSettings& s, std::string_view v) { return s.SetMyProfileData(v); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE((settings->*c.set)(std::string("kept ") + c.name));
+        ASSERT_TRUE(c.set(*settings, std::string("kept ") + c.name));
         const std::string typed = std::string("lat=35.68&lon=139.76 ") + c.name;
         for (const uint32_t button : {ui::IDCANCEL, ui::IDOK}) {
             std::unique_ptr<ui::Dialog> dialog = c.make();
@@ -67,12 +69,12 @@ TEST_F(InfoDialogTest, TheHandsetTextsAreStoredOnlyOnOK)
                 },
                 button);
             EXPECT_FALSE(plat::WindowIsVisible(dialog->GetSafeHandle())) << "the button did not end the dialog";
-            EXPECT_EQ((settings->*c.get)(), button == ui::IDOK ? typed : std::string("kept ") + c.name);
+            EXPECT_EQ(c.get(*settings), button == ui::IDOK ? typed : std::string("kept ") + c.name);
             plat::WindowDestroy(dialog->GetSafeHandle());
         }
         // The other one is not touched by this one's OK.
         const Case& other = &c == &cases[0] ? cases[1] : cases[0];
-        EXPECT_NE((settings->*other.get)(), typed);
+        EXPECT_NE(other.get(*settings), typed);
     }
 }
 
@@ -298,6 +300,25 @@ TEST_F(InfoDialogTest, APictureThatCannotBeTakenIsTold)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kCaptureFailed));
     plat::WindowDestroy(dialog.GetSafeHandle());
+}
+
+// The version dialog lists the view's control and kernel with their
+// versions, the word "Version" in the interface language.
+TEST_F(InfoDialogTest, TheVersionDialogShowsTheKernelAndItsVersion)
+{
+    for (const bool japanese : {false, true}) {
+        ui::UiLanguageSet(japanese);
+        sk3::CDlgVersionInfo dialog(&View(), nullptr);
+        Run(dialog,
+            [](ui::Dialog& d) {
+                const std::string text = d.GetItemText(sk3::IDC_VERSION_TEXT);
+                EXPECT_NE(text.find("fake_kernel_172.dll"), std::string::npos) << text;
+                EXPECT_NE(text.find(sk3::LoadResString(sk3::ids::kVersionLine) + "1.72"), std::string::npos) << text;
+            },
+            ui::IDOK);
+        EXPECT_FALSE(plat::WindowIsVisible(dialog.GetSafeHandle()));
+        plat::WindowDestroy(dialog.GetSafeHandle());
+    }
 }
 
 // Every dialog in both languages: the caption and the buttons are the
