@@ -255,6 +255,8 @@ tova_bool TPageEditor_ApplyCellWidth(TPageEditor* editor, tova_pix element);
 // shrinks them. False when its box record cannot be stored.
 tova_bool TPageEditor_SizeCellContent(TPageEditor* editor, tova_pix cell);
 tova_bool TPageEditor_ReadCaptionSize(TPageEditor* editor, tova_pix element);
+// The width (px or percent with its unit, -1 auto) of a column group's or a column's box.
+tova_bool TPageEditor_ApplyColumnGroupWidth(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyColumnWidth(TPageEditor* editor, tova_pix element);
 
 // ---- Formatting hooks -----------------------------------------------------------------------------
