@@ -502,6 +502,14 @@ tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor* editor, tova_pix element)
     return stored && TPageEditor_ReadCaptionSize(editor, element) ? tova_true : tova_false;
 }
 
+tova_bool TPageEditor_ApplyCaptionWidth(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix caption = Parent(editor, Parent(editor, ContentBlockOfElement(editor, element)));
+    if (TypeOf(editor, caption) != TOVA_EDITOR_TYPEID_TCAPTION) return tova_true;
+    TPageEditor_SizeCaptionContent(editor, caption);
+    return tova_true;
+}
+
 tova_bool TPageEditor_ApplyCellWidth(TPageEditor* editor, tova_pix element)
 {
     const tova_pix block = ContentBlockOfElement(editor, element);
