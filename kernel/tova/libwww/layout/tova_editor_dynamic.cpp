@@ -19,6 +19,7 @@
 #include "tova/libwww/layout/tova_editor_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 #include "tova/libwww/layout/tova_style_change.h"
@@ -164,6 +165,7 @@ tova_bool DepotMarquee(TPageEditor* e, tova_pix element, tova_pix)
     if (record && e->fPageDepot) TPageDepot_UpdateMarquee(e->fPageDepot, record, TOVA_MARQUEE_UPDATE_FORMAT);
     return tova_true;
 }
+tova_bool CaptionWidth(TPageEditor* e, tova_pix element, tova_pix) { return TPageEditor_ApplyCaptionWidth(e, element); }
 // The block of its own that holds a replaced element's inline: its item's paragraph's block.
 tova_pix ReplacedBoxBlock(TPageEditor* e, tova_pix inline_item)
 {
@@ -231,7 +233,7 @@ constexpr RestyleRow kRestyleRows[] = {
     {12, 12, {ElementStyle, OuterBox<TOVA_EDITOR_APPLY_INLINEBLOCK>, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_TABLE>}},
     {13, 13, {ElementStyle, OuterBox<TOVA_EDITOR_APPLY_FLOAT>, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_TABLE>}},
     {14, 14, {ElementStyle, OuterBox<TOVA_EDITOR_APPLY_POSITIONED>, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_TABLE>}},
-    {15, 15, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_CAPTION>, BlockContentInline}},
+    {15, 15, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_CAPTION>, BlockContentInline, CaptionWidth}},
     {16, 17, {ElementStyle}},
     {18, 18, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_CELL>, BlockContentInline}},
     {21, 21, {ElementStyle, OwnInline}},

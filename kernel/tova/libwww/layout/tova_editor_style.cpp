@@ -262,7 +262,7 @@ tova_bool TPageEditor_ApplyBoxStyle(TPageEditor* editor, tova_pix element, int32
         return TPageEditor_ApplyBlockStyle(editor, element, box) && TPageEditor_ApplyFloatWidth(editor, element, box)
                    ? tova_true
                    : tova_false;
-    if (kind == TOVA_EDITOR_APPLY_POSITIONED) return TPageEditor_ApplyBlockStyle(editor, element, box);
+    if (kind == TOVA_EDITOR_APPLY_POSITIONED) return TPageEditor_ApplyPositionedStyle(editor, element, box);
     if (kind == TOVA_EDITOR_APPLY_INLINEBLOCK)
         return TPageEditor_ApplyBlockStyle(editor, element, box) && TPageEditor_ApplyInlineBlockMarkStyle(editor, element)
                    ? tova_true
@@ -271,7 +271,11 @@ tova_bool TPageEditor_ApplyBoxStyle(TPageEditor* editor, tova_pix element, int32
     case TOVA_EDITOR_APPLY_TABLE: return TPageEditor_ApplyTableStyle(editor, element);
     case TOVA_EDITOR_APPLY_CELL: return TPageEditor_ApplyCellStyle(editor, element);
     case TOVA_EDITOR_APPLY_CAPTION: return TPageEditor_ApplyCaptionStyle(editor, element);
-    case TOVA_EDITOR_APPLY_COLUMN: return TPageEditor_ApplyColumnWidth(editor, element);
+    case TOVA_EDITOR_APPLY_COLUMN:
+        return TPageEditor_ItemTypeID(editor, box ? box : TPageEditor_ElementBoxPix(editor, element)) ==
+                       TOVA_EDITOR_TYPEID_TCOLGROUP
+                   ? TPageEditor_ApplyColumnGroupWidth(editor, element)
+                   : TPageEditor_ApplyColumnWidth(editor, element);
     case TOVA_EDITOR_APPLY_MARQUEE:
     case TOVA_EDITOR_APPLY_SCROLL: return TPageEditor_ApplyMarqueeStyle(editor, element);
     default: break;

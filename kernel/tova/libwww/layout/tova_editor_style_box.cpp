@@ -8,6 +8,8 @@
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -362,7 +364,9 @@ tova_bool TPageEditor_ApplyFloatBaseWidth(TPageEditor* editor, tova_pix element,
     return stored;
 }
 
-tova_bool TPageEditor_ApplyBlockStyle(TPageEditor* editor, tova_pix element, tova_pix block)
+namespace {
+
+tova_bool BlockBasics(TPageEditor* editor, tova_pix element, tova_pix block, bool positioned)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
     if (!store || !block) return store ? tova_true : tova_false;
@@ -372,7 +376,8 @@ tova_bool TPageEditor_ApplyBlockStyle(TPageEditor* editor, tova_pix element, tov
     TPageEditorBoxDesc desc;
     TPageEditor_ReadBoxDescription(&reader, MediumBorder(editor), &desc);
     (void)TPageEditor_ResolveBoxPercentages(&desc, 0, -1);
-    const int32_t clear = TStyleReader_Clear(&reader);
+    // A box out of the flow has no floats to clear.
+    const int32_t clear = positioned ? int32_t(TOVA_STYLE_ENUM_NONE) : TStyleReader_Clear(&reader);
     const int32_t align = TStyleReader_TextAlign(&reader);
     const int32_t overflow = TStyleReader_Overflow(&reader);
     TStyleReader_Close(&reader);
@@ -394,6 +399,18 @@ tova_bool TPageEditor_ApplyBlockStyle(TPageEditor* editor, tova_pix element, tov
         else b->fBlockFlag |= TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED;
     });
     return stored && TPageEditor_ApplyBlockExStyle(editor, element, block, tova_false) ? tova_true : tova_false;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_ApplyBlockStyle(TPageEditor* editor, tova_pix element, tova_pix block)
+{
+    return BlockBasics(editor, element, block, false);
+}
+
+tova_bool TPageEditor_ApplyPositionedStyle(TPageEditor* editor, tova_pix element, tova_pix block)
+{
+    return BlockBasics(editor, element, block, true);
 }
 
 void TPageEditor_ReadSpacingLimits(const TStyleReader* reader, int32_t out_limits[8])
@@ -481,6 +498,23 @@ tova_bool TPageEditor_ApplyFloatWidth(TPageEditor* editor, tova_pix element, tov
 
 namespace {
 
+constexpr int32_t kHeightSlots[] = {TOVA_EDITOR_BOXDESC_HEIGHT, TOVA_EDITOR_BOXDESC_MINHEIGHT,
+                                    TOVA_EDITOR_BOXDESC_MAXHEIGHT};
+
+// Top and bottom borders and paddings (and margins) of a block's kept records.
+int32_t VerticalEdges(TPageEditor* e, tova_pix block, bool margins)
+{
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
+    int32_t sum = box->fBorderWidth[TOVA_EDITOR_SIDE_TOP] + box->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM] +
+                  box->fPadding[TOVA_EDITOR_SIDE_TOP] + box->fPadding[TOVA_EDITOR_SIDE_BOTTOM];
+    TPageEditor_UnlocateBlockBoxStyle(e, block);
+    if (margins) {
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
+        sum += b.fMargin[TOVA_EDITOR_SIDE_TOP] + b.fMargin[TOVA_EDITOR_SIDE_BOTTOM];
+    }
+    return sum;
+}
+
 tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool floated, int32_t room)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
@@ -508,6 +542,8 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
     const uint32_t options = editor->fPane ? editor->fPane->fOptionWords[1] : 0;
     const int32_t marker_room = (options & TOVA_EDITOR_OPTION_LIMIT_HORIZONTAL) ? MarkerRoom(editor, block, &reader) : 0;
     TStyleReader_Close(&reader);
+    // The heights resolve their percentages themselves, maybe of an ancestor's height.
+    const TPageEditorBoxDesc raw = desc;
     (void)TPageEditor_ResolveBoxPercentages(&desc, W, H);
     TPageEditor_LimitBoxSpacing(options, limits, &desc);
     // Margins held down to the screen still leave an outside marker its room.
@@ -549,32 +585,12 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
     for (int32_t side : {TOVA_EDITOR_SIDE_TOP, TOVA_EDITOR_SIDE_BOTTOM})
         if (desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side].fAuto) desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side] = Px(0);
 
-    // Heights: percentages of the parent's height when it is known.
-    auto height_of = [&](int32_t slot, int32_t unknown) {
-        const TPageEditorBoxValue& v = desc.fSlot[slot];
-        if (v.fAuto) return unknown;
-        if (v.fUnit == TOVA_STYLE_UNIT_PERCENT) return H >= 0 ? Percent(H, v.fValue) : unknown;
-        return v.fValue;
-    };
-    int32_t height = height_of(TOVA_EDITOR_BOXDESC_HEIGHT, -1);
-    int32_t min_h = desc.fSlot[TOVA_EDITOR_BOXDESC_MINHEIGHT].fValue;
-    int32_t max_h = desc.fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT].fValue;
-    if (desc.fBorderBox) {
-        const int32_t v = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER].fValue + desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING].fValue +
-                          desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + 2].fValue +
-                          desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + 2].fValue;
-        if (height > 0) height = Max(height - v, 0);
-        if (min_h > 0) min_h = Max(min_h - v, 0);
-        if (max_h > 0 && max_h != INT_MAX) max_h = Max(max_h - v, 0);
-    }
-
     TEditorBlockBoxStyle box;
     const tova_pix held = TPageEditor_ReadBlockBoxEdges(editor, block, &desc, &box);
     box.fMaxWidth = max_w;
     box.fMinWidth = min_w;
-    box.fHeight = height;
-    box.fMinHeight = min_h;
-    box.fMaxHeight = max_h;
+    for (int32_t slot : kHeightSlots) desc.fSlot[slot] = raw.fSlot[slot];
+    TPageEditor_ResolveBlockHeights(editor, block, floated ? tova_false : tova_true, H, &desc, &box);
     box.fTextIndent = indent_unit == TOVA_STYLE_UNIT_PERCENT ? Percent(W, indent) : indent;
     RelativeOffsets(editor, block, desc, W, H, &box);
     tova_pix field = held;
@@ -588,3 +604,86 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
 }
 
 }  // namespace
+
+int32_t TPageEditor_PercentHeightBase(TPageEditor* editor, tova_pix block, int32_t height)
+{
+    const tova_pix parent = TTree_Parent(&editor->fTree, block);
+    // A cell's own pixel height is what its content's percentages take.
+    if (TPageEditor_ItemTypeID(editor, parent) == TOVA_EDITOR_TYPEID_BLOCK &&
+        (TPageEditor_Read(editor, parent, &TEditorBlock::fBlockType) & TOVA_EDITOR_BOX_DISPLAYMASK) ==
+            TOVA_EDITOR_BOX_DISPLAY_TCELL) {
+        for (tova_pix p = TTree_Parent(&editor->fTree, parent); p; p = TTree_Parent(&editor->fTree, p)) {
+            if (TPageEditor_ItemTypeID(editor, p) != TOVA_EDITOR_TYPEID_TCELL) continue;
+            if (uint32_t(TPageEditor_CellWord(editor, p, TOVA_EDITOR_TCELL_FLAGWORD)) & TOVA_EDITOR_TCELL_FLAG_HEIGHTPX)
+                return TPageEditor_CellWord(editor, p, TOVA_EDITOR_TCELL_SPECHEIGHT);
+            break;
+        }
+    }
+    // Only an old-style page looks through auto heights to an ancestor's.
+    if (!(editor->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_A)) return height;
+    int32_t spent = 0;
+    bool passed_body = false;
+    for (tova_pix p = parent; p; p = TTree_Parent(&editor->fTree, p)) {
+        const int32_t id = TPageEditor_ItemTypeID(editor, p);
+        if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
+            const uint32_t kind = TPageEditor_Read(editor, p, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK;
+            if (kind == TOVA_EDITOR_FLOATBASE_ISMARQUEE || kind == TOVA_EDITOR_FLOATBASE_ISSCROLL) continue;
+            if (kind == TOVA_EDITOR_FLOATBASE_ISABSOLUTE || kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS ||
+                kind == TOVA_EDITOR_FLOATBASE_ISTABLECELL || kind == TOVA_EDITOR_FLOATBASE_ISTABLECAPTION || !passed_body)
+                return -1;
+            continue;
+        }
+        if (id != TOVA_EDITOR_TYPEID_BLOCK) continue;
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, p);
+        const int32_t display = b.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK;
+        if (display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER || display == TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER) continue;
+        if (b.fBlockFlag & TOVA_EDITOR_BLOCK_ROOTORBODY) {
+            spent += VerticalEdges(editor, p, true);
+            passed_body = true;
+        }
+        if (display == TOVA_EDITOR_BOX_DISPLAY_ROOT) {
+            const int32_t view = editor->fPageLayout ? editor->fPageLayout->fViewHeight : 0;
+            return Max(view - spent, 0);
+        }
+        if (b.fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH) continue;
+        const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, p);
+        const bool known = box->fHeight >= 0;
+        TPageEditor_UnlocateBlockBoxStyle(editor, p);
+        if (known) return Max(b.fHeight - VerticalEdges(editor, p, false), 0);
+    }
+    return -1;
+}
+
+void TPageEditor_ResolveBlockHeights(TPageEditor* editor, tova_pix block, tova_bool search_ancestors, int32_t H,
+                                     const TPageEditorBoxDesc* desc, TEditorBlockBoxStyle* io_box)
+{
+    const auto percent = [&](int32_t slot) { return IsPercent(desc->fSlot[slot]); };
+    if (search_ancestors &&
+        (percent(TOVA_EDITOR_BOXDESC_HEIGHT) || percent(TOVA_EDITOR_BOXDESC_MINHEIGHT) || percent(TOVA_EDITOR_BOXDESC_MAXHEIGHT)))
+        H = TPageEditor_PercentHeightBase(editor, block, H);
+    const auto value = [&](int32_t slot, int32_t unknown) {
+        const TPageEditorBoxValue& v = desc->fSlot[slot];
+        if (v.fAuto) return unknown;
+        if (v.fUnit == TOVA_STYLE_UNIT_PERCENT) return H >= 0 ? Percent(H, v.fValue) : unknown;
+        return v.fValue;
+    };
+    int32_t height = value(TOVA_EDITOR_BOXDESC_HEIGHT, -1);
+    int32_t min_h = value(TOVA_EDITOR_BOXDESC_MINHEIGHT, 0);
+    int32_t max_h = value(TOVA_EDITOR_BOXDESC_MAXHEIGHT, INT_MAX);
+    if (desc->fBorderBox) {
+        const int32_t v = desc->fSlot[TOVA_EDITOR_BOXDESC_BORDER].fValue + desc->fSlot[TOVA_EDITOR_BOXDESC_PADDING].fValue +
+                          desc->fSlot[TOVA_EDITOR_BOXDESC_BORDER + 2].fValue +
+                          desc->fSlot[TOVA_EDITOR_BOXDESC_PADDING + 2].fValue;
+        if (height > 0) height = Max(height - v, 0);
+        if (min_h > 0) min_h = Max(min_h - v, 0);
+        if (max_h > 0 && max_h != INT_MAX) max_h = Max(max_h - v, 0);
+    }
+    if (!(TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_SCROLLBOX)) {
+        const int32_t mode = editor->fPane ? int32_t(editor->fPane->fOptionWords[TOVA_PANE_HEIGHT_OPTION_WORD] & 0xF) : 0;
+        const bool image = TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_HAS_BGIMAGE;
+        TPageEditor_ApplyHeightMode(mode, image ? tova_true : tova_false, &height, &min_h, &max_h);
+    }
+    io_box->fHeight = height;
+    io_box->fMinHeight = min_h;
+    io_box->fMaxHeight = Max(max_h, min_h);
+}

@@ -82,10 +82,24 @@ void TPageEditor_ApplyWidthMode(int32_t mode, int32_t* io_width, int32_t* io_min
 void TPageEditor_ApplyHeightMode(int32_t mode, tova_bool background_image, int32_t* io_height, int32_t* io_min_height,
                                  int32_t* io_max_height);
 
+// The base of a block's percentage heights: a cell's own pixel height for its
+// content; on an old-style page the nearest ancestor of a known height, the
+// view's height less the root's and body's edges at the top; otherwise the
+// given parent's height. -1 when none is known.
+int32_t TPageEditor_PercentHeightBase(TPageEditor* editor, tova_pix block, int32_t height);
+// The block's height, min- and max-height of the unresolved description in
+// the containing height H (searched for up the ancestors when asked), less
+// its borders and paddings for border-box, under the pane's height mode
+// except in a scroll box.
+void TPageEditor_ResolveBlockHeights(TPageEditor* editor, tova_pix block, tova_bool search_ancestors, int32_t H,
+                                     const TPageEditorBoxDesc* desc, TEditorBlockBoxStyle* io_box);
+
 // The restyle steps of a block: its box basics (box sizing, borders, clear,
 // text-align, overflow) and its widths, margins, heights, text indent and
 // relative offsets in its parent block.
 tova_bool TPageEditor_ApplyBlockStyle(TPageEditor* editor, tova_pix element, tova_pix block);
+// The same for an absolutely or fixed positioned block, which clears nothing.
+tova_bool TPageEditor_ApplyPositionedStyle(TPageEditor* editor, tova_pix element, tova_pix block);
 
 // The background image of the element's box: requested from the page depot
 // for the style's URL (the image held so far released when it changes), or

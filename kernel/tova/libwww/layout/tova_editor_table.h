@@ -250,11 +250,17 @@ tova_bool TPageEditor_ApplyCellStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyCellBoxStyle(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyCellWidth(TPageEditor* editor, tova_pix element);
+// A caption's content block at its assigned width less its side borders and
+// paddings; the restyle's step and the placement's, which assigns the width.
+tova_bool TPageEditor_ApplyCaptionWidth(TPageEditor* editor, tova_pix element);
+void TPageEditor_SizeCaptionContent(TPageEditor* editor, tova_pix caption);
 // A cell's float base and content block inside its borders and paddings at
 // its assigned width; under fit-to-width a cell narrower than they are
 // shrinks them. False when its box record cannot be stored.
 tova_bool TPageEditor_SizeCellContent(TPageEditor* editor, tova_pix cell);
 tova_bool TPageEditor_ReadCaptionSize(TPageEditor* editor, tova_pix element);
+// The width (px or percent with its unit, -1 auto) of a column group's or a column's box.
+tova_bool TPageEditor_ApplyColumnGroupWidth(TPageEditor* editor, tova_pix element);
 tova_bool TPageEditor_ApplyColumnWidth(TPageEditor* editor, tova_pix element);
 
 // ---- Formatting hooks -----------------------------------------------------------------------------

@@ -219,14 +219,7 @@ bool PlaceAcross(TPageEditor* e, tova_pix table, TTableGridState* s, Field F, in
         c.fWidth = Max(Clamp(V - c.fMargin[TOVA_EDITOR_SIDE_LEFT] - c.fMargin[TOVA_EDITOR_SIDE_RIGHT]), 0);
         TPageEditor_EditAs<TEditorTCaption>(e, caption, [&](TEditorTCaption* r) { *r = c; });
         SetBaseOffset(e, caption, c.fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + c.fPadding[TOVA_EDITOR_SIDE_LEFT], 0, true, false);
-        const tova_pix block = ContentBlock(e, caption);
-        const int32_t content = Max(c.fWidth - c.fBorderWidth[TOVA_EDITOR_SIDE_LEFT] - c.fPadding[TOVA_EDITOR_SIDE_LEFT] -
-                                        c.fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] - c.fPadding[TOVA_EDITOR_SIDE_RIGHT],
-                                    0);
-        TPageEditor_EditAs<TEditorBlock>(e, block, [&](TEditorBlock* b) {
-            b->fSpecifiedWidth = content;
-            b->fWidth = content;
-        });
+        TPageEditor_SizeCaptionContent(e, caption);
     }
     TPageEditor_SetTableWord(e, table, TOVA_EDITOR_TABLE_GRIDX, inner_l);
     TPageEditor_SetTableWord(e, table, TOVA_EDITOR_TABLE_DRAWNWIDTH, Clamp(V));
@@ -527,4 +520,18 @@ tova_bool TPageEditor_LayoutTableHeight(TPageEditor* editor, tova_pix table)
     TPageEditor_UnlockTableInfo(editor, info, &s);
     TPageEditor_FreeTableInfo(editor, info);
     return TPageEditor_TableOverhang(editor, table);
+}
+
+void TPageEditor_SizeCaptionContent(TPageEditor* editor, tova_pix caption)
+{
+    const TEditorTCaption c = TPageEditor_CopyOf<TEditorTCaption>(editor, caption);
+    const tova_pix block = ContentBlock(editor, caption);
+    if (!block) return;
+    const int32_t content = Max(c.fWidth - c.fBorderWidth[TOVA_EDITOR_SIDE_LEFT] - c.fPadding[TOVA_EDITOR_SIDE_LEFT] -
+                                    c.fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] - c.fPadding[TOVA_EDITOR_SIDE_RIGHT],
+                                0);
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
+        b->fSpecifiedWidth = content;
+        b->fWidth = content;
+    });
 }

@@ -502,6 +502,14 @@ tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor* editor, tova_pix element)
     return stored && TPageEditor_ReadCaptionSize(editor, element) ? tova_true : tova_false;
 }
 
+tova_bool TPageEditor_ApplyCaptionWidth(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix caption = Parent(editor, Parent(editor, ContentBlockOfElement(editor, element)));
+    if (TypeOf(editor, caption) != TOVA_EDITOR_TYPEID_TCAPTION) return tova_true;
+    TPageEditor_SizeCaptionContent(editor, caption);
+    return tova_true;
+}
+
 tova_bool TPageEditor_ApplyCellWidth(TPageEditor* editor, tova_pix element)
 {
     const tova_pix block = ContentBlockOfElement(editor, element);
@@ -570,11 +578,16 @@ tova_bool TPageEditor_ReadCaptionSize(TPageEditor* editor, tova_pix element)
     return tova_true;
 }
 
-tova_bool TPageEditor_ApplyColumnWidth(TPageEditor* editor, tova_pix element)
+namespace {
+
+tova_bool ColumnWidth(TPageEditor* editor, tova_pix element, int32_t type)
 {
     const tova_pix column = TPageEditor_ElementBoxPix(editor, element);
     const int32_t id = TypeOf(editor, column);
-    if (id != TOVA_EDITOR_TYPEID_TCOL && id != TOVA_EDITOR_TYPEID_TCOLGROUP) return tova_true;
+    if (id != type) {
+        TOVA_ASSERT_MSG(!column, "a column width step on another kind of box");
+        return tova_true;
+    }
     StyleRead s(editor, element);
     if (!s.fOpen) return tova_true;
     const TPageEditorBoxValue& w = s.Slot(TOVA_EDITOR_BOXDESC_WIDTH);
@@ -583,6 +596,18 @@ tova_bool TPageEditor_ApplyColumnWidth(TPageEditor* editor, tova_pix element)
         c->fColumn.fWidthUnit = IsPercent(w) ? TOVA_STYLE_UNIT_PERCENT : TOVA_STYLE_UNIT_PX;
     });
     return tova_true;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_ApplyColumnGroupWidth(TPageEditor* editor, tova_pix element)
+{
+    return ColumnWidth(editor, element, TOVA_EDITOR_TYPEID_TCOLGROUP);
+}
+
+tova_bool TPageEditor_ApplyColumnWidth(TPageEditor* editor, tova_pix element)
+{
+    return ColumnWidth(editor, element, TOVA_EDITOR_TYPEID_TCOL);
 }
 
 // ---- The formatting walk's table steps -------------------------------------------------------------

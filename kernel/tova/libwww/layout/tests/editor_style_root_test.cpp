@@ -115,6 +115,15 @@ TEST_F(EditorStyleRootTest, PixelReadersTakePixelsAndLeaveTheRest)
     TStyleReader_Open(&r, &em, &fDepot.fElementStyle);
     EXPECT_EQ(TStyleReader_PixelTextIndent(&r), 0);
     TStyleReader_Close(&r);
+    // An integer percentage counts in whole percents: 10% of 100000 is 10000.
+    const TElementStyleRef tenth = Written([](TStyleWriter* w) {
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_PADDING_TOP, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 10);
+    });
+    TStyleReader_Open(&r, &tenth, &fDepot.fElementStyle);
+    int32_t wide[4] = {};
+    TStyleReader_ResolvedSides(&r, wide, 100000, TOVA_STYLE_NAME_PADDING_TOP);
+    EXPECT_EQ(wide[0], 10000);
+    TStyleReader_Close(&r);
     // A percentage of no known base is 0, not a fraction of nothing.
     const TElementStyleRef half = Written([](TStyleWriter* w) {
         TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 50000);
