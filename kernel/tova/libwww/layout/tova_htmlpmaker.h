@@ -577,6 +577,15 @@ uint32_t THTMLPageMaker_ElementDynamicState(THTMLPageMaker* self, TPageOutline* 
 // A laid-out anchor's link follows its new href: its target's listener and
 // link flags. False without memory.
 tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element);
+// A style link's sheet after its rel, media, type or href changed: the
+// page's sheet list and the depot's page styles follow, and the sheets are
+// marked changed when the page's order of sheets changed. 0, or -6 without
+// memory.
+int32_t THTMLPageMaker_UpdateLinkStyleSheet(THTMLPageMaker* self, tova_pix link);
+// The character set a form sends in: `received` (the document's) when its
+// accept-charset names it or names none the kernel knows, else the first
+// one named that it knows.
+int32_t THTMLPageMaker_FormCharset(THTMLPageMaker* self, tova_pix form, int32_t received);
 // A text area's columns or rows when it gives none: the browser's preference, else 20 and 4.
 int32_t THTMLPageMaker_TextAreaDefault(TPageDepot* depot, tova_bool columns);
 // A script sets one property of an element's style (element.style.x = v):
