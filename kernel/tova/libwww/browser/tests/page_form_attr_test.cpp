@@ -7,6 +7,7 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 
 namespace {
@@ -68,6 +69,31 @@ TEST_F(PageFormAttrTest, TheTypeOfAControlThatIsMadeCannotChange)
     const tova_pix loose = NewElement("input");
     ASSERT_NE(loose, tova_pix_nil);
     EXPECT_EQ(SetAttr(loose, "type", "checkbox"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a plug-in instance was made from cannot change under it; its size can.
+TEST_F(PageFormAttrTest, TheSourceOfAnEmbedWithAnInstanceCannotChange)
+{
+    LoadMade("<p><embed id=e src=\"a.bin\" width=8 height=8></p>");
+    THTMLPageMaker* maker = Maker(fRoot);
+    const tova_pix element = ById("e");
+    const tova_pix embed = tova_pix(THTMLPageMaker_ElementWord(maker, element, 1));
+    ASSERT_NE(embed, tova_pix_nil);
+    EXPECT_EQ(SetAttr(element, "src", "b.bin"), 0) << "no instance yet";
+    // The record stands for an instance the plug-in host made.
+    const TPageEmbed kept = TPageDepot_ReadEmbed(Depot(), embed);
+    TPageEmbed live = kept;
+    live.fEmbedFlag |= TOVA_PAGEEMBED_FLAG_INSTANCE;
+    live.fInstance = embed;
+    TPageDepot_WriteEmbed(Depot(), embed, live);
+    EXPECT_EQ(SetAttr(element, "src", "c.bin"), TOVA_E_NOTSUPPORTED);
+    EXPECT_EQ(SetAttr(element, "type", "application/x-other"), TOVA_E_NOTSUPPORTED);
+    EXPECT_EQ(SetAttr(element, "width", "9"), 0);
+    TPageDepot_WriteEmbed(Depot(), embed, kept);
 }
 
 }  // namespace
