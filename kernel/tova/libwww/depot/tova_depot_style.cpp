@@ -101,3 +101,33 @@ int32_t TPageDepot_AddStyleElement(TPageStyleSheets* depot, uint32_t element, co
 }
 
 void TPageDepot_ChainStyleSheet(TPageStyleSheets*, TPageStyleInclusion* inclusion) { inclusion->fChained = tova_true; }
+
+int32_t TPageDepot_ChangeStyleLink(TPageStyleSheets*, TPageStyleInclusion* inclusion, const char* url,
+                                   int32_t url_length, uint32_t media, const char* title, int32_t title_length,
+                                   uint32_t kind)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    char* new_url = nullptr;
+    char* new_title = nullptr;
+    if (!CopyText(url, url_length, &new_url) || !CopyText(title, title_length, &new_title)) {
+        FreeText(new_url);
+        return TOVA_E_NOMEM;
+    }
+    FreeText(inclusion->fURL);
+    FreeText(inclusion->fTitle);
+    inclusion->fURL = new_url;
+    inclusion->fTitle = new_title;
+    inclusion->fMedia = media;
+    inclusion->fKind = kind;
+    return 0;
+}
+
+void TPageDepot_RemoveStyleSheet(TPageStyleSheets* depot, TPageStyleInclusion* inclusion)
+{
+    for (TPageStyleInclusion** link = &depot->fFirst; *link; link = &(*link)->fNext)
+        if (*link == inclusion) {
+            *link = inclusion->fNext;
+            Free(inclusion);
+            return;
+        }
+}

@@ -63,3 +63,10 @@ int32_t TPageDepot_AddStyleElement(TPageStyleSheets* depot, uint32_t element, co
                                    uint32_t media, const char* title, int32_t title_length, uint32_t kind,
                                    TPageStyleInclusion** out_inclusion);
 void TPageDepot_ChainStyleSheet(TPageStyleSheets* depot, TPageStyleInclusion* inclusion);
+// A link's sheet changed where the page reads it: the record takes the new
+// URL, media, title and kind; 0, or -6 out of memory with the record as it was.
+int32_t TPageDepot_ChangeStyleLink(TPageStyleSheets* depot, TPageStyleInclusion* inclusion, const char* url,
+                                   int32_t url_length, uint32_t media, const char* title, int32_t title_length,
+                                   uint32_t kind);
+// The record leaves the list and is freed.
+void TPageDepot_RemoveStyleSheet(TPageStyleSheets* depot, TPageStyleInclusion* inclusion);

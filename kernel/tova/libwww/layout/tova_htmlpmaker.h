@@ -376,6 +376,44 @@ uint32_t THTMLPageMaker_ContextFlags(THTMLPageMaker* self, tova_pix parent);
 // side) back to just before it, with the state bits of the place; the layout
 // is not touched.
 void THTMLPageMaker_RewindState(THTMLPageMaker* self, THTMLPageMakerState* state, tova_pix item, int32_t side);
+// The position just before (item, side) in document order: the end of the
+// previous sibling, else the parent's start (for an end: the last child's
+// end, else the item's start); nil before the document's start.
+void THTMLPageMaker_PositionBefore(TTree* tree, tova_pix* io_item, int32_t* io_side);
+// Whether a walk has visited the position already (or stands at it).
+tova_bool THTMLPageMaker_WalkPassed(TTree* tree, const TTreeTraverse* walk, tova_pix item, int32_t side);
+// The page's boxes taken down as a document change takes them down (the
+// element items stay, unplaced); false without memory.
+tova_bool THTMLPageMaker_TakeDownLayout(THTMLPageMaker* self);
+// With the boxes taken down: the walks back to the position, the layout
+// walk to the body's start at the latest.
+void THTMLPageMaker_RewindToChange(THTMLPageMaker* self, tova_pix item, int32_t side);
+// The parser re-reads from an earlier position (an item and a side): the
+// walks that passed it go back, and the layout made after it is taken down
+// first. Without bit TOVA_OUTLINE_DOCTREEREADY in the flags, walks that began
+// go back to the document's start. Queued style items that the rewind makes
+// needless are dropped, their flags applied. False without memory.
+tova_bool THTMLPageMaker_RewindState2(THTMLPageMaker* self, THTMLPageMakerState* state, uint32_t flags,
+                                      tova_pix item, int32_t side);
+// The class slot over it: the items after the last kept one go.
+int32_t THTMLPageMaker_RewindForReparse(TPageMaker* base, uint32_t tree_flags, tova_pix last_kept,
+                                        tova_bool kept_is_parent);
+// Drops the queued style items of elements that end after the position (it
+// moves back to the start of one that begins before it) and a partial
+// re-make the position reaches; their flags join io_flags. Whether any went.
+tova_bool THTMLPageMaker_ZapStyleMutations(THTMLPageMaker* self, tova_pix* io_item, int32_t* io_side,
+                                           uint32_t* io_flags);
+// A change's flags: TOVA_HTMLMUTATE_FLAG_OBJECTS takes the window's settings
+// again and sweeps the page's objects; TOVA_HTMLMUTATE_FLAG_PAGESTYLES
+// evaluates the page styles again and marks the sheets changed. False
+// without memory.
+tova_bool THTMLPageMaker_ApplyMutationFlags(THTMLPageMaker* self, uint32_t flags);
+// The page's images after the window's settings changed (bit 0: image
+// display): every use of an image goes when its display changed or it waits
+// to be opened; an image left with data is kept to decode again, one
+// without is released. Bit 1 (plug-ins): every plug-in instance and embed
+// record of the page goes.
+void THTMLPageMaker_SweepDepotObjects(THTMLPageMaker* self, uint32_t changed);
 // Restyles the element (with `subtree`, every element under it too) and acts
 // on the largest change the new styles make: 0, or -6 without memory.
 int32_t THTMLPageMaker_ChangeAttributeStyle(THTMLPageMaker* self, tova_pix element, tova_bool subtree);
@@ -539,6 +577,15 @@ uint32_t THTMLPageMaker_ElementDynamicState(THTMLPageMaker* self, TPageOutline* 
 // A laid-out anchor's link follows its new href: its target's listener and
 // link flags. False without memory.
 tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element);
+// A style link's sheet after its rel, media, type or href changed: the
+// page's sheet list and the depot's page styles follow, and the sheets are
+// marked changed when the page's order of sheets changed. 0, or -6 without
+// memory.
+int32_t THTMLPageMaker_UpdateLinkStyleSheet(THTMLPageMaker* self, tova_pix link);
+// The character set a form sends in: `received` (the document's) when its
+// accept-charset names it or names none the kernel knows, else the first
+// one named that it knows.
+int32_t THTMLPageMaker_FormCharset(THTMLPageMaker* self, tova_pix form, int32_t received);
 // A text area's columns or rows when it gives none: the browser's preference, else 20 and 4.
 int32_t THTMLPageMaker_TextAreaDefault(TPageDepot* depot, tova_bool columns);
 // A script sets one property of an element's style (element.style.x = v):

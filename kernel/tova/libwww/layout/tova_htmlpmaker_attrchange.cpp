@@ -11,6 +11,7 @@
 
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 
@@ -75,9 +76,43 @@ private:
     bool fLocked = false;
 };
 
-int32_t AttrWillChange(TPageMaker*, tova_pix, const TMarkupName* attribute, uint32_t* out_category)
+// An attribute that made a live object or control what it is: a plug-in
+// instance keeps the type and source it was made for, a form control its
+// type. Such a change cannot be applied and is refused.
+bool MadeTheLiveObject(THTMLPageMaker* self, tova_pix element, const NameText& name)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    if (outline == nullptr || depot == nullptr || element == tova_pix_nil ||
+        TPageOutline_ItemTypeID(outline, element) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return false;
+    switch (TPageOutline_HTMLToken(outline, element)) {
+    case TOVA_HTML_TAG_BUTTON:
+    case TOVA_HTML_TAG_INPUT: {
+        const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
+        return name.Is("type") && input != tova_pix_nil && TPageDepot_IsPageInput(depot, input);
+    }
+    case TOVA_HTML_TAG_APPLET:
+    case TOVA_HTML_TAG_EMBED:
+    case TOVA_HTML_TAG_OBJECT: {
+        const bool object = TPageOutline_HTMLToken(outline, element) == TOVA_HTML_TAG_OBJECT;
+        if (object && THTMLPageMaker_ElementWord(self, element, 1) != uintptr_t(TOVA_HTMLOBJECT_EMBED))
+            return false;
+        const tova_pix embed = tova_pix(THTMLPageMaker_ElementWord(self, element, object ? 2 : 1));
+        return embed != tova_pix_nil && TPageDepot_EmbedInstance(depot, embed) != tova_pix_nil &&
+               name.IsOneOf({"type", "src", "data", "code", "codebase", "classid", "archive", "object"});
+    }
+    default: return false;
+    }
+}
+
+int32_t AttrWillChange(TPageMaker* base, tova_pix element, const TMarkupName* attribute, uint32_t* out_category)
 {
     const NameText name(attribute);
+    if (MadeTheLiveObject(HTMLPageMaker_From(base), element, name)) {
+        *out_category = 0;
+        return TOVA_E_NOTSUPPORTED;
+    }
     *out_category = name.Is("id")      ? TOVA_OUTLINE_ATTRKIND_ID
                     : name.Is("name")  ? TOVA_OUTLINE_ATTRKIND_NAME
                     : name.Is("class") ? TOVA_OUTLINE_ATTRKIND_CLASS
@@ -270,7 +305,12 @@ int32_t FormAttribute(THTMLPageMaker* self, TPageDepot* depot, tova_pix element,
 {
     const tova_pix form = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
     if (form == tova_pix_nil)
-        return name.IsOneOf({"action", "method", "enctype", "name", "target"}) ? 0 : 1;
+        return name.IsOneOf({"action", "method", "enctype", "name", "target", "accept-charset"}) ? 0 : 1;
+    if (name.Is("accept-charset")) {
+        TPageDepot_SetFormCharset(depot, form,
+                                  THTMLPageMaker_FormCharset(self, element, TPageDepot_DocumentCharset(depot, 0)));
+        return TOVA_E_OK;
+    }
     if (name.Is("action"))
         return TPageDepot_SetFormAction(depot, form, value, length) ? TOVA_E_OK : TOVA_E_NOMEM;
     if (name.Is("name"))
@@ -384,6 +424,8 @@ int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attri
                 return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_false);
             return done;
         }
+    if (token == TOVA_HTML_TAG_LINK && name.IsOneOf({"rel", "media", "type", "href"}))
+        return THTMLPageMaker_UpdateLinkStyleSheet(self, element);
     if (depot && token == TOVA_HTML_TAG_MAP && name.IsOneOf({"name", "id"})) {
         const int32_t named = ChangeMapName(self, depot, element);
         if (named != TOVA_E_OK || name.Is("name"))

@@ -178,23 +178,7 @@ bool ReadFormDescription(THTMLPageMaker* self, tova_pix item, int32_t charset, i
         for (const auto& e : kEncodings)
             if (int32_t(strlen(e.fName)) == type.fLength && tova_strnicmp(type.fText, e.fName, type.fLength) == 0)
                 form->fEncoding = e.fEncoding;
-    // The charset it sends in: the page's own when the list names it, else the first one known.
-    if (const AttrText list(self, item, "accept-charset"); list.fFound) {
-        int32_t first_known = -1;
-        for (int32_t at = 0; at < list.fLength;) {
-            while (at < list.fLength && (list.fText[at] == ' ' || list.fText[at] == ',')) ++at;
-            int32_t end = at;
-            while (end < list.fLength && list.fText[end] != ' ' && list.fText[end] != ',') ++end;
-            const TCharSetInfo* info = end > at ? CharSetInfo_LookupName(list.fText + at, end - at) : nullptr;
-            if (info && info->fBase.fID == received) {
-                first_known = received;
-                break;
-            }
-            if (info && first_known < 0) first_known = info->fBase.fID;
-            at = end;
-        }
-        if (first_known >= 0) form->fCharset = first_known;
-    }
+    form->fCharset = THTMLPageMaker_FormCharset(self, item, received);
     // A form sent by GET carries its values in the URL whatever it asks.
     if (form->fMethod == TOVA_FORM_METHOD_GET) form->fEncoding = TOVA_FORM_ENCODING_URL;
     if (!AttrString(self, item, "name", &form->fName) || !AttrString(self, item, "id", &form->fId) ||
@@ -795,4 +779,27 @@ int32_t THTMLPageMaker_TextAreaDefault(TPageDepot* depot, tova_bool columns)
         browser ? TBrowser_PrefInteger(browser, columns ? kBrowserPref_TextAreaDefaultCols : kBrowserPref_TextAreaDefaultRows)
                 : 0;
     return value > 0 ? value : columns ? 20 : 4;
+}
+
+int32_t THTMLPageMaker_FormCharset(THTMLPageMaker* self, tova_pix form, int32_t received)
+{
+    // The page's own when the list names it, else the first one known.
+    const AttrText list(self, form, "accept-charset");
+    if (!list.fFound)
+        return received;
+    int32_t first_known = -1;
+    for (int32_t at = 0; at < list.fLength;) {
+        while (at < list.fLength && (list.fText[at] == ' ' || list.fText[at] == ','))
+            ++at;
+        int32_t end = at;
+        while (end < list.fLength && list.fText[end] != ' ' && list.fText[end] != ',')
+            ++end;
+        const TCharSetInfo* info = end > at ? CharSetInfo_LookupName(list.fText + at, end - at) : nullptr;
+        if (info && info->fBase.fID == received)
+            return received;
+        if (info && first_known < 0)
+            first_known = info->fBase.fID;
+        at = end;
+    }
+    return first_known >= 0 ? first_known : received;
 }

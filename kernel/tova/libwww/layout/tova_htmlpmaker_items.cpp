@@ -552,13 +552,19 @@ uint32_t DynamicState(uint16_t element_flags)
 // Marks of a link's layout element item.
 enum : uint16_t { kMarkUnvisited = 0x10, kMarkVisited = 0x20 };
 
-// The link URL of an anchor's href; nil without one or when it does not resolve.
-// What the document's links and images are resolved against.
+const TMIMEInfo* MIMEInfoOf(THTMLPageMaker* self)
+{
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    const TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    return browser ? &browser->fMIMEInfo : nullptr;
+}
+
 TURLString BaseURL(const TNetDoc* doc)
 {
     return doc->fBaseURL ? doc->fBaseURL : (doc->fContent ? TContent_URL(doc->fContent) : tova_handle_nil);
 }
 
+// The link URL of an anchor's href; nil without one or when it does not resolve.
 bool LinkURL(THTMLPageMaker* self, tova_pix element, TURLString* out_url)
 {
     *out_url = tova_handle_nil;
@@ -1902,12 +1908,6 @@ int32_t RequestImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, con
 }
 
 
-const TMIMEInfo* MIMEInfoOf(THTMLPageMaker* self)
-{
-    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
-    const TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
-    return browser ? &browser->fMIMEInfo : nullptr;
-}
 
 // The MIME type id of the element's type attribute, -1 none or unknown.
 int32_t TypeID(THTMLPageMaker* self, tova_pix item, const char* name, int32_t length)

@@ -14,6 +14,7 @@ struct TPageDepot;
 struct TPageEditor;
 struct TEditorMarqueeRecord;
 struct TPageInputInfo;
+struct TMIMEInfo;
 
 namespace htmlitems {
 
@@ -27,6 +28,10 @@ int32_t Token(THTMLPageMaker* self, tova_pix item);
 const THTMLLayoutOps* Ops(THTMLPageMaker* self);
 TPageEditor* Editor(THTMLPageMaker* self);
 TPageDepot* Depot(THTMLPageMaker* self);
+// What the document's links and images are resolved against.
+TFixedString BaseURL(const TNetDoc* doc);
+// The browser's MIME types, nil without a pane.
+const TMIMEInfo* MIMEInfoOf(THTMLPageMaker* self);
 
 // The layout item an element's items go under: its parent's, the tree's top when it has none.
 tova_pix EditorParent(TPageEditor* editor, tova_pix parent_layout);

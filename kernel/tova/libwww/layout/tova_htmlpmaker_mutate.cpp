@@ -593,6 +593,7 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
     TTree* queue = Queue(self);
     TTree* tree = Doc(self);
     Position earliest{tova_pix_nil, TOVA_DOWN};
+    uint32_t flags = 0;
     while (const tova_pix first = TTree_FirstChild(queue, QueueRoot(self))) {
         THTMLMutateItem item = ReadItem(self, first);
         item.fStage = 4;
@@ -607,6 +608,7 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
         Position at{tova_pix_nil, TOVA_DOWN};
         const int32_t applied = Apply(self, &item, &at);
         TTree_Remove(queue, first);
+        flags |= item.fFlags;
         if (!shown)
             continue;
         ++self->fChangePaths[TOVA_STYLE_CHANGE_REMAKE];
@@ -617,8 +619,12 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
     }
     if (earliest.fItem != tova_pix_nil)
         Rewind(self, earliest);
-    return TOVA_E_OK;
+    return THTMLPageMaker_ApplyMutationFlags(self, flags) ? TOVA_E_OK : TOVA_E_NOMEM;
 }
+
+tova_bool THTMLPageMaker_TakeDownLayout(THTMLPageMaker* self) { return TakeDownPage(self) ? tova_true : tova_false; }
+
+void THTMLPageMaker_RewindToChange(THTMLPageMaker* self, tova_pix item, int32_t side) { Rewind(self, Position{item, side}); }
 
 int32_t THTMLPageMaker_WorkOffChanges(THTMLPageMaker* self)
 {
@@ -636,30 +642,12 @@ void THTMLPageMaker_RewindState(THTMLPageMaker* self, THTMLPageMakerState* state
 {
     TTree* tree = Doc(self);
     const tova_pix parent = TTree_Parent(tree, item);
-    // Just before the position: the end of the item's previous sibling, else
-    // its parent's start (for a side of leaving: its last child's end).
-    Position before{tova_pix_nil, TOVA_DOWN};
-    if (side == TOVA_DOWN) {
-        const tova_pix previous = parent != tova_pix_nil && TTree_FirstChild(tree, parent) != item
-                                      ? TTree_Prev(tree, item)
-                                      : tova_pix_nil;
-        before = previous != tova_pix_nil ? Position{previous, TOVA_UP} : Position{parent, TOVA_DOWN};
-    } else {
-        const tova_pix last = TTree_LastChild(tree, item);
-        before = last != tova_pix_nil ? Position{last, TOVA_UP} : Position{item, TOVA_DOWN};
-    }
+    Position before{item, side};
+    THTMLPageMaker_PositionBefore(tree, &before.fItem, &before.fSide);
     if (before.fItem == tova_pix_nil)
         return;
     const uint32_t bits = THTMLPageMaker_ContextFlags(self, side == TOVA_DOWN ? parent : item);
-    auto passed = [&](const TTreeTraverse& walk) {
-        tova_pix at = tova_pix_nil;
-        int32_t dir = TOVA_DOWN;
-        TTreeTraverse_LastVisited(&walk, &at, &dir);
-        if (at == tova_pix_nil)
-            return false;
-        const int32_t order = TTree_CompareOrder(tree, item, side, at, dir);
-        return order == TOVA_TREE_ORDER_FIRST || order == TOVA_TREE_ORDER_SAME;
-    };
+    auto passed = [&](const TTreeTraverse& walk) { return THTMLPageMaker_WalkPassed(tree, &walk, item, side); };
     auto restart = [&](TTreeTraverse* walk) {
         TTreeTraverse_Initialize(walk, before.fItem, before.fSide);
         tova_pix visited = tova_pix_nil;
@@ -708,5 +696,6 @@ void THTMLPageMaker_InstallMutationSlots(TPageMakerClass* cls)
     cls->fIsInMutationRange = IsInPendingMutation;
     cls->fIsInPartialRange = IsLayoutPending;
     cls->fTextReplaced = TextReplaced;
+    cls->fRewindState = THTMLPageMaker_RewindForReparse;
     THTMLPageMaker_InstallAttributeSlots(cls);
 }

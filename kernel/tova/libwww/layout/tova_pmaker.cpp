@@ -252,10 +252,8 @@ tova_bool TPageMaker_IsInPendingChange(TPageMaker* self, tova_pix item)
     return TOVA_PAGEMAKER_CALL(fIsInPartialRange, tova_false, item);
 }
 
-int32_t THTMLPageMaker_RewindState2(TPageMaker* self, uint32_t tree_flags, tova_pix last_kept,
-                                    tova_bool kept_is_parent)
+int32_t TPageMaker_RewindState(TPageMaker* self, uint32_t tree_flags, tova_pix last_kept, tova_bool kept_is_parent)
 {
-    tovaDebugPrintfPeer("THTMLPageMaker_RewindState2 %x %d\n", uint32_t(last_kept), int32_t(kept_is_parent));
     return TOVA_PAGEMAKER_CALL(fRewindState, 0, tree_flags, last_kept, kept_is_parent);
 }
 

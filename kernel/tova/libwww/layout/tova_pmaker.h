@@ -137,8 +137,7 @@ tova_bool TPageMaker_IsInPendingMutation(TPageMaker* self, tova_pix item);
 tova_bool TPageMaker_IsInPendingChange(TPageMaker* self, tova_pix item);
 // Undoes the page making after the last kept item of a speculative parse that is
 // rewound; 0 when the class keeps nothing to undo.
-int32_t THTMLPageMaker_RewindState2(TPageMaker* self, uint32_t tree_flags, tova_pix last_kept,
-                                    tova_bool kept_is_parent);
+int32_t TPageMaker_RewindState(TPageMaker* self, uint32_t tree_flags, tova_pix last_kept, tova_bool kept_is_parent);
 
 // ---- Meta data of a page (tova_pmaker_meta.cpp) -------------------------------------------------
 // 1, or 0 when memory ran out. A meta element's http-equiv: refresh (the first

@@ -508,7 +508,7 @@ int32_t TextHTMLParser_UndoSpeculation(TTextHTMLParser* parser)
             editor->fClass->fResetFormatContexts(editor, editor->fContextRoot);
     }
     if (pane && pane->fPageMaker) {
-        if (THTMLPageMaker_RewindState2(pane->fPageMaker, state.fTreeFlag, kept, kept_is_parent) == TOVA_E_NOMEM)
+        if (TPageMaker_RewindState(pane->fPageMaker, state.fTreeFlag, kept, kept_is_parent) == TOVA_E_NOMEM)
             return TOVA_E_NOMEM;
     }
     // The rewind takes the marker away with everything after the point.

@@ -484,19 +484,17 @@ namespace {
 constexpr uint32_t kIndexedCategories =
     TOVA_OUTLINE_ATTRKIND_ID | TOVA_OUTLINE_ATTRKIND_NAME | TOVA_OUTLINE_ATTRKIND_CLASS;
 
-// The page maker with a pane, else the parser class; no operation is no objection.
+// The page maker with a pane, else the parser class; no operation is no
+// objection, and an answer of TOVA_E_NOTSUPPORTED refuses the change.
 int32_t AskWillChange(TNetDoc* doc, tova_pix element, const TMarkupName* name, uint32_t* out_category)
 {
     *out_category = 0xFFFF;
-    int32_t answer = TOVA_E_NOTSUPPORTED;
-    if (TPageMaker* page_maker = PaneMaker(doc)) {
-        answer = TPageMaker_AttributeChanging(page_maker, element, name, out_category);
-    } else {
-        const TContentParserClass* cls = ParserClass(doc);
-        if (cls && cls->fAttrWillChange)
-            answer = cls->fAttrWillChange(TNetDoc_Parser(doc), element, name, out_category);
-    }
-    return answer == TOVA_E_NOTSUPPORTED ? 0 : answer;
+    if (TPageMaker* page_maker = PaneMaker(doc))
+        return page_maker->fClass && page_maker->fClass->fAttrWillChange
+                   ? TPageMaker_AttributeChanging(page_maker, element, name, out_category)
+                   : 0;
+    const TContentParserClass* cls = ParserClass(doc);
+    return cls && cls->fAttrWillChange ? cls->fAttrWillChange(TNetDoc_Parser(doc), element, name, out_category) : 0;
 }
 
 int32_t TellChanged(TNetDoc* doc, tova_pix element, const TMarkupName* name, const char* value, int32_t length,

@@ -315,6 +315,7 @@ TEST_F(HTMLSpeculationTest, AnUndoResetsTheLayoutsFormatContextsBeforeThePageMak
     layout->fEditor.fClass = &editor_class;
     layout->fEditor.fContextRoot = tova_pix(5);  // only handed on; the fake reads nothing behind it
     fPage.Pane()->fPage.fPageLayout = layout;
+    const auto rewind = fPage.MakerClass()->fRewindState;
     fPage.MakerClass()->fRewindState = RecordPageRewind;
     gUndoCalls.clear();
 
@@ -327,7 +328,7 @@ TEST_F(HTMLSpeculationTest, AnUndoResetsTheLayoutsFormatContextsBeforeThePageMak
 
     fPage.Clear();
     fPage.Pane()->fPage.fPageLayout = nullptr;
-    fPage.MakerClass()->fRewindState = nullptr;
+    fPage.MakerClass()->fRewindState = rewind;
 }
 
 // A writing script at every token boundary of a sample page: the speculative

@@ -1,0 +1,182 @@
+// The page maker going back for the parser's re-read from an earlier item:
+// the layout made after it is taken down and the page lays out again as a
+// fresh make of what stays; a queued restyle the rewind covers is dropped
+// and its flags are applied once; the flags of a change re-apply the page
+// styles.
+#include <string>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_depot_pagestyle.h"
+
+namespace {
+
+class PageRewindTest : public PageMutationTest {
+protected:
+    TPageDepot* Depot() { return THTMLPageMaker_Depot(Maker(fRoot)); }
+    void LoadMade(const char* html)
+    {
+        ASSERT_TRUE(LoadPageText(fRoot, html));
+        Settle();
+        Depot()->fStyleFlag &= ~uint32_t(TOVA_DEPOT_STYLE_SHEETS_CHANGED);
+    }
+    // What the parser does after it asked for the rewind: the items after the kept one go.
+    void DeleteAfter(tova_pix kept)
+    {
+        TTree* tree = &Outline()->fTree;
+        while (const tova_pix next = TTree_Next(tree, kept))
+            ASSERT_EQ(TNetDoc_DetachNodes(Doc(), next, next), 0);
+    }
+};
+
+const char* const kPage = "<html><body><div id=a>one</div><div id=b>two</div><p id=c>three</p></body></html>";
+
+TEST_F(PageRewindTest, ARewindBehindTheLayoutTakesItDownAndTheRestLaysOutAsAFreshMake)
+{
+    LoadMade(kPage);
+    const tova_pix a = ById("a");
+    ASSERT_NE(a, tova_pix_nil);
+    ASSERT_EQ(TPageMaker_RewindState(&Maker(fRoot)->fBase, TOVA_OUTLINE_DOCTREEREADY, a, tova_false), 0);
+    EXPECT_FALSE(Maker(fRoot)->fPrimaryState.fStateFlag & TOVA_HTMLSTATE_DONE);
+    DeleteAfter(a);
+    Settle();
+    EXPECT_EQ(Dump(fRoot), FreshDump("<html><body><div id=a>one</div></body></html>"));
+}
+
+TEST_F(PageRewindTest, ARewindPastWhereTheWalksWereChangesNothing)
+{
+    LoadMade(kPage);
+    const std::string before = Dump(fRoot);
+    const tova_pix c = ById("c");
+    const THTMLPageMakerState state = Maker(fRoot)->fPrimaryState;
+    // Nothing follows the last item: nothing was made after it.
+    ASSERT_EQ(TPageMaker_RewindState(&Maker(fRoot)->fBase, TOVA_OUTLINE_DOCTREEREADY, c, tova_false), 0);
+    EXPECT_EQ(Maker(fRoot)->fPrimaryState.fStateFlag, state.fStateFlag);
+    EXPECT_EQ(Dump(fRoot), before);
+}
+
+TEST_F(PageRewindTest, AQueuedRestyleTheRewindCoversIsDroppedAndItsFlagsApplied)
+{
+    LoadMade(kPage);
+    THTMLPageMaker* maker = Maker(fRoot);
+    // The body ends after the rewind's place: its queued re-make is needless.
+    ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, TPageOutline_BodyElement(Outline()), 2), 0);
+    ASSERT_FALSE(THTMLMutateManager_IsEmpty(&maker->fMutations));
+    tova_pix item = ById("b");
+    int32_t side = TOVA_DOWN;
+    uint32_t flags = 0;
+    EXPECT_TRUE(THTMLPageMaker_ZapStyleMutations(maker, &item, &side, &flags));
+    EXPECT_TRUE(THTMLMutateManager_IsEmpty(&maker->fMutations));
+    EXPECT_EQ(flags, uint32_t(TOVA_HTMLMUTATE_FLAG_PAGESTYLES));
+    // It began before the place: the rewind goes back to its start.
+    EXPECT_EQ(item, TPageOutline_BodyElement(Outline()));
+    EXPECT_EQ(side, TOVA_DOWN);
+    // An item for an element that ended before the place stays queued.
+    ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, ById("a"), 2), 0);
+    item = ById("c");
+    flags = 0;
+    EXPECT_FALSE(THTMLPageMaker_ZapStyleMutations(maker, &item, &side, &flags));
+    EXPECT_FALSE(THTMLMutateManager_IsEmpty(&maker->fMutations));
+    EXPECT_EQ(flags, 0u);
+}
+
+TEST_F(PageRewindTest, TheRewindAppliesTheFlagsOfTheRestylesItDrops)
+{
+    LoadMade(kPage);
+    THTMLPageMaker* maker = Maker(fRoot);
+    ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, TPageOutline_BodyElement(Outline()), 2), 0);
+    ASSERT_EQ(TPageMaker_RewindState(&maker->fBase, TOVA_OUTLINE_DOCTREEREADY, ById("a"), tova_false), 0);
+    EXPECT_TRUE(THTMLMutateManager_IsEmpty(&maker->fMutations));
+    EXPECT_TRUE(Depot()->fStyleFlag & TOVA_DEPOT_STYLE_SHEETS_CHANGED);
+}
+
+TEST_F(PageRewindTest, AWorkedOffRestyleReappliesThePageStylesItsFlagsAskFor)
+{
+    LoadMade(kPage);
+    THTMLPageMaker* maker = Maker(fRoot);
+    ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, ById("a"), 0), 0);
+    ASSERT_EQ(THTMLPageMaker_WorkOffChanges(maker), 0);
+    EXPECT_FALSE(Depot()->fStyleFlag & TOVA_DEPOT_STYLE_SHEETS_CHANGED);
+    ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, ById("a"), 2), 0);
+    ASSERT_EQ(THTMLPageMaker_WorkOffChanges(maker), 0);
+    EXPECT_TRUE(Depot()->fStyleFlag & TOVA_DEPOT_STYLE_SHEETS_CHANGED);
+    Settle();
+    EXPECT_EQ(Dump(fRoot), FreshDump(kPage));
+}
+
+TEST_F(PageRewindTest, WalksBegunOnATreeNotReadyGoBackToTheDocumentsStart)
+{
+    LoadMade(kPage);
+    THTMLPageMaker* maker = Maker(fRoot);
+    ASSERT_EQ(TPageMaker_RewindState(&maker->fBase, 0, ById("c"), tova_true), 0);
+    EXPECT_FALSE(maker->fPrimaryState.fStateFlag & TOVA_HTMLSTATE_BEGUN);
+    EXPECT_EQ(maker->fPrimaryState.fPhase, TOVA_HTMLPHASE_BEGIN);
+    tova_pix at = tova_pix(1);
+    TTreeTraverse_LastVisited(&maker->fPrimaryState.fScanWalk, &at, nullptr);
+    EXPECT_EQ(at, tova_pix_nil);
+    Settle();
+    EXPECT_EQ(Dump(fRoot), FreshDump(kPage));
+}
+
+// Turning image display off takes every use of the page's images away; a
+// sweep for other settings takes only the uses of images that wait to be
+// opened.
+TEST_F(PageRewindTest, ASweepDropsTheUsesOfImagesWhoseDisplayChangedOrThatWaitToOpen)
+{
+    LoadMade("<html><body><p><img id=i src=\"x.gif\" width=8 height=8><img id=j src=\"y.gif\" width=8 height=8>"
+             "</p></body></html>");
+    THTMLPageMaker* maker = Maker(fRoot);
+    const uintptr_t i = uintptr_t(ById("i")), j = uintptr_t(ById("j"));
+    const tova_pix shown_i = TPageDepot_ElementPageImage(Depot(), i, 0);
+    const tova_pix shown_j = TPageDepot_ElementPageImage(Depot(), j, 0);
+    ASSERT_NE(shown_i, tova_pix_nil);
+    ASSERT_NE(shown_j, tova_pix_nil);
+    ASSERT_NE(TPageDepot_ImageLoadState(Depot(), TTree_Parent(&Depot()->fTree, shown_i)), TOVA_IMAGEINC_NEEDOPEN);
+    TPageDepot_SetImageLoadState(Depot(), TTree_Parent(&Depot()->fTree, shown_j), TOVA_IMAGEINC_NEEDOPEN);
+    THTMLPageMaker_SweepDepotObjects(maker, 0x2);
+    EXPECT_EQ(TPageDepot_ElementPageImage(Depot(), i, 0), shown_i);
+    EXPECT_EQ(TPageDepot_ElementPageImage(Depot(), j, 0), tova_pix_nil);
+    THTMLPageMaker_SweepDepotObjects(maker, 0x1);
+    EXPECT_EQ(TPageDepot_ElementPageImage(Depot(), i, 0), tova_pix_nil);
+}
+
+// A change that asks for its objects to be checked takes the window's
+// settings over: images turned off in the window lose their uses.
+TEST_F(PageRewindTest, AChangeThatChecksObjectsFollowsTheWindowsImageSetting)
+{
+    LoadMade("<html><body><p><img id=i src=\"x.gif\" width=8 height=8></p></body></html>");
+    THTMLPageMaker* maker = Maker(fRoot);
+    const uintptr_t i = uintptr_t(ById("i"));
+    ASSERT_NE(TPageDepot_ElementPageImage(Depot(), i, 0), tova_pix_nil);
+    ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, ById("i"), 0), 0);
+    ASSERT_EQ(THTMLPageMaker_WorkOffChanges(maker), 0);
+    EXPECT_NE(TPageDepot_ElementPageImage(Depot(), i, 0), tova_pix_nil);
+    fWindow->fSettings.fStyleFlags |= 0x1;
+    ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, ById("i"), 1), 0);
+    ASSERT_EQ(THTMLPageMaker_WorkOffChanges(maker), 0);
+    EXPECT_EQ(TPageDepot_ElementPageImage(Depot(), i, 0), tova_pix_nil);
+    EXPECT_TRUE(fRoot->fSettings.fStyleFlags & 0x1);
+}
+
+// A sweep for changed plug-in settings takes the page's embed records away
+// from their elements; one for images leaves them.
+TEST_F(PageRewindTest, ASweepForChangedPluginsDropsTheEmbedRecords)
+{
+    LoadMade("<html><body><p><embed id=e src=\"a.bin\" width=8 height=8><applet id=a code=x width=8 height=8>"
+             "</applet></p></body></html>");
+    THTMLPageMaker* maker = Maker(fRoot);
+    const tova_pix embed = ById("e"), applet = ById("a");
+    ASSERT_NE(THTMLPageMaker_ElementWord(maker, embed, 1), 0u);
+    ASSERT_NE(THTMLPageMaker_ElementWord(maker, applet, 1), 0u);
+    TTree* tree = &Depot()->fTree;
+    ASSERT_NE(TTree_FirstChild(tree, Depot()->fEmbedRoot), tova_pix_nil);
+    THTMLPageMaker_SweepDepotObjects(maker, 0x1);
+    EXPECT_NE(THTMLPageMaker_ElementWord(maker, embed, 1), 0u);
+    THTMLPageMaker_SweepDepotObjects(maker, 0x2);
+    EXPECT_EQ(THTMLPageMaker_ElementWord(maker, embed, 1), 0u);
+    EXPECT_EQ(THTMLPageMaker_ElementWord(maker, applet, 1), 0u);
+    EXPECT_EQ(TTree_FirstChild(tree, Depot()->fEmbedRoot), tova_pix_nil);
+}
+
+}  // namespace
