@@ -407,6 +407,12 @@ TEST_F(InfoDialogTest, TheTerminalInformationCommandShowsAndHidesItsWindow)
         if (ui::WindowControlId(child) == sk3::IDC_TERM_BATTERY)
             shownLevel = plat::WindowGetText(child);
     EXPECT_EQ(shownLevel, "7");
+    // While the handset is locked the command is refused.
+    View().SetInputLock(true);
+    View().SendCommand(sk3::ID_TERMINAL_INFO);
+    (void)plat::LoopRunFor(20);
+    View().SetInputLock(false);
+    EXPECT_TRUE(plat::WindowIsVisible(window));
 }
 
 // The location and profile commands run their dialog modally from
