@@ -145,11 +145,7 @@ namespace {
 constexpr int32_t kFontSizes[] = {16, 20, 24, 30};
 constexpr uint32_t kFontNames[] = {ids::kSizeFontSmall, ids::kSizeFontMedium, ids::kSizeFontLarge,
                                    ids::kSizeFontExtraLarge};
-constexpr int32_t kDefaultFontSize = 20;
 constexpr int32_t kFieldLeft = 290;
-
-// The handset's default display by simulation mode: VGA from mode 8 on, else QVGA.
-CSize DefaultDotSize(int32_t mode) { return mode >= 8 ? CSize{480, 640} : CSize{240, 320}; }
 
 // The sizes a display may have: characters each way, or the dots the
 // browser window can be given on the command line.
@@ -256,11 +252,11 @@ void CPageSize::OnSelect()
     const int32_t index = Selected();
     CSK3StdDispTemplate shown;
     if (index == 0) {
-        const CSize size = DefaultDotSize(m_settings.GetSimulationMode());
+        const CSize size = DefaultDisplaySize(m_settings.GetSimulationMode());
         shown.byCharacter = 0;
         shown.width = size.cx;
         shown.height = size.cy;
-        shown.fontSize = kDefaultFontSize;
+        shown.fontSize = kDefaultDisplayFontSize;
     } else if (!m_templates.GetTemplate(index - 1, shown)) {
         return;
     }
@@ -282,7 +278,7 @@ bool CPageSize::ReadFields(CSK3StdDispTemplate& out, bool withName)
     }
     t.byCharacter = IsButtonChecked(IDC_SIZE_BY_CHAR) ? 1 : 0;
     const auto font = plat::MessageSend(GetItem(IDC_SIZE_FONT), ui::msg::CbGetCurSel, 0, 0);
-    t.fontSize = font >= 0 && static_cast<size_t>(font) < std::size(kFontSizes) ? kFontSizes[font] : kDefaultFontSize;
+    t.fontSize = font >= 0 && static_cast<size_t>(font) < std::size(kFontSizes) ? kFontSizes[font] : kDefaultDisplayFontSize;
     if (!dlg::ParseNumber(GetItemText(IDC_SIZE_WIDTH), 1, 9999, t.width) ||
         !dlg::ParseNumber(GetItemText(IDC_SIZE_HEIGHT), 1, 9999, t.height) || !SizeInRange(t)) {
         (void)SK3WarningBox(this, ids::kSizeBad);

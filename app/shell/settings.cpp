@@ -280,4 +280,7 @@ void CSK3CNTSettings::InitDefaults()
     defaultTemplateIndex = -1;
 }
 
+// VGA from mode 8 on, else QVGA.
+CSize DefaultDisplaySize(int32_t mode) { return mode >= 8 ? CSize{480, 640} : CSize{240, 320}; }
+
 }  // namespace sk3

@@ -334,4 +334,9 @@ private:
 // The application registers its object here (and clears it when it deletes it).
 void SetSettingsObject(CSK3CNTSettings* settings);
 
+// The handset's default display ("DispDotSize") in simulation mode `mode`.
+[[nodiscard]] CSize DefaultDisplaySize(int32_t mode);
+// The font size ("DispFontSize") of the default display.
+inline constexpr int32_t kDefaultDisplayFontSize = 20;
+
 }  // namespace sk3

@@ -8,6 +8,7 @@
 
 #include "app/dialogs/bookmark_file.h"
 #include "app/dialogs/folders.h"
+#include "app/dialogs/info_dialogs.h"
 #include "app/dialogs/setup_sheet.h"
 #include "app/shell/application.h"
 #include "app/shell/bars.h"
@@ -95,6 +96,14 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnAbout>(ID_APP_ABOUT),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnOptions>(ID_OPTIONS),
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateOptions>(ID_OPTIONS),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnTerminalInfo>(ID_TERMINAL_INFO),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateTerminalInfo>(ID_TERMINAL_INFO),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnGpsLocation>(ID_GPS_LOCATION),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateHandsetText>(ID_GPS_LOCATION),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnMyProfile>(ID_MY_PROFILE),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateHandsetText>(ID_MY_PROFILE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnScreenCapture>(ID_SCREEN_CAPTURE),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateScreenCapture>(ID_SCREEN_CAPTURE),
     };
     static const ui::MessageMap map{CSK3StdView::ThisMap(), kEntries};
     return &map;
@@ -126,6 +135,98 @@ void CSK3CNTView::OnOptions()
 }
 
 void CSK3CNTView::OnUpdateOptions(ui::CmdUI& cmd) { cmd.Enable(IsBrowserUsable() && !IsInputLocked()); }
+
+void CSK3CNTView::OnTerminalInfo()
+{
+    if (!IsBrowserUsable() || IsInputLocked())
+        return;
+    if (!m_pTerminalInfo) {
+        m_pTerminalInfo = std::make_unique<CDlgTerminalInfo>(this);
+        if (!m_pTerminalInfo->Create(this, false)) {
+            m_pTerminalInfo.reset();
+            return;
+        }
+    }
+    m_pTerminalInfo->Reload();
+    m_pTerminalInfo->Show(!m_pTerminalInfo->IsVisible());
+}
+
+void CSK3CNTView::OnUpdateTerminalInfo(ui::CmdUI& cmd)
+{
+    cmd.Enable(IsBrowserUsable() && !IsInputLocked());
+    cmd.SetCheck(m_pTerminalInfo && m_pTerminalInfo->IsVisible() ? 1 : 0);
+}
+
+void CSK3CNTView::RunHandsetModal(ui::Dialog& dialog)
+{
+    const plat::WindowHandle focus = ui::FocusGet();
+    GetBrowserWnd().EnableBrowserInput(false);
+    {
+        CModalHold hold(*this);
+        (void)dialog.DoModal();
+    }
+    GetBrowserWnd().EnableBrowserInput(true);
+    if (plat::WindowExists(focus))
+        ui::FocusSet(focus);
+}
+
+// What the handset sends is kept in the settings; the kernel has no call
+// that takes it, so nothing goes to the browser here.
+void CSK3CNTView::OnGpsLocation()
+{
+    if (!CanEditHandsetText())
+        return;
+    CDlgGpsLocation dialog(this, GetSettings());
+    RunHandsetModal(dialog);
+}
+
+void CSK3CNTView::OnMyProfile()
+{
+    if (!CanEditHandsetText())
+        return;
+    CDlgMyProfile dialog(this, GetSettings());
+    RunHandsetModal(dialog);
+}
+
+bool CSK3CNTView::CanEditHandsetText()
+{
+    CSK3CNTSettings* settings = GetSettings();
+    return settings && settings->GetSimulationMode() > 3 && IsBrowserUsable() && !IsInputLocked();
+}
+
+void CSK3CNTView::OnUpdateHandsetText(ui::CmdUI& cmd) { cmd.Enable(CanEditHandsetText()); }
+
+void CSK3CNTView::OnScreenCapture()
+{
+    if (!IsBrowserUsable() || GetCurrentURL().empty() || IsInputLocked())
+        return;
+    // A picture the view takes becomes a bitmap handle it owns; a refused
+    // one goes back to the dialog, which drops it.
+    CDlgCapture dialog(&GetBrowserWnd(), [this](int request, int mode, CDlgCapture::Picture& picture) {
+        if (request != CDlgCapture::kRequestBegin)
+            return OnCaptureDialogRequest(request, mode, 0);
+        const int32_t handle = plat::gfx::BitmapHandleAdopt(std::move(picture));
+        const int taken = OnCaptureDialogRequest(request, mode, handle);
+        if (!taken)
+            (void)plat::gfx::BitmapHandleDelete(handle);
+        return taken;
+    });
+    SetModalState(true);
+    SetInputLock(true);
+    CMainFrame* frame = dynamic_cast<CMainFrame*>(GetMainFrame());
+    if (frame)
+        frame->EnableInput(false);
+    (void)dialog.DoModal();
+    if (frame)
+        frame->EnableInput(true);
+    SetInputLock(false);
+    SetModalState(false);
+}
+
+void CSK3CNTView::OnUpdateScreenCapture(ui::CmdUI& cmd)
+{
+    cmd.Enable(IsBrowserUsable() && !GetCurrentURL().empty() && !IsInputLocked());
+}
 
 const ui::MessageMap* CSK3StdView::ThisMap()
 {

@@ -33,6 +33,7 @@
 namespace sk3 {
 
 class CSK3CNTSettings;
+class CDlgTerminalInfo;
 
 // Commands the view posts to itself.
 inline constexpr uint32_t IDC_START_BROWSER1 = 32827;
@@ -66,6 +67,10 @@ inline constexpr uint32_t ID_SCREEN_SHOT = 32855;
 inline constexpr uint32_t ID_SCREEN_SHOT_PRINT = 32872;
 inline constexpr uint32_t ID_SCREEN_SHOT_CLIPBOARD = 32874;
 inline constexpr uint32_t ID_SCREEN_SHOT_SAVE = 32875;
+inline constexpr uint32_t ID_TERMINAL_INFO = 32873;
+inline constexpr uint32_t ID_GPS_LOCATION = 32908;
+inline constexpr uint32_t ID_MY_PROFILE = 32909;
+inline constexpr uint32_t ID_SCREEN_CAPTURE = 32911;
 // Files dropped on the view or the browser window: lParam points at their names.
 inline constexpr plat::MessageId kMsgDropFiles = 0x0233;
 
@@ -546,9 +551,23 @@ protected:
     // The Options sheet; a change that needs it restarts the browser.
     void OnOptions();
     void OnUpdateOptions(plat::ui::CmdUI& cmd);
+    // The modeless terminal information window: shown and hidden, its
+    // values read again from the settings each time.
+    void OnTerminalInfo();
+    void OnUpdateTerminalInfo(plat::ui::CmdUI& cmd);
+    // The handset's location and profile texts, from simulation mode 4 on.
+    void OnGpsLocation();
+    void OnMyProfile();
+    void OnUpdateHandsetText(plat::ui::CmdUI& cmd);
+    void OnScreenCapture();
+    void OnUpdateScreenCapture(plat::ui::CmdUI& cmd);
 
 private:
+    [[nodiscard]] bool CanEditHandsetText();
+    // Runs `dialog` modally with the browser's and the handset's input held.
+    void RunHandsetModal(plat::ui::Dialog& dialog);
     CStatusIndicator m_Indicator;
+    std::unique_ptr<CDlgTerminalInfo> m_pTerminalInfo;
     bool m_bAttrFromKernel = false;
     std::string m_strLastMessage;
     long m_hFocusedControl = 0;

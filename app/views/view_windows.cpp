@@ -232,10 +232,6 @@ namespace {
 constexpr uint32_t kDownloadPDFQuestion = 61452;
 constexpr uint32_t kLoadPDFTitle = 61453;
 constexpr int kDefaultZoomIndex = 3;  // 100 %
-constexpr int kDefaultFontSize = 20;
-
-// The handset's default display by simulation mode: VGA from mode 8 on, else QVGA.
-CSize DefaultDisplaySize(int mode) { return mode >= 8 ? CSize{480, 640} : CSize{240, 320}; }
 
 std::string Slashed(std::string text, char from, char to)
 {
@@ -338,7 +334,7 @@ void CSK3CNTView::SetDefaultDisplay(bool keepFont)
         return;
     s->SetDispDotSize(DefaultDisplaySize(s->GetSimulationMode()));
     if (!keepFont)
-        s->SetDispFontSize(kDefaultFontSize);
+        s->SetDispFontSize(kDefaultDisplayFontSize);
 }
 
 void CSK3CNTView::OnDefaultWindow()
@@ -354,10 +350,10 @@ void CSK3CNTView::OnDefaultWindow()
     if (current.cy > (mode >= 8 ? 479 : 239))
         size.cy = current.cy;
     int defaultMark = 0;
-    if (s->GetDispFontSize() == kDefaultFontSize && current.cx == size.cx && current.cy == size.cy)
+    if (s->GetDispFontSize() == kDefaultDisplayFontSize && current.cx == size.cx && current.cy == size.cy)
         defaultMark = IsDefaultSizeChecked() ? 1 : 0;
     s->SetDispDotSize(size);
-    s->SetDispFontSize(kDefaultFontSize);
+    s->SetDispFontSize(kDefaultDisplayFontSize);
     GetControl().NXHTMLExt_SetZoomRate(kDefaultZoomIndex);
     auto* frame = dynamic_cast<CMainFrame*>(GetMainFrame());
     if (CIsmStatusBar* bar = frame ? frame->GetIsmStatusBar() : nullptr) {

@@ -379,5 +379,102 @@ TEST_F(InfoDialogTest, PicturesInBothLanguages)
     }
 }
 
+// ---- the view's commands that open them ----
+
+// The terminal information command shows the modeless window with the
+// kept values, read again each time, and hides it the next time.
+TEST_F(InfoDialogTest, TheTerminalInformationCommandShowsAndHidesItsWindow)
+{
+    const std::string caption = sk3::LoadResString(sk3::ids::kTerminalCaption);
+    ASSERT_TRUE(settings->SetTermBatteryMax(10));
+    ASSERT_TRUE(settings->SetTermBatteryValue(3));
+    View().SendCommand(sk3::ID_TERMINAL_INFO);
+    (void)plat::LoopRunFor(20);
+    plat::WindowHandle window = plat::WindowFind("", caption);
+    ASSERT_NE(window, plat::kNoWindow) << "the command opened no window";
+    EXPECT_TRUE(plat::WindowIsVisible(window));
+    View().SendCommand(sk3::ID_TERMINAL_INFO);
+    (void)plat::LoopRunFor(20);
+    EXPECT_FALSE(plat::WindowIsVisible(window));
+    // Changed while hidden: the window shows the new value, not the one it had.
+    ASSERT_TRUE(settings->SetTermBatteryValue(7));
+    View().SendCommand(sk3::ID_TERMINAL_INFO);
+    (void)plat::LoopRunFor(20);
+    EXPECT_TRUE(plat::WindowIsVisible(window));
+    EXPECT_EQ(plat::WindowFind("", caption), window) << "a second window was made";
+    std::string shownLevel;
+    for (plat::WindowHandle child : plat::WindowChildren(window))
+        if (ui::WindowControlId(child) == sk3::IDC_TERM_BATTERY)
+            shownLevel = plat::WindowGetText(child);
+    EXPECT_EQ(shownLevel, "7");
+    // While the handset is locked the command is refused.
+    View().SetInputLock(true);
+    View().SendCommand(sk3::ID_TERMINAL_INFO);
+    (void)plat::LoopRunFor(20);
+    View().SetInputLock(false);
+    EXPECT_TRUE(plat::WindowIsVisible(window));
+}
+
+// The location and profile commands run their dialog modally from
+// simulation mode 4 on; OK stores the text, and the handset's input is
+// given back. Below mode 4 the command opens nothing.
+TEST_F(InfoDialogTest, TheHandsetTextCommandsOpenTheirDialogs)
+{
+    struct Case {
+        const char* name;
+        uint32_t command;
+        uint32_t caption;
+        std::string (*get)(sk3::CSK3StdSettings&);
+        bool (*set)(sk3::CSK3StdSettings&, std::string_view);
+    };
+    const Case cases[] = {
+        {"location", sk3::ID_GPS_LOCATION, sk3::ids::kGpsCaption,
+         [](sk3::CSK3StdSettings& s) { return s.GetGpsLocationData(); },
+         [](sk3::CSK3StdSettings& s, std::string_view v) { return s.SetGpsLocationData(v); }},
+        {"profile", sk3::ID_MY_PROFILE, sk3::ids::kProfileCaption,
+         [](sk3::CSK3StdSettings& s) { return s.GetMyProfileData(); },
+         [](sk3::CSK3StdSettings& s, std::string_view v) { return s.SetMyProfileData(v); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.set(*settings, ""));
+        settings->SetSimulationMode(4);
+        {
+            DialogAnswer answer(sk3::LoadResString(c.caption), {{sk3::IDC_HANDSET_TEXT, "typed"}}, ui::IDOK);
+            View().SendCommand(c.command);
+            EXPECT_TRUE(answer.Found()) << "the command opened no dialog";
+        }
+        EXPECT_EQ(c.get(*settings), "typed");
+        EXPECT_TRUE(View().IsIdle()) << "the handset's input was not given back";
+        settings->SetSimulationMode(3);
+        View().SendCommand(c.command);
+        EXPECT_EQ(plat::WindowFind("", sk3::LoadResString(c.caption)), plat::kNoWindow);
+    }
+}
+
+// Screen Capture runs modally over the page with the handset locked; a
+// picture it takes is the view's finished capture.
+TEST_F(InfoDialogTest, TheScreenCaptureCommandHandsItsPictureToTheView)
+{
+    View().SetCurrentURL("http://page.test/");
+    // This handset has no screen picture to frame it with.
+    View().SetCaptureBorder(false);
+    {
+        DialogAnswer answer(sk3::LoadResString(sk3::ids::kCaptureCaption), {},
+                            std::vector<uint32_t>{sk3::IDC_CAPTURE_COPY_WHOLE, ui::IDCANCEL});
+        View().SendCommand(sk3::ID_SCREEN_CAPTURE);
+        EXPECT_TRUE(answer.Found()) << "the command opened no dialog";
+    }
+    EXPECT_EQ(View().GetCaptureList().size(), 1u);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(View().IsCaptureIdle());
+    EXPECT_FALSE(View().IsInputLocked());
+    EXPECT_TRUE(View().IsIdle());
+    // Without a page there is nothing to take: no dialog.
+    View().SetCurrentURL("");
+    View().SendCommand(sk3::ID_SCREEN_CAPTURE);
+    EXPECT_EQ(plat::WindowFind("", sk3::LoadResString(sk3::ids::kCaptureCaption)), plat::kNoWindow);
+}
+
 }  // namespace
 }  // namespace viewtest

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <thread>
@@ -62,11 +63,17 @@ protected:
 };
 
 // Answers the next dialog with this caption from another thread, as a user
-// would: types the texts into its controls, then presses the button.
+// would: types the texts into its controls, then presses the button (or the
+// buttons, one after the other, the last one ending the dialog).
 class DialogAnswer {
 public:
     DialogAnswer(std::string caption, std::vector<std::pair<uint32_t, std::string>> typed, uint32_t button)
-        : m_thread([caption, typed, button] {
+        : DialogAnswer(std::move(caption), std::move(typed), std::vector<uint32_t>{button})
+    {
+    }
+    DialogAnswer(std::string caption, std::vector<std::pair<uint32_t, std::string>> typed,
+                 std::vector<uint32_t> buttons)
+        : m_thread([this, caption, typed, buttons] {
               plat::WindowHandle dialog = plat::kNoWindow;
               const auto item = [&dialog](uint32_t id) {
                   for (plat::WindowHandle child : plat::WindowChildren(dialog))
@@ -77,20 +84,35 @@ public:
               // The dialog is there for the user once it is shown with its controls.
               for (int i = 0; i < 500; ++i) {
                   dialog = plat::WindowFind("", caption);
-                  if (dialog != plat::kNoWindow && plat::WindowIsVisible(dialog) && item(button) != plat::kNoWindow)
+                  if (dialog != plat::kNoWindow && plat::WindowIsVisible(dialog) &&
+                      item(buttons.back()) != plat::kNoWindow)
                       break;
                   std::this_thread::sleep_for(std::chrono::milliseconds(10));
               }
+              m_bFound = dialog != plat::kNoWindow;
               for (const auto& [id, text] : typed)
                   for (char c : text)
                       plat::MessageSend(item(id), plat::msg::Char, static_cast<unsigned char>(c), 0);
-              plat::MessageSend(item(button), plat::ui::msg::BmClick, 0, 0);
+              for (const uint32_t button : buttons)
+                  plat::MessageSend(item(button), plat::ui::msg::BmClick, 0, 0);
           })
     {
     }
-    ~DialogAnswer() { m_thread.join(); }
+    ~DialogAnswer() { Wait(); }
+    // True once answered when the dialog had come up.
+    bool Found()
+    {
+        Wait();
+        return m_bFound;
+    }
 
 private:
+    void Wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::atomic<bool> m_bFound{false};
     std::thread m_thread;
 };
 
