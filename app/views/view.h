@@ -323,6 +323,8 @@ public:
     int32_t m_bAbortOnError = 1;        // abort
 
 protected:
+    // The back and forward flags, from the kernel's history counts (both off when it cannot say).
+    void RefreshHistoryFlags();
     plat::LResult OnKeyDownMessage(plat::WParam wParam, plat::LParam lParam);
     plat::LResult OnKeyUpMessage(plat::WParam wParam, plat::LParam lParam);
     plat::LResult OnCharMessage(plat::WParam wParam, plat::LParam lParam);

@@ -205,6 +205,11 @@ long CSK3StdView::OnCookieReceiveConfirm(const std::string& url)
 void CSK3StdView::OnCurrentURL(const std::string& url)
 {
     SetCurrentURL(DecodeDisplayURL(url));
+    RefreshHistoryFlags();
+}
+
+void CSK3StdView::RefreshHistoryFlags()
+{
     plat::Variant back, forward;
     if (CheckResult(GetControl().GetHistoryCount(&back, &forward))) {
         m_bCanGoBack = OutLong(back) > 0;

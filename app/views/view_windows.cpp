@@ -248,17 +248,8 @@ void CSK3CNTView::OnCurrentURL(const std::string& url) { SetURLAndHistory(Decode
 void CSK3CNTView::SetURLAndHistory(const std::string& url, bool withHistory)
 {
     SetCurrentURL(url);
-    if (!withHistory)
-        return;
-    plat::Variant back, forward;
-    if (CheckResult(GetControl().GetHistoryCount(&back, &forward))) {
-        m_bCanGoBack = OutLong(back) > 0;
-        m_bCanGoForward = OutLong(forward) > 0;
-    } else {
-        m_bCanGoBack = m_bCanGoForward = false;
-    }
-    plat::VariantClear(back);
-    plat::VariantClear(forward);
+    if (withHistory)
+        RefreshHistoryFlags();
 }
 
 // ---- PDF pages ----------------------------------------------------------------------------
