@@ -5,24 +5,12 @@
 
 namespace {
 
-int32_t ReturnThis(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
-{
-    return TJSThread_ReturnValue(thr, self) ? 0 : -1;
-}
-
 class FunctionTest : public RunTest {
 protected:
     void SetUp() override
     {
         RunTest::SetUp();
-        // Object, enough for literals: a construction gives its this.
-        DefineNative("Object", ReturnThis);
-        TJSValue proto;
-        TJSValue_SetObject(&proto, fThread.fClass, fContext.fObjectPrototype);
-        TJSValue object;
-        TJSObject_GetCS(&fThread, fContext.fGlobal, "Object", &object);
-        Name prototype("prototype");
-        ASSERT_TRUE(TJSObject_PutOwn(&fThread, TJSObject(object.fWord1), prototype, &proto, 7));
+        DefineObject();
     }
 };
 
