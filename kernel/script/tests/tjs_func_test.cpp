@@ -27,6 +27,7 @@ TEST_F(FunctionTest, CallsBuildActivationAndArguments)
          "2:2:9"},
         {"function f(a) { return arguments[1] } f(1, 'extra')", "extra"},
         {"function f() { return arguments.callee === f } f()", "true"},
+        {"function f(arguments) { return arguments } f(42)", "42"},
         {"function f() {} f.arguments", "null"},
         {"function f() { return f.arguments === arguments } f()", "true"},
         {"function f() { return g(); function g() { return 7 } } f()", "7"},

@@ -65,6 +65,8 @@ TEST_F(InterpTest, OperationsGiveTheirValues)
         {"var s = ''; l: { s += 'a'; break l; s += 'b' } s", "a"},
         {"var f = function () { return this }; f() === this", "true"},
         {"var re = /a+/; re === re", "true"},
+        {"var x; function f() { x = 1; return; } typeof f()", "undefined"},
+        {"var x; function f() { x = 1; return\n} typeof f()", "undefined"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.source), c.result) << c.source;
