@@ -2,6 +2,8 @@
 // try/finally, with and for-in frames, the loop guard and the frame limit,
 // conversions through toString/valueOf, time slices, and native routines
 // that wait or start calls.
+#include <vector>
+
 #include "script/tests/tjs_run_support.h"
 
 namespace {
@@ -155,13 +157,24 @@ TEST_F(InterpTest, FinallyBlocksOverrideAndResume)
         EXPECT_EQ(Run(c.source), c.result) << c.source;
 }
 
+// Never answers: each entry counts as a backward jump of its frame.
+int gSpins = 0;
+int32_t SpinsForever(TJSThread*, TJSValue*, TJSObject, TJSRegArray*)
+{
+    ++gSpins;
+    return 0;
+}
+
 TEST_F(InterpTest, LoopGuardFiresAfterAMillionBackwardJumps)
 {
     // Each pass jumps back once: the guard fires at the 1,000,001st.
-    EXPECT_EQ(Run("n = 0; while (true) n++"), "memory error");
+    EXPECT_EQ(Run("n = 0; for (;;) n++"), "memory error");
     EXPECT_EQ(Global("n"), "1000001");
     EXPECT_EQ(Run("for (var i = 0; i < 500000; i++); i"), "500000");
-    EXPECT_EQ(Run("while (1) {}"), "memory error");
+    DefineNative("spinsForever", SpinsForever);
+    gSpins = 0;
+    EXPECT_EQ(Run("spinsForever()"), "memory error");
+    EXPECT_EQ(gSpins, 1000001);
 }
 
 TEST_F(InterpTest, MoreThanTheSavedFrameLimitIsTheMemoryError)
@@ -270,6 +283,67 @@ TEST_F(InterpTest, StopReleasesAStateMidway)
     TJSThread_Destroy(thr);
     // Nothing the frames held stays locked.
     EXPECT_GE(TJSClass_ObjectCount(fThread.fClass), objects);
+}
+
+}  // namespace
+
+namespace {
+
+// Notes the slice its state was given, waits once, then answers.
+std::vector<int32_t> gSliceLengths;
+int32_t NotesSlice(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+{
+    if (TJSThread_FrameUserData(thr, 0) == 0) {
+        gSliceLengths.push_back(int32_t(thr->fDeadline - TJSCore_Ticks()));
+        TJSThread_SetFrameUserData(thr, 0, 1);
+        TJSThread_WouldBlock(thr);
+        return 0;
+    }
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+TEST_F(InterpTest, SchedulerSharesItsBudgetAmongTheStates)
+{
+    DefineNative("notesSlice", NotesSlice);
+    EXPECT_EQ(TJSClass_Run(fThread.fClass, 100, -1), kTJSClass_NothingToRun);
+    TJSThread* a = Start("notesSlice()");
+    TJSThread* b = Start("notesSlice()");
+    ASSERT_TRUE(a && b);
+    gSliceLengths.clear();
+    EXPECT_EQ(TJSClass_Run(fThread.fClass, 100, -1), 0);
+    EXPECT_EQ(gSliceLengths, (std::vector<int32_t>{50, 50}));
+    EXPECT_EQ(TJSClass_Run(fThread.fClass, 100, -1), kTJSClass_NothingToRun);
+    EXPECT_FALSE(TJSThread_IsProgress(a));
+    EXPECT_FALSE(TJSThread_IsProgress(b));
+    // A state with the memory error gets no slice.
+    TJSThread* c = Start("notesSlice()");
+    TJSThread_SetMemoryError(c);
+    gSliceLengths.clear();
+    EXPECT_EQ(TJSClass_Run(fThread.fClass, 100, -1), kTJSClass_NothingToRun);
+    EXPECT_TRUE(gSliceLengths.empty());
+    for (TJSThread* t : {a, b, c})
+        TJSThread_Destroy(t);
+}
+
+// A budget used up stops the run; the next one resumes after the last state run.
+TEST_F(InterpTest, SchedulerResumesAfterTheStateWhereItStopped)
+{
+    TovaTestClock::Set(1);
+    TJSThread* states[3];
+    for (TJSThread*& t : states)
+        t = Start("for (;;) ;");
+    // Newest first: states[2], states[1], states[0]. A budget of 1 ms stops after one.
+    EXPECT_EQ(TJSClass_Run(fThread.fClass, 1, 1), 0);
+    EXPECT_EQ(fThread.fClass->fResumeThread, states[1]);
+    EXPECT_EQ(TJSClass_Run(fThread.fClass, 1, 1), 0);
+    EXPECT_EQ(fThread.fClass->fResumeThread, states[0]);
+    EXPECT_EQ(TJSClass_Run(fThread.fClass, 1, 1), 0);
+    EXPECT_EQ(fThread.fClass->fResumeThread, states[2]);
+    TovaTestClock::Set(0);
+    TJSThread_Destroy(states[2]);
+    EXPECT_EQ(fThread.fClass->fResumeThread, states[1]);  // moved on from a destroyed state
+    for (TJSThread* t : {states[0], states[1]})
+        TJSThread_Destroy(t);
 }
 
 }  // namespace
