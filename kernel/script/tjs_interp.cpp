@@ -1382,6 +1382,16 @@ void TJSThread_ThrowError(TJSThread* thr, TJSObject errobj)
     TJSObject_AdjustGCLock(thr->fClass, errobj, 1);
 }
 
+void TJSThread_RaiseSyntaxError(TJSThread* thr, TJSString message, int32_t line)
+{
+    if (TJSThread_HasError(thr))
+        return;
+    thr->fFlags |= kTJSThread_ErrorPending;
+    thr->fErrorType = kTJSError_Syntax;
+    thr->fErrorMessage = message ? TJSString_Retain(message) : 0;
+    thr->fErrorLine = line;
+}
+
 namespace {
 
 const char* const kErrorNames[] = {"Error",       "EvalError", "RangeError", "ReferenceError",
