@@ -27,12 +27,12 @@ inline constexpr int32_t kPicScaleHigh = 400;
 // A prepared picture wider or taller than this is too big to hand on.
 inline constexpr int32_t kPicLargestSide = 10000;
 
-inline constexpr uint32_t IDC_IMAGE_WIDTH = 1300;
-inline constexpr uint32_t IDC_IMAGE_HEIGHT = 1301;
-inline constexpr uint32_t IDC_IMAGE_KEEP_RATIO = 1302;
-inline constexpr uint32_t IDC_IMAGE_BORDER = 1303;
-inline constexpr uint32_t IDC_IMAGE_GREY = 1304;
-inline constexpr uint32_t IDC_IMAGE_BITS = 1305;
+inline constexpr uint32_t IDC_IMAGE_WIDTH = 1340;
+inline constexpr uint32_t IDC_IMAGE_HEIGHT = 1341;
+inline constexpr uint32_t IDC_IMAGE_KEEP_RATIO = 1342;
+inline constexpr uint32_t IDC_IMAGE_BORDER = 1343;
+inline constexpr uint32_t IDC_IMAGE_GREY = 1344;
+inline constexpr uint32_t IDC_IMAGE_BITS = 1345;
 
 // The picture as the settings want it, in `out`; false when the settings
 // are out of range or the result would be too big.
