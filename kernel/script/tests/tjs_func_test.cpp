@@ -148,6 +148,9 @@ TEST_F(NativeFunctionTest, FirstCallRunsOnceBeforeTheRoutine)
     EXPECT_EQ(gFirstArgument, uintptr_t(77));
     EXPECT_EQ(Run("first.toString()"), "function anonymous() { [native code] }");
     EXPECT_EQ(Run("first.length"), "0");
+    // A native function without a routine answers undefined.
+    Put("empty", TJSFunction_NewNative(&fThread, TOVA_JSGC_GEN_PERMANENT, nullptr, 0, nullptr, 0, nullptr, 0, "empty"));
+    EXPECT_EQ(Run("typeof empty(1)"), "undefined");
 }
 
 TEST_F(NativeFunctionTest, PrototypeMakerGivesTheConstructorItsPrototype)
@@ -181,6 +184,8 @@ TEST_F(NativeFunctionTest, StatesFromSourceAndThrownObjects)
                                              0, false);
     ASSERT_NE(thr, nullptr);
     EXPECT_TRUE(TJSThread_IsProgress(thr));
+    // The compiled function object is held by its frame alone.
+    EXPECT_EQ(TJSObject_AdjustGCLock(fThread.fClass, thr->fFrame.fFObj, 0), 1);
     EXPECT_EQ(TJSThread_Progress(thr, 100), 0);
     TJSThread_Destroy(thr);
     EXPECT_EQ(Run("fromSource === this"), "true");

@@ -267,6 +267,23 @@ TEST_F(InterpTest, RoutineErrorsAreCaughtByScript)
     EXPECT_EQ(Run("throws()"), "throw RangeError: argument 3 is out of range");
 }
 
+TEST_F(InterpTest, AbortSkipsFinallyBlocksDownToTheBottomFrame)
+{
+    TJSThread* thr = Start("function f() { try { for (;;) ; } finally { ran = 1 } } f()");
+    ASSERT_NE(thr, nullptr);
+    TovaTestClock::Set(1);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(TJSThread_Progress(thr, 0), kTJSSlice_WouldBlock);
+    TovaTestClock::Set(0);
+    EXPECT_EQ(TJSThread_SavedFrames(thr), 3);  // bottom, global code, f; the try frame is current
+    TJSThread_Abort(thr);
+    EXPECT_TRUE(TJSThread_IsEnd(thr));
+    EXPECT_EQ(TJSThread_SavedFrames(thr), 0);
+    EXPECT_EQ(TJSThread_Progress(thr, 10), 0);
+    TJSThread_Destroy(thr);
+    EXPECT_EQ(Run("typeof ran"), "undefined");
+}
+
 TEST_F(InterpTest, StopReleasesAStateMidway)
 {
     const int32_t objects = TJSClass_ObjectCount(fThread.fClass);
