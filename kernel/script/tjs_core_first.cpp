@@ -188,6 +188,9 @@ int32_t TJSCore_ToUCS2(const char* text, int32_t n, int32_t charset)
     return code < 0 || code > 0xFFFF ? -1 : code;
 }
 
+// Groups beyond this many are reported as not taking part.
+constexpr int32_t kTJSCoreMatchSlots = 100;
+
 struct TJSCoreRegExpStore {
     TRegExpTree fTree;
 };
@@ -245,6 +248,115 @@ void TJSCore_RegExpRelease(TJSCoreRegExpStore* store, TJSCoreRegExp* re)
     if (re)
         TRegExp_Release(&store->fTree, reinterpret_cast<tova_re_node>(re));
 }
+
+void TJSCore_RegExpRetain(TJSCoreRegExpStore* store, TJSCoreRegExp* re)
+{
+    if (re)
+        TRegExp_AddRef(&store->fTree, reinterpret_cast<tova_re_node>(re));
+}
+
+int32_t TJSCore_RegExpFlags(TJSCoreRegExpStore* store, TJSCoreRegExp* re)
+{
+    return TRegExp_Flags(&store->fTree, reinterpret_cast<tova_re_node>(re));
+}
+
+int32_t TJSCore_RegExpGroupCount(TJSCoreRegExpStore* store, TJSCoreRegExp* re)
+{
+    return TRegExp_ParenCount(&store->fTree, reinterpret_cast<tova_re_node>(re));
+}
+
+int32_t TJSCore_RegExpMatchAt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, const char* text, int32_t length,
+                              int32_t start, int32_t charset, TJSCoreSpan* spans, int32_t span_count)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_JS);
+    TRegExpSlot slots[kTJSCoreMatchSlots] = {};
+    const int32_t count = span_count < kTJSCoreMatchSlots ? span_count : kTJSCoreMatchSlots;
+    TRegExpResult result{};
+    result.fSlotCount = count;
+    result.fSlots = slots;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    const int32_t end = TRegExp_MatchAt(&store->fTree, reinterpret_cast<tova_re_node>(re), bytes, length, start,
+                                        charset, &result);
+    if (end == TOVA_E_NOMEM)
+        return kTJSRegExp_NoMemory;
+    if (end < 0)
+        return kTJSRegExp_NoMatch;
+    for (int32_t i = 0; i < span_count; ++i) {
+        const bool took_part = i < count && slots[i].fPtr;
+        spans[i].fOffset = took_part ? int32_t(slots[i].fPtr - bytes) : -1;
+        spans[i].fLength = took_part ? slots[i].fLength : 0;
+    }
+    return end;
+}
+
+int32_t TJSCore_ChangeCase(const char* text, int32_t length, char* buffer, int32_t charset, bool upper)
+{
+    return CharSet_CopyChangeCase(text, length, buffer, charset, upper ? tova_true : tova_false);
+}
+
+namespace {
+
+void ToCoreDate(const TDate& d, TJSCoreDate* out)
+{
+    *out = {d.year, d.month, d.mday, d.wday, d.hour, d.minute, d.second, d.msec};
+}
+
+TDate FromCoreDate(const TJSCoreDate* date)
+{
+    TDate d{};
+    d.year = date->fYear;
+    d.month = date->fMonth;
+    d.mday = date->fDay;
+    d.wday = date->fWeekday;
+    d.hour = date->fHour;
+    d.minute = date->fMinute;
+    d.second = date->fSecond;
+    d.msec = date->fMsec;
+    return d;
+}
+
+}  // namespace
+
+void TJSCore_DateOf(int32_t day, int32_t msec, bool utc, TJSCoreDate* out)
+{
+    const TTime time{day, msec};
+    TDate d{};
+    if (utc)
+        tova_time_utcdate(&time, &d);
+    else
+        tova_time_regiondate(&time, &d);
+    ToCoreDate(d, out);
+}
+
+void TJSCore_TimeOf(const TJSCoreDate* date, bool utc, int32_t* day, int32_t* msec)
+{
+    const TDate d = FromCoreDate(date);
+    TTime time{};
+    if (utc)
+        tova_time_utctime(&d, &time);
+    else
+        tova_time_regiontime(&d, &time);
+    *day = time.day;
+    *msec = time.msec;
+}
+
+bool TJSCore_ParseTime(const char* text, int32_t length, int32_t* day, int32_t* msec)
+{
+    TTime time{};
+    if (!tova_time_parse(text, length, TOVA_TIME_YEAR_CORRECT_1900, &time))
+        return false;
+    *day = time.day;
+    *msec = time.msec;
+    return true;
+}
+
+int32_t TJSCore_FormatTime(char* buffer, int32_t size, const char* format, const TJSCoreDate* date)
+{
+    const TDate d = FromCoreDate(date);
+    return tova_time_format(buffer, size, format, &d);
+}
+
+int32_t TJSCore_TimeZoneOffset() { return tova_time_tz_offset(); }
 
 bool TJSCore_Now(int32_t* day, int32_t* msec)
 {

@@ -18,6 +18,11 @@ struct TJSContext {
     TJSObject fNumberPrototype;
     TJSObject fBooleanPrototype;
     TJSObject fStringPrototype;
+    // Prototypes of the objects that the String, RegExp and Date built-ins
+    // make; nil until those built-ins are set up.
+    TJSObject fArrayPrototype;
+    TJSObject fRegExpPrototype;
+    TJSObject fDatePrototype;
 };
 
 // Thread flag word.
