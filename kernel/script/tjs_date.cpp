@@ -84,10 +84,8 @@ TJSTime TJSDate_FromFields(const double fields[kTJSDate_FieldCount], bool utc)
     TJSCore_DateOf(day, msec, utc, &back);
     if (back.fYear != first.fYear || back.fMonth != first.fMonth || back.fDay != 1)
         return Invalid();
-    const double total = double(day) + extra_days;
-    if (total < -kDayLimit || total > kDayLimit)
-        return Invalid();
-    return Checked(int32_t(total), msec);
+    // Both parts are bounded, so the sum fits a day count and Checked tells the range.
+    return Checked(int32_t(double(day) + extra_days), msec);
 }
 
 TJSTime TJSDate_Parse(const char* text, int32_t length)

@@ -152,11 +152,22 @@ TEST_F(DateBuiltinTest, SettersRebuildTheDate)
 
 TEST_F(DateBuiltinTest, MembersNeedADate)
 {
-    for (const char* name : {"getTime", "toString", "setMonth", "getUTCDay"}) {
+    for (int32_t i = 0; i < kTJSDatePrototypeMemberCount; ++i) {
+        const char* name = kTJSDatePrototypeMembers[i].fName;
         int32_t status = 0;
         CallFunction(TJSObject(Get(fContext.fDatePrototype, name).fWord1), Obj(fGlobal), {I(1)}, &status);
         EXPECT_EQ(Failed(status, name, kTJSError_Type), "Object is used with none generic method") << name;
     }
+}
+
+TEST_F(DateBuiltinTest, DaysBeyondTheRangeAreInvalid)
+{
+    EXPECT_EQ(T(Static("UTC", {I(1970), I(0), I(100000001)})), "8640000000000000");
+    EXPECT_EQ(T(Static("UTC", {I(1970), I(0), I(100000002)})), "NaN");
+    EXPECT_EQ(T(Static("UTC", {I(1970), I(0), I(-99999999)})), "-8640000000000000");
+    EXPECT_EQ(T(Static("UTC", {I(1970), I(0), I(-100000000)})), "NaN");
+    EXPECT_EQ(T(Static("UTC", {I(1970), I(0), D(3e9)})), "NaN");
+    EXPECT_EQ(T(Static("UTC", {I(1970), I(0), I(1), I(0), I(0), I(0), D(8.64e15)})), "8640000000000000");
 }
 
 TEST_F(DateBuiltinTest, OptionsLeaveMembersOutAndIntegerTimesAreNaN)

@@ -49,6 +49,8 @@ TEST_F(MathBuiltinTest, SpecialValues)
         {"abs", {I(-3)}, "int 3"},
         {"abs", {D(-2.5)}, "dbl 2.5"},
         {"abs", {nz}, "int 0"},
+        {"abs", {I(-2147483647)}, "int 2147483647"},
+        {"abs", {I(-2147483647 - 1)}, "dbl 2147483648"},
         {"abs", {S("-4")}, "int 4"},
         {"acos", {I(1)}, "int 0"},
         {"acos", {I(2)}, "NaN"},

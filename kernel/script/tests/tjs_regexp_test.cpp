@@ -104,6 +104,35 @@ TEST_F(RegExpBuiltinTest, ExecResultHoldsCapturesIndexAndInput)
     EXPECT_EQ(Member(g, "lastIndex"), "2");
 }
 
+TEST_F(RegExpBuiltinTest, LastIndexAtTheEndStillMatchesEmpty)
+{
+    const TJSValue re = Make("x*", "g");
+    ASSERT_TRUE(TJSRegExp_SetLastIndex(&fThread, TJSObject(re.fWord1), 3));
+    const TJSValue at_end = Call(re, "exec", {S("abc")});
+    ASSERT_EQ(at_end.fKind, JS_PRM_OBJECT);
+    EXPECT_EQ(T(Get(TJSObject(at_end.fWord1), "index")), "3");
+    EXPECT_EQ(Member(re, "lastIndex"), "3");
+    ASSERT_TRUE(TJSRegExp_SetLastIndex(&fThread, TJSObject(re.fWord1), -1));
+    EXPECT_EQ(Call(re, "exec", {S("abc")}).fKind, JS_PRM_NULL);
+}
+
+TEST_F(RegExpBuiltinTest, ManyGroups)
+{
+    // More groups than the spans kept inline.
+    std::string pattern, subject, expected;
+    for (int i = 0; i < 20; ++i) {
+        pattern += "(" + std::string(1, char('a' + i)) + ")";
+        subject += char('a' + i);
+    }
+    expected = subject;
+    for (int i = 0; i < 20; ++i)
+        expected += "|" + std::string(1, char('a' + i));
+    const TJSValue re = Make(pattern.c_str(), "");
+    EXPECT_EQ(Elements(Call(re, "exec", {S(subject.c_str())})), expected);
+    EXPECT_EQ(T(Call(S(subject.c_str()), "replace", {re, S("$20$19$1")})), "tsa");
+    EXPECT_EQ(Elements(Call(S(("-" + subject + "-").c_str()), "split", {re})), "-|" + expected.substr(21) + "|-");
+}
+
 TEST_F(RegExpBuiltinTest, TestFollowsLastIndex)
 {
     const TJSValue re = Make("a", "g");
