@@ -136,7 +136,7 @@ void TJSBuiltin_RaiseNotGeneric(TJSThread* thr, const TJSValue* self)
     const char* name = self && self->fKind == JS_PRM_OBJECT
                            ? TJSObject_ClassName(static_cast<TJSClass*>(self->fPointer), TJSObject(self->fWord1))
                            : TJSValue_TypeOf(self);
-    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "%s is used with none generic method",
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotGeneric),
                                 reinterpret_cast<uintptr_t>(name));
 }
 

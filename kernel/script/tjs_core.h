@@ -140,6 +140,50 @@ int32_t TJSCore_FormatTime(char* buffer, int32_t size, const char* format, const
 int32_t TJSCore_TimeZoneOffset();
 uint32_t TJSCore_Ticks();
 
+// The power of ten that scales a decimal literal or numeric string: the
+// first line takes it from the C library's pow.
+double TJSCore_PowerOfTen(int32_t exponent);
+
+// The texts of the engine's messages, which differ between the kernel lines:
+// formats for JSUtil_FormatMessage ("%F" a name, "%s" a text, "%d" a number).
+enum TJSMessage : int32_t {
+    kTJSMessage_NotFunctionName,        // TypeError
+    kTJSMessage_NotFunction,            // TypeError
+    kTJSMessage_NotConstructorName,     // TypeError
+    kTJSMessage_NotConstructor,         // TypeError
+    kTJSMessage_NoObject,               // TypeError: a value that converts to no object
+    kTJSMessage_NoProperties,           // TypeError
+    kTJSMessage_InNotObject,            // TypeError: right operand of "in"
+    kTJSMessage_InstanceofNotFunction,  // TypeError
+    kTJSMessage_InstanceofNotObject,    // TypeError
+    kTJSMessage_NotGeneric,             // TypeError: a member used on an object it does not serve
+    kTJSMessage_ApplyNotArray,          // TypeError
+    kTJSMessage_BadArrayLength,         // RangeError
+    kTJSMessage_ArgumentRange,          // RangeError
+    kTJSMessage_RadixRange,             // RangeError
+    kTJSMessage_NotDefined,             // ReferenceError
+    kTJSMessage_BadURI,                 // URIError
+    // SyntaxError
+    kTJSMessage_InvalidAssignment,
+    kTJSMessage_InvalidReturn,
+    kTJSMessage_DuplicateLabel,
+    kTJSMessage_UndefinedLabel,
+    kTJSMessage_InvalidBreak,
+    kTJSMessage_InvalidContinue,
+    kTJSMessage_MissingColon,
+    kTJSMessage_ParenNotClosed,
+    kTJSMessage_MissingExpression,
+    // The pieces of an unexpected token's message: what was expected ("%s"
+    // a token's text, or an identifier), then what came instead ("%s" its text).
+    kTJSMessage_MissingToken,
+    kTJSMessage_MissingIdentifier,
+    kTJSMessage_UnexpectedIdentifier,
+    kTJSMessage_UnexpectedSymbol,
+    kTJSMessage_UnexpectedEnd,
+    kTJSMessage_Count,
+};
+const char* TJSCore_Message(int32_t id);
+
 // A broken invariant: reported through the kernel's assertion report; execution goes on.
 void TJSCore_AssertFailed(const char* expression, const char* file, int line);
 #define TJS_ASSERT(expr)                                        \

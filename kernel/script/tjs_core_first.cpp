@@ -1,6 +1,7 @@
 // The engine's core interface over the first-line core library.
 #include "script/tjs_core.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_time.h"
@@ -368,6 +369,49 @@ bool TJSCore_Now(int32_t* day, int32_t* msec)
 }
 
 uint32_t TJSCore_Ticks() { return tovaGetTickCountPeer(); }
+
+namespace {
+
+// The first line's texts, in the order of TJSMessage.
+const char* const kMessages[kTJSMessage_Count] = {
+    "%F is not a function.",
+    "%s is not a function.",
+    "%F is not a constructor.",
+    "%s is not a constructor.",
+    "%s cannot be converted to an object.",
+    "%s has no properties.",
+    "Right operand of the 'in' operator is not an object.",
+    "Right operand of the 'instanceof' operator is not a function.",
+    "Right operand %s of the 'instanceof' operator is not an object.",
+    "%s is used with an inappropriate method.",
+    "Second argument of 'apply' is not an Array object.",
+    "Array length is invalid.",
+    "Argument %d is out of range.",
+    "Argument %d is out of range.",
+    "%F is not defined.",
+    "URI string is invalid.",
+    "Assignment operator appears at an invalid position.",
+    "There is an invalid return statement.",
+    "Label name is duplicated.",
+    "Undefined label has been used.",
+    "Label used in the break statement does not exist.",
+    "Label used in the continue statement does not exist.",
+    "Ternary operator ':' is missing.",
+    "Parenthesis is not closed.",
+    "Expression is missing.",
+    // The pieces run together, so each but the last ends in a blank.
+    "%s is missing. ",
+    "Identifier is missing. ",
+    "This is an unexpected identifier. %s",
+    "This is an unexpected symbol. %s",
+    "Source code is incomplete.",
+};
+
+}  // namespace
+
+double TJSCore_PowerOfTen(int32_t exponent) { return std::pow(10.0, exponent); }
+
+const char* TJSCore_Message(int32_t id) { return id >= 0 && id < kTJSMessage_Count ? kMessages[id] : ""; }
 
 void TJSCore_AssertFailed(const char* expression, const char* file, int line)
 {

@@ -991,7 +991,7 @@ TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v)
         TJSObject_AdjustGCLock(cls, TJSObject(v->fWord1), 1);
         return TJSObject(v->fWord1);
     } else if (v->fKind == JS_PRM_UNDEFINED || v->fKind == JS_PRM_NULL) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "fail to convert %s to object",
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NoObject),
                                     reinterpret_cast<uintptr_t>(v->fKind == JS_PRM_NULL ? "null" : "undefined"));
         return 0;
     } else {

@@ -87,7 +87,40 @@ TEST_F(BuiltinMemoryTest, ArgumentsEndAtArgc)
     TJSValue self = S("abcabc");
     ASSERT_EQ(routine(&fThread, &self, index_of, &regs), 0);
     EXPECT_EQ(T(fThread.fResult), "2");
+    // No arguments at all: the search text is "undefined".
+    regs.fArgc = 0;
+    TJSValue undefined_text = S("xundefined");
+    ASSERT_EQ(routine(&fThread, &undefined_text, index_of, &regs), 0);
+    EXPECT_EQ(T(fThread.fResult), "1");
     TJSCompoArray_Clear(&regs.fWindow);
+}
+
+// A result object is held by the value handed back, not by a lock of its own.
+TEST_F(BuiltinMemoryTest, ResultsKeepNoLock)
+{
+    TJSClass* cls = fThread.fClass;
+    const TJSValue results[] = {
+        Call(S("a,b"), "split", {S(",")}),
+        Call(Obj(TJSRegExp_FromText(&fThread, "a", 1, "", 0)), "exec", {S("xa")}),
+        New("RegExp", fContext.fRegExpPrototype, {S("a")}),
+        New("Date", fContext.fDatePrototype, {I(0)}),
+    };
+    for (const TJSValue& r : results) {
+        ASSERT_EQ(r.fKind, JS_PRM_OBJECT);
+        EXPECT_EQ(TJSObject_AdjustGCLock(cls, TJSObject(r.fWord1), 0), 0);
+    }
+}
+
+// A plain call whose this is a plain object of another prototype is no construction.
+TEST_F(BuiltinMemoryTest, PlainCallsOnPlainObjects)
+{
+    int32_t status = 0;
+    const TJSValue other = Fresh(fContext.fObjectPrototype);
+    const TJSValue s = CallFunction(GlobalObject("String"), other, {S("ab")}, &status);
+    EXPECT_EQ(s.fKind, JS_PRM_STRING);
+    EXPECT_EQ(TJSObject_Class(fThread.fClass, TJSObject(other.fWord1)), &kTJSPlainObjectClass);
+    const TJSValue d = CallFunction(GlobalObject("Date"), other, {I(0)}, &status);
+    EXPECT_EQ(d.fKind, JS_PRM_STRING);
 }
 
 // Wrapped primitives give their own values as arguments and as this.

@@ -156,7 +156,7 @@ TEST_F(DateBuiltinTest, MembersNeedADate)
         const char* name = kTJSDatePrototypeMembers[i].fName;
         int32_t status = 0;
         CallFunction(TJSObject(Get(fContext.fDatePrototype, name).fWord1), Obj(fGlobal), {I(1)}, &status);
-        EXPECT_EQ(Failed(status, name, kTJSError_Type), "Object is used with none generic method") << name;
+        EXPECT_EQ(Failed(status, name, kTJSError_Type), "Object is used with an inappropriate method.") << name;
     }
 }
 

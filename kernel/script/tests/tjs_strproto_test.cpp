@@ -63,6 +63,8 @@ TEST_F(StringBuiltinTest, SearchingAndCutting)
     EXPECT_EQ(T(Call(s, "slice", {I(-2)})), "ef");
     EXPECT_EQ(T(Call(s, "slice", {I(1), I(-1)})), "bcde");
     EXPECT_EQ(T(Call(s, "slice", {I(4), I(2)})), "");
+    EXPECT_EQ(T(Call(s, "slice", {I(-2), I(0)})), "");
+    EXPECT_EQ(T(Call(s, "slice", {I(0), I(-6)})), "");
     EXPECT_EQ(T(Call(s, "substring", {I(4), I(1)})), "bcd");
     EXPECT_EQ(T(Call(s, "substring", {I(-3), I(2)})), "ab");
     EXPECT_EQ(T(Call(s, "substring", {I(2), D(INFINITY)})), "cdef");
@@ -199,10 +201,10 @@ TEST_F(StringBuiltinTest, ConstructorAndWrongThis)
     EXPECT_EQ(T(Call(made, "valueOf")), "ab");
     EXPECT_EQ(T(Call(made, "charAt", {I(1)})), "b");
     EXPECT_EQ(T(Get(fContext.fStringPrototype, "length")), "0");
-    EXPECT_EQ(CallFails(S("ab"), "toString", {}, kTJSError_Type), "string is used with none generic method");
+    EXPECT_EQ(CallFails(S("ab"), "toString", {}, kTJSError_Type), "string is used with an inappropriate method.");
     const TJSObject value_of = TJSObject(Get(fContext.fStringPrototype, "valueOf").fWord1);
     CallFunction(value_of, Obj(fGlobal), {}, &status);
-    EXPECT_EQ(Failed(status, "valueOf", kTJSError_Type), "Object is used with none generic method");
+    EXPECT_EQ(Failed(status, "valueOf", kTJSError_Type), "Object is used with an inappropriate method.");
 }
 
 }  // namespace
