@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "script/tjs_engine.h"
+#include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 
 int32_t TJSBuiltin_Argc(const TJSRegArray* regs)
@@ -140,19 +141,7 @@ void TJSBuiltin_RaiseNotGeneric(TJSThread* thr, const TJSValue* self)
                                 reinterpret_cast<uintptr_t>(name));
 }
 
-bool TJSBuiltin_IsConstruction(TJSThread* thr, const TJSValue* self, TJSObject prototype)
-{
-    if (!self || self->fKind != JS_PRM_OBJECT || !prototype)
-        return false;
-    TJSClass* cls = thr->fClass;
-    const TJSObject obj = TJSObject(self->fWord1);
-    if (TJSObject_Class(cls, obj) != &kTJSPlainObjectClass || TJSObject_Prototype(cls, obj) != prototype)
-        return false;
-    TJSEnumCursor cursor{obj, 0};
-    const TJSFixed first = TJSObject_EnumNextOwn(thr, obj, &cursor);
-    TJSCore_FixedRelease(first);
-    return !first;
-}
+bool TJSBuiltin_IsConstruction(const TJSThread* thr) { return TJSThread_FrameKind(thr) == JS_F_CONSTRUCT; }
 
 TJSObject TJSBuiltin_NewArray(TJSThread* thr)
 {
@@ -231,7 +220,7 @@ bool TJSBuiltin_ArraySetText(TJSThread* thr, TJSObject array, int32_t index, con
 
 int32_t TJSBuiltin_Answer(TJSThread* thr, TJSValue* v)
 {
-    const bool ok = TJSThread_SetResult(thr, v);
+    const bool ok = TJSThread_ReturnValue(thr, v);
     TJSValue_Dispose(v);
     return ok ? 0 : -1;
 }

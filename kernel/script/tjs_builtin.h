@@ -53,10 +53,9 @@ TJSObject TJSBuiltin_ThisOf(const TJSValue* self, const TJSClassOps* ops);
 // The TypeError of a member used on an object it does not serve.
 void TJSBuiltin_RaiseNotGeneric(TJSThread* thr, const TJSValue* self);
 
-// A constructor routine serves both "new" and a plain call. A construction
-// hands it the fresh plain object that the interpreter made with the
-// constructor's prototype, which a plain call's this never is.
-bool TJSBuiltin_IsConstruction(TJSThread* thr, const TJSValue* self, TJSObject prototype);
+// A constructor routine serves both "new" (this is then the fresh object the
+// interpreter made) and a plain call.
+bool TJSBuiltin_IsConstruction(const TJSThread* thr);
 
 // A new array of the context's Array prototype (temporary generation, one
 // lock for the caller); nil and the memory error when short.
@@ -67,7 +66,7 @@ bool TJSBuiltin_ArraySetText(TJSThread* thr, TJSObject array, int32_t index, con
 // Sets "length" (attribute don't-enum, don't-delete).
 bool TJSBuiltin_ArraySetLength(TJSThread* thr, TJSObject array, int32_t length);
 
-// A routine's answer: hands v to the state as its result and disposes of it;
+// A routine's answer: ends its frame with v as the result and disposes of v;
 // the routine's return code (0 done, -1 an error is pending).
 int32_t TJSBuiltin_Answer(TJSThread* thr, TJSValue* v);
 int32_t TJSBuiltin_AnswerText(TJSThread* thr, const char* text, int32_t n);

@@ -5,6 +5,7 @@
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
+#include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 
 namespace {
@@ -418,10 +419,10 @@ const TJSMemberEntry kTJSDatePrototypeMembers[] = {
 const int32_t kTJSDatePrototypeMemberCount =
     int32_t(sizeof kTJSDatePrototypeMembers / sizeof kTJSDatePrototypeMembers[0]);
 
-int32_t TJSDate_Construct(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+int32_t TJSDate_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     const TJSContext* ctx = thr->fContext;
-    if (!TJSBuiltin_IsConstruction(thr, self, ctx ? ctx->fDatePrototype : 0))
+    if (!TJSBuiltin_IsConstruction(thr))
         return AnswerFormat(thr, Now(), 0);
     const int32_t argc = TJSBuiltin_Argc(regs);
     TJSTime time = Invalid();

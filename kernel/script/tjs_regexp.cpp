@@ -4,6 +4,7 @@
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
+#include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 
 namespace {
@@ -420,7 +421,7 @@ int32_t Compile(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSObject_SetValue(cls, obj, &own);
     if (!PutMembers(thr, obj, source, TJSCore_RegExpFlags(cls->fRegExps, re)))
         return -1;
-    return TJSThread_SetResult(thr, self) ? 0 : -1;
+    return TJSThread_ReturnValue(thr, self) ? 0 : -1;
 }
 
 #define TJS_MEMBER(name, routine, args) TJS_BUILTIN_MEMBER(name, routine, args, 0)
@@ -446,7 +447,7 @@ const int32_t kTJSRegExpPrototypeMemberCount =
     int32_t(sizeof kTJSRegExpPrototypeMembers / sizeof kTJSRegExpPrototypeMembers[0]);
 #undef TJS_MEMBER
 
-int32_t TJSRegExp_Construct(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+int32_t TJSRegExp_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     TJSValue pattern_arg;
     TJSBuiltin_Arg(regs, 0, &pattern_arg);
@@ -458,9 +459,8 @@ int32_t TJSRegExp_Construct(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
             TJSThread_RaiseError(thr, kTJSError_Type);
             return -1;
         }
-        const TJSContext* ctx = thr->fContext;
-        if (!TJSBuiltin_IsConstruction(thr, self, ctx ? ctx->fRegExpPrototype : 0))
-            return TJSThread_SetResult(thr, &pattern_arg) ? 0 : -1;
+        if (!TJSBuiltin_IsConstruction(thr))
+            return TJSThread_ReturnValue(thr, &pattern_arg) ? 0 : -1;
         TJSCoreRegExp* re = PatternOf(thr, from);
         TJSCore_RegExpRetain(cls->fRegExps, re);
         const TJSObject copy = TJSRegExp_NewObject(thr, re, TJSString_Retain(SourceOf(thr, from)));

@@ -5,6 +5,7 @@
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
+#include "script/tjs_interp.h"
 #include "script/tjs_regexp.h"
 #include "script/tjs_string.h"
 
@@ -240,8 +241,7 @@ int32_t TJSStrProto_String(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
     }
     TJSValue value;
     TJSValue_SetString(&value, TJSString_Retain(s.String()), s.fLength);
-    const TJSContext* ctx = thr->fContext;
-    if (!TJSBuiltin_IsConstruction(thr, self, ctx ? ctx->fStringPrototype : 0))
+    if (!TJSBuiltin_IsConstruction(thr))
         return TJSBuiltin_Answer(thr, &value);
     // A construction: this becomes the String object.
     TJSClass* cls = thr->fClass;
@@ -250,7 +250,7 @@ int32_t TJSStrProto_String(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
     TJSObject_SetValue(cls, obj, &value);
     if (!PutLength(thr, obj, TJSBuiltin_CharCount(s.fText, s.fLength, CharSetOf(thr))))
         return -1;
-    return TJSThread_SetResult(thr, self) ? 0 : -1;
+    return TJSThread_ReturnValue(thr, self) ? 0 : -1;
 }
 
 int32_t TJSStrProto_FromCharCode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
@@ -382,7 +382,7 @@ int32_t StringToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     }
     TJSValue own;
     TJSObject_GetValue(thr->fClass, obj, &own);
-    return TJSThread_SetResult(thr, &own) ? 0 : -1;
+    return TJSThread_ReturnValue(thr, &own) ? 0 : -1;
 }
 
 // The character at the position argument: its byte offset and length (0 outside).

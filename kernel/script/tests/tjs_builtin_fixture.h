@@ -1,9 +1,11 @@
 // Test support of the built-ins: a context with Object.prototype and a global
-// object carrying the String, RegExp, Math and Date built-ins, and calls of
-// their native routines with this and arguments, as the interpreter makes them.
+// object carrying the Function objects and the String, RegExp, Math and Date
+// built-ins, and calls of their members through scripts that the
+// interpreter runs (this and the arguments reach them as globals).
 #pragma once
 
 #include <cmath>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -14,6 +16,8 @@
 #include "script/tjs_regexp.h"
 #include "script/tjs_regs.h"
 #include "script/tjs_strproto.h"
+#include "script/tjs_interp.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 
 class BuiltinTest : public ScriptTest {
 protected:
@@ -21,12 +25,12 @@ protected:
     {
         ScriptTest::SetUp();
         Engine();
-        fContainer = TJSListContainer_New();
-        ASSERT_NE(fContainer, nullptr);
+        TovaTestClock::Set(0);
         fContext.fObjectPrototype = TJSObject_New(fThread.fClass, &fContext, TOVA_JSGC_GEN_PERMANENT);
         TJSObject_SetClass(fThread.fClass, fContext.fObjectPrototype, &kTJSPlainObjectClass);
         ASSERT_TRUE(TJSObject_InitObjectPrototype(&fThread, fContext.fObjectPrototype));
-        fGlobal = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
+        fGlobal = fContext.fGlobal = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
+        ASSERT_TRUE(TJSFunction_InitFunctionObjects(&fThread, fGlobal));
         ASSERT_TRUE(TJSStrProto_Install(&fThread, fGlobal));
         ASSERT_TRUE(TJSRegExp_Install(&fThread, fGlobal));
         ASSERT_TRUE(TJSMath_Install(&fThread, fGlobal));
@@ -35,11 +39,10 @@ protected:
 
     void TearDown() override
     {
-        for (TJSValue& v : fKept)
-            TJSValue_Dispose(&v);
+        for (int32_t i = 0; i < fKeptCount; ++i)
+            TJSValue_Dispose(&fKept[i]);
         TJSThread_Finalize(&fThread);
         TJSThread_ClearError(&fThread);
-        TJSListContainer_Delete(fContainer);
         ScriptTest::TearDown();
     }
 
@@ -48,6 +51,8 @@ protected:
     {
         if (fKeptCount < kKeep)
             fKept[fKeptCount++] = v;
+        else
+            ADD_FAILURE() << "too many kept values";
         return v;
     }
     TJSValue S(const char* text) { return Keep(Str(text)); }
@@ -90,53 +95,95 @@ protected:
         return TJSObject(v.fWord1);
     }
 
-    // Calls `function` with this and the arguments; the routine's return code in *status.
-    TJSValue CallFunction(TJSObject function, TJSValue self, std::initializer_list<TJSValue> args, int32_t* status)
+    // Runs a source in a new interpreter state to its end: the completion
+    // value (kept), *status 0, or the thrown value with *status -1 (its type
+    // and message in fErrorName and fErrorMessage), or -6 for the memory error.
+    TJSValue Run(const std::string& source, int32_t* status)
     {
-        const TJSNativeData data = TJSObject_NativeData(fThread.fClass, function);
-        TJSRegArray regs;
-        TJSRegArray_Init(&regs, fContainer);
-        for (const TJSValue& a : args)
-            EXPECT_TRUE(TJSRegArray_Push(&fThread, &regs, &a));
-        regs.fArgc = int32_t(args.size());
-        TJSValue_Dispose(&fThread.fResult);
-        TJSValue_SetUndefined(&fThread.fResult);
-        const auto routine = reinterpret_cast<TJSNative>(data.fWord1);
-        *status = routine(&fThread, &self, function, &regs);
-        TJSCompoArray_Clear(&regs.fWindow);
-        TJSValue result;
-        TJSValue_Duplicate(&fThread.fResult, &result);
+        fErrorName.clear();
+        fErrorMessage.clear();
+        TJSThread* thr = TJSThread_Create(fThread.fClass, &fContext);
+        if (!thr || !TJSThread_Start(thr)) {
+            if (thr)
+                TJSThread_Destroy(thr);
+            *status = -6;
+            return U();
+        }
+        const TJSObject fobj = TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, source.data(),
+                                                   int32_t(source.size()), 1, JS_CODETYPE_EVAL);
+        if (!fobj) {
+            *status = TJSThread_HasMemoryError(thr) ? -6 : -1;
+            fErrorName = "SyntaxError";
+            TJSThread_Destroy(thr);
+            return U();
+        }
+        const bool invoked = TJSThread_Invoke(thr, 0, fobj);
+        TJSObject_AdjustGCLock(fThread.fClass, fobj, -1);
+        int32_t r = invoked ? 0 : kTJSSlice_NoMemory;
+        if (invoked) {
+            do
+                r = TJSThread_Progress(thr, 1000000);
+            while (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep);
+        }
+        TJSValue v, result;
+        TJSThread_CompletionValue(thr, &v);
+        TJSValue_Duplicate(&v, &result);
+        if (r == kTJSSlice_NoMemory) {
+            *status = -6;
+        } else if (thr->fCType == JS_C_THROW) {
+            *status = -1;
+            if (result.fKind == JS_PRM_OBJECT) {
+                fErrorName = T(Get(TJSObject(result.fWord1), "name"));
+                fErrorMessage = T(Get(TJSObject(result.fWord1), "message"));
+            }
+        } else {
+            *status = 0;
+        }
+        TJSThread_Destroy(thr);
         return Keep(result);
     }
+    // The same expecting a normal end.
+    TJSValue Eval(const std::string& source)
+    {
+        int32_t status = 0;
+        const TJSValue v = Run(source, &status);
+        EXPECT_EQ(status, 0) << source << ": " << fErrorName << " " << fErrorMessage;
+        return v;
+    }
+    std::string Show(const std::string& source) { return T(Eval(source)); }
 
-    // Calls method `name` found from `self` (through the prototype its kind has); expects success.
+    // Calls `function` with this and the arguments through Function.prototype.call.
+    TJSValue CallFunction(TJSObject function, TJSValue self, std::initializer_list<TJSValue> args, int32_t* status)
+    {
+        SetGlobal("$f", Obj(function));
+        return Run("$f.call(" + Arguments(self, args) + ")", status);
+    }
+
+    // Calls method `name` of `self` (found through the prototype its kind has); expects success.
     TJSValue Call(TJSValue self, const char* name, std::initializer_list<TJSValue> args = {})
     {
-        int32_t status = 0;
-        const TJSValue result = CallFunction(Method(self, name), self, args, &status);
-        EXPECT_EQ(status, 0) << name;
-        EXPECT_FALSE(TJSThread_HasError(&fThread)) << name << ": " << fThread.fErrorType;
-        return result;
+        SetGlobal("$this", self);
+        std::string list = Arguments(self, args);
+        list = list.substr(std::min(list.size(), list.find(',') == std::string::npos ? list.size() : list.find(',') + 2));
+        return Eval("$this." + std::string(name) + "(" + list + ")");
     }
-    // The same, expecting an error of `type`: its message ("" for none); the error is cleared.
+    // The same, expecting an error of `type`: its message ("" for none).
     std::string CallFails(TJSValue self, const char* name, std::initializer_list<TJSValue> args, int32_t type)
     {
+        SetGlobal("$this", self);
+        std::string list = Arguments(self, args);
+        list = list.substr(std::min(list.size(), list.find(',') == std::string::npos ? list.size() : list.find(',') + 2));
         int32_t status = 0;
-        CallFunction(Method(self, name), self, args, &status);
+        Run("$this." + std::string(name) + "(" + list + ")", &status);
         return Failed(status, name, type);
     }
     std::string Failed(int32_t status, const char* name, int32_t type)
     {
+        static const char* const kNames[] = {"Error",       "EvalError", "RangeError", "ReferenceError",
+                                             "SyntaxError", "TypeError", "URIError"};
         EXPECT_EQ(status, -1) << name;
-        EXPECT_TRUE(TJSThread_HasError(&fThread)) << name;
-        EXPECT_EQ(fThread.fErrorType, type) << name;
-        std::string message;
-        if (fThread.fErrorMessage) {
-            message = TJSString_Text(fThread.fErrorMessage);
-            TJSString_Unlock(fThread.fErrorMessage);
-        }
-        TJSThread_ClearError(&fThread);
-        return message;
+        EXPECT_EQ(fErrorName, kNames[type]) << name;
+        return fErrorMessage;
     }
 
     TJSObject Method(TJSValue self, const char* name)
@@ -151,21 +198,12 @@ protected:
         return TJSObject(f.fWord1);
     }
 
-    // A fresh object as "new" hands a constructor: a plain object of the prototype.
-    TJSValue Fresh(TJSObject prototype)
+    // Constructs with `name` of the global.
+    TJSValue New(const char* name, TJSObject, std::initializer_list<TJSValue> args)
     {
-        const TJSObject obj = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
-        TJSObject_SetPrototype(fThread.fClass, obj, prototype);
-        TJSObject_AdjustGCLock(fThread.fClass, obj, -1);
-        return Obj(obj);
-    }
-    // Constructs with `name` of the global (this = a fresh object of its prototype).
-    TJSValue New(const char* name, TJSObject prototype, std::initializer_list<TJSValue> args)
-    {
-        int32_t status = 0;
-        const TJSValue result = CallFunction(GlobalObject(name), Fresh(prototype), args, &status);
-        EXPECT_EQ(status, 0) << name;
-        return result;
+        std::string list = Arguments(U(), args);
+        list = list.substr(std::min(list.size(), list.find(',') == std::string::npos ? list.size() : list.find(',') + 2));
+        return Eval("new " + std::string(name) + "(" + list + ")");
     }
 
     std::string T(const TJSValue& v)
@@ -193,9 +231,25 @@ protected:
         return out;
     }
 
-    static constexpr int32_t kKeep = 256;
+    void SetGlobal(const char* name, const TJSValue& v) { ASSERT_TRUE(TJSObject_PutCS(&fThread, fGlobal, name, &v)); }
+
+    // "$this, $0, $1, ..." with the values put on the global.
+    std::string Arguments(const TJSValue& self, std::initializer_list<TJSValue> args)
+    {
+        SetGlobal("$this", self);
+        std::string list = "$this";
+        int32_t i = 0;
+        for (const TJSValue& a : args) {
+            const std::string name = "$" + std::to_string(i++);
+            SetGlobal(name.c_str(), a);
+            list += ", " + name;
+        }
+        return list;
+    }
+
+    static constexpr int32_t kKeep = 1024;
     TJSValue fKept[kKeep]{};
     int32_t fKeptCount = 0;
-    TJSListContainer* fContainer = nullptr;
     TJSObject fGlobal = 0;
+    std::string fErrorName, fErrorMessage;
 };

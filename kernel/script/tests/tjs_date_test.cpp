@@ -182,8 +182,8 @@ TEST_F(DateBuiltinTest, OptionsLeaveMembersOutAndIntegerTimesAreNaN)
     const TJSObject date = TJSObject(Get(global, "Date").fWord1);
     EXPECT_EQ(Get(date, "parse").fKind, JS_PRM_UNDEFINED);
     EXPECT_EQ(Get(date, "UTC").fKind, JS_PRM_UNDEFINED);
-    int32_t status = 0;
-    const TJSValue d = CallFunction(date, Fresh(proto), {I(0)}, &status);
+    SetGlobal("$D", Obj(date));
+    const TJSValue d = Eval("new $D(0)");
     EXPECT_EQ(T(Call(d, "valueOf")), "NaN");
     EXPECT_EQ(T(Call(d, "getFullYear")), "1970");
     fContext.fDatePrototype = saved;

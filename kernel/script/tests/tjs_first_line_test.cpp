@@ -54,8 +54,14 @@ TEST_F(FirstLineTest, MessageTexts)
 {
     TJSValue undefined = U();
     EXPECT_EQ(TJSObject_ToObject(&fThread, TOVA_JSGC_GEN_TEMPORARY, &undefined), 0u);
-    EXPECT_EQ(Failed(-1, "ToObject", kTJSError_Type), "undefined cannot be converted to an object.");
-    EXPECT_EQ(CallFails(S("x"), "toString", {}, kTJSError_Type), "string is used with an inappropriate method.");
+    ASSERT_NE(fThread.fErrorMessage, 0u);
+    EXPECT_TRUE(TJSString_EqualsCS(fThread.fErrorMessage, "undefined cannot be converted to an object."));
+    TJSThread_ClearError(&fThread);
+    int32_t status = 0;
+    Run("Date.prototype.getTime.call(new String('x'))", &status);
+    EXPECT_EQ(Failed(status, "getTime", kTJSError_Type), "String is used with an inappropriate method.");
+    Run("1 +", &status);
+    EXPECT_EQ(status, -1);
     // Every run-time and syntax text of this line ends in a full stop.
     for (int32_t id = 0; id < kTJSMessage_Count; ++id) {
         const std::string text = TJSCore_Message(id);

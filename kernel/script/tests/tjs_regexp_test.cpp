@@ -10,7 +10,10 @@ class RegExpBuiltinTest : public BuiltinTest {
 protected:
     TJSValue Construct(std::initializer_list<TJSValue> args, int32_t* status)
     {
-        return CallFunction(GlobalObject("RegExp"), Fresh(fContext.fRegExpPrototype), args, status);
+        std::string list = Arguments(U(), args).substr(5);
+        if (!list.empty())
+            list = list.substr(2);
+        return Run("new RegExp(" + list + ")", status);
     }
     TJSValue Make(const char* pattern, const char* flags)
     {

@@ -201,7 +201,11 @@ TEST_F(StringBuiltinTest, ConstructorAndWrongThis)
     EXPECT_EQ(T(Call(made, "valueOf")), "ab");
     EXPECT_EQ(T(Call(made, "charAt", {I(1)})), "b");
     EXPECT_EQ(T(Get(fContext.fStringPrototype, "length")), "0");
-    EXPECT_EQ(CallFails(S("ab"), "toString", {}, kTJSError_Type), "string is used with an inappropriate method.");
+    EXPECT_EQ(T(Call(S("ab"), "toString")), "ab");  // a string's this is its wrapper
+    EXPECT_EQ(Show("String.prototype.toString.call('x')"), "x");
+    int32_t failed = 0;
+    Run("String.prototype.toString.call(5)", &failed);
+    EXPECT_EQ(Failed(failed, "toString", kTJSError_Type), "Number is used with an inappropriate method.");
     const TJSObject value_of = TJSObject(Get(fContext.fStringPrototype, "valueOf").fWord1);
     CallFunction(value_of, Obj(fGlobal), {}, &status);
     EXPECT_EQ(Failed(status, "valueOf", kTJSError_Type), "Object is used with an inappropriate method.");
