@@ -20,6 +20,11 @@ struct TJSContext {
     TJSObject fBooleanPrototype;
     TJSObject fStringPrototype;
     TJSObject fGlobal;  // the global object, nil until one is attached
+    // Prototypes of the objects that the String, RegExp and Date built-ins
+    // make; nil until those built-ins are set up.
+    TJSObject fArrayPrototype;
+    TJSObject fRegExpPrototype;
+    TJSObject fDatePrototype;
 };
 
 inline TJSObject TJSContext_GObj(const TJSContext* ctx) { return ctx ? ctx->fGlobal : 0; }

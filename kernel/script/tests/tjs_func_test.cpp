@@ -88,7 +88,7 @@ TEST_F(FunctionTest, FunctionConstructorJoinsParametersAndBody)
         {"var x = 'global'; function f() { var x = 'local'; return Function('return x')() } f()", "global"},
         {"Function({toString: function () { return 'return 4' }})()", "4"},
         {"Function('a', 'return a').length", "1"},
-        {"Function('return (')", "throw SyntaxError: missing expression"},
+        {"Function('return (')", "throw SyntaxError: Expression is missing."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.source), c.result) << c.source;
