@@ -612,7 +612,7 @@ bool InPlace(THTMLPageMaker* self, const THTMLMutateItem& item)
     if (item.fType == TOVA_HTMLMUTATE_REMOVE)
         return true;
     const tova_pix before = item.fBeforeThisPix == item.fChildStartPix ? tova_pix_nil : item.fBeforeThisPix;
-    return InDocument(self, item.fParentPix) && THTMLPageMaker_CanFormatPartially(self, item.fParentPix, before);
+    return THTMLPageMaker_CanFormatPartially(self, item.fParentPix, before) != 0;
 }
 
 void Unformat(THTMLPageMaker* self, tova_pix start, tova_pix end)
