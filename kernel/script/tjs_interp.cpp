@@ -128,6 +128,10 @@ void ReleaseCallFrame(TJSThread* thr)
 {
     TJSClass* cls = thr->fClass;
     TJSFrame& f = thr->fFrame;
+    if (f.fCallRelease)
+        f.fCallRelease(thr, f.fCallState);
+    f.fCallRelease = nullptr;
+    f.fCallState = nullptr;
     for (TJSObject obj : {f.fFObj, f.fThis, f.fVariables, f.fArguments})
         if (obj)
             TJSObject_AdjustGCLock(cls, obj, -1);
@@ -1154,6 +1158,10 @@ void RunNative(TJSThread* thr)
         }
     }
     while (Saved(thr) == depth && thr->fFrame.fCCode && !TJSThread_HasError(thr) && !Waiting(thr)) {
+        uint32_t& flags = thr->fFrame.fFrameFlag;
+        if (flags & kTJSFrame_Entered)
+            flags |= kTJSFrame_Resumed;
+        flags |= kTJSFrame_Entered;
         thr->fFrame.fCCode(thr, &self, thr->fFrame.fFObj, Regs(thr));
         if (Saved(thr) != depth)
             return;
@@ -1543,6 +1551,20 @@ uintptr_t TJSThread_FrameUserData(const TJSThread* thr, int32_t i)
 }
 
 int32_t TJSThread_ArgCount(const TJSThread* thr) { return thr->fFrame.fArgCount; }
+
+void TJSThread_SetCallState(TJSThread* thr, void* state, TJSCallStateRelease release)
+{
+    TJSFrame& f = thr->fFrame;
+    TJS_ASSERT(f.fFCType == JS_F_CALL || f.fFCType == JS_F_CONSTRUCT);
+    if (f.fCallRelease)
+        f.fCallRelease(thr, f.fCallState);
+    f.fCallState = state;
+    f.fCallRelease = release;
+}
+
+void* TJSThread_CallState(const TJSThread* thr) { return thr->fFrame.fCallState; }
+
+bool TJSThread_IsResumed(const TJSThread* thr) { return (thr->fFrame.fFrameFlag & kTJSFrame_Resumed) != 0; }
 
 void TJSThread_SetPendingFrameKind(TJSThread* thr, int32_t kind) { thr->fPendingKind = kind; }
 
