@@ -84,6 +84,7 @@ struct TJSThread {
     // collector's roots besides the result.
     TJSCoreArray* fValues;
     TJSThread* fNext;  // the instance's list of states
+    bool fConstructing;  // the native routine being run serves a "new"
 };
 
 void TJSThread_SetMemoryError(TJSThread* thr);

@@ -1,0 +1,98 @@
+#include "script/tjs_engine_builtin.h"
+
+#include "script/tjs_string.h"
+
+bool JSBuiltin_IsConstructing(const TJSThread* thr) { return thr->fConstructing; }
+
+int32_t JSBuiltin_ArgCount(const TJSRegArray* regs) { return TJSRegArray_Length(regs); }
+
+int32_t JSBuiltin_Return(TJSThread* thr, TJSValue* v)
+{
+    const bool ok = TJSThread_SetResult(thr, v);
+    TJSValue_Dispose(v);
+    return ok ? 0 : -1;
+}
+
+int32_t JSBuiltin_ReturnBool(TJSThread* thr, bool b)
+{
+    TJSValue v;
+    TJSValue_SetBool(&v, b);
+    return JSBuiltin_Return(thr, &v);
+}
+
+int32_t JSBuiltin_ReturnUndefined(TJSThread* thr)
+{
+    TJSValue v;
+    TJSValue_SetUndefined(&v);
+    return JSBuiltin_Return(thr, &v);
+}
+
+bool JSBuiltin_NewText(TJSThread* thr, const char* text, int32_t n, TJSValue* out)
+{
+    const TJSString s = TJSString_Create(text, n);
+    if (!s) {
+        TJSValue_SetUndefined(out);
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    TJSValue_SetString(out, s, n);
+    return true;
+}
+
+int32_t JSBuiltin_ReturnText(TJSThread* thr, const char* text, int32_t n)
+{
+    TJSValue v;
+    return JSBuiltin_NewText(thr, text, n, &v) ? JSBuiltin_Return(thr, &v) : -1;
+}
+
+TJSObject JSBuiltin_NewPrototype(TJSThread* thr, const TJSClassOps* ops)
+{
+    const TJSObject proto = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
+    if (!proto) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    TJSObject_SetClass(thr->fClass, proto, ops);
+    return proto;
+}
+
+TJSObject JSBuiltin_Discard(TJSThread* thr, TJSObject made)
+{
+    TJSObject_AdjustGCLock(thr->fClass, made, -1);
+    TJSObject_Free(thr->fClass, made);
+    return 0;
+}
+
+int32_t JSBuiltin_ReturnMade(TJSThread* thr, TJSObject made)
+{
+    TJSValue v;
+    TJSValue_SetObject(&v, thr->fClass, made);
+    const int32_t answer = JSBuiltin_Return(thr, &v);
+    TJSObject_AdjustGCLock(thr->fClass, made, -1);
+    return answer;
+}
+
+int32_t JSBuiltin_Fail(TJSThread* thr)
+{
+    if (!TJSThread_HasError(thr))
+        TJSThread_SetMemoryError(thr);
+    return -1;
+}
+
+bool JSBuiltin_ArgString(TJSThread* thr, const TJSRegArray* regs, int32_t i, TJSValue* out)
+{
+    TJSValue arg;
+    TJSRegArray_GetCopy(regs, i, &arg);
+    if (arg.fKind == JS_PRM_STRING)
+        return TJSValue_Duplicate(&arg, out);
+    return TJSValue_ToStringValue(thr, &arg, out);
+}
+
+int32_t JSBuiltin_NotGeneric(TJSThread* thr, const TJSValue* self)
+{
+    const char* name = self->fKind == JS_PRM_OBJECT ? TJSObject_ClassName(thr->fClass, TJSObject(self->fWord1))
+                                                    : TJSValue_TypeOf(self);
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "%s is used with none generic method",
+                                reinterpret_cast<uintptr_t>(name));
+    return -1;
+}
