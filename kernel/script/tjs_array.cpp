@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "script/tjs_engine_builtin.h"
+#include "script/tjs_interp.h"
 #include "script/tjs_engine_global.h"
 #include "script/tjs_engine_internal.h"
+#include "script/tjs_func.h"
 #include "script/tjs_string.h"
 
 namespace {
@@ -356,29 +358,6 @@ TJSObject JSArray_New(TJSThread* thr)
 }
 
 // ---- join -------------------------------------------------------------------------------------
-bool JSArray_JoinBegin(TJSThread* thr, TJSObject obj, const TJSValue* separator, TJSArrayJoin* join)
-{
-    *join = TJSArrayJoin{};
-    TJSValue_SetUndefined(&join->fSeparator);
-    TJSValue_SetUndefined(&join->fOperand);
-    join->fLength = JSArray_Length(thr, obj);
-    bool ok;
-    if (separator->fKind == JS_PRM_UNDEFINED) {
-        const TJSString comma = TJSString_Create(",", 1);
-        ok = comma != 0;
-        if (ok)
-            TJSValue_SetString(&join->fSeparator, comma, 1);
-    } else {
-        ok = TJSValue_ToStringValue(thr, separator, &join->fSeparator);
-    }
-    join->fText = ok ? TJSString_Create(nullptr, 0) : 0;
-    if (!join->fText) {
-        JSArray_JoinEnd(join);
-        return Fail(thr);
-    }
-    return true;
-}
-
 namespace {
 
 bool Append(TJSString s, const TJSValue* v)
@@ -391,33 +370,40 @@ bool Append(TJSString s, const TJSValue* v)
     return ok;
 }
 
+bool AppendString(TJSString s, TJSString other)
+{
+    TJSValue v;
+    TJSValue_SetString(&v, other, TJSString_Length(other));
+    return Append(s, &v);
+}
+
+int32_t Failed(TJSThread* thr)
+{
+    Fail(thr);
+    return kJSArray_Failed;
+}
+
 }  // namespace
 
-int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, const TJSValue* answer, TJSValue* out)
+int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, const TJSValue* answer,
+                         TJSValue* operand)
 {
     join->fStarted = TJSCore_Ticks();
     if (join->fWaiting) {
         join->fWaiting = false;
-        TJSValue_SetUndefined(&join->fOperand);
         if (answer && !Append(join->fText, answer))
-            {
-            Fail(thr);
-            return kJSArray_Failed;
-        }
+            return Failed(thr);
         ++join->fNext;
     }
     while (join->fNext < join->fLength) {
-        if (join->fNext > 0 && !Append(join->fText, &join->fSeparator))
-            {
-            Fail(thr);
-            return kJSArray_Failed;
-        }
+        if (join->fNext > 0 && !AppendString(join->fText, join->fSeparator))
+            return Failed(thr);
         TJSValue element;
         if (!GetIndex(thr, obj, join->fNext, &element))
             return kJSArray_Failed;
         if (element.fKind == JS_PRM_OBJECT) {
-            // The interpreter converts it and enters again; the separator is written already.
-            join->fOperand = element;
+            // Its text comes with the next entry; the separator is written already.
+            *operand = element;
             join->fWaiting = true;
             return kJSArray_Convert;
         }
@@ -425,28 +411,13 @@ int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, cons
                         Append(join->fText, &element);
         TJSValue_Dispose(&element);
         if (!ok)
-            {
-            Fail(thr);
-            return kJSArray_Failed;
-        }
+            return Failed(thr);
         ++join->fNext;
-        if (join->fNext < join->fLength && TJSCore_Ticks() - join->fStarted > 99) {
-            // Separators go before elements, so the next entry starts cleanly at fNext.
+        // Separators go before elements, so the next entry starts cleanly at fNext.
+        if (join->fNext < join->fLength && TJSCore_Ticks() - join->fStarted > 99)
             return kJSArray_Yield;
-        }
     }
-    TJSValue_SetString(out, join->fText, TJSString_Length(join->fText));
-    join->fText = 0;
     return kJSArray_Done;
-}
-
-void JSArray_JoinEnd(TJSArrayJoin* join)
-{
-    TJSValue_Dispose(&join->fSeparator);
-    if (join->fText)
-        TJSString_AddRef(join->fText, -1);
-    join->fText = 0;
-    TJSValue_SetUndefined(&join->fOperand);
 }
 
 // ---- sort -------------------------------------------------------------------------------------
@@ -593,92 +564,162 @@ int32_t ReturnUint(TJSThread* thr, uint32_t u)
     return JSBuiltin_Return(thr, &v);
 }
 
-// Until the interpreter converts objects for join, an object element gives
-// its "[object …]" text, and a slice never ends early.
-int32_t JoinWith(TJSThread* thr, const TJSValue* self, const TJSValue* separator)
+// The register of a routine's progress words.
+enum : int32_t { kProgress = 0, kState = 1, kSortState = 2 };
+
+// join keeps its position in word 0 and its state in word 1 (0 first entry,
+// 1 running, 2 waiting for an element's text); the separator is register 0,
+// the text so far register 1 and the element being converted register 2.
+int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool with_separator)
 {
     TJSObject obj;
     if (!ThisObject(thr, self, &obj))
         return -1;
-    TJSArrayJoin join;
-    if (!JSArray_JoinBegin(thr, obj, separator, &join))
-        return -1;
-    TJSValue result, text;
-    TJSValue_SetUndefined(&text);
-    const TJSValue* answer = nullptr;
-    for (;;) {
-        const int32_t step = JSArray_JoinStep(thr, obj, &join, answer, &result);
-        TJSValue_Dispose(&text);
-        answer = nullptr;
-        if (step == kJSArray_Done)
-            break;
-        if (step == kJSArray_Failed) {
-            JSArray_JoinEnd(&join);
+    const uintptr_t state = TJSThread_FrameUserData(thr, kState);
+    if (state == 0) {
+        if (!with_separator && !TJSRegArray_SetLength(thr, regs, 0))
             return -1;
+        const TJSString separator = TJSRegArray_StringAtOrDefault(thr, regs, 0, ",", 1);
+        if (!separator)
+            return JSBuiltin_Pending(thr);  // a conversion runs; entered again
+        if (!TJSRegArray_SetLength(thr, regs, 1) || !TJSRegArray_PushText(thr, regs, "", 0))
+            return -1;
+        TJSThread_SetFrameUserData(thr, kState, 1);
+    }
+    TJSArrayJoin join{};
+    join.fNext = uint32_t(TJSThread_FrameUserData(thr, kProgress));
+    join.fLength = JSArray_Length(thr, obj);
+    TJSValue v;
+    TJSRegArray_GetCopy(regs, 0, &v);
+    join.fSeparator = TJSString(v.fWord1);
+    TJSRegArray_GetCopy(regs, 1, &v);
+    join.fText = TJSString(v.fWord1);
+    const TJSValue* answer = nullptr;
+    TJSValue text;
+    if (state == 2) {
+        if (!TJSRegArray_StringAt(thr, regs, 2))
+            return JSBuiltin_Pending(thr);
+        TJSRegArray_GetCopy(regs, 2, &text);
+        join.fWaiting = true;
+        answer = &text;
+    }
+    for (;;) {
+        TJSValue operand;
+        const int32_t step = JSArray_JoinStep(thr, obj, &join, answer, &operand);
+        if (answer && !TJSRegArray_SetLength(thr, regs, 2))
+            return -1;
+        answer = nullptr;
+        TJSThread_SetFrameUserData(thr, kProgress, join.fNext);
+        TJSThread_SetFrameUserData(thr, kState, 1);
+        switch (step) {
+        case kJSArray_Done: {
+            // The text grew in place: its length is read anew.
+            TJSValue result;
+            TJSValue_SetString(&result, join.fText, TJSString_Length(join.fText));
+            return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
         }
-        if (step == kJSArray_Convert) {
-            if (!TJSValue_ToStringValue(thr, &join.fOperand, &text)) {
-                JSArray_JoinEnd(&join);
+        case kJSArray_Yield: TJSThread_WouldBlock(thr); return 0;
+        case kJSArray_Convert: {
+            const bool pushed = TJSRegArray_Push(thr, regs, &operand);
+            TJSValue_Dispose(&operand);
+            if (!pushed)
                 return -1;
-            }
+            TJSThread_SetFrameUserData(thr, kState, 2);
+            regs->fConversion = 0;  // a new value in the register starts its conversion afresh
+            if (!TJSRegArray_StringAt(thr, regs, 2))
+                return JSBuiltin_Pending(thr);
+            TJSRegArray_GetCopy(regs, 2, &text);
             answer = &text;
+            break;
+        }
+        default: return -1;
         }
     }
-    JSArray_JoinEnd(&join);
-    return JSBuiltin_Return(thr, &result);
 }
 
 int32_t ArrayJoin(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TJSValue separator;
-    TJSRegArray_GetCopy(regs, 0, &separator);
-    return JoinWith(thr, self, &separator);
+    return JoinWith(thr, self, regs, true);
 }
 
-int32_t ArrayToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+int32_t ArrayToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    TJSValue undefined;
-    TJSValue_SetUndefined(&undefined);
-    return JoinWith(thr, self, &undefined);
+    return JoinWith(thr, self, regs, false);
 }
 
+// sort keeps i and j in words 0 and 1 and its state in word 2 (0 first
+// entry, 1 without and 2 with a comparator, plus 4 while a comparison's
+// answer is awaited); the comparator is register 0, a call's callee and
+// result register 1, the operands registers 2 and 3 (1 and 2 for texts).
 int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSObject obj;
     if (!ThisObject(thr, self, &obj))
         return -1;
+    if (!TJSRegArray_SetLength(thr, regs, TJSRegArray_Length(regs) < 1 ? 1 : TJSRegArray_Length(regs)))
+        return -1;
     TJSValue comparator;
     TJSRegArray_GetCopy(regs, 0, &comparator);
     TJSArraySort sort;
-    if (!JSArray_SortBegin(thr, obj, &comparator, &sort))
-        return JSBuiltin_Fail(thr);
-    TJSValue texts[2];
-    const TJSValue* answer = nullptr;
-    for (;;) {
-        const int32_t step = JSArray_SortStep(thr, obj, &sort, answer);
-        if (answer)
-            for (TJSValue& t : texts)
-                TJSValue_Dispose(&t);
-        answer = nullptr;
-        if (step == kJSArray_Done)
-            break;
-        if (step == kJSArray_Compare)
-            TJSThread_RaiseErrorMessage(thr, kTJSError_Eval, "comparison functions need the interpreter", 0);
-        if (step != kJSArray_Convert) {
-            JSArray_SortEnd(&sort);
-            return JSBuiltin_Fail(thr);
-        }
-        if (!TJSValue_ToStringValue(thr, &sort.fOperand, &texts[0]) ||
-            !TJSValue_ToStringValue(thr, &sort.fOther, &texts[1])) {
-            TJSValue_Dispose(&texts[0]);
-            JSArray_SortEnd(&sort);
-            return JSBuiltin_Fail(thr);
-        }
-        answer = texts;
+    uintptr_t state = TJSThread_FrameUserData(thr, kSortState);
+    if (state == 0) {
+        if (!TJSRegArray_SetLength(thr, regs, 1) || !JSArray_SortBegin(thr, obj, &comparator, &sort))
+            return -1;
+        state = sort.fComparator ? 2 : 1;
+    } else {
+        sort = TJSArraySort{};
+        sort.fI = uint32_t(TJSThread_FrameUserData(thr, kProgress));
+        sort.fJ = uint32_t(TJSThread_FrameUserData(thr, kState));
+        sort.fLength = JSArray_Length(thr, obj);
+        sort.fComparator = (state & 3) == 2;
+        sort.fWaiting = (state & 4) != 0;
     }
-    JSArray_SortEnd(&sort);
-    TJSValue answer_value = *self;
-    return JSBuiltin_Return(thr, &answer_value);
+    TJSValue answer[2];
+    const TJSValue* given = nullptr;
+    if (sort.fWaiting) {
+        if (!sort.fComparator && (!TJSRegArray_StringAt(thr, regs, 1) || !TJSRegArray_StringAt(thr, regs, 2)))
+            return JSBuiltin_Pending(thr);  // a conversion runs; entered again
+        TJSRegArray_GetCopy(regs, 1, &answer[0]);
+        TJSRegArray_GetCopy(regs, 2, &answer[1]);
+        given = answer;
+    }
+    for (;;) {
+        const int32_t step = JSArray_SortStep(thr, obj, &sort, given);
+        if (given && !TJSRegArray_SetLength(thr, regs, 1)) {
+            JSArray_SortEnd(&sort);
+            return -1;
+        }
+        given = nullptr;
+        TJSThread_SetFrameUserData(thr, kProgress, sort.fI);
+        TJSThread_SetFrameUserData(thr, kState, sort.fJ);
+        TJSThread_SetFrameUserData(thr, kSortState, state & 3);
+        if (step == kJSArray_Done) {
+            TJSValue answer_value = *self;
+            return TJSThread_ReturnValue(thr, &answer_value) ? 0 : -1;
+        }
+        if (step != kJSArray_Compare && step != kJSArray_Convert)
+            return -1;
+        const bool pushed = (step == kJSArray_Convert || TJSRegArray_Push(thr, regs, &comparator)) &&
+                            TJSRegArray_Push(thr, regs, &sort.fOperand) && TJSRegArray_Push(thr, regs, &sort.fOther);
+        JSArray_SortEnd(&sort);
+        if (!pushed)
+            return -1;
+        TJSThread_SetFrameUserData(thr, kSortState, (state & 3) | 4);
+        sort.fWaiting = true;
+        if (step == kJSArray_Compare) {
+            regs->fArgc = 2;
+            regs->fRefSize = 1;
+            regs->fRet = 1;
+            TJSFunction_Call(thr, TJSContext_GObj(thr->fContext), TJSObject(comparator.fWord1), regs);
+            return 0;
+        }
+        regs->fConversion = 0;  // new values in the registers start their conversions afresh
+        if (!TJSRegArray_StringAt(thr, regs, 1) || !TJSRegArray_StringAt(thr, regs, 2))
+            return JSBuiltin_Pending(thr);
+        TJSRegArray_GetCopy(regs, 1, &answer[0]);
+        TJSRegArray_GetCopy(regs, 2, &answer[1]);
+        given = answer;
+    }
 }
 
 // pop and shift: the last or the first element goes, the length drops by one.
@@ -709,7 +750,7 @@ int32_t ArrayPop(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { retu
 // Stores the arguments from register `first` on at indices from `at` on.
 bool PutArgs(TJSThread* thr, TJSObject obj, TJSRegArray* regs, int32_t first, uint32_t at)
 {
-    const int32_t n = JSBuiltin_ArgCount(regs);
+    const int32_t n = TJSThread_ArgCount(thr);
     for (int32_t i = first; i < n; ++i) {
         TJSValue v;
         TJSRegArray_GetCopy(regs, i, &v);
@@ -724,8 +765,8 @@ int32_t ArrayPush(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSObject obj;
     if (!ThisObject(thr, self, &obj))
         return -1;
-    const uint32_t length = JSArray_Length(thr, obj) + uint32_t(JSBuiltin_ArgCount(regs));
-    return PutArgs(thr, obj, regs, 0, length - uint32_t(JSBuiltin_ArgCount(regs))) && PutLength(thr, obj, length)
+    const uint32_t length = JSArray_Length(thr, obj) + uint32_t(TJSThread_ArgCount(thr));
+    return PutArgs(thr, obj, regs, 0, length - uint32_t(TJSThread_ArgCount(thr))) && PutLength(thr, obj, length)
                ? ReturnUint(thr, length)
                : JSBuiltin_Fail(thr);
 }
@@ -750,25 +791,27 @@ int32_t ArrayUnshift(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
     if (!ThisObject(thr, self, &obj))
         return -1;
     const uint32_t length = JSArray_Length(thr, obj);
-    const uint32_t n = uint32_t(JSBuiltin_ArgCount(regs));
+    const uint32_t n = uint32_t(TJSThread_ArgCount(thr));
     const bool ok = Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, length, length + n) &&
                     PutArgs(thr, obj, regs, 0, 0) && PutLength(thr, obj, length + n) && Shadow(thr, obj, 0, length + n);
     return ok ? ReturnUint(thr, length + n) : JSBuiltin_Fail(thr);
 }
 
-// A start or end argument relative to the length, clamped to 0..length.
-uint32_t RelativeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t length)
+// A start or end argument relative to the length, clamped to 0..length;
+// false while its conversion runs or failed.
+bool RelativeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t length, uint32_t* out)
 {
-    TJSValue arg, number, integer;
-    TJSRegArray_GetCopy(regs, i, &arg);
-    TJSValue_ToNumber(&arg, thr->fContext, &number);
+    TJSValue number, integer;
+    if (!TJSRegArray_NumberAt(thr, regs, i, &number))
+        return false;
     TJSValue_ToInteger(&number, thr->fContext, &integer);
     double d = TJSValue_Double(&integer);
     if (integer.fKind == JS_PRM_NAN)
         d = 0;
     if (d < 0)
         d += double(length);
-    return d < 0 ? 0 : d > double(length) ? length : uint32_t(d);
+    *out = d < 0 ? 0 : d > double(length) ? length : uint32_t(d);
+    return true;
 }
 
 // Copies the own elements of src in [lo, hi) to dst from index `at` on (holes stay holes).
@@ -793,10 +836,12 @@ int32_t ArraySlice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (!ThisObject(thr, self, &obj))
         return -1;
     const uint32_t length = JSArray_Length(thr, obj);
-    const uint32_t start = RelativeArg(thr, regs, 0, length);
+    uint32_t start = 0, end = length;
     TJSValue end_arg;
     TJSRegArray_GetCopy(regs, 1, &end_arg);
-    const uint32_t end = end_arg.fKind == JS_PRM_UNDEFINED ? length : RelativeArg(thr, regs, 1, length);
+    if (!RelativeArg(thr, regs, 0, length, &start) ||
+        (end_arg.fKind != JS_PRM_UNDEFINED && !RelativeArg(thr, regs, 1, length, &end)))
+        return JSBuiltin_Pending(thr);
     const TJSObject result = JSArray_New(thr);
     if (!result)
         return -1;
@@ -813,20 +858,16 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
     TJSObject obj;
     if (!ThisObject(thr, self, &obj))
         return -1;
-    const int32_t argc = JSBuiltin_ArgCount(regs);
+    const int32_t argc = TJSThread_ArgCount(thr);
     if (argc == 0)
         return JSBuiltin_ReturnUndefined(thr);
     const uint32_t length = JSArray_Length(thr, obj);
-    const uint32_t start = RelativeArg(thr, regs, 0, length);
+    uint32_t start = 0;
+    int32_t n = 2147483647;
+    if (!RelativeArg(thr, regs, 0, length, &start) || (argc > 1 && !JSBuiltin_IntegerArg(thr, regs, 1, &n)))
+        return JSBuiltin_Pending(thr);
     uint32_t count = length - start;
-    if (argc > 1) {
-        TJSValue arg, number;
-        TJSRegArray_GetCopy(regs, 1, &arg);
-        TJSValue_ToNumber(&arg, thr->fContext, &number);
-        int32_t n = 0;
-        TJSValue_ToClampedInt(&number, &n);
-        count = n < 0 ? 0 : uint32_t(n) < count ? uint32_t(n) : count;
-    }
+    count = n < 0 ? 0 : uint32_t(n) < count ? uint32_t(n) : count;
     const uint32_t items = argc > 2 ? uint32_t(argc - 2) : 0;
     const TJSObject removed = JSArray_New(thr);
     if (!removed)
@@ -857,7 +898,7 @@ int32_t ArrayConcat(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
         return -1;
     uint32_t at = 0;
     bool ok = true;
-    const int32_t argc = JSBuiltin_ArgCount(regs);
+    const int32_t argc = TJSThread_ArgCount(thr);
     for (int32_t i = -1; ok && i < argc; ++i) {
         TJSValue part;
         if (i < 0)
@@ -886,7 +927,7 @@ int32_t ArrayConstruct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     const TJSObject obj = JSArray_New(thr);
     if (!obj)
         return -1;
-    const int32_t argc = JSBuiltin_ArgCount(regs);
+    const int32_t argc = TJSThread_ArgCount(thr);
     TJSValue first;
     TJSRegArray_GetCopy(regs, 0, &first);
     bool ok = true;

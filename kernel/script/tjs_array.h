@@ -28,23 +28,21 @@ enum TJSArrayStep : int32_t {
     kJSArray_Yield = 3,    // the slice is used up; enter again later
 };
 
-// join's progress: its position, the separator and the text so far.
+// join's progress: its position, and the separator and the text so far,
+// which its caller keeps (the text grows in place).
 struct TJSArrayJoin {
-    uint32_t fNext;     // the next element
+    uint32_t fNext;  // the next element
     uint32_t fLength;
     uint32_t fStarted;  // tick count at the start of this entry
-    TJSValue fSeparator;
-    TJSString fText;    // the partial result, nil before the first entry
-    int32_t fTextLength;
-    TJSValue fOperand;  // what a Convert step asks about (plain copy)
-    bool fWaiting;      // entered again with the converted text
+    TJSString fSeparator;
+    TJSString fText;
+    bool fWaiting;  // the element at fNext waits for its text
 };
-// Starts a join of obj with the separator (undefined: ",").
-bool JSArray_JoinBegin(TJSThread* thr, TJSObject obj, const TJSValue* separator, TJSArrayJoin* join);
-// Goes on; `answer` is the text of the conversion asked for (nil otherwise).
-// kJSArray_Done leaves the result in *out (a string value).
-int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, const TJSValue* answer, TJSValue* out);
-void JSArray_JoinEnd(TJSArrayJoin* join);
+// Goes on from fNext; `answer` is the text of the element asked for (nil
+// otherwise). kJSArray_Convert puts the element object into *operand (a
+// plain copy); kJSArray_Done leaves the whole text in fText.
+int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, const TJSValue* answer,
+                         TJSValue* operand);
 
 // sort's progress: an insertion sort at element fI compared with element fJ.
 struct TJSArraySort {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "script/tjs_engine_builtin.h"
+#include "script/tjs_interp.h"
 #include "script/tjs_engine_global.h"
 #include "script/tjs_number.h"
 
@@ -64,7 +65,7 @@ TJSObject MakeWrapperPrototype(TJSThread* thr, const TJSClassOps* ops, const TJS
 int32_t BooleanConstruct(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue v;
-    TJSValue_SetBool(&v, TJSRegArray_BoolAt(regs, 0) && JSBuiltin_ArgCount(regs) > 0);
+    TJSValue_SetBool(&v, TJSRegArray_BoolAt(regs, 0) && TJSThread_ArgCount(thr) > 0);
     return Wrap(thr, self, &kTJSBooleanClass, &v);
 }
 
@@ -102,25 +103,11 @@ TJSObject MakeBooleanPrototype(TJSThread* thr, TJSObject)
 int32_t NumberConstruct(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue v;
-    if (JSBuiltin_ArgCount(regs) > 0) {
-        TJSValue arg;
-        TJSRegArray_GetCopy(regs, 0, &arg);
-        TJSValue_ToNumber(&arg, thr->fContext, &v);
-    } else {
+    if (TJSThread_ArgCount(thr) == 0)
         TJSValue_SetInt(&v, 0);
-    }
+    else if (!TJSRegArray_NumberAt(thr, regs, 0, &v))
+        return JSBuiltin_Pending(thr);
     return Wrap(thr, self, &kTJSNumberClass, &v);
-}
-
-// Argument i as an integer (NaN and undefined give 0, infinities the int range's ends).
-int32_t IntegerArg(TJSThread* thr, TJSRegArray* regs, int32_t i)
-{
-    TJSValue arg, number;
-    TJSRegArray_GetCopy(regs, i, &arg);
-    TJSValue_ToNumber(&arg, thr->fContext, &number);
-    int32_t n = 0;
-    TJSValue_ToClampedInt(&number, &n);
-    return n;
 }
 
 bool IsUndefinedArg(TJSRegArray* regs, int32_t i)
@@ -167,7 +154,9 @@ int32_t NumberToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     TJSValue v;
     if (!ThisValue(thr, self, &kTJSNumberClass, &v))
         return JSBuiltin_NotGeneric(thr, self);
-    const int32_t radix = IsUndefinedArg(regs, 0) ? 10 : IntegerArg(thr, regs, 0);
+    int32_t radix = 10;
+    if (!IsUndefinedArg(regs, 0) && !JSBuiltin_IntegerArg(thr, regs, 0, &radix))
+        return JSBuiltin_Pending(thr);
     if (radix < 2 || radix > 36)
         return OutOfRange(thr, "radix %d is out of range", radix);
     char text[kJSUtil_RadixTextMax + 1];
@@ -197,7 +186,9 @@ int32_t NumberForm(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     const bool absent = IsUndefinedArg(regs, 0);
     if (absent && Absent == -2)
         return ReturnPrinted(thr, &v);
-    const int32_t digits = absent ? Absent : IntegerArg(thr, regs, 0);
+    int32_t digits = Absent;
+    if (!absent && !JSBuiltin_IntegerArg(thr, regs, 0, &digits))
+        return JSBuiltin_Pending(thr);
     if (!absent && (digits < Lowest || digits > Highest))
         return OutOfRange(thr, "argument %d is out of range", digits);
     if (!IsFinite(&v))

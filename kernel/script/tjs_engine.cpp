@@ -2,6 +2,7 @@
 
 #include "script/tjs_engine_internal.h"
 #include "script/tjs_gc.h"
+#include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "script/tjs_util.h"
 
@@ -51,27 +52,26 @@ void TJSThread_ClearError(TJSThread* thr)
 {
     if (thr->fErrorMessage)
         TJSString_AddRef(thr->fErrorMessage, -1);
+    if (thr->fErrorObject)
+        TJSObject_AdjustGCLock(thr->fClass, thr->fErrorObject, -1);
+    thr->fErrorObject = 0;
     thr->fErrorMessage = 0;
     thr->fErrorType = 0;
     thr->fErrorLine = 0;
     thr->fFlags &= ~(kTJSThread_ErrorPending | kTJSThread_MemoryError);
 }
 
-bool TJSThread_SetResult(TJSThread* thr, const TJSValue* v)
-{
-    TJSValue_Dispose(&thr->fResult);
-    if (TJSValue_Duplicate(v, &thr->fResult))
-        return true;
-    TJSThread_SetMemoryError(thr);
-    return false;
-}
-
 void TJSThread_Finalize(TJSThread* thr)
 {
-    TJSValue_Dispose(&thr->fResult);
-    TJSValue_SetUndefined(&thr->fResult);
+    TJSValue_Dispose(&thr->fCValue);
     TJSThread_ClearError(thr);
 }
+
+namespace {
+
+bool InProgress(const TJSThread* thr) { return TJSThread_IsProgress(thr); }
+
+}  // namespace
 
 TJSClass* TJSClass_New()
 {
@@ -89,6 +89,8 @@ TJSClass* TJSClass_New()
     // The first collection waits for 768 objects; the threshold then follows the survivors.
     cls->fSurvivors = 256;
     cls->fCollect = TJSGC_CollectTemporary;
+    cls->fInProgress = InProgress;
+    cls->fProgress = TJSThread_Progress;
     return cls;
 }
 
@@ -110,10 +112,8 @@ void TJSClass_ReleaseAll(TJSClass* cls)
 {
     for (TJSContext* ctx = cls->fContextFirst; ctx; ctx = ctx->fNext)
         ctx->fGlobal = 0;
-    while (TJSThread* thr = cls->fThreadFirst) {
-        cls->fThreadFirst = thr->fNext;
-        thr->fNext = nullptr;
-    }
+    while (cls->fThreadFirst)
+        TJSThread_Destroy(cls->fThreadFirst);
     cls->fResumeThread = nullptr;
     TJSGC_FreeAll(cls);
     while (TJSContext* ctx = cls->fContextFirst) {
@@ -181,17 +181,11 @@ void TJSContext_Destroy(TJSContext* ctx)
     if (!ctx)
         return;
     TJSClass* cls = ctx->fClass;
-    for (TJSThread** at = &cls->fThreadFirst; *at;) {
-        TJSThread* thr = *at;
-        if (thr->fContext != ctx) {
-            at = &thr->fNext;
-            continue;
-        }
-        // The states themselves are their owner's to free; they are only unlinked here.
-        *at = thr->fNext;
-        if (cls->fResumeThread == thr)
-            cls->fResumeThread = thr->fNext;
-        thr->fNext = nullptr;
+    for (TJSThread* thr = cls->fThreadFirst; thr;) {
+        TJSThread* next = thr->fNext;
+        if (thr->fContext == ctx)
+            TJSThread_Destroy(thr);
+        thr = next;
     }
     TJSContext_SetGlobal(ctx, 0);
     for (TJSContext** at = &cls->fContextFirst; *at; at = &(*at)->fNext) {
@@ -217,8 +211,6 @@ void TJSContext_SetGlobal(TJSContext* ctx, TJSObject global)
     if (global)
         TJSObject_AdjustGCLock(ctx->fClass, global, 1);
 }
-
-TJSObject TJSContext_GObj(const TJSContext* ctx) { return ctx->fGlobal; }
 
 namespace {
 

@@ -1,14 +1,13 @@
 #include "script/tjs_engine_builtin.h"
 
+#include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 
-bool JSBuiltin_IsConstructing(const TJSThread* thr) { return thr->fConstructing; }
-
-int32_t JSBuiltin_ArgCount(const TJSRegArray* regs) { return TJSRegArray_Length(regs); }
+bool JSBuiltin_IsConstructing(const TJSThread* thr) { return TJSThread_FrameKind(thr) == JS_F_CONSTRUCT; }
 
 int32_t JSBuiltin_Return(TJSThread* thr, TJSValue* v)
 {
-    const bool ok = TJSThread_SetResult(thr, v);
+    const bool ok = TJSThread_ReturnValue(thr, v);
     TJSValue_Dispose(v);
     return ok ? 0 : -1;
 }
@@ -79,14 +78,27 @@ int32_t JSBuiltin_Fail(TJSThread* thr)
     return -1;
 }
 
-bool JSBuiltin_ArgString(TJSThread* thr, const TJSRegArray* regs, int32_t i, TJSValue* out)
+bool JSBuiltin_ArgString(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSValue* out)
 {
-    TJSValue arg;
-    TJSRegArray_GetCopy(regs, i, &arg);
-    if (arg.fKind == JS_PRM_STRING)
-        return TJSValue_Duplicate(&arg, out);
-    return TJSValue_ToStringValue(thr, &arg, out);
+    TJSValue_SetUndefined(out);
+    const TJSString s = TJSRegArray_StringAt(thr, regs, i);
+    if (!s)
+        return false;
+    TJSValue_SetString(out, TJSString_Retain(s), TJSString_Length(s));
+    return true;
 }
+
+bool JSBuiltin_IntegerArg(TJSThread* thr, TJSRegArray* regs, int32_t i, int32_t* out)
+{
+    TJSValue number;
+    *out = 0;
+    if (!TJSRegArray_NumberAt(thr, regs, i, &number))
+        return false;
+    TJSValue_ToClampedInt(&number, out);
+    return true;
+}
+
+int32_t JSBuiltin_Pending(const TJSThread* thr) { return TJSThread_HasError(thr) ? -1 : 0; }
 
 int32_t JSBuiltin_NotGeneric(TJSThread* thr, const TJSValue* self)
 {

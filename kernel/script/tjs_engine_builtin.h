@@ -1,7 +1,6 @@
 // What the built-in objects' native routines share: their arguments and how
-// they hand back an answer. Until the interpreter's return operations take
-// over, an answer goes to TJSThread::fResult; a routine returns 0, or -1 with
-// an error pending.
+// they hand back an answer (through the interpreter's return operations). A
+// routine returns 0, or -1 with an error pending.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +10,6 @@
 
 // True when the routine runs a construction ("new"): `this` is the new object.
 bool JSBuiltin_IsConstructing(const TJSThread* thr);
-// The arguments a native routine was entered with.
-int32_t JSBuiltin_ArgCount(const TJSRegArray* regs);
 // Answers v (the answer takes its own references; v is disposed).
 int32_t JSBuiltin_Return(TJSThread* thr, TJSValue* v);
 int32_t JSBuiltin_ReturnBool(TJSThread* thr, bool b);
@@ -29,7 +26,15 @@ TJSObject JSBuiltin_NewPrototype(TJSThread* thr, const TJSClassOps* ops);
 TJSObject JSBuiltin_Discard(TJSThread* thr, TJSObject made);
 // The raised error's answer: -1 (the memory error when nothing else is pending).
 int32_t JSBuiltin_Fail(TJSThread* thr);
-// Argument i as a string value (undefined beyond the arguments gives "undefined").
-bool JSBuiltin_ArgString(TJSThread* thr, const TJSRegArray* regs, int32_t i, TJSValue* out);
+// Argument i as a string value (counted; undefined beyond the arguments gives
+// "undefined"). False while an object's conversion runs or with its error:
+// the routine then answers JSBuiltin_Pending.
+bool JSBuiltin_ArgString(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSValue* out);
+// Argument i as an integer (NaN gives 0, the infinities the int range's ends);
+// false as for ArgString.
+bool JSBuiltin_IntegerArg(TJSThread* thr, TJSRegArray* regs, int32_t i, int32_t* out);
+// The answer of a routine whose argument conversion runs (it is entered
+// again with the converted register) or failed.
+int32_t JSBuiltin_Pending(const TJSThread* thr);
 // "%s is used with none generic method" with the class name of `self`.
 int32_t JSBuiltin_NotGeneric(TJSThread* thr, const TJSValue* self);

@@ -7,6 +7,7 @@
 #include "script/tjs_boolnum.h"
 #include "script/tjs_engine_builtin.h"
 #include "script/tjs_error.h"
+#include "script/tjs_func.h"
 #include "script/tjs_number.h"
 #include "script/tjs_string.h"
 #include "script/tjs_util.h"
@@ -75,7 +76,7 @@ int32_t WithArgText(TJSThread* thr, TJSRegArray* regs, Op op)
 {
     TJSValue text;
     if (!JSBuiltin_ArgString(thr, regs, 0, &text))
-        return JSBuiltin_Fail(thr);
+        return JSBuiltin_Pending(thr);
     const TJSString s = TJSString(text.fWord1);
     const int32_t n = text.fWords.fWord2;
     TJSString_Retain(s);
@@ -89,8 +90,13 @@ int32_t WithArgText(TJSThread* thr, TJSRegArray* regs, Op op)
 
 int32_t ParseInt(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
-    TJSValue radix_arg;
-    TJSRegArray_GetCopy(regs, 1, &radix_arg);
+    // The string first, then the radix, as the language converts them.
+    TJSValue string_arg, radix_arg;
+    if (!JSBuiltin_ArgString(thr, regs, 0, &string_arg))
+        return JSBuiltin_Pending(thr);
+    TJSValue_Dispose(&string_arg);
+    if (!TJSRegArray_NumberAt(thr, regs, 1, &radix_arg))
+        return JSBuiltin_Pending(thr);
     const int32_t radix = TJSValue_ToInt32(&radix_arg, thr->fContext);
     return WithArgText(thr, regs, [&](const char* text, int32_t n) {
         TJSValue v;
@@ -116,23 +122,24 @@ int32_t ParseFloat(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     });
 }
 
+// The kind of argument 0 as a number; -1 while its conversion runs or failed.
 int32_t NumberKindOfArg(TJSThread* thr, TJSRegArray* regs)
 {
-    TJSValue arg, number;
-    TJSRegArray_GetCopy(regs, 0, &arg);
-    TJSValue_ToNumber(&arg, thr->fContext, &number);
-    return number.fKind;
+    TJSValue number;
+    return TJSRegArray_NumberAt(thr, regs, 0, &number) ? number.fKind : -1;
 }
 
 int32_t IsNaN(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
-    return JSBuiltin_ReturnBool(thr, NumberKindOfArg(thr, regs) == JS_PRM_NAN);
+    const int32_t kind = NumberKindOfArg(thr, regs);
+    return kind < 0 ? JSBuiltin_Pending(thr) : JSBuiltin_ReturnBool(thr, kind == JS_PRM_NAN);
 }
 
 int32_t IsFinite(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     const int32_t kind = NumberKindOfArg(thr, regs);
-    return JSBuiltin_ReturnBool(thr, kind != JS_PRM_NAN && kind != JS_PRM_PINF && kind != JS_PRM_NINF);
+    return kind < 0 ? JSBuiltin_Pending(thr)
+                    : JSBuiltin_ReturnBool(thr, kind != JS_PRM_NAN && kind != JS_PRM_PINF && kind != JS_PRM_NINF);
 }
 
 int32_t ReturnMadeString(TJSThread* thr, TJSString s)
@@ -232,21 +239,7 @@ int32_t ObjectConstruct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     return made ? JSBuiltin_ReturnMade(thr, made) : JSBuiltin_Fail(thr);
 }
 
-// Function.prototype is a function that answers undefined.
-int32_t AnswerUndefined(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return JSBuiltin_ReturnUndefined(thr); }
-
-// Compiling a body needs the interpreter's function objects; until they are
-// in, "Function" refuses with an EvalError.
-int32_t FunctionConstruct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
-{
-    TJSThread_RaiseErrorMessage(thr, kTJSError_Eval, "Function cannot compile here", 0);
-    return -1;
-}
-
 const TJSConstructorEntry kObjectConstructor = {"Object", 6, ObjectConstruct, 1, JS_ATTR_DONTENUM, nullptr, nullptr};
-const TJSConstructorEntry kFunctionConstructor = {"Function", 8, FunctionConstruct, 1, JS_ATTR_DONTENUM, nullptr,
-                                                  nullptr};
-const TJSMemberEntry kFunctionPrototype = {TJSObject_CreateNativeMember, "", 0, AnswerUndefined, 0, 0};
 
 // The delayed constructors of the global, in the order they are defined.
 const TJSMemberEntry* const kConstructors[] = {
@@ -265,7 +258,7 @@ bool DefineNumber(TJSThread* thr, TJSObject global, const char* name, int32_t ki
 bool Build(TJSContext* ctx, TJSThread* thr, TJSObject global)
 {
     TJSClass* cls = thr->fClass;
-    // Object.prototype has no prototype; Function.prototype is a function of Object.prototype.
+    // Object.prototype has no prototype; Function.prototype is a function of it.
     const TJSObject object_proto = TJSObject_New(cls, ctx, TOVA_JSGC_GEN_PERMANENT);
     if (!object_proto)
         return false;
@@ -275,20 +268,10 @@ bool Build(TJSContext* ctx, TJSThread* thr, TJSObject global)
     TJSObject_SetPrototype(cls, global, object_proto);
     if (!TJSObject_InitObjectPrototype(thr, object_proto))
         return false;
-    TJSValue function_proto;
-    const TJSFixed anonymous = TJSCore_FixedNew("", 0, kTJSCategory_JS);
-    const bool made = anonymous && TJSObject_CreateNativeMember(thr, global, anonymous, &kFunctionPrototype,
-                                                                &function_proto);
-    TJSCore_FixedRelease(anonymous);
-    if (!made)
+    if (!TJSFunction_InitFunctionObjects(thr, global))
         return false;
-    TJSObject_SetPrototype(cls, TJSObject(function_proto.fWord1), object_proto);
-    TJSContext_SetPrototype(ctx, JS_CONTEXT_FUNCTION_PROTOTYPE, TJSObject(function_proto.fWord1));
-
     const TJSObject object = TJSObject_DefineConstructor(thr, global, &kObjectConstructor);
-    const TJSObject function = object ? TJSObject_DefineConstructor(thr, global, &kFunctionConstructor) : 0;
-    if (!function || !LinkPrototype(thr, object, object_proto) ||
-        !LinkPrototype(thr, function, TJSObject(function_proto.fWord1)))
+    if (!object || !LinkPrototype(thr, object, object_proto))
         return false;
 
     TJSValue v;

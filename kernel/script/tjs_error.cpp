@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "script/tjs_engine_builtin.h"
+#include "script/tjs_interp.h"
 #include "script/tjs_engine_global.h"
 #include "script/tjs_string.h"
 
@@ -86,21 +87,17 @@ bool PutMessage(TJSThread* thr, TJSObject obj, const TJSValue* text)
 template <int32_t Type>
 int32_t Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
-    const TJSObject obj = JSErr_New(thr, Type);
-    if (!obj)
-        return -1;
     TJSValue text;
-    TJSValue_SetUndefined(&text);
-    bool ok;
-    if (JSBuiltin_ArgCount(regs) > 0) {
-        ok = JSBuiltin_ArgString(thr, regs, 0, &text);
-    } else {
-        ok = JSBuiltin_NewText(thr, "", 0, &text);
-    }
-    ok = ok && PutMessage(thr, obj, &text);
+    const bool have_text = TJSThread_ArgCount(thr) > 0 ? JSBuiltin_ArgString(thr, regs, 0, &text)
+                                                      : JSBuiltin_NewText(thr, "", 0, &text);
+    if (!have_text)
+        return JSBuiltin_Pending(thr);
+    const TJSObject obj = JSErr_New(thr, Type);
+    const bool ok = obj && PutMessage(thr, obj, &text);
     TJSValue_Dispose(&text);
     if (!ok) {
-        TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+        if (obj)
+            TJSObject_AdjustGCLock(thr->fClass, obj, -1);
         return JSBuiltin_Fail(thr);
     }
     return JSBuiltin_ReturnMade(thr, obj);
@@ -183,8 +180,12 @@ TJSObject JSErr_New(TJSThread* thr, int32_t type)
         return 0;
     }
     TJSObject_SetClass(thr->fClass, obj, &kTJSErrorClass);
-    if (const TJSObject proto = TJSContext_PrototypeOf(thr, name, n, -1))
+    const TJSObject proto = TJSContext_PrototypeOf(thr, name, n, -1);
+    if (proto)
         TJSObject_SetPrototype(thr->fClass, obj, proto);
+    // A global without the error constructors: the object names its type itself.
+    else if (!TJSThread_HasMemoryError(thr))
+        PutText(thr, obj, "name", name, n, JS_ATTR_DONTENUM);
     return TJSThread_HasMemoryError(thr) ? JSBuiltin_Discard(thr, obj) : obj;
 }
 

@@ -142,7 +142,7 @@ void MarkRoots(TJSClass* cls, uint16_t gen)
         TJSObject_Mark(cls, ctx->fHostObject);
     }
     for (TJSThread* thr = cls->fThreadFirst; thr; thr = thr->fNext) {
-        MarkValue(cls, &thr->fResult);
+        MarkValue(cls, &thr->fCValue);
         if (!thr->fValues)
             continue;
         TJSCoreVisit visit;

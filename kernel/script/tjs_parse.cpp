@@ -232,12 +232,14 @@ struct Parser {
         }
         return true;
     }
-    bool EmitOp(int32_t op, const TJSToken& at, int32_t operand1 = 0, int32_t operand2 = 0, uint32_t flags = 0)
+    bool EmitOp(int32_t op, const TJSToken& at, int32_t operand1 = 0, int32_t operand2 = 0, uint32_t flags = 0,
+                int32_t operand3 = 0)
     {
         TJSCode code{};
         code.fValue.fKind = op;
         code.fValue.fWord1 = operand1;
         code.fValue.fWords.fWord2 = operand2;
+        code.fValue.fWords.fWord3 = operand3;
         code.fOffset = at.fOffset;
         code.fLength = at.fLength;
         code.fLine = at.fLine ? at.fLine : fLine;
@@ -486,6 +488,9 @@ struct Expression {
         TJSCode code;
         return fP->LastRecord(&code) && IsReferenceRecord(code);
     }
+    // A name or member operand of a call, new, typeof or delete becomes a
+    // reference, so that the operation finds its base (a call's this).
+    bool TakeReference() { return LastIsReference() && MakeReference(); }
 
     // Replaces the operand records (the last `n`) by one literal record of v.
     bool ReplaceBy(int32_t n, const TJSValue& v, const TJSToken& at)
@@ -525,11 +530,11 @@ struct Expression {
             }
             return fP->EmitOp(op.fOp, op.fToken);
         case JS_RSRV_DELETE:
-        case JS_RSRV_TYPEOF: return fP->EmitOp(op.fOp, op.fToken, LastIsReference() ? 1 : 0);
+        case JS_RSRV_TYPEOF: return fP->EmitOp(op.fOp, op.fToken, TakeReference() ? 1 : 0);
         case JS_OP_INC:
         case JS_OP_DEC: return MakeReference() && fP->EmitOp(op.fOp, op.fToken);
         case JS_RSRV_NEW: {
-            const bool ref = LastIsReference();
+            const bool ref = TakeReference();
             return fP->EmitOp(JS_RSRV_NEW, op.fToken, 0, 0) && SetReferenceFlag(ref);
         }
         default: TJS_ASSERT(!"a prefix operator"); return fP->Memory();
@@ -806,7 +811,7 @@ bool Expression::Run(uint32_t flags)
             op.fToken = t;
             op.fSavedFlags = p.fExprFlags;
             op.fValues = fValues.Count();
-            op.fCalleeRef = LastIsReference();
+            op.fCalleeRef = sym == JS_OP_CALLPAREN && TakeReference();
             op.fNew = sym == JS_OP_CALLPAREN && fOps.Count() > 0 && fOps.Top().fOp == JS_RSRV_NEW;
             p.fExprFlags = sym == JS_OP_CALLPAREN ? uint32_t(kExprCall) : 0u;
             if (!PushOp(op))
@@ -902,7 +907,7 @@ bool Parser::ArrayLiteral(const TJSToken& open)
     if (++fNesting > kMaxNesting)
         return Memory();
     bool ok = EmitNamed(JS_PRM_LEFTID, TJSCore_FixedNew("Array", 5, kTJSCategory_JS), open) &&
-              EmitOp(JS_RSRV_NEW, open, 0, 0);
+              EmitOp(JS_RSRV_NEW, open, 0, 0, 0, 1);
     int32_t index = 0;
     while (ok) {
         const int32_t sym = PeekSymbol();
@@ -944,7 +949,7 @@ bool Parser::ObjectLiteral(const TJSToken& open)
     if (++fNesting > kMaxNesting)
         return Memory();
     bool ok = EmitNamed(JS_PRM_LEFTID, TJSCore_FixedNew("Object", 6, kTJSCategory_JS), open) &&
-              EmitOp(JS_RSRV_NEW, open, 0, 0);
+              EmitOp(JS_RSRV_NEW, open, 0, 0, 0, 1);
     bool first = true;
     while (ok) {
         int32_t sym = PeekSymbol();

@@ -6,6 +6,7 @@
 
 #include "script/tests/tjs_test_support.h"
 #include "script/tjs_gc.h"
+#include "script/tjs_interp.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 
 namespace {
@@ -204,11 +205,15 @@ TEST_F(EngineTest, DestroyedContextTakesItsGlobalWithIt)
     TJSGC_Collect(Engine(), TOVA_JSGC_GEN_PERMANENT);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), 2);
 
-    // A state of the context goes out of the instance's list with it.
-    fThread.fNext = Engine()->fThreadFirst;
-    Engine()->fThreadFirst = &fThread;
-    Engine()->fResumeThread = &fThread;
+    // A state of the context goes with it, the other context's stays.
+    TJSThread* other = TJSThread_Create(Engine(), second);
+    TJSThread* state = TJSThread_Create(Engine(), first);
+    ASSERT_TRUE(other && state);
+    Engine()->fResumeThread = state;
     TJSContext_Destroy(first);
+    EXPECT_EQ(Engine()->fThreadFirst, other);
+    EXPECT_EQ(Engine()->fResumeThread, other);
+    TJSThread_Destroy(other);
     EXPECT_EQ(Engine()->fThreadFirst, nullptr);
     EXPECT_EQ(Engine()->fResumeThread, nullptr);
     EXPECT_EQ(Engine()->fContextFirst, second);

@@ -7,38 +7,29 @@ namespace {
 
 class ErrorTest : public BuiltinTest {};
 
+struct Case {
+    const char* source;
+    const char* expected;
+};
+
 TEST_F(ErrorTest, ConstructorsMakeErrorsOfTheirTypeWithAnOwnMessage)
 {
     const char* names[] = {"Error", "EvalError", "RangeError", "ReferenceError", "SyntaxError", "TypeError",
                            "URIError"};
-    const TJSObject error_proto = GetObject(GetObject(fGlobal, "Error"), "prototype");
-    EXPECT_EQ(TJSObject_Prototype(Engine(), error_proto), TJSContext_Prototype(fCtx, JS_CONTEXT_OBJECT_PROTOTYPE));
     for (int32_t type = 0; type < 7; ++type) {
         int32_t n = 0;
         EXPECT_STREQ(JSErr_TypeName(type, &n), names[type]);
         EXPECT_EQ(n, int32_t(strlen(names[type])));
-        const TJSObject constructor = GetObject(fGlobal, names[type]);
-        const TJSObject proto = GetObject(constructor, "prototype");
-        EXPECT_EQ(GetObject(proto, "constructor"), constructor);
-        EXPECT_EQ(Show(Get(proto, "name")), names[type]);
-        EXPECT_EQ(Show(Get(proto, "message")), "");
-        EXPECT_FALSE(TJSObject_HasOwnProperty(&fThread, proto, Name("code")));
-        if (type != 0) {
-            EXPECT_EQ(TJSObject_Prototype(Engine(), proto), error_proto) << names[type];
-        }
-        // Called or constructed, always a new error of the type; `this` is not used.
-        const TJSValue made = Call(constructor, Object(fGlobal), {S("m")});
-        ASSERT_EQ(made.fKind, JS_PRM_OBJECT);
-        const TJSObject error = TJSObject(made.fWord1);
-        EXPECT_EQ(TJSObject_Class(Engine(), error), &kTJSErrorClass);
-        EXPECT_EQ(TJSObject_Prototype(Engine(), error), proto);
-        EXPECT_EQ(Show(Get(error, "message")), "m");
-        EXPECT_EQ(Show(Method(made, "toString", {})), std::string(names[type]) + ": m");
-        // instanceof: the chain reaches Error.prototype.
-        TJSValue is;
-        const TJSValue base = Object(error_proto);
-        TJSObjectProto_IsPrototypeOf(&fThread, &base, &made, &is);
-        EXPECT_TRUE(is.fWord1);
+        const std::string name = names[type];
+        const std::string checks =
+            "var p = " + name + ".prototype, e = " + name + "('m'), f = new " + name +
+            "('m'); [p.constructor === " + name + ", p.name, p.message === '', p.hasOwnProperty('code'),"
+            " (type == 0 ? Object.prototype : Error.prototype).isPrototypeOf(p),"
+            " e instanceof " + name + ", f instanceof Error, e.message, e.hasOwnProperty('message'),"
+            " '' + e, Object.prototype.toString.call(e)].join()";
+        EXPECT_EQ(Run("var type = " + std::to_string(type) + "; " + checks),
+                  "true," + name + ",true,false,true,true,true,m,true," + name + ": m,[object Error]")
+            << name;
     }
     int32_t n = 5;
     EXPECT_EQ(JSErr_TypeName(7, &n), nullptr);
@@ -46,42 +37,44 @@ TEST_F(ErrorTest, ConstructorsMakeErrorsOfTheirTypeWithAnOwnMessage)
     EXPECT_EQ(n, 0);
 }
 
-TEST_F(ErrorTest, MessageIsTheArgumentAsTextOrEmpty)
+TEST_F(ErrorTest, MessageAndToString)
 {
-    const TJSObject type_error = GetObject(fGlobal, "TypeError");
-    const TJSValue plain = Call(type_error, U(), {});
-    const TJSObject obj = TJSObject(plain.fWord1);
-    Name message("message");
-    EXPECT_TRUE(TJSObject_HasOwnProperty(&fThread, obj, message));
-    EXPECT_EQ(Show(Get(obj, "message")), "");
-    EXPECT_FALSE(TJSObject_DeleteOwn(&fThread, obj, message));  // don't-delete
-    EXPECT_EQ(Show(Method(plain, "toString", {})), "TypeError: ");
-    const TJSValue numbered = Call(type_error, U(), {I(42)});
-    EXPECT_EQ(Show(Get(TJSObject(numbered.fWord1), "message")), "42");
-    // toString reads name and message wherever they come from.
-    const TJSValue renamed = Call(type_error, U(), {S("x")});
-    TJSValue name = S("Mine");
-    EXPECT_TRUE(TJSObject_PutCS(&fThread, TJSObject(renamed.fWord1), "name", &name));
-    EXPECT_EQ(Show(Method(renamed, "toString", {})), "Mine: x");
-    int32_t code = 0;
-    Call(GetObject(GetObject(GetObject(fGlobal, "Error"), "prototype"), "toString"), I(1), {}, &code);
-    EXPECT_EQ(code, -1);
-    EXPECT_EQ(Raised(), "5:number is used with none generic method");
+    const Case cases[] = {
+        {"new TypeError('x').toString()", "TypeError: x"},
+        {"var e = Error(); [e.hasOwnProperty('message'), e.message === '', '' + e].join()", "true,true,Error: "},
+        {"var e = Error('m'); delete e.message", "false"},
+        {"new RangeError(42).message", "42"},
+        {"var e = new TypeError('x'); e.name = 'Mine'; e.toString()", "Mine: x"},
+        {"Error.prototype.toString.call(1)", "undefined: undefined"},  // the number's wrapper has neither
+        {"new SyntaxError('m') instanceof Error", "true"},
+        {"try { throw new URIError('u'); } catch (e) { e.name + '/' + e.message }", "URIError/u"},
+        {"Error('a', 'b').message", "a"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+}
+
+// Errors the engine raises are error objects of their type.
+TEST_F(ErrorTest, EngineErrorsAreErrorObjects)
+{
+    const Case cases[] = {
+        {"try { undefined.x } catch (e) { [e instanceof TypeError, e.constructor === TypeError].join() }",
+         "true,true"},
+        {"try { nosuch } catch (e) { e instanceof ReferenceError && e.hasOwnProperty('message') }", "true"},
+        {"try { new Array(-1) } catch (e) { e.toString() }", "RangeError: bad array length"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.expected) << c.source;
 }
 
 TEST_F(ErrorTest, ExtendedModeGivesThePrototypesTheirCodes)
 {
-    MakeContext(kTJSOption_Extended);
-    const TJSValue range = Get(GetObject(GetObject(fGlobal, "RangeError"), "prototype"), "code");
-    EXPECT_EQ(Show(range), "101");
-    const TJSValue error = Get(GetObject(GetObject(fGlobal, "Error"), "prototype"), "code");
-    EXPECT_EQ(error.fKind, JS_PRM_NAN);
-    const int32_t codes[] = {0, 106, 101, 102, 103, 104, 105};
-    const char* names[] = {"Error", "EvalError", "RangeError", "ReferenceError", "SyntaxError", "TypeError",
-                           "URIError"};
-    for (int32_t type = 1; type < 7; ++type)
-        EXPECT_EQ(Show(Get(GetObject(GetObject(fGlobal, names[type]), "prototype"), "code")),
-                  std::to_string(codes[type]));
+    EXPECT_EQ(Run("RangeError.prototype.code"), "undefined");
+    MakeGlobal(kTJSOption_Extended);
+    EXPECT_EQ(Run("[RangeError.prototype.code, isNaN(Error.prototype.code), EvalError.prototype.code,"
+                  " ReferenceError.prototype.code, SyntaxError.prototype.code, TypeError.prototype.code,"
+                  " URIError.prototype.code].join();"),
+              "101,true,106,102,103,104,105");
 }
 
 TEST_F(ErrorTest, PendingErrorBecomesAnErrorObject)
@@ -93,21 +86,31 @@ TEST_F(ErrorTest, PendingErrorBecomesAnErrorObject)
     EXPECT_TRUE(TJSThread_HasError(&fThread));  // it stays pending
     EXPECT_FALSE(TJSThread_HasMemoryError(&fThread));
     EXPECT_EQ(TJSObject_Prototype(Engine(), error), GetObject(GetObject(fGlobal, "SyntaxError"), "prototype"));
-    EXPECT_EQ(Show(Get(error, "message")), "missing ;");
-    EXPECT_EQ(Show(Get(error, "lineNumber")), "12");
+    EXPECT_EQ(Member(error, "message"), "missing ;");
+    EXPECT_EQ(Member(error, "lineNumber"), "12");
     TJSObject_AdjustGCLock(Engine(), error, -1);
     TJSThread_ClearError(&fThread);
 
-    // Without message or line: only the prototype's empty message; other types get no line.
+    // Without message or line: the prototype's empty message; other types get no line.
     TJSThread_RaiseError(&fThread, kTJSError_Type);
     TJSThread_SetErrorLine(&fThread, 3);
     const TJSObject bare = JSErr_NewOfPending(&fThread);
     ASSERT_NE(bare, 0u);
-    EXPECT_FALSE(TJSObject_HasOwnProperty(&fThread, bare, Name("message")));
-    EXPECT_FALSE(TJSObject_HasOwnProperty(&fThread, bare, Name("lineNumber")));
-    EXPECT_EQ(Show(Get(bare, "name")), "TypeError");
+    EXPECT_FALSE(Has(bare, "message"));
+    EXPECT_FALSE(Has(bare, "lineNumber"));
+    EXPECT_EQ(Member(bare, "name"), "TypeError");
     TJSObject_AdjustGCLock(Engine(), bare, -1);
     TJSThread_ClearError(&fThread);
+
+    // A global without the error constructors: the object names its type itself.
+    fContext.fGlobal = 0;
+    TJSThread_RaiseError(&fThread, kTJSError_Range);
+    const TJSObject named = JSErr_NewOfPending(&fThread);
+    ASSERT_NE(named, 0u);
+    EXPECT_EQ(Member(named, "name"), "RangeError");
+    TJSObject_AdjustGCLock(Engine(), named, -1);
+    TJSThread_ClearError(&fThread);
+    fContext.fGlobal = fGlobal;
 }
 
 // Short of memory while making the object: nil, the memory error, and the

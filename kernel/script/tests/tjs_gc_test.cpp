@@ -126,9 +126,9 @@ TEST_F(GCTest, PrototypeScopeParentAndObjectValueAreFollowed)
     TJSObject_AdjustGCLock(Engine(), root, -1);
 }
 
-// A value only in a register of a state or in its result keeps its object;
+// A value only in a register of a state or in its completion value keeps its object;
 // once the state is gone the next collection frees it.
-TEST_F(GCTest, RegistersAndResultsOfStatesAreRoots)
+TEST_F(GCTest, RegistersAndCompletionValuesOfStatesAreRoots)
 {
     TJSListContainer* values = TJSListContainer_New();
     ASSERT_NE(values, nullptr);
@@ -145,7 +145,7 @@ TEST_F(GCTest, RegistersAndResultsOfStatesAreRoots)
     TJSValue_SetObject(&v, Engine(), in_register);
     ASSERT_GE(TJSCompoArray_Push(&window, &v), 0);
     TJSValue_SetObject(&v, Engine(), in_result);
-    ASSERT_TRUE(TJSThread_SetResult(&fThread, &v));
+    fThread.fCValue = v;
 
     TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
     EXPECT_TRUE(Alive(in_register));
@@ -155,7 +155,7 @@ TEST_F(GCTest, RegistersAndResultsOfStatesAreRoots)
     TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
     EXPECT_FALSE(Alive(in_register));
     EXPECT_FALSE(Alive(in_result));
-    TJSValue_SetUndefined(&fThread.fResult);
+    TJSValue_SetUndefined(&fThread.fCValue);
     fThread.fValues = nullptr;
     TJSListContainer_Delete(values);
 }
