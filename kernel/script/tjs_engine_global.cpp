@@ -8,6 +8,7 @@
 #include "script/tjs_engine_builtin.h"
 #include "script/tjs_error.h"
 #include "script/tjs_func.h"
+#include "script/tjs_interp.h"
 #include "script/tjs_number.h"
 #include "script/tjs_string.h"
 #include "script/tjs_util.h"
@@ -209,10 +210,48 @@ int32_t Decode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     });
 }
 
+// eval: a string is compiled as eval code and called in the caller's frame;
+// word 0 is 1 once the call runs, word 1 its result register. Any other
+// argument is the answer itself.
+int32_t Eval(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    if (TJSThread_FrameUserData(thr, 0) == 1) {
+        TJSValue result;
+        TJSRegArray_GetCopy(regs, int32_t(TJSThread_FrameUserData(thr, 1)), &result);
+        return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
+    }
+    TJSValue arg;
+    TJSRegArray_GetCopy(regs, 0, &arg);
+    if (arg.fKind != JS_PRM_STRING)
+        return TJSThread_ReturnValue(thr, &arg) ? 0 : -1;
+    const TJSString s = TJSString(arg.fWord1);
+    const char* text = TJSString_Text(s);
+    const TJSObject code = TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, text, arg.fWords.fWord2, 1,
+                                               JS_CODETYPE_EVAL);
+    TJSString_Unlock(s);
+    if (!code)
+        return -1;  // the SyntaxError or the memory error is pending
+    // The callee register keeps the code alive and receives the result.
+    const int32_t at = TJSRegArray_Length(regs);
+    TJSValue callee;
+    TJSValue_SetObject(&callee, thr->fClass, code);
+    const bool pushed = TJSRegArray_Push(thr, regs, &callee);
+    TJSObject_AdjustGCLock(thr->fClass, code, -1);
+    if (!pushed)
+        return -1;
+    regs->fArgc = 0;
+    regs->fRefSize = 1;
+    regs->fRet = at;
+    TJSThread_SetFrameUserData(thr, 0, 1);
+    TJSThread_SetFrameUserData(thr, 1, uintptr_t(at));
+    return TJSFunction_CallEval(thr, code) ? 0 : -1;
+}
+
 constexpr uint32_t kNotInIntegerMode = 0x80;
 #define TJS_GLOBAL_FUNCTION(name, routine, args, flags) \
     {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM | (flags), args}
 const TJSMemberEntry kGlobalFunctions[] = {
+    TJS_GLOBAL_FUNCTION("eval", Eval, 1, kNotInIntegerMode),
     TJS_GLOBAL_FUNCTION("parseInt", ParseInt, 2, 0),
     TJS_GLOBAL_FUNCTION("parseFloat", ParseFloat, 1, kNotInIntegerMode),
     TJS_GLOBAL_FUNCTION("isNaN", IsNaN, 1, 0),

@@ -90,6 +90,31 @@ TEST_F(GlobalTest, GlobalFunctions)
         EXPECT_EQ(Run(c.source), c.expected) << c.source;
 }
 
+// eval runs its text in the caller's frame: its declarations go into the
+// caller's variable object, and this, arguments and scope are the caller's.
+TEST_F(GlobalTest, EvalRunsInTheCallersFrame)
+{
+    struct Case {
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"eval(5)", "5"},
+        {"var o = {}; eval(o) === o", "true"},
+        {"eval('1 + 2')", "3"},
+        {"eval('')", "undefined"},
+        {"function f() { eval('var x = 4'); return x; } f() + ',' + typeof x", "4,undefined"},
+        {"eval('var y = 2'); y", "2"},
+        {"function g() { return eval('this.k'); } var o = {k: 9, g: g}; o.g()", "9"},
+        {"function h(a) { var b = 1; return eval('arguments[0] + a + b'); } h(3)", "7"},
+        {"function m() { eval('function inner() { return 5; }'); return inner(); } m()", "5"},
+        {"try { eval('1 +'); } catch (e) { e instanceof SyntaxError }", "true"},
+        {"eval(\"eval('6')\")", "6"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+}
+
 // A refused allocation anywhere in the building leaves no global attached.
 TEST_F(GlobalTest, FailedBuildingDetachesTheGlobal)
 {
