@@ -116,6 +116,10 @@ TEST_F(EngineTest, SlicesSmallerThanAMillisecondBecomeOne)
     TJSClass_Run(Engine(), 2, -1);
     ASSERT_EQ(gSlices.size(), 3u);
     EXPECT_EQ(gSlices[0].second, 1);
+    gSlices.clear();
+    TJSClass_Run(Engine(), 6, -1);
+    ASSERT_EQ(gSlices.size(), 3u);
+    EXPECT_EQ(gSlices[0].second, 2);
 }
 
 // A used-up budget stores the next state, where the next run starts, wrapping

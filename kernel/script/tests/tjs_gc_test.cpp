@@ -240,6 +240,28 @@ TEST_F(GCTest, FinaliserMayDisposeOfAnotherDeadObject)
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), 0);
 }
 
+// A finaliser that disposes of a live object leaves it a plain object that
+// the sweep does not free.
+TEST_F(GCTest, FinaliserMayDisposeOfALiveObject)
+{
+    const TJSObject dead = Unlocked(TOVA_JSGC_GEN_TEMPORARY);
+    const TJSObject live = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
+    for (TJSObject o : {dead, live})
+        TJSObject_SetClass(Engine(), o, &kHooked);
+    gKeep.clear();
+    gFinalized.clear();
+    gDisposeOnFinalize = live;
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(gFinalized, (std::vector<TJSObject>{dead, live}));
+    EXPECT_FALSE(Alive(dead));
+    EXPECT_TRUE(Alive(live));
+    EXPECT_EQ(TJSObject_Class(Engine(), live), &kTJSPlainObjectClass);
+    TJSObject_AdjustGCLock(Engine(), live, -1);
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(gFinalized.size(), 2u);
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), 0);
+}
+
 // Disposing of a live object finalises it once and leaves a plain object
 // without properties, which the collector frees when nothing reaches it.
 TEST_F(GCTest, DisposedLiveObjectBecomesAnEmptyPlainObject)
