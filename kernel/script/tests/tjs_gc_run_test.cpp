@@ -24,6 +24,21 @@ TEST_F(GCRunTest, ReachableObjectsSurviveCollectionsDuringARun)
     EXPECT_LT(TJSClass_ObjectCount(Engine()), before + 100);
 }
 
+// What built-ins make and hand back is the collector's once nothing refers
+// to it: no lock of its making stays behind.
+TEST_F(GCRunTest, BuiltInResultsAreCollectedOnceDropped)
+{
+    // Constructors, prototypes and methods are made by the first round.
+    const char* source = "for (var i = 0; i < 50; ++i) { new Array(1); [1, 2].concat([3]); new TypeError('t');"
+                         " new Number(1); Object(true); eval('1'); [3, 1].slice(1); } 0";
+    EXPECT_EQ(Run(source), "0");
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    const int32_t before = TJSClass_ObjectCount(Engine());
+    EXPECT_EQ(Run(source), "0");
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), before);
+}
+
 // Two states share the scheduler's budget and both run to their ends.
 TEST_F(GCRunTest, SchedulerRunsTwoStatesToTheirEnds)
 {
