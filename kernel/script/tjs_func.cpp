@@ -593,7 +593,8 @@ bool TJSFunction_HasInstance(TJSThread* thr, TJSObject fobj, const TJSValue* v)
         return false;
     if (proto.fKind != JS_PRM_OBJECT) {
         TJSValue_Dispose(&proto);
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "'%s' is not an object", reinterpret_cast<uintptr_t>("prototype"));
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InstanceofNotObject),
+                                    reinterpret_cast<uintptr_t>("prototype"));
         return false;
     }
     for (TJSObject o = TJSObject_Prototype(thr->fClass, TJSObject(v->fWord1)); o; o = TJSObject_Prototype(thr->fClass, o))
@@ -644,7 +645,8 @@ TJSObject FunctionThis(TJSThread* thr, const TJSValue* self)
     if (obj && TJSObject_IsCallable(thr->fClass, obj))
         return obj;
     const char* name = obj ? TJSObject_ClassName(thr->fClass, obj) : TJSValue_TypeOf(self);
-    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "%s is used with none generic method", reinterpret_cast<uintptr_t>(name));
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotGeneric),
+                                reinterpret_cast<uintptr_t>(name));
     return 0;
 }
 
@@ -741,7 +743,7 @@ int32_t ProtoApply(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         const TJSObject array = list.fKind == JS_PRM_OBJECT ? TJSObject(list.fWord1) : 0;
         const TJSClassOps* ops = array ? TJSObject_Class(thr->fClass, array) : nullptr;
         if (!ops || (ops != &kTJSArgumentsClass && strcmp(ops->fClassName, "Array") != 0)) {
-            TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "second argument to apply is not an array", 0);
+            TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_ApplyNotArray), 0);
             return -1;
         }
         TJSValue length;
