@@ -322,7 +322,7 @@ bool ExecOfThis(TJSThread* thr, const TJSValue* self, const TJSRegArray* regs, T
 {
     const TJSObject re = ThisRegExp(thr, self);
     TJSValue arg;
-    TJSBuiltin_Arg(regs, 0, &arg);
+    TJSBuiltin_Arg(thr, regs, 0, &arg);
     return re && TJSRegExp_Exec(thr, re, &arg, result);
 }
 
@@ -356,8 +356,8 @@ struct PatternTexts {
     bool Read(TJSThread* thr, const TJSRegArray* regs)
     {
         TJSValue pattern, flags;
-        TJSBuiltin_Arg(regs, 0, &pattern);
-        TJSBuiltin_Arg(regs, 1, &flags);
+        TJSBuiltin_Arg(thr, regs, 0, &pattern);
+        TJSBuiltin_Arg(thr, regs, 1, &flags);
         return (pattern.fKind == JS_PRM_UNDEFINED || (fPattern = TJSBuiltin_ToString(thr, &pattern, &fPatternLength))) &&
                (flags.fKind == JS_PRM_UNDEFINED || (fFlags = TJSBuiltin_ToString(thr, &flags, &fFlagsLength)));
     }
@@ -386,14 +386,14 @@ int32_t Compile(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (!obj)
         return -1;
     TJSValue pattern_arg;
-    TJSBuiltin_Arg(regs, 0, &pattern_arg);
+    TJSBuiltin_Arg(thr, regs, 0, &pattern_arg);
     TJSClass* cls = thr->fClass;
     TJSCoreRegExp* re = nullptr;
     TJSString source = 0;
     if (const TJSObject from = TJSRegExp_Of(&pattern_arg)) {
-        if (TJSBuiltin_HasArg(regs, 1)) {
+        if (TJSBuiltin_HasArg(thr, 1)) {
             TJSValue flags;
-            TJSBuiltin_Arg(regs, 1, &flags);
+            TJSBuiltin_Arg(thr, regs, 1, &flags);
             if (flags.fKind != JS_PRM_UNDEFINED) {
                 TJSThread_RaiseError(thr, kTJSError_Type);
                 return -1;
@@ -450,11 +450,11 @@ const int32_t kTJSRegExpPrototypeMemberCount =
 int32_t TJSRegExp_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     TJSValue pattern_arg;
-    TJSBuiltin_Arg(regs, 0, &pattern_arg);
+    TJSBuiltin_Arg(thr, regs, 0, &pattern_arg);
     TJSClass* cls = thr->fClass;
     if (const TJSObject from = TJSRegExp_Of(&pattern_arg)) {
         TJSValue flags;
-        TJSBuiltin_Arg(regs, 1, &flags);
+        TJSBuiltin_Arg(thr, regs, 1, &flags);
         if (flags.fKind != JS_PRM_UNDEFINED) {
             TJSThread_RaiseError(thr, kTJSError_Type);
             return -1;

@@ -110,12 +110,17 @@ private:
 int32_t CharSetOf(TJSThread* thr) { return TJSBuiltin_CharSet(thr); }
 
 // The text of this; an object is converted as the built-ins convert arguments.
-bool ThisText(TJSThread* thr, const TJSValue* self, Text* out) { return out->Of(thr, self); }
+// Every member starts here: object arguments but RegExps become primitives
+// first, texts by default (hint 1), positions as numbers (hint 2).
+bool ThisText(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Text* out, int32_t hint = 1)
+{
+    return (!regs || TJSBuiltin_PrimitiveArgs(thr, regs, 0, hint, &kTJSRegExpClass)) && out->Of(thr, self);
+}
 
-bool ArgText(TJSThread* thr, const TJSRegArray* regs, int32_t i, Text* out)
+bool ArgText(TJSThread* thr, TJSRegArray* regs, int32_t i, Text* out)
 {
     TJSValue arg;
-    TJSBuiltin_Arg(regs, i, &arg);
+    TJSBuiltin_Arg(thr, regs, i, &arg);
     return out->Of(thr, &arg);
 }
 
@@ -222,7 +227,7 @@ bool PutLength(TJSThread* thr, TJSObject obj, int32_t count)
 int32_t TJSStrProto_String(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s;
-    if (TJSBuiltin_HasArg(regs, 0)) {
+    if (TJSBuiltin_HasArg(thr, 0)) {
         if (!ArgText(thr, regs, 0, &s))
             return -1;
     } else {
@@ -255,9 +260,11 @@ int32_t TJSStrProto_String(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
 
 int32_t TJSStrProto_FromCharCode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
+    if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, 2))
+        return -1;
     Builder out(thr);
     const int32_t charset = CharSetOf(thr);
-    for (int32_t i = 0; i < TJSBuiltin_Argc(regs) && out.Ok(); ++i) {
+    for (int32_t i = 0; i < TJSBuiltin_Argc(thr) && out.Ok(); ++i) {
         TJSValue n;
         TJSBuiltin_NumberArg(thr, regs, i, &n);
         char bytes[4];
@@ -386,10 +393,10 @@ int32_t StringToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 }
 
 // The character at the position argument: its byte offset and length (0 outside).
-bool CharOfArgument(TJSThread* thr, const TJSValue* self, const TJSRegArray* regs, Text* s, int32_t* at,
+bool CharOfArgument(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Text* s, int32_t* at,
                     int32_t* bytes)
 {
-    if (!ThisText(thr, self, s))
+    if (!ThisText(thr, self, regs, s, 2))
         return false;
     const int32_t pos = TJSBuiltin_IntArg(thr, regs, 0, 0);
     const int32_t charset = CharSetOf(thr);
@@ -418,11 +425,11 @@ int32_t CharCodeAt(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 int32_t Concat(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s;
-    if (!ThisText(thr, self, &s))
+    if (!ThisText(thr, self, regs, &s))
         return -1;
     Builder out(thr);
     out.Add(s.fText, s.fLength);
-    for (int32_t i = 0; i < TJSBuiltin_Argc(regs) && out.Ok(); ++i) {
+    for (int32_t i = 0; i < TJSBuiltin_Argc(thr) && out.Ok(); ++i) {
         Text arg;
         if (!ArgText(thr, regs, i, &arg))
             return -1;
@@ -434,7 +441,7 @@ int32_t Concat(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 int32_t IndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s, search;
-    if (!ThisText(thr, self, &s) || !ArgText(thr, regs, 0, &search))
+    if (!ThisText(thr, self, regs, &s) || !ArgText(thr, regs, 0, &search))
         return -1;
     int32_t pos = TJSBuiltin_IntArg(thr, regs, 1, 0);
     if (pos < 0)
@@ -450,7 +457,7 @@ int32_t IndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 int32_t LastIndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s, search;
-    if (!ThisText(thr, self, &s) || !ArgText(thr, regs, 0, &search))
+    if (!ThisText(thr, self, regs, &s) || !ArgText(thr, regs, 0, &search))
         return -1;
     TJSValue n;
     TJSBuiltin_NumberArg(thr, regs, 1, &n);
@@ -480,7 +487,7 @@ int32_t LastIndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
 int32_t LocaleCompare(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s, that;
-    if (!ThisText(thr, self, &s) || !ArgText(thr, regs, 0, &that))
+    if (!ThisText(thr, self, regs, &s) || !ArgText(thr, regs, 0, &that))
         return -1;
     const int32_t d = TJSCore_Collate(s.fText, s.fLength, that.fText, that.fLength, CharSetOf(thr));
     return TJSBuiltin_AnswerInt(thr, d < 0 ? -1 : d > 0 ? 1 : 0);
@@ -505,10 +512,10 @@ enum Cut { kSlice, kSubstring, kSubstr };
 
 // slice, substring and substr: the two integer arguments (the second
 // 2,147,483,647 when absent) read as the member reads them.
-int32_t CutOut(TJSThread* thr, const TJSValue* self, const TJSRegArray* regs, Cut cut)
+int32_t CutOut(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Cut cut)
 {
     Text s;
-    if (!ThisText(thr, self, &s))
+    if (!ThisText(thr, self, regs, &s, 2))
         return -1;
     int32_t start = TJSBuiltin_IntArg(thr, regs, 0, 0);
     int32_t second = TJSBuiltin_IntArg(thr, regs, 1, kNoEnd);
@@ -595,11 +602,11 @@ int32_t SplitByRegExp(TJSThread* thr, const Text& s, TJSObject re, Pieces* out)
 int32_t Split(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s;
-    if (!ThisText(thr, self, &s))
+    if (!ThisText(thr, self, regs, &s))
         return -1;
     TJSValue separator, limit_arg;
-    TJSBuiltin_Arg(regs, 0, &separator);
-    TJSBuiltin_Arg(regs, 1, &limit_arg);
+    TJSBuiltin_Arg(thr, regs, 0, &separator);
+    TJSBuiltin_Arg(thr, regs, 1, &limit_arg);
     uint32_t limit = kNoEnd;
     if (limit_arg.fKind != JS_PRM_UNDEFINED) {
         TJSValue n;
@@ -641,12 +648,12 @@ int32_t Split(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 
 // The pattern argument as a RegExp: the argument itself (not locked), or a
 // new one of the pattern and flags texts, "" when absent (*made, one lock).
-TJSObject PatternArg(TJSThread* thr, const TJSRegArray* regs, TJSObject* made)
+TJSObject PatternArg(TJSThread* thr, TJSRegArray* regs, TJSObject* made)
 {
     *made = 0;
     TJSValue pattern, flags_arg;
-    TJSBuiltin_Arg(regs, 0, &pattern);
-    TJSBuiltin_Arg(regs, 1, &flags_arg);
+    TJSBuiltin_Arg(thr, regs, 0, &pattern);
+    TJSBuiltin_Arg(thr, regs, 1, &flags_arg);
     if (const TJSObject re = TJSRegExp_Of(&pattern))
         return re;
     Text text, flags;
@@ -673,9 +680,9 @@ public:
         TJSObject_AdjustGCLock(fThread->fClass, fMade, -1);
         TJSObject_Free(fThread->fClass, fMade);
     }
-    bool Begin(const TJSValue* self, const TJSRegArray* regs)
+    bool Begin(const TJSValue* self, TJSRegArray* regs)
     {
-        return ThisText(fThread, self, &fSubject) && (fRe = PatternArg(fThread, regs, &fMade)) != 0;
+        return ThisText(fThread, self, regs, &fSubject) && (fRe = PatternArg(fThread, regs, &fMade)) != 0;
     }
     Text fSubject;
     TJSObject fRe = 0;
@@ -790,11 +797,11 @@ int32_t ReplaceByRegExp(TJSThread* thr, const Text& s, TJSObject re, const Text&
 int32_t Replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s, replacement;
-    if (!ThisText(thr, self, &s))
+    if (!ThisText(thr, self, regs, &s))
         return -1;
     TJSValue pattern, replace_arg;
-    TJSBuiltin_Arg(regs, 0, &pattern);
-    TJSBuiltin_Arg(regs, 1, &replace_arg);
+    TJSBuiltin_Arg(thr, regs, 0, &pattern);
+    TJSBuiltin_Arg(thr, regs, 1, &replace_arg);
     if (!replacement.Of(thr, &replace_arg))
         return -1;
     if (const TJSObject re = TJSRegExp_Of(&pattern))
@@ -817,7 +824,7 @@ int32_t Replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 int32_t ChangeCase(TJSThread* thr, const TJSValue* self, bool upper)
 {
     Text s;
-    if (!ThisText(thr, self, &s))
+    if (!ThisText(thr, self, nullptr, &s))
         return -1;
     const int32_t charset = CharSetOf(thr);
     const int32_t n = TJSCore_ChangeCase(s.fText, s.fLength, nullptr, charset, upper);
@@ -838,10 +845,10 @@ int32_t ToLowerCase(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { r
 int32_t ToUpperCase(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return ChangeCase(thr, self, true); }
 
 // The HTML wrappers: the template expanded with "$1" the argument and "$&" this.
-int32_t Wrap(TJSThread* thr, const TJSValue* self, const TJSRegArray* regs, const char* pattern)
+int32_t Wrap(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, const char* pattern)
 {
     Text s, arg;
-    if (!ThisText(thr, self, &s))
+    if (!ThisText(thr, self, regs, &s))
         return -1;
     const bool takes_argument = strstr(pattern, "$1") != nullptr;
     if (takes_argument && !ArgText(thr, regs, 0, &arg))

@@ -53,4 +53,24 @@ TEST_F(BuiltinMemoryTest, WrappersConvertToTheirValues)
         TJSObject_AdjustGCLock(fThread.fClass, TJSObject(v->fWord1), -1);
 }
 
+// An object argument is converted by its own toString or valueOf, which the
+// interpreter runs before the member goes on.
+TEST_F(BuiltinMemoryTest, ObjectArgumentsConvertThroughTheirMethods)
+{
+    const std::string define =
+        "function T() {} T.prototype.toString = function () { return 'b'; };"
+        "function N() {} N.prototype.valueOf = function () { return 2; };"
+        "N.prototype.toString = function () { return 'c'; };";
+    EXPECT_EQ(Show(define + "'abc'.indexOf(new T())"), "1");
+    EXPECT_EQ(Show(define + "'abc'.charAt(new N())"), "c");
+    EXPECT_EQ(Show(define + "'abcdef'.slice(new N(), 4)"), "cd");
+    EXPECT_EQ(Show(define + "'x'.concat(new T(), new N(), 1)"), "xbc1");
+    EXPECT_EQ(Show(define + "'a-b-c'.split(new N()).length"), "2");  // at its text, c
+    EXPECT_EQ(Show(define + "Math.max(new N(), 1)"), "2");
+    EXPECT_EQ(Show(define + "String.fromCharCode(new N() * 0 + 65, new N())"), "A\x02");
+    EXPECT_EQ(Show(define + "new Date(2000, new N(), 1).getMonth()"), "2");
+    EXPECT_EQ(Show(define + "new Date(new Date(5)).getTime()"), "5");
+    EXPECT_EQ(Show(define + "'abc'.replace(new T(), new N())"), "acc");
+}
+
 }  // namespace
