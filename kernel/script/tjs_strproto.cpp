@@ -5,6 +5,7 @@
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
+#include "script/tjs_func.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_regexp.h"
 #include "script/tjs_string.h"
@@ -794,8 +795,159 @@ int32_t ReplaceByRegExp(TJSThread* thr, const Text& s, TJSObject re, const Text&
     return out.Answer();
 }
 
+// replace with a function: each match (the first only for a text pattern or
+// a RegExp without the global flag) calls the function with the match, the
+// groups, the character index and the whole string, through the
+// interpreter; the routine is entered again with the call's result. Its
+// registers after the arguments: the result so far, then, while a call is
+// out, the call's result. User words: 0 the phase (0 first entry, 1
+// searching, 2 a call's result is in), 1 the byte offset where copying goes
+// on, 2 the byte offset where the next search starts.
+enum : uintptr_t { kReplaceStart = 0, kReplaceSearch = 1, kReplaceCalled = 2 };
+
+// Appends a text to the string in register `at` (a new string takes its place).
+bool AppendToRegister(TJSThread* thr, TJSRegArray* regs, int32_t at, const char* text, int32_t n)
+{
+    if (n == 0)
+        return true;
+    TJSValue old;
+    TJSRegArray_GetCopy(regs, at, &old);
+    const TJSString grown = TJSString_Create(nullptr, old.fWords.fWord2 + n);
+    if (!grown) {
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    char* to = const_cast<char*>(TJSString_Text(grown));
+    memcpy(to, TJSString_Text(TJSString(old.fWord1)), size_t(old.fWords.fWord2));
+    TJSString_Unlock(TJSString(old.fWord1));
+    memcpy(to + old.fWords.fWord2, text, size_t(n));
+    TJSString_Unlock(grown);
+    TJSValue v;
+    TJSValue_SetString(&v, grown, old.fWords.fWord2 + n);
+    TJSCoreVisit visit;
+    TJSValue* slot = TJSRegArray_LockWrite(thr, regs, at, &visit);
+    if (!slot) {
+        TJSValue_Dispose(&v);
+        return false;
+    }
+    TJSValue_Dispose(slot);
+    *slot = v;
+    TJSRegArray_UnlockWrite(regs, at, &visit);
+    return true;
+}
+
+int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJSObject function)
+{
+    const int32_t argc = TJSBuiltin_Argc(thr);
+    const int32_t partial = argc;
+    uintptr_t phase = TJSThread_FrameUserData(thr, 0);
+    if (phase == kReplaceStart) {
+        // The pattern argument becomes its text unless it is a RegExp.
+        TJSValue pattern;
+        TJSBuiltin_Arg(thr, regs, 0, &pattern);
+        if (pattern.fKind == JS_PRM_OBJECT && !TJSRegExp_Of(&pattern) && !TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1, &kTJSRegExpClass))
+            return -1;
+        if (!TJSRegArray_SetLength(thr, regs, partial) || !TJSRegArray_PushText(thr, regs, "", 0))
+            return -1;
+        TJSThread_SetFrameUserData(thr, 1, 0);
+        TJSThread_SetFrameUserData(thr, 2, 0);
+        phase = kReplaceSearch;
+        TJSThread_SetFrameUserData(thr, 0, phase);
+    }
+    Text s;
+    if (!ThisText(thr, self, nullptr, &s))
+        return -1;
+    TJSValue pattern;
+    TJSBuiltin_Arg(thr, regs, 0, &pattern);
+    const TJSObject re = TJSRegExp_Of(&pattern);
+    const bool global = re && (TJSRegExp_Flags(thr, re) & kTJSRegExp_Global);
+    const int32_t charset = CharSetOf(thr);
+    if (phase == kReplaceCalled) {
+        const int32_t result = TJSRegArray_Length(regs) - 1;
+        if (!TJSRegArray_StringAt(thr, regs, result))
+            return -1;  // its conversion runs first
+        TJSValue text;
+        TJSRegArray_GetCopy(regs, result, &text);
+        Text piece;
+        if (!piece.Of(thr, &text) || !AppendToRegister(thr, regs, partial, piece.fText, piece.fLength))
+            return -1;
+        TJSRegArray_Pop(regs);
+        TJSThread_SetFrameUserData(thr, 0, kReplaceSearch);
+        if (!global)
+            TJSThread_SetFrameUserData(thr, 2, uintptr_t(s.fLength) + 1);
+    }
+    const int32_t copied = int32_t(TJSThread_FrameUserData(thr, 1));
+    const int32_t from = int32_t(TJSThread_FrameUserData(thr, 2));
+    int32_t start = -1, end = -1;
+    TJSRegExpMatch m;
+    m.fSpans = nullptr;
+    if (from <= s.fLength) {
+        if (re) {
+            if (!TJSRegExpMatch_Begin(thr, re, &m))
+                return -1;
+            start = TJSRegExp_Search(thr, re, s.fText, s.fLength, from, &m);
+            end = start >= 0 ? start + m.fSpans[0].fLength : -1;
+        } else {
+            Text search;
+            if (!search.Of(thr, &pattern))
+                return -1;
+            if (FindFrom(s, search, 0, charset, &start) < 0)
+                start = -1;
+            end = start >= 0 ? start + search.fLength : -1;
+        }
+    }
+    if (start < 0) {
+        if (m.fSpans)
+            TJSRegExpMatch_Done(&m);
+        if (TJSThread_HasError(thr) || !AppendToRegister(thr, regs, partial, s.fText + copied, s.fLength - copied))
+            return -1;
+        if (global && !TJSRegExp_SetLastIndex(thr, re, 0))
+            return -1;
+        TJSValue result;
+        TJSRegArray_GetCopy(regs, partial, &result);
+        TJSValue copy;
+        TJSValue_Duplicate(&result, &copy);
+        return TJSBuiltin_Answer(thr, &copy);
+    }
+    // The text before the match, then the call: callee, match, groups, index, string.
+    bool ok = AppendToRegister(thr, regs, partial, s.fText + copied, start - copied);
+    const int32_t callee = TJSRegArray_Length(regs);
+    TJSValue v;
+    TJSValue_SetObject(&v, thr->fClass, function);
+    ok = ok && TJSRegArray_Push(thr, regs, &v) && TJSRegArray_PushText(thr, regs, s.fText + start, end - start);
+    for (int32_t g = 1; ok && re && g < m.fCount; ++g) {
+        const TJSCoreSpan span = m.fSpans[g];
+        ok = span.fOffset < 0 ? TJSRegArray_PushText(thr, regs, "", 0)
+                              : TJSRegArray_PushText(thr, regs, s.fText + span.fOffset, span.fLength);
+    }
+    const int32_t groups = re ? m.fCount - 1 : 0;
+    if (m.fSpans)
+        TJSRegExpMatch_Done(&m);
+    TJSValue_SetInt(&v, TJSBuiltin_CharIndex(s.fText, start, charset));
+    ok = ok && TJSRegArray_Push(thr, regs, &v) && TJSRegArray_PushString(thr, regs, s.String());
+    if (!ok)
+        return -1;
+    // An empty match keeps the character after it and the search moves past it.
+    int32_t next = end;
+    if (end == start) {
+        next = end < s.fLength ? end + Step(s.fText, s.fLength, end, charset) : s.fLength + 1;
+    }
+    TJSThread_SetFrameUserData(thr, 1, uintptr_t(end));
+    TJSThread_SetFrameUserData(thr, 2, uintptr_t(next));
+    TJSThread_SetFrameUserData(thr, 0, kReplaceCalled);
+    regs->fArgc = groups + 3;
+    regs->fRefSize = 1;
+    regs->fRet = callee;
+    TJSFunction_Call(thr, TJSContext_GObj(thr->fContext), function, regs);
+    return 0;
+}
+
 int32_t Replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    TJSValue replace_fn;
+    TJSBuiltin_Arg(thr, regs, 1, &replace_fn);
+    if (const TJSObject function = TJSValue_IsCallable(&replace_fn))
+        return ReplaceByFunction(thr, self, regs, function);
     Text s, replacement;
     if (!ThisText(thr, self, regs, &s))
         return -1;
