@@ -236,8 +236,6 @@ TJSObject TJSFunction_NewNative(TJSThread* thr, uint16_t gen, TJSNative routine,
     own.fPointer = reinterpret_cast<void*>(firstcall);
     TJSObject_SetValue(cls, fobj, &own);
     TJSObject_SetUserWord(cls, fobj, 0, firstarg);
-    if (!PutLength(thr, fobj, nargs))
-        return Discard(thr, fobj);
     if (!protomaker)
         return TJSObject_DefineDelayed(thr, fobj, &kNativePrototypeMember) ? fobj : Discard(thr, fobj);
     const TJSObject proto = protomaker(thr, fobj);
@@ -432,7 +430,8 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
         TJSScope_AddRef(closure, 1);
         break;
     default: {
-        // The activation object: the formals, then "arguments".
+        // The activation object: "arguments", then the formals, so that a
+        // formal of that name wins.
         const TJSObject activation = TJSObject_New(cls, thr->fContext, TOVA_JSGC_GEN_TEMPORARY);
         if (!activation)
             return Memory(thr), -1;
@@ -440,7 +439,15 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
         f.fVariables = activation;
         const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
         const int32_t first = TJSRegArray_Length(caller) - argc;
-        bool ok = true;
+        TJSRegArray counted = *caller;
+        counted.fArgc = argc;
+        f.fArguments = NewArguments(thr, activation, fobj, code, &counted);
+        bool ok = f.fArguments != 0;
+        if (ok) {
+            TJSValue v;
+            TJSValue_SetObject(&v, cls, f.fArguments);
+            ok = PutNamed(thr, activation, "arguments", &v, JS_ATTR_DONTDELETE);
+        }
         for (int32_t i = 0; ok && i < TJSCore_ArrayLength(code->fParams); ++i) {
             TJSFixed formal = 0;
             TJSCore_ArrayGet(code->fParams, i, &formal);
@@ -450,16 +457,6 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
             else
                 TJSValue_SetUndefined(&v);
             ok = TJSObject_PutOwn(thr, activation, formal, &v, JS_ATTR_DONTDELETE);
-        }
-        TJSRegArray counted = *caller;
-        counted.fArgc = argc;
-        f.fArguments = ok ? NewArguments(thr, activation, fobj, code, &counted) : 0;
-        if (f.fArguments) {
-            TJSValue v;
-            TJSValue_SetObject(&v, cls, f.fArguments);
-            ok = PutNamed(thr, activation, "arguments", &v, JS_ATTR_DONTDELETE);
-        } else {
-            ok = false;
         }
         f.fScope = ok ? TJSScope_New(activation, closure) : 0;
         if (!f.fScope) {

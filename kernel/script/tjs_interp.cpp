@@ -1382,6 +1382,16 @@ void TJSThread_ThrowError(TJSThread* thr, TJSObject errobj)
     TJSObject_AdjustGCLock(thr->fClass, errobj, 1);
 }
 
+void TJSThread_RaiseSyntaxError(TJSThread* thr, TJSString message, int32_t line)
+{
+    if (TJSThread_HasError(thr))
+        return;
+    thr->fFlags |= kTJSThread_ErrorPending;
+    thr->fErrorType = kTJSError_Syntax;
+    thr->fErrorMessage = message ? TJSString_Retain(message) : 0;
+    thr->fErrorLine = line;
+}
+
 namespace {
 
 const char* const kErrorNames[] = {"Error",       "EvalError", "RangeError", "ReferenceError",
@@ -1536,3 +1546,43 @@ uintptr_t TJSThread_FrameUserData(const TJSThread* thr, int32_t i)
 int32_t TJSThread_ArgCount(const TJSThread* thr) { return thr->fFrame.fArgCount; }
 
 void TJSThread_SetPendingFrameKind(TJSThread* thr, int32_t kind) { thr->fPendingKind = kind; }
+
+// ---- The scheduler ---------------------------------------------------------------------------
+namespace {
+
+bool Runnable(const TJSThread* thr) { return TJSThread_IsProgress(thr) && !TJSThread_HasMemoryError(thr); }
+
+}  // namespace
+
+int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice)
+{
+    if (slice < 0) {
+        int32_t count = 0;
+        for (const TJSThread* t = cls->fThreadFirst; t; t = t->fNext)
+            count += Runnable(t) ? 1 : 0;
+        if (count == 0)
+            return kTJSClass_NothingToRun;
+        slice = budget / count > 0 ? budget / count : 1;
+    }
+    TJSThread* const start = cls->fResumeThread ? cls->fResumeThread : cls->fThreadFirst;
+    const bool resumed = cls->fResumeThread != nullptr;
+    cls->fResumeThread = nullptr;
+    const uint32_t began = TJSCore_Ticks();
+    bool more = false;
+    for (TJSThread* t = start; t;) {
+        // The state may end and be destroyed by its owner only after the slice.
+        TJSThread* next = t->fNext;
+        if (Runnable(t) && TJSThread_Progress(t, slice) == kTJSSlice_WouldBlock)
+            more = true;
+        if (!next && resumed)
+            next = cls->fThreadFirst;
+        if (next == start)
+            break;
+        if (int32_t(TJSCore_Ticks() - began) > budget) {
+            cls->fResumeThread = next;
+            break;
+        }
+        t = next;
+    }
+    return more ? 0 : kTJSClass_NothingToRun;
+}

@@ -892,6 +892,13 @@ TJSObject TJSObject_NewNativeFunction(TJSThread* thr, uint16_t gen, const TJSCla
     const TJSNativeData data = {uint32_t(arg_count), reinterpret_cast<uintptr_t>(routine),
                                 uintptr_t(TJSCore_FixedRetain(name))};
     TJSObject_SetNativeData(cls, function, &data);
+    TJSValue length;
+    TJSValue_SetInt(&length, arg_count);
+    if (!WithName(thr, NameOf("length", 6), [&](TJSFixed n) { return TJSObject_PutOwn(thr, function, n, &length, 7); })) {
+        TJSObject_AdjustGCLock(cls, function, -1);
+        TJSObject_Free(cls, function);
+        return 0;
+    }
     return function;
 }
 

@@ -1335,14 +1335,15 @@ bool Parser::Reduce(int32_t base)
     case 85: case 86: case 87: ok = JumpOut(base, false); break;
     case 88: case 89: case 90: ok = JumpOut(base, true); break;
     case 91: case 92: case 93: {
-        if (state == 91) {
-            // Ended by the semicolon rule: the value is undefined.
+        // A return without its expression (ended by ";" or the semicolon
+        // rule) returns undefined, not what the registers hold.
+        if (k + 1 >= Depth() || At(k + 1).fSymbol != JS_SYM_EXPR) {
             TJSCode undefined{};
             TJSValue_SetUndefined(&undefined.fValue);
             undefined.fOffset = at.fOffset;
             undefined.fLength = at.fLength;
             undefined.fLine = at.fLine;
-            ok = Top().fSymbol == JS_OP_SEMICOLON || Emit(undefined);
+            ok = Emit(undefined);
         }
         ok = ok && EmitOp(JS_RSRV_RETURN, at, 0, 0, kJSCode_Statement);
         break;

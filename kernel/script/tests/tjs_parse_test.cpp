@@ -199,7 +199,7 @@ TEST_F(ParseTest, StatementsCompileToTheirShapes)
         {"with (o) { while (1) { break; } }", "o with 1 JF>6 JMP>6 JMP>2 PopWith end"},
         {"a = 1\nb = 2", "&a 1 = &b 2 = end"},
         {"x\n++y", "x &y ++ end"},
-        {"return;", "return end"},
+        {"return;", "undefined return end"},
         {"function f(a, b) { return a + b }", "end"},
         {"throw e", "e throw end"},
         {"{ a; { b } }", "a b end"},

@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tests/page_draw_support.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
 
 namespace {
 
@@ -95,6 +96,24 @@ TEST_F(BrowserInlineStepsTest, TheContainingBlockIsTheHoldingBlockOrAPositionedB
     EXPECT_EQ(w, -1);
     EXPECT_EQ(h, -1);
     EXPECT_EQ(block, tova_pix_nil);
+}
+
+TEST_F(BrowserInlineStepsTest, AnImageRestylesByItsOwnStepAndFitsTheRoomOfItsParagraph)
+{
+    ASSERT_TRUE(Load("<div style='width:150px'>a<img width=20 height=10 style='border:2px solid red; margin-left:10%'>"
+                     "</div>"));
+    const std::vector<tova_pix> images = Elements(TOVA_EDITOR_BIND_IMAGE);
+    ASSERT_EQ(images.size(), 1u);
+    const tova_pix box = TPageEditor_ElementBoxPix(Editor(), images[0]);
+    const tova_pix item = TPageEditor_Read(Editor(), box, &TEditorInline::fContent);
+    ASSERT_EQ(TPageEditor_ItemTypeID(Editor(), item), TOVA_EDITOR_TYPEID_IMAGE);
+    EXPECT_EQ(TPageEditor_ParagraphRoomAt(Editor(), tova_pix_nil, item), 150);
+    ASSERT_TRUE(TPageEditor_ApplyImageStyle(Editor(), images[0]));
+    EXPECT_EQ(InlineOf(images[0]).fBorderWidth[TOVA_EDITOR_SIDE_LEFT], 2);
+    ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), item, 150));
+    EXPECT_EQ(InlineOf(images[0]).fMargin[TOVA_EDITOR_SIDE_LEFT], 15);
+    // The style step of another kind of replaced item leaves an image alone.
+    EXPECT_TRUE(TPageEditor_ApplyReplacedStyle(Editor(), images[0], TOVA_EDITOR_TYPEID_EMBED));
 }
 
 }  // namespace
