@@ -191,9 +191,11 @@ bool TJSBuiltin_PutMember(TJSThread* thr, TJSObject obj, const char* name, const
 
 bool TJSBuiltin_PutPrototype(TJSThread* thr, TJSObject constructor, TJSObject prototype)
 {
-    TJSValue proto;
+    TJSValue proto, back;
     TJSValue_SetObject(&proto, thr->fClass, prototype);
-    return TJSBuiltin_PutMember(thr, constructor, "prototype", &proto, kTJSBuiltin_Fixed);
+    TJSValue_SetObject(&back, thr->fClass, constructor);
+    return TJSBuiltin_PutMember(thr, constructor, "prototype", &proto, kTJSBuiltin_Fixed) &&
+           TJSBuiltin_PutMember(thr, prototype, "constructor", &back, JS_ATTR_DONTENUM);
 }
 
 bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue* out)

@@ -45,7 +45,7 @@ void TJSBuiltin_SetDouble(TJSValue* v, double d);
 // Puts an own property by its name text (the memory error when short).
 bool TJSBuiltin_PutMember(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v, uint32_t attrs);
 inline constexpr uint32_t kTJSBuiltin_Fixed = JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE;
-// A constructor's "prototype" (attribute 7).
+// A constructor's "prototype" (attribute 7) and the prototype's "constructor" (don't-enum).
 bool TJSBuiltin_PutPrototype(TJSThread* thr, TJSObject constructor, TJSObject prototype);
 // A new string value of a text (counted); false with the memory error.
 bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue* out);

@@ -33,6 +33,8 @@ TJSTime TJSDate_FromMilliseconds(double t)
 {
     if (!std::isfinite(t))
         return Invalid();
+    // Time values are whole milliseconds, cut toward zero.
+    t = std::trunc(t);
     const double days = std::floor(t / kMsPerDay);
     if (days < -kDayLimit || days > kDayLimit)
         return Invalid();

@@ -318,9 +318,11 @@ int32_t ToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 }
 
 // exec on this and the first argument; false with an error pending.
-bool ExecOfThis(TJSThread* thr, const TJSValue* self, const TJSRegArray* regs, TJSValue* result)
+bool ExecOfThis(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, TJSValue* result)
 {
     const TJSObject re = ThisRegExp(thr, self);
+    if (!re || !TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1))
+        return false;
     TJSValue arg;
     TJSBuiltin_Arg(thr, regs, 0, &arg);
     return re && TJSRegExp_Exec(thr, re, &arg, result);
@@ -383,7 +385,7 @@ struct PatternTexts {
 int32_t Compile(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     const TJSObject obj = ThisRegExp(thr, self);
-    if (!obj)
+    if (!obj || !TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1, &kTJSRegExpClass))
         return -1;
     TJSValue pattern_arg;
     TJSBuiltin_Arg(thr, regs, 0, &pattern_arg);
@@ -449,6 +451,8 @@ const int32_t kTJSRegExpPrototypeMemberCount =
 
 int32_t TJSRegExp_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
+    if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1, &kTJSRegExpClass))
+        return -1;
     TJSValue pattern_arg;
     TJSBuiltin_Arg(thr, regs, 0, &pattern_arg);
     TJSClass* cls = thr->fClass;

@@ -227,6 +227,8 @@ bool PutLength(TJSThread* thr, TJSObject obj, int32_t count)
 
 int32_t TJSStrProto_String(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1))
+        return -1;
     Text s;
     if (TJSBuiltin_HasArg(thr, 0)) {
         if (!ArgText(thr, regs, 0, &s))

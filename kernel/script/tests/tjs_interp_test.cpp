@@ -82,10 +82,10 @@ TEST_F(InterpTest, RunTimeErrorsCarryTheirTexts)
     } cases[] = {
         {"missing", "throw ReferenceError: missing is not defined"},
         {"missing()", "throw ReferenceError: missing is not defined"},
-        {"var u; u.p", "throw TypeError: fail to convert undefined to object"},
+        {"var u; u.p", "throw TypeError: undefined cannot be converted to an object."},
         {"var u; u['p']", "throw TypeError: undefined has no properties"},
         {"var n = null; n['p']", "throw TypeError: object has no properties"},
-        {"var n = null; n.p", "throw TypeError: fail to convert null to object"},
+        {"var n = null; n.p", "throw TypeError: null cannot be converted to an object."},
         {"var f = 1; f()", "throw TypeError: f is not a function"},
         {"(1)()", "throw TypeError: number is not a function"},
         {"var o = {}; o.m()", "throw TypeError: m is not a function"},

@@ -1,14 +1,15 @@
-// What the built-ins leave: results held by no lock of their own, plain calls
-// that do not turn their this into a built-in object, and wrapped primitives
-// read as their values.
+// How the built-ins take their arguments and what they leave: object
+// arguments converted by their own methods, wrapped primitives read as their
+// values, results held by no lock of their own, plain calls that do not turn
+// their this into a built-in object, and prototypes' constructors.
 #include "script/tests/tjs_builtin_fixture.h"
 
 namespace {
 
-class BuiltinMemoryTest : public BuiltinTest {};
+class BuiltinArgsTest : public BuiltinTest {};
 
 // A result object is held by the value handed back, not by a lock of its own.
-TEST_F(BuiltinMemoryTest, ResultsKeepNoLock)
+TEST_F(BuiltinArgsTest, ResultsKeepNoLock)
 {
     TJSClass* cls = fThread.fClass;
     const TJSValue results[] = {
@@ -24,7 +25,7 @@ TEST_F(BuiltinMemoryTest, ResultsKeepNoLock)
 }
 
 // A plain call whose this is a plain object of another prototype is no construction.
-TEST_F(BuiltinMemoryTest, PlainCallsOnPlainObjects)
+TEST_F(BuiltinArgsTest, PlainCallsOnPlainObjects)
 {
     int32_t status = 0;
     const TJSValue other = Obj(TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY));
@@ -37,7 +38,7 @@ TEST_F(BuiltinMemoryTest, PlainCallsOnPlainObjects)
 }
 
 // Wrapped primitives give their own values as arguments and as this.
-TEST_F(BuiltinMemoryTest, WrappersConvertToTheirValues)
+TEST_F(BuiltinArgsTest, WrappersConvertToTheirValues)
 {
     TJSValue five = I(5), yes, text = S("xy");
     TJSValue_SetBool(&yes, true);
@@ -55,7 +56,7 @@ TEST_F(BuiltinMemoryTest, WrappersConvertToTheirValues)
 
 // An object argument is converted by its own toString or valueOf, which the
 // interpreter runs before the member goes on.
-TEST_F(BuiltinMemoryTest, ObjectArgumentsConvertThroughTheirMethods)
+TEST_F(BuiltinArgsTest, ObjectArgumentsConvertThroughTheirMethods)
 {
     const std::string define =
         "function T() {} T.prototype.toString = function () { return 'b'; };"
@@ -71,6 +72,18 @@ TEST_F(BuiltinMemoryTest, ObjectArgumentsConvertThroughTheirMethods)
     EXPECT_EQ(Show(define + "new Date(2000, new N(), 1).getMonth()"), "2");
     EXPECT_EQ(Show(define + "new Date(new Date(5)).getTime()"), "5");
     EXPECT_EQ(Show(define + "'abc'.replace(new T(), new N())"), "acc");
+    EXPECT_EQ(Show(define + "String(new T()) + new String(new N())"), "bc");
+    EXPECT_EQ(Show(define + "new RegExp(new T(), 'g').source"), "b");
+    EXPECT_EQ(Show(define + "/c/.test(new N())"), "true");
+}
+
+TEST_F(BuiltinArgsTest, PrototypesKnowTheirConstructors)
+{
+    EXPECT_EQ(Show("String.prototype.constructor === String"), "true");
+    EXPECT_EQ(Show("'a'.constructor === String && /a/.constructor === RegExp"), "true");
+    EXPECT_EQ(Show("new Date(0).constructor === Date && Date.prototype.constructor === Date"), "true");
+    // Time values are whole milliseconds, cut toward zero.
+    EXPECT_EQ(Show("new Date(-6.6).valueOf() + ',' + new Date(6.6).getTime()"), "-6,6");
 }
 
 }  // namespace
