@@ -52,6 +52,21 @@ bool TJSBuiltin_PrimitiveArgs(TJSThread* thr, TJSRegArray* regs, int32_t from, i
     return true;
 }
 
+bool TJSBuiltin_PrimitiveThis(TJSThread* thr, TJSRegArray* regs, const TJSValue* self, TJSValue* out)
+{
+    TJSValue own;
+    *out = *self;
+    if (self->fKind != JS_PRM_OBJECT || WrappedValue(self, &own))
+        return true;
+    const int32_t at = TJSBuiltin_Argc(thr);
+    if (TJSRegArray_Length(regs) <= at && !(TJSRegArray_SetLength(thr, regs, at) && TJSRegArray_Push(thr, regs, self)))
+        return false;
+    if (!TJSRegArray_ToPrimitive(thr, regs, at, 1))
+        return false;
+    TJSRegArray_GetCopy(regs, at, out);
+    return true;
+}
+
 TJSString TJSBuiltin_ToString(TJSThread* thr, const TJSValue* v, int32_t* length)
 {
     TJSValue own;

@@ -23,6 +23,12 @@ bool TJSBuiltin_HasArg(const TJSThread* thr, int32_t i);
 bool TJSBuiltin_PrimitiveArgs(TJSThread* thr, TJSRegArray* regs, int32_t from, int32_t hint,
                               const TJSClassOps* keep = nullptr);
 
+// `self` as a primitive into out: a wrapped primitive or a primitive as it
+// is, another object through its toString or valueOf (hint 1), run by the
+// interpreter into the register after the arguments. False while that call
+// runs or with its error, as for the arguments.
+bool TJSBuiltin_PrimitiveThis(TJSThread* thr, TJSRegArray* regs, const TJSValue* self, TJSValue* out);
+
 // The text of a value: primitives by the value-to-text conversion, wrappers by
 // their own value, other objects by their "[object …]" text (their toString
 // runs once the interpreter's conversion readers start calls). A new counted

@@ -38,12 +38,8 @@ TJSTime TJSDate_FromMilliseconds(double t)
     const double days = std::floor(t / kMsPerDay);
     if (days < -kDayLimit || days > kDayLimit)
         return Invalid();
-    double ms = t - days * kMsPerDay;
-    if (ms < 0)
-        ms = 0;
-    else if (ms >= kMsPerDay)
-        ms = kMsPerDay - 1;
-    return Checked(int32_t(days), int32_t(ms));
+    // Whole milliseconds over a floored day count: the rest is exact and within the day.
+    return Checked(int32_t(days), int32_t(t - days * kMsPerDay));
 }
 
 double TJSDate_Milliseconds(const TJSTime& time)

@@ -115,7 +115,11 @@ int32_t CharSetOf(TJSThread* thr) { return TJSBuiltin_CharSet(thr); }
 // first, texts by default (hint 1), positions as numbers (hint 2).
 bool ThisText(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Text* out, int32_t hint = 1)
 {
-    return (!regs || TJSBuiltin_PrimitiveArgs(thr, regs, 0, hint, &kTJSRegExpClass)) && out->Of(thr, self);
+    if (!regs)
+        return out->Of(thr, self);
+    TJSValue primitive;
+    return TJSBuiltin_PrimitiveArgs(thr, regs, 0, hint, &kTJSRegExpClass) &&
+           TJSBuiltin_PrimitiveThis(thr, regs, self, &primitive) && out->Of(thr, &primitive);
 }
 
 bool ArgText(TJSThread* thr, TJSRegArray* regs, int32_t i, Text* out)
@@ -975,10 +979,10 @@ int32_t Replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     return out.Answer();
 }
 
-int32_t ChangeCase(TJSThread* thr, const TJSValue* self, bool upper)
+int32_t ChangeCase(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool upper)
 {
     Text s;
-    if (!ThisText(thr, self, nullptr, &s))
+    if (!ThisText(thr, self, regs, &s))
         return -1;
     const int32_t charset = CharSetOf(thr);
     const int32_t n = TJSCore_ChangeCase(s.fText, s.fLength, nullptr, charset, upper);
@@ -995,8 +999,14 @@ int32_t ChangeCase(TJSThread* thr, const TJSValue* self, bool upper)
     return TJSBuiltin_Answer(thr, &v);
 }
 
-int32_t ToLowerCase(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return ChangeCase(thr, self, false); }
-int32_t ToUpperCase(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return ChangeCase(thr, self, true); }
+int32_t ToLowerCase(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return ChangeCase(thr, self, regs, false);
+}
+int32_t ToUpperCase(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return ChangeCase(thr, self, regs, true);
+}
 
 // The HTML wrappers: the template expanded with "$1" the argument and "$&" this.
 int32_t Wrap(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, const char* pattern)

@@ -77,6 +77,19 @@ TEST_F(BuiltinArgsTest, ObjectArgumentsConvertThroughTheirMethods)
     EXPECT_EQ(Show(define + "/c/.test(new N())"), "true");
 }
 
+// A this that is an object (no wrapper) is converted by its own toString.
+TEST_F(BuiltinArgsTest, ObjectThisConvertsThroughItsMethods)
+{
+    EXPECT_EQ(Show("function T() {} T.prototype.toString = function () { return 'AbC'; };"
+                   "T.prototype.lower = String.prototype.toLowerCase; T.prototype.at = String.prototype.charAt;"
+                   "new T().lower() + new T().at(1)"),
+              "abcb");
+    EXPECT_EQ(Show("var r = new RegExp('abc'); r.up = String.prototype.toUpperCase; r.up()"), "/ABC/");
+    EXPECT_EQ(Show("function U() {} U.prototype.toString = function () { return 'x-y'; };"
+                   "U.prototype.split = String.prototype.split; new U().split('-').length"),
+              "2");
+}
+
 TEST_F(BuiltinArgsTest, PrototypesKnowTheirConstructors)
 {
     EXPECT_EQ(Show("String.prototype.constructor === String"), "true");
