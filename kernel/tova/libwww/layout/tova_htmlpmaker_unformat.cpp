@@ -204,6 +204,9 @@ void THTMLPageMaker_UnformatElement(THTMLPageMaker* self, tova_pix element)
     const tova_pix layout = editor ? THTMLPageMaker_LayoutItemOf(self, element) : tova_pix_nil;
     if (layout == tova_pix_nil)
         return;
+    // A frames-inline frame set takes down the table it made for its frames.
+    if (TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), element) == TOVA_HTML_TAG_FRAMESET)
+        TPageEditor_RemoveFrameSetTable(editor, layout);
     TPageEditor_RemoveElementBox(editor, layout);
     // What is still under the item is no element of the document's.
     while (const tova_pix child = TTree_FirstChild(&editor->fTree, layout))
