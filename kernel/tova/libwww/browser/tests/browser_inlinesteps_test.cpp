@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tests/page_draw_support.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
@@ -116,6 +117,24 @@ TEST_F(BrowserInlineStepsTest, AnImageRestylesByItsOwnStepAndFitsTheRoomOfItsPar
     EXPECT_EQ(InlineOf(images[0]).fBorderWidth[TOVA_EDITOR_SIDE_LEFT], 2);
     ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), item, 150));
     EXPECT_EQ(InlineOf(images[0]).fMargin[TOVA_EDITOR_SIDE_LEFT], 15);
+    // Its focus mark lies within its borders, inset by the mark's width, at most by half its size.
+    struct Row {
+        int32_t width;
+        TRect rect;
+    } rows[] = {
+        {3, {5, 5, 30, 20}},
+        {0, {2, 2, 36, 26}},
+        {50, {20, 15, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.width);
+        TRect mark{0, 0, 40, 30};
+        TPageEditor_ImageFocusRect(Editor(), item, row.width, &mark);
+        EXPECT_EQ(mark.fX, row.rect.fX);
+        EXPECT_EQ(mark.fY, row.rect.fY);
+        EXPECT_EQ(mark.fWidth, row.rect.fWidth);
+        EXPECT_EQ(mark.fHeight, row.rect.fHeight);
+    }
     // The style step of another kind of replaced item leaves an image alone.
     EXPECT_TRUE(TPageEditor_ApplyReplacedStyle(Editor(), images[0], TOVA_EDITOR_TYPEID_EMBED));
 }
