@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "tests"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests"))
 from scratch_user import scratch_env  # noqa: E402
 import window_e2e  # noqa: E402
-from window_e2e import SKIP, Session, fail  # noqa: E402
+from window_e2e import Session, fail, require_x  # noqa: E402
 
 # The main and screen windows' titles by language.
 TITLES = {"en": ("Nexa HTML Simulator II", "Nexa HTML Browser"),
@@ -83,15 +83,7 @@ def run(s, language, prefix):
 
 def main():
     program, pages, prefix = sys.argv[1:4]
-    if not os.environ.get("DISPLAY"):
-        print("SKIP: no X server")
-        sys.exit(SKIP)
-    try:
-        import Xlib.ext.xtest  # noqa: F401
-        from PIL import Image  # noqa: F401
-    except ImportError:
-        print("SKIP: python3-xlib or python3-pil is missing")
-        sys.exit(SKIP)
+    require_x()
     page = "file:///C:" + os.path.join(os.path.abspath(pages), "window_links.html")
     for language in ("en", "ja"):
         with tempfile.TemporaryDirectory() as home:
