@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "script/tjs_engine_internal.h"
+#include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "script/tjs_util.h"
 
@@ -50,25 +51,18 @@ void TJSThread_ClearError(TJSThread* thr)
 {
     if (thr->fErrorMessage)
         TJSString_AddRef(thr->fErrorMessage, -1);
+    if (thr->fErrorObject)
+        TJSObject_AdjustGCLock(thr->fClass, thr->fErrorObject, -1);
+    thr->fErrorObject = 0;
     thr->fErrorMessage = 0;
     thr->fErrorType = 0;
     thr->fErrorLine = 0;
     thr->fFlags &= ~(kTJSThread_ErrorPending | kTJSThread_MemoryError);
 }
 
-bool TJSThread_SetResult(TJSThread* thr, const TJSValue* v)
-{
-    TJSValue_Dispose(&thr->fResult);
-    if (TJSValue_Duplicate(v, &thr->fResult))
-        return true;
-    TJSThread_SetMemoryError(thr);
-    return false;
-}
-
 void TJSThread_Finalize(TJSThread* thr)
 {
-    TJSValue_Dispose(&thr->fResult);
-    TJSValue_SetUndefined(&thr->fResult);
+    TJSValue_Dispose(&thr->fCValue);
     TJSThread_ClearError(thr);
 }
 
@@ -92,13 +86,21 @@ void TJSClass_Delete(TJSClass* cls)
 {
     if (!cls)
         return;
+    while (cls->fThreadFirst)
+        TJSThread_Destroy(cls->fThreadFirst);
     // Properties first, so that no value of a dead object outlives its owner's
-    // neighbours; then the records.
-    for (TJSObject obj = cls->fFirstObject; obj;) {
-        const TJSObject next = static_cast<TJSObjectRecord*>(TJSCore_BlockLock(obj))->fNextObject;
-        TJSCore_BlockUnlock(obj);
-        TJSObject_ReleaseProperties(cls, obj);
-        obj = next;
+    // neighbours; then every finalizer, while all records still exist (a
+    // function's code lets go of the objects of its literals); then the records.
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (TJSObject obj = cls->fFirstObject; obj;) {
+            const TJSObject next = static_cast<TJSObjectRecord*>(TJSCore_BlockLock(obj))->fNextObject;
+            TJSCore_BlockUnlock(obj);
+            if (pass == 0)
+                TJSObject_ReleaseProperties(cls, obj);
+            else
+                TJSObject_Neutralize(cls, obj);
+            obj = next;
+        }
     }
     while (cls->fFirstObject) {
         const TJSObject obj = cls->fFirstObject;

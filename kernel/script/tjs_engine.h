@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "script/tjs_interp_state.h"
 #include "script/tjs_value.h"
 
 
@@ -18,7 +19,15 @@ struct TJSContext {
     TJSObject fNumberPrototype;
     TJSObject fBooleanPrototype;
     TJSObject fStringPrototype;
+    TJSObject fGlobal;  // the global object, nil until one is attached
+    // Prototypes of the objects that the String, RegExp and Date built-ins
+    // make; nil until those built-ins are set up.
+    TJSObject fArrayPrototype;
+    TJSObject fRegExpPrototype;
+    TJSObject fDatePrototype;
 };
+
+inline TJSObject TJSContext_GObj(const TJSContext* ctx) { return ctx ? ctx->fGlobal : 0; }
 
 // Thread flag word.
 enum : uint32_t {
@@ -37,24 +46,30 @@ enum TJSErrorType : int32_t {
     kTJSError_URI = 6,
 };
 
-// Starts a call of `function` with `self` as this and no arguments, whose
-// result the interpreter hands to the instruction that asked; true when the
-// call was started. The interpreter installs it; nil: no call can be started.
-using TJSStartCallProc = bool (*)(TJSThread* thr, TJSObject function, const TJSValue* self);
-
+// An interpreter state (tjs_interp.h holds its operations).
 struct TJSThread {
     TJSClass* fClass;
     TJSContext* fContext;
     uint32_t fFlags;
-    TJSStartCallProc fStartCall;
-    // The pending error until error objects are made: its type, message (a
-    // script string, nil for none) and the source line it was raised at (0: none).
+    // The pending error: its type, message (a script string, nil for none) and
+    // the source line it was raised at (0: none); or, with fErrorObject set, a
+    // thrown error object (locked), which stands instead.
     int32_t fErrorType;
     TJSString fErrorMessage;
     int32_t fErrorLine;
-    // What the last native routine answered, until the interpreter's return
-    // operation takes its place (counted references: set it through SetResult).
-    TJSValue fResult;
+    TJSObject fErrorObject;
+    TJSFrame fFrame;                  // the current frame
+    TJSCoreArray* fFrames;            // saved frames, the caller's last
+    TJSListContainer* fValues;        // every frame's register window, the current one at the end
+    int32_t fCharSet;
+    int32_t fPendingKind;             // JS_F_CALL or JS_F_CONSTRUCT for the next call, -1 none
+    int32_t fCType;                   // completion type
+    TJSValue fCValue;                 // completion value (counted)
+    int32_t fJumpTarget;
+    int32_t fCDepth;                  // block frames a jump still leaves
+    const char* fName;                // "Script", or what the creator named it
+    TJSThread* fNext;                 // next state of the engine instance
+    uint32_t fDeadline;               // tick count at which the running slice ends
 };
 
 void TJSThread_SetMemoryError(TJSThread* thr);
@@ -67,9 +82,7 @@ void TJSThread_SetErrorLine(TJSThread* thr, int32_t line);
 bool TJSThread_HasError(const TJSThread* thr);  // an error or the memory error
 // Drops the pending error and the memory error.
 void TJSThread_ClearError(TJSThread* thr);
-// A native routine's answer: replaces fResult by a duplicate of v (false and
-// the memory error when it cannot be made). Finalize drops what the state holds.
-bool TJSThread_SetResult(TJSThread* thr, const TJSValue* v);
+// Drops the pending error and the completion value (a state never started).
 void TJSThread_Finalize(TJSThread* thr);
 
 inline constexpr int32_t kTJSIndexBuckets = 1024;

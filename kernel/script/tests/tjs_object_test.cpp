@@ -170,9 +170,10 @@ TEST_F(ObjectTest, DelayedMemberIsMadeOnceOnFirstRead)
     // Storing the made object lowered the holder's youngest referenced generation.
     EXPECT_EQ(TJSObject_YoungestReferenced(Engine(), proto), TOVA_JSGC_GEN_PERMANENT);
 
-    const TJSClassOps* ops = TJSObject_Class(Engine(), TJSObject(first.fWord1));
+    // The made function runs the entry's routine (a native frame enters it).
+    const auto routine = reinterpret_cast<TJSNative>(TJSObject_NativeData(Engine(), TJSObject(first.fWord1)).fWord1);
     gCalls = 0;
-    ops->fCall(&fThread, nullptr, TJSObject(first.fWord1), nullptr);
+    routine(&fThread, nullptr, TJSObject(first.fWord1), nullptr);
     EXPECT_EQ(gCalls, 1);
     for (TJSObject obj : {proto, o})
         TJSObject_AdjustGCLock(Engine(), obj, -1);

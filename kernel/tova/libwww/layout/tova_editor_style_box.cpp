@@ -6,8 +6,10 @@
 
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -300,6 +302,51 @@ void ContainingSize(TPageEditor* e, tova_pix block, int32_t* out_width, int32_t*
 }
 
 }  // namespace
+
+tova_bool TPageEditor_ContainingBlockSize(TPageEditor* editor, tova_pix element, int32_t* out_width,
+                                          int32_t* out_height, tova_pix* out_block)
+{
+    *out_width = *out_height = -1;
+    if (out_block) *out_block = tova_pix_nil;
+    const int32_t bind = TPageEditor_ElementBindType(editor, element);
+    if (bind >= TOVA_EDITOR_BIND_TCAPTION && bind <= TOVA_EDITOR_BIND_TCOL) return tova_false;
+    const tova_pix box = TPageEditor_ElementBoxPix(editor, element);
+    if (!box) return tova_true;
+    const bool positioned = bind == TOVA_EDITOR_BIND_POSITIONEDBLOCK || bind == TOVA_EDITOR_BIND_POSITIONEDTABLE ||
+                            bind == TOVA_EDITOR_BIND_POSITIONEDMARQUEE || bind == TOVA_EDITOR_BIND_EMBED + 2 ||
+                            bind == TOVA_EDITOR_BIND_IMAGE + 2 || bind == TOVA_EDITOR_BIND_INPUT + 2 ||
+                            bind == TOVA_EDITOR_BIND_IMAGEINPUT + 2 || bind == TOVA_EDITOR_BIND_IFRAME + 2;
+    if (positioned) {
+        // The float base that places the box: the nearest absolute or fixed one above it.
+        for (tova_pix p = TTree_Parent(&editor->fTree, box); p; p = TTree_Parent(&editor->fTree, p)) {
+            if (TPageEditor_ItemTypeID(editor, p) != TOVA_EDITOR_TYPEID_FLOATBASE) continue;
+            const uint32_t kind = TPageEditor_Read(editor, p, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK;
+            if (kind != TOVA_EDITOR_FLOATBASE_ISABSOLUTE && kind != TOVA_EDITOR_FLOATBASE_HASFIXEDPOS) continue;
+            const tova_pix block = TPageEditor_PositionedContainingBlock(editor, p, out_width, out_height);
+            if (out_block) *out_block = block;
+            return tova_true;
+        }
+    }
+    // A block's root inline hangs from no item: the element above gives the block.
+    tova_pix block = tova_pix_nil;
+    if (TPageEditor_ItemTypeID(editor, box) != TOVA_EDITOR_TYPEID_INLINE) block = ParentBlock(editor, box);
+    else if (!(block = TPageEditor_BlockAboveInline(editor, box)))
+        if (const tova_pix above = TPageEditor_BlockElementAncestor(editor, element))
+            block = TPageEditor_ElementBoxPix(editor, above);
+    if (!block) return tova_true;
+    if (out_block) *out_block = block;
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, block);
+    *out_width = b.fSpecifiedWidth < 0 ? -1 : b.fSpecifiedWidth;
+    const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(editor, block);
+    *out_height = pbox->fHeight;
+    const int32_t edges = b.fMargin[TOVA_EDITOR_SIDE_TOP] + b.fMargin[TOVA_EDITOR_SIDE_BOTTOM] +
+                          pbox->fBorderWidth[TOVA_EDITOR_SIDE_TOP] + pbox->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM];
+    TPageEditor_UnlocateBlockBoxStyle(editor, block);
+    // The block that spans the pane is as high as the view.
+    if ((b.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_ROOT && editor->fPageLayout)
+        *out_height = Max(editor->fPageLayout->fViewHeight - edges, 0);
+    return tova_true;
+}
 
 tova_bool TPageEditor_ApplyFloatBaseStyle(TPageEditor* editor, tova_pix element, tova_pix block)
 {

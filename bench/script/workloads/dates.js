@@ -1,0 +1,10 @@
+// Dates from fields, their getters and formatting.
+var acc = 0, chars = 0;
+for (var i = 0; i < 4000; i++) {
+    var d = new Date(Date.UTC(2000 + i % 30, i % 12, 1 + i % 28, i % 24, i % 60, i % 59));
+    acc += d.getUTCFullYear() + d.getUTCMonth() * 3 + d.getUTCDate() + d.getUTCDay() + d.getUTCHours();
+    chars += d.toUTCString().length;
+    d.setUTCMonth(d.getUTCMonth() + 13);
+    acc += d.getUTCFullYear() % 100;
+}
+acc + ":" + chars + ":" + new Date(Date.UTC(2009, 4, 1)).getTime();
