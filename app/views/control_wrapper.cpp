@@ -233,6 +233,9 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetMyProfileData(const char* text)
     return SK3_METHOD(NXHTMLExt_SetMyProfileData, Text(text));
 }
 // The members of one long argument.
+long CSK3ATXCtrl_NXHTML::PDF_SetScaleByState(long value) { return SK3_METHOD(PDF_SetScaleByState, Long(value)); }
+long CSK3ATXCtrl_NXHTML::PDF_Rotate(long value) { return SK3_METHOD(PDF_Rotate, Long(value)); }
+long CSK3ATXCtrl_NXHTML::PDF_SetLayoutMode(long value) { return SK3_METHOD(PDF_SetLayoutMode, Long(value)); }
 long CSK3ATXCtrl_NXHTML::PDF_SetPDFUIMode(long value) { return SK3_METHOD(PDF_SetPDFUIMode, Long(value)); }
 long CSK3ATXCtrl_NXHTML::PDF_SetScrollbarSize(long value) { return SK3_METHOD(PDF_SetScrollbarSize, Long(value)); }
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseTerminalInfo(long value)

@@ -106,6 +106,10 @@ public:
     long NXHTMLExt_GetClipaSnipLM(plat::Variant* vstrLM);
     long NXHTMLExt_ClearFlashMobileSharedObject();
     long PDF_SetShowSplashMode();
+    // The PDF viewer's scale by state, rotation and layout.
+    long PDF_SetScaleByState(long lType);
+    long PDF_Rotate(long lType);
+    long PDF_SetLayoutMode(long lMode);
     long PDF_SetPDFUIMode(long lUIMode);
     long PDF_SetScrollbarSize(long lSize);
     long GetContentSourceText(plat::Variant* vstrSourceText);

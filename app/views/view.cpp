@@ -127,6 +127,26 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateUsableUnlockedApp>(ID_CACHE_CLEAR),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnCookieClear>(ID_COOKIE_CLEAR),
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateUsableUnlockedApp>(ID_COOKIE_CLEAR),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFZoomIn>(ID_PDF_ZOOM_IN),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFZoomIn>(ID_PDF_ZOOM_IN),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFZoomOut>(ID_PDF_ZOOM_OUT),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFZoomOut>(ID_PDF_ZOOM_OUT),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFFitPage>(ID_PDF_FIT_PAGE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFRotateRight>(ID_PDF_ROTATE_RIGHT),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFRotateLeft>(ID_PDF_ROTATE_LEFT),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFPrevPage>(ID_PDF_PREV_PAGE),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFPrevPage>(ID_PDF_PREV_PAGE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFFirstPage>(ID_PDF_FIRST_PAGE),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFPrevPage>(ID_PDF_FIRST_PAGE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFNextPage>(ID_PDF_NEXT_PAGE),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFNextPage>(ID_PDF_NEXT_PAGE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFLastPage>(ID_PDF_LAST_PAGE),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFNextPage>(ID_PDF_LAST_PAGE),
+        ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFLayout>(ID_PDF_LAYOUT_SINGLE, ID_PDF_LAYOUT_FACING),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFLinkMode>(ID_PDF_LINK_MODE),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFLinkMode>(ID_PDF_LINK_MODE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnDispStateChanged>(IDC_NOTIFY_DISP_STATE_CHANGED),
+        ui::MapMessage<CSK3CNTView, &CSK3CNTView::OnSetFocusMessage>(plat::msg::SetFocus),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnAbout>(ID_APP_ABOUT),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnOptions>(ID_OPTIONS),
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateOptions>(ID_OPTIONS),
@@ -142,7 +162,6 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateClipaInfo>(ID_CLIPA_INFO),
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFSheet>(ID_PDF_PROPERTIES, ID_PDF_PROPERTIES),
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFSheet>(ID_PDF_ZOOM_TO, ID_PDF_ZOOM_TO),
-        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnDispStateChanged>(IDC_NOTIFY_DISP_STATE_CHANGED),
     };
     static const ui::MessageMap map{CSK3StdView::ThisMap(), kEntries};
     return &map;
@@ -341,6 +360,7 @@ void CSK3CNTView::ClosePDFSheet()
 
 void CSK3CNTView::OnDispStateChanged()
 {
+    UpdatePDFMenu();
     if (IsPDFSheetOpen() && m_pPDFSheet->GetTasksPage().GetSafeHandle() != plat::kNoWindow)
         m_pPDFSheet->GetTasksPage().Refresh();
 }
@@ -348,6 +368,7 @@ void CSK3CNTView::OnDispStateChanged()
 void CSK3CNTView::Navigate(const std::string& url)
 {
     ClosePDFSheet();
+    GrayPDFMenu();
     CSK3StdView::Navigate(url);
 }
 

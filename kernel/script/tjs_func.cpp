@@ -475,6 +475,36 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
     return 0;
 }
 
+bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj)
+{
+    TJSClass* cls = thr->fClass;
+    TJSFunction* code = TJSFunction_Code(cls, fobj);
+    const int32_t saved = TJSThread_SavedFrames(thr);
+    if (!code || !thr->fValues || saved < 1)
+        return Memory(thr), false;
+    TJSFrame caller;
+    TJSCore_ArrayGet(thr->fFrames, saved - 1, &caller);
+    TJSThread_SetPendingFrameKind(thr, JS_F_CALL);
+    TJSFrame f = NewFrame(thr, caller.fThis ? caller.fThis : TJSContext_GObj(thr->fContext), fobj);
+    TJSThread_SetPendingFrameKind(thr, -1);
+    f.fTJSFunction = code;
+    f.fVariables = caller.fVariables;
+    TJSObject_AdjustGCLock(cls, f.fVariables, 1);
+    f.fArguments = caller.fArguments;
+    if (f.fArguments)
+        TJSObject_AdjustGCLock(cls, f.fArguments, 1);
+    f.fScope = caller.fScope;
+    if (f.fScope)
+        TJSScope_AddRef(f.fScope, 1);
+    if (!TJSFunction_DeclareVariables(thr, f.fVariables, f.fScope, code) || !TJSThread_PushFrame(thr, &f)) {
+        ReleaseFrame(thr, &f);
+        return false;
+    }
+    TJSFunction_AddRef(code, 1);
+    Hold(thr, thr->fFrame);
+    return true;
+}
+
 int32_t TJSFunction_CallNative(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller)
 {
     TJS_ASSERT(thr->fPendingKind == JS_F_CALL || thr->fPendingKind == JS_F_CONSTRUCT);

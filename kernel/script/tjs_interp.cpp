@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "script/tjs_engine_internal.h"
+#include "script/tjs_error.h"
 #include "script/tjs_string.h"
 #include "script/tjs_symbols.h"
 
@@ -1399,51 +1400,17 @@ void TJSThread_RaiseSyntaxError(TJSThread* thr, TJSString message, int32_t line)
     thr->fErrorLine = line;
 }
 
-namespace {
-
-const char* const kErrorNames[] = {"Error",       "EvalError", "RangeError", "ReferenceError",
-                                   "SyntaxError", "TypeError", "URIError"};
-
-bool PutText(TJSThread* thr, TJSObject obj, const char* name, TJSString s)
-{
-    TJSValue v;
-    TJSValue_SetString(&v, s, TJSString_Length(s));
-    return TJSObject_PutCS(thr, obj, name, &v) && !TJSThread_HasMemoryError(thr);
-}
-
-}  // namespace
-
 TJSObject TJSThread_PendingErrorObject(TJSThread* thr)
 {
     if (thr->fErrorObject) {
         TJSObject_AdjustGCLock(thr->fClass, thr->fErrorObject, 1);
         return thr->fErrorObject;
     }
-    const int32_t type = thr->fErrorType;
-    const TJSString name = TJSString_CreateCS(kErrorNames[type >= 0 && type <= kTJSError_URI ? type : 0]);
-    const TJSString message = thr->fErrorMessage ? TJSString_Retain(thr->fErrorMessage) : TJSString_CreateCS("");
-    const int32_t line = thr->fErrorLine;
-    // The error's own texts are made before anything else can run short.
+    const TJSObject error = JSErr_NewOfPending(thr);
+    const bool short_of_memory = !error;
     TJSThread_ClearError(thr);
-    const TJSObject error = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
-    bool ok = error && name && message && PutText(thr, error, "name", name) && PutText(thr, error, "message", message);
-    if (ok && line > 0) {
-        TJSValue v;
-        TJSValue_SetInt(&v, line);
-        ok = TJSObject_PutCS(thr, error, "lineNumber", &v);
-    }
-    if (name)
-        TJSString_AddRef(name, -1);
-    if (message)
-        TJSString_AddRef(message, -1);
-    if (!ok) {
-        if (error) {
-            TJSObject_AdjustGCLock(thr->fClass, error, -1);
-            TJSObject_Free(thr->fClass, error);
-        }
+    if (short_of_memory)
         TJSThread_SetMemoryError(thr);
-        return 0;
-    }
     return error;
 }
 
@@ -1567,43 +1534,3 @@ void* TJSThread_CallState(const TJSThread* thr) { return thr->fFrame.fCallState;
 bool TJSThread_IsResumed(const TJSThread* thr) { return (thr->fFrame.fFrameFlag & kTJSFrame_Resumed) != 0; }
 
 void TJSThread_SetPendingFrameKind(TJSThread* thr, int32_t kind) { thr->fPendingKind = kind; }
-
-// ---- The scheduler ---------------------------------------------------------------------------
-namespace {
-
-bool Runnable(const TJSThread* thr) { return TJSThread_IsProgress(thr) && !TJSThread_HasMemoryError(thr); }
-
-}  // namespace
-
-int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice)
-{
-    if (slice < 0) {
-        int32_t count = 0;
-        for (const TJSThread* t = cls->fThreadFirst; t; t = t->fNext)
-            count += Runnable(t) ? 1 : 0;
-        if (count == 0)
-            return kTJSClass_NothingToRun;
-        slice = budget / count > 0 ? budget / count : 1;
-    }
-    TJSThread* const start = cls->fResumeThread ? cls->fResumeThread : cls->fThreadFirst;
-    const bool resumed = cls->fResumeThread != nullptr;
-    cls->fResumeThread = nullptr;
-    const uint32_t began = TJSCore_Ticks();
-    bool more = false;
-    for (TJSThread* t = start; t;) {
-        // The state may end and be destroyed by its owner only after the slice.
-        TJSThread* next = t->fNext;
-        if (Runnable(t) && TJSThread_Progress(t, slice) == kTJSSlice_WouldBlock)
-            more = true;
-        if (!next && resumed)
-            next = cls->fThreadFirst;
-        if (next == start)
-            break;
-        if (int32_t(TJSCore_Ticks() - began) > budget) {
-            cls->fResumeThread = next;
-            break;
-        }
-        t = next;
-    }
-    return more ? 0 : kTJSClass_NothingToRun;
-}

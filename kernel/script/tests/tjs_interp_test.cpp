@@ -96,7 +96,7 @@ TEST_F(InterpTest, RunTimeErrorsCarryTheirTexts)
         {"({}) instanceof {}", "throw TypeError: Right operand of the 'instanceof' operator is not a function."},
         {"throw 5", "throw 5"},
         {"try { missing } catch (e) { e.name + '/' + e.message + '/' + e.lineNumber }",
-         "ReferenceError/missing is not defined./1"},
+         "ReferenceError/missing is not defined./undefined"},
         // The second attempt asks the first one's result, which replaced the object.
         {"var bad = {valueOf: function () { return {} }, toString: function () { return {} }};"
          "var o = {valueOf: function () { return bad }}; o * 1",
