@@ -603,37 +603,31 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
         join.fWaiting = true;
         answer = &text;
     }
-    for (;;) {
-        TJSValue operand;
-        const int32_t step = JSArray_JoinStep(thr, obj, &join, answer, &operand);
-        if (answer && !TJSRegArray_SetLength(thr, regs, 2))
+    TJSValue operand;
+    const int32_t step = JSArray_JoinStep(thr, obj, &join, answer, &operand);
+    if (answer && !TJSRegArray_SetLength(thr, regs, 2))
+        return -1;
+    TJSThread_SetFrameUserData(thr, kProgress, join.fNext);
+    TJSThread_SetFrameUserData(thr, kState, 1);
+    switch (step) {
+    case kJSArray_Done: {
+        // The text grew in place: its length is read anew.
+        TJSValue result;
+        TJSValue_SetString(&result, join.fText, TJSString_Length(join.fText));
+        return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
+    }
+    case kJSArray_Yield: TJSThread_WouldBlock(thr); return 0;
+    case kJSArray_Convert: {
+        // The next entry converts it (an object's conversion is always a call).
+        const bool pushed = TJSRegArray_Push(thr, regs, &operand);
+        TJSValue_Dispose(&operand);
+        if (!pushed)
             return -1;
-        answer = nullptr;
-        TJSThread_SetFrameUserData(thr, kProgress, join.fNext);
-        TJSThread_SetFrameUserData(thr, kState, 1);
-        switch (step) {
-        case kJSArray_Done: {
-            // The text grew in place: its length is read anew.
-            TJSValue result;
-            TJSValue_SetString(&result, join.fText, TJSString_Length(join.fText));
-            return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
-        }
-        case kJSArray_Yield: TJSThread_WouldBlock(thr); return 0;
-        case kJSArray_Convert: {
-            const bool pushed = TJSRegArray_Push(thr, regs, &operand);
-            TJSValue_Dispose(&operand);
-            if (!pushed)
-                return -1;
-            TJSThread_SetFrameUserData(thr, kState, 2);
-            regs->fConversion = 0;  // a new value in the register starts its conversion afresh
-            if (!TJSRegArray_StringAt(thr, regs, 2))
-                return JSBuiltin_Pending(thr);
-            TJSRegArray_GetCopy(regs, 2, &text);
-            answer = &text;
-            break;
-        }
-        default: return -1;
-        }
+        TJSThread_SetFrameUserData(thr, kState, 2);
+        regs->fConversion = 0;  // a new value in the register starts its conversion afresh
+        return 0;
+    }
+    default: return -1;
     }
 }
 
@@ -683,43 +677,35 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         TJSRegArray_GetCopy(regs, 2, &answer[1]);
         given = answer;
     }
-    for (;;) {
-        const int32_t step = JSArray_SortStep(thr, obj, &sort, given);
-        if (given && !TJSRegArray_SetLength(thr, regs, 1)) {
-            JSArray_SortEnd(&sort);
-            return -1;
-        }
-        given = nullptr;
-        TJSThread_SetFrameUserData(thr, kProgress, sort.fI);
-        TJSThread_SetFrameUserData(thr, kState, sort.fJ);
-        TJSThread_SetFrameUserData(thr, kSortState, state & 3);
-        if (step == kJSArray_Done) {
-            TJSValue answer_value = *self;
-            return TJSThread_ReturnValue(thr, &answer_value) ? 0 : -1;
-        }
-        if (step != kJSArray_Compare && step != kJSArray_Convert)
-            return -1;
-        const bool pushed = (step == kJSArray_Convert || TJSRegArray_Push(thr, regs, &comparator)) &&
-                            TJSRegArray_Push(thr, regs, &sort.fOperand) && TJSRegArray_Push(thr, regs, &sort.fOther);
+    const int32_t step = JSArray_SortStep(thr, obj, &sort, given);
+    if (given && !TJSRegArray_SetLength(thr, regs, 1)) {
         JSArray_SortEnd(&sort);
-        if (!pushed)
-            return -1;
-        TJSThread_SetFrameUserData(thr, kSortState, (state & 3) | 4);
-        sort.fWaiting = true;
-        if (step == kJSArray_Compare) {
-            regs->fArgc = 2;
-            regs->fRefSize = 1;
-            regs->fRet = 1;
-            TJSFunction_Call(thr, TJSContext_GObj(thr->fContext), TJSObject(comparator.fWord1), regs);
-            return 0;
-        }
-        regs->fConversion = 0;  // new values in the registers start their conversions afresh
-        if (!TJSRegArray_StringAt(thr, regs, 1) || !TJSRegArray_StringAt(thr, regs, 2))
-            return JSBuiltin_Pending(thr);
-        TJSRegArray_GetCopy(regs, 1, &answer[0]);
-        TJSRegArray_GetCopy(regs, 2, &answer[1]);
-        given = answer;
+        return -1;
     }
+    TJSThread_SetFrameUserData(thr, kProgress, sort.fI);
+    TJSThread_SetFrameUserData(thr, kState, sort.fJ);
+    TJSThread_SetFrameUserData(thr, kSortState, state & 3);
+    if (step == kJSArray_Done) {
+        TJSValue answer_value = *self;
+        return TJSThread_ReturnValue(thr, &answer_value) ? 0 : -1;
+    }
+    if (step != kJSArray_Compare && step != kJSArray_Convert)
+        return -1;
+    const bool pushed = (step == kJSArray_Convert || TJSRegArray_Push(thr, regs, &comparator)) &&
+                        TJSRegArray_Push(thr, regs, &sort.fOperand) && TJSRegArray_Push(thr, regs, &sort.fOther);
+    JSArray_SortEnd(&sort);
+    if (!pushed)
+        return -1;
+    TJSThread_SetFrameUserData(thr, kSortState, (state & 3) | 4);
+    if (step == kJSArray_Compare) {
+        regs->fArgc = 2;
+        regs->fRefSize = 1;
+        regs->fRet = 1;
+        TJSFunction_Call(thr, TJSContext_GObj(thr->fContext), TJSObject(comparator.fWord1), regs);
+        return 0;
+    }
+    regs->fConversion = 0;  // new values in the registers start their conversions afresh
+    return 0;  // the next entry converts them (an object's conversion is always a call)
 }
 
 // pop and shift: the last or the first element goes, the length drops by one.

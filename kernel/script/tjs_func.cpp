@@ -236,8 +236,6 @@ TJSObject TJSFunction_NewNative(TJSThread* thr, uint16_t gen, TJSNative routine,
     own.fPointer = reinterpret_cast<void*>(firstcall);
     TJSObject_SetValue(cls, fobj, &own);
     TJSObject_SetUserWord(cls, fobj, 0, firstarg);
-    if (!PutLength(thr, fobj, nargs))
-        return Discard(thr, fobj);
     if (!protomaker)
         return TJSObject_DefineDelayed(thr, fobj, &kNativePrototypeMember) ? fobj : Discard(thr, fobj);
     const TJSObject proto = protomaker(thr, fobj);

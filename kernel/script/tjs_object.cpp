@@ -890,6 +890,17 @@ TJSObject TJSObject_NewNativeFunction(TJSThread* thr, uint16_t gen, const TJSCla
     const TJSNativeData data = {uint32_t(arg_count), reinterpret_cast<uintptr_t>(routine),
                                 uintptr_t(TJSCore_FixedRetain(name))};
     TJSObject_SetNativeData(cls, function, &data);
+    // "length" is the declared argument count (read-only, don't-enum, don't-delete).
+    TJSValue length;
+    TJSValue_SetInt(&length, arg_count);
+    const TJSFixed length_name = NameOf("length", 6);
+    const bool ok = length_name && TJSObject_PutOwn(thr, function, length_name, &length, 7);
+    TJSCore_FixedRelease(length_name);
+    if (!ok) {
+        TJSObject_AdjustGCLock(cls, function, -1);
+        TJSObject_Free(cls, function);
+        return 0;
+    }
     return function;
 }
 

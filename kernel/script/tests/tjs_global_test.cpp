@@ -36,6 +36,9 @@ TEST_F(GlobalTest, GlobalHoldsItsValuesPrototypesAndConstructors)
         {"typeof new Object(); new Object(1) instanceof Number", "true"},
         {"var o = {}; Object(o) === o", "true"},
         {"(5).constructor === Number", "true"},
+        {"[Number.length, Boolean.length, Array.length, TypeError.length, parseInt.length, isNaN.length,"
+         " [].push.length, [].slice.length, (1).toFixed.length].join()",
+         "1,1,1,1,2,1,1,2,1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.expected) << c.source;
