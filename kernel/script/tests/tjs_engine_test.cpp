@@ -246,7 +246,10 @@ TEST_F(EngineTest, DeletedContextLeavesItsGlobalToTheNextCollection)
     TJSContext_SetGlobal(first, global);
     TJSObject_AdjustGCLock(Engine(), global, -1);
     fThread.fContext = &fContext;
+    TJSThread* other = TJSThread_Create(Engine(), second);  // a state of another context may stay
+    ASSERT_NE(other, nullptr);
     EXPECT_EQ(TJSContext_Delete(first), 1);
+    TJSThread_Destroy(other);
     EXPECT_EQ(Engine()->fContextFirst, second);
     EXPECT_EQ(Engine()->fFlags & kTJSClass_FullCollectionWanted, kTJSClass_FullCollectionWanted);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), 1);  // nothing is collected yet

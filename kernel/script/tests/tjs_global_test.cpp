@@ -112,10 +112,35 @@ TEST_F(GlobalTest, EvalRunsInTheCallersFrame)
         {"function h(a) { var b = 1; return eval('arguments[0] + a + b'); } h(3)", "7"},
         {"function m() { eval('function inner() { return 5; }'); return inner(); } m()", "5"},
         {"try { eval('1 +'); } catch (e) { e instanceof SyntaxError }", "true"},
+        {"try { eval('\\n\\na b'); } catch (e) { e.lineNumber }", "3"},  // eval code starts at line 1
         {"eval(\"eval('6')\")", "6"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.expected) << c.source;
+}
+
+// When a context ends while another remains, the permanent collection frees
+// its global object with every constructor, prototype and method made for it.
+TEST_F(GlobalTest, EndedContextTakesEveryBuiltInWithIt)
+{
+    TJSContext* keep = TJSContext_New(Engine(), 0);
+    TJSContext* ctx = TJSContext_New(Engine(), 0);
+    ASSERT_TRUE(keep && ctx);
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_PERMANENT);
+    const int32_t before = TJSClass_ObjectCount(Engine());
+    fThread.fContext = ctx;
+    const TJSObject global = TJSGlobal_Create(ctx, &fThread);
+    ASSERT_NE(global, 0u);
+    for (const char* name : {"Number", "Boolean", "Array", "Error", "TypeError", "parseInt", "eval"}) {
+        const TJSObject made = GetObject(global, name);
+        GetObject(made, "prototype");
+    }
+    GetObject(GetObject(GetObject(global, "Array"), "prototype"), "join");
+    EXPECT_GT(TJSClass_ObjectCount(Engine()), before + 10);
+    fThread.fContext = &fContext;
+    TJSContext_Destroy(ctx);
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), before);
+    EXPECT_EQ(Engine()->fContextFirst, keep);
 }
 
 // A refused allocation anywhere in the building leaves no global attached.
