@@ -132,9 +132,8 @@ TJSClass* TJSClass_Reset(TJSClass* cls)
 
 int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice)
 {
-    constexpr int32_t kNothingWaits = 2147483647;
     if (!cls->fInProgress || !cls->fProgress)
-        return kNothingWaits;
+        return kTJSClass_NothingToRun;
     const auto runnable = [cls](const TJSThread* thr) {
         return cls->fInProgress(thr) && !TJSThread_HasMemoryError(thr);
     };
@@ -143,7 +142,7 @@ int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice)
         for (const TJSThread* thr = cls->fThreadFirst; thr; thr = thr->fNext)
             count += runnable(thr) ? 1 : 0;
         if (count == 0)
-            return kNothingWaits;
+            return kTJSClass_NothingToRun;
         slice = budget / count > 1 ? budget / count : 1;
     }
     TJSThread* const resume = cls->fResumeThread;
@@ -165,7 +164,7 @@ int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice)
             break;
         thr = next;
     }
-    return more ? 0 : kNothingWaits;
+    return more ? 0 : kTJSClass_NothingToRun;
 }
 
 int32_t TJSClass_ObjectCount(const TJSClass* cls) { return cls->fObjectCount; }

@@ -174,7 +174,7 @@ void TJSClass_ReleaseAll(TJSClass* cls);
 TJSClass* TJSClass_Reset(TJSClass* cls);
 // The scheduler: runs the states in progress for `budget` ms in all, each a
 // slice of `slice` ms (negative: the budget shared out); 0 when a state wants
-// to go on at once, 2147483647 when nothing waits.
+// to go on at once, kTJSClass_NothingToRun when nothing waits.
 int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice);
 
 // ---- Contexts ----------------------------------------------------------------------------

@@ -183,9 +183,10 @@ TJSObject JSErr_New(TJSThread* thr, int32_t type)
     const TJSObject proto = TJSContext_PrototypeOf(thr, name, n, -1);
     if (proto)
         TJSObject_SetPrototype(thr->fClass, obj, proto);
-    // A global without the error constructors: the object names its type itself.
-    else if (!TJSThread_HasMemoryError(thr))
-        PutText(thr, obj, "name", name, n, JS_ATTR_DONTENUM);
+    // A global without the error constructors: the object names its type
+    // itself, with the empty message the prototype would give.
+    else if (!TJSThread_HasMemoryError(thr) && PutText(thr, obj, "name", name, n, JS_ATTR_DONTENUM))
+        (void)PutText(thr, obj, "message", "", 0, JS_ATTR_DONTENUM);
     return TJSThread_HasMemoryError(thr) ? JSBuiltin_Discard(thr, obj) : obj;
 }
 

@@ -430,7 +430,8 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
         TJSScope_AddRef(closure, 1);
         break;
     default: {
-        // The activation object: the formals, then "arguments".
+        // The activation object: "arguments", then the formals, so that a
+        // formal of that name wins.
         const TJSObject activation = TJSObject_New(cls, thr->fContext, TOVA_JSGC_GEN_TEMPORARY);
         if (!activation)
             return Memory(thr), -1;
@@ -438,7 +439,15 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
         f.fVariables = activation;
         const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
         const int32_t first = TJSRegArray_Length(caller) - argc;
-        bool ok = true;
+        TJSRegArray counted = *caller;
+        counted.fArgc = argc;
+        f.fArguments = NewArguments(thr, activation, fobj, code, &counted);
+        bool ok = f.fArguments != 0;
+        if (ok) {
+            TJSValue v;
+            TJSValue_SetObject(&v, cls, f.fArguments);
+            ok = PutNamed(thr, activation, "arguments", &v, JS_ATTR_DONTDELETE);
+        }
         for (int32_t i = 0; ok && i < TJSCore_ArrayLength(code->fParams); ++i) {
             TJSFixed formal = 0;
             TJSCore_ArrayGet(code->fParams, i, &formal);
@@ -448,16 +457,6 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
             else
                 TJSValue_SetUndefined(&v);
             ok = TJSObject_PutOwn(thr, activation, formal, &v, JS_ATTR_DONTDELETE);
-        }
-        TJSRegArray counted = *caller;
-        counted.fArgc = argc;
-        f.fArguments = ok ? NewArguments(thr, activation, fobj, code, &counted) : 0;
-        if (f.fArguments) {
-            TJSValue v;
-            TJSValue_SetObject(&v, cls, f.fArguments);
-            ok = PutNamed(thr, activation, "arguments", &v, JS_ATTR_DONTDELETE);
-        } else {
-            ok = false;
         }
         f.fScope = ok ? TJSScope_New(activation, closure) : 0;
         if (!f.fScope) {
@@ -594,7 +593,8 @@ bool TJSFunction_HasInstance(TJSThread* thr, TJSObject fobj, const TJSValue* v)
         return false;
     if (proto.fKind != JS_PRM_OBJECT) {
         TJSValue_Dispose(&proto);
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "'%s' is not an object", reinterpret_cast<uintptr_t>("prototype"));
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InstanceofNotObject),
+                                    reinterpret_cast<uintptr_t>("prototype"));
         return false;
     }
     for (TJSObject o = TJSObject_Prototype(thr->fClass, TJSObject(v->fWord1)); o; o = TJSObject_Prototype(thr->fClass, o))
@@ -645,7 +645,8 @@ TJSObject FunctionThis(TJSThread* thr, const TJSValue* self)
     if (obj && TJSObject_IsCallable(thr->fClass, obj))
         return obj;
     const char* name = obj ? TJSObject_ClassName(thr->fClass, obj) : TJSValue_TypeOf(self);
-    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "%s is used with none generic method", reinterpret_cast<uintptr_t>(name));
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotGeneric),
+                                reinterpret_cast<uintptr_t>(name));
     return 0;
 }
 
@@ -742,7 +743,7 @@ int32_t ProtoApply(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         const TJSObject array = list.fKind == JS_PRM_OBJECT ? TJSObject(list.fWord1) : 0;
         const TJSClassOps* ops = array ? TJSObject_Class(thr->fClass, array) : nullptr;
         if (!ops || (ops != &kTJSArgumentsClass && strcmp(ops->fClassName, "Array") != 0)) {
-            TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "second argument to apply is not an array", 0);
+            TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_ApplyNotArray), 0);
             return -1;
         }
         TJSValue length;

@@ -251,6 +251,10 @@ void TJSGC_FreeAll(TJSClass* cls)
     for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj))
         if (Located(obj)->fMark == kDead)
             Finalize(cls, obj);
+    // A finaliser gives back the locks its object held on others (a compiled
+    // function's literals), which were already cleared above.
+    for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj))
+        Located(obj)->fGCLockCount = 0;
     while (const TJSObject obj = cls->fFirstObject)
         TJSObject_Destroy(cls, obj);
     cls->fCollecting = false;

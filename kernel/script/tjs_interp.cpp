@@ -361,7 +361,7 @@ bool Lookup(TJSThread* thr, TJSFixed name, TJSValue* out, TJSObject* holder)
 
 void NotDefined(TJSThread* thr, TJSFixed name)
 {
-    TJSThread_RaiseErrorMessage(thr, kTJSError_Reference, "%F is not defined", uintptr_t(name));
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Reference, TJSCore_Message(kTJSMessage_NotDefined), uintptr_t(name));
 }
 
 // base.name with a primitive base read through a wrapper freed at once.
@@ -524,7 +524,7 @@ void OpIndex(TJSThread* thr)
     const int32_t n = Length(thr);
     const TJSValue base = At(thr, n - 2);
     if (base.fKind == JS_PRM_UNDEFINED || base.fKind == JS_PRM_NULL) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "%s has no properties",
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NoProperties),
                                     reinterpret_cast<uintptr_t>(TJSValue_TypeOf(&base)));
         return;
     }
@@ -694,10 +694,9 @@ void OpCall(TJSThread* thr, const TJSCode& code, bool construct)
     const TJSObject fobj = ObjectOf(callee);
     const TJSClassOps* ops = fobj ? TJSObject_Class(thr->fClass, fobj) : nullptr;
     if (!ops || !(construct ? ops->fConstruct : ops->fCall)) {
-        const char* what = construct ? "constructor" : "function";
-        char format[32];
-        snprintf(format, sizeof format, "%s is not a %s", name ? "%F" : "%s", what);
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, format,
+        const int32_t message = construct ? (name ? kTJSMessage_NotConstructorName : kTJSMessage_NotConstructor)
+                                          : (name ? kTJSMessage_NotFunctionName : kTJSMessage_NotFunction);
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(message),
                                     name ? uintptr_t(name) : reinterpret_cast<uintptr_t>(TJSValue_TypeOf(&callee)));
         return;
     }
@@ -934,7 +933,7 @@ void OpIn(TJSThread* thr)
     const int32_t n = Length(thr);
     const TJSValue right = At(thr, n - 1);
     if (right.fKind != JS_PRM_OBJECT) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "The operand of 'in' is not an object", 0);
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InNotObject), 0);
         return;
     }
     const TJSFixed name = NameAt(thr, n - 2);
@@ -953,7 +952,7 @@ void OpInstanceOf(TJSThread* thr)
     const TJSValue left = At(thr, n - 2), right = At(thr, n - 1);
     const TJSClassOps* ops = right.fKind == JS_PRM_OBJECT ? TJSObject_Class(thr->fClass, TJSObject(right.fWord1)) : nullptr;
     if (!ops || !ops->fHasInstance) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "The operand of 'instanceof' is not a function", 0);
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InstanceofNotFunction), 0);
         return;
     }
     TJSValue result;
@@ -1381,6 +1380,16 @@ void TJSThread_ThrowError(TJSThread* thr, TJSObject errobj)
     thr->fFlags |= kTJSThread_ErrorPending;
     thr->fErrorObject = errobj;
     TJSObject_AdjustGCLock(thr->fClass, errobj, 1);
+}
+
+void TJSThread_RaiseSyntaxError(TJSThread* thr, TJSString message, int32_t line)
+{
+    if (TJSThread_HasError(thr))
+        return;
+    thr->fFlags |= kTJSThread_ErrorPending;
+    thr->fErrorType = kTJSError_Syntax;
+    thr->fErrorMessage = message ? TJSString_Retain(message) : 0;
+    thr->fErrorLine = line;
 }
 
 TJSObject TJSThread_PendingErrorObject(TJSThread* thr)

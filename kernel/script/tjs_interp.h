@@ -58,6 +58,8 @@ int32_t TJSThread_SavedFrames(const TJSThread* thr);
 // errobj (locked once more) is thrown at the next step; an error already
 // pending stays and errobj is not used.
 void TJSThread_ThrowError(TJSThread* thr, TJSObject errobj);
+// A SyntaxError with the message (retained) and its line; an error already pending stays.
+void TJSThread_RaiseSyntaxError(TJSThread* thr, TJSString message, int32_t line);
 // The value thrown for the pending error: the thrown error object, or, for an
 // error the engine raised by type, a new object with "name", "message" and
 // (when known) "lineNumber". The caller owns one lock; nil when short.
@@ -84,6 +86,9 @@ uintptr_t TJSThread_FrameUserData(const TJSThread* thr, int32_t i);
 // The number of arguments the running native routine was called with.
 int32_t TJSThread_ArgCount(const TJSThread* thr);
 void TJSThread_SetPendingFrameKind(TJSThread* thr, int32_t kind);
+
+// What the scheduler (TJSClass_Run, with the engine instance) answers when nothing waits.
+inline constexpr int32_t kTJSClass_NothingToRun = 2147483647;
 
 // ---- For function objects ---------------------------------------------------------------
 // Saves the current frame and makes `frame` current; false with the memory

@@ -7,6 +7,7 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_regs.h"
 #include "script/tjs_string.h"
+#include "script/tjs_strproto.h"
 
 namespace {
 
@@ -251,15 +252,16 @@ const TJSClassOps kTJSNativeConstructorClass = {
     2, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
-#define TJS_WRAPPER_CLASS(name, id)                                                                              \
+#define TJS_WRAPPER_CLASS(name, id, get)                                                                         \
     {                                                                                                          \
-        name, "object", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,           \
+        name, "object", get, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,           \
             TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr,  \
             nullptr, id, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,                          \
     }
-const TJSClassOps kTJSNumberClass = TJS_WRAPPER_CLASS("Number", 3);
-const TJSClassOps kTJSBooleanClass = TJS_WRAPPER_CLASS("Boolean", 4);
-const TJSClassOps kTJSStringClass = TJS_WRAPPER_CLASS("String", 5);
+const TJSClassOps kTJSNumberClass = TJS_WRAPPER_CLASS("Number", 3, TJSObject_GetOwn);
+const TJSClassOps kTJSBooleanClass = TJS_WRAPPER_CLASS("Boolean", 4, TJSObject_GetOwn);
+// String objects read their characters and length through the String built-in's hook.
+const TJSClassOps kTJSStringClass = TJS_WRAPPER_CLASS("String", 5, TJSStrProto_GetOwn);
 #undef TJS_WRAPPER_CLASS
 
 // ---- Records ----------------------------------------------------------------------------
@@ -890,13 +892,9 @@ TJSObject TJSObject_NewNativeFunction(TJSThread* thr, uint16_t gen, const TJSCla
     const TJSNativeData data = {uint32_t(arg_count), reinterpret_cast<uintptr_t>(routine),
                                 uintptr_t(TJSCore_FixedRetain(name))};
     TJSObject_SetNativeData(cls, function, &data);
-    // "length" is the declared argument count (read-only, don't-enum, don't-delete).
     TJSValue length;
     TJSValue_SetInt(&length, arg_count);
-    const TJSFixed length_name = NameOf("length", 6);
-    const bool ok = length_name && TJSObject_PutOwn(thr, function, length_name, &length, 7);
-    TJSCore_FixedRelease(length_name);
-    if (!ok) {
+    if (!WithName(thr, NameOf("length", 6), [&](TJSFixed n) { return TJSObject_PutOwn(thr, function, n, &length, 7); })) {
         TJSObject_AdjustGCLock(cls, function, -1);
         TJSObject_Free(cls, function);
         return 0;
@@ -999,7 +997,7 @@ TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v)
         TJSObject_AdjustGCLock(cls, TJSObject(v->fWord1), 1);
         return TJSObject(v->fWord1);
     } else if (v->fKind == JS_PRM_UNDEFINED || v->fKind == JS_PRM_NULL) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "fail to convert %s to object",
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NoObject),
                                     reinterpret_cast<uintptr_t>(v->fKind == JS_PRM_NULL ? "null" : "undefined"));
         return 0;
     } else {

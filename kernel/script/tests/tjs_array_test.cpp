@@ -6,7 +6,7 @@
 
 namespace {
 
-class ArrayTest : public BuiltinTest {};
+class ArrayTest : public BuiltinRunTest {};
 
 struct Case {
     const char* source;

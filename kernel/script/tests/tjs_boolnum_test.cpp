@@ -4,7 +4,7 @@
 
 namespace {
 
-class BoolNumTest : public BuiltinTest {};
+class BoolNumTest : public BuiltinRunTest {};
 
 struct Case {
     const char* source;

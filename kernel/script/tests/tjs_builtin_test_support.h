@@ -9,7 +9,7 @@
 #include "script/tjs_engine_global.h"
 #include "script/tjs_gc.h"
 
-class BuiltinTest : public RunTest {
+class BuiltinRunTest : public RunTest {
 protected:
     void SetUp() override
     {

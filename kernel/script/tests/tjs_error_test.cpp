@@ -5,7 +5,7 @@
 
 namespace {
 
-class ErrorTest : public BuiltinTest {};
+class ErrorTest : public BuiltinRunTest {};
 
 struct Case {
     const char* source;

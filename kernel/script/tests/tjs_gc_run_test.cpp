@@ -5,7 +5,7 @@
 
 namespace {
 
-class GCRunTest : public BuiltinTest {};
+class GCRunTest : public BuiltinRunTest {};
 
 TEST_F(GCRunTest, ReachableObjectsSurviveCollectionsDuringARun)
 {

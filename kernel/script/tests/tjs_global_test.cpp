@@ -4,7 +4,7 @@
 
 namespace {
 
-class GlobalTest : public BuiltinTest {};
+class GlobalTest : public BuiltinRunTest {};
 
 TEST_F(GlobalTest, GlobalHoldsItsValuesPrototypesAndConstructors)
 {

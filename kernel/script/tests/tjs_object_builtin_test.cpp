@@ -130,15 +130,15 @@ TEST_F(ObjectBuiltinTest, ToObjectWrapsPrimitivesAndRefusesUndefinedAndNull)
     ASSERT_TRUE(fThread.fFlags & kTJSThread_ErrorPending);
     EXPECT_EQ(fThread.fErrorType, kTJSError_Type);
     ASSERT_NE(fThread.fErrorMessage, 0u);
-    EXPECT_TRUE(TJSString_EqualsCS(fThread.fErrorMessage, "fail to convert undefined to object"));
+    EXPECT_TRUE(TJSString_EqualsCS(fThread.fErrorMessage, "undefined cannot be converted to an object."));
     // The first error stays.
     TJSValue null;
     TJSValue_SetNull(&null);
     EXPECT_EQ(TJSObject_ToObject(&fThread, TOVA_JSGC_GEN_TEMPORARY, &null), 0u);
-    EXPECT_TRUE(TJSString_EqualsCS(fThread.fErrorMessage, "fail to convert undefined to object"));
+    EXPECT_TRUE(TJSString_EqualsCS(fThread.fErrorMessage, "undefined cannot be converted to an object."));
     TJSThread_ClearError(&fThread);
     EXPECT_EQ(TJSObject_ToObject(&fThread, TOVA_JSGC_GEN_TEMPORARY, &null), 0u);
-    EXPECT_TRUE(TJSString_EqualsCS(fThread.fErrorMessage, "fail to convert null to object"));
+    EXPECT_TRUE(TJSString_EqualsCS(fThread.fErrorMessage, "null cannot be converted to an object."));
 }
 
 TJSObject gInstalledOn = 0;

@@ -199,7 +199,7 @@ TEST_F(ParseTest, StatementsCompileToTheirShapes)
         {"with (o) { while (1) { break; } }", "o with 1 JF>6 JMP>6 JMP>2 PopWith end"},
         {"a = 1\nb = 2", "&a 1 = &b 2 = end"},
         {"x\n++y", "x &y ++ end"},
-        {"return;", "return end"},
+        {"return;", "undefined return end"},
         {"function f(a, b) { return a + b }", "end"},
         {"throw e", "e throw end"},
         {"{ a; { b } }", "a b end"},
@@ -239,31 +239,31 @@ TEST_F(ParseTest, SyntaxErrorsSayWhatWasMissingAndWhere)
         const char* source;
         const char* error;
     } cases[] = {
-        {"return 1", "error: invalid return @1"},
-        {"3 = 4", "error: invalid assignment @1"},
-        {"f() = 1", "error: invalid assignment @1"},
-        {"++f()", "error: invalid assignment @1"},
-        {"a + b = 1", "error: invalid assignment @1"},
-        {"(1 + 2", "error: parenthesis is not closed @1"},
-        {"a ? b", "error: missing ':' @1"},
-        {"else", "error: unexpected symbol else @1"},
-        {"a\n\nb c", "error: missing ;. unexpected identifier c @3"},
-        {"if x", "error: missing (. unexpected identifier x @1"},
-        {"if (a", "error: missing ). unexpected source end @1"},
-        {"x: x: ;", "error: duplicate label @1"},
-        {"x: { continue x; }", "error: undefined label @1"},
-        {"break;", "error: invalid break @1"},
-        {"continue;", "error: invalid continue @1"},
-        {"while (1) { break y; }", "error: undefined label @1"},
-        {"var 1", "error: missing identifier. unexpected symbol 1 @1"},
-        {"function (a) {}", "error: missing identifier. unexpected symbol ( @1"},
-        {"function f(a,) {}", "error: missing identifier. unexpected symbol ) @1"},
-        {"function f() {", "error: missing }. unexpected source end @1"},
-        {"a +", "error: missing expression @1"},
-        {"x = [1, 2", "error: parenthesis is not closed @1"},
-        {"x = {a 1}", "error: missing :. unexpected symbol 1 @1"},
-        {"}", "error: unexpected symbol } @1"},
-        {"a.if", "error: missing identifier. unexpected symbol if @1"},
+        {"return 1", "error: There is an invalid return statement. @1"},
+        {"3 = 4", "error: Assignment operator appears at an invalid position. @1"},
+        {"f() = 1", "error: Assignment operator appears at an invalid position. @1"},
+        {"++f()", "error: Assignment operator appears at an invalid position. @1"},
+        {"a + b = 1", "error: Assignment operator appears at an invalid position. @1"},
+        {"(1 + 2", "error: Parenthesis is not closed. @1"},
+        {"a ? b", "error: Ternary operator ':' is missing. @1"},
+        {"else", "error: This is an unexpected symbol. else @1"},
+        {"a\n\nb c", "error: ; is missing. This is an unexpected identifier. c @3"},
+        {"if x", "error: ( is missing. This is an unexpected identifier. x @1"},
+        {"if (a", "error: ) is missing. Source code is incomplete. @1"},
+        {"x: x: ;", "error: Label name is duplicated. @1"},
+        {"x: { continue x; }", "error: Undefined label has been used. @1"},
+        {"break;", "error: Label used in the break statement does not exist. @1"},
+        {"continue;", "error: Label used in the continue statement does not exist. @1"},
+        {"while (1) { break y; }", "error: Undefined label has been used. @1"},
+        {"var 1", "error: Identifier is missing. This is an unexpected symbol. 1 @1"},
+        {"function (a) {}", "error: Identifier is missing. This is an unexpected symbol. ( @1"},
+        {"function f(a,) {}", "error: Identifier is missing. This is an unexpected symbol. ) @1"},
+        {"function f() {", "error: } is missing. Source code is incomplete. @1"},
+        {"a +", "error: Expression is missing. @1"},
+        {"x = [1, 2", "error: Parenthesis is not closed. @1"},
+        {"x = {a 1}", "error: : is missing. This is an unexpected symbol. 1 @1"},
+        {"}", "error: This is an unexpected symbol. } @1"},
+        {"a.if", "error: Identifier is missing. This is an unexpected symbol. if @1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Compile(c.source), c.error) << c.source;
@@ -272,7 +272,7 @@ TEST_F(ParseTest, SyntaxErrorsSayWhatWasMissingAndWhere)
 TEST_F(ParseTest, ExtendedModeWantsEverySemicolon)
 {
     fContext.fOptions = kTJSOption_Extended;
-    EXPECT_EQ(Compile("a = 1\nb = 2"), "error: missing ;. unexpected identifier b @2");
+    EXPECT_EQ(Compile("a = 1\nb = 2"), "error: ; is missing. This is an unexpected identifier. b @2");
     EXPECT_EQ(Compile("a = 1;\nb = 2;"), "&a 1 = &b 2 = end");
 }
 

@@ -46,6 +46,25 @@ protected:
         TJSObject_AdjustGCLock(fThread.fClass, fobj, -1);
     }
 
+    // Object, enough for literals (a construction gives its this), and the
+    // global undefined.
+    void DefineObject()
+    {
+        DefineNative("Object", ReturnThis);
+        TJSValue proto, object;
+        TJSValue_SetObject(&proto, fThread.fClass, fContext.fObjectPrototype);
+        TJSObject_GetCS(&fThread, fContext.fGlobal, "Object", &object);
+        ASSERT_TRUE(TJSObject_PutOwn(&fThread, TJSObject(object.fWord1), Name("prototype"), &proto, 7));
+        TJSValue undefined;
+        TJSValue_SetUndefined(&undefined);
+        ASSERT_TRUE(TJSObject_PutOwn(&fThread, fContext.fGlobal, Name("undefined"), &undefined, JS_ATTR_DONTENUM));
+    }
+
+    static int32_t ReturnThis(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+    {
+        return TJSThread_ReturnValue(thr, self) ? 0 : -1;
+    }
+
     // The text of a value as a test reads it: strings bare, objects "[object CLASS]".
     std::string Show(const TJSValue& v)
     {

@@ -19,6 +19,7 @@
 #include "tova/libwww/layout/tova_editor_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker.h"
@@ -141,11 +142,7 @@ tova_bool OwnSpacing(TPageEditor* e, tova_pix element, tova_pix inline_item)
     if (TypeOf(e, inline_item) != TOVA_EDITOR_TYPEID_INLINE) return tova_true;
     return TPageEditor_ApplyInlineSpacing(e, element, inline_item);
 }
-tova_bool InlineImage(TPageEditor* e, tova_pix element, tova_pix inline_item)
-{
-    return TPageEditor_ApplyBoxStyle(e, element, TOVA_EDITOR_APPLY_IMAGE,
-                                     TPageEditor_Read(e, inline_item, &TEditorInline::fContent));
-}
+tova_bool ImageStyle(TPageEditor* e, tova_pix element, tova_pix) { return TPageEditor_ApplyImageStyle(e, element); }
 // Formatting places a positioned box when it enters it; a restyle that only repositions it formats nothing.
 tova_bool PositionedBox(TPageEditor* e, tova_pix element, tova_pix block)
 {
@@ -223,7 +220,7 @@ constexpr RestyleRow kRestyleRows[] = {
     {4, 4, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_POSITIONED>, BlockContentInline, ListMarker, PositionedBox}},
     {5, 5, {ElementStyle, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_INLINEBLOCK>}},
     {6, 6, {ElementStyle, OwnInline, OwnSpacing}},
-    {7, 7, {ElementStyle, OwnInline, OwnSpacing, InlineImage}},
+    {7, 7, {ElementStyle, ImageStyle, OwnSpacing}},
     {8, 8, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth, BlockImage}},
     {9, 9, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierPositioned, BlockImage}},
     {10, 10, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth, BlockImage}},
@@ -242,7 +239,7 @@ constexpr RestyleRow kRestyleRows[] = {
     {26, 26, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},
     {27, 27, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierPositioned}},
     {28, 28, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},
-    {29, 29, {FormControlStyle, OwnInline, OwnSpacing, InlineImage}},
+    {29, 29, {FormControlStyle, OwnInline, OwnSpacing}},
     {30, 30, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth, BlockImage}},
     {31, 31, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierPositioned, BlockImage}},
     {32, 32, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth, BlockImage}},
