@@ -36,6 +36,8 @@ TEST_F(GlobalTest, GlobalHoldsItsValuesPrototypesAndConstructors)
         {"typeof new Object(); new Object(1) instanceof Number", "true"},
         {"var o = {}; Object(o) === o", "true"},
         {"(5).constructor === Number", "true"},
+        {"[typeof String, typeof Date, typeof RegExp, typeof Math, 'abc'.length, Math.max(1, 2)].join()",
+         "function,function,function,object,3,2"},
         {"[Number.length, Boolean.length, Array.length, TypeError.length, parseInt.length, isNaN.length,"
          " [].push.length, [].slice.length, (1).toFixed.length].join()",
          "1,1,1,1,2,1,1,2,1"},
@@ -83,8 +85,8 @@ TEST_F(GlobalTest, GlobalFunctions)
         {"encodeURIComponent('a/b c?d')", "a%2Fb%20c%3Fd"},
         {"decodeURI('a%2Fb%20c')", "a%2Fb c"},
         {"decodeURIComponent('a%2Fb%20c')", "a/b c"},
-        {"decodeURIComponent('%E3%81')", "throw URIError: invalid URI sequence"},
-        {"decodeURI('%zz')", "throw URIError: invalid URI sequence"},
+        {"decodeURIComponent('%E3%81')", "throw URIError: URI string is invalid."},
+        {"decodeURI('%zz')", "throw URIError: URI string is invalid."},
         {"encodeURIComponent('a\xff')", "throw URIError: "},  // a byte that is no UTF-8 character
         // Objects are converted by their own toString.
         {"parseInt({toString: function () { return '7'; }})", "7"},
