@@ -162,7 +162,6 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateClipaInfo>(ID_CLIPA_INFO),
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFSheet>(ID_PDF_PROPERTIES, ID_PDF_PROPERTIES),
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFSheet>(ID_PDF_ZOOM_TO, ID_PDF_ZOOM_TO),
-        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnDispStateChanged>(IDC_NOTIFY_DISP_STATE_CHANGED),
     };
     static const ui::MessageMap map{CSK3StdView::ThisMap(), kEntries};
     return &map;
@@ -361,6 +360,7 @@ void CSK3CNTView::ClosePDFSheet()
 
 void CSK3CNTView::OnDispStateChanged()
 {
+    UpdatePDFMenu();
     if (IsPDFSheetOpen() && m_pPDFSheet->GetTasksPage().GetSafeHandle() != plat::kNoWindow)
         m_pPDFSheet->GetTasksPage().Refresh();
 }
@@ -368,6 +368,7 @@ void CSK3CNTView::OnDispStateChanged()
 void CSK3CNTView::Navigate(const std::string& url)
 {
     ClosePDFSheet();
+    GrayPDFMenu();
     CSK3StdView::Navigate(url);
 }
 

@@ -102,12 +102,6 @@ void CSK3CNTView::UpdatePDFMenu()
         frame->GetMenuBar()->Invalidate();
 }
 
-void CSK3CNTView::Navigate(const std::string& url)
-{
-    GrayPDFMenu();
-    CSK3StdView::Navigate(url);
-}
-
 plat::LResult CSK3CNTView::OnSetFocusMessage(plat::WParam, plat::LParam)
 {
     const plat::LResult result = Default();
