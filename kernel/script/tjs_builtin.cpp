@@ -319,3 +319,50 @@ int32_t TJSBuiltin_CharIndex(const char* text, int32_t offset, int32_t charset)
 }
 
 int32_t TJSBuiltin_CharSet(const TJSThread* thr) { return thr->fContext ? thr->fContext->fCharSet : 0; }
+
+bool TJSBuiltin_ArgString(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSValue* out)
+{
+    TJSValue_SetUndefined(out);
+    const TJSString s = TJSRegArray_StringAt(thr, regs, i);
+    if (!s)
+        return false;
+    TJSValue_SetString(out, TJSString_Retain(s), TJSString_Length(s));
+    return true;
+}
+
+bool TJSBuiltin_IntegerArg(TJSThread* thr, TJSRegArray* regs, int32_t i, int32_t* out)
+{
+    TJSValue number;
+    *out = 0;
+    if (!TJSRegArray_NumberAt(thr, regs, i, &number))
+        return false;
+    TJSValue_ToClampedInt(&number, out);
+    return true;
+}
+
+int32_t TJSBuiltin_Pending(const TJSThread* thr) { return TJSThread_HasError(thr) ? -1 : 0; }
+
+int32_t TJSBuiltin_Fail(TJSThread* thr)
+{
+    if (!TJSThread_HasError(thr))
+        TJSThread_SetMemoryError(thr);
+    return -1;
+}
+
+TJSObject TJSBuiltin_NewPrototype(TJSThread* thr, const TJSClassOps* ops)
+{
+    const TJSObject proto = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
+    if (!proto) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    TJSObject_SetClass(thr->fClass, proto, ops);
+    return proto;
+}
+
+TJSObject TJSBuiltin_Discard(TJSThread* thr, TJSObject made)
+{
+    TJSObject_AdjustGCLock(thr->fClass, made, -1);
+    TJSObject_Free(thr->fClass, made);
+    return 0;
+}

@@ -81,6 +81,23 @@ bool TJSBuiltin_ArraySetText(TJSThread* thr, TJSObject array, int32_t index, con
 // Sets "length" (attribute don't-enum, don't-delete).
 bool TJSBuiltin_ArraySetLength(TJSThread* thr, TJSObject array, int32_t length);
 
+// Argument i as a string value (counted; undefined beyond the arguments gives
+// "undefined"); argument i as an integer (NaN gives 0, the infinities the int
+// range's ends). False while an object's conversion runs (started through the
+// interpreter) or with its error: the routine then answers TJSBuiltin_Pending.
+bool TJSBuiltin_ArgString(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSValue* out);
+bool TJSBuiltin_IntegerArg(TJSThread* thr, TJSRegArray* regs, int32_t i, int32_t* out);
+// The answer of a routine whose argument conversion runs (it is entered
+// again with the converted register) or failed.
+int32_t TJSBuiltin_Pending(const TJSThread* thr);
+// The raised error's answer: -1 (the memory error when nothing else is pending).
+int32_t TJSBuiltin_Fail(TJSThread* thr);
+// A built-in prototype: a permanent object of the class whose prototype is
+// Object.prototype, with its maker's lock; nil with the memory error.
+TJSObject TJSBuiltin_NewPrototype(TJSThread* thr, const TJSClassOps* ops);
+// Frees an object made with one lock that nothing refers to yet; nil.
+TJSObject TJSBuiltin_Discard(TJSThread* thr, TJSObject made);
+
 // A routine's answer: ends its frame with v as the result and disposes of v;
 // the routine's return code (0 done, -1 an error is pending).
 int32_t TJSBuiltin_Answer(TJSThread* thr, TJSValue* v);

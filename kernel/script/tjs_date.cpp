@@ -460,5 +460,7 @@ bool TJSDate_Install(TJSThread* thr, TJSObject global)
     if (!proto || !TJSObject_DefineMethods(thr, proto, kTJSDatePrototypeMembers, kTJSDatePrototypeMemberCount))
         return false;
     thr->fContext->fDatePrototype = proto;
+    // The context's slot keeps it from now on.
+    TJSObject_AdjustGCLock(thr->fClass, proto, -1);
     return TJSObject_DefineConstructor(thr, global, &kDateConstructor) != 0;
 }

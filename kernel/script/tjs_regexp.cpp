@@ -494,5 +494,7 @@ bool TJSRegExp_Install(TJSThread* thr, TJSObject global)
     if (!TJSObject_DefineMethods(thr, proto, kTJSRegExpPrototypeMembers, kTJSRegExpPrototypeMemberCount))
         return false;
     thr->fContext->fRegExpPrototype = proto;
+    // The context's slot keeps it from now on.
+    TJSObject_AdjustGCLock(thr->fClass, proto, -1);
     return TJSObject_DefineConstructor(thr, global, &kRegExpConstructor) != 0;
 }

@@ -1107,6 +1107,8 @@ bool TJSStrProto_Install(TJSThread* thr, TJSObject global)
               TJSObject_DefineMethods(thr, proto, kTJSStringPrototypeMembers, kTJSStringPrototypeMemberCount);
     if (ok) {
         thr->fContext->fStringPrototype = proto;
+        // The context's slot keeps it from now on.
+        TJSObject_AdjustGCLock(thr->fClass, proto, -1);
         ok = TJSObject_DefineConstructor(thr, global, &kStringConstructor) != 0;
     }
     return ok;
