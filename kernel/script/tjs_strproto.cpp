@@ -855,8 +855,7 @@ int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJS
             return -1;
         if (!TJSRegArray_SetLength(thr, regs, partial) || !TJSRegArray_PushText(thr, regs, "", 0))
             return -1;
-        TJSThread_SetFrameUserData(thr, 1, 0);
-        TJSThread_SetFrameUserData(thr, 2, 0);
+        // The copy and search offsets start at 0, as a new frame's words do.
         phase = kReplaceSearch;
         TJSThread_SetFrameUserData(thr, 0, phase);
     }

@@ -90,6 +90,11 @@ TEST_F(BuiltinArgsTest, ObjectThisConvertsThroughItsMethods)
                    "new T().lower() + new T().at(1)"),
               "abcb");
     EXPECT_EQ(Show("var r = new RegExp('abc'); r.up = String.prototype.toUpperCase; r.up()"), "/ABC/");
+    // As a text, this asks toString before valueOf.
+    EXPECT_EQ(Show("function B() {} B.prototype.valueOf = function () { return 7; };"
+                   "B.prototype.toString = function () { return 'xyz'; };"
+                   "B.prototype.at = String.prototype.charAt; new B().at(2)"),
+              "z");
     EXPECT_EQ(Show("function U() {} U.prototype.toString = function () { return 'x-y'; };"
                    "U.prototype.split = String.prototype.split; new U().split('-').length"),
               "2");
