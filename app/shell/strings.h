@@ -15,6 +15,7 @@ void RegisterStringTable();
 namespace ids {
 inline constexpr uint32_t kHelpFile = 50002;
 inline constexpr uint32_t kBookmarksFull = 50014;
+inline constexpr uint32_t kSimulateModeTitle = 50018;
 inline constexpr uint32_t kCannotAccessDll = 50019;
 inline constexpr uint32_t kCannotStartBrowser = 50020;
 inline constexpr uint32_t kCookieQuestion = 50021;
@@ -22,7 +23,9 @@ inline constexpr uint32_t kNoInstallation = 50022;
 inline constexpr uint32_t kSkinBroken = 50023;
 inline constexpr uint32_t kNoSkins = 50024;
 inline constexpr uint32_t kSkinBadVersion = 50025;
+inline constexpr uint32_t kNoSource = 50026;
 inline constexpr uint32_t kSkinFileUnreadable = 50027;
+inline constexpr uint32_t kSourceFileFailed = 50033;
 inline constexpr uint32_t kControlUnknown = 50031;
 inline constexpr uint32_t kScrollLabel = 50032;
 inline constexpr uint32_t kNoBitmapResource = 50054;
@@ -33,6 +36,7 @@ inline constexpr uint32_t kTemplateSaveFailed = 50058;
 inline constexpr uint32_t kTemplateReadFailed = 50059;
 inline constexpr uint32_t kNoSkinFile = 50060;
 inline constexpr uint32_t kTemplateNameTooLong = 50061;
+inline constexpr uint32_t kDisplayTooWide = 50062;
 inline constexpr uint32_t kApplicationTitle = 50100;
 inline constexpr uint32_t kBrowserWindowTitle = 50101;
 inline constexpr uint32_t kMessageBoxTitle = 50102;
@@ -47,6 +51,8 @@ inline constexpr uint32_t kOpenFilter = 50040;
 inline constexpr uint32_t kMultipleFiles = 61449;
 inline constexpr uint32_t kSimulationModeFile = 61505;
 inline constexpr uint32_t kFlashModeFile = 61506;
+inline constexpr uint32_t kInputValueError = 61503;
+inline constexpr uint32_t kSizeMenu = 61517;
 // The server certificate's confirmation.
 inline constexpr uint32_t kCertConfirmCaption = 50900;
 inline constexpr uint32_t kCertConfirmQuestion = 50901;
@@ -139,6 +145,49 @@ inline constexpr uint32_t kCapturePrint = 51012;
 inline constexpr uint32_t kCaptureCopyWhole = 51013;
 inline constexpr uint32_t kCaptureCopyScreen = 51014;
 inline constexpr uint32_t kCaptureClose = 51015;
+// The Image Copy Settings dialog and the capture's progress box.
+inline constexpr uint32_t kImageCopyCaption = 51020;
+inline constexpr uint32_t kImageWidth = 51021;
+inline constexpr uint32_t kImageHeight = 51022;
+inline constexpr uint32_t kImageKeepRatio = 51023;
+inline constexpr uint32_t kImageBorder = 51024;
+inline constexpr uint32_t kImageGrey = 51025;
+inline constexpr uint32_t kImageBits = 51026;
+inline constexpr uint32_t kCaptureProgress = 51027;
+// The snippet card's information.
+inline constexpr uint32_t kClipaCaption = 51030;
+inline constexpr uint32_t kClipaURL = 51031;
+inline constexpr uint32_t kClipaVersion = 51032;
+inline constexpr uint32_t kClipaData1 = 51033;
+inline constexpr uint32_t kClipaData2 = 51034;
+inline constexpr uint32_t kClipaData3 = 51035;
+inline constexpr uint32_t kClipaIpId = 51036;
+inline constexpr uint32_t kClipaKanaId = 51037;
+inline constexpr uint32_t kClipaColorId = 51038;
+inline constexpr uint32_t kClipaExpiration = 51039;
+inline constexpr uint32_t kClipaDistinction = 51040;
+inline constexpr uint32_t kClipaLastModified = 51041;
+// The PDF property sheet.
+inline constexpr uint32_t kPDFSheetCaption = 51044;
+inline constexpr uint32_t kPDFPageProperties = 51045;
+inline constexpr uint32_t kPDFPageTasks = 51046;
+inline constexpr uint32_t kPDFFile = 51047;
+inline constexpr uint32_t kPDFTitle = 51048;
+inline constexpr uint32_t kPDFType = 51049;
+inline constexpr uint32_t kPDFNoDocument = 51050;
+inline constexpr uint32_t kPDFPage = 51051;
+inline constexpr uint32_t kPDFOf = 51052;
+inline constexpr uint32_t kPDFFirst = 51053;
+inline constexpr uint32_t kPDFPrev = 51054;
+inline constexpr uint32_t kPDFNext = 51055;
+inline constexpr uint32_t kPDFLast = 51056;
+inline constexpr uint32_t kPDFZoom = 51057;
+inline constexpr uint32_t kPDFZoomSet = 51058;
+// The vector-animation page's shared objects and the theme page's preview.
+inline constexpr uint32_t kFlashClearShared = 51060;
+inline constexpr uint32_t kFlashSharedCleared = 51061;
+inline constexpr uint32_t kFlashSharedNotCleared = 51062;
+inline constexpr uint32_t kThemePreview = 51063;
 }  // namespace ids
 
 }  // namespace sk3

@@ -191,6 +191,149 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetVScrollInfo(int32_t* position, int32_t* ma
     return SK3_METHOD(NXHTMLExt_GetVScrollInfo, plat::VariantLongRef(position), plat::VariantLongRef(maximum));
 }
 long CSK3ATXCtrl_NXHTML::PDF_IsLoaded() { return SK3_METHOD(PDF_IsLoaded); }
+long CSK3ATXCtrl_NXHTML::PDF_GetPagesNum(plat::Variant* out) { return SK3_METHOD(PDF_GetPagesNum, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::PDF_GetCurrentPage(plat::Variant* out) { return SK3_METHOD(PDF_GetCurrentPage, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::PDF_GetScale(plat::Variant* out) { return SK3_METHOD(PDF_GetScale, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::PDF_GetDocumentFilePath(plat::Variant* out) { return SK3_METHOD(PDF_GetDocumentFilePath, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::PDF_GetMediaTitle(plat::Variant* out) { return SK3_METHOD(PDF_GetMediaTitle, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::PDF_GetContentType(plat::Variant* out) { return SK3_METHOD(PDF_GetContentType, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipURL(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipURL, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipVer(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipVer, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipData1(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipData1, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipData2(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipData2, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipData3(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipData3, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipIpId(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipIpId, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipKanaId(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipKanaId, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipColorId(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipColorId, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipExpiration(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipExpiration, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipDistinction(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipDistinction, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipLM(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipLM, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::PDF_SetScale(long scale) { return SK3_METHOD(PDF_SetScale, Long(scale)); }
+long CSK3ATXCtrl_NXHTML::PDF_SetCurrentPage(long page) { return SK3_METHOD(PDF_SetCurrentPage, Long(page)); }
+long CSK3ATXCtrl_NXHTML::PDF_GoNextPage() { return SK3_METHOD(PDF_GoNextPage); }
+long CSK3ATXCtrl_NXHTML::PDF_GoPrevPage() { return SK3_METHOD(PDF_GoPrevPage); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_ClearFlashMobileSharedObject()
+{
+    return SK3_METHOD(NXHTMLExt_ClearFlashMobileSharedObject);
+}
+long CSK3ATXCtrl_NXHTML::PDF_SetShowSplashMode() { return SK3_METHOD(PDF_SetShowSplashMode); }
+long CSK3ATXCtrl_NXHTML::RestartAnimations() { return SK3_METHOD(RestartAnimations); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_ClearCache() { return SK3_METHOD(NXHTMLExt_ClearCache); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_ClearCookie() { return SK3_METHOD(NXHTMLExt_ClearCookie); }
+long CSK3ATXCtrl_NXHTML::GetContentSourceText(plat::Variant* text)
+{
+    return SK3_METHOD(GetContentSourceText, plat::VariantRef(text));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetGpsLocationData(const char* text)
+{
+    return SK3_METHOD(NXHTMLExt_SetGpsLocationData, Text(text));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetMyProfileData(const char* text)
+{
+    return SK3_METHOD(NXHTMLExt_SetMyProfileData, Text(text));
+}
+// The members of one long argument.
+long CSK3ATXCtrl_NXHTML::PDF_SetScaleByState(long value) { return SK3_METHOD(PDF_SetScaleByState, Long(value)); }
+long CSK3ATXCtrl_NXHTML::PDF_Rotate(long value) { return SK3_METHOD(PDF_Rotate, Long(value)); }
+long CSK3ATXCtrl_NXHTML::PDF_SetLayoutMode(long value) { return SK3_METHOD(PDF_SetLayoutMode, Long(value)); }
+long CSK3ATXCtrl_NXHTML::PDF_SetPDFUIMode(long value) { return SK3_METHOD(PDF_SetPDFUIMode, Long(value)); }
+long CSK3ATXCtrl_NXHTML::PDF_SetScrollbarSize(long value) { return SK3_METHOD(PDF_SetScrollbarSize, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseTerminalInfo(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetUseTerminalInfo, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermLanguage(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermLanguage, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermPowerMode(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermPowerMode, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermBatteryMax(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermBatteryMax, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermBatteryCurrent(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermBatteryCurrent, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermSignalMax(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermSignalMax, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermSignalCurrent(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermSignalCurrent, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermVolumeMax(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermVolumeMax, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermVolumeCurrent(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermVolumeCurrent, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeSetup(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeSetup, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeYear(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeYear, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeMonth(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeMonth, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeDay(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeDay, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeHour(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeHour, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeMinute(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeMinute, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeSecond(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeSecond, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashFontMode(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetFlashFontMode, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashScalableFontSizeMin(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetFlashScalableFontSizeMin, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashScalableFontSizeMax(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetFlashScalableFontSizeMax, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashDispMode(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetFlashDispMode, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetMainWnd(long value) { return SK3_METHOD(NXHTMLExt_SetMainWnd, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashNum(long value) { return SK3_METHOD(NXHTMLExt_SetFlashNum, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetSoundLib(long value) { return SK3_METHOD(NXHTMLExt_SetSoundLib, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetGetMovie(long value) { return SK3_METHOD(NXHTMLExt_SetGetMovie, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseScript(long value) { return SK3_METHOD(NXHTMLExt_SetUseScript, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseCookie(long value) { return SK3_METHOD(NXHTMLExt_SetUseCookie, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseReferer(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetUseReferer, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseWndAutorun(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetUseWndAutorun, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetVPMode(long value) { return SK3_METHOD(NXHTMLExt_SetVPMode, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetMoviePlay(long value) { return SK3_METHOD(NXHTMLExt_SetMoviePlay, Long(value)); }
 void CSK3ATXCtrl_NXHTML::SetBrowserDataSaveDirectory(const char* path)
 {
     (void)SK3_METHOD(SetBrowserDataSaveDirectory, Text(path));

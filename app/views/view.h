@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/dialogs/log_store.h"
+#include "app/dialogs/picture_dialogs.h"
 #include "app/dialogs/progress_dialogs.h"
 #include "app/dialogs/status_indicator.h"
 #include "app/dialogs/view_log.h"
@@ -34,13 +35,15 @@ namespace sk3 {
 
 class CSK3CNTSettings;
 class CDlgTerminalInfo;
+class CDlgCapture;
+class CMyPropertyPDFSheet;
 
 // Commands the view posts to itself.
 inline constexpr uint32_t IDC_START_BROWSER1 = 32827;
 inline constexpr uint32_t IDC_START_BROWSER2 = 32828;
 inline constexpr uint32_t IDC_START_BROWSER3 = 32803;
 inline constexpr uint32_t IDC_ABORT_LOADING = 32831;
-inline constexpr uint32_t IDC_NOTIFY_START_BROWSER = 32886;
+inline constexpr uint32_t IDC_NOTIFY_START_BROWSER = 32901;
 inline constexpr uint32_t IDM_ACTIVEXINFO = 32;
 // Menu, tool-bar and skin-button commands of the view.
 inline constexpr uint32_t ID_LOG_SCREEN = 32771;
@@ -68,9 +71,36 @@ inline constexpr uint32_t ID_SCREEN_SHOT_PRINT = 32872;
 inline constexpr uint32_t ID_SCREEN_SHOT_CLIPBOARD = 32874;
 inline constexpr uint32_t ID_SCREEN_SHOT_SAVE = 32875;
 inline constexpr uint32_t ID_TERMINAL_INFO = 32873;
+inline constexpr uint32_t ID_IMAGE_COPY_SETTINGS = 32876;
+inline constexpr uint32_t ID_PDF_PROPERTIES = 32887;
+inline constexpr uint32_t ID_PDF_ZOOM_TO = 32891;
+inline constexpr uint32_t ID_CLIPA_INFO = 32910;
 inline constexpr uint32_t ID_GPS_LOCATION = 32908;
 inline constexpr uint32_t ID_MY_PROFILE = 32909;
 inline constexpr uint32_t ID_SCREEN_CAPTURE = 32911;
+// The application view's own commands (view_app_commands.cpp). View Source
+// takes the base view's number of "save screen shot".
+inline constexpr uint32_t ID_VIEW_SOURCE = 32875;
+inline constexpr uint32_t ID_RETRY = 32914;
+inline constexpr uint32_t ID_CACHE_CLEAR = 32944;
+inline constexpr uint32_t ID_COOKIE_CLEAR = 32945;
+// The PDF menu (view_pdf_menu.cpp).
+inline constexpr uint32_t ID_PDF_PREV_PAGE = 32881;
+inline constexpr uint32_t ID_PDF_NEXT_PAGE = 32882;
+inline constexpr uint32_t ID_PDF_FIRST_PAGE = 32883;
+inline constexpr uint32_t ID_PDF_LAST_PAGE = 32884;
+inline constexpr uint32_t ID_PDF_ZOOM_IN = 32888;
+inline constexpr uint32_t ID_PDF_ZOOM_OUT = 32889;
+inline constexpr uint32_t ID_PDF_FIT_PAGE = 32890;
+inline constexpr uint32_t ID_PDF_ROTATE_RIGHT = 32892;
+inline constexpr uint32_t ID_PDF_ROTATE_LEFT = 32893;
+inline constexpr uint32_t ID_PDF_LAYOUT_SINGLE = 32894;
+inline constexpr uint32_t ID_PDF_LAYOUT_CONTINUOUS = 32895;
+inline constexpr uint32_t ID_PDF_LAYOUT_FACING = 32896;
+inline constexpr uint32_t ID_PDF_LINK_MODE = 32913;
+// The "Size" menu: "Default", then one item per display template.
+inline constexpr uint32_t ID_SIZE_FIRST = 60000;
+inline constexpr uint32_t ID_SIZE_LAST = 60100;
 // Files dropped on the view or the browser window: lParam points at their names.
 inline constexpr plat::MessageId kMsgDropFiles = 0x0233;
 
@@ -138,8 +168,6 @@ public:
     virtual void OnSkinApplied() {}
     virtual void OnSkinApplied2() {}
     virtual void OnBrowserShutDown() {}
-    // After a completed start has opened its first page.
-    virtual void OnBrowserStarted() {}
     // The frame was activated or deactivated (the activation state) while the browser is active.
     virtual void OnDocumentHint6(int /*state*/) {}
 
@@ -277,7 +305,16 @@ public:
     [[nodiscard]] bool IsCaptureIdle() const { return !m_bCapturing; }
     [[nodiscard]] const std::vector<CaptureEntry>& GetCaptureList() const { return m_CaptureList; }
     // The Image Copy Settings' border option: a kept picture is framed by the skin's screen.
-    void SetCaptureBorder(bool on) { m_anPictureSettings[3] = on ? 1 : 0; }
+    void SetCaptureBorder(bool on) { m_anPictureSettings[kPicBorder] = on ? 1 : 0; }
+    [[nodiscard]] const PictureSettings& GetPictureSettings() const { return m_anPictureSettings; }
+    void SetPictureSettings(const PictureSettings& settings) { m_anPictureSettings = settings; }
+    // The Image Copy Settings dialog over the picture settings, owned by
+    // `parent`; OK replaces them, Cancel keeps them.
+    virtual void EditImageCopySettings(plat::ui::Window* parent);
+    // The captionless box shown over the browser window while the kernel captures.
+    virtual void ShowCaptureProgress();
+    virtual void HideCaptureProgress();
+    [[nodiscard]] bool IsCaptureProgressShown() const { return m_pCaptureProgress != nullptr; }
     static constexpr uint32_t kCaptureTimeout = 20000;
 
     // The pressed skin button.
@@ -374,6 +411,7 @@ protected:
     void OnActiveXInfo();
     void OnScreenShot(uint32_t id);
     void OnUpdateScreenShot(plat::ui::CmdUI& cmd);
+    void OnImageCopySettings() { EditImageCopySettings(this); }
     void OnCaptureTimeout();
     void FailCapture();
     [[nodiscard]] std::unique_ptr<plat::gfx::Surface> FramedCapture(const plat::gfx::Surface& page) const;
@@ -418,7 +456,10 @@ protected:
     std::string m_strCaptureURL;
     std::string m_strCaptureTitle;
     std::vector<CaptureEntry> m_CaptureList;
-    int32_t m_anPictureSettings[8] = {100, 100, 0, 1, 0, 8, 0, 0};
+    PictureSettings m_anPictureSettings = kDefaultPictureSettings;
+    // Passed to the picture dialogs: the border option is offered.
+    int m_nPrintOption = 1;
+    std::unique_ptr<CDlgProgress> m_pCaptureProgress;
     bool m_bStarted = false;
     bool m_bStartFailed = false;
     int m_nBrowserErrors = 0;
@@ -483,9 +524,15 @@ public:
     void PushPreferences() override;
     // The simulated handset's user agent, then the base's restart.
     void RestartBrowser(const std::string& url) override;
-    // The settings of the start step: the Flash wait mode, the log output, the
-    // simulation mode's name and the hosts file.
-    void OnBrowserStarted() override;
+    // The handset's terminal state to the kernel: the clock, battery, signal
+    // and volume of the settings. Run at every start and whenever the
+    // Terminal Information dialog changes them.
+    void PushTerminalState();
+    // "PrefFontSize1" to "PrefFontSize7" of the settings from "DispFontSize";
+    // run when the user picks a display of the "Size" menu.
+    void ApplyFontSizeTable();
+    // The log window's title names the simulation mode in use.
+    void UpdateLogWindowTitle();
     // The base's layout, then the application status bar made anew below the skin.
     void LayoutFrame() override;
     [[nodiscard]] CStatusIndicator& GetStatusIndicator() { return m_Indicator; }
@@ -511,8 +558,8 @@ public:
     void OnAnchorEvent(long type, const std::string& parameters) override;
     void OnFlashError(long id, long level) override;
     void OnFeedbackKey(uint32_t virtualKey, bool pressed) override;
-    // F4 opens the Options sheet while the browser is usable, F5 reloads; F2
-    // and F3 (the page's source, the snippet card) have no command yet.
+    // F2 shows the page's source, F3 the snippet card's information, F4
+    // opens the Options sheet while the browser is usable, F5 reloads.
     virtual void OnFunctionKey(uint32_t virtualKey);
     void OnAddNewWindow(long id, const std::string& title, const std::string& url) override;
     void OnDeleteWindow(long id) override;
@@ -531,9 +578,20 @@ public:
     // "DispDotSize" the handset's default (480 x 640 from simulation mode 8 on,
     // else 240 x 320) and, unless keepFont, "DispFontSize" 20.
     void SetDefaultDisplay(bool keepFont);
-    // Whether the "Size" menu's Default item carries its mark; the menu of
-    // display templates is not built, so no item ever does.
-    [[nodiscard]] virtual bool IsDefaultSizeChecked() const { return false; }
+    // The "Size" menu (view_display.cpp): "Default" (item 0) and the display
+    // templates (item i for template i - 1), built once before the base's
+    // first update, inserted as the main menu's fifth entry.
+    void OnInitialUpdate() override;
+    [[nodiscard]] bool IsSizeItemChecked(int item) const;
+    [[nodiscard]] bool IsDefaultSizeChecked() const { return IsSizeItemChecked(0); }
+    [[nodiscard]] bool IsCustomSize() const { return m_bCustomSize; }
+    // The PDF menu (the main menu's fourth entry) is usable while a PDF is
+    // shown in a started browser of simulation mode 2 on and input is not
+    // locked; grey otherwise.
+    void UpdatePDFMenu();
+    void GrayPDFMenu();
+    [[nodiscard]] bool IsPDFMenuEnabled() const;
+    [[nodiscard]] bool IsLinkMode() const { return m_bLinkMode; }
     // The file the user picked for a local PDF; nothing when cancelled.
     [[nodiscard]] virtual std::optional<std::string> AskLocalPDFFile(const std::string& folder,
                                                                     const std::string& proposed);
@@ -544,9 +602,56 @@ public:
     [[nodiscard]] short GetSelectedTabIndex() const { return m_BrowserWnd.m_nSelectedTabIndex; }
     [[nodiscard]] short GetAttrTabIndex() const { return m_BrowserWnd.m_nAttrTabIndex; }
     [[nodiscard]] const std::string& GetLastMessage() const { return m_strLastMessage; }
+    // The vector-animation player's shared objects the kernel keeps are
+    // cleared; the control's result.
+    long ClearFlashSharedObjects();
+    // A page asked for closes the PDF property sheet first, and greys the
+    // PDF menu until the new page says what it is.
+    void Navigate(const std::string& url) override;
+    // The PDF property sheet: destroyed when it is open.
+    void ClosePDFSheet();
+    [[nodiscard]] bool IsPDFSheetOpen() const;
+    [[nodiscard]] CMyPropertyPDFSheet* GetPDFSheet() const { return m_pPDFSheet.get(); }
 
 protected:
     void OnViewTimer(uintptr_t id) override;
+    // The base's completion of a start, framed by what the handset of the
+    // simulation mode needs: the PDF splash before, the log window's title,
+    // the terminal state and the operator extension's values after.
+    void OnStartBrowser3();
+    // The settings changed in a way only a new start takes up.
+    void OnNotifyStartBrowser();
+    void OnSplashDisplayed() { m_bSplashShown = true; }
+    // A "Size" menu item: the display it stands for, then a new start.
+    // The PDF menu's commands and their rules (view_pdf_menu.cpp).
+    void OnPDFZoomIn();
+    void OnPDFZoomOut();
+    void OnPDFFitPage() { (void)GetControl().PDF_SetScaleByState(0); }
+    void OnPDFRotateRight() { (void)GetControl().PDF_Rotate(0); }
+    void OnPDFRotateLeft() { (void)GetControl().PDF_Rotate(1); }
+    void OnPDFPrevPage() { (void)GetControl().PDF_GoPrevPage(); }
+    void OnPDFNextPage() { (void)GetControl().PDF_GoNextPage(); }
+    void OnPDFFirstPage() { (void)GetControl().PDF_SetCurrentPage(1); }
+    void OnPDFLastPage();
+    void OnPDFLayout(uint32_t id);
+    void OnPDFLinkMode();
+    void OnUpdatePDFZoomIn(plat::ui::CmdUI& cmd);
+    void OnUpdatePDFZoomOut(plat::ui::CmdUI& cmd);
+    void OnUpdatePDFPrevPage(plat::ui::CmdUI& cmd);
+    void OnUpdatePDFNextPage(plat::ui::CmdUI& cmd);
+    void OnUpdatePDFLinkMode(plat::ui::CmdUI& cmd);
+    plat::LResult OnSetFocusMessage(plat::WParam wParam, plat::LParam lParam);
+    void OnSizeItem(uint32_t id);
+    void OnUpdateSizeItem(plat::ui::CmdUI& cmd);
+    // The page's source into "<documents>\QarTalvex\source.txt", opened
+    // with the desktop's program for it.
+    void OnViewSource();
+    void OnUpdateViewSource(plat::ui::CmdUI& cmd);
+    // The page's animations from their start; error boxes are shown again.
+    void OnRetry();
+    void OnCacheClear();
+    void OnCookieClear();
+    void OnUpdateUsableUnlockedApp(plat::ui::CmdUI& cmd);
     void OnAbout();
     // The attribute marks of tab `index` on the indicator (A 6 when the tab has none).
     void ShowTabMarks(int index);
@@ -563,18 +668,46 @@ protected:
     void OnUpdateHandsetText(plat::ui::CmdUI& cmd);
     void OnScreenCapture();
     void OnUpdateScreenCapture(plat::ui::CmdUI& cmd);
+    // The loaded snippet card's information, from simulation mode 3 on.
+    void OnClipaInfo();
+    void OnUpdateClipaInfo(plat::ui::CmdUI& cmd);
+    // The PDF property sheet at its properties (32887) or its page state (32891).
+    void OnPDFSheet(uint32_t id);
+    // The kernel's PDF display changed: the PDF menu and the open sheet's
+    // page state are read again.
+    void OnDispStateChanged();
 
 private:
+    // Whether the PDF items may run: a started browser of mode 2 on with a PDF shown.
+    [[nodiscard]] bool PDFRuleHolds();
+    // A PDF value of the control (scale, page, page count); nothing when the call fails.
+    [[nodiscard]] std::optional<int32_t> PDFValue(long (CSK3ATXCtrl_NXHTML::*member)(plat::Variant*));
+    [[nodiscard]] plat::ui::MenuItem* PDFMenuItem() const;
+    // The radio mark of a "Size" menu item on or off.
+    void MarkSizeItem(int item, bool marked);
+    [[nodiscard]] plat::ui::Menu* SizeMenu() const;
     [[nodiscard]] bool CanEditHandsetText();
+    [[nodiscard]] bool CanShowClipaInfo();
     // Runs `dialog` modally with the browser's and the handset's input held.
     void RunHandsetModal(plat::ui::Dialog& dialog);
     CStatusIndicator m_Indicator;
     std::unique_ptr<CDlgTerminalInfo> m_pTerminalInfo;
+    // The Screen Capture dialog while it runs.
+    CDlgCapture* m_pCaptureDialog = nullptr;
+    std::unique_ptr<CMyPropertyPDFSheet> m_pPDFSheet;
     bool m_bAttrFromKernel = false;
+    // The display in force stands for no item of the "Size" menu.
+    bool m_bCustomSize = false;
+    bool m_bSplashShown = false;
+    bool m_bLinkMode = false;
+    bool m_bVirtualPointer = false;
     std::string m_strLastMessage;
     long m_hFocusedControl = 0;
     bool m_bHandedOver = false;
 };
+
+// The PDF menu's items (view_pdf_menu.cpp).
+[[nodiscard]] std::unique_ptr<plat::ui::Menu> BuildPDFMenu();
 
 // A user-agent template filled in as the C library's formatter would fill it
 // for %d, %i, %u and %s (flags "0" and "-", a width up to 99) with `values`

@@ -24,8 +24,12 @@ tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fT
 bool Relative(int32_t box) { return (box & TOVA_EDITOR_BOX_POSITIONMASK) == TOVA_EDITOR_BOX_POSITION_RELATIVE; }
 bool Fixed(int32_t box) { return (box & TOVA_EDITOR_BOX_POSITIONMASK) == TOVA_EDITOR_BOX_POSITION_FIXED; }
 int32_t Display(int32_t box) { return box & TOVA_EDITOR_BOX_DISPLAYMASK; }
-// Contexts made for an element known to come last are appended among their equals.
-tova_bool AppendsLast(const TPageEditorInsertRef* ref) { return !ref || !ref->fContainer ? tova_true : tova_false; }
+// Contexts made for an element known to come last are appended among their
+// equals; while a range of a made page is made again, none is known to.
+tova_bool AppendsLast(TPageEditor* e, const TPageEditorInsertRef* ref)
+{
+    return (!ref || !ref->fContainer) && !(e->fEditorFlag & TOVA_EDITOR_REMAKING_RANGE) ? tova_true : tova_false;
+}
 
 void AddBlockFlag(TPageEditor* e, tova_pix block, uint32_t flag)
 {
@@ -92,7 +96,7 @@ tova_pix BlockBesideParagraph(TPageEditor* e, tova_pix element, tova_pix paragra
     int32_t z = 0, kind = 0;
     ZOf(e, element, relative, &z, &kind);
     const tova_pix holder = relative ? TPageEditor_StackingContextOf(e, paragraph) : TPageEditor_ContextOfItem(e, paragraph);
-    const tova_pix context = TPageEditor_NewFloatContext(e, holder, z, kind, element, AppendsLast(ref));
+    const tova_pix context = TPageEditor_NewFloatContext(e, holder, z, kind, element, AppendsLast(e, ref));
     if (!context) return tova_pix_nil;
     const tova_pix base = TPageEditor_NewBlockFloatBase(e, Parent(e, paragraph), paragraph, base_kind);
     if (!base) return tova_pix_nil;
@@ -239,7 +243,7 @@ tova_bool TPageEditor_MakeRelativeBlockContext(TPageEditor* editor, tova_pix ele
     int32_t z = 0, kind = 0;
     TPageEditor_ReadZIndex(editor, element, &z, &kind);
     const tova_pix stacking = TPageEditor_StackingContextOf(editor, block);
-    if (!TPageEditor_NewBlockContext(editor, stacking, z, kind, element, AppendsLast(ref), block)) return tova_false;
+    if (!TPageEditor_NewBlockContext(editor, stacking, z, kind, element, AppendsLast(editor, ref), block)) return tova_false;
     AddBlockFlag(editor, block, TOVA_EDITOR_BLOCK_HASCONTEXT | TOVA_EDITOR_BLOCK_RELATIVE);
     return tova_true;
 }
@@ -250,7 +254,7 @@ tova_bool TPageEditor_MakeRelativeInlineContext(TPageEditor* editor, tova_pix el
     int32_t z = 0, kind = 0;
     TPageEditor_ReadZIndex(editor, element, &z, &kind);
     const tova_pix stacking = TPageEditor_StackingContextOf(editor, paragraph);
-    const tova_pix context = TPageEditor_NewInlineContext(editor, stacking, z, kind, element, AppendsLast(ref),
+    const tova_pix context = TPageEditor_NewInlineContext(editor, stacking, z, kind, element, AppendsLast(editor, ref),
                                                           Parent(editor, paragraph), inline_item);
     if (!context) return tova_false;
     TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fInlineContext = context; });
@@ -301,7 +305,7 @@ tova_pix TPageEditor_AppendPositionedBlock(TPageEditor* editor, tova_pix parent,
     const tova_pix stacking = TPageEditor_ParagraphStackingContext(editor, paragraph, &containing);
     int32_t z = 0, kind = 0;
     TPageEditor_ReadZIndex(editor, element, &z, &kind);
-    const tova_pix context = TPageEditor_NewContext(editor, stacking, z, kind, element, AppendsLast(ref));
+    const tova_pix context = TPageEditor_NewContext(editor, stacking, z, kind, element, AppendsLast(editor, ref));
     if (!context) return tova_pix_nil;
     // Appended content of its own: formatting counts it until its walk ends.
     TPageEditor_EditAs<TEditorContext>(editor, context,

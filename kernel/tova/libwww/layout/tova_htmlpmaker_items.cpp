@@ -334,7 +334,8 @@ bool CloseBox(THTMLPageMaker* self, tova_pix element)
     if (const THTMLLayoutOps* ops = Ops(self))
         return ops->fCloseElement == nullptr || ops->fCloseElement(ops->fUser, layout);
     TPageEditor* e = Editor(self);
-    return e == nullptr || !IsEditorElement(e, layout) || TPageEditor_CloseElementBox(e, nullptr, layout);
+    TPageEditorInsertRef place;
+    return e == nullptr || !IsEditorElement(e, layout) || TPageEditor_CloseElementBox(e, InsertRef(self, &place), layout);
 }
 
 // The box of an element's layout item; nil when it has none (or the layout is not the editor).
