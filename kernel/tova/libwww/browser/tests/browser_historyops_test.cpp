@@ -171,6 +171,13 @@ TEST_F(HistoryOpsTest, AnEntryNotToKeepGoesWhenLeftAndKeepForwardLeavesTheStepsA
     ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 1));
     EXPECT_EQ(Steps(), (std::vector<std::string>{"[b2]"}));
     EXPECT_EQ(History().fFlag & kBrowserHistory_DropCurrentWhenLeft, 0u);
+
+    // An entry that is not (or no longer) the history's is never touched.
+    ASSERT_TRUE(Push("f"));
+    TBrowserHistoryEntry foreign{};
+    foreign.fNodeFlags = kBrowserHistoryNode_NotToKeep;
+    iTBrowserHistory_PurgeMarked(&History(), &foreign);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"b2", "[f]"}));
 }
 
 TEST_F(HistoryOpsTest, TrimmingWithStepsAheadKeepsTheEntryBeforeTheCurrentOne)
