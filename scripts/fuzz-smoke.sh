@@ -48,7 +48,7 @@ for t in "${targets[@]}"; do
   [ -d "fuzz/corpus/$name" ] && dirs+=("fuzz/corpus/$name")
   case $name in decoder_*) [ -d "$seeds/decoder/${name#decoder_}" ] && dirs+=("$seeds/decoder/${name#decoder_}") ;; esac
   # The script sources start from the conformance tests as well.
-  case $name in script_lex|script_parse) [ -d "$corpus_dir/es3-conformance/test" ] && dirs+=("$corpus_dir/es3-conformance/test") ;; esac
+  case $name in script_lex|script_parse|script_run) [ -d "$corpus_dir/es3-conformance/test" ] && dirs+=("$corpus_dir/es3-conformance/test") ;; esac
   options=()
   [ -f "fuzz/settings/$name.options" ] && { read -r -a options -d '' <"fuzz/settings/$name.options" || true; }
   case " ${options[*]} " in *" -max_len="*) flags=() ;; *) flags=(-max_len=4096) ;; esac

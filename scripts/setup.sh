@@ -23,6 +23,7 @@ develop_packages=(
   unicode-data libicu-dev
   python3-tinycss2
   chromium  # the peer of the page benchmark, for the benchmarks only
+  duktape-dev libmujs-dev  # the peers of the script benchmark, for the benchmarks only
 )
 
 case "${1:-all}" in

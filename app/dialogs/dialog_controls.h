@@ -48,6 +48,19 @@ inline plat::ui::DialogControl CancelButton(int32_t middle, int32_t top)
     return Push(ids::kDialogCancel, plat::ui::IDCANCEL, middle + 10, top, middle + 90);
 }
 
+// A sheet's OK, Cancel and Apply in the interface language.
+inline void SheetButtonTexts(plat::ui::PropertySheet& sheet)
+{
+    for (plat::ui::DialogControl& c : sheet.MutableTemplate().controls) {
+        if (c.id == plat::ui::IDOK)
+            c.text = LoadResString(ids::kSheetOK);
+        else if (c.id == plat::ui::IDCANCEL)
+            c.text = LoadResString(ids::kSheetCancel);
+        else if (c.id == plat::ui::PropertySheet::kApplyId)
+            c.text = LoadResString(ids::kSheetApply);
+    }
+}
+
 // A whole number typed in a box, within [low, high]; `value` is left as it was otherwise.
 inline bool ParseNumber(const std::string& text, int32_t low, int32_t high, int32_t& value)
 {

@@ -5,6 +5,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
+#include "app/views/control_wrapper.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
@@ -103,6 +104,66 @@ bool CDlgMailInfo::OnInitDialog()
 {
     SetItemText(IDC_MAIL_TITLE, m_strTitle);
     SetItemText(IDC_MAIL_TEXT, m_strText);
+    return true;
+}
+
+// ---- Snippet card ----
+
+namespace {
+
+struct ClipaField {
+    uint32_t label;
+    long (*get)(CSK3ATXCtrl_NXHTML&, plat::Variant*);
+};
+// Plain functions, as for the settings keys.
+#define SK3_CLIPA_FIELD(name) [](CSK3ATXCtrl_NXHTML& c, plat::Variant* v) { return c.NXHTMLExt_GetClipaSnip##name(v); }
+constexpr ClipaField kClipaFields[kClipaFieldCount] = {
+    {ids::kClipaURL, SK3_CLIPA_FIELD(URL)},
+    {ids::kClipaVersion, SK3_CLIPA_FIELD(Ver)},
+    {ids::kClipaData1, SK3_CLIPA_FIELD(Data1)},
+    {ids::kClipaData2, SK3_CLIPA_FIELD(Data2)},
+    {ids::kClipaData3, SK3_CLIPA_FIELD(Data3)},
+    {ids::kClipaIpId, SK3_CLIPA_FIELD(IpId)},
+    {ids::kClipaKanaId, SK3_CLIPA_FIELD(KanaId)},
+    {ids::kClipaColorId, SK3_CLIPA_FIELD(ColorId)},
+    {ids::kClipaExpiration, SK3_CLIPA_FIELD(Expiration)},
+    {ids::kClipaDistinction, SK3_CLIPA_FIELD(Distinction)},
+    {ids::kClipaLastModified, SK3_CLIPA_FIELD(LM)},
+};
+#undef SK3_CLIPA_FIELD
+constexpr int32_t kClipaWidth = 420;
+constexpr int32_t kClipaStep = 28;
+constexpr int32_t kClipaButtonTop = 10 + static_cast<int32_t>(kClipaFieldCount) * kClipaStep + 8;
+
+std::vector<ui::DialogControl> ClipaControls()
+{
+    std::vector<ui::DialogControl> controls;
+    int32_t top = 10;
+    for (size_t i = 0; i < kClipaFieldCount; ++i, top += kClipaStep) {
+        controls.push_back(dlg::Label(kClipaFields[i].label, 10, top, 126));
+        controls.push_back(dlg::Edit(IDC_CLIPA_FIRST + static_cast<uint32_t>(i), 130, top, kClipaWidth - 10,
+                                     ui::es::ReadOnly));
+    }
+    controls.push_back(dlg::Push(ids::kDialogOK, ui::IDOK, kClipaWidth / 2 - 40, kClipaButtonTop, kClipaWidth / 2 + 40));
+    return controls;
+}
+
+}  // namespace
+
+CDlgClipaInfo::CDlgClipaInfo(CSK3ATXCtrl_NXHTML& control, ui::Window* parent)
+    : Dialog({319, LoadResString(ids::kClipaCaption), kClipaWidth, kClipaButtonTop + 36, ClipaControls()}, parent),
+      m_control(control)
+{
+}
+
+bool CDlgClipaInfo::OnInitDialog()
+{
+    for (size_t i = 0; i < kClipaFieldCount; ++i) {
+        plat::Variant value;
+        (void)kClipaFields[i].get(m_control, &value);
+        SetItemText(IDC_CLIPA_FIRST + static_cast<uint32_t>(i), OutText(value));
+        plat::VariantClear(value);
+    }
     return true;
 }
 

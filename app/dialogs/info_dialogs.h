@@ -13,6 +13,7 @@
 namespace sk3 {
 
 class CSK3StdSettings;
+class CSK3ATXCtrl_NXHTML;
 
 inline constexpr uint32_t IDC_MAIL_TITLE = 1050;
 inline constexpr uint32_t IDC_MAIL_TEXT = 1051;
@@ -31,6 +32,9 @@ inline constexpr uint32_t IDC_CAPTURE_SETTINGS = 1070;
 inline constexpr uint32_t IDC_CAPTURE_PRINT = 1071;
 inline constexpr uint32_t IDC_CAPTURE_COPY_WHOLE = 1072;
 inline constexpr uint32_t IDC_CAPTURE_COPY_SCREEN = 1073;
+// The snippet card's fields, in the order the dialog shows them.
+inline constexpr uint32_t IDC_CLIPA_FIRST = 1080;
+inline constexpr size_t kClipaFieldCount = 11;
 
 // A title and a text; its result is not used.
 class CDlgMailInfo : public plat::ui::Dialog {
@@ -41,6 +45,17 @@ public:
 private:
     std::string m_strTitle;
     std::string m_strText;
+};
+
+// The loaded snippet card's fields as the kernel gives them, read-only;
+// a field the kernel does not give stays empty. Its result is not used.
+class CDlgClipaInfo : public plat::ui::Dialog {
+public:
+    CDlgClipaInfo(CSK3ATXCtrl_NXHTML& control, plat::ui::Window* parent);
+    bool OnInitDialog() override;
+
+private:
+    CSK3ATXCtrl_NXHTML& m_control;
 };
 
 // One text the handset sends for the page (its location or its profile),

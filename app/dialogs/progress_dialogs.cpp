@@ -82,7 +82,12 @@ bool CDlgAbout::OnInitDialog()
 }
 
 CDlgProgress::CDlgProgress(ui::Window* browserWindow)
-    : Dialog({277, "", 200, 40, {{ui::kStaticClass, "Capturing...", IDC_PROGRESS_TEXT, {10, 10, 190, 30}, ui::ss::Center}}},
+    : Dialog({277,
+              "",
+              240,
+              40,
+              {{ui::kStaticClass, LoadResString(ids::kCaptureProgress), IDC_PROGRESS_TEXT, {10, 10, 230, 30},
+                ui::ss::Center | ui::ss::NoPrefix}}},
              browserWindow)
 {
 }

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "app/dialogs/dialog_controls.h"
+#include "app/shell/containers.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
+#include "app/views/view.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
@@ -20,9 +23,9 @@ constexpr int32_t kPageWidth = kSetupPageWidth;
 constexpr int32_t kPageHeight = 270;
 constexpr int32_t kBoxLeft = 250;
 
-std::vector<ui::DialogControl> NumberControls(std::span<const NumberRow> rows)
+std::vector<ui::DialogControl> NumberControls(std::span<const NumberRow> rows, std::vector<ui::DialogControl> more)
 {
-    std::vector<ui::DialogControl> controls;
+    std::vector<ui::DialogControl> controls = std::move(more);
     int32_t top = 10;
     for (const NumberRow& row : rows) {
         controls.push_back(dlg::Label(row.label, 10, top, kBoxLeft - 6));
@@ -46,8 +49,9 @@ constexpr NumberRow kPDFRows[] = {
 
 // ---- Number pages ----
 
-CNumberPage::CNumberPage(uint32_t captionId, std::span<const NumberRow> rows, CSK3StdSettings& settings)
-    : PropertyPage({0, LoadResString(captionId), kPageWidth, kPageHeight, NumberControls(rows), true}),
+CNumberPage::CNumberPage(uint32_t captionId, std::span<const NumberRow> rows, CSK3StdSettings& settings,
+                         std::vector<ui::DialogControl> more)
+    : PropertyPage({0, LoadResString(captionId), kPageWidth, kPageHeight, NumberControls(rows, std::move(more)), true}),
       m_settings(settings),
       m_rows(rows)
 {
@@ -82,7 +86,29 @@ bool CNumberPage::OnApply()
     return true;
 }
 
-CPageFlash::CPageFlash(CSK3StdSettings& settings) : CNumberPage(ids::kPageFlash, kFlashRows, settings) {}
+CPageFlash::CPageFlash(CSK3StdSettings& settings)
+    : CNumberPage(ids::kPageFlash, kFlashRows, settings,
+                  {dlg::Push(ids::kFlashClearShared, IDC_FLASH_CLEAR_SHARED, 10, 10 + 30 * 3 + 10, 240)})
+{
+}
+
+const ui::MessageMap* CPageFlash::ThisMap()
+{
+    static constexpr ui::MessageEntry kEntries[] = {
+        ui::MapCommand<CPageFlash, &CPageFlash::OnClearShared>(IDC_FLASH_CLEAR_SHARED),
+    };
+    static const ui::MessageMap map{CNumberPage::ThisMap(), kEntries};
+    return &map;
+}
+
+void CPageFlash::OnClearShared()
+{
+    auto* view = dynamic_cast<CSK3CNTView*>(GetBrowserView());
+    if (view && view->IsBrowserRunning() && view->ClearFlashSharedObjects() == 0)
+        (void)SK3InfoBox(this, ids::kFlashSharedCleared);
+    else
+        (void)SK3WarningBox(this, ids::kFlashSharedNotCleared);
+}
 
 // The player is handed a range: an empty one would leave it no size to scale to.
 bool CPageFlash::Check(std::span<const int32_t> values)
@@ -105,7 +131,10 @@ CPageTheme::CPageTheme(CSK3StdSettings& settings)
                     kPageHeight,
                     {dlg::Label(ids::kThemeLabel, 10, 10, 140),
                      {ui::kComboBoxClass, "", IDC_THEME_LIST, {144, 10, kPageWidth - 40, 160},
-                      ui::ws::VScroll | ui::ws::TabStop | ui::cbs::DropDownList}},
+                      ui::ws::VScroll | ui::ws::TabStop | ui::cbs::DropDownList},
+                     dlg::Label(ids::kThemePreview, 10, 44, 140),
+                     {ui::kStaticClass, "", IDC_THEME_PREVIEW, {144, 44, 144 + 132, 44 + 200},
+                      ui::ss::Bitmap | ui::ss::Sunken}},
                     true}),
       m_settings(settings)
 {
@@ -123,7 +152,28 @@ bool CPageTheme::OnInitDialog()
     const int32_t kept = m_settings.GetSkinID();
     m_nShown = kept >= 0 && kept < kThemeCount ? kept : 0;
     plat::MessageSend(list, ui::msg::CbSetCurSel, static_cast<plat::WParam>(m_nShown), 0);
+    OnSelChange();
     return true;
+}
+
+const ui::MessageMap* CPageTheme::ThisMap()
+{
+    static constexpr ui::MessageEntry kEntries[] = {
+        ui::MapNotify<CPageTheme, &CPageTheme::OnSelChange>(ui::cbn::SelChange, IDC_THEME_LIST),
+    };
+    static const ui::MessageMap map{PropertyPage::ThisMap(), kEntries};
+    return &map;
+}
+
+void CPageTheme::OnSelChange()
+{
+    const auto index = static_cast<int32_t>(plat::MessageSend(GetItem(IDC_THEME_LIST), ui::msg::CbGetCurSel, 0, 0));
+    // The control borrows the picture: it is told of the new one before the old one goes.
+    std::unique_ptr<plat::gfx::Surface> preview =
+        ui::LoadBitmapResource(GetThemePreviewBitmapId(index >= 0 ? index : 0, true));
+    plat::MessageSend(GetItem(IDC_THEME_PREVIEW), ui::msg::StmSetImage, 0,
+                      reinterpret_cast<plat::LParam>(preview.get()));
+    m_pPreview = std::move(preview);
 }
 
 bool CPageTheme::OnApply()

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "app/shell/disp_template.h"
+#include "platform/gfx/gfx.h"
 #include "platform/ui/dialog.h"
 
 namespace sk3 {
@@ -18,7 +21,9 @@ inline constexpr uint32_t IDC_FLASH_FONT_MIN = 1300;
 inline constexpr uint32_t IDC_FLASH_FONT_MAX = 1301;
 inline constexpr uint32_t IDC_FLASH_WORK_MEMORY = 1302;
 inline constexpr uint32_t IDC_PDF_SCROLLBAR = 1310;
+inline constexpr uint32_t IDC_FLASH_CLEAR_SHARED = 1303;
 inline constexpr uint32_t IDC_THEME_LIST = 1320;
+inline constexpr uint32_t IDC_THEME_PREVIEW = 1321;
 inline constexpr uint32_t IDC_SIZE_LIST = 1330;
 inline constexpr uint32_t IDC_SIZE_NAME = 1331;
 inline constexpr uint32_t IDC_SIZE_BY_CHAR = 1332;
@@ -49,7 +54,8 @@ public:
     bool OnApply() override;
 
 protected:
-    CNumberPage(uint32_t captionId, std::span<const NumberRow> rows, CSK3StdSettings& settings);
+    CNumberPage(uint32_t captionId, std::span<const NumberRow> rows, CSK3StdSettings& settings,
+                std::vector<plat::ui::DialogControl> more = {});
     // The numbers as typed, in the rows' order, all in range: false refuses them.
     virtual bool Check(std::span<const int32_t> values);
     CSK3StdSettings& m_settings;
@@ -58,13 +64,20 @@ private:
     std::span<const NumberRow> m_rows;
 };
 
-// Vector animation: the scalable font's size range and the player's work memory.
+// Vector animation: the scalable font's size range and the player's work
+// memory. Its button clears the shared objects the browser keeps for the
+// animations at once (an action, not a setting: Cancel does not bring them back).
 class CPageFlash : public CNumberPage {
 public:
     explicit CPageFlash(CSK3StdSettings& settings);
+    static const plat::ui::MessageMap* ThisMap();
+    [[nodiscard]] const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
 
 protected:
     bool Check(std::span<const int32_t> values) override;
+
+private:
+    void OnClearShared();
 };
 
 // PDF: the width of the document's scroll bars.
@@ -77,12 +90,19 @@ public:
 class CPageTheme : public plat::ui::PropertyPage {
 public:
     explicit CPageTheme(CSK3StdSettings& settings);
+    static const plat::ui::MessageMap* ThisMap();
+    [[nodiscard]] const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
     bool OnInitDialog() override;
     bool OnApply() override;
     static constexpr int32_t kThemeCount = 4;
+    // The preview picture of the chosen theme; none when its bitmap is missing.
+    [[nodiscard]] const plat::gfx::Surface* GetPreview() const { return m_pPreview.get(); }
 
 private:
+    // The chosen entry's preview.
+    void OnSelChange();
     CSK3StdSettings& m_settings;
+    std::unique_ptr<plat::gfx::Surface> m_pPreview;
     int32_t m_nShown = 0;  // the theme shown at the start: only a change is stored
 };
 

@@ -209,15 +209,7 @@ CDlgSetup::CDlgSetup(ui::Window* parent, CSK3StdSettings* settings)
     AddPage(&m_pdf);
     AddPage(&m_size);
     AddPage(&m_theme);
-    // The sheet's buttons in the interface language.
-    for (ui::DialogControl& c : MutableTemplate().controls) {
-        if (c.id == ui::IDOK)
-            c.text = LoadResString(ids::kSheetOK);
-        else if (c.id == ui::IDCANCEL)
-            c.text = LoadResString(ids::kSheetCancel);
-        else if (c.id == kApplyId)
-            c.text = LoadResString(ids::kSheetApply);
-    }
+    dlg::SheetButtonTexts(*this);
 }
 
 }  // namespace sk3

@@ -67,8 +67,10 @@ constexpr Item kTools[] = {
     {ID_TERMINAL_INFO, "Termi&nal Information Settings...", "端末情報の設定(&N)..."},
     {ID_GPS_LOCATION, "&GPS Location Information Settings...", "GPS位置情報の設定(&G)..."},
     {ID_MY_PROFILE, "&My Profile Settings...", "マイプロフィールの設定(&M)..."},
+    {ID_CLIPA_INFO, "View Clipa &Information...", "Clipa情報の表示(&I)..."},
     {0, nullptr, nullptr},
     {ID_SCREEN_CAPTURE, "Screen C&apture...", "画面キャプチャ(&A)..."},
+    {ID_IMAGE_COPY_SETTINGS, "Imag&e Copy Settings...", "画像コピーの設定(&E)..."},
     {ID_SCREEN_SHOT_CLIPBOARD, "Screen Shot to Cli&pboard", "画面をクリップボードへ(&P)"},
     {0, nullptr, nullptr},
     {ID_VIEW_SOURCE, "&View Source", "ソースの表示(&V)"},
@@ -76,6 +78,10 @@ constexpr Item kTools[] = {
     {ID_TOGGLE_TOOLBAR, "&Tool Bar", "ツールバー(&T)"},
     {ID_TOGGLE_URLBAR, "&URL Bar", "URLバー(&U)"},
     {ID_TOGGLE_STATUSBAR, "Status &Bar", "ステータスバー(&B)"},
+};
+constexpr Item kPDF[] = {
+    {ID_PDF_PROPERTIES, "Pr&operties", "プロパティ(&O)"},
+    {ID_PDF_ZOOM_TO, "Zoom &To", "ズーム(&T)"},
 };
 constexpr Item kHelp[] = {
     {ID_HELP_TOPICS, "&Help Topics", "ヘルプ(&H)"},
@@ -86,6 +92,7 @@ constexpr Popup kMenu[] = {
     {"&File", "ファイル(&F)", kFile},
     {"&Browser", "ブラウザ(&B)", kBrowser},
     {"&Encoding", "文字コード(&E)", kEncoding},
+    {"&PDF", "PDF(&P)", kPDF},
     {"&Tools", "ツール(&T)", kTools},
     {"&Help", "ヘルプ(&H)", kHelp},
 };

@@ -145,6 +145,49 @@ inline constexpr uint32_t kCapturePrint = 51012;
 inline constexpr uint32_t kCaptureCopyWhole = 51013;
 inline constexpr uint32_t kCaptureCopyScreen = 51014;
 inline constexpr uint32_t kCaptureClose = 51015;
+// The Image Copy Settings dialog and the capture's progress box.
+inline constexpr uint32_t kImageCopyCaption = 51020;
+inline constexpr uint32_t kImageWidth = 51021;
+inline constexpr uint32_t kImageHeight = 51022;
+inline constexpr uint32_t kImageKeepRatio = 51023;
+inline constexpr uint32_t kImageBorder = 51024;
+inline constexpr uint32_t kImageGrey = 51025;
+inline constexpr uint32_t kImageBits = 51026;
+inline constexpr uint32_t kCaptureProgress = 51027;
+// The snippet card's information.
+inline constexpr uint32_t kClipaCaption = 51030;
+inline constexpr uint32_t kClipaURL = 51031;
+inline constexpr uint32_t kClipaVersion = 51032;
+inline constexpr uint32_t kClipaData1 = 51033;
+inline constexpr uint32_t kClipaData2 = 51034;
+inline constexpr uint32_t kClipaData3 = 51035;
+inline constexpr uint32_t kClipaIpId = 51036;
+inline constexpr uint32_t kClipaKanaId = 51037;
+inline constexpr uint32_t kClipaColorId = 51038;
+inline constexpr uint32_t kClipaExpiration = 51039;
+inline constexpr uint32_t kClipaDistinction = 51040;
+inline constexpr uint32_t kClipaLastModified = 51041;
+// The PDF property sheet.
+inline constexpr uint32_t kPDFSheetCaption = 51044;
+inline constexpr uint32_t kPDFPageProperties = 51045;
+inline constexpr uint32_t kPDFPageTasks = 51046;
+inline constexpr uint32_t kPDFFile = 51047;
+inline constexpr uint32_t kPDFTitle = 51048;
+inline constexpr uint32_t kPDFType = 51049;
+inline constexpr uint32_t kPDFNoDocument = 51050;
+inline constexpr uint32_t kPDFPage = 51051;
+inline constexpr uint32_t kPDFOf = 51052;
+inline constexpr uint32_t kPDFFirst = 51053;
+inline constexpr uint32_t kPDFPrev = 51054;
+inline constexpr uint32_t kPDFNext = 51055;
+inline constexpr uint32_t kPDFLast = 51056;
+inline constexpr uint32_t kPDFZoom = 51057;
+inline constexpr uint32_t kPDFZoomSet = 51058;
+// The vector-animation page's shared objects and the theme page's preview.
+inline constexpr uint32_t kFlashClearShared = 51060;
+inline constexpr uint32_t kFlashSharedCleared = 51061;
+inline constexpr uint32_t kFlashSharedNotCleared = 51062;
+inline constexpr uint32_t kThemePreview = 51063;
 }  // namespace ids
 
 }  // namespace sk3

@@ -191,6 +191,31 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetVScrollInfo(int32_t* position, int32_t* ma
     return SK3_METHOD(NXHTMLExt_GetVScrollInfo, plat::VariantLongRef(position), plat::VariantLongRef(maximum));
 }
 long CSK3ATXCtrl_NXHTML::PDF_IsLoaded() { return SK3_METHOD(PDF_IsLoaded); }
+long CSK3ATXCtrl_NXHTML::PDF_GetPagesNum(plat::Variant* out) { return SK3_METHOD(PDF_GetPagesNum, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::PDF_GetCurrentPage(plat::Variant* out) { return SK3_METHOD(PDF_GetCurrentPage, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::PDF_GetScale(plat::Variant* out) { return SK3_METHOD(PDF_GetScale, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::PDF_GetDocumentFilePath(plat::Variant* out) { return SK3_METHOD(PDF_GetDocumentFilePath, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::PDF_GetMediaTitle(plat::Variant* out) { return SK3_METHOD(PDF_GetMediaTitle, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::PDF_GetContentType(plat::Variant* out) { return SK3_METHOD(PDF_GetContentType, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipURL(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipURL, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipVer(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipVer, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipData1(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipData1, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipData2(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipData2, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipData3(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipData3, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipIpId(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipIpId, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipKanaId(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipKanaId, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipColorId(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipColorId, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipExpiration(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipExpiration, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipDistinction(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipDistinction, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetClipaSnipLM(plat::Variant* out) { return SK3_METHOD(NXHTMLExt_GetClipaSnipLM, plat::VariantRef(out)); }
+long CSK3ATXCtrl_NXHTML::PDF_SetScale(long scale) { return SK3_METHOD(PDF_SetScale, Long(scale)); }
+long CSK3ATXCtrl_NXHTML::PDF_SetCurrentPage(long page) { return SK3_METHOD(PDF_SetCurrentPage, Long(page)); }
+long CSK3ATXCtrl_NXHTML::PDF_GoNextPage() { return SK3_METHOD(PDF_GoNextPage); }
+long CSK3ATXCtrl_NXHTML::PDF_GoPrevPage() { return SK3_METHOD(PDF_GoPrevPage); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_ClearFlashMobileSharedObject()
+{
+    return SK3_METHOD(NXHTMLExt_ClearFlashMobileSharedObject);
+}
 long CSK3ATXCtrl_NXHTML::PDF_SetShowSplashMode() { return SK3_METHOD(PDF_SetShowSplashMode); }
 long CSK3ATXCtrl_NXHTML::PDF_GetPagesNum(plat::Variant* count)
 {

@@ -80,6 +80,31 @@ public:
     long NXHTMLExt_CloseAllInactiveWindow();
     long NXHTMLExt_GetVScrollInfo(int32_t* lPos, int32_t* lMax);
     long PDF_IsLoaded();
+    // The shown document's page count, current page and scale (percent) in
+    // the VARIANT's lVal; any answer but 0 means no document is shown.
+    long PDF_GetPagesNum(plat::Variant* vlPagesNum);
+    long PDF_GetCurrentPage(plat::Variant* vlCurrentPage);
+    long PDF_GetScale(plat::Variant* vlScale);
+    long PDF_SetScale(long lScale);
+    long PDF_SetCurrentPage(long lPage);
+    long PDF_GoNextPage();
+    long PDF_GoPrevPage();
+    long PDF_GetDocumentFilePath(plat::Variant* vstrURL);
+    long PDF_GetMediaTitle(plat::Variant* vstrTitle);
+    long PDF_GetContentType(plat::Variant* vstrContentType);
+    // The loaded snippet card's fields, each a text the kernel stores.
+    long NXHTMLExt_GetClipaSnipURL(plat::Variant* vstrURL);
+    long NXHTMLExt_GetClipaSnipVer(plat::Variant* vstrVer);
+    long NXHTMLExt_GetClipaSnipData1(plat::Variant* vstrData1);
+    long NXHTMLExt_GetClipaSnipData2(plat::Variant* vstrData2);
+    long NXHTMLExt_GetClipaSnipData3(plat::Variant* vstrData3);
+    long NXHTMLExt_GetClipaSnipIpId(plat::Variant* vstrIpId);
+    long NXHTMLExt_GetClipaSnipKanaId(plat::Variant* vstrKanaId);
+    long NXHTMLExt_GetClipaSnipColorId(plat::Variant* vstrColorId);
+    long NXHTMLExt_GetClipaSnipExpiration(plat::Variant* vstrExpiration);
+    long NXHTMLExt_GetClipaSnipDistinction(plat::Variant* vstrDistinc);
+    long NXHTMLExt_GetClipaSnipLM(plat::Variant* vstrLM);
+    long NXHTMLExt_ClearFlashMobileSharedObject();
     long PDF_SetShowSplashMode();
     // The PDF viewer's pages, scale, rotation and layout.
     long PDF_GetPagesNum(plat::Variant* vlPagesNum);

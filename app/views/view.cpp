@@ -9,6 +9,8 @@
 #include "app/dialogs/bookmark_file.h"
 #include "app/dialogs/folders.h"
 #include "app/dialogs/info_dialogs.h"
+#include "app/dialogs/pdf_sheet.h"
+#include "app/views/event_sink.h"
 #include "app/dialogs/setup_sheet.h"
 #include "app/shell/application.h"
 #include "app/shell/bars.h"
@@ -156,6 +158,11 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateHandsetText>(ID_MY_PROFILE),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnScreenCapture>(ID_SCREEN_CAPTURE),
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateScreenCapture>(ID_SCREEN_CAPTURE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnClipaInfo>(ID_CLIPA_INFO),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateClipaInfo>(ID_CLIPA_INFO),
+        ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFSheet>(ID_PDF_PROPERTIES, ID_PDF_PROPERTIES),
+        ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFSheet>(ID_PDF_ZOOM_TO, ID_PDF_ZOOM_TO),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnDispStateChanged>(IDC_NOTIFY_DISP_STATE_CHANGED),
     };
     static const ui::MessageMap map{CSK3StdView::ThisMap(), kEntries};
     return &map;
@@ -290,7 +297,9 @@ void CSK3CNTView::OnScreenCapture()
     CMainFrame* frame = dynamic_cast<CMainFrame*>(GetMainFrame());
     if (frame)
         frame->EnableInput(false);
+    m_pCaptureDialog = &dialog;
     (void)dialog.DoModal();
+    m_pCaptureDialog = nullptr;
     if (frame)
         frame->EnableInput(true);
     SetInputLock(false);
@@ -300,6 +309,66 @@ void CSK3CNTView::OnScreenCapture()
 void CSK3CNTView::OnUpdateScreenCapture(ui::CmdUI& cmd)
 {
     cmd.Enable(IsBrowserUsable() && !GetCurrentURL().empty() && !IsInputLocked());
+}
+
+// The kernel answers 0 while a snippet card is loaded.
+bool CSK3CNTView::CanShowClipaInfo()
+{
+    CSK3CNTSettings* settings = GetSettings();
+    return settings && settings->GetSimulationMode() > 2 && IsBrowserUsable() && !IsInputLocked() &&
+           GetControl().NXHTMLExt_Clipa_IsLoaded() == 0;
+}
+
+void CSK3CNTView::OnClipaInfo()
+{
+    if (!CanShowClipaInfo())
+        return;
+    CDlgClipaInfo dialog(GetControl(), this);
+    RunHandsetModal(dialog);
+}
+
+void CSK3CNTView::OnUpdateClipaInfo(ui::CmdUI& cmd) { cmd.Enable(CanShowClipaInfo()); }
+
+long CSK3CNTView::ClearFlashSharedObjects() { return GetControl().NXHTMLExt_ClearFlashMobileSharedObject(); }
+
+bool CSK3CNTView::IsPDFSheetOpen() const
+{
+    return m_pPDFSheet && plat::WindowExists(m_pPDFSheet->GetSafeHandle()) &&
+           plat::WindowIsVisible(m_pPDFSheet->GetSafeHandle());
+}
+
+void CSK3CNTView::OnPDFSheet(uint32_t id)
+{
+    if (IsPDFSheetOpen()) {
+        ui::FocusSet(m_pPDFSheet->GetSafeHandle());
+        return;
+    }
+    // A sheet the user closed is only hidden: it is made again on its new page.
+    ClosePDFSheet();
+    m_pPDFSheet = std::make_unique<CMyPropertyPDFSheet>(GetControl());
+    m_pPDFSheet->SetStartPage(id == ID_PDF_ZOOM_TO ? CMyPropertyPDFSheet::kTasksPage
+                                                   : CMyPropertyPDFSheet::kPropertiesPage);
+    if (!m_pPDFSheet->Create(this))
+        m_pPDFSheet.reset();
+}
+
+void CSK3CNTView::ClosePDFSheet()
+{
+    if (m_pPDFSheet && plat::WindowExists(m_pPDFSheet->GetSafeHandle()))
+        plat::WindowDestroy(m_pPDFSheet->GetSafeHandle());
+    m_pPDFSheet.reset();
+}
+
+void CSK3CNTView::OnDispStateChanged()
+{
+    if (IsPDFSheetOpen() && m_pPDFSheet->GetTasksPage().GetSafeHandle() != plat::kNoWindow)
+        m_pPDFSheet->GetTasksPage().Refresh();
+}
+
+void CSK3CNTView::Navigate(const std::string& url)
+{
+    ClosePDFSheet();
+    CSK3StdView::Navigate(url);
 }
 
 const ui::MessageMap* CSK3StdView::ThisMap()
@@ -346,6 +415,7 @@ const ui::MessageMap* CSK3StdView::ThisMap()
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateScreenShot>(ID_SCREEN_SHOT_CLIPBOARD,
                                                                             ID_SCREEN_SHOT_SAVE),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateEncoding>(ID_ENCODING_FIRST, ID_ENCODING_LAST),
+        ui::MapCommand<CSK3StdView, &CSK3StdView::OnImageCopySettings>(ID_IMAGE_COPY_SETTINGS),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnOverload>(ID_OVERLOAD),
         ui::MapUpdateCommand<CSK3StdView, &CSK3StdView::OnUpdateOverload>(ID_OVERLOAD),
         ui::MapCommand<CSK3StdView, &CSK3StdView::OnCommSpeed>(ID_COMM_SPEED),

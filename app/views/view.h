@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/dialogs/log_store.h"
+#include "app/dialogs/picture_dialogs.h"
 #include "app/dialogs/progress_dialogs.h"
 #include "app/dialogs/status_indicator.h"
 #include "app/dialogs/view_log.h"
@@ -34,6 +35,8 @@ namespace sk3 {
 
 class CSK3CNTSettings;
 class CDlgTerminalInfo;
+class CDlgCapture;
+class CMyPropertyPDFSheet;
 
 // Commands the view posts to itself.
 inline constexpr uint32_t IDC_START_BROWSER1 = 32827;
@@ -68,6 +71,10 @@ inline constexpr uint32_t ID_SCREEN_SHOT_PRINT = 32872;
 inline constexpr uint32_t ID_SCREEN_SHOT_CLIPBOARD = 32874;
 inline constexpr uint32_t ID_SCREEN_SHOT_SAVE = 32875;
 inline constexpr uint32_t ID_TERMINAL_INFO = 32873;
+inline constexpr uint32_t ID_IMAGE_COPY_SETTINGS = 32876;
+inline constexpr uint32_t ID_PDF_PROPERTIES = 32887;
+inline constexpr uint32_t ID_PDF_ZOOM_TO = 32891;
+inline constexpr uint32_t ID_CLIPA_INFO = 32910;
 inline constexpr uint32_t ID_GPS_LOCATION = 32908;
 inline constexpr uint32_t ID_MY_PROFILE = 32909;
 inline constexpr uint32_t ID_SCREEN_CAPTURE = 32911;
@@ -298,7 +305,16 @@ public:
     [[nodiscard]] bool IsCaptureIdle() const { return !m_bCapturing; }
     [[nodiscard]] const std::vector<CaptureEntry>& GetCaptureList() const { return m_CaptureList; }
     // The Image Copy Settings' border option: a kept picture is framed by the skin's screen.
-    void SetCaptureBorder(bool on) { m_anPictureSettings[3] = on ? 1 : 0; }
+    void SetCaptureBorder(bool on) { m_anPictureSettings[kPicBorder] = on ? 1 : 0; }
+    [[nodiscard]] const PictureSettings& GetPictureSettings() const { return m_anPictureSettings; }
+    void SetPictureSettings(const PictureSettings& settings) { m_anPictureSettings = settings; }
+    // The Image Copy Settings dialog over the picture settings, owned by
+    // `parent`; OK replaces them, Cancel keeps them.
+    virtual void EditImageCopySettings(plat::ui::Window* parent);
+    // The captionless box shown over the browser window while the kernel captures.
+    virtual void ShowCaptureProgress();
+    virtual void HideCaptureProgress();
+    [[nodiscard]] bool IsCaptureProgressShown() const { return m_pCaptureProgress != nullptr; }
     static constexpr uint32_t kCaptureTimeout = 20000;
 
     // The pressed skin button.
@@ -395,6 +411,7 @@ protected:
     void OnActiveXInfo();
     void OnScreenShot(uint32_t id);
     void OnUpdateScreenShot(plat::ui::CmdUI& cmd);
+    void OnImageCopySettings() { EditImageCopySettings(this); }
     void OnCaptureTimeout();
     void FailCapture();
     [[nodiscard]] std::unique_ptr<plat::gfx::Surface> FramedCapture(const plat::gfx::Surface& page) const;
@@ -439,7 +456,10 @@ protected:
     std::string m_strCaptureURL;
     std::string m_strCaptureTitle;
     std::vector<CaptureEntry> m_CaptureList;
-    int32_t m_anPictureSettings[8] = {100, 100, 0, 1, 0, 8, 0, 0};
+    PictureSettings m_anPictureSettings = kDefaultPictureSettings;
+    // Passed to the picture dialogs: the border option is offered.
+    int m_nPrintOption = 1;
+    std::unique_ptr<CDlgProgress> m_pCaptureProgress;
     bool m_bStarted = false;
     bool m_bStartFailed = false;
     int m_nBrowserErrors = 0;
@@ -538,9 +558,8 @@ public:
     void OnAnchorEvent(long type, const std::string& parameters) override;
     void OnFlashError(long id, long level) override;
     void OnFeedbackKey(uint32_t virtualKey, bool pressed) override;
-    // F2 shows the page's source and F4 opens the Options sheet while the
-    // browser is usable, F5 reloads; F3 (the snippet card's information) has
-    // no dialog yet.
+    // F2 shows the page's source, F3 the snippet card's information, F4
+    // opens the Options sheet while the browser is usable, F5 reloads.
     virtual void OnFunctionKey(uint32_t virtualKey);
     void OnAddNewWindow(long id, const std::string& title, const std::string& url) override;
     void OnDeleteWindow(long id) override;
@@ -585,6 +604,15 @@ public:
     [[nodiscard]] short GetSelectedTabIndex() const { return m_BrowserWnd.m_nSelectedTabIndex; }
     [[nodiscard]] short GetAttrTabIndex() const { return m_BrowserWnd.m_nAttrTabIndex; }
     [[nodiscard]] const std::string& GetLastMessage() const { return m_strLastMessage; }
+    // The vector-animation player's shared objects the kernel keeps are
+    // cleared; the control's result.
+    long ClearFlashSharedObjects();
+    // A page asked for closes the PDF property sheet first.
+    void Navigate(const std::string& url) override;
+    // The PDF property sheet: destroyed when it is open.
+    void ClosePDFSheet();
+    [[nodiscard]] bool IsPDFSheetOpen() const;
+    [[nodiscard]] CMyPropertyPDFSheet* GetPDFSheet() const { return m_pPDFSheet.get(); }
 
 protected:
     void OnViewTimer(uintptr_t id) override;
@@ -642,6 +670,13 @@ protected:
     void OnUpdateHandsetText(plat::ui::CmdUI& cmd);
     void OnScreenCapture();
     void OnUpdateScreenCapture(plat::ui::CmdUI& cmd);
+    // The loaded snippet card's information, from simulation mode 3 on.
+    void OnClipaInfo();
+    void OnUpdateClipaInfo(plat::ui::CmdUI& cmd);
+    // The PDF property sheet at its properties (32887) or its page state (32891).
+    void OnPDFSheet(uint32_t id);
+    // The kernel's PDF display changed: the open sheet's page state is read again.
+    void OnDispStateChanged();
 
 private:
     // Whether the PDF items may run: a started browser of mode 2 on with a PDF shown.
@@ -653,10 +688,14 @@ private:
     void MarkSizeItem(int item, bool marked);
     [[nodiscard]] plat::ui::Menu* SizeMenu() const;
     [[nodiscard]] bool CanEditHandsetText();
+    [[nodiscard]] bool CanShowClipaInfo();
     // Runs `dialog` modally with the browser's and the handset's input held.
     void RunHandsetModal(plat::ui::Dialog& dialog);
     CStatusIndicator m_Indicator;
     std::unique_ptr<CDlgTerminalInfo> m_pTerminalInfo;
+    // The Screen Capture dialog while it runs.
+    CDlgCapture* m_pCaptureDialog = nullptr;
+    std::unique_ptr<CMyPropertyPDFSheet> m_pPDFSheet;
     bool m_bAttrFromKernel = false;
     // The display in force stands for no item of the "Size" menu.
     bool m_bCustomSize = false;

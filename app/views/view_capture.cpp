@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/dialogs/info_dialogs.h"
+#include "app/dialogs/picture_dialogs.h"
 #include "app/shell/containers.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
@@ -36,24 +38,8 @@ constexpr long kTimedOut = 2;
 constexpr int kFrameLeft = 8;
 constexpr int kFrameTop = 9;
 constexpr int kFrameExtra = 18;
-// A picture wider or taller than this is not handed on.
-constexpr int kLargestSide = 10000;
 
 enum CaptureMode { kKeep = 0, kPrint = 1, kClipboard = 2, kSave = 3 };
-
-std::unique_ptr<CSK3DibSection> ToDib(const plat::gfx::Surface& picture)
-{
-    if (picture.width() <= 0 || picture.height() <= 0 || picture.width() > kLargestSide ||
-        picture.height() > kLargestSide)
-        return nullptr;
-    auto dib = std::make_unique<CSK3DibSection>();
-    if (!dib->CreateDib(picture.width(), picture.height()))
-        return nullptr;
-    for (int32_t y = 0; y < picture.height(); ++y)
-        for (int32_t x = 0; x < picture.width(); ++x)
-            dib->SetPixel(x, y, picture.pixel(x, y));
-    return dib;
-}
 
 void Blit(plat::gfx::Surface& into, int x, int y, const plat::gfx::Surface& from)
 {
@@ -117,8 +103,31 @@ bool CSK3StdView::StartCapture(int mode)
     m_strCaptureTitle = m_strPageTitle;
     m_nCaptureMode = mode;
     m_bCapturing = true;
+    ShowCaptureProgress();
     SetTimer(kTimeoutTimer, kCaptureTimeout);
     return true;
+}
+
+void CSK3StdView::ShowCaptureProgress()
+{
+    HideCaptureProgress();
+    m_pCaptureProgress = std::make_unique<CDlgProgress>(&m_BrowserWnd);
+    if (!m_pCaptureProgress->Create(&m_BrowserWnd))
+        m_pCaptureProgress.reset();
+}
+
+void CSK3StdView::HideCaptureProgress()
+{
+    if (m_pCaptureProgress && plat::WindowExists(m_pCaptureProgress->GetSafeHandle()))
+        plat::WindowDestroy(m_pCaptureProgress->GetSafeHandle());
+    m_pCaptureProgress.reset();
+}
+
+void CSK3StdView::EditImageCopySettings(ui::Window* parent)
+{
+    CDlgImageCopy dialog(m_anPictureSettings, m_nPrintOption, parent);
+    if (dialog.DoModal() == ui::IDOK)
+        m_anPictureSettings = dialog.GetSettings();
 }
 
 void CSK3StdView::OnCaptureTimeout()
@@ -169,13 +178,14 @@ bool CSK3StdView::ProcessCapture()
     if (!m_bCapturing)
         return false;
     KillTimer(kTimeoutTimer);
+    HideCaptureProgress();
     m_bCapturing = false;
     const int32_t handle = m_hCapture;
     m_hCapture = 0;
     std::unique_ptr<plat::gfx::Surface> picture;
     if (status == 0) {
         if (const plat::gfx::Surface* captured = plat::gfx::BitmapHandleSurface(handle))
-            picture = m_nCaptureMode == kPrint || m_anPictureSettings[3] == 0 ? Copy(*captured)
+            picture = m_nCaptureMode == kPrint || m_anPictureSettings[kPicBorder] == 0 ? Copy(*captured)
                                                                                : FramedCapture(*captured);
     }
     if (handle)
@@ -203,19 +213,16 @@ void CSK3StdView::PrintCapture()
 
 void CSK3StdView::CopyCaptureToClipboard()
 {
-    const auto dib = m_CaptureList.empty() ? nullptr : ToDib(*m_CaptureList.back().picture);
-    if (!dib) {
+    CSK3DibSection prepared;
+    if (m_CaptureList.empty() || !PreparePicture(*m_CaptureList.back().picture, m_anPictureSettings, prepared)) {
         CModalHold hold(*this);
         SK3WarningBox(BoxOwner(), kTooBig);
         return;
     }
-    std::vector<uint8_t> bytes = dib->CopyToGlobal();
-    if (bytes.empty()) {
+    if (!PictureToClipboard(*m_CaptureList.back().picture, m_anPictureSettings)) {
         CModalHold hold(*this);
         SK3WarningBox(BoxOwner(), kNoClipboard);
-        return;
     }
-    ui::ClipboardSetPicture(std::move(bytes));
 }
 
 std::optional<std::string> CSK3StdView::AskCaptureFile(const std::string& folder)
@@ -236,8 +243,8 @@ std::optional<std::string> CSK3StdView::AskCaptureFile(const std::string& folder
 
 void CSK3StdView::SaveCapture()
 {
-    const auto dib = m_CaptureList.empty() ? nullptr : ToDib(*m_CaptureList.back().picture);
-    if (!dib) {
+    CSK3DibSection prepared;
+    if (m_CaptureList.empty() || !PreparePicture(*m_CaptureList.back().picture, m_anPictureSettings, prepared)) {
         CModalHold hold(*this);
         SK3WarningBox(BoxOwner(), kTooBig);
         return;
@@ -257,7 +264,7 @@ void CSK3StdView::SaveCapture()
         const size_t slash = file->find_last_of("\\/");
         settings->SetImageFilePath(slash == std::string::npos ? std::string() : file->substr(0, slash + 1));
     }
-    if (!dib->SaveBMP(*file)) {
+    if (!SavePictureFile(*file, *m_CaptureList.back().picture, m_anPictureSettings)) {
         CModalHold hold(*this);
         SK3WarningBox(BoxOwner(), kNoFile);
     }
@@ -291,6 +298,9 @@ bool CSK3CNTView::ProcessCapture()
 int CSK3CNTView::OnCaptureDialogRequest(int request, int mode, int32_t picture)
 {
     switch (request) {
+    case 0:
+        EditImageCopySettings(m_pCaptureDialog ? static_cast<ui::Window*>(m_pCaptureDialog) : this);
+        return 1;
     case 1:
         if (mode != kPrint)
             m_CaptureList.clear();

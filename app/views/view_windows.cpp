@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/dialogs/info_dialogs.h"
 #include "app/dialogs/mode_bars.h"
 #include "app/dialogs/window_dialogs.h"
 #include "app/shell/bars.h"
@@ -32,6 +33,7 @@ constexpr uint32_t kAnchorTitles[] = {50200, 50201, 50202, 50203, 50204, 50205, 
 constexpr uint32_t kFlashErrors[] = {50220, 50221, 50222, 50223, 50224, 50225, 50226, 50227,
                                      50228, 50229, 50230, 50231, 50232, 50233, 50235};
 constexpr uint32_t kVkF2 = 113;
+constexpr uint32_t kVkF3 = 114;
 constexpr uint32_t kVkF4 = 115;
 constexpr uint32_t kVkF5 = 116;
 constexpr short kAttrDefault = 6;
@@ -85,8 +87,15 @@ void CSK3CNTView::OnAnchorEvent(long type, const std::string& parameters)
     const uint32_t title = TextIdAt(kAnchorTitles, type);
     if (!title)
         return;
-    CModalHold hold(*this);
-    SK3InfoBox(BoxOwner(), LoadResString(title) + "\n" + parameters);
+    {
+        CModalHold hold(*this);
+        CDlgMailInfo dialog(LoadResString(title), parameters, &m_BrowserWnd);
+        (void)dialog.DoModal();
+    }
+    // A PDF shown under the box is drawn anew.
+    CSK3CNTSettings* settings = GetSettings();
+    if (settings && settings->GetSimulationMode() >= 2 && GetControl().PDF_IsLoaded() == 0)
+        OnReload();
 }
 
 void CSK3CNTView::OnFlashError(long id, long level)
@@ -116,6 +125,8 @@ void CSK3CNTView::OnFunctionKey(uint32_t vk)
 {
     if (vk == kVkF2 && IsBrowserUsable() && !GetCurrentURL().empty() && !IsInputLocked())
         OnViewSource();
+    else if (vk == kVkF3)
+        OnClipaInfo();
     else if (vk == kVkF4 && IsBrowserUsable() && !IsInputLocked())
         OnOptions();
     else if (vk == kVkF5)

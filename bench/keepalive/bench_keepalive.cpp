@@ -13,23 +13,13 @@
 
 #include "bench/bench_pair.h"
 #include "netloop_server.h"
+#include "bench/started_browser.h"
 #include "platform/loop/loop.h"
 #include "sk3atx_host_test.h"
 
 namespace {
 
 constexpr int kPictures = 200;
-
-bool Started()
-{
-    static const bool started = [] {
-        if (StartRecordedBrowser() != 0)
-            return false;
-        BrowserTest_RunUntilIdle();
-        return true;
-    }();
-    return started;
-}
 
 bool Ended()
 {
@@ -82,7 +72,7 @@ double SecondsToLoad(bool keep)
 
 void BM_Pictures(benchmark::State& state)
 {
-    if (!Started()) {
+    if (!StartedBrowser()) {
         state.SkipWithError("the kernel did not start");
         return;
     }

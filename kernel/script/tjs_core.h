@@ -102,11 +102,87 @@ TJSCoreRegExp* TJSCore_RegExpCompile(TJSCoreRegExpStore* store, const char* text
 int32_t TJSCore_RegExpParseFlags(const char* text, int32_t length, const char** rest, int32_t* rest_length);
 void TJSCore_RegExpSetFlags(TJSCoreRegExpStore* store, TJSCoreRegExp* re, int32_t flags);
 void TJSCore_RegExpRelease(TJSCoreRegExpStore* store, TJSCoreRegExp* re);
+void TJSCore_RegExpRetain(TJSCoreRegExpStore* store, TJSCoreRegExp* re);
+int32_t TJSCore_RegExpFlags(TJSCoreRegExpStore* store, TJSCoreRegExp* re);
+// Capturing groups of the expression (the whole match not counted).
+int32_t TJSCore_RegExpGroupCount(TJSCoreRegExpStore* store, TJSCoreRegExp* re);
+// A byte span of a match: offset into the text, -1 for a group that did not take part.
+struct TJSCoreSpan {
+    int32_t fOffset;
+    int32_t fLength;
+};
+// A match attempt exactly at byte `start`: spans[0] the whole match, then the
+// groups (span_count entries at most); the end offset, or negative for no
+// match (kTJSRegExp_NoMatch), exhausted memory (kTJSRegExp_NoMemory) or time.
+enum : int32_t { kTJSRegExp_NoMatch = -5, kTJSRegExp_NoMemory = -6 };
+int32_t TJSCore_RegExpMatchAt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, const char* text, int32_t length,
+                              int32_t start, int32_t charset, TJSCoreSpan* spans, int32_t span_count);
+
+// Case conversion of a text in its character set into buffer (nil: only the
+// length); the length of the converted text.
+int32_t TJSCore_ChangeCase(const char* text, int32_t length, char* buffer, int32_t charset, bool upper);
 
 // Time: the local date as (days since 1970, milliseconds of the day), false
 // when the host has none; the host's millisecond tick.
 bool TJSCore_Now(int32_t* day, int32_t* msec);
+// Calendar fields of a time (month 0-11, weekday 0 Sunday), in UTC or local time.
+struct TJSCoreDate {
+    int32_t fYear, fMonth, fDay, fWeekday, fHour, fMinute, fSecond, fMsec;
+};
+void TJSCore_DateOf(int32_t day, int32_t msec, bool utc, TJSCoreDate* out);
+// The time of fields (out of range fields carry into the larger units).
+void TJSCore_TimeOf(const TJSCoreDate* date, bool utc, int32_t* day, int32_t* msec);
+// The core's date parser (two-digit years are 19yy); false when the text is no date.
+bool TJSCore_ParseTime(const char* text, int32_t length, int32_t* day, int32_t* msec);
+// strftime-like with the core's English names; the length, 0 when it does not fit.
+int32_t TJSCore_FormatTime(char* buffer, int32_t size, const char* format, const TJSCoreDate* date);
+// The host's time-zone offset in minutes (UTC minus local).
+int32_t TJSCore_TimeZoneOffset();
 uint32_t TJSCore_Ticks();
+
+// The power of ten that scales a decimal literal or numeric string: the
+// first line takes it from the C library's pow.
+double TJSCore_PowerOfTen(int32_t exponent);
+
+// The texts of the engine's messages, which differ between the kernel lines:
+// formats for JSUtil_FormatMessage ("%F" a name, "%s" a text, "%d" a number).
+enum TJSMessage : int32_t {
+    kTJSMessage_NotFunctionName,        // TypeError
+    kTJSMessage_NotFunction,            // TypeError
+    kTJSMessage_NotConstructorName,     // TypeError
+    kTJSMessage_NotConstructor,         // TypeError
+    kTJSMessage_NoObject,               // TypeError: a value that converts to no object
+    kTJSMessage_NoProperties,           // TypeError
+    kTJSMessage_InNotObject,            // TypeError: right operand of "in"
+    kTJSMessage_InstanceofNotFunction,  // TypeError
+    kTJSMessage_InstanceofNotObject,    // TypeError
+    kTJSMessage_NotGeneric,             // TypeError: a member used on an object it does not serve
+    kTJSMessage_ApplyNotArray,          // TypeError
+    kTJSMessage_BadArrayLength,         // RangeError
+    kTJSMessage_ArgumentRange,          // RangeError
+    kTJSMessage_RadixRange,             // RangeError
+    kTJSMessage_NotDefined,             // ReferenceError
+    kTJSMessage_BadURI,                 // URIError
+    // SyntaxError
+    kTJSMessage_InvalidAssignment,
+    kTJSMessage_InvalidReturn,
+    kTJSMessage_DuplicateLabel,
+    kTJSMessage_UndefinedLabel,
+    kTJSMessage_InvalidBreak,
+    kTJSMessage_InvalidContinue,
+    kTJSMessage_MissingColon,
+    kTJSMessage_ParenNotClosed,
+    kTJSMessage_MissingExpression,
+    // The pieces of an unexpected token's message: what was expected ("%s"
+    // a token's text, or an identifier), then what came instead ("%s" its text).
+    kTJSMessage_MissingToken,
+    kTJSMessage_MissingIdentifier,
+    kTJSMessage_UnexpectedIdentifier,
+    kTJSMessage_UnexpectedSymbol,
+    kTJSMessage_UnexpectedEnd,
+    kTJSMessage_Count,
+};
+const char* TJSCore_Message(int32_t id);
 
 // A broken invariant: reported through the kernel's assertion report; execution goes on.
 void TJSCore_AssertFailed(const char* expression, const char* file, int line);

@@ -1,6 +1,7 @@
 // The engine's core interface over the first-line core library.
 #include "script/tjs_core.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_time.h"
@@ -188,6 +189,9 @@ int32_t TJSCore_ToUCS2(const char* text, int32_t n, int32_t charset)
     return code < 0 || code > 0xFFFF ? -1 : code;
 }
 
+// Groups beyond this many are reported as not taking part.
+constexpr int32_t kTJSCoreMatchSlots = 100;
+
 struct TJSCoreRegExpStore {
     TRegExpTree fTree;
 };
@@ -246,6 +250,115 @@ void TJSCore_RegExpRelease(TJSCoreRegExpStore* store, TJSCoreRegExp* re)
         TRegExp_Release(&store->fTree, reinterpret_cast<tova_re_node>(re));
 }
 
+void TJSCore_RegExpRetain(TJSCoreRegExpStore* store, TJSCoreRegExp* re)
+{
+    if (re)
+        TRegExp_AddRef(&store->fTree, reinterpret_cast<tova_re_node>(re));
+}
+
+int32_t TJSCore_RegExpFlags(TJSCoreRegExpStore* store, TJSCoreRegExp* re)
+{
+    return TRegExp_Flags(&store->fTree, reinterpret_cast<tova_re_node>(re));
+}
+
+int32_t TJSCore_RegExpGroupCount(TJSCoreRegExpStore* store, TJSCoreRegExp* re)
+{
+    return TRegExp_ParenCount(&store->fTree, reinterpret_cast<tova_re_node>(re));
+}
+
+int32_t TJSCore_RegExpMatchAt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, const char* text, int32_t length,
+                              int32_t start, int32_t charset, TJSCoreSpan* spans, int32_t span_count)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_JS);
+    TRegExpSlot slots[kTJSCoreMatchSlots] = {};
+    const int32_t count = span_count < kTJSCoreMatchSlots ? span_count : kTJSCoreMatchSlots;
+    TRegExpResult result{};
+    result.fSlotCount = count;
+    result.fSlots = slots;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    const int32_t end = TRegExp_MatchAt(&store->fTree, reinterpret_cast<tova_re_node>(re), bytes, length, start,
+                                        charset, &result);
+    if (end == TOVA_E_NOMEM)
+        return kTJSRegExp_NoMemory;
+    if (end < 0)
+        return kTJSRegExp_NoMatch;
+    for (int32_t i = 0; i < span_count; ++i) {
+        const bool took_part = i < count && slots[i].fPtr;
+        spans[i].fOffset = took_part ? int32_t(slots[i].fPtr - bytes) : -1;
+        spans[i].fLength = took_part ? slots[i].fLength : 0;
+    }
+    return end;
+}
+
+int32_t TJSCore_ChangeCase(const char* text, int32_t length, char* buffer, int32_t charset, bool upper)
+{
+    return CharSet_CopyChangeCase(text, length, buffer, charset, upper ? tova_true : tova_false);
+}
+
+namespace {
+
+void ToCoreDate(const TDate& d, TJSCoreDate* out)
+{
+    *out = {d.year, d.month, d.mday, d.wday, d.hour, d.minute, d.second, d.msec};
+}
+
+TDate FromCoreDate(const TJSCoreDate* date)
+{
+    TDate d{};
+    d.year = date->fYear;
+    d.month = date->fMonth;
+    d.mday = date->fDay;
+    d.wday = date->fWeekday;
+    d.hour = date->fHour;
+    d.minute = date->fMinute;
+    d.second = date->fSecond;
+    d.msec = date->fMsec;
+    return d;
+}
+
+}  // namespace
+
+void TJSCore_DateOf(int32_t day, int32_t msec, bool utc, TJSCoreDate* out)
+{
+    const TTime time{day, msec};
+    TDate d{};
+    if (utc)
+        tova_time_utcdate(&time, &d);
+    else
+        tova_time_regiondate(&time, &d);
+    ToCoreDate(d, out);
+}
+
+void TJSCore_TimeOf(const TJSCoreDate* date, bool utc, int32_t* day, int32_t* msec)
+{
+    const TDate d = FromCoreDate(date);
+    TTime time{};
+    if (utc)
+        tova_time_utctime(&d, &time);
+    else
+        tova_time_regiontime(&d, &time);
+    *day = time.day;
+    *msec = time.msec;
+}
+
+bool TJSCore_ParseTime(const char* text, int32_t length, int32_t* day, int32_t* msec)
+{
+    TTime time{};
+    if (!tova_time_parse(text, length, TOVA_TIME_YEAR_CORRECT_1900, &time))
+        return false;
+    *day = time.day;
+    *msec = time.msec;
+    return true;
+}
+
+int32_t TJSCore_FormatTime(char* buffer, int32_t size, const char* format, const TJSCoreDate* date)
+{
+    const TDate d = FromCoreDate(date);
+    return tova_time_format(buffer, size, format, &d);
+}
+
+int32_t TJSCore_TimeZoneOffset() { return tova_time_tz_offset(); }
+
 bool TJSCore_Now(int32_t* day, int32_t* msec)
 {
     TTime now;
@@ -256,6 +369,49 @@ bool TJSCore_Now(int32_t* day, int32_t* msec)
 }
 
 uint32_t TJSCore_Ticks() { return tovaGetTickCountPeer(); }
+
+namespace {
+
+// The first line's texts, in the order of TJSMessage.
+const char* const kMessages[kTJSMessage_Count] = {
+    "%F is not a function.",
+    "%s is not a function.",
+    "%F is not a constructor.",
+    "%s is not a constructor.",
+    "%s cannot be converted to an object.",
+    "%s has no properties.",
+    "Right operand of the 'in' operator is not an object.",
+    "Right operand of the 'instanceof' operator is not a function.",
+    "Right operand %s of the 'instanceof' operator is not an object.",
+    "%s is used with an inappropriate method.",
+    "Second argument of 'apply' is not an Array object.",
+    "Array length is invalid.",
+    "Argument %d is out of range.",
+    "Argument %d is out of range.",
+    "%F is not defined.",
+    "URI string is invalid.",
+    "Assignment operator appears at an invalid position.",
+    "There is an invalid return statement.",
+    "Label name is duplicated.",
+    "Undefined label has been used.",
+    "Label used in the break statement does not exist.",
+    "Label used in the continue statement does not exist.",
+    "Ternary operator ':' is missing.",
+    "Parenthesis is not closed.",
+    "Expression is missing.",
+    // The pieces run together, so each but the last ends in a blank.
+    "%s is missing. ",
+    "Identifier is missing. ",
+    "This is an unexpected identifier. %s",
+    "This is an unexpected symbol. %s",
+    "Source code is incomplete.",
+};
+
+}  // namespace
+
+double TJSCore_PowerOfTen(int32_t exponent) { return std::pow(10.0, exponent); }
+
+const char* TJSCore_Message(int32_t id) { return id >= 0 && id < kTJSMessage_Count ? kMessages[id] : ""; }
 
 void TJSCore_AssertFailed(const char* expression, const char* file, int line)
 {

@@ -4,6 +4,7 @@
 
 #include "script/tjs_number.h"
 #include "script/tjs_object.h"
+#include "script/tjs_regexp.h"
 #include "script/tjs_string.h"
 #include "script/tjs_symbols.h"
 #include "script/tjs_util.h"
@@ -338,19 +339,13 @@ struct Lexer {
         const int32_t flags = TJSCore_RegExpParseFlags(rest, rest_length, &rest, &rest_length);
         TJSCore_RegExpSetFlags(cls->fRegExps, re, flags);
         const TJSString source = TJSString_Create(fCursor + 1, source_length);
-        const TJSObject obj = source ? TJSObject_New(cls, fThread->fContext, TOVA_JSGC_GEN_TEMPORARY) : 0;
-        if (!obj) {
-            if (source)
-                TJSString_AddRef(source, -1);
+        if (!source) {
             TJSCore_RegExpRelease(cls->fRegExps, re);
             return MemoryError();
         }
-        TJSObject_SetClass(cls, obj, &kTJSRegExpClass);
-        TJSValue own{};
-        own.fKind = JS_PRM_REGEXP;
-        own.fWord1 = int32_t(source);
-        own.fPointer = re;
-        TJSObject_SetValue(cls, obj, &own);
+        const TJSObject obj = TJSRegExp_NewObject(fThread, re, source);
+        if (!obj)
+            return MemoryError();
         Advance(int32_t(rest - fCursor));
         TJSToken t = Token(start);
         TJSValue_SetObject(&t.fValue, cls, obj);
@@ -511,27 +506,7 @@ struct Lexer {
     }
 };
 
-void FinalizeRegExp(TJSClass* cls, TJSObject obj)
-{
-    TJSValue own;
-    TJSObject_GetValue(cls, obj, &own);
-    if (own.fKind != JS_PRM_REGEXP)
-        return;
-    if (own.fWord1)
-        TJSString_AddRef(TJSString(own.fWord1), -1);
-    TJSCore_RegExpRelease(cls->fRegExps, static_cast<TJSCoreRegExp*>(own.fPointer));
-    TJSValue undefined;
-    TJSValue_SetUndefined(&undefined);
-    TJSObject_SetValue(cls, obj, &undefined);
-}
-
 }  // namespace
-
-const TJSClassOps kTJSRegExpClass = {
-    "RegExp", "object", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
-    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, FinalizeRegExp, nullptr, nullptr,
-    nullptr, 6, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
-};
 
 bool TJSLexArray_Init(TJSThread* thr, TJSLexArray* lex)
 {

@@ -41,7 +41,3 @@ bool JSLex_Tokenize(TJSThread* thr, TJSLexArray* lex, const char* source, int32_
                     int32_t charset);
 // Drops the reference a token's value holds.
 void JSLex_ReleaseToken(TJSClass* cls, TJSToken* token);
-
-// The RegExp objects of literals: the own value (kind JS_PRM_REGEXP) holds the
-// compiled pattern in fPointer and its source text as a script string in fWord1.
-extern const struct TJSClassOps kTJSRegExpClass;

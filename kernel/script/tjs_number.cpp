@@ -204,7 +204,7 @@ void JSUtil_ParseDecimal(const char* text, int32_t length, bool integer_only, co
     }
     const int32_t power = exponent - fraction;
     // A zero stays zero under any power: an infinite power of ten would make it NaN.
-    StoreParsed(out, value == 0 ? 0 : value * JSUtil_PowerOf(10, power), negative, power < 0);
+    StoreParsed(out, value == 0 ? 0 : value * TJSCore_PowerOfTen(power), negative, power < 0);
 }
 
 void JSUtil_StringToNumber(const char* text, int32_t length, bool integer_only, const char** rest,
@@ -383,24 +383,14 @@ int32_t JSUtil_NumberToExponential(double x, int32_t f, char* buffer)
 
 int32_t JSUtil_NumberToPrecision(double x, int32_t n, char* buffer)
 {
-    double d = x < 0 ? -x : x;
-    int32_t e = 0;
-    if (d >= 1) {
-        while (d >= 10 && e < n) {
-            d /= 10;
-            ++e;
-        }
-    } else if (d > 0) {
-        while (d < 1) {
-            if (e - 1 < -6)
-                return JSUtil_NumberToExponential(x, n - 1, buffer);
-            d *= 10;
-            --e;
-        }
-    }
-    if (d == 0 || e < n)
-        return JSUtil_NumberToFixed(x, d == 0 ? n - 1 : n - e - 1, buffer);
-    return JSUtil_NumberToExponential(x, n - 1, buffer);
+    // The exponent is that of the digits rounded to the precision, so 99.99
+    // to 3 digits is 100, not 100.0.
+    char digits[kJSUtil_FormTextMax];
+    const double d = x < 0 ? -x : x;
+    const int32_t e = d > 0 ? JSUtil_GenerateDigits(d, 10, n, digits) - 1 : 0;
+    if (e < -6 || e >= n)
+        return JSUtil_NumberToExponential(x, n - 1, buffer);
+    return JSUtil_NumberToFixed(x, n - e - 1, buffer);
 }
 
 int32_t JSUtil_NumberToRadixString(double x, int32_t radix, char* buffer)

@@ -6,6 +6,7 @@
 
 #include "script/tjs_value.h"
 
+// base to a power by repeated squaring (a line whose scaling is not its C library's uses it).
 double JSUtil_PowerOf(double base, int32_t exponent);
 // Sign times the floor of the magnitude (truncation toward zero).
 double JSUtil_ToInteger(double x);

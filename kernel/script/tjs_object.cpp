@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "script/tjs_engine_internal.h"
+#include "script/tjs_interp.h"
 #include "script/tjs_regs.h"
 #include "script/tjs_string.h"
+#include "script/tjs_strproto.h"
 
 namespace {
 
@@ -218,14 +220,6 @@ bool LeftOut(TJSThread* thr, const TJSMemberEntry* entry)
            ((entry->fAttributes & 0x100) && (options & kTJSOption_NoLegacy));
 }
 
-// Calls a native function object's routine from its native data.
-int32_t CallNativeFunction(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
-{
-    const TJSNativeData data = TJSObject_NativeData(thr->fClass, function);
-    const auto routine = reinterpret_cast<TJSNative>(data.fWord1);
-    return routine ? routine(thr, self, function, regs) : 0;
-}
-
 // A native function keeps a reference to its name in its native data.
 void FinalizeNativeFunction(TJSClass* cls, TJSObject function)
 {
@@ -243,29 +237,31 @@ const TJSClassOps kTJSPlainObjectClass = {
     0, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
+// Built-in methods are called only; constructors are constructed too.
 const TJSClassOps kTJSNativeFunctionClass = {
-    "Function", "function", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
-    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, FinalizeNativeFunction, nullptr,
-    CallNativeFunction,
-    nullptr, 1, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+    "Function", "function", TJSFunction_GetOwnNative, TJSObject_PutOwn, TJSObject_ReadOnlyOwn,
+    TJSFunction_HasOwnArguments, TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn,
+    FinalizeNativeFunction, nullptr, TJSFunction_CallNative, TJSFunction_HasInstance,
+    1, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
 const TJSClassOps kTJSNativeConstructorClass = {
-    "Function", "function", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
-    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, FinalizeNativeFunction,
-    CallNativeFunction, CallNativeFunction,
-    nullptr, 2, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+    "Function", "function", TJSFunction_GetOwnNative, TJSObject_PutOwn, TJSObject_ReadOnlyOwn,
+    TJSFunction_HasOwnArguments, TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn,
+    FinalizeNativeFunction, TJSFunction_ConstructNative, TJSFunction_CallNative, TJSFunction_HasInstance,
+    2, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
-#define TJS_WRAPPER_CLASS(name, id)                                                                              \
+#define TJS_WRAPPER_CLASS(name, id, get)                                                                         \
     {                                                                                                          \
-        name, "object", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,           \
+        name, "object", get, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,           \
             TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr,  \
             nullptr, id, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,                          \
     }
-const TJSClassOps kTJSNumberClass = TJS_WRAPPER_CLASS("Number", 3);
-const TJSClassOps kTJSBooleanClass = TJS_WRAPPER_CLASS("Boolean", 4);
-const TJSClassOps kTJSStringClass = TJS_WRAPPER_CLASS("String", 5);
+const TJSClassOps kTJSNumberClass = TJS_WRAPPER_CLASS("Number", 3, TJSObject_GetOwn);
+const TJSClassOps kTJSBooleanClass = TJS_WRAPPER_CLASS("Boolean", 4, TJSObject_GetOwn);
+// String objects read their characters and length through the String built-in's hook.
+const TJSClassOps kTJSStringClass = TJS_WRAPPER_CLASS("String", 5, TJSStrProto_GetOwn);
 #undef TJS_WRAPPER_CLASS
 
 // ---- Records ----------------------------------------------------------------------------
@@ -700,9 +696,8 @@ bool TJSObject_DefaultValueOwn(TJSThread* thr, TJSObject obj, int32_t hint, int3
     TJSValue member;
     TJSObject_GetCS(thr, obj, method, &member);
     const TJSObject function = TJSValue_IsCallable(&member);
-    TJSValue self;
-    TJSValue_SetObject(&self, thr->fClass, obj);
-    const bool started = function && thr->fStartCall && thr->fStartCall(thr, function, &self);
+    // The call's registers were set up by the conversion that asked.
+    const bool started = function && thr->fValues && TJSFunction_Call(thr, obj, function, &thr->fFrame.fReg);
     TJSValue_Dispose(&member);
     return started;
 }
@@ -881,23 +876,11 @@ bool TJSObject_DefineDelayed(TJSThread* thr, TJSObject obj, const TJSMemberEntry
                     [&](TJSFixed n) { return TJSObject_PutOwn(thr, obj, n, &delayed, entry->fAttributes & 7); });
 }
 
-bool TJSObject_DefineMethods(TJSThread* thr, TJSObject obj, const TJSMemberEntry* table, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        if (!LeftOut(thr, &table[i]) && !TJSObject_DefineDelayed(thr, obj, &table[i]))
-            return false;
-    return true;
-}
-
-namespace {
-
-// A native function object (permanent generation) whose native data keeps the
-// routine, its argument count and a counted name.
-TJSObject NewNativeFunction(TJSThread* thr, const TJSClassOps* ops, TJSNative routine, int32_t arg_count,
-                            TJSFixed name)
+TJSObject TJSObject_NewNativeFunction(TJSThread* thr, uint16_t gen, const TJSClassOps* ops, TJSNative routine,
+                                      int32_t arg_count, TJSFixed name)
 {
     TJSClass* cls = thr->fClass;
-    const TJSObject function = TJSObject_New(cls, thr->fContext, TOVA_JSGC_GEN_PERMANENT);
+    const TJSObject function = TJSObject_New(cls, thr->fContext, gen);
     if (!function)
         return 0;
     TJSObject_SetClass(cls, function, ops);
@@ -909,7 +892,30 @@ TJSObject NewNativeFunction(TJSThread* thr, const TJSClassOps* ops, TJSNative ro
     const TJSNativeData data = {uint32_t(arg_count), reinterpret_cast<uintptr_t>(routine),
                                 uintptr_t(TJSCore_FixedRetain(name))};
     TJSObject_SetNativeData(cls, function, &data);
+    TJSValue length;
+    TJSValue_SetInt(&length, arg_count);
+    if (!WithName(thr, NameOf("length", 6), [&](TJSFixed n) { return TJSObject_PutOwn(thr, function, n, &length, 7); })) {
+        TJSObject_AdjustGCLock(cls, function, -1);
+        TJSObject_Free(cls, function);
+        return 0;
+    }
     return function;
+}
+
+bool TJSObject_DefineMethods(TJSThread* thr, TJSObject obj, const TJSMemberEntry* table, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (!LeftOut(thr, &table[i]) && !TJSObject_DefineDelayed(thr, obj, &table[i]))
+            return false;
+    return true;
+}
+
+namespace {
+
+TJSObject NewNativeFunction(TJSThread* thr, const TJSClassOps* ops, TJSNative routine, int32_t arg_count,
+                            TJSFixed name)
+{
+    return TJSObject_NewNativeFunction(thr, TOVA_JSGC_GEN_PERMANENT, ops, routine, arg_count, name);
 }
 
 // A made object goes to the property that keeps it, which is its root from
@@ -930,15 +936,17 @@ bool Discard(TJSThread* thr, TJSObject made)
     return false;
 }
 
-TJSObject PrototypeFor(const TJSContext* ctx, int32_t kind)
+// The wrapper's prototype: the context's slot, filled from the global's
+// constructor when it was made after the slot was read.
+TJSObject PrototypeFor(TJSThread* thr, int32_t kind)
 {
-    if (!ctx)
+    if (!thr->fContext)
         return 0;
     if (kind == JS_PRM_BOOL)
-        return ctx->fBooleanPrototype;
+        return TJSContext_PrototypeOf(thr, "Boolean", 7, JS_CONTEXT_BOOLEAN_PROTOTYPE);
     if (kind == JS_PRM_STRING || kind == JS_PRM_RAWSTRING)
-        return ctx->fStringPrototype;
-    return ctx->fNumberPrototype;
+        return TJSContext_PrototypeOf(thr, "String", 6, JS_CONTEXT_STRING_PROTOTYPE);
+    return TJSContext_PrototypeOf(thr, "Number", 6, JS_CONTEXT_NUMBER_PROTOTYPE);
 }
 
 }  // namespace
@@ -989,7 +997,7 @@ TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v)
         TJSObject_AdjustGCLock(cls, TJSObject(v->fWord1), 1);
         return TJSObject(v->fWord1);
     } else if (v->fKind == JS_PRM_UNDEFINED || v->fKind == JS_PRM_NULL) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "fail to convert %s to object",
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NoObject),
                                     reinterpret_cast<uintptr_t>(v->fKind == JS_PRM_NULL ? "null" : "undefined"));
         return 0;
     } else {
@@ -1008,7 +1016,7 @@ TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v)
         return 0;
     }
     TJSObject_SetClass(cls, wrapper, ops);
-    if (const TJSObject proto = PrototypeFor(thr->fContext, v->fKind))
+    if (const TJSObject proto = PrototypeFor(thr, v->fKind))
         TJSObject_SetPrototype(cls, wrapper, proto);
     TJSObject_SetValue(cls, wrapper, &own);
     return wrapper;
@@ -1092,7 +1100,7 @@ TJSFixed NameOfValue(TJSThread* thr, const TJSValue* v)
 
 bool Answer(TJSThread* thr, bool ok, TJSValue* result)
 {
-    ok = ok && TJSThread_SetResult(thr, result);
+    ok = ok && TJSThread_ReturnValue(thr, result);
     TJSValue_Dispose(result);
     return ok;
 }
@@ -1108,14 +1116,14 @@ int32_t ProtoValueOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TJSValue result;
     TJSObjectProto_ValueOf(self, &result);
-    return TJSThread_SetResult(thr, &result) ? 0 : -1;
+    return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
 }
 
 int32_t ProtoHasOwnProperty(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue arg, result;
     TJSRegArray_GetCopy(regs, 0, &arg);
-    return TJSObjectProto_HasOwnProperty(thr, self, &arg, &result) && TJSThread_SetResult(thr, &result) ? 0 : -1;
+    return TJSObjectProto_HasOwnProperty(thr, self, &arg, &result) && TJSThread_ReturnValue(thr, &result) ? 0 : -1;
 }
 
 int32_t ProtoIsPrototypeOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -1123,14 +1131,14 @@ int32_t ProtoIsPrototypeOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
     TJSValue arg, result;
     TJSRegArray_GetCopy(regs, 0, &arg);
     TJSObjectProto_IsPrototypeOf(thr, self, &arg, &result);
-    return TJSThread_SetResult(thr, &result) ? 0 : -1;
+    return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
 }
 
 int32_t ProtoPropertyIsEnumerable(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue arg, result;
     TJSRegArray_GetCopy(regs, 0, &arg);
-    return TJSObjectProto_PropertyIsEnumerable(thr, self, &arg, &result) && TJSThread_SetResult(thr, &result) ? 0
+    return TJSObjectProto_PropertyIsEnumerable(thr, self, &arg, &result) && TJSThread_ReturnValue(thr, &result) ? 0
                                                                                                             : -1;
 }
 

@@ -34,13 +34,6 @@ enum : uint32_t {
     kTJSObject_Wrapper = 0x80000,    // a wrapper of a host object
 };
 
-struct TJSRegArray;
-struct TJSEnumCursor {
-    TJSObject fObject;
-    TJSBlock fLast;  // last property visited, nil before the first
-};
-
-using TJSNative = int32_t (*)(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs);
 
 // The class operations table: 21 slots; a nil slot means "not supported".
 struct TJSClassOps {
@@ -70,6 +63,9 @@ struct TJSClassOps {
 extern const TJSClassOps kTJSPlainObjectClass;
 extern const TJSClassOps kTJSNativeFunctionClass;
 extern const TJSClassOps kTJSNativeConstructorClass;
+// The two native classes' get and has-own: "arguments" reads null.
+bool TJSFunction_GetOwnNative(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
+bool TJSFunction_HasOwnArguments(TJSThread* thr, TJSObject obj, TJSFixed name);
 // Wrappers of primitives: the own value holds the number, boolean or string.
 extern const TJSClassOps kTJSNumberClass;
 extern const TJSClassOps kTJSBooleanClass;
@@ -98,6 +94,11 @@ struct TJSMemberEntry {
     int32_t fArgCount;
     TJSObjectMaker fMaker;  // members made by TJSObject_CreateMadeMember only
 };
+// A native function object of the class (one of the two above) whose native
+// data keeps the routine, its argument count and a counted name; the caller
+// owns one lock.
+TJSObject TJSObject_NewNativeFunction(TJSThread* thr, uint16_t gen, const TJSClassOps* ops, TJSNative routine,
+                                      int32_t arg_count, TJSFixed name);
 // The creator of native methods: a native function object in the permanent generation.
 bool TJSObject_CreateNativeMember(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
                                   TJSValue* out);

@@ -7,6 +7,7 @@
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
 #include "script/tjs_symbols.h"
+#include "script/tjs_util.h"
 #include "script/tjs_pair_table.inc"
 
 namespace {
@@ -136,25 +137,32 @@ struct Parser {
         TJSThread_SetErrorLine(fThread, fLine);
         return false;
     }
-    // "missing X. " (expected nil: none) followed by what was found instead.
+    bool Syntax(int32_t message) { return Syntax(TJSCore_Message(message)); }
+    // What was expected (nil: nothing in particular) followed by what was found instead.
     bool Unexpected(const char* expected)
     {
         char message[256];
-        int32_t n = expected ? snprintf(message, sizeof message, "missing %s. ", expected) : 0;
+        int32_t n = 0;
+        if (expected) {
+            const bool name = strcmp(expected, "identifier") == 0;
+            n = JSUtil_FormatMessage(message, int32_t(sizeof message),
+                                     TJSCore_Message(name ? kTJSMessage_MissingIdentifier : kTJSMessage_MissingToken),
+                                     uintptr_t(expected));
+        }
         TJSToken t;
         if (!Peek(&t)) {
-            snprintf(message + n, sizeof message - size_t(n), "unexpected source end");
+            JSUtil_FormatMessage(message + n, int32_t(sizeof message) - n, TJSCore_Message(kTJSMessage_UnexpectedEnd), 0);
             return Syntax(message);
         }
         const int32_t kind = t.fValue.fKind;
         const bool name = kind == JS_PRM_DOTID || kind == JS_PRM_ID || kind == JS_PRM_LEFTID;
-        n += snprintf(message + n, sizeof message - size_t(n), name ? "unexpected identifier " : "unexpected symbol ");
         char text[160];
         const int32_t length = TJSValue_PrintCode(nullptr, &t.fValue);
-        if (length < int32_t(sizeof text)) {
-            const int32_t m = TJSValue_PrintCode(text, &t.fValue);
-            snprintf(message + n, sizeof message - size_t(n), "%.*s", int(m), text);
-        }
+        const int32_t m = length < int32_t(sizeof text) ? TJSValue_PrintCode(text, &t.fValue) : 0;
+        text[m] = 0;
+        JSUtil_FormatMessage(message + n, int32_t(sizeof message) - n,
+                             TJSCore_Message(name ? kTJSMessage_UnexpectedIdentifier : kTJSMessage_UnexpectedSymbol),
+                             uintptr_t(text));
         return Syntax(message);
     }
     // The expected symbol of a state: its first punctuator, or an identifier.
@@ -232,12 +240,14 @@ struct Parser {
         }
         return true;
     }
-    bool EmitOp(int32_t op, const TJSToken& at, int32_t operand1 = 0, int32_t operand2 = 0, uint32_t flags = 0)
+    bool EmitOp(int32_t op, const TJSToken& at, int32_t operand1 = 0, int32_t operand2 = 0, uint32_t flags = 0,
+                int32_t operand3 = 0)
     {
         TJSCode code{};
         code.fValue.fKind = op;
         code.fValue.fWord1 = operand1;
         code.fValue.fWords.fWord2 = operand2;
+        code.fValue.fWords.fWord3 = operand3;
         code.fOffset = at.fOffset;
         code.fLength = at.fLength;
         code.fLine = at.fLine ? at.fLine : fLine;
@@ -262,7 +272,7 @@ struct Parser {
     {
         TJSCode code;
         if (!LastRecord(&code) || !IsReferenceRecord(code))
-            return Syntax("invalid assignment");
+            return Syntax(kTJSMessage_InvalidAssignment);
         MakeReferenceRecord(&code);
         SetLastRecord(code);
         return true;
@@ -486,6 +496,9 @@ struct Expression {
         TJSCode code;
         return fP->LastRecord(&code) && IsReferenceRecord(code);
     }
+    // A name or member operand of a call, new, typeof or delete becomes a
+    // reference, so that the operation finds its base (a call's this).
+    bool TakeReference() { return LastIsReference() && MakeReference(); }
 
     // Replaces the operand records (the last `n`) by one literal record of v.
     bool ReplaceBy(int32_t n, const TJSValue& v, const TJSToken& at)
@@ -525,11 +538,11 @@ struct Expression {
             }
             return fP->EmitOp(op.fOp, op.fToken);
         case JS_RSRV_DELETE:
-        case JS_RSRV_TYPEOF: return fP->EmitOp(op.fOp, op.fToken, LastIsReference() ? 1 : 0);
+        case JS_RSRV_TYPEOF: return fP->EmitOp(op.fOp, op.fToken, TakeReference() ? 1 : 0);
         case JS_OP_INC:
         case JS_OP_DEC: return MakeReference() && fP->EmitOp(op.fOp, op.fToken);
         case JS_RSRV_NEW: {
-            const bool ref = LastIsReference();
+            const bool ref = TakeReference();
             return fP->EmitOp(JS_RSRV_NEW, op.fToken, 0, 0) && SetReferenceFlag(ref);
         }
         default: TJS_ASSERT(!"a prefix operator"); return fP->Memory();
@@ -548,7 +561,7 @@ struct Expression {
     bool Binary(const Op& op)
     {
         if (fValues.Count() < 2)
-            return fP->Syntax("missing expression");
+            return fP->Syntax(kTJSMessage_MissingExpression);
         const int32_t a = fValues.Start(1), b = fValues.Start(0);
         PopValues(2);
         if (!PushValue(a))
@@ -582,14 +595,14 @@ struct Expression {
     bool Apply(const Op& op)
     {
         if (op.fOp == JS_OP_QUESTION)
-            return fP->Syntax("missing ':'");
+            return fP->Syntax(kTJSMessage_MissingColon);
         const uint32_t flags = TJSSymbol_Flags(op.fOp);
         if ((flags & kJSSym_Prefix) && !(flags & kJSSym_Binary))
             return Unary(op);
         if (op.fOp == JS_OP_COLON) {
             // The condition, the then-part and the else-part become one value.
             if (fValues.Count() < 3)
-                return fP->Syntax("missing expression");
+                return fP->Syntax(kTJSMessage_MissingExpression);
             const int32_t a = fValues.Start(2);
             PopValues(3);
             fP->SetLabel(op.fLabel);
@@ -779,7 +792,7 @@ bool Expression::Run(uint32_t flags)
                 p.fExprFlags = op.fSavedFlags;
                 if (op.fOp == JS_OP_INDEX) {
                     if (fValues.Count() < 2)
-                        return p.Syntax("missing expression");
+                        return p.Syntax(kTJSMessage_MissingExpression);
                     const int32_t a = fValues.Start(1);
                     PopValues(2);
                     if (!PushValue(a) || !p.EmitOp(JS_OP_DOT, op.fToken))
@@ -806,7 +819,7 @@ bool Expression::Run(uint32_t flags)
             op.fToken = t;
             op.fSavedFlags = p.fExprFlags;
             op.fValues = fValues.Count();
-            op.fCalleeRef = LastIsReference();
+            op.fCalleeRef = sym == JS_OP_CALLPAREN && TakeReference();
             op.fNew = sym == JS_OP_CALLPAREN && fOps.Count() > 0 && fOps.Top().fOp == JS_RSRV_NEW;
             p.fExprFlags = sym == JS_OP_CALLPAREN ? uint32_t(kExprCall) : 0u;
             if (!PushOp(op))
@@ -867,13 +880,13 @@ bool Expression::Run(uint32_t flags)
         expect_operand = true;
     }
     if (!consumed)
-        return p.Syntax("missing expression");
+        return p.Syntax(kTJSMessage_MissingExpression);
     if (expect_operand)
-        return p.Syntax("missing expression");
+        return p.Syntax(kTJSMessage_MissingExpression);
     while (fOps.Count() > 0) {
         const Op op = fOps.Top();
         if (IsBracket(op.fOp))
-            return p.Syntax("parenthesis is not closed");
+            return p.Syntax(kTJSMessage_ParenNotClosed);
         TJSItemStack_Pop(&fOps.fStack);
         if (!Apply(op))
             return false;
@@ -902,7 +915,7 @@ bool Parser::ArrayLiteral(const TJSToken& open)
     if (++fNesting > kMaxNesting)
         return Memory();
     bool ok = EmitNamed(JS_PRM_LEFTID, TJSCore_FixedNew("Array", 5, kTJSCategory_JS), open) &&
-              EmitOp(JS_RSRV_NEW, open, 0, 0);
+              EmitOp(JS_RSRV_NEW, open, 0, 0, 0, 1);
     int32_t index = 0;
     while (ok) {
         const int32_t sym = PeekSymbol();
@@ -916,7 +929,7 @@ bool Parser::ArrayLiteral(const TJSToken& open)
             continue;
         }
         if (sym == kEnd) {
-            ok = Syntax("parenthesis is not closed");
+            ok = Syntax(kTJSMessage_ParenNotClosed);
             break;
         }
         TJSCode at{};
@@ -932,7 +945,7 @@ bool Parser::ArrayLiteral(const TJSToken& open)
             Drop();
             ++index;
         } else if (after != JS_OP_RBRACKET) {
-            ok = Syntax("parenthesis is not closed");
+            ok = Syntax(kTJSMessage_ParenNotClosed);
         }
     }
     --fNesting;
@@ -944,7 +957,7 @@ bool Parser::ObjectLiteral(const TJSToken& open)
     if (++fNesting > kMaxNesting)
         return Memory();
     bool ok = EmitNamed(JS_PRM_LEFTID, TJSCore_FixedNew("Object", 6, kTJSCategory_JS), open) &&
-              EmitOp(JS_RSRV_NEW, open, 0, 0);
+              EmitOp(JS_RSRV_NEW, open, 0, 0, 0, 1);
     bool first = true;
     while (ok) {
         int32_t sym = PeekSymbol();
@@ -954,7 +967,7 @@ bool Parser::ObjectLiteral(const TJSToken& open)
         }
         if (!first) {
             if (sym != JS_OP_COMMA) {
-                ok = Syntax("parenthesis is not closed");
+                ok = Syntax(kTJSMessage_ParenNotClosed);
                 break;
             }
             Drop();
@@ -966,7 +979,7 @@ bool Parser::ObjectLiteral(const TJSToken& open)
         }
         first = false;
         if (sym != JS_PRM_ID && sym != JS_PRM_STRING && sym != JS_PRM_INT && sym != JS_PRM_DOUBLE) {
-            ok = sym == kEnd ? Syntax("parenthesis is not closed") : Unexpected("identifier");
+            ok = sym == kEnd ? Syntax(kTJSMessage_ParenNotClosed) : Unexpected("identifier");
             break;
         }
         TJSCode key = Take();
@@ -1221,7 +1234,7 @@ bool Parser::JumpOut(int32_t base, bool is_break)
                 found = true;
                 target = is_break ? e.fLabel1 : e.fLabel2;
                 if (target < 0)
-                    return Syntax("undefined label");
+                    return Syntax(kTJSMessage_UndefinedLabel);
                 break;
             }
         } else if (IsLoop(e.fSymbol) || (is_break && e.fSymbol == JS_RSRV_SWITCH)) {
@@ -1235,7 +1248,7 @@ bool Parser::JumpOut(int32_t base, bool is_break)
             ++unwind;
     }
     if (!found)
-        return Syntax(name ? "undefined label" : is_break ? "invalid break" : "invalid continue");
+        return Syntax(name ? kTJSMessage_UndefinedLabel : is_break ? kTJSMessage_InvalidBreak : kTJSMessage_InvalidContinue);
     return EmitOp(JS_INST_J, At(keyword).fToken, target, unwind,
                   is_break ? kJSCode_BreakJump : kJSCode_ContinueJump);
 }
@@ -1322,14 +1335,15 @@ bool Parser::Reduce(int32_t base)
     case 85: case 86: case 87: ok = JumpOut(base, false); break;
     case 88: case 89: case 90: ok = JumpOut(base, true); break;
     case 91: case 92: case 93: {
-        if (state == 91) {
-            // Ended by the semicolon rule: the value is undefined.
+        // A return without its expression (ended by ";" or the semicolon
+        // rule) returns undefined, not what the registers hold.
+        if (k + 1 >= Depth() || At(k + 1).fSymbol != JS_SYM_EXPR) {
             TJSCode undefined{};
             TJSValue_SetUndefined(&undefined.fValue);
             undefined.fOffset = at.fOffset;
             undefined.fLength = at.fLength;
             undefined.fLine = at.fLine;
-            ok = Top().fSymbol == JS_OP_SEMICOLON || Emit(undefined);
+            ok = Emit(undefined);
         }
         ok = ok && EmitOp(JS_RSRV_RETURN, at, 0, 0, kJSCode_Statement);
         break;
@@ -1390,7 +1404,7 @@ bool Parser::StatementStart(int32_t base)
         const TJSFixed name = TJSFixed(t.fValue.fWord1);
         for (int32_t i = base; i < Depth(); ++i)
             if (At(i).fSymbol == JS_SYM_LABEL && At(i).fName == name)
-                return Syntax("duplicate label");
+                return Syntax(kTJSMessage_DuplicateLabel);
         const TJSToken label = Take();
         Drop();
         Entry& e = Top();
@@ -1656,7 +1670,7 @@ bool Parser::Run()
         case 99: ok = VarName(base); continue;
         case 91:
             if (fUnit->fFn->fCodeKind == JS_CODETYPE_GLOBAL) {
-                ok = Syntax("invalid return");
+                ok = Syntax(kTJSMessage_InvalidReturn);
                 continue;
             }
             if (!fExtended && (fLineBreak || symbol == JS_OP_RBRACE || symbol == kEnd)) {

@@ -1,7 +1,24 @@
 #include "script/tjs_regs.h"
 
 #include "script/tjs_engine.h"
+#include "script/tjs_object.h"
 #include "script/tjs_string.h"
+
+namespace {
+
+// A string value of a new string of the text (the value holds its reference).
+bool NewText(TJSThread* thr, const char* text, int32_t n, TJSValue* out)
+{
+    const TJSString s = TJSString_Create(text, n);
+    if (!s) {
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    TJSValue_SetString(out, s, n);
+    return true;
+}
+
+}  // namespace
 
 void TJSRegArray_Init(TJSRegArray* reg, TJSListContainer* container)
 {
@@ -35,13 +52,9 @@ bool TJSRegArray_PushString(TJSThread* thr, TJSRegArray* reg, TJSString s)
 
 bool TJSRegArray_PushText(TJSThread* thr, TJSRegArray* reg, const char* text, int32_t n)
 {
-    const TJSString s = TJSString_Create(text, n);
-    if (!s) {
-        TJSThread_SetMemoryError(thr);
-        return false;
-    }
     TJSValue v;
-    TJSValue_SetString(&v, s, n);
+    if (!NewText(thr, text, n, &v))
+        return false;
     const bool ok = TJSRegArray_Push(thr, reg, &v);
     TJSValue_Dispose(&v);  // the register holds the string now, or nobody does
     return ok;
@@ -121,4 +134,206 @@ bool TJSRegArray_SetResult(TJSThread* thr, TJSRegArray* reg, const TJSValue* v)
     TJSCompoArray_SetAt(&reg->fWindow, reg->fRet, &copy);
     TJSValue_Dispose(&old);
     return true;
+}
+
+namespace {
+
+const TJSValue kUndefinedRegister = {JS_PRM_UNDEFINED, 0, {0.0}};
+
+// Registers up to and including i exist afterwards.
+bool Extend(TJSThread* thr, TJSRegArray* reg, int32_t i)
+{
+    return i < TJSRegArray_Length(reg) || TJSRegArray_SetLength(thr, reg, i + 1);
+}
+
+void Replace(TJSRegArray* reg, int32_t i, const TJSValue* v)
+{
+    TJSValue old;
+    TJSRegArray_GetCopy(reg, i, &old);
+    TJSCompoArray_SetAt(&reg->fWindow, i, v);
+    TJSValue_Dispose(&old);
+}
+
+}  // namespace
+
+const TJSValue* TJSRegArray_LockRead(TJSRegArray* reg, int32_t i, TJSCoreVisit* visit)
+{
+    if (i < 0 || i >= TJSRegArray_Length(reg))
+        return &kUndefinedRegister;
+    return TJSCompoArray_LockAt(&reg->fWindow, i, visit);
+}
+
+void TJSRegArray_UnlockRead(TJSRegArray* reg, int32_t i, TJSCoreVisit* visit)
+{
+    if (i >= 0 && i < TJSRegArray_Length(reg))
+        TJSCompoArray_UnlockAt(&reg->fWindow, visit);
+}
+
+TJSValue* TJSRegArray_LockWrite(TJSThread* thr, TJSRegArray* reg, int32_t i, TJSCoreVisit* visit)
+{
+    if (i < 0 || !Extend(thr, reg, i))
+        return nullptr;
+    return TJSCompoArray_LockAt(&reg->fWindow, i, visit);
+}
+
+void TJSRegArray_UnlockWrite(TJSRegArray* reg, int32_t i, TJSCoreVisit* visit) { TJSRegArray_UnlockRead(reg, i, visit); }
+
+bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_t hint)
+{
+    TJSValue v;
+    TJSRegArray_GetCopy(reg, i, &v);
+    if (v.fKind != JS_PRM_OBJECT)
+        return true;
+    int32_t attempt;
+    if (reg->fConversion >= 2 * i + 2) {
+        TJSThread_RaiseError(thr, kTJSError_Type);
+        return false;
+    }
+    if (reg->fConversion < 2 * i) {
+        reg->fConversion = 2 * i;
+        attempt = 0;
+    } else {
+        attempt = reg->fConversion & 1;
+    }
+    // The call's result comes back into register i.
+    reg->fArgc = 0;
+    reg->fRet = i;
+    reg->fRefSize = 1;
+    for (; attempt < 2; ++attempt) {
+        ++reg->fConversion;
+        if (TJSObject_DefaultValue(thr, TJSObject(v.fWord1), hint, attempt))
+            return false;
+        if (TJSThread_HasError(thr))
+            return false;
+    }
+    TJSThread_RaiseError(thr, kTJSError_Type);
+    return false;
+}
+
+TJSString TJSRegArray_StringAt(TJSThread* thr, TJSRegArray* reg, int32_t i)
+{
+    if (!Extend(thr, reg, i))
+        return 0;
+    TJSValue v;
+    TJSRegArray_GetCopy(reg, i, &v);
+    if (v.fKind == JS_PRM_OBJECT) {
+        if (!TJSRegArray_ToPrimitive(thr, reg, i, 1))
+            return 0;
+        TJSRegArray_GetCopy(reg, i, &v);
+    }
+    if (v.fKind == JS_PRM_STRING)
+        return TJSString(v.fWord1);
+    TJSValue text;
+    if (!TJSValue_ToStringValue(thr, &v, &text))
+        return 0;
+    Replace(reg, i, &text);
+    return TJSString(text.fWord1);
+}
+
+namespace {
+
+// Sets register i to the default text when `missing` says it is missing.
+template <typename Missing>
+bool DefaultText(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, int32_t n, Missing missing)
+{
+    if (!missing())
+        return true;
+    TJSValue v;
+    if (!Extend(thr, reg, i) || !NewText(thr, text, n, &v))
+        return false;
+    Replace(reg, i, &v);
+    return true;
+}
+
+bool IsUndefinedAt(const TJSRegArray* reg, int32_t i)
+{
+    TJSValue v;
+    TJSRegArray_GetCopy(reg, i, &v);
+    return v.fKind == JS_PRM_UNDEFINED;
+}
+
+}  // namespace
+
+TJSString TJSRegArray_StringAtDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, int32_t n)
+{
+    if (!DefaultText(thr, reg, i, text, n, [&] { return i >= TJSRegArray_Length(reg); }))
+        return 0;
+    return TJSRegArray_StringAt(thr, reg, i);
+}
+
+TJSString TJSRegArray_StringAtOrDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, int32_t n)
+{
+    if (!DefaultText(thr, reg, i, text, n, [&] { return i >= TJSRegArray_Length(reg) || IsUndefinedAt(reg, i); }))
+        return 0;
+    return TJSRegArray_StringAt(thr, reg, i);
+}
+
+bool TJSRegArray_NumberAt(TJSThread* thr, TJSRegArray* reg, int32_t i, TJSValue* out)
+{
+    TJSValue_SetUndefined(out);
+    if (!Extend(thr, reg, i))
+        return false;
+    TJSValue v;
+    TJSRegArray_GetCopy(reg, i, &v);
+    if (v.fKind == JS_PRM_OBJECT) {
+        if (!TJSRegArray_ToPrimitive(thr, reg, i, 2))
+            return false;
+        TJSRegArray_GetCopy(reg, i, &v);
+    }
+    if (!TJSValue_IsNumber(&v)) {
+        TJSValue number;
+        TJSValue_ToNumber(&v, thr->fContext, &number);
+        Replace(reg, i, &number);
+        v = number;
+    }
+    *out = v;
+    return true;
+}
+
+bool TJSRegArray_NumberAtDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const TJSValue* def, TJSValue* out)
+{
+    if (i >= TJSRegArray_Length(reg)) {
+        *out = *def;
+        return true;
+    }
+    return TJSRegArray_NumberAt(thr, reg, i, out);
+}
+
+bool TJSRegArray_NumberAtOrDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const TJSValue* def, TJSValue* out)
+{
+    if (i >= TJSRegArray_Length(reg) || IsUndefinedAt(reg, i)) {
+        *out = *def;
+        return true;
+    }
+    return TJSRegArray_NumberAt(thr, reg, i, out);
+}
+
+TJSString TJSRegArray_Join(TJSThread* thr, TJSRegArray* reg, int32_t from, int32_t to, const char* sep, int32_t n)
+{
+    if (from < 0)
+        from += TJSRegArray_Length(reg);
+    if (from < 0)
+        from = 0;
+    const TJSString s = TJSString_Create(nullptr, 0);
+    if (!s) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    TJSStringCursor c;
+    TJSString_BeginEdit(s, &c);
+    bool ok = true;
+    for (int32_t i = from; ok && i <= to; ++i) {
+        TJSValue v;
+        TJSRegArray_GetCopy(reg, i, &v);
+        if (i > from)
+            ok = TJSString_AppendBytes(s, &c, sep, n);
+        ok = ok && TJSString_AppendValue(s, &c, &v);
+    }
+    TJSString_EndEdit(s, &c);
+    if (!ok) {
+        TJSString_AddRef(s, -1);
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    return s;
 }

@@ -42,3 +42,36 @@ bool TJSRegArray_CopyArgs(TJSThread* thr, TJSRegArray* reg, const TJSRegArray* c
 void TJSRegArray_PopCallArgs(TJSRegArray* reg);
 // Stores a duplicate of v in the result register (extended up to it).
 bool TJSRegArray_SetResult(TJSThread* thr, TJSRegArray* reg, const TJSValue* v);
+
+// The address of register i until its unlock (pass the same i). Beyond the
+// end LockRead gives a shared undefined constant, while LockWrite extends the
+// registers up to i (nil with the memory error when short), so that nothing
+// writes into the shared constant.
+const TJSValue* TJSRegArray_LockRead(TJSRegArray* reg, int32_t i, TJSCoreVisit* visit);
+void TJSRegArray_UnlockRead(TJSRegArray* reg, int32_t i, TJSCoreVisit* visit);
+TJSValue* TJSRegArray_LockWrite(TJSThread* thr, TJSRegArray* reg, int32_t i, TJSCoreVisit* visit);
+void TJSRegArray_UnlockWrite(TJSRegArray* reg, int32_t i, TJSCoreVisit* visit);
+
+// Conversion of register i to a primitive in place: an object has its
+// "toString"/"valueOf" started through the interpreter (hint 1 string, 2
+// number, 0 none), with the call's result coming back into register i. False
+// while a call runs (the asking instruction or routine runs again) or with
+// the TypeError once both attempts left an object; true when it holds a
+// primitive. The interpreter resets the conversion state after each
+// instruction it completes.
+bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_t hint);
+// Register i as a string (extending up to it): other primitives are replaced
+// by their text; an object starts its conversion and gives nil (as does an
+// error). The string is the register's (no reference given).
+TJSString TJSRegArray_StringAt(TJSThread* thr, TJSRegArray* reg, int32_t i);
+// A missing register / a missing or undefined one is first set to the text.
+TJSString TJSRegArray_StringAtDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, int32_t n);
+TJSString TJSRegArray_StringAtOrDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, int32_t n);
+// Register i as a number into out, replacing a non-number primitive by its
+// number; an object starts its conversion and gives false (as does an error).
+bool TJSRegArray_NumberAt(TJSThread* thr, TJSRegArray* reg, int32_t i, TJSValue* out);
+bool TJSRegArray_NumberAtDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const TJSValue* def, TJSValue* out);
+bool TJSRegArray_NumberAtOrDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const TJSValue* def, TJSValue* out);
+// A new string of the texts of registers from..to (a negative from counts
+// from the end) separated by sep; nil with the memory error when short.
+TJSString TJSRegArray_Join(TJSThread* thr, TJSRegArray* reg, int32_t from, int32_t to, const char* sep, int32_t n);

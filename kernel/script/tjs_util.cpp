@@ -18,6 +18,9 @@ int32_t UTF8Space(const char* text, int32_t length)
     const auto* u = reinterpret_cast<const uint8_t*>(text);
     if (u[0] == 0xA0)
         return 1;
+    // U+00A0 written as UTF-8, which the first line reads as the character it is.
+    if (length >= 2 && u[0] == 0xC2 && u[1] == 0xA0)
+        return 2;
     if (length < 3)
         return 0;
     if (u[0] == 0xE1 && u[1] == 0x9A && u[2] == 0x80)
@@ -29,6 +32,12 @@ int32_t UTF8Space(const char* text, int32_t length)
     if (u[0] == 0xE3 && u[1] == 0x80 && u[2] == 0x80)
         return 3;
     return 0;
+}
+
+bool IsUnicodeSpace(int32_t code)
+{
+    return code == 0xA0 || code == 0x1680 || (code >= 0x2000 && code <= 0x200B) || code == 0x202F ||
+           code == 0x205F || code == 0x3000;
 }
 
 }  // namespace
@@ -46,7 +55,11 @@ int32_t JSUtil_IsSpace(const char* text, int32_t length, int32_t charset)
         return StartsWith(text, length, "\xA1\xA1", 2) ? 2 : 0;
     if (charset == kTJSCharSet_UTF8)
         return UTF8Space(text, length);
-    return 0;
+    if (uint8_t(c) < 0x80)
+        return 0;
+    // The first line knows the Unicode spaces of every other set too, by the character's code.
+    const int32_t n = TJSCore_CharStep(text, length, charset);
+    return IsUnicodeSpace(TJSCore_ToUCS2(text, n, charset)) ? n : 0;
 }
 
 int32_t JSUtil_SkipSpace(const char** cursor, int32_t* length, int32_t charset)

@@ -8,8 +8,9 @@
 #include "script/tjs_core.h"
 #include "script/tjs_value.h"
 
-// Byte length of the white space at text (ASCII tab, VT, FF and space, and the
-// full-width spaces of Shift_JIS, EUC-JP and UTF-8); 0 when none. CR and LF
+// Byte length of the white space at text (ASCII tab, VT, FF and space, the
+// full-width spaces of Shift_JIS and EUC-JP, the Unicode spaces of UTF-8 and,
+// through the character's code, of every other set); 0 when none. CR and LF
 // are never white space here.
 int32_t JSUtil_IsSpace(const char* text, int32_t length, int32_t charset);
 // Moves the cursor past white space; the bytes skipped.

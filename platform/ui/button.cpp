@@ -53,16 +53,6 @@ void Click(WindowHandle w, ButtonState& s)
     Notify(w, bn::Clicked);
 }
 
-void DrawImage(gfx::DrawContext& dc, const gfx::Surface& image, const Rect& into, int32_t shift)
-{
-    const int32_t x = into.left + (into.width() - image.width()) / 2 + shift;
-    const int32_t y = into.top + (into.height() - image.height()) / 2 + shift;
-    for (int32_t iy = 0; iy < image.height(); ++iy)
-        for (int32_t ix = 0; ix < image.width(); ++ix)
-            if (x + ix >= into.left && x + ix < into.right && y + iy >= into.top && y + iy < into.bottom)
-                dc.plot(x + ix, y + iy, image.pixel(ix, iy));
-}
-
 void PaintFace(WindowHandle w, ButtonState& s);
 
 // Whether a client point lies in the ellipse over the whole client area.

@@ -1,5 +1,6 @@
-// Drawn controls: static text, one or more lines, left, centred or right.
+// Drawn controls: static text, one or more lines, left, centred or right; and pictures.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/gfx.h"
@@ -19,7 +20,24 @@ std::string WithoutMnemonics(std::string_view text)
     return out;
 }
 
+void DrawImage(gfx::DrawContext& dc, const gfx::Surface& image, const Rect& into, int32_t shift)
+{
+    const int32_t x = into.left + (into.width() - image.width()) / 2 + shift;
+    const int32_t y = into.top + (into.height() - image.height()) / 2 + shift;
+    for (int32_t iy = 0; iy < image.height(); ++iy)
+        for (int32_t ix = 0; ix < image.width(); ++ix)
+            if (x + ix >= into.left && x + ix < into.right && y + iy >= into.top && y + iy < into.bottom)
+                dc.plot(x + ix, y + iy, image.pixel(ix, iy));
+}
+
 namespace {
+
+// The pictures of picture controls, borrowed from their owners.
+std::unordered_map<WindowHandle, const gfx::Surface*>& Images()
+{
+    static std::unordered_map<WindowHandle, const gfx::Surface*> images;
+    return images;
+}
 
 void Paint(WindowHandle w)
 {
@@ -33,6 +51,11 @@ void Paint(WindowHandle w)
     if (style & ss::Sunken) {
         DrawSunkenEdge(*dc, client);
         inside = {client.left + 2, client.top + 2, client.right - 2, client.bottom - 2};
+    }
+    if ((style & ss::TypeMask) == ss::Bitmap) {
+        if (const auto found = Images().find(w); found != Images().end() && found->second)
+            DrawImage(*dc, *found->second, inside, 0);
+        return;
     }
     const text::Font* font = ControlFont(w);
     const gfx::ColorRef ink = SystemColor(WindowIsEnabled(w) ? SysColor::ButtonText : SysColor::GrayText);
@@ -67,8 +90,20 @@ LResult StaticProcedure(WindowHandle w, MessageId message, WParam wParam, LParam
         AttributesFromCreate(w, lParam);
         return 0;
     case m::NcDestroy:
+        Images().erase(w);
         AttributesForget(w);
         return 0;
+    case msg::StmSetImage: {
+        const gfx::Surface*& image = Images()[w];
+        const gfx::Surface* old = image;
+        image = reinterpret_cast<const gfx::Surface*>(lParam);
+        Invalidate(w);
+        return reinterpret_cast<LResult>(old);
+    }
+    case msg::StmGetImage: {
+        const auto found = Images().find(w);
+        return reinterpret_cast<LResult>(found == Images().end() ? nullptr : found->second);
+    }
     case m::Paint:
         Paint(w);
         return 0;

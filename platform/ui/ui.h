@@ -79,6 +79,9 @@ inline constexpr uint32_t Center = 0x0001;
 inline constexpr uint32_t Right = 0x0002;
 inline constexpr uint32_t NoPrefix = 0x0080;  // "&" is a character, not a mnemonic mark
 inline constexpr uint32_t Sunken = 0x1000;
+// A picture control: draws the picture StmSetImage gave it, centred, and no text.
+inline constexpr uint32_t Bitmap = 0x000E;
+inline constexpr uint32_t TypeMask = 0x001F;
 }  // namespace ss
 namespace bs {
 inline constexpr uint32_t PushButton = 0x0;
@@ -140,6 +143,8 @@ inline constexpr MessageId BmSetState = 0x00F3;
 inline constexpr MessageId BmClick = 0x00F5;
 inline constexpr MessageId BmGetImage = 0x00F6;
 inline constexpr MessageId BmSetImage = 0x00F7;  // lParam: const gfx::Surface* (borrowed)
+inline constexpr MessageId StmSetImage = 0x0172;  // lParam: const gfx::Surface* (borrowed); answers the old one
+inline constexpr MessageId StmGetImage = 0x0173;
 // List boxes.
 inline constexpr MessageId LbAddString = 0x0180;     // lParam: const char*
 inline constexpr MessageId LbInsertString = 0x0181;  // wParam index (-1: the end)

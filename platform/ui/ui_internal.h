@@ -39,6 +39,9 @@ void AttributesFromCreate(WindowHandle window, LParam lParam);
 // Drops a window's attributes (at NcDestroy of a control).
 void AttributesForget(WindowHandle window);
 
+// A picture centred in `into` (moved by `shift` both ways), cut at its edges.
+void DrawImage(gfx::DrawContext& dc, const gfx::Surface& image, const Rect& into, int32_t shift);
+
 // A control's text as drawn: "&x" shows x (the mnemonic mark), "&&" shows "&".
 [[nodiscard]] std::string WithoutMnemonics(std::string_view text);
 

@@ -13,6 +13,7 @@
 #include <deque>
 #include <thread>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +64,9 @@ protected:
 };
 
 // Answers the next dialog with this caption from another thread, as a user
-// would: types the texts into its controls, then presses the button (or the
-// buttons, one after the other, the last one ending the dialog).
+// would: reads the texts of the controls `read` names and whether they are
+// enabled, types the texts into its controls, then presses the button (or
+// the buttons, one after the other, the last one ending the dialog).
 class DialogAnswer {
 public:
     DialogAnswer(std::string caption, std::vector<std::pair<uint32_t, std::string>> typed, uint32_t button)
@@ -72,8 +74,8 @@ public:
     {
     }
     DialogAnswer(std::string caption, std::vector<std::pair<uint32_t, std::string>> typed,
-                 std::vector<uint32_t> buttons)
-        : m_thread([this, caption, typed, buttons] {
+                 std::vector<uint32_t> buttons, std::vector<uint32_t> read = {})
+        : m_thread([this, caption, typed, buttons, read] {
               plat::WindowHandle dialog = plat::kNoWindow;
               const auto item = [&dialog](uint32_t id) {
                   for (plat::WindowHandle child : plat::WindowChildren(dialog))
@@ -90,6 +92,10 @@ public:
                   std::this_thread::sleep_for(std::chrono::milliseconds(10));
               }
               m_bFound = dialog != plat::kNoWindow;
+              for (const uint32_t id : read) {
+                  m_texts[id] = plat::WindowGetText(item(id));
+                  m_enabled[id] = plat::ui::WindowIsEnabled(item(id));
+              }
               for (const auto& [id, text] : typed)
                   for (char c : text)
                       plat::MessageSend(item(id), plat::msg::Char, static_cast<unsigned char>(c), 0);
@@ -105,6 +111,17 @@ public:
         Wait();
         return m_bFound;
     }
+    // What a control named in `read` showed, once answered.
+    std::string Text(uint32_t id)
+    {
+        Wait();
+        return m_texts[id];
+    }
+    bool Enabled(uint32_t id)
+    {
+        Wait();
+        return m_enabled[id];
+    }
 
 private:
     void Wait()
@@ -113,6 +130,8 @@ private:
             m_thread.join();
     }
     std::atomic<bool> m_bFound{false};
+    std::map<uint32_t, std::string> m_texts;
+    std::map<uint32_t, bool> m_enabled;
     std::thread m_thread;
 };
 

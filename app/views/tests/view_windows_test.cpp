@@ -2,6 +2,9 @@
 // with them, vector-animation errors, information boxes, and the function keys the kernel feeds back.
 #include "app/dialogs/window_dialogs.h"
 #include "app/views/browser_tabs.h"
+#include "app/dialogs/info_dialogs.h"
+#include "app/shell/settings.h"
+#include "app/shell/strings.h"
 #include "app/views/tests/view_fixture.h"
 #include "platform/com/bstr.h"
 
@@ -178,14 +181,36 @@ TEST_F(WindowEventsTest, VectorAnimationErrorsGoToTheLogOrABox)
     }
 }
 
+// An anchor's information is the mail information dialog under the
+// anchor's title; a shown PDF is drawn again afterwards.
 TEST_F(WindowEventsTest, AnchorInformationIsShownUnderItsTitle)
 {
-    Procs().NXHTMLExt_NotifyAnchorEvent(User(), 18, "lat=35");
-    Procs().NXHTMLExt_NotifyAnchorEvent(User(), 13, "song");
+    struct Case {
+        long type;
+        const char* text;
+        const char* title;
+        int32_t pdfLoaded;  // what PDF_IsLoaded answers: 0 while a PDF is shown
+        int reloads;
+    };
+    const std::string caption = sk3::LoadResString(sk3::ids::kMailInfoCaption);
+    sk3::GetSettings()->SetSimulationMode(2);
+    for (const Case& c : {Case{18, "lat=35", "Location Information", 1, 0},
+                          Case{13, "song", "Full Music Download Information", 0, 1}}) {
+        SCOPED_TRACE(c.title);
+        FakeKernel().handlers["PDF_IsLoaded"] = [&c](FakeKernelCall&) { return c.pdfLoaded; };
+        const int reloads = FakeKernel().Count("ReloadContents");
+        DialogAnswer reader(caption, {}, std::vector<uint32_t>{plat::ui::IDOK}, {sk3::IDC_MAIL_TITLE, sk3::IDC_MAIL_TEXT});
+        Procs().NXHTMLExt_NotifyAnchorEvent(User(), c.type, c.text);
+        ASSERT_TRUE(reader.Found()) << "no information dialog";
+        EXPECT_EQ(reader.Text(sk3::IDC_MAIL_TITLE), c.title);
+        EXPECT_EQ(reader.Text(sk3::IDC_MAIL_TEXT), c.text);
+        EXPECT_TRUE(View().IsIdle()) << "the handset's input was not given back";
+        EXPECT_EQ(FakeKernel().Count("ReloadContents") - reloads, c.reloads);
+    }
+    // A type the table does not know opens nothing.
     Procs().NXHTMLExt_NotifyAnchorEvent(User(), 23, "ignored");
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].text, "Location Information\nlat=35");
-    EXPECT_EQ(shown[1].text, "Full Music Download Information\nsong");
+    EXPECT_EQ(plat::WindowFind("", caption), plat::kNoWindow);
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(WindowEventsTest, HeaderMarksAndTheFocusedControlFollowTheKernel)

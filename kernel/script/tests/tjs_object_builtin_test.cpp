@@ -51,7 +51,7 @@ protected:
         EXPECT_EQ(routine(&fThread, &this_value, TJSObject(function.fWord1), &regs), 0) << name;
         TJSCompoArray_Clear(&regs.fWindow);
         TJSValue_Dispose(&function);
-        return fThread.fResult;
+        return fThread.fCValue;  // what the routine returned
     }
 
     TJSValue Object(TJSObject obj)
@@ -64,15 +64,6 @@ protected:
     TJSListContainer* fContainer = nullptr;
 };
 
-// Records the calls the conversion starts.
-std::vector<TJSObject> gStarted;
-bool RecordStart(TJSThread*, TJSObject function, const TJSValue* self)
-{
-    EXPECT_EQ(self->fKind, JS_PRM_OBJECT);
-    gStarted.push_back(function);
-    return true;
-}
-
 int32_t NoRoutine(TJSThread*, TJSValue*, TJSObject, TJSRegArray*) { return 0; }
 
 const TJSMemberEntry kConversionMethods[] = {
@@ -80,7 +71,7 @@ const TJSMemberEntry kConversionMethods[] = {
     {TJSObject_CreateNativeMember, "valueOf", 7, NoRoutine, JS_ATTR_DONTENUM, 0},
 };
 
-TEST_F(ObjectBuiltinTest, DefaultValueStartsTheMethodOfTheHintAndAttempt)
+TEST_F(ObjectBuiltinTest, DefaultValueStartsNothingOutsideARunningState)
 {
     ASSERT_NE(Engine(), nullptr);
     const TJSObject proto = NewPlain();
@@ -89,30 +80,13 @@ TEST_F(ObjectBuiltinTest, DefaultValueStartsTheMethodOfTheHintAndAttempt)
     TJSObject_SetPrototype(fThread.fClass, o, proto);
     TJSValue to_string = Get(proto, "toString"), value_of = Get(proto, "valueOf");
 
-    // No interpreter to start a call: nothing is started.
+    // A state that never started has no registers to call from: nothing is
+    // started (the calls themselves are the interpreter tests').
     EXPECT_FALSE(TJSObject_DefaultValue(&fThread, o, 1, 0));
-    fThread.fStartCall = RecordStart;
-    const struct {
-        int32_t hint, retry;
-        const TJSValue* method;
-    } cases[] = {{1, 0, &to_string}, {1, 1, &value_of}, {2, 0, &value_of}, {2, 1, &to_string}, {0, 0, &value_of}};
-    for (const auto& c : cases) {
-        gStarted.clear();
-        EXPECT_TRUE(TJSObject_DefaultValue(&fThread, o, c.hint, c.retry));
-        ASSERT_EQ(gStarted.size(), 1u);
-        EXPECT_EQ(gStarted[0], TJSObject(c.method->fWord1)) << c.hint << " " << c.retry;
-    }
-    // A member that cannot be called starts nothing.
-    Name value_of_name("valueOf");
-    TJSValue one;
-    TJSValue_SetInt(&one, 1);
-    ASSERT_TRUE(TJSObject_PutOwn(&fThread, o, value_of_name, &one, 0));
-    gStarted.clear();
-    EXPECT_FALSE(TJSObject_DefaultValue(&fThread, o, 2, 0));
-    EXPECT_TRUE(gStarted.empty());
+    EXPECT_FALSE(TJSObject_DefaultValue(&fThread, o, 2, 1));
+    EXPECT_FALSE(TJSThread_HasError(&fThread));
     TJSValue_Dispose(&to_string);
     TJSValue_Dispose(&value_of);
-    gStarted.clear();
 }
 
 TEST_F(ObjectBuiltinTest, ToObjectWrapsPrimitivesAndRefusesUndefinedAndNull)
@@ -156,15 +130,15 @@ TEST_F(ObjectBuiltinTest, ToObjectWrapsPrimitivesAndRefusesUndefinedAndNull)
     ASSERT_TRUE(fThread.fFlags & kTJSThread_ErrorPending);
     EXPECT_EQ(fThread.fErrorType, kTJSError_Type);
     ASSERT_NE(fThread.fErrorMessage, 0u);
-    EXPECT_TRUE(TJSString_EqualsCS(fThread.fErrorMessage, "fail to convert undefined to object"));
+    EXPECT_TRUE(TJSString_EqualsCS(fThread.fErrorMessage, "undefined cannot be converted to an object."));
     // The first error stays.
     TJSValue null;
     TJSValue_SetNull(&null);
     EXPECT_EQ(TJSObject_ToObject(&fThread, TOVA_JSGC_GEN_TEMPORARY, &null), 0u);
-    EXPECT_TRUE(TJSString_EqualsCS(fThread.fErrorMessage, "fail to convert undefined to object"));
+    EXPECT_TRUE(TJSString_EqualsCS(fThread.fErrorMessage, "undefined cannot be converted to an object."));
     TJSThread_ClearError(&fThread);
     EXPECT_EQ(TJSObject_ToObject(&fThread, TOVA_JSGC_GEN_TEMPORARY, &null), 0u);
-    EXPECT_TRUE(TJSString_EqualsCS(fThread.fErrorMessage, "fail to convert null to object"));
+    EXPECT_TRUE(TJSString_EqualsCS(fThread.fErrorMessage, "null cannot be converted to an object."));
 }
 
 TJSObject gInstalledOn = 0;

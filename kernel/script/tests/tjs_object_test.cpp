@@ -170,9 +170,10 @@ TEST_F(ObjectTest, DelayedMemberIsMadeOnceOnFirstRead)
     // Storing the made object lowered the holder's youngest referenced generation.
     EXPECT_EQ(TJSObject_YoungestReferenced(Engine(), proto), TOVA_JSGC_GEN_PERMANENT);
 
-    const TJSClassOps* ops = TJSObject_Class(Engine(), TJSObject(first.fWord1));
+    // The made function runs the entry's routine (a native frame enters it).
+    const auto routine = reinterpret_cast<TJSNative>(TJSObject_NativeData(Engine(), TJSObject(first.fWord1)).fWord1);
     gCalls = 0;
-    ops->fCall(&fThread, nullptr, TJSObject(first.fWord1), nullptr);
+    routine(&fThread, nullptr, TJSObject(first.fWord1), nullptr);
     EXPECT_EQ(gCalls, 1);
     for (TJSObject obj : {proto, o})
         TJSObject_AdjustGCLock(Engine(), obj, -1);
@@ -339,6 +340,7 @@ TEST_F(ObjectTest, RefusedAllocationRetriesOnceAfterACollection)
 TEST_F(ObjectTest, RefusedNewPropertyIsTheMemoryErrorAndKeepsNoReference)
 {
     ASSERT_NE(Engine(), nullptr);
+    Engine()->fCollect = nullptr;  // a collection would retry the refused property
     const TJSObject o = NewPlain();
     TJSValue text = Str("value");
     Name n("n");
@@ -359,6 +361,9 @@ bool Scenario(TJSContext* ctx, bool* memory_error)
     TJSThread thr{};
     thr.fContext = ctx;
     thr.fClass = TJSClass_New();
+    // Without a collector: with one, a refused allocation is retried and succeeds.
+    if (thr.fClass)
+        thr.fClass->fCollect = nullptr;
     if (!thr.fClass)
         return false;
     bool ok = false;

@@ -149,18 +149,18 @@ TEST_F(ParseTest, ExpressionsCompileToPostfixRecordsFoldingConstants)
         {"7 / 2 + 6 / 3", "5.5 end"},
         {"x = y = 1", "&x &y 1 = = end"},
         {"a.b.c = d[e]", "a &b . &c .<2> d e . = end"},
-        {"f(1, g(2), 3)", "f 1 g 2 [call]1r 3 [call]3r end"},
-        {"f()()", "f [call]0r [call]0 end"},
-        {"new F", "F new0r end"},
-        {"new F(1, 2).x", "F 1 2 new2r &x . end"},
+        {"f(1, g(2), 3)", "&f 1 &g 2 [call]1r 3 [call]3r end"},
+        {"f()()", "&f [call]0r [call]0 end"},
+        {"new F", "&F new0r end"},
+        {"new F(1, 2).x", "&F 1 2 new2r &x . end"},
         {"a++ + --b", "&a ++<2> &b -- +<2> end"},
-        {"typeof a, delete b.c, typeof 1", "a typeof b &c . delete , 1 typeof , end"},
+        {"typeof a, delete b.c, typeof 1", "&a typeof b &c .<2> delete , 1 typeof , end"},
         {"a && b && c || d", "a &&>5 b &&>5 c ||>7 d end"},
         {"a ? b : c ? d : e", "a ?>4 b :>9 c ?>8 d :>9 e end"},
         {"a ? b = 1 : c", "a ?>6 &b 1 = :>7 c end"},
         {"a ? b : c = 1", "a ?>4 b :>7 &c 1 = end"},
-        {"x = [1,,3]", "&x &Array new0 0 1 .=2 2 3 .=2 = end"},
-        {"x = {a:1, 'b':2, 3:4}", "&x &Object new0 .a 1 .=2 'b' 2 .=2 3 4 .=2 = end"},
+        {"x = [1,,3]", "&x &Array new0r 0 1 .=2 2 3 .=2 = end"},
+        {"x = {a:1, 'b':2, 3:4}", "&x &Object new0r .a 1 .=2 'b' 2 .=2 3 4 .=2 = end"},
         {"x = function (a) { return a }", "&x [function] = end"},
         {"a in b, a instanceof c", "a b in a c instanceof , end"},
         {"x += 1, y >>>= 2", "&x 1 += &y 2 >>>= , end"},
@@ -199,12 +199,12 @@ TEST_F(ParseTest, StatementsCompileToTheirShapes)
         {"with (o) { while (1) { break; } }", "o with 1 JF>6 JMP>6 JMP>2 PopWith end"},
         {"a = 1\nb = 2", "&a 1 = &b 2 = end"},
         {"x\n++y", "x &y ++ end"},
-        {"return;", "return end"},
+        {"return;", "undefined return end"},
         {"function f(a, b) { return a + b }", "end"},
         {"throw e", "e throw end"},
         {"{ a; { b } }", "a b end"},
         {";;", "end"},
-        {"/re/.test(s)", "object &test . s [call]1r end"},
+        {"/re/.test(s)", "object &test .<2> s [call]1r end"},
         // A construct ends before the token after it, even one of its own kind.
         {"for (;;i++) {}\nfor (;;) {}", "for &i ++<2> JMP>1 for JMP>5 end"},
         {"while (1) { break\nbreak }", "1 JF>5 JMP>5 JMP>5 JMP>0 end"},
@@ -239,31 +239,31 @@ TEST_F(ParseTest, SyntaxErrorsSayWhatWasMissingAndWhere)
         const char* source;
         const char* error;
     } cases[] = {
-        {"return 1", "error: invalid return @1"},
-        {"3 = 4", "error: invalid assignment @1"},
-        {"f() = 1", "error: invalid assignment @1"},
-        {"++f()", "error: invalid assignment @1"},
-        {"a + b = 1", "error: invalid assignment @1"},
-        {"(1 + 2", "error: parenthesis is not closed @1"},
-        {"a ? b", "error: missing ':' @1"},
-        {"else", "error: unexpected symbol else @1"},
-        {"a\n\nb c", "error: missing ;. unexpected identifier c @3"},
-        {"if x", "error: missing (. unexpected identifier x @1"},
-        {"if (a", "error: missing ). unexpected source end @1"},
-        {"x: x: ;", "error: duplicate label @1"},
-        {"x: { continue x; }", "error: undefined label @1"},
-        {"break;", "error: invalid break @1"},
-        {"continue;", "error: invalid continue @1"},
-        {"while (1) { break y; }", "error: undefined label @1"},
-        {"var 1", "error: missing identifier. unexpected symbol 1 @1"},
-        {"function (a) {}", "error: missing identifier. unexpected symbol ( @1"},
-        {"function f(a,) {}", "error: missing identifier. unexpected symbol ) @1"},
-        {"function f() {", "error: missing }. unexpected source end @1"},
-        {"a +", "error: missing expression @1"},
-        {"x = [1, 2", "error: parenthesis is not closed @1"},
-        {"x = {a 1}", "error: missing :. unexpected symbol 1 @1"},
-        {"}", "error: unexpected symbol } @1"},
-        {"a.if", "error: missing identifier. unexpected symbol if @1"},
+        {"return 1", "error: There is an invalid return statement. @1"},
+        {"3 = 4", "error: Assignment operator appears at an invalid position. @1"},
+        {"f() = 1", "error: Assignment operator appears at an invalid position. @1"},
+        {"++f()", "error: Assignment operator appears at an invalid position. @1"},
+        {"a + b = 1", "error: Assignment operator appears at an invalid position. @1"},
+        {"(1 + 2", "error: Parenthesis is not closed. @1"},
+        {"a ? b", "error: Ternary operator ':' is missing. @1"},
+        {"else", "error: This is an unexpected symbol. else @1"},
+        {"a\n\nb c", "error: ; is missing. This is an unexpected identifier. c @3"},
+        {"if x", "error: ( is missing. This is an unexpected identifier. x @1"},
+        {"if (a", "error: ) is missing. Source code is incomplete. @1"},
+        {"x: x: ;", "error: Label name is duplicated. @1"},
+        {"x: { continue x; }", "error: Undefined label has been used. @1"},
+        {"break;", "error: Label used in the break statement does not exist. @1"},
+        {"continue;", "error: Label used in the continue statement does not exist. @1"},
+        {"while (1) { break y; }", "error: Undefined label has been used. @1"},
+        {"var 1", "error: Identifier is missing. This is an unexpected symbol. 1 @1"},
+        {"function (a) {}", "error: Identifier is missing. This is an unexpected symbol. ( @1"},
+        {"function f(a,) {}", "error: Identifier is missing. This is an unexpected symbol. ) @1"},
+        {"function f() {", "error: } is missing. Source code is incomplete. @1"},
+        {"a +", "error: Expression is missing. @1"},
+        {"x = [1, 2", "error: Parenthesis is not closed. @1"},
+        {"x = {a 1}", "error: : is missing. This is an unexpected symbol. 1 @1"},
+        {"}", "error: This is an unexpected symbol. } @1"},
+        {"a.if", "error: Identifier is missing. This is an unexpected symbol. if @1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Compile(c.source), c.error) << c.source;
@@ -272,7 +272,7 @@ TEST_F(ParseTest, SyntaxErrorsSayWhatWasMissingAndWhere)
 TEST_F(ParseTest, ExtendedModeWantsEverySemicolon)
 {
     fContext.fOptions = kTJSOption_Extended;
-    EXPECT_EQ(Compile("a = 1\nb = 2"), "error: missing ;. unexpected identifier b @2");
+    EXPECT_EQ(Compile("a = 1\nb = 2"), "error: ; is missing. This is an unexpected identifier. b @2");
     EXPECT_EQ(Compile("a = 1;\nb = 2;"), "&a 1 = &b 2 = end");
 }
 
@@ -295,6 +295,9 @@ bool ParseScenario(TJSContext* ctx, bool* memory_error)
     TJSThread thr{};
     thr.fContext = ctx;
     thr.fClass = TJSClass_New();
+    // Without a collector: with one, a refused allocation is retried and succeeds.
+    if (thr.fClass)
+        thr.fClass->fCollect = nullptr;
     bool ok = false;
     if (thr.fClass) {
         const char* source =

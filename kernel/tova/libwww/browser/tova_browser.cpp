@@ -350,6 +350,8 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
         TBrowserPane_SetupContentRequest(&window->fRootPane, &request);
         result = TBrowser_PostLoadRequest(browser, &window->fRootPane, nullptr, &request, nullptr, entry, nullptr);
     } else if (made == TOVA_E_OK && request.fScheme != -1) {
+        if (historyURL)
+            TBrowserHistory_PanePreLoad(&window->fHistory, &window->fRootPane, &request);
         const bool recorded = !historyURL || TBrowserWindow_PushHistory(window, historyURL);
         historyURL = nullptr;
         if (recorded)
@@ -430,10 +432,12 @@ tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentR
     if (!text)
         return tova_false;
     // A load of the page already current (a reload, a refresh) is no step of
-    // its own; a form sent to the page's own address is.
+    // its own; a form sent to the page's own address is. The entry stays
+    // itself: the marks of a same-document load have nothing to replace.
     const bool form = (request->fFlag & TOVA_CONTENT_FLAG_FORM) != 0;
-    if (const TBrowserHistoryEntry* current = window->fHistory.fCurrentEntry;
+    if (TBrowserHistoryEntry* current = window->fHistory.fCurrentEntry;
         !form && current && std::strcmp(current->fURL, text) == 0) {
+        current->fNodeFlags &= ~kBrowserHistoryNode_Cleared;
         tova_std_memory_free(text);
         return tova_true;
     }
@@ -494,7 +498,7 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
     // followed a link) loads only the frames that differ.
     const bool samePage = history->fCurrentEntry && std::strcmp(history->fCurrentEntry->fURL, to->fURL) == 0 &&
                           (window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
-    TBrowserHistory_StoreCurrent(history);
+    TBrowserHistory_RecordCurrent(history);
     (void)TBrowserHistory_MoveTo(history, history->fCurrentIndex + steps);
     if (samePage && TBrowserHistory_RestoreChangedFrames(window, 0x2000u | kBy_HistoryStep) >= 0)
         return;
@@ -602,7 +606,7 @@ int32_t TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window)
     if (!content || !TContent_URL(content))
         return 0;
     // The page that goes keeps its title and place in the history.
-    TBrowserHistory_StoreCurrent(&window->fHistory);
+    TBrowserHistory_RecordCurrent(&window->fHistory);
     if (!TBrowserPane_LoadBlank(root, TContent_URL(content), content->fFlag & 0xFDF000u))
         return 0;
     if (root->fPage.fFlags & TOVA_PANE_STARTED) {
@@ -637,7 +641,7 @@ int32_t TBrowser_ClearForNextLoad(TBrowser* browser, TBrowserWindow* window)
     TBrowserPane* root = &window->fRootPane;
     if (!(root->fPage.fFlags & TOVA_PANE_STARTED) || !root->fPageContent)
         return 0;
-    TBrowserHistory_StoreCurrent(&window->fHistory);
+    TBrowserHistory_RecordCurrent(&window->fHistory);
     (void)TBrowserHistory_SetPaneNodeFlags(&window->fHistory, root, kBrowserHistoryNode_Cleared, tova_true);
     TBrowserPane_ResetTree(root, kBrowserPaneClose_Clear);
     return 1;
@@ -704,6 +708,16 @@ int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
     const tova_bool carried = command->u.fLoad.fCarried;
     // Starting the request hands its data to the content; the history keeps them too.
     TPostData* post = request->fPostData ? TPostData_Ref(request->fPostData) : nullptr;
+    // A page's new document is a step of the window's history: the page it
+    // replaces hears of it before the request starts (a move within the
+    // page changes what the page shows). A load that takes nothing leaves
+    // the entry's marks as they were.
+    TBrowserHistoryEntry* left = pane->fWindow->fHistory.fCurrentEntry;
+    const uint32_t leftMarks = left ? left->fNodeFlags : 0;
+    const bool pageStep = reply.fAnswer != 0 && carried && command->fRequester && pane == &pane->fWindow->fRootPane &&
+                          !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT));
+    if (pageStep)
+        TBrowserHistory_PanePreLoad(&pane->fWindow->fHistory, pane, request);
     const int32_t started = reply.fAnswer != 0 && carried
                                 ? TBrowserPane_StartRequest(pane, request, &command->fOrigin, command->fNoticeObject,
                                                             &taken)
@@ -712,9 +726,10 @@ int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
         result = 0;
     // The window's own locations are in its history from the start; a
     // page's new document (a link, a form, a refresh) is once the host let it go.
-    if (started == TOVA_E_OK && taken && command->fRequester && pane == &pane->fWindow->fRootPane &&
-        !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT)))
+    if (started == TOVA_E_OK && taken && pageStep)
         (void)TBrowserWindow_AddHistoryEntry(pane->fWindow, request, post);
+    else if (pageStep && left && left == pane->fWindow->fHistory.fCurrentEntry)
+        left->fNodeFlags = leftMarks;
     if (post)
         TPostData_Delete(post);
     // A history load that was turned down or went nowhere is through with its entry.
@@ -1010,6 +1025,8 @@ void Teardown(TBrowser* browser)
         TBrowser_WindowDelete(browser, browser->fWindows);
     BrowserWindowClass_Finalize(&browser->fBrowserWindowClass);
     BrowserWindowClass_Finalize(&browser->fViewerWindowClass);
+    BrowserVisitClass_Finalize(&browser->fVisitClass);
+    BrowserHistoryClass_Finalize(&browser->fHistoryClass);
     if (built >= kBuilt_Queue)
         TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
     TPageDepotClass_UnregisterEngine(TBrowser_PageDepotClass(browser));
@@ -1104,6 +1121,8 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
                               &browser->fMIMEInfo);
     UserContent_Initialize(&browser->fPageSaveContentClass, &browser->fContentClass, TBrowser_ItemTree(browser),
                            nullptr);
+    // Its contents are a saved page's: the history and the window's queries know them by that kind.
+    browser->fPageSaveContentClass.fBase.fType = TOVA_MULTICONTENT_SAVEDPAGE;
     if (!TBrowser_InitPageClasses(browser))
         return Fail(browser);
     browser->fBuilt = kBuilt_Pages;

@@ -396,7 +396,6 @@ struct TBrowserWindow {
     TBrowserPane* fPrevSelectedPane;
     TBrowserPane* fFirstFocusPane;
     TBrowserPane* fTopPane;
-    uint32_t fHistoryFlags;     // 0x4 a history move waits for the host's answer
     int32_t fDisplayDevice;     // the device whose display and embed interfaces the window draws through
     TBrowserPane* fActionPane;  // the pane whose layout holds the next action event's target, none
     uint32_t fVisitOption;      // 0x2 visits are recorded though the window defers its loads

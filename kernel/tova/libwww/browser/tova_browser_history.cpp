@@ -56,6 +56,11 @@ void FreeEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
     }
     if (history->fPendingEntry == entry)
         history->fPendingEntry = nullptr;
+    // An embedder's deletion takes the entry over; the pointers at it are gone already.
+    if (history->fClass && history->fClass->fDeleteEntryProc) {
+        (void)history->fClass->fDeleteEntryProc(history, entry);
+        return;
+    }
     FreeEntryRecord(entry);
 }
 
@@ -93,6 +98,20 @@ void DropForward(TBrowserHistory* history)
         DropNewest(history);
 }
 
+// The oldest entries go until the class's limit holds, but the entry before
+// the current one stays while newer ones follow it (back must still lead
+// somewhere), and the current one always stays.
+void TrimAfterRecord(TBrowserHistory* history)
+{
+    const int32_t limit = Limit(history);
+    while (history->fLength > limit) {
+        const TBrowserHistoryEntry* current = history->fCurrentEntry;
+        if (!current || history->fHeadEntry == current || (current->fNext && history->fHeadEntry == current->fPrev))
+            break;
+        DropOldest(history);
+    }
+}
+
 }  // namespace
 
 void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry)
@@ -126,12 +145,28 @@ void iTBrowserHistory_DeleteEntry(TBrowserHistory* history, TBrowserHistoryEntry
     FreeEntry(history, entry);
 }
 
-void BrowserHistoryClass_Initialize(TBrowserHistoryClass* klass)
+void BrowserHistoryClass_Initialize(TBrowserHistoryClass* klass, TBrowserHistoryChangedProc changed)
 {
+    *klass = TBrowserHistoryClass{};
     klass->fMaxEntries = 10;
     klass->fTextBudget = -1;
     klass->fRequestFlags = 0x500;
     klass->fMaxMultiContents = 2;
+    klass->fChangedProc = changed;
+}
+
+void BrowserHistoryClass_SetChangedProc(TBrowserHistoryClass* klass, TBrowserHistoryChangedProc changed)
+{
+    if (klass)
+        klass->fChangedProc = changed;
+}
+
+void BrowserHistoryClass_Finalize(TBrowserHistoryClass* klass) { (void)klass; }
+
+void iTBrowserHistory_Changed(TBrowserHistory* history, int32_t busy)
+{
+    if (history && history->fClass && history->fClass->fChangedProc)
+        history->fClass->fChangedProc(history, busy);
 }
 
 tova_bool TBrowserHistory_Initialize(TBrowserHistory* history, TBrowserHistoryClass* klass, TBrowser* browser,
@@ -157,6 +192,40 @@ void TBrowserHistory_Finalize(TBrowserHistory* history)
     history->fCurrentIndex = -1;
 }
 
+void TBrowserHistory_DeleteAll(TBrowserHistory* history)
+{
+    while (history->fHeadEntry)
+        iTBrowserHistory_DeleteEntry(history, history->fHeadEntry);
+    TOVA_ASSERT_MSG(history->fLength == 0 && !history->fCurrentEntry, "self->fLength == 0");
+}
+
+int32_t iTBrowserHistory_Distance(const TBrowserHistory* history, const TBrowserHistoryEntry* from,
+                                  const TBrowserHistoryEntry* to)
+{
+    int32_t fromIndex = -1, toIndex = -1, index = 0;
+    for (const TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext, ++index) {
+        fromIndex = e == from ? index : fromIndex;
+        toIndex = e == to ? index : toIndex;
+    }
+    return fromIndex < 0 || toIndex < 0 ? 0 : toIndex - fromIndex;
+}
+
+void iTBrowserHistory_PurgeMarked(TBrowserHistory* history, TBrowserHistoryEntry* left)
+{
+    if (!left || left == history->fCurrentEntry)
+        return;
+    bool found = false;
+    for (const TBrowserHistoryEntry* e = history->fHeadEntry; e && !found; e = e->fNext)
+        found = e == left;
+    if (!found)
+        return;
+    const bool drop = (history->fFlag & kBrowserHistory_DropCurrentWhenLeft) ||
+                      (left->fNodeFlags & kBrowserHistoryNode_NotToKeep);
+    history->fFlag &= ~kBrowserHistory_DropCurrentWhenLeft;
+    if (drop)
+        iTBrowserHistory_DeleteEntry(history, left);
+}
+
 TBrowserHistoryEntry* TBrowserHistory_EntryAt(const TBrowserHistory* history, int32_t index)
 {
     if (index < 0 || index >= history->fLength)
@@ -178,18 +247,21 @@ tova_bool TBrowserHistory_MoveTo(TBrowserHistory* history, int32_t index)
     TBrowserHistoryEntry* entry = TBrowserHistory_EntryAt(history, index);
     if (!entry)
         return tova_false;
-    if (history->fCurrentEntry != entry)
-        iTBrowserHistory_WipePasswords(history->fCurrentEntry);
+    TBrowserHistoryEntry* left = history->fCurrentEntry;
+    if (left != entry)
+        iTBrowserHistory_WipePasswords(left);
     history->fCurrentEntry = entry;
     history->fCurrentIndex = index;
+    if (left != entry)
+        iTBrowserHistory_PurgeMarked(history, left);
     return tova_true;
 }
 
-void TBrowserHistory_StoreCurrent(TBrowserHistory* history)
+tova_bool TBrowserHistory_RecordCurrent(TBrowserHistory* history)
 {
     TBrowserHistoryEntry* entry = history->fCurrentEntry;
     if (!entry || !history->fWindow)
-        return;
+        return tova_false;
     TBrowserPane* root = &history->fWindow->fRootPane;
     TBrowserHistory_RecordFrames(history->fWindow, entry);
     // Each frame's values go into the node just recorded for it.
@@ -203,6 +275,29 @@ void TBrowserHistory_StoreCurrent(TBrowserHistory* history)
             entry->fTitleCharSet = root->fTitleCharSet;
         }
     }
+    return tova_true;
+}
+
+tova_bool TBrowserHistory_RecordCurrentWithoutForms(TBrowserHistory* history)
+{
+    if (!TBrowserHistory_RecordCurrent(history))
+        return tova_false;
+    TBrowserHistoryEntry* entry = history->fCurrentEntry;
+    iTBrowserHistory_DeleteFormValues(entry->fForms);
+    entry->fForms = nullptr;
+    // The frames' nodes were just made again; their values go with the root's.
+    struct Drop {
+        static void Tree(THistoryPaneNode* node)
+        {
+            for (; node; node = node->fNextSibling) {
+                iTBrowserHistory_DeleteFormValues(node->fForms);
+                node->fForms = nullptr;
+                Tree(node->fFirstSubPane);
+            }
+        }
+    };
+    Drop::Tree(entry->fSubPanes);
+    return tova_true;
 }
 
 tova_bool TBrowserHistory_SetPaneNodeFlags(TBrowserHistory* history, const TBrowserPane* pane, uint32_t flags,
@@ -215,14 +310,15 @@ tova_bool TBrowserHistory_SetPaneNodeFlags(TBrowserHistory* history, const TBrow
     return tova_true;
 }
 
-void TBrowserHistory_ClearAround(TBrowserHistory* history, tova_bool behind, tova_bool ahead)
+void TBrowserHistory_Clear(TBrowserHistory* history, tova_bool older, tova_bool newer)
 {
-    if (!history->fCurrentEntry)
-        return;
-    if (ahead)
-        DropForward(history);
-    while (behind && history->fHeadEntry != history->fCurrentEntry)
-        DropOldest(history);
+    if (history->fCurrentEntry) {
+        if (newer)
+            DropForward(history);
+        while (older && history->fHeadEntry != history->fCurrentEntry)
+            DropOldest(history);
+    }
+    iTBrowserHistory_Changed(history, 0);
 }
 
 void TBrowserHistory_TrimToMax(TBrowserHistory* history)
@@ -250,17 +346,31 @@ tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
     }
     entry->fURL = url;
     entry->fFocus = -1;
-    TBrowserHistory_StoreCurrent(history);
-    DropForward(history);
-    entry->fPrev = history->fCurrentEntry;
-    iTBrowserHistory_WipePasswords(history->fCurrentEntry);
-    if (history->fCurrentEntry)
-        history->fCurrentEntry->fNext = entry;
+    (void)TBrowserHistory_RecordCurrent(history);
+    TBrowserHistoryEntry* left = history->fCurrentEntry;
+    // A pane whose page was marked to keep the steps ahead (the page that
+    // takes a same-document or a cleared page's place) leaves them; the mark
+    // is read once.
+    const bool keepForward = left && (left->fNodeFlags & kBrowserHistoryNode_KeepForward);
+    if (left)
+        left->fNodeFlags &= ~kBrowserHistoryNode_KeepForward;
+    if (!keepForward)
+        DropForward(history);
+    entry->fPrev = left;
+    entry->fNext = left ? left->fNext : nullptr;
+    iTBrowserHistory_WipePasswords(left);
+    if (entry->fNext)
+        entry->fNext->fPrev = entry;
+    if (left)
+        left->fNext = entry;
     else
         history->fHeadEntry = entry;
     history->fCurrentEntry = entry;
-    history->fCurrentIndex = history->fLength++;
-    TBrowserHistory_TrimToMax(history);
+    ++history->fCurrentIndex;
+    ++history->fLength;
+    iTBrowserHistory_PurgeMarked(history, left);
+    TrimAfterRecord(history);
+    iTBrowserHistory_Changed(history, 0);
     return tova_true;
 }
 

@@ -13,13 +13,34 @@ struct TBrowser;
 struct TBrowserWindow;
 struct TBrowserPane;
 struct TBrowserHistoryForm;
+struct TBrowserHistoryEntry;
+struct TBrowserHistoryPaneEntry;
+struct TBrowserHistory;
+struct TContentRequest;
 struct TPostData;
+struct TRequestOrigin;
+
+// What an embedder of the browser may put in place of the history's own
+// steps. The changed procedure hears 1 when a move starts and again once its
+// loads are asked for, 0 after a page was recorded and after a clear.
+using TBrowserHistoryChangedProc = void (*)(TBrowserHistory* history, int32_t busy);
+// Deletes the entry the history has already unlinked; returns its newer neighbour.
+using TBrowserHistoryDeleteEntryProc = TBrowserHistoryEntry* (*)(TBrowserHistory* history,
+                                                                 TBrowserHistoryEntry* entry);
+using TBrowserHistoryGoProc = int32_t (*)(TBrowserHistory* history, int32_t steps, int32_t count,
+                                          const TBrowserHistoryPaneEntry* list, const TRequestOrigin* origin);
+using TBrowserHistoryPreLoadProc = void (*)(TBrowserHistory* history, TBrowserPane* pane,
+                                            const TContentRequest* request);
 
 struct TBrowserHistoryClass {
     int32_t fMaxEntries;        // 10; below 1 only the current page is kept
     int32_t fTextBudget;        // -1: no limit on saved form texts per page
     uint32_t fRequestFlags;     // 0x500: given to every request a history move makes
     int32_t fMaxMultiContents;  // 2
+    TBrowserHistoryChangedProc fChangedProc;          // none from the browser
+    TBrowserHistoryDeleteEntryProc fDeleteEntryProc;  // none: the history's own deletion
+    TBrowserHistoryGoProc fGoProc;                    // none: iTBrowserHistory_GoDefault
+    TBrowserHistoryPreLoadProc fPreLoadProc;          // none: iTBrowserHistory_PanePreLoadDefault
 };
 
 // A pane-node of an entry's tree: one frame of the page with what it showed
@@ -63,8 +84,25 @@ struct TBrowserHistoryEntry {
     TPostData* fPostData;         // a page a form sent by POST: what it sent (one reference)
 };
 
-// Node flags: 0x18 marks a page cleared for want of memory.
-enum : uint32_t { kBrowserHistoryNode_Cleared = 0x18 };
+// Node flags of an entry's root. Not-to-keep: the entry goes when the window
+// leaves it (a page from a saved page, one the network marked so, one a
+// same-document load replaces). Keep-forward: the next page recorded for the
+// pane leaves the newer entries (read once). A page cleared for want of
+// memory carries both: the page that takes its place takes its entry's.
+enum : uint32_t {
+    kBrowserHistoryNode_NotToKeep = 0x8,
+    kBrowserHistoryNode_KeepForward = 0x10,
+    kBrowserHistoryNode_Cleared = 0x18,
+};
+
+// History flags: 0x1 the current entry goes when it is left; 0x4 a move
+// waits for the host's answer; 0x8 and 0x10 (TOVA_BRHISTORY_SERIALIZING and
+// _DESERIALIZING) while written or read. Any of 0x1A keeps moves out.
+enum : uint32_t {
+    kBrowserHistory_DropCurrentWhenLeft = 0x1,
+    kBrowserHistory_MoveRunning = 0x4,
+    kBrowserHistory_BusyMask = 0x1A,
+};
 
 struct TBrowserHistory {
     TBrowserHistoryClass* fClass;
@@ -75,7 +113,7 @@ struct TBrowserHistory {
     int32_t fLength;
     int32_t fCurrentIndex;                // -1 with no current entry
     TBrowserHistoryEntry* fPendingEntry;  // the entry a history load goes to, none
-    uint32_t fFlag;                       // TOVA_BRHISTORY_SERIALIZING 0x8 / 0x10 while written / read
+    uint32_t fFlag;                       // kBrowserHistory_* and TOVA_BRHISTORY_* bits
     void* fSerialCtx;                     // that run's context
 };
 
@@ -84,23 +122,52 @@ void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry);
 // Unlinks the entry from the history and frees it (loads still going to it go nowhere).
 void iTBrowserHistory_DeleteEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry);
 
-void BrowserHistoryClass_Initialize(TBrowserHistoryClass* klass);
+void BrowserHistoryClass_Initialize(TBrowserHistoryClass* klass, TBrowserHistoryChangedProc changed = nullptr);
+void BrowserHistoryClass_SetChangedProc(TBrowserHistoryClass* klass, TBrowserHistoryChangedProc changed);
+void BrowserHistoryClass_Finalize(TBrowserHistoryClass* klass);
+// Tells the class's changed procedure, when it has one.
+void iTBrowserHistory_Changed(TBrowserHistory* history, int32_t busy);
 
 tova_bool TBrowserHistory_Initialize(TBrowserHistory* history, TBrowserHistoryClass* klass, TBrowser* browser,
                                      TBrowserWindow* window);
 // Frees every entry (loads still going to one go nowhere).
 void TBrowserHistory_Finalize(TBrowserHistory* history);
+// Deletes the oldest entry until none is left (the commands and loads that
+// refer to them forget them).
+void TBrowserHistory_DeleteAll(TBrowserHistory* history);
+// Steps from one entry to another: positive towards the newer end; 0 when
+// they are the same or either is not in the history.
+int32_t iTBrowserHistory_Distance(const TBrowserHistory* history, const TBrowserHistoryEntry* from,
+                                  const TBrowserHistoryEntry* to);
 // The entry at an index from the oldest (0), none outside the history.
 TBrowserHistoryEntry* TBrowserHistory_EntryAt(const TBrowserHistory* history, int32_t index);
 // The entry `offset` steps from the current one (negative: back); nil past
 // either end, however far the offset reaches.
 TBrowserHistoryEntry* TBrowserHistory_EntryFromCurrent(const TBrowserHistory* history, int32_t offset);
 // Makes the entry at the index the current one; false outside the history.
+// The entry left goes when it was not to be kept (then the index given
+// names the entry it named before).
 tova_bool TBrowserHistory_MoveTo(TBrowserHistory* history, int32_t index);
-// The page the window leaves keeps its title and where it was scrolled to.
-void TBrowserHistory_StoreCurrent(TBrowserHistory* history);
-// Drops the entries behind the current one and/or those ahead of it.
-void TBrowserHistory_ClearAround(TBrowserHistory* history, tova_bool behind, tova_bool ahead);
+// The page the window leaves keeps its title, where it was scrolled to and
+// its form values; false without a current entry or window.
+tova_bool TBrowserHistory_RecordCurrent(TBrowserHistory* history);
+// The same, but the entry's form values go (a page cleared for want of
+// memory gives theirs back too).
+tova_bool TBrowserHistory_RecordCurrentWithoutForms(TBrowserHistory* history);
+// Drops the entries older than the current one and/or the newer ones, then
+// tells the changed procedure (0).
+void TBrowserHistory_Clear(TBrowserHistory* history, tova_bool older, tova_bool newer);
+// The entry left behind by a step goes when it was not to be kept, or when
+// the history marked the current entry to go when left.
+void iTBrowserHistory_PurgeMarked(TBrowserHistory* history, TBrowserHistoryEntry* left);
+// The pane is about to take a new content (the request for it, or nil): the
+// page it leaves is recorded and its entry marked: a same-document load
+// (not-to-keep and keep-forward, so the new entry takes the old one's
+// place), a page from a saved page or one the network marked (not-to-keep). Nothing
+// for a pane not started, in a viewer window, or without a current entry.
+void TBrowserHistory_PanePreLoad(TBrowserHistory* history, TBrowserPane* pane, const TContentRequest* request);
+void iTBrowserHistory_PanePreLoadDefault(TBrowserHistory* history, TBrowserPane* pane,
+                                         const TContentRequest* request);
 // Drops the oldest entries (then the newest ahead) until the class's limit holds.
 void TBrowserHistory_TrimToMax(TBrowserHistory* history);
 // Records in the entry the pane tree under the window's root pane: each

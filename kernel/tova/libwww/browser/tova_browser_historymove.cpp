@@ -64,7 +64,7 @@ void CopyText(const char* text, int32_t charset, char (&to)[kBrowserCommand_Text
 void ClearMoveMark(TBrowserCommand* command)
 {
     if (command->fWindow)
-        command->fWindow->fHistoryFlags &= ~kBrowserWindowHistory_MovePosted;
+        command->fWindow->fHistory.fFlag &= ~kBrowserHistory_MoveRunning;
 }
 
 void ReleaseEntries(TBrowser* browser, TBrowserHistoryPaneEntry* entries, int32_t count)
@@ -91,15 +91,32 @@ void TBrowser_ReleaseCacheEntry(TBrowser* browser, const void* entry)
 
 TBrowserHistoryEntry* TBrowserHistory_CanBackForw(TBrowserWindow* window, int32_t n)
 {
-    if (!window || n == 0 || window->fHistory.fCurrentIndex < 0)
+    if (!window || (window->fHistory.fFlag & kBrowserHistory_BusyMask) || window->fHistory.fCurrentIndex < 0)
         return nullptr;
     return TBrowserHistory_EntryFromCurrent(&window->fHistory, n);
+}
+
+tova_bool TBrowserHistory_BackForw(TBrowserHistory* history, int32_t n, uint32_t options,
+                                   const TRequestOrigin* origin)
+{
+    TBrowserWindow* window = history ? history->fWindow : nullptr;
+    if (!window || n == 0 || !TBrowserHistory_CanBackForw(window, n))
+        return tova_false;
+    if ((history->fFlag & kBrowserHistory_MoveRunning) || history->fPendingEntry) {
+        tovaDebugPrintfPeer("History transition is already running\n");
+        return tova_false;
+    }
+    (void)TBrowserHistory_RecordCurrent(history);
+    iTBrowserHistory_Changed(history, 1);
+    // The post sets the running mark once the command is queued.
+    return TBrowser_PostHistoryMove(history->fBrowser, window, n, options, origin) ? tova_true : tova_false;
 }
 
 int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, uint32_t options,
                                             TBrowserHistoryPaneEntry* list)
 {
-    TBrowserHistoryEntry* target = TBrowserHistory_CanBackForw(window, n);
+    TOVA_ASSERT_MSG(n != 0, "in_n != 0");
+    TBrowserHistoryEntry* target = n != 0 ? TBrowserHistory_CanBackForw(window, n) : nullptr;
     if (!target)
         return 0;
     // A step is the root pane's document: its frames come with it.
@@ -107,7 +124,8 @@ int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, u
     if (root->fPage.fFlags & TOVA_PANE_WAITING_REUSE)
         return 0;
     if (list) {
-        uint32_t flags = n < 0 ? kBy_HistoryBack : kBy_HistoryForward;
+        const TBrowserHistoryClass* klass = window->fHistory.fClass;
+        uint32_t flags = (klass ? klass->fRequestFlags : 0u) | (n < 0 ? kBy_HistoryBack : kBy_HistoryForward);
         flags |= (options & 0x1u) ? uint32_t(TOVA_CONTENT_BY_LOCATION) : 0u;
         flags |= (options & 0x2u) ? 0x40000u : 0u;
         list[0].fPane = root;
@@ -124,21 +142,43 @@ int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, u
 int32_t TBrowserHistory_Go(TBrowserWindow* window, int32_t n, int32_t count, const TBrowserHistoryPaneEntry* list,
                            const TRequestOrigin* origin, int32_t answer)
 {
-    (void)origin;
     if (!window)
         return 0;
-    window->fHistoryFlags &= ~kBrowserWindowHistory_MovePosted;
+    TBrowserHistory* history = &window->fHistory;
+    history->fFlag &= ~kBrowserHistory_MoveRunning;
+    TOVA_ASSERT_MSG(history->fCurrentEntry, "self->fCurrentEntry != tova_pix_nil");
+    if (!history->fCurrentEntry)
+        return 0;
     if (answer == 0)
         return 1;
-    if (!TBrowserHistory_CanBackForw(window, n))
+    if (history->fClass && history->fClass->fGoProc)
+        return history->fClass->fGoProc(history, n, count, list, origin);
+    return iTBrowserHistory_GoDefault(history, n, count, list, origin);
+}
+
+int32_t iTBrowserHistory_GoDefault(TBrowserHistory* history, int32_t n, int32_t count,
+                                   const TBrowserHistoryPaneEntry* list, const TRequestOrigin* origin)
+{
+    (void)origin;
+    TBrowserWindow* window = history->fWindow;
+    TOVA_ASSERT_MSG(count >= 0, "in_requests >= 0");
+    if (!TBrowserHistory_CanBackForw(window, n)) {
+        TOVA_ASSERT_MSG(false, "tova_false");
         return 0;
-    // The least history has one load per step, the root pane's.
-    for (int32_t i = 0; i < count; ++i) {
-        if (list[i].fPane == &window->fRootPane) {
-            TBrowser_WindowHistoryBackForw(window->fBrowser, window, n);
-            return 1;
-        }
     }
+    // The root pane's load brings the page with its frames; a frame that is
+    // the only one to differ loads alone (the window's own step works that out).
+    bool rootLoads = false;
+    for (int32_t i = 0; list && i < count; ++i)
+        rootLoads = rootLoads || list[i].fPane == &window->fRootPane;
+    if (rootLoads) {
+        TBrowser_WindowHistoryBackForw(window->fBrowser, window, n);
+    } else {
+        // Nothing to load: the target is current at once.
+        (void)TBrowserHistory_RecordCurrent(history);
+        (void)TBrowserHistory_MoveTo(history, history->fCurrentIndex + n);
+    }
+    iTBrowserHistory_Changed(history, 1);
     return 1;
 }
 
@@ -343,7 +383,7 @@ int32_t TBrowserHistory_RestoreChangedFrames(TBrowserWindow* window, uint32_t re
 int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int32_t step, uint32_t options,
                                  const TRequestOrigin* origin)
 {
-    if (!browser || !window)
+    if (!browser || !window || step == 0)
         return 0;
     TBrowserCommand command;
     TBrowserCommand_Initialize(&command);
@@ -397,7 +437,7 @@ int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int3
         TBrowserCommand_Tidy(&command);
         return 0;
     }
-    window->fHistoryFlags |= kBrowserWindowHistory_MovePosted;
+    window->fHistory.fFlag |= kBrowserHistory_MoveRunning;
     return 1;
 }
 

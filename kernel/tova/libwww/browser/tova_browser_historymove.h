@@ -30,20 +30,31 @@ struct TBrowserHistoryPaneEntry {
     uint32_t fRequestFlags;
 };
 
-enum : uint32_t { kBrowserWindowHistory_MovePosted = 0x4 };
-
-// The step n steps away from the current one (negative back), none when
-// there is none (or n is 0).
+// The entry n steps away from the current one (negative back, 0 the current
+// one); none while the history is busy (a move waits for the host, it is
+// being written or read), without a current entry, or past either end.
 TBrowserHistoryEntry* TBrowserHistory_CanBackForw(TBrowserWindow* window, int32_t n);
+// Starts a move of n steps: the page left is recorded, the changed procedure
+// hears 1 and the host is asked (command 2), whose answer runs
+// TBrowserHistory_Go. Refused (0, nothing posted) while busy, past either end
+// or while another move runs or waits for its pages ("History transition is
+// already running" in the log).
+tova_bool TBrowserHistory_BackForw(TBrowserHistory* history, int32_t n, uint32_t options,
+                                   const TRequestOrigin* origin);
 // The loads a move by n would make: counted without a list, else written to
 // it (as many as counted before). Request flags: 0x4000 back, 0x8000
 // forward; option 0x1 adds 0x2000, 0x2 adds 0x40000.
 int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, uint32_t options,
                                             TBrowserHistoryPaneEntry* list);
 // The host's answer to a move: 0 leaves the history where it is (1); else
-// the window goes n steps and loads the listed panes; 0 when it could not.
+// the class's go procedure or iTBrowserHistory_GoDefault runs; 0 when it could not.
 int32_t TBrowserHistory_Go(TBrowserWindow* window, int32_t n, int32_t count, const TBrowserHistoryPaneEntry* list,
                            const TRequestOrigin* origin, int32_t answer);
+// The window goes n steps and the listed panes load what the target
+// recorded; a move that needs no load leaves the target current at once.
+// The changed procedure hears 1 once the loads are asked for.
+int32_t iTBrowserHistory_GoDefault(TBrowserHistory* history, int32_t n, int32_t count,
+                                   const TBrowserHistoryPaneEntry* list, const TRequestOrigin* origin);
 // A new frame of a page shown from the history: asks it for what it showed
 // in the window's current step, as a history load with the request flags.
 // 0 requested, -5 nothing recorded for it, -1 the request failed.

@@ -882,7 +882,7 @@ int32_t TBrowser_WindowSerializeHistory(TBrowser* browser, TBrowserWindow* windo
     *out_length = 0;
     if (!browser || !window || window->fHistory.fFlag)
         return TOVA_E_GENERIC;
-    TBrowserHistory_StoreCurrent(&window->fHistory);
+    TBrowserHistory_RecordCurrent(&window->fHistory);
     TSerializerSource source;
     TBrowserHistory_WriterProcs(&window->fHistory, &source);
     const int32_t result = iTBrowser_SaveBlock(&source, out_block, out_length);
@@ -910,9 +910,7 @@ int32_t TBrowser_WindowDeserializeHistory(TBrowser* browser, TBrowserWindow* win
         return result;
     }
     TBrowserHistory* history = &window->fHistory;
-    TBrowserHistory_ClearAround(history, tova_true, tova_true);
-    if (history->fCurrentEntry)
-        iTBrowserHistory_DeleteEntry(history, history->fCurrentEntry);
+    TBrowserHistory_DeleteAll(history);
     history->fHeadEntry = read.fHeadEntry;
     history->fCurrentEntry = read.fCurrentEntry;
     history->fLength = read.fLength;

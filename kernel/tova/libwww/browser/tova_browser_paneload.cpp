@@ -36,32 +36,12 @@ constexpr uint32_t kBy_SameDocumentWish = 0x4000u;
 constexpr uint32_t kBy_Reload = 0x10000u;
 constexpr uint32_t kNext_SameDocumentAsked = 0x100000u;
 
-// The view to the element the content's fragment names (the top when it names none).
-void ScrollToFragment(TBrowserPane* pane, TContent* content)
+// The view to the element the content's fragment names (the top when it
+// names none); it waits for the element's box to be placed.
+void ScrollToFragment(TBrowserPane* pane)
 {
-    TPageLayout* layout = TBrowserPane_PageLayout(pane);
-    const TString fragment = TContent_Fragment(content);
-    if (!layout || !fragment)
-        return;
-    const char* text = static_cast<const char*>(tova_std_vhandle_lock(fragment));
-    int32_t length = TString_Length(fragment);
-    // The URL module keeps the fragment with its mark.
-    const int32_t mark = length > 0 && text[0] == '#' ? 1 : 0;
-    const tova_pix node = TBrowserPane_GetElementById(pane, text + mark, length - mark, nullptr);
-    tova_std_vhandle_unlock(fragment);
-    // The layout scrolls to its own item of the document's element.
-    TPageEditor* editor = &layout->fEditor;
-    const tova_pix element =
-        !node ? tova_pix_nil : TPageEditor_WalkDown(editor, TTree_Root(&editor->fTree), [&](tova_pix pix) {
-            return TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_ELEMENT &&
-                           TPageEditor_CopyOf<TEditorElement>(editor, pix).fDocNode == node
-                       ? 1
-                       : 0;
-        });
-    // A name the page does not hold moves nothing.
-    if (node && !element)
-        return;
-    (void)TPageLayout_ScrollToElement(layout, element, tova_true);
+    if (TPageLayout* layout = TBrowserPane_PageLayout(pane))
+        (void)TPageLayout_PositionAtFragment(layout, tova_true);
 }
 
 }  // namespace
@@ -409,7 +389,7 @@ void TBrowserPane_ScrollToFragment(TBrowserPane* pane)
 {
     pane->fFragmentPending = tova_false;
     if (pane->fPageContent)
-        ScrollToFragment(pane, pane->fPageContent);
+        ScrollToFragment(pane);
 }
 
 // ---- Security states ------------------------------------------------------------------------

@@ -115,39 +115,48 @@ int32_t TBrowserPane_ElementText(TBrowserPane* pane, tova_pix element, TString* 
     return 1;
 }
 
+tova_pix TBrowserPane_GetElementByAttribute(TBrowserPane* pane, const char* attribute, const char* value,
+                                            int32_t length)
+{
+    TPageOutline* outline = TBrowserPane_Outline(pane);
+    if (!outline || !value)
+        return tova_pix_nil;
+    TTree* tree = &outline->fTree;
+    const tova_pix root = TPageOutline_Root(outline);
+    const int32_t attributeLength = int32_t(std::strlen(attribute));
+    for (tova_pix item = root; item; item = NextInSubtree(tree, root, item)) {
+        int32_t offset = -1, valueLength = 0;
+        if (!IsElement(outline, item) ||
+            !TPageOutline_GetAttribute(outline, item, attribute, attributeLength, TOVA_xxML_HTML, &offset,
+                                       &valueLength) ||
+            offset < 0 || valueLength != length)
+            continue;
+        const char* content = TPageOutline_LockContent(outline);
+        const bool same = length == 0 || std::memcmp(content + offset, value, size_t(length)) == 0;
+        TPageOutline_UnlockContent(outline);
+        if (same)
+            return item;
+    }
+    return tova_pix_nil;
+}
+
 tova_pix TBrowserPane_GetElementById(TBrowserPane* pane, const char* id, int32_t length, TString* outName)
 {
     if (outName)
         *outName = tova_vhandle_nil;
-    TPageOutline* outline = TBrowserPane_Outline(pane);
-    if (!outline || !id)
+    const tova_pix item = TBrowserPane_GetElementByAttribute(pane, "id", id, length);
+    if (!item || !outName)
+        return item;
+    TTree* tree = &TBrowserPane_Outline(pane)->fTree;
+    const TMarkupName name = NameOf(tree, item);
+    const char* text = nullptr;
+    int32_t textLength = 0;
+    if (!TMarkupName_LockString(&name, TOVA_MARKUPNAME_ELEMENT, &text, &textLength))
         return tova_pix_nil;
-    TTree* tree = &outline->fTree;
-    const tova_pix root = TPageOutline_Root(outline);
-    for (tova_pix item = root; item; item = NextInSubtree(tree, root, item)) {
-        int32_t offset = -1, valueLength = 0;
-        if (!IsElement(outline, item) ||
-            !TPageOutline_GetAttribute(outline, item, "id", 2, TOVA_xxML_HTML, &offset, &valueLength) ||
-            offset < 0 || valueLength != length)
-            continue;
-        const char* content = TPageOutline_LockContent(outline);
-        const bool same = length == 0 || std::memcmp(content + offset, id, size_t(length)) == 0;
-        TPageOutline_UnlockContent(outline);
-        if (!same)
-            continue;
-        if (!outName)
-            return item;
-        const TMarkupName name = NameOf(tree, item);
-        const char* text = nullptr;
-        int32_t textLength = 0;
-        if (!TMarkupName_LockString(&name, TOVA_MARKUPNAME_ELEMENT, &text, &textLength))
-            return tova_pix_nil;
-        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
-        *outName = String_NewSS(text, textLength);
-        TMarkupName_UnlockString(&name, TOVA_MARKUPNAME_ELEMENT);
-        return *outName ? item : tova_pix_nil;
-    }
-    return tova_pix_nil;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+    *outName = String_NewSS(text, textLength);
+    TMarkupName_UnlockString(&name, TOVA_MARKUPNAME_ELEMENT);
+    return *outName ? item : tova_pix_nil;
 }
 
 TOutlineNodeList* TBrowserPane_GetElementsByTagName(TBrowserPane* pane, const char* name, int32_t length)

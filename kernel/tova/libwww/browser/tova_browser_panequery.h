@@ -28,6 +28,9 @@ int32_t TBrowserPane_ElementText(TBrowserPane* pane, tova_pix element, TString* 
 // none; with `outName` also its markup name as a new string (none made: the
 // result is none too).
 tova_pix TBrowserPane_GetElementById(TBrowserPane* pane, const char* id, int32_t length, TString* outName);
+// The first element whose attribute `attribute` (NUL-terminated) has the value, none when there is none.
+tova_pix TBrowserPane_GetElementByAttribute(TBrowserPane* pane, const char* attribute, const char* value,
+                                            int32_t length);
 // Every element whose markup name is the name, in document order, in a new
 // list the caller deletes (TOutlineNodeList_Delete); none without a
 // document or memory.

@@ -128,7 +128,7 @@ int32_t TBrowser_WindowRenovate(TBrowser* browser, TBrowserWindow* window, int32
     if (mode == kBrowserRenovate_Reload)
         window->fWindowFlags &= ~kBrowserWindow_RemakePending;
     // A step back to this page later finds it where the user left it.
-    TBrowserHistory_StoreCurrent(&window->fHistory);
+    TBrowserHistory_RecordCurrent(&window->fHistory);
     return PostRemake(browser, window, TBrowserRenovateParam{mode, value, {-1, -1}});
 }
 
@@ -137,7 +137,7 @@ int32_t TBrowser_WindowChangeCurrentI18NConvParam(TBrowser* browser, TBrowserWin
 {
     if (!browser || !window || !window->fRootPane.fPageContent)
         return 0;
-    TBrowserHistory_StoreCurrent(&window->fHistory);
+    TBrowserHistory_RecordCurrent(&window->fHistory);
     return PostRemake(browser, window, TBrowserRenovateParam{kBrowserRenovate_Charset, 0, {charset, data}});
 }
 

@@ -117,7 +117,7 @@ void TBrowser_WindowHistoryClear(TBrowser* browser, TBrowserWindow* window, int3
 {
     (void)browser;
     if (window)
-        TBrowserHistory_ClearAround(&window->fHistory, a != 0, b != 0);
+        TBrowserHistory_Clear(&window->fHistory, a != 0, b != 0);
 }
 
 // ---- Pane and root-pane addresses ---------------------------------------------------------

@@ -94,6 +94,7 @@ void ResetPageState(TPageEditor* editor)
 {
     editor->fContextRoot = tova_pix_nil;
     editor->fElementRoot = tova_pix_nil;
+    editor->fPlaceBefore = tova_pix_nil;
     editor->fPointerElement = tova_pix_nil;
     editor->fPointerPress = 0;
     editor->fDragSelecting = 0;
@@ -124,6 +125,7 @@ void TPageEditor_Construct(TPageEditor* editor, const TPageEditorClass* klass, T
     editor->fBrowserWord = TBrowserPane_Browser(pane);
     editor->fContextRoot = tova_pix_nil;
     editor->fElementRoot = tova_pix_nil;
+    editor->fPlaceBefore = tova_pix_nil;
     editor->fFormatCtx.fDirtyFromY = INT_MAX;
     editor->fMarkerGap = TOVA_EDITOR_MARKER_GAP_DEFAULT;
     // The counters serve the item dump only: without them nothing is counted.

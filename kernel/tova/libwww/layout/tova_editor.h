@@ -136,6 +136,7 @@ enum : uint32_t {
     TOVA_EDITOR_LAYOUTMODE_A = 0x4000,
     TOVA_EDITOR_LAYOUTMODE_B = 0x8000,
     TOVA_EDITOR_BLOCKINSERTED = 0x10000,
+    TOVA_EDITOR_REMAKING_RANGE = 0x100000,  // a range of a made page is made again
     // Set only while a restyle walks a subtree: the style applications leave
     // what a redraw or a reposition cannot change.
     TOVA_EDITOR_RESTYLE_REDRAW = 0x40000,
@@ -164,6 +165,10 @@ struct TPageEditor {
     void* fBrowserWord;  // taken from the pane's browser
     tova_pix fContextRoot;
     tova_pix fElementRoot;
+    // While a range of a made page is made again: the element or text-node
+    // item that new items of the same parent go before, so that the element
+    // items keep document order; nil appends them.
+    tova_pix fPlaceBefore;
     TPageLayout* fPageLayout;
     TPageDepot* fPageDepot;
     tova_pix fPointerElement;

@@ -52,6 +52,8 @@ void MarkDirtyIfAsked(TPageEditor* e, tova_pix parent)
 
 void Link(TPageEditor* e, tova_pix parent, tova_pix before, tova_pix item)
 {
+    if (!before && e->fPlaceBefore && e->fPlaceBefore != item && TTree_Parent(&e->fTree, e->fPlaceBefore) == parent)
+        before = e->fPlaceBefore;
     TTree_ChainChildBefore(&e->fTree, parent, before, item);
 }
 

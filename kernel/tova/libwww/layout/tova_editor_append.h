@@ -274,6 +274,17 @@ tova_bool TPageEditor_AppendLineBreak(TPageEditor* editor, tova_pix parent, cons
 tova_bool TPageEditor_AppendEmbedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_embed, tova_pix* io_element,
                                      tova_pix* out_item);
+// Its forms: the EMBED item as an atomic inline of the element (box its box
+// type), or in a block of its own of the bind (22 floated, 23 positioned, 24
+// in the flow). The item is made and chained in its paragraph by
+// TPageEditor_SetEmbedItem.
+tova_bool TPageEditor_AppendEmbedInline(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                        tova_pix page_embed, tova_pix* io_element, int32_t box, tova_pix* out_item);
+tova_bool TPageEditor_AppendEmbedBlock(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                       tova_pix page_embed, tova_pix element, int32_t box, int32_t bind,
+                                       tova_pix* out_item);
+tova_pix TPageEditor_SetEmbedItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                  tova_pix page_embed);
 // A BUTTON element's box, whose content is laid out inside it: an inline
 // block where its display is inline, else the box its display gives.
 tova_bool TPageEditor_AppendButton(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,

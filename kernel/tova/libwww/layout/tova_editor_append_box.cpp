@@ -10,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -23,8 +24,12 @@ tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fT
 bool Relative(int32_t box) { return (box & TOVA_EDITOR_BOX_POSITIONMASK) == TOVA_EDITOR_BOX_POSITION_RELATIVE; }
 bool Fixed(int32_t box) { return (box & TOVA_EDITOR_BOX_POSITIONMASK) == TOVA_EDITOR_BOX_POSITION_FIXED; }
 int32_t Display(int32_t box) { return box & TOVA_EDITOR_BOX_DISPLAYMASK; }
-// Contexts made for an element known to come last are appended among their equals.
-tova_bool AppendsLast(const TPageEditorInsertRef* ref) { return !ref || !ref->fContainer ? tova_true : tova_false; }
+// Contexts made for an element known to come last are appended among their
+// equals; while a range of a made page is made again, none is known to.
+tova_bool AppendsLast(TPageEditor* e, const TPageEditorInsertRef* ref)
+{
+    return (!ref || !ref->fContainer) && !(e->fEditorFlag & TOVA_EDITOR_REMAKING_RANGE) ? tova_true : tova_false;
+}
 
 void AddBlockFlag(TPageEditor* e, tova_pix block, uint32_t flag)
 {
@@ -91,7 +96,7 @@ tova_pix BlockBesideParagraph(TPageEditor* e, tova_pix element, tova_pix paragra
     int32_t z = 0, kind = 0;
     ZOf(e, element, relative, &z, &kind);
     const tova_pix holder = relative ? TPageEditor_StackingContextOf(e, paragraph) : TPageEditor_ContextOfItem(e, paragraph);
-    const tova_pix context = TPageEditor_NewFloatContext(e, holder, z, kind, element, AppendsLast(ref));
+    const tova_pix context = TPageEditor_NewFloatContext(e, holder, z, kind, element, AppendsLast(e, ref));
     if (!context) return tova_pix_nil;
     const tova_pix base = TPageEditor_NewBlockFloatBase(e, Parent(e, paragraph), paragraph, base_kind);
     if (!base) return tova_pix_nil;
@@ -238,7 +243,7 @@ tova_bool TPageEditor_MakeRelativeBlockContext(TPageEditor* editor, tova_pix ele
     int32_t z = 0, kind = 0;
     TPageEditor_ReadZIndex(editor, element, &z, &kind);
     const tova_pix stacking = TPageEditor_StackingContextOf(editor, block);
-    if (!TPageEditor_NewBlockContext(editor, stacking, z, kind, element, AppendsLast(ref), block)) return tova_false;
+    if (!TPageEditor_NewBlockContext(editor, stacking, z, kind, element, AppendsLast(editor, ref), block)) return tova_false;
     AddBlockFlag(editor, block, TOVA_EDITOR_BLOCK_HASCONTEXT | TOVA_EDITOR_BLOCK_RELATIVE);
     return tova_true;
 }
@@ -249,7 +254,7 @@ tova_bool TPageEditor_MakeRelativeInlineContext(TPageEditor* editor, tova_pix el
     int32_t z = 0, kind = 0;
     TPageEditor_ReadZIndex(editor, element, &z, &kind);
     const tova_pix stacking = TPageEditor_StackingContextOf(editor, paragraph);
-    const tova_pix context = TPageEditor_NewInlineContext(editor, stacking, z, kind, element, AppendsLast(ref),
+    const tova_pix context = TPageEditor_NewInlineContext(editor, stacking, z, kind, element, AppendsLast(editor, ref),
                                                           Parent(editor, paragraph), inline_item);
     if (!context) return tova_false;
     TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fInlineContext = context; });
@@ -300,7 +305,7 @@ tova_pix TPageEditor_AppendPositionedBlock(TPageEditor* editor, tova_pix parent,
     const tova_pix stacking = TPageEditor_ParagraphStackingContext(editor, paragraph, &containing);
     int32_t z = 0, kind = 0;
     TPageEditor_ReadZIndex(editor, element, &z, &kind);
-    const tova_pix context = TPageEditor_NewContext(editor, stacking, z, kind, element, AppendsLast(ref));
+    const tova_pix context = TPageEditor_NewContext(editor, stacking, z, kind, element, AppendsLast(editor, ref));
     if (!context) return tova_pix_nil;
     // Appended content of its own: formatting counts it until its walk ends.
     TPageEditor_EditAs<TEditorContext>(editor, context,
@@ -481,8 +486,7 @@ tova_bool TPageEditor_AppendInlineImage(TPageEditor* editor, tova_pix parent, co
     const tova_pix image = TPageEditor_NewImageItem(editor, paragraph, before, inline_item, page_image);
     if (!image) return tova_false;
     TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fContent = image; });
-    return TPageEditor_ComputeInlineStyle(editor, element, inline_item) &&
-                   TPageEditor_ApplyBoxStyle(editor, element, TOVA_EDITOR_APPLY_IMAGE, image)
+    return TPageEditor_ApplyImageStyle(editor, element) && TPageEditor_ApplyInlineSpacing(editor, element, inline_item)
                ? tova_true
                : tova_false;
 }
@@ -1089,12 +1093,43 @@ tova_bool AppendReplacedBox(TPageEditor* editor, tova_pix parent, const TPageEdi
 
 }  // namespace
 
+tova_pix TPageEditor_SetEmbedItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
+                                  tova_pix page_embed)
+{
+    // The plug-in's instance is made when its parameters are handed on: an
+    // object's come only at its end, after its box.
+    return TPageEditor_NewEmbedItem(editor, paragraph, before, inline_item, page_embed);
+}
+
+tova_bool TPageEditor_AppendEmbedInline(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                        tova_pix page_embed, tova_pix* io_element, int32_t box, tova_pix* out_item)
+{
+    return AppendAtomicOfBox(editor, parent, ref, page_embed, TOVA_EDITOR_BIND_EMBED, TPageEditor_SetEmbedItem,
+                             io_element, out_item, box, true);
+}
+
+tova_bool TPageEditor_AppendEmbedBlock(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                       tova_pix page_embed, tova_pix element, int32_t box, int32_t bind,
+                                       tova_pix* out_item)
+{
+    return AppendBlockAtomic(editor, parent, ref, element, page_embed, box, bind, kEmbedBlockFamily,
+                             TPageEditor_SetEmbedItem, out_item);
+}
+
 tova_bool TPageEditor_AppendEmbedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      const TElementStyleRef* declared, tova_pix page_embed, tova_pix* io_element,
                                      tova_pix* out_item)
 {
-    return AppendReplacedBox(editor, parent, ref, declared, page_embed, TOVA_EDITOR_BIND_EMBED, kEmbedBlockFamily,
-                             TPageEditor_NewEmbedItem, io_element, out_item);
+    int32_t box = 0;
+    if (out_item) *out_item = tova_pix_nil;
+    const Begin begin = BeginElement(editor, parent, tova_pix_nil, declared, io_element, &box);
+    if (begin != Begin::kBox) return Finish(begin);
+    // An embed takes the boxes a picture of its box type would.
+    const int32_t picture_bind = ImageBindType(box);
+    if (picture_bind == TOVA_EDITOR_BIND_IMAGE)
+        return TPageEditor_AppendEmbedInline(editor, parent, ref, page_embed, io_element, box, out_item);
+    return TPageEditor_AppendEmbedBlock(editor, parent, ref, page_embed, *io_element, box,
+                                        picture_bind - kImageBlockFamily + kEmbedBlockFamily, out_item);
 }
 
 tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,

@@ -138,9 +138,7 @@ tova_bool TPageEditor_AppendListMarker(TPageEditor* editor, tova_pix parent, tov
         i->fElement = element;
         i->fContent = marker;
     });
-    // The marker is measured and drawn in its list item's font and colour.
-    return TPageEditor_ApplyBoxStyle(editor, element, TOVA_EDITOR_APPLY_MARKER, marker) &&
-           (!TPageEditor_StyleStore(editor) || TPageEditor_ComputeInlineStyle(editor, element, marker_inline));
+    return TPageEditor_ApplyMarkerStyle(editor, element, marker_inline);
 }
 
 tova_bool TPageEditor_SetMarkerOrdinal(TPageEditor* editor, tova_pix element, int32_t number)

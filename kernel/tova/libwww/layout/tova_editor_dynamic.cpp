@@ -19,6 +19,7 @@
 #include "tova/libwww/layout/tova_editor_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker.h"
@@ -116,10 +117,7 @@ tova_bool ListMarker(TPageEditor* e, tova_pix element, tova_pix block)
     tova_pix marker_inline = tova_pix_nil;
     const tova_pix marker = TPageEditor_ListItemMarker(e, block, &marker_inline);
     if (!marker || !marker_inline) return tova_true;
-    return TPageEditor_ApplyBoxStyle(e, element, TOVA_EDITOR_APPLY_MARKER, marker) &&
-                   TPageEditor_ComputeInlineStyle(e, element, marker_inline)
-               ? tova_true
-               : tova_false;
+    return TPageEditor_ApplyMarkerStyle(e, element, marker_inline);
 }
 tova_bool FlowBlockBox(TPageEditor* e, tova_pix element, tova_pix block)
 {
@@ -133,15 +131,18 @@ tova_bool BoxStyle(TPageEditor* e, tova_pix element, tova_pix box)
 {
     return TPageEditor_ApplyBoxStyle(e, element, kKind, box);
 }
+// An element bound to an inline; one whose box is a block has that block's root inline, without spacing.
 tova_bool OwnInline(TPageEditor* e, tova_pix element, tova_pix inline_item)
 {
-    return TPageEditor_ComputeInlineStyle(e, element, inline_item);
+    if (TypeOf(e, inline_item) != TOVA_EDITOR_TYPEID_INLINE) return TPageEditor_ComputeInlineStyle(e, element, inline_item);
+    return TPageEditor_ApplyInlineStyle(e, element, inline_item);
 }
-tova_bool InlineImage(TPageEditor* e, tova_pix element, tova_pix inline_item)
+tova_bool OwnSpacing(TPageEditor* e, tova_pix element, tova_pix inline_item)
 {
-    return TPageEditor_ApplyBoxStyle(e, element, TOVA_EDITOR_APPLY_IMAGE,
-                                     TPageEditor_Read(e, inline_item, &TEditorInline::fContent));
+    if (TypeOf(e, inline_item) != TOVA_EDITOR_TYPEID_INLINE) return tova_true;
+    return TPageEditor_ApplyInlineSpacing(e, element, inline_item);
 }
+tova_bool ImageStyle(TPageEditor* e, tova_pix element, tova_pix) { return TPageEditor_ApplyImageStyle(e, element); }
 // Formatting places a positioned box when it enters it; a restyle that only repositions it formats nothing.
 tova_bool PositionedBox(TPageEditor* e, tova_pix element, tova_pix block)
 {
@@ -149,15 +150,9 @@ tova_bool PositionedBox(TPageEditor* e, tova_pix element, tova_pix block)
     if (TypeOf(e, base) != TOVA_EDITOR_TYPEID_FLOATBASE) return tova_true;
     return TPageEditor_ApplyPositionedBox(e, element, block);
 }
-// A positioned marquee's box is the block around its MARQUEE item, which holds the float base of its content.
-tova_bool PositionedMarquee(TPageEditor* e, tova_pix element, tova_pix inner)
-{
-    const tova_pix outer = Parent(e, Parent(e, Parent(e, inner)));
-    if (TypeOf(e, outer) != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
-    if (!PositionedBox(e, element, outer)) return tova_false;
-    TPageEditor_ApplyMarqueeHeight(e, outer);
-    return tova_true;
-}
+tova_bool MarqueeInnerWidth(TPageEditor* e, tova_pix element, tova_pix) { return TPageEditor_ApplyMarqueeInnerWidth(e, element); }
+tova_bool MarqueeWidth(TPageEditor* e, tova_pix element, tova_pix) { return TPageEditor_ApplyMarqueeWidth(e, element); }
+tova_bool MarqueeOuterBox(TPageEditor* e, tova_pix element, tova_pix) { return TPageEditor_ApplyMarqueeOuterBox(e, element); }
 // The depot's marquee takes the marquee's new parameters and limits.
 tova_bool DepotMarquee(TPageEditor* e, tova_pix element, tova_pix)
 {
@@ -212,7 +207,7 @@ tova_bool OuterBox(TPageEditor* e, tova_pix element, tova_pix wrapper)
 struct RestyleRow {
     uint8_t fFirst;
     uint8_t fLast;
-    StepProc fSteps[6];  // nil ends the row
+    StepProc fSteps[8];  // nil ends the row
 };
 
 // What the tree builder applied when it appended each kind of box, in its
@@ -224,11 +219,11 @@ constexpr RestyleRow kRestyleRows[] = {
     {3, 3, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_FLOAT>, BlockContentInline, ListMarker}},
     {4, 4, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_POSITIONED>, BlockContentInline, ListMarker, PositionedBox}},
     {5, 5, {ElementStyle, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_INLINEBLOCK>}},
-    {6, 6, {ElementStyle, OwnInline}},
-    {7, 7, {ElementStyle, OwnInline, InlineImage}},
-    {8, 8, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth, BlockImage}},
-    {9, 9, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierPositioned, BlockImage}},
-    {10, 10, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth, BlockImage}},
+    {6, 6, {ElementStyle, OwnInline, OwnSpacing}},
+    {7, 7, {ElementStyle, ImageStyle, OwnSpacing}},
+    {8, 8, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth, BlockImage}},
+    {9, 9, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierPositioned, BlockImage}},
+    {10, 10, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth, BlockImage}},
     {11, 11, {ElementStyle, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_TABLE>}},
     {12, 12, {ElementStyle, OuterBox<TOVA_EDITOR_APPLY_INLINEBLOCK>, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_TABLE>}},
     {13, 13, {ElementStyle, OuterBox<TOVA_EDITOR_APPLY_FLOAT>, BlockContentInline, BoxStyle<TOVA_EDITOR_APPLY_TABLE>}},
@@ -236,25 +231,25 @@ constexpr RestyleRow kRestyleRows[] = {
     {15, 15, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_CAPTION>, BlockContentInline, CaptionWidth}},
     {16, 17, {ElementStyle}},
     {18, 18, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_CELL>, BlockContentInline}},
-    {21, 21, {ElementStyle, OwnInline}},
-    {22, 22, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
-    {23, 23, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierPositioned}},
-    {24, 24, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
-    {25, 25, {FormControlStyle, OwnInline}},
-    {26, 26, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
-    {27, 27, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierPositioned}},
-    {28, 28, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
-    {29, 29, {FormControlStyle, OwnInline, InlineImage}},
-    {30, 30, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth, BlockImage}},
-    {31, 31, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierPositioned, BlockImage}},
-    {32, 32, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth, BlockImage}},
-    {33, 33, {ElementStyle, OwnInline}},
-    {34, 34, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
-    {35, 35, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierPositioned}},
-    {36, 36, {ElementStyle, HolderInline, CarrierStyle, OwnInline, CarrierWidth}},
-    {37, 37, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline, DepotMarquee}},
-    {38, 38, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline, PositionedMarquee, DepotMarquee}},
-    {39, 39, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_SCROLL>, BlockContentInline}},
+    {21, 21, {ElementStyle, OwnInline, OwnSpacing}},
+    {22, 22, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},
+    {23, 23, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierPositioned}},
+    {24, 24, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},
+    {25, 25, {FormControlStyle, OwnInline, OwnSpacing}},
+    {26, 26, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},
+    {27, 27, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierPositioned}},
+    {28, 28, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},
+    {29, 29, {FormControlStyle, OwnInline, OwnSpacing}},
+    {30, 30, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth, BlockImage}},
+    {31, 31, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierPositioned, BlockImage}},
+    {32, 32, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth, BlockImage}},
+    {33, 33, {ElementStyle, OwnInline, OwnSpacing}},
+    {34, 34, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},
+    {35, 35, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierPositioned}},
+    {36, 36, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},
+    {37, 37, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline, MarqueeInnerWidth, MarqueeOuterBox, DepotMarquee}},
+    {38, 38, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_MARQUEE>, BlockContentInline, MarqueeWidth, MarqueeOuterBox, DepotMarquee}},
+    {39, 39, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_SCROLL>, BlockContentInline, MarqueeInnerWidth, MarqueeOuterBox}},
     {40, 40, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_LINEBREAK>}},
 };
 

@@ -84,6 +84,7 @@ enum class TPageEditorEntryBox : uint8_t {
     kPositioned,
     kPositionedTable,
     kPositionedMarquee,
+    kMarqueeWidth,
     kPositionedAtomic,
     kCarrierWidth,
     kScrollingContent,

@@ -411,39 +411,43 @@ bool SizeAtOnce(TPageEditor* e, tova_pix pix, WidthPass pass)
     return true;
 }
 
-// The content block of a marquee or scroll box stands inside the borders
-// and paddings of the block around its item, as wide as that block's content
-// or, for a marquee, as its content (which then runs across the box).
-void PlaceScrollingContent(TPageEditor* e, tova_pix inner, tova_pix base)
+// The content block of a marquee or scroll box takes its width and box from
+// the block around its item; a marquee's content waits off the box's edge,
+// a scroll box's keeps the place it was scrolled to.
+bool PlaceScrollingContent(TPageEditor* e, tova_pix inner, tova_pix base)
 {
     const tova_pix item = Parent(e, base);
     const tova_pix outer = Parent(e, item);
-    if (TypeOf(e, outer) != TOVA_EDITOR_TYPEID_BLOCK) return;
-    const int32_t outer_width = Max(TPageEditor_Read(e, outer, &TEditorBlock::fSpecifiedWidth), 0);
-    int32_t width = outer_width;
-    if (TypeOf(e, item) == TOVA_EDITOR_TYPEID_MARQUEE) {
+    const tova_pix element = TPageEditor_Read(e, inner, &TEditorBlock::fElement);
+    if (TypeOf(e, outer) != TOVA_EDITOR_TYPEID_BLOCK || !element) return true;
+    const bool marquee = TypeOf(e, item) == TOVA_EDITOR_TYPEID_MARQUEE;
+    if (marquee) {
         // The sliced width pass of the float base's entry has measured it already.
         const int32_t content = e->fFormatCtx.fSizedFloatBase == base ? e->fFormatCtx.fSizedWidth : ContentWidth(e, base);
-        const bool fits = (TPageEditor_Read(e, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_UNBOUNDED) &&
-                          outer_width >= content;
-        width = fits ? outer_width : content;
+        TPageEditor_EditAs<TEditorMarquee>(
+            e, item, [&](TEditorMarquee* m) { m->fMarquee.fWords[TOVA_EDITOR_MARQUEE_CONTENTWIDTH] = content; });
     }
+    if (!TPageEditor_ApplyMarqueeOuterBox(e, element)) return false;
+    // The depot's marquee update, run once its height is known, gives a marquee's content its start.
+    if (marquee) {
+        TPageEditor_EditAs<TEditorFloatBase>(e, base, [](TEditorFloatBase* f) { f->fX = TOVA_MARQUEE_CONTENT_PARKED_X; });
+        return true;
+    }
+    // Its leaving holds the scrolled place within the content laid out. One
+    // that scrolls is laid out a bar's width narrower than the box.
+    const TEditorScroll scrolled = TPageEditor_CopyOf<TEditorScroll>(e, item);
+    if (TPageEditor_ScrollBoxScrolls(e, outer))
+        TPageEditor_EditAs<TEditorBlock>(
+            e, inner, [](TEditorBlock* b) { b->fSpecifiedWidth = Max(b->fSpecifiedWidth - TOVA_EDITOR_SCROLLBAR_WIDTH, 0); });
     const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, outer);
     const int32_t x = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_LEFT];
     const int32_t y = box->fBorderWidth[TOVA_EDITOR_SIDE_TOP] + box->fPadding[TOVA_EDITOR_SIDE_TOP];
     TPageEditor_UnlocateBlockBoxStyle(e, outer);
-    // A marquee's content waits off the box's edge until the depot's marquee
-    // update, run once its height is known, gives it its start.
-    const bool marquee = TypeOf(e, item) == TOVA_EDITOR_TYPEID_MARQUEE;
-    // A scroll box's content keeps the place it was scrolled to; its leaving holds that within the
-    // content laid out. One that scrolls is laid out a bar's width narrower than the box.
-    const TEditorScroll scrolled = marquee ? TEditorScroll{} : TPageEditor_CopyOf<TEditorScroll>(e, item);
-    if (!marquee && TPageEditor_ScrollBoxScrolls(e, outer)) width = Max(width - TOVA_EDITOR_SCROLLBAR_WIDTH, 0);
     TPageEditor_EditAs<TEditorFloatBase>(e, base, [&](TEditorFloatBase* f) {
-        f->fX = marquee ? TOVA_MARQUEE_CONTENT_PARKED_X : x - scrolled.fScrollX;
+        f->fX = x - scrolled.fScrollX;
         f->fY = y - scrolled.fScrollY;
     });
-    TPageEditor_EditAs<TEditorBlock>(e, inner, [&](TEditorBlock* b) { b->fSpecifiedWidth = width; });
+    return true;
 }
 
 // A block that holds positioned boxes has them formatted again in their own
@@ -569,8 +573,8 @@ constexpr EntryRow kEntryRows[] = {
     // In flow: a block of any kind (the body's among them), the block around
     // a marquee's or scroll box's item, and the block of an atomic inline of its own.
     {kAny, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, Codes({TOVA_EDITOR_BIND_BLOCK}), EntryBox::kBlockWidth},
-    {TOVA_EDITOR_BOX_DISPLAY_MARQUEE, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, Codes({TOVA_EDITOR_BIND_MARQUEE}), EntryBox::kBlockWidth},
-    {TOVA_EDITOR_BOX_DISPLAY_SCROLL, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, Codes({TOVA_EDITOR_BIND_SCROLL}), EntryBox::kBlockWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_MARQUEE, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, Codes({TOVA_EDITOR_BIND_MARQUEE}), EntryBox::kMarqueeWidth},
+    {TOVA_EDITOR_BOX_DISPLAY_SCROLL, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, Codes({TOVA_EDITOR_BIND_SCROLL}), EntryBox::kMarqueeWidth},
     {TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BOX_FLOAT_NONE, kAny, kOwnBlockAtomic, EntryBox::kCarrierWidth},
     // The content a marquee or scroll box moves: placed inside the block around its item.
     {TOVA_EDITOR_BOX_DISPLAY_MARQUEE_INNER, kAny, kAny, kAnyCode, EntryBox::kScrollingContent},
@@ -632,15 +636,13 @@ bool ComputeEntryBox(TPageEditor* e, tova_pix block, const TEditorBlock& b)
     case EntryBox::kPositioned:
     case EntryBox::kPositionedTable: return TPageEditor_ApplyPositionedBox(e, b.fElement, block) != 0;
     case EntryBox::kPositionedAtomic: return TPageEditor_ApplyInlinePositionedBox(e, b.fElement, block) != 0;
-    case EntryBox::kPositionedMarquee:
-        if (!TPageEditor_ApplyPositionedBox(e, b.fElement, block)) return false;
-        TPageEditor_ApplyMarqueeHeight(e, block);
-        return true;
+    case EntryBox::kPositionedMarquee: return TPageEditor_ApplyMarqueeWidth(e, b.fElement) != 0;
+    case EntryBox::kMarqueeWidth: return TPageEditor_ApplyMarqueeInnerWidth(e, b.fElement) != 0;
     case EntryBox::kScrollingContent: {
         const tova_pix base = Parent(e, block);
         const uint32_t kind = KindOf(e, base);
         if (kind == TOVA_EDITOR_FLOATBASE_ISMARQUEE || kind == TOVA_EDITOR_FLOATBASE_ISSCROLL)
-            PlaceScrollingContent(e, block, base);
+            return PlaceScrollingContent(e, block, base);
         return true;
     }
     case EntryBox::kCarrierWidth:
@@ -685,7 +687,6 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip, tova_pix si
         if (TypeOf(e, Parent(e, pix)) == TOVA_EDITOR_TYPEID_BLOCK) {
             const bool scrolling = b.fElement && (display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE ||
                                                   display == TOVA_EDITOR_BOX_DISPLAY_SCROLL);
-            if (display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE) TPageEditor_ApplyMarqueeHeight(e, pix);
             if (!TPageEditor_PlaceBlock(e, pix)) return Step::kFailed;
             // Beside floats a scrolling box takes the room they leave.
             return !scrolling || TPageEditor_RefreshBlockWidth(e, b.fElement, pix) ? Step::kGoOn : Step::kFailed;

@@ -1,7 +1,637 @@
-// Layout-tree repair: moving the items of a paragraph (least form).
+// Layout-tree mutation and repair (see the header).
+//
+// Removal always unwraps a paragraph before it takes an item out of it (its
+// lines are made from its items and would point at what went), and prunes
+// the paragraph afterwards: a paragraph left empty goes, and two paragraphs
+// that come to meet become one, as a forward build would have made them.
 #include "tova/libwww/layout/tova_editor_mutation.h"
 
+#include <initializer_list>
+
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
+#include "tova/libwww/layout/tova_editor_takedown.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+TTree* Tree(TPageEditor* e) { return &e->fTree; }
+int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
+tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(Tree(e), pix) : tova_pix_nil; }
+tova_pix Prev(TPageEditor* e, tova_pix pix) { return pix ? TTree_Prev(Tree(e), pix) : tova_pix_nil; }
+tova_pix Next(TPageEditor* e, tova_pix pix) { return pix ? TTree_Next(Tree(e), pix) : tova_pix_nil; }
+tova_pix First(TPageEditor* e, tova_pix pix) { return pix ? TTree_FirstChild(Tree(e), pix) : tova_pix_nil; }
+bool IsAnonymous(TPageEditor* e, tova_pix pix)
+{
+    return pix && (TPageEditor_ItemVariantFlag(e, pix) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS) != 0;
+}
+
+TEditorElement ElementOf(TPageEditor* e, tova_pix element) { return TPageEditor_CopyOf<TEditorElement>(e, element); }
+
+void ClearBinding(TPageEditor* e, tova_pix element)
+{
+    TPageEditor_EditAs<TEditorElement>(e, element, [](TEditorElement* el) {
+        el->fBox = tova_pix_nil;
+        el->fBindType = TOVA_EDITOR_BIND_NONE;
+    });
+}
+
+// The selection may not keep an end in what goes.
+void ForgetSelectionOf(TPageEditor* e, tova_pix item)
+{
+    if (e->fSelection[0].fItem == item || e->fSelection[1].fItem == item)
+        TPageEditor_ClearSelection(e, tova_false);
+}
+
+// Settling after a container went: its former neighbours may meet, or its
+// parent may be left with nothing.
+void Settle(TPageEditor* e, tova_pix parent, tova_pix previous, tova_pix next)
+{
+    if (previous && next)
+        TPageEditor_MergeAnonymousSiblings(e, previous, next);
+    else if (!previous && !next && parent)
+        TPageEditor_PruneEmptyAnonymous(e, parent);
+}
+
+// Removes an item of a paragraph (a mark, a flow item of an inline), the
+// paragraph unwrapped first and pruned afterwards.
+void RemoveFromParagraph(TPageEditor* e, tova_pix item)
+{
+    const tova_pix paragraph = Parent(e, item);
+    if (TypeOf(e, paragraph) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+        TPageEditor_UnwrapParagraph(e, paragraph);
+    TPageEditor_FreeItem(e, item);
+    if (TypeOf(e, paragraph) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+        TPageEditor_PruneParagraph(e, paragraph);
+}
+
+// A context of the context tree and the dirty count it may hold.
+void RemoveContext(TPageEditor* e, tova_pix context)
+{
+    if (!context)
+        return;
+    const int32_t type = TypeOf(e, context);
+    if (type == TOVA_EDITOR_TYPEID_CONTEXT) {
+        const TEditorContext c = TPageEditor_CopyOf<TEditorContext>(e, context);
+        if ((c.fFormatCtx.fFlag & TOVA_EDITOR_FORMATCTX_APPENDED) && e->fDirtyContexts > 0)
+            --e->fDirtyContexts;
+    }
+    if (e->fFormattingContext == context)
+        e->fFormattingContext = tova_pix_nil;
+    TOVA_ASSERT_MSG(!First(e, context) || TypeOf(e, First(e, context)) == TOVA_EDITOR_TYPEID_FLOATBASE,
+                    "a context removed with the contexts of its content");
+    TPageEditor_FreeItem(e, context);
+}
+
+// What detaching a block or an inline from its element hands back.
+struct Detached {
+    tova_pix fBox;
+    tova_pix fRootInline;
+    tova_pix fMarker;
+    tova_pix fMarkerInline;
+};
+
+Detached DetachBlockElement(TPageEditor* e, tova_pix element)
+{
+    Detached d{ElementOf(e, element).fBox, tova_pix_nil, tova_pix_nil, tova_pix_nil};
+    ClearBinding(e, element);
+    if (!d.fBox)
+        return d;
+    TOVA_ASSERT_MSG(TypeOf(e, d.fBox) == TOVA_EDITOR_TYPEID_BLOCK, "a block element's box is no block");
+    d.fMarker = TPageEditor_ListItemMarker(e, d.fBox, &d.fMarkerInline);
+    TPageEditor_EditAs<TEditorBlock>(e, d.fBox, [&](TEditorBlock* b) {
+        d.fRootInline = b->fInline;
+        b->fElement = tova_pix_nil;
+        b->fInline = tova_pix_nil;
+    });
+    TPageEditor_EditAs<TEditorInline>(e, d.fRootInline, [](TEditorInline* i) { i->fElement = tova_pix_nil; });
+    return d;
+}
+
+tova_pix DetachInlineElement(TPageEditor* e, tova_pix element)
+{
+    const tova_pix box = ElementOf(e, element).fBox;
+    ClearBinding(e, element);
+    TOVA_ASSERT_MSG(!box || TypeOf(e, box) == TOVA_EDITOR_TYPEID_INLINE, "an inline element's box is no inline");
+    TPageEditor_EditAs<TEditorInline>(e, box, [](TEditorInline* i) { i->fElement = tova_pix_nil; });
+    return box;
+}
+
+// An atomic inline: its one flow item leaves its paragraph, the inline (and
+// its inline context when relative) the inline tree.
+void RemoveAtomicInline(TPageEditor* e, tova_pix inline_item)
+{
+    if (!inline_item)
+        return;
+    TOVA_ASSERT_MSG(TypeOf(e, inline_item) == TOVA_EDITOR_TYPEID_INLINE, "an inline removal of another item");
+    const TEditorInline record = TPageEditor_CopyOf<TEditorInline>(e, inline_item);
+    if (TPageEditor_ItemVariantFlag(e, inline_item) & TOVA_EDITOR_INLINEVARIANT_RELATIVE)
+        RemoveContext(e, record.fInlineContext);
+    if (record.fContent)
+        RemoveFromParagraph(e, record.fContent);
+    TPageEditor_RemoveEmptyInline(e, inline_item);
+}
+
+// An inline with open and close marks: its close mark went when it was reopened.
+void RemoveInline(TPageEditor* e, tova_pix inline_item)
+{
+    if (!inline_item)
+        return;
+    const tova_pix open = TPageEditor_Read(e, inline_item, &TEditorInline::fContent);
+    TOVA_ASSERT_MSG(TypeOf(e, open) == TOVA_EDITOR_TYPEID_OPENINLINE &&
+                        TPageEditor_Read(e, open, &TEditorOpenInline::fCloseInline) == tova_pix_nil,
+                    "an inline removed before its close mark");
+    RemoveAtomicInline(e, inline_item);
+}
+
+void RemoveCloseInline(TPageEditor* e, tova_pix inline_item)
+{
+    const tova_pix open = TPageEditor_Read(e, inline_item, &TEditorInline::fContent);
+    if (TypeOf(e, open) != TOVA_EDITOR_TYPEID_OPENINLINE)
+        return;
+    tova_pix close = tova_pix_nil;
+    TPageEditor_EditAs<TEditorOpenInline>(e, open, [&](TEditorOpenInline* o) {
+        close = o->fCloseInline;
+        o->fCloseInline = tova_pix_nil;
+    });
+    if (close) {
+        TOVA_ASSERT_MSG(TypeOf(e, close) == TOVA_EDITOR_TYPEID_CLOSEINLINE, "an open mark closed by another item");
+        RemoveFromParagraph(e, close);
+    }
+}
+
+// The list marker goes with its inline; the image of a picture marker forgets it.
+void RemoveMarker(TPageEditor* e, tova_pix marker, tova_pix marker_inline)
+{
+    if (!marker) {
+        if (marker_inline)
+            TPageEditor_RemoveEmptyInline(e, marker_inline);
+        return;
+    }
+    TOVA_ASSERT_MSG(TypeOf(e, marker) == TOVA_EDITOR_TYPEID_MARKER, "a list marker of another type");
+    RemoveAtomicInline(e, marker_inline);
+}
+
+// A float, a positioned box or an inline block's float base, with its mark
+// in the flow, its bands and its context.
+void RemoveFloatBase(TPageEditor* e, tova_pix base)
+{
+    if (TypeOf(e, base) != TOVA_EDITOR_TYPEID_FLOATBASE) {
+        TOVA_ASSERT_MSG(false, "a float base removal of another item");
+        return;
+    }
+    const TEditorFloatBase record = TPageEditor_CopyOf<TEditorFloatBase>(e, base);
+    const tova_pix mark = record.fMark;
+    const int32_t mark_type = TypeOf(e, mark);
+    if (mark_type == TOVA_EDITOR_TYPEID_ABSOLUTEMARK) {
+        const tova_pix delayed = TPageEditor_Read(e, mark, &TEditorAbsoluteMark::fDelayedFormatMark);
+        if (delayed)
+            TPageEditor_FreeItem(e, delayed);
+        if ((record.fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS && e->fPageLayout) {
+            e->fPageLayout->fFlags |= TOVA_LAYOUT_FULL_REDRAW;
+            if (e->fPageLayout->fFixedPosLayers > 0)
+                --e->fPageLayout->fFixedPosLayers;
+        }
+    } else if (mark_type == TOVA_EDITOR_TYPEID_INLINEBLOCKMARK) {
+        const tova_pix inline_item = TPageEditor_Read(e, mark, &TEditorInlineBlockMark::fInline);
+        if (inline_item)
+            TPageEditor_RemoveEmptyInline(e, inline_item);
+    } else {
+        TOVA_ASSERT_MSG(mark_type == TOVA_EDITOR_TYPEID_FLOATMARK, "a float base without its mark");
+    }
+    const tova_pix paragraph = Parent(e, mark);
+    if (TypeOf(e, paragraph) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+        TPageEditor_UnwrapParagraph(e, paragraph);
+    if (mark)
+        TPageEditor_FreeItem(e, mark);
+    // A positioned box's float base stands under its context and goes with it.
+    const bool under_context = Parent(e, base) == record.fContext;
+    if (!under_context)
+        TPageEditor_FreeItem(e, base);
+    RemoveContext(e, record.fContext);
+    if (TypeOf(e, paragraph) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+        TPageEditor_PruneParagraph(e, paragraph);
+}
+
+// An inline whose flow item stands in a block of its own; returns the block's former parent.
+tova_pix RemoveInlineWithBlock(TPageEditor* e, tova_pix inline_item, tova_pix* out_previous, tova_pix* out_next)
+{
+    const tova_pix item = TPageEditor_Read(e, inline_item, &TEditorInline::fContent);
+    const tova_pix paragraph = Parent(e, item);
+    const tova_pix block = Parent(e, paragraph);
+    if (TypeOf(e, paragraph) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+        TPageEditor_UnwrapParagraph(e, paragraph);
+    if (item)
+        TPageEditor_FreeItem(e, item);
+    TPageEditor_RemoveEmptyInline(e, inline_item);
+    TOVA_ASSERT_MSG(TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK, "a block inline outside its block");
+    const tova_pix root = TPageEditor_Read(e, block, &TEditorBlock::fInline);
+    TPageEditor_EditAs<TEditorBlock>(e, block, [](TEditorBlock* b) { b->fInline = tova_pix_nil; });
+    const tova_pix parent = TPageEditor_RemoveBlock(e, block, out_previous, out_next);
+    if (root)
+        TPageEditor_RemoveEmptyInline(e, root);
+    return parent;
+}
+
+// The outer block of a marquee or scroll box, with what it holds; returns its former parent.
+tova_pix RemoveScrollingBox(TPageEditor* e, tova_pix inner, int32_t holder_type, tova_pix* out_previous,
+                            tova_pix* out_next)
+{
+    const tova_pix base = Parent(e, inner);
+    const tova_pix holder = Parent(e, base);
+    const tova_pix outer = Parent(e, holder);
+    TOVA_ASSERT_MSG(TypeOf(e, base) == TOVA_EDITOR_TYPEID_FLOATBASE && TypeOf(e, holder) == holder_type &&
+                        TypeOf(e, outer) == TOVA_EDITOR_TYPEID_BLOCK,
+                    "a scrolling box of another structure");
+    // The depot's marquee keeps its element: it takes the new box when the page's timers are bound again.
+    (void)TPageEditor_RemoveBlock(e, inner, nullptr, nullptr);
+    // The holder goes with its float base and the base's bands.
+    TPageEditor_FreeItem(e, holder);
+    const tova_pix root = TPageEditor_Read(e, outer, &TEditorBlock::fInline);
+    TPageEditor_EditAs<TEditorBlock>(e, outer, [](TEditorBlock* b) { b->fInline = tova_pix_nil; });
+    const tova_pix parent = TPageEditor_RemoveBlock(e, outer, out_previous, out_next);
+    if (root)
+        TPageEditor_RemoveEmptyInline(e, root);
+    return parent;
+}
+
+// A table part, column or column group, empty by now; returns its former parent.
+tova_pix RemoveTablePart(TPageEditor* e, tova_pix part, tova_pix* out_previous, tova_pix* out_next)
+{
+    TOVA_ASSERT_MSG(!First(e, part), "a table part removed with what it holds");
+    *out_previous = Prev(e, part);
+    *out_next = Next(e, part);
+    const tova_pix parent = Parent(e, part);
+    TPageEditor_FreeItem(e, part);
+    return parent;
+}
+
+// A cell's or a caption's float base with the cell or caption that holds it; returns the row or table.
+tova_pix RemoveCellFloatBase(TPageEditor* e, tova_pix base, tova_pix* out_previous, tova_pix* out_next)
+{
+    const tova_pix holder = Parent(e, base);
+    const int32_t type = TypeOf(e, holder);
+    TOVA_ASSERT_MSG(TypeOf(e, base) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+                        (type == TOVA_EDITOR_TYPEID_TCELL || type == TOVA_EDITOR_TYPEID_TCAPTION),
+                    "a cell's float base outside its cell");
+    *out_previous = Prev(e, holder);
+    *out_next = Next(e, holder);
+    const tova_pix parent = Parent(e, holder);
+    // The holder goes with its float base and the base's bands.
+    TPageEditor_FreeItem(e, holder);
+    return parent;
+}
+
+// The box kinds the removal takes apart: blocks in the flow, floated,
+// positioned and inline-block blocks, inlines, the atomic inlines in a line
+// or in a block of their own, marquees, scroll boxes and line breaks.
+bool Removable(int32_t kind)
+{
+    switch (kind) {
+    case 0: case 2: case 3: case 4: case 5: case 6:
+    case 7: case 21: case 25: case 29: case 33:
+    case 8: case 9: case 10: case 22: case 23: case 24: case 26: case 27: case 28:
+    case 30: case 31: case 32: case 34: case 35: case 36:
+    case 37: case 38: case 39: case 40: case 41: case 42:
+    case 11: case 15: case 16: case 17: case 18: case 19: case 20: case 43: case 44:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+// ---- Removal ----------------------------------------------------------------------------------------
+
+tova_bool TPageEditor_CanRemoveElementBox(TPageEditor* editor, tova_pix element)
+{
+    if (TypeOf(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT)
+        return tova_false;
+    const TEditorElement el = ElementOf(editor, element);
+    return Removable(el.fBindType) && !(el.fElementFlag & TOVA_EDITOR_ELEM_FLAG_HAS_GENCHILD) ? tova_true : tova_false;
+}
+
+void TPageEditor_ReopenElementBox(TPageEditor* editor, tova_pix element)
+{
+    const TEditorElement el = ElementOf(editor, element);
+    if (!el.fBox)
+        return;
+    switch (el.fBindType) {
+    case TOVA_EDITOR_BIND_ROOT: TOVA_ASSERT_MSG(false, "the root element's box reopened"); return;
+    case 2: case 3: case 4: case 5: case 15: case 18: case 37: case 38: case 39: {
+        const tova_pix last = TTree_LastChild(Tree(editor), el.fBox);
+        if (TypeOf(editor, last) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+            TPageEditor_EditAs<TEditorParagraph>(editor, last,
+                                                 [](TEditorParagraph* p) { p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_CLOSED); });
+        return;
+    }
+    case TOVA_EDITOR_BIND_INLINE: RemoveCloseInline(editor, el.fBox); return;
+    default: return;
+    }
+}
+
+void TPageEditor_RemoveElementBox(TPageEditor* editor, tova_pix element)
+{
+    ForgetSelectionOf(editor, element);
+    const int32_t kind = ElementOf(editor, element).fBindType;
+    tova_pix previous = tova_pix_nil, next = tova_pix_nil;
+    switch (kind) {
+    case 0: return;
+    case 2: case 3: case 4: case 5: {
+        TPageEditor_ReopenElementBox(editor, element);
+        const Detached d = DetachBlockElement(editor, element);
+        if (!d.fBox)
+            return;
+        RemoveMarker(editor, d.fMarker, d.fMarkerInline);
+        const tova_pix parent = TPageEditor_RemoveBlock(editor, d.fBox, &previous, &next);
+        if (kind == 2)
+            Settle(editor, parent, previous, next);
+        else
+            RemoveFloatBase(editor, parent);
+        if (d.fRootInline)
+            TPageEditor_RemoveEmptyInline(editor, d.fRootInline);
+        return;
+    }
+    case 6: {
+        TPageEditor_ReopenElementBox(editor, element);
+        RemoveInline(editor, DetachInlineElement(editor, element));
+        return;
+    }
+    case 7: case 21: case 25: case 29: case 33:
+        RemoveAtomicInline(editor, DetachInlineElement(editor, element));
+        return;
+    case 10: case 24: case 28: case 32: case 36: {
+        const tova_pix inline_item = DetachInlineElement(editor, element);
+        if (!inline_item)
+            return;
+        const tova_pix parent = RemoveInlineWithBlock(editor, inline_item, &previous, &next);
+        Settle(editor, parent, previous, next);
+        return;
+    }
+    case 8: case 9: case 22: case 23: case 26: case 27: case 30: case 31: case 34: case 35: {
+        const tova_pix inline_item = DetachInlineElement(editor, element);
+        if (inline_item)
+            RemoveFloatBase(editor, RemoveInlineWithBlock(editor, inline_item, nullptr, nullptr));
+        return;
+    }
+    case 37: case 38: case 39: {
+        const Detached d = DetachBlockElement(editor, element);
+        if (!d.fBox)
+            return;
+        const int32_t holder = kind == 39 ? TOVA_EDITOR_TYPEID_SCROLL : TOVA_EDITOR_TYPEID_MARQUEE;
+        const tova_pix parent = RemoveScrollingBox(editor, d.fBox, holder, &previous, &next);
+        if (kind == 38)
+            RemoveFloatBase(editor, parent);
+        else
+            Settle(editor, parent, previous, next);
+        if (d.fRootInline)
+            TPageEditor_RemoveEmptyInline(editor, d.fRootInline);
+        return;
+    }
+    case 40: {
+        const tova_pix box = ElementOf(editor, element).fBox;
+        ClearBinding(editor, element);
+        TOVA_ASSERT_MSG(!box || TypeOf(editor, box) == TOVA_EDITOR_TYPEID_LINEBREAK, "a line break of another item");
+        if (box)
+            RemoveFromParagraph(editor, box);
+        return;
+    }
+    case 41: case 42: ClearBinding(editor, element); return;
+    case 11: {
+        const Detached d = DetachBlockElement(editor, element);
+        if (!d.fBox)
+            return;
+        const tova_pix table = TTree_LastChild(Tree(editor), d.fBox);
+        TOVA_ASSERT_MSG(TypeOf(editor, table) == TOVA_EDITOR_TYPEID_TABLE && !First(editor, table),
+                        "a table removed with its parts");
+        if (table)
+            TPageEditor_FreeItem(editor, table);
+        const tova_pix parent = TPageEditor_RemoveBlock(editor, d.fBox, &previous, &next);
+        Settle(editor, parent, previous, next);
+        if (d.fRootInline)
+            TPageEditor_RemoveEmptyInline(editor, d.fRootInline);
+        return;
+    }
+    case 15: case 18: {
+        const Detached d = DetachBlockElement(editor, element);
+        if (!d.fBox)
+            return;
+        const tova_pix base = TPageEditor_RemoveBlock(editor, d.fBox, nullptr, nullptr);
+        const tova_pix parent = RemoveCellFloatBase(editor, base, &previous, &next);
+        Settle(editor, parent, previous, next);
+        if (d.fRootInline)
+            TPageEditor_RemoveEmptyInline(editor, d.fRootInline);
+        return;
+    }
+    case 16: case 17: case 19: case 20: case 43: case 44: {
+        const tova_pix box = ElementOf(editor, element).fBox;
+        ClearBinding(editor, element);
+        if (!box)
+            return;
+        const tova_pix parent = RemoveTablePart(editor, box, &previous, &next);
+        if (kind < 43)
+            Settle(editor, parent, previous, next);
+        return;
+    }
+    default: TOVA_ASSERT_MSG(false, "a box of a kind the removal does not take apart"); return;
+    }
+}
+
+void TPageEditor_RemoveTextBox(TPageEditor* editor, tova_pix text_node)
+{
+    ForgetSelectionOf(editor, text_node);
+    tova_pix box = tova_pix_nil;
+    TPageEditor_EditAs<TEditorTextNode>(editor, text_node, [&](TEditorTextNode* t) {
+        box = t->fBox;
+        t->fBox = tova_pix_nil;
+    });
+    if (box && TypeOf(editor, box) == TOVA_EDITOR_TYPEID_TEXT)
+        RemoveFromParagraph(editor, box);
+}
+
+void TPageEditor_RemoveTextNodeItem(TPageEditor* editor, tova_pix text_node)
+{
+    TOVA_ASSERT_MSG(TPageEditor_Read(editor, text_node, &TEditorTextNode::fBox) == tova_pix_nil,
+                    "a text node freed with its box");
+    TPageEditor_FreeItem(editor, text_node);
+}
+
+void TPageEditor_ReleaseEventTarget(TPageEditor* editor, tova_pix element)
+{
+    tova_pix target = tova_pix_nil;
+    TPageEditor_EditAs<TEditorElement>(editor, element, [&](TEditorElement* el) {
+        target = el->fEventTarget;
+        el->fEventTarget = tova_pix_nil;
+    });
+    if (target && editor->fPageDepot)
+        TPageDepot_RemoveEventTarget(editor->fPageDepot, target);
+}
+
+tova_pix TPageEditor_ElementAnchorItem(TPageEditor* editor, tova_pix item)
+{
+    const int32_t type = TypeOf(editor, item);
+    if (type == TOVA_EDITOR_TYPEID_TEXTNODE)
+        return TPageEditor_Read(editor, item, &TEditorTextNode::fBox);
+    if (type != TOVA_EDITOR_TYPEID_ELEMENT)
+        return tova_pix_nil;
+    const TEditorElement el = ElementOf(editor, item);
+    const tova_pix box = el.fBox;
+    if (!box)
+        return tova_pix_nil;
+    auto mark_of = [&](tova_pix base) {
+        return TypeOf(editor, base) == TOVA_EDITOR_TYPEID_FLOATBASE ? TPageEditor_Read(editor, base, &TEditorFloatBase::fMark)
+                                                                     : tova_pix_nil;
+    };
+    auto content_of = [&] { return TPageEditor_Read(editor, box, &TEditorInline::fContent); };
+    switch (el.fBindType) {
+    case 0: case 1: case 41: case 42: return tova_pix_nil;
+    case 2: case 11: case 16: case 17: case 19: case 20: case 40: return box;
+    case 3: case 4: case 5: return mark_of(Parent(editor, box));
+    case 6: case 7: case 21: case 25: case 29: case 33: return content_of();
+    case 10: case 24: case 28: case 32: case 36: return Parent(editor, Parent(editor, content_of()));
+    case 12: case 13: case 14: return mark_of(Parent(editor, Parent(editor, box)));
+    case 15: case 18: return Parent(editor, Parent(editor, box));
+    case 37: case 39: return Parent(editor, Parent(editor, Parent(editor, box)));
+    case 38: return mark_of(Parent(editor, Parent(editor, Parent(editor, Parent(editor, box)))));
+    case 8: case 9: case 22: case 23: case 26: case 27: case 30: case 31: case 34: case 35:
+        return mark_of(Parent(editor, Parent(editor, Parent(editor, content_of()))));
+    default: TOVA_ASSERT_MSG(false, "an anchor asked of a box of no known kind"); return tova_pix_nil;
+    }
+}
+
+// ---- Repair -----------------------------------------------------------------------------------------
+
+void TPageEditor_RemoveParagraph(TPageEditor* editor, tova_pix paragraph)
+{
+    TOVA_ASSERT_MSG(TypeOf(editor, paragraph) == TOVA_EDITOR_TYPEID_PARAGRAPH, "a paragraph removal of another item");
+    TPageEditor_UnwrapParagraph(editor, paragraph);
+    TPageEditor_FreeItem(editor, paragraph);
+}
+
+void TPageEditor_PruneParagraph(TPageEditor* editor, tova_pix paragraph)
+{
+    if (TypeOf(editor, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH || First(editor, paragraph))
+        return;
+    const tova_pix parent = Parent(editor, paragraph);
+    const tova_pix previous = Prev(editor, paragraph), next = Next(editor, paragraph);
+    TPageEditor_RemoveParagraph(editor, paragraph);
+    Settle(editor, parent, previous, next);
+}
+
+void TPageEditor_MergeParagraphs(TPageEditor* editor, tova_pix paragraph, tova_pix next)
+{
+    if (TypeOf(editor, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH)
+        return;
+    tova_pix other = next;
+    while (TypeOf(editor, other) == TOVA_EDITOR_TYPEID_FLOATBASE)
+        other = Next(editor, other);
+    if (TypeOf(editor, other) != TOVA_EDITOR_TYPEID_PARAGRAPH)
+        return;
+    TPageEditor_UnwrapParagraph(editor, paragraph);
+    TPageEditor_UnwrapParagraph(editor, other);
+    TPageEditor_MoveParagraphItems(editor, other, First(editor, other), paragraph);
+    TPageEditor_RemoveParagraph(editor, other);
+}
+
+tova_pix TPageEditor_RemoveBlock(TPageEditor* editor, tova_pix block, tova_pix* out_previous, tova_pix* out_next)
+{
+    TOVA_ASSERT_MSG(TypeOf(editor, block) == TOVA_EDITOR_TYPEID_BLOCK, "a block removal of another item");
+    if (out_previous)
+        *out_previous = Prev(editor, block);
+    if (out_next)
+        *out_next = Next(editor, block);
+    const tova_pix parent = Parent(editor, block);
+    for (tova_pix child = First(editor, block); child;) {
+        const tova_pix after = Next(editor, child);
+        const int32_t type = TypeOf(editor, child);
+        // A positioned box's mark for its delayed format stands first in its containing block.
+        TOVA_ASSERT_MSG(type == TOVA_EDITOR_TYPEID_PARAGRAPH || type == TOVA_EDITOR_TYPEID_DELAYEDFORMATMARK,
+                        "a block removed with boxes left in it");
+        if (type == TOVA_EDITOR_TYPEID_PARAGRAPH)
+            TPageEditor_RemoveParagraph(editor, child);
+        child = after;
+    }
+    if (TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_HASCONTEXT)
+        RemoveContext(editor, TPageEditor_BlockContextOf(editor, block));
+    TPageEditor_FreeItem(editor, block);
+    return parent;
+}
+
+void TPageEditor_RemoveEmptyInline(TPageEditor* editor, tova_pix inline_item)
+{
+    TOVA_ASSERT_MSG(TypeOf(editor, inline_item) == TOVA_EDITOR_TYPEID_INLINE && !First(editor, inline_item),
+                    "an inline removed with inlines in it");
+    TPageEditor_FreeItem(editor, inline_item);
+}
+
+void TPageEditor_RemoveBlockRootInline(TPageEditor* editor, tova_pix block)
+{
+    tova_pix root = tova_pix_nil;
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
+        root = b->fInline;
+        b->fInline = tova_pix_nil;
+    });
+    if (root)
+        TPageEditor_RemoveEmptyInline(editor, root);
+}
+
+void TPageEditor_PruneEmptyAnonymous(TPageEditor* editor, tova_pix item)
+{
+    if (!item || First(editor, item))
+        return;
+    tova_pix previous = tova_pix_nil, next = tova_pix_nil;
+    for (tova_pix at = item; at && IsAnonymous(editor, at);) {
+        tova_pix parent = tova_pix_nil;
+        switch (TypeOf(editor, at)) {
+        case TOVA_EDITOR_TYPEID_BLOCK: {
+            // The content block of an anonymous cell goes with its cell.
+            const tova_pix base = Parent(editor, at);
+            if (TypeOf(editor, base) != TOVA_EDITOR_TYPEID_FLOATBASE ||
+                TypeOf(editor, Parent(editor, base)) != TOVA_EDITOR_TYPEID_TCELL)
+                return;
+            TPageEditor_RemoveBlockRootInline(editor, at);
+            (void)TPageEditor_RemoveBlock(editor, at, nullptr, nullptr);
+            parent = RemoveCellFloatBase(editor, base, &previous, &next);
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_TROW:
+        case TOVA_EDITOR_TYPEID_TBODY:
+        case TOVA_EDITOR_TYPEID_TCOLGROUP:
+            parent = RemoveTablePart(editor, at, &previous, &next);
+            break;
+        case TOVA_EDITOR_TYPEID_TABLE: {
+            // An anonymous table goes with the block that wraps it.
+            const tova_pix wrapper = Parent(editor, at);
+            if (TypeOf(editor, wrapper) != TOVA_EDITOR_TYPEID_BLOCK)
+                return;
+            TPageEditor_FreeItem(editor, at);
+            TPageEditor_RemoveBlockRootInline(editor, wrapper);
+            parent = TPageEditor_RemoveBlock(editor, wrapper, &previous, &next);
+            break;
+        }
+        default:
+            return;
+        }
+        if (previous && next) {
+            TPageEditor_MergeAnonymousSiblings(editor, previous, next);
+            return;
+        }
+        if (previous || next || First(editor, parent))
+            return;
+        at = parent;
+    }
+}
+
+void TPageEditor_MergeAnonymousSiblings(TPageEditor* editor, tova_pix previous, tova_pix next)
+{
+    if (TypeOf(editor, previous) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+        TPageEditor_MergeParagraphs(editor, previous, next);
+}
 
 void TPageEditor_MoveParagraphItems(TPageEditor* editor, tova_pix from, tova_pix first, tova_pix to)
 {
@@ -10,13 +640,54 @@ void TPageEditor_MoveParagraphItems(TPageEditor* editor, tova_pix from, tova_pix
     auto* t = TPageEditor_LockAs<TEditorParagraph>(editor, to);
     t->fParaFlag = (t->fParaFlag & ~uint32_t(TOVA_EDITOR_PARA_CLOSED)) | closed;
     TPageEditor_Unlock(editor, to);
+    const tova_pix block = Parent(editor, to);
     for (tova_pix item = first; item;) {
         const tova_pix next = TTree_Next(&editor->fTree, item);
-        if (TPageEditor_ItemTypeID(editor, item) == TOVA_EDITOR_TYPEID_FLOATMARK) {
+        const int32_t type = TPageEditor_ItemTypeID(editor, item);
+        tova_pix base = tova_pix_nil;
+        if (type == TOVA_EDITOR_TYPEID_FLOATMARK) {
             TPageEditor_LockAs<TEditorParagraph>(editor, to)->fParaFlag |= TOVA_EDITOR_PARA_HOLDS_FLOATS;
             TPageEditor_Unlock(editor, to);
+            base = TPageEditor_Read(editor, item, &TEditorFloatMark::fFloatBase);
+        } else if (type == TOVA_EDITOR_TYPEID_INLINEBLOCKMARK) {
+            base = TPageEditor_Read(editor, item, &TEditorInlineBlockMark::fFloatBase);
+        } else if (type == TOVA_EDITOR_TYPEID_ABSOLUTEMARK) {
+            base = TPageEditor_Read(editor, item, &TEditorAbsoluteMark::fFloatBase);
         }
         TTree_ChainChildBefore(&editor->fTree, to, tova_pix_nil, item);
+        if (base) {
+            TPageEditor_EditAs<TEditorFloatBase>(editor, base, [&](TEditorFloatBase* f) {
+                for (tova_pix* link : {&f->fCoordRelativeTo, &f->fCoordRelativeToX, &f->fCoordRelativeToY})
+                    if (*link == from)
+                        *link = to;
+            });
+            // A float stands before the paragraph of its mark; a positioned box stays with its context.
+            if (type != TOVA_EDITOR_TYPEID_ABSOLUTEMARK && Parent(editor, base) == block)
+                TTree_ChainChildBefore(&editor->fTree, block, to, base);
+        }
         item = next;
+    }
+}
+
+void TPageEditor_RemoveFrameSetTable(TPageEditor* editor, tova_pix element)
+{
+    // Last first, each generated part reopened when first reached and taken
+    // down after what it holds, as the page maker takes elements down.
+    for (tova_pix part = TTree_LastChild(Tree(editor), element); part;) {
+        const tova_pix previous = Prev(editor, part);
+        const int32_t kind = ElementOf(editor, part).fBindType;
+        const bool generated = TPageEditor_ItemVariantFlag(editor, part) != 0;
+        TOVA_ASSERT_MSG(TypeOf(editor, part) == TOVA_EDITOR_TYPEID_ELEMENT && generated &&
+                            (kind == TOVA_EDITOR_BIND_TROW || kind == TOVA_EDITOR_BIND_TCELL ||
+                             kind == TOVA_EDITOR_BIND_TCOL || kind == TOVA_EDITOR_BIND_NONE),
+                        "a frame set's table holds a part it did not make");
+        if (TypeOf(editor, part) == TOVA_EDITOR_TYPEID_ELEMENT && generated) {
+            TPageEditor_ReopenElementBox(editor, part);
+            TPageEditor_RemoveFrameSetTable(editor, part);
+            TPageEditor_RemoveElementBox(editor, part);
+            TPageEditor_ReleaseEventTarget(editor, part);
+            TPageEditor_FreeItem(editor, part);
+        }
+        part = previous;
     }
 }

@@ -245,6 +245,28 @@ tova_bool TPageEditor_ComputeBlockBoxStyle(TPageEditor* editor, tova_pix element
 // offsets and, for an inline element (not a block's own inline), its margins,
 // borders and paddings; its text colour and decorations.
 tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item);
+// Its steps: the root inline of a block box (no edges of its own); an inline
+// element's font, alignment, borders, colours and decorations; then its
+// margins and paddings (percentages of its block's width, the pane's
+// options on negative margins and vertical paddings) and relative offsets.
+tova_bool TPageEditor_ApplyRootInlineStyle(TPageEditor* editor, tova_pix element, tova_pix root_inline);
+tova_bool TPageEditor_ApplyInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item);
+tova_bool TPageEditor_ApplyInlineSpacing(TPageEditor* editor, tova_pix element, tova_pix inline_item);
+// A list item's marker: its MARKER's list-style type, position and image,
+// then the style of the marker's inline.
+tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix element, tova_pix marker_inline);
+// A relatively positioned inline's offsets (left, else minus right; top,
+// else minus bottom), percentages of the containing width and height, 0
+// while that is not known; 0, 0 for an inline that is not relative.
+void TPageEditor_InlineRelativeOffsets(TPageEditor* editor, const TStyleReader* reader, tova_pix inline_item,
+                                       TEditorInlineStyle* io_style, int32_t width, int32_t height);
+// The size that the percentages of the element's box refer to, -1 for a
+// dimension not known (automatic): for a positioned box its containing
+// block's padding box (the view for a fixed one); for any other box the
+// content box of the block that holds it, the root block's height being the
+// view's. False for table parts, whose percentages their table resolves.
+tova_bool TPageEditor_ContainingBlockSize(TPageEditor* editor, tova_pix element, int32_t* out_width,
+                                          int32_t* out_height, tova_pix* out_block);
 // The decoration word of the element's inline (a block's: its content inline):
 // the given bits set (set true) or cleared; bits 0 only reads it. 0 for an
 // element without an inline.

@@ -6,8 +6,11 @@
 
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -301,6 +304,51 @@ void ContainingSize(TPageEditor* e, tova_pix block, int32_t* out_width, int32_t*
 
 }  // namespace
 
+tova_bool TPageEditor_ContainingBlockSize(TPageEditor* editor, tova_pix element, int32_t* out_width,
+                                          int32_t* out_height, tova_pix* out_block)
+{
+    *out_width = *out_height = -1;
+    if (out_block) *out_block = tova_pix_nil;
+    const int32_t bind = TPageEditor_ElementBindType(editor, element);
+    if (bind >= TOVA_EDITOR_BIND_TCAPTION && bind <= TOVA_EDITOR_BIND_TCOL) return tova_false;
+    const tova_pix box = TPageEditor_ElementBoxPix(editor, element);
+    if (!box) return tova_true;
+    const bool positioned = bind == TOVA_EDITOR_BIND_POSITIONEDBLOCK || bind == TOVA_EDITOR_BIND_POSITIONEDTABLE ||
+                            bind == TOVA_EDITOR_BIND_POSITIONEDMARQUEE || bind == TOVA_EDITOR_BIND_EMBED + 2 ||
+                            bind == TOVA_EDITOR_BIND_IMAGE + 2 || bind == TOVA_EDITOR_BIND_INPUT + 2 ||
+                            bind == TOVA_EDITOR_BIND_IMAGEINPUT + 2 || bind == TOVA_EDITOR_BIND_IFRAME + 2;
+    if (positioned) {
+        // The float base that places the box: the nearest absolute or fixed one above it.
+        for (tova_pix p = TTree_Parent(&editor->fTree, box); p; p = TTree_Parent(&editor->fTree, p)) {
+            if (TPageEditor_ItemTypeID(editor, p) != TOVA_EDITOR_TYPEID_FLOATBASE) continue;
+            const uint32_t kind = TPageEditor_Read(editor, p, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK;
+            if (kind != TOVA_EDITOR_FLOATBASE_ISABSOLUTE && kind != TOVA_EDITOR_FLOATBASE_HASFIXEDPOS) continue;
+            const tova_pix block = TPageEditor_PositionedContainingBlock(editor, p, out_width, out_height);
+            if (out_block) *out_block = block;
+            return tova_true;
+        }
+    }
+    // A block's root inline hangs from no item: the element above gives the block.
+    tova_pix block = tova_pix_nil;
+    if (TPageEditor_ItemTypeID(editor, box) != TOVA_EDITOR_TYPEID_INLINE) block = ParentBlock(editor, box);
+    else if (!(block = TPageEditor_BlockAboveInline(editor, box)))
+        if (const tova_pix above = TPageEditor_BlockElementAncestor(editor, element))
+            block = TPageEditor_ElementBoxPix(editor, above);
+    if (!block) return tova_true;
+    if (out_block) *out_block = block;
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, block);
+    *out_width = b.fSpecifiedWidth < 0 ? -1 : b.fSpecifiedWidth;
+    const TEditorBlockBoxStyle* pbox = TPageEditor_LocateBlockBoxStyle(editor, block);
+    *out_height = pbox->fHeight;
+    const int32_t edges = b.fMargin[TOVA_EDITOR_SIDE_TOP] + b.fMargin[TOVA_EDITOR_SIDE_BOTTOM] +
+                          pbox->fBorderWidth[TOVA_EDITOR_SIDE_TOP] + pbox->fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM];
+    TPageEditor_UnlocateBlockBoxStyle(editor, block);
+    // The block that spans the pane is as high as the view.
+    if ((b.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_ROOT && editor->fPageLayout)
+        *out_height = Max(editor->fPageLayout->fViewHeight - edges, 0);
+    return tova_true;
+}
+
 tova_bool TPageEditor_ApplyFloatBaseStyle(TPageEditor* editor, tova_pix element, tova_pix block)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
@@ -380,6 +428,7 @@ tova_bool BlockBasics(TPageEditor* editor, tova_pix element, tova_pix block, boo
     const int32_t clear = positioned ? int32_t(TOVA_STYLE_ENUM_NONE) : TStyleReader_Clear(&reader);
     const int32_t align = TStyleReader_TextAlign(&reader);
     const int32_t overflow = TStyleReader_Overflow(&reader);
+    TPageEditor_ReadBoxSizing(editor, block, &reader);
     TStyleReader_Close(&reader);
 
     TEditorBlockBoxStyle box;
@@ -393,8 +442,6 @@ tova_bool BlockBasics(TPageEditor* editor, tova_pix element, tova_pix block, boo
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);
     TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
         b->fBoxStyle = field;
-        if (desc.fBorderBox) b->fBlockFlag |= TOVA_EDITOR_BLOCK_BORDERBOX;
-        else b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_BORDERBOX);
         if (overflow == TOVA_STYLE_ENUM_VISIBLE) b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED);
         else b->fBlockFlag |= TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED;
     });
@@ -459,7 +506,17 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
 
 }  // namespace
 
-tova_bool TPageEditor_OwnBlockMargins(TPageEditor* editor, tova_pix element, int32_t out_margins[4])
+void TPageEditor_ReadBoxSizing(TPageEditor* editor, tova_pix block, const TStyleReader* reader)
+{
+    const bool border_box = TStyleReader_BoxSizing(reader, TOVA_STYLE_ENUM_CONTENT_BOX) == TOVA_STYLE_ENUM_BORDER_BOX;
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
+        if (border_box) b->fBlockFlag |= TOVA_EDITOR_BLOCK_BORDERBOX;
+        else b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_BORDERBOX);
+    });
+}
+
+tova_bool TPageEditor_ReadBoxMetrics(TPageEditor* editor, tova_pix element, TPageEditorBlockWidths* out_metrics,
+                                     TPageEditorBlockBoxInfo* out_spacing)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
     if (!store || !element) return tova_false;
@@ -471,13 +528,33 @@ tova_bool TPageEditor_OwnBlockMargins(TPageEditor* editor, tova_pix element, int
     int32_t limits[8];
     TPageEditor_ReadSpacingLimits(&reader, limits);
     TStyleReader_Close(&reader);
+    const TPageEditorBoxValue width = desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH];
+    const TPageEditorBoxValue min_w = desc.fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH];
+    const TPageEditorBoxValue max_w = desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH];
     // Without a room a percentage is nothing yet.
     (void)TPageEditor_ResolveBoxPercentages(&desc, 0, -1);
     TPageEditor_LimitBoxSpacing(editor->fPane ? editor->fPane->fOptionWords[1] : 0, limits, &desc);
+    *out_metrics = TPageEditorBlockWidths{};
+    out_metrics->fWidth = width.fAuto || IsPercent(width) ? -1 : width.fValue;
+    out_metrics->fMinWidth = min_w.fAuto || IsPercent(min_w) ? 0 : min_w.fValue;
+    out_metrics->fMaxWidth = max_w.fAuto || IsPercent(max_w) ? INT_MAX : Max(max_w.fValue, out_metrics->fMinWidth);
+    *out_spacing = TPageEditorBlockBoxInfo{};
     for (int32_t side = 0; side < 4; ++side) {
-        const TPageEditorBoxValue& v = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side];
-        out_margins[side] = v.fAuto ? 0 : v.fValue;
+        const TPageEditorBoxValue& m = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side];
+        out_spacing->fMargin[side] = m.fAuto ? 0 : m.fValue;
+        out_spacing->fBorderWidth[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue;
+        out_spacing->fPadding[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue;
     }
+    out_spacing->fBorderBox = desc.fBorderBox;
+    return tova_true;
+}
+
+tova_bool TPageEditor_OwnBlockMargins(TPageEditor* editor, tova_pix element, int32_t out_margins[4])
+{
+    TPageEditorBlockWidths metrics;
+    TPageEditorBlockBoxInfo spacing;
+    if (!TPageEditor_ReadBoxMetrics(editor, element, &metrics, &spacing)) return tova_false;
+    for (int32_t side = 0; side < 4; ++side) out_margins[side] = spacing.fMargin[side];
     return tova_true;
 }
 

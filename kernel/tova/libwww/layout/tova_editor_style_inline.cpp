@@ -132,20 +132,32 @@ int32_t TPageEditor_LineHeight(const TStyleReader* reader, int32_t font_size, in
     return den > 0 ? WWWUtil_MulDiv(base, num, den) : base;
 }
 
-tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item)
+namespace {
+
+// An element's own inline is a block's root inline when the element's box is that block.
+bool IsRootInlineOf(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix box = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    return box && TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_BLOCK;
+}
+
+// The content width of the block whose lines hold the element's inline; -1 while not known.
+int32_t InlineBlockWidth(TPageEditor* editor, tova_pix element)
+{
+    int32_t width = -1, height = -1;
+    tova_pix block = tova_pix_nil;
+    (void)TPageEditor_ContainingBlockSize(editor, element, &width, &height, &block);
+    return block ? TPageEditor_Read(editor, block, &TEditorBlock::fSpecifiedWidth) : -1;
+}
+
+// The inline style and box records of an inline from its element's computed
+// style, but for its spacing: a block's root inline (whose box edges are the
+// block's) or an inline element's own.
+tova_bool FillInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item, bool root_inline)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
     if (!store || !element || !inline_item) return tova_false;
     const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
-    const tova_pix box = TPageEditor_Read(editor, element, &TEditorElement::fBox);
-    // A block's own inline carries its text's style; the box edges are the block's.
-    const bool root_inline = box && TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_BLOCK;
-    tova_pix block = box;
-    if (!root_inline)
-        block = box && TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_INLINE
-                    ? TPageEditor_BlockAboveInline(editor, box)
-                    : TPageEditor_SelfOrAncestorOfType(editor, box, TOVA_EDITOR_TYPEID_BLOCK);
-    const int32_t base_width = block ? TPageEditor_Read(editor, block, &TEditorBlock::fSpecifiedWidth) : -1;
 
     TEditorInlineStyle s;
     const tova_pix held = TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle);
@@ -168,28 +180,16 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
     s.fVerticalAlign = TStyleReader_VerticalAlign(&reader, &length, &unit);
     s.fVerticalAlignLength =
         unit == TOVA_STYLE_UNIT_PERCENT ? int32_t(int64_t(line_box) * length / 100000) : length;
-    if (!root_inline) {
-        TStyleReader_ResolvedSides(&reader, s.fMargin, base_width, TOVA_STYLE_NAME_MARGIN_TOP);
-        TStyleReader_ResolvedSides(&reader, s.fPadding, base_width, TOVA_STYLE_NAME_PADDING_TOP);
-        TStyleReader_BorderWidths(&reader, s.fBorderWidth, 256);
-        const uint32_t options = editor->fPane ? editor->fPane->fOptionWords[1] : 0;
-        if (options & 0x2)
-            for (int32_t side : {TOVA_EDITOR_SIDE_LEFT, TOVA_EDITOR_SIDE_RIGHT})
-                if (s.fMargin[side] < 0) s.fMargin[side] = 0;
-        if (options & 0x4) s.fPadding[TOVA_EDITOR_SIDE_TOP] = s.fPadding[TOVA_EDITOR_SIDE_BOTTOM] = 0;
-    }
+    if (!root_inline) TStyleReader_BorderWidths(&reader, s.fBorderWidth, 256);
     s.fWhiteSpace = TStyleReader_WhiteSpace(&reader);
     s.fLetterSpacing = TStyleReader_LetterSpacing(&reader);
     s.fWordSpacing = TStyleReader_WordSpacing(&reader);
     s.fDirection = TStyleReader_Direction(&reader);
     s.fUnicodeBidi = root_inline ? TOVA_STYLE_ENUM_NORMAL : TStyleReader_UnicodeBidi(&reader);
-    s.fOffsetX = s.fOffsetY = 0;
-    if (TPageEditor_ItemVariantFlag(editor, inline_item) & TOVA_EDITOR_INLINEVARIANT_RELATIVE) {
-        int32_t offset_unit = TOVA_STYLE_UNIT_PX;
-        const int32_t x = TStyleReader_HorizontalOffset(&reader, &offset_unit);
-        s.fOffsetX = offset_unit == TOVA_STYLE_UNIT_PERCENT ? (base_width >= 0 ? int32_t(int64_t(base_width) * x / 100000) : 0) : x;
-        const int32_t y = TStyleReader_VerticalOffset(&reader, &offset_unit);
-        s.fOffsetY = offset_unit == TOVA_STYLE_UNIT_PERCENT ? 0 : y;
+    if (root_inline) {
+        int32_t width = -1, height = -1;
+        (void)TPageEditor_ContainingBlockSize(editor, element, &width, &height, nullptr);
+        TPageEditor_InlineRelativeOffsets(editor, &reader, inline_item, &s, width, height);
     }
     const uint32_t color = TStyleReader_Color(&reader);
     // The focused element's text shows it as focused, and so does the text inside it.
@@ -259,6 +259,83 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
         i->fUnderlineColor = underline;
     });
     return stored;
+}
+
+}  // namespace
+
+void TPageEditor_InlineRelativeOffsets(TPageEditor* editor, const TStyleReader* reader, tova_pix inline_item,
+                                       TEditorInlineStyle* io_style, int32_t width, int32_t height)
+{
+    io_style->fOffsetX = io_style->fOffsetY = 0;
+    if (!(TPageEditor_ItemVariantFlag(editor, inline_item) & TOVA_EDITOR_INLINEVARIANT_RELATIVE)) return;
+    auto resolve = [](int32_t value, int32_t unit, int32_t base) {
+        if (unit != TOVA_STYLE_UNIT_PERCENT) return value;
+        return base >= 0 ? int32_t(int64_t(base) * value / 100000) : 0;
+    };
+    int32_t unit = TOVA_STYLE_UNIT_PX;
+    const int32_t x = TStyleReader_HorizontalOffset(reader, &unit);
+    io_style->fOffsetX = resolve(x, unit, width);
+    unit = TOVA_STYLE_UNIT_PX;
+    const int32_t y = TStyleReader_VerticalOffset(reader, &unit);
+    io_style->fOffsetY = resolve(y, unit, height);
+}
+
+tova_bool TPageEditor_ApplyRootInlineStyle(TPageEditor* editor, tova_pix element, tova_pix root_inline)
+{
+    return FillInlineStyle(editor, element, root_inline, true) ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_ApplyInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item)
+{
+    return FillInlineStyle(editor, element, inline_item, false) ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_ApplyInlineSpacing(TPageEditor* editor, tova_pix element, tova_pix inline_item)
+{
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    if (!store || !element || !inline_item) return tova_false;
+    const int32_t base_width = InlineBlockWidth(editor, element);
+    int32_t width = -1, height = -1;
+    (void)TPageEditor_ContainingBlockSize(editor, element, &width, &height, nullptr);
+    tova_pix field = TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle);
+    TEditorInlineStyle s;
+    TPageEditor_CopyStyleEx(editor, field, &s, TOVA_EDITOR_STYLEEX_INLINE);
+    const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    TStyleReader_ResolvedSides(&reader, s.fMargin, base_width, TOVA_STYLE_NAME_MARGIN_TOP);
+    TStyleReader_ResolvedSides(&reader, s.fPadding, base_width, TOVA_STYLE_NAME_PADDING_TOP);
+    TPageEditor_InlineRelativeOffsets(editor, &reader, inline_item, &s, width, height);
+    TStyleReader_Close(&reader);
+    const uint32_t options = editor->fPane ? editor->fPane->fOptionWords[1] : 0;
+    if (options & 0x2)
+        for (int32_t side : {TOVA_EDITOR_SIDE_LEFT, TOVA_EDITOR_SIDE_RIGHT})
+            if (s.fMargin[side] < 0) s.fMargin[side] = 0;
+    if (options & 0x4) s.fPadding[TOVA_EDITOR_SIDE_TOP] = s.fPadding[TOVA_EDITOR_SIDE_BOTTOM] = 0;
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s);
+    TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
+    return stored;
+}
+
+tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix element, tova_pix marker_inline)
+{
+    if (!marker_inline) return tova_false;
+    const tova_pix marker = TPageEditor_Read(editor, marker_inline, &TEditorInline::fContent);
+    // The marker is measured and drawn in its list item's font and colour.
+    return TPageEditor_ApplyBoxStyle(editor, element, TOVA_EDITOR_APPLY_MARKER, marker) &&
+                   (!TPageEditor_StyleStore(editor) || TPageEditor_ComputeInlineStyle(editor, element, marker_inline))
+               ? tova_true
+               : tova_false;
+}
+
+tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item)
+{
+    if (!element || !inline_item) return tova_false;
+    if (IsRootInlineOf(editor, element)) return TPageEditor_ApplyRootInlineStyle(editor, element, inline_item);
+    return TPageEditor_ApplyInlineStyle(editor, element, inline_item) &&
+                   TPageEditor_ApplyInlineSpacing(editor, element, inline_item)
+               ? tova_true
+               : tova_false;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
 
 namespace {
 
@@ -34,6 +35,23 @@ tova_pix ScrollOfInner(TPageEditor* e, tova_pix inner)
 {
     const tova_pix item = Parent(e, Parent(e, inner));
     return TypeOf(e, item) == TOVA_EDITOR_TYPEID_SCROLL ? item : tova_pix_nil;
+}
+
+// The MARQUEE or SCROLL item of the element's box and the block around it:
+// the element is bound to that block while its content is made, then to the
+// inner block. Nil when the element's box is neither.
+tova_pix ScrollingItemOf(TPageEditor* e, tova_pix element, tova_pix* out_outer)
+{
+    const tova_pix box = TPageEditor_ElementBoxPix(e, element);
+    tova_pix item = MarqueeOfInner(e, box);
+    if (!item) item = ScrollOfInner(e, box);
+    if (!item && TypeOf(e, box) == TOVA_EDITOR_TYPEID_BLOCK)
+        for (tova_pix c = TTree_FirstChild(&e->fTree, box); c && !item; c = TTree_Next(&e->fTree, c))
+            if (TypeOf(e, c) == TOVA_EDITOR_TYPEID_MARQUEE || TypeOf(e, c) == TOVA_EDITOR_TYPEID_SCROLL) item = c;
+    const tova_pix outer = Parent(e, item);
+    if (TypeOf(e, outer) != TOVA_EDITOR_TYPEID_BLOCK) return tova_pix_nil;
+    *out_outer = outer;
+    return item;
 }
 
 // The outer block shows the marquee's box (borders, background, clear,
@@ -129,6 +147,81 @@ void TPageEditor_ApplyMarqueeHeight(TPageEditor* editor, tova_pix outer_block)
     // Without room for the record the marquee keeps the height of its content.
     if (TPageEditor_StoreStyleEx(editor, &field, &box))
         TPageEditor_EditAs<TEditorBlock>(editor, outer_block, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+}
+
+tova_bool TPageEditor_ApplyMarqueeInnerWidth(TPageEditor* editor, tova_pix element)
+{
+    tova_pix outer = tova_pix_nil;
+    const tova_pix item = ScrollingItemOf(editor, element, &outer);
+    if (!item) return tova_true;
+    if (!TPageEditor_ApplyBlockWidth(editor, element, outer)) return tova_false;
+    TPageEditor_ApplyMarqueeHeight(editor, outer);
+    if (TypeOf(editor, item) != TOVA_EDITOR_TYPEID_SCROLL) return tova_true;
+    const tova_pix base = TTree_FirstChild(&editor->fTree, item);
+    if (TypeOf(editor, base) != TOVA_EDITOR_TYPEID_FLOATBASE) return tova_true;
+    // The content's own place; scrolling moves it from there.
+    const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, outer);
+    const int32_t x = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fPadding[TOVA_EDITOR_SIDE_LEFT];
+    const int32_t y = box->fBorderWidth[TOVA_EDITOR_SIDE_TOP] + box->fPadding[TOVA_EDITOR_SIDE_TOP];
+    TPageEditor_UnlocateBlockBoxStyle(editor, outer);
+    TPageEditor_EditAs<TEditorFloatBase>(editor, base, [&](TEditorFloatBase* f) {
+        f->fX = x;
+        f->fY = y;
+    });
+    return tova_true;
+}
+
+tova_bool TPageEditor_ApplyMarqueeWidth(TPageEditor* editor, tova_pix element)
+{
+    tova_pix outer = tova_pix_nil;
+    if (!ScrollingItemOf(editor, element, &outer)) return tova_true;
+    // Placed with its float base when the formatter enters it.
+    if (TypeOf(editor, Parent(editor, outer)) != TOVA_EDITOR_TYPEID_FLOATBASE) return tova_true;
+    if (!TPageEditor_ApplyPositionedBox(editor, element, outer)) return tova_false;
+    TPageEditor_ApplyMarqueeHeight(editor, outer);
+    return tova_true;
+}
+
+tova_bool TPageEditor_ApplyMarqueeOuterBox(TPageEditor* editor, tova_pix element)
+{
+    tova_pix outer = tova_pix_nil;
+    const tova_pix item = ScrollingItemOf(editor, element, &outer);
+    if (!item) return tova_true;
+    const tova_pix base = TTree_FirstChild(&editor->fTree, item);
+    const tova_pix inner = base ? TTree_FirstChild(&editor->fTree, base) : tova_pix_nil;
+    if (TypeOf(editor, inner) != TOVA_EDITOR_TYPEID_BLOCK) return tova_true;
+    const int32_t outer_width = TPageEditor_Read(editor, outer, &TEditorBlock::fSpecifiedWidth);
+    int32_t width = outer_width > 0 ? outer_width : 0;
+    if (TypeOf(editor, item) == TOVA_EDITOR_TYPEID_MARQUEE && !TPageEditor_MarqueeIsVertical(editor, item)) {
+        // What scrolls across is as wide as its content, unless the content
+        // may take any width and the box has room for it.
+        const int32_t content =
+            TPageEditor_Read(editor, item, &TEditorMarquee::fMarquee).fWords[TOVA_EDITOR_MARQUEE_CONTENTWIDTH];
+        const bool fits = (TPageEditor_Read(editor, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_UNBOUNDED) &&
+                          outer_width >= content;
+        width = fits ? width : content > 0 ? content : 0;
+    }
+    // The outer block bounds and edges the box: the content runs its own
+    // height and width inside it. The content stands inside the outer
+    // block's paddings, so it takes none of its own, nor a second offset.
+    TEditorBlockBoxStyle outer_box, box;
+    TPageEditor_CopyStyleEx(editor, TPageEditor_Read(editor, outer, &TEditorBlock::fBoxStyle), &outer_box,
+                            TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    box = outer_box;
+    for (int32_t side = 0; side < 4; ++side) box.fBorderWidth[side] = box.fPadding[side] = 0;
+    box.fHeight = -1;
+    box.fMinHeight = 0;
+    box.fMaxHeight = INT_MAX;
+    box.fMinWidth = 0;
+    box.fMaxWidth = INT_MAX;
+    box.fOffsetX = box.fOffsetY = 0;
+    tova_pix field = TPageEditor_Read(editor, inner, &TEditorBlock::fBoxStyle);
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);
+    TPageEditor_EditAs<TEditorBlock>(editor, inner, [&](TEditorBlock* b) {
+        b->fBoxStyle = field;
+        b->fSpecifiedWidth = width;
+    });
+    return stored;
 }
 
 tova_bool TPageEditor_RoomBesideFloats(TPageEditor* editor, tova_pix block, tova_pix parent, int32_t* out_left,

@@ -35,6 +35,15 @@ tova_bool TPageEditor_MarqueeIsVertical(TPageEditor* editor, tova_pix marquee);
 // The block around a vertical marquee of automatic height: 200 px high,
 // within its height limits.
 void TPageEditor_ApplyMarqueeHeight(TPageEditor* editor, tova_pix outer_block);
+// The box of a marquee or scroll box whose element is bound to its inner
+// block, in the restyle order: the block around the item solved in the flow
+// (vertical marquees of automatic height 200 px high, a scroll box's content
+// placed inside its borders) or, for a positioned marquee, as a positioned
+// box; then the inner block takes the outer block's width and box. True when
+// the element has no such box.
+tova_bool TPageEditor_ApplyMarqueeInnerWidth(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ApplyMarqueeWidth(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ApplyMarqueeOuterBox(TPageEditor* editor, tova_pix element);
 // The room [left, left + room) that floats leave inside `parent` at the y of
 // its child `block`, with the parent's content width; false while either is
 // not known.

@@ -564,16 +564,53 @@ tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_
     return TPageEditor_ApplyReplacedSize(editor, image, w, h, keep, room);
 }
 
+tova_bool TPageEditor_ApplyObjectSize(TPageEditor* editor, tova_pix item, int32_t room)
+{
+    return SizeReplaced(editor, item, -1, -1, tova_false, room, false);
+}
+
+tova_bool TPageEditor_ApplyInputSize(TPageEditor* editor, tova_pix input, int32_t room)
+{
+    return TPageEditor_ApplyObjectSize(editor, input, room);
+}
+
+tova_bool TPageEditor_ApplyEmbedSize(TPageEditor* editor, tova_pix embed, int32_t room)
+{
+    return TPageEditor_ApplyObjectSize(editor, embed, room);
+}
+
+int32_t TPageEditor_ParagraphRoomAt(TPageEditor* editor, tova_pix block, tova_pix item)
+{
+    tova_pix paragraph = item;
+    while (paragraph && TPageEditor_ItemTypeID(editor, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH)
+        paragraph = TTree_Parent(&editor->fTree, paragraph);
+    if (!paragraph) return -1;
+    if (!block) block = TTree_Parent(&editor->fTree, paragraph);
+    const bool automatic = TPageEditor_ItemTypeID(editor, block) == TOVA_EDITOR_TYPEID_BLOCK &&
+                           (TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_AUTOWIDTH);
+    return automatic ? -1 : TPageEditor_Read(editor, paragraph, &TEditorParagraph::fWidth);
+}
+
+tova_bool TPageEditor_ApplyReplacedStyle(TPageEditor* editor, tova_pix element, int32_t item_type)
+{
+    const tova_pix inline_item = TPageEditor_ElementBoxPix(editor, element);
+    if (!inline_item || TPageEditor_ItemTypeID(editor, inline_item) != TOVA_EDITOR_TYPEID_INLINE) return tova_true;
+    const tova_pix item = TPageEditor_Read(editor, inline_item, &TEditorInline::fContent);
+    if (!item || TPageEditor_ItemTypeID(editor, item) != item_type) return tova_true;
+    return TPageEditor_ApplyInlineStyle(editor, element, inline_item);
+}
+
+tova_bool TPageEditor_ApplyImageStyle(TPageEditor* editor, tova_pix element)
+{
+    return TPageEditor_ApplyReplacedStyle(editor, element, TOVA_EDITOR_TYPEID_IMAGE);
+}
+
 tova_bool TPageEditor_ImageBoxChanges(TPageEditor* editor, tova_pix image, tova_pix paragraph)
 {
     const tova_pix inline_item = TPageEditor_Read(editor, image, &TEditorReplaced::fInline);
     if (!inline_item) return tova_false;
-    // The room the format walk sizes the paragraph's objects in (its width
-    // before the wrap, -1 while automatic).
-    const tova_pix block = TTree_Parent(&editor->fTree, paragraph);
-    const bool automatic = TPageEditor_ItemTypeID(editor, block) == TOVA_EDITOR_TYPEID_BLOCK &&
-                           (TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_AUTOWIDTH);
-    const int32_t room = automatic ? -1 : TPageEditor_Read(editor, paragraph, &TEditorParagraph::fWidth);
+    // The room the format walk sizes the paragraph's objects in (its width before the wrap).
+    const int32_t room = TPageEditor_ParagraphRoomAt(editor, TTree_Parent(&editor->fTree, paragraph), image);
     TEditorInlineStyle was, now;
     TPageEditor_CopyStyleEx(editor, TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle), &was,
                             TOVA_EDITOR_STYLEEX_INLINE);
@@ -619,8 +656,14 @@ tova_bool SizeParagraphItems(TPageEditor* editor, tova_pix paragraph, int32_t ro
         tova_bool ok = tova_true;
         if (type == TOVA_EDITOR_TYPEID_IMAGE)
             ok = measuring ? TPageEditor_MeasureImageSize(editor, c) : TPageEditor_ApplyImageSize(editor, c, room);
-        else if (IsObject(type))
+        else if (IsObject(type) && measuring)
             ok = SizeReplaced(editor, c, -1, -1, tova_false, room, measuring);
+        else if (type == TOVA_EDITOR_TYPEID_INPUT)
+            ok = TPageEditor_ApplyInputSize(editor, c, room);
+        else if (type == TOVA_EDITOR_TYPEID_EMBED)
+            ok = TPageEditor_ApplyEmbedSize(editor, c, room);
+        else if (type == TOVA_EDITOR_TYPEID_IFRAME)
+            ok = TPageEditor_ApplyFrameSize(editor, c, room, nullptr);
         if (!ok) return tova_false;
     }
     return tova_true;

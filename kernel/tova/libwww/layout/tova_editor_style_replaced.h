@@ -71,6 +71,22 @@ tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_
 // (size or spacing) came out otherwise than the lines hold it. False too
 // when the style record cannot be stored: the next wrap sizes it again.
 tova_bool TPageEditor_ImageBoxChanges(TPageEditor* editor, tova_pix image, tova_pix paragraph);
+// The final size of a form control or an embedded object in `room` pixels
+// (-1 unknown), from its own size or the class's default one; the control's
+// widget or the plug-in is handed the size.
+tova_bool TPageEditor_ApplyObjectSize(TPageEditor* editor, tova_pix item, int32_t room);
+tova_bool TPageEditor_ApplyInputSize(TPageEditor* editor, tova_pix input, int32_t room);
+tova_bool TPageEditor_ApplyEmbedSize(TPageEditor* editor, tova_pix embed, int32_t room);
+// The room the lines of the paragraph of `item` (a flow item in `block`) are
+// made in, which fit-to-width shrinks a replaced item to: the paragraph's
+// width, -1 while its block's width is automatic.
+int32_t TPageEditor_ParagraphRoomAt(TPageEditor* editor, tova_pix block, tova_pix item);
+// The style step of a replaced element's inline (an image's, a control's,
+// an inline frame's or an embedded object's, by `item_type`): its font,
+// borders, colours, background and decorations; its spacing and size are
+// the size steps'. True for an element whose inline holds no such item.
+tova_bool TPageEditor_ApplyReplacedStyle(TPageEditor* editor, tova_pix element, int32_t item_type);
+tova_bool TPageEditor_ApplyImageStyle(TPageEditor* editor, tova_pix element);
 // The measuring sizes, for the width measures of floats and cells before
 // the item's paragraph is laid out: as the final size, but a percentage
 // size is the object's own and fit-to-width does not apply.

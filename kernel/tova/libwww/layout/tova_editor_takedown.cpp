@@ -43,9 +43,20 @@ void FreeAside(TPageEditor* editor, tova_pix item)
         FreeSubtree(editor, item);
 }
 
+// The overhang records carry no item header: they are counted under their own index.
+void FreeRecord(TPageEditor* editor, tova_pix record)
+{
+    if (record == tova_pix_nil || TTree_IsChained(&editor->fTree, record))
+        return;
+    if (editor->fItemCounts && editor->fItemCounts[TOVA_EDITOR_STATS_BLOCKINFOEX] > 0)
+        --editor->fItemCounts[TOVA_EDITOR_STATS_BLOCKINFOEX];
+    TTree_Remove(&editor->fTree, record);
+}
+
 void Tidy(TTree*, tova_pix item, void* user)
 {
     auto* e = static_cast<TPageEditor*>(user);
+    TPageEditor_UncountItem(e, item);
     switch (TPageEditor_ItemTypeID(e, item)) {
     case TOVA_EDITOR_TYPEID_ELEMENT:
         ReleaseElement(e, item);
@@ -53,13 +64,13 @@ void Tidy(TTree*, tova_pix item, void* user)
     case TOVA_EDITOR_TYPEID_BLOCK: {
         const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, item);
         FreeAside(e, b.fInline);
-        FreeAside(e, b.fOverhang);
+        FreeRecord(e, b.fOverhang);
         break;
     }
     case TOVA_EDITOR_TYPEID_PARAGRAPH: {
         const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(e, item);
         FreeAside(e, p.fLineRoot);
-        FreeAside(e, p.fOverhang);
+        FreeRecord(e, p.fOverhang);
         break;
     }
     case TOVA_EDITOR_TYPEID_TABLE: {
@@ -67,8 +78,9 @@ void Tidy(TTree*, tova_pix item, void* user)
         const tova_pix info = TPageEditor_TableInfoOf(e, item);
         if (info != tova_pix_nil)
             TPageEditor_FreeTableInfo(e, info);
-        FreeAside(e, info);
-        FreeAside(e, tova_pix(uint32_t(TPageEditor_TableWord(e, item, TOVA_EDITOR_TABLE_OVERHANG))));
+        if (info != tova_pix_nil && !TTree_IsChained(&e->fTree, info))
+            TTree_Remove(&e->fTree, info);
+        FreeRecord(e, tova_pix(uint32_t(TPageEditor_TableWord(e, item, TOVA_EDITOR_TABLE_OVERHANG))));
         break;
     }
     case TOVA_EDITOR_TYPEID_FLOATBASE:
@@ -83,6 +95,12 @@ void Tidy(TTree*, tova_pix item, void* user)
 void FreeSubtree(TPageEditor* editor, tova_pix top) { TTree_TidyRemove(&editor->fTree, top, Tidy, editor); }
 
 }  // namespace
+
+void TPageEditor_FreeItem(TPageEditor* editor, tova_pix item)
+{
+    if (item != tova_pix_nil)
+        FreeSubtree(editor, item);
+}
 
 void TPageEditor_KeepElementItem(TPageEditor* editor, tova_pix element)
 {
@@ -116,6 +134,7 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
         FreeSubtree(editor, editor->fContextRoot);
     editor->fContextRoot = tova_pix_nil;
     editor->fElementRoot = tova_pix_nil;
+    editor->fPlaceBefore = tova_pix_nil;
     editor->fPointerElement = tova_pix_nil;
     editor->fPointerPress = 0;
     editor->fSelection[0] = TPageEditorSelectionEnd{tova_pix_nil, {0, 0}};

@@ -17,6 +17,7 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -312,9 +313,13 @@ again:
     THTMLPageMakerState* state = State(self);
     // Changes of scripts come before the making of what is still to come; a
     // range made again finishes first.
-    if (state != &self->fPartialState)
+    if (state != &self->fPartialState) {
         if (const int32_t mutations = THTMLPageMaker_RunMutations(self); mutations != 0)
             return mutations == TOVA_E_WOULDBLOCK ? 0 : 3;
+        // A change made in place runs its range with the partial state now.
+        if (State(self) != state)
+            goto again;
+    }
     if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
         return 1;
     // The requests the walks make carry the origin of the state that runs.
@@ -446,6 +451,7 @@ tova_bool THTMLPageMaker_Start(TPageMaker* base)
     self->fRemakeWanted = tova_false;
     self->fDoneOnce = tova_false;
     memset(self->fChangePaths, 0, sizeof(self->fChangePaths));
+    self->fInPlaceChanges = 0;
     THTMLPageMaker_ReleaseStrings(self);
     if (self->fStore == nullptr)
         if (TPageEditor* editor = THTMLPageMaker_Editor(self))
@@ -769,6 +775,53 @@ uint32_t THTMLPageMaker_ContextFlags(THTMLPageMaker* self, tova_pix parent)
     return flags;
 }
 
+namespace {
+
+// The layout box that what a partial re-make places goes before: the
+// anchor of the first sibling after the range that has one, else an inline
+// parent's close mark; nil to add at the end of the parent's box.
+tova_pix AppendBox(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
+{
+    TTree* tree = &THTMLPageMaker_Outline(self)->fTree;
+    for (tova_pix at = TTree_Next(tree, end); at != tova_pix_nil; at = TTree_Next(tree, at))
+        if (const tova_pix anchor = TPageEditor_ElementAnchorItem(editor, THTMLPageMaker_EditorItem(self, at)))
+            return anchor;
+    const tova_pix parent = THTMLPageMaker_LayoutItemOf(self, TTree_Parent(tree, end));
+    if (TPageEditor_ElementBindType(editor, parent) != TOVA_EDITOR_BIND_INLINE)
+        return tova_pix_nil;
+    const tova_pix open = TPageEditor_Read(editor, TPageEditor_ElementBoxPix(editor, parent), &TEditorInline::fContent);
+    return TPageEditor_ItemTypeID(editor, open) == TOVA_EDITOR_TYPEID_OPENINLINE
+               ? TPageEditor_Read(editor, open, &TEditorOpenInline::fCloseInline)
+               : tova_pix_nil;
+}
+
+// The paragraph that content added at the append box continues: the one
+// before the box, or without a box the last of the parent's block.
+tova_pix ParagraphBeforeAppend(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
+{
+    const tova_pix box = AppendBox(self, editor, end);
+    tova_pix before = tova_pix_nil;
+    if (box != tova_pix_nil) {
+        before = TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_BLOCK ? TTree_Prev(&editor->fTree, box)
+                                                                                 : tova_pix_nil;
+    } else {
+        const tova_pix parent = THTMLPageMaker_LayoutItemOf(self, TTree_Parent(&THTMLPageMaker_Outline(self)->fTree, end));
+        const tova_pix block = TPageEditor_ElementBoxPix(editor, parent);
+        if (TPageEditor_ItemTypeID(editor, block) == TOVA_EDITOR_TYPEID_BLOCK)
+            before = TTree_LastChild(&editor->fTree, block);
+    }
+    return TPageEditor_ItemTypeID(editor, before) == TOVA_EDITOR_TYPEID_PARAGRAPH ? before : tova_pix_nil;
+}
+
+void SetParagraphClosed(TPageEditor* editor, tova_pix paragraph, bool closed)
+{
+    TPageEditor_EditAs<TEditorParagraph>(editor, paragraph, [&](TEditorParagraph* p) {
+        p->fParaFlag = closed ? p->fParaFlag | TOVA_EDITOR_PARA_CLOSED : p->fParaFlag & ~uint32_t(TOVA_EDITOR_PARA_CLOSED);
+    });
+}
+
+}  // namespace
+
 tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova_pix end,
                                      const TRequestOrigin* origin)
 {
@@ -792,15 +845,31 @@ tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova
     state->fPartialEndPix = end;
     TRequestOrigin_Copy(&state->fRequestOrigin, origin);
     self->fCurrentState = state;
+    // What is added continues the paragraph before its place, as it would have been made there.
+    if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self)) {
+        state->fPartialOpenedPix = ParagraphBeforeAppend(self, editor, end);
+        SetParagraphClosed(editor, state->fPartialOpenedPix, false);
+    }
     return tova_true;
 }
 
 tova_bool THTMLPageMaker_FinishPartial(THTMLPageMaker* self)
 {
-    self->fPartialState.fPartialStartPix = tova_pix_nil;
-    self->fPartialState.fPartialEndPix = tova_pix_nil;
-    TRequestOrigin_Clear(&self->fPartialState.fRequestOrigin);
+    THTMLPageMakerState* state = &self->fPartialState;
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    if (editor && state->fPartialEndPix != tova_pix_nil && state->fPartialOpenedPix != tova_pix_nil)
+        SetParagraphClosed(editor, state->fPartialOpenedPix, true);
+    if (state->fPartialStartPix != tova_pix_nil)
+        THTMLPageMaker_RefreshAround(self, TTree_Parent(&THTMLPageMaker_Outline(self)->fTree, state->fPartialStartPix));
+    state->fPartialOpenedPix = tova_pix_nil;
+    state->fPartialStartPix = tova_pix_nil;
+    state->fPartialEndPix = tova_pix_nil;
+    TRequestOrigin_Clear(&state->fRequestOrigin);
     self->fInsertion = THTMLInsertion{tova_pix_nil, tova_pix_nil, tova_pix_nil};
+    if (editor) {
+        editor->fPlaceBefore = tova_pix_nil;
+        editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_REMAKING_RANGE);
+    }
     self->fCurrentState = &self->fPrimaryState;
     return THTMLMutateManager_IsEmpty(&self->fMutations) ? tova_false : tova_true;
 }
@@ -809,36 +878,40 @@ tova_pix THTMLPageMaker_NextLayoutSibling(THTMLPageMaker* self, tova_pix item)
 {
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     TTree* tree = &outline->fTree;
-    for (tova_pix at = TTree_Next(tree, item); at != tova_pix_nil; at = TTree_Next(tree, at)) {
-        const int32_t type = TPageOutline_ItemTypeID(outline, at);
-        const tova_pix layout = type == TOVA_OUTLINE_TYPEID_ELEMENT ? THTMLPageMaker_LayoutItemOf(self, at)
-                                : type == TOVA_OUTLINE_TYPEID_TEXT || type == TOVA_OUTLINE_TYPEID_CDATASECTION
-                                    ? tova_pix(THTMLPageMaker_ElementWord(self, at, 0))
-                                    : tova_pix_nil;
-        if (layout != tova_pix_nil)
+    for (tova_pix at = TTree_Next(tree, item); at != tova_pix_nil; at = TTree_Next(tree, at))
+        if (const tova_pix layout = THTMLPageMaker_EditorItem(self, at))
             return layout;
-    }
     return tova_pix_nil;
 }
 
 void THTMLPageMaker_SetInsertion(THTMLPageMaker* self, tova_pix item)
 {
     self->fInsertion = THTMLInsertion{tova_pix_nil, tova_pix_nil, tova_pix_nil};
-    const THTMLPageMakerState* state = State(self);
-    TTree* tree = &THTMLPageMaker_Outline(self)->fTree;
-    if (state->fPartialStartPix == tova_pix_nil || TTree_Parent(tree, item) != TTree_Parent(tree, state->fPartialStartPix))
-        return;
-    const tova_pix next = THTMLPageMaker_NextLayoutSibling(self, state->fPartialEndPix);
-    self->fInsertion.fNext = next;
     TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
-    const tova_pix parent_layout = THTMLPageMaker_AncestorBox(self, item);
-    if (editor == nullptr || next == tova_pix_nil || parent_layout == tova_pix_nil)
+    const THTMLPageMakerState* state = State(self);
+    if (editor) {
+        editor->fPlaceBefore = tova_pix_nil;
+        editor->fEditorFlag = state->fPartialStartPix != tova_pix_nil ? editor->fEditorFlag | TOVA_EDITOR_REMAKING_RANGE
+                                                                      : editor->fEditorFlag & ~uint32_t(TOVA_EDITOR_REMAKING_RANGE);
+    }
+    if (state->fPartialStartPix == tova_pix_nil)
+        return;
+    TTree* tree = &THTMLPageMaker_Outline(self)->fTree;
+    if (TTree_Parent(tree, item) == TTree_Parent(tree, state->fPartialStartPix))
+        self->fInsertion.fNext = THTMLPageMaker_NextLayoutSibling(self, state->fPartialEndPix);
+    if (editor)
+        editor->fPlaceBefore = self->fInsertion.fNext;
+    // Whatever the range puts into the box its place is in goes before what
+    // follows the range there; what goes into boxes of its own is appended.
+    const tova_pix parent_layout = THTMLPageMaker_AncestorBox(self, state->fPartialStartPix);
+    if (editor == nullptr || parent_layout == tova_pix_nil)
+        return;
+    const tova_pix before = AppendBox(self, editor, state->fPartialEndPix);
+    if (before == tova_pix_nil)
         return;
     tova_pix content = tova_pix_nil;
     self->fInsertion.fContainer = TPageEditor_FindContainerBlock(editor, parent_layout, &content);
-    self->fInsertion.fBefore = TPageEditor_ItemTypeID(editor, next) == TOVA_EDITOR_TYPEID_ELEMENT
-                                   ? TPageEditor_ElementBoxPix(editor, next)
-                                   : next;
+    self->fInsertion.fBefore = before;
 }
 
 int32_t THTMLPageMaker_ScriptText(THTMLPageMaker* self, tova_pix element, TPageScript* script, int32_t mode)

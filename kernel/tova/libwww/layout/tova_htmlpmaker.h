@@ -189,6 +189,13 @@ struct THTMLPageMakerState {
     // its end, and its items are placed before what follows it.
     tova_pix fPartialStartPix;
     tova_pix fPartialEndPix;
+    // The paragraph a partial re-make opened to add to, closed again at its end; nil none.
+    tova_pix fPartialOpenedPix;
+    // The sibling range whose layout is being taken down, nil none, and the
+    // walk that takes it down (each item as it is left, children first).
+    tova_pix fUnformatStartPix;
+    tova_pix fUnformatEndPix;
+    TTreeTraverse fUnformatWalk;
     // What the requests made while this state runs carry (a partial re-make's
     // the change's, so that what a script's change asks for is the script's).
     TRequestOrigin fRequestOrigin;
@@ -291,6 +298,9 @@ struct THTMLPageMaker {
     struct THTMLKeptString* fKept;  // names the page's styles refer to, released when page making ends
     THTMLMutationManager fMutations;
     uint32_t fChangePaths[TOVA_HTMLPMAKER_CHANGE_PATHS];
+    // The re-makes among them that took down and made again only the range
+    // they changed (the others lay the whole page out again).
+    uint32_t fInPlaceChanges;
     // The page was done once: making it again after a change ends without
     // telling the page's scripts and the depot that it is complete again.
     tova_bool fDoneOnce;
@@ -429,6 +439,44 @@ tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova
 tova_bool THTMLPageMaker_FinishPartial(THTMLPageMaker* self);
 // The layout item of the first sibling after the item that has one, nil none.
 tova_pix THTMLPageMaker_NextLayoutSibling(THTMLPageMaker* self, tova_pix item);
+// The layout item of an element or of a text or CDATA node, nil for others.
+tova_pix THTMLPageMaker_EditorItem(THTMLPageMaker* self, tova_pix item);
+
+// ---- Unformat (tova_htmlpmaker_unformat.cpp) -----------------------------------------------------
+// Whether the layout of the sibling range start to end can be taken down
+// item by item and made again in place: every box in it is of a kind the
+// layout tree takes apart, and neither the range nor the place it is in
+// needs more than its own boxes made again (list numbers, select options,
+// table parts, generated content, frames and objects need the page made
+// again).
+tova_bool THTMLPageMaker_CanUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end);
+// The same for the range alone, wherever it stands (new nodes not yet in the document).
+tova_bool THTMLPageMaker_RangeOfOwnBoxes(THTMLPageMaker* self, tova_pix start, tova_pix end);
+// Whether new content under `parent` (before `before`, nil at the end) can be
+// made in place by a partial re-make.
+tova_bool THTMLPageMaker_CanFormatPartially(THTMLPageMaker* self, tova_pix parent, tova_pix before);
+// Starts taking down the layout of the sibling range start to end (no other
+// may run); false when the range has no one parent.
+tova_bool THTMLPageMaker_BeginUnformat(THTMLPageMaker* self, THTMLPageMakerState* state, tova_pix context_parent,
+                                       tova_pix start, tova_pix end);
+// Goes on taking the range down, each element and text node as the walk
+// leaves it; 0 when done, TOVA_E_WOULDBLOCK when the slice (ms, negative no
+// limit) ran out first. The element items stay, out of the layout tree and
+// without boxes; the text nodes' items go.
+int32_t THTMLPageMaker_UnformatStep(THTMLPageMaker* self, THTMLPageMakerState* state, int32_t slice);
+// For the parser's re-read from (item, side): the layout made after the
+// position is taken down walking back from where the layout walk stands,
+// the boxes of the place's ancestors opened again to be added to, and what
+// lies before it kept. False (nothing taken down) when what lies after it is
+// not all of kinds taken down one by one.
+tova_bool THTMLPageMaker_UnformatBack(THTMLPageMaker* self, THTMLPageMakerState* state, tova_pix item, int32_t side);
+// Stops a running unformat; what was taken down stays down.
+void THTMLPageMaker_AbortUnformat(THTMLPageMaker* self, THTMLPageMakerState* state);
+void THTMLPageMaker_UnformatElementContent(THTMLPageMaker* self, tova_pix element);
+void THTMLPageMaker_UnformatElement(THTMLPageMaker* self, tova_pix element);
+void THTMLPageMaker_UnformatText(THTMLPageMaker* self, tova_pix item);
+// The formatting context that holds the item's layout is formatted again.
+void THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item);
 // fInsertion for a visit of the layout walk: reset, and for a child of the
 // partial range's parent the place before what follows the range.
 void THTMLPageMaker_SetInsertion(THTMLPageMaker* self, tova_pix item);

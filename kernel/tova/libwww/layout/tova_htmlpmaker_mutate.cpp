@@ -10,6 +10,7 @@
 // attribute changes restyle, and the size of the change decides between a
 // redraw, a reposition, a reformat and a re-make.
 #include <climits>
+#include <initializer_list>
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_memory.h"
@@ -21,9 +22,11 @@
 #include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_editor_takedown.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_style_change.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -586,6 +589,69 @@ void THTMLMutateManager_Dump(THTMLPageMaker* self)
     }
 }
 
+namespace {
+
+// Whether the change can be made where it stands: the page is made, the
+// ranges it takes down and the place it makes again hold only boxes the
+// layout tree takes apart one by one.
+bool InPlace(THTMLPageMaker* self, const THTMLMutateItem& item)
+{
+    if (THTMLPageMaker_Editor(self) == nullptr || self->fLayout)
+        return false;
+    TTree* tree = Doc(self);
+    if (item.fChildStartPix != tova_pix_nil) {
+        if (InDocument(self, item.fChildStartPix) ? !THTMLPageMaker_CanUnformat(self, item.fChildStartPix, item.fChildEndPix)
+                                                  : !THTMLPageMaker_RangeOfOwnBoxes(self, item.fChildStartPix, item.fChildEndPix))
+            return false;
+    }
+    if (item.fOldStartPix != tova_pix_nil && InDocument(self, item.fOldStartPix) &&
+        !THTMLPageMaker_CanUnformat(self, item.fOldStartPix, item.fOldEndPix))
+        return false;
+    if (item.fType == TOVA_HTMLMUTATE_STYLE)
+        return THTMLPageMaker_CanFormatPartially(self, TTree_Parent(tree, item.fChildStartPix), item.fChildStartPix);
+    if (item.fType == TOVA_HTMLMUTATE_REMOVE)
+        return true;
+    const tova_pix before = item.fBeforeThisPix == item.fChildStartPix ? tova_pix_nil : item.fBeforeThisPix;
+    return THTMLPageMaker_CanFormatPartially(self, item.fParentPix, before) != 0;
+}
+
+void Unformat(THTMLPageMaker* self, tova_pix start, tova_pix end)
+{
+    if (start == tova_pix_nil || !InDocument(self, start))
+        return;
+    THTMLPageMakerState* state = &self->fPrimaryState;
+    if (THTMLPageMaker_BeginUnformat(self, state, TTree_Parent(Doc(self), start), start, end))
+        (void)THTMLPageMaker_UnformatStep(self, state, -1);
+}
+
+// One change made where it stands: what it takes away loses its boxes, the
+// change is made, and what it brings is made by a partial re-make, which
+// the progress step runs next. 0, or what applying the change gave.
+int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_partial)
+{
+    TTree* tree = Doc(self);
+    *out_partial = false;
+    // Nodes moved, or the element of a restyle, leave their old place.
+    const tova_pix came_from = InDocument(self, item->fChildStartPix) ? TTree_Parent(tree, item->fChildStartPix)
+                                                                      : tova_pix_nil;
+    Unformat(self, item->fChildStartPix, item->fChildEndPix);
+    const tova_pix old_parent = InDocument(self, item->fOldStartPix) ? TTree_Parent(tree, item->fOldStartPix)
+                                                                     : tova_pix_nil;
+    Unformat(self, item->fOldStartPix, item->fOldEndPix);
+    Position at{tova_pix_nil, TOVA_DOWN};
+    const int32_t applied = Apply(self, item, &at);
+    if (TPageEditor* editor = THTMLPageMaker_Editor(self); editor && editor->fPageLayout)
+        editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
+    for (const tova_pix parent : {came_from, old_parent})
+        if (parent != tova_pix_nil && InDocument(self, parent))
+            THTMLPageMaker_RefreshAround(self, parent);
+    if (applied == TOVA_E_OK && item->fChildStartPix != tova_pix_nil && InDocument(self, item->fChildStartPix))
+        *out_partial = THTMLPageMaker_BeginPartial(self, item->fChildStartPix, item->fChildEndPix, nullptr) != 0;
+    return applied;
+}
+
+}  // namespace
+
 int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
 {
     if (THTMLMutateManager_IsEmpty(&self->fMutations))
@@ -594,13 +660,39 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
     TTree* tree = Doc(self);
     Position earliest{tova_pix_nil, TOVA_DOWN};
     uint32_t flags = 0;
+    // A change worked off before the range of the last one was made again:
+    // that range and this change are made with the whole page.
+    if (self->fCurrentState == &self->fPartialState) {
+        const tova_pix start = self->fPartialState.fPartialStartPix;
+        (void)THTMLPageMaker_FinishPartial(self);
+        if (!TakeDownPage(self))
+            return TOVA_E_NOMEM;
+        if (start != tova_pix_nil && InDocument(self, start))
+            earliest = Position{start, TOVA_DOWN};
+    }
     while (const tova_pix first = TTree_FirstChild(queue, QueueRoot(self))) {
         THTMLMutateItem item = ReadItem(self, first);
         item.fStage = 4;
+        if (item.fType == TOVA_HTMLMUTATE_REPLACE_ELEMENT)
+            ToReplace(self, &item);
         TTree_WriteItem(queue, first, item);
         // Nodes put together outside the document touch no layout.
         const bool shown = InDocument(self, item.fParentPix) || InDocument(self, item.fOldStartPix) ||
                            InDocument(self, item.fChildStartPix);
+        if (shown && earliest.fItem == tova_pix_nil && InPlace(self, item)) {
+            bool partial = false;
+            const int32_t applied = WorkOffInPlace(self, &item, &partial);
+            TTree_Remove(queue, first);
+            flags |= item.fFlags;
+            ++self->fChangePaths[TOVA_STYLE_CHANGE_REMAKE];
+            ++self->fInPlaceChanges;
+            if (applied == TOVA_E_NOMEM)
+                return TOVA_E_NOMEM;
+            // The rest waits for the partial re-make to end.
+            if (partial)
+                break;
+            continue;
+        }
         // The boxes go before the document changes under them: the kept
         // element items are found through the elements that link them.
         if (shown && !TakeDownPage(self))

@@ -3,21 +3,28 @@
 
 #include <climits>
 
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
 
 constexpr uint32_t kVerticalBar = 0x100, kHorizontalBar = 0x80;
 
 int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+int64_t Max64(int64_t a, int64_t b) { return a > b ? a : b; }
+int64_t Min64(int64_t a, int64_t b) { return a < b ? a : b; }
 
 const TPageLayoutDisplay* Display(const TPageLayout* l) { return l->fDisplay; }
 
@@ -74,7 +81,11 @@ int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw)
 {
     // Tracking targets come with the depot's focus; a pending position is taken once.
     const int32_t* pending = layout->fPendingScroll[0];
-    if (!(layout->fPendingSet & 0x1) || (pending[0] < 0 && pending[1] < 0))
+    const bool waiting = (layout->fPendingSet & 0x1) && (pending[0] >= 0 || pending[1] >= 0);
+    // Without a position of its own the view waits for the fragment's place.
+    if (!waiting && (layout->fFlags & TOVA_LAYOUT_POSITION_PENDING))
+        return TPageLayout_PositionAtFragment(layout, redraw);
+    if (!waiting)
         return 0;
     // The position waits until the canvas can show it or the page is formatted:
     // taken from a canvas still growing, it would be cut short for good.
@@ -333,15 +344,187 @@ int32_t TPageLayout_ScrollToElement(TPageLayout* layout, tova_pix element, tova_
     const tova_pix box = TPageEditor_ElementBoxPix(editor, element);
     if (!box) return 0;
     const int32_t type = TPageEditor_ItemTypeID(editor, box);
-    if (type != TOVA_EDITOR_TYPEID_BLOCK ||
-        !(TPageEditor_Read(editor, box, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_FORMATTED)) {
+    int32_t x = 0, y = 0, flags = 0;
+    TRect area{};
+    if (type == TOVA_EDITOR_TYPEID_BLOCK &&
+        (TPageEditor_Read(editor, box, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_FORMATTED)) {
+        flags = TPageEditor_ItemPosition(editor, box, &x, &y);
+    } else if ((type == TOVA_EDITOR_TYPEID_INLINE || type == TOVA_EDITOR_TYPEID_LINEBREAK) &&
+               TPageEditor_ElementArea(editor, element, &area)) {
+        // The top of what the element shows, in page coordinates.
+        y = area.fY + layout->fScrollY;
+    } else if (type == TOVA_EDITOR_TYPEID_INLINE &&
+               TPageEditor_LineItemOrigin(editor, TPageEditor_Read(editor, box, &TEditorInline::fContent), &x, &y)) {
+        // An inline that shows nothing (an anchor without text) goes by the origin of its item.
+    } else {
         layout->fFlags |= TOVA_LAYOUT_POSITION_PENDING;  // not placed yet
         return 0;
     }
-    int32_t x = 0, y = 0;
-    const int32_t flags = TPageEditor_ItemPosition(editor, box, &x, &y);
     if ((flags & TOVA_EDITOR_POSITION_FIXED) || y == layout->fScrollY) return 0;
     return TPageLayout_ScrollTo(layout, layout->fScrollX, y, redraw);
+}
+
+namespace {
+
+// The layout tree's element of the document element the fragment names:
+// nil with `out_named` false when it names no element, nil with it true
+// when the page holds no box tree item for it.
+tova_pix FragmentElement(TPageLayout* layout, TString fragment, bool* out_named)
+{
+    *out_named = false;
+    TBrowserPane* pane = layout->fEditor.fPane;
+    const char* text = static_cast<const char*>(tova_std_vhandle_lock(fragment));
+    const int32_t length = TString_Length(fragment);
+    // The URL module keeps the fragment with its mark. The document's index
+    // holds ids and names (an anchor's); a document without one is searched by id.
+    tova_pix node = tova_pix_nil;
+    if (length > 0 && text[0] == '#') {
+        TPageOutline* outline = TBrowserPane_Outline(pane);
+        const tova_pix list = outline && outline->fIdList
+                                  ? TPageOutline_FindIdClassList(outline, &outline->fIdTable, text + 1, length - 1)
+                                  : tova_pix_nil;
+        if (list)
+            (void)TPageOutline_NextIdClassElement(outline, list, tova_true, tova_pix_nil, tova_pix_nil, -1,
+                                                  TOVA_OUTLINE_ATTRKIND_ID | TOVA_OUTLINE_ATTRKIND_NAME, 0, &node);
+        if (!node) node = TBrowserPane_GetElementById(pane, text + 1, length - 1, nullptr);
+        if (!node) node = TBrowserPane_GetElementByAttribute(pane, "name", text + 1, length - 1);
+    }
+    tova_std_vhandle_unlock(fragment);
+    if (!node) return tova_pix_nil;
+    *out_named = true;
+    TPageEditor* editor = &layout->fEditor;
+    return TPageEditor_WalkDown(editor, TTree_Root(&editor->fTree), [&](tova_pix pix) {
+        return TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_ELEMENT &&
+                       TPageEditor_CopyOf<TEditorElement>(editor, pix).fDocNode == node
+                   ? 1
+                   : 0;
+    });
+}
+
+}  // namespace
+
+int32_t TPageLayout_ScrollToFragment(TPageLayout* layout, tova_bool* out_resolved, tova_pix* out_target,
+                                     tova_bool redraw)
+{
+    *out_resolved = tova_false;
+    if (out_target) *out_target = tova_pix_nil;
+    TBrowserPane* pane = layout->fEditor.fPane;
+    const TString fragment = pane && pane->fPageContent ? TContent_Fragment(pane->fPageContent) : TString(0);
+    if (!(layout->fFlags & TOVA_LAYOUT_STARTED) || !fragment ||
+        !(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE))
+        return 0;
+    bool named = false;
+    const tova_pix element = FragmentElement(layout, fragment, &named);
+    if (out_target) *out_target = element;
+    // A name the page holds no box for moves nothing.
+    if (named && !element) {
+        *out_resolved = tova_true;
+        return 0;
+    }
+    const int32_t moved = TPageLayout_ScrollToElement(layout, element, redraw);
+    *out_resolved = (layout->fFlags & TOVA_LAYOUT_POSITION_PENDING) ? tova_false : tova_true;
+    return moved;
+}
+
+int32_t TPageLayout_PositionAtFragment(TPageLayout* layout, tova_bool redraw)
+{
+    layout->fFlags |= TOVA_LAYOUT_POSITION_PENDING;
+    tova_bool resolved = tova_false;
+    const int32_t moved = TPageLayout_ScrollToFragment(layout, &resolved, nullptr, redraw);
+    if (resolved) layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
+    return moved;
+}
+
+void TPageLayout_CheckFragment(TPageLayout* layout)
+{
+    const TBrowserPane* pane = layout->fEditor.fPane;
+    const int32_t* pending = layout->fPendingScroll[0];
+    const bool waiting = (layout->fPendingSet & 0x1) && (pending[0] >= 0 || pending[1] >= 0);
+    const bool fragment = pane && pane->fPageContent && TContent_Fragment(pane->fPageContent);
+    if (waiting || fragment) layout->fFlags |= TOVA_LAYOUT_POSITION_PENDING;
+    else layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
+}
+
+int32_t TPageLayout_SavePosition(const TPageLayout* layout, int32_t* out_x, int32_t* out_y, int32_t* out_focus)
+{
+    const int32_t* pending = layout->fPendingScroll[0];
+    const bool set = layout->fPendingSet & 0x1;
+    if ((layout->fFlags & TOVA_LAYOUT_POSITION_PENDING) && set) {
+        *out_x = pending[0];
+        *out_y = pending[1];
+        *out_focus = pending[2];
+        return 1;
+    }
+    *out_x = layout->fScrollX;
+    *out_y = layout->fScrollY;
+    *out_focus = set && !(layout->fFlags & TOVA_LAYOUT_POSITIONED) ? pending[2] : -1;
+    return 0;
+}
+
+void TPageLayout_SaveTrackingPosition(const TPageLayout* layout, int32_t* out_x, int32_t* out_y, int32_t* out_source)
+{
+    const int32_t* tracking = layout->fPendingScroll[1];
+    const bool set = layout->fPendingSet & 0x2;
+    *out_x = set ? tracking[0] : layout->fScrollX;
+    *out_y = set ? tracking[1] : layout->fScrollY;
+    *out_source = set ? tracking[2] : -1;
+}
+
+void TPageLayout_SetPendingPosition(TPageLayout* layout, int32_t x, int32_t y, int32_t focus)
+{
+    TPageLayout_SetPendingScroll(layout, 0, x, y, focus);
+}
+
+void TPageLayout_SetTrackingPosition(TPageLayout* layout, int32_t x, int32_t y, int32_t source)
+{
+    TPageLayout_SetPendingScroll(layout, 1, x, y, source);
+}
+
+int32_t TPageLayout_JumpTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool absolute, tova_bool redraw)
+{
+    if (!absolute) {
+        x = int32_t(Max64(Min64(int64_t(layout->fScrollX) + x, INT_MAX), 0));
+        y = int32_t(Max64(Min64(int64_t(layout->fScrollY) + y, INT_MAX), 0));
+    }
+    const int32_t focus = (layout->fPendingSet & 0x1) ? layout->fPendingScroll[0][2] : -1;
+    TPageLayout_SetPendingPosition(layout, Max(x, 0), Max(y, 0), focus);
+    TPageLayout_CheckFragment(layout);
+    const int32_t moved = TPageLayout_KeepPosition(layout, redraw);
+    // Taken: the view no longer waits for a place.
+    if (!(layout->fPendingSet & 0x1) || layout->fPendingScroll[0][1] < 0) TPageLayout_CheckFragment(layout);
+    return moved;
+}
+
+tova_bool TPageLayout_FinishPositioning(const TPageLayout* layout)
+{
+    if (!(layout->fFlags & TOVA_LAYOUT_STARTED) || !layout->fEditor.fContextRoot) return tova_true;
+    if (!(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE)) return tova_false;
+    const int32_t* pending = layout->fPendingScroll[0];
+    const bool waiting = (layout->fPendingSet & 0x1) && (pending[0] >= 0 || pending[1] >= 0);
+    const bool tracking = (layout->fPendingSet & 0x2) && layout->fPendingScroll[1][2] >= 0;
+    return (layout->fFlags & TOVA_LAYOUT_POSITION_PENDING) || waiting || tracking ? tova_false : tova_true;
+}
+
+int32_t TPageLayout_GetPaneScrolling(const TPageLayout* layout)
+{
+    return int32_t(layout->fFlags & TOVA_LAYOUT_MODEMASK);
+}
+
+tova_bool TPageLayout_VisibleRectWithMargin(const TPageLayout* layout, int32_t margin, TRect* out_rect)
+{
+    TOVA_ASSERT_MSG(margin >= 0, "margin >= 0");
+    *out_rect = TRect{0, 0, 0, 0};
+    if (!(layout->fFlags & TOVA_LAYOUT_STARTED) || margin < 0) return tova_false;
+    if (margin == INT_MAX) {
+        *out_rect = TRect{-layout->fScrollX, -layout->fScrollY, layout->fCanvasWidth, layout->fCanvasHeight};
+        return tova_true;
+    }
+    TRect view{};
+    if (!layout->fEditor.fPane || !TBrowserPane_VisibleRect(layout->fEditor.fPane, &view)) return tova_false;
+    const int64_t w = int64_t(view.fWidth) + 2 * int64_t(margin), h = int64_t(view.fHeight) + 2 * int64_t(margin);
+    *out_rect = TRect{int32_t(Max64(int64_t(view.fX) - margin, INT_MIN)), int32_t(Max64(int64_t(view.fY) - margin, INT_MIN)),
+                      int32_t(Min64(w, INT_MAX)), int32_t(Min64(h, INT_MAX))};
+    return tova_true;
 }
 
 int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)

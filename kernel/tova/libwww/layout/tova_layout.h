@@ -143,6 +143,35 @@ int32_t TPageLayout_ScrollTo(TPageLayout* layout, int32_t x, int32_t y, tova_boo
 // The view to the element a fragment names (nil: it names none, which
 // scrolls to the top); 1 when the view moved. Unformatted boxes stay pending.
 int32_t TPageLayout_ScrollToElement(TPageLayout* layout, tova_pix element, tova_bool redraw);
+// The place the content's fragment names ("#" and an id or name): the
+// view to its element's box once that is placed. `out_resolved` tells
+// whether the fragment was settled (a fragment that names nothing the page
+// holds is, and moves nothing; one that names no element scrolls to the
+// top); `out_target` (may be nil) the element. 1 when the view moved.
+int32_t TPageLayout_ScrollToFragment(TPageLayout* layout, tova_bool* out_resolved, tova_pix* out_target,
+                                     tova_bool redraw);
+// Positioning at the fragment: pending until the fragment is settled, which
+// the positioning step after each format pass tries again. 1 when the view moved.
+int32_t TPageLayout_PositionAtFragment(TPageLayout* layout, tova_bool redraw);
+// Positioning is pending while a position waits or the content has a fragment.
+void TPageLayout_CheckFragment(TPageLayout* layout);
+// What history keeps of the view: the position that waits (1) or the scroll
+// position (0), with the saved focus index; and the second position, of the
+// focus whose place the view holds. The setters restore them.
+int32_t TPageLayout_SavePosition(const TPageLayout* layout, int32_t* out_x, int32_t* out_y, int32_t* out_focus);
+void TPageLayout_SaveTrackingPosition(const TPageLayout* layout, int32_t* out_x, int32_t* out_y, int32_t* out_source);
+void TPageLayout_SetPendingPosition(TPageLayout* layout, int32_t x, int32_t y, int32_t focus);
+void TPageLayout_SetTrackingPosition(TPageLayout* layout, int32_t x, int32_t y, int32_t source);
+// A script's scroll: to (x, y), or by it when not absolute; it waits as the
+// pending position while the canvas cannot show it yet. 1 when the view moved.
+int32_t TPageLayout_JumpTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool absolute, tova_bool redraw);
+// Positioning is complete: nothing waits, and everything appended is formatted.
+tova_bool TPageLayout_FinishPositioning(const TPageLayout* layout);
+// The stored scrolling mode (TOVA_LAYOUT_MODE_*).
+int32_t TPageLayout_GetPaneScrolling(const TPageLayout* layout);
+// The pane's view grown by `margin` (not negative) on every side, or with
+// INT_MAX the whole canvas, in view coordinates; false before the page is started.
+tova_bool TPageLayout_VisibleRectWithMargin(const TPageLayout* layout, int32_t margin, TRect* out_rect);
 // A new host size: a resize that changes nothing the page depends on keeps
 // the formatting; any other marks the page for formatting again. 1 when the
 // page must be formatted again.

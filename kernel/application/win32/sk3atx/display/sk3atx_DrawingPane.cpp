@@ -952,16 +952,15 @@ intptr_t CFrameBar_WindowProc(THostWindow window, uint32_t message, uintptr_t wP
         const int32_t delta = screen - bar->fLastDrag;
         if (delta == 0)
             return 0;
-        TFrameSetSchemaEntry* a = EntryOf(owner, bar->fVertical != 0, bar->fIndex);
-        TFrameSetSchemaEntry* b = EntryOf(owner, bar->fVertical != 0, bar->fIndex + 1);
         // Both frames keep at least one pixel; a move past that is ignored.
-        if (a->fSize + delta > 0 && b->fSize - delta > 0) {
-            a->fSize += delta;
-            b->fSize -= delta;
+        // The frames were shared out over the client size as both their real
+        // and their virtual extent, so the move is the same in both.
+        const THostRect c = HostWnd_ClientRect(PlaceOf(owner));
+        const int32_t extent = bar->fVertical ? c.fRight - c.fLeft : c.fBottom - c.fTop;
+        if (TFrameSetSchema_RepartitionX(owner->fSchema, bar->fIndex, delta, extent, extent, bar->fVertical != 0)) {
             bar->fLastDrag = screen;
             // Both neighbours change size, the current frame too: every frame
             // takes its new place and its page is laid out at its new size.
-            const THostRect c = HostWnd_ClientRect(PlaceOf(owner));
             CPane_LayoutFrames(owner, c.fRight - c.fLeft, c.fBottom - c.fTop, kLayoutFrames_Dragged);
         }
         return 0;

@@ -484,6 +484,11 @@ void CBrowserWnd_SetLocationInWindow(const char* url, int32_t reuse, CGlueWindow
 {
     CBrowserWnd& wnd = Wnd();
     CBrowserGlue* glue = wnd.fGlue;
+    // A page the tank gave out on gives its memory back before the host's
+    // own texts of the new location are made: they come from the same tank,
+    // and a refused one would leave every later location unheard.
+    if (window && window->fCoreWindow)
+        (void)TBrowser_ClearForNextLoad(CBrowserGlue_Browser(glue), window->fCoreWindow);
     TKernelText request{};
     if (!EncodeDoubleByteURL(url ? url : "", &request))
         return;

@@ -185,7 +185,7 @@ TEST_F(FormMakerTest, TheHistoryKeepsNoValuesWhenFormKeepingIsOff)
         ASSERT_NE(history->fCurrentEntry, nullptr);
         iTBrowserHistory_DeleteFormValues(history->fCurrentEntry->fForms);
         history->fCurrentEntry->fForms = nullptr;
-        TBrowserHistory_StoreCurrent(history);
+        TBrowserHistory_RecordCurrent(history);
         const TBrowserHistoryForm* forms = history->fCurrentEntry->fForms;
         if (off) {
             EXPECT_EQ(forms, nullptr);

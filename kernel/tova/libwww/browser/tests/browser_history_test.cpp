@@ -12,14 +12,7 @@ namespace {
 
 class BrowserHistoryTest : public BrowserWithWindowTest {
 protected:
-    bool Push(const std::string& url)
-    {
-        char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(url.size() + 1)));
-        if (!copy)
-            return false;
-        std::memcpy(copy, url.c_str(), url.size() + 1);
-        return TBrowserWindow_PushHistory(fWindow, copy);
-    }
+    bool Push(const std::string& url) { return PushHistoryURL(fWindow, url); }
     // The URLs from the oldest, the current one in brackets.
     std::vector<std::string> Steps() const
     {

@@ -86,8 +86,8 @@ TEST_F(BrowserHistoryMoveTest, AMoveCarriesItsLoadsWithTheirCacheEntriesPinned)
         bool cached;   // the load's entry is pinned
         bool carried;  // and the target's goes with the move
     } rows[] = {
-        {"back to a cached page", -1, 0, false, 1, 1, 0x4000u, true, true},
-        {"back with both options", -2, 0x3, false, 1, 1, 0x4000u | 0x2000u | 0x40000u, false, false},
+        {"back to a cached page", -1, 0, false, 1, 1, 0x500u | 0x4000u, true, true},
+        {"back with both options", -2, 0x3, false, 1, 1, 0x500u | 0x4000u | 0x2000u | 0x40000u, false, false},
         {"no step ahead", 1, 0, false, 0, 0, 0, false, false},
         {"a step past any history", INT32_MAX, 0, false, 0, 0, 0, false, false},
         {"a pane waiting for reuse loads nothing", -1, 0, true, 1, 0, 0, false, false},
@@ -97,7 +97,7 @@ TEST_F(BrowserHistoryMoveTest, AMoveCarriesItsLoadsWithTheirCacheEntriesPinned)
         fRoot->fPage.fFlags = row.waiting ? fRoot->fPage.fFlags | TOVA_PANE_WAITING_REUSE
                                           : fRoot->fPage.fFlags & ~uint32_t(TOVA_PANE_WAITING_REUSE);
         ASSERT_EQ(TBrowser_PostHistoryMove(&fBrowser, fWindow, row.step, row.options, &origin), row.posted);
-        EXPECT_EQ((fWindow->fHistoryFlags & kBrowserWindowHistory_MovePosted) != 0, row.posted == 1);
+        EXPECT_EQ((fWindow->fHistory.fFlag & kBrowserHistory_MoveRunning) != 0, row.posted == 1);
         if (!row.posted) {
             EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
             continue;
@@ -121,7 +121,7 @@ TEST_F(BrowserHistoryMoveTest, AMoveCarriesItsLoadsWithTheirCacheEntriesPinned)
         EXPECT_EQ(fCache.fPins, row.cached ? 1 : 0) << "only the loads' entries stay pinned";
         TBrowser_CommandDrop(&fBrowser, command);
         EXPECT_EQ(fCache.fPins, 0);
-        EXPECT_EQ(fWindow->fHistoryFlags & kBrowserWindowHistory_MovePosted, 0u) << "the cancel clears the mark";
+        EXPECT_EQ(fWindow->fHistory.fFlag & kBrowserHistory_MoveRunning, 0u) << "the cancel clears the mark";
     }
     // Offsets past either end name no entry, however far they reach.
     for (const int32_t offset : {INT32_MAX, INT32_MIN, -3, 1})
@@ -141,7 +141,7 @@ TEST_F(BrowserHistoryMoveTest, TheHostsAnswerMovesTheWindowOrLeavesItWhereItIs)
         EXPECT_EQ(reply.fAnswer, 1) << "a move goes ahead unless the host says no";
         reply.fAnswer = answer;
         EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, command, &reply), 1);
-        EXPECT_EQ(fWindow->fHistoryFlags & kBrowserWindowHistory_MovePosted, 0u);
+        EXPECT_EQ(fWindow->fHistory.fFlag & kBrowserHistory_MoveRunning, 0u);
         EXPECT_EQ(fCache.fPins, answer) << "the move's pin is gone; a load it asked for holds its own";
         EXPECT_EQ(fWindow->fHistory.fCurrentIndex, answer ? 1 : 2);
         // A yes asks for the step's page as a load that goes to its entry.
@@ -172,7 +172,7 @@ TEST_F(BrowserHistoryMoveTest, AnAnswerAfterTheWindowMovedOnTakesNoStepFromTheNe
     ASSERT_EQ(reply.fAnswer, 1);
     EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, command, &reply), 1);
     EXPECT_EQ(fWindow->fHistory.fCurrentIndex, now) << "still on the page the window went to";
-    EXPECT_EQ(fWindow->fHistoryFlags & kBrowserWindowHistory_MovePosted, 0u);
+    EXPECT_EQ(fWindow->fHistory.fFlag & kBrowserHistory_MoveRunning, 0u);
     TBrowserCommand load{};
     EXPECT_FALSE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load) &&
                  load.fType == TOVA_BROWSER_CMD_LOAD)

@@ -482,7 +482,7 @@ TEST_F(HistorySaveTest, TheWindowTakesASavedHistoryAndShowsItsFirstPage)
     ASSERT_EQ(TBrowser_WindowSerializeHistory(&fBrowser, fWindow, &block, &length), TOVA_E_OK);
     const Bytes saved = TakeBlock(block, length);
     // A window that went on elsewhere takes the saved steps back.
-    TBrowserHistory_ClearAround(&History(), tova_true, tova_true);
+    TBrowserHistory_Clear(&History(), tova_true, tova_true);
     Push("http://127.0.0.1:9/elsewhere");
     ASSERT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, fWindow, saved.data(), int32_t(saved.size())), TOVA_E_OK);
     EXPECT_EQ(URLs(History()), (std::vector<std::string>{"[http://127.0.0.1:9/form]", "http://127.0.0.1:9/frames#top",

@@ -1,5 +1,6 @@
 // A marquee's direction attribute reaches its layout: one that scrolls up or
 // down stands 200 pixels high unless its style sets a height or bounds it.
+#include "tova/libwww/browser/tests/editor_walk_support.h"
 #include "tova/libwww/browser/tests/page_draw_support.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
@@ -17,12 +18,7 @@ protected:
                 (TPageEditor_Read(e, p, &TEditorBlock::fBlockType) & TOVA_EDITOR_BOX_DISPLAYMASK) ==
                     TOVA_EDITOR_BOX_DISPLAY_MARQUEE)
                 return p;
-            tova_pix next = TTree_FirstChild(&e->fTree, p);
-            while (!next && p) {
-                next = TTree_Next(&e->fTree, p);
-                if (!next) p = TTree_Parent(&e->fTree, p);
-            }
-            p = next;
+            p = NextItemInTree(e, p);
         }
         return tova_pix_nil;
     }

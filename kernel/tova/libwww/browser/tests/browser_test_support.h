@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -98,6 +99,16 @@ inline const std::string& BrowserTestDir()
     };
     static Folder folder;
     return folder.fPath;
+}
+
+// A new step of the window's history under the URL, as the window records one.
+inline bool PushHistoryURL(TBrowserWindow* window, const std::string& url)
+{
+    char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(url.size() + 1)));
+    if (!copy)
+        return false;
+    std::memcpy(copy, url.c_str(), url.size() + 1);
+    return TBrowserWindow_PushHistory(window, copy);
 }
 
 class BrowserWithWindowTest : public TovaTankTest {

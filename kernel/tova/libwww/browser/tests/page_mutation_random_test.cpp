@@ -231,3 +231,52 @@ TEST_F(PageMutationRandomTest, RandomChangesEndInTheLayoutOfAFreshMake)
 }
 
 }  // namespace
+
+namespace {
+
+// Each change alone, compared box for box with the page made again from
+// scratch from the same document right after it (a fresh make from markup
+// may split the texts otherwise): a change made in place, its range taken
+// down and made again and the rest of the page kept, must leave the layout
+// a whole make gives.
+// Texts outside the html element get no box; whether a make gives them a
+// node item depends on where its walk starts, which is no layout.
+std::string WithoutRootTexts(const std::string& dump)
+{
+    std::istringstream lines(dump);
+    std::string out, line;
+    while (std::getline(lines, line))
+        if (line != "  TEXTNODE") out += line + "\n";
+    return out;
+}
+
+TEST_F(PageMutationRandomTest, EachChangeMadeInPlaceLaysThePageOutAsAWholeMake)
+{
+    const char* asked = getenv("TOVA_MUTATION_CHANGES");
+    const int32_t total = asked ? atoi(asked) : 120;
+    const int32_t per_page = total / int32_t(sizeof(kPages) / sizeof(kPages[0])) + 1;
+    Random random(0xc0ffee);
+    int32_t made = 0, in_place = 0;
+    for (const char* page : kPages) {
+        if (made >= total) break;
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(Load(ReadPage(page)));
+        Settle();
+        for (int32_t i = 0; i < per_page && made < total; ++i, ++made) {
+            const uint32_t before = Maker(fRoot)->fInPlaceChanges;
+            const int32_t answer = Change(&random);
+            ASSERT_TRUE(answer == 0 || answer == TOVA_E_INVAL) << answer;
+            Settle();
+            if (Maker(fRoot)->fInPlaceChanges == before) continue;
+            ++in_place;
+            const std::string in_place_layout = WithoutRootTexts(Dump(fRoot));
+            ASSERT_EQ(TPageMaker_RequestRestyle(&Maker(fRoot)->fBase, tova_pix_nil, 0), 0);
+            ASSERT_EQ(THTMLPageMaker_WorkOffChanges(Maker(fRoot)), 0);
+            Settle();
+            ASSERT_EQ(in_place_layout, WithoutRootTexts(Dump(fRoot))) << "change " << made << "\n" << Markup(TPageOutline_Root(Outline()));
+        }
+    }
+    EXPECT_GT(in_place, total / 8) << "the sample pages' changes take the in-place path";
+}
+
+}  // namespace

@@ -6,11 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "package/brek/brek_operator_glue.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
 
 namespace {
 
@@ -81,6 +85,44 @@ TEST_F(LoadErrorTest, AFailedLoadIsToldToTheHostAndNeverSecure)
     Load("file:///nonexistent-" + port + ".html");
     ASSERT_TRUE(Ended());
     EXPECT_TRUE(host.Of(10).empty());
+}
+
+const TBrowser* gHeld = nullptr;
+
+// The tank stays full for as long as the shown page keeps its memory.
+tova_bool FullUntilCleared() { return gHeld && gHeld->fClearAtNextLoad ? tova_true : tova_false; }
+
+// A page the tank gave out on, left shown: the next location must still
+// load. The host's own texts of that location come from the same tank, so
+// the page lets its memory go before they are made (a 1 MB page of pictures
+// without sizes left every later location unheard).
+TEST_F(LoadErrorTest, TheNextLocationLoadsAfterAPageThatFilledTheTank)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(fStarted);
+    const fs::path dir = fs::temp_directory_path() / TempName("sk3atx_fulltank_");
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.html") << "<title>A</title><p>a";
+    std::ofstream(dir / "b.html") << "<title>B</title><p>b";
+    Load("file://" + (dir / "a.html").string());
+    ASSERT_TRUE(Ended());
+    TBrowser* browser = GetGlueBrowser();
+    ASSERT_NE(browser, nullptr);
+
+    TBrowser_RecoverMemoryAtNextLoad(browser);
+    gHeld = browser;
+    tova_std_memory_debug_set_fail_proc(FullUntilCleared);
+    const std::string next = "file://" + (dir / "b.html").string();
+    host.Clear();
+    SetLocation(next.c_str());
+    tova_std_memory_debug_set_fail_proc(nullptr);
+    gHeld = nullptr;
+    EXPECT_EQ(browser->fClearAtNextLoad, 0) << "the shown page let its memory go";
+    for (int32_t round = 0; round < 400 && !Ended(); ++round)
+        BrowserTest_RunUntilIdle();
+    EXPECT_TRUE(Ended()) << "the host heard the next location end";
+    EXPECT_TRUE(host.Heard(6, "b.html")) << "and was told its address";
+    fs::remove_all(dir);
 }
 
 // The control's list of internal errors, by the codes that come to it: the

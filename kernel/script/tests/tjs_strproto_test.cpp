@@ -1,0 +1,240 @@
+// The String built-in through its native routines: character positions in
+// multi-byte sets, searching, cutting, splitting, replacement patterns,
+// regular-expression members, case and the HTML wrappers.
+#include "script/tests/tjs_builtin_fixture.h"
+
+namespace {
+
+class StringBuiltinTest : public BuiltinTest {};
+
+// "あいう" in Shift_JIS and in UTF-8.
+const char kKanaSJIS[] = "\x82\xA0\x82\xA2\x82\xA4";
+const char kKanaUTF8[] = "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86";
+
+TEST_F(StringBuiltinTest, ShiftJISPositionsCountCharacters)
+{
+    fContext.fCharSet = kTJSCharSet_ShiftJIS;
+    const TJSValue kana = S(kKanaSJIS);
+    EXPECT_EQ(T(Call(kana, "charAt", {I(1)})), "\x82\xA2");
+    EXPECT_EQ(T(Call(kana, "charAt", {I(3)})), "");
+    EXPECT_EQ(T(Call(kana, "charCodeAt", {I(2)})), "12358");  // U+3046
+    EXPECT_EQ(T(Call(kana, "indexOf", {S("\x82\xA4")})), "2");
+    // The second byte of a kana is no position: "\xA2" never matches inside "い".
+    EXPECT_EQ(T(Call(kana, "indexOf", {S("\xA2")})), "-1");
+    EXPECT_EQ(T(Call(kana, "substring", {I(1), I(2)})), "\x82\xA2");
+    EXPECT_EQ(Elements(Call(kana, "split", {S("")})), "\x82\xA0|\x82\xA2|\x82\xA4");
+
+    const TJSValue wrapper = Obj(TJSObject_ToObject(&fThread, TOVA_JSGC_GEN_TEMPORARY, &kana));
+    TJSObject_AdjustGCLock(fThread.fClass, TJSObject(wrapper.fWord1), -1);
+    EXPECT_EQ(T(Get(TJSObject(wrapper.fWord1), "length")), "3");
+    EXPECT_EQ(T(Get(TJSObject(wrapper.fWord1), "-1")), "3");
+    EXPECT_EQ(T(Get(TJSObject(wrapper.fWord1), "2")), "\x82\xA4");
+    EXPECT_EQ(Get(TJSObject(wrapper.fWord1), "3").fKind, JS_PRM_UNDEFINED);
+    EXPECT_EQ(Get(TJSObject(wrapper.fWord1), "01").fKind, JS_PRM_UNDEFINED);
+}
+
+TEST_F(StringBuiltinTest, UTF8CodesRoundTrip)
+{
+    fContext.fCharSet = kTJSCharSet_UTF8;
+    const TJSObject string = GlobalObject("String");
+    int32_t status = 0;
+    const TJSValue a = CallFunction(TJSObject(Get(string, "fromCharCode").fWord1), U(), {I(0x3042), I(0x41)}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(T(a), "\xE3\x81\x82" "A");
+    EXPECT_EQ(T(Call(S(kKanaUTF8), "charCodeAt", {I(0)})), "12354");
+    EXPECT_EQ(T(Call(S(kKanaUTF8), "charCodeAt", {I(5)})), "NaN");
+    EXPECT_EQ(T(Call(S(kKanaUTF8), "slice", {I(-1)})), "\xE3\x81\x86");
+}
+
+TEST_F(StringBuiltinTest, SearchingAndCutting)
+{
+    const TJSValue abc = S("abc");
+    EXPECT_EQ(T(Call(abc, "indexOf", {S(""), I(10)})), "3");
+    EXPECT_EQ(T(Call(abc, "indexOf", {S("c"), I(-4)})), "2");
+    EXPECT_EQ(T(Call(abc, "indexOf", {S("c"), I(3)})), "-1");
+    EXPECT_EQ(T(Call(abc, "lastIndexOf", {S("c"), I(-5)})), "-1");
+    EXPECT_EQ(T(Call(S("abcabc"), "lastIndexOf", {S("b")})), "4");
+    EXPECT_EQ(T(Call(S("abcabc"), "lastIndexOf", {S("b"), I(3)})), "1");
+    EXPECT_EQ(T(Call(S("abcabc"), "lastIndexOf", {S("b"), D(NAN)})), "4");
+    EXPECT_EQ(T(Call(abc, "lastIndexOf", {S(""), I(1)})), "1");
+    EXPECT_EQ(T(Call(abc, "lastIndexOf", {S("")})), "3");
+
+    const TJSValue s = S("abcdef");
+    EXPECT_EQ(T(Call(s, "slice", {I(-2)})), "ef");
+    EXPECT_EQ(T(Call(s, "slice", {I(1), I(-1)})), "bcde");
+    EXPECT_EQ(T(Call(s, "slice", {I(4), I(2)})), "");
+    EXPECT_EQ(T(Call(s, "slice", {I(-2), I(0)})), "");
+    EXPECT_EQ(T(Call(s, "slice", {I(0), I(-6)})), "");
+    EXPECT_EQ(T(Call(s, "substring", {I(4), I(1)})), "bcd");
+    EXPECT_EQ(T(Call(s, "substring", {I(-3), I(2)})), "ab");
+    EXPECT_EQ(T(Call(s, "substring", {I(2), D(INFINITY)})), "cdef");
+    EXPECT_EQ(T(Call(s, "substr", {I(-3), I(2)})), "de");
+    EXPECT_EQ(T(Call(s, "substr", {I(2), I(-1)})), "");
+    EXPECT_EQ(T(Call(s, "substr", {I(4)})), "ef");
+    EXPECT_EQ(T(Call(abc, "charAt", {I(-1)})), "");
+    EXPECT_EQ(T(Call(abc, "charAt", {})), "a");
+    EXPECT_EQ(T(Call(abc, "charCodeAt", {I(3)})), "NaN");
+    EXPECT_EQ(T(Call(abc, "concat", {I(1), S("x"), D(0.5)})), "abc1x0.5");
+    EXPECT_EQ(T(Call(S("a"), "localeCompare", {S("b")})), "-1");
+    EXPECT_EQ(T(Call(S("b"), "localeCompare", {S("b")})), "0");
+}
+
+TEST_F(StringBuiltinTest, SplitByText)
+{
+    EXPECT_EQ(Elements(Call(S("a,b,,c"), "split", {S(",")})), "a|b||c");
+    EXPECT_EQ(T(Get(TJSObject(Call(S("a,b,,c"), "split", {S(",")}).fWord1), "length")), "4");
+    EXPECT_EQ(Elements(Call(S("abc"), "split", {S("")})), "a|b|c");
+    const TJSValue none = Call(S(""), "split", {S(",")});
+    EXPECT_EQ(T(Get(TJSObject(none.fWord1), "length")), "1");
+    EXPECT_EQ(T(Get(TJSObject(Call(S(""), "split", {S("")}).fWord1), "length")), "0");
+    EXPECT_EQ(Elements(Call(S("a,b"), "split", {})), "a,b");
+    EXPECT_EQ(Elements(Call(S("a,b,c"), "split", {S(","), I(2)})), "a|b");
+    EXPECT_EQ(T(Get(TJSObject(Call(S("a,b,c"), "split", {S(","), I(0)}).fWord1), "length")), "0");
+    EXPECT_EQ(Elements(Call(S("a<>b<>"), "split", {S("<>")})), "a|b|");
+}
+
+TEST_F(StringBuiltinTest, SplitByRegExp)
+{
+    const TJSValue comma = Obj(TJSRegExp_FromText(&fThread, "\\s*,\\s*", 7, "", 0));
+    EXPECT_EQ(Elements(Call(S("a , b,c"), "split", {comma})), "a|b|c");
+    const TJSValue groups = Obj(TJSRegExp_FromText(&fThread, "(-)(x)?", 7, "", 0));
+    EXPECT_EQ(Elements(Call(S("a-b"), "split", {groups})), "a|-||b");
+    const TJSValue empty = Obj(TJSRegExp_FromText(&fThread, "", 0, "", 0));
+    EXPECT_EQ(Elements(Call(S("ab"), "split", {empty})), "a|b");
+    EXPECT_EQ(T(Get(TJSObject(Call(S(""), "split", {empty}).fWord1), "length")), "0");
+    EXPECT_EQ(T(Get(TJSObject(Call(S(""), "split", {comma}).fWord1), "length")), "1");
+    EXPECT_EQ(Elements(Call(S("a,b,c"), "split", {comma, I(2)})), "a|b");
+}
+
+TEST_F(StringBuiltinTest, ReplacementPatterns)
+{
+    struct Row {
+        const char* fSubject;
+        const char* fPattern;  // a regular expression when it starts with '/'
+        const char* fReplacement;
+        const char* fExpected;
+    };
+    const Row rows[] = {
+        {"aaa", "a", "$&$&", "aaaa"},
+        {"abc", "/b", "[$`|$']", "a[a|c]c"},
+        {"abc", "/(b)", "$2", "ac"},
+        {"abc", "/(b)", "<$1$1>", "a<bb>c"},
+        {"abc", "b", "$1", "ac"},
+        {"abc", "b", "$$", "a$c"},
+        {"abc", "b", "$0", "a$0c"},
+        {"abc", "b", "$x$", "a$x$c"},
+        {"abc", "/(b)", "$10", "ac"},
+        {"abc", "x", "y", "abc"},
+        {"a.b.c", "/\\./g", "-", "a-b-c"},
+        {"abc", "/x*/g", "-", "-a-b-c-"},
+        {"abc", "/(x)?b/", "[$1]", "a[]c"},
+    };
+    for (const Row& r : rows) {
+        TJSValue pattern;
+        if (r.fPattern[0] == '/') {
+            const char* p = r.fPattern + 1;
+            const char* slash = strrchr(p, '/');
+            const int32_t n = slash ? int32_t(slash - p) : int32_t(strlen(p));
+            pattern = Obj(TJSRegExp_FromText(&fThread, p, n, slash ? slash + 1 : "", slash ? int32_t(strlen(slash + 1)) : 0));
+        } else {
+            pattern = S(r.fPattern);
+        }
+        EXPECT_EQ(T(Call(S(r.fSubject), "replace", {pattern, S(r.fReplacement)})), r.fExpected)
+            << r.fSubject << " " << r.fPattern << " " << r.fReplacement;
+    }
+}
+
+TEST_F(StringBuiltinTest, ReplaceWithAFunction)
+{
+    const struct {
+        const char* fSource;
+        const char* fExpected;
+    } rows[] = {
+        {"'abc'.replace('b', function (m, i, s) { return '[' + m + i + s + ']'; })", "a[b1abc]c"},
+        {"'abcb'.replace('b', function () { return 'x'; })", "axcb"},
+        {"'abc'.replace('q', function () { return 'x'; })", "abc"},
+        {"'a1b22'.replace(/(\\d)(\\d)?/g, function (m, a, b, i, s) { return '<' + a + ',' + b + ',' + i + '>'; })",
+         "a<1,,1>b<2,2,3>"},
+        {"'abc'.replace(/x*/g, function () { return '-'; })", "-a-b-c-"},
+        {"'aaa'.replace(/a/, function () { return 'b'; })", "baa"},
+        {"'abc'.replace('b', function () { return 5; })", "a5c"},
+        {"function T() {} T.prototype.toString = function () { return 't'; };"
+         "'abc'.replace('b', function () { return new T(); })", "atc"},
+        {"var r = /a/g; r.lastIndex = 2; 'aXa'.replace(r, function () { return 'b'; }) + r.lastIndex", "bXb0"},
+        {"var n = 0; 'aaaa'.replace(/a/g, function () { return ++n; })", "1234"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(Show(r.fSource), r.fExpected) << r.fSource;
+    fContext.fCharSet = kTJSCharSet_ShiftJIS;
+    EXPECT_EQ(Show("'\x82\xA0" "b" "\x82\xA2" "b'.replace(/b/g, function (m, i) { return i; })"),
+              "\x82\xA0" "1" "\x82\xA2" "3");
+}
+
+TEST_F(StringBuiltinTest, GlobalReplaceResetsLastIndex)
+{
+    const TJSObject re = TJSRegExp_FromText(&fThread, "a", 1, "g", 1);
+    ASSERT_TRUE(TJSRegExp_SetLastIndex(&fThread, re, 2));
+    EXPECT_EQ(T(Call(S("aXa"), "replace", {Obj(re), S("b")})), "bXb");
+    EXPECT_EQ(TJSRegExp_LastIndex(&fThread, re), 0);
+}
+
+TEST_F(StringBuiltinTest, MatchAndSearch)
+{
+    const TJSObject global = TJSRegExp_FromText(&fThread, "a(.)", 4, "g", 1);
+    EXPECT_EQ(Elements(Call(S("abacad"), "match", {Obj(global)})), "ab|ac|ad");
+    EXPECT_EQ(TJSRegExp_LastIndex(&fThread, global), 0);
+    EXPECT_EQ(Call(S("xyz"), "match", {Obj(global)}).fKind, JS_PRM_NULL);
+    const TJSValue once = Call(S("xabacad"), "match", {S("a(.)")});
+    EXPECT_EQ(Elements(once), "ab|b");
+    EXPECT_EQ(T(Get(TJSObject(once.fWord1), "index")), "1");
+    EXPECT_EQ(Elements(Call(S("aAa"), "match", {S("a"), S("gi")})), "a|A|a");
+    EXPECT_EQ(Elements(Call(S("ab"), "match", {S("x*"), S("g")})), "||");
+    EXPECT_EQ(T(Call(S("xxab"), "search", {S("a.")})), "2");
+    EXPECT_EQ(T(Call(S("xxab"), "search", {S("q")})), "-1");
+    fContext.fCharSet = kTJSCharSet_ShiftJIS;
+    EXPECT_EQ(T(Call(S(kKanaSJIS), "search", {S("\x82\xA4")})), "2");
+    CallFails(S("abc"), "match", {S("(")}, kTJSError_Syntax);
+}
+
+TEST_F(StringBuiltinTest, CaseAndWrappers)
+{
+    EXPECT_EQ(T(Call(S("aBc1"), "toUpperCase")), "ABC1");
+    EXPECT_EQ(T(Call(S("aBc1"), "toLowerCase")), "abc1");
+    EXPECT_EQ(T(Call(S("aBc1"), "toLocaleUpperCase")), "ABC1");
+    EXPECT_EQ(T(Call(S("x"), "anchor", {S("a\"b")})), "<a name=\"a\"b\">x</a>");
+    EXPECT_EQ(T(Call(S("x"), "link", {S("$&")})), "<a href=\"$&\">x</a>");
+    EXPECT_EQ(T(Call(S("x"), "fontcolor", {S("red")})), "<font color=\"red\">x</font>");
+    EXPECT_EQ(T(Call(S("x"), "fontsize", {I(3)})), "<font size=\"3\">x</font>");
+    const char* const wrappers[][2] = {
+        {"big", "<big>$</big>"},       {"blink", "<blink>$</blink>"}, {"bold", "<b>$</b>"},
+        {"fixed", "<tt>$</tt>"},       {"italics", "<i>$</i>"},       {"small", "<small>$</small>"},
+        {"strike", "<strike>$</strike>"}, {"sub", "<sub>$</sub>"},    {"sup", "<sup>$</sup>"},
+    };
+    for (const auto& w : wrappers)
+        EXPECT_EQ(T(Call(S("$"), w[0])), w[1]) << w[0];
+}
+
+TEST_F(StringBuiltinTest, ConstructorAndWrongThis)
+{
+    const TJSObject string = GlobalObject("String");
+    int32_t status = 0;
+    EXPECT_EQ(T(CallFunction(string, U(), {I(12)}, &status)), "12");
+    EXPECT_EQ(T(CallFunction(string, U(), {}, &status)), "");
+    const TJSValue made = New("String", fContext.fStringPrototype, {S("ab")});
+    ASSERT_EQ(made.fKind, JS_PRM_OBJECT);
+    EXPECT_EQ(T(Get(TJSObject(made.fWord1), "length")), "2");
+    EXPECT_EQ(T(Call(made, "toString")), "ab");
+    EXPECT_EQ(T(Call(made, "valueOf")), "ab");
+    EXPECT_EQ(T(Call(made, "charAt", {I(1)})), "b");
+    EXPECT_EQ(T(Get(fContext.fStringPrototype, "length")), "0");
+    EXPECT_EQ(T(Call(S("ab"), "toString")), "ab");  // a string's this is its wrapper
+    EXPECT_EQ(Show("String.prototype.toString.call('x')"), "x");
+    int32_t failed = 0;
+    Run("String.prototype.toString.call(5)", &failed);
+    EXPECT_EQ(Failed(failed, "toString", kTJSError_Type), "Number is used with an inappropriate method.");
+    const TJSObject value_of = TJSObject(Get(fContext.fStringPrototype, "valueOf").fWord1);
+    CallFunction(value_of, Obj(fGlobal), {}, &status);
+    EXPECT_EQ(Failed(status, "valueOf", kTJSError_Type), "Object is used with an inappropriate method.");
+}
+
+}  // namespace

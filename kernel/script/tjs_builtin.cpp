@@ -1,0 +1,321 @@
+#include "script/tjs_builtin.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "script/tjs_engine.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+
+int32_t TJSBuiltin_Argc(const TJSThread* thr) { return TJSThread_ArgCount(thr); }
+
+void TJSBuiltin_Arg(const TJSThread* thr, const TJSRegArray* regs, int32_t i, TJSValue* out)
+{
+    if (i < TJSBuiltin_Argc(thr))
+        TJSRegArray_GetCopy(regs, i, out);
+    else
+        TJSValue_SetUndefined(out);
+}
+
+bool TJSBuiltin_HasArg(const TJSThread* thr, int32_t i) { return i < TJSBuiltin_Argc(thr); }
+
+namespace {
+
+// The own value of a Number, Boolean or String wrapper; false for other objects.
+bool WrappedValue(const TJSValue* v, TJSValue* out)
+{
+    if (v->fKind != JS_PRM_OBJECT)
+        return false;
+    auto* cls = static_cast<TJSClass*>(v->fPointer);
+    const TJSObject obj = TJSObject(v->fWord1);
+    const TJSClassOps* ops = TJSObject_Class(cls, obj);
+    if (ops != &kTJSNumberClass && ops != &kTJSBooleanClass && ops != &kTJSStringClass)
+        return false;
+    TJSObject_GetValue(cls, obj, out);
+    return true;
+}
+
+}  // namespace
+
+bool TJSBuiltin_PrimitiveArgs(TJSThread* thr, TJSRegArray* regs, int32_t from, int32_t hint, const TJSClassOps* keep)
+{
+    for (int32_t i = from; i < TJSBuiltin_Argc(thr); ++i) {
+        TJSValue v, own;
+        TJSRegArray_GetCopy(regs, i, &v);
+        // Wrapped primitives are read as their own values, with no call.
+        if (v.fKind != JS_PRM_OBJECT || WrappedValue(&v, &own) ||
+            (keep && TJSObject_Class(thr->fClass, TJSObject(v.fWord1)) == keep))
+            continue;
+        if (!TJSRegArray_ToPrimitive(thr, regs, i, hint))
+            return false;
+    }
+    return true;
+}
+
+bool TJSBuiltin_PrimitiveThis(TJSThread* thr, TJSRegArray* regs, const TJSValue* self, TJSValue* out)
+{
+    TJSValue own;
+    *out = *self;
+    if (self->fKind != JS_PRM_OBJECT || WrappedValue(self, &own))
+        return true;
+    const int32_t at = TJSBuiltin_Argc(thr);
+    if (TJSRegArray_Length(regs) <= at && !(TJSRegArray_SetLength(thr, regs, at) && TJSRegArray_Push(thr, regs, self)))
+        return false;
+    if (!TJSRegArray_ToPrimitive(thr, regs, at, 1))
+        return false;
+    TJSRegArray_GetCopy(regs, at, out);
+    return true;
+}
+
+TJSString TJSBuiltin_ToString(TJSThread* thr, const TJSValue* v, int32_t* length)
+{
+    TJSValue own;
+    const TJSValue* from = WrappedValue(v, &own) ? &own : v;
+    TJSString s;
+    if (from->fKind == JS_PRM_STRING || from->fKind == JS_PRM_RAWSTRING) {
+        s = TJSString_Retain(TJSString(from->fWord1));
+        *length = from->fWords.fWord2;
+        return s;
+    }
+    s = TJSValue_NewStringOf(from);
+    if (!s) {
+        TJSThread_SetMemoryError(thr);
+        *length = 0;
+        return 0;
+    }
+    *length = TJSString_Length(s);
+    return s;
+}
+
+bool TJSBuiltin_ToStringValue(TJSThread* thr, const TJSValue* v, TJSValue* out)
+{
+    int32_t n = 0;
+    const TJSString s = TJSBuiltin_ToString(thr, v, &n);
+    if (!s) {
+        TJSValue_SetUndefined(out);
+        return false;
+    }
+    TJSValue_SetString(out, s, n);
+    return true;
+}
+
+void TJSBuiltin_ToNumber(TJSThread* thr, const TJSValue* v, TJSValue* out)
+{
+    TJSValue own;
+    if (WrappedValue(v, &own)) {
+        TJSValue_ToNumber(&own, thr->fContext, out);
+        return;
+    }
+    TJSValue_ToNumber(v, thr->fContext, out);
+}
+
+void TJSBuiltin_NumberArg(TJSThread* thr, const TJSRegArray* regs, int32_t i, TJSValue* out)
+{
+    TJSValue arg;
+    TJSBuiltin_Arg(thr, regs, i, &arg);
+    TJSBuiltin_ToNumber(thr, &arg, out);
+}
+
+int32_t TJSBuiltin_IntArg(TJSThread* thr, const TJSRegArray* regs, int32_t i, int32_t absent)
+{
+    TJSValue arg;
+    TJSBuiltin_Arg(thr, regs, i, &arg);
+    if (arg.fKind == JS_PRM_UNDEFINED)
+        return absent;
+    TJSValue n;
+    TJSBuiltin_ToNumber(thr, &arg, &n);
+    int32_t i32 = 0;
+    TJSValue_ToClampedInt(&n, &i32);
+    return i32;
+}
+
+double TJSBuiltin_Double(const TJSValue* v)
+{
+    switch (v->fKind) {
+    case JS_PRM_PINF: return INFINITY;
+    case JS_PRM_NINF: return -INFINITY;
+    case JS_PRM_DOUBLE:
+    case JS_PRM_INT:
+    case JS_PRM_NEGZERO: return TJSValue_Double(v);
+    default: return NAN;
+    }
+}
+
+void TJSBuiltin_SetDouble(TJSValue* v, double d)
+{
+    if (d == 0 && std::signbit(d))
+        TJSValue_SetNumber(v, JS_PRM_NEGZERO, 0);
+    else if (d >= -2147483648.0 && d <= 2147483647.0 && d == std::trunc(d))
+        TJSValue_SetNumber(v, JS_PRM_INT, d);
+    else
+        TJSValue_SetNumber(v, JS_PRM_DOUBLE, d);
+}
+
+TJSObject TJSBuiltin_ThisOf(const TJSValue* self, const TJSClassOps* ops)
+{
+    if (!self || self->fKind != JS_PRM_OBJECT)
+        return 0;
+    const TJSObject obj = TJSObject(self->fWord1);
+    return TJSObject_Class(static_cast<TJSClass*>(self->fPointer), obj) == ops ? obj : 0;
+}
+
+void TJSBuiltin_RaiseNotGeneric(TJSThread* thr, const TJSValue* self)
+{
+    const char* name = self && self->fKind == JS_PRM_OBJECT
+                           ? TJSObject_ClassName(static_cast<TJSClass*>(self->fPointer), TJSObject(self->fWord1))
+                           : TJSValue_TypeOf(self);
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotGeneric),
+                                reinterpret_cast<uintptr_t>(name));
+}
+
+bool TJSBuiltin_IsConstruction(const TJSThread* thr) { return TJSThread_FrameKind(thr) == JS_F_CONSTRUCT; }
+
+TJSObject TJSBuiltin_NewArray(TJSThread* thr)
+{
+    const TJSObject array = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
+    if (!array) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    if (thr->fContext && thr->fContext->fArrayPrototype)
+        TJSObject_SetPrototype(thr->fClass, array, thr->fContext->fArrayPrototype);
+    if (!TJSBuiltin_ArraySetLength(thr, array, 0)) {
+        TJSObject_AdjustGCLock(thr->fClass, array, -1);
+        TJSObject_Free(thr->fClass, array);
+        return 0;
+    }
+    return array;
+}
+
+bool TJSBuiltin_ArraySetLength(TJSThread* thr, TJSObject array, int32_t length)
+{
+    TJSValue n;
+    TJSValue_SetInt(&n, length);
+    return TJSBuiltin_PutMember(thr, array, "length", &n, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE);
+}
+
+bool TJSBuiltin_PutMember(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v, uint32_t attrs)
+{
+    const TJSFixed n = TJSCore_FixedNew(name, int32_t(strlen(name)), kTJSCategory_JS);
+    const bool ok = n && TJSObject_PutOwn(thr, obj, n, v, attrs);
+    TJSCore_FixedRelease(n);
+    if (!ok)
+        TJSThread_SetMemoryError(thr);
+    return ok;
+}
+
+bool TJSBuiltin_PutPrototype(TJSThread* thr, TJSObject constructor, TJSObject prototype)
+{
+    TJSValue proto, back;
+    TJSValue_SetObject(&proto, thr->fClass, prototype);
+    TJSValue_SetObject(&back, thr->fClass, constructor);
+    return TJSBuiltin_PutMember(thr, constructor, "prototype", &proto, kTJSBuiltin_Fixed) &&
+           TJSBuiltin_PutMember(thr, prototype, "constructor", &back, JS_ATTR_DONTENUM);
+}
+
+bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue* out)
+{
+    const TJSString s = TJSString_Create(text, n);
+    if (!s) {
+        TJSValue_SetUndefined(out);
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    TJSValue_SetString(out, s, n);
+    return true;
+}
+
+bool TJSBuiltin_ArraySet(TJSThread* thr, TJSObject array, int32_t index, const TJSValue* v)
+{
+    const TJSFixed name = TJSString_FixedFromInt(index);
+    const bool ok = name && TJSObject_PutOwn(thr, array, name, v, 0);
+    TJSCore_FixedRelease(name);
+    if (!ok) {
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    return TJSBuiltin_ArraySetLength(thr, array, index + 1);
+}
+
+bool TJSBuiltin_ArraySetText(TJSThread* thr, TJSObject array, int32_t index, const char* text, int32_t n)
+{
+    TJSValue v;
+    if (!TJSBuiltin_TextValue(thr, text, n, &v))
+        return false;
+    const bool ok = TJSBuiltin_ArraySet(thr, array, index, &v);
+    TJSValue_Dispose(&v);
+    return ok;
+}
+
+int32_t TJSBuiltin_Answer(TJSThread* thr, TJSValue* v)
+{
+    const bool ok = TJSThread_ReturnValue(thr, v);
+    TJSValue_Dispose(v);
+    return ok ? 0 : -1;
+}
+
+int32_t TJSBuiltin_AnswerText(TJSThread* thr, const char* text, int32_t n)
+{
+    TJSValue v;
+    return TJSBuiltin_TextValue(thr, text, n, &v) ? TJSBuiltin_Answer(thr, &v) : -1;
+}
+
+int32_t TJSBuiltin_AnswerNumber(TJSThread* thr, double d)
+{
+    TJSValue v;
+    TJSBuiltin_SetDouble(&v, d);
+    return TJSBuiltin_Answer(thr, &v);
+}
+
+int32_t TJSBuiltin_AnswerInt(TJSThread* thr, int32_t i)
+{
+    TJSValue v;
+    TJSValue_SetInt(&v, i);
+    return TJSBuiltin_Answer(thr, &v);
+}
+
+int32_t TJSBuiltin_AnswerBool(TJSThread* thr, bool b)
+{
+    TJSValue v;
+    TJSValue_SetBool(&v, b);
+    return TJSBuiltin_Answer(thr, &v);
+}
+
+int32_t TJSBuiltin_AnswerNull(TJSThread* thr)
+{
+    TJSValue v;
+    TJSValue_SetNull(&v);
+    return TJSBuiltin_Answer(thr, &v);
+}
+
+int32_t TJSBuiltin_AnswerObject(TJSThread* thr, TJSObject obj)
+{
+    TJSValue v;
+    TJSValue_SetObject(&v, thr->fClass, obj);
+    const int32_t status = TJSBuiltin_Answer(thr, &v);
+    TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+    return status;
+}
+
+int32_t TJSBuiltin_CharCount(const char* text, int32_t length, int32_t charset)
+{
+    int32_t count = 0;
+    for (int32_t at = 0; at < length; ++count)
+        at += TJSCore_CharStep(text + at, length - at, charset);
+    return count;
+}
+
+int32_t TJSBuiltin_CharOffset(const char* text, int32_t length, int32_t index, int32_t charset)
+{
+    int32_t at = 0;
+    for (int32_t i = 0; i < index && at < length; ++i)
+        at += TJSCore_CharStep(text + at, length - at, charset);
+    return at;
+}
+
+int32_t TJSBuiltin_CharIndex(const char* text, int32_t offset, int32_t charset)
+{
+    return TJSBuiltin_CharCount(text, offset, charset);
+}
+
+int32_t TJSBuiltin_CharSet(const TJSThread* thr) { return thr->fContext ? thr->fContext->fCharSet : 0; }

@@ -1,0 +1,848 @@
+#include "script/tjs_func.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "script/tjs_engine_internal.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+
+namespace {
+
+bool IsName(TJSFixed name, const char* text)
+{
+    const int32_t n = int32_t(strlen(text));
+    char buffer[32];
+    return TJSCore_FixedLength(name) == n && TJSCore_FixedCopy(name, buffer, sizeof buffer) == n &&
+           memcmp(buffer, text, size_t(n)) == 0;
+}
+
+bool Memory(TJSThread* thr)
+{
+    TJSThread_SetMemoryError(thr);
+    return false;
+}
+
+template <typename Op>
+bool WithName(TJSThread* thr, const char* text, Op op)
+{
+    const TJSFixed name = TJSCore_FixedNew(text, int32_t(strlen(text)), kTJSCategory_JS);
+    if (!name)
+        return Memory(thr);
+    const bool ok = op(name);
+    TJSCore_FixedRelease(name);
+    return ok;
+}
+
+bool PutNamed(TJSThread* thr, TJSObject obj, const char* text, const TJSValue* v, uint32_t attrs)
+{
+    return WithName(thr, text, [&](TJSFixed n) { return TJSObject_PutOwn(thr, obj, n, v, attrs); });
+}
+
+TJSObject ObjectOf(const TJSValue& v) { return v.fKind == JS_PRM_OBJECT ? TJSObject(v.fWord1) : 0; }
+
+// ---- Class slots ----------------------------------------------------------------------------
+// "arguments" of a function reads the arguments object of its running frame.
+bool ScriptGetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    if (IsName(name, "arguments")) {
+        const TJSFrame& f = thr->fFrame;
+        if (f.fFObj == obj && f.fArguments)
+            TJSValue_SetObject(out, thr->fClass, f.fArguments);
+        else
+            TJSValue_SetNull(out);
+        return true;
+    }
+    return TJSObject_GetOwn(thr, obj, name, out);
+}
+
+bool NativeGetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    if (IsName(name, "arguments")) {
+        TJSValue_SetNull(out);
+        return true;
+    }
+    return TJSObject_GetOwn(thr, obj, name, out);
+}
+
+bool FunctionHasOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    return IsName(name, "arguments") || TJSObject_HasOwn(thr, obj, name);
+}
+
+void FinalizeScript(TJSClass* cls, TJSObject obj)
+{
+    TJSValue own;
+    TJSObject_GetValue(cls, obj, &own);
+    if (own.fKind == JS_PRM_FUNCTION && own.fPointer)
+        TJSFunction_AddRef(static_cast<TJSFunction*>(own.fPointer), -1);
+    TJSValue_SetUndefined(&own);
+    TJSObject_SetValue(cls, obj, &own);
+}
+
+// An index property below both argc and the formals is an alias (a name
+// value) of the activation object's formal.
+bool ArgumentsGetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    if (!TJSObject_GetOwn(thr, obj, name, out))
+        return false;
+    if (out->fKind != JS_PRM_LEFTID)
+        return true;
+    const TJSFixed formal = TJSCore_FixedRetain(TJSFixed(out->fWord1));
+    TJSValue_Dispose(out);
+    TJSValue activation;
+    TJSObject_GetValue(thr->fClass, obj, &activation);
+    TJSObject_Get(thr, ObjectOf(activation), formal, out);
+    TJSCore_FixedRelease(formal);
+    return true;
+}
+
+bool ArgumentsPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+{
+    TJSValue old;
+    if (TJSObject_GetOwn(thr, obj, name, &old) && old.fKind == JS_PRM_LEFTID) {
+        const TJSFixed formal = TJSFixed(old.fWord1);
+        TJSValue activation;
+        TJSObject_GetValue(thr->fClass, obj, &activation);
+        const bool ok = TJSObject_Put(thr, ObjectOf(activation), formal, v);
+        TJSValue_Dispose(&old);
+        return ok;
+    }
+    TJSValue_Dispose(&old);
+    return TJSObject_PutOwn(thr, obj, name, v, attrs);
+}
+
+}  // namespace
+
+const TJSClassOps kTJSScriptFunctionClass = {
+    "Function", "function", ScriptGetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, FunctionHasOwn,
+    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, FinalizeScript,
+    TJSFunction_ConstructScript, TJSFunction_CallScript, TJSFunction_HasInstance,
+    6, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+};
+
+const TJSClassOps kTJSActivationClass = {
+    "Activation", "object", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
+    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr, nullptr,
+    7, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+};
+
+const TJSClassOps kTJSArgumentsClass = {
+    "Object", "object", ArgumentsGetOwn, ArgumentsPutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
+    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr, nullptr,
+    8, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+};
+
+bool TJSFunction_GetOwnNative(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    return NativeGetOwn(thr, obj, name, out);
+}
+
+bool TJSFunction_HasOwnArguments(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    return FunctionHasOwn(thr, obj, name);
+}
+
+// ---- Making function objects ---------------------------------------------------------------
+namespace {
+
+const TJSMemberEntry kPrototypeMember = {TJSObject_CreatePrototypeMember, "prototype", 9, nullptr, JS_ATTR_DONTDELETE,
+                                         0, nullptr};
+const TJSMemberEntry kNativePrototypeMember = {TJSObject_CreatePrototypeMember, "prototype", 9, nullptr, 7, 0,
+                                               nullptr};
+
+bool PutLength(TJSThread* thr, TJSObject fobj, int32_t n)
+{
+    TJSValue length;
+    TJSValue_SetInt(&length, n);
+    return PutNamed(thr, fobj, "length", &length, 7);
+}
+
+// Gives up the maker's lock and frees an object nothing refers to yet.
+TJSObject Discard(TJSThread* thr, TJSObject obj)
+{
+    TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+    TJSObject_Free(thr->fClass, obj);
+    return 0;
+}
+
+}  // namespace
+
+TJSObject TJSFunction_NewObject(TJSThread* thr, uint16_t gen, TJSFunction* code, TJSScope scope)
+{
+    TJSClass* cls = thr->fClass;
+    TJSScope chain = scope;
+    if (chain)
+        TJSScope_AddRef(chain, 1);
+    else if (!(chain = TJSScope_New(TJSContext_GObj(thr->fContext), 0))) {
+        Memory(thr);
+        return 0;
+    }
+    const TJSObject fobj = TJSObject_New(cls, thr->fContext, gen);
+    if (!fobj) {
+        TJSScope_AddRef(chain, -1);
+        Memory(thr);
+        return 0;
+    }
+    TJSObject_SetClass(cls, fobj, &kTJSScriptFunctionClass);
+    if (thr->fContext && thr->fContext->fFunctionPrototype)
+        TJSObject_SetPrototype(cls, fobj, thr->fContext->fFunctionPrototype);
+    TJSObject_SetScope(cls, fobj, chain);
+    TJSValue own{};
+    own.fKind = JS_PRM_FUNCTION;
+    own.fPointer = code;
+    TJSFunction_AddRef(code, 1);
+    TJSObject_SetValue(cls, fobj, &own);
+    if (!TJSObject_DefineDelayed(thr, fobj, &kPrototypeMember) ||
+        !PutLength(thr, fobj, TJSCore_ArrayLength(code->fParams)))
+        return Discard(thr, fobj);
+    return fobj;
+}
+
+TJSObject TJSFunction_Compile(TJSThread* thr, uint16_t gen, TJSScope scope, const char* text, int32_t n,
+                              int32_t firstline, int32_t codetype)
+{
+    TJSFunction* code = JSParse_Compile(thr, text, n, firstline, codetype);
+    if (!code)
+        return 0;
+    const TJSObject fobj = TJSFunction_NewObject(thr, gen, code, scope);
+    TJSFunction_AddRef(code, -1);
+    return fobj;
+}
+
+TJSObject TJSFunction_NewNative(TJSThread* thr, uint16_t gen, TJSNative routine, int32_t nargs,
+                                TJSObjectMaker protomaker, TJSScope scope, TJSFirstCall firstcall,
+                                uintptr_t firstarg, const char* name)
+{
+    TJSClass* cls = thr->fClass;
+    const char* text = name ? name : "anonymous";
+    const TJSFixed fixed = TJSCore_FixedNew(text, int32_t(strlen(text)), kTJSCategory_JS);
+    if (!fixed) {
+        Memory(thr);
+        return 0;
+    }
+    const TJSObject fobj = TJSObject_NewNativeFunction(thr, gen, &kTJSNativeConstructorClass, routine, nargs, fixed);
+    TJSCore_FixedRelease(fixed);
+    if (!fobj) {
+        Memory(thr);
+        return 0;
+    }
+    if (scope) {
+        TJSScope_AddRef(scope, 1);
+        TJSObject_SetScope(cls, fobj, scope);
+    }
+    TJSValue own{};
+    own.fKind = JS_PRM_CCODE;
+    own.fPointer = reinterpret_cast<void*>(firstcall);
+    TJSObject_SetValue(cls, fobj, &own);
+    TJSObject_SetUserWord(cls, fobj, 0, firstarg);
+    if (!protomaker)
+        return TJSObject_DefineDelayed(thr, fobj, &kNativePrototypeMember) ? fobj : Discard(thr, fobj);
+    const TJSObject proto = protomaker(thr, fobj);
+    if (!proto)
+        return Discard(thr, fobj);
+    TJSValue v;
+    TJSValue_SetObject(&v, cls, fobj);
+    bool ok = PutNamed(thr, proto, "constructor", &v, JS_ATTR_DONTENUM);
+    TJSValue_SetObject(&v, cls, proto);
+    ok = ok && PutNamed(thr, fobj, "prototype", &v, 7);
+    TJSObject_AdjustGCLock(cls, proto, -1);
+    return ok ? fobj : Discard(thr, fobj);
+}
+
+TJSFunction* TJSFunction_Code(TJSClass* cls, TJSObject fobj)
+{
+    TJSValue own;
+    TJSObject_GetValue(cls, fobj, &own);
+    TJS_ASSERT(own.fKind == JS_PRM_FUNCTION);
+    return own.fKind == JS_PRM_FUNCTION ? static_cast<TJSFunction*>(own.fPointer) : nullptr;
+}
+
+int32_t TJSFunction_CodeTypeOf(TJSClass* cls, TJSObject fobj)
+{
+    TJSValue own;
+    TJSObject_GetValue(cls, fobj, &own);
+    if (own.fKind != JS_PRM_FUNCTION)
+        return JS_CODETYPE_NATIVE;
+    return static_cast<TJSFunction*>(own.fPointer)->fCodeKind;
+}
+
+uintptr_t TJSFunction_NativeArgument(TJSClass* cls, TJSObject fobj) { return TJSObject_UserWord(cls, fobj, 0); }
+
+TJSFirstCall TJSFunction_FirstCall(TJSClass* cls, TJSObject fobj)
+{
+    TJSValue own;
+    TJSObject_GetValue(cls, fobj, &own);
+    return own.fKind == JS_PRM_CCODE ? reinterpret_cast<TJSFirstCall>(own.fPointer) : nullptr;
+}
+
+bool TJSFunction_SetParameters(TJSThread* thr, TJSObject fobj, const char* text, int32_t n)
+{
+    TJSFunction* code = TJSFunction_Code(thr->fClass, fobj);
+    if (!code)
+        return false;
+    while (TJSCore_ArrayLength(code->fParams) > 0) {
+        TJSFixed name = 0;
+        TJSCore_ArrayGet(code->fParams, TJSCore_ArrayLength(code->fParams) - 1, &name);
+        TJSCore_FixedRelease(name);
+        TJSCore_ArrayRemoveLast(code->fParams);
+    }
+    return JSParse_ParseParameters(thr, code, text, n) && PutLength(thr, fobj, TJSCore_ArrayLength(code->fParams));
+}
+
+// ---- Calls ----------------------------------------------------------------------------------
+namespace {
+
+bool Invoke(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRegArray* reg, int32_t kind)
+{
+    const TJSClassOps* ops = TJSObject_Class(thr->fClass, fobj);
+    const TJSNative slot = kind == JS_F_CALL ? ops->fCall : ops->fConstruct;
+    if (!slot) {
+        TJSThread_RaiseError(thr, kTJSError_Type);
+        return false;
+    }
+    TJSThread_SetPendingFrameKind(thr, kind);
+    TJSValue this_value;
+    if (self)
+        TJSValue_SetObject(&this_value, thr->fClass, self);
+    else
+        TJSValue_SetUndefined(&this_value);
+    const bool ok = slot(thr, &this_value, fobj, reg) == 0;
+    TJSThread_SetPendingFrameKind(thr, -1);
+    return ok;
+}
+
+// The this of a new frame: an object, else the global object.
+TJSObject ThisOf(TJSThread* thr, const TJSValue* self)
+{
+    return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : TJSContext_GObj(thr->fContext);
+}
+
+// A frame's window starts at the container's end.
+TJSFrame NewFrame(TJSThread* thr, TJSObject self, TJSObject fobj)
+{
+    TJSFrame f{};
+    TJSRegArray_Init(&f.fReg, thr->fValues);
+    f.fReg.fArgc = 0;
+    f.fReg.fRefSize = 1;
+    f.fThis = self;
+    f.fFObj = fobj;
+    f.fFCType = thr->fPendingKind;
+    return f;
+}
+
+// The arguments object of a call: its own value is the activation object.
+TJSObject NewArguments(TJSThread* thr, TJSObject activation, TJSObject fobj, TJSFunction* code,
+                       const TJSRegArray* caller)
+{
+    TJSClass* cls = thr->fClass;
+    const TJSObject args = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
+    if (!args) {
+        Memory(thr);
+        return 0;
+    }
+    TJSObject_SetClass(cls, args, &kTJSArgumentsClass);
+    TJSValue own;
+    TJSValue_SetObject(&own, cls, activation);
+    TJSObject_SetValue(cls, args, &own);
+    TJSObject_SetFlags(cls, args, uint8_t(kTJSObject_ValueIsObject));
+    const int32_t argc = caller->fArgc;
+    const int32_t formals = TJSCore_ArrayLength(code->fParams);
+    TJSValue v;
+    TJSValue_SetInt(&v, argc);
+    bool ok = PutNamed(thr, args, "length", &v, JS_ATTR_DONTENUM);
+    TJSValue_SetObject(&v, cls, fobj);
+    ok = ok && PutNamed(thr, args, "callee", &v, JS_ATTR_DONTENUM);
+    const int32_t first = TJSRegArray_Length(caller) - argc;
+    for (int32_t i = 0; ok && i < argc; ++i) {
+        const TJSFixed index = TJSString_FixedFromInt(i);
+        if (!index)
+            return Memory(thr), Discard(thr, args);
+        if (i < formals) {
+            TJSFixed formal = 0;
+            TJSCore_ArrayGet(code->fParams, i, &formal);
+            v.fKind = JS_PRM_LEFTID;
+            v.fWord1 = int32_t(formal);
+            v.fPointer = nullptr;
+        } else {
+            TJSRegArray_GetCopy(caller, first + i, &v);
+        }
+        ok = TJSObject_PutOwn(thr, args, index, &v, JS_ATTR_DONTENUM);
+        TJSCore_FixedRelease(index);
+    }
+    return ok ? args : Discard(thr, args);
+}
+
+// Drops what a frame that could not be pushed holds.
+void ReleaseFrame(TJSThread* thr, TJSFrame* f)
+{
+    if (f->fScope)
+        TJSScope_AddRef(f->fScope, -1);
+    if (f->fArguments)
+        TJSObject_AdjustGCLock(thr->fClass, f->fArguments, -1);
+    if (f->fVariables)
+        TJSObject_AdjustGCLock(thr->fClass, f->fVariables, -1);
+    TJSCompoArray_Clear(&f->fReg.fWindow);
+}
+
+// One more lock on each of the frame's objects once it is pushed.
+void Hold(TJSThread* thr, const TJSFrame& f)
+{
+    TJSObject_AdjustGCLock(thr->fClass, f.fFObj, 1);
+    if (f.fThis)
+        TJSObject_AdjustGCLock(thr->fClass, f.fThis, 1);
+}
+
+}  // namespace
+
+bool TJSFunction_Call(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRegArray* reg)
+{
+    return Invoke(thr, self, fobj, reg, JS_F_CALL);
+}
+
+bool TJSFunction_Construct(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRegArray* reg)
+{
+    return Invoke(thr, self, fobj, reg, JS_F_CONSTRUCT);
+}
+
+int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller)
+{
+    TJSClass* cls = thr->fClass;
+    TJSFunction* code = TJSFunction_Code(cls, fobj);
+    TJS_ASSERT(thr->fPendingKind == JS_F_CALL || thr->fPendingKind == JS_F_CONSTRUCT);
+    if (!code || !thr->fValues)
+        return Memory(thr), -1;
+    TJSFrame f = NewFrame(thr, ThisOf(thr, self), fobj);
+    f.fTJSFunction = code;
+    const TJSScope closure = TJSObject_Scope(cls, fobj);
+    switch (code->fCodeKind) {
+    case JS_CODETYPE_GLOBAL:
+    case JS_CODETYPE_EVAL:
+        f.fVariables = TJSContext_GObj(thr->fContext);
+        TJSObject_AdjustGCLock(cls, f.fVariables, 1);
+        f.fScope = closure;
+        TJSScope_AddRef(closure, 1);
+        break;
+    case JS_CODETYPE_THISCODE:
+        f.fVariables = f.fThis;
+        TJSObject_AdjustGCLock(cls, f.fVariables, 1);
+        f.fScope = closure;
+        TJSScope_AddRef(closure, 1);
+        break;
+    default: {
+        // The activation object: "arguments", then the formals, so that a
+        // formal of that name wins.
+        const TJSObject activation = TJSObject_New(cls, thr->fContext, TOVA_JSGC_GEN_TEMPORARY);
+        if (!activation)
+            return Memory(thr), -1;
+        TJSObject_SetClass(cls, activation, &kTJSActivationClass);
+        f.fVariables = activation;
+        const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
+        const int32_t first = TJSRegArray_Length(caller) - argc;
+        TJSRegArray counted = *caller;
+        counted.fArgc = argc;
+        f.fArguments = NewArguments(thr, activation, fobj, code, &counted);
+        bool ok = f.fArguments != 0;
+        if (ok) {
+            TJSValue v;
+            TJSValue_SetObject(&v, cls, f.fArguments);
+            ok = PutNamed(thr, activation, "arguments", &v, JS_ATTR_DONTDELETE);
+        }
+        for (int32_t i = 0; ok && i < TJSCore_ArrayLength(code->fParams); ++i) {
+            TJSFixed formal = 0;
+            TJSCore_ArrayGet(code->fParams, i, &formal);
+            TJSValue v;
+            if (i < argc)
+                TJSRegArray_GetCopy(caller, first + i, &v);
+            else
+                TJSValue_SetUndefined(&v);
+            ok = TJSObject_PutOwn(thr, activation, formal, &v, JS_ATTR_DONTDELETE);
+        }
+        f.fScope = ok ? TJSScope_New(activation, closure) : 0;
+        if (!f.fScope) {
+            ReleaseFrame(thr, &f);
+            return Memory(thr), -1;
+        }
+        break;
+    }
+    }
+    if (!TJSFunction_DeclareVariables(thr, f.fVariables, f.fScope, code) || !TJSThread_PushFrame(thr, &f)) {
+        ReleaseFrame(thr, &f);
+        return -1;
+    }
+    TJSFunction_AddRef(code, 1);
+    Hold(thr, thr->fFrame);
+    return 0;
+}
+
+bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj)
+{
+    TJSClass* cls = thr->fClass;
+    TJSFunction* code = TJSFunction_Code(cls, fobj);
+    const int32_t saved = TJSThread_SavedFrames(thr);
+    if (!code || !thr->fValues || saved < 1)
+        return Memory(thr), false;
+    TJSFrame caller;
+    TJSCore_ArrayGet(thr->fFrames, saved - 1, &caller);
+    TJSThread_SetPendingFrameKind(thr, JS_F_CALL);
+    TJSFrame f = NewFrame(thr, caller.fThis ? caller.fThis : TJSContext_GObj(thr->fContext), fobj);
+    TJSThread_SetPendingFrameKind(thr, -1);
+    f.fTJSFunction = code;
+    f.fVariables = caller.fVariables;
+    TJSObject_AdjustGCLock(cls, f.fVariables, 1);
+    f.fArguments = caller.fArguments;
+    if (f.fArguments)
+        TJSObject_AdjustGCLock(cls, f.fArguments, 1);
+    f.fScope = caller.fScope;
+    if (f.fScope)
+        TJSScope_AddRef(f.fScope, 1);
+    if (!TJSFunction_DeclareVariables(thr, f.fVariables, f.fScope, code) || !TJSThread_PushFrame(thr, &f)) {
+        ReleaseFrame(thr, &f);
+        return false;
+    }
+    TJSFunction_AddRef(code, 1);
+    Hold(thr, thr->fFrame);
+    return true;
+}
+
+int32_t TJSFunction_CallNative(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller)
+{
+    TJS_ASSERT(thr->fPendingKind == JS_F_CALL || thr->fPendingKind == JS_F_CONSTRUCT);
+    if (!thr->fValues)
+        return Memory(thr), -1;
+    TJSFrame f = NewFrame(thr, ThisOf(thr, self), fobj);
+    const TJSNativeData data = TJSObject_NativeData(thr->fClass, fobj);
+    f.fCCode = reinterpret_cast<TJSNative>(data.fWord1);
+    f.fPC = -1;
+    const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
+    TJSRegArray counted = *caller;
+    counted.fArgc = argc;
+    if (!TJSRegArray_CopyArgs(thr, &f.fReg, &counted)) {
+        ReleaseFrame(thr, &f);
+        return -1;
+    }
+    f.fReg.fArgc = argc;
+    f.fArgCount = argc;
+    if (!TJSThread_PushFrame(thr, &f)) {
+        ReleaseFrame(thr, &f);
+        return -1;
+    }
+    Hold(thr, thr->fFrame);
+    return 0;
+}
+
+namespace {
+
+// A construction's this: a plain object whose prototype is fobj's
+// "prototype" when that is an object, else Object.prototype.
+TJSObject NewThis(TJSThread* thr, TJSObject fobj)
+{
+    TJSValue proto;
+    const bool ok = WithName(thr, "prototype", [&](TJSFixed n) {
+        TJSObject_Get(thr, fobj, n, &proto);
+        return !TJSThread_HasMemoryError(thr);
+    });
+    if (!ok)
+        return 0;
+    const TJSObject obj = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
+    if (!obj) {
+        TJSValue_Dispose(&proto);
+        Memory(thr);
+        return 0;
+    }
+    if (proto.fKind == JS_PRM_OBJECT)
+        TJSObject_SetPrototype(thr->fClass, obj, TJSObject(proto.fWord1));
+    TJSValue_Dispose(&proto);
+    return obj;
+}
+
+int32_t ConstructWith(TJSThread* thr, TJSObject fobj, TJSRegArray* caller,
+                      int32_t (*call)(TJSThread*, TJSValue*, TJSObject, TJSRegArray*))
+{
+    const TJSObject obj = NewThis(thr, fobj);
+    if (!obj)
+        return -1;
+    TJSValue self;
+    TJSValue_SetObject(&self, thr->fClass, obj);
+    const int32_t result = call(thr, &self, fobj, caller);
+    TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+    return result;
+}
+
+}  // namespace
+
+int32_t TJSFunction_ConstructScript(TJSThread* thr, TJSValue*, TJSObject fobj, TJSRegArray* caller)
+{
+    return ConstructWith(thr, fobj, caller, TJSFunction_CallScript);
+}
+
+int32_t TJSFunction_ConstructNative(TJSThread* thr, TJSValue*, TJSObject fobj, TJSRegArray* caller)
+{
+    return ConstructWith(thr, fobj, caller, TJSFunction_CallNative);
+}
+
+bool TJSFunction_HasInstance(TJSThread* thr, TJSObject fobj, const TJSValue* v)
+{
+    if (v->fKind != JS_PRM_OBJECT)
+        return false;
+    TJSValue proto;
+    if (!WithName(thr, "prototype", [&](TJSFixed n) {
+            TJSObject_Get(thr, fobj, n, &proto);
+            return !TJSThread_HasMemoryError(thr);
+        }))
+        return false;
+    if (proto.fKind != JS_PRM_OBJECT) {
+        TJSValue_Dispose(&proto);
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InstanceofNotObject),
+                                    reinterpret_cast<uintptr_t>("prototype"));
+        return false;
+    }
+    for (TJSObject o = TJSObject_Prototype(thr->fClass, TJSObject(v->fWord1)); o; o = TJSObject_Prototype(thr->fClass, o))
+        if (o == TJSObject(proto.fWord1))
+            return true;
+    return false;
+}
+
+bool TJSFunction_DeclareVariables(TJSThread* thr, TJSObject varobj, TJSScope scope, TJSFunction* code)
+{
+    TJSClass* cls = thr->fClass;
+    const TJSClassOps* ops = TJSObject_Class(cls, varobj);
+    TJSValue undefined;
+    TJSValue_SetUndefined(&undefined);
+    for (int32_t i = 0; i < TJSCore_ArrayLength(code->fVars); ++i) {
+        TJSFixed name = 0;
+        TJSCore_ArrayGet(code->fVars, i, &name);
+        if (!TJSObject_HasProperty(thr, varobj, name) && !ops->fPutOwn(thr, varobj, name, &undefined, JS_ATTR_DONTDELETE))
+            return false;
+        if (TJSThread_HasError(thr))
+            return false;
+    }
+    for (int32_t i = 0; i < TJSCore_ArrayLength(code->fChildren); ++i) {
+        TJSFunction* child = nullptr;
+        TJSCore_ArrayGet(code->fChildren, i, &child);
+        if (child->fCodeKind != JS_CODETYPE_DECLARATION || !child->fName)
+            continue;
+        const TJSObject fobj = TJSFunction_NewObject(thr, TOVA_JSGC_GEN_TEMPORARY, child, scope);
+        if (!fobj)
+            return false;
+        TJSValue v;
+        TJSValue_SetObject(&v, cls, fobj);
+        const bool ok = ops->fPutOwn(thr, varobj, child->fName, &v, JS_ATTR_DONTDELETE);
+        TJSObject_AdjustGCLock(cls, fobj, -1);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// ---- Function and Function.prototype ---------------------------------------------------------
+namespace {
+
+// The function object `self` names, or the TypeError of a method used on something else.
+TJSObject FunctionThis(TJSThread* thr, const TJSValue* self)
+{
+    const TJSObject obj = self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    if (obj && TJSObject_IsCallable(thr->fClass, obj))
+        return obj;
+    const char* name = obj ? TJSObject_ClassName(thr->fClass, obj) : TJSValue_TypeOf(self);
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotGeneric),
+                                reinterpret_cast<uintptr_t>(name));
+    return 0;
+}
+
+int32_t ProtoToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    const TJSObject fobj = FunctionThis(thr, self);
+    if (!fobj)
+        return -1;
+    TJSClass* cls = thr->fClass;
+    if (TJSFunction_CodeTypeOf(cls, fobj) != JS_CODETYPE_NATIVE) {
+        const TJSString s = TJSFunction_ToString(TJSFunction_Code(cls, fobj));
+        if (!s)
+            return Memory(thr), -1;
+        const bool ok = TJSThread_ReturnString(thr, s);
+        TJSString_AddRef(s, -1);
+        return ok ? 0 : -1;
+    }
+    char name[256];
+    const TJSFixed fixed = TJSFixed(TJSObject_NativeData(cls, fobj).fWord2);
+    int32_t n = fixed ? TJSCore_FixedCopy(fixed, name, sizeof name) : 0;
+    n = n < int32_t(sizeof name) ? n : int32_t(sizeof name);
+    char text[320];
+    const int32_t length = snprintf(text, sizeof text, "function %.*s() { [native code] }", int(n), name);
+    return TJSThread_ReturnText(thr, text, length) ? 0 : -1;
+}
+
+// Calls the function `self` names with this from register 0 and the
+// registers from `first` as arguments; its result comes back into register 0.
+void StartCall(TJSThread* thr, TJSObject fobj, TJSRegArray* regs, int32_t first, int32_t argc)
+{
+    TJSValue self;
+    TJSRegArray_GetCopy(regs, 0, &self);
+    TJSObject this_obj = 0;
+    if (self.fKind == JS_PRM_UNDEFINED || self.fKind == JS_PRM_NULL)
+        this_obj = TJSContext_GObj(thr->fContext);
+    else if (!(this_obj = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &self)))
+        return;
+    else
+        TJSObject_AdjustGCLock(thr->fClass, this_obj, -1);
+    TJSValue callee;
+    TJSValue_SetObject(&callee, thr->fClass, fobj);
+    const int32_t end = TJSRegArray_Length(regs);
+    bool ok = TJSRegArray_Push(thr, regs, &callee);
+    for (int32_t i = 0; ok && i < argc; ++i) {
+        TJSValue v;
+        TJSRegArray_GetCopy(regs, first + i, &v);
+        ok = TJSRegArray_Push(thr, regs, &v);
+    }
+    if (!ok)
+        return;
+    (void)end;
+    regs->fArgc = argc;
+    regs->fRefSize = 1;
+    regs->fRet = 0;
+    TJSThread_SetFrameUserData(thr, 0, 1);
+    TJSFunction_Call(thr, this_obj, fobj, regs);
+}
+
+bool ReturnRegister0(TJSThread* thr, TJSRegArray* regs)
+{
+    TJSValue v;
+    TJSRegArray_GetCopy(regs, 0, &v);
+    TJSValue copy;
+    TJSValue_Duplicate(&v, &copy);
+    const bool ok = TJSThread_ReturnValue(thr, &copy);
+    TJSValue_Dispose(&copy);
+    return ok;
+}
+
+int32_t ProtoCall(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (TJSThread_FrameUserData(thr, 0) == 1)
+        return ReturnRegister0(thr, regs) ? 0 : -1;
+    const TJSObject fobj = FunctionThis(thr, self);
+    if (!fobj)
+        return -1;
+    const int32_t argc = TJSThread_ArgCount(thr);
+    StartCall(thr, fobj, regs, 1, argc > 1 ? argc - 1 : 0);
+    return 0;
+}
+
+int32_t ProtoApply(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (TJSThread_FrameUserData(thr, 0) == 1)
+        return ReturnRegister0(thr, regs) ? 0 : -1;
+    const TJSObject fobj = FunctionThis(thr, self);
+    if (!fobj)
+        return -1;
+    TJSValue list;
+    TJSRegArray_GetCopy(regs, 1, &list);
+    const int32_t first = TJSRegArray_Length(regs);
+    int32_t argc = 0;
+    if (list.fKind != JS_PRM_UNDEFINED && list.fKind != JS_PRM_NULL) {
+        const TJSObject array = list.fKind == JS_PRM_OBJECT ? TJSObject(list.fWord1) : 0;
+        const TJSClassOps* ops = array ? TJSObject_Class(thr->fClass, array) : nullptr;
+        if (!ops || (ops != &kTJSArgumentsClass && strcmp(ops->fClassName, "Array") != 0)) {
+            TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_ApplyNotArray), 0);
+            return -1;
+        }
+        TJSValue length;
+        TJSObject_GetCS(thr, array, "length", &length);
+        argc = TJSValue_ToInt32(&length, thr->fContext);
+        TJSValue_Dispose(&length);
+        // The elements go after the arguments, where the call takes them from.
+        for (int32_t i = 0; i < argc; ++i) {
+            TJSValue v;
+            TJSObject_GetIndex(thr, array, i, &v);
+            const bool ok = !TJSThread_HasError(thr) && TJSRegArray_Push(thr, regs, &v);
+            TJSValue_Dispose(&v);
+            if (!ok)
+                return -1;
+        }
+    }
+    StartCall(thr, fobj, regs, first, argc);
+    return 0;
+}
+
+// Function(p1, ..., pn, body): every argument as a string first (objects
+// through their conversion, which enters this routine again).
+int32_t FunctionConstructor(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    const int32_t argc = TJSThread_ArgCount(thr);
+    for (int32_t i = 0; i < argc; ++i)
+        if (!TJSRegArray_StringAt(thr, regs, i))
+            return -1;
+    TJSString body = 0;
+    if (argc > 0)
+        body = TJSString_Retain(TJSRegArray_StringAt(thr, regs, argc - 1));
+    else if (!(body = TJSString_Create(nullptr, 0)))
+        return Memory(thr), -1;
+    const TJSString params = argc > 1 ? TJSRegArray_Join(thr, regs, 0, argc - 2, ",", 1) : 0;
+    if (argc > 1 && !params) {
+        TJSString_AddRef(body, -1);
+        return -1;
+    }
+    TJSFunction* code = JSParse_Compile(thr, TJSString_Text(body), TJSString_Length(body), 1, JS_CODETYPE_DECLARATION);
+    TJSString_Unlock(body);
+    TJSString_AddRef(body, -1);
+    bool ok = code != nullptr;
+    if (ok && params) {
+        ok = JSParse_ParseParameters(thr, code, TJSString_Text(params), TJSString_Length(params));
+        TJSString_Unlock(params);
+    }
+    if (params)
+        TJSString_AddRef(params, -1);
+    const TJSObject fobj = ok ? TJSFunction_NewObject(thr, TOVA_JSGC_GEN_TEMPORARY, code, 0) : 0;
+    if (code)
+        TJSFunction_AddRef(code, -1);
+    if (!fobj)
+        return -1;
+    ok = TJSThread_ReturnObject(thr, fobj);
+    TJSObject_AdjustGCLock(thr->fClass, fobj, -1);
+    return ok ? 0 : -1;
+}
+
+#define TJS_FUNCTION_METHOD(name, routine, args) \
+    {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM, args, nullptr}
+const TJSMemberEntry kFunctionPrototypeMethods[] = {
+    TJS_FUNCTION_METHOD("toString", ProtoToString, 0),
+    TJS_FUNCTION_METHOD("call", ProtoCall, 2),
+    TJS_FUNCTION_METHOD("apply", ProtoApply, 2),
+};
+#undef TJS_FUNCTION_METHOD
+
+// Function.prototype's "constructor" is the Function constructor.
+bool InstallFunction(TJSThread* thr, TJSObject constructor)
+{
+    const TJSObject proto = thr->fContext->fFunctionPrototype;
+    TJSValue v;
+    TJSValue_SetObject(&v, thr->fClass, constructor);
+    if (!PutNamed(thr, proto, "constructor", &v, JS_ATTR_DONTENUM))
+        return false;
+    TJSValue_SetObject(&v, thr->fClass, proto);
+    return PutNamed(thr, constructor, "prototype", &v, 7);
+}
+
+const TJSConstructorEntry kFunctionConstructor = {"Function", 8, FunctionConstructor, 1, JS_ATTR_DONTENUM, nullptr,
+                                                  InstallFunction};
+
+}  // namespace
+
+bool TJSFunction_InitFunctionObjects(TJSThread* thr, TJSObject global)
+{
+    TJSContext* ctx = thr->fContext;
+    TJS_ASSERT(ctx && ctx->fObjectPrototype && global);
+    TJSFunction* empty = JSParse_Compile(thr, "", 0, 1, JS_CODETYPE_DECLARATION);
+    if (!empty)
+        return false;
+    const TJSObject proto = TJSFunction_NewObject(thr, TOVA_JSGC_GEN_PERMANENT, empty, 0);
+    TJSFunction_AddRef(empty, -1);
+    if (!proto)
+        return false;
+    TJSObject_SetPrototype(thr->fClass, proto, ctx->fObjectPrototype);
+    ctx->fFunctionPrototype = proto;
+    // The context's slot keeps it from now on.
+    const bool ok = TJSObject_DefineMethods(thr, proto, kFunctionPrototypeMethods,
+                                            int32_t(sizeof kFunctionPrototypeMethods / sizeof kFunctionPrototypeMethods[0]));
+    return ok && TJSObject_DefineConstructor(thr, global, &kFunctionConstructor) != 0;
+}

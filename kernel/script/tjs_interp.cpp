@@ -1,0 +1,1514 @@
+#include "script/tjs_interp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "script/tjs_engine_internal.h"
+#include "script/tjs_error.h"
+#include "script/tjs_string.h"
+#include "script/tjs_symbols.h"
+
+namespace {
+
+// ---- Registers of the current frame ----------------------------------------------------------
+TJSRegArray* Regs(TJSThread* thr) { return &thr->fFrame.fReg; }
+int32_t Length(TJSThread* thr) { return TJSRegArray_Length(Regs(thr)); }
+
+TJSValue At(TJSThread* thr, int32_t i)
+{
+    TJSValue v;
+    TJSRegArray_GetCopy(Regs(thr), i, &v);
+    return v;
+}
+
+TJSValue Top(TJSThread* thr) { return At(thr, Length(thr) - 1); }
+
+bool Push(TJSThread* thr, const TJSValue* v) { return TJSRegArray_Push(thr, Regs(thr), v); }
+
+// Pushes a value whose reference the caller owns, and disposes the caller's.
+bool PushOwned(TJSThread* thr, TJSValue* v)
+{
+    const bool ok = Push(thr, v);
+    TJSValue_Dispose(v);
+    return ok;
+}
+
+void PopTo(TJSThread* thr, int32_t n)
+{
+    while (Length(thr) > n)
+        TJSRegArray_Pop(Regs(thr));
+}
+
+// Replaces the last n registers by v (its reference passes to the register).
+bool ReplaceOwned(TJSThread* thr, int32_t n, TJSValue* v)
+{
+    PopTo(thr, Length(thr) - n);
+    return PushOwned(thr, v);
+}
+
+bool Memory(TJSThread* thr)
+{
+    TJSThread_SetMemoryError(thr);
+    return false;
+}
+
+TJSObject ObjectOf(const TJSValue& v) { return v.fKind == JS_PRM_OBJECT ? TJSObject(v.fWord1) : 0; }
+
+TJSObject Global(TJSThread* thr) { return TJSContext_GObj(thr->fContext); }
+
+void SetObject(TJSThread* thr, TJSValue* v, TJSObject obj)
+{
+    if (obj)
+        TJSValue_SetObject(v, thr->fClass, obj);
+    else
+        TJSValue_SetNull(v);
+}
+
+// ---- Frames ---------------------------------------------------------------------------------
+int32_t Saved(const TJSThread* thr) { return thr->fFrames ? TJSCore_ArrayLength(thr->fFrames) : 0; }
+
+void PopFrame(TJSThread* thr)
+{
+    const int32_t n = Saved(thr);
+    TJS_ASSERT(n > 0);
+    TJSCore_ArrayGet(thr->fFrames, n - 1, &thr->fFrame);
+    TJSCore_ArrayRemoveLast(thr->fFrames);
+}
+
+// A block frame shares the registers, program counter and code of the call
+// frame below it, so those stay as the block left them.
+void PopBlockFrame(TJSThread* thr)
+{
+    const TJSFrame block = thr->fFrame;
+    PopFrame(thr);
+    thr->fFrame.fReg = block.fReg;
+    thr->fFrame.fPC = block.fPC;
+    thr->fFrame.fBackJumps = block.fBackJumps;
+    thr->fFrame.fSpanStart = block.fSpanStart;
+    thr->fFrame.fSpanLength = block.fSpanLength;
+    thr->fFrame.fLine = block.fLine;
+}
+
+bool PushBlockFrame(TJSThread* thr, int32_t kind)
+{
+    TJSFrame block = thr->fFrame;
+    block.fFCType = kind;
+    memset(&block.fTry, 0, sizeof block.fTry);
+    return TJSThread_PushFrame(thr, &block);
+}
+
+void SetPC(TJSThread* thr, int32_t target)
+{
+    if (target < thr->fFrame.fPC)
+        ++thr->fFrame.fBackJumps;
+    thr->fFrame.fPC = target;
+}
+
+void Advance(TJSThread* thr)
+{
+    ++thr->fFrame.fPC;
+    thr->fFrame.fReg.fConversion = 0;
+}
+
+// Drops the catch scope of a CATCH frame.
+void DropCatchScope(TJSThread* thr)
+{
+    TJSFrame& f = thr->fFrame;
+    if (!f.fTry.fCatchObject)
+        return;
+    const TJSScope cell = f.fScope;
+    f.fScope = TJSScope_Cdr(cell);
+    TJSScope_AddRef(cell, -1);
+    TJSObject_AdjustGCLock(thr->fClass, f.fTry.fCatchObject, -1);
+    f.fTry.fCatchObject = 0;
+}
+
+// Releases what a call frame holds: its objects, code, scope and registers.
+void ReleaseCallFrame(TJSThread* thr)
+{
+    TJSClass* cls = thr->fClass;
+    TJSFrame& f = thr->fFrame;
+    for (TJSObject obj : {f.fFObj, f.fThis, f.fVariables, f.fArguments})
+        if (obj)
+            TJSObject_AdjustGCLock(cls, obj, -1);
+    if (f.fTJSFunction)
+        TJSFunction_AddRef(f.fTJSFunction, -1);
+    if (f.fScope)
+        TJSScope_AddRef(f.fScope, -1);
+    TJSCompoArray_Clear(&f.fReg.fWindow);
+}
+
+// ---- Unwinding -----------------------------------------------------------------------------
+enum class Flow { Stop, Return, Continue };
+
+// An unwinding that the frames do not allow ends the state.
+Flow Fail(TJSThread* thr, int32_t t)
+{
+    if (t == JS_C_RETURN || t == JS_C_THROW)
+        TJSValue_Dispose(&thr->fCValue);
+    TJSThread_SetMemoryError(thr);
+    return Flow::Return;
+}
+
+Flow UnwindWith(TJSThread* thr, int32_t t)
+{
+    TJSFrame& f = thr->fFrame;
+    TJSObject_AdjustGCLock(thr->fClass, f.fWithObject, -1);
+    TJSScope_AddRef(f.fScope, -1);
+    PopBlockFrame(thr);
+    switch (t) {
+    case JS_C_LEAVE: return Flow::Stop;
+    case JS_C_JUMP: --thr->fCDepth; return Flow::Continue;
+    case JS_C_RETURN: case JS_C_THROW: case JS_C_ABORT: return Flow::Continue;
+    default: return Fail(thr, t);
+    }
+}
+
+Flow UnwindTry(TJSThread* thr, int32_t* t)
+{
+    TJSFrame& f = thr->fFrame;
+    if (f.fFCType == JS_F_TRY && *t == JS_C_THROW && f.fTry.fCatch != -1) {
+        f.fPC = f.fTry.fCatch;
+        f.fTry.fPendingType = JS_C_NORMAL;
+        thr->fCType = JS_C_THROW;
+        return Flow::Return;
+    }
+    switch (*t) {
+    case JS_C_NORMAL: case JS_C_LEAVE: return Fail(thr, *t);
+    case JS_C_ENDFINALLY: TJSThread_SetMemoryError(thr); return Flow::Return;
+    case JS_C_ABORT:
+        DropCatchScope(thr);
+        f.fFCType = JS_F_FINALLY;
+        return Flow::Continue;
+    default: break;
+    }
+    f.fTry.fPendingType = *t;
+    if (*t == JS_C_JUMP) {
+        f.fTry.fPendingTarget = thr->fJumpTarget;
+        f.fTry.fPendingDepth = thr->fCDepth;
+    } else if (*t == JS_C_RETURN || *t == JS_C_THROW) {
+        f.fTry.fPendingValue = thr->fCValue;
+        TJSValue_SetUndefined(&thr->fCValue);
+    }
+    f.fPC = f.fTry.fFinally;
+    thr->fCType = JS_C_NORMAL;
+    return Flow::Stop;
+}
+
+Flow UnwindFinally(TJSThread* thr, int32_t* t)
+{
+    TJSFrame& f = thr->fFrame;
+    if (*t == JS_C_LEAVE)
+        return Fail(thr, *t);
+    if (*t == JS_C_NORMAL) {
+        TJSThread_SetMemoryError(thr);
+        return Flow::Return;
+    }
+    if (*t == JS_C_ENDFINALLY) {
+        *t = f.fTry.fPendingType;
+        if (*t == JS_C_JUMP) {
+            thr->fJumpTarget = f.fTry.fPendingTarget;
+            thr->fCDepth = f.fTry.fPendingDepth;
+        } else if (*t == JS_C_RETURN || *t == JS_C_THROW) {
+            TJSValue_Dispose(&thr->fCValue);
+            thr->fCValue = f.fTry.fPendingValue;
+            TJSValue_SetUndefined(&f.fTry.fPendingValue);
+        }
+    } else {
+        // A return, throw or jump out of the finally block wins over what was pending.
+        TJSValue_Dispose(&f.fTry.fPendingValue);
+    }
+    PopBlockFrame(thr);
+    if (*t == JS_C_NORMAL) {
+        Advance(thr);
+        return Flow::Stop;
+    }
+    if (*t == JS_C_JUMP)
+        --thr->fCDepth;
+    return Flow::Continue;
+}
+
+Flow UnwindForIn(TJSThread* thr, int32_t t)
+{
+    TJSFrame& f = thr->fFrame;
+    TJSObject_AdjustGCLock(thr->fClass, f.fForIn.fObject, -1);
+    TJSObject_AdjustGCLock(thr->fClass, f.fForIn.fBase, -1);
+    TJSCore_FixedRelease(f.fForIn.fName);
+    PopBlockFrame(thr);
+    switch (t) {
+    case JS_C_JUMP: --thr->fCDepth; return Flow::Continue;
+    case JS_C_RETURN: case JS_C_THROW: case JS_C_ABORT: return Flow::Continue;
+    default: return Fail(thr, t);
+    }
+}
+
+Flow UnwindCall(TJSThread* thr, int32_t t)
+{
+    TJSFrame& f = thr->fFrame;
+    if (f.fFCType == JS_F_CONSTRUCT && (t == JS_C_NORMAL || t == JS_C_RETURN) &&
+        thr->fCValue.fKind != JS_PRM_OBJECT) {
+        TJSValue_Dispose(&thr->fCValue);
+        SetObject(thr, &thr->fCValue, f.fThis);
+    }
+    const int32_t kind = f.fTJSFunction ? f.fTJSFunction->fCodeKind : JS_CODETYPE_NATIVE;
+    if (t == JS_C_RETURN && (kind == JS_CODETYPE_GLOBAL || kind == JS_CODETYPE_EVAL))
+        return Fail(thr, t);
+    if (t == JS_C_JUMP || t == JS_C_LEAVE || t == JS_C_ENDFINALLY)
+        return Fail(thr, t);
+    ReleaseCallFrame(thr);
+    PopFrame(thr);
+    TJSRegArray* reg = Regs(thr);
+    TJSRegArray_PopCallArgs(reg);
+    if (t != JS_C_NORMAL && t != JS_C_RETURN)
+        return Flow::Continue;
+    const bool ok = TJSRegArray_SetResult(thr, reg, &thr->fCValue);
+    // The bottom call's value stays as the state's completion value.
+    if (Saved(thr) > 0)
+        TJSValue_Dispose(&thr->fCValue);
+    return ok ? Flow::Stop : Flow::Return;
+}
+
+void Unwind(TJSThread* thr, int32_t t)
+{
+    while (Saved(thr) > 0) {
+        if (t == JS_C_JUMP && thr->fCDepth == 0) {
+            SetPC(thr, thr->fJumpTarget);
+            break;
+        }
+        Flow flow;
+        switch (thr->fFrame.fFCType) {
+        case JS_F_WITH: flow = UnwindWith(thr, t); break;
+        case JS_F_TRY:
+        case JS_F_CATCH: flow = UnwindTry(thr, &t); break;
+        case JS_F_FINALLY: flow = UnwindFinally(thr, &t); break;
+        case JS_F_CALL:
+        case JS_F_CONSTRUCT: flow = UnwindCall(thr, t); break;
+        case JS_F_FORIN: flow = UnwindForIn(thr, t); break;
+        default: flow = Fail(thr, t); break;
+        }
+        if (flow == Flow::Return)
+            return;
+        if (flow == Flow::Stop)
+            break;
+    }
+    thr->fCType = (Saved(thr) == 0 && (t == JS_C_RETURN || t == JS_C_THROW)) ? t : JS_C_NORMAL;
+}
+
+void Complete(TJSThread* thr, int32_t t)
+{
+    TJSValue_Dispose(&thr->fCValue);
+    const TJSFunction* code = thr->fFrame.fTJSFunction;
+    const bool keeps_value = t == JS_C_RETURN || t == JS_C_THROW ||
+                             (t == JS_C_NORMAL && code &&
+                              (code->fCodeKind == JS_CODETYPE_EVAL || code->fCodeKind == JS_CODETYPE_THISCODE));
+    if (keeps_value && Length(thr) > 0) {
+        const TJSValue top = Top(thr);
+        TJSValue_Duplicate(&top, &thr->fCValue);
+        TJSRegArray_Pop(Regs(thr));
+    }
+    Unwind(thr, t);
+}
+
+void Jump(TJSThread* thr, int32_t target, int32_t depth)
+{
+    thr->fJumpTarget = target;
+    thr->fCDepth = depth;
+    Unwind(thr, JS_C_JUMP);
+}
+
+// The thrown value of a pending error; false when the memory error stands.
+bool ThrowPending(TJSThread* thr)
+{
+    if (TJSThread_HasMemoryError(thr))
+        return false;
+    if (thr->fErrorLine == 0)
+        thr->fErrorLine = thr->fFrame.fLine;
+    const TJSObject error = TJSThread_PendingErrorObject(thr);
+    TJSThread_ClearError(thr);
+    if (!error)
+        return Memory(thr);
+    TJSValue_Dispose(&thr->fCValue);
+    TJSValue_SetObject(&thr->fCValue, thr->fClass, error);
+    TJSObject_AdjustGCLock(thr->fClass, error, -1);
+    Unwind(thr, JS_C_THROW);
+    return true;
+}
+
+// ---- Names and properties ------------------------------------------------------------------
+// The value of name along the scope chain; false when no scope object has it.
+bool Lookup(TJSThread* thr, TJSFixed name, TJSValue* out, TJSObject* holder)
+{
+    for (TJSScope s = thr->fFrame.fScope; s; s = TJSScope_Cdr(s)) {
+        const TJSObject obj = TJSScope_Car(s);
+        if (!obj)
+            continue;
+        if (holder) {
+            if (TJSObject_HasProperty(thr, obj, name)) {
+                *holder = obj;
+                return true;
+            }
+        } else if (TJSObject_Get(thr, obj, name, out)) {
+            return true;
+        }
+        if (TJSThread_HasError(thr))
+            return false;
+    }
+    if (out)
+        TJSValue_SetUndefined(out);
+    return false;
+}
+
+void NotDefined(TJSThread* thr, TJSFixed name)
+{
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Reference, TJSCore_Message(kTJSMessage_NotDefined), uintptr_t(name));
+}
+
+// base.name with a primitive base read through a wrapper freed at once.
+bool ReadMember(TJSThread* thr, const TJSValue* base, TJSFixed name, TJSValue* out)
+{
+    if (base->fKind == JS_PRM_OBJECT) {
+        TJSObject_Get(thr, TJSObject(base->fWord1), name, out);
+        return !TJSThread_HasError(thr);
+    }
+    const TJSObject wrapper = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, base);
+    if (!wrapper)
+        return false;
+    TJSObject_Get(thr, wrapper, name, out);
+    TJSObject_AdjustGCLock(thr->fClass, wrapper, -1);
+    TJSObject_Free(thr->fClass, wrapper);
+    return !TJSThread_HasError(thr);
+}
+
+// The name of a register as an interned name (a new reference); an object
+// is first converted with the string hint. Nil: not finished or an error.
+TJSFixed NameAt(TJSThread* thr, int32_t i)
+{
+    TJSValue v = At(thr, i);
+    if (v.fKind == JS_PRM_LEFTID)
+        return TJSCore_FixedRetain(TJSFixed(v.fWord1));
+    if (v.fKind == JS_PRM_OBJECT) {
+        if (!TJSRegArray_ToPrimitive(thr, Regs(thr), i, 1))
+            return 0;
+        v = At(thr, i);
+    }
+    const TJSFixed name = TJSValue_ToFixedString(&v);
+    if (!name)
+        Memory(thr);
+    return name;
+}
+
+// The reference in the three registers from i: base (nil for null) and name.
+bool ReferenceAt(TJSThread* thr, int32_t i, TJSObject* base, TJSFixed* name)
+{
+    if (!TJSRegArray_GetItemRef(Regs(thr), i, base, name)) {
+        TJS_ASSERT(!"a reference in the registers");
+        return Memory(thr);
+    }
+    return true;
+}
+
+bool PutMember(TJSThread* thr, TJSObject base, TJSFixed name, const TJSValue* v)
+{
+    const TJSObject target = base ? base : Global(thr);
+    if (!target)
+        return Memory(thr);
+    return TJSObject_Put(thr, target, name, v) && !TJSThread_HasError(thr);
+}
+
+// ---- Operations ----------------------------------------------------------------------------
+bool Primitive(TJSThread* thr, int32_t i, int32_t hint) { return TJSRegArray_ToPrimitive(thr, Regs(thr), i, hint); }
+
+bool IsPrimitiveOperand(const TJSValue& v)
+{
+    return TJSValue_IsNumber(&v) || v.fKind == JS_PRM_STRING || v.fKind == JS_PRM_BOOL;
+}
+
+void OpBinary(TJSThread* thr, int32_t op)
+{
+    const int32_t n = Length(thr);
+    if (n < 2)
+        return (void)Memory(thr);
+    switch (op) {
+    case JS_OP_SEQ: case JS_OP_SNE: case JS_OP_COMMA: break;
+    case JS_OP_EQ:
+    case JS_OP_NE: {
+        const TJSValue a = At(thr, n - 2), b = At(thr, n - 1);
+        if (a.fKind == JS_PRM_OBJECT && IsPrimitiveOperand(b) && !Primitive(thr, n - 2, 0))
+            return;
+        if (b.fKind == JS_PRM_OBJECT && IsPrimitiveOperand(a) && !Primitive(thr, n - 1, 0))
+            return;
+        break;
+    }
+    default: {
+        const int32_t hint = op == JS_OP_ADD ? 0 : 2;
+        if (!Primitive(thr, n - 2, hint) || !Primitive(thr, n - 1, hint))
+            return;
+        break;
+    }
+    }
+    const TJSValue a = At(thr, n - 2), b = At(thr, n - 1);
+    TJSValue result;
+    if (!TJSValue_BinaryOp(thr, op, &a, &b, &result))
+        return;
+    if (ReplaceOwned(thr, 2, &result))
+        Advance(thr);
+}
+
+void OpUnary(TJSThread* thr, int32_t op)
+{
+    const int32_t n = Length(thr);
+    if (n < 1)
+        return (void)Memory(thr);
+    if ((op == JS_OP_PLUS || op == JS_OP_MINUS || op == JS_OP_BITNOT) && !Primitive(thr, n - 1, 2))
+        return;
+    const TJSValue v = At(thr, n - 1);
+    TJSValue result;
+    if (!TJSValue_UnaryOp(op, &v, thr->fContext, &result))
+        return (void)Memory(thr);
+    if (ReplaceOwned(thr, 1, &result))
+        Advance(thr);
+}
+
+void OpName(TJSThread* thr, const TJSCode& code)
+{
+    const TJSFixed name = TJSFixed(code.fValue.fWord1);
+    TJSValue v;
+    if (!Lookup(thr, name, &v, nullptr)) {
+        if (!TJSThread_HasError(thr))
+            NotDefined(thr, name);
+        return;
+    }
+    if (PushOwned(thr, &v))
+        Advance(thr);
+}
+
+void OpLeftName(TJSThread* thr, const TJSCode& code, int32_t next)
+{
+    const TJSFixed name = TJSFixed(code.fValue.fWord1);
+    if (next == JS_OP_DOT) {
+        // A member written with a dot: the record pair reads it at once.
+        const int32_t n = Length(thr);
+        const TJSValue base = At(thr, n - 1);
+        TJSValue v;
+        if (!ReadMember(thr, &base, name, &v))
+            return;
+        if (ReplaceOwned(thr, 1, &v)) {
+            Advance(thr);
+            ++thr->fFrame.fPC;
+        }
+        return;
+    }
+    TJSValue v;
+    v.fKind = JS_PRM_LEFTID;
+    v.fWord1 = int32_t(name);
+    v.fPointer = nullptr;
+    if (next == JS_OP_REFDOT) {
+        if (Push(thr, &v))
+            Advance(thr);
+        return;
+    }
+    TJSObject holder = 0;
+    Lookup(thr, name, nullptr, &holder);
+    if (TJSThread_HasError(thr))
+        return;
+    TJSValue base, spare;
+    SetObject(thr, &base, holder);
+    TJSValue_SetUndefined(&spare);
+    if (Push(thr, &base) && Push(thr, &v) && Push(thr, &spare))
+        Advance(thr);
+}
+
+void OpIndex(TJSThread* thr)
+{
+    const int32_t n = Length(thr);
+    const TJSValue base = At(thr, n - 2);
+    if (base.fKind == JS_PRM_UNDEFINED || base.fKind == JS_PRM_NULL) {
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NoProperties),
+                                    reinterpret_cast<uintptr_t>(TJSValue_TypeOf(&base)));
+        return;
+    }
+    const TJSFixed name = NameAt(thr, n - 1);
+    if (!name)
+        return;
+    TJSValue v;
+    const bool ok = ReadMember(thr, &base, name, &v);
+    TJSCore_FixedRelease(name);
+    if (ok && ReplaceOwned(thr, 2, &v))
+        Advance(thr);
+}
+
+void OpReference(TJSThread* thr)
+{
+    const int32_t n = Length(thr);
+    TJSValue base = At(thr, n - 2);
+    TJSObject obj = ObjectOf(base);
+    const TJSFixed name = NameAt(thr, n - 1);
+    if (!name)
+        return;
+    if (!obj) {
+        // The wrapper lives only as the reference's base.
+        obj = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &base);
+        if (!obj) {
+            TJSCore_FixedRelease(name);
+            return;
+        }
+        TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+    }
+    TJSValue b, nv, spare;
+    TJSValue_SetObject(&b, thr->fClass, obj);
+    nv.fKind = JS_PRM_LEFTID;
+    nv.fWord1 = int32_t(name);
+    nv.fPointer = nullptr;
+    TJSValue_SetUndefined(&spare);
+    PopTo(thr, n - 2);
+    const bool ok = Push(thr, &b) && Push(thr, &nv) && Push(thr, &spare);
+    TJSCore_FixedRelease(name);
+    if (ok)
+        Advance(thr);
+}
+
+// The value of base.name of the reference from i into its spare register.
+bool ReadReference(TJSThread* thr, int32_t i)
+{
+    TJSObject base;
+    TJSFixed name;
+    if (!ReferenceAt(thr, i, &base, &name))
+        return false;
+    if (!base) {
+        NotDefined(thr, name);
+        return false;
+    }
+    TJSValue v;
+    TJSObject_Get(thr, base, name, &v);
+    if (TJSThread_HasError(thr)) {
+        TJSValue_Dispose(&v);
+        return false;
+    }
+    TJSValue old = At(thr, i + 2);
+    TJSCompoArray_SetAt(&Regs(thr)->fWindow, i + 2, &v);
+    TJSValue_Dispose(&old);
+    return true;
+}
+
+void OpIncDec(TJSThread* thr, int32_t op)
+{
+    const int32_t n = Length(thr);
+    const int32_t i = n - 3;
+    // The first run reads the value; runs after a started conversion find it in the spare register.
+    if (Regs(thr)->fConversion == 0 && !ReadReference(thr, i))
+        return;
+    if (!Primitive(thr, i + 2, 2))
+        return;
+    TJSValue old, one, sum;
+    const TJSValue spare = At(thr, i + 2);
+    TJSValue_ToNumber(&spare, thr->fContext, &old);
+    TJSValue_SetInt(&one, 1);
+    if (op == JS_OP_INC || op == JS_OP_POSTINC)
+        TJSValue_Add(&old, &one, thr->fContext, &sum);
+    else
+        TJSValue_Sub(&old, &one, thr->fContext, &sum);
+    TJSObject base;
+    TJSFixed name;
+    if (!ReferenceAt(thr, i, &base, &name) || !PutMember(thr, base, name, &sum))
+        return;
+    TJSValue result = (op == JS_OP_INC || op == JS_OP_DEC) ? sum : old;
+    if (ReplaceOwned(thr, 3, &result))
+        Advance(thr);
+}
+
+void OpAssign(TJSThread* thr)
+{
+    const int32_t n = Length(thr);
+    const int32_t i = n - 4;
+    TJSObject base;
+    TJSFixed name;
+    if (n < 4 || !ReferenceAt(thr, i, &base, &name))
+        return;
+    const TJSObject target = base ? base : Global(thr);
+    const TJSValue value = At(thr, n - 1);
+    if (value.fKind == JS_PRM_OBJECT && target) {
+        // Host classes ask for a string or a number through their read-only answer.
+        const int32_t wants = TJSObject_CanPut(thr, target, name) & 0x60;
+        if ((wants == 0x20 || wants == 0x40) && !Primitive(thr, n - 1, wants == 0x20 ? 1 : 2))
+            return;
+    }
+    TJSValue v = At(thr, n - 1), copy;
+    TJSValue_Duplicate(&v, &copy);
+    if (!PutMember(thr, base, name, &copy)) {
+        TJSValue_Dispose(&copy);
+        return;
+    }
+    if (ReplaceOwned(thr, 4, &copy))
+        Advance(thr);
+}
+
+void OpCompoundAssign(TJSThread* thr, int32_t op)
+{
+    const int32_t n = Length(thr);
+    const int32_t i = n - 4;
+    if (n < 4)
+        return (void)Memory(thr);
+    if (Regs(thr)->fConversion == 0 && !ReadReference(thr, i))
+        return;
+    const int32_t hint = op == JS_OP_ADDASSIGN ? 0 : 2;
+    if (!Primitive(thr, n - 2, hint) || !Primitive(thr, n - 1, hint))
+        return;
+    const TJSValue a = At(thr, n - 2), b = At(thr, n - 1);
+    TJSValue result;
+    if (!TJSValue_BinaryOp(thr, op, &a, &b, &result))
+        return;
+    TJSObject base;
+    TJSFixed name;
+    if (!ReferenceAt(thr, i, &base, &name) || !PutMember(thr, base, name, &result)) {
+        TJSValue_Dispose(&result);
+        return;
+    }
+    if (ReplaceOwned(thr, 4, &result))
+        Advance(thr);
+}
+
+void OpCall(TJSThread* thr, const TJSCode& code, bool construct)
+{
+    const int32_t argc = code.fValue.fWords.fWord2;
+    const bool ref = (code.fValue.fWords.fWord3 & 1) != 0;
+    const int32_t refsize = ref ? 3 : 1;
+    const int32_t start = Length(thr) - argc - refsize;
+    if (start < 0)
+        return (void)Memory(thr);
+    TJSObject base = 0;
+    TJSFixed name = 0;
+    TJSValue callee;
+    if (ref) {
+        if (!ReferenceAt(thr, start, &base, &name))
+            return;
+        if (!base)
+            return NotDefined(thr, name);
+        if (!ReadReference(thr, start))
+            return;
+        callee = At(thr, start + 2);
+    } else {
+        callee = At(thr, start);
+    }
+    Advance(thr);
+    const TJSObject fobj = ObjectOf(callee);
+    const TJSClassOps* ops = fobj ? TJSObject_Class(thr->fClass, fobj) : nullptr;
+    if (!ops || !(construct ? ops->fConstruct : ops->fCall)) {
+        const int32_t message = construct ? (name ? kTJSMessage_NotConstructorName : kTJSMessage_NotConstructor)
+                                          : (name ? kTJSMessage_NotFunctionName : kTJSMessage_NotFunction);
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(message),
+                                    name ? uintptr_t(name) : reinterpret_cast<uintptr_t>(TJSValue_TypeOf(&callee)));
+        return;
+    }
+    TJSObject self = base;
+    if (!self || TJSObject_Class(thr->fClass, self) == &kTJSActivationClass)
+        self = Global(thr);
+    TJSRegArray* reg = Regs(thr);
+    reg->fArgc = argc;
+    reg->fRefSize = refsize;
+    reg->fRet = start;
+    if (construct)
+        TJSFunction_Construct(thr, self, fobj, reg);
+    else
+        TJSFunction_Call(thr, self, fobj, reg);
+}
+
+void OpTypeOf(TJSThread* thr, const TJSCode& code)
+{
+    const char* text;
+    int32_t replaced = 1;
+    TJSValue v;
+    TJSValue_SetUndefined(&v);
+    if (code.fValue.fWord1 == 1) {
+        TJSObject base;
+        TJSFixed name;
+        if (!ReferenceAt(thr, Length(thr) - 3, &base, &name))
+            return;
+        replaced = 3;
+        if (base) {
+            TJSObject_Get(thr, base, name, &v);
+            if (TJSThread_HasError(thr))
+                return;
+        }
+    } else {
+        TJSValue top = Top(thr);
+        TJSValue_Duplicate(&top, &v);
+    }
+    text = v.fKind == JS_PRM_OBJECT ? TJSObject_TypeOfText(thr->fClass, TJSObject(v.fWord1)) : TJSValue_TypeOf(&v);
+    TJSValue_Dispose(&v);
+    const TJSString s = TJSString_CreateCS(text);
+    if (!s)
+        return (void)Memory(thr);
+    TJSValue result;
+    TJSValue_SetString(&result, s, TJSString_Length(s));
+    if (ReplaceOwned(thr, replaced, &result))
+        Advance(thr);
+}
+
+void OpDelete(TJSThread* thr, const TJSCode& code)
+{
+    TJSValue result;
+    if (code.fValue.fWord1 != 1) {
+        TJSValue_SetBool(&result, true);
+        if (ReplaceOwned(thr, 1, &result))
+            Advance(thr);
+        return;
+    }
+    TJSObject base;
+    TJSFixed name;
+    if (!ReferenceAt(thr, Length(thr) - 3, &base, &name))
+        return;
+    bool deleted = true;
+    if (base) {
+        const TJSClassOps* ops = TJSObject_Class(thr->fClass, base);
+        deleted = ops->fDeleteOwn ? ops->fDeleteOwn(thr, base, name) : false;
+        if (TJSThread_HasError(thr))
+            return;
+    }
+    TJSValue_SetBool(&result, deleted);
+    if (ReplaceOwned(thr, 3, &result))
+        Advance(thr);
+}
+
+void OpFunction(TJSThread* thr, const TJSCode& code)
+{
+    TJSClass* cls = thr->fClass;
+    auto* child = static_cast<TJSFunction*>(code.fValue.fPointer);
+    TJSScope scope = thr->fFrame.fScope;
+    TJSObject holder = 0;
+    if (child->fName && child->fCodeKind == JS_CODETYPE_FUNCTIONEXPRESSION) {
+        // A named function expression sees its own name through a holder of its own.
+        holder = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
+        if (!holder || !(scope = TJSScope_New(holder, scope))) {
+            if (holder)
+                TJSObject_AdjustGCLock(cls, holder, -1);
+            return (void)Memory(thr);
+        }
+    }
+    const TJSObject fobj = TJSFunction_NewObject(thr, TOVA_JSGC_GEN_TEMPORARY, child, scope);
+    bool ok = fobj != 0;
+    TJSValue v;
+    if (ok)
+        TJSValue_SetObject(&v, cls, fobj);
+    if (holder) {
+        ok = ok && TJSObject_PutOwn(thr, holder, child->fName, &v, JS_ATTR_READONLY | JS_ATTR_DONTDELETE);
+        TJSScope_AddRef(scope, -1);
+        TJSObject_AdjustGCLock(cls, holder, -1);
+    }
+    ok = ok && Push(thr, &v);
+    if (fobj)
+        TJSObject_AdjustGCLock(cls, fobj, -1);
+    if (ok)
+        Advance(thr);
+}
+
+void OpWith(TJSThread* thr)
+{
+    const TJSValue v = Top(thr);
+    const TJSObject obj = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &v);
+    if (!obj)
+        return;
+    const TJSScope cell = TJSScope_New(obj, thr->fFrame.fScope);
+    if (!cell || !PushBlockFrame(thr, JS_F_WITH)) {
+        if (cell)
+            TJSScope_AddRef(cell, -1);
+        TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+        return (void)Memory(thr);
+    }
+    thr->fFrame.fWithObject = obj;
+    thr->fFrame.fScope = cell;
+    TJSRegArray_Pop(Regs(thr));
+    Advance(thr);
+}
+
+void OpTry(TJSThread* thr, const TJSCode& code)
+{
+    if (!PushBlockFrame(thr, JS_F_TRY))
+        return;
+    TJSTryData& t = thr->fFrame.fTry;
+    t.fCatch = code.fValue.fWord1;
+    t.fFinally = code.fValue.fWords.fWord2;
+    t.fPendingType = JS_C_NORMAL;
+    TJSValue_SetUndefined(&t.fPendingValue);
+    Advance(thr);
+}
+
+void OpCatch(TJSThread* thr, const TJSCode& code)
+{
+    TJSFrame& f = thr->fFrame;
+    if (f.fFCType != JS_F_TRY)
+        return (void)Memory(thr);
+    if (thr->fCType != JS_C_THROW) {
+        SetPC(thr, f.fTry.fFinally);
+        return;
+    }
+    const TJSObject holder = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
+    if (!holder)
+        return (void)Memory(thr);
+    const TJSScope cell = TJSScope_New(holder, f.fScope);
+    if (!cell || !TJSObject_PutOwn(thr, holder, TJSFixed(code.fValue.fWord1), &thr->fCValue, JS_ATTR_DONTDELETE)) {
+        if (cell)
+            TJSScope_AddRef(cell, -1);
+        TJSObject_AdjustGCLock(thr->fClass, holder, -1);
+        return (void)Memory(thr);
+    }
+    f.fFCType = JS_F_CATCH;
+    f.fTry.fCatchObject = holder;
+    f.fScope = cell;
+    TJSValue_Dispose(&thr->fCValue);
+    thr->fCType = JS_C_NORMAL;
+    Advance(thr);
+}
+
+// "finally" and the first half of "PopFinally".
+bool EnterFinally(TJSThread* thr)
+{
+    TJSFrame& f = thr->fFrame;
+    if (f.fFCType == JS_F_CATCH)
+        DropCatchScope(thr);
+    else if (f.fFCType != JS_F_TRY && f.fFCType != JS_F_FINALLY)
+        return Memory(thr);
+    f.fFCType = JS_F_FINALLY;
+    return true;
+}
+
+void OpForIn(TJSThread* thr)
+{
+    const int32_t n = Length(thr);
+    TJSObject base;
+    TJSFixed name;
+    if (n < 4 || !ReferenceAt(thr, n - 4, &base, &name))
+        return (void)Memory(thr);
+    const TJSValue v = At(thr, n - 1);
+    const TJSObject obj = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &v);
+    if (!obj)
+        return;
+    if (!base)
+        base = Global(thr);
+    const TJSFixed kept = TJSCore_FixedRetain(name);
+    if (!PushBlockFrame(thr, JS_F_FORIN)) {
+        TJSCore_FixedRelease(kept);
+        TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+        return;
+    }
+    TJSForInData& d = thr->fFrame.fForIn;
+    d.fObject = obj;
+    d.fBase = base;
+    TJSObject_AdjustGCLock(thr->fClass, base, 1);
+    d.fName = kept;
+    d.fCursor.fObject = obj;
+    d.fCursor.fLast = 0;
+    TJSCompoArray_Clear(&Regs(thr)->fWindow);
+    Advance(thr);
+}
+
+void OpGetProp(TJSThread* thr, const TJSCode& code)
+{
+    TJSForInData& d = thr->fFrame.fForIn;
+    if (thr->fFrame.fFCType != JS_F_FORIN)
+        return (void)Memory(thr);
+    const TJSFixed next = TJSObject_NextEnumName(thr, d.fObject, &d.fCursor);
+    if (!next) {
+        if (TJSThread_HasError(thr))
+            return;
+        TJSCompoArray_Clear(&Regs(thr)->fWindow);
+        thr->fFrame.fReg.fConversion = 0;
+        Jump(thr, code.fValue.fWord1, code.fValue.fWords.fWord2);
+        return;
+    }
+    const TJSString s = TJSString_CreateFromFixed(next);
+    TJSCore_FixedRelease(next);
+    if (!s)
+        return (void)Memory(thr);
+    TJSValue v;
+    TJSValue_SetString(&v, s, TJSString_Length(s));
+    const bool ok = PutMember(thr, d.fBase, d.fName, &v);
+    TJSValue_Dispose(&v);
+    if (ok)
+        Advance(thr);
+}
+
+void OpIn(TJSThread* thr)
+{
+    const int32_t n = Length(thr);
+    const TJSValue right = At(thr, n - 1);
+    if (right.fKind != JS_PRM_OBJECT) {
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InNotObject), 0);
+        return;
+    }
+    const TJSFixed name = NameAt(thr, n - 2);
+    if (!name)
+        return;
+    TJSValue result;
+    TJSValue_SetBool(&result, TJSObject_HasProperty(thr, TJSObject(right.fWord1), name));
+    TJSCore_FixedRelease(name);
+    if (!TJSThread_HasError(thr) && ReplaceOwned(thr, 2, &result))
+        Advance(thr);
+}
+
+void OpInstanceOf(TJSThread* thr)
+{
+    const int32_t n = Length(thr);
+    const TJSValue left = At(thr, n - 2), right = At(thr, n - 1);
+    const TJSClassOps* ops = right.fKind == JS_PRM_OBJECT ? TJSObject_Class(thr->fClass, TJSObject(right.fWord1)) : nullptr;
+    if (!ops || !ops->fHasInstance) {
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InstanceofNotFunction), 0);
+        return;
+    }
+    TJSValue result;
+    TJSValue_SetBool(&result, ops->fHasInstance(thr, TJSObject(right.fWord1), &left));
+    if (!TJSThread_HasError(thr) && ReplaceOwned(thr, 2, &result))
+        Advance(thr);
+}
+
+void OpPutMember(TJSThread* thr)
+{
+    const int32_t n = Length(thr);
+    const TJSValue obj = At(thr, n - 3);
+    const TJSFixed name = NameAt(thr, n - 2);
+    if (!name)
+        return;
+    const TJSValue v = At(thr, n - 1);
+    const bool ok = obj.fKind == JS_PRM_OBJECT && TJSObject_Put(thr, TJSObject(obj.fWord1), name, &v);
+    TJSCore_FixedRelease(name);
+    if (!ok)
+        return (void)(TJSThread_HasError(thr) || Memory(thr));
+    PopTo(thr, n - 2);
+    Advance(thr);
+}
+
+void OpLogical(TJSThread* thr, const TJSCode& code, bool jump_when)
+{
+    if (TJSRegArray_BoolAt(Regs(thr), Length(thr) - 1) == jump_when) {
+        SetPC(thr, code.fValue.fWord1);
+        return;
+    }
+    TJSRegArray_Pop(Regs(thr));
+    Advance(thr);
+}
+
+void OpCase(TJSThread* thr, const TJSCode& code)
+{
+    const int32_t n = Length(thr);
+    const TJSValue a = At(thr, n - 2), b = At(thr, n - 1);
+    if (TJSValue_StrictEquals(&a, &b, nullptr)) {
+        TJSCompoArray_Clear(&Regs(thr)->fWindow);
+        thr->fFrame.fReg.fConversion = 0;
+        SetPC(thr, code.fValue.fWord1);
+        return;
+    }
+    TJSRegArray_Pop(Regs(thr));
+    Advance(thr);
+}
+
+void OpJump(TJSThread* thr, const TJSCode& code, int32_t op)
+{
+    if (op != JS_INST_J) {
+        const bool truth = TJSRegArray_PopBool(Regs(thr));
+        if (truth != (op == JS_INST_JT)) {
+            Advance(thr);
+            return;
+        }
+    }
+    TJSCompoArray_Clear(&Regs(thr)->fWindow);
+    thr->fFrame.fReg.fConversion = 0;
+    Jump(thr, code.fValue.fWord1, code.fValue.fWords.fWord2);
+}
+
+void Execute(TJSThread* thr, const TJSCode& code)
+{
+    const int32_t op = code.fValue.fKind;
+    if (op <= JS_PRM_OBJECT) {
+        if (Push(thr, &code.fValue))
+            Advance(thr);
+        return;
+    }
+    switch (op) {
+    case JS_PRM_DOTID: {
+        TJSValue v = code.fValue;
+        v.fKind = JS_PRM_LEFTID;
+        if (Push(thr, &v))
+            Advance(thr);
+        return;
+    }
+    case JS_PRM_ID: return OpName(thr, code);
+    case JS_PRM_LEFTID: {
+        TJSCode next{};
+        const TJSFunction* fn = thr->fFrame.fTJSFunction;
+        if (thr->fFrame.fPC + 1 < TJSFunction_CodeLength(fn))
+            TJSFunction_CodeAt(fn, thr->fFrame.fPC + 1, &next);
+        return OpLeftName(thr, code, next.fValue.fKind);
+    }
+    case JS_PRM_FUNCTION: return OpFunction(thr, code);
+    case JS_RSRV_UNDEFINED: case JS_RSRV_NULL: case JS_RSRV_TRUE: case JS_RSRV_FALSE: {
+        TJSValue v;
+        if (op == JS_RSRV_UNDEFINED)
+            TJSValue_SetUndefined(&v);
+        else if (op == JS_RSRV_NULL)
+            TJSValue_SetNull(&v);
+        else
+            TJSValue_SetBool(&v, op == JS_RSRV_TRUE);
+        if (Push(thr, &v))
+            Advance(thr);
+        return;
+    }
+    case JS_RSRV_CASE: return OpCase(thr, code);
+    case JS_RSRV_CATCH: return OpCatch(thr, code);
+    case JS_RSRV_DELETE: return OpDelete(thr, code);
+    case JS_RSRV_FINALLY:
+        if (EnterFinally(thr))
+            Advance(thr);
+        return;
+    case JS_RSRV_FOR: case JS_RSRV_VAR: return Advance(thr);
+    case JS_RSRV_NEW: return OpCall(thr, code, true);
+    case JS_OP_CALL: return OpCall(thr, code, false);
+    case JS_RSRV_RETURN: return Complete(thr, JS_C_RETURN);
+    case JS_RSRV_THIS: {
+        TJSValue v;
+        SetObject(thr, &v, thr->fFrame.fThis);
+        if (Push(thr, &v))
+            Advance(thr);
+        return;
+    }
+    case JS_RSRV_THROW: return Complete(thr, JS_C_THROW);
+    case JS_RSRV_TRY: return OpTry(thr, code);
+    case JS_RSRV_TYPEOF: return OpTypeOf(thr, code);
+    case JS_RSRV_WITH: return OpWith(thr);
+    case JS_OP_AND: return OpLogical(thr, code, false);
+    case JS_OP_OR: return OpLogical(thr, code, true);
+    case JS_OP_COLON: return SetPC(thr, code.fValue.fWord1);
+    case JS_OP_QUESTION:
+        if (TJSRegArray_PopBool(Regs(thr)))
+            Advance(thr);
+        else
+            SetPC(thr, code.fValue.fWord1);
+        return;
+    case JS_OP_INC: case JS_OP_DEC: case JS_OP_POSTINC: case JS_OP_POSTDEC: return OpIncDec(thr, op);
+    case JS_OP_ASSIGN: return OpAssign(thr);
+    case JS_OP_MODASSIGN: case JS_OP_ANDASSIGN: case JS_OP_MULASSIGN: case JS_OP_ADDASSIGN: case JS_OP_SUBASSIGN:
+    case JS_OP_DIVASSIGN: case JS_OP_SHLASSIGN: case JS_OP_SHRASSIGN: case JS_OP_USHRASSIGN: case JS_OP_XORASSIGN:
+    case JS_OP_ORASSIGN: return OpCompoundAssign(thr, op);
+    case JS_OP_PUTMEMBER: return OpPutMember(thr);
+    case JS_INST_J: case JS_INST_JT: case JS_INST_JF: return OpJump(thr, code, op);
+    case JS_INST_POPWITH:
+        Unwind(thr, JS_C_LEAVE);
+        if (!TJSThread_HasError(thr))
+            Advance(thr);
+        return;
+    case JS_INST_POPFINALLY:
+        if (EnterFinally(thr))
+            Unwind(thr, JS_C_ENDFINALLY);
+        return;
+    case JS_INST_FORIN: return OpForIn(thr);
+    case JS_INST_GETPROP: return OpGetProp(thr, code);
+    case JS_INST_END: return Complete(thr, JS_C_NORMAL);
+    case JS_RSRV_IN: return OpIn(thr);
+    case JS_RSRV_INSTANCEOF: return OpInstanceOf(thr);
+    case JS_OP_DOT: return OpIndex(thr);
+    case JS_OP_REFDOT: return OpReference(thr);
+    case JS_OP_EQ: case JS_OP_NE: case JS_OP_SEQ: case JS_OP_SNE: case JS_OP_COMMA:
+    case JS_OP_MOD: case JS_OP_BITAND: case JS_OP_MUL: case JS_OP_DIV: case JS_OP_LT: case JS_OP_SHL: case JS_OP_LE:
+    case JS_OP_GT: case JS_OP_GE: case JS_OP_SHR: case JS_OP_USHR: case JS_OP_XOR: case JS_OP_BITOR: case JS_OP_SUB:
+    case JS_OP_ADD: return OpBinary(thr, op);
+    case JS_OP_NOT: case JS_OP_PLUS: case JS_OP_MINUS: case JS_OP_BITNOT: case JS_RSRV_VOID: return OpUnary(thr, op);
+    default: TJS_ASSERT(!"an operation of the code records"); return (void)Memory(thr);
+    }
+}
+
+// ---- Native frames ---------------------------------------------------------------------------
+bool Waiting(const TJSThread* thr)
+{
+    return (thr->fFrame.fFrameFlag & (TOVA_JSFRAME_FLAG_WOULDBLOCK | TOVA_JSFRAME_FLAG_IOSLEEP)) != 0;
+}
+
+// Clears a waiting flag and gives the slice's answer for it, 0 when none is set.
+int32_t TakeWaiting(TJSThread* thr)
+{
+    uint32_t& flags = thr->fFrame.fFrameFlag;
+    if (flags & TOVA_JSFRAME_FLAG_WOULDBLOCK) {
+        flags &= ~TOVA_JSFRAME_FLAG_WOULDBLOCK;
+        return kTJSSlice_WouldBlock;
+    }
+    if (flags & TOVA_JSFRAME_FLAG_IOSLEEP) {
+        flags &= ~TOVA_JSFRAME_FLAG_IOSLEEP;
+        return kTJSSlice_IOSleep;
+    }
+    return 0;
+}
+
+bool PastDeadline(const TJSThread* thr) { return int32_t(TJSCore_Ticks() - thr->fDeadline) > 0; }
+
+// A routine is entered while its frame stays current; one that started a
+// call or returned has left it.
+void RunNative(TJSThread* thr)
+{
+    const int32_t depth = Saved(thr);
+    TJSFrame& f = thr->fFrame;
+    TJSValue self;
+    SetObject(thr, &self, f.fThis);
+    if (!(f.fFrameFlag & kTJSFrame_FirstCallDone)) {
+        f.fFrameFlag |= kTJSFrame_FirstCallDone;
+        if (const TJSFirstCall first = TJSFunction_FirstCall(thr->fClass, f.fFObj)) {
+            first(thr, &self, f.fFObj, Regs(thr), TJSFunction_NativeArgument(thr->fClass, f.fFObj));
+            if (Saved(thr) != depth)
+                return;
+        }
+    }
+    while (Saved(thr) == depth && thr->fFrame.fCCode && !TJSThread_HasError(thr) && !Waiting(thr)) {
+        thr->fFrame.fCCode(thr, &self, thr->fFrame.fFObj, Regs(thr));
+        if (Saved(thr) != depth)
+            return;
+        if (++thr->fFrame.fBackJumps > kTJSThread_MaxBackJumps) {
+            thr->fFrame.fBackJumps = 0;
+            TJSThread_SetMemoryError(thr);
+            return;
+        }
+        if (PastDeadline(thr))
+            return;
+    }
+    if (!thr->fFrame.fCCode && Saved(thr) == depth)
+        TJSThread_ReturnUndefined(thr);
+}
+
+}  // namespace
+
+// ---- Frames and states -------------------------------------------------------------------
+bool TJSThread_PushFrame(TJSThread* thr, const TJSFrame* frame)
+{
+    if (!thr->fFrames || Saved(thr) > kTJSFrame_MaxSaved || TJSCore_ArrayAppend(thr->fFrames, &thr->fFrame) < 0)
+        return Memory(thr);
+    thr->fFrame = *frame;
+    return true;
+}
+
+int32_t TJSThread_SavedFrames(const TJSThread* thr) { return Saved(thr); }
+
+TJSThread* TJSThread_Create(TJSClass* cls, TJSContext* ctx)
+{
+    auto* thr = static_cast<TJSThread*>(TJSCore_MemoryNew(int32_t(sizeof(TJSThread)), kTJSCategory_JS));
+    if (!thr)
+        return nullptr;
+    thr->fClass = cls;
+    thr->fContext = ctx;
+    thr->fCharSet = ctx ? ctx->fCharSet : 0;
+    thr->fPendingKind = -1;
+    thr->fCType = JS_C_NORMAL;
+    TJSValue_SetUndefined(&thr->fCValue);
+    thr->fName = "Script";
+    thr->fNext = cls->fThreadFirst;
+    cls->fThreadFirst = thr;
+    return thr;
+}
+
+bool TJSThread_Start(TJSThread* thr)
+{
+    TJS_ASSERT(TJSThread_IsEmpty(thr));
+    thr->fValues = TJSListContainer_New();
+    thr->fFrames = TJSCore_ArrayNew(int32_t(sizeof(TJSFrame)), kTJSCategory_JS);
+    if (!thr->fValues || !thr->fFrames) {
+        TJSListContainer_Delete(thr->fValues);
+        TJSCore_ArrayDelete(thr->fFrames);
+        thr->fValues = nullptr;
+        thr->fFrames = nullptr;
+        return Memory(thr);
+    }
+    thr->fFrame = TJSFrame{};
+    TJSRegArray_Init(&thr->fFrame.fReg, thr->fValues);
+    thr->fFrame.fReg.fArgc = 0;
+    thr->fFrame.fReg.fRefSize = 1;
+    thr->fFrame.fFCType = JS_F_END;
+    thr->fCType = JS_C_NORMAL;
+    TJSValue_Dispose(&thr->fCValue);
+    return true;
+}
+
+bool TJSThread_Invoke(TJSThread* thr, TJSObject self, TJSObject fobj)
+{
+    TJS_ASSERT(TJSThread_IsEnd(thr));
+    TJSRegArray* reg = Regs(thr);
+    TJSRegArray_SetLength(thr, reg, 0);
+    reg->fArgc = 0;
+    reg->fRefSize = 1;
+    reg->fRet = 0;
+    TJSValue_Dispose(&thr->fCValue);
+    thr->fCType = JS_C_NORMAL;
+    if (TJSFunction_Call(thr, self ? self : Global(thr), fobj, reg))
+        return true;
+    if (!TJSThread_HasMemoryError(thr))
+        ThrowPending(thr);
+    return false;
+}
+
+TJSThread* TJSThread_NewFromSource(TJSClass* cls, TJSContext* ctx, const char* text, int32_t n, int32_t firstline,
+                                   int32_t codetype, TJSScope scope, bool thisFromScope)
+{
+    TJSThread* thr = TJSThread_Create(cls, ctx);
+    if (!thr)
+        return nullptr;
+    TJSObject fobj = 0;
+    bool ok = TJSThread_Start(thr);
+    if (ok)
+        fobj = TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, scope, text, n, firstline, codetype);
+    ok = fobj && TJSThread_Invoke(thr, thisFromScope && scope ? TJSScope_Car(scope) : Global(thr), fobj);
+    if (fobj)
+        TJSObject_AdjustGCLock(cls, fobj, -1);
+    if (!ok) {
+        TJSThread_Destroy(thr);
+        return nullptr;
+    }
+    return thr;
+}
+
+int32_t TJSThread_Progress(TJSThread* thr, int32_t ms)
+{
+    if (!TJSThread_IsProgress(thr))
+        return 0;
+    if (TJSThread_HasMemoryError(thr))
+        return kTJSSlice_NoMemory;
+    thr->fDeadline = TJSCore_Ticks() + uint32_t(ms);
+    if (const int32_t waiting = TakeWaiting(thr))
+        return waiting;
+    for (int32_t executed = 0;; ++executed) {
+        if (!TJSThread_IsProgress(thr))
+            return 0;
+        if (TJSThread_HasError(thr) && !ThrowPending(thr))
+            return kTJSSlice_NoMemory;
+        if (!TJSThread_IsProgress(thr))
+            return 0;
+        if (executed > 0 && PastDeadline(thr))
+            return kTJSSlice_WouldBlock;
+        TJSFrame& f = thr->fFrame;
+        if (f.fBackJumps > kTJSThread_MaxBackJumps) {
+            f.fBackJumps = 0;
+            TJSThread_SetMemoryError(thr);
+            continue;
+        }
+        if (!f.fTJSFunction) {
+            RunNative(thr);
+        } else {
+            TJSCode code;
+            if (f.fPC < 0 || f.fPC >= TJSFunction_CodeLength(f.fTJSFunction)) {
+                TJSThread_SetMemoryError(thr);
+                continue;
+            }
+            TJSFunction_CodeAt(f.fTJSFunction, f.fPC, &code);
+            if (code.fLength > 0) {
+                f.fSpanStart = code.fOffset;
+                f.fSpanLength = code.fLength;
+            }
+            if (code.fLine > 0)
+                f.fLine = code.fLine;
+            Execute(thr, code);
+        }
+        if (const int32_t waiting = TakeWaiting(thr))
+            return waiting;
+    }
+}
+
+void TJSThread_Abort(TJSThread* thr)
+{
+    if (!TJSThread_IsProgress(thr))
+        return;
+    TJSThread_ClearError(thr);
+    Unwind(thr, JS_C_ABORT);
+    thr->fCType = JS_C_NORMAL;
+}
+
+void TJSThread_Stop(TJSThread* thr)
+{
+    if (TJSThread_IsEmpty(thr))
+        return;
+    TJSThread_Abort(thr);
+    // A memory error can leave frames that the unwinding refused to pass.
+    while (Saved(thr) > 0) {
+        const int32_t kind = thr->fFrame.fFCType;
+        if (kind == JS_F_CALL || kind == JS_F_CONSTRUCT) {
+            ReleaseCallFrame(thr);
+            PopFrame(thr);
+            continue;
+        }
+        TJSThread_ClearError(thr);
+        if (kind == JS_F_WITH)
+            UnwindWith(thr, JS_C_ABORT);
+        else if (kind == JS_F_FORIN)
+            UnwindForIn(thr, JS_C_ABORT);
+        else {
+            if (kind == JS_F_CATCH)
+                DropCatchScope(thr);
+            TJSValue_Dispose(&thr->fFrame.fTry.fPendingValue);
+            PopBlockFrame(thr);
+        }
+    }
+    TJSThread_ClearError(thr);
+    TJSCompoArray_Clear(&thr->fFrame.fReg.fWindow);
+    TJSListContainer_Delete(thr->fValues);
+    TJSCore_ArrayDelete(thr->fFrames);
+    thr->fValues = nullptr;
+    thr->fFrames = nullptr;
+    thr->fFrame = TJSFrame{};
+    thr->fFrame.fFCType = JS_F_EMPTY;
+}
+
+void TJSThread_Destroy(TJSThread* thr)
+{
+    if (!thr)
+        return;
+    TJSThread_Stop(thr);
+    TJSThread_Finalize(thr);
+    TJSClass* cls = thr->fClass;
+    if (cls->fResumeThread == thr)
+        cls->fResumeThread = thr->fNext;
+    for (TJSThread** at = &cls->fThreadFirst; *at; at = &(*at)->fNext)
+        if (*at == thr) {
+            *at = thr->fNext;
+            break;
+        }
+    TJSCore_MemoryFree(thr);
+}
+
+void TJSThread_CompletionValue(const TJSThread* thr, TJSValue* out) { *out = thr->fCValue; }
+
+void TJSThread_ClearCompletionValue(TJSThread* thr) { TJSValue_Dispose(&thr->fCValue); }
+
+bool TJSThread_CheckBreakProgress(const TJSThread* thr) { return Waiting(thr); }
+
+// ---- Errors and results ----------------------------------------------------------------------
+void TJSThread_ThrowError(TJSThread* thr, TJSObject errobj)
+{
+    if (TJSThread_HasError(thr))
+        return;
+    thr->fFlags |= kTJSThread_ErrorPending;
+    thr->fErrorObject = errobj;
+    TJSObject_AdjustGCLock(thr->fClass, errobj, 1);
+}
+
+void TJSThread_RaiseSyntaxError(TJSThread* thr, TJSString message, int32_t line)
+{
+    if (TJSThread_HasError(thr))
+        return;
+    thr->fFlags |= kTJSThread_ErrorPending;
+    thr->fErrorType = kTJSError_Syntax;
+    thr->fErrorMessage = message ? TJSString_Retain(message) : 0;
+    thr->fErrorLine = line;
+}
+
+TJSObject TJSThread_PendingErrorObject(TJSThread* thr)
+{
+    if (thr->fErrorObject) {
+        TJSObject_AdjustGCLock(thr->fClass, thr->fErrorObject, 1);
+        return thr->fErrorObject;
+    }
+    const TJSObject error = JSErr_NewOfPending(thr);
+    const bool short_of_memory = !error;
+    TJSThread_ClearError(thr);
+    if (short_of_memory)
+        TJSThread_SetMemoryError(thr);
+    return error;
+}
+
+bool TJSThread_ReturnValue(TJSThread* thr, const TJSValue* v)
+{
+    TJS_ASSERT(v->fKind <= JS_PRM_OBJECT);
+    TJSValue_Dispose(&thr->fCValue);
+    TJSValue_Duplicate(v, &thr->fCValue);
+    Unwind(thr, JS_C_RETURN);
+    return !TJSThread_HasMemoryError(thr);
+}
+
+bool TJSThread_ReturnBool(TJSThread* thr, bool b)
+{
+    TJSValue v;
+    TJSValue_SetBool(&v, b);
+    return TJSThread_ReturnValue(thr, &v);
+}
+
+bool TJSThread_ReturnInt(TJSThread* thr, int32_t i)
+{
+    TJSValue v;
+    TJSValue_SetInt(&v, i);
+    return TJSThread_ReturnValue(thr, &v);
+}
+
+bool TJSThread_ReturnObject(TJSThread* thr, TJSObject obj)
+{
+    TJSValue v;
+    SetObject(thr, &v, obj);
+    return TJSThread_ReturnValue(thr, &v);
+}
+
+bool TJSThread_ReturnString(TJSThread* thr, TJSString s)
+{
+    TJSValue v;
+    TJSValue_SetString(&v, s, TJSString_Length(s));
+    return TJSThread_ReturnValue(thr, &v);
+}
+
+bool TJSThread_ReturnText(TJSThread* thr, const char* text, int32_t n)
+{
+    const TJSString s = TJSString_Create(text, n);
+    if (!s)
+        return Memory(thr);
+    const bool ok = TJSThread_ReturnString(thr, s);
+    TJSString_AddRef(s, -1);
+    return ok;
+}
+
+bool TJSThread_ReturnUndefined(TJSThread* thr)
+{
+    TJSValue v;
+    TJSValue_SetUndefined(&v);
+    return TJSThread_ReturnValue(thr, &v);
+}
+
+bool TJSThread_ReturnNull(TJSThread* thr)
+{
+    TJSValue v;
+    TJSValue_SetNull(&v);
+    return TJSThread_ReturnValue(thr, &v);
+}
+
+bool TJSThread_ReturnNaN(TJSThread* thr)
+{
+    TJSValue v;
+    TJSValue_SetNumber(&v, JS_PRM_NAN, 0);
+    return TJSThread_ReturnValue(thr, &v);
+}
+
+bool TJSThread_ReturnTop(TJSThread* thr)
+{
+    TJSValue top = Top(thr);
+    TJSValue copy;
+    TJSValue_Duplicate(&top, &copy);
+    const bool ok = TJSThread_ReturnValue(thr, &copy);
+    TJSValue_Dispose(&copy);
+    return ok;
+}
+
+void TJSThread_WouldBlock(TJSThread* thr)
+{
+    TJS_ASSERT(!Waiting(thr));
+    thr->fFrame.fFrameFlag |= TOVA_JSFRAME_FLAG_WOULDBLOCK;
+}
+
+void TJSThread_IOSleep(TJSThread* thr)
+{
+    TJS_ASSERT(!Waiting(thr));
+    thr->fFrame.fFrameFlag |= TOVA_JSFRAME_FLAG_IOSLEEP;
+}
+
+void TJSThread_SetFrameUserData(TJSThread* thr, int32_t i, uintptr_t word)
+{
+    TJS_ASSERT(i >= 0 && i < JS_FRAME_USERDATA_NUM);
+    TJS_ASSERT(thr->fFrame.fFCType == JS_F_CALL || thr->fFrame.fFCType == JS_F_CONSTRUCT);
+    thr->fFrame.fUser[i] = word;
+}
+
+uintptr_t TJSThread_FrameUserData(const TJSThread* thr, int32_t i)
+{
+    TJS_ASSERT(i >= 0 && i < JS_FRAME_USERDATA_NUM);
+    return thr->fFrame.fUser[i];
+}
+
+int32_t TJSThread_ArgCount(const TJSThread* thr) { return thr->fFrame.fArgCount; }
+
+void TJSThread_SetPendingFrameKind(TJSThread* thr, int32_t kind) { thr->fPendingKind = kind; }

@@ -1,0 +1,96 @@
+// The interpreter: states that run compiled code as a sequence of frames in
+// time slices, the unwinding of frames by completion type, the operations of
+// the code records, and the protocol of native routines (entered again and
+// again until they return, wait or throw; never blocking).
+#pragma once
+
+#include <cstdint>
+
+#include "script/tjs_func.h"
+
+// Answers of a slice (the values of the core's would-block, io-sleep and
+// no-memory codes).
+enum : int32_t {
+    kTJSSlice_WouldBlock = -2,  // the slice ended, or a routine waits
+    kTJSSlice_IOSleep = -3,     // a routine waits for input or output
+    kTJSSlice_NoMemory = -6,       // the state stopped with the memory error
+};
+
+// More backward jumps than this in one frame end the state with the memory error.
+inline constexpr int32_t kTJSThread_MaxBackJumps = 1000000;
+
+// ---- Life cycle --------------------------------------------------------------------------
+// A new state (EMPTY) at the head of the engine instance's list; nil when short.
+TJSThread* TJSThread_Create(TJSClass* cls, TJSContext* ctx);
+// EMPTY to END: the value container and the bottom frame; false with the memory error.
+bool TJSThread_Start(TJSThread* thr);
+// In an END state: calls fobj with `self` as this (nil: the global object).
+bool TJSThread_Invoke(TJSThread* thr, TJSObject self, TJSObject fobj);
+// Creates, compiles (into a function object with scope), starts and invokes;
+// this is the car of scope when thisFromScope, else the global object. Nil
+// with nothing left when any step fails.
+TJSThread* TJSThread_NewFromSource(TJSClass* cls, TJSContext* ctx, const char* text, int32_t n, int32_t firstline,
+                                   int32_t codetype, TJSScope scope, bool thisFromScope);
+// Runs for about ms milliseconds: 0 when no longer in progress, else
+// kTJSSlice_WouldBlock, kTJSSlice_IOSleep or kTJSSlice_NoMemory.
+int32_t TJSThread_Progress(TJSThread* thr, int32_t ms);
+// Kills every frame and releases the registers: EMPTY.
+void TJSThread_Stop(TJSThread* thr);
+// Unwinds with JS_C_ABORT down to the bottom frame.
+void TJSThread_Abort(TJSThread* thr);
+// Stops if needed, unlinks from the engine instance and frees.
+void TJSThread_Destroy(TJSThread* thr);
+// A plain copy of the completion value (the state keeps its reference).
+void TJSThread_CompletionValue(const TJSThread* thr, TJSValue* out);
+void TJSThread_ClearCompletionValue(TJSThread* thr);
+
+inline int32_t TJSThread_FrameKind(const TJSThread* thr) { return thr->fFrame.fFCType; }
+inline bool TJSThread_IsEmpty(const TJSThread* thr) { return thr->fFrame.fFCType == JS_F_EMPTY; }
+inline bool TJSThread_IsEnd(const TJSThread* thr) { return thr->fFrame.fFCType == JS_F_END; }
+inline bool TJSThread_IsProgress(const TJSThread* thr) { return !TJSThread_IsEmpty(thr) && !TJSThread_IsEnd(thr); }
+inline bool TJSThread_CheckError(const TJSThread* thr) { return TJSThread_HasError(thr); }
+inline bool TJSThread_CheckMemoryError(const TJSThread* thr) { return TJSThread_HasMemoryError(thr); }
+bool TJSThread_CheckBreakProgress(const TJSThread* thr);
+// Saved frames below the current one.
+int32_t TJSThread_SavedFrames(const TJSThread* thr);
+
+// ---- Errors and results of native routines -----------------------------------------------
+// errobj (locked once more) is thrown at the next step; an error already
+// pending stays and errobj is not used.
+void TJSThread_ThrowError(TJSThread* thr, TJSObject errobj);
+// A SyntaxError with the message (retained) and its line; an error already pending stays.
+void TJSThread_RaiseSyntaxError(TJSThread* thr, TJSString message, int32_t line);
+// The value thrown for the pending error: the thrown error object, or, for an
+// error the engine raised by type, a new object with "name", "message" and
+// (when known) "lineNumber". The caller owns one lock; nil when short.
+TJSObject TJSThread_PendingErrorObject(TJSThread* thr);
+// Ends the running native frame with v as its result (v's kind at most
+// JS_PRM_OBJECT); false with the memory error when short.
+bool TJSThread_ReturnValue(TJSThread* thr, const TJSValue* v);
+bool TJSThread_ReturnBool(TJSThread* thr, bool b);
+bool TJSThread_ReturnInt(TJSThread* thr, int32_t i);
+bool TJSThread_ReturnObject(TJSThread* thr, TJSObject obj);
+bool TJSThread_ReturnString(TJSThread* thr, TJSString s);  // s gains a reference
+bool TJSThread_ReturnText(TJSThread* thr, const char* text, int32_t n);
+bool TJSThread_ReturnUndefined(TJSThread* thr);
+bool TJSThread_ReturnNull(TJSThread* thr);
+bool TJSThread_ReturnNaN(TJSThread* thr);
+bool TJSThread_ReturnTop(TJSThread* thr);
+// A routine that must wait: the slice ends and the routine is entered again
+// on a later one.
+void TJSThread_WouldBlock(TJSThread* thr);
+void TJSThread_IOSleep(TJSThread* thr);
+// Progress words of a routine across its entries (i in 0..2; call frames).
+void TJSThread_SetFrameUserData(TJSThread* thr, int32_t i, uintptr_t word);
+uintptr_t TJSThread_FrameUserData(const TJSThread* thr, int32_t i);
+// The number of arguments the running native routine was called with.
+int32_t TJSThread_ArgCount(const TJSThread* thr);
+void TJSThread_SetPendingFrameKind(TJSThread* thr, int32_t kind);
+
+// What the scheduler (TJSClass_Run, with the engine instance) answers when nothing waits.
+inline constexpr int32_t kTJSClass_NothingToRun = 2147483647;
+
+// ---- For function objects ---------------------------------------------------------------
+// Saves the current frame and makes `frame` current; false with the memory
+// error when more than kTJSFrame_MaxSaved frames are saved already.
+bool TJSThread_PushFrame(TJSThread* thr, const TJSFrame* frame);

@@ -1,0 +1,117 @@
+// A page opened at a fragment: once the element it names is placed the view
+// shows it, whichever kind of box the element has; a fragment that names
+// nothing leaves the view at the top. History's positions come back as they
+// were kept, and a script's scroll waits until the canvas can show it.
+#include <cstdio>
+#include <string>
+
+#include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+class BrowserFragmentLoadTest : public BrowserPageTest {
+protected:
+    // The page written as a file and opened at `fragment` ("" none); its layout.
+    TPageLayout* Open(const std::string& body, const std::string& fragment)
+    {
+        if (!TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser))) return nullptr;
+        // A page of its own each time: the same address again would keep its view.
+        if (!fPath.empty()) std::remove(fPath.c_str());
+        fPath = BrowserTestDir() + "fragment_load" + std::to_string(++fPages) + ".html";
+        FILE* file = std::fopen(fPath.c_str(), "wb");
+        if (!file) return nullptr;
+        std::fputs("<html><body>", file);
+        for (int i = 0; i < 80; ++i) std::fputs("<p>filler line</p>", file);
+        std::fputs(body.c_str(), file);
+        for (int i = 0; i < 20; ++i) std::fputs("<p>tail line</p>", file);
+        std::fputs("</body></html>", file);
+        std::fclose(file);
+        const std::string url = "file://" + fPath + fragment;
+        if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1) != 1)
+            return nullptr;
+        (void)RunBrowser();
+        return TBrowserPane_PageLayout(fRoot);
+    }
+    void TearDown() override
+    {
+        if (!fPath.empty()) std::remove(fPath.c_str());
+        BrowserPageTest::TearDown();
+    }
+    std::string fPath;
+    int32_t fPages = 0;
+};
+
+TEST_F(BrowserFragmentLoadTest, APageOpenedAtAFragmentScrollsToTheElementItNames)
+{
+    struct Row {
+        const char* name;
+        const char* body;
+        const char* fragment;
+        bool scrolled;
+    } rows[] = {
+        {"a block", "<p id=sec>here</p>", "#sec", true},
+        {"an inline", "<p>in <span id=sec>here</span></p>", "#sec", true},
+        {"an empty anchor", "<p><a name=sec></a>here</p>", "#sec", true},
+        {"a name the page lacks", "<p id=other>here</p>", "#sec", false},
+        {"no fragment", "<p id=sec>here</p>", "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TPageLayout* layout = Open(row.body, row.fragment);
+        ASSERT_NE(layout, nullptr);
+        ASSERT_TRUE(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+        if (row.scrolled) {
+            // Eighty filler lines lie above it: far below the first view.
+            EXPECT_GT(layout->fScrollY, layout->fViewHeight);
+        } else {
+            EXPECT_EQ(layout->fScrollY, 0);
+        }
+        EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_POSITION_PENDING);
+        EXPECT_TRUE(TPageLayout_FinishPositioning(layout));
+    }
+}
+
+TEST_F(BrowserFragmentLoadTest, KeptPositionsComeBackAndAScriptsScrollWaitsForTheCanvas)
+{
+    TPageLayout* layout = Open("<p id=sec>here</p>", "");
+    ASSERT_NE(layout, nullptr);
+    int32_t x = -2, y = -2, focus = -2;
+    EXPECT_EQ(TPageLayout_SavePosition(layout, &x, &y, &focus), 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(focus, -1);
+
+    // Relative moves add to where the view is; each coordinate stays at 0 or more.
+    EXPECT_EQ(TPageLayout_JumpTo(layout, 0, 300, tova_true, tova_false), 1);
+    EXPECT_EQ(layout->fScrollY, 300);
+    EXPECT_EQ(TPageLayout_JumpTo(layout, 0, -100, tova_false, tova_false), 1);
+    EXPECT_EQ(layout->fScrollY, 200);
+    EXPECT_EQ(TPageLayout_JumpTo(layout, -50, -900, tova_false, tova_false), 1);
+    EXPECT_EQ(layout->fScrollY, 0);
+    EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_POSITION_PENDING);
+
+    // A position set for a page that waits is what history keeps of it.
+    TPageLayout_SetPendingPosition(layout, 5, 40, 3);
+    TPageLayout_CheckFragment(layout);
+    EXPECT_EQ(TPageLayout_SavePosition(layout, &x, &y, &focus), 1);
+    EXPECT_EQ(y, 40);
+    EXPECT_EQ(focus, 3);
+    EXPECT_FALSE(TPageLayout_FinishPositioning(layout));
+    TPageLayout_SetTrackingPosition(layout, 0, 70, 12);
+    int32_t source = 0;
+    TPageLayout_SaveTrackingPosition(layout, &x, &y, &source);
+    EXPECT_EQ(y, 70);
+    EXPECT_EQ(source, 12);
+    TPageLayout_SetTrackingPosition(layout, -1, -1, -1);
+    TPageLayout_SaveTrackingPosition(layout, &x, &y, &source);
+    EXPECT_EQ(source, -1);
+
+    EXPECT_EQ(TPageLayout_GetPaneScrolling(layout), TOVA_LAYOUT_MODE_AUTO);
+    TRect whole{};
+    ASSERT_TRUE(TPageLayout_VisibleRectWithMargin(layout, INT_MAX, &whole));
+    EXPECT_EQ(whole.fHeight, layout->fCanvasHeight);
+    EXPECT_EQ(whole.fY, -layout->fScrollY);
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// Session history: the class's procedures, the marks that keep or drop an
+// entry when the window leaves it, and the start of a move the host confirms.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "browser_page_support.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_formvalues.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
+#include "tova/libwww/browser/tova_browser_historysave.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace {
+
+std::vector<int32_t> gChanged;
+std::vector<std::string> gDeleted;
+
+class HistoryOpsTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        gChanged.clear();
+        gDeleted.clear();
+    }
+    TBrowserHistory& History() { return fWindow->fHistory; }
+    bool Push(const std::string& url) { return PushHistoryURL(fWindow, url); }
+    // The URLs from the oldest, the current one in brackets.
+    std::vector<std::string> Steps()
+    {
+        std::vector<std::string> steps;
+        int32_t index = 0;
+        for (const TBrowserHistoryEntry* e = History().fHeadEntry; e; e = e->fNext, ++index) {
+            EXPECT_EQ(e == History().fCurrentEntry, index == History().fCurrentIndex);
+            EXPECT_EQ(e->fNext ? e->fNext->fPrev : nullptr, e->fNext ? e : nullptr);
+            steps.push_back(e == History().fCurrentEntry ? "[" + std::string(e->fURL) + "]" : e->fURL);
+        }
+        EXPECT_EQ(int32_t(steps.size()), History().fLength);
+        return steps;
+    }
+    void Drain()
+    {
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+            TBrowser_CommandDrop(&fBrowser, command);
+    }
+    void Answer(int32_t answer)
+    {
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            TBrowserReply reply{};
+            TBrowserReply_Initialize(&reply, command);
+            reply.fAnswer = answer;
+            (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+    }
+};
+
+TEST_F(HistoryOpsTest, TheChangedProcedureHearsEachRecordClearAndMoveStart)
+{
+    BrowserHistoryClass_SetChangedProc(History().fClass, [](TBrowserHistory*, int32_t busy) {
+        gChanged.push_back(busy);
+    });
+    ASSERT_TRUE(Push("a"));
+    ASSERT_TRUE(Push("b"));
+    EXPECT_EQ(gChanged, (std::vector<int32_t>{0, 0}));
+    ASSERT_TRUE(TBrowserHistory_BackForw(&History(), -1, 0, nullptr));
+    EXPECT_EQ(gChanged.back(), 1) << "a move starts";
+    EXPECT_NE(History().fFlag & kBrowserHistory_MoveRunning, 0u);
+    Drain();
+    EXPECT_EQ(History().fFlag & kBrowserHistory_MoveRunning, 0u) << "a dropped command ends the move";
+    TBrowserHistory_Clear(&History(), tova_true, tova_false);
+    EXPECT_EQ(gChanged.back(), 0);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"[b]"}));
+    BrowserHistoryClass_SetChangedProc(History().fClass, nullptr);
+}
+
+TEST_F(HistoryOpsTest, AMoveIsRefusedWhileAnotherRunsOrTheHistoryIsBusy)
+{
+    for (const char* url : {"a", "b", "c"})
+        ASSERT_TRUE(Push(url));
+    const struct {
+        const char* name;
+        uint32_t flag;
+        bool pending;
+        int32_t n;
+        bool started;
+    } rows[] = {
+        {"back one", 0, false, -1, true},
+        {"no step ahead", 0, false, 1, false},
+        {"no step of 0", 0, false, 0, false},
+        {"being written", TOVA_BRHISTORY_SERIALIZING, false, -1, false},
+        {"being read", TOVA_BRHISTORY_DESERIALIZING, false, -1, false},
+        {"a move runs", kBrowserHistory_MoveRunning, false, -1, false},
+        {"a move waits for its pages", 0, true, -1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        History().fFlag = row.flag;
+        History().fPendingEntry = row.pending ? History().fHeadEntry : nullptr;
+        EXPECT_EQ(bool(TBrowserHistory_BackForw(&History(), row.n, 0, nullptr)), row.started);
+        EXPECT_EQ(TBrowser_CommandNum(&fBrowser), row.started ? 1 : 0) << "nothing is posted when refused";
+        Drain();
+        History().fFlag = 0;
+        History().fPendingEntry = nullptr;
+    }
+    // Busy, the history tells no entry, not even the current one.
+    EXPECT_EQ(TBrowserHistory_CanBackForw(fWindow, 0), History().fCurrentEntry);
+    History().fFlag = TOVA_BRHISTORY_SERIALIZING;
+    EXPECT_EQ(TBrowserHistory_CanBackForw(fWindow, 0), nullptr);
+    History().fFlag = 0;
+}
+
+TEST_F(HistoryOpsTest, TheHostsNoLeavesTheHistoryAndAMoveWithoutLoadsTakesTheTargetAtOnce)
+{
+    for (const char* url : {"a", "b", "c"})
+        ASSERT_TRUE(Push(url));
+    ASSERT_TRUE(TBrowserHistory_BackForw(&History(), -2, 0, nullptr));
+    Answer(0);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"a", "b", "[c]"}));
+    EXPECT_EQ(History().fFlag & kBrowserHistory_MoveRunning, 0u);
+
+    // A root pane waiting for reuse loads nothing: the target is current at once.
+    fRoot->fPage.fFlags |= TOVA_PANE_WAITING_REUSE;
+    ASSERT_TRUE(TBrowserHistory_BackForw(&History(), -2, 0, nullptr));
+    Answer(1);
+    fRoot->fPage.fFlags &= ~uint32_t(TOVA_PANE_WAITING_REUSE);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"[a]", "b", "c"}));
+}
+
+TEST_F(HistoryOpsTest, TheClassesGoProcedureTakesTheHostsYes)
+{
+    static int32_t gSteps = 0;
+    gSteps = 0;
+    History().fClass->fGoProc = [](TBrowserHistory*, int32_t steps, int32_t, const TBrowserHistoryPaneEntry*,
+                                   const TRequestOrigin*) -> int32_t {
+        gSteps = steps;
+        return 1;
+    };
+    ASSERT_TRUE(Push("a"));
+    ASSERT_TRUE(Push("b"));
+    ASSERT_TRUE(TBrowserHistory_BackForw(&History(), -1, 0, nullptr));
+    Answer(1);
+    History().fClass->fGoProc = nullptr;
+    EXPECT_EQ(gSteps, -1);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"a", "[b]"})) << "the procedure moved nothing";
+}
+
+TEST_F(HistoryOpsTest, AnEntryNotToKeepGoesWhenLeftAndKeepForwardLeavesTheStepsAhead)
+{
+    for (const char* url : {"a", "b", "c", "d"})
+        ASSERT_TRUE(Push(url));
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 1));
+    // Same-document marks: the next page takes b's place, c and d stay.
+    ASSERT_TRUE(TBrowserHistory_SetPaneNodeFlags(&History(), fRoot, kBrowserHistoryNode_Cleared, tova_true));
+    ASSERT_TRUE(Push("b2"));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"a", "[b2]", "c", "d"}));
+    // Keep-forward is read once: the next page drops the steps ahead.
+    ASSERT_TRUE(Push("e"));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"a", "b2", "[e]"}));
+
+    // Not to keep alone: a step away deletes it, and the index still names the target.
+    ASSERT_TRUE(TBrowserHistory_SetPaneNodeFlags(&History(), fRoot, kBrowserHistoryNode_NotToKeep, tova_true));
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 0));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"[a]", "b2"}));
+    // The history's own mark drops the current entry when it is left, once.
+    History().fFlag |= kBrowserHistory_DropCurrentWhenLeft;
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 1));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"[b2]"}));
+    EXPECT_EQ(History().fFlag & kBrowserHistory_DropCurrentWhenLeft, 0u);
+}
+
+TEST_F(HistoryOpsTest, TrimmingWithStepsAheadKeepsTheEntryBeforeTheCurrentOne)
+{
+    History().fClass->fMaxEntries = 3;
+    for (const char* url : {"a", "b", "c"})
+        ASSERT_TRUE(Push(url));
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 0));
+    ASSERT_TRUE(TBrowserHistory_SetPaneNodeFlags(&History(), fRoot, kBrowserHistoryNode_KeepForward, tova_true));
+    ASSERT_TRUE(Push("x"));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"a", "[x]", "b", "c"})) << "a stays: back must lead somewhere";
+    ASSERT_TRUE(Push("y"));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"a", "x", "[y]"}));
+    ASSERT_TRUE(Push("z"));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"x", "y", "[z]"}));
+}
+
+TEST_F(HistoryOpsTest, DeleteAllAndTheDeleteProcedureAndDistance)
+{
+    for (const char* url : {"a", "b", "c"})
+        ASSERT_TRUE(Push(url));
+    TBrowserHistoryEntry* a = History().fHeadEntry;
+    TBrowserHistoryEntry* c = History().fCurrentEntry;
+    EXPECT_EQ(iTBrowserHistory_Distance(&History(), a, c), 2);
+    EXPECT_EQ(iTBrowserHistory_Distance(&History(), c, a), -2);
+    EXPECT_EQ(iTBrowserHistory_Distance(&History(), c, nullptr), 0);
+    // A load still on its way to an entry forgets it when the entry goes.
+    fRoot->fHistoryEntry = a;
+    History().fClass->fDeleteEntryProc = [](TBrowserHistory*, TBrowserHistoryEntry* entry) -> TBrowserHistoryEntry* {
+        gDeleted.push_back(entry->fURL);
+        TBrowserHistoryEntry* next = entry->fNext;
+        iTBrowserHistory_ReleaseEntryData(entry);
+        tova_std_memory_free(entry);
+        return next;
+    };
+    TBrowserHistory_DeleteAll(&History());
+    History().fClass->fDeleteEntryProc = nullptr;
+    EXPECT_EQ(gDeleted, (std::vector<std::string>{"a", "b", "c"})) << "oldest first";
+    EXPECT_EQ(fRoot->fHistoryEntry, nullptr);
+    EXPECT_TRUE(Steps().empty());
+    EXPECT_EQ(History().fCurrentEntry, nullptr);
+    EXPECT_EQ(History().fCurrentIndex, -1);
+    ASSERT_TRUE(Push("d"));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"[d]"}));
+}
+
+TEST_F(HistoryOpsTest, RecordingWithoutFormsDropsTheValuesOfTheEntryAndItsFrames)
+{
+    ASSERT_TRUE(Push("a"));
+    TBrowserHistoryEntry* entry = History().fCurrentEntry;
+    entry->fForms = static_cast<TBrowserHistoryForm*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserHistoryForm))));
+    ASSERT_NE(entry->fForms, nullptr);
+    EXPECT_TRUE(TBrowserHistory_RecordCurrent(&History()));
+    EXPECT_NE(entry->fForms, nullptr) << "recording keeps them";
+    EXPECT_TRUE(TBrowserHistory_RecordCurrentWithoutForms(&History()));
+    EXPECT_EQ(entry->fForms, nullptr);
+    TBrowserHistory_DeleteAll(&History());
+    EXPECT_FALSE(TBrowserHistory_RecordCurrent(&History())) << "no current entry";
+}
+
+// The pre-load hook on real pages: a page the network said not to share is
+// no step back, a same-document load takes its entry's place.
+TEST_F(BrowserPageTest, APageNotToShareIsNoStepBackAndTheSameLocationTakesItsOwnPlace)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string a = "file://" + WriteTempFile("historyops_a.html", "<html><body>a</body></html>");
+    const std::string b = "file://" + WriteTempFile("historyops_b.html", "<html><body>b</body></html>");
+    const std::string c = "file://" + WriteTempFile("historyops_c.html", "<html><body>c</body></html>");
+    auto steps = [&] {
+        std::vector<std::string> out;
+        for (const TBrowserHistoryEntry* e = fWindow->fHistory.fHeadEntry; e; e = e->fNext)
+            out.push_back(e == fWindow->fHistory.fCurrentEntry ? "[" + std::string(e->fURL) + "]" : e->fURL);
+        return out;
+    };
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    RunBrowser();
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, b.c_str(), nullptr,
+                                          TOVA_CONTENT_BY_LOCATION | TOVA_CONTENT_BY_NOSHARE, -1),
+              1);
+    RunBrowser();
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    ASSERT_NE(TContent_By(fRoot->fPageContent) & TOVA_CONTENT_BY_NOSHARE, 0u);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, c.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    RunBrowser();
+    EXPECT_EQ(steps(), (std::vector<std::string>{a, "[" + c + "]"})) << "b went when it was left";
+    // Back to a, then a asked for again: it takes its own place and c stays ahead.
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    RunBrowser();
+    ASSERT_EQ(steps(), (std::vector<std::string>{"[" + a + "]", c}));
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    RunBrowser();
+    EXPECT_EQ(steps(), (std::vector<std::string>{"[" + a + "]", c}));
+    std::remove(a.c_str() + 7);
+    std::remove(b.c_str() + 7);
+    std::remove(c.c_str() + 7);
+}
+
+}  // namespace

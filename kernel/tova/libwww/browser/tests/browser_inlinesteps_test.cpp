@@ -1,0 +1,173 @@
+// The style steps of inline boxes on a laid-out page: an inline element's
+// spacing is its own step after its style, relative offsets take their
+// percentages of the containing block (heights too), and the containing
+// block of a box is the block that holds it, or a positioned box's padding
+// box; table parts have none of their own.
+#include <climits>
+#include <vector>
+
+#include "tova/libwww/browser/tests/editor_walk_support.h"
+#include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+
+namespace {
+
+class BrowserInlineStepsTest : public BrowserWithDrawnPageTest {
+protected:
+    // The page's elements bound as `bind`, in tree order.
+    std::vector<tova_pix> Elements(int32_t bind)
+    {
+        std::vector<tova_pix> found;
+        TPageEditor* e = Editor();
+        for (tova_pix p = TTree_Root(&e->fTree); p;) {
+            if (TPageEditor_ItemTypeID(e, p) == TOVA_EDITOR_TYPEID_ELEMENT && TPageEditor_ElementBindType(e, p) == bind)
+                found.push_back(p);
+            p = NextItemInTree(e, p);
+        }
+        return found;
+    }
+    TEditorInlineStyle InlineOf(tova_pix element)
+    {
+        const tova_pix box = TPageEditor_ElementBoxPix(Editor(), element);
+        TEditorInlineStyle s;
+        TPageEditor_CopyStyleEx(Editor(), TPageEditor_Read(Editor(), box, &TEditorInline::fInlineStyle), &s,
+                                TOVA_EDITOR_STYLEEX_INLINE);
+        return s;
+    }
+};
+
+TEST_F(BrowserInlineStepsTest, RelativeOffsetsTakeTheirPercentagesOfTheContainingBlock)
+{
+    ASSERT_TRUE(Load("<div style='width:200px; height:100px'><span style='position:relative; left:10%; top:50%'>a</span>"
+                     "<span style='position:relative; right:7px; bottom:3px'>b</span></div>"
+                     "<div style='width:200px'><span style='position:relative; top:50%'>c</span></div>"));
+    const std::vector<tova_pix> spans = Elements(TOVA_EDITOR_BIND_INLINE);
+    ASSERT_EQ(spans.size(), 3u);
+    // Laid out, the blocks' sizes are known to the spacing step.
+    for (tova_pix span : spans)
+        ASSERT_TRUE(TPageEditor_ApplyInlineSpacing(Editor(), span, TPageEditor_ElementBoxPix(Editor(), span)));
+    EXPECT_EQ(InlineOf(spans[0]).fOffsetX, 20);
+    EXPECT_EQ(InlineOf(spans[0]).fOffsetY, 50);
+    EXPECT_EQ(InlineOf(spans[1]).fOffsetX, -7);
+    EXPECT_EQ(InlineOf(spans[1]).fOffsetY, -3);
+    // A block of automatic height gives a percentage nothing to take.
+    EXPECT_EQ(InlineOf(spans[2]).fOffsetY, 0);
+}
+
+TEST_F(BrowserInlineStepsTest, SpacingIsItsOwnStepAfterTheStyle)
+{
+    ASSERT_TRUE(Load("<div style='width:200px'><span style='margin-left:10%; padding-top:4px; border-left:2px solid red'>"
+                     "a</span></div>"));
+    const std::vector<tova_pix> spans = Elements(TOVA_EDITOR_BIND_INLINE);
+    ASSERT_EQ(spans.size(), 1u);
+    const tova_pix box = TPageEditor_ElementBoxPix(Editor(), spans[0]);
+    ASSERT_TRUE(TPageEditor_ApplyInlineSpacing(Editor(), spans[0], box));
+    EXPECT_EQ(InlineOf(spans[0]).fMargin[TOVA_EDITOR_SIDE_LEFT], 20);
+    // The style step alone leaves the spacing it found; the spacing step
+    // follows the pane's options on negative margins and vertical paddings.
+    Editor()->fPane->fOptionWords[1] |= 0x4;
+    ASSERT_TRUE(TPageEditor_ApplyInlineStyle(Editor(), spans[0], box));
+    EXPECT_EQ(InlineOf(spans[0]).fPadding[TOVA_EDITOR_SIDE_TOP], 4);
+    EXPECT_EQ(InlineOf(spans[0]).fBorderWidth[TOVA_EDITOR_SIDE_LEFT], 2);
+    ASSERT_TRUE(TPageEditor_ApplyInlineSpacing(Editor(), spans[0], box));
+    EXPECT_EQ(InlineOf(spans[0]).fPadding[TOVA_EDITOR_SIDE_TOP], 0);
+    EXPECT_EQ(InlineOf(spans[0]).fMargin[TOVA_EDITOR_SIDE_LEFT], 20);
+    Editor()->fPane->fOptionWords[1] &= ~0x4u;
+}
+
+TEST_F(BrowserInlineStepsTest, TheContainingBlockIsTheHoldingBlockOrAPositionedBoxsPaddingBox)
+{
+    ASSERT_TRUE(Load("<div style='width:180px; height:60px; padding:5px; border:2px solid black'><span>a</span></div>"
+                     "<div style='position:relative; width:150px; height:70px; border:4px solid black'>"
+                     "<div style='position:absolute; left:0; top:0'>b</div></div>"
+                     "<table><tr><td>c</td></tr></table>"));
+    int32_t w = 0, h = 0;
+    tova_pix block = tova_pix_nil;
+    ASSERT_TRUE(TPageEditor_ContainingBlockSize(Editor(), Elements(TOVA_EDITOR_BIND_INLINE).at(0), &w, &h, &block));
+    EXPECT_EQ(w, 180);
+    EXPECT_EQ(h, 60);
+    EXPECT_NE(block, tova_pix_nil);
+    ASSERT_TRUE(
+        TPageEditor_ContainingBlockSize(Editor(), Elements(TOVA_EDITOR_BIND_POSITIONEDBLOCK).at(0), &w, &h, &block));
+    EXPECT_EQ(w, 150);
+    EXPECT_EQ(h, 70);
+    EXPECT_FALSE(TPageEditor_ContainingBlockSize(Editor(), Elements(TOVA_EDITOR_BIND_TCELL).at(0), &w, &h, &block));
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(h, -1);
+    EXPECT_EQ(block, tova_pix_nil);
+}
+
+TEST_F(BrowserInlineStepsTest, AnImageRestylesByItsOwnStepAndFitsTheRoomOfItsParagraph)
+{
+    ASSERT_TRUE(Load("<div style='width:150px'>a<img width=20 height=10 style='border:2px solid red; margin-left:10%'>"
+                     "</div>"));
+    const std::vector<tova_pix> images = Elements(TOVA_EDITOR_BIND_IMAGE);
+    ASSERT_EQ(images.size(), 1u);
+    const tova_pix box = TPageEditor_ElementBoxPix(Editor(), images[0]);
+    const tova_pix item = TPageEditor_Read(Editor(), box, &TEditorInline::fContent);
+    ASSERT_EQ(TPageEditor_ItemTypeID(Editor(), item), TOVA_EDITOR_TYPEID_IMAGE);
+    EXPECT_EQ(TPageEditor_ParagraphRoomAt(Editor(), tova_pix_nil, item), 150);
+    ASSERT_TRUE(TPageEditor_ApplyImageStyle(Editor(), images[0]));
+    EXPECT_EQ(InlineOf(images[0]).fBorderWidth[TOVA_EDITOR_SIDE_LEFT], 2);
+    ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), item, 150));
+    EXPECT_EQ(InlineOf(images[0]).fMargin[TOVA_EDITOR_SIDE_LEFT], 15);
+    // Its focus mark lies within its borders, inset by the mark's width, at most by half its size.
+    struct Row {
+        int32_t width;
+        TRect rect;
+    } rows[] = {
+        {3, {5, 5, 30, 20}},
+        {0, {2, 2, 36, 26}},
+        {50, {20, 15, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.width);
+        TRect mark{0, 0, 40, 30};
+        TPageEditor_ImageFocusRect(Editor(), item, row.width, &mark);
+        EXPECT_EQ(mark.fX, row.rect.fX);
+        EXPECT_EQ(mark.fY, row.rect.fY);
+        EXPECT_EQ(mark.fWidth, row.rect.fWidth);
+        EXPECT_EQ(mark.fHeight, row.rect.fHeight);
+    }
+    // The style step of another kind of replaced item leaves an image alone.
+    EXPECT_TRUE(TPageEditor_ApplyReplacedStyle(Editor(), images[0], TOVA_EDITOR_TYPEID_EMBED));
+}
+
+TEST_F(BrowserInlineStepsTest, TheMeasureReadsABoxsOwnMetricsAndATablesMarginsOnly)
+{
+    ASSERT_TRUE(Load("<div style='width:120px; min-width:30%; max-width:50px; margin:4px 10% 6px 8px; "
+                     "padding:3px; border:2px solid black'>a</div>"
+                     "<div style='width:50%; min-width:20px; max-width:30%'>b</div>"
+                     "<table style='width:150px; margin-left:7px; border:5px solid black'><tr><td>c</td></tr></table>"));
+    const std::vector<tova_pix> blocks = Elements(TOVA_EDITOR_BIND_BLOCK);
+    ASSERT_GE(blocks.size(), 2u);
+    TPageEditorBlockWidths m{};
+    TPageEditorBlockBoxInfo sp{};
+    ASSERT_TRUE(TPageEditor_ReadBoxMetrics(Editor(), blocks[blocks.size() - 2], &m, &sp));
+    EXPECT_EQ(m.fWidth, 120);
+    EXPECT_EQ(m.fMinWidth, 0) << "a percentage minimum waits for the room";
+    EXPECT_EQ(m.fMaxWidth, 50);
+    EXPECT_EQ(sp.fMargin[TOVA_EDITOR_SIDE_TOP], 4);
+    EXPECT_EQ(sp.fMargin[TOVA_EDITOR_SIDE_RIGHT], 0) << "a percentage margin too";
+    EXPECT_EQ(sp.fMargin[TOVA_EDITOR_SIDE_LEFT], 8);
+    EXPECT_EQ(sp.fBorderWidth[TOVA_EDITOR_SIDE_LEFT], 2);
+    EXPECT_EQ(sp.fPadding[TOVA_EDITOR_SIDE_BOTTOM], 3);
+    ASSERT_TRUE(TPageEditor_ReadBoxMetrics(Editor(), blocks.back(), &m, &sp));
+    EXPECT_EQ(m.fWidth, -1);
+    EXPECT_EQ(m.fMinWidth, 20);
+    EXPECT_EQ(m.fMaxWidth, INT_MAX);
+    EXPECT_FALSE(sp.fBorderBox);
+    ASSERT_TRUE(TPageEditor_ReadTableMetrics(Editor(), Elements(TOVA_EDITOR_BIND_TABLE).at(0), &m, &sp));
+    EXPECT_EQ(m.fWidth, -1);
+    EXPECT_EQ(m.fMaxWidth, INT_MAX);
+    EXPECT_EQ(sp.fMargin[TOVA_EDITOR_SIDE_LEFT], 7);
+    EXPECT_EQ(sp.fBorderWidth[TOVA_EDITOR_SIDE_LEFT], 0);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Session history: what a pane's next content tells the entry of the page it leaves.
+//
+// A load that stays on the same document (the same URL and fragment asked
+// again, or a content that says so) must not grow the history: its entry
+// is marked to go when left and to keep the steps ahead, so the page that
+// follows takes its place. A page served from a saved page, or one the
+// network said not to share, is not worth a step back either.
+#include <cstring>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/content/tova_multicontent.h"
+#include "tova/libinet/tova_urlops.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+
+namespace {
+
+// The content's own flag word says it stays on the page it replaces.
+constexpr uint32_t kFlag_SameDocument = 0x8000000u;
+constexpr uint32_t kWindow_Viewer = 0x8u;
+
+bool SameFragment(TString a, TString b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return TString_IsEqualTS(a, b) != 0;
+}
+
+int32_t RequestIDOf(const TContent* content)
+{
+    const TContentSpec* spec = content ? TContent_Spec(content) : nullptr;
+    return spec ? spec->fRequestID : -1;
+}
+
+int32_t MethodOf(const TContent* content)
+{
+    const TContentSpec* spec = TContent_Spec(content);
+    return spec ? spec->fMethod : TOVA_CONTENT_METHOD_GET;
+}
+
+// Whether the next page (the request, else the content already loading) is
+// the document the pane shows now.
+bool IsSameDocument(TBrowser* browser, const TBrowserPane* pane, const TContent* current,
+                    const TContentRequest* request, const TContent* loading)
+{
+    const uint32_t flags = request ? request->fFlag : loading->fRequestFlag;
+    if (flags & TOVA_CONTENT_BY_MULTICONTENT_ROOT)
+        return false;
+    if (flags & kFlag_SameDocument)
+        return true;
+    // A form sent by POST is never the same document: it asks the server anew.
+    const int32_t method = request ? TContentRequest_Method(request) : MethodOf(loading);
+    if (method == TOVA_CONTENT_METHOD_POST || (flags & TOVA_CONTENT_BY_NOSHARE))
+        return false;
+    const TURLString url = request ? request->fURL : TContent_URL(loading);
+    if (!url || !TContent_URL(current) ||
+        !TURLString_CompareUU(TBrowser_URLSettings(browser), url, TContent_URL(current), 0x7F))
+        return false;
+    if (!SameFragment(request ? request->fFragment : TContent_Fragment(loading), TContent_Fragment(current)))
+        return false;
+    if ((request ? request->fRequestID : RequestIDOf(loading)) != RequestIDOf(current))
+        return false;
+    if (request)
+        return (flags & TOVA_CONTENT_BY_HISTORY) == 0;
+    return !TContent_IsMultiContentType(loading, TOVA_MULTICONTENT_SAVEDPAGE) && !pane->fHistoryEntry;
+}
+
+}  // namespace
+
+void TBrowserHistory_PanePreLoad(TBrowserHistory* history, TBrowserPane* pane, const TContentRequest* request)
+{
+    if (!history || !pane || !history->fWindow || !history->fCurrentEntry)
+        return;
+    if (!(pane->fPage.fFlags & TOVA_PANE_STARTED) || (history->fWindow->fWindowFlags & kWindow_Viewer))
+        return;
+    if (history->fClass && history->fClass->fPreLoadProc)
+        history->fClass->fPreLoadProc(history, pane, request);
+    else
+        iTBrowserHistory_PanePreLoadDefault(history, pane, request);
+}
+
+void iTBrowserHistory_PanePreLoadDefault(TBrowserHistory* history, TBrowserPane* pane,
+                                         const TContentRequest* request)
+{
+    const TContent* current = pane->fPageContent;
+    if (current && (current->fRequestFlag & kFlag_SameDocument))
+        return;
+    (void)TBrowserHistory_RecordCurrent(history);
+    if (!current)
+        return;
+    const TContent* loading = request ? nullptr : pane->fNextContent;
+    if ((request || loading) && IsSameDocument(history->fBrowser, pane, current, request, loading))
+        (void)TBrowserHistory_SetPaneNodeFlags(history, pane, kBrowserHistoryNode_Cleared, tova_true);
+    const bool savedPage = pane == &history->fWindow->fRootPane &&
+                           TContent_IsMultiContentType(current, TOVA_MULTICONTENT_SAVEDPAGE);
+    if ((current->fRequestFlag & TOVA_CONTENT_BY_NOSHARE) || savedPage)
+        (void)TBrowserHistory_SetPaneNodeFlags(history, pane, kBrowserHistoryNode_NotToKeep, tova_true);
+}

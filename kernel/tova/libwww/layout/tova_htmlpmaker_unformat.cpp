@@ -1,0 +1,322 @@
+// HTML page maker: taking down the layout of one range of the document
+// tree while the rest of the page keeps its boxes, so that a script's change
+// makes again only what it touched.
+//
+// The walk takes each element and text node down as it leaves it, children
+// before their parent, so that by the time an element's box goes the boxes
+// of what it holds are gone. An element keeps its layout item (a script
+// holds its event target and listeners; placing the element again places the
+// same item), out of the layout tree and without a box; a text node's item
+// goes with its box, as it is made again with the text.
+#include "tova/libtova/tova_base.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_mutation.h"
+#include "tova/libwww/layout/tova_editor_takedown.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+
+namespace {
+
+TPageEditor* EditorOf(THTMLPageMaker* self) { return self->fLayout ? nullptr : THTMLPageMaker_Editor(self); }
+TTree* Doc(THTMLPageMaker* self) { return &THTMLPageMaker_Outline(self)->fTree; }
+bool IsText(TPageOutline* outline, tova_pix item)
+{
+    const int32_t type = TPageOutline_ItemTypeID(outline, item);
+    return type == TOVA_OUTLINE_TYPEID_TEXT || type == TOVA_OUTLINE_TYPEID_CDATASECTION;
+}
+
+// Elements whose layout takes more than their own boxes, in them or around
+// them: list numbers, a select's options, table parts and their grid, frames
+// and embedded objects with their windows, forms' controls, image maps, and
+// the elements of the head and of the page's own structure.
+bool TakesMoreThanItsBoxes(int32_t token)
+{
+    switch (token) {
+    case TOVA_HTML_TAG_LI: case TOVA_HTML_TAG_OL: case TOVA_HTML_TAG_UL: case TOVA_HTML_TAG_DIR: case TOVA_HTML_TAG_MENU:
+    case TOVA_HTML_TAG_SELECT: case TOVA_HTML_TAG_OPTION: case TOVA_HTML_TAG_OPTGROUP:
+    case TOVA_HTML_TAG_TABLE: case TOVA_HTML_TAG_CAPTION: case TOVA_HTML_TAG_THEAD: case TOVA_HTML_TAG_TBODY:
+    case TOVA_HTML_TAG_TFOOT: case TOVA_HTML_TAG_TR: case TOVA_HTML_TAG_TD: case TOVA_HTML_TAG_TH:
+    case TOVA_HTML_TAG_COL: case TOVA_HTML_TAG_COLGROUP:
+    case TOVA_HTML_TAG_X_CAPTION: case TOVA_HTML_TAG_X_TR: case TOVA_HTML_TAG_X_TD:
+    case TOVA_HTML_TAG_FRAMESET: case TOVA_HTML_TAG_FRAME: case TOVA_HTML_TAG_IFRAME:
+    case TOVA_HTML_TAG_OBJECT: case TOVA_HTML_TAG_APPLET: case TOVA_HTML_TAG_EMBED:
+    case TOVA_HTML_TAG_FORM: case TOVA_HTML_TAG_INPUT: case TOVA_HTML_TAG_BUTTON: case TOVA_HTML_TAG_TEXTAREA:
+    case TOVA_HTML_TAG_LABEL: case TOVA_HTML_TAG_MAP: case TOVA_HTML_TAG_AREA:
+    case TOVA_HTML_TAG_HTML: case TOVA_HTML_TAG_HEAD: case TOVA_HTML_TAG_BODY: case TOVA_HTML_TAG_TITLE:
+    case TOVA_HTML_TAG_META: case TOVA_HTML_TAG_BASE: case TOVA_HTML_TAG_STYLE: case TOVA_HTML_TAG_LINK:
+    case TOVA_HTML_TAG_SCRIPT: case TOVA_HTML_TAG_NOSCRIPT: case TOVA_HTML_TAG_UNKNOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The element's layout item, when it is one the removal takes apart.
+bool Removable(THTMLPageMaker* self, TPageEditor* editor, tova_pix element)
+{
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    return layout == tova_pix_nil || TPageEditor_CanRemoveElementBox(editor, layout);
+}
+
+// Whether the page is made and nothing else changes it now.
+bool Settled(THTMLPageMaker* self)
+{
+    const THTMLPageMakerState* state = &self->fPrimaryState;
+    return self->fCurrentState == state && (state->fStateFlag & TOVA_HTMLSTATE_DONE) &&
+           state->fUnformatStartPix == tova_pix_nil && self->fPartialState.fPartialStartPix == tova_pix_nil;
+}
+
+}  // namespace
+
+tova_pix THTMLPageMaker_EditorItem(THTMLPageMaker* self, tova_pix item)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (item == tova_pix_nil || outline == nullptr)
+        return tova_pix_nil;
+    if (TPageOutline_ItemTypeID(outline, item) == TOVA_OUTLINE_TYPEID_ELEMENT)
+        return THTMLPageMaker_LayoutItemOf(self, item);
+    return IsText(outline, item) ? tova_pix(THTMLPageMaker_ElementWord(self, item, 0)) : tova_pix_nil;
+}
+
+tova_bool THTMLPageMaker_CanFormatPartially(THTMLPageMaker* self, tova_pix parent, tova_pix before)
+{
+    TPageEditor* editor = EditorOf(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (editor == nullptr || outline == nullptr || parent == tova_pix_nil || !Settled(self))
+        return tova_false;
+    const tova_pix body = TPageOutline_BodyElement(outline);
+    if (body == tova_pix_nil || parent == body ? false : !TPageOutline_IsAncestorOf(outline, body, parent))
+        return tova_false;
+    if (before != tova_pix_nil && TTree_Parent(Doc(self), before) != parent)
+        return tova_false;
+    // The place and everything around it keep their boxes: it has a box to add to.
+    for (tova_pix at = parent; at != tova_pix_nil && at != body; at = TTree_Parent(Doc(self), at))
+        if (TakesMoreThanItsBoxes(TPageOutline_HTMLToken(outline, at)))
+            return tova_false;
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, parent);
+    if (layout == tova_pix_nil || !TPageEditor_ElementBoxPix(editor, layout) ||
+        !TTree_IsChained(&editor->fTree, layout) ||
+        (TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag) & TOVA_EDITOR_ELEM_FLAG_HAS_GENCHILD))
+        return tova_false;
+    return parent == body || TPageEditor_CanRemoveElementBox(editor, layout) ? tova_true : tova_false;
+}
+
+tova_bool THTMLPageMaker_RangeOfOwnBoxes(THTMLPageMaker* self, tova_pix start, tova_pix end)
+{
+    TPageEditor* editor = EditorOf(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (editor == nullptr || start == tova_pix_nil || end == tova_pix_nil)
+        return tova_false;
+    TTree* tree = Doc(self);
+    if (TTree_Parent(tree, end) != TTree_Parent(tree, start))
+        return tova_false;
+    for (tova_pix sibling = start;; sibling = TTree_Next(tree, sibling)) {
+        if (sibling == tova_pix_nil)
+            return tova_false;
+        for (tova_pix at = sibling; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, sibling)) {
+            if (IsText(outline, at))
+                continue;
+            if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+                return tova_false;
+            if (TakesMoreThanItsBoxes(TPageOutline_HTMLToken(outline, at)) || !Removable(self, editor, at))
+                return tova_false;
+        }
+        if (sibling == end)
+            return tova_true;
+    }
+}
+
+tova_bool THTMLPageMaker_CanUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end)
+{
+    if (start == tova_pix_nil)
+        return tova_false;
+    return THTMLPageMaker_CanFormatPartially(self, TTree_Parent(Doc(self), start), tova_pix_nil) &&
+                   THTMLPageMaker_RangeOfOwnBoxes(self, start, end)
+               ? tova_true
+               : tova_false;
+}
+
+tova_bool THTMLPageMaker_BeginUnformat(THTMLPageMaker* self, THTMLPageMakerState* state, tova_pix context_parent,
+                                       tova_pix start, tova_pix end)
+{
+    TTree* tree = Doc(self);
+    if (state->fUnformatStartPix != tova_pix_nil || start == tova_pix_nil ||
+        TTree_Parent(tree, start) != TTree_Parent(tree, end)) {
+        TOVA_ASSERT_MSG(state->fUnformatStartPix == tova_pix_nil, "an unformat begun while another runs");
+        return tova_false;
+    }
+    (void)context_parent;
+    TTreeTraverse_Initialize(&state->fUnformatWalk, start, TOVA_DOWN);
+    state->fUnformatStartPix = start;
+    state->fUnformatEndPix = end;
+    return tova_true;
+}
+
+int32_t THTMLPageMaker_UnformatStep(THTMLPageMaker* self, THTMLPageMakerState* state, int32_t slice)
+{
+    if (state->fUnformatStartPix == tova_pix_nil)
+        return TOVA_E_OK;
+    TTree* tree = Doc(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    const uint32_t began = tovaGetTickCountPeer();
+    for (;;) {
+        tova_pix at = tova_pix_nil;
+        int32_t direction = TOVA_DOWN;
+        (void)TTreeTraverse_Next(&state->fUnformatWalk, tree, &at, &direction);
+        if (at == tova_pix_nil)
+            break;
+        if (direction != TOVA_UP)
+            continue;
+        if (IsText(outline, at)) {
+            THTMLPageMaker_UnformatText(self, at);
+        } else if (TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT) {
+            THTMLPageMaker_UnformatElementContent(self, at);
+            THTMLPageMaker_UnformatElement(self, at);
+        }
+        if (at == state->fUnformatEndPix)
+            break;
+        if (slice >= 0 && int32_t(tovaGetTickCountPeer() - began) >= slice)
+            return TOVA_E_WOULDBLOCK;
+    }
+    state->fUnformatStartPix = state->fUnformatEndPix = tova_pix_nil;
+    return TOVA_E_OK;
+}
+
+void THTMLPageMaker_AbortUnformat(THTMLPageMaker*, THTMLPageMakerState* state)
+{
+    TOVA_ASSERT_MSG(state->fUnformatStartPix != tova_pix_nil, "an unformat aborted that does not run");
+    state->fUnformatStartPix = state->fUnformatEndPix = tova_pix_nil;
+}
+
+void THTMLPageMaker_UnformatElementContent(THTMLPageMaker* self, tova_pix element)
+{
+    TPageEditor* editor = EditorOf(self);
+    const tova_pix layout = editor ? THTMLPageMaker_LayoutItemOf(self, element) : tova_pix_nil;
+    if (layout != tova_pix_nil)
+        TPageEditor_ReopenElementBox(editor, layout);
+}
+
+void THTMLPageMaker_UnformatElement(THTMLPageMaker* self, tova_pix element)
+{
+    TPageEditor* editor = EditorOf(self);
+    const tova_pix layout = editor ? THTMLPageMaker_LayoutItemOf(self, element) : tova_pix_nil;
+    if (layout == tova_pix_nil)
+        return;
+    // A frames-inline frame set takes down the table it made for its frames.
+    if (TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), element) == TOVA_HTML_TAG_FRAMESET)
+        TPageEditor_RemoveFrameSetTable(editor, layout);
+    TPageEditor_RemoveElementBox(editor, layout);
+    // What is still under the item is no element of the document's.
+    while (const tova_pix child = TTree_FirstChild(&editor->fTree, layout))
+        TPageEditor_FreeItem(editor, child);
+    TPageEditor_KeepElementItem(editor, layout);
+}
+
+void THTMLPageMaker_UnformatText(THTMLPageMaker* self, tova_pix item)
+{
+    TPageEditor* editor = EditorOf(self);
+    const tova_pix node = tova_pix(THTMLPageMaker_ElementWord(self, item, 0));
+    THTMLPageMaker_SetElementWord(self, item, 0, 0);
+    if (editor == nullptr || node == tova_pix_nil || TPageEditor_ItemTypeID(editor, node) != TOVA_EDITOR_TYPEID_TEXTNODE)
+        return;
+    // Only the text's own node: it stands under its element's item.
+    const tova_pix owner = THTMLPageMaker_LayoutItemOf(self, TTree_Parent(Doc(self), item));
+    if (owner == tova_pix_nil || TTree_Parent(&editor->fTree, node) != owner) {
+        TOVA_ASSERT_MSG(false, "a text's layout word names another text's node");
+        return;
+    }
+    TPageEditor_RemoveTextBox(editor, node);
+    TPageEditor_RemoveTextNodeItem(editor, node);
+}
+
+void THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item)
+{
+    TPageEditor* editor = EditorOf(self);
+    if (editor == nullptr || item == tova_pix_nil)
+        return;
+    tova_pix layout = tova_pix_nil;
+    for (tova_pix at = item; at != tova_pix_nil && layout == tova_pix_nil; at = TTree_Parent(Doc(self), at))
+        layout = THTMLPageMaker_LayoutItemOf(self, at);
+    if (layout == tova_pix_nil)
+        layout = editor->fElementRoot;
+    TPageEditor_ResetFloatBaseStates(editor, layout);
+    (void)TPageEditor_InvalidateElementContext(editor, layout);
+}
+
+namespace {
+
+// The positions from the layout walk's last one back to (item, side) (its
+// start included), each
+// handed to `visit` as it is passed; false when the walk never reaches it.
+template <typename Visit>
+bool EachPositionBack(THTMLPageMaker* self, const THTMLPageMakerState* state, tova_pix item, int32_t side, Visit visit)
+{
+    TTree* tree = Doc(self);
+    tova_pix at = tova_pix_nil;
+    int32_t dir = TOVA_DOWN;
+    TTreeTraverse_LastVisited(&state->fLayoutWalk, &at, &dir);
+    while (at != tova_pix_nil && !(at == item && dir == side)) {
+        if (!visit(at, dir))
+            return false;
+        THTMLPageMaker_PositionBefore(tree, &at, &dir);
+    }
+    // The start of the first item to go was passed too: its box goes with it.
+    return at == item && dir == side && (side != TOVA_DOWN || visit(at, dir));
+}
+
+}  // namespace
+
+tova_bool THTMLPageMaker_UnformatBack(THTMLPageMaker* self, THTMLPageMakerState* state, tova_pix item, int32_t side)
+{
+    TPageEditor* editor = EditorOf(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (editor == nullptr || outline == nullptr || state != &self->fPrimaryState ||
+        state->fUnformatStartPix != tova_pix_nil)
+        return tova_false;
+    const tova_pix body = TPageOutline_BodyElement(outline);
+    // What the walk passed on the way back is all of a kind taken down one by
+    // one: the elements it passes whole, and those whose ends it passes (the
+    // place's ancestors), whose boxes open again to be added to.
+    const bool fits = EachPositionBack(self, state, item, side, [&](tova_pix at, int32_t dir) {
+        // Texts go one by one; the document's root, comments and the like have no layout.
+        if (IsText(outline, at) || TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+            return true;
+        const int32_t token = TPageOutline_HTMLToken(outline, at);
+        if (dir == TOVA_UP && (at == body || token == TOVA_HTML_TAG_HTML))
+            return true;
+        if (TakesMoreThanItsBoxes(token))
+            return false;
+        const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
+        return layout == tova_pix_nil || TPageEditor_CanRemoveElementBox(editor, layout) != 0;
+    });
+    if (!fits || body == tova_pix_nil || !TPageOutline_IsAncestorOf(outline, body, item))
+        return tova_false;
+    (void)EachPositionBack(self, state, item, side, [&](tova_pix at, int32_t dir) {
+        if (IsText(outline, at)) {
+            if (dir == TOVA_DOWN)
+                THTMLPageMaker_UnformatText(self, at);
+        } else if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT) {
+            return true;
+        } else if (dir == TOVA_UP) {
+            if (at != body && TPageOutline_HTMLToken(outline, at) != TOVA_HTML_TAG_HTML)
+                THTMLPageMaker_UnformatElementContent(self, at);
+            else if (const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at))
+                // The body's last paragraph takes what the walk makes again.
+                if (const tova_pix box = TPageEditor_ElementBoxPix(editor, layout))
+                    if (const tova_pix last = TTree_LastChild(&editor->fTree, box);
+                        TPageEditor_ItemTypeID(editor, last) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+                        TPageEditor_EditAs<TEditorParagraph>(editor, last, [](TEditorParagraph* p) {
+                            p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_CLOSED);
+                        });
+        } else {
+            THTMLPageMaker_UnformatElement(self, at);
+        }
+        return true;
+    });
+    if (editor->fPageLayout)
+        editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
+    THTMLPageMaker_RefreshAround(self, side == TOVA_DOWN ? TTree_Parent(Doc(self), item) : item);
+    return tova_true;
+}

@@ -1,0 +1,4 @@
+/*---
+description: a loop that the engine's loop guard ends
+---*/
+while (true) {}

@@ -1,0 +1,4 @@
+/*---
+description: an assertion that does not hold
+---*/
+assertTrue(1 === 2, "one is not two");

@@ -1,0 +1,3 @@
+function assertTrue(v, message) {
+  if (v !== true) throw new Failure(message);
+}

@@ -1,0 +1,3 @@
+function Failure(message) {
+  this.message = message;
+}

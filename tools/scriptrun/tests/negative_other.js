@@ -1,0 +1,7 @@
+/*---
+description: the error raised is not the one expected
+negative:
+  phase: runtime
+  type: TypeError
+---*/
+nowhere;

@@ -1,0 +1,7 @@
+/*---
+description: a ReferenceError expected while running
+negative:
+  phase: runtime
+  type: ReferenceError
+---*/
+nowhere;
