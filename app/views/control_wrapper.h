@@ -106,7 +106,7 @@ public:
     long NXHTMLExt_GetClipaSnipLM(plat::Variant* vstrLM);
     long NXHTMLExt_ClearFlashMobileSharedObject();
     long PDF_SetShowSplashMode();
-    // The PDF viewer's scale by state, rotation and layout.
+    // The PDF viewer's fitting, rotation and layout.
     long PDF_SetScaleByState(long lType);
     long PDF_Rotate(long lType);
     long PDF_SetLayoutMode(long lMode);

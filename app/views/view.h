@@ -605,7 +605,7 @@ public:
     // The vector-animation player's shared objects the kernel keeps are
     // cleared; the control's result.
     long ClearFlashSharedObjects();
-    // A page asked for closes the PDF property sheet first, and greys the
+    // A page asked for closes the PDF property sheet first and greys the
     // PDF menu until the new page says what it is.
     void Navigate(const std::string& url) override;
     // The PDF property sheet: destroyed when it is open.
@@ -673,8 +673,8 @@ protected:
     void OnUpdateClipaInfo(plat::ui::CmdUI& cmd);
     // The PDF property sheet at its properties (32887) or its page state (32891).
     void OnPDFSheet(uint32_t id);
-    // The kernel's PDF display changed: the PDF menu and the open sheet's
-    // page state are read again.
+    // The kernel's PDF display changed: the open sheet's page state is read
+    // again, and the PDF menu follows.
     void OnDispStateChanged();
 
 private:
@@ -705,9 +705,6 @@ private:
     long m_hFocusedControl = 0;
     bool m_bHandedOver = false;
 };
-
-// The PDF menu's items (view_pdf_menu.cpp).
-[[nodiscard]] std::unique_ptr<plat::ui::Menu> BuildPDFMenu();
 
 // A user-agent template filled in as the C library's formatter would fill it
 // for %d, %i, %u and %s (flags "0" and "-", a width up to 99) with `values`
