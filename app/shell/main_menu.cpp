@@ -43,6 +43,10 @@ constexpr Item kBrowser[] = {
     {ID_HISTORY, "H&istory...", "履歴(&I)..."},
     {ID_BOOKMARKS, "Boo&kmarks...", "ブックマーク(&K)..."},
     {ID_ADD_BOOKMARK, "&Add Bookmark", "ブックマークに追加(&A)"},
+    {0, nullptr, nullptr},
+    {ID_RETRY, "Re&Try", "リトライ(&T)"},
+    {ID_CACHE_CLEAR, "&Cache Clear", "キャッシュクリア(&C)"},
+    {ID_COOKIE_CLEAR, "Coo&Kie Clear", "クッキークリア(&K)"},
 };
 constexpr Item kEncoding[] = {
     {ID_ENCODING_FIRST, "&Automatic", "自動判別(&A)"},
@@ -68,7 +72,8 @@ constexpr Item kTools[] = {
     {ID_SCREEN_CAPTURE, "Screen C&apture...", "画面キャプチャ(&A)..."},
     {ID_IMAGE_COPY_SETTINGS, "Imag&e Copy Settings...", "画像コピーの設定(&E)..."},
     {ID_SCREEN_SHOT_CLIPBOARD, "Screen Shot to Cli&pboard", "画面をクリップボードへ(&P)"},
-    {ID_SCREEN_SHOT_SAVE, "Sa&ve Screen Shot...", "画面を保存(&V)..."},
+    {0, nullptr, nullptr},
+    {ID_VIEW_SOURCE, "&View Source", "ソースの表示(&V)"},
     {0, nullptr, nullptr},
     {ID_TOGGLE_TOOLBAR, "&Tool Bar", "ツールバー(&T)"},
     {ID_TOGGLE_URLBAR, "&URL Bar", "URLバー(&U)"},

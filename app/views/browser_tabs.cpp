@@ -25,6 +25,20 @@ constexpr uint32_t kWindowCountOver = 61533;
 constexpr uint32_t kScrollTimer = 0;
 constexpr int kDefaultZoom = kZoomDefault;  // 100 %
 
+// The tab control class's own procedure, under the row's.
+plat::WindowProcedure g_tabProcedure = nullptr;
+
+// Keys that reach the row (the focus set on it by a program, not by a
+// click) go on to the container unchanged: the handset's keys keep working.
+plat::LResult TabRowProcedure(plat::WindowHandle window, plat::MessageId message, plat::WParam wParam,
+                              plat::LParam lParam)
+{
+    if (message == plat::msg::KeyDown || message == plat::msg::KeyUp)
+        return plat::MessageSend(plat::WindowParent(window), message, wParam, lParam);
+    return g_tabProcedure ? g_tabProcedure(window, message, wParam, lParam)
+                          : plat::WindowDefaultProcedure(window, message, wParam, lParam);
+}
+
 }  // namespace
 
 std::string FitTabCaption(const std::string& text, int width, const plat::text::Font* font)
@@ -58,6 +72,9 @@ bool CBrowserTabCtrl::Create(plat::WindowHandle parent)
     m_hWnd = ui::ControlCreate(params);
     if (m_hWnd == plat::kNoWindow)
         return false;
+    const plat::WindowProcedure own = plat::WindowSetProcedure(m_hWnd, TabRowProcedure);
+    if (own != TabRowProcedure)
+        g_tabProcedure = own;
     plat::MessageSend(m_hWnd, ui::msg::TcmSetMinTabWidth, 0, kTabWidth);
     Rebuild();
     return true;

@@ -216,6 +216,124 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_ClearFlashMobileSharedObject()
 {
     return SK3_METHOD(NXHTMLExt_ClearFlashMobileSharedObject);
 }
+long CSK3ATXCtrl_NXHTML::PDF_SetShowSplashMode() { return SK3_METHOD(PDF_SetShowSplashMode); }
+long CSK3ATXCtrl_NXHTML::RestartAnimations() { return SK3_METHOD(RestartAnimations); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_ClearCache() { return SK3_METHOD(NXHTMLExt_ClearCache); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_ClearCookie() { return SK3_METHOD(NXHTMLExt_ClearCookie); }
+long CSK3ATXCtrl_NXHTML::GetContentSourceText(plat::Variant* text)
+{
+    return SK3_METHOD(GetContentSourceText, plat::VariantRef(text));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetGpsLocationData(const char* text)
+{
+    return SK3_METHOD(NXHTMLExt_SetGpsLocationData, Text(text));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetMyProfileData(const char* text)
+{
+    return SK3_METHOD(NXHTMLExt_SetMyProfileData, Text(text));
+}
+// The members of one long argument.
+long CSK3ATXCtrl_NXHTML::PDF_SetScaleByState(long value) { return SK3_METHOD(PDF_SetScaleByState, Long(value)); }
+long CSK3ATXCtrl_NXHTML::PDF_Rotate(long value) { return SK3_METHOD(PDF_Rotate, Long(value)); }
+long CSK3ATXCtrl_NXHTML::PDF_SetLayoutMode(long value) { return SK3_METHOD(PDF_SetLayoutMode, Long(value)); }
+long CSK3ATXCtrl_NXHTML::PDF_SetPDFUIMode(long value) { return SK3_METHOD(PDF_SetPDFUIMode, Long(value)); }
+long CSK3ATXCtrl_NXHTML::PDF_SetScrollbarSize(long value) { return SK3_METHOD(PDF_SetScrollbarSize, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseTerminalInfo(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetUseTerminalInfo, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermLanguage(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermLanguage, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermPowerMode(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermPowerMode, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermBatteryMax(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermBatteryMax, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermBatteryCurrent(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermBatteryCurrent, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermSignalMax(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermSignalMax, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermSignalCurrent(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermSignalCurrent, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermVolumeMax(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermVolumeMax, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermVolumeCurrent(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermVolumeCurrent, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeSetup(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeSetup, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeYear(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeYear, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeMonth(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeMonth, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeDay(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeDay, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeHour(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeHour, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeMinute(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeMinute, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetTermTimeSecond(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetTermTimeSecond, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashFontMode(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetFlashFontMode, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashScalableFontSizeMin(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetFlashScalableFontSizeMin, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashScalableFontSizeMax(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetFlashScalableFontSizeMax, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashDispMode(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetFlashDispMode, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetMainWnd(long value) { return SK3_METHOD(NXHTMLExt_SetMainWnd, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashNum(long value) { return SK3_METHOD(NXHTMLExt_SetFlashNum, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetSoundLib(long value) { return SK3_METHOD(NXHTMLExt_SetSoundLib, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetGetMovie(long value) { return SK3_METHOD(NXHTMLExt_SetGetMovie, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseScript(long value) { return SK3_METHOD(NXHTMLExt_SetUseScript, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseCookie(long value) { return SK3_METHOD(NXHTMLExt_SetUseCookie, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseReferer(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetUseReferer, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetUseWndAutorun(long value)
+{
+    return SK3_METHOD(NXHTMLExt_SetUseWndAutorun, Long(value));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetVPMode(long value) { return SK3_METHOD(NXHTMLExt_SetVPMode, Long(value)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetMoviePlay(long value) { return SK3_METHOD(NXHTMLExt_SetMoviePlay, Long(value)); }
 void CSK3ATXCtrl_NXHTML::SetBrowserDataSaveDirectory(const char* path)
 {
     (void)SK3_METHOD(SetBrowserDataSaveDirectory, Text(path));

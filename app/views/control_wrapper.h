@@ -105,6 +105,51 @@ public:
     long NXHTMLExt_GetClipaSnipDistinction(plat::Variant* vstrDistinc);
     long NXHTMLExt_GetClipaSnipLM(plat::Variant* vstrLM);
     long NXHTMLExt_ClearFlashMobileSharedObject();
+    long PDF_SetShowSplashMode();
+    // The PDF viewer's scale by state, rotation and layout.
+    long PDF_SetScaleByState(long lType);
+    long PDF_Rotate(long lType);
+    long PDF_SetLayoutMode(long lMode);
+    long PDF_SetPDFUIMode(long lUIMode);
+    long PDF_SetScrollbarSize(long lSize);
+    long GetContentSourceText(plat::Variant* vstrSourceText);
+    long RestartAnimations();
+    long NXHTMLExt_ClearCache();
+    long NXHTMLExt_ClearCookie();
+    // The handset's terminal state (the simulated battery, signal, volume and clock).
+    long NXHTMLExt_SetUseTerminalInfo(long bOn);
+    long NXHTMLExt_SetTermLanguage(long lLanguage);
+    long NXHTMLExt_SetTermPowerMode(long lMode);
+    long NXHTMLExt_SetTermBatteryMax(long lVal);
+    long NXHTMLExt_SetTermBatteryCurrent(long lVal);
+    long NXHTMLExt_SetTermSignalMax(long lVal);
+    long NXHTMLExt_SetTermSignalCurrent(long lVal);
+    long NXHTMLExt_SetTermVolumeMax(long lVal);
+    long NXHTMLExt_SetTermVolumeCurrent(long lVal);
+    long NXHTMLExt_SetTermTimeSetup(long iSetup);
+    long NXHTMLExt_SetTermTimeYear(long iYear);
+    long NXHTMLExt_SetTermTimeMonth(long iMonth);
+    long NXHTMLExt_SetTermTimeDay(long iDay);
+    long NXHTMLExt_SetTermTimeHour(long iHour);
+    long NXHTMLExt_SetTermTimeMinute(long iMinute);
+    long NXHTMLExt_SetTermTimeSecond(long iSecond);
+    // The operator extension's values of a start.
+    long NXHTMLExt_SetGpsLocationData(const char* strGpsData);
+    long NXHTMLExt_SetMyProfileData(const char* strMyProf);
+    long NXHTMLExt_SetFlashFontMode(long bDeviceFont);
+    long NXHTMLExt_SetFlashScalableFontSizeMin(long iFontSize);
+    long NXHTMLExt_SetFlashScalableFontSizeMax(long iFontSize);
+    long NXHTMLExt_SetFlashDispMode(long lFlashDispMode);
+    long NXHTMLExt_SetMainWnd(long pWnd);
+    long NXHTMLExt_SetFlashNum(long lFlashNum);
+    long NXHTMLExt_SetSoundLib(long lSoundLib);
+    long NXHTMLExt_SetGetMovie(long lGetMovie);
+    long NXHTMLExt_SetUseScript(long bUseScript);
+    long NXHTMLExt_SetUseCookie(long lUseCookie);
+    long NXHTMLExt_SetUseReferer(long bUseReferer);
+    long NXHTMLExt_SetUseWndAutorun(long bUseWndAutorun);
+    long NXHTMLExt_SetVPMode(long bVP);
+    long NXHTMLExt_SetMoviePlay(long bMoviePlay);
     // The folder the kernel keeps its data in between runs (the history and the visited links).
     void SetBrowserDataSaveDirectory(const char* strPath);
 

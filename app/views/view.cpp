@@ -14,11 +14,13 @@
 #include "app/dialogs/setup_sheet.h"
 #include "app/shell/application.h"
 #include "app/shell/bars.h"
+#include "app/shell/disp_template.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "app/shell/work_folder.h"
+#include "app/views/event_sink.h"
 #include "common/mbtext.h"
 #include "common/version_info.h"
 #include "platform/com/address_table.h"
@@ -53,6 +55,23 @@ CSK3StdApp* App()
 {
     return dynamic_cast<CSK3StdApp*>(ui::Application::Get());
 }
+
+// The Terminal Information dialog of the view: what the user confirms there
+// reaches the kernel at once, not only at the next start.
+class CViewTerminalInfo final : public CDlgTerminalInfo {
+public:
+    explicit CViewTerminalInfo(CSK3CNTView& view) : CDlgTerminalInfo(&view), m_view(view) {}
+    void OnOK() override
+    {
+        CDlgTerminalInfo::OnOK();
+        // A value the dialog refused keeps it open, and the settings as they were.
+        if (!IsVisible())
+            m_view.PushTerminalState();
+    }
+
+private:
+    CSK3CNTView& m_view;
+};
 
 }  // namespace
 
@@ -95,6 +114,39 @@ CSK3CNTView::~CSK3CNTView() = default;
 const ui::MessageMap* CSK3CNTView::ThisMap()
 {
     static constexpr ui::MessageEntry kEntries[] = {
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnStartBrowser3>(IDC_START_BROWSER3),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnNotifyStartBrowser>(IDC_NOTIFY_START_BROWSER),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnSplashDisplayed>(IDC_NOTIFY_SPLASH_DISPLAYED),
+        ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnSizeItem>(ID_SIZE_FIRST, ID_SIZE_LAST),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateSizeItem>(ID_SIZE_FIRST, ID_SIZE_LAST),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnViewSource>(ID_VIEW_SOURCE),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateViewSource>(ID_VIEW_SOURCE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnRetry>(ID_RETRY),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateUsableUnlockedApp>(ID_RETRY),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnCacheClear>(ID_CACHE_CLEAR),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateUsableUnlockedApp>(ID_CACHE_CLEAR),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnCookieClear>(ID_COOKIE_CLEAR),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateUsableUnlockedApp>(ID_COOKIE_CLEAR),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFZoomIn>(ID_PDF_ZOOM_IN),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFZoomIn>(ID_PDF_ZOOM_IN),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFZoomOut>(ID_PDF_ZOOM_OUT),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFZoomOut>(ID_PDF_ZOOM_OUT),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFFitPage>(ID_PDF_FIT_PAGE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFRotateRight>(ID_PDF_ROTATE_RIGHT),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFRotateLeft>(ID_PDF_ROTATE_LEFT),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFPrevPage>(ID_PDF_PREV_PAGE),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFPrevPage>(ID_PDF_PREV_PAGE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFFirstPage>(ID_PDF_FIRST_PAGE),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFPrevPage>(ID_PDF_FIRST_PAGE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFNextPage>(ID_PDF_NEXT_PAGE),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFNextPage>(ID_PDF_NEXT_PAGE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFLastPage>(ID_PDF_LAST_PAGE),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFNextPage>(ID_PDF_LAST_PAGE),
+        ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFLayout>(ID_PDF_LAYOUT_SINGLE, ID_PDF_LAYOUT_FACING),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFLinkMode>(ID_PDF_LINK_MODE),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFLinkMode>(ID_PDF_LINK_MODE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnDispStateChanged>(IDC_NOTIFY_DISP_STATE_CHANGED),
+        ui::MapMessage<CSK3CNTView, &CSK3CNTView::OnSetFocusMessage>(plat::msg::SetFocus),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnAbout>(ID_APP_ABOUT),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnOptions>(ID_OPTIONS),
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateOptions>(ID_OPTIONS),
@@ -110,7 +162,6 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateClipaInfo>(ID_CLIPA_INFO),
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFSheet>(ID_PDF_PROPERTIES, ID_PDF_PROPERTIES),
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFSheet>(ID_PDF_ZOOM_TO, ID_PDF_ZOOM_TO),
-        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnDispStateChanged>(IDC_NOTIFY_DISP_STATE_CHANGED),
     };
     static const ui::MessageMap map{CSK3StdView::ThisMap(), kEntries};
     return &map;
@@ -138,7 +189,29 @@ void CSK3CNTView::OnOptions()
     if (result != ui::IDOK || !settings->restartRequest)
         return;
     settings->restartRequest = 0;
+    // The display the sheet set stands for a size menu item only when it is
+    // the default or the chosen template exactly.
+    settings->SetExeRunOption(1);
+    settings->SetDefaultMKOption(0);
+    m_bCustomSize = true;
+    const CSK3StdDispTemplateList templates;
+    MarkSizeItem(0, false);
+    MarkSizeItem(templates.GetTemplateCount(), false);
+    const int32_t index = settings->GetSelectDispTemplateIndex();
+    const CSize dots = settings->GetDispDotSize();
+    const int32_t font = settings->GetDispFontSize();
+    const CSize standard = DefaultDisplaySize(settings->GetSimulationMode());
+    CSK3StdDispTemplate t;
+    const bool isDefault = index == 0 && dots.cx == standard.cx && dots.cy == standard.cy && font == kDefaultDisplayFontSize;
+    const bool isTemplate = index > 0 && templates.GetTemplate(index - 1, t) && t.width == dots.cx &&
+                            t.height == dots.cy && t.fontSize == font;
+    if (isDefault || isTemplate) {
+        settings->SetExeRunOption(0);
+        settings->SetDefaultMKOption(isDefault ? 1 : 2);
+        m_bCustomSize = false;
+    }
     RestartBrowser(GetCurrentURL().empty() ? settings->GetHomePageURL() : GetCurrentURL());
+    UpdateLogWindowTitle();
 }
 
 void CSK3CNTView::OnUpdateOptions(ui::CmdUI& cmd) { cmd.Enable(IsBrowserUsable() && !IsInputLocked()); }
@@ -148,7 +221,7 @@ void CSK3CNTView::OnTerminalInfo()
     if (!IsBrowserUsable() || IsInputLocked())
         return;
     if (!m_pTerminalInfo) {
-        m_pTerminalInfo = std::make_unique<CDlgTerminalInfo>(this);
+        m_pTerminalInfo = std::make_unique<CViewTerminalInfo>(*this);
         if (!m_pTerminalInfo->Create(this, false)) {
             m_pTerminalInfo.reset();
             return;
@@ -287,6 +360,7 @@ void CSK3CNTView::ClosePDFSheet()
 
 void CSK3CNTView::OnDispStateChanged()
 {
+    UpdatePDFMenu();
     if (IsPDFSheetOpen() && m_pPDFSheet->GetTasksPage().GetSafeHandle() != plat::kNoWindow)
         m_pPDFSheet->GetTasksPage().Refresh();
 }
@@ -294,6 +368,7 @@ void CSK3CNTView::OnDispStateChanged()
 void CSK3CNTView::Navigate(const std::string& url)
 {
     ClosePDFSheet();
+    GrayPDFMenu();
     CSK3StdView::Navigate(url);
 }
 
@@ -492,7 +567,6 @@ void CSK3StdView::OnStartBrowser3()
         m_strStartedSkin = skin->GetSkinName();
         plat::DebugPrintf("nexasim: %s started (%s)\n", skin->GetSkinName().c_str(), m_strKernelName.c_str());
     }
-    OnBrowserStarted();
 }
 
 void CSK3StdView::OnAbortLoading()
@@ -799,32 +873,134 @@ void CSK3CNTView::PushPreferences()
     // The zoom bar's entry 3: 100 %.
     constexpr int kDefaultZoomIndex = 3;
     CSK3StdView::PushPreferences();
+    CSK3ATXCtrl_NXHTML& c = GetControl();
+    CSK3CNTSettings* s = GetSettings();
+    const CSK3StdApp* app = App();
+    const int32_t mode = s ? s->GetSimulationMode() : 0;
+    if (s) {
+        c.SetPref("NXHTMLExt_PrefFlashHeapSize", static_cast<long>(s->GetWorkMemorySize()) << 10);
+        if (mode >= 2)
+            c.PDF_SetScrollbarSize(s->GetPDFScrollbarSize());
+        c.SetPref("NXHTMLExt_PrefOSLocale", app && app->japanese ? 0 : 1);
+        if (mode > 3)
+            c.NXHTMLExt_SetFlashNum(s->GetFlashNum());
+        c.NXHTMLExt_SetSoundLib(s->GetSoundLib());
+        c.NXHTMLExt_SetGetMovie(s->GetGetMovie());
+        c.NXHTMLExt_SetUseScript(s->GetUseScript());
+        c.NXHTMLExt_SetUseCookie(s->GetUseCookie());
+        c.NXHTMLExt_SetUseReferer(s->GetUseReferer());
+        c.NXHTMLExt_SetUseWndAutorun(s->GetWndAutorun());
+        c.SetCharcode(s->GetCharcode());
+    }
     auto* frame = dynamic_cast<CMainFrame*>(GetMainFrame());
     const CIsmStatusBar* bar = frame ? frame->GetIsmStatusBar() : nullptr;
-    GetControl().NXHTMLExt_SetZoomRate(bar && bar->GetZoomBar() ? bar->GetZoom() : kDefaultZoomIndex);
+    c.NXHTMLExt_SetZoomRate(bar && bar->GetZoomBar() ? bar->GetZoom() : kDefaultZoomIndex);
+    if (!s)
+        return;
+    m_bVirtualPointer = false;
+    if (mode > 7)
+        c.NXHTMLExt_SetVPMode(0);
+    c.NXHTMLExt_SetMoviePlay(s->GetMoviePlay());
 }
 
-void CSK3CNTView::RestartBrowser(const std::string& url)
+void CSK3CNTView::ApplyFontSizeTable()
 {
-    if (CSK3CNTSettings* s = GetSettings())
-        s->SetUserAgent(HandsetUserAgent(*s, CSK3FileVersionInfo::FromOwnModule().GetFileVersionPart(1)));
-    CSK3StdView::RestartBrowser(url);
+    CSK3CNTSettings* s = GetSettings();
+    if (!s)
+        return;
+    struct Row {
+        int32_t font, small, medium, large;
+    };
+    static constexpr Row kRows[] = {{16, 12, 16, 20}, {24, 20, 24, 30}, {30, 24, 30, 40}};
+    Row row{0, 16, 20, 24};
+    const int32_t font = s->GetDispFontSize();
+    for (const Row& r : kRows)
+        if (r.font == font)
+            row = r;
+    for (int n = 1; n <= 7; ++n)
+        s->SetFontSize(n, n <= 3 ? row.small : n == 4 ? row.medium : row.large);
 }
 
-void CSK3CNTView::OnBrowserStarted()
+void CSK3CNTView::PushTerminalState()
 {
-    // A start completed while the browser is being ended (the kernel's end
-    // pumps the messages posted before it) has nothing to hand them to, and
-    // a call into the kernel now would wait on the end's own call.
     CSK3CNTSettings* s = GetSettings();
     if (!s || !IsBrowserRunning())
         return;
+    CSK3ATXCtrl_NXHTML& c = GetControl();
+    c.NXHTMLExt_SetUseTerminalInfo(s->GetTermUseRegist());
+    c.NXHTMLExt_SetTermLanguage(s->GetLanguageJapan() != 0 ? 0 : 1);
+    c.NXHTMLExt_SetTermPowerMode(s->GetPowerBattery() != 0 ? 0 : 1);
+    c.NXHTMLExt_SetTermBatteryMax(s->GetTermBatteryMax());
+    c.NXHTMLExt_SetTermBatteryCurrent(s->GetTermBatteryValue());
+    c.NXHTMLExt_SetTermSignalMax(s->GetTermElectricWaveMax());
+    c.NXHTMLExt_SetTermSignalCurrent(s->GetTermElectricWaveValue());
+    c.NXHTMLExt_SetTermVolumeMax(s->GetTermVolumeMax());
+    c.NXHTMLExt_SetTermVolumeCurrent(s->GetTermVolumeValue());
+    c.NXHTMLExt_SetTermTimeSetup(s->GetTimeSetup() != 0 ? 0 : 1);
+    c.NXHTMLExt_SetTermTimeYear(s->GetTermTimeYear());
+    c.NXHTMLExt_SetTermTimeMonth(s->GetTermTimeMonth());
+    c.NXHTMLExt_SetTermTimeDay(s->GetTermTimeDay());
+    c.NXHTMLExt_SetTermTimeHour(s->GetTermTimeHour());
+    c.NXHTMLExt_SetTermTimeMinute(s->GetTermTimeMinute());
+    c.NXHTMLExt_SetTermTimeSecond(s->GetTermTimeSecond());
+}
+
+void CSK3CNTView::UpdateLogWindowTitle()
+{
+    CSK3CNTSettings* s = GetSettings();
+    if (CDlgViewLog* log = GetLogWindow(); log && s)
+        (void)plat::WindowSetText(log->GetSafeHandle(),
+                                  LoadResString(ids::kSimulateModeTitle) + s->GetCurrentSimulationModeName());
+}
+
+void CSK3CNTView::OnStartBrowser3()
+{
+    CSK3CNTSettings* s = GetSettings();
+    const int32_t mode = s ? s->GetSimulationMode() : 0;
+    // A start completed while the browser is being ended (the kernel's end
+    // pumps the messages posted before it) has nothing to hand them to, and
+    // a call into the kernel now would wait on the end's own call.
+    if (mode >= 2 && !m_bSplashShown && IsBrowserRunning())
+        GetControl().PDF_SetShowSplashMode();
+    CSK3StdView::OnStartBrowser3();
+    if (!s || !IsBrowserRunning())
+        return;
+    // The log window is not shown on its own at the first start: it has no
+    // place beside the handset yet and would hide the screen.
+    UpdateLogWindowTitle();
+    const bool terminalInfoShown = m_pTerminalInfo && m_pTerminalInfo->GetSafeHandle() != plat::kNoWindow;
+    if (terminalInfoShown)
+        m_pTerminalInfo->Reload();
+    PushTerminalState();
     CSK3ATXCtrl_NXHTML& c = GetControl();
     c.NXHTMLExt_SetFlashPhoneWaitMode(s->GetStandByFlash());
     c.NXHTMLExt_SetLogOutputMode(s->GetLogMode());
     c.NXHTMLExt_SetSimulateMode(s->GetCurrentSimulationModeName().c_str());
     c.NXHTMLExt_SetUseHostsFile(s->GetUseHostsFile());
     c.NXHTMLExt_SetHostsFilePath(s->GetHostsFilePath().c_str());
+    if (terminalInfoShown)
+        (void)ui::WindowEnable(m_pTerminalInfo->GetSafeHandle(), mode > 4);
+    if (mode > 3) {
+        c.NXHTMLExt_SetGpsLocationData(s->GetGpsLocationData().c_str());
+        c.NXHTMLExt_SetMyProfileData(s->GetMyProfileData().c_str());
+        c.NXHTMLExt_SetFlashFontMode(s->GetFlashFont());
+        c.NXHTMLExt_SetFlashScalableFontSizeMin(s->GetFlashScalableFontSizeMin());
+        c.NXHTMLExt_SetFlashScalableFontSizeMax(s->GetFlashScalableFontSizeMax());
+        c.NXHTMLExt_SetFlashDispMode(s->GetFlashDispMode());
+        c.PDF_SetPDFUIMode(m_bLinkMode ? 1 : 0);
+    }
+    // The kernel of these handsets parents its own windows to the main
+    // window; it knows the window by its handle.
+    if (mode >= 6)
+        if (CSK3StdMainFrame* frame = GetMainFrame())
+            c.NXHTMLExt_SetMainWnd(static_cast<long>(frame->GetSafeHandle()));
+}
+
+void CSK3CNTView::OnNotifyStartBrowser()
+{
+    UpdateLogWindowTitle();
+    CSK3CNTSettings* s = GetSettings();
+    RestartBrowser(GetCurrentURL().empty() && s ? s->GetHomePageURL() : GetCurrentURL());
 }
 
 std::string FillTemplate(std::string_view format, const std::vector<TemplateValue>& values)

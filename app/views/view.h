@@ -43,7 +43,7 @@ inline constexpr uint32_t IDC_START_BROWSER1 = 32827;
 inline constexpr uint32_t IDC_START_BROWSER2 = 32828;
 inline constexpr uint32_t IDC_START_BROWSER3 = 32803;
 inline constexpr uint32_t IDC_ABORT_LOADING = 32831;
-inline constexpr uint32_t IDC_NOTIFY_START_BROWSER = 32886;
+inline constexpr uint32_t IDC_NOTIFY_START_BROWSER = 32901;
 inline constexpr uint32_t IDM_ACTIVEXINFO = 32;
 // Menu, tool-bar and skin-button commands of the view.
 inline constexpr uint32_t ID_LOG_SCREEN = 32771;
@@ -78,6 +78,29 @@ inline constexpr uint32_t ID_CLIPA_INFO = 32910;
 inline constexpr uint32_t ID_GPS_LOCATION = 32908;
 inline constexpr uint32_t ID_MY_PROFILE = 32909;
 inline constexpr uint32_t ID_SCREEN_CAPTURE = 32911;
+// The application view's own commands (view_app_commands.cpp). View Source
+// takes the base view's number of "save screen shot".
+inline constexpr uint32_t ID_VIEW_SOURCE = 32875;
+inline constexpr uint32_t ID_RETRY = 32914;
+inline constexpr uint32_t ID_CACHE_CLEAR = 32944;
+inline constexpr uint32_t ID_COOKIE_CLEAR = 32945;
+// The PDF menu (view_pdf_menu.cpp).
+inline constexpr uint32_t ID_PDF_PREV_PAGE = 32881;
+inline constexpr uint32_t ID_PDF_NEXT_PAGE = 32882;
+inline constexpr uint32_t ID_PDF_FIRST_PAGE = 32883;
+inline constexpr uint32_t ID_PDF_LAST_PAGE = 32884;
+inline constexpr uint32_t ID_PDF_ZOOM_IN = 32888;
+inline constexpr uint32_t ID_PDF_ZOOM_OUT = 32889;
+inline constexpr uint32_t ID_PDF_FIT_PAGE = 32890;
+inline constexpr uint32_t ID_PDF_ROTATE_RIGHT = 32892;
+inline constexpr uint32_t ID_PDF_ROTATE_LEFT = 32893;
+inline constexpr uint32_t ID_PDF_LAYOUT_SINGLE = 32894;
+inline constexpr uint32_t ID_PDF_LAYOUT_CONTINUOUS = 32895;
+inline constexpr uint32_t ID_PDF_LAYOUT_FACING = 32896;
+inline constexpr uint32_t ID_PDF_LINK_MODE = 32913;
+// The "Size" menu: "Default", then one item per display template.
+inline constexpr uint32_t ID_SIZE_FIRST = 60000;
+inline constexpr uint32_t ID_SIZE_LAST = 60100;
 // Files dropped on the view or the browser window: lParam points at their names.
 inline constexpr plat::MessageId kMsgDropFiles = 0x0233;
 
@@ -145,8 +168,6 @@ public:
     virtual void OnSkinApplied() {}
     virtual void OnSkinApplied2() {}
     virtual void OnBrowserShutDown() {}
-    // After a completed start has opened its first page.
-    virtual void OnBrowserStarted() {}
     // The frame was activated or deactivated (the activation state) while the browser is active.
     virtual void OnDocumentHint6(int /*state*/) {}
 
@@ -503,9 +524,15 @@ public:
     void PushPreferences() override;
     // The simulated handset's user agent, then the base's restart.
     void RestartBrowser(const std::string& url) override;
-    // The settings of the start step: the Flash wait mode, the log output, the
-    // simulation mode's name and the hosts file.
-    void OnBrowserStarted() override;
+    // The handset's terminal state to the kernel: the clock, battery, signal
+    // and volume of the settings. Run at every start and whenever the
+    // Terminal Information dialog changes them.
+    void PushTerminalState();
+    // "PrefFontSize1" to "PrefFontSize7" of the settings from "DispFontSize";
+    // run when the user picks a display of the "Size" menu.
+    void ApplyFontSizeTable();
+    // The log window's title names the simulation mode in use.
+    void UpdateLogWindowTitle();
     // The base's layout, then the application status bar made anew below the skin.
     void LayoutFrame() override;
     [[nodiscard]] CStatusIndicator& GetStatusIndicator() { return m_Indicator; }
@@ -531,8 +558,8 @@ public:
     void OnAnchorEvent(long type, const std::string& parameters) override;
     void OnFlashError(long id, long level) override;
     void OnFeedbackKey(uint32_t virtualKey, bool pressed) override;
-    // F3 shows the snippet card, F4 opens the Options sheet while the
-    // browser is usable, F5 reloads; F2 (the page's source) has no command yet.
+    // F2 shows the page's source, F3 the snippet card's information, F4
+    // opens the Options sheet while the browser is usable, F5 reloads.
     virtual void OnFunctionKey(uint32_t virtualKey);
     void OnAddNewWindow(long id, const std::string& title, const std::string& url) override;
     void OnDeleteWindow(long id) override;
@@ -551,9 +578,20 @@ public:
     // "DispDotSize" the handset's default (480 x 640 from simulation mode 8 on,
     // else 240 x 320) and, unless keepFont, "DispFontSize" 20.
     void SetDefaultDisplay(bool keepFont);
-    // Whether the "Size" menu's Default item carries its mark; the menu of
-    // display templates is not built, so no item ever does.
-    [[nodiscard]] virtual bool IsDefaultSizeChecked() const { return false; }
+    // The "Size" menu (view_display.cpp): "Default" (item 0) and the display
+    // templates (item i for template i - 1), built once before the base's
+    // first update, inserted as the main menu's fifth entry.
+    void OnInitialUpdate() override;
+    [[nodiscard]] bool IsSizeItemChecked(int item) const;
+    [[nodiscard]] bool IsDefaultSizeChecked() const { return IsSizeItemChecked(0); }
+    [[nodiscard]] bool IsCustomSize() const { return m_bCustomSize; }
+    // The PDF menu (the main menu's fourth entry) is usable while a PDF is
+    // shown in a started browser of simulation mode 2 on and input is not
+    // locked; grey otherwise.
+    void UpdatePDFMenu();
+    void GrayPDFMenu();
+    [[nodiscard]] bool IsPDFMenuEnabled() const;
+    [[nodiscard]] bool IsLinkMode() const { return m_bLinkMode; }
     // The file the user picked for a local PDF; nothing when cancelled.
     [[nodiscard]] virtual std::optional<std::string> AskLocalPDFFile(const std::string& folder,
                                                                     const std::string& proposed);
@@ -567,7 +605,8 @@ public:
     // The vector-animation player's shared objects the kernel keeps are
     // cleared; the control's result.
     long ClearFlashSharedObjects();
-    // A page asked for closes the PDF property sheet first.
+    // A page asked for closes the PDF property sheet first, and greys the
+    // PDF menu until the new page says what it is.
     void Navigate(const std::string& url) override;
     // The PDF property sheet: destroyed when it is open.
     void ClosePDFSheet();
@@ -576,6 +615,43 @@ public:
 
 protected:
     void OnViewTimer(uintptr_t id) override;
+    // The base's completion of a start, framed by what the handset of the
+    // simulation mode needs: the PDF splash before, the log window's title,
+    // the terminal state and the operator extension's values after.
+    void OnStartBrowser3();
+    // The settings changed in a way only a new start takes up.
+    void OnNotifyStartBrowser();
+    void OnSplashDisplayed() { m_bSplashShown = true; }
+    // A "Size" menu item: the display it stands for, then a new start.
+    // The PDF menu's commands and their rules (view_pdf_menu.cpp).
+    void OnPDFZoomIn();
+    void OnPDFZoomOut();
+    void OnPDFFitPage() { (void)GetControl().PDF_SetScaleByState(0); }
+    void OnPDFRotateRight() { (void)GetControl().PDF_Rotate(0); }
+    void OnPDFRotateLeft() { (void)GetControl().PDF_Rotate(1); }
+    void OnPDFPrevPage() { (void)GetControl().PDF_GoPrevPage(); }
+    void OnPDFNextPage() { (void)GetControl().PDF_GoNextPage(); }
+    void OnPDFFirstPage() { (void)GetControl().PDF_SetCurrentPage(1); }
+    void OnPDFLastPage();
+    void OnPDFLayout(uint32_t id);
+    void OnPDFLinkMode();
+    void OnUpdatePDFZoomIn(plat::ui::CmdUI& cmd);
+    void OnUpdatePDFZoomOut(plat::ui::CmdUI& cmd);
+    void OnUpdatePDFPrevPage(plat::ui::CmdUI& cmd);
+    void OnUpdatePDFNextPage(plat::ui::CmdUI& cmd);
+    void OnUpdatePDFLinkMode(plat::ui::CmdUI& cmd);
+    plat::LResult OnSetFocusMessage(plat::WParam wParam, plat::LParam lParam);
+    void OnSizeItem(uint32_t id);
+    void OnUpdateSizeItem(plat::ui::CmdUI& cmd);
+    // The page's source into "<documents>\QarTalvex\source.txt", opened
+    // with the desktop's program for it.
+    void OnViewSource();
+    void OnUpdateViewSource(plat::ui::CmdUI& cmd);
+    // The page's animations from their start; error boxes are shown again.
+    void OnRetry();
+    void OnCacheClear();
+    void OnCookieClear();
+    void OnUpdateUsableUnlockedApp(plat::ui::CmdUI& cmd);
     void OnAbout();
     // The attribute marks of tab `index` on the indicator (A 6 when the tab has none).
     void ShowTabMarks(int index);
@@ -597,10 +673,19 @@ protected:
     void OnUpdateClipaInfo(plat::ui::CmdUI& cmd);
     // The PDF property sheet at its properties (32887) or its page state (32891).
     void OnPDFSheet(uint32_t id);
-    // The kernel's PDF display changed: the open sheet's page state is read again.
+    // The kernel's PDF display changed: the PDF menu and the open sheet's
+    // page state are read again.
     void OnDispStateChanged();
 
 private:
+    // Whether the PDF items may run: a started browser of mode 2 on with a PDF shown.
+    [[nodiscard]] bool PDFRuleHolds();
+    // A PDF value of the control (scale, page, page count); nothing when the call fails.
+    [[nodiscard]] std::optional<int32_t> PDFValue(long (CSK3ATXCtrl_NXHTML::*member)(plat::Variant*));
+    [[nodiscard]] plat::ui::MenuItem* PDFMenuItem() const;
+    // The radio mark of a "Size" menu item on or off.
+    void MarkSizeItem(int item, bool marked);
+    [[nodiscard]] plat::ui::Menu* SizeMenu() const;
     [[nodiscard]] bool CanEditHandsetText();
     [[nodiscard]] bool CanShowClipaInfo();
     // Runs `dialog` modally with the browser's and the handset's input held.
@@ -611,10 +696,18 @@ private:
     CDlgCapture* m_pCaptureDialog = nullptr;
     std::unique_ptr<CMyPropertyPDFSheet> m_pPDFSheet;
     bool m_bAttrFromKernel = false;
+    // The display in force stands for no item of the "Size" menu.
+    bool m_bCustomSize = false;
+    bool m_bSplashShown = false;
+    bool m_bLinkMode = false;
+    bool m_bVirtualPointer = false;
     std::string m_strLastMessage;
     long m_hFocusedControl = 0;
     bool m_bHandedOver = false;
 };
+
+// The PDF menu's items (view_pdf_menu.cpp).
+[[nodiscard]] std::unique_ptr<plat::ui::Menu> BuildPDFMenu();
 
 // A user-agent template filled in as the C library's formatter would fill it
 // for %d, %i, %u and %s (flags "0" and "-", a width up to 99) with `values`

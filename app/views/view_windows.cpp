@@ -32,6 +32,7 @@ constexpr uint32_t kAnchorTitles[] = {50200, 50201, 50202, 50203, 50204, 50205, 
 // The vector-animation player's error texts by error id.
 constexpr uint32_t kFlashErrors[] = {50220, 50221, 50222, 50223, 50224, 50225, 50226, 50227,
                                      50228, 50229, 50230, 50231, 50232, 50233, 50235};
+constexpr uint32_t kVkF2 = 113;
 constexpr uint32_t kVkF3 = 114;
 constexpr uint32_t kVkF4 = 115;
 constexpr uint32_t kVkF5 = 116;
@@ -122,7 +123,9 @@ void CSK3CNTView::OnFeedbackKey(uint32_t vk, bool pressed)
 
 void CSK3CNTView::OnFunctionKey(uint32_t vk)
 {
-    if (vk == kVkF3)
+    if (vk == kVkF2 && IsBrowserUsable() && !GetCurrentURL().empty() && !IsInputLocked())
+        OnViewSource();
+    else if (vk == kVkF3)
         OnClipaInfo();
     else if (vk == kVkF4 && IsBrowserUsable() && !IsInputLocked())
         OnOptions();

@@ -38,6 +38,7 @@ struct Workload {
     std::string fUTF8;
     std::string fShiftJIS;
     std::string fExpected;  // the first peer's completion value
+    std::string fEngineFailure;
 };
 
 std::string ReadFile(const std::string& path)
@@ -169,11 +170,16 @@ void Register()
         for (const char* peer : {"duktape", "mujs"}) {
             const bool duk = peer[0] == 'd';
             benchmark::RegisterBenchmark((std::string(peer) + "/" + w.fName).c_str(), [pw, duk, peer](benchmark::State& state) {
-                static std::string failure;
-                failure.clear();
+                std::string failure;
+                // A first pair of runs fixes the expected value and tells why the engine cannot run it.
+                if (Checked(pw, duk ? RunDuktape : RunMuJS, &failure) < 0 || Checked(pw, RunEngine, &failure) < 0) {
+                    pw->fEngineFailure = failure;
+                    state.SkipWithError(pw->fEngineFailure.c_str());
+                    return;
+                }
                 BenchPair(
                     state, peer, [&] { return Checked(pw, duk ? RunDuktape : RunMuJS, &failure); }, kDiffer,
-                    "engine", [&] { return Checked(pw, RunEngine, &failure); }, "the script interpreter is not built yet");
+                    "engine", [&] { return Checked(pw, RunEngine, &failure); }, kDiffer);
             })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
         }
     }

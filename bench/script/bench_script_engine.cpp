@@ -1,12 +1,99 @@
-// The engine side of the script benchmark. Compiling a source and running it
-// needs the interpreter, which is not in the engine yet: until it is, every
-// run answers that, and the benchmark rows against the peers end with it.
+// The engine side of the script benchmark: a fresh tank and engine instance
+// per run, a global object with the Function objects and the String,
+// RegExp, Math and Date built-ins, and one interpreter state that runs the
+// source as eval code to its end. The built-ins of other areas (Object and
+// Array constructors, the global functions) join the global once they are
+// in the engine; until then a workload that needs them throws, and its row
+// ends with that error.
 #include "bench_script_engine.h"
+
+#include <chrono>
+
+#include "script/tjs_date.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_math.h"
+#include "script/tjs_regexp.h"
+#include "script/tjs_string.h"
+#include "script/tjs_strproto.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+bool SetUpGlobal(TJSThread* thr)
+{
+    TJSContext* ctx = thr->fContext;
+    ctx->fObjectPrototype = TJSObject_New(thr->fClass, ctx, TOVA_JSGC_GEN_PERMANENT);
+    if (!ctx->fObjectPrototype)
+        return false;
+    TJSObject_SetClass(thr->fClass, ctx->fObjectPrototype, &kTJSPlainObjectClass);
+    if (!TJSObject_InitObjectPrototype(thr, ctx->fObjectPrototype))
+        return false;
+    ctx->fGlobal = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
+    return ctx->fGlobal && TJSFunction_InitFunctionObjects(thr, ctx->fGlobal) &&
+           TJSStrProto_Install(thr, ctx->fGlobal) && TJSRegExp_Install(thr, ctx->fGlobal) &&
+           TJSMath_Install(thr, ctx->fGlobal) && TJSDate_Install(thr, ctx->fGlobal);
+}
+
+std::string TextOf(TJSThread* thr, const TJSValue& v)
+{
+    if (v.fKind == JS_PRM_OBJECT) {
+        TJSValue name, message;
+        TJSObject_GetCS(thr, TJSObject(v.fWord1), "name", &name);
+        TJSObject_GetCS(thr, TJSObject(v.fWord1), "message", &message);
+        const std::string text = TextOf(thr, name) + ": " + TextOf(thr, message);
+        TJSValue_Dispose(&name);
+        TJSValue_Dispose(&message);
+        return text;
+    }
+    const TJSString s = TJSValue_NewStringOf(&v);
+    if (!s)
+        return "(no memory)";
+    std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
+    TJSString_Unlock(s);
+    TJSString_AddRef(s, -1);
+    return text;
+}
+
+}  // namespace
 
 double EngineRunScript(const std::string& source, int charset, std::string* result)
 {
-    (void)source;
-    (void)charset;
-    *result = "the script interpreter is not built yet";
-    return -1;
+    ScopedTovaTank tank;
+    if (!tank.Started()) {
+        *result = "the memory tank did not start";
+        return -1;
+    }
+    FixedString_Initialize();
+    const auto start = std::chrono::steady_clock::now();
+    TJSClass* cls = TJSClass_New();
+    TJSContext ctx{};
+    ctx.fCharSet = charset;
+    TJSThread setup{};
+    setup.fClass = cls;
+    setup.fContext = &ctx;
+    bool ok = cls && SetUpGlobal(&setup);
+    TJSThread* thr = ok ? TJSThread_NewFromSource(cls, &ctx, source.data(), int32_t(source.size()), 1,
+                                                  JS_CODETYPE_EVAL, 0, false)
+                        : nullptr;
+    int32_t r = thr ? 0 : kTJSSlice_NoMemory;
+    if (thr) {
+        do
+            r = TJSThread_Progress(thr, 1000000);
+        while (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!thr) {
+        *result = ok ? "the source did not compile" : "the engine did not start";
+        ok = false;
+    } else {
+        TJSValue v;
+        TJSThread_CompletionValue(thr, &v);
+        ok = r == 0 && thr->fCType != JS_C_THROW;
+        *result = r == kTJSSlice_NoMemory ? "the memory error" : (ok ? "" : "throw ") + TextOf(thr, v);
+        TJSThread_Destroy(thr);
+    }
+    TJSThread_Finalize(&setup);
+    TJSClass_Delete(cls);
+    return ok ? seconds : -1;
 }

@@ -7,20 +7,17 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 
-int32_t TJSBuiltin_Argc(const TJSRegArray* regs)
-{
-    return regs->fArgc >= 0 ? regs->fArgc : TJSRegArray_Length(regs);
-}
+int32_t TJSBuiltin_Argc(const TJSThread* thr) { return TJSThread_ArgCount(thr); }
 
-void TJSBuiltin_Arg(const TJSRegArray* regs, int32_t i, TJSValue* out)
+void TJSBuiltin_Arg(const TJSThread* thr, const TJSRegArray* regs, int32_t i, TJSValue* out)
 {
-    if (i < TJSBuiltin_Argc(regs))
+    if (i < TJSBuiltin_Argc(thr))
         TJSRegArray_GetCopy(regs, i, out);
     else
         TJSValue_SetUndefined(out);
 }
 
-bool TJSBuiltin_HasArg(const TJSRegArray* regs, int32_t i) { return i < TJSBuiltin_Argc(regs); }
+bool TJSBuiltin_HasArg(const TJSThread* thr, int32_t i) { return i < TJSBuiltin_Argc(thr); }
 
 namespace {
 
@@ -39,6 +36,36 @@ bool WrappedValue(const TJSValue* v, TJSValue* out)
 }
 
 }  // namespace
+
+bool TJSBuiltin_PrimitiveArgs(TJSThread* thr, TJSRegArray* regs, int32_t from, int32_t hint, const TJSClassOps* keep)
+{
+    for (int32_t i = from; i < TJSBuiltin_Argc(thr); ++i) {
+        TJSValue v, own;
+        TJSRegArray_GetCopy(regs, i, &v);
+        // Wrapped primitives are read as their own values, with no call.
+        if (v.fKind != JS_PRM_OBJECT || WrappedValue(&v, &own) ||
+            (keep && TJSObject_Class(thr->fClass, TJSObject(v.fWord1)) == keep))
+            continue;
+        if (!TJSRegArray_ToPrimitive(thr, regs, i, hint))
+            return false;
+    }
+    return true;
+}
+
+bool TJSBuiltin_PrimitiveThis(TJSThread* thr, TJSRegArray* regs, const TJSValue* self, TJSValue* out)
+{
+    TJSValue own;
+    *out = *self;
+    if (self->fKind != JS_PRM_OBJECT || WrappedValue(self, &own))
+        return true;
+    const int32_t at = TJSBuiltin_Argc(thr);
+    if (TJSRegArray_Length(regs) <= at && !(TJSRegArray_SetLength(thr, regs, at) && TJSRegArray_Push(thr, regs, self)))
+        return false;
+    if (!TJSRegArray_ToPrimitive(thr, regs, at, 1))
+        return false;
+    TJSRegArray_GetCopy(regs, at, out);
+    return true;
+}
 
 TJSString TJSBuiltin_ToString(TJSThread* thr, const TJSValue* v, int32_t* length)
 {
@@ -85,14 +112,14 @@ void TJSBuiltin_ToNumber(TJSThread* thr, const TJSValue* v, TJSValue* out)
 void TJSBuiltin_NumberArg(TJSThread* thr, const TJSRegArray* regs, int32_t i, TJSValue* out)
 {
     TJSValue arg;
-    TJSBuiltin_Arg(regs, i, &arg);
+    TJSBuiltin_Arg(thr, regs, i, &arg);
     TJSBuiltin_ToNumber(thr, &arg, out);
 }
 
 int32_t TJSBuiltin_IntArg(TJSThread* thr, const TJSRegArray* regs, int32_t i, int32_t absent)
 {
     TJSValue arg;
-    TJSBuiltin_Arg(regs, i, &arg);
+    TJSBuiltin_Arg(thr, regs, i, &arg);
     if (arg.fKind == JS_PRM_UNDEFINED)
         return absent;
     TJSValue n;
@@ -179,9 +206,11 @@ bool TJSBuiltin_PutMember(TJSThread* thr, TJSObject obj, const char* name, const
 
 bool TJSBuiltin_PutPrototype(TJSThread* thr, TJSObject constructor, TJSObject prototype)
 {
-    TJSValue proto;
+    TJSValue proto, back;
     TJSValue_SetObject(&proto, thr->fClass, prototype);
-    return TJSBuiltin_PutMember(thr, constructor, "prototype", &proto, kTJSBuiltin_Fixed);
+    TJSValue_SetObject(&back, thr->fClass, constructor);
+    return TJSBuiltin_PutMember(thr, constructor, "prototype", &proto, kTJSBuiltin_Fixed) &&
+           TJSBuiltin_PutMember(thr, prototype, "constructor", &back, JS_ATTR_DONTENUM);
 }
 
 bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue* out)

@@ -8,11 +8,26 @@
 #include "script/tjs_object.h"
 #include "script/tjs_regs.h"
 
-// Argument registers of a native routine: argc when the call set it, else the window.
-int32_t TJSBuiltin_Argc(const TJSRegArray* regs);
-// A plain copy of argument i, undefined beyond the arguments.
-void TJSBuiltin_Arg(const TJSRegArray* regs, int32_t i, TJSValue* out);
-bool TJSBuiltin_HasArg(const TJSRegArray* regs, int32_t i);
+// The arguments of the running native routine: their count (the frame's,
+// which a conversion's call leaves alone), a plain copy of argument i
+// (undefined beyond them).
+int32_t TJSBuiltin_Argc(const TJSThread* thr);
+void TJSBuiltin_Arg(const TJSThread* thr, const TJSRegArray* regs, int32_t i, TJSValue* out);
+bool TJSBuiltin_HasArg(const TJSThread* thr, int32_t i);
+
+// Arguments from..argc-1 made primitives in place: an object (other than a
+// wrapped primitive or one of class `keep`, nil for none) has its toString or valueOf run by the
+// interpreter (hint 1 string, 2 number, 0 none), whose result comes back
+// into its register. False while such a call runs, or with its error: the
+// routine then returns and is entered again with the primitive in place.
+bool TJSBuiltin_PrimitiveArgs(TJSThread* thr, TJSRegArray* regs, int32_t from, int32_t hint,
+                              const TJSClassOps* keep = nullptr);
+
+// `self` as a primitive into out: a wrapped primitive or a primitive as it
+// is, another object through its toString or valueOf (hint 1), run by the
+// interpreter into the register after the arguments. False while that call
+// runs or with its error, as for the arguments.
+bool TJSBuiltin_PrimitiveThis(TJSThread* thr, TJSRegArray* regs, const TJSValue* self, TJSValue* out);
 
 // The text of a value: primitives by the value-to-text conversion, wrappers by
 // their own value, other objects by their "[object …]" text (their toString
@@ -36,7 +51,7 @@ void TJSBuiltin_SetDouble(TJSValue* v, double d);
 // Puts an own property by its name text (the memory error when short).
 bool TJSBuiltin_PutMember(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v, uint32_t attrs);
 inline constexpr uint32_t kTJSBuiltin_Fixed = JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE;
-// A constructor's "prototype" (attribute 7).
+// A constructor's "prototype" (attribute 7) and the prototype's "constructor" (don't-enum).
 bool TJSBuiltin_PutPrototype(TJSThread* thr, TJSObject constructor, TJSObject prototype);
 // A new string value of a text (counted); false with the memory error.
 bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue* out);

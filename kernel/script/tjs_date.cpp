@@ -33,15 +33,13 @@ TJSTime TJSDate_FromMilliseconds(double t)
 {
     if (!std::isfinite(t))
         return Invalid();
+    // Time values are whole milliseconds, cut toward zero.
+    t = std::trunc(t);
     const double days = std::floor(t / kMsPerDay);
     if (days < -kDayLimit || days > kDayLimit)
         return Invalid();
-    double ms = t - days * kMsPerDay;
-    if (ms < 0)
-        ms = 0;
-    else if (ms >= kMsPerDay)
-        ms = kMsPerDay - 1;
-    return Checked(int32_t(days), int32_t(ms));
+    // Whole milliseconds over a floored day count: the rest is exact and within the day.
+    return Checked(int32_t(days), int32_t(t - days * kMsPerDay));
 }
 
 double TJSDate_Milliseconds(const TJSTime& time)
@@ -185,7 +183,7 @@ TJSObject ThisDate(TJSThread* thr, const TJSValue* self)
 // the rest 0 when missing; a year from 0 to 99 means 1900 + year.
 void FieldsOfArguments(TJSThread* thr, const TJSRegArray* regs, int32_t from, double fields[kTJSDate_FieldCount])
 {
-    const int32_t argc = TJSBuiltin_Argc(regs) - from;
+    const int32_t argc = TJSBuiltin_Argc(thr) - from;
     for (int32_t i = 0; i < kTJSDate_FieldCount; ++i) {
         if (i < argc) {
             TJSValue n;
@@ -217,8 +215,10 @@ void FieldsOfTime(const TJSTime& time, bool utc, double fields[kTJSDate_FieldCou
 // ---- Constructor ------------------------------------------------------------------------------
 int32_t Parse(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
+    if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1))
+        return -1;
     TJSValue arg;
-    TJSBuiltin_Arg(regs, 0, &arg);
+    TJSBuiltin_Arg(thr, regs, 0, &arg);
     int32_t n = 0;
     const TJSString s = TJSBuiltin_ToString(thr, &arg, &n);
     if (!s)
@@ -231,6 +231,8 @@ int32_t Parse(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 
 int32_t UTC(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
+    if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, 2))
+        return -1;
     double fields[kTJSDate_FieldCount];
     FieldsOfArguments(thr, regs, 0, fields);
     return AnswerTime(thr, TJSDate_FromFields(fields, true));
@@ -273,7 +275,7 @@ int32_t Getter(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 int32_t SetTimeValue(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     const TJSObject obj = ThisDate(thr, self);
-    if (!obj)
+    if (!obj || !TJSBuiltin_PrimitiveArgs(thr, regs, 0, 2))
         return -1;
     TJSValue n;
     TJSBuiltin_NumberArg(thr, regs, 0, &n);
@@ -287,9 +289,9 @@ template <int32_t First, int32_t Count, bool Utc>
 int32_t Setter(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     const TJSObject obj = ThisDate(thr, self);
-    if (!obj)
+    if (!obj || !TJSBuiltin_PrimitiveArgs(thr, regs, 0, 2))
         return -1;
-    const int32_t argc = TJSBuiltin_Argc(regs);
+    const int32_t argc = TJSBuiltin_Argc(thr);
     double args[kTJSDate_FieldCount];
     for (int32_t i = 0; i < argc && i < Count; ++i) {
         TJSValue n;
@@ -313,10 +315,10 @@ int32_t Setter(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 int32_t SetYear(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     const TJSObject obj = ThisDate(thr, self);
-    if (!obj)
+    if (!obj || !TJSBuiltin_PrimitiveArgs(thr, regs, 0, 2))
         return -1;
     TJSTime time = Invalid();
-    if (TJSBuiltin_Argc(regs) > 0) {
+    if (TJSBuiltin_Argc(thr) > 0) {
         TJSValue n;
         TJSBuiltin_NumberArg(thr, regs, 0, &n);
         double fields[kTJSDate_FieldCount];
@@ -424,13 +426,16 @@ int32_t TJSDate_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* reg
     const TJSContext* ctx = thr->fContext;
     if (!TJSBuiltin_IsConstruction(thr))
         return AnswerFormat(thr, Now(), 0);
-    const int32_t argc = TJSBuiltin_Argc(regs);
+    const int32_t argc = TJSBuiltin_Argc(thr);
+    // One argument converts without a hint (a Date gives its time value), several as numbers.
+    if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, argc == 1 ? 0 : 2))
+        return -1;
     TJSTime time = Invalid();
     if (argc == 0) {
         time = Now();
     } else if (argc == 1) {
         TJSValue arg;
-        TJSBuiltin_Arg(regs, 0, &arg);
+        TJSBuiltin_Arg(thr, regs, 0, &arg);
         if (arg.fKind == JS_PRM_STRING || arg.fKind == JS_PRM_RAWSTRING) {
             const TJSString s = TJSString(arg.fWord1);
             time = TJSDate_Parse(TJSString_Text(s), arg.fWords.fWord2);

@@ -60,6 +60,9 @@ double TJSMath_Random()
 
 namespace {
 
+// Every function starts here: its object arguments become numbers first.
+bool Numbers(TJSThread* thr, TJSRegArray* regs) { return TJSBuiltin_PrimitiveArgs(thr, regs, 0, 2); }
+
 double Arg(TJSThread* thr, const TJSRegArray* regs, int32_t i)
 {
     TJSValue n;
@@ -69,8 +72,10 @@ double Arg(TJSThread* thr, const TJSRegArray* regs, int32_t i)
 
 // Integers and the special values come back as they are; a double goes
 // through `f`.
-int32_t DoubleOnly(TJSThread* thr, const TJSRegArray* regs, double (*f)(double))
+int32_t DoubleOnly(TJSThread* thr, TJSRegArray* regs, double (*f)(double))
 {
+    if (!Numbers(thr, regs))
+        return -1;
     TJSValue n;
     TJSBuiltin_NumberArg(thr, regs, 0, &n);
     if (n.fKind != JS_PRM_DOUBLE)
@@ -80,6 +85,8 @@ int32_t DoubleOnly(TJSThread* thr, const TJSRegArray* regs, double (*f)(double))
 
 int32_t Abs(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
+    if (!Numbers(thr, regs))
+        return -1;
     return TJSBuiltin_AnswerNumber(thr, std::fabs(Arg(thr, regs, 0)));
 }
 
@@ -87,6 +94,8 @@ int32_t Ceil(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs) { return D
 
 int32_t Floor(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
+    if (!Numbers(thr, regs))
+        return -1;
     TJSValue n, floored;
     TJSBuiltin_NumberArg(thr, regs, 0, &n);
     TJSValue_Floor(&n, thr->fContext, &floored);
@@ -96,11 +105,13 @@ int32_t Floor(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 int32_t Round(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs) { return DoubleOnly(thr, regs, TJSMath_Round); }
 
 // max and min: any NaN gives NaN; of 0 and -0, max keeps 0 and min -0.
-int32_t Extreme(TJSThread* thr, const TJSRegArray* regs, bool max)
+int32_t Extreme(TJSThread* thr, TJSRegArray* regs, bool max)
 {
+    if (!Numbers(thr, regs))
+        return -1;
     double best = max ? -INFINITY : INFINITY;
     bool nan = false;
-    for (int32_t i = 0; i < TJSBuiltin_Argc(regs); ++i) {
+    for (int32_t i = 0; i < TJSBuiltin_Argc(thr); ++i) {
         const double x = Arg(thr, regs, i);
         if (std::isnan(x))
             nan = true;
@@ -119,6 +130,8 @@ int32_t Random(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return TJSB
 #define TJS_UNARY(routine, expression)                                           \
     int32_t routine(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)     \
     {                                                                            \
+        if (!Numbers(thr, regs))                                                 \
+            return -1;                                                           \
         const double x = Arg(thr, regs, 0);                                      \
         return TJSBuiltin_AnswerNumber(thr, expression);                         \
     }
@@ -135,12 +148,16 @@ TJS_UNARY(Tan, std::tan(x))
 
 int32_t Atan2(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
+    if (!Numbers(thr, regs))
+        return -1;
     const double y = Arg(thr, regs, 0), x = Arg(thr, regs, 1);
     return TJSBuiltin_AnswerNumber(thr, std::atan2(y, x));
 }
 
 int32_t Pow(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
+    if (!Numbers(thr, regs))
+        return -1;
     const double x = Arg(thr, regs, 0), y = Arg(thr, regs, 1);
     return TJSBuiltin_AnswerNumber(thr, TJSMath_Pow(x, y));
 }

@@ -318,11 +318,13 @@ int32_t ToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 }
 
 // exec on this and the first argument; false with an error pending.
-bool ExecOfThis(TJSThread* thr, const TJSValue* self, const TJSRegArray* regs, TJSValue* result)
+bool ExecOfThis(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, TJSValue* result)
 {
     const TJSObject re = ThisRegExp(thr, self);
+    if (!re || !TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1))
+        return false;
     TJSValue arg;
-    TJSBuiltin_Arg(regs, 0, &arg);
+    TJSBuiltin_Arg(thr, regs, 0, &arg);
     return re && TJSRegExp_Exec(thr, re, &arg, result);
 }
 
@@ -356,8 +358,8 @@ struct PatternTexts {
     bool Read(TJSThread* thr, const TJSRegArray* regs)
     {
         TJSValue pattern, flags;
-        TJSBuiltin_Arg(regs, 0, &pattern);
-        TJSBuiltin_Arg(regs, 1, &flags);
+        TJSBuiltin_Arg(thr, regs, 0, &pattern);
+        TJSBuiltin_Arg(thr, regs, 1, &flags);
         return (pattern.fKind == JS_PRM_UNDEFINED || (fPattern = TJSBuiltin_ToString(thr, &pattern, &fPatternLength))) &&
                (flags.fKind == JS_PRM_UNDEFINED || (fFlags = TJSBuiltin_ToString(thr, &flags, &fFlagsLength)));
     }
@@ -383,17 +385,17 @@ struct PatternTexts {
 int32_t Compile(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     const TJSObject obj = ThisRegExp(thr, self);
-    if (!obj)
+    if (!obj || !TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1, &kTJSRegExpClass))
         return -1;
     TJSValue pattern_arg;
-    TJSBuiltin_Arg(regs, 0, &pattern_arg);
+    TJSBuiltin_Arg(thr, regs, 0, &pattern_arg);
     TJSClass* cls = thr->fClass;
     TJSCoreRegExp* re = nullptr;
     TJSString source = 0;
     if (const TJSObject from = TJSRegExp_Of(&pattern_arg)) {
-        if (TJSBuiltin_HasArg(regs, 1)) {
+        if (TJSBuiltin_HasArg(thr, 1)) {
             TJSValue flags;
-            TJSBuiltin_Arg(regs, 1, &flags);
+            TJSBuiltin_Arg(thr, regs, 1, &flags);
             if (flags.fKind != JS_PRM_UNDEFINED) {
                 TJSThread_RaiseError(thr, kTJSError_Type);
                 return -1;
@@ -449,12 +451,14 @@ const int32_t kTJSRegExpPrototypeMemberCount =
 
 int32_t TJSRegExp_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
+    if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1, &kTJSRegExpClass))
+        return -1;
     TJSValue pattern_arg;
-    TJSBuiltin_Arg(regs, 0, &pattern_arg);
+    TJSBuiltin_Arg(thr, regs, 0, &pattern_arg);
     TJSClass* cls = thr->fClass;
     if (const TJSObject from = TJSRegExp_Of(&pattern_arg)) {
         TJSValue flags;
-        TJSBuiltin_Arg(regs, 1, &flags);
+        TJSBuiltin_Arg(thr, regs, 1, &flags);
         if (flags.fKind != JS_PRM_UNDEFINED) {
             TJSThread_RaiseError(thr, kTJSError_Type);
             return -1;

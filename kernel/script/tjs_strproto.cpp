@@ -5,6 +5,7 @@
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
+#include "script/tjs_func.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_regexp.h"
 #include "script/tjs_string.h"
@@ -110,12 +111,21 @@ private:
 int32_t CharSetOf(TJSThread* thr) { return TJSBuiltin_CharSet(thr); }
 
 // The text of this; an object is converted as the built-ins convert arguments.
-bool ThisText(TJSThread* thr, const TJSValue* self, Text* out) { return out->Of(thr, self); }
+// Every member starts here: object arguments but RegExps become primitives
+// first, texts by default (hint 1), positions as numbers (hint 2).
+bool ThisText(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Text* out, int32_t hint = 1)
+{
+    if (!regs)
+        return out->Of(thr, self);
+    TJSValue primitive;
+    return TJSBuiltin_PrimitiveArgs(thr, regs, 0, hint, &kTJSRegExpClass) &&
+           TJSBuiltin_PrimitiveThis(thr, regs, self, &primitive) && out->Of(thr, &primitive);
+}
 
-bool ArgText(TJSThread* thr, const TJSRegArray* regs, int32_t i, Text* out)
+bool ArgText(TJSThread* thr, TJSRegArray* regs, int32_t i, Text* out)
 {
     TJSValue arg;
-    TJSBuiltin_Arg(regs, i, &arg);
+    TJSBuiltin_Arg(thr, regs, i, &arg);
     return out->Of(thr, &arg);
 }
 
@@ -221,8 +231,10 @@ bool PutLength(TJSThread* thr, TJSObject obj, int32_t count)
 
 int32_t TJSStrProto_String(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1))
+        return -1;
     Text s;
-    if (TJSBuiltin_HasArg(regs, 0)) {
+    if (TJSBuiltin_HasArg(thr, 0)) {
         if (!ArgText(thr, regs, 0, &s))
             return -1;
     } else {
@@ -255,9 +267,11 @@ int32_t TJSStrProto_String(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
 
 int32_t TJSStrProto_FromCharCode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
+    if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, 2))
+        return -1;
     Builder out(thr);
     const int32_t charset = CharSetOf(thr);
-    for (int32_t i = 0; i < TJSBuiltin_Argc(regs) && out.Ok(); ++i) {
+    for (int32_t i = 0; i < TJSBuiltin_Argc(thr) && out.Ok(); ++i) {
         TJSValue n;
         TJSBuiltin_NumberArg(thr, regs, i, &n);
         char bytes[4];
@@ -386,10 +400,10 @@ int32_t StringToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 }
 
 // The character at the position argument: its byte offset and length (0 outside).
-bool CharOfArgument(TJSThread* thr, const TJSValue* self, const TJSRegArray* regs, Text* s, int32_t* at,
+bool CharOfArgument(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Text* s, int32_t* at,
                     int32_t* bytes)
 {
-    if (!ThisText(thr, self, s))
+    if (!ThisText(thr, self, regs, s, 2))
         return false;
     const int32_t pos = TJSBuiltin_IntArg(thr, regs, 0, 0);
     const int32_t charset = CharSetOf(thr);
@@ -418,11 +432,11 @@ int32_t CharCodeAt(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 int32_t Concat(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s;
-    if (!ThisText(thr, self, &s))
+    if (!ThisText(thr, self, regs, &s))
         return -1;
     Builder out(thr);
     out.Add(s.fText, s.fLength);
-    for (int32_t i = 0; i < TJSBuiltin_Argc(regs) && out.Ok(); ++i) {
+    for (int32_t i = 0; i < TJSBuiltin_Argc(thr) && out.Ok(); ++i) {
         Text arg;
         if (!ArgText(thr, regs, i, &arg))
             return -1;
@@ -434,7 +448,7 @@ int32_t Concat(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 int32_t IndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s, search;
-    if (!ThisText(thr, self, &s) || !ArgText(thr, regs, 0, &search))
+    if (!ThisText(thr, self, regs, &s) || !ArgText(thr, regs, 0, &search))
         return -1;
     int32_t pos = TJSBuiltin_IntArg(thr, regs, 1, 0);
     if (pos < 0)
@@ -450,7 +464,7 @@ int32_t IndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 int32_t LastIndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s, search;
-    if (!ThisText(thr, self, &s) || !ArgText(thr, regs, 0, &search))
+    if (!ThisText(thr, self, regs, &s) || !ArgText(thr, regs, 0, &search))
         return -1;
     TJSValue n;
     TJSBuiltin_NumberArg(thr, regs, 1, &n);
@@ -480,7 +494,7 @@ int32_t LastIndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
 int32_t LocaleCompare(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s, that;
-    if (!ThisText(thr, self, &s) || !ArgText(thr, regs, 0, &that))
+    if (!ThisText(thr, self, regs, &s) || !ArgText(thr, regs, 0, &that))
         return -1;
     const int32_t d = TJSCore_Collate(s.fText, s.fLength, that.fText, that.fLength, CharSetOf(thr));
     return TJSBuiltin_AnswerInt(thr, d < 0 ? -1 : d > 0 ? 1 : 0);
@@ -505,10 +519,10 @@ enum Cut { kSlice, kSubstring, kSubstr };
 
 // slice, substring and substr: the two integer arguments (the second
 // 2,147,483,647 when absent) read as the member reads them.
-int32_t CutOut(TJSThread* thr, const TJSValue* self, const TJSRegArray* regs, Cut cut)
+int32_t CutOut(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Cut cut)
 {
     Text s;
-    if (!ThisText(thr, self, &s))
+    if (!ThisText(thr, self, regs, &s, 2))
         return -1;
     int32_t start = TJSBuiltin_IntArg(thr, regs, 0, 0);
     int32_t second = TJSBuiltin_IntArg(thr, regs, 1, kNoEnd);
@@ -595,11 +609,11 @@ int32_t SplitByRegExp(TJSThread* thr, const Text& s, TJSObject re, Pieces* out)
 int32_t Split(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s;
-    if (!ThisText(thr, self, &s))
+    if (!ThisText(thr, self, regs, &s))
         return -1;
     TJSValue separator, limit_arg;
-    TJSBuiltin_Arg(regs, 0, &separator);
-    TJSBuiltin_Arg(regs, 1, &limit_arg);
+    TJSBuiltin_Arg(thr, regs, 0, &separator);
+    TJSBuiltin_Arg(thr, regs, 1, &limit_arg);
     uint32_t limit = kNoEnd;
     if (limit_arg.fKind != JS_PRM_UNDEFINED) {
         TJSValue n;
@@ -641,12 +655,12 @@ int32_t Split(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 
 // The pattern argument as a RegExp: the argument itself (not locked), or a
 // new one of the pattern and flags texts, "" when absent (*made, one lock).
-TJSObject PatternArg(TJSThread* thr, const TJSRegArray* regs, TJSObject* made)
+TJSObject PatternArg(TJSThread* thr, TJSRegArray* regs, TJSObject* made)
 {
     *made = 0;
     TJSValue pattern, flags_arg;
-    TJSBuiltin_Arg(regs, 0, &pattern);
-    TJSBuiltin_Arg(regs, 1, &flags_arg);
+    TJSBuiltin_Arg(thr, regs, 0, &pattern);
+    TJSBuiltin_Arg(thr, regs, 1, &flags_arg);
     if (const TJSObject re = TJSRegExp_Of(&pattern))
         return re;
     Text text, flags;
@@ -673,9 +687,9 @@ public:
         TJSObject_AdjustGCLock(fThread->fClass, fMade, -1);
         TJSObject_Free(fThread->fClass, fMade);
     }
-    bool Begin(const TJSValue* self, const TJSRegArray* regs)
+    bool Begin(const TJSValue* self, TJSRegArray* regs)
     {
-        return ThisText(fThread, self, &fSubject) && (fRe = PatternArg(fThread, regs, &fMade)) != 0;
+        return ThisText(fThread, self, regs, &fSubject) && (fRe = PatternArg(fThread, regs, &fMade)) != 0;
     }
     Text fSubject;
     TJSObject fRe = 0;
@@ -787,14 +801,165 @@ int32_t ReplaceByRegExp(TJSThread* thr, const Text& s, TJSObject re, const Text&
     return out.Answer();
 }
 
+// replace with a function: each match (the first only for a text pattern or
+// a RegExp without the global flag) calls the function with the match, the
+// groups, the character index and the whole string, through the
+// interpreter; the routine is entered again with the call's result. Its
+// registers after the arguments: the result so far, then, while a call is
+// out, the call's result. User words: 0 the phase (0 first entry, 1
+// searching, 2 a call's result is in), 1 the byte offset where copying goes
+// on, 2 the byte offset where the next search starts.
+enum : uintptr_t { kReplaceStart = 0, kReplaceSearch = 1, kReplaceCalled = 2 };
+
+// Appends a text to the string in register `at` (a new string takes its place).
+bool AppendToRegister(TJSThread* thr, TJSRegArray* regs, int32_t at, const char* text, int32_t n)
+{
+    if (n == 0)
+        return true;
+    TJSValue old;
+    TJSRegArray_GetCopy(regs, at, &old);
+    const TJSString grown = TJSString_Create(nullptr, old.fWords.fWord2 + n);
+    if (!grown) {
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    char* to = const_cast<char*>(TJSString_Text(grown));
+    memcpy(to, TJSString_Text(TJSString(old.fWord1)), size_t(old.fWords.fWord2));
+    TJSString_Unlock(TJSString(old.fWord1));
+    memcpy(to + old.fWords.fWord2, text, size_t(n));
+    TJSString_Unlock(grown);
+    TJSValue v;
+    TJSValue_SetString(&v, grown, old.fWords.fWord2 + n);
+    TJSCoreVisit visit;
+    TJSValue* slot = TJSRegArray_LockWrite(thr, regs, at, &visit);
+    if (!slot) {
+        TJSValue_Dispose(&v);
+        return false;
+    }
+    TJSValue_Dispose(slot);
+    *slot = v;
+    TJSRegArray_UnlockWrite(regs, at, &visit);
+    return true;
+}
+
+int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJSObject function)
+{
+    const int32_t argc = TJSBuiltin_Argc(thr);
+    const int32_t partial = argc;
+    uintptr_t phase = TJSThread_FrameUserData(thr, 0);
+    if (phase == kReplaceStart) {
+        // The pattern argument becomes its text unless it is a RegExp.
+        TJSValue pattern;
+        TJSBuiltin_Arg(thr, regs, 0, &pattern);
+        if (pattern.fKind == JS_PRM_OBJECT && !TJSRegExp_Of(&pattern) && !TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1, &kTJSRegExpClass))
+            return -1;
+        if (!TJSRegArray_SetLength(thr, regs, partial) || !TJSRegArray_PushText(thr, regs, "", 0))
+            return -1;
+        TJSThread_SetFrameUserData(thr, 1, 0);
+        TJSThread_SetFrameUserData(thr, 2, 0);
+        phase = kReplaceSearch;
+        TJSThread_SetFrameUserData(thr, 0, phase);
+    }
+    Text s;
+    if (!ThisText(thr, self, nullptr, &s))
+        return -1;
+    TJSValue pattern;
+    TJSBuiltin_Arg(thr, regs, 0, &pattern);
+    const TJSObject re = TJSRegExp_Of(&pattern);
+    const bool global = re && (TJSRegExp_Flags(thr, re) & kTJSRegExp_Global);
+    const int32_t charset = CharSetOf(thr);
+    if (phase == kReplaceCalled) {
+        const int32_t result = TJSRegArray_Length(regs) - 1;
+        if (!TJSRegArray_StringAt(thr, regs, result))
+            return -1;  // its conversion runs first
+        TJSValue text;
+        TJSRegArray_GetCopy(regs, result, &text);
+        Text piece;
+        if (!piece.Of(thr, &text) || !AppendToRegister(thr, regs, partial, piece.fText, piece.fLength))
+            return -1;
+        TJSRegArray_Pop(regs);
+        TJSThread_SetFrameUserData(thr, 0, kReplaceSearch);
+        if (!global)
+            TJSThread_SetFrameUserData(thr, 2, uintptr_t(s.fLength) + 1);
+    }
+    const int32_t copied = int32_t(TJSThread_FrameUserData(thr, 1));
+    const int32_t from = int32_t(TJSThread_FrameUserData(thr, 2));
+    int32_t start = -1, end = -1;
+    TJSRegExpMatch m;
+    m.fSpans = nullptr;
+    if (from <= s.fLength) {
+        if (re) {
+            if (!TJSRegExpMatch_Begin(thr, re, &m))
+                return -1;
+            start = TJSRegExp_Search(thr, re, s.fText, s.fLength, from, &m);
+            end = start >= 0 ? start + m.fSpans[0].fLength : -1;
+        } else {
+            Text search;
+            if (!search.Of(thr, &pattern))
+                return -1;
+            if (FindFrom(s, search, 0, charset, &start) < 0)
+                start = -1;
+            end = start >= 0 ? start + search.fLength : -1;
+        }
+    }
+    if (start < 0) {
+        if (m.fSpans)
+            TJSRegExpMatch_Done(&m);
+        if (TJSThread_HasError(thr) || !AppendToRegister(thr, regs, partial, s.fText + copied, s.fLength - copied))
+            return -1;
+        if (global && !TJSRegExp_SetLastIndex(thr, re, 0))
+            return -1;
+        TJSValue result;
+        TJSRegArray_GetCopy(regs, partial, &result);
+        TJSValue copy;
+        TJSValue_Duplicate(&result, &copy);
+        return TJSBuiltin_Answer(thr, &copy);
+    }
+    // The text before the match, then the call: callee, match, groups, index, string.
+    bool ok = AppendToRegister(thr, regs, partial, s.fText + copied, start - copied);
+    const int32_t callee = TJSRegArray_Length(regs);
+    TJSValue v;
+    TJSValue_SetObject(&v, thr->fClass, function);
+    ok = ok && TJSRegArray_Push(thr, regs, &v) && TJSRegArray_PushText(thr, regs, s.fText + start, end - start);
+    for (int32_t g = 1; ok && re && g < m.fCount; ++g) {
+        const TJSCoreSpan span = m.fSpans[g];
+        ok = span.fOffset < 0 ? TJSRegArray_PushText(thr, regs, "", 0)
+                              : TJSRegArray_PushText(thr, regs, s.fText + span.fOffset, span.fLength);
+    }
+    const int32_t groups = re ? m.fCount - 1 : 0;
+    if (m.fSpans)
+        TJSRegExpMatch_Done(&m);
+    TJSValue_SetInt(&v, TJSBuiltin_CharIndex(s.fText, start, charset));
+    ok = ok && TJSRegArray_Push(thr, regs, &v) && TJSRegArray_PushString(thr, regs, s.String());
+    if (!ok)
+        return -1;
+    // An empty match keeps the character after it and the search moves past it.
+    int32_t next = end;
+    if (end == start) {
+        next = end < s.fLength ? end + Step(s.fText, s.fLength, end, charset) : s.fLength + 1;
+    }
+    TJSThread_SetFrameUserData(thr, 1, uintptr_t(end));
+    TJSThread_SetFrameUserData(thr, 2, uintptr_t(next));
+    TJSThread_SetFrameUserData(thr, 0, kReplaceCalled);
+    regs->fArgc = groups + 3;
+    regs->fRefSize = 1;
+    regs->fRet = callee;
+    TJSFunction_Call(thr, TJSContext_GObj(thr->fContext), function, regs);
+    return 0;
+}
+
 int32_t Replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    TJSValue replace_fn;
+    TJSBuiltin_Arg(thr, regs, 1, &replace_fn);
+    if (const TJSObject function = TJSValue_IsCallable(&replace_fn))
+        return ReplaceByFunction(thr, self, regs, function);
     Text s, replacement;
-    if (!ThisText(thr, self, &s))
+    if (!ThisText(thr, self, regs, &s))
         return -1;
     TJSValue pattern, replace_arg;
-    TJSBuiltin_Arg(regs, 0, &pattern);
-    TJSBuiltin_Arg(regs, 1, &replace_arg);
+    TJSBuiltin_Arg(thr, regs, 0, &pattern);
+    TJSBuiltin_Arg(thr, regs, 1, &replace_arg);
     if (!replacement.Of(thr, &replace_arg))
         return -1;
     if (const TJSObject re = TJSRegExp_Of(&pattern))
@@ -814,10 +979,10 @@ int32_t Replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     return out.Answer();
 }
 
-int32_t ChangeCase(TJSThread* thr, const TJSValue* self, bool upper)
+int32_t ChangeCase(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool upper)
 {
     Text s;
-    if (!ThisText(thr, self, &s))
+    if (!ThisText(thr, self, regs, &s))
         return -1;
     const int32_t charset = CharSetOf(thr);
     const int32_t n = TJSCore_ChangeCase(s.fText, s.fLength, nullptr, charset, upper);
@@ -834,14 +999,20 @@ int32_t ChangeCase(TJSThread* thr, const TJSValue* self, bool upper)
     return TJSBuiltin_Answer(thr, &v);
 }
 
-int32_t ToLowerCase(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return ChangeCase(thr, self, false); }
-int32_t ToUpperCase(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return ChangeCase(thr, self, true); }
+int32_t ToLowerCase(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return ChangeCase(thr, self, regs, false);
+}
+int32_t ToUpperCase(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return ChangeCase(thr, self, regs, true);
+}
 
 // The HTML wrappers: the template expanded with "$1" the argument and "$&" this.
-int32_t Wrap(TJSThread* thr, const TJSValue* self, const TJSRegArray* regs, const char* pattern)
+int32_t Wrap(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, const char* pattern)
 {
     Text s, arg;
-    if (!ThisText(thr, self, &s))
+    if (!ThisText(thr, self, regs, &s))
         return -1;
     const bool takes_argument = strstr(pattern, "$1") != nullptr;
     if (takes_argument && !ArgText(thr, regs, 0, &arg))

@@ -18,8 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "script/tjs_date.h"
 #include "script/tjs_interp.h"
+#include "script/tjs_math.h"
+#include "script/tjs_regexp.h"
 #include "script/tjs_string.h"
+#include "script/tjs_strproto.h"
 #include "tova/libtova/i18n/tova_charsetlib.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -192,7 +196,8 @@ public:
 
 private:
     // Until the engine's own global object exists: Object.prototype, the
-    // global object with undefined, NaN and Infinity, and the Function objects.
+    // global object with undefined, NaN and Infinity, the Function objects,
+    // String, RegExp, Date and Math.
     bool Build()
     {
         const TJSObject proto = TJSObject_New(fClass, &fContext, TOVA_JSGC_GEN_PERMANENT);
@@ -212,7 +217,9 @@ private:
         ok = ok && PutGlobal("NaN", &v);
         TJSValue_SetNumber(&v, JS_PRM_PINF, 0);
         ok = ok && PutGlobal("Infinity", &v);
-        return ok && TJSFunction_InitFunctionObjects(&fSetup, fContext.fGlobal);
+        return ok && TJSFunction_InitFunctionObjects(&fSetup, fContext.fGlobal) &&
+               TJSStrProto_Install(&fSetup, fContext.fGlobal) && TJSRegExp_Install(&fSetup, fContext.fGlobal) &&
+               TJSDate_Install(&fSetup, fContext.fGlobal) && TJSMath_Install(&fSetup, fContext.fGlobal);
     }
 
     bool PutGlobal(const char* name, const TJSValue* v)

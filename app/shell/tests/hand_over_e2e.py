@@ -59,6 +59,10 @@ def main():
         if second.returncode != 0:
             first.kill()
             fail("the second copy ended with %d" % second.returncode)
+        # The handed start values start the browser again.
+        deadline = time.time() + 30
+        while time.time() < deadline and sum(1 for l in lines if l.startswith("nexasim: NX901 started")) < 2:
+            time.sleep(0.1)
         long_url = "http://example.invalid/" + "x" * 300
         third = subprocess.run([program, long_url], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                timeout=30)
@@ -66,9 +70,11 @@ def main():
             first.kill()
             fail("the third copy ended with %d" % third.returncode)
 
+        # The first copy's browser runs in the handed mode from then on: the
+        # third copy, given none, hands over the stored mode 3.
         want = ['nexasim: hand-over: URL "%s"' % url,
                 "nexasim: hand-over: start values 0x%08X" % url_bits(len(url), 1, 3, 0),
-                "nexasim: hand-over: start values 0x%08X" % url_bits(len(long_url), 0, 1, -1)]
+                "nexasim: hand-over: start values 0x%08X" % url_bits(len(long_url), 0, 3, -1)]
         deadline = time.time() + 10
         while time.time() < deadline and not all(w in lines for w in want):
             time.sleep(0.1)

@@ -124,7 +124,11 @@ TEST_F(CaptureTest, SavingWritesABitmapWhereTheUserNamesIt)
     sk3::GetSettings()->SetImageFilePath(SystemPath("shots") + "\\");
     View().SetCaptureBorder(false);
     FileDialogAnswer answer("page");
-    Capture(sk3::ID_SCREEN_SHOT_SAVE, 0);
+    // The application view gives the save command's number to View Source:
+    // the save is the capture's mode 3.
+    ASSERT_TRUE(View().StartCapture(3));
+    FakeKernel().procs.NotifyCaptureFinished(FakeKernel().user, 0, kTask);
+    Poll();
     (void)answer.Offered();
     const std::string file = native_ + "/shots/page.bmp";
     ASSERT_TRUE(std::filesystem::exists(file)) << "the default extension is added";

@@ -58,7 +58,9 @@ TEST_F(DisplayEventsTest, TheDefaultWindowIsTheModesStandardSizeAtZoom100AfterAR
         EXPECT_EQ(s.GetDispDotSize().cy, c.after.cy);
         EXPECT_EQ(s.GetDispFontSize(), 20);
         EXPECT_EQ(s.GetDefaultMKOption(), 0);
-        EXPECT_EQ(s.GetSelectDispTemplateIndex(), 0);
+        // Unless "Default" was marked, the restart finds no item of the size
+        // menu that stands for the display.
+        EXPECT_EQ(s.GetSelectDispTemplateIndex(), -1);
         EXPECT_EQ(s.GetExeRunOption(), 1);
         ASSERT_NE(FakeKernel().Last("SetZoomRate"), nullptr);
         EXPECT_EQ(FakeKernel().Last("SetZoomRate")->args[0].Int(), 3);

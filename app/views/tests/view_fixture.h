@@ -186,6 +186,16 @@ private:
     std::thread m_thread;
 };
 
+// The handset keys the view sent the kernel, in order.
+inline std::vector<int> SentKeys()
+{
+    std::vector<int> keys;
+    for (const auto& call : FakeKernel().calls)
+        if (call.name == "SendButtonAction")
+            keys.push_back(call.args[0].Int());
+    return keys;
+}
+
 class ViewTest : public shelltest::ShellTest {
 protected:
     void SetUp() override

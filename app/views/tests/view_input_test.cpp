@@ -8,16 +8,6 @@
 namespace viewtest {
 namespace {
 
-// The handset keys the kernel was sent, in order.
-std::vector<int> SentKeys()
-{
-    std::vector<int> keys;
-    for (const auto& call : FakeKernel().calls)
-        if (call.name == "SendButtonAction")
-            keys.push_back(call.args[0].Int());
-    return keys;
-}
-
 class InputTest : public ViewTest {
 protected:
     void SetUp() override

@@ -2,6 +2,7 @@
 #include "app/views/tests/view_fixture.h"
 
 #include "app/shell/bars.h"
+#include "app/shell/settings.h"
 #include "platform/loop/cross_process.h"
 #include "platform/ui/ui.h"
 
@@ -90,8 +91,12 @@ TEST_F(ViewTest, TheFrameTakesHandOversAsHints)
                                        sk3::MakeURLMessageParam(url.size(), 0, 3, 1)));
     Run();
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, url);
-    EXPECT_EQ(app->simulationMode, 3);
-    EXPECT_EQ(app->flashMode, 1);
+    // The handed values act once, in the start they ask for: the handset
+    // runs in mode 3 with Flash mode 1 (stored one up).
+    EXPECT_EQ(sk3::GetSettings()->GetSimulationMode(), 3);
+    EXPECT_EQ(sk3::GetSettings()->GetFlashDispMode(), 2);
+    EXPECT_EQ(app->simulationMode, 0);
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
     EXPECT_EQ(plat::GlobalAtomName(atom), "");  // the receiver released the atom
 
     // A skin file hands over as hint 5: the handset switches and reopens the page.

@@ -144,6 +144,32 @@ TEST_F(StringBuiltinTest, ReplacementPatterns)
     }
 }
 
+TEST_F(StringBuiltinTest, ReplaceWithAFunction)
+{
+    const struct {
+        const char* fSource;
+        const char* fExpected;
+    } rows[] = {
+        {"'abc'.replace('b', function (m, i, s) { return '[' + m + i + s + ']'; })", "a[b1abc]c"},
+        {"'abcb'.replace('b', function () { return 'x'; })", "axcb"},
+        {"'abc'.replace('q', function () { return 'x'; })", "abc"},
+        {"'a1b22'.replace(/(\\d)(\\d)?/g, function (m, a, b, i, s) { return '<' + a + ',' + b + ',' + i + '>'; })",
+         "a<1,,1>b<2,2,3>"},
+        {"'abc'.replace(/x*/g, function () { return '-'; })", "-a-b-c-"},
+        {"'aaa'.replace(/a/, function () { return 'b'; })", "baa"},
+        {"'abc'.replace('b', function () { return 5; })", "a5c"},
+        {"function T() {} T.prototype.toString = function () { return 't'; };"
+         "'abc'.replace('b', function () { return new T(); })", "atc"},
+        {"var r = /a/g; r.lastIndex = 2; 'aXa'.replace(r, function () { return 'b'; }) + r.lastIndex", "bXb0"},
+        {"var n = 0; 'aaaa'.replace(/a/g, function () { return ++n; })", "1234"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(Show(r.fSource), r.fExpected) << r.fSource;
+    fContext.fCharSet = kTJSCharSet_ShiftJIS;
+    EXPECT_EQ(Show("'\x82\xA0" "b" "\x82\xA2" "b'.replace(/b/g, function (m, i) { return i; })"),
+              "\x82\xA0" "1" "\x82\xA2" "3");
+}
+
 TEST_F(StringBuiltinTest, GlobalReplaceResetsLastIndex)
 {
     const TJSObject re = TJSRegExp_FromText(&fThread, "a", 1, "g", 1);

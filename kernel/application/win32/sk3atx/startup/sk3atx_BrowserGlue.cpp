@@ -338,6 +338,10 @@ void Glue_SocketReady(void* argument, int32_t socket)
 int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
 {
     HostAreas_Reset(&glue->fAreas);
+    // Window ids are the host's names of this run's windows: a host that
+    // starts the browser again (a restart, a second program in one process)
+    // meets the same ids as on a first start.
+    glue->fNextWindowId = 1;
     glue->fStarted = 1;
     glue->fCoreHeap = HostMem_Alloc(kCoreHeapBytes);
     if (!glue->fCoreHeap) {

@@ -1,0 +1,201 @@
+// The "Size" menu of display templates and the display a start works out: the size, the font,
+// the menu's marks and the user agent's screen values.
+#include "app/shell/disp_template.h"
+#include "app/shell/settings.h"
+#include "app/shell/strings.h"
+#include "app/views/tests/view_fixture.h"
+#include "platform/loop/loop.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+using namespace viewtest;
+
+class SizeMenuTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        // The templates are read when the menu is built: the program starts
+        // once to have a settings object that says where they are kept.
+        Start({});
+        sk3::CSK3StdDispTemplateList list;
+        while (list.GetTemplateCount() > 0)
+            list.RemoveTemplate(0);
+        ASSERT_TRUE(list.AddTemplate({"wide", 0, 300, 400, 24}));
+        ASSERT_TRUE(list.AddTemplate({"chars", 1, 20, 10, 20}));
+        list.WriteTemplateFile();
+        app.reset();
+        Start({});
+        ASSERT_TRUE(View().IsBrowserRunning());
+        shown.clear();
+    }
+    sk3::CSK3CNTView& Cnt() const { return dynamic_cast<sk3::CSK3CNTView&>(View()); }
+    static sk3::CSK3CNTSettings& Settings() { return *sk3::GetSettings(); }
+    void Choose(int item)
+    {
+        View().Send(plat::msg::Command, sk3::ID_SIZE_FIRST + static_cast<uint32_t>(item), 0);
+        Run();
+        ASSERT_TRUE(View().IsBrowserRunning());
+    }
+    [[nodiscard]] std::vector<bool> Marks() const
+    {
+        std::vector<bool> marks;
+        for (int item = 0; item <= 2; ++item)
+            marks.push_back(Cnt().IsSizeItemChecked(item));
+        return marks;
+    }
+    void Restart()
+    {
+        View().RestartBrowser("http://start/");
+        Run();
+    }
+    static std::string UserAgent() { return Settings().GetUserAgent(); }
+};
+
+TEST_F(SizeMenuTest, TheMenuIsTheFifthEntryWithDefaultAndEveryTemplate)
+{
+    plat::ui::Menu* main = Frame().GetMainMenu();
+    ASSERT_NE(main, nullptr);
+    ASSERT_GT(main->Count(), 4u);
+    EXPECT_EQ(main->items[4].text, sk3::LoadResString(sk3::ids::kSizeMenu));
+    plat::ui::Menu* size = main->SubMenu(4);
+    ASSERT_NE(size, nullptr);
+    ASSERT_EQ(size->Count(), 3u);
+    const char* names[] = {"Default", "wide", "chars"};
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(size->items[i].id, sk3::ID_SIZE_FIRST + i);
+        EXPECT_EQ(size->items[i].text, names[i]);
+    }
+}
+
+TEST_F(SizeMenuTest, ATemplateInDotsIsTheDisplayOfTheNextStartAndCarriesTheMark)
+{
+    const int starts = FakeKernel().Count("StartBrowser");
+    Choose(1);
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), starts + 1);
+    EXPECT_EQ(Settings().GetDispMode(), 0);
+    EXPECT_EQ(Settings().GetDispDotSize().cx, 300);
+    EXPECT_EQ(Settings().GetDispDotSize().cy, 400);
+    EXPECT_EQ(Settings().GetDispFontSize(), 24);
+    EXPECT_EQ(Settings().GetSelectDispTemplateIndex(), 1);
+    EXPECT_EQ(Settings().GetDefaultMKOption(), 2);
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false}));
+    EXPECT_NE(UserAgent().find("W25H16"), std::string::npos) << UserAgent();
+    EXPECT_EQ(Settings().GetFontSize(4), 24) << "the font table follows the template's font";
+    // A second start keeps what was chosen.
+    Restart();
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(Settings().GetDispDotSize().cx, 300);
+}
+
+TEST_F(SizeMenuTest, ATemplateInCharactersIsACustomDisplayWithoutAMark)
+{
+    Choose(1);
+    Choose(2);
+    EXPECT_EQ(Settings().GetDispMode(), 1);
+    EXPECT_EQ(Settings().GetDispCharSize().cx, 20);
+    EXPECT_EQ(Settings().GetDispCharSize().cy, 10);
+    EXPECT_NE(UserAgent().find("W40H10"), std::string::npos) << UserAgent();
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(Cnt().IsCustomSize());
+    EXPECT_EQ(Settings().GetSelectDispTemplateIndex(), -1);
+    EXPECT_EQ(Settings().GetExeRunOption(), 1);
+}
+
+TEST_F(SizeMenuTest, DefaultIsTheModesStandardDisplayAndKeepsItsMarkThroughTheKernelsRequest)
+{
+    Choose(1);
+    Choose(0);
+    EXPECT_EQ(Settings().GetDispMode(), 0);
+    EXPECT_EQ(Settings().GetDispDotSize().cx, 240);
+    EXPECT_EQ(Settings().GetDispDotSize().cy, 320);
+    EXPECT_EQ(Settings().GetDispFontSize(), 20);
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, false, false}));
+    EXPECT_TRUE(Cnt().IsDefaultSizeChecked());
+
+    // The kernel asks for the default display: with "Default" marked it stays the choice.
+    FakeKernel().procs.NXHTMLExt_NotifyDefaultWindow(FakeKernel().user);
+    Run();
+    EXPECT_EQ(Settings().GetDefaultMKOption(), 1);
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(SizeMenuTest, ADisplayOverTenThousandDotsWideIsRefusedForTheLargeDefault)
+{
+    ASSERT_TRUE(Settings().SetDispMode(1));
+    ASSERT_TRUE(Settings().SetDispCharSize({600, 10}));
+    ASSERT_TRUE(Settings().SetDispFontSize(20));
+    Restart();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kDisplayTooWide));
+    EXPECT_EQ(Settings().GetDispMode(), 0);
+    EXPECT_EQ(Settings().GetDispDotSize().cx, 480);
+    EXPECT_EQ(Settings().GetDispDotSize().cy, 640);
+    EXPECT_NE(UserAgent().find("W48H32"), std::string::npos) << UserAgent();
+}
+
+TEST_F(SizeMenuTest, TheStartsFontLetterSetsTheFontOnce)
+{
+    struct Case {
+        const char* letter;
+        int32_t mode;
+        int32_t font;
+    };
+    const Case cases[] = {{"s", 3, 16}, {"L", 5, 24}, {"x", 3, 24}, {"X", 5, 30}, {"q", 5, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letter);
+        ASSERT_TRUE(Settings().SetSimulationMode(c.mode));
+        ASSERT_TRUE(Settings().SetDispFontSize(24));
+        app->fontLetter = c.letter;
+        Restart();
+        EXPECT_EQ(Settings().GetDispFontSize(), c.font);
+        EXPECT_EQ(Settings().GetDefaultMKOption(), 0);
+        EXPECT_TRUE(app->fontLetter.empty()) << "the letter acts once";
+    }
+}
+
+TEST_F(SizeMenuTest, HandsetsOfModeEightMeasureInTwiceTheFont)
+{
+    ASSERT_TRUE(Settings().SetSimulationMode(8));
+    Choose(0);
+    EXPECT_EQ(Settings().GetDispDotSize().cx, 480);
+    EXPECT_NE(UserAgent().find("W24H16"), std::string::npos) << UserAgent();
+}
+
+TEST_F(SizeMenuTest, AnOptionsChangeMarksTheItemItsDisplayStandsFor)
+{
+    struct Case {
+        const char* name;
+        sk3::CSize dots;
+        int32_t font;
+        int32_t index;
+        std::vector<bool> marks;
+        int32_t dmk;
+    };
+    const Case cases[] = {
+        {"the template", {300, 400}, 24, 1, {false, true, false}, 2},
+        {"the default", {240, 320}, 20, 0, {true, false, false}, 1},
+        {"a display of its own", {250, 330}, 20, 1, {false, false, false}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose(2);
+        ASSERT_TRUE(Settings().SetDispMode(0) && Settings().SetDispDotSize(c.dots));
+        ASSERT_TRUE(Settings().SetDispFontSize(c.font) && Settings().SetSelectDispTemplateIndex(c.index));
+        Settings().restartRequest = 1;
+        {
+            DialogAnswer answer(sk3::LoadResString(sk3::ids::kOptionsCaption), {}, plat::ui::IDOK);
+            View().SendCommand(sk3::ID_OPTIONS);
+            EXPECT_TRUE(answer.Found());
+        }
+        Run();
+        EXPECT_EQ(Settings().restartRequest, 0);
+        EXPECT_EQ(Marks(), c.marks);
+        EXPECT_EQ(Settings().GetDefaultMKOption(), c.dmk);
+        EXPECT_EQ(Cnt().IsCustomSize(), c.dmk == 0);
+    }
+}
+
+}  // namespace
