@@ -36,8 +36,10 @@ def as_read(title):
 DIALOGS = (
     ("image-copy", ("Up", "Up", "Right") + ("Up",) * 6 + ("Return",), "Image Copy Settings", "画像コピーの設定"),
     ("options", ("Up", "Up", "Right") + ("Up",) * 12 + ("Return",), "Options", "オプション"),
-    ("pdf-sheet", ("Up", "Up", "Up", "Right", "Up", "Return"), "PDF Properties", "PDFのプロパティ"),
 )
+# The PDF sheet is not among them: its menu is grey while no PDF is shown,
+# as it always is without the PDF plug-in; view_dialogs_test opens it by
+# its command.
 
 
 def choose(s, keys, caption):
