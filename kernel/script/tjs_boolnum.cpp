@@ -18,18 +18,15 @@ bool IsClass(TJSThread* thr, const TJSValue* self, const TJSClassOps* ops)
     return self->fKind == JS_PRM_OBJECT && TJSObject_Class(thr->fClass, TJSObject(self->fWord1)) == ops;
 }
 
-// The primitive a Boolean or Number method works on: `this` itself, or the
-// value a wrapper of the class holds; false for anything else.
+// The primitive a Boolean or Number method works on: the value its `this`,
+// a wrapper of the class, holds (a primitive `this` comes wrapped by the
+// interpreter); false for anything else.
 bool ThisValue(TJSThread* thr, const TJSValue* self, const TJSClassOps* ops, TJSValue* out)
 {
-    if (IsClass(thr, self, ops)) {
-        TJSObject_GetValue(thr->fClass, TJSObject(self->fWord1), out);
-        return true;
-    }
-    const bool primitive = ops == &kTJSBooleanClass ? self->fKind == JS_PRM_BOOL : TJSValue_IsNumber(self);
-    if (primitive)
-        *out = *self;
-    return primitive;
+    if (!IsClass(thr, self, ops))
+        return false;
+    TJSObject_GetValue(thr->fClass, TJSObject(self->fWord1), out);
+    return true;
 }
 
 // A construction turns `this` into a wrapper of the class holding v, which is the answer.

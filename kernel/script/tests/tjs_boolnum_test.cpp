@@ -69,6 +69,11 @@ TEST_F(BoolNumTest, NumberTexts)
         {"(1).toPrecision(0)", "throw RangeError: Argument 0 is out of range."},
         {"(1).toPrecision(22)", "throw RangeError: Argument 22 is out of range."},
         {"(15).toString({valueOf: function () { return 16; }})", "f"},
+        // The largest digit counts are allowed.
+        {"(1).toFixed(20)", "1.00000000000000000000"},
+        {"(1).toExponential(20)", "1.00000000000000000000e+0"},
+        {"(1).toPrecision(21)", "1.00000000000000000000"},
+        {"(1).toString(36) + (35).toString(36)", "1z"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.expected) << c.source;
