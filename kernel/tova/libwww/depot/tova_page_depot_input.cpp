@@ -1249,6 +1249,20 @@ void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* ev
         return;
     }
     if (event->fStateLock || !event->fTarget) return;
+    // A label passes the click on to the control it holds.
+    if (const tova_pix label = !input && target ? TPageDepot_FindListener(depot, target, tova_pix_nil,
+                                                                           TOVA_PAGEEVENT_LISTENER_TYPE_LABEL)
+                                                : tova_pix_nil) {
+        const uintptr_t control = TPageDepot_ReadListener(depot, label).fValue2;
+        if (!control || control == event->fTarget) return;
+        TPageEventRecord next{};
+        next.fEventType = event->fEventType;
+        next.fFlags = event->fEventType->fFlags;
+        next.fTarget = control;
+        for (int32_t i = 0; i < 4; ++i) next.fPositions[i] = event->fPositions[i];
+        (void)TPageDepot_PostEvent(depot, &next, tova_pix_nil);
+        return;
+    }
     if (input) {
         // A control disabled by a listener no longer acts.
         if (!(TPageDepot_ReadInput(depot, input).fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED))
