@@ -140,6 +140,7 @@ void ReleaseCallFrame(TJSThread* thr)
         TJSFunction_AddRef(f.fTJSFunction, -1);
     if (f.fScope)
         TJSScope_AddRef(f.fScope, -1);
+    TJSRegArray_EndConversion(&f.fReg, cls);
     TJSCompoArray_Clear(&f.fReg.fWindow);
 }
 
@@ -1044,18 +1045,6 @@ void Execute(TJSThread* thr, const TJSCode& code)
         return OpLeftName(thr, code, next.fValue.fKind);
     }
     case JS_PRM_FUNCTION: return OpFunction(thr, code);
-    case JS_RSRV_UNDEFINED: case JS_RSRV_NULL: case JS_RSRV_TRUE: case JS_RSRV_FALSE: {
-        TJSValue v;
-        if (op == JS_RSRV_UNDEFINED)
-            TJSValue_SetUndefined(&v);
-        else if (op == JS_RSRV_NULL)
-            TJSValue_SetNull(&v);
-        else
-            TJSValue_SetBool(&v, op == JS_RSRV_TRUE);
-        if (Push(thr, &v))
-            Advance(thr);
-        return;
-    }
     case JS_RSRV_CASE: return OpCase(thr, code);
     case JS_RSRV_CATCH: return OpCatch(thr, code);
     case JS_RSRV_DELETE: return OpDelete(thr, code);
@@ -1348,6 +1337,7 @@ void TJSThread_Stop(TJSThread* thr)
         }
     }
     TJSThread_ClearError(thr);
+    TJSRegArray_EndConversion(&thr->fFrame.fReg, thr->fClass);
     TJSCompoArray_Clear(&thr->fFrame.fReg.fWindow);
     TJSListContainer_Delete(thr->fValues);
     TJSCore_ArrayDelete(thr->fFrames);
