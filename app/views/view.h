@@ -84,6 +84,20 @@ inline constexpr uint32_t ID_VIEW_SOURCE = 32875;
 inline constexpr uint32_t ID_RETRY = 32914;
 inline constexpr uint32_t ID_CACHE_CLEAR = 32944;
 inline constexpr uint32_t ID_COOKIE_CLEAR = 32945;
+// The PDF menu (view_pdf_menu.cpp).
+inline constexpr uint32_t ID_PDF_PREV_PAGE = 32881;
+inline constexpr uint32_t ID_PDF_NEXT_PAGE = 32882;
+inline constexpr uint32_t ID_PDF_FIRST_PAGE = 32883;
+inline constexpr uint32_t ID_PDF_LAST_PAGE = 32884;
+inline constexpr uint32_t ID_PDF_ZOOM_IN = 32888;
+inline constexpr uint32_t ID_PDF_ZOOM_OUT = 32889;
+inline constexpr uint32_t ID_PDF_FIT_PAGE = 32890;
+inline constexpr uint32_t ID_PDF_ROTATE_RIGHT = 32892;
+inline constexpr uint32_t ID_PDF_ROTATE_LEFT = 32893;
+inline constexpr uint32_t ID_PDF_LAYOUT_SINGLE = 32894;
+inline constexpr uint32_t ID_PDF_LAYOUT_CONTINUOUS = 32895;
+inline constexpr uint32_t ID_PDF_LAYOUT_FACING = 32896;
+inline constexpr uint32_t ID_PDF_LINK_MODE = 32913;
 // The "Size" menu: "Default", then one item per display template.
 inline constexpr uint32_t ID_SIZE_FIRST = 60000;
 inline constexpr uint32_t ID_SIZE_LAST = 60100;
@@ -571,6 +585,15 @@ public:
     [[nodiscard]] bool IsSizeItemChecked(int item) const;
     [[nodiscard]] bool IsDefaultSizeChecked() const { return IsSizeItemChecked(0); }
     [[nodiscard]] bool IsCustomSize() const { return m_bCustomSize; }
+    // The PDF menu (the main menu's fourth entry) is usable while a PDF is
+    // shown in a started browser of simulation mode 2 on and input is not
+    // locked; grey otherwise.
+    void UpdatePDFMenu();
+    void GrayPDFMenu();
+    // A navigation greys the PDF menu until the new page says what it is.
+    void Navigate(const std::string& url) override;
+    [[nodiscard]] bool IsPDFMenuEnabled() const;
+    [[nodiscard]] bool IsLinkMode() const { return m_bLinkMode; }
     // The file the user picked for a local PDF; nothing when cancelled.
     [[nodiscard]] virtual std::optional<std::string> AskLocalPDFFile(const std::string& folder,
                                                                     const std::string& proposed);
@@ -601,6 +624,25 @@ protected:
     void OnNotifyStartBrowser();
     void OnSplashDisplayed() { m_bSplashShown = true; }
     // A "Size" menu item: the display it stands for, then a new start.
+    // The PDF menu's commands and their rules (view_pdf_menu.cpp).
+    void OnPDFZoomIn();
+    void OnPDFZoomOut();
+    void OnPDFFitPage() { (void)GetControl().PDF_SetScaleByState(0); }
+    void OnPDFRotateRight() { (void)GetControl().PDF_Rotate(0); }
+    void OnPDFRotateLeft() { (void)GetControl().PDF_Rotate(1); }
+    void OnPDFPrevPage() { (void)GetControl().PDF_GoPrevPage(); }
+    void OnPDFNextPage() { (void)GetControl().PDF_GoNextPage(); }
+    void OnPDFFirstPage() { (void)GetControl().PDF_SetCurrentPage(1); }
+    void OnPDFLastPage();
+    void OnPDFLayout(uint32_t id);
+    void OnPDFLinkMode();
+    void OnUpdatePDFZoomIn(plat::ui::CmdUI& cmd);
+    void OnUpdatePDFZoomOut(plat::ui::CmdUI& cmd);
+    void OnUpdatePDFPrevPage(plat::ui::CmdUI& cmd);
+    void OnUpdatePDFNextPage(plat::ui::CmdUI& cmd);
+    void OnUpdatePDFLinkMode(plat::ui::CmdUI& cmd);
+    void OnDispStateChanged() { UpdatePDFMenu(); }
+    plat::LResult OnSetFocusMessage(plat::WParam wParam, plat::LParam lParam);
     void OnSizeItem(uint32_t id);
     void OnUpdateSizeItem(plat::ui::CmdUI& cmd);
     // The page's source into "<documents>\QarTalvex\source.txt", opened
@@ -637,6 +679,11 @@ protected:
     void OnDispStateChanged();
 
 private:
+    // Whether the PDF items may run: a started browser of mode 2 on with a PDF shown.
+    [[nodiscard]] bool PDFRuleHolds();
+    // A PDF value of the control (scale, page, page count); nothing when the call fails.
+    [[nodiscard]] std::optional<int32_t> PDFValue(long (CSK3ATXCtrl_NXHTML::*member)(plat::Variant*));
+    [[nodiscard]] plat::ui::MenuItem* PDFMenuItem() const;
     // The radio mark of a "Size" menu item on or off.
     void MarkSizeItem(int item, bool marked);
     [[nodiscard]] plat::ui::Menu* SizeMenu() const;
@@ -659,6 +706,9 @@ private:
     long m_hFocusedControl = 0;
     bool m_bHandedOver = false;
 };
+
+// The PDF menu's items (view_pdf_menu.cpp).
+[[nodiscard]] std::unique_ptr<plat::ui::Menu> BuildPDFMenu();
 
 // A user-agent template filled in as the C library's formatter would fill it
 // for %d, %i, %u and %s (flags "0" and "-", a width up to 99) with `values`

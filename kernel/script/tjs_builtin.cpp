@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "script/tjs_array.h"
 #include "script/tjs_engine.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
@@ -168,24 +169,7 @@ void TJSBuiltin_RaiseNotGeneric(TJSThread* thr, const TJSValue* self)
                                 reinterpret_cast<uintptr_t>(name));
 }
 
-bool TJSBuiltin_IsConstruction(const TJSThread* thr) { return TJSThread_FrameKind(thr) == JS_F_CONSTRUCT; }
-
-TJSObject TJSBuiltin_NewArray(TJSThread* thr)
-{
-    const TJSObject array = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
-    if (!array) {
-        TJSThread_SetMemoryError(thr);
-        return 0;
-    }
-    if (thr->fContext && thr->fContext->fArrayPrototype)
-        TJSObject_SetPrototype(thr->fClass, array, thr->fContext->fArrayPrototype);
-    if (!TJSBuiltin_ArraySetLength(thr, array, 0)) {
-        TJSObject_AdjustGCLock(thr->fClass, array, -1);
-        TJSObject_Free(thr->fClass, array);
-        return 0;
-    }
-    return array;
-}
+TJSObject TJSBuiltin_NewArray(TJSThread* thr) { return JSArray_New(thr); }
 
 bool TJSBuiltin_ArraySetLength(TJSThread* thr, TJSObject array, int32_t length)
 {
@@ -213,18 +197,6 @@ bool TJSBuiltin_PutPrototype(TJSThread* thr, TJSObject constructor, TJSObject pr
            TJSBuiltin_PutMember(thr, prototype, "constructor", &back, JS_ATTR_DONTENUM);
 }
 
-bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue* out)
-{
-    const TJSString s = TJSString_Create(text, n);
-    if (!s) {
-        TJSValue_SetUndefined(out);
-        TJSThread_SetMemoryError(thr);
-        return false;
-    }
-    TJSValue_SetString(out, s, n);
-    return true;
-}
-
 bool TJSBuiltin_ArraySet(TJSThread* thr, TJSObject array, int32_t index, const TJSValue* v)
 {
     const TJSFixed name = TJSString_FixedFromInt(index);
@@ -240,59 +212,29 @@ bool TJSBuiltin_ArraySet(TJSThread* thr, TJSObject array, int32_t index, const T
 bool TJSBuiltin_ArraySetText(TJSThread* thr, TJSObject array, int32_t index, const char* text, int32_t n)
 {
     TJSValue v;
-    if (!TJSBuiltin_TextValue(thr, text, n, &v))
+    if (!JSBuiltin_NewText(thr, text, n, &v))
         return false;
     const bool ok = TJSBuiltin_ArraySet(thr, array, index, &v);
     TJSValue_Dispose(&v);
     return ok;
 }
 
-int32_t TJSBuiltin_Answer(TJSThread* thr, TJSValue* v)
-{
-    const bool ok = TJSThread_ReturnValue(thr, v);
-    TJSValue_Dispose(v);
-    return ok ? 0 : -1;
-}
-
-int32_t TJSBuiltin_AnswerText(TJSThread* thr, const char* text, int32_t n)
-{
-    TJSValue v;
-    return TJSBuiltin_TextValue(thr, text, n, &v) ? TJSBuiltin_Answer(thr, &v) : -1;
-}
-
 int32_t TJSBuiltin_AnswerNumber(TJSThread* thr, double d)
 {
     TJSValue v;
     TJSBuiltin_SetDouble(&v, d);
-    return TJSBuiltin_Answer(thr, &v);
+    return JSBuiltin_Return(thr, &v);
 }
 
-int32_t TJSBuiltin_AnswerInt(TJSThread* thr, int32_t i)
-{
-    TJSValue v;
-    TJSValue_SetInt(&v, i);
-    return TJSBuiltin_Answer(thr, &v);
-}
+int32_t TJSBuiltin_AnswerInt(TJSThread* thr, int32_t i) { return TJSThread_ReturnInt(thr, i) ? 0 : -1; }
 
-int32_t TJSBuiltin_AnswerBool(TJSThread* thr, bool b)
-{
-    TJSValue v;
-    TJSValue_SetBool(&v, b);
-    return TJSBuiltin_Answer(thr, &v);
-}
-
-int32_t TJSBuiltin_AnswerNull(TJSThread* thr)
-{
-    TJSValue v;
-    TJSValue_SetNull(&v);
-    return TJSBuiltin_Answer(thr, &v);
-}
+int32_t TJSBuiltin_AnswerNull(TJSThread* thr) { return TJSThread_ReturnNull(thr) ? 0 : -1; }
 
 int32_t TJSBuiltin_AnswerObject(TJSThread* thr, TJSObject obj)
 {
     TJSValue v;
     TJSValue_SetObject(&v, thr->fClass, obj);
-    const int32_t status = TJSBuiltin_Answer(thr, &v);
+    const int32_t status = JSBuiltin_Return(thr, &v);
     TJSObject_AdjustGCLock(thr->fClass, obj, -1);
     return status;
 }

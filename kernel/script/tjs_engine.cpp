@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "script/tjs_engine_internal.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "script/tjs_util.h"
@@ -66,6 +67,12 @@ void TJSThread_Finalize(TJSThread* thr)
     TJSThread_ClearError(thr);
 }
 
+namespace {
+
+bool InProgress(const TJSThread* thr) { return TJSThread_IsProgress(thr); }
+
+}  // namespace
+
 TJSClass* TJSClass_New()
 {
     auto* cls = static_cast<TJSClass*>(TJSCore_MemoryNew(int32_t(sizeof(TJSClass)), kTJSCategory_JS));
@@ -79,6 +86,11 @@ TJSClass* TJSClass_New()
     }
     memset(TJSCore_VBlockLock(cls->fIndex), 0, size_t(bytes));
     TJSCore_VBlockUnlock(cls->fIndex);
+    // The first collection waits for 768 objects; the threshold then follows the survivors.
+    cls->fSurvivors = 256;
+    cls->fCollect = TJSGC_CollectTemporary;
+    cls->fInProgress = InProgress;
+    cls->fProgress = TJSThread_Progress;
     return cls;
 }
 
@@ -86,32 +98,179 @@ void TJSClass_Delete(TJSClass* cls)
 {
     if (!cls)
         return;
-    while (cls->fThreadFirst)
-        TJSThread_Destroy(cls->fThreadFirst);
-    // Properties first, so that no value of a dead object outlives its owner's
-    // neighbours; then every finalizer, while all records still exist (a
-    // function's code lets go of the objects of its literals); then the records.
-    for (int32_t pass = 0; pass < 2; ++pass) {
-        for (TJSObject obj = cls->fFirstObject; obj;) {
-            const TJSObject next = static_cast<TJSObjectRecord*>(TJSCore_BlockLock(obj))->fNextObject;
-            TJSCore_BlockUnlock(obj);
-            if (pass == 0)
-                TJSObject_ReleaseProperties(cls, obj);
-            else
-                TJSObject_Neutralize(cls, obj);
-            obj = next;
-        }
-    }
-    while (cls->fFirstObject) {
-        const TJSObject obj = cls->fFirstObject;
-        TJSObject_AdjustGCLock(cls, obj, -TJSObject_AdjustGCLock(cls, obj, 0));
-        TJSObject_Free(cls, obj);
-    }
+    TJSClass_ReleaseAll(cls);
     for (TJSMissEntry& miss : cls->fMiss)
         TJSCore_FixedRelease(miss.fName);
+    if (cls->fMarkStack)
+        TJSCore_ArrayDelete(cls->fMarkStack);
     TJSCore_RegExpStoreDelete(cls->fRegExps);
     TJSCore_VBlockFree(cls->fIndex);
     TJSCore_MemoryFree(cls);
 }
 
+void TJSClass_ReleaseAll(TJSClass* cls)
+{
+    for (TJSContext* ctx = cls->fContextFirst; ctx; ctx = ctx->fNext)
+        ctx->fGlobal = 0;
+    while (cls->fThreadFirst)
+        TJSThread_Destroy(cls->fThreadFirst);
+    cls->fResumeThread = nullptr;
+    TJSGC_FreeAll(cls);
+    while (TJSContext* ctx = cls->fContextFirst) {
+        cls->fContextFirst = ctx->fNext;
+        TJSCore_MemoryFree(ctx);
+    }
+}
+
+int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice)
+{
+    if (!cls->fInProgress || !cls->fProgress)
+        return kTJSClass_NothingToRun;
+    const auto runnable = [cls](const TJSThread* thr) {
+        return cls->fInProgress(thr) && !TJSThread_HasMemoryError(thr);
+    };
+    if (slice < 0) {
+        int32_t count = 0;
+        for (const TJSThread* thr = cls->fThreadFirst; thr; thr = thr->fNext)
+            count += runnable(thr) ? 1 : 0;
+        if (count == 0)
+            return kTJSClass_NothingToRun;
+        slice = budget / count > 1 ? budget / count : 1;
+    }
+    TJSThread* const resume = cls->fResumeThread;
+    cls->fResumeThread = nullptr;
+    TJSThread* thr = resume ? resume : cls->fThreadFirst;
+    const uint32_t start = TJSCore_Ticks();
+    bool more = false;
+    while (thr) {
+        if (runnable(thr) && cls->fProgress(thr, slice) == -2)
+            more = true;
+        TJSThread* next = thr->fNext;
+        if (!next && resume)
+            next = cls->fThreadFirst;
+        if (TJSCore_Ticks() - start > uint32_t(budget)) {
+            cls->fResumeThread = next;
+            break;
+        }
+        if (next == resume)
+            break;
+        thr = next;
+    }
+    return more ? 0 : kTJSClass_NothingToRun;
+}
+
 int32_t TJSClass_ObjectCount(const TJSClass* cls) { return cls->fObjectCount; }
+
+// ---- Contexts ----------------------------------------------------------------------------
+TJSContext* TJSContext_New(TJSClass* cls, int32_t charset)
+{
+    auto* ctx = static_cast<TJSContext*>(TJSCore_MemoryNew(int32_t(sizeof(TJSContext)), kTJSCategory_JS));
+    if (!ctx)
+        return nullptr;
+    ctx->fClass = cls;
+    ctx->fCharSet = charset;
+    ctx->fOptions = (cls->fFlags & kTJSClass_ExtendedContexts) ? uint32_t(kTJSOption_Extended) : 0u;
+    ctx->fNext = cls->fContextFirst;
+    cls->fContextFirst = ctx;
+    return ctx;
+}
+
+void TJSContext_Destroy(TJSContext* ctx)
+{
+    if (!ctx)
+        return;
+    TJSClass* cls = ctx->fClass;
+    for (TJSThread* thr = cls->fThreadFirst; thr;) {
+        TJSThread* next = thr->fNext;
+        if (thr->fContext == ctx)
+            TJSThread_Destroy(thr);
+        thr = next;
+    }
+    TJSContext_SetGlobal(ctx, 0);
+    for (TJSContext** at = &cls->fContextFirst; *at; at = &(*at)->fNext) {
+        if (*at == ctx) {
+            *at = ctx->fNext;
+            break;
+        }
+    }
+    TJSCore_MemoryFree(ctx);
+    if (cls->fContextFirst)
+        TJSGC_Collect(cls, TOVA_JSGC_GEN_PERMANENT);
+    else
+        TJSClass_ReleaseAll(cls);
+}
+
+void TJSContext_SetGlobal(TJSContext* ctx, TJSObject global)
+{
+    if (ctx->fGlobal == global)
+        return;
+    if (ctx->fGlobal)
+        TJSObject_AdjustGCLock(ctx->fClass, ctx->fGlobal, -1);
+    ctx->fGlobal = global;
+    if (global)
+        TJSObject_AdjustGCLock(ctx->fClass, global, 1);
+}
+
+namespace {
+
+TJSObject* PrototypeSlot(TJSContext* ctx, int32_t i)
+{
+    switch (i) {
+    case JS_CONTEXT_OBJECT_PROTOTYPE: return &ctx->fObjectPrototype;
+    case JS_CONTEXT_FUNCTION_PROTOTYPE: return &ctx->fFunctionPrototype;
+    case JS_CONTEXT_ARRAY_PROTOTYPE: return &ctx->fArrayPrototype;
+    case JS_CONTEXT_STRING_PROTOTYPE: return &ctx->fStringPrototype;
+    case JS_CONTEXT_BOOLEAN_PROTOTYPE: return &ctx->fBooleanPrototype;
+    case JS_CONTEXT_NUMBER_PROTOTYPE: return &ctx->fNumberPrototype;
+    case JS_CONTEXT_DATE_PROTOTYPE: return &ctx->fDatePrototype;
+    case JS_CONTEXT_REGEXP_PROTOTYPE: return &ctx->fRegExpPrototype;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void TJSContext_SetPrototype(TJSContext* ctx, int32_t i, TJSObject proto)
+{
+    if (TJSObject* slot = PrototypeSlot(ctx, i))
+        *slot = proto;
+}
+
+TJSObject TJSContext_Prototype(const TJSContext* ctx, int32_t i)
+{
+    const TJSObject* slot = PrototypeSlot(const_cast<TJSContext*>(ctx), i);
+    return slot ? *slot : 0;
+}
+
+void TJSContext_SetHostObject(TJSContext* ctx, TJSObject obj) { ctx->fHostObject = obj; }
+
+TJSDateFormatter TJSContext_DateFormatter(const TJSContext* ctx) { return ctx->fDateFormatter; }
+
+TJSObject TJSContext_PrototypeOf(TJSThread* thr, const char* name, int32_t n, int32_t i)
+{
+    TJSContext* ctx = thr->fContext;
+    if (const TJSObject kept = TJSContext_Prototype(ctx, i))
+        return kept;
+    if (!ctx->fGlobal)
+        return 0;
+    const TJSFixed key = TJSCore_FixedNew(name, n, kTJSCategory_JS);
+    if (!key) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    TJSValue constructor;
+    TJSObject_Get(thr, ctx->fGlobal, key, &constructor);
+    TJSCore_FixedRelease(key);
+    TJSObject proto = 0;
+    if (constructor.fKind == JS_PRM_OBJECT) {
+        TJSValue member;
+        TJSObject_GetCS(thr, TJSObject(constructor.fWord1), "prototype", &member);
+        if (member.fKind == JS_PRM_OBJECT)
+            proto = TJSObject(member.fWord1);
+        TJSValue_Dispose(&member);
+    }
+    TJSValue_Dispose(&constructor);
+    if (proto)
+        TJSContext_SetPrototype(ctx, i, proto);
+    return proto;
+}

@@ -9,6 +9,10 @@
 #include "script/tjs_value.h"
 
 
+struct TJSContext;
+// Formats a Date text for the host; nil: the engine's own format.
+using TJSDateFormatter = int32_t (*)(TJSContext* ctx, double time, int32_t form, char* buffer, int32_t size);
+
 struct TJSContext {
     uint32_t fOptions;   // kTJSOption_*
     int32_t fCharSet;    // core character-set id of string comparison and of sources
@@ -19,12 +23,27 @@ struct TJSContext {
     TJSObject fNumberPrototype;
     TJSObject fBooleanPrototype;
     TJSObject fStringPrototype;
-    TJSObject fGlobal;  // the global object, nil until one is attached
-    // Prototypes of the objects that the String, RegExp and Date built-ins
-    // make; nil until those built-ins are set up.
     TJSObject fArrayPrototype;
-    TJSObject fRegExpPrototype;
     TJSObject fDatePrototype;
+    TJSObject fRegExpPrototype;
+    TJSObject fGlobal;      // holds one lock while attached
+    TJSObject fHostObject;  // the window binding of the embedder
+    TJSDateFormatter fDateFormatter;
+    TJSClass* fClass;
+    TJSContext* fNext;
+};
+
+// Prototype slots of a context (TJSContext_Prototype).
+enum : int32_t {
+    JS_CONTEXT_OBJECT_PROTOTYPE = 0,
+    JS_CONTEXT_FUNCTION_PROTOTYPE = 1,
+    JS_CONTEXT_ARRAY_PROTOTYPE = 2,
+    JS_CONTEXT_STRING_PROTOTYPE = 3,
+    JS_CONTEXT_BOOLEAN_PROTOTYPE = 4,
+    JS_CONTEXT_NUMBER_PROTOTYPE = 5,
+    JS_CONTEXT_DATE_PROTOTYPE = 6,
+    JS_CONTEXT_REGEXP_PROTOTYPE = 7,
+    JS_CONTEXT_PROTOTYPES = 8,
 };
 
 inline TJSObject TJSContext_GObj(const TJSContext* ctx) { return ctx ? ctx->fGlobal : 0; }
@@ -102,8 +121,16 @@ struct TJSMissEntry {
     TJSFixed fName;  // a counted reference
 };
 
-// A temporary collection (the collector fills this in); nil: none yet.
+// A temporary collection; nil: none (the instance then only frees at teardown).
 using TJSCollectProc = void (*)(TJSClass* cls);
+// What the scheduler asks of the interpreter: whether a state is in progress
+// (started and not at its end), and one slice of it (TJSThread_Progress's answers).
+using TJSInProgressProc = bool (*)(const TJSThread* thr);
+using TJSProgressProc = int32_t (*)(TJSThread* thr, int32_t ms);
+
+enum : uint32_t {
+    kTJSClass_ExtendedContexts = 0x1,  // contexts made later get the extended-mode option
+};
 
 // The engine instance.
 struct TJSClass {
@@ -117,10 +144,47 @@ struct TJSClass {
     TJSObject fFirstObject;
     TJSCollectProc fCollect;
     TJSCoreRegExpStore* fRegExps;  // compiled patterns, made with the first one
+    uint32_t fFlags;               // kTJSClass_*
+    TJSContext* fContextFirst;     // contexts, newest first
+    uintptr_t fHostData;
+    // The interpreter's (a test may put others in).
+    TJSInProgressProc fInProgress;
+    TJSProgressProc fProgress;
+    // The collector's state: set while a collection runs; the mark stack.
+    bool fCollecting;
+    bool fMarkOverflow;  // a push was refused: marked objects wait for a rescan
+    TJSCoreArray* fMarkStack;
 };
 
-// Creates an engine instance (its property index and caches in the tank); nullptr when short.
+// Creates an engine instance (its property index and caches in the tank, the
+// collector installed, 256 survivors assumed); nullptr when short. It does
+// the work of initialising an instance record, with host data 0.
 TJSClass* TJSClass_New();
 // Frees every object still alive, then the instance.
 void TJSClass_Delete(TJSClass* cls);
 int32_t TJSClass_ObjectCount(const TJSClass* cls);
+// Detaches every context's global object, frees every object and every
+// context, and unlinks every state (their owner destroys them).
+void TJSClass_ReleaseAll(TJSClass* cls);
+// The scheduler: runs the states in progress for `budget` ms in all, each a
+// slice of `slice` ms (negative: the budget shared out); 0 when a state wants
+// to go on at once, kTJSClass_NothingToRun when nothing waits.
+int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice);
+
+// ---- Contexts ----------------------------------------------------------------------------
+// A context at the head of the instance's list (options 4 when the instance
+// asks for extended contexts); nil when short.
+TJSContext* TJSContext_New(TJSClass* cls, int32_t charset);
+// Frees a context after detaching its global object; a permanent collection
+// follows while other contexts remain, else everything is released.
+void TJSContext_Destroy(TJSContext* ctx);
+// Attaches (one lock) a global object, detaching the one before; nil detaches.
+void TJSContext_SetGlobal(TJSContext* ctx, TJSObject global);
+// Slot i of 0..7; other slots are ignored on writing and read nil.
+void TJSContext_SetPrototype(TJSContext* ctx, int32_t i, TJSObject proto);
+TJSObject TJSContext_Prototype(const TJSContext* ctx, int32_t i);
+void TJSContext_SetHostObject(TJSContext* ctx, TJSObject obj);
+TJSDateFormatter TJSContext_DateFormatter(const TJSContext* ctx);
+// Slot i when set; else global[name].prototype, kept in slot i (unless i is
+// -1); nil when there is none.
+TJSObject TJSContext_PrototypeOf(TJSThread* thr, const char* name, int32_t n, int32_t i);

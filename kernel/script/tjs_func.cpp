@@ -475,6 +475,36 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
     return 0;
 }
 
+bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj)
+{
+    TJSClass* cls = thr->fClass;
+    TJSFunction* code = TJSFunction_Code(cls, fobj);
+    const int32_t saved = TJSThread_SavedFrames(thr);
+    if (!code || !thr->fValues || saved < 1)
+        return Memory(thr), false;
+    TJSFrame caller;
+    TJSCore_ArrayGet(thr->fFrames, saved - 1, &caller);
+    TJSThread_SetPendingFrameKind(thr, JS_F_CALL);
+    TJSFrame f = NewFrame(thr, caller.fThis ? caller.fThis : TJSContext_GObj(thr->fContext), fobj);
+    TJSThread_SetPendingFrameKind(thr, -1);
+    f.fTJSFunction = code;
+    f.fVariables = caller.fVariables;
+    TJSObject_AdjustGCLock(cls, f.fVariables, 1);
+    f.fArguments = caller.fArguments;
+    if (f.fArguments)
+        TJSObject_AdjustGCLock(cls, f.fArguments, 1);
+    f.fScope = caller.fScope;
+    if (f.fScope)
+        TJSScope_AddRef(f.fScope, 1);
+    if (!TJSFunction_DeclareVariables(thr, f.fVariables, f.fScope, code) || !TJSThread_PushFrame(thr, &f)) {
+        ReleaseFrame(thr, &f);
+        return false;
+    }
+    TJSFunction_AddRef(code, 1);
+    Hold(thr, thr->fFrame);
+    return true;
+}
+
 int32_t TJSFunction_CallNative(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller)
 {
     TJS_ASSERT(thr->fPendingKind == JS_F_CALL || thr->fPendingKind == JS_F_CONSTRUCT);
@@ -563,7 +593,8 @@ bool TJSFunction_HasInstance(TJSThread* thr, TJSObject fobj, const TJSValue* v)
         return false;
     if (proto.fKind != JS_PRM_OBJECT) {
         TJSValue_Dispose(&proto);
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "'%s' is not an object", reinterpret_cast<uintptr_t>("prototype"));
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InstanceofNotObject),
+                                    reinterpret_cast<uintptr_t>("prototype"));
         return false;
     }
     for (TJSObject o = TJSObject_Prototype(thr->fClass, TJSObject(v->fWord1)); o; o = TJSObject_Prototype(thr->fClass, o))
@@ -614,7 +645,8 @@ TJSObject FunctionThis(TJSThread* thr, const TJSValue* self)
     if (obj && TJSObject_IsCallable(thr->fClass, obj))
         return obj;
     const char* name = obj ? TJSObject_ClassName(thr->fClass, obj) : TJSValue_TypeOf(self);
-    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "%s is used with none generic method", reinterpret_cast<uintptr_t>(name));
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotGeneric),
+                                reinterpret_cast<uintptr_t>(name));
     return 0;
 }
 
@@ -711,7 +743,7 @@ int32_t ProtoApply(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         const TJSObject array = list.fKind == JS_PRM_OBJECT ? TJSObject(list.fWord1) : 0;
         const TJSClassOps* ops = array ? TJSObject_Class(thr->fClass, array) : nullptr;
         if (!ops || (ops != &kTJSArgumentsClass && strcmp(ops->fClassName, "Array") != 0)) {
-            TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "second argument to apply is not an array", 0);
+            TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_ApplyNotArray), 0);
             return -1;
         }
         TJSValue length;

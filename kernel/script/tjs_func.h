@@ -65,6 +65,12 @@ bool TJSFunction_SetParameters(TJSThread* thr, TJSObject fobj, const char* text,
 // that starts a call returns at once.
 bool TJSFunction_Call(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRegArray* reg);
 bool TJSFunction_Construct(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRegArray* reg);
+// A call of eval code (fobj compiled as JS_CODETYPE_EVAL) that runs in its
+// caller's frame, the one saved last: its variable object receives the
+// declarations, and its arguments object, this and scope chain are the
+// code's. The calling routine's registers hold the pending call (fRet the
+// result register) as for TJSFunction_Call.
+bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj);
 // The class slots: push the frame (0) or fail with the error pending (-1).
 int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* reg);
 int32_t TJSFunction_CallNative(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* reg);

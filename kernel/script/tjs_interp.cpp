@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "script/tjs_engine_internal.h"
+#include "script/tjs_error.h"
 #include "script/tjs_string.h"
 #include "script/tjs_symbols.h"
 
@@ -360,7 +361,7 @@ bool Lookup(TJSThread* thr, TJSFixed name, TJSValue* out, TJSObject* holder)
 
 void NotDefined(TJSThread* thr, TJSFixed name)
 {
-    TJSThread_RaiseErrorMessage(thr, kTJSError_Reference, "%F is not defined", uintptr_t(name));
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Reference, TJSCore_Message(kTJSMessage_NotDefined), uintptr_t(name));
 }
 
 // base.name with a primitive base read through a wrapper freed at once.
@@ -523,7 +524,7 @@ void OpIndex(TJSThread* thr)
     const int32_t n = Length(thr);
     const TJSValue base = At(thr, n - 2);
     if (base.fKind == JS_PRM_UNDEFINED || base.fKind == JS_PRM_NULL) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "%s has no properties",
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NoProperties),
                                     reinterpret_cast<uintptr_t>(TJSValue_TypeOf(&base)));
         return;
     }
@@ -693,10 +694,9 @@ void OpCall(TJSThread* thr, const TJSCode& code, bool construct)
     const TJSObject fobj = ObjectOf(callee);
     const TJSClassOps* ops = fobj ? TJSObject_Class(thr->fClass, fobj) : nullptr;
     if (!ops || !(construct ? ops->fConstruct : ops->fCall)) {
-        const char* what = construct ? "constructor" : "function";
-        char format[32];
-        snprintf(format, sizeof format, "%s is not a %s", name ? "%F" : "%s", what);
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, format,
+        const int32_t message = construct ? (name ? kTJSMessage_NotConstructorName : kTJSMessage_NotConstructor)
+                                          : (name ? kTJSMessage_NotFunctionName : kTJSMessage_NotFunction);
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(message),
                                     name ? uintptr_t(name) : reinterpret_cast<uintptr_t>(TJSValue_TypeOf(&callee)));
         return;
     }
@@ -933,7 +933,7 @@ void OpIn(TJSThread* thr)
     const int32_t n = Length(thr);
     const TJSValue right = At(thr, n - 1);
     if (right.fKind != JS_PRM_OBJECT) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "The operand of 'in' is not an object", 0);
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InNotObject), 0);
         return;
     }
     const TJSFixed name = NameAt(thr, n - 2);
@@ -952,7 +952,7 @@ void OpInstanceOf(TJSThread* thr)
     const TJSValue left = At(thr, n - 2), right = At(thr, n - 1);
     const TJSClassOps* ops = right.fKind == JS_PRM_OBJECT ? TJSObject_Class(thr->fClass, TJSObject(right.fWord1)) : nullptr;
     if (!ops || !ops->fHasInstance) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "The operand of 'instanceof' is not a function", 0);
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InstanceofNotFunction), 0);
         return;
     }
     TJSValue result;
@@ -1392,51 +1392,17 @@ void TJSThread_RaiseSyntaxError(TJSThread* thr, TJSString message, int32_t line)
     thr->fErrorLine = line;
 }
 
-namespace {
-
-const char* const kErrorNames[] = {"Error",       "EvalError", "RangeError", "ReferenceError",
-                                   "SyntaxError", "TypeError", "URIError"};
-
-bool PutText(TJSThread* thr, TJSObject obj, const char* name, TJSString s)
-{
-    TJSValue v;
-    TJSValue_SetString(&v, s, TJSString_Length(s));
-    return TJSObject_PutCS(thr, obj, name, &v) && !TJSThread_HasMemoryError(thr);
-}
-
-}  // namespace
-
 TJSObject TJSThread_PendingErrorObject(TJSThread* thr)
 {
     if (thr->fErrorObject) {
         TJSObject_AdjustGCLock(thr->fClass, thr->fErrorObject, 1);
         return thr->fErrorObject;
     }
-    const int32_t type = thr->fErrorType;
-    const TJSString name = TJSString_CreateCS(kErrorNames[type >= 0 && type <= kTJSError_URI ? type : 0]);
-    const TJSString message = thr->fErrorMessage ? TJSString_Retain(thr->fErrorMessage) : TJSString_CreateCS("");
-    const int32_t line = thr->fErrorLine;
-    // The error's own texts are made before anything else can run short.
+    const TJSObject error = JSErr_NewOfPending(thr);
+    const bool short_of_memory = !error;
     TJSThread_ClearError(thr);
-    const TJSObject error = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
-    bool ok = error && name && message && PutText(thr, error, "name", name) && PutText(thr, error, "message", message);
-    if (ok && line > 0) {
-        TJSValue v;
-        TJSValue_SetInt(&v, line);
-        ok = TJSObject_PutCS(thr, error, "lineNumber", &v);
-    }
-    if (name)
-        TJSString_AddRef(name, -1);
-    if (message)
-        TJSString_AddRef(message, -1);
-    if (!ok) {
-        if (error) {
-            TJSObject_AdjustGCLock(thr->fClass, error, -1);
-            TJSObject_Free(thr->fClass, error);
-        }
+    if (short_of_memory)
         TJSThread_SetMemoryError(thr);
-        return 0;
-    }
     return error;
 }
 
@@ -1546,43 +1512,3 @@ uintptr_t TJSThread_FrameUserData(const TJSThread* thr, int32_t i)
 int32_t TJSThread_ArgCount(const TJSThread* thr) { return thr->fFrame.fArgCount; }
 
 void TJSThread_SetPendingFrameKind(TJSThread* thr, int32_t kind) { thr->fPendingKind = kind; }
-
-// ---- The scheduler ---------------------------------------------------------------------------
-namespace {
-
-bool Runnable(const TJSThread* thr) { return TJSThread_IsProgress(thr) && !TJSThread_HasMemoryError(thr); }
-
-}  // namespace
-
-int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice)
-{
-    if (slice < 0) {
-        int32_t count = 0;
-        for (const TJSThread* t = cls->fThreadFirst; t; t = t->fNext)
-            count += Runnable(t) ? 1 : 0;
-        if (count == 0)
-            return kTJSClass_NothingToRun;
-        slice = budget / count > 0 ? budget / count : 1;
-    }
-    TJSThread* const start = cls->fResumeThread ? cls->fResumeThread : cls->fThreadFirst;
-    const bool resumed = cls->fResumeThread != nullptr;
-    cls->fResumeThread = nullptr;
-    const uint32_t began = TJSCore_Ticks();
-    bool more = false;
-    for (TJSThread* t = start; t;) {
-        // The state may end and be destroyed by its owner only after the slice.
-        TJSThread* next = t->fNext;
-        if (Runnable(t) && TJSThread_Progress(t, slice) == kTJSSlice_WouldBlock)
-            more = true;
-        if (!next && resumed)
-            next = cls->fThreadFirst;
-        if (next == start)
-            break;
-        if (int32_t(TJSCore_Ticks() - began) > budget) {
-            cls->fResumeThread = next;
-            break;
-        }
-        t = next;
-    }
-    return more ? 0 : kTJSClass_NothingToRun;
-}

@@ -87,12 +87,8 @@ uintptr_t TJSThread_FrameUserData(const TJSThread* thr, int32_t i);
 int32_t TJSThread_ArgCount(const TJSThread* thr);
 void TJSThread_SetPendingFrameKind(TJSThread* thr, int32_t kind);
 
-// ---- The scheduler ---------------------------------------------------------------------
+// What the scheduler (TJSClass_Run, with the engine instance) answers when nothing waits.
 inline constexpr int32_t kTJSClass_NothingToRun = 2147483647;
-// Runs every state of the instance that is in progress for a slice each (a
-// negative slice: the budget shared among them), starting where the last run
-// stopped; 0 when some state has more to do at once, else kTJSClass_NothingToRun.
-int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice);
 
 // ---- For function objects ---------------------------------------------------------------
 // Saves the current frame and makes `frame` current; false with the memory

@@ -936,15 +936,17 @@ bool Discard(TJSThread* thr, TJSObject made)
     return false;
 }
 
-TJSObject PrototypeFor(const TJSContext* ctx, int32_t kind)
+// The wrapper's prototype: the context's slot, filled from the global's
+// constructor when it was made after the slot was read.
+TJSObject PrototypeFor(TJSThread* thr, int32_t kind)
 {
-    if (!ctx)
+    if (!thr->fContext)
         return 0;
     if (kind == JS_PRM_BOOL)
-        return ctx->fBooleanPrototype;
+        return TJSContext_PrototypeOf(thr, "Boolean", 7, JS_CONTEXT_BOOLEAN_PROTOTYPE);
     if (kind == JS_PRM_STRING || kind == JS_PRM_RAWSTRING)
-        return ctx->fStringPrototype;
-    return ctx->fNumberPrototype;
+        return TJSContext_PrototypeOf(thr, "String", 6, JS_CONTEXT_STRING_PROTOTYPE);
+    return TJSContext_PrototypeOf(thr, "Number", 6, JS_CONTEXT_NUMBER_PROTOTYPE);
 }
 
 }  // namespace
@@ -1014,7 +1016,7 @@ TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v)
         return 0;
     }
     TJSObject_SetClass(cls, wrapper, ops);
-    if (const TJSObject proto = PrototypeFor(thr->fContext, v->fKind))
+    if (const TJSObject proto = PrototypeFor(thr, v->fKind))
         TJSObject_SetPrototype(cls, wrapper, proto);
     TJSObject_SetValue(cls, wrapper, &own);
     return wrapper;

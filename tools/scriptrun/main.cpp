@@ -18,12 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "script/tjs_date.h"
+#include "script/tjs_engine_global.h"
 #include "script/tjs_interp.h"
-#include "script/tjs_math.h"
-#include "script/tjs_regexp.h"
 #include "script/tjs_string.h"
-#include "script/tjs_strproto.h"
 #include "tova/libtova/i18n/tova_charsetlib.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -195,39 +192,11 @@ public:
     }
 
 private:
-    // Until the engine's own global object exists: Object.prototype, the
-    // global object with undefined, NaN and Infinity, the Function objects and
-    // the String, RegExp, Math and Date built-ins.
+    // The engine's own global object, with every built-in.
     bool Build()
     {
-        const TJSObject proto = TJSObject_New(fClass, &fContext, TOVA_JSGC_GEN_PERMANENT);
-        if (!proto)
-            return false;
-        TJSObject_SetClass(fClass, proto, &kTJSPlainObjectClass);
-        if (!TJSObject_InitObjectPrototype(&fSetup, proto))
-            return false;
-        fContext.fObjectPrototype = proto;
-        fContext.fGlobal = TJSObject_NewPlain(&fSetup, TOVA_JSGC_GEN_PERMANENT);
-        if (!fContext.fGlobal)
-            return false;
-        TJSValue v;
-        TJSValue_SetUndefined(&v);
-        bool ok = PutGlobal("undefined", &v);
-        TJSValue_SetNumber(&v, JS_PRM_NAN, 0);
-        ok = ok && PutGlobal("NaN", &v);
-        TJSValue_SetNumber(&v, JS_PRM_PINF, 0);
-        ok = ok && PutGlobal("Infinity", &v);
-        return ok && TJSFunction_InitFunctionObjects(&fSetup, fContext.fGlobal) &&
-               TJSStrProto_Install(&fSetup, fContext.fGlobal) && TJSRegExp_Install(&fSetup, fContext.fGlobal) &&
-               TJSMath_Install(&fSetup, fContext.fGlobal) && TJSDate_Install(&fSetup, fContext.fGlobal);
-    }
-
-    bool PutGlobal(const char* name, const TJSValue* v)
-    {
-        const TJSFixed n = TJSCore_FixedNew(name, int32_t(strlen(name)), kTJSCategory_JS);
-        const bool ok = n && TJSObject_PutOwn(&fSetup, fContext.fGlobal, n, v, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE);
-        TJSCore_FixedRelease(n);
-        return ok;
+        fContext.fClass = fClass;
+        return TJSGlobal_Create(&fContext, &fSetup) != 0;
     }
 
     static std::string Text(TJSString s)

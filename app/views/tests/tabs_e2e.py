@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_e2e import PINK, SKIP, Session, count, fail  # noqa: E402
+from window_e2e import PINK, Session, count, fail, require_x  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
 from scratch_user import scratch_env  # noqa: E402
 
@@ -91,15 +91,7 @@ def run(s):
 
 def main():
     program, pages, prefix = sys.argv[1:4]
-    if not os.environ.get("DISPLAY"):
-        print("SKIP: no X server")
-        sys.exit(SKIP)
-    try:
-        import Xlib.ext.xtest  # noqa: F401
-        import PIL  # noqa: F401
-    except ImportError:
-        print("SKIP: python3-xlib or python3-pil is missing")
-        sys.exit(SKIP)
+    require_x()
     page = "file:///C:" + os.path.join(os.path.abspath(pages), "window_links.html")
     with tempfile.TemporaryDirectory() as home:
         s = Session(program, page, scratch_env(home, display="sdl", keep_display=True), prefix)

@@ -290,17 +290,24 @@ def mean_difference(a, b):
     return sum(ImageStat.Stat(ImageChops.difference(a.convert("RGB"), b.convert("RGB"))).mean) / 3
 
 
-def main():
-    program, pages, keypad_path, prefix = sys.argv[1:5]
+def require_x():
+    """Skips the test (exit code SKIP) without an X server or the Python libraries for it."""
     if not os.environ.get("DISPLAY"):
         print("SKIP: no X server")
         sys.exit(SKIP)
     try:
         import Xlib.ext.xtest  # noqa: F401
-        from PIL import Image
+        import PIL  # noqa: F401
     except ImportError:
         print("SKIP: python3-xlib or python3-pil is missing")
         sys.exit(SKIP)
+
+
+def main():
+    program, pages, keypad_path, prefix = sys.argv[1:5]
+    require_x()
+    from PIL import Image
+
     keypad = Image.open(keypad_path).convert("RGB")
     page = "file:///C:" + os.path.join(os.path.abspath(pages), "window_links.html")
     with tempfile.TemporaryDirectory() as home:

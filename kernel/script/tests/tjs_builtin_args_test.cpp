@@ -2,6 +2,8 @@
 // arguments converted by their own methods, wrapped primitives read as their
 // values, results held by no lock of their own, plain calls that do not turn
 // their this into a built-in object, and prototypes' constructors.
+#include <functional>
+
 #include "script/tests/tjs_builtin_fixture.h"
 
 namespace {
@@ -12,13 +14,16 @@ class BuiltinArgsTest : public BuiltinTest {};
 TEST_F(BuiltinArgsTest, ResultsKeepNoLock)
 {
     TJSClass* cls = fThread.fClass;
-    const TJSValue results[] = {
-        Call(S("a,b"), "split", {S(",")}),
-        Call(Obj(TJSRegExp_FromText(&fThread, "a", 1, "", 0)), "exec", {S("xa")}),
-        New("RegExp", fContext.fRegExpPrototype, {S("a")}),
-        New("Date", fContext.fDatePrototype, {I(0)}),
+    // Each result is read before the next call: an object no one locks is
+    // the collector's once anything else is made.
+    const std::function<TJSValue()> calls[] = {
+        [&] { return Call(S("a,b"), "split", {S(",")}); },
+        [&] { return Call(Obj(TJSRegExp_FromText(&fThread, "a", 1, "", 0)), "exec", {S("xa")}); },
+        [&] { return New("RegExp", fContext.fRegExpPrototype, {S("a")}); },
+        [&] { return New("Date", fContext.fDatePrototype, {I(0)}); },
     };
-    for (const TJSValue& r : results) {
+    for (const auto& call : calls) {
+        const TJSValue r = call();
         ASSERT_EQ(r.fKind, JS_PRM_OBJECT);
         EXPECT_EQ(TJSObject_AdjustGCLock(cls, TJSObject(r.fWord1), 0), 0);
     }

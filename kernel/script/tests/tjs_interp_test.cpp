@@ -37,7 +37,7 @@ TEST_F(InterpTest, OperationsGiveTheirValues)
         {"var o = {a: 1}; delete o.a; typeof o.a", "undefined"},
         {"var v = 1; delete v", "false"},
         {"delete 1", "true"},
-        {"delete nowhere.at.all", "throw ReferenceError: nowhere is not defined"},
+        {"delete nowhere.at.all", "throw ReferenceError: nowhere is not defined."},
         {"'a' in {a: 1}", "true"},
         {"'b' in {a: 1}", "false"},
         {"1 && 2", "2"},
@@ -80,23 +80,23 @@ TEST_F(InterpTest, RunTimeErrorsCarryTheirTexts)
         const char* source;
         const char* result;
     } cases[] = {
-        {"missing", "throw ReferenceError: missing is not defined"},
-        {"missing()", "throw ReferenceError: missing is not defined"},
+        {"missing", "throw ReferenceError: missing is not defined."},
+        {"missing()", "throw ReferenceError: missing is not defined."},
         {"var u; u.p", "throw TypeError: undefined cannot be converted to an object."},
-        {"var u; u['p']", "throw TypeError: undefined has no properties"},
-        {"var n = null; n['p']", "throw TypeError: object has no properties"},
+        {"var u; u['p']", "throw TypeError: undefined has no properties."},
+        {"var n = null; n['p']", "throw TypeError: object has no properties."},
         {"var n = null; n.p", "throw TypeError: null cannot be converted to an object."},
-        {"var f = 1; f()", "throw TypeError: f is not a function"},
-        {"(1)()", "throw TypeError: number is not a function"},
-        {"var o = {}; o.m()", "throw TypeError: m is not a function"},
-        {"var c = 1; new c", "throw TypeError: c is not a constructor"},
-        {"new Function.prototype.call", "throw TypeError: call is not a constructor"},
-        {"1 in 2", "throw TypeError: The operand of 'in' is not an object"},
-        {"1 instanceof 2", "throw TypeError: The operand of 'instanceof' is not a function"},
-        {"({}) instanceof {}", "throw TypeError: The operand of 'instanceof' is not a function"},
+        {"var f = 1; f()", "throw TypeError: f is not a function."},
+        {"(1)()", "throw TypeError: number is not a function."},
+        {"var o = {}; o.m()", "throw TypeError: m is not a function."},
+        {"var c = 1; new c", "throw TypeError: c is not a constructor."},
+        {"new Function.prototype.call", "throw TypeError: call is not a constructor."},
+        {"1 in 2", "throw TypeError: Right operand of the 'in' operator is not an object."},
+        {"1 instanceof 2", "throw TypeError: Right operand of the 'instanceof' operator is not a function."},
+        {"({}) instanceof {}", "throw TypeError: Right operand of the 'instanceof' operator is not a function."},
         {"throw 5", "throw 5"},
         {"try { missing } catch (e) { e.name + '/' + e.message + '/' + e.lineNumber }",
-         "ReferenceError/missing is not defined/1"},
+         "ReferenceError/missing is not defined./undefined"},
         // The second attempt asks the first one's result, which replaced the object.
         {"var bad = {valueOf: function () { return {} }, toString: function () { return {} }};"
          "var o = {valueOf: function () { return bad }}; o * 1",
@@ -124,6 +124,11 @@ TEST_F(InterpTest, ConversionsCallValueOfAndToStringInHintOrder)
         {"var o = {valueOf: function () { return 4 }}; o < 5", "true"},
         {"var a = {valueOf: function () { return 2 }}, b = {valueOf: function () { return 3 }}; a * b", "6"},
         {"var o = {toString: function () { return 'p' }}; o in {p: 1}", "true"},
+        // Two attempts and no more: the third object's valueOf is never asked.
+        {"var n = 0, third = {valueOf: function () { n += 10; return {} }};"
+         "var bad = {toString: function () { n++; return third }};"
+         "var o = {valueOf: function () { n++; return bad }}; try { o * 1 } catch (e) { } n",
+         "2"},
         {"var o = {valueOf: function () { throw 'inside' }}; try { o * 1 } catch (e) { 'caught ' + e }",
          "caught inside"},
     };
@@ -331,6 +336,15 @@ TEST_F(InterpTest, SchedulerSharesItsBudgetAmongTheStates)
     EXPECT_EQ(gSliceLengths, (std::vector<int32_t>{50, 50}));
     EXPECT_EQ(TJSClass_Run(fThread.fClass, 100, -1), kTJSClass_NothingToRun);
     EXPECT_FALSE(TJSThread_IsProgress(a));
+    TJSThread_Destroy(a);
+    TJSThread_Destroy(b);
+    // A budget too small to share still gives each state a slice of 1.
+    a = Start("notesSlice()");
+    b = Start("notesSlice()");
+    gSliceLengths.clear();
+    EXPECT_EQ(TJSClass_Run(fThread.fClass, 1, -1), 0);
+    EXPECT_EQ(gSliceLengths, (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(TJSClass_Run(fThread.fClass, 100, -1), kTJSClass_NothingToRun);
     EXPECT_FALSE(TJSThread_IsProgress(b));
     // A state with the memory error gets no slice.
     TJSThread* c = Start("notesSlice()");

@@ -177,6 +177,9 @@ bool LexScenario(TJSContext* ctx, bool* memory_error)
     TJSThread thr{};
     thr.fContext = ctx;
     thr.fClass = TJSClass_New();
+    // Without a collector: with one, a refused allocation is retried and succeeds.
+    if (thr.fClass)
+        thr.fClass->fCollect = nullptr;
     bool ok = false;
     if (thr.fClass) {
         const std::string source = "var s = 'a string' + x_long_identifier_name_of_more_than_30_bytes / 2;\n"

@@ -340,6 +340,7 @@ TEST_F(ObjectTest, RefusedAllocationRetriesOnceAfterACollection)
 TEST_F(ObjectTest, RefusedNewPropertyIsTheMemoryErrorAndKeepsNoReference)
 {
     ASSERT_NE(Engine(), nullptr);
+    Engine()->fCollect = nullptr;  // a collection would retry the refused property
     const TJSObject o = NewPlain();
     TJSValue text = Str("value");
     Name n("n");
@@ -360,6 +361,9 @@ bool Scenario(TJSContext* ctx, bool* memory_error)
     TJSThread thr{};
     thr.fContext = ctx;
     thr.fClass = TJSClass_New();
+    // Without a collector: with one, a refused allocation is retried and succeeds.
+    if (thr.fClass)
+        thr.fClass->fCollect = nullptr;
     if (!thr.fClass)
         return false;
     bool ok = false;

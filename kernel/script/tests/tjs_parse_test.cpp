@@ -295,6 +295,9 @@ bool ParseScenario(TJSContext* ctx, bool* memory_error)
     TJSThread thr{};
     thr.fContext = ctx;
     thr.fClass = TJSClass_New();
+    // Without a collector: with one, a refused allocation is retried and succeeds.
+    if (thr.fClass)
+        thr.fClass->fCollect = nullptr;
     bool ok = false;
     if (thr.fClass) {
         const char* source =

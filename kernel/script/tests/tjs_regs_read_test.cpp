@@ -67,6 +67,10 @@ TEST_F(RegReadTest, LockedAddressesAndTheSharedUndefined)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->fWord1, 7);
     TJSRegArray_UnlockRead(&fRegs, 0, &visit);
+    const TJSValue* at_end = TJSRegArray_LockRead(&fRegs, 1, &visit);
+    ASSERT_NE(at_end, nullptr);
+    EXPECT_EQ(at_end->fKind, JS_PRM_UNDEFINED);
+    TJSRegArray_UnlockRead(&fRegs, 1, &visit);
     const TJSValue* beyond = TJSRegArray_LockRead(&fRegs, 5, &visit);
     EXPECT_EQ(beyond->fKind, JS_PRM_UNDEFINED);
     TJSRegArray_UnlockRead(&fRegs, 5, &visit);

@@ -200,7 +200,8 @@ void HexMD5Of(char out[33], std::initializer_list<TAuthText> parts)
 TAuthText View(const char* s, int32_t n) { return {const_cast<char*>(s), n}; }
 TAuthText View(const char* s) { return View(s, int32_t(strlen(s))); }
 
-void DefaultCNonce(char out[33])
+// The client nonce: the MD5 of the clock, a colon and a fixed text.
+void iTHTTPAuth_MakeCNonce(char out[33])
 {
     TTime now{};
     tova_time_now(&now);
@@ -209,6 +210,46 @@ void DefaultCNonce(char out[33])
     bytes[8] = ':';
     memcpy(bytes + 9, kCNonceText, 13);
     HexMD5(bytes, int32_t(sizeof(bytes)), out);
+}
+
+// H(A1): the hex MD5 of user, realm and password; for MD5-sess that again with the nonce and the cnonce.
+void iTHTTPAuth_DigestHA1(char out[33], const THTTPAuthInfo& info, bool sess, TAuthText nonce, const char* cnonce)
+{
+    HexMD5Of(out, {View(info.fUser.s, info.fUser.len), View(info.fRealm.s, info.fRealm.len),
+                   View(info.fPass.s, info.fPass.len)});
+    if (sess) {
+        char base[33];
+        memcpy(base, out, sizeof(base));
+        HexMD5Of(out, {View(base), nonce, View(cnonce)});
+    }
+}
+
+// The response: H(A1), the nonce, with a qop its count, cnonce and name, and H(A2).
+void iTHTTPAuth_DigestResponse(char out[33], const char* ha1, TAuthText nonce, const char* nc, const char* cnonce,
+                               const char* qop, const char* ha2)
+{
+    if (qop)
+        HexMD5Of(out, {View(ha1), nonce, View(nc), View(cnonce), View(qop), View(ha2)});
+    else
+        HexMD5Of(out, {View(ha1), nonce, View(ha2)});
+}
+
+// Just past the next comma that is not inside double quotes, from `i`; a
+// backslash escapes the character after it.
+int32_t iTHTTPAuth_SkipItem(const char* text, int32_t length, int32_t i)
+{
+    bool quoted = false;
+    for (; i < length; ++i) {
+        if (text[i] == '\\' && i + 1 < length) {
+            ++i;
+            continue;
+        }
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == ',' && !quoted)
+            return i + 1;
+    }
+    return i;
 }
 
 bool Append(TString s, const char* text) { return TString_AppendCS(s, text) != 0; }
@@ -826,20 +867,7 @@ tova_bool THTTPAuth_FindParam(const char* text, int32_t length, const char* name
             *out_length = n;
             return tova_true;
         }
-        // Past the next comma outside quotes.
-        bool quoted = false;
-        for (; i < length; ++i) {
-            if (text[i] == '\\' && i + 1 < length) {
-                ++i;
-                continue;
-            }
-            if (text[i] == '"')
-                quoted = !quoted;
-            else if (text[i] == ',' && !quoted) {
-                ++i;
-                break;
-            }
-        }
+        i = iTHTTPAuth_SkipItem(text, length, i);
     }
     return tova_false;
 }
@@ -921,25 +949,16 @@ TString THTTPAuth_MakeDigestCredentials(THTTPAuthCache* cache, THTTPAuthInfo* in
     if (cache && cache->fCNonceProc)
         cache->fCNonceProc(cache, cnonce);
     else
-        DefaultCNonce(cnonce);
+        iTHTTPAuth_MakeCNonce(cnonce);
     char nc[9];
     snprintf(nc, sizeof(nc), "%08x", unsigned(info->fNC));
     char ha1[33], ha2[33], response[33];
-    HexMD5Of(ha1, {View(info->fUser.s, info->fUser.len), View(info->fRealm.s, info->fRealm.len),
-                      View(info->fPass.s, info->fPass.len)});
-    if (sess) {
-        char base[33];
-        memcpy(base, ha1, sizeof(base));
-        HexMD5Of(ha1, {View(base), View(nonce, nonce_length), View(cnonce)});
-    }
+    iTHTTPAuth_DigestHA1(ha1, *info, sess, View(nonce, nonce_length), cnonce);
     if (qop && strcmp(qop, "auth-int") == 0)
         HexMD5Of(ha2, {View(method), View(uri, uri_length), View(entity_hash)});
     else
         HexMD5Of(ha2, {View(method), View(uri, uri_length)});
-    if (qop)
-        HexMD5Of(response, {View(ha1), View(nonce, nonce_length), View(nc), View(cnonce), View(qop), View(ha2)});
-    else
-        HexMD5Of(response, {View(ha1), View(nonce, nonce_length), View(ha2)});
+    iTHTTPAuth_DigestResponse(response, ha1, View(nonce, nonce_length), nc, cnonce, qop, ha2);
     TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
     TString value = String_NewCS("Digest ");
     bool ok = value && Quoted(value, "username", info->fUser.s, info->fUser.len) && Append(value, ", ") &&

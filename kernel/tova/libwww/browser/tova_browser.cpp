@@ -1025,6 +1025,8 @@ void Teardown(TBrowser* browser)
         TBrowser_WindowDelete(browser, browser->fWindows);
     BrowserWindowClass_Finalize(&browser->fBrowserWindowClass);
     BrowserWindowClass_Finalize(&browser->fViewerWindowClass);
+    BrowserVisitClass_Finalize(&browser->fVisitClass);
+    BrowserHistoryClass_Finalize(&browser->fHistoryClass);
     if (built >= kBuilt_Queue)
         TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
     TPageDepotClass_UnregisterEngine(TBrowser_PageDepotClass(browser));
@@ -1119,6 +1121,8 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
                               &browser->fMIMEInfo);
     UserContent_Initialize(&browser->fPageSaveContentClass, &browser->fContentClass, TBrowser_ItemTree(browser),
                            nullptr);
+    // Its contents are a saved page's: the history and the window's queries know them by that kind.
+    browser->fPageSaveContentClass.fBase.fType = TOVA_MULTICONTENT_SAVEDPAGE;
     if (!TBrowser_InitPageClasses(browser))
         return Fail(browser);
     browser->fBuilt = kBuilt_Pages;

@@ -71,6 +71,8 @@ void BrowserVisitClass_SetChangedProc(TBrowserVisitClass* klass, void (*proc)(TB
     klass->fChangedProc = proc;
 }
 
+void BrowserVisitClass_Finalize(TBrowserVisitClass* klass) { (void)klass; }
+
 tova_bool TBrowserVisit_Initialize(TBrowserVisit* store, TBrowserVisitClass* klass)
 {
     *store = TBrowserVisit{klass, nullptr, 0, nullptr, 0, nullptr, nullptr, TBrowserVisit_WriterProcs,

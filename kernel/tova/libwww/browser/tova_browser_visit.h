@@ -73,6 +73,8 @@ struct TBrowserVisitIterator {
 
 void BrowserVisitClass_Initialize(TBrowserVisitClass* klass);
 void BrowserVisitClass_SetChangedProc(TBrowserVisitClass* klass, void (*proc)(TBrowserVisit* store));
+// The class holds nothing of its own to let go; the stores hold the records.
+void BrowserVisitClass_Finalize(TBrowserVisitClass* klass);
 
 tova_bool TBrowserVisit_Initialize(TBrowserVisit* store, TBrowserVisitClass* klass);
 // Empties the store and sets it up again with the change procedure and the

@@ -1,6 +1,7 @@
 // Page save: progress state, page-save records, display height and pane
 // source of windows and panes.
 #include "tova/libwww/depot/tova_page_save.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -11,6 +12,7 @@
 #include "tova/libinet/channel/tova_localchannel.h"
 #include "tova/libinet/content/tova_usercontent.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -23,6 +25,102 @@
 namespace {
 
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+constexpr uint32_t kWindow_Viewer = 0x8u;
+constexpr uint32_t kInclusion_NotSaved = 0x2u;
+
+// The inclusion kinds a make may leave out, by their flag.
+constexpr struct {
+    uint32_t fFlag;
+    int32_t fKind;
+} kLeftOutKinds[] = {
+    {TOVA_PAGESAVE_MAKE_NO_IMAGES, TOVA_PAGEINCL_TYPE_IMAGE},
+    {TOVA_PAGESAVE_MAKE_NO_STYLES, TOVA_PAGEINCL_TYPE_STYLE},
+    {TOVA_PAGESAVE_MAKE_NO_SCRIPTS, TOVA_PAGEINCL_TYPE_SCRIPT},
+    {TOVA_PAGESAVE_MAKE_NO_NPSTREAMS, TOVA_PAGEINCL_TYPE_NPSTREAM},
+    {TOVA_PAGESAVE_MAKE_NO_OBJECTS, TOVA_PAGEINCL_TYPE_OBJECT},
+};
+
+bool LeftOut(int32_t kind, uint32_t flags)
+{
+    for (const auto& k : kLeftOutKinds)
+        if (k.fKind == kind && (flags & k.fFlag))
+            return true;
+    return false;
+}
+
+// The fields of the response header an archive keeps: the status line,
+// then Content-Type, ETag and Last-Modified (as selected) with a closing
+// blank line; none when the header has none of them. -6 without memory.
+int32_t FilteredHeader(TString header, bool full, TString* out)
+{
+    *out = tova_vhandle_nil;
+    static constexpr const char* kNames[] = {"Content-Type:", "ETag:", "Last-Modified:"};
+    const int32_t count = full ? 3 : 1;
+    TovaLocked<const char, tova_vhandle> text(header);
+    const int32_t length = TString_Length(header);
+    TTextSlice values[3] = {};
+    bool any = false;
+    for (int32_t i = 0; i < count; ++i) {
+        TInetHeaderScan scan{{text.get(), length}, {}, {}};
+        if (tova_inet_find_http_headerX(&scan, kNames[i], int32_t(std::strlen(kNames[i])) - 1)) {
+            values[i] = scan.fValue;
+            any = true;
+        }
+    }
+    if (!any)
+        return TOVA_E_OK;
+    TString made = String_NewSS(nullptr, 0);
+    if (!made)
+        return TOVA_E_NOMEM;
+    bool ok = true;
+    if (full && length > 5 && std::strncmp(text.get(), "HTTP/", 5) == 0) {
+        const char* end = static_cast<const char*>(std::memchr(text.get(), '\n', size_t(length)));
+        const int32_t line = end ? int32_t(end - text.get()) + 1 : length;
+        ok = TString_AppendSS(made, text.get(), line);
+        if (ok && !end)
+            ok = TString_AppendCS(made, "\r\n");
+    }
+    for (int32_t i = 0; ok && i < count; ++i) {
+        if (!values[i].s)
+            continue;
+        ok = TString_AppendCS(made, kNames[i]) && TString_AppendCS(made, " ") &&
+             TString_AppendSS(made, values[i].s, values[i].len) && TString_AppendCS(made, "\r\n");
+    }
+    ok = ok && TString_AppendCS(made, "\r\n");
+    if (!ok) {
+        tova_std_vhandle_free(made);
+        return TOVA_E_NOMEM;
+    }
+    *out = made;
+    return TOVA_E_OK;
+}
+
+// The item's header: the response header whole when asked or when the type
+// carries its header raw, else its chosen fields, else a one-line
+// Content-Type so that the page read back takes its type. -6 without memory.
+int32_t SetHeader(TBrowser* browser, TBrowserPageSaveItem* item, const TContent* content, uint32_t flags, bool raw)
+{
+    const TContentSpec* spec = TContent_Spec(content);
+    const TString header = spec && spec->fCoreSpec ? spec->fCoreSpec->fHeader : tova_vhandle_nil;
+    if (header && TString_Length(header) > 0 && ((flags & TOVA_PAGESAVE_MAKE_WHOLE_HEADERS) || raw)) {
+        item->fHeader = header;
+        item->fHeaderAllocated = tova_false;
+    } else if (header && TString_Length(header) > 0) {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        TString made = tova_vhandle_nil;
+        const int32_t err = FilteredHeader(header, (flags & TOVA_PAGESAVE_MAKE_VALIDATOR_HEADERS) != 0, &made);
+        if (err != TOVA_E_OK)
+            return err;
+        item->fHeader = made;
+        item->fHeaderAllocated = made ? tova_true : tova_false;
+    } else {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        item->fHeader = FilepChannel_MakeHeader(&browser->fMIMEInfo, item->fType);
+        item->fHeaderAllocated = item->fHeader ? tova_true : tova_false;
+    }
+    item->fHeaderLength = item->fHeader ? TString_Length(item->fHeader) : 0;
+    return TOVA_E_OK;
+}
 
 // The standard filter: a sub-resource from a "data:" URL, or one whose URL an
 // item has already (the same shared string), is not saved again.
@@ -42,13 +140,14 @@ bool Accepted(const TBrowserPageSaveInfo* info, TContent* content, bool top)
 
 // Adds the content as the next item (`fill`), or only says whether it would
 // (1 or 0); -6 without memory.
-int32_t AddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* content, bool top, bool fill)
+int32_t AddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* content, bool top, bool fill,
+                   uint32_t flags)
 {
     if (!content || !TContent_IsComplete(content) || TContent_CurrentLength(content) < 1 || !TContent_Content(content))
         return 0;
     const TPageSaveProcs* procs = info->fProcs;
     const bool accepted = procs && procs->fFilterProc
-                              ? procs->fFilterProc(info, content, 0, top ? tova_true : tova_false) != 0
+                              ? procs->fFilterProc(info, content, int32_t(flags), top ? tova_true : tova_false) != 0
                               : Accepted(info, content, top);
     if (!accepted)
         return 0;
@@ -56,21 +155,20 @@ int32_t AddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* cont
         return 1;
     TBrowserPageSaveItem* item = &info->fItem[info->fItems];
     TBrowserPageSaveItem_Tidy(item, tova_false, tova_true);
-    item->fType = TContent_ContentType(content);
+    // A type that carries its header raw keeps the type the network named.
+    const TContentSpec* loaded = TContent_Spec(content);
+    const int32_t coreType = loaded && loaded->fCoreSpec ? loaded->fCoreSpec->fContentType : -1;
+    const bool raw = coreType >= 0 && MIMEInfo_IDTestFlags(&browser->fMIMEInfo, coreType, TOVA_MIMEFLAG_DRM);
+    item->fType = raw ? coreType : TContent_ContentType(content);
     item->fURL = TContent_URL(content);
     item->fURLLength = TFixedString_Length(item->fURL);
     item->fContent = TContent_Content(content);
     item->fContentLength = TContent_CurrentLength(content);
     item->fEntityLength = TContent_EntityLength(content);
     (void)tova_time_now(&item->fTime);
-    // A one-line header names the type, so that the page read back takes it as it was.
-    {
-        TovaMemoryFromScope from(kMemoryFrom_Browser);
-        item->fHeader = FilepChannel_MakeHeader(&browser->fMIMEInfo, item->fType);
-    }
-    item->fHeaderAllocated = item->fHeader ? tova_true : tova_false;
-    item->fHeaderLength = item->fHeader ? TString_Length(item->fHeader) : 0;
     ++info->fItems;
+    if (const int32_t err = SetHeader(browser, item, content, flags, raw); err != TOVA_E_OK)
+        return err;
     // A resource the network sent from elsewhere keeps the URL the page asked
     // for, so that the page read back finds it under that URL too.
     const TContentSpec* spec = TContent_Spec(content);
@@ -80,31 +178,75 @@ int32_t AddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* cont
     return 1;
 }
 
-// The pane's document and its inclusions, counted or filled; -6 without memory.
-int32_t AddPane(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane, bool fill)
+// The pane's document, counted or filled: 1 or 0, -6 without memory. A
+// pane not started has nothing to save.
+int32_t AddPane(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane, bool top, bool fill,
+                uint32_t flags)
 {
-    int32_t count = AddContent(browser, info, pane->fPageContent, true, fill);
-    if (count < 0)
-        return count;
-    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    if (!(pane->fPage.fFlags & TOVA_PANE_STARTED))
+        return 0;
+    return AddContent(browser, info, pane->fPageContent, top, fill, flags);
+}
+
+// The pane's loaded inclusions, counted or filled, but those of a kind the
+// flags leave out; -6 without memory.
+int32_t AddInclusions(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane, bool fill, uint32_t flags)
+{
+    TPageDepot* depot = (pane->fPage.fFlags & TOVA_PANE_STARTED) ? TBrowserPane_PageDepot(pane) : nullptr;
     struct Walk {
         TBrowser* fBrowser;
         TBrowserPageSaveInfo* fInfo;
         bool fFill;
+        uint32_t fFlags;
         int32_t fCount;
-    } walk{browser, info, fill, count};
+    } walk{browser, info, fill, flags, 0};
     if (depot)
         (void)TPageDepot_FindInclusion(
             depot, tova_pix_nil,
-            [](TPageDepot* d, tova_pix pix, TPageInclusion*, void* user) -> int32_t {
+            [](TPageDepot* d, tova_pix pix, TPageInclusion* inclusion, void* user) -> int32_t {
                 auto* w = static_cast<Walk*>(user);
+                if (w->fCount < 0 || (inclusion->fInclusionFlag & kInclusion_NotSaved) ||
+                    LeftOut(inclusion->fInclusionType, w->fFlags))
+                    return 0;
                 const int32_t added = AddContent(w->fBrowser, w->fInfo, TPageDepot_InclusionContent(d, pix), false,
-                                                 w->fFill);
-                w->fCount += added > 0 ? added : 0;
+                                                 w->fFill, w->fFlags);
+                w->fCount = added < 0 ? added : w->fCount + added;
                 return 0;
             },
             &walk);
     return walk.fCount;
+}
+
+// The pane's documents (with the sub-panes' when asked, depth first, the
+// pane first), then their inclusions in the same order: counted or filled.
+// The number of pane items and of inclusion items, or the first failure.
+int32_t AddPanes(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane, bool fill, uint32_t flags,
+                 int32_t* out_inclusions)
+{
+    int32_t panes = 0, inclusions = 0, err = 0;
+    const bool all = (flags & TOVA_PAGESAVE_MAKE_SUBPANES) != 0;
+    auto eachPane = [&](auto&& step) {
+        if (!all) {
+            step(pane);
+            return;
+        }
+        TBrowserPane_EachDown(pane, [&](TBrowserPane* p) {
+            if (p->fPageContent)
+                step(p);
+        });
+    };
+    eachPane([&](TBrowserPane* p) {
+        const int32_t n = err < 0 ? 0 : AddPane(browser, info, p, p == pane, fill, flags);
+        err = n < 0 ? n : err;
+        panes += n > 0 ? n : 0;
+    });
+    eachPane([&](TBrowserPane* p) {
+        const int32_t n = err < 0 ? 0 : AddInclusions(browser, info, p, fill, flags);
+        err = n < 0 ? n : err;
+        inclusions += n > 0 ? n : 0;
+    });
+    *out_inclusions = inclusions;
+    return err < 0 ? err : panes;
 }
 
 }  // namespace
@@ -159,17 +301,38 @@ void TBrowser_FinalizePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* info
     TBrowserPageSaveInfo_Finalize(info);
 }
 
-int32_t TBrowser_WritePageSaveInfo(TBrowser* browser, TBrowserPane* pane, TBrowserPageSaveInfo* info, int32_t flags)
+int32_t TBrowser_PaneMakePageSaveInfo(TBrowser* browser, TBrowserPane* pane, TBrowserPageSaveInfo* info, int32_t flags)
 {
-    if (browser && browser->fPageSaveProcs.fMakeProc)
-        return browser->fPageSaveProcs.fMakeProc(info, pane, flags);
+    if (!browser || !pane || (pane->fWindow && (pane->fWindow->fWindowFlags & kWindow_Viewer)))
+        return -1;
+    if (!info->fProcs)
+        info->fProcs = &browser->fPageSaveProcs;
+    if (info->fProcs->fMakeProc)
+        return info->fProcs->fMakeProc(info, pane, flags);
+    return TBrowserPageSaveInfo_StandardMake(browser, info, pane, flags);
+}
+
+int32_t TBrowser_WindowMakePageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* info,
+                                        int32_t flags)
+{
+    if (!window)
+        return -1;
+    return TBrowser_PaneMakePageSaveInfo(browser, &window->fRootPane, info,
+                                         int32_t(uint32_t(flags) | TOVA_PAGESAVE_MAKE_SUBPANES));
+}
+
+int32_t TBrowserPageSaveInfo_StandardMake(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane,
+                                          int32_t flags)
+{
     if (!browser || !pane || !(pane->fPage.fFlags & TOVA_PANE_STARTED) || !pane->fPageContent)
         return -1;
     TBrowserPageSaveInfo_Finalize(info);
     info->fCtx.fItemStart = info->fCtx.fItemEnd = -1;
-    const int32_t count = AddPane(browser, info, pane, false);
-    if (count <= 0)
-        return count < 0 ? count : TOVA_E_NOTFOUND;
+    int32_t inclusions = 0;
+    const int32_t panes = AddPanes(browser, info, pane, false, uint32_t(flags), &inclusions);
+    if (panes <= 0)
+        return panes < 0 ? panes : TOVA_E_NOTFOUND;
+    const int32_t count = panes + inclusions;
     {
         TovaMemoryFromScope from(kMemoryFrom_Browser);
         info->fItem = static_cast<TBrowserPageSaveItem*>(
@@ -178,7 +341,7 @@ int32_t TBrowser_WritePageSaveInfo(TBrowser* browser, TBrowserPane* pane, TBrows
     if (!info->fItem)
         return TOVA_E_NOMEM;
     info->fItemsOwned = tova_false;
-    const int32_t filled = AddPane(browser, info, pane, true);
+    const int32_t filled = AddPanes(browser, info, pane, true, uint32_t(flags), &inclusions);
     TOVA_ASSERT_MSG(info->fItems <= count, "self->fItems <= (num_pane + num_incl)");
     (void)tova_time_now(&info->fSaveTime);
     return filled < 0 ? filled : TOVA_E_OK;
@@ -187,7 +350,7 @@ int32_t TBrowser_WritePageSaveInfo(TBrowser* browser, TBrowserPane* pane, TBrows
 int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* info)
 {
     const int32_t complete = info ? (info->fCtx.fCurItem < info->fItems ? info->fCtx.fCurItem : info->fItems) : 0;
-    if (!browser || !window || complete < 1)
+    if (!browser || !window || complete < 1 || (window->fWindowFlags & kWindow_Viewer))
         return -1;
     TUserContent* content = UserContent_New(&browser->fPageSaveContentClass);
     if (!content)
@@ -211,11 +374,17 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
             }
         }
     }
-    const int32_t shown = TBrowser_WindowReadUserContent(browser, window, content);
-    // The window's content holds the user content now.
+    // No item and no request: the first item, the page.
+    TContent* opened = nullptr;
+    const bool shown = TUserContent_ListLength(content) > 0 &&
+                       TMultiContent_OpenContent(&content->fBase, nullptr, tova_pix_nil, &opened) == TOVA_E_OK &&
+                       opened;
+    // The window's content holds the saved page now.
     TUserContent_Close(content);
     if (!shown)
         return -1;
+    TBrowserPane_SetContent(&window->fRootPane, opened);
+    TBrowser_WakeUpApplication(browser);
     // The page read back is a step of the window's history under its own URL.
     TURLStringText url(info->fItem[0].fURL);
     char* text = nullptr;
@@ -228,6 +397,15 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
     std::memcpy(text, url.Text(), size_t(url.Length()));
     text[url.Length()] = 0;
     return TBrowserWindow_PushHistory(window, text) ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
+int32_t TBrowser_WindowSavedPageType(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    const TContent* content = window ? window->fRootPane.fPageContent : nullptr;
+    if (!content || !TContent_IsMultiContentType(content, TOVA_MULTICONTENT_SAVEDPAGE))
+        return 0;
+    return (content->fRequestFlag & TOVA_CONTENT_BY_HISTORY) ? 1 : 2;
 }
 
 int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserPane* pane, TBrowserWindow* window, char* buffer,

@@ -26,17 +26,44 @@ int32_t TBrowserPane_ViewHeight(TBrowser* browser, const TBrowserPane* pane);
 // items and an archive read back becomes the window's page.
 void TBrowser_InitializePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* info);
 void TBrowser_FinalizePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* info);
+// Make flags: 0x100000 each response header whole; 0x400000 a header keeps
+// its status line, ETag and Last-Modified beside its Content-Type; 0x800000
+// no images, 0x1000000 no style sheets, 0x2000000 no scripts, 0x4000000 no
+// plug-in streams, 0x8000000 no objects; 0x10000000 the pane's sub-panes too.
+enum : uint32_t {
+    TOVA_PAGESAVE_MAKE_WHOLE_HEADERS = 0x100000,
+    TOVA_PAGESAVE_MAKE_CERTIFICATES = 0x200000,
+    TOVA_PAGESAVE_MAKE_VALIDATOR_HEADERS = 0x400000,
+    TOVA_PAGESAVE_MAKE_NO_IMAGES = 0x800000,
+    TOVA_PAGESAVE_MAKE_NO_STYLES = 0x1000000,
+    TOVA_PAGESAVE_MAKE_NO_SCRIPTS = 0x2000000,
+    TOVA_PAGESAVE_MAKE_NO_NPSTREAMS = 0x4000000,
+    TOVA_PAGESAVE_MAKE_NO_OBJECTS = 0x8000000,
+    TOVA_PAGESAVE_MAKE_SUBPANES = 0x10000000,
+};
 // Fills the info with the pane's document and its loaded inclusions (the
-// document first), through the make procedure when the browser has one:
-// 0, -1 for a pane that is not started or has no content, -5 when nothing
-// is saved, -6 without memory. The items borrow the contents' URLs and
-// bodies: the page must stay loaded until the archive is written.
-int32_t TBrowser_WritePageSaveInfo(TBrowser* browser, TBrowserPane* pane, TBrowserPageSaveInfo* info, int32_t flags);
+// document first; with the sub-panes, every pane's document depth first,
+// then every pane's inclusions), through the make procedure when the
+// info's record has one: 0, -1 for a pane that is not started or has no
+// content or lies in a viewer window, -5 when nothing is saved, -6 without
+// memory. The items borrow the contents' URLs, bodies and whole headers:
+// the page must stay loaded until the archive is written.
+int32_t TBrowser_PaneMakePageSaveInfo(TBrowser* browser, TBrowserPane* pane, TBrowserPageSaveInfo* info, int32_t flags);
+// The window's root pane with all its sub-panes; -1 for no window.
+int32_t TBrowser_WindowMakePageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* info,
+                                        int32_t flags);
+// The make without the record's procedure (what that procedure builds on).
+int32_t TBrowserPageSaveInfo_StandardMake(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane,
+                                          int32_t flags);
 // Shows the items read so far in the window, without the network: its root
 // pane opens the first item, and the page's own requests are answered from
 // the others. 0, -1 for no window or no item, -6 without memory. The info
 // may go afterwards: the window keeps copies.
 int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* info);
+
+// 0 when the window's root pane shows no saved page; 1 for a saved page
+// shown again from the history, 2 for one read into the window.
+int32_t TBrowser_WindowSavedPageType(TBrowser* browser, TBrowserWindow* window);
 
 // ---- Page source ---------------------------------------------------------------------
 // The source of the pane's page: its whole length (the text copied into

@@ -144,5 +144,18 @@ TVirusCheckLog* TBrowserPageSaveInfo_VirusCheckLog(TBrowserPageSaveInfo* info);
 // text changes nothing; the change procedure may refuse the change. False
 // when refused or without memory.
 tova_bool TBrowserPageSaveInfo_SetText(TBrowserPageSaveInfo* info, const char* text, int32_t length);
+// What the operator package reads of an archive's first item (its page).
+// The URL text of item 0 as a new string; nil without items or memory.
+[[nodiscard]] TString TBrowserPageSaveInfo_FirstURLString(const TBrowserPageSaveInfo* info);
+// The body of item 0 as a new string in the charset (-1: the bytes as they
+// are): converted from the set guessed for it, unchanged when no guess
+// holds. Nil for a type that is not text (when the info knows the types),
+// without items or memory, or when the conversion fails.
+[[nodiscard]] TString TBrowserPageSaveInfo_FirstContentText(const TBrowserPageSaveInfo* info, int32_t charset);
+// The set the item's body is in, guessed over its first 4096 bytes once
+// for the preferred set's language and once for every language, the
+// surer of the two; TOVA_CHARSET_GUESS_NONE (-2) when neither holds or
+// the item has no body.
+int32_t TBrowserPageSaveInfo_GuessCharSet(const TBrowserPageSaveInfo* info, int32_t item, int32_t preferred);
 int32_t TBrowserPageSaveInfo_CurrentOffset(const TBrowserPageSaveInfo* info);
 int32_t TBrowserPageSaveInfo_PendingLength(const TBrowserPageSaveInfo* info);

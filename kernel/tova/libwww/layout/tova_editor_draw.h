@@ -268,6 +268,10 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
 // The focus mark around the current replaced item when its inline is the
 // focused (or marked) one, in the depot class's width for its kind.
 void TPageEditor_DrawItemFocusMark(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect);
+// The rectangle of an image's focus mark: the image's box less its inline's
+// border widths, inset by the mark's width (a positive one) but never by
+// more than half the rectangle's width or height.
+void TPageEditor_ImageFocusRect(TPageEditor* editor, tova_pix image, int32_t width, TRect* io_rect);
 // A list marker's image into the marker's rectangle, through the depot: 0
 // drawn, -2 still loading, TOVA_E_NOTFOUND when it has nothing to show.
 int32_t TPageEditor_DrawMarkerImage(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix page_image,

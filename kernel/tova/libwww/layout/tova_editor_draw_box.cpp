@@ -362,17 +362,24 @@ void TPageEditor_DrawItemFocusMark(TPageEditor* editor, TEditorDrawCookie* cooki
     const int32_t width = klass && index >= 0 ? klass->fFocusRingWidths[index] : 0;
     if (width <= 0) return;
     TRect mark = *rect;
-    if (index == 0) {
-        // An image's mark lies inside it: within its borders, inset by the
-        // width, but never by more than half its size.
-        const TEditorInlineStyle is =
-            TPageEditor_DrawStyleOf(e, cookie->fInlinePix, TPageEditor_LocateInlineStyle, TPageEditor_UnlocateInlineStyle);
-        mark = Inset(mark, is.fBorderWidth);
-        const int32_t dx = width < mark.fWidth / 2 ? width : mark.fWidth / 2;
-        const int32_t dy = width < mark.fHeight / 2 ? width : mark.fHeight / 2;
-        TRect_InsetEdges(&mark, dy, dx, dy, dx);
-    }
+    if (index == 0) TPageEditor_ImageFocusRect(e, cookie->fLineItemPix, width, &mark);
     TBrowserPane_DrawOutline(e->fPane, cookie->fDrawHandle, &mark, width);
+}
+
+void TPageEditor_ImageFocusRect(TPageEditor* editor, tova_pix image, int32_t width, TRect* io_rect)
+{
+    // An image's mark lies inside it: within its borders, inset by the
+    // width, but never by more than half its size.
+    const tova_pix inline_item = image ? TPageEditor_Read(editor, image, &TEditorReplaced::fInline) : tova_pix_nil;
+    if (inline_item) {
+        const TEditorInlineStyle is =
+            TPageEditor_DrawStyleOf(editor, inline_item, TPageEditor_LocateInlineStyle, TPageEditor_UnlocateInlineStyle);
+        *io_rect = Inset(*io_rect, is.fBorderWidth);
+    }
+    if (width <= 0) return;
+    const int32_t dx = width < io_rect->fWidth / 2 ? width : io_rect->fWidth / 2;
+    const int32_t dy = width < io_rect->fHeight / 2 ? width : io_rect->fHeight / 2;
+    TRect_InsetEdges(io_rect, dy, dx, dy, dx);
 }
 
 namespace {

@@ -259,6 +259,33 @@ tova_pix RemoveScrollingBox(TPageEditor* e, tova_pix inner, int32_t holder_type,
     return parent;
 }
 
+// A table part, column or column group, empty by now; returns its former parent.
+tova_pix RemoveTablePart(TPageEditor* e, tova_pix part, tova_pix* out_previous, tova_pix* out_next)
+{
+    TOVA_ASSERT_MSG(!First(e, part), "a table part removed with what it holds");
+    *out_previous = Prev(e, part);
+    *out_next = Next(e, part);
+    const tova_pix parent = Parent(e, part);
+    TPageEditor_FreeItem(e, part);
+    return parent;
+}
+
+// A cell's or a caption's float base with the cell or caption that holds it; returns the row or table.
+tova_pix RemoveCellFloatBase(TPageEditor* e, tova_pix base, tova_pix* out_previous, tova_pix* out_next)
+{
+    const tova_pix holder = Parent(e, base);
+    const int32_t type = TypeOf(e, holder);
+    TOVA_ASSERT_MSG(TypeOf(e, base) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+                        (type == TOVA_EDITOR_TYPEID_TCELL || type == TOVA_EDITOR_TYPEID_TCAPTION),
+                    "a cell's float base outside its cell");
+    *out_previous = Prev(e, holder);
+    *out_next = Next(e, holder);
+    const tova_pix parent = Parent(e, holder);
+    // The holder goes with its float base and the base's bands.
+    TPageEditor_FreeItem(e, holder);
+    return parent;
+}
+
 // The box kinds the removal takes apart: blocks in the flow, floated,
 // positioned and inline-block blocks, inlines, the atomic inlines in a line
 // or in a block of their own, marquees, scroll boxes and line breaks.
@@ -270,6 +297,7 @@ bool Removable(int32_t kind)
     case 8: case 9: case 10: case 22: case 23: case 24: case 26: case 27: case 28:
     case 30: case 31: case 32: case 34: case 35: case 36:
     case 37: case 38: case 39: case 40: case 41: case 42:
+    case 11: case 15: case 16: case 17: case 18: case 19: case 20: case 43: case 44:
         return true;
     default:
         return false;
@@ -374,6 +402,42 @@ void TPageEditor_RemoveElementBox(TPageEditor* editor, tova_pix element)
         return;
     }
     case 41: case 42: ClearBinding(editor, element); return;
+    case 11: {
+        const Detached d = DetachBlockElement(editor, element);
+        if (!d.fBox)
+            return;
+        const tova_pix table = TTree_LastChild(Tree(editor), d.fBox);
+        TOVA_ASSERT_MSG(TypeOf(editor, table) == TOVA_EDITOR_TYPEID_TABLE && !First(editor, table),
+                        "a table removed with its parts");
+        if (table)
+            TPageEditor_FreeItem(editor, table);
+        const tova_pix parent = TPageEditor_RemoveBlock(editor, d.fBox, &previous, &next);
+        Settle(editor, parent, previous, next);
+        if (d.fRootInline)
+            TPageEditor_RemoveEmptyInline(editor, d.fRootInline);
+        return;
+    }
+    case 15: case 18: {
+        const Detached d = DetachBlockElement(editor, element);
+        if (!d.fBox)
+            return;
+        const tova_pix base = TPageEditor_RemoveBlock(editor, d.fBox, nullptr, nullptr);
+        const tova_pix parent = RemoveCellFloatBase(editor, base, &previous, &next);
+        Settle(editor, parent, previous, next);
+        if (d.fRootInline)
+            TPageEditor_RemoveEmptyInline(editor, d.fRootInline);
+        return;
+    }
+    case 16: case 17: case 19: case 20: case 43: case 44: {
+        const tova_pix box = ElementOf(editor, element).fBox;
+        ClearBinding(editor, element);
+        if (!box)
+            return;
+        const tova_pix parent = RemoveTablePart(editor, box, &previous, &next);
+        if (kind < 43)
+            Settle(editor, parent, previous, next);
+        return;
+    }
     default: TOVA_ASSERT_MSG(false, "a box of a kind the removal does not take apart"); return;
     }
 }
@@ -518,12 +582,49 @@ void TPageEditor_RemoveBlockRootInline(TPageEditor* editor, tova_pix block)
 
 void TPageEditor_PruneEmptyAnonymous(TPageEditor* editor, tova_pix item)
 {
-    // The page maker's changes reach no anonymous table part (their changes
-    // make the page again): an anonymous container left empty is one that a
-    // forward build never makes.
-    TOVA_ASSERT_MSG(!item || First(editor, item) || !IsAnonymous(editor, item) ||
-                        TypeOf(editor, item) == TOVA_EDITOR_TYPEID_FLOATBASE,
-                    "an anonymous container left empty");
+    if (!item || First(editor, item))
+        return;
+    tova_pix previous = tova_pix_nil, next = tova_pix_nil;
+    for (tova_pix at = item; at && IsAnonymous(editor, at);) {
+        tova_pix parent = tova_pix_nil;
+        switch (TypeOf(editor, at)) {
+        case TOVA_EDITOR_TYPEID_BLOCK: {
+            // The content block of an anonymous cell goes with its cell.
+            const tova_pix base = Parent(editor, at);
+            if (TypeOf(editor, base) != TOVA_EDITOR_TYPEID_FLOATBASE ||
+                TypeOf(editor, Parent(editor, base)) != TOVA_EDITOR_TYPEID_TCELL)
+                return;
+            TPageEditor_RemoveBlockRootInline(editor, at);
+            (void)TPageEditor_RemoveBlock(editor, at, nullptr, nullptr);
+            parent = RemoveCellFloatBase(editor, base, &previous, &next);
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_TROW:
+        case TOVA_EDITOR_TYPEID_TBODY:
+        case TOVA_EDITOR_TYPEID_TCOLGROUP:
+            parent = RemoveTablePart(editor, at, &previous, &next);
+            break;
+        case TOVA_EDITOR_TYPEID_TABLE: {
+            // An anonymous table goes with the block that wraps it.
+            const tova_pix wrapper = Parent(editor, at);
+            if (TypeOf(editor, wrapper) != TOVA_EDITOR_TYPEID_BLOCK)
+                return;
+            TPageEditor_FreeItem(editor, at);
+            TPageEditor_RemoveBlockRootInline(editor, wrapper);
+            parent = TPageEditor_RemoveBlock(editor, wrapper, &previous, &next);
+            break;
+        }
+        default:
+            return;
+        }
+        if (previous && next) {
+            TPageEditor_MergeAnonymousSiblings(editor, previous, next);
+            return;
+        }
+        if (previous || next || First(editor, parent))
+            return;
+        at = parent;
+    }
 }
 
 void TPageEditor_MergeAnonymousSiblings(TPageEditor* editor, tova_pix previous, tova_pix next)
@@ -565,5 +666,28 @@ void TPageEditor_MoveParagraphItems(TPageEditor* editor, tova_pix from, tova_pix
                 TTree_ChainChildBefore(&editor->fTree, block, to, base);
         }
         item = next;
+    }
+}
+
+void TPageEditor_RemoveFrameSetTable(TPageEditor* editor, tova_pix element)
+{
+    // Last first, each generated part reopened when first reached and taken
+    // down after what it holds, as the page maker takes elements down.
+    for (tova_pix part = TTree_LastChild(Tree(editor), element); part;) {
+        const tova_pix previous = Prev(editor, part);
+        const int32_t kind = ElementOf(editor, part).fBindType;
+        const bool generated = TPageEditor_ItemVariantFlag(editor, part) != 0;
+        TOVA_ASSERT_MSG(TypeOf(editor, part) == TOVA_EDITOR_TYPEID_ELEMENT && generated &&
+                            (kind == TOVA_EDITOR_BIND_TROW || kind == TOVA_EDITOR_BIND_TCELL ||
+                             kind == TOVA_EDITOR_BIND_TCOL || kind == TOVA_EDITOR_BIND_NONE),
+                        "a frame set's table holds a part it did not make");
+        if (TypeOf(editor, part) == TOVA_EDITOR_TYPEID_ELEMENT && generated) {
+            TPageEditor_ReopenElementBox(editor, part);
+            TPageEditor_RemoveFrameSetTable(editor, part);
+            TPageEditor_RemoveElementBox(editor, part);
+            TPageEditor_ReleaseEventTarget(editor, part);
+            TPageEditor_FreeItem(editor, part);
+        }
+        part = previous;
     }
 }

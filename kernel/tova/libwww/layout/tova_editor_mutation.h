@@ -18,6 +18,10 @@ void TPageEditor_ReopenElementBox(TPageEditor* editor, tova_pix element);
 // Takes the element's box (reopened first) out of the tree and repairs what
 // is left; the element item stays, without a box.
 void TPageEditor_RemoveElementBox(TPageEditor* editor, tova_pix element);
+// The columns, rows and cells a frames-inline frame set made for itself go,
+// last first, with their boxes and items (its frames' boxes went before);
+// the frame set's own table stays.
+void TPageEditor_RemoveFrameSetTable(TPageEditor* editor, tova_pix element);
 // Takes the text node's TEXT box out of its paragraph; the node stays.
 void TPageEditor_RemoveTextBox(TPageEditor* editor, tova_pix text_node);
 // Frees a text-node item that has no box.

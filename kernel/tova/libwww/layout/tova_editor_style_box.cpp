@@ -7,6 +7,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
@@ -427,6 +428,7 @@ tova_bool BlockBasics(TPageEditor* editor, tova_pix element, tova_pix block, boo
     const int32_t clear = positioned ? int32_t(TOVA_STYLE_ENUM_NONE) : TStyleReader_Clear(&reader);
     const int32_t align = TStyleReader_TextAlign(&reader);
     const int32_t overflow = TStyleReader_Overflow(&reader);
+    TPageEditor_ReadBoxSizing(editor, block, &reader);
     TStyleReader_Close(&reader);
 
     TEditorBlockBoxStyle box;
@@ -440,8 +442,6 @@ tova_bool BlockBasics(TPageEditor* editor, tova_pix element, tova_pix block, boo
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);
     TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
         b->fBoxStyle = field;
-        if (desc.fBorderBox) b->fBlockFlag |= TOVA_EDITOR_BLOCK_BORDERBOX;
-        else b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_BORDERBOX);
         if (overflow == TOVA_STYLE_ENUM_VISIBLE) b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED);
         else b->fBlockFlag |= TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED;
     });
@@ -506,7 +506,17 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
 
 }  // namespace
 
-tova_bool TPageEditor_OwnBlockMargins(TPageEditor* editor, tova_pix element, int32_t out_margins[4])
+void TPageEditor_ReadBoxSizing(TPageEditor* editor, tova_pix block, const TStyleReader* reader)
+{
+    const bool border_box = TStyleReader_BoxSizing(reader, TOVA_STYLE_ENUM_CONTENT_BOX) == TOVA_STYLE_ENUM_BORDER_BOX;
+    TPageEditor_EditAs<TEditorBlock>(editor, block, [&](TEditorBlock* b) {
+        if (border_box) b->fBlockFlag |= TOVA_EDITOR_BLOCK_BORDERBOX;
+        else b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_BORDERBOX);
+    });
+}
+
+tova_bool TPageEditor_ReadBoxMetrics(TPageEditor* editor, tova_pix element, TPageEditorBlockWidths* out_metrics,
+                                     TPageEditorBlockBoxInfo* out_spacing)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
     if (!store || !element) return tova_false;
@@ -518,13 +528,33 @@ tova_bool TPageEditor_OwnBlockMargins(TPageEditor* editor, tova_pix element, int
     int32_t limits[8];
     TPageEditor_ReadSpacingLimits(&reader, limits);
     TStyleReader_Close(&reader);
+    const TPageEditorBoxValue width = desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH];
+    const TPageEditorBoxValue min_w = desc.fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH];
+    const TPageEditorBoxValue max_w = desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH];
     // Without a room a percentage is nothing yet.
     (void)TPageEditor_ResolveBoxPercentages(&desc, 0, -1);
     TPageEditor_LimitBoxSpacing(editor->fPane ? editor->fPane->fOptionWords[1] : 0, limits, &desc);
+    *out_metrics = TPageEditorBlockWidths{};
+    out_metrics->fWidth = width.fAuto || IsPercent(width) ? -1 : width.fValue;
+    out_metrics->fMinWidth = min_w.fAuto || IsPercent(min_w) ? 0 : min_w.fValue;
+    out_metrics->fMaxWidth = max_w.fAuto || IsPercent(max_w) ? INT_MAX : Max(max_w.fValue, out_metrics->fMinWidth);
+    *out_spacing = TPageEditorBlockBoxInfo{};
     for (int32_t side = 0; side < 4; ++side) {
-        const TPageEditorBoxValue& v = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side];
-        out_margins[side] = v.fAuto ? 0 : v.fValue;
+        const TPageEditorBoxValue& m = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side];
+        out_spacing->fMargin[side] = m.fAuto ? 0 : m.fValue;
+        out_spacing->fBorderWidth[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue;
+        out_spacing->fPadding[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue;
     }
+    out_spacing->fBorderBox = desc.fBorderBox;
+    return tova_true;
+}
+
+tova_bool TPageEditor_OwnBlockMargins(TPageEditor* editor, tova_pix element, int32_t out_margins[4])
+{
+    TPageEditorBlockWidths metrics;
+    TPageEditorBlockBoxInfo spacing;
+    if (!TPageEditor_ReadBoxMetrics(editor, element, &metrics, &spacing)) return tova_false;
+    for (int32_t side = 0; side < 4; ++side) out_margins[side] = spacing.fMargin[side];
     return tova_true;
 }
 

@@ -68,6 +68,18 @@ enum : uint32_t {
 // Under the pane's options each side's margin and padding (not auto) are
 // bounded by their limits; below 1 px they become 0.
 void TPageEditor_LimitBoxSpacing(uint32_t options, const int32_t limits[8], TPageEditorBoxDesc* desc);
+// The box-sizing of the block's style into its border-box flag: a width that
+// counts its borders and paddings.
+void TPageEditor_ReadBoxSizing(TPageEditor* editor, tova_pix block, const TStyleReader* reader);
+// What the preferred-width measure reads of an element's box before it is
+// laid out: its width in px (-1 auto or a percentage), min-width (a
+// percentage 0) and max-width (a percentage or none INT_MAX); its margins,
+// borders and paddings in px (percentages 0), spacing limits applied, and
+// its box sizing. False, and nothing filled, without a style store.
+struct TPageEditorBlockWidths;
+struct TPageEditorBlockBoxInfo;
+tova_bool TPageEditor_ReadBoxMetrics(TPageEditor* editor, tova_pix element, TPageEditorBlockWidths* out_metrics,
+                                     TPageEditorBlockBoxInfo* out_spacing);
 // The side margins (top, right, bottom, left) the element's style gives a
 // block whatever its room, spacing limits applied: auto and percentage
 // margins count 0. False, and nothing filled, without a style store.

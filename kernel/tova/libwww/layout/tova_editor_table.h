@@ -253,6 +253,13 @@ tova_bool TPageEditor_ApplyCellWidth(TPageEditor* editor, tova_pix element);
 // A caption's content block at its assigned width less its side borders and
 // paddings; the restyle's step and the placement's, which assigns the width.
 tova_bool TPageEditor_ApplyCaptionWidth(TPageEditor* editor, tova_pix element);
+// What the preferred-width measure reads of a table's box: its margins
+// (limited as any box's); no width, limits, borders or paddings of its
+// own, which its grid gives. False without a style store.
+struct TPageEditorBlockWidths;
+struct TPageEditorBlockBoxInfo;
+tova_bool TPageEditor_ReadTableMetrics(TPageEditor* editor, tova_pix element, TPageEditorBlockWidths* out_metrics,
+                                       TPageEditorBlockBoxInfo* out_spacing);
 void TPageEditor_SizeCaptionContent(TPageEditor* editor, tova_pix caption);
 // A cell's float base and content block inside its borders and paddings at
 // its assigned width; under fit-to-width a cell narrower than they are

@@ -676,3 +676,15 @@ tova_bool TPageEditor_TableRowsWalked(TPageEditor* editor, tova_pix table)
     (void)table;
     return tova_true;
 }
+
+tova_bool TPageEditor_ReadTableMetrics(TPageEditor* editor, tova_pix element, TPageEditorBlockWidths* out_metrics,
+                                       TPageEditorBlockBoxInfo* out_spacing)
+{
+    if (!TPageEditor_ReadBoxMetrics(editor, element, out_metrics, out_spacing)) return tova_false;
+    out_metrics->fWidth = -1;
+    out_metrics->fMinWidth = 0;
+    out_metrics->fMaxWidth = INT_MAX;
+    for (int32_t side = 0; side < 4; ++side) out_spacing->fBorderWidth[side] = out_spacing->fPadding[side] = 0;
+    out_spacing->fBorderBox = tova_false;
+    return tova_true;
+}

@@ -464,6 +464,12 @@ tova_bool THTMLPageMaker_BeginUnformat(THTMLPageMaker* self, THTMLPageMakerState
 // limit) ran out first. The element items stay, out of the layout tree and
 // without boxes; the text nodes' items go.
 int32_t THTMLPageMaker_UnformatStep(THTMLPageMaker* self, THTMLPageMakerState* state, int32_t slice);
+// For the parser's re-read from (item, side): the layout made after the
+// position is taken down walking back from where the layout walk stands,
+// the boxes of the place's ancestors opened again to be added to, and what
+// lies before it kept. False (nothing taken down) when what lies after it is
+// not all of kinds taken down one by one.
+tova_bool THTMLPageMaker_UnformatBack(THTMLPageMaker* self, THTMLPageMakerState* state, tova_pix item, int32_t side);
 // Stops a running unformat; what was taken down stays down.
 void THTMLPageMaker_AbortUnformat(THTMLPageMaker* self, THTMLPageMakerState* state);
 void THTMLPageMaker_UnformatElementContent(THTMLPageMaker* self, tova_pix element);

@@ -2981,10 +2981,11 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
     if (editor == nullptr || self->fStore == nullptr || element == tova_pix_nil ||
         !IsEditorElement(editor, THTMLPageMaker_LayoutItemOf(self, element)))
         return tova_true;
-    // The element and what it holds are restyled when its own rules name a
-    // dynamic state or the rules of an element it holds name an ancestor's;
-    // those are looked up again (the ancestor's state decides whether such a
-    // rule holds). Each is styled in its own states, below its new parent style.
+    // The element is restyled when its own rules name a dynamic state, and so
+    // is each element its state may reach whose rules name another compound's
+    // state (an ancestor's or a preceding sibling's): those are looked up
+    // again (that element's state decides whether such a rule holds). Each is
+    // styled in its own states, below its new parent style.
     TTree* tree = Tree(self);
     TPageOutline* outline = Outline(self);
     const auto uses = [&](tova_pix at, int32_t shift) {
@@ -2999,48 +3000,61 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
             return false;
         return at == element ? uses(at, 0) : uses(at, TOVA_CSS_STATE_ANCESTOR_SHIFT);
     };
-    bool restyled = false;
-    for (tova_pix at = element; !restyled && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, element))
-        restyled = restyles(at);
-    if (!restyled)
-        return tova_true;
-    uint32_t link = 0;
-    if (Token(self, element) == TOVA_HTML_TAG_A) {
+    // A link is styled in its own link and visited states; false without memory for its address.
+    const auto link_state = [&](tova_pix at, uint32_t* out) {
+        *out = 0;
+        if (Token(self, at) != TOVA_HTML_TAG_A)
+            return true;
         TURLString url = tova_handle_nil;
-        if (!LinkURL(self, element, &url))
-            return tova_false;
-        link = AnchorState(self, element, url) & (kLinkState | kVisitedState);
+        if (!LinkURL(self, at, &url))
+            return false;
+        *out = AnchorState(self, at, url) & (kLinkState | kVisitedState);
         if (url)
             TFixedString_AddRefCount(url, -1);
-    }
+        return true;
+    };
     // A box whose display the state would change keeps its style (that takes a new make).
     const uint32_t kept = State(self)->fLinkState;
     BuiltStyle style(self);
-    bool ok = true;
-    for (tova_pix at = element; ok && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, element)) {
+    const auto restyle = [&](tova_pix at) {
         if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
-            continue;
+            return true;
         const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
         if (!IsEditorElement(editor, layout))
-            continue;
-        if (at != element && restyles(at)) {
+            return true;
+        const bool own = at == element;
+        if (!own && restyles(at)) {
             uint32_t match = 0;
-            ok = !ops || !ops->fMatch || ops->fMatch(ops->fUser, at, &match);
-            if (!ok)
-                break;
+            if (ops && ops->fMatch && !ops->fMatch(ops->fUser, at, &match))
+                return false;
             THTMLPageMaker_SetElementWord(self, at, 0, match);
         }
+        uint32_t link = 0;
+        if (!link_state(at, &link))
+            return false;
         // The changed element takes the state it is given; the others have theirs already.
         State(self)->fLinkState =
-            link | (at == element ? pseudo & (kHoverState | kActiveState | kFocusState)
-                                  : DynamicState(TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag)));
-        ok = style.Build(at, THTMLPageMaker_AncestorBox(self, at));
-        if (!ok)
-            break;
+            link | (own ? pseudo & (kHoverState | kActiveState | kFocusState)
+                        : DynamicState(TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag)));
+        if (!style.Build(at, THTMLPageMaker_AncestorBox(self, at)))
+            return false;
         const TElementStyleRef old = TPageEditor_Read(editor, layout, &TEditorElement::fDeclaredStyle);
         if (DisplayOf(self, &old) != DisplayOf(self, &style.fRef))
-            continue;
-        ok = TPageEditor_ReplaceStyle(editor, at, layout, &style.fRef, tova_true) != tova_false;
+            return true;
+        return TPageEditor_ReplaceStyle(editor, at, layout, &style.fRef, tova_true) != tova_false;
+    };
+    // The element's state reaches what it holds ("a:hover b") and, through
+    // sibling selectors, the elements after it with what they hold
+    // ("a:hover + b", "a:hover + b i"). A subtree with an element whose
+    // rules name a state is looked up again, whole: the others in it are
+    // styled below their new parent styles.
+    bool ok = true;
+    for (tova_pix top = element; ok && top != tova_pix_nil; top = TTree_Next(tree, top)) {
+        bool any = false;
+        for (tova_pix at = top; !any && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, top))
+            any = restyles(at);
+        for (tova_pix at = top; any && ok && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, top))
+            ok = restyle(at);
     }
     State(self)->fLinkState = kept;
     return ok ? tova_true : tova_false;

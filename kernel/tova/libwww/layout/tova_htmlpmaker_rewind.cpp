@@ -5,10 +5,10 @@
 // The parser re-reads from an earlier place after a speculative parse went
 // wrong: the items after that place are about to be deleted, so the layout
 // made from them must go first and the walks must not keep positions in
-// them. The layout is taken down as a document change takes it down (the
-// element items stay for the walk to place again), which also re-makes what
-// lies before the place: the kept items do not record which of their boxes
-// were made after it.
+// them. The layout after the place is taken down walking back to it, item
+// by item, and the boxes of the place's ancestors open again for the walk to
+// add to; when what lies after it holds boxes not taken down one by one, the
+// whole layout is taken down as a document change takes it down.
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/util/tova_www_url.h"
@@ -257,7 +257,12 @@ tova_bool THTMLPageMaker_RewindState2(THTMLPageMaker* self, THTMLPageMakerState*
         }
         TOVA_ASSERT_MSG(at == item && dir == side, "the rewind position lies behind the layout walk");
     }
-    if (laid_after) {
+    if (laid_after && THTMLPageMaker_UnformatBack(self, state, item, side)) {
+        // Only what lies after the position went: the walks go back to it.
+        THTMLPageMaker_RewindState(self, state, item, side);
+        state->fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_DONE);
+        ++self->fInPlaceChanges;
+    } else if (laid_after) {
         if (!THTMLPageMaker_TakeDownLayout(self))
             return tova_false;
         THTMLPageMaker_RewindToChange(self, item, side);

@@ -14,6 +14,7 @@
 #include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_editor_takedown.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
 namespace {
@@ -203,6 +204,9 @@ void THTMLPageMaker_UnformatElement(THTMLPageMaker* self, tova_pix element)
     const tova_pix layout = editor ? THTMLPageMaker_LayoutItemOf(self, element) : tova_pix_nil;
     if (layout == tova_pix_nil)
         return;
+    // A frames-inline frame set takes down the table it made for its frames.
+    if (TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), element) == TOVA_HTML_TAG_FRAMESET)
+        TPageEditor_RemoveFrameSetTable(editor, layout);
     TPageEditor_RemoveElementBox(editor, layout);
     // What is still under the item is no element of the document's.
     while (const tova_pix child = TTree_FirstChild(&editor->fTree, layout))
@@ -239,4 +243,80 @@ void THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item)
         layout = editor->fElementRoot;
     TPageEditor_ResetFloatBaseStates(editor, layout);
     (void)TPageEditor_InvalidateElementContext(editor, layout);
+}
+
+namespace {
+
+// The positions from the layout walk's last one back to (item, side) (its
+// start included), each
+// handed to `visit` as it is passed; false when the walk never reaches it.
+template <typename Visit>
+bool EachPositionBack(THTMLPageMaker* self, const THTMLPageMakerState* state, tova_pix item, int32_t side, Visit visit)
+{
+    TTree* tree = Doc(self);
+    tova_pix at = tova_pix_nil;
+    int32_t dir = TOVA_DOWN;
+    TTreeTraverse_LastVisited(&state->fLayoutWalk, &at, &dir);
+    while (at != tova_pix_nil && !(at == item && dir == side)) {
+        if (!visit(at, dir))
+            return false;
+        THTMLPageMaker_PositionBefore(tree, &at, &dir);
+    }
+    // The start of the first item to go was passed too: its box goes with it.
+    return at == item && dir == side && (side != TOVA_DOWN || visit(at, dir));
+}
+
+}  // namespace
+
+tova_bool THTMLPageMaker_UnformatBack(THTMLPageMaker* self, THTMLPageMakerState* state, tova_pix item, int32_t side)
+{
+    TPageEditor* editor = EditorOf(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (editor == nullptr || outline == nullptr || state != &self->fPrimaryState ||
+        state->fUnformatStartPix != tova_pix_nil)
+        return tova_false;
+    const tova_pix body = TPageOutline_BodyElement(outline);
+    // What the walk passed on the way back is all of a kind taken down one by
+    // one: the elements it passes whole, and those whose ends it passes (the
+    // place's ancestors), whose boxes open again to be added to.
+    const bool fits = EachPositionBack(self, state, item, side, [&](tova_pix at, int32_t dir) {
+        // Texts go one by one; the document's root, comments and the like have no layout.
+        if (IsText(outline, at) || TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+            return true;
+        const int32_t token = TPageOutline_HTMLToken(outline, at);
+        if (dir == TOVA_UP && (at == body || token == TOVA_HTML_TAG_HTML))
+            return true;
+        if (TakesMoreThanItsBoxes(token))
+            return false;
+        const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
+        return layout == tova_pix_nil || TPageEditor_CanRemoveElementBox(editor, layout) != 0;
+    });
+    if (!fits || body == tova_pix_nil || !TPageOutline_IsAncestorOf(outline, body, item))
+        return tova_false;
+    (void)EachPositionBack(self, state, item, side, [&](tova_pix at, int32_t dir) {
+        if (IsText(outline, at)) {
+            if (dir == TOVA_DOWN)
+                THTMLPageMaker_UnformatText(self, at);
+        } else if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT) {
+            return true;
+        } else if (dir == TOVA_UP) {
+            if (at != body && TPageOutline_HTMLToken(outline, at) != TOVA_HTML_TAG_HTML)
+                THTMLPageMaker_UnformatElementContent(self, at);
+            else if (const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at))
+                // The body's last paragraph takes what the walk makes again.
+                if (const tova_pix box = TPageEditor_ElementBoxPix(editor, layout))
+                    if (const tova_pix last = TTree_LastChild(&editor->fTree, box);
+                        TPageEditor_ItemTypeID(editor, last) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+                        TPageEditor_EditAs<TEditorParagraph>(editor, last, [](TEditorParagraph* p) {
+                            p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_CLOSED);
+                        });
+        } else {
+            THTMLPageMaker_UnformatElement(self, at);
+        }
+        return true;
+    });
+    if (editor->fPageLayout)
+        editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
+    THTMLPageMaker_RefreshAround(self, side == TOVA_DOWN ? TTree_Parent(Doc(self), item) : item);
+    return tova_true;
 }

@@ -310,7 +310,7 @@ bool CopyPage(CBrowserGlue* glue, TBrowserWindow* target)
     bool ok = true;
     TBrowserPane* root = glue->fActiveWindow ? CGlueWindow_RootPane(glue, glue->fActiveWindow) : nullptr;
     // A page that cannot be written leaves the window with what it inherited.
-    if (root && TBrowser_WritePageSaveInfo(browser, root, &written, 0) == 0) {
+    if (root && TBrowser_PaneMakePageSaveInfo(browser, root, &written, 0) == 0) {
         char piece[kPageSavePiece];
         for (;;) {
             const int32_t n = TBrowserPageSaveInfo_Serialize(&written, kPageSave_Part, piece, kPageSavePiece);

@@ -26,7 +26,7 @@ int32_t SavedPageFile_Write(TBrowser* browser, TBrowserPane* root, const char* p
         return kSavedPageFile_NoPage;
     TBrowserPageSaveInfo written{};
     TBrowser_InitializePageSaveInfo(browser, &written);
-    int32_t result = TBrowser_WritePageSaveInfo(browser, root, &written, 0);
+    int32_t result = TBrowser_PaneMakePageSaveInfo(browser, root, &written, 0);
     if (result == TOVA_E_NOMEM)
         result = kSavedPageFile_NoMemory;
     else if (result != TOVA_E_OK)

@@ -237,11 +237,11 @@ TEST_F(BrowserAppTest, PageSaveProceduresReplaceTheMakingAndRunFirstAtTheEnd)
 
     TBrowserPageSaveInfo info{};
     TBrowser_InitializePageSaveInfo(&fBrowser, &info);
-    EXPECT_EQ(TBrowser_WritePageSaveInfo(&fBrowser, fRoot, &info, 0), -1) << "the standard making: no page";
+    EXPECT_EQ(TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &info, 0), -1) << "the standard making: no page";
     fBrowser.fPageSaveProcs.fMakeProc = MakeInstead;
     fBrowser.fPageSaveProcs.fFinalizeProc = FinalizeFirst;
     gMade = gFinalized = 0;
-    EXPECT_EQ(TBrowser_WritePageSaveInfo(&fBrowser, fRoot, &info, 7), TOVA_E_OK);
+    EXPECT_EQ(TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &info, 7), TOVA_E_OK);
     EXPECT_EQ(gMade, 1);
     ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&info, kPageSave_Part, "abc", 3), TOVA_E_WOULDBLOCK)
         << "a header is never taken in pieces";

@@ -3,13 +3,18 @@
 // percentages of the containing block (heights too), and the containing
 // block of a box is the block that holds it, or a positioned box's padding
 // box; table parts have none of their own.
+#include <climits>
 #include <vector>
 
 #include "tova/libwww/browser/tests/editor_walk_support.h"
 #include "tova/libwww/browser/tests/page_draw_support.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
 
@@ -112,8 +117,57 @@ TEST_F(BrowserInlineStepsTest, AnImageRestylesByItsOwnStepAndFitsTheRoomOfItsPar
     EXPECT_EQ(InlineOf(images[0]).fBorderWidth[TOVA_EDITOR_SIDE_LEFT], 2);
     ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), item, 150));
     EXPECT_EQ(InlineOf(images[0]).fMargin[TOVA_EDITOR_SIDE_LEFT], 15);
+    // Its focus mark lies within its borders, inset by the mark's width, at most by half its size.
+    struct Row {
+        int32_t width;
+        TRect rect;
+    } rows[] = {
+        {3, {5, 5, 30, 20}},
+        {0, {2, 2, 36, 26}},
+        {50, {20, 15, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.width);
+        TRect mark{0, 0, 40, 30};
+        TPageEditor_ImageFocusRect(Editor(), item, row.width, &mark);
+        EXPECT_EQ(mark.fX, row.rect.fX);
+        EXPECT_EQ(mark.fY, row.rect.fY);
+        EXPECT_EQ(mark.fWidth, row.rect.fWidth);
+        EXPECT_EQ(mark.fHeight, row.rect.fHeight);
+    }
     // The style step of another kind of replaced item leaves an image alone.
     EXPECT_TRUE(TPageEditor_ApplyReplacedStyle(Editor(), images[0], TOVA_EDITOR_TYPEID_EMBED));
+}
+
+TEST_F(BrowserInlineStepsTest, TheMeasureReadsABoxsOwnMetricsAndATablesMarginsOnly)
+{
+    ASSERT_TRUE(Load("<div style='width:120px; min-width:30%; max-width:50px; margin:4px 10% 6px 8px; "
+                     "padding:3px; border:2px solid black'>a</div>"
+                     "<div style='width:50%; min-width:20px; max-width:30%'>b</div>"
+                     "<table style='width:150px; margin-left:7px; border:5px solid black'><tr><td>c</td></tr></table>"));
+    const std::vector<tova_pix> blocks = Elements(TOVA_EDITOR_BIND_BLOCK);
+    ASSERT_GE(blocks.size(), 2u);
+    TPageEditorBlockWidths m{};
+    TPageEditorBlockBoxInfo sp{};
+    ASSERT_TRUE(TPageEditor_ReadBoxMetrics(Editor(), blocks[blocks.size() - 2], &m, &sp));
+    EXPECT_EQ(m.fWidth, 120);
+    EXPECT_EQ(m.fMinWidth, 0) << "a percentage minimum waits for the room";
+    EXPECT_EQ(m.fMaxWidth, 50);
+    EXPECT_EQ(sp.fMargin[TOVA_EDITOR_SIDE_TOP], 4);
+    EXPECT_EQ(sp.fMargin[TOVA_EDITOR_SIDE_RIGHT], 0) << "a percentage margin too";
+    EXPECT_EQ(sp.fMargin[TOVA_EDITOR_SIDE_LEFT], 8);
+    EXPECT_EQ(sp.fBorderWidth[TOVA_EDITOR_SIDE_LEFT], 2);
+    EXPECT_EQ(sp.fPadding[TOVA_EDITOR_SIDE_BOTTOM], 3);
+    ASSERT_TRUE(TPageEditor_ReadBoxMetrics(Editor(), blocks.back(), &m, &sp));
+    EXPECT_EQ(m.fWidth, -1);
+    EXPECT_EQ(m.fMinWidth, 20);
+    EXPECT_EQ(m.fMaxWidth, INT_MAX);
+    EXPECT_FALSE(sp.fBorderBox);
+    ASSERT_TRUE(TPageEditor_ReadTableMetrics(Editor(), Elements(TOVA_EDITOR_BIND_TABLE).at(0), &m, &sp));
+    EXPECT_EQ(m.fWidth, -1);
+    EXPECT_EQ(m.fMaxWidth, INT_MAX);
+    EXPECT_EQ(sp.fMargin[TOVA_EDITOR_SIDE_LEFT], 7);
+    EXPECT_EQ(sp.fBorderWidth[TOVA_EDITOR_SIDE_LEFT], 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // pane and page, frames kept over a renovation.
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 
 namespace {
@@ -739,6 +740,37 @@ TEST_F(FramesetPageTest, OnlyInlineFramesWithAPaneAreFocusableFrames)
     }
     EXPECT_GT(with, 0);
     EXPECT_GT(without, 0) << "past the pane limit";
+}
+
+// A saved frameset page holds its frames' documents only when the make
+// takes the sub-panes (a window's make always does): the documents depth
+// first from the pane, then the inclusions.
+TEST_F(FramesetPageTest, ASavedFramesetHoldsItsFramesOnlyWithTheSubPanes)
+{
+    Write("saveset.html", "<html><frameset cols='*,*'><frame name=a src=one.html><frame name=b src=two.html>"
+                          "</frameset></html>");
+    Open("saveset.html");
+    ASSERT_EQ(Tree(fRoot), "a=one.html b=two.html");
+    auto made = [&](bool window, uint32_t flags) {
+        std::vector<std::string> names;
+        TBrowserPageSaveInfo info;
+        TBrowser_InitializePageSaveInfo(&fBrowser, &info);
+        const int32_t result = window ? TBrowser_WindowMakePageSaveInfo(&fBrowser, fWindow, &info, int32_t(flags))
+                                      : TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &info, int32_t(flags));
+        EXPECT_EQ(result, 0);
+        for (int32_t i = 0; i < info.fItems; ++i) {
+            TURLStringText url(info.fItem[i].fURL);
+            const std::string text(url.Text(), size_t(url.Length()));
+            names.push_back(text.substr(text.rfind('/') + 1));
+        }
+        TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
+        return names;
+    };
+    EXPECT_EQ(made(false, 0), (std::vector<std::string>{"saveset.html"}));
+    const std::vector<std::string> all{"saveset.html", "one.html", "two.html"};
+    EXPECT_EQ(made(false, TOVA_PAGESAVE_MAKE_SUBPANES), all);
+    EXPECT_EQ(made(true, 0), all);
+    EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(&fBrowser, nullptr, nullptr, 0), -1);
 }
 
 }  // namespace

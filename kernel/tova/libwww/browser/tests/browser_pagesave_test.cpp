@@ -66,7 +66,7 @@ TEST_F(PageSaveTest, APageWithAPictureIsShownAgainFromItsArchiveWithTheNetworkOf
     TBrowserPageSaveInfo written, read;
     TBrowser_InitializePageSaveInfo(&fBrowser, &written);
     TBrowser_InitializePageSaveInfo(&fBrowser, &read);
-    ASSERT_EQ(TBrowser_WritePageSaveInfo(&fBrowser, fRoot, &written, 0), TOVA_E_OK);
+    ASSERT_EQ(TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &written, 0), TOVA_E_OK);
     ASSERT_EQ(written.fItems, 2) << "the page, then its picture";
     EXPECT_EQ(Text(written.fItem[0].fURL), server.URL("/p"));
     EXPECT_EQ(Text(written.fItem[1].fURL), server.URL("/a.gif"));

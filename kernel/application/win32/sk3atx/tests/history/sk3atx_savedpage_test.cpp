@@ -62,7 +62,7 @@ TEST_F(SavedPageTest, APageSavedToAFileComesBackPixelForPixelWithTheNetworkOff)
     TBrowserPane* root = GetGlueBrowserRootPane();
     TBrowserPageSaveInfo written;
     TBrowser_InitializePageSaveInfo(browser, &written);
-    ASSERT_EQ(TBrowser_WritePageSaveInfo(browser, root, &written, 0), TOVA_E_OK);
+    ASSERT_EQ(TBrowser_PaneMakePageSaveInfo(browser, root, &written, 0), TOVA_E_OK);
     const std::string file = folder + ".sav";
     {
         std::ofstream out(file, std::ios::binary);

@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""End-to-end: dialogs opened from the main menu in the real windows, in English and in Japanese.
+
+    dialogs_e2e.py NEXASIM PAGES OUT-PREFIX     (under xvfb-run)
+
+For each interface language the program runs on a page in its own X
+windows; the keyboard opens the main menu (F10) and chooses, counting from
+the end of the menu bar and of each menu, Tools > Options, Tools > Image Copy Settings and
+PDF > Zoom To (the modeless sheet last: the focus stays with it). Each dialog must come up as a window of its own with its
+caption in that language; its picture is kept (OUT-PREFIX-NAME-LANG.png)
+for a look. Escape closes it.
+"""
+import os
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "tests"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests"))
+from scratch_user import scratch_env  # noqa: E402
+import window_e2e  # noqa: E402
+from window_e2e import Session, fail, require_x  # noqa: E402
+
+# The main and screen windows' titles by language.
+TITLES = {"en": ("Nexa HTML Simulator II", "Nexa HTML Browser"),
+          "ja": ("Nexa HTML シミュレータ II", "Nexa HTML ブラウザ")}
+
+
+def as_read(title):
+    """A title as the X library reads it: the window's UTF-8 bytes taken one by one."""
+    return title.encode("utf-8").decode("latin-1")
+
+# (name, keys after F10, caption in English, caption in Japanese)
+DIALOGS = (
+    ("image-copy", ("Up", "Up", "Right") + ("Up",) * 6 + ("Return",), "Image Copy Settings", "画像コピーの設定"),
+    ("options", ("Up", "Up", "Right") + ("Up",) * 12 + ("Return",), "Options", "オプション"),
+    ("pdf-sheet", ("Up", "Up", "Up", "Right", "Up", "Return"), "PDF Properties", "PDFのプロパティ"),
+)
+
+
+def run(s, language, prefix):
+    # Options is enabled once the page is there.
+    time.sleep(3)
+    for name, keys, english, japanese in DIALOGS:
+        caption = as_read(japanese if language == "ja" else english)
+        left, top, right, bottom = s.rect(s.main)
+        s.move((left + right) // 2, (top + bottom) // 2)
+        s.key("F10")
+        s.wait_other(True, "F10 opened no menu")
+        # Away from the menus, so that no item is chosen by the pointer.
+        s.move(left + 2, bottom + 200)
+        for key in keys:
+            s.key(key)
+        deadline = time.time() + 10
+        dialog = None
+        while time.time() < deadline and dialog is None:
+            for window in s.others():
+                try:
+                    if (window.get_wm_name() or "") == caption:
+                        dialog = window
+                except Exception:
+                    pass
+            time.sleep(0.1)
+        if dialog is None:
+            names = []
+            for window in s.others():
+                try:
+                    names.append(window.get_wm_name())
+                except Exception:
+                    pass
+            fail("%s: no window titled %r (open: %r)" % (name, caption, names))
+        time.sleep(0.5)
+        picture = s.grab(dialog)
+        picture.save("%s-%s-%s.png" % (prefix, name, language))
+        if len(picture.getcolors(1 << 16) or []) < 3:
+            fail("%s is blank" % name)
+        s.key("Escape")
+        s.wait_other(False, "%s did not close" % name)
+        print("%s (%s): %dx%d" % (name, language, picture.width, picture.height))
+
+
+def main():
+    program, pages, prefix = sys.argv[1:4]
+    require_x()
+    page = "file:///C:" + os.path.join(os.path.abspath(pages), "window_links.html")
+    for language in ("en", "ja"):
+        with tempfile.TemporaryDirectory() as home:
+            env = scratch_env(home, display="sdl", keep_display=True)
+            if language == "ja":
+                env["LANG"] = "ja_JP.UTF-8"
+            window_e2e.TITLE, window_e2e.SCREEN_TITLE = (as_read(t) for t in TITLES[language])
+            s = Session(program, page, env, prefix)
+            try:
+                run(s, language, prefix)
+            finally:
+                if s.proc.poll() is None:
+                    s.proc.kill()
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

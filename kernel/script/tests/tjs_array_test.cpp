@@ -1,0 +1,190 @@
+// Array through scripts: the length rules of the class, the constructor,
+// every prototype method, elements inherited through the prototype chain,
+// and join and sort resuming across conversions, comparator calls and slices.
+#include "script/tests/tjs_builtin_test_support.h"
+#include "script/tjs_array.h"
+
+namespace {
+
+class ArrayTest : public BuiltinRunTest {};
+
+struct Case {
+    const char* source;
+    const char* expected;
+};
+
+// Elements as a script sees them, holes as "_", then the length.
+const char* const kShow =
+    "function show(a) { var t = []; for (var i = 0; i < a.length; ++i) t[i] = i in a ? '' + a[i] : '_';"
+    " return t.join() + ' (' + a.length + ')'; } ";
+
+
+TEST_F(ArrayTest, ConstructorTakesALengthOrTheElements)
+{
+    const Case cases[] = {
+        {"show(new Array(3))", "_,_,_ (3)"},
+        {"show(new Array('3'))", "3 (1)"},
+        {"show(Array(1, 2))", "1,2 (2)"},
+        {"show([])", " (0)"},
+        {"new Array(-1)", "throw RangeError: bad array length"},
+        {"new Array(1.5)", "throw RangeError: bad array length"},
+        {"[] instanceof Array && Array.prototype.length === 0 && [].constructor === Array", "true"},
+        {"Object.prototype.toString.call([])", "[object Array]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
+    EXPECT_EQ(TJSContext_Prototype(&fContext, JS_CONTEXT_ARRAY_PROTOTYPE),
+              GetObject(GetObject(fGlobal, "Array"), "prototype"));
+}
+
+TEST_F(ArrayTest, LengthFollowsIndicesAndCutsElements)
+{
+    const Case cases[] = {
+        {"var a = [1, 2, 3]; a.length = 1; show(a) + (1 in a)", "1 (1)false"},
+        {"var a = []; a[9] = 0; a.length", "10"},
+        {"var a = []; a['01'] = a['-1'] = a['4294967295'] = a['1.0'] = a.x = 7; a.length", "0"},
+        {"var a = []; a[4294967294] = 7; a.length", "4294967295"},
+        {"var a = [1]; delete a.length", "false"},
+        {"var a = [1]; var n = 0; for (var k in a) ++n; n", "1"},
+        {"var a = [1]; a.length = 'x'", "throw RangeError: bad array length"},
+        {"var a = [1]; a.length = '2'; a.length", "2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
+}
+
+TEST_F(ArrayTest, IndexNamesAreCanonicalDecimals)
+{
+    struct IndexCase {
+        const char* name;
+        bool integer_only;
+        bool index;
+        uint32_t value;
+    };
+    const IndexCase cases[] = {
+        {"0", false, true, 0},           {"10", false, true, 10},          {"4294967294", false, true, 4294967294u},
+        {"4294967295", false, false, 0}, {"00", false, false, 0},          {"", false, false, 0},
+        {"12345678901", false, false, 0}, {"2147483646", true, true, 2147483646}, {"2147483647", true, false, 0},
+        {"+1", false, false, 0},
+    };
+    for (const IndexCase& c : cases) {
+        TJSContext ctx{};
+        ctx.fOptions = c.integer_only ? uint32_t(kTJSOption_IntegerOnly) : 0u;
+        uint32_t index = 99;
+        EXPECT_EQ(JSArray_IndexOfName(&ctx, Name(c.name), &index), c.index) << c.name;
+        if (c.index) {
+            EXPECT_EQ(index, c.value) << c.name;
+        }
+    }
+}
+
+TEST_F(ArrayTest, Methods)
+{
+    const Case cases[] = {
+        {"[1, null, undefined, 2].join()", "1,,,2"},
+        {"[1, null, undefined, 2].join('-')", "1---2"},
+        {"[1, 2].toString() + [1.5, 'x', true].toLocaleString()", "1,21.5,x,true"},
+        {"[1, 2].join(0)", "102"},
+        {"[[1, 2], [3]].join(';')", "1,2;3"},
+        {"[{toString: function () { return 'o'; }}, 2].join()", "o,2"},
+        {"var a = []; [a.pop(), a.length, a.shift()].join()", ",0,"},
+        {"var a = [1, 2]; [a.push(3, 4), show(a)].join(' ')", "4 1,2,3,4 (4)"},
+        {"var a = [1, 2, 3]; [a.pop(), show(a)].join(' ')", "3 1,2 (2)"},
+        {"var a = [1, 2, 3]; [a.shift(), show(a)].join(' ')", "1 2,3 (2)"},
+        {"var a = [2, 3]; [a.unshift(8, 9), show(a)].join(' ')", "4 8,9,2,3 (4)"},
+        {"var a = new Array(4); a[1] = 1; a[3] = 3; a.shift(); show(a)", "1,_,3 (3)"},
+        {"var a = [1, , 3]; a.unshift(0); show(a)", "0,1,_,3 (4)"},
+        {"var a = [1, 2, 3, 4, 5]; (a.reverse() === a) + show(a)", "true5,4,3,2,1 (5)"},
+        {"var a = new Array(4); a[0] = 0; a.reverse(); show(a)", "_,_,_,0 (4)"},
+        {"show([5, 4, 3, 2, 1].slice(1, 3))", "4,3 (2)"},
+        {"show([5, 4, 3, 2, 1].slice(-2))", "2,1 (2)"},
+        {"show([5, 4, 3].slice(2, 1))", " (0)"},
+        {"show([5, 4, 3].slice(-9, 99))", "5,4,3 (3)"},
+        {"show([1, , 3].slice(1))", "_,3 (2)"},
+        {"typeof [1].splice()", "undefined"},
+        {"var a = [5, 4, 3, 2, 1]; show(a.splice(1, 2)) + ' ' + show(a)", "4,3 (2) 5,2,1 (3)"},
+        {"var a = [5, 2, 1]; show(a.splice(1, 0, 'x', 'y')) + ' ' + show(a)", " (0) 5,x,y,2,1 (5)"},
+        {"var a = [5, 2, 1]; show(a.splice(-2, 1, 'z', 'w')) + ' ' + show(a)", "2 (1) 5,z,w,1 (4)"},
+        {"var a = [5, 4, 3]; show(a.splice(1)) + ' ' + show(a)", "4,3 (2) 5 (1)"},
+        {"show(['1'].concat([2, 3], 's', [4, , 6]))", "1,2,3,s,4,_,6 (7)"},
+        {"show(Array.prototype.concat.call(1, 2))", "1,2 (2)"},
+        {"Array.prototype.push.call(1, 1)", "1"},  // on the number's wrapper
+        {"var o = {length: 1, 0: 'a'}; Array.prototype.push.call(o, 'b'); o.length + o[1]", "2b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
+}
+
+TEST_F(ArrayTest, Sort)
+{
+    const Case cases[] = {
+        {"var a = [3, undefined, 1]; (a.sort() === a) + show(a)", "true1,3,undefined (3)"},
+        {"show([10, 9, 'b', 'a', 1].sort())", "1,10,9,a,b (5)"},
+        {"[1].sort(1)", "throw TypeError: number is not a function"},
+        {"show([3, 1, 2].sort(function (x, y) { return y - x; }))", "3,2,1 (3)"},
+        // Stable: equal tens keep their order.
+        {"show([30, 11, 20, 12, 31, 10].sort(function (x, y) { return (x - x % 10) - (y - y % 10); }))",
+         "11,12,10,20,30,31 (6)"},
+        {"show([2, 1].sort(function () { return NaN; }))", "2,1 (2)"},
+        {"show([{toString: function () { return 'b'; }}, 'a', 'c'].sort())", "a,b,c (3)"},
+        {"[2, 1].sort(function () { throw new Error('no'); })", "throw Error: no"},
+        {"var a = [3, , 1]; a.sort(); show(a)", "1,3,_ (3)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
+}
+
+// Moving elements first copies what the prototype chain provides and shadows
+// what it would still show through.
+TEST_F(ArrayTest, InheritedElementsAreCopiedAndShadowed)
+{
+    EXPECT_EQ(Run(std::string(kShow) +
+                  "Array.prototype[0] = 'p'; var a = new Array(3); a[2] = 'own'; a.reverse();"
+                  " var r = show(a) + ' ' + a.hasOwnProperty(2); a.shift(); delete Array.prototype[0];"
+                  " r + ' ' + show(a) + ' ' + a.hasOwnProperty(0)"),
+              "own,_,p (3) true undefined,p (2) true");
+}
+
+// A comparator that calls back into script, and join over a long array,
+// resume across any number of slices with the result of one slice.
+TEST_F(ArrayTest, SortAndJoinResumeAcrossSlices)
+{
+    const std::string source = std::string(kShow) +
+                               "var a = []; for (var i = 0; i < 40; ++i) a[i] = (i * 7) % 40;"
+                               " function by(x, y) { return [x, y].join() && x - y; }"
+                               " a.sort(by); show(a.slice(0, 5)) + ' ' + a.join('')";
+    std::string digits;
+    for (int i = 0; i < 40; ++i)
+        digits += std::to_string(i);
+    const std::string whole = Run(source);
+    EXPECT_EQ(whole, "0,1,2,3,4 (5) " + digits);
+    EXPECT_EQ(fSlices, 1);
+    TovaTestClock::Set(1);  // every tick read a millisecond later
+    EXPECT_EQ(Run(source, 1), whole);
+    EXPECT_GT(fSlices, 100);
+    TovaTestClock::Set(0);
+}
+
+// A long join gives the slice back after 99 ms and goes on where it was.
+TEST_F(ArrayTest, JoinStepYieldsAfterItsTime)
+{
+    ASSERT_EQ(Run("var big = [1, 2, 3, 4]; big.length"), "4");
+    TJSValue big;
+    TJSObject_GetCS(&fThread, fGlobal, "big", &big);
+    ASSERT_EQ(big.fKind, JS_PRM_OBJECT);
+    TJSArrayJoin join{};
+    join.fLength = 4;
+    join.fSeparator = TJSString_CreateCS("+");
+    join.fText = TJSString_CreateCS("");
+    TJSValue operand;
+    TovaTestClock::Set(100);  // every tick read is 100 ms later
+    EXPECT_EQ(JSArray_JoinStep(&fThread, TJSObject(big.fWord1), &join, nullptr, &operand), kJSArray_Yield);
+    EXPECT_EQ(join.fNext, 1u);
+    TovaTestClock::Set(0);
+    EXPECT_EQ(JSArray_JoinStep(&fThread, TJSObject(big.fWord1), &join, nullptr, &operand), kJSArray_Done);
+    EXPECT_EQ(Text(StringValue(join.fText)), "1+2+3+4");
+    TJSString_AddRef(join.fSeparator, -1);
+    TJSString_AddRef(join.fText, -1);
+}
+
+}  // namespace

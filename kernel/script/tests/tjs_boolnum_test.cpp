@@ -1,0 +1,106 @@
+// Boolean and Number through scripts: constructors called and constructed,
+// the methods and their range errors, the number forms and the constants by mode.
+#include "script/tests/tjs_builtin_test_support.h"
+
+namespace {
+
+class BoolNumTest : public BuiltinRunTest {};
+
+struct Case {
+    const char* source;
+    const char* expected;
+};
+
+TEST_F(BoolNumTest, BooleanCalledConvertsAndConstructedWraps)
+{
+    const Case cases[] = {
+        {"[Boolean('x'), Boolean(''), Boolean(), Boolean(0)].join()", "true,false,false,false"},
+        {"var b = new Boolean(1); [typeof b, b.toString(), b.valueOf(), b instanceof Boolean].join()",
+         "object,true,true,true"},
+        {"Boolean.prototype.toString()", "false"},
+        {"true.toString() + false.valueOf()", "truefalse"},
+        {"Boolean.prototype.valueOf.call({})", "throw TypeError: Object is used with none generic method"},
+        {"Object.prototype.toString.call(new Boolean(false))", "[object Boolean]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    EXPECT_EQ(TJSContext_Prototype(&fContext, JS_CONTEXT_BOOLEAN_PROTOTYPE),
+              GetObject(GetObject(fGlobal, "Boolean"), "prototype"));
+}
+
+TEST_F(BoolNumTest, NumberCalledConvertsAndConstructedWraps)
+{
+    const Case cases[] = {
+        {"Number(' 12 ')", "12"},
+        {"Number()", "0"},
+        {"Number(undefined)", "NaN"},
+        {"var n = new Number(2.5); [typeof n, n.valueOf(), n + 1].join()", "object,2.5,3.5"},
+        {"Number.prototype.valueOf()", "0"},
+        {"Number.prototype.toString.call({})", "throw TypeError: Object is used with none generic method"},
+        {"Number.prototype.valueOf.call('1')", "throw TypeError: String is used with none generic method"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+}
+
+TEST_F(BoolNumTest, NumberTexts)
+{
+    const Case cases[] = {
+        {"(255).toString(16)", "ff"},
+        {"(-255).toString(2)", "-11111111"},
+        {"(-0).toString()", "0"},
+        {"(0.5).toString(2)", "0.1"},
+        {"(1e21).toString()", "1e+21"},
+        {"NaN.toString(16)", "NaN"},
+        {"(10).toLocaleString(36)", "a"},
+        {"(1).toString(37)", "throw RangeError: radix 37 is out of range"},
+        {"(1).toString(1)", "throw RangeError: radix 1 is out of range"},
+        {"(1e21).toFixed(2)", "1e+21"},
+        {"(1.005).toFixed(1)", "1.0"},
+        {"(2.5).toFixed()", "3"},
+        {"(0).toFixed(21)", "throw RangeError: argument 21 is out of range"},
+        {"(0).toFixed(-1)", "throw RangeError: argument -1 is out of range"},
+        {"Infinity.toFixed(2)", "Infinity"},
+        {"(123).toExponential(1)", "1.2e+2"},
+        {"(0.00015).toExponential()", "1.5e-4"},
+        {"(1).toExponential(21)", "throw RangeError: argument 21 is out of range"},
+        {"(123.456).toPrecision(4)", "123.5"},
+        {"(123.456).toPrecision()", "123.456"},
+        {"(1).toPrecision(0)", "throw RangeError: argument 0 is out of range"},
+        {"(1).toPrecision(22)", "throw RangeError: argument 22 is out of range"},
+        {"(15).toString({valueOf: function () { return 16; }})", "f"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+}
+
+TEST_F(BoolNumTest, ConstantsByMode)
+{
+    const Case cases[] = {
+        {"Number.MAX_VALUE", "1.797693134862316e+308"},
+        {"isNaN(Number.NaN)", "true"},
+        {"Number.NEGATIVE_INFINITY == -Infinity && Number.POSITIVE_INFINITY == Infinity", "true"},
+        {"Number.MAX_VALUE = 1; delete Number.MAX_VALUE; Number.MAX_VALUE > 1", "true"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+    TJSValue v;
+    TJSObject_GetCS(&fThread, GetObject(fGlobal, "Number"), "MAX_VALUE", &v);
+    EXPECT_EQ(v.fDouble, 1.7976931348623157e308);
+    TJSObject_GetCS(&fThread, GetObject(fGlobal, "Number"), "MIN_VALUE", &v);
+    EXPECT_EQ(v.fDouble, 5e-324);
+
+    MakeGlobal(kTJSOption_IntegerOnly);
+    const Case integer_cases[] = {
+        {"Number.MAX_VALUE", "2147483647"},
+        {"Number.MIN_VALUE", "1"},
+        {"typeof Number.NaN", "number"},
+        {"typeof Number.POSITIVE_INFINITY + typeof Number.NEGATIVE_INFINITY", "undefinedundefined"},
+        {"[typeof (1).toFixed, typeof (1).toExponential, typeof (1).toPrecision, typeof (1).toString].join()",
+         "undefined,undefined,undefined,function"},
+    };
+    for (const Case& c : integer_cases)
+        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// The collector under running scripts: objects that only locals, registers,
+// closures and arrays reach survive the collections that many new objects
+// start, and what became garbage goes.
+#include "script/tests/tjs_builtin_test_support.h"
+
+namespace {
+
+class GCRunTest : public BuiltinRunTest {};
+
+TEST_F(GCRunTest, ReachableObjectsSurviveCollectionsDuringARun)
+{
+    const int32_t before = TJSClass_ObjectCount(Engine());
+    EXPECT_EQ(Run("var a = []; for (var i = 0; i < 3000; ++i) a[i] = {v: i, w: [i]};"
+                  " function keep(x) { return function () { return x.v; }; }"
+                  " var f = keep({v: 7}); for (i = 0; i < 3000; ++i) new Object();"
+                  " var s = 0; for (i = 0; i < 3000; ++i) s += a[i].v + a[i].w[0]; s + f()"),
+              "8997007");
+    EXPECT_GT(TJSClass_ObjectCount(Engine()), before + 2 * 3000);
+    // Collections ran on the way (the first one at 768 objects).
+    EXPECT_GT(Engine()->fSurvivors, 256);
+    // Once the global lets go of them, a collection frees the arrays' objects.
+    EXPECT_EQ(Run("a = null; f = null; 0"), "0");
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_LT(TJSClass_ObjectCount(Engine()), before + 100);
+}
+
+// What built-ins make and hand back is the collector's once nothing refers
+// to it: no lock of its making stays behind.
+TEST_F(GCRunTest, BuiltInResultsAreCollectedOnceDropped)
+{
+    // Constructors, prototypes and methods are made by the first round.
+    const char* source = "for (var i = 0; i < 50; ++i) { new Array(1); [1, 2].concat([3]); new TypeError('t');"
+                         " new Number(1); Object(true); eval('1'); [3, 1].slice(1); } 0";
+    EXPECT_EQ(Run(source), "0");
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    const int32_t before = TJSClass_ObjectCount(Engine());
+    EXPECT_EQ(Run(source), "0");
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), before);
+}
+
+// Two states share the scheduler's budget and both run to their ends.
+TEST_F(GCRunTest, SchedulerRunsTwoStatesToTheirEnds)
+{
+    const char* source = "var n = 0; for (var i = 0; i < 20000; ++i) n += 2; n";
+    TJSThread* a = Start(source);
+    TJSThread* b = Start("var m = 0; for (var j = 0; j < 20000; ++j) m += 3; m");
+    ASSERT_TRUE(a && b);
+    TovaTestClock::Set(1);  // every tick read a millisecond later
+    int32_t runs = 0;
+    bool more_at_once = false;
+    while (TJSThread_IsProgress(a) || TJSThread_IsProgress(b)) {
+        const int32_t next = TJSClass_Run(Engine(), 100, -1);
+        more_at_once = more_at_once || next == 0;
+        ASSERT_LT(++runs, 100000);
+    }
+    TovaTestClock::Set(0);
+    EXPECT_TRUE(more_at_once);
+    EXPECT_GT(runs, 1);
+    EXPECT_EQ(TJSClass_Run(Engine(), 100, -1), 2147483647);
+    EXPECT_EQ(Finish(a, 0), "40000");
+    EXPECT_EQ(Finish(b, 0), "60000");
+}
+
+}  // namespace

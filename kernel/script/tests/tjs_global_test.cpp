@@ -1,0 +1,147 @@
+// The global object: what it holds in each mode, its prototypes and
+// constructors, and the global functions as scripts call them.
+#include "script/tests/tjs_builtin_test_support.h"
+
+namespace {
+
+class GlobalTest : public BuiltinRunTest {};
+
+TEST_F(GlobalTest, GlobalHoldsItsValuesPrototypesAndConstructors)
+{
+    EXPECT_EQ(TJSContext_GObj(&fContext), fGlobal);
+    const TJSObject object_proto = TJSContext_Prototype(&fContext, JS_CONTEXT_OBJECT_PROTOTYPE);
+    const TJSObject function_proto = TJSContext_Prototype(&fContext, JS_CONTEXT_FUNCTION_PROTOTYPE);
+    ASSERT_NE(object_proto, 0u);
+    ASSERT_NE(function_proto, 0u);
+    EXPECT_EQ(TJSObject_Prototype(Engine(), fGlobal), object_proto);
+    EXPECT_EQ(TJSObject_Prototype(Engine(), object_proto), 0u);
+    EXPECT_EQ(TJSObject_Prototype(Engine(), function_proto), object_proto);
+    EXPECT_EQ(TJSObject_Generation(Engine(), fGlobal), TOVA_JSGC_GEN_PERMANENT);
+    struct Case {
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Object.prototype.constructor === Object", "true"},
+        {"Function.prototype.constructor === Function", "true"},
+        {"typeof Object.prototype.hasOwnProperty", "function"},
+        {"window === this", "true"},
+        {"[typeof NaN, NaN == NaN, Infinity > 1e308, typeof undefined].join()", "number,false,true,undefined"},
+        {"delete NaN", "false"},
+        {"var n = 0; for (var k in this) if (k != 'n' && k != 'k') ++n; n", "1"},  // only window shows
+        {"[Number, Boolean, Array, Error, EvalError, RangeError, ReferenceError, SyntaxError, TypeError,"
+         " URIError, parseInt, parseFloat, isNaN, isFinite, escape, unescape, encodeURI, encodeURIComponent,"
+         " decodeURI, decodeURIComponent].length",
+         "20"},
+        {"typeof new Object(); new Object(1) instanceof Number", "true"},
+        {"var o = {}; Object(o) === o", "true"},
+        {"(5).constructor === Number", "true"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+}
+
+TEST_F(GlobalTest, IntegerModeLeavesOutTheFloatingMembers)
+{
+    MakeGlobal(kTJSOption_IntegerOnly);
+    for (const char* name : {"Infinity", "Math", "eval", "parseFloat", "isFinite"})
+        EXPECT_FALSE(Has(fGlobal, name)) << name;
+    for (const char* name : {"NaN", "parseInt", "isNaN", "escape", "Number", "window"})
+        EXPECT_TRUE(Has(fGlobal, name)) << name;
+    EXPECT_EQ(Run("typeof parseFloat"), "undefined");
+}
+
+TEST_F(GlobalTest, GlobalFunctions)
+{
+    struct Case {
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"parseInt('  42px')", "42"},
+        {"parseInt('0x1F')", "31"},
+        {"parseInt('017')", "15"},
+        {"parseInt('ff', 16)", "255"},
+        {"parseInt('11', 2)", "3"},
+        {"parseInt('z', 36)", "35"},
+        {"parseInt('12', 1)", "NaN"},
+        {"parseInt('12', 37)", "NaN"},
+        {"parseInt('-8')", "-8"},
+        {"parseInt('x')", "NaN"},
+        {"parseInt(12, 0)", "12"},
+        {"parseFloat(' 3.25e2x')", "325"},
+        {"parseFloat('-Infinity')", "-Infinity"},
+        {"parseFloat('.x')", "NaN"},
+        {"[isNaN('abc'), isNaN('12'), isNaN()].join()", "true,false,true"},
+        {"[isFinite(3), isFinite(Infinity), isFinite(NaN), isFinite('4')].join()", "true,false,false,true"},
+        {"escape('a b+c')", "a%20b+c"},
+        {"unescape('a%20b')", "a b"},
+        {"encodeURI('http://a/b c?d=e#f')", "http://a/b%20c?d=e#f"},
+        {"encodeURIComponent('a/b c?d')", "a%2Fb%20c%3Fd"},
+        {"decodeURI('a%2Fb%20c')", "a%2Fb c"},
+        {"decodeURIComponent('a%2Fb%20c')", "a/b c"},
+        {"decodeURIComponent('%E3%81')", "throw URIError: invalid URI sequence"},
+        {"decodeURI('%zz')", "throw URIError: invalid URI sequence"},
+        {"encodeURIComponent('a\xff')", "throw URIError: "},  // a byte that is no UTF-8 character
+        // Objects are converted by their own toString.
+        {"parseInt({toString: function () { return '7'; }})", "7"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+}
+
+// eval runs its text in the caller's frame: its declarations go into the
+// caller's variable object, and this, arguments and scope are the caller's.
+TEST_F(GlobalTest, EvalRunsInTheCallersFrame)
+{
+    struct Case {
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"eval(5)", "5"},
+        {"var o = {}; eval(o) === o", "true"},
+        {"eval('1 + 2')", "3"},
+        {"eval('')", "undefined"},
+        {"function f() { eval('var x = 4'); return x; } f() + ',' + typeof x", "4,undefined"},
+        {"eval('var y = 2'); y", "2"},
+        {"function g() { return eval('this.k'); } var o = {k: 9, g: g}; o.g()", "9"},
+        {"function h(a) { var b = 1; return eval('arguments[0] + a + b'); } h(3)", "7"},
+        {"function m() { eval('function inner() { return 5; }'); return inner(); } m()", "5"},
+        {"try { eval('1 +'); } catch (e) { e instanceof SyntaxError }", "true"},
+        {"eval(\"eval('6')\")", "6"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.source), c.expected) << c.source;
+}
+
+// A refused allocation anywhere in the building leaves no global attached.
+TEST_F(GlobalTest, FailedBuildingDetachesTheGlobal)
+{
+    Engine()->fCollect = nullptr;
+    int runs = 0;
+    for (int n = 1; n < 600; ++n) {
+        TJSContext* ctx = TJSContext_New(Engine(), 0);
+        ASSERT_NE(ctx, nullptr);
+        fThread.fContext = ctx;
+        TovaFailAllocationAt(n);
+        const TJSObject global = TJSGlobal_Create(ctx, &fThread);
+        const bool delivered = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        if (!delivered) {
+            EXPECT_NE(global, 0u);
+            break;
+        }
+        ++runs;
+        if (!global) {
+            EXPECT_EQ(TJSContext_GObj(ctx), 0u);
+            EXPECT_TRUE(TJSThread_HasMemoryError(&fThread));
+            EXPECT_EQ(TJSContext_Prototype(ctx, 0), 0u);
+        }
+        TJSThread_ClearError(&fThread);
+    }
+    EXPECT_GT(runs, 10);
+    fThread.fContext = &fContext;
+}
+
+}  // namespace

@@ -1,0 +1,977 @@
+#include "script/tjs_array.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "script/tjs_engine_builtin.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_engine_global.h"
+#include "script/tjs_engine_internal.h"
+#include "script/tjs_func.h"
+#include "script/tjs_string.h"
+
+namespace {
+
+constexpr uint32_t kLengthAttrs = JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE;
+
+bool IntegerOnly(const TJSContext* ctx) { return ctx && (ctx->fOptions & kTJSOption_IntegerOnly); }
+
+TJSFixed IndexName(uint32_t index)
+{
+    char text[16];
+    return TJSCore_FixedNew(text, snprintf(text, sizeof text, "%u", index), kTJSCategory_JS);
+}
+
+bool IsLengthName(TJSFixed name)
+{
+    char text[8];
+    return TJSCore_FixedLength(name) == 6 && TJSCore_FixedCopy(name, text, 6) == 6 && memcmp(text, "length", 6) == 0;
+}
+
+// The live own property record of (obj, index) or nil.
+TJSBlock LiveRecord(TJSClass* cls, TJSObject obj, TJSFixed name)
+{
+    const TJSBlock p = TJSObject_FindProperty(cls, obj, name);
+    if (!p)
+        return 0;
+    const bool deleted = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p))->fAttributes & JS_ATTR_DELETED;
+    TJSCore_BlockUnlock(p);
+    return deleted ? 0 : p;
+}
+
+// Visits the live own properties of obj whose names are indices in [lo, hi):
+// visit(index, record) returns false to stop. Records are not added meanwhile.
+template <typename Visit>
+bool EachIndex(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi, Visit visit)
+{
+    TJSBlock p = static_cast<TJSObjectRecord*>(TJSCore_BlockLock(obj))->fFirstProperty;
+    TJSCore_BlockUnlock(obj);
+    while (p) {
+        TJSFixed name;
+        uint32_t attrs;
+        TJSBlock next;
+        {
+            auto* record = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p));
+            name = record->fName;
+            attrs = record->fAttributes;
+            next = record->fNext;
+            TJSCore_BlockUnlock(p);
+        }
+        uint32_t index;
+        if (!(attrs & JS_ATTR_DELETED) && JSArray_IndexOfName(thr->fContext, name, &index) && index >= lo &&
+            index < hi && !visit(index, p))
+            return false;
+        p = next;
+    }
+    return true;
+}
+
+bool Fail(TJSThread* thr)
+{
+    if (!TJSThread_HasError(thr))
+        TJSThread_SetMemoryError(thr);
+    return false;
+}
+
+// Runs op with the counted name of an index.
+template <typename Op>
+bool WithIndex(TJSThread* thr, uint32_t index, Op op)
+{
+    const TJSFixed name = IndexName(index);
+    if (!name)
+        return Fail(thr);
+    const bool ok = op(name);
+    TJSCore_FixedRelease(name);
+    return ok;
+}
+
+bool GetIndex(TJSThread* thr, TJSObject obj, uint32_t index, TJSValue* out)
+{
+    TJSValue_SetUndefined(out);
+    return WithIndex(thr, index, [&](TJSFixed n) {
+        TJSObject_Get(thr, obj, n, out);
+        return !TJSThread_HasError(thr);
+    });
+}
+
+bool PutIndex(TJSThread* thr, TJSObject obj, uint32_t index, const TJSValue* v)
+{
+    return WithIndex(thr, index, [&](TJSFixed n) { return TJSObject_Put(thr, obj, n, v) && !TJSThread_HasError(thr); });
+}
+
+bool DeleteIndex(TJSThread* thr, TJSObject obj, uint32_t index)
+{
+    return WithIndex(thr, index, [&](TJSFixed n) {
+        TJSObject_Delete(thr, obj, n);
+        return !TJSThread_HasError(thr);
+    });
+}
+
+bool PutLength(TJSThread* thr, TJSObject obj, uint32_t length)
+{
+    TJSValue v;
+    TJSValue_SetUint32(&v, length, thr->fContext);
+    return TJSObject_PutCS(thr, obj, "length", &v) && !TJSThread_HasError(thr);
+}
+
+// An own record for the index, a deleted one when it has none, so that two
+// positions can always exchange what they hold.
+TJSBlock RecordOf(TJSThread* thr, TJSObject obj, uint32_t index)
+{
+    TJSBlock p = 0;
+    WithIndex(thr, index, [&](TJSFixed n) {
+        p = TJSObject_FindProperty(thr->fClass, obj, n);
+        if (p)
+            return true;
+        TJSValue undefined;
+        TJSValue_SetUndefined(&undefined);
+        if (!TJSObject_PutOwn(thr, obj, n, &undefined, 0))
+            return false;
+        TJSObject_DeleteOwn(thr, obj, n);
+        p = TJSObject_FindProperty(thr->fClass, obj, n);
+        return true;
+    });
+    return p;
+}
+
+bool Swap(TJSThread* thr, TJSObject obj, uint32_t a, uint32_t b)
+{
+    const TJSBlock x = RecordOf(thr, obj, a);
+    const TJSBlock y = x ? RecordOf(thr, obj, b) : 0;
+    if (!y)
+        return Fail(thr);
+    TJSProperty_SwapValues(thr->fClass, x, y);
+    return true;
+}
+
+// Reverses [lo, hi): the positions i and lo+hi-1-i exchange what they hold.
+// Only positions that hold something are visited, so a sparse range is cheap.
+bool Reverse(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
+{
+    if (hi - lo < 2)
+        return true;
+    TJSCoreArray* lows = TJSCore_ArrayNew(int32_t(sizeof(uint32_t)), kTJSCategory_JS);
+    if (!lows)
+        return Fail(thr);
+    const uint32_t sum = lo + hi - 1;  // i + mirror(i); fits, since hi - 1 <= 4294967294
+    bool ok = EachIndex(thr, obj, lo, hi, [&](uint32_t k, TJSBlock) {
+        const uint32_t m = sum - k;
+        if (k == m)
+            return true;
+        bool mirror_live = false;
+        WithIndex(thr, m, [&](TJSFixed n) {
+            mirror_live = LiveRecord(thr->fClass, obj, n) != 0;
+            return true;
+        });
+        // Each pair once: from its lower end when both hold something.
+        if (k > m && mirror_live)
+            return true;
+        const uint32_t low = k < m ? k : m;
+        return TJSCore_ArrayAppend(lows, &low) >= 0;
+    });
+    const int32_t count = TJSCore_ArrayLength(lows);
+    for (int32_t i = 0; ok && i < count; ++i) {
+        uint32_t low = 0;
+        TJSCore_ArrayGet(lows, i, &low);
+        ok = Swap(thr, obj, low, sum - low);
+    }
+    TJSCore_ArrayDelete(lows);
+    return ok || Fail(thr);
+}
+
+// Exchanges the blocks [lo, mid) and [mid, hi).
+bool Rotate(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t mid, uint32_t hi)
+{
+    return Reverse(thr, obj, lo, mid) && Reverse(thr, obj, mid, hi) && Reverse(thr, obj, lo, hi);
+}
+
+// Index properties in [lo, hi) that the prototype chain provides become own
+// ones (value and attributes), so that moving elements moves them too.
+bool Materialize(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
+{
+    TJSClass* cls = thr->fClass;
+    for (TJSObject proto = TJSObject_Prototype(cls, obj); proto; proto = TJSObject_Prototype(cls, proto)) {
+        bool ok = EachIndex(thr, proto, lo, hi, [&](uint32_t, TJSBlock p) {
+            TJSFixed name;
+            uint32_t attrs;
+            {
+                auto* record = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p));
+                name = record->fName;
+                attrs = record->fAttributes;
+                TJSCore_BlockUnlock(p);
+            }
+            if (LiveRecord(cls, obj, name))
+                return true;
+            TJSValue v;
+            TJSObject_Get(thr, proto, name, &v);
+            const bool put = !TJSThread_HasError(thr) && TJSObject_PutOwn(thr, obj, name, &v, attrs);
+            TJSValue_Dispose(&v);
+            return put;
+        });
+        if (!ok)
+            return Fail(thr);
+    }
+    return true;
+}
+
+// Every index of [lo, hi) that the chain still provides gets an own undefined,
+// so that no inherited value shows through a moved position.
+bool Shadow(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
+{
+    TJSClass* cls = thr->fClass;
+    for (TJSObject proto = TJSObject_Prototype(cls, obj); proto; proto = TJSObject_Prototype(cls, proto)) {
+        bool ok = EachIndex(thr, proto, lo, hi, [&](uint32_t, TJSBlock p) {
+            TJSFixed name;
+            {
+                auto* record = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p));
+                name = record->fName;
+                TJSCore_BlockUnlock(p);
+            }
+            if (LiveRecord(cls, obj, name))
+                return true;
+            TJSValue undefined;
+            TJSValue_SetUndefined(&undefined);
+            return TJSObject_PutOwn(thr, obj, name, &undefined, 0);
+        });
+        if (!ok)
+            return Fail(thr);
+    }
+    return true;
+}
+
+// ---- The Array class ------------------------------------------------------------------------
+uint32_t OwnLength(TJSThread* thr, TJSObject obj)
+{
+    TJSValue v;
+    TJSValue_SetUndefined(&v);
+    const TJSFixed name = TJSCore_FixedNew("length", 6, kTJSCategory_JS);
+    if (name) {
+        TJSObject_GetOwn(thr, obj, name, &v);
+        TJSCore_FixedRelease(name);
+    }
+    const uint32_t length = TJSValue_ToUint32(&v, thr->fContext);
+    TJSValue_Dispose(&v);
+    return length;
+}
+
+bool ArrayPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+{
+    uint32_t index;
+    if (IsLengthName(name)) {
+        uint32_t length = 0;
+        if (!TJSValue_IsArrayIndex(v, thr->fContext, &length)) {
+            TJSThread_RaiseErrorMessage(thr, kTJSError_Range, "bad array length", 0);
+            return false;
+        }
+        if (length < OwnLength(thr, obj)) {
+            // Deleting marks records only, so the walk goes on over them.
+            const bool ok = EachIndex(thr, obj, length, 4294967295u, [&](uint32_t, TJSBlock p) {
+                TJSFixed n;
+                {
+                    auto* record = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p));
+                    n = record->fName;
+                    TJSCore_BlockUnlock(p);
+                }
+                TJSObject_DeleteOwn(thr, obj, n);
+                return true;
+            });
+            (void)ok;
+        }
+        TJSValue stored;
+        TJSValue_SetUint32(&stored, length, thr->fContext);
+        return TJSObject_PutOwn(thr, obj, name, &stored, attrs ? attrs : kLengthAttrs);
+    }
+    if (!TJSObject_PutOwn(thr, obj, name, v, attrs))
+        return false;
+    if (JSArray_IndexOfName(thr->fContext, name, &index) && index >= OwnLength(thr, obj)) {
+        TJSValue stored;
+        TJSValue_SetUint32(&stored, index + 1, thr->fContext);
+        const TJSFixed length_name = TJSCore_FixedNew("length", 6, kTJSCategory_JS);
+        if (!length_name)
+            return Fail(thr);
+        const bool ok = TJSObject_PutOwn(thr, obj, length_name, &stored, kLengthAttrs);
+        TJSCore_FixedRelease(length_name);
+        return ok;
+    }
+    return true;
+}
+
+bool IsArray(TJSThread* thr, const TJSValue* v)
+{
+    return v->fKind == JS_PRM_OBJECT && TJSObject_Class(thr->fClass, TJSObject(v->fWord1)) == &kTJSArrayClass;
+}
+
+}  // namespace
+
+const TJSClassOps kTJSArrayClass = {
+    "Array", "object", TJSObject_GetOwn, ArrayPutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
+    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr, nullptr,
+    6, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+};
+
+bool JSArray_IndexOfName(const TJSContext* ctx, TJSFixed name, uint32_t* index)
+{
+    char text[12];
+    const int32_t n = TJSCore_FixedLength(name);
+    if (n < 1 || n > 10)
+        return false;
+    TJSCore_FixedCopy(name, text, n);
+    if (text[0] == '0' && n > 1)
+        return false;
+    uint64_t value = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + uint64_t(text[i] - '0');
+    }
+    if (value > (IntegerOnly(ctx) ? 2147483646u : 4294967294u))
+        return false;
+    *index = uint32_t(value);
+    return true;
+}
+
+uint32_t JSArray_Length(TJSThread* thr, TJSObject obj)
+{
+    TJSValue v;
+    TJSObject_GetCS(thr, obj, "length", &v);
+    const uint32_t length = TJSValue_ToUint32(&v, thr->fContext);
+    TJSValue_Dispose(&v);
+    return length;
+}
+
+TJSObject JSArray_New(TJSThread* thr)
+{
+    TJSClass* cls = thr->fClass;
+    const TJSObject obj = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
+    if (!obj) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    TJSObject_SetClass(cls, obj, &kTJSArrayClass);
+    if (const TJSObject proto = TJSContext_PrototypeOf(thr, "Array", 5, JS_CONTEXT_ARRAY_PROTOTYPE))
+        TJSObject_SetPrototype(cls, obj, proto);
+    TJSValue zero;
+    TJSValue_SetInt(&zero, 0);
+    if (TJSThread_HasMemoryError(thr) || !TJSGlobal_DefineValue(thr, obj, "length", &zero, kLengthAttrs))
+        return JSBuiltin_Discard(thr, obj);
+    return obj;
+}
+
+// ---- join -------------------------------------------------------------------------------------
+namespace {
+
+bool Append(TJSString s, const TJSValue* v)
+{
+    TJSStringCursor c;
+    TJSString_BeginEdit(s, &c);
+    const bool ok = v->fKind == JS_PRM_STRING ? TJSString_AppendString(s, &c, TJSString(v->fWord1))
+                                              : TJSString_AppendValue(s, &c, v);
+    TJSString_EndEdit(s, &c);
+    return ok;
+}
+
+bool AppendString(TJSString s, TJSString other)
+{
+    TJSValue v;
+    TJSValue_SetString(&v, other, TJSString_Length(other));
+    return Append(s, &v);
+}
+
+int32_t Failed(TJSThread* thr)
+{
+    Fail(thr);
+    return kJSArray_Failed;
+}
+
+}  // namespace
+
+int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, const TJSValue* answer,
+                         TJSValue* operand)
+{
+    join->fStarted = TJSCore_Ticks();
+    if (join->fWaiting) {
+        join->fWaiting = false;
+        if (answer && !Append(join->fText, answer))
+            return Failed(thr);
+        ++join->fNext;
+    }
+    while (join->fNext < join->fLength) {
+        if (join->fNext > 0 && !AppendString(join->fText, join->fSeparator))
+            return Failed(thr);
+        TJSValue element;
+        if (!GetIndex(thr, obj, join->fNext, &element))
+            return kJSArray_Failed;
+        if (element.fKind == JS_PRM_OBJECT) {
+            // Its text comes with the next entry; the separator is written already.
+            *operand = element;
+            join->fWaiting = true;
+            return kJSArray_Convert;
+        }
+        const bool ok = element.fKind == JS_PRM_UNDEFINED || element.fKind == JS_PRM_NULL ||
+                        Append(join->fText, &element);
+        TJSValue_Dispose(&element);
+        if (!ok)
+            return Failed(thr);
+        ++join->fNext;
+        // Separators go before elements, so the next entry starts cleanly at fNext.
+        if (join->fNext < join->fLength && TJSCore_Ticks() - join->fStarted > 99)
+            return kJSArray_Yield;
+    }
+    return kJSArray_Done;
+}
+
+// ---- sort -------------------------------------------------------------------------------------
+bool JSArray_SortBegin(TJSThread* thr, TJSObject obj, const TJSValue* comparator, TJSArraySort* sort)
+{
+    *sort = TJSArraySort{};
+    TJSValue_SetUndefined(&sort->fOperand);
+    TJSValue_SetUndefined(&sort->fOther);
+    if (comparator->fKind != JS_PRM_UNDEFINED && !TJSValue_IsCallable(comparator)) {
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "%s is not a function",
+                                    reinterpret_cast<uintptr_t>(TJSValue_TypeOf(comparator)));
+        return false;
+    }
+    sort->fComparator = comparator->fKind != JS_PRM_UNDEFINED;
+    sort->fLength = JSArray_Length(thr, obj);
+    sort->fI = 1;
+    sort->fJ = 1;
+    return Materialize(thr, obj, 0, sort->fLength);
+}
+
+namespace {
+
+// The order of two elements without calling script: undefined (and holes)
+// after everything, else their texts in the document's collation. 2: a call
+// is needed first.
+int32_t DirectOrder(TJSThread* thr, const TJSArraySort* sort, const TJSValue* a, const TJSValue* b, int32_t* order)
+{
+    const bool ua = a->fKind == JS_PRM_UNDEFINED;
+    const bool ub = b->fKind == JS_PRM_UNDEFINED;
+    if (ua || ub) {
+        *order = ua && ub ? 0 : ua ? 1 : -1;
+        return 0;
+    }
+    if (sort->fComparator)
+        return kJSArray_Compare;
+    if (a->fKind == JS_PRM_OBJECT || b->fKind == JS_PRM_OBJECT)
+        return kJSArray_Convert;
+    TJSValue ta, tb;
+    if (!TJSValue_ToStringValue(thr, a, &ta))
+        return kJSArray_Failed;
+    if (!TJSValue_ToStringValue(thr, b, &tb)) {
+        TJSValue_Dispose(&ta);
+        return kJSArray_Failed;
+    }
+    *order = TJSString_Compare(TJSString(ta.fWord1), TJSString(tb.fWord1), thr->fContext ? thr->fContext->fCharSet : 0);
+    TJSValue_Dispose(&ta);
+    TJSValue_Dispose(&tb);
+    return 0;
+}
+
+int32_t AnsweredOrder(TJSThread* thr, int32_t asked, const TJSValue* answer)
+{
+    if (asked == kJSArray_Compare) {
+        TJSValue number;
+        TJSValue_ToNumber(&answer[0], thr->fContext, &number);
+        return number.fKind == JS_PRM_NAN ? 0 : TJSValue_Sign(&number, thr->fContext);
+    }
+    TJSValue ta, tb;
+    if (!TJSValue_ToStringValue(thr, &answer[0], &ta))
+        return 0;
+    if (TJSValue_ToStringValue(thr, &answer[1], &tb)) {
+        const int32_t order =
+            TJSString_Compare(TJSString(ta.fWord1), TJSString(tb.fWord1), thr->fContext ? thr->fContext->fCharSet : 0);
+        TJSValue_Dispose(&tb);
+        TJSValue_Dispose(&ta);
+        return order;
+    }
+    TJSValue_Dispose(&ta);
+    return 0;
+}
+
+void DropOperands(TJSArraySort* sort)
+{
+    TJSValue_Dispose(&sort->fOperand);
+    TJSValue_Dispose(&sort->fOther);
+}
+
+}  // namespace
+
+int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, const TJSValue* answer)
+{
+    while (sort->fI < sort->fLength) {
+        int32_t order = 0;
+        if (sort->fWaiting) {
+            sort->fWaiting = false;
+            const int32_t asked = sort->fComparator ? kJSArray_Compare : kJSArray_Convert;
+            DropOperands(sort);
+            order = AnsweredOrder(thr, asked, answer);
+            if (TJSThread_HasError(thr))
+                return kJSArray_Failed;
+        } else if (sort->fJ > 0) {
+            TJSValue a, b;
+            if (!GetIndex(thr, obj, sort->fJ - 1, &a))
+                return kJSArray_Failed;
+            if (!GetIndex(thr, obj, sort->fI, &b)) {
+                TJSValue_Dispose(&a);
+                return kJSArray_Failed;
+            }
+            const int32_t asked = DirectOrder(thr, sort, &a, &b, &order);
+            if (asked == kJSArray_Compare || asked == kJSArray_Convert) {
+                sort->fOperand = a;
+                sort->fOther = b;
+                sort->fWaiting = true;
+                return asked;
+            }
+            TJSValue_Dispose(&a);
+            TJSValue_Dispose(&b);
+            if (asked == kJSArray_Failed)
+                return kJSArray_Failed;
+        }
+        if (sort->fJ > 0 && order > 0) {
+            --sort->fJ;
+            continue;
+        }
+        // Element i goes to fJ: the block before it moves up by one.
+        if (sort->fJ < sort->fI && !Rotate(thr, obj, sort->fJ, sort->fI, sort->fI + 1))
+            return kJSArray_Failed;
+        ++sort->fI;
+        sort->fJ = sort->fI;
+    }
+    return Shadow(thr, obj, 0, sort->fLength) ? kJSArray_Done : kJSArray_Failed;
+}
+
+void JSArray_SortEnd(TJSArraySort* sort) { DropOperands(sort); }
+
+namespace {
+
+// ---- Methods ----------------------------------------------------------------------------------
+// `this` of the methods: an object (wrappers are the interpreter's to make).
+bool ThisObject(TJSThread* thr, const TJSValue* self, TJSObject* obj)
+{
+    if (self->fKind != JS_PRM_OBJECT) {
+        JSBuiltin_NotGeneric(thr, self);
+        return false;
+    }
+    *obj = TJSObject(self->fWord1);
+    return true;
+}
+
+int32_t ReturnUint(TJSThread* thr, uint32_t u)
+{
+    TJSValue v;
+    TJSValue_SetUint32(&v, u, thr->fContext);
+    return JSBuiltin_Return(thr, &v);
+}
+
+// The register of a routine's progress words.
+enum : int32_t { kProgress = 0, kState = 1, kSortState = 2 };
+
+// join keeps its position in word 0 and its state in word 1 (0 first entry,
+// 1 running, 2 waiting for an element's text); the separator is register 0,
+// the text so far register 1 and the element being converted register 2.
+int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool with_separator)
+{
+    TJSObject obj;
+    if (!ThisObject(thr, self, &obj))
+        return -1;
+    const uintptr_t state = TJSThread_FrameUserData(thr, kState);
+    if (state == 0) {
+        if (!with_separator && !TJSRegArray_SetLength(thr, regs, 0))
+            return -1;
+        const TJSString separator = TJSRegArray_StringAtOrDefault(thr, regs, 0, ",", 1);
+        if (!separator)
+            return JSBuiltin_Pending(thr);  // a conversion runs; entered again
+        if (!TJSRegArray_SetLength(thr, regs, 1) || !TJSRegArray_PushText(thr, regs, "", 0))
+            return -1;
+        TJSThread_SetFrameUserData(thr, kState, 1);
+    }
+    TJSArrayJoin join{};
+    join.fNext = uint32_t(TJSThread_FrameUserData(thr, kProgress));
+    join.fLength = JSArray_Length(thr, obj);
+    TJSValue v;
+    TJSRegArray_GetCopy(regs, 0, &v);
+    join.fSeparator = TJSString(v.fWord1);
+    TJSRegArray_GetCopy(regs, 1, &v);
+    join.fText = TJSString(v.fWord1);
+    const TJSValue* answer = nullptr;
+    TJSValue text;
+    if (state == 2) {
+        if (!TJSRegArray_StringAt(thr, regs, 2))
+            return JSBuiltin_Pending(thr);
+        TJSRegArray_GetCopy(regs, 2, &text);
+        join.fWaiting = true;
+        answer = &text;
+    }
+    for (;;) {
+        TJSValue operand;
+        const int32_t step = JSArray_JoinStep(thr, obj, &join, answer, &operand);
+        if (answer && !TJSRegArray_SetLength(thr, regs, 2))
+            return -1;
+        answer = nullptr;
+        TJSThread_SetFrameUserData(thr, kProgress, join.fNext);
+        TJSThread_SetFrameUserData(thr, kState, 1);
+        switch (step) {
+        case kJSArray_Done: {
+            // The text grew in place: its length is read anew.
+            TJSValue result;
+            TJSValue_SetString(&result, join.fText, TJSString_Length(join.fText));
+            return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
+        }
+        case kJSArray_Yield: TJSThread_WouldBlock(thr); return 0;
+        case kJSArray_Convert: {
+            const bool pushed = TJSRegArray_Push(thr, regs, &operand);
+            TJSValue_Dispose(&operand);
+            if (!pushed)
+                return -1;
+            TJSThread_SetFrameUserData(thr, kState, 2);
+            regs->fConversion = 0;  // a new value in the register starts its conversion afresh
+            if (!TJSRegArray_StringAt(thr, regs, 2))
+                return JSBuiltin_Pending(thr);
+            TJSRegArray_GetCopy(regs, 2, &text);
+            answer = &text;
+            break;
+        }
+        default: return -1;
+        }
+    }
+}
+
+int32_t ArrayJoin(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return JoinWith(thr, self, regs, true);
+}
+
+int32_t ArrayToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return JoinWith(thr, self, regs, false);
+}
+
+// sort keeps i and j in words 0 and 1 and its state in word 2 (0 first
+// entry, 1 without and 2 with a comparator, plus 4 while a comparison's
+// answer is awaited); the comparator is register 0, a call's callee and
+// result register 1, the operands registers 2 and 3 (1 and 2 for texts).
+int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSObject obj;
+    if (!ThisObject(thr, self, &obj))
+        return -1;
+    if (!TJSRegArray_SetLength(thr, regs, TJSRegArray_Length(regs) < 1 ? 1 : TJSRegArray_Length(regs)))
+        return -1;
+    TJSValue comparator;
+    TJSRegArray_GetCopy(regs, 0, &comparator);
+    TJSArraySort sort;
+    uintptr_t state = TJSThread_FrameUserData(thr, kSortState);
+    if (state == 0) {
+        if (!TJSRegArray_SetLength(thr, regs, 1) || !JSArray_SortBegin(thr, obj, &comparator, &sort))
+            return -1;
+        state = sort.fComparator ? 2 : 1;
+    } else {
+        sort = TJSArraySort{};
+        sort.fI = uint32_t(TJSThread_FrameUserData(thr, kProgress));
+        sort.fJ = uint32_t(TJSThread_FrameUserData(thr, kState));
+        sort.fLength = JSArray_Length(thr, obj);
+        sort.fComparator = (state & 3) == 2;
+        sort.fWaiting = (state & 4) != 0;
+    }
+    TJSValue answer[2];
+    const TJSValue* given = nullptr;
+    if (sort.fWaiting) {
+        if (!sort.fComparator && (!TJSRegArray_StringAt(thr, regs, 1) || !TJSRegArray_StringAt(thr, regs, 2)))
+            return JSBuiltin_Pending(thr);  // a conversion runs; entered again
+        TJSRegArray_GetCopy(regs, 1, &answer[0]);
+        TJSRegArray_GetCopy(regs, 2, &answer[1]);
+        given = answer;
+    }
+    for (;;) {
+        const int32_t step = JSArray_SortStep(thr, obj, &sort, given);
+        if (given && !TJSRegArray_SetLength(thr, regs, 1)) {
+            JSArray_SortEnd(&sort);
+            return -1;
+        }
+        given = nullptr;
+        TJSThread_SetFrameUserData(thr, kProgress, sort.fI);
+        TJSThread_SetFrameUserData(thr, kState, sort.fJ);
+        TJSThread_SetFrameUserData(thr, kSortState, state & 3);
+        if (step == kJSArray_Done) {
+            TJSValue answer_value = *self;
+            return TJSThread_ReturnValue(thr, &answer_value) ? 0 : -1;
+        }
+        if (step != kJSArray_Compare && step != kJSArray_Convert)
+            return -1;
+        const bool pushed = (step == kJSArray_Convert || TJSRegArray_Push(thr, regs, &comparator)) &&
+                            TJSRegArray_Push(thr, regs, &sort.fOperand) && TJSRegArray_Push(thr, regs, &sort.fOther);
+        JSArray_SortEnd(&sort);
+        if (!pushed)
+            return -1;
+        TJSThread_SetFrameUserData(thr, kSortState, (state & 3) | 4);
+        sort.fWaiting = true;
+        if (step == kJSArray_Compare) {
+            regs->fArgc = 2;
+            regs->fRefSize = 1;
+            regs->fRet = 1;
+            TJSFunction_Call(thr, TJSContext_GObj(thr->fContext), TJSObject(comparator.fWord1), regs);
+            return 0;
+        }
+        regs->fConversion = 0;  // new values in the registers start their conversions afresh
+        if (!TJSRegArray_StringAt(thr, regs, 1) || !TJSRegArray_StringAt(thr, regs, 2))
+            return JSBuiltin_Pending(thr);
+        TJSRegArray_GetCopy(regs, 1, &answer[0]);
+        TJSRegArray_GetCopy(regs, 2, &answer[1]);
+        given = answer;
+    }
+}
+
+// pop and shift: the last or the first element goes, the length drops by one.
+int32_t RemoveEnd(TJSThread* thr, TJSValue* self, bool first)
+{
+    TJSObject obj;
+    if (!ThisObject(thr, self, &obj))
+        return -1;
+    const uint32_t length = JSArray_Length(thr, obj);
+    if (length == 0)
+        return PutLength(thr, obj, 0) ? JSBuiltin_ReturnUndefined(thr) : JSBuiltin_Fail(thr);
+    TJSValue removed;
+    if (!GetIndex(thr, obj, first ? 0 : length - 1, &removed))
+        return JSBuiltin_Fail(thr);
+    // shift rotates the first element to the end, where pop finds its element.
+    const bool ok = (!first || (Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, 1, length))) &&
+                    DeleteIndex(thr, obj, length - 1) && PutLength(thr, obj, length - 1) &&
+                    (!first || Shadow(thr, obj, 0, length - 1));
+    if (!ok) {
+        TJSValue_Dispose(&removed);
+        return JSBuiltin_Fail(thr);
+    }
+    return JSBuiltin_Return(thr, &removed);
+}
+
+int32_t ArrayPop(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return RemoveEnd(thr, self, false); }
+
+// Stores the arguments from register `first` on at indices from `at` on.
+bool PutArgs(TJSThread* thr, TJSObject obj, TJSRegArray* regs, int32_t first, uint32_t at)
+{
+    const int32_t n = TJSThread_ArgCount(thr);
+    for (int32_t i = first; i < n; ++i) {
+        TJSValue v;
+        TJSRegArray_GetCopy(regs, i, &v);
+        if (!PutIndex(thr, obj, at + uint32_t(i - first), &v))
+            return false;
+    }
+    return true;
+}
+
+int32_t ArrayPush(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSObject obj;
+    if (!ThisObject(thr, self, &obj))
+        return -1;
+    const uint32_t length = JSArray_Length(thr, obj) + uint32_t(TJSThread_ArgCount(thr));
+    return PutArgs(thr, obj, regs, 0, length - uint32_t(TJSThread_ArgCount(thr))) && PutLength(thr, obj, length)
+               ? ReturnUint(thr, length)
+               : JSBuiltin_Fail(thr);
+}
+
+int32_t ArrayReverse(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TJSObject obj;
+    if (!ThisObject(thr, self, &obj))
+        return -1;
+    const uint32_t length = JSArray_Length(thr, obj);
+    if (!Materialize(thr, obj, 0, length) || !Reverse(thr, obj, 0, length) || !Shadow(thr, obj, 0, length))
+        return JSBuiltin_Fail(thr);
+    TJSValue answer = *self;
+    return JSBuiltin_Return(thr, &answer);
+}
+
+int32_t ArrayShift(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return RemoveEnd(thr, self, true); }
+
+int32_t ArrayUnshift(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSObject obj;
+    if (!ThisObject(thr, self, &obj))
+        return -1;
+    const uint32_t length = JSArray_Length(thr, obj);
+    const uint32_t n = uint32_t(TJSThread_ArgCount(thr));
+    const bool ok = Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, length, length + n) &&
+                    PutArgs(thr, obj, regs, 0, 0) && PutLength(thr, obj, length + n) && Shadow(thr, obj, 0, length + n);
+    return ok ? ReturnUint(thr, length + n) : JSBuiltin_Fail(thr);
+}
+
+// A start or end argument relative to the length, clamped to 0..length;
+// false while its conversion runs or failed.
+bool RelativeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t length, uint32_t* out)
+{
+    TJSValue number, integer;
+    if (!TJSRegArray_NumberAt(thr, regs, i, &number))
+        return false;
+    TJSValue_ToInteger(&number, thr->fContext, &integer);
+    double d = TJSValue_Double(&integer);
+    if (integer.fKind == JS_PRM_NAN)
+        d = 0;
+    if (d < 0)
+        d += double(length);
+    *out = d < 0 ? 0 : d > double(length) ? length : uint32_t(d);
+    return true;
+}
+
+// Copies the own elements of src in [lo, hi) to dst from index `at` on (holes stay holes).
+bool CopyElements(TJSThread* thr, TJSObject src, uint32_t lo, uint32_t hi, TJSObject dst, uint32_t at)
+{
+    return EachIndex(thr, src, lo, hi, [&](uint32_t k, TJSBlock p) {
+        TJSValue v = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p))->fValue;
+        TJSCore_BlockUnlock(p);
+        TJSValue read;
+        if (v.fKind == JS_PRM_DELAYOBJ && !GetIndex(thr, src, k, &read))
+            return false;
+        const bool ok = PutIndex(thr, dst, at + (k - lo), v.fKind == JS_PRM_DELAYOBJ ? &read : &v);
+        if (v.fKind == JS_PRM_DELAYOBJ)
+            TJSValue_Dispose(&read);
+        return ok;
+    });
+}
+
+int32_t ArraySlice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSObject obj;
+    if (!ThisObject(thr, self, &obj))
+        return -1;
+    const uint32_t length = JSArray_Length(thr, obj);
+    uint32_t start = 0, end = length;
+    TJSValue end_arg;
+    TJSRegArray_GetCopy(regs, 1, &end_arg);
+    if (!RelativeArg(thr, regs, 0, length, &start) ||
+        (end_arg.fKind != JS_PRM_UNDEFINED && !RelativeArg(thr, regs, 1, length, &end)))
+        return JSBuiltin_Pending(thr);
+    const TJSObject result = JSArray_New(thr);
+    if (!result)
+        return -1;
+    const uint32_t count = end > start ? end - start : 0;
+    if (!CopyElements(thr, obj, start, start + count, result, 0) || !PutLength(thr, result, count)) {
+        TJSObject_AdjustGCLock(thr->fClass, result, -1);
+        return JSBuiltin_Fail(thr);
+    }
+    return JSBuiltin_ReturnMade(thr, result);
+}
+
+int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSObject obj;
+    if (!ThisObject(thr, self, &obj))
+        return -1;
+    const int32_t argc = TJSThread_ArgCount(thr);
+    if (argc == 0)
+        return JSBuiltin_ReturnUndefined(thr);
+    const uint32_t length = JSArray_Length(thr, obj);
+    uint32_t start = 0;
+    int32_t n = 2147483647;
+    if (!RelativeArg(thr, regs, 0, length, &start) || (argc > 1 && !JSBuiltin_IntegerArg(thr, regs, 1, &n)))
+        return JSBuiltin_Pending(thr);
+    uint32_t count = length - start;
+    count = n < 0 ? 0 : uint32_t(n) < count ? uint32_t(n) : count;
+    const uint32_t items = argc > 2 ? uint32_t(argc - 2) : 0;
+    const TJSObject removed = JSArray_New(thr);
+    if (!removed)
+        return -1;
+    bool ok = Materialize(thr, obj, start, length) && CopyElements(thr, obj, start, start + count, removed, 0) &&
+              PutLength(thr, removed, count);
+    for (uint32_t i = start; ok && i < start + count; ++i)
+        ok = DeleteIndex(thr, obj, i);
+    // The tail moves from start + count to start + items.
+    if (ok && items < count)
+        ok = Rotate(thr, obj, start + items, start + count, length);
+    else if (ok && items > count)
+        ok = Rotate(thr, obj, start + count, length, length + items - count);
+    ok = ok && PutArgs(thr, obj, regs, 2, start);
+    const uint32_t new_length = length - count + items;
+    ok = ok && PutLength(thr, obj, new_length) && Shadow(thr, obj, start, new_length);
+    if (!ok) {
+        TJSObject_AdjustGCLock(thr->fClass, removed, -1);
+        return JSBuiltin_Fail(thr);
+    }
+    return JSBuiltin_ReturnMade(thr, removed);
+}
+
+int32_t ArrayConcat(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    const TJSObject result = JSArray_New(thr);
+    if (!result)
+        return -1;
+    uint32_t at = 0;
+    bool ok = true;
+    const int32_t argc = TJSThread_ArgCount(thr);
+    for (int32_t i = -1; ok && i < argc; ++i) {
+        TJSValue part;
+        if (i < 0)
+            part = *self;
+        else
+            TJSRegArray_GetCopy(regs, i, &part);
+        if (IsArray(thr, &part)) {
+            const TJSObject src = TJSObject(part.fWord1);
+            const uint32_t length = JSArray_Length(thr, src);
+            ok = CopyElements(thr, src, 0, length, result, at);
+            at += length;
+        } else {
+            ok = PutIndex(thr, result, at++, &part);
+        }
+    }
+    if (!ok || !PutLength(thr, result, at)) {
+        TJSObject_AdjustGCLock(thr->fClass, result, -1);
+        return JSBuiltin_Fail(thr);
+    }
+    return JSBuiltin_ReturnMade(thr, result);
+}
+
+// Array(...) and new Array(...): one number is the length, else the elements.
+int32_t ArrayConstruct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    const TJSObject obj = JSArray_New(thr);
+    if (!obj)
+        return -1;
+    const int32_t argc = TJSThread_ArgCount(thr);
+    TJSValue first;
+    TJSRegArray_GetCopy(regs, 0, &first);
+    bool ok = true;
+    if (argc == 1 && TJSValue_IsNumber(&first)) {
+        ok = TJSObject_PutCS(thr, obj, "length", &first) && !TJSThread_HasError(thr);
+    } else {
+        ok = PutArgs(thr, obj, regs, 0, 0);
+    }
+    if (!ok) {
+        TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+        return JSBuiltin_Fail(thr);
+    }
+    return JSBuiltin_ReturnMade(thr, obj);
+}
+
+#define TJS_METHOD(name, routine, args) \
+    {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM, args}
+const TJSMemberEntry kArrayMethods[] = {
+    TJS_METHOD("toString", ArrayToString, 0), TJS_METHOD("toLocaleString", ArrayToString, 0),
+    TJS_METHOD("concat", ArrayConcat, 1),     TJS_METHOD("join", ArrayJoin, 1),
+    TJS_METHOD("pop", ArrayPop, 0),           TJS_METHOD("push", ArrayPush, 1),
+    TJS_METHOD("reverse", ArrayReverse, 0),   TJS_METHOD("shift", ArrayShift, 0),
+    TJS_METHOD("slice", ArraySlice, 2),       TJS_METHOD("sort", ArraySort, 1),
+    TJS_METHOD("splice", ArraySplice, 2),     TJS_METHOD("unshift", ArrayUnshift, 1),
+};
+#undef TJS_METHOD
+
+// Array.prototype: an empty array of Object.prototype with the methods, kept in slot 2.
+TJSObject MakeArrayPrototype(TJSThread* thr, TJSObject)
+{
+    const TJSObject proto = JSBuiltin_NewPrototype(thr, &kTJSArrayClass);
+    if (!proto)
+        return 0;
+    TJSValue zero;
+    TJSValue_SetInt(&zero, 0);
+    if (!TJSGlobal_DefineValue(thr, proto, "length", &zero, kLengthAttrs) ||
+        !TJSObject_DefineMethods(thr, proto, kArrayMethods, int32_t(sizeof kArrayMethods / sizeof kArrayMethods[0])))
+        return JSBuiltin_Discard(thr, proto);
+    if (thr->fContext)
+        TJSContext_SetPrototype(thr->fContext, JS_CONTEXT_ARRAY_PROTOTYPE, proto);
+    return proto;
+}
+
+}  // namespace
+
+const TJSMemberEntry kJSArrayConstructor = {TJSGlobal_CreateConstructor, "Array", 5, ArrayConstruct,
+                                            JS_ATTR_DONTENUM, 1, MakeArrayPrototype};

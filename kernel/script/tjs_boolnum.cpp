@@ -1,0 +1,254 @@
+#include "script/tjs_boolnum.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "script/tjs_engine_builtin.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_engine_global.h"
+#include "script/tjs_number.h"
+
+namespace {
+
+constexpr uint32_t kNotInIntegerMode = 0x80;
+
+bool IsClass(TJSThread* thr, const TJSValue* self, const TJSClassOps* ops)
+{
+    return self->fKind == JS_PRM_OBJECT && TJSObject_Class(thr->fClass, TJSObject(self->fWord1)) == ops;
+}
+
+// The primitive a Boolean or Number method works on: `this` itself, or the
+// value a wrapper of the class holds; false for anything else.
+bool ThisValue(TJSThread* thr, const TJSValue* self, const TJSClassOps* ops, TJSValue* out)
+{
+    if (IsClass(thr, self, ops)) {
+        TJSObject_GetValue(thr->fClass, TJSObject(self->fWord1), out);
+        return true;
+    }
+    const bool primitive = ops == &kTJSBooleanClass ? self->fKind == JS_PRM_BOOL : TJSValue_IsNumber(self);
+    if (primitive)
+        *out = *self;
+    return primitive;
+}
+
+// A construction turns `this` into a wrapper of the class holding v, which is the answer.
+int32_t Wrap(TJSThread* thr, TJSValue* self, const TJSClassOps* ops, TJSValue* v)
+{
+    if (!JSBuiltin_IsConstructing(thr))
+        return JSBuiltin_Return(thr, v);
+    TJS_ASSERT(self->fKind == JS_PRM_OBJECT);
+    const TJSObject obj = TJSObject(self->fWord1);
+    TJSObject_SetClass(thr->fClass, obj, ops);
+    TJSObject_SetValue(thr->fClass, obj, v);
+    TJSValue answer = *self;
+    return JSBuiltin_Return(thr, &answer);
+}
+
+// A prototype of the class holding v, whose prototype is Object.prototype,
+// kept in the context's slot.
+TJSObject MakeWrapperPrototype(TJSThread* thr, const TJSClassOps* ops, const TJSValue* v, int32_t slot,
+                               const TJSMemberEntry* methods, int32_t count)
+{
+    const TJSObject proto = JSBuiltin_NewPrototype(thr, ops);
+    if (!proto)
+        return 0;
+    TJSObject_SetValue(thr->fClass, proto, v);
+    if (!TJSObject_DefineMethods(thr, proto, methods, count))
+        return JSBuiltin_Discard(thr, proto);
+    if (thr->fContext)
+        TJSContext_SetPrototype(thr->fContext, slot, proto);
+    return proto;
+}
+
+// ---- Boolean ---------------------------------------------------------------------------------
+int32_t BooleanConstruct(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSValue v;
+    TJSValue_SetBool(&v, TJSRegArray_BoolAt(regs, 0) && TJSThread_ArgCount(thr) > 0);
+    return Wrap(thr, self, &kTJSBooleanClass, &v);
+}
+
+int32_t BooleanToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TJSValue v;
+    if (!ThisValue(thr, self, &kTJSBooleanClass, &v))
+        return JSBuiltin_NotGeneric(thr, self);
+    return v.fWord1 ? JSBuiltin_ReturnText(thr, "true", 4) : JSBuiltin_ReturnText(thr, "false", 5);
+}
+
+int32_t BooleanValueOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TJSValue v;
+    if (!ThisValue(thr, self, &kTJSBooleanClass, &v))
+        return JSBuiltin_NotGeneric(thr, self);
+    return JSBuiltin_ReturnBool(thr, v.fWord1 != 0);
+}
+
+#define TJS_METHOD(name, routine, args, flags) \
+    {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM | (flags), args}
+const TJSMemberEntry kBooleanMethods[] = {
+    TJS_METHOD("toString", BooleanToString, 0, 0),
+    TJS_METHOD("valueOf", BooleanValueOf, 0, 0),
+};
+
+TJSObject MakeBooleanPrototype(TJSThread* thr, TJSObject)
+{
+    TJSValue v;
+    TJSValue_SetBool(&v, false);
+    return MakeWrapperPrototype(thr, &kTJSBooleanClass, &v, JS_CONTEXT_BOOLEAN_PROTOTYPE, kBooleanMethods, 2);
+}
+
+// ---- Number ------------------------------------------------------------------------------------
+int32_t NumberConstruct(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSValue v;
+    if (TJSThread_ArgCount(thr) == 0)
+        TJSValue_SetInt(&v, 0);
+    else if (!TJSRegArray_NumberAt(thr, regs, 0, &v))
+        return JSBuiltin_Pending(thr);
+    return Wrap(thr, self, &kTJSNumberClass, &v);
+}
+
+bool IsUndefinedArg(TJSRegArray* regs, int32_t i)
+{
+    TJSValue arg;
+    TJSRegArray_GetCopy(regs, i, &arg);
+    return arg.fKind == JS_PRM_UNDEFINED;
+}
+
+int32_t OutOfRange(TJSThread* thr, const char* format, int32_t n)
+{
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Range, format, uintptr_t(intptr_t(n)));
+    return -1;
+}
+
+int32_t ReturnPrinted(TJSThread* thr, const TJSValue* v)
+{
+    char text[64];
+    return JSBuiltin_ReturnText(thr, text, TJSValue_PrintText(text, v));
+}
+
+// An integer in the radix, with its sign.
+int32_t IntegerText(int32_t value, int32_t radix, char* buffer)
+{
+    char digits[40];
+    int32_t n = 0;
+    uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+    do {
+        digits[n++] = "0123456789abcdefghijklmnopqrstuvwxyz"[magnitude % uint32_t(radix)];
+        magnitude /= uint32_t(radix);
+    } while (magnitude);
+    int32_t length = 0;
+    if (value < 0)
+        buffer[length++] = '-';
+    while (n > 0)
+        buffer[length++] = digits[--n];
+    return length;
+}
+
+bool IsFinite(const TJSValue* v) { return v->fKind == JS_PRM_DOUBLE || v->fKind == JS_PRM_INT || v->fKind == JS_PRM_NEGZERO; }
+
+int32_t NumberToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSValue v;
+    if (!ThisValue(thr, self, &kTJSNumberClass, &v))
+        return JSBuiltin_NotGeneric(thr, self);
+    int32_t radix = 10;
+    if (!IsUndefinedArg(regs, 0) && !JSBuiltin_IntegerArg(thr, regs, 0, &radix))
+        return JSBuiltin_Pending(thr);
+    if (radix < 2 || radix > 36)
+        return OutOfRange(thr, "radix %d is out of range", radix);
+    char text[kJSUtil_RadixTextMax + 1];
+    if (v.fKind == JS_PRM_DOUBLE)
+        return JSBuiltin_ReturnText(thr, text, JSUtil_NumberToRadixString(v.fDouble, radix, text));
+    if (v.fKind == JS_PRM_INT || v.fKind == JS_PRM_NEGZERO)
+        return JSBuiltin_ReturnText(thr, text, IntegerText(v.fKind == JS_PRM_INT ? v.fWord1 : 0, radix, text));
+    return ReturnPrinted(thr, &v);
+}
+
+int32_t NumberValueOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TJSValue v;
+    if (!ThisValue(thr, self, &kTJSNumberClass, &v))
+        return JSBuiltin_NotGeneric(thr, self);
+    return JSBuiltin_Return(thr, &v);
+}
+
+// The forms with a digit count: `lowest`..`highest` digits, `absent` when the
+// argument is undefined (-2: the value's ordinary text).
+template <int32_t Lowest, int32_t Highest, int32_t Absent, int32_t (*Form)(double, int32_t, char*)>
+int32_t NumberForm(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSValue v;
+    if (!ThisValue(thr, self, &kTJSNumberClass, &v))
+        return JSBuiltin_NotGeneric(thr, self);
+    const bool absent = IsUndefinedArg(regs, 0);
+    if (absent && Absent == -2)
+        return ReturnPrinted(thr, &v);
+    int32_t digits = Absent;
+    if (!absent && !JSBuiltin_IntegerArg(thr, regs, 0, &digits))
+        return JSBuiltin_Pending(thr);
+    if (!absent && (digits < Lowest || digits > Highest))
+        return OutOfRange(thr, "argument %d is out of range", digits);
+    if (!IsFinite(&v))
+        return ReturnPrinted(thr, &v);
+    char text[kJSUtil_FormTextMax];
+    return JSBuiltin_ReturnText(thr, text, Form(TJSValue_Double(&v), digits, text));
+}
+
+// Fixed form; magnitudes from 1e21 take the ordinary form.
+int32_t FixedForm(double x, int32_t digits, char* text)
+{
+    if (std::fabs(x) >= 1e21)
+        return JSUtil_NumberToRadixString(x, 10, text);
+    return JSUtil_NumberToFixed(x, digits, text);
+}
+
+const TJSMemberEntry kNumberMethods[] = {
+    TJS_METHOD("toString", NumberToString, 1, 0),
+    TJS_METHOD("toLocaleString", NumberToString, 0, 0),
+    TJS_METHOD("valueOf", NumberValueOf, 0, 0),
+    TJS_METHOD("toFixed", (NumberForm<0, 20, 0, FixedForm>), 1, kNotInIntegerMode),
+    TJS_METHOD("toExponential", (NumberForm<0, 20, -1, JSUtil_NumberToExponential>), 1, kNotInIntegerMode),
+    TJS_METHOD("toPrecision", (NumberForm<1, 21, -2, JSUtil_NumberToPrecision>), 1, kNotInIntegerMode),
+};
+#undef TJS_METHOD
+
+bool DefineConstant(TJSThread* thr, TJSObject constructor, const char* name, int32_t kind, double d)
+{
+    TJSValue v;
+    if (kind == JS_PRM_INT)
+        TJSValue_SetInt(&v, int32_t(d));
+    else
+        TJSValue_SetNumber(&v, kind, d);
+    return TJSGlobal_DefineValue(thr, constructor, name, &v,
+                                 JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE);
+}
+
+// The prototype, and the constants on the constructor.
+TJSObject MakeNumberPrototype(TJSThread* thr, TJSObject constructor)
+{
+    const bool integer_only = thr->fContext && (thr->fContext->fOptions & kTJSOption_IntegerOnly);
+    const bool ok =
+        (integer_only ? DefineConstant(thr, constructor, "MAX_VALUE", JS_PRM_INT, 2147483647.0) &&
+                            DefineConstant(thr, constructor, "MIN_VALUE", JS_PRM_INT, 1)
+                      : DefineConstant(thr, constructor, "MAX_VALUE", JS_PRM_DOUBLE, DBL_MAX) &&
+                            DefineConstant(thr, constructor, "MIN_VALUE", JS_PRM_DOUBLE, 5e-324) &&
+                            DefineConstant(thr, constructor, "NEGATIVE_INFINITY", JS_PRM_NINF, -INFINITY) &&
+                            DefineConstant(thr, constructor, "POSITIVE_INFINITY", JS_PRM_PINF, INFINITY)) &&
+        DefineConstant(thr, constructor, "NaN", JS_PRM_NAN, NAN);
+    if (!ok)
+        return 0;
+    TJSValue v;
+    TJSValue_SetInt(&v, 0);
+    return MakeWrapperPrototype(thr, &kTJSNumberClass, &v, JS_CONTEXT_NUMBER_PROTOTYPE, kNumberMethods,
+                                int32_t(sizeof kNumberMethods / sizeof kNumberMethods[0]));
+}
+
+}  // namespace
+
+const TJSMemberEntry kJSBooleanConstructor = {TJSGlobal_CreateConstructor, "Boolean", 7, BooleanConstruct,
+                                              JS_ATTR_DONTENUM, 1, MakeBooleanPrototype};
+const TJSMemberEntry kJSNumberConstructor = {TJSGlobal_CreateConstructor, "Number", 6, NumberConstruct,
+                                             JS_ATTR_DONTENUM, 1, MakeNumberPrototype};

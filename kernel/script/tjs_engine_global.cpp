@@ -1,0 +1,360 @@
+#include "script/tjs_engine_global.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "script/tjs_array.h"
+#include "script/tjs_boolnum.h"
+#include "script/tjs_date.h"
+#include "script/tjs_engine_builtin.h"
+#include "script/tjs_error.h"
+#include "script/tjs_func.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_math.h"
+#include "script/tjs_number.h"
+#include "script/tjs_regexp.h"
+#include "script/tjs_string.h"
+#include "script/tjs_strproto.h"
+#include "script/tjs_util.h"
+
+bool TJSGlobal_DefineValue(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v, uint32_t attrs)
+{
+    const TJSFixed key = TJSCore_FixedNew(name, int32_t(strlen(name)), kTJSCategory_JS);
+    if (!key) {
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    const bool ok = TJSObject_PutOwn(thr, obj, key, v, attrs);
+    TJSCore_FixedRelease(key);
+    return ok;
+}
+
+namespace {
+
+constexpr uint32_t kConstructorAttrs = JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE;
+
+// Links a constructor and its prototype both ways.
+bool LinkPrototype(TJSThread* thr, TJSObject constructor, TJSObject proto)
+{
+    TJSValue v;
+    TJSValue_SetObject(&v, thr->fClass, proto);
+    if (!TJSGlobal_DefineValue(thr, constructor, "prototype", &v, kConstructorAttrs))
+        return false;
+    TJSValue_SetObject(&v, thr->fClass, constructor);
+    return TJSGlobal_DefineValue(thr, proto, "constructor", &v, JS_ATTR_DONTENUM);
+}
+
+}  // namespace
+
+bool TJSGlobal_CreateConstructor(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
+                                 TJSValue* out)
+{
+    if (!TJSObject_CreateConstructorMember(thr, obj, name, entry, out))
+        return false;
+    TJSClass* cls = thr->fClass;
+    const TJSObject constructor = TJSObject(out->fWord1);
+    if (!entry->fMaker)
+        return true;
+    TJSObject_AdjustGCLock(cls, constructor, 1);
+    const TJSObject proto = entry->fMaker(thr, constructor);
+    const bool ok = proto && LinkPrototype(thr, constructor, proto);
+    TJSObject_AdjustGCLock(cls, proto, -1);
+    TJSObject_AdjustGCLock(cls, constructor, -1);
+    if (!ok) {
+        // Nothing refers to the constructor yet; the member stays delayed.
+        TJSObject_Free(cls, constructor);
+        TJSValue_SetUndefined(out);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// ---- Global functions ------------------------------------------------------------------------
+bool IntegerOnly(const TJSThread* thr) { return thr->fContext && (thr->fContext->fOptions & kTJSOption_IntegerOnly); }
+int32_t CharSetOf(const TJSThread* thr) { return thr->fContext ? thr->fContext->fCharSet : 0; }
+
+// Runs `op` over the text of argument 0 as a string.
+template <typename Op>
+int32_t WithArgText(TJSThread* thr, TJSRegArray* regs, Op op)
+{
+    TJSValue text;
+    if (!JSBuiltin_ArgString(thr, regs, 0, &text))
+        return JSBuiltin_Pending(thr);
+    const TJSString s = TJSString(text.fWord1);
+    const int32_t n = text.fWords.fWord2;
+    TJSString_Retain(s);
+    const char* chars = TJSString_Text(s);
+    const int32_t answer = op(chars, n);
+    TJSString_Unlock(s);
+    TJSString_AddRef(s, -1);
+    TJSValue_Dispose(&text);
+    return answer;
+}
+
+int32_t ParseInt(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    // The string first, then the radix, as the language converts them.
+    TJSValue string_arg, radix_arg;
+    if (!JSBuiltin_ArgString(thr, regs, 0, &string_arg))
+        return JSBuiltin_Pending(thr);
+    TJSValue_Dispose(&string_arg);
+    if (!TJSRegArray_NumberAt(thr, regs, 1, &radix_arg))
+        return JSBuiltin_Pending(thr);
+    const int32_t radix = TJSValue_ToInt32(&radix_arg, thr->fContext);
+    return WithArgText(thr, regs, [&](const char* text, int32_t n) {
+        TJSValue v;
+        if (radix == 0 || (radix >= 2 && radix <= 36)) {
+            const char* rest;
+            int32_t rest_length;
+            JSUtil_ParseRadix(text, n, radix, IntegerOnly(thr), &rest, &rest_length, &v);
+        } else {
+            TJSValue_SetNumber(&v, JS_PRM_NAN, NAN);
+        }
+        return JSBuiltin_Return(thr, &v);
+    });
+}
+
+int32_t ParseFloat(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    return WithArgText(thr, regs, [&](const char* text, int32_t n) {
+        TJSValue v;
+        const char* rest;
+        int32_t rest_length;
+        JSUtil_ParseDecimal(text, n, IntegerOnly(thr), &rest, &rest_length, &v);
+        return JSBuiltin_Return(thr, &v);
+    });
+}
+
+// The kind of argument 0 as a number; -1 while its conversion runs or failed.
+int32_t NumberKindOfArg(TJSThread* thr, TJSRegArray* regs)
+{
+    TJSValue number;
+    return TJSRegArray_NumberAt(thr, regs, 0, &number) ? number.fKind : -1;
+}
+
+int32_t IsNaN(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    const int32_t kind = NumberKindOfArg(thr, regs);
+    return kind < 0 ? JSBuiltin_Pending(thr) : JSBuiltin_ReturnBool(thr, kind == JS_PRM_NAN);
+}
+
+int32_t IsFinite(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    const int32_t kind = NumberKindOfArg(thr, regs);
+    return kind < 0 ? JSBuiltin_Pending(thr)
+                    : JSBuiltin_ReturnBool(thr, kind != JS_PRM_NAN && kind != JS_PRM_PINF && kind != JS_PRM_NINF);
+}
+
+int32_t ReturnMadeString(TJSThread* thr, TJSString s)
+{
+    if (!s) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    TJSValue v;
+    TJSValue_SetString(&v, s, TJSString_Length(s));
+    return JSBuiltin_Return(thr, &v);
+}
+
+int32_t Escape(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    return WithArgText(thr, regs, [&](const char* text, int32_t n) {
+        return ReturnMadeString(thr, JSUtil_Escape(text, n, CharSetOf(thr)));
+    });
+}
+
+int32_t Unescape(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    return WithArgText(thr, regs, [&](const char* text, int32_t n) {
+        return ReturnMadeString(thr, JSUtil_Unescape(text, n, CharSetOf(thr)));
+    });
+}
+
+bool IsAlnum(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool KeepInURI(uint8_t c) { return IsAlnum(c) || (c && strchr(";/?:@&=+$,-_.!~*'()#", c)); }
+bool KeepInComponent(uint8_t c) { return IsAlnum(c) || (c && strchr("-_.!~*'()", c)); }
+bool ReservedInURI(uint8_t c) { return c && strchr(";/?:@&=+$,#", c); }
+bool NoneReserved(uint8_t) { return false; }
+
+// The answer of a URI coder; a malformed text raises URIError, with `message` when given.
+int32_t URIAnswer(TJSThread* thr, int32_t status, TJSString s, const char* message)
+{
+    if (status == kJSUtil_URIOk)
+        return ReturnMadeString(thr, s);
+    if (status == kJSUtil_URIMalformed) {
+        if (message)
+            TJSThread_RaiseErrorMessage(thr, kTJSError_URI, message, 0);
+        else
+            TJSThread_RaiseError(thr, kTJSError_URI);
+        return -1;
+    }
+    TJSThread_SetMemoryError(thr);
+    return -1;
+}
+
+template <JSUtil_URIKeep Keep>
+int32_t Encode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    return WithArgText(thr, regs, [&](const char* text, int32_t n) {
+        TJSString s = 0;
+        const int32_t status = JSUtil_EncodeURI(text, n, CharSetOf(thr), Keep, &s);
+        return URIAnswer(thr, status, s, nullptr);
+    });
+}
+
+template <JSUtil_URIKeep Reserved>
+int32_t Decode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    return WithArgText(thr, regs, [&](const char* text, int32_t n) {
+        TJSString s = 0;
+        const int32_t status = JSUtil_DecodeURI(text, n, CharSetOf(thr), Reserved, &s);
+        return URIAnswer(thr, status, s, "invalid URI sequence");
+    });
+}
+
+// eval: a string is compiled as eval code and called in the caller's frame;
+// word 0 is 1 once the call runs, word 1 its result register. Any other
+// argument is the answer itself.
+int32_t Eval(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    if (TJSThread_FrameUserData(thr, 0) == 1) {
+        TJSValue result;
+        TJSRegArray_GetCopy(regs, int32_t(TJSThread_FrameUserData(thr, 1)), &result);
+        return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
+    }
+    TJSValue arg;
+    TJSRegArray_GetCopy(regs, 0, &arg);
+    if (arg.fKind != JS_PRM_STRING)
+        return TJSThread_ReturnValue(thr, &arg) ? 0 : -1;
+    const TJSString s = TJSString(arg.fWord1);
+    const char* text = TJSString_Text(s);
+    const TJSObject code = TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, text, arg.fWords.fWord2, 1,
+                                               JS_CODETYPE_EVAL);
+    TJSString_Unlock(s);
+    if (!code)
+        return -1;  // the SyntaxError or the memory error is pending
+    // The callee register keeps the code alive and receives the result.
+    const int32_t at = TJSRegArray_Length(regs);
+    TJSValue callee;
+    TJSValue_SetObject(&callee, thr->fClass, code);
+    const bool pushed = TJSRegArray_Push(thr, regs, &callee);
+    TJSObject_AdjustGCLock(thr->fClass, code, -1);
+    if (!pushed)
+        return -1;
+    regs->fArgc = 0;
+    regs->fRefSize = 1;
+    regs->fRet = at;
+    TJSThread_SetFrameUserData(thr, 0, 1);
+    TJSThread_SetFrameUserData(thr, 1, uintptr_t(at));
+    return TJSFunction_CallEval(thr, code) ? 0 : -1;
+}
+
+constexpr uint32_t kNotInIntegerMode = 0x80;
+#define TJS_GLOBAL_FUNCTION(name, routine, args, flags) \
+    {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM | (flags), args}
+const TJSMemberEntry kGlobalFunctions[] = {
+    TJS_GLOBAL_FUNCTION("eval", Eval, 1, kNotInIntegerMode),
+    TJS_GLOBAL_FUNCTION("parseInt", ParseInt, 2, 0),
+    TJS_GLOBAL_FUNCTION("parseFloat", ParseFloat, 1, kNotInIntegerMode),
+    TJS_GLOBAL_FUNCTION("isNaN", IsNaN, 1, 0),
+    TJS_GLOBAL_FUNCTION("isFinite", IsFinite, 1, kNotInIntegerMode),
+    TJS_GLOBAL_FUNCTION("escape", Escape, 1, 0),
+    TJS_GLOBAL_FUNCTION("unescape", Unescape, 1, 0),
+    TJS_GLOBAL_FUNCTION("encodeURI", Encode<KeepInURI>, 1, 0),
+    TJS_GLOBAL_FUNCTION("encodeURIComponent", Encode<KeepInComponent>, 1, 0),
+    TJS_GLOBAL_FUNCTION("decodeURI", Decode<ReservedInURI>, 1, 0),
+    TJS_GLOBAL_FUNCTION("decodeURIComponent", Decode<NoneReserved>, 1, 0),
+};
+#undef TJS_GLOBAL_FUNCTION
+
+// ---- Object and Function -------------------------------------------------------------------
+// Object(v) and new Object(v): an object argument itself, a primitive's
+// wrapper, else a new plain object.
+int32_t ObjectConstruct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    TJSValue arg;
+    TJSRegArray_GetCopy(regs, 0, &arg);
+    const TJSObject made = arg.fKind == JS_PRM_UNDEFINED || arg.fKind == JS_PRM_NULL
+                               ? TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY)
+                               : TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &arg);
+    return made ? JSBuiltin_ReturnMade(thr, made) : JSBuiltin_Fail(thr);
+}
+
+const TJSConstructorEntry kObjectConstructor = {"Object", 6, ObjectConstruct, 1, JS_ATTR_DONTENUM, nullptr, nullptr};
+
+// The delayed constructors of the global, in the order they are defined.
+const TJSMemberEntry* const kConstructors[] = {
+    &kJSNumberConstructor, &kJSBooleanConstructor, &kJSArrayConstructor, &kJSErrConstructors[0],
+    &kJSErrConstructors[1], &kJSErrConstructors[2], &kJSErrConstructors[3], &kJSErrConstructors[4],
+    &kJSErrConstructors[5], &kJSErrConstructors[6],
+};
+
+bool DefineNumber(TJSThread* thr, TJSObject global, const char* name, int32_t kind, double d)
+{
+    TJSValue v;
+    TJSValue_SetNumber(&v, kind, d);
+    return TJSGlobal_DefineValue(thr, global, name, &v, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE);
+}
+
+bool Build(TJSContext* ctx, TJSThread* thr, TJSObject global)
+{
+    TJSClass* cls = thr->fClass;
+    // Object.prototype has no prototype; Function.prototype is a function of it.
+    const TJSObject object_proto = TJSObject_New(cls, ctx, TOVA_JSGC_GEN_PERMANENT);
+    if (!object_proto)
+        return false;
+    TJSObject_SetClass(cls, object_proto, &kTJSPlainObjectClass);
+    TJSContext_SetPrototype(ctx, JS_CONTEXT_OBJECT_PROTOTYPE, object_proto);
+    TJSObject_AdjustGCLock(cls, object_proto, -1);
+    TJSObject_SetPrototype(cls, global, object_proto);
+    if (!TJSObject_InitObjectPrototype(thr, object_proto))
+        return false;
+    if (!TJSFunction_InitFunctionObjects(thr, global))
+        return false;
+    const TJSObject object = TJSObject_DefineConstructor(thr, global, &kObjectConstructor);
+    if (!object || !LinkPrototype(thr, object, object_proto))
+        return false;
+
+    TJSValue v;
+    TJSValue_SetUndefined(&v);
+    const bool integer_only = ctx->fOptions & kTJSOption_IntegerOnly;
+    if (!DefineNumber(thr, global, "NaN", JS_PRM_NAN, NAN) ||
+        (!integer_only && !DefineNumber(thr, global, "Infinity", JS_PRM_PINF, INFINITY)) ||
+        !TJSGlobal_DefineValue(thr, global, "undefined", &v, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE))
+        return false;
+    TJSValue_SetObject(&v, cls, global);
+    if (!TJSGlobal_DefineValue(thr, global, "window", &v, 0))
+        return false;
+    if (!TJSObject_DefineMethods(thr, global, kGlobalFunctions,
+                                 int32_t(sizeof kGlobalFunctions / sizeof kGlobalFunctions[0])))
+        return false;
+    for (const TJSMemberEntry* entry : kConstructors)
+        if (!TJSObject_DefineMethods(thr, global, entry, 1))
+            return false;
+    return TJSStrProto_Install(thr, global) && TJSRegExp_Install(thr, global) && TJSDate_Install(thr, global) &&
+           TJSMath_Install(thr, global);
+}
+
+}  // namespace
+
+TJSObject TJSGlobal_Create(TJSContext* ctx, TJSThread* thr)
+{
+    TJSClass* cls = thr->fClass;
+    const TJSObject global = TJSObject_New(cls, ctx, TOVA_JSGC_GEN_PERMANENT);
+    if (!global) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    TJSObject_SetClass(cls, global, &kTJSPlainObjectClass);
+    TJSContext_SetGlobal(ctx, global);
+    TJSObject_AdjustGCLock(cls, global, -1);
+    if (Build(ctx, thr, global))
+        return global;
+    JSBuiltin_Fail(thr);
+    TJSContext_SetGlobal(ctx, 0);
+    for (int32_t i = 0; i < JS_CONTEXT_PROTOTYPES; ++i)
+        TJSContext_SetPrototype(ctx, i, 0);
+    return 0;
+}

@@ -1,0 +1,294 @@
+#include "script/tjs_gc.h"
+
+#include "script/tjs_engine_internal.h"
+
+namespace {
+
+// Mark states of a record during a collection.
+enum : uint8_t {
+    kUnmarked = 0,
+    kPending = 1,    // marked, its references not yet followed
+    kScanned = 2,    // marked and followed
+    kDead = 3,       // found unreachable, not yet finalised
+    kFinalized = 4,  // unreachable and finalised: freed at the end of the sweep
+};
+
+struct Located {
+    explicit Located(TJSObject obj) : fId(obj), fP(static_cast<TJSObjectRecord*>(TJSCore_BlockLock(obj))) {}
+    ~Located() { TJSCore_BlockUnlock(fId); }
+    Located(const Located&) = delete;
+    Located& operator=(const Located&) = delete;
+    TJSObjectRecord* operator->() const { return fP; }
+    TJSObject fId;
+    TJSObjectRecord* fP;
+};
+
+TJSObject NextOf(TJSObject obj) { return Located(obj)->fNextObject; }
+
+// Marks and queues an object for following; a refused push leaves it pending
+// for the rescan, so a short stack costs time, not correctness.
+void Push(TJSClass* cls, TJSObject obj)
+{
+    Located(obj)->fMark = kPending;
+    if (TJSCore_ArrayAppend(cls->fMarkStack, &obj) < 0)
+        cls->fMarkOverflow = true;
+}
+
+void MarkValue(TJSClass* cls, const TJSValue* v)
+{
+    if (v->fKind == JS_PRM_OBJECT && v->fWord1)
+        TJSObject_Mark(cls, TJSObject(v->fWord1));
+}
+
+// Marks what one object refers to: its live properties, its own value when
+// that holds an object, its prototype and parent, its scope chain, and what
+// its class keeps.
+void Follow(TJSClass* cls, TJSObject obj)
+{
+    TJSBlock p;
+    TJSValue own;
+    uint32_t flags;
+    TJSObject proto, parent;
+    TJSScope scope;
+    const TJSClassOps* ops;
+    {
+        Located o(obj);
+        o->fMark = kScanned;
+        p = o->fFirstProperty;
+        own = o->fValue;
+        flags = o->fObjectFlags;
+        proto = o->fPrototype;
+        parent = o->fParent;
+        scope = o->fScope;
+        ops = o->fClass;
+    }
+    while (p) {
+        TJSValue value;
+        uint32_t attrs;
+        {
+            auto* record = static_cast<TJSPropertyRecord*>(TJSCore_BlockLock(p));
+            value = record->fValue;
+            attrs = record->fAttributes;
+            const TJSBlock next = record->fNext;
+            TJSCore_BlockUnlock(p);
+            p = next;
+        }
+        if (!(attrs & JS_ATTR_DELETED))
+            MarkValue(cls, &value);
+    }
+    if (flags & kTJSObject_ValueIsObject)
+        MarkValue(cls, &own);
+    if (proto)
+        TJSObject_Mark(cls, proto);
+    // The parent link is followed too, so that no survivor keeps the id of a freed record.
+    if (parent)
+        TJSObject_Mark(cls, parent);
+    for (TJSScope cell = scope; cell; cell = TJSScope_Cdr(cell))
+        if (const TJSObject car = TJSScope_Car(cell))
+            TJSObject_Mark(cls, car);
+    if (ops && ops->fMarkChildren)
+        ops->fMarkChildren(cls, obj);
+}
+
+void Drain(TJSClass* cls)
+{
+    for (;;) {
+        while (const int32_t n = TJSCore_ArrayLength(cls->fMarkStack)) {
+            TJSObject obj = 0;
+            TJSCore_ArrayGet(cls->fMarkStack, n - 1, &obj);
+            TJSCore_ArrayRemoveLast(cls->fMarkStack);
+            if (Located(obj)->fMark == kPending)
+                Follow(cls, obj);
+        }
+        if (!cls->fMarkOverflow)
+            return;
+        // Pending objects whose push was refused: follow them from the list.
+        cls->fMarkOverflow = false;
+        for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj))
+            if (Located(obj)->fMark == kPending)
+                Follow(cls, obj);
+    }
+}
+
+void MarkRoots(TJSClass* cls, uint16_t gen)
+{
+    for (TJSObject obj = cls->fFirstObject; obj;) {
+        bool push = false;
+        TJSObject next;
+        {
+            Located o(obj);
+            next = o->fNextObject;
+            if (gen < o->fGeneration) {
+                // Older than the collection: kept; followed only when it refers to a collected generation.
+                if (gen < o->fYoungest)
+                    o->fMark = kScanned;
+                else
+                    push = true;
+            } else if (o->fGCLockCount != 0) {
+                push = true;
+            } else {
+                o->fMark = kUnmarked;
+            }
+        }
+        if (push)
+            Push(cls, obj);
+        obj = next;
+    }
+    // The prototypes a context keeps for its wrappers and its host object are
+    // roots too, so no slot outlives its record.
+    for (TJSContext* ctx = cls->fContextFirst; ctx; ctx = ctx->fNext) {
+        for (int32_t i = 0; i < JS_CONTEXT_PROTOTYPES; ++i)
+            TJSObject_Mark(cls, TJSContext_Prototype(ctx, i));
+        TJSObject_Mark(cls, ctx->fHostObject);
+    }
+    for (TJSThread* thr = cls->fThreadFirst; thr; thr = thr->fNext) {
+        MarkValue(cls, &thr->fCValue);
+        if (!thr->fValues)
+            continue;
+        TJSCoreVisit visit;
+        const int32_t n = TJSCore_ArrayBeginVisit(thr->fValues, 0, &visit);
+        for (int32_t i = 0; i < n; ++i) {
+            // Marking allocates nothing but the stack's pages, which the visit's page outlives.
+            const TJSValue v = *static_cast<const TJSValue*>(TJSCore_ArrayVisitAt(thr->fValues, i, &visit));
+            MarkValue(cls, &v);
+        }
+        TJSCore_ArrayEndVisit(thr->fValues, &visit);
+    }
+}
+
+// Unmarked objects their class keeps alive, and what those keep, until no
+// more are found.
+void AskKeepAlive(TJSClass* cls)
+{
+    for (bool found = true; found;) {
+        found = false;
+        for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj)) {
+            const TJSClassOps* ops;
+            {
+                Located o(obj);
+                if (o->fMark != kUnmarked)
+                    continue;
+                ops = o->fClass;
+            }
+            if (ops && ops->fKeepAlive && ops->fKeepAlive(cls, obj)) {
+                Push(cls, obj);
+                found = true;
+            }
+        }
+        Drain(cls);
+    }
+}
+
+void Finalize(TJSClass* cls, TJSObject obj)
+{
+    const TJSClassOps* ops;
+    {
+        Located o(obj);
+        o->fMark = kFinalized;
+        ops = o->fClass;
+    }
+    if (ops && ops->fFinalize)
+        ops->fFinalize(cls, obj);
+}
+
+int32_t Sweep(TJSClass* cls)
+{
+    for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj)) {
+        Located o(obj);
+        if (o->fMark == kUnmarked)
+            o->fMark = kDead;
+    }
+    for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj))
+        if (Located(obj)->fMark == kDead)
+            Finalize(cls, obj);
+    int32_t freed = 0;
+    for (TJSObject obj = cls->fFirstObject; obj;) {
+        const TJSObject next = NextOf(obj);
+        if (Located(obj)->fMark == kFinalized) {
+            TJSObject_Destroy(cls, obj);
+            ++freed;
+        }
+        obj = next;
+    }
+    return freed;
+}
+
+}  // namespace
+
+void TJSGC_Collect(TJSClass* cls, uint16_t gen)
+{
+    TJS_ASSERT(gen == TOVA_JSGC_GEN_TEMPORARY || gen == TOVA_JSGC_GEN_PERMANENT);
+    if (cls->fCollecting)
+        return;
+    if (!cls->fMarkStack) {
+        cls->fMarkStack = TJSCore_ArrayNew(int32_t(sizeof(TJSObject)), kTJSCategory_JS);
+        if (!cls->fMarkStack)
+            return;  // nothing is freed; the next collection tries again
+    }
+    TJS_ASSERT(TJSCore_ArrayLength(cls->fMarkStack) == 0);
+    cls->fCollecting = true;
+    cls->fMarkOverflow = false;
+    MarkRoots(cls, gen);
+    Drain(cls);
+    AskKeepAlive(cls);
+    Sweep(cls);
+    for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj))
+        Located(obj)->fMark = kUnmarked;
+    cls->fCollecting = false;
+    cls->fSurvivors = cls->fObjectCount;
+}
+
+void TJSGC_FreeAll(TJSClass* cls)
+{
+    cls->fCollecting = true;
+    for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj)) {
+        Located o(obj);
+        o->fGCLockCount = 0;
+        o->fMark = kDead;
+    }
+    for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj))
+        if (Located(obj)->fMark == kDead)
+            Finalize(cls, obj);
+    // A finaliser gives back the locks its object held on others (a compiled
+    // function's literals), which were already cleared above.
+    for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj))
+        Located(obj)->fGCLockCount = 0;
+    while (const TJSObject obj = cls->fFirstObject)
+        TJSObject_Destroy(cls, obj);
+    cls->fCollecting = false;
+    cls->fSurvivors = 0;
+}
+
+void TJSGC_CollectTemporary(TJSClass* cls) { TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY); }
+
+int32_t TJSGC_MarkStackLength(const TJSClass* cls)
+{
+    return cls->fMarkStack ? TJSCore_ArrayLength(cls->fMarkStack) : 0;
+}
+
+void TJSObject_Mark(TJSClass* cls, TJSObject obj)
+{
+    if (!cls->fCollecting || !obj)
+        return;
+    if (Located(obj)->fMark == kUnmarked)
+        Push(cls, obj);
+}
+
+void TJSObject_Dispose(TJSClass* cls, TJSObject obj)
+{
+    if (!obj)
+        return;
+    uint8_t mark;
+    {
+        Located o(obj);
+        mark = o->fMark;
+    }
+    if (cls->fCollecting && mark == kDead) {
+        Finalize(cls, obj);
+        return;
+    }
+    if (cls->fCollecting && mark == kFinalized)
+        return;
+    TJSObject_Neutralize(cls, obj);
+    TJSObject_ReleaseProperties(cls, obj);
+}
