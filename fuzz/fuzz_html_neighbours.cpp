@@ -98,6 +98,7 @@ void TPageLayout_Paint(TPageLayout*, void*, const TRect*) {}
 // Nor laid out, so a move within the page finds no item to scroll to.
 int32_t TPageEditor_ItemTypeID(TPageEditor*, tova_pix) { return -1; }
 int32_t TPageLayout_ScrollToElement(TPageLayout*, tova_pix, tova_bool) { return 0; }
+int32_t TPageLayout_PositionAtFragment(TPageLayout*, tova_bool) { return 0; }
 int32_t TPageLayout_Reposition(TPageLayout*, tova_bool) { return 0; }
 // Nor has it inclusions that wait for the host, streams for plug-ins or sharers.
 uintptr_t TNSPlugin_StartStream(TPageDepot*, uint32_t, TContent*) { return 0; }

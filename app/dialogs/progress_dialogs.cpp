@@ -15,12 +15,12 @@ namespace ui = plat::ui;
 
 CDlgDownload::CDlgDownload(CSK3StdView* view)
     : Dialog({284,
-              "Download",
+              LoadResString(ids::kDownloadCaption),
               300,
               100,
               {{ui::kStaticClass, "", IDC_DOWNLOAD_NAME, {10, 10, 290, 28}, ui::ss::NoPrefix},
                {ui::kStaticClass, "", IDC_DOWNLOAD_BYTES, {10, 32, 290, 50}, 0},
-               {ui::kButtonClass, "Cancel", ui::IDCANCEL, {110, 64, 190, 88}, ui::ws::TabStop}}},
+               dlg::Push(ids::kDialogCancel, ui::IDCANCEL, 110, 64, 190)}},
              view),
       m_pView(view)
 {
@@ -65,11 +65,11 @@ bool CDlgVersionInfo::OnInitDialog()
 
 CDlgAbout::CDlgAbout()
     : Dialog({282,
-              "About",
+              LoadResString(ids::kAboutCaption),
               300,
               110,
               {{ui::kStaticClass, "", IDC_ABOUT_TEXT, {10, 10, 290, 60}, ui::ss::NoPrefix},
-               {ui::kButtonClass, "OK", ui::IDOK, {110, 74, 190, 98}, ui::ws::TabStop | ui::bs::DefPushButton}}},
+               dlg::Push(ids::kDialogOK, ui::IDOK, 110, 74, 190)}},
              nullptr)
 {
 }
@@ -94,19 +94,18 @@ CDlgProgress::CDlgProgress(ui::Window* browserWindow)
 
 CDlgCommSpeed::CDlgCommSpeed(CSK3StdView* view)
     : Dialog({192,
-              "Set Communication Speed",
-              340,
+              LoadResString(ids::kSpeedCaption),
+              400,
               170,
-              {{ui::kStaticClass, "Address:", 0, {10, 12, 80, 30}, 0},
-               {ui::kEditClass, "", IDC_SPEED_URL, {80, 10, 330, 32}, ui::ws::Border | ui::ws::TabStop | ui::es::AutoHScroll},
-               {ui::kStaticClass, "Bit rate (bps):", 0, {10, 42, 110, 60}, 0},
-               {ui::kEditClass, "", IDC_SPEED_BITRATE, {110, 40, 210, 62}, ui::ws::Border | ui::ws::TabStop},
-               {ui::kButtonClass, "&Measure", IDC_SPEED_START, {220, 40, 330, 64}, ui::ws::TabStop},
-               {ui::kStaticClass, "", IDC_SPEED_STATE, {10, 74, 330, 92}, ui::ss::NoPrefix},
-               {ui::kButtonClass, "&Simulate this speed", IDC_SPEED_OVERLOAD, {10, 100, 200, 120},
-                ui::ws::TabStop | ui::bs::AutoCheckBox},
-               {ui::kButtonClass, "&Abort", IDC_SPEED_ABORT, {150, 134, 240, 158}, ui::ws::TabStop},
-               {ui::kButtonClass, "Close", ui::IDCANCEL, {250, 134, 330, 158}, ui::ws::TabStop}}},
+              {dlg::Label(ids::kSpeedAddress, 10, 9, 136),
+               dlg::Edit(IDC_SPEED_URL, 140, 10, 390),
+               dlg::Label(ids::kSpeedBitRate, 10, 39, 136),
+               dlg::Edit(IDC_SPEED_BITRATE, 140, 40, 250),
+               dlg::Push(ids::kSpeedMeasure, IDC_SPEED_START, 260, 39, 390),
+               {ui::kStaticClass, "", IDC_SPEED_STATE, {10, 74, 390, 92}, ui::ss::NoPrefix},
+               dlg::Check(ids::kSpeedSimulate, IDC_SPEED_OVERLOAD, 10, 100, 390),
+               dlg::Push(ids::kSpeedAbort, IDC_SPEED_ABORT, 210, 134, 296),
+               dlg::Push(ids::kSpeedClose, ui::IDCANCEL, 304, 134, 390)}},
              view),
       m_pView(view)
 {
@@ -148,7 +147,7 @@ void CDlgCommSpeed::OnStart()
     char* end = nullptr;
     const long rate = std::strtol(rateText.c_str(), &end, 10);
     if (url.empty() || rate <= 0 || end == rateText.c_str() || *end != '\0') {
-        SetItemText(IDC_SPEED_STATE, "Give an address and a bit rate above 0.");
+        SetItemText(IDC_SPEED_STATE, LoadResString(ids::kSpeedGiveValues));
         return;
     }
     if (CSK3CNTSettings* settings = GetSettings()) {
@@ -156,7 +155,7 @@ void CDlgCommSpeed::OnStart()
         settings->SetBitRate(static_cast<int32_t>(rate));
     }
     m_bAdjusting = m_pView && m_pView->StartCommOverloadAdjust(url, static_cast<int>(rate));
-    SetItemText(IDC_SPEED_STATE, m_bAdjusting ? "Measuring..." : "The measurement could not start.");
+    SetItemText(IDC_SPEED_STATE, LoadResString(m_bAdjusting ? ids::kSpeedMeasuring : ids::kSpeedNotStarted));
     UpdateButtons();
 }
 
@@ -176,7 +175,7 @@ void CDlgCommSpeed::OnOverload()
 void CDlgCommSpeed::OnAdjustEnd(long status)
 {
     m_bAdjusting = false;
-    SetItemText(IDC_SPEED_STATE, status == 0 ? "Measured." : "The measurement ended without a result.");
+    SetItemText(IDC_SPEED_STATE, LoadResString(status == 0 ? ids::kSpeedMeasured : ids::kSpeedNoResult));
     UpdateButtons();
 }
 

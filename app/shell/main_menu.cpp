@@ -82,6 +82,23 @@ constexpr Item kTools[] = {
 constexpr Item kPDF[] = {
     {ID_PDF_PROPERTIES, "Pr&operties", "プロパティ(&O)"},
     {ID_PDF_ZOOM_TO, "Zoom &To", "ズーム(&T)"},
+    {0, nullptr, nullptr},
+    {ID_PDF_ZOOM_IN, "+10%(&I)", nullptr},
+    {ID_PDF_ZOOM_OUT, "-10%(&O)", nullptr},
+    {ID_PDF_FIT_PAGE, "&Fit Page", nullptr},
+    {0, nullptr, nullptr},
+    {ID_PDF_ROTATE_RIGHT, "&Clockwise by 90 degree", nullptr},
+    {ID_PDF_ROTATE_LEFT, "Co&unterclockwise by 90 degree", nullptr},
+    {0, nullptr, nullptr},
+    {ID_PDF_PREV_PAGE, "Go to &Previous Page", nullptr},
+    {ID_PDF_NEXT_PAGE, "Go to &Next Page", nullptr},
+    {ID_PDF_FIRST_PAGE, "Go to &First Page", nullptr},
+    {ID_PDF_LAST_PAGE, "Go to &Last Page", nullptr},
+    {0, nullptr, nullptr},
+    {ID_PDF_LAYOUT_SINGLE, "&Single Page", nullptr},
+    {ID_PDF_LAYOUT_FACING, "Continuous - &Facing", nullptr},
+    {0, nullptr, nullptr},
+    {ID_PDF_LINK_MODE, "Link &Mode", nullptr},
 };
 constexpr Item kHelp[] = {
     {ID_HELP_TOPICS, "&Help Topics", "ヘルプ(&H)"},

@@ -257,6 +257,20 @@ constexpr plat::ui::StringResource kStrings[] = {
      "The shared objects could not be cleared because the browser is not running.\nOpen a page and try again.",
      "ブラウザが動作していないため、共有オブジェクトを消去できませんでした。\nページを開いてからもう一度実行してください。"},
     {ids::kThemePreview, "Preview:", "プレビュー:"},
+    {ids::kDownloadCaption, "Download", "ダウンロード"},
+    {ids::kAboutCaption, "About", "バージョン情報"},
+    {ids::kSpeedCaption, "Set Communication Speed", "通信速度の設定"},
+    {ids::kSpeedAddress, "Address:", "アドレス:"},
+    {ids::kSpeedBitRate, "Bit rate (bps):", "ビットレート(bps):"},
+    {ids::kSpeedMeasure, "Measure", "測定"},
+    {ids::kSpeedSimulate, "Simulate this speed", "この速度で通信する"},
+    {ids::kSpeedAbort, "Abort", "中止"},
+    {ids::kSpeedClose, "Close", "閉じる"},
+    {ids::kSpeedGiveValues, "Give an address and a bit rate above 0.", "アドレスと0より大きいビットレートを入力してください。"},
+    {ids::kSpeedMeasuring, "Measuring...", "測定しています..."},
+    {ids::kSpeedNotStarted, "The measurement could not start.", "測定を開始できませんでした。"},
+    {ids::kSpeedMeasured, "Measured.", "測定しました。"},
+    {ids::kSpeedNoResult, "The measurement ended without a result.", "測定は結果なしで終わりました。"},
 };
 
 }  // namespace

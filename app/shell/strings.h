@@ -188,6 +188,21 @@ inline constexpr uint32_t kFlashClearShared = 51060;
 inline constexpr uint32_t kFlashSharedCleared = 51061;
 inline constexpr uint32_t kFlashSharedNotCleared = 51062;
 inline constexpr uint32_t kThemePreview = 51063;
+// The download, About and communication speed boxes.
+inline constexpr uint32_t kDownloadCaption = 51070;
+inline constexpr uint32_t kAboutCaption = 51071;
+inline constexpr uint32_t kSpeedCaption = 51072;
+inline constexpr uint32_t kSpeedAddress = 51073;
+inline constexpr uint32_t kSpeedBitRate = 51074;
+inline constexpr uint32_t kSpeedMeasure = 51075;
+inline constexpr uint32_t kSpeedSimulate = 51076;
+inline constexpr uint32_t kSpeedAbort = 51077;
+inline constexpr uint32_t kSpeedClose = 51078;
+inline constexpr uint32_t kSpeedGiveValues = 51079;
+inline constexpr uint32_t kSpeedMeasuring = 51080;
+inline constexpr uint32_t kSpeedNotStarted = 51081;
+inline constexpr uint32_t kSpeedMeasured = 51082;
+inline constexpr uint32_t kSpeedNoResult = 51083;
 }  // namespace ids
 
 }  // namespace sk3

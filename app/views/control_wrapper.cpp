@@ -217,20 +217,6 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_ClearFlashMobileSharedObject()
     return SK3_METHOD(NXHTMLExt_ClearFlashMobileSharedObject);
 }
 long CSK3ATXCtrl_NXHTML::PDF_SetShowSplashMode() { return SK3_METHOD(PDF_SetShowSplashMode); }
-long CSK3ATXCtrl_NXHTML::PDF_GetPagesNum(plat::Variant* count)
-{
-    return SK3_METHOD(PDF_GetPagesNum, plat::VariantRef(count));
-}
-long CSK3ATXCtrl_NXHTML::PDF_GetCurrentPage(plat::Variant* page)
-{
-    return SK3_METHOD(PDF_GetCurrentPage, plat::VariantRef(page));
-}
-long CSK3ATXCtrl_NXHTML::PDF_GetScale(plat::Variant* scale)
-{
-    return SK3_METHOD(PDF_GetScale, plat::VariantRef(scale));
-}
-long CSK3ATXCtrl_NXHTML::PDF_GoNextPage() { return SK3_METHOD(PDF_GoNextPage); }
-long CSK3ATXCtrl_NXHTML::PDF_GoPrevPage() { return SK3_METHOD(PDF_GoPrevPage); }
 long CSK3ATXCtrl_NXHTML::RestartAnimations() { return SK3_METHOD(RestartAnimations); }
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_ClearCache() { return SK3_METHOD(NXHTMLExt_ClearCache); }
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_ClearCookie() { return SK3_METHOD(NXHTMLExt_ClearCookie); }
@@ -247,8 +233,6 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetMyProfileData(const char* text)
     return SK3_METHOD(NXHTMLExt_SetMyProfileData, Text(text));
 }
 // The members of one long argument.
-long CSK3ATXCtrl_NXHTML::PDF_SetCurrentPage(long value) { return SK3_METHOD(PDF_SetCurrentPage, Long(value)); }
-long CSK3ATXCtrl_NXHTML::PDF_SetScale(long value) { return SK3_METHOD(PDF_SetScale, Long(value)); }
 long CSK3ATXCtrl_NXHTML::PDF_SetScaleByState(long value) { return SK3_METHOD(PDF_SetScaleByState, Long(value)); }
 long CSK3ATXCtrl_NXHTML::PDF_Rotate(long value) { return SK3_METHOD(PDF_Rotate, Long(value)); }
 long CSK3ATXCtrl_NXHTML::PDF_SetLayoutMode(long value) { return SK3_METHOD(PDF_SetLayoutMode, Long(value)); }

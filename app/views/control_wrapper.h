@@ -106,14 +106,7 @@ public:
     long NXHTMLExt_GetClipaSnipLM(plat::Variant* vstrLM);
     long NXHTMLExt_ClearFlashMobileSharedObject();
     long PDF_SetShowSplashMode();
-    // The PDF viewer's pages, scale, rotation and layout.
-    long PDF_GetPagesNum(plat::Variant* vlPagesNum);
-    long PDF_GetCurrentPage(plat::Variant* vlCurrentPage);
-    long PDF_GetScale(plat::Variant* vlScale);
-    long PDF_GoNextPage();
-    long PDF_GoPrevPage();
-    long PDF_SetCurrentPage(long lPage);
-    long PDF_SetScale(long lScale);
+    // The PDF viewer's fitting, rotation and layout.
     long PDF_SetScaleByState(long lType);
     long PDF_Rotate(long lType);
     long PDF_SetLayoutMode(long lMode);

@@ -145,7 +145,6 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFLayout>(ID_PDF_LAYOUT_SINGLE, ID_PDF_LAYOUT_FACING),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFLinkMode>(ID_PDF_LINK_MODE),
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFLinkMode>(ID_PDF_LINK_MODE),
-        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnDispStateChanged>(IDC_NOTIFY_DISP_STATE_CHANGED),
         ui::MapMessage<CSK3CNTView, &CSK3CNTView::OnSetFocusMessage>(plat::msg::SetFocus),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnAbout>(ID_APP_ABOUT),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnOptions>(ID_OPTIONS),
@@ -162,7 +161,6 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateClipaInfo>(ID_CLIPA_INFO),
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFSheet>(ID_PDF_PROPERTIES, ID_PDF_PROPERTIES),
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFSheet>(ID_PDF_ZOOM_TO, ID_PDF_ZOOM_TO),
-        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnDispStateChanged>(IDC_NOTIFY_DISP_STATE_CHANGED),
     };
     static const ui::MessageMap map{CSK3StdView::ThisMap(), kEntries};
     return &map;
@@ -361,13 +359,16 @@ void CSK3CNTView::ClosePDFSheet()
 
 void CSK3CNTView::OnDispStateChanged()
 {
+    UpdatePDFMenu();
     if (IsPDFSheetOpen() && m_pPDFSheet->GetTasksPage().GetSafeHandle() != plat::kNoWindow)
         m_pPDFSheet->GetTasksPage().Refresh();
+    UpdatePDFMenu();
 }
 
 void CSK3CNTView::Navigate(const std::string& url)
 {
     ClosePDFSheet();
+    GrayPDFMenu();
     CSK3StdView::Navigate(url);
 }
 

@@ -590,8 +590,6 @@ public:
     // locked; grey otherwise.
     void UpdatePDFMenu();
     void GrayPDFMenu();
-    // A navigation greys the PDF menu until the new page says what it is.
-    void Navigate(const std::string& url) override;
     [[nodiscard]] bool IsPDFMenuEnabled() const;
     [[nodiscard]] bool IsLinkMode() const { return m_bLinkMode; }
     // The file the user picked for a local PDF; nothing when cancelled.
@@ -607,7 +605,8 @@ public:
     // The vector-animation player's shared objects the kernel keeps are
     // cleared; the control's result.
     long ClearFlashSharedObjects();
-    // A page asked for closes the PDF property sheet first.
+    // A page asked for closes the PDF property sheet first and greys the
+    // PDF menu until the new page says what it is.
     void Navigate(const std::string& url) override;
     // The PDF property sheet: destroyed when it is open.
     void ClosePDFSheet();
@@ -641,7 +640,6 @@ protected:
     void OnUpdatePDFPrevPage(plat::ui::CmdUI& cmd);
     void OnUpdatePDFNextPage(plat::ui::CmdUI& cmd);
     void OnUpdatePDFLinkMode(plat::ui::CmdUI& cmd);
-    void OnDispStateChanged() { UpdatePDFMenu(); }
     plat::LResult OnSetFocusMessage(plat::WParam wParam, plat::LParam lParam);
     void OnSizeItem(uint32_t id);
     void OnUpdateSizeItem(plat::ui::CmdUI& cmd);
@@ -675,7 +673,8 @@ protected:
     void OnUpdateClipaInfo(plat::ui::CmdUI& cmd);
     // The PDF property sheet at its properties (32887) or its page state (32891).
     void OnPDFSheet(uint32_t id);
-    // The kernel's PDF display changed: the open sheet's page state is read again.
+    // The kernel's PDF display changed: the open sheet's page state is read
+    // again, and the PDF menu follows.
     void OnDispStateChanged();
 
 private:
@@ -706,9 +705,6 @@ private:
     long m_hFocusedControl = 0;
     bool m_bHandedOver = false;
 };
-
-// The PDF menu's items (view_pdf_menu.cpp).
-[[nodiscard]] std::unique_ptr<plat::ui::Menu> BuildPDFMenu();
 
 // A user-agent template filled in as the C library's formatter would fill it
 // for %d, %i, %u and %s (flags "0" and "-", a width up to 99) with `values`

@@ -20,7 +20,6 @@ namespace ui = plat::ui;
 
 namespace {
 
-constexpr int kPDFMenuPosition = 3;
 constexpr int kSizeMenuPosition = 4;
 // Wider than this no display is laid out: the box asks for a smaller one.
 constexpr int32_t kWidestDisplay = 10000;
@@ -47,13 +46,6 @@ void CSK3CNTView::OnInitialUpdate()
 {
     CSK3StdMainFrame* frame = GetMainFrame();
     ui::Menu* main = frame ? frame->GetMainMenu() : nullptr;
-    if (main && !PDFMenuItem()) {
-        ui::MenuItem pdf;
-        pdf.flags = ui::mf::Popup | ui::mf::Grayed;
-        pdf.text = "&PDF";
-        pdf.popup = BuildPDFMenu();
-        main->InsertAt(kPDFMenuPosition, std::move(pdf));
-    }
     if (main && !SizeMenu()) {
         auto items = std::make_unique<ui::Menu>();
         items->Append(ui::mf::String, ID_SIZE_FIRST, "Default");

@@ -1,7 +1,7 @@
 // The application view's PDF menu: pages, scale, rotation, layout and link mode of the PDF viewer.
 //
-// The menu's properties sheet, "Zoom To" and the search dialog are not
-// here: their dialogs are not built yet.
+// The menu's properties sheet and "Zoom To" are the PDF sheet's (view.cpp);
+// the search has no dialog yet.
 #include "app/shell/main_frame.h"
 #include "app/shell/settings.h"
 #include "app/views/view.h"
@@ -17,30 +17,6 @@ constexpr int32_t kLargestScale = 999;
 constexpr int32_t kSmallestScale = 10;
 constexpr int32_t kScaleStep = 10;
 
-struct PDFItem {
-    uint32_t id;
-    const char* text;
-};
-// The English menu's texts; the Japanese menu has the same items.
-constexpr PDFItem kPDFItems[] = {
-    {ID_PDF_ZOOM_IN, "+10%(&I)"},
-    {ID_PDF_ZOOM_OUT, "-10%(&O)"},
-    {ID_PDF_FIT_PAGE, "&Fit Page"},
-    {0, nullptr},
-    {ID_PDF_ROTATE_RIGHT, "&Clockwise by 90 degree"},
-    {ID_PDF_ROTATE_LEFT, "Co&unterclockwise by 90 degree"},
-    {0, nullptr},
-    {ID_PDF_PREV_PAGE, "Go to &Previous Page"},
-    {ID_PDF_NEXT_PAGE, "Go to &Next Page"},
-    {ID_PDF_FIRST_PAGE, "Go to &First Page"},
-    {ID_PDF_LAST_PAGE, "Go to &Last Page"},
-    {0, nullptr},
-    {ID_PDF_LAYOUT_SINGLE, "&Single Page"},
-    {ID_PDF_LAYOUT_FACING, "Continuous - &Facing"},
-    {0, nullptr},
-    {ID_PDF_LINK_MODE, "Link &Mode"},
-};
-
 int32_t SimulationMode()
 {
     CSK3CNTSettings* s = GetSettings();
@@ -48,18 +24,6 @@ int32_t SimulationMode()
 }
 
 }  // namespace
-
-std::unique_ptr<ui::Menu> BuildPDFMenu()
-{
-    auto menu = std::make_unique<ui::Menu>();
-    for (const PDFItem& item : kPDFItems) {
-        if (item.id == 0)
-            menu->AppendSeparator();
-        else
-            menu->Append(ui::mf::String, item.id, item.text);
-    }
-    return menu;
-}
 
 ui::MenuItem* CSK3CNTView::PDFMenuItem() const
 {
@@ -100,12 +64,6 @@ void CSK3CNTView::UpdatePDFMenu()
     // A menu bar that shows the item draws it anew; the popup menu reads it when it opens.
     if (CSK3StdMainFrame* frame = GetMainFrame(); frame && frame->GetMenuBar())
         frame->GetMenuBar()->Invalidate();
-}
-
-void CSK3CNTView::Navigate(const std::string& url)
-{
-    GrayPDFMenu();
-    CSK3StdView::Navigate(url);
 }
 
 plat::LResult CSK3CNTView::OnSetFocusMessage(plat::WParam, plat::LParam)

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "script/tjs_engine_builtin.h"
+#include "script/tjs_builtin.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_engine_global.h"
 #include "script/tjs_engine_internal.h"
@@ -260,7 +260,7 @@ bool ArrayPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v
     if (IsLengthName(name)) {
         uint32_t length = 0;
         if (!TJSValue_IsArrayIndex(v, thr->fContext, &length)) {
-            TJSThread_RaiseErrorMessage(thr, kTJSError_Range, "bad array length", 0);
+            TJSThread_RaiseErrorMessage(thr, kTJSError_Range, TJSCore_Message(kTJSMessage_BadArrayLength), 0);
             return false;
         }
         if (length < OwnLength(thr, obj)) {
@@ -352,8 +352,8 @@ TJSObject JSArray_New(TJSThread* thr)
         TJSObject_SetPrototype(cls, obj, proto);
     TJSValue zero;
     TJSValue_SetInt(&zero, 0);
-    if (TJSThread_HasMemoryError(thr) || !TJSGlobal_DefineValue(thr, obj, "length", &zero, kLengthAttrs))
-        return JSBuiltin_Discard(thr, obj);
+    if (TJSThread_HasMemoryError(thr) || !TJSBuiltin_PutMember(thr, obj, "length", &zero, kLengthAttrs))
+        return TJSBuiltin_Discard(thr, obj);
     return obj;
 }
 
@@ -427,7 +427,7 @@ bool JSArray_SortBegin(TJSThread* thr, TJSObject obj, const TJSValue* comparator
     TJSValue_SetUndefined(&sort->fOperand);
     TJSValue_SetUndefined(&sort->fOther);
     if (comparator->fKind != JS_PRM_UNDEFINED && !TJSValue_IsCallable(comparator)) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "%s is not a function",
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotFunction),
                                     reinterpret_cast<uintptr_t>(TJSValue_TypeOf(comparator)));
         return false;
     }
@@ -550,7 +550,7 @@ namespace {
 bool ThisObject(TJSThread* thr, const TJSValue* self, TJSObject* obj)
 {
     if (self->fKind != JS_PRM_OBJECT) {
-        JSBuiltin_NotGeneric(thr, self);
+        TJSBuiltin_RaiseNotGeneric(thr, self);
         return false;
     }
     *obj = TJSObject(self->fWord1);
@@ -561,7 +561,7 @@ int32_t ReturnUint(TJSThread* thr, uint32_t u)
 {
     TJSValue v;
     TJSValue_SetUint32(&v, u, thr->fContext);
-    return JSBuiltin_Return(thr, &v);
+    return TJSBuiltin_Answer(thr, &v);
 }
 
 // The register of a routine's progress words.
@@ -581,7 +581,7 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
             return -1;
         const TJSString separator = TJSRegArray_StringAtOrDefault(thr, regs, 0, ",", 1);
         if (!separator)
-            return JSBuiltin_Pending(thr);  // a conversion runs; entered again
+            return TJSBuiltin_Pending(thr);  // a conversion runs; entered again
         if (!TJSRegArray_SetLength(thr, regs, 1) || !TJSRegArray_PushText(thr, regs, "", 0))
             return -1;
         TJSThread_SetFrameUserData(thr, kState, 1);
@@ -598,42 +598,36 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
     TJSValue text;
     if (state == 2) {
         if (!TJSRegArray_StringAt(thr, regs, 2))
-            return JSBuiltin_Pending(thr);
+            return TJSBuiltin_Pending(thr);
         TJSRegArray_GetCopy(regs, 2, &text);
         join.fWaiting = true;
         answer = &text;
     }
-    for (;;) {
-        TJSValue operand;
-        const int32_t step = JSArray_JoinStep(thr, obj, &join, answer, &operand);
-        if (answer && !TJSRegArray_SetLength(thr, regs, 2))
+    TJSValue operand;
+    const int32_t step = JSArray_JoinStep(thr, obj, &join, answer, &operand);
+    if (answer && !TJSRegArray_SetLength(thr, regs, 2))
+        return -1;
+    TJSThread_SetFrameUserData(thr, kProgress, join.fNext);
+    TJSThread_SetFrameUserData(thr, kState, 1);
+    switch (step) {
+    case kJSArray_Done: {
+        // The text grew in place: its length is read anew.
+        TJSValue result;
+        TJSValue_SetString(&result, join.fText, TJSString_Length(join.fText));
+        return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
+    }
+    case kJSArray_Yield: TJSThread_WouldBlock(thr); return 0;
+    case kJSArray_Convert: {
+        // The next entry converts it (an object's conversion is always a call).
+        const bool pushed = TJSRegArray_Push(thr, regs, &operand);
+        TJSValue_Dispose(&operand);
+        if (!pushed)
             return -1;
-        answer = nullptr;
-        TJSThread_SetFrameUserData(thr, kProgress, join.fNext);
-        TJSThread_SetFrameUserData(thr, kState, 1);
-        switch (step) {
-        case kJSArray_Done: {
-            // The text grew in place: its length is read anew.
-            TJSValue result;
-            TJSValue_SetString(&result, join.fText, TJSString_Length(join.fText));
-            return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
-        }
-        case kJSArray_Yield: TJSThread_WouldBlock(thr); return 0;
-        case kJSArray_Convert: {
-            const bool pushed = TJSRegArray_Push(thr, regs, &operand);
-            TJSValue_Dispose(&operand);
-            if (!pushed)
-                return -1;
-            TJSThread_SetFrameUserData(thr, kState, 2);
-            regs->fConversion = 0;  // a new value in the register starts its conversion afresh
-            if (!TJSRegArray_StringAt(thr, regs, 2))
-                return JSBuiltin_Pending(thr);
-            TJSRegArray_GetCopy(regs, 2, &text);
-            answer = &text;
-            break;
-        }
-        default: return -1;
-        }
+        TJSThread_SetFrameUserData(thr, kState, 2);
+        regs->fConversion = 0;  // a new value in the register starts its conversion afresh
+        return 0;
+    }
+    default: return -1;
     }
 }
 
@@ -678,48 +672,40 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     const TJSValue* given = nullptr;
     if (sort.fWaiting) {
         if (!sort.fComparator && (!TJSRegArray_StringAt(thr, regs, 1) || !TJSRegArray_StringAt(thr, regs, 2)))
-            return JSBuiltin_Pending(thr);  // a conversion runs; entered again
+            return TJSBuiltin_Pending(thr);  // a conversion runs; entered again
         TJSRegArray_GetCopy(regs, 1, &answer[0]);
         TJSRegArray_GetCopy(regs, 2, &answer[1]);
         given = answer;
     }
-    for (;;) {
-        const int32_t step = JSArray_SortStep(thr, obj, &sort, given);
-        if (given && !TJSRegArray_SetLength(thr, regs, 1)) {
-            JSArray_SortEnd(&sort);
-            return -1;
-        }
-        given = nullptr;
-        TJSThread_SetFrameUserData(thr, kProgress, sort.fI);
-        TJSThread_SetFrameUserData(thr, kState, sort.fJ);
-        TJSThread_SetFrameUserData(thr, kSortState, state & 3);
-        if (step == kJSArray_Done) {
-            TJSValue answer_value = *self;
-            return TJSThread_ReturnValue(thr, &answer_value) ? 0 : -1;
-        }
-        if (step != kJSArray_Compare && step != kJSArray_Convert)
-            return -1;
-        const bool pushed = (step == kJSArray_Convert || TJSRegArray_Push(thr, regs, &comparator)) &&
-                            TJSRegArray_Push(thr, regs, &sort.fOperand) && TJSRegArray_Push(thr, regs, &sort.fOther);
+    const int32_t step = JSArray_SortStep(thr, obj, &sort, given);
+    if (given && !TJSRegArray_SetLength(thr, regs, 1)) {
         JSArray_SortEnd(&sort);
-        if (!pushed)
-            return -1;
-        TJSThread_SetFrameUserData(thr, kSortState, (state & 3) | 4);
-        sort.fWaiting = true;
-        if (step == kJSArray_Compare) {
-            regs->fArgc = 2;
-            regs->fRefSize = 1;
-            regs->fRet = 1;
-            TJSFunction_Call(thr, TJSContext_GObj(thr->fContext), TJSObject(comparator.fWord1), regs);
-            return 0;
-        }
-        regs->fConversion = 0;  // new values in the registers start their conversions afresh
-        if (!TJSRegArray_StringAt(thr, regs, 1) || !TJSRegArray_StringAt(thr, regs, 2))
-            return JSBuiltin_Pending(thr);
-        TJSRegArray_GetCopy(regs, 1, &answer[0]);
-        TJSRegArray_GetCopy(regs, 2, &answer[1]);
-        given = answer;
+        return -1;
     }
+    TJSThread_SetFrameUserData(thr, kProgress, sort.fI);
+    TJSThread_SetFrameUserData(thr, kState, sort.fJ);
+    TJSThread_SetFrameUserData(thr, kSortState, state & 3);
+    if (step == kJSArray_Done) {
+        TJSValue answer_value = *self;
+        return TJSThread_ReturnValue(thr, &answer_value) ? 0 : -1;
+    }
+    if (step != kJSArray_Compare && step != kJSArray_Convert)
+        return -1;
+    const bool pushed = (step == kJSArray_Convert || TJSRegArray_Push(thr, regs, &comparator)) &&
+                        TJSRegArray_Push(thr, regs, &sort.fOperand) && TJSRegArray_Push(thr, regs, &sort.fOther);
+    JSArray_SortEnd(&sort);
+    if (!pushed)
+        return -1;
+    TJSThread_SetFrameUserData(thr, kSortState, (state & 3) | 4);
+    if (step == kJSArray_Compare) {
+        regs->fArgc = 2;
+        regs->fRefSize = 1;
+        regs->fRet = 1;
+        TJSFunction_Call(thr, TJSContext_GObj(thr->fContext), TJSObject(comparator.fWord1), regs);
+        return 0;
+    }
+    regs->fConversion = 0;  // new values in the registers start their conversions afresh
+    return 0;  // the next entry converts them (an object's conversion is always a call)
 }
 
 // pop and shift: the last or the first element goes, the length drops by one.
@@ -730,19 +716,19 @@ int32_t RemoveEnd(TJSThread* thr, TJSValue* self, bool first)
         return -1;
     const uint32_t length = JSArray_Length(thr, obj);
     if (length == 0)
-        return PutLength(thr, obj, 0) ? JSBuiltin_ReturnUndefined(thr) : JSBuiltin_Fail(thr);
+        return PutLength(thr, obj, 0) ? (TJSThread_ReturnUndefined(thr) ? 0 : -1) : TJSBuiltin_Fail(thr);
     TJSValue removed;
     if (!GetIndex(thr, obj, first ? 0 : length - 1, &removed))
-        return JSBuiltin_Fail(thr);
+        return TJSBuiltin_Fail(thr);
     // shift rotates the first element to the end, where pop finds its element.
     const bool ok = (!first || (Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, 1, length))) &&
                     DeleteIndex(thr, obj, length - 1) && PutLength(thr, obj, length - 1) &&
                     (!first || Shadow(thr, obj, 0, length - 1));
     if (!ok) {
         TJSValue_Dispose(&removed);
-        return JSBuiltin_Fail(thr);
+        return TJSBuiltin_Fail(thr);
     }
-    return JSBuiltin_Return(thr, &removed);
+    return TJSBuiltin_Answer(thr, &removed);
 }
 
 int32_t ArrayPop(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return RemoveEnd(thr, self, false); }
@@ -768,7 +754,7 @@ int32_t ArrayPush(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     const uint32_t length = JSArray_Length(thr, obj) + uint32_t(TJSThread_ArgCount(thr));
     return PutArgs(thr, obj, regs, 0, length - uint32_t(TJSThread_ArgCount(thr))) && PutLength(thr, obj, length)
                ? ReturnUint(thr, length)
-               : JSBuiltin_Fail(thr);
+               : TJSBuiltin_Fail(thr);
 }
 
 int32_t ArrayReverse(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
@@ -778,9 +764,9 @@ int32_t ArrayReverse(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
         return -1;
     const uint32_t length = JSArray_Length(thr, obj);
     if (!Materialize(thr, obj, 0, length) || !Reverse(thr, obj, 0, length) || !Shadow(thr, obj, 0, length))
-        return JSBuiltin_Fail(thr);
+        return TJSBuiltin_Fail(thr);
     TJSValue answer = *self;
-    return JSBuiltin_Return(thr, &answer);
+    return TJSBuiltin_Answer(thr, &answer);
 }
 
 int32_t ArrayShift(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return RemoveEnd(thr, self, true); }
@@ -794,7 +780,7 @@ int32_t ArrayUnshift(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
     const uint32_t n = uint32_t(TJSThread_ArgCount(thr));
     const bool ok = Materialize(thr, obj, 0, length) && Rotate(thr, obj, 0, length, length + n) &&
                     PutArgs(thr, obj, regs, 0, 0) && PutLength(thr, obj, length + n) && Shadow(thr, obj, 0, length + n);
-    return ok ? ReturnUint(thr, length + n) : JSBuiltin_Fail(thr);
+    return ok ? ReturnUint(thr, length + n) : TJSBuiltin_Fail(thr);
 }
 
 // A start or end argument relative to the length, clamped to 0..length;
@@ -841,16 +827,16 @@ int32_t ArraySlice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSRegArray_GetCopy(regs, 1, &end_arg);
     if (!RelativeArg(thr, regs, 0, length, &start) ||
         (end_arg.fKind != JS_PRM_UNDEFINED && !RelativeArg(thr, regs, 1, length, &end)))
-        return JSBuiltin_Pending(thr);
+        return TJSBuiltin_Pending(thr);
     const TJSObject result = JSArray_New(thr);
     if (!result)
         return -1;
     const uint32_t count = end > start ? end - start : 0;
     if (!CopyElements(thr, obj, start, start + count, result, 0) || !PutLength(thr, result, count)) {
         TJSObject_AdjustGCLock(thr->fClass, result, -1);
-        return JSBuiltin_Fail(thr);
+        return TJSBuiltin_Fail(thr);
     }
-    return JSBuiltin_ReturnMade(thr, result);
+    return TJSBuiltin_AnswerObject(thr, result);
 }
 
 int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -860,12 +846,12 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
         return -1;
     const int32_t argc = TJSThread_ArgCount(thr);
     if (argc == 0)
-        return JSBuiltin_ReturnUndefined(thr);
+        return (TJSThread_ReturnUndefined(thr) ? 0 : -1);
     const uint32_t length = JSArray_Length(thr, obj);
     uint32_t start = 0;
     int32_t n = 2147483647;
-    if (!RelativeArg(thr, regs, 0, length, &start) || (argc > 1 && !JSBuiltin_IntegerArg(thr, regs, 1, &n)))
-        return JSBuiltin_Pending(thr);
+    if (!RelativeArg(thr, regs, 0, length, &start) || (argc > 1 && !TJSBuiltin_IntegerArg(thr, regs, 1, &n)))
+        return TJSBuiltin_Pending(thr);
     uint32_t count = length - start;
     count = n < 0 ? 0 : uint32_t(n) < count ? uint32_t(n) : count;
     const uint32_t items = argc > 2 ? uint32_t(argc - 2) : 0;
@@ -886,9 +872,9 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
     ok = ok && PutLength(thr, obj, new_length) && Shadow(thr, obj, start, new_length);
     if (!ok) {
         TJSObject_AdjustGCLock(thr->fClass, removed, -1);
-        return JSBuiltin_Fail(thr);
+        return TJSBuiltin_Fail(thr);
     }
-    return JSBuiltin_ReturnMade(thr, removed);
+    return TJSBuiltin_AnswerObject(thr, removed);
 }
 
 int32_t ArrayConcat(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -916,9 +902,9 @@ int32_t ArrayConcat(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
     }
     if (!ok || !PutLength(thr, result, at)) {
         TJSObject_AdjustGCLock(thr->fClass, result, -1);
-        return JSBuiltin_Fail(thr);
+        return TJSBuiltin_Fail(thr);
     }
-    return JSBuiltin_ReturnMade(thr, result);
+    return TJSBuiltin_AnswerObject(thr, result);
 }
 
 // Array(...) and new Array(...): one number is the length, else the elements.
@@ -938,9 +924,9 @@ int32_t ArrayConstruct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     }
     if (!ok) {
         TJSObject_AdjustGCLock(thr->fClass, obj, -1);
-        return JSBuiltin_Fail(thr);
+        return TJSBuiltin_Fail(thr);
     }
-    return JSBuiltin_ReturnMade(thr, obj);
+    return TJSBuiltin_AnswerObject(thr, obj);
 }
 
 #define TJS_METHOD(name, routine, args) \
@@ -958,14 +944,14 @@ const TJSMemberEntry kArrayMethods[] = {
 // Array.prototype: an empty array of Object.prototype with the methods, kept in slot 2.
 TJSObject MakeArrayPrototype(TJSThread* thr, TJSObject)
 {
-    const TJSObject proto = JSBuiltin_NewPrototype(thr, &kTJSArrayClass);
+    const TJSObject proto = TJSBuiltin_NewPrototype(thr, &kTJSArrayClass);
     if (!proto)
         return 0;
     TJSValue zero;
     TJSValue_SetInt(&zero, 0);
-    if (!TJSGlobal_DefineValue(thr, proto, "length", &zero, kLengthAttrs) ||
+    if (!TJSBuiltin_PutMember(thr, proto, "length", &zero, kLengthAttrs) ||
         !TJSObject_DefineMethods(thr, proto, kArrayMethods, int32_t(sizeof kArrayMethods / sizeof kArrayMethods[0])))
-        return JSBuiltin_Discard(thr, proto);
+        return TJSBuiltin_Discard(thr, proto);
     if (thr->fContext)
         TJSContext_SetPrototype(thr->fContext, JS_CONTEXT_ARRAY_PROTOTYPE, proto);
     return proto;

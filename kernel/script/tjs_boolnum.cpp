@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "script/tjs_engine_builtin.h"
+#include "script/tjs_builtin.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_engine_global.h"
 #include "script/tjs_number.h"
@@ -18,31 +18,28 @@ bool IsClass(TJSThread* thr, const TJSValue* self, const TJSClassOps* ops)
     return self->fKind == JS_PRM_OBJECT && TJSObject_Class(thr->fClass, TJSObject(self->fWord1)) == ops;
 }
 
-// The primitive a Boolean or Number method works on: `this` itself, or the
-// value a wrapper of the class holds; false for anything else.
+// The primitive a Boolean or Number method works on: the value its `this`,
+// a wrapper of the class, holds (a primitive `this` comes wrapped by the
+// interpreter); false for anything else.
 bool ThisValue(TJSThread* thr, const TJSValue* self, const TJSClassOps* ops, TJSValue* out)
 {
-    if (IsClass(thr, self, ops)) {
-        TJSObject_GetValue(thr->fClass, TJSObject(self->fWord1), out);
-        return true;
-    }
-    const bool primitive = ops == &kTJSBooleanClass ? self->fKind == JS_PRM_BOOL : TJSValue_IsNumber(self);
-    if (primitive)
-        *out = *self;
-    return primitive;
+    if (!IsClass(thr, self, ops))
+        return false;
+    TJSObject_GetValue(thr->fClass, TJSObject(self->fWord1), out);
+    return true;
 }
 
 // A construction turns `this` into a wrapper of the class holding v, which is the answer.
 int32_t Wrap(TJSThread* thr, TJSValue* self, const TJSClassOps* ops, TJSValue* v)
 {
-    if (!JSBuiltin_IsConstructing(thr))
-        return JSBuiltin_Return(thr, v);
+    if (!TJSBuiltin_IsConstruction(thr))
+        return TJSBuiltin_Answer(thr, v);
     TJS_ASSERT(self->fKind == JS_PRM_OBJECT);
     const TJSObject obj = TJSObject(self->fWord1);
     TJSObject_SetClass(thr->fClass, obj, ops);
     TJSObject_SetValue(thr->fClass, obj, v);
     TJSValue answer = *self;
-    return JSBuiltin_Return(thr, &answer);
+    return TJSBuiltin_Answer(thr, &answer);
 }
 
 // A prototype of the class holding v, whose prototype is Object.prototype,
@@ -50,12 +47,12 @@ int32_t Wrap(TJSThread* thr, TJSValue* self, const TJSClassOps* ops, TJSValue* v
 TJSObject MakeWrapperPrototype(TJSThread* thr, const TJSClassOps* ops, const TJSValue* v, int32_t slot,
                                const TJSMemberEntry* methods, int32_t count)
 {
-    const TJSObject proto = JSBuiltin_NewPrototype(thr, ops);
+    const TJSObject proto = TJSBuiltin_NewPrototype(thr, ops);
     if (!proto)
         return 0;
     TJSObject_SetValue(thr->fClass, proto, v);
     if (!TJSObject_DefineMethods(thr, proto, methods, count))
-        return JSBuiltin_Discard(thr, proto);
+        return TJSBuiltin_Discard(thr, proto);
     if (thr->fContext)
         TJSContext_SetPrototype(thr->fContext, slot, proto);
     return proto;
@@ -73,16 +70,16 @@ int32_t BooleanToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TJSValue v;
     if (!ThisValue(thr, self, &kTJSBooleanClass, &v))
-        return JSBuiltin_NotGeneric(thr, self);
-    return v.fWord1 ? JSBuiltin_ReturnText(thr, "true", 4) : JSBuiltin_ReturnText(thr, "false", 5);
+        return TJSBuiltin_RaiseNotGeneric(thr, self), -1;
+    return v.fWord1 ? TJSBuiltin_AnswerText(thr, "true", 4) : TJSBuiltin_AnswerText(thr, "false", 5);
 }
 
 int32_t BooleanValueOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TJSValue v;
     if (!ThisValue(thr, self, &kTJSBooleanClass, &v))
-        return JSBuiltin_NotGeneric(thr, self);
-    return JSBuiltin_ReturnBool(thr, v.fWord1 != 0);
+        return TJSBuiltin_RaiseNotGeneric(thr, self), -1;
+    return TJSBuiltin_AnswerBool(thr, v.fWord1 != 0);
 }
 
 #define TJS_METHOD(name, routine, args, flags) \
@@ -106,7 +103,7 @@ int32_t NumberConstruct(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
     if (TJSThread_ArgCount(thr) == 0)
         TJSValue_SetInt(&v, 0);
     else if (!TJSRegArray_NumberAt(thr, regs, 0, &v))
-        return JSBuiltin_Pending(thr);
+        return TJSBuiltin_Pending(thr);
     return Wrap(thr, self, &kTJSNumberClass, &v);
 }
 
@@ -126,7 +123,7 @@ int32_t OutOfRange(TJSThread* thr, const char* format, int32_t n)
 int32_t ReturnPrinted(TJSThread* thr, const TJSValue* v)
 {
     char text[64];
-    return JSBuiltin_ReturnText(thr, text, TJSValue_PrintText(text, v));
+    return TJSBuiltin_AnswerText(thr, text, TJSValue_PrintText(text, v));
 }
 
 // An integer in the radix, with its sign.
@@ -153,17 +150,17 @@ int32_t NumberToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
 {
     TJSValue v;
     if (!ThisValue(thr, self, &kTJSNumberClass, &v))
-        return JSBuiltin_NotGeneric(thr, self);
+        return TJSBuiltin_RaiseNotGeneric(thr, self), -1;
     int32_t radix = 10;
-    if (!IsUndefinedArg(regs, 0) && !JSBuiltin_IntegerArg(thr, regs, 0, &radix))
-        return JSBuiltin_Pending(thr);
+    if (!IsUndefinedArg(regs, 0) && !TJSBuiltin_IntegerArg(thr, regs, 0, &radix))
+        return TJSBuiltin_Pending(thr);
     if (radix < 2 || radix > 36)
-        return OutOfRange(thr, "radix %d is out of range", radix);
+        return OutOfRange(thr, TJSCore_Message(kTJSMessage_RadixRange), radix);
     char text[kJSUtil_RadixTextMax + 1];
     if (v.fKind == JS_PRM_DOUBLE)
-        return JSBuiltin_ReturnText(thr, text, JSUtil_NumberToRadixString(v.fDouble, radix, text));
+        return TJSBuiltin_AnswerText(thr, text, JSUtil_NumberToRadixString(v.fDouble, radix, text));
     if (v.fKind == JS_PRM_INT || v.fKind == JS_PRM_NEGZERO)
-        return JSBuiltin_ReturnText(thr, text, IntegerText(v.fKind == JS_PRM_INT ? v.fWord1 : 0, radix, text));
+        return TJSBuiltin_AnswerText(thr, text, IntegerText(v.fKind == JS_PRM_INT ? v.fWord1 : 0, radix, text));
     return ReturnPrinted(thr, &v);
 }
 
@@ -171,8 +168,8 @@ int32_t NumberValueOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TJSValue v;
     if (!ThisValue(thr, self, &kTJSNumberClass, &v))
-        return JSBuiltin_NotGeneric(thr, self);
-    return JSBuiltin_Return(thr, &v);
+        return TJSBuiltin_RaiseNotGeneric(thr, self), -1;
+    return TJSBuiltin_Answer(thr, &v);
 }
 
 // The forms with a digit count: `lowest`..`highest` digits, `absent` when the
@@ -182,19 +179,19 @@ int32_t NumberForm(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue v;
     if (!ThisValue(thr, self, &kTJSNumberClass, &v))
-        return JSBuiltin_NotGeneric(thr, self);
+        return TJSBuiltin_RaiseNotGeneric(thr, self), -1;
     const bool absent = IsUndefinedArg(regs, 0);
     if (absent && Absent == -2)
         return ReturnPrinted(thr, &v);
     int32_t digits = Absent;
-    if (!absent && !JSBuiltin_IntegerArg(thr, regs, 0, &digits))
-        return JSBuiltin_Pending(thr);
+    if (!absent && !TJSBuiltin_IntegerArg(thr, regs, 0, &digits))
+        return TJSBuiltin_Pending(thr);
     if (!absent && (digits < Lowest || digits > Highest))
-        return OutOfRange(thr, "argument %d is out of range", digits);
+        return OutOfRange(thr, TJSCore_Message(kTJSMessage_ArgumentRange), digits);
     if (!IsFinite(&v))
         return ReturnPrinted(thr, &v);
     char text[kJSUtil_FormTextMax];
-    return JSBuiltin_ReturnText(thr, text, Form(TJSValue_Double(&v), digits, text));
+    return TJSBuiltin_AnswerText(thr, text, Form(TJSValue_Double(&v), digits, text));
 }
 
 // Fixed form; magnitudes from 1e21 take the ordinary form.
@@ -222,7 +219,7 @@ bool DefineConstant(TJSThread* thr, TJSObject constructor, const char* name, int
         TJSValue_SetInt(&v, int32_t(d));
     else
         TJSValue_SetNumber(&v, kind, d);
-    return TJSGlobal_DefineValue(thr, constructor, name, &v,
+    return TJSBuiltin_PutMember(thr, constructor, name, &v,
                                  JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE);
 }
 

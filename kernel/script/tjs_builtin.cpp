@@ -169,6 +169,8 @@ void TJSBuiltin_RaiseNotGeneric(TJSThread* thr, const TJSValue* self)
                                 reinterpret_cast<uintptr_t>(name));
 }
 
+bool TJSBuiltin_IsConstruction(const TJSThread* thr) { return TJSThread_FrameKind(thr) == JS_F_CONSTRUCT; }
+
 TJSObject TJSBuiltin_NewArray(TJSThread* thr) { return JSArray_New(thr); }
 
 bool TJSBuiltin_ArraySetLength(TJSThread* thr, TJSObject array, int32_t length)
@@ -197,6 +199,18 @@ bool TJSBuiltin_PutPrototype(TJSThread* thr, TJSObject constructor, TJSObject pr
            TJSBuiltin_PutMember(thr, prototype, "constructor", &back, JS_ATTR_DONTENUM);
 }
 
+bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue* out)
+{
+    const TJSString s = TJSString_Create(text, n);
+    if (!s) {
+        TJSValue_SetUndefined(out);
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    TJSValue_SetString(out, s, n);
+    return true;
+}
+
 bool TJSBuiltin_ArraySet(TJSThread* thr, TJSObject array, int32_t index, const TJSValue* v)
 {
     const TJSFixed name = TJSString_FixedFromInt(index);
@@ -212,29 +226,59 @@ bool TJSBuiltin_ArraySet(TJSThread* thr, TJSObject array, int32_t index, const T
 bool TJSBuiltin_ArraySetText(TJSThread* thr, TJSObject array, int32_t index, const char* text, int32_t n)
 {
     TJSValue v;
-    if (!JSBuiltin_NewText(thr, text, n, &v))
+    if (!TJSBuiltin_TextValue(thr, text, n, &v))
         return false;
     const bool ok = TJSBuiltin_ArraySet(thr, array, index, &v);
     TJSValue_Dispose(&v);
     return ok;
 }
 
+int32_t TJSBuiltin_Answer(TJSThread* thr, TJSValue* v)
+{
+    const bool ok = TJSThread_ReturnValue(thr, v);
+    TJSValue_Dispose(v);
+    return ok ? 0 : -1;
+}
+
+int32_t TJSBuiltin_AnswerText(TJSThread* thr, const char* text, int32_t n)
+{
+    TJSValue v;
+    return TJSBuiltin_TextValue(thr, text, n, &v) ? TJSBuiltin_Answer(thr, &v) : -1;
+}
+
 int32_t TJSBuiltin_AnswerNumber(TJSThread* thr, double d)
 {
     TJSValue v;
     TJSBuiltin_SetDouble(&v, d);
-    return JSBuiltin_Return(thr, &v);
+    return TJSBuiltin_Answer(thr, &v);
 }
 
-int32_t TJSBuiltin_AnswerInt(TJSThread* thr, int32_t i) { return TJSThread_ReturnInt(thr, i) ? 0 : -1; }
+int32_t TJSBuiltin_AnswerInt(TJSThread* thr, int32_t i)
+{
+    TJSValue v;
+    TJSValue_SetInt(&v, i);
+    return TJSBuiltin_Answer(thr, &v);
+}
 
-int32_t TJSBuiltin_AnswerNull(TJSThread* thr) { return TJSThread_ReturnNull(thr) ? 0 : -1; }
+int32_t TJSBuiltin_AnswerBool(TJSThread* thr, bool b)
+{
+    TJSValue v;
+    TJSValue_SetBool(&v, b);
+    return TJSBuiltin_Answer(thr, &v);
+}
+
+int32_t TJSBuiltin_AnswerNull(TJSThread* thr)
+{
+    TJSValue v;
+    TJSValue_SetNull(&v);
+    return TJSBuiltin_Answer(thr, &v);
+}
 
 int32_t TJSBuiltin_AnswerObject(TJSThread* thr, TJSObject obj)
 {
     TJSValue v;
     TJSValue_SetObject(&v, thr->fClass, obj);
-    const int32_t status = JSBuiltin_Return(thr, &v);
+    const int32_t status = TJSBuiltin_Answer(thr, &v);
     TJSObject_AdjustGCLock(thr->fClass, obj, -1);
     return status;
 }
@@ -261,3 +305,50 @@ int32_t TJSBuiltin_CharIndex(const char* text, int32_t offset, int32_t charset)
 }
 
 int32_t TJSBuiltin_CharSet(const TJSThread* thr) { return thr->fContext ? thr->fContext->fCharSet : 0; }
+
+bool TJSBuiltin_ArgString(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSValue* out)
+{
+    TJSValue_SetUndefined(out);
+    const TJSString s = TJSRegArray_StringAt(thr, regs, i);
+    if (!s)
+        return false;
+    TJSValue_SetString(out, TJSString_Retain(s), TJSString_Length(s));
+    return true;
+}
+
+bool TJSBuiltin_IntegerArg(TJSThread* thr, TJSRegArray* regs, int32_t i, int32_t* out)
+{
+    TJSValue number;
+    *out = 0;
+    if (!TJSRegArray_NumberAt(thr, regs, i, &number))
+        return false;
+    TJSValue_ToClampedInt(&number, out);
+    return true;
+}
+
+int32_t TJSBuiltin_Pending(const TJSThread* thr) { return TJSThread_HasError(thr) ? -1 : 0; }
+
+int32_t TJSBuiltin_Fail(TJSThread* thr)
+{
+    if (!TJSThread_HasError(thr))
+        TJSThread_SetMemoryError(thr);
+    return -1;
+}
+
+TJSObject TJSBuiltin_NewPrototype(TJSThread* thr, const TJSClassOps* ops)
+{
+    const TJSObject proto = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
+    if (!proto) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    TJSObject_SetClass(thr->fClass, proto, ops);
+    return proto;
+}
+
+TJSObject TJSBuiltin_Discard(TJSThread* thr, TJSObject made)
+{
+    TJSObject_AdjustGCLock(thr->fClass, made, -1);
+    TJSObject_Free(thr->fClass, made);
+    return 0;
+}

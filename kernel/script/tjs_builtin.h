@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "script/tjs_engine_builtin.h"
 #include "script/tjs_object.h"
 #include "script/tjs_regs.h"
 
@@ -54,6 +53,8 @@ bool TJSBuiltin_PutMember(TJSThread* thr, TJSObject obj, const char* name, const
 inline constexpr uint32_t kTJSBuiltin_Fixed = JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE;
 // A constructor's "prototype" (attribute 7) and the prototype's "constructor" (don't-enum).
 bool TJSBuiltin_PutPrototype(TJSThread* thr, TJSObject constructor, TJSObject prototype);
+// A new string value of a text (counted); false with the memory error.
+bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue* out);
 
 // A native method of a member table (don't-enum, with the table flags).
 #define TJS_BUILTIN_MEMBER(name, routine, args, flags)                                                          \
@@ -67,8 +68,12 @@ TJSObject TJSBuiltin_ThisOf(const TJSValue* self, const TJSClassOps* ops);
 // The TypeError of a member used on an object it does not serve.
 void TJSBuiltin_RaiseNotGeneric(TJSThread* thr, const TJSValue* self);
 
-// A new Array (temporary generation, one lock for the caller); nil and the
-// memory error when short.
+// A constructor routine serves both "new" (this is then the fresh object the
+// interpreter made) and a plain call.
+bool TJSBuiltin_IsConstruction(const TJSThread* thr);
+
+// A new array of the context's Array prototype (temporary generation, one
+// lock for the caller); nil and the memory error when short.
 TJSObject TJSBuiltin_NewArray(TJSThread* thr);
 // Stores element `index` (a duplicate) and makes "length" index + 1.
 bool TJSBuiltin_ArraySet(TJSThread* thr, TJSObject array, int32_t index, const TJSValue* v);
@@ -76,10 +81,30 @@ bool TJSBuiltin_ArraySetText(TJSThread* thr, TJSObject array, int32_t index, con
 // Sets "length" (attribute don't-enum, don't-delete).
 bool TJSBuiltin_ArraySetLength(TJSThread* thr, TJSObject array, int32_t length);
 
-// A routine's answer (JSBuiltin_Return and its kin for the other kinds): ends
-// its frame with the value as the result; 0 done, -1 an error is pending.
+// Argument i as a string value (counted; undefined beyond the arguments gives
+// "undefined"); argument i as an integer (NaN gives 0, the infinities the int
+// range's ends). False while an object's conversion runs (started through the
+// interpreter) or with its error: the routine then answers TJSBuiltin_Pending.
+bool TJSBuiltin_ArgString(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSValue* out);
+bool TJSBuiltin_IntegerArg(TJSThread* thr, TJSRegArray* regs, int32_t i, int32_t* out);
+// The answer of a routine whose argument conversion runs (it is entered
+// again with the converted register) or failed.
+int32_t TJSBuiltin_Pending(const TJSThread* thr);
+// The raised error's answer: -1 (the memory error when nothing else is pending).
+int32_t TJSBuiltin_Fail(TJSThread* thr);
+// A built-in prototype: a permanent object of the class whose prototype is
+// Object.prototype, with its maker's lock; nil with the memory error.
+TJSObject TJSBuiltin_NewPrototype(TJSThread* thr, const TJSClassOps* ops);
+// Frees an object made with one lock that nothing refers to yet; nil.
+TJSObject TJSBuiltin_Discard(TJSThread* thr, TJSObject made);
+
+// A routine's answer: ends its frame with v as the result and disposes of v;
+// the routine's return code (0 done, -1 an error is pending).
+int32_t TJSBuiltin_Answer(TJSThread* thr, TJSValue* v);
+int32_t TJSBuiltin_AnswerText(TJSThread* thr, const char* text, int32_t n);
 int32_t TJSBuiltin_AnswerNumber(TJSThread* thr, double d);
 int32_t TJSBuiltin_AnswerInt(TJSThread* thr, int32_t i);
+int32_t TJSBuiltin_AnswerBool(TJSThread* thr, bool b);
 int32_t TJSBuiltin_AnswerNull(TJSThread* thr);
 int32_t TJSBuiltin_AnswerObject(TJSThread* thr, TJSObject obj);  // gives up the caller's lock
 

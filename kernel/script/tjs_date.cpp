@@ -167,7 +167,7 @@ int32_t AnswerFormat(TJSThread* thr, const TJSTime& time, int32_t format)
 {
     char text[128];
     const int32_t n = TJSDate_Format(time, format, text, int32_t(sizeof text));
-    return JSBuiltin_ReturnText(thr, text, n);
+    return TJSBuiltin_AnswerText(thr, text, n);
 }
 
 // `this` as a Date object; the TypeError otherwise.
@@ -424,7 +424,7 @@ const int32_t kTJSDatePrototypeMemberCount =
 int32_t TJSDate_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     const TJSContext* ctx = thr->fContext;
-    if (!JSBuiltin_IsConstructing(thr))
+    if (!TJSBuiltin_IsConstruction(thr))
         return AnswerFormat(thr, Now(), 0);
     const int32_t argc = TJSBuiltin_Argc(thr);
     // One argument converts without a hint (a Date gives its time value), several as numbers.
@@ -460,5 +460,7 @@ bool TJSDate_Install(TJSThread* thr, TJSObject global)
     if (!proto || !TJSObject_DefineMethods(thr, proto, kTJSDatePrototypeMembers, kTJSDatePrototypeMemberCount))
         return false;
     thr->fContext->fDatePrototype = proto;
+    // The context's slot keeps it from now on.
+    TJSObject_AdjustGCLock(thr->fClass, proto, -1);
     return TJSObject_DefineConstructor(thr, global, &kDateConstructor) != 0;
 }

@@ -120,6 +120,14 @@ void TJSClass_ReleaseAll(TJSClass* cls)
         cls->fContextFirst = ctx->fNext;
         TJSCore_MemoryFree(ctx);
     }
+    cls->fUsedContext = 0;
+}
+
+TJSClass* TJSClass_Reset(TJSClass* cls)
+{
+    TJS_ASSERT(cls->fUsedContext == 0 && cls->fThreadFirst == nullptr);
+    TJSGC_FreeAll(cls);
+    return cls;
 }
 
 int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice)
@@ -172,7 +180,38 @@ TJSContext* TJSContext_New(TJSClass* cls, int32_t charset)
     ctx->fOptions = (cls->fFlags & kTJSClass_ExtendedContexts) ? uint32_t(kTJSOption_Extended) : 0u;
     ctx->fNext = cls->fContextFirst;
     cls->fContextFirst = ctx;
+    ++cls->fUsedContext;
     return ctx;
+}
+
+namespace {
+
+// Detaches the global object and takes the context out of the instance's list.
+void Unlink(TJSContext* ctx)
+{
+    TJSClass* cls = ctx->fClass;
+    TJSContext_SetGlobal(ctx, 0);
+    for (TJSContext** at = &cls->fContextFirst; *at; at = &(*at)->fNext) {
+        if (*at == ctx) {
+            *at = ctx->fNext;
+            break;
+        }
+    }
+    --cls->fUsedContext;
+    TJSCore_MemoryFree(ctx);
+}
+
+}  // namespace
+
+int32_t TJSContext_Delete(TJSContext* ctx)
+{
+    TJSClass* cls = ctx->fClass;
+    for (const TJSThread* thr = cls->fThreadFirst; thr; thr = thr->fNext)
+        TJS_ASSERT(thr->fContext != ctx);
+    if (ctx->fGlobal)
+        cls->fFlags |= kTJSClass_FullCollectionWanted;
+    Unlink(ctx);
+    return cls->fUsedContext;
 }
 
 void TJSContext_Destroy(TJSContext* ctx)
@@ -186,14 +225,7 @@ void TJSContext_Destroy(TJSContext* ctx)
             TJSThread_Destroy(thr);
         thr = next;
     }
-    TJSContext_SetGlobal(ctx, 0);
-    for (TJSContext** at = &cls->fContextFirst; *at; at = &(*at)->fNext) {
-        if (*at == ctx) {
-            *at = ctx->fNext;
-            break;
-        }
-    }
-    TJSCore_MemoryFree(ctx);
+    Unlink(ctx);
     if (cls->fContextFirst)
         TJSGC_Collect(cls, TOVA_JSGC_GEN_PERMANENT);
     else

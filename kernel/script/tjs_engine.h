@@ -130,6 +130,9 @@ using TJSProgressProc = int32_t (*)(TJSThread* thr, int32_t ms);
 
 enum : uint32_t {
     kTJSClass_ExtendedContexts = 0x1,  // contexts made later get the extended-mode option
+    // Set by the embedder or by a deleted context; each collection clears its own.
+    kTJSClass_CollectionWanted = 0x04,      // a temporary collection
+    kTJSClass_FullCollectionWanted = 0x40,  // a context let go of its global: a permanent collection
 };
 
 // The engine instance.
@@ -146,6 +149,7 @@ struct TJSClass {
     TJSCoreRegExpStore* fRegExps;  // compiled patterns, made with the first one
     uint32_t fFlags;               // kTJSClass_*
     TJSContext* fContextFirst;     // contexts, newest first
+    int32_t fUsedContext;          // live contexts
     uintptr_t fHostData;
     // The interpreter's (a test may put others in).
     TJSInProgressProc fInProgress;
@@ -163,9 +167,11 @@ TJSClass* TJSClass_New();
 // Frees every object still alive, then the instance.
 void TJSClass_Delete(TJSClass* cls);
 int32_t TJSClass_ObjectCount(const TJSClass* cls);
-// Detaches every context's global object, frees every object and every
-// context, and unlinks every state (their owner destroys them).
+// Detaches every context's global object, destroys every state, and frees
+// every object and every context.
 void TJSClass_ReleaseAll(TJSClass* cls);
+// With no context and no state left: frees every object; the instance.
+TJSClass* TJSClass_Reset(TJSClass* cls);
 // The scheduler: runs the states in progress for `budget` ms in all, each a
 // slice of `slice` ms (negative: the budget shared out); 0 when a state wants
 // to go on at once, kTJSClass_NothingToRun when nothing waits.
@@ -178,6 +184,10 @@ TJSContext* TJSContext_New(TJSClass* cls, int32_t charset);
 // Frees a context after detaching its global object; a permanent collection
 // follows while other contexts remain, else everything is released.
 void TJSContext_Destroy(TJSContext* ctx);
+// Frees a context that no state uses any more; its global object, detached,
+// goes with the next permanent collection, which the instance then wants
+// (kTJSClass_FullCollectionWanted). The contexts still alive.
+int32_t TJSContext_Delete(TJSContext* ctx);
 // Attaches (one lock) a global object, detaching the one before; nil detaches.
 void TJSContext_SetGlobal(TJSContext* ctx, TJSObject global);
 // Slot i of 0..7; other slots are ignored on writing and read nil.

@@ -6,7 +6,7 @@
 #include "script/tjs_array.h"
 #include "script/tjs_boolnum.h"
 #include "script/tjs_date.h"
-#include "script/tjs_engine_builtin.h"
+#include "script/tjs_builtin.h"
 #include "script/tjs_error.h"
 #include "script/tjs_func.h"
 #include "script/tjs_interp.h"
@@ -16,35 +16,6 @@
 #include "script/tjs_string.h"
 #include "script/tjs_strproto.h"
 #include "script/tjs_util.h"
-
-bool TJSGlobal_DefineValue(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v, uint32_t attrs)
-{
-    const TJSFixed key = TJSCore_FixedNew(name, int32_t(strlen(name)), kTJSCategory_JS);
-    if (!key) {
-        TJSThread_SetMemoryError(thr);
-        return false;
-    }
-    const bool ok = TJSObject_PutOwn(thr, obj, key, v, attrs);
-    TJSCore_FixedRelease(key);
-    return ok;
-}
-
-namespace {
-
-constexpr uint32_t kConstructorAttrs = JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE;
-
-// Links a constructor and its prototype both ways.
-bool LinkPrototype(TJSThread* thr, TJSObject constructor, TJSObject proto)
-{
-    TJSValue v;
-    TJSValue_SetObject(&v, thr->fClass, proto);
-    if (!TJSGlobal_DefineValue(thr, constructor, "prototype", &v, kConstructorAttrs))
-        return false;
-    TJSValue_SetObject(&v, thr->fClass, constructor);
-    return TJSGlobal_DefineValue(thr, proto, "constructor", &v, JS_ATTR_DONTENUM);
-}
-
-}  // namespace
 
 bool TJSGlobal_CreateConstructor(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
                                  TJSValue* out)
@@ -57,7 +28,7 @@ bool TJSGlobal_CreateConstructor(TJSThread* thr, TJSObject obj, TJSFixed name, c
         return true;
     TJSObject_AdjustGCLock(cls, constructor, 1);
     const TJSObject proto = entry->fMaker(thr, constructor);
-    const bool ok = proto && LinkPrototype(thr, constructor, proto);
+    const bool ok = proto && TJSBuiltin_PutPrototype(thr, constructor, proto);
     TJSObject_AdjustGCLock(cls, proto, -1);
     TJSObject_AdjustGCLock(cls, constructor, -1);
     if (!ok) {
@@ -80,8 +51,8 @@ template <typename Op>
 int32_t WithArgText(TJSThread* thr, TJSRegArray* regs, Op op)
 {
     TJSValue text;
-    if (!JSBuiltin_ArgString(thr, regs, 0, &text))
-        return JSBuiltin_Pending(thr);
+    if (!TJSBuiltin_ArgString(thr, regs, 0, &text))
+        return TJSBuiltin_Pending(thr);
     const TJSString s = TJSString(text.fWord1);
     const int32_t n = text.fWords.fWord2;
     TJSString_Retain(s);
@@ -97,11 +68,11 @@ int32_t ParseInt(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     // The string first, then the radix, as the language converts them.
     TJSValue string_arg, radix_arg;
-    if (!JSBuiltin_ArgString(thr, regs, 0, &string_arg))
-        return JSBuiltin_Pending(thr);
+    if (!TJSBuiltin_ArgString(thr, regs, 0, &string_arg))
+        return TJSBuiltin_Pending(thr);
     TJSValue_Dispose(&string_arg);
     if (!TJSRegArray_NumberAt(thr, regs, 1, &radix_arg))
-        return JSBuiltin_Pending(thr);
+        return TJSBuiltin_Pending(thr);
     const int32_t radix = TJSValue_ToInt32(&radix_arg, thr->fContext);
     return WithArgText(thr, regs, [&](const char* text, int32_t n) {
         TJSValue v;
@@ -112,7 +83,7 @@ int32_t ParseInt(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
         } else {
             TJSValue_SetNumber(&v, JS_PRM_NAN, NAN);
         }
-        return JSBuiltin_Return(thr, &v);
+        return TJSBuiltin_Answer(thr, &v);
     });
 }
 
@@ -123,7 +94,7 @@ int32_t ParseFloat(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
         const char* rest;
         int32_t rest_length;
         JSUtil_ParseDecimal(text, n, IntegerOnly(thr), &rest, &rest_length, &v);
-        return JSBuiltin_Return(thr, &v);
+        return TJSBuiltin_Answer(thr, &v);
     });
 }
 
@@ -137,14 +108,14 @@ int32_t NumberKindOfArg(TJSThread* thr, TJSRegArray* regs)
 int32_t IsNaN(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     const int32_t kind = NumberKindOfArg(thr, regs);
-    return kind < 0 ? JSBuiltin_Pending(thr) : JSBuiltin_ReturnBool(thr, kind == JS_PRM_NAN);
+    return kind < 0 ? TJSBuiltin_Pending(thr) : TJSBuiltin_AnswerBool(thr, kind == JS_PRM_NAN);
 }
 
 int32_t IsFinite(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     const int32_t kind = NumberKindOfArg(thr, regs);
-    return kind < 0 ? JSBuiltin_Pending(thr)
-                    : JSBuiltin_ReturnBool(thr, kind != JS_PRM_NAN && kind != JS_PRM_PINF && kind != JS_PRM_NINF);
+    return kind < 0 ? TJSBuiltin_Pending(thr)
+                    : TJSBuiltin_AnswerBool(thr, kind != JS_PRM_NAN && kind != JS_PRM_PINF && kind != JS_PRM_NINF);
 }
 
 int32_t ReturnMadeString(TJSThread* thr, TJSString s)
@@ -155,7 +126,7 @@ int32_t ReturnMadeString(TJSThread* thr, TJSString s)
     }
     TJSValue v;
     TJSValue_SetString(&v, s, TJSString_Length(s));
-    return JSBuiltin_Return(thr, &v);
+    return TJSBuiltin_Answer(thr, &v);
 }
 
 int32_t Escape(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
@@ -210,7 +181,7 @@ int32_t Decode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     return WithArgText(thr, regs, [&](const char* text, int32_t n) {
         TJSString s = 0;
         const int32_t status = JSUtil_DecodeURI(text, n, CharSetOf(thr), Reserved, &s);
-        return URIAnswer(thr, status, s, "invalid URI sequence");
+        return URIAnswer(thr, status, s, TJSCore_Message(kTJSMessage_BadURI));
     });
 }
 
@@ -279,23 +250,21 @@ int32_t ObjectConstruct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     const TJSObject made = arg.fKind == JS_PRM_UNDEFINED || arg.fKind == JS_PRM_NULL
                                ? TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY)
                                : TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &arg);
-    return made ? JSBuiltin_ReturnMade(thr, made) : JSBuiltin_Fail(thr);
+    return made ? TJSBuiltin_AnswerObject(thr, made) : TJSBuiltin_Fail(thr);
 }
 
 const TJSConstructorEntry kObjectConstructor = {"Object", 6, ObjectConstruct, 1, JS_ATTR_DONTENUM, nullptr, nullptr};
 
-// The delayed constructors of the global, in the order they are defined.
-const TJSMemberEntry* const kConstructors[] = {
-    &kJSNumberConstructor, &kJSBooleanConstructor, &kJSArrayConstructor, &kJSErrConstructors[0],
-    &kJSErrConstructors[1], &kJSErrConstructors[2], &kJSErrConstructors[3], &kJSErrConstructors[4],
-    &kJSErrConstructors[5], &kJSErrConstructors[6],
-};
+// The delayed constructors of the global, in the order they are defined:
+// Number, Boolean and Array, then (made at once) String, Date and RegExp,
+// then the error types.
+const TJSMemberEntry* const kConstructors[] = {&kJSNumberConstructor, &kJSBooleanConstructor, &kJSArrayConstructor};
 
 bool DefineNumber(TJSThread* thr, TJSObject global, const char* name, int32_t kind, double d)
 {
     TJSValue v;
     TJSValue_SetNumber(&v, kind, d);
-    return TJSGlobal_DefineValue(thr, global, name, &v, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE);
+    return TJSBuiltin_PutMember(thr, global, name, &v, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE);
 }
 
 bool Build(TJSContext* ctx, TJSThread* thr, TJSObject global)
@@ -314,7 +283,7 @@ bool Build(TJSContext* ctx, TJSThread* thr, TJSObject global)
     if (!TJSFunction_InitFunctionObjects(thr, global))
         return false;
     const TJSObject object = TJSObject_DefineConstructor(thr, global, &kObjectConstructor);
-    if (!object || !LinkPrototype(thr, object, object_proto))
+    if (!object || !TJSBuiltin_PutPrototype(thr, object, object_proto))
         return false;
 
     TJSValue v;
@@ -322,19 +291,21 @@ bool Build(TJSContext* ctx, TJSThread* thr, TJSObject global)
     const bool integer_only = ctx->fOptions & kTJSOption_IntegerOnly;
     if (!DefineNumber(thr, global, "NaN", JS_PRM_NAN, NAN) ||
         (!integer_only && !DefineNumber(thr, global, "Infinity", JS_PRM_PINF, INFINITY)) ||
-        !TJSGlobal_DefineValue(thr, global, "undefined", &v, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE))
+        !TJSBuiltin_PutMember(thr, global, "undefined", &v, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE))
         return false;
     TJSValue_SetObject(&v, cls, global);
-    if (!TJSGlobal_DefineValue(thr, global, "window", &v, 0))
+    if (!TJSBuiltin_PutMember(thr, global, "window", &v, 0))
         return false;
     if (!TJSObject_DefineMethods(thr, global, kGlobalFunctions,
                                  int32_t(sizeof kGlobalFunctions / sizeof kGlobalFunctions[0])))
         return false;
+    if (!integer_only && !TJSMath_Install(thr, global))
+        return false;
     for (const TJSMemberEntry* entry : kConstructors)
         if (!TJSObject_DefineMethods(thr, global, entry, 1))
             return false;
-    return TJSStrProto_Install(thr, global) && TJSRegExp_Install(thr, global) && TJSDate_Install(thr, global) &&
-           TJSMath_Install(thr, global);
+    return TJSStrProto_Install(thr, global) && TJSDate_Install(thr, global) && TJSRegExp_Install(thr, global) &&
+           TJSObject_DefineMethods(thr, global, kJSErrConstructors, 7);
 }
 
 }  // namespace
@@ -352,7 +323,7 @@ TJSObject TJSGlobal_Create(TJSContext* ctx, TJSThread* thr)
     TJSObject_AdjustGCLock(cls, global, -1);
     if (Build(ctx, thr, global))
         return global;
-    JSBuiltin_Fail(thr);
+    TJSBuiltin_Fail(thr);
     TJSContext_SetGlobal(ctx, 0);
     for (int32_t i = 0; i < JS_CONTEXT_PROTOTYPES; ++i)
         TJSContext_SetPrototype(ctx, i, 0);

@@ -18,6 +18,3 @@ TJSObject TJSGlobal_Create(TJSContext* ctx, TJSThread* thr);
 // don't-delete) and the prototype "constructor" (don't-enum).
 bool TJSGlobal_CreateConstructor(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
                                  TJSValue* out);
-
-// An own property of a C-text name with the attributes (the memory error on failure).
-bool TJSGlobal_DefineValue(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v, uint32_t attrs);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "script/tjs_engine_builtin.h"
+#include "script/tjs_builtin.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_engine_global.h"
 #include "script/tjs_string.h"
@@ -28,9 +28,9 @@ const ErrorType kTypes[7] = {
 bool PutText(TJSThread* thr, TJSObject obj, const char* name, const char* text, int32_t n, uint32_t attrs)
 {
     TJSValue v;
-    if (!JSBuiltin_NewText(thr, text, n, &v))
+    if (!TJSBuiltin_TextValue(thr, text, n, &v))
         return false;
-    const bool ok = TJSGlobal_DefineValue(thr, obj, name, &v, attrs);
+    const bool ok = TJSBuiltin_PutMember(thr, obj, name, &v, attrs);
     TJSValue_Dispose(&v);
     return ok;
 }
@@ -38,7 +38,7 @@ bool PutText(TJSThread* thr, TJSObject obj, const char* name, const char* text, 
 int32_t ErrorToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     if (self->fKind != JS_PRM_OBJECT)
-        return JSBuiltin_NotGeneric(thr, self);
+        return TJSBuiltin_RaiseNotGeneric(thr, self), -1;
     const TJSObject obj = TJSObject(self->fWord1);
     TJSValue name, message, name_text, message_text;
     TJSValue_SetUndefined(&name_text);
@@ -52,7 +52,7 @@ int32_t ErrorToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     if (!converted) {
         TJSValue_Dispose(&name_text);
         TJSValue_Dispose(&message_text);
-        return JSBuiltin_Fail(thr);
+        return TJSBuiltin_Fail(thr);
     }
     const TJSString s = TJSString_Create(nullptr, 0);
     bool ok = s != 0;
@@ -73,7 +73,7 @@ int32_t ErrorToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     }
     TJSValue v;
     TJSValue_SetString(&v, s, TJSString_Length(s));
-    return JSBuiltin_Return(thr, &v);
+    return TJSBuiltin_Answer(thr, &v);
 }
 
 const TJSMemberEntry kToString = {TJSObject_CreateNativeMember, "toString", 8, ErrorToString, JS_ATTR_DONTENUM, 0};
@@ -81,26 +81,26 @@ const TJSMemberEntry kToString = {TJSObject_CreateNativeMember, "toString", 8, E
 // Sets the own message of a new error object (don't-delete).
 bool PutMessage(TJSThread* thr, TJSObject obj, const TJSValue* text)
 {
-    return TJSGlobal_DefineValue(thr, obj, "message", text, JS_ATTR_DONTDELETE);
+    return TJSBuiltin_PutMember(thr, obj, "message", text, JS_ATTR_DONTDELETE);
 }
 
 template <int32_t Type>
 int32_t Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     TJSValue text;
-    const bool have_text = TJSThread_ArgCount(thr) > 0 ? JSBuiltin_ArgString(thr, regs, 0, &text)
-                                                      : JSBuiltin_NewText(thr, "", 0, &text);
+    const bool have_text = TJSThread_ArgCount(thr) > 0 ? TJSBuiltin_ArgString(thr, regs, 0, &text)
+                                                      : TJSBuiltin_TextValue(thr, "", 0, &text);
     if (!have_text)
-        return JSBuiltin_Pending(thr);
+        return TJSBuiltin_Pending(thr);
     const TJSObject obj = JSErr_New(thr, Type);
     const bool ok = obj && PutMessage(thr, obj, &text);
     TJSValue_Dispose(&text);
     if (!ok) {
         if (obj)
             TJSObject_AdjustGCLock(thr->fClass, obj, -1);
-        return JSBuiltin_Fail(thr);
+        return TJSBuiltin_Fail(thr);
     }
-    return JSBuiltin_ReturnMade(thr, obj);
+    return TJSBuiltin_AnswerObject(thr, obj);
 }
 
 // The prototype of a type: an error object whose prototype is Error.prototype
@@ -110,7 +110,7 @@ template <int32_t Type>
 TJSObject MakePrototype(TJSThread* thr, TJSObject)
 {
     TJSClass* cls = thr->fClass;
-    const TJSObject proto = JSBuiltin_NewPrototype(thr, &kTJSErrorClass);
+    const TJSObject proto = TJSBuiltin_NewPrototype(thr, &kTJSErrorClass);
     if (!proto)
         return 0;
     const ErrorType& t = kTypes[Type];
@@ -129,13 +129,13 @@ TJSObject MakePrototype(TJSThread* thr, TJSObject)
             TJSValue_SetInt(&code, t.fCode);
         else
             TJSValue_SetNumber(&code, JS_PRM_NAN, NAN);
-        ok = TJSGlobal_DefineValue(thr, proto, "code", &code, 0);
+        ok = TJSBuiltin_PutMember(thr, proto, "code", &code, 0);
     }
     if (ok && Type == kTJSError_Error)
         ok = TJSObject_DefineDelayed(thr, proto, &kToString);
     if (!ok) {
-        JSBuiltin_Fail(thr);
-        return JSBuiltin_Discard(thr, proto);
+        TJSBuiltin_Fail(thr);
+        return TJSBuiltin_Discard(thr, proto);
     }
     return proto;
 }
@@ -187,7 +187,7 @@ TJSObject JSErr_New(TJSThread* thr, int32_t type)
     // itself, with the empty message the prototype would give.
     else if (!TJSThread_HasMemoryError(thr) && PutText(thr, obj, "name", name, n, JS_ATTR_DONTENUM))
         (void)PutText(thr, obj, "message", "", 0, JS_ATTR_DONTENUM);
-    return TJSThread_HasMemoryError(thr) ? JSBuiltin_Discard(thr, obj) : obj;
+    return TJSThread_HasMemoryError(thr) ? TJSBuiltin_Discard(thr, obj) : obj;
 }
 
 TJSObject JSErr_NewOfPending(TJSThread* thr)
@@ -206,9 +206,9 @@ TJSObject JSErr_NewOfPending(TJSThread* thr)
     if (ok && thr->fErrorType == kTJSError_Syntax && thr->fErrorLine) {
         TJSValue line;
         TJSValue_SetInt(&line, thr->fErrorLine);
-        ok = TJSGlobal_DefineValue(thr, obj, "lineNumber", &line, JS_ATTR_DONTDELETE);
+        ok = TJSBuiltin_PutMember(thr, obj, "lineNumber", &line, JS_ATTR_DONTDELETE);
     }
     const uint32_t short_now = thr->fFlags & kTJSThread_MemoryError;
     thr->fFlags |= pending | short_now;
-    return !ok && obj ? JSBuiltin_Discard(thr, obj) : obj;
+    return !ok && obj ? TJSBuiltin_Discard(thr, obj) : obj;
 }

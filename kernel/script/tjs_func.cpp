@@ -842,6 +842,7 @@ bool TJSFunction_InitFunctionObjects(TJSThread* thr, TJSObject global)
     TJSObject_SetPrototype(thr->fClass, proto, ctx->fObjectPrototype);
     ctx->fFunctionPrototype = proto;
     // The context's slot keeps it from now on.
+    TJSObject_AdjustGCLock(thr->fClass, proto, -1);
     const bool ok = TJSObject_DefineMethods(thr, proto, kFunctionPrototypeMethods,
                                             int32_t(sizeof kFunctionPrototypeMethods / sizeof kFunctionPrototypeMethods[0]));
     return ok && TJSObject_DefineConstructor(thr, global, &kFunctionConstructor) != 0;

@@ -236,6 +236,8 @@ void TJSGC_Collect(TJSClass* cls, uint16_t gen)
         Located(obj)->fMark = kUnmarked;
     cls->fCollecting = false;
     cls->fSurvivors = cls->fObjectCount;
+    cls->fFlags &= ~uint32_t(gen == TOVA_JSGC_GEN_PERMANENT ? kTJSClass_CollectionWanted | kTJSClass_FullCollectionWanted
+                                                            : kTJSClass_CollectionWanted);
 }
 
 void TJSGC_FreeAll(TJSClass* cls)

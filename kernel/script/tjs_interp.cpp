@@ -129,6 +129,10 @@ void ReleaseCallFrame(TJSThread* thr)
 {
     TJSClass* cls = thr->fClass;
     TJSFrame& f = thr->fFrame;
+    if (f.fCallRelease)
+        f.fCallRelease(thr, f.fCallState);
+    f.fCallRelease = nullptr;
+    f.fCallState = nullptr;
     for (TJSObject obj : {f.fFObj, f.fThis, f.fVariables, f.fArguments})
         if (obj)
             TJSObject_AdjustGCLock(cls, obj, -1);
@@ -136,6 +140,7 @@ void ReleaseCallFrame(TJSThread* thr)
         TJSFunction_AddRef(f.fTJSFunction, -1);
     if (f.fScope)
         TJSScope_AddRef(f.fScope, -1);
+    TJSRegArray_EndConversion(&f.fReg, cls);
     TJSCompoArray_Clear(&f.fReg.fWindow);
 }
 
@@ -1040,18 +1045,6 @@ void Execute(TJSThread* thr, const TJSCode& code)
         return OpLeftName(thr, code, next.fValue.fKind);
     }
     case JS_PRM_FUNCTION: return OpFunction(thr, code);
-    case JS_RSRV_UNDEFINED: case JS_RSRV_NULL: case JS_RSRV_TRUE: case JS_RSRV_FALSE: {
-        TJSValue v;
-        if (op == JS_RSRV_UNDEFINED)
-            TJSValue_SetUndefined(&v);
-        else if (op == JS_RSRV_NULL)
-            TJSValue_SetNull(&v);
-        else
-            TJSValue_SetBool(&v, op == JS_RSRV_TRUE);
-        if (Push(thr, &v))
-            Advance(thr);
-        return;
-    }
     case JS_RSRV_CASE: return OpCase(thr, code);
     case JS_RSRV_CATCH: return OpCatch(thr, code);
     case JS_RSRV_DELETE: return OpDelete(thr, code);
@@ -1155,6 +1148,10 @@ void RunNative(TJSThread* thr)
         }
     }
     while (Saved(thr) == depth && thr->fFrame.fCCode && !TJSThread_HasError(thr) && !Waiting(thr)) {
+        uint32_t& flags = thr->fFrame.fFrameFlag;
+        if (flags & kTJSFrame_Entered)
+            flags |= kTJSFrame_Resumed;
+        flags |= kTJSFrame_Entered;
         thr->fFrame.fCCode(thr, &self, thr->fFrame.fFObj, Regs(thr));
         if (Saved(thr) != depth)
             return;
@@ -1340,6 +1337,7 @@ void TJSThread_Stop(TJSThread* thr)
         }
     }
     TJSThread_ClearError(thr);
+    TJSRegArray_EndConversion(&thr->fFrame.fReg, thr->fClass);
     TJSCompoArray_Clear(&thr->fFrame.fReg.fWindow);
     TJSListContainer_Delete(thr->fValues);
     TJSCore_ArrayDelete(thr->fFrames);
@@ -1510,5 +1508,19 @@ uintptr_t TJSThread_FrameUserData(const TJSThread* thr, int32_t i)
 }
 
 int32_t TJSThread_ArgCount(const TJSThread* thr) { return thr->fFrame.fArgCount; }
+
+void TJSThread_SetCallState(TJSThread* thr, void* state, TJSCallStateRelease release)
+{
+    TJSFrame& f = thr->fFrame;
+    TJS_ASSERT(f.fFCType == JS_F_CALL || f.fFCType == JS_F_CONSTRUCT);
+    if (f.fCallRelease)
+        f.fCallRelease(thr, f.fCallState);
+    f.fCallState = state;
+    f.fCallRelease = release;
+}
+
+void* TJSThread_CallState(const TJSThread* thr) { return thr->fFrame.fCallState; }
+
+bool TJSThread_IsResumed(const TJSThread* thr) { return (thr->fFrame.fFrameFlag & kTJSFrame_Resumed) != 0; }
 
 void TJSThread_SetPendingFrameKind(TJSThread* thr, int32_t kind) { thr->fPendingKind = kind; }

@@ -83,6 +83,14 @@ void TJSThread_IOSleep(TJSThread* thr);
 // Progress words of a routine across its entries (i in 0..2; call frames).
 void TJSThread_SetFrameUserData(TJSThread* thr, int32_t i, uintptr_t word);
 uintptr_t TJSThread_FrameUserData(const TJSThread* thr, int32_t i);
+// A routine's state slot in its call frame: released by `release` when the
+// frame goes (return, throw, abort or stop); a state already set is released
+// first. CallState gives it back on later entries.
+void TJSThread_SetCallState(TJSThread* thr, void* state, TJSCallStateRelease release);
+void* TJSThread_CallState(const TJSThread* thr);
+// True when the running routine has been entered before in this call (after
+// a wait or a call it started).
+bool TJSThread_IsResumed(const TJSThread* thr);
 // The number of arguments the running native routine was called with.
 int32_t TJSThread_ArgCount(const TJSThread* thr);
 void TJSThread_SetPendingFrameKind(TJSThread* thr, int32_t kind);

@@ -48,10 +48,16 @@ enum TJSCompletionType : int32_t {
 enum : uint32_t {
     TOVA_JSFRAME_FLAG_WOULDBLOCK = 0x1,
     kTJSFrame_FirstCallDone = 0x2,
+    kTJSFrame_Resumed = 0x4,  // the routine has been entered before
     TOVA_JSFRAME_FLAG_IOSLEEP = 0x8,
+    kTJSFrame_Entered = 0x10,
 };
 
 inline constexpr int32_t JS_FRAME_USERDATA_NUM = 3;
+// The release of a call's state slot: runs once when the call's frame goes,
+// whether it returned, threw or was aborted.
+using TJSCallStateRelease = void (*)(TJSThread* thr, void* state);
+
 // More saved frames than this end the state with the memory error.
 inline constexpr int32_t kTJSFrame_MaxSaved = 1024;
 
@@ -86,6 +92,8 @@ struct TJSFrame {
     uint32_t fFrameFlag;
     int32_t fFCType;
     int32_t fArgCount;  // the arguments a native routine was called with
+    void* fCallState;   // a routine's state across its entries, released with the frame
+    TJSCallStateRelease fCallRelease;
     union {
         uintptr_t fUser[JS_FRAME_USERDATA_NUM];
         TJSObject fWithObject;  // locked

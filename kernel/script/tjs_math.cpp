@@ -79,7 +79,7 @@ int32_t DoubleOnly(TJSThread* thr, TJSRegArray* regs, double (*f)(double))
     TJSValue n;
     TJSBuiltin_NumberArg(thr, regs, 0, &n);
     if (n.fKind != JS_PRM_DOUBLE)
-        return JSBuiltin_Return(thr, &n);
+        return TJSBuiltin_Answer(thr, &n);
     return TJSBuiltin_AnswerNumber(thr, f(n.fDouble));
 }
 
@@ -99,7 +99,7 @@ int32_t Floor(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     TJSValue n, floored;
     TJSBuiltin_NumberArg(thr, regs, 0, &n);
     TJSValue_Floor(&n, thr->fContext, &floored);
-    return JSBuiltin_Return(thr, &floored);
+    return TJSBuiltin_Answer(thr, &floored);
 }
 
 int32_t Round(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs) { return DoubleOnly(thr, regs, TJSMath_Round); }

@@ -314,7 +314,7 @@ int32_t ToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
         TJSThread_SetMemoryError(thr);
         return -1;
     }
-    return JSBuiltin_Return(thr, &v);
+    return TJSBuiltin_Answer(thr, &v);
 }
 
 // exec on this and the first argument; false with an error pending.
@@ -331,7 +331,7 @@ bool ExecOfThis(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, TJSValu
 int32_t Exec(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue result;
-    return ExecOfThis(thr, self, regs, &result) ? JSBuiltin_Return(thr, &result) : -1;
+    return ExecOfThis(thr, self, regs, &result) ? TJSBuiltin_Answer(thr, &result) : -1;
 }
 
 int32_t Test(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -341,7 +341,7 @@ int32_t Test(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         return -1;
     const bool found = result.fKind == JS_PRM_OBJECT;
     TJSValue_Dispose(&result);
-    return JSBuiltin_ReturnBool(thr, found);
+    return TJSBuiltin_AnswerBool(thr, found);
 }
 
 // The pattern and flags arguments as texts ("" when absent or undefined).
@@ -463,7 +463,7 @@ int32_t TJSRegExp_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* r
             TJSThread_RaiseError(thr, kTJSError_Type);
             return -1;
         }
-        if (!JSBuiltin_IsConstructing(thr))
+        if (!TJSBuiltin_IsConstruction(thr))
             return TJSThread_ReturnValue(thr, &pattern_arg) ? 0 : -1;
         TJSCoreRegExp* re = PatternOf(thr, from);
         TJSCore_RegExpRetain(cls->fRegExps, re);
@@ -494,5 +494,7 @@ bool TJSRegExp_Install(TJSThread* thr, TJSObject global)
     if (!TJSObject_DefineMethods(thr, proto, kTJSRegExpPrototypeMembers, kTJSRegExpPrototypeMemberCount))
         return false;
     thr->fContext->fRegExpPrototype = proto;
+    // The context's slot keeps it from now on.
+    TJSObject_AdjustGCLock(thr->fClass, proto, -1);
     return TJSObject_DefineConstructor(thr, global, &kRegExpConstructor) != 0;
 }

@@ -27,6 +27,14 @@ void TJSRegArray_Init(TJSRegArray* reg, TJSListContainer* container)
     reg->fRet = -1;
     reg->fRefSize = 0;
     reg->fConversion = 0;
+    reg->fConverting = 0;
+}
+
+void TJSRegArray_EndConversion(TJSRegArray* reg, TJSClass* cls)
+{
+    if (reg->fConverting)
+        TJSObject_AdjustGCLock(cls, reg->fConverting, -1);
+    reg->fConverting = 0;
 }
 
 bool TJSRegArray_Push(TJSThread* thr, TJSRegArray* reg, const TJSValue* v)
@@ -182,18 +190,30 @@ bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_
 {
     TJSValue v;
     TJSRegArray_GetCopy(reg, i, &v);
-    if (v.fKind != JS_PRM_OBJECT)
+    if (v.fKind != JS_PRM_OBJECT) {
+        if (reg->fConversion >= 2 * i && reg->fConversion < 2 * i + 2)
+            TJSRegArray_EndConversion(reg, thr->fClass);
         return true;
+    }
     int32_t attempt;
     if (reg->fConversion >= 2 * i + 2) {
+        TJSRegArray_EndConversion(reg, thr->fClass);
         TJSThread_RaiseError(thr, kTJSError_Type);
         return false;
     }
+    TJSObject obj = TJSObject(v.fWord1);
     if (reg->fConversion < 2 * i) {
         reg->fConversion = 2 * i;
         attempt = 0;
+        TJSRegArray_EndConversion(reg, thr->fClass);
+        reg->fConverting = obj;
+        TJSObject_AdjustGCLock(thr->fClass, obj, 1);
     } else {
         attempt = reg->fConversion & 1;
+        // The first attempt's object result stands in the register; the
+        // second attempt asks the object the conversion started on.
+        if (reg->fConverting)
+            obj = reg->fConverting;
     }
     // The call's result comes back into register i.
     reg->fArgc = 0;
@@ -201,11 +221,14 @@ bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_
     reg->fRefSize = 1;
     for (; attempt < 2; ++attempt) {
         ++reg->fConversion;
-        if (TJSObject_DefaultValue(thr, TJSObject(v.fWord1), hint, attempt))
+        if (TJSObject_DefaultValue(thr, obj, hint, attempt))
             return false;
-        if (TJSThread_HasError(thr))
+        if (TJSThread_HasError(thr)) {
+            TJSRegArray_EndConversion(reg, thr->fClass);
             return false;
+        }
     }
+    TJSRegArray_EndConversion(reg, thr->fClass);
     TJSThread_RaiseError(thr, kTJSError_Type);
     return false;
 }

@@ -12,7 +12,12 @@ struct TJSRegArray {
     int32_t fRet;         // the result register, -1 when none
     int32_t fRefSize;     // registers before the arguments: 1 callee, 3 reference
     int32_t fConversion;  // conversion state of the "At" readers
+    // The object a conversion started on (locked), which its second attempt
+    // asks again when the first gave an object; nil when none.
+    TJSObject fConverting;
 };
+// Lets go of a conversion's object (when a frame goes with its registers).
+void TJSRegArray_EndConversion(TJSRegArray* reg, TJSClass* cls);
 
 // Operations that can run short set the memory error and give false.
 void TJSRegArray_Init(TJSRegArray* reg, TJSListContainer* container);
@@ -54,7 +59,8 @@ void TJSRegArray_UnlockWrite(TJSRegArray* reg, int32_t i, TJSCoreVisit* visit);
 
 // Conversion of register i to a primitive in place: an object has its
 // "toString"/"valueOf" started through the interpreter (hint 1 string, 2
-// number, 0 none), with the call's result coming back into register i. False
+// number, 0 none), with the call's result coming back into register i; when
+// the first attempt gives an object, the second asks the original object. False
 // while a call runs (the asking instruction or routine runs again) or with
 // the TypeError once both attempts left an object; true when it holds a
 // primitive. The interpreter resets the conversion state after each

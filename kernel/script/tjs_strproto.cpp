@@ -92,7 +92,7 @@ public:
         TJSValue v;
         TJSValue_SetString(&v, fString, n);
         fString = 0;
-        return JSBuiltin_Return(fThread, &v);
+        return TJSBuiltin_Answer(fThread, &v);
     }
     bool Ok() const { return fOk; }
 
@@ -253,8 +253,8 @@ int32_t TJSStrProto_String(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
     }
     TJSValue value;
     TJSValue_SetString(&value, TJSString_Retain(s.String()), s.fLength);
-    if (!JSBuiltin_IsConstructing(thr))
-        return JSBuiltin_Return(thr, &value);
+    if (!TJSBuiltin_IsConstruction(thr))
+        return TJSBuiltin_Answer(thr, &value);
     // A construction: this becomes the String object.
     TJSClass* cls = thr->fClass;
     const TJSObject obj = TJSObject(self->fWord1);
@@ -416,7 +416,7 @@ int32_t CharAt(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s;
     int32_t at = 0, bytes = 0;
-    return CharOfArgument(thr, self, regs, &s, &at, &bytes) ? JSBuiltin_ReturnText(thr, s.fText + at, bytes) : -1;
+    return CharOfArgument(thr, self, regs, &s, &at, &bytes) ? TJSBuiltin_AnswerText(thr, s.fText + at, bytes) : -1;
 }
 
 int32_t CharCodeAt(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -506,13 +506,13 @@ int32_t AnswerRange(TJSThread* thr, const Text& s, int32_t start, int32_t end)
     if (start < 0)
         start = 0;
     if (end <= start)
-        return JSBuiltin_ReturnText(thr, "", 0);
+        return TJSBuiltin_AnswerText(thr, "", 0);
     const int32_t charset = CharSetOf(thr);
     const int32_t from = TJSBuiltin_CharOffset(s.fText, s.fLength, start, charset);
     int32_t to = from;
     for (int32_t i = start; i < end && to < s.fLength; ++i)
         to += Step(s.fText, s.fLength, to, charset);
-    return JSBuiltin_ReturnText(thr, s.fText + from, to - from);
+    return TJSBuiltin_AnswerText(thr, s.fText + from, to - from);
 }
 
 enum Cut { kSlice, kSubstring, kSubstr };
@@ -711,7 +711,7 @@ int32_t Match(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         TJSValue subject, result;
         TJSValue_SetString(&subject, s.String(), s.fLength);
         if (TJSRegExp_Exec(thr, re, &subject, &result))
-            status = JSBuiltin_Return(thr, &result);
+            status = TJSBuiltin_Answer(thr, &result);
     } else {
         const int32_t charset = CharSetOf(thr);
         Pieces out(thr, kNoEnd);
@@ -912,7 +912,7 @@ int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJS
         TJSRegArray_GetCopy(regs, partial, &result);
         TJSValue copy;
         TJSValue_Duplicate(&result, &copy);
-        return JSBuiltin_Return(thr, &copy);
+        return TJSBuiltin_Answer(thr, &copy);
     }
     // The text before the match, then the call: callee, match, groups, index, string.
     bool ok = AppendToRegister(thr, regs, partial, s.fText + copied, start - copied);
@@ -968,7 +968,7 @@ int32_t Replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         return -1;
     int32_t offset = 0;
     if (FindFrom(s, search, 0, CharSetOf(thr), &offset) < 0)
-        return JSBuiltin_ReturnText(thr, s.fText, s.fLength);
+        return TJSBuiltin_AnswerText(thr, s.fText, s.fLength);
     const int32_t end = offset + search.fLength;
     const TJSTextPiece match = {s.fText + offset, search.fLength};
     Builder out(thr);
@@ -995,7 +995,7 @@ int32_t ChangeCase(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool
     TJSString_Unlock(out);
     TJSValue v;
     TJSValue_SetString(&v, out, n);
-    return JSBuiltin_Return(thr, &v);
+    return TJSBuiltin_Answer(thr, &v);
 }
 
 int32_t ToLowerCase(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -1106,6 +1106,8 @@ bool TJSStrProto_Install(TJSThread* thr, TJSObject global)
               TJSObject_DefineMethods(thr, proto, kTJSStringPrototypeMembers, kTJSStringPrototypeMemberCount);
     if (ok) {
         thr->fContext->fStringPrototype = proto;
+        // The context's slot keeps it from now on.
+        TJSObject_AdjustGCLock(thr->fClass, proto, -1);
         ok = TJSObject_DefineConstructor(thr, global, &kStringConstructor) != 0;
     }
     return ok;

@@ -20,7 +20,10 @@
 
 #include "script/tjs_engine_global.h"
 #include "script/tjs_interp.h"
+#include "script/tjs_math.h"
+#include "script/tjs_regexp.h"
 #include "script/tjs_string.h"
+#include "script/tjs_strproto.h"
 #include "tova/libtova/i18n/tova_charsetlib.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -193,11 +196,7 @@ public:
 
 private:
     // The engine's own global object, with every built-in.
-    bool Build()
-    {
-        fContext.fClass = fClass;
-        return TJSGlobal_Create(&fContext, &fSetup) != 0;
-    }
+    bool Build() { return TJSGlobal_Create(&fContext, &fSetup) != 0; }
 
     static std::string Text(TJSString s)
     {

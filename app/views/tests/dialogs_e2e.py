@@ -36,8 +36,32 @@ def as_read(title):
 DIALOGS = (
     ("image-copy", ("Up", "Up", "Right") + ("Up",) * 6 + ("Return",), "Image Copy Settings", "画像コピーの設定"),
     ("options", ("Up", "Up", "Right") + ("Up",) * 12 + ("Return",), "Options", "オプション"),
-    ("pdf-sheet", ("Up", "Up", "Up", "Right", "Up", "Return"), "PDF Properties", "PDFのプロパティ"),
 )
+# The PDF sheet is not among them: its menu is grey while no PDF is shown,
+# as it always is without the PDF plug-in; view_dialogs_test opens it by
+# its command.
+
+
+def choose(s, keys, caption):
+    """The window titled `caption` after F10 and `keys`; none when it did not come within 10 seconds."""
+    left, top, right, bottom = s.rect(s.main)
+    s.move((left + right) // 2, (top + bottom) // 2)
+    s.key("F10")
+    s.wait_other(True, "F10 opened no menu")
+    # Away from the menus, so that no item is chosen by the pointer.
+    s.move(left + 2, bottom + 200)
+    for key in keys:
+        s.key(key)
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        for window in s.others():
+            try:
+                if (window.get_wm_name() or "") == caption:
+                    return window
+            except Exception:
+                pass
+        time.sleep(0.1)
+    return None
 
 
 def run(s, language, prefix):
@@ -45,24 +69,15 @@ def run(s, language, prefix):
     time.sleep(3)
     for name, keys, english, japanese in DIALOGS:
         caption = as_read(japanese if language == "ja" else english)
-        left, top, right, bottom = s.rect(s.main)
-        s.move((left + right) // 2, (top + bottom) // 2)
-        s.key("F10")
-        s.wait_other(True, "F10 opened no menu")
-        # Away from the menus, so that no item is chosen by the pointer.
-        s.move(left + 2, bottom + 200)
-        for key in keys:
-            s.key(key)
-        deadline = time.time() + 10
+        # A busy machine may still have the item disabled (the page loading):
+        # the menus are closed and the choice made again.
         dialog = None
-        while time.time() < deadline and dialog is None:
-            for window in s.others():
-                try:
-                    if (window.get_wm_name() or "") == caption:
-                        dialog = window
-                except Exception:
-                    pass
-            time.sleep(0.1)
+        for _ in range(3):
+            dialog = choose(s, keys, caption)
+            if dialog is not None:
+                break
+            for _ in range(3):
+                s.key("Escape")
         if dialog is None:
             names = []
             for window in s.others():

@@ -440,6 +440,29 @@ TEST_F(ViewDialogsTest, TheCaptureProgressBoxStandsWhileTheKernelCaptures)
     EXPECT_EQ(View().GetCaptureList().size(), 1u);
 }
 
+// The communication speed, download and About boxes read in the interface language.
+TEST_F(ViewDialogsTest, TheSmallBoxesTakeTheirTextsFromTheStringTable)
+{
+    for (const bool japanese : {false, true}) {
+        ui::UiLanguageSet(japanese);
+        sk3::CDlgCommSpeed speed(&View());
+        Show(speed);
+        EXPECT_EQ(plat::WindowGetText(speed.GetSafeHandle()), sk3::LoadResString(sk3::ids::kSpeedCaption));
+        EXPECT_EQ(speed.GetItemText(sk3::IDC_SPEED_START), sk3::LoadResString(sk3::ids::kSpeedMeasure));
+        EXPECT_EQ(speed.GetItemText(ui::IDCANCEL), sk3::LoadResString(sk3::ids::kSpeedClose));
+        speed.SetItemText(sk3::IDC_SPEED_BITRATE, "0");
+        Press(speed, sk3::IDC_SPEED_START);
+        EXPECT_EQ(speed.GetItemText(sk3::IDC_SPEED_STATE), sk3::LoadResString(sk3::ids::kSpeedGiveValues));
+        plat::WindowDestroy(speed.GetSafeHandle());
+        sk3::CDlgDownload download(&View());
+        Show(download);
+        EXPECT_EQ(plat::WindowGetText(download.GetSafeHandle()), sk3::LoadResString(sk3::ids::kDownloadCaption));
+        EXPECT_EQ(download.GetItemText(ui::IDCANCEL), sk3::LoadResString(sk3::ids::kDialogCancel));
+        plat::WindowDestroy(download.GetSafeHandle());
+    }
+    EXPECT_NE(sk3::LoadResString(sk3::ids::kSpeedCaption), "Set Communication Speed") << "no Japanese text";
+}
+
 TEST_F(ViewDialogsTest, PicturesInBothLanguages)
 {
     SnippetCard();
@@ -458,6 +481,9 @@ TEST_F(ViewDialogsTest, PicturesInBothLanguages)
          },
          0},
         {"capture-progress", [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgProgress>(nullptr); }, 0},
+        {"comm-speed", [](sk3::CSK3StdView& v) { return std::make_unique<sk3::CDlgCommSpeed>(&v); }, 0},
+        {"download", [](sk3::CSK3StdView& v) { return std::make_unique<sk3::CDlgDownload>(&v); }, 0},
+        {"about", [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgAbout>(); }, 0},
         {"pdf-properties",
          [](sk3::CSK3StdView& v) { return std::make_unique<sk3::CMyPropertyPDFSheet>(v.GetControl()); }, 0},
         {"pdf-tasks",

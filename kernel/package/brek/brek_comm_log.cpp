@@ -105,6 +105,16 @@ void BrekCommLog_LoadEnded(CBrowserGlue*, TBrowserWindow* window)
             log->fDataSize = TContent_CurrentLength(shown);
         const int32_t received = window->fProgress.fAnnouncedReceived + window->fProgress.fUnannouncedReceived;
         log->fLoadedSize = received > log->fDataSize ? received : log->fDataSize;
+        // A load asked for while another ran (the first page of a browser
+        // started again goes over the history it took over) ends in one
+        // log: it names the page the window came to show. A failed load
+        // leaves the window on the page it left and keeps its own name.
+        const TURLString showing = shown && shown->fContentSpec ? shown->fContentSpec->fURL : tova_handle_nil;
+        if (showing != tova_handle_nil && !(log->fErrors & kPageLogError_ContentLoad)) {
+            TovaLocked<const char, TFixedString> text(showing);
+            if (text.get() && text.get()[TOVA_FIXEDSTRING_TEXT])
+                (void)CPageLog_SetURL(log, text.get() + TOVA_FIXEDSTRING_TEXT);
+        }
     }
     PaneLog_End(slot, GetGlueLanguage(), false, CBrowserWnd_NotifyAddLog);
 }

@@ -26,8 +26,8 @@ TEST_F(ArrayTest, ConstructorTakesALengthOrTheElements)
         {"show(new Array('3'))", "3 (1)"},
         {"show(Array(1, 2))", "1,2 (2)"},
         {"show([])", " (0)"},
-        {"new Array(-1)", "throw RangeError: bad array length"},
-        {"new Array(1.5)", "throw RangeError: bad array length"},
+        {"new Array(-1)", "throw RangeError: Array length is invalid."},
+        {"new Array(1.5)", "throw RangeError: Array length is invalid."},
         {"[] instanceof Array && Array.prototype.length === 0 && [].constructor === Array", "true"},
         {"Object.prototype.toString.call([])", "[object Array]"},
     };
@@ -46,7 +46,7 @@ TEST_F(ArrayTest, LengthFollowsIndicesAndCutsElements)
         {"var a = []; a[4294967294] = 7; a.length", "4294967295"},
         {"var a = [1]; delete a.length", "false"},
         {"var a = [1]; var n = 0; for (var k in a) ++n; n", "1"},
-        {"var a = [1]; a.length = 'x'", "throw RangeError: bad array length"},
+        {"var a = [1]; a.length = 'x'", "throw RangeError: Array length is invalid."},
         {"var a = [1]; a.length = '2'; a.length", "2"},
     };
     for (const Case& c : cases)
@@ -120,7 +120,7 @@ TEST_F(ArrayTest, Sort)
     const Case cases[] = {
         {"var a = [3, undefined, 1]; (a.sort() === a) + show(a)", "true1,3,undefined (3)"},
         {"show([10, 9, 'b', 'a', 1].sort())", "1,10,9,a,b (5)"},
-        {"[1].sort(1)", "throw TypeError: number is not a function"},
+        {"[1].sort(1)", "throw TypeError: number is not a function."},
         {"show([3, 1, 2].sort(function (x, y) { return y - x; }))", "3,2,1 (3)"},
         // Stable: equal tens keep their order.
         {"show([30, 11, 20, 12, 31, 10].sort(function (x, y) { return (x - x % 10) - (y - y % 10); }))",

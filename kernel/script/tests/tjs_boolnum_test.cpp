@@ -19,7 +19,7 @@ TEST_F(BoolNumTest, BooleanCalledConvertsAndConstructedWraps)
          "object,true,true,true"},
         {"Boolean.prototype.toString()", "false"},
         {"true.toString() + false.valueOf()", "truefalse"},
-        {"Boolean.prototype.valueOf.call({})", "throw TypeError: Object is used with none generic method"},
+        {"Boolean.prototype.valueOf.call({})", "throw TypeError: Object is used with an inappropriate method."},
         {"Object.prototype.toString.call(new Boolean(false))", "[object Boolean]"},
     };
     for (const Case& c : cases)
@@ -36,8 +36,8 @@ TEST_F(BoolNumTest, NumberCalledConvertsAndConstructedWraps)
         {"Number(undefined)", "NaN"},
         {"var n = new Number(2.5); [typeof n, n.valueOf(), n + 1].join()", "object,2.5,3.5"},
         {"Number.prototype.valueOf()", "0"},
-        {"Number.prototype.toString.call({})", "throw TypeError: Object is used with none generic method"},
-        {"Number.prototype.valueOf.call('1')", "throw TypeError: String is used with none generic method"},
+        {"Number.prototype.toString.call({})", "throw TypeError: Object is used with an inappropriate method."},
+        {"Number.prototype.valueOf.call('1')", "throw TypeError: String is used with an inappropriate method."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.expected) << c.source;
@@ -53,22 +53,27 @@ TEST_F(BoolNumTest, NumberTexts)
         {"(1e21).toString()", "1e+21"},
         {"NaN.toString(16)", "NaN"},
         {"(10).toLocaleString(36)", "a"},
-        {"(1).toString(37)", "throw RangeError: radix 37 is out of range"},
-        {"(1).toString(1)", "throw RangeError: radix 1 is out of range"},
+        {"(1).toString(37)", "throw RangeError: Argument 37 is out of range."},
+        {"(1).toString(1)", "throw RangeError: Argument 1 is out of range."},
         {"(1e21).toFixed(2)", "1e+21"},
         {"(1.005).toFixed(1)", "1.0"},
         {"(2.5).toFixed()", "3"},
-        {"(0).toFixed(21)", "throw RangeError: argument 21 is out of range"},
-        {"(0).toFixed(-1)", "throw RangeError: argument -1 is out of range"},
+        {"(0).toFixed(21)", "throw RangeError: Argument 21 is out of range."},
+        {"(0).toFixed(-1)", "throw RangeError: Argument -1 is out of range."},
         {"Infinity.toFixed(2)", "Infinity"},
         {"(123).toExponential(1)", "1.2e+2"},
         {"(0.00015).toExponential()", "1.5e-4"},
-        {"(1).toExponential(21)", "throw RangeError: argument 21 is out of range"},
+        {"(1).toExponential(21)", "throw RangeError: Argument 21 is out of range."},
         {"(123.456).toPrecision(4)", "123.5"},
         {"(123.456).toPrecision()", "123.456"},
-        {"(1).toPrecision(0)", "throw RangeError: argument 0 is out of range"},
-        {"(1).toPrecision(22)", "throw RangeError: argument 22 is out of range"},
+        {"(1).toPrecision(0)", "throw RangeError: Argument 0 is out of range."},
+        {"(1).toPrecision(22)", "throw RangeError: Argument 22 is out of range."},
         {"(15).toString({valueOf: function () { return 16; }})", "f"},
+        // The largest digit counts are allowed.
+        {"(1).toFixed(20)", "1.00000000000000000000"},
+        {"(1).toExponential(20)", "1.00000000000000000000e+0"},
+        {"(1).toPrecision(21)", "1.00000000000000000000"},
+        {"(1).toString(36) + (35).toString(36)", "1z"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.expected) << c.source;

@@ -232,4 +232,47 @@ TEST_F(EngineTest, DestroyedContextTakesItsGlobalWithIt)
     fThread.fContext = &fContext;
 }
 
+// A deleted context lets go of its global at once and leaves the permanent
+// collection, which frees it, to whoever wants it next; a reset then frees
+// everything left.
+TEST_F(EngineTest, DeletedContextLeavesItsGlobalToTheNextCollection)
+{
+    TJSContext* first = TJSContext_New(Engine(), 0);
+    TJSContext* second = TJSContext_New(Engine(), 0);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(Engine()->fUsedContext, 2);
+    fThread.fContext = first;
+    const TJSObject global = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
+    TJSContext_SetGlobal(first, global);
+    TJSObject_AdjustGCLock(Engine(), global, -1);
+    fThread.fContext = &fContext;
+    TJSThread* other = TJSThread_Create(Engine(), second);  // a state of another context may stay
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(TJSContext_Delete(first), 1);
+    TJSThread_Destroy(other);
+    EXPECT_EQ(Engine()->fContextFirst, second);
+    EXPECT_EQ(Engine()->fFlags & kTJSClass_FullCollectionWanted, kTJSClass_FullCollectionWanted);
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), 1);  // nothing is collected yet
+    EXPECT_EQ(TJSObject_AdjustGCLock(Engine(), global, 0), 0);
+
+    // A temporary collection leaves it (and the wish); a permanent one frees it.
+    Engine()->fFlags |= kTJSClass_CollectionWanted;
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), 1);
+    EXPECT_EQ(Engine()->fFlags & (kTJSClass_CollectionWanted | kTJSClass_FullCollectionWanted),
+              kTJSClass_FullCollectionWanted);
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_PERMANENT);
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), 0);
+    EXPECT_EQ(Engine()->fFlags & kTJSClass_FullCollectionWanted, 0u);
+
+    // A context without a global wants no collection.
+    EXPECT_EQ(TJSContext_Delete(second), 0);
+    EXPECT_EQ(Engine()->fFlags & kTJSClass_FullCollectionWanted, 0u);
+    EXPECT_EQ(Engine()->fContextFirst, nullptr);
+    const TJSObject kept = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
+    (void)kept;
+    EXPECT_EQ(TJSClass_Reset(Engine()), Engine());
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), 0);
+}
+
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(ErrorTest, EngineErrorsAreErrorObjects)
         {"try { undefined.x } catch (e) { [e instanceof TypeError, e.constructor === TypeError].join() }",
          "true,true"},
         {"try { nosuch } catch (e) { e instanceof ReferenceError && e.hasOwnProperty('message') }", "true"},
-        {"try { new Array(-1) } catch (e) { e.toString() }", "RangeError: bad array length"},
+        {"try { new Array(-1) } catch (e) { e.toString() }", "RangeError: Array length is invalid."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.expected) << c.source;

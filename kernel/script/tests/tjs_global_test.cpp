@@ -36,6 +36,11 @@ TEST_F(GlobalTest, GlobalHoldsItsValuesPrototypesAndConstructors)
         {"typeof new Object(); new Object(1) instanceof Number", "true"},
         {"var o = {}; Object(o) === o", "true"},
         {"(5).constructor === Number", "true"},
+        {"[typeof String, typeof Date, typeof RegExp, typeof Math, 'abc'.length, Math.max(1, 2)].join()",
+         "function,function,function,object,3,2"},
+        {"[Number.length, Boolean.length, Array.length, TypeError.length, parseInt.length, isNaN.length,"
+         " [].push.length, [].slice.length, (1).toFixed.length].join()",
+         "1,1,1,1,2,1,1,2,1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.expected) << c.source;
@@ -80,8 +85,8 @@ TEST_F(GlobalTest, GlobalFunctions)
         {"encodeURIComponent('a/b c?d')", "a%2Fb%20c%3Fd"},
         {"decodeURI('a%2Fb%20c')", "a%2Fb c"},
         {"decodeURIComponent('a%2Fb%20c')", "a/b c"},
-        {"decodeURIComponent('%E3%81')", "throw URIError: invalid URI sequence"},
-        {"decodeURI('%zz')", "throw URIError: invalid URI sequence"},
+        {"decodeURIComponent('%E3%81')", "throw URIError: URI string is invalid."},
+        {"decodeURI('%zz')", "throw URIError: URI string is invalid."},
         {"encodeURIComponent('a\xff')", "throw URIError: "},  // a byte that is no UTF-8 character
         // Objects are converted by their own toString.
         {"parseInt({toString: function () { return '7'; }})", "7"},
@@ -109,10 +114,35 @@ TEST_F(GlobalTest, EvalRunsInTheCallersFrame)
         {"function h(a) { var b = 1; return eval('arguments[0] + a + b'); } h(3)", "7"},
         {"function m() { eval('function inner() { return 5; }'); return inner(); } m()", "5"},
         {"try { eval('1 +'); } catch (e) { e instanceof SyntaxError }", "true"},
+        {"try { eval('\\n\\na b'); } catch (e) { e.lineNumber }", "3"},  // eval code starts at line 1
         {"eval(\"eval('6')\")", "6"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.expected) << c.source;
+}
+
+// When a context ends while another remains, the permanent collection frees
+// its global object with every constructor, prototype and method made for it.
+TEST_F(GlobalTest, EndedContextTakesEveryBuiltInWithIt)
+{
+    TJSContext* keep = TJSContext_New(Engine(), 0);
+    TJSContext* ctx = TJSContext_New(Engine(), 0);
+    ASSERT_TRUE(keep && ctx);
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_PERMANENT);
+    const int32_t before = TJSClass_ObjectCount(Engine());
+    fThread.fContext = ctx;
+    const TJSObject global = TJSGlobal_Create(ctx, &fThread);
+    ASSERT_NE(global, 0u);
+    for (const char* name : {"Number", "Boolean", "Array", "Error", "TypeError", "parseInt", "eval"}) {
+        const TJSObject made = GetObject(global, name);
+        GetObject(made, "prototype");
+    }
+    GetObject(GetObject(GetObject(global, "Array"), "prototype"), "join");
+    EXPECT_GT(TJSClass_ObjectCount(Engine()), before + 10);
+    fThread.fContext = &fContext;
+    TJSContext_Destroy(ctx);
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), before);
+    EXPECT_EQ(Engine()->fContextFirst, keep);
 }
 
 // A refused allocation anywhere in the building leaves no global attached.

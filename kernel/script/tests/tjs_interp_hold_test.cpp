@@ -70,6 +70,10 @@ TEST_F(HoldTest, FramesGiveBackEveryLockTheyTook)
         "held.m = function () { return this }; held.m()",
         "function C() {} C.prototype = held; new C()",
         "function g() { with (held) { return 1 } } g()",
+        "held + 1",
+        "held.valueOf = function () { throw 1 }; try { held * 1 } catch (e) { }",
+        "held.valueOf = function () { return {} }; held.toString = function () { return {} };"
+        "try { held * 1 } catch (e) { }",
     };
     for (const char* source : sources) {
         Run(source);
@@ -110,6 +114,18 @@ TJSClassOps HintClass()
 }
 const TJSClassOps kHintClass = HintClass();
 
+// Host objects that ask for a string (0x20) or a number (0x40) on assignment.
+int32_t WantsString(TJSThread*, TJSObject, TJSFixed) { return 0x20; }
+int32_t WantsNumber(TJSThread*, TJSObject, TJSFixed) { return 0x40; }
+TJSClassOps WantsClass(int32_t (*answer)(TJSThread*, TJSObject, TJSFixed))
+{
+    TJSClassOps ops = kTJSPlainObjectClass;
+    ops.fReadOnlyOwn = answer;
+    return ops;
+}
+const TJSClassOps kWantsString = WantsClass(WantsString);
+const TJSClassOps kWantsNumber = WantsClass(WantsNumber);
+
 TEST_F(HoldTest, OperationsAskForPrimitivesWithTheirHints)
 {
     const TJSObject hinted = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
@@ -129,6 +145,19 @@ TEST_F(HoldTest, OperationsAskForPrimitivesWithTheirHints)
         EXPECT_EQ(Run(c.source), "throw TypeError: ") << c.source;
         EXPECT_EQ(gHint, c.hint) << c.source;
     }
+    // Assignments convert only for host objects that ask.
+    for (const TJSClassOps* ops : {&kWantsString, &kWantsNumber}) {
+        const TJSObject target = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
+        TJSObject_SetClass(fThread.fClass, target, ops);
+        PutGlobal("w", target);
+        TJSObject_AdjustGCLock(fThread.fClass, target, -1);
+        gHint = -1;
+        EXPECT_EQ(Run("w.p = h"), "throw TypeError: ");
+        EXPECT_EQ(gHint, ops == &kWantsString ? 1 : 2);
+    }
+    gHint = -1;
+    EXPECT_EQ(Run("var t = {}; t.p = h; typeof t.p"), "object");
+    EXPECT_EQ(gHint, -1);
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ TEST_F(InterpTest, OperationsGiveTheirValues)
         {"var s = ''; l: { s += 'a'; break l; s += 'b' } s", "a"},
         {"var f = function () { return this }; f() === this", "true"},
         {"var re = /a+/; re === re", "true"},
+        {"var a = 2, s = '3'; -a + ':' + !a + ':' + ~a + ':' + +s + ':' + typeof void a", "-2:false:-3:3:undefined"},
+        {"var a = 'q'; a + typeof nowhereAtAll + typeof a", "qundefinedstring"},
         {"var x; function f() { x = 1; return; } typeof f()", "undefined"},
         {"var x; function f() { x = 1; return\n} typeof f()", "undefined"},
     };
@@ -97,9 +99,7 @@ TEST_F(InterpTest, RunTimeErrorsCarryTheirTexts)
         {"throw 5", "throw 5"},
         {"try { missing } catch (e) { e.name + '/' + e.message + '/' + e.lineNumber }",
          "ReferenceError/missing is not defined./undefined"},
-        // The second attempt asks the first one's result, which replaced the object.
-        {"var bad = {valueOf: function () { return {} }, toString: function () { return {} }};"
-         "var o = {valueOf: function () { return bad }}; o * 1",
+        {"var o = {valueOf: function () { return {} }, toString: function () { return {} }}; o * 1",
          "throw TypeError: "},
     };
     for (const auto& c : cases)
@@ -124,11 +124,12 @@ TEST_F(InterpTest, ConversionsCallValueOfAndToStringInHintOrder)
         {"var o = {valueOf: function () { return 4 }}; o < 5", "true"},
         {"var a = {valueOf: function () { return 2 }}, b = {valueOf: function () { return 3 }}; a * b", "6"},
         {"var o = {toString: function () { return 'p' }}; o in {p: 1}", "true"},
-        // Two attempts and no more: the third object's valueOf is never asked.
-        {"var n = 0, third = {valueOf: function () { n += 10; return {} }};"
-         "var bad = {toString: function () { n++; return third }};"
-         "var o = {valueOf: function () { n++; return bad }}; try { o * 1 } catch (e) { } n",
-         "2"},
+        // Two attempts and no more, both on the object the conversion started on.
+        {"var n = 0, o = {valueOf: function () { n++; return {} }, toString: function () { n += 10; return {} }};"
+         "try { o * 1 } catch (e) { } n",
+         "11"},
+        {"1 + {valueOf: function () { return {} }, toString: function () { return 1 }}", "2"},
+        {"var o = {valueOf: function () { return {} }, toString: function () { return this === o }}; '' + o", "true"},
         {"var o = {valueOf: function () { throw 'inside' }}; try { o * 1 } catch (e) { 'caught ' + e }",
          "caught inside"},
     };

@@ -29,7 +29,8 @@ protected:
 
 TEST_F(ShellTest, TheDesktopsOpenerGetsTheNativePath)
 {
-    // An opener of the test's own, first on the path: it notes what it was given.
+    // An opener of the test's own, early on the path after a folder that
+    // has none: it notes what it was given.
     const std::string opener = scratch_.native() + "/xdg-open";
     {
         std::ofstream script(opener);
@@ -37,7 +38,8 @@ TEST_F(ShellTest, TheDesktopsOpenerGetsTheNativePath)
                << "mv \"" << scratch_.native() << "/opened.tmp\" \"" << scratch_.native() << "/opened\"\n";
     }
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    const std::string path = scratch_.native() + ":" + (getenv("PATH") ? getenv("PATH") : "");
+    const std::string path =
+        scratch_.native() + "-none:" + scratch_.native() + ":" + (getenv("PATH") ? getenv("PATH") : "");
     setenv("PATH", path.c_str(), 1);
     ASSERT_TRUE(plat::WriteWholeFile(System("page.txt"), "x"));
 

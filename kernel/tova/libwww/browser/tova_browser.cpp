@@ -382,6 +382,17 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step)
     if (!step)
         return RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION, -1) ? 1 : 0;
     window->fHistory.fPendingEntry = entry;
+    // A blank page needs no request: it is shown at once, as the history load it is.
+    if (std::strcmp(entry->fURL, "about:blank") == 0) {
+        TBrowserPane* root = &window->fRootPane;
+        if (!TBrowserPane_LoadBlank(root, tova_handle_nil, (TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep) & 0xFFF000u)) {
+            window->fHistory.fPendingEntry = nullptr;
+            return 0;
+        }
+        root->fHistoryEntry = entry;
+        TBrowser_WakeUpApplication(browser);
+        return 1;
+    }
     return RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep, -1, entry) ? 1 : 0;
 }
 

@@ -1160,13 +1160,37 @@ void TPageDepot_ClickInput(TPageDepot* depot, tova_pix input) { TPageDepot_Click
 namespace {
 
 // A reset button outside any form has nothing to reset, a submit button nothing to send.
+// What a form does for its button: reset, or send with the button as submitter.
+void ActOnForm(TPageDepot* depot, tova_pix form, tova_pix input, int32_t type, int32_t x, int32_t y)
+{
+    if (type == TOVA_PAGEINPUT_RESET)
+        TPageDepot_ResetForm(depot, form);
+    else
+        TPageDepot_SubmitFormToPane(depot, form, input, type == TOVA_PAGEINPUT_IMAGE ? tova_true : tova_false, x, y,
+                                    tova_false, nullptr);
+}
+
+// A reset or submit button pressed: the form hears "reset" or "submit"
+// first, and acts when no listener prevented it; a form without a laid-out
+// element to dispatch along acts at once.
 void PressButton(TPageDepot* depot, tova_pix input, int32_t x, int32_t y)
 {
     const TPageInput r = TPageDepot_ReadInput(depot, input);
-    if (r.fInputType == TOVA_PAGEINPUT_RESET && r.fForm) TPageDepot_ResetForm(depot, r.fForm);
-    if ((r.fInputType == TOVA_PAGEINPUT_SUBMIT || r.fInputType == TOVA_PAGEINPUT_IMAGE) && r.fForm)
-        TPageDepot_SubmitFormToPane(depot, r.fForm, input, r.fInputType == TOVA_PAGEINPUT_IMAGE ? tova_true : tova_false,
-                                    x, y, tova_false, nullptr);
+    const int32_t type = r.fInputType;
+    if (!r.fForm || (type != TOVA_PAGEINPUT_RESET && type != TOVA_PAGEINPUT_SUBMIT && type != TOVA_PAGEINPUT_IMAGE))
+        return;
+    const TPageEventType* kind =
+        TPageEventType_Of(type == TOVA_PAGEINPUT_RESET ? TOVA_PAGEEVENT_TYPEID_RESET : TOVA_PAGEEVENT_TYPEID_SUBMIT);
+    TPageEventRecord event{};
+    event.fEventType = kind;
+    event.fFlags = kind->fFlags;
+    event.fPositions[2] = x;
+    event.fPositions[3] = y;
+    event.fTarget = TPageDepot_ReadForm(depot, r.fForm).fLayoutElement;
+    event.fWords[0] = int32_t(input);
+    const TPageEventTree* tree = depot->fEventTree;
+    if (!event.fTarget || !tree || !tree->fDefaultAction || TPageDepot_PostEvent(depot, &event, tova_pix_nil) != 1)
+        ActOnForm(depot, r.fForm, input, type, x, y);
 }
 
 // The page input whose element the event target is; nil for an element that is no control.
@@ -1225,6 +1249,20 @@ void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* ev
         return;
     }
     if (event->fStateLock || !event->fTarget) return;
+    // A label passes the click on to the control it holds.
+    if (const tova_pix label = !input && target ? TPageDepot_FindListener(depot, target, tova_pix_nil,
+                                                                           TOVA_PAGEEVENT_LISTENER_TYPE_LABEL)
+                                                : tova_pix_nil) {
+        const uintptr_t control = TPageDepot_ReadListener(depot, label).fValue2;
+        if (!control || control == event->fTarget) return;
+        TPageEventRecord next{};
+        next.fEventType = event->fEventType;
+        next.fFlags = event->fEventType->fFlags;
+        next.fTarget = control;
+        for (int32_t i = 0; i < 4; ++i) next.fPositions[i] = event->fPositions[i];
+        (void)TPageDepot_PostEvent(depot, &next, tova_pix_nil);
+        return;
+    }
     if (input) {
         // A control disabled by a listener no longer acts.
         if (!(TPageDepot_ReadInput(depot, input).fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED))
@@ -1238,6 +1276,20 @@ void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* ev
     next.fTarget = event->fTarget;
     for (int32_t i = 0; i < 4; ++i) next.fPositions[i] = event->fPositions[i];
     (void)TPageDepot_PostEvent(depot, &next, tova_pix_nil);
+}
+
+void TPageDepot_FormDefaultAction(TPageDepot* depot, const TPageEventRecord* event)
+{
+    const uint32_t cancelled = TOVA_PAGEEVENT_PREVENTED | TOVA_PAGEEVENT_CANCELABLE;
+    if ((event->fFlags & cancelled) == cancelled || !event->fTarget || !depot->fFormRoot)
+        return;
+    const tova_pix input = tova_pix(uint32_t(event->fWords[0]));
+    if (!TPageDepot_IsPageInput(depot, input))
+        return;
+    const TPageInput r = TPageDepot_ReadInput(depot, input);
+    // The button may have left its form while the listeners ran.
+    if (r.fForm && TPageDepot_ReadForm(depot, r.fForm).fLayoutElement == event->fTarget)
+        ActOnForm(depot, r.fForm, input, r.fInputType, event->fPositions[2], event->fPositions[3]);
 }
 
 void TPageDepot_SetInputProperty(TPageDepot* depot, tova_pix input, const TPageInputValue* value)

@@ -198,6 +198,9 @@ void TPageDepot_ClickInputAt(TPageDepot* depot, tova_pix input, int32_t x, int32
 // activates its element (a link follows). A prevented click on a check box
 // or radio button puts back the state its own listener changed.
 void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* event);
+// A "submit" or "reset" no listener prevented: the form of the button the
+// event names sends itself with that button, or resets.
+void TPageDepot_FormDefaultAction(TPageDepot* depot, const TPageEventRecord* event);
 // Queue bit of a click event: the check box's or radio button's own listener changed it.
 inline constexpr uint32_t TOVA_PAGEEVENT_QUEUE_TOGGLED = 0x4;
 // Whether the handle names a page input of the depot (handles from the host are not trusted).

@@ -399,8 +399,8 @@ namespace {
 
 // The editor's default actions, once the listeners have had the event: a
 // page's or a frame's "load" goes on to its holder (the depot's load
-// handling), a click to what it presses or activates; every other event is
-// finished here.
+// handling), a click to what it presses or activates, a submit or reset to
+// its form; every other event is finished here.
 int32_t TreeDefaultAction(void*, TPageDepot* depot, TPageEventRecord* event)
 {
     const int32_t type = event->fEventType ? event->fEventType->fID : TOVA_PAGEEVENT_TYPEID_NONE;
@@ -409,6 +409,8 @@ int32_t TreeDefaultAction(void*, TPageDepot* depot, TPageEventRecord* event)
         (void)TPageDepot_LoadDefaultAction(depot, event, &wake);
     } else if (type == TOVA_PAGEEVENT_TYPEID_CLICK) {
         TPageDepot_ClickDefaultAction(depot, event);
+    } else if (type == TOVA_PAGEEVENT_TYPEID_SUBMIT || type == TOVA_PAGEEVENT_TYPEID_RESET) {
+        TPageDepot_FormDefaultAction(depot, event);
     }
     return 1;
 }

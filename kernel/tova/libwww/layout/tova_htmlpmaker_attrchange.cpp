@@ -61,6 +61,8 @@ public:
         }
         return true;
     }
+    const char* Text() const { return fLocked ? fText : nullptr; }
+    int32_t Length() const { return fLocked ? fLength : 0; }
     bool IsOneOf(std::initializer_list<const char*> names) const
     {
         for (const char* name : names)
@@ -76,43 +78,57 @@ private:
     bool fLocked = false;
 };
 
-// An attribute that made a live object or control what it is: a plug-in
-// instance keeps the type and source it was made for, a form control its
-// type. Such a change cannot be applied and is refused.
-bool MadeTheLiveObject(THTMLPageMaker* self, tova_pix element, const NameText& name)
+// Attributes the outline's rule leaves out that this page maker applies all
+// the same: table cells' spans and wrapping, columns' spans, tables' frames
+// and rules, and the source of a frame.
+bool AppliedBeyondTheRule(int32_t token, const NameText& name)
 {
-    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (name.IsOneOf({"rowspan", "colspan", "nowrap"}))
+        return token == TOVA_HTML_TAG_TD || token == TOVA_HTML_TAG_TH;
+    if (name.Is("span"))
+        return token == TOVA_HTML_TAG_COL || token == TOVA_HTML_TAG_COLGROUP;
+    if (name.IsOneOf({"frame", "rules"}))
+        return token == TOVA_HTML_TAG_TABLE;
+    return name.Is("src") && token == TOVA_HTML_TAG_FRAME;
+}
+
+// An attribute the rule leaves out may change on the elements that make
+// live objects only while they have none yet and their layout is not due.
+int32_t MayChangeBeyondTheRule(THTMLPageMaker* self, tova_pix element, int32_t token)
+{
     TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
-    if (outline == nullptr || depot == nullptr || element == tova_pix_nil ||
-        TPageOutline_ItemTypeID(outline, element) != TOVA_OUTLINE_TYPEID_ELEMENT)
-        return false;
-    switch (TPageOutline_HTMLToken(outline, element)) {
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    const bool pending = TPageMaker_IsInPendingChange(&self->fBase, element) != 0;
+    switch (token) {
+    case TOVA_HTML_TAG_APPLET:
+    case TOVA_HTML_TAG_EMBED: {
+        const tova_pix embed = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
+        const bool live = depot && embed != tova_pix_nil && TPageDepot_EmbedInstance(depot, embed) != tova_pix_nil;
+        return live || pending ? TOVA_E_NOTSUPPORTED : TOVA_E_OK;
+    }
+    case TOVA_HTML_TAG_IFRAME:
+        return THTMLPageMaker_ElementWord(self, element, 1) != 0 || pending ? TOVA_E_NOTSUPPORTED : TOVA_E_OK;
     case TOVA_HTML_TAG_BUTTON:
     case TOVA_HTML_TAG_INPUT: {
         const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
-        return name.Is("type") && input != tova_pix_nil && TPageDepot_IsPageInput(depot, input);
+        const bool live = depot && input != tova_pix_nil && TPageDepot_IsPageInput(depot, input);
+        return live || pending ? TOVA_E_NOTSUPPORTED : TOVA_E_OK;
     }
-    case TOVA_HTML_TAG_APPLET:
-    case TOVA_HTML_TAG_EMBED:
     case TOVA_HTML_TAG_OBJECT: {
-        const bool object = TPageOutline_HTMLToken(outline, element) == TOVA_HTML_TAG_OBJECT;
-        if (object && THTMLPageMaker_ElementWord(self, element, 1) != uintptr_t(TOVA_HTMLOBJECT_EMBED))
-            return false;
-        const tova_pix embed = tova_pix(THTMLPageMaker_ElementWord(self, element, object ? 2 : 1));
-        return embed != tova_pix_nil && TPageDepot_EmbedInstance(depot, embed) != tova_pix_nil &&
-               name.IsOneOf({"type", "src", "data", "code", "codebase", "classid", "archive", "object"});
+        const bool embeds = THTMLPageMaker_ElementWord(self, element, 1) == uintptr_t(TOVA_HTMLOBJECT_EMBED);
+        const tova_pix embed = embeds ? tova_pix(THTMLPageMaker_ElementWord(self, element, 2)) : tova_pix_nil;
+        const bool live = depot && embed != tova_pix_nil && TPageDepot_EmbedInstance(depot, embed) != tova_pix_nil;
+        const bool shown = outline && TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), element);
+        return live || shown || pending ? TOVA_E_NOTSUPPORTED : TOVA_E_OK;
     }
-    default: return false;
+    default: return TOVA_E_NOTSUPPORTED;
     }
 }
 
 int32_t AttrWillChange(TPageMaker* base, tova_pix element, const TMarkupName* attribute, uint32_t* out_category)
 {
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
     const NameText name(attribute);
-    if (MadeTheLiveObject(HTMLPageMaker_From(base), element, name)) {
-        *out_category = 0;
-        return TOVA_E_NOTSUPPORTED;
-    }
     *out_category = name.Is("id")      ? TOVA_OUTLINE_ATTRKIND_ID
                     : name.Is("name")  ? TOVA_OUTLINE_ATTRKIND_NAME
                     : name.Is("class") ? TOVA_OUTLINE_ATTRKIND_CLASS
@@ -120,7 +136,18 @@ int32_t AttrWillChange(TPageMaker* base, tova_pix element, const TMarkupName* at
                     : name.Is("lang")  ? 16u
                     : name.Is("title") ? 32u
                                        : 0u;
-    return TOVA_E_OK;
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (outline == nullptr || element == tova_pix_nil ||
+        TPageOutline_ItemTypeID(outline, element) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return TOVA_E_OK;
+    const int32_t token = TPageOutline_HTMLToken(outline, element);
+    const THTMLAttrInfo* info = name.Length() > 0 ? HTMLAttrInfo_Get(name.Text(), name.Length()) : nullptr;
+    if (TOutlineItem_IsHTMLAttrRelevant(token, info ? info->fToken.fID : -1) || AppliedBeyondTheRule(token, name))
+        return TOVA_E_OK;
+    const int32_t may = MayChangeBeyondTheRule(self, element, token);
+    if (may != TOVA_E_OK)
+        *out_category = 0;
+    return may;
 }
 
 // The element's boxes are made again through the queue of changes.

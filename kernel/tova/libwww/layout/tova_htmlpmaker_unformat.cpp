@@ -100,7 +100,7 @@ tova_bool THTMLPageMaker_CanFormatPartially(THTMLPageMaker* self, tova_pix paren
         !TTree_IsChained(&editor->fTree, layout) ||
         (TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag) & TOVA_EDITOR_ELEM_FLAG_HAS_GENCHILD))
         return tova_false;
-    return parent == body || TPageEditor_CanRemoveElementBox(editor, layout) ? tova_true : tova_false;
+    return TPageEditor_CanRemoveElementBox(editor, layout);
 }
 
 tova_bool THTMLPageMaker_RangeOfOwnBoxes(THTMLPageMaker* self, tova_pix start, tova_pix end)

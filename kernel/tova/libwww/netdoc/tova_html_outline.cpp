@@ -1,6 +1,7 @@
 // HTML tables: HTML names in the document tree, the schema's HTML and XHTML
 // procedures, and the finders that depend on element tokens.
 #include <climits>
+#include <initializer_list>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -419,4 +420,58 @@ tova_bool HTMLSchema_Register(TxxMLSchema* schema)
         TxxMLSchema_SetInfo(schema, &info);
     }
     return tova_true;
+}
+
+tova_bool TOutlineItem_IsHTMLAttrRelevant(int32_t element_token, int32_t attr_token)
+{
+    auto on = [&](std::initializer_list<int32_t> tokens) {
+        for (const int32_t token : tokens)
+            if (token == element_token)
+                return true;
+        return false;
+    };
+    switch (attr_token) {
+    case -1:
+    case TOVA_HTML_ATTR_ALT: case TOVA_HTML_ATTR_ACCEPT_CHARSET: case TOVA_HTML_ATTR_ACTION:
+    case TOVA_HTML_ATTR_CHECKED: case TOVA_HTML_ATTR_DISABLED: case TOVA_HTML_ATTR_ENCTYPE:
+    case TOVA_HTML_ATTR_MAXLENGTH: case TOVA_HTML_ATTR_METHOD: case TOVA_HTML_ATTR_READONLY:
+    case TOVA_HTML_ATTR_SELECTED: case TOVA_HTML_ATTR_TARGET: case TOVA_HTML_ATTR_ALIGN:
+    case TOVA_HTML_ATTR_BACKGROUND: case TOVA_HTML_ATTR_BGCOLOR: case TOVA_HTML_ATTR_BGPROPERTIES:
+    case TOVA_HTML_ATTR_BOTTOMMARGIN: case TOVA_HTML_ATTR_CELLPADDING: case TOVA_HTML_ATTR_CELLSPACING:
+    case TOVA_HTML_ATTR_CLEAR: case TOVA_HTML_ATTR_DIR: case TOVA_HTML_ATTR_HEIGHT: case TOVA_HTML_ATTR_HSPACE:
+    case TOVA_HTML_ATTR_LEFTMARGIN: case TOVA_HTML_ATTR_NOSHADE: case TOVA_HTML_ATTR_RIGHTMARGIN:
+    case TOVA_HTML_ATTR_STYLE: case TOVA_HTML_ATTR_TEXT: case TOVA_HTML_ATTR_TOPMARGIN: case TOVA_HTML_ATTR_VSPACE:
+    case TOVA_HTML_ATTR_WIDTH: case TOVA_HTML_ATTR_BORDER: case TOVA_HTML_ATTR_CLASS: case TOVA_HTML_ATTR_ID:
+    case TOVA_HTML_ATTR_COLOR: case TOVA_HTML_ATTR_FACE: case TOVA_HTML_ATTR_COORDS: case TOVA_HTML_ATTR_SHAPE:
+    case TOVA_HTML_ATTR_USEMAP: case TOVA_HTML_ATTR_LOWSRC: case TOVA_HTML_ATTR_MEDIA: case TOVA_HTML_ATTR_REL:
+    case TOVA_HTML_ATTR_BEHAVIOR: case TOVA_HTML_ATTR_DIRECTION: case TOVA_HTML_ATTR_LOOP:
+    case TOVA_HTML_ATTR_SCROLLDELAY:
+    case TOVA_HTML_ATTR_ONBLUR: case TOVA_HTML_ATTR_ONCHANGE: case TOVA_HTML_ATTR_ONCLICK:
+    case TOVA_HTML_ATTR_ONERROR: case TOVA_HTML_ATTR_ONFOCUS: case TOVA_HTML_ATTR_ONKEYDOWN:
+    case TOVA_HTML_ATTR_ONKEYPRESS: case TOVA_HTML_ATTR_ONKEYUP: case TOVA_HTML_ATTR_ONLOAD:
+    case TOVA_HTML_ATTR_ONMOUSEDOWN: case TOVA_HTML_ATTR_ONMOUSEMOVE: case TOVA_HTML_ATTR_ONMOUSEOUT:
+    case TOVA_HTML_ATTR_ONMOUSEOVER: case TOVA_HTML_ATTR_ONMOUSEUP: case TOVA_HTML_ATTR_ONRESET:
+    case TOVA_HTML_ATTR_ONSELECT: case TOVA_HTML_ATTR_ONSUBMIT: case TOVA_HTML_ATTR_ONUNLOAD:
+        return tova_true;
+    case TOVA_HTML_ATTR_COLS:
+    case TOVA_HTML_ATTR_ROWS: return on({TOVA_HTML_TAG_TEXTAREA}) ? tova_true : tova_false;
+    case TOVA_HTML_ATTR_HREF: return on({TOVA_HTML_TAG_A, TOVA_HTML_TAG_AREA, TOVA_HTML_TAG_LINK}) ? tova_true : tova_false;
+    case TOVA_HTML_ATTR_MARGINHEIGHT:
+    case TOVA_HTML_ATTR_MARGINWIDTH: return on({TOVA_HTML_TAG_FRAME, TOVA_HTML_TAG_IFRAME}) ? tova_false : tova_true;
+    case TOVA_HTML_ATTR_NAME:
+        return on({TOVA_HTML_TAG_FRAME, TOVA_HTML_TAG_IFRAME, TOVA_HTML_TAG_OBJECT}) ? tova_false : tova_true;
+    case TOVA_HTML_ATTR_SIZE: return on({TOVA_HTML_TAG_BASEFONT}) ? tova_false : tova_true;
+    case TOVA_HTML_ATTR_SRC:
+        return on({TOVA_HTML_TAG_IFRAME, TOVA_HTML_TAG_IMG, TOVA_HTML_TAG_INPUT, TOVA_HTML_TAG_SCRIPT}) ? tova_true
+                                                                                                       : tova_false;
+    case TOVA_HTML_ATTR_TYPE:
+        return on({TOVA_HTML_TAG_DIR, TOVA_HTML_TAG_LI, TOVA_HTML_TAG_LINK, TOVA_HTML_TAG_MENU, TOVA_HTML_TAG_OL,
+                   TOVA_HTML_TAG_UL})
+                   ? tova_true
+                   : tova_false;
+    case TOVA_HTML_ATTR_VALUE:
+        return on({TOVA_HTML_TAG_BUTTON, TOVA_HTML_TAG_INPUT, TOVA_HTML_TAG_OPTION, TOVA_HTML_TAG_TEXTAREA}) ? tova_true
+                                                                                                            : tova_false;
+    default: return tova_false;
+    }
 }

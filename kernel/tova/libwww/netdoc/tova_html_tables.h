@@ -440,6 +440,12 @@ uint32_t HTMLAttr_Kind(int32_t attr_token);
 // The value kind of an attribute token on an element token (TOVA_HTML_VALUE_*).
 int32_t HTMLAttr_ValueKind(int32_t element_token, int32_t attr_token);
 
+// Whether a change of the attribute (by token, -1 for one outside the HTML
+// table) matters to an element of the token when a script makes it: the page
+// maker applies such a change, and refuses the others on the elements whose
+// live objects they would have to remake.
+tova_bool TOutlineItem_IsHTMLAttrRelevant(int32_t element_token, int32_t attr_token);
+
 // ---- Names in the tree ---------------------------------------------------------------------
 // The record of an element item's name when it is an HTML token; for other items
 // and names held as text, the unknown record and the name ">UNKNOWN<". The name

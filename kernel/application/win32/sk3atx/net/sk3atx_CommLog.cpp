@@ -387,6 +387,16 @@ CPageLog* CPageLog_Create(const char* url, const char* simulateMode, int32_t ful
     return log;
 }
 
+bool CPageLog_SetURL(CPageLog* log, const char* url)
+{
+    TLogText name = {nullptr, 0};
+    if (!log || !LogText_Set(&name, url ? url : ""))
+        return false;
+    LogText_Free(&log->fURL);
+    log->fURL = name;
+    return true;
+}
+
 void CPageLog_Delete(CPageLog* log)
 {
     if (!log)

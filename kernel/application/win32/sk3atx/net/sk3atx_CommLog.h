@@ -75,6 +75,8 @@ inline const char* LogText_Get(const TLogText* text) { return text->fText ? text
 
 // Nil when there is no memory.
 CPageLog* CPageLog_Create(const char* url, const char* simulateMode, int32_t full);
+// Names the log after another page; false (the old name kept) when out of memory.
+bool CPageLog_SetURL(CPageLog* log, const char* url);
 void CPageLog_Delete(CPageLog* log);
 bool CPageLog_AddRequest(CPageLog* log);
 // The operations on the current request do nothing while there is none.

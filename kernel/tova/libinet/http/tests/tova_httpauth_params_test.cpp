@@ -27,6 +27,7 @@ TEST(AuthParamsTest, TheNamedParameterIsFoundPastTheOthers)
         {"realm=\"nonce=fake\", stale=true", "nonce=", false, ""},
         {"realm=\"unterminated, nonce=x", "nonce=", false, ""},
         {"algorithm=MD5-sess , nonce=z", "algorithm=", true, "MD5-sess"},
+        {"realm=\"a,b\",nonce=n2", "nonce=", true, "n2"},
     };
     for (const ParamCase& c : cases) {
         SCOPED_TRACE(c.text);

@@ -171,6 +171,13 @@ TEST_F(HistoryOpsTest, AnEntryNotToKeepGoesWhenLeftAndKeepForwardLeavesTheStepsA
     ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 1));
     EXPECT_EQ(Steps(), (std::vector<std::string>{"[b2]"}));
     EXPECT_EQ(History().fFlag & kBrowserHistory_DropCurrentWhenLeft, 0u);
+
+    // An entry that is not (or no longer) the history's is never touched.
+    ASSERT_TRUE(Push("f"));
+    TBrowserHistoryEntry foreign{};
+    foreign.fNodeFlags = kBrowserHistoryNode_NotToKeep;
+    iTBrowserHistory_PurgeMarked(&History(), &foreign);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"b2", "[f]"}));
 }
 
 TEST_F(HistoryOpsTest, TrimmingWithStepsAheadKeepsTheEntryBeforeTheCurrentOne)
@@ -266,6 +273,36 @@ TEST_F(BrowserPageTest, APageNotToShareIsNoStepBackAndTheSameLocationTakesItsOwn
     std::remove(a.c_str() + 7);
     std::remove(b.c_str() + 7);
     std::remove(c.c_str() + 7);
+}
+
+// A recorded blank page comes back blank at once, without a request.
+TEST_F(BrowserPageTest, ABlankPageFromTheHistoryIsShownWithoutARequest)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string b = "file://" + WriteTempFile("historyops_blank_b.html", "<html><body>b</body></html>");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, TOVA_CONTENT_BY_LOCATION, -1),
+              1);
+    RunBrowser();
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, b.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    RunBrowser();
+    ASSERT_EQ(fWindow->fHistory.fLength, 2);
+    ASSERT_STREQ(fWindow->fHistory.fHeadEntry->fURL, "about:blank");
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    for (int32_t i = 0; TBrowserCommandItem* item = TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, i); ++i) {
+        TBrowserCommand peeked{};
+        ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, item, &peeked));
+        EXPECT_NE(peeked.fType, TOVA_BROWSER_CMD_LOAD) << "no load to ask the host about";
+    }
+    RunBrowser();
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    TURLStringText shown(TContent_URL(fRoot->fPageContent));
+    EXPECT_EQ(std::string(shown.Text(), size_t(shown.Length())), "about:blank");
+    EXPECT_NE(TContent_By(fRoot->fPageContent) & TOVA_CONTENT_BY_HISTORY, 0u);
+    EXPECT_EQ(fWindow->fHistory.fCurrentEntry, fWindow->fHistory.fHeadEntry);
+    EXPECT_EQ(fWindow->fHistory.fPendingEntry, nullptr);
+    EXPECT_EQ(fRoot->fHistoryEntry, nullptr);
+    EXPECT_EQ(fWindow->fHistory.fLength, 2) << "the step forward stays";
+    std::remove(b.c_str() + 7);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(BrowserInlineStepsTest, TheContainingBlockIsTheHoldingBlockOrAPositionedB
 {
     ASSERT_TRUE(Load("<div style='width:180px; height:60px; padding:5px; border:2px solid black'><span>a</span></div>"
                      "<div style='position:relative; width:150px; height:70px; border:4px solid black'>"
-                     "<div style='position:absolute; left:0; top:0'>b</div></div>"
+                     "<div style='position:absolute; left:0; top:0; width:90px'><p>b</p></div></div>"
                      "<table><tr><td>c</td></tr></table>"));
     int32_t w = 0, h = 0;
     tova_pix block = tova_pix_nil;
@@ -97,6 +97,9 @@ TEST_F(BrowserInlineStepsTest, TheContainingBlockIsTheHoldingBlockOrAPositionedB
         TPageEditor_ContainingBlockSize(Editor(), Elements(TOVA_EDITOR_BIND_POSITIONEDBLOCK).at(0), &w, &h, &block));
     EXPECT_EQ(w, 150);
     EXPECT_EQ(h, 70);
+    // What a positioned box holds has that box as its containing block.
+    ASSERT_TRUE(TPageEditor_ContainingBlockSize(Editor(), Elements(TOVA_EDITOR_BIND_BLOCK).back(), &w, &h, &block));
+    EXPECT_EQ(w, 90);
     EXPECT_FALSE(TPageEditor_ContainingBlockSize(Editor(), Elements(TOVA_EDITOR_BIND_TCELL).at(0), &w, &h, &block));
     EXPECT_EQ(w, -1);
     EXPECT_EQ(h, -1);

@@ -56,6 +56,8 @@ TEST_F(BrowserMarqueeBoxTest, TheContentBlockTakesTheWidthOfWhatScrollsAcrossOrO
     } rows[] = {
         {"content wider than the box runs across",
          "<marquee style='width:200px'><span style='display:inline-block; width:500px'>x</span></marquee>", 500},
+        {"content narrower than the box keeps its own width",
+         "<marquee style='width:200px'><span style='display:inline-block; width:50px'>x</span></marquee>", 50},
         {"a vertical marquee is as wide as its box",
          "<marquee direction=up style='width:200px'><img width=500 height=10></marquee>", 200},
         {"a scroll box is as wide as its box", "<div style='overflow:hidden; width:120px; height:30px'>a</div>", 120},

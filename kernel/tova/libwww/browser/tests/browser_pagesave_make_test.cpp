@@ -91,6 +91,18 @@ TEST_F(PageSaveMakeTest, TheFlagsLeaveOutKindsOfInclusionsAndChooseTheHeaders)
         EXPECT_EQ(paths, expected);
     }
 
+    // A filter of the record's own decides instead, told the make's flags.
+    static uint32_t gFlagsSeen = 0;
+    gFlagsSeen = 0;
+    fBrowser.fPageSaveProcs.fFilterProc = [](TBrowserPageSaveInfo*, TContent*, int32_t flags, tova_bool top) {
+        gFlagsSeen = uint32_t(flags);
+        return top;
+    };
+    const Made filtered = Make(server, TOVA_PAGESAVE_MAKE_VALIDATOR_HEADERS);
+    fBrowser.fPageSaveProcs.fFilterProc = nullptr;
+    EXPECT_EQ(filtered.fPaths, (std::vector<std::string>{"/p"}));
+    EXPECT_EQ(gFlagsSeen, uint32_t(TOVA_PAGESAVE_MAKE_VALIDATOR_HEADERS));
+
     // The headers: the type alone, the status line with the validators' fields, or whole.
     const Made typeOnly = Make(server, TOVA_PAGESAVE_MAKE_NO_IMAGES | TOVA_PAGESAVE_MAKE_NO_STYLES);
     ASSERT_EQ(typeOnly.fHeaders.size(), 1u);

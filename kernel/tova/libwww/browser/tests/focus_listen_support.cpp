@@ -48,6 +48,11 @@ bool ListenForClicksPreventing(TPageDepot* depot, tova_pix target)
     return Listen(depot, target, {TOVA_PAGEEVENT_TYPEID_CLICK}, RecordAndPrevent);
 }
 
+bool ListenFor(TPageDepot* depot, tova_pix target, int32_t type, bool prevent)
+{
+    return Listen(depot, target, {type}, prevent ? RecordAndPrevent : Record);
+}
+
 std::vector<std::pair<tova_pix, int32_t>> TakeFocusEvents()
 {
     std::vector<std::pair<tova_pix, int32_t>> heard;

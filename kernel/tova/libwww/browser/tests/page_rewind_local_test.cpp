@@ -43,6 +43,8 @@ TEST_F(PageRewindLocalTest, OnlyWhatFollowsThePlaceIsMadeAgain)
          "<div id=a>one</div><div id=b></div>", true},
         {"before a float", "<div id=a>one</div><div style=\"float:left\">left</div><p>beside it</p>", "a", false,
          "<div id=a>one</div>", true},
+        {"after an inline in the body", "<span id=a>one</span> two <b>three</b>", "a", false,
+         "<span id=a>one</span>", true},
         {"before a list", "<div id=a>one</div><ol><li>first</li><li>second</li></ol>", "a", false,
          "<div id=a>one</div>", false},
     };

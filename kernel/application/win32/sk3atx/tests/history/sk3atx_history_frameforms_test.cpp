@@ -1,5 +1,5 @@
-// What the user typed into a form inside a frame comes back with the frame
-// when the window steps back to the frameset.
+// What the user typed into a form comes back when the window steps back to
+// its page, inside a frame with the frame when it steps back to the frameset.
 #include <string>
 
 #include "history/history_pages.h"
@@ -113,6 +113,27 @@ TEST_F(HistoryFrameFormsTest, AFramesetOpenedAgainShowsThePagesDefaults)
     ASSERT_TRUE(Open(site, "/b"));
     ASSERT_TRUE(Open(site, "/f"));
     EXPECT_EQ(Value(Frame(0)), "page default");
+}
+
+// The same for a page without frames: back gives the typed text again,
+// forward to the other page and back once more too.
+TEST_F(HistoryFrameFormsTest, SteppingBackToAPageGivesItsFormTheTypedValue)
+{
+    TovaTestPageServer site({
+        {"/p", "<html><head><title>p</title></head><body><form action=\"/sent\">"
+               "<input type=\"text\" name=\"q\" value=\"page default\"></form></body></html>"},
+        {"/b", TallPage("b", 10)},
+    });
+    site.NeverCache();
+    ASSERT_TRUE(Open(site, "/p"));
+    ASSERT_EQ(Value(Root()), "page default");
+    ASSERT_TRUE(Type(Root(), "typed"));
+    ASSERT_TRUE(Open(site, "/b"));
+    ASSERT_TRUE(Step(-1));
+    EXPECT_EQ(Value(Root()), "typed");
+    ASSERT_TRUE(Step(1));
+    ASSERT_TRUE(Step(-1));
+    EXPECT_EQ(Value(Root()), "typed");
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// The native surface across entries: a routine's state slot, released once
+// with its frame however the call ends, and the resumption test.
+#include "script/tests/tjs_run_support.h"
+
+namespace {
+
+struct Slot {
+    int fReleases = 0;
+};
+Slot gSlot;
+std::string gSeen;
+
+void ReleaseSlot(TJSThread*, void* state) { ++static_cast<Slot*>(state)->fReleases; }
+
+// Keeps a slot, waits once, then ends as its argument says: "return",
+// "throw", or "wait" for ever.
+int32_t Keeps(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    gSeen += TJSThread_IsResumed(thr) ? "R" : "F";
+    if (!TJSThread_IsResumed(thr)) {
+        TJSThread_SetCallState(thr, &gSlot, ReleaseSlot);
+        TJSThread_WouldBlock(thr);
+        return 0;
+    }
+    EXPECT_EQ(TJSThread_CallState(thr), &gSlot);
+    const TJSString how = TJSRegArray_StringAt(thr, regs, 0);
+    if (TJSString_EqualsCS(how, "throw")) {
+        TJSThread_RaiseError(thr, kTJSError_Error);
+        return -1;
+    }
+    if (TJSString_EqualsCS(how, "wait")) {
+        TJSThread_WouldBlock(thr);
+        return 0;
+    }
+    return TJSThread_ReturnInt(thr, 1) ? 0 : -1;
+}
+
+class NativeSurfaceTest : public RunTest {};
+
+TEST_F(NativeSurfaceTest, StateSlotIsReleasedOnceHoweverTheCallEnds)
+{
+    DefineNative("keeps", Keeps, 1);
+    const struct {
+        const char* source;
+        const char* result;
+    } cases[] = {
+        {"keeps('return')", "1"},
+        {"try { keeps('throw') } catch (e) { 'caught' }", "caught"},
+        {"function f() { return keeps('return') + 1 } f()", "2"},
+    };
+    for (const auto& c : cases) {
+        gSlot = Slot{};
+        gSeen.clear();
+        EXPECT_EQ(Run(c.source), c.result) << c.source;
+        EXPECT_EQ(gSlot.fReleases, 1) << c.source;
+        EXPECT_EQ(gSeen, "FR") << c.source;
+    }
+    // Stopped while it waits: released with the frame.
+    gSlot = Slot{};
+    TJSThread* thr = Start("keeps('wait')");
+    ASSERT_NE(thr, nullptr);
+    EXPECT_EQ(TJSThread_Progress(thr, 100), kTJSSlice_WouldBlock);
+    EXPECT_EQ(TJSThread_Progress(thr, 100), kTJSSlice_WouldBlock);
+    EXPECT_EQ(gSlot.fReleases, 0);
+    TJSThread_Destroy(thr);
+    EXPECT_EQ(gSlot.fReleases, 1);
+}
+
+}  // namespace
