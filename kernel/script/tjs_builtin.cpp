@@ -253,26 +253,10 @@ int32_t TJSBuiltin_AnswerNumber(TJSThread* thr, double d)
     return TJSBuiltin_Answer(thr, &v);
 }
 
-int32_t TJSBuiltin_AnswerInt(TJSThread* thr, int32_t i)
-{
-    TJSValue v;
-    TJSValue_SetInt(&v, i);
-    return TJSBuiltin_Answer(thr, &v);
-}
-
-int32_t TJSBuiltin_AnswerBool(TJSThread* thr, bool b)
-{
-    TJSValue v;
-    TJSValue_SetBool(&v, b);
-    return TJSBuiltin_Answer(thr, &v);
-}
-
-int32_t TJSBuiltin_AnswerNull(TJSThread* thr)
-{
-    TJSValue v;
-    TJSValue_SetNull(&v);
-    return TJSBuiltin_Answer(thr, &v);
-}
+// The interpreter's return operations, as a routine's return code.
+int32_t TJSBuiltin_AnswerInt(TJSThread* thr, int32_t i) { return TJSThread_ReturnInt(thr, i) ? 0 : -1; }
+int32_t TJSBuiltin_AnswerBool(TJSThread* thr, bool b) { return TJSThread_ReturnBool(thr, b) ? 0 : -1; }
+int32_t TJSBuiltin_AnswerNull(TJSThread* thr) { return TJSThread_ReturnNull(thr) ? 0 : -1; }
 
 int32_t TJSBuiltin_AnswerObject(TJSThread* thr, TJSObject obj)
 {
