@@ -145,6 +145,7 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFLayout>(ID_PDF_LAYOUT_SINGLE, ID_PDF_LAYOUT_FACING),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFLinkMode>(ID_PDF_LINK_MODE),
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFLinkMode>(ID_PDF_LINK_MODE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnDispStateChanged>(IDC_NOTIFY_DISP_STATE_CHANGED),
         ui::MapMessage<CSK3CNTView, &CSK3CNTView::OnSetFocusMessage>(plat::msg::SetFocus),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnAbout>(ID_APP_ABOUT),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnOptions>(ID_OPTIONS),
@@ -362,7 +363,6 @@ void CSK3CNTView::OnDispStateChanged()
     UpdatePDFMenu();
     if (IsPDFSheetOpen() && m_pPDFSheet->GetTasksPage().GetSafeHandle() != plat::kNoWindow)
         m_pPDFSheet->GetTasksPage().Refresh();
-    UpdatePDFMenu();
 }
 
 void CSK3CNTView::Navigate(const std::string& url)
