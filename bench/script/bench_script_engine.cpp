@@ -1,20 +1,13 @@
 // The engine side of the script benchmark: a fresh tank and engine instance
-// per run, a global object with the Function objects and the String,
-// RegExp, Math and Date built-ins, and one interpreter state that runs the
-// source as eval code to its end. The built-ins of other areas (Object and
-// Array constructors, the global functions) join the global once they are
-// in the engine; until then a workload that needs them throws, and its row
-// ends with that error.
+// per run, the engine's global object with every built-in, and one
+// interpreter state that runs the source as eval code to its end.
 #include "bench_script_engine.h"
 
 #include <chrono>
 
-#include "script/tjs_date.h"
+#include "script/tjs_engine_global.h"
 #include "script/tjs_interp.h"
-#include "script/tjs_math.h"
-#include "script/tjs_regexp.h"
 #include "script/tjs_string.h"
-#include "script/tjs_strproto.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
 
@@ -22,17 +15,8 @@ namespace {
 
 bool SetUpGlobal(TJSThread* thr)
 {
-    TJSContext* ctx = thr->fContext;
-    ctx->fObjectPrototype = TJSObject_New(thr->fClass, ctx, TOVA_JSGC_GEN_PERMANENT);
-    if (!ctx->fObjectPrototype)
-        return false;
-    TJSObject_SetClass(thr->fClass, ctx->fObjectPrototype, &kTJSPlainObjectClass);
-    if (!TJSObject_InitObjectPrototype(thr, ctx->fObjectPrototype))
-        return false;
-    ctx->fGlobal = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
-    return ctx->fGlobal && TJSFunction_InitFunctionObjects(thr, ctx->fGlobal) &&
-           TJSStrProto_Install(thr, ctx->fGlobal) && TJSRegExp_Install(thr, ctx->fGlobal) &&
-           TJSMath_Install(thr, ctx->fGlobal) && TJSDate_Install(thr, ctx->fGlobal);
+    thr->fContext->fClass = thr->fClass;
+    return TJSGlobal_Create(thr->fContext, thr) != 0;
 }
 
 std::string TextOf(TJSThread* thr, const TJSValue& v)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "script/tjs_array.h"
 #include "script/tjs_engine.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
@@ -170,22 +171,7 @@ void TJSBuiltin_RaiseNotGeneric(TJSThread* thr, const TJSValue* self)
 
 bool TJSBuiltin_IsConstruction(const TJSThread* thr) { return TJSThread_FrameKind(thr) == JS_F_CONSTRUCT; }
 
-TJSObject TJSBuiltin_NewArray(TJSThread* thr)
-{
-    const TJSObject array = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
-    if (!array) {
-        TJSThread_SetMemoryError(thr);
-        return 0;
-    }
-    if (thr->fContext && thr->fContext->fArrayPrototype)
-        TJSObject_SetPrototype(thr->fClass, array, thr->fContext->fArrayPrototype);
-    if (!TJSBuiltin_ArraySetLength(thr, array, 0)) {
-        TJSObject_AdjustGCLock(thr->fClass, array, -1);
-        TJSObject_Free(thr->fClass, array);
-        return 0;
-    }
-    return array;
-}
+TJSObject TJSBuiltin_NewArray(TJSThread* thr) { return JSArray_New(thr); }
 
 bool TJSBuiltin_ArraySetLength(TJSThread* thr, TJSObject array, int32_t length)
 {
@@ -267,26 +253,10 @@ int32_t TJSBuiltin_AnswerNumber(TJSThread* thr, double d)
     return TJSBuiltin_Answer(thr, &v);
 }
 
-int32_t TJSBuiltin_AnswerInt(TJSThread* thr, int32_t i)
-{
-    TJSValue v;
-    TJSValue_SetInt(&v, i);
-    return TJSBuiltin_Answer(thr, &v);
-}
-
-int32_t TJSBuiltin_AnswerBool(TJSThread* thr, bool b)
-{
-    TJSValue v;
-    TJSValue_SetBool(&v, b);
-    return TJSBuiltin_Answer(thr, &v);
-}
-
-int32_t TJSBuiltin_AnswerNull(TJSThread* thr)
-{
-    TJSValue v;
-    TJSValue_SetNull(&v);
-    return TJSBuiltin_Answer(thr, &v);
-}
+// The interpreter's return operations, as a routine's return code.
+int32_t TJSBuiltin_AnswerInt(TJSThread* thr, int32_t i) { return TJSThread_ReturnInt(thr, i) ? 0 : -1; }
+int32_t TJSBuiltin_AnswerBool(TJSThread* thr, bool b) { return TJSThread_ReturnBool(thr, b) ? 0 : -1; }
+int32_t TJSBuiltin_AnswerNull(TJSThread* thr) { return TJSThread_ReturnNull(thr) ? 0 : -1; }
 
 int32_t TJSBuiltin_AnswerObject(TJSThread* thr, TJSObject obj)
 {

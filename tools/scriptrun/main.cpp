@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "script/tjs_date.h"
 #include "script/tjs_engine_global.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_math.h"
@@ -196,14 +195,8 @@ public:
     }
 
 private:
-    // The engine's global object, and the built-ins that do not put
-    // themselves on it yet.
-    bool Build()
-    {
-        const TJSObject global = TJSGlobal_Create(&fContext, &fSetup);
-        return global && TJSStrProto_Install(&fSetup, global) && TJSRegExp_Install(&fSetup, global) &&
-               TJSDate_Install(&fSetup, global) && TJSMath_Install(&fSetup, global);
-    }
+    // The engine's own global object, with every built-in.
+    bool Build() { return TJSGlobal_Create(&fContext, &fSetup) != 0; }
 
     static std::string Text(TJSString s)
     {

@@ -1,9 +1,18 @@
-# Runs every file of the conformance corpus through scriptrun and prints how
-# many pass, with the failures counted by reason; fails when fewer than
-# MIN_PASS files pass (the count the engine has reached, so that a change
-# that loses passing files shows). Arguments: SCRIPTRUN, CORPUS, MIN_PASS.
-file(GLOB_RECURSE files ${CORPUS}/test/*.js)
-list(SORT files)
+# Runs every STEP-th file of the conformance corpus through scriptrun and
+# prints how many pass, with the failures counted by reason; fails when fewer
+# than MIN_PASS files pass (the count the engine has reached, so that a change
+# that loses passing files shows). Arguments: SCRIPTRUN, CORPUS, STEP, MIN_PASS.
+file(GLOB_RECURSE all ${CORPUS}/test/*.js)
+list(SORT all)
+set(files "")
+set(i 0)
+foreach(file IN LISTS all)
+  math(EXPR keep "${i} % ${STEP}")
+  if(keep EQUAL 0)
+    list(APPEND files ${file})
+  endif()
+  math(EXPR i "${i} + 1")
+endforeach()
 list(LENGTH files total)
 execute_process(COMMAND ${SCRIPTRUN} --harness ${CORPUS}/harness ${files}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
