@@ -55,6 +55,7 @@ TEST_F(DeviceInterfacesTest, RefusedWithoutAHostDisplayRecordOrOutsideTheDevices
     }
     EXPECT_EQ(TBrowser_DisplayInterfaceOf(&fBrowser, 1), nullptr);
     (void)TBrowser_SetDeviceHostRecords(&fBrowser, 1, nullptr, nullptr);
+    EXPECT_EQ(TBrowser_SetDeviceHostRecords(&fBrowser, 0, nullptr, nullptr), 1);  // the screen is a device too
 }
 
 TEST_F(DeviceInterfacesTest, TheNullDeviceIsInstalledFromItsHostRecordsAndForgottenWithIt)
