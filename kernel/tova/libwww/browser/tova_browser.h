@@ -945,6 +945,9 @@ struct TBrowser {
     TWWWPixelMapModule* fPixelMapModule;     // the decoded-image module's pixel maps
     const struct TAWSInterface* fAWSDisplay[3];  // the display interface of each device
     const struct TAWSEmbedInterface* fAWSEmbed[3];
+    // The records the front end gave for each device, that its interfaces are built from.
+    const struct TAWSInterface* fDeviceHostDisplay[3];
+    const struct TAWSEmbedInterface* fDeviceHostEmbed[3];
     // What a saved page read back is served from (tova_page_save.h).
     TUserContentClass fPageSaveContentClass;
     // The display that shows nothing, while a null window uses it (tova_browser_null.h).

@@ -182,6 +182,7 @@ tova_bool TBrowserHistory_Initialize(TBrowserHistory* history, TBrowserHistoryCl
 
 void TBrowserHistory_Finalize(TBrowserHistory* history)
 {
+    TBrowserHistory_ReleaseKeptMultiContents(history);
     while (TBrowserHistoryEntry* entry = history->fHeadEntry) {
         history->fHeadEntry = entry->fNext;
         // The window is ending: no command or pane is left to point at it.

@@ -115,7 +115,26 @@ struct TBrowserHistory {
     TBrowserHistoryEntry* fPendingEntry;  // the entry a history load goes to, none
     uint32_t fFlag;                       // kBrowserHistory_* and TOVA_BRHISTORY_* bits
     void* fSerialCtx;                     // that run's context
+    // The multi-contents kept alive for entries that show a page served from one, oldest first.
+    struct THistoryKeptMultiContent* fKeptMultiContents;
+    int32_t fNumOfMultiContents;
 };
+
+struct TMultiContent;
+struct TMultiContentReviver;
+struct THistoryKeptMultiContent {
+    THistoryKeptMultiContent* fNext;
+    TMultiContentReviver* fReviver;  // one reference each
+    TMultiContent* fMultiContent;
+};
+
+// Keeps the multi-content alive (with a reference to it and to its reviver)
+// among the class's fMaxMultiContents newest: a reviver equal to a kept one
+// refreshes that record in its place, a new one past the maximum lets the
+// oldest go. With a maximum of 0 nothing is kept. 1; 0 without memory.
+int32_t iTBrowserHistory_KeepMultiContent(TBrowserHistory* history, TMultiContent* multi,
+                                          TMultiContentReviver* reviver);
+void TBrowserHistory_ReleaseKeptMultiContents(TBrowserHistory* history);
 
 // Frees what the entry owns (frames, forms, POST data, texts) and leaves it empty.
 void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry);

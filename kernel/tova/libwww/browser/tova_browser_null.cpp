@@ -25,6 +25,7 @@ constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 // screen of that size.
 constexpr int32_t kNullWidth = 640, kNullHeight = 480;
 constexpr uint32_t kStop_NullWindow = 0xE0000u;
+constexpr int32_t kNullDevice_InfoWord = 7;
 
 void NullPaneSize(void*, int32_t* width, int32_t* height)
 {
@@ -137,9 +138,12 @@ tova_bool iTBrowser_RetainNullDisplay(TBrowser* browser)
         return tova_false;
     display->fRefCount = 1;
     // Every slot the core calls without a procedure does nothing; the size is the one answer it needs.
-    display->fDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(NullPaneSize);
+    // Word 7 leads from the device's interface back to its own tables.
+    display->fHostDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(NullPaneSize);
+    display->fHostDisplay.fWords[kNullDevice_InfoWord] = &display->fDisplay;
     browser->fNullDisplay = display;
-    (void)TBrowser_SetAWSInterfaceX(browser, TOVA_AWS_DEVICE_NULL, &display->fDisplay, &display->fEmbed);
+    (void)TBrowser_SetDeviceHostRecords(browser, TOVA_AWS_DEVICE_NULL, &display->fHostDisplay, &display->fHostEmbed);
+    (void)TBrowser_InstallDeviceInterfaces(browser, TOVA_AWS_DEVICE_NULL, &display->fDisplay, &display->fEmbed);
     return tova_true;
 }
 
@@ -151,6 +155,7 @@ void TBrowser_ReleaseNullDisplay(TBrowser* browser)
         return;
     TOVA_ASSERT_MSG(display->fRefCount == 0, "dummy->fRefCount == 0");
     (void)TBrowser_SetAWSInterfaceX(browser, TOVA_AWS_DEVICE_NULL, nullptr, nullptr);
+    (void)TBrowser_SetDeviceHostRecords(browser, TOVA_AWS_DEVICE_NULL, nullptr, nullptr);
     browser->fNullDisplay = nullptr;
     tova_std_memory_free(display);
 }

@@ -11,8 +11,12 @@ inline constexpr int32_t TOVA_AWS_DEVICE_NULL = 2;
 // The null device's interfaces, shared by the browser's null windows.
 struct TBrowserNullDisplay {
     int32_t fRefCount;
+    // The device's interfaces as installed: the null defaults under the host records' words.
     TAWSInterface fDisplay;
     TAWSEmbedInterface fEmbed;
+    // What the null device hands the browser as its host records.
+    TAWSInterface fHostDisplay;
+    TAWSEmbedInterface fHostEmbed;
 };
 
 // A window on the null device; none when the display or the window cannot be made.

@@ -656,13 +656,38 @@ int32_t TBrowser_NativePixelMapType(const TBrowser* browser, int32_t type)
     return native ? native : type;
 }
 
+namespace {
+
+constexpr bool IsDevice(int32_t device) { return device >= 0 && device <= 2; }
+
+// Keeps a device's display and embed records in the browser's two arrays; false outside the devices.
+template <class Display, class Embed>
+bool StoreForDevice(const Display* (&displays)[3], const Embed* (&embeds)[3], int32_t device,
+                    const Display* display, const Embed* embed)
+{
+    if (!IsDevice(device))
+        return false;
+    displays[device] = display;
+    embeds[device] = embed;
+    return true;
+}
+
+// Copies every word the host fills over the table's default.
+template <size_t N>
+void OverlayWords(void* (&table)[N], void* const (&host)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        if (host[i])
+            table[i] = host[i];
+}
+
+}  // namespace
+
 int32_t TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t device, const TAWSInterface* display,
                                   const TAWSEmbedInterface* embed)
 {
-    if (!browser || device < 0 || device > 2)
+    if (!browser || !StoreForDevice(browser->fAWSDisplay, browser->fAWSEmbed, device, display, embed))
         return 0;
-    browser->fAWSDisplay[device] = display;
-    browser->fAWSEmbed[device] = embed;
     if (device == 0)
         TBrowser_SetAWSInterfaceX(browser, 0, display ? static_cast<void* const*>(display->fWords) : nullptr);
     return 1;
@@ -671,6 +696,26 @@ int32_t TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t device, const TAWSI
 int32_t TBrowser_SetAWSInterface(TBrowser* browser, const TAWSInterface* display, const TAWSEmbedInterface* embed)
 {
     return TBrowser_SetAWSInterfaceX(browser, 0, display, embed);
+}
+
+int32_t TBrowser_SetDeviceHostRecords(TBrowser* browser, int32_t device, const TAWSInterface* hostDisplay,
+                                      const TAWSEmbedInterface* hostEmbed)
+{
+    return browser && StoreForDevice(browser->fDeviceHostDisplay, browser->fDeviceHostEmbed, device, hostDisplay,
+                                     hostEmbed)
+               ? 1
+               : 0;
+}
+
+int32_t TBrowser_InstallDeviceInterfaces(TBrowser* browser, int32_t device, TAWSInterface* display,
+                                         TAWSEmbedInterface* embed)
+{
+    if (!browser || !IsDevice(device) || !display || !browser->fDeviceHostDisplay[device])
+        return 0;
+    OverlayWords(display->fWords, browser->fDeviceHostDisplay[device]->fWords);
+    if (const TAWSEmbedInterface* hostEmbed = browser->fDeviceHostEmbed[device]; hostEmbed && embed)
+        OverlayWords(embed->fWords, hostEmbed->fWords);
+    return TBrowser_SetAWSInterfaceX(browser, device, display, embed);
 }
 
 const TAWSInterface* TBrowser_DisplayInterfaceOf(const TBrowser* browser, int32_t device)

@@ -357,6 +357,15 @@ int32_t TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t device, const TAWSI
 // The same for the display device (index 0).
 int32_t TBrowser_SetAWSInterface(TBrowser* browser, const TAWSInterface* display, const TAWSEmbedInterface* embed);
 const TAWSInterface* TBrowser_DisplayInterfaceOf(const TBrowser* browser, int32_t device);
+// Keeps the front end's host records of a device (none forgets them); 1, or 0 for a device outside 0 to 2.
+int32_t TBrowser_SetDeviceHostRecords(TBrowser* browser, int32_t device, const TAWSInterface* hostDisplay,
+                                      const TAWSEmbedInterface* hostEmbed);
+// Builds the device's interfaces into the two tables, which hold the device's
+// defaults: every word the host records fill replaces the default. The tables
+// become the device's interfaces. 1; 0 for a device outside 0 to 2 or without
+// a host display record, and then nothing changes.
+int32_t TBrowser_InstallDeviceInterfaces(TBrowser* browser, int32_t device, TAWSInterface* display,
+                                         TAWSEmbedInterface* embed);
 // The display and embed interfaces of the window's device, as the browser holds them now.
 const TAWSInterface* TBrowserWindow_DisplayInterface(const TBrowserWindow* window);
 const TAWSEmbedInterface* TBrowserWindow_EmbedInterface(const TBrowserWindow* window);
