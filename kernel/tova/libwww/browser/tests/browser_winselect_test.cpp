@@ -335,4 +335,25 @@ TEST_F(BrowserWinSelectTest, NoneArgumentsDoNothing)
     EXPECT_EQ(fWakeUps, 2) << "nothing found: no wake";
 }
 
+// The matcher falls back within a match that runs across inline parts, and
+// a backwards search finds the last of overlapping matches.
+TEST_F(BrowserWinSelectTest, ASearchFallsBackAcrossPartsAndFindsOverlappingMatches)
+{
+    ASSERT_TRUE(Load("<p>a<i>a</i>ab x aaaa</p>"));
+    TPageEditor* editor = Editor();
+    ASSERT_TRUE(TPageEditor_Find(editor, "aab", -1, -1, TOVA_EDITOR_FIND_FROMSTART));
+    EXPECT_EQ(Selected(), "aab");
+    EXPECT_NE(editor->fSelection[0].fItem, editor->fSelection[1].fItem) << "from the italic part on";
+    ASSERT_TRUE(TPageEditor_Find(editor, "aaa", -1, -1, TOVA_EDITOR_FIND_BACKWARDS | TOVA_EDITOR_FIND_TOEND));
+    const tova_pix text = editor->fSelection[0].fItem;
+    ASSERT_EQ(text, editor->fSelection[1].fItem);
+    const int32_t start = TPageEditor_CopyOf<TEditorText>(editor, text).fStart;
+    const int32_t length = TPageEditor_CopyOf<TEditorText>(editor, text).fLength;
+    // " x aaaa": the later of the two matches in "aaaa" ends at the text's end.
+    EXPECT_EQ(editor->fSelection[1].fOffsets[1], start + length);
+    EXPECT_EQ(editor->fSelection[0].fOffsets[1], start + length - 3);
+    // Forwards again from there: the overlapping match before it is not found after it.
+    EXPECT_FALSE(TPageEditor_Find(editor, "aaa", -1, -1, 0));
+}
+
 }  // namespace
