@@ -59,6 +59,17 @@ tova_pix ParagraphOf(TPageEditor* e, tova_pix text) { return TPageEditor_Ancesto
 
 End TextEnd(tova_pix text, int32_t offset) { return End{text, {TOVA_DOWN, offset}}; }
 TEditorDrawPos PosOf(const End& end) { return TEditorDrawPos{end.fItem, end.fOffsets[0], end.fOffsets[1]}; }
+// A position in the box tree's order: a node's position as its box's, the
+// end of an element's box where the position is after the element.
+TEditorDrawPos BoxPosOf(TPageEditor* e, const End& end)
+{
+    TEditorDrawPos out = PosOf(end);
+    const int32_t type = TypeOf(e, end.fItem);
+    if (type != TOVA_EDITOR_TYPEID_ELEMENT && type != TOVA_EDITOR_TYPEID_TEXTNODE) return out;
+    TPageEditor_PosToBox(e, &end, &out.fPix, &out.fOffset);
+    out.fDirection = type == TOVA_EDITOR_TYPEID_ELEMENT && end.fOffsets[0] != TOVA_DOWN ? TOVA_UP : TOVA_DOWN;
+    return out;
+}
 bool SameEnd(const End& a, const End& b)
 {
     return a.fItem == b.fItem && a.fOffsets[0] == b.fOffsets[0] && a.fOffsets[1] == b.fOffsets[1];
@@ -419,10 +430,44 @@ int32_t TextOffsetAt(TPageEditor* e, const Store& store, tova_pix inline_item, c
 // Selections hold text positions: a block's edge or a replaced item stands
 // for the text boundary beside it, the start of the first text from it on
 // (past a block's subtree for its end), else the end of the page's last text.
+void TPageEditor_PosToBox(TPageEditor* editor, const TPageEditorSelectionEnd* pos, tova_pix* out_box,
+                          int32_t* out_offset)
+{
+    TPageEditor* e = editor;
+    *out_box = pos->fItem;
+    *out_offset = pos->fOffsets[1];
+    switch (TypeOf(e, pos->fItem)) {
+    case TOVA_EDITOR_TYPEID_TEXTNODE:
+        *out_box = TPageEditor_CopyOf<TEditorTextNode>(e, pos->fItem).fBox;
+        break;
+    case TOVA_EDITOR_TYPEID_ELEMENT: {
+        const bool before = pos->fOffsets[0] == TOVA_DOWN;
+        tova_pix box = TPageEditor_CopyOf<TEditorElement>(e, pos->fItem).fBox;
+        if (TypeOf(e, box) == TOVA_EDITOR_TYPEID_INLINE) box = TPageEditor_CopyOf<TEditorInline>(e, box).fContent;
+        // After an inline box is after its close mark, not inside it.
+        if (!before && TypeOf(e, box) == TOVA_EDITOR_TYPEID_OPENINLINE)
+            if (const tova_pix close = TPageEditor_CopyOf<TEditorOpenInline>(e, box).fCloseInline) box = close;
+        *out_box = box;
+        *out_offset = before ? 0 : 1;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void TPageEditor_PosFromHit(TPageEditor* editor, const TPageEditorSelectionEnd* hit, TPageEditorSelectionEnd* out)
 {
     TPageEditor* e = editor;
-    const End end = *hit;
+    End end = *hit;
+    // A position of a document node stands for its box.
+    const int32_t node_type = TypeOf(e, end.fItem);
+    if (node_type == TOVA_EDITOR_TYPEID_ELEMENT || node_type == TOVA_EDITOR_TYPEID_TEXTNODE) {
+        tova_pix box = tova_pix_nil;
+        int32_t offset = 0;
+        TPageEditor_PosToBox(e, hit, &box, &offset);
+        end = End{box, {TOVA_DOWN, offset}};
+    }
     *out = end;
     if (!end.fItem || TypeOf(e, end.fItem) == TOVA_EDITOR_TYPEID_TEXT) return;
     tova_pix from = end.fItem;
@@ -443,7 +488,7 @@ void TPageEditor_PosFromHit(TPageEditor* editor, const TPageEditorSelectionEnd* 
 
 int32_t TPageEditor_ComparePos(TPageEditor* editor, const TPageEditorSelectionEnd* a, const TPageEditorSelectionEnd* b)
 {
-    const TEditorDrawPos first = PosOf(*a), second = PosOf(*b);
+    const TEditorDrawPos first = BoxPosOf(editor, *a), second = BoxPosOf(editor, *b);
     return TPageEditor_DrawPosAfter(editor, &first, &second) ? 1 : 0;
 }
 
