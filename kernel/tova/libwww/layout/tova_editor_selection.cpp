@@ -12,6 +12,7 @@
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_find.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -58,6 +59,17 @@ tova_pix ParagraphOf(TPageEditor* e, tova_pix text) { return TPageEditor_Ancesto
 
 End TextEnd(tova_pix text, int32_t offset) { return End{text, {TOVA_DOWN, offset}}; }
 TEditorDrawPos PosOf(const End& end) { return TEditorDrawPos{end.fItem, end.fOffsets[0], end.fOffsets[1]}; }
+// A position in the box tree's order: a node's position as its box's, the
+// end of an element's box where the position is after the element.
+TEditorDrawPos BoxPosOf(TPageEditor* e, const End& end)
+{
+    TEditorDrawPos out = PosOf(end);
+    const int32_t type = TypeOf(e, end.fItem);
+    if (type != TOVA_EDITOR_TYPEID_ELEMENT && type != TOVA_EDITOR_TYPEID_TEXTNODE) return out;
+    TPageEditor_PosToBox(e, &end, &out.fPix, &out.fOffset);
+    out.fDirection = type == TOVA_EDITOR_TYPEID_ELEMENT && end.fOffsets[0] != TOVA_DOWN ? TOVA_UP : TOVA_DOWN;
+    return out;
+}
 bool SameEnd(const End& a, const End& b)
 {
     return a.fItem == b.fItem && a.fOffsets[0] == b.fOffsets[0] && a.fOffsets[1] == b.fOffsets[1];
@@ -210,82 +222,111 @@ struct Finder {
 
 bool IsWordByte(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
-// The pattern at a place of a text; the match runs on through the next
-// texts of the same paragraph, never into another one.
-bool MatchAt(const Finder& f, tova_pix text, int32_t offset, tova_pix para, Match* out)
+// Hands every match from a place on, in page order, to `found` until it
+// answers false; false when the pattern cannot be prepared (no memory) or a
+// character cannot be read. Each text is one run of the failure-table
+// matcher, so a match runs on through the texts of a paragraph but never
+// into another one. After a match the search goes on from its start with
+// its first character passed over, so overlapping matches are found too.
+template <typename Found>
+bool Scan(const Finder& f, tova_pix from_text, int32_t from_offset, Found found)
 {
     TPageEditor* e = f.fEditor;
-    const bool fold = (f.fFlags & TOVA_EDITOR_FIND_IGNORECASE) != 0;
-    tova_pix at_text = text;
-    Run run = RunOf(e, text);
-    int32_t at = offset;
-    auto next_run = [&]() {
-        at_text = NextText(e, at_text);
-        if (!at_text || ParagraphOf(e, at_text) != para) return false;
-        run = RunOf(e, at_text);
-        at = run.fStart;
+    TPatternInfo pattern{};
+    if (!TPatternInfo_Init(&pattern, f.fPattern, f.fLength, f.fCharset, f.fFlags)) {
+        tovaDebugPrintfPeer("[Trace] %s:%d\n", __FILE__, __LINE__);
+        return false;
+    }
+    TMatchInfo match{};
+    if (!TMatchInfo_Init(&match, &pattern)) {
+        TPatternInfo_Finalize(&pattern);
+        return false;
+    }
+    // The texts fed since the paragraph began, as a cursor that only moves
+    // on: a match's start is found by counting bytes from it.
+    tova_pix cursor = from_text;
+    int32_t cursor_base = 0;
+    int32_t cursor_start = 0;
+    tova_pix para = tova_pix_nil;
+    tova_pix pending_text = tova_pix_nil;  // where a match waiting for its word check ended
+    int32_t pending_end = 0;
+    bool ok = true;
+    // Reports the match that ends at (end_text, end) and answers where the
+    // search goes on (nil: it stops).
+    auto report = [&](tova_pix end_text, int32_t end, tova_pix* out_text, int32_t* out_at) {
+        const int32_t start_abs = match.fTextBytes - match.fMatchedLen;
+        for (;;) {
+            const Run r = RunOf(e, cursor);
+            const int32_t from = cursor_start > r.fStart ? cursor_start : r.fStart;
+            if (start_abs < cursor_base + (r.fEnd - from) || cursor == end_text) break;
+            cursor_base += r.fEnd - from;
+            cursor_start = 0;
+            cursor = NextText(e, cursor);
+        }
+        const Run r = RunOf(e, cursor);
+        const int32_t from = cursor_start > r.fStart ? cursor_start : r.fStart;
+        const Match m{cursor, from + (start_abs - cursor_base), end_text, end};
+        if (!found(m)) return false;
+        // Again from the match's start: its first character is the skipped one.
+        cursor_start = m.fStart;
+        cursor_base = start_abs;
+        TMatchInfo_Reset(&match);
+        match.fTextBytes = start_abs;
+        match.fMatchFlag |= TOVA_EDITOR_MATCH_FLAG_SKIP_FIRSTCHAR;
+        pending_text = tova_pix_nil;
+        *out_text = m.fStartText;
+        *out_at = m.fStart;
         return true;
     };
-    // Character by character of the text, so that a match ends on a character's end.
-    for (int32_t k = 0; k < f.fLength;) {
-        while (at >= run.fEnd)
-            if (!next_run()) return false;
-        const int32_t n = CharLength(f.fText + at, run.fEnd - at, f.fCharset);
-        bool same = n <= f.fLength - k;
-        for (int32_t i = 0; same && i < n; ++i) same = f.fText[at + i] == f.fPattern[k + i];
-        if (same) {
-            k += n;
-        } else {
-            // Apart from case, characters must be the same Unicode characters.
-            const int32_t m = CharLength(f.fPattern + k, f.fLength - k, f.fCharset);
-            TCharSetChar a{}, b{};
-            if (!fold || f.fCharset < 0 || CharSet_DecodeChar(&a, f.fText + at, n, f.fCharset) <= 0 ||
-                CharSet_DecodeChar(&b, f.fPattern + k, m, f.fCharset) <= 0 ||
-                CharSetChar_Compare(&a, &b, TOVA_CHARSET_COMPARE_NOCASE | TOVA_CHARSET_COMPARE_UNICODE) != 0)
-                return false;
-            k += m;
+    tova_pix text = from_text;
+    int32_t at = from_offset;
+    for (;;) {
+        const tova_pix p = text ? ParagraphOf(e, text) : tova_pix_nil;
+        if (pending_text && (!text || p != para)) {
+            // The paragraph's end ends the word of a match waiting for it.
+            if (!report(pending_text, pending_end, &text, &at)) break;
+            continue;
         }
-        at += n;
-    }
-    *out = Match{text, offset, at_text, at};
-    if ((f.fFlags & TOVA_EDITOR_FIND_WHOLEWORD) && IsWordByte(uint8_t(f.fPattern[f.fLength - 1]))) {
-        // The word must end here: the paragraph's next character is no letter or digit.
-        while (at >= run.fEnd)
-            if (!next_run()) return true;
-        if (IsWordByte(uint8_t(f.fText[at]))) return false;
-    }
-    return true;
-}
-
-// Hands every match from a place on, in page order, to `found` until it
-// answers false. Matches begin on character boundaries only.
-template <typename Found>
-void Scan(const Finder& f, tova_pix from_text, int32_t from_offset, Found found)
-{
-    TPageEditor* e = f.fEditor;
-    const bool whole = (f.fFlags & TOVA_EDITOR_FIND_WHOLEWORD) && IsWordByte(uint8_t(f.fPattern[0]));
-    tova_pix para = tova_pix_nil;
-    bool after_word = false;
-    for (tova_pix text = from_text; text; text = NextText(e, text)) {
+        if (!text) break;
         const Run run = RunOf(e, text);
-        const tova_pix p = ParagraphOf(e, text);
         if (p != para) {
             para = p;
-            after_word = false;
+            TMatchInfo_Reset(&match);
+            match.fMatchFlag &= ~TOVA_EDITOR_MATCH_FLAG_AFTER_WORD;
+            cursor = text;
+            cursor_base = match.fTextBytes;
+            cursor_start = 0;
         }
-        int32_t at = run.fStart;
-        if (text == from_text && from_offset > at) {
-            at = from_offset;
-            after_word = at <= run.fEnd && IsWordByte(uint8_t(f.fText[at - 1]));
+        if (at < run.fStart) at = run.fStart;
+        if (text == from_text && at > run.fStart && at <= run.fEnd && IsWordByte(uint8_t(f.fText[at - 1])))
+            match.fMatchFlag |= TOVA_EDITOR_MATCH_FLAG_AFTER_WORD;
+        if (text == cursor && at > cursor_start) cursor_start = at;
+        const bool waiting = (match.fMatchFlag & TOVA_EDITOR_MATCH_FLAG_WORD_CHECK) != 0;
+        const int32_t result = at < run.fEnd || waiting || (match.fMatchFlag & TOVA_EDITOR_MATCH_FLAG_SKIP_FIRSTCHAR)
+                                   ? TMatchInfo_MatchRun(&match, &pattern, f.fText + at, run.fEnd - at)
+                                   : TOVA_MATCH_NOT_YET;
+        tova_pix next = tova_pix_nil;
+        int32_t next_at = 0;
+        if (result == TOVA_MATCH_FOUND) {
+            if (!report(text, at + match.fEndOffset, &next, &next_at)) break;
+        } else if (result == TOVA_MATCH_FOUND_BEFORE) {
+            if (!report(pending_text, pending_end, &next, &next_at)) break;
+        } else if (result == TOVA_MATCH_ERROR) {
+            ok = false;
+            break;
+        } else {
+            if (!waiting && (match.fMatchFlag & TOVA_EDITOR_MATCH_FLAG_WORD_CHECK)) {
+                pending_text = text;
+                pending_end = at + match.fEndOffset;
+            }
+            next = NextText(e, text);
         }
-        while (at < run.fEnd) {
-            const int32_t n = CharLength(f.fText + at, run.fEnd - at, f.fCharset);
-            Match m{};
-            if (!(whole && after_word) && MatchAt(f, text, at, para, &m) && !found(m)) return;
-            after_word = n == 1 && IsWordByte(uint8_t(f.fText[at]));
-            at += n;
-        }
+        text = next;
+        at = next_at;
     }
+    TMatchInfo_Finalize(&match);
+    TPatternInfo_Finalize(&pattern);
+    return ok;
 }
 
 End StartOf(const Match& m) { return TextEnd(m.fStartText, m.fStart); }
@@ -389,10 +430,44 @@ int32_t TextOffsetAt(TPageEditor* e, const Store& store, tova_pix inline_item, c
 // Selections hold text positions: a block's edge or a replaced item stands
 // for the text boundary beside it, the start of the first text from it on
 // (past a block's subtree for its end), else the end of the page's last text.
+void TPageEditor_PosToBox(TPageEditor* editor, const TPageEditorSelectionEnd* pos, tova_pix* out_box,
+                          int32_t* out_offset)
+{
+    TPageEditor* e = editor;
+    *out_box = pos->fItem;
+    *out_offset = pos->fOffsets[1];
+    switch (TypeOf(e, pos->fItem)) {
+    case TOVA_EDITOR_TYPEID_TEXTNODE:
+        *out_box = TPageEditor_CopyOf<TEditorTextNode>(e, pos->fItem).fBox;
+        break;
+    case TOVA_EDITOR_TYPEID_ELEMENT: {
+        const bool before = pos->fOffsets[0] == TOVA_DOWN;
+        tova_pix box = TPageEditor_CopyOf<TEditorElement>(e, pos->fItem).fBox;
+        if (TypeOf(e, box) == TOVA_EDITOR_TYPEID_INLINE) box = TPageEditor_CopyOf<TEditorInline>(e, box).fContent;
+        // After an inline box is after its close mark, not inside it.
+        if (!before && TypeOf(e, box) == TOVA_EDITOR_TYPEID_OPENINLINE)
+            if (const tova_pix close = TPageEditor_CopyOf<TEditorOpenInline>(e, box).fCloseInline) box = close;
+        *out_box = box;
+        *out_offset = before ? 0 : 1;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void TPageEditor_PosFromHit(TPageEditor* editor, const TPageEditorSelectionEnd* hit, TPageEditorSelectionEnd* out)
 {
     TPageEditor* e = editor;
-    const End end = *hit;
+    End end = *hit;
+    // A position of a document node stands for its box.
+    const int32_t node_type = TypeOf(e, end.fItem);
+    if (node_type == TOVA_EDITOR_TYPEID_ELEMENT || node_type == TOVA_EDITOR_TYPEID_TEXTNODE) {
+        tova_pix box = tova_pix_nil;
+        int32_t offset = 0;
+        TPageEditor_PosToBox(e, hit, &box, &offset);
+        end = End{box, {TOVA_DOWN, offset}};
+    }
     *out = end;
     if (!end.fItem || TypeOf(e, end.fItem) == TOVA_EDITOR_TYPEID_TEXT) return;
     tova_pix from = end.fItem;
@@ -413,7 +488,7 @@ void TPageEditor_PosFromHit(TPageEditor* editor, const TPageEditorSelectionEnd* 
 
 int32_t TPageEditor_ComparePos(TPageEditor* editor, const TPageEditorSelectionEnd* a, const TPageEditorSelectionEnd* b)
 {
-    const TEditorDrawPos first = PosOf(*a), second = PosOf(*b);
+    const TEditorDrawPos first = BoxPosOf(editor, *a), second = BoxPosOf(editor, *b);
     return TPageEditor_DrawPosAfter(editor, &first, &second) ? 1 : 0;
 }
 

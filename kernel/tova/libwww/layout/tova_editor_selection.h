@@ -32,8 +32,14 @@ void TPageEditor_ClearSelection(TPageEditor* editor, tova_bool redraw);
 // The selection position a hit gives: a text position as it is; a block's
 // edge or a replaced item, the text boundary beside it (the start of the
 // first text from it on, past a block's subtree for its end at 1), else the
-// end of the page's last text; nil on a page without text.
+// end of the page's last text; nil on a page without text. An element or
+// a text node position is first turned into its box (TPageEditor_PosToBox).
 void TPageEditor_PosFromHit(TPageEditor* editor, const TPageEditorSelectionEnd* hit, TPageEditorSelectionEnd* out);
+// The layout box and offset a position stands for: a text node's text at the
+// same offset; an element's box (an inline's flow item, after an inline box
+// its close mark) at 0 before it and 1 after it; a box position as it is.
+void TPageEditor_PosToBox(TPageEditor* editor, const TPageEditorSelectionEnd* pos, tova_pix* out_box,
+                          int32_t* out_offset);
 // Document order: 0 when the first position precedes or equals the second, 1 when it follows.
 int32_t TPageEditor_ComparePos(TPageEditor* editor, const TPageEditorSelectionEnd* a, const TPageEditorSelectionEnd* b);
 // From the start of the page's first text to the end of its last; nothing

@@ -335,4 +335,90 @@ TEST_F(BrowserWinSelectTest, NoneArgumentsDoNothing)
     EXPECT_EQ(fWakeUps, 2) << "nothing found: no wake";
 }
 
+// The matcher falls back within a match that runs across inline parts, and
+// a backwards search finds the last of overlapping matches.
+TEST_F(BrowserWinSelectTest, ASearchFallsBackAcrossPartsAndFindsOverlappingMatches)
+{
+    ASSERT_TRUE(Load("<p>a<i>a</i>ab x aaaa</p>"));
+    TPageEditor* editor = Editor();
+    ASSERT_TRUE(TPageEditor_Find(editor, "aab", -1, -1, TOVA_EDITOR_FIND_FROMSTART));
+    EXPECT_EQ(Selected(), "aab");
+    EXPECT_NE(editor->fSelection[0].fItem, editor->fSelection[1].fItem) << "from the italic part on";
+    ASSERT_TRUE(TPageEditor_Find(editor, "aaa", -1, -1, TOVA_EDITOR_FIND_BACKWARDS | TOVA_EDITOR_FIND_TOEND));
+    const tova_pix text = editor->fSelection[0].fItem;
+    ASSERT_EQ(text, editor->fSelection[1].fItem);
+    const int32_t start = TPageEditor_CopyOf<TEditorText>(editor, text).fStart;
+    const int32_t length = TPageEditor_CopyOf<TEditorText>(editor, text).fLength;
+    // " x aaaa": the later of the two matches in "aaaa" ends at the text's end.
+    EXPECT_EQ(editor->fSelection[1].fOffsets[1], start + length);
+    EXPECT_EQ(editor->fSelection[0].fOffsets[1], start + length - 3);
+    // Forwards again from there: the overlapping match before it is not found after it.
+    EXPECT_FALSE(TPageEditor_Find(editor, "aaa", -1, -1, 0));
+}
+
+// Positions of document nodes (an element before or after it, a text node
+// at an offset) stand for their boxes when a selection is set or compared.
+TEST_F(BrowserWinSelectTest, ElementAndTextNodePositionsSelectTheirBoxes)
+{
+    ASSERT_TRUE(Load("<p>ab<b>cd</b>ef</p><p>gh</p>"));
+    TPageEditor* editor = Editor();
+    tova_pix cd = tova_pix_nil;
+    const char* store = editor->fTextSource->fLockText(editor->fTextSource->fUser);
+    (void)TPageEditor_WalkDown(editor, editor->fElementRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_TEXTNODE) return 0;
+        const tova_pix box = TPageEditor_CopyOf<TEditorTextNode>(editor, pix).fBox;
+        if (!box) return 0;
+        const TEditorText t = TPageEditor_CopyOf<TEditorText>(editor, box);
+        if (std::string(store + t.fStart, size_t(t.fLength)) != "cd") return 0;
+        cd = pix;
+        return 1;
+    });
+    editor->fTextSource->fUnlockText(editor->fTextSource->fUser);
+    ASSERT_NE(cd, tova_pix_nil);
+    const tova_pix cd_text = TPageEditor_CopyOf<TEditorTextNode>(editor, cd).fBox;
+    const int32_t at = TPageEditor_CopyOf<TEditorText>(editor, cd_text).fStart;
+    const tova_pix b = TTree_Parent(&editor->fTree, cd);
+    const tova_pix p = TTree_Parent(&editor->fTree, b);
+    ASSERT_EQ(TPageEditor_ItemTypeID(editor, b), TOVA_EDITOR_TYPEID_ELEMENT);
+    const TPageEditorSelectionEnd before_b{b, {TOVA_DOWN, 0}}, after_b{b, {0, 0}};
+    const TPageEditorSelectionEnd before_p{p, {TOVA_DOWN, 0}}, after_p{p, {0, 0}};
+    const TPageEditorSelectionEnd in_cd{cd, {TOVA_DOWN, at + 1}}, cd_end{cd, {TOVA_DOWN, at + 2}};
+
+    tova_pix box = tova_pix_nil;
+    int32_t offset = -1;
+    TPageEditor_PosToBox(editor, &in_cd, &box, &offset);
+    EXPECT_EQ(box, cd_text);
+    EXPECT_EQ(offset, at + 1);
+    TPageEditor_PosToBox(editor, &after_p, &box, &offset);
+    EXPECT_EQ(TPageEditor_ItemTypeID(editor, box), TOVA_EDITOR_TYPEID_BLOCK);
+    EXPECT_EQ(offset, 1);
+    TPageEditor_PosToBox(editor, &before_b, &box, &offset);
+    EXPECT_EQ(TPageEditor_ItemTypeID(editor, box), TOVA_EDITOR_TYPEID_OPENINLINE);
+    EXPECT_EQ(offset, 0);
+    TPageEditor_PosToBox(editor, &after_b, &box, &offset);
+    EXPECT_EQ(TPageEditor_ItemTypeID(editor, box), TOVA_EDITOR_TYPEID_CLOSEINLINE);
+    EXPECT_EQ(offset, 1);
+
+    struct Row {
+        const char* name;
+        TPageEditorSelectionEnd anchor, focus;
+        const char* selected;
+    } rows[] = {
+        {"text node to after its element", in_cd, after_b, "d"},
+        {"the element whole", before_b, after_b, "cd"},
+        {"the paragraph whole", before_p, after_p, "abcdef"},
+        {"from before the element to in its text", before_b, in_cd, "c"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TPageEditor_SetSelection(editor, &row.anchor, &row.focus, tova_false);
+        EXPECT_EQ(Selected(), row.selected);
+    }
+    EXPECT_EQ(TPageEditor_ComparePos(editor, &before_b, &in_cd), 0);
+    EXPECT_EQ(TPageEditor_ComparePos(editor, &in_cd, &before_b), 1);
+    EXPECT_EQ(TPageEditor_ComparePos(editor, &after_b, &cd_end), 1) << "after the element is after all its text";
+    EXPECT_EQ(TPageEditor_ComparePos(editor, &cd_end, &after_b), 0);
+    EXPECT_EQ(TPageEditor_ComparePos(editor, &after_p, &after_b), 1);
+}
+
 }  // namespace
