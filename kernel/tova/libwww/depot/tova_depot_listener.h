@@ -234,6 +234,9 @@ struct TPageEventTree {
     // The layout element after `element` in document order (0: the first
     // one), 0 after the last. Nil: the targets' own order stands for it.
     uintptr_t (*fNextElement)(void* user, uintptr_t element);
+    // The layout element of the control a LABEL listener's label names by
+    // id, 0 when the page holds none. Nil: only held controls are labelled.
+    uintptr_t (*fLabelControl)(void* user, TPageDepot* depot, tova_pix label);
 };
 // What an element's bounds met, as the layout reports it.
 enum : uint32_t {

@@ -10,6 +10,8 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
@@ -1253,7 +1255,10 @@ void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* ev
     if (const tova_pix label = !input && target ? TPageDepot_FindListener(depot, target, tova_pix_nil,
                                                                            TOVA_PAGEEVENT_LISTENER_TYPE_LABEL)
                                                 : tova_pix_nil) {
-        const uintptr_t control = TPageDepot_ReadListener(depot, label).fValue2;
+        const TPageListener l = TPageDepot_ReadListener(depot, label);
+        // A label that names its control by id finds it on each click: the
+        // element may have come or gone since the last.
+        const uintptr_t control = l.fValue && tree->fLabelControl ? tree->fLabelControl(tree->fUser, depot, label) : l.fValue2;
         if (!control || control == event->fTarget) return;
         TPageEventRecord next{};
         next.fEventType = event->fEventType;
@@ -1261,6 +1266,15 @@ void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* ev
         next.fTarget = control;
         for (int32_t i = 0; i < 4; ++i) next.fPositions[i] = event->fPositions[i];
         (void)TPageDepot_PostEvent(depot, &next, tova_pix_nil);
+        // The labelled control takes the focus, when it can hold it and shows.
+        TBrowserPane* pane = depot->fPane;
+        TBrowserWindow* window = pane ? TBrowserPane_Window(pane) : nullptr;
+        const tova_pix control_target = tree->fEventTarget(tree->fUser, control);
+        TPageFocusTarget* focus = window && control_target ? TPageDepot_TakenTargetOf(pane, control_target, tova_false) : nullptr;
+        if (focus && (!tree->fVisible || tree->fVisible(tree->fUser, control)))
+            (void)TBrowserWindow_ChangeFocus(window, pane, focus, 0, 0,
+                                             kChangeFocus_ScrollIntoView | kChangeFocus_ScrollEnclosing |
+                                                 kChangeFocus_ActivateTextInput);
         return;
     }
     if (input) {

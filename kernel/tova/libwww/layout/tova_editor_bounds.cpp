@@ -11,6 +11,7 @@
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -415,6 +416,11 @@ int32_t TreeDefaultAction(void*, TPageDepot* depot, TPageEventRecord* event)
     return 1;
 }
 
+uintptr_t TreeLabelControl(void* user, TPageDepot* depot, tova_pix label)
+{
+    return uintptr_t(TPageEditor_LabelControl(EditorOf(user), depot, label));
+}
+
 }  // namespace
 
 tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
@@ -442,6 +448,7 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fInvalidate = TreeInvalidate;
     tree->fSetState = TreeSetState;
     tree->fDefaultAction = TreeDefaultAction;
+    tree->fLabelControl = TreeLabelControl;
     if (depot)
         TPageDepot_SetEventTree(depot, tree);
     return tova_true;
