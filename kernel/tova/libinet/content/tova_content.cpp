@@ -117,6 +117,8 @@ void TContent_Delete(TContent* self)
     ContentRefs_Release(&self->fReferer);
     ContentRefs_Release(&self->fFragment);
     TMultiContent_Delete(self->fMultiContent);
+    TContentAnswer_Delete(self->fAnswer);
+    TContentArgument_Delete(self->fArgument);
     tova_std_memory_free(self);
 }
 

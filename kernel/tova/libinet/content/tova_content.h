@@ -5,6 +5,7 @@
 // contents whose body the program writes itself.
 #pragma once
 
+#include "tova/libinet/content/tova_content_answer.h"
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/content/tova_contentload.h"
@@ -36,6 +37,8 @@ struct TContent {
     TMultiContent* fMultiContent;
     int32_t fDoneLength;
     int32_t fDoneFlag;
+    TContentAnswer* fAnswer;      // the handler's answer, nil until asked
+    TContentArgument* fArgument;  // the argument it was asked with
 };
 
 TContent* Content_New(TContentClass* klass, const TContentRequest* request);

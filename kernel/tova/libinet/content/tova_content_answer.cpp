@@ -1,6 +1,9 @@
 // Contents: the handler-answer and argument records.
 #include "tova/libinet/content/tova_content_answer.h"
 
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentclass.h"
+
 tova_bool TContentAnswer_Initialize(TContentAnswer* answer)
 {
     *answer = TContentAnswer{TOVA_CONTENT_ANSWER_NOT_ASKED, tova_handle_nil, tova_vhandle_nil, {0, 0}};
@@ -66,4 +69,47 @@ void TContentArgument_Delete(TContentArgument* argument)
     if (!argument) return;
     TContentArgument_Finalize(argument);
     tova_std_memory_free(argument);
+}
+
+int32_t TContent_AskHandler(TContent* content, int32_t argument, const TContentAnswer** out_answer)
+{
+    if (out_answer) *out_answer = nullptr;
+    if (content->fAnswer && content->fArgument) {
+        if (out_answer) *out_answer = content->fAnswer;
+        return content->fAnswer->fResult;
+    }
+    TContentAnswer_Delete(content->fAnswer);
+    content->fAnswer = TContentAnswer_New();
+    content->fArgument = content->fAnswer ? TContentArgument_New() : nullptr;
+    auto release = [&] {
+        TContentAnswer_Delete(content->fAnswer);
+        TContentArgument_Delete(content->fArgument);
+        content->fAnswer = nullptr;
+        content->fArgument = nullptr;
+    };
+    if (!content->fArgument) {
+        release();
+        return TOVA_E_NOMEM;
+    }
+    content->fArgument->fValue = argument;
+    const TContentClass* klass = content->fContentSpec ? content->fContentSpec->fClass : nullptr;
+    const int32_t result = klass && klass->fAnswerProc
+                               ? klass->fAnswerProc(klass->fAnswerData, content, argument, content->fAnswer)
+                               : TOVA_CONTENT_ANSWER_NO_PROC;
+    if (result == TOVA_CONTENT_ANSWER_NO_PROC) {
+        // A fresh answer, so that what a procedure left half made is not kept;
+        // without the argument the next request asks again.
+        TContentAnswer_Finalize(content->fAnswer);
+        (void)TContentAnswer_Initialize(content->fAnswer);
+        TContentArgument_Delete(content->fArgument);
+        content->fArgument = nullptr;
+        return result;
+    }
+    if (result < 0) {
+        release();
+        return result;
+    }
+    content->fAnswer->fResult = result;
+    if (out_answer) *out_answer = content->fAnswer;
+    return result;
 }

@@ -10,6 +10,10 @@
 
 // The result code of an answer not asked for yet.
 inline constexpr int32_t TOVA_CONTENT_ANSWER_NOT_ASKED = -2;
+// The result when the content's handler class has no answer procedure.
+inline constexpr int32_t TOVA_CONTENT_ANSWER_NO_PROC = -14;
+
+struct TContent;
 
 struct TContentAnswer {
     int32_t fResult;       // TOVA_CONTENT_ANSWER_NOT_ASKED until answered
@@ -38,3 +42,11 @@ tova_bool TContentArgument_Initialize(TContentArgument* argument);
 void TContentArgument_Finalize(TContentArgument* argument);
 TContentArgument* TContentArgument_New();
 void TContentArgument_Delete(TContentArgument* argument);
+
+// The handler's answer for the content: the one kept while the content holds
+// both records, else the class's answer procedure is asked with the
+// argument. Without a procedure the content keeps a fresh answer, not asked
+// (TOVA_CONTENT_ANSWER_NO_PROC); on any other failure (TOVA_E_NOMEM without
+// memory) it keeps neither. The answer stays the content's; it is given
+// through `out_answer` (nil on failure) when that is given.
+int32_t TContent_AskHandler(TContent* content, int32_t argument, const TContentAnswer** out_answer);

@@ -702,3 +702,9 @@ TURLString TContentClass_DefaultReferer(TContentClass*, TURLString url, TURLStri
         return FixedString_NewFS(referer);
     return tova_handle_nil;
 }
+
+void TContentClass_SetAnswerProc(TContentClass* self, TContentAnswerProc proc, void* data)
+{
+    self->fAnswerProc = proc;
+    self->fAnswerData = data;
+}

@@ -15,6 +15,12 @@
 #include "tova/libtova/coll/tova_coll_tree.h"
 
 struct TContent;
+struct TContentAnswer;
+
+// The handler's answer to a content's request with one integer argument: it
+// fills the answer's name and data (through their setters) and returns the
+// answer's result code, negative on failure.
+typedef int32_t (*TContentAnswerProc)(void* data, TContent* content, int32_t argument, TContentAnswer* answer);
 
 // Progress results of a channel (bits).
 enum : int32_t {
@@ -132,6 +138,8 @@ struct TContentClass {
     void* fRequestIDData;
     TContentInclusionProc fInclusionProc;  // prepares an inclusion's request before the host is asked; none
     int32_t fStoreLimit;  // the most bytes a content kept whole may hold in the tank; 0 none
+    TContentAnswerProc fAnswerProc;  // none: the handler gives no answers
+    void* fAnswerData;
 };
 
 tova_bool TContentClass_Initialize(TContentClass* self, TContentNotifyProc notify, void* owner,
@@ -145,6 +153,8 @@ tova_bool TContentClass_SetSizeLimit(TContentClass* self, int32_t type, int32_t 
 // gives): a content that reaches it stops arriving as when the tank has no more
 // room, with the memory error, and keeps what came.
 void TContentClass_SetStoreLimit(TContentClass* self, int32_t bytes);
+// The procedure the class's contents ask for their handler's answer (none: no answers).
+void TContentClass_SetAnswerProc(TContentClass* self, TContentAnswerProc proc, void* data);
 // The sleep in milliseconds (INT32_MAX for none); the count of active network loads.
 int32_t TContentClass_Progress(TContentClass* self, int32_t* out_count);
 int32_t TContentClass_OpenSpec(TContentClass* self, TContentRequest* request, TContentSpec** out_spec);

@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -866,6 +867,37 @@ void TPageEditor_PopClip(TPageEditor* editor, TEditorDrawCookie* cookie)
 
 // ---- Walks ------------------------------------------------------------------------------------------------
 
+tova_bool TPageEditor_CellPlaced(TPageEditor* editor, tova_pix cell)
+{
+    const uint32_t flags = uint32_t(TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_FLAGWORD));
+    return (flags & TOVA_EDITOR_TCELL_FLAG_PLACED) ? tova_true : tova_false;
+}
+
+void TPageEditor_LeaveTableBody(TPageEditor* editor, TTreeTraverse* walk, tova_pix cell, int32_t* io_x,
+                                int32_t* io_y)
+{
+    TPageEditor* e = editor;
+    tova_pix pix = TTree_Parent(&e->fTree, cell);
+    for (; pix; pix = TTree_Parent(&e->fTree, pix)) {
+        int32_t x = 0, y = 0;
+        switch (TypeOf(e, pix)) {
+        case TOVA_EDITOR_TYPEID_FLOATBASE:
+            Report(IsNormalFlow(e, pix), "TOVA_EDITOR_FLOATBASE_ISNORMALFLOW(&item->uFloatBase)", __LINE__);
+            OwnOffsets(e, pix, &x, &y);
+            break;
+        case TOVA_EDITOR_TYPEID_TROW: break;
+        case TOVA_EDITOR_TYPEID_TCELL: OwnOffsets(e, pix, &x, &y); break;
+        case TOVA_EDITOR_TYPEID_TBODY:
+            TTreeTraverse_ResumeAtParent(walk, pix);
+            return;
+        default: Report(false, "tova_false", __LINE__); return;
+        }
+        *io_x -= x;
+        *io_y -= y;
+    }
+    Report(pix != tova_pix_nil, "pix != tova_pix_nil", __LINE__);
+}
+
 void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect* rect, TEditorDrawCookie* cookie)
 {
     TPageEditor* e = editor;
@@ -934,6 +966,10 @@ void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect*
             if (!entered && InContentPass(c)) {
                 if (TypeOf(e, item) == TOVA_EDITOR_TYPEID_TCAPTION) TPageEditor_DrawCaptionOutline(e, item, c);
                 else TPageEditor_DrawCellOutline(e, item, c);
+            }
+            if (!entered && TypeOf(e, item) == TOVA_EDITOR_TYPEID_TCELL && !TPageEditor_CellPlaced(e, item)) {
+                TPageEditor_LeaveTableBody(e, &walk, item, &c->fOriginX, &c->fOriginY);
+                if (InContentPass(c)) c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELDIRTY;
             }
             break;
         }

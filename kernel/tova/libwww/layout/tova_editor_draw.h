@@ -210,6 +210,13 @@ void TPageEditor_ApplyBlockClip(TRect* io_rect, const TEditorBlock* block, const
                                 tova_bool initialise);
 
 // ---- Walks ---------------------------------------------------------------------------------------
+// True when the cell has been placed (its rows are laid out up to it).
+tova_bool TPageEditor_CellPlaced(TPageEditor* editor, tova_pix cell);
+// After a cell not yet placed (its later rows are not laid out either): the
+// walk goes on as if it had just left the cell's table body, with the
+// origin taken back by the offsets of what lies between.
+void TPageEditor_LeaveTableBody(TPageEditor* editor, TTreeTraverse* walk, tova_pix cell, int32_t* io_x,
+                                int32_t* io_y);
 void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect* rect, TEditorDrawCookie* cookie);
 void TPageEditor_DrawInlineContext(TPageEditor* editor, tova_pix block, tova_pix inline_context, const TRect* rect,
                                    TEditorDrawCookie* cookie);

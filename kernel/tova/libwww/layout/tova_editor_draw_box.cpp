@@ -239,9 +239,15 @@ void WalkTable(TPageEditor* e, tova_pix table, TEditorDrawCookie* c, TableStep t
     for (tova_pix group = TTree_FirstChild(&e->fTree, table); group; group = TTree_Next(&e->fTree, group)) {
         if (TPageEditor_ItemTypeID(e, group) == TOVA_EDITOR_TYPEID_TCAPTION) caption_step(e, c, group);
         if (TPageEditor_ItemTypeID(e, group) != TOVA_EDITOR_TYPEID_TBODY) continue;
-        for (tova_pix row = TTree_FirstChild(&e->fTree, group); row; row = TTree_Next(&e->fTree, row))
-            for (tova_pix cell = TTree_FirstChild(&e->fTree, row); cell; cell = TTree_Next(&e->fTree, cell))
-                if (TPageEditor_ItemTypeID(e, cell) == TOVA_EDITOR_TYPEID_TCELL) cell_step(e, c, cell);
+        // A cell not yet placed ends its body: the rows after it are not laid out either.
+        bool body_left = false;
+        for (tova_pix row = TTree_FirstChild(&e->fTree, group); row && !body_left; row = TTree_Next(&e->fTree, row))
+            for (tova_pix cell = TTree_FirstChild(&e->fTree, row); cell && !body_left;
+                 cell = TTree_Next(&e->fTree, cell)) {
+                if (TPageEditor_ItemTypeID(e, cell) != TOVA_EDITOR_TYPEID_TCELL) continue;
+                cell_step(e, c, cell);
+                body_left = !TPageEditor_CellPlaced(e, cell);
+            }
     }
     c->fOriginX = x;
     c->fOriginY = y;

@@ -435,7 +435,7 @@ TEST_F(EditorDrawTest, ATablePaintsAllItsBackgroundsBeforeAnyBorder)
         TPageEditor_SetCellWord(&fEditor, c, TOVA_EDITOR_TCELL_BOXSTYLE, int32_t(uint32_t(box_field)));
         TPageEditor_SetCellWord(&fEditor, c, TOVA_EDITOR_TCELL_EXSTYLE, int32_t(uint32_t(ex_field)));
     };
-    cell(4, 0);
+    cell(4, TOVA_EDITOR_TCELL_FLAG_PLACED);  // an unplaced cell would end the body
     cell(50, 0x20 | 0x80);
     Draw();
 

@@ -1,0 +1,65 @@
+// A cell not yet placed ends its table body for painting: the rows after it
+// are not laid out yet, so neither their cells nor their content are drawn,
+// while the table's other bodies and what follows the table are.
+#include "tova/libwww/layout/tests/editor_draw_support.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+
+namespace {
+
+class EditorDrawTableBodyTest : public EditorDrawTest {
+protected:
+    // A cell at (x, y) of the row holding a block with the background colour.
+    void Cell(tova_pix row, int32_t x, int32_t y, uint32_t flags, uint32_t color)
+    {
+        const tova_pix c = TPageEditor_NewTableCell(&fEditor, row, tova_pix_nil, 0);
+        ASSERT_NE(c, tova_pix_nil);
+        const int32_t words[][2] = {{TOVA_EDITOR_TCELL_X, x},      {TOVA_EDITOR_TCELL_Y, y},
+                                    {TOVA_EDITOR_TCELL_WIDTH, 40}, {TOVA_EDITOR_TCELL_HEIGHT, 20},
+                                    {TOVA_EDITOR_TCELL_FLAGWORD, int32_t(flags)}};
+        for (const auto& w : words) TPageEditor_SetCellWord(&fEditor, c, w[0], w[1]);
+        Background(Block(c, {2, 2, 30, 10}), color);
+    }
+    std::vector<uint32_t> FillColours()
+    {
+        std::vector<uint32_t> out;
+        for (const DrawCall& call : fDisplay.Of("fill")) out.push_back(call.fColor);
+        return out;
+    }
+};
+
+TEST_F(EditorDrawTableBodyTest, TheRowsAfterAnUnplacedCellAreNotPainted)
+{
+    const tova_pix wrapper = Block(fRoot, {0, 0, 200, 150}, TOVA_EDITOR_BOX_DISPLAY_BLOCK);
+    const tova_pix table = TPageEditor_NewTable(&fEditor, wrapper, tova_pix_nil, 0);
+    ASSERT_NE(table, tova_pix_nil);
+    const int32_t words[][2] = {{TOVA_EDITOR_TABLE_WIDTH, 100},      {TOVA_EDITOR_TABLE_HEIGHT, 90},
+                                {TOVA_EDITOR_TABLE_DRAWNWIDTH, 100}, {TOVA_EDITOR_TABLE_DRAWNHEIGHT, 90},
+                                {TOVA_EDITOR_TABLE_BGCOLOR, 0x660000},
+                                {TOVA_EDITOR_TABLE_VISIBILITY, TOVA_STYLE_ENUM_VISIBLE}};
+    for (const auto& w : words) TPageEditor_SetTableWord(&fEditor, table, w[0], w[1]);
+    const tova_pix body = TPageEditor_NewTableBody(&fEditor, table, tova_pix_nil, 0);
+    const tova_pix first = TPageEditor_NewTableRow(&fEditor, body, tova_pix_nil, 0);
+    const tova_pix second = TPageEditor_NewTableRow(&fEditor, body, tova_pix_nil, 0);
+    const tova_pix other = TPageEditor_NewTableRow(&fEditor, TPageEditor_NewTableBody(&fEditor, table, tova_pix_nil, 0),
+                                                   tova_pix_nil, 0);
+    Cell(first, 0, 0, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x110000);
+    Cell(first, 50, 0, 0, 0x220000);  // not placed yet: the body ends here
+    Cell(second, 0, 30, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x330000);
+    Cell(other, 0, 60, TOVA_EDITOR_TCELL_FLAG_PLACED, 0x440000);
+    Background(Block(wrapper, {0, 100, 100, 20}), 0x550000);  // after the table
+    Draw();
+
+    const std::vector<uint32_t> want{0x660000, 0x110000, 0x220000, 0x440000, 0x550000};
+    EXPECT_EQ(FillColours(), want);
+    // The origin is as it was before the body: the other body's cell block at its place.
+    bool found = false;
+    for (const DrawCall& call : fDisplay.Of("fill"))
+        if (call.fColor == 0x440000) {
+            found = true;
+            const TRect at{2, 62, 30, 10};
+            EXPECT_TRUE(TRect_IsEqual(&call.fRect, &at));
+        }
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
