@@ -24,6 +24,7 @@
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
@@ -120,6 +121,7 @@ int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, ui
     TPageEventBag bag{pane};
     TBrowserPane_HoldPaint(pane, 1);
     SendToElementAtPoint(pane, layout, event);
+    TPageEditor_SendKeyEvents(&layout->fEditor, event, element);
     ClickInput(pane, event, element);
     PointAtFocusTarget(pane, event);
     if (event->fType == TOVA_PAGEEVENT_MOUSEMOVE && !(event->fFlags & kPageEvent_ElementIsTarget))

@@ -1156,6 +1156,31 @@ tova_pix TPageDepot_InputEventTarget(TPageDepot* depot, tova_pix input)
     return depot && input ? TargetOfInput(depot, TPageDepot_ReadInput(depot, input)) : tova_pix_nil;
 }
 
+tova_pix TPageDepot_FormSubmitInput(TPageDepot* depot, tova_pix input)
+{
+    if (!TPageDepot_IsPageInput(depot, input)) return tova_pix_nil;
+    const TPageInput r = TPageDepot_ReadInput(depot, input);
+    if (!r.fForm || (r.fInputType != TOVA_PAGEINPUT_TEXT && r.fInputType != TOVA_PAGEINPUT_PASSWORD)) return tova_pix_nil;
+    TTree* tree = Tree(depot);
+    for (tova_pix at = TTree_FirstChild(tree, r.fForm); at; at = NextUnder(tree, at, r.fForm)) {
+        const TPageInput b = TPageDepot_ReadInput(depot, at);
+        if ((b.fInputType == TOVA_PAGEINPUT_SUBMIT || b.fInputType == TOVA_PAGEINPUT_IMAGE) &&
+            !(b.fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED))
+            return at;
+    }
+    return tova_pix_nil;
+}
+
+void TPageDepot_KeyPressDefaultAction(TPageDepot* depot, const TPageEventRecord* event)
+{
+    const uint32_t cancelled = TOVA_PAGEEVENT_PREVENTED | TOVA_PAGEEVENT_CANCELABLE;
+    if ((event->fFlags & cancelled) == cancelled || !event->fTarget) return;
+    const int32_t character = event->fPositions[1];
+    if (character != '\r' && character != '\n') return;
+    if (const tova_pix button = TPageDepot_FormSubmitInput(depot, tova_pix(uint32_t(event->fWords[0]))))
+        TPageDepot_ClickInput(depot, button);
+}
+
 // Pressed without a pointer, an image button is pressed at its corner.
 void TPageDepot_ClickInput(TPageDepot* depot, tova_pix input) { TPageDepot_ClickInputAt(depot, input, 0, 0); }
 

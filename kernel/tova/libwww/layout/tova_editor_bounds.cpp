@@ -412,6 +412,8 @@ int32_t TreeDefaultAction(void*, TPageDepot* depot, TPageEventRecord* event)
         TPageDepot_ClickDefaultAction(depot, event);
     } else if (type == TOVA_PAGEEVENT_TYPEID_SUBMIT || type == TOVA_PAGEEVENT_TYPEID_RESET) {
         TPageDepot_FormDefaultAction(depot, event);
+    } else if (type == TOVA_PAGEEVENT_KEYPRESS) {
+        TPageDepot_KeyPressDefaultAction(depot, event);
     }
     return 1;
 }

@@ -10,3 +10,15 @@ struct TPageDepot;
 // id, looked up in the pane's document; nil when no element has the id or
 // it has no layout element.
 tova_pix TPageEditor_LabelControl(TPageEditor* editor, TPageDepot* depot, tova_pix label);
+
+struct TPageEvent;
+
+// The element that hears the pane's keys: the element of its focused
+// target, else the page's root element; nil before the page has one.
+tova_pix TPageEditor_KeyFocusElement(TPageEditor* editor);
+// A key of the host sent to the page's listeners: a press with a key code
+// and a character is heard as "keydown" then "keypress", a release as
+// "keyup". The key of a form control (the event's element flag) goes to the
+// control's element, and to none while it is disabled; any other key to
+// the key focus element. The default actions run once the listeners had it.
+void TPageEditor_SendKeyEvents(TPageEditor* editor, const TPageEvent* event, uintptr_t input);

@@ -43,7 +43,11 @@ protected:
         TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
         TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
         TBrowser_PaneNotifyMouseClick(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
-        // The host says yes to every load the click asks for.
+        Proceed();
+    }
+    // The window goes on while the host says yes to every load the page asks for.
+    void Proceed()
+    {
         for (int32_t i = 0; i < 20; ++i) {
             (void)TBrowser_WindowProgress(&fBrowser, fWindow);
             (void)AnswerEveryCommand(&fBrowser, [this](TBrowserCommand* command) {

@@ -1,0 +1,68 @@
+// Keys typed in a text field reach the page's listeners as keydown,
+// keypress and keyup; Enter in a form's text field presses the form's
+// first submit button, unless a listener prevents the key press.
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/focus_listen_support.h"
+#include "tova/libwww/browser/tests/page_events_support.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
+
+namespace {
+
+constexpr int32_t kKeyPress = 26, kKeyDown = 27, kKeyUp = 28;
+
+class PageKeyEventTest : public PageEventsTest {
+protected:
+    // The host's press of a key in the control, with its character, then its release.
+    void Type(tova_pix input, int32_t key, int32_t character)
+    {
+        TBrowser_PageInputNotifyKeyPress(&fBrowser, fRoot, uintptr_t(input), key, character, 0, nullptr);
+        TBrowser_PageInputNotifyKeyRelease(&fBrowser, fRoot, uintptr_t(input), key, character, 0, nullptr);
+        Proceed();
+    }
+};
+
+TEST_F(PageKeyEventTest, EnterInAFormsTextFieldSubmitsItUnlessPrevented)
+{
+    struct Case {
+        const char* what;
+        const char* form;
+        int32_t character;
+        bool prevent;
+        bool sends;
+    };
+    const char* two = "<form id=f action=\"http://road.test/sent\"><p><input id=t>"
+                      "<input id=a type=submit disabled name=a value=A><input id=b type=submit name=b value=B></p></form>";
+    const Case cases[] = {
+        {"Enter", two, '\r', false, true},
+        {"a line feed", two, '\n', false, true},
+        {"a letter", two, 'x', false, false},
+        {"Enter, prevented", two, '\r', true, false},
+        {"a form without a button", "<form id=f action=\"http://road.test/sent\"><p><input id=t name=t></p></form>",
+         '\r', false, false},
+        {"a field in no form", "<p id=f><input id=t name=t></p><form action=\"http://road.test/sent\"><p>"
+                               "<input type=submit></p></form>",
+         '\r', false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Load(std::string("<html><body>") + c.form + "</body></html>"));
+        Settle();
+        const tova_pix field = TargetOf("t");
+        ASSERT_NE(field, tova_pix_nil);
+        for (const int32_t type : {kKeyDown, kKeyPress, kKeyUp})
+            ASSERT_TRUE(ListenFor(Depot(), field, type, c.prevent && type == kKeyPress));
+        (void)TakeFocusEvents();
+        (void)TakeLoadsAsked();
+        Type(InputOf("t"), 13, c.character);
+        const std::vector<std::pair<tova_pix, int32_t>> heard = TakeFocusEvents();
+        const std::vector<std::pair<tova_pix, int32_t>> keys = {{field, kKeyDown}, {field, kKeyPress}, {field, kKeyUp}};
+        EXPECT_EQ(heard, keys) << "the field's listeners hear the key go down, its character and the key go up";
+        EXPECT_EQ(TakeLoadsAsked(), c.sends ? std::vector<std::string>{"http://road.test/sent?b=B"}
+                                            : std::vector<std::string>{});
+    }
+}
+
+}  // namespace
