@@ -201,7 +201,6 @@ int32_t TMatchInfo_MatchRun(TMatchInfo* info, const TPatternInfo* pattern, const
         const int32_t m = CharBytes(pattern->fPattern + offset, plen - offset, pattern->fCharset);
         const int32_t pm = m > 0 ? m : 1;
         if (Same(run + at, n, pattern->fPattern + offset, pm, pattern->fCharset, fold)) {
-            if (offset == 0) info->fMatchFirstChar = info->fTextChars;
             info->fPatternOffset += pm;
             info->fMatchedLen += n;
             step(n);

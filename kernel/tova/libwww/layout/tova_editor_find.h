@@ -45,7 +45,7 @@ struct TMatchInfo {
     int32_t fSeenRoom;
     int32_t fTextChars;  // characters seen
     int32_t fTextBytes;  // bytes seen
-    int32_t fMatchFirstChar;  // index of the text character the match begins at
+    int32_t fMatchFirstChar;  // index of the text character the match begins at, after a fall back
 };
 
 // The results of matching one run.
