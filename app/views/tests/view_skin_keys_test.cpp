@@ -1,0 +1,180 @@
+// The application view's keys and skin buttons reach the kernel's window as desktop keys.
+#include "app/views/tests/view_fixture.h"
+
+#include "platform/loop/messages.h"
+
+namespace viewtest {
+namespace {
+
+using Keys = std::vector<KernelKey>;
+constexpr plat::MessageId kDown = plat::msg::KeyDown, kUp = plat::msg::KeyUp;
+
+class SkinKeysTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        Start({});
+        kernel = std::make_unique<KernelWindow>(View().GetBrowserWnd().GetControl().GetSafeHandle());
+        FakeKernel().calls.clear();
+    }
+    void TearDown() override
+    {
+        kernel.reset();
+        ViewTest::TearDown();
+    }
+    plat::gfx::Point Button(int action, int longAction) { return SkinButtonPoint(View(), action, longAction); }
+    // Holds the pressed button for `ms` in ticks of the button timer; the
+    // number of keys the kernel's window had after each tick.
+    std::vector<size_t> Hold(int ms)
+    {
+        std::vector<size_t> counts;
+        for (int t = 50; t <= ms; t += 50) {
+            View().OnSkinButtonTick(50);
+            counts.push_back(KernelWindow::Keys().size());
+        }
+        return counts;
+    }
+    void Click(int action, int longAction = -1)
+    {
+        const auto at = Button(action, longAction);
+        ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+        View().OnSkinButtonUp();
+    }
+    std::unique_ptr<KernelWindow> kernel;
+};
+
+TEST(HandsetCodeToVirtualKeyTest, CodesWithAKeyboardEquivalent)
+{
+    const struct {
+        int code;
+        uint32_t vk;  // all ones: none
+    } cases[] = {
+        {0, '0'},  {5, '5'},  {9, '9'},  {10, 0x6A}, {11, 'S'},  {12, 0x0D}, {13, ~0u},
+        {14, 0x26}, {15, 0x28}, {16, 0x25}, {17, 0x27}, {18, ~0u}, {-1, ~0u}, {100004, ~0u},
+    };
+    for (const auto& c : cases) {
+        uint32_t vk = 7;
+        EXPECT_EQ(sk3::HandsetCodeToVirtualKey(c.code, vk), c.vk != ~0u) << c.code;
+        EXPECT_EQ(vk, c.vk) << c.code;
+    }
+}
+
+TEST_F(SkinKeysTest, TheDigitButtonPressesAndReleasesItsKey)
+{
+    const auto at = Button(5, -1);
+    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '5'}})) << "at the press";
+    View().OnSkinButtonUp();
+    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '5'}, {kUp, '5'}}));
+    EXPECT_TRUE(SentKeys().empty()) << "no handset key as well";
+    EXPECT_EQ(View().GetButtonState().state, 0);
+}
+
+TEST_F(SkinKeysTest, HashIsTheLetterSAndStarTheNumberPadsMultiply)
+{
+    Click(11);
+    Click(10);
+    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, 'S'}, {kUp, 'S'}, {kDown, 0x6A}, {kUp, 0x6A}}));
+    EXPECT_TRUE(SentKeys().empty());
+}
+
+TEST_F(SkinKeysTest, ARepeatingArrowRepeatsAsReleaseAndPress)
+{
+    const auto at = Button(15, -2);  // down, repeating; the handset repeats at 500 ms, then every 50
+    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    const std::vector<size_t> counts = Hold(1000);
+    // The press at the start, nothing until 500 ms, then a release and a press per repeat.
+    for (size_t tick = 0; tick < counts.size(); ++tick)
+        EXPECT_EQ(counts[tick], tick < 9 ? 1u : 1 + 2 * (tick - 8)) << "at " << (tick + 1) * 50 << " ms";
+    View().OnSkinButtonUp();
+    const Keys& keys = KernelWindow::Keys();
+    ASSERT_EQ(keys.size(), counts.back() + 1);
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(keys[i], (KernelKey{i % 2 == 0 ? kDown : kUp, 0x28})) << i;
+    EXPECT_TRUE(SentKeys().empty());
+}
+
+TEST_F(SkinKeysTest, CodeThirteenKeepsTheHandsetKey)
+{
+    sk3::CSK3StdSkin* skin = View().GetTerminalList().GetCurrentSkin();
+    for (int32_t i = 0; i < skin->GetButtonCount(); ++i)
+        if (skin->Buttons()[i].action == 12)
+            skin->Buttons()[i].action = 13;
+    Click(13);
+    EXPECT_TRUE(KernelWindow::Keys().empty());
+    EXPECT_EQ(SentKeys(), (std::vector<int>{13}));
+}
+
+TEST_F(SkinKeysTest, ALongPushedKeyIsNotReleasedAgain)
+{
+    const auto at = Button(5, 14);  // digit 5, up on a long push (2000 ms on this handset)
+    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    const std::vector<size_t> counts = Hold(2500);
+    EXPECT_EQ(counts[38], 1u);
+    EXPECT_EQ(View().GetButtonState().state, 2);
+    View().OnSkinButtonUp();
+    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '5'}, {kUp, 0x26}, {kDown, 0x26}}));
+}
+
+TEST_F(SkinKeysTest, ALongPushedCommandWaitsWhileAPDFIsShown)
+{
+    int pdf = 1;
+    FakeKernel().handlers["PDF_IsLoaded"] = [&pdf](FakeKernelCall&) { return pdf; };
+    const struct {
+        int pdf;
+        int reloads;
+    } cases[] = {{1, 0}, {0, 1}};
+    for (const auto& c : cases) {
+        pdf = c.pdf;
+        FakeKernel().calls.clear();
+        KernelWindow::Keys().clear();
+        const auto at = Button(5, 100004);  // reload on a long push
+        ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+        Hold(2500);
+        View().OnSkinButtonUp();
+        EXPECT_EQ(FakeKernel().Count("ReloadContents"), c.reloads) << "pdf " << c.pdf;
+        EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '5'}})) << "the press only, no release after a long push";
+    }
+}
+
+TEST_F(SkinKeysTest, KeysGoToTheKernelsWindowAndCharactersNowhere)
+{
+    View().Send(kDown, 0x41, 0);
+    View().Send(plat::msg::Char, 'a', 0);
+    View().Send(kUp, 0x41, 0);
+    View().Send(kDown, 0x26, 0);
+    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, 0x41}, {kUp, 0x41}, {kDown, 0x26}}));
+    EXPECT_TRUE(SentKeys().empty());
+    // The browser window's own keys take the same road, and come back to it only once.
+    KernelWindow::Keys().clear();
+    plat::MessageSend(View().GetBrowserWnd().GetSafeHandle(), kDown, '7', 0);
+    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '7'}}));
+}
+
+TEST_F(SkinKeysTest, CtrlVAndCtrlF7AreTheKeyWordsOnly)
+{
+    const plat::WindowHandle windows[] = {View().GetSafeHandle(), View().GetBrowserWnd().GetSafeHandle()};
+    const struct {
+        uint32_t vk;
+        bool ctrl;
+        bool swallowed;
+    } cases[] = {{'V', true, true}, {0x76, true, true}, {'V', false, false}, {'L', true, false}, {0x75, true, false}};
+    for (plat::WindowHandle window : windows)
+        for (const auto& c : cases) {
+            plat::ui::KeyStateSet(plat::ui::vk::Control, c.ctrl);
+            plat::Message m;
+            m.window = window;
+            m.message = kDown;
+            m.wParam = c.vk;
+            const bool swallowed = window == View().GetSafeHandle()
+                                       ? View().PreTranslateMessage(m)
+                                       : View().GetBrowserWnd().PreTranslateMessage(m);
+            plat::ui::KeyStateSet(plat::ui::vk::Control, false);
+            EXPECT_EQ(swallowed, c.swallowed) << c.vk << " ctrl " << c.ctrl;
+        }
+    EXPECT_TRUE(KernelWindow::Keys().empty());
+}
+
+}  // namespace
+}  // namespace viewtest
