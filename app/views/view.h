@@ -666,6 +666,12 @@ protected:
     void OnUpdatePDFNextPage(plat::ui::CmdUI& cmd);
     void OnUpdatePDFLinkMode(plat::ui::CmdUI& cmd);
     plat::LResult OnSetFocusMessage(plat::WParam wParam, plat::LParam lParam);
+    // Mouse input on the application status bar is the bar's; elsewhere the base's.
+    plat::LResult OnAppLButtonDown(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnAppLButtonUp(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnAppMouseMove(plat::WParam wParam, plat::LParam lParam);
+    // True when the point falls on the application status bar, which is then posted the message.
+    bool PostToStatusBar(plat::MessageId message, plat::WParam wParam, plat::LParam lParam);
     void OnSizeItem(uint32_t id);
     void OnUpdateSizeItem(plat::ui::CmdUI& cmd);
     // The page's source into "<documents>\QarTalvex\source.txt", opened

@@ -18,6 +18,8 @@ namespace {
 
 constexpr uint32_t kVkMultiply = 0x6A, kVkF7 = 0x76, kLetterS = 0x53, kLetterV = 0x56;
 constexpr uint32_t kCloseBrowserDialog = 61518;
+// The left button is down: the key flags of a click passed on to the status bar.
+constexpr plat::WParam kMkLButton = 1;
 
 }  // namespace
 
@@ -145,6 +147,47 @@ void CSK3CNTView::OnSkinButtonUp()
             DoButtonAction(m_Button.action);
     }
     EndButtonPress();
+}
+
+// ---- the application status bar ------------------------------------------------------------------
+
+bool CSK3CNTView::PostToStatusBar(plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(GetMainFrame());
+    CIsmStatusBar* bar = frame ? frame->GetIsmStatusBar() : nullptr;
+    if (!bar || bar->GetSafeHandle() == plat::kNoWindow)
+        return false;
+    const plat::Rect screen = ui::WindowScreenRect(bar->GetSafeHandle());
+    const plat::Rect view = ui::WindowScreenRect(GetSafeHandle());
+    const int left = screen.left - view.left, top = screen.top - view.top;
+    const int x = plat::LowWord(lParam), y = plat::HighWord(lParam);
+    if (x < left || x >= left + screen.width() || y < top || y >= top + screen.height())
+        return false;
+    const auto at = static_cast<plat::LParam>((static_cast<uint32_t>(x - left) & 0xFFFF) |
+                                              ((static_cast<uint32_t>(y - top) & 0xFFFF) << 16));
+    (void)plat::MessagePost(bar->GetSafeHandle(), message, wParam, at);
+    return true;
+}
+
+plat::LResult CSK3CNTView::OnAppLButtonDown(plat::WParam wParam, plat::LParam lParam)
+{
+    if (IsInputLocked() || PostToStatusBar(plat::msg::LButtonDown, kMkLButton, lParam))
+        return 0;
+    return OnLButtonDownMessage(wParam, lParam);
+}
+
+plat::LResult CSK3CNTView::OnAppLButtonUp(plat::WParam wParam, plat::LParam lParam)
+{
+    if (IsInputLocked() || PostToStatusBar(plat::msg::LButtonUp, kMkLButton, lParam))
+        return 0;
+    return OnLButtonUpMessage(wParam, lParam);
+}
+
+plat::LResult CSK3CNTView::OnAppMouseMove(plat::WParam wParam, plat::LParam lParam)
+{
+    if (IsInputLocked() || PostToStatusBar(plat::msg::MouseMove, wParam, lParam))
+        return 0;
+    return OnMouseMoveMessage(wParam, lParam);
 }
 
 }  // namespace sk3

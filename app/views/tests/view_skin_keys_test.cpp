@@ -1,6 +1,7 @@
 // The application view's keys and skin buttons reach the kernel's window as desktop keys.
 #include "app/views/tests/view_fixture.h"
 
+#include "app/shell/bars.h"
 #include "platform/loop/messages.h"
 
 namespace viewtest {
@@ -174,6 +175,61 @@ TEST_F(SkinKeysTest, CtrlVAndCtrlF7AreTheKeyWordsOnly)
             EXPECT_EQ(swallowed, c.swallowed) << c.vk << " ctrl " << c.ctrl;
         }
     EXPECT_TRUE(KernelWindow::Keys().empty());
+}
+
+}  // namespace
+}  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+struct BarMessage {
+    plat::MessageId message;
+    plat::WParam wParam;
+    int x, y;
+    friend bool operator==(const BarMessage&, const BarMessage&) = default;
+};
+std::vector<BarMessage> g_barMessages;
+plat::WindowProcedure g_barProcedure = nullptr;
+plat::LResult RecordingBarProcedure(plat::WindowHandle w, plat::MessageId m, plat::WParam wp, plat::LParam lp)
+{
+    if (m == plat::msg::LButtonDown || m == plat::msg::LButtonUp || m == plat::msg::MouseMove)
+        g_barMessages.push_back({m, wp, plat::LowWord(lp), plat::HighWord(lp)});
+    return g_barProcedure(w, m, wp, lp);
+}
+
+TEST_F(SkinKeysTest, MouseInputOnTheStatusBarIsTheBars)
+{
+    auto* frame = dynamic_cast<sk3::CMainFrame*>(&Frame());
+    ASSERT_NE(frame, nullptr);
+    sk3::CIsmStatusBar* bar = frame->GetIsmStatusBar();
+    ASSERT_NE(bar, nullptr);
+    g_barMessages.clear();
+    g_barProcedure = plat::WindowSetProcedure(bar->GetSafeHandle(), RecordingBarProcedure);
+    const plat::Rect b = plat::ui::WindowScreenRect(bar->GetSafeHandle());
+    const plat::Rect v = plat::ui::WindowScreenRect(View().GetSafeHandle());
+    const int left = b.left - v.left, top = b.top - v.top;
+    const auto at = [](int x, int y) { return static_cast<plat::LParam>((x & 0xFFFF) | ((y & 0xFFFF) << 16)); };
+    View().Send(plat::msg::LButtonDown, 0, at(left + 3, top + 4));
+    View().Send(plat::msg::MouseMove, 0x9, at(left + 5, top + 6));
+    View().Send(plat::msg::LButtonUp, 0, at(left + 5, top + 6));
+    EXPECT_TRUE(g_barMessages.empty()) << "posted, not sent";
+    Run();
+    EXPECT_EQ(g_barMessages, (std::vector<BarMessage>{{plat::msg::LButtonDown, 1, 3, 4},
+                                                      {plat::msg::MouseMove, 0x9, 5, 6},
+                                                      {plat::msg::LButtonUp, 1, 5, 6}}));
+    // Locked input reaches nobody; a point off the bar is the skin's.
+    g_barMessages.clear();
+    View().SetInputLock(true);
+    View().Send(plat::msg::LButtonDown, 0, at(left + 3, top + 4));
+    View().SetInputLock(false);
+    const auto five = SkinButtonPoint(View(), 5, -1);
+    View().Send(plat::msg::LButtonDown, 0, at(five.x, five.y));
+    View().Send(plat::msg::LButtonUp, 0, at(five.x, five.y));
+    Run();
+    EXPECT_TRUE(g_barMessages.empty());
+    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '5'}, {kUp, '5'}}));
+    (void)plat::WindowSetProcedure(bar->GetSafeHandle(), g_barProcedure);
 }
 
 }  // namespace
