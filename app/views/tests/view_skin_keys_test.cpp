@@ -17,6 +17,7 @@ protected:
         ViewTest::SetUp();
         Start({});
         kernel = std::make_unique<KernelWindow>(View().GetBrowserWnd().GetControl().GetSafeHandle());
+        dynamic_cast<sk3::CSK3CNTView&>(View()).SetButtonsAsKeys(true);
         FakeKernel().calls.clear();
     }
     void TearDown() override
@@ -61,23 +62,31 @@ TEST(HandsetCodeToVirtualKeyTest, CodesWithAKeyboardEquivalent)
     }
 }
 
-TEST_F(SkinKeysTest, TheDigitButtonPressesAndReleasesItsKey)
+TEST_F(SkinKeysTest, EnterPressesAndReleasesItsKey)
 {
-    const auto at = Button(5, -1);
+    const auto at = Button(12, -1);
     ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
-    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '5'}})) << "at the press";
+    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, 0x0D}})) << "at the press";
     View().OnSkinButtonUp();
-    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '5'}, {kUp, '5'}}));
+    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, 0x0D}, {kUp, 0x0D}}));
     EXPECT_TRUE(SentKeys().empty()) << "no handset key as well";
     EXPECT_EQ(View().GetButtonState().state, 0);
 }
 
-TEST_F(SkinKeysTest, HashIsTheLetterSAndStarTheNumberPadsMultiply)
+TEST_F(SkinKeysTest, DigitsStarAndHashAreTheirKeys)
 {
+    Click(5);
     Click(11);
     Click(10);
-    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, 'S'}, {kUp, 'S'}, {kDown, 0x6A}, {kUp, 0x6A}}));
+    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '5'}, {kUp, '5'}, {kDown, 'S'}, {kUp, 'S'}, {kDown, 0x6A}, {kUp, 0x6A}}));
     EXPECT_TRUE(SentKeys().empty());
+    // Off (as the program starts), every button keeps its handset code.
+    KernelWindow::Keys().clear();
+    dynamic_cast<sk3::CSK3CNTView&>(View()).SetButtonsAsKeys(false);
+    Click(5);
+    Click(15);
+    EXPECT_TRUE(KernelWindow::Keys().empty());
+    EXPECT_EQ(SentKeys(), (std::vector<int>{5, 15}));
 }
 
 TEST_F(SkinKeysTest, ARepeatingArrowRepeatsAsReleaseAndPress)
@@ -116,6 +125,7 @@ TEST_F(SkinKeysTest, ALongPushedKeyIsNotReleasedAgain)
     EXPECT_EQ(View().GetButtonState().state, 2);
     View().OnSkinButtonUp();
     EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '5'}, {kUp, 0x26}, {kDown, 0x26}}));
+    EXPECT_TRUE(SentKeys().empty()) << "the digit is not sent after a long push";
 }
 
 TEST_F(SkinKeysTest, ALongPushedCommandWaitsWhileAPDFIsShown)
@@ -135,7 +145,6 @@ TEST_F(SkinKeysTest, ALongPushedCommandWaitsWhileAPDFIsShown)
         Hold(2500);
         View().OnSkinButtonUp();
         EXPECT_EQ(FakeKernel().Count("ReloadContents"), c.reloads) << "pdf " << c.pdf;
-        EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '5'}})) << "the press only, no release after a long push";
     }
 }
 
