@@ -111,6 +111,7 @@ constexpr plat::ui::StringResource kStrings[] = {
     {32940, "Close other", "他を閉じる"},
     {61452, "Do you want to download a PDF file from\n%s?", "PDFファイルを\n%s\nからダウンロードしますか？"},
     {61453, "Load PDF", "PDFの読み込み"},
+    {61518, "Close dialog in the browser window.", "ﾌﾞﾗｳｻﾞｳｨﾝﾄﾞｳ上のエラーダイアログを閉じてください。"},
     {61533, "Exceeds the upper limit of windows.\nDo you want to close window?", "これ以上ウィンドウを開けません。\n開いているウィンドウを閉じますか？"},
     {ids::kFlashModeFile, "&Install&FlashDispMode_En.dat", "&Install&FlashDispMode.dat"},
     {ids::kSizeMenu, "Size(&S)", "ｻｲｽﾞ(&S)"},

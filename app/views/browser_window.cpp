@@ -235,9 +235,31 @@ bool CSK3StdBrowserWnd::PreTranslateMessage(const plat::Message& message)
     return m_pView && m_pView->TranslateShortcut(message);
 }
 
+plat::LResult CSK3StdBrowserWnd::HandKeyToKernel(plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    // The kernel reads its keys in its own window, the control window's
+    // shown child; the key pictures follow the kernel's feedback.
+    const plat::WindowHandle control = m_Control.GetSafeHandle();
+    if (control == plat::kNoWindow)
+        return 0;
+    for (plat::WindowHandle child : plat::WindowChildren(control))
+        if (plat::WindowIsShown(child))
+            return plat::MessageSend(child, message, wParam, lParam);
+    return 0;
+}
+
 plat::LResult CSK3StdBrowserWnd::WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
 {
     if (m_pView) {
+        switch (message) {
+        case plat::msg::KeyDown:
+        case plat::msg::KeyUp:
+            if (m_pView->IsForwardingKey())
+                return HandKeyToKernel(message, wParam, lParam);
+            break;
+        default:
+            break;
+        }
         switch (message) {
         case plat::msg::KeyDown:
             m_pView->SetKeyVisual(static_cast<uint32_t>(wParam), true);

@@ -53,6 +53,8 @@ public:
     // Keys, the wheel, dropped files and the context menu go to the view,
     // the keyboard's menu requests to the main frame.
     plat::LResult WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam) override;
+    // A key the view forwards goes down to the kernel, never back to the view.
+    plat::LResult HandKeyToKernel(plat::MessageId message, plat::WParam wParam, plat::LParam lParam);
 
     [[nodiscard]] bool IsRunning() const { return m_bRunning; }
     [[nodiscard]] CSK3ATXCtrl_NXHTML& GetControl() { return m_Control; }

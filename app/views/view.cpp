@@ -115,6 +115,9 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
 {
     static constexpr ui::MessageEntry kEntries[] = {
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnStartBrowser3>(IDC_START_BROWSER3),
+        ui::MapMessage<CSK3CNTView, &CSK3CNTView::OnAppLButtonDown>(plat::msg::LButtonDown),
+        ui::MapMessage<CSK3CNTView, &CSK3CNTView::OnAppLButtonUp>(plat::msg::LButtonUp),
+        ui::MapMessage<CSK3CNTView, &CSK3CNTView::OnAppMouseMove>(plat::msg::MouseMove),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnNotifyStartBrowser>(IDC_NOTIFY_START_BROWSER),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnSplashDisplayed>(IDC_NOTIFY_SPLASH_DISPLAYED),
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnSizeItem>(ID_SIZE_FIRST, ID_SIZE_LAST),

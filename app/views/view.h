@@ -253,6 +253,8 @@ public:
     virtual void OnSkinButtonTick(int elapsedMs);
     virtual void OnSkinButtonUp();
     virtual void OnSkinMouseMove(int x, int y);
+    // True while the view is handing a key down to the browser window.
+    [[nodiscard]] virtual bool IsForwardingKey() const { return false; }
     virtual void DoButtonAction(int code);
     virtual int DoCommandAction(int code);
     void CheckKeyWord(uint32_t vk);
@@ -373,6 +375,10 @@ protected:
     plat::LResult OnKillFocusMessage(plat::WParam wParam, plat::LParam lParam);
     void OnHoverTimer();
     void RedrawSkin(const CRect& rect);
+    // The pressed button let go: its picture, the mouse capture.
+    void EndButtonPress();
+    // The tick's time added to the press; false when no press goes on.
+    bool AdvanceButtonPress(int elapsedMs);
     void OnExit();
     void OnUpdateExit(plat::ui::CmdUI& cmd);
     void OnWindowSize();
@@ -535,6 +541,31 @@ public:
     void UpdateLogWindowTitle();
     // The base's layout, then the application status bar made anew below the skin.
     void LayoutFrame() override;
+
+    // Keys go to the view's first child window as they are, on to the
+    // kernel's window, which reads them itself; characters go nowhere.
+    bool TranslateChar(uint32_t ch) override;
+    bool TranslateKeyDown(uint32_t vk) override;
+    bool TranslateKeyUp(uint32_t vk) override;
+    // Ctrl+V and Ctrl+F7 are the key word's only, whichever window has the focus.
+    bool TranslateShortcut(const plat::Message& message) override;
+    // A skin button with a keyboard equivalent is pressed, repeated and
+    // released as that key; any other keeps the base's handset actions.
+    bool OnSkinButtonDown(int x, int y) override;
+    void OnSkinButtonTick(int elapsedMs) override;
+    void OnSkinButtonUp() override;
+    // Skin buttons as desktop keys. Off until the kernel's window takes
+    // desktop keys as the handset's (multi-tap text entry, a field's
+    // confirmation): the buttons keep their handset codes meanwhile.
+    void SetButtonsAsKeys(bool on) { m_bButtonsAsKeys = on; }
+    // The desktop key a skin button's code stands for, when buttons are keys.
+    [[nodiscard]] bool ButtonKey(int code, uint32_t& vk) const;
+    // The message with wparam `vk` to the browser window, docked or
+    // floating, else to the topmost child window; dropped without one.
+    void SendKeyToFirstChild(plat::MessageId message, uint32_t vk);
+    // True while SendKeyToFirstChild is sending: the browser window then
+    // hands the key on instead of back to the view.
+    [[nodiscard]] bool IsForwardingKey() const override { return m_bForwardingKey; }
     [[nodiscard]] CStatusIndicator& GetStatusIndicator() { return m_Indicator; }
     [[nodiscard]] const plat::gfx::Surface* GetCaptureHeaderPicture() const override { return m_Indicator.GetPicture(); }
     // A picture the Screen Capture dialog took itself (a bitmap handle the
@@ -641,6 +672,12 @@ protected:
     void OnUpdatePDFNextPage(plat::ui::CmdUI& cmd);
     void OnUpdatePDFLinkMode(plat::ui::CmdUI& cmd);
     plat::LResult OnSetFocusMessage(plat::WParam wParam, plat::LParam lParam);
+    // Mouse input on the application status bar is the bar's; elsewhere the base's.
+    plat::LResult OnAppLButtonDown(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnAppLButtonUp(plat::WParam wParam, plat::LParam lParam);
+    plat::LResult OnAppMouseMove(plat::WParam wParam, plat::LParam lParam);
+    // True when the point falls on the application status bar, which is then posted the message.
+    bool PostToStatusBar(plat::MessageId message, plat::WParam wParam, plat::LParam lParam);
     void OnSizeItem(uint32_t id);
     void OnUpdateSizeItem(plat::ui::CmdUI& cmd);
     // The page's source into "<documents>\QarTalvex\source.txt", opened
@@ -702,6 +739,8 @@ private:
     bool m_bLinkMode = false;
     bool m_bVirtualPointer = false;
     std::string m_strLastMessage;
+    bool m_bForwardingKey = false;
+    bool m_bButtonsAsKeys = false;
     long m_hFocusedControl = 0;
     bool m_bHandedOver = false;
 };
@@ -719,6 +758,11 @@ struct TemplateValue {
 [[nodiscard]] std::string FillTemplate(std::string_view format, const std::vector<TemplateValue>& values);
 // The user agent of the handset that the settings simulate.
 [[nodiscard]] std::string HandsetUserAgent(CSK3CNTSettings& settings, int majorVersion);
+
+// The desktop key of a handset code: the digits, star ('*' of the number
+// pad), hash (the letter S), Enter and the four arrows. False, with vk
+// all ones, for any other code.
+bool HandsetCodeToVirtualKey(int code, uint32_t& vk);
 
 // The view of the running program, nullptr while there is none.
 [[nodiscard]] CSK3StdView* GetBrowserView();

@@ -232,15 +232,23 @@ bool CSK3StdView::OnSkinButtonDown(int x, int y)
     return true;
 }
 
-void CSK3StdView::OnSkinButtonTick(int elapsedMs)
+bool CSK3StdView::AdvanceButtonPress(int elapsedMs)
 {
+    // A capture lost to another window ends the press as a release would.
     if (ui::CaptureGet() != GetSafeHandle()) {
         OnSkinButtonUp();
-        return;
+        return false;
     }
     if (m_Button.state == 0)
-        return;
+        return false;
     m_Button.elapsed += elapsedMs;
+    return true;
+}
+
+void CSK3StdView::OnSkinButtonTick(int elapsedMs)
+{
+    if (!AdvanceButtonPress(elapsedMs))
+        return;
     CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin();
     if (m_Button.action == -1 || m_Button.longAction != -2) {
         const int longPush = skin ? skin->GetSkinLongPushTime() : 1000;
@@ -262,6 +270,11 @@ void CSK3StdView::OnSkinButtonUp()
         return;
     if (m_Button.action != -1 && m_Button.state == 1)
         DoButtonAction(m_Button.action);
+    EndButtonPress();
+}
+
+void CSK3StdView::EndButtonPress()
+{
     m_Button.state = 0;
     m_TerminalList.ClearPressed();
     m_TerminalList.RefreshPictures();

@@ -27,6 +27,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/server.h"
 #include "platform/loop/loop.h"
+#include "platform/loop/window.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
@@ -195,6 +196,67 @@ inline std::vector<int> SentKeys()
             keys.push_back(call.args[0].Int());
     return keys;
 }
+
+// Gives the view's first skin button with this action the long action;
+// a point on it.
+inline plat::gfx::Point SkinButtonPoint(sk3::CSK3StdView& view, int action, int longAction)
+{
+    sk3::CSK3StdSkin* skin = view.GetTerminalList().GetCurrentSkin();
+    for (int32_t i = 0; i < skin->GetButtonCount(); ++i) {
+        sk3::CSK3StdSkinButton& b = skin->Buttons()[i];
+        if (b.action == action && b.ranges.GetSize() > 0) {
+            b.longAction = longAction;
+            const sk3::CRect r = b.ranges.GetAt(0);
+            return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        }
+    }
+    ADD_FAILURE() << "no button with action " << action;
+    return {};
+}
+
+// The fake kernel has no window of its own: this stands in for the one a
+// kernel makes in the control's window, and keeps the keys it is sent.
+struct KernelKey {
+    plat::MessageId message;
+    uint32_t vk;
+    friend bool operator==(const KernelKey&, const KernelKey&) = default;
+};
+class KernelWindow {
+public:
+    explicit KernelWindow(plat::WindowHandle control)
+    {
+        static const bool registered = plat::WindowClassAdd("TestKernelWindow", &KernelWindow::Procedure);
+        (void)registered;
+        Keys().clear();
+        plat::CreateInfo info;
+        info.className = "TestKernelWindow";
+        info.parent = control;
+        info.rect = {0, 0, 10, 10};
+        info.visible = true;
+        m_hWnd = plat::WindowCreate(info);
+    }
+    ~KernelWindow() { plat::WindowDestroy(m_hWnd); }
+    KernelWindow(const KernelWindow&) = delete;
+    KernelWindow& operator=(const KernelWindow&) = delete;
+    [[nodiscard]] plat::WindowHandle Handle() const { return m_hWnd; }
+    static std::vector<KernelKey>& Keys()
+    {
+        static std::vector<KernelKey> keys;
+        return keys;
+    }
+
+private:
+    static plat::LResult Procedure(plat::WindowHandle window, plat::MessageId message, plat::WParam wParam,
+                                   plat::LParam lParam)
+    {
+        if (message == plat::msg::KeyDown || message == plat::msg::KeyUp) {
+            Keys().push_back({message, static_cast<uint32_t>(wParam)});
+            return 0;
+        }
+        return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+    }
+    plat::WindowHandle m_hWnd = plat::kNoWindow;
+};
 
 class ViewTest : public shelltest::ShellTest {
 protected:

@@ -1,4 +1,6 @@
-// The view's input: desktop keys, the wheel and skin buttons become handset keys and commands.
+// The base view's input: desktop keys, the wheel and skin buttons become
+// handset keys and commands. The application view replaces the key and
+// button road (view_skin_keys_test.cpp), so the base's is called by name.
 #include "app/views/tests/view_fixture.h"
 
 #include "app/dialogs/navigation_dialogs.h"
@@ -16,28 +18,14 @@ protected:
         Start({});
         FakeKernel().calls.clear();
     }
-    // Gives the first button with this action the long action and returns a point on it.
-    plat::gfx::Point Button(int action, int longAction)
-    {
-        sk3::CSK3StdSkin* skin = View().GetTerminalList().GetCurrentSkin();
-        for (int32_t i = 0; i < skin->GetButtonCount(); ++i) {
-            sk3::CSK3StdSkinButton& b = skin->Buttons()[i];
-            if (b.action == action && b.ranges.GetSize() > 0) {
-                b.longAction = longAction;
-                const sk3::CRect r = b.ranges.GetAt(0);
-                return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-            }
-        }
-        ADD_FAILURE() << "no button with action " << action;
-        return {};
-    }
+    plat::gfx::Point Button(int action, int longAction) { return SkinButtonPoint(View(), action, longAction); }
     // Holds the pressed button for `ms` in ticks of the view's button timer;
     // the keys sent at each tick.
     std::vector<size_t> Hold(int ms)
     {
         std::vector<size_t> counts;
         for (int t = 50; t <= ms; t += 50) {
-            View().OnSkinButtonTick(50);
+            View().CSK3StdView::OnSkinButtonTick(50);
             counts.push_back(SentKeys().size());
         }
         return counts;
@@ -47,13 +35,13 @@ protected:
 TEST_F(InputTest, ARepeatingButtonSendsAt500AndThenEvery50Milliseconds)
 {
     const auto at = Button(15, -2);  // down, repeating
-    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    ASSERT_TRUE(View().CSK3StdView::OnSkinButtonDown(at.x, at.y));
     EXPECT_EQ(View().GetButtonState().state, 1);
     const std::vector<size_t> counts = Hold(1000);
     // Nothing for the first 450 ms, the first key at 500 ms, then one per 50 ms.
     for (size_t tick = 0; tick < counts.size(); ++tick)
         EXPECT_EQ(counts[tick], tick < 9 ? 0u : tick - 8) << "at " << (tick + 1) * 50 << " ms";
-    View().OnSkinButtonUp();
+    View().CSK3StdView::OnSkinButtonUp();
     EXPECT_EQ(SentKeys(), std::vector<int>(counts.back() + 1, 15));  // one more on release
     EXPECT_EQ(View().GetButtonState().state, 0);
 }
@@ -61,19 +49,19 @@ TEST_F(InputTest, ARepeatingButtonSendsAt500AndThenEvery50Milliseconds)
 TEST_F(InputTest, OtherButtonsSendOnReleaseOrAtTheLongPush)
 {
     auto at = Button(5, 100004);  // digit 5, reload on a long push
-    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    ASSERT_TRUE(View().CSK3StdView::OnSkinButtonDown(at.x, at.y));
     Hold(1000);
-    View().OnSkinButtonUp();
+    View().CSK3StdView::OnSkinButtonUp();
     EXPECT_EQ(SentKeys(), (std::vector<int>{5}));
     EXPECT_EQ(FakeKernel().Count("ReloadContents"), 0);
 
     FakeKernel().calls.clear();
-    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
+    ASSERT_TRUE(View().CSK3StdView::OnSkinButtonDown(at.x, at.y));
     const std::vector<size_t> counts = Hold(2500);  // the handset's long push is 2000 ms
     EXPECT_EQ(counts[38], 0u);
     EXPECT_EQ(counts[39], 1u);
     EXPECT_EQ(View().GetButtonState().state, 2);
-    View().OnSkinButtonUp();
+    View().CSK3StdView::OnSkinButtonUp();
     // The long action's command ran and the button's own key went once.
     EXPECT_EQ(FakeKernel().Count("ReloadContents"), 1);
     EXPECT_EQ(SentKeys(), (std::vector<int>{5}));
@@ -86,8 +74,8 @@ TEST_F(InputTest, ACommandActionRunsTheCommandAndSendsItsCode)
     for (int32_t i = 0; i < skin->GetButtonCount(); ++i)
         if (skin->Buttons()[i].action == 12)
             skin->Buttons()[i].action = 100004;
-    ASSERT_TRUE(View().OnSkinButtonDown(at.x, at.y));
-    View().OnSkinButtonUp();
+    ASSERT_TRUE(View().CSK3StdView::OnSkinButtonDown(at.x, at.y));
+    View().CSK3StdView::OnSkinButtonUp();
     EXPECT_EQ(FakeKernel().Count("ReloadContents"), 1);
     EXPECT_EQ(SentKeys(), (std::vector<int>{100004}));
 }
@@ -109,13 +97,19 @@ TEST_F(InputTest, DesktopKeysMapToHandsetKeys)
     };
     for (const auto& c : cases) {
         FakeKernel().calls.clear();
-        View().Send(c.message, c.key, 0);
+        sk3::CSK3StdView& v = View();
+        if (c.message == plat::msg::Char)
+            (void)v.CSK3StdView::TranslateChar(c.key);
+        else if (c.message == plat::msg::KeyDown)
+            (void)v.CSK3StdView::TranslateKeyDown(c.key);
+        else
+            (void)v.CSK3StdView::TranslateKeyUp(c.key);
         EXPECT_EQ(SentKeys(), c.code < 0 ? std::vector<int>{} : std::vector<int>{c.code}) << c.key;
     }
     // While a box for the kernel is up, keys reach the view but not the kernel.
     FakeKernel().calls.clear();
     View().SetModalState(true);
-    View().Send(plat::msg::Char, '5', 0);
+    (void)View().CSK3StdView::TranslateChar('5');
     View().SetModalState(false);
     EXPECT_TRUE(SentKeys().empty());
 }
@@ -188,13 +182,17 @@ TEST_F(InputTest, TheWordLvsvWithCtrlStartsTheSSLLogOnce)
 
 TEST_F(InputTest, TheWheelSendsOneKeyPerNotch)
 {
+    KernelWindow kernel(View().GetBrowserWnd().GetControl().GetSafeHandle());
+    const KernelKey upDown{plat::msg::KeyDown, 0x26}, upUp{plat::msg::KeyUp, 0x26};
     View().Send(plat::msg::MouseWheel, static_cast<plat::WParam>(240) << 16, 0);
-    EXPECT_EQ(SentKeys(), (std::vector<int>{14, 14}));
-    FakeKernel().calls.clear();
+    EXPECT_EQ(KernelWindow::Keys(), (std::vector<KernelKey>{upDown, upUp, upDown, upUp}));
+    KernelWindow::Keys().clear();
     View().Send(plat::msg::MouseWheel, static_cast<plat::WParam>(static_cast<uint16_t>(-120)) << 16, 0);
-    EXPECT_EQ(SentKeys(), (std::vector<int>{15}));
-    FakeKernel().calls.clear();
+    EXPECT_EQ(KernelWindow::Keys(),
+              (std::vector<KernelKey>{{plat::msg::KeyDown, 0x28}, {plat::msg::KeyUp, 0x28}}));
+    KernelWindow::Keys().clear();
     View().Send(plat::msg::MouseWheel, static_cast<plat::WParam>(100) << 16, 0);
+    EXPECT_TRUE(KernelWindow::Keys().empty());
     EXPECT_TRUE(SentKeys().empty());
 }
 

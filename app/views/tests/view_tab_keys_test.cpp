@@ -1,4 +1,4 @@
-// Keys that reach the tab row go on to the browser as the handset's keys.
+// Keys that reach the tab row go on to the kernel's window as they came.
 #include "app/views/tests/view_fixture.h"
 #include "platform/loop/window.h"
 
@@ -14,12 +14,13 @@ TEST_F(TabKeysTest, TheRowHandsItsKeysToTheBrowser)
     auto& view = dynamic_cast<sk3::CSK3CNTView&>(View());
     const plat::WindowHandle row = view.GetTabs().GetSafeHandle();
     ASSERT_NE(row, plat::kNoWindow);
-    FakeKernel().calls.clear();
-    // Up, then Down with a repeat count and flags, both as they came.
+    KernelWindow kernel(view.GetBrowserWnd().GetControl().GetSafeHandle());
     plat::MessageSend(row, plat::msg::KeyDown, 0x26, 1);
     plat::MessageSend(row, plat::msg::KeyUp, 0x26, 1);
     plat::MessageSend(row, plat::msg::KeyDown, 0x28, 3 | (0x150 << 16));
-    EXPECT_EQ(SentKeys(), (std::vector<int>{14, 15}));
+    EXPECT_EQ(KernelWindow::Keys(), (std::vector<KernelKey>{{plat::msg::KeyDown, 0x26},
+                                                            {plat::msg::KeyUp, 0x26},
+                                                            {plat::msg::KeyDown, 0x28}}));
 }
 
 }  // namespace
