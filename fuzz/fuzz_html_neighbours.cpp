@@ -22,6 +22,7 @@
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_input.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_scrollbox.h"
@@ -97,6 +98,8 @@ void TPageEditor_DrawRect(TPageEditor*, void*, const TRect*) {}
 void TPageLayout_Paint(TPageLayout*, void*, const TRect*) {}
 // Nor laid out, so a move within the page finds no item to scroll to.
 int32_t TPageEditor_ItemTypeID(TPageEditor*, tova_pix) { return -1; }
+// Nor does a key reach any of its elements.
+void TPageEditor_SendKeyEvents(TPageEditor*, const TPageEvent*, uintptr_t) {}
 int32_t TPageLayout_ScrollToElement(TPageLayout*, tova_pix, tova_bool) { return 0; }
 int32_t TPageLayout_PositionAtFragment(TPageLayout*, tova_bool) { return 0; }
 int32_t TPageLayout_Reposition(TPageLayout*, tova_bool) { return 0; }
