@@ -28,18 +28,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
-#include "common/handset_defaults.h"
+#include "common/operator_style_sheet.h"
 #include "common/kernel_exports.h"
 #include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
 #include "platform/loop/loop.h"
 #include "sk3atx_host_test.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
+#include "tova/libwww/layout/tova_editor_dump.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -50,6 +52,8 @@ namespace {
 enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kKinds };
 const char* const kKindNames[kKinds] = {"text", "table", "links", "images", "unsized"};
 constexpr double kSecondsPerPage = 60;
+// The generation whose page limit is the 1 MB pages measured here.
+constexpr const char* kHandset = "NX901";
 
 std::string Directory() { return "/tmp/bench_scaling_" + std::to_string(getpid()); }
 
@@ -104,21 +108,42 @@ std::string WritePage(const std::string& name, const std::string& page)
     return std::fclose(f) == 0 && written ? "file:///C:" + path : std::string();
 }
 
+// A number of the 1 MB handset's installed settings; -1 when it has none.
+int32_t HandsetPref(const std::string& name)
+{
+    std::ifstream in(NX_BIN_DIR "/Terminals/" + std::string(kHandset) + "/specification.dat");
+    const std::string key = "\"" + name + "\"=\"";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return std::atoi(line.c_str() + key.size());
+    return -1;
+}
+
+void (*const kFontSizeSetters[7])(const int32_t*) = {SetPrefFontSize1, SetPrefFontSize2, SetPrefFontSize3,
+                                                      SetPrefFontSize4, SetPrefFontSize5, SetPrefFontSize6,
+                                                      SetPrefFontSize7};
+
 bool Started()
 {
     static const bool started = [] {
         if (std::system(("mkdir -p " + Directory() + " && cp " NX_SOURCE_DIR "/tests/pages/pictures/green.png " +
                          Directory()).c_str()) != 0)
             return false;
-        // The handset's font sizes: a kernel given none measures every text
-        // as nothing wide, and the page's lines never wrap.
-        SetPrefFontSize1(&kHandsetDefaultFontSizes[0]);
-        SetPrefFontSize2(&kHandsetDefaultFontSizes[1]);
-        SetPrefFontSize3(&kHandsetDefaultFontSizes[2]);
-        SetPrefFontSize4(&kHandsetDefaultFontSizes[3]);
-        SetPrefFontSize5(&kHandsetDefaultFontSizes[4]);
-        SetPrefFontSize6(&kHandsetDefaultFontSizes[5]);
-        SetPrefFontSize7(&kHandsetDefaultFontSizes[6]);
+        // The preferences of the handset whose page limit is 1 MB, as the
+        // main program gives them: the font sizes decide how many lines, and
+        // so how many records, a page makes (a kernel given none measures
+        // every text as nothing wide, and the page's lines never wrap).
+        for (int32_t i = 0; i < 7; ++i) {
+            const int32_t size = HandsetPref("PrefFontSize" + std::to_string(i + 1));
+            if (size <= 0) return false;
+            kFontSizeSetters[i](&size);
+        }
+        const int32_t page_limit = HandsetPref("PrefMaxPageSize");
+        SetPrefMaxPageSize(&page_limit);
+        const char* sheet = kOperatorDefaultStyleSheet;
+        SetPrefDefaultStyleSheet(&sheet);
+        // The main program's zoom, 100 %: the kernel's own default lays a
+        // page out at another scale.
+        SetZoomRate(3);
         if (StartRecordedBrowser() != 0) return false;
         BrowserTest_RunUntilIdle();
         return true;
@@ -245,6 +270,11 @@ void BM_Scaling(benchmark::State& state)
         if (dump && dump[0] == '1') tova_std_memory_debug_dump_statistics();
         if (dump && dump[0] == '2' && Layout()) PrintLayoutItems();
         if (dump && dump[0] == '3') tova_std_memory_debug_dump_map(tova_true);
+        if (dump && dump[0] == '4' && Layout()) {
+            static char text[20000];
+            TPageEditor_DumpLayout(&const_cast<TPageLayout*>(Layout())->fEditor, nullptr, text, sizeof text);
+            std::fputs(text, stdout);
+        }
         formatted = Layout() && !(Layout()->fFlags & TOVA_LAYOUT_FORMAT_PENDING);
         laid_out = Layout() ? LaidOutElements() : 0;
         // The next page starts from an empty one; its load tears this one down.
