@@ -179,6 +179,7 @@ void TPageEditorStyleEx_Unlock(TPageEditorStyleEx* store, tova_pix record);
 // or when memory runs out. The box and inline records are filled by the
 // style applications.
 struct TPageEditor;
+struct TElementStyleStore;
 struct TStyleTuple;
 struct TStyleReader;
 
@@ -252,6 +253,8 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
 tova_bool TPageEditor_ApplyRootInlineStyle(TPageEditor* editor, tova_pix element, tova_pix root_inline);
 tova_bool TPageEditor_ApplyInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item);
 tova_bool TPageEditor_ApplyInlineSpacing(TPageEditor* editor, tova_pix element, tova_pix inline_item);
+// The spacing while the wrapper measures: percentages count 0, the offsets stay.
+tova_bool TPageEditor_MeasureInlineSpacing(TPageEditor* editor, tova_pix element, tova_pix inline_item);
 // A list item's marker: its MARKER's list-style type, position and image,
 // then the style of the marker's inline.
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix element, tova_pix marker_inline);
@@ -275,8 +278,15 @@ uint32_t TPageEditor_ElementDecorationFlags(TPageEditor* editor, tova_pix elemen
 // a restyle under the element's focus state would leave them.
 void TPageEditor_MarkElementFocused(TPageEditor* editor, tova_pix element, tova_bool focused);
 // The line height of a computed style: its line-height in pixels, or the
-// store's ratio of the font's em height (its size without one).
-int32_t TPageEditor_LineHeight(const TStyleReader* reader, int32_t font_size, int32_t em_height);
+// store's ratio of the font's em height (its size without one). Under the
+// pane's line-height mode 1 the style's line-height is passed over for the
+// font's own line height (`font_line_height`, -1 not known).
+int32_t TPageEditor_LineHeight(const TPageEditor* editor, const TStyleReader* reader, int32_t font_size,
+                               int32_t em_height, int32_t font_line_height);
+// That mode's line height: the font's own, else unset (-1) with the store's
+// normal ratio in `out_num` / `out_den`.
+void TPageEditor_FixedLineHeight(const TElementStyleStore* store, int32_t font_line_height, int32_t* out_line_height,
+                                 int32_t* out_num, int32_t* out_den);
 // An element's font size in whole pixels, a size keyword by the pane's table.
 int32_t TPageEditor_FontPixels(TPageEditor* editor, const TStyleReader* reader);
 // The depot's page font an INLINE measures and draws its text in (nil: the page's default font).

@@ -642,7 +642,20 @@ bool IsObject(int32_t type)
     return type == TOVA_EDITOR_TYPEID_INPUT || type == TOVA_EDITOR_TYPEID_IFRAME || type == TOVA_EDITOR_TYPEID_EMBED;
 }
 
-// Every replaced item of a paragraph, measured or at its final size in `room`.
+// An inline element's box opened in the paragraph takes its spacing again:
+// its percentages wait for the width of the block its lines are made in.
+tova_bool SizeInlineBox(TPageEditor* editor, tova_pix open_mark, bool measuring)
+{
+    if (!TPageEditor_StyleStore(editor)) return tova_true;
+    const tova_pix inline_item = TPageEditor_Read(editor, open_mark, &TEditorOpenInline::fInline);
+    const tova_pix element = inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fElement) : tova_pix_nil;
+    if (!element || TPageEditor_ElementBoxPix(editor, element) != inline_item) return tova_true;
+    return measuring ? TPageEditor_MeasureInlineSpacing(editor, element, inline_item)
+                     : TPageEditor_ApplyInlineSpacing(editor, element, inline_item);
+}
+
+// Every replaced item of a paragraph, measured or at its final size in
+// `room`, and the spacing of the inline boxes it opens.
 tova_bool SizeParagraphItems(TPageEditor* editor, tova_pix paragraph, int32_t room, bool measuring,
                              tova_pix from = tova_pix_nil)
 {
@@ -664,6 +677,8 @@ tova_bool SizeParagraphItems(TPageEditor* editor, tova_pix paragraph, int32_t ro
             ok = TPageEditor_ApplyEmbedSize(editor, c, room);
         else if (type == TOVA_EDITOR_TYPEID_IFRAME)
             ok = TPageEditor_ApplyFrameSize(editor, c, room, nullptr);
+        else if (type == TOVA_EDITOR_TYPEID_OPENINLINE)
+            ok = SizeInlineBox(editor, c, measuring);
         if (!ok) return tova_false;
     }
     return tova_true;
