@@ -238,6 +238,12 @@ int32_t TStyleReader_PixelWidth(const TStyleReader* reader);
 void TStyleReader_PixelSides(const TStyleReader* reader, int32_t out_values[4], int32_t first_name);
 // The same, a percentage taken of `base` (0 when base is not positive).
 void TStyleReader_ResolvedSides(const TStyleReader* reader, int32_t out_values[4], int32_t base, int32_t first_name);
+// The four margins with a percentage taken of `base`; an `auto` one is 0,
+// and for the side margins tells that it is auto, with the origin byte of
+// its value (the default's, 32, when not auto).
+void TStyleReader_MarginsWithAuto(const TStyleReader* reader, int32_t out_margins[4], int32_t base,
+                                  tova_bool* out_left_auto, int32_t* out_left_origin, tova_bool* out_right_auto,
+                                  int32_t* out_right_origin);
 // `text-indent` in pixels; a percentage waits for its containing width, 0.
 int32_t TStyleReader_PixelTextIndent(const TStyleReader* reader);
 tova_bool TPageEditor_ComputeBlockBoxStyle(TPageEditor* editor, tova_pix element);

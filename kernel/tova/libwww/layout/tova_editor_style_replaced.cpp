@@ -431,8 +431,11 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
         s.fBorderWidth[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue;
         s.fPadding[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue;
     }
-    const bool left_auto = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kLeft].fAuto;
-    const bool right_auto = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kRight].fAuto;
+    tova_bool left_auto = tova_false, right_auto = tova_false;
+    ReadComputedStyle(editor, element, [&](const TStyleReader* r) {
+        int32_t margins[4], left_origin = 0, right_origin = 0;
+        TStyleReader_MarginsWithAuto(r, margins, Max(containing, 0), &left_auto, &left_origin, &right_auto, &right_origin);
+    });
     if (!measuring && is_frame) {
         // A frame's box may be larger than its CSS size: its own size, the
         // view's width or its containing block's size. The record keeps the
