@@ -240,14 +240,15 @@ namespace {
 // place, its range taken down and made again and the rest of the page kept;
 // re-wrapped or re-formatted where it stands; the page made again), it must
 // leave the layout a whole make gives.
-// Texts outside the html element get no box; whether a make gives them a
-// node item depends on where its walk starts, which is no layout.
+// Texts outside the body (beside the html element, or in it around the head
+// and body) get no box; whether a make gives them a node item depends on
+// where its walk starts, which is no layout.
 std::string WithoutRootTexts(const std::string& dump)
 {
     std::istringstream lines(dump);
     std::string out, line;
     while (std::getline(lines, line))
-        if (line != "  TEXTNODE") out += line + "\n";
+        if (line != "  TEXTNODE" && line != "    TEXTNODE") out += line + "\n";
     return out;
 }
 
