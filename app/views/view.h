@@ -554,12 +554,6 @@ public:
     bool OnSkinButtonDown(int x, int y) override;
     void OnSkinButtonTick(int elapsedMs) override;
     void OnSkinButtonUp() override;
-    // Skin buttons as desktop keys. Off until the kernel's window takes
-    // desktop keys as the handset's (multi-tap text entry, a field's
-    // confirmation): the buttons keep their handset codes meanwhile.
-    void SetButtonsAsKeys(bool on) { m_bButtonsAsKeys = on; }
-    // The desktop key a skin button's code stands for, when buttons are keys.
-    [[nodiscard]] bool ButtonKey(int code, uint32_t& vk) const;
     // The message with wparam `vk` to the browser window, docked or
     // floating, else to the topmost child window; dropped without one.
     void SendKeyToFirstChild(plat::MessageId message, uint32_t vk);
@@ -740,7 +734,6 @@ private:
     bool m_bVirtualPointer = false;
     std::string m_strLastMessage;
     bool m_bForwardingKey = false;
-    bool m_bButtonsAsKeys = false;
     long m_hFocusedControl = 0;
     bool m_bHandedOver = false;
 };
