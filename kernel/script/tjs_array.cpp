@@ -462,7 +462,8 @@ int32_t DirectOrder(TJSThread* thr, const TJSArraySort* sort, const TJSValue* a,
         TJSValue_Dispose(&ta);
         return kJSArray_Failed;
     }
-    *order = TJSString_Compare(TJSString(ta.fWord1), TJSString(tb.fWord1), thr->fContext ? thr->fContext->fCharSet : 0);
+    *order = TJSString_Compare(TJSString(ta.fWord1), ta.fWords.fWord2, TJSString(tb.fWord1), tb.fWords.fWord2,
+                              thr->fContext ? thr->fContext->fCharSet : 0);
     TJSValue_Dispose(&ta);
     TJSValue_Dispose(&tb);
     return 0;
@@ -480,7 +481,8 @@ int32_t AnsweredOrder(TJSThread* thr, int32_t asked, const TJSValue* answer)
         return 0;
     if (TJSValue_ToStringValue(thr, &answer[1], &tb)) {
         const int32_t order =
-            TJSString_Compare(TJSString(ta.fWord1), TJSString(tb.fWord1), thr->fContext ? thr->fContext->fCharSet : 0);
+            TJSString_Compare(TJSString(ta.fWord1), ta.fWords.fWord2, TJSString(tb.fWord1), tb.fWords.fWord2,
+                              thr->fContext ? thr->fContext->fCharSet : 0);
         TJSValue_Dispose(&tb);
         TJSValue_Dispose(&ta);
         return order;

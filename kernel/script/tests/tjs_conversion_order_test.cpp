@@ -41,6 +41,11 @@ TEST_F(ConversionOrderTest, ObjectResultFallsBackToTheOtherMethod)
         {"Math.abs({valueOf: function() { return {}; }, toString: function() { return '-3'; }})", "3"},
         // The same object in a later register.
         {"'x'.concat(1, {valueOf: function() { return 5; }, toString: function() { return {}; }})", "x15"},
+        // A second attempt in one register, then an object in the next.
+        {"'x'.concat({valueOf: function() { return 1; }, toString: function() { return {}; }}, "
+         "{toString: function() { return 'b'; }})", "x1b"},
+        {"'x'.concat(0, {valueOf: function() { return 1; }, toString: function() { return {}; }}, "
+         "{toString: function() { return 'b'; }})", "x01b"},
         // The interpreter's own operands.
         {"({valueOf: function() { return {}; }, toString: function() { return 7; }}) * 2", "14"},
     };
@@ -49,6 +54,18 @@ TEST_F(ConversionOrderTest, ObjectResultFallsBackToTheOtherMethod)
     // Both methods giving objects is the TypeError.
     EXPECT_EQ(Run("String({valueOf: function() { return {}; }, toString: function() { return {}; }})"),
               "throw TypeError: ");
+}
+
+}  // namespace
+
+namespace {
+
+// A date without a hint (+ and ==) converts to its text; with the number hint to its time.
+TEST_F(ConversionOrderTest, DateWithoutHintIsItsText)
+{
+    EXPECT_EQ(Run("var d = new Date(0); d + d === d.toString() + d.toString()"), "true");
+    EXPECT_EQ(Run("var d = new Date(0); d == d.toString()"), "true");
+    EXPECT_EQ(Run("var d = new Date(0); (d - 0) + ',' + (d * 1) + ',' + (d < 1)"), "0,0,true");
 }
 
 }  // namespace
