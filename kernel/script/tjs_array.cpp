@@ -1,5 +1,6 @@
 #include "script/tjs_array.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -793,9 +794,11 @@ bool RelativeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t length, 
     if (!TJSRegArray_NumberAt(thr, regs, i, &number))
         return false;
     TJSValue_ToInteger(&number, thr->fContext, &integer);
-    double d = TJSValue_Double(&integer);
-    if (integer.fKind == JS_PRM_NAN)
-        d = 0;
+    // The infinities stay infinite: +Infinity clamps to the length, -Infinity to 0.
+    double d = integer.fKind == JS_PRM_PINF   ? INFINITY
+               : integer.fKind == JS_PRM_NINF ? -INFINITY
+               : integer.fKind == JS_PRM_NAN  ? 0
+                                              : TJSValue_Double(&integer);
     if (d < 0)
         d += double(length);
     *out = d < 0 ? 0 : d > double(length) ? length : uint32_t(d);

@@ -237,6 +237,14 @@ bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_
     return false;
 }
 
+void TJSRegArray_EndConversionOf(TJSRegArray* reg, TJSClass* cls, int32_t i)
+{
+    if (reg->fConversion < 3 * i + 1 || reg->fConversion >= 3 * i + 4)
+        return;
+    TJSRegArray_EndConversion(reg, cls);
+    reg->fConversion = 0;
+}
+
 TJSString TJSRegArray_StringAt(TJSThread* thr, TJSRegArray* reg, int32_t i)
 {
     if (!Extend(thr, reg, i))

@@ -69,3 +69,37 @@ TEST_F(ConversionOrderTest, DateWithoutHintIsItsText)
 }
 
 }  // namespace
+
+namespace {
+
+// String members convert this before their arguments, and positions with the number hint.
+TEST_F(ConversionOrderTest, StringMembersConvertThisFirstAndPositionsAsNumbers)
+{
+    const char* kThrowing = "var t = {toString: function() { throw 'this'; }},"
+                            "    a = {toString: function() { throw 'arg'; }, valueOf: function() { throw 'argnum'; }}; ";
+    const struct {
+        const char* fCall;
+        const char* fThrown;
+    } cases[] = {
+        {"String.prototype.concat.call(t, a)", "this"},
+        {"String.prototype.indexOf.call(t, a)", "this"},
+        {"String.prototype.slice.call(t, a)", "this"},
+        {"'abc'.indexOf('b', a)", "argnum"},
+        {"'abc'.lastIndexOf('b', a)", "argnum"},
+        {"'abc'.split(',', a)", "argnum"},
+        {"'abc'.indexOf(a, 1)", "arg"},
+    };
+    for (const auto& c : cases) {
+        const std::string source = std::string(kThrowing) + "var r; try { " + c.fCall + "; } catch (e) { r = e; } r";
+        EXPECT_EQ(Run(source), c.fThrown) << c.fCall;
+    }
+    // Both converted, this and then each argument.
+    EXPECT_EQ(Run("String.prototype.concat.call({toString: function() { return 't'; }}, "
+                  "{toString: function() { return 'a'; }}, {toString: function() { return 'b'; }})"),
+              "tab");
+    EXPECT_EQ(Run("'ABBAB'.indexOf({toString: function() { return 'AB'; }}, "
+                  "{valueOf: function() { return 1; }, toString: function() { return 'x'; }})"),
+              "3");
+}
+
+}  // namespace
