@@ -14,6 +14,30 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/netdoc/tova_cdata.h"
 
+// The text of a fixed string (a namespace URI, a prefix), locked while the
+// holder lives so that an event can hand it out; empty for nil.
+struct TXMLFixedText {
+    TFixedString fString;
+    const char* fText = nullptr;
+    int32_t fLength = 0;
+
+    explicit TXMLFixedText(TFixedString string) : fString(string)
+    {
+        if (fString) {
+            const auto* block = static_cast<const char*>(tova_std_handle_lock(fString));
+            fLength = reinterpret_cast<const TFixedStringHeader*>(block)->fLength;
+            fText = block + TOVA_FIXEDSTRING_TEXT;
+        }
+    }
+    ~TXMLFixedText()
+    {
+        if (fString)
+            tova_std_handle_unlock(fString);
+    }
+    TXMLFixedText(const TXMLFixedText&) = delete;
+    TXMLFixedText& operator=(const TXMLFixedText&) = delete;
+};
+
 // ---- Handler results -------------------------------------------------------------------
 // 0 and 1 go on; 2 pauses the reader; 3 out of memory; 6 fatal; anything else an error.
 enum : int32_t {
@@ -345,6 +369,12 @@ int32_t TXMLReader_Step(TXMLReader* self, TXMLReaderInput* input);
 // Reports a fatal error (kind TOVA_SAXEXC_*, a rule number or a constraint name)
 // and answers the error handler's result.
 int32_t TXMLReader_ReportFatal(TXMLReader* self, int32_t kind, int32_t rule, const char* constraint);
+// The reader's text handling (ignorable white space split off, text outside
+// the root refused), for token procedures that make text of their own: an
+// event result (0 or 1 go on, 6 fatal).
+int32_t TXMLReader_HandleText(TXMLReader* self, const char* text, int32_t length, TXMLReaderInput* input);
+// Whether a code point is a character an XML document may hold.
+tova_bool TXMLReader_IsXMLChar(uint32_t code);
 // The namespace bindings in force, innermost scope first, the built-in ones left out.
 using TXMLReaderBindingProc = tova_bool (*)(void* user, TFixedString prefix, TFixedString uri);
 tova_bool TXMLReader_ForEachBinding(TXMLReader* self, TXMLReaderBindingProc proc, void* user);

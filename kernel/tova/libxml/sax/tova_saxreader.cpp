@@ -23,28 +23,6 @@ struct Binding {
     TFixedString fURI;
 };
 
-// A range of text, locked out of a fixed string while an event uses it.
-struct FixedText {
-    TFixedString fString = tova_handle_nil;
-    const char* fText = nullptr;
-    int32_t fLength = 0;
-
-    explicit FixedText(TFixedString string) : fString(string)
-    {
-        if (fString) {
-            const auto* block = static_cast<const char*>(tova_std_handle_lock(fString));
-            fLength = reinterpret_cast<const TFixedStringHeader*>(block)->fLength;
-            fText = block + TOVA_FIXEDSTRING_TEXT;
-        }
-    }
-    ~FixedText()
-    {
-        if (fString)
-            tova_std_handle_unlock(fString);
-    }
-    FixedText(const FixedText&) = delete;
-    FixedText& operator=(const FixedText&) = delete;
-};
 
 bool Exact(const TXMLReader* reader)
 {
@@ -133,7 +111,7 @@ int32_t PopScope(TXMLReader* reader, bool tell)
     while (TFastArray_Count(&reader->fBindings) > scope.fFirstBinding) {
         const Binding binding = BindingAt(reader, TFastArray_Count(&reader->fBindings) - 1);
         if (tell && GoesOn(result)) {
-            FixedText prefix(binding.fPrefix);
+            TXMLFixedText prefix(binding.fPrefix);
             const int32_t told = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fEndPrefixMapping,
                                       prefix.fText, prefix.fLength);
             if (!GoesOn(told))
@@ -206,11 +184,7 @@ uint32_t ContextFlags(TXMLReader* reader, int32_t mode)
     return TCDataFormatter_ContextFlags(Formatter(reader), mode) | TOVA_CDATA_RESOLVE;
 }
 
-bool IsXMLChar(uint32_t code)
-{
-    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-}
+bool IsXMLChar(uint32_t code) { return TXMLReader_IsXMLChar(code); }
 
 // A character reference to a code that is no XML character resolves to nothing.
 bool IsBadCharReference(const char* name, int32_t length)
@@ -488,7 +462,7 @@ int32_t HandleEndTag(TXMLReader* reader, const char* qname, int32_t qname_length
     if (!matched && !Ignored(reader, "mismatch close element"))
         return Fatal(reader, TOVA_SAXEXC_WFC, 0, "ElementTypeMatch");
     {
-        FixedText text(uri);
+        TXMLFixedText text(uri);
         const int32_t r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fEndElement, text.fText,
                                text.fLength, name.fLocal, name.fLocalLength, qname, qname_length);
         if (!GoesOn(r))
@@ -524,7 +498,7 @@ int32_t HandleStartTag(TXMLReader* reader, const TXXMLToken* token, const Builti
     }
     const QName name = SplitQName(qname, qname_length);
     {
-        FixedText uri(ResolveName(reader, name, false, builtins));
+        TXMLFixedText uri(ResolveName(reader, name, false, builtins));
         r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fStartElement, uri.fText, uri.fLength,
                  name.fLocal, name.fLocalLength, qname, qname_length, &attrs);
     }
@@ -929,6 +903,17 @@ int32_t TXMLReader_ReportFatal(TXMLReader* self, int32_t kind, int32_t rule, con
     TSAXParseException_Delete(self->fException);
     self->fException = exception;
     return TXMLErrorHandler_FatalError(self->fErrorHandler, exception);
+}
+
+tova_bool TXMLReader_IsXMLChar(uint32_t code)
+{
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+int32_t TXMLReader_HandleText(TXMLReader* self, const char* text, int32_t length, TXMLReaderInput* input)
+{
+    return HandleText(self, text, length, input);
 }
 
 tova_bool TXMLReader_ForEachBinding(TXMLReader* self, TXMLReaderBindingProc proc, void* user)

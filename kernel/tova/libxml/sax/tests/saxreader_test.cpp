@@ -189,12 +189,13 @@ TEST_F(SaxReaderTest, FeaturesAndProperties)
 TEST_F(SaxReaderTest, OutOfMemoryAtEveryAllocationLeavesNothingBehind)
 {
     const std::string text = "<a xmlns:p='urn:p' p:k='&amp;1'><p:b>t&lt;</p:b><!--c--></a>";
-    TovaFailEachAllocation(
+    const int failures = TovaFailEachAllocation(
         [&] {
             const SaxTrace trace = SaxParse(text);
             return trace.fResult == TOVA_XMLREADER_DONE;
         },
         [] {});
+    EXPECT_GT(failures, 10);
 }
 
 }  // namespace
