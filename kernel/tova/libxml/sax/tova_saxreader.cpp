@@ -395,6 +395,8 @@ int32_t FormatValue(TXMLReader* reader, const TXXMLAttrScan& scan, int32_t chars
     }
     if (HasControlByte(scan.fValue.s, scan.fValue.len))
         return -1;
+    if (std::memchr(scan.fValue.s, '<', size_t(scan.fValue.len)))
+        return -3;
     const int32_t mode = Same(reader, scan.fName.s, scan.fName.len, "href", 4) ? TOVA_CDATA_CONTEXT_URL
                                                                                : TOVA_CDATA_CONTEXT_TEXT;
     const uint32_t flags = ContextFlags(reader, mode);
@@ -427,6 +429,9 @@ int32_t CollectAttributes(TXMLReader* reader, const TXXMLToken* token, TXMLAttri
         const int32_t length = FormatValue(reader, scan, charset, stack, &value);
         if (length == -2)
             return kNoMem;
+        // A less-than sign in a value is markup where it cannot be.
+        if (length == -3)
+            return Ignored(reader, "invalid attribute value") ? kPause : Fatal(reader, TOVA_SAXEXC_WFC, 0, "NoLtInAttrValue");
         if (length < 0) {
             if (Ignored(reader, "invalid entity/character reference"))
                 return kPause;  // ends the walk without an error
@@ -861,7 +866,10 @@ int32_t TXMLReader_Step(TXMLReader* self, TXMLReaderInput* input)
         const int32_t remain = TReaderInput_UnreadLength(in);
         if (consumed < 0 || consumed > remain)
             return TOVA_XMLREADER_ERROR;
-        TXMLLocator_Advance(&self->fLocator, TReaderInput_Unread(in), consumed, in->fCharSet);
+        // An error token's end depends on how much of the input has come (an
+        // unknown declaration takes all of it): the error stands where it starts.
+        if (result == TOVA_TKNZ_E_OK)
+            TXMLLocator_Advance(&self->fLocator, TReaderInput_Unread(in), consumed, in->fCharSet);
         TRingBuffer_AdvanceRead(TReaderInput_Ring(in), consumed, TOVA_SEEK_CUR);
     }
     switch (result) {

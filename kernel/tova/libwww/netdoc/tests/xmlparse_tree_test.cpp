@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libxml/sax/tests/wellformed_cases.h"
 #include "xmlparse_support.h"
 
 namespace {
@@ -44,6 +45,23 @@ TEST_F(XMLParseTest, BuildsTheSameTreeWholeAndByteByByte)
         ASSERT_TRUE(bytes.Started());
         EXPECT_EQ(bytes.Parse(c.fText, 1), TOVA_E_EOF);
         EXPECT_EQ(bytes.Dump(), c.fTree);
+    }
+}
+
+TEST_F(XMLParseTest, TheWellFormedCasesGiveOneTreeHoweverTheyArrive)
+{
+    for (const WellFormedCase& c : kWellFormedCases) {
+        SCOPED_TRACE(c.fName);
+        XMLParse whole;
+        ASSERT_TRUE(whole.Started());
+        const int32_t result = whole.Parse(c.fText);
+        EXPECT_EQ(result == TOVA_E_EOF, c.fWellFormed);
+        XMLParse bytes;
+        ASSERT_TRUE(bytes.Started());
+        EXPECT_EQ(bytes.Parse(c.fText, 1), result);
+        if (c.fWellFormed) {
+            EXPECT_EQ(bytes.Dump(), whole.Dump());
+        }
     }
 }
 
