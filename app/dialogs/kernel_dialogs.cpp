@@ -112,6 +112,33 @@ ui::DialogTemplate ServerCertTemplate()
              button(ids::kCertConfirmRefuse, ui::IDCANCEL, kWidth / 2 + 10, ui::bs::DefPushButton)}};
 }
 
+// The screen: the path above, the fields below, one Close button.
+ui::DialogTemplate CertScreenTemplate()
+{
+    constexpr int32_t kWidth = 400;
+    const auto list = [](uint32_t id, int32_t top, int32_t bottom) {
+        return ui::DialogControl{ui::kListBoxClass, "", id, {10, top, kWidth - 10, bottom},
+                                 ui::ws::TabStop | ui::ws::VScroll | ui::lbs::HasStrings | ui::lbs::NoIntegralHeight,
+                                 ui::wsex::ClientEdge};
+    };
+    return {148,
+            LoadResString(ids::kCertScreenCaption),
+            kWidth,
+            330,
+            {{ui::kStaticClass, "", IDC_DIALOG_MESSAGE, {10, 10, kWidth - 10, 28}, ui::ss::NoPrefix},
+             {ui::kStaticClass, LoadResString(ids::kCertConfirmChain), IDC_DIALOG_LABEL, {10, 34, kWidth - 10, 52}},
+             list(IDC_DIALOG_CHAIN, 54, 130),
+             {ui::kStaticClass, LoadResString(ids::kCertScreenFields), 0, {10, 136, kWidth - 10, 154}},
+             list(IDC_DIALOG_FIELDS, 156, 282),
+             {ui::kButtonClass, LoadResString(ids::kCertScreenClose), ui::IDCANCEL, {kWidth / 2 - 60, 292, kWidth / 2 + 60, 318},
+              ui::ws::TabStop | ui::bs::DefPushButton}}};
+}
+
+void AddLine(plat::WindowHandle list, const std::string& text)
+{
+    plat::MessageSend(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(text.c_str()));
+}
+
 }  // namespace
 
 CDlgServerCert::CDlgServerCert(long certificate, CSK3StdView* view)
@@ -119,18 +146,52 @@ CDlgServerCert::CDlgServerCert(long certificate, CSK3StdView* view)
 {
 }
 
+CDlgServerCert::CDlgServerCert(CSK3StdView* view)
+    : Dialog(CertScreenTemplate(), view), m_nCertificate(0), m_pView(view), m_bScreen(true)
+{
+}
+
 bool CDlgServerCert::OnInitDialog()
+{
+    if (m_bScreen) {
+        Refresh();
+        return true;
+    }
+    FillPath();
+    // Refuse has the focus: a key pressed by habit does not accept.
+    plat::ui::FocusSet(GetItem(ui::IDCANCEL));
+    return false;
+}
+
+void CDlgServerCert::FillPath()
 {
     const plat::WindowHandle chain = GetItem(IDC_DIALOG_CHAIN);
     const int levels = m_pView ? m_pView->GetCertPathCount(m_nCertificate) : 0;
     for (int level = 0; level < levels; ++level) {
         std::string name;
         if (m_pView->GetCertPathName(m_nCertificate, level, name))
-            plat::MessageSend(chain, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(name.c_str()));
+            AddLine(chain, name);
     }
-    // Refuse has the focus: a key pressed by habit does not accept.
-    plat::ui::FocusSet(GetItem(ui::IDCANCEL));
-    return false;
+}
+
+void CDlgServerCert::Refresh()
+{
+    if (!m_bScreen || GetSafeHandle() == plat::kNoWindow)
+        return;
+    m_nCertificate = m_pView ? m_pView->GetPageCertificate() : 0;
+    plat::MessageSend(GetItem(IDC_DIALOG_CHAIN), ui::msg::LbResetContent, 0, 0);
+    const plat::WindowHandle fields = GetItem(IDC_DIALOG_FIELDS);
+    plat::MessageSend(fields, ui::msg::LbResetContent, 0, 0);
+    SetItemText(IDC_DIALOG_MESSAGE, m_nCertificate ? std::string() : LoadResString(ids::kCertScreenNone));
+    if (!m_nCertificate)
+        return;
+    FillPath();
+    const int count = m_pView->GetCertFieldCount(m_nCertificate);
+    for (int field = 0; field < count; ++field) {
+        std::string name, value;
+        if (m_pView->GetCertField(m_nCertificate, field, name, value))
+            AddLine(fields, name + ": " + value);
+    }
 }
 
 }  // namespace sk3

@@ -61,11 +61,24 @@ private:
 class CDlgServerCert : public plat::ui::Dialog {
 public:
     CDlgServerCert(long certificate, CSK3StdView* view);
+    // The SSL certificates screen: modeless, it shows the certificate of
+    // the secure page the kernel shows, its path and its fields, and
+    // follows the page through Refresh.
+    explicit CDlgServerCert(CSK3StdView* view);
     bool OnInitDialog() override;
+    // The screen asks the kernel for the page's certificate again and fills
+    // its lists anew; a kernel without one leaves them saying so.
+    void Refresh();
+    [[nodiscard]] long GetCertificate() const { return m_nCertificate; }
 
 private:
+    void FillPath();
     long m_nCertificate;
     CSK3StdView* m_pView;
+    bool m_bScreen = false;
 };
+
+// Control id of the screen's list of certificate fields.
+inline constexpr uint32_t IDC_DIALOG_FIELDS = 1006;
 
 }  // namespace sk3

@@ -20,6 +20,7 @@ struct Item {
     uint32_t id;
     const char* english;
     const char* japanese;
+    std::span<const Item> popup = {};  // not empty: a popup of these items (id 0)
 };
 struct Popup {
     const char* english;
@@ -33,6 +34,11 @@ constexpr Item kFile[] = {
     {0, nullptr, nullptr},
     {ui::ID_APP_EXIT, "E&xit", "終了(&X)"},
 };
+constexpr Item kNewTab[] = {
+    {ID_NEW_TAB_URL, "Input &URL...", "URLを入力(&U)..."},
+    {ID_NEW_TAB_LINK, "Open &Link", "リンクを開く(&L)"},
+    {ID_NEW_TAB_BOOKMARK, "Select Book&mark...", "ブックマークを選択(&M)..."},
+};
 constexpr Item kBrowser[] = {
     {ID_HISTORY_BACK, "&Back\tBackspace", "戻る(&B)\tBackspace"},
     {ID_HISTORY_FORWARD, "&Forward", "進む(&F)"},
@@ -43,6 +49,7 @@ constexpr Item kBrowser[] = {
     {ID_HISTORY, "H&istory...", "履歴(&I)..."},
     {ID_BOOKMARKS, "Boo&kmarks...", "ブックマーク(&K)..."},
     {ID_ADD_BOOKMARK, "&Add Bookmark", "ブックマークに追加(&A)"},
+    {0, "&New Tab", "新しいタブ(&N)", kNewTab},
     {0, nullptr, nullptr},
     {ID_RETRY, "Re&Try", "リトライ(&T)"},
     {ID_CACHE_CLEAR, "&Cache Clear", "キャッシュクリア(&C)"},
@@ -62,12 +69,14 @@ constexpr Item kTools[] = {
     {ID_COMM_SPEED, "Set &Communication Speed...", "通信速度の設定(&C)..."},
     {ID_OVERLOAD, "Communication &Overload", "通信過負荷(&O)"},
     {ID_LOG_SCREEN, "&Log Window", "ログ画面(&L)"},
+    {ID_SSL_CERTIFICATES, "&SSL Certificates Screen...", "SSL証明書画面(&S)..."},
     {ID_WINDOW_SIZE, "Compact &Size", "コンパクトサイズ(&S)"},
     {ID_OPTIONS, "&Options...", "オプション(&O)..."},
     {ID_TERMINAL_INFO, "Termi&nal Information Settings...", "端末情報の設定(&N)..."},
     {ID_GPS_LOCATION, "&GPS Location Information Settings...", "GPS位置情報の設定(&G)..."},
     {ID_MY_PROFILE, "&My Profile Settings...", "マイプロフィールの設定(&M)..."},
     {ID_CLIPA_INFO, "View Clipa &Information...", "Clipa情報の表示(&I)..."},
+    {ID_VIRTUAL_POINTER, "&Virtual pointer", "仮想ポインタ(&V)"},
     {0, nullptr, nullptr},
     {ID_SCREEN_CAPTURE, "Screen C&apture...", "画面キャプチャ(&A)..."},
     {ID_IMAGE_COPY_SETTINGS, "Imag&e Copy Settings...", "画像コピーの設定(&E)..."},
@@ -120,20 +129,27 @@ std::string Text(const char* english, const char* japanese)
     return plat::Utf8ToAnsi(utf8).value_or(english);
 }
 
+std::unique_ptr<ui::Menu> BuildItems(std::span<const Item> items)
+{
+    auto menu = std::make_unique<ui::Menu>();
+    for (const Item& item : items) {
+        if (!item.popup.empty())
+            menu->AppendPopup(Text(item.english, item.japanese), BuildItems(item.popup));
+        else if (item.id == 0)
+            menu->AppendSeparator();
+        else
+            menu->Append(ui::mf::String, item.id, Text(item.english, item.japanese));
+    }
+    return menu;
+}
+
 }  // namespace
 
 std::unique_ptr<ui::Menu> BuildMainMenu()
 {
     auto menu = std::make_unique<ui::Menu>();
     for (const Popup& popup : kMenu) {
-        auto items = std::make_unique<ui::Menu>();
-        for (const Item& item : popup.items) {
-            if (item.id == 0)
-                items->AppendSeparator();
-            else
-                items->Append(ui::mf::String, item.id, Text(item.english, item.japanese));
-        }
-        menu->AppendPopup(Text(popup.english, popup.japanese), std::move(items));
+        menu->AppendPopup(Text(popup.english, popup.japanese), BuildItems(popup.items));
     }
     return menu;
 }

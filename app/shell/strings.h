@@ -59,6 +59,11 @@ inline constexpr uint32_t kCertConfirmQuestion = 50901;
 inline constexpr uint32_t kCertConfirmChain = 50902;
 inline constexpr uint32_t kCertConfirmAccept = 50903;
 inline constexpr uint32_t kCertConfirmRefuse = 50904;
+// The SSL certificates screen.
+inline constexpr uint32_t kCertScreenCaption = 50905;
+inline constexpr uint32_t kCertScreenNone = 50906;
+inline constexpr uint32_t kCertScreenFields = 50907;
+inline constexpr uint32_t kCertScreenClose = 50908;
 // The Options sheet and its pages.
 inline constexpr uint32_t kOptionsCaption = 50910;
 inline constexpr uint32_t kPageBrowser = 50911;

@@ -190,6 +190,28 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetVScrollInfo(int32_t* position, int32_t* ma
 {
     return SK3_METHOD(NXHTMLExt_GetVScrollInfo, plat::VariantLongRef(position), plat::VariantLongRef(maximum));
 }
+
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetLocationWithNewWindow(const char* url)
+{
+    return SK3_METHOD(NXHTMLExt_SetLocationWithNewWindow, Text(url));
+}
+
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_SelectCurrentLinkWithNewWindow()
+{
+    return SK3_METHOD(NXHTMLExt_SelectCurrentLinkWithNewWindow);
+}
+
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetMaxTabsCount(int32_t* count)
+{
+    return SK3_METHOD(NXHTMLExt_GetMaxTabsCount, plat::VariantLongRef(count));
+}
+
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetCurrentFocusInfo(int32_t* state, plat::Variant* url)
+{
+    return SK3_METHOD(NXHTMLExt_GetCurrentFocusInfo, plat::VariantLongRef(state), plat::VariantRef(url));
+}
+
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_HTMLTemplate_IsLoaded() { return SK3_METHOD(NXHTMLExt_HTMLTemplate_IsLoaded); }
 long CSK3ATXCtrl_NXHTML::PDF_IsLoaded() { return SK3_METHOD(PDF_IsLoaded); }
 long CSK3ATXCtrl_NXHTML::PDF_GetPagesNum(plat::Variant* out) { return SK3_METHOD(PDF_GetPagesNum, plat::VariantRef(out)); }
 long CSK3ATXCtrl_NXHTML::PDF_GetCurrentPage(plat::Variant* out) { return SK3_METHOD(PDF_GetCurrentPage, plat::VariantRef(out)); }

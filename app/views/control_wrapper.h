@@ -79,6 +79,11 @@ public:
     long NXHTMLExt_CloseWindow(long lWindowID);
     long NXHTMLExt_CloseAllInactiveWindow();
     long NXHTMLExt_GetVScrollInfo(int32_t* lPos, int32_t* lMax);
+    long NXHTMLExt_SetLocationWithNewWindow(const char* strURL);
+    long NXHTMLExt_SelectCurrentLinkWithNewWindow();
+    long NXHTMLExt_GetMaxTabsCount(int32_t* lCount);
+    long NXHTMLExt_GetCurrentFocusInfo(int32_t* lState, plat::Variant* vstrURL);
+    long NXHTMLExt_HTMLTemplate_IsLoaded();
     long PDF_IsLoaded();
     // The shown document's page count, current page and scale (percent) in
     // the VARIANT's lVal; any answer but 0 means no document is shown.

@@ -9,6 +9,7 @@
 #include "app/dialogs/bookmark_file.h"
 #include "app/dialogs/folders.h"
 #include "app/dialogs/info_dialogs.h"
+#include "app/dialogs/kernel_dialogs.h"
 #include "app/dialogs/pdf_sheet.h"
 #include "app/views/event_sink.h"
 #include "app/dialogs/setup_sheet.h"
@@ -165,6 +166,15 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateClipaInfo>(ID_CLIPA_INFO),
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFSheet>(ID_PDF_PROPERTIES, ID_PDF_PROPERTIES),
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFSheet>(ID_PDF_ZOOM_TO, ID_PDF_ZOOM_TO),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnSSLCertificates>(ID_SSL_CERTIFICATES),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnNewTabURL>(ID_NEW_TAB_URL),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateNewTab>(ID_NEW_TAB_URL),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnNewTabBookmark>(ID_NEW_TAB_BOOKMARK),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateNewTab>(ID_NEW_TAB_BOOKMARK),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnNewTabLink>(ID_NEW_TAB_LINK),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateNewTabLink>(ID_NEW_TAB_LINK),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnVirtualPointer>(ID_VIRTUAL_POINTER),
+        ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdateVirtualPointer>(ID_VIRTUAL_POINTER),
     };
     static const ui::MessageMap map{CSK3StdView::ThisMap(), kEntries};
     return &map;

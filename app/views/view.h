@@ -37,6 +37,7 @@ class CSK3CNTSettings;
 class CDlgTerminalInfo;
 class CDlgCapture;
 class CMyPropertyPDFSheet;
+class CDlgServerCert;
 
 // Commands the view posts to itself.
 inline constexpr uint32_t IDC_START_BROWSER1 = 32827;
@@ -84,6 +85,12 @@ inline constexpr uint32_t ID_VIEW_SOURCE = 32875;
 inline constexpr uint32_t ID_RETRY = 32914;
 inline constexpr uint32_t ID_CACHE_CLEAR = 32944;
 inline constexpr uint32_t ID_COOKIE_CLEAR = 32945;
+inline constexpr uint32_t ID_SSL_CERTIFICATES = 32917;
+// A new kernel window from a typed URL, from the focused link, from a bookmark.
+inline constexpr uint32_t ID_NEW_TAB_URL = 32936;
+inline constexpr uint32_t ID_NEW_TAB_LINK = 32937;
+inline constexpr uint32_t ID_NEW_TAB_BOOKMARK = 32938;
+inline constexpr uint32_t ID_VIRTUAL_POINTER = 32943;
 // The PDF menu (view_pdf_menu.cpp).
 inline constexpr uint32_t ID_PDF_PREV_PAGE = 32881;
 inline constexpr uint32_t ID_PDF_NEXT_PAGE = 32882;
@@ -278,6 +285,8 @@ public:
     int GetCertFieldCount(long handle);
     int GetCertPathName(long handle, long level, std::string& name);
     int GetCertField(long handle, long field, std::string& name, std::string& value);
+    // The certificate of the secure page the kernel shows; 0 for none.
+    long GetPageCertificate();
     bool GetHistoryCounts(int& back, int& forward);
     int GetHistoryEntry(int index, std::string& url, std::string& title);
     void GetVersionTexts(std::string& controlPath, std::string& productName, std::string& fileVersion,
@@ -554,12 +563,6 @@ public:
     bool OnSkinButtonDown(int x, int y) override;
     void OnSkinButtonTick(int elapsedMs) override;
     void OnSkinButtonUp() override;
-    // Skin buttons as desktop keys. Off until the kernel's window takes
-    // desktop keys as the handset's (multi-tap text entry, a field's
-    // confirmation): the buttons keep their handset codes meanwhile.
-    void SetButtonsAsKeys(bool on) { m_bButtonsAsKeys = on; }
-    // The desktop key a skin button's code stands for, when buttons are keys.
-    [[nodiscard]] bool ButtonKey(int code, uint32_t& vk) const;
     // The message with wparam `vk` to the browser window, docked or
     // floating, else to the topmost child window; dropped without one.
     void SendKeyToFirstChild(plat::MessageId message, uint32_t vk);
@@ -623,6 +626,8 @@ public:
     void GrayPDFMenu();
     [[nodiscard]] bool IsPDFMenuEnabled() const;
     [[nodiscard]] bool IsLinkMode() const { return m_bLinkMode; }
+    [[nodiscard]] bool IsVirtualPointer() const { return m_bVirtualPointer; }
+    [[nodiscard]] CDlgServerCert* GetCertScreen() const { return m_pCertScreen.get(); }
     // The file the user picked for a local PDF; nothing when cancelled.
     [[nodiscard]] virtual std::optional<std::string> AskLocalPDFFile(const std::string& folder,
                                                                     const std::string& proposed);
@@ -710,6 +715,19 @@ protected:
     void OnUpdateClipaInfo(plat::ui::CmdUI& cmd);
     // The PDF property sheet at its properties (32887) or its page state (32891).
     void OnPDFSheet(uint32_t id);
+    // The SSL certificates screen, made once and shown; it follows the
+    // page's certificate as pages load.
+    void OnSSLCertificates();
+    // A new kernel window (a tab) for a typed URL, the focused link or a
+    // bookmark, while the kernel has room for one more.
+    void OnNewTabURL();
+    void OnNewTabLink();
+    void OnNewTabBookmark();
+    void OnUpdateNewTab(plat::ui::CmdUI& cmd);
+    void OnUpdateNewTabLink(plat::ui::CmdUI& cmd);
+    // The kernel's virtual pointer on or off, from simulation mode 8 on.
+    void OnVirtualPointer();
+    void OnUpdateVirtualPointer(plat::ui::CmdUI& cmd);
     // The kernel's PDF display changed: the open sheet's page state is read
     // again, and the PDF menu follows.
     void OnDispStateChanged();
@@ -732,6 +750,7 @@ private:
     // The Screen Capture dialog while it runs.
     CDlgCapture* m_pCaptureDialog = nullptr;
     std::unique_ptr<CMyPropertyPDFSheet> m_pPDFSheet;
+    std::unique_ptr<CDlgServerCert> m_pCertScreen;
     bool m_bAttrFromKernel = false;
     // The display in force stands for no item of the "Size" menu.
     bool m_bCustomSize = false;
@@ -740,7 +759,6 @@ private:
     bool m_bVirtualPointer = false;
     std::string m_strLastMessage;
     bool m_bForwardingKey = false;
-    bool m_bButtonsAsKeys = false;
     long m_hFocusedControl = 0;
     bool m_bHandedOver = false;
 };

@@ -45,11 +45,6 @@ bool HandsetCodeToVirtualKey(int code, uint32_t& vk)
     return vk != ~0u;
 }
 
-bool CSK3CNTView::ButtonKey(int code, uint32_t& vk) const
-{
-    return m_bButtonsAsKeys && HandsetCodeToVirtualKey(code, vk);
-}
-
 void CSK3CNTView::SendKeyToFirstChild(plat::MessageId message, uint32_t vk)
 {
     // A floating browser window is no child of the view but still the
@@ -102,7 +97,7 @@ bool CSK3CNTView::OnSkinButtonDown(int x, int y)
     auto* app = dynamic_cast<CSK3CNTApp*>(ui::Application::Get());
     if (app && app->HasForeignDialogs())
         SK3WarningBox(this, kCloseBrowserDialog);
-    else if (ButtonKey(m_Button.action, vk))
+    else if (HandsetCodeToVirtualKey(m_Button.action, vk))
         SendKeyToFirstChild(plat::msg::KeyDown, vk);
     return true;
 }
@@ -118,7 +113,7 @@ void CSK3CNTView::OnSkinButtonTick(int elapsedMs)
             return;
         m_Button.elapsed = 0;
         m_Button.nextRepeat = skin ? skin->GetSkinRepeatTime2nd() : 50;
-        if (ButtonKey(m_Button.action, vk)) {
+        if (HandsetCodeToVirtualKey(m_Button.action, vk)) {
             SendKeyToFirstChild(plat::msg::KeyUp, vk);
             SendKeyToFirstChild(plat::msg::KeyDown, vk);
         } else {
@@ -130,7 +125,7 @@ void CSK3CNTView::OnSkinButtonTick(int elapsedMs)
     if (m_Button.state == 2 || m_Button.elapsed < longPush)
         return;
     m_Button.state = 2;
-    if (ButtonKey(m_Button.longAction, vk)) {
+    if (HandsetCodeToVirtualKey(m_Button.longAction, vk)) {
         SendKeyToFirstChild(plat::msg::KeyUp, vk);
         SendKeyToFirstChild(plat::msg::KeyDown, vk);
     } else if (GetControl().PDF_IsLoaded() == 0 || IsInputLocked()) {
@@ -146,7 +141,7 @@ void CSK3CNTView::OnSkinButtonUp()
         return;
     uint32_t vk = 0;
     if (m_Button.action != -1 && m_Button.state == 1) {
-        if (ButtonKey(m_Button.action, vk))
+        if (HandsetCodeToVirtualKey(m_Button.action, vk))
             SendKeyToFirstChild(plat::msg::KeyUp, vk);
         else
             DoButtonAction(m_Button.action);

@@ -406,6 +406,15 @@ int CSK3StdView::GetCertField(long handle, long field, std::string& name, std::s
     return CheckResult(result);
 }
 
+long CSK3StdView::GetPageCertificate()
+{
+    if (!IsBrowserRunning())
+        return 0;
+    plat::Variant handle;
+    const bool ok = GetControl().GetCertHandle(0, 0, &handle) == 0;
+    return ok ? OutLong(handle) : 0;
+}
+
 bool CSK3StdView::GetHistoryCounts(int& back, int& forward)
 {
     if (!IsBrowserRunning())

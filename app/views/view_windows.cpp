@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/dialogs/info_dialogs.h"
+#include "app/dialogs/kernel_dialogs.h"
 #include "app/dialogs/mode_bars.h"
 #include "app/dialogs/window_dialogs.h"
 #include "app/shell/bars.h"
@@ -172,10 +173,14 @@ void CSK3CNTView::OnContentsProgressState(long state)
     }
     CSK3StdView::OnContentsProgressState(state);
     m_Indicator.StepProgress(m_bLoading, GetSafeHandle());
+    m_BrowserWnd.RedrawScreen();
+    if (state == 1 && m_pCertScreen)
+        m_pCertScreen->Refresh();
     // A page that is done may be shown in another simulation mode again.
     auto* frame = state == 1 ? dynamic_cast<CMainFrame*>(GetMainFrame()) : nullptr;
     if (CIsmStatusBar* bar = frame ? frame->GetIsmStatusBar() : nullptr; bar && bar->GetSimulateModeBar())
         bar->GetSimulateModeBar()->Enable(true);
+    m_BrowserWnd.RefreshVScroll();
 }
 
 void CSK3CNTView::OnAddNewWindow(long id, const std::string& title, const std::string& url)

@@ -1,5 +1,6 @@
 #include "script/tjs_array.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -462,7 +463,8 @@ int32_t DirectOrder(TJSThread* thr, const TJSArraySort* sort, const TJSValue* a,
         TJSValue_Dispose(&ta);
         return kJSArray_Failed;
     }
-    *order = TJSString_Compare(TJSString(ta.fWord1), TJSString(tb.fWord1), thr->fContext ? thr->fContext->fCharSet : 0);
+    *order = TJSString_Compare(TJSString(ta.fWord1), ta.fWords.fWord2, TJSString(tb.fWord1), tb.fWords.fWord2,
+                              thr->fContext ? thr->fContext->fCharSet : 0);
     TJSValue_Dispose(&ta);
     TJSValue_Dispose(&tb);
     return 0;
@@ -480,7 +482,8 @@ int32_t AnsweredOrder(TJSThread* thr, int32_t asked, const TJSValue* answer)
         return 0;
     if (TJSValue_ToStringValue(thr, &answer[1], &tb)) {
         const int32_t order =
-            TJSString_Compare(TJSString(ta.fWord1), TJSString(tb.fWord1), thr->fContext ? thr->fContext->fCharSet : 0);
+            TJSString_Compare(TJSString(ta.fWord1), ta.fWords.fWord2, TJSString(tb.fWord1), tb.fWords.fWord2,
+                              thr->fContext ? thr->fContext->fCharSet : 0);
         TJSValue_Dispose(&tb);
         TJSValue_Dispose(&ta);
         return order;
@@ -791,9 +794,11 @@ bool RelativeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t length, 
     if (!TJSRegArray_NumberAt(thr, regs, i, &number))
         return false;
     TJSValue_ToInteger(&number, thr->fContext, &integer);
-    double d = TJSValue_Double(&integer);
-    if (integer.fKind == JS_PRM_NAN)
-        d = 0;
+    // The infinities stay infinite: +Infinity clamps to the length, -Infinity to 0.
+    double d = integer.fKind == JS_PRM_PINF   ? INFINITY
+               : integer.fKind == JS_PRM_NINF ? -INFINITY
+               : integer.fKind == JS_PRM_NAN  ? 0
+                                              : TJSValue_Double(&integer);
     if (d < 0)
         d += double(length);
     *out = d < 0 ? 0 : d > double(length) ? length : uint32_t(d);

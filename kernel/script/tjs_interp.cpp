@@ -548,6 +548,12 @@ void OpReference(TJSThread* thr)
     const int32_t n = Length(thr);
     TJSValue base = At(thr, n - 2);
     TJSObject obj = ObjectOf(base);
+    // A base without properties fails before the name is converted, so the
+    // name's toString never runs on the way to the TypeError.
+    if (!obj && (base.fKind == JS_PRM_UNDEFINED || base.fKind == JS_PRM_NULL)) {
+        TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &base);
+        return;
+    }
     const TJSFixed name = NameAt(thr, n - 1);
     if (!name)
         return;

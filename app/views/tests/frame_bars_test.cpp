@@ -31,16 +31,24 @@ TEST_F(FrameTest, EveryItemOfTheMainMenuIsACommandTheProgramTakes)
     plat::ui::Menu* menu = Frame().GetMainMenu();
     ASSERT_NE(menu, nullptr);
     std::vector<uint32_t> ids;
-    for (const plat::ui::MenuItem& top : menu->items) {
-        ASSERT_TRUE(top.popup) << top.text;
-        for (const plat::ui::MenuItem& item : top.popup->items)
-            if (!(item.flags & plat::ui::mf::Separator)) {
+    // Items of popups inside a popup count as theirs.
+    const auto probe = [&](const plat::ui::Menu& popup, const auto& self) -> void {
+        for (const plat::ui::MenuItem& item : popup.items) {
+            if (item.popup) {
+                self(*item.popup, self);
+            } else if (!(item.flags & plat::ui::mf::Separator)) {
                 ids.push_back(item.id);
                 EXPECT_TRUE(Frame().OnCmdMsg(item.id, plat::ui::kProbeCommand, nullptr)) << item.text;
             }
+        }
+    };
+    for (const plat::ui::MenuItem& top : menu->items) {
+        ASSERT_TRUE(top.popup) << top.text;
+        probe(*top.popup, probe);
     }
     for (const uint32_t wanted : {sk3::ID_APP_ABOUT, sk3::ID_HELP_TOPICS, sk3::ID_OPEN_FILE, sk3::ID_COMM_SPEED,
-                                  sk3::ID_HISTORY_BACK, sk3::ID_JUMP_URL})
+                                  sk3::ID_HISTORY_BACK, sk3::ID_JUMP_URL, sk3::ID_NEW_TAB_LINK,
+                                  sk3::ID_SSL_CERTIFICATES, sk3::ID_VIRTUAL_POINTER})
         EXPECT_NE(std::find(ids.begin(), ids.end(), wanted), ids.end()) << wanted;
 }
 

@@ -17,7 +17,6 @@ protected:
         ViewTest::SetUp();
         Start({});
         kernel = std::make_unique<KernelWindow>(View().GetBrowserWnd().GetControl().GetSafeHandle());
-        dynamic_cast<sk3::CSK3CNTView&>(View()).SetButtonsAsKeys(true);
         FakeKernel().calls.clear();
     }
     void TearDown() override
@@ -80,13 +79,6 @@ TEST_F(SkinKeysTest, DigitsStarAndHashAreTheirKeys)
     Click(10);
     EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '5'}, {kUp, '5'}, {kDown, 'S'}, {kUp, 'S'}, {kDown, 0x6A}, {kUp, 0x6A}}));
     EXPECT_TRUE(SentKeys().empty());
-    // Off (as the program starts), every button keeps its handset code.
-    KernelWindow::Keys().clear();
-    dynamic_cast<sk3::CSK3CNTView&>(View()).SetButtonsAsKeys(false);
-    Click(5);
-    Click(15);
-    EXPECT_TRUE(KernelWindow::Keys().empty());
-    EXPECT_EQ(SentKeys(), (std::vector<int>{5, 15}));
 }
 
 TEST_F(SkinKeysTest, ARepeatingArrowRepeatsAsReleaseAndPress)

@@ -347,6 +347,8 @@ tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
     }
     entry->fURL = url;
     entry->fFocus = -1;
+    entry->fRequestID = -1;
+    entry->fTitleCharSet = -1;
     (void)TBrowserHistory_RecordCurrent(history);
     TBrowserHistoryEntry* left = history->fCurrentEntry;
     // A pane whose page was marked to keep the steps ahead (the page that
@@ -378,17 +380,22 @@ tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
 void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, const TBrowserHistoryEntry* entry)
 {
     TBrowserHistory* history = &window->fHistory;
-    int32_t index = 0;
-    for (TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext, ++index) {
-        if (e == entry) {
-            if (history->fCurrentEntry != e)
-                iTBrowserHistory_WipePasswords(history->fCurrentEntry);
-            history->fCurrentEntry = e;
-            history->fCurrentIndex = index;
-        }
-    }
     if (history->fPendingEntry == entry)
         history->fPendingEntry = nullptr;
+    int32_t index = 0;
+    for (TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext, ++index) {
+        if (e != entry)
+            continue;
+        // The page a move left stays current until the first of the target's contents arrives.
+        TBrowserHistoryEntry* left = history->fCurrentEntry;
+        if (left == e)
+            return;
+        iTBrowserHistory_WipePasswords(left);
+        history->fCurrentEntry = e;
+        history->fCurrentIndex = index;
+        iTBrowserHistory_PurgeMarked(history, left);
+        return;
+    }
 }
 
 void TBrowserPane_ForgetHistoryLoad(TBrowserPane* pane)

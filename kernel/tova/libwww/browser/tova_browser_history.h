@@ -49,8 +49,13 @@ struct TBrowserHistoryClass {
 // for (the frames of a frame under that frame's node).
 enum : uint32_t { kHistoryPaneNode_Frameset = 0x4 };
 enum : int32_t { kBrowserHistory_MaxDepth = 10 };  // the window's panes never nest deeper
+// Node base bits: a pane node (always, here: the content is kept in the
+// pane's node), bound (the node stands for a live pane), frameset (the
+// pane's frames come from its document).
+enum : uint32_t { kHistoryNode_Pane = 0x1, kHistoryNode_Bound = 0x2 };
 struct THistoryPaneNode {
     uint32_t fBase;
+    TBrowserPane* fPane;  // the live pane while bound, else none
     THistoryPaneNode* fFirstSubPane;
     THistoryPaneNode* fNextSibling;
     char* fName;  // none when the frame had none
@@ -58,6 +63,11 @@ struct THistoryPaneNode {
     int32_t fScrolling;
     // The content node: the page the frame showed, none when it showed none.
     char* fURL;
+    int32_t fURLCharSet;  // -1 none
+    int32_t fMethod;      // the content's method (3 POST), 0 before a content was recorded
+    uint32_t fByFlags;    // the content's request flags & 0xFFF000
+    int32_t fRequestID;   // the content spec's, -1 none
+    char* fReferer;       // none when the content had none
     int32_t fScrollX;
     int32_t fScrollY;
     tova_bool fHasPosition;
@@ -72,8 +82,9 @@ struct TBrowserHistoryEntry {
     TBrowserHistoryEntry* fNext;  // the newer neighbour, none for the newest
     TBrowserHistoryEntry* fPrev;  // the older one, none for the head
     char* fURL;
+    int32_t fRequestID;     // the root content's spec's, -1 none
     char* fTitle;  // none until the window left the page
-    int32_t fTitleCharSet;  // the set the title is in, -1 none
+    int32_t fTitleCharSet;  // the set the title (the root pane's document) is in, -1 none
     int32_t fPosX;
     int32_t fPosY;
     tova_bool fHasPosition;
@@ -113,6 +124,7 @@ struct TBrowserHistory {
     int32_t fLength;
     int32_t fCurrentIndex;                // -1 with no current entry
     TBrowserHistoryEntry* fPendingEntry;  // the entry a history load goes to, none
+    int32_t fPendingSteps;                // that move's steps while its requests are being made, else 0
     uint32_t fFlag;                       // kBrowserHistory_* and TOVA_BRHISTORY_* bits
     void* fSerialCtx;                     // that run's context
     // The multi-contents kept alive for entries that show a page served from one, oldest first.
@@ -205,6 +217,9 @@ THistoryPaneNode* iTBrowserHistory_ShownPaneNode(const TBrowserHistoryEntry* ent
 // A pane's content that a history move asked for has arrived: the pane
 // takes the name, scroll position and focused target its node recorded.
 void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane);
+// The pane goes away: its node in the current entry, and those of its
+// frames, stand for no live pane any more. The changed procedure hears 0.
+void TBrowserHistory_UnbindPane(TBrowserHistory* history, TBrowserPane* pane);
 // Sets (`on`) or clears the flags on the pane's history node. Only the root
 // pane has one here, the window's current entry: false for another pane or
 // without a current entry.

@@ -352,6 +352,10 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
     const int32_t complete = info ? (info->fCtx.fCurItem < info->fItems ? info->fCtx.fCurItem : info->fItems) : 0;
     if (!browser || !window || complete < 1 || (window->fWindowFlags & kWindow_Viewer))
         return -1;
+    // A saved deck of cards is not shown from its archive: the card browser
+    // reads its decks from the network only.
+    if (MIMEInfo_IDTestFlags(browser->fContentClass.fMIMEInfo, info->fItem[0].fType, TOVA_MIMEFLAG_WML))
+        return -1;
     TUserContent* content = UserContent_New(&browser->fPageSaveContentClass);
     if (!content)
         return TOVA_E_NOMEM;

@@ -38,6 +38,8 @@ using TPageEditorEventTargetProc = tova_pix (*)(TPageEditor* editor, tova_pix* i
 // walks must not stop on layout items that the page maker takes away.
 using TPageEditorResetContextsProc = void (*)(TPageEditor* editor, tova_pix item);
 using TPageEditorClassProc = void (*)();
+// The room of fixed-position boxes, in place of the view's.
+using TPageEditorViewSizeProc = void (*)(TPageEditor* editor, int32_t* io_width, int32_t* io_height);
 // The colours of a focused link or of selected text: the text colour and the
 // colour behind it, both in and out.
 using TPageEditorColorProc = void (*)(TPageEditor* editor, tova_pix inline_item, uint32_t* io_text,
@@ -85,6 +87,7 @@ struct TPageEditorClass {
     // Drawing's colours of focused links and selected text; nil keeps its own.
     TPageEditorColorProc fFocusColorProc;
     TPageEditorColorProc fSelectionColorProc;
+    TPageEditorViewSizeProc fViewSizeOf;  // nil: the view's size
 };
 
 // Fills the class with its defaults (the browser's start-up).

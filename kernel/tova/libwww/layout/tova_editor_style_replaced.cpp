@@ -431,8 +431,11 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
         s.fBorderWidth[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue;
         s.fPadding[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue;
     }
-    const bool left_auto = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kLeft].fAuto;
-    const bool right_auto = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kRight].fAuto;
+    tova_bool left_auto = tova_false, right_auto = tova_false;
+    ReadComputedStyle(editor, element, [&](const TStyleReader* r) {
+        int32_t margins[4], left_origin = 0, right_origin = 0;
+        TStyleReader_MarginsWithAuto(r, margins, Max(containing, 0), &left_auto, &left_origin, &right_auto, &right_origin);
+    });
     if (!measuring && is_frame) {
         // A frame's box may be larger than its CSS size: its own size, the
         // view's width or its containing block's size. The record keeps the
@@ -642,7 +645,20 @@ bool IsObject(int32_t type)
     return type == TOVA_EDITOR_TYPEID_INPUT || type == TOVA_EDITOR_TYPEID_IFRAME || type == TOVA_EDITOR_TYPEID_EMBED;
 }
 
-// Every replaced item of a paragraph, measured or at its final size in `room`.
+// An inline element's box opened in the paragraph takes its spacing again:
+// its percentages wait for the width of the block its lines are made in.
+tova_bool SizeInlineBox(TPageEditor* editor, tova_pix open_mark, bool measuring)
+{
+    if (!TPageEditor_StyleStore(editor)) return tova_true;
+    const tova_pix inline_item = TPageEditor_Read(editor, open_mark, &TEditorOpenInline::fInline);
+    const tova_pix element = inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fElement) : tova_pix_nil;
+    if (!element || TPageEditor_ElementBoxPix(editor, element) != inline_item) return tova_true;
+    return measuring ? TPageEditor_MeasureInlineSpacing(editor, element, inline_item)
+                     : TPageEditor_ApplyInlineSpacing(editor, element, inline_item);
+}
+
+// Every replaced item of a paragraph, measured or at its final size in
+// `room`, and the spacing of the inline boxes it opens.
 tova_bool SizeParagraphItems(TPageEditor* editor, tova_pix paragraph, int32_t room, bool measuring,
                              tova_pix from = tova_pix_nil)
 {
@@ -664,6 +680,8 @@ tova_bool SizeParagraphItems(TPageEditor* editor, tova_pix paragraph, int32_t ro
             ok = TPageEditor_ApplyEmbedSize(editor, c, room);
         else if (type == TOVA_EDITOR_TYPEID_IFRAME)
             ok = TPageEditor_ApplyFrameSize(editor, c, room, nullptr);
+        else if (type == TOVA_EDITOR_TYPEID_OPENINLINE)
+            ok = SizeInlineBox(editor, c, measuring);
         if (!ok) return tova_false;
     }
     return tova_true;

@@ -464,7 +464,14 @@ tova_bool THTMLPageMaker_Start(TPageMaker* base)
     THTMLPageMaker_InitState(self, &self->fPartialState);
     self->fInsertion = THTMLInsertion{tova_pix_nil, tova_pix_nil, tova_pix_nil};
     self->fCurrentState = &self->fPrimaryState;
-    return THTMLPageMaker_MutationInit(&self->fMutations);
+    if (!THTMLPageMaker_MutationInit(&self->fMutations))
+        return tova_false;
+    // The layout tree's element root stands from the start, before the html
+    // element's style gives it its box: events, focus and hit tests of a page
+    // not laid out yet find their element there. Without it the start fails.
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    return editor == nullptr || editor->fElementRoot || TPageEditor_NewRootElementItem(editor, nullptr) ? tova_true
+                                                                                                        : tova_false;
 }
 
 void THTMLPageMaker_Stop(TPageMaker* base) { HTMLPageMaker_From(base)->fPrimaryState.fStateFlag |= TOVA_HTMLSTATE_DONE; }

@@ -452,6 +452,11 @@ int32_t Apply(THTMLPageMaker* self, THTMLMutateItem* item, Position* out_at)
         item->fPartialRootPix = tova_pix_nil;
     }
     *out_at = item->fChildStartPix != tova_pix_nil ? Position{item->fChildStartPix, TOVA_DOWN} : after_old;
+    // A fragment that parsed into nothing adds nothing and takes nothing
+    // away, but the page came down for it all the same: the walks go back
+    // to where it would have stood.
+    if (out_at->fItem == tova_pix_nil && item->fParentPix != tova_pix_nil)
+        *out_at = Position{item->fParentPix, TOVA_UP};
     return result;
 }
 

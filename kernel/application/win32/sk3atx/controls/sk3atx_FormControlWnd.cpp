@@ -1484,3 +1484,20 @@ tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code)
     ReplaceSelection(focus, text);
     return tova_true;
 }
+
+tova_bool NativeText_TypeWindowKey(THostWindow focus, int32_t virtualKey)
+{
+    constexpr int32_t kKeyHash = 11;
+    int32_t code = -1;
+    if (virtualKey >= '0' && virtualKey <= '9')
+        code = virtualKey - '0';
+    else if (virtualKey == 'A')
+        code = kKeyStar;
+    else if (virtualKey == 'S')
+        code = kKeyHash;
+    else if (virtualKey == static_cast<int32_t>(ui::vk::Left))
+        code = kKeyLeft;
+    else if (virtualKey == static_cast<int32_t>(ui::vk::Right))
+        code = kKeyRight;
+    return code >= 0 ? NativeText_TypeHandsetKey(focus, code) : tova_false;
+}

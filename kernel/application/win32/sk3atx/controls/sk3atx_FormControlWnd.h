@@ -118,6 +118,12 @@ TNativeControl* NativeControl_FromWindow(THostWindow window);
 // right key ends the letter and moves the caret. False when the focus is no text control or
 // the key types nothing (the caller handles it as a page key).
 tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code);
+// A key sent to the browser window while a text control has the focus, as
+// the handset key it stands for: a digit key, A the star, S the hash, left
+// and right (`virtualKey` after the glue's adjustment of the number pad and
+// Shift). The skin's keypad and the host's handset keys arrive this way, so
+// they type as NativeText_TypeHandsetKey types; false for any other key.
+tova_bool NativeText_TypeWindowKey(THostWindow focus, int32_t virtualKey);
 
 // fCreateControlProc: nil for types that make no window here, when the
 // record cannot be allocated or the window cannot be made.

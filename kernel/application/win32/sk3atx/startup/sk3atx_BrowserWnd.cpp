@@ -8,6 +8,7 @@
 #include "application/win32/sk3atx/content/sk3atx_Capture.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/content/sk3atx_Download.h"
+#include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/texts/sk3atx_HostSettings.h"
 #include "application/win32/sk3atx/startup/sk3atx_ModuleState.h"
@@ -360,6 +361,10 @@ intptr_t CBrowserWnd_WindowProc(THostWindow window, uint32_t message, uintptr_t 
     case plat::msg::KeyDown:
         KeyState_OnKey(static_cast<int32_t>(wParam), true);
         CBrowserWnd_NotifyFeedbackKeyEvent(static_cast<int32_t>(wParam), 1);
+        // A text field with the focus takes the keypad's keys as the handset's
+        // multi-tap entry; the page never sees them.
+        if (NativeText_TypeWindowKey(HostWnd_GetFocus(), Glue_AdjustKey(static_cast<int32_t>(wParam))))
+            return 0;
         CBrowserWnd_HandleKeyDown(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam & 0xFFFF),
                                   static_cast<int32_t>(lParam >> 16));
         return 0;

@@ -11,7 +11,6 @@
 #include "platform/loop/keys.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/content/sk3atx_Capture.h"
-#include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
 #include "application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "application/win32/sk3atx/texts/sk3atx_HostSettings.h"
 #include "application/win32/sk3atx/services/sk3atx_PDF.h"
@@ -316,9 +315,6 @@ SK3ATX_EXPORT int32_t SendButtonAction(int32_t code)
         }
     }
     if (!found)
-        return 0;
-    // A text field with the focus takes the keypad's digits and letters.
-    if (NativeText_TypeHandsetKey(HostWnd_GetFocus(), code))
         return 0;
     CBrowserWnd* wnd = Wnd();
     const auto vk = static_cast<uintptr_t>(found->fVirtualKey);

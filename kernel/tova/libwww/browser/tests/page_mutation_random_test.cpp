@@ -236,21 +236,23 @@ namespace {
 
 // Each change alone, compared box for box with the page made again from
 // scratch from the same document right after it (a fresh make from markup
-// may split the texts otherwise): a change made in place, its range taken
-// down and made again and the rest of the page kept, must leave the layout
-// a whole make gives.
-// Texts outside the html element get no box; whether a make gives them a
-// node item depends on where its walk starts, which is no layout.
+// may split the texts otherwise): whatever path a change took (made in
+// place, its range taken down and made again and the rest of the page kept;
+// re-wrapped or re-formatted where it stands; the page made again), it must
+// leave the layout a whole make gives.
+// Texts outside the body (beside the html element, or in it around the head
+// and body) get no box; whether a make gives them a node item depends on
+// where its walk starts, which is no layout.
 std::string WithoutRootTexts(const std::string& dump)
 {
     std::istringstream lines(dump);
     std::string out, line;
     while (std::getline(lines, line))
-        if (line != "  TEXTNODE") out += line + "\n";
+        if (line != "  TEXTNODE" && line != "    TEXTNODE") out += line + "\n";
     return out;
 }
 
-TEST_F(PageMutationRandomTest, EachChangeMadeInPlaceLaysThePageOutAsAWholeMake)
+TEST_F(PageMutationRandomTest, EachChangeLaysThePageOutAsAWholeMake)
 {
     const char* asked = getenv("TOVA_MUTATION_CHANGES");
     const int32_t total = asked ? atoi(asked) : 120;
@@ -267,13 +269,12 @@ TEST_F(PageMutationRandomTest, EachChangeMadeInPlaceLaysThePageOutAsAWholeMake)
             const int32_t answer = Change(&random);
             ASSERT_TRUE(answer == 0 || answer == TOVA_E_INVAL) << answer;
             Settle();
-            if (Maker(fRoot)->fInPlaceChanges == before) continue;
-            ++in_place;
-            const std::string in_place_layout = WithoutRootTexts(Dump(fRoot));
+            if (Maker(fRoot)->fInPlaceChanges != before) ++in_place;
+            const std::string changed_layout = WithoutRootTexts(Dump(fRoot));
             ASSERT_EQ(TPageMaker_RequestRestyle(&Maker(fRoot)->fBase, tova_pix_nil, 0), 0);
             ASSERT_EQ(THTMLPageMaker_WorkOffChanges(Maker(fRoot)), 0);
             Settle();
-            ASSERT_EQ(in_place_layout, WithoutRootTexts(Dump(fRoot))) << "change " << made << "\n" << Markup(TPageOutline_Root(Outline()));
+            ASSERT_EQ(changed_layout, WithoutRootTexts(Dump(fRoot))) << "change " << made << "\n" << Markup(TPageOutline_Root(Outline()));
         }
     }
     EXPECT_GT(in_place, total / 8) << "the sample pages' changes take the in-place path";

@@ -1,0 +1,98 @@
+// Keys sent to the kernel's own window while a text field of the page has the
+// focus: the host's skin keypad arrives this way, and the field takes the
+// keypad's keys as the handset's multi-tap entry; other keys stay the page's.
+#include "sk3atx_host_test.h"
+
+#include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
+#include "platform/loop/keys.h"
+#include "platform/loop/loop.h"
+#include "platform/loop/window.h"
+#include "platform/ui/ui.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace ui = plat::ui;
+using WindowKeysTest = BrowserTest;
+
+void CollectEdits(plat::WindowHandle at, std::vector<plat::WindowHandle>* out)
+{
+    for (plat::WindowHandle w : plat::WindowChildren(at)) {
+        if (const TNativeControl* c = NativeControl_FromWindow(w);
+            c && c->window == w && c->type == int32_t(NativeControlType::Text))
+            out->push_back(w);
+        CollectEdits(w, out);
+    }
+}
+
+// The page's text fields, top to bottom.
+std::vector<plat::WindowHandle> LoadFields(const std::string& body)
+{
+    const std::string path = ::testing::TempDir() + "windowkeys." + std::to_string(getpid()) + ".html";
+    std::ofstream(path) << "<html><body><form>" << body << "</form></body></html>";
+    const std::string url = "file:///C:" + path;
+    SetLocation(url.c_str());
+    for (int32_t round = 0; round < 20; ++round)
+        BrowserTest_RunUntilIdle();
+    std::remove(path.c_str());
+    std::vector<plat::WindowHandle> fields;
+    CollectEdits(plat::kNoWindow, &fields);
+    return fields;
+}
+
+// A press and release of each key at the kernel's window, as the host sends them.
+void Press(const std::vector<uint32_t>& keys)
+{
+    const plat::WindowHandle kernel = GetBrowserWnd()->fWindow;
+    for (uint32_t key : keys) {
+        plat::MessageSend(kernel, plat::msg::KeyDown, key, 0);
+        plat::MessageSend(kernel, plat::msg::KeyUp, key, 0);
+    }
+}
+
+TEST_F(WindowKeysTest, TheKeypadsKeysTypeIntoTheFocusedFieldByMultiTap)
+{
+    const std::vector<plat::WindowHandle> fields =
+        LoadFields("<input name=a><br><input name=b style=\"-wap-input-format:'*N'\">");
+    ASSERT_EQ(fields.size(), 2u);
+    const struct {
+        const char* name;
+        int field;
+        std::vector<uint32_t> keys;
+        const char* typed;
+    } rows[] = {
+        {"a key pressed again steps through its letters", 0, {'2', '2', '3'}, "bd"},
+        {"the star and hash keys", 0, {'A', 'S'}, "*#"},
+        {"the number pad's multiply is the star", 0, {plat::vk::Multiply}, "*"},
+        {"right ends a letter", 0, {'2', plat::vk::Right, '2'}, "aa"},
+        {"a field of digits takes the digits, the pad's too", 1, {'1', plat::vk::Numpad0 + 2, '2'}, "122"},
+        {"other keys are the page's", 0, {'B', plat::vk::Escape}, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const plat::WindowHandle field = fields[row.field];
+        (void)ui::ControlSetText(field, "");
+        ui::FocusSet(field);
+        Press(row.keys);
+        EXPECT_EQ(plat::WindowGetText(field), row.typed);
+    }
+    // The handset keys of the host's own calls take the same road.
+    (void)ui::ControlSetText(fields[0], "");
+    ui::FocusSet(fields[0]);
+    EXPECT_EQ(SendButtonAction(7), 0);
+    EXPECT_EQ(SendButtonAction(7), 0);
+    EXPECT_EQ(SendButtonAction(11), 0);
+    EXPECT_EQ(plat::WindowGetText(fields[0]), "q#");
+    // Without a field's focus a digit types nowhere.
+    (void)ui::ControlSetText(fields[0], "");
+    ui::FocusSet(GetBrowserWnd()->fWindow);
+    Press({'2'});
+    EXPECT_EQ(plat::WindowGetText(fields[0]), "");
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Changes after which the page once kept a layout that a fresh make of the
+// changed document does not give: a change inside a float that a table cell
+// holds (the table measures the float by the widths of its content), and a
+// fragment that parses into nothing on a page whose layout comes down whole.
+#include <string>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/page_mutation_support.h"
+
+namespace {
+
+class PageChangeRepairTest : public PageMutationTest {
+protected:
+    tova_pix TextNode(const char* text)
+    {
+        TPageOutline* outline = Outline();
+        const tova_pix root = TPageOutline_Root(outline);
+        for (tova_pix at = root; at; at = THTMLPageMaker_NextInDocument(&outline->fTree, at, root))
+            if (TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_TEXT && TextOf(at) == text) return at;
+        return tova_pix_nil;
+    }
+};
+
+TEST_F(PageChangeRepairTest, AFloatInACellCountsItsNewContentAsAFreshMakeDoes)
+{
+    struct Case {
+        const char* fName;
+        const char* fBody;
+    };
+    const Case cases[] = {
+        // A row that floats is a block, which an anonymous cell holds.
+        {"a floated row", "<table><tr style=\"float:left\"><td><span>a few more words that wrap</span>Tue</td></tr></table>"},
+        {"a float in a cell", "<table><tr><td><div style=\"float:left\"><span>a few more words that wrap</span>Tue</div></td>"
+                              "<td>next</td></tr></table>"},
+        {"a float in a float in a cell", "<table><tr><td><div style=\"float:left\"><div style=\"float:right\">"
+                                         "<span>a few more words that wrap</span>Tue</div></div></td></tr></table>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(std::string("<html><body>") + c.fBody + "</body></html>"));
+        Settle();
+        const tova_pix text = TextNode("Tue");
+        ASSERT_NE(text, tova_pix_nil);
+        ASSERT_EQ(TNetDoc_SetText(Doc(), text, "x", 1, 0), 0);
+        Settle();
+        const std::string changed = Dump(fRoot);
+        EXPECT_EQ(changed, FreshDump(Markup(TPageOutline_Root(Outline()))));
+    }
+}
+
+TEST_F(PageChangeRepairTest, AnEmptyFragmentLeavesThePageMadeAgain)
+{
+    // A list is made again as a whole page; a plain block in place.
+    const char* const bodies[] = {"<ol><li>one</li><li id=a>two</li></ol><p>after</p>", "<div id=a>two</div><p>after</p>"};
+    for (const char* body : bodies) {
+        for (const int32_t mode : {TOVA_NETDOC_RANGE_CHILDREN, TOVA_NETDOC_RANGE_LAST_CHILD}) {
+            SCOPED_TRACE(std::string(body) + (mode == TOVA_NETDOC_RANGE_CHILDREN ? " children" : " last child"));
+            ASSERT_TRUE(Load(std::string("<html><body>") + body + "</body></html>"));
+            Settle();
+            const int32_t parsed = TNetDoc_ParseRange(Doc(), ById("a"), "", 0, mode, 0, tova_pix_nil, nullptr);
+            ASSERT_TRUE(parsed == 0 || parsed == TOVA_E_WOULDBLOCK) << parsed;
+            Settle();
+            const std::string changed = Dump(fRoot);
+            EXPECT_NE(changed.find("TEXTFRAGMENT 'after'"), std::string::npos) << changed;
+            EXPECT_EQ(changed, FreshDump(Markup(TPageOutline_Root(Outline()))));
+        }
+    }
+}
+
+}  // namespace
