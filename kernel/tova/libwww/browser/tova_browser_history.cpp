@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_page_save_multi.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -320,6 +321,25 @@ void TBrowserHistory_Clear(TBrowserHistory* history, tova_bool older, tova_bool 
             DropOldest(history);
     }
     iTBrowserHistory_Changed(history, 0);
+}
+
+void TBrowserHistory_DropMultiContent(TBrowserHistory* history, int32_t dataID)
+{
+    if (!history || dataID == 0)
+        return;
+    TBrowserWindow* window = history->fWindow;
+    for (TBrowserHistoryEntry* entry = history->fHeadEntry; entry;) {
+        TBrowserHistoryEntry* next = entry->fNext;
+        const bool current = entry == history->fCurrentEntry;
+        // The current entry's page is the one the window shows, recorded or not.
+        const int32_t shown = current && window ? TBrowser_WindowSavedPageDataID(history->fBrowser, window)
+                                                : entry->fSavedPageID;
+        if (shown == dataID && current)
+            history->fFlag |= kBrowserHistory_DropCurrentWhenLeft;
+        else if (shown == dataID)
+            iTBrowserHistory_DeleteEntry(history, entry);
+        entry = next;
+    }
 }
 
 void TBrowserHistory_TrimToMax(TBrowserHistory* history)

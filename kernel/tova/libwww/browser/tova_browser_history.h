@@ -83,6 +83,7 @@ struct TBrowserHistoryEntry {
     TBrowserHistoryEntry* fPrev;  // the older one, none for the head
     char* fURL;
     int32_t fRequestID;     // the root content's spec's, -1 none
+    int32_t fSavedPageID;   // the data id of the owner's saved page the root showed, 0 none
     char* fTitle;  // none until the window left the page
     int32_t fTitleCharSet;  // the set the title (the root pane's document) is in, -1 none
     int32_t fPosX;
@@ -217,6 +218,9 @@ THistoryPaneNode* iTBrowserHistory_ShownPaneNode(const TBrowserHistoryEntry* ent
 // A pane's content that a history move asked for has arrived: the pane
 // takes the name, scroll position and focused target its node recorded.
 void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane);
+// The owner of saved pages dropped the one of the data id: the entries that
+// show it go (the current one when the window leaves it).
+void TBrowserHistory_DropMultiContent(TBrowserHistory* history, int32_t dataID);
 // The pane goes away: its node in the current entry, and those of its
 // frames, stand for no live pane any more. The changed procedure hears 0.
 void TBrowserHistory_UnbindPane(TBrowserHistory* history, TBrowserPane* pane);

@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_save_multi.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -325,6 +326,7 @@ void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* 
     const TContent* content = window->fRootPane.fPageContent;
     if (const TContentSpec* spec = content ? TContent_Spec(content) : nullptr)
         entry->fRequestID = spec->fRequestID;
+    entry->fSavedPageID = TBrowser_WindowSavedPageDataID(window->fBrowser, window);
 }
 
 THistoryPaneNode* iTBrowserHistory_ShownPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane)

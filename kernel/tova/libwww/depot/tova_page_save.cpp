@@ -1,6 +1,7 @@
 // Page save: progress state, page-save records, display height and pane
 // source of windows and panes.
 #include "tova/libwww/depot/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save_multi.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
@@ -356,51 +357,11 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
     // reads its decks from the network only.
     if (MIMEInfo_IDTestFlags(browser->fContentClass.fMIMEInfo, info->fItem[0].fType, TOVA_MIMEFLAG_WML))
         return -1;
-    TUserContent* content = UserContent_New(&browser->fPageSaveContentClass);
-    if (!content)
+    TPageSaveMultiContent* multi =
+        PageSaveMultiContent_New(&browser->fPageSaveContentClass, TOVA_PAGESAVEMC_MODE_INFO, info, 0);
+    if (!multi)
         return TOVA_E_NOMEM;
-    for (int32_t i = 0; i < complete; ++i) {
-        const TBrowserPageSaveItem& item = info->fItem[i];
-        if (!item.fURL || !item.fContent)
-            continue;
-        // The item answers under its own URL and every URL it was first asked by.
-        int32_t type = TOVA_ALIAS_URL_TYPE_ALL;
-        for (TFixedString name = item.fURL; name;
-             type = TOVA_ALIAS_URL_TYPE_ALL, name = TAliasURLTable_FindAlias(&info->fAliases, item.fURL,
-                                                                               name == item.fURL ? tova_handle_nil : name,
-                                                                               &type)) {
-            TURLStringText url(name);
-            TovaLocked<const char, tova_vhandle> body(item.fContent);
-            if (!TUserContent_AddDataX(content, url.Text(), url.Length(), item.fType, body.get(), item.fContentLength,
-                                       tova_pix_nil)) {
-                TUserContent_Close(content);
-                return TOVA_E_NOMEM;
-            }
-        }
-    }
-    // No item and no request: the first item, the page.
-    TContent* opened = nullptr;
-    const bool shown = TUserContent_ListLength(content) > 0 &&
-                       TMultiContent_OpenContent(&content->fBase, nullptr, tova_pix_nil, &opened) == TOVA_E_OK &&
-                       opened;
-    // The window's content holds the saved page now.
-    TUserContent_Close(content);
-    if (!shown)
-        return -1;
-    TBrowserPane_SetContent(&window->fRootPane, opened);
-    TBrowser_WakeUpApplication(browser);
-    // The page read back is a step of the window's history under its own URL.
-    TURLStringText url(info->fItem[0].fURL);
-    char* text = nullptr;
-    {
-        TovaMemoryFromScope from(kMemoryFrom_Browser);
-        text = static_cast<char*>(tova_std_memory_alloc(url.Length() + 1));
-    }
-    if (!text)
-        return TOVA_E_NOMEM;
-    std::memcpy(text, url.Text(), size_t(url.Length()));
-    text[url.Length()] = 0;
-    return TBrowserWindow_PushHistory(window, text) ? TOVA_E_OK : TOVA_E_NOMEM;
+    return TBrowser_WindowShowSavedPage(browser, window, multi) ? TOVA_E_OK : -1;
 }
 
 int32_t TBrowser_WindowSavedPageType(TBrowser* browser, TBrowserWindow* window)
