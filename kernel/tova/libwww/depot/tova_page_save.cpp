@@ -8,6 +8,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libssl/tova_ssl_hooks.h"
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libinet/channel/tova_localchannel.h"
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+constexpr uint32_t kMake_Certificates = 0x200000u;
 constexpr uint32_t kWindow_Viewer = 0x8u;
 constexpr uint32_t kInclusion_NotSaved = 0x2u;
 
@@ -176,6 +178,15 @@ int32_t AddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* cont
     if (spec && spec->fInitialURL && spec->fInitialURL.fId != item->fURL.fId &&
         !TAliasURLTable_Add(&info->fAliases, item->fURL, spec->fInitialURL, TOVA_ALIAS_URL_TYPE_ORIGINAL))
         return TOVA_E_NOMEM;
+    // A page from a secure server keeps the server's chain, so that the page
+    // read back still tells who sent it.
+    if (const TCertList* certs = (flags & kMake_Certificates) ? TContent_CertList(content) : nullptr;
+        certs && TCertList_Length(certs) > 0) {
+        item->fCerts = TCertList_Serialize(certs);
+        if (!item->fCerts)
+            return TOVA_E_NOMEM;
+        item->fCertLength = TCertList_SerializedSize(certs);
+    }
     return 1;
 }
 

@@ -9,7 +9,9 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libssl/tova_ssl_hooks.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -49,6 +51,21 @@ void DropInfo(TPageSaveMultiContent* self)
     self->fInfo = nullptr;
 }
 
+// The server chain the item kept becomes its spec's; a chain that cannot
+// be made again fails the item (-6).
+int32_t TakeCertificates(TContentSpec* spec, const TBrowserPageSaveItem& item)
+{
+    if (!item.fCerts || !spec || !spec->fCoreSpec)
+        return TOVA_E_OK;
+    TCertList* certs = CertList_New(1);
+    if (!certs || !TCertList_Deserialize(certs, item.fCerts)) {
+        TCertList_Delete(certs);
+        return TOVA_E_NOMEM;
+    }
+    TContentCoreSpec_SetCertList(spec->fCoreSpec, certs);
+    return TOVA_E_OK;
+}
+
 // Writes the item's body into a content waiting for it and completes it.
 void CompleteWaiting(TContentSpec* spec, const TBrowserPageSaveItem& item)
 {
@@ -73,7 +90,7 @@ void CompleteWaiting(TContentSpec* spec, const TBrowserPageSaveItem& item)
 
 // The content waiting for the item (by its URL; for the page, the
 // placeholder when none waits by URL) gets the item's bytes.
-void ServeWaiting(TPageSaveMultiContent* self, int32_t index, const TBrowserPageSaveItem& item)
+int32_t ServeWaiting(TPageSaveMultiContent* self, int32_t index, const TBrowserPageSaveItem& item)
 {
     TMultiContent* multi = &self->fBase.fBase;
     tova_pix pending = TMultiContent_FindItemByURL(multi, tova_pix_nil, item.fURL, tova_true);
@@ -81,14 +98,16 @@ void ServeWaiting(TPageSaveMultiContent* self, int32_t index, const TBrowserPage
         pending = TMultiContent_PendingPlaceholder(multi);
     TContentSpec* spec = pending ? TMultiContent_ItemSpec(multi, pending) : nullptr;
     if (!spec)
-        return;
+        return TOVA_E_OK;
     if (!TContentSpec_URL(spec) || TFixedString_Length(TContentSpec_URL(spec)) == 0) {
         const TURLString url = FixedString_NewFS(item.fURL);
         if (url)
             TContentSpec_SetURL(spec, url);
     }
     CompleteWaiting(spec, item);
+    const int32_t taken = TakeCertificates(spec, item);
     TMultiContent_RemoveItem(multi, pending);
+    return taken;
 }
 
 // The item answers under its own URL and every URL it was first asked by.
@@ -105,12 +124,15 @@ int32_t Serve(TPageSaveMultiContent* self, int32_t index)
                                                       name == item.fURL ? tova_handle_nil : name, &type)) {
         TURLStringText url(name);
         TovaLocked<const char, tova_vhandle> body(item.fContent);
-        if (!TUserContent_AddDataX(&self->fBase, url.Text(), url.Length(), item.fType, body.get(),
-                                   item.fContentLength, tova_pix_nil))
+        const tova_pix added = TUserContent_AddDataX(&self->fBase, url.Text(), url.Length(), item.fType, body.get(),
+                                                     item.fContentLength, tova_pix_nil);
+        if (!added)
             return TOVA_E_NOMEM;
+        if (const int32_t taken = TakeCertificates(TMultiContent_ItemSpec(&self->fBase.fBase, added), item);
+            taken != TOVA_E_OK)
+            return taken;
     }
-    ServeWaiting(self, index, item);
-    return TOVA_E_OK;
+    return ServeWaiting(self, index, item);
 }
 
 // A content of the archive's items; a missing one waits while the archive
