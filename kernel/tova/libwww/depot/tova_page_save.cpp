@@ -7,6 +7,7 @@
 #include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libssl/tova_ssl_hooks.h"
 
@@ -168,7 +169,14 @@ int32_t AddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* cont
     item->fContent = TContent_Content(content);
     item->fContentLength = TContent_CurrentLength(content);
     item->fEntityLength = TContent_EntityLength(content);
-    (void)tova_time_now(&item->fTime);
+    // The item keeps when the network sent it and how long it stays fresh.
+    if (const TContentCoreSpec* core = loaded ? loaded->fCoreSpec : nullptr) {
+        TContentCoreSpec_Time(core, &item->fTime);
+        item->fContentFlags = core->fFlag & kPageSave_ItemContentFlags;
+        TContentCoreSpec_Expires(core, &item->fExpiryKind, &item->fExpiryTime);
+    }
+    if (item->fTime.day == 0 && item->fTime.msec == 0)
+        (void)tova_time_now(&item->fTime);
     ++info->fItems;
     if (const int32_t err = SetHeader(browser, item, content, flags, raw); err != TOVA_E_OK)
         return err;

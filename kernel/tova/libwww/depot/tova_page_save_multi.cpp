@@ -51,11 +51,21 @@ void DropInfo(TPageSaveMultiContent* self)
     self->fInfo = nullptr;
 }
 
-// The server chain the item kept becomes its spec's; a chain that cannot
-// be made again fails the item (-6).
-int32_t TakeCertificates(TContentSpec* spec, const TBrowserPageSaveItem& item)
+// What the item kept of its response becomes its spec's: when it was sent,
+// its cache flags, how long it stays fresh (an item without a time of its
+// own must be asked again) and its server chain. A chain that cannot be made
+// again fails the item (-6).
+int32_t TakeRecord(TContentSpec* spec, const TBrowserPageSaveItem& item)
 {
-    if (!item.fCerts || !spec || !spec->fCoreSpec)
+    if (!spec || !spec->fCoreSpec)
+        return TOVA_E_OK;
+    TContentCoreSpec* core = spec->fCoreSpec;
+    TContentCoreSpec_SetTime(core, &item.fTime);
+    TContentCoreSpec_SetFlag(core, item.fContentFlags & kPageSave_ItemContentFlags, tova_true);
+    const bool timed = item.fExpiryKind == TOVA_CONTENT_EXPIRE_TIME;
+    TContentCoreSpec_SetExpires(core, timed ? TOVA_CONTENT_EXPIRE_TIME : TOVA_CONTENT_EXPIRE_MUST_REVALIDATE,
+                                timed ? &item.fExpiryTime : nullptr);
+    if (!item.fCerts)
         return TOVA_E_OK;
     TCertList* certs = CertList_New(1);
     if (!certs || !TCertList_Deserialize(certs, item.fCerts)) {
@@ -105,7 +115,7 @@ int32_t ServeWaiting(TPageSaveMultiContent* self, int32_t index, const TBrowserP
             TContentSpec_SetURL(spec, url);
     }
     CompleteWaiting(spec, item);
-    const int32_t taken = TakeCertificates(spec, item);
+    const int32_t taken = TakeRecord(spec, item);
     TMultiContent_RemoveItem(multi, pending);
     return taken;
 }
@@ -128,7 +138,7 @@ int32_t Serve(TPageSaveMultiContent* self, int32_t index)
                                                      item.fContentLength, tova_pix_nil);
         if (!added)
             return TOVA_E_NOMEM;
-        if (const int32_t taken = TakeCertificates(TMultiContent_ItemSpec(&self->fBase.fBase, added), item);
+        if (const int32_t taken = TakeRecord(TMultiContent_ItemSpec(&self->fBase.fBase, added), item);
             taken != TOVA_E_OK)
             return taken;
     }

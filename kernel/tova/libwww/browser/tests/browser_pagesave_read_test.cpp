@@ -58,6 +58,9 @@ TEST_F(PageSaveReadTest, APageSavedWithItsCertificatesComesBackWithThem)
         if (flags) {
             info.fCtx.fCurItem = info.fItems;
             ASSERT_EQ(TBrowser_WindowReadPageSaveInfo(&fBrowser, fWindow, &info), TOVA_E_OK);
+            for (int i = 0; i < 20; ++i)
+                Run();
+            ASSERT_EQ(TBrowser_WindowSavedPageType(&fBrowser, fWindow), 2) << "the page read back is shown";
             const TCertList* back = TContent_CertList(fRoot->fPageContent);
             ASSERT_NE(back, nullptr);
             ASSERT_EQ(TCertList_Length(back), 1);
@@ -68,6 +71,38 @@ TEST_F(PageSaveReadTest, APageSavedWithItsCertificatesComesBackWithThem)
         }
         TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
     }
+}
+
+// An item keeps when its response came, its cache flags and its expiry;
+// the page read back has them again.
+TEST_F(PageSaveReadTest, APageReadBackKeepsItsTimeCacheFlagsAndExpiry)
+{
+    TovaTestPageServer server({{"/p", "<html><body>p</body></html>"}, {"/q", "<html><body>q</body></html>"}});
+    ASSERT_TRUE(Show(server, "/p"));
+    TContentCoreSpec* live = TContent_Spec(fRoot->fPageContent)->fCoreSpec;
+    const TTime sent{20000, 1234}, fresh{20001, 99};
+    TContentCoreSpec_SetTime(live, &sent);
+    TContentCoreSpec_SetFlag(live, TOVA_CORESPEC_FLAG_NOCACHE | TOVA_CORESPEC_FLAG_PERSIST_PENDING, tova_true);
+    TContentCoreSpec_SetExpires(live, TOVA_CONTENT_EXPIRE_TIME, &fresh);
+    TBrowserPageSaveInfo info;
+    TBrowser_InitializePageSaveInfo(&fBrowser, &info);
+    ASSERT_EQ(TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &info, 0), 0);
+    EXPECT_EQ(info.fItem[0].fTime.day, sent.day);
+    EXPECT_EQ(info.fItem[0].fTime.msec, sent.msec);
+    EXPECT_EQ(info.fItem[0].fContentFlags, uint32_t(TOVA_CORESPEC_FLAG_NOCACHE)) << "a pending write is no item's";
+    EXPECT_EQ(info.fItem[0].fExpiryKind, TOVA_CONTENT_EXPIRE_TIME);
+    info.fCtx.fCurItem = info.fItems;
+    ASSERT_EQ(TBrowser_WindowReadPageSaveInfo(&fBrowser, fWindow, &info), TOVA_E_OK);
+    TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
+    for (int i = 0; i < 20; ++i)
+        Run();
+    ASSERT_EQ(TBrowser_WindowSavedPageType(&fBrowser, fWindow), 2) << "the page read back is shown";
+    const TContentCoreSpec* back = TContent_Spec(fRoot->fPageContent)->fCoreSpec;
+    EXPECT_EQ(back->fTime.day, sent.day);
+    EXPECT_EQ(back->fTime.msec, sent.msec);
+    EXPECT_NE(back->fFlag & TOVA_CORESPEC_FLAG_NOCACHE, 0u);
+    EXPECT_EQ(back->fExpiresType, TOVA_CONTENT_EXPIRE_TIME);
+    EXPECT_EQ(back->fExpires.day, fresh.day);
 }
 
 }  // namespace
