@@ -126,33 +126,18 @@ int32_t SetHeader(TBrowser* browser, TBrowserPageSaveItem* item, const TContent*
     return TOVA_E_OK;
 }
 
-// The standard filter: a sub-resource from a "data:" URL, or one whose URL an
-// item has already (the same shared string), is not saved again.
-bool Accepted(const TBrowserPageSaveInfo* info, TContent* content, bool top)
-{
-    const TFixedString url = TContent_URL(content);
-    if (!url)
-        return false;
-    TURLStringText text(url);
-    if (!top && text.Length() >= 5 && strncasecmp(text.Text(), "data:", 5) == 0)
-        return false;
-    for (int32_t i = 0; i < info->fItems; ++i)
-        if (info->fItem[i].fURL.fId == url.fId)
-            return false;
-    return true;
-}
-
 // Adds the content as the next item (`fill`), or only says whether it would
 // (1 or 0); -6 without memory.
-int32_t AddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* content, bool top, bool fill,
-                   uint32_t flags)
+int32_t TBrowserPageSaveInfo_iAddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* content, bool top,
+                                         bool fill, uint32_t flags)
 {
     if (!content || !TContent_IsComplete(content) || TContent_CurrentLength(content) < 1 || !TContent_Content(content))
         return 0;
     const TPageSaveProcs* procs = info->fProcs;
     const bool accepted = procs && procs->fFilterProc
                               ? procs->fFilterProc(info, content, int32_t(flags), top ? tova_true : tova_false) != 0
-                              : Accepted(info, content, top);
+                              : TBrowserPageSaveInfo_StandardFilter(info, content, int32_t(flags),
+                                                                    top ? tova_true : tova_false) != 0;
     if (!accepted)
         return 0;
     if (!fill)
@@ -200,17 +185,18 @@ int32_t AddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* cont
 
 // The pane's document, counted or filled: 1 or 0, -6 without memory. A
 // pane not started has nothing to save.
-int32_t AddPane(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane, bool top, bool fill,
-                uint32_t flags)
+int32_t TBrowserPageSaveInfo_iAddPane(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane, bool top,
+                                      bool fill, uint32_t flags)
 {
     if (!(pane->fPage.fFlags & TOVA_PANE_STARTED))
         return 0;
-    return AddContent(browser, info, pane->fPageContent, top, fill, flags);
+    return TBrowserPageSaveInfo_iAddContent(browser, info, pane->fPageContent, top, fill, flags);
 }
 
 // The pane's loaded inclusions, counted or filled, but those of a kind the
 // flags leave out; -6 without memory.
-int32_t AddInclusions(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane, bool fill, uint32_t flags)
+int32_t TBrowserPageSaveInfo_iAddInclusions(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane,
+                                            bool fill, uint32_t flags)
 {
     TPageDepot* depot = (pane->fPage.fFlags & TOVA_PANE_STARTED) ? TBrowserPane_PageDepot(pane) : nullptr;
     struct Walk {
@@ -228,8 +214,8 @@ int32_t AddInclusions(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPan
                 if (w->fCount < 0 || (inclusion->fInclusionFlag & kInclusion_NotSaved) ||
                     LeftOut(inclusion->fInclusionType, w->fFlags))
                     return 0;
-                const int32_t added = AddContent(w->fBrowser, w->fInfo, TPageDepot_InclusionContent(d, pix), false,
-                                                 w->fFill, w->fFlags);
+                const int32_t added = TBrowserPageSaveInfo_iAddContent(
+                    w->fBrowser, w->fInfo, TPageDepot_InclusionContent(d, pix), false, w->fFill, w->fFlags);
                 w->fCount = added < 0 ? added : w->fCount + added;
                 return 0;
             },
@@ -256,12 +242,12 @@ int32_t AddPanes(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pa
         });
     };
     eachPane([&](TBrowserPane* p) {
-        const int32_t n = err < 0 ? 0 : AddPane(browser, info, p, p == pane, fill, flags);
+        const int32_t n = err < 0 ? 0 : TBrowserPageSaveInfo_iAddPane(browser, info, p, p == pane, fill, flags);
         err = n < 0 ? n : err;
         panes += n > 0 ? n : 0;
     });
     eachPane([&](TBrowserPane* p) {
-        const int32_t n = err < 0 ? 0 : AddInclusions(browser, info, p, fill, flags);
+        const int32_t n = err < 0 ? 0 : TBrowserPageSaveInfo_iAddInclusions(browser, info, p, fill, flags);
         err = n < 0 ? n : err;
         inclusions += n > 0 ? n : 0;
     });
@@ -270,6 +256,25 @@ int32_t AddPanes(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pa
 }
 
 }  // namespace
+
+// The standard filter: a sub-resource from a "data:" URL, or one whose URL an
+// item has already (the same shared string), is not saved again.
+tova_bool TBrowserPageSaveInfo_StandardFilter(TBrowserPageSaveInfo* info, TContent* content, int32_t flags,
+                                              tova_bool top)
+{
+    (void)flags;
+    const TFixedString url = TContent_URL(content);
+    if (!url)
+        return tova_false;
+    TURLStringText text(url);
+    if (!top && text.Length() >= 5 && strncasecmp(text.Text(), "data:", 5) == 0)
+        return tova_false;
+    for (int32_t i = 0; i < info->fItems; ++i)
+        if (info->fItem[i].fURL.fId == url.fId)
+            return tova_false;
+    return tova_true;
+}
+
 
 void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBrowserProgress* info)
 {
@@ -372,9 +377,15 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
     const int32_t complete = info ? (info->fCtx.fCurItem < info->fItems ? info->fCtx.fCurItem : info->fItems) : 0;
     if (!browser || !window || complete < 1 || (window->fWindowFlags & kWindow_Viewer))
         return -1;
+    return TBrowserPageSaveInfo_ReadIntoWindow(browser, info, window);
+}
+
+int32_t TBrowserPageSaveInfo_ReadIntoWindow(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserWindow* window)
+{
     // A saved deck of cards is not shown from its archive: the card browser
     // reads its decks from the network only.
-    if (MIMEInfo_IDTestFlags(browser->fContentClass.fMIMEInfo, info->fItem[0].fType, TOVA_MIMEFLAG_WML))
+    if (!info || info->fItems < 1 ||
+        MIMEInfo_IDTestFlags(browser->fContentClass.fMIMEInfo, info->fItem[0].fType, TOVA_MIMEFLAG_WML))
         return -1;
     TPageSaveMultiContent* multi =
         PageSaveMultiContent_New(&browser->fPageSaveContentClass, TOVA_PAGESAVEMC_MODE_INFO, info, 0);

@@ -147,7 +147,7 @@ int32_t Serve(TPageSaveMultiContent* self, int32_t index)
 
 // A content of the archive's items; a missing one waits while the archive
 // still arrives, and once it ended is refused or answered as failed.
-int32_t OpenRequest(TMultiContent* multi, TContentRequest* request, TContentSpec** out_spec)
+int32_t TPageSaveMultiContent_OpenRequest(TMultiContent* multi, TContentRequest* request, TContentSpec** out_spec)
 {
     *out_spec = nullptr;
     TPageSaveMultiContent* self = Self(multi);
@@ -205,18 +205,19 @@ int32_t OpenRequest(TMultiContent* multi, TContentRequest* request, TContentSpec
 }
 
 // A content of this multi-content asks how far it is.
-int32_t Progress(TMultiContent* multi, TContentSpec* spec)
+int32_t TPageSaveMultiContent_Progress(TMultiContent* multi, TContentSpec* spec)
 {
     TPageSaveMultiContent* self = Self(multi);
     const int32_t pumped = TPageSaveMultiContent_Pump(self);
     if (pumped != TOVA_E_OK)
         return pumped;
-    if ((spec->fFlag & TOVA_CONTENTSPEC_FLAG_COMPLETE) || TMultiContent_FindItemBySpec(multi, tova_pix_nil, spec, tova_false))
+    if ((spec->fFlag & TOVA_CONTENTSPEC_FLAG_COMPLETE) ||
+        TMultiContent_FindItemBySpec(multi, tova_pix_nil, spec, tova_false))
         return TOVA_E_OK;
     return self->fInfo ? TOVA_E_WOULDBLOCK : TOVA_E_NOTFOUND;
 }
 
-void Tidy(TMultiContent* multi)
+void TPageSaveMultiContent_Tidy(TMultiContent* multi)
 {
     DropInfo(Self(multi));
     TMultiContent_Tidy(multi);
@@ -230,9 +231,9 @@ void PageSaveMultiContentClass_Initialize(TPageSaveMultiContentClass* klass, TCo
     UserContent_Initialize(&klass->fBase, content_class, tree, channel_class);
     // Its contents are a saved page's: the history and the window's queries know them by that kind.
     klass->fBase.fBase.fType = TOVA_MULTICONTENT_SAVEDPAGE;
-    klass->fBase.fBase.fOpenProc = OpenRequest;
-    klass->fBase.fBase.fQueryProc = Progress;
-    klass->fBase.fBase.fTidyProc = Tidy;
+    klass->fBase.fBase.fOpenProc = TPageSaveMultiContent_OpenRequest;
+    klass->fBase.fBase.fQueryProc = TPageSaveMultiContent_Progress;
+    klass->fBase.fBase.fTidyProc = TPageSaveMultiContent_Tidy;
     klass->fFlags = 0;
     klass->fSource = nullptr;
 }
@@ -324,7 +325,7 @@ int32_t TPageSaveMultiContent_Pump(TPageSaveMultiContent* self)
 TPageSaveMultiContent* TPageSaveMultiContent_Of(const TContent* content)
 {
     TMultiContent* multi = content ? TContent_MultiContent(content) : nullptr;
-    return multi && multi->fClass->fOpenProc == OpenRequest ? Self(multi) : nullptr;
+    return multi && multi->fClass->fOpenProc == TPageSaveMultiContent_OpenRequest ? Self(multi) : nullptr;
 }
 
 tova_bool TBrowser_WindowShowSavedPage(TBrowser* browser, TBrowserWindow* window, TPageSaveMultiContent* multi)
