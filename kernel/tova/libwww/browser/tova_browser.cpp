@@ -1,6 +1,7 @@
 // Browser core: the browser record, its windows, commands and preferences.
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/depot/tova_page_save_multi.h"
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -1068,7 +1069,7 @@ void Teardown(TBrowser* browser)
     TBrowser_SetAWSInterfaceX(browser, 0, static_cast<void* const*>(nullptr));
     if (built >= kBuilt_Channels) {
         MIMEMPContentClass_Finalize(&browser->fMIMEMPContentClass);
-        UserContent_Finalize(&browser->fPageSaveContentClass);
+        PageSaveMultiContentClass_Finalize(&browser->fPageSaveContentClass);
         AboutChannel_Finalize(&browser->fAboutChannel);
         FilepChannel_Finalize(&browser->fFileChannel);
         DeleteHTTPChannel(browser);
@@ -1150,10 +1151,8 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     browser->fBuilt = kBuilt_Channels;
     TPageSaveProcs_Initialize(&browser->fPageSaveProcs, TBrowser_ItemTree(browser), &browser->fURLSchemeInfo,
                               &browser->fMIMEInfo);
-    UserContent_Initialize(&browser->fPageSaveContentClass, &browser->fContentClass, TBrowser_ItemTree(browser),
-                           nullptr);
-    // Its contents are a saved page's: the history and the window's queries know them by that kind.
-    browser->fPageSaveContentClass.fBase.fType = TOVA_MULTICONTENT_SAVEDPAGE;
+    PageSaveMultiContentClass_Initialize(&browser->fPageSaveContentClass, &browser->fContentClass,
+                                         TBrowser_ItemTree(browser), &browser->fMultiContentChannel);
     if (!TBrowser_InitPageClasses(browser))
         return Fail(browser);
     browser->fBuilt = kBuilt_Pages;

@@ -7,6 +7,8 @@
 // entries a window keeps).
 #pragma once
 
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_base.h"
 
 struct TBrowser;
@@ -83,6 +85,7 @@ struct TBrowserHistoryEntry {
     TBrowserHistoryEntry* fPrev;  // the older one, none for the head
     char* fURL;
     int32_t fRequestID;     // the root content's spec's, -1 none
+    int32_t fSavedPageID;   // the data id of the owner's saved page the root showed, 0 none
     char* fTitle;  // none until the window left the page
     int32_t fTitleCharSet;  // the set the title (the root pane's document) is in, -1 none
     int32_t fPosX;
@@ -217,6 +220,19 @@ THistoryPaneNode* iTBrowserHistory_ShownPaneNode(const TBrowserHistoryEntry* ent
 // A pane's content that a history move asked for has arrived: the pane
 // takes the name, scroll position and focused target its node recorded.
 void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane);
+// The entry n steps away (negative back) as copies the caller owns, each
+// out value optional: its URL and fragment apart, its title, their charsets
+// (-1 none: the entry keeps texts only) and the document's. The current
+// entry is recorded first. False past either end or without memory (no
+// copy is left then).
+tova_bool TBrowserHistory_EntryInfo(TBrowserHistory* history, int32_t n, TFixedString* out_url, int32_t* out_url_charset,
+                                    TFixedString* out_fragment, int32_t* out_fragment_charset, TString* out_title,
+                                    int32_t* out_doc_charset);
+// Cancels the browser's queued commands that refer to the window's entry.
+void TBrowser_CommandCancelByHistoryEntry(TBrowser* browser, TBrowserWindow* window, const TBrowserHistoryEntry* entry);
+// The owner of saved pages dropped the one of the data id: the entries that
+// show it go (the current one when the window leaves it).
+void TBrowserHistory_DropMultiContent(TBrowserHistory* history, int32_t dataID);
 // The pane goes away: its node in the current entry, and those of its
 // frames, stand for no live pane any more. The changed procedure hears 0.
 void TBrowserHistory_UnbindPane(TBrowserHistory* history, TBrowserPane* pane);

@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_save_multi.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -238,7 +239,7 @@ void RecordContent(const TContent* content, THistoryPaneNode* node)
 
 // The nodes of the panes from `first` on and below them, into the slot; false
 // once a node could not be made (what was made stays).
-bool RecordPaneTree(TBrowserPane* first, THistoryPaneNode** slot, int32_t depth)
+bool iTBrowserHistory_RecordPaneTree(TBrowserPane* first, THistoryPaneNode** slot, int32_t depth)
 {
     for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
         TOVA_ASSERT_MSG(depth < kBrowserHistory_MaxDepth, "depth < max_depth");
@@ -272,7 +273,7 @@ bool RecordPaneTree(TBrowserPane* first, THistoryPaneNode** slot, int32_t depth)
             RecordContent(content, node);
             RecordView(pane, &node->fScrollX, &node->fScrollY, &node->fHasPosition, &node->fFocus);
         }
-        if (!RecordPaneTree(pane->fFirstChild, &node->fFirstSubPane, depth + 1))
+        if (!iTBrowserHistory_RecordPaneTree(pane->fFirstChild, &node->fFirstSubPane, depth + 1))
             return false;
     }
     return true;
@@ -320,11 +321,12 @@ bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, 
 void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry)
 {
     TBrowserHistory_ReleaseFrames(entry);
-    (void)RecordPaneTree(window->fRootPane.fFirstChild, &entry->fSubPanes, 1);
+    (void)iTBrowserHistory_RecordPaneTree(window->fRootPane.fFirstChild, &entry->fSubPanes, 1);
     RecordView(&window->fRootPane, &entry->fPosX, &entry->fPosY, &entry->fHasPosition, &entry->fFocus);
     const TContent* content = window->fRootPane.fPageContent;
     if (const TContentSpec* spec = content ? TContent_Spec(content) : nullptr)
         entry->fRequestID = spec->fRequestID;
+    entry->fSavedPageID = TBrowser_WindowSavedPageDataID(window->fBrowser, window);
 }
 
 THistoryPaneNode* iTBrowserHistory_ShownPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane)
