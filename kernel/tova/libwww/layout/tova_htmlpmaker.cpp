@@ -859,8 +859,13 @@ tova_bool THTMLPageMaker_FinishPartial(THTMLPageMaker* self)
     TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
     if (editor && state->fPartialEndPix != tova_pix_nil && state->fPartialOpenedPix != tova_pix_nil)
         SetParagraphClosed(editor, state->fPartialOpenedPix, true);
-    if (state->fPartialStartPix != tova_pix_nil)
-        THTMLPageMaker_RefreshAround(self, TTree_Parent(&THTMLPageMaker_Outline(self)->fTree, state->fPartialStartPix));
+    if (state->fPartialStartPix != tova_pix_nil) {
+        const tova_pix parent = TTree_Parent(&THTMLPageMaker_Outline(self)->fTree, state->fPartialStartPix);
+        THTMLPageMaker_RefreshAround(self, parent);
+        // Numbered once the primary walk is current again: it says how far the lists are made.
+        self->fCurrentState = &self->fPrimaryState;
+        THTMLPageMaker_RenumberLists(self, parent, tova_false);
+    }
     state->fPartialOpenedPix = tova_pix_nil;
     state->fPartialStartPix = tova_pix_nil;
     state->fPartialEndPix = tova_pix_nil;

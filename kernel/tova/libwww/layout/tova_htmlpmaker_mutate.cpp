@@ -648,8 +648,10 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
     if (TPageEditor* editor = THTMLPageMaker_Editor(self); editor && editor->fPageLayout)
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
     for (const tova_pix parent : {came_from, old_parent})
-        if (parent != tova_pix_nil && InDocument(self, parent))
+        if (parent != tova_pix_nil && InDocument(self, parent)) {
             THTMLPageMaker_RefreshAround(self, parent);
+            THTMLPageMaker_RenumberLists(self, parent, tova_false);
+        }
     if (applied == TOVA_E_OK && item->fChildStartPix != tova_pix_nil && InDocument(self, item->fChildStartPix))
         *out_partial = THTMLPageMaker_BeginPartial(self, item->fChildStartPix, item->fChildEndPix, nullptr) != 0;
     return applied;

@@ -9,6 +9,7 @@
 // same item), out of the layout tree and without a box; a text node's item
 // goes with its box, as it is made again with the text.
 #include "tova/libtova/tova_base.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
@@ -28,13 +29,12 @@ bool IsText(TPageOutline* outline, tova_pix item)
 }
 
 // Elements whose layout takes more than their own boxes, in them or around
-// them: list numbers, a select's options, table parts and their grid, frames
+// them (list numbers are put right afterwards): a select's options, table parts and their grid, frames
 // and embedded objects with their windows, forms' controls, image maps, and
 // the elements of the head and of the page's own structure.
 bool TakesMoreThanItsBoxes(int32_t token)
 {
     switch (token) {
-    case TOVA_HTML_TAG_LI: case TOVA_HTML_TAG_OL: case TOVA_HTML_TAG_UL: case TOVA_HTML_TAG_DIR: case TOVA_HTML_TAG_MENU:
     case TOVA_HTML_TAG_SELECT: case TOVA_HTML_TAG_OPTION: case TOVA_HTML_TAG_OPTGROUP:
     case TOVA_HTML_TAG_TABLE: case TOVA_HTML_TAG_CAPTION: case TOVA_HTML_TAG_THEAD: case TOVA_HTML_TAG_TBODY:
     case TOVA_HTML_TAG_TFOOT: case TOVA_HTML_TAG_TR: case TOVA_HTML_TAG_TD: case TOVA_HTML_TAG_TH:
@@ -247,6 +247,62 @@ void THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item)
 
 namespace {
 
+// Whether the layout walk has made the item (entered it): 1 made, 0 not yet,
+// -1 not comparable (the item left the document).
+int32_t MadeByLayoutWalk(THTMLPageMaker* self, tova_pix item)
+{
+    const THTMLPageMakerState* state = &self->fPrimaryState;
+    if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
+        return 1;
+    tova_pix laid = tova_pix_nil;
+    int32_t side = TOVA_DOWN;
+    TTreeTraverse_LastVisited(&state->fLayoutWalk, &laid, &side);
+    if (laid == tova_pix_nil)
+        return 0;
+    switch (TTree_CompareOrder(Doc(self), item, TOVA_DOWN, laid, side)) {
+    case TOVA_TREE_ORDER_FIRST:
+    case TOVA_TREE_ORDER_SAME: return 1;
+    case TOVA_TREE_ORDER_SECOND: return 0;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+void THTMLPageMaker_RenumberLists(THTMLPageMaker* self, tova_pix item, tova_bool all)
+{
+    TPageEditor* editor = EditorOf(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (editor == nullptr || outline == nullptr || item == tova_pix_nil)
+        return;
+    TTree* tree = Doc(self);
+    for (tova_pix list = THTMLPageMaker_EnclosingList(self, item); list != tova_pix_nil;
+         list = all ? THTMLPageMaker_EnclosingList(self, TTree_Parent(tree, list)) : tova_pix_nil) {
+        const int32_t made = MadeByLayoutWalk(self, list);
+        if (made < 0)
+            return;
+        if (made == 0)
+            continue;
+        (void)THTMLPageMaker_StartListCounter(self, list);
+        for (tova_pix at = TTree_FirstChild(tree, list); at != tova_pix_nil && MadeByLayoutWalk(self, at) == 1;) {
+            // A nested list numbers its own items.
+            if (THTMLPageMaker_IsList(self, at)) {
+                at = THTMLPageMaker_NextPastChildren(tree, at, list);
+                continue;
+            }
+            if (TPageOutline_HTMLToken(outline, at) == TOVA_HTML_TAG_LI)
+                if (const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at)) {
+                    const int32_t ordinal = THTMLPageMaker_NextListOrdinal(self, list, at);
+                    if (TPageEditor_SetMarkerOrdinal(editor, layout, ordinal))
+                        (void)TPageEditor_InvalidateElementContext(editor, layout);
+                }
+            at = THTMLPageMaker_NextInDocument(tree, at, list);
+        }
+    }
+}
+
+namespace {
+
 // The positions from the layout walk's last one back to (item, side) (its
 // start included), each
 // handed to `visit` as it is passed; false when the walk never reaches it.
@@ -317,6 +373,8 @@ tova_bool THTMLPageMaker_UnformatBack(THTMLPageMaker* self, THTMLPageMakerState*
     });
     if (editor->fPageLayout)
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
-    THTMLPageMaker_RefreshAround(self, side == TOVA_DOWN ? TTree_Parent(Doc(self), item) : item);
+    const tova_pix place = side == TOVA_DOWN ? TTree_Parent(Doc(self), item) : item;
+    THTMLPageMaker_RefreshAround(self, place);
+    THTMLPageMaker_RenumberLists(self, place, tova_true);
     return tova_true;
 }
