@@ -308,12 +308,19 @@ bool Removable(int32_t kind)
 
 // ---- Removal ----------------------------------------------------------------------------------------
 
+tova_bool TPageEditor_CanRemoveBoxKind(TPageEditor* editor, tova_pix element)
+{
+    return TypeOf(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT && Removable(ElementOf(editor, element).fBindType)
+               ? tova_true
+               : tova_false;
+}
+
 tova_bool TPageEditor_CanRemoveElementBox(TPageEditor* editor, tova_pix element)
 {
-    if (TypeOf(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT)
-        return tova_false;
-    const TEditorElement el = ElementOf(editor, element);
-    return Removable(el.fBindType) && !(el.fElementFlag & TOVA_EDITOR_ELEM_FLAG_HAS_GENCHILD) ? tova_true : tova_false;
+    return TPageEditor_CanRemoveBoxKind(editor, element) &&
+                   !(ElementOf(editor, element).fElementFlag & TOVA_EDITOR_ELEM_FLAG_HAS_GENCHILD)
+               ? tova_true
+               : tova_false;
 }
 
 void TPageEditor_ReopenElementBox(TPageEditor* editor, tova_pix element)

@@ -12,6 +12,8 @@
 // Whether the element's box is of a kind the removal below takes apart; a
 // caller that meets another kind lays the page out again as a whole.
 tova_bool TPageEditor_CanRemoveElementBox(TPageEditor* editor, tova_pix element);
+// The same for a caller that takes the element's generated content down first.
+tova_bool TPageEditor_CanRemoveBoxKind(TPageEditor* editor, tova_pix element);
 // Undoes the closing of the element's box: the last paragraph of a block
 // opens again, an inline loses its close mark.
 void TPageEditor_ReopenElementBox(TPageEditor* editor, tova_pix element);

@@ -477,6 +477,10 @@ void THTMLPageMaker_AbortUnformat(THTMLPageMaker* self, THTMLPageMakerState* sta
 void THTMLPageMaker_UnformatElementContent(THTMLPageMaker* self, tova_pix element);
 void THTMLPageMaker_UnformatElement(THTMLPageMaker* self, tova_pix element);
 void THTMLPageMaker_UnformatText(THTMLPageMaker* self, tova_pix item);
+// The element's generated content before (or after) it goes: its generated
+// element items with their text, whose characters the document's text
+// gives back; nothing when it has none.
+void THTMLPageMaker_RemoveGeneratedContent(THTMLPageMaker* self, tova_pix layout, tova_bool before);
 // The formatting context that holds the item's layout is formatted again.
 void THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item);
 // The items of the list around `item` (the item itself when it is one)

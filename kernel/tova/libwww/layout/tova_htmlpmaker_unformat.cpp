@@ -53,11 +53,12 @@ bool TakesMoreThanItsBoxes(int32_t token)
     }
 }
 
-// The element's layout item, when it is one the removal takes apart.
+// The element's layout item, when it is one the removal takes apart (its
+// generated content goes before its box).
 bool Removable(THTMLPageMaker* self, TPageEditor* editor, tova_pix element)
 {
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
-    return layout == tova_pix_nil || TPageEditor_CanRemoveElementBox(editor, layout);
+    return layout == tova_pix_nil || TPageEditor_CanRemoveBoxKind(editor, layout);
 }
 
 // Whether the page is made and nothing else changes it now.
@@ -96,11 +97,9 @@ tova_bool THTMLPageMaker_CanFormatPartially(THTMLPageMaker* self, tova_pix paren
         if (TakesMoreThanItsBoxes(TPageOutline_HTMLToken(outline, at)))
             return tova_false;
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, parent);
-    if (layout == tova_pix_nil || !TPageEditor_ElementBoxPix(editor, layout) ||
-        !TTree_IsChained(&editor->fTree, layout) ||
-        (TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag) & TOVA_EDITOR_ELEM_FLAG_HAS_GENCHILD))
+    if (layout == tova_pix_nil || !TPageEditor_ElementBoxPix(editor, layout) || !TTree_IsChained(&editor->fTree, layout))
         return tova_false;
-    return TPageEditor_CanRemoveElementBox(editor, layout);
+    return TPageEditor_CanRemoveBoxKind(editor, layout);
 }
 
 tova_bool THTMLPageMaker_RangeOfOwnBoxes(THTMLPageMaker* self, tova_pix start, tova_pix end)
@@ -194,8 +193,51 @@ void THTMLPageMaker_UnformatElementContent(THTMLPageMaker* self, tova_pix elemen
 {
     TPageEditor* editor = EditorOf(self);
     const tova_pix layout = editor ? THTMLPageMaker_LayoutItemOf(self, element) : tova_pix_nil;
-    if (layout != tova_pix_nil)
-        TPageEditor_ReopenElementBox(editor, layout);
+    if (layout == tova_pix_nil)
+        return;
+    TPageEditor_ReopenElementBox(editor, layout);
+    THTMLPageMaker_RemoveGeneratedContent(self, layout, tova_false);
+}
+
+void THTMLPageMaker_RemoveGeneratedContent(THTMLPageMaker* self, tova_pix layout, tova_bool before)
+{
+    TPageEditor* editor = EditorOf(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (editor == nullptr || outline == nullptr || layout == tova_pix_nil)
+        return;
+    const uint16_t flag = before ? TOVA_EDITOR_ELEM_FLAG_HAS_BEFORE : TOVA_EDITOR_ELEM_FLAG_HAS_AFTER;
+    bool had = false;
+    TPageEditor_EditAs<TEditorElement>(editor, layout, [&](TEditorElement* el) {
+        had = (el->fElementFlag & flag) != 0;
+        el->fElementFlag = uint16_t(el->fElementFlag & ~flag);
+    });
+    if (!had)
+        return;
+    const uint32_t variant = before ? TOVA_EDITOR_ELEMVARIANT_BEFORE : TOVA_EDITOR_ELEMVARIANT_AFTER;
+    TTree* tree = &editor->fTree;
+    for (tova_pix child = TTree_FirstChild(tree, layout), next; child != tova_pix_nil; child = next) {
+        next = TTree_Next(tree, child);
+        if (TPageEditor_ItemTypeID(editor, child) != TOVA_EDITOR_TYPEID_ELEMENT ||
+            !(TPageEditor_ItemVariantFlag(editor, child) & variant))
+            continue;
+        const tova_pix node = TTree_FirstChild(tree, child);
+        TOVA_ASSERT_MSG(TPageEditor_ItemTypeID(editor, node) == TOVA_EDITOR_TYPEID_TEXTNODE,
+                        "generated content without its text node");
+        if (TPageEditor_ItemTypeID(editor, node) == TOVA_EDITOR_TYPEID_TEXTNODE) {
+            // Its text was stored in the document's text for it alone.
+            const tova_pix text = TPageEditor_Read(editor, node, &TEditorTextNode::fBox);
+            if (TPageEditor_ItemTypeID(editor, text) == TOVA_EDITOR_TYPEID_TEXT) {
+                const TEditorText t = TPageEditor_CopyOf<TEditorText>(editor, text);
+                TPageOutline_FreeString(outline, t.fStart, t.fLength);
+            }
+            TPageEditor_RemoveTextBox(editor, node);
+            TPageEditor_RemoveTextNodeItem(editor, node);
+        }
+        TPageEditor_ReopenElementBox(editor, child);
+        TPageEditor_RemoveElementBox(editor, child);
+        TPageEditor_ReleaseEventTarget(editor, child);
+        TPageEditor_FreeItem(editor, child);
+    }
 }
 
 void THTMLPageMaker_UnformatElement(THTMLPageMaker* self, tova_pix element)
@@ -207,6 +249,7 @@ void THTMLPageMaker_UnformatElement(THTMLPageMaker* self, tova_pix element)
     // A frames-inline frame set takes down the table it made for its frames.
     if (TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), element) == TOVA_HTML_TAG_FRAMESET)
         TPageEditor_RemoveFrameSetTable(editor, layout);
+    THTMLPageMaker_RemoveGeneratedContent(self, layout, tova_true);
     TPageEditor_RemoveElementBox(editor, layout);
     // What is still under the item is no element of the document's.
     while (const tova_pix child = TTree_FirstChild(&editor->fTree, layout))
@@ -344,8 +387,7 @@ tova_bool THTMLPageMaker_UnformatBack(THTMLPageMaker* self, THTMLPageMakerState*
             return true;
         if (TakesMoreThanItsBoxes(token))
             return false;
-        const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
-        return layout == tova_pix_nil || TPageEditor_CanRemoveElementBox(editor, layout) != 0;
+        return Removable(self, editor, at);
     });
     if (!fits || body == tova_pix_nil || !TPageOutline_IsAncestorOf(outline, body, item))
         return tova_false;
