@@ -251,6 +251,7 @@ void THTMLPageMaker_UnformatElement(THTMLPageMaker* self, tova_pix element)
         TPageEditor_RemoveFrameSetTable(editor, layout);
     THTMLPageMaker_RemoveGeneratedContent(self, layout, tova_true);
     TPageEditor_RemoveElementBox(editor, layout);
+    TPageEditor_DetachEventTarget(editor, layout);
     // What is still under the item is no element of the document's.
     while (const tova_pix child = TTree_FirstChild(&editor->fTree, layout))
         TPageEditor_FreeItem(editor, child);

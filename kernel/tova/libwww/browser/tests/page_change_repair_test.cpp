@@ -85,6 +85,35 @@ TEST_F(PageChangeRepairTest, AFloatMovedInFrontOfAnotherStandsBeforeIt)
     EXPECT_EQ(moved, Dump(fRoot));
 }
 
+// What stood between two anonymous tables goes: the tables become one, its
+// rows, and the cells that meet at the seam, as a make of the page without
+// it builds them.
+TEST_F(PageChangeRepairTest, TwoAnonymousTablesThatMeetBecomeOne)
+{
+    const char* const bodies[] = {
+        "<div style=\"display:table-cell\">a</div><p id=x>x</p><div style=\"display:table-cell\">b</div><p>after</p>",
+        "<div><div style=\"display:table-row\">a</div><span id=x>x</span><div style=\"display:table-row\">b</div></div>",
+        "<div><span style=\"display:table-cell\">a</span><b id=x>x</b><span style=\"display:table-cell\">b "
+        "<i>c</i></span></div>",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        ASSERT_TRUE(Load(std::string("<html><body>") + body + "</body></html>"));
+        Settle();
+        const tova_pix x = ById("x");
+        const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+        ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, x), x, x, 0), 0);
+        Settle();
+        EXPECT_NE(Maker(fRoot)->fInPlaceChanges, in_place);
+        const std::string removed = Dump(fRoot);
+        EXPECT_EQ(removed.find("TABLE-ANON"), removed.rfind("TABLE-ANON")) << removed;
+        ASSERT_EQ(TPageMaker_RequestRestyle(&Maker(fRoot)->fBase, tova_pix_nil, 0), 0);
+        ASSERT_EQ(THTMLPageMaker_WorkOffChanges(Maker(fRoot)), 0);
+        Settle();
+        EXPECT_EQ(removed, Dump(fRoot));
+    }
+}
+
 TEST_F(PageChangeRepairTest, AnEmptyFragmentLeavesThePageMadeAgain)
 {
     // A list is made again as a whole page; a plain block in place.
