@@ -87,6 +87,22 @@ void ZOf(TPageEditor* e, tova_pix element, bool relative, int32_t* z, int32_t* k
     }
 }
 
+// Where a new mark's float base goes: the float bases of a paragraph's marks
+// stand before it in the order of their marks, so a mark put in front of
+// others (a box made again in place) has its float base before theirs.
+tova_pix FloatBaseSlot(TPageEditor* e, tova_pix paragraph, tova_pix mark)
+{
+    const tova_pix block = Parent(e, paragraph);
+    for (tova_pix at = TTree_Next(&e->fTree, mark); at; at = TTree_Next(&e->fTree, at)) {
+        tova_pix base = tova_pix_nil;
+        if (TypeOf(e, at) == TOVA_EDITOR_TYPEID_FLOATMARK) base = TPageEditor_Read(e, at, &TEditorFloatMark::fFloatBase);
+        else if (TypeOf(e, at) == TOVA_EDITOR_TYPEID_INLINEBLOCKMARK)
+            base = TPageEditor_Read(e, at, &TEditorInlineBlockMark::fFloatBase);
+        if (base && Parent(e, base) == block) return base;
+    }
+    return paragraph;
+}
+
 // The float context, the float base before the paragraph and the bound block
 // of a float or an inline block, linked to its mark; nil block on failure.
 tova_pix BlockBesideParagraph(TPageEditor* e, tova_pix element, tova_pix paragraph, tova_pix mark,
@@ -98,7 +114,7 @@ tova_pix BlockBesideParagraph(TPageEditor* e, tova_pix element, tova_pix paragra
     const tova_pix holder = relative ? TPageEditor_StackingContextOf(e, paragraph) : TPageEditor_ContextOfItem(e, paragraph);
     const tova_pix context = TPageEditor_NewFloatContext(e, holder, z, kind, element, AppendsLast(e, ref));
     if (!context) return tova_pix_nil;
-    const tova_pix base = TPageEditor_NewBlockFloatBase(e, Parent(e, paragraph), paragraph, base_kind);
+    const tova_pix base = TPageEditor_NewBlockFloatBase(e, Parent(e, paragraph), FloatBaseSlot(e, paragraph, mark), base_kind);
     if (!base) return tova_pix_nil;
     const uint32_t flag = TOVA_EDITOR_BLOCK_BFCROOT | (relative ? TOVA_EDITOR_BLOCK_RELATIVE : 0u);
     const tova_pix block = NewBoundBlock(e, base, tova_pix_nil, block_type, element, bind_type, flag);

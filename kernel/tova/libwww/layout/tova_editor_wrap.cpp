@@ -1107,6 +1107,23 @@ void TPageEditor_ReleaseParagraphLines(TPageEditor* editor, tova_pix paragraph, 
     }
 }
 
+void TPageEditor_UnwrapForMeasure(TPageEditor* editor, tova_pix paragraph)
+{
+    TTree* tree = &editor->fTree;
+    const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(editor, paragraph);
+    bool wrapped = (p.fParaFlag & TOVA_EDITOR_PARA_WRAPPED) || (p.fLineRoot && TTree_FirstChild(tree, p.fLineRoot));
+    for (tova_pix child = TTree_FirstChild(tree, paragraph); child && !wrapped; child = TTree_Next(tree, child)) {
+        const int32_t type = TypeOf(editor, child);
+        const tova_pix fragment = type == TOVA_EDITOR_TYPEID_TEXT ? TTree_FirstChild(tree, child) : tova_pix_nil;
+        wrapped = type == TOVA_EDITOR_TYPEID_LINEBGMARK || type == TOVA_EDITOR_TYPEID_CLOSEINLINEBGMARK ||
+                  (fragment && TTree_Next(tree, fragment));
+    }
+    if (!wrapped) return;
+    TPageEditor_UnwrapParagraph(editor, paragraph);
+    TPageEditor_EditAs<TEditorParagraph>(editor, paragraph,
+                                         [](TEditorParagraph* r) { r->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_WRAPPED); });
+}
+
 void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph)
 {
     TTree* tree = &editor->fTree;

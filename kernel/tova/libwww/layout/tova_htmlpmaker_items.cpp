@@ -396,12 +396,35 @@ tova_pix EnclosingList(THTMLPageMaker* self, tova_pix item)
 
 }  // namespace htmlitems
 
-tova_bool THTMLPageMaker_AppendList(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+tova_bool THTMLPageMaker_IsList(THTMLPageMaker* self, tova_pix element)
+{
+    return element != tova_pix_nil && IsList(Token(self, element)) ? tova_true : tova_false;
+}
+
+int32_t THTMLPageMaker_StartListCounter(THTMLPageMaker* self, tova_pix list)
 {
     int32_t first = 1;
-    if (Token(self, element) == TOVA_HTML_TAG_OL)
-        (void)UnsignedAttr(self, element, "start", &first);
-    THTMLPageMaker_SetElementWord(self, element, 1, uintptr_t(uint32_t(first)));
+    if (Token(self, list) == TOVA_HTML_TAG_OL)
+        (void)UnsignedAttr(self, list, "start", &first);
+    THTMLPageMaker_SetElementWord(self, list, 1, uintptr_t(uint32_t(first)));
+    return first;
+}
+
+int32_t THTMLPageMaker_NextListOrdinal(THTMLPageMaker* self, tova_pix list, tova_pix item)
+{
+    int32_t number = 0;
+    if (!UnsignedAttr(self, item, "value", &number))
+        number = int32_t(uint32_t(THTMLPageMaker_ElementWord(self, list, 1)));
+    if (number < 1)
+        number = 0;
+    const int32_t next = number < INT32_MAX ? number + 1 : 0;
+    THTMLPageMaker_SetElementWord(self, list, 1, uintptr_t(uint32_t(next > 0 ? next : 0)));
+    return number;
+}
+
+tova_bool THTMLPageMaker_AppendList(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+{
+    (void)THTMLPageMaker_StartListCounter(self, element);
     return AppendBox(self, element, parent_layout, style);
 }
 
@@ -413,20 +436,17 @@ tova_bool THTMLPageMaker_AppendListItem(THTMLPageMaker* self, tova_pix element, 
     TPageEditor* editor = ops ? nullptr : Editor(self);
     if (list == tova_pix_nil || (ops && ops->fAppendListItem == nullptr) || (ops == nullptr && editor == nullptr))
         return AppendBox(self, element, parent_layout, style);
-    int32_t number = 0;
-    if (!UnsignedAttr(self, element, "value", &number))
-        number = int32_t(uint32_t(THTMLPageMaker_ElementWord(self, list, 1)));
-    if (number < 1)
-        number = 0;
+    // The list counts the item even when making its box fails: the page is failed then anyway.
+    const int32_t number = THTMLPageMaker_NextListOrdinal(self, list, element);
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    // An item made again in place goes where the partial re-make puts its range.
+    TPageEditorInsertRef place;
     const bool made = ops ? ops->fAppendListItem(ops->fUser, parent_layout, element, style, number, &layout)
-                          : TPageEditor_AppendListItemBox(Appending(editor), EditorParent(editor, parent_layout), nullptr, element,
-                                                          &style, &layout, number);
+                          : TPageEditor_AppendListItemBox(Appending(editor), EditorParent(editor, parent_layout),
+                                                          InsertRef(self, &place), element, &style, &layout, number);
     if (!made)
         return false;
     TPageMaker_RecordElementInfo(self, element, layout);
-    const int32_t next = number < INT32_MAX ? number + 1 : 0;
-    THTMLPageMaker_SetElementWord(self, list, 1, uintptr_t(uint32_t(next > 0 ? next : 0)));
     return true;
 }
 

@@ -2,6 +2,7 @@
 // does to a made page, the page's layout ends as a fresh make of the
 // changed document lays it out. The run is short by default; the
 // environment variable TOVA_MUTATION_CHANGES asks for more changes.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,7 +54,7 @@ bool IsOneOf(const std::string& tag, std::initializer_list<const char*> tags)
 
 // Tags a change may take, move or put things into without the parser
 // building another tree from the markup.
-bool Block(const std::string& tag) { return IsOneOf(tag, {"div", "p", "h1", "h2", "h3", "ul", "ol", "table", "center", "blockquote"}); }
+bool Block(const std::string& tag) { return IsOneOf(tag, {"div", "p", "h1", "h2", "h3", "ul", "ol", "li", "table", "center", "blockquote"}); }
 bool Inline(const std::string& tag) { return IsOneOf(tag, {"span", "b", "i", "em", "strong", "a", "font", "img", "br", "small", "big"}); }
 bool TakesBlocks(const std::string& tag) { return IsOneOf(tag, {"body", "div", "li", "td", "center", "blockquote"}); }
 bool TakesInlines(const std::string& tag)
@@ -116,6 +117,15 @@ protected:
             if (!IsText(node) && !Block(tag) && !Inline(tag)) return 0;
             return TNetDoc_RemoveNodes(Doc(), parent, node, node, 0);
         case 1: {  // insert a new element
+            if (random->Below(4) == 0) {  // an item of a list
+                std::vector<tova_pix> lists;
+                for (const tova_pix at : nodes)
+                    if (TagOf(at) == "ol" || TagOf(at) == "ul") lists.push_back(at);
+                if (lists.empty()) return 0;
+                const tova_pix list = lists[size_t(random->Below(int32_t(lists.size())))];
+                const tova_pix item = NewElement("li", kWords[random->Below(4)]);
+                return TNetDoc_InsertNodes(Doc(), list, SomeChild(random, list), item, item, 0);
+            }
             const bool block = random->Below(2) == 0;
             const tova_pix made = NewElement(block ? "div" : "span", kWords[random->Below(4)]);
             const tova_pix into = SomeContainer(random, tova_pix_nil, block);
@@ -166,8 +176,14 @@ protected:
     {
         std::istringstream lines(Dump(pane));
         std::string out, line, text;
+        // Nor whether a blank text stands beside a block: a change may leave
+        // two blank texts where markup makes one, which collapses away.
         auto flush = [&] {
-            if (text.empty()) return;
+            const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) <= 0x20; });
+            if (blank) {
+                text.clear();
+                return;
+            }
             std::string collapsed;
             for (const char c : text)
                 if (!(c == ' ' && (collapsed.empty() || collapsed.back() == ' '))) collapsed += c;
