@@ -38,6 +38,9 @@ using TPageEditorEventTargetProc = tova_pix (*)(TPageEditor* editor, tova_pix* i
 // walks must not stop on layout items that the page maker takes away.
 using TPageEditorResetContextsProc = void (*)(TPageEditor* editor, tova_pix item);
 using TPageEditorClassProc = void (*)();
+struct TPageEditorReplacedSize;
+// The host's say in an image's sizes: its CSS sizes before they resolve, its resolved size.
+using TPageEditorImageSizeProc = void (*)(TPageEditor* editor, TPageEditorReplacedSize* io_size);
 // The room of fixed-position boxes, in place of the view's.
 using TPageEditorViewSizeProc = void (*)(TPageEditor* editor, int32_t* io_width, int32_t* io_height);
 // The colours of a focused link or of selected text: the text colour and the
@@ -88,6 +91,8 @@ struct TPageEditorClass {
     TPageEditorColorProc fFocusColorProc;
     TPageEditorColorProc fSelectionColorProc;
     TPageEditorViewSizeProc fViewSizeOf;  // nil: the view's size
+    TPageEditorImageSizeProc fScaleImageSize;   // nil: the pane's image magnification
+    TPageEditorImageSizeProc fAdjustImageSize;  // nil: the page's largest image size
 };
 
 // Fills the class with its defaults (the browser's start-up).
