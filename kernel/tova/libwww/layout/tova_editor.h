@@ -213,6 +213,16 @@ struct TPageEditor {
     TPixTable fContentBottoms;
     tova_pix* fContainerPath;  // element and inline box, two words each
     int32_t fContainerPathCapacity;
+    // The first picture of a page too wide for the screen sets the ratio the
+    // screen fit shrinks it by (TPageEditor_ApplyImageSize): while the switch
+    // is on, each new page waits for it (pending bit 0x1) until a picture
+    // with its spacing reaches the threshold width.
+    struct {
+        tova_bool fOn;
+        uint32_t fFlag;
+        int32_t fThreshold;
+        int32_t fRatio[2];  // new width over old, -1 unset
+    } fImageFit;
 };
 
 // The marker gap a pane starts with, and the most any setting gives.

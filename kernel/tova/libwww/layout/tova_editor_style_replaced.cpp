@@ -507,9 +507,24 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     }
     if (!measuring && FitToWidth(editor)) {
         const int32_t before = width;
+        const int64_t spacing = int64_t(Max(s.fMargin[kLeft], 0)) + Max(s.fMargin[kRight], 0) + s.fBorderWidth[kLeft] +
+                                s.fBorderWidth[kRight] + s.fPadding[kLeft] + s.fPadding[kRight];
         (void)TPageEditor_FitObjectWidth(editor, item, type, room, &width, &height, &s);
-        if (type == TOVA_EDITOR_TYPEID_IMAGE && size.fKeepAspect && before > 0 && width != before)
+        auto& fit = editor->fImageFit;
+        if (type == TOVA_EDITOR_TYPEID_IMAGE && fit.fOn && (fit.fFlag & 0x1) && before > 0 &&
+            int64_t(before) + spacing >= fit.fThreshold) {
+            // The first picture too wide for the screen: later ones keep to its ratio.
+            if (fit.fRatio[0] < 0 || fit.fRatio[1] <= 0) {
+                fit.fRatio[0] = width;
+                fit.fRatio[1] = before;
+            }
+            if (const tova_pix base = TPageEditor_AncestorOfType(editor, item, TOVA_EDITOR_TYPEID_FLOATBASE))
+                TPageEditor_EditAs<TEditorFloatBase>(editor, base, [](TEditorFloatBase* f) { f->fFlag |= 0x400; });
+            height = Scale(height, fit.fRatio[0], fit.fRatio[1]);
+            fit.fFlag &= ~0x1u;
+        } else if (type == TOVA_EDITOR_TYPEID_IMAGE && size.fKeepAspect && before > 0 && width != before) {
             height = Scale(height, width, before);
+        }
     }
     if (!measuring && record) {
         if (type == TOVA_EDITOR_TYPEID_INPUT) {

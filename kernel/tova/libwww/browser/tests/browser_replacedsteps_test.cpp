@@ -7,6 +7,7 @@
 
 #include "tova/libwww/browser/tests/editor_walk_support.h"
 #include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -121,6 +122,38 @@ TEST_F(BrowserReplacedStepsTest, FittedToTheScreenAPictureBesideAFloatTakesTheRo
     ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), images[0], 200));
     EXPECT_EQ(StyleOf(images[0]).fAtomicWidth, 150);
     Editor()->fPane->fOptionWords[0] &= ~TOVA_PANE_FIT_TO_WIDTH;
+}
+
+TEST_F(BrowserReplacedStepsTest, TheFirstPictureTooWideForTheScreenSetsTheRatio)
+{
+    ASSERT_TRUE(Load("<p><img width=300 height=60><img width=500 height=100></p>"));
+    const std::vector<tova_pix> images = Images();
+    ASSERT_EQ(images.size(), 2u);
+    const int32_t room = TPageEditor_ParagraphRoomAt(Editor(), tova_pix_nil, images[0]);
+    ASSERT_GT(room, 0);
+    ASSERT_LT(room, 300);
+    auto& fit = Editor()->fImageFit;
+    fit.fOn = tova_true;
+    fit.fFlag = 0x1;
+    fit.fThreshold = 250;
+    fit.fRatio[0] = fit.fRatio[1] = -1;
+    Editor()->fPane->fOptionWords[0] |= TOVA_PANE_FIT_TO_WIDTH;
+    ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), images[0], room));
+    EXPECT_EQ(StyleOf(images[0]).fAtomicWidth, room);
+    EXPECT_EQ(StyleOf(images[0]).fAtomicHeight, WWWUtil_MulDiv(60, room, 300)) << "kept in the ratio it was shrunk by";
+    EXPECT_EQ(fit.fRatio[0], room);
+    EXPECT_EQ(fit.fRatio[1], 300);
+    EXPECT_EQ(fit.fFlag & 0x1, 0u) << "no longer waiting";
+    const tova_pix base = TPageEditor_AncestorOfType(Editor(), images[0], TOVA_EDITOR_TYPEID_FLOATBASE);
+    EXPECT_TRUE(TPageEditor_Read(Editor(), base, &TEditorFloatBase::fFlag) & 0x400);
+    // The next one, whose picture tells no ratio of its own, keeps its height.
+    ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), images[1], room));
+    EXPECT_EQ(StyleOf(images[1]).fAtomicWidth, room);
+    EXPECT_EQ(StyleOf(images[1]).fAtomicHeight, 100);
+    EXPECT_EQ(fit.fRatio[1], 300);
+    Editor()->fPane->fOptionWords[0] &= ~TOVA_PANE_FIT_TO_WIDTH;
+    fit.fOn = tova_false;
+    fit.fFlag = 0;
 }
 
 }  // namespace
