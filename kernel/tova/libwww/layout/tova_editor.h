@@ -213,6 +213,9 @@ struct TPageEditor {
     TPixTable fContentBottoms;
     tova_pix* fContainerPath;  // element and inline box, two words each
     int32_t fContainerPathCapacity;
+    // The parameters of the embed whose box is being appended, for its
+    // plug-in's instance (TPageEditor_SetEmbedItem); nil otherwise.
+    const struct TPluginParams* fEmbedParams;
     // The first picture of a page too wide for the screen sets the ratio the
     // screen fit shrinks it by (TPageEditor_ApplyImageSize): while the switch
     // is on, each new page waits for it (pending bit 0x1) until a picture
