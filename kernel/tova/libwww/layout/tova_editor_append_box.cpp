@@ -7,6 +7,7 @@
 
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_embed.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
@@ -1112,8 +1113,12 @@ tova_bool AppendReplacedBox(TPageEditor* editor, tova_pix parent, const TPageEdi
 tova_pix TPageEditor_SetEmbedItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
                                   tova_pix page_embed)
 {
-    // The plug-in's instance is made when its parameters are handed on: an
-    // object's come only at its end, after its box.
+    // An embed's parameters come with its box, and its instance with them;
+    // an object's come only at its end, after its box, and make it then.
+    if (editor->fEmbedParams) {
+        const tova_pix element = TPageEditor_Read(editor, inline_item, &TEditorInline::fElement);
+        if (!TPageEditor_MakeEmbedInstance(editor, element, page_embed, editor->fEmbedParams)) return tova_pix_nil;
+    }
     return TPageEditor_NewEmbedItem(editor, paragraph, before, inline_item, page_embed);
 }
 

@@ -8,6 +8,7 @@
 
 #include "tova/libwww/browser/tests/editor_walk_support.h"
 #include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
@@ -329,6 +330,22 @@ TEST_F(BrowserInlineStepsTest, MarginsWithAutoTellTheAutoSidesAndTakePercentages
         EXPECT_EQ(left_origin, row.fLeftAuto ? int32_t(TOVA_STYLE_ORIGIN_STYLE_ATTR) : int32_t(TOVA_STYLE_ORIGIN_DEFAULT));
         EXPECT_EQ(right_origin, row.fRightAuto ? int32_t(TOVA_STYLE_ORIGIN_STYLE_ATTR) : int32_t(TOVA_STYLE_ORIGIN_DEFAULT));
     }
+}
+
+TEST_F(BrowserInlineStepsTest, AMarkersFlagsTellItsPlaceWhetherItShowsAndWhetherItIsAnImage)
+{
+    ASSERT_TRUE(Load("<ul><li>a</li><li style='list-style-type:none'>b</li><li style='list-style-image:url(m.gif)'>c</li>"
+                     "<li style='list-style-position:inside'>d</li><li style='list-style-type:none; list-style-image:url(n.gif)'>e</li></ul>"));
+    std::vector<uint32_t> flags;
+    for (tova_pix item : Elements(TOVA_EDITOR_BIND_BLOCK)) {
+        const tova_pix block = TPageEditor_ElementBoxPix(Editor(), item);
+        if (!(TPageEditor_Read(Editor(), block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_HAS_MARKER)) continue;
+        tova_pix marker_inline = tova_pix_nil;
+        if (const tova_pix marker = TPageEditor_ListItemMarker(Editor(), block, &marker_inline))
+            flags.push_back(TPageEditor_Read(Editor(), marker, &TEditorMarker::fWord) & 0x7u);
+    }
+    const std::vector<uint32_t> expected = {0x2, 0x0, 0x6, 0x3, 0x6};
+    EXPECT_EQ(flags, expected);
 }
 
 }  // namespace
