@@ -15,6 +15,20 @@
 
 namespace {
 
+// The element's own decoration bits. A style whose text state is marked (a
+// focused link's restyle decided) shows the focus as it says, and only while
+// the element is focused; any other focused element shows it.
+uint32_t OwnDecoration(const TStyleReader* reader, bool focused)
+{
+    uint32_t state = 0;
+    (void)TStyleReader_GetBitFlags(reader, TOVA_STYLE_NAME_X_TEXT_STATE, &state);
+    const bool decided = (state & TOVA_STYLE_TEXTDECOR_MARKED) != 0;
+    const bool shows = focused && (!decided || (state & TOVA_STYLE_TEXTDECOR_FOCUSED));
+    return (TStyleReader_DecorationFlags(reader) & ~(decided ? uint32_t(TOVA_STYLE_TEXTDECOR_FOCUSED) : 0u)) |
+           (shows ? TOVA_STYLE_TEXTDECOR_FOCUSED : 0u);
+}
+
+
 }  // namespace
 
 int32_t TPageEditor_FontPixels(TPageEditor* editor, const TStyleReader* reader)
@@ -210,7 +224,7 @@ tova_bool FillInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline
     const uint32_t color = TStyleReader_Color(&reader);
     // The focused element's text shows it as focused, and so does the text inside it.
     const bool focused = TPageEditor_Read(editor, element, &TEditorElement::fElementFlag) & TOVA_EDITOR_ELEM_FLAG_FOCUS;
-    const uint32_t own = TStyleReader_DecorationFlags(&reader) | (focused ? TOVA_STYLE_TEXTDECOR_FOCUSED : 0u);
+    const uint32_t own = OwnDecoration(&reader, focused);
     uint32_t line_color = 0;
     const bool has_line_color = TStyleReader_LineColor(&reader, &line_color);
 
@@ -411,6 +425,14 @@ void TPageEditor_MarkElementFocused(TPageEditor* editor, tova_pix element, tova_
 {
     const tova_pix root = ElementInline(editor, element);
     if (!root) return;
+    // A focused link whose page rules restyled it for the focus shows their style, not the kernel's focus.
+    if (focused) {
+        TStyleReader reader;
+        const TElementStyleRef style = TPageEditor_Read(editor, element, &TEditorElement::fDeclaredStyle);
+        TStyleReader_Open(&reader, &style, TPageEditor_StyleStore(editor));
+        focused = (OwnDecoration(&reader, true) & TOVA_STYLE_TEXTDECOR_FOCUSED) ? tova_true : tova_false;
+        TStyleReader_Close(&reader);
+    }
     // Inlines nest in the tree as their elements do.
     TPageEditor_WalkDown(editor, root, [&](tova_pix pix) -> int32_t {
         if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_INLINE) return 2;
