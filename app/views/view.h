@@ -474,6 +474,7 @@ protected:
     PictureSettings m_anPictureSettings = kDefaultPictureSettings;
     // Passed to the picture dialogs: the border option is offered.
     int m_nPrintOption = 1;
+    bool m_bBeepAfterCopy = true;
     std::unique_ptr<CDlgProgress> m_pCaptureProgress;
     bool m_bStarted = false;
     bool m_bStartFailed = false;
