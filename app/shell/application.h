@@ -72,7 +72,7 @@ public:
     // browser window) are closed or pushed down; none exist in this
     // desktop build, which has no foreign top-level dialogs to find.
     bool CloseForeignDialogs(bool destroy);
-    [[nodiscard]] bool HasForeignDialogs();
+    [[nodiscard]] virtual bool HasForeignDialogs();
 
     // After the settings are read, before anything uses them.
     virtual void OnSettingsLoaded() {}

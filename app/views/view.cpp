@@ -1,6 +1,8 @@
 // The browser view: creating the browser, the start sequence, preferences, document hints and skin set-up.
 #include "app/views/view.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
+#include "app/shell/terminal_list.h"
 #include "app/shell/work_folder.h"
 #include "app/views/event_sink.h"
 #include "common/mbtext.h"
@@ -978,8 +981,9 @@ void CSK3CNTView::OnStartBrowser3()
     CSK3StdView::OnStartBrowser3();
     if (!s || !IsBrowserRunning())
         return;
-    // The log window is not shown on its own at the first start: it has no
-    // place beside the handset yet and would hide the screen.
+    // The log window is not shown on its own at the first start: on the
+    // desktop it stands over the handset's windows (and over what the
+    // window tests grab of them); the Tools menu shows it.
     UpdateLogWindowTitle();
     const bool terminalInfoShown = m_pTerminalInfo && m_pTerminalInfo->GetSafeHandle() != plat::kNoWindow;
     if (terminalInfoShown)
@@ -1007,6 +1011,43 @@ void CSK3CNTView::OnStartBrowser3()
     if (mode >= 6)
         if (CSK3StdMainFrame* frame = GetMainFrame())
             c.NXHTMLExt_SetMainWnd(static_cast<long>(frame->GetSafeHandle()));
+}
+
+void CSK3CNTView::OnDocumentHint6(int state)
+{
+    if (!IsBrowserEnded())
+        ApplyPictogramFont(true);
+    CSK3StdView::OnDocumentHint6(state);
+}
+
+void CSK3CNTView::ShutDownBrowser()
+{
+    CSK3StdView::ShutDownBrowser();
+    ApplyPictogramFont(false);
+}
+
+void CSK3CNTView::ApplyPictogramFont(bool running)
+{
+    CSK3CNTSettings* s = GetSettings();
+    if (!s)
+        return;
+    auto* app = dynamic_cast<CSK3StdApp*>(ui::Application::Get());
+    const std::string codePage = app && app->japanese ? "932" : "1252";
+    const std::string own = mbtext::JoinPath(s->GetInstallFolder(), "skyloom_ai.tte");
+    CSK3SettingsFile store;
+    std::string registered = own;
+    if (store.OpenRegistry(HKEY_CURRENT_USER)) {
+        (void)store.SelectRoot("EUDC");
+        registered = store.GetString(codePage, "SystemDefaultEUDCFont", own);
+    }
+    std::string lower = registered;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("talvex.tte") != std::string::npos) {
+        RegisterPictogramFont(codePage, registered);
+        return;
+    }
+    RegisterPictogramFont(codePage, running ? own : std::string());
 }
 
 void CSK3CNTView::OnNotifyStartBrowser()

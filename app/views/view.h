@@ -474,6 +474,7 @@ protected:
     PictureSettings m_anPictureSettings = kDefaultPictureSettings;
     // Passed to the picture dialogs: the border option is offered.
     int m_nPrintOption = 1;
+    bool m_bBeepAfterCopy = true;
     std::unique_ptr<CDlgProgress> m_pCaptureProgress;
     bool m_bStarted = false;
     bool m_bStartFailed = false;
@@ -657,6 +658,13 @@ protected:
     void OnStartBrowser3();
     // The settings changed in a way only a new start takes up.
     void OnNotifyStartBrowser();
+    // The pictogram font of the installation while the main window is
+    // active and the browser runs, none once it has ended; an operator
+    // font the user registered ("talvex.tte") stays in use either way.
+    void OnDocumentHint6(int state) override;
+    void ShutDownBrowser() override;
+    void ApplyPictogramFont(bool running);
+
     void OnSplashDisplayed() { m_bSplashShown = true; }
     // A "Size" menu item: the display it stands for, then a new start.
     // The PDF menu's commands and their rules (view_pdf_menu.cpp).

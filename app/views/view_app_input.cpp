@@ -95,9 +95,12 @@ bool CSK3CNTView::OnSkinButtonDown(int x, int y)
         return false;
     uint32_t vk = 0;
     auto* app = dynamic_cast<CSK3CNTApp*>(ui::Application::Get());
-    if (app && app->HasForeignDialogs())
+    if (app && app->HasForeignDialogs()) {
         SK3WarningBox(this, kCloseBrowserDialog);
-    else if (HandsetCodeToVirtualKey(m_Button.action, vk))
+        // The press is over: its release, repeats and long push send nothing either.
+        KillTimer(2);
+        EndButtonPress();
+    } else if (HandsetCodeToVirtualKey(m_Button.action, vk))
         SendKeyToFirstChild(plat::msg::KeyDown, vk);
     return true;
 }

@@ -16,6 +16,7 @@
 #include "platform/loop/loop.h"
 #include "platform/sys/path.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
@@ -222,7 +223,11 @@ void CSK3StdView::CopyCaptureToClipboard()
     if (!PictureToClipboard(*m_CaptureList.back().picture, m_anPictureSettings)) {
         CModalHold hold(*this);
         SK3WarningBox(BoxOwner(), kNoClipboard);
+        return;
     }
+    // The copy shows nowhere: the user hears that it is done.
+    if (m_bBeepAfterCopy)
+        ui::MessageBeep(ui::mb::IconInformation);
 }
 
 std::optional<std::string> CSK3StdView::AskCaptureFile(const std::string& folder)

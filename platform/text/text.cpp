@@ -432,6 +432,13 @@ void SetPictogramFontFile(const std::string& path)
     lib.pictogramFile = path;
 }
 
+std::string PictogramFontFile()
+{
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    return lib.pictogramFile;
+}
+
 std::u16string DecodeAnsi(const char* text, size_t length)
 {
     if (!text)

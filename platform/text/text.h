@@ -104,6 +104,8 @@ struct FaceMap {
 // The pictogram face file (the skin's). Until set: NEXASIM_PICTOGRAM_FONT, or
 // skins/common/pictogram.bdf in the program's folder.
 void SetPictogramFontFile(const std::string& path);
+// The file in use.
+[[nodiscard]] std::string PictogramFontFile();
 
 // CP932 to UTF-16 for drawing, one unit per byte that does not decode ('?').
 [[nodiscard]] std::u16string DecodeAnsi(const char* text, size_t length);

@@ -178,6 +178,28 @@ MessageBoxHook MessageBoxSetHook(MessageBoxHook hook)
     return std::exchange(gHook, std::move(hook));
 }
 
+namespace {
+std::mutex gBeepMutex;
+MessageBeepHook gBeepHook;
+}  // namespace
+
+MessageBeepHook MessageBeepSetHook(MessageBeepHook hook)
+{
+    std::lock_guard lock(gBeepMutex);
+    return std::exchange(gBeepHook, std::move(hook));
+}
+
+void MessageBeep(uint32_t type)
+{
+    MessageBeepHook hook;
+    {
+        std::lock_guard lock(gBeepMutex);
+        hook = gBeepHook;
+    }
+    if (hook)
+        hook(type);
+}
+
 int MessageBox(WindowHandle owner, std::string_view text, std::string_view caption, uint32_t style)
 {
     const MessageBoxRequest request{owner, std::string(text), std::string(caption), style};

@@ -51,6 +51,13 @@ int MessageBox(WindowHandle owner, std::string_view text, std::string_view capti
 using MessageBoxHook = std::function<std::optional<int>(const MessageBoxRequest&)>;
 MessageBoxHook MessageBoxSetHook(MessageBoxHook hook);
 
+// The sound a box of that icon (mb::IconInformation, ...) makes, for a
+// result the user hears instead of reads. This build opens no sound device,
+// so without a hook it is silent; a hook, when set, hears every beep.
+void MessageBeep(uint32_t type);
+using MessageBeepHook = std::function<void(uint32_t type)>;
+MessageBeepHook MessageBeepSetHook(MessageBeepHook hook);
+
 // The button ids of a style, in the order they stand, and the default one.
 [[nodiscard]] std::vector<uint32_t> MessageBoxButtons(uint32_t style);
 [[nodiscard]] uint32_t MessageBoxDefaultButton(uint32_t style);

@@ -53,6 +53,9 @@ class TestApp : public sk3::CSK3CNTApp {
 public:
     std::string install;
     std::string handset;
+    // A dialog of the browser window stands open.
+    bool foreignDialog = false;
+    bool HasForeignDialogs() override { return foreignDialog; }
 
 protected:
     void OnSettingsLoaded() override { settings->skinName = handset; }

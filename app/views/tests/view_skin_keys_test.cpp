@@ -3,6 +3,7 @@
 
 #include "app/shell/bars.h"
 #include "platform/loop/messages.h"
+#include "platform/ui/message_box.h"
 
 namespace viewtest {
 namespace {
@@ -138,6 +139,28 @@ TEST_F(SkinKeysTest, ALongPushedCommandWaitsWhileAPDFIsShown)
         View().OnSkinButtonUp();
         EXPECT_EQ(FakeKernel().Count("ReloadContents"), c.reloads) << "pdf " << c.pdf;
     }
+}
+
+// A button pressed while a dialog of the browser window stands open asks
+// the user to close that dialog and sends the kernel nothing, not even at
+// its release.
+TEST_F(SkinKeysTest, AButtonPressedOverTheBrowsersDialogOnlyAsksToCloseIt)
+{
+    app->foreignDialog = true;
+    shown.clear();
+    Click(5);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, sk3::LoadResString(61518));
+    EXPECT_EQ(shown[0].style & 0xF0, plat::ui::mb::IconExclamation);
+    EXPECT_TRUE(KernelWindow::Keys().empty()) << "no key went down or up";
+    EXPECT_TRUE(SentKeys().empty());
+    EXPECT_EQ(View().GetButtonState().state, 0);
+    // The dialog closed, the same button types again.
+    app->foreignDialog = false;
+    shown.clear();
+    Click(5);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(KernelWindow::Keys(), (Keys{{kDown, '5'}, {kUp, '5'}}));
 }
 
 TEST_F(SkinKeysTest, KeysGoToTheKernelsWindowAndCharactersNowhere)
