@@ -100,7 +100,7 @@ bool PushBlockFrame(TJSThread* thr, int32_t kind)
 
 void SetPC(TJSThread* thr, int32_t target)
 {
-    if (target < thr->fFrame.fPC)
+    if (target < thr->fFrame.fPC || (kTJSCore_LoopGuardCountsSameJump && target == thr->fFrame.fPC))
         ++thr->fFrame.fBackJumps;
     thr->fFrame.fPC = target;
 }
