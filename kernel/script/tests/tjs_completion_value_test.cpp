@@ -21,6 +21,7 @@ TEST_F(CompletionValueTest, LoopsKeepTheLastStatementValue)
         {"for (var i = 0; i < 2; i++) i * 10;", "10"},
         {"var s = 0; for (var i = 0; i < 3; i++) { s += i; }", "3"},
         {"5; for (;;) break;", "5"},
+        {"var i = 0; for (; i < 2;) i++;", "1"},  // no update: the body's value is the top
         {"for (var i = 0; i < 3; i++) { if (i == 1) continue; i; }", "2"},
         {"if (false) 5; else 6;", "6"},
         {"3; if (false) 5;", "3"},

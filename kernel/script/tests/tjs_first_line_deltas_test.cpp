@@ -31,6 +31,9 @@ TEST_F(FirstLineDeltasTest, SortGivesTheSliceBackAfterItsTime)
     ASSERT_TRUE(JSArray_SortBegin(&fThread, obj, &none, &sort));
     TovaTestClock::Set(100);  // every tick read is 100 ms later
     EXPECT_EQ(JSArray_SortStep(&fThread, obj, &sort, nullptr), kJSArray_Yield);
+    // 100 ms at the first comparison, 200 at the second: the slice ends before it.
+    EXPECT_EQ(sort.fI, 2u);
+    EXPECT_EQ(sort.fJ, 2u);
     TovaTestClock::Set(0);
     // Resumed, the time starts afresh and the sort goes on where it was.
     sort.fStarted = TJSCore_Ticks();
@@ -61,6 +64,8 @@ int32_t Formatter(bool valid, double time, int32_t form, uintptr_t host_data, ch
 {
     if (host_data == 0)
         return -1;
+    if (host_data == 1)
+        return 0;  // an empty text is a text
     return std::snprintf(buffer, size_t(size), "%d:%d:%.0f:%d", form, valid ? 1 : 0, valid ? time : 0.0,
                          int(host_data));
 }
@@ -85,6 +90,8 @@ TEST_F(FirstLineDeltasTest, ContextDateFormatterWritesTheTexts)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.fSource), c.fText) << c.fSource;
+    TJSContext_SetDateFormatter(&fContext, Formatter, 1);
+    EXPECT_EQ(Run("new Date(5).toString().length"), "0");
     // A formatter that declines leaves the engine's own text.
     TJSContext_SetDateFormatter(&fContext, Formatter, 0);
     EXPECT_EQ(Run("new Date(0/0).toString()"), "Invalid Date");
