@@ -422,6 +422,10 @@ const char* const kMessages[kTJSMessage_Count] = {
 
 double TJSCore_PowerOfTen(int32_t exponent) { return std::pow(10.0, exponent); }
 
+const bool kTJSCore_LoopGuardCountsSameJump = true;
+const int32_t kTJSCore_SortSliceMs = 200;
+const bool kTJSCore_LocaleNumberFixed = true;
+
 const char* TJSCore_Message(int32_t id) { return id >= 0 && id < kTJSMessage_Count ? kMessages[id] : ""; }
 
 void TJSCore_AssertFailed(const char* expression, const char* file, int line)

@@ -166,6 +166,15 @@ TJSTime Now()
 int32_t AnswerFormat(TJSThread* thr, const TJSTime& time, int32_t format)
 {
     char text[128];
+    const TJSContext* ctx = thr->fContext;
+    if (ctx && ctx->fDateFormatter) {
+        // The host's text replaces the engine's; toGMTString is the UTC form to it.
+        const double ms = TJSDate_Milliseconds(time);
+        const int32_t form = format >= kUTCFormat ? 6 : format;
+        const int32_t n = ctx->fDateFormatter(!std::isnan(ms), ms, form, ctx->fHostData, text, int32_t(sizeof text));
+        if (n >= 0)
+            return TJSBuiltin_AnswerText(thr, text, n < int32_t(sizeof text) ? n : int32_t(sizeof text));
+    }
     const int32_t n = TJSDate_Format(time, format, text, int32_t(sizeof text));
     return TJSBuiltin_AnswerText(thr, text, n);
 }

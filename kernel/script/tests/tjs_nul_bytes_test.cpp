@@ -15,6 +15,7 @@ TEST_F(NulBytesTest, ComparisonsSeeTheBytesAfterANul)
         {"var a = 'a\\0a', b = 'a\\0'; (a > b) + ',' + (a < b)", "true,false"},
         {"var a = 'a\\0b', b = 'a\\0a'; (a > b) + ',' + (b < a) + ',' + (a <= b)", "true,true,false"},
         {"var a = 'x\\0a', b = 'x\\0b', c = 'x\\0c'; (a < b) && (b < c)", "true"},
+        {"var a = 'a\\0b', b = 'a\\0b'; (a < b) + ',' + (a <= b) + ',' + (a > b)", "false,true,false"},
         {"['a\\0b', 'a\\0a', 'a'].sort()[2] === 'a\\0b'", "true"},
         {"('a\\0b' + 'x').length + ',' + ('x' + 'a\\0b').length", "4,4"},
         {"var s = 'a\\0b'; s += 'c'; s.length + ',' + (s === 'a\\0bc')", "4,true"},
