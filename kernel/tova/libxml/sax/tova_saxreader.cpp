@@ -350,31 +350,6 @@ template <typename Visit> int32_t ForEachAttribute(TXMLReader* reader, const TXX
     return kGoOn;
 }
 
-int32_t DeclareNamespaces(TXMLReader* reader, const TXXMLToken* token)
-{
-    return ForEachAttribute(reader, token, [&](const TXXMLAttrScan& scan) -> int32_t {
-        TTextSlice prefix{};
-        if (!IsNamespaceDeclaration(reader, scan.fName, &prefix) ||
-            StartsWith(reader, prefix.s, prefix.len, "xml"))
-            return kGoOn;
-        if (TFastArray_Count(&reader->fScopes) == 0)
-            return kError;
-        const char* uri = scan.fValue.s ? scan.fValue.s : "";
-        const int32_t uri_length = scan.fValue.s ? scan.fValue.len : 0;
-        Binding binding = {FixedString_NewSS(prefix.s, prefix.len), FixedString_NewSS(uri, uri_length)};
-        if (!binding.fPrefix || !binding.fURI || TFastArray_Append(&reader->fBindings, &binding) < 0) {
-            if (binding.fPrefix)
-                TFixedString_Delete(binding.fPrefix);
-            if (binding.fURI)
-                TFixedString_Delete(binding.fURI);
-            return kNoMem;
-        }
-        const int32_t r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fStartPrefixMapping, prefix.s,
-                               prefix.len, uri, uri_length, tova_bool(Exact(reader)));
-        return GoesOn(r) ? kGoOn : StepOf(r) == TOVA_XMLREADER_NOMEM ? kNoMem : kError;
-    });
-}
-
 // One attribute value through the formatter into `out` (a block the caller
 // frees, or the caller's stack buffer): its length, kNoMem, or -1 when a
 // reference in it does not resolve.
@@ -417,6 +392,53 @@ int32_t FormatValue(TXMLReader* reader, const TXXMLAttrScan& scan, int32_t chars
     return written == TOVA_E_INVAL ? -1 : written < 0 ? -2 : written;
 }
 
+// What a value FormatValue refused gives: a fatal error, or with
+// ignore-grammer-error the end of the tag's attributes (kPause).
+int32_t RefusedValue(TXMLReader* reader, int32_t length)
+{
+    // A less-than sign in a value is markup where it cannot be.
+    if (length == -3)
+        return Ignored(reader, "invalid attribute value") ? kPause : Fatal(reader, TOVA_SAXEXC_WFC, 0, "NoLtInAttrValue");
+    if (Ignored(reader, "invalid entity/character reference"))
+        return kPause;
+    return Fatal(reader, TOVA_SAXEXC_GRAMMAR, 67, nullptr);
+}
+
+int32_t DeclareNamespaces(TXMLReader* reader, const TXXMLToken* token)
+{
+    return ForEachAttribute(reader, token, [&](const TXXMLAttrScan& scan) -> int32_t {
+        TTextSlice prefix{};
+        if (!IsNamespaceDeclaration(reader, scan.fName, &prefix) ||
+            StartsWith(reader, prefix.s, prefix.len, "xml"))
+            return kGoOn;
+        if (TFastArray_Count(&reader->fScopes) == 0)
+            return kError;
+        // A namespace name is an attribute value like any other: its
+        // references are resolved and its white space normalised.
+        char stack[kValueStack];
+        char* value = nullptr;
+        const int32_t uri_length = FormatValue(reader, scan, token->fBase.fCharSet, stack, &value);
+        if (uri_length == -2)
+            return kNoMem;
+        if (uri_length < 0)
+            return RefusedValue(reader, uri_length);
+        Binding binding = {FixedString_NewSS(prefix.s, prefix.len), FixedString_NewSS(value, uri_length)};
+        if (value != stack)
+            tova_std_memory_free(value);
+        if (!binding.fPrefix || !binding.fURI || TFastArray_Append(&reader->fBindings, &binding) < 0) {
+            if (binding.fPrefix)
+                TFixedString_Delete(binding.fPrefix);
+            if (binding.fURI)
+                TFixedString_Delete(binding.fURI);
+            return kNoMem;
+        }
+        TXMLFixedText uri(binding.fURI);
+        const int32_t r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fStartPrefixMapping, prefix.s,
+                               prefix.len, uri.fText ? uri.fText : "", uri.fLength, tova_bool(Exact(reader)));
+        return GoesOn(r) ? kGoOn : StepOf(r) == TOVA_XMLREADER_NOMEM ? kNoMem : kError;
+    });
+}
+
 int32_t CollectAttributes(TXMLReader* reader, const TXXMLToken* token, TXMLAttributes* attrs, const Builtins& builtins)
 {
     const int32_t charset = token->fBase.fCharSet;
@@ -429,14 +451,8 @@ int32_t CollectAttributes(TXMLReader* reader, const TXXMLToken* token, TXMLAttri
         const int32_t length = FormatValue(reader, scan, charset, stack, &value);
         if (length == -2)
             return kNoMem;
-        // A less-than sign in a value is markup where it cannot be.
-        if (length == -3)
-            return Ignored(reader, "invalid attribute value") ? kPause : Fatal(reader, TOVA_SAXEXC_WFC, 0, "NoLtInAttrValue");
-        if (length < 0) {
-            if (Ignored(reader, "invalid entity/character reference"))
-                return kPause;  // ends the walk without an error
-            return Fatal(reader, TOVA_SAXEXC_GRAMMAR, 67, nullptr);
-        }
+        if (length < 0)
+            return RefusedValue(reader, length);
         const QName name = SplitQName(scan.fName.s, scan.fName.len);
         const TFixedString uri = ResolveName(reader, name, true, builtins);
         const int32_t added =
@@ -489,7 +505,8 @@ int32_t HandleStartTag(TXMLReader* reader, const TXXMLToken* token, const Builti
         return Fatal(reader, TOVA_SAXEXC_GRAMMAR, 1, nullptr);
     if (!PushScope(reader, qname, qname_length))
         return kNoMem;
-    if (const int32_t r = DeclareNamespaces(reader, token); r != kGoOn)
+    // kPause: a refused value ended the declarations, and the tag goes on.
+    if (const int32_t r = DeclareNamespaces(reader, token); r != kGoOn && r != kPause)
         return r;
     TXMLAttributes attrs;
     if (!TXMLAttributes_Init(&attrs))

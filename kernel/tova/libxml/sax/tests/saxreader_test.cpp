@@ -41,6 +41,8 @@ const EventsCase kEvents[] = {
     {"comments and processing instructions", "<!--c--><?pi data?><a><!-- d --></a>",
      "!c\n?pi data\n<a {}a\n! d \n</a {}\n"},
     {"document type", "<!DOCTYPE a PUBLIC \"-//X//Y\" \"a.dtd\"><a/>", "dtd a -//X//Y a.dtd\n<a {}a\n</a {}\n"},
+    {"a namespace name's references are resolved", "<p:a xmlns:p='urn:a&amp;b'/>",
+     "ns p=urn:a&b\n<p:a {urn:a&b}a\n</p:a {urn:a&b}\n/ns p\n"},
     {"Shift_JIS bytes pass as they are", "<a>\x82\xa0</a>", "<a {}a\nt[\x82\xa0]\n</a {}\n"},
 };
 
@@ -82,6 +84,7 @@ const ErrorCase kErrors[] = {
     {"a malformed XML declaration", "<?xml version='1.0' encoding=''?><a/>", "rule-23", 1, 34},
     {"an XML declaration not at the start", "<a/><?xml version='1.0'?>", "rule-23", 1, 26},
     {"a document type after the root", "<a/><!DOCTYPE a>", "rule-22", 1, 17},
+    {"a less-than sign in a namespace name", "<a xmlns='<'/>", "wfc-NoLtInAttrValue", 1, 15},
     {"a control character in text", "<a>\x01</a>", "rule-2", 1, 5},
 };
 
