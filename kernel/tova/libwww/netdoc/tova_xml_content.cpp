@@ -412,7 +412,7 @@ int32_t HandleReference(TXMLContentParser* parser, TXMLReader* reader, TXXMLToke
     if (written <= 0)
         return kGoOn;
     parser->fParserFlag |= TOVA_XMLCP_REFERENCE;
-    const int32_t r = TXMLReader_HandleText(reader, buffer, written, input);
+    const int32_t r = TXMLReader_HandleReplacement(reader, buffer, written, parser->fLastRefCode, input);
     parser->fParserFlag &= ~TOVA_XMLCP_REFERENCE;
     return r;
 }

@@ -303,7 +303,9 @@ int32_t HandleReference(TXMLReader* reader, const TXXMLToken* token, TXMLReaderI
                                                   TOVA_CDATA_CONTEXT_REFERENCE);
         const int32_t written =
             TCDataFormatter_FormatReference(formatter, buffer, name, length, terminated, charset, flags);
-        return written > 0 ? HandleText(reader, buffer, written, input) : kGoOn;
+        uint32_t code = ' ';
+        TCDataFormatter_ResolveReference(formatter, name, length, terminated, &code, flags);
+        return written > 0 ? TXMLReader_HandleReplacement(reader, buffer, written, code, input) : kGoOn;
     }
     if (reader->fPermitInvalidReference) {
         const int32_t r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fCharacters,
@@ -651,24 +653,25 @@ int32_t ConsumedBy(const TReaderInput* input, const TReaderToken* token)
     return token->fWhole.s ? int32_t(token->fWhole.s + token->fWhole.len - first) : 0;
 }
 
-bool EndsInSpace(const TXXMLToken* token) { return token->fName.len > 0 && IsSpace(token->fName.s[token->fName.len - 1]); }
-
-// Whether a text token must wait for more input: its events depend on what
-// follows it (where it ends, and whether an end tag right after it lets its
-// trailing white space go as ignorable), and a document must give the same
-// events however it is cut into pieces.
-bool TextWaits(TXMLReader* reader, TXMLReaderInput* input, const TXXMLToken* token, int32_t consumed)
+// Whether a token whose events depend on what follows it must wait for more
+// input: a document must give the same events however it is cut into
+// pieces. A text token may end only where the input did; and the trailing
+// white space of a text, a CDATA section or a reference's replacement is
+// ignorable only before a complete end tag, so what follows must be known.
+bool TokenWaits(TXMLReader* reader, TXMLReaderInput* input, const TXXMLToken* token, int32_t consumed)
 {
     TReaderInput* in = &input->fInput;
-    if (TReaderInput_HasEOF(in))
+    const int32_t type = token->fBase.fType;
+    if (TReaderInput_HasEOF(in) ||
+        (type != TOVA_XXML_TOKEN_TEXT && type != TOVA_XXML_TOKEN_CDATA && type != TOVA_XXML_TOKEN_REFERENCE))
         return false;
     const int32_t unread = TReaderInput_UnreadLength(in);
     if (consumed >= unread)
         return true;
     const char after = TReaderInput_Unread(in)[consumed];
-    if (after == '\r' || after == '\n')
+    if (type == TOVA_XXML_TOKEN_TEXT && (after == '\r' || after == '\n'))
         return true;
-    if (!EndsInSpace(token) || !reader->fBinding.fTokenizer)
+    if (!reader->fBinding.fTokenizer)
         return false;
     TRingBuffer* ring = TReaderInput_Ring(in);
     const int32_t saved = ring->fReadOff;
@@ -876,8 +879,7 @@ int32_t TXMLReader_Step(TXMLReader* self, TXMLReaderInput* input)
     if (!token)
         return TOVA_XMLREADER_ERROR;
     const int32_t consumed = ConsumedBy(in, token);
-    if (result == TOVA_TKNZ_E_OK && token->fType == TOVA_XXML_TOKEN_TEXT &&
-        TextWaits(self, input, reinterpret_cast<TXXMLToken*>(token), consumed))
+    if (result == TOVA_TKNZ_E_OK && TokenWaits(self, input, reinterpret_cast<TXXMLToken*>(token), consumed))
         return TOVA_XMLREADER_MORE;
     if (result == TOVA_TKNZ_E_OK || result == TOVA_TKNZ_E_INVAL) {
         const int32_t remain = TReaderInput_UnreadLength(in);
@@ -936,9 +938,18 @@ tova_bool TXMLReader_IsXMLChar(uint32_t code)
            (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
-int32_t TXMLReader_HandleText(TXMLReader* self, const char* text, int32_t length, TXMLReaderInput* input)
+int32_t TXMLReader_HandleReplacement(TXMLReader* self, const char* text, int32_t length, uint32_t code,
+                                     TXMLReaderInput* input)
 {
-    return HandleText(self, text, length, input);
+    // A character that is no white space stays text even where the output
+    // set writes a space for it (a no-break space in a Japanese set).
+    const bool white = code == ' ' || code == '\t' || code == '\n' || code == '\r';
+    if (white || self->fState == TOVA_XMLREADER_STATE_PROLOG || self->fState == TOVA_XMLREADER_STATE_EPILOG)
+        return HandleText(self, text, length, input);
+    const int32_t r = Call(self->fContentHandler, &TXMLContentHandlerProcs::fCharacters, text, 0, length);
+    if (GoesOn(r))
+        self->fState = TOVA_XMLREADER_STATE_TEXT;
+    return r;
 }
 
 tova_bool TXMLReader_ForEachBinding(TXMLReader* self, TXMLReaderBindingProc proc, void* user)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sax_trace.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
@@ -149,6 +150,18 @@ TEST_F(SaxReaderTest, TrailingWhiteSpaceWaitsForTheEndTag)
     // the same events as the whole: white space before the end tag is ignorable.
     const SaxTrace trace = SaxParse("<a>x  </a>", 5);
     EXPECT_EQ(trace.fEvents, "doc\n<a {}a\nt[x]\nws[  ]\n</a {}\n/doc\n");
+}
+
+TEST_F(SaxReaderTest, OnlyWhiteSpaceReferencesAreIgnorable)
+{
+    // A Japanese set writes a space for the no-break space: it is still no white space.
+    SaxOptions japanese;
+    japanese.fCharSet = TOVA_CHARSET_SHIFT_JIS;
+    EXPECT_EQ(SaxParse("<a>&#160;</a>", 0, japanese).fEvents, "doc\n<a {}a\nt[ ]\n</a {}\n/doc\n");
+    EXPECT_EQ(SaxParse("<a>x&#32;</a>").fEvents, "doc\n<a {}a\nt[x]\nws[ ]\n</a {}\n/doc\n");
+    // What follows a reference or a CDATA section decides: the pieces wait for it.
+    EXPECT_EQ(SaxParse("<a>x&#32;</a>", 1).fEvents, "doc\n<a {}a\nt[x]\nws[ ]\n</a {}\n/doc\n");
+    EXPECT_EQ(SaxParse("<a><![CDATA[x ]]></a>", 1).fEvents, SaxParse("<a><![CDATA[x ]]></a>").fEvents);
 }
 
 TEST_F(SaxReaderTest, FeaturesAndProperties)
