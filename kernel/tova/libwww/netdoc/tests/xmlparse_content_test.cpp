@@ -16,8 +16,6 @@ protected:
     {
         TovaTankTest::SetUp();
         MIMEInfo_Initialize(&fMIME);
-        TContentSnifferConfig_Init(&fConfig, &fLangPref, &fMIME);
-        TContentSnifferConfig_InstallBrowserProcs(&fConfig);
         TxxMLSchema_Initialize(&fSchema);
         ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&fSchema));
         TOutlineEnv_Init(&fEnv, &fSchema);
@@ -25,7 +23,6 @@ protected:
         ASSERT_TRUE(TPageOutline_Initialize(&fOutline, nullptr));
         CDataFormatterClass_Initialize(&fFormatterClass, nullptr);
         XMLContentParserClass_Initialize(&fClass, nullptr, &fFormatterClass, &fSchema, nullptr);
-        fClass.fBase.fSnifferConfig = &fConfig;
         fClass.fBase.fLangSetPref = &fLangPref;
         fClass.fBase.fMIMEInfo = &fMIME;
         fClass.fBase.fStart = [](TContentParser* self, const TContentParserClass* cls, TContent* content, void*,
@@ -65,7 +62,6 @@ protected:
     }
     int32_t fLangPref = TOVA_I18N_LANGSET_JAPANESE;
     TMIMEInfo fMIME;
-    TContentSnifferConfig fConfig;
     TxxMLSchema fSchema;
     TOutlineEnv fEnv;
     TPageOutline fOutline;

@@ -35,7 +35,10 @@ TEST_F(SaxHandlersTest, TheAttributeListKeepsOneEntryPerNamespaceAndLocalName)
     EXPECT_EQ(TXMLAttributes_Add(&list, tova_handle_nil, "j", 1, "j", 1, "v", -1), 3);
     EXPECT_EQ(TXMLAttributes_Add(&list, tova_handle_nil, "k", 1, "k", 1, "x", 1), TOVA_XMLATTRS_DUPLICATE);
     EXPECT_EQ(TXMLAttributes_Add(&list, tova_handle_nil, nullptr, 0, nullptr, 0, "x", 1), TOVA_XMLATTRS_NONAME);
-    EXPECT_EQ(TXMLAttributes_GetLength(&list), 4);
+    // A qualified name that ends in its colon has an empty local name.
+    EXPECT_EQ(TXMLAttributes_Add(&list, tova_handle_nil, "", 0, "p:", 2, "e", 1), 4);
+    EXPECT_EQ(TXMLAttributes_Add(&list, tova_handle_nil, "", 0, "q:", 2, "f", 1), TOVA_XMLATTRS_DUPLICATE);
+    EXPECT_EQ(TXMLAttributes_GetLength(&list), 5);
     // Texts only between StartRead and EndRead.
     EXPECT_EQ(Get(&list, 0, TOVA_XMLATTRS_QNAME), "(none)");
     ASSERT_TRUE(TXMLAttributes_StartRead(&list));
@@ -46,12 +49,15 @@ TEST_F(SaxHandlersTest, TheAttributeListKeepsOneEntryPerNamespaceAndLocalName)
     // Without a qualified name the local name serves; without a value, an empty one.
     EXPECT_EQ(Get(&list, 2, TOVA_XMLATTRS_QNAME), "k");
     EXPECT_EQ(Get(&list, 3, TOVA_XMLATTRS_VALUE), "");
+    EXPECT_EQ(Get(&list, 4, TOVA_XMLATTRS_QNAME), "p:");
+    EXPECT_EQ(Get(&list, 4, TOVA_XMLATTRS_LOCAL), "");
+    EXPECT_EQ(Get(&list, 4, TOVA_XMLATTRS_VALUE), "e");
     EXPECT_EQ(Get(&list, 0, 3), "(none)");
-    EXPECT_EQ(Get(&list, 4, TOVA_XMLATTRS_QNAME), "(none)");
+    EXPECT_EQ(Get(&list, 5, TOVA_XMLATTRS_QNAME), "(none)");
     TXMLAttributes_EndRead(&list);
     EXPECT_EQ(TXMLAttributes_GetURI(&list, 0), uri);
     EXPECT_EQ(TXMLAttributes_GetURI(&list, 2), tova_handle_nil);
-    EXPECT_EQ(TXMLAttributes_GetURI(&list, 4), tova_handle_nil);
+    EXPECT_EQ(TXMLAttributes_GetURI(&list, 5), tova_handle_nil);
     EXPECT_EQ(TXMLAttributes_GetURI(&list, -1), tova_handle_nil);
     EXPECT_EQ(TXMLAttributes_GetIndexByX(&list, tova_handle_nil, "r:k", 3, tova_true), 1);
     EXPECT_EQ(TXMLAttributes_GetIndexByX(&list, other, "k", 1, tova_false), 1);
