@@ -87,6 +87,22 @@ bool PutItemText(Writer& w, tova_pix item, bool raw)
     return !TPageOutline_TextRange(w.fOutline, item, &offset, &length) || PutContent(w, offset, length, raw);
 }
 
+// A no-break space or soft hyphen the parser made an item of holds a
+// stand-in text (a space): written as such it would read back as white
+// space, so it is written as the reference it was.
+bool PutText(Writer& w, tova_pix item)
+{
+    const bool raw = (w.fFlags & TOVA_OUTLINEWRITE_RAWTEXT) != 0;
+    const uint32_t variant = TPageOutline_ItemVariant(w.fOutline, item);
+    if (!raw && (variant & (TOVA_OUTLINE_VARIANT_NBSP | TOVA_OUTLINE_VARIANT_SHY))) {
+        const bool xml = w.fDeclared != nullptr;
+        if (variant & TOVA_OUTLINE_VARIANT_NBSP)
+            return Put(w, xml ? "&#160;" : "&nbsp;");
+        return Put(w, xml ? "&#173;" : "&shy;");
+    }
+    return PutItemText(w, item, raw);
+}
+
 // A fixed string's text, locked while it is appended.
 bool PutFixed(Writer& w, TFixedString text, bool escaped)
 {
@@ -354,7 +370,7 @@ Step PutStep(Writer& w, tova_pix pix, bool entering)
         return w.fDeclared ? PutXMLElement(w, pix, item.uElement.fName, item.uElement.fNamespace, entering)
                            : PutHTMLElement(w, pix, item.uElement.fName, entering);
     case TOVA_OUTLINE_TYPEID_TEXT:
-        return Done(!entering || PutItemText(w, pix, w.fFlags & TOVA_OUTLINEWRITE_RAWTEXT));
+        return Done(!entering || PutText(w, pix));
     case TOVA_OUTLINE_TYPEID_COMMENT:
         return Done(!entering || textOnly || (Put(w, "<!--") && PutItemText(w, pix, true) && Put(w, "-->")));
     case TOVA_OUTLINE_TYPEID_CDATASECTION:

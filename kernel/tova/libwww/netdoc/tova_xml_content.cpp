@@ -412,7 +412,7 @@ int32_t HandleReference(TXMLContentParser* parser, TXMLReader* reader, TXXMLToke
     if (written <= 0)
         return kGoOn;
     parser->fParserFlag |= TOVA_XMLCP_REFERENCE;
-    const int32_t r = TXMLReader_HandleText(reader, buffer, written, input);
+    const int32_t r = TXMLReader_HandleReplacement(reader, buffer, written, parser->fLastRefCode, input);
     parser->fParserFlag &= ~TOVA_XMLCP_REFERENCE;
     return r;
 }
@@ -432,10 +432,13 @@ int32_t TokenHook(TXMLReader* reader, TXXMLToken* token, TXMLReaderInput* input)
 
 void OnCharSet(TXMLReaderCallbacks* callbacks, int32_t charset)
 {
-    // The declaration names the encoding only where the content's header did not.
+    // The declaration names the encoding only where neither the content's
+    // header nor a byte-order mark did, and only one whose bytes the reader
+    // reads as they are (the UTF-16 and UCS sets are made UTF-8 before it).
     auto* parser = reinterpret_cast<TXMLContentParser*>(reinterpret_cast<char*>(callbacks) -
                                                         offsetof(TXMLContentParser, fCallbacks));
-    if (parser->fBase.fCharSetState.fCharSet < 0 && parser->fSourceCharSet != TOVA_CHARSET_UTF_8)
+    const bool wide = charset >= TOVA_CHARSET_UTF_16BE && charset <= TOVA_CHARSET_UCS_4_LE;
+    if (parser->fBase.fCharSetState.fCharSet < 0 && !parser->fEncodingFixed && !wide)
         TXMLReaderInput_SetEncoding(&parser->fReaderInput, charset);
 }
 
@@ -686,6 +689,7 @@ bool Decode(TXMLContentParser* parser, const char* bytes, int32_t length, bool e
             return true;
         }
         parser->fSourceCharSet = charset;
+        parser->fEncodingFixed = mark > 0 || IsUTF16(charset) ? tova_true : tova_false;
         TXMLReaderInput_SetEncoding(&parser->fReaderInput, IsUTF16(charset) ? int32_t(TOVA_CHARSET_UTF_8) : charset);
         at += mark;
         n -= mark;
@@ -768,6 +772,7 @@ tova_bool TXMLContentParser_Start(TXMLContentParser* parser, const TXMLContentPa
     parser->fSourceLength = 0;
     parser->fHeldLength = 0;
     parser->fSourceCharSet = -1;
+    parser->fEncodingFixed = tova_false;
     parser->fDefaultSchema = TxxMLSchema_FindEntry(cls->fBase.fSchema, nullptr, key, TOVA_xxMLSCHEMA_FIND_KEY);
     TOVA_ASSERT(parser->fDefaultSchema != nullptr);
     if (!parser->fDefaultSchema)

@@ -75,7 +75,8 @@ struct TXMLContentParser {
     int32_t fSourceLength;
     uint8_t fHeld[4];
     int32_t fHeldLength;
-    int32_t fSourceCharSet;  // -1 until the first bytes tell
+    int32_t fSourceCharSet;     // -1 until the first bytes tell
+    tova_bool fEncodingFixed;   // a byte-order mark or UTF-16 bytes told it
     tova_bool fBound;
 };
 static_assert(offsetof(TXMLContentParser, fBase) == 0);

@@ -369,10 +369,13 @@ int32_t TXMLReader_Step(TXMLReader* self, TXMLReaderInput* input);
 // Reports a fatal error (kind TOVA_SAXEXC_*, a rule number or a constraint name)
 // and answers the error handler's result.
 int32_t TXMLReader_ReportFatal(TXMLReader* self, int32_t kind, int32_t rule, const char* constraint);
-// The reader's text handling (ignorable white space split off, text outside
-// the root refused), for token procedures that make text of their own: an
-// event result (0 or 1 go on, 6 fatal).
-int32_t TXMLReader_HandleText(TXMLReader* self, const char* text, int32_t length, TXMLReaderInput* input);
+// The replacement text of a reference to `code`, for token procedures that
+// resolve references of their own: the reader's text handling (ignorable
+// white space split off, text outside the root refused) for white space and
+// outside the root element, characters for anything else. An event result
+// (0 or 1 go on, 6 fatal).
+int32_t TXMLReader_HandleReplacement(TXMLReader* self, const char* text, int32_t length, uint32_t code,
+                                     TXMLReaderInput* input);
 // Whether a code point is a character an XML document may hold.
 tova_bool TXMLReader_IsXMLChar(uint32_t code);
 // The namespace bindings in force, innermost scope first, the built-in ones left out.

@@ -113,17 +113,22 @@ void TXMLAttributes_Tidy(TXMLAttributes* self)
 int32_t TXMLAttributes_Add(TXMLAttributes* self, TFixedString uri, const char* local, int32_t local_length,
                            const char* qname, int32_t qname_length, const char* value, int32_t value_length)
 {
-    if (local_length <= 0 && qname_length <= 0)
+    if (local_length < 0)
+        local_length = 0;
+    if (qname_length < 0)
+        qname_length = 0;
+    if (local_length == 0 && qname_length == 0)
         return TOVA_XMLATTRS_NONAME;
-    if (qname_length <= 0) {
+    if (qname_length == 0) {
         qname = local;
         qname_length = local_length;
     }
     if (!self->fBuffer)
         return TOVA_XMLATTRS_NOMEM;
-    // The local name is the qualified name's last part, so it is stored once, inside it.
-    const int32_t local_at = qname_length - (local_length > 0 ? local_length : 0);
-    if (local_length > 0 && (local_at < 0 || std::memcmp(qname + local_at, local, size_t(local_length)) != 0))
+    // The local name is the qualified name's last part (empty after a
+    // trailing colon), so it is stored once, inside it.
+    const int32_t local_at = qname_length - local_length;
+    if (local_at < 0 || (local_length > 0 && std::memcmp(qname + local_at, local, size_t(local_length)) != 0))
         return TOVA_XMLATTRS_NONAME;
     if (TXMLAttributes_GetIndexByX(self, uri, local, local_length, tova_false) >= 0)
         return TOVA_XMLATTRS_DUPLICATE;
@@ -137,7 +142,7 @@ int32_t TXMLAttributes_Add(TXMLAttributes* self, TFixedString uri, const char* l
                                       old_length,
                                       qname_length,
                                       old_length + local_at,
-                                      local_length > 0 ? local_length : qname_length,
+                                      local_length,
                                       old_length + qname_length,
                                       value_length > 0 ? value_length : 0};
     if (TFastArray_Append(&self->fEntries, &entry) < 0) {

@@ -303,7 +303,9 @@ int32_t HandleReference(TXMLReader* reader, const TXXMLToken* token, TXMLReaderI
                                                   TOVA_CDATA_CONTEXT_REFERENCE);
         const int32_t written =
             TCDataFormatter_FormatReference(formatter, buffer, name, length, terminated, charset, flags);
-        return written > 0 ? HandleText(reader, buffer, written, input) : kGoOn;
+        uint32_t code = ' ';
+        TCDataFormatter_ResolveReference(formatter, name, length, terminated, &code, flags);
+        return written > 0 ? TXMLReader_HandleReplacement(reader, buffer, written, code, input) : kGoOn;
     }
     if (reader->fPermitInvalidReference) {
         const int32_t r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fCharacters,
@@ -350,31 +352,6 @@ template <typename Visit> int32_t ForEachAttribute(TXMLReader* reader, const TXX
     return kGoOn;
 }
 
-int32_t DeclareNamespaces(TXMLReader* reader, const TXXMLToken* token)
-{
-    return ForEachAttribute(reader, token, [&](const TXXMLAttrScan& scan) -> int32_t {
-        TTextSlice prefix{};
-        if (!IsNamespaceDeclaration(reader, scan.fName, &prefix) ||
-            StartsWith(reader, prefix.s, prefix.len, "xml"))
-            return kGoOn;
-        if (TFastArray_Count(&reader->fScopes) == 0)
-            return kError;
-        const char* uri = scan.fValue.s ? scan.fValue.s : "";
-        const int32_t uri_length = scan.fValue.s ? scan.fValue.len : 0;
-        Binding binding = {FixedString_NewSS(prefix.s, prefix.len), FixedString_NewSS(uri, uri_length)};
-        if (!binding.fPrefix || !binding.fURI || TFastArray_Append(&reader->fBindings, &binding) < 0) {
-            if (binding.fPrefix)
-                TFixedString_Delete(binding.fPrefix);
-            if (binding.fURI)
-                TFixedString_Delete(binding.fURI);
-            return kNoMem;
-        }
-        const int32_t r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fStartPrefixMapping, prefix.s,
-                               prefix.len, uri, uri_length, tova_bool(Exact(reader)));
-        return GoesOn(r) ? kGoOn : StepOf(r) == TOVA_XMLREADER_NOMEM ? kNoMem : kError;
-    });
-}
-
 // One attribute value through the formatter into `out` (a block the caller
 // frees, or the caller's stack buffer): its length, kNoMem, or -1 when a
 // reference in it does not resolve.
@@ -417,6 +394,53 @@ int32_t FormatValue(TXMLReader* reader, const TXXMLAttrScan& scan, int32_t chars
     return written == TOVA_E_INVAL ? -1 : written < 0 ? -2 : written;
 }
 
+// What a value FormatValue refused gives: a fatal error, or with
+// ignore-grammer-error the end of the tag's attributes (kPause).
+int32_t RefusedValue(TXMLReader* reader, int32_t length)
+{
+    // A less-than sign in a value is markup where it cannot be.
+    if (length == -3)
+        return Ignored(reader, "invalid attribute value") ? kPause : Fatal(reader, TOVA_SAXEXC_WFC, 0, "NoLtInAttrValue");
+    if (Ignored(reader, "invalid entity/character reference"))
+        return kPause;
+    return Fatal(reader, TOVA_SAXEXC_GRAMMAR, 67, nullptr);
+}
+
+int32_t DeclareNamespaces(TXMLReader* reader, const TXXMLToken* token)
+{
+    return ForEachAttribute(reader, token, [&](const TXXMLAttrScan& scan) -> int32_t {
+        TTextSlice prefix{};
+        if (!IsNamespaceDeclaration(reader, scan.fName, &prefix) ||
+            StartsWith(reader, prefix.s, prefix.len, "xml"))
+            return kGoOn;
+        if (TFastArray_Count(&reader->fScopes) == 0)
+            return kError;
+        // A namespace name is an attribute value like any other: its
+        // references are resolved and its white space normalised.
+        char stack[kValueStack];
+        char* value = nullptr;
+        const int32_t uri_length = FormatValue(reader, scan, token->fBase.fCharSet, stack, &value);
+        if (uri_length == -2)
+            return kNoMem;
+        if (uri_length < 0)
+            return RefusedValue(reader, uri_length);
+        Binding binding = {FixedString_NewSS(prefix.s, prefix.len), FixedString_NewSS(value, uri_length)};
+        if (value != stack)
+            tova_std_memory_free(value);
+        if (!binding.fPrefix || !binding.fURI || TFastArray_Append(&reader->fBindings, &binding) < 0) {
+            if (binding.fPrefix)
+                TFixedString_Delete(binding.fPrefix);
+            if (binding.fURI)
+                TFixedString_Delete(binding.fURI);
+            return kNoMem;
+        }
+        TXMLFixedText uri(binding.fURI);
+        const int32_t r = Call(reader->fContentHandler, &TXMLContentHandlerProcs::fStartPrefixMapping, prefix.s,
+                               prefix.len, uri.fText ? uri.fText : "", uri.fLength, tova_bool(Exact(reader)));
+        return GoesOn(r) ? kGoOn : StepOf(r) == TOVA_XMLREADER_NOMEM ? kNoMem : kError;
+    });
+}
+
 int32_t CollectAttributes(TXMLReader* reader, const TXXMLToken* token, TXMLAttributes* attrs, const Builtins& builtins)
 {
     const int32_t charset = token->fBase.fCharSet;
@@ -429,14 +453,8 @@ int32_t CollectAttributes(TXMLReader* reader, const TXXMLToken* token, TXMLAttri
         const int32_t length = FormatValue(reader, scan, charset, stack, &value);
         if (length == -2)
             return kNoMem;
-        // A less-than sign in a value is markup where it cannot be.
-        if (length == -3)
-            return Ignored(reader, "invalid attribute value") ? kPause : Fatal(reader, TOVA_SAXEXC_WFC, 0, "NoLtInAttrValue");
-        if (length < 0) {
-            if (Ignored(reader, "invalid entity/character reference"))
-                return kPause;  // ends the walk without an error
-            return Fatal(reader, TOVA_SAXEXC_GRAMMAR, 67, nullptr);
-        }
+        if (length < 0)
+            return RefusedValue(reader, length);
         const QName name = SplitQName(scan.fName.s, scan.fName.len);
         const TFixedString uri = ResolveName(reader, name, true, builtins);
         const int32_t added =
@@ -489,7 +507,8 @@ int32_t HandleStartTag(TXMLReader* reader, const TXXMLToken* token, const Builti
         return Fatal(reader, TOVA_SAXEXC_GRAMMAR, 1, nullptr);
     if (!PushScope(reader, qname, qname_length))
         return kNoMem;
-    if (const int32_t r = DeclareNamespaces(reader, token); r != kGoOn)
+    // kPause: a refused value ended the declarations, and the tag goes on.
+    if (const int32_t r = DeclareNamespaces(reader, token); r != kGoOn && r != kPause)
         return r;
     TXMLAttributes attrs;
     if (!TXMLAttributes_Init(&attrs))
@@ -634,24 +653,25 @@ int32_t ConsumedBy(const TReaderInput* input, const TReaderToken* token)
     return token->fWhole.s ? int32_t(token->fWhole.s + token->fWhole.len - first) : 0;
 }
 
-bool EndsInSpace(const TXXMLToken* token) { return token->fName.len > 0 && IsSpace(token->fName.s[token->fName.len - 1]); }
-
-// Whether a text token must wait for more input: its events depend on what
-// follows it (where it ends, and whether an end tag right after it lets its
-// trailing white space go as ignorable), and a document must give the same
-// events however it is cut into pieces.
-bool TextWaits(TXMLReader* reader, TXMLReaderInput* input, const TXXMLToken* token, int32_t consumed)
+// Whether a token whose events depend on what follows it must wait for more
+// input: a document must give the same events however it is cut into
+// pieces. A text token may end only where the input did; and the trailing
+// white space of a text, a CDATA section or a reference's replacement is
+// ignorable only before a complete end tag, so what follows must be known.
+bool TokenWaits(TXMLReader* reader, TXMLReaderInput* input, const TXXMLToken* token, int32_t consumed)
 {
     TReaderInput* in = &input->fInput;
-    if (TReaderInput_HasEOF(in))
+    const int32_t type = token->fBase.fType;
+    if (TReaderInput_HasEOF(in) ||
+        (type != TOVA_XXML_TOKEN_TEXT && type != TOVA_XXML_TOKEN_CDATA && type != TOVA_XXML_TOKEN_REFERENCE))
         return false;
     const int32_t unread = TReaderInput_UnreadLength(in);
     if (consumed >= unread)
         return true;
     const char after = TReaderInput_Unread(in)[consumed];
-    if (after == '\r' || after == '\n')
+    if (type == TOVA_XXML_TOKEN_TEXT && (after == '\r' || after == '\n'))
         return true;
-    if (!EndsInSpace(token) || !reader->fBinding.fTokenizer)
+    if (!reader->fBinding.fTokenizer)
         return false;
     TRingBuffer* ring = TReaderInput_Ring(in);
     const int32_t saved = ring->fReadOff;
@@ -859,8 +879,7 @@ int32_t TXMLReader_Step(TXMLReader* self, TXMLReaderInput* input)
     if (!token)
         return TOVA_XMLREADER_ERROR;
     const int32_t consumed = ConsumedBy(in, token);
-    if (result == TOVA_TKNZ_E_OK && token->fType == TOVA_XXML_TOKEN_TEXT &&
-        TextWaits(self, input, reinterpret_cast<TXXMLToken*>(token), consumed))
+    if (result == TOVA_TKNZ_E_OK && TokenWaits(self, input, reinterpret_cast<TXXMLToken*>(token), consumed))
         return TOVA_XMLREADER_MORE;
     if (result == TOVA_TKNZ_E_OK || result == TOVA_TKNZ_E_INVAL) {
         const int32_t remain = TReaderInput_UnreadLength(in);
@@ -919,9 +938,18 @@ tova_bool TXMLReader_IsXMLChar(uint32_t code)
            (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
-int32_t TXMLReader_HandleText(TXMLReader* self, const char* text, int32_t length, TXMLReaderInput* input)
+int32_t TXMLReader_HandleReplacement(TXMLReader* self, const char* text, int32_t length, uint32_t code,
+                                     TXMLReaderInput* input)
 {
-    return HandleText(self, text, length, input);
+    // A character that is no white space stays text even where the output
+    // set writes a space for it (a no-break space in a Japanese set).
+    const bool white = code == ' ' || code == '\t' || code == '\n' || code == '\r';
+    if (white || self->fState == TOVA_XMLREADER_STATE_PROLOG || self->fState == TOVA_XMLREADER_STATE_EPILOG)
+        return HandleText(self, text, length, input);
+    const int32_t r = Call(self->fContentHandler, &TXMLContentHandlerProcs::fCharacters, text, 0, length);
+    if (GoesOn(r))
+        self->fState = TOVA_XMLREADER_STATE_TEXT;
+    return r;
 }
 
 tova_bool TXMLReader_ForEachBinding(TXMLReader* self, TXMLReaderBindingProc proc, void* user)

@@ -36,6 +36,7 @@ const char* const kDocuments[] = {
     "<a xml:lang=\"ja\" xml:space=\"preserve\"><b xmlns=\"urn:b\"><c xmlns=\"\"/></b></a>",
     "<feed><entry id=\"1\"><title>One</title></entry><entry id=\"2\"><title>Two &amp; three</title></entry></feed>",
     "<a both='\"&apos;'/>",
+    "<p:a xmlns:p='urn:a&amp;&lt;b' p:k='1'/>",
 };
 
 TEST_F(XMLRoundTripTest, WrittenDocumentsReadBackToTheSameTree)

@@ -139,6 +139,11 @@ TEST_F(XMLParseTest, NoBreakSpaceOfAJapaneseDocumentIsItsOwnItem)
     ASSERT_TRUE(japanese.Started());
     EXPECT_EQ(japanese.Parse("<a>x&nbsp;y</a>"), TOVA_E_EOF);
     EXPECT_EQ(japanese.Dump(), "<a >\n  \"x\"\n  \" \" nbsp\n  \"y\"\n");
+    // Before an end tag too: it is no white space.
+    XMLParse last(TOVA_CHARSET_SHIFT_JIS, -1, TOVA_XMLCP_ENTITY_NBSP);
+    ASSERT_TRUE(last.Started());
+    EXPECT_EQ(last.Parse("<a>x&nbsp;</a>"), TOVA_E_EOF);
+    EXPECT_EQ(last.Dump(), "<a >\n  \"x\"\n  \" \" nbsp\n");
     XMLParse western(TOVA_CHARSET_UTF_8, -1, TOVA_XMLCP_ENTITY_NBSP);
     ASSERT_TRUE(western.Started());
     EXPECT_EQ(western.Parse("<a>x&nbsp;y</a>"), TOVA_E_EOF);

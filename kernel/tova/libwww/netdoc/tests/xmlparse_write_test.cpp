@@ -44,6 +44,26 @@ TEST_F(XMLWriteTest, WritesParsedDocuments)
     }
 }
 
+TEST_F(XMLWriteTest, NoBreakSpaceAndSoftHyphenItemsAreWrittenAsReferences)
+{
+    const uint32_t entities = TOVA_XMLCP_ENTITY_NBSP | TOVA_XMLCP_ENTITY_SHY;
+    XMLParse parse(TOVA_CHARSET_SHIFT_JIS, -1, entities);
+    ASSERT_TRUE(parse.Started());
+    ASSERT_EQ(parse.Parse("<a>x&nbsp;y&shy;z</a>"), TOVA_E_EOF);
+    TString out = tova_vhandle_nil;
+    const tova_pix root = TPageOutline_Root(&parse.fOutline);
+    ASSERT_EQ(TPageOutline_WriteXML(&parse.fOutline, root, root, 0, &out), TOVA_E_OK);
+    const char* text = static_cast<const char*>(tova_std_vhandle_lock(out));
+    const std::string written(text, size_t(TString_Length(out)));
+    tova_std_vhandle_unlock(out);
+    tova_std_vhandle_free(out);
+    EXPECT_EQ(written, "<a>x&#160;y&#173;z</a>");
+    XMLParse again(TOVA_CHARSET_SHIFT_JIS, -1, entities);
+    ASSERT_TRUE(again.Started());
+    ASSERT_EQ(again.Parse(written), TOVA_E_EOF);
+    EXPECT_EQ(again.Dump(), parse.Dump());
+}
+
 TEST_F(XMLWriteTest, ThePiecesWriteOnTheCallersString)
 {
     XMLParse parse;

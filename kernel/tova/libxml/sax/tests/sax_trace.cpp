@@ -2,6 +2,7 @@
 #include "sax_trace.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -143,14 +144,22 @@ SaxTrace SaxParse(const std::string& text, int32_t piece, const SaxOptions& opti
                               int32_t(std::strlen(TOVA_SAX_ENGINE_FEATURES "permit-invalid-reference")), 1);
     const int32_t total = int32_t(text.size());
     int32_t given = piece > 0 ? (piece < total ? piece : total) : total;
+    std::unique_ptr<char[]> fresh;
+    const auto bytes = [&]() -> const char* {
+        if (!options.fFreshBuffers)
+            return text.data();
+        fresh.reset(new char[size_t(given > 0 ? given : 1)]);
+        std::memcpy(fresh.get(), text.data(), size_t(given));
+        return fresh.get();
+    };
     TXMLReaderInput input;
-    TXMLReaderInput_Initialize(&input, text.data(), given, options.fCharSet, given == total);
+    TXMLReaderInput_Initialize(&input, bytes(), given, options.fCharSet, given == total);
     for (;;) {
         trace.fResult = TXMLReader_Parse(&reader.fReader, &input, -1);
         if (trace.fResult != TOVA_XMLREADER_MORE || given == total)
             break;
         given = given + piece < total ? given + piece : total;
-        TXMLReaderInput_Update(&input, text.data(), given, given == total);
+        TXMLReaderInput_Update(&input, bytes(), given, given == total);
     }
     TXMLReaderInput_Finalize(&input);
     TXMLReader_Tidy(&reader.fReader);

@@ -17,6 +17,9 @@ struct SaxOptions {
     bool fIgnoreGrammerError = false;
     bool fPermitInvalidReference = false;
     int32_t fCharSet = 32;  // UTF-8
+    // Each piece in a new block of exactly the bytes so far, so that a read
+    // past them is caught by the sanitizers.
+    bool fFreshBuffers = false;
 };
 
 // Parses the text whole (piece 0) or in pieces of `piece` bytes.

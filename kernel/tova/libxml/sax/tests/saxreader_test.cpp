@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sax_trace.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
@@ -41,6 +42,8 @@ const EventsCase kEvents[] = {
     {"comments and processing instructions", "<!--c--><?pi data?><a><!-- d --></a>",
      "!c\n?pi data\n<a {}a\n! d \n</a {}\n"},
     {"document type", "<!DOCTYPE a PUBLIC \"-//X//Y\" \"a.dtd\"><a/>", "dtd a -//X//Y a.dtd\n<a {}a\n</a {}\n"},
+    {"a namespace name's references are resolved", "<p:a xmlns:p='urn:a&amp;b'/>",
+     "ns p=urn:a&b\n<p:a {urn:a&b}a\n</p:a {urn:a&b}\n/ns p\n"},
     {"Shift_JIS bytes pass as they are", "<a>\x82\xa0</a>", "<a {}a\nt[\x82\xa0]\n</a {}\n"},
 };
 
@@ -82,6 +85,7 @@ const ErrorCase kErrors[] = {
     {"a malformed XML declaration", "<?xml version='1.0' encoding=''?><a/>", "rule-23", 1, 34},
     {"an XML declaration not at the start", "<a/><?xml version='1.0'?>", "rule-23", 1, 26},
     {"a document type after the root", "<a/><!DOCTYPE a>", "rule-22", 1, 17},
+    {"a less-than sign in a namespace name", "<a xmlns='<'/>", "wfc-NoLtInAttrValue", 1, 15},
     {"a control character in text", "<a>\x01</a>", "rule-2", 1, 5},
 };
 
@@ -146,6 +150,18 @@ TEST_F(SaxReaderTest, TrailingWhiteSpaceWaitsForTheEndTag)
     // the same events as the whole: white space before the end tag is ignorable.
     const SaxTrace trace = SaxParse("<a>x  </a>", 5);
     EXPECT_EQ(trace.fEvents, "doc\n<a {}a\nt[x]\nws[  ]\n</a {}\n/doc\n");
+}
+
+TEST_F(SaxReaderTest, OnlyWhiteSpaceReferencesAreIgnorable)
+{
+    // A Japanese set writes a space for the no-break space: it is still no white space.
+    SaxOptions japanese;
+    japanese.fCharSet = TOVA_CHARSET_SHIFT_JIS;
+    EXPECT_EQ(SaxParse("<a>&#160;</a>", 0, japanese).fEvents, "doc\n<a {}a\nt[ ]\n</a {}\n/doc\n");
+    EXPECT_EQ(SaxParse("<a>x&#32;</a>").fEvents, "doc\n<a {}a\nt[x]\nws[ ]\n</a {}\n/doc\n");
+    // What follows a reference or a CDATA section decides: the pieces wait for it.
+    EXPECT_EQ(SaxParse("<a>x&#32;</a>", 1).fEvents, "doc\n<a {}a\nt[x]\nws[ ]\n</a {}\n/doc\n");
+    EXPECT_EQ(SaxParse("<a><![CDATA[x ]]></a>", 1).fEvents, SaxParse("<a><![CDATA[x ]]></a>").fEvents);
 }
 
 TEST_F(SaxReaderTest, FeaturesAndProperties)

@@ -22,6 +22,8 @@ inline constexpr WellFormedCase kWellFormedCases[] = {
     {"attributes in both quotes", "<a x='1' y=\"2\" z = '3'/>", true, nullptr},
     {"predefined entities", "<a>&lt;&gt;&amp;&apos;&quot;</a>", true, nullptr},
     {"character references", "<a>&#65;&#x42;&#x10FFFF;</a>", true, nullptr},
+    {"character references at the ends of the ranges", "<a>&#x9;&#xD7FF;&#xE000;&#xFFFD;&#x10000;</a>", true, nullptr},
+    {"character reference to a non-character", "<a>&#xFFFE;</a>", false, nullptr},
     {"references in a value", "<a k='&lt;&#65;&amp;'/>", true, nullptr},
     {"CDATA section", "<a><![CDATA[<b>&]]></a>", true, nullptr},
     {"CDATA with brackets", "<a><![CDATA[]]]]></a>", true, nullptr},
