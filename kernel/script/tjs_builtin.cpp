@@ -307,7 +307,11 @@ bool TJSBuiltin_ArgString(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSValue
     const TJSString s = TJSRegArray_StringAt(thr, regs, i);
     if (!s)
         return false;
-    TJSValue_SetString(out, TJSString_Retain(s), TJSString_Length(s));
+    // The register's own length counts, so NUL bytes inside the text stay.
+    TJSValue held;
+    TJSRegArray_GetCopy(regs, i, &held);
+    const bool own = held.fKind == JS_PRM_STRING && TJSString(held.fWord1) == s;
+    TJSValue_SetString(out, TJSString_Retain(s), own ? held.fWords.fWord2 : TJSString_Length(s));
     return true;
 }
 

@@ -66,6 +66,8 @@ TEST_F(ConversionOrderTest, DateWithoutHintIsItsText)
     EXPECT_EQ(Run("var d = new Date(0); d + d === d.toString() + d.toString()"), "true");
     EXPECT_EQ(Run("var d = new Date(0); d == d.toString()"), "true");
     EXPECT_EQ(Run("var d = new Date(0); (d - 0) + ',' + (d * 1) + ',' + (d < 1)"), "0,0,true");
+    // Fields of new Date are numbers: a date among them is its time (0 is the year 1900).
+    EXPECT_EQ(Run("new Date(new Date(0), 0).getFullYear()"), "1900");
 }
 
 }  // namespace

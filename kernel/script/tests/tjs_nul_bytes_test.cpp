@@ -24,6 +24,14 @@ TEST_F(NulBytesTest, ComparisonsSeeTheBytesAfterANul)
         EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;
 }
 
+// The global functions that read their argument as text read all of it.
+TEST_F(NulBytesTest, GlobalFunctionsReadTheWholeText)
+{
+    EXPECT_EQ(Run("encodeURI(String.fromCharCode(0))"), "%00");
+    EXPECT_EQ(Run("encodeURIComponent('a\\0b')"), "a%00b");
+    EXPECT_EQ(Run("escape('a\\0b')"), "a%00b");
+}
+
 // A lone Date argument keeps its milliseconds; a date's text does not have them.
 TEST_F(NulBytesTest, DateOfADateKeepsItsTime)
 {
