@@ -341,9 +341,20 @@ int32_t TPageLayout_ScrollToElement(TPageLayout* layout, tova_pix element, tova_
     }
     layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
     if (!element) return TPageLayout_ScrollTo(layout, 0, 0, redraw);  // a fragment that names nothing: the top
-    const tova_pix box = TPageEditor_ElementBoxPix(editor, element);
+    tova_pix box = TPageEditor_ElementBoxPix(editor, element);
     if (!box) return 0;
-    const int32_t type = TPageEditor_ItemTypeID(editor, box);
+    int32_t type = TPageEditor_ItemTypeID(editor, box);
+    // A row group or a row stands where the block of its first cell does; a
+    // column or column group where the block that holds its table does.
+    if (type == TOVA_EDITOR_TYPEID_TBODY || type == TOVA_EDITOR_TYPEID_TROW) {
+        box = TPageEditor_WalkDown(editor, box, [&](tova_pix pix) {
+            return TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_BLOCK ? 1 : 0;
+        });
+        type = box ? TOVA_EDITOR_TYPEID_BLOCK : TOVA_EDITOR_TYPEID_TROW;
+    } else if (type == TOVA_EDITOR_TYPEID_TCOL || type == TOVA_EDITOR_TYPEID_TCOLGROUP) {
+        box = TPageEditor_AncestorOfType(editor, box, TOVA_EDITOR_TYPEID_BLOCK);
+        type = box ? TOVA_EDITOR_TYPEID_BLOCK : TOVA_EDITOR_TYPEID_TCOL;
+    }
     int32_t x = 0, y = 0, flags = 0;
     TRect area{};
     if (type == TOVA_EDITOR_TYPEID_BLOCK &&

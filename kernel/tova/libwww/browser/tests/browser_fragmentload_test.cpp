@@ -53,6 +53,9 @@ TEST_F(BrowserFragmentLoadTest, APageOpenedAtAFragmentScrollsToTheElementItNames
         {"a block", "<p id=sec>here</p>", "#sec", true},
         {"an inline", "<p>in <span id=sec>here</span></p>", "#sec", true},
         {"an empty anchor", "<p><a name=sec></a>here</p>", "#sec", true},
+        {"a table row", "<table><tr id=sec><td>here</td></tr></table>", "#sec", true},
+        {"a table body", "<table><tbody id=sec><tr><td>here</td></tr></tbody></table>", "#sec", true},
+        {"a table column", "<table><col id=sec><tr><td>here</td></tr></table>", "#sec", true},
         {"a name the page lacks", "<p id=other>here</p>", "#sec", false},
         {"no fragment", "<p id=sec>here</p>", "", false},
     };
