@@ -10,6 +10,8 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
@@ -437,12 +439,39 @@ int32_t TPageLayout_ScrollToFragment(TPageLayout* layout, tova_bool* out_resolve
     return moved;
 }
 
+namespace {
+
+// The element the fragment named takes the focus when it can and is in view.
+void FocusFragmentTarget(TPageLayout* layout, tova_pix element)
+{
+    TPageEditor* editor = &layout->fEditor;
+    TBrowserPane* pane = editor->fPane;
+    TPageDepot* depot = editor->fPageDepot;
+    if (!element || !pane || !depot) return;
+    const tova_pix event_target = TPageEditor_Read(editor, element, &TEditorElement::fEventTarget);
+    if (!event_target || !TPageDepot_EventTargetFocusable(TPageDepot_ReadEventTarget(depot, event_target))) return;
+    TPageFocusTarget* target = TPageDepot_TakenTargetOf(pane, event_target, tova_false);
+    if (!target) return;
+    const TRect& r = target->fRect;
+    const bool in_view = r.fY < layout->fScrollY + layout->fViewHeight && r.fY + r.fHeight > layout->fScrollY &&
+                         r.fX < layout->fScrollX + layout->fViewWidth && r.fX + r.fWidth > layout->fScrollX;
+    if (!in_view) return;
+    if (TBrowser_SetFocus(TBrowserPane_Browser(pane), pane->fWindow, pane, target, 0, 0))
+        layout->fFlags |= TOVA_LAYOUT_POSITIONED;
+}
+
+}  // namespace
+
 int32_t TPageLayout_PositionAtFragment(TPageLayout* layout, tova_bool redraw)
 {
     layout->fFlags |= TOVA_LAYOUT_POSITION_PENDING;
     tova_bool resolved = tova_false;
-    const int32_t moved = TPageLayout_ScrollToFragment(layout, &resolved, nullptr, redraw);
-    if (resolved) layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
+    tova_pix element = tova_pix_nil;
+    const int32_t moved = TPageLayout_ScrollToFragment(layout, &resolved, &element, redraw);
+    if (resolved) {
+        layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
+        FocusFragmentTarget(layout, element);
+    }
     return moved;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -115,6 +117,25 @@ TEST_F(BrowserFragmentLoadTest, KeptPositionsComeBackAndAScriptsScrollWaitsForTh
     ASSERT_TRUE(TPageLayout_VisibleRectWithMargin(layout, INT_MAX, &whole));
     EXPECT_EQ(whole.fHeight, layout->fCanvasHeight);
     EXPECT_EQ(whole.fY, -layout->fScrollY);
+}
+
+TEST_F(BrowserFragmentLoadTest, ALinkTheFragmentNamesTakesTheFocusOnceInView)
+{
+    TPageLayout* layout = Open("<p><a id=sec href=next.html>here</a> <a href=other.html>other</a></p>", "#sec");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->fScrollY, layout->fViewHeight);
+    TPageFocusTarget* focused = TBrowserPane_FocusedTarget(fRoot);
+    ASSERT_NE(focused, nullptr);
+    const tova_pix element = TPageDepot_FocusTargetElement(fRoot, focused);
+    EXPECT_EQ(element, TBrowserPane_GetElementById(fRoot, "sec", 3, nullptr));
+    EXPECT_TRUE(layout->fFlags & TOVA_LAYOUT_POSITIONED);
+    // A block is no target to focus: the focus stays where it was.
+    layout = Open("<p id=sec>here <a href=next.html>link</a></p>", "#sec");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->fScrollY, layout->fViewHeight);
+    focused = TBrowserPane_FocusedTarget(fRoot);
+    const tova_pix block = TBrowserPane_GetElementById(fRoot, "sec", 3, nullptr);
+    EXPECT_TRUE(!focused || TPageDepot_FocusTargetElement(fRoot, focused) != block);
 }
 
 }  // namespace
