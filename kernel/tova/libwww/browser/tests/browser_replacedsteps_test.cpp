@@ -79,6 +79,14 @@ TEST_F(BrowserReplacedStepsTest, AnImagesSizesTakeThePanesImageMagnification)
     EXPECT_EQ(size.fMaxWidth.fValue, INT_MAX);
     EXPECT_EQ(size.fMinWidth.fValue, 50000) << "a percentage waits for its base";
     EXPECT_EQ(size.fIntrinsicWidth, 5);
+    // Shrunk below a pixel, a side keeps one.
+    depot->fImageSettings.fMagnification = 100;
+    size.fWidth = {1, TOVA_STYLE_UNIT_PX};
+    size.fIntrinsicWidth = size.fIntrinsicHeight = 1;
+    TPageEditor_MagnifyReplacedSize(Editor(), &size);
+    EXPECT_EQ(size.fWidth.fValue, 1);
+    EXPECT_EQ(size.fIntrinsicWidth, 1);
+    EXPECT_EQ(size.fIntrinsicHeight, 1);
     depot->fImageSettings.fMagnification = kept;
 }
 
