@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winquery.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
@@ -18,6 +19,7 @@
 #include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
@@ -426,8 +428,24 @@ int32_t TPageLayout_ScrollToFragment(TPageLayout* layout, tova_bool* out_resolve
     if (!(layout->fFlags & TOVA_LAYOUT_STARTED) || !fragment ||
         !(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE))
         return 0;
+    // The content keeps its fragment escaped as in its URL; the document's
+    // names are in its own character set: the fragment is taken into it, and
+    // one that cannot be resolves nothing.
+    const TPageEditor* editor = &layout->fEditor;
+    const int32_t document = editor->fTextSource ? editor->fTextSource->fCharset
+                                                 : editor->fPageDepot ? TPageDepot_DocumentCharset(editor->fPageDepot, 1)
+                                                                      : -1;
+    const TString unescaped = TContent_UnescapedFragment(pane->fPageContent);
+    if (!unescaped) return 0;
+    const char* bytes = static_cast<const char*>(tova_std_vhandle_lock(unescaped));
+    const TString converted = TBrowser_NewConvertedString(bytes, TString_Length(unescaped),
+                                                          TContent_FragmentCharSet(pane->fPageContent), document);
+    tova_std_vhandle_unlock(unescaped);
+    tova_std_vhandle_free(unescaped);
+    if (!converted) return 0;
     bool named = false;
-    const tova_pix element = FragmentElement(layout, fragment, &named);
+    const tova_pix element = FragmentElement(layout, converted, &named);
+    tova_std_vhandle_free(converted);
     if (out_target) *out_target = element;
     // A name the page holds no box for moves nothing.
     if (named && !element) {

@@ -8,6 +8,8 @@
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -136,6 +138,20 @@ TEST_F(BrowserFragmentLoadTest, ALinkTheFragmentNamesTakesTheFocusOnceInView)
     focused = TBrowserPane_FocusedTarget(fRoot);
     const tova_pix block = TBrowserPane_GetElementById(fRoot, "sec", 3, nullptr);
     EXPECT_TRUE(!focused || TPageDepot_FocusTargetElement(fRoot, focused) != block);
+}
+
+TEST_F(BrowserFragmentLoadTest, AFragmentIsTakenIntoTheDocumentsCharacterSet)
+{
+    // "\x82\xa0" is the Shift_JIS form of the character whose UTF-8 form is
+    // "\xe3\x81\x82"; the content keeps the fragment escaped, as its URL has it.
+    TPageLayout* layout = Open("<meta charset=Shift_JIS><p id=\"\x82\xa0\">here</p>", "");
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(TPageDepot_DocumentCharset(layout->fEditor.fPageDepot, 1), TOVA_CHARSET_SHIFT_JIS);
+    ASSERT_EQ(layout->fScrollY, 0);
+    ASSERT_TRUE(TContent_SetFragmentSS(fRoot->fPageContent, "#\xe3\x81\x82", 4, TOVA_CHARSET_UTF_8));
+    (void)TPageLayout_PositionAtFragment(layout, tova_false);
+    EXPECT_GT(layout->fScrollY, layout->fViewHeight);
+    EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_POSITION_PENDING);
 }
 
 }  // namespace
