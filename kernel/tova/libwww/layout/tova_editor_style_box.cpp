@@ -239,6 +239,8 @@ int32_t PaneModeBits(const TPageEditor* e, int32_t shift)
 
 int32_t TPageEditor_PaneWidthMode(const TPageEditor* editor) { return PaneModeBits(editor, TOVA_PANE_WIDTH_MODE_SHIFT); }
 
+int32_t TPageEditor_PaneHeightMode(const TPageEditor* editor) { return PaneModeBits(editor, 0); }
+
 int32_t TPageEditor_PaneLineHeightMode(const TPageEditor* editor)
 {
     return PaneModeBits(editor, TOVA_PANE_LINEHEIGHT_MODE_SHIFT);
@@ -781,7 +783,7 @@ void TPageEditor_ResolveBlockHeights(TPageEditor* editor, tova_pix block, tova_b
         if (max_h > 0 && max_h != INT_MAX) max_h = Max(max_h - v, 0);
     }
     if (!(TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_SCROLLBOX)) {
-        const int32_t mode = PaneModeBits(editor, 0);
+        const int32_t mode = TPageEditor_PaneHeightMode(editor);
         const bool image = TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_HAS_BGIMAGE;
         TPageEditor_ApplyHeightMode(mode, image ? tova_true : tova_false, &height, &min_h, &max_h);
     }

@@ -94,6 +94,7 @@ void TPageEditor_ApplyWidthMode(int32_t mode, int32_t* io_width, int32_t* io_min
 // The pane's width mode and line-height mode (1: CSS line-height is not
 // followed); 0 without a pane.
 int32_t TPageEditor_PaneWidthMode(const TPageEditor* editor);
+int32_t TPageEditor_PaneHeightMode(const TPageEditor* editor);
 int32_t TPageEditor_PaneLineHeightMode(const TPageEditor* editor);
 void TPageEditor_ApplyHeightMode(int32_t mode, tova_bool background_image, int32_t* io_height, int32_t* io_min_height,
                                  int32_t* io_max_height);

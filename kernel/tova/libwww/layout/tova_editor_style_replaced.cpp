@@ -93,6 +93,15 @@ void Read(TPageEditor* e, const TPageEditorBoxDesc* d, int32_t item_type, bool r
     }
     ResolveAxis(&s->fWidth, &s->fMinWidth, &s->fMaxWidth, own_width, s->fContainingWidth, resolve);
     ResolveAxis(&s->fHeight, &s->fMinHeight, &s->fMaxHeight, own_height, s->fContainingHeight, resolve);
+    // A form control's sizes follow the pane's width and height modes as a block's do.
+    if (item_type == TOVA_EDITOR_TYPEID_INPUT) {
+        TPageEditor_ApplyWidthMode(TPageEditor_PaneWidthMode(e), &s->fWidth.fValue, &s->fMinWidth.fValue,
+                                   &s->fMaxWidth.fValue);
+        TPageEditor_ApplyHeightMode(TPageEditor_PaneHeightMode(e), tova_false, &s->fHeight.fValue,
+                                    &s->fMinHeight.fValue, &s->fMaxHeight.fValue);
+        s->fMaxWidth.fValue = Max(s->fMaxWidth.fValue, s->fMinWidth.fValue);
+        s->fMaxHeight.fValue = Max(s->fMaxHeight.fValue, s->fMinHeight.fValue);
+    }
 }
 
 int32_t ViewWidth(TPageEditor* e) { return e->fPageLayout ? e->fPageLayout->fViewWidth : -1; }

@@ -11,6 +11,7 @@
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -246,10 +247,7 @@ void SpreadRows(TTableRowInfo* rows, int32_t first, int32_t end, int64_t amount,
     rows[last].*field = Clamp(rows[last].*field + (amount - given));
 }
 
-int32_t HeightMode(TPageEditor* e)
-{
-    return e->fPane ? int32_t(e->fPane->fOptionWords[TOVA_PANE_HEIGHT_OPTION_WORD] & 0xF) : 0;
-}
+int32_t HeightMode(TPageEditor* e) { return TPageEditor_PaneHeightMode(e); }
 
 }  // namespace
 

@@ -9,13 +9,17 @@
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winquery.h"
 #include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
@@ -341,9 +345,20 @@ int32_t TPageLayout_ScrollToElement(TPageLayout* layout, tova_pix element, tova_
     }
     layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
     if (!element) return TPageLayout_ScrollTo(layout, 0, 0, redraw);  // a fragment that names nothing: the top
-    const tova_pix box = TPageEditor_ElementBoxPix(editor, element);
+    tova_pix box = TPageEditor_ElementBoxPix(editor, element);
     if (!box) return 0;
-    const int32_t type = TPageEditor_ItemTypeID(editor, box);
+    int32_t type = TPageEditor_ItemTypeID(editor, box);
+    // A row group or a row stands where the block of its first cell does; a
+    // column or column group where the block that holds its table does.
+    if (type == TOVA_EDITOR_TYPEID_TBODY || type == TOVA_EDITOR_TYPEID_TROW) {
+        box = TPageEditor_WalkDown(editor, box, [&](tova_pix pix) {
+            return TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_BLOCK ? 1 : 0;
+        });
+        type = box ? TOVA_EDITOR_TYPEID_BLOCK : TOVA_EDITOR_TYPEID_TROW;
+    } else if (type == TOVA_EDITOR_TYPEID_TCOL || type == TOVA_EDITOR_TYPEID_TCOLGROUP) {
+        box = TPageEditor_AncestorOfType(editor, box, TOVA_EDITOR_TYPEID_BLOCK);
+        type = box ? TOVA_EDITOR_TYPEID_BLOCK : TOVA_EDITOR_TYPEID_TCOL;
+    }
     int32_t x = 0, y = 0, flags = 0;
     TRect area{};
     if (type == TOVA_EDITOR_TYPEID_BLOCK &&
@@ -413,8 +428,24 @@ int32_t TPageLayout_ScrollToFragment(TPageLayout* layout, tova_bool* out_resolve
     if (!(layout->fFlags & TOVA_LAYOUT_STARTED) || !fragment ||
         !(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE))
         return 0;
+    // The content keeps its fragment escaped as in its URL; the document's
+    // names are in its own character set: the fragment is taken into it, and
+    // one that cannot be resolves nothing.
+    const TPageEditor* editor = &layout->fEditor;
+    const int32_t document = editor->fTextSource ? editor->fTextSource->fCharset
+                                                 : editor->fPageDepot ? TPageDepot_DocumentCharset(editor->fPageDepot, 1)
+                                                                      : -1;
+    const TString unescaped = TContent_UnescapedFragment(pane->fPageContent);
+    if (!unescaped) return 0;
+    const char* bytes = static_cast<const char*>(tova_std_vhandle_lock(unescaped));
+    const TString converted = TBrowser_NewConvertedString(bytes, TString_Length(unescaped),
+                                                          TContent_FragmentCharSet(pane->fPageContent), document);
+    tova_std_vhandle_unlock(unescaped);
+    tova_std_vhandle_free(unescaped);
+    if (!converted) return 0;
     bool named = false;
-    const tova_pix element = FragmentElement(layout, fragment, &named);
+    const tova_pix element = FragmentElement(layout, converted, &named);
+    tova_std_vhandle_free(converted);
     if (out_target) *out_target = element;
     // A name the page holds no box for moves nothing.
     if (named && !element) {
@@ -426,12 +457,39 @@ int32_t TPageLayout_ScrollToFragment(TPageLayout* layout, tova_bool* out_resolve
     return moved;
 }
 
+namespace {
+
+// The element the fragment named takes the focus when it can and is in view.
+void FocusFragmentTarget(TPageLayout* layout, tova_pix element)
+{
+    TPageEditor* editor = &layout->fEditor;
+    TBrowserPane* pane = editor->fPane;
+    TPageDepot* depot = editor->fPageDepot;
+    if (!element || !pane || !depot) return;
+    const tova_pix event_target = TPageEditor_Read(editor, element, &TEditorElement::fEventTarget);
+    if (!event_target || !TPageDepot_EventTargetFocusable(TPageDepot_ReadEventTarget(depot, event_target))) return;
+    TPageFocusTarget* target = TPageDepot_TakenTargetOf(pane, event_target, tova_false);
+    if (!target) return;
+    const TRect& r = target->fRect;
+    const bool in_view = r.fY < layout->fScrollY + layout->fViewHeight && r.fY + r.fHeight > layout->fScrollY &&
+                         r.fX < layout->fScrollX + layout->fViewWidth && r.fX + r.fWidth > layout->fScrollX;
+    if (!in_view) return;
+    if (TBrowser_SetFocus(TBrowserPane_Browser(pane), pane->fWindow, pane, target, 0, 0))
+        layout->fFlags |= TOVA_LAYOUT_POSITIONED;
+}
+
+}  // namespace
+
 int32_t TPageLayout_PositionAtFragment(TPageLayout* layout, tova_bool redraw)
 {
     layout->fFlags |= TOVA_LAYOUT_POSITION_PENDING;
     tova_bool resolved = tova_false;
-    const int32_t moved = TPageLayout_ScrollToFragment(layout, &resolved, nullptr, redraw);
-    if (resolved) layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
+    tova_pix element = tova_pix_nil;
+    const int32_t moved = TPageLayout_ScrollToFragment(layout, &resolved, &element, redraw);
+    if (resolved) {
+        layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
+        FocusFragmentTarget(layout, element);
+    }
     return moved;
 }
 

@@ -6,6 +6,10 @@
 #include <string>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -53,6 +57,9 @@ TEST_F(BrowserFragmentLoadTest, APageOpenedAtAFragmentScrollsToTheElementItNames
         {"a block", "<p id=sec>here</p>", "#sec", true},
         {"an inline", "<p>in <span id=sec>here</span></p>", "#sec", true},
         {"an empty anchor", "<p><a name=sec></a>here</p>", "#sec", true},
+        {"a table row", "<table><tr id=sec><td>here</td></tr></table>", "#sec", true},
+        {"a table body", "<table><tbody id=sec><tr><td>here</td></tr></tbody></table>", "#sec", true},
+        {"a table column", "<table><col id=sec><tr><td>here</td></tr></table>", "#sec", true},
         {"a name the page lacks", "<p id=other>here</p>", "#sec", false},
         {"no fragment", "<p id=sec>here</p>", "", false},
     };
@@ -112,6 +119,39 @@ TEST_F(BrowserFragmentLoadTest, KeptPositionsComeBackAndAScriptsScrollWaitsForTh
     ASSERT_TRUE(TPageLayout_VisibleRectWithMargin(layout, INT_MAX, &whole));
     EXPECT_EQ(whole.fHeight, layout->fCanvasHeight);
     EXPECT_EQ(whole.fY, -layout->fScrollY);
+}
+
+TEST_F(BrowserFragmentLoadTest, ALinkTheFragmentNamesTakesTheFocusOnceInView)
+{
+    TPageLayout* layout = Open("<p><a id=sec href=next.html>here</a> <a href=other.html>other</a></p>", "#sec");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->fScrollY, layout->fViewHeight);
+    TPageFocusTarget* focused = TBrowserPane_FocusedTarget(fRoot);
+    ASSERT_NE(focused, nullptr);
+    const tova_pix element = TPageDepot_FocusTargetElement(fRoot, focused);
+    EXPECT_EQ(element, TBrowserPane_GetElementById(fRoot, "sec", 3, nullptr));
+    EXPECT_TRUE(layout->fFlags & TOVA_LAYOUT_POSITIONED);
+    // A block is no target to focus: the focus stays where it was.
+    layout = Open("<p id=sec>here <a href=next.html>link</a></p>", "#sec");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->fScrollY, layout->fViewHeight);
+    focused = TBrowserPane_FocusedTarget(fRoot);
+    const tova_pix block = TBrowserPane_GetElementById(fRoot, "sec", 3, nullptr);
+    EXPECT_TRUE(!focused || TPageDepot_FocusTargetElement(fRoot, focused) != block);
+}
+
+TEST_F(BrowserFragmentLoadTest, AFragmentIsTakenIntoTheDocumentsCharacterSet)
+{
+    // "\x82\xa0" is the Shift_JIS form of the character whose UTF-8 form is
+    // "\xe3\x81\x82"; the content keeps the fragment escaped, as its URL has it.
+    TPageLayout* layout = Open("<meta charset=Shift_JIS><p id=\"\x82\xa0\">here</p>", "");
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(TPageDepot_DocumentCharset(layout->fEditor.fPageDepot, 1), TOVA_CHARSET_SHIFT_JIS);
+    ASSERT_EQ(layout->fScrollY, 0);
+    ASSERT_TRUE(TContent_SetFragmentSS(fRoot->fPageContent, "#\xe3\x81\x82", 4, TOVA_CHARSET_UTF_8));
+    (void)TPageLayout_PositionAtFragment(layout, tova_false);
+    EXPECT_GT(layout->fScrollY, layout->fViewHeight);
+    EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_POSITION_PENDING);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
@@ -79,6 +81,14 @@ TEST_F(BrowserReplacedStepsTest, AnImagesSizesTakeThePanesImageMagnification)
     EXPECT_EQ(size.fMaxWidth.fValue, INT_MAX);
     EXPECT_EQ(size.fMinWidth.fValue, 50000) << "a percentage waits for its base";
     EXPECT_EQ(size.fIntrinsicWidth, 5);
+    // Shrunk below a pixel, a side keeps one.
+    depot->fImageSettings.fMagnification = 100;
+    size.fWidth = {1, TOVA_STYLE_UNIT_PX};
+    size.fIntrinsicWidth = size.fIntrinsicHeight = 1;
+    TPageEditor_MagnifyReplacedSize(Editor(), &size);
+    EXPECT_EQ(size.fWidth.fValue, 1);
+    EXPECT_EQ(size.fIntrinsicWidth, 1);
+    EXPECT_EQ(size.fIntrinsicHeight, 1);
     depot->fImageSettings.fMagnification = kept;
 }
 
@@ -154,6 +164,51 @@ TEST_F(BrowserReplacedStepsTest, TheFirstPictureTooWideForTheScreenSetsTheRatio)
     Editor()->fPane->fOptionWords[0] &= ~TOVA_PANE_FIT_TO_WIDTH;
     fit.fOn = tova_false;
     fit.fFlag = 0;
+}
+
+TEST_F(BrowserReplacedStepsTest, AFormControlsSizesFollowThePanesWidthAndHeightModes)
+{
+    ASSERT_TRUE(Load("<form><input type=text style='width:20px; height:40px'></form><img width=20 height=40>"));
+    TPageEditor* e = Editor();
+    tova_pix input = tova_pix_nil, image = tova_pix_nil;
+    for (tova_pix p = TTree_Root(&e->fTree); p; p = NextItemInTree(e, p)) {
+        if (TPageEditor_ItemTypeID(e, p) != TOVA_EDITOR_TYPEID_ELEMENT) continue;
+        if (TPageEditor_ElementBindType(e, p) == TOVA_EDITOR_BIND_INPUT) input = p;
+        if (TPageEditor_ElementBindType(e, p) == TOVA_EDITOR_BIND_IMAGE) image = p;
+    }
+    ASSERT_NE(input, tova_pix_nil);
+    ASSERT_NE(image, tova_pix_nil);
+    auto read = [&](tova_pix element, int32_t type) {
+        TPageEditorBoxDesc desc;
+        EXPECT_TRUE(TPageEditor_ReadElementBoxDescription(e, element, &desc));
+        TPageEditorReplacedSize size{};
+        size.fIntrinsicWidth = 100;
+        size.fIntrinsicHeight = 30;
+        size.fContainingWidth = size.fContainingHeight = -1;
+        TPageEditor_ReadReplacedSize(e, &desc, type, &size);
+        return size;
+    };
+    TPageEditorReplacedSize s = read(input, TOVA_EDITOR_TYPEID_INPUT);
+    EXPECT_EQ(s.fWidth.fValue, 20);
+    EXPECT_EQ(s.fHeight.fValue, 40);
+    // Width mode 1: the width becomes a minimum; height mode 1 drops the height.
+    uint32_t& word = e->fPane->fOptionWords[TOVA_PANE_HEIGHT_OPTION_WORD];
+    const uint32_t kept = word;
+    word = (word & ~0xF0Fu) | (1u << TOVA_PANE_WIDTH_MODE_SHIFT) | 1u;
+    s = read(input, TOVA_EDITOR_TYPEID_INPUT);
+    EXPECT_EQ(s.fWidth.fValue, -1);
+    EXPECT_EQ(s.fMinWidth.fValue, 20);
+    EXPECT_EQ(s.fMaxWidth.fValue, INT_MAX);
+    EXPECT_EQ(s.fHeight.fValue, -1);
+    EXPECT_EQ(s.fMinHeight.fValue, 0);
+    TPageEditor_ResolveReplacedSize(e, &s);
+    EXPECT_EQ(s.fWidth.fValue, 100) << "the control's own size, above the minimum";
+    EXPECT_EQ(s.fHeight.fValue, 30);
+    // A picture keeps its sizes.
+    s = read(image, TOVA_EDITOR_TYPEID_IMAGE);
+    EXPECT_EQ(s.fWidth.fValue, 20);
+    EXPECT_EQ(s.fHeight.fValue, 40);
+    word = kept;
 }
 
 }  // namespace
