@@ -45,6 +45,7 @@ TEST_F(PageHoverRelatedTest, EachHoverEventNamesTheOtherElement)
     Listen(TargetOf("b"));
     gHeard.clear();
     TPageEditor_Hover(Editor(), a);
+    TPageEditor_Hover(Editor(), a);  // no move: nothing heard
     TPageEditor_Hover(Editor(), b);
     TPageEditor_Hover(Editor(), tova_pix_nil);
     Proceed();

@@ -19,6 +19,7 @@ struct Heard {
     int32_t fChar;
     bool fPrevented;
     size_t fListenersBefore;  // the listener events heard by then
+    uintptr_t fGroup;
 };
 std::vector<Heard> gHeard;
 size_t gListenerEvents = 0;
@@ -28,7 +29,7 @@ int32_t Hook(void*, TPageEventBag*, TPageEvent* event, uintptr_t, uintptr_t)
     gListenerEvents += TakeFocusEvents().size();
     gHeard.push_back({event->fType, event->fChar,
                       (event->fFlags & kPageEvent_PreventedA) && (event->fFlags & kPageEvent_PreventedB),
-                      gListenerEvents});
+                      gListenerEvents, event->fOptionGroup});
     return 0;
 }
 
@@ -63,6 +64,24 @@ TEST_F(PageKeyBrowserTest, TheBrowserActsOnAKeyAfterTheListenersUnlessPrevented)
         EXPECT_EQ(gHeard[0].fListenersBefore, 2u) << "keydown and keypress were heard first";
         TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
     }
+}
+
+// A key of a select's option group is the browser's at once, with its group:
+// a queued page event cannot carry the group.
+TEST_F(PageKeyBrowserTest, AKeyOfAnOptionGroupIsTheBrowsersAtOnceWithItsGroup)
+{
+    ASSERT_TRUE(Load("<html><body><p><select id=s name=s><optgroup label=g><option>one</option></optgroup>"
+                     "</select></p></body></html>"));
+    Settle();
+    gHeard.clear();
+    TBrowser_SetPageEventHook(&fBrowser, Hook, nullptr);
+    constexpr uintptr_t kGroup = 0x77;
+    TBrowser_OptGroupNotifyKeyPress(&fBrowser, fRoot, uintptr_t(InputOf("s")), kGroup, 0x41, 'a', 0, nullptr);
+    ASSERT_EQ(gHeard.size(), 1u) << "heard before any step runs the page's events";
+    EXPECT_EQ(gHeard[0].fGroup, kGroup);
+    Proceed();
+    EXPECT_EQ(gHeard.size(), 1u);
+    TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
 }
 
 // A key the page cannot hear (no page yet to hear it) is the browser's at once.
