@@ -20,6 +20,7 @@ struct Heard {
     bool fPrevented;
     size_t fListenersBefore;  // the listener events heard by then
     uintptr_t fGroup;
+    int32_t fOption;
 };
 std::vector<Heard> gHeard;
 size_t gListenerEvents = 0;
@@ -29,7 +30,7 @@ int32_t Hook(void*, TPageEventBag*, TPageEvent* event, uintptr_t, uintptr_t)
     gListenerEvents += TakeFocusEvents().size();
     gHeard.push_back({event->fType, event->fChar,
                       (event->fFlags & kPageEvent_PreventedA) && (event->fFlags & kPageEvent_PreventedB),
-                      gListenerEvents, event->fOptionGroup});
+                      gListenerEvents, event->fOptionGroup, event->fOptionIndex});
     return 0;
 }
 
@@ -81,6 +82,22 @@ TEST_F(PageKeyBrowserTest, AKeyOfAnOptionGroupIsTheBrowsersAtOnceWithItsGroup)
     EXPECT_EQ(gHeard[0].fGroup, kGroup);
     Proceed();
     EXPECT_EQ(gHeard.size(), 1u);
+    TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
+}
+
+// A key on an option of a select reaches the browser after the listeners,
+// still naming its option.
+TEST_F(PageKeyBrowserTest, AKeyOnAnOptionKeepsItsOptionForTheBrowser)
+{
+    ASSERT_TRUE(Load("<html><body><p><select id=s name=s><option>one</option><option>two</option></select></p>"
+                     "</body></html>"));
+    Settle();
+    gHeard.clear();
+    TBrowser_SetPageEventHook(&fBrowser, Hook, nullptr);
+    TBrowser_OptionNotifyKeyPress(&fBrowser, fRoot, uintptr_t(InputOf("s")), 1, 0x41, 'a', 0, nullptr);
+    Proceed();
+    ASSERT_EQ(gHeard.size(), 1u);
+    EXPECT_EQ(gHeard[0].fOption, 1);
     TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
 }
 
