@@ -99,7 +99,7 @@ void TPageLayout_Paint(TPageLayout*, void*, const TRect*) {}
 // Nor laid out, so a move within the page finds no item to scroll to.
 int32_t TPageEditor_ItemTypeID(TPageEditor*, tova_pix) { return -1; }
 // Nor does a key reach any of its elements.
-void TPageEditor_SendKeyEvents(TPageEditor*, const TPageEvent*, uintptr_t) {}
+tova_bool TPageEditor_SendKeyEvents(TPageEditor*, const TPageEvent*, uintptr_t) { return tova_false; }
 int32_t TPageLayout_ScrollToElement(TPageLayout*, tova_pix, tova_bool) { return 0; }
 int32_t TPageLayout_PositionAtFragment(TPageLayout*, tova_bool) { return 0; }
 int32_t TPageLayout_Reposition(TPageLayout*, tova_bool) { return 0; }

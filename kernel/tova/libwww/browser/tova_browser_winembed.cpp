@@ -121,7 +121,8 @@ int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, ui
     TPageEventBag bag{pane};
     TBrowserPane_HoldPaint(pane, 1);
     SendToElementAtPoint(pane, layout, event);
-    TPageEditor_SendKeyEvents(&layout->fEditor, event, element);
+    // A key the page's listeners hear is the browser's once they had it.
+    const bool key_waits = TPageEditor_SendKeyEvents(&layout->fEditor, event, element) != 0;
     ClickInput(pane, event, element);
     PointAtFocusTarget(pane, event);
     if (event->fType == TOVA_PAGEEVENT_MOUSEMOVE && !(event->fFlags & kPageEvent_ElementIsTarget))
@@ -131,7 +132,7 @@ int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, ui
         !TBrowserPane_ScrollBoxPointer(pane, event->fType, event->fX, event->fY, event->fModifiers))
         (void)TBrowserPane_TrackTextSelection(pane, event->fType, event->fX, event->fY, event->fModifiers,
                                               FocusTargetAtPoint(pane, event->fX, event->fY) ? tova_true : tova_false);
-    const int32_t answer = TPageDepot_CallDefaultAction(&bag, event, element, 0);
+    const int32_t answer = key_waits ? 0 : TPageDepot_CallDefaultAction(&bag, event, element, 0);
     TBrowserPane_HoldPaint(pane, -1);
     TBrowserPane_UpdateDisplay(pane);
     return answer;

@@ -55,6 +55,10 @@ const char* TPageEventType_Name(int32_t id);
 // The id of a name, -1 when it names no type.
 int32_t TPageEventType_Find(const char* name, int32_t length);
 
+// The word of a "mouseover" or "mouseout" event that names the element the
+// pointer came from or goes to (a layout element, nil none).
+inline constexpr int32_t TOVA_PAGEEVENT_WORD_RELATED = 0;
+
 // A queued page event.
 struct TOVA_DEPOT_RECORD TPageEventRecord {
     const TPageEventType* fEventType;

@@ -412,8 +412,9 @@ int32_t TreeDefaultAction(void*, TPageDepot* depot, TPageEventRecord* event)
         TPageDepot_ClickDefaultAction(depot, event);
     } else if (type == TOVA_PAGEEVENT_TYPEID_SUBMIT || type == TOVA_PAGEEVENT_TYPEID_RESET) {
         TPageDepot_FormDefaultAction(depot, event);
-    } else if (type == TOVA_PAGEEVENT_KEYPRESS) {
-        TPageDepot_KeyPressDefaultAction(depot, event);
+    } else if (type == TOVA_PAGEEVENT_KEYPRESS || type == TOVA_PAGEEVENT_KEYDOWN || type == TOVA_PAGEEVENT_KEYUP) {
+        if (type == TOVA_PAGEEVENT_KEYPRESS) TPageDepot_KeyPressDefaultAction(depot, event);
+        TPageEditor_BrowserKeyAction(depot, event);
     }
     return 1;
 }

@@ -359,15 +359,32 @@ void TPageEditor_TrackPointerElement(TPageEditor* editor, int32_t x, int32_t y)
 {
     TPageElementAtPoint at{};
     TPageEditor_ElementAtPoint(editor, x, y, &at);
+    TPageEditor_Hover(editor, at.fElement);
+}
+
+void TPageEditor_Hover(TPageEditor* editor, tova_pix element)
+{
     const tova_pix was = editor->fPointerElement;
-    if (at.fElement == was || !editor->fPageDepot)
+    if (element == was || !editor->fPageDepot)
         return;
     // Each event may run scripts that change the page: the element left is named before either goes.
-    editor->fPointerElement = at.fElement;
-    if (was && TypeOf(editor, was) == TOVA_EDITOR_TYPEID_ELEMENT)
-        (void)TPageDepot_SendElementEvent(editor->fPageDepot, uintptr_t(was), TOVA_PAGEEVENT_TYPEID_MOUSEOUT);
-    if (at.fElement && TypeOf(editor, at.fElement) == TOVA_EDITOR_TYPEID_ELEMENT)
-        (void)TPageDepot_SendElementEvent(editor->fPageDepot, uintptr_t(at.fElement), TOVA_PAGEEVENT_TYPEID_MOUSEOVER);
+    editor->fPointerElement = element;
+    const bool was_element = was && TypeOf(editor, was) == TOVA_EDITOR_TYPEID_ELEMENT;
+    const bool is_element = element && TypeOf(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT;
+    // Each names the other as its related element.
+    auto send = [&](tova_pix target, int32_t type, tova_pix related) {
+        const TPageEventType* kind = TPageEventType_Of(type);
+        TPageEventRecord record{};
+        record.fEventType = kind;
+        record.fFlags = kind->fFlags;
+        record.fTarget = uintptr_t(target);
+        record.fWords[TOVA_PAGEEVENT_WORD_RELATED] = int32_t(uint32_t(related));
+        (void)TPageDepot_PostEvent(editor->fPageDepot, &record, tova_pix_nil);
+    };
+    if (was_element)
+        send(was, TOVA_PAGEEVENT_TYPEID_MOUSEOUT, is_element ? element : tova_pix_nil);
+    if (is_element)
+        send(element, TOVA_PAGEEVENT_TYPEID_MOUSEOVER, was_element ? was : tova_pix_nil);
 }
 
 int32_t TPageEditor_ElementInfoAt(TPageEditor* editor, TPageFocusTarget* target, int32_t x, int32_t y,

@@ -55,6 +55,10 @@ void TPageEditor_ElementAtPoint(TPageEditor* editor, int32_t x, int32_t y, TPage
 // another than before, the one left gets a mouseout event and the one entered
 // a mouseover (which set their hover states, and so their :hover styles).
 void TPageEditor_TrackPointerElement(TPageEditor* editor, int32_t x, int32_t y);
+// The hover moves to the element (nil: none): the element left hears
+// "mouseout" and the element entered "mouseover", each naming the other as
+// its related element (the event word TOVA_PAGEEVENT_WORD_RELATED).
+void TPageEditor_Hover(TPageEditor* editor, tova_pix element);
 
 // A list item's marker picture when the view point lies on the marker of the block; nil otherwise.
 tova_pix TPageEditor_MarkerImageAt(TPageEditor* editor, tova_pix block, int32_t x, int32_t y);

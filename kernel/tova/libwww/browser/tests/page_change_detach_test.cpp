@@ -8,6 +8,7 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/page_events_support.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
 
 namespace {
@@ -55,6 +56,21 @@ TEST_F(PageChangeDetachTest, ARemovedElementIsDetachedAndTakesEventsWhenPutBack)
     ASSERT_TRUE(Middle("a", &x, &y));
     Click(x, y);
     EXPECT_EQ(Clicks(target), 1);
+}
+
+// Another element going leaves the element under the pointer where it is.
+TEST_F(PageChangeDetachTest, TheElementUnderThePointerStaysWhenAnotherGoes)
+{
+    ASSERT_TRUE(Load("<html><body><p id=a>under the pointer</p><p id=b>goes</p></body></html>"));
+    Settle();
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(Middle("a", &x, &y));
+    TPageEditor_TrackPointerElement(Editor(), x, y);
+    ASSERT_EQ(Editor()->fPointerElement, LayoutOf("a"));
+    const tova_pix b = ById("b");
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, b), b, b, 0), 0);
+    ASSERT_EQ(THTMLPageMaker_WorkOffChanges(Maker(fRoot)), 0);
+    EXPECT_EQ(Editor()->fPointerElement, LayoutOf("a"));
 }
 
 // Made again in place (its style changed), an element is never left detached.

@@ -116,8 +116,9 @@ TEST_F(PageChangeRepairTest, TwoAnonymousTablesThatMeetBecomeOne)
 
 TEST_F(PageChangeRepairTest, AnEmptyFragmentLeavesThePageMadeAgain)
 {
-    // A list is made again as a whole page; a plain block in place.
-    const char* const bodies[] = {"<ol><li>one</li><li id=a>two</li></ol><p>after</p>", "<div id=a>two</div><p>after</p>"};
+    // A table cell is made again with the whole page; a list item and a plain block in place.
+    const char* const bodies[] = {"<table><tr><td id=a>two</td></tr></table><p>after</p>",
+                                  "<ol><li>one</li><li id=a>two</li></ol><p>after</p>", "<div id=a>two</div><p>after</p>"};
     for (const char* body : bodies) {
         for (const int32_t mode : {TOVA_NETDOC_RANGE_CHILDREN, TOVA_NETDOC_RANGE_LAST_CHILD}) {
             SCOPED_TRACE(std::string(body) + (mode == TOVA_NETDOC_RANGE_CHILDREN ? " children" : " last child"));
