@@ -513,11 +513,10 @@ int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t le
     // paragraph is wrapped again from the line the text begins on, or whole
     // (one fragment then spans the text) where its lines cannot be kept.
     TPageEditor_SetTextRange(editor, text, offset, length, shift, nullptr);
-    tova_pix first = TTree_FirstChild(&editor->fTree, text);
-    while (first != tova_pix_nil && TPageEditor_ItemTypeID(editor, first) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
-        first = TTree_Next(&editor->fTree, first);
+    // A text that begins with another item than its fragment has a background reopened there: no line kept.
+    const tova_pix first = TTree_FirstChild(&editor->fTree, text);
     int32_t line_y = 0;
-    if (first == tova_pix_nil || !TPageEditor_RewrapFromLine(editor, paragraph, first, &line_y)) {
+    if (!TPageEditor_RewrapFromLine(editor, paragraph, first, &line_y)) {
         TPageEditor_UnwrapParagraph(editor, paragraph);
         line_y = 0;
     }

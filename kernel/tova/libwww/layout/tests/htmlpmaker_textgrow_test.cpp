@@ -91,6 +91,38 @@ TEST_F(TextGrowTest, AGrownTextWrapsAgainFromItsChangedLine)
     EXPECT_EQ(Shape(paragraph), grown);
 }
 
+// One paragraph at a time keeps its lines: a second one that grows before
+// the first was wrapped again is wrapped whole, and both come out as whole.
+TEST_F(TextGrowTest, ASecondParagraphThatGrowsMeanwhileIsWrappedWhole)
+{
+    ASSERT_EQ(Make("<div><p>alpha beta gamma delta</p><p>epsilon zeta eta theta</p></div>"), 1);
+    ASSERT_TRUE(FormatWithFixedText());
+    TTree* tree = &Outline()->fTree;
+    const tova_pix first_text = TTree_FirstChild(tree, Nth("p", 0));
+    const tova_pix second_text = TTree_FirstChild(tree, Nth("p", 1));
+    const tova_pix first = TTree_Parent(&fEditor.fTree, Get<TEditorTextNode>(tova_pix(THTMLPageMaker_ElementWord(
+                                                             &fMaker, first_text, 0))).fBox);
+    const tova_pix second = TTree_Parent(&fEditor.fTree, Get<TEditorTextNode>(tova_pix(THTMLPageMaker_ElementWord(
+                                                              &fMaker, second_text, 0))).fBox);
+    ASSERT_NE(first, second);
+    fPage.Pane()->fPageMaker = &fMaker.fBase;
+    ASSERT_EQ(TNetDoc_AppendText(fPage.Doc(), first_text, " iota kappa", 11, 0), TOVA_E_OK);
+    EXPECT_EQ(fEditor.fRewrap.fParagraph, first);
+    ASSERT_EQ(TNetDoc_AppendText(fPage.Doc(), second_text, " lambda mu", 10, 0), TOVA_E_OK);
+    fPage.Pane()->fPageMaker = nullptr;
+    EXPECT_EQ(fEditor.fRewrap.fParagraph, first) << "the first paragraph's lines wait for its wrap";
+    ASSERT_TRUE(FormatWithFixedText());
+    const std::string shapes = Shape(first) + "--\n" + Shape(second);
+    EXPECT_NE(shapes.find("kappa"), std::string::npos) << shapes;
+    EXPECT_NE(shapes.find("lambda"), std::string::npos) << shapes;
+    for (const tova_pix p : {first, second}) {
+        TPageEditor_UnwrapParagraph(&fEditor, p);
+        TPageEditor_MarkDirty(&fEditor, p, INT_MIN);
+    }
+    ASSERT_TRUE(FormatWithFixedText());
+    EXPECT_EQ(Shape(first) + "--\n" + Shape(second), shapes);
+}
+
 // A script's new text for a text node: the lines before the one the text
 // begins on stay, the rest is wrapped again as it would be whole.
 TEST_F(TextGrowTest, AReplacedTextWrapsAgainFromTheLineItBeginsOn)
