@@ -196,6 +196,15 @@ struct TPageEditor {
     TPageEditorFormatCtx fFormatCtx;
     TPageEditorStyleEx fStyleEx;
     int32_t fFitWidth;  // -1 none
+    // The paragraph whose text changed from one of its lines on: its next
+    // wrap starts at that line's first item and y, while it keeps the width
+    // its lines before were made for. A nil paragraph: none.
+    struct {
+        tova_pix fParagraph;
+        tova_pix fItem;
+        int32_t fY;
+        int32_t fWidth;
+    } fRewrap;
     uint32_t* fItemCounts;  // TOVA_EDITOR_ITEM_COUNTS, nil when statistics are not kept
     const struct TPageEditorTextSource* fTextSource;  // what line wrapping reads and measures text with
     int32_t fMarkerGap;  // pixels between an outside list marker and its text

@@ -145,6 +145,7 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
     editor->fFormatCtx = TPageEditorFormatCtx{};
     editor->fFormatCtx.fDirtyFromY = INT_MAX;
     editor->fFitWidth = -1;
+    editor->fRewrap = {};
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_CONTEXTINSERTED | TOVA_EDITOR_PAGEFINISHED |
                                      TOVA_EDITOR_FORMATAPPENDEDDONE | TOVA_EDITOR_FORMAT_BLOCKED |
                                      TOVA_EDITOR_TOPTABLE_WIDTHPASS | TOVA_EDITOR_ROOTBOXCREATED |

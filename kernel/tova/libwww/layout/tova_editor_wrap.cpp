@@ -1164,6 +1164,73 @@ void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph)
     TPageEditor_ReleaseParagraphLines(editor, paragraph, 0);
     int32_t* resume = ResumeWords(editor);
     if (tova_pix(resume[kResumeParagraph]) == paragraph) resume[kResumeParagraph] = 0;
+    if (editor->fRewrap.fParagraph == paragraph) editor->fRewrap = {};
+}
+
+namespace {
+
+// One fragment for the rest of each text from `first` on: the first one's
+// text from where it starts, every later text whole.
+void JoinFragmentsFrom(TPageEditor* e, tova_pix first)
+{
+    TTree* tree = &e->fTree;
+    for (tova_pix text = TTree_Parent(tree, first); text; text = TTree_Next(tree, text)) {
+        if (TypeOf(e, text) != TOVA_EDITOR_TYPEID_TEXT) continue;
+        const tova_pix kept = text == TTree_Parent(tree, first) ? first : TTree_FirstChild(tree, text);
+        if (!kept) continue;
+        while (const tova_pix extra = TTree_Next(tree, kept)) {
+            TPageEditor_UncountItem(e, extra);
+            TTree_Remove(tree, extra);
+        }
+        const TEditorText t = TPageEditor_CopyOf<TEditorText>(e, text);
+        TPageEditor_EditAs<TEditorTextFragment>(e, kept, [&](TEditorTextFragment* f) {
+            if (kept != first) f->fStart = t.fStart;
+            f->fLength = t.fStart + t.fLength - f->fStart;
+            f->fLineY = INT_MIN;
+        });
+    }
+}
+
+}  // namespace
+
+tova_bool TPageEditor_RewrapFromLine(TPageEditor* editor, tova_pix paragraph, tova_pix item, int32_t* out_line_y)
+{
+    TTree* tree = &editor->fTree;
+    const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(editor, paragraph);
+    const tova_pix waiting = editor->fRewrap.fParagraph;
+    if ((waiting && waiting != paragraph) || !(p.fParaFlag & TOVA_EDITOR_PARA_WRAPPED) ||
+        (p.fParaFlag & TOVA_EDITOR_PARA_HOLDS_FLOATS) || p.fWidth < 0 || !p.fLineRoot ||
+        TypeOf(editor, item) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
+        return tova_false;
+    tova_pix line = tova_pix_nil;
+    for (tova_pix l = TTree_FirstChild(tree, p.fLineRoot); l && !line; l = TTree_Next(tree, l)) {
+        const TEditorLineRecord r = TPageEditor_Read(editor, l, &TEditorLine::fLine);
+        for (tova_pix at = r.fFirst; at; at = TPageEditor_NextFlowItem(editor, at)) {
+            if (at == item) line = l;
+            if (at == item || at == r.fLast) break;
+        }
+    }
+    if (!line || line == TTree_FirstChild(tree, p.fLineRoot)) return tova_false;
+    const TEditorLineRecord from = TPageEditor_Read(editor, line, &TEditorLine::fLine);
+    // Plain text and line breaks only: every other item of a line carries what its line placed.
+    if (TypeOf(editor, from.fFirst) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT) return tova_false;
+    for (tova_pix at = from.fFirst; at; at = TPageEditor_NextFlowItem(editor, at)) {
+        const int32_t type = TypeOf(editor, at);
+        if (type != TOVA_EDITOR_TYPEID_TEXTFRAGMENT && type != TOVA_EDITOR_TYPEID_LINEBREAK) return tova_false;
+    }
+    while (const tova_pix gone = TTree_Next(tree, line)) {
+        TPageEditor_UncountItem(editor, gone);
+        TTree_Remove(tree, gone);
+    }
+    TPageEditor_UncountItem(editor, line);
+    TTree_Remove(tree, line);
+    JoinFragmentsFrom(editor, from.fFirst);
+    TPageEditor_EditAs<TEditorParagraph>(editor, paragraph, [](TEditorParagraph* r) {
+        r->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_WRAPPED | TOVA_EDITOR_PARA_BLANK_TAIL);
+    });
+    editor->fRewrap = {paragraph, from.fFirst, from.fY, p.fWidth};
+    *out_line_y = from.fY;
+    return tova_true;
 }
 
 tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPageEditorWrapRequest* request)
@@ -1176,9 +1243,13 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
     request->fTop = request->fBottom = paragraph_y;
     int32_t* resume = ResumeWords(editor);
     const bool resuming = request->fBudget >= 0 && tova_pix(resume[kResumeParagraph]) == paragraph;
-    if (resuming) {
-        w.fItem = tova_pix(resume[kResumeItem]);
-        w.fLineY = resume[kResumeY];
+    // A changed line goes on from there while the paragraph has the width its lines before were made for.
+    const auto changed = editor->fRewrap;
+    const bool rewrap = !resuming && changed.fParagraph == paragraph && changed.fWidth == held.fWidth;
+    if (changed.fParagraph == paragraph) editor->fRewrap = {};
+    if (resuming || rewrap) {
+        w.fItem = resuming ? tova_pix(resume[kResumeItem]) : changed.fItem;
+        w.fLineY = resuming ? resume[kResumeY] : changed.fY;
         // The lines made before keep what hangs above them in the paragraph's record.
         if (held.fOverhang)
             request->fTop -= TPageEditor_CopyOf<TPageEditorParaInfoEx>(editor, held.fOverhang).fMaxLineUnderhangHeight;

@@ -62,6 +62,13 @@ void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph);
 // (an earlier wrap whose mark was cleared, as a change next to it clears
 // it) is taken apart and left unwrapped.
 void TPageEditor_UnwrapForMeasure(TPageEditor* editor, tova_pix paragraph);
+// The text of `item` (a text fragment of the paragraph) changed from its
+// start on: the paragraph's lines before the one that holds it stay, and its
+// next wrap starts at that line (whose y goes to out_line_y, in the
+// paragraph). False when the paragraph must be wrapped whole instead: its
+// first line, floats or inline boxes in the lines that follow, or another
+// paragraph's wrap waiting to go on.
+tova_bool TPageEditor_RewrapFromLine(TPageEditor* editor, tova_pix paragraph, tova_pix item, int32_t* out_line_y);
 // With unbounded width: the smallest width when any two characters may break
 // (the tallest text or the longest unbreakable run, the smaller), the longest
 // unbreakable run, the widest line and the lines laid end to end; each out

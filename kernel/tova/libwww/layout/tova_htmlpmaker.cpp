@@ -19,6 +19,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -521,19 +522,43 @@ int32_t THTMLPageMaker_TextAppended(TPageMaker* base, tova_pix item, int32_t off
     const tova_pix text = TPageEditor_Read(editor, node, &TEditorTextNode::fBox);
     if (text == tova_pix_nil)
         return TOVA_E_OK;
-    // Longer text wraps again, as a replaced text does.
-    if (length > previous_length)
-        return TPageMaker_TextReplaced(base, item, offset, length, offset - previous_offset, 0);
-    // Moved in the document's text, the characters are the same: only where they are read changes.
+    // Moved in the document's text, the characters are the same: only where
+    // they are read changes. New characters at the end lengthen the text's
+    // last fragment to the text's end, and its line is wrapped again.
     const int32_t shift = offset - previous_offset;
     TPageEditor_EditAs<TEditorText>(editor, text, [&](TEditorText* t) {
         t->fStart = offset;
         t->fLength = length;
     });
     TTree* tree = &editor->fTree;
-    for (tova_pix at = TTree_LastChild(tree, text); at != tova_pix_nil; at = TTree_Prev(tree, at))
-        if (TPageEditor_ItemTypeID(editor, at) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
-            TPageEditor_EditAs<TEditorTextFragment>(editor, at, [&](TEditorTextFragment* f) { f->fStart += shift; });
+    tova_pix grown = tova_pix_nil;
+    bool seen = false;
+    for (tova_pix at = TTree_LastChild(tree, text); at != tova_pix_nil; at = TTree_Prev(tree, at)) {
+        if (TPageEditor_ItemTypeID(editor, at) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
+            continue;
+        const bool grows = !seen && length > previous_length;
+        seen = true;
+        TPageEditor_EditAs<TEditorTextFragment>(editor, at, [&](TEditorTextFragment* f) {
+            if (grows)
+                f->fLength = length + previous_offset - f->fStart;
+            f->fStart += shift;
+        });
+        if (grows)
+            grown = at;
+    }
+    if (grown == tova_pix_nil)
+        return TOVA_E_OK;
+    // A text laid out otherwise (in a control, a marquee's bounds) is made again as a replaced one is.
+    const tova_pix paragraph = TTree_Parent(tree, text);
+    if (TPageEditor_ItemTypeID(editor, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH)
+        return TPageMaker_TextReplaced(base, item, offset, length, shift, 0);
+    // The lines before the one that grew stay as they are, where the wrap allows it.
+    int32_t line_y = 0;
+    if (!TPageEditor_RewrapFromLine(editor, paragraph, grown, &line_y))
+        line_y = 0;
+    int32_t x = 0, y = 0;
+    (void)TPageEditor_ItemPosition(editor, paragraph, &x, &y);
+    TPageEditor_MarkDirty(editor, paragraph, y + line_y);
     return TOVA_E_OK;
 }
 

@@ -533,20 +533,20 @@ int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t le
         const int32_t queued = RequestRestyle(base, TTree_Parent(Doc(self), item), 0);
         return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
     }
-    (void)shift;
-    TPageEditor_UnwrapParagraph(editor, paragraph);
-    TPageEditor_SetTextRange(editor, text, offset, length, 0, nullptr);
-    // Unwrapped, the text holds one fragment: it now spans the new characters.
-    tova_pix fragment = TTree_FirstChild(&editor->fTree, text);
-    if (fragment != tova_pix_nil) {
-        TPageEditor_EditAs<TEditorTextFragment>(editor, fragment, [&](TEditorTextFragment* f) {
-            f->fStart = offset;
-            f->fLength = length;
-        });
-        while (const tova_pix extra = TTree_Next(&editor->fTree, fragment))
-            TTree_Remove(&editor->fTree, extra);
+    // The text's fragments follow its characters to their new place; the
+    // paragraph is wrapped again from the line the text begins on, or whole
+    // (one fragment then spans the text) where its lines cannot be kept.
+    TPageEditor_SetTextRange(editor, text, offset, length, shift, nullptr);
+    // A text that begins with another item than its fragment has a background reopened there: no line kept.
+    const tova_pix first = TTree_FirstChild(&editor->fTree, text);
+    int32_t line_y = 0;
+    if (!TPageEditor_RewrapFromLine(editor, paragraph, first, &line_y)) {
+        TPageEditor_UnwrapParagraph(editor, paragraph);
+        line_y = 0;
     }
-    TPageEditor_MarkDirty(editor, paragraph, INT_MIN);
+    int32_t x = 0, y = 0;
+    (void)TPageEditor_ItemPosition(editor, paragraph, &x, &y);
+    TPageEditor_MarkDirty(editor, paragraph, y + line_y);
     ++self->fChangePaths[TOVA_STYLE_CHANGE_REFORMAT];
     return TOVA_E_OK;
 }

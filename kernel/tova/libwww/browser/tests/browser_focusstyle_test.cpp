@@ -74,6 +74,26 @@ TEST_F(BrowserFocusStyleTest, AFocusedLinkShowsTheKernelsFocusUnlessThePageResty
     }
 }
 
+// Only a link with the focus takes the bits: not one the pointer is over,
+// and a focused link takes them also where only the elements after it have
+// rules for its state.
+TEST_F(BrowserFocusStyleTest, OnlyAFocusedLinkIsMarkedWhateverElseItsStateRestyles)
+{
+    ASSERT_TRUE(Load("<html><head><style>a { color: #0000C0 } a:hover { color: #00A000 } "
+                     "a:focus + span { color: #A00000 }</style></head>"
+                     "<body><p><a href=\"a.html\">over</a><span>after</span> <a href=\"b.html\">next</a></p>"
+                     "<p>away</p></body></html>"));
+    const TRect r = Target(0)->fRect;
+    Move(r.fX + 2, r.fY + 2);
+    EXPECT_EQ(ColourOf("over"), 0x00A000u);
+    EXPECT_EQ(Of("over").fTextState, 0) << "the pointer over a link without the focus";
+    Move(200, 300);
+    Focus(0);
+    EXPECT_EQ(ColourOf("after"), 0xA00000u);
+    EXPECT_EQ(Of("over").fTextState, 0x50) << "its own rules name no focus: the kernel's focus shows";
+    EXPECT_NE(Of("over").fDecor & TOVA_STYLE_TEXTDECOR_FOCUSED, 0u);
+}
+
 // "a:hover b": the pointer over the link restyles the text inside it only
 // while the depot class lets a state reach beyond the element.
 TEST_F(BrowserFocusStyleTest, WithoutTheDescendantRestyleAStateRestylesOnlyItsElement)
