@@ -34,6 +34,9 @@ void EachInclusionContent(TBrowserPane* pane, Visit visit)
     TPageDepot* depot = TBrowserPane_PageDepot(pane);
     if (!depot || !depot->fInclusionRoot)
         return;
+    // Every step of the window counts every picture of the page: the walk
+    // locks each page of the tree once, not once for each move.
+    const TTreeHold hold(&depot->fTree);
     for (tova_pix at = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); at; at = TTree_Next(&depot->fTree, at)) {
         const TPageInclusion* record = static_cast<const TPageInclusion*>(TTree_LockItem(&depot->fTree, at));
         TContent* content = record->fInclusionFlag & TOVA_PAGEINCL_FLAG_NOT_COUNTED ? nullptr : record->fContent;
