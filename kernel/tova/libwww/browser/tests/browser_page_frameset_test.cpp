@@ -479,6 +479,31 @@ TEST_F(FramesetPageTest, AStepMovesTheWindowOnlyWhenItsPageArrives)
     EXPECT_EQ(node->fBase & kHistoryNode_Bound, 0u);
 }
 
+// In a nested frameset too, a step back within the page loads only the frame
+// that changed: the frames beside it and around it keep their pages.
+TEST_F(FramesetPageTest, AStepWithinANestedFramesetLoadsOnlyTheChangedFrame)
+{
+    Write("nest.html", "<html><frameset cols='30%,*'><frame name=menu src=menu.html>"
+                       "<frameset rows='50%,*'><frame name=main src=one.html><frame name=low src=two.html>"
+                       "</frameset></frameset></html>");
+    Open("nest.html");
+    ASSERT_EQ(Tree(fRoot), "menu=menu.html [main=one.html low=two.html]");
+    TBrowserPane* menu = fRoot->fFirstChild;
+    TBrowserPane* low = menu->fNextSibling->fFirstChild->fNextSibling;
+    TContent* menuPage = menu->fPageContent;
+    TContent* lowPage = low->fPageContent;
+    TPageFocusTarget* link = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT];
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    (void)RunBrowser();
+    ASSERT_EQ(Tree(fRoot), "menu=menu.html [main=two.html low=two.html]");
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    EXPECT_EQ(Tree(fRoot), "menu=menu.html [main=one.html low=two.html]");
+    EXPECT_EQ(menu->fPageContent, menuPage) << "the menu was not loaded again";
+    EXPECT_EQ(low->fPageContent, lowPage) << "nor the frame beside the changed one";
+}
+
 // Frames beyond the browser's pane limit are refused (the host is told) and
 // the page still shows; so is a frameset nested deeper than the panes go.
 TEST_F(FramesetPageTest, FramesPastThePaneLimitAreRefusedAndThePageStillShows)
