@@ -1,6 +1,8 @@
 // Browser pages of frames: framesets recorded in the depot, each frame's
 // pane and page, frames kept over a renovation.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/layout/tova_editor_append.h"
@@ -502,6 +504,33 @@ TEST_F(FramesetPageTest, AStepWithinANestedFramesetLoadsOnlyTheChangedFrame)
     EXPECT_EQ(Tree(fRoot), "menu=menu.html [main=one.html low=two.html]");
     EXPECT_EQ(menu->fPageContent, menuPage) << "the menu was not loaded again";
     EXPECT_EQ(low->fPageContent, lowPage) << "nor the frame beside the changed one";
+}
+
+// The page's local parameters that a new page does not keep come back with
+// the page when the window steps back to it.
+TEST_F(FramesetPageTest, APagesLocalParametersComeBackWithItsStep)
+{
+    struct Param {
+        TBrowserLocalParam fHead;
+        int32_t fValue;
+    } param{};
+    ASSERT_EQ(TBrowserLocalParam_Initialize(&param.fHead, 77, nullptr, int32_t(sizeof(Param)), nullptr), 1);
+    param.fValue = 5;
+    auto value = [&]() {
+        const tova_pix item = TBrowser_FindLocalParam(&fBrowser, 77, fRoot->fLocalParams);
+        return item ? TTree_ReadItem<Param>(TBrowser_ItemTree(&fBrowser), item).fValue : -1;
+    };
+    Open("one.html");
+    ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &param.fHead, tova_false), 1);
+    Open("two.html");
+    ASSERT_EQ(value(), -1) << "the next page does not keep it";
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    ASSERT_EQ(Shown(fRoot), "one.html");
+    EXPECT_EQ(value(), 5);
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, 1);
+    (void)RunBrowser();
+    EXPECT_EQ(value(), -1) << "the page ahead had none";
 }
 
 // Frames beyond the browser's pane limit are refused (the host is told) and
