@@ -533,6 +533,42 @@ TEST_F(FramesetPageTest, APagesLocalParametersComeBackWithItsStep)
     EXPECT_EQ(value(), -1) << "the page ahead had none";
 }
 
+// The parameters an entry kept go with the entry, whoever deletes it.
+TEST_F(FramesetPageTest, AnEntrysKeptLocalParametersGoWithIt)
+{
+    // Every copy made and every one tidied is counted: the difference is what is alive.
+    static int32_t alive;
+    struct Param {
+        TBrowserLocalParam fHead;
+        int32_t fValue;
+    } param{};
+    ASSERT_EQ(TBrowserLocalParam_Initialize(
+                  &param.fHead, 78, [](void*) { --alive; }, int32_t(sizeof(Param)),
+                  [](void*, const void*, int32_t) -> tova_bool {
+                      ++alive;
+                      return tova_true;
+                  }),
+              1);
+    for (const bool embedder : {false, true}) {
+        SCOPED_TRACE(embedder);
+        const TBrowserHistoryDeleteEntryProc own = [](TBrowserHistory*, TBrowserHistoryEntry* entry) {
+            TBrowserHistoryEntry* next = entry->fNext;
+            iTBrowserHistory_ReleaseEntryData(entry);
+            tova_std_memory_free(entry);
+            return next;
+        };
+        fWindow->fHistory.fClass->fDeleteEntryProc = embedder ? own : nullptr;
+        Open("one.html");
+        alive = 1;
+        ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &param.fHead, tova_false), 1);
+        Open("two.html");
+        ASSERT_EQ(alive, 1) << "the page's own parameter went, the entry's copy stays";
+        TBrowserHistory_Clear(&fWindow->fHistory, tova_true, tova_true);
+        EXPECT_EQ(alive, 0) << "the entry's copy went with the entry";
+    }
+    fWindow->fHistory.fClass->fDeleteEntryProc = nullptr;
+}
+
 // Frames beyond the browser's pane limit are refused (the host is told) and
 // the page still shows; so is a frameset nested deeper than the panes go.
 TEST_F(FramesetPageTest, FramesPastThePaneLimitAreRefusedAndThePageStillShows)
