@@ -10,6 +10,8 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_page_save_multi.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -36,8 +38,11 @@ char* CopyText(const char* text)
 }
 
 // The entry itself with what it owns; whoever pointed at it is its caller's care.
-void FreeEntryRecord(TBrowserHistoryEntry* entry)
+void FreeEntryRecord(TBrowserHistory* history, TBrowserHistoryEntry* entry)
 {
+    if (entry->fLocalParams && history->fBrowser)
+        TBrowser_DeleteLocalParamHolder(history->fBrowser, entry->fLocalParams);
+    entry->fLocalParams = tova_pix_nil;
     iTBrowserHistory_ReleaseEntryData(entry);
     tova_std_memory_free(entry);
 }
@@ -56,12 +61,16 @@ void FreeEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
     }
     if (history->fPendingEntry == entry)
         history->fPendingEntry = nullptr;
-    // An embedder's deletion takes the entry over; the pointers at it are gone already.
+    // An embedder's deletion takes the entry over; the pointers at it are
+    // gone already, and so are the parameters the history kept for it.
     if (history->fClass && history->fClass->fDeleteEntryProc) {
+        if (entry->fLocalParams && history->fBrowser)
+            TBrowser_DeleteLocalParamHolder(history->fBrowser, entry->fLocalParams);
+        entry->fLocalParams = tova_pix_nil;
         (void)history->fClass->fDeleteEntryProc(history, entry);
         return;
     }
-    FreeEntryRecord(entry);
+    FreeEntryRecord(history, entry);
 }
 
 void Unlink(TBrowserHistory* history, TBrowserHistoryEntry* entry)
@@ -194,7 +203,7 @@ void TBrowserHistory_Finalize(TBrowserHistory* history)
     while (TBrowserHistoryEntry* entry = history->fHeadEntry) {
         history->fHeadEntry = entry->fNext;
         // The window is ending: no command or pane is left to point at it.
-        FreeEntryRecord(entry);
+        FreeEntryRecord(history, entry);
     }
     history->fCurrentEntry = history->fPendingEntry = nullptr;
     history->fLength = 0;
@@ -273,6 +282,15 @@ tova_bool TBrowserHistory_RecordCurrent(TBrowserHistory* history)
         return tova_false;
     TBrowserPane* root = &history->fWindow->fRootPane;
     TBrowserHistory_RecordFrames(history->fWindow, entry);
+    // The page's local parameters come back with it (a copy that cannot be
+    // made leaves the ones saved before).
+    if ((root->fPage.fFlags & TOVA_PANE_STARTED) && root->fLocalParams && history->fBrowser) {
+        if (const tova_pix saved = TBrowserPane_CopyLocalParams(root, root->fLocalParams, tova_false)) {
+            if (entry->fLocalParams)
+                TBrowser_DeleteLocalParamHolder(history->fBrowser, entry->fLocalParams);
+            entry->fLocalParams = saved;
+        }
+    }
     // Each frame's values go into the node just recorded for it.
     TBrowserPane_EachDown(root, [&](TBrowserPane* pane) { iTBrowserHistory_CaptureFormValues(history, pane, entry); });
     // A title that cannot be copied leaves the one the entry had.

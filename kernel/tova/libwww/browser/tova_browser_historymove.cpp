@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_event.h"
@@ -357,6 +358,8 @@ void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane)
     if (!entry || !pane)
         return;
     int32_t focus = entry->fFocus;
+    if (history->fWindow && pane == &history->fWindow->fRootPane && entry->fLocalParams)
+        (void)TBrowserPane_RestoreLocalParams(pane, entry->fLocalParams);
     if (history->fWindow && pane != &history->fWindow->fRootPane) {
         THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
         if (!node || !node->fURL || !ShowsRecorded(pane->fPageContent, node->fURL))

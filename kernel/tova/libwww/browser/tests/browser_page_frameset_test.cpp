@@ -1,6 +1,8 @@
 // Browser pages of frames: framesets recorded in the depot, each frame's
 // pane and page, frames kept over a renovation.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/layout/tova_editor_append.h"
@@ -477,6 +479,94 @@ TEST_F(FramesetPageTest, AStepMovesTheWindowOnlyWhenItsPageArrives)
     TBrowserHistory_UnbindPane(history, main);
     EXPECT_EQ(node->fPane, nullptr);
     EXPECT_EQ(node->fBase & kHistoryNode_Bound, 0u);
+}
+
+// In a nested frameset too, a step back within the page loads only the frame
+// that changed: the frames beside it and around it keep their pages.
+TEST_F(FramesetPageTest, AStepWithinANestedFramesetLoadsOnlyTheChangedFrame)
+{
+    Write("nest.html", "<html><frameset cols='30%,*'><frame name=menu src=menu.html>"
+                       "<frameset rows='50%,*'><frame name=main src=one.html><frame name=low src=two.html>"
+                       "</frameset></frameset></html>");
+    Open("nest.html");
+    ASSERT_EQ(Tree(fRoot), "menu=menu.html [main=one.html low=two.html]");
+    TBrowserPane* menu = fRoot->fFirstChild;
+    TBrowserPane* low = menu->fNextSibling->fFirstChild->fNextSibling;
+    TContent* menuPage = menu->fPageContent;
+    TContent* lowPage = low->fPageContent;
+    TPageFocusTarget* link = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT];
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    (void)RunBrowser();
+    ASSERT_EQ(Tree(fRoot), "menu=menu.html [main=two.html low=two.html]");
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    EXPECT_EQ(Tree(fRoot), "menu=menu.html [main=one.html low=two.html]");
+    EXPECT_EQ(menu->fPageContent, menuPage) << "the menu was not loaded again";
+    EXPECT_EQ(low->fPageContent, lowPage) << "nor the frame beside the changed one";
+}
+
+// The page's local parameters that a new page does not keep come back with
+// the page when the window steps back to it.
+TEST_F(FramesetPageTest, APagesLocalParametersComeBackWithItsStep)
+{
+    struct Param {
+        TBrowserLocalParam fHead;
+        int32_t fValue;
+    } param{};
+    ASSERT_EQ(TBrowserLocalParam_Initialize(&param.fHead, 77, nullptr, int32_t(sizeof(Param)), nullptr), 1);
+    param.fValue = 5;
+    auto value = [&]() {
+        const tova_pix item = TBrowser_FindLocalParam(&fBrowser, 77, fRoot->fLocalParams);
+        return item ? TTree_ReadItem<Param>(TBrowser_ItemTree(&fBrowser), item).fValue : -1;
+    };
+    Open("one.html");
+    ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &param.fHead, tova_false), 1);
+    Open("two.html");
+    ASSERT_EQ(value(), -1) << "the next page does not keep it";
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    ASSERT_EQ(Shown(fRoot), "one.html");
+    EXPECT_EQ(value(), 5);
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, 1);
+    (void)RunBrowser();
+    EXPECT_EQ(value(), -1) << "the page ahead had none";
+}
+
+// The parameters an entry kept go with the entry, whoever deletes it.
+TEST_F(FramesetPageTest, AnEntrysKeptLocalParametersGoWithIt)
+{
+    // Every copy made and every one tidied is counted: the difference is what is alive.
+    static int32_t alive;
+    struct Param {
+        TBrowserLocalParam fHead;
+        int32_t fValue;
+    } param{};
+    ASSERT_EQ(TBrowserLocalParam_Initialize(
+                  &param.fHead, 78, [](void*) { --alive; }, int32_t(sizeof(Param)),
+                  [](void*, const void*, int32_t) -> tova_bool {
+                      ++alive;
+                      return tova_true;
+                  }),
+              1);
+    for (const bool embedder : {false, true}) {
+        SCOPED_TRACE(embedder);
+        const TBrowserHistoryDeleteEntryProc own = [](TBrowserHistory*, TBrowserHistoryEntry* entry) {
+            TBrowserHistoryEntry* next = entry->fNext;
+            iTBrowserHistory_ReleaseEntryData(entry);
+            tova_std_memory_free(entry);
+            return next;
+        };
+        fWindow->fHistory.fClass->fDeleteEntryProc = embedder ? own : nullptr;
+        Open("one.html");
+        alive = 1;
+        ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &param.fHead, tova_false), 1);
+        Open("two.html");
+        ASSERT_EQ(alive, 1) << "the page's own parameter went, the entry's copy stays";
+        TBrowserHistory_Clear(&fWindow->fHistory, tova_true, tova_true);
+        EXPECT_EQ(alive, 0) << "the entry's copy went with the entry";
+    }
+    fWindow->fHistory.fClass->fDeleteEntryProc = nullptr;
 }
 
 // Frames beyond the browser's pane limit are refused (the host is told) and

@@ -37,6 +37,25 @@ TEST_F(PageSaveReadTest, AnArchiveWhosePageIsADeckOfCardsIsRefused)
     }
 }
 
+// An archive whose page item has no body shows nothing: the window keeps its page.
+TEST_F(PageSaveReadTest, AnArchiveWhosePageHasNoBodyIsRefused)
+{
+    TovaTestPageServer server({{"/p", "<html><body>p</body></html>"}, {"/q", "<html><body>q</body></html>"}});
+    ASSERT_TRUE(Show(server, "/p"));
+    TContent* shown = fRoot->fPageContent;
+    TBrowserPageSaveInfo info;
+    TBrowser_InitializePageSaveInfo(&fBrowser, &info);
+    ASSERT_EQ(TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &info, 0), 0);
+    info.fCtx.fCurItem = info.fItems;
+    info.fItem[0].fContent = tova_vhandle_nil;  // borrowed: the page keeps its own
+    EXPECT_EQ(TBrowser_WindowReadPageSaveInfo(&fBrowser, fWindow, &info), -1);
+    TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
+    for (int i = 0; i < 20; ++i)
+        Run();
+    EXPECT_EQ(fRoot->fPageContent, shown);
+    EXPECT_EQ(TBrowser_WindowSavedPageType(&fBrowser, fWindow), 0);
+}
+
 // With the certificates flag a page keeps its server's chain in the
 // archive, and the page read back from it has that chain again.
 TEST_F(PageSaveReadTest, APageSavedWithItsCertificatesComesBackWithThem)
@@ -45,9 +64,17 @@ TEST_F(PageSaveReadTest, APageSavedWithItsCertificatesComesBackWithThem)
     ASSERT_TRUE(Show(server, "/p"));
     TCertList* chain = CertList_New(1);
     ASSERT_NE(chain, nullptr);
+    // An empty chain is none: the page is saved without one.
+    TContentCoreSpec_SetCertList(TContent_Spec(fRoot->fPageContent)->fCoreSpec, chain);
+    {
+        TBrowserPageSaveInfo info;
+        TBrowser_InitializePageSaveInfo(&fBrowser, &info);
+        EXPECT_EQ(TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &info, 0x200000), 0);
+        EXPECT_EQ(info.fItem[0].fCerts, tova_handle_nil);
+        TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
+    }
     const uint8_t der[] = {0x30, 0x03, 0x02, 0x01, 0x07};
     ASSERT_EQ(TCertList_AddDER(chain, der, int32_t(sizeof der), 0x5u), TOVA_E_OK);
-    TContentCoreSpec_SetCertList(TContent_Spec(fRoot->fPageContent)->fCoreSpec, chain);
     for (const uint32_t flags : {0u, 0x200000u}) {
         SCOPED_TRACE(flags);
         TBrowserPageSaveInfo info;
@@ -80,6 +107,16 @@ TEST_F(PageSaveReadTest, APageReadBackKeepsItsTimeCacheFlagsAndExpiry)
     TovaTestPageServer server({{"/p", "<html><body>p</body></html>"}, {"/q", "<html><body>q</body></html>"}});
     ASSERT_TRUE(Show(server, "/p"));
     TContentCoreSpec* live = TContent_Spec(fRoot->fPageContent)->fCoreSpec;
+    // A content that never said when it came is saved as of now.
+    const TTime never{0, 0};
+    TContentCoreSpec_SetTime(live, &never);
+    {
+        TBrowserPageSaveInfo info;
+        TBrowser_InitializePageSaveInfo(&fBrowser, &info);
+        ASSERT_EQ(TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &info, 0), 0);
+        EXPECT_GT(info.fItem[0].fTime.day, 0);
+        TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
+    }
     const TTime sent{20000, 1234}, fresh{20001, 99};
     TContentCoreSpec_SetTime(live, &sent);
     TContentCoreSpec_SetFlag(live, TOVA_CORESPEC_FLAG_NOCACHE | TOVA_CORESPEC_FLAG_PERSIST_PENDING, tova_true);
