@@ -122,6 +122,9 @@ int32_t AddAttribute(TXMLContentParser* parser, TOutlineAttrBuilder* builder, co
     TXMLAttributes_GetX(attrs, index, &qname, &qname_length, TOVA_XMLATTRS_QNAME);
     TXMLAttributes_GetX(attrs, index, &local, &local_length, TOVA_XMLATTRS_LOCAL);
     TXMLAttributes_GetX(attrs, index, &value, &value_length, TOVA_XMLATTRS_VALUE);
+    // A qualified name that ends in its colon names no attribute: none can be made of it.
+    if (local_length <= 0)
+        return kGoOn;
     TXMLFixedText uri(TXMLAttributes_GetURI(attrs, index));
     Language space{};
     const bool has_space = LanguageOfNamespace(parser, uri.fText, uri.fLength, &space);
