@@ -126,12 +126,6 @@ int32_t AddAttribute(TXMLContentParser* parser, TOutlineAttrBuilder* builder, co
     if (local_length <= 0)
         return kGoOn;
     TXMLFixedText uri(TXMLAttributes_GetURI(attrs, index));
-    // A prefix no declaration binds has no namespace to keep it apart: the
-    // attribute is named by its whole qualified name, as it was written.
-    if (!uri.fString) {
-        local = qname;
-        local_length = qname_length;
-    }
     Language space{};
     const bool has_space = LanguageOfNamespace(parser, uri.fText, uri.fLength, &space);
     TMarkupName name{};

@@ -31,7 +31,8 @@ const TreeCase kTrees[] = {
      "<a  xml:#lang{http://www.w3.org/XML/1998/namespace}=ja>\n"},
     {"attribute values are normalised", "<a k=\"x\ty\n z\"/>", "<a  k=x y z>\n"},
     {"an attribute of an undeclared prefix keeps its qualified name", "<a p:k='1' k='2'/>", "<a  p:k=1 k=2>\n"},
-    {"an attribute without a local name is dropped", "<a p:='1' k='2'/>", "<a  k=2>\n"},
+    {"an attribute without a local name is dropped", "<a xmlns:p='urn:p' p:='1' k='2'/>", "<a  k=2>\n"},
+    {"an undeclared prefix stays part of the name, its colon too", "<a p:='1' :k='2'/>", "<a  p:=1 :k=2>\n"},
     {"a second document type is ignored", "<!DOCTYPE a><!DOCTYPE b><a/>", "<a >\n"},
 };
 

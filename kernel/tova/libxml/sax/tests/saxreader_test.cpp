@@ -28,6 +28,8 @@ const EventsCase kEvents[] = {
     {"default namespace on elements, never on attributes", "<a xmlns=\"urn:d\" k=\"v\"/>",
      "ns =urn:d\n<a {urn:d}a k{}k=v\n</a {urn:d}\n/ns \n"},
     {"an undeclared prefix gives no namespace", "<p:a/>", "<p:a {(nil)}a\n</p:a {(nil)}\n"},
+    {"attributes of undeclared prefixes are named by their qualified names", "<a p:k='1' q:k='2' :k='3' k='4'/>",
+     "<a {}a p:k{(nil)}p:k=1 q:k{(nil)}q:k=2 :k{(nil)}:k=3 k{}k=4\n</a {}\n"},
     {"a declaration hides an outer one until its element ends",
      "<p:a xmlns:p=\"urn:1\"><p:b xmlns:p=\"urn:2\"/><p:c/></p:a>",
      "ns p=urn:1\n<p:a {urn:1}a\nns p=urn:2\n<p:b {urn:2}b\n</p:b {urn:2}\n/ns p\n<p:c {urn:1}c\n</p:c {urn:1}\n</p:a "
