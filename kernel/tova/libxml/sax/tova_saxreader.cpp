@@ -224,7 +224,8 @@ bool Ignored(TXMLReader* reader, const char* message)
     return true;
 }
 
-bool IsSpace(char c) { return uint8_t(c) <= 0x20; }
+// White space as the tokenizer and the document tree count it: the space and every control byte.
+bool IsSpace(char c) { return uint8_t(c) <= 0x20 || uint8_t(c) == 0x7F; }
 
 bool CommentIsMalformed(const char* text, int32_t length)
 {

@@ -21,6 +21,7 @@ struct EventsCase {
 const EventsCase kEvents[] = {
     {"white space after a start tag and before an end tag is ignorable", "<a>\n  x y \n</a>",
      "<a {}a\nws[\n  ]\nt[x y]\nws[ \n]\n</a {}\n"},
+    {"a delete byte is white space as the tree counts it", "<a>x\x7f</a>", "<a {}a\nt[x]\nws[\x7f]\n</a {}\n"},
     {"text between elements keeps its white space", "<a><b/> x <b/></a>",
      "<a {}a\n<b {}b\n</b {}\nt[ x ]\n<b {}b\n</b {}\n</a {}\n"},
     {"prolog and epilog white space is ignorable", "<?xml version=\"1.0\"?>\n<a/>\n",
