@@ -192,12 +192,16 @@ TEST_F(SaxReaderTest, FeaturesAndProperties)
     EXPECT_EQ(reader.fReader.fIgnoreGrammerError, 5);
     // The declaration's version and standalone are kept.
     TXMLReaderInput input;
-    const char text[] = "<?xml version=\"1.1\" standalone=\"yes\"?><a/>";
+    const char text[] = "<?xml version=\"1.1\" encoding=\"Shift_JIS\" standalone=\"yes\"?><a/>";
     TXMLReaderInput_Initialize(&input, text, int32_t(sizeof(text) - 1), 32, tova_true);
     EXPECT_EQ(TXMLReader_Parse(&reader.fReader, &input, -1), TOVA_XMLREADER_DONE);
     void* got = nullptr;
     ASSERT_EQ(TXMLReader_GetProperty(&reader.fReader, version, len(version), &got), 0);
     EXPECT_TRUE(TString_IsEqualCS(*static_cast<TString*>(got), "1.1"));
+    const char* encoding = TOVA_SAX_ENGINE_PROPERTIES "document-xml-encoding";
+    ASSERT_EQ(TXMLReader_GetProperty(&reader.fReader, encoding, len(encoding), &got), 0);
+    EXPECT_TRUE(TString_IsEqualCS(*static_cast<TString*>(got), "Shift_JIS"));
+    EXPECT_EQ(TXMLReader_SetProperty(&reader.fReader, encoding, len(encoding), nullptr), TOVA_XMLREADER_NOT_SUPPORTED);
     const char* standalone = TOVA_SAX_FEATURES "is-standalone";
     EXPECT_EQ(TXMLReader_GetFeature(&reader.fReader, standalone, len(standalone), &value), 0);
     EXPECT_EQ(value, 1);
