@@ -21,6 +21,7 @@ const TreeCase kTrees[] = {
      "<Feed >\n  <Item  a=1>\n    \"x\"\n"},
     {"white space is collapsed and ignorable white space dropped", "<a>\n  one\n  two  \n</a>", "<a >\n  \"one two\"\n"},
     {"a reference between texts makes one text", "<a>x &amp; y</a>", "<a >\n  \"x & y\"\n"},
+    {"white space collapses across a reference", "<a>x &#32; y</a>", "<a >\n  \"x y\"\n"},
     {"CDATA stays apart from the text beside it", "<a>x<![CDATA[ <y> ]]>z</a>",
      "<a >\n  \"x\"\n  [ <y> ]\n  \"z\"\n"},
     {"comments are kept, processing instructions are not", "<a><!--c--><?p d?></a>", "<a >\n  <!--c-->\n"},
