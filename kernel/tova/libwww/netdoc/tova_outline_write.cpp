@@ -103,15 +103,16 @@ bool PutText(Writer& w, tova_pix item)
     return PutItemText(w, item, raw);
 }
 
-// A fixed string's text, locked while it is appended.
-bool PutFixed(Writer& w, TFixedString text, bool escaped)
+// A fixed string's text, locked while it is appended, escaped with the
+// entities `entityOf` gives (none for nil).
+bool PutFixed(Writer& w, TFixedString text, const char* (*entityOf)(char) = nullptr)
 {
     if (!text)
         return true;
     const auto* block = static_cast<const char*>(tova_std_handle_lock(text));
     const int32_t length = reinterpret_cast<const TFixedStringHeader*>(block)->fLength;
     const char* chars = block + TOVA_FIXEDSTRING_TEXT;
-    const bool done = escaped ? PutEscaped(w, chars, length) : Put(w, chars, length);
+    const bool done = entityOf ? PutEscaped(w, chars, length, entityOf) : Put(w, chars, length);
     tova_std_handle_unlock(text);
     return done;
 }
@@ -154,7 +155,7 @@ TOutlineNamespace NamespaceOf(TPageOutline* outline, tova_pix ns)
 bool PutPrefix(Writer& w, tova_pix ns)
 {
     const TFixedString prefix = NamespaceOf(w.fOutline, ns).fPrefix;
-    return !prefix || (PutFixed(w, prefix, false) && Put(w, ":"));
+    return !prefix || (PutFixed(w, prefix) && Put(w, ":"));
 }
 
 bool IsXMLPrefix(TFixedString prefix) { return prefix && TFixedString_IsEqualSS(prefix, "xml", 3); }
@@ -190,8 +191,9 @@ bool PutNamespace(Writer& w, tova_pix element, tova_pix ns)
         return false;
     if (!names.fURI)
         return names.fPrefix || !in_force_has_uri || Put(w, " xmlns=\"\"");
-    const bool named = names.fPrefix ? Put(w, " xmlns:") && PutFixed(w, names.fPrefix, false) : Put(w, " xmlns");
-    return named && Put(w, "=\"") && PutFixed(w, names.fURI, true) && Put(w, "\"");
+    const bool named = names.fPrefix ? Put(w, " xmlns:") && PutFixed(w, names.fPrefix) : Put(w, " xmlns");
+    // The namespace name is an attribute value in double quotes.
+    return named && Put(w, "=\"") && PutFixed(w, names.fURI, XMLDoubleQuotedEntity) && Put(w, "\"");
 }
 
 // A value goes in double quotes, or in single quotes when it holds a double

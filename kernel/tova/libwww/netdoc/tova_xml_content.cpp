@@ -122,6 +122,9 @@ int32_t AddAttribute(TXMLContentParser* parser, TOutlineAttrBuilder* builder, co
     TXMLAttributes_GetX(attrs, index, &qname, &qname_length, TOVA_XMLATTRS_QNAME);
     TXMLAttributes_GetX(attrs, index, &local, &local_length, TOVA_XMLATTRS_LOCAL);
     TXMLAttributes_GetX(attrs, index, &value, &value_length, TOVA_XMLATTRS_VALUE);
+    // A qualified name that ends in its colon names no attribute: none can be made of it.
+    if (local_length <= 0)
+        return kGoOn;
     TXMLFixedText uri(TXMLAttributes_GetURI(attrs, index));
     Language space{};
     const bool has_space = LanguageOfNamespace(parser, uri.fText, uri.fLength, &space);
@@ -281,6 +284,23 @@ int32_t OnCharacters(TXMLContentHandler* handler, const char* text, int32_t, int
     if (parser->fParserFlag & TOVA_XMLCP_CDATA)
         return TPageOutline_AddCDATA(outline, parent, text, length, TOVA_OUTLINE_STORE_KEEPSPACE, -1) ? kGoOn
                                                                                                        : kNoMem;
+    // Texts are stored with their white space collapsed one at a time: white
+    // space that goes on from the end of the text before it is collapsed
+    // into that text's last space, as it would be had the two come as one.
+    const tova_pix before = TTree_LastChild(&outline->fTree, parent);
+    int32_t before_offset = 0, before_length = 0;
+    if (before != tova_pix_nil && TPageOutline_PlainTextRange(outline, before, &before_offset, &before_length) &&
+        before_length > 0) {
+        const char* content = TPageOutline_LockContent(outline);
+        const bool ends_in_space = content[before_offset + before_length - 1] == ' ';
+        TPageOutline_UnlockContent(outline);
+        while (ends_in_space && length > 0 && (uint8_t(*text) <= 0x20 || uint8_t(*text) == 0x7F)) {
+            ++text;
+            --length;
+        }
+        if (length == 0)
+            return kGoOn;
+    }
     const tova_pix item = TPageOutline_AddText(outline, parent, text, length, 0, -1);
     if (item == tova_pix_nil)
         return kNoMem;

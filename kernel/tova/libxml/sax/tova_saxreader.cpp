@@ -166,6 +166,9 @@ struct Builtins {
 // An attribute without a prefix is in the empty namespace.
 TFixedString ResolveName(TXMLReader* reader, const QName& name, bool attribute, const Builtins& builtins)
 {
+    // A name that starts with its colon has an empty prefix, which no declaration binds.
+    if (name.fPrefixLength == 0)
+        return tova_handle_nil;
     if (name.fPrefixLength < 0)
         return attribute ? builtins.fEmpty : BoundURI(reader, "", 0, builtins.fEmpty, builtins.fXML);
     return BoundURI(reader, name.fPrefix, name.fPrefixLength, builtins.fEmpty, builtins.fXML);
@@ -221,7 +224,8 @@ bool Ignored(TXMLReader* reader, const char* message)
     return true;
 }
 
-bool IsSpace(char c) { return uint8_t(c) <= 0x20; }
+// White space as the tokenizer and the document tree count it: the space and every control byte.
+bool IsSpace(char c) { return uint8_t(c) <= 0x20 || uint8_t(c) == 0x7F; }
 
 bool CommentIsMalformed(const char* text, int32_t length)
 {
@@ -455,8 +459,14 @@ int32_t CollectAttributes(TXMLReader* reader, const TXXMLToken* token, TXMLAttri
             return kNoMem;
         if (length < 0)
             return RefusedValue(reader, length);
-        const QName name = SplitQName(scan.fName.s, scan.fName.len);
+        QName name = SplitQName(scan.fName.s, scan.fName.len);
         const TFixedString uri = ResolveName(reader, name, true, builtins);
+        // Without a namespace a prefix no declaration binds stays part of the
+        // name: "p:k" and "q:k" are two attributes, not one given twice.
+        if (!uri) {
+            name.fLocal = scan.fName.s;
+            name.fLocalLength = scan.fName.len;
+        }
         const int32_t added =
             TXMLAttributes_Add(attrs, uri, name.fLocal, name.fLocalLength, scan.fName.s, scan.fName.len, value, length);
         if (value != stack)

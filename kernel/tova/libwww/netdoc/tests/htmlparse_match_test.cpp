@@ -114,6 +114,11 @@ TEST_F(ElementMatchTest, ContinuationsAreTriedOnEveryItemOfAWalk)
                        {TOVA_ELEMMATCH_AXIS_PARENT, TOVA_ELEMMATCH_TEST_NAME, 0, Element(TOVA_HTML_TAG_I), -1, -1}},
                       "<body><p><b>1</b><i><x-y><b>2</b></x-y></i></p><p><b>3</b></p></body>"),
               "p");
+    // The descendants are the item's own: a b after the p is none of them.
+    EXPECT_EQ(Matches({{TOVA_ELEMMATCH_AXIS_SELF, TOVA_ELEMMATCH_TEST_NAME, 0, Element(TOVA_HTML_TAG_P), -1, 1},
+                       {TOVA_ELEMMATCH_AXIS_DESCENDANT, TOVA_ELEMMATCH_TEST_NAME, 0, Element(TOVA_HTML_TAG_B), -1, -1}},
+                      "<body><p>x<i>y</i></p><b>z</b></body>"),
+              "");
     // Negation: p elements without a b child.
     EXPECT_EQ(Matches({{TOVA_ELEMMATCH_AXIS_SELF, TOVA_ELEMMATCH_TEST_NAME, 0, Element(TOVA_HTML_TAG_P), -1, 1},
                        {TOVA_ELEMMATCH_AXIS_CHILD, TOVA_ELEMMATCH_TEST_NAME, 1, Element(TOVA_HTML_TAG_B), -1, -1}},

@@ -29,6 +29,8 @@ TEST(XMLNames, TheEntryLooksTokensUpByNumberWithoutAName)
     ASSERT_NE(lang, nullptr);
     EXPECT_EQ(lang, XMLAttribute_Find("lang", 4));
     EXPECT_EQ(entry.fAttrLookup(nullptr, -2, nullptr, 4), nullptr);
+    EXPECT_EQ(entry.fAttrLookup(nullptr, -2, nullptr, 0), XMLAttribute_Find("base", 4));
+    EXPECT_EQ(entry.fAttrLookup(nullptr, -2, nullptr, -1), nullptr);
     EXPECT_EQ(entry.fElementLookup("lang", 4), nullptr);
     EXPECT_TRUE(entry.fNamespaceTest("http://www.w3.org/XML/1998/namespace", 36));
     EXPECT_FALSE(entry.fNamespaceTest("http://www.w3.org/2000/xmlns/", 29));
@@ -62,6 +64,20 @@ TEST(XMLNames, TheNamesHaveTheirTextsAndCategories)
         int32_t extra = -1;
         EXPECT_EQ(info->fAttrCategory(nullptr, 0, info, name.fValue, &extra), c.fCategory);
     }
+}
+
+TEST(XMLNames, ARecordOfAnotherTableHasNoTextOfOurs)
+{
+    TxxMLSchema schema;
+    TxxMLSchema_Initialize(&schema);
+    ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&schema));
+    const TxxMLInfo* info = TxxMLSchema_Info(&schema, TOVA_xxML_XML);
+    const TToken other = {0, 0, TOVA_TOKEN_END, 2, 4};
+    const char* text = nullptr;
+    int32_t length = 0;
+    ASSERT_TRUE(info->fAttrText(info, reinterpret_cast<TxxMLNameValue>(&other), &text, &length));
+    EXPECT_EQ(std::string(text, size_t(length)), "<UNKNOWN>");
+    EXPECT_EQ(info->fAttrInfo(info, reinterpret_cast<TxxMLNameValue>(&other)), nullptr);
 }
 
 TEST(XMLNames, EventAttributesNameTheirEventOnTheirElements)

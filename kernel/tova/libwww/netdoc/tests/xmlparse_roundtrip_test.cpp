@@ -37,6 +37,8 @@ const char* const kDocuments[] = {
     "<feed><entry id=\"1\"><title>One</title></entry><entry id=\"2\"><title>Two &amp; three</title></entry></feed>",
     "<a both='\"&apos;'/>",
     "<p:a xmlns:p='urn:a&amp;&lt;b' p:k='1'/>",
+    "<p:a xmlns:p='u\"x' xmlns='\"'><b/></p:a>",
+    "<a p:k='1' k='2'/>",
 };
 
 TEST_F(XMLRoundTripTest, WrittenDocumentsReadBackToTheSameTree)

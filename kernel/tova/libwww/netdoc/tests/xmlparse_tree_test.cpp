@@ -21,6 +21,7 @@ const TreeCase kTrees[] = {
      "<Feed >\n  <Item  a=1>\n    \"x\"\n"},
     {"white space is collapsed and ignorable white space dropped", "<a>\n  one\n  two  \n</a>", "<a >\n  \"one two\"\n"},
     {"a reference between texts makes one text", "<a>x &amp; y</a>", "<a >\n  \"x & y\"\n"},
+    {"white space collapses across a reference", "<a>x &#32; y</a>", "<a >\n  \"x y\"\n"},
     {"CDATA stays apart from the text beside it", "<a>x<![CDATA[ <y> ]]>z</a>",
      "<a >\n  \"x\"\n  [ <y> ]\n  \"z\"\n"},
     {"comments are kept, processing instructions are not", "<a><!--c--><?p d?></a>", "<a >\n  <!--c-->\n"},
@@ -30,6 +31,9 @@ const TreeCase kTrees[] = {
     {"xml:lang takes the token of the XML namespace", "<a xml:lang=\"ja\"/>",
      "<a  xml:#lang{http://www.w3.org/XML/1998/namespace}=ja>\n"},
     {"attribute values are normalised", "<a k=\"x\ty\n z\"/>", "<a  k=x y z>\n"},
+    {"an attribute of an undeclared prefix keeps its qualified name", "<a p:k='1' k='2'/>", "<a  p:k=1 k=2>\n"},
+    {"an attribute without a local name is dropped", "<a xmlns:p='urn:p' p:='1' k='2'/>", "<a  k=2>\n"},
+    {"an undeclared prefix stays part of the name, its colon too", "<a p:='1' :k='2'/>", "<a  p:=1 :k=2>\n"},
     {"a second document type is ignored", "<!DOCTYPE a><!DOCTYPE b><a/>", "<a >\n"},
 };
 

@@ -21,6 +21,7 @@ struct EventsCase {
 const EventsCase kEvents[] = {
     {"white space after a start tag and before an end tag is ignorable", "<a>\n  x y \n</a>",
      "<a {}a\nws[\n  ]\nt[x y]\nws[ \n]\n</a {}\n"},
+    {"a delete byte is white space as the tree counts it", "<a>x\x7f</a>", "<a {}a\nt[x]\nws[\x7f]\n</a {}\n"},
     {"text between elements keeps its white space", "<a><b/> x <b/></a>",
      "<a {}a\n<b {}b\n</b {}\nt[ x ]\n<b {}b\n</b {}\n</a {}\n"},
     {"prolog and epilog white space is ignorable", "<?xml version=\"1.0\"?>\n<a/>\n",
@@ -28,6 +29,8 @@ const EventsCase kEvents[] = {
     {"default namespace on elements, never on attributes", "<a xmlns=\"urn:d\" k=\"v\"/>",
      "ns =urn:d\n<a {urn:d}a k{}k=v\n</a {urn:d}\n/ns \n"},
     {"an undeclared prefix gives no namespace", "<p:a/>", "<p:a {(nil)}a\n</p:a {(nil)}\n"},
+    {"attributes of undeclared prefixes are named by their qualified names", "<a p:k='1' q:k='2' :k='3' k='4'/>",
+     "<a {}a p:k{(nil)}p:k=1 q:k{(nil)}q:k=2 :k{(nil)}:k=3 k{}k=4\n</a {}\n"},
     {"a declaration hides an outer one until its element ends",
      "<p:a xmlns:p=\"urn:1\"><p:b xmlns:p=\"urn:2\"/><p:c/></p:a>",
      "ns p=urn:1\n<p:a {urn:1}a\nns p=urn:2\n<p:b {urn:2}b\n</p:b {urn:2}\n/ns p\n<p:c {urn:1}c\n</p:c {urn:1}\n</p:a "
@@ -189,12 +192,16 @@ TEST_F(SaxReaderTest, FeaturesAndProperties)
     EXPECT_EQ(reader.fReader.fIgnoreGrammerError, 5);
     // The declaration's version and standalone are kept.
     TXMLReaderInput input;
-    const char text[] = "<?xml version=\"1.1\" standalone=\"yes\"?><a/>";
+    const char text[] = "<?xml version=\"1.1\" encoding=\"Shift_JIS\" standalone=\"yes\"?><a/>";
     TXMLReaderInput_Initialize(&input, text, int32_t(sizeof(text) - 1), 32, tova_true);
     EXPECT_EQ(TXMLReader_Parse(&reader.fReader, &input, -1), TOVA_XMLREADER_DONE);
     void* got = nullptr;
     ASSERT_EQ(TXMLReader_GetProperty(&reader.fReader, version, len(version), &got), 0);
     EXPECT_TRUE(TString_IsEqualCS(*static_cast<TString*>(got), "1.1"));
+    const char* encoding = TOVA_SAX_ENGINE_PROPERTIES "document-xml-encoding";
+    ASSERT_EQ(TXMLReader_GetProperty(&reader.fReader, encoding, len(encoding), &got), 0);
+    EXPECT_TRUE(TString_IsEqualCS(*static_cast<TString*>(got), "Shift_JIS"));
+    EXPECT_EQ(TXMLReader_SetProperty(&reader.fReader, encoding, len(encoding), nullptr), TOVA_XMLREADER_NOT_SUPPORTED);
     const char* standalone = TOVA_SAX_FEATURES "is-standalone";
     EXPECT_EQ(TXMLReader_GetFeature(&reader.fReader, standalone, len(standalone), &value), 0);
     EXPECT_EQ(value, 1);
