@@ -67,12 +67,13 @@ void OneChallenge(THTTPAuthCache* cache, TFixedString host, TFixedString url, co
     if (!THTTPAuthCache_Store(cache, &key, scheme, "Mufasa", "Circle Of Life", realm.c_str(), challenge.c_str(),
                               tova_true, tova_false))
         return;
-    THTTPAuthNode* node = THTTPAuthCache_FindForURL(cache, &key);
-    if (!node)
+    tova_pix node = tova_pix_nil;
+    const tova_pix info = THTTPAuthCache_FindForURL(cache, &key, &node);
+    if (!info || !node)
         FuzzHTTPFail("stored credentials not found");
-    Drop(THTTPAuthCache_MakeCredentials(cache, node, "GET", url));
-    (void)THTTPAuthCache_TakeNextNonce(cache, node->fInfo, rest, rest_length);
-    Drop(THTTPAuthCache_MakeCredentials(cache, node, "POST", url));
+    Drop(THTTPAuthCache_MakeCredentials(cache, info, node, "GET", url));
+    (void)THTTPAuthCache_TakeNextNonce(cache, info, rest, rest_length);
+    Drop(THTTPAuthCache_MakeCredentials(cache, info, node, "POST", url));
 }
 
 }  // namespace

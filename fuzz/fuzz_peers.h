@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -44,4 +45,16 @@ inline bool FuzzStartTankAndStrings(void* area, int32_t length)
         return true;
     }();
     return started;
+}
+
+// An input of one option byte and a body of at most `max` bytes, once the
+// tank is up over the target's area; false for an input to pass over.
+inline bool FuzzOptionByteAndBody(const uint8_t* data, size_t size, size_t max, void* area, int32_t length,
+                                  uint8_t* out_bits, std::string* out_body)
+{
+    if (size < 1 || size - 1 > max || !FuzzStartTankAndStrings(area, length))
+        return false;
+    *out_bits = data[0];
+    out_body->assign(reinterpret_cast<const char*>(data + 1), size - 1);
+    return true;
 }

@@ -5,12 +5,12 @@ set(kernel ${PROJECT_SOURCE_DIR}/kernel/tova)
 file(GLOB html_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
   ${libtova}/i18n/*.cpp ${libtova}/reader/*.cpp ${libtova}/util/*.cpp ${kernel}/libwww/netdoc/*.cpp
   ${kernel}/libwww/browser/*.cpp ${kernel}/libwww/depot/*.cpp ${kernel}/libwww/layout/tova_pmaker.cpp ${kernel}/libinet/*.cpp ${kernel}/libinet/content/*.cpp ${kernel}/libinet/channel/*.cpp
-  ${kernel}/libinet/util/*.cpp ${kernel}/libinet/http/*.cpp ${kernel}/libxml/*.cpp ${kernel}/libwww/css/tova_style_colors.cpp
+  ${kernel}/libinet/util/*.cpp ${kernel}/libinet/http/*.cpp ${kernel}/libxml/*.cpp ${kernel}/libxml/sax/*.cpp ${kernel}/libwww/css/tova_style_colors.cpp
   ${kernel}/libwww/css/tova_css_keywords.cpp
   ${kernel}/libssl/*.cpp ${kernel}/libcrypt/*.cpp ${libtova}/guibase/tova_awsevent.cpp ${libtova}/guibase/tova_rect.cpp)
 # The page depot proper (styles, plug-ins, pictures, listeners) is not the parser's: it
 # reaches the depot through the least forms beside the browser core.
-list(FILTER html_sources EXCLUDE REGEX "depot/tova_(page_depot[a-z_]*|depot_image[a-z_]*|depot_pagestyle|depot_style_bind|depot_listener|depot_actions|depot_loadevent)[.]cpp$")
+list(FILTER html_sources EXCLUDE REGEX "depot/tova_(page_depot[a-z_]*|depot_image[a-z_]*|depot_pagestyle|depot_matchstyles|depot_style_bind|depot_listener|depot_actions|depot_loadevent)[.]cpp$")
 # Nor the pane's page machinery, which stands in its least form.
 list(FILTER html_sources EXCLUDE REGEX "browser/tova_(browser_page|browser_elementinfo|browser_winpage|browser_winimage|browser_winselect|browser_app_images)[.]cpp$")
 nx_fuzz_target(fuzz_html_parser fuzz_html_parser.cpp ${html_sources} fuzz_html_neighbours.cpp

@@ -28,18 +28,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
-#include "common/handset_defaults.h"
+#include "common/operator_style_sheet.h"
 #include "common/kernel_exports.h"
 #include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
 #include "platform/loop/loop.h"
 #include "sk3atx_host_test.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
+#include "tova/libwww/layout/tova_editor_dump.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -50,15 +52,19 @@ namespace {
 enum Kind : int64_t { kText, kTable, kLinks, kImages, kUnsized, kKinds };
 const char* const kKindNames[kKinds] = {"text", "table", "links", "images", "unsized"};
 constexpr double kSecondsPerPage = 60;
+// The generation whose page limit is the 1 MB pages measured here.
+constexpr const char* kHandset = "NX901";
 
 std::string Directory() { return "/tmp/bench_scaling_" + std::to_string(getpid()); }
 
 // The page of the kind, at least `bytes` long; its pieces grow with the page
 // so that no two lines or URLs are the same. `elements` counts the elements
-// it is made of.
-std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements)
+// it is made of, `text` the bytes of its texts other than the spaces between
+// links.
+std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements, int64_t* text)
 {
     *elements = 2;  // the body, and the table or the first paragraph
+    *text = 0;
     std::string page = "<html><body>";
     if (kind == kTable) page += "<table border=1>";
     if (kind != kTable) page += "<p>";
@@ -66,20 +72,25 @@ std::string MakePage(int64_t kind, int64_t bytes, int64_t* elements)
     for (int64_t i = 0; int64_t(page.size() + tail.size()) < bytes; ++i) {
         const std::string n = std::to_string(i);
         switch (kind) {
-        case kText:
-            page += "Line " + n + " of the page, words that wrap at the end of the screen like any other text. ";
+        case kText: {
+            const std::string line = "Line " + n + " of the page, words that wrap at the end of the screen like any other text. ";
+            page += line;
+            *text += int64_t(line.size());
             if (i % 8 == 7) {
                 page += "</p><p>";
                 ++*elements;
             }
             break;
+        }
         case kTable:
-            page += "<tr><td>row " + n + "</td><td>cell " + n + "</td><td>" + n + "</td></tr>";
+            page += "<tr><td>row " + n + "</td><td>cell " + n + "</td><td>#" + n + "</td></tr>";
             *elements += 4;
+            *text += int64_t(4 + 5 + 1 + 3 * n.size());
             break;
         case kLinks:
             page += "<a href=\"page" + n + ".html\">link " + n + "</a> ";
             ++*elements;
+            *text += int64_t(5 + n.size());
             break;
         case kImages:
             page += "<img src=\"green.png?" + n + "\" width=16 height=16>";
@@ -104,21 +115,42 @@ std::string WritePage(const std::string& name, const std::string& page)
     return std::fclose(f) == 0 && written ? "file:///C:" + path : std::string();
 }
 
+// A number of the 1 MB handset's installed settings; -1 when it has none.
+int32_t HandsetPref(const std::string& name)
+{
+    std::ifstream in(NX_BIN_DIR "/Terminals/" + std::string(kHandset) + "/specification.dat");
+    const std::string key = "\"" + name + "\"=\"";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return std::atoi(line.c_str() + key.size());
+    return -1;
+}
+
+void (*const kFontSizeSetters[7])(const int32_t*) = {SetPrefFontSize1, SetPrefFontSize2, SetPrefFontSize3,
+                                                      SetPrefFontSize4, SetPrefFontSize5, SetPrefFontSize6,
+                                                      SetPrefFontSize7};
+
 bool Started()
 {
     static const bool started = [] {
         if (std::system(("mkdir -p " + Directory() + " && cp " NX_SOURCE_DIR "/tests/pages/pictures/green.png " +
                          Directory()).c_str()) != 0)
             return false;
-        // The handset's font sizes: a kernel given none measures every text
-        // as nothing wide, and the page's lines never wrap.
-        SetPrefFontSize1(&kHandsetDefaultFontSizes[0]);
-        SetPrefFontSize2(&kHandsetDefaultFontSizes[1]);
-        SetPrefFontSize3(&kHandsetDefaultFontSizes[2]);
-        SetPrefFontSize4(&kHandsetDefaultFontSizes[3]);
-        SetPrefFontSize5(&kHandsetDefaultFontSizes[4]);
-        SetPrefFontSize6(&kHandsetDefaultFontSizes[5]);
-        SetPrefFontSize7(&kHandsetDefaultFontSizes[6]);
+        // The preferences of the handset whose page limit is 1 MB, as the
+        // main program gives them: the font sizes decide how many lines, and
+        // so how many records, a page makes (a kernel given none measures
+        // every text as nothing wide, and the page's lines never wrap).
+        for (int32_t i = 0; i < 7; ++i) {
+            const int32_t size = HandsetPref("PrefFontSize" + std::to_string(i + 1));
+            if (size <= 0) return false;
+            kFontSizeSetters[i](&size);
+        }
+        const int32_t page_limit = HandsetPref("PrefMaxPageSize");
+        SetPrefMaxPageSize(&page_limit);
+        const char* sheet = kOperatorDefaultStyleSheet;
+        SetPrefDefaultStyleSheet(&sheet);
+        // The main program's zoom, 100 %: the kernel's own default lays a
+        // page out at another scale.
+        SetZoomRate(3);
         if (StartRecordedBrowser() != 0) return false;
         BrowserTest_RunUntilIdle();
         return true;
@@ -171,6 +203,21 @@ int64_t LaidOutElements()
         count += TPageEditor_ItemTypeID(editor, p) == TOVA_EDITOR_TYPEID_ELEMENT ? 1 : 0;
     });
     return count;
+}
+
+// The bytes of text the layout holds, one-byte texts (the spaces between
+// links) left out: a page whose texts were cut for memory can have all its
+// elements and less of its text.
+int64_t LaidOutText()
+{
+    TPageEditor* editor = &const_cast<TPageLayout*>(Layout())->fEditor;
+    int64_t bytes = 0;
+    EachItem(editor, editor->fContextRoot, [&](tova_pix p) {
+        if (TPageEditor_ItemTypeID(editor, p) != TOVA_EDITOR_TYPEID_TEXT) return;
+        const int32_t length = TPageEditor_Read(editor, p, &TEditorText::fLength);
+        bytes += length > 1 ? length : 0;
+    });
+    return bytes;
 }
 
 void PrintLayoutItems()
@@ -226,15 +273,15 @@ void BM_Scaling(benchmark::State& state)
         state.SkipWithError("the kernel did not start");
         return;
     }
-    int64_t elements = 0;
-    const std::string page = MakePage(kind, bytes, &elements);
+    int64_t elements = 0, text = 0;
+    const std::string page = MakePage(kind, bytes, &elements, &text);
     const std::string url = WritePage(std::string(kKindNames[kind]) + "_" + std::to_string(bytes), page);
     if (url.empty()) {
         state.SkipWithError("the page could not be written");
         return;
     }
     double seconds = -1, next = -1;
-    int64_t tank = 0, laid_out = 0;
+    int64_t tank = 0, laid_out = 0, text_laid_out = 0;
     bool formatted = false;
     for (auto _ : state) {
         seconds = Load(url);
@@ -245,8 +292,14 @@ void BM_Scaling(benchmark::State& state)
         if (dump && dump[0] == '1') tova_std_memory_debug_dump_statistics();
         if (dump && dump[0] == '2' && Layout()) PrintLayoutItems();
         if (dump && dump[0] == '3') tova_std_memory_debug_dump_map(tova_true);
+        if (dump && dump[0] == '4' && Layout()) {
+            static char tree[20000];
+            TPageEditor_DumpLayout(&const_cast<TPageLayout*>(Layout())->fEditor, nullptr, tree, sizeof tree);
+            std::fputs(tree, stdout);
+        }
         formatted = Layout() && !(Layout()->fFlags & TOVA_LAYOUT_FORMAT_PENDING);
         laid_out = Layout() ? LaidOutElements() : 0;
+        text_laid_out = Layout() ? LaidOutText() : 0;
         // The next page starts from an empty one; its load tears this one down.
         next = Load(WritePage("empty", "<html><body></body></html>"));
         BrowserTest_RunUntilIdle();
@@ -261,9 +314,11 @@ void BM_Scaling(benchmark::State& state)
     state.counters["tank_kb"] = double(tank) / 1024;
     state.counters["tank_per_byte"] = double(tank) / double(page.size());
     state.counters["limit_kb"] = kCoreHeapBytes / 1024.0;
-    state.counters["whole"] = seconds >= 0 && formatted && laid_out >= elements ? 1 : 0;
+    state.counters["whole"] = seconds >= 0 && formatted && laid_out >= elements && text_laid_out >= text ? 1 : 0;
     state.counters["elements"] = double(elements);
     state.counters["laid_out"] = double(laid_out);
+    state.counters["text"] = double(text);
+    state.counters["text_laid_out"] = double(text_laid_out);
 }
 // Each kind's pages in growing size: the growth of a page is against the one before it.
 BENCHMARK(BM_Scaling)

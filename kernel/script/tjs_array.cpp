@@ -1,5 +1,6 @@
 #include "script/tjs_array.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -421,6 +422,12 @@ int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, cons
 }
 
 // ---- sort -------------------------------------------------------------------------------------
+namespace {
+// A sort's start tick is kept in 28 bits (they fit above the state bits of a
+// 32-bit user word), so its elapsed time is read in 28 bits too.
+constexpr uint32_t kStartedMask = 0x0FFFFFFF;
+}  // namespace
+
 bool JSArray_SortBegin(TJSThread* thr, TJSObject obj, const TJSValue* comparator, TJSArraySort* sort)
 {
     *sort = TJSArraySort{};
@@ -435,6 +442,7 @@ bool JSArray_SortBegin(TJSThread* thr, TJSObject obj, const TJSValue* comparator
     sort->fLength = JSArray_Length(thr, obj);
     sort->fI = 1;
     sort->fJ = 1;
+    sort->fStarted = TJSCore_Ticks();
     return Materialize(thr, obj, 0, sort->fLength);
 }
 
@@ -462,7 +470,8 @@ int32_t DirectOrder(TJSThread* thr, const TJSArraySort* sort, const TJSValue* a,
         TJSValue_Dispose(&ta);
         return kJSArray_Failed;
     }
-    *order = TJSString_Compare(TJSString(ta.fWord1), TJSString(tb.fWord1), thr->fContext ? thr->fContext->fCharSet : 0);
+    *order = TJSString_Compare(TJSString(ta.fWord1), ta.fWords.fWord2, TJSString(tb.fWord1), tb.fWords.fWord2,
+                              thr->fContext ? thr->fContext->fCharSet : 0);
     TJSValue_Dispose(&ta);
     TJSValue_Dispose(&tb);
     return 0;
@@ -480,7 +489,8 @@ int32_t AnsweredOrder(TJSThread* thr, int32_t asked, const TJSValue* answer)
         return 0;
     if (TJSValue_ToStringValue(thr, &answer[1], &tb)) {
         const int32_t order =
-            TJSString_Compare(TJSString(ta.fWord1), TJSString(tb.fWord1), thr->fContext ? thr->fContext->fCharSet : 0);
+            TJSString_Compare(TJSString(ta.fWord1), ta.fWords.fWord2, TJSString(tb.fWord1), tb.fWords.fWord2,
+                              thr->fContext ? thr->fContext->fCharSet : 0);
         TJSValue_Dispose(&tb);
         TJSValue_Dispose(&ta);
         return order;
@@ -509,6 +519,9 @@ int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, cons
             if (TJSThread_HasError(thr))
                 return kJSArray_Failed;
         } else if (sort->fJ > 0) {
+            if (kTJSCore_SortSliceMs > 0 &&
+                ((TJSCore_Ticks() - sort->fStarted) & kStartedMask) >= uint32_t(kTJSCore_SortSliceMs))
+                return kJSArray_Yield;
             TJSValue a, b;
             if (!GetIndex(thr, obj, sort->fJ - 1, &a))
                 return kJSArray_Failed;
@@ -643,8 +656,13 @@ int32_t ArrayToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* re
 
 // sort keeps i and j in words 0 and 1 and its state in word 2 (0 first
 // entry, 1 without and 2 with a comparator, plus 4 while a comparison's
-// answer is awaited); the comparator is register 0, a call's callee and
-// result register 1, the operands registers 2 and 3 (1 and 2 for texts).
+// answer is awaited, and above those bits the tick of its beginning or last
+// resumption); the comparator is register 0, a call's callee and result
+// register 1, the operands registers 2 and 3 (1 and 2 for texts).
+// The start tick above the four state bits.
+uintptr_t WithStarted(uint32_t started) { return uintptr_t(started & kStartedMask) << 4; }
+uint32_t StartedOf(uintptr_t state) { return uint32_t(state >> 4) & kStartedMask; }
+
 int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSObject obj;
@@ -667,6 +685,8 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         sort.fLength = JSArray_Length(thr, obj);
         sort.fComparator = (state & 3) == 2;
         sort.fWaiting = (state & 4) != 0;
+        // Entered again after giving the slice back: the time starts afresh.
+        sort.fStarted = (state & 8) ? TJSCore_Ticks() : StartedOf(state);
     }
     TJSValue answer[2];
     const TJSValue* given = nullptr;
@@ -684,7 +704,14 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     }
     TJSThread_SetFrameUserData(thr, kProgress, sort.fI);
     TJSThread_SetFrameUserData(thr, kState, sort.fJ);
-    TJSThread_SetFrameUserData(thr, kSortState, state & 3);
+    const uintptr_t kept = (state & 3) | WithStarted(sort.fStarted);
+    TJSThread_SetFrameUserData(thr, kSortState, kept);
+    if (step == kJSArray_Yield) {
+        JSArray_SortEnd(&sort);
+        TJSThread_SetFrameUserData(thr, kSortState, kept | 8);
+        TJSThread_WouldBlock(thr);
+        return 0;
+    }
     if (step == kJSArray_Done) {
         TJSValue answer_value = *self;
         return TJSThread_ReturnValue(thr, &answer_value) ? 0 : -1;
@@ -696,7 +723,7 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     JSArray_SortEnd(&sort);
     if (!pushed)
         return -1;
-    TJSThread_SetFrameUserData(thr, kSortState, (state & 3) | 4);
+    TJSThread_SetFrameUserData(thr, kSortState, kept | 4);
     if (step == kJSArray_Compare) {
         regs->fArgc = 2;
         regs->fRefSize = 1;
@@ -791,9 +818,11 @@ bool RelativeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, uint32_t length, 
     if (!TJSRegArray_NumberAt(thr, regs, i, &number))
         return false;
     TJSValue_ToInteger(&number, thr->fContext, &integer);
-    double d = TJSValue_Double(&integer);
-    if (integer.fKind == JS_PRM_NAN)
-        d = 0;
+    // The infinities stay infinite: +Infinity clamps to the length, -Infinity to 0.
+    double d = integer.fKind == JS_PRM_PINF   ? INFINITY
+               : integer.fKind == JS_PRM_NINF ? -INFINITY
+               : integer.fKind == JS_PRM_NAN  ? 0
+                                              : TJSValue_Double(&integer);
     if (d < 0)
         d += double(length);
     *out = d < 0 ? 0 : d > double(length) ? length : uint32_t(d);

@@ -51,6 +51,7 @@ struct TJSArraySort {
     uint32_t fLength;
     bool fComparator;  // a comparison function is called for every comparison
     bool fWaiting;     // entered again with the comparison's answer
+    uint32_t fStarted;  // tick at which the sort began or was last resumed
     TJSValue fOperand;  // the comparison's two values (plain copies)
     TJSValue fOther;
 };
@@ -58,6 +59,7 @@ struct TJSArraySort {
 bool JSArray_SortBegin(TJSThread* thr, TJSObject obj, const TJSValue* comparator, TJSArraySort* sort);
 // Goes on; `answer` is what the last step asked for: the comparator's result
 // (kJSArray_Compare) or the two operands' texts (kJSArray_Convert, two values);
-// nil on the first entry. kJSArray_Done: the array is sorted.
+// nil on the first entry. kJSArray_Done: the array is sorted; kJSArray_Yield:
+// the line's sort slice has passed since fStarted (between comparisons).
 int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, const TJSValue* answer);
 void JSArray_SortEnd(TJSArraySort* sort);

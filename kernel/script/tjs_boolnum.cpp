@@ -202,9 +202,24 @@ int32_t FixedForm(double x, int32_t digits, char* text)
     return JSUtil_NumberToFixed(x, digits, text);
 }
 
+// toLocaleString: toString's routine (the radix included); in extended mode
+// the first line writes two fraction digits (toFixed(2)) instead.
+int32_t NumberToLocaleString(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* regs)
+{
+    TJSValue v;
+    if (!ThisValue(thr, self, &kTJSNumberClass, &v))
+        return TJSBuiltin_RaiseNotGeneric(thr, self), -1;
+    const bool fixed = kTJSCore_LocaleNumberFixed && thr->fContext &&
+                       (thr->fContext->fOptions & kTJSOption_Extended) && IsFinite(&v);
+    if (!fixed)
+        return NumberToString(thr, self, fobj, regs);
+    char text[kJSUtil_FormTextMax];
+    return TJSBuiltin_AnswerText(thr, text, FixedForm(TJSValue_Double(&v), 2, text));
+}
+
 const TJSMemberEntry kNumberMethods[] = {
     TJS_METHOD("toString", NumberToString, 1, 0),
-    TJS_METHOD("toLocaleString", NumberToString, 0, 0),
+    TJS_METHOD("toLocaleString", NumberToLocaleString, 0, 0),
     TJS_METHOD("valueOf", NumberValueOf, 0, 0),
     TJS_METHOD("toFixed", (NumberForm<0, 20, 0, FixedForm>), 1, kNotInIntegerMode),
     TJS_METHOD("toExponential", (NumberForm<0, 20, -1, JSUtil_NumberToExponential>), 1, kNotInIntegerMode),

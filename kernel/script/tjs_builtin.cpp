@@ -40,7 +40,16 @@ bool WrappedValue(const TJSValue* v, TJSValue* out)
 
 bool TJSBuiltin_PrimitiveArgs(TJSThread* thr, TJSRegArray* regs, int32_t from, int32_t hint, const TJSClassOps* keep)
 {
+    const char hints[2] = {char('0' + hint), 0};
+    return TJSBuiltin_PrimitiveArgsAs(thr, regs, from, hints, keep);
+}
+
+bool TJSBuiltin_PrimitiveArgsAs(TJSThread* thr, TJSRegArray* regs, int32_t from, const char* hints,
+                                const TJSClassOps* keep)
+{
+    const int32_t count = int32_t(strlen(hints));
     for (int32_t i = from; i < TJSBuiltin_Argc(thr); ++i) {
+        const int32_t hint = hints[i < count ? i : count - 1] - '0';
         TJSValue v, own;
         TJSRegArray_GetCopy(regs, i, &v);
         // Wrapped primitives are read as their own values, with no call.
@@ -64,6 +73,8 @@ bool TJSBuiltin_PrimitiveThis(TJSThread* thr, TJSRegArray* regs, const TJSValue*
         return false;
     if (!TJSRegArray_ToPrimitive(thr, regs, at, 1))
         return false;
+    // The arguments, in lower registers, may convert after this.
+    TJSRegArray_EndConversionOf(regs, thr->fClass, at);
     TJSRegArray_GetCopy(regs, at, out);
     return true;
 }
@@ -296,7 +307,11 @@ bool TJSBuiltin_ArgString(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSValue
     const TJSString s = TJSRegArray_StringAt(thr, regs, i);
     if (!s)
         return false;
-    TJSValue_SetString(out, TJSString_Retain(s), TJSString_Length(s));
+    // The register's own length counts, so NUL bytes inside the text stay.
+    TJSValue held;
+    TJSRegArray_GetCopy(regs, i, &held);
+    const bool own = held.fKind == JS_PRM_STRING && TJSString(held.fWord1) == s;
+    TJSValue_SetString(out, TJSString_Retain(s), own ? held.fWords.fWord2 : TJSString_Length(s));
     return true;
 }
 

@@ -22,6 +22,10 @@ bool TJSBuiltin_HasArg(const TJSThread* thr, int32_t i);
 // routine then returns and is entered again with the primitive in place.
 bool TJSBuiltin_PrimitiveArgs(TJSThread* thr, TJSRegArray* regs, int32_t from, int32_t hint,
                               const TJSClassOps* keep = nullptr);
+// The same with a hint per argument: hints[i] is '0', '1' or '2' for argument
+// i, the last one standing for the arguments after it.
+bool TJSBuiltin_PrimitiveArgsAs(TJSThread* thr, TJSRegArray* regs, int32_t from, const char* hints,
+                                const TJSClassOps* keep = nullptr);
 
 // `self` as a primitive into out: a wrapped primitive or a primitive as it
 // is, another object through its toString or valueOf (hint 1), run by the

@@ -144,6 +144,15 @@ uint32_t TJSCore_Ticks();
 // first line takes it from the C library's pow.
 double TJSCore_PowerOfTen(int32_t exponent);
 
+// What else differs between the kernel lines' engines:
+// - the loop guard also counts a jump to the position it leaves (first line);
+extern const bool kTJSCore_LoopGuardCountsSameJump;
+// - Array sort gives the slice back once this many ms have passed since it
+//   began or was last resumed (0: it never does);
+extern const int32_t kTJSCore_SortSliceMs;
+// - Number's toLocaleString in extended mode is toFixed(2) (else toString).
+extern const bool kTJSCore_LocaleNumberFixed;
+
 // The texts of the engine's messages, which differ between the kernel lines:
 // formats for JSUtil_FormatMessage ("%F" a name, "%s" a text, "%d" a number).
 enum TJSMessage : int32_t {

@@ -189,7 +189,7 @@ int32_t TJSCore_ToUCS2(const char* text, int32_t n, int32_t charset)
     return code < 0 || code > 0xFFFF ? -1 : code;
 }
 
-// Groups beyond this many are reported as not taking part.
+// Matches of up to this many spans keep their slots on the stack; more take a block.
 constexpr int32_t kTJSCoreMatchSlots = 100;
 
 struct TJSCoreRegExpStore {
@@ -270,23 +270,34 @@ int32_t TJSCore_RegExpMatchAt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, cons
                               int32_t start, int32_t charset, TJSCoreSpan* spans, int32_t span_count)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_JS);
-    TRegExpSlot slots[kTJSCoreMatchSlots] = {};
-    const int32_t count = span_count < kTJSCoreMatchSlots ? span_count : kTJSCoreMatchSlots;
+    TRegExpSlot inline_slots[kTJSCoreMatchSlots] = {};
+    TRegExpSlot* slots = inline_slots;
+    const int32_t count = span_count > 0 ? span_count : 0;
+    if (count > kTJSCoreMatchSlots) {
+        slots = static_cast<TRegExpSlot*>(TJSCore_MemoryNew(count * int32_t(sizeof(TRegExpSlot)), kTJSCategory_JS));
+        if (!slots)
+            return kTJSRegExp_NoMemory;
+        memset(slots, 0, size_t(count) * sizeof(TRegExpSlot));
+    }
     TRegExpResult result{};
     result.fSlotCount = count;
     result.fSlots = slots;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
     const int32_t end = TRegExp_MatchAt(&store->fTree, reinterpret_cast<tova_re_node>(re), bytes, length, start,
                                         charset, &result);
+    if (end >= 0) {
+        for (int32_t i = 0; i < count; ++i) {
+            const bool took_part = slots[i].fPtr != nullptr;
+            spans[i].fOffset = took_part ? int32_t(slots[i].fPtr - bytes) : -1;
+            spans[i].fLength = took_part ? slots[i].fLength : 0;
+        }
+    }
+    if (slots != inline_slots)
+        TJSCore_MemoryFree(slots);
     if (end == TOVA_E_NOMEM)
         return kTJSRegExp_NoMemory;
     if (end < 0)
         return kTJSRegExp_NoMatch;
-    for (int32_t i = 0; i < span_count; ++i) {
-        const bool took_part = i < count && slots[i].fPtr;
-        spans[i].fOffset = took_part ? int32_t(slots[i].fPtr - bytes) : -1;
-        spans[i].fLength = took_part ? slots[i].fLength : 0;
-    }
     return end;
 }
 
@@ -410,6 +421,10 @@ const char* const kMessages[kTJSMessage_Count] = {
 }  // namespace
 
 double TJSCore_PowerOfTen(int32_t exponent) { return std::pow(10.0, exponent); }
+
+const bool kTJSCore_LoopGuardCountsSameJump = true;
+const int32_t kTJSCore_SortSliceMs = 200;
+const bool kTJSCore_LocaleNumberFixed = true;
 
 const char* TJSCore_Message(int32_t id) { return id >= 0 && id < kTJSMessage_Count ? kMessages[id] : ""; }
 

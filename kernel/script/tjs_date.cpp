@@ -166,6 +166,15 @@ TJSTime Now()
 int32_t AnswerFormat(TJSThread* thr, const TJSTime& time, int32_t format)
 {
     char text[128];
+    const TJSContext* ctx = thr->fContext;
+    if (ctx && ctx->fDateFormatter) {
+        // The host's text replaces the engine's; toGMTString is the UTC form to it.
+        const double ms = TJSDate_Milliseconds(time);
+        const int32_t form = format >= kUTCFormat ? 6 : format;
+        const int32_t n = ctx->fDateFormatter(!std::isnan(ms), ms, form, ctx->fHostData, text, int32_t(sizeof text));
+        if (n >= 0)
+            return TJSBuiltin_AnswerText(thr, text, n < int32_t(sizeof text) ? n : int32_t(sizeof text));
+    }
     const int32_t n = TJSDate_Format(time, format, text, int32_t(sizeof text));
     return TJSBuiltin_AnswerText(thr, text, n);
 }
@@ -365,9 +374,20 @@ const TJSConstructorEntry kDateConstructor = {
 
 }  // namespace
 
+namespace {
+
+// A date asked for a primitive without a hint answers its text, as the
+// language has it for dates ("" + date and date == text compare texts).
+bool DateDefaultValue(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry)
+{
+    return TJSObject_DefaultValueOwn(thr, obj, hint == 0 ? 1 : hint, retry);
+}
+
+}  // namespace
+
 const TJSClassOps kTJSDateClass = {
     "Date", "object", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
-    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr,
+    TJSObject_DeleteOwn, DateDefaultValue, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr,
     nullptr, 7, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
@@ -427,8 +447,14 @@ int32_t TJSDate_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* reg
     if (!TJSBuiltin_IsConstruction(thr))
         return AnswerFormat(thr, Now(), 0);
     const int32_t argc = TJSBuiltin_Argc(thr);
-    // One argument converts without a hint (a Date gives its time value), several as numbers.
-    if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, argc == 1 ? 0 : 2))
+    // One argument converts without a hint, several as numbers; a lone Date
+    // gives its time value (the number hint), not its text, which would lose
+    // the milliseconds.
+    TJSValue first;
+    TJSBuiltin_Arg(thr, regs, 0, &first);
+    const bool lone_date = argc == 1 && first.fKind == JS_PRM_OBJECT &&
+                           TJSObject_Class(thr->fClass, TJSObject(first.fWord1)) == &kTJSDateClass;
+    if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, argc == 1 && !lone_date ? 0 : 2))
         return -1;
     TJSTime time = Invalid();
     if (argc == 0) {

@@ -278,6 +278,12 @@ void TJSContext_SetHostObject(TJSContext* ctx, TJSObject obj) { ctx->fHostObject
 
 TJSDateFormatter TJSContext_DateFormatter(const TJSContext* ctx) { return ctx->fDateFormatter; }
 
+void TJSContext_SetDateFormatter(TJSContext* ctx, TJSDateFormatter formatter, uintptr_t host_data)
+{
+    ctx->fDateFormatter = formatter;
+    ctx->fHostData = host_data;
+}
+
 TJSObject TJSContext_PrototypeOf(TJSThread* thr, const char* name, int32_t n, int32_t i)
 {
     TJSContext* ctx = thr->fContext;

@@ -10,8 +10,14 @@
 
 
 struct TJSContext;
-// Formats a Date text for the host; nil: the engine's own format.
-using TJSDateFormatter = int32_t (*)(TJSContext* ctx, double time, int32_t form, char* buffer, int32_t size);
+// Formats a Date text for the host: whether the date is valid, its time
+// value in milliseconds, the form (0 toString, 1 toDateString, 2
+// toTimeString, 3 toLocaleString, 4 toLocaleDateString, 5
+// toLocaleTimeString, 6 toUTCString and toGMTString), the context's host
+// data; writes at most `size` bytes and gives their count, or a negative
+// count to leave the text to the engine's own format.
+using TJSDateFormatter = int32_t (*)(bool valid, double time, int32_t form, uintptr_t host_data, char* buffer,
+                                     int32_t size);
 
 struct TJSContext {
     uint32_t fOptions;   // kTJSOption_*
@@ -28,7 +34,8 @@ struct TJSContext {
     TJSObject fRegExpPrototype;
     TJSObject fGlobal;      // holds one lock while attached
     TJSObject fHostObject;  // the window binding of the embedder
-    TJSDateFormatter fDateFormatter;
+    TJSDateFormatter fDateFormatter;  // nil: the engine's own formats
+    uintptr_t fHostData;               // handed to the date formatter
     TJSClass* fClass;
     TJSContext* fNext;
 };
@@ -195,6 +202,8 @@ void TJSContext_SetPrototype(TJSContext* ctx, int32_t i, TJSObject proto);
 TJSObject TJSContext_Prototype(const TJSContext* ctx, int32_t i);
 void TJSContext_SetHostObject(TJSContext* ctx, TJSObject obj);
 TJSDateFormatter TJSContext_DateFormatter(const TJSContext* ctx);
+// Installs the host's date formatter (nil: none) with the data it is handed.
+void TJSContext_SetDateFormatter(TJSContext* ctx, TJSDateFormatter formatter, uintptr_t host_data);
 // Slot i when set; else global[name].prototype, kept in slot i (unless i is
 // -1); nil when there is none.
 TJSObject TJSContext_PrototypeOf(TJSThread* thr, const char* name, int32_t n, int32_t i);

@@ -100,7 +100,7 @@ bool PushBlockFrame(TJSThread* thr, int32_t kind)
 
 void SetPC(TJSThread* thr, int32_t target)
 {
-    if (target < thr->fFrame.fPC)
+    if (target < thr->fFrame.fPC || (kTJSCore_LoopGuardCountsSameJump && target == thr->fFrame.fPC))
         ++thr->fFrame.fBackJumps;
     thr->fFrame.fPC = target;
 }
@@ -548,6 +548,12 @@ void OpReference(TJSThread* thr)
     const int32_t n = Length(thr);
     TJSValue base = At(thr, n - 2);
     TJSObject obj = ObjectOf(base);
+    // A base without properties fails before the name is converted, so the
+    // name's toString never runs on the way to the TypeError.
+    if (!obj && (base.fKind == JS_PRM_UNDEFINED || base.fKind == JS_PRM_NULL)) {
+        TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &base);
+        return;
+    }
     const TJSFixed name = NameAt(thr, n - 1);
     if (!name)
         return;
@@ -1006,6 +1012,36 @@ void OpCase(TJSThread* thr, const TJSCode& code)
     Advance(thr);
 }
 
+// The registers a statement jump leaves. Code whose completion value counts
+// (eval code and this-code) keeps the top one, the value of the last
+// expression statement (a test is popped before its jump, a for loop's
+// update value dropped), so that a loop or a break does not lose it; other
+// code keeps none.
+void ClearAtJump(TJSThread* thr, uint32_t flags)
+{
+    TJSRegArray* regs = Regs(thr);
+    // A for loop's update leaves its value on top of the body's.
+    if ((flags & kJSCode_ForUpdateJump) && Length(thr) > 0)
+        TJSRegArray_Pop(regs);
+    const int32_t n = Length(thr);
+    const TJSFunction* code = thr->fFrame.fTJSFunction;
+    const bool keeps_value =
+        n > 0 && code && (code->fCodeKind == JS_CODETYPE_EVAL || code->fCodeKind == JS_CODETYPE_THISCODE);
+    if (!keeps_value) {
+        TJSCompoArray_Clear(&regs->fWindow);
+        return;
+    }
+    if (n > 1) {
+        TJSValue kept;
+        const TJSValue top = Top(thr);
+        TJSValue_Duplicate(&top, &kept);
+        const TJSValue old = At(thr, 0);
+        TJSCompoArray_SetAt(&regs->fWindow, 0, &kept);
+        TJSValue_Dispose(const_cast<TJSValue*>(&old));
+        TJSRegArray_SetLength(thr, regs, 1);
+    }
+}
+
 void OpJump(TJSThread* thr, const TJSCode& code, int32_t op)
 {
     if (op != JS_INST_J) {
@@ -1015,7 +1051,7 @@ void OpJump(TJSThread* thr, const TJSCode& code, int32_t op)
             return;
         }
     }
-    TJSCompoArray_Clear(&Regs(thr)->fWindow);
+    ClearAtJump(thr, code.fFlags);
     thr->fFrame.fReg.fConversion = 0;
     Jump(thr, code.fValue.fWord1, code.fValue.fWords.fWord2);
 }

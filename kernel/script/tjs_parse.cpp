@@ -1355,16 +1355,19 @@ bool Parser::Reduce(int32_t base)
         break;
     case 96: ok = EmitOp(op, at); break;
     case 97: case 98: ok = EmitOp(JS_RSRV_THROW, at, 0, 0, kJSCode_Statement); break;
-    case 101:
+    case 101: {
+        bool update = false;
         if (kw.fArray >= 0) {
+            update = TJSCore_ArrayLength(fUnit->fArrays[kw.fArray]) > 0;
             ok = AppendArray(kw.fArray, fUnit->fCurrent);
             kw.fArray = -1;
         } else {
             SetLabel(kw.fLabel2);
         }
-        ok = ok && EmitOp(op, at, kw.fLabel3);
+        ok = ok && EmitOp(op, at, kw.fLabel3, 0, update ? uint32_t(kJSCode_ForUpdateJump) : 0u);
         SetLabel(kw.fLabel1);
         break;
+    }
     case 102:
         ok = EmitOp(op, at, kw.fLabel2);
         SetLabel(kw.fLabel1);

@@ -33,6 +33,7 @@ enum : uint32_t {
     kJSCode_BreakJump = 0x40,
     kJSCode_DoJump = 0x80,
     kJSCode_SwitchDefault = 0x100,
+    kJSCode_ForUpdateJump = 0x200,  // a for loop's back jump after its update (whose value is no statement's)
 };
 
 // A label target: (array number << 24) + record index.

@@ -188,28 +188,32 @@ void TJSRegArray_UnlockWrite(TJSRegArray* reg, int32_t i, TJSCoreVisit* visit) {
 
 bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_t hint)
 {
+    // The conversion of register i counts from base (started) through
+    // base + 1 and base + 2 (first and second method running); 0 is no
+    // conversion at all, so register 0 gets states of its own too.
+    const int32_t base = 3 * i + 1;
     TJSValue v;
     TJSRegArray_GetCopy(reg, i, &v);
     if (v.fKind != JS_PRM_OBJECT) {
-        if (reg->fConversion >= 2 * i && reg->fConversion < 2 * i + 2)
+        if (reg->fConversion >= base && reg->fConversion < base + 3)
             TJSRegArray_EndConversion(reg, thr->fClass);
         return true;
     }
     int32_t attempt;
-    if (reg->fConversion >= 2 * i + 2) {
+    if (reg->fConversion >= base + 2) {
         TJSRegArray_EndConversion(reg, thr->fClass);
         TJSThread_RaiseError(thr, kTJSError_Type);
         return false;
     }
     TJSObject obj = TJSObject(v.fWord1);
-    if (reg->fConversion < 2 * i) {
-        reg->fConversion = 2 * i;
+    if (reg->fConversion < base) {
+        reg->fConversion = base;
         attempt = 0;
         TJSRegArray_EndConversion(reg, thr->fClass);
         reg->fConverting = obj;
         TJSObject_AdjustGCLock(thr->fClass, obj, 1);
     } else {
-        attempt = reg->fConversion & 1;
+        attempt = reg->fConversion - base;
         // The first attempt's object result stands in the register; the
         // second attempt asks the object the conversion started on.
         if (reg->fConverting)
@@ -231,6 +235,14 @@ bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_
     TJSRegArray_EndConversion(reg, thr->fClass);
     TJSThread_RaiseError(thr, kTJSError_Type);
     return false;
+}
+
+void TJSRegArray_EndConversionOf(TJSRegArray* reg, TJSClass* cls, int32_t i)
+{
+    if (reg->fConversion < 3 * i + 1 || reg->fConversion >= 3 * i + 4)
+        return;
+    TJSRegArray_EndConversion(reg, cls);
+    reg->fConversion = 0;
 }
 
 TJSString TJSRegArray_StringAt(TJSThread* thr, TJSRegArray* reg, int32_t i)

@@ -65,6 +65,9 @@ void TJSRegArray_UnlockWrite(TJSRegArray* reg, int32_t i, TJSCoreVisit* visit);
 // the TypeError once both attempts left an object; true when it holds a
 // primitive. The interpreter resets the conversion state after each
 // instruction it completes.
+// Ends the conversion of register i if one is on, so that the conversion of
+// a lower register can start next (registers otherwise convert in order).
+void TJSRegArray_EndConversionOf(TJSRegArray* reg, TJSClass* cls, int32_t i);
 bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_t hint);
 // Register i as a string (extending up to it): other primitives are replaced
 // by their text; an object starts its conversion and gives nil (as does an

@@ -140,13 +140,11 @@ bool TJSString_IEqualsCS(TJSString s, const char* text)
     return *p == *text;
 }
 
-int32_t TJSString_Compare(TJSString a, TJSString b, int32_t charset)
+int32_t TJSString_Compare(TJSString a, int32_t a_length, TJSString b, int32_t b_length, int32_t charset)
 {
-    const int32_t na = TJSString_Length(a);
-    const int32_t nb = TJSString_Length(b);
     LockedString x(a);
     LockedString y(b);
-    return TJSCore_Collate(x.Text(), na, y.Text(), nb, charset);
+    return TJSCore_Collate(x.Text(), a_length, y.Text(), b_length, charset);
 }
 
 TJSFixed TJSString_ToFixed(TJSString s)
@@ -248,7 +246,11 @@ bool TJSString_AppendFixed(TJSString s, TJSStringCursor* c, TJSFixed name)
 
 bool TJSString_AppendString(TJSString s, TJSStringCursor* c, TJSString other)
 {
-    const int32_t n = TJSString_Length(other);
+    return TJSString_AppendStringOf(s, c, other, TJSString_Length(other));
+}
+
+bool TJSString_AppendStringOf(TJSString s, TJSStringCursor* c, TJSString other, int32_t n)
+{
     if (!TJSString_Reserve(s, c, n))
         return false;
     // Reserving may move the other string; read it only now, and it may be `s` itself.
@@ -275,8 +277,9 @@ namespace {
 bool AppendPrinted(TJSString s, TJSStringCursor* c, const TJSValue* v, int32_t (*print)(char*, const TJSValue*))
 {
     TJS_ASSERT(c->fTail == 0);
+    // A string value's own length counts, so NUL bytes inside it are kept.
     if (v->fKind == JS_PRM_STRING || v->fKind == JS_PRM_RAWSTRING)
-        return TJSString_AppendString(s, c, TJSString(v->fWord1));
+        return TJSString_AppendStringOf(s, c, TJSString(v->fWord1), v->fWords.fWord2);
     const int32_t n = print(nullptr, v);
     if (!TJSString_Reserve(s, c, n))
         return false;

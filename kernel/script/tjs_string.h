@@ -28,7 +28,8 @@ int32_t TJSString_Length(TJSString s);
 bool TJSString_Equals(TJSString a, TJSString b);
 bool TJSString_EqualsCS(TJSString s, const char* text);
 bool TJSString_IEqualsCS(TJSString s, const char* text);
-int32_t TJSString_Compare(TJSString a, TJSString b, int32_t charset);
+// The order of two texts of the given byte lengths (they may hold NUL bytes).
+int32_t TJSString_Compare(TJSString a, int32_t a_length, TJSString b, int32_t b_length, int32_t charset);
 TJSFixed TJSString_ToFixed(TJSString s);
 TJSFixed TJSString_FixedFromInt(int32_t i);
 int32_t TJSString_Print(char* buf, TJSString s);
@@ -53,6 +54,8 @@ bool TJSString_AppendBytes(TJSString s, TJSStringCursor* c, const char* bytes, i
 bool TJSString_AppendCS(TJSString s, TJSStringCursor* c, const char* text);
 bool TJSString_AppendFixed(TJSString s, TJSStringCursor* c, TJSFixed name);
 bool TJSString_AppendString(TJSString s, TJSStringCursor* c, TJSString other);
+// The same for the first n bytes of other (n may pass NUL bytes inside it).
+bool TJSString_AppendStringOf(TJSString s, TJSStringCursor* c, TJSString other, int32_t n);
 bool TJSString_AppendHexByte(TJSString s, TJSStringCursor* c, uint8_t b);
 bool TJSString_AppendValue(TJSString s, TJSStringCursor* c, const TJSValue* v);
 bool TJSString_AppendCode(TJSString s, TJSStringCursor* c, const TJSValue* v);

@@ -111,15 +111,16 @@ private:
 int32_t CharSetOf(TJSThread* thr) { return TJSBuiltin_CharSet(thr); }
 
 // The text of this; an object is converted as the built-ins convert arguments.
-// Every member starts here: object arguments but RegExps become primitives
-// first, texts by default (hint 1), positions as numbers (hint 2).
-bool ThisText(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Text* out, int32_t hint = 1)
+// Every member starts here: this first, then object arguments but RegExps
+// become primitives in their order, by `hints` (one per argument, the last
+// for the rest: '1' texts, '2' positions and counts).
+bool ThisText(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Text* out, const char* hints = "1")
 {
     if (!regs)
         return out->Of(thr, self);
     TJSValue primitive;
-    return TJSBuiltin_PrimitiveArgs(thr, regs, 0, hint, &kTJSRegExpClass) &&
-           TJSBuiltin_PrimitiveThis(thr, regs, self, &primitive) && out->Of(thr, &primitive);
+    return TJSBuiltin_PrimitiveThis(thr, regs, self, &primitive) &&
+           TJSBuiltin_PrimitiveArgsAs(thr, regs, 0, hints, &kTJSRegExpClass) && out->Of(thr, &primitive);
 }
 
 bool ArgText(TJSThread* thr, TJSRegArray* regs, int32_t i, Text* out)
@@ -403,7 +404,7 @@ int32_t StringToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 bool CharOfArgument(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Text* s, int32_t* at,
                     int32_t* bytes)
 {
-    if (!ThisText(thr, self, regs, s, 2))
+    if (!ThisText(thr, self, regs, s, "2"))
         return false;
     const int32_t pos = TJSBuiltin_IntArg(thr, regs, 0, 0);
     const int32_t charset = CharSetOf(thr);
@@ -448,7 +449,7 @@ int32_t Concat(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 int32_t IndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s, search;
-    if (!ThisText(thr, self, regs, &s) || !ArgText(thr, regs, 0, &search))
+    if (!ThisText(thr, self, regs, &s, "12") || !ArgText(thr, regs, 0, &search))
         return -1;
     int32_t pos = TJSBuiltin_IntArg(thr, regs, 1, 0);
     if (pos < 0)
@@ -464,7 +465,7 @@ int32_t IndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 int32_t LastIndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s, search;
-    if (!ThisText(thr, self, regs, &s) || !ArgText(thr, regs, 0, &search))
+    if (!ThisText(thr, self, regs, &s, "12") || !ArgText(thr, regs, 0, &search))
         return -1;
     TJSValue n;
     TJSBuiltin_NumberArg(thr, regs, 1, &n);
@@ -522,7 +523,7 @@ enum Cut { kSlice, kSubstring, kSubstr };
 int32_t CutOut(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Cut cut)
 {
     Text s;
-    if (!ThisText(thr, self, regs, &s, 2))
+    if (!ThisText(thr, self, regs, &s, "2"))
         return -1;
     int32_t start = TJSBuiltin_IntArg(thr, regs, 0, 0);
     int32_t second = TJSBuiltin_IntArg(thr, regs, 1, kNoEnd);
@@ -609,7 +610,7 @@ int32_t SplitByRegExp(TJSThread* thr, const Text& s, TJSObject re, Pieces* out)
 int32_t Split(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Text s;
-    if (!ThisText(thr, self, regs, &s))
+    if (!ThisText(thr, self, regs, &s, "12"))
         return -1;
     TJSValue separator, limit_arg;
     TJSBuiltin_Arg(thr, regs, 0, &separator);

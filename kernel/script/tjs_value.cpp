@@ -543,6 +543,11 @@ TJSString TJSValue_NewStringOf(const TJSValue* v)
 
 bool TJSValue_ToStringValue(TJSThread* thr, const TJSValue* v, TJSValue* out)
 {
+    // A string is its own text, with its own length (NUL bytes inside count).
+    if (v->fKind == JS_PRM_STRING || v->fKind == JS_PRM_RAWSTRING) {
+        TJSValue_SetString(out, TJSString_Retain(TJSString(v->fWord1)), v->fWords.fWord2);
+        return true;
+    }
     const TJSString s = TJSValue_NewStringOf(v);
     if (!s) {
         TJSValue_SetUndefined(out);
@@ -842,7 +847,8 @@ void TJSValue_Less(TJSThread* thr, const TJSValue* a0, const TJSValue* b0, TJSVa
     const TJSContext* ctx = thr ? thr->fContext : nullptr;
     if (a0->fKind == JS_PRM_STRING && b0->fKind == JS_PRM_STRING) {
         const int32_t charset = ctx ? ctx->fCharSet : 0;
-        TJSValue_SetBool(out, TJSString_Compare(TJSString(a0->fWord1), TJSString(b0->fWord1), charset) < 0);
+        TJSValue_SetBool(out, TJSString_Compare(TJSString(a0->fWord1), a0->fWords.fWord2, TJSString(b0->fWord1),
+                                                b0->fWords.fWord2, charset) < 0);
         return;
     }
     TJSValue a, b;

@@ -35,7 +35,7 @@ def as_read(title):
 # (name, keys after F10, caption in English, caption in Japanese)
 DIALOGS = (
     ("image-copy", ("Up", "Up", "Right") + ("Up",) * 6 + ("Return",), "Image Copy Settings", "画像コピーの設定"),
-    ("options", ("Up", "Up", "Right") + ("Up",) * 12 + ("Return",), "Options", "オプション"),
+    ("options", ("Up", "Up", "Right") + ("Up",) * 13 + ("Return",), "Options", "オプション"),
 )
 # The PDF sheet is not among them: its menu is grey while no PDF is shown,
 # as it always is without the PDF plug-in; view_dialogs_test opens it by

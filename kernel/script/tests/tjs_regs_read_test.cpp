@@ -182,8 +182,8 @@ TEST_F(RegReadTest, ObjectPastBothAttemptsIsTheTypeError)
     fRegs.fConversion = 1;
     EXPECT_TRUE(TJSRegArray_ToPrimitive(&fThread, &fRegs, 0, 2));
     EXPECT_EQ(fRegs.fConversion, 1);
-    // Both attempts of register 1 made (state 2 x 1 + 2), and it still holds the object.
-    fRegs.fConversion = 4;
+    // Both attempts of register 1 made (state 3 x 1 + 1 + 2), and it still holds the object.
+    fRegs.fConversion = 6;
     EXPECT_FALSE(TJSRegArray_ToPrimitive(&fThread, &fRegs, 1, 2));
     ASSERT_TRUE(fThread.fFlags & kTJSThread_ErrorPending);
     EXPECT_EQ(fThread.fErrorType, kTJSError_Type);
@@ -192,7 +192,7 @@ TEST_F(RegReadTest, ObjectPastBothAttemptsIsTheTypeError)
     // Outside a running state no call starts: both attempts fail at once.
     fRegs.fConversion = 0;
     EXPECT_EQ(TJSRegArray_StringAt(&fThread, &fRegs, 1), 0u);
-    EXPECT_EQ(fRegs.fConversion, 4);
+    EXPECT_EQ(fRegs.fConversion, 6);
     EXPECT_EQ(fRegs.fRet, 1);
     EXPECT_EQ(fThread.fErrorType, kTJSError_Type);
     TJSThread_ClearError(&fThread);

@@ -148,11 +148,8 @@ int32_t Progress(TBrowserMain* self)
         return kBrowserMain_IdleDelay;
     }
     self->fFlags |= kBrowserMain_InProgress;
-    if ((self->fFlags & kBrowserMain_CrisisMask) && TBrowser_NumOfProgressingWindows(self->fBrowser) == 0) {
-        if (self->fRecoverMemoryProc)
-            self->fRecoverMemoryProc(self, self->fFlags & kBrowserMain_CrisisMask);
-        self->fFlags &= ~kBrowserMain_CrisisMask;
-    }
+    if (TBrowser_NumOfProgressingWindows(self->fBrowser) == 0)
+        TBrowserMain_RecoverMemory(self);
     int32_t result;
     if (TBrowser_CommandNum(self->fBrowser) >= 1) {
         result = DispatchCommands(self);
@@ -285,6 +282,15 @@ uint32_t TBrowserMain_IsStopped(const TBrowserMain* self) { return self->fFlags 
 uint32_t TBrowserMain_IsRunning(const TBrowserMain* self) { return self->fFlags & kBrowserMain_RunningMask; }
 uint32_t TBrowserMain_IsMemoryCrisis(const TBrowserMain* self) { return self->fFlags & kBrowserMain_CrisisMask; }
 uint32_t TBrowserMain_IsWakingUp(const TBrowserMain* self) { return self->fFlags & kBrowserMain_WakingUp; }
+
+void TBrowserMain_RecoverMemory(TBrowserMain* self)
+{
+    if (!(self->fFlags & kBrowserMain_CrisisMask))
+        return;
+    if (self->fRecoverMemoryProc)
+        self->fRecoverMemoryProc(self, self->fFlags & kBrowserMain_CrisisMask);
+    self->fFlags &= ~kBrowserMain_CrisisMask;
+}
 
 TBrowserMainRecoverMemoryProc TBrowserMain_SetRecoverMemoryProc(TBrowserMain* self,
                                                                 TBrowserMainRecoverMemoryProc proc)

@@ -60,6 +60,10 @@ uint32_t TBrowserMain_IsStopped(const TBrowserMain* main);
 uint32_t TBrowserMain_IsRunning(const TBrowserMain* main);
 uint32_t TBrowserMain_IsMemoryCrisis(const TBrowserMain* main);
 uint32_t TBrowserMain_IsWakingUp(const TBrowserMain* main);
+// Runs the memory recovery of a shortage heard and not yet recovered from,
+// if any. A step runs it once no window is loading; a new location runs it
+// at once, since the page it replaces is what holds the memory.
+void TBrowserMain_RecoverMemory(TBrowserMain* main);
 
 // Each returns the previous procedure.
 TBrowserMainRecoverMemoryProc TBrowserMain_SetRecoverMemoryProc(TBrowserMain* main,

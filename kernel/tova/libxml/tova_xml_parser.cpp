@@ -1,9 +1,10 @@
-// XML content parser: hooks, state and the tag walk.
+// Scratch XML documents' parser: hooks, state, and the SAX reader's elements made into nodes.
 #include "tova/libxml/tova_xml_parser.h"
 
-#include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/netdoc/tova_netdoc_scratch.h"
+#include "tova/libxml/sax/tova_sax.h"
 
 namespace {
 
@@ -16,26 +17,59 @@ constexpr TContentParserMLInfo kInfo[24] = {
     {18, "ml18"},  {19, "ml19"},  {20, "ml20"},  {21, "ml21"},  {22, "ml22"},  {23, "ml23"},
 };
 
-int32_t DefaultDocStart(TXMLContentParser* parser, TScratchNetDoc*) { return TXMLContentParser_BeginXML(parser, -1) ? 0 : 3; }
+int32_t DefaultDocStart(TScratchXMLParser* parser, TScratchNetDoc*) { return TScratchXMLParser_BeginXML(parser, -1) ? 0 : 3; }
 
-int32_t DefaultDocEnd(TXMLContentParser*, TScratchNetDoc* doc)
+int32_t DefaultDocEnd(TScratchXMLParser*, TScratchNetDoc* doc)
 {
     TScratchNetDoc_OwnerEnd(doc);
     return 0;
 }
 
-constexpr TXMLContentParserHooks kDefaultHooks = {
+constexpr TScratchXMLParserHooks kDefaultHooks = {
     .fDocStart = DefaultDocStart,
-    .fMLInfo = TContentParser_MLInfo,
-    .fNodeCreate = TXMLContentParser_AppendNode,
+    .fMLInfo = TScratchXMLParser_MLInfo,
+    .fNodeCreate = TScratchXMLParser_AppendNode,
     .fDocEnd = DefaultDocEnd,
 };
 
-inline bool IsNameEnd(char c) { return tova_iswhite(static_cast<uint8_t>(c)) || c == '>' || c == '/'; }
+// One parse: the parser, its document, the node new elements go under, and
+// the first hook result that was not 0.
+struct ScratchParse {
+    TScratchXMLParser* fParser;
+    TScratchNetDoc* fDoc;
+    TNetDocNode* fCurrent;
+    int32_t fResult;
+};
+
+ScratchParse& Of(TXMLContentHandler* handler) { return *static_cast<ScratchParse*>(handler->fUserData); }
+
+int32_t StartElement(TXMLContentHandler* handler, const char*, int32_t, const char*, int32_t, const char* qname,
+                     int32_t qname_length, TXMLAttributes*)
+{
+    ScratchParse& parse = Of(handler);
+    parse.fResult = parse.fParser->fHooks.fNodeCreate(parse.fParser, parse.fDoc, parse.fCurrent, qname, qname_length);
+    if (parse.fResult != 0)
+        return TOVA_SAX_FATAL;
+    parse.fCurrent = parse.fParser->fLastNode;
+    return TOVA_SAX_OK;
+}
+
+int32_t EndElement(TXMLContentHandler* handler, const char*, int32_t, const char*, int32_t, const char*, int32_t)
+{
+    ScratchParse& parse = Of(handler);
+    if (parse.fCurrent != parse.fDoc->fTop)
+        parse.fCurrent = parse.fCurrent->fParent;
+    return TOVA_SAX_OK;
+}
+
+constexpr TXMLContentHandlerProcs kScratchProcs = {
+    .fStartElement = StartElement,
+    .fEndElement = EndElement,
+};
 
 }  // namespace
 
-int32_t TXMLContentParser_AppendNode(TXMLContentParser* parser, TScratchNetDoc*, TNetDocNode* parent,
+int32_t TScratchXMLParser_AppendNode(TScratchXMLParser* parser, TScratchNetDoc*, TNetDocNode* parent,
                                      const char* name, int32_t length)
 {
     TNetDocNode* node = TDOMNode_New(name, length);
@@ -47,7 +81,7 @@ int32_t TXMLContentParser_AppendNode(TXMLContentParser* parser, TScratchNetDoc*,
     return 0;
 }
 
-void TXMLContentParser_Initialize(TXMLContentParser* parser, void* const contexts[3])
+void TScratchXMLParser_Initialize(TScratchXMLParser* parser, void* const contexts[3])
 {
     tova_memset(parser, 0, sizeof(*parser));
     parser->fHooks = kDefaultHooks;
@@ -56,18 +90,18 @@ void TXMLContentParser_Initialize(TXMLContentParser* parser, void* const context
     parser->fLimit = -1;
 }
 
-void TXMLContentParser_Finalize(TXMLContentParser* parser) { parser->fBegun = tova_false; }
+void TScratchXMLParser_Finalize(TScratchXMLParser* parser) { parser->fBegun = tova_false; }
 
-tova_bool TXMLContentParser_BeginXML(TXMLContentParser* parser, int32_t limit)
+tova_bool TScratchXMLParser_BeginXML(TScratchXMLParser* parser, int32_t limit)
 {
     parser->fLimit = limit;
     parser->fBegun = tova_true;
     return tova_true;
 }
 
-void TXMLContentParser_EnterState(TXMLContentParser* parser, int32_t state) { parser->fState = state; }
+void TScratchXMLParser_EnterState(TScratchXMLParser* parser, int32_t state) { parser->fState = state; }
 
-const TContentParserMLInfo* TContentParser_MLInfo(TXMLContentParser*, int32_t ml)
+const TContentParserMLInfo* TScratchXMLParser_MLInfo(TScratchXMLParser*, int32_t ml)
 {
     if (ml == -1)
         return &kDefaultInfo;
@@ -78,39 +112,33 @@ const TContentParserMLInfo* TContentParser_MLInfo(TXMLContentParser*, int32_t ml
     return nullptr;
 }
 
-int32_t TXMLContentParser_Parse(TXMLContentParser* parser, TScratchNetDoc* doc, const char* text, int32_t length)
+int32_t TScratchXMLParser_Parse(TScratchXMLParser* parser, TScratchNetDoc* doc, const char* text, int32_t length)
 {
     if (int32_t r = parser->fHooks.fDocStart(parser, doc))
         return r;
-    TNetDocNode* current = doc->fTop;
-    int32_t i = 0;
-    while (i < length) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        int32_t close = i + 1;
-        while (close < length && text[close] != '>')
-            ++close;
-        if (close >= length)
-            return TOVA_E_INVAL;
-        const char* tag = text + i + 1;
-        int32_t tag_length = close - i - 1;
-        i = close + 1;
-        if (tag_length == 0 || tag[0] == '?' || tag[0] == '!')
-            continue;
-        if (tag[0] == '/') {
-            if (current != doc->fTop)
-                current = current->fParent;
-            continue;
-        }
-        int32_t name_length = 0;
-        while (name_length < tag_length && !IsNameEnd(tag[name_length]))
-            ++name_length;
-        if (int32_t r = parser->fHooks.fNodeCreate(parser, doc, current, tag, name_length))
-            return r;
-        if (tag[tag_length - 1] != '/')
-            current = parser->fLastNode;
-    }
+    TXXMLTokenizerClass tokenizer_class;
+    XMLTokenizer_Initialize(&tokenizer_class);
+    TXMLReaderClass reader_class;
+    TextXMLReader_Initialize(&reader_class, &tokenizer_class.fBase);
+    TTextXMLReader reader;
+    if (!TTextXMLReader_Init(&reader, &reader_class, nullptr))
+        return 3;
+    ScratchParse parse = {parser, doc, doc->fTop, 0};
+    TXMLContentHandler content;
+    TXMLContentHandler_Init(&content, &kScratchProcs, &parse);
+    reader.fReader.fContentHandler = &content;
+    TXMLReaderInput input;
+    TXMLReaderInput_Initialize(&input, text, length, TOVA_CHARSET_UTF_8, tova_true);
+    const int32_t step = TXMLReader_Parse(&reader.fReader, &input, -1);
+    TXMLReaderInput_Finalize(&input);
+    TXMLReader_Tidy(&reader.fReader);
+    TextXMLReader_Finalize(&reader_class);
+    XMLTokenizer_Finalize(&tokenizer_class);
+    if (parse.fResult != 0)
+        return parse.fResult;
+    if (step == TOVA_XMLREADER_NOMEM)
+        return 3;
+    if (step != TOVA_XMLREADER_DONE)
+        return TOVA_E_INVAL;
     return parser->fHooks.fDocEnd(parser, doc);
 }

@@ -1,13 +1,13 @@
-// The XML content parser in the least form that scratch XML documents need:
-// a hook table the holder replaces, a flag word, a state number, and a parse
-// of start and end tags into document nodes.
+// The parser of scratch XML documents: a hook table the holder replaces, a
+// flag word, a state number, and the elements the SAX XML reader finds made
+// into document nodes.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
 
 struct TScratchNetDoc;
 struct TNetDocNode;
-struct TXMLContentParser;
+struct TScratchXMLParser;
 
 // One entry of the parser's information per markup-language id.
 struct TContentParserMLInfo {
@@ -15,23 +15,23 @@ struct TContentParserMLInfo {
     const char* fName;
 };
 
-using TXMLDocStartHook = int32_t (*)(TXMLContentParser* parser, TScratchNetDoc* doc);
-using TXMLMLInfoHook = const TContentParserMLInfo* (*)(TXMLContentParser* parser, int32_t ml);
+using TXMLDocStartHook = int32_t (*)(TScratchXMLParser* parser, TScratchNetDoc* doc);
+using TXMLMLInfoHook = const TContentParserMLInfo* (*)(TScratchXMLParser* parser, int32_t ml);
 // Makes the node for a start tag under `parent`, keeps it as the parser's last
 // node; 0, or 3 when it cannot be made.
-using TXMLNodeCreateHook = int32_t (*)(TXMLContentParser* parser, TScratchNetDoc* doc, TNetDocNode* parent,
+using TXMLNodeCreateHook = int32_t (*)(TScratchXMLParser* parser, TScratchNetDoc* doc, TNetDocNode* parent,
                                        const char* name, int32_t length);
-using TXMLDocEndHook = int32_t (*)(TXMLContentParser* parser, TScratchNetDoc* doc);
+using TXMLDocEndHook = int32_t (*)(TScratchXMLParser* parser, TScratchNetDoc* doc);
 
-struct TXMLContentParserHooks {
+struct TScratchXMLParserHooks {
     TXMLDocStartHook fDocStart;
     TXMLMLInfoHook fMLInfo;
     TXMLNodeCreateHook fNodeCreate;
     TXMLDocEndHook fDocEnd;
 };
 
-struct TXMLContentParser {
-    TXMLContentParserHooks fHooks;
+struct TScratchXMLParser {
+    TScratchXMLParserHooks fHooks;
     void* fContexts[3];
     uint32_t fFlags;
     int32_t fState;
@@ -41,17 +41,18 @@ struct TXMLContentParser {
     int32_t fNodeCount;
 };
 
-void TXMLContentParser_Initialize(TXMLContentParser* parser, void* const contexts[3]);
-void TXMLContentParser_Finalize(TXMLContentParser* parser);
-tova_bool TXMLContentParser_BeginXML(TXMLContentParser* parser, int32_t limit);
-void TXMLContentParser_EnterState(TXMLContentParser* parser, int32_t state);
+void TScratchXMLParser_Initialize(TScratchXMLParser* parser, void* const contexts[3]);
+void TScratchXMLParser_Finalize(TScratchXMLParser* parser);
+tova_bool TScratchXMLParser_BeginXML(TScratchXMLParser* parser, int32_t limit);
+void TScratchXMLParser_EnterState(TScratchXMLParser* parser, int32_t state);
 // The information entry for an id below 24, -1 (default) or -2 (fallback); nil otherwise.
-const TContentParserMLInfo* TContentParser_MLInfo(TXMLContentParser* parser, int32_t ml);
+const TContentParserMLInfo* TScratchXMLParser_MLInfo(TScratchXMLParser* parser, int32_t ml);
 // The default node-creation hook: a new element appended to the parent,
 // counted and kept as the last node; 3 when memory ran out.
-int32_t TXMLContentParser_AppendNode(TXMLContentParser* parser, TScratchNetDoc* doc, TNetDocNode* parent,
+int32_t TScratchXMLParser_AppendNode(TScratchXMLParser* parser, TScratchNetDoc* doc, TNetDocNode* parent,
                                      const char* name, int32_t length);
-// Runs the document-start hook, a node-creation hook per start tag, and the
-// document-end hook; 0, or the first non-zero hook result (or TOVA_E_INVAL
-// for a tag that is not closed).
-int32_t TXMLContentParser_Parse(TXMLContentParser* parser, TScratchNetDoc* doc, const char* text, int32_t length);
+// Runs the document-start hook, a node-creation hook per element (named by
+// its qualified name), and the document-end hook; 0, or the first non-zero
+// hook result, 3 when memory runs out, TOVA_E_INVAL for a document that is
+// not well formed.
+int32_t TScratchXMLParser_Parse(TScratchXMLParser* parser, TScratchNetDoc* doc, const char* text, int32_t length);

@@ -62,9 +62,8 @@ tova_bool ReplaceText(TAuthText* field, const char* text)
     return ReplaceText(field, text, text ? int32_t(strlen(text)) : 0);
 }
 
-// Items are named in the log by the low word of their address: enough to
-// tell the lines of one item from another's within a run.
-unsigned LogId(const void* item) { return unsigned(uintptr_t(item)); }
+// Items are named in the log by their pix.
+unsigned LogId(tova_pix item) { return unsigned(item); }
 
 void Changed(THTTPAuthCache* cache)
 {
@@ -72,68 +71,103 @@ void Changed(THTTPAuthCache* cache)
         cache->fChangeProc(cache);
 }
 
-void LogEntry(THTTPAuthCache* cache, const char* what, const THTTPAuthEntry* entry, int32_t from, int32_t to)
+// ---- Items of the tree ---------------------------------------------------------------------------------
+// The tree's levels below the root: entries, infos, nodes.
+enum Level : int32_t { kNotAnItem = -1, kEntryLevel = 1, kInfoLevel = 2, kNodeLevel = 3 };
+
+// How far below the root the item is; kNotAnItem for the root itself, a nil
+// pix, or an item not chained under the root.
+int32_t LevelOf(THTTPAuthCache* cache, tova_pix item)
 {
-    if (!cache->fLogProc)
-        return;
-    TovaLocked<const char, tova_handle> host(entry->fHost);
-    cache->fLogProc("%s", what);
-    cache->fLogProc("\r\n");
-    cache->fLogProc("\tPix = 0x%.8x, Host = %.*s, CurEntries = %d -> %d", LogId(entry),
-        int(TFixedString_Length(entry->fHost)), host.get() + TOVA_FIXEDSTRING_TEXT, int(from), int(to));
-    cache->fLogProc("\r\n");
+    if (!item || !cache->fRoot)
+        return kNotAnItem;
+    int32_t level = 0;
+    for (tova_pix at = item; at && level <= kNodeLevel; ++level)
+        if ((at = TTree_Parent(&cache->fTree, at)) == cache->fRoot)
+            return level + 1;
+    return kNotAnItem;
 }
 
-void LogInfo(THTTPAuthCache* cache, const char* what, const THTTPAuthInfoItem* info)
-{
-    if (!cache->fLogProc)
-        return;
-    cache->fLogProc("%s", what);
-    cache->fLogProc("\r\n");
-    cache->fLogProc("\tPix = 0x%.8x, Realm = %s", LogId(info), info->fInfo.fRealm.s ? info->fInfo.fRealm.s : "");
-    cache->fLogProc("\r\n");
-}
+bool Is(THTTPAuthCache* cache, tova_pix item, int32_t level) { return LevelOf(cache, item) == level; }
 
-void LogNode(THTTPAuthCache* cache, const char* what, const THTTPAuthNode* node)
-{
-    if (!cache->fLogProc)
-        return;
-    cache->fLogProc("%s", what);
-    cache->fLogProc("\r\n");
-    cache->fLogProc("\tPix = 0x%.8x, Path = %s", LogId(node), node->fPath.s ? node->fPath.s : "tova_nil");
-    cache->fLogProc("\r\n");
-}
-
-// Takes the item out of its singly linked list; false when it is not there.
 template <typename T>
-bool Unlink(T** list, T* item)
+T Read(THTTPAuthCache* cache, tova_pix item)
 {
-    for (T** link = list; *link; link = &(*link)->fNext)
-        if (*link == item) {
-            *link = item->fNext;
-            item->fNext = nullptr;
-            return true;
-        }
-    return false;
+    return TTree_ReadItem<T>(&cache->fTree, item);
+}
+
+template <typename T>
+void Write(THTTPAuthCache* cache, tova_pix item, const T& record)
+{
+    TTree_WriteItem(&cache->fTree, item, record);
+}
+
+tova_pix FirstEntry(THTTPAuthCache* cache) { return TTree_FirstChild(&cache->fTree, cache->fRoot); }
+tova_pix First(THTTPAuthCache* cache, tova_pix item) { return TTree_FirstChild(&cache->fTree, item); }
+tova_pix Next(THTTPAuthCache* cache, tova_pix item) { return TTree_Next(&cache->fTree, item); }
+
+// A new item holding the record, unchained; nil without memory.
+template <typename T>
+tova_pix NewItem(THTTPAuthCache* cache, const T& record)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
+    const tova_pix item = TTree_NewItem(&cache->fTree, int32_t(sizeof(T)));
+    if (item)
+        Write(cache, item, record);
+    return item;
+}
+
+void LogEntry(THTTPAuthCache* cache, const char* what, tova_pix item, int32_t from, int32_t to)
+{
+    if (!cache->fLogProc)
+        return;
+    const THTTPAuthEntry entry = Read<THTTPAuthEntry>(cache, item);
+    TovaLocked<const char, tova_handle> host(entry.fHost);
+    cache->fLogProc("%s", what);
+    cache->fLogProc("\r\n");
+    cache->fLogProc("\tPix = 0x%.8x, Host = %.*s, CurEntries = %d -> %d", LogId(item),
+        int(TFixedString_Length(entry.fHost)), host.get() + TOVA_FIXEDSTRING_TEXT, int(from), int(to));
+    cache->fLogProc("\r\n");
+}
+
+void LogInfo(THTTPAuthCache* cache, const char* what, tova_pix item)
+{
+    if (!cache->fLogProc)
+        return;
+    const THTTPAuthInfo info = Read<THTTPAuthInfo>(cache, item);
+    cache->fLogProc("%s", what);
+    cache->fLogProc("\r\n");
+    cache->fLogProc("\tPix = 0x%.8x, Realm = %s", LogId(item), info.fRealm.s ? info.fRealm.s : "");
+    cache->fLogProc("\r\n");
+}
+
+void LogNode(THTTPAuthCache* cache, const char* what, tova_pix item)
+{
+    if (!cache->fLogProc)
+        return;
+    const THTTPAuthNode node = Read<THTTPAuthNode>(cache, item);
+    cache->fLogProc("%s", what);
+    cache->fLogProc("\r\n");
+    cache->fLogProc("\tPix = 0x%.8x, Path = %s", LogId(item), node.fPath.s ? node.fPath.s : "tova_nil");
+    cache->fLogProc("\r\n");
 }
 
 // The entry becomes the most recently used.
-void Touch(THTTPAuthCache* cache, THTTPAuthEntry* entry)
+void Touch(THTTPAuthCache* cache, tova_pix entry)
 {
-    if (cache->fEntries == entry || !Unlink(&cache->fEntries, entry))
+    if (FirstEntry(cache) == entry)
         return;
-    entry->fNext = cache->fEntries;
-    cache->fEntries = entry;
+    TTree_ChainChildAfter(&cache->fTree, cache->fRoot, tova_pix_nil, entry);
     Changed(cache);
 }
 
 // As a lookup matches: any host when none is given; a port from 0 to 65534
 // must be the entry's, any other value matches every port.
-bool Matches(const THTTPAuthEntry* entry, TFixedString host, int32_t port)
+bool Matches(const THTTPAuthEntry& entry, TFixedString host, int32_t port)
 {
-    if (host && entry->fHost != host)
+    if (host && entry.fHost != host)
         return false;
-    return port < 0 || port > 65534 || entry->fPort == port;
+    return port < 0 || port > 65534 || entry.fPort == port;
 }
 
 int32_t Target(const THTTPAuthKey* key) { return key->fProxy ? TOVA_HTTP_AUTH_TARGET_PROXY : TOVA_HTTP_AUTH_TARGET_SERVER; }
@@ -141,31 +175,33 @@ int32_t Target(const THTTPAuthKey* key) { return key->fProxy ? TOVA_HTTP_AUTH_TA
 // The entry of a request's key. Unlike THTTPAuthCache_FindEntry the port and
 // target must be the key's exactly: a request to port 65535, or to a proxy on
 // a server's host and port, must never be sent another party's credentials.
-THTTPAuthEntry* KeyEntry(THTTPAuthCache* cache, const THTTPAuthKey* key)
+tova_pix KeyEntry(THTTPAuthCache* cache, const THTTPAuthKey* key)
 {
-    for (THTTPAuthEntry* e = cache->fEntries; e; e = e->fNext)
-        if (e->fHost == key->fHost && e->fPort == key->fPort && e->fTarget == Target(key)) {
+    for (tova_pix e = FirstEntry(cache); e; e = Next(cache, e)) {
+        const THTTPAuthEntry entry = Read<THTTPAuthEntry>(cache, e);
+        if (entry.fHost == key->fHost && entry.fPort == key->fPort && entry.fTarget == Target(key)) {
             Touch(cache, e);
             return e;
         }
-    return nullptr;
+    }
+    return tova_pix_nil;
 }
 
 const char* KeyPath(const THTTPAuthKey* key) { return key->fProxy ? nullptr : key->fDirectory; }
 
 // A node covers the path when the path is the node's or lies below it; a
 // node without path (a proxy's) covers only the absent path.
-bool Covers(const THTTPAuthNode* node, const char* path, int32_t length)
+bool Covers(const THTTPAuthNode& node, const char* path, int32_t length)
 {
-    if (!node->fPath.s || !path)
-        return !node->fPath.s && !path;
-    const int32_t relation = tova_inet_compare_path(path, length, node->fPath.s, node->fPath.len);
+    if (!node.fPath.s || !path)
+        return !node.fPath.s && !path;
+    const int32_t relation = tova_inet_compare_path(path, length, node.fPath.s, node.fPath.len);
     return relation == TOVA_HTTP_AUTH_PATH_SAME || relation == TOVA_HTTP_AUTH_PATH_DESCENDANT;
 }
 
-bool RealmIs(const THTTPAuthInfoItem* info, const char* realm)
+bool RealmIs(const THTTPAuthInfo& info, const char* realm)
 {
-    return realm && info->fInfo.fRealm.s && strcmp(info->fInfo.fRealm.s, realm) == 0;
+    return realm && info.fRealm.s && strcmp(info.fRealm.s, realm) == 0;
 }
 
 void HexMD5(const void* bytes, int32_t length, char out[33])
@@ -372,9 +408,9 @@ void THTTPAuthEntry_Tidy(THTTPAuthEntry* entry, tova_bool fresh)
 // ---- Cache life -----------------------------------------------------------------------------------------
 tova_bool THTTPAuthCache_Initialize(THTTPAuthCache* cache, int32_t entries)
 {
-    cache->fEntries = nullptr;
     cache->fCurEntries = 0;
     cache->fMaxEntries = entries;
+    cache->fLastStamp = 0;
     cache->fCNonceProc = nullptr;
     cache->fSchemeProc[TOVA_HTTP_AUTH_TYPE_BASIC] = BasicValue;
     cache->fSchemeProc[TOVA_HTTP_AUTH_TYPE_DIGEST] = DigestValue;
@@ -383,6 +419,16 @@ tova_bool THTTPAuthCache_Initialize(THTTPAuthCache* cache, int32_t entries)
     cache->fCheckBlockProc = nullptr;
     cache->fEncodeProc = nullptr;
     cache->fDecodeProc = nullptr;
+    cache->fRoot = tova_pix_nil;
+    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
+    if (!TTree_Initialize(&cache->fTree))
+        return tova_false;
+    cache->fRoot = TTree_NewZeroItem(&cache->fTree, 1);
+    if (!cache->fRoot) {
+        TTree_Finalize(&cache->fTree);
+        return tova_false;
+    }
+    TTree_SetRoot(&cache->fTree, cache->fRoot);
     return tova_true;
 }
 
@@ -390,6 +436,9 @@ void THTTPAuthCache_Finalize(THTTPAuthCache* cache)
 {
     cache->fChangeProc = nullptr;  // whoever watched is going with the cache
     THTTPAuthCache_RemoveEntries(cache, tova_handle_nil, -1, 3);
+    TOVA_ASSERT(cache->fCurEntries == 0);
+    TTree_Finalize(&cache->fTree);
+    cache->fRoot = tova_pix_nil;
 }
 
 tova_bool THTTPAuthCache_SetSchemeProc(THTTPAuthCache* cache, int32_t scheme, THTTPAuthSchemeProc proc)
@@ -415,88 +464,88 @@ void THTTPAuthCache_SetCodecProcs(THTTPAuthCache* cache, THTTPAuthCheckBlockProc
 }
 
 // ---- Appending --------------------------------------------------------------------------------------------
-THTTPAuthEntry* THTTPAuthCache_AppendEntry(THTTPAuthCache* cache, TFixedString host, int32_t port, int32_t target)
+tova_pix THTTPAuthCache_AppendEntry(THTTPAuthCache* cache, TFixedString host, int32_t port, int32_t target)
 {
-    if (!host || port < 0 || port > 65535 ||
+    if (!host || !cache->fRoot || port < 0 || port > 65535 ||
         (target != TOVA_HTTP_AUTH_TARGET_SERVER && target != TOVA_HTTP_AUTH_TARGET_PROXY))
-        return nullptr;
-    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
-    auto* entry = static_cast<THTTPAuthEntry*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthEntry))));
-    if (!entry)
-        return nullptr;
-    THTTPAuthEntry_Tidy(entry, tova_true);
-    entry->fHost = FixedString_NewFS(host);
-    if (!entry->fHost) {
-        tova_std_memory_free(entry);
-        return nullptr;
+        return tova_pix_nil;
+    THTTPAuthEntry entry;
+    THTTPAuthEntry_Tidy(&entry, tova_true);
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
+        entry.fHost = FixedString_NewFS(host);
     }
-    if (cache->fMaxEntries > 0 && cache->fCurEntries >= cache->fMaxEntries) {
-        THTTPAuthEntry* last = cache->fEntries;
-        while (last && last->fNext)
-            last = last->fNext;
-        if (last)
-            THTTPAuthCache_RemoveEntry(cache, last);
+    if (!entry.fHost)
+        return tova_pix_nil;
+    entry.fPort = port;
+    entry.fTarget = target;
+    const tova_pix item = NewItem(cache, entry);
+    if (!item) {
+        TFixedString_Delete(entry.fHost);
+        return tova_pix_nil;
     }
-    entry->fPort = port;
-    entry->fTarget = target;
-    entry->fNext = cache->fEntries;
-    cache->fEntries = entry;
+    if (cache->fMaxEntries > 0 && cache->fCurEntries >= cache->fMaxEntries)
+        THTTPAuthCache_RemoveEntry(cache, TTree_LastChild(&cache->fTree, cache->fRoot));
+    TTree_ChainChildAfter(&cache->fTree, cache->fRoot, tova_pix_nil, item);
     ++cache->fCurEntries;
-    LogEntry(cache, "AppendEntry", entry, cache->fCurEntries - 1, cache->fCurEntries);
+    LogEntry(cache, "AppendEntry", item, cache->fCurEntries - 1, cache->fCurEntries);
     Changed(cache);
-    return entry;
+    return item;
 }
 
-THTTPAuthInfoItem* THTTPAuthCache_AppendInfo(THTTPAuthCache* cache, THTTPAuthEntry* entry, const char* user,
-                                             const char* password, const char* realm, const char* challenge)
+tova_pix THTTPAuthCache_AppendInfo(THTTPAuthCache* cache, tova_pix entry, const char* user, const char* password,
+                                   const char* realm, const char* challenge)
 {
-    if (!entry || !user || !password || !realm)
-        return nullptr;
+    if (!Is(cache, entry, kEntryLevel) || !user || !password || !realm)
+        return tova_pix_nil;
+    THTTPAuthInfo info;
+    THTTPAuthInfo_Tidy(&info, tova_true);
     TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
-    auto* info = static_cast<THTTPAuthInfoItem*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthInfoItem))));
-    if (!info)
-        return nullptr;
-    THTTPAuthInfo_Tidy(&info->fInfo, tova_true);
-    if (!THTTPAuthInfo_Set(&info->fInfo, user, password, realm, challenge)) {
-        THTTPAuthInfo_Tidy(&info->fInfo, tova_false);
-        tova_std_memory_free(info);
-        return nullptr;
+    if (!THTTPAuthInfo_Set(&info, user, password, realm, challenge)) {
+        THTTPAuthInfo_Tidy(&info, tova_false);
+        return tova_pix_nil;
     }
-    info->fEntry = entry;
-    info->fNext = entry->fInfos;
-    entry->fInfos = info;
-    LogInfo(cache, "AppendInfo", info);
+    const tova_pix item = NewItem(cache, info);
+    if (!item) {
+        THTTPAuthInfo_Tidy(&info, tova_false);
+        return tova_pix_nil;
+    }
+    TTree_ChainChildAfter(&cache->fTree, entry, tova_pix_nil, item);
+    LogInfo(cache, "AppendInfo", item);
     Changed(cache);
-    return info;
+    return item;
 }
 
-THTTPAuthNode* THTTPAuthCache_AppendNode(THTTPAuthCache* cache, THTTPAuthInfoItem* info, int32_t scheme,
-                                         const char* path, int32_t length)
+tova_pix THTTPAuthCache_AppendNode(THTTPAuthCache* cache, tova_pix info, int32_t scheme, const char* path,
+                                   int32_t length)
 {
-    if (!info)
-        return nullptr;
-    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
-    auto* node = static_cast<THTTPAuthNode*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPAuthNode))));
-    if (!node)
-        return nullptr;
-    THTTPAuthNode_Tidy(node, tova_true);
-    if (!THTTPAuthNode_Set(node, scheme, path, length)) {
-        THTTPAuthNode_Tidy(node, tova_false);
-        tova_std_memory_free(node);
-        return nullptr;
+    if (!Is(cache, info, kInfoLevel))
+        return tova_pix_nil;
+    THTTPAuthNode node{};
+    THTTPAuthNode_Tidy(&node, tova_true);
+    if (!THTTPAuthNode_Set(&node, scheme, path, length)) {
+        THTTPAuthNode_Tidy(&node, tova_false);
+        return tova_pix_nil;
     }
-    node->fInfo = info;
+    node.fStamp = ++cache->fLastStamp;
+    const tova_pix item = NewItem(cache, node);
+    if (!item) {
+        THTTPAuthNode_Tidy(&node, tova_false);
+        return tova_pix_nil;
+    }
     // The new node goes after the last node its path contains, so narrower
     // paths stay before the paths that contain them; a contained node of the
     // same scheme gives way to it, the point then falling back to the node
     // before the one removed.
-    THTTPAuthNode* after = nullptr;
-    THTTPAuthNode* previous = nullptr;
-    for (THTTPAuthNode* n = info->fNodes; n;) {
-        THTTPAuthNode* next = n->fNext;
-        const bool contained =
-            path && n->fPath.s && tova_inet_compare_path(path, length, n->fPath.s, n->fPath.len) == 1;
-        if (contained && n->fScheme == scheme) {
+    tova_pix after = tova_pix_nil;
+    tova_pix previous = tova_pix_nil;
+    for (tova_pix n = First(cache, info); n;) {
+        const tova_pix next = Next(cache, n);
+        const THTTPAuthNode other = Read<THTTPAuthNode>(cache, n);
+        const bool contained = path && other.fPath.s &&
+                               tova_inet_compare_path(path, length, other.fPath.s, other.fPath.len) ==
+                                   TOVA_HTTP_AUTH_PATH_CONTAINS;
+        if (contained && other.fScheme == scheme) {
             THTTPAuthCache_RemoveNode(cache, n);
             after = previous;
         } else {
@@ -506,99 +555,145 @@ THTTPAuthNode* THTTPAuthCache_AppendNode(THTTPAuthCache* cache, THTTPAuthInfoIte
         }
         n = next;
     }
-    THTTPAuthNode** at = after ? &after->fNext : &info->fNodes;
-    node->fNext = *at;
-    *at = node;
-    LogNode(cache, "AppendNode", node);
+    TTree_ChainChildAfter(&cache->fTree, info, after, item);
+    LogNode(cache, "AppendNode", item);
     Changed(cache);
-    return node;
+    return item;
+}
+
+// ---- Reading ------------------------------------------------------------------------------------------------
+THTTPAuthEntry THTTPAuthCache_PeekEntry(THTTPAuthCache* cache, tova_pix entry)
+{
+    THTTPAuthEntry record;
+    THTTPAuthEntry_Tidy(&record, tova_true);
+    return Is(cache, entry, kEntryLevel) ? Read<THTTPAuthEntry>(cache, entry) : record;
+}
+
+THTTPAuthInfo THTTPAuthCache_PeekInfo(THTTPAuthCache* cache, tova_pix info)
+{
+    THTTPAuthInfo record;
+    THTTPAuthInfo_Tidy(&record, tova_true);
+    return Is(cache, info, kInfoLevel) ? Read<THTTPAuthInfo>(cache, info) : record;
+}
+
+THTTPAuthNode THTTPAuthCache_PeekNode(THTTPAuthCache* cache, tova_pix node)
+{
+    THTTPAuthNode record{};
+    THTTPAuthNode_Tidy(&record, tova_true);
+    return Is(cache, node, kNodeLevel) ? Read<THTTPAuthNode>(cache, node) : record;
 }
 
 // ---- Finding ------------------------------------------------------------------------------------------------
-THTTPAuthEntry* THTTPAuthCache_FindEntry(THTTPAuthCache* cache, TFixedString host, int32_t port,
-                                         THTTPAuthEntry** position)
+tova_pix THTTPAuthCache_FindEntry(THTTPAuthCache* cache, TFixedString host, int32_t port, tova_pix* position)
 {
-    THTTPAuthEntry* e = position && *position ? *position : cache->fEntries;
-    for (; e; e = e->fNext) {
-        if (!Matches(e, host, port))
+    tova_pix e = position && *position ? *position : FirstEntry(cache);
+    for (; e; e = Next(cache, e)) {
+        if (!Matches(Read<THTTPAuthEntry>(cache, e), host, port))
             continue;
         if (position)
-            *position = e->fNext;
+            *position = Next(cache, e);
         Touch(cache, e);
         return e;
     }
-    return nullptr;
+    return tova_pix_nil;
 }
 
-THTTPAuthInfoItem* THTTPAuthCache_FindInfo(THTTPAuthEntry* entry, const char* realm, tova_bool usable_only)
+tova_pix THTTPAuthCache_FindInfo(THTTPAuthCache* cache, tova_pix entry, const char* realm, tova_bool usable_only)
 {
-    for (THTTPAuthInfoItem* info = entry ? entry->fInfos : nullptr; info; info = info->fNext)
-        if (RealmIs(info, realm) && (!usable_only || (info->fInfo.fFlags & TOVA_HTTP_AUTH_USABLE)))
-            return info;
-    return nullptr;
+    if (!Is(cache, entry, kEntryLevel))
+        return tova_pix_nil;
+    for (tova_pix i = First(cache, entry); i; i = Next(cache, i)) {
+        const THTTPAuthInfo info = Read<THTTPAuthInfo>(cache, i);
+        if (RealmIs(info, realm) && (!usable_only || (info.fFlags & TOVA_HTTP_AUTH_USABLE)))
+            return i;
+    }
+    return tova_pix_nil;
 }
 
-THTTPAuthNode* THTTPAuthCache_FindNode(THTTPAuthInfoItem* info, const char* path, int32_t length)
+tova_pix THTTPAuthCache_FindNode(THTTPAuthCache* cache, tova_pix info, const char* path, int32_t length)
 {
-    for (THTTPAuthNode* n = info ? info->fNodes : nullptr; n; n = n->fNext)
-        if (Covers(n, path, length))
+    if (!Is(cache, info, kInfoLevel))
+        return tova_pix_nil;
+    for (tova_pix n = First(cache, info); n; n = Next(cache, n))
+        if (Covers(Read<THTTPAuthNode>(cache, n), path, length))
             return n;
-    return nullptr;
+    return tova_pix_nil;
 }
 
-THTTPAuthInfoItem* THTTPAuthCache_FindInfoForPath(THTTPAuthEntry* entry, const char* path, int32_t length,
-                                                  THTTPAuthNode** out_node)
+tova_pix THTTPAuthCache_FindInfoForPath(THTTPAuthCache* cache, tova_pix entry, const char* path, int32_t length,
+                                        tova_pix* out_node)
 {
     if (out_node)
-        *out_node = nullptr;
-    for (THTTPAuthInfoItem* info = entry ? entry->fInfos : nullptr; info; info = info->fNext) {
-        if (!(info->fInfo.fFlags & TOVA_HTTP_AUTH_USABLE))
+        *out_node = tova_pix_nil;
+    if (!Is(cache, entry, kEntryLevel))
+        return tova_pix_nil;
+    for (tova_pix i = First(cache, entry); i; i = Next(cache, i)) {
+        if (!(Read<THTTPAuthInfo>(cache, i).fFlags & TOVA_HTTP_AUTH_USABLE))
             continue;
-        if (THTTPAuthNode* node = THTTPAuthCache_FindNode(info, path, length)) {
+        if (const tova_pix node = THTTPAuthCache_FindNode(cache, i, path, length)) {
             if (out_node)
                 *out_node = node;
-            return info;
+            return i;
         }
     }
-    return nullptr;
+    return tova_pix_nil;
 }
 
-THTTPAuthNode* THTTPAuthCache_FindForURL(THTTPAuthCache* cache, const THTTPAuthKey* key)
+tova_pix THTTPAuthCache_FindForURL(THTTPAuthCache* cache, const THTTPAuthKey* key, tova_pix* out_node)
 {
+    if (out_node)
+        *out_node = tova_pix_nil;
     if (!key->fHost)
-        return nullptr;
-    THTTPAuthNode* node = nullptr;
-    THTTPAuthCache_FindInfoForPath(KeyEntry(cache, key), KeyPath(key), key->fDirectoryLen, &node);
-    return node;
+        return tova_pix_nil;
+    return THTTPAuthCache_FindInfoForPath(cache, KeyEntry(cache, key), KeyPath(key), key->fDirectoryLen, out_node);
 }
 
-THTTPAuthInfoItem* THTTPAuthCache_FindUserPass(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm)
+tova_bool THTTPAuthCache_FindUserPass(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm,
+                                      TString* out_user, TString* out_password, tova_bool* out_keep_user,
+                                      tova_bool* out_keep_password)
 {
-    THTTPAuthEntry* entry = KeyEntry(cache, key);
-    for (THTTPAuthInfoItem* info = entry ? entry->fInfos : nullptr; info; info = info->fNext)
-        if (RealmIs(info, realm) && info->fInfo.fUser.s && info->fInfo.fPass.s)
-            return info;
-    return nullptr;
+    *out_user = *out_password = tova_vhandle_nil;
+    *out_keep_user = *out_keep_password = tova_false;
+    const tova_pix entry = KeyEntry(cache, key);
+    for (tova_pix i = entry ? First(cache, entry) : tova_pix_nil; i; i = Next(cache, i)) {
+        const THTTPAuthInfo info = Read<THTTPAuthInfo>(cache, i);
+        if (!RealmIs(info, realm) || !info.fUser.s || !info.fPass.s)
+            continue;
+        *out_user = String_NewSS(info.fUser.s, info.fUser.len);
+        *out_password = String_NewSS(info.fPass.s, info.fPass.len);
+        if (!*out_user || !*out_password) {
+            for (TString* s : {out_user, out_password})
+                if (*s) {
+                    tova_std_vhandle_free(*s);
+                    *s = tova_vhandle_nil;
+                }
+            return tova_false;
+        }
+        *out_keep_user = (info.fFlags & TOVA_HTTP_AUTH_KEEP_USER) ? tova_true : tova_false;
+        *out_keep_password = (info.fFlags & TOVA_HTTP_AUTH_KEEP_PASS) ? tova_true : tova_false;
+        return tova_true;
+    }
+    return tova_false;
 }
 
-THTTPAuthInfoItem* THTTPAuthCache_FindRealm(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm)
+tova_pix THTTPAuthCache_FindRealm(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm)
 {
-    return THTTPAuthCache_FindInfo(KeyEntry(cache, key), realm, tova_true);
+    return THTTPAuthCache_FindInfo(cache, KeyEntry(cache, key), realm, tova_true);
 }
 
 tova_bool THTTPAuthCache_GetAutoFlag(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm)
 {
-    const THTTPAuthInfoItem* info = THTTPAuthCache_FindInfo(KeyEntry(cache, key), realm, tova_false);
-    return info && (info->fInfo.fFlags & TOVA_HTTP_AUTH_AUTOMATIC) ? tova_true : tova_false;
+    const tova_pix info = THTTPAuthCache_FindInfo(cache, KeyEntry(cache, key), realm, tova_false);
+    return info && (Read<THTTPAuthInfo>(cache, info).fFlags & TOVA_HTTP_AUTH_AUTOMATIC) ? tova_true : tova_false;
 }
 
-tova_bool THTTPAuthCache_CopyInfo(const THTTPAuthInfoItem* info, THTTPAuthInfo* out)
+tova_bool THTTPAuthCache_CopyInfo(THTTPAuthCache* cache, tova_pix info, THTTPAuthInfo* out)
 {
     THTTPAuthInfo_Tidy(out, tova_true);
-    if (!info)
+    if (!Is(cache, info, kInfoLevel))
         return tova_false;
     TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
-    const THTTPAuthInfo& in = info->fInfo;
+    const THTTPAuthInfo in = Read<THTTPAuthInfo>(cache, info);
     const bool ok = SetText(&out->fUser, in.fUser.s, in.fUser.len) && SetText(&out->fPass, in.fPass.s, in.fPass.len) &&
                     SetText(&out->fRealm, in.fRealm.s, in.fRealm.len) &&
                     SetText(&out->fChallenge, in.fChallenge.s, in.fChallenge.len);
@@ -607,23 +702,33 @@ tova_bool THTTPAuthCache_CopyInfo(const THTTPAuthInfoItem* info, THTTPAuthInfo* 
     return ok ? tova_true : tova_false;
 }
 
-int32_t THTTPAuthCache_NodeScheme(const THTTPAuthNode* node) { return node ? node->fScheme : -1; }
-
-THTTPAuthInfoItem* THTTPAuthCache_InfoOfNode(THTTPAuthCache* cache, const THTTPAuthNode* node)
+int32_t THTTPAuthCache_NodeScheme(THTTPAuthCache* cache, tova_pix node)
 {
-    for (THTTPAuthEntry* e = node ? cache->fEntries : nullptr; e; e = e->fNext)
-        for (THTTPAuthInfoItem* info = e->fInfos; info; info = info->fNext)
-            for (const THTTPAuthNode* n = info->fNodes; n; n = n->fNext)
-                if (n == node)
-                    return info;
-    return nullptr;
+    return Is(cache, node, kNodeLevel) ? Read<THTTPAuthNode>(cache, node).fScheme : -1;
+}
+
+THTTPAuthNodeRef THTTPAuthCache_RefOfNode(THTTPAuthCache* cache, tova_pix node)
+{
+    return Is(cache, node, kNodeLevel) ? THTTPAuthNodeRef{node, Read<THTTPAuthNode>(cache, node).fStamp}
+                                       : THTTPAuthNodeRef{tova_pix_nil, 0};
+}
+
+tova_pix THTTPAuthCache_InfoOfNode(THTTPAuthCache* cache, THTTPAuthNodeRef ref)
+{
+    if (!ref.fNode)
+        return tova_pix_nil;
+    for (tova_pix e = FirstEntry(cache); e; e = Next(cache, e))
+        for (tova_pix i = First(cache, e); i; i = Next(cache, i))
+            for (tova_pix n = First(cache, i); n; n = Next(cache, n))
+                if (n == ref.fNode)
+                    return Read<THTTPAuthNode>(cache, n).fStamp == ref.fStamp ? i : tova_pix_nil;
+    return tova_pix_nil;
 }
 
 // ---- Changing -----------------------------------------------------------------------------------------------
-tova_bool THTTPAuthCache_UpdateUserPass(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* user,
-                                        const char* password)
+tova_bool THTTPAuthCache_UpdateUserPass(THTTPAuthCache* cache, tova_pix item, const char* user, const char* password)
 {
-    if (!info || !user || !password)
+    if (!Is(cache, item, kInfoLevel) || !user || !password)
         return tova_false;
     // Both copies are made before either field changes, so a failure leaves
     // the pair as it was.
@@ -632,147 +737,162 @@ tova_bool THTTPAuthCache_UpdateUserPass(THTTPAuthCache* cache, THTTPAuthInfoItem
         FreeText(&new_user);
         return tova_false;
     }
-    FreeText(&info->fInfo.fUser);
-    FreeText(&info->fInfo.fPass);
-    info->fInfo.fUser = new_user;
-    info->fInfo.fPass = new_pass;
-    LogInfo(cache, "UpdateUserPass", info);
+    THTTPAuthInfo info = Read<THTTPAuthInfo>(cache, item);
+    FreeText(&info.fUser);
+    FreeText(&info.fPass);
+    info.fUser = new_user;
+    info.fPass = new_pass;
+    Write(cache, item, info);
+    LogInfo(cache, "UpdateUserPass", item);
     Changed(cache);
     return tova_true;
 }
 
-tova_bool THTTPAuthCache_UpdateChallenge(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* challenge)
+tova_bool THTTPAuthCache_UpdateChallenge(THTTPAuthCache* cache, tova_pix item, const char* challenge)
 {
-    if (!info)
+    if (!Is(cache, item, kInfoLevel))
         return tova_false;
     if (!challenge)
         return tova_true;
-    if (!ReplaceText(&info->fInfo.fChallenge, challenge))
+    THTTPAuthInfo info = Read<THTTPAuthInfo>(cache, item);
+    if (!ReplaceText(&info.fChallenge, challenge))
         return tova_false;
-    LogInfo(cache, "UpdateChallenge", info);
+    Write(cache, item, info);
+    LogInfo(cache, "UpdateChallenge", item);
     Changed(cache);
     return tova_true;
 }
 
 namespace {
 
-void SetFlags(THTTPAuthCache* cache, THTTPAuthInfoItem* info, uint32_t mask, uint32_t values)
+void SetFlags(THTTPAuthCache* cache, tova_pix item, uint32_t mask, uint32_t values)
 {
-    if (!info)
+    if (!Is(cache, item, kInfoLevel))
         return;
-    info->fInfo.fFlags = (info->fInfo.fFlags & ~mask) | (values & mask);
+    THTTPAuthInfo info = Read<THTTPAuthInfo>(cache, item);
+    info.fFlags = (info.fFlags & ~mask) | (values & mask);
+    Write(cache, item, info);
     Changed(cache);
 }
 
 }  // namespace
 
-void THTTPAuthCache_MarkUsable(THTTPAuthCache* cache, THTTPAuthInfoItem* info)
+void THTTPAuthCache_MarkUsable(THTTPAuthCache* cache, tova_pix info)
 {
     constexpr uint32_t kOn = TOVA_HTTP_AUTH_USABLE | TOVA_HTTP_AUTH_AUTOMATIC;
     SetFlags(cache, info, kOn, kOn);
 }
 
-void THTTPAuthCache_SetKeepFlags(THTTPAuthCache* cache, THTTPAuthInfoItem* info, tova_bool keep_user,
-                                 tova_bool keep_password)
+void THTTPAuthCache_SetKeepFlags(THTTPAuthCache* cache, tova_pix info, tova_bool keep_user, tova_bool keep_password)
 {
     SetFlags(cache, info, TOVA_HTTP_AUTH_KEEP_USER | TOVA_HTTP_AUTH_KEEP_PASS,
         (keep_user ? TOVA_HTTP_AUTH_KEEP_USER : 0u) | (keep_password ? TOVA_HTTP_AUTH_KEEP_PASS : 0u));
 }
 
-void THTTPAuthCache_SetAutoFlag(THTTPAuthCache* cache, THTTPAuthInfoItem* info, tova_bool on)
+void THTTPAuthCache_SetAutoFlag(THTTPAuthCache* cache, tova_pix info, tova_bool on)
 {
     SetFlags(cache, info, TOVA_HTTP_AUTH_AUTOMATIC, on ? TOVA_HTTP_AUTH_AUTOMATIC : 0u);
 }
 
-void THTTPAuthCache_InvalidateInfo(THTTPAuthCache* cache, THTTPAuthInfoItem* info)
+void THTTPAuthCache_InvalidateInfo(THTTPAuthCache* cache, tova_pix info)
 {
-    if (!info)
+    if (!Is(cache, info, kInfoLevel))
         return;
-    while (info->fNodes)
-        THTTPAuthCache_RemoveNode(cache, info->fNodes);
+    while (const tova_pix node = First(cache, info))
+        THTTPAuthCache_RemoveNode(cache, node);
     SetFlags(cache, info, TOVA_HTTP_AUTH_USABLE | TOVA_HTTP_AUTH_AUTOMATIC, 0);
 }
 
-int32_t THTTPAuthCache_SetNonce(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* nonce, int32_t length,
+int32_t THTTPAuthCache_SetNonce(THTTPAuthCache* cache, tova_pix item, const char* nonce, int32_t length,
                                 int32_t count)
 {
-    TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
-    if (!info || !SetText(&info->fInfo.fNonce, nonce, length))
+    if (!Is(cache, item, kInfoLevel))
         return TOVA_E_NOMEM;
-    info->fInfo.fNC = count;
+    THTTPAuthInfo info = Read<THTTPAuthInfo>(cache, item);
+    TAuthText copy{nullptr, 0};
+    if (!SetText(&copy, nonce, length))
+        return TOVA_E_NOMEM;
+    FreeText(&info.fNonce);
+    info.fNonce = copy;
+    info.fNC = count;
+    Write(cache, item, info);
     Changed(cache);
     return TOVA_E_OK;
 }
 
-int32_t THTTPAuthCache_TakeNextNonce(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* value,
-                                     int32_t length)
+int32_t THTTPAuthCache_TakeNextNonce(THTTPAuthCache* cache, tova_pix info, const char* value, int32_t length)
 {
     const char* nonce = nullptr;
     int32_t n = 0;
-    if (!info || !THTTPAuth_FindParam(value, length, "nextnonce=", &nonce, &n))
+    if (!Is(cache, info, kInfoLevel) || !THTTPAuth_FindParam(value, length, "nextnonce=", &nonce, &n))
         return TOVA_E_OK;
     return THTTPAuthCache_SetNonce(cache, info, nonce, n, 1) == TOVA_E_OK ? TOVA_E_OK : TOVA_E_GENERIC;
 }
 
 // ---- Removing -----------------------------------------------------------------------------------------------
-void THTTPAuthCache_RemoveNode(THTTPAuthCache* cache, THTTPAuthNode* node)
+void THTTPAuthCache_RemoveNode(THTTPAuthCache* cache, tova_pix item)
 {
-    if (!node || !node->fInfo || !Unlink(&node->fInfo->fNodes, node))
+    if (!Is(cache, item, kNodeLevel))
         return;
-    LogNode(cache, "RemoveNode", node);
-    THTTPAuthNode_Tidy(node, tova_false);
-    tova_std_memory_free(node);
+    LogNode(cache, "RemoveNode", item);
+    THTTPAuthNode node = Read<THTTPAuthNode>(cache, item);
+    THTTPAuthNode_Tidy(&node, tova_false);
+    TTree_Remove(&cache->fTree, item);
     Changed(cache);
 }
 
-void THTTPAuthCache_RemoveInfo(THTTPAuthCache* cache, THTTPAuthInfoItem* info)
+void THTTPAuthCache_RemoveInfo(THTTPAuthCache* cache, tova_pix item)
 {
-    if (!info || !info->fEntry || !Unlink(&info->fEntry->fInfos, info))
+    if (!Is(cache, item, kInfoLevel))
         return;
-    while (info->fNodes)
-        THTTPAuthCache_RemoveNode(cache, info->fNodes);
-    LogInfo(cache, "RemoveInfo", info);
-    THTTPAuthInfo_Tidy(&info->fInfo, tova_false);
-    tova_std_memory_free(info);
+    while (const tova_pix node = First(cache, item))
+        THTTPAuthCache_RemoveNode(cache, node);
+    LogInfo(cache, "RemoveInfo", item);
+    THTTPAuthInfo info = Read<THTTPAuthInfo>(cache, item);
+    THTTPAuthInfo_Tidy(&info, tova_false);
+    TTree_Remove(&cache->fTree, item);
     Changed(cache);
 }
 
-void THTTPAuthCache_RemoveEntry(THTTPAuthCache* cache, THTTPAuthEntry* entry)
+void THTTPAuthCache_RemoveEntry(THTTPAuthCache* cache, tova_pix item)
 {
-    if (!entry || !Unlink(&cache->fEntries, entry))
+    if (!Is(cache, item, kEntryLevel))
         return;
-    while (entry->fInfos)
-        THTTPAuthCache_RemoveInfo(cache, entry->fInfos);
-    LogEntry(cache, "RemoveEntry", entry, cache->fCurEntries, cache->fCurEntries - 1);
-    THTTPAuthEntry_Tidy(entry, tova_false);
-    tova_std_memory_free(entry);
+    while (const tova_pix info = First(cache, item))
+        THTTPAuthCache_RemoveInfo(cache, info);
+    LogEntry(cache, "RemoveEntry", item, cache->fCurEntries, cache->fCurEntries - 1);
+    THTTPAuthEntry entry = Read<THTTPAuthEntry>(cache, item);
+    THTTPAuthEntry_Tidy(&entry, tova_false);
+    TTree_Remove(&cache->fTree, item);
     --cache->fCurEntries;
     Changed(cache);
 }
 
 void THTTPAuthCache_RemoveEntries(THTTPAuthCache* cache, TFixedString host, int32_t port, uint32_t target_mask)
 {
-    for (THTTPAuthEntry* e = cache->fEntries; e;) {
-        THTTPAuthEntry* next = e->fNext;
-        if (Matches(e, host, port) && e->fTarget >= 0 && e->fTarget < 32 && (target_mask & (1u << e->fTarget)))
+    for (tova_pix e = FirstEntry(cache); e;) {
+        const tova_pix next = Next(cache, e);
+        const THTTPAuthEntry entry = Read<THTTPAuthEntry>(cache, e);
+        if (Matches(entry, host, port) && entry.fTarget >= 0 && entry.fTarget < 32 &&
+            (target_mask & (1u << entry.fTarget)))
             THTTPAuthCache_RemoveEntry(cache, e);
         e = next;
     }
 }
 
 // ---- Storing and credentials ---------------------------------------------------------------------------------
-THTTPAuthInfoItem* THTTPAuthCache_Store(THTTPAuthCache* cache, const THTTPAuthKey* key, int32_t scheme,
-                                        const char* user, const char* password, const char* realm,
-                                        const char* challenge, tova_bool keep_user, tova_bool keep_password)
+tova_pix THTTPAuthCache_Store(THTTPAuthCache* cache, const THTTPAuthKey* key, int32_t scheme, const char* user,
+                              const char* password, const char* realm, const char* challenge, tova_bool keep_user,
+                              tova_bool keep_password)
 {
     if (!key->fHost || key->fPort < 0 || key->fPort > 65535 || scheme < 0 || scheme > 1)
-        return nullptr;
-    THTTPAuthEntry* entry = KeyEntry(cache, key);
-    const bool new_entry = entry == nullptr;
+        return tova_pix_nil;
+    tova_pix entry = KeyEntry(cache, key);
+    const bool new_entry = !entry;
     if (!entry && !(entry = THTTPAuthCache_AppendEntry(cache, key->fHost, key->fPort, Target(key))))
-        return nullptr;
-    THTTPAuthInfoItem* info = THTTPAuthCache_FindInfo(entry, realm, tova_false);
-    const bool new_info = info == nullptr;
+        return tova_pix_nil;
+    tova_pix info = THTTPAuthCache_FindInfo(cache, entry, realm, tova_false);
+    const bool new_info = !info;
     bool ok = true;
     if (info) {
         if (user && password) {
@@ -785,31 +905,40 @@ THTTPAuthInfoItem* THTTPAuthCache_Store(THTTPAuthCache* cache, const THTTPAuthKe
             THTTPAuthCache_MarkUsable(cache, info);
     } else {
         info = THTTPAuthCache_AppendInfo(cache, entry, user, password, realm, challenge);
-        ok = info != nullptr;
+        ok = info != tova_pix_nil;
         if (ok) {
             THTTPAuthCache_MarkUsable(cache, info);
             THTTPAuthCache_SetKeepFlags(cache, info, keep_user, keep_password);
         }
     }
     const char* path = KeyPath(key);
-    if (ok && (THTTPAuthCache_FindNode(info, path, key->fDirectoryLen) ||
+    if (ok && (THTTPAuthCache_FindNode(cache, info, path, key->fDirectoryLen) ||
                   THTTPAuthCache_AppendNode(cache, info, scheme, path, key->fDirectoryLen)))
         return info;
     if (new_entry)
         THTTPAuthCache_RemoveEntry(cache, entry);
     else if (new_info)
         THTTPAuthCache_RemoveInfo(cache, info);
-    return nullptr;
+    return tova_pix_nil;
 }
 
-TString THTTPAuthCache_MakeCredentials(THTTPAuthCache* cache, THTTPAuthNode* node, const char* method,
-                                       TFixedString url)
+TString THTTPAuthCache_MakeCredentials(THTTPAuthCache* cache, tova_pix info, tova_pix node, const char* method,
+                                       TFixedString url, const char* entity_hash)
 {
-    if (!node || node->fScheme < TOVA_HTTP_AUTH_TYPE_BASIC || node->fScheme > TOVA_HTTP_AUTH_TYPE_DIGEST)
+    if (!Is(cache, node, kNodeLevel) || TTree_Parent(&cache->fTree, node) != info)
         return tova_vhandle_nil;
-    const THTTPAuthSchemeProc proc = cache->fSchemeProc[node->fScheme];
-    return proc ? proc(cache, node->fInfo->fEntry->fTarget, &node->fInfo->fInfo, method, url, nullptr)
-                : tova_vhandle_nil;
+    const int32_t scheme = Read<THTTPAuthNode>(cache, node).fScheme;
+    if (scheme < TOVA_HTTP_AUTH_TYPE_BASIC || scheme > TOVA_HTTP_AUTH_TYPE_DIGEST || !cache->fSchemeProc[scheme])
+        return tova_vhandle_nil;
+    const int32_t target = Read<THTTPAuthEntry>(cache, TTree_Parent(&cache->fTree, info)).fTarget;
+    // The procedure counts the Digest nonce in the info itself; its page stays
+    // put while it is locked, whatever the procedure allocates.
+    auto* locked = static_cast<THTTPAuthInfo*>(TTree_LockItem(&cache->fTree, info));
+    if (!locked)
+        return tova_vhandle_nil;
+    const TString value = cache->fSchemeProc[scheme](cache, target, locked, method, url, entity_hash);
+    TTree_UnlockItem(&cache->fTree, info);
+    return value;
 }
 
 // ---- Challenges -------------------------------------------------------------------------------------
@@ -1024,62 +1153,60 @@ struct Codec {
 
 // Infos of an entry are written from the last to the first, so that reading
 // them back (each new one at the front) restores their order.
-void WriteInfos(Writer* w, THTTPAuthInfoItem* info, const Codec& codec)
+void WriteInfos(Writer* w, THTTPAuthCache* cache, tova_pix entry, const Codec& codec)
 {
-    if (!info)
-        return;
-    WriteInfos(w, info->fNext, codec);
-    const THTTPAuthInfo& i = info->fInfo;
-    const bool user = (i.fFlags & TOVA_HTTP_AUTH_KEEP_USER) && i.fUser.len > 0;
-    // Without the host's codec a password is never written.
-    const bool pass = codec.On() && (i.fFlags & TOVA_HTTP_AUTH_KEEP_PASS) && i.fPass.len > 0;
-    if (!user && !pass)
-        return;
-    const int32_t user_length = user ? codec.Encoded(i.fUser, nullptr) : 0;
-    const int32_t pass_length = pass ? codec.Encoded(i.fPass, nullptr) : 0;
-    if (user_length < 0 || pass_length < 0)
-        return;
-    const int32_t length = 4 * 2 + (user ? 4 : 0) + (pass ? 4 : 0) + i.fRealm.len + user_length + pass_length + 4;
-    if (!w->Fits(length))
-        return;
-    w->Word(int32_t(TOVA_HTTP_AUTH_USABLE | (user ? TOVA_HTTP_AUTH_KEEP_USER : 0u) |
-                    (pass ? TOVA_HTTP_AUTH_KEEP_PASS : 0u) | (i.fFlags & TOVA_HTTP_AUTH_AUTOMATIC)));
-    w->Word(i.fRealm.len);
-    if (user)
-        w->Word(user_length);
-    if (pass)
-        w->Word(pass_length);
-    w->Bytes(i.fRealm.s, i.fRealm.len);
-    if (user && w->fOut)
-        (void)codec.Encoded(i.fUser, w->fOut + w->fAt);
-    w->fAt += user_length;
-    if (pass && w->fOut)
-        (void)codec.Encoded(i.fPass, w->fOut + w->fAt);
-    w->fAt += pass_length;
-    w->Word(0);
+    for (tova_pix item = TTree_LastChild(&cache->fTree, entry); item; item = TTree_Prev(&cache->fTree, item)) {
+        const THTTPAuthInfo i = Read<THTTPAuthInfo>(cache, item);
+        const bool user = (i.fFlags & TOVA_HTTP_AUTH_KEEP_USER) && i.fUser.len > 0;
+        // Without the host's codec a password is never written.
+        const bool pass = codec.On() && (i.fFlags & TOVA_HTTP_AUTH_KEEP_PASS) && i.fPass.len > 0;
+        if (!user && !pass)
+            continue;
+        const int32_t user_length = user ? codec.Encoded(i.fUser, nullptr) : 0;
+        const int32_t pass_length = pass ? codec.Encoded(i.fPass, nullptr) : 0;
+        if (user_length < 0 || pass_length < 0)
+            continue;
+        const int32_t length =
+            4 * 2 + (user ? 4 : 0) + (pass ? 4 : 0) + i.fRealm.len + user_length + pass_length + 4;
+        if (!w->Fits(length))
+            return;  // an info that does not fit ends its entry's infos
+        w->Word(int32_t(TOVA_HTTP_AUTH_USABLE | (user ? TOVA_HTTP_AUTH_KEEP_USER : 0u) |
+                        (pass ? TOVA_HTTP_AUTH_KEEP_PASS : 0u) | (i.fFlags & TOVA_HTTP_AUTH_AUTOMATIC)));
+        w->Word(i.fRealm.len);
+        if (user)
+            w->Word(user_length);
+        if (pass)
+            w->Word(pass_length);
+        w->Bytes(i.fRealm.s, i.fRealm.len);
+        if (user && w->fOut)
+            (void)codec.Encoded(i.fUser, w->fOut + w->fAt);
+        w->fAt += user_length;
+        if (pass && w->fOut)
+            (void)codec.Encoded(i.fPass, w->fOut + w->fAt);
+        w->fAt += pass_length;
+        w->Word(0);
+    }
 }
 
-void WriteEntries(Writer* w, THTTPAuthEntry* entry, bool* full, const Codec& codec)
+// Entries from the least recently used to the most recent; an entry head
+// that does not fit ends them.
+void WriteEntries(Writer* w, THTTPAuthCache* cache, const Codec& codec)
 {
-    if (!entry)
-        return;
-    WriteEntries(w, entry->fNext, full, codec);  // least recently used first
-    if (*full)
-        return;
-    TovaLocked<const char, tova_handle> host(entry->fHost);
-    const int32_t e = TFixedString_Length(entry->fHost);
-    if (!w->Fits(4 + e + 8 + 4)) {
-        *full = true;
-        return;
+    for (tova_pix item = TTree_LastChild(&cache->fTree, cache->fRoot); item; item = TTree_Prev(&cache->fTree, item)) {
+        const THTTPAuthEntry entry = Read<THTTPAuthEntry>(cache, item);
+        TovaLocked<const char, tova_handle> host(entry.fHost);
+        const int32_t e = TFixedString_Length(entry.fHost);
+        if (!w->Fits(4 + e + 8 + 4))
+            return;
+        w->Word(e);
+        w->Bytes(host.get() + TOVA_FIXEDSTRING_TEXT, e);
+        w->Word(entry.fPort);
+        w->Word(entry.fTarget);
+        w->fSize -= 4;  // room for this entry's end word
+        WriteInfos(w, cache, item, codec);
+        w->fSize += 4;
+        w->Word(0);
     }
-    w->Word(e);
-    w->Bytes(host.get() + TOVA_FIXEDSTRING_TEXT, e);
-    w->Word(entry->fPort);
-    w->Word(entry->fTarget);
-    w->fSize -= 4;  // room for this entry's end word
-    WriteInfos(w, entry->fInfos, codec);
-    w->fSize += 4;
-    w->Word(0);
 }
 
 struct Reader {
@@ -1118,8 +1245,7 @@ int32_t THTTPAuthCache_Serialize(THTTPAuthCache* cache, uint8_t* block, int32_t 
     if (check > 0 && block)
         (void)cache->fCheckBlockProc(codec_context, block + w.fAt);
     w.fAt += check;
-    bool full = false;
-    WriteEntries(&w, cache->fEntries, &full, codec);
+    WriteEntries(&w, cache, codec);
     w.fSize += 4;
     w.Word(0);
     return w.fAt;
@@ -1172,7 +1298,7 @@ bool ReadField(const Codec& codec, const uint8_t* bytes, int32_t length, TAuthTe
 
 int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, int32_t size, void* codec_context)
 {
-    if (!block || size < 12 || memcmp(block, kBlockMagic, 8) != 0)
+    if (!block || !cache->fRoot || size < 12 || memcmp(block, kBlockMagic, 8) != 0)
         return TOVA_E_GENERIC;
     THTTPAuthCache_RemoveEntries(cache, tova_handle_nil, -1, 3);
     Reader r{block, size, 8};
@@ -1199,10 +1325,10 @@ int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, 
         // entry read goes to the front, and the cache's limit holds as it
         // does for a stored one.
         TFixedString host_text = FixedString_NewSS(reinterpret_cast<const char*>(host), e);
-        THTTPAuthEntry* entry = host_text ? THTTPAuthCache_AppendEntry(cache, host_text, port,
+        const tova_pix entry = host_text ? THTTPAuthCache_AppendEntry(cache, host_text, port,
                                                 target == TOVA_HTTP_AUTH_TARGET_PROXY ? TOVA_HTTP_AUTH_TARGET_PROXY
                                                                                       : TOVA_HTTP_AUTH_TARGET_SERVER)
-                                          : nullptr;
+                                          : tova_pix_nil;
         if (host_text)
             TFixedString_Delete(host_text);
         if (!entry)
@@ -1229,8 +1355,9 @@ int32_t THTTPAuthCache_Deserialize(THTTPAuthCache* cache, const uint8_t* block, 
             const bool read = SetText(&realm_text, reinterpret_cast<const char*>(realm), realm_length) &&
                               ReadField(codec, user, user_length, &user_text) &&
                               ReadField(codec, pass, takes_pass ? pass_length : 0, &pass_text);
-            THTTPAuthInfoItem* info =
-                read ? THTTPAuthCache_AppendInfo(cache, entry, user_text.s, pass_text.s, realm_text.s, nullptr) : nullptr;
+            const tova_pix info =
+                read ? THTTPAuthCache_AppendInfo(cache, entry, user_text.s, pass_text.s, realm_text.s, nullptr)
+                     : tova_pix_nil;
             FreeText(&realm_text);
             FreeText(&user_text);
             FreeText(&pass_text);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tova/libinet/content/tova_contentload.h"  // the two authentication targets
+#include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_base.h"
@@ -41,29 +42,24 @@ struct THTTPAuthInfo {
     int32_t fNC;
 };
 
-struct THTTPAuthEntry;
-struct THTTPAuthInfoItem;
-
+// A realm's path under which its credentials go without a challenge.
 struct THTTPAuthNode {
-    THTTPAuthNode* fNext;
-    THTTPAuthInfoItem* fInfo;
-    int32_t fScheme;
+    int32_t fScheme;  // -1 none, 0 Basic, 1 Digest
     TAuthText fPath;  // nil: no path (a proxy)
-};
-
-struct THTTPAuthInfoItem {
-    THTTPAuthInfoItem* fNext;
-    THTTPAuthEntry* fEntry;
-    THTTPAuthInfo fInfo;
-    THTTPAuthNode* fNodes;
+    uint32_t fStamp;  // told apart from a later node given the same pix
 };
 
 struct THTTPAuthEntry {
-    THTTPAuthEntry* fNext;
     TFixedString fHost;
     int32_t fPort;
     int32_t fTarget;
-    THTTPAuthInfoItem* fInfos;
+};
+
+// A node a request keeps until its answer comes: the node may go meanwhile,
+// and its pix be given to another party's node; the stamp tells them apart.
+struct THTTPAuthNodeRef {
+    tova_pix fNode;
+    uint32_t fStamp;
 };
 
 struct THTTPAuthCache;
@@ -88,10 +84,16 @@ using THTTPAuthCheckBlockProc = int32_t (*)(void* context, uint8_t* out);
 using THTTPAuthEncodeProc = int32_t (*)(const char* text, int32_t length, void* context, uint8_t* out);
 using THTTPAuthDecodeProc = TString (*)(const uint8_t* bytes, int32_t length, void* context);
 
+// Items live in the cache's tree, addressed by pix: the root's children
+// are the host entries (THTTPAuthEntry, most recently used first), theirs
+// the realm infos (THTTPAuthInfo, most recently added first), theirs the
+// path nodes (THTTPAuthNode, each after the nodes whose paths it contains).
 struct THTTPAuthCache {
-    THTTPAuthEntry* fEntries;  // most recently used first
+    TTree fTree;
     int32_t fMaxEntries;  // 0 or less: no limit
     int32_t fCurEntries;
+    tova_pix fRoot;
+    uint32_t fLastStamp;
     THTTPAuthCNonceProc fCNonceProc;  // nil: MD5 of the time and a fixed text
     THTTPAuthSchemeProc fSchemeProc[2];  // Basic, Digest
     THTTPAuthLogProc fLogProc;  // nil: no log
@@ -147,78 +149,87 @@ void THTTPAuthCache_SetCodecProcs(THTTPAuthCache* cache, THTTPAuthCheckBlockProc
 // A new entry at the front with a copy of the host; with the cache full the
 // least recently used entry goes first. Nil without memory, without host,
 // or for a port outside 0 to 65535 or a target other than server or proxy.
-THTTPAuthEntry* THTTPAuthCache_AppendEntry(THTTPAuthCache* cache, TFixedString host, int32_t port, int32_t target);
+tova_pix THTTPAuthCache_AppendEntry(THTTPAuthCache* cache, TFixedString host, int32_t port, int32_t target);
 // A new info at the front of the entry's (flags 0, nonce count 1); user,
 // password and realm are required, the challenge may be nil.
-THTTPAuthInfoItem* THTTPAuthCache_AppendInfo(THTTPAuthCache* cache, THTTPAuthEntry* entry, const char* user,
-                                             const char* password, const char* realm, const char* challenge);
+tova_pix THTTPAuthCache_AppendInfo(THTTPAuthCache* cache, tova_pix entry, const char* user, const char* password,
+                                   const char* realm, const char* challenge);
 // A new node after the last node its path contains; a contained node of the
 // same scheme is replaced. The caller has looked for a covering node first.
-THTTPAuthNode* THTTPAuthCache_AppendNode(THTTPAuthCache* cache, THTTPAuthInfoItem* info, int32_t scheme,
-                                         const char* path, int32_t length);
+tova_pix THTTPAuthCache_AppendNode(THTTPAuthCache* cache, tova_pix info, int32_t scheme, const char* path,
+                                   int32_t length);
+
+// The items as records: the texts stay the cache's, good until the item
+// next changes. An item that is not of its kind reads as a tidy record.
+THTTPAuthEntry THTTPAuthCache_PeekEntry(THTTPAuthCache* cache, tova_pix entry);
+THTTPAuthInfo THTTPAuthCache_PeekInfo(THTTPAuthCache* cache, tova_pix info);
+THTTPAuthNode THTTPAuthCache_PeekNode(THTTPAuthCache* cache, tova_pix node);
 
 // The first entry from the position (or the first of all) of the host (any
 // host when nil) and port; a port outside 0 to 65534 matches every port. A
 // found entry becomes the most recently used and the position its follower.
-THTTPAuthEntry* THTTPAuthCache_FindEntry(THTTPAuthCache* cache, TFixedString host, int32_t port,
-                                         THTTPAuthEntry** position);
-THTTPAuthInfoItem* THTTPAuthCache_FindInfo(THTTPAuthEntry* entry, const char* realm, tova_bool usable_only);
+tova_pix THTTPAuthCache_FindEntry(THTTPAuthCache* cache, TFixedString host, int32_t port, tova_pix* position);
+tova_pix THTTPAuthCache_FindInfo(THTTPAuthCache* cache, tova_pix entry, const char* realm, tova_bool usable_only);
 // The first node whose path is the path or contains it: the narrowest.
-THTTPAuthNode* THTTPAuthCache_FindNode(THTTPAuthInfoItem* info, const char* path, int32_t length);
+tova_pix THTTPAuthCache_FindNode(THTTPAuthCache* cache, tova_pix info, const char* path, int32_t length);
 // The first usable info with a node covering the path, and that node.
-THTTPAuthInfoItem* THTTPAuthCache_FindInfoForPath(THTTPAuthEntry* entry, const char* path, int32_t length,
-                                                  THTTPAuthNode** out_node);
+tova_pix THTTPAuthCache_FindInfoForPath(THTTPAuthCache* cache, tova_pix entry, const char* path, int32_t length,
+                                        tova_pix* out_node);
 // Lookups by a request's key take only the entry of its exact host, port
 // and target.
-// The node whose credentials apply to the key, or nil.
-THTTPAuthNode* THTTPAuthCache_FindForURL(THTTPAuthCache* cache, const THTTPAuthKey* key);
-// The first info of the realm that has both a user name and a password, usable or not.
-THTTPAuthInfoItem* THTTPAuthCache_FindUserPass(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm);
-THTTPAuthInfoItem* THTTPAuthCache_FindRealm(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm);
+// The info whose credentials apply to the key, and its node; nil when none.
+tova_pix THTTPAuthCache_FindForURL(THTTPAuthCache* cache, const THTTPAuthKey* key, tova_pix* out_node);
+// The first info of the realm that has both a user name and a password,
+// usable or not: new copies of both and its keep flags. False when there is
+// none or memory ran out (nothing is then given).
+tova_bool THTTPAuthCache_FindUserPass(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm,
+                                      TString* out_user, TString* out_password, tova_bool* out_keep_user,
+                                      tova_bool* out_keep_password);
+tova_pix THTTPAuthCache_FindRealm(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm);
 // Whether the first info of the realm may be answered with by itself.
 tova_bool THTTPAuthCache_GetAutoFlag(THTTPAuthCache* cache, const THTTPAuthKey* key, const char* realm);
 // A plain record of the info: user, password, realm and challenge (flags 0,
 // nonce count 1); false when memory ran out (the record is then empty).
-tova_bool THTTPAuthCache_CopyInfo(const THTTPAuthInfoItem* info, THTTPAuthInfo* out);
-int32_t THTTPAuthCache_NodeScheme(const THTTPAuthNode* node);
-// The info of a node a request kept, while the node is still in the cache;
+tova_bool THTTPAuthCache_CopyInfo(THTTPAuthCache* cache, tova_pix info, THTTPAuthInfo* out);
+int32_t THTTPAuthCache_NodeScheme(THTTPAuthCache* cache, tova_pix node);
+THTTPAuthNodeRef THTTPAuthCache_RefOfNode(THTTPAuthCache* cache, tova_pix node);
+// The info of a node a request kept, while that node is still in the cache;
 // nil once it went (its realm invalidated or its entry evicted by another
-// request). Only addresses are compared: a node that went is never read.
-THTTPAuthInfoItem* THTTPAuthCache_InfoOfNode(THTTPAuthCache* cache, const THTTPAuthNode* node);
+// request), also when a newer node has its pix. Only pixes are compared
+// until the node is found: a node that went is never read.
+tova_pix THTTPAuthCache_InfoOfNode(THTTPAuthCache* cache, THTTPAuthNodeRef ref);
 
 // Credentials for the realm under the key's directory; the info, or nil
 // when memory ran out or an argument is missing (nothing new is then left).
-THTTPAuthInfoItem* THTTPAuthCache_Store(THTTPAuthCache* cache, const THTTPAuthKey* key, int32_t scheme,
-                                        const char* user, const char* password, const char* realm,
-                                        const char* challenge, tova_bool keep_user, tova_bool keep_password);
+tova_pix THTTPAuthCache_Store(THTTPAuthCache* cache, const THTTPAuthKey* key, int32_t scheme, const char* user,
+                              const char* password, const char* realm, const char* challenge, tova_bool keep_user,
+                              tova_bool keep_password);
 // Both required; false when memory ran out, the pair then as it was.
-tova_bool THTTPAuthCache_UpdateUserPass(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* user,
-                                        const char* password);
+tova_bool THTTPAuthCache_UpdateUserPass(THTTPAuthCache* cache, tova_pix info, const char* user, const char* password);
 // A nil challenge leaves it; false when memory ran out.
-tova_bool THTTPAuthCache_UpdateChallenge(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* challenge);
+tova_bool THTTPAuthCache_UpdateChallenge(THTTPAuthCache* cache, tova_pix info, const char* challenge);
 // Usable and automatic.
-void THTTPAuthCache_MarkUsable(THTTPAuthCache* cache, THTTPAuthInfoItem* info);
-void THTTPAuthCache_SetKeepFlags(THTTPAuthCache* cache, THTTPAuthInfoItem* info, tova_bool keep_user,
-                                 tova_bool keep_password);
-void THTTPAuthCache_SetAutoFlag(THTTPAuthCache* cache, THTTPAuthInfoItem* info, tova_bool on);
+void THTTPAuthCache_MarkUsable(THTTPAuthCache* cache, tova_pix info);
+void THTTPAuthCache_SetKeepFlags(THTTPAuthCache* cache, tova_pix info, tova_bool keep_user, tova_bool keep_password);
+void THTTPAuthCache_SetAutoFlag(THTTPAuthCache* cache, tova_pix info, tova_bool on);
 // Neither usable nor automatic, and without nodes: asked anew next time.
-void THTTPAuthCache_InvalidateInfo(THTTPAuthCache* cache, THTTPAuthInfoItem* info);
+void THTTPAuthCache_InvalidateInfo(THTTPAuthCache* cache, tova_pix info);
 // The Digest nonce to use and its count: 0, or TOVA_E_NOMEM.
-int32_t THTTPAuthCache_SetNonce(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* nonce, int32_t length,
+int32_t THTTPAuthCache_SetNonce(THTTPAuthCache* cache, tova_pix info, const char* nonce, int32_t length,
                                 int32_t count);
 // An Authentication-Info value: its "nextnonce" becomes the nonce with
 // count 1. 0, or TOVA_E_GENERIC when memory ran out.
-int32_t THTTPAuthCache_TakeNextNonce(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const char* value,
-                                     int32_t length);
-// The credentials value for the method and URL; nil when none can be made.
-TString THTTPAuthCache_MakeCredentials(THTTPAuthCache* cache, THTTPAuthNode* node, const char* method,
-                                       TFixedString url);
+int32_t THTTPAuthCache_TakeNextNonce(THTTPAuthCache* cache, tova_pix info, const char* value, int32_t length);
+// The credentials value of the info's node for the method and URL; nil when
+// none can be made or the node is not the info's.
+TString THTTPAuthCache_MakeCredentials(THTTPAuthCache* cache, tova_pix info, tova_pix node, const char* method,
+                                       TFixedString url, const char* entity_hash = nullptr);
 
-// Each takes the item with what lies under it; an item not in the cache is
-// left alone.
-void THTTPAuthCache_RemoveNode(THTTPAuthCache* cache, THTTPAuthNode* node);
-void THTTPAuthCache_RemoveInfo(THTTPAuthCache* cache, THTTPAuthInfoItem* info);
-void THTTPAuthCache_RemoveEntry(THTTPAuthCache* cache, THTTPAuthEntry* entry);
+// Each takes the item with what lies under it; an item that is not of its
+// kind in the cache is left alone.
+void THTTPAuthCache_RemoveNode(THTTPAuthCache* cache, tova_pix node);
+void THTTPAuthCache_RemoveInfo(THTTPAuthCache* cache, tova_pix info);
+void THTTPAuthCache_RemoveEntry(THTTPAuthCache* cache, tova_pix entry);
 // The entries of host and port (matched as THTTPAuthCache_FindEntry) whose
 // target's bit (1 server, 2 proxy) is in the mask; nil, -1 and 3 take all.
 void THTTPAuthCache_RemoveEntries(THTTPAuthCache* cache, TFixedString host, int32_t port, uint32_t target_mask);

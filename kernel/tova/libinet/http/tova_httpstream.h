@@ -417,8 +417,8 @@ struct THTTPStream {
     int32_t fEntityLen;
     int32_t fResponseLen;
     int32_t fContentLength;
-    THTTPAuthNode* fAuthNode;
-    THTTPAuthNode* fProxyAuthNode;
+    THTTPAuthNodeRef fAuthNode;  // the credentials the request went with, until its answer
+    THTTPAuthNodeRef fProxyAuthNode;
     int32_t fContinueCount;
     int32_t fTimeout[3];
     TInflateStream* fInflate;

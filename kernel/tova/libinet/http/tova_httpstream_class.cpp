@@ -568,7 +568,7 @@ tova_bool HTTPStream_SetUserPassX(HTTPStreamClass* self, int32_t scheme, tova_bo
         challenge = nullptr;
     return WithKey(self, url, proxy, proxy_host, proxy_port, [&](const THTTPAuthKey& key) {
         return THTTPAuthCache_Store(&self->fAuthCache, &key, scheme, user, password, realm, challenge, tova_true,
-                   tova_false) != nullptr;
+                   tova_false) != tova_pix_nil;
     }) ? tova_true : tova_false;
 }
 
@@ -579,19 +579,8 @@ tova_bool HTTPStream_GetUserPass(HTTPStreamClass* self, TFixedString url, tova_b
     *out_user = *out_password = tova_vhandle_nil;
     *out_keep_user = *out_keep_password = tova_false;
     return WithKey(self, url, proxy, proxy_host, proxy_port, [&](const THTTPAuthKey& key) {
-        const THTTPAuthInfoItem* info = THTTPAuthCache_FindUserPass(&self->fAuthCache, &key, realm);
-        if (!info)
-            return false;
-        *out_user = String_NewSS(info->fInfo.fUser.s, info->fInfo.fUser.len);
-        *out_password = String_NewSS(info->fInfo.fPass.s, info->fInfo.fPass.len);
-        if (!*out_user || !*out_password) {
-            HTTPStream_ReleaseTS(out_user);
-            HTTPStream_ReleaseTS(out_password);
-            return false;
-        }
-        *out_keep_user = (info->fInfo.fFlags & TOVA_HTTP_AUTH_KEEP_USER) ? tova_true : tova_false;
-        *out_keep_password = (info->fInfo.fFlags & TOVA_HTTP_AUTH_KEEP_PASS) ? tova_true : tova_false;
-        return true;
+        return THTTPAuthCache_FindUserPass(&self->fAuthCache, &key, realm, out_user, out_password, out_keep_user,
+                   out_keep_password) != 0;
     }) ? tova_true : tova_false;
 }
 
@@ -606,8 +595,7 @@ tova_bool HTTPStream_GetRealmFlag(HTTPStreamClass* self, TFixedString url, tova_
 int32_t HTTPStream_RemoveAuth(HTTPStreamClass* self, TFixedString url)
 {
     WithKey(self, url, tova_false, tova_handle_nil, 0, [&](const THTTPAuthKey& key) {
-        THTTPAuthNode* node = THTTPAuthCache_FindForURL(&self->fAuthCache, &key);
-        THTTPAuthCache_InvalidateInfo(&self->fAuthCache, node ? node->fInfo : nullptr);
+        THTTPAuthCache_InvalidateInfo(&self->fAuthCache, THTTPAuthCache_FindForURL(&self->fAuthCache, &key, nullptr));
         return true;
     });
     return TOVA_E_OK;
@@ -615,12 +603,10 @@ int32_t HTTPStream_RemoveAuth(HTTPStreamClass* self, TFixedString url)
 
 namespace {
 
-THTTPAuthInfoItem* FoundInfo(HTTPStreamClass* self, const THTTPAuthKey& key, const char* realm)
+tova_pix FoundInfo(HTTPStreamClass* self, const THTTPAuthKey& key, const char* realm)
 {
-    if (realm)
-        return THTTPAuthCache_FindRealm(&self->fAuthCache, &key, realm);
-    THTTPAuthNode* node = THTTPAuthCache_FindForURL(&self->fAuthCache, &key);
-    return node ? node->fInfo : nullptr;
+    return realm ? THTTPAuthCache_FindRealm(&self->fAuthCache, &key, realm)
+                 : THTTPAuthCache_FindForURL(&self->fAuthCache, &key, nullptr);
 }
 
 }  // namespace
@@ -630,8 +616,7 @@ tova_bool HTTPStream_MakeAuthInfo(HTTPStreamClass* self, tova_bool proxy, TFixed
 {
     THTTPAuthInfo_Tidy(out_info, tova_true);
     return WithKey(self, url, proxy, proxy_host, proxy_port, [&](const THTTPAuthKey& key) {
-        const THTTPAuthInfoItem* info = FoundInfo(self, key, realm);
-        return info && THTTPAuthCache_CopyInfo(info, out_info);
+        return THTTPAuthCache_CopyInfo(&self->fAuthCache, FoundInfo(self, key, realm), out_info) != 0;
     }) ? tova_true : tova_false;
 }
 
@@ -640,11 +625,12 @@ tova_bool HTTPStream_GetAuthRecord(HTTPStreamClass* self, tova_bool proxy, TFixe
 {
     THTTPAuthInfo_Tidy(out_record, tova_true);
     return WithKey(self, url, proxy, proxy_host, proxy_port, [&](const THTTPAuthKey& key) {
-        const THTTPAuthInfoItem* info = FoundInfo(self, key, realm);
+        const tova_pix info = FoundInfo(self, key, realm);
         if (!info)
             return false;
         TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE);
-        return THTTPAuthInfo_Copy(out_record, &info->fInfo) != 0;
+        const THTTPAuthInfo record = THTTPAuthCache_PeekInfo(&self->fAuthCache, info);
+        return THTTPAuthInfo_Copy(out_record, &record) != 0;
     }) ? tova_true : tova_false;
 }
 
@@ -658,7 +644,7 @@ int32_t HTTPStream_SetAuthInfo(HTTPStreamClass* self, tova_bool proxy, TFixedStr
     int32_t result = TOVA_E_INVAL;
     WithKey(self, proxy ? tova_handle_nil : url_or_host, proxy, proxy ? url_or_host : tova_handle_nil, proxy_port,
         [&](const THTTPAuthKey& key) {
-            THTTPAuthInfoItem* stored = THTTPAuthCache_Store(&self->fAuthCache, &key, scheme, info->fUser.s,
+            const tova_pix stored = THTTPAuthCache_Store(&self->fAuthCache, &key, scheme, info->fUser.s,
                 info->fPass.s, info->fRealm.s, info->fChallenge.s, (info->fFlags & TOVA_HTTP_AUTH_KEEP_USER) != 0,
                 (info->fFlags & TOVA_HTTP_AUTH_KEEP_PASS) != 0);
             result = !stored ? TOVA_E_NOMEM

@@ -166,8 +166,8 @@ void Reset(THTTPStream* stream, bool fresh)
     stream->fContentLength = -1;
     stream->fStatusCode = -1;
     stream->fHTTPVersion = -1;
-    stream->fAuthNode = nullptr;
-    stream->fProxyAuthNode = nullptr;
+    stream->fAuthNode = THTTPAuthNodeRef{};
+    stream->fProxyAuthNode = THTTPAuthNodeRef{};
     stream->fContinueCount = 0;
     stream->fInflate = nullptr;
     stream->fKeepAliveTimeout = -1;
@@ -195,12 +195,13 @@ int32_t BuildConnectRequest(THTTPStream* stream)
         ok = AppendCS(r, "User-Agent: ") && AppendFS(r, self->fUserAgent) && Append(r, "\r\n", 2);
     if (ok) {
         const THTTPAuthKey key{stream->fConnectHost, stream->fConnectPort, nullptr, 0, tova_true};
-        THTTPAuthNode* node = THTTPAuthCache_FindForURL(&self->fAuthCache, &key);
-        if (node) {
-            TString value = THTTPAuthCache_MakeCredentials(&self->fAuthCache, node, "CONNECT", stream->fURL);
+        tova_pix node = tova_pix_nil;
+        const tova_pix info = THTTPAuthCache_FindForURL(&self->fAuthCache, &key, &node);
+        if (info) {
+            TString value = THTTPAuthCache_MakeCredentials(&self->fAuthCache, info, node, "CONNECT", stream->fURL);
             ok = value && AppendHeaderTS(stream, r, TOVA_HPHDR_PROXY_AUTHORIZATION, value);
             HTTPStream_ReleaseTS(&value);
-            stream->fProxyAuthNode = node;
+            stream->fProxyAuthNode = THTTPAuthCache_RefOfNode(&self->fAuthCache, node);
         }
     }
     if (ok && self->fDefaultConnectHeaders)
@@ -410,30 +411,31 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* stream, int32_t method, TFi
             --directory;
         const THTTPAuthKey key{stream->fHost, stream->fPort, directory > 0 ? path.fText : "/",
                                directory > 0 ? directory : 1, tova_false};
-        THTTPAuthNode* node = THTTPAuthCache_FindForURL(&self->fAuthCache, &key);
-        if (node) {
-            TString value = THTTPAuthCache_MakeCredentials(&self->fAuthCache, node, kMethods[method].fText, url);
+        tova_pix node = tova_pix_nil;
+        const tova_pix info = THTTPAuthCache_FindForURL(&self->fAuthCache, &key, &node);
+        if (info) {
+            TString value = THTTPAuthCache_MakeCredentials(&self->fAuthCache, info, node, kMethods[method].fText, url);
             ok = value && AppendHeaderTS(stream, req, TOVA_HPHDR_AUTHORIZATION, value);
             HTTPStream_ReleaseTS(&value);
-            stream->fAuthNode = node;
-            if (THTTPAuthCache_NodeScheme(node) == 1)
+            stream->fAuthNode = THTTPAuthCache_RefOfNode(&self->fAuthCache, node);
+            if (THTTPAuthCache_NodeScheme(&self->fAuthCache, node) == 1)
                 stream->fFlags &= ~TOVA_HTTP_STREAM_PIPELINE;
         }
     }
     if (ok && via_proxy && !https) {
         // The CONNECT's node may have gone with its realm since.
-        THTTPAuthNode* node =
-            THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fProxyAuthNode) ? stream->fProxyAuthNode : nullptr;
-        if (!node) {
+        tova_pix info = THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fProxyAuthNode);
+        tova_pix node = info ? stream->fProxyAuthNode.fNode : tova_pix_nil;
+        if (!info) {
             const THTTPAuthKey key{stream->fConnectHost, stream->fConnectPort, nullptr, 0, tova_true};
-            node = THTTPAuthCache_FindForURL(&self->fAuthCache, &key);
+            info = THTTPAuthCache_FindForURL(&self->fAuthCache, &key, &node);
         }
-        if (node) {
-            TString value = THTTPAuthCache_MakeCredentials(&self->fAuthCache, node, kMethods[method].fText, url);
+        if (info) {
+            TString value = THTTPAuthCache_MakeCredentials(&self->fAuthCache, info, node, kMethods[method].fText, url);
             ok = value && AppendHeaderTS(stream, req, TOVA_HPHDR_PROXY_AUTHORIZATION, value);
             HTTPStream_ReleaseTS(&value);
-            stream->fProxyAuthNode = node;
-            if (THTTPAuthCache_NodeScheme(node) == 1)
+            stream->fProxyAuthNode = THTTPAuthCache_RefOfNode(&self->fAuthCache, node);
+            if (THTTPAuthCache_NodeScheme(&self->fAuthCache, node) == 1)
                 stream->fFlags &= ~TOVA_HTTP_STREAM_PIPELINE;
         }
     }
@@ -459,7 +461,7 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* stream, int32_t method, TFi
         return TOVA_E_NOMEM;
     // 20: pipelining only for plain requests without a body.
     if (!https && pipeline && method != TOVA_HTTP_METHOD_POST && method != TOVA_HTTP_METHOD_CONNECT &&
-        !stream->fAuthNode && !stream->fProxyAuthNode)
+        !stream->fAuthNode.fNode && !stream->fProxyAuthNode.fNode)
         stream->fFlags |= TOVA_HTTP_STREAM_PIPELINE;
     else if (method == TOVA_HTTP_METHOD_POST || method == TOVA_HTTP_METHOD_CONNECT || https)
         stream->fFlags &= ~TOVA_HTTP_STREAM_PIPELINE;

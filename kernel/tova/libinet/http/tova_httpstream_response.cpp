@@ -402,14 +402,14 @@ int32_t Interpret(THTTPStream* stream)
         KeepAliveOff(stream);
     }
     // 9: rejected credentials are asked anew next time.
-    if (stream->fStatusCode == 401 && stream->fAuthNode) {
+    if (stream->fStatusCode == 401 && stream->fAuthNode.fNode) {
         THTTPAuthCache_InvalidateInfo(&self->fAuthCache, THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fAuthNode));
-        stream->fAuthNode = nullptr;
+        stream->fAuthNode = THTTPAuthNodeRef{};
     }
-    if (stream->fStatusCode == 407 && stream->fProxyAuthNode) {
+    if (stream->fStatusCode == 407 && stream->fProxyAuthNode.fNode) {
         THTTPAuthCache_InvalidateInfo(&self->fAuthCache,
                                       THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fProxyAuthNode));
-        stream->fProxyAuthNode = nullptr;
+        stream->fProxyAuthNode = THTTPAuthNodeRef{};
     }
     if ((stream->fStatusCode == 204 || stream->fStatusCode == 304) && stream->fContentLength < 0 &&
         !(stream->fFlags & TOVA_HTTP_STREAM_CHUNKED))

@@ -27,6 +27,7 @@ void UnlockPage(TVarBag* self, int32_t page_off) { TVarBag_UnlockAt(self, uint32
 void SettleSlot(TVarBag* self, TVarBagHold* hold, int32_t slot)
 {
     const int32_t page = hold->fPage[slot];
+    hold->fHeld &= ~(1u << slot);
     if (page == 0) return;
     const uint32_t offset = uint32_t(page - 1) << 10;
     hold->fPage[slot] = 0;
@@ -38,11 +39,13 @@ void SettleSlot(TVarBag* self, TVarBagHold* hold, int32_t slot)
         TovaColl_LockAt(&self->fNode, offset);
 }
 
+// Only the slots that hold a page: a hold ends at every step of a page that
+// arrives a byte at a time, most of its slots empty.
 void SettleAll(TVarBag* self)
 {
     if (TVarBagHold* hold = self->fHold)
-        for (int32_t slot = 0; slot < TOVA_VARBAG_HOLD_SLOTS; ++slot)
-            SettleSlot(self, hold, slot);
+        while (hold->fHeld != 0)
+            SettleSlot(self, hold, __builtin_ctz(hold->fHeld));
 }
 
 // A page about to be freed leaves the hold first.
@@ -354,6 +357,7 @@ void TVarBag_BeginHold(TVarBag* self, TVarBagHold* out_hold)
     }
     out_hold->fBag = self;
     memset(out_hold->fPage, 0, sizeof(out_hold->fPage));
+    out_hold->fHeld = 0;
     self->fHold = out_hold;
 }
 
@@ -376,6 +380,7 @@ uint8_t* TVarBag_HeldPageMiss(TVarBag* self, uint32_t offset)
     uint8_t* at = TovaColl_LockAt(&self->fNode, offset);
     if (!at) return nullptr;
     hold->fPage[slot] = int32_t(offset >> 10) + 1;
+    hold->fHeld |= 1u << slot;
     hold->fUses[slot] = 1;
     hold->fBase[slot] = at - (offset & 0x3FFu);
     return at;

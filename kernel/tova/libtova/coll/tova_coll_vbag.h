@@ -41,7 +41,9 @@ struct TVarBagHold {
     int32_t fPage[TOVA_VARBAG_HOLD_SLOTS];     // page index + 1 held in the slot, 0 none
     int32_t fUses[TOVA_VARBAG_HOLD_SLOTS];     // page locks taken through the slot, not yet given back
     uint8_t* fBase[TOVA_VARBAG_HOLD_SLOTS];    // the page's address while the slot holds it
+    uint32_t fHeld;                            // bit n: slot n holds a page
 };
+static_assert(TOVA_VARBAG_HOLD_SLOTS <= 32, "a bit of fHeld for each slot");
 
 enum : int32_t {
     TOVA_VARBAG_PAGE_HEADER = 4,

@@ -12,17 +12,17 @@ int32_t AnswerOne(void*, void*, int32_t) { return 1; }
 int32_t AnswerThird(void*, void*, int32_t c) { return c; }
 int32_t ContentComplete(TWritingContent*) { return 1; }
 
-int32_t DummyDocStart(TXMLContentParser* parser, TScratchNetDoc* doc)
+int32_t DummyDocStart(TScratchXMLParser* parser, TScratchNetDoc* doc)
 {
     doc->fState |= TOVA_NETDOC_STATE_XML;
-    if (!TXMLContentParser_BeginXML(parser, -1))
+    if (!TScratchXMLParser_BeginXML(parser, -1))
         return 0;
     parser->fFlags |= 1;
-    TXMLContentParser_EnterState(parser, TOVA_XMLPARSER_STATE_DOCUMENT);
+    TScratchXMLParser_EnterState(parser, TOVA_XMLPARSER_STATE_DOCUMENT);
     return 0;
 }
 
-int32_t DummyDocEnd(TXMLContentParser*, TScratchNetDoc* doc)
+int32_t DummyDocEnd(TScratchXMLParser*, TScratchNetDoc* doc)
 {
     TScratchNetDoc_OwnerEnd(doc);
     doc->fFlags |= TOVA_NETDOC_FLAG_ENDED;
@@ -30,10 +30,10 @@ int32_t DummyDocEnd(TXMLContentParser*, TScratchNetDoc* doc)
 }
 
 // The hooks a scratch document puts in place of the parser's own.
-constexpr TXMLContentParserHooks kDummyParserHooks = {
+constexpr TScratchXMLParserHooks kDummyParserHooks = {
     .fDocStart = DummyDocStart,
-    .fMLInfo = TContentParser_MLInfo,
-    .fNodeCreate = TXMLContentParser_AppendNode,
+    .fMLInfo = TScratchXMLParser_MLInfo,
+    .fNodeCreate = TScratchXMLParser_AppendNode,
     .fDocEnd = DummyDocEnd,
 };
 
@@ -60,7 +60,7 @@ void TPageEnv_Finalize(TPageEnv*) {}
 
 void TDummyDocument_InitializeParser(TDummyDocument* holder)
 {
-    TXMLContentParser_Initialize(&holder->fParser, holder->fEnv.fContexts);
+    TScratchXMLParser_Initialize(&holder->fParser, holder->fEnv.fContexts);
     holder->fParser.fHooks = kDummyParserHooks;
 }
 
@@ -159,7 +159,7 @@ void TDummyDocument_Finalize(TDummyDocument* holder)
 {
     TPageDepot_FinalizeNetDocs(&holder->fDepot);
     TPageDepot_Finalize(&holder->fDepot);
-    TXMLContentParser_Finalize(&holder->fParser);
+    TScratchXMLParser_Finalize(&holder->fParser);
     TPageEnv_Finalize(&holder->fEnv);
     if (TWritingContent* content = holder->fContent) {
         if (TDummyDocListEntry* entry = holder->fOwnerEntry) {

@@ -47,9 +47,9 @@ struct TDummyDocument {
     TPageEnv fEnv;
     TPageEnv* fSelf;  // the environment's reference cell
     TDummyEventHook fEventHooks[2];
-    TXMLContentParser* fCurrentParser;
-    TXMLContentParser** fParserAddress;
-    TXMLContentParser fParser;
+    TScratchXMLParser* fCurrentParser;
+    TScratchXMLParser** fParserAddress;
+    TScratchXMLParser fParser;
     TWritingContent* fContent;  // nil until opened
     TPageDepot fDepot;
     TDummyDocListEntry* fOwnerEntry;  // nil when registered in no window's list

@@ -50,7 +50,7 @@ void TWritingContent_Delete(TWritingContent* content)
     tova_std_memory_free(content);
 }
 
-void TPageDepot_Initialize(TPageDepot* depot, TPageEnv** env_ref, TXMLContentParser* parser)
+void TPageDepot_Initialize(TPageDepot* depot, TPageEnv** env_ref, TScratchXMLParser* parser)
 {
     tova_memset(depot, 0, sizeof(*depot));
     depot->fEnvRef = env_ref;

@@ -36,12 +36,12 @@ void TWritingContent_Delete(TWritingContent* content);
 // ---- Page depot ----------------------------------------------------------------------------
 struct TPageDepot {
     TPageEnv** fEnvRef;  // the environment's reference cell
-    TXMLContentParser* fParser;
+    TScratchXMLParser* fParser;
     TScratchNetDoc* fNetDocs;   // chain, newest first
     tova_bool fStopping; // the script context is stopping
 };
 
-void TPageDepot_Initialize(TPageDepot* depot, TPageEnv** env_ref, TXMLContentParser* parser);
+void TPageDepot_Initialize(TPageDepot* depot, TPageEnv** env_ref, TScratchXMLParser* parser);
 // Non-zero when a net document was bound to the content and started.
 int32_t TPageDepot_StartNetDoc(TPageDepot* depot, TWritingContent* content, TPageEnv** env_link);
 // Marks the depot stopping and ends parsing in every net document (the whole text is parsed).

@@ -1,6 +1,7 @@
 // Browser core: the browser record, its windows, commands and preferences.
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/depot/tova_page_save_multi.h"
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -368,32 +369,45 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
     return result;
 }
 
-// The window's current history entry, loaded again (reload), or the one a
-// step back or forward reached, as a history load that shows it where it was.
+// The window's current history entry, loaded again (reload), or the entry a
+// step back or forward goes to, as a history load that shows it where it was.
+// The window stays on its current entry until the target's page arrives.
 // 1 when the entry's load was asked for.
-int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step)
+int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, TBrowserHistoryEntry* target = nullptr)
 {
-    // As for a new location (TBrowser_WindowSetLocationX), before the entry is read.
-    if (window->fHistory.fCurrentEntry)
-        (void)TBrowser_ClearForNextLoad(browser, window);
-    TBrowserHistoryEntry* entry = window->fHistory.fCurrentEntry;
+    TBrowserHistory* history = &window->fHistory;
+    // As for a new location (TBrowser_WindowSetLocationX), before the entry is
+    // read. The page a step leaves keeps its entry: the clear's marks would
+    // have the page it goes to take its place.
+    if (TBrowserHistoryEntry* left = history->fCurrentEntry) {
+        const uint32_t marks = left->fNodeFlags;
+        if (TBrowser_ClearForNextLoad(browser, window) && target && target != left &&
+            left == history->fCurrentEntry)
+            left->fNodeFlags = marks;
+    }
+    TBrowserHistoryEntry* entry = target ? target : history->fCurrentEntry;
     if (!entry)
         return 0;
     if (!step)
         return RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION, -1) ? 1 : 0;
-    window->fHistory.fPendingEntry = entry;
+    history->fPendingEntry = entry;
     // A blank page needs no request: it is shown at once, as the history load it is.
     if (std::strcmp(entry->fURL, "about:blank") == 0) {
         TBrowserPane* root = &window->fRootPane;
         if (!TBrowserPane_LoadBlank(root, tova_handle_nil, (TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep) & 0xFFF000u)) {
-            window->fHistory.fPendingEntry = nullptr;
+            history->fPendingEntry = nullptr;
             return 0;
         }
         root->fHistoryEntry = entry;
         TBrowser_WakeUpApplication(browser);
         return 1;
     }
-    return RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep, -1, entry) ? 1 : 0;
+    if (RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep, -1,
+                              entry))
+        return 1;
+    if (history->fPendingEntry == entry)
+        history->fPendingEntry = nullptr;
+    return 0;
 }
 
 }  // namespace
@@ -502,18 +516,25 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
     if (!browser || !window)
         return;
     TBrowserHistory* history = &window->fHistory;
-    const TBrowserHistoryEntry* to = TBrowserHistory_EntryFromCurrent(history, steps);
-    if (!to)
+    TBrowserHistoryEntry* to = TBrowserHistory_EntryFromCurrent(history, steps);
+    if (!to || to == history->fCurrentEntry)
         return;
     // A step between two states of the frameset page shown now (a frame
     // followed a link) loads only the frames that differ.
     const bool samePage = history->fCurrentEntry && std::strcmp(history->fCurrentEntry->fURL, to->fURL) == 0 &&
                           (window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
     TBrowserHistory_RecordCurrent(history);
-    (void)TBrowserHistory_MoveTo(history, history->fCurrentIndex + steps);
-    if (samePage && TBrowserHistory_RestoreChangedFrames(window, 0x2000u | kBy_HistoryStep) >= 0)
-        return;
-    (void)LoadHistoryEntry(browser, window, true);
+    if (samePage) {
+        const int32_t requested = iTBrowserHistory_IssueRequests(history, to, 0x2000u | kBy_HistoryStep, nullptr);
+        if (requested == 0) {
+            // Every frame shows what the target recorded: it is current at once.
+            (void)TBrowserHistory_MoveTo(history, history->fCurrentIndex + steps);
+            return;
+        }
+        if (requested > 0)
+            return;
+    }
+    (void)LoadHistoryEntry(browser, window, true, to);
 }
 
 int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, TBrowserPane* frame,
@@ -1048,7 +1069,7 @@ void Teardown(TBrowser* browser)
     TBrowser_SetAWSInterfaceX(browser, 0, static_cast<void* const*>(nullptr));
     if (built >= kBuilt_Channels) {
         MIMEMPContentClass_Finalize(&browser->fMIMEMPContentClass);
-        UserContent_Finalize(&browser->fPageSaveContentClass);
+        PageSaveMultiContentClass_Finalize(&browser->fPageSaveContentClass);
         AboutChannel_Finalize(&browser->fAboutChannel);
         FilepChannel_Finalize(&browser->fFileChannel);
         DeleteHTTPChannel(browser);
@@ -1130,10 +1151,8 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     browser->fBuilt = kBuilt_Channels;
     TPageSaveProcs_Initialize(&browser->fPageSaveProcs, TBrowser_ItemTree(browser), &browser->fURLSchemeInfo,
                               &browser->fMIMEInfo);
-    UserContent_Initialize(&browser->fPageSaveContentClass, &browser->fContentClass, TBrowser_ItemTree(browser),
-                           nullptr);
-    // Its contents are a saved page's: the history and the window's queries know them by that kind.
-    browser->fPageSaveContentClass.fBase.fType = TOVA_MULTICONTENT_SAVEDPAGE;
+    PageSaveMultiContentClass_Initialize(&browser->fPageSaveContentClass, &browser->fContentClass,
+                                         TBrowser_ItemTree(browser), &browser->fMultiContentChannel);
     if (!TBrowser_InitPageClasses(browser))
         return Fail(browser);
     browser->fBuilt = kBuilt_Pages;

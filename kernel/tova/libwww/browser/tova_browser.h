@@ -15,6 +15,7 @@
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/content/tova_multicontent_mimemp.h"
+#include "tova/libinet/content/tova_pagesavecontent.h"
 #include "tova/libinet/content/tova_streamcontent.h"
 #include "tova/libinet/content/tova_usercontent.h"
 #include "tova/libinet/tova_urlscheme.h"
@@ -949,7 +950,7 @@ struct TBrowser {
     const struct TAWSInterface* fDeviceHostDisplay[3];
     const struct TAWSEmbedInterface* fDeviceHostEmbed[3];
     // What a saved page read back is served from (tova_page_save.h).
-    TUserContentClass fPageSaveContentClass;
+    TPageSaveMultiContentClass fPageSaveContentClass;
     // The display that shows nothing, while a null window uses it (tova_browser_null.h).
     struct TBrowserNullDisplay* fNullDisplay;
     // The procedure words the core paints and attaches host panes through

@@ -43,8 +43,13 @@ TBrowserCommand UserCommand(int32_t code, int32_t value, uint32_t flags, TBrowse
 
 void CountLoadDown(TBrowserCommand* command)
 {
-    if (TBrowserPane* pane = command->fPane)
-        TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+    TBrowserPane* pane = command->fPane;
+    if (!pane)
+        return;
+    TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
+    // A history move whose load went away waits for nothing: the next move may start.
+    if (pane->fWindow && command->fNoticeObject && pane->fWindow->fHistory.fPendingEntry == command->fNoticeObject)
+        pane->fWindow->fHistory.fPendingEntry = nullptr;
 }
 
 void CountInclusionDown(TBrowserCommand* command)

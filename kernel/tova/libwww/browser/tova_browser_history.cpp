@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_page_save_multi.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -44,10 +47,7 @@ void FreeEntryRecord(TBrowserHistoryEntry* entry)
 void FreeEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
 {
     TBrowserWindow* window = history->fWindow;
-    if (history->fBrowser && window) {
-        TBrowserCommandMatcher matcher{9, reinterpret_cast<uintptr_t>(window), 0, reinterpret_cast<uintptr_t>(entry)};
-        TBrowser_CommandCancel(history->fBrowser, &matcher);
-    }
+    TBrowser_CommandCancelByHistoryEntry(history->fBrowser, window, entry);
     if (window) {
         TBrowserPane_EachDown(&window->fRootPane, [entry](TBrowserPane* pane) {
             if (pane->fHistoryEntry == entry)
@@ -75,7 +75,7 @@ void Unlink(TBrowserHistory* history, TBrowserHistoryEntry* entry)
     --history->fLength;
 }
 
-void DropOldest(TBrowserHistory* history)
+void iTBrowserHistory_DeleteOldest(TBrowserHistory* history)
 {
     TBrowserHistoryEntry* oldest = history->fHeadEntry;
     Unlink(history, oldest);
@@ -108,11 +108,19 @@ void TrimAfterRecord(TBrowserHistory* history)
         const TBrowserHistoryEntry* current = history->fCurrentEntry;
         if (!current || history->fHeadEntry == current || (current->fNext && history->fHeadEntry == current->fPrev))
             break;
-        DropOldest(history);
+        iTBrowserHistory_DeleteOldest(history);
     }
 }
 
 }  // namespace
+
+void TBrowser_CommandCancelByHistoryEntry(TBrowser* browser, TBrowserWindow* window, const TBrowserHistoryEntry* entry)
+{
+    if (!browser || !window)
+        return;
+    TBrowserCommandMatcher matcher{9, reinterpret_cast<uintptr_t>(window), 0, reinterpret_cast<uintptr_t>(entry)};
+    TBrowser_CommandCancel(browser, &matcher);
+}
 
 void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry)
 {
@@ -317,16 +325,81 @@ void TBrowserHistory_Clear(TBrowserHistory* history, tova_bool older, tova_bool 
         if (newer)
             DropForward(history);
         while (older && history->fHeadEntry != history->fCurrentEntry)
-            DropOldest(history);
+            iTBrowserHistory_DeleteOldest(history);
     }
     iTBrowserHistory_Changed(history, 0);
+}
+
+tova_bool TBrowserHistory_EntryInfo(TBrowserHistory* history, int32_t n, TFixedString* out_url, int32_t* out_url_charset,
+                                    TFixedString* out_fragment, int32_t* out_fragment_charset, TString* out_title,
+                                    int32_t* out_doc_charset)
+{
+    const TBrowserHistoryEntry* entry = history ? TBrowserHistory_EntryFromCurrent(history, n) : nullptr;
+    if (!entry || !entry->fURL)
+        return tova_false;
+    if (entry == history->fCurrentEntry)
+        (void)TBrowserHistory_RecordCurrent(history);
+    // The entry keeps its URL with the fragment; they are handed out apart.
+    const char* hash = std::strchr(entry->fURL, '#');
+    const int32_t length = hash ? int32_t(hash - entry->fURL) : int32_t(std::strlen(entry->fURL));
+    TFixedString url = tova_handle_nil, fragment = tova_handle_nil;
+    TString title = tova_vhandle_nil;
+    bool made = true;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_History);
+        if (out_url)
+            made = (url = FixedString_NewSS(entry->fURL, length)) != tova_handle_nil;
+        if (made && out_fragment && hash)
+            made = (fragment = FixedString_NewCS(hash + 1)) != tova_handle_nil;
+        if (made && out_title && entry->fTitle)
+            made = (title = String_NewCS(entry->fTitle)) != tova_vhandle_nil;
+    }
+    if (!made) {
+        if (url)
+            (void)TFixedString_Delete(url);
+        if (fragment)
+            (void)TFixedString_Delete(fragment);
+        return tova_false;
+    }
+    if (out_url)
+        *out_url = url;
+    if (out_url_charset)
+        *out_url_charset = -1;  // the entry keeps the URL's text only
+    if (out_fragment)
+        *out_fragment = fragment;
+    if (out_fragment_charset)
+        *out_fragment_charset = -1;
+    if (out_title)
+        *out_title = title;
+    if (out_doc_charset)
+        *out_doc_charset = entry->fTitle ? entry->fTitleCharSet : -1;
+    return tova_true;
+}
+
+void TBrowserHistory_DropMultiContent(TBrowserHistory* history, int32_t dataID)
+{
+    if (!history || dataID == 0)
+        return;
+    TBrowserWindow* window = history->fWindow;
+    for (TBrowserHistoryEntry* entry = history->fHeadEntry; entry;) {
+        TBrowserHistoryEntry* next = entry->fNext;
+        const bool current = entry == history->fCurrentEntry;
+        // The current entry's page is the one the window shows, recorded or not.
+        const int32_t shown = current && window ? TBrowser_WindowSavedPageDataID(history->fBrowser, window)
+                                                : entry->fSavedPageID;
+        if (shown == dataID && current)
+            history->fFlag |= kBrowserHistory_DropCurrentWhenLeft;
+        else if (shown == dataID)
+            iTBrowserHistory_DeleteEntry(history, entry);
+        entry = next;
+    }
 }
 
 void TBrowserHistory_TrimToMax(TBrowserHistory* history)
 {
     const int32_t limit = Limit(history);
     while (history->fLength > limit && history->fHeadEntry != history->fCurrentEntry)
-        DropOldest(history);
+        iTBrowserHistory_DeleteOldest(history);
     while (history->fLength > limit && history->fCurrentEntry && history->fCurrentEntry->fNext)
         DropNewest(history);
 }
@@ -347,6 +420,8 @@ tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
     }
     entry->fURL = url;
     entry->fFocus = -1;
+    entry->fRequestID = -1;
+    entry->fTitleCharSet = -1;
     (void)TBrowserHistory_RecordCurrent(history);
     TBrowserHistoryEntry* left = history->fCurrentEntry;
     // A pane whose page was marked to keep the steps ahead (the page that
@@ -378,17 +453,22 @@ tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
 void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, const TBrowserHistoryEntry* entry)
 {
     TBrowserHistory* history = &window->fHistory;
-    int32_t index = 0;
-    for (TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext, ++index) {
-        if (e == entry) {
-            if (history->fCurrentEntry != e)
-                iTBrowserHistory_WipePasswords(history->fCurrentEntry);
-            history->fCurrentEntry = e;
-            history->fCurrentIndex = index;
-        }
-    }
     if (history->fPendingEntry == entry)
         history->fPendingEntry = nullptr;
+    int32_t index = 0;
+    for (TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext, ++index) {
+        if (e != entry)
+            continue;
+        // The page a move left stays current until the first of the target's contents arrives.
+        TBrowserHistoryEntry* left = history->fCurrentEntry;
+        if (left == e)
+            return;
+        iTBrowserHistory_WipePasswords(left);
+        history->fCurrentEntry = e;
+        history->fCurrentIndex = index;
+        iTBrowserHistory_PurgeMarked(history, left);
+        return;
+    }
 }
 
 void TBrowserPane_ForgetHistoryLoad(TBrowserPane* pane)

@@ -7,6 +7,8 @@
 // entries a window keeps).
 #pragma once
 
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_base.h"
 
 struct TBrowser;
@@ -49,8 +51,13 @@ struct TBrowserHistoryClass {
 // for (the frames of a frame under that frame's node).
 enum : uint32_t { kHistoryPaneNode_Frameset = 0x4 };
 enum : int32_t { kBrowserHistory_MaxDepth = 10 };  // the window's panes never nest deeper
+// Node base bits: a pane node (always, here: the content is kept in the
+// pane's node), bound (the node stands for a live pane), frameset (the
+// pane's frames come from its document).
+enum : uint32_t { kHistoryNode_Pane = 0x1, kHistoryNode_Bound = 0x2 };
 struct THistoryPaneNode {
     uint32_t fBase;
+    TBrowserPane* fPane;  // the live pane while bound, else none
     THistoryPaneNode* fFirstSubPane;
     THistoryPaneNode* fNextSibling;
     char* fName;  // none when the frame had none
@@ -58,6 +65,11 @@ struct THistoryPaneNode {
     int32_t fScrolling;
     // The content node: the page the frame showed, none when it showed none.
     char* fURL;
+    int32_t fURLCharSet;  // -1 none
+    int32_t fMethod;      // the content's method (3 POST), 0 before a content was recorded
+    uint32_t fByFlags;    // the content's request flags & 0xFFF000
+    int32_t fRequestID;   // the content spec's, -1 none
+    char* fReferer;       // none when the content had none
     int32_t fScrollX;
     int32_t fScrollY;
     tova_bool fHasPosition;
@@ -72,8 +84,10 @@ struct TBrowserHistoryEntry {
     TBrowserHistoryEntry* fNext;  // the newer neighbour, none for the newest
     TBrowserHistoryEntry* fPrev;  // the older one, none for the head
     char* fURL;
+    int32_t fRequestID;     // the root content's spec's, -1 none
+    int32_t fSavedPageID;   // the data id of the owner's saved page the root showed, 0 none
     char* fTitle;  // none until the window left the page
-    int32_t fTitleCharSet;  // the set the title is in, -1 none
+    int32_t fTitleCharSet;  // the set the title (the root pane's document) is in, -1 none
     int32_t fPosX;
     int32_t fPosY;
     tova_bool fHasPosition;
@@ -113,6 +127,7 @@ struct TBrowserHistory {
     int32_t fLength;
     int32_t fCurrentIndex;                // -1 with no current entry
     TBrowserHistoryEntry* fPendingEntry;  // the entry a history load goes to, none
+    int32_t fPendingSteps;                // that move's steps while its requests are being made, else 0
     uint32_t fFlag;                       // kBrowserHistory_* and TOVA_BRHISTORY_* bits
     void* fSerialCtx;                     // that run's context
     // The multi-contents kept alive for entries that show a page served from one, oldest first.
@@ -205,6 +220,22 @@ THistoryPaneNode* iTBrowserHistory_ShownPaneNode(const TBrowserHistoryEntry* ent
 // A pane's content that a history move asked for has arrived: the pane
 // takes the name, scroll position and focused target its node recorded.
 void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane);
+// The entry n steps away (negative back) as copies the caller owns, each
+// out value optional: its URL and fragment apart, its title, their charsets
+// (-1 none: the entry keeps texts only) and the document's. The current
+// entry is recorded first. False past either end or without memory (no
+// copy is left then).
+tova_bool TBrowserHistory_EntryInfo(TBrowserHistory* history, int32_t n, TFixedString* out_url, int32_t* out_url_charset,
+                                    TFixedString* out_fragment, int32_t* out_fragment_charset, TString* out_title,
+                                    int32_t* out_doc_charset);
+// Cancels the browser's queued commands that refer to the window's entry.
+void TBrowser_CommandCancelByHistoryEntry(TBrowser* browser, TBrowserWindow* window, const TBrowserHistoryEntry* entry);
+// The owner of saved pages dropped the one of the data id: the entries that
+// show it go (the current one when the window leaves it).
+void TBrowserHistory_DropMultiContent(TBrowserHistory* history, int32_t dataID);
+// The pane goes away: its node in the current entry, and those of its
+// frames, stand for no live pane any more. The changed procedure hears 0.
+void TBrowserHistory_UnbindPane(TBrowserHistory* history, TBrowserPane* pane);
 // Sets (`on`) or clears the flags on the pane's history node. Only the root
 // pane has one here, the window's current entry: false for another pane or
 // without a current entry.

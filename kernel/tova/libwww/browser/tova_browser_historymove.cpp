@@ -12,9 +12,11 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_save_multi.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -172,6 +174,7 @@ int32_t iTBrowserHistory_GoDefault(TBrowserHistory* history, int32_t n, int32_t 
     for (int32_t i = 0; list && i < count; ++i)
         rootLoads = rootLoads || list[i].fPane == &window->fRootPane;
     if (rootLoads) {
+        // The window stays on its entry until the target's page arrives.
         TBrowser_WindowHistoryBackForw(window->fBrowser, window, n);
     } else {
         // Nothing to load: the target is current at once.
@@ -192,6 +195,8 @@ void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node)
             tova_std_memory_free(node->fName);
         if (node->fURL)
             tova_std_memory_free(node->fURL);
+        if (node->fReferer)
+            tova_std_memory_free(node->fReferer);
         tova_std_memory_free(node);
         node = next;
     }
@@ -220,9 +225,21 @@ void RecordView(TBrowserPane* pane, int32_t* out_x, int32_t* out_y, tova_bool* o
         *out_focus = TPageDepot_FocusTargetIndex(depot);
 }
 
+// What a frame's content was asked with: a page asked for again in the
+// history goes the way it came (its method, flags, referer and spec).
+void RecordContent(const TContent* content, THistoryPaneNode* node)
+{
+    const TContentSpec* spec = TContent_Spec(content);
+    node->fURLCharSet = TContent_URLCharSet(content);
+    node->fMethod = spec ? spec->fMethod : TOVA_CONTENT_METHOD_GET;
+    node->fRequestID = spec ? spec->fRequestID : -1;
+    node->fByFlags = content->fRequestFlag & 0xFFF000u;
+    node->fReferer = content->fReferer ? CopyURLText(content->fReferer) : nullptr;
+}
+
 // The nodes of the panes from `first` on and below them, into the slot; false
 // once a node could not be made (what was made stays).
-bool RecordPaneTree(TBrowserPane* first, THistoryPaneNode** slot, int32_t depth)
+bool iTBrowserHistory_RecordPaneTree(TBrowserPane* first, THistoryPaneNode** slot, int32_t depth)
 {
     for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
         TOVA_ASSERT_MSG(depth < kBrowserHistory_MaxDepth, "depth < max_depth");
@@ -247,11 +264,16 @@ bool RecordPaneTree(TBrowserPane* first, THistoryPaneNode** slot, int32_t depth)
         // A name or URL that cannot be kept leaves the frame to its frameset's
         // own source when the page is shown again.
         node->fName = pane->fNameStr ? CopyURLText(pane->fNameStr) : nullptr;
-        if (pane->fPageContent && TContent_URL(pane->fPageContent)) {
-            node->fURL = CopyURLText(TContent_URL(pane->fPageContent));
+        node->fPane = pane;
+        node->fBase |= kHistoryNode_Bound;
+        node->fURLCharSet = -1;
+        node->fRequestID = -1;
+        if (const TContent* content = pane->fPageContent; content && TContent_URL(content)) {
+            node->fURL = CopyURLText(TContent_URL(content));
+            RecordContent(content, node);
             RecordView(pane, &node->fScrollX, &node->fScrollY, &node->fHasPosition, &node->fFocus);
         }
-        if (!RecordPaneTree(pane->fFirstChild, &node->fFirstSubPane, depth + 1))
+        if (!iTBrowserHistory_RecordPaneTree(pane->fFirstChild, &node->fFirstSubPane, depth + 1))
             return false;
     }
     return true;
@@ -263,16 +285,17 @@ bool ShowsRecorded(const TContent* content, const char* url)
     return shown && TFixedString_IsEqualSS(shown, url, int32_t(std::strlen(url)));
 }
 
-// Asks each pane from `first` on whose recorded page differs from the one it
-// shows for the recorded one; the panes under a pane asked come with its page
-// and are left alone. False once a request failed.
-bool RequestChangedPanes(TBrowserWindow* window, const TBrowserHistoryEntry* entry, TBrowserPane* first,
-                         uint32_t requestFlags, int32_t* inout_requested)
+// Asks each pane from `first` on whose recorded page in the entry differs
+// from the one it shows for the recorded one; the panes under a pane asked
+// come with its page and are left alone. False once a request failed.
+bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, TBrowserPane* first,
+                         uint32_t requestFlags, const TRequestOrigin* origin, int32_t* inout_requested)
 {
+    TBrowserWindow* window = history->fWindow;
     for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
-        const THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
+        THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
         if (!node || !node->fURL) {
-            if (!RequestChangedPanes(window, entry, pane->fFirstChild, requestFlags, inout_requested))
+            if (!RequestChangedPanes(history, entry, pane->fFirstChild, requestFlags, origin, inout_requested))
                 return false;
             continue;
         }
@@ -281,11 +304,12 @@ bool RequestChangedPanes(TBrowserWindow* window, const TBrowserHistoryEntry* ent
         if (pane->fNextContent && !ShowsRecorded(pane->fNextContent, node->fURL))
             TBrowserPane_AbortNextContent(pane, 0);
         if (ShowsRecorded(pane->fNextContent ? pane->fNextContent : pane->fPageContent, node->fURL)) {
-            if (!RequestChangedPanes(window, entry, pane->fFirstChild, requestFlags, inout_requested))
+            if (!RequestChangedPanes(history, entry, pane->fFirstChild, requestFlags, origin, inout_requested))
                 return false;
             continue;
         }
-        if (TBrowserHistory_RequestFramePane(window, pane, requestFlags, nullptr) != 0)
+        if (!iTBrowserHistory_RequestPaneNode(history, node, pane, requestFlags, kHistoryRequest_PostLoad, origin,
+                                              entry))
             return false;
         ++*inout_requested;
     }
@@ -297,8 +321,12 @@ bool RequestChangedPanes(TBrowserWindow* window, const TBrowserHistoryEntry* ent
 void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry)
 {
     TBrowserHistory_ReleaseFrames(entry);
-    (void)RecordPaneTree(window->fRootPane.fFirstChild, &entry->fSubPanes, 1);
+    (void)iTBrowserHistory_RecordPaneTree(window->fRootPane.fFirstChild, &entry->fSubPanes, 1);
     RecordView(&window->fRootPane, &entry->fPosX, &entry->fPosY, &entry->fHasPosition, &entry->fFocus);
+    const TContent* content = window->fRootPane.fPageContent;
+    if (const TContentSpec* spec = content ? TContent_Spec(content) : nullptr)
+        entry->fRequestID = spec->fRequestID;
+    entry->fSavedPageID = TBrowser_WindowSavedPageDataID(window->fBrowser, window);
 }
 
 THistoryPaneNode* iTBrowserHistory_ShownPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane)
@@ -330,9 +358,18 @@ void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane)
         return;
     int32_t focus = entry->fFocus;
     if (history->fWindow && pane != &history->fWindow->fRootPane) {
-        const THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
+        THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
         if (!node || !node->fURL || !ShowsRecorded(pane->fPageContent, node->fURL))
             return;
+        node->fPane = pane;
+        node->fBase |= kHistoryNode_Bound;
+        // The frame is named and framed as it was when the window left it; a
+        // name that cannot be copied leaves the one its frameset gave.
+        if (node->fName)
+            (void)TBrowserPane_SetName(pane, node->fName);
+        pane->fFrameMargins[0] = node->fFrameMargins[0];
+        pane->fFrameMargins[1] = node->fFrameMargins[1];
+        pane->fFrameScrolling = node->fScrolling;
         pane->fPendingScroll = node->fHasPosition;
         pane->fPendingScrollX = node->fScrollX;
         pane->fPendingScrollY = node->fScrollY;
@@ -348,36 +385,120 @@ void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane)
 void TBrowserHistory_BindSubPanes(TBrowserWindow* window, TBrowserPane* pane)
 {
     TOVA_ASSERT(!window || !pane || window->fHistory.fCurrentEntry);
+    const TBrowserHistoryEntry* entry = window && pane ? window->fHistory.fCurrentEntry : nullptr;
+    if (!entry || (pane->fPage.fFlags & TOVA_PANE_FRAMESET_NEST))
+        return;
+    THistoryPaneNode* node = pane == &window->fRootPane ? nullptr : iTBrowserHistory_FindPaneNode(entry, pane);
+    if (pane != &window->fRootPane && !node)
+        return;
+    // The restored document's frames take the nodes in their order; the lists end together or not at all.
+    THistoryPaneNode* sub = node ? node->fFirstSubPane : entry->fSubPanes;
+    for (TBrowserPane* frame = pane->fFirstChild; frame && sub; frame = frame->fNextSibling, sub = sub->fNextSibling)
+        sub->fPane = frame;
 }
 
-int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* frame, uint32_t requestFlags,
-                                         const TRequestOrigin* origin)
+void TBrowserHistory_UnbindPane(TBrowserHistory* history, TBrowserPane* pane)
 {
-    if (!window || !frame || !window->fHistory.fCurrentEntry)
-        return -5;
-    const THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(window->fHistory.fCurrentEntry, frame);
-    if (!node || !node->fURL)
-        return -5;
+    const TBrowserHistoryEntry* entry = history ? history->fCurrentEntry : nullptr;
+    THistoryPaneNode* node = entry && pane ? iTBrowserHistory_FindPaneNode(entry, pane) : nullptr;
+    if (node) {
+        struct Unbind {
+            static void Tree(THistoryPaneNode* at)
+            {
+                for (; at; at = at->fNextSibling) {
+                    at->fBase &= ~kHistoryNode_Bound;
+                    at->fPane = nullptr;
+                    Tree(at->fFirstSubPane);
+                }
+            }
+        };
+        node->fBase &= ~kHistoryNode_Bound;
+        node->fPane = nullptr;
+        Unbind::Tree(node->fFirstSubPane);
+    }
+    if (history)
+        iTBrowserHistory_Changed(history, 0);
+}
+
+tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,
+                                           uint32_t requestFlags, uint32_t modeBits, const TRequestOrigin* origin,
+                                           TBrowserHistoryEntry* entry)
+{
+    TBrowserWindow* window = history ? history->fWindow : nullptr;
+    if (!window || !pane || !node || !node->fURL)
+        return tova_false;
+    if (std::strcmp(node->fURL, "about:blank") == 0) {
+        if (!TBrowserPane_LoadBlank(pane, tova_handle_nil, requestFlags & 0xFFF000u))
+            return tova_false;
+        TRequestOrigin_Copy(&pane->fOrigin, origin);
+        pane->fHistoryEntry = entry;
+        return tova_true;
+    }
     TContentRequest request;
     if (TContentRequest_InitWithRelativeURL(&request, &window->fBrowser->fContentClass, requestFlags,
                                             TOVA_CONTENT_METHOD_GET, tova_handle_nil, tova_handle_nil, node->fURL,
                                             int32_t(std::strlen(node->fURL)), int32_t(TOVA_CHARSET_UTF_8),
                                             nullptr) != TOVA_E_OK)
-        return -1;
-    const int32_t result = TBrowserPane_RequestLocation(frame, frame->fPage.fParent, &request, nullptr, origin);
+        return tova_false;
+    int32_t result = 0;
+    if ((modeBits & kHistoryRequest_PostLoad) && entry) {
+        // The load goes to the entry once the host let it: the window moves there when it arrives.
+        TBrowserPane_SetupContentRequest(pane, &request);
+        result = TBrowser_PostLoadRequest(window->fBrowser, pane, pane->fPage.fParent, &request, nullptr, entry,
+                                          origin)
+                     ? 0
+                     : TOVA_E_NOMEM;
+    } else {
+        result = TBrowserPane_RequestLocation(pane, pane->fPage.fParent, &request, nullptr, origin);
+    }
     TContentRequest_Tidy(&request);
-    return result == 0 ? 0 : -1;
+    return result == 0 ? tova_true : tova_false;
 }
 
-int32_t TBrowserHistory_RestoreChangedFrames(TBrowserWindow* window, uint32_t requestFlags)
+tova_bool iTBrowserHistory_RequestSubtree(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,
+                                          uint32_t requestFlags, const TRequestOrigin* origin, int32_t* out_issued)
 {
-    const TBrowserHistoryEntry* entry = window ? window->fHistory.fCurrentEntry : nullptr;
-    if (!entry || !entry->fSubPanes)
+    *out_issued = 0;
+    if (!node || !node->fURL)
+        return tova_true;
+    // The frames under the node come with its page's document.
+    if (!iTBrowserHistory_RequestPaneNode(history, node, pane, requestFlags, 0, origin, nullptr))
+        return tova_false;
+    *out_issued = 1;
+    return tova_true;
+}
+
+int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* frame, uint32_t requestFlags,
+                                         const TRequestOrigin* origin)
+{
+    TOVA_ASSERT_MSG(!window || window->fHistory.fCurrentEntry, "self->fCurrentEntry != tova_pix_nil");
+    if (!window || !frame || !window->fHistory.fCurrentEntry)
+        return window && frame ? -1 : -5;
+    const THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(window->fHistory.fCurrentEntry, frame);
+    if (!node)
+        return -5;
+    int32_t issued = 0;
+    if (!iTBrowserHistory_RequestSubtree(&window->fHistory, node, frame, requestFlags, origin, &issued))
+        return -1;
+    return issued > 0 ? 0 : -5;
+}
+
+int32_t iTBrowserHistory_IssueRequests(TBrowserHistory* history, TBrowserHistoryEntry* entry, uint32_t requestFlags,
+                                       const TRequestOrigin* origin)
+{
+    TBrowserWindow* window = history ? history->fWindow : nullptr;
+    if (!window || !entry || !entry->fSubPanes)
         return -1;
     int32_t requested = 0;
-    if (!RequestChangedPanes(window, entry, window->fRootPane.fFirstChild, requestFlags, &requested))
-        return -1;
-    return requested;
+    history->fPendingEntry = entry;
+    history->fPendingSteps = iTBrowserHistory_Distance(history, history->fCurrentEntry, entry);
+    const bool made =
+        RequestChangedPanes(history, entry, window->fRootPane.fFirstChild, requestFlags, origin, &requested);
+    history->fPendingSteps = 0;
+    // Nothing asked, or a request that failed: the old entry stays current and no arrival moves it.
+    if (!made || requested == 0)
+        history->fPendingEntry = nullptr;
+    return made ? requested : -1;
 }
 
 int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int32_t step, uint32_t options,

@@ -71,11 +71,27 @@ void TBrowserHistory_BindSubPanes(TBrowserWindow* window, TBrowserPane* pane);
 // the loads the move would make, each with its cache entry pinned, the two
 // nodes' URLs, and the target's cache entry only when one of the loads uses
 // it. 1 posted (the window's move mark set), 0 not.
-// The window's current entry is another step of the frameset page it shows:
-// only the frames that show something else than the entry recorded load the
-// entry's page. The number of frames asked to load, or -1 when the entry
-// records no frames or a request could not be made.
-int32_t TBrowserHistory_RestoreChangedFrames(TBrowserWindow* window, uint32_t requestFlags);
+// Mode bits of a node's request: 0x1 posts a load command that carries the
+// entry (the window moves to it when the page arrives), else the pane asks
+// for the URL as for a link.
+enum : uint32_t { kHistoryRequest_PostLoad = 0x1 };
+// Asks the pane for the content the node recorded: a blank page is shown at
+// once, anything else is requested. False when nothing could be asked.
+tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,
+                                           uint32_t requestFlags, uint32_t modeBits, const TRequestOrigin* origin,
+                                           TBrowserHistoryEntry* entry);
+// The node's page for the pane (its frames come with that page's document);
+// out: 1 asked, 0 the node recorded none. False when the request failed.
+tova_bool iTBrowserHistory_RequestSubtree(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,
+                                          uint32_t requestFlags, const TRequestOrigin* origin, int32_t* out_issued);
+// The entry is another step of the frameset page the window shows: only the
+// frames that show something else than the entry recorded load its pages,
+// each as a load that carries the entry, so that the window stays on its
+// current entry until one of them arrives. The number of frames asked (0:
+// the target can be current at once), or -1 when the entry records no
+// frames or a request failed (the window stays where it is).
+int32_t iTBrowserHistory_IssueRequests(TBrowserHistory* history, TBrowserHistoryEntry* entry, uint32_t requestFlags,
+                                       const TRequestOrigin* origin);
 int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int32_t step, uint32_t options,
                                  const TRequestOrigin* origin);
 int32_t TBrowser_AnswerHistoryMove(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply);

@@ -289,7 +289,7 @@ int32_t WriteForms(TPackedDataWriterOps* w, WriteContext* ctx, const TBrowserHis
     }
 }
 
-tova_bool DescribeWriter(TSerializerSource*, TSrlzVerInfo* out)
+tova_bool iTBrowserHistory_DescribeWriter(TSerializerSource*, TSrlzVerInfo* out)
 {
     out->fModuleName = kModule;
     out->fMajor = TOVA_BRHISTORY_VERSION;
@@ -304,7 +304,7 @@ void ResetCursors(WriteContext* ctx)
     ctx->fCurNode = ctx->fCurForm = ctx->fCurInput = ctx->fCurOption = -1;
 }
 
-int32_t NextWriteUnit(TSerializerSource* source, void** out_unit)
+int32_t iTBrowserHistory_NextWriteUnit(TSerializerSource* source, void** out_unit)
 {
     TBrowserHistory* history = HistoryOf(source->fSource);
     auto* ctx = static_cast<WriteContext*>(history->fSerialCtx);
@@ -336,7 +336,7 @@ int32_t NextWriteUnit(TSerializerSource* source, void** out_unit)
 
 void FreeWriteUnit(TSerializerSource*, void*) {}
 
-int32_t WriteUnit(TSerializerSource* source, void* unit, TPackedDataWriterOps* w)
+int32_t iTBrowserHistory_WriteUnit(TSerializerSource* source, void* unit, TPackedDataWriterOps* w)
 {
     TBrowserHistory* history = HistoryOf(source->fSource);
     auto* ctx = static_cast<WriteContext*>(history->fSerialCtx);
@@ -767,7 +767,7 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistoryEntry* entry)
     return TOVA_E_OK;
 }
 
-tova_bool NewReadUnit(TDeserializerSink* sink, void** out_unit)
+tova_bool iTBrowserHistory_NewReadUnit(TDeserializerSink* sink, void** out_unit)
 {
     TBrowserHistory* history = HistoryOf(sink->fSink);
     auto* ctx = static_cast<ReadContext*>(history->fSerialCtx);
@@ -805,7 +805,7 @@ tova_bool NewReadUnit(TDeserializerSink* sink, void** out_unit)
     return tova_true;
 }
 
-int32_t ReadUnit(TDeserializerSink* sink, void* unit, TPackedDataReaderOps* r)
+int32_t iTBrowserHistory_ReadUnit(TDeserializerSink* sink, void* unit, TPackedDataReaderOps* r)
 {
     TBrowserHistory* history = HistoryOf(sink->fSink);
     auto* ctx = static_cast<ReadContext*>(history->fSerialCtx);
@@ -831,7 +831,7 @@ int32_t ReadUnit(TDeserializerSink* sink, void* unit, TPackedDataReaderOps* r)
     return TOVA_E_OK;
 }
 
-void EndRead(TDeserializerSink* sink, void*, int32_t status)
+void iTBrowserHistory_EndRead(TDeserializerSink* sink, void*, int32_t status)
 {
     TBrowserHistory* history = HistoryOf(sink->fSink);
     auto* ctx = static_cast<ReadContext*>(history->fSerialCtx);
@@ -848,12 +848,14 @@ void EndRead(TDeserializerSink* sink, void*, int32_t status)
 
 void TBrowserHistory_WriterProcs(TBrowserHistory* history, TSerializerSource* out_source)
 {
-    *out_source = TSerializerSource{history, DescribeWriter, NextWriteUnit, FreeWriteUnit, WriteUnit};
+    *out_source = TSerializerSource{history, iTBrowserHistory_DescribeWriter, iTBrowserHistory_NextWriteUnit,
+                                    FreeWriteUnit, iTBrowserHistory_WriteUnit};
 }
 
 void TBrowserHistory_ReaderProcs(TBrowserHistory* history, TDeserializerSink* out_sink)
 {
-    *out_sink = TDeserializerSink{history, NewReadUnit, ReadUnit, EndRead};
+    *out_sink = TDeserializerSink{history, iTBrowserHistory_NewReadUnit, iTBrowserHistory_ReadUnit,
+                                  iTBrowserHistory_EndRead};
 }
 
 void TBrowserHistory_EndSerialization(TBrowserHistory* history)

@@ -21,7 +21,7 @@ static_assert(sizeof(Entry) == 8);
 constexpr int32_t kListItemSize = 4;
 constexpr uint32_t kTextType = 0x1;
 
-tova_pix NewEntry(TMIMEHandlerTable* table, tova_pix list, int32_t mime)
+tova_pix iTMIMEHandlerTable_NewEntry(TMIMEHandlerTable* table, tova_pix list, int32_t mime)
 {
     const tova_pix item = TTree_NewZeroItem(table->fTree, int32_t(sizeof(Entry)));
     if (item == tova_pix_nil)
@@ -31,7 +31,7 @@ tova_pix NewEntry(TMIMEHandlerTable* table, tova_pix list, int32_t mime)
     return item;
 }
 
-tova_pix FindEntry(TMIMEHandlerTable* table, int32_t mime)
+tova_pix iTMIMEHandlerTable_FindEntry(TMIMEHandlerTable* table, int32_t mime)
 {
     if (mime == -1)
         return table->fDefaultEntry;
@@ -46,8 +46,8 @@ tova_pix FindEntry(TMIMEHandlerTable* table, int32_t mime)
 
 tova_pix EntryOrNew(TMIMEHandlerTable* table, int32_t mime)
 {
-    const tova_pix found = FindEntry(table, mime);
-    return found != tova_pix_nil ? found : NewEntry(table, TMIMEHandlerTable_ListOf(table, mime), mime);
+    const tova_pix found = iTMIMEHandlerTable_FindEntry(table, mime);
+    return found != tova_pix_nil ? found : iTMIMEHandlerTable_NewEntry(table, TMIMEHandlerTable_ListOf(table, mime), mime);
 }
 
 tova_pix NewHandler(TMIMEHandlerTable* table, const TMIMEHandler& record)
@@ -95,7 +95,7 @@ TMIMEHandler ProcRecord(TMIMEHandlerTable* table, TMIMEHandleProc handle, TMIMET
     return TMIMEHandler{table, TOVA_MIMEHANDLER_PROC, reinterpret_cast<uintptr_t>(handle), data, tidy};
 }
 
-void TidyHandler(TMIMEHandlerTable* table, tova_pix handler)
+void iTMIMEHandler_Tidy(TMIMEHandlerTable* table, tova_pix handler)
 {
     const TMIMEHandler h = TTree_ReadItem<TMIMEHandler>(table->fTree, handler);
     if (h.fKind == TOVA_MIMEHANDLER_PROC && h.fTidy)
@@ -119,7 +119,7 @@ void RemoveChildren(TMIMEHandlerTable* table, tova_pix list, tova_bool handlers)
     tova_pix item;
     while ((item = TTree_FirstChild(table->fTree, list)) != tova_pix_nil) {
         if (handlers)
-            TidyHandler(table, item);
+            iTMIMEHandler_Tidy(table, item);
         TTree_Remove(table->fTree, item);
     }
 }
@@ -217,7 +217,7 @@ tova_bool TMIMEHandlerTable_Set(TMIMEHandlerTable* table, int32_t mime, tova_pix
 
 tova_pix TMIMEHandlerTable_Handler(TMIMEHandlerTable* table, int32_t mime)
 {
-    const tova_pix entry = FindEntry(table, mime);
+    const tova_pix entry = iTMIMEHandlerTable_FindEntry(table, mime);
     return entry == tova_pix_nil ? tova_pix_nil : TTree_ReadItem<Entry>(table->fTree, entry).fHandler;
 }
 
@@ -279,7 +279,7 @@ void TMIMEHandlerTable_RemoveHandler(TMIMEHandlerTable* table, tova_pix handler)
         d.fHandler = tova_pix_nil;
         TTree_WriteItem(table->fTree, table->fDefaultEntry, d);
     }
-    TidyHandler(table, handler);
+    iTMIMEHandler_Tidy(table, handler);
     TTree_Remove(table->fTree, handler);
 }
 
@@ -290,7 +290,7 @@ TMIMEHandler TMIMEHandlerTable_Read(TMIMEHandlerTable* table, tova_pix handler)
     return TTree_ReadItem<TMIMEHandler>(table->fTree, handler);
 }
 
-int32_t TMIMEHandlerTable_HandleItem(TMIMEHandlerTable* table, tova_pix handler, TContent* content,
+int32_t TMIMEHandler_Handle(TMIMEHandlerTable* table, tova_pix handler, TContent* content,
                                      TBrowserPane* pane)
 {
     if (handler == tova_pix_nil)
@@ -320,7 +320,7 @@ int32_t TMIMEHandlerTable_HandleContent(TMIMEHandlerTable* table, int32_t mime, 
     if (handler == tova_pix_nil)
         handler = TMIMEHandlerTable_Handler(table, -1);
     const int32_t result =
-        handler == tova_pix_nil ? TOVA_E_NOTFOUND : TMIMEHandlerTable_HandleItem(table, handler, content, pane);
+        handler == tova_pix_nil ? TOVA_E_NOTFOUND : TMIMEHandler_Handle(table, handler, content, pane);
     if (result != TOVA_E_NOTFOUND)
         return result;
     if (IsPaneLoading(table, pane, content) && table->fPane.fUnsupported)

@@ -92,5 +92,5 @@ int32_t TMIMEHandlerTable_HandleContent(TMIMEHandlerTable* table, int32_t mime, 
 // Opens the request's content with the type and hands it over with no pane.
 int32_t TMIMEHandlerTable_HandleRequest(TMIMEHandlerTable* table, TContentRequest* request, int32_t mime);
 // -1 for a nil handler.
-int32_t TMIMEHandlerTable_HandleItem(TMIMEHandlerTable* table, tova_pix handler, TContent* content,
+int32_t TMIMEHandler_Handle(TMIMEHandlerTable* table, tova_pix handler, TContent* content,
                                      TBrowserPane* pane);

@@ -33,6 +33,47 @@ void NullPaneSize(void*, int32_t* width, int32_t* height)
     *height = kNullHeight;
 }
 
+// The null device's answers: a font of one pixel each way, every text one
+// pixel wide, a save handle that is never a real area and a clip of the
+// whole screen.
+void NullFontInfo(void*, void*, int32_t out[5])
+{
+    const int32_t info[5] = {1, 0, 1, 1, 1};
+    for (int32_t i = 0; i < 5; ++i)
+        out[i] = info[i];
+}
+
+int32_t NullTextWidth(void*, void*, const char*, int32_t, int32_t) { return 1; }
+
+void* NullSaveArea(void*, const TRect*)
+{
+    static int32_t area;
+    return &area;
+}
+
+void NullClip(void*, void*, TRect* rect)
+{
+    if (rect)
+        *rect = TRect{0, 0, kNullWidth, kNullHeight};
+}
+
+
+// The host record of the null device; a slot left empty does nothing. The
+// font-creation and font-table slots stay empty too: a headless window lays
+// out every page with fonts, and those calls are its everyday work, not
+// faults to report.
+void FillNullHostDisplay(TAWSInterface* host, void* info)
+{
+    void** w = host->fWords;
+    w[kNullDevice_InfoWord] = info;
+    w[kAWSSlot_GetFontInfo] = reinterpret_cast<void*>(NullFontInfo);
+    w[kAWSSlot_GetTextWidth] = reinterpret_cast<void*>(NullTextWidth);
+    w[kAWSSlot_BeginPaint] = reinterpret_cast<void*>(NullSaveArea);
+    w[kAWSSlot_GetContentSize] = reinterpret_cast<void*>(NullPaneSize);
+    w[kAWSSlot_GetViewSize] = reinterpret_cast<void*>(NullPaneSize);
+    w[kAWSSlot_GetClip] = reinterpret_cast<void*>(NullClip);
+}
+
 // ---- The crawler's handler ------------------------------------------------------------------------
 
 int32_t CrawlerHandleCommand(TBrowserCommandHandler* handler, TBrowserCommand* command, TBrowserAnswer* answer)
@@ -137,10 +178,9 @@ tova_bool iTBrowser_RetainNullDisplay(TBrowser* browser)
     if (!display)
         return tova_false;
     display->fRefCount = 1;
-    // Every slot the core calls without a procedure does nothing; the size is the one answer it needs.
+    // Every other slot the core calls without a procedure does nothing.
     // Word 7 leads from the device's interface back to its own tables.
-    display->fHostDisplay.fWords[kCoreAWS_GetPaneSize] = reinterpret_cast<void*>(NullPaneSize);
-    display->fHostDisplay.fWords[kNullDevice_InfoWord] = &display->fDisplay;
+    FillNullHostDisplay(&display->fHostDisplay, &display->fDisplay);
     browser->fNullDisplay = display;
     (void)TBrowser_SetDeviceHostRecords(browser, TOVA_AWS_DEVICE_NULL, &display->fHostDisplay, &display->fHostEmbed);
     (void)TBrowser_InstallDeviceInterfaces(browser, TOVA_AWS_DEVICE_NULL, &display->fDisplay, &display->fEmbed);

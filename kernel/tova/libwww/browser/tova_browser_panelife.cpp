@@ -371,8 +371,10 @@ void TBrowserPane_PutBackFrameItems(TBrowserPane* pane, tova_pix framePix, tova_
 
 void TBrowserPane_Remove(TBrowserPane* pane)
 {
-    if (pane->fWindow)
+    if (pane->fWindow) {
         TBrowserPane_ForgetHistoryLoad(pane);
+        TBrowserHistory_UnbindPane(&pane->fWindow->fHistory, pane);
+    }
     DetachFrameRecord(pane);
     TBrowserPane_Unselect(pane, tova_true);
     TBrowserPane_ForgetInWindow(pane);

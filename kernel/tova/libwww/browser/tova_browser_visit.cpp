@@ -28,7 +28,7 @@ int32_t Ask(TBrowserVisit* store, int32_t kind, const TBrowserVisitRecord* recor
 }
 
 // Unlinks and frees the record that follows `before` (none: the first).
-void DeleteAfter(TBrowserVisit* store, TBrowserVisitRecord* before)
+void iTBrowserVisit_Delete(TBrowserVisit* store, TBrowserVisitRecord* before)
 {
     TBrowserVisitRecord** link = before ? &before->fNext : &store->fFirst;
     TBrowserVisitRecord* record = *link;
@@ -46,7 +46,7 @@ void DeleteOldest(TBrowserVisit* store)
     TBrowserVisitRecord* before = nullptr;
     for (TBrowserVisitRecord* at = store->fFirst; at && at->fNext; at = at->fNext)
         before = at;
-    DeleteAfter(store, before);
+    iTBrowserVisit_Delete(store, before);
 }
 
 int32_t MaxRecords(const TBrowserVisit* store) { return store->fClass ? store->fClass->fMaxRecords : 0; }
@@ -127,7 +127,7 @@ void TBrowserVisit_DeleteNth(TBrowserVisit* store, int32_t n)
     TBrowserVisitRecord* before = nullptr;
     for (TBrowserVisitRecord* at = store->fFirst; n-- > 0; at = at->fNext)
         before = at;
-    DeleteAfter(store, before);
+    iTBrowserVisit_Delete(store, before);
 }
 
 void TBrowserVisit_NewIterator(TBrowserVisit* store, TBrowserVisitIterator* out_iterator)
@@ -177,7 +177,7 @@ void TBrowserVisit_DropExpired(TBrowserVisit* store)
     for (TBrowserVisitRecord* at = store->fFirst; at; before = at, at = at->fNext)
         if (TBrowserVisit_IsExpired(store->fClass, &at->fTime, &now)) {
             while (before ? before->fNext : store->fFirst)
-                DeleteAfter(store, before);
+                iTBrowserVisit_Delete(store, before);
             return;
         }
 }
@@ -191,7 +191,7 @@ void TBrowserVisit_TrimToMax(TBrowserVisit* store)
 void TBrowserVisit_ClearAll(TBrowserVisit* store)
 {
     while (store->fFirst)
-        DeleteAfter(store, nullptr);
+        iTBrowserVisit_Delete(store, nullptr);
 }
 
 TBrowserVisitRecord* TBrowserVisit_Find(TBrowserVisit* store, TFixedString url)
@@ -203,43 +203,43 @@ TBrowserVisitRecord* TBrowserVisit_Find(TBrowserVisit* store, TFixedString url)
     return nullptr;
 }
 
-int32_t TBrowserVisit_Add(TBrowserVisit* store, const TBrowserVisitInfo* info)
+namespace {
+
+// A revisit: the record takes the new title and time (a refusal of the change
+// procedure gives the old title back, the time stays new) and moves to the front.
+int32_t iTBrowserVisit_Update(TBrowserVisit* store, TBrowserVisitRecord* record, const TBrowserVisitInfo* info,
+                              TString title)
 {
-    TOVA_ASSERT_MSG(info != nullptr && info->fURL, "in_info->fURL != tova_nil");
-    if (!info || !info->fURL || !store->fClass || store->fClass->fRecordingOff || MaxRecords(store) <= 0)
-        return 0;
-    bool failed = false;
-    const TString title = CopyTitle(info, &failed);
-    if (failed)
-        return TOVA_E_NOMEM;
-    if (TBrowserVisitRecord* record = TBrowserVisit_Find(store, info->fURL)) {
-        const TString old_title = record->fTitle;
-        const int32_t old_charset = record->fTitleCharset;
-        record->fTitle = title;
-        record->fTitleCharset = info->fTitleCharset;
-        record->fTime = info->fTime;
-        if (const int32_t refused = Ask(store, TOVA_BRVISIT_CHANGE_UPDATE, record, info)) {
-            // The old title comes back; the time stays the new one.
-            record->fTitle = old_title;
-            record->fTitleCharset = old_charset;
-            if (title)
-                tova_std_vhandle_free(title);
-            Changed(store);
-            return refused;
-        }
-        if (old_title)
-            tova_std_vhandle_free(old_title);
-        record->fFlag = (info->fFlags & 0x2) ? 1 : 0;
-        // A revisit moves to the front.
-        TBrowserVisitRecord** link = &store->fFirst;
-        while (*link != record)
-            link = &(*link)->fNext;
-        *link = record->fNext;
-        record->fNext = store->fFirst;
-        store->fFirst = record;
+    const TString old_title = record->fTitle;
+    const int32_t old_charset = record->fTitleCharset;
+    record->fTitle = title;
+    record->fTitleCharset = info->fTitleCharset;
+    record->fTime = info->fTime;
+    if (const int32_t refused = Ask(store, TOVA_BRVISIT_CHANGE_UPDATE, record, info)) {
+        record->fTitle = old_title;
+        record->fTitleCharset = old_charset;
+        if (title)
+            tova_std_vhandle_free(title);
         Changed(store);
-        return 0;
+        return refused;
     }
+    if (old_title)
+        tova_std_vhandle_free(old_title);
+    record->fFlag = (info->fFlags & 0x2) ? 1 : 0;
+    TBrowserVisitRecord** link = &store->fFirst;
+    while (*link != record)
+        link = &(*link)->fNext;
+    *link = record->fNext;
+    record->fNext = store->fFirst;
+    store->fFirst = record;
+    Changed(store);
+    return 0;
+}
+
+// A first visit: a record at the front (the title taken), unless the change
+// procedure refuses it; past the maximum the oldest goes.
+int32_t iTBrowserVisit_New(TBrowserVisit* store, const TBrowserVisitInfo* info, TString title)
+{
     TBrowserVisitRecord* record = nullptr;
     {
         TovaMemoryFromScope from(kMemoryFrom_Browser);
@@ -263,6 +263,22 @@ int32_t TBrowserVisit_Add(TBrowserVisit* store, const TBrowserVisitInfo* info)
         DeleteOldest(store);
     Changed(store);
     return 0;
+}
+
+}  // namespace
+
+int32_t TBrowserVisit_Add(TBrowserVisit* store, const TBrowserVisitInfo* info)
+{
+    TOVA_ASSERT_MSG(info != nullptr && info->fURL, "in_info->fURL != tova_nil");
+    if (!info || !info->fURL || !store->fClass || store->fClass->fRecordingOff || MaxRecords(store) <= 0)
+        return 0;
+    bool failed = false;
+    const TString title = CopyTitle(info, &failed);
+    if (failed)
+        return TOVA_E_NOMEM;
+    if (TBrowserVisitRecord* record = TBrowserVisit_Find(store, info->fURL))
+        return iTBrowserVisit_Update(store, record, info, title);
+    return iTBrowserVisit_New(store, info, title);
 }
 
 int32_t TBrowserVisit_Record(TBrowserVisit* store, const TBrowserVisitInfo* info)

@@ -89,7 +89,7 @@ enum : int32_t {
     TOVA_CSS_NOTIFY_RESTARTED = 6,
 };
 
-inline constexpr int32_t TOVA_CSS_PROPERTY_COUNT = 109;
+inline constexpr int32_t TOVA_CSS_PROPERTY_COUNT = 110;
 inline constexpr int32_t TOVA_CSS_UNIT_COUNT = 15;
 
 struct TCSSPropertyEntry;

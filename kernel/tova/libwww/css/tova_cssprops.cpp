@@ -6,6 +6,7 @@
 
 #include "tova/libtova/coll/tova_coll_token_gen.h"
 #include "tova/libwww/css/tova_css_keyword_names.h"
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_style.h"
 
 namespace {
@@ -139,18 +140,19 @@ constexpr Row kRows[] = {
     {"content", 0x1ff, 25, S, 0, STR|CNT|ATR|URL, "inherit close-quote no-close-quote no-open-quote open-quote none normal"},
     {"counter-increment", 0x1ff, 26, S, 0, INT|IDT, "inherit none"},
     {"counter-reset", 0x1ff, 27, S, 0, INT|IDT, "inherit none"},
+    {"box-sizing", 0x4, 20, E, 0, 0, "inherit border-box content-box"},
 };
-static_assert(std::size(kRows) == 109);
+static_assert(std::size(kRows) == TOVA_CSS_PROPERTY_COUNT);
 
 struct PropertySource {
-    const char* fNames[109];
-    TCSSPropertyEntry fEntries[109];
+    const char* fNames[TOVA_CSS_PROPERTY_COUNT];
+    TCSSPropertyEntry fEntries[TOVA_CSS_PROPERTY_COUNT];
     bool fUnknownKeyword;
 };
 
 constexpr PropertySource kPropertySource = [] {
     PropertySource s{};
-    for (int32_t i = 0; i < 109; ++i) {
+    for (int32_t i = 0; i < TOVA_CSS_PROPERTY_COUNT; ++i) {
         const Row& r = kRows[i];
         s.fNames[i] = r.fName;
         TCSSPropertyEntry& e = s.fEntries[i];
@@ -201,7 +203,7 @@ const TCSSPropertyEntry* CSSToken_FindProperty(const char* name, int32_t length)
 
 const TCSSPropertyEntry* CSSToken_PropertyById(int32_t id)
 {
-    return id >= 0 && id < 109 ? &kPropertyTable.fEntries[id] : nullptr;
+    return id >= 0 && id < TOVA_CSS_PROPERTY_COUNT ? &kPropertyTable.fEntries[id] : nullptr;
 }
 
 const TCSSPseudoEntry* CSSToken_FindPseudo(const char* name, int32_t length)

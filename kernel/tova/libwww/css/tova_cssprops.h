@@ -143,10 +143,11 @@ enum : int32_t {
     TOVA_TKID_CSSP_content = 106,
     TOVA_TKID_CSSP_counter_increment = 107,
     TOVA_TKID_CSSP_counter_reset = 108,
+    TOVA_TKID_CSSP_box_sizing = 109,
 };
 
 struct TCSSPropertyEntry {
-    TToken fToken;  // fID: the property id 0 to 108
+    TToken fToken;  // fID: the property id 0 to 109
     uint16_t fMediaGroups;
     uint8_t fStyleName;  // TOVA_STYLE_NAME_ANON: no style of its own
     uint8_t fTupleType;  // 0 for the shorthands without a type

@@ -93,6 +93,9 @@ enum : uint32_t {
     TOVA_DEPOTCLASS_FOCUSABLE_PLUGINS = 0x08,
     TOVA_DEPOTCLASS_DEFAULT_OPTIONS = 0x40,
     TOVA_DEPOTCLASS_STILL_HIDDEN_MARQUEES = 0x80,
+    // A change of an element's hover, active or focus state restyles what its
+    // state reaches beyond the element itself (descendants, later siblings).
+    TOVA_DEPOTCLASS_DESCENDANT_RESTYLE = 0x100,
     // Marquees that the page's own style makes (not the default sheet's) are flagged so.
     TOVA_DEPOTCLASS_FLAG_STYLED_MARQUEES = 0x200,
     TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK = 0x400,

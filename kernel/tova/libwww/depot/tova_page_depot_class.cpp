@@ -59,7 +59,7 @@ void TPageDepotClass_Initialize(TPageDepotClass* klass, void* owner, TPageDepotD
     memcpy(klass->fImageValues, image_values, sizeof(image_values));
     klass->fImageDecodeBudget = INT_MAX;
     for (int32_t& width : klass->fFocusRingWidths) width = 1;
-    klass->fFlag = 0x40;
+    klass->fFlag = TOVA_DEPOTCLASS_DEFAULT_OPTIONS | TOVA_DEPOTCLASS_DESCENDANT_RESTYLE;
     klass->fURLCheckProc = TPageDepot_BuiltInURLCheck;
     klass->fContentRequestProc = content_request;
 }

@@ -1,12 +1,15 @@
 // Page save: progress state, page-save records, display height and pane
 // source of windows and panes.
 #include "tova/libwww/depot/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save_multi.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libssl/tova_ssl_hooks.h"
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libinet/channel/tova_localchannel.h"
@@ -25,6 +28,7 @@
 namespace {
 
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+constexpr uint32_t kMake_Certificates = 0x200000u;
 constexpr uint32_t kWindow_Viewer = 0x8u;
 constexpr uint32_t kInclusion_NotSaved = 0x2u;
 
@@ -122,33 +126,18 @@ int32_t SetHeader(TBrowser* browser, TBrowserPageSaveItem* item, const TContent*
     return TOVA_E_OK;
 }
 
-// The standard filter: a sub-resource from a "data:" URL, or one whose URL an
-// item has already (the same shared string), is not saved again.
-bool Accepted(const TBrowserPageSaveInfo* info, TContent* content, bool top)
-{
-    const TFixedString url = TContent_URL(content);
-    if (!url)
-        return false;
-    TURLStringText text(url);
-    if (!top && text.Length() >= 5 && strncasecmp(text.Text(), "data:", 5) == 0)
-        return false;
-    for (int32_t i = 0; i < info->fItems; ++i)
-        if (info->fItem[i].fURL.fId == url.fId)
-            return false;
-    return true;
-}
-
 // Adds the content as the next item (`fill`), or only says whether it would
 // (1 or 0); -6 without memory.
-int32_t AddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* content, bool top, bool fill,
-                   uint32_t flags)
+int32_t TBrowserPageSaveInfo_iAddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* content, bool top,
+                                         bool fill, uint32_t flags)
 {
     if (!content || !TContent_IsComplete(content) || TContent_CurrentLength(content) < 1 || !TContent_Content(content))
         return 0;
     const TPageSaveProcs* procs = info->fProcs;
     const bool accepted = procs && procs->fFilterProc
                               ? procs->fFilterProc(info, content, int32_t(flags), top ? tova_true : tova_false) != 0
-                              : Accepted(info, content, top);
+                              : TBrowserPageSaveInfo_StandardFilter(info, content, int32_t(flags),
+                                                                    top ? tova_true : tova_false) != 0;
     if (!accepted)
         return 0;
     if (!fill)
@@ -165,7 +154,14 @@ int32_t AddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* cont
     item->fContent = TContent_Content(content);
     item->fContentLength = TContent_CurrentLength(content);
     item->fEntityLength = TContent_EntityLength(content);
-    (void)tova_time_now(&item->fTime);
+    // The item keeps when the network sent it and how long it stays fresh.
+    if (const TContentCoreSpec* core = loaded ? loaded->fCoreSpec : nullptr) {
+        TContentCoreSpec_Time(core, &item->fTime);
+        item->fContentFlags = core->fFlag & kPageSave_ItemContentFlags;
+        TContentCoreSpec_Expires(core, &item->fExpiryKind, &item->fExpiryTime);
+    }
+    if (item->fTime.day == 0 && item->fTime.msec == 0)
+        (void)tova_time_now(&item->fTime);
     ++info->fItems;
     if (const int32_t err = SetHeader(browser, item, content, flags, raw); err != TOVA_E_OK)
         return err;
@@ -175,22 +171,32 @@ int32_t AddContent(TBrowser* browser, TBrowserPageSaveInfo* info, TContent* cont
     if (spec && spec->fInitialURL && spec->fInitialURL.fId != item->fURL.fId &&
         !TAliasURLTable_Add(&info->fAliases, item->fURL, spec->fInitialURL, TOVA_ALIAS_URL_TYPE_ORIGINAL))
         return TOVA_E_NOMEM;
+    // A page from a secure server keeps the server's chain, so that the page
+    // read back still tells who sent it.
+    if (const TCertList* certs = (flags & kMake_Certificates) ? TContent_CertList(content) : nullptr;
+        certs && TCertList_Length(certs) > 0) {
+        item->fCerts = TCertList_Serialize(certs);
+        if (!item->fCerts)
+            return TOVA_E_NOMEM;
+        item->fCertLength = TCertList_SerializedSize(certs);
+    }
     return 1;
 }
 
 // The pane's document, counted or filled: 1 or 0, -6 without memory. A
 // pane not started has nothing to save.
-int32_t AddPane(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane, bool top, bool fill,
-                uint32_t flags)
+int32_t TBrowserPageSaveInfo_iAddPane(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane, bool top,
+                                      bool fill, uint32_t flags)
 {
     if (!(pane->fPage.fFlags & TOVA_PANE_STARTED))
         return 0;
-    return AddContent(browser, info, pane->fPageContent, top, fill, flags);
+    return TBrowserPageSaveInfo_iAddContent(browser, info, pane->fPageContent, top, fill, flags);
 }
 
 // The pane's loaded inclusions, counted or filled, but those of a kind the
 // flags leave out; -6 without memory.
-int32_t AddInclusions(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane, bool fill, uint32_t flags)
+int32_t TBrowserPageSaveInfo_iAddInclusions(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pane,
+                                            bool fill, uint32_t flags)
 {
     TPageDepot* depot = (pane->fPage.fFlags & TOVA_PANE_STARTED) ? TBrowserPane_PageDepot(pane) : nullptr;
     struct Walk {
@@ -208,8 +214,8 @@ int32_t AddInclusions(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPan
                 if (w->fCount < 0 || (inclusion->fInclusionFlag & kInclusion_NotSaved) ||
                     LeftOut(inclusion->fInclusionType, w->fFlags))
                     return 0;
-                const int32_t added = AddContent(w->fBrowser, w->fInfo, TPageDepot_InclusionContent(d, pix), false,
-                                                 w->fFill, w->fFlags);
+                const int32_t added = TBrowserPageSaveInfo_iAddContent(
+                    w->fBrowser, w->fInfo, TPageDepot_InclusionContent(d, pix), false, w->fFill, w->fFlags);
                 w->fCount = added < 0 ? added : w->fCount + added;
                 return 0;
             },
@@ -236,12 +242,12 @@ int32_t AddPanes(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pa
         });
     };
     eachPane([&](TBrowserPane* p) {
-        const int32_t n = err < 0 ? 0 : AddPane(browser, info, p, p == pane, fill, flags);
+        const int32_t n = err < 0 ? 0 : TBrowserPageSaveInfo_iAddPane(browser, info, p, p == pane, fill, flags);
         err = n < 0 ? n : err;
         panes += n > 0 ? n : 0;
     });
     eachPane([&](TBrowserPane* p) {
-        const int32_t n = err < 0 ? 0 : AddInclusions(browser, info, p, fill, flags);
+        const int32_t n = err < 0 ? 0 : TBrowserPageSaveInfo_iAddInclusions(browser, info, p, fill, flags);
         err = n < 0 ? n : err;
         inclusions += n > 0 ? n : 0;
     });
@@ -250,6 +256,25 @@ int32_t AddPanes(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserPane* pa
 }
 
 }  // namespace
+
+// The standard filter: a sub-resource from a "data:" URL, or one whose URL an
+// item has already (the same shared string), is not saved again.
+tova_bool TBrowserPageSaveInfo_StandardFilter(TBrowserPageSaveInfo* info, TContent* content, int32_t flags,
+                                              tova_bool top)
+{
+    (void)flags;
+    const TFixedString url = TContent_URL(content);
+    if (!url)
+        return tova_false;
+    TURLStringText text(url);
+    if (!top && text.Length() >= 5 && strncasecmp(text.Text(), "data:", 5) == 0)
+        return tova_false;
+    for (int32_t i = 0; i < info->fItems; ++i)
+        if (info->fItem[i].fURL.fId == url.fId)
+            return tova_false;
+    return tova_true;
+}
+
 
 void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBrowserProgress* info)
 {
@@ -352,51 +377,21 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
     const int32_t complete = info ? (info->fCtx.fCurItem < info->fItems ? info->fCtx.fCurItem : info->fItems) : 0;
     if (!browser || !window || complete < 1 || (window->fWindowFlags & kWindow_Viewer))
         return -1;
-    TUserContent* content = UserContent_New(&browser->fPageSaveContentClass);
-    if (!content)
-        return TOVA_E_NOMEM;
-    for (int32_t i = 0; i < complete; ++i) {
-        const TBrowserPageSaveItem& item = info->fItem[i];
-        if (!item.fURL || !item.fContent)
-            continue;
-        // The item answers under its own URL and every URL it was first asked by.
-        int32_t type = TOVA_ALIAS_URL_TYPE_ALL;
-        for (TFixedString name = item.fURL; name;
-             type = TOVA_ALIAS_URL_TYPE_ALL, name = TAliasURLTable_FindAlias(&info->fAliases, item.fURL,
-                                                                               name == item.fURL ? tova_handle_nil : name,
-                                                                               &type)) {
-            TURLStringText url(name);
-            TovaLocked<const char, tova_vhandle> body(item.fContent);
-            if (!TUserContent_AddDataX(content, url.Text(), url.Length(), item.fType, body.get(), item.fContentLength,
-                                       tova_pix_nil)) {
-                TUserContent_Close(content);
-                return TOVA_E_NOMEM;
-            }
-        }
-    }
-    // No item and no request: the first item, the page.
-    TContent* opened = nullptr;
-    const bool shown = TUserContent_ListLength(content) > 0 &&
-                       TMultiContent_OpenContent(&content->fBase, nullptr, tova_pix_nil, &opened) == TOVA_E_OK &&
-                       opened;
-    // The window's content holds the saved page now.
-    TUserContent_Close(content);
-    if (!shown)
+    return TBrowserPageSaveInfo_ReadIntoWindow(browser, info, window);
+}
+
+int32_t TBrowserPageSaveInfo_ReadIntoWindow(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserWindow* window)
+{
+    // A saved deck of cards is not shown from its archive: the card browser
+    // reads its decks from the network only.
+    if (!info || info->fItems < 1 ||
+        MIMEInfo_IDTestFlags(browser->fContentClass.fMIMEInfo, info->fItem[0].fType, TOVA_MIMEFLAG_WML))
         return -1;
-    TBrowserPane_SetContent(&window->fRootPane, opened);
-    TBrowser_WakeUpApplication(browser);
-    // The page read back is a step of the window's history under its own URL.
-    TURLStringText url(info->fItem[0].fURL);
-    char* text = nullptr;
-    {
-        TovaMemoryFromScope from(kMemoryFrom_Browser);
-        text = static_cast<char*>(tova_std_memory_alloc(url.Length() + 1));
-    }
-    if (!text)
+    TPageSaveMultiContent* multi =
+        PageSaveMultiContent_New(&browser->fPageSaveContentClass, TOVA_PAGESAVEMC_MODE_INFO, info, 0);
+    if (!multi)
         return TOVA_E_NOMEM;
-    std::memcpy(text, url.Text(), size_t(url.Length()));
-    text[url.Length()] = 0;
-    return TBrowserWindow_PushHistory(window, text) ? TOVA_E_OK : TOVA_E_NOMEM;
+    return TBrowser_WindowShowSavedPage(browser, window, multi) ? TOVA_E_OK : -1;
 }
 
 int32_t TBrowser_WindowSavedPageType(TBrowser* browser, TBrowserWindow* window)

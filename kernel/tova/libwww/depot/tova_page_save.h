@@ -60,6 +60,13 @@ int32_t TBrowserPageSaveInfo_StandardMake(TBrowser* browser, TBrowserPageSaveInf
 // the others. 0, -1 for no window or no item, -6 without memory. The info
 // may go afterwards: the window keeps copies.
 int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* info);
+// The info's items as the window's page: -1 without items or for a page that
+// is a deck of cards, -6 without memory, else 0.
+int32_t TBrowserPageSaveInfo_ReadIntoWindow(TBrowser* browser, TBrowserPageSaveInfo* info, TBrowserWindow* window);
+// The standard filter: a sub-resource from a "data:" URL, or one whose URL
+// an item has already (the same shared string), is not saved again.
+tova_bool TBrowserPageSaveInfo_StandardFilter(TBrowserPageSaveInfo* info, TContent* content, int32_t flags,
+                                              tova_bool top);
 
 // 0 when the window's root pane shows no saved page; 1 for a saved page
 // shown again from the history, 2 for one read into the window.

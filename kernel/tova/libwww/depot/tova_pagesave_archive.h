@@ -28,6 +28,9 @@ inline constexpr uint32_t kPageSave_ContentFlagMask = 0x216u;
 // A record whose type is this or below names an earlier item (index -1000 - type).
 inline constexpr int32_t kPageSave_ReferenceType = -1000;
 
+// The core spec's flags an archive item keeps.
+inline constexpr uint32_t kPageSave_ItemContentFlags = 0x216u;
+
 struct TBrowserPageSaveItem {
     int32_t fType;  // MIME type id; TOVA_MIME_UNCERTAIN (-2) in a reset item
     const char* fCharsetName;  // in memory only

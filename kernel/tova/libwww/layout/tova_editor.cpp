@@ -110,6 +110,8 @@ void ResetPageState(TPageEditor* editor)
     editor->fFormatCtx.fNextPixInParagraph = tova_pix_nil;
     editor->fFormatCtx.fDirtyFromY = INT_MAX;
     editor->fFitWidth = -1;
+    editor->fImageFit.fFlag = editor->fImageFit.fOn ? 0x1u : 0u;
+    editor->fImageFit.fRatio[0] = editor->fImageFit.fRatio[1] = -1;
 }
 
 }  // namespace

@@ -38,6 +38,11 @@ using TPageEditorEventTargetProc = tova_pix (*)(TPageEditor* editor, tova_pix* i
 // walks must not stop on layout items that the page maker takes away.
 using TPageEditorResetContextsProc = void (*)(TPageEditor* editor, tova_pix item);
 using TPageEditorClassProc = void (*)();
+struct TPageEditorReplacedSize;
+// The host's say in an image's sizes: its CSS sizes before they resolve, its resolved size.
+using TPageEditorImageSizeProc = void (*)(TPageEditor* editor, TPageEditorReplacedSize* io_size);
+// The room of fixed-position boxes, in place of the view's.
+using TPageEditorViewSizeProc = void (*)(TPageEditor* editor, int32_t* io_width, int32_t* io_height);
 // The colours of a focused link or of selected text: the text colour and the
 // colour behind it, both in and out.
 using TPageEditorColorProc = void (*)(TPageEditor* editor, tova_pix inline_item, uint32_t* io_text,
@@ -85,6 +90,9 @@ struct TPageEditorClass {
     // Drawing's colours of focused links and selected text; nil keeps its own.
     TPageEditorColorProc fFocusColorProc;
     TPageEditorColorProc fSelectionColorProc;
+    TPageEditorViewSizeProc fViewSizeOf;  // nil: the view's size
+    TPageEditorImageSizeProc fScaleImageSize;   // nil: the pane's image magnification
+    TPageEditorImageSizeProc fAdjustImageSize;  // nil: the page's largest image size
 };
 
 // Fills the class with its defaults (the browser's start-up).
@@ -205,6 +213,19 @@ struct TPageEditor {
     TPixTable fContentBottoms;
     tova_pix* fContainerPath;  // element and inline box, two words each
     int32_t fContainerPathCapacity;
+    // The parameters of the embed whose box is being appended, for its
+    // plug-in's instance (TPageEditor_SetEmbedItem); nil otherwise.
+    const struct TPluginParams* fEmbedParams;
+    // The first picture of a page too wide for the screen sets the ratio the
+    // screen fit shrinks it by (TPageEditor_ApplyImageSize): while the switch
+    // is on, each new page waits for it (pending bit 0x1) until a picture
+    // with its spacing reaches the threshold width.
+    struct {
+        tova_bool fOn;
+        uint32_t fFlag;
+        int32_t fThreshold;
+        int32_t fRatio[2];  // new width over old, -1 unset
+    } fImageFit;
 };
 
 // The marker gap a pane starts with, and the most any setting gives.

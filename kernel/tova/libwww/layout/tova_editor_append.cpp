@@ -10,6 +10,7 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_marquee.h"
+#include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
@@ -986,6 +987,8 @@ tova_bool PlaceElement(TPageEditor* e, tova_pix parent, tova_pix before, const T
                  "an element item under an item that is neither the root nor an element");
     if (*io_element) {
         TPageEditor_ForgetContainerRuns(e);  // it may move, and its run with it
+        // Placed again, it is in the document again: its target takes events.
+        TPageEditor_ReattachEventTarget(e, *io_element);
         TElementStyleStore* store = TPageEditor_StyleStore(e);
         auto* el = TPageEditor_LockAs<TEditorElement>(e, *io_element);
         if (specified) TElementStyleRef_Assign(&el->fDeclaredStyle, specified, store);

@@ -7,6 +7,7 @@
 
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_embed.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
@@ -87,6 +88,22 @@ void ZOf(TPageEditor* e, tova_pix element, bool relative, int32_t* z, int32_t* k
     }
 }
 
+// Where a new mark's float base goes: the float bases of a paragraph's marks
+// stand before it in the order of their marks, so a mark put in front of
+// others (a box made again in place) has its float base before theirs.
+tova_pix FloatBaseSlot(TPageEditor* e, tova_pix paragraph, tova_pix mark)
+{
+    const tova_pix block = Parent(e, paragraph);
+    for (tova_pix at = TTree_Next(&e->fTree, mark); at; at = TTree_Next(&e->fTree, at)) {
+        tova_pix base = tova_pix_nil;
+        if (TypeOf(e, at) == TOVA_EDITOR_TYPEID_FLOATMARK) base = TPageEditor_Read(e, at, &TEditorFloatMark::fFloatBase);
+        else if (TypeOf(e, at) == TOVA_EDITOR_TYPEID_INLINEBLOCKMARK)
+            base = TPageEditor_Read(e, at, &TEditorInlineBlockMark::fFloatBase);
+        if (base && Parent(e, base) == block) return base;
+    }
+    return paragraph;
+}
+
 // The float context, the float base before the paragraph and the bound block
 // of a float or an inline block, linked to its mark; nil block on failure.
 tova_pix BlockBesideParagraph(TPageEditor* e, tova_pix element, tova_pix paragraph, tova_pix mark,
@@ -98,7 +115,7 @@ tova_pix BlockBesideParagraph(TPageEditor* e, tova_pix element, tova_pix paragra
     const tova_pix holder = relative ? TPageEditor_StackingContextOf(e, paragraph) : TPageEditor_ContextOfItem(e, paragraph);
     const tova_pix context = TPageEditor_NewFloatContext(e, holder, z, kind, element, AppendsLast(e, ref));
     if (!context) return tova_pix_nil;
-    const tova_pix base = TPageEditor_NewBlockFloatBase(e, Parent(e, paragraph), paragraph, base_kind);
+    const tova_pix base = TPageEditor_NewBlockFloatBase(e, Parent(e, paragraph), FloatBaseSlot(e, paragraph, mark), base_kind);
     if (!base) return tova_pix_nil;
     const uint32_t flag = TOVA_EDITOR_BLOCK_BFCROOT | (relative ? TOVA_EDITOR_BLOCK_RELATIVE : 0u);
     const tova_pix block = NewBoundBlock(e, base, tova_pix_nil, block_type, element, bind_type, flag);
@@ -1096,8 +1113,12 @@ tova_bool AppendReplacedBox(TPageEditor* editor, tova_pix parent, const TPageEdi
 tova_pix TPageEditor_SetEmbedItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
                                   tova_pix page_embed)
 {
-    // The plug-in's instance is made when its parameters are handed on: an
-    // object's come only at its end, after its box.
+    // An embed's parameters come with its box, and its instance with them;
+    // an object's come only at its end, after its box, and make it then.
+    if (editor->fEmbedParams) {
+        const tova_pix element = TPageEditor_Read(editor, inline_item, &TEditorInline::fElement);
+        if (!TPageEditor_MakeEmbedInstance(editor, element, page_embed, editor->fEmbedParams)) return tova_pix_nil;
+    }
     return TPageEditor_NewEmbedItem(editor, paragraph, before, inline_item, page_embed);
 }
 

@@ -143,6 +143,19 @@ tova_bool OwnSpacing(TPageEditor* e, tova_pix element, tova_pix inline_item)
     return TPageEditor_ApplyInlineSpacing(e, element, inline_item);
 }
 tova_bool ImageStyle(TPageEditor* e, tova_pix element, tova_pix) { return TPageEditor_ApplyImageStyle(e, element); }
+// A control's, an inline frame's or an embedded object's own style step; an
+// element shown by another item (an object shown as a picture) restyles as an inline.
+template <int32_t kItemType>
+tova_bool ReplacedStyle(TPageEditor* e, tova_pix element, tova_pix inline_item)
+{
+    const tova_pix item = TypeOf(e, inline_item) == TOVA_EDITOR_TYPEID_INLINE
+                              ? TPageEditor_Read(e, inline_item, &TEditorInline::fContent)
+                              : tova_pix_nil;
+    if (!item || TypeOf(e, item) != kItemType) return OwnInline(e, element, inline_item);
+    if constexpr (kItemType == TOVA_EDITOR_TYPEID_INPUT) return TPageEditor_ApplyInputStyle(e, element);
+    else if constexpr (kItemType == TOVA_EDITOR_TYPEID_IFRAME) return TPageEditor_ApplyFrameInlineStyle(e, element);
+    else return TPageEditor_ApplyEmbedStyle(e, element);
+}
 // Formatting places a positioned box when it enters it; a restyle that only repositions it formats nothing.
 tova_bool PositionedBox(TPageEditor* e, tova_pix element, tova_pix block)
 {
@@ -231,11 +244,11 @@ constexpr RestyleRow kRestyleRows[] = {
     {15, 15, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_CAPTION>, BlockContentInline, CaptionWidth}},
     {16, 17, {ElementStyle}},
     {18, 18, {ElementStyle, BoxStyle<TOVA_EDITOR_APPLY_CELL>, BlockContentInline}},
-    {21, 21, {ElementStyle, OwnInline, OwnSpacing}},
+    {21, 21, {ElementStyle, ReplacedStyle<TOVA_EDITOR_TYPEID_EMBED>, OwnSpacing}},
     {22, 22, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},
     {23, 23, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierPositioned}},
     {24, 24, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},
-    {25, 25, {FormControlStyle, OwnInline, OwnSpacing}},
+    {25, 25, {FormControlStyle, ReplacedStyle<TOVA_EDITOR_TYPEID_INPUT>, OwnSpacing}},
     {26, 26, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},
     {27, 27, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierPositioned}},
     {28, 28, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},
@@ -243,7 +256,7 @@ constexpr RestyleRow kRestyleRows[] = {
     {30, 30, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth, BlockImage}},
     {31, 31, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierPositioned, BlockImage}},
     {32, 32, {FormControlStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth, BlockImage}},
-    {33, 33, {ElementStyle, OwnInline, OwnSpacing}},
+    {33, 33, {ElementStyle, ReplacedStyle<TOVA_EDITOR_TYPEID_IFRAME>, OwnSpacing}},
     {34, 34, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},
     {35, 35, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierPositioned}},
     {36, 36, {ElementStyle, HolderInline, CarrierStyle, OwnInline, OwnSpacing, CarrierWidth}},

@@ -12,5 +12,17 @@ tova_bool TPageEditor_AppendEmbed(TPageEditor* editor, tova_pix parent, const TP
                                   tova_pix* io_element, tova_pix* out_item);
 // Hands the parameters of an object or applet, complete at its end, to its
 // embed box's plug-in. The block stays the caller's.
+//
+// The plug-in's instance is made once for the page embed, at the size of
+// the element's style: 0 by 0 when hidden, 50 px for a side not given, a
+// percentage of the view's side.
 void TPageEditor_SetEmbedParams(TPageEditor* editor, tova_pix embed_item, tova_pix page_embed,
                                 const TPluginParams* params);
+
+// The size an embed element's instance is made at.
+void TPageEditor_EmbedInstanceSize(TPageEditor* editor, tova_pix element, tova_bool hidden, int32_t* out_width,
+                                   int32_t* out_height);
+// Makes the page embed's instance with the parameters and that size, unless
+// it has one. False only when memory ran out.
+tova_bool TPageEditor_MakeEmbedInstance(TPageEditor* editor, tova_pix element, tova_pix page_embed,
+                                        const TPluginParams* params);

@@ -250,12 +250,6 @@ bool CollapsesOnLeave(TPageEditor* e, tova_pix block)
 // content, not as the lines of its last layout.
 // A paragraph that a time slice left wrapped in part counts too: its text is
 // already cut at the breaks of the lines it has.
-void UnwrapForMeasure(TPageEditor* e, tova_pix paragraph)
-{
-    const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(e, paragraph);
-    if ((p.fParaFlag & TOVA_EDITOR_PARA_WRAPPED) || (p.fLineRoot && TTree_FirstChild(&e->fTree, p.fLineRoot)))
-        TPageEditor_UnwrapParagraph(e, paragraph);
-}
 
 // Whether the float base's box follows the widths of its content, which are
 // then measured before it is laid out: a positioned box of automatic width
@@ -294,7 +288,7 @@ int32_t MarqueeWidthPass(TPageEditor* e, TTreeTraverse* io_walk, tova_pix base, 
         if (io_walk->fDirection == kEnter) {
             const bool paragraph = TypeOf(e, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH;
             if (paragraph) {
-                UnwrapForMeasure(e, pix);
+                TPageEditor_UnwrapForMeasure(e, pix);
                 int32_t maximum = 0;
                 if (e->fTextSource && !TPageEditor_MeasureParagraphWidths(e, pix, nullptr, nullptr, &maximum, nullptr)) {
                     *io_walk = {tova_pix_nil, kEnter, 0};
@@ -1101,7 +1095,7 @@ int32_t TPageEditor_SizeSubtree(TPageEditor* editor, TTreeTraverse* io_walk, tov
                 if (!holder_base) {
                     // The lines of an earlier layout would count in the measure; the
                     // layout after this pass wraps the paragraph anew anyway.
-                    UnwrapForMeasure(editor, pix);
+                    TPageEditor_UnwrapForMeasure(editor, pix);
                     int32_t minimum = 0, maximum = 0;
                     // Without a text source there is no text to measure.
                     ok = TPageEditor_MeasureParagraphObjects(editor, pix) &&

@@ -11,6 +11,7 @@
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_editor_takedown.h"
@@ -308,12 +309,19 @@ bool Removable(int32_t kind)
 
 // ---- Removal ----------------------------------------------------------------------------------------
 
+tova_bool TPageEditor_CanRemoveBoxKind(TPageEditor* editor, tova_pix element)
+{
+    return TypeOf(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT && Removable(ElementOf(editor, element).fBindType)
+               ? tova_true
+               : tova_false;
+}
+
 tova_bool TPageEditor_CanRemoveElementBox(TPageEditor* editor, tova_pix element)
 {
-    if (TypeOf(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT)
-        return tova_false;
-    const TEditorElement el = ElementOf(editor, element);
-    return Removable(el.fBindType) && !(el.fElementFlag & TOVA_EDITOR_ELEM_FLAG_HAS_GENCHILD) ? tova_true : tova_false;
+    return TPageEditor_CanRemoveBoxKind(editor, element) &&
+                   !(ElementOf(editor, element).fElementFlag & TOVA_EDITOR_ELEM_FLAG_HAS_GENCHILD)
+               ? tova_true
+               : tova_false;
 }
 
 void TPageEditor_ReopenElementBox(TPageEditor* editor, tova_pix element)
@@ -470,6 +478,74 @@ void TPageEditor_ReleaseEventTarget(TPageEditor* editor, tova_pix element)
     });
     if (target && editor->fPageDepot)
         TPageDepot_RemoveEventTarget(editor->fPageDepot, target);
+}
+
+namespace {
+
+// Sets or clears the detached mark of the element's event target; the
+// target, nil when it has none (or the layout has no depot).
+tova_pix MarkDetached(TPageEditor* editor, tova_pix element, bool detached)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    const tova_pix target =
+        TypeOf(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT ? ElementOf(editor, element).fEventTarget : tova_pix_nil;
+    if (target == tova_pix_nil || depot == nullptr)
+        return tova_pix_nil;
+    TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    const uint32_t flag = detached ? t.fFlag | TOVA_EVENTTARGET_DETACHED : t.fFlag & ~uint32_t(TOVA_EVENTTARGET_DETACHED);
+    if (flag != t.fFlag) {
+        t.fFlag = flag;
+        TPageDepot_WriteEventTarget(depot, target, t);
+    }
+    return target;
+}
+
+}  // namespace
+
+void TPageEditor_DetachEventTarget(TPageEditor* editor, tova_pix element)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    const tova_pix target = MarkDetached(editor, element, true);
+    if (target == tova_pix_nil)
+        return;
+    for (tova_pix listener = TTree_FirstChild(&depot->fTree, target), next; listener; listener = next) {
+        next = TTree_Next(&depot->fTree, listener);
+        TPageListener l = TPageDepot_ReadListener(depot, listener);
+        if (l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE) {
+            l.fValue = 0;
+            TTree_WriteItem(&depot->fTree, listener, l);
+        } else if (l.fFlags & TOVA_PAGELISTENER_MARQUEE) {
+            TPageDepot_RemoveListener(depot, listener);
+        }
+    }
+}
+
+void TPageEditor_ReattachEventTarget(TPageEditor* editor, tova_pix element) { (void)MarkDetached(editor, element, false); }
+
+void TPageEditor_ForgetElement(TPageEditor* editor, tova_pix element)
+{
+    if (element == tova_pix_nil || editor->fPointerElement != element)
+        return;
+    editor->fPointerElement = tova_pix_nil;
+    editor->fPointerPress = 0;
+}
+
+void TPageEditor_ResetDetachedSubtree(TPageEditor* editor, tova_pix item)
+{
+    TPageEditor_WalkDown(editor, item, [&](tova_pix at) -> int32_t {
+        const int32_t type = TypeOf(editor, at);
+        if (type == TOVA_EDITOR_TYPEID_ELEMENT) {
+            TPageEditor_ForgetElement(editor, at);
+            TPageEditor_EditAs<TEditorElement>(editor, at, [](TEditorElement* el) {
+                el->fElementFlag = uint16_t(el->fElementFlag & ~0xFu);
+            });
+        } else {
+            TOVA_ASSERT_MSG(type == TOVA_EDITOR_TYPEID_TEXTNODE, "a detached subtree holds an item of neither kind");
+        }
+        return 0;
+    });
+    if (TypeOf(editor, item) == TOVA_EDITOR_TYPEID_ELEMENT && editor->fPageDepot)
+        TPageDepot_DetachEventsUnder(editor->fPageDepot, uintptr_t(item));
 }
 
 tova_pix TPageEditor_ElementAnchorItem(TPageEditor* editor, tova_pix item)
@@ -629,8 +705,67 @@ void TPageEditor_PruneEmptyAnonymous(TPageEditor* editor, tova_pix item)
 
 void TPageEditor_MergeAnonymousSiblings(TPageEditor* editor, tova_pix previous, tova_pix next)
 {
-    if (TypeOf(editor, previous) == TOVA_EDITOR_TYPEID_PARAGRAPH)
-        TPageEditor_MergeParagraphs(editor, previous, next);
+    // What A holds goes to the front of B, which stays; the seam moves down
+    // to the first items of B's part that now meet the moved ones.
+    tova_pix a = previous, b = next;
+    while (a) {
+        const int32_t type = TypeOf(editor, a);
+        if (type == TOVA_EDITOR_TYPEID_PARAGRAPH) {
+            TPageEditor_MergeParagraphs(editor, a, b);
+            return;
+        }
+        if (TypeOf(editor, b) != type || !IsAnonymous(editor, a) || !IsAnonymous(editor, b))
+            return;
+        tova_pix seam = tova_pix_nil;
+        switch (type) {
+        case TOVA_EDITOR_TYPEID_BLOCK: {
+            // Two anonymous table wrappers: one table of both.
+            const tova_pix ta = TTree_LastChild(Tree(editor), a), tb = TTree_LastChild(Tree(editor), b);
+            if (TypeOf(editor, ta) != TOVA_EDITOR_TYPEID_TABLE || TypeOf(editor, tb) != TOVA_EDITOR_TYPEID_TABLE)
+                return;
+            seam = First(editor, tb);
+            TPageEditor_MoveTableChildren(editor, ta, tova_pix_nil, tb, seam);
+            TOVA_ASSERT_MSG(!First(editor, ta), "a table merged with parts left in it");
+            TPageEditor_FreeItem(editor, ta);
+            TPageEditor_RemoveBlockRootInline(editor, a);
+            (void)TPageEditor_RemoveBlock(editor, a, nullptr, nullptr);
+            // Its grid was measured without the moved parts.
+            TPageEditor_ResetTableState(editor, tb, nullptr);
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_TBODY:
+        case TOVA_EDITOR_TYPEID_TROW:
+        case TOVA_EDITOR_TYPEID_TCOLGROUP: {
+            tova_pix before = tova_pix_nil, after = tova_pix_nil;
+            seam = First(editor, b);
+            if (type == TOVA_EDITOR_TYPEID_TBODY) TPageEditor_MoveBodyChildren(editor, a, tova_pix_nil, b, seam);
+            else if (type == TOVA_EDITOR_TYPEID_TROW) TPageEditor_MoveRowChildren(editor, a, tova_pix_nil, b, seam);
+            else TPageEditor_MoveColumnGroupChildren(editor, a, tova_pix_nil, b, seam);
+            (void)RemoveTablePart(editor, a, &before, &after);
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_TCELL: {
+            // The content blocks join; A's float base goes with A.
+            const tova_pix af = First(editor, a), bf = First(editor, b);
+            const tova_pix ab = First(editor, af), bb = First(editor, bf);
+            if (TypeOf(editor, ab) != TOVA_EDITOR_TYPEID_BLOCK || TypeOf(editor, bb) != TOVA_EDITOR_TYPEID_BLOCK)
+                return;
+            seam = First(editor, bb);
+            TPageEditor_MoveBlockChildren(editor, ab, tova_pix_nil, bb, seam);
+            TPageEditor_RemoveBlockRootInline(editor, ab);
+            (void)TPageEditor_RemoveBlock(editor, ab, nullptr, nullptr);
+            tova_pix before = tova_pix_nil, after = tova_pix_nil;
+            (void)RemoveCellFloatBase(editor, af, &before, &after);
+            break;
+        }
+        default:
+            return;
+        }
+        if (!seam)
+            return;
+        a = Prev(editor, seam);
+        b = seam;
+    }
 }
 
 void TPageEditor_MoveParagraphItems(TPageEditor* editor, tova_pix from, tova_pix first, tova_pix to)

@@ -12,6 +12,8 @@
 // Whether the element's box is of a kind the removal below takes apart; a
 // caller that meets another kind lays the page out again as a whole.
 tova_bool TPageEditor_CanRemoveElementBox(TPageEditor* editor, tova_pix element);
+// The same for a caller that takes the element's generated content down first.
+tova_bool TPageEditor_CanRemoveBoxKind(TPageEditor* editor, tova_pix element);
 // Undoes the closing of the element's box: the last paragraph of a block
 // opens again, an inline loses its close mark.
 void TPageEditor_ReopenElementBox(TPageEditor* editor, tova_pix element);
@@ -28,6 +30,19 @@ void TPageEditor_RemoveTextBox(TPageEditor* editor, tova_pix text_node);
 void TPageEditor_RemoveTextNodeItem(TPageEditor* editor, tova_pix text_node);
 // Clears the element's event target link and removes the target from the depot.
 void TPageEditor_ReleaseEventTarget(TPageEditor* editor, tova_pix element);
+// The element's event target, when it has one, is marked detached (events
+// stop there, the focus passes it over) and drops what its box made of its
+// listeners: state observers lose their link, a marquee's listener goes.
+// A target placed again takes events again (TPageEditor_ReattachEventTarget).
+void TPageEditor_DetachEventTarget(TPageEditor* editor, tova_pix element);
+void TPageEditor_ReattachEventTarget(TPageEditor* editor, tova_pix element);
+// The layout tree forgets the element wherever it keeps it beside the tree:
+// as the element under the pointer (with its press).
+void TPageEditor_ForgetElement(TPageEditor* editor, tova_pix element);
+// For a layout subtree whose document subtree left the document: each
+// element is forgotten and loses its transient state (focus, hover, press,
+// active), and queued events aimed into it stop where they stand.
+void TPageEditor_ResetDetachedSubtree(TPageEditor* editor, tova_pix item);
 // The flow item that stands first for an element or a text node, nil when
 // it has none (what a re-made sibling before it is placed in front of).
 tova_pix TPageEditor_ElementAnchorItem(TPageEditor* editor, tova_pix item);

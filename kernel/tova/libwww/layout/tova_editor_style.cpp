@@ -298,8 +298,10 @@ tova_bool TPageEditor_ApplyBoxStyle(TPageEditor* editor, tova_pix element, int32
         TPageEditor_EditAs<TEditorMarker>(editor, box, [&](TEditorMarker* m) {
             m->fPageImage = image;
             m->fListStyleType = uint16_t(value);
-            // Bit 0 of the position word: the marker stands inside the content.
-            m->fWord = uint16_t((m->fWord & ~1u) | (position == TOVA_STYLE_ENUM_INSIDE ? 1u : 0u));
+            // The flag word: 0x1 the marker stands inside the content, 0x2 it
+            // shows something, 0x4 that is its list-style image.
+            m->fWord = uint16_t((m->fWord & ~0x7u) | (position == TOVA_STYLE_ENUM_INSIDE ? 0x1u : 0u) |
+                                (value != TOVA_STYLE_ENUM_NONE || image ? 0x2u : 0u) | (image ? 0x4u : 0u));
         });
     } else {
         TPageEditor_EditAs<TEditorLineBreak>(editor, box, [&](TEditorLineBreak* b) { b->fClear = uint16_t(value); });

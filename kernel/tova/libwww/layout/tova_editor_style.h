@@ -179,6 +179,7 @@ void TPageEditorStyleEx_Unlock(TPageEditorStyleEx* store, tova_pix record);
 // or when memory runs out. The box and inline records are filled by the
 // style applications.
 struct TPageEditor;
+struct TElementStyleStore;
 struct TStyleTuple;
 struct TStyleReader;
 
@@ -237,6 +238,12 @@ int32_t TStyleReader_PixelWidth(const TStyleReader* reader);
 void TStyleReader_PixelSides(const TStyleReader* reader, int32_t out_values[4], int32_t first_name);
 // The same, a percentage taken of `base` (0 when base is not positive).
 void TStyleReader_ResolvedSides(const TStyleReader* reader, int32_t out_values[4], int32_t base, int32_t first_name);
+// The four margins with a percentage taken of `base`; an `auto` one is 0,
+// and for the side margins tells that it is auto, with the origin byte of
+// its value (the default's, 32, when not auto).
+void TStyleReader_MarginsWithAuto(const TStyleReader* reader, int32_t out_margins[4], int32_t base,
+                                  tova_bool* out_left_auto, int32_t* out_left_origin, tova_bool* out_right_auto,
+                                  int32_t* out_right_origin);
 // `text-indent` in pixels; a percentage waits for its containing width, 0.
 int32_t TStyleReader_PixelTextIndent(const TStyleReader* reader);
 tova_bool TPageEditor_ComputeBlockBoxStyle(TPageEditor* editor, tova_pix element);
@@ -252,6 +259,8 @@ tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, 
 tova_bool TPageEditor_ApplyRootInlineStyle(TPageEditor* editor, tova_pix element, tova_pix root_inline);
 tova_bool TPageEditor_ApplyInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item);
 tova_bool TPageEditor_ApplyInlineSpacing(TPageEditor* editor, tova_pix element, tova_pix inline_item);
+// The spacing while the wrapper measures: percentages count 0, the offsets stay.
+tova_bool TPageEditor_MeasureInlineSpacing(TPageEditor* editor, tova_pix element, tova_pix inline_item);
 // A list item's marker: its MARKER's list-style type, position and image,
 // then the style of the marker's inline.
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix element, tova_pix marker_inline);
@@ -275,8 +284,15 @@ uint32_t TPageEditor_ElementDecorationFlags(TPageEditor* editor, tova_pix elemen
 // a restyle under the element's focus state would leave them.
 void TPageEditor_MarkElementFocused(TPageEditor* editor, tova_pix element, tova_bool focused);
 // The line height of a computed style: its line-height in pixels, or the
-// store's ratio of the font's em height (its size without one).
-int32_t TPageEditor_LineHeight(const TStyleReader* reader, int32_t font_size, int32_t em_height);
+// store's ratio of the font's em height (its size without one). Under the
+// pane's line-height mode 1 the style's line-height is passed over for the
+// font's own line height (`font_line_height`, -1 not known).
+int32_t TPageEditor_LineHeight(const TPageEditor* editor, const TStyleReader* reader, int32_t font_size,
+                               int32_t em_height, int32_t font_line_height);
+// That mode's line height: the font's own, else unset (-1) with the store's
+// normal ratio in `out_num` / `out_den`.
+void TPageEditor_FixedLineHeight(const TElementStyleStore* store, int32_t font_line_height, int32_t* out_line_height,
+                                 int32_t* out_num, int32_t* out_den);
 // An element's font size in whole pixels, a size keyword by the pane's table.
 int32_t TPageEditor_FontPixels(TPageEditor* editor, const TStyleReader* reader);
 // The depot's page font an INLINE measures and draws its text in (nil: the page's default font).

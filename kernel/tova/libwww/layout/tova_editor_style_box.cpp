@@ -228,6 +228,22 @@ void TPageEditor_ApplyWidthMode(int32_t mode, int32_t* io_width, int32_t* io_min
     *io_max_width = INT_MAX;
 }
 
+namespace {
+
+int32_t PaneModeBits(const TPageEditor* e, int32_t shift)
+{
+    return e->fPane ? int32_t((e->fPane->fOptionWords[TOVA_PANE_HEIGHT_OPTION_WORD] >> shift) & 0xF) : 0;
+}
+
+}  // namespace
+
+int32_t TPageEditor_PaneWidthMode(const TPageEditor* editor) { return PaneModeBits(editor, TOVA_PANE_WIDTH_MODE_SHIFT); }
+
+int32_t TPageEditor_PaneLineHeightMode(const TPageEditor* editor)
+{
+    return PaneModeBits(editor, TOVA_PANE_LINEHEIGHT_MODE_SHIFT);
+}
+
 void TPageEditor_ApplyHeightMode(int32_t mode, tova_bool background_image, int32_t* h, int32_t* n, int32_t* x)
 {
     const bool drop = mode == 1 || (mode == 3 && !background_image);
@@ -323,7 +339,7 @@ tova_bool TPageEditor_ContainingBlockSize(TPageEditor* editor, tova_pix element,
             if (TPageEditor_ItemTypeID(editor, p) != TOVA_EDITOR_TYPEID_FLOATBASE) continue;
             const uint32_t kind = TPageEditor_Read(editor, p, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK;
             if (kind != TOVA_EDITOR_FLOATBASE_ISABSOLUTE && kind != TOVA_EDITOR_FLOATBASE_HASFIXEDPOS) continue;
-            const tova_pix block = TPageEditor_PositionedContainingBlock(editor, p, out_width, out_height);
+            const tova_pix block = TPageEditor_FloatBaseAvailableSize(editor, p, out_width, out_height);
             if (out_block) *out_block = block;
             return tova_true;
         }
@@ -538,6 +554,8 @@ tova_bool TPageEditor_ReadBoxMetrics(TPageEditor* editor, tova_pix element, TPag
     out_metrics->fWidth = width.fAuto || IsPercent(width) ? -1 : width.fValue;
     out_metrics->fMinWidth = min_w.fAuto || IsPercent(min_w) ? 0 : min_w.fValue;
     out_metrics->fMaxWidth = max_w.fAuto || IsPercent(max_w) ? INT_MAX : Max(max_w.fValue, out_metrics->fMinWidth);
+    TPageEditor_ApplyWidthMode(TPageEditor_PaneWidthMode(editor), &out_metrics->fWidth, &out_metrics->fMinWidth,
+                               &out_metrics->fMaxWidth);
     *out_spacing = TPageEditorBlockBoxInfo{};
     for (int32_t side = 0; side < 4; ++side) {
         const TPageEditorBoxValue& m = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + side];
@@ -633,7 +651,14 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
     if (IsPercent(width)) width = Px(Percent(W, width.fValue));
     int32_t min_w = desc.fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH].fValue;
     int32_t max_w = desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue;
-    // The pane keeps no width mode of its own yet: widths stay widths.
+    // Under the pane's width mode a width is only a minimum: the block fills its room.
+    if (TPageEditor_PaneWidthMode(editor) == 1 && !width_unknown) {
+        int32_t given = width.fAuto ? -1 : width.fValue;
+        TPageEditor_ApplyWidthMode(1, &given, &min_w, &max_w);
+        width.fAuto = 1;
+        desc.fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH].fValue = min_w;
+        desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH] = Px(max_w);
+    }
     const TPageEditorBoxValue margin_left = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kSideLeft];
     const TPageEditorBoxValue margin_right = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kSideRight];
     tova_bool was_auto = tova_false;
@@ -756,7 +781,7 @@ void TPageEditor_ResolveBlockHeights(TPageEditor* editor, tova_pix block, tova_b
         if (max_h > 0 && max_h != INT_MAX) max_h = Max(max_h - v, 0);
     }
     if (!(TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_SCROLLBOX)) {
-        const int32_t mode = editor->fPane ? int32_t(editor->fPane->fOptionWords[TOVA_PANE_HEIGHT_OPTION_WORD] & 0xF) : 0;
+        const int32_t mode = PaneModeBits(editor, 0);
         const bool image = TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_HAS_BGIMAGE;
         TPageEditor_ApplyHeightMode(mode, image ? tova_true : tova_false, &height, &min_h, &max_h);
     }

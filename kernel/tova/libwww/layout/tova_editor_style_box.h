@@ -91,6 +91,10 @@ tova_pix TPageEditor_ReadBlockBoxEdges(TPageEditor* editor, tova_pix block, cons
 // Width mode 1: a width becomes a minimum. Height modes 1 to 3 drop or
 // lower heights (mode 3 by whether the block has a background image).
 void TPageEditor_ApplyWidthMode(int32_t mode, int32_t* io_width, int32_t* io_min_width, int32_t* io_max_width);
+// The pane's width mode and line-height mode (1: CSS line-height is not
+// followed); 0 without a pane.
+int32_t TPageEditor_PaneWidthMode(const TPageEditor* editor);
+int32_t TPageEditor_PaneLineHeightMode(const TPageEditor* editor);
 void TPageEditor_ApplyHeightMode(int32_t mode, tova_bool background_image, int32_t* io_height, int32_t* io_min_height,
                                  int32_t* io_max_height);
 

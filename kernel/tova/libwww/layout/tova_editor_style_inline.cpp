@@ -15,6 +15,20 @@
 
 namespace {
 
+// The element's own decoration bits. A style whose text state is marked (a
+// focused link's restyle decided) shows the focus as it says, and only while
+// the element is focused; any other focused element shows it.
+uint32_t OwnDecoration(const TStyleReader* reader, bool focused)
+{
+    uint32_t state = 0;
+    (void)TStyleReader_GetBitFlags(reader, TOVA_STYLE_NAME_X_TEXT_STATE, &state);
+    const bool decided = (state & TOVA_STYLE_TEXTDECOR_MARKED) != 0;
+    const bool shows = focused && (!decided || (state & TOVA_STYLE_TEXTDECOR_FOCUSED));
+    return (TStyleReader_DecorationFlags(reader) & ~(decided ? uint32_t(TOVA_STYLE_TEXTDECOR_FOCUSED) : 0u)) |
+           (shows ? TOVA_STYLE_TEXTDECOR_FOCUSED : 0u);
+}
+
+
 }  // namespace
 
 int32_t TPageEditor_FontPixels(TPageEditor* editor, const TStyleReader* reader)
@@ -39,6 +53,7 @@ struct ElementFont {
     tova_pix fPix;
     int32_t fAscent, fDescent;
     int32_t fEmHeight;  // -1: the font size stands for it
+    int32_t fLineHeight;  // the font's own, with its leading; -1 not known
 };
 
 // The element's page font, shared through the depot by family, size and
@@ -47,7 +62,7 @@ struct ElementFont {
 // has no room for does the same, its text measured in the page's default font.
 ElementFont FontOf(TPageEditor* editor, const TStyleReader* reader, int32_t size)
 {
-    ElementFont f{tova_pix_nil, size, 0, -1};
+    ElementFont f{tova_pix_nil, size, 0, -1, -1};
     TPageDepot* depot = editor->fPageDepot;
     if (!depot || !depot->fFontRoot || !TBrowserPane_FontDatabase(editor->fPane)) return f;
     TFixedString family = tova_handle_nil;
@@ -63,6 +78,7 @@ ElementFont FontOf(TPageEditor* editor, const TStyleReader* reader, int32_t size
         f.fAscent = font->fMetrics[0];
         f.fDescent = font->fMetrics[1];
         f.fEmHeight = font->fMetrics[2] > 0 ? font->fMetrics[2] : f.fAscent + f.fDescent;
+        if (font->fMetrics[4] > 0) f.fLineHeight = font->fMetrics[4];
     }
     TTree_UnlockItem(&depot->fTree, pix);
     return f;
@@ -123,10 +139,22 @@ tova_pix TPageEditor_InlinePageFont(TPageEditor* editor, tova_pix inline_item)
     return s.fPageFont;
 }
 
-int32_t TPageEditor_LineHeight(const TStyleReader* reader, int32_t font_size, int32_t em_height)
+void TPageEditor_FixedLineHeight(const TElementStyleStore* store, int32_t font_line_height, int32_t* out_line_height,
+                                 int32_t* out_num, int32_t* out_den)
+{
+    *out_line_height = font_line_height >= 0 ? font_line_height : -1;
+    *out_num = font_line_height >= 0 ? -1 : store->fDefaults.fLineHeightNum;
+    *out_den = font_line_height >= 0 ? -1 : store->fDefaults.fLineHeightDen;
+}
+
+int32_t TPageEditor_LineHeight(const TPageEditor* editor, const TStyleReader* reader, int32_t font_size,
+                               int32_t em_height, int32_t font_line_height)
 {
     int32_t pixels = -1, num = 0, den = 0;
-    TStyleReader_LineHeight(reader, -1, &pixels, &num, &den);
+    if (TPageEditor_PaneLineHeightMode(editor) == 1)
+        TPageEditor_FixedLineHeight(reader->fStore, font_line_height, &pixels, &num, &den);
+    else
+        TStyleReader_LineHeight(reader, -1, &pixels, &num, &den);
     if (pixels >= 0) return pixels;
     const int32_t base = em_height >= 0 ? em_height : font_size;
     return den > 0 ? WWWUtil_MulDiv(base, num, den) : base;
@@ -167,10 +195,12 @@ tova_bool FillInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline
     const int32_t size = TPageEditor_FontPixels(editor, &reader);
     const ElementFont font = FontOf(editor, &reader, size);
     s.fPageFont = font.fPix;
-    s.fLineHeight = TPageEditor_LineHeight(&reader, size, font.fEmHeight);
+    s.fLineHeight = TPageEditor_LineHeight(editor, &reader, size, font.fEmHeight, font.fLineHeight);
     // Without the font's metrics a normal line is as high as the text source measures its text.
     const TStyleTuple* line_height = TStyleReader_FindTuple(&reader, TOVA_STYLE_NAME_LINE_HEIGHT);
-    if (font.fEmHeight < 0 && (!line_height || line_height->fEnum != TOVA_STYLE_ENUM_ANON)) s.fLineHeight = -1;
+    const bool own_line_height = line_height && line_height->fEnum == TOVA_STYLE_ENUM_ANON &&
+                                 TPageEditor_PaneLineHeightMode(editor) != 1;
+    if (font.fEmHeight < 0 && !own_line_height) s.fLineHeight = -1;
     s.fAscent = font.fAscent;
     s.fDescent = font.fDescent;
     const int32_t em = font.fEmHeight >= 0 ? font.fEmHeight : size;
@@ -194,7 +224,7 @@ tova_bool FillInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline
     const uint32_t color = TStyleReader_Color(&reader);
     // The focused element's text shows it as focused, and so does the text inside it.
     const bool focused = TPageEditor_Read(editor, element, &TEditorElement::fElementFlag) & TOVA_EDITOR_ELEM_FLAG_FOCUS;
-    const uint32_t own = TStyleReader_DecorationFlags(&reader) | (focused ? TOVA_STYLE_TEXTDECOR_FOCUSED : 0u);
+    const uint32_t own = OwnDecoration(&reader, focused);
     uint32_t line_color = 0;
     const bool has_line_color = TStyleReader_LineColor(&reader, &line_color);
 
@@ -290,22 +320,32 @@ tova_bool TPageEditor_ApplyInlineStyle(TPageEditor* editor, tova_pix element, to
     return FillInlineStyle(editor, element, inline_item, false) ? tova_true : tova_false;
 }
 
-tova_bool TPageEditor_ApplyInlineSpacing(TPageEditor* editor, tova_pix element, tova_pix inline_item)
+namespace {
+
+// The margins and paddings of an inline element's box; a measure counts its
+// percentages as 0 and leaves its offsets, the final spacing takes them of
+// the width of the block whose lines hold it.
+tova_bool InlineSpacing(TPageEditor* editor, tova_pix element, tova_pix inline_item, bool measuring)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
     if (!store || !element || !inline_item) return tova_false;
-    const int32_t base_width = InlineBlockWidth(editor, element);
-    int32_t width = -1, height = -1;
-    (void)TPageEditor_ContainingBlockSize(editor, element, &width, &height, nullptr);
     tova_pix field = TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle);
     TEditorInlineStyle s;
     TPageEditor_CopyStyleEx(editor, field, &s, TOVA_EDITOR_STYLEEX_INLINE);
     const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
     TStyleReader reader;
     TStyleReader_Open(&reader, &computed, store);
-    TStyleReader_ResolvedSides(&reader, s.fMargin, base_width, TOVA_STYLE_NAME_MARGIN_TOP);
-    TStyleReader_ResolvedSides(&reader, s.fPadding, base_width, TOVA_STYLE_NAME_PADDING_TOP);
-    TPageEditor_InlineRelativeOffsets(editor, &reader, inline_item, &s, width, height);
+    if (measuring) {
+        TStyleReader_PixelSides(&reader, s.fMargin, TOVA_STYLE_NAME_MARGIN_TOP);
+        TStyleReader_PixelSides(&reader, s.fPadding, TOVA_STYLE_NAME_PADDING_TOP);
+    } else {
+        const int32_t base_width = InlineBlockWidth(editor, element);
+        int32_t width = -1, height = -1;
+        (void)TPageEditor_ContainingBlockSize(editor, element, &width, &height, nullptr);
+        TStyleReader_ResolvedSides(&reader, s.fMargin, base_width, TOVA_STYLE_NAME_MARGIN_TOP);
+        TStyleReader_ResolvedSides(&reader, s.fPadding, base_width, TOVA_STYLE_NAME_PADDING_TOP);
+        TPageEditor_InlineRelativeOffsets(editor, &reader, inline_item, &s, width, height);
+    }
     TStyleReader_Close(&reader);
     const uint32_t options = editor->fPane ? editor->fPane->fOptionWords[1] : 0;
     if (options & 0x2)
@@ -315,6 +355,18 @@ tova_bool TPageEditor_ApplyInlineSpacing(TPageEditor* editor, tova_pix element, 
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s);
     TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
     return stored;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_ApplyInlineSpacing(TPageEditor* editor, tova_pix element, tova_pix inline_item)
+{
+    return InlineSpacing(editor, element, inline_item, false);
+}
+
+tova_bool TPageEditor_MeasureInlineSpacing(TPageEditor* editor, tova_pix element, tova_pix inline_item)
+{
+    return InlineSpacing(editor, element, inline_item, true);
 }
 
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix element, tova_pix marker_inline)
@@ -373,6 +425,14 @@ void TPageEditor_MarkElementFocused(TPageEditor* editor, tova_pix element, tova_
 {
     const tova_pix root = ElementInline(editor, element);
     if (!root) return;
+    // A focused link whose page rules restyled it for the focus shows their style, not the kernel's focus.
+    if (focused) {
+        TStyleReader reader;
+        const TElementStyleRef style = TPageEditor_Read(editor, element, &TEditorElement::fDeclaredStyle);
+        TStyleReader_Open(&reader, &style, TPageEditor_StyleStore(editor));
+        focused = (OwnDecoration(&reader, true) & TOVA_STYLE_TEXTDECOR_FOCUSED) ? tova_true : tova_false;
+        TStyleReader_Close(&reader);
+    }
     // Inlines nest in the tree as their elements do.
     TPageEditor_WalkDown(editor, root, [&](tova_pix pix) -> int32_t {
         if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_INLINE) return 2;

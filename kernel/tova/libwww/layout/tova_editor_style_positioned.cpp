@@ -215,16 +215,22 @@ void TPageEditor_ResolvePositionedBox(TPageEditorBoxDesc* desc, int32_t W, int32
     out->fDependsOnContaining = depends ? tova_true : tova_false;
 }
 
-tova_pix TPageEditor_PositionedContainingBlock(TPageEditor* editor, tova_pix base, int32_t* out_width, int32_t* out_height)
+tova_pix TPageEditor_FloatBaseAvailableSize(TPageEditor* editor, tova_pix base, int32_t* out_width, int32_t* out_height)
 {
     const TPageLayout* layout = editor->fPageLayout;
     *out_width = layout ? layout->fViewWidth : 0;
     *out_height = layout ? layout->fViewHeight : -1;
-    if (KindOf(editor, base) == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS) return tova_pix_nil;
+    if (KindOf(editor, base) == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS) {
+        // A host that shows fixed boxes over more than the view tells their room.
+        if (editor->fClass && editor->fClass->fViewSizeOf) editor->fClass->fViewSizeOf(editor, out_width, out_height);
+        return tova_pix_nil;
+    }
     const tova_pix containing = TPageEditor_Read(editor, base, &TEditorFloatBase::fCoordRelativeTo);
     TOVA_ASSERT_MSG(containing != tova_pix_nil, "in_cont_pix != tova_pix_nil");
     if (TPageEditor_ItemTypeID(editor, containing) != TOVA_EDITOR_TYPEID_BLOCK) return tova_pix_nil;
     const TEditorBlock c = TPageEditor_CopyOf<TEditorBlock>(editor, containing);
+    // The block that spans the pane is the view, however long its page is.
+    if ((c.fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_ROOT && layout) return containing;
     const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(editor, containing);
     // The padding box: what lies inside the borders.
     *out_width = Clamp(Max64(int64_t(c.fWidth) - box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] -
@@ -264,7 +270,7 @@ tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, 
         M = (f.fFlag & TOVA_EDITOR_FLOATBASE_UNBOUNDED) ? INT_MAX : mark.fFormat[TOVA_EDITOR_ABSMARK_MAXWIDTH];
     }
     int32_t W = 0, H = -1;
-    const tova_pix containing = TPageEditor_PositionedContainingBlock(editor, base, &W, &H);
+    const tova_pix containing = TPageEditor_FloatBaseAvailableSize(editor, base, &W, &H);
     TPageEditorPositionedBox solved;
     TPageEditor_ResolvePositionedBox(&desc, W, H, m, M, &solved);
     const bool absolute = (f.fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISABSOLUTE;
@@ -359,7 +365,7 @@ tova_bool TPageEditor_ApplyInlinePositionedBox(TPageEditor* editor, tova_pix ele
 
     const tova_pix base = TTree_Parent(&editor->fTree, block);
     int32_t W = 0, H = -1;
-    const tova_pix containing = TPageEditor_PositionedContainingBlock(editor, base, &W, &H);
+    const tova_pix containing = TPageEditor_FloatBaseAvailableSize(editor, base, &W, &H);
     TPageEditorPositionedBox solved;
     TPageEditor_ResolvePositionedBox(&desc, W, H, -1, -1, &solved);
     const bool absolute = (TPageEditor_Read(editor, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK) ==
@@ -427,7 +433,7 @@ void TPageEditor_ResolveBottomAnchor(TPageEditor* editor, tova_pix base)
     const TPageEditorBoxValue bottom = desc.fSlot[TOVA_EDITOR_BOXDESC_BOTTOM];
     if (!top.fAuto || bottom.fAuto) return;
     int32_t W = 0, H = -1;
-    const tova_pix containing = TPageEditor_PositionedContainingBlock(editor, base, &W, &H);
+    const tova_pix containing = TPageEditor_FloatBaseAvailableSize(editor, base, &W, &H);
     TOVA_ASSERT_MSG(H >= 0 || !containing, "cont_pix != tova_pix_nil");
     const int32_t h = H > 0 ? H : 0;
     const int64_t below = bottom.fUnit == TOVA_STYLE_UNIT_PERCENT ? int64_t(h) * bottom.fValue / 100000

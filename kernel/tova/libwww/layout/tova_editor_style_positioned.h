@@ -61,10 +61,12 @@ void TPageEditor_ResolvePositionedBox(TPageEditorBoxDesc* desc, int32_t containi
 tova_bool TPageEditor_ReadElementBoxDescription(TPageEditor* editor, tova_pix element, TPageEditorBoxDesc* out_desc);
 
 // The containing block of a positioned float base and the size that its
-// percentages and equations use (the padding box; the view for a fixed box).
-// Nil for a fixed box, which has none in the tree.
-tova_pix TPageEditor_PositionedContainingBlock(TPageEditor* editor, tova_pix float_base, int32_t* out_width,
-                                               int32_t* out_height);
+// percentages and equations use: the padding box, the view for the block
+// that spans the pane, and for a fixed box the view or what the page editor
+// class's view-size procedure tells. Nil for a fixed box, which has none in
+// the tree.
+tova_pix TPageEditor_FloatBaseAvailableSize(TPageEditor* editor, tova_pix float_base, int32_t* out_width,
+                                            int32_t* out_height);
 
 // Whether a positioned block's width follows its content (auto or a percentage).
 tova_bool TPageEditor_PositionedWidthFromContent(TPageEditor* editor, tova_pix block);

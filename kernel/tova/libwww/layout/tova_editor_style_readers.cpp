@@ -19,6 +19,15 @@ int32_t Whole(const TStyleTuple* t)
     return t->fType == TOVA_STYLE_TUPLE_FLOAT ? v / 1000 : v;
 }
 
+// A length in pixels, a percentage taken of `base` (0 when base is not positive).
+int32_t Resolved(const TStyleTuple* t, int32_t base)
+{
+    if (!IsPercent(t)) return Whole(t);
+    const int32_t v = TStyleTuple_Word(t, 0);
+    const int64_t thousandths = t->fType == TOVA_STYLE_TUPLE_FLOAT ? v : int64_t(v) * 1000;
+    return base > 0 ? int32_t(base * thousandths / 100000) : 0;
+}
+
 }  // namespace
 
 int32_t TStyleReader_PixelWidth(const TStyleReader* reader)
@@ -31,15 +40,28 @@ void TStyleReader_ResolvedSides(const TStyleReader* reader, int32_t out_values[4
 {
     for (int32_t side = 0; side < 4; ++side) {
         out_values[side] = 0;
-        const TStyleTuple* t = Number(reader, first_name + side);
+        if (const TStyleTuple* t = Number(reader, first_name + side)) out_values[side] = Resolved(t, base);
+    }
+}
+
+void TStyleReader_MarginsWithAuto(const TStyleReader* reader, int32_t out_margins[4], int32_t base,
+                                  tova_bool* out_left_auto, int32_t* out_left_origin, tova_bool* out_right_auto,
+                                  int32_t* out_right_origin)
+{
+    *out_left_auto = *out_right_auto = tova_false;
+    *out_left_origin = *out_right_origin = TOVA_STYLE_ORIGIN_DEFAULT;
+    for (int32_t side = 0; side < 4; ++side) {
+        out_margins[side] = 0;
+        const TStyleTuple* t = TStyleReader_FindTuple(reader, TOVA_STYLE_NAME_MARGIN_TOP + side);
         if (!t) continue;
-        if (!IsPercent(t)) {
-            out_values[side] = Whole(t);
+        if (t->fEnum == TOVA_STYLE_ENUM_AUTO) {
+            if (side == TOVA_EDITOR_SIDE_LEFT || side == TOVA_EDITOR_SIDE_RIGHT) {
+                *(side == TOVA_EDITOR_SIDE_LEFT ? out_left_auto : out_right_auto) = tova_true;
+                *(side == TOVA_EDITOR_SIDE_LEFT ? out_left_origin : out_right_origin) = t->fFlag & TOVA_STYLE_ORIGINMASK;
+            }
             continue;
         }
-        const int32_t v = TStyleTuple_Word(t, 0);
-        const int64_t thousandths = t->fType == TOVA_STYLE_TUPLE_FLOAT ? v : int64_t(v) * 1000;
-        out_values[side] = base > 0 ? int32_t(base * thousandths / 100000) : 0;
+        if (t->fEnum == TOVA_STYLE_ENUM_ANON) out_margins[side] = Resolved(t, base);
     }
 }
 

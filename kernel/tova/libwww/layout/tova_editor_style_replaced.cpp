@@ -15,6 +15,7 @@
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
@@ -55,31 +56,43 @@ TPageEditorReplacedLength LengthOf(const TPageEditorBoxValue& v, int32_t unset)
 
 int32_t Percent(int32_t base, int32_t thousandths) { return Clamp(int64_t(base) * thousandths / 100000); }
 
-// One axis of the reading: size, minimum and maximum of a description; a
-// percentage falls back when no base is given (base < 0).
-void ReadAxis(const TPageEditorBoxValue& size_v, const TPageEditorBoxValue& min_v, const TPageEditorBoxValue& max_v,
-              int32_t intrinsic, int32_t base, bool resolve, TPageEditorReplacedLength* size,
-              TPageEditorReplacedLength* minimum, TPageEditorReplacedLength* maximum)
+// One axis of the reading: size, minimum and maximum as read, their
+// percentages resolved against `base`; without one (base < 0) a size falls
+// back to the object's own (measuring) or auto, a minimum to 0 and a maximum
+// to none.
+void ResolveAxis(TPageEditorReplacedLength* size, TPageEditorReplacedLength* minimum,
+                 TPageEditorReplacedLength* maximum, int32_t intrinsic, int32_t base, bool resolve)
 {
-    *size = LengthOf(size_v, -1);
-    *minimum = LengthOf(min_v, 0);
-    *maximum = LengthOf(max_v, INT_MAX);
     const bool known = resolve && base >= 0;
-    if (IsPercent(size_v)) *size = Px(known ? Percent(base, size_v.fValue) : resolve ? -1 : intrinsic);
-    if (IsPercent(min_v)) *minimum = Px(known ? Percent(base, min_v.fValue) : 0);
-    if (IsPercent(max_v)) *maximum = Px(known ? Percent(base, max_v.fValue) : INT_MAX);
+    auto percent = [](const TPageEditorReplacedLength* v) { return v->fUnit == TOVA_STYLE_UNIT_PERCENT; };
+    if (percent(size)) *size = Px(known ? Percent(base, size->fValue) : resolve ? -1 : intrinsic);
+    if (percent(minimum)) *minimum = Px(known ? Percent(base, minimum->fValue) : 0);
+    if (percent(maximum)) *maximum = Px(known ? Percent(base, maximum->fValue) : INT_MAX);
     if (minimum->fValue < 0) minimum->fValue = 0;
     maximum->fValue = Max(maximum->fValue, minimum->fValue);
 }
 
-void Read(const TPageEditorBoxDesc* d, bool resolve, TPageEditorReplacedSize* s)
+// The CSS sizes into the record; an image's are scaled first (the host's
+// hook or the pane's image magnification), its own size with them only when
+// it keeps its aspect.
+void Read(TPageEditor* e, const TPageEditorBoxDesc* d, int32_t item_type, bool resolve, TPageEditorReplacedSize* s)
 {
-    ReadAxis(d->fSlot[TOVA_EDITOR_BOXDESC_WIDTH], d->fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH],
-             d->fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH], s->fIntrinsicWidth, s->fContainingWidth, resolve, &s->fWidth,
-             &s->fMinWidth, &s->fMaxWidth);
-    ReadAxis(d->fSlot[TOVA_EDITOR_BOXDESC_HEIGHT], d->fSlot[TOVA_EDITOR_BOXDESC_MINHEIGHT],
-             d->fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT], s->fIntrinsicHeight, s->fContainingHeight, resolve, &s->fHeight,
-             &s->fMinHeight, &s->fMaxHeight);
+    const int32_t own_width = s->fIntrinsicWidth, own_height = s->fIntrinsicHeight;
+    s->fWidth = LengthOf(d->fSlot[TOVA_EDITOR_BOXDESC_WIDTH], -1);
+    s->fMinWidth = LengthOf(d->fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH], 0);
+    s->fMaxWidth = LengthOf(d->fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH], INT_MAX);
+    s->fHeight = LengthOf(d->fSlot[TOVA_EDITOR_BOXDESC_HEIGHT], -1);
+    s->fMinHeight = LengthOf(d->fSlot[TOVA_EDITOR_BOXDESC_MINHEIGHT], 0);
+    s->fMaxHeight = LengthOf(d->fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT], INT_MAX);
+    if (item_type == TOVA_EDITOR_TYPEID_IMAGE) {
+        TPageEditor_ScaleImageSize(e, s);
+        if (!s->fKeepAspect) {
+            s->fIntrinsicWidth = own_width;
+            s->fIntrinsicHeight = own_height;
+        }
+    }
+    ResolveAxis(&s->fWidth, &s->fMinWidth, &s->fMaxWidth, own_width, s->fContainingWidth, resolve);
+    ResolveAxis(&s->fHeight, &s->fMinHeight, &s->fMaxHeight, own_height, s->fContainingHeight, resolve);
 }
 
 int32_t ViewWidth(TPageEditor* e) { return e->fPageLayout ? e->fPageLayout->fViewWidth : -1; }
@@ -141,9 +154,7 @@ void ElementSpacingLimits(TPageEditor* e, tova_pix element, int32_t out_limits[8
 void TPageEditor_ReadReplacedSize(TPageEditor* editor, const TPageEditorBoxDesc* desc, int32_t item_type,
                                   TPageEditorReplacedSize* io_size)
 {
-    (void)editor;
-    (void)item_type;
-    Read(desc, false, io_size);
+    Read(editor, desc, item_type, false, io_size);
 }
 
 void TPageEditor_ResolveReplacedPercent(TPageEditor* editor, const TPageEditorBoxDesc* desc, tova_pix item,
@@ -154,7 +165,7 @@ void TPageEditor_ResolveReplacedPercent(TPageEditor* editor, const TPageEditorBo
                                IsPercent(desc->fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH]);
     if (io_size->fContainingWidth < 0 && item && (width_percent || item_type == TOVA_EDITOR_TYPEID_IFRAME))
         io_size->fContainingWidth = ContainingWidth(editor, item);
-    Read(desc, true, io_size);
+    Read(editor, desc, item_type, true, io_size);
 }
 
 void TPageEditor_ResolveReplacedSize(TPageEditor* editor, TPageEditorReplacedSize* s)
@@ -239,6 +250,39 @@ void TPageEditor_LimitImageSize(TPageEditorReplacedSize* s, int32_t max_width, i
     }
     s->fWidth = Px(w);
     s->fHeight = Px(h);
+}
+
+void TPageEditor_MagnifyReplacedSize(TPageEditor* editor, TPageEditorReplacedSize* s)
+{
+    const int32_t m = editor->fPageDepot ? editor->fPageDepot->fImageSettings.fMagnification : 256;
+    if (m == 256 || m <= 0) return;
+    auto magnify = [m](TPageEditorReplacedLength* v) {
+        if (v->fUnit == TOVA_STYLE_UNIT_PERCENT || v->fValue <= 0 || v->fValue == INT_MAX) return;
+        v->fValue = Max(WWWUtil_MulDiv(v->fValue, m, 256), 1);
+    };
+    for (TPageEditorReplacedLength* v : {&s->fWidth, &s->fMinWidth, &s->fMaxWidth, &s->fHeight, &s->fMinHeight, &s->fMaxHeight})
+        magnify(v);
+    for (int32_t* v : {&s->fIntrinsicWidth, &s->fIntrinsicHeight})
+        if (*v > 0) *v = Max(WWWUtil_MulDiv(*v, m, 256), 1);
+}
+
+void TPageEditor_ScaleImageSize(TPageEditor* editor, TPageEditorReplacedSize* io_size)
+{
+    if (editor->fClass && editor->fClass->fScaleImageSize) editor->fClass->fScaleImageSize(editor, io_size);
+    else TPageEditor_MagnifyReplacedSize(editor, io_size);
+}
+
+void TPageEditor_AdjustImageSize(TPageEditor* editor, TPageEditorReplacedSize* io_size)
+{
+    if (editor->fClass && editor->fClass->fAdjustImageSize) {
+        editor->fClass->fAdjustImageSize(editor, io_size);
+        return;
+    }
+    // A depot of no class keeps no limits.
+    if (!editor->fPageDepot || !editor->fPageDepot->fClass) return;
+    int32_t max_width = -1, max_height = -1;
+    TPageDepot_DefaultImageLimits(editor->fPageDepot, &max_width, &max_height);
+    TPageEditor_LimitImageSize(io_size, max_width, max_height);
 }
 
 tova_bool TPageEditor_FitObjectWidth(TPageEditor* editor, tova_pix item, int32_t item_type, int32_t room,
@@ -397,6 +441,7 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
         (size.fWidth.fValue < 0 || size.fHeight.fValue < 0))
         return tova_true;
     TPageEditor_ResolveReplacedSize(editor, &size);
+    if (type == TOVA_EDITOR_TYPEID_IMAGE) TPageEditor_AdjustImageSize(editor, &size);
     int32_t width = size.fWidth.fValue, height = size.fHeight.fValue;
     const bool is_frame = type == TOVA_EDITOR_TYPEID_IFRAME && record;
     TPageFrame frame{};
@@ -431,8 +476,11 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
         s.fBorderWidth[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_BORDER + side].fValue;
         s.fPadding[side] = desc.fSlot[TOVA_EDITOR_BOXDESC_PADDING + side].fValue;
     }
-    const bool left_auto = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kLeft].fAuto;
-    const bool right_auto = desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kRight].fAuto;
+    tova_bool left_auto = tova_false, right_auto = tova_false;
+    ReadComputedStyle(editor, element, [&](const TStyleReader* r) {
+        int32_t margins[4], left_origin = 0, right_origin = 0;
+        TStyleReader_MarginsWithAuto(r, margins, Max(containing, 0), &left_auto, &left_origin, &right_auto, &right_origin);
+    });
     if (!measuring && is_frame) {
         // A frame's box may be larger than its CSS size: its own size, the
         // view's width or its containing block's size. The record keeps the
@@ -459,9 +507,24 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     }
     if (!measuring && FitToWidth(editor)) {
         const int32_t before = width;
+        const int64_t spacing = int64_t(Max(s.fMargin[kLeft], 0)) + Max(s.fMargin[kRight], 0) + s.fBorderWidth[kLeft] +
+                                s.fBorderWidth[kRight] + s.fPadding[kLeft] + s.fPadding[kRight];
         (void)TPageEditor_FitObjectWidth(editor, item, type, room, &width, &height, &s);
-        if (type == TOVA_EDITOR_TYPEID_IMAGE && size.fKeepAspect && before > 0 && width != before)
+        auto& fit = editor->fImageFit;
+        if (type == TOVA_EDITOR_TYPEID_IMAGE && fit.fOn && (fit.fFlag & 0x1) && before > 0 &&
+            int64_t(before) + spacing >= fit.fThreshold) {
+            // The first picture too wide for the screen: later ones keep to its ratio.
+            if (fit.fRatio[0] < 0 || fit.fRatio[1] <= 0) {
+                fit.fRatio[0] = width;
+                fit.fRatio[1] = before;
+            }
+            if (const tova_pix base = TPageEditor_AncestorOfType(editor, item, TOVA_EDITOR_TYPEID_FLOATBASE))
+                TPageEditor_EditAs<TEditorFloatBase>(editor, base, [](TEditorFloatBase* f) { f->fFlag |= 0x400; });
+            height = Scale(height, fit.fRatio[0], fit.fRatio[1]);
+            fit.fFlag &= ~0x1u;
+        } else if (type == TOVA_EDITOR_TYPEID_IMAGE && size.fKeepAspect && before > 0 && width != before) {
             height = Scale(height, width, before);
+        }
     }
     if (!measuring && record) {
         if (type == TOVA_EDITOR_TYPEID_INPUT) {
@@ -561,6 +624,16 @@ tova_bool TPageEditor_ApplyImageSize(TPageEditor* editor, tova_pix image, int32_
     int32_t w, h;
     tova_bool keep;
     ImageIntrinsicSize(editor, image, &w, &h, &keep);
+    // Fitted to the screen, a picture beside floats shrinks to what they leave
+    // of its line; one carried by a block of its own has that block's width.
+    const tova_pix paragraph = TTree_Parent(&editor->fTree, image);
+    const tova_pix block = paragraph ? TTree_Parent(&editor->fTree, paragraph) : tova_pix_nil;
+    if (FitToWidth(editor) && TPageEditor_ItemTypeID(editor, paragraph) == TOVA_EDITOR_TYPEID_PARAGRAPH &&
+        TPageEditor_ItemTypeID(editor, block) == TOVA_EDITOR_TYPEID_BLOCK &&
+        !(TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_REPEATBOX)) {
+        const int32_t beside = TPageEditor_ParagraphRoomAt(editor, block, image);
+        if (beside >= 0) room = beside;
+    }
     return TPageEditor_ApplyReplacedSize(editor, image, w, h, keep, room);
 }
 
@@ -586,9 +659,21 @@ int32_t TPageEditor_ParagraphRoomAt(TPageEditor* editor, tova_pix block, tova_pi
         paragraph = TTree_Parent(&editor->fTree, paragraph);
     if (!paragraph) return -1;
     if (!block) block = TTree_Parent(&editor->fTree, paragraph);
-    const bool automatic = TPageEditor_ItemTypeID(editor, block) == TOVA_EDITOR_TYPEID_BLOCK &&
-                           (TPageEditor_Read(editor, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_AUTOWIDTH);
-    return automatic ? -1 : TPageEditor_Read(editor, paragraph, &TEditorParagraph::fWidth);
+    const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(editor, paragraph);
+    if (TPageEditor_ItemTypeID(editor, block) != TOVA_EDITOR_TYPEID_BLOCK) return p.fWidth;
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, block);
+    if (b.fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH) return -1;
+    // Under float clearing no float narrows a line: the room is the block's content width.
+    if (editor->fPane && (editor->fPane->fOptionWords[1] & TOVA_EDITOR_WRAP_FLOATCLEARING)) return p.fWidth;
+    // The band the item stands in: its line's, or the paragraph's end before it has a place.
+    int32_t y = p.fY;
+    const int32_t item_y = item != paragraph ? TPageEditor_Read(editor, item, &TEditorReplaced::fRect).fY : INT_MIN;
+    if (item_y != INT_MIN) y = Clamp(int64_t(p.fY) + item_y);
+    else if (p.fHeight > 0) y = Clamp(int64_t(p.fY) + p.fHeight);
+    if (y < 0) y = 0;
+    int32_t left = 0, right = 0;
+    TPageEditor_LineInterval(editor, block, y, &left, &right);
+    return Min(right - left, Max(p.fWidth, 0));
 }
 
 tova_bool TPageEditor_ApplyReplacedStyle(TPageEditor* editor, tova_pix element, int32_t item_type)
@@ -603,6 +688,21 @@ tova_bool TPageEditor_ApplyReplacedStyle(TPageEditor* editor, tova_pix element, 
 tova_bool TPageEditor_ApplyImageStyle(TPageEditor* editor, tova_pix element)
 {
     return TPageEditor_ApplyReplacedStyle(editor, element, TOVA_EDITOR_TYPEID_IMAGE);
+}
+
+tova_bool TPageEditor_ApplyInputStyle(TPageEditor* editor, tova_pix element)
+{
+    return TPageEditor_ApplyReplacedStyle(editor, element, TOVA_EDITOR_TYPEID_INPUT);
+}
+
+tova_bool TPageEditor_ApplyFrameInlineStyle(TPageEditor* editor, tova_pix element)
+{
+    return TPageEditor_ApplyReplacedStyle(editor, element, TOVA_EDITOR_TYPEID_IFRAME);
+}
+
+tova_bool TPageEditor_ApplyEmbedStyle(TPageEditor* editor, tova_pix element)
+{
+    return TPageEditor_ApplyReplacedStyle(editor, element, TOVA_EDITOR_TYPEID_EMBED);
 }
 
 tova_bool TPageEditor_ImageBoxChanges(TPageEditor* editor, tova_pix image, tova_pix paragraph)
@@ -625,6 +725,21 @@ tova_bool TPageEditor_ImageBoxChanges(TPageEditor* editor, tova_pix image, tova_
     return same ? tova_false : tova_true;
 }
 
+tova_bool TPageEditor_MeasureInputSize(TPageEditor* editor, tova_pix input)
+{
+    return TPageEditor_MeasureObjectSize(editor, input, -1, -1, tova_false);
+}
+
+tova_bool TPageEditor_MeasureFrameSize(TPageEditor* editor, tova_pix iframe)
+{
+    return TPageEditor_MeasureObjectSize(editor, iframe, -1, -1, tova_false);
+}
+
+tova_bool TPageEditor_MeasureEmbedSize(TPageEditor* editor, tova_pix embed)
+{
+    return TPageEditor_MeasureObjectSize(editor, embed, -1, -1, tova_false);
+}
+
 tova_bool TPageEditor_MeasureImageSize(TPageEditor* editor, tova_pix image)
 {
     int32_t w, h;
@@ -635,14 +750,20 @@ tova_bool TPageEditor_MeasureImageSize(TPageEditor* editor, tova_pix image)
 
 namespace {
 
-// Form controls, inline frames and embedded objects: their own size is the
-// control's (from its page input) or the class's default one.
-bool IsObject(int32_t type)
+// An inline element's box opened in the paragraph takes its spacing again:
+// its percentages wait for the width of the block its lines are made in.
+tova_bool SizeInlineBox(TPageEditor* editor, tova_pix open_mark, bool measuring)
 {
-    return type == TOVA_EDITOR_TYPEID_INPUT || type == TOVA_EDITOR_TYPEID_IFRAME || type == TOVA_EDITOR_TYPEID_EMBED;
+    if (!TPageEditor_StyleStore(editor)) return tova_true;
+    const tova_pix inline_item = TPageEditor_Read(editor, open_mark, &TEditorOpenInline::fInline);
+    const tova_pix element = inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fElement) : tova_pix_nil;
+    if (!element || TPageEditor_ElementBoxPix(editor, element) != inline_item) return tova_true;
+    return measuring ? TPageEditor_MeasureInlineSpacing(editor, element, inline_item)
+                     : TPageEditor_ApplyInlineSpacing(editor, element, inline_item);
 }
 
-// Every replaced item of a paragraph, measured or at its final size in `room`.
+// Every replaced item of a paragraph, measured or at its final size in
+// `room`, and the spacing of the inline boxes it opens.
 tova_bool SizeParagraphItems(TPageEditor* editor, tova_pix paragraph, int32_t room, bool measuring,
                              tova_pix from = tova_pix_nil)
 {
@@ -656,14 +777,20 @@ tova_bool SizeParagraphItems(TPageEditor* editor, tova_pix paragraph, int32_t ro
         tova_bool ok = tova_true;
         if (type == TOVA_EDITOR_TYPEID_IMAGE)
             ok = measuring ? TPageEditor_MeasureImageSize(editor, c) : TPageEditor_ApplyImageSize(editor, c, room);
-        else if (IsObject(type) && measuring)
-            ok = SizeReplaced(editor, c, -1, -1, tova_false, room, measuring);
+        else if (type == TOVA_EDITOR_TYPEID_INPUT && measuring)
+            ok = TPageEditor_MeasureInputSize(editor, c);
+        else if (type == TOVA_EDITOR_TYPEID_EMBED && measuring)
+            ok = TPageEditor_MeasureEmbedSize(editor, c);
+        else if (type == TOVA_EDITOR_TYPEID_IFRAME && measuring)
+            ok = TPageEditor_MeasureFrameSize(editor, c);
         else if (type == TOVA_EDITOR_TYPEID_INPUT)
             ok = TPageEditor_ApplyInputSize(editor, c, room);
         else if (type == TOVA_EDITOR_TYPEID_EMBED)
             ok = TPageEditor_ApplyEmbedSize(editor, c, room);
         else if (type == TOVA_EDITOR_TYPEID_IFRAME)
             ok = TPageEditor_ApplyFrameSize(editor, c, room, nullptr);
+        else if (type == TOVA_EDITOR_TYPEID_OPENINLINE)
+            ok = SizeInlineBox(editor, c, measuring);
         if (!ok) return tova_false;
     }
     return tova_true;

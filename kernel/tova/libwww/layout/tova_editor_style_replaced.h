@@ -43,6 +43,14 @@ void TPageEditor_ResolveReplacedPercent(TPageEditor* editor, const TPageEditorBo
 void TPageEditor_ResolveReplacedSize(TPageEditor* editor, TPageEditorReplacedSize* io_size);
 // Each limit above 0 scales the other side in proportion.
 void TPageEditor_LimitImageSize(TPageEditorReplacedSize* io_size, int32_t max_width, int32_t max_height);
+// The host's hooks on an image's sizes (the page editor class's), else the
+// defaults: the CSS sizes and the image's own size (not percentages, no
+// "none") scaled by the pane's image magnification, a side never scaled to
+// 0; the resolved size held within the page's largest image size (0 none,
+// negative the pane's).
+void TPageEditor_MagnifyReplacedSize(TPageEditor* editor, TPageEditorReplacedSize* io_size);
+void TPageEditor_ScaleImageSize(TPageEditor* editor, TPageEditorReplacedSize* io_size);
+void TPageEditor_AdjustImageSize(TPageEditor* editor, TPageEditorReplacedSize* io_size);
 
 // Fit-to-width: an object wider than the room (below 1: the content width of
 // the enclosing table cell's block, else the view width) shrinks its spacing
@@ -77,9 +85,11 @@ tova_bool TPageEditor_ImageBoxChanges(TPageEditor* editor, tova_pix image, tova_
 tova_bool TPageEditor_ApplyObjectSize(TPageEditor* editor, tova_pix item, int32_t room);
 tova_bool TPageEditor_ApplyInputSize(TPageEditor* editor, tova_pix input, int32_t room);
 tova_bool TPageEditor_ApplyEmbedSize(TPageEditor* editor, tova_pix embed, int32_t room);
-// The room the lines of the paragraph of `item` (a flow item in `block`) are
-// made in, which fit-to-width shrinks a replaced item to: the paragraph's
-// width, -1 while its block's width is automatic.
+// The room at the line of `item` (a flow item of a paragraph in `block`;
+// nil: the paragraph's parent) that fit-to-width shrinks a replaced item
+// to: what the floats of its block leave at the item's y (the paragraph's
+// end while it has no place), the paragraph's width under float clearing;
+// -1 while the block's width is automatic.
 int32_t TPageEditor_ParagraphRoomAt(TPageEditor* editor, tova_pix block, tova_pix item);
 // The style step of a replaced element's inline (an image's, a control's,
 // an inline frame's or an embedded object's, by `item_type`): its font,
@@ -87,12 +97,18 @@ int32_t TPageEditor_ParagraphRoomAt(TPageEditor* editor, tova_pix block, tova_pi
 // the size steps'. True for an element whose inline holds no such item.
 tova_bool TPageEditor_ApplyReplacedStyle(TPageEditor* editor, tova_pix element, int32_t item_type);
 tova_bool TPageEditor_ApplyImageStyle(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ApplyInputStyle(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ApplyFrameInlineStyle(TPageEditor* editor, tova_pix element);
+tova_bool TPageEditor_ApplyEmbedStyle(TPageEditor* editor, tova_pix element);
 // The measuring sizes, for the width measures of floats and cells before
 // the item's paragraph is laid out: as the final size, but a percentage
 // size is the object's own and fit-to-width does not apply.
 tova_bool TPageEditor_MeasureObjectSize(TPageEditor* editor, tova_pix item, int32_t intrinsic_width,
                                         int32_t intrinsic_height, tova_bool keep_aspect);
 tova_bool TPageEditor_MeasureImageSize(TPageEditor* editor, tova_pix image);
+tova_bool TPageEditor_MeasureInputSize(TPageEditor* editor, tova_pix input);
+tova_bool TPageEditor_MeasureFrameSize(TPageEditor* editor, tova_pix iframe);
+tova_bool TPageEditor_MeasureEmbedSize(TPageEditor* editor, tova_pix embed);
 // The measuring sizes of a paragraph's replaced items; false when a style record cannot be stored.
 tova_bool TPageEditor_MeasureParagraphObjects(TPageEditor* editor, tova_pix paragraph);
 // Their final sizes in `room` (the paragraph's width) before its lines are

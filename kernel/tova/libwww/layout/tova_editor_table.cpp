@@ -1002,12 +1002,7 @@ tova_bool TPageEditor_MeasureFloatBaseWidths(TPageEditor* editor, tova_pix float
             // A paragraph measures as one flow: lines of an earlier layout
             // are taken apart first (the walk wraps it again after the measure),
             // those of one that a mark or a time slice left wrapped in part too.
-            const TEditorParagraph para = TPageEditor_CopyOf<TEditorParagraph>(editor, pix);
-            if ((para.fParaFlag & TOVA_EDITOR_PARA_WRAPPED) || (para.fLineRoot && First(editor, para.fLineRoot))) {
-                TPageEditor_UnwrapParagraph(editor, pix);
-                TPageEditor_EditAs<TEditorParagraph>(
-                    editor, pix, [](TEditorParagraph* p) { p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_WRAPPED); });
-            }
+            TPageEditor_UnwrapForMeasure(editor, pix);
             // Its images are measured at their own size before it is laid out.
             if (!TPageEditor_MeasureParagraphObjects(editor, pix)) return tova_false;
             // Without a text source there is no text to measure.

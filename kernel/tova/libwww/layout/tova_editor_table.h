@@ -139,6 +139,9 @@ inline constexpr int64_t TOVA_TABLE_MAX_CELLS = 1 << 18;
 inline constexpr int32_t TOVA_PANE_TABLE_OPTION_WORD = 6;
 inline constexpr uint32_t TOVA_PANE_TABLES_FOLD = 2;
 inline constexpr int32_t TOVA_PANE_HEIGHT_OPTION_WORD = 5;  // bits 0-3 height mode, 4-7 frame-cell height option
+// The same word's bits 8-11 hold the width mode and bits 12-15 the line-height mode.
+inline constexpr int32_t TOVA_PANE_WIDTH_MODE_SHIFT = 8;
+inline constexpr int32_t TOVA_PANE_LINEHEIGHT_MODE_SHIFT = 12;
 inline constexpr uint32_t TOVA_PANE_FIT_TO_WIDTH = 0x4;     // of the first option word
 inline constexpr uint32_t TOVA_PANE_MAGNIFIED = 0x1;         // of the first option word
 

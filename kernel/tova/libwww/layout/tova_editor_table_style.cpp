@@ -242,7 +242,7 @@ tova_bool SolveTableWidth(TPageEditor* editor, tova_pix element, int32_t room)
     TOVA_ASSERT_MSG(parent || positioned, "parent_block_pix");
     int32_t W = 0, H = -1;
     if (positioned) {
-        (void)TPageEditor_PositionedContainingBlock(editor, Parent(editor, outer), &W, &H);
+        (void)TPageEditor_FloatBaseAvailableSize(editor, Parent(editor, outer), &W, &H);
         W = Max(W, 0);
     } else if (parent) {
         TOVA_ASSERT_MSG(!(TPageEditor_Read(editor, parent, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_AUTOWIDTH),

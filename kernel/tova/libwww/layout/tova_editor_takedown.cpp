@@ -8,6 +8,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -168,5 +169,6 @@ void TPageEditor_ForgetElementItem(TPageEditor* editor, tova_pix element)
         TTree_IsChained(tree, element) || TTree_Root(tree) == element ||
         TPageEditor_Read(editor, element, &TEditorElement::fBox) != tova_pix_nil)
         return;
+    TPageEditor_ForgetElement(editor, element);
     FreeSubtree(editor, element);
 }

@@ -440,6 +440,26 @@ bool NowrapOf(Wrap* w, tova_pix inline_item)
     return white_space == TOVA_STYLE_ENUM_NOWRAP || white_space == TOVA_STYLE_ENUM_PRE;
 }
 
+// Width passes begun from a measure, which may meet a float inside the float
+// it measures; layout runs on the user-interface thread alone.
+int32_t gFloatsMeasuredFirst = 0;
+constexpr int32_t kMaxFloatsMeasuredFirst = 16;
+
+// A measure that meets a float before the float's own width pass (the walk
+// passes over floats in a table cell, which their table measures before
+// laying them out) would count what an earlier pass left in its mark: nothing
+// on a fresh page, the old content's widths after a change inside it. The
+// float's pass comes first, so that the measure follows the content alone.
+void MeasureFloatFirst(TPageEditor* e, tova_pix base)
+{
+    if (TPageEditor_Read(e, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_WIDTHPASSDONE) return;
+    if (gFloatsMeasuredFirst >= kMaxFloatsMeasuredFirst) return;
+    ++gFloatsMeasuredFirst;
+    TTreeTraverse walk{tova_pix_nil, 0, 0};
+    (void)TPageEditor_SizeSubtree(e, &walk, base, -1);
+    --gFloatsMeasuredFirst;
+}
+
 // A float met on the line takes its place at the line, beside it when what
 // the line holds up to the mark still fits there; otherwise the line ends
 // before the mark and the float goes with the next line. True when the line
@@ -463,6 +483,7 @@ bool PlaceFloatMark(Wrap* w, tova_pix mark)
             w->fPrevClass = TOVA_EDITOR_BREAKCLASS_ATOMIC;
         }
         if (w->fMeasure && m.fFloatBase) {
+            MeasureFloatFirst(e, m.fFloatBase);
             int32_t minimum = 0, maximum = 0;
             if (TPageEditor_FloatWidths(e, m.fFloatBase, &minimum, &maximum)) {
                 w->fWidestFloat = Max(w->fWidestFloat, minimum);
@@ -1084,6 +1105,23 @@ void TPageEditor_ReleaseParagraphLines(TPageEditor* editor, tova_pix paragraph, 
         TPageEditor_UncountItem(editor, line);
         TTree_Remove(&editor->fTree, line);
     }
+}
+
+void TPageEditor_UnwrapForMeasure(TPageEditor* editor, tova_pix paragraph)
+{
+    TTree* tree = &editor->fTree;
+    const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(editor, paragraph);
+    bool wrapped = (p.fParaFlag & TOVA_EDITOR_PARA_WRAPPED) || (p.fLineRoot && TTree_FirstChild(tree, p.fLineRoot));
+    for (tova_pix child = TTree_FirstChild(tree, paragraph); child && !wrapped; child = TTree_Next(tree, child)) {
+        const int32_t type = TypeOf(editor, child);
+        const tova_pix fragment = type == TOVA_EDITOR_TYPEID_TEXT ? TTree_FirstChild(tree, child) : tova_pix_nil;
+        wrapped = type == TOVA_EDITOR_TYPEID_LINEBGMARK || type == TOVA_EDITOR_TYPEID_CLOSEINLINEBGMARK ||
+                  (fragment && TTree_Next(tree, fragment));
+    }
+    if (!wrapped) return;
+    TPageEditor_UnwrapParagraph(editor, paragraph);
+    TPageEditor_EditAs<TEditorParagraph>(editor, paragraph,
+                                         [](TEditorParagraph* r) { r->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_WRAPPED); });
 }
 
 void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph)

@@ -57,6 +57,11 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
 tova_pix TPageEditor_WrapResumeItem(TPageEditor* editor, tova_pix paragraph);
 // Takes a wrapped paragraph apart: one fragment per text again, no lines.
 void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph);
+// Before a width measure, which reads each fragment as one run: a paragraph
+// that holds lines, is marked wrapped, or has a text split into fragments
+// (an earlier wrap whose mark was cleared, as a change next to it clears
+// it) is taken apart and left unwrapped.
+void TPageEditor_UnwrapForMeasure(TPageEditor* editor, tova_pix paragraph);
 // With unbounded width: the smallest width when any two characters may break
 // (the tallest text or the longest unbreakable run, the smaller), the longest
 // unbreakable run, the widest line and the lines laid end to end; each out

@@ -464,7 +464,14 @@ tova_bool THTMLPageMaker_Start(TPageMaker* base)
     THTMLPageMaker_InitState(self, &self->fPartialState);
     self->fInsertion = THTMLInsertion{tova_pix_nil, tova_pix_nil, tova_pix_nil};
     self->fCurrentState = &self->fPrimaryState;
-    return THTMLPageMaker_MutationInit(&self->fMutations);
+    if (!THTMLPageMaker_MutationInit(&self->fMutations))
+        return tova_false;
+    // The layout tree's element root stands from the start, before the html
+    // element's style gives it its box: events, focus and hit tests of a page
+    // not laid out yet find their element there. Without it the start fails.
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    return editor == nullptr || editor->fElementRoot || TPageEditor_NewRootElementItem(editor, nullptr) ? tova_true
+                                                                                                        : tova_false;
 }
 
 void THTMLPageMaker_Stop(TPageMaker* base) { HTMLPageMaker_From(base)->fPrimaryState.fStateFlag |= TOVA_HTMLSTATE_DONE; }
@@ -778,8 +785,9 @@ uint32_t THTMLPageMaker_ContextFlags(THTMLPageMaker* self, tova_pix parent)
 namespace {
 
 // The layout box that what a partial re-make places goes before: the
-// anchor of the first sibling after the range that has one, else an inline
-// parent's close mark; nil to add at the end of the parent's box.
+// anchor of the first sibling after the range that has one, else that of
+// the parent's generated after-content, else an inline parent's close mark;
+// nil to add at the end of the parent's box.
 tova_pix AppendBox(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
 {
     TTree* tree = &THTMLPageMaker_Outline(self)->fTree;
@@ -787,6 +795,13 @@ tova_pix AppendBox(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
         if (const tova_pix anchor = TPageEditor_ElementAnchorItem(editor, THTMLPageMaker_EditorItem(self, at)))
             return anchor;
     const tova_pix parent = THTMLPageMaker_LayoutItemOf(self, TTree_Parent(tree, end));
+    // Content generated after the parent stays last in it.
+    for (tova_pix child = parent ? TTree_LastChild(&editor->fTree, parent) : tova_pix_nil; child;
+         child = TTree_Prev(&editor->fTree, child))
+        if (TPageEditor_ItemTypeID(editor, child) == TOVA_EDITOR_TYPEID_ELEMENT &&
+            (TPageEditor_ItemVariantFlag(editor, child) & TOVA_EDITOR_ELEMVARIANT_AFTER))
+            if (const tova_pix anchor = TPageEditor_ElementAnchorItem(editor, child))
+                return anchor;
     if (TPageEditor_ElementBindType(editor, parent) != TOVA_EDITOR_BIND_INLINE)
         return tova_pix_nil;
     const tova_pix open = TPageEditor_Read(editor, TPageEditor_ElementBoxPix(editor, parent), &TEditorInline::fContent);
@@ -859,8 +874,13 @@ tova_bool THTMLPageMaker_FinishPartial(THTMLPageMaker* self)
     TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
     if (editor && state->fPartialEndPix != tova_pix_nil && state->fPartialOpenedPix != tova_pix_nil)
         SetParagraphClosed(editor, state->fPartialOpenedPix, true);
-    if (state->fPartialStartPix != tova_pix_nil)
-        THTMLPageMaker_RefreshAround(self, TTree_Parent(&THTMLPageMaker_Outline(self)->fTree, state->fPartialStartPix));
+    if (state->fPartialStartPix != tova_pix_nil) {
+        const tova_pix parent = TTree_Parent(&THTMLPageMaker_Outline(self)->fTree, state->fPartialStartPix);
+        THTMLPageMaker_RefreshAround(self, parent);
+        // Numbered once the primary walk is current again: it says how far the lists are made.
+        self->fCurrentState = &self->fPrimaryState;
+        THTMLPageMaker_RenumberLists(self, parent, tova_false);
+    }
     state->fPartialOpenedPix = tova_pix_nil;
     state->fPartialStartPix = tova_pix_nil;
     state->fPartialEndPix = tova_pix_nil;

@@ -279,6 +279,8 @@ int32_t THTMLPageMaker_DetachItem(TPageMaker* base, tova_pix item);
 int32_t THTMLPageMaker_ReleaseItem(TPageMaker* base, tova_pix item);
 // The next outline item after `at` in document order without leaving `root`'s subtree.
 tova_pix THTMLPageMaker_NextInDocument(TTree* tree, tova_pix at, tova_pix root);
+// The same, passing over the item's children.
+tova_pix THTMLPageMaker_NextPastChildren(TTree* tree, tova_pix at, tova_pix root);
 
 struct THTMLPageMaker {
     TPageMaker fBase;
@@ -475,8 +477,17 @@ void THTMLPageMaker_AbortUnformat(THTMLPageMaker* self, THTMLPageMakerState* sta
 void THTMLPageMaker_UnformatElementContent(THTMLPageMaker* self, tova_pix element);
 void THTMLPageMaker_UnformatElement(THTMLPageMaker* self, tova_pix element);
 void THTMLPageMaker_UnformatText(THTMLPageMaker* self, tova_pix item);
+// The element's generated content before (or after) it goes: its generated
+// element items with their text, whose characters the document's text
+// gives back; nothing when it has none.
+void THTMLPageMaker_RemoveGeneratedContent(THTMLPageMaker* self, tova_pix layout, tova_bool before);
 // The formatting context that holds the item's layout is formatted again.
 void THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item);
+// The items of the list around `item` (the item itself when it is one)
+// numbered again as far as the layout walk has made them, nested lists
+// passed over; with `all`, every list further out too. A marker whose number
+// changed has its context formatted again.
+void THTMLPageMaker_RenumberLists(THTMLPageMaker* self, tova_pix item, tova_bool all);
 // fInsertion for a visit of the layout walk: reset, and for a child of the
 // partial range's parent the place before what follows the range.
 void THTMLPageMaker_SetInsertion(THTMLPageMaker* self, tova_pix item);
@@ -561,6 +572,13 @@ tova_bool THTMLPageMaker_AppendBody(THTMLPageMaker* self, tova_pix body, tova_pi
                                     TElementStyleRef body_style);
 tova_bool THTMLPageMaker_AppendList(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
                                     TElementStyleRef style);
+// Whether the element is a list (dir, menu, ol, ul).
+tova_bool THTMLPageMaker_IsList(THTMLPageMaker* self, tova_pix element);
+// A list's counter set to its first ordinal (an ol's start, else 1), which it answers.
+int32_t THTMLPageMaker_StartListCounter(THTMLPageMaker* self, tova_pix list);
+// The ordinal of the list's next item (its own value, else the list's
+// counter; 0 for none below 1), the counter moved past it.
+int32_t THTMLPageMaker_NextListOrdinal(THTMLPageMaker* self, tova_pix list, tova_pix item);
 tova_bool THTMLPageMaker_AppendListItem(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
                                         TElementStyleRef style);
 tova_bool THTMLPageMaker_AppendLabel(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
@@ -592,6 +610,7 @@ int32_t THTMLPageMaker_AttributeAccessKey(THTMLPageMaker* self, tova_pix element
 int32_t THTMLPageMaker_StyleAccessKey(THTMLPageMaker* self, TElementStyleRef style);
 // The ul, ol, dir and menu elements among the item and its ancestors (dl ones out).
 int32_t THTMLPageMaker_ListDepth(THTMLPageMaker* self, tova_pix item, int32_t* out_dl_count);
+// The item when it is a list, else the nearest list above it; nil when none.
 tova_pix THTMLPageMaker_EnclosingList(THTMLPageMaker* self, tova_pix item);
 tova_bool THTMLPageMaker_IsInHead(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item);

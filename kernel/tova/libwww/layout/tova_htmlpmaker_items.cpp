@@ -41,6 +41,7 @@
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_style_change.h"
 #include "tova/libwww/layout/tova_htmlpmaker_items.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_tablepmaker.h"
@@ -396,12 +397,35 @@ tova_pix EnclosingList(THTMLPageMaker* self, tova_pix item)
 
 }  // namespace htmlitems
 
-tova_bool THTMLPageMaker_AppendList(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+tova_bool THTMLPageMaker_IsList(THTMLPageMaker* self, tova_pix element)
+{
+    return element != tova_pix_nil && IsList(Token(self, element)) ? tova_true : tova_false;
+}
+
+int32_t THTMLPageMaker_StartListCounter(THTMLPageMaker* self, tova_pix list)
 {
     int32_t first = 1;
-    if (Token(self, element) == TOVA_HTML_TAG_OL)
-        (void)UnsignedAttr(self, element, "start", &first);
-    THTMLPageMaker_SetElementWord(self, element, 1, uintptr_t(uint32_t(first)));
+    if (Token(self, list) == TOVA_HTML_TAG_OL)
+        (void)UnsignedAttr(self, list, "start", &first);
+    THTMLPageMaker_SetElementWord(self, list, 1, uintptr_t(uint32_t(first)));
+    return first;
+}
+
+int32_t THTMLPageMaker_NextListOrdinal(THTMLPageMaker* self, tova_pix list, tova_pix item)
+{
+    int32_t number = 0;
+    if (!UnsignedAttr(self, item, "value", &number))
+        number = int32_t(uint32_t(THTMLPageMaker_ElementWord(self, list, 1)));
+    if (number < 1)
+        number = 0;
+    const int32_t next = number < INT32_MAX ? number + 1 : 0;
+    THTMLPageMaker_SetElementWord(self, list, 1, uintptr_t(uint32_t(next > 0 ? next : 0)));
+    return number;
+}
+
+tova_bool THTMLPageMaker_AppendList(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
+{
+    (void)THTMLPageMaker_StartListCounter(self, element);
     return AppendBox(self, element, parent_layout, style);
 }
 
@@ -413,20 +437,17 @@ tova_bool THTMLPageMaker_AppendListItem(THTMLPageMaker* self, tova_pix element, 
     TPageEditor* editor = ops ? nullptr : Editor(self);
     if (list == tova_pix_nil || (ops && ops->fAppendListItem == nullptr) || (ops == nullptr && editor == nullptr))
         return AppendBox(self, element, parent_layout, style);
-    int32_t number = 0;
-    if (!UnsignedAttr(self, element, "value", &number))
-        number = int32_t(uint32_t(THTMLPageMaker_ElementWord(self, list, 1)));
-    if (number < 1)
-        number = 0;
+    // The list counts the item even when making its box fails: the page is failed then anyway.
+    const int32_t number = THTMLPageMaker_NextListOrdinal(self, list, element);
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    // An item made again in place goes where the partial re-make puts its range.
+    TPageEditorInsertRef place;
     const bool made = ops ? ops->fAppendListItem(ops->fUser, parent_layout, element, style, number, &layout)
-                          : TPageEditor_AppendListItemBox(Appending(editor), EditorParent(editor, parent_layout), nullptr, element,
-                                                          &style, &layout, number);
+                          : TPageEditor_AppendListItemBox(Appending(editor), EditorParent(editor, parent_layout),
+                                                          InsertRef(self, &place), element, &style, &layout, number);
     if (!made)
         return false;
     TPageMaker_RecordElementInfo(self, element, layout);
-    const int32_t next = number < INT32_MAX ? number + 1 : 0;
-    THTMLPageMaker_SetElementWord(self, list, 1, uintptr_t(uint32_t(next > 0 ? next : 0)));
     return true;
 }
 
@@ -2974,6 +2995,36 @@ uint32_t THTMLPageMaker_ElementDynamicState(THTMLPageMaker* self, TPageOutline* 
                                            : 0u;
 }
 
+namespace {
+
+// A focused link's text-state bits (style property 95): the kernel's own
+// focus colours show on it with TOVA_STYLE_TEXTDECOR_FOCUSED, and MARKED
+// tells that the restyle decided so. They show unless the page's own rules
+// give the focused link a style of its own.
+constexpr uint32_t kOwnFocusShown = TOVA_STYLE_TEXTDECOR_MARKED | TOVA_STYLE_TEXTDECOR_FOCUSED;
+constexpr uint32_t kPageFocusShown = TOVA_STYLE_TEXTDECOR_MARKED;
+
+// The style again with its text-state bits; false without memory.
+bool WithTextState(THTMLPageMaker* self, TElementStyleRef* io_ref, uint32_t bits)
+{
+    TElementStyleRef marked = 0;
+    const TElementStyleRef none = 0;
+    TStyleWriter writer;
+    if (!TStyleWriter_Begin(&writer, self->fStore, &marked, &none, TOVA_STYLE_ORIGIN_CODE))
+        return false;
+    TStyleWriter_MergeStyle(&writer, io_ref);
+    (void)TStyleWriter_SetBitFlagWord(&writer, TOVA_STYLE_NAME_X_TEXT_STATE, TOVA_STYLE_ORIGIN_CODE,
+                                      TOVA_STYLE_ENUM_ANON, bits);
+    if (!TStyleWriter_End(&writer))
+        return false;
+    if (*io_ref)
+        TElementStyleRef_Release(io_ref, self->fStore);
+    *io_ref = marked;
+    return true;
+}
+
+}  // namespace
+
 tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element, uint32_t pseudo)
 {
     TPageEditor* editor = Ops(self) ? nullptr : Editor(self);
@@ -3016,6 +3067,17 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
     // A box whose display the state would change keeps its style (that takes a new make).
     const uint32_t kept = State(self)->fLinkState;
     BuiltStyle style(self);
+    BuiltStyle unfocused(self);
+    // A focused link: whether the page's rules style it otherwise than
+    // without the focus decides, node by node down from it, whether the
+    // kernel's own focus colours show. Without rules for its states there is
+    // nothing to compare; below a node found restyled the page's style holds.
+    uint32_t own_link = 0;
+    if (!link_state(element, &own_link))
+        return tova_false;
+    const bool focused_link = (own_link & kLinkState) && (pseudo & kFocusState);
+    const bool no_rules = !uses(element, 0);
+    tova_pix differs_at = tova_pix_nil;
     const auto restyle = [&](tova_pix at) {
         if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
             return true;
@@ -3033,14 +3095,28 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
         if (!link_state(at, &link))
             return false;
         // The changed element takes the state it is given; the others have theirs already.
-        State(self)->fLinkState =
-            link | (own ? pseudo & (kHoverState | kActiveState | kFocusState)
-                        : DynamicState(TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag)));
+        const uint32_t state = own ? pseudo & (kHoverState | kActiveState | kFocusState)
+                                   : DynamicState(TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag));
+        State(self)->fLinkState = link | state;
         if (!style.Build(at, THTMLPageMaker_AncestorBox(self, at)))
             return false;
         const TElementStyleRef old = TPageEditor_Read(editor, layout, &TEditorElement::fDeclaredStyle);
         if (DisplayOf(self, &old) != DisplayOf(self, &style.fRef))
             return true;
+        if (focused_link && self->fStore) {
+            if (differs_at != tova_pix_nil && !TPageOutline_IsAncestorOf(outline, differs_at, at))
+                differs_at = tova_pix_nil;  // the walk left the node found restyled
+            if (differs_at == tova_pix_nil && !no_rules && own) {
+                State(self)->fLinkState = link | (state & ~kFocusState);
+                if (!unfocused.Build(at, THTMLPageMaker_AncestorBox(self, at)))
+                    return false;
+                if (!TElementStyle_IsEquivalent(&style.fRef, &unfocused.fRef, self->fStore))
+                    differs_at = at;
+            }
+            if (!WithTextState(self, &style.fRef, no_rules || differs_at == tova_pix_nil ? kOwnFocusShown
+                                                                                          : kPageFocusShown))
+                return false;
+        }
         return TPageEditor_ReplaceStyle(editor, at, layout, &style.fRef, tova_true) != tova_false;
     };
     // The element's state reaches what it holds ("a:hover b") and, through
@@ -3048,14 +3124,25 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
     // ("a:hover + b", "a:hover + b i"). A subtree with an element whose
     // rules name a state is looked up again, whole: the others in it are
     // styled below their new parent styles.
+    // Without the depot class's descendant restyle only the element itself is.
+    const TPageDepot* depot = Depot(self);
+    const bool beyond = depot == nullptr || depot->fClass == nullptr ||
+                        (depot->fClass->fFlag & TOVA_DEPOTCLASS_DESCENDANT_RESTYLE);
     bool ok = true;
-    for (tova_pix top = element; ok && top != tova_pix_nil; top = TTree_Next(tree, top)) {
+    // A focused link always takes its text-state bits, rules or none.
+    bool any_done = false;
+    for (tova_pix top = element; ok && top != tova_pix_nil; top = beyond ? TTree_Next(tree, top) : tova_pix_nil) {
         bool any = false;
-        for (tova_pix at = top; !any && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, top))
+        for (tova_pix at = top; !any && at != tova_pix_nil; at = beyond ? THTMLPageMaker_NextInDocument(tree, at, top)
+                                                                       : tova_pix_nil)
             any = restyles(at);
-        for (tova_pix at = top; any && ok && at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, top))
+        any_done = any_done || (any && top == element);
+        for (tova_pix at = top; any && ok && at != tova_pix_nil;
+             at = beyond ? THTMLPageMaker_NextInDocument(tree, at, top) : tova_pix_nil)
             ok = restyle(at);
     }
+    if (ok && focused_link && !any_done)
+        ok = restyle(element);
     State(self)->fLinkState = kept;
     return ok ? tova_true : tova_false;
 }

@@ -410,6 +410,23 @@ struct Position {
     int32_t fSide;
 };
 
+// The layout items of a range that leaves the document forget what the
+// layout tree kept of them beside the tree and their transient states.
+void ResetLeaving(THTMLPageMaker* self, tova_pix first, tova_pix last)
+{
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    if (editor == nullptr || first == tova_pix_nil || !InDocument(self, first))
+        return;
+    TTree* tree = Doc(self);
+    for (tova_pix sibling = first; sibling != tova_pix_nil; sibling = TTree_Next(tree, sibling)) {
+        for (tova_pix at = sibling; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, sibling))
+            if (const tova_pix layout = THTMLPageMaker_EditorItem(self, at))
+                TPageEditor_ResetDetachedSubtree(editor, layout);
+        if (sibling == last)
+            break;
+    }
+}
+
 // The change made to the document tree; the place from which the walks see
 // it goes out. The result is the network document's.
 int32_t Apply(THTMLPageMaker* self, THTMLMutateItem* item, Position* out_at)
@@ -434,12 +451,14 @@ int32_t Apply(THTMLPageMaker* self, THTMLMutateItem* item, Position* out_at)
                                    item->fChildEndPix);
         break;
     case TOVA_HTMLMUTATE_REPLACE:
+        ResetLeaving(self, item->fOldStartPix, item->fOldEndPix);
         if (item->fBeforeThisPix == item->fOldStartPix && item->fOldEndPix != tova_pix_nil)
             item->fBeforeThisPix = TTree_Next(tree, item->fOldEndPix);
         result = TNetDoc_ReplaceRange(doc, item->fParentPix, item->fBeforeThisPix, item->fChildStartPix,
                                       item->fChildEndPix, item->fOldStartPix, item->fOldEndPix);
         break;
     case TOVA_HTMLMUTATE_REMOVE:
+        ResetLeaving(self, item->fOldStartPix, item->fOldEndPix);
         result = TNetDoc_DetachNodes(doc, item->fOldStartPix, item->fOldEndPix);
         break;
     default:
@@ -452,6 +471,11 @@ int32_t Apply(THTMLPageMaker* self, THTMLMutateItem* item, Position* out_at)
         item->fPartialRootPix = tova_pix_nil;
     }
     *out_at = item->fChildStartPix != tova_pix_nil ? Position{item->fChildStartPix, TOVA_DOWN} : after_old;
+    // A fragment that parsed into nothing adds nothing and takes nothing
+    // away, but the page came down for it all the same: the walks go back
+    // to where it would have stood.
+    if (out_at->fItem == tova_pix_nil && item->fParentPix != tova_pix_nil)
+        *out_at = Position{item->fParentPix, TOVA_UP};
     return result;
 }
 
@@ -643,8 +667,10 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
     if (TPageEditor* editor = THTMLPageMaker_Editor(self); editor && editor->fPageLayout)
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
     for (const tova_pix parent : {came_from, old_parent})
-        if (parent != tova_pix_nil && InDocument(self, parent))
+        if (parent != tova_pix_nil && InDocument(self, parent)) {
             THTMLPageMaker_RefreshAround(self, parent);
+            THTMLPageMaker_RenumberLists(self, parent, tova_false);
+        }
     if (applied == TOVA_E_OK && item->fChildStartPix != tova_pix_nil && InDocument(self, item->fChildStartPix))
         *out_partial = THTMLPageMaker_BeginPartial(self, item->fChildStartPix, item->fChildEndPix, nullptr) != 0;
     return applied;

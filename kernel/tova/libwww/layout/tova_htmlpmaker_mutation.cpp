@@ -53,6 +53,11 @@ tova_pix THTMLPageMaker_NextInDocument(TTree* tree, tova_pix at, tova_pix root)
 {
     if (const tova_pix child = TTree_FirstChild(tree, at))
         return child;
+    return THTMLPageMaker_NextPastChildren(tree, at, root);
+}
+
+tova_pix THTMLPageMaker_NextPastChildren(TTree* tree, tova_pix at, tova_pix root)
+{
     for (; at != tova_pix_nil && at != root; at = TTree_Parent(tree, at))
         if (const tova_pix next = TTree_Next(tree, at))
             return next;

@@ -9,6 +9,7 @@
 // same item), out of the layout tree and without a box; a text node's item
 // goes with its box, as it is made again with the text.
 #include "tova/libtova/tova_base.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
@@ -28,13 +29,12 @@ bool IsText(TPageOutline* outline, tova_pix item)
 }
 
 // Elements whose layout takes more than their own boxes, in them or around
-// them: list numbers, a select's options, table parts and their grid, frames
+// them (list numbers are put right afterwards): a select's options, table parts and their grid, frames
 // and embedded objects with their windows, forms' controls, image maps, and
 // the elements of the head and of the page's own structure.
 bool TakesMoreThanItsBoxes(int32_t token)
 {
     switch (token) {
-    case TOVA_HTML_TAG_LI: case TOVA_HTML_TAG_OL: case TOVA_HTML_TAG_UL: case TOVA_HTML_TAG_DIR: case TOVA_HTML_TAG_MENU:
     case TOVA_HTML_TAG_SELECT: case TOVA_HTML_TAG_OPTION: case TOVA_HTML_TAG_OPTGROUP:
     case TOVA_HTML_TAG_TABLE: case TOVA_HTML_TAG_CAPTION: case TOVA_HTML_TAG_THEAD: case TOVA_HTML_TAG_TBODY:
     case TOVA_HTML_TAG_TFOOT: case TOVA_HTML_TAG_TR: case TOVA_HTML_TAG_TD: case TOVA_HTML_TAG_TH:
@@ -53,11 +53,12 @@ bool TakesMoreThanItsBoxes(int32_t token)
     }
 }
 
-// The element's layout item, when it is one the removal takes apart.
+// The element's layout item, when it is one the removal takes apart (its
+// generated content goes before its box).
 bool Removable(THTMLPageMaker* self, TPageEditor* editor, tova_pix element)
 {
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
-    return layout == tova_pix_nil || TPageEditor_CanRemoveElementBox(editor, layout);
+    return layout == tova_pix_nil || TPageEditor_CanRemoveBoxKind(editor, layout);
 }
 
 // Whether the page is made and nothing else changes it now.
@@ -96,11 +97,9 @@ tova_bool THTMLPageMaker_CanFormatPartially(THTMLPageMaker* self, tova_pix paren
         if (TakesMoreThanItsBoxes(TPageOutline_HTMLToken(outline, at)))
             return tova_false;
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, parent);
-    if (layout == tova_pix_nil || !TPageEditor_ElementBoxPix(editor, layout) ||
-        !TTree_IsChained(&editor->fTree, layout) ||
-        (TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag) & TOVA_EDITOR_ELEM_FLAG_HAS_GENCHILD))
+    if (layout == tova_pix_nil || !TPageEditor_ElementBoxPix(editor, layout) || !TTree_IsChained(&editor->fTree, layout))
         return tova_false;
-    return TPageEditor_CanRemoveElementBox(editor, layout);
+    return TPageEditor_CanRemoveBoxKind(editor, layout);
 }
 
 tova_bool THTMLPageMaker_RangeOfOwnBoxes(THTMLPageMaker* self, tova_pix start, tova_pix end)
@@ -194,8 +193,51 @@ void THTMLPageMaker_UnformatElementContent(THTMLPageMaker* self, tova_pix elemen
 {
     TPageEditor* editor = EditorOf(self);
     const tova_pix layout = editor ? THTMLPageMaker_LayoutItemOf(self, element) : tova_pix_nil;
-    if (layout != tova_pix_nil)
-        TPageEditor_ReopenElementBox(editor, layout);
+    if (layout == tova_pix_nil)
+        return;
+    TPageEditor_ReopenElementBox(editor, layout);
+    THTMLPageMaker_RemoveGeneratedContent(self, layout, tova_false);
+}
+
+void THTMLPageMaker_RemoveGeneratedContent(THTMLPageMaker* self, tova_pix layout, tova_bool before)
+{
+    TPageEditor* editor = EditorOf(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (editor == nullptr || outline == nullptr || layout == tova_pix_nil)
+        return;
+    const uint16_t flag = before ? TOVA_EDITOR_ELEM_FLAG_HAS_BEFORE : TOVA_EDITOR_ELEM_FLAG_HAS_AFTER;
+    bool had = false;
+    TPageEditor_EditAs<TEditorElement>(editor, layout, [&](TEditorElement* el) {
+        had = (el->fElementFlag & flag) != 0;
+        el->fElementFlag = uint16_t(el->fElementFlag & ~flag);
+    });
+    if (!had)
+        return;
+    const uint32_t variant = before ? TOVA_EDITOR_ELEMVARIANT_BEFORE : TOVA_EDITOR_ELEMVARIANT_AFTER;
+    TTree* tree = &editor->fTree;
+    for (tova_pix child = TTree_FirstChild(tree, layout), next; child != tova_pix_nil; child = next) {
+        next = TTree_Next(tree, child);
+        if (TPageEditor_ItemTypeID(editor, child) != TOVA_EDITOR_TYPEID_ELEMENT ||
+            !(TPageEditor_ItemVariantFlag(editor, child) & variant))
+            continue;
+        const tova_pix node = TTree_FirstChild(tree, child);
+        TOVA_ASSERT_MSG(TPageEditor_ItemTypeID(editor, node) == TOVA_EDITOR_TYPEID_TEXTNODE,
+                        "generated content without its text node");
+        if (TPageEditor_ItemTypeID(editor, node) == TOVA_EDITOR_TYPEID_TEXTNODE) {
+            // Its text was stored in the document's text for it alone.
+            const tova_pix text = TPageEditor_Read(editor, node, &TEditorTextNode::fBox);
+            if (TPageEditor_ItemTypeID(editor, text) == TOVA_EDITOR_TYPEID_TEXT) {
+                const TEditorText t = TPageEditor_CopyOf<TEditorText>(editor, text);
+                TPageOutline_FreeString(outline, t.fStart, t.fLength);
+            }
+            TPageEditor_RemoveTextBox(editor, node);
+            TPageEditor_RemoveTextNodeItem(editor, node);
+        }
+        TPageEditor_ReopenElementBox(editor, child);
+        TPageEditor_RemoveElementBox(editor, child);
+        TPageEditor_ReleaseEventTarget(editor, child);
+        TPageEditor_FreeItem(editor, child);
+    }
 }
 
 void THTMLPageMaker_UnformatElement(THTMLPageMaker* self, tova_pix element)
@@ -207,7 +249,9 @@ void THTMLPageMaker_UnformatElement(THTMLPageMaker* self, tova_pix element)
     // A frames-inline frame set takes down the table it made for its frames.
     if (TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), element) == TOVA_HTML_TAG_FRAMESET)
         TPageEditor_RemoveFrameSetTable(editor, layout);
+    THTMLPageMaker_RemoveGeneratedContent(self, layout, tova_true);
     TPageEditor_RemoveElementBox(editor, layout);
+    TPageEditor_DetachEventTarget(editor, layout);
     // What is still under the item is no element of the document's.
     while (const tova_pix child = TTree_FirstChild(&editor->fTree, layout))
         TPageEditor_FreeItem(editor, child);
@@ -243,6 +287,62 @@ void THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item)
         layout = editor->fElementRoot;
     TPageEditor_ResetFloatBaseStates(editor, layout);
     (void)TPageEditor_InvalidateElementContext(editor, layout);
+}
+
+namespace {
+
+// Whether the layout walk has made the item (entered it): 1 made, 0 not yet,
+// -1 not comparable (the item left the document).
+int32_t MadeByLayoutWalk(THTMLPageMaker* self, tova_pix item)
+{
+    const THTMLPageMakerState* state = &self->fPrimaryState;
+    if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
+        return 1;
+    tova_pix laid = tova_pix_nil;
+    int32_t side = TOVA_DOWN;
+    TTreeTraverse_LastVisited(&state->fLayoutWalk, &laid, &side);
+    if (laid == tova_pix_nil)
+        return 0;
+    switch (TTree_CompareOrder(Doc(self), item, TOVA_DOWN, laid, side)) {
+    case TOVA_TREE_ORDER_FIRST:
+    case TOVA_TREE_ORDER_SAME: return 1;
+    case TOVA_TREE_ORDER_SECOND: return 0;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+void THTMLPageMaker_RenumberLists(THTMLPageMaker* self, tova_pix item, tova_bool all)
+{
+    TPageEditor* editor = EditorOf(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (editor == nullptr || outline == nullptr || item == tova_pix_nil)
+        return;
+    TTree* tree = Doc(self);
+    for (tova_pix list = THTMLPageMaker_EnclosingList(self, item); list != tova_pix_nil;
+         list = all ? THTMLPageMaker_EnclosingList(self, TTree_Parent(tree, list)) : tova_pix_nil) {
+        const int32_t made = MadeByLayoutWalk(self, list);
+        if (made < 0)
+            return;
+        if (made == 0)
+            continue;
+        (void)THTMLPageMaker_StartListCounter(self, list);
+        for (tova_pix at = TTree_FirstChild(tree, list); at != tova_pix_nil && MadeByLayoutWalk(self, at) == 1;) {
+            // A nested list numbers its own items.
+            if (THTMLPageMaker_IsList(self, at)) {
+                at = THTMLPageMaker_NextPastChildren(tree, at, list);
+                continue;
+            }
+            if (TPageOutline_HTMLToken(outline, at) == TOVA_HTML_TAG_LI)
+                if (const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at)) {
+                    const int32_t ordinal = THTMLPageMaker_NextListOrdinal(self, list, at);
+                    if (TPageEditor_SetMarkerOrdinal(editor, layout, ordinal))
+                        (void)TPageEditor_InvalidateElementContext(editor, layout);
+                }
+            at = THTMLPageMaker_NextInDocument(tree, at, list);
+        }
+    }
 }
 
 namespace {
@@ -288,8 +388,7 @@ tova_bool THTMLPageMaker_UnformatBack(THTMLPageMaker* self, THTMLPageMakerState*
             return true;
         if (TakesMoreThanItsBoxes(token))
             return false;
-        const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
-        return layout == tova_pix_nil || TPageEditor_CanRemoveElementBox(editor, layout) != 0;
+        return Removable(self, editor, at);
     });
     if (!fits || body == tova_pix_nil || !TPageOutline_IsAncestorOf(outline, body, item))
         return tova_false;
@@ -317,6 +416,8 @@ tova_bool THTMLPageMaker_UnformatBack(THTMLPageMaker* self, THTMLPageMakerState*
     });
     if (editor->fPageLayout)
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
-    THTMLPageMaker_RefreshAround(self, side == TOVA_DOWN ? TTree_Parent(Doc(self), item) : item);
+    const tova_pix place = side == TOVA_DOWN ? TTree_Parent(Doc(self), item) : item;
+    THTMLPageMaker_RefreshAround(self, place);
+    THTMLPageMaker_RenumberLists(self, place, tova_true);
     return tova_true;
 }

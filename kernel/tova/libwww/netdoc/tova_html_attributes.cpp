@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/netdoc/tova_html_parser_internal.h"
+#include "tova/libwww/netdoc/tova_xml_names.h"
 
 using namespace tova_html_parser;
 
@@ -478,4 +479,9 @@ void TextHTMLParser_CloseCurrent(TTextHTMLParser* parser)
     parser->fFlag |= TOVA_HTML_PARSER_FLAG_TREECHANGED;
     if (parser->fFlag & TOVA_HTML_PARSER_FLAG_NAMESPACES)
         DropOwnedDeclarations(parser, parent);
+}
+
+int32_t TOutlineAttr_HTMLEventType(int32_t element_token, int32_t attr_token)
+{
+    return EventOfAttribute(element_token, attr_token);
 }

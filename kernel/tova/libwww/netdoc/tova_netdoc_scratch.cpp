@@ -54,7 +54,7 @@ void TNetDocNode_DeleteTree(TNetDocNode* node)
     }
 }
 
-TScratchNetDoc* TScratchNetDoc_New(TXMLContentParser* parser, const char* text, int32_t length)
+TScratchNetDoc* TScratchNetDoc_New(TScratchXMLParser* parser, const char* text, int32_t length)
 {
     auto* doc = static_cast<TScratchNetDoc*>(tova_std_memory_zeroalloc(sizeof(TScratchNetDoc)));
     if (doc == nullptr)
@@ -82,7 +82,7 @@ void TScratchNetDoc_Parse(TScratchNetDoc* doc)
 {
     if (doc->fStepState != 0)
         return;
-    int32_t result = TXMLContentParser_Parse(doc->fParser, doc, doc->fText, doc->fTextLength);
+    int32_t result = TScratchXMLParser_Parse(doc->fParser, doc, doc->fText, doc->fTextLength);
     doc->fStepState = result == 0 ? 1 : 3;
 }
 

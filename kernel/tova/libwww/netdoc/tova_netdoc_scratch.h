@@ -6,7 +6,7 @@
 
 #include "tova/libtova/string/tova_fixedstring.h"
 
-struct TXMLContentParser;
+struct TScratchXMLParser;
 
 // A node of the document tree; nodes are fixed blocks from the tank.
 struct TNetDocNode {
@@ -33,7 +33,7 @@ struct TScratchNetDoc {
     uint32_t fFlags;       // TOVA_NETDOC_FLAG_*
     int32_t fStepState;    // 0 running, 1 finished, 3 failed
     TNetDocNode* fTop;     // the document node
-    TXMLContentParser* fParser;
+    TScratchXMLParser* fParser;
     const char* fText;     // the content's bytes, parsed by fParser
     int32_t fTextLength;
     TScratchNetDoc* fNext;        // the depot's chain
@@ -41,7 +41,7 @@ struct TScratchNetDoc {
 };
 
 // A net document with an empty document node; nil when memory runs out.
-TScratchNetDoc* TScratchNetDoc_New(TXMLContentParser* parser, const char* text, int32_t length);
+TScratchNetDoc* TScratchNetDoc_New(TScratchXMLParser* parser, const char* text, int32_t length);
 void TScratchNetDoc_Delete(TScratchNetDoc* doc);
 // Runs the whole parse of the document's text once; the step state follows.
 void TScratchNetDoc_Parse(TScratchNetDoc* doc);

@@ -49,6 +49,10 @@ bool Put(Writer& w, const char* text) { return Put(w, text, int32_t(std::strlen(
 
 const char* TextEntity(char c) { return c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : nullptr; }
 const char* QuoteEntity(char c) { return c == '"' ? "&quot;" : nullptr; }
+// In XML a value's ampersands and less-than signs are markup, and so is the
+// quote around it.
+const char* XMLDoubleQuotedEntity(char c) { return c == '"' ? "&quot;" : c == '&' ? "&amp;" : c == '<' ? "&lt;" : nullptr; }
+const char* XMLSingleQuotedEntity(char c) { return c == '&' ? "&amp;" : c == '<' ? "&lt;" : nullptr; }
 
 // "<", ">", "&" and '"' never occur as trail bytes of the double-byte sets the
 // outline keeps (Shift_JIS trail bytes start at 0x40), so a byte scan is safe.
@@ -81,6 +85,22 @@ bool PutItemText(Writer& w, tova_pix item, bool raw)
 {
     int32_t offset = 0, length = 0;
     return !TPageOutline_TextRange(w.fOutline, item, &offset, &length) || PutContent(w, offset, length, raw);
+}
+
+// A no-break space or soft hyphen the parser made an item of holds a
+// stand-in text (a space): written as such it would read back as white
+// space, so it is written as the reference it was.
+bool PutText(Writer& w, tova_pix item)
+{
+    const bool raw = (w.fFlags & TOVA_OUTLINEWRITE_RAWTEXT) != 0;
+    const uint32_t variant = TPageOutline_ItemVariant(w.fOutline, item);
+    if (!raw && (variant & (TOVA_OUTLINE_VARIANT_NBSP | TOVA_OUTLINE_VARIANT_SHY))) {
+        const bool xml = w.fDeclared != nullptr;
+        if (variant & TOVA_OUTLINE_VARIANT_NBSP)
+            return Put(w, xml ? "&#160;" : "&nbsp;");
+        return Put(w, xml ? "&#173;" : "&shy;");
+    }
+    return PutItemText(w, item, raw);
 }
 
 // A fixed string's text, locked while it is appended.
@@ -137,23 +157,39 @@ bool PutPrefix(Writer& w, tova_pix ns)
     return !prefix || (PutFixed(w, prefix, false) && Put(w, ":"));
 }
 
-// The XML writer's declaration of a namespace that no open start tag declared yet.
+bool IsXMLPrefix(TFixedString prefix) { return prefix && TFixedString_IsEqualSS(prefix, "xml", 3); }
+
+// The XML writer's declaration of a namespace where the declarations open
+// in the element's start tag and around it do not already bind its prefix
+// to it. The xml prefix is bound without one; an element in no namespace
+// inside a default namespace with a URI undeclares it, or it would be read
+// back in that namespace.
 bool PutNamespace(Writer& w, tova_pix element, tova_pix ns)
 {
     if (!ns)
         return true;
-    for (int32_t i = 0; i < TFastArray_Count(w.fDeclared); ++i) {
+    const TOutlineNamespace names = NamespaceOf(w.fOutline, ns);
+    if (IsXMLPrefix(names.fPrefix))
+        return true;
+    // The innermost open declaration of the same prefix is the one in force
+    // (fixed strings are interned: the same prefix is the same handle).
+    bool in_force_has_uri = false;
+    for (int32_t i = TFastArray_Count(w.fDeclared) - 1; i >= 0; --i) {
         Declared open;
         TFastArray_GetItem(w.fDeclared, i, &open);
         if (open.fNamespace == ns)
             return true;
+        const TOutlineNamespace other = NamespaceOf(w.fOutline, open.fNamespace);
+        if (other.fPrefix == names.fPrefix) {
+            in_force_has_uri = other.fURI != tova_handle_nil;
+            break;
+        }
     }
     const Declared made = {element, ns};
     if (TFastArray_Append(w.fDeclared, &made) < 0)
         return false;
-    const TOutlineNamespace names = NamespaceOf(w.fOutline, ns);
     if (!names.fURI)
-        return true;
+        return names.fPrefix || !in_force_has_uri || Put(w, " xmlns=\"\"");
     const bool named = names.fPrefix ? Put(w, " xmlns:") && PutFixed(w, names.fPrefix, false) : Put(w, " xmlns");
     return named && Put(w, "=\"") && PutFixed(w, names.fURI, true) && Put(w, "\"");
 }
@@ -161,24 +197,33 @@ bool PutNamespace(Writer& w, tova_pix element, tova_pix ns)
 // A value goes in double quotes, or in single quotes when it holds a double
 // quote, and is not escaped. One holding both quote marks has its double
 // quotes escaped instead: left bare, one of them would end the value early
-// and make the rest of it attributes of their own.
+// and make the rest of it attributes of their own. The XML writer also
+// escapes what would make the document not well formed: the values are the
+// parsed ones, whose references were resolved.
 bool PutValue(Writer& w, const char* value, int32_t length)
 {
+    const bool xml = w.fDeclared != nullptr;
+    // An HTML attribute written without a value has none: "=\"\"" would read back as an empty one.
+    if (!value && !xml)
+        return true;
     if (!value || length <= 0)
         return Put(w, "=\"\"");
-    if (!std::memchr(value, '"', size_t(length)))
-        return Put(w, "=\"") && Put(w, value, length) && Put(w, "\"");
-    if (!std::memchr(value, '\'', size_t(length)))
-        return Put(w, "='") && Put(w, value, length) && Put(w, "'");
-    return Put(w, "=\"") && PutEscaped(w, value, length, QuoteEntity) && Put(w, "\"");
+    const bool doubles = std::memchr(value, '"', size_t(length)) != nullptr;
+    const bool singles = std::memchr(value, '\'', size_t(length)) != nullptr;
+    if (doubles && !singles)
+        return Put(w, "='") && (xml ? PutEscaped(w, value, length, XMLSingleQuotedEntity) : Put(w, value, length)) &&
+               Put(w, "'");
+    const auto entities = xml ? XMLDoubleQuotedEntity : QuoteEntity;
+    return Put(w, "=\"") && (doubles || xml ? PutEscaped(w, value, length, entities) : Put(w, value, length)) &&
+           Put(w, "\"");
 }
 
 // HTML writes the attributes that belong to HTML; XML writes every one with
 // its prefix, each followed by the declaration of its namespace.
-bool PutAttributes(Writer& w, tova_pix element)
+bool PutAttributeList(Writer& w, tova_pix element, tova_pix first)
 {
     TOutlineAttrIter iter;
-    if (!TOutlineAttrIter_Begin(&iter, w.fOutline, TPageOutline_AttrListPix(w.fOutline, element)))
+    if (!TOutlineAttrIter_Begin(&iter, w.fOutline, first))
         return true;
     const bool xml = w.fDeclared != nullptr;
     bool ok = true;
@@ -199,6 +244,11 @@ bool PutAttributes(Writer& w, tova_pix element)
     }
     TOutlineAttrIter_End(&iter);
     return ok;
+}
+
+bool PutAttributes(Writer& w, tova_pix element)
+{
+    return PutAttributeList(w, element, TPageOutline_AttrListPix(w.fOutline, element));
 }
 
 // The element token of an HTML element: its name's, or for a name held as
@@ -320,7 +370,7 @@ Step PutStep(Writer& w, tova_pix pix, bool entering)
         return w.fDeclared ? PutXMLElement(w, pix, item.uElement.fName, item.uElement.fNamespace, entering)
                            : PutHTMLElement(w, pix, item.uElement.fName, entering);
     case TOVA_OUTLINE_TYPEID_TEXT:
-        return Done(!entering || PutItemText(w, pix, w.fFlags & TOVA_OUTLINEWRITE_RAWTEXT));
+        return Done(!entering || PutText(w, pix));
     case TOVA_OUTLINE_TYPEID_COMMENT:
         return Done(!entering || textOnly || (Put(w, "<!--") && PutItemText(w, pix, true) && Put(w, "-->")));
     case TOVA_OUTLINE_TYPEID_CDATASECTION:
@@ -404,4 +454,63 @@ int32_t TPageOutline_WriteXML(TPageOutline* self, tova_pix first, tova_pix last,
     const int32_t result = Write(self, first, last, flags, &declared, out);
     TFastArray_Finalize(&declared);
     return result;
+}
+
+// ---- The writers' pieces, for callers with a string of their own -----------------------------
+namespace {
+
+// Runs one piece of a writer on the caller's string and cookie.
+template <typename Piece>
+tova_bool OnCookie(TPageOutline* outline, TString string, TStringCookie* cookie, uint32_t flags, Piece piece)
+{
+    Writer w{outline, string, *cookie, flags, nullptr};
+    const bool ok = piece(w);
+    *cookie = w.fCookie;
+    return ok ? tova_true : tova_false;
+}
+
+}  // namespace
+
+tova_bool iTPageOutline_WriteEscaped(TPageOutline* outline, const char* text, int32_t length, TString string,
+                                     TStringCookie* cookie, tova_bool raw)
+{
+    return OnCookie(outline, string, cookie, 0,
+                    [&](Writer& w) { return raw ? Put(w, text, length) : PutEscaped(w, text, length); });
+}
+
+tova_bool iTPageOutline_WriteItemText(TPageOutline* outline, tova_pix item, TString string, TStringCookie* cookie,
+                                      tova_bool raw)
+{
+    return OnCookie(outline, string, cookie, 0, [&](Writer& w) { return PutItemText(w, item, raw != 0); });
+}
+
+tova_bool iTPageOutline_WriteHTMLTag(TPageOutline* outline, tova_pix element, TString string, TStringCookie* cookie,
+                                     int32_t direction, tova_bool end_tag, tova_bool empty_form)
+{
+    const TOutlineItem item = Item(outline, element);
+    const char* name = nullptr;
+    int32_t length = 0;
+    if (item.uObject.fType->fID != TOVA_OUTLINE_TYPEID_ELEMENT ||
+        !TMarkupName_LockString(&item.uElement.fName, TOVA_MARKUPNAME_ELEMENT, &name, &length))
+        return tova_false;
+    const tova_bool done = OnCookie(outline, string, cookie, empty_form ? uint32_t(TOVA_OUTLINEWRITE_EMPTYTAGS) : 0u, [&](Writer& w) {
+        return PutHTMLTag(w, element, name, length, direction == TOVA_DOWN, end_tag != 0);
+    });
+    TMarkupName_UnlockString(&item.uElement.fName, TOVA_MARKUPNAME_ELEMENT);
+    return done;
+}
+
+tova_bool iTPageOutline_WriteHTMLAttrs(TPageOutline* outline, tova_pix first, TString string, TStringCookie* cookie)
+{
+    return OnCookie(outline, string, cookie, 0,
+                    [&](Writer& w) { return PutAttributeList(w, tova_pix_nil, first); });
+}
+
+tova_bool iTPageOutline_WriteXMLPI(TPageOutline* outline, tova_pix item, TString string, TStringCookie* cookie,
+                                   uint32_t flags)
+{
+    const TOutlineItem pi = Item(outline, item);
+    if (pi.uObject.fType->fID != TOVA_OUTLINE_TYPEID_PI)
+        return tova_false;
+    return OnCookie(outline, string, cookie, flags, [&](Writer& w) { return PutPI(w, pi.uPI); });
 }

@@ -27,3 +27,21 @@ enum : uint32_t {
 int32_t TPageOutline_WriteHTML(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, TString* out);
 // The same in XML: an element whose name cannot be read is left out, its content is not.
 int32_t TPageOutline_WriteXML(TPageOutline* self, tova_pix first, tova_pix last, uint32_t flags, TString* out);
+
+// The writers' pieces on a string the caller writes through its own cookie;
+// false when an append failed (the string keeps what was appended before).
+// A text, escaped unless `raw`.
+tova_bool iTPageOutline_WriteEscaped(TPageOutline* outline, const char* text, int32_t length, TString string,
+                                     TStringCookie* cookie, tova_bool raw);
+// The range of a text, comment or CDATA item.
+tova_bool iTPageOutline_WriteItemText(TPageOutline* outline, tova_pix item, TString string, TStringCookie* cookie,
+                                      tova_bool raw);
+// One start (TOVA_DOWN) or end (TOVA_UP) tag of the HTML writer; an element
+// without an end tag ends its start tag with " />" in the empty form.
+tova_bool iTPageOutline_WriteHTMLTag(TPageOutline* outline, tova_pix element, TString string, TStringCookie* cookie,
+                                     int32_t direction, tova_bool end_tag, tova_bool empty_form);
+// The HTML attributes of an attribute chain, each after a space.
+tova_bool iTPageOutline_WriteHTMLAttrs(TPageOutline* outline, tova_pix first, TString string, TStringCookie* cookie);
+// One processing instruction (nothing with the text-only or bare-CDATA flag).
+tova_bool iTPageOutline_WriteXMLPI(TPageOutline* outline, tova_pix item, TString string, TStringCookie* cookie,
+                                   uint32_t flags);

@@ -1,6 +1,7 @@
 // Start-up registration of the built-in markup languages.
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_xml_names.h"
 #include "tova/libwww/netdoc/tova_xxml.h"
 
 namespace {
@@ -29,8 +30,6 @@ tova_bool TxxMLSchema_RegisterBuiltins(TxxMLSchema* schema)
         TxxMLTextTestProc fPublicIDTest;
     };
     static constexpr Row kRows[] = {
-        {4, TOVA_xxML_XML, 0, NamespaceIs<4>, nullptr},
-        {5, TOVA_xxML_XMLNS, 0x2, NamespaceIs<5>, nullptr},
         {-1, TOVA_xxML_META, 0, nullptr, nullptr},
         {6, TOVA_xxML_RDF, 0, NamespaceIs<6>, nullptr},
         {7, TOVA_xxML_RSS, 0, NamespaceIs<7>, nullptr},
@@ -42,6 +41,18 @@ tova_bool TxxMLSchema_RegisterBuiltins(TxxMLSchema* schema)
     };
     if (!HTMLSchema_Register(schema))  // keys 0 and 1
         return tova_false;
+    // The xml and xmlns namespaces, keys 4 and 5, with their own names.
+    TxxMLSchemaEntry names;
+    XMLNamesEntry_Init(&names, 4);
+    const TxxMLSchemaEntry* names_entry = TxxMLSchema_RegisterEntry(schema, &names);
+    if (!names_entry)
+        return tova_false;
+    XMLNamesInfo_Register(schema, names_entry);
+    XmlnsNamesEntry_Init(&names, 5);
+    names_entry = TxxMLSchema_RegisterEntry(schema, &names);
+    if (!names_entry)
+        return tova_false;
+    XmlnsNamesInfo_Register(schema, names_entry);
     // The other languages start with the schema's own lookups and texts, which know no names.
     const TxxMLSchemaEntry nameless = *TxxMLSchema_FindEntry(schema, nullptr, -1, TOVA_xxMLSCHEMA_FIND_KEY);
     for (const Row& row : kRows) {

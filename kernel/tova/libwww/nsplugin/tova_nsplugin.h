@@ -195,7 +195,9 @@ struct TPluginParams {
     const char* fClassID;
     int32_t fClassIDLength;
     tova_bool fHidden;
-    uint32_t fReserved[2];
+    // The size the instance is made at: the layout sets it from the element's style.
+    int32_t fWidth;
+    int32_t fHeight;
     char* fText;
     int32_t fTextBytes;
     int32_t fCount;

@@ -491,9 +491,13 @@ void CBrowserWnd_SetLocationInWindow(const char* url, int32_t reuse, CGlueWindow
     CBrowserGlue* glue = wnd.fGlue;
     // A page the tank gave out on gives its memory back before the host's
     // own texts of the new location are made: they come from the same tank,
-    // and a refused one would leave every later location unheard.
-    if (window && window->fCoreWindow)
+    // and a refused one would leave every later location unheard. The
+    // shortage may not be recovered from yet (that waits until no window is
+    // loading, and a cut page's pictures can still be): the location takes it.
+    if (window && window->fCoreWindow) {
+        TBrowserMain_RecoverMemory(&glue->fMain);
         (void)TBrowser_ClearForNextLoad(CBrowserGlue_Browser(glue), window->fCoreWindow);
+    }
     TKernelText request{};
     if (!EncodeDoubleByteURL(url ? url : "", &request))
         return;

@@ -52,32 +52,39 @@ protected:
         fHosts.push_back(FixedString_NewCS(name));
         return fHosts.back();
     }
-    THTTPAuthEntry* Entry(const char* host, int32_t port, int32_t target = TOVA_HTTP_AUTH_TARGET_SERVER)
+    tova_pix Entry(const char* host, int32_t port, int32_t target = TOVA_HTTP_AUTH_TARGET_SERVER)
     {
         return THTTPAuthCache_AppendEntry(&fCache, Host(host), port, target);
     }
-    THTTPAuthInfoItem* Info(THTTPAuthEntry* entry, const char* realm)
+    tova_pix Info(tova_pix entry, const char* realm)
     {
         return THTTPAuthCache_AppendInfo(&fCache, entry, "user", "pass", realm, nullptr);
     }
+    tova_pix First(tova_pix item) { return TTree_FirstChild(&fCache.fTree, item); }
+    tova_pix Next(tova_pix item) { return TTree_Next(&fCache.fTree, item); }
+    tova_pix FirstEntry() { return First(fCache.fRoot); }
+    THTTPAuthInfo InfoOf(tova_pix info) { return THTTPAuthCache_PeekInfo(&fCache, info); }
     // "host:port" of each entry, most recently used first.
     std::string Entries()
     {
         std::string out;
-        for (THTTPAuthEntry* e = fCache.fEntries; e; e = e->fNext) {
-            TovaLocked<const char, tova_handle> host(e->fHost);
+        for (tova_pix e = FirstEntry(); e; e = Next(e)) {
+            const THTTPAuthEntry entry = THTTPAuthCache_PeekEntry(&fCache, e);
+            TovaLocked<const char, tova_handle> host(entry.fHost);
             out += (out.empty() ? "" : " ") +
-                   std::string(host.get() + TOVA_FIXEDSTRING_TEXT, size_t(TFixedString_Length(e->fHost))) + ":" +
-                   std::to_string(e->fPort);
+                   std::string(host.get() + TOVA_FIXEDSTRING_TEXT, size_t(TFixedString_Length(entry.fHost))) + ":" +
+                   std::to_string(entry.fPort);
         }
         return out;
     }
-    static std::string Nodes(const THTTPAuthInfoItem* info)
+    std::string Nodes(tova_pix info)
     {
         std::string out;
-        for (const THTTPAuthNode* n = info->fNodes; n; n = n->fNext)
-            out += (out.empty() ? "" : " ") + std::string(n->fPath.s ? n->fPath.s : "(none)") + "=" +
-                   std::to_string(n->fScheme);
+        for (tova_pix n = First(info); n; n = Next(n)) {
+            const THTTPAuthNode node = THTTPAuthCache_PeekNode(&fCache, n);
+            out += (out.empty() ? "" : " ") + std::string(node.fPath.s ? node.fPath.s : "(none)") + "=" +
+                   std::to_string(node.fScheme);
+        }
         return out;
     }
     THTTPAuthCache fCache{};
@@ -112,20 +119,21 @@ TEST_F(AuthItemsTest, ANewPathNodeGoesAfterTheNodesItContainsAndReplacesThoseOfI
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         THTTPAuthCache_RemoveEntries(&fCache, tova_handle_nil, -1, 3);
-        THTTPAuthInfoItem* info = Info(Entry("host.com", 80), "r");
-        ASSERT_NE(info, nullptr);
+        const tova_pix info = Info(Entry("host.com", 80), "r");
+        ASSERT_NE(info, tova_pix_nil);
         // Appended from the widest down, each lands first: the list reads as given.
         for (auto n = row.before.rbegin(); n != row.before.rend(); ++n)
-            ASSERT_NE(THTTPAuthCache_AppendNode(&fCache, info, n->scheme, n->path, int32_t(strlen(n->path))), nullptr);
+            ASSERT_NE(THTTPAuthCache_AppendNode(&fCache, info, n->scheme, n->path, int32_t(strlen(n->path))),
+                tova_pix_nil);
         std::string given;
         for (const Node& n : row.before)
             given += (given.empty() ? "" : " ") + std::string(n.path) + "=" + std::to_string(n.scheme);
         ASSERT_EQ(Nodes(info), given);
-        const THTTPAuthNode* added = THTTPAuthCache_AppendNode(&fCache, info, row.added.scheme, row.added.path,
+        const tova_pix added = THTTPAuthCache_AppendNode(&fCache, info, row.added.scheme, row.added.path,
             row.added.path ? int32_t(strlen(row.added.path)) : 0);
-        ASSERT_NE(added, nullptr);
+        ASSERT_NE(added, tova_pix_nil);
         EXPECT_EQ(Nodes(info), row.after);
-        EXPECT_EQ(THTTPAuthCache_FindNode(info, row.added.path, row.added.path ? int32_t(strlen(row.added.path)) : 0),
+        EXPECT_EQ(THTTPAuthCache_FindNode(&fCache, info, row.added.path, row.added.path ? int32_t(strlen(row.added.path)) : 0),
             added);
     }
 }
@@ -153,16 +161,16 @@ TEST_F(AuthItemsTest, ALookupTakesTheFirstMatchingEntryAndMakesItTheMostRecent)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         THTTPAuthCache_RemoveEntries(&fCache, tova_handle_nil, -1, 3);
-        ASSERT_NE(Entry("b.com", 80), nullptr);
-        ASSERT_NE(Entry("a.com", 8080), nullptr);
-        ASSERT_NE(Entry("a.com", 80), nullptr);
+        ASSERT_NE(Entry("b.com", 80), tova_pix_nil);
+        ASSERT_NE(Entry("a.com", 8080), tova_pix_nil);
+        ASSERT_NE(Entry("a.com", 80), tova_pix_nil);
         ASSERT_EQ(Entries(), "a.com:80 a.com:8080 b.com:80");
         THTTPAuthCache_SetLogProcs(&fCache, nullptr, CountChange);
         gChanges = 0;
-        THTTPAuthEntry* found =
+        const tova_pix found =
             THTTPAuthCache_FindEntry(&fCache, row.host ? Host(row.host) : tova_handle_nil, row.port, nullptr);
         THTTPAuthCache_SetLogProcs(&fCache, nullptr, nullptr);
-        EXPECT_EQ(found != nullptr, row.found != nullptr);
+        EXPECT_EQ(found != tova_pix_nil, row.found != nullptr);
         if (found && row.found) {
             EXPECT_EQ(Entries().substr(0, strlen(row.found)), row.found);
         }
@@ -174,14 +182,14 @@ TEST_F(AuthItemsTest, ALookupTakesTheFirstMatchingEntryAndMakesItTheMostRecent)
 
 TEST_F(AuthItemsTest, ALookupGoesOnFromItsPositionThroughEveryMatch)
 {
-    ASSERT_NE(Entry("b.com", 80), nullptr);
-    ASSERT_NE(Entry("a.com", 8080), nullptr);
-    ASSERT_NE(Entry("a.com", 80), nullptr);
-    THTTPAuthEntry* position = nullptr;
+    ASSERT_NE(Entry("b.com", 80), tova_pix_nil);
+    ASSERT_NE(Entry("a.com", 8080), tova_pix_nil);
+    ASSERT_NE(Entry("a.com", 80), tova_pix_nil);
+    tova_pix position = tova_pix_nil;
     std::vector<int32_t> ports;
     const TFixedString a = Host("a.com");
-    while (THTTPAuthEntry* e = THTTPAuthCache_FindEntry(&fCache, a, -1, &position)) {
-        ports.push_back(e->fPort);
+    while (const tova_pix e = THTTPAuthCache_FindEntry(&fCache, a, -1, &position)) {
+        ports.push_back(THTTPAuthCache_PeekEntry(&fCache, e).fPort);
         if (!position)
             break;
     }
@@ -194,14 +202,17 @@ TEST_F(AuthItemsTest, RequestLookupsTakeOnlyTheirExactPortAndTarget)
 {
     const TFixedString host = Host("a.com");
     const THTTPAuthKey server{host, 80, "/d/", 3, tova_false};
-    ASSERT_NE(THTTPAuthCache_Store(&fCache, &server, 0, "u", "p", "r", nullptr, tova_false, tova_false), nullptr);
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &server, 0, "u", "p", "r", nullptr, tova_false, tova_false), tova_pix_nil);
     const THTTPAuthKey wide{host, 65535, "/d/", 3, tova_false};
-    EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &wide), nullptr);
-    EXPECT_EQ(THTTPAuthCache_FindUserPass(&fCache, &wide, "r"), nullptr);
+    EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &wide, nullptr), tova_pix_nil);
+    TString user = tova_vhandle_nil, password = tova_vhandle_nil;
+    tova_bool keep_user = tova_true, keep_password = tova_true;
+    EXPECT_FALSE(THTTPAuthCache_FindUserPass(&fCache, &wide, "r", &user, &password, &keep_user, &keep_password));
+    EXPECT_EQ(user, tova_vhandle_nil);
     const THTTPAuthKey proxy{host, 80, nullptr, 0, tova_true};
-    EXPECT_EQ(THTTPAuthCache_FindRealm(&fCache, &proxy, "r"), nullptr);
-    EXPECT_NE(THTTPAuthCache_FindRealm(&fCache, &server, "r"), nullptr);
-    EXPECT_NE(THTTPAuthCache_FindEntry(&fCache, host, 65535, nullptr), nullptr);
+    EXPECT_EQ(THTTPAuthCache_FindRealm(&fCache, &proxy, "r"), tova_pix_nil);
+    EXPECT_NE(THTTPAuthCache_FindRealm(&fCache, &server, "r"), tova_pix_nil);
+    EXPECT_NE(THTTPAuthCache_FindEntry(&fCache, host, 65535, nullptr), tova_pix_nil);
 }
 
 TEST_F(AuthItemsTest, RemovingEntriesTakesTheMatchingHostsPortsAndTargets)
@@ -226,14 +237,14 @@ TEST_F(AuthItemsTest, RemovingEntriesTakesTheMatchingHostsPortsAndTargets)
         SCOPED_TRACE(row.name);
         THTTPAuthCache_RemoveEntries(&fCache, tova_handle_nil, -1, 3);
         ASSERT_EQ(fCache.fCurEntries, 0);
-        ASSERT_NE(Info(Entry("b.com", 80), "r"), nullptr);
-        ASSERT_NE(Entry("p.com", 3128, TOVA_HTTP_AUTH_TARGET_PROXY), nullptr);
-        ASSERT_NE(Info(Entry("a.com", 8080), "r"), nullptr);
-        ASSERT_NE(Entry("a.com", 80), nullptr);
+        ASSERT_NE(Info(Entry("b.com", 80), "r"), tova_pix_nil);
+        ASSERT_NE(Entry("p.com", 3128, TOVA_HTTP_AUTH_TARGET_PROXY), tova_pix_nil);
+        ASSERT_NE(Info(Entry("a.com", 8080), "r"), tova_pix_nil);
+        ASSERT_NE(Entry("a.com", 80), tova_pix_nil);
         THTTPAuthCache_RemoveEntries(&fCache, row.host ? Host(row.host) : tova_handle_nil, row.port, row.mask);
         EXPECT_EQ(Entries(), row.left);
         int32_t count = 0;
-        for (THTTPAuthEntry* e = fCache.fEntries; e; e = e->fNext)
+        for (tova_pix e = FirstEntry(); e; e = Next(e))
             ++count;
         EXPECT_EQ(fCache.fCurEntries, count);
     }
@@ -242,36 +253,85 @@ TEST_F(AuthItemsTest, RemovingEntriesTakesTheMatchingHostsPortsAndTargets)
 TEST_F(AuthItemsTest, AppendingRefusesWhatCannotBeAnEntryInfoOrNode)
 {
     const TFixedString host = Host("a.com");
-    EXPECT_EQ(THTTPAuthCache_AppendEntry(&fCache, tova_handle_nil, 80, 0), nullptr);
-    EXPECT_EQ(THTTPAuthCache_AppendEntry(&fCache, host, -1, 0), nullptr);
-    EXPECT_EQ(THTTPAuthCache_AppendEntry(&fCache, host, 65536, 0), nullptr);
-    EXPECT_EQ(THTTPAuthCache_AppendEntry(&fCache, host, 80, 2), nullptr);
+    EXPECT_EQ(THTTPAuthCache_AppendEntry(&fCache, tova_handle_nil, 80, 0), tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_AppendEntry(&fCache, host, -1, 0), tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_AppendEntry(&fCache, host, 65536, 0), tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_AppendEntry(&fCache, host, 80, 2), tova_pix_nil);
     EXPECT_EQ(fCache.fCurEntries, 0);
-    THTTPAuthEntry* entry = THTTPAuthCache_AppendEntry(&fCache, host, 65535, TOVA_HTTP_AUTH_TARGET_PROXY);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(THTTPAuthCache_AppendInfo(&fCache, entry, nullptr, "p", "r", nullptr), nullptr);
-    EXPECT_EQ(THTTPAuthCache_AppendInfo(&fCache, entry, "u", nullptr, "r", nullptr), nullptr);
-    EXPECT_EQ(THTTPAuthCache_AppendInfo(&fCache, entry, "u", "p", nullptr, nullptr), nullptr);
-    EXPECT_EQ(entry->fInfos, nullptr);
-    THTTPAuthInfoItem* info = THTTPAuthCache_AppendInfo(&fCache, entry, "u", "p", "r", "c");
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->fInfo.fFlags, 0u);
-    EXPECT_EQ(info->fInfo.fNC, 1);
-    EXPECT_STREQ(info->fInfo.fChallenge.s, "c");
-    EXPECT_EQ(THTTPAuthCache_AppendNode(&fCache, info, 2, "/", 1), nullptr);
-    EXPECT_EQ(THTTPAuthCache_AppendNode(&fCache, info, -2, "/", 1), nullptr);
-    EXPECT_EQ(info->fNodes, nullptr);
-    EXPECT_NE(THTTPAuthCache_AppendNode(&fCache, info, -1, "/", 1), nullptr);
+    const tova_pix entry = THTTPAuthCache_AppendEntry(&fCache, host, 65535, TOVA_HTTP_AUTH_TARGET_PROXY);
+    ASSERT_NE(entry, tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_AppendInfo(&fCache, entry, nullptr, "p", "r", nullptr), tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_AppendInfo(&fCache, entry, "u", nullptr, "r", nullptr), tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_AppendInfo(&fCache, entry, "u", "p", nullptr, nullptr), tova_pix_nil);
+    EXPECT_EQ(First(entry), tova_pix_nil);
+    const tova_pix info = THTTPAuthCache_AppendInfo(&fCache, entry, "u", "p", "r", "c");
+    ASSERT_NE(info, tova_pix_nil);
+    EXPECT_EQ(InfoOf(info).fFlags, 0u);
+    EXPECT_EQ(InfoOf(info).fNC, 1);
+    EXPECT_STREQ(InfoOf(info).fChallenge.s, "c");
+    EXPECT_EQ(THTTPAuthCache_AppendNode(&fCache, info, 2, "/", 1), tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_AppendNode(&fCache, info, -2, "/", 1), tova_pix_nil);
+    EXPECT_EQ(First(info), tova_pix_nil);
+    EXPECT_NE(THTTPAuthCache_AppendNode(&fCache, info, -1, "/", 1), tova_pix_nil);
+    // Each level takes only an item of the level above.
+    EXPECT_EQ(THTTPAuthCache_AppendInfo(&fCache, info, "u", "p", "r", nullptr), tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_AppendInfo(&fCache, fCache.fRoot, "u", "p", "r", nullptr), tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_AppendNode(&fCache, entry, 0, "/", 1), tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_AppendNode(&fCache, First(info), 0, "/", 1), tova_pix_nil);
+}
+
+// The tree holds entries, infos and nodes on three levels below its root:
+// an operation on one kind given an item of another leaves the cache alone.
+TEST_F(AuthItemsTest, AnItemOfAnotherLevelIsNotTakenForTheOneAsked)
+{
+    const tova_pix entry = Entry("a.com", 80);
+    const tova_pix info = Info(entry, "r");
+    const tova_pix node = THTTPAuthCache_AppendNode(&fCache, info, 0, "/d/", 3);
+    ASSERT_NE(node, tova_pix_nil);
+    using Op = void (*)(THTTPAuthCache*, tova_pix);
+    struct Row {
+        const char* name;
+        Op op;
+        tova_pix item;
+    };
+    const Row rows[] = {
+        {"an entry removed as a node", THTTPAuthCache_RemoveNode, entry},
+        {"an info removed as a node", THTTPAuthCache_RemoveNode, info},
+        {"a node removed as an info", THTTPAuthCache_RemoveInfo, node},
+        {"an entry removed as an info", THTTPAuthCache_RemoveInfo, entry},
+        {"an info removed as an entry", THTTPAuthCache_RemoveEntry, info},
+        {"the root removed as an entry", THTTPAuthCache_RemoveEntry, fCache.fRoot},
+        {"an entry invalidated as an info", THTTPAuthCache_InvalidateInfo, entry},
+        {"a node marked usable as an info", THTTPAuthCache_MarkUsable, node},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.op(&fCache, row.item);
+        EXPECT_EQ(Entries(), "a.com:80");
+        EXPECT_EQ(fCache.fCurEntries, 1);
+        EXPECT_EQ(First(entry), info);
+        EXPECT_EQ(Nodes(info), "/d/=0");
+        EXPECT_EQ(InfoOf(info).fFlags, 0u);
+        EXPECT_STREQ(InfoOf(info).fRealm.s, "r");
+    }
+    EXPECT_EQ(THTTPAuthCache_PeekInfo(&fCache, node).fRealm.s, nullptr) << "a node does not read as an info";
+    EXPECT_EQ(THTTPAuthCache_PeekEntry(&fCache, info).fHost, tova_handle_nil);
+    EXPECT_EQ(THTTPAuthCache_PeekNode(&fCache, entry).fScheme, -1);
+    EXPECT_EQ(THTTPAuthCache_NodeScheme(&fCache, info), -1);
+    EXPECT_EQ(THTTPAuthCache_MakeCredentials(&fCache, entry, node, "GET", Host("http://a.com/d/")), tova_vhandle_nil)
+        << "a node goes with its own info only";
+    EXPECT_EQ(THTTPAuthCache_FindNode(&fCache, entry, "/d/", 3), tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_FindInfo(&fCache, info, "r", tova_false), tova_pix_nil);
 }
 
 TEST_F(AuthItemsTest, AFullCacheLetsItsLeastRecentlyUsedEntryGo)
 {
     THTTPAuthCache_Finalize(&fCache);
     ASSERT_TRUE(THTTPAuthCache_Initialize(&fCache, 2));
-    ASSERT_NE(Entry("a.com", 80), nullptr);
-    ASSERT_NE(Entry("b.com", 80), nullptr);
-    ASSERT_NE(THTTPAuthCache_FindEntry(&fCache, Host("a.com"), 80, nullptr), nullptr);
-    ASSERT_NE(Entry("c.com", 80), nullptr);
+    ASSERT_NE(Entry("a.com", 80), tova_pix_nil);
+    ASSERT_NE(Entry("b.com", 80), tova_pix_nil);
+    ASSERT_NE(THTTPAuthCache_FindEntry(&fCache, Host("a.com"), 80, nullptr), tova_pix_nil);
+    ASSERT_NE(Entry("c.com", 80), tova_pix_nil);
     EXPECT_EQ(Entries(), "c.com:80 a.com:80");
     EXPECT_EQ(fCache.fCurEntries, 2);
 }
@@ -318,7 +378,7 @@ TEST_F(AuthItemsTest, NodeAndEntryRecordsTakeOnlyWhatTheyCanHold)
 
 TEST_F(AuthItemsTest, FlagOperationsSetOnlyTheirBits)
 {
-    using Op = void (*)(THTTPAuthCache*, THTTPAuthInfoItem*);
+    using Op = void (*)(THTTPAuthCache*, tova_pix);
     struct Row {
         const char* name;
         uint32_t before;
@@ -328,15 +388,15 @@ TEST_F(AuthItemsTest, FlagOperationsSetOnlyTheirBits)
     const Row rows[] = {
         {"usable", 0x06, THTTPAuthCache_MarkUsable, 0x0F},
         {"keep the user only", 0x0F,
-            [](THTTPAuthCache* c, THTTPAuthInfoItem* i) { THTTPAuthCache_SetKeepFlags(c, i, tova_true, tova_false); },
+            [](THTTPAuthCache* c, tova_pix i) { THTTPAuthCache_SetKeepFlags(c, i, tova_true, tova_false); },
             0x0B},
         {"keep both", 0x01,
-            [](THTTPAuthCache* c, THTTPAuthInfoItem* i) { THTTPAuthCache_SetKeepFlags(c, i, tova_true, tova_true); },
+            [](THTTPAuthCache* c, tova_pix i) { THTTPAuthCache_SetKeepFlags(c, i, tova_true, tova_true); },
             0x07},
-        {"automatic on", 0x02, [](THTTPAuthCache* c, THTTPAuthInfoItem* i) { THTTPAuthCache_SetAutoFlag(c, i, tova_true); },
+        {"automatic on", 0x02, [](THTTPAuthCache* c, tova_pix i) { THTTPAuthCache_SetAutoFlag(c, i, tova_true); },
             0x0A},
         {"automatic off", 0x0F,
-            [](THTTPAuthCache* c, THTTPAuthInfoItem* i) { THTTPAuthCache_SetAutoFlag(c, i, tova_false); }, 0x07},
+            [](THTTPAuthCache* c, tova_pix i) { THTTPAuthCache_SetAutoFlag(c, i, tova_false); }, 0x07},
         {"invalidated", 0x0F, THTTPAuthCache_InvalidateInfo, 0x06},
     };
     THTTPAuthCache_SetLogProcs(&fCache, nullptr, CountChange);
@@ -344,17 +404,20 @@ TEST_F(AuthItemsTest, FlagOperationsSetOnlyTheirBits)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         THTTPAuthCache_RemoveEntries(&fCache, tova_handle_nil, -1, 3);
-        THTTPAuthInfoItem* info = Info(THTTPAuthCache_AppendEntry(&fCache, host, 80, 0), "r");
-        ASSERT_NE(info, nullptr);
-        ASSERT_NE(THTTPAuthCache_AppendNode(&fCache, info, 0, "/", 1), nullptr);
-        info->fInfo.fFlags = row.before;
+        const tova_pix info = Info(THTTPAuthCache_AppendEntry(&fCache, host, 80, 0), "r");
+        ASSERT_NE(info, tova_pix_nil);
+        ASSERT_NE(THTTPAuthCache_AppendNode(&fCache, info, 0, "/", 1), tova_pix_nil);
+        THTTPAuthInfo record = InfoOf(info);
+        record.fFlags = row.before;
+        TTree_WriteItem(&fCache.fTree, info, record);
         gChanges = 0;
         row.op(&fCache, info);
-        EXPECT_EQ(info->fInfo.fFlags, row.after);
+        EXPECT_EQ(InfoOf(info).fFlags, row.after);
         EXPECT_GE(gChanges, 1);
         const THTTPAuthKey key{host, 80, "/", 1, tova_false};
         EXPECT_EQ(THTTPAuthCache_GetAutoFlag(&fCache, &key, "r") != 0, (row.after & TOVA_HTTP_AUTH_AUTOMATIC) != 0);
-        EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &key) != nullptr, (row.after & TOVA_HTTP_AUTH_USABLE) != 0);
+        EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &key, nullptr) != tova_pix_nil,
+            (row.after & TOVA_HTTP_AUTH_USABLE) != 0);
     }
     const THTTPAuthKey key{host, 80, "/", 1, tova_false};
     EXPECT_FALSE(THTTPAuthCache_GetAutoFlag(&fCache, &key, "another realm"));
@@ -362,22 +425,22 @@ TEST_F(AuthItemsTest, FlagOperationsSetOnlyTheirBits)
 
 TEST_F(AuthItemsTest, UserPasswordAndChallengeChangeTogetherOrNotAtAll)
 {
-    THTTPAuthInfoItem* info = THTTPAuthCache_AppendInfo(&fCache, Entry("a.com", 80), "u", "p", "r", "c");
-    ASSERT_NE(info, nullptr);
+    const tova_pix info = THTTPAuthCache_AppendInfo(&fCache, Entry("a.com", 80), "u", "p", "r", "c");
+    ASSERT_NE(info, tova_pix_nil);
     EXPECT_FALSE(THTTPAuthCache_UpdateUserPass(&fCache, info, "only the user", nullptr));
     EXPECT_FALSE(THTTPAuthCache_UpdateUserPass(&fCache, info, nullptr, "only the password"));
     TovaFailEachAllocation([&] { return THTTPAuthCache_UpdateUserPass(&fCache, info, "user2", "pass2") == tova_true; },
                            [&] {
-                               EXPECT_STREQ(info->fInfo.fUser.s, "u");
-                               EXPECT_STREQ(info->fInfo.fPass.s, "p");
+                               EXPECT_STREQ(InfoOf(info).fUser.s, "u");
+                               EXPECT_STREQ(InfoOf(info).fPass.s, "p");
                            });
-    EXPECT_STREQ(info->fInfo.fUser.s, "user2");
-    EXPECT_STREQ(info->fInfo.fPass.s, "pass2");
+    EXPECT_STREQ(InfoOf(info).fUser.s, "user2");
+    EXPECT_STREQ(InfoOf(info).fPass.s, "pass2");
     EXPECT_TRUE(THTTPAuthCache_UpdateChallenge(&fCache, info, nullptr));
-    EXPECT_STREQ(info->fInfo.fChallenge.s, "c");
+    EXPECT_STREQ(InfoOf(info).fChallenge.s, "c");
     TovaFailEachAllocation([&] { return THTTPAuthCache_UpdateChallenge(&fCache, info, "c2") == tova_true; },
-                           [&] { EXPECT_STREQ(info->fInfo.fChallenge.s, "c"); });
-    EXPECT_STREQ(info->fInfo.fChallenge.s, "c2");
+                           [&] { EXPECT_STREQ(InfoOf(info).fChallenge.s, "c"); });
+    EXPECT_STREQ(InfoOf(info).fChallenge.s, "c2");
 }
 
 // Storing again for a known realm without a user name and password leaves
@@ -387,21 +450,24 @@ TEST_F(AuthItemsTest, StoringAChallengeAloneKeepsTheCredentialsAndTheirKeepFlags
 {
     const TFixedString host = Host("a.com");
     const THTTPAuthKey key{host, 80, "/d/", 3, tova_false};
-    THTTPAuthInfoItem* info = THTTPAuthCache_Store(&fCache, &key, 1, "u", "p", "r", "c1", tova_true, tova_true);
-    ASSERT_NE(info, nullptr);
+    const tova_pix info = THTTPAuthCache_Store(&fCache, &key, 1, "u", "p", "r", "c1", tova_true, tova_true);
+    ASSERT_NE(info, tova_pix_nil);
     THTTPAuthCache_InvalidateInfo(&fCache, info);
     EXPECT_EQ(THTTPAuthCache_Store(&fCache, &key, 1, nullptr, nullptr, "r", "c2", tova_false, tova_false), info);
-    EXPECT_STREQ(info->fInfo.fUser.s, "u");
-    EXPECT_STREQ(info->fInfo.fChallenge.s, "c2");
-    EXPECT_EQ(info->fInfo.fFlags, 0x0Fu);
-    EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &key), info->fNodes);
+    EXPECT_STREQ(InfoOf(info).fUser.s, "u");
+    EXPECT_STREQ(InfoOf(info).fChallenge.s, "c2");
+    EXPECT_EQ(InfoOf(info).fFlags, 0x0Fu);
+    tova_pix node = tova_pix_nil;
+    EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &key, &node), info);
+    EXPECT_EQ(node, First(info));
     EXPECT_EQ(THTTPAuthCache_Store(&fCache, &key, 1, "u2", "p2", "r", nullptr, tova_false, tova_true), info);
-    EXPECT_EQ(info->fInfo.fFlags, uint32_t(TOVA_HTTP_AUTH_USABLE | TOVA_HTTP_AUTH_AUTOMATIC | TOVA_HTTP_AUTH_KEEP_PASS))
+    EXPECT_EQ(InfoOf(info).fFlags, uint32_t(TOVA_HTTP_AUTH_USABLE | TOVA_HTTP_AUTH_AUTOMATIC | TOVA_HTTP_AUTH_KEEP_PASS))
         << "new credentials bring their own keep flags";
-    EXPECT_STREQ(info->fInfo.fChallenge.s, "c2") << "no challenge given: the last one stays";
+    EXPECT_STREQ(InfoOf(info).fChallenge.s, "c2") << "no challenge given: the last one stays";
     EXPECT_EQ(THTTPAuthCache_Store(&fCache, &key, 1, nullptr, nullptr, "another", "c", tova_false, tova_false),
-        nullptr);
-    EXPECT_EQ(info->fEntry->fInfos, info) << "a refused new realm leaves no info";
+        tova_pix_nil);
+    EXPECT_EQ(First(TTree_Parent(&fCache.fTree, info)), info) << "a refused new realm leaves no info";
+    EXPECT_EQ(Next(info), tova_pix_nil);
 }
 
 TEST_F(AuthItemsTest, EveryChangeIsLoggedAsItsNameAndItsItemsLine)
@@ -410,11 +476,11 @@ TEST_F(AuthItemsTest, EveryChangeIsLoggedAsItsNameAndItsItemsLine)
     ASSERT_TRUE(THTTPAuthCache_Initialize(&fCache, 1));
     THTTPAuthCache_SetLogProcs(&fCache, CollectLog, CountChange);
     const THTTPAuthKey first{Host("a.com"), 80, "/d/", 3, tova_false};
-    ASSERT_NE(THTTPAuthCache_Store(&fCache, &first, 0, "u", "p", "r", nullptr, tova_false, tova_false), nullptr);
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &first, 0, "u", "p", "r", nullptr, tova_false, tova_false), tova_pix_nil);
     const THTTPAuthKey proxy{Host("p.com"), 3128, nullptr, 0, tova_true};
-    ASSERT_NE(THTTPAuthCache_Store(&fCache, &proxy, 0, "u", "p", "q", nullptr, tova_false, tova_false), nullptr);
-    THTTPAuthCache_UpdateUserPass(&fCache, fCache.fEntries->fInfos, "u2", "p2");
-    THTTPAuthCache_UpdateChallenge(&fCache, fCache.fEntries->fInfos, "c");
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &proxy, 0, "u", "p", "q", nullptr, tova_false, tova_false), tova_pix_nil);
+    THTTPAuthCache_UpdateUserPass(&fCache, First(FirstEntry()), "u2", "p2");
+    THTTPAuthCache_UpdateChallenge(&fCache, First(FirstEntry()), "c");
     const std::string log = std::regex_replace(gLog, std::regex("0x[0-9a-f]{8}"), "0x*");
     EXPECT_EQ(log,
         "AppendEntry\r\n\tPix = 0x*, Host = a.com, CurEntries = 0 -> 1\r\n"
@@ -429,7 +495,7 @@ TEST_F(AuthItemsTest, EveryChangeIsLoggedAsItsNameAndItsItemsLine)
         "UpdateUserPass\r\n\tPix = 0x*, Realm = q\r\n"
         "UpdateChallenge\r\n\tPix = 0x*, Realm = q\r\n");
     char pix[16];
-    snprintf(pix, sizeof(pix), "0x%.8x", unsigned(uintptr_t(fCache.fEntries)));
+    snprintf(pix, sizeof(pix), "0x%.8x", unsigned(FirstEntry()));
     EXPECT_NE(gLog.find(std::string(pix) + ", Host = p.com"), std::string::npos) << "an entry is named by its item";
     EXPECT_EQ(gChanges, 15) << "every append, flag change, update and removal";
     const int before = gChanges;
@@ -448,24 +514,24 @@ TEST_F(AuthItemsTest, ABlockReadBackIsToldToTheWatcherAndIsNotUsable)
     std::string empty(size_t(empty_size), '\0');
     ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(empty.data()), empty_size), empty_size);
     const THTTPAuthKey key{Host("a.com"), 80, "/d/", 3, tova_false};
-    ASSERT_NE(THTTPAuthCache_Store(&fCache, &key, 1, "u", "p", "r", "c", tova_true, tova_false), nullptr);
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &key, 1, "u", "p", "r", "c", tova_true, tova_false), tova_pix_nil);
     const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
     std::string block(size_t(size), '\0');
     ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
     ASSERT_EQ(THTTPAuthCache_Deserialize(&fCache, reinterpret_cast<const uint8_t*>(block.data()), size), 0);
-    ASSERT_NE(fCache.fEntries, nullptr);
-    const THTTPAuthInfoItem* info = fCache.fEntries->fInfos;
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->fInfo.fFlags, uint32_t(TOVA_HTTP_AUTH_KEEP_USER | TOVA_HTTP_AUTH_AUTOMATIC))
+    ASSERT_NE(FirstEntry(), tova_pix_nil);
+    const tova_pix info = First(FirstEntry());
+    ASSERT_NE(info, tova_pix_nil);
+    EXPECT_EQ(InfoOf(info).fFlags, uint32_t(TOVA_HTTP_AUTH_KEEP_USER | TOVA_HTTP_AUTH_AUTOMATIC))
         << "kept, automatic, not usable";
-    EXPECT_STREQ(info->fInfo.fUser.s, "u");
-    EXPECT_STREQ(info->fInfo.fPass.s, "");
-    EXPECT_EQ(info->fInfo.fChallenge.s, nullptr);
-    EXPECT_EQ(info->fNodes, nullptr);
+    EXPECT_STREQ(InfoOf(info).fUser.s, "u");
+    EXPECT_STREQ(InfoOf(info).fPass.s, "");
+    EXPECT_EQ(InfoOf(info).fChallenge.s, nullptr);
+    EXPECT_EQ(First(info), tova_pix_nil);
     const THTTPAuthKey proxy{Host("p.com"), 3128, nullptr, 0, tova_true};
-    ASSERT_NE(THTTPAuthCache_Store(&fCache, &proxy, 0, "u", "p", "q", nullptr, tova_false, tova_false), nullptr);
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &proxy, 0, "u", "p", "q", nullptr, tova_false, tova_false), tova_pix_nil);
     ASSERT_EQ(THTTPAuthCache_Deserialize(&fCache, reinterpret_cast<const uint8_t*>(empty.data()), empty_size), 0);
-    EXPECT_EQ(fCache.fEntries, nullptr) << "what the cache held before, servers and proxies, is gone";
+    EXPECT_EQ(FirstEntry(), tova_pix_nil) << "what the cache held before, servers and proxies, is gone";
     EXPECT_EQ(fCache.fCurEntries, 0);
     THTTPAuthCache_SetLogProcs(&fCache, nullptr, CountChange);
     ASSERT_EQ(THTTPAuthCache_Deserialize(&fCache, reinterpret_cast<const uint8_t*>(empty.data()), empty_size), 0);
@@ -473,40 +539,46 @@ TEST_F(AuthItemsTest, ABlockReadBackIsToldToTheWatcherAndIsNotUsable)
 }
 
 // A request keeps the node its credentials came from until its answer; by
-// then another request may have made the realm go, and the node with it.
-TEST_F(AuthItemsTest, ANodeThatWentNamesNoInfoAndIsNeverRead)
+// then another request may have made the realm go, and the node with it,
+// and a node of another party may have been given its pix.
+TEST_F(AuthItemsTest, ANodeThatWentNamesNoInfoEvenWhenItsPixIsGivenAgain)
 {
     THTTPAuthCache_Finalize(&fCache);
     ASSERT_TRUE(THTTPAuthCache_Initialize(&fCache, 1));
     const THTTPAuthKey key{Host("a.com"), 80, "/d/", 3, tova_false};
     struct Row {
         const char* name;
-        void (*end)(THTTPAuthCache* cache, THTTPAuthInfoItem* info, const THTTPAuthKey& other);
+        void (*end)(THTTPAuthCache* cache, tova_pix info, const THTTPAuthKey& other);
     };
     const Row rows[] = {
-        {"its realm invalidated", [](THTTPAuthCache* c, THTTPAuthInfoItem* i, const THTTPAuthKey&) {
+        {"its realm invalidated", [](THTTPAuthCache* c, tova_pix i, const THTTPAuthKey&) {
              THTTPAuthCache_InvalidateInfo(c, i);
          }},
-        {"its entry evicted by another host", [](THTTPAuthCache* c, THTTPAuthInfoItem*, const THTTPAuthKey& other) {
-             ASSERT_NE(THTTPAuthCache_Store(c, &other, 0, "u", "p", "q", nullptr, tova_false, tova_false), nullptr);
+        {"its entry evicted by another host", [](THTTPAuthCache* c, tova_pix, const THTTPAuthKey& other) {
+             ASSERT_NE(THTTPAuthCache_Store(c, &other, 0, "u", "p", "q", nullptr, tova_false, tova_false), tova_pix_nil);
          }},
     };
     const THTTPAuthKey other{Host("b.com"), 80, "/", 1, tova_false};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        THTTPAuthInfoItem* info = THTTPAuthCache_Store(&fCache, &key, 0, "u", "p", "r", nullptr, tova_false, tova_false);
-        ASSERT_NE(info, nullptr);
-        const THTTPAuthNode* node = THTTPAuthCache_FindForURL(&fCache, &key);
-        ASSERT_NE(node, nullptr);
-        EXPECT_EQ(THTTPAuthCache_InfoOfNode(&fCache, node), info);
+        const tova_pix info = THTTPAuthCache_Store(&fCache, &key, 0, "u", "p", "r", nullptr, tova_false, tova_false);
+        ASSERT_NE(info, tova_pix_nil);
+        tova_pix node = tova_pix_nil;
+        ASSERT_EQ(THTTPAuthCache_FindForURL(&fCache, &key, &node), info);
+        const THTTPAuthNodeRef ref = THTTPAuthCache_RefOfNode(&fCache, node);
+        EXPECT_EQ(THTTPAuthCache_InfoOfNode(&fCache, ref), info);
         row.end(&fCache, info, other);
-        // A newer node may be given the same address: it is then that node's info, never the old realm's.
-        const THTTPAuthInfoItem* now = THTTPAuthCache_InfoOfNode(&fCache, node);
-        EXPECT_TRUE(now == nullptr || (now->fInfo.fRealm.s && std::string(now->fInfo.fRealm.s) == "q"))
-            << (now && now->fInfo.fRealm.s ? now->fInfo.fRealm.s : "");
+        EXPECT_EQ(THTTPAuthCache_InfoOfNode(&fCache, ref), tova_pix_nil);
         THTTPAuthCache_RemoveEntries(&fCache, tova_handle_nil, -1, 3);
     }
-    EXPECT_EQ(THTTPAuthCache_InfoOfNode(&fCache, nullptr), nullptr);
+    // The other party's node at the same pix is not the one kept.
+    const tova_pix info = THTTPAuthCache_Store(&fCache, &other, 0, "u", "p", "q", nullptr, tova_false, tova_false);
+    const tova_pix node = First(info);
+    const THTTPAuthNodeRef now = THTTPAuthCache_RefOfNode(&fCache, node);
+    EXPECT_EQ(THTTPAuthCache_InfoOfNode(&fCache, now), info);
+    EXPECT_EQ(THTTPAuthCache_InfoOfNode(&fCache, THTTPAuthNodeRef{node, now.fStamp - 1}), tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_InfoOfNode(&fCache, THTTPAuthNodeRef{}), tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_RefOfNode(&fCache, info).fNode, tova_pix_nil) << "an info is not a node";
 }
 
 // A host's codec: its check block names it; a field is stored reversed with
@@ -544,9 +616,10 @@ TEST_F(AuthItemsTest, ThroughTheHostsCodecABlockKeepsPasswordsAndReadsBackOnlyWi
     ToyCodec codec{"toy codec 1"};
     const THTTPAuthKey key{Host("a.com"), 80, "/d/", 3, tova_false};
     ASSERT_NE(THTTPAuthCache_Store(&fCache, &key, 0, "Mufasa", "Circle Of Life", "r", nullptr, tova_true, tova_true),
-        nullptr);
+        tova_pix_nil);
     const THTTPAuthKey other{Host("b.com"), 80, "/", 1, tova_false};
-    ASSERT_NE(THTTPAuthCache_Store(&fCache, &other, 0, "u", "secret", "q", nullptr, tova_false, tova_true), nullptr);
+    ASSERT_NE(THTTPAuthCache_Store(&fCache, &other, 0, "u", "secret", "q", nullptr, tova_false, tova_true),
+        tova_pix_nil);
     const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0, &codec);
     std::string block(size_t(size), '\0');
     ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size, &codec), size);
@@ -568,18 +641,18 @@ TEST_F(AuthItemsTest, ThroughTheHostsCodecABlockKeepsPasswordsAndReadsBackOnlyWi
 
     const auto* bytes = reinterpret_cast<const uint8_t*>(block.data());
     ASSERT_EQ(THTTPAuthCache_Deserialize(&fCache, bytes, size, &codec), 0);
-    ASSERT_NE(fCache.fEntries, nullptr);
-    const THTTPAuthInfoItem* info = fCache.fEntries->fInfos;  // b.com, the most recent
-    ASSERT_NE(info, nullptr);
-    EXPECT_STREQ(info->fInfo.fUser.s, "") << "a user name not kept comes back empty";
-    EXPECT_STREQ(info->fInfo.fPass.s, "secret");
-    EXPECT_EQ(info->fInfo.fFlags, uint32_t(TOVA_HTTP_AUTH_KEEP_PASS | TOVA_HTTP_AUTH_AUTOMATIC));
-    ASSERT_NE(fCache.fEntries->fNext, nullptr);
-    info = fCache.fEntries->fNext->fInfos;
-    ASSERT_NE(info, nullptr);
-    EXPECT_STREQ(info->fInfo.fUser.s, "Mufasa");
-    EXPECT_STREQ(info->fInfo.fPass.s, "Circle Of Life");
-    EXPECT_EQ(info->fInfo.fFlags,
+    ASSERT_NE(FirstEntry(), tova_pix_nil);
+    tova_pix info = First(FirstEntry());  // b.com, the most recent
+    ASSERT_NE(info, tova_pix_nil);
+    EXPECT_STREQ(InfoOf(info).fUser.s, "") << "a user name not kept comes back empty";
+    EXPECT_STREQ(InfoOf(info).fPass.s, "secret");
+    EXPECT_EQ(InfoOf(info).fFlags, uint32_t(TOVA_HTTP_AUTH_KEEP_PASS | TOVA_HTTP_AUTH_AUTOMATIC));
+    ASSERT_NE(Next(FirstEntry()), tova_pix_nil);
+    info = First(Next(FirstEntry()));
+    ASSERT_NE(info, tova_pix_nil);
+    EXPECT_STREQ(InfoOf(info).fUser.s, "Mufasa");
+    EXPECT_STREQ(InfoOf(info).fPass.s, "Circle Of Life");
+    EXPECT_EQ(InfoOf(info).fFlags,
         uint32_t(TOVA_HTTP_AUTH_KEEP_USER | TOVA_HTTP_AUTH_KEEP_PASS | TOVA_HTTP_AUTH_AUTOMATIC));
 
     struct Row {
@@ -600,7 +673,7 @@ TEST_F(AuthItemsTest, ThroughTheHostsCodecABlockKeepsPasswordsAndReadsBackOnlyWi
         ASSERT_EQ(THTTPAuthCache_Deserialize(&fCache, bytes, size, &codec), 0);
         THTTPAuthCache_SetCodecProcs(&fCache, row.procs ? ToyCheck : nullptr, ToyEncode, ToyDecode);
         EXPECT_EQ(THTTPAuthCache_Deserialize(&fCache, bytes, size, row.context), TOVA_E_INVAL);
-        EXPECT_EQ(fCache.fEntries, nullptr) << "a block the codec cannot vouch for leaves the cache empty";
+        EXPECT_EQ(FirstEntry(), tova_pix_nil) << "a block the codec cannot vouch for leaves the cache empty";
         THTTPAuthCache_SetCodecProcs(&fCache, ToyCheck, ToyEncode, ToyDecode);
     }
     int32_t result = 0;

@@ -60,21 +60,22 @@ TEST_F(AuthTest, DigestFollowsTheRFCExampleAndCountsItsNonce)
     const THTTPAuthKey key = Key(fHost, 80, "/dir/");
     ASSERT_NE(THTTPAuthCache_Store(&fCache, &key, TOVA_HTTP_AUTH_TYPE_DIGEST, "Mufasa", "Circle Of Life",
                   "testrealm@host.com", kChallenge, tova_true, tova_false),
-        nullptr);
-    THTTPAuthNode* node = THTTPAuthCache_FindForURL(&fCache, &key);
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(THTTPAuthCache_NodeScheme(node), TOVA_HTTP_AUTH_TYPE_DIGEST);
+        tova_pix_nil);
+    tova_pix node = tova_pix_nil;
+    const tova_pix found = THTTPAuthCache_FindForURL(&fCache, &key, &node);
+    ASSERT_NE(found, tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_NodeScheme(&fCache, node), TOVA_HTTP_AUTH_TYPE_DIGEST);
     TFixedString url = FixedString_NewCS("http://host.com/dir/index.html");
-    EXPECT_EQ(Text(THTTPAuthCache_MakeCredentials(&fCache, node, "GET", url)),
+    EXPECT_EQ(Text(THTTPAuthCache_MakeCredentials(&fCache, found, node, "GET", url)),
         "Digest username=\"Mufasa\", realm=\"testrealm@host.com\", nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", "
         "uri=\"/dir/index.html\", response=\"6629fae49393a05397450978507c4ef1\", algorithm=MD5, "
         "opaque=\"5ccc069c403ebaf9f0171e9517f40e41\", qop=auth, cnonce=\"0a4f113b\", nc=00000001");
-    const std::string second = Text(THTTPAuthCache_MakeCredentials(&fCache, node, "GET", url));
+    const std::string second = Text(THTTPAuthCache_MakeCredentials(&fCache, found, node, "GET", url));
     EXPECT_NE(second.find("nc=00000002"), std::string::npos) << second;
     EXPECT_EQ(second.find("6629fae49393a05397450978507c4ef1"), std::string::npos);
     const char info[] = "qop=auth, nextnonce=\"fresh\"";
-    EXPECT_EQ(THTTPAuthCache_TakeNextNonce(&fCache, node->fInfo, info, int32_t(sizeof(info) - 1)), TOVA_E_OK);
-    const std::string third = Text(THTTPAuthCache_MakeCredentials(&fCache, node, "GET", url));
+    EXPECT_EQ(THTTPAuthCache_TakeNextNonce(&fCache, found, info, int32_t(sizeof(info) - 1)), TOVA_E_OK);
+    const std::string third = Text(THTTPAuthCache_MakeCredentials(&fCache, found, node, "GET", url));
     EXPECT_NE(third.find("nonce=\"fresh\""), std::string::npos) << third;
     EXPECT_NE(third.find("nc=00000001"), std::string::npos) << third;
     TFixedString_Delete(url);
@@ -115,7 +116,7 @@ TEST_F(AuthTest, CredentialsApplyToTheirHostPortAndPathsOnly)
     const THTTPAuthKey dir = Key(fHost, 80, "/dir/");
     ASSERT_NE(THTTPAuthCache_Store(&fCache, &dir, TOVA_HTTP_AUTH_TYPE_BASIC, "u", "p", "r", nullptr, tova_true,
                   tova_false),
-        nullptr);
+        tova_pix_nil);
     struct Row {
         const char* name;
         THTTPAuthKey key;
@@ -132,27 +133,29 @@ TEST_F(AuthTest, CredentialsApplyToTheirHostPortAndPathsOnly)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &row.key) != nullptr, row.found);
+        EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &row.key, nullptr) != tova_pix_nil, row.found);
     }
     // A wider path of the same scheme replaces the narrower node.
     const THTTPAuthKey root = Key(fHost, 80, "/");
     ASSERT_NE(THTTPAuthCache_Store(&fCache, &root, TOVA_HTTP_AUTH_TYPE_BASIC, "u", "p", "r", nullptr, tova_true,
                   tova_false),
-        nullptr);
-    THTTPAuthNode* node = THTTPAuthCache_FindForURL(&fCache, &rows[2].key);
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->fNext, nullptr) << "one node left";
+        tova_pix_nil);
+    tova_pix node = tova_pix_nil;
+    const tova_pix info = THTTPAuthCache_FindForURL(&fCache, &rows[2].key, &node);
+    ASSERT_NE(info, tova_pix_nil);
+    EXPECT_EQ(TTree_FirstChild(&fCache.fTree, info), node);
+    EXPECT_EQ(TTree_Next(&fCache.fTree, node), tova_pix_nil) << "one node left";
     // A rejected credential is asked anew.
-    THTTPAuthCache_InvalidateInfo(&fCache, node->fInfo);
-    EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &dir), nullptr);
+    THTTPAuthCache_InvalidateInfo(&fCache, info);
+    EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &dir, nullptr), tova_pix_nil);
     // With room for one host, the second host's credentials evict the first's.
     const THTTPAuthKey other = Key(fOther, 80, "/");
     ASSERT_NE(THTTPAuthCache_Store(&fCache, &other, TOVA_HTTP_AUTH_TYPE_BASIC, "v", "q", "s", nullptr, tova_true,
                   tova_false),
-        nullptr);
+        tova_pix_nil);
     EXPECT_EQ(fCache.fCurEntries, 1);
-    EXPECT_EQ(THTTPAuthCache_FindRealm(&fCache, &dir, "r"), nullptr);
-    EXPECT_NE(THTTPAuthCache_FindForURL(&fCache, &other), nullptr);
+    EXPECT_EQ(THTTPAuthCache_FindRealm(&fCache, &dir, "r"), tova_pix_nil);
+    EXPECT_NE(THTTPAuthCache_FindForURL(&fCache, &other, nullptr), tova_pix_nil);
 }
 
 TEST_F(AuthTest, SavedBlockKeepsUserNamesButNeverPasswords)
@@ -161,13 +164,13 @@ TEST_F(AuthTest, SavedBlockKeepsUserNamesButNeverPasswords)
     const THTTPAuthKey a = Key(fHost, 80, "/"), b = Key(fOther, 8080, "/");
     ASSERT_NE(THTTPAuthCache_Store(&fCache, &a, TOVA_HTTP_AUTH_TYPE_BASIC, "alice", "pa55word", "first", nullptr,
                   tova_true, tova_true),
-        nullptr);
+        tova_pix_nil);
     ASSERT_NE(THTTPAuthCache_Store(&fCache, &a, TOVA_HTTP_AUTH_TYPE_DIGEST, "al", "second-secret", "second",
                   "nonce=\"n\"", tova_true, tova_false),
-        nullptr);
+        tova_pix_nil);
     ASSERT_NE(THTTPAuthCache_Store(&fCache, &b, TOVA_HTTP_AUTH_TYPE_BASIC, "bob", "hunter2", "r", nullptr, tova_false,
                   tova_true),
-        nullptr);
+        tova_pix_nil);
     const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
     std::string block(size_t(size), '\0');
     ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
@@ -179,20 +182,24 @@ TEST_F(AuthTest, SavedBlockKeepsUserNamesButNeverPasswords)
     ASSERT_TRUE(THTTPAuthCache_Initialize(&read, 0));
     ASSERT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(block.data()), size), TOVA_E_OK);
     EXPECT_EQ(read.fCurEntries, 2);
-    ASSERT_NE(read.fEntries, nullptr);
-    EXPECT_EQ(read.fEntries->fHost, fOther) << "the most recently used host first, as before";
-    EXPECT_EQ(read.fEntries->fInfos, nullptr) << "nothing of bob's was kept";
-    ASSERT_NE(read.fEntries->fNext, nullptr);
-    EXPECT_EQ(read.fEntries->fNext->fHost, fHost);
-    const THTTPAuthInfoItem* first = read.fEntries->fNext->fInfos;
-    ASSERT_NE(first, nullptr);
-    EXPECT_STREQ(first->fInfo.fRealm.s, "second");
-    EXPECT_STREQ(first->fInfo.fUser.s, "al");
-    EXPECT_STREQ(first->fInfo.fPass.s, "");
-    EXPECT_FALSE(first->fInfo.fFlags & TOVA_HTTP_AUTH_USABLE) << "to be confirmed before use";
-    ASSERT_NE(first->fNext, nullptr);
-    EXPECT_STREQ(first->fNext->fInfo.fUser.s, "alice");
-    EXPECT_EQ(THTTPAuthCache_FindForURL(&read, &a), nullptr);
+    TTree* tree = &read.fTree;
+    const tova_pix newest = TTree_FirstChild(tree, read.fRoot);
+    ASSERT_NE(newest, tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_PeekEntry(&read, newest).fHost, fOther) << "the most recently used host first, as before";
+    EXPECT_EQ(TTree_FirstChild(tree, newest), tova_pix_nil) << "nothing of bob's was kept";
+    const tova_pix older = TTree_Next(tree, newest);
+    ASSERT_NE(older, tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_PeekEntry(&read, older).fHost, fHost);
+    const tova_pix first = TTree_FirstChild(tree, older);
+    ASSERT_NE(first, tova_pix_nil);
+    const THTTPAuthInfo info = THTTPAuthCache_PeekInfo(&read, first);
+    EXPECT_STREQ(info.fRealm.s, "second");
+    EXPECT_STREQ(info.fUser.s, "al");
+    EXPECT_STREQ(info.fPass.s, "");
+    EXPECT_FALSE(info.fFlags & TOVA_HTTP_AUTH_USABLE) << "to be confirmed before use";
+    ASSERT_NE(TTree_Next(tree, first), tova_pix_nil);
+    EXPECT_STREQ(THTTPAuthCache_PeekInfo(&read, TTree_Next(tree, first)).fUser.s, "alice");
+    EXPECT_EQ(THTTPAuthCache_FindForURL(&read, &a, nullptr), tova_pix_nil);
     std::string bad = block;
     bad[0] = 'X';
     EXPECT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(bad.data()), size), TOVA_E_GENERIC);
@@ -209,7 +216,7 @@ TEST_F(AuthTest, SavedBlockReadsBackInUseOrderWithinTheLimit)
     for (const THTTPAuthKey& key : keys)
         ASSERT_NE(THTTPAuthCache_Store(&fCache, &key, TOVA_HTTP_AUTH_TYPE_BASIC, "u", "p", "r", nullptr, tova_true,
                       tova_false),
-            nullptr);
+            tova_pix_nil);
     const int32_t size = THTTPAuthCache_Serialize(&fCache, nullptr, 0);
     std::string block(size_t(size), '\0');
     ASSERT_EQ(THTTPAuthCache_Serialize(&fCache, reinterpret_cast<uint8_t*>(block.data()), size), size);
@@ -229,8 +236,8 @@ TEST_F(AuthTest, SavedBlockReadsBackInUseOrderWithinTheLimit)
         ASSERT_TRUE(THTTPAuthCache_Initialize(&read, row.limit));
         ASSERT_EQ(THTTPAuthCache_Deserialize(&read, reinterpret_cast<const uint8_t*>(block.data()), size), TOVA_E_OK);
         std::vector<TFixedString> hosts;
-        for (const THTTPAuthEntry* e = read.fEntries; e; e = e->fNext)
-            hosts.push_back(e->fHost);
+        for (tova_pix e = TTree_FirstChild(&read.fTree, read.fRoot); e; e = TTree_Next(&read.fTree, e))
+            hosts.push_back(THTTPAuthCache_PeekEntry(&read, e).fHost);
         EXPECT_EQ(hosts, row.hosts);
         EXPECT_EQ(read.fCurEntries, int32_t(row.hosts.size()));
         // A new host evicts the least recently used one, not the latest.
@@ -239,10 +246,11 @@ TEST_F(AuthTest, SavedBlockReadsBackInUseOrderWithinTheLimit)
             const THTTPAuthKey key = Key(fresh, 80, "/");
             ASSERT_NE(THTTPAuthCache_Store(&read, &key, TOVA_HTTP_AUTH_TYPE_BASIC, "u", "p", "r", nullptr, tova_false,
                           tova_false),
-                nullptr);
-            EXPECT_EQ(read.fEntries->fHost, fresh);
+                tova_pix_nil);
+            const tova_pix newest = TTree_FirstChild(&read.fTree, read.fRoot);
+            EXPECT_EQ(THTTPAuthCache_PeekEntry(&read, newest).fHost, fresh);
             if (row.limit > 1) {
-                EXPECT_EQ(read.fEntries->fNext->fHost, third);
+                EXPECT_EQ(THTTPAuthCache_PeekEntry(&read, TTree_Next(&read.fTree, newest)).fHost, third);
             }
             TFixedString_Delete(fresh);
         }
@@ -300,15 +308,16 @@ TEST_F(AuthTest, CredentialsThatCannotBeStoredOrMadeLeaveNothingBehind)
         const int failures = TovaFailEachAllocation(
             [&] {
                 return THTTPAuthCache_Store(&fCache, &key, scheme, "Mufasa", "Circle Of Life", "r", kQopChallenge,
-                                            tova_true, tova_false) != nullptr;
+                                            tova_true, tova_false) != tova_pix_nil;
             },
-            [&] { EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &key), nullptr); });
+            [&] { EXPECT_EQ(THTTPAuthCache_FindForURL(&fCache, &key, nullptr), tova_pix_nil); });
         EXPECT_GT(failures, 0);
-        THTTPAuthNode* node = THTTPAuthCache_FindForURL(&fCache, &key);
-        ASSERT_NE(node, nullptr);
+        tova_pix node = tova_pix_nil;
+        const tova_pix found = THTTPAuthCache_FindForURL(&fCache, &key, &node);
+        ASSERT_NE(found, tova_pix_nil);
         std::string credentials;
         (void)TovaFailEachAllocation(
-            [&] { return (credentials = Text(THTTPAuthCache_MakeCredentials(&fCache, node, "GET", url))) != "(none)"; },
+            [&] { return (credentials = Text(THTTPAuthCache_MakeCredentials(&fCache, found, node, "GET", url))) != "(none)"; },
             [] {});
         EXPECT_EQ(credentials.rfind(scheme == TOVA_HTTP_AUTH_TYPE_BASIC ? "Basic " : "Digest ", 0), 0u) << credentials;
     }
@@ -324,9 +333,10 @@ TEST_F(AuthTest, CredentialsThatCannotBeStoredOrMadeLeaveNothingBehind)
         },
         [&] { EXPECT_EQ(result, TOVA_E_NOMEM); }, [&] { THTTPAuthCache_RemoveEntries(&fCache, tova_handle_nil, -1, 3); });
     EXPECT_GT(failures, 0);
-    ASSERT_NE(fCache.fEntries, nullptr);
-    ASSERT_NE(fCache.fEntries->fInfos, nullptr);
-    EXPECT_STREQ(fCache.fEntries->fInfos->fInfo.fRealm.s, "r");
+    const tova_pix entry = TTree_FirstChild(&fCache.fTree, fCache.fRoot);
+    ASSERT_NE(entry, tova_pix_nil);
+    ASSERT_NE(TTree_FirstChild(&fCache.fTree, entry), tova_pix_nil);
+    EXPECT_STREQ(THTTPAuthCache_PeekInfo(&fCache, TTree_FirstChild(&fCache.fTree, entry)).fRealm.s, "r");
     TFixedString_Delete(url);
 }
 

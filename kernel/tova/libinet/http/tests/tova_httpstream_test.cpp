@@ -867,10 +867,12 @@ TEST_F(HTTPStreamTest, AuthenticationRecordsGoInAndOutOfTheCache)
 
     // A record with its nonce and count goes back in as it came out.
     const THTTPAuthKey key{Fixed("127.0.0.1"), server.fPort, "/private/", 9, tova_false};
-    THTTPAuthNode* node = THTTPAuthCache_FindForURL(&fClass.fAuthCache, &key);
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(THTTPAuthCache_NodeScheme(node), TOVA_HTTP_AUTH_TYPE_DIGEST) << "a kept challenge means Digest";
-    ASSERT_EQ(THTTPAuthCache_SetNonce(&fClass.fAuthCache, node->fInfo, "n2", 2, 3), TOVA_E_OK);
+    tova_pix node = tova_pix_nil;
+    const tova_pix found = THTTPAuthCache_FindForURL(&fClass.fAuthCache, &key, &node);
+    ASSERT_NE(found, tova_pix_nil);
+    EXPECT_EQ(THTTPAuthCache_NodeScheme(&fClass.fAuthCache, node), TOVA_HTTP_AUTH_TYPE_DIGEST)
+        << "a kept challenge means Digest";
+    ASSERT_EQ(THTTPAuthCache_SetNonce(&fClass.fAuthCache, found, "n2", 2, 3), TOVA_E_OK);
     THTTPAuthInfo saved;
     ASSERT_TRUE(HTTPStream_GetAuthRecord(&fClass, tova_false, Fixed(Local(server.fPort, "/private/")), tova_handle_nil,
         0, nullptr, &saved));

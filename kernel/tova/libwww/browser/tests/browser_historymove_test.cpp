@@ -143,7 +143,9 @@ TEST_F(BrowserHistoryMoveTest, TheHostsAnswerMovesTheWindowOrLeavesItWhereItIs)
         EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, command, &reply), 1);
         EXPECT_EQ(fWindow->fHistory.fFlag & kBrowserHistory_MoveRunning, 0u);
         EXPECT_EQ(fCache.fPins, answer) << "the move's pin is gone; a load it asked for holds its own";
-        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, answer ? 1 : 2);
+        // The window stays on the page it shows until the step's page arrives.
+        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 2);
+        EXPECT_EQ(fWindow->fHistory.fPendingEntry, answer ? TBrowserHistory_EntryAt(&fWindow->fHistory, 1) : nullptr);
         // A yes asks for the step's page as a load that goes to its entry.
         TBrowserCommand load{};
         const bool queued =

@@ -8,6 +8,7 @@
 
 #include "tova/libwww/browser/tests/editor_walk_support.h"
 #include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
@@ -15,6 +16,8 @@
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_table.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
+#include "tova/libwww/css/tova_style.h"
 
 namespace {
 
@@ -31,6 +34,10 @@ protected:
             p = NextItemInTree(e, p);
         }
         return found;
+    }
+    int32_t BlockWidth(tova_pix element)
+    {
+        return TPageEditor_Read(Editor(), TPageEditor_ElementBoxPix(Editor(), element), &TEditorBlock::fSpecifiedWidth);
     }
     TEditorInlineStyle InlineOf(tova_pix element)
     {
@@ -171,6 +178,174 @@ TEST_F(BrowserInlineStepsTest, TheMeasureReadsABoxsOwnMetricsAndATablesMarginsOn
     EXPECT_EQ(m.fMaxWidth, INT_MAX);
     EXPECT_EQ(sp.fMargin[TOVA_EDITOR_SIDE_LEFT], 7);
     EXPECT_EQ(sp.fBorderWidth[TOVA_EDITOR_SIDE_LEFT], 0);
+}
+
+TEST_F(BrowserInlineStepsTest, TheLineHeightModeTakesTheFontsOwnLineHeight)
+{
+    ASSERT_TRUE(Load("<p style='line-height:40px'>a <span style='font-size:12px; line-height:150%'>b</span></p>"));
+    const tova_pix p = Elements(TOVA_EDITOR_BIND_BLOCK).back();
+    const tova_pix root = TPageEditor_Read(Editor(), TPageEditor_ElementBoxPix(Editor(), p), &TEditorBlock::fInline);
+    const tova_pix span = Elements(TOVA_EDITOR_BIND_INLINE).at(0);
+    auto root_line = [&] {
+        TEditorInlineStyle s;
+        TPageEditor_CopyStyleEx(Editor(), TPageEditor_Read(Editor(), root, &TEditorInline::fInlineStyle), &s,
+                                TOVA_EDITOR_STYLEEX_INLINE);
+        return s.fLineHeight;
+    };
+    EXPECT_EQ(root_line(), 40);
+    EXPECT_EQ(InlineOf(span).fLineHeight, 18) << "150% of the 12 px font";
+    uint32_t& word = Editor()->fPane->fOptionWords[TOVA_PANE_HEIGHT_OPTION_WORD];
+    const uint32_t kept = word;
+    word |= 1u << TOVA_PANE_LINEHEIGHT_MODE_SHIFT;
+    ASSERT_TRUE(TPageEditor_ApplyRootInlineStyle(Editor(), p, root));
+    ASSERT_TRUE(TPageEditor_ApplyInlineStyle(Editor(), span, TPageEditor_ElementBoxPix(Editor(), span)));
+    // The host's font of the page is 13 px from line to line.
+    EXPECT_EQ(root_line(), 13);
+    EXPECT_EQ(InlineOf(span).fLineHeight, 13);
+    int32_t line = 0, num = 0, den = 0;
+    TPageEditor_FixedLineHeight(TPageEditor_StyleStore(Editor()), -1, &line, &num, &den);
+    EXPECT_EQ(line, -1) << "a font that tells none leaves the store's normal ratio";
+    EXPECT_GT(den, 0);
+    EXPECT_EQ(num, TPageEditor_StyleStore(Editor())->fDefaults.fLineHeightNum);
+    word = kept;
+}
+
+TEST_F(BrowserInlineStepsTest, TheWidthModeMakesAWidthAMinimum)
+{
+    ASSERT_TRUE(Load("<div style='width:80px'>a</div><div>b</div><div style='float:left; width:60px'>c</div>"));
+    const std::vector<tova_pix> blocks = Elements(TOVA_EDITOR_BIND_BLOCK);
+    ASSERT_GE(blocks.size(), 2u);
+    const tova_pix sized = blocks[blocks.size() - 2], plain = blocks.back();
+    EXPECT_EQ(BlockWidth(sized), 80);
+    const int32_t room = BlockWidth(plain);
+    ASSERT_GT(room, 80);
+    uint32_t& word = Editor()->fPane->fOptionWords[TOVA_PANE_HEIGHT_OPTION_WORD];
+    const uint32_t kept = word;
+    word |= 1u << TOVA_PANE_WIDTH_MODE_SHIFT;
+    const tova_pix box = TPageEditor_ElementBoxPix(Editor(), sized);
+    ASSERT_TRUE(TPageEditor_ApplyBlockWidth(Editor(), sized, box));
+    EXPECT_EQ(BlockWidth(sized), room) << "the block fills its container";
+    const TEditorBlockBoxStyle* s = TPageEditor_LocateBlockBoxStyle(Editor(), box);
+    EXPECT_EQ(s->fMinWidth, 80);
+    EXPECT_EQ(s->fMaxWidth, INT_MAX);
+    TPageEditor_UnlocateBlockBoxStyle(Editor(), box);
+    // The measure of a float's width reads the width as its minimum too.
+    const tova_pix floated = Elements(TOVA_EDITOR_BIND_FLOATBLOCK).at(0);
+    TPageEditorBlockWidths m{};
+    TPageEditorBlockBoxInfo sp{};
+    ASSERT_TRUE(TPageEditor_ReadBoxMetrics(Editor(), floated, &m, &sp));
+    EXPECT_EQ(m.fWidth, -1);
+    EXPECT_EQ(m.fMinWidth, 60);
+    word = kept;
+    ASSERT_TRUE(TPageEditor_ReadBoxMetrics(Editor(), floated, &m, &sp));
+    EXPECT_EQ(m.fWidth, 60);
+}
+
+TEST_F(BrowserInlineStepsTest, AnInlinesPercentageSpacingWaitsForTheWidthOfItsLines)
+{
+    // A cell's content has no width while the page is styled: its lines give its percentages their base.
+    ASSERT_TRUE(Load("<table><tr><td style='width:100px'><span style='margin-left:10%; padding-left:3px'>x</span>"
+                     "</td></tr></table>"));
+    const tova_pix span = Elements(TOVA_EDITOR_BIND_INLINE).at(0);
+    int32_t w = -1, h = -1;
+    tova_pix block = tova_pix_nil;
+    ASSERT_TRUE(TPageEditor_ContainingBlockSize(Editor(), span, &w, &h, &block));
+    ASSERT_GE(w, 90);
+    EXPECT_EQ(InlineOf(span).fMargin[TOVA_EDITOR_SIDE_LEFT], w / 10);
+    EXPECT_EQ(InlineOf(span).fPadding[TOVA_EDITOR_SIDE_LEFT], 3);
+    // While the wrapper measures, a percentage is nothing.
+    const tova_pix box = TPageEditor_ElementBoxPix(Editor(), span);
+    ASSERT_TRUE(TPageEditor_MeasureInlineSpacing(Editor(), span, box));
+    EXPECT_EQ(InlineOf(span).fMargin[TOVA_EDITOR_SIDE_LEFT], 0);
+    EXPECT_EQ(InlineOf(span).fPadding[TOVA_EDITOR_SIDE_LEFT], 3);
+}
+
+TEST_F(BrowserInlineStepsTest, ABorderBoxWidthCountsItsBordersAndPaddings)
+{
+    ASSERT_TRUE(Load("<div style='box-sizing:border-box; width:100px; padding:10px; border:2px solid black'>a</div>"
+                     "<div style='box-sizing:content-box; width:100px; padding:10px'>b</div>"));
+    const std::vector<tova_pix> blocks = Elements(TOVA_EDITOR_BIND_BLOCK);
+    ASSERT_GE(blocks.size(), 2u);
+    EXPECT_EQ(BlockWidth(blocks[blocks.size() - 2]), 76);
+    EXPECT_EQ(BlockWidth(blocks.back()), 100);
+}
+
+TEST_F(BrowserInlineStepsTest, AFixedBoxsRoomIsTheViewOrWhatTheClassTellsAndTheRootsIsTheView)
+{
+    ASSERT_TRUE(Load("<div style='position:fixed; top:0; width:50%'>a</div>"
+                     "<div style='position:absolute; bottom:0; height:10%'>b</div>"));
+    const std::vector<tova_pix> boxes = Elements(TOVA_EDITOR_BIND_POSITIONEDBLOCK);
+    ASSERT_EQ(boxes.size(), 2u);
+    auto base_of = [&](tova_pix element) {
+        return TTree_Parent(&Editor()->fTree, TPageEditor_ElementBoxPix(Editor(), element));
+    };
+    const int32_t view_w = Editor()->fPageLayout->fViewWidth, view_h = Editor()->fPageLayout->fViewHeight;
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(TPageEditor_FloatBaseAvailableSize(Editor(), base_of(boxes[0]), &w, &h), tova_pix_nil);
+    EXPECT_EQ(w, view_w);
+    EXPECT_EQ(h, view_h);
+    // The page is shorter than the view: the root's box is the view all the same.
+    EXPECT_NE(TPageEditor_FloatBaseAvailableSize(Editor(), base_of(boxes[1]), &w, &h), tova_pix_nil);
+    EXPECT_EQ(w, view_w);
+    EXPECT_EQ(h, view_h);
+    const_cast<TPageEditorClass*>(Editor()->fClass)->fViewSizeOf = [](TPageEditor*, int32_t* io_w, int32_t* io_h) {
+        *io_w = 400;
+        *io_h = 600;
+    };
+    tova_pix block = tova_pix_nil;
+    EXPECT_TRUE(TPageEditor_ContainingBlockSize(Editor(), boxes[0], &w, &h, &block));
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 600);
+    const_cast<TPageEditorClass*>(Editor()->fClass)->fViewSizeOf = nullptr;
+}
+
+TEST_F(BrowserInlineStepsTest, MarginsWithAutoTellTheAutoSidesAndTakePercentagesOfTheBase)
+{
+    ASSERT_TRUE(Load("<div style='margin:5px auto 10% 3px'>a</div><div style='margin-left:auto'>b</div><div>c</div>"));
+    const std::vector<tova_pix> blocks = Elements(TOVA_EDITOR_BIND_BLOCK);
+    ASSERT_GE(blocks.size(), 3u);
+    struct Row {
+        size_t fFromEnd;
+        int32_t fMargins[4];
+        bool fLeftAuto, fRightAuto;
+    } rows[] = {
+        {3, {5, 0, 20, 3}, false, true},
+        {2, {0, 0, 0, 0}, true, false},
+        {1, {0, 0, 0, 0}, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fFromEnd);
+        const TElementStyleRef computed =
+            TPageEditor_Read(Editor(), blocks[blocks.size() - row.fFromEnd], &TEditorElement::fComputedStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &computed, TPageEditor_StyleStore(Editor()));
+        int32_t margins[4] = {-9, -9, -9, -9}, left_origin = 0, right_origin = 0;
+        tova_bool left_auto = tova_true, right_auto = tova_true;
+        TStyleReader_MarginsWithAuto(&reader, margins, 200, &left_auto, &left_origin, &right_auto, &right_origin);
+        TStyleReader_Close(&reader);
+        for (int32_t side = 0; side < 4; ++side) EXPECT_EQ(margins[side], row.fMargins[side]) << side;
+        EXPECT_EQ(left_auto != tova_false, row.fLeftAuto);
+        EXPECT_EQ(right_auto != tova_false, row.fRightAuto);
+        // An auto side has its value's origin: the page's own style.
+        EXPECT_EQ(left_origin, row.fLeftAuto ? int32_t(TOVA_STYLE_ORIGIN_STYLE_ATTR) : int32_t(TOVA_STYLE_ORIGIN_DEFAULT));
+        EXPECT_EQ(right_origin, row.fRightAuto ? int32_t(TOVA_STYLE_ORIGIN_STYLE_ATTR) : int32_t(TOVA_STYLE_ORIGIN_DEFAULT));
+    }
+}
+
+TEST_F(BrowserInlineStepsTest, AMarkersFlagsTellItsPlaceWhetherItShowsAndWhetherItIsAnImage)
+{
+    ASSERT_TRUE(Load("<ul><li>a</li><li style='list-style-type:none'>b</li><li style='list-style-image:url(m.gif)'>c</li>"
+                     "<li style='list-style-position:inside'>d</li><li style='list-style-type:none; list-style-image:url(n.gif)'>e</li></ul>"));
+    std::vector<uint32_t> flags;
+    for (tova_pix item : Elements(TOVA_EDITOR_BIND_BLOCK)) {
+        const tova_pix block = TPageEditor_ElementBoxPix(Editor(), item);
+        if (!(TPageEditor_Read(Editor(), block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_HAS_MARKER)) continue;
+        tova_pix marker_inline = tova_pix_nil;
+        if (const tova_pix marker = TPageEditor_ListItemMarker(Editor(), block, &marker_inline))
+            flags.push_back(TPageEditor_Read(Editor(), marker, &TEditorMarker::fWord) & 0x7u);
+    }
+    const std::vector<uint32_t> expected = {0x2, 0x0, 0x6, 0x3, 0x6};
+    EXPECT_EQ(flags, expected);
 }
 
 }  // namespace

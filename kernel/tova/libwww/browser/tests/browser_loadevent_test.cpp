@@ -213,13 +213,14 @@ TEST_F(LoadEventTest, AnInlineFrameLoadsBeforeItsElementAndThePageThatHoldsIt)
     EXPECT_EQ(Heard(), std::vector<std::string>{}) << "the frame's page waits for its own frame";
 
     Release("http://x.test/d.html");
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/0.frame0", "load page/0", "load page.frame0", "load page"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/0/0", "load page/0.frame0", "load page/0", "load page.frame0",
+                                                 "load page"}));
     Release("http://x.test/c.gif");
     Release("http://x.test/p.gif");
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/0.frame0", "load page/0", "load page.frame0", "load page",
-                                                 "load page/0.img0", "load page.img0"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/0/0", "load page/0.frame0", "load page/0", "load page.frame0",
+                                                 "load page", "load page/0.img0", "load page.img0"}));
     Run();
-    EXPECT_EQ(Heard().size(), 6u) << "each load goes once";
+    EXPECT_EQ(Heard().size(), 7u) << "each load goes once";
 
     // The page's own unload goes first, then its frames' down the tree.
     fHeard.clear();
@@ -248,7 +249,8 @@ TEST_F(LoadEventTest, PicturesInBeforeThePageIsFinishedLoadFirst)
     Run();
     EXPECT_EQ(Heard(), (std::vector<std::string>{"load page.img0", "load page.img1"}));
     Release("http://x.test/c.html");
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page.img0", "load page.img1", "load page.frame0", "load page"}));
+    EXPECT_EQ(Heard(),
+        (std::vector<std::string>{"load page.img0", "load page.img1", "load page/0", "load page.frame0", "load page"}));
 }
 
 // A frameset's frames: each frame's page loads before its frame element
@@ -267,12 +269,12 @@ TEST_F(LoadEventTest, AFramesetLoadsAfterEachFrameAndItsElement)
     EXPECT_FALSE(TPageDepot_AllFramesLoaded(frameset, tova_false));
     Release("http://x.test/d.html");
     // The frameset's frame element of b hears its frame's load too.
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1.frame0", "load page/1", "load page.frame1"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1/0", "load page/1.frame0", "load page/1", "load page.frame1"}));
     EXPECT_FALSE(TPageDepot_AllFramesLoaded(frameset, tova_false)) << "a still loads";
     Release("http://x.test/a.html");
     EXPECT_TRUE(TPageDepot_AllFramesLoaded(frameset, tova_false));
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1.frame0", "load page/1", "load page.frame1",
-                                                 "load page.frame0", "load page"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1/0", "load page/1.frame0", "load page/1", "load page.frame1",
+                                                 "load page/0", "load page.frame0", "load page"}));
 }
 
 // A frame inside a nested frameset: its record lies in the outer frameset's
@@ -285,11 +287,11 @@ TEST_F(LoadEventTest, AFrameOfANestedFramesetLoadsThroughTheOuterFrameset)
                                     "<frameset rows='*'><frame src=a.html></frameset></frameset></html>",
                              "http://x.test/set.html"));
     Run();
-    EXPECT_EQ(Heard(), std::vector<std::string>{"load page.frame0"}) << "only the blank frame is in";
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/0", "load page.frame0"})) << "only the blank frame is in";
     fHeard.clear();
     Release("http://x.test/d.html");
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1/0.frame0", "load page/1/0", "load page.frame1",
-                                                 "load page"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"load page/1/0/0", "load page/1/0.frame0", "load page/1/0",
+                                                 "load page.frame1", "load page"}));
 }
 
 }  // namespace

@@ -261,9 +261,9 @@ TEST_F(MIMEHandlerTableTest, ProcedureAnsweringNotFoundIsUnsupported)
 
 TEST_F(MIMEHandlerTableTest, HandleItemOfNilIsMinusOneAndNilProcedureNotFound)
 {
-    EXPECT_EQ(TMIMEHandlerTable_HandleItem(&fTable, tova_pix_nil, nullptr, nullptr), -1);
+    EXPECT_EQ(TMIMEHandler_Handle(&fTable, tova_pix_nil, nullptr, nullptr), -1);
     const tova_pix empty = TMIMEHandlerTable_NewProcHandler(&fTable, nullptr, nullptr, 0);
-    EXPECT_EQ(TMIMEHandlerTable_HandleItem(&fTable, empty, nullptr, nullptr), TOVA_E_NOTFOUND);
+    EXPECT_EQ(TMIMEHandler_Handle(&fTable, empty, nullptr, nullptr), TOVA_E_NOTFOUND);
 }
 
 }  // namespace

@@ -370,7 +370,7 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
                       "<frame name=main src=one.html></frameset></html>");
     Open("set.html");
     ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
-    EXPECT_EQ(TBrowserHistory_RestoreChangedFrames(fWindow, 0), -1) << "a step that never recorded its frames";
+    EXPECT_EQ(iTBrowserHistory_IssueRequests(&fWindow->fHistory, fWindow->fHistory.fCurrentEntry, 0, nullptr), -1) << "a step that never recorded its frames";
     TBrowserPane* menu = fRoot->fFirstChild;
     TBrowserPane* main = menu->fNextSibling;
     TContent* menuPage = menu->fPageContent;
@@ -413,6 +413,70 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
     (void)RunBrowser();
     EXPECT_EQ(Shown(fRoot), "two.html");
     EXPECT_EQ(Tree(fRoot), "");
+}
+
+// A step back keeps the window on the entry it shows until the step's page
+// arrives: a second step meanwhile is refused, a load the host turns down
+// leaves the window where it was (and free to step again), and the page's
+// arrival moves it. Within a frameset the frame's arrival does the same.
+TEST_F(FramesetPageTest, AStepMovesTheWindowOnlyWhenItsPageArrives)
+{
+    Open("one.html");
+    Open("two.html");
+    TBrowserHistory* history = &fWindow->fHistory;
+    ASSERT_EQ(history->fCurrentIndex, 1);
+    TBrowserHistoryEntry* first = TBrowserHistory_EntryAt(history, 0);
+
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    EXPECT_EQ(history->fCurrentIndex, 1) << "the page left is current while the step's page loads";
+    EXPECT_EQ(history->fPendingEntry, first);
+    EXPECT_EQ(TBrowserHistory_BackForw(history, -1, 0, nullptr), tova_false) << "one move at a time";
+    TBrowserCommand* load = TBrowser_CommandFetch(&fBrowser, nullptr);
+    ASSERT_NE(load, nullptr);
+    ASSERT_EQ(load->fType, TOVA_BROWSER_CMD_LOAD);
+    EXPECT_EQ(AnswerOrDrop(&fBrowser, load, 0, false), 1);
+    TBrowser_CommandDrop(&fBrowser, load);
+    EXPECT_EQ(history->fCurrentIndex, 1) << "the host said no: the window stays";
+    EXPECT_EQ(history->fPendingEntry, nullptr);
+    EXPECT_EQ(Shown(fRoot), "two.html");
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    TBrowser_WindowAbort(&fBrowser, fWindow);
+    EXPECT_EQ(history->fPendingEntry, nullptr) << "a stopped step waits for nothing";
+    EXPECT_EQ(history->fCurrentIndex, 1);
+
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    EXPECT_EQ(history->fCurrentIndex, 1);
+    (void)RunBrowser();
+    EXPECT_EQ(Shown(fRoot), "one.html");
+    EXPECT_EQ(history->fCurrentIndex, 0);
+    EXPECT_EQ(history->fPendingEntry, nullptr);
+
+    Write("set.html", "<html><frameset cols='30%,*'><frame name=menu src=menu.html>"
+                      "<frame name=main src=one.html></frameset></html>");
+    Open("set.html");
+    TBrowserPane* menu = fRoot->fFirstChild;
+    TPageFocusTarget* link = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT];
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    (void)RunBrowser();
+    ASSERT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
+    const int32_t at = history->fCurrentIndex;
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    EXPECT_EQ(history->fCurrentIndex, at) << "the frame's page is still on its way";
+    EXPECT_EQ(history->fPendingEntry, TBrowserHistory_EntryAt(history, at - 1));
+    (void)RunBrowser();
+    EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    EXPECT_EQ(history->fCurrentIndex, at - 1);
+    EXPECT_EQ(history->fPendingEntry, nullptr);
+    // The frames stand for their nodes in the entry now shown; a frame that goes lets its node go.
+    TBrowserPane* main = menu->fNextSibling;
+    THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(history->fCurrentEntry, main);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->fPane, main);
+    EXPECT_NE(node->fBase & kHistoryNode_Bound, 0u);
+    TBrowserHistory_UnbindPane(history, main);
+    EXPECT_EQ(node->fPane, nullptr);
+    EXPECT_EQ(node->fBase & kHistoryNode_Bound, 0u);
 }
 
 // Frames beyond the browser's pane limit are refused (the host is told) and

@@ -246,7 +246,7 @@ TEST_F(BrowserPageTest, APositionedImageIsPlacedAsItsObjectWithItsSpacingByItsOf
     // Anchored at the right by the image's width.
     const tova_pix base = TTree_Parent(&editor->fTree, CarrierOf(editor, images[1]));
     int32_t width = 0, height = 0;
-    (void)TPageEditor_PositionedContainingBlock(editor, base, &width, &height);
+    (void)TPageEditor_FloatBaseAvailableSize(editor, base, &width, &height);
     ASSERT_GT(width, 40);
     EXPECT_EQ(placed(images[1]).fX, width - 5 - 20);
 }

@@ -1,34 +1,64 @@
-// Browser tests: host form controls of 40 x 18 pixels, numbered as they are made.
+// Browser tests: host form controls of 40 x 18 pixels, numbered as they are
+// made, which keep the text they were made or set with and give it back, as
+// a host's text fields do (a form's data asks each text field for its text).
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
 
+#include "tova/libplate/pltypes.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
 
 namespace host_controls {
 
 inline int32_t gMade = 0;
-inline void* MakeControl(void*, const TPageInputControlSpec*, int32_t)
+inline std::map<void*, std::string> gTexts;
+inline void* MakeControl(void*, const TPageInputControlSpec* spec, int32_t)
 {
-    return reinterpret_cast<void*>(uintptr_t(0xC00 + ++gMade));
+    void* control = reinterpret_cast<void*>(uintptr_t(0xC00 + ++gMade));
+    gTexts[control] = spec && spec->fValue ? std::string(spec->fValue, size_t(spec->fValueLength > 0 ? spec->fValueLength : 0))
+                                           : std::string();
+    return control;
 }
-inline int32_t MeasureControl(void*, TBrowserControlValue* value)
+// The size of a control about to be made; the text of one made.
+inline int32_t ControlProperty(void* control, TBrowserControlValue* value)
 {
-    if (value->fProperty != 16 || !value->fRecord) return 0;
-    value->fIndex = 40;
-    value->fSecondIndex = 18;
+    if (value->fProperty == 16 && value->fRecord) {
+        value->fIndex = 40;
+        value->fSecondIndex = 18;
+        return 1;
+    }
+    const auto kept = gTexts.find(control);
+    if (value->fProperty != PWS_ATTR_VALUE || kept == gTexts.end()) return 0;
+    // The caller frees the text.
+    auto* text = static_cast<char*>(tova_std_memory_alloc(int32_t(kept->second.size() + 1)));
+    if (!text) return 0;
+    memcpy(text, kept->second.c_str(), kept->second.size() + 1);
+    value->fText = text;
     return 1;
 }
-inline void DestroyControl(void*, void*, int32_t) {}
+inline int32_t SetControlProperty(void* control, TBrowserControlValue* value)
+{
+    const auto kept = gTexts.find(control);
+    if (value->fProperty != PWS_ATTR_VALUE || kept == gTexts.end()) return 0;
+    kept->second = value->fText ? value->fText : "";
+    return 1;
+}
+inline void DestroyControl(void*, void* control, int32_t) { gTexts.erase(control); }
 
-// The three display words a page's controls are made, measured and destroyed through.
+// The display words a page's controls are made, asked, set and destroyed through.
 inline void Install(TAWSInterface* display)
 {
     display->fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeControl);
-    display->fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(MeasureControl);
+    display->fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(ControlProperty);
+    display->fWords[kAWSSlot_SetControlProperty] = reinterpret_cast<void*>(SetControlProperty);
     display->fWords[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(DestroyControl);
     gMade = 0;
+    gTexts.clear();
 }
 
 }  // namespace host_controls

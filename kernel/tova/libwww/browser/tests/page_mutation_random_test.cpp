@@ -2,6 +2,7 @@
 // does to a made page, the page's layout ends as a fresh make of the
 // changed document lays it out. The run is short by default; the
 // environment variable TOVA_MUTATION_CHANGES asks for more changes.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,7 +54,7 @@ bool IsOneOf(const std::string& tag, std::initializer_list<const char*> tags)
 
 // Tags a change may take, move or put things into without the parser
 // building another tree from the markup.
-bool Block(const std::string& tag) { return IsOneOf(tag, {"div", "p", "h1", "h2", "h3", "ul", "ol", "table", "center", "blockquote"}); }
+bool Block(const std::string& tag) { return IsOneOf(tag, {"div", "p", "h1", "h2", "h3", "ul", "ol", "li", "table", "center", "blockquote"}); }
 bool Inline(const std::string& tag) { return IsOneOf(tag, {"span", "b", "i", "em", "strong", "a", "font", "img", "br", "small", "big"}); }
 bool TakesBlocks(const std::string& tag) { return IsOneOf(tag, {"body", "div", "li", "td", "center", "blockquote"}); }
 bool TakesInlines(const std::string& tag)
@@ -116,6 +117,15 @@ protected:
             if (!IsText(node) && !Block(tag) && !Inline(tag)) return 0;
             return TNetDoc_RemoveNodes(Doc(), parent, node, node, 0);
         case 1: {  // insert a new element
+            if (random->Below(4) == 0) {  // an item of a list
+                std::vector<tova_pix> lists;
+                for (const tova_pix at : nodes)
+                    if (TagOf(at) == "ol" || TagOf(at) == "ul") lists.push_back(at);
+                if (lists.empty()) return 0;
+                const tova_pix list = lists[size_t(random->Below(int32_t(lists.size())))];
+                const tova_pix item = NewElement("li", kWords[random->Below(4)]);
+                return TNetDoc_InsertNodes(Doc(), list, SomeChild(random, list), item, item, 0);
+            }
             const bool block = random->Below(2) == 0;
             const tova_pix made = NewElement(block ? "div" : "span", kWords[random->Below(4)]);
             const tova_pix into = SomeContainer(random, tova_pix_nil, block);
@@ -166,8 +176,14 @@ protected:
     {
         std::istringstream lines(Dump(pane));
         std::string out, line, text;
+        // Nor whether a blank text stands beside a block: a change may leave
+        // two blank texts where markup makes one, which collapses away.
         auto flush = [&] {
-            if (text.empty()) return;
+            const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) <= 0x20; });
+            if (blank) {
+                text.clear();
+                return;
+            }
             std::string collapsed;
             for (const char c : text)
                 if (!(c == ' ' && (collapsed.empty() || collapsed.back() == ' '))) collapsed += c;
@@ -236,21 +252,23 @@ namespace {
 
 // Each change alone, compared box for box with the page made again from
 // scratch from the same document right after it (a fresh make from markup
-// may split the texts otherwise): a change made in place, its range taken
-// down and made again and the rest of the page kept, must leave the layout
-// a whole make gives.
-// Texts outside the html element get no box; whether a make gives them a
-// node item depends on where its walk starts, which is no layout.
+// may split the texts otherwise): whatever path a change took (made in
+// place, its range taken down and made again and the rest of the page kept;
+// re-wrapped or re-formatted where it stands; the page made again), it must
+// leave the layout a whole make gives.
+// Texts outside the body (beside the html element, or in it around the head
+// and body) get no box; whether a make gives them a node item depends on
+// where its walk starts, which is no layout.
 std::string WithoutRootTexts(const std::string& dump)
 {
     std::istringstream lines(dump);
     std::string out, line;
     while (std::getline(lines, line))
-        if (line != "  TEXTNODE") out += line + "\n";
+        if (line != "  TEXTNODE" && line != "    TEXTNODE") out += line + "\n";
     return out;
 }
 
-TEST_F(PageMutationRandomTest, EachChangeMadeInPlaceLaysThePageOutAsAWholeMake)
+TEST_F(PageMutationRandomTest, EachChangeLaysThePageOutAsAWholeMake)
 {
     const char* asked = getenv("TOVA_MUTATION_CHANGES");
     const int32_t total = asked ? atoi(asked) : 120;
@@ -267,13 +285,12 @@ TEST_F(PageMutationRandomTest, EachChangeMadeInPlaceLaysThePageOutAsAWholeMake)
             const int32_t answer = Change(&random);
             ASSERT_TRUE(answer == 0 || answer == TOVA_E_INVAL) << answer;
             Settle();
-            if (Maker(fRoot)->fInPlaceChanges == before) continue;
-            ++in_place;
-            const std::string in_place_layout = WithoutRootTexts(Dump(fRoot));
+            if (Maker(fRoot)->fInPlaceChanges != before) ++in_place;
+            const std::string changed_layout = WithoutRootTexts(Dump(fRoot));
             ASSERT_EQ(TPageMaker_RequestRestyle(&Maker(fRoot)->fBase, tova_pix_nil, 0), 0);
             ASSERT_EQ(THTMLPageMaker_WorkOffChanges(Maker(fRoot)), 0);
             Settle();
-            ASSERT_EQ(in_place_layout, WithoutRootTexts(Dump(fRoot))) << "change " << made << "\n" << Markup(TPageOutline_Root(Outline()));
+            ASSERT_EQ(changed_layout, WithoutRootTexts(Dump(fRoot))) << "change " << made << "\n" << Markup(TPageOutline_Root(Outline()));
         }
     }
     EXPECT_GT(in_place, total / 8) << "the sample pages' changes take the in-place path";

@@ -68,7 +68,8 @@ public:
     }
 
     // The layout tree of the pane: item types in tree order, with the
-    // geometry of boxes, lines and text fragments (and the text they show).
+    // geometry of boxes, lines and text fragments (and the text they show)
+    // and the numbers of list markers.
     std::string Dump(TBrowserPane* pane)
     {
         TPageEditor* e = EditorOf(pane);
@@ -98,6 +99,8 @@ public:
             const TEditorTextFragment f = TPageEditor_CopyOf<TEditorTextFragment>(e, item);
             snprintf(buffer, sizeof buffer, " '%.*s' %d,%d w%d", int(f.fLength), text + f.fStart, f.fWord, f.fLineY,
                      f.fWidth);
+        } else if (type == TOVA_EDITOR_TYPEID_MARKER) {
+            snprintf(buffer, sizeof buffer, " %d", TPageEditor_CopyOf<TEditorMarker>(e, item).fOrdinal);
         } else if (type == TOVA_EDITOR_TYPEID_IMAGE || type == TOVA_EDITOR_TYPEID_INPUT) {
             const TEditorReplaced r = TPageEditor_CopyOf<TEditorReplaced>(e, item);
             snprintf(buffer, sizeof buffer, " %d,%d %dx%d", r.fRect.fX, r.fRect.fY, r.fRect.fWidth, r.fRect.fHeight);

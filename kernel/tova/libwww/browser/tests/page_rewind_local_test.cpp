@@ -46,6 +46,8 @@ TEST_F(PageRewindLocalTest, OnlyWhatFollowsThePlaceIsMadeAgain)
         {"after an inline in the body", "<span id=a>one</span> two <b>three</b>", "a", false,
          "<span id=a>one</span>", true},
         {"before a list", "<div id=a>one</div><ol><li>first</li><li>second</li></ol>", "a", false,
+         "<div id=a>one</div>", true},
+        {"before a table", "<div id=a>one</div><table><tr><td>first</td></tr></table>", "a", false,
          "<div id=a>one</div>", false},
     };
     for (const auto& c : cases) {

@@ -12,21 +12,27 @@
 
 class BrowserPseudoStateTest : public BrowserWithShownPageTest {
 protected:
-    // The text colour of the inline that holds the text `word`, 0 when there is none.
-    uint32_t ColourOf(const std::string& word)
+    // The inline that holds the text `word`; nil when there is none.
+    tova_pix InlineOf(const std::string& word)
     {
         TPageEditor* editor = Editor();
-        uint32_t colour = 0;
+        tova_pix found = tova_pix_nil;
         const char* store = editor->fTextSource->fLockText(editor->fTextSource->fUser);
         (void)TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
             if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_TEXT) return 0;
             const TEditorText t = TPageEditor_CopyOf<TEditorText>(editor, pix);
             if (std::string(store + t.fStart, size_t(t.fLength)) != word) return 0;
-            colour = TPageEditor_Read(editor, t.fInline, &TEditorInline::fTextColor) & 0xFFFFFF;
+            found = t.fInline;
             return 1;
         });
         editor->fTextSource->fUnlockText(editor->fTextSource->fUser);
-        return colour;
+        return found;
+    }
+    // The text colour of the inline that holds the text `word`, 0 when there is none.
+    uint32_t ColourOf(const std::string& word)
+    {
+        const tova_pix inline_item = InlineOf(word);
+        return inline_item ? TPageEditor_Read(Editor(), inline_item, &TEditorInline::fTextColor) & 0xFFFFFF : 0;
     }
     // The focus targets of the page in document order.
     TPageFocusTarget* Target(int32_t index)

@@ -7,7 +7,7 @@ using DepotClassTest = DepotTest;
 
 TEST_F(DepotClassTest, StartsWithItsDefaults)
 {
-    EXPECT_EQ(fClass.fFlag, 0x40u);
+    EXPECT_EQ(fClass.fFlag, 0x140u) << "the default options and the descendant restyle";
     EXPECT_EQ(fClass.fImageDecodeBudget, INT_MAX);
     EXPECT_EQ(fClass.fDecoderCount, 0);
     const int32_t values[7] = {-1, -1, 0, 0, -1, -1, -1};

@@ -647,13 +647,17 @@ TEST_F(EditorFormatTest, APositionedBoxSolvesItsEquationsInItsContainingBlock)
     ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
     EXPECT_EQ(PagePosition(nav).first, inside.first + (W - 100) / 2);
 
-    // Anchored at the bottom: it stands its own height above the containing block's bottom.
+    // Anchored at the bottom: it stands its own height above the containing
+    // block's bottom, which for the block that spans the pane is the view's,
+    // however short the page.
     Restyle(element, {{display, TOVA_STYLE_ENUM_BLOCK}, {positioned, TOVA_STYLE_ENUM_ABSOLUTE}},
             {{TOVA_STYLE_NAME_LEFT, 0}, {TOVA_STYLE_NAME_BOTTOM, 3}});
     ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
     const TEditorBlock box = Get<TEditorBlock>(nav);
     EXPECT_GT(box.fHeight, 0);
-    EXPECT_EQ(PagePosition(nav).second + box.fHeight, inside.second + Get<TEditorBlock>(containing).fHeight - 3);
+    ASSERT_EQ(Get<TEditorBlock>(containing).fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK, TOVA_EDITOR_BOX_DISPLAY_ROOT);
+    ASSERT_GT(fLayout.fViewHeight, Get<TEditorBlock>(containing).fHeight);
+    EXPECT_EQ(PagePosition(nav).second + box.fHeight, inside.second + fLayout.fViewHeight - 3);
     // Its automatic width shrank to its content's widest line.
     int32_t widest = 0;
     TPageEditor_WalkDown(&fEditor, nav, [&](tova_pix pix) {
@@ -899,7 +903,7 @@ TEST_F(EditorFormatTest, APositionedMarqueeOfAutomaticWidthSpansItsContainingBlo
         const tova_pix outer = FirstBlock(TOVA_EDITOR_BOX_DISPLAY_MARQUEE | TOVA_EDITOR_BOX_POSITION_ABSOLUTE);
         ASSERT_NE(outer, tova_pix_nil);
         int32_t width = 0, height = 0;
-        TPageEditor_PositionedContainingBlock(&fEditor, TTree_Parent(&fEditor.fTree, outer), &width, &height);
+        TPageEditor_FloatBaseAvailableSize(&fEditor, TTree_Parent(&fEditor.fTree, outer), &width, &height);
         ASSERT_GT(width, 5 * 8);
         // Not shrunk to "short": a marquee is as wide as the room it is given.
         EXPECT_EQ(Get<TEditorBlock>(outer).fWidth, width);

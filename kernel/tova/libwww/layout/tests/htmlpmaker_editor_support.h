@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tova/libwww/css/tova_css_lex.h"
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tests/htmlpmaker_target_probe.h"
@@ -144,4 +146,40 @@ protected:
 
     THTMLPageMakerClass fClass{};
     THTMLPageMaker fMaker{};
+};
+
+// The same with the page's style dictionary and a CSS parser bound to it.
+class HTMLPageMakerSheetsTest : public HTMLPageMakerEditorTest {
+protected:
+    void SetUp() override
+    {
+        HTMLPageMakerEditorTest::SetUp();
+        ASSERT_TRUE(TCSSDict_Initialize(&fDepot.fStyleDict, nullptr, tova_false));
+        fDepot.fDictUp = 1;
+        TCSSParserClass_InitializeForDepot(&fParserClass, nullptr);
+        fOwner.fMediaTypes = 1u << 7;
+        fOwner.fMediaGroups = CSSMedia_GroupsOfTypes(fOwner.fMediaTypes);
+        ASSERT_TRUE(TCSSParser_Initialize(&fParser, &fParserClass, &fOwner));
+        TCSSParser_BindDictionary(&fParser, &fDepot.fStyleDict);
+    }
+    void TearDown() override
+    {
+        TCSSParser_BindDictionary(&fParser, nullptr);
+        TCSSParser_Finalize(&fParser);
+        TCSSDict_Finalize(&fDepot.fStyleDict);
+        HTMLPageMakerEditorTest::TearDown();
+    }
+    // An author sheet of the page.
+    void Sheet(const std::string& text)
+    {
+        TCSSSheetSource sheet{};
+        sheet.fText = text.data();
+        sheet.fLength = int32_t(text.size());
+        sheet.fCharset = TOVA_CHARSET_US_ASCII;
+        fParser.fOrigin = 2;
+        TCSSParser_ParseDocumentSheet(&fParser, &sheet);
+    }
+    TCSSParserClass fParserClass{};
+    TCSSParserOwner fOwner{};
+    TCSSParser fParser{};
 };

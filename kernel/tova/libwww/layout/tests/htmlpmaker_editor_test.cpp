@@ -490,39 +490,16 @@ TEST_F(HTMLPageMakerEditorTest, ALabelBindsItsControlByNameOrTheNextOneInside)
 
 // The page's own sheets and the body's link colours in the depot's dictionary,
 // matched and applied as the page maker asks for them.
-class HTMLPageMakerLinkColourTest : public HTMLPageMakerEditorTest {
+class HTMLPageMakerLinkColourTest : public HTMLPageMakerSheetsTest {
 protected:
     void SetUp() override
     {
-        HTMLPageMakerEditorTest::SetUp();
-        ASSERT_TRUE(TCSSDict_Initialize(&fDepot.fStyleDict, nullptr, tova_false));
-        fDepot.fDictUp = 1;
-        TCSSParserClass_InitializeForDepot(&fParserClass, nullptr);
-        fOwner.fMediaTypes = 1u << 7;
-        fOwner.fMediaGroups = CSSMedia_GroupsOfTypes(fOwner.fMediaTypes);
-        ASSERT_TRUE(TCSSParser_Initialize(&fParser, &fParserClass, &fOwner));
-        TCSSParser_BindDictionary(&fParser, &fDepot.fStyleDict);
+        HTMLPageMakerSheetsTest::SetUp();
         fStyles = THTMLStyleOps{this,       nullptr, nullptr, HTMLPageMaker_DepotApplyByLevel, Match, nullptr,
                                 tova_false, HTMLPageMaker_DepotUsesState};
         fStyles.fUser = &fDepot;
     }
-    void TearDown() override
-    {
-        TCSSParser_BindDictionary(&fParser, nullptr);
-        TCSSParser_Finalize(&fParser);
-        TCSSDict_Finalize(&fDepot.fStyleDict);
-        HTMLPageMakerEditorTest::TearDown();
-    }
     static tova_bool Match(void* user, tova_pix element, uint32_t* out_match);
-    void Sheet(const std::string& text)
-    {
-        TCSSSheetSource sheet{};
-        sheet.fText = text.data();
-        sheet.fLength = int32_t(text.size());
-        sheet.fCharset = TOVA_CHARSET_US_ASCII;
-        fParser.fOrigin = 2;
-        TCSSParser_ParseDocumentSheet(&fParser, &sheet);
-    }
     int32_t MakeStyled(const std::string& html)
     {
         Parse(html);
@@ -539,9 +516,6 @@ protected:
         return color;
     }
     static HTMLPageMakerLinkColourTest* sCurrent;
-    TCSSParserClass fParserClass{};
-    TCSSParserOwner fOwner{};
-    TCSSParser fParser{};
     THTMLStyleOps fStyles{};
 };
 

@@ -254,8 +254,9 @@ TEST_F(KeyInputTest, FramesAndHistoryKeys)
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 13, 1, 0), 0xFFFF);
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 118, 1, 0), 0xFFFF);
     EXPECT_EQ(core->fSelectedPane, nullptr);
-    EXPECT_EQ(core->fHistory.fCurrentIndex, index + 1) << "F7 leaves the selection and goes forward";
+    // The window moves once the step's page arrives.
     BrowserTest_RunUntilIdle();
+    EXPECT_EQ(core->fHistory.fCurrentIndex, index + 1) << "F7 leaves the selection and goes forward";
 
     // The whole window is no frame to choose; with a chosen frame (one of the
     // page the history move brought) the arrows are keys of the page again.
@@ -270,6 +271,7 @@ TEST_F(KeyInputTest, FramesAndHistoryKeys)
     // Without one, F6 goes back.
     ASSERT_EQ(TBrowser_WindowSelectPane(GetGlueBrowser(), core, nullptr), 1);
     EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 117, 1, 0), 0xFFFF);
+    BrowserTest_RunUntilIdle();
     EXPECT_EQ(core->fHistory.fCurrentIndex, index);
 }
 

@@ -1,0 +1,11 @@
+# The XML content parser over the document tree, on the sources of the HTML
+# parser's target (html_parser.cmake, included before this file) and the
+# SAX reader:
+#   build-fuzz/fuzz/fuzz_xml_content -max_len=4096 fuzz/corpus/xml_content
+if(NOT DEFINED html_sources)
+  message(FATAL_ERROR "xml_content.cmake needs the sources html_parser.cmake lists")
+endif()
+nx_fuzz_target(fuzz_xml_content fuzz_xml_content.cpp ${html_sources} fuzz_html_neighbours.cpp
+  ${kernel}/libwww/netdoc/tests/xmlparse_support.cpp)
+target_include_directories(fuzz_xml_content PRIVATE ${kernel}/libwww/netdoc/tests)
+target_link_libraries(fuzz_xml_content PRIVATE OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB)

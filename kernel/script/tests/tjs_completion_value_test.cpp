@@ -1,0 +1,34 @@
+// The completion value of eval code across loops and jumps: the value of the
+// last expression statement that ran, which a loop's test, a break, a
+// continue and a for loop's update do not replace.
+#include "script/tests/tjs_builtin_test_support.h"
+
+namespace {
+
+class CompletionValueTest : public BuiltinRunTest {};
+
+TEST_F(CompletionValueTest, LoopsKeepTheLastStatementValue)
+{
+    const struct {
+        const char* fSource;
+        const char* fResult;
+    } cases[] = {
+        {"while (1) { 1; break; 2; }", "1"},
+        {"var c = 0; while (c < 5) c++;", "4"},
+        {"1; while (false) {}", "1"},
+        {"do { 7; } while (0)", "7"},
+        {"var c = 0; do c += 2; while (c < 6)", "6"},
+        {"for (var i = 0; i < 2; i++) i * 10;", "10"},
+        {"var s = 0; for (var i = 0; i < 3; i++) { s += i; }", "3"},
+        {"5; for (;;) break;", "5"},
+        {"var i = 0; for (; i < 2;) i++;", "1"},  // no update: the body's value is the top
+        {"for (var i = 0; i < 3; i++) { if (i == 1) continue; i; }", "2"},
+        {"if (false) 5; else 6;", "6"},
+        {"3; if (false) 5;", "3"},
+        {"eval('var c = 0; while (c < 3) eval(\"c++\");')", "2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;
+}
+
+}  // namespace

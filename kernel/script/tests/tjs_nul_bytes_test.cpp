@@ -1,0 +1,41 @@
+// Script strings that hold NUL bytes: comparisons, sorting and "+" go by the
+// whole text, not by the text up to its first NUL.
+#include "script/tests/tjs_builtin_test_support.h"
+
+namespace {
+
+class NulBytesTest : public BuiltinRunTest {};
+
+TEST_F(NulBytesTest, ComparisonsSeeTheBytesAfterANul)
+{
+    const struct {
+        const char* fSource;
+        const char* fResult;
+    } cases[] = {
+        {"var a = 'a\\0a', b = 'a\\0'; (a > b) + ',' + (a < b)", "true,false"},
+        {"var a = 'a\\0b', b = 'a\\0a'; (a > b) + ',' + (b < a) + ',' + (a <= b)", "true,true,false"},
+        {"var a = 'x\\0a', b = 'x\\0b', c = 'x\\0c'; (a < b) && (b < c)", "true"},
+        {"var a = 'a\\0b', b = 'a\\0b'; (a < b) + ',' + (a <= b) + ',' + (a > b)", "false,true,false"},
+        {"['a\\0b', 'a\\0a', 'a'].sort()[2] === 'a\\0b'", "true"},
+        {"('a\\0b' + 'x').length + ',' + ('x' + 'a\\0b').length", "4,4"},
+        {"var s = 'a\\0b'; s += 'c'; s.length + ',' + (s === 'a\\0bc')", "4,true"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;
+}
+
+// The global functions that read their argument as text read all of it.
+TEST_F(NulBytesTest, GlobalFunctionsReadTheWholeText)
+{
+    EXPECT_EQ(Run("encodeURI(String.fromCharCode(0))"), "%00");
+    EXPECT_EQ(Run("encodeURIComponent('a\\0b')"), "a%00b");
+    EXPECT_EQ(Run("escape('a\\0b')"), "a%00b");
+}
+
+// A lone Date argument keeps its milliseconds; a date's text does not have them.
+TEST_F(NulBytesTest, DateOfADateKeepsItsTime)
+{
+    EXPECT_EQ(Run("new Date(new Date(1234)).getTime()"), "1234");
+}
+
+}  // namespace

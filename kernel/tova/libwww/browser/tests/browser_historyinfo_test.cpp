@@ -1,0 +1,83 @@
+// What the history tells of an entry: its URL and fragment apart, its title.
+#include <cstring>
+#include <string>
+
+#include "browser_test_support.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libwww/browser/tova_browser_history.h"
+
+namespace {
+
+char* Copy(const char* text)
+{
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(std::strlen(text)) + 1));
+    std::strcpy(copy, text);
+    return copy;
+}
+
+std::string Text(TFixedString fixed)
+{
+    if (!fixed)
+        return "<none>";
+    std::string out;
+    {
+        TURLStringText text(fixed);
+        out.assign(text.Text(), size_t(text.Length()));
+    }
+    (void)TFixedString_Delete(fixed);
+    return out;
+}
+
+std::string Text(TString string)
+{
+    if (!string)
+        return "<none>";
+    std::string out;
+    {
+        TovaLocked<const char, tova_vhandle> bytes(string);
+        out.assign(bytes.get(), size_t(TString_Length(string)));
+    }
+    tova_std_vhandle_free(string);
+    return out;
+}
+
+class HistoryInfoTest : public BrowserWithWindowTest {};
+
+TEST_F(HistoryInfoTest, AnEntrysURLFragmentAndTitleAreHandedOutApart)
+{
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/1#part")));
+    TBrowserHistory* history = &fWindow->fHistory;
+    TBrowserHistoryEntry* first = TBrowserHistory_EntryAt(history, 0);
+    first->fTitle = Copy("First");
+    first->fTitleCharSet = 32;
+    const struct {
+        int32_t n;
+        bool found;
+        const char* url;
+        const char* fragment;
+        const char* title;
+        int32_t charset;
+    } cases[] = {
+        {-1, true, "http://h/0", "<none>", "First", 32},
+        {0, true, "http://h/1", "part", "<none>", -1},
+        {-2, false, "<none>", "<none>", "<none>", -7},
+        {1, false, "<none>", "<none>", "<none>", -7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        TFixedString url = tova_handle_nil, fragment = tova_handle_nil;
+        TString title = tova_vhandle_nil;
+        int32_t charset = -7;
+        EXPECT_EQ(TBrowserHistory_EntryInfo(history, c.n, &url, nullptr, &fragment, nullptr, &title, &charset) != 0,
+                  c.found);
+        EXPECT_EQ(Text(url), c.url);
+        EXPECT_EQ(Text(fragment), c.fragment);
+        EXPECT_EQ(Text(title), c.title);
+        EXPECT_EQ(charset, c.charset);
+    }
+    EXPECT_TRUE(TBrowserHistory_EntryInfo(history, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
+        << "every out value may be left out";
+}
+
+}  // namespace

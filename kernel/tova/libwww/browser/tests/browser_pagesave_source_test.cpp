@@ -1,0 +1,153 @@
+// Saved pages kept by their owner and read by data id through its source,
+// the archive arriving in pieces while the page already waits for it.
+#include <string>
+#include <vector>
+
+#include "gif_writer_support.h"
+#include "served_page_support.h"
+#include "tova/libwww/depot/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save_multi.h"
+
+namespace {
+
+// Keeps one archive under its data id and hands it over in small pieces,
+// one per read, each answered "more at once" or "more later".
+struct PieceSource {
+    TPageSaveSource fBase{};
+    int32_t fID = 0;
+    std::string fArchive;
+    size_t fAt = 0;
+    int32_t fReads = 0;
+    int32_t fGoOn = TOVA_E_WOULDBLOCK;
+
+    PieceSource()
+    {
+        fBase.fExists = [](TPageSaveSource* source, int32_t id) -> tova_bool {
+            return reinterpret_cast<PieceSource*>(source)->fID == id ? tova_true : tova_false;
+        };
+        fBase.fRead = [](TPageSaveSource* source, int32_t id, TBrowserPageSaveInfo* info) -> int32_t {
+            auto* self = reinterpret_cast<PieceSource*>(source);
+            ++self->fReads;
+            if (id != self->fID)
+                return TOVA_E_NOTFOUND;
+            for (size_t piece = 64;; piece *= 2) {
+                const size_t length = std::min(piece, self->fArchive.size() - self->fAt);
+                const int32_t taken = TBrowserPageSaveInfo_Deserialize(info, kPageSave_Part,
+                                                                       self->fArchive.data() + self->fAt,
+                                                                       int32_t(length));
+                if (taken == 0)
+                    return TOVA_E_OK;
+                if (taken > 0) {
+                    self->fAt += size_t(taken);
+                    return self->fGoOn;
+                }
+                if (taken != TOVA_E_WOULDBLOCK || length == self->fArchive.size() - self->fAt)
+                    return taken;
+            }
+        };
+    }
+};
+
+std::string Picture()
+{
+    const Bytes gif = Gif(20, 10, 1, 0);
+    return std::string(gif.begin(), gif.end());
+}
+
+class PageSaveSourceTest : public ServedPageTest {
+protected:
+    void TearDown() override
+    {
+        fBrowser.fPageSaveContentClass.fSource = nullptr;
+        ServedPageTest::TearDown();
+    }
+    // The archive of the page shown now.
+    std::string Archive(uint32_t flags)
+    {
+        TBrowserPageSaveInfo info;
+        TBrowser_InitializePageSaveInfo(&fBrowser, &info);
+        std::string archive;
+        if (TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &info, int32_t(flags)) == 0) {
+            char piece[1024];
+            for (int32_t n; (n = TBrowserPageSaveInfo_Serialize(&info, kPageSave_Part, piece, sizeof piece)) > 0;)
+                archive.append(piece, size_t(n));
+        }
+        TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
+        return archive;
+    }
+    // The items a save of the page shown now would hold.
+    int32_t SavedItems()
+    {
+        TBrowserPageSaveInfo info;
+        TBrowser_InitializePageSaveInfo(&fBrowser, &info);
+        const int32_t items = TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &info, 0) == 0 ? info.fItems : -1;
+        TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
+        return items;
+    }
+};
+
+// The page and its picture come from the source's archive, read piece by
+// piece after the window asked for the page; the network is not asked.
+TEST_F(PageSaveSourceTest, ASavedPageIsReadByItsDataIDWhileItsArchiveArrives)
+{
+    TovaTestPageServer server({{"/p", "<html><body><p>kept</p><img src=/i.gif width=20 height=10></body></html>"},
+                               {"/i.gif", Picture()},
+                               {"/q", "<html><body>q</body></html>"}});
+    ASSERT_TRUE(Show(server, "/p"));
+    PieceSource source;
+    source.fID = 7;
+    source.fArchive = Archive(0);
+    ASSERT_FALSE(source.fArchive.empty());
+    ASSERT_TRUE(Show(server, "/q"));
+
+    EXPECT_FALSE(TBrowser_WindowReadSavedPageByID(&fBrowser, fWindow, 7)) << "no source installed";
+    fBrowser.fPageSaveContentClass.fSource = &source.fBase;
+    EXPECT_FALSE(TBrowser_WindowReadSavedPageByID(&fBrowser, fWindow, 8)) << "the source has none of that id";
+    EXPECT_EQ(source.fReads, 0);
+    const size_t asked = server.Requests().size();
+    const int32_t steps = fWindow->fHistory.fLength;
+    ASSERT_TRUE(TBrowser_WindowReadSavedPageByID(&fBrowser, fWindow, 7));
+    EXPECT_EQ(fWindow->fHistory.fLength, steps + 1) << "the page is a step of its own";
+    for (int i = 0; i < 40; ++i)
+        Run();
+    EXPECT_GT(source.fReads, 2) << "the archive came in pieces";
+    EXPECT_EQ(server.Requests().size(), asked) << "nothing asked of the network";
+    EXPECT_EQ(Text(TContent_URL(fRoot->fPageContent)), server.URL("/p"));
+    EXPECT_EQ(TBrowser_WindowSavedPageType(&fBrowser, fWindow), 2);
+    EXPECT_EQ(TBrowser_WindowSavedPageDataID(&fBrowser, fWindow), 7);
+    EXPECT_EQ(SavedItems(), 2) << "the picture came with the page";
+
+    // The owner drops the saved page: the window's step that shows it goes when the window leaves it.
+    TBrowser_WindowHistoryClearBySavedPageDataID(&fBrowser, fWindow, 8);
+    EXPECT_EQ(fWindow->fHistory.fFlag & kBrowserHistory_DropCurrentWhenLeft, 0u);
+    TBrowser_WindowHistoryClearBySavedPageDataID(&fBrowser, fWindow, 7);
+    EXPECT_NE(fWindow->fHistory.fFlag & kBrowserHistory_DropCurrentWhenLeft, 0u);
+}
+
+// Once the archive ended, a request for what it lacks fails at once when the
+// class says so, rather than going to the network.
+TEST_F(PageSaveSourceTest, AnItemTheEndedArchiveLacksFailsWhenTheClassSaysSo)
+{
+    TovaTestPageServer server({{"/p", "<html><body><img src=/i.gif width=20 height=10></body></html>"},
+                               {"/i.gif", Picture()},
+                               {"/q", "<html><body>q</body></html>"}});
+    ASSERT_TRUE(Show(server, "/p"));
+    PieceSource source;
+    source.fID = 3;
+    source.fArchive = Archive(0x800000);  // no pictures
+    source.fGoOn = TOVA_E_IOSLEEP;         // the page waits for every piece
+    ASSERT_TRUE(Show(server, "/q"));
+    fBrowser.fPageSaveContentClass.fSource = &source.fBase;
+    fBrowser.fPageSaveContentClass.fFlags = TOVA_PAGESAVEMC_FLAG_FAIL_MISSING;
+    const size_t asked = server.Requests().size();
+    ASSERT_TRUE(TBrowser_WindowReadSavedPageByID(&fBrowser, fWindow, 3));
+    for (int i = 0; i < 40; ++i)
+        Run();
+    EXPECT_GT(source.fReads, 2);
+    EXPECT_EQ(Text(TContent_URL(fRoot->fPageContent)), server.URL("/p")) << "the waiting page got its item";
+    EXPECT_EQ(server.Requests().size(), asked) << "the missing picture was not fetched";
+    EXPECT_EQ(SavedItems(), 1) << "the page without its picture";
+    fBrowser.fPageSaveContentClass.fFlags = 0;
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The size steps of replaced items on a laid-out page: an image's sizes go
+// through the host's scale and adjust hooks (the pane's image magnification
+// and the page's largest image size by default), and fit-to-width shrinks a
+// picture to the room that the floats leave at its line.
+#include <climits>
+#include <vector>
+
+#include "tova/libwww/browser/tests/editor_walk_support.h"
+#include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
+
+namespace {
+
+class BrowserReplacedStepsTest : public BrowserWithDrawnPageTest {
+protected:
+    void TearDown() override
+    {
+        if (Editor()) {
+            auto* klass = const_cast<TPageEditorClass*>(Editor()->fClass);
+            klass->fScaleImageSize = klass->fAdjustImageSize = nullptr;
+        }
+        BrowserWithDrawnPageTest::TearDown();
+    }
+    // The IMAGE items of the page's image elements in tree order.
+    std::vector<tova_pix> Images()
+    {
+        std::vector<tova_pix> found;
+        TPageEditor* e = Editor();
+        for (tova_pix p = TTree_Root(&e->fTree); p; p = NextItemInTree(e, p)) {
+            if (TPageEditor_ItemTypeID(e, p) != TOVA_EDITOR_TYPEID_ELEMENT ||
+                TPageEditor_ElementBindType(e, p) != TOVA_EDITOR_BIND_IMAGE)
+                continue;
+            const tova_pix item = TPageEditor_Read(e, TPageEditor_ElementBoxPix(e, p), &TEditorInline::fContent);
+            if (TPageEditor_ItemTypeID(e, item) == TOVA_EDITOR_TYPEID_IMAGE) found.push_back(item);
+        }
+        return found;
+    }
+    TEditorInlineStyle StyleOf(tova_pix image)
+    {
+        const tova_pix inline_item = TPageEditor_Read(Editor(), image, &TEditorReplaced::fInline);
+        TEditorInlineStyle s;
+        TPageEditor_CopyStyleEx(Editor(), TPageEditor_Read(Editor(), inline_item, &TEditorInline::fInlineStyle), &s,
+                                TOVA_EDITOR_STYLEEX_INLINE);
+        return s;
+    }
+};
+
+TEST_F(BrowserReplacedStepsTest, AnImagesSizesTakeThePanesImageMagnification)
+{
+    ASSERT_TRUE(Load("<img width=10 height=4><img width=1 height=1><img width=10 height=4 style='max-width:50%'>"));
+    const std::vector<tova_pix> images = Images();
+    ASSERT_EQ(images.size(), 3u);
+    TPageDepot* depot = Editor()->fPageDepot;
+    const int32_t kept = depot->fImageSettings.fMagnification;
+    depot->fImageSettings.fMagnification = 384;
+    struct Row {
+        int32_t fWidth, fHeight;
+    } rows[] = {{15, 6}, {2, 2}, {15, 6}};
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), images[i], 240));
+        EXPECT_EQ(StyleOf(images[i]).fAtomicWidth, rows[i].fWidth);
+        EXPECT_EQ(StyleOf(images[i]).fAtomicHeight, rows[i].fHeight);
+    }
+    TPageEditorReplacedSize size{};
+    size.fWidth = {1, TOVA_STYLE_UNIT_PX};
+    size.fMaxWidth = {INT_MAX, TOVA_STYLE_UNIT_PX};
+    size.fMinWidth = {50000, TOVA_STYLE_UNIT_PERCENT};
+    size.fIntrinsicWidth = 3;
+    TPageEditor_MagnifyReplacedSize(Editor(), &size);
+    EXPECT_EQ(size.fWidth.fValue, 2) << "a side is never magnified to nothing";
+    EXPECT_EQ(size.fMaxWidth.fValue, INT_MAX);
+    EXPECT_EQ(size.fMinWidth.fValue, 50000) << "a percentage waits for its base";
+    EXPECT_EQ(size.fIntrinsicWidth, 5);
+    depot->fImageSettings.fMagnification = kept;
+}
+
+TEST_F(BrowserReplacedStepsTest, TheHostsHooksScaleAndAdjustAnImagesSize)
+{
+    ASSERT_TRUE(Load("<img width=40 height=30>"));
+    const std::vector<tova_pix> images = Images();
+    ASSERT_EQ(images.size(), 1u);
+    auto* klass = const_cast<TPageEditorClass*>(Editor()->fClass);
+    klass->fScaleImageSize = [](TPageEditor*, TPageEditorReplacedSize* s) { s->fWidth.fValue *= 10; };
+    // The resolved size held at 200 px wide, the height in proportion.
+    klass->fAdjustImageSize = [](TPageEditor*, TPageEditorReplacedSize* s) { TPageEditor_LimitImageSize(s, 200, 0); };
+    ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), images[0], -1));
+    EXPECT_EQ(StyleOf(images[0]).fAtomicWidth, 200);
+    EXPECT_EQ(StyleOf(images[0]).fAtomicHeight, 15);
+    // The measure goes through them too.
+    ASSERT_TRUE(TPageEditor_MeasureImageSize(Editor(), images[0]));
+    EXPECT_EQ(StyleOf(images[0]).fAtomicWidth, 200);
+    klass->fScaleImageSize = klass->fAdjustImageSize = nullptr;
+    ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), images[0], -1));
+    EXPECT_EQ(StyleOf(images[0]).fAtomicWidth, 40);
+    EXPECT_EQ(StyleOf(images[0]).fAtomicHeight, 30);
+}
+
+TEST_F(BrowserReplacedStepsTest, FittedToTheScreenAPictureBesideAFloatTakesTheRoomItLeaves)
+{
+    ASSERT_TRUE(Load("<div style='width:200px'><div style='float:left; width:50px; height:100px'>f</div>"
+                     "a<img width=100 height=30></div>"));
+    const std::vector<tova_pix> images = Images();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(TPageEditor_ParagraphRoomAt(Editor(), tova_pix_nil, images[0]), 150);
+    // Under float clearing the float takes no room from the line.
+    uint32_t& options = Editor()->fPane->fOptionWords[1];
+    options |= TOVA_EDITOR_WRAP_FLOATCLEARING;
+    EXPECT_EQ(TPageEditor_ParagraphRoomAt(Editor(), tova_pix_nil, images[0]), 200);
+    options &= ~uint32_t(TOVA_EDITOR_WRAP_FLOATCLEARING);
+    // Asked to be three times as wide where it stands, it shrinks to that room, not to its paragraph's width.
+    auto* klass = const_cast<TPageEditorClass*>(Editor()->fClass);
+    klass->fScaleImageSize = [](TPageEditor*, TPageEditorReplacedSize* s) { s->fWidth.fValue *= 3; };
+    Editor()->fPane->fOptionWords[0] |= TOVA_PANE_FIT_TO_WIDTH;
+    ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), images[0], 200));
+    EXPECT_EQ(StyleOf(images[0]).fAtomicWidth, 150);
+    Editor()->fPane->fOptionWords[0] &= ~TOVA_PANE_FIT_TO_WIDTH;
+}
+
+TEST_F(BrowserReplacedStepsTest, TheFirstPictureTooWideForTheScreenSetsTheRatio)
+{
+    ASSERT_TRUE(Load("<p><img width=300 height=60><img width=500 height=100></p>"));
+    const std::vector<tova_pix> images = Images();
+    ASSERT_EQ(images.size(), 2u);
+    const int32_t room = TPageEditor_ParagraphRoomAt(Editor(), tova_pix_nil, images[0]);
+    ASSERT_GT(room, 0);
+    ASSERT_LT(room, 300);
+    auto& fit = Editor()->fImageFit;
+    fit.fOn = tova_true;
+    fit.fFlag = 0x1;
+    fit.fThreshold = 250;
+    fit.fRatio[0] = fit.fRatio[1] = -1;
+    Editor()->fPane->fOptionWords[0] |= TOVA_PANE_FIT_TO_WIDTH;
+    ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), images[0], room));
+    EXPECT_EQ(StyleOf(images[0]).fAtomicWidth, room);
+    EXPECT_EQ(StyleOf(images[0]).fAtomicHeight, WWWUtil_MulDiv(60, room, 300)) << "kept in the ratio it was shrunk by";
+    EXPECT_EQ(fit.fRatio[0], room);
+    EXPECT_EQ(fit.fRatio[1], 300);
+    EXPECT_EQ(fit.fFlag & 0x1, 0u) << "no longer waiting";
+    const tova_pix base = TPageEditor_AncestorOfType(Editor(), images[0], TOVA_EDITOR_TYPEID_FLOATBASE);
+    EXPECT_TRUE(TPageEditor_Read(Editor(), base, &TEditorFloatBase::fFlag) & 0x400);
+    // The next one, whose picture tells no ratio of its own, keeps its height.
+    ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), images[1], room));
+    EXPECT_EQ(StyleOf(images[1]).fAtomicWidth, room);
+    EXPECT_EQ(StyleOf(images[1]).fAtomicHeight, 100);
+    EXPECT_EQ(fit.fRatio[1], 300);
+    Editor()->fPane->fOptionWords[0] &= ~TOVA_PANE_FIT_TO_WIDTH;
+    fit.fOn = tova_false;
+    fit.fFlag = 0;
+}
+
+}  // namespace

@@ -1,0 +1,392 @@
+// Saved-page multi-contents: archive items served as contents, by URL or as
+// the page, and contents that wait for items still to come.
+#include "tova/libwww/depot/tova_page_save_multi.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libssl/tova_ssl_hooks.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+
+namespace {
+
+constexpr uint32_t kWindow_Viewer = 0x8u;
+constexpr uint32_t kBy_NoRefusal = 0x2000u;
+
+TPageSaveMultiContentClass* ClassOf(TMultiContent* multi)
+{
+    return reinterpret_cast<TPageSaveMultiContentClass*>(multi->fClass);
+}
+
+TPageSaveMultiContent* Self(TMultiContent* multi) { return reinterpret_cast<TPageSaveMultiContent*>(multi); }
+
+uint32_t Mode(const TPageSaveMultiContent* self) { return self->fFlags & TOVA_PAGESAVEMC_MODE_MASK; }
+
+// The items the info holds whole so far.
+int32_t Complete(const TBrowserPageSaveInfo* info)
+{
+    return info->fCtx.fCurItem < info->fItems ? info->fCtx.fCurItem : info->fItems;
+}
+
+bool Ended(const TBrowserPageSaveInfo* info) { return info->fCtx.fEnded != 0; }
+
+void DropInfo(TPageSaveMultiContent* self)
+{
+    if (self->fInfo && Mode(self) == TOVA_PAGESAVEMC_MODE_SOURCE) {
+        TBrowserPageSaveInfo_Finalize(self->fInfo);
+        tova_std_memory_free(self->fInfo);
+    }
+    self->fInfo = nullptr;
+}
+
+// What the item kept of its response becomes its spec's: when it was sent,
+// its cache flags, how long it stays fresh (an item without a time of its
+// own must be asked again) and its server chain. A chain that cannot be made
+// again fails the item (-6).
+int32_t TakeRecord(TContentSpec* spec, const TBrowserPageSaveItem& item)
+{
+    if (!spec || !spec->fCoreSpec)
+        return TOVA_E_OK;
+    TContentCoreSpec* core = spec->fCoreSpec;
+    TContentCoreSpec_SetTime(core, &item.fTime);
+    TContentCoreSpec_SetFlag(core, item.fContentFlags & kPageSave_ItemContentFlags, tova_true);
+    const bool timed = item.fExpiryKind == TOVA_CONTENT_EXPIRE_TIME;
+    TContentCoreSpec_SetExpires(core, timed ? TOVA_CONTENT_EXPIRE_TIME : TOVA_CONTENT_EXPIRE_MUST_REVALIDATE,
+                                timed ? &item.fExpiryTime : nullptr);
+    if (!item.fCerts)
+        return TOVA_E_OK;
+    TCertList* certs = CertList_New(1);
+    if (!certs || !TCertList_Deserialize(certs, item.fCerts)) {
+        TCertList_Delete(certs);
+        return TOVA_E_NOMEM;
+    }
+    TContentCoreSpec_SetCertList(spec->fCoreSpec, certs);
+    return TOVA_E_OK;
+}
+
+// Writes the item's body into a content waiting for it and completes it.
+void CompleteWaiting(TContentSpec* spec, const TBrowserPageSaveItem& item)
+{
+    const int32_t count = item.fContentLength > 0 ? item.fContentLength : 0;
+    TContentSpec_BeginWrite(spec, count);
+    int32_t room = 0;
+    void* buffer = TContentSpec_GetWriteBuffer(spec, count, &room);
+    const bool copied = buffer && room >= count;
+    if (copied && count > 0) {
+        TovaLocked<const char, tova_vhandle> body(item.fContent);
+        std::memcpy(buffer, body.get(), size_t(count));
+    }
+    TContentSpec_CommitWrite(spec, copied ? count : 0);
+    TContentSpec_EndWrite(spec);
+    if (!copied) {
+        TContentSpec_SetErrorCode(spec, TOVA_E_NOMEM);
+        return;
+    }
+    spec->fCoreSpec->fContentType = item.fType;
+    spec->fFlag |= TOVA_CONTENTSPEC_FLAG_TYPE | TOVA_CONTENTSPEC_FLAG_COMPLETE;
+}
+
+// The content waiting for the item (by its URL; for the page, the
+// placeholder when none waits by URL) gets the item's bytes.
+int32_t ServeWaiting(TPageSaveMultiContent* self, int32_t index, const TBrowserPageSaveItem& item)
+{
+    TMultiContent* multi = &self->fBase.fBase;
+    tova_pix pending = TMultiContent_FindItemByURL(multi, tova_pix_nil, item.fURL, tova_true);
+    if (!pending && index == 0)
+        pending = TMultiContent_PendingPlaceholder(multi);
+    TContentSpec* spec = pending ? TMultiContent_ItemSpec(multi, pending) : nullptr;
+    if (!spec)
+        return TOVA_E_OK;
+    if (!TContentSpec_URL(spec) || TFixedString_Length(TContentSpec_URL(spec)) == 0) {
+        const TURLString url = FixedString_NewFS(item.fURL);
+        if (url)
+            TContentSpec_SetURL(spec, url);
+    }
+    CompleteWaiting(spec, item);
+    const int32_t taken = TakeRecord(spec, item);
+    TMultiContent_RemoveItem(multi, pending);
+    return taken;
+}
+
+// The item answers under its own URL and every URL it was first asked by.
+int32_t Serve(TPageSaveMultiContent* self, int32_t index)
+{
+    TBrowserPageSaveInfo* info = self->fInfo;
+    const TBrowserPageSaveItem& item = info->fItem[index];
+    if (!item.fURL || !item.fContent)
+        return TOVA_E_OK;
+    int32_t type = TOVA_ALIAS_URL_TYPE_ALL;
+    for (TFixedString name = item.fURL; name;
+         type = TOVA_ALIAS_URL_TYPE_ALL,
+                      name = TAliasURLTable_FindAlias(&info->fAliases, item.fURL,
+                                                      name == item.fURL ? tova_handle_nil : name, &type)) {
+        TURLStringText url(name);
+        TovaLocked<const char, tova_vhandle> body(item.fContent);
+        const tova_pix added = TUserContent_AddDataX(&self->fBase, url.Text(), url.Length(), item.fType, body.get(),
+                                                     item.fContentLength, tova_pix_nil);
+        if (!added)
+            return TOVA_E_NOMEM;
+        if (const int32_t taken = TakeRecord(TMultiContent_ItemSpec(&self->fBase.fBase, added), item);
+            taken != TOVA_E_OK)
+            return taken;
+    }
+    return ServeWaiting(self, index, item);
+}
+
+// A content of the archive's items; a missing one waits while the archive
+// still arrives, and once it ended is refused or answered as failed.
+int32_t TPageSaveMultiContent_OpenRequest(TMultiContent* multi, TContentRequest* request, TContentSpec** out_spec)
+{
+    *out_spec = nullptr;
+    TPageSaveMultiContent* self = Self(multi);
+    const int32_t pumped = TPageSaveMultiContent_Pump(self);
+    if (pumped != TOVA_E_OK)
+        return pumped;
+    if (request) {
+        TURLStringText url(request->fURL);
+        if (url.Length() >= 5 && strncasecmp(url.Text(), "data:", 5) == 0)
+            return TOVA_E_NOTFOUND;
+    }
+    const tova_pix item = request ? TMultiContent_FindItemByURL(multi, tova_pix_nil, request->fURL, tova_false)
+                                  : TMultiContent_NthItem(multi, 0);
+    if (TContentSpec* spec = TMultiContent_ItemSpec(multi, item)) {
+        TContentSpec_AddRef(spec);
+        *out_spec = spec;
+        return TOVA_E_OK;
+    }
+    if (!self->fInfo) {
+        if (!request)
+            return TOVA_E_GENERIC;
+        if (PageSaveMultiContentClass_Refuse(ClassOf(multi), request))
+            return TOVA_E_NOTFOUND;
+        *out_spec = ContentSpec_NewFailed(multi->fClass->fContentClass, request);
+        return *out_spec ? TOVA_E_OK : TOVA_E_NOMEM;
+    }
+    // Still arriving: the content waits for its item.
+    if (!request) {
+        const tova_pix placeholder = TMultiContent_MakePendingPlaceholder(multi);
+        TContentSpec* spec = TMultiContent_ItemSpec(multi, placeholder);
+        if (!spec)
+            return TOVA_E_NOMEM;
+        TContentSpec_AddRef(spec);
+        *out_spec = spec;
+        return TOVA_E_OK;
+    }
+    if (const tova_pix waiting = TMultiContent_FindItemByURL(multi, tova_pix_nil, request->fURL, tova_true)) {
+        TContentSpec* spec = TMultiContent_ItemSpec(multi, waiting);
+        TContentSpec_AddRef(spec);
+        *out_spec = spec;
+        return TOVA_E_OK;
+    }
+    TContentSpec* spec = nullptr;
+    const int32_t made = TMultiContent_NewPendingSpec(multi, request, &spec);
+    if (made != TOVA_E_OK)
+        return made;
+    const TMultiContentItem data{spec};
+    if (!TMultiContent_AddItem(multi, &data, int32_t(sizeof(data)), tova_true)) {
+        TContentSpec_Unref(spec, tova_false);
+        return TOVA_E_NOMEM;
+    }
+    TContentSpec_AddRef(spec);
+    *out_spec = spec;
+    return TOVA_E_OK;
+}
+
+// A content of this multi-content asks how far it is.
+int32_t TPageSaveMultiContent_Progress(TMultiContent* multi, TContentSpec* spec)
+{
+    TPageSaveMultiContent* self = Self(multi);
+    const int32_t pumped = TPageSaveMultiContent_Pump(self);
+    if (pumped != TOVA_E_OK)
+        return pumped;
+    if ((spec->fFlag & TOVA_CONTENTSPEC_FLAG_COMPLETE) ||
+        TMultiContent_FindItemBySpec(multi, tova_pix_nil, spec, tova_false))
+        return TOVA_E_OK;
+    return self->fInfo ? TOVA_E_WOULDBLOCK : TOVA_E_NOTFOUND;
+}
+
+void TPageSaveMultiContent_Tidy(TMultiContent* multi)
+{
+    DropInfo(Self(multi));
+    TMultiContent_Tidy(multi);
+}
+
+}  // namespace
+
+void PageSaveMultiContentClass_Initialize(TPageSaveMultiContentClass* klass, TContentClass* content_class, TTree* tree,
+                                          TContentChannelClass* channel_class)
+{
+    UserContent_Initialize(&klass->fBase, content_class, tree, channel_class);
+    // Its contents are a saved page's: the history and the window's queries know them by that kind.
+    klass->fBase.fBase.fType = TOVA_MULTICONTENT_SAVEDPAGE;
+    klass->fBase.fBase.fOpenProc = TPageSaveMultiContent_OpenRequest;
+    klass->fBase.fBase.fQueryProc = TPageSaveMultiContent_Progress;
+    klass->fBase.fBase.fTidyProc = TPageSaveMultiContent_Tidy;
+    klass->fFlags = 0;
+    klass->fSource = nullptr;
+}
+
+void PageSaveMultiContentClass_Finalize(TPageSaveMultiContentClass* klass) { UserContent_Finalize(&klass->fBase); }
+
+tova_bool PageSaveMultiContentClass_Refuse(const TPageSaveMultiContentClass* klass, const TContentRequest* request)
+{
+    return !(klass->fFlags & TOVA_PAGESAVEMC_FLAG_FAIL_MISSING) || (TContentRequest_By(request) & kBy_NoRefusal)
+               ? tova_true
+               : tova_false;
+}
+
+TPageSaveMultiContent* PageSaveMultiContent_New(TPageSaveMultiContentClass* klass, uint32_t mode,
+                                                TBrowserPageSaveInfo* info, int32_t dataID)
+{
+    if ((mode != TOVA_PAGESAVEMC_MODE_INFO || !info) && (mode != TOVA_PAGESAVEMC_MODE_SOURCE || !klass->fSource))
+        return nullptr;
+    TPageSaveMultiContent* self = nullptr;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TCONTENT);
+        self = static_cast<TPageSaveMultiContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TPageSaveMultiContent))));
+    }
+    if (!self)
+        return nullptr;
+    if (!TMultiContent_Initialize(&self->fBase.fBase, &klass->fBase.fBase)) {
+        tova_std_memory_free(self);
+        return nullptr;
+    }
+    self->fBase.fRootItem = tova_pix_nil;
+    self->fFlags = (klass->fFlags & ~TOVA_PAGESAVEMC_MODE_MASK) | mode;
+    self->fDataID = mode == TOVA_PAGESAVEMC_MODE_SOURCE ? dataID : 0;
+    self->fSource = mode == TOVA_PAGESAVEMC_MODE_SOURCE ? klass->fSource : nullptr;
+    if (mode == TOVA_PAGESAVEMC_MODE_SOURCE) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TCONTENT);
+        info = static_cast<TBrowserPageSaveInfo*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserPageSaveInfo))));
+        if (!info) {
+            TMultiContent_Delete(&self->fBase.fBase);
+            return nullptr;
+        }
+        TBrowserPageSaveInfo_Initialize(info);
+    }
+    self->fInfo = info;
+    // The caller's info is borrowed for this call only: what it holds whole now is taken, then it is let go.
+    if (mode == TOVA_PAGESAVEMC_MODE_INFO) {
+        const int32_t pumped = TPageSaveMultiContent_Pump(self);
+        self->fInfo = nullptr;
+        if (pumped != TOVA_E_OK) {
+            TMultiContent_Delete(&self->fBase.fBase);
+            return nullptr;
+        }
+    }
+    return self;
+}
+
+namespace {
+
+// The pump, with the source's answer to its read (0 when it did not read).
+int32_t PumpRead(TPageSaveMultiContent* self, int32_t* out_read)
+{
+    *out_read = TOVA_E_OK;
+    TBrowserPageSaveInfo* info = self->fInfo;
+    if (!info)
+        return TOVA_E_OK;
+    if (Mode(self) == TOVA_PAGESAVEMC_MODE_SOURCE && !Ended(info)) {
+        *out_read = self->fSource->fRead(self->fSource, self->fDataID, info);
+        if (*out_read != TOVA_E_OK && *out_read != TOVA_E_WOULDBLOCK && *out_read != TOVA_E_IOSLEEP)
+            return *out_read;
+    }
+    const int32_t complete = Complete(info);
+    for (; self->fNextItem < complete; ++self->fNextItem) {
+        const int32_t served = Serve(self, self->fNextItem);
+        if (served != TOVA_E_OK)
+            return served;
+    }
+    if (Ended(info))
+        DropInfo(self);
+    return TOVA_E_OK;
+}
+
+}  // namespace
+
+int32_t TPageSaveMultiContent_Pump(TPageSaveMultiContent* self)
+{
+    int32_t read = TOVA_E_OK;
+    return PumpRead(self, &read);
+}
+
+TPageSaveMultiContent* TPageSaveMultiContent_Of(const TContent* content)
+{
+    TMultiContent* multi = content ? TContent_MultiContent(content) : nullptr;
+    return multi && multi->fClass->fOpenProc == TPageSaveMultiContent_OpenRequest ? Self(multi) : nullptr;
+}
+
+tova_bool TBrowser_WindowShowSavedPage(TBrowser* browser, TBrowserWindow* window, TPageSaveMultiContent* multi)
+{
+    // No item and no request: the first item, the page (or the content waiting for it).
+    TContent* opened = nullptr;
+    const bool shown = TMultiContent_OpenContent(&multi->fBase.fBase, nullptr, tova_pix_nil, &opened) == TOVA_E_OK &&
+                       opened;
+    // The window's content holds the saved page now.
+    TMultiContent_Delete(&multi->fBase.fBase);
+    if (!shown)
+        return tova_false;
+    TBrowserPane_SetContent(&window->fRootPane, opened);
+    TBrowser_WakeUpApplication(browser);
+    // The page read back is a step of the window's history under its own URL
+    // (a page whose first item is still to come is none yet).
+    const TURLString url = TContent_URL(opened);
+    if (!url || TFixedString_Length(url) == 0)
+        return tova_true;
+    TURLStringText text(url);
+    char* copy = nullptr;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
+        copy = static_cast<char*>(tova_std_memory_alloc(text.Length() + 1));
+    }
+    if (!copy)
+        return tova_false;
+    std::memcpy(copy, text.Text(), size_t(text.Length()));
+    copy[text.Length()] = 0;
+    return TBrowserWindow_PushHistory(window, copy);
+}
+
+tova_bool TBrowser_WindowReadSavedPageByID(TBrowser* browser, TBrowserWindow* window, int32_t dataID)
+{
+    TPageSaveMultiContentClass* klass = browser ? &browser->fPageSaveContentClass : nullptr;
+    TPageSaveSource* source = klass ? klass->fSource : nullptr;
+    if (!window || (window->fWindowFlags & kWindow_Viewer) || !source ||
+        (source->fExists && !source->fExists(source, dataID)))
+        return tova_false;
+    TPageSaveMultiContent* multi = PageSaveMultiContent_New(klass, TOVA_PAGESAVEMC_MODE_SOURCE, nullptr, dataID);
+    if (!multi)
+        return tova_false;
+    // The page's own item names the window's history step: it is read now
+    // while the source has more at once and moves on, the rest as the page asks.
+    for (int32_t read = TOVA_E_WOULDBLOCK; read == TOVA_E_WOULDBLOCK && multi->fInfo && Complete(multi->fInfo) < 1;) {
+        const int32_t offset = multi->fInfo->fCtx.fCurrentOffset;
+        if (PumpRead(multi, &read) != TOVA_E_OK || (multi->fInfo && multi->fInfo->fCtx.fCurrentOffset == offset))
+            break;
+    }
+    return TBrowser_WindowShowSavedPage(browser, window, multi);
+}
+
+int32_t TBrowser_WindowSavedPageDataID(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    const TPageSaveMultiContent* multi = window ? TPageSaveMultiContent_Of(window->fRootPane.fPageContent) : nullptr;
+    return multi && Mode(multi) == TOVA_PAGESAVEMC_MODE_SOURCE ? multi->fDataID : 0;
+}
+
+void TBrowser_WindowHistoryClearBySavedPageDataID(TBrowser* browser, TBrowserWindow* window, int32_t dataID)
+{
+    if (browser && window && browser->fPageSaveContentClass.fSource)
+        TBrowserHistory_DropMultiContent(&window->fHistory, dataID);
+}

@@ -1,0 +1,142 @@
+// The XML content parser bound to a content: it reads what has arrived in
+// slices until the document ends, and the declaration's encoding counts
+// only where the content's header named none.
+#include <gtest/gtest.h>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "xmlparse_support.h"
+
+namespace {
+
+class XMLContentTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        MIMEInfo_Initialize(&fMIME);
+        TxxMLSchema_Initialize(&fSchema);
+        ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&fSchema));
+        TOutlineEnv_Init(&fEnv, &fSchema);
+        TPageOutline_SetEnv(&fOutline, &fEnv);
+        ASSERT_TRUE(TPageOutline_Initialize(&fOutline, nullptr));
+        CDataFormatterClass_Initialize(&fFormatterClass, nullptr);
+        XMLContentParserClass_Initialize(&fClass, nullptr, &fFormatterClass, &fSchema, nullptr);
+        fClass.fBase.fLangSetPref = &fLangPref;
+        fClass.fBase.fMIMEInfo = &fMIME;
+        fClass.fBase.fStart = [](TContentParser* self, const TContentParserClass* cls, TContent* content, void*,
+                                 TPageOutline*, tova_bool) -> tova_bool {
+            TXMLContentParser* parser = TXMLContentParser_From(self);
+            return TXMLContentParser_Start(parser, reinterpret_cast<const TXMLContentParserClass*>(cls), content, -1) &&
+                   TXMLContentParser_BeginDocument(parser, 20);
+        };
+    }
+    void TearDown() override
+    {
+        if (fContent)
+            TContent_Delete(fContent);
+        XMLContentParserClass_Finalize(&fClass);
+        TPageOutline_Tidy(&fOutline);
+        TOutlineEnv_Finalize(&fEnv);
+        TovaTankTest::TearDown();
+    }
+    void NewContent(const std::string& header_charset)
+    {
+        const TURLString url = FixedString_NewCS("http://h/a.xml");
+        ASSERT_EQ(Content_NewForWriting(nullptr, url, TOVA_MIMEID_TEXT_XML, -2, 0, &fContent), TOVA_E_OK);
+        TFixedString_Delete(url);
+        std::string header = "Content-Type: text/xml";
+        if (!header_charset.empty())
+            header += "; charset=" + header_charset;
+        header += "\r\n\r\n";
+        TContentCoreSpec_SetHeader(fContent->fContentSpec->fCoreSpec, String_NewSS(header.data(), int32_t(header.size())));
+    }
+    // Progress until the parser answers other than "more"; the last answer.
+    int32_t Run()
+    {
+        int32_t state = 0;
+        for (int32_t i = 0; i < 100 && state == 0; ++i)
+            state = TContentParser_Progress(&fParser.fBase);
+        return state;
+    }
+    int32_t fLangPref = TOVA_I18N_LANGSET_JAPANESE;
+    TMIMEInfo fMIME;
+    TxxMLSchema fSchema;
+    TOutlineEnv fEnv;
+    TPageOutline fOutline;
+    TCDataFormatterClass fFormatterClass;
+    TXMLContentParserClass fClass;
+    TXMLContentParser fParser{};
+    TContent* fContent = nullptr;
+};
+
+TEST_F(XMLContentTest, ReadsTheContentAsItArrives)
+{
+    NewContent("Shift_JIS");
+    const std::string first = "<a k='1'><b>\x82\xa0";
+    const std::string rest = "</b><c/></a>";
+    TContent_WriteData(fContent, first.data(), int32_t(first.size()));
+    ASSERT_TRUE(TContentParser_Bind(&fParser.fBase, &fClass.fBase, fContent, nullptr, &fOutline));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_FALSE(fOutline.fFlag & TOVA_OUTLINE_PARSED);
+    TContent_WriteData(fContent, rest.data(), int32_t(rest.size()));
+    TContent_EndWrite(fContent);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_TRUE(fOutline.fFlag & TOVA_OUTLINE_PARSED);
+    EXPECT_EQ(XMLDumpTree(&fOutline, TPageOutline_Root(&fOutline)), "<a  k=1>\n  <b >\n    \"\x82\xa0\"\n  <c >\n");
+    // Done stays done.
+    EXPECT_EQ(TContentParser_Progress(&fParser.fBase), 1);
+    TContentParser_Unbind(&fParser.fBase);
+}
+
+TEST_F(XMLContentTest, AMalformedContentFails)
+{
+    NewContent("UTF-8");
+    const std::string body = "<a><b></a>";
+    TContent_WriteData(fContent, body.data(), int32_t(body.size()));
+    TContent_EndWrite(fContent);
+    ASSERT_TRUE(TContentParser_Bind(&fParser.fBase, &fClass.fBase, fContent, nullptr, &fOutline));
+    EXPECT_EQ(Run(), 3);
+    EXPECT_FALSE(fOutline.fFlag & TOVA_OUTLINE_PARSED);
+    TContentParser_Unbind(&fParser.fBase);
+}
+
+class XMLEncodingTest : public TovaTankTest {};
+
+TEST_F(XMLEncodingTest, TheDeclarationNamesTheEncodingWhereNothingElseDid)
+{
+    const std::string text = "<?xml version='1.0' encoding='Shift_JIS'?><a>&#x3042;</a>";
+    XMLParse undeclared;
+    ASSERT_TRUE(undeclared.Started());
+    EXPECT_EQ(undeclared.Parse(text), TOVA_E_EOF);
+    EXPECT_EQ(undeclared.Dump(), "<a >\n  \"\x82\xa0\"\n");
+    XMLParse header(TOVA_CHARSET_UTF_8);
+    ASSERT_TRUE(header.Started());
+    EXPECT_EQ(header.Parse(text), TOVA_E_EOF);
+    EXPECT_EQ(header.Dump(), "<a >\n  \"\xE3\x81\x82\"\n");
+    // A byte-order mark tells the encoding too.
+    XMLParse marked;
+    ASSERT_TRUE(marked.Started());
+    EXPECT_EQ(marked.Parse("\xEF\xBB\xBF" + text), TOVA_E_EOF);
+    EXPECT_EQ(marked.Dump(), "<a >\n  \"\xE3\x81\x82\"\n");
+}
+
+TEST_F(XMLEncodingTest, UTF16HeldBytesAndLongPiecesMeet)
+{
+    // An odd byte waits for its pair; a long piece after it is joined with it.
+    std::string utf8 = "<a>" + std::string(5000, 'x') + "</a>";
+    TTextSlice span{utf8.data(), int32_t(utf8.size())};
+    std::string utf16(size_t(CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_UTF_8)), '\0');
+    span = TTextSlice{utf8.data(), int32_t(utf8.size())};
+    utf16.resize(size_t(CharSet_ConvertSS(utf16.data(), &span, TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_UTF_8)));
+    utf16 = "\xFF\xFE" + utf16;
+    XMLParse parse;
+    ASSERT_TRUE(parse.Started());
+    EXPECT_EQ(TXMLContentParser_Feed(&parse.fParser, utf16.data(), 5, tova_false), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(TXMLContentParser_Feed(&parse.fParser, utf16.data() + 5, int32_t(utf16.size()) - 5, tova_true),
+              TOVA_E_EOF);
+    EXPECT_EQ(parse.Dump(), "<a >\n  \"" + std::string(5000, 'x') + "\"\n");
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// An XML content parser over a document tree of the built-in schema, fed
+// from memory, and a text dump of the tree it builds.
+#pragma once
+
+#include <string>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/netdoc/tova_xml_content.h"
+
+class XMLParse {
+public:
+    // `charset` is the content's character set, -1 for none (UTF-8 unless the bytes tell).
+    explicit XMLParse(int32_t charset = -1, int32_t key = -1, uint32_t entity_mode = 0);
+    ~XMLParse();
+    XMLParse(const XMLParse&) = delete;
+    XMLParse& operator=(const XMLParse&) = delete;
+
+    bool Started() const { return fStarted; }
+    // Feeds the bytes whole (piece 0) or in pieces; the last Feed result.
+    int32_t Parse(const std::string& bytes, int32_t piece = 0);
+    // Elements as <prefix:name {uri} attr{uri}=value ...>, texts as "text",
+    // CDATA as [text], comments as <!--text-->, one item a line, indented by depth.
+    std::string Dump();
+
+    TxxMLSchema fSchema;
+    TOutlineEnv fEnv;
+    TPageOutline fOutline;
+    TCDataFormatterClass fFormatterClass;
+    TXMLContentParserClass fClass;
+    TXMLContentParser fParser;
+
+private:
+    bool fStarted = false;
+    bool fOutlineMade = false;
+    bool fParserMade = false;
+};
+
+// The dump of a tree item by item, as XMLParse::Dump gives it.
+std::string XMLDumpTree(TPageOutline* outline, tova_pix root);

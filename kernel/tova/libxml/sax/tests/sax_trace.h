@@ -1,0 +1,26 @@
+// A SAX event recorder: every event of a parse as one line of text.
+#pragma once
+
+#include <string>
+
+#include "tova/libxml/sax/tova_sax.h"
+
+struct SaxTrace {
+    std::string fEvents;
+    std::string fError;  // the last fatal error's identifier, without the common prefix
+    int32_t fLine = 0;
+    int32_t fColumn = 0;
+    int32_t fResult = 0;  // the last step result
+};
+
+struct SaxOptions {
+    bool fIgnoreGrammerError = false;
+    bool fPermitInvalidReference = false;
+    int32_t fCharSet = 32;  // UTF-8
+    // Each piece in a new block of exactly the bytes so far, so that a read
+    // past them is caught by the sanitizers.
+    bool fFreshBuffers = false;
+};
+
+// Parses the text whole (piece 0) or in pieces of `piece` bytes.
+SaxTrace SaxParse(const std::string& text, int32_t piece = 0, const SaxOptions& options = {});
