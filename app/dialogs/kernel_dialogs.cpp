@@ -163,6 +163,13 @@ bool CDlgServerCert::OnInitDialog()
     return false;
 }
 
+void CDlgServerCert::OnCancel()
+{
+    Dialog::OnCancel();
+    if (m_bScreen && m_pView)
+        plat::ui::FocusSet(m_pView->GetSafeHandle());
+}
+
 void CDlgServerCert::FillPath()
 {
     const plat::WindowHandle chain = GetItem(IDC_DIALOG_CHAIN);

@@ -66,6 +66,8 @@ public:
     // follows the page through Refresh.
     explicit CDlgServerCert(CSK3StdView* view);
     bool OnInitDialog() override;
+    // The screen closed is only hidden; the keys go back to the view.
+    void OnCancel() override;
     // The screen asks the kernel for the page's certificate again and fills
     // its lists anew; a kernel without one leaves them saying so.
     void Refresh();

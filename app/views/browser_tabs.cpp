@@ -12,6 +12,7 @@
 #include "app/shell/strings.h"
 #include "app/views/view.h"
 #include "platform/loop/loop.h"
+#include "platform/loop/window.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/ui.h"
 
@@ -37,6 +38,37 @@ plat::LResult TabRowProcedure(plat::WindowHandle window, plat::MessageId message
         return plat::MessageSend(plat::WindowParent(window), message, wParam, lParam);
     return g_tabProcedure ? g_tabProcedure(window, message, wParam, lParam)
                           : plat::WindowDefaultProcedure(window, message, wParam, lParam);
+}
+
+// The input block: a window over the control that paints nothing (the page
+// shows through) and takes every key, character and click given to it.
+plat::LResult InputBlockProcedure(plat::WindowHandle window, plat::MessageId message, plat::WParam wParam,
+                                  plat::LParam lParam)
+{
+    switch (message) {
+    case plat::msg::KeyDown:
+    case plat::msg::KeyUp:
+    case plat::msg::Char:
+    case plat::msg::LButtonDown:
+    case plat::msg::LButtonUp:
+    case plat::msg::LButtonDoubleClick:
+    case plat::msg::RButtonDown:
+    case plat::msg::RButtonUp:
+    case plat::msg::MouseWheel:
+        return 0;
+    default:
+        return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+    }
+}
+
+constexpr std::string_view kInputBlockClass = "NxInputBlock";
+
+bool IsWithin(plat::WindowHandle window, plat::WindowHandle ancestor)
+{
+    for (; window != plat::kNoWindow; window = plat::WindowParent(window))
+        if (window == ancestor)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -279,6 +311,10 @@ bool CBrowserTabContainer::Create(CSK3StdView* view)
 
 void CBrowserTabContainer::DestroyBrowser()
 {
+    if (m_hInputBlock != plat::kNoWindow) {
+        plat::WindowDestroy(m_hInputBlock);
+        m_hInputBlock = plat::kNoWindow;
+    }
     m_pHScroll.reset();
     m_pVScroll.reset();
     m_TabCtrl.Destroy();
@@ -346,11 +382,31 @@ void CBrowserTabContainer::AskWindowToClose(int32_t* action, int32_t* window)
 
 void CBrowserTabContainer::EnableBrowserInput(bool enable)
 {
-    // A disabled window takes neither keys nor the mouse: the control's
-    // window stands for the overlay that swallows them.
     m_bInputBlocked = !enable;
-    if (const plat::WindowHandle control = GetControl().GetSafeHandle(); control != plat::kNoWindow)
-        ui::WindowEnable(control, enable);
+    const plat::WindowHandle control = GetControl().GetSafeHandle();
+    if (enable && m_hInputBlock != plat::kNoWindow) {
+        const bool hadFocus = ui::FocusGet() == m_hInputBlock;
+        plat::WindowDestroy(m_hInputBlock);
+        m_hInputBlock = plat::kNoWindow;
+        // The keys go back where they went before the box.
+        if (hadFocus && plat::WindowExists(m_hFocusBeforeBlock))
+            ui::FocusSet(m_hFocusBeforeBlock);
+        m_hFocusBeforeBlock = plat::kNoWindow;
+    } else if (!enable && m_hInputBlock == plat::kNoWindow && control != plat::kNoWindow) {
+        static const bool registered = plat::WindowClassAdd(kInputBlockClass, &InputBlockProcedure);
+        (void)registered;
+        plat::CreateInfo info;
+        info.className = kInputBlockClass;
+        info.parent = GetSafeHandle();
+        info.rect = plat::WindowGetRect(control);
+        info.visible = true;
+        m_hInputBlock = plat::WindowCreate(info);
+        // Keys the control's window had go nowhere while the box is up.
+        if (m_hInputBlock != plat::kNoWindow && IsWithin(ui::FocusGet(), control)) {
+            m_hFocusBeforeBlock = ui::FocusGet();
+            ui::FocusSet(m_hInputBlock);
+        }
+    }
     m_TabCtrl.Enable(enable);
 }
 
@@ -462,8 +518,42 @@ void CBrowserTabContainer::RefreshVScroll()
 
 void CBrowserTabContainer::DrawScreen(plat::gfx::DrawContext& dc, const plat::Rect& rect)
 {
-    DrawScreenPicture(dc, rect, IsFloating() ? m_TabCtrl.GetRowHeight() : 0);
+    const int top = IsFloating() ? m_TabCtrl.GetRowHeight() : 0;
+    DrawScreenPicture(dc, rect, top);
+    DrawHeader(dc, rect, top);
     RefreshVScroll();
+}
+
+void CBrowserTabContainer::RedrawScreen()
+{
+    if (auto dc = plat::gfx::WindowDrawContext(GetSafeHandle()))
+        DrawHeader(*dc, GetClientRect(), IsFloating() ? m_TabCtrl.GetRowHeight() : 0);
+    RefreshVScroll();
+}
+
+void CBrowserTabContainer::DrawHeader(plat::gfx::DrawContext& dc, const plat::Rect& rect, int top)
+{
+    CSK3StdView* view = GetView();
+    CSK3StdSkin* skin = view ? view->GetTerminalList().GetCurrentSkin() : nullptr;
+    // Docked, the control fills the window: there is no room above it.
+    if (!IsRunning() || !skin || !IsFloating())
+        return;
+    const CRect area = skin->GetSkinBrowserArea();
+    const int border = CStatusIndicator::kBorder, height = CStatusIndicator::kHeight;
+    if (m_bSizedScreen) {
+        const auto colour = static_cast<plat::gfx::ColorRef>(skin->GetSkinBrowserBaseColor());
+        const plat::Rect r{rect.left, rect.top + top, rect.right, rect.bottom + top};
+        plat::gfx::FillRect(dc, {r.left, r.top, r.left + border, r.bottom}, colour);
+        plat::gfx::FillRect(dc, {r.right - border, r.top, r.right, r.bottom}, colour);
+        plat::gfx::FillRect(dc, {r.left, r.top, r.right, r.top + border}, colour);
+        plat::gfx::FillRect(dc, {r.left, r.bottom - border, r.right, r.bottom}, colour);
+    }
+    const plat::gfx::Surface* header = view->GetCaptureHeaderPicture();
+    if (!header)
+        return;
+    plat::gfx::DrawContext from(const_cast<plat::gfx::Surface*>(header), {}, header->bounds());
+    plat::gfx::BitBlt(dc, area.left, area.top + top - height, std::min(header->width(), area.width()), height, from, 0,
+                      0);
 }
 
 void CBrowserTabContainer::OnTabClicked()

@@ -136,6 +136,17 @@ public:
     void DockToSkin() override;
     void ShowFloating() override;
     void DrawScreen(plat::gfx::DrawContext& dc, const plat::Rect& rect) override;
+    // The header (and the border) drawn again after a mark changed; the
+    // screen's picture under the page is left alone, the page lies on it.
+    void RedrawScreen() override;
+    // The status header right above the screen, as wide as it; with a
+    // screen sized from the display (the skin's picture is not its frame)
+    // the border around both in the skin's screen colour first.
+    void DrawHeader(plat::gfx::DrawContext& dc, const plat::Rect& rect, int top);
+    // The screen was sized from the display size, not the skin's picture.
+    void SetSizedScreen(bool sized) { m_bSizedScreen = sized; }
+    // The window over the control that takes its keys and clicks while input is blocked.
+    [[nodiscard]] plat::WindowHandle GetInputBlock() const { return m_hInputBlock; }
     // The floating window again at the tab row's height.
     void LayoutFloating();
     // The vertical bar after the kernel's scroll range: there while the page
@@ -170,6 +181,9 @@ private:
 
     CBrowserTabCtrl m_TabCtrl;
     bool m_bInputBlocked = false;
+    bool m_bSizedScreen = false;
+    plat::WindowHandle m_hInputBlock = plat::kNoWindow;
+    plat::WindowHandle m_hFocusBeforeBlock = plat::kNoWindow;
     std::unique_ptr<CHScrollDialogBar> m_pHScroll;
     std::unique_ptr<CVScrollDialogBar> m_pVScroll;
 };

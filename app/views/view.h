@@ -664,6 +664,10 @@ protected:
     void OnDocumentHint6(int state) override;
     void ShutDownBrowser() override;
     void ApplyPictogramFont(bool running);
+    // The floating screen of a display of W x H dots chosen by the user: a
+    // border of 8 around the header and the display; the handset's own
+    // screen again for the default display (`sized` false).
+    void ApplyScreenGeometry(bool sized, int32_t width, int32_t height);
 
     void OnSplashDisplayed() { m_bSplashShown = true; }
     // A "Size" menu item: the display it stands for, then a new start.
@@ -760,6 +764,10 @@ private:
     std::unique_ptr<CMyPropertyPDFSheet> m_pPDFSheet;
     std::unique_ptr<CDlgServerCert> m_pCertScreen;
     bool m_bAttrFromKernel = false;
+    // The handset whose screen ApplyScreenGeometry sized, and its own screen.
+    CSK3StdSkin* m_pSizedSkin = nullptr;
+    CRect m_rcOwnScreenArea;
+    CSize m_OwnScreenSize;
     // The display in force stands for no item of the "Size" menu.
     bool m_bCustomSize = false;
     bool m_bSplashShown = false;

@@ -1,5 +1,6 @@
 // The application view's display: the "Size" menu and the display size, font and user agent
 // worked out before every start.
+#include <algorithm>
 #include <cctype>
 
 #include "app/shell/application.h"
@@ -292,8 +293,43 @@ void CSK3CNTView::RestartBrowser(const std::string& url)
         start->simulationMode = 0;
         start->flashMode = -1;
     }
+    // The screen follows a display the user chose (the command line's size,
+    // a template, characters, a size the Options set); without a choice, or
+    // with "Default", it is the handset's own, whose picture fits it.
+    int32_t w = s->GetDispDotSize().cx, h = s->GetDispDotSize().cy;
+    if (s->GetDispMode() != 0) {
+        w = s->GetDispCharSize().cx * font;
+        h = s->GetDispCharSize().cy * font;
+    }
+    ApplyScreenGeometry(dmk != 1 && (sizeGiven || dmk == 2 || m_bCustomSize || s->GetDispMode() != 0), w, h);
     s->SetUserAgent(HandsetUserAgent(*s, CSK3FileVersionInfo::FromOwnModule().GetFileVersionPart(1)));
     CSK3StdView::RestartBrowser(url);
+}
+
+void CSK3CNTView::ApplyScreenGeometry(bool sized, int32_t width, int32_t height)
+{
+    CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin();
+    if (m_pSizedSkin && m_pSizedSkin != skin)
+        m_pSizedSkin = nullptr;  // another handset: its values are its own
+    // Docked, the screen is a place in the skin's picture, which keeps it.
+    if (!skin || skin->GetSkinBrowserArrang() != 5)
+        return;
+    if (!m_pSizedSkin) {
+        m_pSizedSkin = skin;
+        m_rcOwnScreenArea = skin->GetSkinBrowserArea();
+        m_OwnScreenSize = skin->GetSkinBrowserWindowSize();
+    }
+    const int32_t b = CStatusIndicator::kBorder, hi = CStatusIndicator::kHeight;
+    if (sized) {
+        skin->SetSkinBrowserWindowSize({std::max(0, width + 2 * b), std::max(0, height + hi + 2 * b)});
+        skin->SetSkinBrowserArea({b, b + hi, width + b, height + b + hi});
+    } else {
+        skin->SetSkinBrowserWindowSize(m_OwnScreenSize);
+        skin->SetSkinBrowserArea(m_rcOwnScreenArea);
+    }
+    m_BrowserWnd.SetSizedScreen(sized);
+    m_Indicator.SetIndicatorWidth(skin->GetSkinBrowserArea().width() + 2 * b);
+    m_TerminalList.RefreshPictures();
 }
 
 }  // namespace sk3

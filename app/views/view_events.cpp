@@ -266,18 +266,20 @@ void CSK3CNTView::OnViewTimer(uintptr_t id)
     m_Indicator.StepProgress(m_bLoading, GetSafeHandle());
     if (!m_bLoading)
         KillTimer(id);
+    m_BrowserWnd.RedrawScreen();
 }
 
 void CSK3CNTView::OnSSLState(long state)
 {
     CSK3StdView::OnSSLState(state);
     m_Indicator.SetSSLMark(state == 0 ? 1 : 0);
+    m_BrowserWnd.RedrawScreen();
 }
 
 void CSK3CNTView::ApplySkin(const std::string& url, bool firstRun)
 {
     if (CSK3StdSkin* skin = m_TerminalList.GetCurrentSkin())
-        m_Indicator.SetIndicatorWidth(skin->GetSkinBrowserArea().width());
+        m_Indicator.SetIndicatorWidth(skin->GetSkinBrowserArea().width() + 2 * CStatusIndicator::kBorder);
     CSK3StdView::ApplySkin(url, firstRun);
 }
 

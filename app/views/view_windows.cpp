@@ -71,16 +71,19 @@ void CSK3CNTView::OnKeyIndicatorUpdate()
     m_Indicator.SetRightMark(on(right));
     for (plat::Variant* v : {&up, &down, &left, &right, &enter})
         plat::VariantClear(*v);
+    m_BrowserWnd.RedrawScreen();
 }
 
 void CSK3CNTView::OnVibrateMode(long on)
 {
     m_Indicator.SetVibrateMark(on ? 1 : 0);
+    m_BrowserWnd.RedrawScreen();
 }
 
 void CSK3CNTView::OnNxStyleState(long state)
 {
     m_Indicator.SetInputModeMark(state >= 0 && state <= 3 ? static_cast<int>(state) + 1 : 0);
+    m_BrowserWnd.RedrawScreen();
 }
 
 void CSK3CNTView::OnAnchorEvent(long type, const std::string& parameters)
@@ -203,6 +206,7 @@ void CSK3CNTView::OnChangeActiveWindow(long id)
     ShowTabMarks(m_BrowserWnd.m_nSelectedTabIndex);
     m_Indicator.StepProgress(false, GetSafeHandle());
     m_Indicator.StepProgress(true, GetSafeHandle());
+    m_BrowserWnd.RedrawScreen();
 }
 
 void CSK3CNTView::OnWindowCountOver(int32_t* action, int32_t* window)
@@ -244,6 +248,7 @@ void CSK3CNTView::OnBrowserCordinate(long, long, long attribute)
     const short shownA = GetTabs().GetAttrA(m_BrowserWnd.m_nSelectedTabIndex);
     m_Indicator.SetAttributeMarks(shownA > 0 ? shownA : kAttrDefault, GetTabs().GetAttrB(m_BrowserWnd.m_nSelectedTabIndex),
                                   GetTabs().GetAttrC(m_BrowserWnd.m_nSelectedTabIndex), 1);
+    m_BrowserWnd.RedrawScreen();
 }
 
 namespace {

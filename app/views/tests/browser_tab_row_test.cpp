@@ -150,9 +150,13 @@ TEST_F(TabRowTest, AtTheWindowLimitTheUserChoosesWhichWindowToClose)
     StartOn("FLOAT");
     OpenThree();
     const plat::WindowHandle control = View().GetControl().GetSafeHandle();
-    std::vector<bool> enabledDuringBox;
+    auto& tabs = View().GetTabContainer();
+    std::vector<bool> blockedDuringBox;
     plat::ui::MessageBoxSetHook([&](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
-        enabledDuringBox.push_back(ui::WindowIsEnabled(control));
+        // The block lies over the whole control, and the tabs are off.
+        const plat::WindowHandle block = tabs.GetInputBlock();
+        blockedDuringBox.push_back(block != plat::kNoWindow && plat::WindowGetRect(block) == plat::WindowGetRect(control) &&
+                                   !ui::WindowIsEnabled(Row()));
         return plat::ui::IDYES;
     });
     {
@@ -170,7 +174,8 @@ TEST_F(TabRowTest, AtTheWindowLimitTheUserChoosesWhichWindowToClose)
         EXPECT_EQ(action, 0);
         EXPECT_EQ(window, 77);
     }
-    EXPECT_EQ(enabledDuringBox, (std::vector<bool>{false, false})) << "the screen takes no input while asking";
+    EXPECT_EQ(blockedDuringBox, (std::vector<bool>{true, true})) << "the screen takes no input while asking";
+    EXPECT_EQ(tabs.GetInputBlock(), plat::kNoWindow);
     EXPECT_TRUE(ui::WindowIsEnabled(control));
     EXPECT_TRUE(ui::WindowIsEnabled(Row()));
 }

@@ -55,7 +55,8 @@ TEST_F(ViewTest, StartsTheSkinsKernelInThreeStepsAndOpensTheFirstPage)
     // The status indicator turned its progress frames while the page loaded and stopped at its end.
     auto& indicator = dynamic_cast<sk3::CSK3CNTView&>(View()).GetStatusIndicator();
     EXPECT_EQ(indicator.GetProgressFrame(), 0);
-    EXPECT_EQ(indicator.GetWidth(), View().GetTerminalList().GetCurrentSkin()->GetSkinBrowserArea().width() - 16);
+    EXPECT_EQ(indicator.GetWidth(), View().GetTerminalList().GetCurrentSkin()->GetSkinBrowserArea().width())
+        << "as wide as the screen it stands on";
     const FakeKernelState& k = FakeKernel();
     k.procs.NotifyContentsProgressState(k.user, 0);
     EXPECT_EQ(indicator.GetProgressFrame(), 1);

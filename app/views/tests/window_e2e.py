@@ -260,7 +260,11 @@ def page_box(picture):
 
     column = [picture.getpixel((width // 2, y)) for y in range(height)]
     row = [picture.getpixel((x, height // 2)) for x in range(width)]
-    return (inner_edge(row), inner_edge(column), width - inner_edge(row[::-1]), height - inner_edge(column[::-1]))
+    # The status header stands over the frame's top edge: the page begins
+    # right below it.
+    top = inner_edge(column)
+    return (inner_edge(row), PAGE_TOP if top is None else top, width - inner_edge(row[::-1]),
+            height - inner_edge(column[::-1]))
 
 
 def turned_by(before, after, box, steps):

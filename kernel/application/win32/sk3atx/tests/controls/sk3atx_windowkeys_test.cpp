@@ -18,7 +18,25 @@
 namespace {
 
 namespace ui = plat::ui;
-using WindowKeysTest = BrowserTest;
+
+// The key-down events that reach the page (the glue's UI event table).
+std::vector<int32_t> gPageKeys;
+int32_t RecordKey(TUIEventHandler*, TUIEvent* event)
+{
+    gPageKeys.push_back(event->fKey);
+    return 1;
+}
+
+class WindowKeysTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        (void)TUIEventHandler_SetAcceptHandleProcs(&GetBrowserGlue()->fUIEventHandler, kUIEvent_KeyDown,
+                                                   TUIEventHandler_DefaultAccept, RecordKey);
+        gPageKeys.clear();
+    }
+};
 
 void CollectEdits(plat::WindowHandle at, std::vector<plat::WindowHandle>* out)
 {
@@ -65,21 +83,26 @@ TEST_F(WindowKeysTest, TheKeypadsKeysTypeIntoTheFocusedFieldByMultiTap)
         int field;
         std::vector<uint32_t> keys;
         const char* typed;
+        size_t pageKeys;  // key-downs the page saw
     } rows[] = {
-        {"a key pressed again steps through its letters", 0, {'2', '2', '3'}, "bd"},
-        {"the star and hash keys", 0, {'A', 'S'}, "*#"},
-        {"the number pad's multiply is the star", 0, {plat::vk::Multiply}, "*"},
-        {"right ends a letter", 0, {'2', plat::vk::Right, '2'}, "aa"},
-        {"a field of digits takes the digits, the pad's too", 1, {'1', plat::vk::Numpad0 + 2, '2'}, "122"},
-        {"other keys are the page's", 0, {'B', plat::vk::Escape}, ""},
+        {"a key pressed again steps through its letters", 0, {'2', '2', '3'}, "bd", 0},
+        {"the star and hash keys", 0, {'A', 'S'}, "*#", 0},
+        {"the number pad's multiply is the star", 0, {plat::vk::Multiply}, "*", 0},
+        {"right ends a letter", 0, {'2', plat::vk::Right, '2'}, "aa", 0},
+        {"left moves the caret back before the letter", 0, {'2', plat::vk::Left, '3'}, "da", 0},
+        {"a field of digits takes the digits, the pad's too", 1, {'1', plat::vk::Numpad0 + 2, '2'}, "122", 0},
+        {"other keys are the page's", 0, {'B', plat::vk::Down}, "", 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const plat::WindowHandle field = fields[row.field];
         (void)ui::ControlSetText(field, "");
         ui::FocusSet(field);
+        Press({plat::vk::Right});  // the last row's letter ends
+        gPageKeys.clear();
         Press(row.keys);
         EXPECT_EQ(plat::WindowGetText(field), row.typed);
+        EXPECT_EQ(gPageKeys.size(), row.pageKeys);
     }
     // The handset keys of the host's own calls take the same road.
     (void)ui::ControlSetText(fields[0], "");
@@ -88,11 +111,13 @@ TEST_F(WindowKeysTest, TheKeypadsKeysTypeIntoTheFocusedFieldByMultiTap)
     EXPECT_EQ(SendButtonAction(7), 0);
     EXPECT_EQ(SendButtonAction(11), 0);
     EXPECT_EQ(plat::WindowGetText(fields[0]), "q#");
-    // Without a field's focus a digit types nowhere.
+    // Without a field's focus a digit types nowhere: it is the page's.
     (void)ui::ControlSetText(fields[0], "");
     ui::FocusSet(GetBrowserWnd()->fWindow);
+    gPageKeys.clear();
     Press({'2'});
     EXPECT_EQ(plat::WindowGetText(fields[0]), "");
+    EXPECT_EQ(gPageKeys, std::vector<int32_t>{0x10032});
 }
 
 }  // namespace

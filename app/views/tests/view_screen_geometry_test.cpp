@@ -1,0 +1,46 @@
+// The floating screen follows a display size the user chose: a border of 8
+// around the header and the display; the default display is the handset's
+// own screen.
+#include "app/views/tests/view_fixture.h"
+
+namespace {
+
+using namespace viewtest;
+
+class ScreenGeometryTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
+    }
+    [[nodiscard]] sk3::CSK3StdSkin& Skin() const { return *View().GetTerminalList().GetCurrentSkin(); }
+};
+
+TEST_F(ScreenGeometryTest, AChosenDisplaySizesTheScreenAndTheDefaultGivesTheHandsetsBack)
+{
+    // The handset's own screen, as its key file gives it.
+    Start({}, "FLOAT");
+    const sk3::CSize ownSize = Skin().GetSkinBrowserWindowSize();
+    const sk3::CRect ownArea = Skin().GetSkinBrowserArea();
+    app.reset();
+
+    Start({"/size:300:400"}, "FLOAT");
+    ASSERT_TRUE(View().IsBrowserRunning());
+    EXPECT_EQ(Skin().GetSkinBrowserWindowSize(), (sk3::CSize{300 + 16, 400 + 26 + 16}));
+    EXPECT_EQ(Skin().GetSkinBrowserArea(), (sk3::CRect{8, 34, 308, 434}));
+    const plat::Rect control = plat::WindowGetRect(View().GetControl().GetSafeHandle());
+    EXPECT_EQ(control.width(), 300);
+    EXPECT_EQ(control.height(), 400);
+    auto& cnt = dynamic_cast<sk3::CSK3CNTView&>(View());
+    EXPECT_EQ(cnt.GetStatusIndicator().GetWidth(), 300) << "the header spans the display";
+
+    // "Default" of the Size menu: the handset's own screen again.
+    View().SendCommand(sk3::ID_SIZE_FIRST);
+    Run();
+    EXPECT_EQ(Skin().GetSkinBrowserWindowSize(), ownSize);
+    EXPECT_EQ(Skin().GetSkinBrowserArea(), ownArea);
+    EXPECT_EQ(plat::WindowGetRect(View().GetControl().GetSafeHandle()).width(), ownArea.width());
+}
+
+}  // namespace
