@@ -1292,6 +1292,53 @@ TJSThread* TJSThread_NewFromSource(TJSClass* cls, TJSContext* ctx, const char* t
     return thr;
 }
 
+namespace {
+
+// The running function's code array stays located for a slice: its page is locked, so it
+// cannot move at an allocation, and a fetch costs an offset instead of a lock. The cursor
+// holds a reference to the function, so that a frame's return cannot free the array under
+// the lock.
+class CodeCursor {
+public:
+    CodeCursor() = default;
+    CodeCursor(const CodeCursor&) = delete;
+    CodeCursor& operator=(const CodeCursor&) = delete;
+    ~CodeCursor() { Close(); }
+
+    // A copy of record pc of fn (in range).
+    void Fetch(TJSFunction* fn, int32_t pc, TJSCode* out)
+    {
+        if (fn != fFn) {
+            Close();
+            if (TJSCore_ArrayBeginVisit(fn->fCode, pc, &fVisit) > 0) {
+                fFn = fn;
+                TJSFunction_AddRef(fn, 1);
+            }
+        }
+        const void* at = fFn ? TJSCore_ArrayVisitAt(fFn->fCode, pc, &fVisit) : nullptr;
+        if (at)
+            memcpy(out, at, sizeof *out);
+        else
+            TJSFunction_CodeAt(fn, pc, out);
+    }
+
+private:
+    void Close()
+    {
+        if (!fFn)
+            return;
+        TJSCore_ArrayEndVisit(fFn->fCode, &fVisit);
+        TJSFunction* fn = fFn;
+        fFn = nullptr;
+        TJSFunction_AddRef(fn, -1);
+    }
+
+    TJSFunction* fFn = nullptr;
+    TJSCoreVisit fVisit{};
+};
+
+}  // namespace
+
 int32_t TJSThread_Progress(TJSThread* thr, int32_t ms)
 {
     if (!TJSThread_IsProgress(thr))
@@ -1301,6 +1348,7 @@ int32_t TJSThread_Progress(TJSThread* thr, int32_t ms)
     thr->fDeadline = TJSCore_Ticks() + uint32_t(ms);
     if (const int32_t waiting = TakeWaiting(thr))
         return waiting;
+    CodeCursor cursor;
     for (int32_t executed = 0;; ++executed) {
         if (!TJSThread_IsProgress(thr))
             return 0;
@@ -1324,7 +1372,7 @@ int32_t TJSThread_Progress(TJSThread* thr, int32_t ms)
                 TJSThread_SetMemoryError(thr);
                 continue;
             }
-            TJSFunction_CodeAt(f.fTJSFunction, f.fPC, &code);
+            cursor.Fetch(f.fTJSFunction, f.fPC, &code);
             if (code.fLength > 0) {
                 f.fSpanStart = code.fOffset;
                 f.fSpanLength = code.fLength;
