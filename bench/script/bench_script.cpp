@@ -159,6 +159,10 @@ void Register()
     }
     for (Workload& w : workloads) {
         Workload* pw = &w;
+        // The engine's sort is an insertion sort (it calls the comparator about n^2/4 times), so
+        // one engine run of "sorting" takes tens of seconds: that row runs once, the others five
+        // times, so that the whole benchmark ends within ten minutes.
+        const int runs = w.fName == "sorting" ? 1 : 5;
         benchmark::RegisterBenchmark(("peers/" + w.fName).c_str(), [pw](benchmark::State& state) {
             std::string a, b;
             BenchPair(
@@ -166,7 +170,7 @@ void Register()
                 [&] { return Checked(pw, RunMuJS, &b); }, kDiffer);
             if (!a.empty() || !b.empty())
                 state.SetLabel(a + b);
-        })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+        })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs);
         for (const char* peer : {"duktape", "mujs"}) {
             const bool duk = peer[0] == 'd';
             benchmark::RegisterBenchmark((std::string(peer) + "/" + w.fName).c_str(), [pw, duk, peer](benchmark::State& state) {
@@ -180,7 +184,7 @@ void Register()
                 BenchPair(
                     state, peer, [&] { return Checked(pw, duk ? RunDuktape : RunMuJS, &failure); }, kDiffer,
                     "engine", [&] { return Checked(pw, RunEngine, &failure); }, kDiffer);
-            })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+            })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(runs);
         }
     }
 }

@@ -40,11 +40,29 @@ void PopTo(TJSThread* thr, int32_t n)
         TJSRegArray_Pop(Regs(thr));
 }
 
-// Replaces the last n registers by v (its reference passes to the register).
+// Replaces the last n registers by v (its reference passes to the register). The last
+// one is overwritten in place, which needs no allocation.
 bool ReplaceOwned(TJSThread* thr, int32_t n, TJSValue* v)
 {
-    PopTo(thr, Length(thr) - n);
-    return PushOwned(thr, v);
+    if (!TJSCompoArray_ReplaceTail(&Regs(thr)->fWindow, n, v)) {
+        PopTo(thr, Length(thr) - n);
+        return PushOwned(thr, v);
+    }
+    TJSValue_SetUndefined(v);
+    return true;
+}
+
+// Registers i and i + 1 (undefined beyond the end).
+void AtTwo(TJSThread* thr, int32_t i, TJSValue* a, TJSValue* b)
+{
+    TJSValue both[2];
+    if (TJSCompoArray_GetRange(&Regs(thr)->fWindow, i, 2, both)) {
+        *a = both[0];
+        *b = both[1];
+        return;
+    }
+    *a = At(thr, i);
+    *b = At(thr, i + 1);
 }
 
 bool Memory(TJSThread* thr)
@@ -434,25 +452,29 @@ void OpBinary(TJSThread* thr, int32_t op)
     const int32_t n = Length(thr);
     if (n < 2)
         return (void)Memory(thr);
-    switch (op) {
-    case JS_OP_SEQ: case JS_OP_SNE: case JS_OP_COMMA: break;
-    case JS_OP_EQ:
-    case JS_OP_NE: {
-        const TJSValue a = At(thr, n - 2), b = At(thr, n - 1);
-        if (a.fKind == JS_PRM_OBJECT && IsPrimitiveOperand(b) && !Primitive(thr, n - 2, 0))
-            return;
-        if (b.fKind == JS_PRM_OBJECT && IsPrimitiveOperand(a) && !Primitive(thr, n - 1, 0))
-            return;
-        break;
+    TJSValue a, b;
+    AtTwo(thr, n - 2, &a, &b);
+    // Two primitives with no conversion under way need none: the common case reads its
+    // operands once.
+    if (a.fKind == JS_PRM_OBJECT || b.fKind == JS_PRM_OBJECT || Regs(thr)->fConversion != 0) {
+        switch (op) {
+        case JS_OP_SEQ: case JS_OP_SNE: case JS_OP_COMMA: break;
+        case JS_OP_EQ:
+        case JS_OP_NE:
+            if (a.fKind == JS_PRM_OBJECT && IsPrimitiveOperand(b) && !Primitive(thr, n - 2, 0))
+                return;
+            if (b.fKind == JS_PRM_OBJECT && IsPrimitiveOperand(a) && !Primitive(thr, n - 1, 0))
+                return;
+            break;
+        default: {
+            const int32_t hint = op == JS_OP_ADD ? 0 : 2;
+            if (!Primitive(thr, n - 2, hint) || !Primitive(thr, n - 1, hint))
+                return;
+            break;
+        }
+        }
+        AtTwo(thr, n - 2, &a, &b);
     }
-    default: {
-        const int32_t hint = op == JS_OP_ADD ? 0 : 2;
-        if (!Primitive(thr, n - 2, hint) || !Primitive(thr, n - 1, hint))
-            return;
-        break;
-    }
-    }
-    const TJSValue a = At(thr, n - 2), b = At(thr, n - 1);
     TJSValue result;
     if (!TJSValue_BinaryOp(thr, op, &a, &b, &result))
         return;
@@ -1056,7 +1078,50 @@ void OpJump(TJSThread* thr, const TJSCode& code, int32_t op)
     Jump(thr, code.fValue.fWord1, code.fValue.fWords.fWord2);
 }
 
-void Execute(TJSThread* thr, const TJSCode& code)
+// The running function's code array stays located for a slice: its page is locked, so it
+// cannot move at an allocation, and a fetch costs an offset instead of a lock. The cursor
+// holds a reference to the function, so that a frame's return cannot free the array under
+// the lock.
+class CodeCursor {
+public:
+    CodeCursor() = default;
+    CodeCursor(const CodeCursor&) = delete;
+    CodeCursor& operator=(const CodeCursor&) = delete;
+    ~CodeCursor() { Close(); }
+
+    // A copy of record pc of fn (in range).
+    void Fetch(TJSFunction* fn, int32_t pc, TJSCode* out)
+    {
+        if (fn != fFn) {
+            Close();
+            if (TJSCore_ArrayBeginVisit(fn->fCode, pc, &fVisit) > 0) {
+                fFn = fn;
+                TJSFunction_AddRef(fn, 1);
+            }
+        }
+        const void* at = fFn ? TJSCore_ArrayVisitAt(fFn->fCode, pc, &fVisit) : nullptr;
+        if (at)
+            memcpy(out, at, sizeof *out);
+        else
+            TJSFunction_CodeAt(fn, pc, out);
+    }
+
+private:
+    void Close()
+    {
+        if (!fFn)
+            return;
+        TJSCore_ArrayEndVisit(fFn->fCode, &fVisit);
+        TJSFunction* fn = fFn;
+        fFn = nullptr;
+        TJSFunction_AddRef(fn, -1);
+    }
+
+    TJSFunction* fFn = nullptr;
+    TJSCoreVisit fVisit{};
+};
+
+void Execute(TJSThread* thr, const TJSCode& code, CodeCursor* cursor)
 {
     const int32_t op = code.fValue.fKind;
     if (op <= JS_PRM_OBJECT) {
@@ -1075,9 +1140,9 @@ void Execute(TJSThread* thr, const TJSCode& code)
     case JS_PRM_ID: return OpName(thr, code);
     case JS_PRM_LEFTID: {
         TJSCode next{};
-        const TJSFunction* fn = thr->fFrame.fTJSFunction;
+        TJSFunction* fn = thr->fFrame.fTJSFunction;
         if (thr->fFrame.fPC + 1 < TJSFunction_CodeLength(fn))
-            TJSFunction_CodeAt(fn, thr->fFrame.fPC + 1, &next);
+            cursor->Fetch(fn, thr->fFrame.fPC + 1, &next);
         return OpLeftName(thr, code, next.fValue.fKind);
     }
     case JS_PRM_FUNCTION: return OpFunction(thr, code);
@@ -1301,6 +1366,7 @@ int32_t TJSThread_Progress(TJSThread* thr, int32_t ms)
     thr->fDeadline = TJSCore_Ticks() + uint32_t(ms);
     if (const int32_t waiting = TakeWaiting(thr))
         return waiting;
+    CodeCursor cursor;
     for (int32_t executed = 0;; ++executed) {
         if (!TJSThread_IsProgress(thr))
             return 0;
@@ -1324,14 +1390,14 @@ int32_t TJSThread_Progress(TJSThread* thr, int32_t ms)
                 TJSThread_SetMemoryError(thr);
                 continue;
             }
-            TJSFunction_CodeAt(f.fTJSFunction, f.fPC, &code);
+            cursor.Fetch(f.fTJSFunction, f.fPC, &code);
             if (code.fLength > 0) {
                 f.fSpanStart = code.fOffset;
                 f.fSpanLength = code.fLength;
             }
             if (code.fLine > 0)
                 f.fLine = code.fLine;
-            Execute(thr, code);
+            Execute(thr, code, &cursor);
         }
         if (const int32_t waiting = TakeWaiting(thr))
             return waiting;

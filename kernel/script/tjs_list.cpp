@@ -63,13 +63,49 @@ int32_t TJSCompoArray_Push(TJSCompoArray* w, const TJSValue* value)
 void TJSCompoArray_Pop(TJSCompoArray* w)
 {
     TJS_ASSERT(w->fItems > 0);
-    if (w->fItems <= 0)
-        return;
     TJSValue v;
-    TJSCore_ArrayGet(w->fContainer, w->fOffset + w->fItems - 1, &v);
+    if (TJSCompoArray_TakeLast(w, &v))
+        TJSValue_Dispose(&v);
+}
+
+bool TJSCompoArray_TakeLast(TJSCompoArray* w, TJSValue* out)
+{
+    if (w->fItems <= 0) {
+        TJSValue_SetUndefined(out);
+        return false;
+    }
+    TJSCore_ArrayGet(w->fContainer, w->fOffset + w->fItems - 1, out);
     TJSCore_ArrayRemoveLast(w->fContainer);
-    TJSValue_Dispose(&v);
     --w->fItems;
+    return true;
+}
+
+bool TJSCompoArray_ReplaceTail(TJSCompoArray* w, int32_t n, const TJSValue* value)
+{
+    constexpr int32_t kMost = 4;
+    if (n < 1 || n > kMost || n > w->fItems)
+        return false;
+    const int32_t first = w->fItems - n;
+    TJSValue old[kMost];
+    TJSCoreVisit visit;
+    TJSCompoArray_BeginVisit(w, first, &visit);
+    for (int32_t k = 0; k < n; ++k) {
+        TJSValue* at = TJSCompoArray_VisitAt(w, first + k, &visit);
+        if (!at) {
+            TJSCompoArray_EndVisit(w, &visit);
+            return false;
+        }
+        memcpy(&old[k], at, sizeof(TJSValue));
+        if (k == 0)
+            memcpy(at, value, sizeof(TJSValue));
+    }
+    TJSCompoArray_EndVisit(w, &visit);
+    for (int32_t k = 1; k < n; ++k)
+        TJSCore_ArrayRemoveLast(w->fContainer);
+    w->fItems = first + 1;
+    for (int32_t k = 0; k < n; ++k)
+        TJSValue_Dispose(&old[k]);
+    return true;
 }
 
 bool TJSCompoArray_GetAt(const TJSCompoArray* w, int32_t i, TJSValue* out)
@@ -87,6 +123,24 @@ bool TJSCompoArray_SetAt(TJSCompoArray* w, int32_t i, const TJSValue* value)
     if (i < 0 || i >= w->fItems)
         return false;
     TJSCore_ArraySet(w->fContainer, w->fOffset + i, value);
+    return true;
+}
+
+bool TJSCompoArray_GetRange(TJSCompoArray* w, int32_t i, int32_t n, TJSValue* out)
+{
+    if (i < 0 || n <= 0 || n > w->fItems - i)
+        return false;
+    TJSCoreVisit visit;
+    TJSCompoArray_BeginVisit(w, i, &visit);
+    for (int32_t k = 0; k < n; ++k) {
+        const TJSValue* at = TJSCompoArray_VisitAt(w, i + k, &visit);
+        if (!at) {
+            TJSCompoArray_EndVisit(w, &visit);
+            return false;
+        }
+        memcpy(&out[k], at, sizeof(TJSValue));
+    }
+    TJSCompoArray_EndVisit(w, &visit);
     return true;
 }
 

@@ -32,10 +32,20 @@ inline int32_t TJSCompoArray_Length(const TJSCompoArray* w) { return w->fItems; 
 int32_t TJSCompoArray_Push(TJSCompoArray* w, const TJSValue* value);
 // Drops the last element and disposes it.
 void TJSCompoArray_Pop(TJSCompoArray* w);
+// Drops the last element, giving its plain value (and its references) to out; false
+// (out undefined) when the window is empty.
+bool TJSCompoArray_TakeLast(TJSCompoArray* w, TJSValue* out);
+// Replaces the last n (1..4) elements by a plain copy of value (whose references pass to
+// the window) under one page visit and disposes what they held; false (nothing changed)
+// for another n or a shorter window.
+bool TJSCompoArray_ReplaceTail(TJSCompoArray* w, int32_t n, const TJSValue* value);
 // A plain copy of the element / the element replaced by a plain copy; false
 // outside 0..items-1.
 bool TJSCompoArray_GetAt(const TJSCompoArray* w, int32_t i, TJSValue* out);
 bool TJSCompoArray_SetAt(TJSCompoArray* w, int32_t i, const TJSValue* value);
+// Plain copies of elements i..i+n-1 under one page visit; false (out untouched)
+// unless all are inside the window.
+bool TJSCompoArray_GetRange(TJSCompoArray* w, int32_t i, int32_t n, TJSValue* out);
 
 // Visiting a window from index i (negative counts as 0): BeginVisit gives the
 // window's length, VisitAt the element's address (nil outside 0..items-1),

@@ -72,8 +72,10 @@ void TJSRegArray_Pop(TJSRegArray* reg) { TJSCompoArray_Pop(&reg->fWindow); }
 
 bool TJSRegArray_PopBool(TJSRegArray* reg)
 {
-    const bool truth = TJSRegArray_BoolAt(reg, TJSRegArray_Length(reg) - 1);
-    TJSRegArray_Pop(reg);
+    TJSValue v;
+    TJSCompoArray_TakeLast(&reg->fWindow, &v);
+    const bool truth = TJSValue_ToBoolean(&v);
+    TJSValue_Dispose(&v);
     return truth;
 }
 

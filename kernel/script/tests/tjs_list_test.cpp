@@ -74,6 +74,50 @@ TEST_F(ListTest, NestedWindowsOwnTheContainerEndAndReleaseTheirStrings)
     TovaExpectSameUsage(before, "after the container");
 }
 
+// The interpreter folds an operation's operands into its result in one step; the tails
+// here straddle a page of the container (so the visit moves pages) or not.
+TEST_F(ListTest, ReplacingATailReleasesWhatItHeldAndKeepsTheRest)
+{
+    const TTankUsage before = TovaTankUsage();
+    for (const int32_t count : {6, 64, 65, 66, 130}) {
+        for (const int32_t n : {1, 2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << count << " elements, tail " << n);
+            TJSListContainer* container = TJSListContainer_New();
+            ASSERT_NE(container, nullptr);
+            TJSCompoArray w;
+            TJSCompoArray_Init(&w, container);
+            TJSValue old = Str("replaced"), v;
+            for (int32_t i = 0; i < count; ++i) {
+                TJSValue_SetInt(&v, i);
+                ASSERT_GE(TJSCompoArray_Push(&w, i >= count - n ? &old : &v), 0);
+            }
+            TJSValue range[2];
+            ASSERT_TRUE(TJSCompoArray_GetRange(&w, 0, 2, range));
+            EXPECT_EQ(range[1].fWord1, 1);
+            EXPECT_FALSE(TJSCompoArray_GetRange(&w, count - 1, 2, range));
+            TJSValue result = Str("result");
+            ASSERT_TRUE(TJSCompoArray_ReplaceTail(&w, n, &result));  // the window takes result's reference
+            EXPECT_EQ(TJSCompoArray_Length(&w), count - n + 1);
+            EXPECT_EQ(TJSContainerArray_Length(container), count - n + 1);
+            EXPECT_EQ(TJSString_RefCount(TJSString(old.fWord1)), 1);
+            TJSValue read;
+            ASSERT_TRUE(TJSCompoArray_GetAt(&w, count - n, &read));
+            EXPECT_EQ(Text(read), "result");
+            if (count - n > 0) {
+                ASSERT_TRUE(TJSCompoArray_GetAt(&w, count - n - 1, &read));
+                EXPECT_EQ(read.fWord1, count - n - 1);
+            }
+            EXPECT_FALSE(TJSCompoArray_ReplaceTail(&w, count - n + 2, &result));
+            TJSCompoArray_TakeLast(&w, &read);
+            EXPECT_EQ(TJSString_RefCount(TJSString(read.fWord1)), 1);
+            TJSValue_Dispose(&read);
+            TJSValue_Dispose(&old);
+            TJSListContainer_Delete(container);
+        }
+    }
+    TovaExpectSameUsage(before, "after the containers");
+}
+
 TEST_F(ListTest, PushThatRunsOutOfMemoryLeavesTheWindowAsItWas)
 {
     TJSValue s = Str("x");
