@@ -109,6 +109,20 @@ TEST_F(BrowserSelectNodesTest, ElementEndsSelectTheTextBetweenThem)
     EXPECT_EQ(Selected(), "second") << "backwards from the end of the second to the end of the first";
 }
 
+// A search from an anchor before an element starts in that element's text,
+// past its first character.
+TEST_F(BrowserSelectNodesTest, ASearchFromAnElementAnchorStartsInItsText)
+{
+    ASSERT_TRUE(Load("<div>first</div><div>second</div><div>third</div>"));
+    const tova_pix second = ElementWithText("second");
+    ASSERT_TRUE(second);
+    const TPageEditorSelectionEnd anchor{second, {TOVA_DOWN, 0}};
+    TPageEditor_SetSelection(Editor(), &anchor, &anchor, tova_false);
+    ASSERT_TRUE(TPageEditor_Find(Editor(), "d", -1, -1, 0));
+    EXPECT_EQ(Editor()->fSelection[0].fItem, FirstTextNodeUnder(second)) << "second's d, not third's";
+    EXPECT_EQ(Selected(), "d");
+}
+
 // The search resets at every element that is not inline, a line break
 // included, and runs on through inline ones.
 TEST_F(BrowserSelectNodesTest, ASearchDoesNotRunOnAcrossAnElementThatIsNotInline)
