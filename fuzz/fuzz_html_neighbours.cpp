@@ -26,6 +26,7 @@
 #include "tova/libwww/layout/tova_editor_input.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_scrollbox.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
@@ -177,6 +178,8 @@ void HTMLPageMaker_SetStyleValue(THTMLPageMakerClass*, int32_t, int32_t) {}
 // frames of its own.
 tova_bool TPageEditor_IsAncestorOf(TPageEditor*, tova_pix, tova_pix) { return tova_false; }
 tova_pix TPageEditor_ElementBoxPix(TPageEditor*, tova_pix) { return tova_pix_nil; }
+// Nor a selection whose ends stand for boxes.
+void TPageEditor_SelectionBoxPos(TPageEditor*, const TPageEditorSelectionEnd*, TEditorDrawPos* out) { *out = TEditorDrawPos{}; }
 int32_t TPageEditor_ElementBoundsRect(TPageEditor*, tova_pix, TRect*, int32_t*, int32_t*, int32_t, uint32_t*) { return 0; }
 TContent* TPageDepot_InclusionContent(TPageDepot*, tova_pix) { return nullptr; }
 int32_t TPageDepot_InclusionType(TPageDepot*, tova_pix) { return -1; }

@@ -5,6 +5,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/netdoc/tova_outline_write.h"
 
 namespace {
@@ -62,8 +63,12 @@ int32_t TBrowserPane_SelectionHTML(TBrowserPane* pane, TString* out)
         (anchor.fItem == focus.fItem && anchor.fOffsets[0] == focus.fOffsets[0] &&
          anchor.fOffsets[1] == focus.fOffsets[1]))
         return -5;
-    tova_pix first = DocumentItemOf(editor, outline, anchor.fItem);
-    tova_pix last = DocumentItemOf(editor, outline, focus.fItem);
+    // The ends name layout nodes; their boxes lead to the document's nodes.
+    TEditorDrawPos anchor_box{}, focus_box{};
+    TPageEditor_SelectionBoxPos(editor, &anchor, &anchor_box);
+    TPageEditor_SelectionBoxPos(editor, &focus, &focus_box);
+    tova_pix first = DocumentItemOf(editor, outline, anchor_box.fPix);
+    tova_pix last = DocumentItemOf(editor, outline, focus_box.fPix);
     if (!first || !last)
         return -5;
     const int32_t order = TTree_CompareOrder(&outline->fTree, first, TOVA_DOWN, last, TOVA_DOWN);

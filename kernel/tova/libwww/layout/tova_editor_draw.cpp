@@ -16,6 +16,7 @@
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -687,8 +688,11 @@ void TPageEditor_InitDrawSelection(TPageEditor* editor, tova_pix start, TEditorD
     const TPageEditorSelectionEnd& anchor_end = e->fSelection[0];
     const TPageEditorSelectionEnd& focus_end = e->fSelection[1];
     if (!anchor_end.fItem || !focus_end.fItem) return;
-    const TEditorDrawPos anchor{anchor_end.fItem, anchor_end.fOffsets[0], anchor_end.fOffsets[1]};
-    const TEditorDrawPos focus{focus_end.fItem, focus_end.fOffsets[0], focus_end.fOffsets[1]};
+    // The ends are node positions; the walk compares boxes.
+    TEditorDrawPos anchor{}, focus{};
+    TPageEditor_SelectionBoxPos(e, &anchor_end, &anchor);
+    TPageEditor_SelectionBoxPos(e, &focus_end, &focus);
+    if (!anchor.fPix || !focus.fPix) return;
     if (anchor.fPix == focus.fPix && anchor.fOffset == focus.fOffset && anchor.fDirection == focus.fDirection) return;
     const bool reversed = TPageEditor_DrawPosAfter(e, &anchor, &focus);
     c->fSelStart = reversed ? focus : anchor;

@@ -44,8 +44,11 @@ void ClearBinding(TPageEditor* e, tova_pix element)
 // The selection may not keep an end in what goes.
 void ForgetSelectionOf(TPageEditor* e, tova_pix item)
 {
-    if (e->fSelection[0].fItem == item || e->fSelection[1].fItem == item)
-        TPageEditor_ClearSelection(e, tova_false);
+    for (const TPageEditorSelectionEnd& end : e->fSelection)
+        if (end.fItem && (end.fItem == item || TPageEditor_IsAncestorOf(e, item, end.fItem))) {
+            TPageEditor_ClearSelection(e, tova_false);
+            return;
+        }
 }
 
 // Settling after a container went: its former neighbours may meet, or its

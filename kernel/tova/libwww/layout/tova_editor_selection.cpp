@@ -59,33 +59,40 @@ tova_pix ParagraphOf(TPageEditor* e, tova_pix text) { return TPageEditor_Ancesto
 
 End TextEnd(tova_pix text, int32_t offset) { return End{text, {TOVA_DOWN, offset}}; }
 TEditorDrawPos PosOf(const End& end) { return TEditorDrawPos{end.fItem, end.fOffsets[0], end.fOffsets[1]}; }
-// A position in the box tree's order: a node's position as its box's, the
-// end of an element's box where the position is after the element.
 TEditorDrawPos BoxPosOf(TPageEditor* e, const End& end)
 {
-    TEditorDrawPos out = PosOf(end);
-    const int32_t type = TypeOf(e, end.fItem);
-    if (type != TOVA_EDITOR_TYPEID_ELEMENT && type != TOVA_EDITOR_TYPEID_TEXTNODE) return out;
-    TPageEditor_PosToBox(e, &end, &out.fPix, &out.fOffset);
-    out.fDirection = type == TOVA_EDITOR_TYPEID_ELEMENT && end.fOffsets[0] != TOVA_DOWN ? TOVA_UP : TOVA_DOWN;
+    TEditorDrawPos out{};
+    TPageEditor_SelectionBoxPos(e, &end, &out);
     return out;
+}
+bool IsNode(TPageEditor* e, tova_pix pix)
+{
+    const int32_t type = TypeOf(e, pix);
+    return type == TOVA_EDITOR_TYPEID_ELEMENT || type == TOVA_EDITOR_TYPEID_TEXTNODE;
 }
 bool SameEnd(const End& a, const End& b)
 {
     return a.fItem == b.fItem && a.fOffsets[0] == b.fOffsets[0] && a.fOffsets[1] == b.fOffsets[1];
 }
-bool Usable(TPageEditor* e, const End& end) { return end.fItem && TypeOf(e, end.fItem) == TOVA_EDITOR_TYPEID_TEXT; }
+// A stored end: a document node's position, or a text position where the
+// page has no node for the text.
+bool Usable(TPageEditor* e, const End& end)
+{
+    return end.fItem && (IsNode(e, end.fItem) || TypeOf(e, end.fItem) == TOVA_EDITOR_TYPEID_TEXT);
+}
 bool Shows(TPageEditor* e, const End* ends)
 {
     return Usable(e, ends[0]) && Usable(e, ends[1]) && !SameEnd(ends[0], ends[1]);
 }
 
-// The selection's ends in page order.
+End TextPosOf(TPageEditor* e, const End& pos);
+
+// The selection's ends in page order, as text positions.
 void Ordered(TPageEditor* e, TEditorDrawPos* out_first, TEditorDrawPos* out_last)
 {
     const bool reversed = TPageEditor_ComparePos(e, &e->fSelection[0], &e->fSelection[1]) != 0;
-    *out_first = PosOf(e->fSelection[reversed ? 1 : 0]);
-    *out_last = PosOf(e->fSelection[reversed ? 0 : 1]);
+    *out_first = PosOf(TextPosOf(e, e->fSelection[reversed ? 1 : 0]));
+    *out_last = PosOf(TextPosOf(e, e->fSelection[reversed ? 0 : 1]));
 }
 
 // The page's text store, pinned while the record lives.
@@ -202,6 +209,73 @@ int32_t Length(const char* text)
     return n;
 }
 
+
+// ---- Document nodes -----------------------------------------------------------------------
+
+// Whether a node item stands for the box: a text node for its TEXT, an
+// element for its BLOCK, LINEBREAK or INLINE, or the replaced item that is
+// its inline's content.
+bool NodeOwnsBox(TPageEditor* e, tova_pix node, tova_pix box)
+{
+    const int32_t type = TypeOf(e, node);
+    if (type == TOVA_EDITOR_TYPEID_TEXTNODE) return TPageEditor_Read(e, node, &TEditorTextNode::fBox) == box;
+    if (type != TOVA_EDITOR_TYPEID_ELEMENT) return false;
+    const tova_pix own = TPageEditor_Read(e, node, &TEditorElement::fBox);
+    if (own == box) return true;
+    return own && TypeOf(e, own) == TOVA_EDITOR_TYPEID_INLINE && TPageEditor_Read(e, own, &TEditorInline::fContent) == box;
+}
+
+// The document node item a layout box stands for. A text's node is looked
+// for under the element of its inline first, which is where it nearly
+// always is, so that a search through the page does not walk all of it per
+// text; then among all the page's nodes.
+tova_pix NodeOfBox(TPageEditor* e, tova_pix box)
+{
+    if (!box || !e->fElementRoot) return tova_pix_nil;
+    auto owns = [e, box](tova_pix node) { return NodeOwnsBox(e, node, box) ? 1 : 0; };
+    if (TypeOf(e, box) == TOVA_EDITOR_TYPEID_TEXT) {
+        const tova_pix owner = TPageEditor_Read(e, box, &TEditorText::fInline);
+        const tova_pix element = owner ? TPageEditor_Read(e, owner, &TEditorInline::fElement) : tova_pix_nil;
+        if (element && TypeOf(e, element) == TOVA_EDITOR_TYPEID_ELEMENT)
+            if (const tova_pix node = TPageEditor_WalkDown(e, element, owns)) return node;
+    }
+    return TPageEditor_WalkDown(e, e->fElementRoot, owns);
+}
+
+bool IsBlockLevel(TPageEditor* e, tova_pix node)
+{
+    return TypeOf(e, node) == TOVA_EDITOR_TYPEID_ELEMENT &&
+           TPageEditor_Read(e, node, &TEditorElement::fBindType) != TOVA_EDITOR_BIND_INLINE;
+}
+
+// Whether an element that is not inline opens or closes between two nodes
+// in document order (`first` before `second`): one `first` leaves, or one
+// entered on the way to `second`.
+bool BlockBetweenNodes(TPageEditor* e, tova_pix first, tova_pix second)
+{
+    TTree* tree = &e->fTree;
+    for (tova_pix p = TTree_Parent(tree, first); p && !TPageEditor_IsAncestorOf(e, p, second); p = TTree_Parent(tree, p))
+        if (IsBlockLevel(e, p)) return true;
+    tova_pix p = first;
+    for (;;) {
+        tova_pix next = TTree_FirstChild(tree, p);
+        for (tova_pix up = p; !next && up; up = TTree_Parent(tree, up)) next = TTree_Next(tree, up);
+        if (!next || next == second) return false;
+        if (IsBlockLevel(e, next)) return true;
+        p = next;
+    }
+}
+
+// Whether a match may run on from one text into the next: no element that
+// is not inline lies between their nodes. Texts without nodes fall back on
+// their paragraphs.
+bool SameRun(TPageEditor* e, tova_pix before, tova_pix text)
+{
+    const tova_pix a = NodeOfBox(e, before), b = a ? NodeOfBox(e, text) : tova_pix_nil;
+    if (!a || !b) return ParagraphOf(e, before) == ParagraphOf(e, text);
+    return !BlockBetweenNodes(e, a, b);
+}
+
 // ---- Search -------------------------------------------------------------------------------
 
 struct Match {
@@ -247,7 +321,8 @@ bool Scan(const Finder& f, tova_pix from_text, int32_t from_offset, Found found)
     tova_pix cursor = from_text;
     int32_t cursor_base = 0;
     int32_t cursor_start = 0;
-    tova_pix para = tova_pix_nil;
+    tova_pix last_text = tova_pix_nil;  // the text fed last, nil before the first
+    bool rejoin = false;                // the walk went back to a match's start, in the same run
     tova_pix pending_text = tova_pix_nil;  // where a match waiting for its word check ended
     int32_t pending_end = 0;
     bool ok = true;
@@ -274,6 +349,7 @@ bool Scan(const Finder& f, tova_pix from_text, int32_t from_offset, Found found)
         match.fTextBytes = start_abs;
         match.fMatchFlag |= TOVA_EDITOR_MATCH_FLAG_SKIP_FIRSTCHAR;
         pending_text = tova_pix_nil;
+        rejoin = true;
         *out_text = m.fStartText;
         *out_at = m.fStart;
         return true;
@@ -281,16 +357,16 @@ bool Scan(const Finder& f, tova_pix from_text, int32_t from_offset, Found found)
     tova_pix text = from_text;
     int32_t at = from_offset;
     for (;;) {
-        const tova_pix p = text ? ParagraphOf(e, text) : tova_pix_nil;
-        if (pending_text && (!text || p != para)) {
-            // The paragraph's end ends the word of a match waiting for it.
+        const bool new_run = !text || (!rejoin && (!last_text || !SameRun(e, last_text, text)));
+        rejoin = false;
+        if (pending_text && new_run) {
+            // The element's end ends the word of a match waiting for it.
             if (!report(pending_text, pending_end, &text, &at)) break;
             continue;
         }
         if (!text) break;
         const Run run = RunOf(e, text);
-        if (p != para) {
-            para = p;
+        if (new_run) {
             TMatchInfo_Reset(&match);
             match.fMatchFlag &= ~TOVA_EDITOR_MATCH_FLAG_AFTER_WORD;
             cursor = text;
@@ -305,6 +381,7 @@ bool Scan(const Finder& f, tova_pix from_text, int32_t from_offset, Found found)
         const int32_t result = at < run.fEnd || waiting || (match.fMatchFlag & TOVA_EDITOR_MATCH_FLAG_SKIP_FIRSTCHAR)
                                    ? TMatchInfo_MatchRun(&match, &pattern, f.fText + at, run.fEnd - at)
                                    : TOVA_MATCH_NOT_YET;
+        last_text = text;
         tova_pix next = tova_pix_nil;
         int32_t next_at = 0;
         if (result == TOVA_MATCH_FOUND) {
@@ -425,11 +502,35 @@ int32_t TextOffsetAt(TPageEditor* e, const Store& store, tova_pix inline_item, c
     return -1;
 }
 
+// A position as the text boundary it stands for: a text's as it is; a
+// block's edge or a replaced item, the start of the first text from it on
+// (past a block's subtree for its end), else the end of the page's last
+// text; empty on a page without text.
+End TextPosOf(TPageEditor* e, const End& pos)
+{
+    End end = pos;
+    if (IsNode(e, pos.fItem)) {
+        tova_pix box = tova_pix_nil;
+        int32_t offset = 0;
+        TPageEditor_PosToBox(e, &pos, &box, &offset);
+        end = End{box, {TOVA_DOWN, offset}};
+    }
+    if (!end.fItem || TypeOf(e, end.fItem) == TOVA_EDITOR_TYPEID_TEXT) return end;
+    tova_pix from = end.fItem;
+    if (TypeOf(e, from) == TOVA_EDITOR_TYPEID_BLOCK && end.fOffsets[1] > 0) {
+        tova_pix p = from;
+        from = tova_pix_nil;
+        for (; p && p != e->fContextRoot && !from; p = TTree_Parent(&e->fTree, p)) from = TTree_Next(&e->fTree, p);
+    }
+    const tova_pix text = !from ? tova_pix_nil : TypeOf(e, from) == TOVA_EDITOR_TYPEID_TEXT ? from : NextText(e, from);
+    if (text) return TextEnd(text, RunOf(e, text).fStart);
+    tova_pix last = tova_pix_nil;
+    for (tova_pix t = FirstText(e); t; t = NextText(e, t)) last = t;
+    return last ? TextEnd(last, RunOf(e, last).fEnd) : End{};
+}
+
 }  // namespace
 
-// Selections hold text positions: a block's edge or a replaced item stands
-// for the text boundary beside it, the start of the first text from it on
-// (past a block's subtree for its end), else the end of the page's last text.
 void TPageEditor_PosToBox(TPageEditor* editor, const TPageEditorSelectionEnd* pos, tova_pix* out_box,
                           int32_t* out_offset)
 {
@@ -459,35 +560,38 @@ void TPageEditor_PosToBox(TPageEditor* editor, const TPageEditorSelectionEnd* po
 void TPageEditor_PosFromHit(TPageEditor* editor, const TPageEditorSelectionEnd* hit, TPageEditorSelectionEnd* out)
 {
     TPageEditor* e = editor;
-    End end = *hit;
-    // A position of a document node stands for its box.
-    const int32_t node_type = TypeOf(e, end.fItem);
-    if (node_type == TOVA_EDITOR_TYPEID_ELEMENT || node_type == TOVA_EDITOR_TYPEID_TEXTNODE) {
-        tova_pix box = tova_pix_nil;
-        int32_t offset = 0;
-        TPageEditor_PosToBox(e, hit, &box, &offset);
-        end = End{box, {TOVA_DOWN, offset}};
-    }
-    *out = end;
-    if (!end.fItem || TypeOf(e, end.fItem) == TOVA_EDITOR_TYPEID_TEXT) return;
-    tova_pix from = end.fItem;
-    if (TypeOf(e, from) == TOVA_EDITOR_TYPEID_BLOCK && end.fOffsets[1] > 0) {
-        tova_pix p = from;
-        from = tova_pix_nil;
-        for (; p && p != e->fContextRoot && !from; p = TTree_Parent(&e->fTree, p)) from = TTree_Next(&e->fTree, p);
-    }
-    const tova_pix text = !from ? tova_pix_nil : TypeOf(e, from) == TOVA_EDITOR_TYPEID_TEXT ? from : NextText(e, from);
-    if (text) {
-        *out = TextEnd(text, RunOf(e, text).fStart);
-        return;
-    }
-    tova_pix last = tova_pix_nil;
-    for (tova_pix t = FirstText(e); t; t = NextText(e, t)) last = t;
-    *out = last ? TextEnd(last, RunOf(e, last).fEnd) : End{};
+    *out = *hit;
+    if (!hit->fItem || IsNode(e, hit->fItem)) return;
+    const tova_pix node = NodeOfBox(e, hit->fItem);
+    // Boxes made without document nodes (a page built by hand) keep their
+    // box position, which the drawing and the order read as well.
+    if (!node) return;
+    if (TypeOf(e, node) == TOVA_EDITOR_TYPEID_TEXTNODE) *out = End{node, {TOVA_DOWN, hit->fOffsets[1]}};
+    else *out = End{node, {hit->fOffsets[1] == 0 ? int32_t(TOVA_DOWN) : int32_t(TOVA_UP), 0}};
+}
+
+void TPageEditor_SelectionBoxPos(TPageEditor* editor, const TPageEditorSelectionEnd* pos, TEditorDrawPos* out)
+{
+    *out = PosOf(*pos);
+    if (!IsNode(editor, pos->fItem)) return;
+    TPageEditor_PosToBox(editor, pos, &out->fPix, &out->fOffset);
+    const bool after = TypeOf(editor, pos->fItem) == TOVA_EDITOR_TYPEID_ELEMENT && pos->fOffsets[0] != TOVA_DOWN;
+    out->fDirection = after ? TOVA_UP : TOVA_DOWN;
 }
 
 int32_t TPageEditor_ComparePos(TPageEditor* editor, const TPageEditorSelectionEnd* a, const TPageEditorSelectionEnd* b)
 {
+    if (IsNode(editor, a->fItem) && IsNode(editor, b->fItem)) {
+        // Nodes keep document order in the tree, whatever their boxes are.
+        if (a->fItem == b->fItem) {
+            if (a->fOffsets[1] != b->fOffsets[1]) return a->fOffsets[1] > b->fOffsets[1] ? 1 : 0;
+            return a->fOffsets[0] == TOVA_UP && b->fOffsets[0] == TOVA_DOWN ? 1 : 0;
+        }
+        const int32_t order = TTree_CompareOrder(&editor->fTree, a->fItem, int32_t(a->fOffsets[0]), b->fItem,
+                                                 int32_t(b->fOffsets[0]));
+        TPageEditor_DrawReport(order != TOVA_TREE_ORDER_NONE, "cmp != TOVA_NODE_CMP_DIFFERENT_TREE", __FILE__, __LINE__);
+        return order == TOVA_TREE_ORDER_SECOND ? 1 : 0;
+    }
     const TEditorDrawPos first = BoxPosOf(editor, *a), second = BoxPosOf(editor, *b);
     return TPageEditor_DrawPosAfter(editor, &first, &second) ? 1 : 0;
 }
@@ -622,7 +726,7 @@ tova_bool TPageEditor_Find(TPageEditor* editor, const char* pattern, int32_t len
             Scan(finder, first_text, page_start, take_first);
         } else {
             // From the anchor's next character, so that the same match is not found again.
-            const End& anchor = e->fSelection[0];
+            const End anchor = TextPosOf(e, e->fSelection[0]);
             const Run run = RunOf(e, anchor.fItem);
             const int32_t at = anchor.fOffsets[1] > run.fStart ? anchor.fOffsets[1] : run.fStart;
             const int32_t skip = at < run.fEnd ? CharLength(store.fText + at, run.fEnd - at, store.fCharset) : 0;
@@ -633,7 +737,7 @@ tova_bool TPageEditor_Find(TPageEditor* editor, const char* pattern, int32_t len
         const bool whole_page = (flags & TOVA_EDITOR_FIND_TOEND) || !selected;
         TEditorDrawPos first{}, last{};
         if (selected) Ordered(e, &first, &last);
-        const TEditorDrawPos focus = selected ? PosOf(e->fSelection[1]) : TEditorDrawPos{};
+        const TEditorDrawPos focus = selected ? PosOf(TextPosOf(e, e->fSelection[1])) : TEditorDrawPos{};
         // The last match that ends by the focus and is not the selection itself.
         auto take_last = [&](const Match& m) {
             if (!whole_page) {

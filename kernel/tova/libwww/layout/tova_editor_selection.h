@@ -2,10 +2,11 @@
 // cleared, written out as text) and the in-page search that selects what it
 // finds.
 //
-// The selection is the editor's two ends, anchor and focus, as the drawing
-// walk reads them: a TEXT item of the formatted page, TOVA_DOWN and a byte
-// offset into the page's text store (from the item's start to its end). It
-// is empty without an anchor item and collapsed when both ends are equal.
+// The selection is the editor's two ends, anchor and focus, each a document
+// node's position, so that it outlives the boxes made for the nodes: a text
+// node, TOVA_DOWN and a byte offset into the page's text store; or an
+// element, TOVA_DOWN before it or TOVA_UP after it, and 0. It is empty
+// without an anchor item and collapsed when both ends are equal.
 // Texts are in the character set of the page's text store; the store stays
 // pinned only inside one call.
 #pragma once
@@ -13,6 +14,7 @@
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 
 // Find flags.
 enum : uint32_t {
@@ -29,17 +31,18 @@ enum : uint32_t {
 void TPageEditor_SetSelection(TPageEditor* editor, const TPageEditorSelectionEnd* anchor,
                               const TPageEditorSelectionEnd* focus, tova_bool redraw);
 void TPageEditor_ClearSelection(TPageEditor* editor, tova_bool redraw);
-// The selection position a hit gives: a text position as it is; a block's
-// edge or a replaced item, the text boundary beside it (the start of the
-// first text from it on, past a block's subtree for its end at 1), else the
-// end of the page's last text; nil on a page without text. An element or
-// a text node position is first turned into its box (TPageEditor_PosToBox).
+// The node position a hit gives: a text's hit, its text node at the same
+// offset; another box's, the element it is made for, before it at offset 0
+// and after it otherwise. A node position stays as it is; a box of no node
+// keeps its box position.
 void TPageEditor_PosFromHit(TPageEditor* editor, const TPageEditorSelectionEnd* hit, TPageEditorSelectionEnd* out);
 // The layout box and offset a position stands for: a text node's text at the
 // same offset; an element's box (an inline's flow item, after an inline box
 // its close mark) at 0 before it and 1 after it; a box position as it is.
 void TPageEditor_PosToBox(TPageEditor* editor, const TPageEditorSelectionEnd* pos, tova_pix* out_box,
                           int32_t* out_offset);
+// A stored end as the drawing walk orders it: its box, offset and direction.
+void TPageEditor_SelectionBoxPos(TPageEditor* editor, const TPageEditorSelectionEnd* pos, TEditorDrawPos* out);
 // Document order: 0 when the first position precedes or equals the second, 1 when it follows.
 int32_t TPageEditor_ComparePos(TPageEditor* editor, const TPageEditorSelectionEnd* a, const TPageEditorSelectionEnd* b);
 // From the start of the page's first text to the end of its last; nothing
@@ -80,6 +83,6 @@ TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, in
 // negative: the text store's) as the flags say, forwards from just after the
 // selection's anchor or backwards to the last match before the selection;
 // selects it, brings it into the pane's view and answers true. A match never
-// spans two paragraphs. False when nothing is found, for an empty pattern or
+// spans an element that is not inline. False when nothing is found, for an empty pattern or
 // one the text store's set cannot hold, and without memory.
 tova_bool TPageEditor_Find(TPageEditor* editor, const char* pattern, int32_t length, int32_t charset, uint32_t flags);

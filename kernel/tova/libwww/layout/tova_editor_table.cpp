@@ -12,6 +12,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_marquee.h"
@@ -822,11 +823,14 @@ void TPageEditor_RemoveTable(TPageEditor* editor, tova_pix table)
         return 0;
     });
     // A selection end in the table would name an item that is gone.
-    for (const TPageEditorSelectionEnd& end : editor->fSelection)
-        if (end.fItem && TPageEditor_IsAncestorOf(editor, table, end.fItem)) {
+    for (const TPageEditorSelectionEnd& end : editor->fSelection) {
+        TEditorDrawPos box{};
+        TPageEditor_SelectionBoxPos(editor, &end, &box);
+        if (box.fPix && TPageEditor_IsAncestorOf(editor, table, box.fPix)) {
             editor->fSelection[0].fItem = editor->fSelection[1].fItem = tova_pix_nil;
             break;
         }
+    }
     // Elements whose boxes were in the table keep their links to them.
     TPageEditor_ForgetContainerRuns(editor);
     TTree_Remove(&editor->fTree, table);

@@ -180,9 +180,10 @@ TEST_F(BrowserTextLineTest, ACellIsFoundBesideItsContentButNotBeforeItIsPlaced)
         << "the placed cell beside it is still found";
 }
 
-// A block's edges and a replaced item stand for the text boundary beside
-// them; positions compare in document order.
-TEST_F(BrowserTextLineTest, AHitOnABlockOrPictureGivesTheTextBoundaryBesideIt)
+// A hit on a block's edge or a replaced item gives its element, before it
+// at 0 and after it otherwise, which leads back to the same box; positions
+// compare in document order.
+TEST_F(BrowserTextLineTest, AHitOnABlockOrPictureGivesItsElementsPosition)
 {
     ASSERT_TRUE(Load("<body style='margin:0'><div>one</div><div>two<img width=20 height=20 alt=''>three</div></body>"));
     DrawView();
@@ -199,21 +200,26 @@ TEST_F(BrowserTextLineTest, AHitOnABlockOrPictureGivesTheTextBoundaryBesideIt)
         const char* fName;
         tova_pix fItem;
         int32_t fOffset;
-        const char* fText;
-        bool fAtEnd;
+        int32_t fDirection;
     } rows[] = {
-        {"before the first block: its first text's start", blocks[0], 0, "one", false},
-        {"after the first block: the next text's start", blocks[0], 1, "two", false},
-        {"a picture: the text after it", images[0], 0, "three", false},
-        {"after the last block: the end of the last text", blocks[1], 1, "three", true},
+        {"before the first block", blocks[0], 0, TOVA_DOWN},
+        {"after the first block", blocks[0], 1, TOVA_UP},
+        {"a picture", images[0], 0, TOVA_DOWN},
+        {"after the last block", blocks[1], 1, TOVA_UP},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
         const TPageEditorSelectionEnd hit{row.fItem, {TOVA_DOWN, row.fOffset}};
         TPageEditorSelectionEnd at{};
         TPageEditor_PosFromHit(Editor(), &hit, &at);
-        ASSERT_EQ(TextOf(at.fItem), row.fText);
-        EXPECT_EQ(OffsetInText(at), row.fAtEnd ? int32_t(std::string(row.fText).size()) : 0);
+        ASSERT_EQ(TPageEditor_ItemTypeID(Editor(), at.fItem), TOVA_EDITOR_TYPEID_ELEMENT);
+        EXPECT_EQ(at.fOffsets[0], row.fDirection);
+        EXPECT_EQ(at.fOffsets[1], 0);
+        tova_pix box = tova_pix_nil;
+        int32_t offset = -1;
+        TPageEditor_PosToBox(Editor(), &at, &box, &offset);
+        EXPECT_EQ(box, row.fItem);
+        EXPECT_EQ(offset, row.fOffset);
     }
     TPageEditorSelectionEnd one{}, three{};
     const TPageEditorSelectionEnd first_hit{blocks[0], {TOVA_DOWN, 0}}, last_hit{blocks[1], {TOVA_DOWN, 1}};

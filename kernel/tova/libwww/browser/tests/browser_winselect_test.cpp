@@ -345,8 +345,11 @@ TEST_F(BrowserWinSelectTest, ASearchFallsBackAcrossPartsAndFindsOverlappingMatch
     EXPECT_EQ(Selected(), "aab");
     EXPECT_NE(editor->fSelection[0].fItem, editor->fSelection[1].fItem) << "from the italic part on";
     ASSERT_TRUE(TPageEditor_Find(editor, "aaa", -1, -1, TOVA_EDITOR_FIND_BACKWARDS | TOVA_EDITOR_FIND_TOEND));
-    const tova_pix text = editor->fSelection[0].fItem;
-    ASSERT_EQ(text, editor->fSelection[1].fItem);
+    ASSERT_EQ(editor->fSelection[0].fItem, editor->fSelection[1].fItem);
+    tova_pix text = tova_pix_nil;
+    int32_t offset = 0;
+    TPageEditor_PosToBox(editor, &editor->fSelection[0], &text, &offset);
+    ASSERT_EQ(TPageEditor_ItemTypeID(editor, text), TOVA_EDITOR_TYPEID_TEXT);
     const int32_t start = TPageEditor_CopyOf<TEditorText>(editor, text).fStart;
     const int32_t length = TPageEditor_CopyOf<TEditorText>(editor, text).fLength;
     // " x aaaa": the later of the two matches in "aaaa" ends at the text's end.
