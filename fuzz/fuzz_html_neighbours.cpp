@@ -54,6 +54,7 @@ void TBrowserPane_ResetPage(TBrowserPane*) {}
 TBrowserPageParts* TBrowserPane_PageParts(const TBrowserPane*) { return nullptr; }
 void TPageEditor_FinishPage(TPageEditor*) {}
 TElementStyleStore* TPageEditor_StyleStore(TPageEditor*) { return nullptr; }
+int32_t TPageEditor_AccessKey(TPageEditor*, int32_t) { return 0; }
 void TPageLayout_SetPaneScrolling(TPageLayout*, int32_t) {}
 int32_t TPageLayout_Resize(TPageLayout*, int32_t, int32_t) { return 0; }
 uint32_t TBrowser_FrameOptions(const TBrowser*) { return 0; }

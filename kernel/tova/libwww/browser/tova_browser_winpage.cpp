@@ -9,6 +9,8 @@
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_image_view.h"
+#include "tova/libwww/layout/tova_editor_event.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 void TBrowser_WindowDeleteDispensableImage(TBrowser* browser, TBrowserWindow* window, int32_t bound)
 {
@@ -39,27 +41,8 @@ int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window
     if (!window)
         return 0;
     TBrowserPane* pane = TBrowserWindow_FocusedPane(window);
-    TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
-    TPageFocusState* state = depot ? TPageDepot_FocusState(pane) : nullptr;
-    TPageFocusTarget* found = nullptr;
-    // Key 0 stands for "no key" in the event targets' records, so it binds nothing.
-    for (int32_t i = 0; key > 0 && state && i < state->fMadeCount && !found; ++i) {
-        TPageFocusTarget* target = &state->fMade[i];
-        if (!target->fHidden && !target->fPointerKind &&
-            TPageDepot_ReadEventTarget(depot, tova_pix(target->fItem)).fReserved == key)
-            found = target;
-    }
-    int32_t result = 0;
-    if (found && TBrowserPane_FocusedTarget(pane) == found) {
-        // The focus is there already: the key activates the element.
-        (void)TBrowser_WindowActivateFocus(browser, window);
-        result = 1;
-    } else if (found) {
-        (void)TBrowserWindow_ChangeFocus(window, pane, found, 0, 0,
-                                         kChangeFocus_ScrollIntoView | kChangeFocus_ActivateTextInput |
-                                             kChangeFocus_ActNow);
-        result = 1;
-    }
+    TPageLayout* layout = pane ? TBrowserPane_PageLayout(pane) : nullptr;
+    const int32_t result = layout ? TPageEditor_AccessKey(&layout->fEditor, key) : 0;
     if (browser)
         TBrowser_WakeUpApplication(browser);
     return result;

@@ -1254,6 +1254,15 @@ void TPageDepot_ClickInputAt(TPageDepot* depot, tova_pix input, int32_t x, int32
         PressButton(depot, input, x, y);
 }
 
+uintptr_t TPageDepot_LabelledElement(TPageDepot* depot, tova_pix label)
+{
+    const TPageEventTree* tree = depot->fEventTree;
+    const TPageListener l = TPageDepot_ReadListener(depot, label);
+    // A label that names its control by id finds it each time: the element
+    // may have come or gone since the last.
+    return l.fValue && tree && tree->fLabelControl ? tree->fLabelControl(tree->fUser, depot, label) : l.fValue2;
+}
+
 void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* event)
 {
     const TPageEventTree* tree = depot->fEventTree;
@@ -1280,26 +1289,25 @@ void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* ev
     if (const tova_pix label = !input && target ? TPageDepot_FindListener(depot, target, tova_pix_nil,
                                                                            TOVA_PAGEEVENT_LISTENER_TYPE_LABEL)
                                                 : tova_pix_nil) {
-        const TPageListener l = TPageDepot_ReadListener(depot, label);
-        // A label that names its control by id finds it on each click: the
-        // element may have come or gone since the last.
-        const uintptr_t control = l.fValue && tree->fLabelControl ? tree->fLabelControl(tree->fUser, depot, label) : l.fValue2;
+        const uintptr_t control = TPageDepot_LabelledElement(depot, label);
         if (!control || control == event->fTarget) return;
+        // A control that cannot take the focus or does not show is not clicked through its label.
+        TBrowserPane* pane = depot->fPane;
+        TBrowserWindow* window = pane ? TBrowserPane_Window(pane) : nullptr;
+        const tova_pix control_target = tree->fEventTarget(tree->fUser, control);
+        TPageFocusTarget* focus = window && control_target ? TPageDepot_TakenTargetOf(pane, control_target, tova_false) : nullptr;
+        if (!focus || !TPageDepot_EventTargetFocusable(TPageDepot_ReadEventTarget(depot, control_target)) ||
+            (tree->fVisible && !tree->fVisible(tree->fUser, control)))
+            return;
         TPageEventRecord next{};
         next.fEventType = event->fEventType;
         next.fFlags = event->fEventType->fFlags;
         next.fTarget = control;
         for (int32_t i = 0; i < 4; ++i) next.fPositions[i] = event->fPositions[i];
         (void)TPageDepot_PostEvent(depot, &next, tova_pix_nil);
-        // The labelled control takes the focus, when it can hold it and shows.
-        TBrowserPane* pane = depot->fPane;
-        TBrowserWindow* window = pane ? TBrowserPane_Window(pane) : nullptr;
-        const tova_pix control_target = tree->fEventTarget(tree->fUser, control);
-        TPageFocusTarget* focus = window && control_target ? TPageDepot_TakenTargetOf(pane, control_target, tova_false) : nullptr;
-        if (focus && (!tree->fVisible || tree->fVisible(tree->fUser, control)))
-            (void)TBrowserWindow_ChangeFocus(window, pane, focus, 0, 0,
-                                             kChangeFocus_ScrollIntoView | kChangeFocus_ScrollEnclosing |
-                                                 kChangeFocus_ActivateTextInput);
+        (void)TBrowserWindow_ChangeFocus(window, pane, focus, 0, 0,
+                                         kChangeFocus_ScrollIntoView | kChangeFocus_ScrollEnclosing |
+                                             kChangeFocus_ActivateTextInput);
         return;
     }
     if (input) {

@@ -204,6 +204,9 @@ void TPageDepot_ClickInputAt(TPageDepot* depot, tova_pix input, int32_t x, int32
 // submit button acts on its form, a click on anything but a control
 // activates its element (a link follows). A prevented click on a check box
 // or radio button puts back the state its own listener changed.
+// The layout element a LABEL listener's label stands for: the control it
+// names by id, else the one it holds; 0 none.
+uintptr_t TPageDepot_LabelledElement(TPageDepot* depot, tova_pix label);
 void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* event);
 // A "submit" or "reset" no listener prevented: the form of the button the
 // event names sends itself with that button, or resets.

@@ -1,12 +1,17 @@
 #include "tova/libwww/layout/tova_editor_event.h"
 
+#include "tova/libtova/clib/tova_clib_ctype.h"
+#include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/browser/tova_browser_winpage.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/depot/tova_page_depot_map.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -91,4 +96,62 @@ void TPageEditor_BrowserKeyAction(TPageDepot* depot, const TPageEventRecord* eve
     if ((event->fFlags & cancelled) == cancelled) key.fFlags |= kPageEvent_PreventedA | kPageEvent_PreventedB;
     TPageEventBag bag{depot->fPane};
     (void)TPageDepot_CallDefaultAction(&bag, &key, input, 0);
+}
+
+namespace {
+
+int32_t FoldAccessKey(int32_t key)
+{
+    return key >= 0 && key <= 255 ? int32_t(tova_tolower(uint8_t(key))) : key;
+}
+
+// The target an access key bound to an event target moves the focus to:
+// a label's is its control's.
+tova_pix AccessKeyTarget(TPageDepot* depot, tova_pix target)
+{
+    const tova_pix label = TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_LABEL);
+    if (!label) return target;
+    const TPageEventTree* tree = depot->fEventTree;
+    const uintptr_t control = TPageDepot_LabelledElement(depot, label);
+    return control && tree ? tree->fEventTarget(tree->fUser, control) : tova_pix_nil;
+}
+
+}  // namespace
+
+int32_t TPageEditor_AccessKey(TPageEditor* editor, int32_t key)
+{
+    TBrowserPane* pane = editor ? editor->fPane : nullptr;
+    TPageDepot* depot = editor ? editor->fPageDepot : nullptr;
+    TBrowserWindow* window = pane ? TBrowserPane_Window(pane) : nullptr;
+    TPageFocusState* state = depot && window && editor->fContextRoot ? TPageDepot_FocusState(pane) : nullptr;
+    // Key 0 stands for "no key" in the event targets' records, so it binds nothing.
+    if (!state || state->fSelectImageMode || key <= 0 || !depot->fFocusTargetRoot)
+        return 0;
+    const int32_t folded = FoldAccessKey(key);
+    constexpr uint32_t kBarred = TOVA_EVENTTARGET_SILENT | TOVA_EVENTTARGET_NOTFOCUSABLE | TOVA_EVENTTARGET_DETACHED;
+    TPageFocusTarget* found = nullptr;
+    TPageFocusTarget* empty_area = nullptr;  // an area without bounds, taken when no other target has the key
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); p && !found;
+         p = TTree_Next(&depot->fTree, p)) {
+        if (FoldAccessKey(TPageDepot_ReadEventTarget(depot, p).fReserved) != folded) continue;
+        const tova_pix target = AccessKeyTarget(depot, p);
+        const uint32_t flags = target ? TPageDepot_ReadEventTarget(depot, target).fFlag : 0;
+        if (!(flags & TOVA_EVENTTARGET_FOCUSABLE) || (flags & kBarred)) continue;
+        TPageFocusTarget* taken = TPageDepot_TakenTargetOf(pane, target, tova_false);
+        if (!taken || taken->fHidden) continue;
+        if (!(flags & TOVA_EVENTTARGET_MAPAREA) || !(flags & TOVA_EVENTTARGET_EMPTY))
+            found = taken;
+        else if (!empty_area)
+            empty_area = taken;
+    }
+    if (!found) found = empty_area;
+    if (!found)
+        return 0;
+    if (TBrowserPane_FocusedTarget(pane) == found)
+        (void)TBrowser_WindowActivateFocus(window->fBrowser, window);
+    else
+        (void)TBrowserWindow_ChangeFocus(window, pane, found, 0, 0,
+                                         kChangeFocus_ScrollIntoView | kChangeFocus_ActivateTextInput |
+                                             kChangeFocus_ActNow);
+    return 1;
 }

@@ -14,6 +14,13 @@ tova_pix TPageEditor_LabelControl(TPageEditor* editor, TPageDepot* depot, tova_p
 struct TPageEvent;
 struct TPageEventRecord;
 
+// The key the user pressed as an access key of the pane's page: the first
+// focus target whose key matches, letters of either case alike (a label's
+// target stands for the control it labels), gets the focus; pressed again
+// while it holds the focus, the element is activated. 1 when a target
+// matched, 0 when none did or the page is not ready for it.
+int32_t TPageEditor_AccessKey(TPageEditor* editor, int32_t key);
+
 // The element that hears the pane's keys: the element of its focused
 // target, else the page's root element; nil before the page has one.
 tova_pix TPageEditor_KeyFocusElement(TPageEditor* editor);

@@ -163,7 +163,7 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
     }
 }
 
-void TPageEditor_ForgetElementItem(TPageEditor* editor, tova_pix element)
+void TPageEditor_RemoveElementItem(TPageEditor* editor, tova_pix element)
 {
     TTree* tree = &editor->fTree;
     if (element == tova_pix_nil || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT ||

@@ -24,7 +24,7 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
 
 // The item of a document element that goes for good, with its event target,
 // when no box holds it any more (one still in the tree stays until the page goes).
-void TPageEditor_ForgetElementItem(TPageEditor* editor, tova_pix element);
+void TPageEditor_RemoveElementItem(TPageEditor* editor, tova_pix element);
 
 // Unlinks and frees the item with its subtree and what hangs beside it (a
 // block's root inline, a paragraph's lines, a float base's bands, a table's

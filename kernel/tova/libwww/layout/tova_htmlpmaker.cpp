@@ -361,7 +361,7 @@ again:
                 return THTMLPageMaker_Done(self) ? 1 : 3;
             if (state->fPartialEndPix != tova_pix_nil &&
                 AtPosition(state->fLayoutWalk, state->fPartialEndPix, TOVA_UP)) {
-                if (THTMLPageMaker_FinishPartial(self) && !SliceOver(start, slice))
+                if (THTMLPageMaker_EndPartialFormat(self) && !SliceOver(start, slice))
                     goto again;
                 return (State(self)->fStateFlag & TOVA_HTMLSTATE_DONE) ? 1 : 0;
             }
@@ -813,7 +813,7 @@ namespace {
 // anchor of the first sibling after the range that has one, else that of
 // the parent's generated after-content, else an inline parent's close mark;
 // nil to add at the end of the parent's box.
-tova_pix AppendBox(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
+tova_pix AppendPointOf(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
 {
     TTree* tree = &THTMLPageMaker_Outline(self)->fTree;
     for (tova_pix at = TTree_Next(tree, end); at != tova_pix_nil; at = TTree_Next(tree, at))
@@ -839,7 +839,7 @@ tova_pix AppendBox(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
 // before the box, or without a box the last of the parent's block.
 tova_pix ParagraphBeforeAppend(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
 {
-    const tova_pix box = AppendBox(self, editor, end);
+    const tova_pix box = AppendPointOf(self, editor, end);
     tova_pix before = tova_pix_nil;
     if (box != tova_pix_nil) {
         before = TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_BLOCK ? TTree_Prev(&editor->fTree, box)
@@ -862,7 +862,7 @@ void SetParagraphClosed(TPageEditor* editor, tova_pix paragraph, bool closed)
 
 }  // namespace
 
-tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova_pix end,
+tova_bool THTMLPageMaker_BeginPartialFormat(THTMLPageMaker* self, tova_pix start, tova_pix end,
                                      const TRequestOrigin* origin)
 {
     TPageOutline* outline = THTMLPageMaker_Outline(self);
@@ -893,7 +893,7 @@ tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova
     return tova_true;
 }
 
-tova_bool THTMLPageMaker_FinishPartial(THTMLPageMaker* self)
+tova_bool THTMLPageMaker_EndPartialFormat(THTMLPageMaker* self)
 {
     THTMLPageMakerState* state = &self->fPartialState;
     TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
@@ -906,6 +906,14 @@ tova_bool THTMLPageMaker_FinishPartial(THTMLPageMaker* self)
         self->fCurrentState = &self->fPrimaryState;
         THTMLPageMaker_RenumberLists(self, parent, tova_false);
     }
+    THTMLPageMaker_AbortPartialFormat(self);
+    return THTMLMutateManager_IsEmpty(&self->fMutations) ? tova_false : tova_true;
+}
+
+void THTMLPageMaker_AbortPartialFormat(THTMLPageMaker* self)
+{
+    THTMLPageMakerState* state = &self->fPartialState;
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
     state->fPartialOpenedPix = tova_pix_nil;
     state->fPartialStartPix = tova_pix_nil;
     state->fPartialEndPix = tova_pix_nil;
@@ -916,7 +924,12 @@ tova_bool THTMLPageMaker_FinishPartial(THTMLPageMaker* self)
         editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_REMAKING_RANGE);
     }
     self->fCurrentState = &self->fPrimaryState;
-    return THTMLMutateManager_IsEmpty(&self->fMutations) ? tova_false : tova_true;
+}
+
+tova_pix THTMLPageMaker_FindAppendPoint(THTMLPageMaker* self, tova_pix end)
+{
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    return editor && end ? AppendPointOf(self, editor, end) : tova_pix_nil;
 }
 
 tova_pix THTMLPageMaker_NextLayoutSibling(THTMLPageMaker* self, tova_pix item)
@@ -951,7 +964,7 @@ void THTMLPageMaker_SetInsertion(THTMLPageMaker* self, tova_pix item)
     const tova_pix parent_layout = THTMLPageMaker_AncestorBox(self, state->fPartialStartPix);
     if (editor == nullptr || parent_layout == tova_pix_nil)
         return;
-    const tova_pix before = AppendBox(self, editor, state->fPartialEndPix);
+    const tova_pix before = THTMLPageMaker_FindAppendPoint(self, state->fPartialEndPix);
     if (before == tova_pix_nil)
         return;
     tova_pix content = tova_pix_nil;

@@ -434,11 +434,20 @@ int32_t THTMLPageMaker_ChangeAttributeStyle(THTMLPageMaker* self, tova_pix eleme
 // progress steps make the range with the partial state, placing it before
 // what follows it, and then go back to the primary state. False (nothing
 // begun) while another runs or when the range has no one parent.
-tova_bool THTMLPageMaker_BeginPartial(THTMLPageMaker* self, tova_pix start, tova_pix end,
-                                     const TRequestOrigin* origin);
+tova_bool THTMLPageMaker_BeginPartialFormat(THTMLPageMaker* self, tova_pix start, tova_pix end,
+                                           const TRequestOrigin* origin);
 // Ends a partial re-make: the primary state is current again and the range
 // cleared; answers whether further document changes are pending.
-tova_bool THTMLPageMaker_FinishPartial(THTMLPageMaker* self);
+tova_bool THTMLPageMaker_EndPartialFormat(THTMLPageMaker* self);
+// Drops a partial re-make without finishing what it made: the paragraph it
+// opened stays open and nothing around the range is refreshed, for a walk
+// that makes the range again anyway (a rewind, or the whole page made again).
+void THTMLPageMaker_AbortPartialFormat(THTMLPageMaker* self);
+// The layout box that what the partial re-make adds after the range's last
+// item `end` goes before: the first box after it among its siblings, else
+// the content generated after its parent, else an inline parent's closing
+// mark; nil when it is appended to its parent's box.
+tova_pix THTMLPageMaker_FindAppendPoint(THTMLPageMaker* self, tova_pix end);
 // The layout item of the first sibling after the item that has one, nil none.
 tova_pix THTMLPageMaker_NextLayoutSibling(THTMLPageMaker* self, tova_pix item);
 // The layout item of an element or of a text or CDATA node, nil for others.

@@ -672,7 +672,7 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
             THTMLPageMaker_RenumberLists(self, parent, tova_false);
         }
     if (applied == TOVA_E_OK && item->fChildStartPix != tova_pix_nil && InDocument(self, item->fChildStartPix))
-        *out_partial = THTMLPageMaker_BeginPartial(self, item->fChildStartPix, item->fChildEndPix, nullptr) != 0;
+        *out_partial = THTMLPageMaker_BeginPartialFormat(self, item->fChildStartPix, item->fChildEndPix, nullptr) != 0;
     return applied;
 }
 
@@ -690,7 +690,7 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
     // that range and this change are made with the whole page.
     if (self->fCurrentState == &self->fPartialState) {
         const tova_pix start = self->fPartialState.fPartialStartPix;
-        (void)THTMLPageMaker_FinishPartial(self);
+        THTMLPageMaker_AbortPartialFormat(self);
         if (!TakeDownPage(self))
             return TOVA_E_NOMEM;
         if (start != tova_pix_nil && InDocument(self, start))

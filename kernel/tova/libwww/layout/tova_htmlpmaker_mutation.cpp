@@ -101,6 +101,6 @@ int32_t THTMLPageMaker_ReleaseItem(TPageMaker* base, tova_pix item)
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self))
         if (const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item))
-            TPageEditor_ForgetElementItem(editor, layout);
+            TPageEditor_RemoveElementItem(editor, layout);
     return OnStyleOf(base, item, TPageDepot_DetachPageStyle);
 }

@@ -157,7 +157,7 @@ tova_bool THTMLPageMaker_ZapStyleMutations(THTMLPageMaker* self, tova_pix* io_it
         }
         tovaDebugPrintfPeer("AbortPartialFormat: rewind = %x %d %x\n", unsigned(*io_item), int(*io_side),
                             unsigned(*io_flags));
-        (void)THTMLPageMaker_FinishPartial(self);
+        THTMLPageMaker_AbortPartialFormat(self);
         dropped = tova_true;
     }
     return dropped;

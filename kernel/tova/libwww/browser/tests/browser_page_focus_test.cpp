@@ -354,11 +354,11 @@ TEST_F(BrowserPageTest, ALinkWithNoPositionAfterItEndsAtTheDocumentsEndOnceItsDo
     EXPECT_LT(range[0], link);
 }
 
-// An access key focuses the first target whose element it is bound to and
-// activates it; a key bound to nothing leaves the focus where it was.
+// An access key focuses the first target whose element it is bound to, the
+// case of a letter aside; a key bound to nothing leaves the focus where it was.
 TEST_F(BrowserPageTest, AnAccessKeyFocusesTheElementBoundToIt)
 {
-    ASSERT_TRUE(Load("<html><body><a href=\"#one\" accesskey=a>one</a> <a href=\"#four\" accesskey=\" b \">four</a>"
+    ASSERT_TRUE(Load("<html><body><a href=\"#one\" accesskey=A>one</a> <a href=\"#four\" accesskey=\" b \">four</a>"
                      " <a href=\"#two\" accesskey=a>two</a> <a href=\"#three\">three</a></body></html>"));
     RunWindow();
     auto focused = [&]() -> std::string {
@@ -376,8 +376,8 @@ TEST_F(BrowserPageTest, AnAccessKeyFocusesTheElementBoundToIt)
         {"a key of two links takes the first", 'a', 1, "about:page#one"},
         {"a key bound to nothing", 'z', 0, "about:page#one"},
         {"no key", 0, 0, "about:page#one"},
-        {"keys are told apart by case", 'B', 0, "about:page#one"},
-        {"back to the other link", 'b', 1, "about:page#four"},
+        {"a capital finds the key given in small letters", 'B', 1, "about:page#four"},
+        {"and a small letter the key of either case", 'a', 1, "about:page#one"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

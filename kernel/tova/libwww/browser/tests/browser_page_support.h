@@ -159,6 +159,22 @@ protected:
     {
         return LoadPageText(pane ? pane : fRoot, html, address);
     }
+    // What the tests of document changes reach into of the root pane's made page.
+    struct MadePage {
+        TBrowserPageParts* fParts;
+        TNetDoc* fDoc;
+        TPageOutline* fOutline;
+        THTMLPageMaker* fMaker;
+        TPageEditor* fEditor;
+    };
+    // Nil parts while the page maker has not finished the page.
+    MadePage RootPage()
+    {
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        if (!parts || !(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE)) return MadePage{};
+        TNetDoc* doc = parts->fNetDocs.fCurrent;
+        return MadePage{parts, doc, &doc->fOutline, &parts->fPageMaker, &parts->fLayout.fEditor};
+    }
     // A page and its one picture written as files and loaded from file: as
     // the operator set-up allows, the page fetches its picture.
     bool LoadFilePage(const char* image_name, const Bytes& image, const char* page_name, const char* html)

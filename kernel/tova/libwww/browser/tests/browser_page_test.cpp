@@ -805,12 +805,8 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
     TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
     ASSERT_TRUE(Load("<html><body><p>a</p><p>c</p></body></html>"));
     RunWindow();
-    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-    ASSERT_TRUE(parts && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE));
-    TNetDoc* doc = parts->fNetDocs.fCurrent;
-    TPageOutline* outline = &doc->fOutline;
-    THTMLPageMaker* maker = &parts->fPageMaker;
-    TPageEditor* editor = &parts->fLayout.fEditor;
+    const auto [parts, doc, outline, maker, editor] = RootPage();
+    ASSERT_TRUE(parts);
     const tova_pix body = TPageOutline_BodyElement(outline);
     const tova_pix a = TTree_FirstChild(&outline->fTree, body), c = TTree_LastChild(&outline->fTree, body);
     ASSERT_NE(a, c);
@@ -830,9 +826,9 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
     TRequestOrigin_Clear(&origin);
     TRequestOrigin_Set(&origin, 3, 7, b);
 
-    EXPECT_FALSE(THTMLPageMaker_BeginPartial(maker, TTree_FirstChild(&outline->fTree, a), b, nullptr)) << "two parents";
-    ASSERT_TRUE(THTMLPageMaker_BeginPartial(maker, b, b, &origin));
-    EXPECT_FALSE(THTMLPageMaker_BeginPartial(maker, b, b, nullptr)) << "one at a time";
+    EXPECT_FALSE(THTMLPageMaker_BeginPartialFormat(maker, TTree_FirstChild(&outline->fTree, a), b, nullptr)) << "two parents";
+    ASSERT_TRUE(THTMLPageMaker_BeginPartialFormat(maker, b, b, &origin));
+    EXPECT_FALSE(THTMLPageMaker_BeginPartialFormat(maker, b, b, nullptr)) << "one at a time";
     EXPECT_EQ(maker->fCurrentState, &maker->fPartialState);
     int32_t answer = 0;
     for (int32_t i = 0; i < 50 && answer == 0; ++i)
@@ -861,11 +857,11 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
     // Ending a partial re-make says whether further changes wait.
     for (const int32_t pending : {0, 1}) {
         SCOPED_TRACE(pending);
-        ASSERT_TRUE(THTMLPageMaker_BeginPartial(maker, b, b, nullptr));
+        ASSERT_TRUE(THTMLPageMaker_BeginPartialFormat(maker, b, b, nullptr));
         if (pending) {
             ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, b, 0), 0);
         }
-        EXPECT_EQ(THTMLPageMaker_FinishPartial(maker) != 0, pending != 0);
+        EXPECT_EQ(THTMLPageMaker_EndPartialFormat(maker) != 0, pending != 0);
         EXPECT_EQ(maker->fCurrentState, &maker->fPrimaryState);
         EXPECT_EQ(maker->fPartialState.fPartialEndPix, tova_pix_nil);
         // The queued re-make is dropped with the queue.
