@@ -25,7 +25,7 @@ int32_t Import(TCSSParserOwner*, int32_t, void*, TURLString, uint32_t, uint32_t)
 tova_pix ReadAttribute(TCSSParser* p, const char* text, int32_t length)
 {
     TCSSParser_SetText(p, text, length, p->fCharset);
-    p->fOrigin = TOVA_CSS_ORIGIN_STYLE_ATTR;
+    p->fOrigin = TOVA_CSS_STYLE_TYPE_STYLEATTR;
     p->fCurSpecificity = 0x03010000u;
     tova_pix list = 0;
     while (p->fRest > 0) {
@@ -79,8 +79,8 @@ void WriteBack(TCSSParser* p, tova_pix list)
 // The style lookup reads attributes of a document tree, which this target has none of.
 void TCSSLookupContext_Initialize(TCSSLookupContext*, TCSSDict*) { abort(); }
 void TCSSLookupContext_Tidy(TCSSLookupContext*) { abort(); }
-int32_t TCSSLookupContext_Collect(TCSSLookupContext*, tova_pix, uint32_t, int32_t, TPageOutline*, tova_pix) { abort(); }
-void TCSSLookupContext_Sort(TCSSLookupContext*) { abort(); }
+int32_t TCSSLookup_AddDeclarations(TCSSLookupContext*, tova_pix, uint32_t, int32_t, TPageOutline*, tova_pix) { abort(); }
+void TCSSLookup_SortEntries(TCSSLookupContext*) { abort(); }
 tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser*, TPageOutline*, TURLString, tova_pix, TCSSLookupContext*,
                                         tova_pix*, int32_t*, int32_t)
 {

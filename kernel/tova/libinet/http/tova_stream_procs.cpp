@@ -15,7 +15,7 @@ bool ValidSlot(int32_t slot)
     return valid;
 }
 
-int32_t SocketOpen(THTTPSocketSlot* slots, int32_t, int32_t* out_slot)
+int32_t iHTTPSocket_Open(THTTPSocketSlot* slots, int32_t, int32_t* out_slot)
 {
     for (int32_t i = 0; i < TOVA_HTTP_STREAM_MAX_STREAMS; ++i) {
         if (slots[i].fSocket != -1)
@@ -30,7 +30,7 @@ int32_t SocketOpen(THTTPSocketSlot* slots, int32_t, int32_t* out_slot)
     return -1;
 }
 
-void SocketClose(THTTPSocketSlot* slots, int32_t slot)
+void iHTTPSocket_Close(THTTPSocketSlot* slots, int32_t slot)
 {
     if (!ValidSlot(slot))
         return;
@@ -42,12 +42,12 @@ void SocketClose(THTTPSocketSlot* slots, int32_t slot)
     slots[slot].fSocket = -1;
 }
 
-int32_t SocketConnect(THTTPSocketSlot* slots, int32_t slot, const TTCPPeerAddress* address, int32_t port)
+int32_t iHTTPSocket_Connect(THTTPSocketSlot* slots, int32_t slot, const TTCPPeerAddress* address, int32_t port)
 {
     return ValidSlot(slot) ? tovaTCPConnectPeer(slots[slot].fSocket, address, port) : -1;
 }
 
-int32_t SocketIsConnected(THTTPSocketSlot* slots, int32_t slot)
+int32_t iHTTPSocket_IsConnected(THTTPSocketSlot* slots, int32_t slot)
 {
     if (!ValidSlot(slot))
         return -1;
@@ -85,28 +85,28 @@ int32_t Transfer(THTTPSocketSlot* slots, int32_t slot, Plain plain, Secure secur
     return n == TOVA_E_SSL_SOCKET_READ || n == TOVA_E_SSL_SOCKET_WRITE ? socket_error : tls_error;
 }
 
-int32_t SocketRead(THTTPSocketSlot* slots, int32_t slot, void* buffer, int32_t length)
+int32_t iHTTPSocket_Read(THTTPSocketSlot* slots, int32_t slot, void* buffer, int32_t length)
 {
     return Transfer(
         slots, slot, [&](int32_t socket) { return tovaTCPReadPeer(socket, buffer, length); },
         [&](TSSL* ssl) { return TSSL_Read(ssl, buffer, length); }, TOVA_E_HTTP_TCP_READ, TOVA_E_HTTP_SSL_READ);
 }
 
-int32_t SocketWrite(THTTPSocketSlot* slots, int32_t slot, const void* bytes, int32_t length)
+int32_t iHTTPSocket_Write(THTTPSocketSlot* slots, int32_t slot, const void* bytes, int32_t length)
 {
     return Transfer(
         slots, slot, [&](int32_t socket) { return tovaTCPWritePeer(socket, bytes, length); },
         [&](TSSL* ssl) { return TSSL_Write(ssl, bytes, length); }, TOVA_E_HTTP_TCP_WRITE, TOVA_E_HTTP_SSL_WRITE);
 }
 
-int32_t SocketCanReadWrite(THTTPSocketSlot* slots, int32_t slot, int32_t mode)
+int32_t iHTTPSocket_CanReadWrite(THTTPSocketSlot* slots, int32_t slot, int32_t mode)
 {
     if (!ValidSlot(slot))
         return -1;
     return (mode & 3) ? tovaTCPCanReadWritePeer(slots[slot].fSocket, mode) : 0;
 }
 
-int32_t SocketCheckClosed(THTTPSocketSlot* slots, int32_t slot)
+int32_t iHTTPSocket_CheckClosed(THTTPSocketSlot* slots, int32_t slot)
 {
     if (!ValidSlot(slot))
         return -1;
@@ -121,7 +121,7 @@ int32_t SocketCheckClosed(THTTPSocketSlot* slots, int32_t slot)
     return TOVA_E_GENERIC;  // a stray byte (lost: the stream is closed anyway) or an error
 }
 
-void SocketCloseNotify(THTTPSocketSlot* slots, int32_t slot)
+void iHTTPSocket_CloseNotify(THTTPSocketSlot* slots, int32_t slot)
 {
     if (ValidSlot(slot) && slots[slot].fSSL)
         (void)TSSL_Write(slots[slot].fSSL, nullptr, 0);
@@ -134,7 +134,7 @@ const THTTPStreamPool* PoolOfSlots(const THTTPSocketSlot* slots)
                                                     offsetof(THTTPStreamPool, fSlots));
 }
 
-int32_t SocketNewSSL(THTTPSocketSlot* slots, int32_t slot, uint32_t flags, const char* host, int32_t, int32_t port)
+int32_t iHTTPSocket_NewSSL(THTTPSocketSlot* slots, int32_t slot, uint32_t flags, const char* host, int32_t, int32_t port)
 {
     TSSLClass* klass = PoolOfSlots(slots)->fSSLClass;
     if (!ValidSlot(slot) || !klass)
@@ -147,7 +147,7 @@ int32_t SocketNewSSL(THTTPSocketSlot* slots, int32_t slot, uint32_t flags, const
     return 0;
 }
 
-int32_t SocketHandshake(THTTPSocketSlot* slots, int32_t slot)
+int32_t iHTTPSocket_Handshake(THTTPSocketSlot* slots, int32_t slot)
 {
     if (!ValidSlot(slot) || !slots[slot].fSSL)
         return -1;
@@ -173,7 +173,7 @@ int32_t SocketHandshake(THTTPSocketSlot* slots, int32_t slot)
     }
 }
 
-void SocketSSLInfo(THTTPSocketSlot* slots, int32_t slot, THTTPStreamSSLInfo* info)
+void iHTTPSocket_SSLInfo(THTTPSocketSlot* slots, int32_t slot, THTTPStreamSSLInfo* info)
 {
     TOVA_ASSERT(info != nullptr);
     if (!info)
@@ -221,6 +221,23 @@ THTTPTCPStream* TunnelStream(THTTPStreamPool* self, int32_t desc, int32_t* out_a
 }
 
 
+// The stream's new-TLS procedure for its host name and port.
+int32_t iTHTTPTCPStream_NewSSL(THTTPTCPStream* s, uint32_t tls_flags)
+{
+    if (!s->fClass->fNewSSL)
+        return -1;
+    const char* host = "";
+    int32_t length = 0;
+    if (s->fURLHost) {
+        host = static_cast<const char*>(tova_std_handle_lock(s->fURLHost)) + TOVA_FIXEDSTRING_TEXT;
+        length = TFixedString_Length(s->fURLHost);
+    }
+    const int32_t made = s->fClass->fNewSSL(s->fClass->fUser, s->fTCPDesc, tls_flags, host, length, s->fHostPort);
+    if (s->fURLHost)
+        tova_std_handle_unlock(s->fURLHost);
+    return made;
+}
+
 void GiveUp(THTTPStreamPool* self, THTTPStreamPoolEntry* entry, THTTPTCPStream* s)
 {
     THTTPStreamPool_EndSecure(self, s);
@@ -266,18 +283,18 @@ void THTTPStreamSSLInfo_Tidy(THTTPStreamSSLInfo* info)
 
 void THTTPStreamPool_InitTCPProcs(THTTPStreamPool* self)
 {
-    self->fTCPProcs = THTTPTCPStreamClass{self->fSlots,         SocketOpen,         SocketClose,       SocketConnect,
-                                          SocketIsConnected,    SocketRead,         SocketWrite,       SocketCanReadWrite,
-                                          SocketCheckClosed,    SocketCloseNotify,  nullptr,           nullptr,
+    self->fTCPProcs = THTTPTCPStreamClass{self->fSlots,         iHTTPSocket_Open,         iHTTPSocket_Close,       iHTTPSocket_Connect,
+                                          iHTTPSocket_IsConnected,    iHTTPSocket_Read,         iHTTPSocket_Write,       iHTTPSocket_CanReadWrite,
+                                          iHTTPSocket_CheckClosed,    iHTTPSocket_CloseNotify,  nullptr,           nullptr,
                                           nullptr};
 }
 
 void THTTPStreamPool_InitSSLProcs(THTTPStreamPool* self)
 {
-    self->fSSLProcs = THTTPTCPStreamClass{self->fSlots,         SocketOpen,         SocketClose,       SocketConnect,
-                                          SocketIsConnected,    SocketRead,         SocketWrite,       SocketCanReadWrite,
-                                          SocketCheckClosed,    SocketCloseNotify,  SocketNewSSL,      SocketHandshake,
-                                          SocketSSLInfo};
+    self->fSSLProcs = THTTPTCPStreamClass{self->fSlots,         iHTTPSocket_Open,         iHTTPSocket_Close,       iHTTPSocket_Connect,
+                                          iHTTPSocket_IsConnected,    iHTTPSocket_Read,         iHTTPSocket_Write,       iHTTPSocket_CanReadWrite,
+                                          iHTTPSocket_CheckClosed,    iHTTPSocket_CloseNotify,  iHTTPSocket_NewSSL,      iHTTPSocket_Handshake,
+                                          iHTTPSocket_SSLInfo};
 }
 
 namespace {
@@ -468,21 +485,7 @@ int32_t THTTPStreamPool_StartSSL(THTTPStreamPool* self, int32_t desc, uint32_t t
         return answer;
     if (s->fFlags & TOVA_HTTP_TCPSTREAM_KEEPALIVE)
         return TOVA_E_OK;
-    int32_t made;
-    {
-        const char* host = "";
-        int32_t length = 0;
-        if (s->fURLHost) {
-            host = static_cast<const char*>(tova_std_handle_lock(s->fURLHost)) + TOVA_FIXEDSTRING_TEXT;
-            length = TFixedString_Length(s->fURLHost);
-        }
-        made = s->fClass->fNewSSL ? s->fClass->fNewSSL(s->fClass->fUser, s->fTCPDesc, tls_flags, host, length,
-                                                       s->fHostPort)
-                                  : -1;
-        if (s->fURLHost)
-            tova_std_handle_unlock(s->fURLHost);
-    }
-    if (made != 0) {
+    if (iTHTTPTCPStream_NewSSL(s, tls_flags) != 0) {
         GiveUp(self, &self->fEntries[desc], s);
         return TOVA_E_NOMEM;
     }

@@ -107,13 +107,13 @@ int32_t TDummyDocument_Open(TDummyDocument* holder, const void* element_args, co
         return TOVA_E_NOMEM;
     }
     TWritingContent_EndWriting(content);
-    if (!TPageDepot_StartNetDoc(&holder->fDepot, content, &holder->fSelf)) {
+    if (!TNetDocChain_Start(&holder->fDepot, content, &holder->fSelf)) {
         TWritingContent_Delete(content);
         return TOVA_E_NOMEM;
     }
     holder->fContent = content;
     content->fCompleteHook = ContentComplete;
-    TPageDepot_StopNetDocs(&holder->fDepot);
+    TNetDocChain_Stop(&holder->fDepot);
     TScratchNetDoc* doc = holder->fDepot.fNetDocs;
     if (doc->fStepState == 3) {
         // The fixed text cannot fail to parse; a failed parse means its nodes
@@ -147,7 +147,7 @@ int32_t TDummyDocument_StartParse(TDummyDocument* holder)
     TOVA_ASSERT(holder->fContent != nullptr);
     if (holder->fContent == nullptr)
         return 0;
-    return TPageDepot_StartNetDoc(&holder->fDepot, holder->fContent, &holder->fSelf);
+    return TNetDocChain_Start(&holder->fDepot, holder->fContent, &holder->fSelf);
 }
 
 TNetDocNode* TDummyDocument_TopNode(TDummyDocument* holder)

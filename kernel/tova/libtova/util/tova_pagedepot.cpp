@@ -57,7 +57,7 @@ void TPageDepot_Initialize(TPageDepot* depot, TPageEnv** env_ref, TScratchXMLPar
     depot->fParser = parser;
 }
 
-int32_t TPageDepot_StartNetDoc(TPageDepot* depot, TWritingContent* content, TPageEnv** /*env_link*/)
+int32_t TNetDocChain_Start(TPageDepot* depot, TWritingContent* content, TPageEnv** /*env_link*/)
 {
     TScratchNetDoc* doc = TScratchNetDoc_New(depot->fParser, content->fBytes, content->fLength);
     if (doc == nullptr)
@@ -67,14 +67,14 @@ int32_t TPageDepot_StartNetDoc(TPageDepot* depot, TWritingContent* content, TPag
     return 1;
 }
 
-void TPageDepot_StopNetDocs(TPageDepot* depot)
+void TNetDocChain_Stop(TPageDepot* depot)
 {
     depot->fStopping = tova_true;
     for (TScratchNetDoc* doc = depot->fNetDocs; doc; doc = doc->fNext)
         TScratchNetDoc_Parse(doc);
 }
 
-int32_t TPageDepot_StepNetDocs(TPageDepot* depot, int32_t* /*io_delay*/)
+int32_t TNetDocChain_Step(TPageDepot* depot, int32_t* /*io_delay*/)
 {
     if (depot->fNetDocs == nullptr)
         return 1;

@@ -43,9 +43,9 @@ struct TPageDepot {
 
 void TPageDepot_Initialize(TPageDepot* depot, TPageEnv** env_ref, TScratchXMLParser* parser);
 // Non-zero when a net document was bound to the content and started.
-int32_t TPageDepot_StartNetDoc(TPageDepot* depot, TWritingContent* content, TPageEnv** env_link);
+int32_t TNetDocChain_Start(TPageDepot* depot, TWritingContent* content, TPageEnv** env_link);
 // Marks the depot stopping and ends parsing in every net document (the whole text is parsed).
-void TPageDepot_StopNetDocs(TPageDepot* depot);
-int32_t TPageDepot_StepNetDocs(TPageDepot* depot, int32_t* io_delay);
+void TNetDocChain_Stop(TPageDepot* depot);
+int32_t TNetDocChain_Step(TPageDepot* depot, int32_t* io_delay);
 void TPageDepot_FinalizeNetDocs(TPageDepot* depot);
 void TPageDepot_Finalize(TPageDepot* depot);

@@ -218,7 +218,7 @@ uint32_t WWWUtil_ParseColor(const char* text, int32_t length)
     Trim(&text, &length);
     if (text == nullptr || length == 0)
         return TOVA_NO_COLOR;
-    if (const TCSSColorKeyword* named = CSSKeyword_FindColor(text, length))
+    if (const TCSSColorKeyword* named = CSSColorName_Lookup(text, length))
         return named->fColor;
     if (*text == '#')
         ++text, --length;

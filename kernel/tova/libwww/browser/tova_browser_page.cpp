@@ -589,8 +589,8 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
         TBrowserPane_EndPage(pane);
         return -1;
     }
-    TNetDocHolder_Initialize(&parts->fNetDocs, &classes->fNetDocClass, pane);
-    if (!TPageDepot_StartNetDoc(&parts->fNetDocs, media ? parts->fMediaPage : content, &classes->fHTMLHandler)) {
+    TNetDocChain_Initialize(&parts->fNetDocs, &classes->fNetDocClass, pane);
+    if (!TNetDocChain_Start(&parts->fNetDocs, media ? parts->fMediaPage : content, &classes->fHTMLHandler)) {
         TBrowserPane_EndPage(pane);
         return -1;
     }
@@ -649,7 +649,7 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     uint32_t done = 0;
     int32_t wait = INT_MAX;
     StageClock clock(pane, kStage_NetDocs);
-    const uint32_t state = TPageDepot_StepNetDocs(&parts->fNetDocs, &wait);
+    const uint32_t state = TNetDocChain_Step(&parts->fNetDocs, &wait);
     clock.Next(kStage_Depot);
     if (state & TOVA_NETDOC_STATE_DONE)
         done |= 0x1;
@@ -766,7 +766,7 @@ void EndParts(TBrowserPane* pane, bool keep)
     if (parts->fState & kBrowserPage_NetDocStarted) {
         TPageMaker_Stop(&parts->fPageMaker.fBase);
         TPageMaker_Tidy(&parts->fPageMaker.fBase);
-        TPageDepot_StopNetDocs(&parts->fNetDocs);
+        TNetDocChain_Stop(&parts->fNetDocs);
     }
     if (parts->fState & kBrowserPage_EditorUp) {
         TPageEditor_UnbindEventTree(&parts->fLayout.fEditor, &parts->fDepot);
@@ -774,7 +774,7 @@ void EndParts(TBrowserPane* pane, bool keep)
         TPageEditor_Destruct(&parts->fLayout.fEditor);
     }
     if (parts->fState & kBrowserPage_NetDocStarted)
-        TPageDepot_EndNetDocs(&parts->fNetDocs);
+        TNetDocChain_End(&parts->fNetDocs);
     THTMLPageMaker_ReleaseStrings(&parts->fPageMaker);
     TPageStyleSheets_BindDepot(&parts->fSheets, nullptr);
     if (parts->fState & kBrowserPage_CSSUp) {

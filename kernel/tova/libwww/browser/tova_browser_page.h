@@ -62,7 +62,7 @@ enum : uint32_t {
 };
 
 struct TBrowserPageParts {
-    TNetDocHolder fNetDocs;
+    TNetDocChain fNetDocs;
     THTMLPageMaker fPageMaker;
     TPageDepot fDepot;
     TPageLayout fLayout;

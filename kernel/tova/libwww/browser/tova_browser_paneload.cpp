@@ -204,7 +204,7 @@ int32_t StartConfirmedRequest(TBrowserPane* pane, TContentRequest* request, cons
     if (result == TOVA_E_OK && content) {
         if (TBrowserPageParts* parts = pane->fParts;
             (content->fFlag & kContent_StopsNetDocs) && parts && (parts->fState & kBrowserPage_NetDocStarted))
-            TPageDepot_StopNetDocs(&parts->fNetDocs);
+            TNetDocChain_Stop(&parts->fNetDocs);
         // The shown page stops loading for the one confirmed.
         TBrowserPane_ApplyStop(pane, TOVA_PANE_ABORT, tova_false);
         TBrowserPane_SetContent(pane, content);

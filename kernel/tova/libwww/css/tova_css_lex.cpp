@@ -325,7 +325,7 @@ const TToken* TCSSParser_LexKeyword(TCSSParser* parser, int32_t kind)
         return e && (e->fUsage & usage) ? &e->fToken : nullptr;
     }
     case TOVA_CSS_LEX_SYSTEM_COLOR: {
-        const TCSSColorKeyword* e = CSSKeyword_FindSystemColor(t, n);
+        const TCSSColorKeyword* e = CSSSystemColor_Lookup(t, n);
         return e ? &e->fToken : nullptr;
     }
     case TOVA_CSS_LEX_PSEUDO: {
@@ -333,7 +333,7 @@ const TToken* TCSSParser_LexKeyword(TCSSParser* parser, int32_t kind)
         return e ? &e->fToken : nullptr;
     }
     case TOVA_CSS_LEX_COLOR: {
-        const TCSSColorKeyword* e = CSSKeyword_FindColor(t, n);
+        const TCSSColorKeyword* e = CSSColorName_Lookup(t, n);
         return e ? &e->fToken : nullptr;
     }
     case TOVA_CSS_LEX_UNIT: {
@@ -522,7 +522,7 @@ tova_bool TCSSParser_LexDimension(TCSSParser* parser, TCSSNumber* out)
     const int32_t id = unit->fToken.fID;
     const int32_t origin = Origin(parser);
     if (parser->fClass && parser->fClass->fUnitDenied[id] &&
-        (origin == TOVA_CSS_ORIGIN_AUTHOR_SHEET || origin == TOVA_CSS_ORIGIN_STYLE_ATTR))
+        (origin == TOVA_CSS_STYLE_TYPE_AUTHOR || origin == TOVA_CSS_STYLE_TYPE_STYLEATTR))
         return tova_false;
     TCSSParser_Advance(parser, n);
     out->fKind = unit->fClass;

@@ -132,8 +132,8 @@ const TCSSMediaKeyword* CSSKeyword_FindMedia(const char* name, int32_t length);
 const TToken* CSSKeyword_FindFontDescriptor(const char* name, int32_t length);
 const TCSSUnitKeyword* CSSKeyword_FindUnit(const char* name, int32_t length);
 // The named colours (ids index the colour tuples of kind 1) and the system colours (kind 2).
-const TCSSColorKeyword* CSSKeyword_FindColor(const char* name, int32_t length);
-const TCSSColorKeyword* CSSKeyword_FindSystemColor(const char* name, int32_t length);
+const TCSSColorKeyword* CSSColorName_Lookup(const char* name, int32_t length);
+const TCSSColorKeyword* CSSSystemColor_Lookup(const char* name, int32_t length);
 // The media groups of a set of media types (bit n: type n); `all` alone is every group.
 uint32_t CSSMedia_GroupsOfTypes(uint32_t media_types);
 

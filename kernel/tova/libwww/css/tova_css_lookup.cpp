@@ -14,6 +14,9 @@
 
 // ---- Lookup context -----------------------------------------------------------------------------------
 
+const uint8_t cTova_CSSOriginToElementStyleOrigin[4] = {TOVA_STYLE_ORIGIN_DEFAULT, TOVA_STYLE_ORIGIN_USER,
+                                                        TOVA_STYLE_ORIGIN_AUTHOR, TOVA_STYLE_ORIGIN_STYLE_ATTR};
+
 void TCSSLookupContext_Initialize(TCSSLookupContext* context, TCSSDict* dict)
 {
     context->fDict = dict;
@@ -34,6 +37,9 @@ void TCSSLookupContext_Tidy(TCSSLookupContext* context)
 }
 
 namespace {
+
+// A style attribute ranks as one id selector of its own origin.
+constexpr uint32_t kStyleAttrSpecificity = (uint32_t(TOVA_CSS_STYLE_TYPE_STYLEATTR) << 24) | 0x10000u;
 
 uint8_t StyleNameOf(uint32_t property)
 {
@@ -61,7 +67,7 @@ bool Before(const TCSSCascadeEntry& a, const TCSSCascadeEntry& b)
 
 }  // namespace
 
-int32_t TCSSLookupContext_Collect(TCSSLookupContext* context, tova_pix first, uint32_t origin, int32_t weight,
+int32_t TCSSLookup_AddDeclarations(TCSSLookupContext* context, tova_pix first, uint32_t origin, int32_t weight,
                                   TPageOutline* tree, tova_pix item)
 {
     if (!context->fCascade) LockBlocks(context);
@@ -108,7 +114,7 @@ int32_t TCSSLookupContext_Collect(TCSSLookupContext* context, tova_pix first, ui
     return 1;
 }
 
-void TCSSLookupContext_Sort(TCSSLookupContext* context)
+void TCSSLookup_SortEntries(TCSSLookupContext* context)
 {
     if (!context->fCascade) return;
     TCSSCascade* cascade = context->fCascade;
@@ -435,7 +441,7 @@ void CollectBucket(TCSSLookupContext* context, const Match& m, tova_pix entry, t
         for (tova_pix l = s.fDeclList; l;) {
             TCSSDeclList list;
             TCSSDict_Read(m.fDict, l, &list, int32_t(sizeof(list)));
-            TCSSLookupContext_Collect(context, list.fDecl, needs, int32_t(s.fSpecificity), m.fTree, element);
+            TCSSLookup_AddDeclarations(context, list.fDecl, needs, int32_t(s.fSpecificity), m.fTree, element);
             l = list.fNextDeclList;
         }
     }
@@ -507,8 +513,8 @@ tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_
     const int32_t saved_rest = p->fRest;
     p->fBaseURL = base;
     TCSSParser_SetText(p, text, length, p->fCharset);
-    p->fOrigin = TOVA_CSS_ORIGIN_STYLE_ATTR;
-    p->fCurSpecificity = 0x03010000u;
+    p->fOrigin = TOVA_CSS_STYLE_TYPE_STYLEATTR;
+    p->fCurSpecificity = kStyleAttrSpecificity;
     p->fPseudoMask = 0;
     p->fDeclCount += 10000;
     // Plain declarations go to the first list; each block gets one of its own,
@@ -526,8 +532,8 @@ tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_
             tova_pix* list = *io_list_count < max_lists ? &io_lists[(*io_list_count)++] : &io_lists[0];
             TCSSParser_ParseDeclarationList(p, list);
             if (context && list != &io_lists[0])
-                TCSSLookupContext_Collect(context, *list, p->fPseudoMask, -1, tree, element);
-            p->fCurSpecificity = 0x03010000u;
+                TCSSLookup_AddDeclarations(context, *list, p->fPseudoMask, -1, tree, element);
+            p->fCurSpecificity = kStyleAttrSpecificity;
             p->fPseudoMask = 0;
         } else if (c == ':') {
             TCSSParser_Advance(p, 1);
@@ -609,10 +615,10 @@ tova_bool TCSSLookup_LookUpElement(TCSSParser* parser, TPageOutline* tree, TURLS
     bool ok = true;
     if (!(owner && (owner->fSettings & TOVA_CSS_OWNER_NO_STYLE_ATTRIBUTES))) {
         ok = TCSSLookup_ReadStyleAttribute(parser, tree, base, element, &context, lists, &list_count, kMaxLists) != 0;
-        if (ok && list_count > 0) TCSSLookupContext_Collect(&context, lists[0], 0, -1, tree, element);
+        if (ok && list_count > 0) TCSSLookup_AddDeclarations(&context, lists[0], 0, -1, tree, element);
     }
     if (ok) {
-        TCSSLookupContext_Sort(&context);
+        TCSSLookup_SortEntries(&context);
         ok = StoreResult(&context, out_result);
         if (ok && *out_result && parser->fClass && parser->fClass->Notify)
             parser->fClass->Notify(parser, TOVA_CSS_NOTIFY_LOOKUP_RESULT, uintptr_t(*out_result), 0);
@@ -712,8 +718,6 @@ void TCSSLookup_End(TCSSLookup* lookup)
 void TCSSLookup_ApplyInRange(TCSSDict* dict, tova_pix result, uint32_t state, TStyleWriter* writer, int32_t low,
                              int32_t high)
 {
-    constexpr uint8_t kStyleOrigins[4] = {TOVA_STYLE_ORIGIN_DEFAULT, TOVA_STYLE_ORIGIN_USER, TOVA_STYLE_ORIGIN_AUTHOR,
-                                          TOVA_STYLE_ORIGIN_STYLE_ATTR};
     if (!result) return;
     TCSSLookup lookup;
     TCSSLookup_Begin(dict, result, state, &lookup);
@@ -721,7 +725,7 @@ void TCSSLookup_ApplyInRange(TCSSDict* dict, tova_pix result, uint32_t state, TS
     while (const TStyleTuple* tuple = TCSSLookup_NextDeclarationInRange(&lookup, low, high, &origin)) {
         TOVA_ASSERT_MSG(origin >= 0 && origin < 4, "a sheet origin of the origin table");
         if (tuple->fName != TOVA_STYLE_NAME_ANON && origin >= 0 && origin < 4)
-            (void)TStyleWriter_CopyTuple(writer, tuple, kStyleOrigins[origin]);
+            (void)TStyleWriter_CopyTuple(writer, tuple, cTova_CSSOriginToElementStyleOrigin[origin]);
     }
     TCSSLookup_End(&lookup);
 }

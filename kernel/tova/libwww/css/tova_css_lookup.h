@@ -41,9 +41,9 @@ void TCSSLookupContext_Initialize(TCSSLookupContext* context, TCSSDict* dict);
 void TCSSLookupContext_Tidy(TCSSLookupContext* context);
 // Collects a declaration chain with a state mask and a weight (-1: each
 // declaration's own); the element goes to the dictionary's filter. Always 1.
-int32_t TCSSLookupContext_Collect(TCSSLookupContext* context, tova_pix first, uint32_t origin, int32_t weight,
+int32_t TCSSLookup_AddDeclarations(TCSSLookupContext* context, tova_pix first, uint32_t origin, int32_t weight,
                                   TPageOutline* tree, tova_pix item);
-void TCSSLookupContext_Sort(TCSSLookupContext* context);
+void TCSSLookup_SortEntries(TCSSLookupContext* context);
 
 // ---- Looking up an element ---------------------------------------------------------------------------
 // False when memory ran out; else true with the result (0 when nothing matched).
@@ -99,6 +99,10 @@ void TCSSLookup_UnlockDeclaration(TCSSLookup* lookup);
 void TCSSLookup_End(TCSSLookup* lookup);
 
 tova_bool TCSSLookup_DependsOnState(TCSSDict* dict, tova_pix result, int32_t state);
+
+// The element style origin a declaration takes by its sheet origin (the origin
+// nibble of its specificity word).
+extern const uint8_t cTova_CSSOriginToElementStyleOrigin[4];
 
 // Writing a match result into a style writer; nothing for a nil result, and never
 // a value of the anonymous name. By range: the declarations whose specificity top

@@ -43,10 +43,10 @@ enum : uint32_t {
     TOVA_CSS_DICT_HAS_ANCESTORS = 2,
 };
 enum : int32_t {
-    TOVA_CSS_ORIGIN_DEFAULT_SHEET = 0,
-    TOVA_CSS_ORIGIN_USER_SHEET = 1,
-    TOVA_CSS_ORIGIN_AUTHOR_SHEET = 2,
-    TOVA_CSS_ORIGIN_STYLE_ATTR = 3,
+    TOVA_CSS_STYLE_TYPE_DEFAULT = 0,
+    TOVA_CSS_STYLE_TYPE_USER = 1,
+    TOVA_CSS_STYLE_TYPE_AUTHOR = 2,
+    TOVA_CSS_STYLE_TYPE_STYLEATTR = 3,
 };
 
 // fSelId: an element token number (1 and up) or a fixed-string id; 0 is the universal selector.

@@ -830,7 +830,7 @@ void TCSSParser_ParseDocumentSheet(TCSSParser* parser, TCSSSheetSource* sheet)
     Notify(parser, TOVA_CSS_NOTIFY_SHEET_BEGIN, uintptr_t(sheet->fText), uintptr_t(sheet->fLength));
     parser->fBaseURL = sheet->fBaseURL;
     TCSSParser_SetText(parser, sheet->fText, sheet->fLength, sheet->fCharset);
-    parser->fOrigin = TOVA_CSS_ORIGIN_AUTHOR_SHEET;
+    parser->fOrigin = TOVA_CSS_STYLE_TYPE_AUTHOR;
     TCSSParser_ParseStyleSheet(parser, sheet);
     TCSSParser_SetText(parser, nullptr, 0, parser->fCharset);
     parser->fBaseURL = tova_handle_nil;
@@ -938,7 +938,7 @@ tova_bool TCSSParserClass_DepotRuleFilter(TCSSDict* dict, tova_pix decl, uint32_
     TCSSDecl d;
     TCSSDict_Read(dict, decl, &d, int32_t(sizeof(d)));
     const uint32_t origin = (d.fSpecificity >> 24) & 15;
-    const bool author = origin == TOVA_CSS_ORIGIN_AUTHOR_SHEET || origin == TOVA_CSS_ORIGIN_STYLE_ATTR;
+    const bool author = origin == TOVA_CSS_STYLE_TYPE_AUTHOR || origin == TOVA_CSS_STYLE_TYPE_STYLEATTR;
     if (!author) return tova_true;
     if (owner->fSettings & TOVA_CSS_OWNER_AUTHOR_STYLES_OFF) return tova_false;
     if ((owner->fSettings & TOVA_CSS_OWNER_IGNORE_DISPLAY_NONE) && d.fPropId == uint32_t(TOVA_TKID_CSSP_display) &&

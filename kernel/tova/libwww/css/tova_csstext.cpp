@@ -411,8 +411,8 @@ int32_t TCSSParser_GetStyleAttributeProperty(TCSSParserOwner* depot, const TCSSS
     if (TCSSLookup_ReadStyleAttribute(parser, document->fTree, base, element, nullptr, lists, &list_count,
                                       kMaxLists)) {
         if (list_count > 0 && lists[0])
-            TCSSLookupContext_Collect(&context, lists[0], 0, -1, document->fTree, element);
-        TCSSLookupContext_Sort(&context);
+            TCSSLookup_AddDeclarations(&context, lists[0], 0, -1, document->fTree, element);
+        TCSSLookup_SortEntries(&context);
         text = TCSSDict_PropertyText(TCSSParser_Dict(parser), context.fCascade, property);
     }
     TCSSLookupContext_Tidy(&context);

@@ -304,10 +304,10 @@ tova_bool TCSSParser_ParseColor(TCSSParser* parser, const TCSSToken* ident, TCSS
         TCSSParser_ParseRGBFunc(parser, value);
         return tova_true;
     }
-    if (const TCSSColorKeyword* named = CSSKeyword_FindColor(ident->fText, ident->fLength))
+    if (const TCSSColorKeyword* named = CSSColorName_Lookup(ident->fText, ident->fLength))
         return set(TOVA_STYLE_COLOR_HTML, uint32_t(named->fToken.fID));
     if (!(parser->fClass && (parser->fClass->fClassFlags & TOVA_CSS_CLASS_NO_SYSTEM_COLORS)))
-        if (const TCSSColorKeyword* system = CSSKeyword_FindSystemColor(ident->fText, ident->fLength))
+        if (const TCSSColorKeyword* system = CSSSystemColor_Lookup(ident->fText, ident->fLength))
             return set(TOVA_STYLE_COLOR_SYSTEM, uint32_t(system->fToken.fID));
     if (tova_ss_istreq_cs(ident->fText, ident->fLength, "transparent"))
         return set(TOVA_STYLE_COLOR_HEX6, TOVA_STYLE_COLOR_TRANSPARENT);

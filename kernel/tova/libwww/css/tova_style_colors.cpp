@@ -114,12 +114,12 @@ uint32_t ElementStyle_SystemColorValue(int32_t id)
     return id >= 0 && id < TOVA_STYLE_SYSTEM_COLORS ? kSystemColors[id].fColor : 0;
 }
 
-const TCSSColorKeyword* CSSKeyword_FindColor(const char* name, int32_t length)
+const TCSSColorKeyword* CSSColorName_Lookup(const char* name, int32_t length)
 {
     return kHTMLColorTable.EntryOf(kHTMLColorTable.FindICS(name, length));
 }
 
-const TCSSColorKeyword* CSSKeyword_FindSystemColor(const char* name, int32_t length)
+const TCSSColorKeyword* CSSSystemColor_Lookup(const char* name, int32_t length)
 {
     return kSystemColorTable.EntryOf(kSystemColorTable.FindICS(name, length));
 }

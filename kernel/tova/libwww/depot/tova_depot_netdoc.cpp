@@ -1,4 +1,4 @@
-// Page depot: the net-document holder of a pane.
+// Page depot: the chain of a pane's net documents.
 #include "tova/libwww/depot/tova_depot_netdoc.h"
 
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -7,11 +7,11 @@
 namespace {
 
 // The pane learns that its documents will grow no further.
-void MarkStopped(TNetDocHolder* holder) { TBrowserPane_ChangeFlags(holder->fPane, TOVA_PANE_DOCUMENTS_STOPPED, 0); }
+void MarkStopped(TNetDocChain* holder) { TBrowserPane_ChangeFlags(holder->fPane, TOVA_PANE_DOCUMENTS_STOPPED, 0); }
 
 }  // namespace
 
-tova_bool TPageDepot_StartNetDoc(TNetDocHolder* holder, TContent* content, const TContentHandler* handler)
+tova_bool TNetDocChain_Start(TNetDocChain* holder, TContent* content, const TContentHandler* handler)
 {
     TNetDoc* previous = holder->fCurrent;
     TNetDoc* doc = nullptr;
@@ -35,7 +35,7 @@ tova_bool TPageDepot_StartNetDoc(TNetDocHolder* holder, TContent* content, const
     return tova_false;
 }
 
-uint32_t TPageDepot_StepNetDocs(TNetDocHolder* holder, int32_t* io_wake)
+uint32_t TNetDocChain_Step(TNetDocChain* holder, int32_t* io_wake)
 {
     if (holder->fCurrent == nullptr)
         return TOVA_NETDOC_STATE_DONE;
@@ -47,7 +47,7 @@ uint32_t TPageDepot_StepNetDocs(TNetDocHolder* holder, int32_t* io_wake)
     return state;
 }
 
-void TPageDepot_StopNetDocs(TNetDocHolder* holder)
+void TNetDocChain_Stop(TNetDocChain* holder)
 {
     MarkStopped(holder);
     if (holder->fCurrent == nullptr)
@@ -58,7 +58,7 @@ void TPageDepot_StopNetDocs(TNetDocHolder* holder)
 
 namespace {
 
-void ReleaseChained(TNetDocHolder* holder)
+void ReleaseChained(TNetDocChain* holder)
 {
     while (TNetDoc* doc = holder->fFirst.fNext) {
         TNetDoc_Tidy(doc);
@@ -68,7 +68,7 @@ void ReleaseChained(TNetDocHolder* holder)
 
 }  // namespace
 
-void TPageDepot_EndNetDocs(TNetDocHolder* holder)
+void TNetDocChain_End(TNetDocChain* holder)
 {
     MarkStopped(holder);
     if (holder->fCurrent == nullptr)
@@ -79,7 +79,7 @@ void TPageDepot_EndNetDocs(TNetDocHolder* holder)
     holder->fCurrent = nullptr;
 }
 
-void TPageDepot_PrepareNetDocRestart(TNetDocHolder* holder)
+void TNetDocChain_Rewind(TNetDocChain* holder)
 {
     MarkStopped(holder);
     if (holder->fCurrent == nullptr)
@@ -89,12 +89,12 @@ void TPageDepot_PrepareNetDocRestart(TNetDocHolder* holder)
     TNetDoc_PrepareRestart(&holder->fFirst);
 }
 
-tova_bool TPageDepot_RestartNetDoc(TNetDocHolder* holder, tova_bool keep_charset)
+tova_bool TNetDocChain_Restart(TNetDocChain* holder, tova_bool keep_charset)
 {
     return TNetDoc_Restart(&holder->fFirst, keep_charset);
 }
 
-void TPageDepot_SetNetDocCharSet(TNetDocHolder* holder, const TCharSetState* state)
+void TNetDocChain_SetCharSet(TNetDocChain* holder, const TCharSetState* state)
 {
     TNetDoc_SetCharSet(&holder->fFirst, state);
 }

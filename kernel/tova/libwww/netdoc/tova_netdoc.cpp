@@ -1081,7 +1081,7 @@ void TNetDoc_NotifyVirusCheckResult(TNetDoc* doc, int32_t code)
     SetFinalLength(doc, (doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_DELIVERED) != 0);
 }
 
-void TNetDocHolder_Initialize(TNetDocHolder* holder, TNetDocClass* cls, TBrowserPane* pane)
+void TNetDocChain_Initialize(TNetDocChain* holder, TNetDocClass* cls, TBrowserPane* pane)
 {
     holder->fClassRef = cls;
     holder->fFirst.fFlag = 0;

@@ -16,7 +16,7 @@
 #include "tova/libwww/layout/tova_pmaker.h"
 
 struct TNetDoc;
-struct TNetDocHolder;
+struct TNetDocChain;
 struct TPageThread;
 struct TVirusChecker;
 
@@ -109,7 +109,7 @@ void TNetDocClass_Initialize(TNetDocClass* cls, TBrowser* browser, TNetDoc* reco
                              TOutlineEnv* outline_env);
 
 // ---- The holder in a pane --------------------------------------------------------------------
-struct TNetDocHolder;
+struct TNetDocChain;
 
 // ---- The document ----------------------------------------------------------------------------
 struct TNetDocScriptEntry {
@@ -129,7 +129,7 @@ using TNetDocMetainfoProc = tova_bool (*)(void* pool, TNetDoc* doc, int32_t even
 
 struct TNetDoc {
     TNetDocClass* fClass;
-    TNetDocHolder* fHolder;
+    TNetDocChain* fHolder;
     uint32_t fFlag;
     TContent* fContent;
     const TContentHandler* fHandler;
@@ -276,12 +276,12 @@ int32_t TNetDoc_CharOffsetToBytes(TNetDoc* doc, const char* text, int32_t length
 int32_t TNetDoc_TextRangeBytes(TNetDoc* doc, tova_pix item, int32_t char_start, int32_t char_count,
                                int32_t* out_offset, int32_t* out_count);
 
-// ---- The pane's holder -----------------------------------------------------------------------
-struct TNetDocHolder {
+// ---- The pane's chain ------------------------------------------------------------------------
+struct TNetDocChain {
     TNetDocClass* fClassRef;
     TNetDoc fFirst;
     TNetDoc* fCurrent;  // the most recently started document; none before the first start
     TBrowserPane* fPane;
 };
 
-void TNetDocHolder_Initialize(TNetDocHolder* holder, TNetDocClass* cls, TBrowserPane* pane);
+void TNetDocChain_Initialize(TNetDocChain* holder, TNetDocClass* cls, TBrowserPane* pane);

@@ -346,7 +346,7 @@ TEST_F(BrowserPageTest, ALinkWithNoPositionAfterItEndsAtTheDocumentsEndOnceItsDo
     EXPECT_GT(range[0], paragraph) << "the start is the nearest position before";
     EXPECT_LT(range[0], link);
     EXPECT_EQ(TBrowserPane_Flags(fRoot) & TOVA_PANE_DOCUMENTS_STOPPED, 0u);
-    TPageDepot_StopNetDocs(&TBrowserPane_PageParts(fRoot)->fNetDocs);
+    TNetDocChain_Stop(&TBrowserPane_PageParts(fRoot)->fNetDocs);
     EXPECT_NE(TBrowserPane_Flags(fRoot) & TOVA_PANE_DOCUMENTS_STOPPED, 0u);
     ASSERT_TRUE(TPageDepot_FocusTargetSourceRange(depot, target, &range[0], &range[1], &range[2], &range[3]));
     EXPECT_EQ(range[1], int32_t(page.size()));

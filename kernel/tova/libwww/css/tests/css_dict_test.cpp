@@ -182,14 +182,14 @@ TEST_F(CssDictTest, ImportanceRanksAboveSpecificity)
         bool important;
     } rows[] = {
         // strongest first
-        {"important user", TOVA_CSS_ORIGIN_USER_SHEET, 0x01000001, true},
-        {"important style attribute", TOVA_CSS_ORIGIN_STYLE_ATTR, 0x03000000, true},
-        {"important author, id", TOVA_CSS_ORIGIN_AUTHOR_SHEET, 0x02010000, true},
-        {"important author", TOVA_CSS_ORIGIN_AUTHOR_SHEET, 0x02000001, true},
-        {"important default sheet", TOVA_CSS_ORIGIN_DEFAULT_SHEET, 0x00000001, true},
-        {"normal style attribute", TOVA_CSS_ORIGIN_STYLE_ATTR, 0x03000000, false},
-        {"normal author, many ids", TOVA_CSS_ORIGIN_AUTHOR_SHEET, 0x02FFFFFF, false},
-        {"normal user", TOVA_CSS_ORIGIN_USER_SHEET, 0x01000001, false},
+        {"important user", TOVA_CSS_STYLE_TYPE_USER, 0x01000001, true},
+        {"important style attribute", TOVA_CSS_STYLE_TYPE_STYLEATTR, 0x03000000, true},
+        {"important author, id", TOVA_CSS_STYLE_TYPE_AUTHOR, 0x02010000, true},
+        {"important author", TOVA_CSS_STYLE_TYPE_AUTHOR, 0x02000001, true},
+        {"important default sheet", TOVA_CSS_STYLE_TYPE_DEFAULT, 0x00000001, true},
+        {"normal style attribute", TOVA_CSS_STYLE_TYPE_STYLEATTR, 0x03000000, false},
+        {"normal author, many ids", TOVA_CSS_STYLE_TYPE_AUTHOR, 0x02FFFFFF, false},
+        {"normal user", TOVA_CSS_STYLE_TYPE_USER, 0x01000001, false},
     };
     uint32_t previous = UINT32_MAX;
     for (const Row& row : rows) {
@@ -249,7 +249,7 @@ TEST_F(CssDictTest, DumpFormat)
     TCSSDecl decl;
     TCSSDecl_Init(&decl, Property(0));
     decl.fSpecificity = 0x02000101;
-    TCSSDecl_SetImportant(&decl, TOVA_CSS_ORIGIN_AUTHOR_SHEET);
+    TCSSDecl_SetImportant(&decl, TOVA_CSS_STYLE_TYPE_AUTHOR);
     TCSSValue v;
     TCSSValue_Init(&v, &decl);
     v.fTuple.fFlag = TOVA_STYLE_COLOR_HEX6;

@@ -100,7 +100,7 @@ protected:
         TCSSLookup_End(&lookup);
         return a;
     }
-    static int32_t Named(const char* name) { return CSSKeyword_FindColor(name, int32_t(strlen(name)))->fToken.fID; }
+    static int32_t Named(const char* name) { return CSSColorName_Lookup(name, int32_t(strlen(name)))->fToken.fID; }
 
     TxxMLSchema fSchema{};
     TOutlineEnv fEnv{};
@@ -207,16 +207,16 @@ TEST_F(CSSLookupTest, OriginFiltersOfTheRunningLookup)
     const tova_pix p = El(0, "p", {{"style", "color: blue"}});
     Sheet("p { color: red }");
     const tova_pix result = Result(p);
-    EXPECT_EQ(ApplyColor(result, 0, TOVA_CSS_ORIGIN_AUTHOR_SHEET).fCount, 0)
+    EXPECT_EQ(ApplyColor(result, 0, TOVA_CSS_STYLE_TYPE_AUTHOR).fCount, 0)
         << "the lighter colour of the same state was dropped while collecting";
-    EXPECT_EQ(ApplyColor(result, 0, TOVA_CSS_ORIGIN_STYLE_ATTR).fColor, Named("blue"));
+    EXPECT_EQ(ApplyColor(result, 0, TOVA_CSS_STYLE_TYPE_STYLEATTR).fColor, Named("blue"));
     EXPECT_EQ(ApplyColor(result, 0, 16).fCount, 0) << "no origin nibble is 16";
     TCSSLookup lookup;
     TCSSLookup_Begin(&fParser.fDict, result, 0, &lookup);
     int32_t origin = -1;
     const TStyleTuple* t = TCSSLookup_NextDeclarationInRange(&lookup, 3, 3, &origin);
     ASSERT_NE(t, nullptr) << "the whole top byte of a normal style attribute is 3";
-    EXPECT_EQ(origin, TOVA_CSS_ORIGIN_STYLE_ATTR);
+    EXPECT_EQ(origin, TOVA_CSS_STYLE_TYPE_STYLEATTR);
     EXPECT_EQ(TCSSLookup_NextDeclarationInRange(&lookup, 0x50, 0x7F, &origin), nullptr);
     TCSSLookup_End(&lookup);
 }
@@ -288,7 +288,7 @@ protected:
     {
         fText = text;
         TCSSParser_SetText(&fParser, fText.data(), int32_t(fText.size()), TOVA_CHARSET_US_ASCII);
-        fParser.fOrigin = TOVA_CSS_ORIGIN_AUTHOR_SHEET;
+        fParser.fOrigin = TOVA_CSS_STYLE_TYPE_AUTHOR;
         fParser.fCurSpecificity = 0x02000001;
         tova_pix list = 0;
         TCSSParser_ParseDeclarationList(&fParser, &list);
@@ -307,12 +307,12 @@ TEST_F(CSSLookupContextTest, LocksOnceAndKeepsTheHeavierOfOneProperty)
     const tova_pix light = Declarations("{ color: red; margin-top: 1px }");
     const tova_pix heavy = Declarations("{ color: blue }");
     TCSSLookupContext_Initialize(&c, &fParser.fDict);
-    EXPECT_EQ(TCSSLookupContext_Collect(&c, light, 0, 0x02000001, &fTree, 0), 1);
+    EXPECT_EQ(TCSSLookup_AddDeclarations(&c, light, 0, 0x02000001, &fTree, 0), 1);
     TCSSCascade* locked = c.fCascade;
-    EXPECT_EQ(TCSSLookupContext_Collect(&c, heavy, 0, 0x02000100, &fTree, 0), 1);
+    EXPECT_EQ(TCSSLookup_AddDeclarations(&c, heavy, 0, 0x02000100, &fTree, 0), 1);
     EXPECT_EQ(c.fCascade, locked) << "the second collection reuses the locked blocks";
     EXPECT_EQ(c.fCascade->fCount, 2);
-    TCSSLookupContext_Sort(&c);
+    TCSSLookup_SortEntries(&c);
     EXPECT_EQ(c.fCascade->fEntries[1].fWeight, 0x02000100) << "the heavier colour is kept, sorted last";
     TCSSLookupContext_Tidy(&c);
     EXPECT_TRUE(fParser.fDict.fCascade);
@@ -330,7 +330,7 @@ TEST_F(CSSLookupContextTest, StyleNamesOutsideTheTableAreNeverCollected)
     TCSSDict_Write(&fParser.fDict, pix, &decl, int32_t(sizeof(decl)));
     TCSSLookupContext c;
     TCSSLookupContext_Initialize(&c, &fParser.fDict);
-    TCSSLookupContext_Collect(&c, pix, 0, -1, &fTree, 0);
+    TCSSLookup_AddDeclarations(&c, pix, 0, -1, &fTree, 0);
     EXPECT_EQ(c.fCascade->fCount, 0);
     TCSSLookupContext_Tidy(&c);
     TCSSDict_FreeDecls(&fParser.fDict, pix);

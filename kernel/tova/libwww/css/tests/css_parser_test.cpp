@@ -67,7 +67,7 @@ TEST_F(CSSParserValueTest, ImportanceAndReplacement)
     TStyleTuple t{};
     uint16_t flag = 0;
     ASSERT_TRUE(Declare("color: red; color: blue", false, &t));
-    EXPECT_EQ(TStyleTuple_Word(&t, 0), CSSKeyword_FindColor("blue", 4)->fToken.fID);
+    EXPECT_EQ(TStyleTuple_Word(&t, 0), CSSColorName_Lookup("blue", 4)->fToken.fID);
     ASSERT_TRUE(Declare("color: red !important; color: blue", false, &t, &flag));
     EXPECT_EQ(TStyleTuple_Word(&t, 0), 115) << "a normal declaration never replaces an important one";
     ASSERT_TRUE(Declare("color: red ! important", false, &t, &flag));

@@ -119,7 +119,7 @@ protected:
     {
         fText = "{ " + block + " }";
         TCSSParser_SetText(&fParser, fText.data(), int32_t(fText.size()), TOVA_CHARSET_US_ASCII);
-        fParser.fOrigin = TOVA_CSS_ORIGIN_AUTHOR_SHEET;
+        fParser.fOrigin = TOVA_CSS_STYLE_TYPE_AUTHOR;
         fParser.fCurSpecificity = 0x02000001;
         tova_pix list = 0;
         TCSSParser_ParseDeclarationList(&fParser, &list);

@@ -49,8 +49,8 @@ protected:
         Block(block, &list);
         TCSSLookupContext context;
         TCSSLookupContext_Initialize(&context, &fParser.fDict);
-        TCSSLookupContext_Collect(&context, list, 0, -1, nullptr, 0);
-        TCSSLookupContext_Sort(&context);
+        TCSSLookup_AddDeclarations(&context, list, 0, -1, nullptr, 0);
+        TCSSLookup_SortEntries(&context);
         const TString text = property < 0 ? TCSSDict_DeclarationsText(&fParser.fDict, context.fCascade)
                                           : TCSSDict_PropertyText(&fParser.fDict, context.fCascade, property);
         TCSSLookupContext_Tidy(&context);
@@ -184,8 +184,8 @@ TEST_F(CSSTextTest, CompositionWithoutMemoryGivesNilAndLeavesNothing)
     Block("font: bold 12px/14px Arial, sans-serif; margin: 1px 2px", &list);
     TCSSLookupContext context;
     TCSSLookupContext_Initialize(&context, &fParser.fDict);
-    TCSSLookupContext_Collect(&context, list, 0, -1, nullptr, 0);
-    TCSSLookupContext_Sort(&context);
+    TCSSLookup_AddDeclarations(&context, list, 0, -1, nullptr, 0);
+    TCSSLookup_SortEntries(&context);
     for (const int32_t property : {int32_t(TOVA_TKID_CSSP_font), int32_t(TOVA_TKID_CSSP_margin), -1}) {
         SCOPED_TRACE(property);
         std::string text;

@@ -38,7 +38,7 @@ HTMLParseHarness::HTMLParseHarness()
     fPane.fStyleSheets = &fSheets;
     fPane.fMediaSet = 1;
     TNetDocClass_Initialize(&fDocClass, &fBrowser, fRecords, TOVA_NETDOC_RESERVED_RECORDS, &fEnv);
-    TNetDocHolder_Initialize(&fHolder, &fDocClass, &fPane);
+    TNetDocChain_Initialize(&fHolder, &fDocClass, &fPane);
 }
 
 HTMLParseHarness::~HTMLParseHarness()
@@ -56,7 +56,7 @@ HTMLParseHarness::~HTMLParseHarness()
 
 void HTMLParseHarness::Clear()
 {
-    TPageDepot_EndNetDocs(&fHolder);
+    TNetDocChain_End(&fHolder);
     TContent_Delete(fContent);
     fContent = nullptr;
     TPageScriptContext_Finalize(&fScripts);
@@ -102,7 +102,7 @@ bool HTMLParseHarness::Parse(const std::string& bytes, const HTMLParseOptions& o
             return false;
         TContent_EndWrite(fContent);
     }
-    if (!TPageDepot_StartNetDoc(&fHolder, fContent, options.fObjectDocument ? &fObjectHandler : &fHandler))
+    if (!TNetDocChain_Start(&fHolder, fContent, options.fObjectDocument ? &fObjectHandler : &fHandler))
         return false;
     constexpr int32_t kSliceLimit = 1 << 22;
     int32_t wake = 0;
@@ -113,7 +113,7 @@ bool HTMLParseHarness::Parse(const std::string& bytes, const HTMLParseOptions& o
             if (!TContent_WriteData(fContent, bytes.data() + at, int32_t(n)))
                 return false;
             wake = 1000;
-            state = TPageDepot_StepNetDocs(&fHolder, &wake);
+            state = TNetDocChain_Step(&fHolder, &wake);
             ++fSlices;
             if (options.fAfterSlice)
                 options.fAfterSlice(options.fScriptUser);
@@ -126,7 +126,7 @@ bool HTMLParseHarness::Parse(const std::string& bytes, const HTMLParseOptions& o
         if (++fSlices > kSliceLimit)
             return false;
         wake = 1000;
-        state = TPageDepot_StepNetDocs(&fHolder, &wake);
+        state = TNetDocChain_Step(&fHolder, &wake);
         if (options.fAfterSlice)
             options.fAfterSlice(options.fScriptUser);
     }

@@ -86,7 +86,7 @@ private:
     TBrowserPane fPane;
     TNetDoc fRecords[TOVA_NETDOC_RESERVED_RECORDS];
     TNetDocClass fDocClass;
-    TNetDocHolder fHolder;
+    TNetDocChain fHolder;
     TContent* fContent = nullptr;
     int32_t fSlices = 0;
 };

@@ -179,7 +179,7 @@ protected:
         fPane.fPageMaker = &fPageMaker;
         fPane.fScriptContext = &fScripts;
         TNetDocClass_Initialize(&fDocClass, &fBrowser, fRecords, TOVA_NETDOC_RESERVED_RECORDS, &fEnv);
-        TNetDocHolder_Initialize(&fHolder, &fDocClass, &fPane);
+        TNetDocChain_Initialize(&fHolder, &fDocClass, &fPane);
         TVirusCheckLogClass_Initialize(&fLogClass, 0);
         TVirusCheckerClass_Initialize(&fCheckerClass, TOVA_VIRUSCHECKER_DATA, &fLogClass);
         fCheckerClass.fCheckProc = CheckerCheck;
@@ -189,7 +189,7 @@ protected:
     }
     void TearDown() override
     {
-        TPageDepot_EndNetDocs(&fHolder);
+        TNetDocChain_End(&fHolder);
         TPageScriptContext_Finalize(&fScripts);
         TBrowserPane_Tidy(&fPane);
         for (TContent* c : fContents)
@@ -218,13 +218,13 @@ protected:
     TNetDoc* Start(int32_t type = TOVA_MIMEID_TEXT_HTML, const std::string& body = "<p>page", bool complete = true)
     {
         TContent* content = NewContent(type, body, complete);
-        EXPECT_TRUE(TPageDepot_StartNetDoc(&fHolder, content, &fHandler));
+        EXPECT_TRUE(TNetDocChain_Start(&fHolder, content, &fHandler));
         return fHolder.fCurrent;
     }
     uint32_t Slice(int32_t* wake = nullptr)
     {
         int32_t local = 100000;
-        return TPageDepot_StepNetDocs(&fHolder, wake ? wake : &local);
+        return TNetDocChain_Step(&fHolder, wake ? wake : &local);
     }
     static std::string BodyOf(TContent* content)
     {
@@ -290,7 +290,7 @@ protected:
     TBrowserPane fPane;
     TNetDoc fRecords[TOVA_NETDOC_RESERVED_RECORDS];
     TNetDocClass fDocClass;
-    TNetDocHolder fHolder;
+    TNetDocChain fHolder;
     TVirusCheckLogClass fLogClass;
     TVirusCheckerClass fCheckerClass;
     TVirusCheckerFactory fFactory;
@@ -325,7 +325,7 @@ TEST_F(NetDocTest, ASliceRepeatsOnlyForRewindsAndStopsAtItsBudget)
         EXPECT_EQ(fParser.fProgressCalls, row.fProgressCalls);
         EXPECT_EQ(fParser.fRewinds, row.fProgressCalls - 1);
         EXPECT_EQ((doc->fFlag & TOVA_NETDOC_REWIND) != 0, row.fProgressCalls - 1 < row.fRewindRequests);
-        TPageDepot_EndNetDocs(&fHolder);
+        TNetDocChain_End(&fHolder);
     }
 }
 
@@ -339,11 +339,11 @@ TEST_F(NetDocTest, TheParserStateEndsTheSlicesAndStopIsFinal)
     TNetDoc_Stop(doc);
     EXPECT_EQ(fParser.fStops, 0);
 
-    TPageDepot_PrepareNetDocRestart(&fHolder);
+    TNetDocChain_Rewind(&fHolder);
     TNetDoc_Stop(doc);
     EXPECT_EQ(fParser.fStops, 0);
     EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_DONE);
-    ASSERT_TRUE(TPageDepot_RestartNetDoc(&fHolder, tova_true));
+    ASSERT_TRUE(TNetDocChain_Restart(&fHolder, tova_true));
     fParser.fProgressState = TOVA_NETDOC_STATE_MORE;
     EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_MORE);
     TNetDoc_Stop(doc);
@@ -369,7 +369,7 @@ TEST_F(NetDocTest, BindingFailuresLeaveStateThreeAndNothingHeld)
         fParser.fStartFails = row.fParserFails;
         gPageMakerStartFails = row.fPageMakerFails;
         TContent* content = NewContent(TOVA_MIMEID_TEXT_HTML, "<p>x");
-        EXPECT_FALSE(TPageDepot_StartNetDoc(&fHolder, content, row.fNoHandler ? nullptr : &fHandler));
+        EXPECT_FALSE(TNetDocChain_Start(&fHolder, content, row.fNoHandler ? nullptr : &fHandler));
         EXPECT_EQ(fHolder.fCurrent, nullptr);
         EXPECT_EQ(TNetDoc_State(&fHolder.fFirst), TOVA_NETDOC_STATE_FAILED);
         EXPECT_FALSE(fHolder.fFirst.fBaseURL);
@@ -383,9 +383,9 @@ TEST_F(NetDocTest, StartingUnderFailingAllocationsLeavesNothingBehind)
     TContent* content = NewContent(TOVA_MIMEID_TEXT_HTML, "<p>x");
     TovaFailEachAllocation(
         [&] {
-            if (!TPageDepot_StartNetDoc(&fHolder, content, &fHandler))
+            if (!TNetDocChain_Start(&fHolder, content, &fHandler))
                 return false;
-            TPageDepot_EndNetDocs(&fHolder);
+            TNetDocChain_End(&fHolder);
             return true;
         },
         [&] { EXPECT_EQ(fHolder.fCurrent, nullptr); });
@@ -529,9 +529,9 @@ TEST_F(NetDocTest, WritesAfterLoadingReplaceThePageAfterASecondOfQuiet)
     EXPECT_NE(TContent_Spec(written)->fFlag & TOVA_CONTENTSPEC_WRITING, 0u);
 
     // The page made from it takes further writes into its content until document.close.
-    TPageDepot_EndNetDocs(&fHolder);
+    TNetDocChain_End(&fHolder);
     fParser.fProgressState = TOVA_NETDOC_STATE_MORE;
-    ASSERT_TRUE(TPageDepot_StartNetDoc(&fHolder, written, &fHandler));
+    ASSERT_TRUE(TNetDocChain_Start(&fHolder, written, &fHandler));
     TNetDoc* page = fHolder.fCurrent;
     EXPECT_NE(page->fFlag & TOVA_NETDOC_WRITING, 0u);
     EXPECT_EQ(Write(page, " three", 9), TOVA_E_OK);
@@ -626,7 +626,7 @@ TEST_F(NetDocTest, OnlyHTMLXHTMLAndPlainTextAreChecked)
         EXPECT_EQ(fChecker.fChecks > 0, row.fChecked);
         EXPECT_NE(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_CHECK_DONE, 0u);
         EXPECT_EQ(fParser.fProgressCalls, 1);
-        TPageDepot_EndNetDocs(&fHolder);
+        TNetDocChain_End(&fHolder);
     }
     // Without a factory, or for a pane that is exempt, nothing is checked.
     for (bool exempt : {false, true}) {
@@ -637,7 +637,7 @@ TEST_F(NetDocTest, OnlyHTMLXHTMLAndPlainTextAreChecked)
         Slice();
         EXPECT_EQ(doc->fVirusCheck, nullptr);
         EXPECT_EQ(fChecker.fChecks, 0);
-        TPageDepot_EndNetDocs(&fHolder);
+        TNetDocChain_End(&fHolder);
     }
 }
 
