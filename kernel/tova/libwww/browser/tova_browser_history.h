@@ -68,7 +68,7 @@ struct THistoryPaneNode {
     int32_t fURLCharSet;  // -1 none
     int32_t fMethod;      // the content's method (3 POST), 0 before a content was recorded
     uint32_t fByFlags;    // the content's request flags & 0xFFF000
-    int32_t fRequestID;   // the content spec's, -1 none
+    int32_t fRequestID;   // the request's id (TContentSpec::fRequestID), -1 none
     char* fReferer;       // none when the content had none
     int32_t fScrollX;
     int32_t fScrollY;
@@ -84,7 +84,7 @@ struct TBrowserHistoryEntry {
     TBrowserHistoryEntry* fNext;  // the newer neighbour, none for the newest
     TBrowserHistoryEntry* fPrev;  // the older one, none for the head
     char* fURL;
-    int32_t fRequestID;     // the root content's spec's, -1 none
+    int32_t fRequestID;     // the root content request's id, -1 none
     int32_t fSavedPageID;   // the data id of the owner's saved page the root showed, 0 none
     tova_pix fLocalParams;  // the root pane's local parameters as the window left the page, nil none
     char* fTitle;  // none until the window left the page

@@ -227,7 +227,7 @@ void RecordView(TBrowserPane* pane, int32_t* out_x, int32_t* out_y, tova_bool* o
 }
 
 // What a frame's content was asked with: a page asked for again in the
-// history goes the way it came (its method, flags, referer and spec).
+// history goes the way it came (its method, flags, referer and request).
 void RecordContent(const TContent* content, THistoryPaneNode* node)
 {
     const TContentSpec* spec = TContent_Spec(content);

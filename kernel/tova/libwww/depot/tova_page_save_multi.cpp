@@ -51,7 +51,7 @@ void DropInfo(TPageSaveMultiContent* self)
     self->fInfo = nullptr;
 }
 
-// What the item kept of its response becomes its spec's: when it was sent,
+// What the item kept of its response goes into its TContentSpec: when it was sent,
 // its cache flags, how long it stays fresh (an item without a time of its
 // own must be asked again) and its server chain. A chain that cannot be made
 // again fails the item (-6).
