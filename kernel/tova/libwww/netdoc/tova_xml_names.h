@@ -19,6 +19,19 @@ enum : int32_t {
 // The attribute's token record, names compared exactly; nil when not found.
 const TToken* XMLAttribute_Find(const char* name, int32_t length);
 
+// Tokens of the feed modules' element names (the token is the index in byte
+// order), names compared exactly; nil when not found.
+enum : int32_t {
+    TOVA_DC_CONTRIBUTOR = 0,
+    TOVA_DC_TYPE = 14,
+    TOVA_DC_COUNT = 15,
+    TOVA_SYN_COUNT = 3,
+    TOVA_CONTENT_COUNT = 5,
+};
+const TToken* DublinCore_Find(const char* name, int32_t length);
+const TToken* Syndication_Find(const char* name, int32_t length);
+const TToken* ContentModule_Find(const char* name, int32_t length);
+
 // Schema entries: the XML namespace (language 2) and the xmlns namespace (language 3).
 void XMLNamesEntry_Init(TxxMLSchemaEntry* entry, int32_t key);
 void XmlnsNamesEntry_Init(TxxMLSchemaEntry* entry, int32_t key);
