@@ -7,12 +7,15 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
 namespace {
 
 // Handler results.
 enum : int32_t { kGoOn = 0, kNoMem = 3, kError = 4, kFatal = 6 };
+// The kind of error the browser command of a refused XML document carries.
+constexpr int32_t kParseErrorKind = 10;
 
 constexpr int32_t kSourceStep = 4096;
 
@@ -465,6 +468,10 @@ int32_t OnFatalError(TXMLErrorHandler* handler, const TSAXParseException* except
                             int(exception->fLocator.fLine), int(exception->fLocator.fColumn));
         tova_std_vhandle_unlock(exception->fMessage);
     }
+    // The host shows the error; a document of no browser (a test, a tool) has only the log.
+    TBrowser* browser = TContentParser_Browser(&parser->fBase);
+    if (browser && !TBrowser_PostParseError(browser, kParseErrorKind, exception))
+        return kNoMem;
     return kGoOn;
 }
 
