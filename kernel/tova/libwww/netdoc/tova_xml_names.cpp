@@ -205,3 +205,5 @@ tova_bool TPageOutline_IsRunnableScript(TPageOutline* outline, tova_pix element)
     }
     return tova_true;
 }
+
+void TPageOutline_SetArrayNotify(tova_memnode_notify_proc proc) { TMemNode_SetDebugNotifyProc(proc); }

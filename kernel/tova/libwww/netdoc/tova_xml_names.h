@@ -44,3 +44,6 @@ int32_t TOutlineAttr_HTMLEventType(int32_t element_token, int32_t attr_token);
 // Whether a script element holds a script the engine runs: its type, else its
 // language, names a script type of the engine; with neither it does.
 tova_bool TPageOutline_IsRunnableScript(TPageOutline* outline, tova_pix element);
+// The one procedure the paged containers tell of their changes (the event,
+// the container, the item and an amount); nil stops the telling.
+void TPageOutline_SetArrayNotify(tova_memnode_notify_proc proc);
