@@ -157,6 +157,10 @@ struct TBrowserXMLErrorRecord {
     int32_t fColumn;
 };
 int32_t TBrowser_PostXMLError(TBrowser* browser, int32_t value, const TBrowserXMLErrorRecord* error);
+// The same for a reader's fatal error: the error kind as the value, the
+// exception's message and position copied. False when it cannot be posted.
+struct TSAXParseException;
+tova_bool TBrowser_PostParseError(TBrowser* browser, int32_t kind, const TSAXParseException* exception);
 // A form control's value was checked (code 33); each text given is copied.
 int32_t TBrowser_PostFormCheck(TBrowser* browser, TBrowserPane* pane, const char* stored, const char* entered);
 // The host loads a URL itself (code 34). The record's references (the URLs,

@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libxml/sax/tova_sax.h"
 
 namespace {
 
@@ -160,6 +161,15 @@ int32_t TBrowser_PostXMLError(TBrowser* browser, int32_t value, const TBrowserXM
         TBrowserCommand_CopyShownText(text, error->fLength, TOVA_CHARSET_UTF_8, command.fMessage);
     tova_std_vhandle_unlock(error->fText);
     return copied ? TBrowserCommand_Post(browser, &command) : Fail(&command);
+}
+
+tova_bool TBrowser_PostParseError(TBrowser* browser, int32_t kind, const TSAXParseException* exception)
+{
+    if (!browser || !exception || !exception->fMessage)
+        return tova_false;
+    const TBrowserXMLErrorRecord record{exception->fMessage, TString_Length(exception->fMessage),
+                                        exception->fLocator.fLine, exception->fLocator.fColumn};
+    return TBrowser_PostXMLError(browser, kind, &record) ? tova_true : tova_false;
 }
 
 int32_t TBrowser_PostFormCheck(TBrowser* browser, TBrowserPane* pane, const char* stored, const char* entered)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_ctype.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 void TContentParserClass_Init(TContentParserClass* cls, void* url_module, const TCDataFormatterClass* formatter_class,
                               const TContentSnifferConfig* sniffer_config, const TxxMLSchema* schema,
@@ -49,6 +50,12 @@ int32_t TContentParser_ScriptSource(TContentParser* self, void* script, TString*
 {
     return self->fClass && self->fClass->fScriptSource ? self->fClass->fScriptSource(self, script, out_text, out_thread)
                                                        : TOVA_E_GENERIC;
+}
+
+TBrowser* TContentParser_Browser(const TContentParser* self)
+{
+    const auto* doc = static_cast<const TNetDoc*>(self->fNetDoc);
+    return doc && doc->fClass ? doc->fClass->fBrowser : nullptr;
 }
 
 int32_t TContentParser_SourceOffset(TContentParser* self, const char* at)

@@ -97,6 +97,8 @@ int32_t TContentParser_BeginRange(TContentParser* self, tova_pix parent, uint32_
 void TContentParser_EndRange(TContentParser* self, int32_t result, tova_pix* out_last);
 int32_t TContentParser_ScriptSource(TContentParser* self, void* script, TString* out_text, void** out_thread);
 int32_t TContentParser_SourceOffset(TContentParser* self, const char* at);
+// The browser of the network document the parser is bound to; nil for a parser of no document.
+struct TBrowser* TContentParser_Browser(const TContentParser* self);
 tova_bool TContentParser_ChangeCharSet(TContentParser* self, int32_t charset);
 void TContentParser_SetCharSetState(TContentParser* self, const TCharSetState* state);
 const TxxMLInfo* TContentParser_MLInfo(TContentParser* self, int32_t ml);

@@ -54,8 +54,7 @@ TPageScriptContext* TextHTMLParser_Scripts(const TTextHTMLParser* parser)
 
 TBrowser* TextHTMLParser_Browser(const TTextHTMLParser* parser)
 {
-    const TNetDoc* doc = TextHTMLParser_NetDoc(parser);
-    return doc && doc->fClass ? doc->fClass->fBrowser : nullptr;
+    return TContentParser_Browser(&parser->fBase);
 }
 
 const TPageObserverTable* TextHTMLParser_Observers(const TTextHTMLParser* parser)

@@ -6,12 +6,16 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
 namespace {
 
 // Handler results.
 enum : int32_t { kGoOn = 0, kNoMem = 3, kError = 4, kFatal = 6 };
+// The kind of error the browser command of a refused XML document carries.
+constexpr int32_t kParseErrorKind = 10;
 
 constexpr int32_t kSourceStep = 4096;
 
@@ -201,6 +205,10 @@ int32_t OnStartElement(TXMLContentHandler* handler, const char* uri, int32_t uri
                        int32_t local_length, const char* qname, int32_t qname_length, TXMLAttributes* attrs)
 {
     TXMLContentParser* parser = ParserOf(handler);
+    if (parser->fParserFlag & TOVA_XMLCP_XMLTEXT) {
+        ++parser->fElementsDepth;
+        return kGoOn;
+    }
     Language language{};
     if (!LanguageOfNamespace(parser, uri, uri_length, &language))
         language = DefaultLanguage(parser);
@@ -254,9 +262,99 @@ int32_t OnStartElement(TXMLContentHandler* handler, const char* uri, int32_t uri
     return kGoOn;
 }
 
+// ---- Foreign markup kept as text ------------------------------------------------------
+// The source from after the start tag to the end of the end tag being handled
+// follows the rebuilt start tag, and the two become one text.
+int32_t EndXMLText(TXMLContentParser* parser)
+{
+    parser->fParserFlag &= ~TOVA_XMLCP_XMLTEXT;
+    const TXXMLToken* token = parser->fCurrentToken;
+    if (!token)
+        return kGoOn;
+    TPageOutline* outline = Outline(parser);
+    const char* end = token->fBase.fWhole.s + token->fBase.fWhole.len;
+    const int32_t end_offset = TContentParser_SourceOffset(&parser->fBase, end);
+    const int32_t length = end_offset - parser->fXMLTextStart;
+    if (parser->fXMLTextStart >= 0 && length > 0 &&
+        !TPageOutline_AddRawText(outline, parser->fCurrentElement, end - length, length))
+        return kNoMem;
+    TPageOutline_MergeTexts(outline, parser->fCurrentElement);
+    return kGoOn;
+}
+
+struct BindingText {
+    TString fText;
+    bool fOK;
+};
+
+tova_bool AppendBinding(void* user, TFixedString prefix, TFixedString uri)
+{
+    auto* out = static_cast<BindingText*>(user);
+    TXMLFixedText p(prefix), u(uri);
+    out->fOK = TString_AppendCS(out->fText, " xmlns") &&
+               (p.fLength == 0 || (TString_AppendCS(out->fText, ":") && TString_AppendSS(out->fText, p.fText, p.fLength))) &&
+               TString_AppendCS(out->fText, "=\"") && TString_AppendSS(out->fText, u.fText, u.fLength) &&
+               TString_AppendCS(out->fText, "\"");
+    return out->fOK ? tova_true : tova_false;
+}
+
+bool IsNamespaceAttr(uint32_t flags, const char* name, int32_t length)
+{
+    const bool exact = (flags & (TOVA_XXML_F_STRICT | TOVA_XXML_F_ERRORS)) == (TOVA_XXML_F_STRICT | TOVA_XXML_F_ERRORS);
+    if (exact)
+        return tova_ss_streq_ss(name, length, "xmlns", 5) || tova_ss_prefix_cs(name, length, "xmlns:");
+    return tova_ss_istreq_ss(name, length, "xmlns", 5) || tova_ss_iprefix_cs(name, length, "xmlns:");
+}
+
+// The start tag with its own namespace declarations replaced by every binding
+// in force, so that the kept text means what it meant in the document.
+bool RebuildStartTag(TXMLContentParser* parser, const TXXMLToken* token, TString text)
+{
+    const char* whole = token->fBase.fWhole.s;
+    const char* whole_end = whole + token->fBase.fWhole.len;
+    const char* name_end = token->fName.s + token->fName.len;
+    if (!TString_AppendSS(text, whole, int32_t(name_end - whole)))
+        return false;
+    const uint32_t flags = parser->fReader.fReader.fBinding.fTokenizer
+                               ? parser->fReader.fReader.fBinding.fTokenizer->fFlags
+                               : 0;
+    const char* rest = name_end;
+    if (token->fData.s && token->fData.len > 0) {
+        TXXMLAttrScan scan{};
+        scan.fCursor = token->fData;
+        while (scan.fCursor.len > 0) {
+            if (XXMLTokenizer_ScanAttribute(&scan, tova_true, flags, nullptr, nullptr) != TOVA_XXML_ATTR_OK ||
+                scan.fName.len <= 0)
+                break;
+            // The attribute's whole text, white space around it left out.
+            const char* a = scan.fName.s;
+            const char* b = scan.fCursor.s;
+            while (b > a && uint8_t(b[-1]) <= 0x20)
+                --b;
+            if (!IsNamespaceAttr(flags, scan.fName.s, scan.fName.len) &&
+                !(TString_AppendCS(text, " ") && TString_AppendSS(text, a, int32_t(b - a))))
+                return false;
+        }
+        rest = token->fData.s + token->fData.len;
+    }
+    BindingText bindings{text, true};
+    TXMLReader_ForEachBinding(&parser->fReader.fReader, AppendBinding, &bindings);
+    return bindings.fOK && (rest >= whole_end || TString_AppendSS(text, rest, int32_t(whole_end - rest)));
+}
+
 int32_t OnEndElement(TXMLContentHandler* handler, const char*, int32_t, const char*, int32_t, const char*, int32_t)
 {
     TXMLContentParser* parser = ParserOf(handler);
+    if (parser->fParserFlag & TOVA_XMLCP_XMLTEXT) {
+        TOVA_ASSERT(parser->fElementsDepth >= parser->fXMLTextStartDepth);
+        if (parser->fElementsDepth == parser->fXMLTextStartDepth) {
+            const int32_t r = EndXMLText(parser);
+            if (r != kGoOn)
+                return r;
+        }
+        --parser->fElementsDepth;
+        return kGoOn;
+    }
     TPageOutline* outline = Outline(parser);
     const tova_pix parent = TTree_Parent(&outline->fTree, parser->fCurrentElement);
     if (const TXMLContentParserClass* cls = ClassOf(parser); cls->fEndElement)
@@ -270,6 +368,8 @@ int32_t OnEndElement(TXMLContentHandler* handler, const char*, int32_t, const ch
 int32_t OnCharacters(TXMLContentHandler* handler, const char* text, int32_t, int32_t length)
 {
     TXMLContentParser* parser = ParserOf(handler);
+    if (parser->fParserFlag & TOVA_XMLCP_XMLTEXT)
+        return kGoOn;
     TPageOutline* outline = Outline(parser);
     const tova_pix parent = parser->fCurrentElement;
     if (parser->fParserFlag & TOVA_XMLCP_REFERENCE) {
@@ -329,6 +429,8 @@ int32_t OnEndDocument(TXMLContentHandler* handler)
 int32_t OnComment(TXMLLexicalHandler* handler, const char* text, int32_t, int32_t length)
 {
     TXMLContentParser* parser = ParserOf(handler);
+    if (parser->fParserFlag & TOVA_XMLCP_XMLTEXT)
+        return kGoOn;
     return TPageOutline_AddComment(Outline(parser), parser->fCurrentElement, text, length, -1) ? kGoOn : kNoMem;
 }
 
@@ -366,6 +468,10 @@ int32_t OnFatalError(TXMLErrorHandler* handler, const TSAXParseException* except
                             int(exception->fLocator.fLine), int(exception->fLocator.fColumn));
         tova_std_vhandle_unlock(exception->fMessage);
     }
+    // The host shows the error; a document of no browser (a test, a tool) has only the log.
+    TBrowser* browser = TContentParser_Browser(&parser->fBase);
+    if (browser && !TBrowser_PostParseError(browser, kParseErrorKind, exception))
+        return kNoMem;
     return kGoOn;
 }
 
@@ -787,6 +893,8 @@ tova_bool TXMLContentParser_Start(TXMLContentParser* parser, const TXMLContentPa
     parser->fEntityMode = 0;
     parser->fCurrentElement = tova_pix_nil;
     parser->fElementsDepth = 0;
+    parser->fXMLTextStart = -1;
+    parser->fXMLTextStartDepth = 0;
     parser->fCurrentToken = nullptr;
     parser->fSource = tova_vhandle_nil;
     parser->fSourceLength = 0;
@@ -824,6 +932,31 @@ tova_bool TXMLContentParser_BeginDocument(TXMLContentParser* parser, int32_t doc
     outline->fUnreadableDir = TOVA_DOWN;
     parser->fElementsDepth = 1;
     return tova_true;
+}
+
+int32_t TXMLContentParser_BeginXMLText(TXMLContentParser* parser)
+{
+    const TXXMLToken* token = parser->fCurrentToken;
+    if ((parser->fParserFlag & TOVA_XMLCP_XMLTEXT) || !token)
+        return kGoOn;
+    TString text = String_NewSS(nullptr, 0);
+    if (!text)
+        return kNoMem;
+    bool ok = RebuildStartTag(parser, token, text);
+    if (ok && TString_Length(text) > 0) {
+        ok = TPageOutline_AddRawText(Outline(parser), parser->fCurrentElement,
+                                     static_cast<const char*>(tova_std_vhandle_lock(text)), TString_Length(text)) !=
+             tova_pix_nil;
+        tova_std_vhandle_unlock(text);
+    }
+    tova_std_vhandle_free(text);
+    if (!ok)
+        return kNoMem;
+    parser->fParserFlag |= TOVA_XMLCP_XMLTEXT;
+    parser->fXMLTextStartDepth = parser->fElementsDepth;
+    parser->fXMLTextStart =
+        TContentParser_SourceOffset(&parser->fBase, token->fBase.fWhole.s + token->fBase.fWhole.len);
+    return kGoOn;
 }
 
 tova_bool TXMLContentParser_Reset(TXMLContentParser* parser)

@@ -22,6 +22,7 @@ enum : uint32_t {
     TOVA_XMLCP_ERROR = 0x08,
     TOVA_XMLCP_REFERENCE = 0x10,  // the characters being delivered come from a reference
     TOVA_XMLCP_CDATA = 0x20,
+    TOVA_XMLCP_XMLTEXT = 0x40,  // foreign markup is being kept as text: events make no items
 };
 
 // fEntityMode: the named references resolved beyond XML's own.
@@ -67,6 +68,8 @@ struct TXMLContentParser {
     const TXXMLToken* fCurrentToken;
     tova_pix fCurrentElement;
     int32_t fElementsDepth;
+    int32_t fXMLTextStart;       // source offset just after the start tag whose content is kept as text
+    int32_t fXMLTextStartDepth;  // fElementsDepth when that start tag was met
     uint32_t fLastRefCode;
     const TxxMLSchemaEntry* fDefaultSchema;
     // The content as the reader reads it, and what of the raw content is not
@@ -97,6 +100,11 @@ void XMLContentParserClass_Finalize(TXMLContentParserClass* cls);
                                                 TContent* content, int32_t key);
 [[nodiscard]] tova_bool TXMLContentParser_BeginDocument(TXMLContentParser* parser, int32_t doc_kind);
 [[nodiscard]] tova_bool TXMLContentParser_Reset(TXMLContentParser* parser);
+// For element hooks of derived classes: the element whose start tag the
+// reader is handling keeps its whole content as markup text under the
+// current element (the start tag rebuilt with the namespace bindings in
+// force, so that the text stands on its own). 0, or 3 out of memory.
+int32_t TXMLContentParser_BeginXMLText(TXMLContentParser* parser);
 
 // Content bytes in the parser's character set (or UTF-16 or UTF-8 by their
 // byte-order mark or first characters), appended and parsed for one slice.

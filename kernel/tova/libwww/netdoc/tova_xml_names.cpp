@@ -11,9 +11,27 @@ constexpr const char* kXMLAttrNames[] = {"base", "id", "lang", "space"};
 constexpr auto kXMLAttrTable = TToken_Generate<4, TToken_PoolBytes(kXMLAttrNames), false>(kXMLAttrNames);
 static_assert(kXMLAttrTable.fSpec.fMask == 3 && sizeof(TToken) == 12);
 
+// The feed vocabularies, each in byte order so that the token is the index.
+constexpr const char* kDublinCoreNames[] = {"contributor", "coverage", "creator",  "date",     "description",
+                                            "format",      "identifier", "language", "publisher", "relation",
+                                            "rights",      "source",   "subject",  "title",    "type"};
+constexpr auto kDublinCoreTable = TToken_Generate<16, TToken_PoolBytes(kDublinCoreNames), false>(kDublinCoreNames);
+constexpr const char* kSyndicationNames[] = {"updateBase", "updateFrequency", "updatePeriod"};
+constexpr auto kSyndicationTable =
+    TToken_Generate<2, TToken_PoolBytes(kSyndicationNames), false>(kSyndicationNames);
+constexpr const char* kContentModuleNames[] = {"encoded", "encoding", "format", "item", "items"};
+constexpr auto kContentModuleTable =
+    TToken_Generate<4, TToken_PoolBytes(kContentModuleNames), false>(kContentModuleNames);
+
 // The category bits of the XML namespace's attributes.
 constexpr uint32_t kXMLAttrCategory[TOVA_XMLATTR_COUNT] = {64, TOVA_OUTLINE_ATTRKIND_ID, 0, 0};
 constexpr uint32_t kXMLAttrLangCategory = 16;
+
+template <typename Table>
+const TToken* FindExact(const Table& table, const char* name, int32_t length)
+{
+    return name && length > 0 ? table.FindSS(name, length) : nullptr;
+}
 
 const TToken* TokenOf(TxxMLNameValue value)
 {
@@ -120,7 +138,22 @@ template <int32_t Type> tova_bool NamespaceIs(const char* uri, int32_t length)
 
 const TToken* XMLAttribute_Find(const char* name, int32_t length)
 {
-    return name && length > 0 ? kXMLAttrTable.FindSS(name, length) : nullptr;
+    return FindExact(kXMLAttrTable, name, length);
+}
+
+const TToken* DublinCore_Find(const char* name, int32_t length)
+{
+    return FindExact(kDublinCoreTable, name, length);
+}
+
+const TToken* Syndication_Find(const char* name, int32_t length)
+{
+    return FindExact(kSyndicationTable, name, length);
+}
+
+const TToken* ContentModule_Find(const char* name, int32_t length)
+{
+    return FindExact(kContentModuleTable, name, length);
 }
 
 void XMLNamesEntry_Init(TxxMLSchemaEntry* entry, int32_t key)
@@ -172,3 +205,5 @@ tova_bool TPageOutline_IsRunnableScript(TPageOutline* outline, tova_pix element)
     }
     return tova_true;
 }
+
+void TPageOutline_SetArrayNotify(tova_memnode_notify_proc proc) { TMemNode_SetDebugNotifyProc(proc); }

@@ -19,6 +19,19 @@ enum : int32_t {
 // The attribute's token record, names compared exactly; nil when not found.
 const TToken* XMLAttribute_Find(const char* name, int32_t length);
 
+// Tokens of the feed modules' element names (the token is the index in byte
+// order), names compared exactly; nil when not found.
+enum : int32_t {
+    TOVA_DC_CONTRIBUTOR = 0,
+    TOVA_DC_TYPE = 14,
+    TOVA_DC_COUNT = 15,
+    TOVA_SYN_COUNT = 3,
+    TOVA_CONTENT_COUNT = 5,
+};
+const TToken* DublinCore_Find(const char* name, int32_t length);
+const TToken* Syndication_Find(const char* name, int32_t length);
+const TToken* ContentModule_Find(const char* name, int32_t length);
+
 // Schema entries: the XML namespace (language 2) and the xmlns namespace (language 3).
 void XMLNamesEntry_Init(TxxMLSchemaEntry* entry, int32_t key);
 void XmlnsNamesEntry_Init(TxxMLSchemaEntry* entry, int32_t key);
@@ -31,3 +44,6 @@ int32_t TOutlineAttr_HTMLEventType(int32_t element_token, int32_t attr_token);
 // Whether a script element holds a script the engine runs: its type, else its
 // language, names a script type of the engine; with neither it does.
 tova_bool TPageOutline_IsRunnableScript(TPageOutline* outline, tova_pix element);
+// The one procedure the paged containers tell of their changes (the event,
+// the container, the item and an amount); nil stops the telling.
+void TPageOutline_SetArrayNotify(tova_memnode_notify_proc proc);

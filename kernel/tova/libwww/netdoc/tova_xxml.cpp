@@ -2,37 +2,60 @@
 #include "tova/libwww/netdoc/tova_xxml.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/coll/tova_coll_token_gen.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
 
-struct NamespaceRow {
-    const char* fURI;
-    int32_t fType;
+constexpr const char* kNamespaceURIs[] = {
+    "http://www.w3.org/1999/xhtml",
+    "http://www.w3.org/XML/1998/namespace",
+    "http://www.w3.org/2000/xmlns/",
+    "http://www.w3.org/1999/02/22-rdf-syntax-ns#",
+    "http://purl.org/rss/1.0/",
+    "http://my.netscape.com/rdf/simple/0.9/",
+    "http://purl.org/rss/1.0/modules/rss091#",
+    "http://purl.org/dc/elements/1.1/",
+    "http://purl.org/rss/1.0/modules/syndication/",
+    "http://purl.org/rss/1.0/modules/content/",
+    "http://purl.org/atom/ns#",
+    "http://www.w3.org/TR/REC-smil",
+    "http://www.w3.org/2001/SMIL20/Language",
+    "http://www.w3.org/2005/SMIL21/Language",
+    "http://www.w3.org/2000/svg",
+    "http://www.w3.org/2001/vxml",
+    "http://www.w3.org/2001/xml-events",
+    "http://www.voicexml.org/2002/xhtml+voice",
 };
-
-constexpr NamespaceRow kNamespaces[] = {
-    {"http://www.w3.org/1999/xhtml", 1},
-    {"http://www.w3.org/XML/1998/namespace", 4},
-    {"http://www.w3.org/2000/xmlns/", 5},
-    {"http://www.w3.org/1999/02/22-rdf-syntax-ns#", 6},
-    {"http://purl.org/rss/1.0/", 7},
-    {"http://my.netscape.com/rdf/simple/0.9/", 7},
-    {"http://purl.org/rss/1.0/modules/rss091#", 8},
-    {"http://purl.org/dc/elements/1.1/", 9},
-    {"http://purl.org/rss/1.0/modules/syndication/", 10},
-    {"http://purl.org/rss/1.0/modules/content/", 11},
-    {"http://purl.org/atom/ns#", 12},
-    {"http://www.w3.org/TR/REC-smil", 15},
-    {"http://www.w3.org/2001/SMIL20/Language", 15},
-    {"http://www.w3.org/2005/SMIL21/Language", 15},
-    {"http://www.w3.org/2000/svg", 16},
-    {"http://www.w3.org/2001/vxml", 17},
-    {"http://www.w3.org/2001/xml-events", 18},
-    {"http://www.voicexml.org/2002/xhtml+voice", 19},
+// The token is the index, the fourth word the namespace type. Two URIs may
+// share a type: RSS 1.0 and the older netscape one, the SMIL versions.
+constexpr TxxMLNamespaceToken kNamespaceRows[] = {
+    {{0, 0, 0, 0, 0}, 1},
+    {{0, 0, 0, 1, 0}, 4},
+    {{0, 0, 0, 2, 0}, 5},
+    {{0, 0, 0, 3, 0}, 6},
+    {{0, 0, 0, 4, 0}, 7},
+    {{0, 0, 0, 5, 0}, 7},
+    {{0, 0, 0, 6, 0}, 8},
+    {{0, 0, 0, 7, 0}, 9},
+    {{0, 0, 0, 8, 0}, 10},
+    {{0, 0, 0, 9, 0}, 11},
+    {{0, 0, 0, 10, 0}, 12},
+    {{0, 0, 0, 11, 0}, 15},
+    {{0, 0, 0, 12, 0}, 15},
+    {{0, 0, 0, 13, 0}, 15},
+    {{0, 0, 0, 14, 0}, 16},
+    {{0, 0, 0, 15, 0}, 17},
+    {{0, 0, 0, 16, 0}, 18},
+    {{0, 0, 0, 17, 0}, 19},
 };
+static_assert(std::size(kNamespaceRows) == std::size(kNamespaceURIs));
+constexpr auto kNamespaceTable =
+    TToken_Generate<16, TToken_PoolBytes(kNamespaceURIs), false>(kNamespaceURIs, kNamespaceRows);
+static_assert(kNamespaceTable.fSpec.fMask == 15 && sizeof(TxxMLNamespaceToken) == 16);
 
 tova_bool UnknownElementText(const TxxMLInfo* info, TxxMLNameValue value, const char** out_text, int32_t* out_length)
 {
@@ -75,14 +98,17 @@ void FillUnknown(TxxMLInfo* info, int32_t ml, uint32_t flags, const TxxMLSchemaE
 
 }  // namespace
 
-int32_t xxMLNamespace_Type(const char* uri, int32_t length)
+const TxxMLNamespaceToken* XMLNamespace_Find(const char* uri, int32_t length)
 {
     if (uri == nullptr || length <= 0)
-        return 0;
-    for (const NamespaceRow& row : kNamespaces)
-        if (tova_ss_streq_ss(uri, length, row.fURI, int32_t(strlen(row.fURI))))
-            return row.fType;
-    return 0;
+        return nullptr;
+    return kNamespaceTable.EntryOf(kNamespaceTable.FindSS(uri, length));
+}
+
+int32_t xxMLNamespace_Type(const char* uri, int32_t length)
+{
+    const TxxMLNamespaceToken* row = XMLNamespace_Find(uri, length);
+    return row ? row->fType : 0;
 }
 
 int32_t TxxMLSchemaEntry_DefaultNamespacedAttr(const TxxMLSchemaEntry* elem_entry, const char*, int32_t,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "tova/libtova/coll/tova_coll_hash.h"
 
 struct TxxMLInfo;
 struct TxxMLSchemaEntry;
@@ -107,7 +108,15 @@ enum : int32_t {
     TOVA_xxMLSCHEMA_FIND_PUBLICID = 2,
 };
 
-// The namespace types of the namespace table; 0 for a URI it does not list.
+// A record of the table of known namespace URIs: the token and the URI's namespace type.
+struct TxxMLNamespaceToken {
+    TToken fToken;
+    int32_t fType;
+};
+
+// The URI's record in the namespace table (compared exactly); nil when not listed.
+const TxxMLNamespaceToken* XMLNamespace_Find(const char* uri, int32_t length);
+// The namespace type of the URI's record; 0 for a URI the table does not list.
 int32_t xxMLNamespace_Type(const char* uri, int32_t length);
 
 void TxxMLSchema_Initialize(TxxMLSchema* schema);
