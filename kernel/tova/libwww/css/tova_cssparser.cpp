@@ -286,7 +286,7 @@ int32_t ParseElement(TCSSParser* p, uint32_t* out_key, bool* out_named)
         Trace(p, "Selector", "no selector");
         return 0;
     }
-    const THTMLElementInfo* element = HTMLElementInfo_Get(name.fText, name.fLength);
+    const THTMLElementInfo* element = HTMLElement_Find(name.fText, name.fLength);
     const TCSSElementFilterProc filter = p->fClass ? p->fClass->ElementFilter : nullptr;
     if (element && (!filter || filter(p, name.fText, name.fLength))) {
         *out_key = TCSSParser_ElementKey(element->fToken.fID);
@@ -1008,7 +1008,7 @@ tova_bool TCSSParser_Restart(TCSSParser* parser)
 tova_bool TCSSParser_LoadDefaultSheets(TCSSParser* parser)
 {
     const TCSSPropertyEntry* color = CSSToken_PropertyById(TOVA_TKID_CSSP_color);
-    const int32_t a = HTMLElementInfo_Get("a", 1)->fToken.fID;
+    const int32_t a = HTMLElement_Find("a", 1)->fToken.fID;
     for (const int32_t pseudo : {TOVA_CSS_PSEUDO_LINK, TOVA_CSS_PSEUDO_VISITED}) {
         TCSSPreciseSelectorInfo simple;
         TCSSPreciseSelectorInfo_Init(&simple);

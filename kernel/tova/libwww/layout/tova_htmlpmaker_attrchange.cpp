@@ -141,7 +141,7 @@ int32_t AttrWillChange(TPageMaker* base, tova_pix element, const TMarkupName* at
         TPageOutline_ItemTypeID(outline, element) != TOVA_OUTLINE_TYPEID_ELEMENT)
         return TOVA_E_OK;
     const int32_t token = TPageOutline_HTMLToken(outline, element);
-    const THTMLAttrInfo* info = name.Length() > 0 ? HTMLAttrInfo_Get(name.Text(), name.Length()) : nullptr;
+    const THTMLAttrInfo* info = name.Length() > 0 ? HTMLAttribute_Find(name.Text(), name.Length()) : nullptr;
     if (TOutlineItem_IsHTMLAttrRelevant(token, info ? info->fToken.fID : -1) || AppliedBeyondTheRule(token, name))
         return TOVA_E_OK;
     const int32_t may = MayChangeBeyondTheRule(self, element, token);

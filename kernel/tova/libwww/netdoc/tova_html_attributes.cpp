@@ -238,12 +238,12 @@ bool AddFlatteningAttributes(TTextHTMLParser* parser, const THTMLElementInfo* el
     for (const FlatAttr& row : kFlatAttrs) {
         if (row.fElement != token)
             continue;
-        if (TMarkupTag_Add(tag, HTMLAttrInfo_Get(nullptr, row.fAttr), nullptr, 0, row.fValue,
+        if (TMarkupTag_Add(tag, HTMLAttribute_Find(nullptr, row.fAttr), nullptr, 0, row.fValue,
                            int32_t(strlen(row.fValue))) == TOVA_E_NOMEM)
             return false;
     }
     if (token == TOVA_HTML_TAG_TD && !(TextHTMLParser_FrameOptions(parser) & TOVA_BROWSER_FRAMES_INLINE)) {
-        if (TMarkupTag_Add(tag, HTMLAttrInfo_Get(nullptr, TOVA_HTML_ATTR_STYLE), nullptr, 0, kFlatCellStyle,
+        if (TMarkupTag_Add(tag, HTMLAttribute_Find(nullptr, TOVA_HTML_ATTR_STYLE), nullptr, 0, kFlatCellStyle,
                            int32_t(sizeof(kFlatCellStyle) - 1)) == TOVA_E_NOMEM)
             return false;
     }
@@ -251,7 +251,7 @@ bool AddFlatteningAttributes(TTextHTMLParser* parser, const THTMLElementInfo* el
         const int32_t src = TMarkupTag_FindAttribute(tag, nullptr, TOVA_HTML_ATTR_SRC);
         if (src >= 0) {
             const TMarkupTagEntry entry = tag->fEntries[src];
-            if (TMarkupTag_Add(tag, HTMLAttrInfo_Get(nullptr, TOVA_HTML_ATTR_HREF), nullptr, 0, entry.fValue,
+            if (TMarkupTag_Add(tag, HTMLAttribute_Find(nullptr, TOVA_HTML_ATTR_HREF), nullptr, 0, entry.fValue,
                                entry.fValueLength) == TOVA_E_NOMEM)
                 return false;
         }

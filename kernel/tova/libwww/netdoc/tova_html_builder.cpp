@@ -19,7 +19,7 @@ namespace {
 TPageOutline* Outline(TTextHTMLParser* parser) { return parser->fBase.fOutline; }
 TTree* Tree(TTextHTMLParser* parser) { return &parser->fBase.fOutline->fTree; }
 
-const THTMLElementInfo* Record(int32_t token) { return HTMLElementInfo_Get(nullptr, token); }
+const THTMLElementInfo* Record(int32_t token) { return HTMLElement_Find(nullptr, token); }
 
 // The type and the token are read under one lock of the item.
 const THTMLElementInfo* RecordOf(TTextHTMLParser* parser, tova_pix item)

@@ -163,7 +163,7 @@ const THTMLElementInfo* TOutlineItem_HTMLRecord(const TOutlineItem* item)
                 HTMLElementInfo_TableRecord(reinterpret_cast<const void*>(item->uSimpleElement.fName.fValue)))
             return record;
     const int32_t token = TOutlineItem_HTMLToken(item);
-    return token >= 0 ? HTMLElementInfo_Get(nullptr, token) : HTMLElementInfo_Unknown();
+    return token >= 0 ? HTMLElement_Find(nullptr, token) : HTMLElementInfo_Unknown();
 }
 
 int32_t TPageOutline_HTMLToken(TPageOutline* self, tova_pix item)
@@ -365,11 +365,11 @@ int32_t HTMLInfo_AttrValueKind(const TxxMLInfo* elem_info, TxxMLNameValue elem_v
     return HTMLAttr_ValueKind(ElementOf(elem_info, elem_value)->fToken.fID, AttrOf(attr_info, attr_value)->fToken.fID);
 }
 
-const void* HTMLSchema_ElementLookup(const char* name, int32_t length) { return HTMLElementInfo_Get(name, length); }
+const void* HTMLSchema_ElementLookup(const char* name, int32_t length) { return HTMLElement_Find(name, length); }
 
 const void* HTMLSchema_AttrLookup(void*, int32_t, const char* name, int32_t length)
 {
-    return HTMLAttrInfo_Get(name, length);
+    return HTMLAttribute_Find(name, length);
 }
 
 tova_bool HTMLSchema_IsXHTMLNamespace(const char* uri, int32_t length)
@@ -390,7 +390,7 @@ int32_t HTMLSchema_NamespacedAttr(const TxxMLSchemaEntry* elem_entry, const char
         *out_token)
         return TOVA_E_OK;
     *out_entry = elem_entry;
-    *out_token = name && length > 0 ? HTMLAttrInfo_Get(name, length) : nullptr;
+    *out_token = name && length > 0 ? HTMLAttribute_Find(name, length) : nullptr;
     return TOVA_E_OK;
 }
 

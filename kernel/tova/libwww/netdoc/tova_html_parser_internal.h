@@ -22,7 +22,7 @@ inline bool AllSpace(const char* text, int32_t length)
     return true;
 }
 
-inline const THTMLElementInfo* ElementOf(int32_t token) { return HTMLElementInfo_Get(nullptr, token); }
+inline const THTMLElementInfo* ElementOf(int32_t token) { return HTMLElement_Find(nullptr, token); }
 
 inline TPageOutline* Outline(TTextHTMLParser* parser) { return parser->fBase.fOutline; }
 

@@ -472,7 +472,7 @@ void SetUnknownName(const char** out_text, int32_t* out_length)
 }  // namespace
 
 // ---- Lookups ---------------------------------------------------------------------------------
-const THTMLElementInfo* HTMLElementInfo_Get(const char* name, int32_t length)
+const THTMLElementInfo* HTMLElement_Find(const char* name, int32_t length)
 {
     if (name == nullptr)
         return length >= 0 && length < TOVA_HTML_ELEMENT_COUNT ? &kElementTable.fEntries[length] : nullptr;
@@ -484,7 +484,7 @@ const THTMLElementInfo* HTMLElementInfo_Get(const char* name, int32_t length)
     return kElementTable.EntryOf(kElementTable.FindICS(name, length));
 }
 
-const THTMLAttrInfo* HTMLAttrInfo_Get(const char* name, int32_t length)
+const THTMLAttrInfo* HTMLAttribute_Find(const char* name, int32_t length)
 {
     if (name == nullptr)
         return length >= 0 && length < TOVA_HTML_ATTR_COUNT
@@ -500,13 +500,13 @@ const THTMLAttrInfo* HTMLAttrInfo_Get(const char* name, int32_t length)
 
 const THTMLElementInfo* HTMLElementInfo_GetAny(const char* name, int32_t length)
 {
-    const THTMLElementInfo* info = HTMLElementInfo_Get(name, length);
+    const THTMLElementInfo* info = HTMLElement_Find(name, length);
     return info ? info : &kUnknownElement;
 }
 
 const THTMLAttrInfo* HTMLAttrInfo_GetAny(const char* name, int32_t length)
 {
-    const THTMLAttrInfo* info = HTMLAttrInfo_Get(name, length);
+    const THTMLAttrInfo* info = HTMLAttribute_Find(name, length);
     return info ? info : &kUnknownAttr;
 }
 
@@ -526,7 +526,7 @@ const THTMLAttrInfo* HTMLAttrInfo_Special(int32_t token)
     return token == TOVA_HTML_ATTR_VWR_CONTENT_IDX ? &kVwrContentIdxAttr : nullptr;
 }
 
-const THTMLEntityInfo* HTMLEntityInfo_Get(const char* name, int32_t length, tova_bool exact)
+const THTMLEntityInfo* HTMLEntity_Find(const char* name, int32_t length, tova_bool exact)
 {
     if (name == nullptr)
         return length >= 0 && length < TOVA_HTML_ENTITY_COUNT ? &kEntityTable.fEntries[length] : nullptr;
@@ -539,7 +539,7 @@ tova_bool HTMLEntity_Lookup(const char* name, int32_t length, tova_bool terminat
 {
     if (name == nullptr || length <= 0 || name[0] == '#')
         return tova_false;
-    const THTMLEntityInfo* entity = HTMLEntityInfo_Get(name, length, tova_true);
+    const THTMLEntityInfo* entity = HTMLEntity_Find(name, length, tova_true);
     if (!entity || (!terminated && !(entity->fFlag & TOVA_HTMLENTITY_NOSEMICOLON)))
         return tova_false;
     if (out_code)

@@ -404,8 +404,8 @@ enum : int32_t {
 // ---- Lookups -------------------------------------------------------------------------------
 // By name (ignoring ASCII case), or with a nil name by token (`length` is the
 // token): nil for an unknown name or a token outside the table.
-const THTMLElementInfo* HTMLElementInfo_Get(const char* name, int32_t length);
-const THTMLAttrInfo* HTMLAttrInfo_Get(const char* name, int32_t length);
+const THTMLElementInfo* HTMLElement_Find(const char* name, int32_t length);
+const THTMLAttrInfo* HTMLAttribute_Find(const char* name, int32_t length);
 // The same, never nil: the shared unknown record stands for what is not found.
 const THTMLElementInfo* HTMLElementInfo_GetAny(const char* name, int32_t length);
 const THTMLAttrInfo* HTMLAttrInfo_GetAny(const char* name, int32_t length);
@@ -424,7 +424,7 @@ tova_bool HTMLAttrInfo_IsRecord(const void* record);
 
 // The record of an entity name, compared exactly or ignoring ASCII case; with a
 // nil name `length` is the token.
-const THTMLEntityInfo* HTMLEntityInfo_Get(const char* name, int32_t length, tova_bool exact);
+const THTMLEntityInfo* HTMLEntity_Find(const char* name, int32_t length, tova_bool exact);
 // The named-reference lookup of HTML text: the code point of a name found
 // exactly when a ';' followed it or the record may be used without one; false
 // for numeric references (a leading '#') and every other name.
@@ -455,7 +455,7 @@ const THTMLElementInfo* TOutlineItem_GetHTMLElementInfo(const TOutlineItem* item
 const THTMLAttrInfo* TOutlineAttr_GetHTMLAttrInfo(const TOutlineAttr* entry);
 // The element token of an element item (located or by pix), -1 when it has none.
 int32_t TOutlineItem_HTMLToken(const TOutlineItem* item);
-// The record HTMLElementInfo_Get gives for an element item's token: nil for a
+// The record HTMLElement_Find gives for an element item's token: nil for a
 // token outside the table, the unknown record for a name outside it.
 const THTMLElementInfo* TOutlineItem_HTMLRecord(const TOutlineItem* item);
 int32_t TPageOutline_HTMLToken(TPageOutline* self, tova_pix item);

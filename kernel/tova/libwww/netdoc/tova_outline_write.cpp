@@ -259,7 +259,7 @@ int32_t ElementToken(TPageOutline* outline, tova_pix element, const char* text, 
 {
     if (const int32_t token = TPageOutline_HTMLToken(outline, element); token >= 0)
         return token;
-    if (const THTMLElementInfo* info = HTMLElementInfo_Get(text, length))
+    if (const THTMLElementInfo* info = HTMLElement_Find(text, length))
         return info->fToken.fID;
     for (int32_t token = TOVA_HTML_TAG_REMOVED; token <= TOVA_HTML_TAG_VIEWER_USER; ++token) {
         const char* name = nullptr;

@@ -50,13 +50,13 @@ protected:
             TOutlineAttrBuilder b;
             EXPECT_TRUE(TOutlineAttrBuilder_Begin(&b, &fTree, int32_t(attrs.size())));
             for (const auto& [name, value] : attrs) {
-                const THTMLAttrInfo* info = HTMLAttrInfo_Get(name, int32_t(strlen(name)));
+                const THTMLAttrInfo* info = HTMLAttribute_Find(name, int32_t(strlen(name)));
                 EXPECT_TRUE(TOutlineAttrBuilder_AddHTML(&b, info ? info : HTMLAttrInfo_Unknown(), name,
                                                         int32_t(strlen(name)), value, int32_t(strlen(value))));
             }
             TOutlineAttrBuilder_End(&b, &list);
         }
-        const THTMLElementInfo* info = HTMLElementInfo_Get(tag, int32_t(strlen(tag)));
+        const THTMLElementInfo* info = HTMLElement_Find(tag, int32_t(strlen(tag)));
         const tova_pix pix = TPageOutline_NewHTMLElement(&fTree, info, nullptr, 0, list, 0);
         EXPECT_NE(pix, 0u);
         TTree_ChainChildBefore(&fTree.fTree, parent ? parent : fRoot, 0, pix);

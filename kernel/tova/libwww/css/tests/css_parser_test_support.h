@@ -224,7 +224,7 @@ protected:
         TCSSParser_ParseDocumentSheet(&fParser, &sheet);
         TFixedString_AddRefCount(base, -1);
     }
-    static uint32_t Key(const char* tag) { return TCSSParser_ElementKey(HTMLElementInfo_Get(tag, int32_t(strlen(tag)))->fToken.fID); }
+    static uint32_t Key(const char* tag) { return TCSSParser_ElementKey(HTMLElement_Find(tag, int32_t(strlen(tag)))->fToken.fID); }
 
     TCSSParserClass fClass{};
     TCSSParserOwner fOwner{};

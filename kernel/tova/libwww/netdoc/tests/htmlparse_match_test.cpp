@@ -62,7 +62,7 @@ protected:
     std::vector<tova_pix> fItems;
 };
 
-const THTMLElementInfo* Element(int32_t token) { return HTMLElementInfo_Get(nullptr, token); }
+const THTMLElementInfo* Element(int32_t token) { return HTMLElement_Find(nullptr, token); }
 
 TEST_F(ElementMatchTest, AMarqueeOrAMovingStyle)
 {

@@ -28,7 +28,7 @@ protected:
     tova_pix New(int32_t token, int32_t serial = 0, tova_pix attrs = tova_pix_nil)
     {
         const tova_pix pix =
-            TPageOutline_NewHTMLElement(&outline, HTMLElementInfo_Get(nullptr, token), nullptr, 0, attrs, serial);
+            TPageOutline_NewHTMLElement(&outline, HTMLElement_Find(nullptr, token), nullptr, 0, attrs, serial);
         EXPECT_NE(pix, tova_pix_nil);
         return pix;
     }
@@ -58,7 +58,7 @@ protected:
         TOutlineAttrBuilder builder;
         EXPECT_TRUE(TOutlineAttrBuilder_Begin(&builder, &outline, int32_t(attrs.size())));
         for (const auto& [token, name] : attrs) {
-            const THTMLAttrInfo* info = token >= 0 ? HTMLAttrInfo_Get(nullptr, token) : HTMLAttrInfo_Unknown();
+            const THTMLAttrInfo* info = token >= 0 ? HTMLAttribute_Find(nullptr, token) : HTMLAttrInfo_Unknown();
             EXPECT_TRUE(TOutlineAttrBuilder_AddHTML(&builder, info, name, name ? int32_t(strlen(name)) : 0, "v", 1));
         }
         tova_pix first = tova_pix_nil;
@@ -75,17 +75,17 @@ protected:
 TEST_F(HTMLOutlineTest, SchemaRegistersTheHTMLLookups)
 {
     EXPECT_EQ(TxxMLSchema_FindName(&schema, "IMG", 3, tova_true),
-              static_cast<const void*>(HTMLElementInfo_Get(nullptr, TOVA_HTML_TAG_IMG)));
+              static_cast<const void*>(HTMLElement_Find(nullptr, TOVA_HTML_TAG_IMG)));
     EXPECT_EQ(TxxMLSchema_FindName(&schema, "Href", 4, tova_false),
-              static_cast<const void*>(HTMLAttrInfo_Get(nullptr, TOVA_HTML_ATTR_HREF)));
+              static_cast<const void*>(HTMLAttribute_Find(nullptr, TOVA_HTML_ATTR_HREF)));
     const char* xhtml = "http://www.w3.org/1999/xhtml";
     EXPECT_EQ(TxxMLSchema_DetectML(&schema, xhtml, int32_t(strlen(xhtml)), tova_true), TOVA_xxML_XHTML);
     const TxxMLInfo* html = TxxMLSchema_Info(&schema, TOVA_xxML_HTML);
     const TxxMLInfo* x = TxxMLSchema_Info(&schema, TOVA_xxML_XHTML);
     EXPECT_EQ(html->fFlag, 9u);
     EXPECT_EQ(x->fFlag, 8u);
-    EXPECT_EQ(html->fEntry->fElementLookup("td", 2), HTMLElementInfo_Get(nullptr, TOVA_HTML_TAG_TD));
-    EXPECT_EQ(html->fEntry->fElementLookup(nullptr, 51), HTMLElementInfo_Get(nullptr, TOVA_HTML_TAG_IMG));
+    EXPECT_EQ(html->fEntry->fElementLookup("td", 2), HTMLElement_Find(nullptr, TOVA_HTML_TAG_TD));
+    EXPECT_EQ(html->fEntry->fElementLookup(nullptr, 51), HTMLElement_Find(nullptr, TOVA_HTML_TAG_IMG));
 
     // The name procedures: token names, special tokens, and the unknown records.
     struct Case {
@@ -94,10 +94,10 @@ TEST_F(HTMLOutlineTest, SchemaRegistersTheHTMLLookups)
         const char* fName;
     };
     const Case cases[] = {
-        {HTMLElementInfo_Get(nullptr, TOVA_HTML_TAG_IMAGE), true, "image"},
+        {HTMLElement_Find(nullptr, TOVA_HTML_TAG_IMAGE), true, "image"},
         {HTMLElementInfo_Special(TOVA_HTML_TAG_IGNORED), true, ">IGNORED<"},
         {HTMLElementInfo_Unknown(), true, ">UNKNOWN<"},
-        {HTMLAttrInfo_Get(nullptr, TOVA_HTML_ATTR_HTTP_EQUIV), false, "http-equiv"},
+        {HTMLAttribute_Find(nullptr, TOVA_HTML_ATTR_HTTP_EQUIV), false, "http-equiv"},
         {HTMLAttrInfo_Special(TOVA_HTML_ATTR_VWR_CONTENT_IDX), false, "VwrContentIdx"},
         {HTMLAttrInfo_Unknown(), false, ">UNKNOWN<"},
     };
@@ -131,8 +131,8 @@ TEST_F(HTMLOutlineTest, NamespacedAttributesAskTheirNamespaceFirst)
     const TxxMLSchemaEntry* xhtml = TxxMLSchema_Info(&schema, TOVA_xxML_XHTML)->fEntry;
     ASSERT_EQ(html->fNamespacedAttr, HTMLSchema_NamespacedAttr);
     ASSERT_EQ(xhtml->fNamespacedAttr, HTMLSchema_NamespacedAttr);
-    const void* href = HTMLAttrInfo_Get(nullptr, TOVA_HTML_ATTR_HREF);
-    const void* lang = HTMLAttrInfo_Get(nullptr, TOVA_HTML_ATTR_LANG);
+    const void* href = HTMLAttribute_Find(nullptr, TOVA_HTML_ATTR_HREF);
+    const void* lang = HTMLAttribute_Find(nullptr, TOVA_HTML_ATTR_LANG);
 
     struct Case {
         const char* name;
@@ -188,13 +188,13 @@ TEST_F(HTMLOutlineTest, AttributeRoles)
         SCOPED_TRACE(std::to_string(c.fAttr) + " on " + std::to_string(c.fElement));
         int32_t extra = -7;
         const uint32_t kind =
-            html->fAttrCategory(html, reinterpret_cast<TxxMLNameValue>(HTMLElementInfo_Get(nullptr, c.fElement)), html,
-                                reinterpret_cast<TxxMLNameValue>(HTMLAttrInfo_Get(nullptr, c.fAttr)), &extra);
+            html->fAttrCategory(html, reinterpret_cast<TxxMLNameValue>(HTMLElement_Find(nullptr, c.fElement)), html,
+                                reinterpret_cast<TxxMLNameValue>(HTMLAttribute_Find(nullptr, c.fAttr)), &extra);
         EXPECT_EQ(kind, c.fKind);
         EXPECT_EQ(extra, c.fExtra);
     }
-    const auto ul = reinterpret_cast<TxxMLNameValue>(HTMLElementInfo_Get(nullptr, TOVA_HTML_TAG_UL));
-    const auto type = reinterpret_cast<TxxMLNameValue>(HTMLAttrInfo_Get(nullptr, TOVA_HTML_ATTR_TYPE));
+    const auto ul = reinterpret_cast<TxxMLNameValue>(HTMLElement_Find(nullptr, TOVA_HTML_TAG_UL));
+    const auto type = reinterpret_cast<TxxMLNameValue>(HTMLAttribute_Find(nullptr, TOVA_HTML_ATTR_TYPE));
     EXPECT_EQ(html->fAttrValueKind(html, ul, html, type, "a", 1), TOVA_HTML_VALUE_TEXT);
 }
 
@@ -217,7 +217,7 @@ TEST_F(HTMLOutlineTest, ElementItemsAndTheirNames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fName);
         const THTMLElementInfo* info =
-            c.fToken >= 0 ? HTMLElementInfo_Get(nullptr, c.fToken) : HTMLElementInfo_Unknown();
+            c.fToken >= 0 ? HTMLElement_Find(nullptr, c.fToken) : HTMLElementInfo_Unknown();
         const tova_pix pix = TPageOutline_NewHTMLElement(&outline, info, "blinkx", 6, tova_pix_nil, c.fOffset);
         ASSERT_NE(pix, tova_pix_nil);
         EXPECT_EQ(TTree_Parent(&outline.fTree, pix), tova_pix_nil);
@@ -273,7 +273,7 @@ TEST_F(HTMLOutlineTest, FailedAllocationsLeaveNothing)
             TOutlineAttrBuilder builder;
             if (!TOutlineAttrBuilder_Begin(&builder, &outline, 2))
                 return false;
-            const THTMLAttrInfo* id = HTMLAttrInfo_Get(nullptr, TOVA_HTML_ATTR_ID);
+            const THTMLAttrInfo* id = HTMLAttribute_Find(nullptr, TOVA_HTML_ATTR_ID);
             const bool ok = TOutlineAttrBuilder_AddHTML(&builder, id, nullptr, 0, "x", 1) &&
                             TOutlineAttrBuilder_AddHTML(&builder, HTMLAttrInfo_Unknown(), "nxjam", 5, "y", 1);
             tova_pix first = tova_pix_nil;

@@ -48,13 +48,13 @@ TEST(HTMLElementTable, NamesGiveTheirRecordsIgnoringCase)
     };
     for (const ElementCase& c : cases) {
         SCOPED_TRACE(c.fName);
-        const THTMLElementInfo* info = HTMLElementInfo_Get(c.fName, Len(c.fName));
+        const THTMLElementInfo* info = HTMLElement_Find(c.fName, Len(c.fName));
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->fToken.fID, c.fToken);
         EXPECT_EQ(info->fGroup, c.fGroup);
         EXPECT_EQ(info->fFlag, c.fFlag);
         EXPECT_EQ(info->fIfType, c.fIfType);
-        EXPECT_EQ(HTMLElementInfo_Get(nullptr, c.fToken), info);
+        EXPECT_EQ(HTMLElement_Find(nullptr, c.fToken), info);
     }
 }
 
@@ -62,7 +62,7 @@ TEST(HTMLElementTable, UnknownNamesAndTokens)
 {
     for (const char* name : {"blinkx", "im", "imgg", "_x_", "end-form"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(HTMLElementInfo_Get(name, Len(name)), nullptr);
+        EXPECT_EQ(HTMLElement_Find(name, Len(name)), nullptr);
         const THTMLElementInfo* any = HTMLElementInfo_GetAny(name, Len(name));
         EXPECT_EQ(any, HTMLElementInfo_Unknown());
         EXPECT_EQ(any->fToken.fID, -1);
@@ -71,9 +71,9 @@ TEST(HTMLElementTable, UnknownNamesAndTokens)
         EXPECT_EQ(any->fIfType, 0x114u);
         EXPECT_EQ(any->fToken.fNameLength, 0);
     }
-    EXPECT_EQ(HTMLElementInfo_Get(nullptr, -1), nullptr);
-    EXPECT_EQ(HTMLElementInfo_Get(nullptr, 106), nullptr);
-    EXPECT_EQ(HTMLElementInfo_Get("", 0), nullptr);
+    EXPECT_EQ(HTMLElement_Find(nullptr, -1), nullptr);
+    EXPECT_EQ(HTMLElement_Find(nullptr, 106), nullptr);
+    EXPECT_EQ(HTMLElement_Find("", 0), nullptr);
 }
 
 // Every record is found by its own name, its stored hash is the engine's
@@ -82,21 +82,21 @@ TEST(HTMLTables, EveryRecordRoundTrips)
 {
     for (int32_t t = 0; t < TOVA_HTML_ELEMENT_COUNT; ++t) {
         const std::string name = TokenName(true, t);
-        const THTMLElementInfo* info = HTMLElementInfo_Get(nullptr, t);
+        const THTMLElementInfo* info = HTMLElement_Find(nullptr, t);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->fToken.fID, t);
         EXPECT_EQ(info->fToken.fHash16, uint16_t(tova_ss_ihash(name.data(), int32_t(name.size()))));
-        EXPECT_EQ(HTMLElementInfo_Get(name.data(), int32_t(name.size())), info) << name;
+        EXPECT_EQ(HTMLElement_Find(name.data(), int32_t(name.size())), info) << name;
     }
     for (int32_t t = 0; t < TOVA_HTML_ATTR_COUNT; ++t) {
         const std::string name = TokenName(false, t);
-        const THTMLAttrInfo* info = HTMLAttrInfo_Get(nullptr, t);
+        const THTMLAttrInfo* info = HTMLAttribute_Find(nullptr, t);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->fToken.fID, t);
-        EXPECT_EQ(HTMLAttrInfo_Get(name.data(), int32_t(name.size())), info) << name;
+        EXPECT_EQ(HTMLAttribute_Find(name.data(), int32_t(name.size())), info) << name;
     }
     for (int32_t t = 0; t < TOVA_HTML_ENTITY_COUNT; ++t) {
-        const THTMLEntityInfo* info = HTMLEntityInfo_Get(nullptr, t, tova_true);
+        const THTMLEntityInfo* info = HTMLEntity_Find(nullptr, t, tova_true);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->fToken.fID, t);
     }
@@ -193,13 +193,13 @@ TEST(HTMLElementTable, FlagsMatchTheirElementLists)
     for (const FlagList& list : lists) {
         std::istringstream names(list.fElements);
         for (std::string name; names >> name;) {
-            const THTMLElementInfo* info = HTMLElementInfo_Get(name.data(), int32_t(name.size()));
+            const THTMLElementInfo* info = HTMLElement_Find(name.data(), int32_t(name.size()));
             ASSERT_NE(info, nullptr) << name;
             expected[info->fToken.fID] |= list.fBit;
         }
     }
     for (int32_t t = 0; t < TOVA_HTML_ELEMENT_COUNT; ++t)
-        EXPECT_EQ(HTMLElementInfo_Get(nullptr, t)->fFlag, expected[t]) << TokenName(true, t);
+        EXPECT_EQ(HTMLElement_Find(nullptr, t)->fFlag, expected[t]) << TokenName(true, t);
 }
 
 TEST(HTMLTables, TokenNames)
@@ -251,11 +251,11 @@ TEST(HTMLAttrTable, LookupsAndKinds)
                           {"behavior", 136}, {"datapagesize", 146}, {"nxstyle", -1}, {"hre", -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fName);
-        const THTMLAttrInfo* info = HTMLAttrInfo_Get(c.fName, Len(c.fName));
+        const THTMLAttrInfo* info = HTMLAttribute_Find(c.fName, Len(c.fName));
         EXPECT_EQ(info ? info->fToken.fID : -1, c.fToken);
         EXPECT_EQ(HTMLAttrInfo_GetAny(c.fName, Len(c.fName))->fToken.fID, c.fToken);
     }
-    EXPECT_EQ(HTMLAttrInfo_Get(nullptr, 147), nullptr);
+    EXPECT_EQ(HTMLAttribute_Find(nullptr, 147), nullptr);
 
     struct KindCase {
         int32_t fElement;
@@ -311,9 +311,14 @@ TEST(HTMLEntityTable, LookupOfReferenceNames)
         }
     }
     // The caseless search finds the first record of the name in table order.
-    EXPECT_EQ(HTMLEntityInfo_Get("Copy", 4, tova_false)->fToken.fID, 10);
-    EXPECT_EQ(HTMLEntityInfo_Get("Copy", 4, tova_true), nullptr);
-    EXPECT_EQ(HTMLEntityInfo_Get(nullptr, 259, tova_true)->fCode, 0x2135u);
+    EXPECT_EQ(HTMLEntity_Find("Copy", 4, tova_false)->fToken.fID, 10);
+    EXPECT_EQ(HTMLEntity_Find("Copy", 4, tova_true), nullptr);
+    // Exactly, the upper-case alias is a record of its own.
+    EXPECT_EQ(HTMLEntity_Find("AMP", 3, tova_true)->fToken.fID, 3);
+    EXPECT_EQ(HTMLEntity_Find("amp", 3, tova_true)->fToken.fID, 2);
+    EXPECT_EQ(HTMLEntity_Find("aMp", 3, tova_true), nullptr);
+    EXPECT_EQ(HTMLEntity_Find("aMp", 3, tova_false)->fToken.fID, 2);
+    EXPECT_EQ(HTMLEntity_Find(nullptr, 259, tova_true)->fCode, 0x2135u);
 }
 
 }  // namespace

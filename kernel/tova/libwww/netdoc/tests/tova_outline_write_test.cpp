@@ -55,7 +55,7 @@ protected:
     tova_pix Html(tova_pix parent, int32_t token, int32_t serial = 0)
     {
         const THTMLElementInfo* record = token >= TOVA_HTML_TAG_REMOVED ? HTMLElementInfo_Special(token)
-                                                                        : HTMLElementInfo_Get(nullptr, token);
+                                                                        : HTMLElement_Find(nullptr, token);
         const tova_pix pix = TPageOutline_NewHTMLElement(&outline, record, nullptr, 0, tova_pix_nil, serial);
         EXPECT_NE(pix, tova_pix_nil);
         TTree_ChainChildBefore(&outline.fTree, parent, tova_pix_nil, pix);
