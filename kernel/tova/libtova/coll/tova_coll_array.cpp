@@ -51,8 +51,9 @@ uint8_t* AppendSlot(const PagedView& v)
 void UnlockIndex(const PagedView& v, int32_t index)
 {
     const uint32_t off = uint32_t(v.offsetOf(v.array, index));
-    TovaColl_Notify(TOVA_COLL_EV_LOCATE, v.node, off, -1);
+    // Told once the item is written and let go: the procedure may read it.
     TovaColl_UnlockAt(v.node, off);
+    TovaColl_Notify(TOVA_COLL_EV_LOCATE, v.node, off, -1);
 }
 
 int32_t Append(const PagedView& v, const void* data, int32_t len)

@@ -2,6 +2,7 @@
 #include "tova/libwww/netdoc/tova_xml_content.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/i18n/tova_charset.h"
@@ -226,7 +227,7 @@ int32_t OnStartElement(TXMLContentHandler* handler, const char* uri, int32_t uri
     if (result != kGoOn) {
         TMarkupName_Tidy(&name);
         if (result == kFatal)
-            TXMLReader_ReportFatal(&parser->fReader.fReader, TOVA_SAXEXC_GRAMMAR, 41, nullptr);
+            return TXMLReader_ReportFatal(&parser->fReader.fReader, TOVA_SAXEXC_GRAMMAR, 41, nullptr);
         return result;
     }
     const char* prefix = nullptr;
@@ -527,8 +528,7 @@ int32_t HandleReference(TXMLContentParser* parser, TXMLReader* reader, TXXMLToke
             tovaDebugPrintfPeer("** avoid invalid entity/character reference error **\n");
             return kGoOn;
         }
-        TXMLReader_ReportFatal(reader, TOVA_SAXEXC_GRAMMAR, 67, nullptr);
-        return kFatal;
+        return TXMLReader_ReportFatal(reader, TOVA_SAXEXC_GRAMMAR, 67, nullptr);
     }
     if (needed > TOVA_XMLREADER_RESOLVE_REF_BUF_LEN)
         return kError;
@@ -633,7 +633,7 @@ void ClassStop(TContentParser* self)
     TXMLContentParser* parser = TXMLContentParser_From(self);
     MakeReadable(parser);
     parser->fParserFlag |= TOVA_XMLCP_DONE;
-    parser->fParserFlag &= ~TOVA_XMLCP_CDATA;
+    parser->fParserFlag &= ~(TOVA_XMLCP_CDATA | TOVA_XMLCP_XMLTEXT);
     parser->fElementsDepth = 0;
 }
 
@@ -693,11 +693,14 @@ int32_t ClassQueryUnchain(TContentParser* self, int32_t, tova_pix item)
     TPageOutline* outline = Outline(parser);
     if (!outline || item == TPageOutline_Root(outline))
         return TOVA_E_INVAL;
-    if (!(parser->fParserFlag & TOVA_XMLCP_DONE)) {
-        for (tova_pix at = parser->fCurrentElement; at != tova_pix_nil; at = TTree_Parent(&outline->fTree, at))
+    if (parser->fParserFlag & TOVA_XMLCP_DONE)
+        return 0;
+    // The parser goes on under its current element and the readers stop at the
+    // progress position: neither may lose its place in the tree.
+    for (const tova_pix from : {parser->fCurrentElement, outline->fUnreadablePix})
+        for (tova_pix at = from; at != tova_pix_nil; at = TTree_Parent(&outline->fTree, at))
             if (at == item)
                 return TOVA_E_INVAL;
-    }
     return 0;
 }
 
@@ -770,6 +773,15 @@ int32_t SniffEncoding(TXMLContentParser* parser, const uint8_t* b, int32_t n, bo
 
 bool IsUTF16(int32_t charset) { return charset == TOVA_CHARSET_UTF_16BE || charset == TOVA_CHARSET_UTF_16LE; }
 
+// The set the reader reads the parser's copy of the content in before any
+// declaration: UTF-16 is copied as UTF-8; -1 while no byte has told.
+int32_t SourceReadCharSet(const TXMLContentParser* parser)
+{
+    if (parser->fSourceCharSet < 0)
+        return -1;
+    return IsUTF16(parser->fSourceCharSet) ? int32_t(TOVA_CHARSET_UTF_8) : parser->fSourceCharSet;
+}
+
 // Whole UTF-16 units of `n` bytes, less a high surrogate waiting for its pair.
 int32_t WholeUnits(const uint8_t* b, int32_t n, int32_t charset)
 {
@@ -816,7 +828,7 @@ bool Decode(TXMLContentParser* parser, const char* bytes, int32_t length, bool e
         }
         parser->fSourceCharSet = charset;
         parser->fEncodingFixed = mark > 0 || IsUTF16(charset) ? tova_true : tova_false;
-        TXMLReaderInput_SetEncoding(&parser->fReaderInput, IsUTF16(charset) ? int32_t(TOVA_CHARSET_UTF_8) : charset);
+        TXMLReaderInput_SetEncoding(&parser->fReaderInput, SourceReadCharSet(parser));
         at += mark;
         n -= mark;
     }
@@ -965,6 +977,9 @@ tova_bool TXMLContentParser_Reset(TXMLContentParser* parser)
     parser->fCurrentElement = tova_pix_nil;
     parser->fElementsDepth = 0;
     TRingBuffer_AdvanceRead(TReaderInput_Ring(&parser->fReaderInput.fInput), 0, TOVA_SEEK_SET);
+    // The content is read again in the set its bytes began in: a declaration
+    // met on the first reading switches it again when the reader meets it.
+    TXMLReaderInput_SetEncoding(&parser->fReaderInput, SourceReadCharSet(parser));
     TXMLReader_Tidy(&parser->fReader.fReader);
     return SetUpReader(parser) ? tova_true : tova_false;
 }

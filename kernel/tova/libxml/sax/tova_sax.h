@@ -367,7 +367,8 @@ int32_t TXMLReader_ParseOne(TXMLReader* self, TXMLReaderInput* input);
 int32_t TXMLReader_Parse(TXMLReader* self, TXMLReaderInput* input, int32_t slice_ms);
 int32_t TXMLReader_Step(TXMLReader* self, TXMLReaderInput* input);
 // Reports a fatal error (kind TOVA_SAXEXC_*, a rule number or a constraint name)
-// and answers the error handler's result.
+// to the error handler; the event result that ends the parse: TOVA_SAX_FATAL,
+// or TOVA_SAX_NOMEM when the handler answered that or the report could not be made.
 int32_t TXMLReader_ReportFatal(TXMLReader* self, int32_t kind, int32_t rule, const char* constraint);
 // The replacement text of a reference to `code`, for token procedures that
 // resolve references of their own: the reader's text handling (ignorable

@@ -211,8 +211,7 @@ bool HasControlByte(const char* text, int32_t length)
 
 int32_t Fatal(TXMLReader* reader, int32_t kind, int32_t rule, const char* constraint)
 {
-    TXMLReader_ReportFatal(reader, kind, rule, constraint);
-    return kFatal;
+    return TXMLReader_ReportFatal(reader, kind, rule, constraint);
 }
 
 // A context problem: fatal, or with ignore-grammer-error a debug line and on.
@@ -910,8 +909,9 @@ int32_t TXMLReader_Step(TXMLReader* self, TXMLReaderInput* input)
     }
     case TOVA_TKNZ_E_TOOSHORT: return TOVA_XMLREADER_MORE;
     case TOVA_TKNZ_E_INVAL:
-        if (self->fBinding.fErrorToken)
-            self->fBinding.fErrorToken(self, tz);
+        // The parse is over either way; a handler that could not take the report ran out of memory.
+        if (self->fBinding.fErrorToken && self->fBinding.fErrorToken(self, tz) == kNoMem)
+            return TOVA_XMLREADER_NOMEM;
         return TOVA_XMLREADER_FATAL;
     case TOVA_TKNZ_E_NOMEM: return TOVA_XMLREADER_NOMEM;
     default: return TOVA_XMLREADER_ERROR;
@@ -931,15 +931,17 @@ int32_t TXMLReader_ReportFatal(TXMLReader* self, int32_t kind, int32_t rule, con
     case TOVA_SAXEXC_GRAMMAR: n = std::snprintf(text, sizeof(text), TOVA_SAX_EXCEPTION "xml/rule-%d", int(rule)); break;
     case TOVA_SAXEXC_WFC: n = std::snprintf(text, sizeof(text), TOVA_SAX_EXCEPTION "xml/wfc-%s", constraint ? constraint : ""); break;
     case TOVA_SAXEXC_VC: n = std::snprintf(text, sizeof(text), TOVA_SAX_EXCEPTION "xml/vc-%s", constraint ? constraint : ""); break;
-    default: return 0;
+    default: return kFatal;
     }
     if (n < 0)
-        return 0;
+        return kFatal;
     TSAXParseException* exception =
         TSAXParseException_New(text, n < int(sizeof(text)) ? n : int(sizeof(text)) - 1, kind, &self->fLocator);
     TSAXParseException_Delete(self->fException);
     self->fException = exception;
-    return TXMLErrorHandler_FatalError(self->fErrorHandler, exception);
+    // The handler hears of the error even without its record, so that it stops.
+    const int32_t answer = TXMLErrorHandler_FatalError(self->fErrorHandler, exception);
+    return answer == kNoMem || !exception ? kNoMem : kFatal;
 }
 
 tova_bool TXMLReader_IsXMLChar(uint32_t code)

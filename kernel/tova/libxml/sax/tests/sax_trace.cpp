@@ -104,7 +104,7 @@ TXMLErrorHandlerProcs ErrorProcs()
         trace.fLine = e ? e->fLocator.fLine : 0;
         trace.fColumn = e ? e->fLocator.fColumn : 0;
         trace.fEvents += "fatal " + trace.fError + "\n";
-        return 0;
+        return trace.fFatalAnswer;
     };
     return p;
 }
@@ -117,6 +117,7 @@ SaxTrace SaxParse(const std::string& text, int32_t piece, const SaxOptions& opti
     static const TXMLLexicalHandlerProcs lexical_procs = LexicalProcs();
     static const TXMLErrorHandlerProcs error_procs = ErrorProcs();
     SaxTrace trace;
+    trace.fFatalAnswer = options.fFatalAnswer;
     TXXMLTokenizerClass tokenizer_class;
     XMLTokenizer_Initialize(&tokenizer_class);
     TXMLReaderClass cls;

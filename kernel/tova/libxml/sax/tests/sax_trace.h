@@ -11,6 +11,7 @@ struct SaxTrace {
     int32_t fLine = 0;
     int32_t fColumn = 0;
     int32_t fResult = 0;  // the last step result
+    int32_t fFatalAnswer = 0;  // what the error handler answers a fatal error with
 };
 
 struct SaxOptions {
@@ -20,6 +21,7 @@ struct SaxOptions {
     // Each piece in a new block of exactly the bytes so far, so that a read
     // past them is caught by the sanitizers.
     bool fFreshBuffers = false;
+    int32_t fFatalAnswer = 0;
 };
 
 // Parses the text whole (piece 0) or in pieces of `piece` bytes.

@@ -147,6 +147,29 @@ TEST_F(SaxReaderTest, TokenizerErrorsAreFatalWithTheirRule)
     }
 }
 
+// The parse is over after a fatal error whatever the handler answers, but a
+// handler out of memory makes the step say so.
+TEST_F(SaxReaderTest, TheErrorHandlersAnswerToAFatalErrorCounts)
+{
+    const struct {
+        int32_t fAnswer;
+        int32_t fResult;
+    } answers[] = {{0, TOVA_XMLREADER_FATAL}, {1, TOVA_XMLREADER_FATAL}, {2, TOVA_XMLREADER_FATAL},
+                   {3, TOVA_XMLREADER_NOMEM}, {4, TOVA_XMLREADER_FATAL}, {6, TOVA_XMLREADER_FATAL}};
+    // A tokenizer's error token, a context error, an unresolvable reference, the end inside an element.
+    for (const char* text : {"<a k=v/>", "<a></b>", "<a>&foo;</a>", "<a>"}) {
+        for (const auto& a : answers) {
+            SCOPED_TRACE(std::string(text) + " answered " + std::to_string(a.fAnswer));
+            SaxOptions options;
+            options.fFatalAnswer = a.fAnswer;
+            const SaxTrace trace = SaxParse(text, 0, options);
+            EXPECT_EQ(trace.fResult, a.fResult);
+            EXPECT_NE(trace.fEvents.find("fatal "), std::string::npos);
+            EXPECT_EQ(trace.fEvents.find("/doc"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(SaxReaderTest, TrailingWhiteSpaceWaitsForTheEndTag)
 {
     // The text is held until what follows it is known, so the pieces give
