@@ -114,6 +114,16 @@ struct TXMLErrorHandler {
     void* fUserData;
 };
 
+// A call of one procedure of a handler (`&TXMLContentHandlerProcs::fCharacters`,
+// say) as the readers make it: a missing handler or procedure answers 0.
+template <typename Handler, typename Proc, typename... Args>
+int32_t TXMLHandler_Call(Handler* handler, Proc proc, Args... args)
+{
+    if (!handler || !handler->fProcs || !(handler->fProcs->*proc))
+        return 0;
+    return (handler->fProcs->*proc)(handler, args...);
+}
+
 void XMLContentHandler_Initialize(TXMLContentHandlerProcs* procs);
 void XMLContentHandler_Finalize(TXMLContentHandlerProcs* procs);
 void XMLLexicalHandler_Initialize(TXMLLexicalHandlerProcs* procs);
@@ -366,6 +376,26 @@ int32_t TXMLReader_ParseOne(TXMLReader* self, TXMLReaderInput* input);
 // Steps while they go on and the slice (milliseconds, negative: none) lasts.
 int32_t TXMLReader_Parse(TXMLReader* self, TXMLReaderInput* input, int32_t slice_ms);
 int32_t TXMLReader_Step(TXMLReader* self, TXMLReaderInput* input);
+
+// One step of a reader over any tokenizer: the document's start, one token
+// to the token procedure (a token to skip to the skip procedure, which
+// reports it), and the document's end once the input has ended. The wait
+// procedure, when there is one, holds a complete token back until what
+// follows it is known.
+struct TXMLReaderStep;
+struct TXMLReaderStep {
+    TXMLReader* fReader;
+    TTokenizer* fTokenizer;
+    int32_t (*fToken)(TXMLReaderStep* step, TReaderToken* token, TXMLReaderInput* input);  // an event result
+    int32_t (*fSkip)(TXMLReaderStep* step);  // an event result; the step then ends the parse
+    bool (*fWaits)(TXMLReaderStep* step, TXMLReaderInput* input, const TReaderToken* token, int32_t consumed);
+};
+int32_t TXMLReader_RunStep(TXMLReaderStep* step, TXMLReaderInput* input);
+// The open-element stack the readers share: an element's name pushed at its
+// start, the innermost one's name (nil when none is open), and the pop at its end.
+[[nodiscard]] tova_bool TXMLReader_PushElement(TXMLReader* self, const char* name, int32_t length);
+TFixedString TXMLReader_InnermostElement(TXMLReader* self);
+void TXMLReader_PopElement(TXMLReader* self);
 // Reports a fatal error (kind TOVA_SAXEXC_*, a rule number or a constraint name)
 // to the error handler; the event result that ends the parse: TOVA_SAX_FATAL,
 // or TOVA_SAX_NOMEM when the handler answered that or the report could not be made.

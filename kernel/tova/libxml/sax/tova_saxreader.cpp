@@ -56,13 +56,10 @@ int32_t StepOf(int32_t event)
 
 bool GoesOn(int32_t event) { return event == 0 || event == 1; }
 
-// ---- Handler calls: a missing handler or procedure answers 0 ---------------------------
 template <typename Handler, typename Proc, typename... Args>
 int32_t Call(Handler* handler, Proc proc, Args... args)
 {
-    if (!handler || !handler->fProcs || !(handler->fProcs->*proc))
-        return 0;
-    return (handler->fProcs->*proc)(handler, args...);
+    return TXMLHandler_Call(handler, proc, args...);
 }
 
 // ---- Namespace scopes ------------------------------------------------------------------
@@ -667,10 +664,11 @@ int32_t ConsumedBy(const TReaderInput* input, const TReaderToken* token)
 // pieces. A text token may end only where the input did; and the trailing
 // white space of a text, a CDATA section or a reference's replacement is
 // ignorable only before a complete end tag, so what follows must be known.
-bool TokenWaits(TXMLReader* reader, TXMLReaderInput* input, const TXXMLToken* token, int32_t consumed)
+bool TokenWaits(TXMLReaderStep* step, TXMLReaderInput* input, const TReaderToken* token, int32_t consumed)
 {
+    TXMLReader* reader = step->fReader;
     TReaderInput* in = &input->fInput;
-    const int32_t type = token->fBase.fType;
+    const int32_t type = token->fType;
     if (TReaderInput_HasEOF(in) ||
         (type != TOVA_XXML_TOKEN_TEXT && type != TOVA_XXML_TOKEN_CDATA && type != TOVA_XXML_TOKEN_REFERENCE))
         return false;
@@ -689,6 +687,19 @@ bool TokenWaits(TXMLReader* reader, TXMLReaderInput* input, const TXXMLToken* to
     const int32_t r = XXMLTokenizer_Tokenize(&reader->fBinding.fTokenizer->fBase, in, &next);
     ring->fReadOff = saved;
     return r == TOVA_TKNZ_E_TOOSHORT;
+}
+
+// The text reader's token and error-token procedures behind the common step.
+int32_t TextToken(TXMLReaderStep* step, TReaderToken* token, TXMLReaderInput* input)
+{
+    TXMLReader* reader = step->fReader;
+    return reader->fBinding.fToken ? reader->fBinding.fToken(reader, reinterpret_cast<TXXMLToken*>(token), input) : 1;
+}
+
+int32_t TextSkip(TXMLReaderStep* step)
+{
+    TXMLReader* reader = step->fReader;
+    return reader->fBinding.fErrorToken ? reader->fBinding.fErrorToken(reader, reader->fBinding.fTokenizer) : kFatal;
 }
 
 }  // namespace
@@ -849,8 +860,9 @@ int32_t TXMLReader_Parse(TXMLReader* self, TXMLReaderInput* input, int32_t slice
     }
 }
 
-int32_t TXMLReader_Step(TXMLReader* self, TXMLReaderInput* input)
+int32_t TXMLReader_RunStep(TXMLReaderStep* step, TXMLReaderInput* input)
 {
+    TXMLReader* self = step->fReader;
     TReaderInput* in = &input->fInput;
     if (self->fState == TOVA_XMLREADER_STATE_START) {
         TXMLLocator_SetFromInput(&self->fLocator, input);
@@ -879,16 +891,16 @@ int32_t TXMLReader_Step(TXMLReader* self, TXMLReaderInput* input)
         self->fState = TOVA_XMLREADER_STATE_END;
         return TOVA_XMLREADER_DONE;
     }
-    TXXMLTokenizer* tz = self->fBinding.fTokenizer;
+    TTokenizer* tz = step->fTokenizer;
     if (!tz)
         return TOVA_XMLREADER_ERROR;
-    TTokenizer_Reset(&tz->fBase, in->fCharSet);
-    const int32_t result = TTokenizer_NextToken(&tz->fBase, in);
-    TReaderToken* token = TTokenizer_CurrentToken(&tz->fBase);
+    TTokenizer_Reset(tz, in->fCharSet);
+    const int32_t result = TTokenizer_NextToken(tz, in);
+    TReaderToken* token = TTokenizer_CurrentToken(tz);
     if (!token)
         return TOVA_XMLREADER_ERROR;
     const int32_t consumed = ConsumedBy(in, token);
-    if (result == TOVA_TKNZ_E_OK && TokenWaits(self, input, reinterpret_cast<TXXMLToken*>(token), consumed))
+    if (result == TOVA_TKNZ_E_OK && step->fWaits && step->fWaits(step, input, token, consumed))
         return TOVA_XMLREADER_MORE;
     if (result == TOVA_TKNZ_E_OK || result == TOVA_TKNZ_E_INVAL) {
         const int32_t remain = TReaderInput_UnreadLength(in);
@@ -901,21 +913,23 @@ int32_t TXMLReader_Step(TXMLReader* self, TXMLReaderInput* input)
         TRingBuffer_AdvanceRead(TReaderInput_Ring(in), consumed, TOVA_SEEK_CUR);
     }
     switch (result) {
-    case TOVA_TKNZ_E_OK: {
-        const int32_t r = self->fBinding.fToken
-                              ? self->fBinding.fToken(self, reinterpret_cast<TXXMLToken*>(token), input)
-                              : 1;
-        return StepOf(r);
-    }
+    case TOVA_TKNZ_E_OK: return StepOf(step->fToken ? step->fToken(step, token, input) : 1);
     case TOVA_TKNZ_E_TOOSHORT: return TOVA_XMLREADER_MORE;
     case TOVA_TKNZ_E_INVAL:
         // The parse is over either way; a handler that could not take the report ran out of memory.
-        if (self->fBinding.fErrorToken && self->fBinding.fErrorToken(self, tz) == kNoMem)
+        if (step->fSkip && step->fSkip(step) == kNoMem)
             return TOVA_XMLREADER_NOMEM;
         return TOVA_XMLREADER_FATAL;
     case TOVA_TKNZ_E_NOMEM: return TOVA_XMLREADER_NOMEM;
     default: return TOVA_XMLREADER_ERROR;
     }
+}
+
+int32_t TXMLReader_Step(TXMLReader* self, TXMLReaderInput* input)
+{
+    TXXMLTokenizer* tz = self->fBinding.fTokenizer;
+    TXMLReaderStep step = {self, tz ? &tz->fBase : nullptr, TextToken, TextSkip, TokenWaits};
+    return TXMLReader_RunStep(&step, input);
 }
 
 int32_t TTextXMLReader_ReportErrorToken(TXMLReader* reader, TXXMLTokenizer* tokenizer)
@@ -978,6 +992,19 @@ tova_bool TXMLReader_ForEachBinding(TXMLReader* self, TXMLReaderBindingProc proc
     }
     return tova_true;
 }
+
+tova_bool TXMLReader_PushElement(TXMLReader* self, const char* name, int32_t length)
+{
+    return PushScope(self, name, length) ? tova_true : tova_false;
+}
+
+TFixedString TXMLReader_InnermostElement(TXMLReader* self)
+{
+    const int32_t count = TFastArray_Count(&self->fScopes);
+    return count > 0 ? ScopeAt(self, count - 1).fName : tova_handle_nil;
+}
+
+void TXMLReader_PopElement(TXMLReader* self) { (void)PopScope(self, false); }
 
 int32_t TTextXMLReader_HandleToken(TXMLReader* reader, TXXMLToken* token, TXMLReaderInput* input)
 {
