@@ -1,0 +1,222 @@
+// The parallel tokenizer merging its recognisers' finds, and the web-address
+// and telephone-number recognisers, whole and with the text in pieces.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tova/libtova/reader/tova_paratokenizer.h"
+#include "tova/libtova/reader/tova_recognizers.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libtova/tova_charset_ids.h"
+
+namespace {
+
+// A parallel tokenizer with a token record of its own, as derived classes make.
+struct TestTokenizer {
+    TParallelTokenizer fPara;
+    TReaderToken fToken;
+};
+
+TReaderToken* TestToken(TTokenizer* t) { return &reinterpret_cast<TestTokenizer*>(t)->fToken; }
+void TestReset(TTokenizer* t, int32_t charset)
+{
+    TReaderToken_Initialize(TestToken(t));
+    TestToken(t)->fCharSet = charset;
+}
+
+// A recogniser of one fixed word.
+struct WordClass {
+    TTokenizerClass fBase;
+    const char* fWord;
+};
+
+int32_t WordNext(TTokenizer* t, TReaderInput* input)
+{
+    const char* word = reinterpret_cast<const WordClass*>(t->fClass)->fWord;
+    const int32_t n = int32_t(std::strlen(word));
+    const std::string text(TReaderInput_Unread(input), size_t(TReaderInput_UnreadLength(input)));
+    const size_t at = text.find(word);
+    TReaderToken* token = &reinterpret_cast<TRecognizerTokenizer*>(t)->fToken;
+    if (at == std::string::npos) {
+        // A word cut by the end of the text may still come.
+        const int32_t keep = TReaderInput_HasEOF(input) ? 0 : n - 1;
+        const int32_t skip = int32_t(text.size()) - keep;
+        if (skip <= 0)
+            return 1;
+        token->fWhole = {TReaderInput_Unread(input), skip};
+        return 2;
+    }
+    token->fWhole = {TReaderInput_Unread(input) + at, n};
+    return 0;
+}
+
+void WordReset(TTokenizer* t, int32_t) { TReaderToken_Initialize(&reinterpret_cast<TRecognizerTokenizer*>(t)->fToken); }
+TReaderToken* WordToken(TTokenizer* t) { return &reinterpret_cast<TRecognizerTokenizer*>(t)->fToken; }
+
+WordClass Word(const char* word)
+{
+    WordClass cls{};
+    TokenizerClass_Initialize(&cls.fBase, int32_t(sizeof(TRecognizerTokenizer)), WordToken, WordNext, WordReset,
+                              nullptr, nullptr);
+    cls.fWord = word;
+    return cls;
+}
+
+class ParallelTokenizerTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        ParallelTokenizerClass_Initialize(&fClass, 0);
+        fClass.fBase.fObjectSize = int32_t(sizeof(TestTokenizer));
+        fClass.fBase.fCurrentToken = TestToken;
+        fClass.fBase.fReset = TestReset;
+        URLRecognizerClass_Initialize(&fURL);
+        PhoneRecognizerClass_Initialize(&fPhone);
+    }
+    // Tokens as "id[text]" in order, the text given in pieces (0: whole).
+    std::string Run(const std::string& text, int32_t piece = 0, int32_t charset = TOVA_CHARSET_UTF_8)
+    {
+        TestTokenizer* t = reinterpret_cast<TestTokenizer*>(TTokenizer_New(&fClass.fBase));
+        if (!t)
+            return "no tokenizer";
+        for (const auto& [id, cls, priority] : fRecognizers)
+            if (!TParallelTokenizer_AddRecognizer(&t->fPara, id, cls, priority))
+                return "no recogniser";
+        std::string out;
+        const int32_t total = int32_t(text.size());
+        int32_t given = piece > 0 && piece < total ? piece : total;
+        TReaderInput input;
+        TReaderInput_Initialize(&input, text.data(), given, charset, given == total);
+        for (int32_t guard = 0; guard < 100000; ++guard) {
+            if (TReaderInput_UnreadLength(&input) <= 0 && given == total)
+                break;
+            TTokenizer_Reset(&t->fPara.fBase, charset);
+            const int32_t r = TTokenizer_NextToken(&t->fPara.fBase, &input);
+            if (r == TOVA_TKNZ_E_OK) {
+                const TReaderToken* token = TTokenizer_CurrentToken(&t->fPara.fBase);
+                out += std::to_string(token->fType) + "[" + std::string(token->fWhole.s, size_t(token->fWhole.len)) + "]";
+                const int32_t consumed = int32_t(token->fWhole.s + token->fWhole.len - TReaderInput_Unread(&input));
+                TRingBuffer_AdvanceRead(TReaderInput_Ring(&input), consumed, TOVA_SEEK_CUR);
+            } else if (r == TOVA_TKNZ_E_TOOSHORT && given < total) {
+                given = given + piece < total ? given + piece : total;
+                TReaderInput_Update(&input, text.data(), given, given == total);
+            } else {
+                out += "(" + std::to_string(r) + ")";
+                break;
+            }
+        }
+        TReaderInput_Finalize(&input);
+        TTokenizer_Delete(&t->fPara.fBase);
+        return out;
+    }
+    struct Registration {
+        int32_t fID;
+        const TTokenizerClass* fClass;
+        int32_t fPriority;
+    };
+    std::vector<Registration> fRecognizers;
+    TParallelTokenizerClass fClass;
+    TURLRecognizerClass fURL;
+    TPhoneRecognizerClass fPhone;
+};
+
+TEST_F(ParallelTokenizerTest, WithoutRecognizersTheTextIsOneToken)
+{
+    EXPECT_EQ(Run("just text"), "0[just text]");
+}
+
+TEST_F(ParallelTokenizerTest, OverlapsGoToTheHigherPriority)
+{
+    const WordClass abcd = Word("abcd"), cdef = Word("cdef"), abc = Word("abc");
+    const struct {
+        const char* fName;
+        std::vector<Registration> fRecognizers;
+        const char* fTokens;
+    } cases[] = {
+        {"the same start: the higher priority", {{1, &abc.fBase, 10}, {2, &abcd.fBase, 20}}, "0[x ]2[abcd]0[ef y]"},
+        {"the same start and priority: the first registered", {{1, &abcd.fBase, 10}, {2, &abc.fBase, 10}},
+         "0[x ]1[abcd]0[ef y]"},
+        {"a lower one before a higher one is cut back to text", {{1, &abcd.fBase, 10}, {2, &cdef.fBase, 20}},
+         "0[x ]0[ab]2[cdef]0[ y]"},
+        {"a higher one first stays", {{1, &abcd.fBase, 20}, {2, &cdef.fBase, 10}}, "0[x ]1[abcd]0[ef y]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        fRecognizers = c.fRecognizers;
+        for (int32_t piece : {0, 1, 2}) {
+            // In pieces the shorter word arrives first, and of equal priorities the first determined stays.
+            if (piece > 0 && c.fRecognizers[0].fPriority == c.fRecognizers[1].fPriority)
+                continue;
+            EXPECT_EQ(Run("x abcdef y", piece), c.fTokens) << piece;
+        }
+    }
+}
+
+TEST_F(ParallelTokenizerTest, RecognizersFindAddressesAndNumbers)
+{
+    fRecognizers = {{1, &fURL.fBase, 50}, {2, &fPhone.fBase, 50}};
+    const struct {
+        const char* fText;
+        const char* fTokens;
+    } cases[] = {
+        {"call 03-1234-5678.", "0[call ]2[03-1234-5678]0[.]"},
+        {"1234567 and 0123456", "0[1234567 and 0123456]"},
+        {"+12345678901 or *1234 or #12", "2[+12345678901]0[ or ]2[*1234]0[ or #12]"},
+        {"TEL:123 tel:12", "2[TEL:123]0[ tel:12]"},
+        {"see HTTP://a.b/c?d=1 now", "0[see ]1[HTTP://a.b/c?d=1]0[ now]"},
+        {"ftp://a.b/c", "0[ftp://a.b/c]"},
+        {"https://a.b/\xE3\x81\x82x", "1[https://a.b/]0[\xE3\x81\x82x]"},
+        {"http://a.b/0312345678", "1[http://a.b/0312345678]"},
+    };
+    for (const auto& c : cases)
+        for (int32_t piece : {0, 1, 5}) {
+            SCOPED_TRACE(std::string(c.fText) + " in pieces of " + std::to_string(piece));
+            EXPECT_EQ(Run(c.fText, piece), c.fTokens);
+        }
+}
+
+TEST_F(ParallelTokenizerTest, RecognizersTakeShiftJISCharactersWhole)
+{
+    fRecognizers = {{1, &fURL.fBase, 50}, {2, &fPhone.fBase, 50}};
+    // The trail byte 0x68 is no 'h', 0x74 no 't' that would start "tel:".
+    EXPECT_EQ(Run("\x83\x68http://a.b \x82\x74" "el:123 0312345678", 0, TOVA_CHARSET_SHIFT_JIS),
+              "0[\x83\x68]1[http://a.b]0[ \x82\x74" "el:123 ]2[0312345678]");
+}
+
+TEST_F(ParallelTokenizerTest, SchemesAndPriorities)
+{
+    EXPECT_TRUE(PhoneRecognizer_AddScheme(&fPhone, "tel-av:"));
+    EXPECT_TRUE(PhoneRecognizer_AddScheme(&fPhone, "TEL:"));
+    EXPECT_EQ(fPhone.fSchemeCount, 2);
+    EXPECT_FALSE(PhoneRecognizer_AddScheme(&fPhone, ":"));
+    EXPECT_FALSE(PhoneRecognizer_AddScheme(&fPhone, "a-scheme-too-long:"));
+    fRecognizers = {{2, &fPhone.fBase, 50}};
+    EXPECT_EQ(Run("tel-av:0312"), "2[tel-av:0312]");
+    TestTokenizer* t = reinterpret_cast<TestTokenizer*>(TTokenizer_New(&fClass.fBase));
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(TParallelTokenizer_AddRecognizer(&t->fPara, 2, &fPhone.fBase, 50));
+    ASSERT_TRUE(TParallelTokenizer_AddRecognizer(&t->fPara, 2, &fURL.fBase, 30));
+    EXPECT_EQ(TLinearArray_Length(&t->fPara.fRecognizers), 1) << "one recogniser an id";
+    EXPECT_EQ(TParallelTokenizer_Priority(&t->fPara, 2), 30);
+    TParallelTokenizer_SetPriority(&t->fPara, 2, 70);
+    EXPECT_EQ(TParallelTokenizer_Priority(&t->fPara, 2), 70);
+    TParallelTokenizer_RemoveRecognizer(&t->fPara, 2);
+    EXPECT_EQ(TParallelTokenizer_Priority(&t->fPara, 2), 0);
+    TTokenizer_Delete(&t->fPara.fBase);
+}
+
+TEST(ParallelTokenizerRanges, EveryRelation)
+{
+    const TParaTokenEntry b = {0, 0, 10, 5};  // 10 to 14
+    const struct {
+        int32_t fOffset, fLength, fRelation;
+    } cases[] = {{2, 3, 0}, {8, 4, 1}, {8, 7, 2}, {8, 9, 2}, {10, 5, 3}, {10, 3, 4},
+                 {10, 6, 2}, {12, 5, 5}, {15, 2, 6}, {11, 2, 4}, {11, 4, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TParallelTokenizer_RangeRelation({0, 0, c.fOffset, c.fLength}, b), c.fRelation)
+            << c.fOffset << "+" << c.fLength;
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// Link recognisers: web addresses and telephone numbers in plain text.
+#include "tova/libtova/reader/tova_recognizers.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
+
+namespace {
+
+enum : int32_t { kToken = 0, kMore = 1, kSkip = 2 };
+
+TRecognizerTokenizer* Self(TTokenizer* t) { return reinterpret_cast<TRecognizerTokenizer*>(t); }
+TReaderToken* CurrentToken(TTokenizer* t) { return &Self(t)->fToken; }
+void Reset(TTokenizer* t, int32_t charset)
+{
+    TReaderToken_Initialize(&Self(t)->fToken);
+    Self(t)->fToken.fCharSet = charset;
+}
+
+// The unread text as the recognisers go through it, character by character.
+struct Text {
+    const char* fText;
+    int32_t fLength;
+    int32_t fCharSet;
+    bool fEOF;
+
+    // The ASCII code of the character at `at` (-1 none) and its bytes.
+    int32_t Code(int32_t at, int32_t* out_bytes) const
+    {
+        return PhoneRecognizer_CharCode(fText + at, fLength - at, fCharSet, out_bytes);
+    }
+    int32_t Next(int32_t at) const
+    {
+        int32_t bytes = 1;
+        Code(at, &bytes);
+        return at + bytes;
+    }
+};
+
+Text Unread(TReaderInput* input)
+{
+    return {TReaderInput_Unread(input), TReaderInput_UnreadLength(input), input->fCharSet,
+            TReaderInput_HasEOF(input) != 0};
+}
+
+int32_t Answer(TTokenizer* t, const Text& text, int32_t from, int32_t to, int32_t result)
+{
+    TReaderToken* token = CurrentToken(t);
+    token->fWhole.s = text.fText + from;
+    token->fWhole.len = to - from;
+    return result;
+}
+
+// Everything before `at` is no token's.
+int32_t Skip(TTokenizer* t, const Text& text, int32_t at) { return Answer(t, text, 0, at, kSkip); }
+
+bool IsAddressChar(int32_t code) { return code > 0x20 && code < 0x7F; }
+
+// ---- Web addresses -------------------------------------------------------------------------
+int32_t URLNext(TTokenizer* t, TReaderInput* input)
+{
+    const auto* cls = reinterpret_cast<const TURLRecognizerClass*>(t->fClass);
+    const Text text = Unread(input);
+    for (int32_t at = 0; at < text.fLength; at = text.Next(at)) {
+        int32_t bytes = 1;
+        const int32_t code = text.Code(at, &bytes);
+        if (code != 'h' && code != 'H')
+            continue;
+        if (text.fLength - at < 8) {
+            if (at > 0)
+                return Skip(t, text, at);
+            return text.fEOF ? Skip(t, text, text.fLength) : kMore;
+        }
+        const char* here = text.fText + at;
+        const int32_t scheme = tova_ss_iprefix_cs(here, text.fLength - at, "http://")    ? 7
+                               : tova_ss_iprefix_cs(here, text.fLength - at, "https://") ? 8
+                                                                                         : 0;
+        if (scheme == 0)
+            continue;
+        int32_t end = at + scheme;
+        while (end < text.fLength && IsAddressChar(text.Code(end, &bytes)))
+            end += bytes;
+        if (end >= text.fLength && !text.fEOF)
+            return at > 0 ? Skip(t, text, at) : kMore;
+        if (cls->fMaxLength >= 0 && end - at > cls->fMaxLength)
+            continue;
+        return Answer(t, text, at, end, kToken);
+    }
+    return text.fLength > 0 ? Skip(t, text, text.fLength) : kMore;
+}
+
+// ---- Telephone numbers ---------------------------------------------------------------------
+bool IsDigit(int32_t c) { return (c >= '0' && c <= '9') || c == '#' || c == '*'; }
+bool IsSeparator(int32_t c) { return c == '(' || c == ')' || c == '-' || c == '.'; }
+bool IsPrefix(int32_t c) { return c == '#' || c == '*' || c == '+' || c == '0'; }
+
+// The registered scheme whose ':' ends within 17 bytes of `at`: the position
+// after the ':', 0 when there is none, -1 when the bytes end before it can be told.
+int32_t SchemeEnd(const TPhoneRecognizerClass* cls, const Text& text, int32_t at)
+{
+    const int32_t window = text.fLength - at < 17 ? text.fLength - at : 17;
+    const void* colon = std::memchr(text.fText + at, ':', size_t(window));
+    if (!colon)
+        return window < 17 && !text.fEOF ? -1 : 0;
+    const int32_t length = int32_t(static_cast<const char*>(colon) - (text.fText + at));
+    for (int32_t i = 0; i < cls->fSchemeCount; ++i)
+        if (tova_ss_istreq_cs(text.fText + at, length, cls->fSchemes[i]))
+            return at + length + 1;
+    return 0;
+}
+
+int32_t PhoneNext(TTokenizer* t, TReaderInput* input)
+{
+    const auto* cls = reinterpret_cast<const TPhoneRecognizerClass*>(t->fClass);
+    const Text text = Unread(input);
+    int32_t bytes = 1;
+    for (int32_t start = 0; start < text.fLength; start = text.Next(start)) {
+        const int32_t first = text.Code(start, &bytes);
+        const bool scheme_start = first > 0 && std::strchr(cls->fStarts, first) != nullptr;
+        if (first <= 0 || (!IsPrefix(first) && !scheme_start))
+            continue;
+        int32_t kind = 0;
+        int32_t at = start;
+        if (first == '+') {
+            kind = 1;
+            at += bytes;
+        } else if (first == '*' || first == '#') {
+            kind = 2;
+        } else if (scheme_start) {
+            const int32_t end = SchemeEnd(cls, text, start);
+            if (end < 0)
+                return start > 0 ? Skip(t, text, start) : kMore;
+            if (end == 0)
+                continue;
+            kind = 3;
+            at = end;
+            if (at < text.fLength && IsPrefix(text.Code(at, &bytes)))
+                at += bytes;
+        }
+        // Digits, and separators with a digit after them.
+        bool cut = false;
+        for (;;) {
+            if (at >= text.fLength) {
+                cut = !text.fEOF;
+                break;
+            }
+            const int32_t c = text.Code(at, &bytes);
+            if (IsDigit(c)) {
+                at += bytes;
+                continue;
+            }
+            if (!IsSeparator(c))
+                break;
+            if (at + bytes >= text.fLength) {
+                cut = !text.fEOF;
+                break;
+            }
+            int32_t after = 1;
+            if (!IsDigit(text.Code(at + bytes, &after)))
+                break;
+            at += bytes;
+        }
+        if (cut)
+            return start > 0 ? Skip(t, text, start) : kMore;
+        int32_t digits = first == '+' ? 1 : 0;
+        for (int32_t i = start; i < at; i = text.Next(i))
+            digits += IsDigit(text.Code(i, &bytes)) ? 1 : 0;
+        if (digits > cls->fMaxDigits[kind] || digits < cls->fMinDigits[kind])
+            return Skip(t, text, at);
+        return Answer(t, text, start, at, kToken);
+    }
+    return text.fLength > 0 ? Skip(t, text, text.fLength) : kMore;
+}
+
+}  // namespace
+
+int32_t PhoneRecognizer_CharCode(const char* text, int32_t length, int32_t charset, int32_t* out_bytes)
+{
+    *out_bytes = 1;
+    if (length <= 0)
+        return -1;
+    int32_t bytes = CharSet_CharByteLength(text, length, charset);
+    if (bytes < 0)
+        bytes = -bytes;
+    *out_bytes = bytes > 0 && bytes <= length ? bytes : 1;
+    const uint8_t b = uint8_t(text[0]);
+    return *out_bytes == 1 && b >= 0x20 && b < 0x7F ? b : -1;
+}
+
+void URLRecognizerClass_Initialize(TURLRecognizerClass* cls)
+{
+    TokenizerClass_Initialize(&cls->fBase, int32_t(sizeof(TRecognizerTokenizer)), CurrentToken, URLNext, Reset,
+                              nullptr, nullptr);
+    cls->fMaxLength = -1;
+}
+
+void URLRecognizerClass_Finalize(TURLRecognizerClass*) {}
+
+void PhoneRecognizerClass_Initialize(TPhoneRecognizerClass* cls)
+{
+    std::memset(cls, 0, sizeof(*cls));
+    TokenizerClass_Initialize(&cls->fBase, int32_t(sizeof(TRecognizerTokenizer)), CurrentToken, PhoneNext, Reset,
+                              nullptr, nullptr);
+    const int32_t max[TOVA_PHONE_KINDS] = {26, 26, 26, 26};
+    const int32_t min[TOVA_PHONE_KINDS] = {10, 10, 5, 3};
+    std::memcpy(cls->fMaxDigits, max, sizeof(max));
+    std::memcpy(cls->fMinDigits, min, sizeof(min));
+    (void)PhoneRecognizer_AddScheme(cls, "tel:");
+}
+
+void PhoneRecognizerClass_Finalize(TPhoneRecognizerClass*) {}
+
+tova_bool PhoneRecognizer_AddScheme(TPhoneRecognizerClass* cls, const char* scheme)
+{
+    const char* colon = scheme ? std::strchr(scheme, ':') : nullptr;
+    const int32_t length = colon ? int32_t(colon - scheme) : 0;
+    if (length < 1 || length > TOVA_PHONE_SCHEME_BYTES)
+        return tova_false;
+    for (int32_t i = 0; i < cls->fSchemeCount; ++i)
+        if (tova_ss_istreq_cs(scheme, length, cls->fSchemes[i]))
+            return tova_true;
+    if (cls->fSchemeCount >= TOVA_PHONE_MAX_SCHEMES)
+        return tova_false;
+    std::memcpy(cls->fSchemes[cls->fSchemeCount], scheme, size_t(length));
+    cls->fSchemes[cls->fSchemeCount][length] = 0;
+    ++cls->fSchemeCount;
+    for (const char c : {char(scheme[0] | 0x20), char(scheme[0] & ~0x20)})
+        if (!std::strchr(cls->fStarts, c)) {
+            const size_t n = std::strlen(cls->fStarts);
+            cls->fStarts[n] = c;
+            cls->fStarts[n + 1] = 0;
+        }
+    return tova_true;
+}

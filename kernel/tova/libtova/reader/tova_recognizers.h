@@ -1,0 +1,45 @@
+// Link recognisers: tokenizers that find web addresses and telephone
+// numbers in plain text, for a parallel tokenizer to merge. Each answers a
+// token with the recognised text, asks for more input (only while the input
+// has not ended) or skips the text where no token starts.
+#pragma once
+
+#include "tova/libtova/reader/tova_reader.h"
+
+// The object every recogniser makes: the framework's token and nothing else.
+struct TRecognizerTokenizer {
+    TTokenizer fBase;
+    TReaderToken fToken;
+};
+
+struct TURLRecognizerClass {
+    TTokenizerClass fBase;
+    int32_t fMaxLength;  // -1: none
+};
+
+enum : int32_t {
+    TOVA_PHONE_MAX_SCHEMES = 8,
+    TOVA_PHONE_SCHEME_BYTES = 16,
+    TOVA_PHONE_KINDS = 4,  // 0 from '0', 1 from '+', 2 from '*' or '#', 3 from a scheme
+};
+
+struct TPhoneRecognizerClass {
+    TTokenizerClass fBase;
+    uint32_t fOptions;
+    char fSchemes[TOVA_PHONE_MAX_SCHEMES][TOVA_PHONE_SCHEME_BYTES + 1];  // without their ':'
+    int32_t fSchemeCount;
+    char fStarts[2 * TOVA_PHONE_MAX_SCHEMES + 1];  // both cases of each scheme's first letter
+    int32_t fMaxDigits[TOVA_PHONE_KINDS];
+    int32_t fMinDigits[TOVA_PHONE_KINDS];
+};
+
+void URLRecognizerClass_Initialize(TURLRecognizerClass* cls);
+void URLRecognizerClass_Finalize(TURLRecognizerClass* cls);
+// The scheme "tel" and the digit limits.
+void PhoneRecognizerClass_Initialize(TPhoneRecognizerClass* cls);
+void PhoneRecognizerClass_Finalize(TPhoneRecognizerClass* cls);
+// A scheme written with its ':' ("tel-av:"): true when stored or already there.
+tova_bool PhoneRecognizer_AddScheme(TPhoneRecognizerClass* cls, const char* scheme);
+
+// The ASCII code a character of the text counts as, -1 for none, and its bytes.
+int32_t PhoneRecognizer_CharCode(const char* text, int32_t length, int32_t charset, int32_t* out_bytes);
