@@ -6,6 +6,7 @@
 
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/i18n/tova_charset_decode.h"
+#include "tova/libtova/reader/tova_inetmsg.h"
 
 namespace {
 
@@ -174,6 +175,114 @@ int32_t PhoneNext(TTokenizer* t, TReaderInput* input)
     return text.fLength > 0 ? Skip(t, text, text.fLength) : kMore;
 }
 
+// ---- Mail addresses --------------------------------------------------------------------------
+constexpr uint32_t kMailScan = TOVA_INETMSG_F_NO_CFWS | TOVA_INETMSG_F_NEED_AT | TOVA_INETMSG_F_HIGH_ENDS;
+
+// The end of an address list at `at` inside the word, -1 when none is there.
+int32_t AddressListEnd(const char* word, int32_t at, int32_t end)
+{
+    TInetMsgScan scan{{word + at, end - at}, {}, {}};
+    if (InetMsg_ScanAddressList(&scan, tova_true, kMailScan) != TOVA_INETMSG_FOUND || scan.fToken.len <= 0)
+        return -1;
+    return int32_t(scan.fCursor.s - word);
+}
+
+bool IsFieldEnd(char c) { return c == '=' || c == '&' || uint8_t(c) <= 0x20 || uint8_t(c) >= 0x7F; }
+
+// The header fields after a "mailto:" address's '?': the end of the last complete field.
+int32_t FieldsEnd(const TMailRecognizerClass* cls, const char* word, int32_t at, int32_t end)
+{
+    int32_t done = at - 1;  // before the '?'
+    while (at < end) {
+        int32_t name_end = at;
+        while (name_end < end && !IsFieldEnd(word[name_end]))
+            ++name_end;
+        if (name_end >= end || word[name_end] != '=')
+            break;
+        const char* name = word + at;
+        const int32_t name_length = name_end - at;
+        const bool addresses = tova_ss_istreq_cs(name, name_length, "to") || tova_ss_istreq_cs(name, name_length, "from") ||
+                               tova_ss_istreq_cs(name, name_length, "cc") || tova_ss_istreq_cs(name, name_length, "bcc");
+        const bool known = addresses || tova_ss_istreq_cs(name, name_length, "body") ||
+                           tova_ss_istreq_cs(name, name_length, "subject");
+        if (!known && !(cls->fOptions & TOVA_MAIL_ANY_FIELD))
+            break;
+        int32_t value_end = name_end + 1;
+        if (addresses) {
+            value_end = AddressListEnd(word, name_end + 1, end);
+            if (value_end < 0)
+                break;
+        } else {
+            while (value_end < end && word[value_end] != '&')
+                ++value_end;
+        }
+        done = value_end;
+        if (value_end >= end || word[value_end] != '&')
+            break;
+        at = value_end + 1;
+    }
+    return done;
+}
+
+// The mail address in the word: its start and end, false without one.
+bool FindAddress(const TMailRecognizerClass* cls, const char* word, int32_t length, int32_t* out_start,
+                 int32_t* out_end)
+{
+    for (int32_t from = 0; from < length;) {
+        int32_t start = -1, list = -1;
+        bool mailto = false;
+        for (int32_t i = from; i < length && start < 0; ++i) {
+            if (word[i] == '@') {
+                start = list = from;
+            } else if (word[i] == ':') {
+                if (i - from >= 6 && tova_ss_istreq_cs(word + i - 6, 6, "mailto")) {
+                    start = i - 6;
+                    list = i + 1;
+                    mailto = true;
+                } else {
+                    from = i + 1;
+                }
+            }
+        }
+        if (start < 0)
+            return false;
+        const int32_t end = AddressListEnd(word, list, length);
+        if (end < 0) {
+            from = start + 1;
+            continue;
+        }
+        *out_start = start;
+        *out_end = mailto && end < length && word[end] == '?' ? FieldsEnd(cls, word, end + 1, length) : end;
+        if (*out_end < end)
+            *out_end = end;
+        return true;
+    }
+    return false;
+}
+
+int32_t MailNext(TTokenizer* t, TReaderInput* input)
+{
+    const auto* cls = reinterpret_cast<const TMailRecognizerClass*>(t->fClass);
+    const Text text = Unread(input);
+    int32_t at = 0;
+    while (at < text.fLength) {
+        int32_t bytes = 1;
+        while (at < text.fLength && !IsAddressChar(text.Code(at, &bytes)))
+            at += bytes;
+        int32_t end = at;
+        while (end < text.fLength && IsAddressChar(text.Code(end, &bytes)))
+            end += bytes;
+        if (end >= text.fLength && !text.fEOF)
+            return at > 0 ? Skip(t, text, at) : kMore;
+        int32_t start = 0, stop = 0;
+        if (end > at && FindAddress(cls, text.fText + at, end - at, &start, &stop) &&
+            (cls->fMaxLength < 0 || stop - start <= cls->fMaxLength))
+            return Answer(t, text, at + start, at + stop, kToken);
+        at = end;
+    }
+    return text.fLength > 0 ? Skip(t, text, text.fLength) : kMore;
+}
+
 }  // namespace
 
 int32_t PhoneRecognizer_CharCode(const char* text, int32_t length, int32_t charset, int32_t* out_bytes)
@@ -197,6 +306,16 @@ void URLRecognizerClass_Initialize(TURLRecognizerClass* cls)
 }
 
 void URLRecognizerClass_Finalize(TURLRecognizerClass*) {}
+
+void MailRecognizerClass_Initialize(TMailRecognizerClass* cls)
+{
+    TokenizerClass_Initialize(&cls->fBase, int32_t(sizeof(TRecognizerTokenizer)), CurrentToken, MailNext, Reset,
+                              nullptr, nullptr);
+    cls->fMaxLength = -1;
+    cls->fOptions = 0;
+}
+
+void MailRecognizerClass_Finalize(TMailRecognizerClass*) {}
 
 void PhoneRecognizerClass_Initialize(TPhoneRecognizerClass* cls)
 {

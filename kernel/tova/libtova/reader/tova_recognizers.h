@@ -1,5 +1,5 @@
-// Link recognisers: tokenizers that find web addresses and telephone
-// numbers in plain text, for a parallel tokenizer to merge. Each answers a
+// Link recognisers: tokenizers that find web addresses, telephone numbers
+// and mail addresses in plain text, for a parallel tokenizer to merge. Each answers a
 // token with the recognised text, asks for more input (only while the input
 // has not ended) or skips the text where no token starts.
 #pragma once
@@ -33,11 +33,23 @@ struct TPhoneRecognizerClass {
     int32_t fMinDigits[TOVA_PHONE_KINDS];
 };
 
+// Option: header fields of a "mailto:" address other than to, from, cc, bcc,
+// body and subject are taken too.
+enum : uint32_t { TOVA_MAIL_ANY_FIELD = 0x1 };
+
+struct TMailRecognizerClass {
+    TTokenizerClass fBase;
+    int32_t fMaxLength;  // -1: none
+    uint32_t fOptions;
+};
+
 void URLRecognizerClass_Initialize(TURLRecognizerClass* cls);
 void URLRecognizerClass_Finalize(TURLRecognizerClass* cls);
 // The scheme "tel" and the digit limits.
 void PhoneRecognizerClass_Initialize(TPhoneRecognizerClass* cls);
 void PhoneRecognizerClass_Finalize(TPhoneRecognizerClass* cls);
+void MailRecognizerClass_Initialize(TMailRecognizerClass* cls);
+void MailRecognizerClass_Finalize(TMailRecognizerClass* cls);
 // A scheme written with its ':' ("tel-av:"): true when stored or already there.
 tova_bool PhoneRecognizer_AddScheme(TPhoneRecognizerClass* cls, const char* scheme);
 

@@ -74,6 +74,7 @@ protected:
         fClass.fBase.fReset = TestReset;
         URLRecognizerClass_Initialize(&fURL);
         PhoneRecognizerClass_Initialize(&fPhone);
+        MailRecognizerClass_Initialize(&fMail);
     }
     // Tokens as "id[text]" in order, the text given in pieces (0: whole).
     std::string Run(const std::string& text, int32_t piece = 0, int32_t charset = TOVA_CHARSET_UTF_8)
@@ -120,6 +121,7 @@ protected:
     TParallelTokenizerClass fClass;
     TURLRecognizerClass fURL;
     TPhoneRecognizerClass fPhone;
+    TMailRecognizerClass fMail;
 };
 
 TEST_F(ParallelTokenizerTest, WithoutRecognizersTheTextIsOneToken)
@@ -175,6 +177,28 @@ TEST_F(ParallelTokenizerTest, RecognizersFindAddressesAndNumbers)
             SCOPED_TRACE(std::string(c.fText) + " in pieces of " + std::to_string(piece));
             EXPECT_EQ(Run(c.fText, piece), c.fTokens);
         }
+}
+
+TEST_F(ParallelTokenizerTest, MailAddresses)
+{
+    fRecognizers = {{1, &fURL.fBase, 50}, {2, &fPhone.fBase, 50}, {3, &fMail.fBase, 50}};
+    const struct {
+        const char* fText;
+        const char* fTokens;
+    } cases[] = {
+        {"write to taro@example.jp today", "0[write to ]3[taro@example.jp]0[ today]"},
+        {"(taro@example.jp)", "0[(]3[taro@example.jp]0[)]"},
+        {"mailto:a@b.jp?subject=hi&body=x y", "3[mailto:a@b.jp?subject=hi&body=x]0[ y]"},
+        {"MAILTO:a@b.jp?cc=c@d.jp&x-id=1", "3[MAILTO:a@b.jp?cc=c@d.jp]0[&x-id=1]"},
+        {"no@ address, key:value", "0[no@ address, key:value]"},
+    };
+    for (const auto& c : cases)
+        for (int32_t piece : {0, 1, 4}) {
+            SCOPED_TRACE(std::string(c.fText) + " in pieces of " + std::to_string(piece));
+            EXPECT_EQ(Run(c.fText, piece), c.fTokens);
+        }
+    fMail.fOptions = TOVA_MAIL_ANY_FIELD;
+    EXPECT_EQ(Run("mailto:a@b.jp?x-id=1"), "3[mailto:a@b.jp?x-id=1]");
 }
 
 TEST_F(ParallelTokenizerTest, RecognizersTakeShiftJISCharactersWhole)
