@@ -1,0 +1,123 @@
+// The plain-text parser bound to a content: the page skeleton with the text
+// and its recognised links under `pre`, however the content arrives.
+#include <gtest/gtest.h>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libwww/netdoc/tova_plaintext.h"
+#include "xmlparse_support.h"
+
+namespace {
+
+class PlainTextTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        MIMEInfo_Initialize(&fMIME);
+        TxxMLSchema_Initialize(&fSchema);
+        ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&fSchema));
+        TOutlineEnv_Init(&fEnv, &fSchema);
+        TPageOutline_SetEnv(&fOutline, &fEnv);
+        ASSERT_TRUE(TPageOutline_Initialize(&fOutline, nullptr));
+        CDataFormatterClass_Initialize(&fFormatterClass, nullptr);
+        ASSERT_TRUE(TPlainTextParserClass_Initialize(&fClass, nullptr, &fFormatterClass, nullptr, &fSchema, nullptr));
+        fClass.fBase.fLangSetPref = &fLangPref;
+        fClass.fBase.fMIMEInfo = &fMIME;
+        URLRecognizerClass_Initialize(&fURL);
+        PhoneRecognizerClass_Initialize(&fPhone);
+        MailRecognizerClass_Initialize(&fMail);
+        ASSERT_TRUE(TPlainTextTokenizerClass_SetRecognizer(&fClass.fTokenizerClass, 1, &fURL.fBase, 50));
+        ASSERT_TRUE(TPlainTextTokenizerClass_SetRecognizer(&fClass.fTokenizerClass, 3, &fMail.fBase, 50));
+        ASSERT_TRUE(TPlainTextTokenizerClass_SetRecognizer(&fClass.fTokenizerClass, 2, &fPhone.fBase, 50));
+    }
+    void TearDown() override
+    {
+        TPlainTextParserClass_Finalize(&fClass);
+        TPageOutline_Tidy(&fOutline);
+        TOutlineEnv_Finalize(&fEnv);
+        TovaTankTest::TearDown();
+    }
+    // The tree of the text given in pieces of `piece` bytes (0: whole), with progress after each.
+    std::string Parse(const std::string& text, int32_t piece, int32_t* out_state)
+    {
+        // A tree of its own each time: resetting one leaves its items to its owner.
+        TPageOutline_Tidy(&fOutline);
+        TPageOutline_SetEnv(&fOutline, &fEnv);
+        EXPECT_TRUE(TPageOutline_Initialize(&fOutline, nullptr));
+        TContent* content = nullptr;
+        const TURLString url = FixedString_NewCS("http://h/a.txt");
+        EXPECT_EQ(Content_NewForWriting(nullptr, url, TOVA_MIMEID_TEXT_PLAIN, -2, 0, &content), TOVA_E_OK);
+        TFixedString_Delete(url);
+        const std::string header = "Content-Type: text/plain; charset=Shift_JIS\r\n\r\n";
+        TContentCoreSpec_SetHeader(content->fContentSpec->fCoreSpec, String_NewSS(header.data(), int32_t(header.size())));
+        TPlainTextParser parser{};
+        EXPECT_TRUE(TContentParser_Bind(&parser.fBase, &fClass.fBase, content, nullptr, &fOutline));
+        const size_t step = piece > 0 ? size_t(piece) : text.size();
+        int32_t state = 0;
+        for (size_t at = 0; at < text.size(); at += step) {
+            TContent_WriteData(content, text.data() + at, int32_t(std::min(step, text.size() - at)));
+            state = TContentParser_Progress(&parser.fBase);
+        }
+        TContent_EndWrite(content);
+        for (int32_t i = 0; i < 100 && (state == 0 || state == 2); ++i)
+            state = TContentParser_Progress(&parser.fBase);
+        *out_state = state;
+        const std::string tree = XMLDumpTree(&fOutline, TPageOutline_Root(&fOutline));
+        TContentParser_Unbind(&parser.fBase);
+        TContent_Delete(content);
+        return tree;
+    }
+    int32_t fLangPref = TOVA_I18N_LANGSET_JAPANESE;
+    TMIMEInfo fMIME;
+    TxxMLSchema fSchema;
+    TOutlineEnv fEnv;
+    TPageOutline fOutline;
+    TCDataFormatterClass fFormatterClass;
+    TPlainTextParserClass fClass;
+    TURLRecognizerClass fURL;
+    TPhoneRecognizerClass fPhone;
+    TMailRecognizerClass fMail;
+};
+
+TEST_F(PlainTextTest, TextAndLinksGoUnderPre)
+{
+    const std::string text = "Call 03-1234-5678.\nSee http://nexa.jp/a?b=1 or mail taro@nexa.jp\n\x82\xa0 end";
+    const std::string tree =
+        "<#html >\n"
+        "  <#head >\n"
+        "  <#body >\n"
+        "    <#pre >\n"
+        "      \"Call \"\n"
+        "      <#a  #href=tel:03-1234-5678>\n"
+        "        \"03-1234-5678\"\n"
+        "      \".\nSee \"\n"
+        "      <#a  #href=http://nexa.jp/a?b=1>\n"
+        "        \"http://nexa.jp/a?b=1\"\n"
+        "      \" or mail \"\n"
+        "      <#a  #href=mailto:taro@nexa.jp>\n"
+        "        \"taro@nexa.jp\"\n"
+        "      \"\n\x82\xa0 end\"\n";
+    for (int32_t piece : {0, 1, 7}) {
+        SCOPED_TRACE(piece);
+        int32_t state = 0;
+        EXPECT_EQ(Parse(text, piece, &state), tree);
+        EXPECT_EQ(state, 1);
+        EXPECT_TRUE(fOutline.fFlag & TOVA_OUTLINE_PARSED);
+    }
+}
+
+TEST_F(PlainTextTest, SchemesAlreadyWrittenAreKeptAndTheLinkLimitHolds)
+{
+    int32_t state = 0;
+    const std::string tree = Parse("tel:0312 mailto:a@b.jp", 0, &state);
+    EXPECT_NE(tree.find("#href=tel:0312>"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("#href=mailto:a@b.jp>"), std::string::npos) << tree;
+    fClass.fMaxLinks = 1;
+    const std::string limited = Parse("http://a.jp/ http://b.jp/", 0, &state);
+    EXPECT_NE(limited.find("#href=http://a.jp/"), std::string::npos) << limited;
+    EXPECT_EQ(limited.find("#href=http://b.jp/"), std::string::npos) << limited;
+    EXPECT_NE(limited.find("\"http://b.jp/\""), std::string::npos) << limited;
+}
+
+}  // namespace
