@@ -56,7 +56,9 @@ def check_callbacks(output, page):
         source = f.read()
     declared = re.search(rb"charset=([A-Za-z0-9_-]+)", source)
     charset = declared.group(1).decode("ascii") if declared else "utf-8"
-    title = re.search(rb"<title>(.*?)</title>", source, re.S).group(1).decode(charset)
+    # A plain text has no title: the window is named with an empty one.
+    titled = re.search(rb"<title>(.*?)</title>", source, re.S)
+    title = titled.group(1).decode(charset) if titled else ""
     url = "file:///C:" + os.path.abspath(page)
     start = output.find("slot 9 NotifyContentsProgressState 0\n")
     named = output.find('NXHTMLExt_NotifyWindowURL 1 "%s" "%s"\n' % (title, url), max(start, 0))

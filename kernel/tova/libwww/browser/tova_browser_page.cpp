@@ -15,6 +15,7 @@
 #include "tova/libcodec/tova_decoder_bmp.h"
 #include "tova/libcodec/tova_decoder_libpng.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -49,6 +50,31 @@ constexpr int32_t kMIME_BMP = 18;
 bool IsMarkup(int32_t type) { return type == 10 || type == 11 || type == 39; }
 
 TBrowserPageParts* Parts(void* user) { return static_cast<TBrowserPageParts*>(user); }
+
+// ---- Plain texts --------------------------------------------------------------------------------
+
+// The plain-text parser with its web-address, telephone and mail recognisers,
+// made into pages by the HTML page maker.
+bool StartPlainText(TBrowserPageClasses* classes, TBrowser* browser)
+{
+    constexpr int32_t kPriority = 50;
+    TPlainTextParserClass* plain = &classes->fPlainTextParser;
+    if (!TPlainTextParserClass_Initialize(plain, nullptr, &classes->fFormatter, &classes->fSniffer, &classes->fSchema,
+                                          &classes->fTimeSlice))
+        return false;
+    plain->fBase.fLangSetPref = &browser->fLanguageSet;
+    plain->fBase.fMIMEInfo = &browser->fMIMEInfo;
+    URLRecognizerClass_Initialize(&classes->fURLRecognizer);
+    PhoneRecognizerClass_Initialize(&classes->fPhoneRecognizer);
+    MailRecognizerClass_Initialize(&classes->fMailRecognizer);
+    classes->fPlainTextHandler = {&plain->fBase, &classes->fKind};
+    return TPlainTextTokenizerClass_SetRecognizer(&plain->fTokenizerClass, TOVA_PLAINTEXT_URL,
+                                                  &classes->fURLRecognizer.fBase, kPriority) &&
+           TPlainTextTokenizerClass_SetRecognizer(&plain->fTokenizerClass, TOVA_PLAINTEXT_MAIL,
+                                                  &classes->fMailRecognizer.fBase, kPriority) &&
+           TPlainTextTokenizerClass_SetRecognizer(&plain->fTokenizerClass, TOVA_PLAINTEXT_PHONE,
+                                                  &classes->fPhoneRecognizer.fBase, kPriority);
+}
 
 // ---- Media documents ------------------------------------------------------------------------
 
@@ -402,6 +428,8 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     HTMLPageMaker_Initialize(&classes->fPageMaker, nullptr);
     HTMLPageMakerKind_Init(&classes->fKind, &classes->fPageMaker.fBase);
     classes->fHTMLHandler = {&classes->fHTMLParser.fBase, &classes->fKind};
+    if (!StartPlainText(classes, browser))
+        return tova_false;
     TNetDocClass_Initialize(&classes->fNetDocClass, browser, nullptr, 0, &classes->fOutlineEnv);
     // Every page's inclusions are opened by the browser, which asks the host first where the window wants it.
     classes->fDepotClass.fContentRequestProc = TBrowser_InclusionRequestProc;
@@ -436,6 +464,7 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     TPageDepotClass_Finalize(&classes->fDepotClass);
     TCSSParserClass_FreeSheets(&classes->fCSSClass);
     TextHTMLParser_Finalize(&classes->fHTMLParser);
+    TPlainTextParserClass_Finalize(&classes->fPlainTextParser);
     HTMLTokenizer_Finalize(&classes->fTokenizer);
     CDataFormatterClass_Finalize(&classes->fFormatter);
     TOutlineEnv_Finalize(&classes->fOutlineEnv);
@@ -495,7 +524,8 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     // without it builds by the type.
     const uintptr_t document = pane->fDocument;
     const bool byType = document == 0 || document == TOVA_MIMEDOC_OWN;
-    const bool media = byType ? !IsMarkup(type) : document != TOVA_MIMEDOC_MARKUP;
+    const bool plain = document == TOVA_MIMEDOC_TEXT || (byType && type == TOVA_MIMEID_TEXT_PLAIN);
+    const bool media = !plain && (byType ? !IsMarkup(type) : document != TOVA_MIMEDOC_MARKUP);
     if (media && !IsMediaDocument(classes, browser, type))
         return 0;
     TBrowserPageParts* parts = pane->fSpareParts;
@@ -590,7 +620,8 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
         return -1;
     }
     TNetDocChain_Initialize(&parts->fNetDocs, &classes->fNetDocClass, pane);
-    if (!TNetDocChain_Start(&parts->fNetDocs, media ? parts->fMediaPage : content, &classes->fHTMLHandler)) {
+    if (!TNetDocChain_Start(&parts->fNetDocs, media ? parts->fMediaPage : content,
+                            plain ? &classes->fPlainTextHandler : &classes->fHTMLHandler)) {
         TBrowserPane_EndPage(pane);
         return -1;
     }

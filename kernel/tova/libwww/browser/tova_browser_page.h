@@ -21,6 +21,7 @@
 #include "tova/libcodec/tova_decoder_gif.h"
 #include "tova/libcodec/tova_decoder_ijgjpeg.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
+#include "tova/libwww/netdoc/tova_plaintext.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
 
 struct TBrowserPageClasses {
@@ -35,6 +36,12 @@ struct TBrowserPageClasses {
     THTMLPageMakerClass fPageMaker;
     TPageMakerKind fKind;
     TContentHandler fHTMLHandler;
+    // Plain texts: a preformatted page whose addresses and numbers are links.
+    TPlainTextParserClass fPlainTextParser;
+    TURLRecognizerClass fURLRecognizer;
+    TPhoneRecognizerClass fPhoneRecognizer;
+    TMailRecognizerClass fMailRecognizer;
+    TContentHandler fPlainTextHandler;
     TNetDocClass fNetDocClass;
     TPageDepotClass fDepotClass;
     TPageEditorClass fEditorClass;

@@ -179,6 +179,21 @@ void TContentParser_SetOutputMode(TContentParser* self, int32_t mode, int32_t de
     }
 }
 
+tova_bool TContentParser_SniffCharSet(TContentParser* self, tova_bool exhausted)
+{
+    if (self->fCharSetState.fCharSet >= 0)
+        return tova_true;
+    TContentSniffer* sniffer = &self->fSniffer;
+    const bool done = TContentSniffer_Progress(sniffer) == 1;
+    if (!done && !exhausted)
+        return tova_false;
+    TCharSetState found;
+    TCharSetState_Initialize(self->fClass ? self->fClass->fLangSetPref : nullptr, &found);
+    TContentSniffer_Charset(sniffer, &found);
+    TCharSetState_SetCharSet(&self->fCharSetState, found.fCharSet >= 0 ? found.fCharSet : int32_t(TOVA_CHARSET_SHIFT_JIS));
+    return tova_true;
+}
+
 void TContentParser_ApplyCharSet(TContentParser* self)
 {
     TPageOutline* outline = self->fOutline;

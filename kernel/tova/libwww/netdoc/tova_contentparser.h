@@ -108,6 +108,10 @@ int32_t TContentParser_CreateElement(TContentParser* self, const char* name, int
                                      tova_pix* out_item);
 void TContentParser_SetOutputMode(TContentParser* self, int32_t mode, int32_t default_mode);
 void TContentParser_ApplyCharSet(TContentParser* self);
+// Decides the character set before the first byte is parsed, by the content
+// sniffer (Shift_JIS when it finds none): false while it has to wait for more
+// of the content, unless `exhausted` says no more will come.
+tova_bool TContentParser_SniffCharSet(TContentParser* self, tova_bool exhausted);
 int32_t TContentParser_Parse(TContentParser* self, const char* data, int32_t length, const char* internal_start,
                              int32_t charset, tova_bool range, int32_t* out_consumed);
 const void* TContentParser_ElementInfo(TContentParser* self, const TxxMLInfo* owner, const char* name, int32_t length);

@@ -507,15 +507,7 @@ bool CharSetDecided(TTextHTMLParser* parser)
 {
     if (parser->fBase.fCharSetState.fCharSet >= 0)
         return true;
-    TContentSniffer* sniffer = &parser->fBase.fSniffer;
-    const bool done = TContentSniffer_Progress(sniffer) == 1;
-    if (!done && !InputExhausted(parser))
-        return false;
-    TCharSetState found;
-    TCharSetState_Initialize(parser->fBase.fClass ? parser->fBase.fClass->fLangSetPref : nullptr, &found);
-    TContentSniffer_Charset(sniffer, &found);
-    TCharSetState_SetCharSet(&parser->fBase.fCharSetState, found.fCharSet >= 0 ? found.fCharSet : int32_t(TOVA_CHARSET_SHIFT_JIS));
-    return true;
+    return TContentParser_SniffCharSet(&parser->fBase, InputExhausted(parser) ? tova_true : tova_false) != 0;
 }
 
 bool ScriptRunning(const TTextHTMLParser* parser)

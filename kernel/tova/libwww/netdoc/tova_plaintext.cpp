@@ -265,8 +265,10 @@ int32_t ClassProgress(TContentParser* self)
         }
     const bool complete = (TContent_CheckDone(content) & (TOVA_CONTENT_DONE | TOVA_CONTENT_FAILED)) != 0 &&
                           self->fContentReader.fInput.fReadPosition >= TContent_CurrentLength(content);
-    if (Outline(p) && Outline(p)->fCharSet < 0)
-        Outline(p)->fCharSet = CharSet(p);
+    // The text is read in one set, decided before its first byte; the tree
+    // takes it on the first parse.
+    if (!TContentParser_SniffCharSet(self, complete ? tova_true : tova_false))
+        return 0;
     int32_t consumed = 0;
     const auto* source = static_cast<const char*>(tova_std_vhandle_lock(p->fSource));
     const int32_t result = TContentParser_Parse(self, source, TString_Length(p->fSource), source, CharSet(p),

@@ -71,14 +71,17 @@ TEST_F(MIMEDispatchTest, TheTypesHandlerNamesTheDocumentThePaneBuilds)
     Open("plain.txt", body);
     ASSERT_EQ(ShownType(), kPlainText);
     EXPECT_EQ(fRoot->fDocument, uintptr_t(TOVA_MIMEDOC_TEXT));
-    EXPECT_EQ(TBrowserPane_PageParts(fRoot), nullptr) << "a text document has no markup page";
+    // A text document is a page of the plain-text parser.
+    ASSERT_NE(TBrowserPane_PageParts(fRoot), nullptr);
+    EXPECT_EQ(TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fHandler, &fBrowser.fPageClasses->fPlainTextHandler);
     // Handed the markup handler, the same text is built as a markup page.
     const tova_pix markup = TMIMEHandlerTable_Handler(Table(), 10);
     ASSERT_TRUE(TMIMEHandlerTable_Set(Table(), kPlainText, markup, nullptr));
     Open("markup.txt", body);
     ASSERT_EQ(ShownType(), kPlainText);
     EXPECT_EQ(fRoot->fDocument, uintptr_t(TOVA_MIMEDOC_MARKUP));
-    EXPECT_NE(TBrowserPane_PageParts(fRoot), nullptr);
+    ASSERT_NE(TBrowserPane_PageParts(fRoot), nullptr);
+    EXPECT_EQ(TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fHandler, &fBrowser.fPageClasses->fHTMLHandler);
 }
 
 TEST_F(MIMEDispatchTest, TheBrowsersOtherShownTypesStayItsOwn)
