@@ -131,6 +131,9 @@ int32_t Characters(TBinaryXMLReader* self, TString text)
 int32_t EntityText(TBinaryXMLReader* self, uint32_t code, char (&out)[kEntityBytes], bool* out_nomem)
 {
     *out_nomem = false;
+    // As for a character reference of a text document: a code no XML character has makes no text.
+    if (!TXMLReader_IsXMLChar(code))
+        return 0;
     if (Resolver(self)->fEntity) {
         TWBXMLTokenResolverArg arg;
         TWBXMLTokenResolverArg_Init(&arg);

@@ -57,6 +57,13 @@ TEST_F(WBXMLTokenizerTest, TheHeaderGivesVersionPublicIdentifierAndCharSet)
     EXPECT_EQ(PublicID(), "") << "an unknown number gives an empty identifier";
 }
 
+TEST_F(WBXMLTokenizerTest, TheVersionIsTheByteNibbles)
+{
+    ASSERT_EQ(Next(std::string("\x12\x01\x6A\x00", 4), 0, true), TOVA_TKNZ_E_OK);
+    EXPECT_EQ(fTokenizer.fVersionMajor, 2);
+    EXPECT_EQ(fTokenizer.fVersionMinor, 2);
+}
+
 TEST_F(WBXMLTokenizerTest, AHeaderCutInTwoWaitsAndMakesItsIdentifierOnce)
 {
     const std::string bytes("\x02\x04\x6A\x03" "ab\0", 7);
@@ -90,6 +97,8 @@ TEST_F(WBXMLTokenizerTest, ContentTokens)
     } cases[] = {
         {"END", std::string("\x01", 1), WBXML_TOKEN_END, 1},
         {"EXT_0 is one byte", std::string("\xC0\x01", 2), WBXML_TOKEN_EXT, 1},
+        {"EXT_2 too", std::string("\xC2\x01", 2), WBXML_TOKEN_EXT, 1},
+        {"EXT_I_2 and its string", std::string("\x42x\0", 3), WBXML_TOKEN_EXT_I, 3},
         {"EXT_T_1 and its integer", std::string("\x81\x81\x01", 3), WBXML_TOKEN_EXT_T, 3},
         {"a switch with an extension", std::string("\x00\x02\x40x\0", 5), WBXML_TOKEN_EXT_I, 5},
         {"ENTITY", std::string("\x02\x81\x20", 3), WBXML_TOKEN_ENTITY, 3},
@@ -243,6 +252,10 @@ TEST_F(WBXMLReaderTest, BrokenDocumentsAreRefusedWithWhatTheyBreak)
         {"a document type of no identifier", std::string("\x03\x00\x09\x6A\x00\x05", 6), "rule-75",
          "invalid ExtID"},
         {"a cut attribute list", Doc(std::string("\x85\x08\x03x", 4)), "rule-43", nullptr},
+        {"an extension string outside the table", Doc(std::string("\x45\x80\x05\x01", 4)), "rule-43",
+         "unknown extention element tag"},
+        {"a character that is none", Doc(std::string("\x45\x02\xC4\x80\x00\x01", 6)), "rule-67",
+         "invalid reference in content"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);

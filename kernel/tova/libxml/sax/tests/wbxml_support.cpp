@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
+#include "tova/libtova/tova_charset_ids.h"
 
 namespace {
 
@@ -255,8 +256,11 @@ TWBXMLTokenResolverClass ResolverClass(bool start_document)
         cls.fStartDocument = [](TWBXMLTokenResolver*, const char*, int32_t) -> int32_t { return 1; };
     cls.fTagName = [](TWBXMLTokenResolver* r, TWBXMLTokenResolverArg* arg) -> int32_t {
         for (const auto& t : DataOf(r).fCodes->fTags)
-            if (t.fPage == arg->fPage && t.fCode == arg->fCode)
+            if (t.fPage == arg->fPage && t.fCode == arg->fCode) {
+                // Names come in a set of their own, which the reader converts.
+                arg->fResult1CharSet = TOVA_CHARSET_ISO_8859_1;
                 return Answer(t.fName, &arg->fResult1, &arg->fResult1Length), 1;
+            }
         return 0;
     };
     cls.fAttrStart = [](TWBXMLTokenResolver* r, TWBXMLTokenResolverArg* arg) -> int32_t {
