@@ -131,7 +131,7 @@ TEST_F(ParallelTokenizerTest, WithoutRecognizersTheTextIsOneToken)
 
 TEST_F(ParallelTokenizerTest, OverlapsGoToTheHigherPriority)
 {
-    const WordClass abcd = Word("abcd"), cdef = Word("cdef"), abc = Word("abc");
+    const WordClass abcd = Word("abcd"), cdef = Word("cdef"), abc = Word("abc"), ab = Word("ab");
     const struct {
         const char* fName;
         std::vector<Registration> fRecognizers;
@@ -143,6 +143,8 @@ TEST_F(ParallelTokenizerTest, OverlapsGoToTheHigherPriority)
         {"a lower one before a higher one is cut back to text", {{1, &abcd.fBase, 10}, {2, &cdef.fBase, 20}},
          "0[x ]0[ab]2[cdef]0[ y]"},
         {"a higher one first stays", {{1, &abcd.fBase, 20}, {2, &cdef.fBase, 10}}, "0[x ]1[abcd]0[ef y]"},
+        {"finds of one pass fall into text order", {{1, &cdef.fBase, 10}, {2, &ab.fBase, 10}},
+         "0[x ]2[ab]1[cdef]0[ y]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);
@@ -154,6 +156,35 @@ TEST_F(ParallelTokenizerTest, OverlapsGoToTheHigherPriority)
             EXPECT_EQ(Run("x abcdef y", piece), c.fTokens) << piece;
         }
     }
+}
+
+// A recogniser that skips without saying how far: the parallel tokenizer steps one character.
+int32_t NothingNext(TTokenizer* t, TReaderInput* input)
+{
+    reinterpret_cast<TRecognizerTokenizer*>(t)->fToken.fWhole = {TReaderInput_Unread(input), 0};
+    return 2;
+}
+
+TEST_F(ParallelTokenizerTest, ASkipOfNoBytesStepsOneCharacter)
+{
+    WordClass nothing = Word("");
+    nothing.fBase.fNextToken = NothingNext;
+    fRecognizers = {{1, &nothing.fBase, 10}};
+    EXPECT_EQ(Run("a\x82\xa0" "b", 0, TOVA_CHARSET_SHIFT_JIS), "0[a\x82\xa0" "b]");
+    EXPECT_EQ(Run("abc", 1), "0[abc]");
+}
+
+TEST_F(ParallelTokenizerTest, TheLimitsOfNumbersAndAddresses)
+{
+    fRecognizers = {{1, &fURL.fBase, 50}, {2, &fPhone.fBase, 50}};
+    const std::string digits26 = "01234567890123456789012345";
+    EXPECT_EQ(Run("+123456789 x"), "2[+123456789]0[ x]") << "the '+' and nine digits make ten";
+    EXPECT_EQ(Run("+12345678 x"), "0[+12345678 x]");
+    EXPECT_EQ(Run(digits26), "2[" + digits26 + "]");
+    EXPECT_EQ(Run(digits26 + "6"), "0[" + digits26 + "6]");
+    EXPECT_EQ(Run("x http://a"), "0[x ]1[http://a]") << "eight bytes are enough";
+    fURL.fMaxLength = 12;
+    EXPECT_EQ(Run("http://a.b/c http://a.b/cd"), "1[http://a.b/c]0[ http://a.b/cd]");
 }
 
 TEST_F(ParallelTokenizerTest, RecognizersFindAddressesAndNumbers)
