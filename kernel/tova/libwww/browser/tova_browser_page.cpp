@@ -435,6 +435,7 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     BMPDecoder_Finalize(&classes->fBMP);
     TPageDepotClass_Finalize(&classes->fDepotClass);
     TCSSParserClass_FreeSheets(&classes->fCSSClass);
+    HTMLPageMaker_Finalize(&classes->fPageMaker);
     TextHTMLParser_Finalize(&classes->fHTMLParser);
     HTMLTokenizer_Finalize(&classes->fTokenizer);
     CDataFormatterClass_Finalize(&classes->fFormatter);
@@ -773,8 +774,10 @@ void EndParts(TBrowserPane* pane, bool keep)
         TPageEditor_Finalize(&parts->fLayout.fEditor);
         TPageEditor_Destruct(&parts->fLayout.fEditor);
     }
-    if (parts->fState & kBrowserPage_NetDocStarted)
+    if (parts->fState & kBrowserPage_NetDocStarted) {
         TNetDocChain_End(&parts->fNetDocs);
+        TNetDocChain_Finalize(&parts->fNetDocs);
+    }
     THTMLPageMaker_ReleaseStrings(&parts->fPageMaker);
     TPageStyleSheets_BindDepot(&parts->fSheets, nullptr);
     if (parts->fState & kBrowserPage_CSSUp) {

@@ -2991,8 +2991,10 @@ uint32_t THTMLPageMaker_ElementDynamicState(THTMLPageMaker* self, TPageOutline* 
     if (editor == nullptr || tree != Outline(self) || element == tova_pix_nil)
         return 0;
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
-    return IsEditorElement(editor, layout) ? DynamicState(TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag))
-                                           : 0u;
+    if (!IsEditorElement(editor, layout))
+        return 0;
+    const uint32_t state = DynamicState(TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag));
+    return element == self->fFocusHidden ? state & ~kFocusState : state;
 }
 
 namespace {
@@ -3021,6 +3023,19 @@ bool WithTextState(THTMLPageMaker* self, TElementStyleRef* io_ref, uint32_t bits
         TElementStyleRef_Release(io_ref, self->fStore);
     *io_ref = marked;
     return true;
+}
+
+// The style's text-state bits; false when it has none.
+bool TextStateOf(THTMLPageMaker* self, const TElementStyleRef* ref, uint32_t* out_bits)
+{
+    *out_bits = 0;
+    if (*ref == 0)
+        return false;
+    TStyleReader reader;
+    TStyleReader_Open(&reader, ref, self->fStore);
+    const bool has = TStyleReader_GetBitFlags(&reader, TOVA_STYLE_NAME_X_TEXT_STATE, out_bits) != tova_false;
+    TStyleReader_Close(&reader);
+    return has;
 }
 
 }  // namespace
@@ -3103,18 +3118,45 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
         const TElementStyleRef old = TPageEditor_Read(editor, layout, &TEditorElement::fDeclaredStyle);
         if (DisplayOf(self, &old) != DisplayOf(self, &style.fRef))
             return true;
-        if (focused_link && self->fStore) {
+        // What a focused link's own restyle decided stays through a restyle
+        // that reaches it from elsewhere (an ancestor the pointer is over).
+        const bool inside = TPageOutline_IsAncestorOf(outline, element, at) != tova_false;
+        if (!inside || (!own && own_link == 0)) {
+            uint32_t bits = 0;
+            if (TextStateOf(self, &old, &bits) && bits != 0 && !WithTextState(self, &style.fRef, bits))
+                return false;
+        }
+        if (focused_link && inside && self->fStore) {
             if (differs_at != tova_pix_nil && !TPageOutline_IsAncestorOf(outline, differs_at, at))
                 differs_at = tova_pix_nil;  // the walk left the node found restyled
-            if (differs_at == tova_pix_nil && !no_rules && own) {
-                State(self)->fLinkState = link | (state & ~kFocusState);
-                if (!unfocused.Build(at, THTMLPageMaker_AncestorBox(self, at)))
+            // Only the link itself goes by its own rules' absence: what it
+            // holds compares its own styles with and without the focus.
+            const bool unruled = own && no_rules;
+            if (differs_at == tova_pix_nil && !unruled) {
+                bool built = false;
+                if (own) {
+                    State(self)->fLinkState = link | (state & ~kFocusState);
+                    built = unfocused.Build(at, THTMLPageMaker_AncestorBox(self, at));
+                } else {
+                    // Its rules see the link without the focus; the match it has is put back after.
+                    const uintptr_t match = THTMLPageMaker_ElementWord(self, at, 0);
+                    self->fFocusHidden = element;
+                    uint32_t unfocused_match = uint32_t(match);
+                    built = (!restyles(at) || !ops || !ops->fMatch || ops->fMatch(ops->fUser, at, &unfocused_match));
+                    if (built) {
+                        THTMLPageMaker_SetElementWord(self, at, 0, unfocused_match);
+                        built = unfocused.Build(at, THTMLPageMaker_AncestorBox(self, at));
+                    }
+                    self->fFocusHidden = tova_pix_nil;
+                    THTMLPageMaker_SetElementWord(self, at, 0, match);
+                }
+                if (!built)
                     return false;
                 if (!TElementStyle_IsEquivalent(&style.fRef, &unfocused.fRef, self->fStore))
                     differs_at = at;
             }
-            if (!WithTextState(self, &style.fRef, no_rules || differs_at == tova_pix_nil ? kOwnFocusShown
-                                                                                          : kPageFocusShown))
+            if (!WithTextState(self, &style.fRef, unruled || differs_at == tova_pix_nil ? kOwnFocusShown
+                                                                                         : kPageFocusShown))
                 return false;
         }
         return TPageEditor_ReplaceStyle(editor, at, layout, &style.fRef, tova_true) != tova_false;
