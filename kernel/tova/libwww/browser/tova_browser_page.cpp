@@ -948,7 +948,8 @@ TContent* TBrowser_PaneGetBGSoundContent(TBrowser* browser, TBrowserPane* pane, 
     if (doc == nullptr || element == tova_pix_nil ||
         TPageOutline_HTMLToken(&doc->fOutline, element) != TOVA_HTML_TAG_BGSOUND)
         return nullptr;
-    const tova_pix inclusion = tova_pix(THTMLPageMaker_ElementWord(&parts->fPageMaker, element, 1));
+    const tova_pix inclusion =
+        tova_pix(THTMLPageMaker_ElementWord(&parts->fPageMaker, element, TOVA_HTML_WORD(uSoundElement.fInclusion)));
     return inclusion ? TPageDepot_InclusionContent(&parts->fDepot, inclusion) : nullptr;
 }
 

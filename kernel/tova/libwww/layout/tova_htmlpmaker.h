@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_pmaker.h"
+#include "tova/libwww/netdoc/tova_html_words.h"
 
 struct THTMLPageMaker;
 struct TNetDoc;
