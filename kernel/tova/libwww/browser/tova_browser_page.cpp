@@ -6,6 +6,8 @@
 #include "tova/libwww/depot/tova_page_depot_framepane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/browser/tova_browser_visit.h"
+#include "tova/libinet/tova_urlops.h"
 
 #include <climits>
 #include <cstddef>
@@ -349,6 +351,23 @@ void SetHostSize(TBrowserPane* pane, TPageLayout* layout)
     TBrowserPane_SetViewRect(pane, &shown);
 }
 
+// A link shows as visited when its pane's window class holds a visit of its
+// URL without fragment; without memory for that URL it shows as unvisited.
+tova_bool LinkVisited(THTMLPageMaker* self, TFixedString url)
+{
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    TBrowserWindowClass* klass = pane && pane->fWindow ? pane->fWindow->fClass : nullptr;
+    if (!browser || !klass || !url)
+        return tova_false;
+    TURLString stripped = tova_handle_nil;
+    if (TURLString_StripFragment(url, &browser->fURLSchemeInfo, &stripped) != TOVA_E_OK || !stripped)
+        return tova_false;
+    const bool seen = TBrowserVisit_Find(&klass->fVisits, stripped) != nullptr;
+    TFixedString_AddRefCount(stripped, -1);
+    return seen ? tova_true : tova_false;
+}
+
 // A link's focus, hover or active state restyles it once its page is made; a
 // page still being made styles its elements with the states they have then.
 tova_bool RestyleForState(void* user, tova_pix element, uint32_t pseudo)
@@ -400,6 +419,7 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     classes->fHTMLParser.fFlags |= TOVA_HTML_CLASS_XHTML | TOVA_HTML_CLASS_NAMESPACES;
     classes->fHTMLParser.fFrameOptions = &classes->fFrameOptions;
     HTMLPageMaker_Initialize(&classes->fPageMaker, nullptr);
+    classes->fPageMaker.fLinkVisited = LinkVisited;
     HTMLPageMakerKind_Init(&classes->fKind, &classes->fPageMaker.fBase);
     classes->fHTMLHandler = {&classes->fHTMLParser.fBase, &classes->fKind};
     TNetDocClass_Initialize(&classes->fNetDocClass, browser, nullptr, 0, &classes->fOutlineEnv);
