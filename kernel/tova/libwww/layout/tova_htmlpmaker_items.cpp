@@ -2795,6 +2795,10 @@ tova_bool THTMLPageMaker_MergeRootStyles(THTMLPageMaker* self, TElementStyleRef 
                                  TStyleReader_FindTuple(&html_read, TOVA_STYLE_NAME_BACKGROUND_IMAGE) != nullptr;
     int32_t html_overflow = TOVA_STYLE_ENUM_VISIBLE;
     (void)TStyleReader_FindEnum(&html_read, TOVA_STYLE_NAME_OVERFLOW, &html_overflow);
+    // The page's own text colour, where the tables that start their text afresh take it.
+    const bool body_colour = TStyleReader_FindTuple(&body_read, TOVA_STYLE_NAME_COLOR) != nullptr &&
+                             !TStyleReader_IsInherit(&body_read, TOVA_STYLE_NAME_COLOR);
+    self->fCurrentState->fRootTextColor = TStyleReader_Color(body_colour ? &body_read : &html_read);
     TStyleWriter writer;
     const TElementStyleRef none = 0;
     bool ok = TStyleWriter_Begin(&writer, store, out_canvas, &none, TOVA_STYLE_ORIGIN_CODE);
