@@ -218,11 +218,22 @@ uint32_t EncodingOf(TTextSlice value)
     return TOVA_MIMEMPCONTITEM_ENCODING_NONE;
 }
 
+// The header-name table's id of a field name, whose colon follows it in the
+// field's text; -1 for a name outside the table.
+int32_t HeaderID(TTextSlice name)
+{
+    if (name.len <= 0 || name.s[name.len] != ':')
+        return -1;
+    const THTTPHeaderToken* row = HTTPHeader_FindToken(name.s, name.len + 1);
+    return row ? row->fToken.fID : -1;
+}
+
 // One header field of the item's header; false when memory ran out.
 bool ReadField(TMIMEMPContent* self, TMIMEMPContentItem* item, TTextSlice name, TTextSlice value)
 {
     TovaMemoryFromScope from(kMemoryFrom);
-    if (tova_ss_istreq_cs(name.s, name.len, "content-location")) {
+    const int32_t id = HeaderID(name);
+    if (id == kHeaderContentLocation) {
         if (item->fLocation)
             return true;
         TURLString made = tova_handle_nil;
@@ -237,7 +248,7 @@ bool ReadField(TMIMEMPContent* self, TMIMEMPContentItem* item, TTextSlice name, 
             TFixedString_Delete(made);
         return true;
     }
-    if (tova_ss_istreq_cs(name.s, name.len, "content-type")) {
+    if (id == kHeaderContentType) {
         if (item->fMIMEType == TOVA_MIMEMPCONTITEM_TYPE_UNREAD) {
             int32_t charset = -1;
             int32_t type = TOVA_MIMEID_UNKNOWN;

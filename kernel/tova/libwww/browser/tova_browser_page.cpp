@@ -6,6 +6,8 @@
 #include "tova/libwww/depot/tova_page_depot_framepane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/browser/tova_browser_visit.h"
+#include "tova/libinet/tova_urlops.h"
 
 #include <climits>
 #include <cstddef>
@@ -375,6 +377,23 @@ void SetHostSize(TBrowserPane* pane, TPageLayout* layout)
     TBrowserPane_SetViewRect(pane, &shown);
 }
 
+// A link shows as visited when its pane's window class holds a visit of its
+// URL without fragment; without memory for that URL it shows as unvisited.
+tova_bool LinkVisited(THTMLPageMaker* self, TFixedString url)
+{
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    TBrowserWindowClass* klass = pane && pane->fWindow ? pane->fWindow->fClass : nullptr;
+    if (!browser || !klass || !url)
+        return tova_false;
+    TURLString stripped = tova_handle_nil;
+    if (TURLString_StripFragment(url, &browser->fURLSchemeInfo, &stripped) != TOVA_E_OK || !stripped)
+        return tova_false;
+    const bool seen = TBrowserVisit_Find(&klass->fVisits, stripped) != nullptr;
+    TFixedString_AddRefCount(stripped, -1);
+    return seen ? tova_true : tova_false;
+}
+
 // A link's focus, hover or active state restyles it once its page is made; a
 // page still being made styles its elements with the states they have then.
 tova_bool RestyleForState(void* user, tova_pix element, uint32_t pseudo)
@@ -426,6 +445,7 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     classes->fHTMLParser.fFlags |= TOVA_HTML_CLASS_XHTML | TOVA_HTML_CLASS_NAMESPACES;
     classes->fHTMLParser.fFrameOptions = &classes->fFrameOptions;
     HTMLPageMaker_Initialize(&classes->fPageMaker, nullptr);
+    classes->fPageMaker.fLinkVisited = LinkVisited;
     HTMLPageMakerKind_Init(&classes->fKind, &classes->fPageMaker.fBase);
     classes->fHTMLHandler = {&classes->fHTMLParser.fBase, &classes->fKind};
     if (!StartPlainText(classes, browser))
@@ -463,6 +483,7 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     BMPDecoder_Finalize(&classes->fBMP);
     TPageDepotClass_Finalize(&classes->fDepotClass);
     TCSSParserClass_FreeSheets(&classes->fCSSClass);
+    HTMLPageMaker_Finalize(&classes->fPageMaker);
     TextHTMLParser_Finalize(&classes->fHTMLParser);
     TPlainTextParserClass_Finalize(&classes->fPlainTextParser);
     HTMLTokenizer_Finalize(&classes->fTokenizer);
@@ -804,8 +825,10 @@ void EndParts(TBrowserPane* pane, bool keep)
         TPageEditor_Finalize(&parts->fLayout.fEditor);
         TPageEditor_Destruct(&parts->fLayout.fEditor);
     }
-    if (parts->fState & kBrowserPage_NetDocStarted)
+    if (parts->fState & kBrowserPage_NetDocStarted) {
         TNetDocChain_End(&parts->fNetDocs);
+        TNetDocChain_Finalize(&parts->fNetDocs);
+    }
     THTMLPageMaker_ReleaseStrings(&parts->fPageMaker);
     TPageStyleSheets_BindDepot(&parts->fSheets, nullptr);
     if (parts->fState & kBrowserPage_CSSUp) {
@@ -976,7 +999,8 @@ TContent* TBrowser_PaneGetBGSoundContent(TBrowser* browser, TBrowserPane* pane, 
     if (doc == nullptr || element == tova_pix_nil ||
         TPageOutline_HTMLToken(&doc->fOutline, element) != TOVA_HTML_TAG_BGSOUND)
         return nullptr;
-    const tova_pix inclusion = tova_pix(THTMLPageMaker_ElementWord(&parts->fPageMaker, element, 1));
+    const tova_pix inclusion =
+        tova_pix(THTMLPageMaker_ElementWord(&parts->fPageMaker, element, TOVA_HTML_WORD(uSoundElement.fInclusion)));
     return inclusion ? TPageDepot_InclusionContent(&parts->fDepot, inclusion) : nullptr;
 }
 

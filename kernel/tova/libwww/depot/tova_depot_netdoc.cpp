@@ -11,6 +11,8 @@ void MarkStopped(TNetDocChain* holder) { TBrowserPane_ChangeFlags(holder->fPane,
 
 }  // namespace
 
+void TNetDocChain_Finalize(TNetDocChain*) {}
+
 tova_bool TNetDocChain_Start(TNetDocChain* holder, TContent* content, const TContentHandler* handler)
 {
     TNetDoc* previous = holder->fCurrent;
@@ -94,7 +96,7 @@ tova_bool TNetDocChain_Restart(TNetDocChain* holder, tova_bool keep_charset)
     return TNetDoc_Restart(&holder->fFirst, keep_charset);
 }
 
-void TNetDocChain_SetCharSet(TNetDocChain* holder, const TCharSetState* state)
+void TNetDocChain_InitParser(TNetDocChain* holder, const TCharSetState* state)
 {
     TNetDoc_SetCharSet(&holder->fFirst, state);
 }

@@ -4,6 +4,9 @@
 
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
+// The chain holds nothing of its own once ended: its loader calls this as it goes away.
+void TNetDocChain_Finalize(TNetDocChain* holder);
+
 // Uses the chain's own record when no document is current, else one chained
 // behind the current one; false when none can be had or it cannot be
 // initialised (the previous current document is then current again).
@@ -17,4 +20,5 @@ void TNetDocChain_End(TNetDocChain* holder);
 // Releases the chained records and prepares the chain's own for a restart.
 void TNetDocChain_Rewind(TNetDocChain* holder);
 tova_bool TNetDocChain_Restart(TNetDocChain* holder, tova_bool keep_charset);
-void TNetDocChain_SetCharSet(TNetDocChain* holder, const TCharSetState* state);
+// The first document's parser reads by this character-set state from its next restart.
+void TNetDocChain_InitParser(TNetDocChain* holder, const TCharSetState* state);

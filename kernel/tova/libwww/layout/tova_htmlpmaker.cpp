@@ -451,6 +451,7 @@ tova_bool THTMLPageMaker_Start(TPageMaker* base)
     self->fFlag = 0;
     self->fRemakeWanted = tova_false;
     self->fDoneOnce = tova_false;
+    self->fFocusHidden = tova_pix_nil;
     memset(self->fChangePaths, 0, sizeof(self->fChangePaths));
     self->fInPlaceChanges = 0;
     THTMLPageMaker_ReleaseStrings(self);
@@ -592,6 +593,8 @@ void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths)
     for (THTMLStyleValue& style : cls->fStyleValues)
         style.fValue = -1;
 }
+
+void HTMLPageMaker_Finalize(THTMLPageMakerClass*) {}
 
 void HTMLPageMaker_SetStyleValue(THTMLPageMakerClass* cls, int32_t which, int32_t value)
 {

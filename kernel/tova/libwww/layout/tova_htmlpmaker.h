@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_pmaker.h"
+#include "tova/libwww/netdoc/tova_html_words.h"
 
 struct THTMLPageMaker;
 struct TNetDoc;
@@ -135,6 +136,8 @@ struct THTMLPageMakerClass {
 
 // `lengths` is a first length-default block of 48 words, nil for the built-in one.
 void HTMLPageMaker_Initialize(THTMLPageMakerClass* cls, const int32_t* lengths);
+// The class record holds nothing of its own to release.
+void HTMLPageMaker_Finalize(THTMLPageMakerClass* cls);
 // Style value 0 to 3 (A to D) becomes the value, its companions cleared; a
 // negative value or another index leaves the class as it is.
 void HTMLPageMaker_SetStyleValue(THTMLPageMakerClass* cls, int32_t which, int32_t value);
@@ -312,6 +315,9 @@ struct THTMLPageMaker {
     // The pane's content when the page was made to wrap it (a picture shown
     // on its own), not owned; nil for any other page.
     struct TContent* fDocumentContent;
+    // While a focused link's restyle styles what it holds as if the link had
+    // no focus, that link; nil otherwise.
+    tova_pix fFocusHidden;
 };
 
 inline THTMLPageMaker* HTMLPageMaker_From(TPageMaker* base) { return reinterpret_cast<THTMLPageMaker*>(base); }

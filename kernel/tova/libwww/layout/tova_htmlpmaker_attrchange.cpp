@@ -102,21 +102,28 @@ int32_t MayChangeBeyondTheRule(THTMLPageMaker* self, tova_pix element, int32_t t
     switch (token) {
     case TOVA_HTML_TAG_APPLET:
     case TOVA_HTML_TAG_EMBED: {
-        const tova_pix embed = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
+        const tova_pix embed =
+            tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uEmbedElement.fPageEmbed)));
         const bool live = depot && embed != tova_pix_nil && TPageDepot_EmbedInstance(depot, embed) != tova_pix_nil;
         return live || pending ? TOVA_E_NOTSUPPORTED : TOVA_E_OK;
     }
     case TOVA_HTML_TAG_IFRAME:
-        return THTMLPageMaker_ElementWord(self, element, 1) != 0 || pending ? TOVA_E_NOTSUPPORTED : TOVA_E_OK;
+        return THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uFrameElement.fPageFrame)) != 0 || pending
+                   ? TOVA_E_NOTSUPPORTED
+                   : TOVA_E_OK;
     case TOVA_HTML_TAG_BUTTON:
     case TOVA_HTML_TAG_INPUT: {
-        const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
+        const tova_pix input =
+            tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uControlElement.fPageInput)));
         const bool live = depot && input != tova_pix_nil && TPageDepot_IsPageInput(depot, input);
         return live || pending ? TOVA_E_NOTSUPPORTED : TOVA_E_OK;
     }
     case TOVA_HTML_TAG_OBJECT: {
-        const bool embeds = THTMLPageMaker_ElementWord(self, element, 1) == uintptr_t(TOVA_HTMLOBJECT_EMBED);
-        const tova_pix embed = embeds ? tova_pix(THTMLPageMaker_ElementWord(self, element, 2)) : tova_pix_nil;
+        const bool embeds = THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uObjectElement.fShownAs)) ==
+                            uintptr_t(TOVA_HTMLOBJECT_EMBED);
+        const tova_pix embed =
+            embeds ? tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uObjectElement.fPageEmbed)))
+                   : tova_pix_nil;
         const bool live = depot && embed != tova_pix_nil && TPageDepot_EmbedInstance(depot, embed) != tova_pix_nil;
         const bool shown = outline && TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), element);
         return live || shown || pending ? TOVA_E_NOTSUPPORTED : TOVA_E_OK;
@@ -330,7 +337,7 @@ bool SameText(const char* text, int32_t length, const char* lower)
 int32_t FormAttribute(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, const NameText& name,
                       const char* value, int32_t length)
 {
-    const tova_pix form = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
+    const tova_pix form = tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uFormElement.fPageForm)));
     if (form == tova_pix_nil)
         return name.IsOneOf({"action", "method", "enctype", "name", "target", "accept-charset"}) ? 0 : 1;
     if (name.Is("accept-charset")) {
@@ -364,7 +371,8 @@ int32_t FormAttribute(THTMLPageMaker* self, TPageDepot* depot, tova_pix element,
 int32_t ControlAttribute(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, int32_t token,
                          const NameText& name, const char* value, int32_t length)
 {
-    const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
+    const tova_pix input =
+        tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uControlElement.fPageInput)));
     if (input == tova_pix_nil || !TPageDepot_IsPageInput(depot, input))
         return name.IsOneOf({"checked", "selected", "value", "name", "disabled", "readonly", "maxlength", "size",
                              "cols", "rows"})
@@ -480,9 +488,9 @@ int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attri
     if (name.Is("src") && (token == TOVA_HTML_TAG_IFRAME || token == TOVA_HTML_TAG_FRAME))
         return THTMLPageMaker_ChangeFrameSource(self, element);
     if (name.Is("src") && token == TOVA_HTML_TAG_IMG)
-        return ReloadImage(self, element, 1);
+        return ReloadImage(self, element, TOVA_HTML_WORD(uImageElement.fImageUse));
     if (name.Is("src") && token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element))
-        return ReloadImage(self, element, 2);
+        return ReloadImage(self, element, TOVA_HTML_WORD(uInputElement.fPageImage));
     if (name.IsOneOf({"align", "background", "bgcolor", "bgproperties", "bottommargin", "cellspacing", "clear", "dir",
                       "height", "hspace", "leftmargin", "noshade", "rightmargin", "style", "text", "topmargin",
                       "vspace", "width", "behavior", "direction", "loop", "scrolldelay", "border"}))

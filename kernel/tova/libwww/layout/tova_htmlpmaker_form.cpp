@@ -65,11 +65,12 @@ FormPlace FindFormOf(THTMLPageMaker* self, tova_pix item, tova_pix own)
         if (!closed && token == TOVA_HTML_TAG_END_FORM) {
             closed = true;
         } else if (!closed && token == TOVA_HTML_TAG_FORM) {
-            place.fForm = tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
+            place.fForm = tova_pix(THTMLPageMaker_ElementWord(self, at, TOVA_HTML_WORD(uFormElement.fPageForm)));
             if (place.fForm) break;
             closed = true;
         } else if (IsControlToken(token) && depot) {
-            const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
+            const tova_pix input =
+                tova_pix(THTMLPageMaker_ElementWord(self, at, TOVA_HTML_WORD(uControlElement.fPageInput)));
             if (!input || input == own) continue;
             const tova_pix form = TPageDepot_ReadInput(depot, input).fForm;
             if (!closed && !previous) previous = input;
@@ -214,7 +215,8 @@ bool AppendFormBox(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, 
 {
     if (!AppendBox(self, item, parent_layout, style)) return false;
     TPageDepot* depot = Depot(self);
-    if (!depot || THTMLPageMaker_ElementWord(self, item, 1)) return true;
+    if (!depot || THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uFormElement.fPageForm)))
+        return true;
     TPageForm description;
     const bool read = ReadFormDescription(self, item, TPageDepot_DocumentCharset(depot, 1),
                                           TPageDepot_DocumentCharset(depot, 0), &description);
@@ -222,7 +224,7 @@ bool AppendFormBox(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, 
     const tova_pix form = read ? TPageDepot_NewPageForm(depot, &description) : tova_pix_nil;
     FreeFormDescription(&description);
     if (!form) return false;
-    THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(form));
+    THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uFormElement.fPageForm), uintptr_t(form));
     return true;
 }
 
@@ -313,7 +315,7 @@ void MarkButtonTarget(TPageDepot* depot, tova_pix target, tova_pix input, int32_
 bool AppendImageInput(THTMLPageMaker* self, TPageDepot* depot, tova_pix item, tova_pix parent_layout,
                       TElementStyleRef style, const TPageInputInfo* info, tova_pix input)
 {
-    const tova_pix use = ImageUse(self, item, 2);
+    const tova_pix use = ImageUse(self, item, TOVA_HTML_WORD(uInputElement.fPageImage));
     TPageEditor* e = Editor(self);
     if (use == tova_pix_nil) return Place(self, item, parent_layout, style, Box::kForm);
     // The picture knows the button it stands for.
@@ -365,7 +367,7 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     const int32_t type = ControlType(self, item, token);
     if (!depot || !e) return Place(self, item, parent_layout, style, Box::kForm);
     const int32_t charset = TPageDepot_DocumentCharset(depot, 1);
-    tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uControlElement.fPageInput)));
     const FormPlace found = FindFormOf(self, item, input);
     TPageInputInfo info;
     TPageInputInfo_Initialize(&info, found.fForm, charset);
@@ -506,7 +508,8 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
 {
     TPageDepot* depot = Depot(self);
     TPageEditor* e = Editor(self);
-    const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, element, 1));
+    const tova_pix input =
+        tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uControlElement.fPageInput)));
     if (!depot || !e || !input) return true;
     if (token == TOVA_HTML_TAG_SELECT) {
         // The list is as wide as its widest option.
@@ -556,13 +559,19 @@ bool OptionDescription(THTMLPageMaker* self, TPageDepot* depot, tova_pix element
 {
     tova_pix group_element = tova_pix_nil;
     *out_select = THTMLPageMaker_EnclosingSelect(self, element, &group_element);
-    const tova_pix select = *out_select ? tova_pix(THTMLPageMaker_ElementWord(self, *out_select, 1)) : tova_pix_nil;
+    const tova_pix select =
+        *out_select
+            ? tova_pix(THTMLPageMaker_ElementWord(self, *out_select, TOVA_HTML_WORD(uControlElement.fPageInput)))
+            : tova_pix_nil;
     if (!select) return false;
     const TPageInput owner = TPageDepot_ReadInput(depot, select);
     TPageInputInfo_Initialize(info, owner.fForm, owner.fCharset);
     info->fElement = element;
     info->fSelect = select;
-    info->fOptGroup = group_element ? tova_pix(THTMLPageMaker_ElementWord(self, group_element, 1)) : tova_pix_nil;
+    info->fOptGroup =
+        group_element
+            ? tova_pix(THTMLPageMaker_ElementWord(self, group_element, TOVA_HTML_WORD(uControlElement.fPageInput)))
+            : tova_pix_nil;
     info->fInputType = type;
     info->fDisabled = Flag(self, element, "disabled");
     info->fSelected = type == TOVA_PAGEINPUT_OPTION && Flag(self, element, "selected");
@@ -582,7 +591,9 @@ struct OptionToMake {
     OptionToMake(THTMLPageMaker* self, tova_pix element, int32_t type) : fLabel(self, element, "label")
     {
         TPageDepot* depot = Depot(self);
-        if (!depot || Ops(self) || !Editor(self) || THTMLPageMaker_ElementWord(self, element, 1)) return;
+        if (!depot || Ops(self) || !Editor(self) ||
+            THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uControlElement.fPageInput)))
+            return;
         fMake = OptionDescription(self, depot, element, type, &fSelectElement, &fInfo);
         fInfo.fLabel = fLabel.fText;
         fInfo.fLabelLength = fLabel.fLength;
@@ -638,7 +649,7 @@ tova_pix THTMLPageMaker_BindPageInput(THTMLPageMaker* self, tova_pix item, TPage
 {
     TPageDepot* depot = Depot(self);
     if (!depot) return tova_pix_nil;
-    tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uControlElement.fPageInput)));
     if (input) {
         // Met again (laid out anew): the record keeps its values, the history is not asked again.
         TPageDepot_UpdateInputInfo(depot, input, info);
@@ -648,7 +659,7 @@ tova_pix THTMLPageMaker_BindPageInput(THTMLPageMaker* self, tova_pix item, TPage
     input = TPageDepot_NewPageInput(depot, info);
     if (!input) return tova_pix_nil;
     TPageDepot_ChainPageInput(depot, input, info, tova_true);
-    THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(input));
+    THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uControlElement.fPageInput), uintptr_t(input));
     return input;
 }
 
@@ -673,7 +684,9 @@ tova_pix THTMLPageMaker_PrecedingOption(THTMLPageMaker* self, tova_pix item, tov
         if (TPageOutline_ItemTypeID(Outline(self), at) != TOVA_OUTLINE_TYPEID_ELEMENT) continue;
         const int32_t token = Token(self, at);
         if (token != TOVA_HTML_TAG_OPTION && token != TOVA_HTML_TAG_OPTGROUP) continue;
-        if (const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, at, 1))) return input;
+        if (const tova_pix input =
+                tova_pix(THTMLPageMaker_ElementWord(self, at, TOVA_HTML_WORD(uControlElement.fPageInput))))
+            return input;
     }
     return tova_pix_nil;
 }
@@ -692,7 +705,7 @@ int32_t THTMLPageMaker_AppendOptionGroup(THTMLPageMaker* self, tova_pix item, to
     if (!made.fMake) return 1;
     const tova_pix group = TPageDepot_NewPageOptGroup(Depot(self), &made.fInfo);
     if (!group) return 0;
-    THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(group));
+    THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uControlElement.fPageInput), uintptr_t(group));
     TPageEditor_BindOptGroup(Editor(self), &made.fInfo, THTMLPageMaker_LayoutItemOf(self, made.fSelectElement),
                              THTMLPageMaker_LayoutItemOf(self, item), group);
     return 1;
@@ -717,7 +730,7 @@ int32_t THTMLPageMaker_CloseOption(THTMLPageMaker* self, tova_pix element)
     const tova_pix option = TPageDepot_NewPageOption(depot, &info);
     if (text) tova_std_memory_free(text);
     if (!option) return 0;
-    THTMLPageMaker_SetElementWord(self, element, 1, uintptr_t(option));
+    THTMLPageMaker_SetElementWord(self, element, TOVA_HTML_WORD(uControlElement.fPageInput), uintptr_t(option));
     TPageEditor_BindOption(Editor(self), &info, THTMLPageMaker_LayoutItemOf(self, made.fSelectElement),
                            THTMLPageMaker_LayoutItemOf(self, element), option, tova_true);
     TPageDepot_SaveInputState(depot, option);

@@ -407,7 +407,7 @@ int32_t THTMLPageMaker_StartListCounter(THTMLPageMaker* self, tova_pix list)
     int32_t first = 1;
     if (Token(self, list) == TOVA_HTML_TAG_OL)
         (void)UnsignedAttr(self, list, "start", &first);
-    THTMLPageMaker_SetElementWord(self, list, 1, uintptr_t(uint32_t(first)));
+    THTMLPageMaker_SetElementWord(self, list, TOVA_HTML_WORD(uListElement.fNextNumber), uintptr_t(uint32_t(first)));
     return first;
 }
 
@@ -415,11 +415,12 @@ int32_t THTMLPageMaker_NextListOrdinal(THTMLPageMaker* self, tova_pix list, tova
 {
     int32_t number = 0;
     if (!UnsignedAttr(self, item, "value", &number))
-        number = int32_t(uint32_t(THTMLPageMaker_ElementWord(self, list, 1)));
+        number = int32_t(uint32_t(THTMLPageMaker_ElementWord(self, list, TOVA_HTML_WORD(uListElement.fNextNumber))));
     if (number < 1)
         number = 0;
     const int32_t next = number < INT32_MAX ? number + 1 : 0;
-    THTMLPageMaker_SetElementWord(self, list, 1, uintptr_t(uint32_t(next > 0 ? next : 0)));
+    THTMLPageMaker_SetElementWord(self, list, TOVA_HTML_WORD(uListElement.fNextNumber),
+                                  uintptr_t(uint32_t(next > 0 ? next : 0)));
     return number;
 }
 
@@ -1286,11 +1287,13 @@ bool THTMLPageMaker_BeginInlineFrame(THTMLPageMaker* self, tova_pix element, tov
     return true;
 }
 
-// The record a frameset or frame keeps in its first word; nil without a depot that keeps records.
+// The record a frameset or frame keeps; nil without a depot that keeps records.
 tova_pix FrameSetPartRecord(THTMLPageMaker* self, tova_pix element)
 {
     const TPageDepot* depot = Depot(self);
-    return depot && depot->fClass ? tova_pix(THTMLPageMaker_ElementWord(self, element, 1)) : tova_pix_nil;
+    return depot && depot->fClass
+               ? tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uFrameElement.fPageFrame)))
+               : tova_pix_nil;
 }
 
 // In frames-inline mode a frameset is a table: the outermost one is the
@@ -1386,8 +1389,9 @@ bool THTMLPageMaker_EndFrameSet(THTMLPageMaker* self, tova_pix element)
 // An object shown otherwise lays out none of its fallback content.
 bool AppendObject(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
 {
-    const int32_t kind = int32_t(THTMLPageMaker_ElementWord(self, element, 1));
-    const tova_pix second = tova_pix(THTMLPageMaker_ElementWord(self, element, 2));
+    const int32_t kind = int32_t(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uObjectElement.fShownAs)));
+    const tova_pix second =
+        tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uObjectElement.fPageEmbed)));
     bool ok;
     switch (kind) {
     case TOVA_HTMLOBJECT_IMAGE: ok = THTMLPageMaker_AppendImage(self, element, parent_layout, style, second); break;
@@ -1405,10 +1409,11 @@ bool AppendObject(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout
 // An applet shows only in a plug-in; without one it is a box with its content.
 bool AppendApplet(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style)
 {
-    if (!THTMLPageMaker_ElementWord(self, element, 2))
+    if (!THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uAppletElement.fHasPlugin)))
         return AppendBox(self, element, parent_layout, style);
-    const bool ok = AppendEmbed(self, element, parent_layout, style,
-                                tova_pix(THTMLPageMaker_ElementWord(self, element, 1)), nullptr);
+    const bool ok = AppendEmbed(
+        self, element, parent_layout, style,
+        tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uAppletElement.fPageEmbed))), nullptr);
     Set(self, TOVA_HTMLSTATE_SKIP_CONTENT);
     State(self)->fSkipRoot = element;
     return ok;
@@ -1434,10 +1439,16 @@ bool CloseSkipped(THTMLPageMaker* self, tova_pix element)
     if (token == TOVA_HTML_TAG_TEXTAREA)
         return THTMLPageMaker_CloseTextarea(self, element) != 0;
     if (token == TOVA_HTML_TAG_APPLET)
-        return CloseEmbed(self, element, tova_pix(THTMLPageMaker_ElementWord(self, element, 1)), &kAppletParams);
-    const int32_t kind = int32_t(THTMLPageMaker_ElementWord(self, element, 1));
+        return CloseEmbed(
+            self, element,
+            tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uAppletElement.fPageEmbed))),
+            &kAppletParams);
+    const int32_t kind = int32_t(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uObjectElement.fShownAs)));
     if (kind == TOVA_HTMLOBJECT_EMBED)
-        return CloseEmbed(self, element, tova_pix(THTMLPageMaker_ElementWord(self, element, 2)), &kObjectParams);
+        return CloseEmbed(
+            self, element,
+            tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uObjectElement.fPageEmbed))),
+            &kObjectParams);
     // A child document's box is the object's element box, which holds nothing of the page.
     if (kind == TOVA_HTMLOBJECT_DOCUMENT)
         return CloseBox(self, element);
@@ -1618,12 +1629,14 @@ tova_bool THTMLPageMaker_AppendElement(THTMLPageMaker* self, tova_pix item)
         ok = THTMLPageMaker_AppendImage(self, item, parent_layout, style.fRef, ImageUse(self, item));
         break;
     case TOVA_HTML_TAG_EMBED:
-        ok = AppendEmbed(self, item, parent_layout, style.fRef, tova_pix(THTMLPageMaker_ElementWord(self, item, 1)),
+        ok = AppendEmbed(self, item, parent_layout, style.fRef,
+                         tova_pix(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uEmbedElement.fPageEmbed))),
                          &kEmbedParams);
         break;
     case TOVA_HTML_TAG_IFRAME:
-        ok = THTMLPageMaker_BeginInlineFrame(self, item, parent_layout, style.fRef,
-                               tova_pix(THTMLPageMaker_ElementWord(self, item, 1)));
+        ok = THTMLPageMaker_BeginInlineFrame(
+            self, item, parent_layout, style.fRef,
+            tova_pix(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uFrameElement.fPageFrame))));
         break;
     case TOVA_HTML_TAG_FRAMESET:
         ok = THTMLPageMaker_BeginFrameSet(self, item, parent_layout, style.fRef);
@@ -1815,13 +1828,13 @@ int32_t RequestPageImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item,
     return 0;
 }
 
-// An image input's picture, into its third word (the second holds its page input).
+// An image input's picture, kept before its page input.
 int32_t RequestInputImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 {
     const AttrText type(self, item, "type");
     if (!type.fFound || WWWUtil_InputTypeID(type.fText, type.fLength) != TOVA_PAGEINPUT_IMAGE)
         return 0;
-    return RequestPageImage(self, depot, item, "src", 2, tova_true);
+    return RequestPageImage(self, depot, item, "src", TOVA_HTML_WORD(uInputElement.fPageImage), tova_true);
 }
 
 int32_t HoldsContent(TPageDepot* depot, tova_pix pix, TPageInclusion* inclusion, void* user)
@@ -1851,9 +1864,9 @@ int32_t PluginObjectEmbed(THTMLPageMaker* self, TPageDepot* depot, tova_pix item
     depot->fFlag |= TOVA_DEPOT_HAS_PLUGINS;
     if (PaneOptions(self, 2) & kPluginsOff)
         return 0;
-    const int32_t made = MakeEmbed(self, depot, item, 2);
+    const int32_t made = MakeEmbed(self, depot, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed));
     if (made == 0)
-        *out_embed = tova_pix(THTMLPageMaker_ElementWord(self, item, 2));
+        *out_embed = tova_pix(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed)));
     return made;
 }
 
@@ -1973,11 +1986,12 @@ int32_t ScanEmbed(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 {
     if (PaneOptions(self, 2) & kPluginsOff)
         return 0;
-    const int32_t made = MakeEmbed(self, depot, item, 1);
+    const int32_t made = MakeEmbed(self, depot, item, TOVA_HTML_WORD(uEmbedElement.fPageEmbed));
     if (made != 0)
         return made;
-    return RequestPluginStream(self, depot, item, tova_pix(THTMLPageMaker_ElementWord(self, item, 1)),
-                               TypeID(self, item, nullptr, 0), "src");
+    return RequestPluginStream(
+        self, depot, item, tova_pix(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uEmbedElement.fPageEmbed))),
+        TypeID(self, item, nullptr, 0), "src");
 }
 
 // A record joined the page's frame tree: the frame layout finishes again at
@@ -2201,7 +2215,7 @@ TFixedString FrameSetLengths(THTMLPageMaker* self, tova_pix item, const char* na
 // own border attribute; the outermost one is shown in the page's own pane.
 int32_t THTMLPageMaker_SetUpFrameSet(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 {
-    tova_pix frameset = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    tova_pix frameset = tova_pix(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uFrameElement.fPageFrame)));
     const bool made = frameset == tova_pix_nil;
     if (made) {
         frameset = TPageDepot_NewFrameSetItem(depot, item);
@@ -2263,7 +2277,7 @@ int32_t THTMLPageMaker_SetUpFrameSet(THTMLPageMaker* self, TPageDepot* depot, to
     TPageDepot_WriteFrame(depot, frameset, record);
     if (made) {
         TPageDepot_ChainFrameItem(depot, parent, FrameInsertionSibling(self, depot, parent, item), frameset);
-        THTMLPageMaker_SetElementWord(self, item, 1, frameset);
+        THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uFrameElement.fPageFrame), frameset);
         FramesChanged(self);
     }
     return 0;
@@ -2290,7 +2304,7 @@ uint32_t InclusionFlag(TPageDepot* depot, tova_pix inclusion)
 // its content from here on, and so do the walks after it.
 void ShowObjectAs(THTMLPageMaker* self, tova_pix item, int32_t kind)
 {
-    THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(kind));
+    THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fShownAs), uintptr_t(kind));
     Set(self, TOVA_HTMLSTATE_SCAN_SKIP);
 }
 
@@ -2299,11 +2313,12 @@ void ShowObjectAs(THTMLPageMaker* self, tova_pix item, int32_t kind)
 // the same image.
 int32_t ShowObjectAsImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 {
-    THTMLPageMaker_SetElementWord(self, item, 1, uintptr_t(TOVA_HTMLOBJECT_IMAGE));
-    const int32_t requested = RequestImage(self, depot, item, "data", 2);
+    THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fShownAs),
+                                  uintptr_t(TOVA_HTMLOBJECT_IMAGE));
+    const int32_t requested = RequestImage(self, depot, item, "data", TOVA_HTML_WORD(uObjectElement.fPageEmbed));
     if (requested != 0)
         return requested;
-    const tova_pix use = tova_pix(THTMLPageMaker_ElementWord(self, item, 2));
+    const tova_pix use = tova_pix(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed)));
     const tova_pix inclusion = use ? TTree_Parent(&depot->fTree, use) : tova_pix_nil;
     if (InclusionFlag(depot, inclusion) & kInclusionPending)
         return TOVA_E_WOULDBLOCK;
@@ -2317,7 +2332,7 @@ int32_t ShowObjectAsFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix item
 {
     if (PaneOptions(self, 2) & kInlineFramesOff)
         return 0;
-    const int32_t answer = ScanInlineFrame(self, depot, item, 2);
+    const int32_t answer = ScanInlineFrame(self, depot, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed));
     if (answer == 0)
         ShowObjectAs(self, item, TOVA_HTMLOBJECT_FRAME);
     return answer;
@@ -2365,7 +2380,7 @@ int32_t ScanUntypedObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item
 {
     if (PaneOptions(self, 0) & kNoUntypedObjects)
         return 0;
-    tova_pix inclusion = tova_pix(THTMLPageMaker_ElementWord(self, item, 2));
+    tova_pix inclusion = tova_pix(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed)));
     if (inclusion == tova_pix_nil) {
         const AttrText data(self, item, "data");
         if (!data.NonEmpty())
@@ -2377,14 +2392,14 @@ int32_t ScanUntypedObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item
             return TOVA_E_NOMEM;
         if (requested != TOVA_E_OK || inclusion == tova_pix_nil)
             return 0;
-        THTMLPageMaker_SetElementWord(self, item, 2, inclusion);
+        THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed), inclusion);
     }
     TContent* content = TPageDepot_InclusionContent(depot, inclusion);
     const uint32_t pending = InclusionFlag(depot, inclusion) & kInclusionPending;
     if (content == nullptr) {
         if (pending)
             return TOVA_E_WOULDBLOCK;
-        THTMLPageMaker_SetElementWord(self, item, 2, 0);
+        THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed), 0);
         return 0;
     }
     const int32_t type_id = TContent_ContentType(content);
@@ -2392,7 +2407,7 @@ int32_t ScanUntypedObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item
     if (pending || !known)
         return TOVA_E_WOULDBLOCK;
     // The data inclusion only told the type; what shows the object asks for its own.
-    THTMLPageMaker_SetElementWord(self, item, 2, 0);
+    THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed), 0);
     if (type_id < 0)
         return 0;
     const AttrText data(self, item, "data");
@@ -2435,13 +2450,13 @@ int32_t OpenChildDocument(THTMLPageMaker* self, tova_pix item, int32_t type_id)
 // type its data arrives with. Nothing that shows it leaves its fallback content.
 int32_t ScanObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 {
-    const int32_t kind = int32_t(THTMLPageMaker_ElementWord(self, item, 1));
+    const int32_t kind = int32_t(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fShownAs)));
     if (kind != TOVA_HTMLOBJECT_FALLBACK) {
         // Visited again after a wait: the image is asked for, its load may not have started.
         return kind == TOVA_HTMLOBJECT_IMAGE ? ShowObjectAsImage(self, depot, item) : 0;
     }
     if (self->fDocumentContent)
-        return AttachDocumentContent(self, depot, item, "data", 2);
+        return AttachDocumentContent(self, depot, item, "data", TOVA_HTML_WORD(uObjectElement.fPageEmbed));
     const AttrText classid(self, item, "classid");
     const AttrText type(self, item, "type");
     if (!type.NonEmpty())
@@ -2471,7 +2486,8 @@ int32_t ScanObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 int32_t ScanBGSound(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 {
     const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
-    if (!(cls->fMakerFlag & TOVA_HTMLPMAKER_BGSOUND) || THTMLPageMaker_ElementWord(self, item, 1))
+    if (!(cls->fMakerFlag & TOVA_HTMLPMAKER_BGSOUND) ||
+        THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uSoundElement.fInclusion)))
         return 0;
     const AttrText src(self, item, "src");
     if (!src.NonEmpty())
@@ -2482,14 +2498,14 @@ int32_t ScanBGSound(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
                                                            src.fLength, &inclusion);
     if (requested == TOVA_E_NOMEM)
         return TOVA_E_NOMEM;
-    THTMLPageMaker_SetElementWord(self, item, 1, inclusion);
+    THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uSoundElement.fInclusion), inclusion);
     return 0;
 }
 
 // An applet runs only in a plug-in class of its own type.
 int32_t ScanApplet(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 {
-    const int32_t made = MakeEmbed(self, depot, item, 1);
+    const int32_t made = MakeEmbed(self, depot, item, TOVA_HTML_WORD(uAppletElement.fPageEmbed));
     if (made != 0)
         return made;
     if (!TNSPlugin_FindClass(BrowserOf(self), kJavaType, nullptr, 0, nullptr, 0))
@@ -2497,7 +2513,7 @@ int32_t ScanApplet(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
     depot->fFlag |= TOVA_DEPOT_HAS_PLUGINS;
     if (PaneOptions(self, 2) & kPluginsOff)
         return 0;
-    THTMLPageMaker_SetElementWord(self, item, 2, 1);
+    THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uAppletElement.fHasPlugin), 1);
     Set(self, TOVA_HTMLSTATE_SCAN_SKIP);
     return 0;
 }
@@ -2516,12 +2532,16 @@ int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
     switch (token) {
     case TOVA_HTML_TAG_APPLET: return ScanApplet(self, depot, item);
     case TOVA_HTML_TAG_BGSOUND: return ScanBGSound(self, depot, item);
-    case TOVA_HTML_TAG_IMG: return RequestImage(self, depot, item, "src", 1);
+    case TOVA_HTML_TAG_IMG:
+        return RequestImage(self, depot, item, "src", TOVA_HTML_WORD(uImageElement.fImageUse));
     case TOVA_HTML_TAG_INPUT: return RequestInputImage(self, depot, item);
     case TOVA_HTML_TAG_EMBED: return ScanEmbed(self, depot, item);
     case TOVA_HTML_TAG_IFRAME:
-        return (PaneOptions(self, 2) & kInlineFramesOff) ? 0 : ScanInlineFrame(self, depot, item, 1);
-    case TOVA_HTML_TAG_FRAME: return THTMLPageMaker_SetUpFrame(self, depot, item, 1, false);
+        return (PaneOptions(self, 2) & kInlineFramesOff)
+                   ? 0
+                   : ScanInlineFrame(self, depot, item, TOVA_HTML_WORD(uFrameElement.fPageFrame));
+    case TOVA_HTML_TAG_FRAME:
+        return THTMLPageMaker_SetUpFrame(self, depot, item, TOVA_HTML_WORD(uFrameElement.fPageFrame), false);
     case TOVA_HTML_TAG_FRAMESET: return THTMLPageMaker_SetUpFrameSet(self, depot, item);
     case TOVA_HTML_TAG_OBJECT: return ScanObject(self, depot, item);
     default: return 0;
@@ -2539,10 +2559,11 @@ tova_pix FrameRecordOf(THTMLPageMaker* self, tova_pix item)
     switch (Token(self, item)) {
     case TOVA_HTML_TAG_FRAMESET:
     case TOVA_HTML_TAG_FRAME:
-    case TOVA_HTML_TAG_IFRAME: return tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    case TOVA_HTML_TAG_IFRAME:
+        return tova_pix(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uFrameElement.fPageFrame)));
     case TOVA_HTML_TAG_OBJECT:
-        return THTMLPageMaker_ElementWord(self, item, 1) == TOVA_HTMLOBJECT_FRAME
-                   ? tova_pix(THTMLPageMaker_ElementWord(self, item, 2))
+        return THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fShownAs)) == TOVA_HTMLOBJECT_FRAME
+                   ? tova_pix(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed)))
                    : tova_pix_nil;
     default: return tova_pix_nil;
     }
@@ -2552,8 +2573,10 @@ tova_pix FrameRecordOf(THTMLPageMaker* self, tova_pix item)
 bool ShownOtherwise(THTMLPageMaker* self, tova_pix item, int32_t token)
 {
     if (token == TOVA_HTML_TAG_OBJECT)
-        return THTMLPageMaker_ElementWord(self, item, 1) != TOVA_HTMLOBJECT_FALLBACK;
-    return token == TOVA_HTML_TAG_APPLET && THTMLPageMaker_ElementWord(self, item, 2) != 0;
+        return THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fShownAs)) !=
+               TOVA_HTMLOBJECT_FALLBACK;
+    return token == TOVA_HTML_TAG_APPLET &&
+           THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uAppletElement.fHasPlugin)) != 0;
 }
 
 // The element's end has been scanned: its whole content is in.
@@ -2685,12 +2708,12 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
         Set(self, TOVA_HTMLSTATE_IN_HEAD);
         return 0;
     case TOVA_HTML_TAG_IMG:
-        return ImageSettled(self, item, 1) ? 0 : TOVA_E_WOULDBLOCK;
+        return ImageSettled(self, item, TOVA_HTML_WORD(uImageElement.fImageUse)) ? 0 : TOVA_E_WOULDBLOCK;
     case TOVA_HTML_TAG_INPUT:
         // An image input is an image: its line waits for its size as well.
         if (const AttrText type(self, item, "type");
             type.fFound && WWWUtil_InputTypeID(type.fText, type.fLength) == TOVA_PAGEINPUT_IMAGE)
-            return ImageSettled(self, item, 2) ? 0 : TOVA_E_WOULDBLOCK;
+            return ImageSettled(self, item, TOVA_HTML_WORD(uInputElement.fPageImage)) ? 0 : TOVA_E_WOULDBLOCK;
         return 0;
     case TOVA_HTML_TAG_LI:
         return ListStyleImageReady(self, item);
@@ -2699,7 +2722,9 @@ int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_OBJECT:
     case TOVA_HTML_TAG_APPLET:
         if (token == TOVA_HTML_TAG_OBJECT &&
-            int32_t(THTMLPageMaker_ElementWord(self, item, 1)) == TOVA_HTMLOBJECT_IMAGE && !ImageSettled(self, item, 2))
+            int32_t(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fShownAs))) ==
+                TOVA_HTMLOBJECT_IMAGE &&
+            !ImageSettled(self, item, TOVA_HTML_WORD(uObjectElement.fPageEmbed)))
             return TOVA_E_WOULDBLOCK;
         if (ShownOtherwise(self, item, token))
             Set(self, TOVA_HTMLSTATE_STYLE_SKIP);
@@ -2770,6 +2795,10 @@ tova_bool THTMLPageMaker_MergeRootStyles(THTMLPageMaker* self, TElementStyleRef 
                                  TStyleReader_FindTuple(&html_read, TOVA_STYLE_NAME_BACKGROUND_IMAGE) != nullptr;
     int32_t html_overflow = TOVA_STYLE_ENUM_VISIBLE;
     (void)TStyleReader_FindEnum(&html_read, TOVA_STYLE_NAME_OVERFLOW, &html_overflow);
+    // The page's own text colour, where the tables that start their text afresh take it.
+    const bool body_colour = TStyleReader_FindTuple(&body_read, TOVA_STYLE_NAME_COLOR) != nullptr &&
+                             !TStyleReader_IsInherit(&body_read, TOVA_STYLE_NAME_COLOR);
+    self->fCurrentState->fRootTextColor = TStyleReader_Color(body_colour ? &body_read : &html_read);
     TStyleWriter writer;
     const TElementStyleRef none = 0;
     bool ok = TStyleWriter_Begin(&writer, store, out_canvas, &none, TOVA_STYLE_ORIGIN_CODE);
@@ -2991,8 +3020,10 @@ uint32_t THTMLPageMaker_ElementDynamicState(THTMLPageMaker* self, TPageOutline* 
     if (editor == nullptr || tree != Outline(self) || element == tova_pix_nil)
         return 0;
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
-    return IsEditorElement(editor, layout) ? DynamicState(TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag))
-                                           : 0u;
+    if (!IsEditorElement(editor, layout))
+        return 0;
+    const uint32_t state = DynamicState(TPageEditor_Read(editor, layout, &TEditorElement::fElementFlag));
+    return element == self->fFocusHidden ? state & ~kFocusState : state;
 }
 
 namespace {
@@ -3021,6 +3052,19 @@ bool WithTextState(THTMLPageMaker* self, TElementStyleRef* io_ref, uint32_t bits
         TElementStyleRef_Release(io_ref, self->fStore);
     *io_ref = marked;
     return true;
+}
+
+// The style's text-state bits; false when it has none.
+bool TextStateOf(THTMLPageMaker* self, const TElementStyleRef* ref, uint32_t* out_bits)
+{
+    *out_bits = 0;
+    if (*ref == 0)
+        return false;
+    TStyleReader reader;
+    TStyleReader_Open(&reader, ref, self->fStore);
+    const bool has = TStyleReader_GetBitFlags(&reader, TOVA_STYLE_NAME_X_TEXT_STATE, out_bits) != tova_false;
+    TStyleReader_Close(&reader);
+    return has;
 }
 
 }  // namespace
@@ -3103,18 +3147,45 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
         const TElementStyleRef old = TPageEditor_Read(editor, layout, &TEditorElement::fDeclaredStyle);
         if (DisplayOf(self, &old) != DisplayOf(self, &style.fRef))
             return true;
-        if (focused_link && self->fStore) {
+        // What a focused link's own restyle decided stays through a restyle
+        // that reaches it from elsewhere (an ancestor the pointer is over).
+        const bool inside = TPageOutline_IsAncestorOf(outline, element, at) != tova_false;
+        if (!inside || (!own && own_link == 0)) {
+            uint32_t bits = 0;
+            if (TextStateOf(self, &old, &bits) && bits != 0 && !WithTextState(self, &style.fRef, bits))
+                return false;
+        }
+        if (focused_link && inside && self->fStore) {
             if (differs_at != tova_pix_nil && !TPageOutline_IsAncestorOf(outline, differs_at, at))
                 differs_at = tova_pix_nil;  // the walk left the node found restyled
-            if (differs_at == tova_pix_nil && !no_rules && own) {
-                State(self)->fLinkState = link | (state & ~kFocusState);
-                if (!unfocused.Build(at, THTMLPageMaker_AncestorBox(self, at)))
+            // Only the link itself goes by its own rules' absence: what it
+            // holds compares its own styles with and without the focus.
+            const bool unruled = own && no_rules;
+            if (differs_at == tova_pix_nil && !unruled) {
+                bool built = false;
+                if (own) {
+                    State(self)->fLinkState = link | (state & ~kFocusState);
+                    built = unfocused.Build(at, THTMLPageMaker_AncestorBox(self, at));
+                } else {
+                    // Its rules see the link without the focus; the match it has is put back after.
+                    const uintptr_t match = THTMLPageMaker_ElementWord(self, at, 0);
+                    self->fFocusHidden = element;
+                    uint32_t unfocused_match = uint32_t(match);
+                    built = (!restyles(at) || !ops || !ops->fMatch || ops->fMatch(ops->fUser, at, &unfocused_match));
+                    if (built) {
+                        THTMLPageMaker_SetElementWord(self, at, 0, unfocused_match);
+                        built = unfocused.Build(at, THTMLPageMaker_AncestorBox(self, at));
+                    }
+                    self->fFocusHidden = tova_pix_nil;
+                    THTMLPageMaker_SetElementWord(self, at, 0, match);
+                }
+                if (!built)
                     return false;
                 if (!TElementStyle_IsEquivalent(&style.fRef, &unfocused.fRef, self->fStore))
                     differs_at = at;
             }
-            if (!WithTextState(self, &style.fRef, no_rules || differs_at == tova_pix_nil ? kOwnFocusShown
-                                                                                          : kPageFocusShown))
+            if (!WithTextState(self, &style.fRef, unruled || differs_at == tova_pix_nil ? kOwnFocusShown
+                                                                                         : kPageFocusShown))
                 return false;
         }
         return TPageEditor_ReplaceStyle(editor, at, layout, &style.fRef, tova_true) != tova_false;

@@ -116,10 +116,11 @@ bool FollowSheetList(THTMLPageMaker* self, TPageDepot* depot, tova_pix link, con
     TPageStyleSheets* sheets = depot->fPane ? depot->fPane->fStyleSheets : nullptr;
     if (sheets == nullptr)
         return true;
-    auto* held = reinterpret_cast<TPageStyleInclusion*>(THTMLPageMaker_ElementWord(self, link, 1));
+    auto* held = reinterpret_cast<TPageStyleInclusion*>(
+        THTMLPageMaker_ElementWord(self, link, TOVA_HTML_WORD(uStyleElement.fInclusion)));
     if (!sheet.fSheet) {
         if (held != nullptr) {
-            THTMLPageMaker_SetElementWord(self, link, 1, 0);
+            THTMLPageMaker_SetElementWord(self, link, TOVA_HTML_WORD(uStyleElement.fInclusion), 0);
             TPageDepot_RemoveStyleSheet(sheets, held);
         }
         return true;
@@ -140,7 +141,8 @@ bool FollowSheetList(THTMLPageMaker* self, TPageDepot* depot, tova_pix link, con
     if (TPageDepot_AddStyleLink(sheets, uint32_t(link), url.Text(), url.Length(), sheet.fMedia, title, title_length,
                                 kind, &made) != 0)
         return false;
-    THTMLPageMaker_SetElementWord(self, link, 1, reinterpret_cast<uintptr_t>(made));
+    THTMLPageMaker_SetElementWord(self, link, TOVA_HTML_WORD(uStyleElement.fInclusion),
+                                  reinterpret_cast<uintptr_t>(made));
     TPageDepot_ChainStyleSheet(sheets, made);
     return true;
 }

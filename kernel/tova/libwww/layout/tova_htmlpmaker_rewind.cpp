@@ -52,19 +52,24 @@ bool LaidOut(THTMLPageMaker* self, TPageOutline* outline, tova_pix item)
     }
 }
 
-// The element word that holds an element's embed record: embeds and applets
-// keep it in their second word, an object shown by a plug-in in its third;
-// -1 for any other element.
+// The element word that holds an element's embed record (that of an object
+// only while a plug-in shows it); -1 for any other element.
 int32_t EmbedWord(THTMLPageMaker* self, TPageOutline* outline, tova_pix item)
 {
     if (TPageOutline_ItemTypeID(outline, item) != TOVA_OUTLINE_TYPEID_ELEMENT)
         return -1;
     switch (TPageOutline_HTMLToken(outline, item)) {
-    case TOVA_HTML_TAG_EMBED:
-    case TOVA_HTML_TAG_APPLET: return 1;
-    case TOVA_HTML_TAG_OBJECT:
-        return THTMLPageMaker_ElementWord(self, item, 1) == uintptr_t(TOVA_HTMLOBJECT_EMBED) ? 2 : -1;
-    default: return -1;
+        case TOVA_HTML_TAG_EMBED:
+            return TOVA_HTML_WORD(uEmbedElement.fPageEmbed);
+        case TOVA_HTML_TAG_APPLET:
+            return TOVA_HTML_WORD(uAppletElement.fPageEmbed);
+        case TOVA_HTML_TAG_OBJECT:
+            return THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uObjectElement.fShownAs)) ==
+                           uintptr_t(TOVA_HTMLOBJECT_EMBED)
+                       ? TOVA_HTML_WORD(uObjectElement.fPageEmbed)
+                       : -1;
+        default:
+            return -1;
     }
 }
 

@@ -189,7 +189,7 @@ void StoreInclusion(TTextHTMLParser* parser, tova_pix element, TPageStyleInclusi
 {
     THTMLElementWords words;
     TextHTMLParser_ReadWords(parser, element, &words);
-    words.fWord1 = reinterpret_cast<uintptr_t>(inclusion);
+    words.uStyleElement.fInclusion = reinterpret_cast<uintptr_t>(inclusion);
     TextHTMLParser_WriteWords(parser, element, &words);
     if (Partial(parser) && inclusion)
         TPageDepot_ChainStyleSheet(StyleSheets(parser), inclusion);
@@ -542,8 +542,8 @@ tova_bool HTMLHead_ScriptSetUp(TTextHTMLParser* parser, tova_pix element, int32_
         return tova_false;
     THTMLElementWords words;
     TextHTMLParser_ReadWords(parser, element, &words);
-    words.fWord1 = reinterpret_cast<uintptr_t>(script);
-    words.fWord2 |= TOVA_HTML_SCRIPT_HAS_RECORD;
+    words.uScriptElement.fScript = reinterpret_cast<uintptr_t>(script);
+    words.uScriptElement.fFlags |= TOVA_HTML_SCRIPT_HAS_RECORD;
     TextHTMLParser_WriteWords(parser, element, &words);
     const TNetDoc* doc = TextHTMLParser_NetDoc(parser);
     if (Partial(parser) || (doc && doc->fScriptDepth > 3) || scripts->fScriptsOff)
@@ -576,7 +576,7 @@ tova_bool HTMLHead_ScriptSetUp(TTextHTMLParser* parser, tova_pix element, int32_
     }
     if ((parser->fFlag & TOVA_HTML_PARSER_FLAG_SPECULATIVE) && offset >= 0) {
         TextHTMLParser_ReadWords(parser, element, &words);
-        words.fWord2 |= TOVA_HTML_SCRIPT_RUN_LATER;
+        words.uScriptElement.fFlags |= TOVA_HTML_SCRIPT_RUN_LATER;
         TextHTMLParser_WriteWords(parser, element, &words);
     }
     return tova_true;
@@ -585,9 +585,9 @@ tova_bool HTMLHead_ScriptSetUp(TTextHTMLParser* parser, tova_pix element, int32_
 tova_bool HTMLHead_ScriptEnd(TTextHTMLParser* parser, tova_pix element)
 {
     THTMLElementWords words;
-    if (!TextHTMLParser_ReadWords(parser, element, &words) || !(words.fWord2 & TOVA_HTML_SCRIPT_HAS_RECORD))
+    if (!TextHTMLParser_ReadWords(parser, element, &words) || !(words.uScriptElement.fFlags & TOVA_HTML_SCRIPT_HAS_RECORD))
         return tova_true;
-    auto* script = reinterpret_cast<TPageScript*>(words.fWord1);
+    auto* script = reinterpret_cast<TPageScript*>(words.uScriptElement.fScript);
     if (script == nullptr)
         return tova_true;
     Values values;
@@ -597,7 +597,7 @@ tova_bool HTMLHead_ScriptEnd(TTextHTMLParser* parser, tova_pix element)
         script->fDeferred = tova_true;
         return tova_true;
     }
-    if ((words.fWord2 & TOVA_HTML_SCRIPT_RUN_LATER) && !Partial(parser))
+    if ((words.uScriptElement.fFlags & TOVA_HTML_SCRIPT_RUN_LATER) && !Partial(parser))
         return TextHTMLParser_PassScript(parser, element);
     return HTMLHead_StartScript(parser, element);
 }
@@ -605,9 +605,9 @@ tova_bool HTMLHead_ScriptEnd(TTextHTMLParser* parser, tova_pix element)
 tova_bool HTMLHead_StartScript(TTextHTMLParser* parser, tova_pix element)
 {
     THTMLElementWords words;
-    if (!TextHTMLParser_ReadWords(parser, element, &words) || !(words.fWord2 & TOVA_HTML_SCRIPT_HAS_RECORD))
+    if (!TextHTMLParser_ReadWords(parser, element, &words) || !(words.uScriptElement.fFlags & TOVA_HTML_SCRIPT_HAS_RECORD))
         return tova_true;
-    auto* script = reinterpret_cast<TPageScript*>(words.fWord1);
+    auto* script = reinterpret_cast<TPageScript*>(words.uScriptElement.fScript);
     TNetDoc* doc = TextHTMLParser_NetDoc(parser);
     if (doc == nullptr || script == nullptr)
         return tova_true;

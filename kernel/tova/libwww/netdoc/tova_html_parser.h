@@ -11,6 +11,7 @@
 
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_html_words.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 struct TPageObserverTable;
@@ -340,14 +341,6 @@ int32_t HTMLHead_ScriptSource(TContentParser* base, void* script, TString* out_t
 // Trims an inline script's closing comment line: the new length.
 int32_t HTMLHead_TrimComment(const char* text, int32_t length);
 
-// The element item's words beyond the tree's own (the page maker's first word,
-// then what these elements keep).
-struct THTMLElementWords {
-    uintptr_t fStyleMatch;
-    uintptr_t fWord1;  // link, style: the inclusion; script: the script record
-    uintptr_t fWord2;  // script: the script flags
-    uintptr_t fWord3;  // script: the script-state record
-};
 enum : uint32_t { TOVA_HTML_SCRIPT_HAS_RECORD = 0x1, TOVA_HTML_SCRIPT_RUN_LATER = 0x2 };
 tova_bool TextHTMLParser_ReadWords(TTextHTMLParser* parser, tova_pix element, THTMLElementWords* out_words);
 void TextHTMLParser_WriteWords(TTextHTMLParser* parser, tova_pix element, const THTMLElementWords* words);

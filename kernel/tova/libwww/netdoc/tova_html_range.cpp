@@ -312,7 +312,7 @@ tova_pix RecordOf(TTextHTMLParser* parser, tova_pix element)
     THTMLElementWords words;
     if (!TextHTMLParser_ReadWords(parser, element, &words))
         return tova_pix_nil;
-    return tova_pix(words.fWord3);
+    return tova_pix(words.uScriptElement.fState);
 }
 
 void SetRecordOf(TTextHTMLParser* parser, tova_pix element, tova_pix record)
@@ -320,14 +320,14 @@ void SetRecordOf(TTextHTMLParser* parser, tova_pix element, tova_pix record)
     THTMLElementWords words;
     if (!TextHTMLParser_ReadWords(parser, element, &words))
         return;
-    words.fWord3 = record;
+    words.uScriptElement.fState = record;
     TextHTMLParser_WriteWords(parser, element, &words);
 }
 
 uint32_t ScriptFlags(TTextHTMLParser* parser, tova_pix element)
 {
     THTMLElementWords words;
-    return TextHTMLParser_ReadWords(parser, element, &words) ? uint32_t(words.fWord2) : 0;
+    return TextHTMLParser_ReadWords(parser, element, &words) ? uint32_t(words.uScriptElement.fFlags) : 0;
 }
 
 void ClearRunLater(TTextHTMLParser* parser, tova_pix element)
@@ -335,7 +335,7 @@ void ClearRunLater(TTextHTMLParser* parser, tova_pix element)
     THTMLElementWords words;
     if (!TextHTMLParser_ReadWords(parser, element, &words))
         return;
-    words.fWord2 &= ~uintptr_t(TOVA_HTML_SCRIPT_RUN_LATER);
+    words.uScriptElement.fFlags &= ~uintptr_t(TOVA_HTML_SCRIPT_RUN_LATER);
     TextHTMLParser_WriteWords(parser, element, &words);
 }
 

@@ -65,6 +65,34 @@ TEST_F(BrowserFocusStyleTest, OnlyAFocusedLinkIsMarkedWhateverElseItsStateRestyl
     EXPECT_NE(Of("over").fDecor & TOVA_STYLE_TEXTDECOR_FOCUSED, 0u);
 }
 
+// Each element inside a focused link decides for itself: its own style with
+// and without the link's focus, unless a difference was found above it.
+TEST_F(BrowserFocusStyleTest, TheElementsInsideAFocusedLinkCompareTheirOwnStyles)
+{
+    struct Row {
+        const char* name;
+        const char* style;
+        uint32_t link, inside;
+    };
+    const Row rows[] = {
+        {"only what it holds changes with the focus", "b { color: #000000 } a:focus b { color: #A00000 }", 0x50, 0x40},
+        {"a focus rule that changes nothing inside", "b { color: #000000 } a:focus b { color: #000000 }", 0x50, 0x50},
+        {"the link itself changes", "b { color: #000000 } a:focus { color: #C00000 } a:focus b { color: #000000 }",
+         0x40, 0x40},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(Load(std::string("<html><head><style>a { color: #0000C0 } ") + row.style +
+                         "</style></head><body><p><a href=\"a.html\">over <b>bold</b></a></p>"
+                         "<p><a href=\"b.html\">next</a></p></body></html>"));
+        Focus(0);
+        const TRect r = Target(0)->fRect;
+        Move(r.fX + 2, r.fY + 2);
+        EXPECT_EQ(Of("over ").fTextState, int64_t(row.link));
+        EXPECT_EQ(Of("bold").fTextState, int64_t(row.inside));
+    }
+}
+
 // "a:hover b": the pointer over the link restyles the text inside it only
 // while the depot class lets a state reach beyond the element.
 TEST_F(BrowserFocusStyleTest, WithoutTheDescendantRestyleAStateRestylesOnlyItsElement)

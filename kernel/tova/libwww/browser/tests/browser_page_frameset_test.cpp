@@ -771,7 +771,8 @@ TEST_F(BrowserPageTest, FrameRecordsFollowTheDocumentOrderOfTheirElementsWhateve
     // goes right after its first, before the records of the elements after it.
     for (const int32_t nth : {2, 0, 1}) {
         SCOPED_TRACE(nth);
-        THTMLPageMaker_SetElementWord(&parts->fPageMaker, frames[size_t(nth)], 1, 0);
+        THTMLPageMaker_SetElementWord(&parts->fPageMaker, frames[size_t(nth)], TOVA_HTML_WORD(uFrameElement.fPageFrame),
+                                      0);
         ASSERT_EQ(THTMLPageMaker_ScanElementStart(&parts->fPageMaker, frames[size_t(nth)]), 0);
     }
     EXPECT_EQ(names(), "aabbcc");

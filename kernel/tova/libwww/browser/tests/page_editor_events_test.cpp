@@ -22,7 +22,8 @@ TEST_F(PageEditorEventsTest, AClickReachesTheListenersAndThenTogglesACheckBoxOnc
     (void)TakeFocusEvents();
     int32_t x = 0, y = 0;
     ASSERT_TRUE(Middle("c", &x, &y));
-    const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("c"), 1));
+    const tova_pix input =
+        tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("c"), TOVA_HTML_WORD(uInputElement.fPageInput)));
     ASSERT_NE(input, tova_pix_nil);
     for (const bool expected : {true, false}) {
         Click(x, y);

@@ -28,7 +28,10 @@ protected:
     TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
     tova_pix TargetOf(const char* id) { return TPageEditor_ElementEventTarget(Editor(), LayoutOf(id), ById(id)); }
     // The page input a control element is bound to.
-    tova_pix InputOf(const char* id) { return tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById(id), 1)); }
+    tova_pix InputOf(const char* id)
+    {
+        return tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById(id), TOVA_HTML_WORD(uControlElement.fPageInput)));
+    }
     // The middle of the element's boxes, in view coordinates.
     bool Middle(const char* id, int32_t* x, int32_t* y)
     {

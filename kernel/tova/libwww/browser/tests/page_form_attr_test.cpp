@@ -23,7 +23,9 @@ protected:
     int32_t Charset(const char* name) { return CharSetInfo_LookupName(name, int32_t(strlen(name)))->fBase.fID; }
     int32_t FormCharset(tova_pix form)
     {
-        return TPageDepot_ReadForm(Depot(), tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), form, 1))).fCharset;
+        return TPageDepot_ReadForm(Depot(), tova_pix(THTMLPageMaker_ElementWord(
+                                                Maker(fRoot), form, TOVA_HTML_WORD(uFormElement.fPageForm))))
+            .fCharset;
     }
 };
 
@@ -75,13 +77,33 @@ TEST_F(PageFormAttrTest, TheTypeOfAControlThatIsMadeCannotChange)
 
 namespace {
 
+// An image input keeps its picture before its page input; every other
+// control keeps its page input in the same place, where its form finds it.
+TEST_F(PageFormAttrTest, AnImageInputKeepsItsPictureBeforeItsPageInput)
+{
+    LoadMade("<form><input id=i type=image src=\"b.gif\" alt=go><input id=t name=t></form>");
+    THTMLPageMaker* maker = Maker(fRoot);
+    const tova_pix image = ById("i");
+    const tova_pix picture = tova_pix(THTMLPageMaker_ElementWord(maker, image, TOVA_HTML_WORD(uInputElement.fPageImage)));
+    const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(maker, image, TOVA_HTML_WORD(uInputElement.fPageInput)));
+    ASSERT_NE(picture, tova_pix_nil);
+    EXPECT_NE(picture, input);
+    EXPECT_TRUE(TPageDepot_IsPageInput(Depot(), input));
+    EXPECT_FALSE(TPageDepot_IsPageInput(Depot(), picture));
+    const tova_pix text = tova_pix(THTMLPageMaker_ElementWord(maker, ById("t"), TOVA_HTML_WORD(uControlElement.fPageInput)));
+    EXPECT_TRUE(TPageDepot_IsPageInput(Depot(), text));
+    EXPECT_EQ(TPageDepot_ReadInput(Depot(), text).fForm, TPageDepot_ReadInput(Depot(), input).fForm);
+    EXPECT_NE(TPageDepot_ReadInput(Depot(), input).fForm, tova_pix_nil);
+}
+
 // What a plug-in instance was made from cannot change under it; its size can.
 TEST_F(PageFormAttrTest, TheSourceOfAnEmbedWithAnInstanceCannotChange)
 {
     LoadMade("<p><embed id=e src=\"a.bin\" width=8 height=8></p>");
     THTMLPageMaker* maker = Maker(fRoot);
     const tova_pix element = ById("e");
-    const tova_pix embed = tova_pix(THTMLPageMaker_ElementWord(maker, element, 1));
+    const tova_pix embed =
+        tova_pix(THTMLPageMaker_ElementWord(maker, element, TOVA_HTML_WORD(uEmbedElement.fPageEmbed)));
     ASSERT_NE(embed, tova_pix_nil);
     EXPECT_EQ(SetAttr(element, "src", "b.bin"), 0) << "no instance yet";
     // The record stands for an instance the plug-in host made.

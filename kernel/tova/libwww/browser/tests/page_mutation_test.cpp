@@ -254,7 +254,16 @@ namespace {
 
 class PageAttributeTest : public PageMutationTest {
 public:
-    tova_pix Record(const char* id) { return tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById(id), 1)); }
+    // The depot record of a form or of a form control.
+    tova_pix Record(const char* id)
+    {
+        const tova_pix element = ById(id);
+        const bool form = TPageOutline_HTMLToken(&TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline,
+                                                 element) == TOVA_HTML_TAG_FORM;
+        return tova_pix(THTMLPageMaker_ElementWord(
+            Maker(fRoot), element,
+            form ? TOVA_HTML_WORD(uFormElement.fPageForm) : TOVA_HTML_WORD(uControlElement.fPageInput)));
+    }
     TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
 };
 

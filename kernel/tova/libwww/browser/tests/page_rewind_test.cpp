@@ -167,15 +167,15 @@ TEST_F(PageRewindTest, ASweepForChangedPluginsDropsTheEmbedRecords)
              "</applet></p></body></html>");
     THTMLPageMaker* maker = Maker(fRoot);
     const tova_pix embed = ById("e"), applet = ById("a");
-    ASSERT_NE(THTMLPageMaker_ElementWord(maker, embed, 1), 0u);
-    ASSERT_NE(THTMLPageMaker_ElementWord(maker, applet, 1), 0u);
+    ASSERT_NE(THTMLPageMaker_ElementWord(maker, embed, TOVA_HTML_WORD(uEmbedElement.fPageEmbed)), 0u);
+    ASSERT_NE(THTMLPageMaker_ElementWord(maker, applet, TOVA_HTML_WORD(uAppletElement.fPageEmbed)), 0u);
     TTree* tree = &Depot()->fTree;
     ASSERT_NE(TTree_FirstChild(tree, Depot()->fEmbedRoot), tova_pix_nil);
     THTMLPageMaker_SweepDepotObjects(maker, 0x1);
-    EXPECT_NE(THTMLPageMaker_ElementWord(maker, embed, 1), 0u);
+    EXPECT_NE(THTMLPageMaker_ElementWord(maker, embed, TOVA_HTML_WORD(uEmbedElement.fPageEmbed)), 0u);
     THTMLPageMaker_SweepDepotObjects(maker, 0x2);
-    EXPECT_EQ(THTMLPageMaker_ElementWord(maker, embed, 1), 0u);
-    EXPECT_EQ(THTMLPageMaker_ElementWord(maker, applet, 1), 0u);
+    EXPECT_EQ(THTMLPageMaker_ElementWord(maker, embed, TOVA_HTML_WORD(uEmbedElement.fPageEmbed)), 0u);
+    EXPECT_EQ(THTMLPageMaker_ElementWord(maker, applet, TOVA_HTML_WORD(uAppletElement.fPageEmbed)), 0u);
     EXPECT_EQ(TTree_FirstChild(tree, Depot()->fEmbedRoot), tova_pix_nil);
 }
 

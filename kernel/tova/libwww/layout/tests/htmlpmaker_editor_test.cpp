@@ -530,6 +530,28 @@ tova_bool HTMLPageMakerLinkColourTest::Match(void*, tova_pix element, uint32_t* 
     return tova_true;
 }
 
+// The page's text colour is the body's own, else the root element's.
+TEST_F(HTMLPageMakerLinkColourTest, TheRootTextColourIsTheBodysElseTheRootElements)
+{
+    Sheet("html { color: #000002 } .inherits { color: inherit }");
+    struct Row {
+        const char* page;
+        uint32_t colour;
+    } const rows[] = {
+        {"<body text=#000001>x", 0x000001},
+        {"<body>x", 0x000002},
+        {"<body class=inherits>x", 0x000002},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.page);
+        ReleaseElementStyles();
+        TPageEditor_Finalize(&fEditor);
+        ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+        ASSERT_EQ(MakeStyled(row.page), 1);
+        EXPECT_EQ(fMaker.fPrimaryState.fRootTextColor & 0xFFFFFFu, row.colour);
+    }
+}
+
 TEST_F(HTMLPageMakerLinkColourTest, TheBodysLinkColoursAreRulesOfThePageThatItsOwnSheetsOverride)
 {
     fClass.fLinkVisited = SeenOnly;

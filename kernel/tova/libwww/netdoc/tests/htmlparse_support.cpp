@@ -57,6 +57,7 @@ HTMLParseHarness::~HTMLParseHarness()
 void HTMLParseHarness::Clear()
 {
     TNetDocChain_End(&fHolder);
+    TNetDocChain_Finalize(&fHolder);
     TContent_Delete(fContent);
     fContent = nullptr;
     TPageScriptContext_Finalize(&fScripts);

@@ -403,6 +403,24 @@ TEST_F(NetDocTest, FurtherDocumentsChainBehindAndTheHolderAndsTheirStates)
     EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_DONE & TOVA_NETDOC_STATE_WAITING);
 }
 
+// A rewound chain's first document is told how its parser is to read the
+// content before it restarts; the documents chained behind are gone already.
+TEST_F(NetDocTest, TheFirstDocumentsParserTakesTheStateTheChainIsGiven)
+{
+    Start();
+    Start();
+    TNetDocChain_Rewind(&fHolder);
+    ASSERT_EQ(fHolder.fFirst.fNext, nullptr);
+    TCharSetState state = TNetDoc_Parser(&fHolder.fFirst)->fCharSetState;
+    state.fCharSet = int16_t(state.fCharSet + 1);
+    state.fDeclared = 7;
+    TNetDocChain_InitParser(&fHolder, &state);
+    const TCharSetState& now = TNetDoc_Parser(&fHolder.fFirst)->fCharSetState;
+    EXPECT_EQ(now.fCharSet, state.fCharSet);
+    EXPECT_EQ(now.fDeclared, 7);
+    EXPECT_EQ(fHolder.fCurrent, &fHolder.fFirst);
+}
+
 // ---- Scripts and document.write -----------------------------------------------------------------
 
 TEST_F(NetDocTest, FourScriptsStackAndTheFifthIsRefused)
