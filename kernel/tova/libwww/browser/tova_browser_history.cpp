@@ -426,7 +426,16 @@ void TBrowserHistory_TrimToMax(TBrowserHistory* history)
 
 tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
 {
+    return TBrowserWindow_PushHistoryForPane(window, &window->fRootPane, url);
+}
+
+tova_bool TBrowserWindow_PushHistoryForPane(TBrowserWindow* window, TBrowserPane* pane, char* url)
+{
     TBrowserHistory* history = &window->fHistory;
+    if (history->fClass && history->fClass->fRecordProc) {
+        tova_std_memory_free(url);
+        return history->fClass->fRecordProc(history, pane);
+    }
     TBrowserHistoryEntry* entry = nullptr;
     {
         TovaMemoryFromScope from(kMemoryFrom_History);

@@ -33,6 +33,9 @@ using TBrowserHistoryGoProc = int32_t (*)(TBrowserHistory* history, int32_t step
                                           const TBrowserHistoryPaneEntry* list, const TRequestOrigin* origin);
 using TBrowserHistoryPreLoadProc = void (*)(TBrowserHistory* history, TBrowserPane* pane,
                                             const TContentRequest* request);
+// Takes the pane's new content (the root pane's page, or a frame's) in
+// place of the history's own step; false when it could not.
+using TBrowserHistoryRecordProc = tova_bool (*)(TBrowserHistory* history, TBrowserPane* pane);
 
 struct TBrowserHistoryClass {
     int32_t fMaxEntries;        // 10; below 1 only the current page is kept
@@ -43,6 +46,7 @@ struct TBrowserHistoryClass {
     TBrowserHistoryDeleteEntryProc fDeleteEntryProc;  // none: the history's own deletion
     TBrowserHistoryGoProc fGoProc;                    // none: iTBrowserHistory_GoDefault
     TBrowserHistoryPreLoadProc fPreLoadProc;          // none: iTBrowserHistory_PanePreLoadDefault
+    TBrowserHistoryRecordProc fRecordProc;            // none: a new entry for the pane's content
 };
 
 // A pane-node of an entry's tree: one frame of the page with what it showed
@@ -70,6 +74,7 @@ struct THistoryPaneNode {
     uint32_t fByFlags;    // the content's request flags & 0xFFF000
     int32_t fRequestID;   // the request's id (TContentSpec::fRequestID), -1 none
     char* fReferer;       // none when the content had none
+    TPostData* fPostData;  // what the frame's form sent by POST (one reference), none otherwise
     int32_t fScrollX;
     int32_t fScrollY;
     tova_bool fHasPosition;

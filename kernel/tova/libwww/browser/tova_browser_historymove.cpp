@@ -25,6 +25,8 @@ namespace {
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 constexpr uint32_t kBy_HistoryBack = 0x4000u;
 constexpr uint32_t kBy_HistoryForward = 0x8000u;
+// The move's own flags carry the content class options (0x4000000, 0x2000000) to use.
+constexpr uint32_t kBy_ClassOptionsGiven = 0x20000000u;
 
 // The pane's place under the root pane: the child index at each depth, the
 // root's child first; false for the root itself or a pane nested deeper than
@@ -198,6 +200,8 @@ void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node)
             tova_std_memory_free(node->fURL);
         if (node->fReferer)
             tova_std_memory_free(node->fReferer);
+        if (node->fPostData)
+            TPostData_Delete(node->fPostData);
         tova_std_memory_free(node);
         node = next;
     }
@@ -236,6 +240,9 @@ void RecordContent(const TContent* content, THistoryPaneNode* node)
     node->fRequestID = spec ? spec->fRequestID : -1;
     node->fByFlags = content->fRequestFlag & 0xFFF000u;
     node->fReferer = content->fReferer ? CopyURLText(content->fReferer) : nullptr;
+    // A frame a form filled by POST sends the same body again when the step comes back.
+    if (spec && spec->fMethod == TOVA_CONTENT_METHOD_POST && spec->fPostData)
+        node->fPostData = TPostData_Ref(spec->fPostData);
 }
 
 // The nodes of the panes from `first` on and below them, into the slot; false
@@ -309,7 +316,8 @@ bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, 
                 return false;
             continue;
         }
-        if (!iTBrowserHistory_RequestPaneNode(history, node, pane, requestFlags, kHistoryRequest_PostLoad, origin,
+        if (!iTBrowserHistory_RequestPaneNode(history, node, pane, requestFlags,
+                                              kHistoryRequest_PostLoad | kHistoryRequest_KeepClassOptions, origin,
                                               entry))
             return false;
         ++*inout_requested;
@@ -437,16 +445,38 @@ tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THist
         pane->fHistoryEntry = entry;
         return tova_true;
     }
+    // The page is asked for the way it came: by its method, from its
+    // referer, a form's body sent again.
+    const int32_t method = node->fMethod > 0 ? node->fMethod : int32_t(TOVA_CONTENT_METHOD_GET);
+    TURLString referer = tova_handle_nil;
+    if (node->fReferer) {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        if (!(referer = FixedString_NewCS(node->fReferer)))
+            return tova_false;
+    }
     TContentRequest request;
-    if (TContentRequest_InitWithRelativeURL(&request, &window->fBrowser->fContentClass, requestFlags,
-                                            TOVA_CONTENT_METHOD_GET, tova_handle_nil, tova_handle_nil, node->fURL,
-                                            int32_t(std::strlen(node->fURL)), int32_t(TOVA_CHARSET_UTF_8),
-                                            nullptr) != TOVA_E_OK)
+    const int32_t made = TContentRequest_InitWithRelativeURL(
+        &request, &window->fBrowser->fContentClass, requestFlags, method, referer, tova_handle_nil, node->fURL,
+        int32_t(std::strlen(node->fURL)), node->fURLCharSet >= 0 ? node->fURLCharSet : int32_t(TOVA_CHARSET_UTF_8),
+        nullptr);
+    if (referer)
+        (void)TFixedString_Delete(referer);
+    if (made != TOVA_E_OK)
         return tova_false;
+    if (method == TOVA_CONTENT_METHOD_POST && node->fPostData &&
+        !TContentRequest_AttachPostData(&request, node->fPostData)) {
+        TContentRequest_Tidy(&request);
+        return tova_false;
+    }
+    TBrowserPane_SetupContentRequest(pane, &request);
+    // The class options the move was asked with hold, whatever the content class says.
+    if ((modeBits & kHistoryRequest_KeepClassOptions) && (requestFlags & kBy_ClassOptionsGiven)) {
+        constexpr uint32_t options = TOVA_CONTENT_FLAG_CLASSOPT1 | TOVA_CONTENT_FLAG_CLASSOPT2;
+        request.fFlag = (request.fFlag & ~options) | (requestFlags & options);
+    }
     int32_t result = 0;
     if ((modeBits & kHistoryRequest_PostLoad) && entry) {
         // The load goes to the entry once the host let it: the window moves there when it arrives.
-        TBrowserPane_SetupContentRequest(pane, &request);
         result = TBrowser_PostLoadRequest(window->fBrowser, pane, pane->fPage.fParent, &request, nullptr, entry,
                                           origin)
                      ? 0

@@ -74,9 +74,12 @@ void TBrowserHistory_BindSubPanes(TBrowserWindow* window, TBrowserPane* pane);
 // Mode bits of a node's request: 0x1 posts a load command that carries the
 // entry (the window moves to it when the page arrives), else the pane asks
 // for the URL as for a link.
-enum : uint32_t { kHistoryRequest_PostLoad = 0x1 };
+// Mode 0x2: a move's step, whose request flags may name the content
+// class options to use (with 0x20000000).
+enum : uint32_t { kHistoryRequest_PostLoad = 0x1, kHistoryRequest_KeepClassOptions = 0x2 };
 // Asks the pane for the content the node recorded: a blank page is shown at
-// once, anything else is requested. False when nothing could be asked.
+// once, anything else is requested by the node's method, referer and POST
+// body. False when nothing could be asked.
 tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,
                                            uint32_t requestFlags, uint32_t modeBits, const TRequestOrigin* origin,
                                            TBrowserHistoryEntry* entry);
