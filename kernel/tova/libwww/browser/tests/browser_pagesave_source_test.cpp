@@ -134,12 +134,19 @@ TEST_F(PageSaveSourceTest, ASavedPageIsReadByItsDataIDWhileItsArchiveArrives) {
   EXPECT_NE(fWindow->fHistory.fFlag & kBrowserHistory_DropCurrentWhenLeft, 0u);
 }
 
-// Once the archive ended, a request for what it lacks fails at once when the
-// class says so, rather than going to the network; otherwise it goes there.
-TEST_F(PageSaveSourceTest, AnItemTheEndedArchiveLacksFailsWhenTheClassSaysSo) {
-  for (const uint32_t classFlags :
-       {uint32_t(TOVA_PAGESAVEMC_FLAG_FAIL_MISSING), 0u}) {
-    SCOPED_TRACE(classFlags);
+// Once the archive ended, a request for what it lacks fails at once while
+// the saved-page preference (87) is on, rather than going to the network;
+// otherwise it goes there.
+TEST_F(PageSaveSourceTest, AnItemTheEndedArchiveLacksFailsWhileThePreferenceIsOn) {
+  for (const int32_t on : {1, 0}) {
+    SCOPED_TRACE(on);
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 87, on));
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    EXPECT_EQ(fBrowser.fPageSaveContentClass.fFlags,
+              on ? uint32_t(TOVA_PAGESAVEMC_FLAG_FAIL_MISSING) : 0u);
     TovaTestPageServer server(
         {{"/p",
           "<html><body><img src=/i.gif width=20 height=10></body></html>"},
@@ -152,7 +159,6 @@ TEST_F(PageSaveSourceTest, AnItemTheEndedArchiveLacksFailsWhenTheClassSaysSo) {
     source.fGoOn = TOVA_E_IOSLEEP;       // the page waits for every piece
     ASSERT_TRUE(Show(server, "/q"));
     fBrowser.fPageSaveContentClass.fSource = &source.fBase;
-    fBrowser.fPageSaveContentClass.fFlags = classFlags;
     const size_t asked = server.Requests().size();
     ASSERT_TRUE(TBrowser_WindowReadSavedPageByID(&fBrowser, fWindow, 3));
     for (int i = 0; i < 200 && server.Requests().size() == asked; ++i) {
@@ -163,9 +169,8 @@ TEST_F(PageSaveSourceTest, AnItemTheEndedArchiveLacksFailsWhenTheClassSaysSo) {
     EXPECT_GT(source.fReads, 2);
     EXPECT_EQ(Text(TContent_URL(fRoot->fPageContent)), server.URL("/p"))
         << "the waiting page got its item";
-    EXPECT_EQ(server.Requests().size(), asked + (classFlags ? 0 : 1))
+    EXPECT_EQ(server.Requests().size(), asked + (on ? 0 : 1))
         << "the missing picture fetched or not";
-    fBrowser.fPageSaveContentClass.fFlags = 0;
     fBrowser.fPageSaveContentClass.fSource = nullptr;
   }
 }
