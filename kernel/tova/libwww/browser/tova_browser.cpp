@@ -402,9 +402,25 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, T
         TBrowser_WakeUpApplication(browser);
         return 1;
     }
-    if (RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep, -1,
-                              entry))
+    // A page a multi-content served opens there again, without the network.
+    if (entry->fReviver && entry->fContentURL) {
+        TContentRequest request;
+        bool opened = TContentRequest_InitWithRelativeURL(
+                          &request, &browser->fContentClass, TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep,
+                          TOVA_CONTENT_METHOD_GET, tova_handle_nil, tova_handle_nil, entry->fContentURL,
+                          int32_t(std::strlen(entry->fContentURL)), int32_t(TOVA_CHARSET_UTF_8), nullptr) == TOVA_E_OK;
+        if (opened) {
+            TBrowserPane_SetupContentRequest(&window->fRootPane, &request);
+            opened = iTBrowserHistory_OpenRevived(history, entry->fReviver, &request, &window->fRootPane, entry,
+                                                  nullptr);
+            TContentRequest_Tidy(&request);
+        }
+        if (opened)
+            return 1;
+    } else if (RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep,
+                                     -1, entry)) {
         return 1;
+    }
     if (history->fPendingEntry == entry)
         history->fPendingEntry = nullptr;
     return 0;

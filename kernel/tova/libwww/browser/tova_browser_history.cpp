@@ -6,6 +6,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
@@ -137,6 +138,11 @@ void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry)
     iTBrowserHistory_DeleteFormValues(entry->fForms);
     if (entry->fPostData)
         TPostData_Delete(entry->fPostData);
+    TMultiContentReviver_Delete(entry->fReviver);
+    entry->fReviver = nullptr;
+    if (entry->fContentURL)
+        tova_std_memory_free(entry->fContentURL);
+    entry->fContentURL = nullptr;
     // A unit read in part and given up has no URL yet.
     if (entry->fURL)
         tova_std_memory_free(entry->fURL);

@@ -75,6 +75,8 @@ struct THistoryPaneNode {
     int32_t fRequestID;   // the request's id (TContentSpec::fRequestID), -1 none
     char* fReferer;       // none when the content had none
     TPostData* fPostData;  // what the frame's form sent by POST (one reference), none otherwise
+    // A page a multi-content served: what makes that multi-content again (one reference), none otherwise.
+    struct TMultiContentReviver* fReviver;
     int32_t fScrollX;
     int32_t fScrollY;
     tova_bool fHasPosition;
@@ -102,6 +104,10 @@ struct TBrowserHistoryEntry {
     uint32_t fNodeFlags;  // the root pane's node: kBrowserHistoryNode_* bits
     TBrowserHistoryForm* fForms;  // the page's form values, once the window left it
     TPostData* fPostData;         // a page a form sent by POST: what it sent (one reference)
+    // A root page a multi-content served: what makes that multi-content
+    // again (one reference) and the page's own URL in it; none otherwise.
+    struct TMultiContentReviver* fReviver;
+    char* fContentURL;
 };
 
 // Node flags of an entry's root. Not-to-keep: the entry goes when the window
@@ -156,6 +162,16 @@ struct THistoryKeptMultiContent {
 int32_t iTBrowserHistory_KeepMultiContent(TBrowserHistory* history, TMultiContent* multi,
                                           TMultiContentReviver* reviver);
 void TBrowserHistory_ReleaseKeptMultiContents(TBrowserHistory* history);
+
+// A page the multi-content served keeps a reviver in its node (the one it
+// had goes), so that a step back opens it there again; the multi-content is
+// kept alive while the class allows. A multi-content that cannot make one
+// marks the page not to keep (`inout_marks`). False without memory.
+tova_bool iTBrowserHistory_RecordReviver(TBrowserHistory* history, TMultiContent* multi,
+                                         TMultiContentReviver** inout_reviver, uint32_t* inout_marks);
+// A new reference to the kept multi-content the reviver makes, else one made
+// again by the reviver; none when it cannot be made.
+TMultiContent* iTBrowserHistory_ReviveMultiContent(TBrowserHistory* history, TMultiContentReviver* reviver);
 
 // Frees what the entry owns (frames, forms, POST data, texts) and leaves it empty.
 void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -202,6 +203,7 @@ void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node)
             tova_std_memory_free(node->fReferer);
         if (node->fPostData)
             TPostData_Delete(node->fPostData);
+        TMultiContentReviver_Delete(node->fReviver);
         tova_std_memory_free(node);
         node = next;
     }
@@ -247,7 +249,8 @@ void RecordContent(const TContent* content, THistoryPaneNode* node)
 
 // The nodes of the panes from `first` on and below them, into the slot; false
 // once a node could not be made (what was made stays).
-bool iTBrowserHistory_RecordPaneTree(TBrowserPane* first, THistoryPaneNode** slot, int32_t depth)
+bool iTBrowserHistory_RecordPaneTree(TBrowserHistory* history, TBrowserPane* first, THistoryPaneNode** slot,
+                                     int32_t depth)
 {
     for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
         TOVA_ASSERT_MSG(depth < kBrowserHistory_MaxDepth, "depth < max_depth");
@@ -279,9 +282,12 @@ bool iTBrowserHistory_RecordPaneTree(TBrowserPane* first, THistoryPaneNode** slo
         if (const TContent* content = pane->fPageContent; content && TContent_URL(content)) {
             node->fURL = CopyURLText(TContent_URL(content));
             RecordContent(content, node);
+            if (!iTBrowserHistory_RecordReviver(history, TContent_MultiContent(content), &node->fReviver,
+                                                &node->fNodeFlags))
+                return false;
             RecordView(pane, &node->fScrollX, &node->fScrollY, &node->fHasPosition, &node->fFocus);
         }
-        if (!iTBrowserHistory_RecordPaneTree(pane->fFirstChild, &node->fFirstSubPane, depth + 1))
+        if (!iTBrowserHistory_RecordPaneTree(history, pane->fFirstChild, &node->fFirstSubPane, depth + 1))
             return false;
     }
     return true;
@@ -330,12 +336,27 @@ bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, 
 void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry)
 {
     TBrowserHistory_ReleaseFrames(entry);
-    (void)iTBrowserHistory_RecordPaneTree(window->fRootPane.fFirstChild, &entry->fSubPanes, 1);
+    (void)iTBrowserHistory_RecordPaneTree(&window->fHistory, window->fRootPane.fFirstChild, &entry->fSubPanes, 1);
     RecordView(&window->fRootPane, &entry->fPosX, &entry->fPosY, &entry->fHasPosition, &entry->fFocus);
     const TContent* content = window->fRootPane.fPageContent;
     if (const TContentSpec* spec = content ? TContent_Spec(content) : nullptr)
         entry->fRequestID = spec->fRequestID;
     entry->fSavedPageID = TBrowser_WindowSavedPageDataID(window->fBrowser, window);
+    // The page a multi-content served is opened there again by its own URL
+    // (a part's place, not the location the window was sent to).
+    TMultiContent* multi = content ? TContent_MultiContent(content) : nullptr;
+    if (!multi || !TContent_URL(content) ||
+        !iTBrowserHistory_RecordReviver(&window->fHistory, multi, &entry->fReviver, &entry->fNodeFlags) ||
+        !entry->fReviver) {
+        TMultiContentReviver_Delete(entry->fReviver);
+        entry->fReviver = nullptr;
+        return;
+    }
+    if (char* url = CopyURLText(TContent_URL(content))) {
+        if (entry->fContentURL)
+            tova_std_memory_free(entry->fContentURL);
+        entry->fContentURL = url;
+    }
 }
 
 THistoryPaneNode* iTBrowserHistory_ShownPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane)
@@ -431,6 +452,25 @@ void TBrowserHistory_UnbindPane(TBrowserHistory* history, TBrowserPane* pane)
         iTBrowserHistory_Changed(history, 0);
 }
 
+tova_bool iTBrowserHistory_OpenRevived(TBrowserHistory* history, TMultiContentReviver* reviver,
+                                       TContentRequest* request, TBrowserPane* pane, TBrowserHistoryEntry* entry,
+                                       const TRequestOrigin* origin)
+{
+    TMultiContent* multi = iTBrowserHistory_ReviveMultiContent(history, reviver);
+    if (!multi)
+        return tova_false;
+    TContent* content = nullptr;
+    const bool opened = TMultiContent_OpenContent(multi, request, tova_pix_nil, &content) == TOVA_E_OK && content;
+    TMultiContent_Delete(multi);
+    if (!opened)
+        return tova_false;
+    TBrowserPane_SetContent(pane, content);
+    TRequestOrigin_Copy(&pane->fNextOrigin, origin);
+    pane->fHistoryEntry = entry;
+    TBrowser_WakeUpApplication(history->fBrowser);
+    return tova_true;
+}
+
 tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,
                                            uint32_t requestFlags, uint32_t modeBits, const TRequestOrigin* origin,
                                            TBrowserHistoryEntry* entry)
@@ -475,7 +515,9 @@ tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THist
         request.fFlag = (request.fFlag & ~options) | (requestFlags & options);
     }
     int32_t result = 0;
-    if ((modeBits & kHistoryRequest_PostLoad) && entry) {
+    if (node->fReviver) {
+        result = iTBrowserHistory_OpenRevived(history, node->fReviver, &request, pane, entry, origin) ? 0 : -1;
+    } else if ((modeBits & kHistoryRequest_PostLoad) && entry) {
         // The load goes to the entry once the host let it: the window moves there when it arrives.
         result = TBrowser_PostLoadRequest(window->fBrowser, pane, pane->fPage.fParent, &request, nullptr, entry,
                                           origin)

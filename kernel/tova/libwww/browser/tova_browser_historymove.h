@@ -83,6 +83,12 @@ enum : uint32_t { kHistoryRequest_PostLoad = 0x1, kHistoryRequest_KeepClassOptio
 tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,
                                            uint32_t requestFlags, uint32_t modeBits, const TRequestOrigin* origin,
                                            TBrowserHistoryEntry* entry);
+// Opens the request inside the multi-content the reviver stands for (the
+// kept one, else one made again) as the pane's next content, a load that
+// goes to the entry. False when neither could be had or the open failed.
+tova_bool iTBrowserHistory_OpenRevived(TBrowserHistory* history, TMultiContentReviver* reviver,
+                                       TContentRequest* request, TBrowserPane* pane, TBrowserHistoryEntry* entry,
+                                       const TRequestOrigin* origin);
 // The node's page for the pane (its frames come with that page's document);
 // out: 1 asked, 0 the node recorded none. False when the request failed.
 tova_bool iTBrowserHistory_RequestSubtree(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,

@@ -1,10 +1,11 @@
-// History steps of a frameset page over HTTP: a frame's form is a step of
-// its own, and coming back to it sends the form again, the other frames
-// left as they are.
+// History steps over HTTP: a frame's form is a step of its own, and coming
+// back to it sends the form again, the other frames left as they are; a
+// page a saved file served opens from that file again.
 #include <string>
 #include <vector>
 
 #include "tova/libwww/browser/tests/served_page_support.h"
+#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot_submit.h"
@@ -113,6 +114,54 @@ TEST_F(HistoryFramesTest, AStepBackToAFramesFormSendsItAgainAndLoadsOnlyThatFram
     EXPECT_EQ(Sent(server, "GET /menu.html ").size(), 1u);
     EXPECT_EQ(menu->fPageContent, menuPage);
     EXPECT_EQ(server.Requests().size(), 8u);
+}
+
+// A page from a saved file (a multipart document) comes back from the file
+// the history keeps; with none kept, the file is asked for again and the
+// page found in it.
+TEST_F(HistoryFramesTest, AStepBackToAPageOfASavedFileOpensItInTheFileAgain)
+{
+    for (const int32_t kept : {2, 0}) {
+        SCOPED_TRACE(kept);
+        TovaTestPageServer server(TovaTestPageServer::Pages{{"/other.html", "<html><body>other</body></html>"}});
+        const std::string part = server.URL("/saved/page.html");
+        const std::string file =
+            "Content-Type: multipart/related; boundary=b; type=\"text/html\"\r\n\r\n"
+            "--b\r\nContent-Type: text/html\r\nContent-Location: " + part + "\r\n\r\n"
+            "<html><head><title>Saved</title></head><body>kept</body></html>\r\n--b--\r\n";
+        TovaTestPageServer files(TovaTestPageServer::Pages{{"/file.mht", file}});
+        server.NeverCache();
+        files.NeverCache();
+        fBrowser.fHistoryClass.fMaxMultiContents = kept;
+        auto showsPart = [&] {
+            return fRoot->fPageContent && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) &&
+                   Text(TContent_URL(fRoot->fPageContent)) == part;
+        };
+        const std::string url = files.URL("/file.mht");
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+        for (int i = 0; i < 300 && !showsPart(); ++i) {
+            Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(showsPart());
+        ASSERT_TRUE(TContent_IsMultiContentType(fRoot->fPageContent, TOVA_MULTICONTENT_MULTIPART));
+        ASSERT_TRUE(Show(server, "/other.html"));
+        EXPECT_NE(fWindow->fHistory.fCurrentEntry->fPrev->fReviver, nullptr);
+        EXPECT_EQ(fWindow->fHistory.fNumOfMultiContents, kept ? 1 : 0);
+
+        TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+        for (int i = 0; i < 300 && !showsPart(); ++i) {
+            Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(showsPart());
+        EXPECT_TRUE(TContent_IsMultiContentType(fRoot->fPageContent, TOVA_MULTICONTENT_MULTIPART));
+        EXPECT_STREQ(TBrowser_WindowRootPaneTitle(&fBrowser, fWindow), "Saved");
+        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, fWindow->fHistory.fLength - 2) << "the step arrived";
+        EXPECT_EQ(files.Requests().size(), kept ? 1u : 2u) << "the kept file is not asked for again";
+        TBrowserHistory_DeleteAll(&fWindow->fHistory);
+    }
+    fBrowser.fHistoryClass.fMaxMultiContents = 2;
 }
 
 }  // namespace
