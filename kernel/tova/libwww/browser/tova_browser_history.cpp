@@ -404,19 +404,23 @@ void TBrowserHistory_DropMultiContent(TBrowserHistory* history, int32_t dataID)
 {
     if (!history || dataID == 0)
         return;
+    TMultiContentReviver* key = PageSaveReviver_New(history->fBrowser, dataID);
+    if (!key)
+        return;
     TBrowserWindow* window = history->fWindow;
     for (TBrowserHistoryEntry* entry = history->fHeadEntry; entry;) {
         TBrowserHistoryEntry* next = entry->fNext;
         const bool current = entry == history->fCurrentEntry;
         // The current entry's page is the one the window shows, recorded or not.
-        const int32_t shown = current && window ? TBrowser_WindowSavedPageDataID(history->fBrowser, window)
-                                                : entry->fSavedPageID;
-        if (shown == dataID && current)
+        const bool shows = current && window ? TBrowser_WindowSavedPageDataID(history->fBrowser, window) == dataID
+                                             : TMultiContentReviver_Equals(entry->fReviver, key) != 0;
+        if (shows && current)
             history->fFlag |= kBrowserHistory_DropCurrentWhenLeft;
-        else if (shown == dataID)
+        else if (shows)
             iTBrowserHistory_DeleteEntry(history, entry);
         entry = next;
     }
+    TMultiContentReviver_Delete(key);
 }
 
 void TBrowserHistory_TrimToMax(TBrowserHistory* history)

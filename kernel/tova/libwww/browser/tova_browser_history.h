@@ -92,7 +92,6 @@ struct TBrowserHistoryEntry {
     TBrowserHistoryEntry* fPrev;  // the older one, none for the head
     char* fURL;
     int32_t fRequestID;     // the root content request's id, -1 none
-    int32_t fSavedPageID;   // the data id of the owner's saved page the root showed, 0 none
     tova_pix fLocalParams;  // the root pane's local parameters as the window left the page, nil none
     char* fTitle;  // none until the window left the page
     int32_t fTitleCharSet;  // the set the title (the root pane's document) is in, -1 none

@@ -341,7 +341,6 @@ void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* 
     const TContent* content = window->fRootPane.fPageContent;
     if (const TContentSpec* spec = content ? TContent_Spec(content) : nullptr)
         entry->fRequestID = spec->fRequestID;
-    entry->fSavedPageID = TBrowser_WindowSavedPageDataID(window->fBrowser, window);
     // The page a multi-content served is opened there again by its own URL
     // (a part's place, not the location the window was sent to).
     TMultiContent* multi = content ? TContent_MultiContent(content) : nullptr;

@@ -9,6 +9,8 @@
 #include "served_page_support.h"
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/depot/tova_page_save_multi.h"
+#include "tova/libinet/content/tova_multicontent.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 
 namespace {
 
@@ -132,6 +134,81 @@ TEST_F(PageSaveSourceTest, ASavedPageIsReadByItsDataIDWhileItsArchiveArrives) {
   EXPECT_EQ(fWindow->fHistory.fFlag & kBrowserHistory_DropCurrentWhenLeft, 0u);
   TBrowser_WindowHistoryClearBySavedPageDataID(&fBrowser, fWindow, 7);
   EXPECT_NE(fWindow->fHistory.fFlag & kBrowserHistory_DropCurrentWhenLeft, 0u);
+}
+
+// A saved page's key names its data id and source: equal keys find the
+// multi-content the history keeps, a key makes the page's multi-content
+// again, and the window's steps that show a dropped page go.
+TEST_F(PageSaveSourceTest, KeysNameASavedPageByItsDataIDAndSource) {
+  TovaTestPageServer server({{"/p", "<html><body><p>kept</p></body></html>"},
+                             {"/q", "<html><body>q</body></html>"}});
+  ASSERT_TRUE(Show(server, "/p"));
+  PieceSource source, other;
+  source.fID = 7;
+  source.fArchive = Archive(0);
+  TPageSaveMultiContentClass *klass = &fBrowser.fPageSaveContentClass;
+  EXPECT_EQ(PageSaveReviver_New(&fBrowser, 7), nullptr) << "no source";
+  klass->fSource = &source.fBase;
+  TMultiContentReviver *key = nullptr;
+  EXPECT_EQ(PageSaveMultiContentKey_New(klass, 2, 7, &source.fBase, &key),
+            TOVA_E_INVAL);
+  EXPECT_EQ(key, nullptr);
+  TMultiContentReviver *seven = PageSaveReviver_New(&fBrowser, 7);
+  ASSERT_NE(seven, nullptr);
+  const struct {
+    int32_t id;
+    TPageSaveSource *from;
+    bool equal;
+  } rows[] = {{7, &source.fBase, true},
+              {8, &source.fBase, false},
+              {7, &other.fBase, false}};
+  for (const auto &row : rows) {
+    ASSERT_EQ(PageSaveMultiContentKey_New(klass, 4, row.id, row.from, &key),
+              TOVA_E_OK);
+    EXPECT_EQ(TMultiContentReviver_Equals(key, seven) != 0, row.equal)
+        << row.id;
+    TMultiContentReviver_Delete(key);
+  }
+  // The key of a multi-content of the source's page, and the page made again from it.
+  TPageSaveMultiContent *multi = PageSaveMultiContent_New(
+      klass, TOVA_PAGESAVEMC_MODE_SOURCE, nullptr, 7);
+  ASSERT_NE(multi, nullptr);
+  ASSERT_EQ(TMultiContent_NewReviver(&multi->fBase.fBase, &key), TOVA_E_OK);
+  EXPECT_TRUE(TMultiContentReviver_Equals(key, seven));
+  TMultiContent_Delete(&multi->fBase.fBase);
+  klass->fSource = &other.fBase;
+  TMultiContent *revived = nullptr;
+  ASSERT_EQ(TMultiContentReviver_Revive(key, &revived), TOVA_E_OK);
+  EXPECT_EQ(reinterpret_cast<TPageSaveMultiContent *>(revived)->fSource,
+            &source.fBase)
+      << "the key's own source, not the one installed now";
+  EXPECT_EQ(reinterpret_cast<TPageSaveMultiContent *>(revived)->fDataID, 7);
+  TMultiContent_Delete(revived);
+  TMultiContentReviver_Delete(key);
+  klass->fSource = &source.fBase;
+  // A page that reads a caller's info has no key.
+  TBrowserPageSaveInfo info;
+  TBrowser_InitializePageSaveInfo(&fBrowser, &info);
+  ASSERT_EQ(TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &info, 0), 0);
+  multi = PageSaveMultiContent_New(klass, TOVA_PAGESAVEMC_MODE_INFO, &info, 0);
+  ASSERT_NE(multi, nullptr);
+  EXPECT_EQ(TMultiContent_NewReviver(&multi->fBase.fBase, &key), TOVA_E_INVAL);
+  TMultiContent_Delete(&multi->fBase.fBase);
+  TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
+
+  // An older step that shows the page goes when the page is dropped.
+  ASSERT_TRUE(Show(server, "/q"));
+  TBrowserHistoryEntry *older = fWindow->fHistory.fCurrentEntry->fPrev;
+  ASSERT_NE(older, nullptr);
+  older->fReviver = TMultiContentReviver_AddRef(seven);
+  const int32_t steps = fWindow->fHistory.fLength;
+  TBrowser_WindowHistoryClearBySavedPageDataID(&fBrowser, fWindow, 8);
+  EXPECT_EQ(fWindow->fHistory.fLength, steps);
+  TBrowser_WindowHistoryClearBySavedPageDataID(&fBrowser, fWindow, 7);
+  EXPECT_EQ(fWindow->fHistory.fLength, steps - 1);
+  EXPECT_EQ(fWindow->fHistory.fFlag & kBrowserHistory_DropCurrentWhenLeft, 0u)
+      << "the current step shows another page";
+  TMultiContentReviver_Delete(seven);
 }
 
 // Once the archive ended, a request for what it lacks fails at once while
