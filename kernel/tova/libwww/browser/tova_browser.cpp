@@ -537,8 +537,7 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
         return;
     // A step between two states of the frameset page shown now (a frame
     // followed a link) loads only the frames that differ.
-    const bool samePage = history->fCurrentEntry && std::strcmp(history->fCurrentEntry->fURL, to->fURL) == 0 &&
-                          (window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
+    const bool samePage = TBrowserHistory_IsFramesStep(window, to);
     TBrowserHistory_RecordCurrent(history);
     if (samePage) {
         const int32_t requested = iTBrowserHistory_IssueRequests(history, to, 0x2000u | kBy_HistoryStep, nullptr);

@@ -118,6 +118,39 @@ tova_bool TBrowserHistory_BackForw(TBrowserHistory* history, int32_t n, uint32_t
     return TBrowser_PostHistoryMove(history->fBrowser, window, n, options, origin) ? tova_true : tova_false;
 }
 
+namespace {
+
+bool ShowsRecorded(const TContent* content, const char* url);
+
+// The frames of the window's frameset page whose page in the entry is not
+// the one they show or are loading, each handed to `visit`; the frames
+// under a frame visited come with its page.
+template <typename Visit>
+void EachChangedFrame(const TBrowserHistoryEntry* entry, TBrowserPane* first, Visit& visit)
+{
+    for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
+        const THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
+        if (node && node->fURL && !ShowsRecorded(pane->fNextContent, node->fURL) &&
+            !ShowsRecorded(pane->fPageContent, node->fURL)) {
+            if (!(pane->fPage.fFlags & TOVA_PANE_WAITING_REUSE))
+                visit(pane, node);
+            continue;
+        }
+        EachChangedFrame(entry, pane->fFirstChild, visit);
+    }
+}
+
+}  // namespace
+
+tova_bool TBrowserHistory_IsFramesStep(const TBrowserWindow* window, const TBrowserHistoryEntry* target)
+{
+    const TBrowserHistoryEntry* current = window ? window->fHistory.fCurrentEntry : nullptr;
+    return current && target && current != target && std::strcmp(current->fURL, target->fURL) == 0 &&
+                   (window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE)
+               ? tova_true
+               : tova_false;
+}
+
 int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, uint32_t options,
                                             TBrowserHistoryPaneEntry* list)
 {
@@ -125,24 +158,36 @@ int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, u
     TBrowserHistoryEntry* target = n != 0 ? TBrowserHistory_CanBackForw(window, n) : nullptr;
     if (!target)
         return 0;
-    // A step is the root pane's document: its frames come with it.
-    TBrowserPane* root = &window->fRootPane;
-    if (root->fPage.fFlags & TOVA_PANE_WAITING_REUSE)
-        return 0;
-    if (list) {
-        const TBrowserHistoryClass* klass = window->fHistory.fClass;
-        uint32_t flags = (klass ? klass->fRequestFlags : 0u) | (n < 0 ? kBy_HistoryBack : kBy_HistoryForward);
-        flags |= (options & 0x1u) ? uint32_t(TOVA_CONTENT_BY_LOCATION) : 0u;
-        flags |= (options & 0x2u) ? 0x40000u : 0u;
-        list[0].fPane = root;
-        list[0].fRequestFlags = flags;
-        const TFixedString url = FixedString_NewCS(target->fURL);
-        list[0].fCacheEntry =
-            url ? TBrowser_AcquireCacheEntry(window->fBrowser, url, TOVA_CONTENT_METHOD_GET, nullptr, 0) : nullptr;
-        if (url)
-            (void)TFixedString_Delete(url);
+    const TBrowserHistoryClass* klass = window->fHistory.fClass;
+    uint32_t flags = (klass ? klass->fRequestFlags : 0u) | (n < 0 ? kBy_HistoryBack : kBy_HistoryForward);
+    flags |= (options & 0x1u) ? uint32_t(TOVA_CONTENT_BY_LOCATION) : 0u;
+    flags |= (options & 0x2u) ? 0x40000u : 0u;
+    int32_t count = 0;
+    auto add = [&](TBrowserPane* pane, const char* url, int32_t method, TPostData* post, int32_t requestID) {
+        if (list) {
+            list[count].fPane = pane;
+            list[count].fRequestFlags = flags;
+            const TFixedString fixed = FixedString_NewCS(url);
+            list[count].fCacheEntry =
+                fixed ? TBrowser_AcquireCacheEntry(window->fBrowser, fixed, method, post, requestID) : nullptr;
+            if (fixed)
+                (void)TFixedString_Delete(fixed);
+        }
+        ++count;
+    };
+    // Another step of the frameset page shown now loads only its frames that differ.
+    if (TBrowserHistory_IsFramesStep(window, target)) {
+        auto frame = [&](TBrowserPane* pane, const THistoryPaneNode* node) {
+            const int32_t method = node->fMethod > 0 ? node->fMethod : int32_t(TOVA_CONTENT_METHOD_GET);
+            add(pane, node->fURL, method, node->fPostData, node->fRequestID > 0 ? node->fRequestID : 0);
+        };
+        EachChangedFrame(target, window->fRootPane.fFirstChild, frame);
+        return count;
     }
-    return 1;
+    // Any other step is the root pane's document: its frames come with it.
+    if (!(window->fRootPane.fPage.fFlags & TOVA_PANE_WAITING_REUSE))
+        add(&window->fRootPane, target->fURL, TOVA_CONTENT_METHOD_GET, nullptr, 0);
+    return count;
 }
 
 int32_t TBrowserHistory_Go(TBrowserWindow* window, int32_t n, int32_t count, const TBrowserHistoryPaneEntry* list,
@@ -172,12 +217,9 @@ int32_t iTBrowserHistory_GoDefault(TBrowserHistory* history, int32_t n, int32_t 
         TOVA_ASSERT_MSG(false, "tova_false");
         return 0;
     }
-    // The root pane's load brings the page with its frames; a frame that is
-    // the only one to differ loads alone (the window's own step works that out).
-    bool rootLoads = false;
-    for (int32_t i = 0; list && i < count; ++i)
-        rootLoads = rootLoads || list[i].fPane == &window->fRootPane;
-    if (rootLoads) {
+    // The root pane's load brings the page with its frames; frames that
+    // differ load alone (the window's own step works out which).
+    if (list && count > 0) {
         // The window stays on its entry until the target's page arrives.
         TBrowser_WindowHistoryBackForw(window->fBrowser, window, n);
     } else {

@@ -41,8 +41,12 @@ TBrowserHistoryEntry* TBrowserHistory_CanBackForw(TBrowserWindow* window, int32_
 // already running" in the log).
 tova_bool TBrowserHistory_BackForw(TBrowserHistory* history, int32_t n, uint32_t options,
                                    const TRequestOrigin* origin);
+// Whether the entry is another step of the frameset page the window shows
+// (the same page, its frames made): only frames load for it.
+tova_bool TBrowserHistory_IsFramesStep(const TBrowserWindow* window, const TBrowserHistoryEntry* target);
 // The loads a move by n would make: counted without a list, else written to
-// it (as many as counted before). Request flags: 0x4000 back, 0x8000
+// it (as many as counted before): the frames that differ on a step of the
+// frameset page shown, else the root pane. Request flags: 0x4000 back, 0x8000
 // forward; option 0x1 adds 0x2000, 0x2 adds 0x40000.
 int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, uint32_t options,
                                             TBrowserHistoryPaneEntry* list);

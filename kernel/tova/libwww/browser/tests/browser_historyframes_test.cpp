@@ -91,8 +91,16 @@ TEST_F(HistoryFramesTest, AStepBackToAFramesFormSendsItAgainAndLoadsOnlyThatFram
     ASSERT_EQ(Shown(main), "/other.html");
     ASSERT_EQ(fWindow->fHistory.fLength, 3);
 
-    // Back to the form's page: the same form by POST, from the same page.
-    Step(-1, server, 6);
+    // Back to the form's page, as the host allows it: the move loads the
+    // one frame, and sends the same form by POST from the same page.
+    TBrowserHistoryPaneEntry loads[2] = {};
+    ASSERT_EQ(TBrowserHistory_CollectMoveRequests(fWindow, -1, 0, nullptr), 1);
+    ASSERT_EQ(TBrowserHistory_CollectMoveRequests(fWindow, -1, 0, loads), 1);
+    EXPECT_EQ(loads[0].fPane, main);
+    EXPECT_EQ(loads[0].fRequestFlags, 0x500u | 0x4000u);
+    EXPECT_EQ(TBrowserHistory_CollectMoveRequests(fWindow, -2, 0, nullptr), 1) << "two steps back: the same frame";
+    ASSERT_TRUE(TBrowserHistory_BackForw(&fWindow->fHistory, -1, 0, nullptr));
+    RunUntilRequests(server, 6);
     EXPECT_EQ(Shown(main), "/sent");
     const std::vector<std::string> again = Sent(server, "POST /sent ");
     ASSERT_EQ(again.size(), 2u);
