@@ -44,6 +44,7 @@ void FreeEntryRecord(TBrowserHistory* history, TBrowserHistoryEntry* entry)
     if (entry->fLocalParams && history->fBrowser)
         TBrowser_DeleteLocalParamHolder(history->fBrowser, entry->fLocalParams);
     entry->fLocalParams = tova_pix_nil;
+    iTBrowserHistory_ReleaseFrameParams(history->fBrowser, entry->fSubPanes);
     iTBrowserHistory_ReleaseEntryData(entry);
     tova_std_memory_free(entry);
 }
@@ -68,6 +69,7 @@ void FreeEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
         if (entry->fLocalParams && history->fBrowser)
             TBrowser_DeleteLocalParamHolder(history->fBrowser, entry->fLocalParams);
         entry->fLocalParams = tova_pix_nil;
+        iTBrowserHistory_ReleaseFrameParams(history->fBrowser, entry->fSubPanes);
         (void)history->fClass->fDeleteEntryProc(history, entry);
         return;
     }

@@ -83,6 +83,9 @@ struct THistoryPaneNode {
     int32_t fFocus;  // the focused target's index on the page, -1 none
     TBrowserHistoryForm* fForms;  // the frame's form values, once the window left the page
     uint32_t fNodeFlags;          // kBrowserHistoryNode_* bits of the frame's page
+    // The frame's local parameters as the window left the page (a holder
+    // item of the browser's), nil none.
+    tova_pix fLocalParams;
 };
 
 // A step of a window's history. Records in fixed memory; a load that goes to
@@ -231,6 +234,9 @@ void TBrowserHistory_TrimToMax(TBrowserHistory* history);
 // a node that cannot be made ends the recording there). The release frees them.
 void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry);
 void TBrowserHistory_ReleaseFrames(TBrowserHistoryEntry* entry);
+// The local parameters the frames' nodes kept go back to the browser (before
+// the nodes go).
+void iTBrowserHistory_ReleaseFrameParams(TBrowser* browser, THistoryPaneNode* node);
 void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node);
 // The node of a frame of the window in the entry's tree, found by the
 // frame's place under the root pane; none for the root pane itself, or

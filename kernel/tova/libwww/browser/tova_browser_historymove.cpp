@@ -9,6 +9,7 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
@@ -251,6 +252,16 @@ void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node)
     }
 }
 
+void iTBrowserHistory_ReleaseFrameParams(TBrowser* browser, THistoryPaneNode* node)
+{
+    for (; node; node = node->fNextSibling) {
+        if (node->fLocalParams && browser)
+            TBrowser_DeleteLocalParamHolder(browser, node->fLocalParams);
+        node->fLocalParams = tova_pix_nil;
+        iTBrowserHistory_ReleaseFrameParams(browser, node->fFirstSubPane);
+    }
+}
+
 void TBrowserHistory_ReleaseFrames(TBrowserHistoryEntry* entry)
 {
     iTHistoryPaneNode_DeleteTree(entry->fSubPanes);
@@ -328,6 +339,10 @@ bool iTBrowserHistory_RecordPaneTree(TBrowserHistory* history, TBrowserPane* fir
                                                 &node->fNodeFlags))
                 return false;
             RecordView(pane, &node->fScrollX, &node->fScrollY, &node->fHasPosition, &node->fFocus);
+            // The frame's page gets its local parameters back with its step (a
+            // copy that cannot be made leaves it without).
+            if ((pane->fPage.fFlags & TOVA_PANE_STARTED) && pane->fLocalParams && history->fBrowser)
+                node->fLocalParams = TBrowserPane_CopyLocalParams(pane, pane->fLocalParams, tova_false);
         }
         if (!iTBrowserHistory_RecordPaneTree(history, pane->fFirstChild, &node->fFirstSubPane, depth + 1))
             return false;
@@ -377,6 +392,7 @@ bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, 
 
 void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry)
 {
+    iTBrowserHistory_ReleaseFrameParams(window->fBrowser, entry->fSubPanes);
     TBrowserHistory_ReleaseFrames(entry);
     (void)iTBrowserHistory_RecordPaneTree(&window->fHistory, window->fRootPane.fFirstChild, &entry->fSubPanes, 1);
     RecordView(&window->fRootPane, &entry->fPosX, &entry->fPosY, &entry->fHasPosition, &entry->fFocus);
@@ -440,6 +456,8 @@ void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane)
         // name that cannot be copied leaves the one its frameset gave.
         if (node->fName)
             (void)TBrowserPane_SetName(pane, node->fName);
+        if (node->fLocalParams)
+            (void)TBrowserPane_RestoreLocalParams(pane, node->fLocalParams);
         pane->fFrameMargins[0] = node->fFrameMargins[0];
         pane->fFrameMargins[1] = node->fFrameMargins[1];
         pane->fFrameScrolling = node->fScrolling;
