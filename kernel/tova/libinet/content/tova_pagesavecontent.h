@@ -29,6 +29,8 @@ struct TPageSaveMultiContentClass {
     TUserContentClass fBase;
     uint32_t fFlags;
     TPageSaveSource* fSource;  // none unless the owner of saved pages installs one
+    // Its revivers stand for a saved page of the source by data id (mode 4).
+    TMultiContentReviverClass fReviverClass;
 };
 
 struct TPageSaveMultiContent {

@@ -120,6 +120,7 @@ private:
             const char* type = ends(".css")   ? "text/css"
                                : ends(".gif") ? "image/gif"
                                : ends(".png") ? "image/png"
+                               : ends(".mht") ? "message/rfc822"
                                               : "text/html";
             const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type +
                                       (fNoStore ? "\r\nCache-Control: no-store" : "") + "\r\nContent-Length: " +

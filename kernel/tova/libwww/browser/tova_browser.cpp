@@ -402,9 +402,25 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, T
         TBrowser_WakeUpApplication(browser);
         return 1;
     }
-    if (RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep, -1,
-                              entry))
+    // A page a multi-content served opens there again, without the network.
+    if (entry->fReviver && entry->fContentURL) {
+        TContentRequest request;
+        bool opened = TContentRequest_InitWithRelativeURL(
+                          &request, &browser->fContentClass, TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep,
+                          TOVA_CONTENT_METHOD_GET, tova_handle_nil, tova_handle_nil, entry->fContentURL,
+                          int32_t(std::strlen(entry->fContentURL)), int32_t(TOVA_CHARSET_UTF_8), nullptr) == TOVA_E_OK;
+        if (opened) {
+            TBrowserPane_SetupContentRequest(&window->fRootPane, &request);
+            opened = iTBrowserHistory_OpenRevived(history, entry->fReviver, &request, &window->fRootPane, entry,
+                                                  nullptr);
+            TContentRequest_Tidy(&request);
+        }
+        if (opened)
+            return 1;
+    } else if (RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep,
+                                     -1, entry)) {
         return 1;
+    }
     if (history->fPendingEntry == entry)
         history->fPendingEntry = nullptr;
     return 0;
@@ -521,8 +537,7 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
         return;
     // A step between two states of the frameset page shown now (a frame
     // followed a link) loads only the frames that differ.
-    const bool samePage = history->fCurrentEntry && std::strcmp(history->fCurrentEntry->fURL, to->fURL) == 0 &&
-                          (window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
+    const bool samePage = TBrowserHistory_IsFramesStep(window, to);
     TBrowserHistory_RecordCurrent(history);
     if (samePage) {
         const int32_t requested = iTBrowserHistory_IssueRequests(history, to, 0x2000u | kBy_HistoryStep, nullptr);
@@ -537,20 +552,27 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
     (void)LoadHistoryEntry(browser, window, true, to);
 }
 
+tova_bool TBrowserWindow_AddFrameStep(TBrowserWindow* window, TBrowserPane* frame)
+{
+    const TBrowserHistoryEntry* current = window ? window->fHistory.fCurrentEntry : nullptr;
+    if (!current)
+        return tova_true;
+    char* copy = CopyText(current->fURL);
+    return copy && TBrowserWindow_PushHistoryForPane(window, frame, copy) ? tova_true : tova_false;
+}
+
 int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, TBrowserPane* frame,
                                      TFixedString url, TContent* origin)
 {
     if (!browser || !window || !frame || !url || frame == &window->fRootPane)
         return 0;
-    const TBrowserHistoryEntry* current = window->fHistory.fCurrentEntry;
     TContentRequest request;
     if (TContentRequest_InitWithURL(&request, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_GET, tova_handle_nil,
                                     url, int32_t(TOVA_CHARSET_UTF_8), origin) != TOVA_E_OK)
         return 0;
     // The frameset page gets a step of its own, so that back shows the
     // frames as they were before this one followed the link.
-    char* copy = current ? CopyText(current->fURL) : nullptr;
-    const bool recorded = !current || (copy && TBrowserWindow_PushHistory(window, copy));
+    const bool recorded = TBrowserWindow_AddFrameStep(window, frame);
     const int32_t result = recorded && TBrowserPane_RequestLocation(frame, frame->fPage.fParent, &request, nullptr,
                                                                     nullptr) == 0
                                ? 1
@@ -750,6 +772,11 @@ int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
                           !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT));
     if (pageStep)
         TBrowserHistory_PanePreLoad(&pane->fWindow->fHistory, pane, request);
+    // A form a frame sends is a step of the frameset page too: back shows
+    // the frame as it was before the form went.
+    const bool frameStep = reply.fAnswer != 0 && carried && command->fRequester && pane != &pane->fWindow->fRootPane &&
+                           (request->fFlag & TOVA_CONTENT_FLAG_FORM) &&
+                           !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT));
     const int32_t started = reply.fAnswer != 0 && carried
                                 ? TBrowserPane_StartRequest(pane, request, &command->fOrigin, command->fNoticeObject,
                                                             &taken)
@@ -760,6 +787,8 @@ int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
     // page's new document (a link, a form, a refresh) is once the host let it go.
     if (started == TOVA_E_OK && taken && pageStep)
         (void)TBrowserWindow_AddHistoryEntry(pane->fWindow, request, post);
+    else if (started == TOVA_E_OK && taken && frameStep)
+        (void)TBrowserWindow_AddFrameStep(pane->fWindow, pane);
     else if (pageStep && left && left == pane->fWindow->fHistory.fCurrentEntry)
         left->fNodeFlags = leftMarks;
     if (post)

@@ -6,6 +6,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
@@ -43,6 +44,7 @@ void FreeEntryRecord(TBrowserHistory* history, TBrowserHistoryEntry* entry)
     if (entry->fLocalParams && history->fBrowser)
         TBrowser_DeleteLocalParamHolder(history->fBrowser, entry->fLocalParams);
     entry->fLocalParams = tova_pix_nil;
+    iTBrowserHistory_ReleaseFrameParams(history->fBrowser, entry->fSubPanes);
     iTBrowserHistory_ReleaseEntryData(entry);
     tova_std_memory_free(entry);
 }
@@ -67,6 +69,7 @@ void FreeEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
         if (entry->fLocalParams && history->fBrowser)
             TBrowser_DeleteLocalParamHolder(history->fBrowser, entry->fLocalParams);
         entry->fLocalParams = tova_pix_nil;
+        iTBrowserHistory_ReleaseFrameParams(history->fBrowser, entry->fSubPanes);
         (void)history->fClass->fDeleteEntryProc(history, entry);
         return;
     }
@@ -137,6 +140,11 @@ void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry)
     iTBrowserHistory_DeleteFormValues(entry->fForms);
     if (entry->fPostData)
         TPostData_Delete(entry->fPostData);
+    TMultiContentReviver_Delete(entry->fReviver);
+    entry->fReviver = nullptr;
+    if (entry->fContentURL)
+        tova_std_memory_free(entry->fContentURL);
+    entry->fContentURL = nullptr;
     // A unit read in part and given up has no URL yet.
     if (entry->fURL)
         tova_std_memory_free(entry->fURL);
@@ -398,19 +406,23 @@ void TBrowserHistory_DropMultiContent(TBrowserHistory* history, int32_t dataID)
 {
     if (!history || dataID == 0)
         return;
+    TMultiContentReviver* key = PageSaveReviver_New(history->fBrowser, dataID);
+    if (!key)
+        return;
     TBrowserWindow* window = history->fWindow;
     for (TBrowserHistoryEntry* entry = history->fHeadEntry; entry;) {
         TBrowserHistoryEntry* next = entry->fNext;
         const bool current = entry == history->fCurrentEntry;
         // The current entry's page is the one the window shows, recorded or not.
-        const int32_t shown = current && window ? TBrowser_WindowSavedPageDataID(history->fBrowser, window)
-                                                : entry->fSavedPageID;
-        if (shown == dataID && current)
+        const bool shows = current && window ? TBrowser_WindowSavedPageDataID(history->fBrowser, window) == dataID
+                                             : TMultiContentReviver_Equals(entry->fReviver, key) != 0;
+        if (shows && current)
             history->fFlag |= kBrowserHistory_DropCurrentWhenLeft;
-        else if (shown == dataID)
+        else if (shows)
             iTBrowserHistory_DeleteEntry(history, entry);
         entry = next;
     }
+    TMultiContentReviver_Delete(key);
 }
 
 void TBrowserHistory_TrimToMax(TBrowserHistory* history)
@@ -426,7 +438,16 @@ void TBrowserHistory_TrimToMax(TBrowserHistory* history)
 
 tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
 {
+    return TBrowserWindow_PushHistoryForPane(window, &window->fRootPane, url);
+}
+
+tova_bool TBrowserWindow_PushHistoryForPane(TBrowserWindow* window, TBrowserPane* pane, char* url)
+{
     TBrowserHistory* history = &window->fHistory;
+    if (history->fClass && history->fClass->fRecordProc) {
+        tova_std_memory_free(url);
+        return history->fClass->fRecordProc(history, pane);
+    }
     TBrowserHistoryEntry* entry = nullptr;
     {
         TovaMemoryFromScope from(kMemoryFrom_History);

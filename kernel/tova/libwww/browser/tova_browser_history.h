@@ -33,6 +33,9 @@ using TBrowserHistoryGoProc = int32_t (*)(TBrowserHistory* history, int32_t step
                                           const TBrowserHistoryPaneEntry* list, const TRequestOrigin* origin);
 using TBrowserHistoryPreLoadProc = void (*)(TBrowserHistory* history, TBrowserPane* pane,
                                             const TContentRequest* request);
+// Takes the pane's new content (the root pane's page, or a frame's) in
+// place of the history's own step; false when it could not.
+using TBrowserHistoryRecordProc = tova_bool (*)(TBrowserHistory* history, TBrowserPane* pane);
 
 struct TBrowserHistoryClass {
     int32_t fMaxEntries;        // 10; below 1 only the current page is kept
@@ -43,6 +46,7 @@ struct TBrowserHistoryClass {
     TBrowserHistoryDeleteEntryProc fDeleteEntryProc;  // none: the history's own deletion
     TBrowserHistoryGoProc fGoProc;                    // none: iTBrowserHistory_GoDefault
     TBrowserHistoryPreLoadProc fPreLoadProc;          // none: iTBrowserHistory_PanePreLoadDefault
+    TBrowserHistoryRecordProc fRecordProc;            // none: a new entry for the pane's content
 };
 
 // A pane-node of an entry's tree: one frame of the page with what it showed
@@ -70,12 +74,18 @@ struct THistoryPaneNode {
     uint32_t fByFlags;    // the content's request flags & 0xFFF000
     int32_t fRequestID;   // the request's id (TContentSpec::fRequestID), -1 none
     char* fReferer;       // none when the content had none
+    TPostData* fPostData;  // what the frame's form sent by POST (one reference), none otherwise
+    // A page a multi-content served: what makes that multi-content again (one reference), none otherwise.
+    struct TMultiContentReviver* fReviver;
     int32_t fScrollX;
     int32_t fScrollY;
     tova_bool fHasPosition;
     int32_t fFocus;  // the focused target's index on the page, -1 none
     TBrowserHistoryForm* fForms;  // the frame's form values, once the window left the page
     uint32_t fNodeFlags;          // kBrowserHistoryNode_* bits of the frame's page
+    // The frame's local parameters as the window left the page (a holder
+    // item of the browser's), nil none.
+    tova_pix fLocalParams;
 };
 
 // A step of a window's history. Records in fixed memory; a load that goes to
@@ -85,7 +95,6 @@ struct TBrowserHistoryEntry {
     TBrowserHistoryEntry* fPrev;  // the older one, none for the head
     char* fURL;
     int32_t fRequestID;     // the root content request's id, -1 none
-    int32_t fSavedPageID;   // the data id of the owner's saved page the root showed, 0 none
     tova_pix fLocalParams;  // the root pane's local parameters as the window left the page, nil none
     char* fTitle;  // none until the window left the page
     int32_t fTitleCharSet;  // the set the title (the root pane's document) is in, -1 none
@@ -97,6 +106,10 @@ struct TBrowserHistoryEntry {
     uint32_t fNodeFlags;  // the root pane's node: kBrowserHistoryNode_* bits
     TBrowserHistoryForm* fForms;  // the page's form values, once the window left it
     TPostData* fPostData;         // a page a form sent by POST: what it sent (one reference)
+    // A root page a multi-content served: what makes that multi-content
+    // again (one reference) and the page's own URL in it; none otherwise.
+    struct TMultiContentReviver* fReviver;
+    char* fContentURL;
 };
 
 // Node flags of an entry's root. Not-to-keep: the entry goes when the window
@@ -151,6 +164,16 @@ struct THistoryKeptMultiContent {
 int32_t iTBrowserHistory_KeepMultiContent(TBrowserHistory* history, TMultiContent* multi,
                                           TMultiContentReviver* reviver);
 void TBrowserHistory_ReleaseKeptMultiContents(TBrowserHistory* history);
+
+// A page the multi-content served keeps a reviver in its node (the one it
+// had goes), so that a step back opens it there again; the multi-content is
+// kept alive while the class allows. A multi-content that cannot make one
+// marks the page not to keep (`inout_marks`). False without memory.
+tova_bool iTBrowserHistory_RecordReviver(TBrowserHistory* history, TMultiContent* multi,
+                                         TMultiContentReviver** inout_reviver, uint32_t* inout_marks);
+// A new reference to the kept multi-content the reviver makes, else one made
+// again by the reviver; none when it cannot be made.
+TMultiContent* iTBrowserHistory_ReviveMultiContent(TBrowserHistory* history, TMultiContentReviver* reviver);
 
 // Frees what the entry owns (frames, forms, POST data, texts) and leaves it empty.
 void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry);
@@ -211,6 +234,9 @@ void TBrowserHistory_TrimToMax(TBrowserHistory* history);
 // a node that cannot be made ends the recording there). The release frees them.
 void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry);
 void TBrowserHistory_ReleaseFrames(TBrowserHistoryEntry* entry);
+// The local parameters the frames' nodes kept go back to the browser (before
+// the nodes go).
+void iTBrowserHistory_ReleaseFrameParams(TBrowser* browser, THistoryPaneNode* node);
 void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node);
 // The node of a frame of the window in the entry's tree, found by the
 // frame's place under the root pane; none for the root pane itself, or

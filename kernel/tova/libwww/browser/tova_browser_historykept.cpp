@@ -85,3 +85,33 @@ void TBrowserHistory_ReleaseKeptMultiContents(TBrowserHistory* history)
     TOVA_ASSERT_MSG(history->fNumOfMultiContents == 0, "self->fNumOfMultiContents == 0");
     history->fNumOfMultiContents = 0;
 }
+
+tova_bool iTBrowserHistory_RecordReviver(TBrowserHistory* history, TMultiContent* multi,
+                                         TMultiContentReviver** inout_reviver, uint32_t* inout_marks)
+{
+    if (!multi || (*inout_marks & kBrowserHistoryNode_NotToKeep))
+        return tova_true;
+    TMultiContentReviver_Delete(*inout_reviver);
+    *inout_reviver = nullptr;
+    TMultiContentReviver* reviver = nullptr;
+    const int32_t made = TMultiContent_NewReviver(multi, &reviver);
+    if (made != TOVA_E_OK || !reviver) {
+        *inout_marks |= kBrowserHistoryNode_NotToKeep;
+        return made == TOVA_E_NOMEM ? tova_false : tova_true;
+    }
+    if (!iTBrowserHistory_KeepMultiContent(history, multi, reviver)) {
+        TMultiContentReviver_Delete(reviver);
+        return tova_false;
+    }
+    *inout_reviver = reviver;
+    return tova_true;
+}
+
+TMultiContent* iTBrowserHistory_ReviveMultiContent(TBrowserHistory* history, TMultiContentReviver* reviver)
+{
+    for (THistoryKeptMultiContent* kept = history->fKeptMultiContents; kept; kept = kept->fNext)
+        if (TMultiContentReviver_Equals(kept->fReviver, reviver))
+            return TMultiContent_AddRef(kept->fMultiContent);
+    TMultiContent* multi = nullptr;
+    return TMultiContentReviver_Revive(reviver, &multi) == TOVA_E_OK ? multi : nullptr;
+}

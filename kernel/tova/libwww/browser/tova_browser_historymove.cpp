@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
@@ -25,6 +27,8 @@ namespace {
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 constexpr uint32_t kBy_HistoryBack = 0x4000u;
 constexpr uint32_t kBy_HistoryForward = 0x8000u;
+// The move's own flags carry the content class options (0x4000000, 0x2000000) to use.
+constexpr uint32_t kBy_ClassOptionsGiven = 0x20000000u;
 
 // The pane's place under the root pane: the child index at each depth, the
 // root's child first; false for the root itself or a pane nested deeper than
@@ -115,6 +119,39 @@ tova_bool TBrowserHistory_BackForw(TBrowserHistory* history, int32_t n, uint32_t
     return TBrowser_PostHistoryMove(history->fBrowser, window, n, options, origin) ? tova_true : tova_false;
 }
 
+namespace {
+
+bool ShowsRecorded(const TContent* content, const char* url);
+
+// The frames of the window's frameset page whose page in the entry is not
+// the one they show or are loading, each handed to `visit`; the frames
+// under a frame visited come with its page.
+template <typename Visit>
+void EachChangedFrame(const TBrowserHistoryEntry* entry, TBrowserPane* first, Visit& visit)
+{
+    for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
+        const THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
+        if (node && node->fURL && !ShowsRecorded(pane->fNextContent, node->fURL) &&
+            !ShowsRecorded(pane->fPageContent, node->fURL)) {
+            if (!(pane->fPage.fFlags & TOVA_PANE_WAITING_REUSE))
+                visit(pane, node);
+            continue;
+        }
+        EachChangedFrame(entry, pane->fFirstChild, visit);
+    }
+}
+
+}  // namespace
+
+tova_bool TBrowserHistory_IsFramesStep(const TBrowserWindow* window, const TBrowserHistoryEntry* target)
+{
+    const TBrowserHistoryEntry* current = window ? window->fHistory.fCurrentEntry : nullptr;
+    return current && target && current != target && std::strcmp(current->fURL, target->fURL) == 0 &&
+                   (window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE)
+               ? tova_true
+               : tova_false;
+}
+
 int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, uint32_t options,
                                             TBrowserHistoryPaneEntry* list)
 {
@@ -122,24 +159,36 @@ int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, u
     TBrowserHistoryEntry* target = n != 0 ? TBrowserHistory_CanBackForw(window, n) : nullptr;
     if (!target)
         return 0;
-    // A step is the root pane's document: its frames come with it.
-    TBrowserPane* root = &window->fRootPane;
-    if (root->fPage.fFlags & TOVA_PANE_WAITING_REUSE)
-        return 0;
-    if (list) {
-        const TBrowserHistoryClass* klass = window->fHistory.fClass;
-        uint32_t flags = (klass ? klass->fRequestFlags : 0u) | (n < 0 ? kBy_HistoryBack : kBy_HistoryForward);
-        flags |= (options & 0x1u) ? uint32_t(TOVA_CONTENT_BY_LOCATION) : 0u;
-        flags |= (options & 0x2u) ? 0x40000u : 0u;
-        list[0].fPane = root;
-        list[0].fRequestFlags = flags;
-        const TFixedString url = FixedString_NewCS(target->fURL);
-        list[0].fCacheEntry =
-            url ? TBrowser_AcquireCacheEntry(window->fBrowser, url, TOVA_CONTENT_METHOD_GET, nullptr, 0) : nullptr;
-        if (url)
-            (void)TFixedString_Delete(url);
+    const TBrowserHistoryClass* klass = window->fHistory.fClass;
+    uint32_t flags = (klass ? klass->fRequestFlags : 0u) | (n < 0 ? kBy_HistoryBack : kBy_HistoryForward);
+    flags |= (options & 0x1u) ? uint32_t(TOVA_CONTENT_BY_LOCATION) : 0u;
+    flags |= (options & 0x2u) ? 0x40000u : 0u;
+    int32_t count = 0;
+    auto add = [&](TBrowserPane* pane, const char* url, int32_t method, TPostData* post, int32_t requestID) {
+        if (list) {
+            list[count].fPane = pane;
+            list[count].fRequestFlags = flags;
+            const TFixedString fixed = FixedString_NewCS(url);
+            list[count].fCacheEntry =
+                fixed ? TBrowser_AcquireCacheEntry(window->fBrowser, fixed, method, post, requestID) : nullptr;
+            if (fixed)
+                (void)TFixedString_Delete(fixed);
+        }
+        ++count;
+    };
+    // Another step of the frameset page shown now loads only its frames that differ.
+    if (TBrowserHistory_IsFramesStep(window, target)) {
+        auto frame = [&](TBrowserPane* pane, const THistoryPaneNode* node) {
+            const int32_t method = node->fMethod > 0 ? node->fMethod : int32_t(TOVA_CONTENT_METHOD_GET);
+            add(pane, node->fURL, method, node->fPostData, node->fRequestID > 0 ? node->fRequestID : 0);
+        };
+        EachChangedFrame(target, window->fRootPane.fFirstChild, frame);
+        return count;
     }
-    return 1;
+    // Any other step is the root pane's document: its frames come with it.
+    if (!(window->fRootPane.fPage.fFlags & TOVA_PANE_WAITING_REUSE))
+        add(&window->fRootPane, target->fURL, TOVA_CONTENT_METHOD_GET, nullptr, 0);
+    return count;
 }
 
 int32_t TBrowserHistory_Go(TBrowserWindow* window, int32_t n, int32_t count, const TBrowserHistoryPaneEntry* list,
@@ -169,12 +218,9 @@ int32_t iTBrowserHistory_GoDefault(TBrowserHistory* history, int32_t n, int32_t 
         TOVA_ASSERT_MSG(false, "tova_false");
         return 0;
     }
-    // The root pane's load brings the page with its frames; a frame that is
-    // the only one to differ loads alone (the window's own step works that out).
-    bool rootLoads = false;
-    for (int32_t i = 0; list && i < count; ++i)
-        rootLoads = rootLoads || list[i].fPane == &window->fRootPane;
-    if (rootLoads) {
+    // The root pane's load brings the page with its frames; frames that
+    // differ load alone (the window's own step works out which).
+    if (list && count > 0) {
         // The window stays on its entry until the target's page arrives.
         TBrowser_WindowHistoryBackForw(window->fBrowser, window, n);
     } else {
@@ -198,8 +244,21 @@ void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node)
             tova_std_memory_free(node->fURL);
         if (node->fReferer)
             tova_std_memory_free(node->fReferer);
+        if (node->fPostData)
+            TPostData_Delete(node->fPostData);
+        TMultiContentReviver_Delete(node->fReviver);
         tova_std_memory_free(node);
         node = next;
+    }
+}
+
+void iTBrowserHistory_ReleaseFrameParams(TBrowser* browser, THistoryPaneNode* node)
+{
+    for (; node; node = node->fNextSibling) {
+        if (node->fLocalParams && browser)
+            TBrowser_DeleteLocalParamHolder(browser, node->fLocalParams);
+        node->fLocalParams = tova_pix_nil;
+        iTBrowserHistory_ReleaseFrameParams(browser, node->fFirstSubPane);
     }
 }
 
@@ -236,11 +295,15 @@ void RecordContent(const TContent* content, THistoryPaneNode* node)
     node->fRequestID = spec ? spec->fRequestID : -1;
     node->fByFlags = content->fRequestFlag & 0xFFF000u;
     node->fReferer = content->fReferer ? CopyURLText(content->fReferer) : nullptr;
+    // A frame a form filled by POST sends the same body again when the step comes back.
+    if (spec && spec->fMethod == TOVA_CONTENT_METHOD_POST && spec->fPostData)
+        node->fPostData = TPostData_Ref(spec->fPostData);
 }
 
 // The nodes of the panes from `first` on and below them, into the slot; false
 // once a node could not be made (what was made stays).
-bool iTBrowserHistory_RecordPaneTree(TBrowserPane* first, THistoryPaneNode** slot, int32_t depth)
+bool iTBrowserHistory_RecordPaneTree(TBrowserHistory* history, TBrowserPane* first, THistoryPaneNode** slot,
+                                     int32_t depth)
 {
     for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
         TOVA_ASSERT_MSG(depth < kBrowserHistory_MaxDepth, "depth < max_depth");
@@ -272,9 +335,16 @@ bool iTBrowserHistory_RecordPaneTree(TBrowserPane* first, THistoryPaneNode** slo
         if (const TContent* content = pane->fPageContent; content && TContent_URL(content)) {
             node->fURL = CopyURLText(TContent_URL(content));
             RecordContent(content, node);
+            if (!iTBrowserHistory_RecordReviver(history, TContent_MultiContent(content), &node->fReviver,
+                                                &node->fNodeFlags))
+                return false;
             RecordView(pane, &node->fScrollX, &node->fScrollY, &node->fHasPosition, &node->fFocus);
+            // The frame's page gets its local parameters back with its step (a
+            // copy that cannot be made leaves it without).
+            if ((pane->fPage.fFlags & TOVA_PANE_STARTED) && pane->fLocalParams && history->fBrowser)
+                node->fLocalParams = TBrowserPane_CopyLocalParams(pane, pane->fLocalParams, tova_false);
         }
-        if (!iTBrowserHistory_RecordPaneTree(pane->fFirstChild, &node->fFirstSubPane, depth + 1))
+        if (!iTBrowserHistory_RecordPaneTree(history, pane->fFirstChild, &node->fFirstSubPane, depth + 1))
             return false;
     }
     return true;
@@ -309,7 +379,8 @@ bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, 
                 return false;
             continue;
         }
-        if (!iTBrowserHistory_RequestPaneNode(history, node, pane, requestFlags, kHistoryRequest_PostLoad, origin,
+        if (!iTBrowserHistory_RequestPaneNode(history, node, pane, requestFlags,
+                                              kHistoryRequest_PostLoad | kHistoryRequest_KeepClassOptions, origin,
                                               entry))
             return false;
         ++*inout_requested;
@@ -321,13 +392,28 @@ bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, 
 
 void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry)
 {
+    iTBrowserHistory_ReleaseFrameParams(window->fBrowser, entry->fSubPanes);
     TBrowserHistory_ReleaseFrames(entry);
-    (void)iTBrowserHistory_RecordPaneTree(window->fRootPane.fFirstChild, &entry->fSubPanes, 1);
+    (void)iTBrowserHistory_RecordPaneTree(&window->fHistory, window->fRootPane.fFirstChild, &entry->fSubPanes, 1);
     RecordView(&window->fRootPane, &entry->fPosX, &entry->fPosY, &entry->fHasPosition, &entry->fFocus);
     const TContent* content = window->fRootPane.fPageContent;
     if (const TContentSpec* spec = content ? TContent_Spec(content) : nullptr)
         entry->fRequestID = spec->fRequestID;
-    entry->fSavedPageID = TBrowser_WindowSavedPageDataID(window->fBrowser, window);
+    // The page a multi-content served is opened there again by its own URL
+    // (a part's place, not the location the window was sent to).
+    TMultiContent* multi = content ? TContent_MultiContent(content) : nullptr;
+    if (!multi || !TContent_URL(content) ||
+        !iTBrowserHistory_RecordReviver(&window->fHistory, multi, &entry->fReviver, &entry->fNodeFlags) ||
+        !entry->fReviver) {
+        TMultiContentReviver_Delete(entry->fReviver);
+        entry->fReviver = nullptr;
+        return;
+    }
+    if (char* url = CopyURLText(TContent_URL(content))) {
+        if (entry->fContentURL)
+            tova_std_memory_free(entry->fContentURL);
+        entry->fContentURL = url;
+    }
 }
 
 THistoryPaneNode* iTBrowserHistory_ShownPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane)
@@ -370,6 +456,8 @@ void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane)
         // name that cannot be copied leaves the one its frameset gave.
         if (node->fName)
             (void)TBrowserPane_SetName(pane, node->fName);
+        if (node->fLocalParams)
+            (void)TBrowserPane_RestoreLocalParams(pane, node->fLocalParams);
         pane->fFrameMargins[0] = node->fFrameMargins[0];
         pane->fFrameMargins[1] = node->fFrameMargins[1];
         pane->fFrameScrolling = node->fScrolling;
@@ -423,6 +511,25 @@ void TBrowserHistory_UnbindPane(TBrowserHistory* history, TBrowserPane* pane)
         iTBrowserHistory_Changed(history, 0);
 }
 
+tova_bool iTBrowserHistory_OpenRevived(TBrowserHistory* history, TMultiContentReviver* reviver,
+                                       TContentRequest* request, TBrowserPane* pane, TBrowserHistoryEntry* entry,
+                                       const TRequestOrigin* origin)
+{
+    TMultiContent* multi = iTBrowserHistory_ReviveMultiContent(history, reviver);
+    if (!multi)
+        return tova_false;
+    TContent* content = nullptr;
+    const bool opened = TMultiContent_OpenContent(multi, request, tova_pix_nil, &content) == TOVA_E_OK && content;
+    TMultiContent_Delete(multi);
+    if (!opened)
+        return tova_false;
+    TBrowserPane_SetContent(pane, content);
+    TRequestOrigin_Copy(&pane->fNextOrigin, origin);
+    pane->fHistoryEntry = entry;
+    TBrowser_WakeUpApplication(history->fBrowser);
+    return tova_true;
+}
+
 tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,
                                            uint32_t requestFlags, uint32_t modeBits, const TRequestOrigin* origin,
                                            TBrowserHistoryEntry* entry)
@@ -437,16 +544,40 @@ tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THist
         pane->fHistoryEntry = entry;
         return tova_true;
     }
+    // The page is asked for the way it came: by its method, from its
+    // referer, a form's body sent again.
+    const int32_t method = node->fMethod > 0 ? node->fMethod : int32_t(TOVA_CONTENT_METHOD_GET);
+    TURLString referer = tova_handle_nil;
+    if (node->fReferer) {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        if (!(referer = FixedString_NewCS(node->fReferer)))
+            return tova_false;
+    }
     TContentRequest request;
-    if (TContentRequest_InitWithRelativeURL(&request, &window->fBrowser->fContentClass, requestFlags,
-                                            TOVA_CONTENT_METHOD_GET, tova_handle_nil, tova_handle_nil, node->fURL,
-                                            int32_t(std::strlen(node->fURL)), int32_t(TOVA_CHARSET_UTF_8),
-                                            nullptr) != TOVA_E_OK)
+    const int32_t made = TContentRequest_InitWithRelativeURL(
+        &request, &window->fBrowser->fContentClass, requestFlags, method, referer, tova_handle_nil, node->fURL,
+        int32_t(std::strlen(node->fURL)), node->fURLCharSet >= 0 ? node->fURLCharSet : int32_t(TOVA_CHARSET_UTF_8),
+        nullptr);
+    if (referer)
+        (void)TFixedString_Delete(referer);
+    if (made != TOVA_E_OK)
         return tova_false;
+    if (method == TOVA_CONTENT_METHOD_POST && node->fPostData &&
+        !TContentRequest_AttachPostData(&request, node->fPostData)) {
+        TContentRequest_Tidy(&request);
+        return tova_false;
+    }
+    TBrowserPane_SetupContentRequest(pane, &request);
+    // The class options the move was asked with hold, whatever the content class says.
+    if ((modeBits & kHistoryRequest_KeepClassOptions) && (requestFlags & kBy_ClassOptionsGiven)) {
+        constexpr uint32_t options = TOVA_CONTENT_FLAG_CLASSOPT1 | TOVA_CONTENT_FLAG_CLASSOPT2;
+        request.fFlag = (request.fFlag & ~options) | (requestFlags & options);
+    }
     int32_t result = 0;
-    if ((modeBits & kHistoryRequest_PostLoad) && entry) {
+    if (node->fReviver) {
+        result = iTBrowserHistory_OpenRevived(history, node->fReviver, &request, pane, entry, origin) ? 0 : -1;
+    } else if ((modeBits & kHistoryRequest_PostLoad) && entry) {
         // The load goes to the entry once the host let it: the window moves there when it arrives.
-        TBrowserPane_SetupContentRequest(pane, &request);
         result = TBrowser_PostLoadRequest(window->fBrowser, pane, pane->fPage.fParent, &request, nullptr, entry,
                                           origin)
                      ? 0

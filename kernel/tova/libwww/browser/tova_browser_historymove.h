@@ -41,8 +41,12 @@ TBrowserHistoryEntry* TBrowserHistory_CanBackForw(TBrowserWindow* window, int32_
 // already running" in the log).
 tova_bool TBrowserHistory_BackForw(TBrowserHistory* history, int32_t n, uint32_t options,
                                    const TRequestOrigin* origin);
+// Whether the entry is another step of the frameset page the window shows
+// (the same page, its frames made): only frames load for it.
+tova_bool TBrowserHistory_IsFramesStep(const TBrowserWindow* window, const TBrowserHistoryEntry* target);
 // The loads a move by n would make: counted without a list, else written to
-// it (as many as counted before). Request flags: 0x4000 back, 0x8000
+// it (as many as counted before): the frames that differ on a step of the
+// frameset page shown, else the root pane. Request flags: 0x4000 back, 0x8000
 // forward; option 0x1 adds 0x2000, 0x2 adds 0x40000.
 int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, uint32_t options,
                                             TBrowserHistoryPaneEntry* list);
@@ -74,12 +78,21 @@ void TBrowserHistory_BindSubPanes(TBrowserWindow* window, TBrowserPane* pane);
 // Mode bits of a node's request: 0x1 posts a load command that carries the
 // entry (the window moves to it when the page arrives), else the pane asks
 // for the URL as for a link.
-enum : uint32_t { kHistoryRequest_PostLoad = 0x1 };
+// Mode 0x2: a move's step, whose request flags may name the content
+// class options to use (with 0x20000000).
+enum : uint32_t { kHistoryRequest_PostLoad = 0x1, kHistoryRequest_KeepClassOptions = 0x2 };
 // Asks the pane for the content the node recorded: a blank page is shown at
-// once, anything else is requested. False when nothing could be asked.
+// once, anything else is requested by the node's method, referer and POST
+// body. False when nothing could be asked.
 tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,
                                            uint32_t requestFlags, uint32_t modeBits, const TRequestOrigin* origin,
                                            TBrowserHistoryEntry* entry);
+// Opens the request inside the multi-content the reviver stands for (the
+// kept one, else one made again) as the pane's next content, a load that
+// goes to the entry. False when neither could be had or the open failed.
+tova_bool iTBrowserHistory_OpenRevived(TBrowserHistory* history, TMultiContentReviver* reviver,
+                                       TContentRequest* request, TBrowserPane* pane, TBrowserHistoryEntry* entry,
+                                       const TRequestOrigin* origin);
 // The node's page for the pane (its frames come with that page's document);
 // out: 1 asked, 0 the node recorded none. False when the request failed.
 tova_bool iTBrowserHistory_RequestSubtree(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,

@@ -160,7 +160,7 @@ int32_t WriteEntryGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* ent
                                                     Charset(entry->fTitleCharSet))
                             : TSerializer_WriteText(w, nullptr, 0, TOVA_CHARSET_UTF_8);
     if (err == TOVA_E_OK)
-        err = TSerializer_WriteInt(w, 0);  // request id: each entry asks anew
+        err = TSerializer_WriteInt(w, entry->fRequestID);
     return err;
 }
 
@@ -190,10 +190,12 @@ int32_t WriteContentGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* e
                           int32_t node)
 {
     const THistoryPaneNode* frame = nodes.fNode[node];
-    const TPostData* post = frame ? nullptr : entry->fPostData;
-    int32_t err = TSerializer_WriteInt(w, post ? kMethodPost : kMethodGet);
+    const TPostData* post = frame ? frame->fPostData : entry->fPostData;
+    const int32_t method = frame ? (frame->fMethod > 0 ? frame->fMethod : kMethodGet) : (post ? kMethodPost : kMethodGet);
+    const char* referer = frame ? frame->fReferer : nullptr;
+    int32_t err = TSerializer_WriteInt(w, method);
     if (err == TOVA_E_OK)
-        err = TSerializer_WriteInt(w, 0);  // by-flags
+        err = TSerializer_WriteInt(w, frame ? int32_t(frame->fByFlags & 0xFFF000u) : 0);
     if (err == TOVA_E_OK)
         err = TSerializer_WriteInt(w, frame ? frame->fFocus : entry->fFocus);
     if (err == TOVA_E_OK)
@@ -201,11 +203,11 @@ int32_t WriteContentGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* e
     if (err == TOVA_E_OK)
         err = TSerializer_WriteInt(w, frame ? frame->fScrollX : entry->fPosX);
     if (err == TOVA_E_OK)
-        err = TSerializer_WriteInt(w, 0);
+        err = TSerializer_WriteInt(w, frame ? frame->fRequestID : entry->fRequestID);
     if (err == TOVA_E_OK)
         err = WriteURL(w, frame ? frame->fURL : entry->fURL);
     if (err == TOVA_E_OK)
-        err = TSerializer_WriteBytes(w, nullptr, 0);  // referer
+        err = TSerializer_WriteBytes(w, referer, referer ? int32_t(std::strlen(referer)) : 0);
     if (err == TOVA_E_OK)
         err = WritePostData(w, post);
     return err;
@@ -428,6 +430,8 @@ THistoryPaneNode* AddReadNode(TBrowserHistoryEntry* entry, ReadNodes* nodes, int
     }
     node->fBase = 0x1u;
     node->fFocus = -1;
+    node->fURLCharSet = -1;
+    node->fRequestID = -1;
     THistoryPaneNode** slot = parent == 0 ? &entry->fSubPanes : &nodes->fNode[parent]->fFirstSubPane;
     while (*slot)
         slot = &(*slot)->fNextSibling;
@@ -661,6 +665,7 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistoryEntry* entry)
         in.Refuse();
     if (in.err != TOVA_E_OK)
         return in.err;
+    entry->fRequestID = request_id;
     if (!(entry->fURL = JoinURL(url, url_length, fragment, fragment_length)))
         return TOVA_E_NOMEM;
     if (title_length > 0) {
@@ -739,7 +744,7 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistoryEntry* entry)
             (post_size != post_length || !IsPostEncoding(post_encoding) ||
              ((post_type & TOVA_POSTDATA_TYPE_MASK) != TOVA_POSTDATA_TYPE_ONDEMAND &&
               (post_type & TOVA_POSTDATA_TYPE_MASK) != TOVA_POSTDATA_TYPE_ACTUAL) ||
-             (post_type & TOVA_POSTDATA_HAS_SPECIALFILES) || post_type < 0 || frame))
+             (post_type & TOVA_POSTDATA_HAS_SPECIALFILES) || post_type < 0))
             in.Refuse();
         if (focus < -1)
             in.Refuse();
@@ -759,6 +764,13 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistoryEntry* entry)
             frame->fScrollX = scroll1;
             frame->fHasPosition = tova_true;
             frame->fFocus = focus;
+            frame->fMethod = method;
+            frame->fByFlags = uint32_t(by) & 0xFFF000u;
+            frame->fRequestID = content_request;
+            if (referer_length > 0 && !(frame->fReferer = CopyBytes(referer, referer_length)))
+                return TOVA_E_NOMEM;
+            if (post_type != 0 && !(frame->fPostData = MakePostData(post_type, post_encoding, post, post_size, &in.err)))
+                return in.err;
         }
         ReadForms(in, entry, !frame);
         if (in.err != TOVA_E_OK)

@@ -171,6 +171,14 @@ tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentR
 // the entries ahead go, the oldest when the history is full, and the page
 // left keeps its title and position. False without memory (the URL freed).
 tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url);
+// The same for the new content of one of the window's panes (a frame's
+// step keeps the frameset page's URL); the class's record procedure, when
+// it has one, takes the pane instead.
+tova_bool TBrowserWindow_PushHistoryForPane(TBrowserWindow* window, TBrowserPane* pane, char* url);
+// A frame goes to another page (a link, a form): the frameset page the
+// window shows becomes a new step, so that back shows the frames as they
+// were. True with no current entry (nothing to step from); false without memory.
+tova_bool TBrowserWindow_AddFrameStep(TBrowserWindow* window, TBrowserPane* frame);
 // The URL of the history entry at an index, none outside the history.
 const char* TBrowserWindow_HistoryURL(const TBrowserWindow* window, int32_t index);
 // A history load reached its entry: it becomes the current one.

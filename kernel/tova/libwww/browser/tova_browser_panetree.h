@@ -122,7 +122,7 @@ TContent* TBrowserPane_NextContent(const TBrowserPane* pane);
 // Aborts and deletes the next content, counted out of the window's document progress.
 // The handed-over mode leaves its load running for whoever took it.
 void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode);
-inline constexpr int32_t TOVA_PANE_ABORTNEXT_HANDEDOVER = 5;
+inline constexpr int32_t TOVA_PANE_ABORTNEXT_HANDEDOVER = 6;
 // Tells the depot that holds a frame's (or inline frame's) record that the
 // frame's load ended: its page is done, or its next content went without one.
 // The pane whose page holds the frame record of a frame pane: an inline

@@ -304,6 +304,11 @@ void Apply(TBrowser* browser, int32_t index)
             SetBit(&classes->fDepotClass.fFlag, index == 42 ? TOVA_DEPOTCLASS_NO_AUTO_REFRESH : TOVA_DEPOTCLASS_NO_INPUT_RECALL,
                    value == 0);
         break;
+    case 87:
+        // While on, a saved page answers a request for an item it lacks with a failed
+        // content; while off it refuses it, and the request looks elsewhere.
+        SetBit(&browser->fPageSaveContentClass.fFlags, TOVA_PAGESAVEMC_FLAG_FAIL_MISSING, value != 0);
+        break;
     case 31:
     case 167: {
         // None keeps the sheet the pages read now.

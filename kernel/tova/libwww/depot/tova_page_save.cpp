@@ -11,6 +11,7 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libssl/tova_ssl_hooks.h"
 
+#include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libinet/channel/tova_localchannel.h"
 #include "tova/libinet/content/tova_usercontent.h"
@@ -165,6 +166,12 @@ int32_t TBrowserPageSaveInfo_iAddContent(TBrowser* browser, TBrowserPageSaveInfo
     ++info->fItems;
     if (const int32_t err = SetHeader(browser, item, content, flags, raw); err != TOVA_E_OK)
         return err;
+    // A text keeps the name of the set its response header gave it.
+    if (const int32_t charset = TContent_HeaderCharSet(content);
+        charset >= 0 && procs && MIMEInfo_IDTestFlags(&browser->fMIMEInfo, item->fType, TOVA_MIMEFLAG_TEXT)) {
+        if (const TCharSetInfo* set = CharSetInfo_IDToInfo(charset))
+            item->fCharsetName = TCharSetInfo_Name(set);
+    }
     // A resource the network sent from elsewhere keeps the URL the page asked
     // for, so that the page read back finds it under that URL too.
     const TContentSpec* spec = TContent_Spec(content);

@@ -12,6 +12,7 @@
 #include "tova/libinet/content/tova_contentloadcore.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libssl/tova_ssl_hooks.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -51,6 +52,26 @@ void DropInfo(TPageSaveMultiContent* self)
     self->fInfo = nullptr;
 }
 
+// The code of the head's HTTP status line, -1 without one.
+int32_t StatusCodeOf(TString header)
+{
+    TovaLocked<const char, TString> text(header);
+    const int32_t length = TString_Length(header);
+    const char* at = text.get();
+    if (length < 12 || std::strncmp(at, "HTTP/", 5) != 0)
+        return -1;
+    const char* space = static_cast<const char*>(std::memchr(at, ' ', size_t(length)));
+    if (!space || space + 4 > at + length)
+        return -1;
+    int32_t code = 0;
+    for (int32_t i = 1; i <= 3; ++i) {
+        if (space[i] < '0' || space[i] > '9')
+            return -1;
+        code = code * 10 + (space[i] - '0');
+    }
+    return code;
+}
+
 // What the item kept of its response goes into its TContentSpec: when it was sent,
 // its cache flags, how long it stays fresh (an item without a time of its
 // own must be asked again) and its server chain. A chain that cannot be made
@@ -60,6 +81,22 @@ int32_t TakeRecord(TContentSpec* spec, const TBrowserPageSaveItem& item)
     if (!spec || !spec->fCoreSpec)
         return TOVA_E_OK;
     TContentCoreSpec* core = spec->fCoreSpec;
+    // The response's head comes back too: the page's set and type as the
+    // server named them, and its status line.
+    if (item.fHeader) {
+        TString header = tova_vhandle_nil;
+        {
+            TovaMemoryFromScope from(TOVA_MEMFROM_TCONTENTCORESPEC);
+            TovaLocked<const char, TString> text(item.fHeader);
+            header = String_NewSS(text.get(), TString_Length(item.fHeader));
+        }
+        if (!header)
+            return TOVA_E_NOMEM;
+        if (core->fHeader)
+            tova_std_vhandle_free(core->fHeader);
+        core->fHeader = header;
+        TContentSpec_SetStatusCode(spec, StatusCodeOf(header));
+    }
     TContentCoreSpec_SetTime(core, &item.fTime);
     TContentCoreSpec_SetFlag(core, item.fContentFlags & kPageSave_ItemContentFlags, tova_true);
     const bool timed = item.fExpiryKind == TOVA_CONTENT_EXPIRE_TIME;
@@ -225,10 +262,93 @@ void TPageSaveMultiContent_Tidy(TMultiContent* multi)
 
 }  // namespace
 
+namespace {
+
+struct TPageSaveKey {
+    TMultiContentReviver fBase;
+    int32_t fKind;
+    int32_t fDataID;
+    TPageSaveSource* fSource;
+};
+
+}  // namespace
+
+int32_t PageSaveMultiContentKey_New(TPageSaveMultiContentClass* klass, int32_t kind, int32_t dataID,
+                                    TPageSaveSource* source, TMultiContentReviver** out_key)
+{
+    *out_key = nullptr;
+    if (kind != TOVA_PAGESAVEMC_KEY_SOURCE)
+        return TOVA_E_INVAL;
+    TPageSaveKey* key = nullptr;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TCONTENT);
+        key = static_cast<TPageSaveKey*>(tova_std_memory_zeroalloc(int32_t(sizeof(TPageSaveKey))));
+    }
+    if (!key)
+        return TOVA_E_NOMEM;
+    TMultiContentReviver_Initialize(&key->fBase, &klass->fReviverClass);
+    key->fKind = kind;
+    key->fDataID = dataID;
+    key->fSource = source;
+    *out_key = &key->fBase;
+    return TOVA_E_OK;
+}
+
+int32_t PageSaveMultiContentKey_FromMultiContent(TMultiContentReviverClass* klass, TMultiContent* multi,
+                                                 TMultiContentReviver** out_key)
+{
+    *out_key = nullptr;
+    const TPageSaveMultiContent* self = Self(multi);
+    if (Mode(self) != TOVA_PAGESAVEMC_MODE_SOURCE)
+        return TOVA_E_INVAL;
+    return PageSaveMultiContentKey_New(reinterpret_cast<TPageSaveMultiContentClass*>(klass->fMultiContentClass),
+                                       TOVA_PAGESAVEMC_KEY_SOURCE, self->fDataID, self->fSource, out_key);
+}
+
+tova_bool PageSaveMultiContentKey_Equal(const TMultiContentReviver* a, const TMultiContentReviver* b)
+{
+    const auto* x = reinterpret_cast<const TPageSaveKey*>(a);
+    const auto* y = reinterpret_cast<const TPageSaveKey*>(b);
+    return x->fKind == TOVA_PAGESAVEMC_KEY_SOURCE && y->fKind == TOVA_PAGESAVEMC_KEY_SOURCE &&
+                   x->fDataID == y->fDataID && x->fSource == y->fSource
+               ? tova_true
+               : tova_false;
+}
+
+int32_t PageSaveMultiContentKey_NewMultiContent(TMultiContentReviver* key, TMultiContent** out_multi)
+{
+    *out_multi = nullptr;
+    const auto* self = reinterpret_cast<const TPageSaveKey*>(key);
+    if (self->fKind != TOVA_PAGESAVEMC_KEY_SOURCE)
+        return TOVA_E_INVAL;
+    auto* klass = reinterpret_cast<TPageSaveMultiContentClass*>(key->fClass->fMultiContentClass);
+    // The page of the key's own source, whichever source the class has now.
+    TPageSaveMultiContent* multi =
+        iPageSaveMultiContent_New(klass, TOVA_PAGESAVEMC_MODE_SOURCE, nullptr, self->fDataID, self->fSource);
+    if (!multi)
+        return TOVA_E_NOMEM;
+    *out_multi = &multi->fBase.fBase;
+    return TOVA_E_OK;
+}
+
+TMultiContentReviver* PageSaveReviver_New(TBrowser* browser, int32_t dataID)
+{
+    TPageSaveMultiContentClass* klass = browser ? &browser->fPageSaveContentClass : nullptr;
+    TMultiContentReviver* key = nullptr;
+    if (klass && klass->fSource)
+        (void)PageSaveMultiContentKey_New(klass, TOVA_PAGESAVEMC_KEY_SOURCE, dataID, klass->fSource, &key);
+    return key;
+}
+
 void PageSaveMultiContentClass_Initialize(TPageSaveMultiContentClass* klass, TContentClass* content_class, TTree* tree,
                                           TContentChannelClass* channel_class)
 {
     UserContent_Initialize(&klass->fBase, content_class, tree, channel_class);
+    MultiContentReviverClass_Initialize(&klass->fReviverClass, &klass->fBase.fBase);
+    klass->fReviverClass.fNew = PageSaveMultiContentKey_FromMultiContent;
+    klass->fReviverClass.fEquals = PageSaveMultiContentKey_Equal;
+    klass->fReviverClass.fRevive = PageSaveMultiContentKey_NewMultiContent;
+    klass->fBase.fBase.fReviverClass = &klass->fReviverClass;
     // Its contents are a saved page's: the history and the window's queries know them by that kind.
     klass->fBase.fBase.fType = TOVA_MULTICONTENT_SAVEDPAGE;
     klass->fBase.fBase.fOpenProc = TPageSaveMultiContent_OpenRequest;
@@ -250,7 +370,13 @@ tova_bool PageSaveMultiContentClass_Refuse(const TPageSaveMultiContentClass* kla
 TPageSaveMultiContent* PageSaveMultiContent_New(TPageSaveMultiContentClass* klass, uint32_t mode,
                                                 TBrowserPageSaveInfo* info, int32_t dataID)
 {
-    if ((mode != TOVA_PAGESAVEMC_MODE_INFO || !info) && (mode != TOVA_PAGESAVEMC_MODE_SOURCE || !klass->fSource))
+    return iPageSaveMultiContent_New(klass, mode, info, dataID, klass->fSource);
+}
+
+TPageSaveMultiContent* iPageSaveMultiContent_New(TPageSaveMultiContentClass* klass, uint32_t mode,
+                                                 TBrowserPageSaveInfo* info, int32_t dataID, TPageSaveSource* source)
+{
+    if ((mode != TOVA_PAGESAVEMC_MODE_INFO || !info) && (mode != TOVA_PAGESAVEMC_MODE_SOURCE || !source))
         return nullptr;
     TPageSaveMultiContent* self = nullptr;
     {
@@ -266,7 +392,7 @@ TPageSaveMultiContent* PageSaveMultiContent_New(TPageSaveMultiContentClass* klas
     self->fBase.fRootItem = tova_pix_nil;
     self->fFlags = (klass->fFlags & ~TOVA_PAGESAVEMC_MODE_MASK) | mode;
     self->fDataID = mode == TOVA_PAGESAVEMC_MODE_SOURCE ? dataID : 0;
-    self->fSource = mode == TOVA_PAGESAVEMC_MODE_SOURCE ? klass->fSource : nullptr;
+    self->fSource = mode == TOVA_PAGESAVEMC_MODE_SOURCE ? source : nullptr;
     if (mode == TOVA_PAGESAVEMC_MODE_SOURCE) {
         TovaMemoryFromScope from(TOVA_MEMFROM_TCONTENT);
         info = static_cast<TBrowserPageSaveInfo*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserPageSaveInfo))));

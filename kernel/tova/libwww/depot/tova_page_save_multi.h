@@ -22,6 +22,27 @@ tova_bool PageSaveMultiContentClass_Refuse(const TPageSaveMultiContentClass* kla
 // reference; none without memory, without a source for mode 4, or for another mode.
 TPageSaveMultiContent* PageSaveMultiContent_New(TPageSaveMultiContentClass* klass, uint32_t mode,
                                                 TBrowserPageSaveInfo* info, int32_t dataID);
+// Saved-page keys: revivers of the class that stand for the source's saved
+// page of a data id, so that a window's history finds (or makes again) the
+// multi-content of that page. A key of another kind than 4 (the source's
+// pages) is refused (-8); -6 without memory.
+enum : int32_t { TOVA_PAGESAVEMC_KEY_SOURCE = 4 };
+int32_t PageSaveMultiContentKey_New(TPageSaveMultiContentClass* klass, int32_t kind, int32_t dataID,
+                                    TPageSaveSource* source, TMultiContentReviver** out_key);
+// The key of a mode-4 multi-content; -8 for one that reads a caller's info.
+int32_t PageSaveMultiContentKey_FromMultiContent(TMultiContentReviverClass* klass, TMultiContent* multi,
+                                                 TMultiContentReviver** out_key);
+// Both keys name the same data id of the same source.
+tova_bool PageSaveMultiContentKey_Equal(const TMultiContentReviver* a, const TMultiContentReviver* b);
+// A new mode-4 multi-content for the key's page (one reference); -6 without memory.
+int32_t PageSaveMultiContentKey_NewMultiContent(TMultiContentReviver* key, TMultiContent** out_multi);
+// The key of the browser's source's saved page of the data id, none when
+// there is no source or no memory.
+TMultiContentReviver* PageSaveReviver_New(TBrowser* browser, int32_t dataID);
+
+// The same with the source given (a key's, not the class's).
+TPageSaveMultiContent* iPageSaveMultiContent_New(TPageSaveMultiContentClass* klass, uint32_t mode,
+                                                 TBrowserPageSaveInfo* info, int32_t dataID, TPageSaveSource* source);
 // Takes in what the archive has read since the last call: the source is read
 // once more (mode 4), new items are served and the contents waiting for them
 // completed. 0, or the source's or memory's failure.

@@ -149,6 +149,32 @@ TEST_F(HistoryOpsTest, TheClassesGoProcedureTakesTheHostsYes)
     EXPECT_EQ(Steps(), (std::vector<std::string>{"a", "[b]"})) << "the procedure moved nothing";
 }
 
+// A record procedure takes every new content in place of the history's own
+// step: the root pane's page and a frame's, each by its pane.
+TEST_F(HistoryOpsTest, TheClassesRecordProcedureTakesEachPanesNewContent)
+{
+    static std::vector<TBrowserPane*> gRecorded;
+    static tova_bool gAnswer = tova_true;
+    gRecorded.clear();
+    ASSERT_TRUE(Push("a"));
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
+    History().fClass->fRecordProc = [](TBrowserHistory*, TBrowserPane* pane) -> tova_bool {
+        gRecorded.push_back(pane);
+        return gAnswer;
+    };
+    for (const tova_bool answer : {tova_true, tova_false}) {
+        gAnswer = answer;
+        EXPECT_EQ(Push("b"), answer == tova_true);
+        EXPECT_EQ(TBrowserWindow_AddFrameStep(fWindow, frame), answer);
+    }
+    History().fClass->fRecordProc = nullptr;
+    EXPECT_EQ(gRecorded, (std::vector<TBrowserPane*>{fRoot, frame, fRoot, frame}));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"[a]"})) << "the procedure made no step";
+    EXPECT_TRUE(TBrowserWindow_AddFrameStep(fWindow, frame));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"a", "[a]"})) << "a frame's step keeps the frameset page's URL";
+}
+
 TEST_F(HistoryOpsTest, AnEntryNotToKeepGoesWhenLeftAndKeepForwardLeavesTheStepsAhead)
 {
     for (const char* url : {"a", "b", "c", "d"})

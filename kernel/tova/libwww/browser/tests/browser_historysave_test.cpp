@@ -231,6 +231,14 @@ protected:
         left->fFocus = 2;
         left->fFrameMargins[0] = 8;
         left->fScrolling = 4;
+        // The frame showed what its form sent: asked again the way it came.
+        left->fMethod = 3;
+        left->fByFlags = 0x12000u;
+        left->fRequestID = 7;
+        left->fReferer = Copy("http://127.0.0.1:9/frames");
+        left->fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
+        ASSERT_EQ(TPostData_SetActualData(left->fPostData, "q=frame", 7), TOVA_E_OK);
+        first->fRequestID = 42;
         THistoryPaneNode* inner = Node("http://127.0.0.1:9/inner", nullptr);
         inner->fFirstSubPane = Node(nullptr, "blank");
         inner->fFirstSubPane->fNextSibling = Node("http://127.0.0.1:9/deep#x", nullptr);
@@ -305,6 +313,15 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     EXPECT_EQ(left->fFocus, 2);
     EXPECT_EQ(left->fFrameMargins[0], 8);
     EXPECT_EQ(left->fScrolling, 4);
+    EXPECT_EQ(left->fMethod, 3);
+    EXPECT_EQ(left->fByFlags, 0x12000u);
+    EXPECT_EQ(left->fRequestID, 7);
+    EXPECT_STREQ(left->fReferer, "http://127.0.0.1:9/frames");
+    ASSERT_NE(left->fPostData, nullptr);
+    EXPECT_TRUE(TPostData_IsEqual(left->fPostData, History().fHeadEntry->fNext->fSubPanes->fPostData))
+        << "a frame's POST body byte for byte";
+    EXPECT_EQ(first->fRequestID, 42);
+    EXPECT_EQ(first->fNext->fRequestID, -1);
     const THistoryPaneNode* inner = left->fNextSibling;
     ASSERT_NE(inner, nullptr);
     ASSERT_NE(inner->fFirstSubPane, nullptr);

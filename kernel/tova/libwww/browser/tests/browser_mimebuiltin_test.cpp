@@ -114,4 +114,28 @@ TEST_F(MIMEBuiltinTest, AHelperTakesTheLoadThroughTheDefaultEntry)
     }
 }
 
+// The pane ends its load by how the content was handled: 3 when nothing
+// took it, 6 when a helper reads it on (the content is not aborted then);
+// a pane class that ends loads its own way hears which.
+TEST_F(MIMEBuiltinTest, ThePaneEndsItsLoadWithTheReasonOfItsHandling)
+{
+    static int32_t gMode = -1;
+    for (const bool helper : {false, true}) {
+        SCOPED_TRACE(helper);
+        gMode = -1;
+        if (helper) {
+            ASSERT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, kOctets, nullptr), 1);
+        }
+        TContent* content = LoadOctets("http://h.example/data.bin");
+        ASSERT_NE(content, nullptr);
+        fBrowser.fPaneClass.fAbortNext = [](TBrowserPane*, int32_t mode) { gMode = mode; };
+        (void)TMIMEHandlerTable_HandleContent(Table(), kOctets, content, fRoot);
+        fBrowser.fPaneClass.fAbortNext = nullptr;
+        EXPECT_EQ(gMode, helper ? 6 : 3);
+        TBrowserPane_AbortNextContent(fRoot, gMode);
+        for (TBrowserCommand& command : Taken())
+            TBrowserCommand_Tidy(&command);
+    }
+}
+
 }  // namespace

@@ -533,6 +533,50 @@ TEST_F(FramesetPageTest, APagesLocalParametersComeBackWithItsStep)
     EXPECT_EQ(value(), -1) << "the page ahead had none";
 }
 
+// A frame's page gets its local parameters back with its step, and the
+// copies a step kept go with it.
+TEST_F(FramesetPageTest, AFramesLocalParametersComeBackWithItsStep)
+{
+    static int32_t alive = 0;
+    struct Param {
+        TBrowserLocalParam fHead;
+        int32_t fValue;
+    } param{};
+    ASSERT_EQ(TBrowserLocalParam_Initialize(
+                  &param.fHead, 79, [](void*) { --alive; }, int32_t(sizeof(Param)),
+                  [](void*, const void*, int32_t) -> tova_bool {
+                      ++alive;
+                      return tova_true;
+                  }),
+              1);
+    param.fValue = 6;
+    Write("set.html", "<html><frameset cols='30%,*'><frame name=menu src=menu.html>"
+                      "<frame name=main src=one.html></frameset></html>");
+    Open("set.html");
+    TBrowserPane* menu = fRoot->fFirstChild;
+    TBrowserPane* main = menu->fNextSibling;
+    auto value = [&]() {
+        const tova_pix item = TBrowser_FindLocalParam(&fBrowser, 79, main->fLocalParams);
+        return item ? TTree_ReadItem<Param>(TBrowser_ItemTree(&fBrowser), item).fValue : -1;
+    };
+    alive = 1;
+    ASSERT_EQ(TBrowserPane_SetLocalParam(main, &param.fHead, tova_false), 1);
+    TPageFocusTarget* link = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT];
+    ASSERT_TRUE(TBrowser_SetFocus(&fBrowser, fWindow, menu, link, 0, 0));
+    ASSERT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
+    (void)RunBrowser();
+    ASSERT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
+    EXPECT_EQ(value(), -1) << "the frame's next page does not keep it";
+    EXPECT_EQ(alive, 1) << "the step's copy stays";
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    EXPECT_EQ(value(), 6);
+    TBrowserHistory_DeleteAll(&fWindow->fHistory);
+    TBrowser_RemoveLocalParams(&fBrowser, main->fLocalParams);
+    EXPECT_EQ(alive, 0) << "every copy went with its step or its page";
+}
+
 // The parameters an entry kept go with the entry, whoever deletes it.
 TEST_F(FramesetPageTest, AnEntrysKeptLocalParametersGoWithIt)
 {

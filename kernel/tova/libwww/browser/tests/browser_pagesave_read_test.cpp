@@ -4,6 +4,8 @@
 #include "served_page_support.h"
 #include "tova/libinet/content/tova_contentloadcore.h"
 #include "tova/libssl/tova_ssl_hooks.h"
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/depot/tova_page_save.h"
 
 namespace {
@@ -140,6 +142,51 @@ TEST_F(PageSaveReadTest, APageReadBackKeepsItsTimeCacheFlagsAndExpiry)
     EXPECT_NE(back->fFlag & TOVA_CORESPEC_FLAG_NOCACHE, 0u);
     EXPECT_EQ(back->fExpiresType, TOVA_CONTENT_EXPIRE_TIME);
     EXPECT_EQ(back->fExpires.day, fresh.day);
+}
+
+// An item keeps its response's head as the flags chose it, and the name of
+// the set it names; the page read back has that head again, its status
+// line read as its status, and the set the server gave.
+TEST_F(PageSaveReadTest, APageReadBackHasItsResponseHeadAndSetAgain)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/p", "<html><body>caf\xe9</body></html>"}});
+    const std::string head = "HTTP/1.1 203 Kept\r\nContent-Type: text/html; charset=iso-8859-1\r\n"
+                             "ETag: \"e1\"\r\nX-Other: dropped\r\n\r\n";
+    const struct {
+        uint32_t flags;
+        std::string kept;
+        int32_t status;
+    } rows[] = {
+        {0, "Content-Type: text/html; charset=iso-8859-1\r\n\r\n", -1},
+        {0x400000, "HTTP/1.1 203 Kept\r\nContent-Type: text/html; charset=iso-8859-1\r\nETag: \"e1\"\r\n\r\n", 203},
+        {0x100000, head, 203},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.flags);
+        ASSERT_TRUE(Show(server, "/p"));
+        TContentCoreSpec* live = TContent_Spec(fRoot->fPageContent)->fCoreSpec;
+        tova_std_vhandle_free(live->fHeader);
+        live->fHeader = String_NewSS(head.data(), int32_t(head.size()));
+        const int32_t set = TContent_HeaderCharSet(fRoot->fPageContent);
+        ASSERT_GE(set, 0);
+        TBrowserPageSaveInfo info;
+        TBrowser_InitializePageSaveInfo(&fBrowser, &info);
+        ASSERT_EQ(TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &info, int32_t(row.flags)), 0);
+        ASSERT_NE(info.fItem[0].fCharsetName, nullptr);
+        EXPECT_STREQ(info.fItem[0].fCharsetName, TCharSetInfo_Name(CharSetInfo_IDToInfo(set)));
+        info.fCtx.fCurItem = info.fItems;
+        ASSERT_EQ(TBrowser_WindowReadPageSaveInfo(&fBrowser, fWindow, &info), TOVA_E_OK);
+        TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
+        for (int i = 0; i < 20; ++i)
+            Run();
+        ASSERT_EQ(TBrowser_WindowSavedPageType(&fBrowser, fWindow), 2);
+        const TContentSpec* back = TContent_Spec(fRoot->fPageContent);
+        ASSERT_NE(back->fCoreSpec->fHeader, tova_vhandle_nil);
+        TovaLocked<const char, TString> text(back->fCoreSpec->fHeader);
+        EXPECT_EQ(std::string(text.get(), size_t(TString_Length(back->fCoreSpec->fHeader))), row.kept);
+        EXPECT_EQ(back->fStatusCode, row.status);
+        EXPECT_EQ(TContent_HeaderCharSet(fRoot->fPageContent), set);
+    }
 }
 
 }  // namespace

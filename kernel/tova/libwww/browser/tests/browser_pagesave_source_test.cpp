@@ -9,6 +9,8 @@
 #include "served_page_support.h"
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/depot/tova_page_save_multi.h"
+#include "tova/libinet/content/tova_multicontent.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 
 namespace {
 
@@ -134,12 +136,94 @@ TEST_F(PageSaveSourceTest, ASavedPageIsReadByItsDataIDWhileItsArchiveArrives) {
   EXPECT_NE(fWindow->fHistory.fFlag & kBrowserHistory_DropCurrentWhenLeft, 0u);
 }
 
-// Once the archive ended, a request for what it lacks fails at once when the
-// class says so, rather than going to the network; otherwise it goes there.
-TEST_F(PageSaveSourceTest, AnItemTheEndedArchiveLacksFailsWhenTheClassSaysSo) {
-  for (const uint32_t classFlags :
-       {uint32_t(TOVA_PAGESAVEMC_FLAG_FAIL_MISSING), 0u}) {
-    SCOPED_TRACE(classFlags);
+// A saved page's key names its data id and source: equal keys find the
+// multi-content the history keeps, a key makes the page's multi-content
+// again, and the window's steps that show a dropped page go.
+TEST_F(PageSaveSourceTest, KeysNameASavedPageByItsDataIDAndSource) {
+  TovaTestPageServer server({{"/p", "<html><body><p>kept</p></body></html>"},
+                             {"/q", "<html><body>q</body></html>"}});
+  ASSERT_TRUE(Show(server, "/p"));
+  PieceSource source, other;
+  source.fID = 7;
+  source.fArchive = Archive(0);
+  TPageSaveMultiContentClass *klass = &fBrowser.fPageSaveContentClass;
+  EXPECT_EQ(PageSaveReviver_New(&fBrowser, 7), nullptr) << "no source";
+  klass->fSource = &source.fBase;
+  TMultiContentReviver *key = nullptr;
+  EXPECT_EQ(PageSaveMultiContentKey_New(klass, 2, 7, &source.fBase, &key),
+            TOVA_E_INVAL);
+  EXPECT_EQ(key, nullptr);
+  TMultiContentReviver *seven = PageSaveReviver_New(&fBrowser, 7);
+  ASSERT_NE(seven, nullptr);
+  const struct {
+    int32_t id;
+    TPageSaveSource *from;
+    bool equal;
+  } rows[] = {{7, &source.fBase, true},
+              {8, &source.fBase, false},
+              {7, &other.fBase, false}};
+  for (const auto &row : rows) {
+    ASSERT_EQ(PageSaveMultiContentKey_New(klass, 4, row.id, row.from, &key),
+              TOVA_E_OK);
+    EXPECT_EQ(TMultiContentReviver_Equals(key, seven) != 0, row.equal)
+        << row.id;
+    TMultiContentReviver_Delete(key);
+  }
+  // The key of a multi-content of the source's page, and the page made again from it.
+  TPageSaveMultiContent *multi = PageSaveMultiContent_New(
+      klass, TOVA_PAGESAVEMC_MODE_SOURCE, nullptr, 7);
+  ASSERT_NE(multi, nullptr);
+  ASSERT_EQ(TMultiContent_NewReviver(&multi->fBase.fBase, &key), TOVA_E_OK);
+  EXPECT_TRUE(TMultiContentReviver_Equals(key, seven));
+  TMultiContent_Delete(&multi->fBase.fBase);
+  klass->fSource = &other.fBase;
+  TMultiContent *revived = nullptr;
+  ASSERT_EQ(TMultiContentReviver_Revive(key, &revived), TOVA_E_OK);
+  EXPECT_EQ(reinterpret_cast<TPageSaveMultiContent *>(revived)->fSource,
+            &source.fBase)
+      << "the key's own source, not the one installed now";
+  EXPECT_EQ(reinterpret_cast<TPageSaveMultiContent *>(revived)->fDataID, 7);
+  TMultiContent_Delete(revived);
+  TMultiContentReviver_Delete(key);
+  klass->fSource = &source.fBase;
+  // A page that reads a caller's info has no key.
+  TBrowserPageSaveInfo info;
+  TBrowser_InitializePageSaveInfo(&fBrowser, &info);
+  ASSERT_EQ(TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &info, 0), 0);
+  multi = PageSaveMultiContent_New(klass, TOVA_PAGESAVEMC_MODE_INFO, &info, 0);
+  ASSERT_NE(multi, nullptr);
+  EXPECT_EQ(TMultiContent_NewReviver(&multi->fBase.fBase, &key), TOVA_E_INVAL);
+  TMultiContent_Delete(&multi->fBase.fBase);
+  TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
+
+  // An older step that shows the page goes when the page is dropped.
+  ASSERT_TRUE(Show(server, "/q"));
+  TBrowserHistoryEntry *older = fWindow->fHistory.fCurrentEntry->fPrev;
+  ASSERT_NE(older, nullptr);
+  older->fReviver = TMultiContentReviver_AddRef(seven);
+  const int32_t steps = fWindow->fHistory.fLength;
+  TBrowser_WindowHistoryClearBySavedPageDataID(&fBrowser, fWindow, 8);
+  EXPECT_EQ(fWindow->fHistory.fLength, steps);
+  TBrowser_WindowHistoryClearBySavedPageDataID(&fBrowser, fWindow, 7);
+  EXPECT_EQ(fWindow->fHistory.fLength, steps - 1);
+  EXPECT_EQ(fWindow->fHistory.fFlag & kBrowserHistory_DropCurrentWhenLeft, 0u)
+      << "the current step shows another page";
+  TMultiContentReviver_Delete(seven);
+}
+
+// Once the archive ended, a request for what it lacks fails at once while
+// the saved-page preference (87) is on, rather than going to the network;
+// otherwise it goes there.
+TEST_F(PageSaveSourceTest, AnItemTheEndedArchiveLacksFailsWhileThePreferenceIsOn) {
+  for (const int32_t on : {1, 0}) {
+    SCOPED_TRACE(on);
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 87, on));
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    EXPECT_EQ(fBrowser.fPageSaveContentClass.fFlags,
+              on ? uint32_t(TOVA_PAGESAVEMC_FLAG_FAIL_MISSING) : 0u);
     TovaTestPageServer server(
         {{"/p",
           "<html><body><img src=/i.gif width=20 height=10></body></html>"},
@@ -152,7 +236,6 @@ TEST_F(PageSaveSourceTest, AnItemTheEndedArchiveLacksFailsWhenTheClassSaysSo) {
     source.fGoOn = TOVA_E_IOSLEEP;       // the page waits for every piece
     ASSERT_TRUE(Show(server, "/q"));
     fBrowser.fPageSaveContentClass.fSource = &source.fBase;
-    fBrowser.fPageSaveContentClass.fFlags = classFlags;
     const size_t asked = server.Requests().size();
     ASSERT_TRUE(TBrowser_WindowReadSavedPageByID(&fBrowser, fWindow, 3));
     for (int i = 0; i < 200 && server.Requests().size() == asked; ++i) {
@@ -163,9 +246,8 @@ TEST_F(PageSaveSourceTest, AnItemTheEndedArchiveLacksFailsWhenTheClassSaysSo) {
     EXPECT_GT(source.fReads, 2);
     EXPECT_EQ(Text(TContent_URL(fRoot->fPageContent)), server.URL("/p"))
         << "the waiting page got its item";
-    EXPECT_EQ(server.Requests().size(), asked + (classFlags ? 0 : 1))
+    EXPECT_EQ(server.Requests().size(), asked + (on ? 0 : 1))
         << "the missing picture fetched or not";
-    fBrowser.fPageSaveContentClass.fFlags = 0;
     fBrowser.fPageSaveContentClass.fSource = nullptr;
   }
 }

@@ -1,0 +1,175 @@
+// History steps over HTTP: a frame's form is a step of its own, and coming
+// back to it sends the form again, the other frames left as they are; a
+// page a saved file served opens from that file again.
+#include <string>
+#include <vector>
+
+#include "tova/libwww/browser/tests/served_page_support.h"
+#include "tova/libinet/content/tova_multicontent.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_page_depot_submit.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
+
+namespace {
+
+char gHosts[16];
+int32_t gHostsMade = 0;
+int32_t MakeHost(void*, void*, int32_t* out_word, void** out_pane)
+{
+    if (out_word) *out_word = 0;
+    *out_pane = gHostsMade < 16 ? &gHosts[gHostsMade++] : nullptr;
+    return *out_pane ? 1 : 0;
+}
+int32_t ApplySchema(void*, void*, void*, const TFrameSetSchema*, void*, void* const*) { return 1; }
+void DestroyHost(void*, void*) {}
+int32_t SelectHost(void*, void*, void*, int32_t) { return 1; }
+
+class HistoryFramesTest : public ServedPageTest {
+protected:
+    std::vector<std::string> Sent(TovaTestPageServer& server, const std::string& start)
+    {
+        std::vector<std::string> found;
+        for (const std::string& request : server.Requests())
+            if (request.rfind(start, 0) == 0) found.push_back(request);
+        return found;
+    }
+    static std::string Shown(const TBrowserPane* pane)
+    {
+        if (!pane || !pane->fPageContent) return "";
+        const std::string url = Text(TContent_URL(pane->fPageContent));
+        return url.substr(url.rfind('/'));
+    }
+    void Step(int32_t n, TovaTestPageServer& server, size_t requests)
+    {
+        TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, n);
+        RunUntilRequests(server, requests);
+    }
+};
+
+TEST_F(HistoryFramesTest, AStepBackToAFramesFormSendsItAgainAndLoadsOnlyThatFrame)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/set.html", "<html><frameset cols='30%,*'><frame name=menu src=/menu.html>"
+                      "<frame name=main src=/form.html></frameset></html>"},
+        {"/menu.html", "<html><body>menu</body></html>"},
+        {"/form.html", "<html><body><form action=/sent method=post><input type=hidden name=h value=1>"
+                       "<input type=hidden name=k value=two></form></body></html>"},
+        {"/sent", "<html><body>sent</body></html>"},
+        {"/other.html", "<html><body>other</body></html>"}});
+    server.NeverCache();
+    gHostsMade = 0;
+    DisplayWords display(&fBrowser, {{kAWSSlot_CreatePane, reinterpret_cast<void*>(MakeHost)},
+                                     {kAWSSlot_ApplyFrameSetSchema, reinterpret_cast<void*>(ApplySchema)},
+                                     {kAWSSlot_DestroyPane, reinterpret_cast<void*>(DestroyHost)},
+                                     {kAWSSlot_SelectPane, reinterpret_cast<void*>(SelectHost)}});
+    ASSERT_TRUE(Show(server, "/set.html"));
+    RunUntilRequests(server, 3);
+    TBrowserPane* menu = fRoot->fFirstChild;
+    ASSERT_NE(menu, nullptr);
+    TBrowserPane* main = menu->fNextSibling;
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(Shown(main), "/form.html");
+    TContent* menuPage = menu->fPageContent;
+
+    TPageDepot* depot = TBrowserPane_PageDepot(main);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix form = TTree_Next(&depot->fTree, TTree_FirstChild(&depot->fTree, depot->fFormRoot));
+    ASSERT_NE(form, tova_pix_nil);
+    TPageDepot_SubmitFormToPane(depot, form, tova_pix_nil, tova_false, 0, 0, tova_false, nullptr);
+    RunUntilRequests(server, 4);
+    ASSERT_EQ(Shown(main), "/sent");
+    const std::vector<std::string> first = Sent(server, "POST /sent ");
+    ASSERT_EQ(first.size(), 1u);
+    const std::string body = first[0].substr(first[0].find("\r\n\r\n"));
+    EXPECT_EQ(body, "\r\n\r\nh=1&k=two");
+
+    const TFixedString other = FixedString_NewCS(server.URL("/other.html").c_str());
+    ASSERT_EQ(TBrowser_WindowFrameLocation(&fBrowser, fWindow, main, other, nullptr), 1);
+    (void)TFixedString_Delete(other);
+    RunUntilRequests(server, 5);
+    ASSERT_EQ(Shown(main), "/other.html");
+    ASSERT_EQ(fWindow->fHistory.fLength, 3);
+
+    // Back to the form's page, as the host allows it: the move loads the
+    // one frame, and sends the same form by POST from the same page.
+    TBrowserHistoryPaneEntry loads[2] = {};
+    ASSERT_EQ(TBrowserHistory_CollectMoveRequests(fWindow, -1, 0, nullptr), 1);
+    ASSERT_EQ(TBrowserHistory_CollectMoveRequests(fWindow, -1, 0, loads), 1);
+    EXPECT_EQ(loads[0].fPane, main);
+    EXPECT_EQ(loads[0].fRequestFlags, 0x500u | 0x4000u);
+    EXPECT_EQ(TBrowserHistory_CollectMoveRequests(fWindow, -2, 0, nullptr), 1) << "two steps back: the same frame";
+    ASSERT_TRUE(TBrowserHistory_BackForw(&fWindow->fHistory, -1, 0, nullptr));
+    RunUntilRequests(server, 6);
+    EXPECT_EQ(Shown(main), "/sent");
+    const std::vector<std::string> again = Sent(server, "POST /sent ");
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1].substr(again[1].find("\r\n\r\n")), body) << "the form's body, byte for byte";
+    EXPECT_NE(again[1].find("Content-Type: application/x-www-form-urlencoded"), std::string::npos) << again[1];
+    const size_t referer = first[0].find("Referer: ");
+    EXPECT_EQ(again[1].find("Referer: ") != std::string::npos, referer != std::string::npos);
+    if (referer != std::string::npos) {
+        EXPECT_EQ(again[1].substr(again[1].find("Referer: "), 40), first[0].substr(referer, 40));
+    }
+
+    // Back again, then forward: a GET, then the form once more.
+    Step(-1, server, 7);
+    EXPECT_EQ(Shown(main), "/form.html");
+    Step(1, server, 8);
+    EXPECT_EQ(Shown(main), "/sent");
+    EXPECT_EQ(Sent(server, "POST /sent ").size(), 3u);
+    EXPECT_EQ(Sent(server, "GET /set.html ").size(), 1u) << "the frameset was never asked again";
+    EXPECT_EQ(Sent(server, "GET /menu.html ").size(), 1u);
+    EXPECT_EQ(menu->fPageContent, menuPage);
+    EXPECT_EQ(server.Requests().size(), 8u);
+}
+
+// A page from a saved file (a multipart document) comes back from the file
+// the history keeps; with none kept, the file is asked for again and the
+// page found in it.
+TEST_F(HistoryFramesTest, AStepBackToAPageOfASavedFileOpensItInTheFileAgain)
+{
+    for (const int32_t kept : {2, 0}) {
+        SCOPED_TRACE(kept);
+        TovaTestPageServer server(TovaTestPageServer::Pages{{"/other.html", "<html><body>other</body></html>"}});
+        const std::string part = server.URL("/saved/page.html");
+        const std::string file =
+            "Content-Type: multipart/related; boundary=b; type=\"text/html\"\r\n\r\n"
+            "--b\r\nContent-Type: text/html\r\nContent-Location: " + part + "\r\n\r\n"
+            "<html><head><title>Saved</title></head><body>kept</body></html>\r\n--b--\r\n";
+        TovaTestPageServer files(TovaTestPageServer::Pages{{"/file.mht", file}});
+        server.NeverCache();
+        files.NeverCache();
+        fBrowser.fHistoryClass.fMaxMultiContents = kept;
+        auto showsPart = [&] {
+            return fRoot->fPageContent && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) &&
+                   Text(TContent_URL(fRoot->fPageContent)) == part;
+        };
+        const std::string url = files.URL("/file.mht");
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+        for (int i = 0; i < 300 && !showsPart(); ++i) {
+            Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(showsPart());
+        ASSERT_TRUE(TContent_IsMultiContentType(fRoot->fPageContent, TOVA_MULTICONTENT_MULTIPART));
+        ASSERT_TRUE(Show(server, "/other.html"));
+        EXPECT_NE(fWindow->fHistory.fCurrentEntry->fPrev->fReviver, nullptr);
+        EXPECT_EQ(fWindow->fHistory.fNumOfMultiContents, kept ? 1 : 0);
+
+        TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+        for (int i = 0; i < 300 && !showsPart(); ++i) {
+            Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(showsPart());
+        EXPECT_TRUE(TContent_IsMultiContentType(fRoot->fPageContent, TOVA_MULTICONTENT_MULTIPART));
+        EXPECT_STREQ(TBrowser_WindowRootPaneTitle(&fBrowser, fWindow), "Saved");
+        EXPECT_EQ(fWindow->fHistory.fCurrentIndex, fWindow->fHistory.fLength - 2) << "the step arrived";
+        EXPECT_EQ(files.Requests().size(), kept ? 1u : 2u) << "the kept file is not asked for again";
+        TBrowserHistory_DeleteAll(&fWindow->fHistory);
+    }
+    fBrowser.fHistoryClass.fMaxMultiContents = 2;
+}
+
+}  // namespace
