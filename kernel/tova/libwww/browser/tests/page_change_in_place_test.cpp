@@ -6,10 +6,16 @@
 
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_inclusion.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 
 namespace {
 
 class PageChangeInPlaceTest : public PageMutationTest {
+public:
+    TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
+
 protected:
     tova_pix BoxOf(const char* id)
     {
@@ -75,6 +81,104 @@ TEST_F(PageChangeInPlaceTest, TheBoxesBesideTheChangeStay)
             EXPECT_EQ(layout, FreshDump(std::string("<html><body>") + c.fAfter + "</body></html>"));
         }
     }
+}
+
+// What the range made again asks for is asked on behalf of the script or
+// event that changed the page: the one running when a node is inserted, the
+// one a fragment was parsed for, not whatever runs when the queue is worked.
+TEST_F(PageChangeInPlaceTest, ARangeMadeAgainAsksForItsPicturesOnTheChangesBehalf)
+{
+    const struct {
+        const char* fName;
+        std::function<int32_t(PageChangeInPlaceTest*, const TRequestOrigin*)> fChange;
+    } cases[] = {
+        {"a node inserted while a script runs",
+         [](PageChangeInPlaceTest* t, const TRequestOrigin* origin) {
+             const tova_pix p = t->NewElement("p");
+             tova_pix img = tova_pix_nil;
+             if (p == tova_pix_nil || TNetDoc_CreateElement(t->Doc(), "img", 3, 0, &img) != 0 ||
+                 t->SetAttr(img, "src", "http://h/i.gif") != 0 ||
+                 TNetDoc_InsertNodes(t->Doc(), p, tova_pix_nil, img, img, 0) != 0)
+                 return int32_t(TOVA_E_GENERIC);
+             TPageDepot* depot = t->Depot();
+             TPageDepot_SetRequestOrigin(depot, origin);
+             const tova_pix k = t->ById("k");
+             const int32_t inserted = TNetDoc_InsertNodes(t->Doc(), TTree_Parent(&t->Outline()->fTree, k),
+                                                          TTree_Next(&t->Outline()->fTree, k), p, p, 0);
+             TPageDepot_SetRequestOrigin(depot, nullptr);
+             return inserted;
+         }},
+        {"a fragment parsed for a script",
+         [](PageChangeInPlaceTest* t, const TRequestOrigin* origin) {
+             const char* markup = "<p><img src=\"http://h/i.gif\"></p>";
+             const int32_t parsed = TNetDoc_ParseRange(t->Doc(), t->ById("k"), markup, int32_t(strlen(markup)),
+                                                       TOVA_NETDOC_RANGE_AFTER, 0, tova_pix_nil, origin);
+             return parsed == TOVA_E_WOULDBLOCK ? 0 : parsed;
+         }},
+    };
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load("<html><body><div id=k>kept</div><div>two</div></body></html>"));
+        Settle();
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+            TBrowser_CommandDrop(&fBrowser, command);
+        TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0x1);
+        TRequestOrigin origin;
+        TRequestOrigin_Clear(&origin);
+        TRequestOrigin_Set(&origin, 3, 7, tova_pix_nil);
+        const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+        ASSERT_EQ(c.fChange(this, &origin), 0);
+        Settle();
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+        int32_t asked = 0;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (command->fType == TOVA_BROWSER_CMD_INCLUSION) {
+                ++asked;
+                EXPECT_EQ(command->fOrigin.fKind, 3);
+                EXPECT_EQ(command->fOrigin.fValue, 7);
+            }
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(TBrowserPane_PageDepot(fRoot)->fRequestOrigin.fKind, 0) << "the depot's origin is the page's again";
+        TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0);
+    }
+}
+
+// A range too large for one slice comes down over several progress steps:
+// meanwhile nothing is formatted and a further change is to be offered
+// again, and the page ends as if it had come down at once.
+TEST_F(PageChangeInPlaceTest, ARemovalTooLargeForOneSliceComesDownOverSeveralSteps)
+{
+    ASSERT_TRUE(Load("<html><body><div id=k>kept</div><div id=x><p>one</p><p>two <b>2</b></p><p>three</p></div>"
+                     "<div>after</div></body></html>"));
+    Settle();
+    THTMLPageMaker* maker = Maker(fRoot);
+    int32_t slice = 0;
+    int32_t* const kept_slice = maker->fTimeSlice;
+    maker->fTimeSlice = &slice;
+    const tova_pix x = ById("x"), body = TTree_Parent(&Outline()->fTree, x);
+    const tova_pix p = NewElement("p");
+    ASSERT_NE(p, tova_pix_nil);
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), body, x, x, 0), 0);
+    ASSERT_FALSE(THTMLMutateManager_IsEmpty(&maker->fMutations)) << "one element comes down per slice";
+    int32_t steps = 1;
+    for (; !THTMLMutateManager_IsEmpty(&maker->fMutations) && steps < 100; ++steps) {
+        EXPECT_TRUE(Editor()->fEditorFlag & TOVA_EDITOR_FORMAT_BLOCKED);
+        EXPECT_NE(maker->fPrimaryState.fUnformatStartPix, tova_pix_nil);
+        if (steps == 1) {
+            EXPECT_EQ(TNetDoc_InsertNodes(Doc(), body, tova_pix_nil, p, p, 0), TOVA_E_WOULDBLOCK);
+        }
+        (void)TPageMaker_Progress(&maker->fBase);
+    }
+    maker->fTimeSlice = kept_slice;
+    EXPECT_GT(steps, 4);
+    EXPECT_EQ(maker->fPrimaryState.fUnformatStartPix, tova_pix_nil);
+    EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_FORMAT_BLOCKED);
+    Settle();
+    EXPECT_EQ(TakePaths(), "remake") << "made in place";
+    EXPECT_EQ(Dump(fRoot), FreshDump("<html><body><div id=k>kept</div><div>after</div></body></html>"));
 }
 
 }  // namespace
