@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 
+#include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
@@ -346,10 +347,30 @@ void TPageEditor_ReopenElementBox(TPageEditor* editor, tova_pix element)
     }
 }
 
+namespace {
+
+void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind);
+
+}  // namespace
+
 void TPageEditor_RemoveElementBox(TPageEditor* editor, tova_pix element)
 {
     ForgetSelectionOf(editor, element);
     const int32_t kind = ElementOf(editor, element).fBindType;
+    if (kind == 0)
+        return;
+    RemoveBoxesOf(editor, element, kind);
+    // The backgrounds its boxes showed (a block's, an inline's, a table's, a
+    // cell's or a caption's) are asked for again when it is laid out again;
+    // a fixed one no longer makes scrolling redraw the whole view.
+    if (editor->fPageDepot)
+        TPageDepot_RemoveBackgroundImagesOf(editor->fPageDepot, uintptr_t(element));
+}
+
+namespace {
+
+void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind)
+{
     tova_pix previous = tova_pix_nil, next = tova_pix_nil;
     switch (kind) {
     case 0: return;
@@ -452,6 +473,8 @@ void TPageEditor_RemoveElementBox(TPageEditor* editor, tova_pix element)
     default: TOVA_ASSERT_MSG(false, "a box of a kind the removal does not take apart"); return;
     }
 }
+
+}  // namespace
 
 void TPageEditor_RemoveTextBox(TPageEditor* editor, tova_pix text_node)
 {

@@ -15,6 +15,7 @@ namespace {
 class PageChangeInPlaceTest : public PageMutationTest {
 public:
     TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
+    TBrowserPane* Root() { return fRoot; }
 
 protected:
     tova_pix BoxOf(const char* id)
@@ -100,11 +101,14 @@ TEST_F(PageChangeInPlaceTest, ARangeMadeAgainAsksForItsPicturesOnTheChangesBehal
                  t->SetAttr(img, "src", "http://h/i.gif") != 0 ||
                  TNetDoc_InsertNodes(t->Doc(), p, tova_pix_nil, img, img, 0) != 0)
                  return int32_t(TOVA_E_GENERIC);
+             // Queued without the progress step that follows the notice:
+             // the queue is worked off after the script ended.
              TPageDepot* depot = t->Depot();
              TPageDepot_SetRequestOrigin(depot, origin);
              const tova_pix k = t->ById("k");
-             const int32_t inserted = TNetDoc_InsertNodes(t->Doc(), TTree_Parent(&t->Outline()->fTree, k),
-                                                          TTree_Next(&t->Outline()->fTree, k), p, p, 0);
+             TPageMaker* maker = &t->Maker(t->Root())->fBase;
+             const int32_t inserted = maker->fClass->fNodesInserted(maker, TTree_Parent(&t->Outline()->fTree, k),
+                                                                    TTree_Next(&t->Outline()->fTree, k), p, p, 0);
              TPageDepot_SetRequestOrigin(depot, nullptr);
              return inserted;
          }},
@@ -179,6 +183,47 @@ TEST_F(PageChangeInPlaceTest, ARemovalTooLargeForOneSliceComesDownOverSeveralSte
     Settle();
     EXPECT_EQ(TakePaths(), "remake") << "made in place";
     EXPECT_EQ(Dump(fRoot), FreshDump("<html><body><div id=k>kept</div><div>after</div></body></html>"));
+}
+
+// The background a removed box showed goes with it: a fixed one no longer
+// makes every scroll redraw the whole view; a box moved shows its own once.
+TEST_F(PageChangeInPlaceTest, ABoxTakenAwayReleasesItsBackground)
+{
+    const char* const kFixed = " style=\"background-image:url(b.gif);background-attachment:fixed\"";
+    const struct {
+        const char* fName;
+        std::string fBody;
+        bool fMoved;
+        int32_t fFixedAfter;
+    } cases[] = {
+        {"a block removed", std::string("<div id=k>kept</div><div id=x") + kFixed + ">x</div>", false, 0},
+        {"an inline removed", std::string("<div id=k>kept</div><p>one <span id=x") + kFixed + ">x</span> two</p>",
+         false, 0},
+        {"a block moved", std::string("<div id=k>kept</div><div id=x") + kFixed + ">x</div>", true, 1},
+    };
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        fRoot->fPage.fOptions &= ~0x2u;  // backgrounds shown
+        TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0x1);
+        ASSERT_TRUE(Load("<html><body>" + c.fBody + "</body></html>"));
+        Settle();
+        TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        ASSERT_EQ(layout->fFixedPosBGImages, 1);
+        const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+        const tova_pix x = ById("x"), k = ById("k");
+        if (c.fMoved) {
+            ASSERT_EQ(TNetDoc_InsertNodes(Doc(), TTree_Parent(&Outline()->fTree, k), k, x, x, 0), 0);
+        } else {
+            ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, x), x, x, 0), 0);
+        }
+        Settle();
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+        EXPECT_EQ(layout->fFixedPosBGImages, c.fFixedAfter);
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+            TBrowser_CommandDrop(&fBrowser, command);
+        TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0);
+    }
 }
 
 }  // namespace
