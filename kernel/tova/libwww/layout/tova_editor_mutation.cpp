@@ -11,10 +11,12 @@
 #include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
+#include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_takedown.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -252,10 +254,18 @@ tova_pix RemoveScrollingBox(TPageEditor* e, tova_pix inner, int32_t holder_type,
     TOVA_ASSERT_MSG(TypeOf(e, base) == TOVA_EDITOR_TYPEID_FLOATBASE && TypeOf(e, holder) == holder_type &&
                         TypeOf(e, outer) == TOVA_EDITOR_TYPEID_BLOCK,
                     "a scrolling box of another structure");
-    // The depot's marquee keeps its element: it takes the new box when the page's timers are bound again.
+    // The depot's marquee goes with its box: it stops, and its targets go.
+    tova_pix record = tova_pix_nil;
+    if (holder_type == TOVA_EDITOR_TYPEID_MARQUEE)
+        TPageEditor_EditAs<TEditorMarquee>(e, holder, [&](TEditorMarquee* m) {
+            record = tova_pix(uint32_t(m->fMarquee.fWords[TOVA_EDITOR_MARQUEE_RECORD]));
+            m->fMarquee.fWords[TOVA_EDITOR_MARQUEE_RECORD] = 0;
+        });
     (void)TPageEditor_RemoveBlock(e, inner, nullptr, nullptr);
     // The holder goes with its float base and the base's bands.
     TPageEditor_FreeItem(e, holder);
+    if (record && e->fPageDepot)
+        TPageDepot_ReleaseMarquee(e->fPageDepot, record);
     const tova_pix root = TPageEditor_Read(e, outer, &TEditorBlock::fInline);
     TPageEditor_EditAs<TEditorBlock>(e, outer, [](TEditorBlock* b) { b->fInline = tova_pix_nil; });
     const tova_pix parent = TPageEditor_RemoveBlock(e, outer, out_previous, out_next);

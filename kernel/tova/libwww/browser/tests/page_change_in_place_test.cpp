@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_marquee.h"
 
 namespace {
 
@@ -223,6 +224,40 @@ TEST_F(PageChangeInPlaceTest, ABoxTakenAwayReleasesItsBackground)
         while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
             TBrowser_CommandDrop(&fBrowser, command);
         TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0);
+    }
+}
+
+// A marquee's record and timer go with its box: one removed no longer
+// wakes the page to move; one moved moves by a record of its own again.
+TEST_F(PageChangeInPlaceTest, AMarqueeTakenAwayStopsWithItsRecord)
+{
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved" : "removed");
+        ASSERT_TRUE(Load("<html><body><div id=k>kept</div><marquee id=x>moving</marquee></body></html>"));
+        Settle();
+        TPageDepot* depot = Depot();
+        auto records = [&] {
+            int32_t n = 0;
+            for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p))
+                ++n;
+            return n;
+        };
+        ASSERT_EQ(records(), 1);
+        const tova_pix x = ById("x"), k = ById("k");
+        const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+        if (moved) {
+            ASSERT_EQ(TNetDoc_InsertNodes(Doc(), TTree_Parent(&Outline()->fTree, k), k, x, x, 0), 0);
+        } else {
+            ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, x), x, x, 0), 0);
+        }
+        Settle();
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+        EXPECT_EQ(records(), moved ? 1 : 0);
+        if (moved) {
+            const tova_pix record = TPageEditor_MarqueeRecord(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), x));
+            ASSERT_NE(record, tova_pix_nil);
+            EXPECT_EQ(TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot), record);
+        }
     }
 }
 
