@@ -11,6 +11,7 @@
 #include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_map.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -544,6 +545,15 @@ void TPageEditor_DetachEventTarget(TPageEditor* editor, tova_pix element)
     const tova_pix target = MarkDetached(editor, element, true);
     if (target == tova_pix_nil)
         return;
+    // An image with a map in use keeps its areas' targets just before its
+    // own: they go, and the map counts as unused until the image is laid out
+    // again (focus moves over none of them meanwhile).
+    if (TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target); t.fFlag & TOVA_EVENTTARGET_USEMAP) {
+        TPageDepot_RemoveAreasBefore(depot, target);
+        t = TPageDepot_ReadEventTarget(depot, target);
+        t.fFlag |= TOVA_EVENTTARGET_MAP_UNUSED;
+        TPageDepot_WriteEventTarget(depot, target, t);
+    }
     for (tova_pix listener = TTree_FirstChild(&depot->fTree, target), next; listener; listener = next) {
         next = TTree_Next(&depot->fTree, listener);
         TPageListener l = TPageDepot_ReadListener(depot, listener);
