@@ -26,6 +26,7 @@
 #include "tova/libwww/layout/tova_editor_takedown.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_htmlpmaker_items.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_style_change.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -749,6 +750,11 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
         // element items are found through the elements that link them.
         if (shown && !TakeDownPage(self))
             return TOVA_E_NOMEM;
+        if (shown) {
+            THTMLPageMaker_TakeOutOptions(self, item.fOldStartPix, item.fOldEndPix);
+            if (InDocument(self, item.fChildStartPix))
+                THTMLPageMaker_TakeOutOptions(self, item.fChildStartPix, item.fChildEndPix);
+        }
         Position at{tova_pix_nil, TOVA_DOWN};
         const int32_t applied = Apply(self, &item, &at);
         TTree_Remove(queue, first);

@@ -406,3 +406,67 @@ TEST_F(PageStylePropertyTest, APropertySetReplacesItsDeclarationAndKeepsTheOther
 }
 
 }  // namespace
+
+namespace {
+
+class PageOptionChangeTest : public PageMutationTest {
+public:
+    TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
+    // The texts of the select's options as its record holds them, in order.
+    std::string Options(const char* select)
+    {
+        const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById(select), 1));
+        std::string out;
+        for (int32_t n = 0; const tova_pix option = TPageDepot_NthOption(Depot(), record, tova_pix_nil, n); ++n) {
+            const TString text = TPageDepot_ReadInput(Depot(), option).fOptionText;
+            out += out.empty() ? "" : " ";
+            if (text) {
+                out.append(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+                tova_std_vhandle_unlock(text);
+            }
+        }
+        return out + " (" + std::to_string(TPageDepot_ReadInput(Depot(), record).fOptionCount) + ")";
+    }
+    tova_pix ParentOf(const char* id) { return TTree_Parent(&Outline()->fTree, ById(id)); }
+};
+
+// Options that leave a select that stays leave its control; options put
+// into a select join it where they now stand; a select that goes keeps its own.
+TEST_F(PageOptionChangeTest, ASelectShowsTheOptionsItHoldsNow)
+{
+    host_controls::Install(&fDisplay);
+    const char* const kSelects = "<form><select id=s><option id=a>one</option><optgroup id=g label=G>"
+                                 "<option id=b>two</option><option id=c>three</option></optgroup></select>"
+                                 "<select id=t><option id=d>four</option></select></form>";
+    const struct {
+        const char* fName;
+        std::function<int32_t(PageOptionChangeTest*)> fChange;
+        const char* fS;
+        const char* fT;
+    } cases[] = {
+        {"an option removed", [](PageOptionChangeTest* t) {
+             return TNetDoc_RemoveNodes(t->Doc(), t->ParentOf("b"), t->ById("b"), t->ById("b"), 0);
+         }, "one three (2)", "four (1)"},
+        {"a group removed", [](PageOptionChangeTest* t) {
+             return TNetDoc_RemoveNodes(t->Doc(), t->ById("s"), t->ById("g"), t->ById("g"), 0);
+         }, "one (1)", "four (1)"},
+        {"an option moved to the other select", [](PageOptionChangeTest* t) {
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("t"), t->ById("d"), t->ById("a"), t->ById("a"), 0);
+         }, "two three (2)", "one four (2)"},
+        {"an option moved to the front", [](PageOptionChangeTest* t) {
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("s"), t->ById("a"), t->ById("c"), t->ById("c"), 0);
+         }, "three one two (3)", "four (1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(Page(kSelects)));
+        Settle();
+        ASSERT_EQ(Options("s"), "one two three (3)");
+        ASSERT_EQ(c.fChange(this), 0);
+        Settle();
+        EXPECT_EQ(Options("s"), c.fS);
+        EXPECT_EQ(Options("t"), c.fT);
+    }
+}
+
+}  // namespace
