@@ -696,24 +696,32 @@ tova_pix THTMLPageMaker_PrecedingOption(THTMLPageMaker* self, tova_pix item, tov
     return tova_pix_nil;
 }
 
-void THTMLPageMaker_TakeOutOptions(THTMLPageMaker* self, tova_pix first, tova_pix last)
+void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_pix last)
 {
     TPageDepot* depot = Depot(self);
     TPageOutline* outline = Outline(self);
     TTree* tree = Tree(self);
-    if (!depot || Ops(self) || !first || !last ||
-        !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), first) ||
-        !THTMLPageMaker_EnclosingSelect(self, TTree_Parent(tree, first), nullptr))
+    if (!depot || Ops(self) || !first || !last || !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), first))
         return;
-    // Options before their groups: an option finds its place in the select through its group.
-    for (const int32_t token : {int32_t(TOVA_HTML_TAG_OPTION), int32_t(TOVA_HTML_TAG_OPTGROUP)})
+    const bool select_stays = THTMLPageMaker_EnclosingSelect(self, TTree_Parent(tree, first), nullptr) != tova_pix_nil;
+    auto each = [&](auto visit) {
         for (tova_pix sibling = first; sibling; sibling = sibling == last ? tova_pix_nil : TTree_Next(tree, sibling))
-            for (tova_pix at = sibling; at; at = THTMLPageMaker_NextInDocument(tree, at, sibling)) {
-                if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT || Token(self, at) != token)
-                    continue;
-                const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(self, at, 1));
-                if (record && TPageDepot_ReadInput(depot, record).fSelect) TPageDepot_UnchainPageInput(depot, record);
-            }
+            for (tova_pix at = sibling; at; at = THTMLPageMaker_NextInDocument(tree, at, sibling))
+                if (TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT)
+                    if (const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(self, at, 1)))
+                        visit(Token(self, at), record);
+    };
+    // Options before their groups: an option finds its place in the select through its group.
+    if (select_stays)
+        for (const int32_t kind : {int32_t(TOVA_HTML_TAG_OPTION), int32_t(TOVA_HTML_TAG_OPTGROUP)})
+            each([&](int32_t token, tova_pix record) {
+                if (token == kind && TPageDepot_ReadInput(depot, record).fSelect)
+                    TPageDepot_UnchainPageInput(depot, record);
+            });
+    // The controls leave their forms (a select with its options), their host controls hidden.
+    each([&](int32_t token, tova_pix record) {
+        if (IsControlToken(token)) TPageDepot_UnchainPageInput(depot, record);
+    });
 }
 
 int32_t THTMLPageMaker_AppendOption(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style)

@@ -162,8 +162,9 @@ tova_pix THTMLPageMaker_EnclosingSelect(THTMLPageMaker* self, tova_pix item, tov
 // The page input of the nearest option or option group before the item in
 // the select; nil when there is none.
 tova_pix THTMLPageMaker_PrecedingOption(THTMLPageMaker* self, tova_pix item, tova_pix select_element);
-// The options and option groups of a sibling range about to leave a select
-// that stays are taken out of it (its control shows them no more); a range
-// that holds its select whole keeps them. Laid out again in a select, they
-// join it with the values they had.
-void THTMLPageMaker_TakeOutOptions(THTMLPageMaker* self, tova_pix first, tova_pix last);
+// The form controls of a sibling range about to leave its place leave
+// their forms (their host controls hidden), and the options and option
+// groups that leave a select that stays leave its control; a select that
+// goes whole keeps its options. Laid out again, each joins the form or
+// select it then lies in, with the values it had.
+void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_pix last);

@@ -115,6 +115,8 @@ int32_t NodesInserted(TPageMaker* base, tova_pix parent, tova_pix before, tova_p
         return may;
     if (first == tova_pix_nil || last == tova_pix_nil)
         return TOVA_E_OK;
+    if (before == tova_pix_nil)
+        TPageOutline_AppendPlace(THTMLPageMaker_Outline(self), parent, &parent, &before);
     if (const int32_t checked = TNetDoc_CheckInsert(THTMLPageMaker_NetDoc(self), parent, before, first, last, origin))
         return checked;
     return Enqueue(self, NewItem(self, TOVA_HTMLMUTATE_INSERT, parent, before, first, last));
@@ -154,10 +156,13 @@ void AdjacentPlace(THTMLPageMaker* self, tova_pix target, int32_t position, tova
         *out_parent = TTree_Parent(tree, target);
         *out_before = TTree_Next(tree, target);
         return;
+    case TOVA_NETDOC_RANGE_CHILDREN:
+        *out_parent = target;
+        *out_before = TTree_FirstChild(tree, target);
+        return;
     case TOVA_NETDOC_RANGE_LAST_CHILD:
     default:
-        *out_parent = target;
-        *out_before = position == TOVA_NETDOC_RANGE_CHILDREN ? TTree_FirstChild(tree, target) : tova_pix_nil;
+        TPageOutline_AppendPlace(THTMLPageMaker_Outline(self), target, out_parent, out_before);
         return;
     }
 }
@@ -751,9 +756,9 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
         if (shown && !TakeDownPage(self))
             return TOVA_E_NOMEM;
         if (shown) {
-            THTMLPageMaker_TakeOutOptions(self, item.fOldStartPix, item.fOldEndPix);
+            THTMLPageMaker_TakeOutControls(self, item.fOldStartPix, item.fOldEndPix);
             if (InDocument(self, item.fChildStartPix))
-                THTMLPageMaker_TakeOutOptions(self, item.fChildStartPix, item.fChildEndPix);
+                THTMLPageMaker_TakeOutControls(self, item.fChildStartPix, item.fChildEndPix);
         }
         Position at{tova_pix_nil, TOVA_DOWN};
         const int32_t applied = Apply(self, &item, &at);

@@ -428,6 +428,7 @@ public:
         return out + " (" + std::to_string(TPageDepot_ReadInput(Depot(), record).fOptionCount) + ")";
     }
     tova_pix ParentOf(const char* id) { return TTree_Parent(&Outline()->fTree, ById(id)); }
+    TBrowserPane* Root() { return fRoot; }
 };
 
 // Options that leave a select that stays leave its control; options put
@@ -466,6 +467,61 @@ TEST_F(PageOptionChangeTest, ASelectShowsTheOptionsItHoldsNow)
         Settle();
         EXPECT_EQ(Options("s"), c.fS);
         EXPECT_EQ(Options("t"), c.fT);
+    }
+}
+
+// The names of the form's controls as its record holds them, in order.
+std::string ControlsOf(PageOptionChangeTest* t, const char* form)
+{
+    const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(t->Maker(t->Root()), t->ById(form), 1));
+    std::string out;
+    for (tova_pix p = TPageDepot_NextPageInput(t->Depot(), tova_pix_nil, record); p;
+         p = TPageDepot_NextPageInput(t->Depot(), p, record)) {
+        const TString name = TPageDepot_ReadInput(t->Depot(), p).fName;
+        out += out.empty() ? "" : " ";
+        if (name) {
+            out.append(static_cast<const char*>(tova_std_vhandle_lock(name)), size_t(TString_Length(name)));
+            tova_std_vhandle_unlock(name);
+        }
+    }
+    return out;
+}
+
+// Controls that leave a form are no longer sent with it; those put into
+// another are sent with that one.
+TEST_F(PageOptionChangeTest, AFormHoldsTheControlsItHoldsNow)
+{
+    host_controls::Install(&fDisplay);
+    const char* const kForms = "<form id=f><input id=a name=a><input id=b name=b><div id=d><textarea id=c name=c>"
+                               "</textarea></div></form><form id=g><input id=x name=x></form><p id=k>k</p>";
+    const struct {
+        const char* fName;
+        std::function<int32_t(PageOptionChangeTest*)> fChange;
+        const char* fF;
+        const char* fG;
+    } cases[] = {
+        {"an input removed", [](PageOptionChangeTest* t) {
+             return TNetDoc_RemoveNodes(t->Doc(), t->ById("f"), t->ById("b"), t->ById("b"), 0);
+         }, "a c", "x"},
+        {"a block holding a text area removed", [](PageOptionChangeTest* t) {
+             return TNetDoc_RemoveNodes(t->Doc(), t->ById("f"), t->ById("d"), t->ById("d"), 0);
+         }, "a b", "x"},
+        {"an input moved to the other form", [](PageOptionChangeTest* t) {
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("g"), tova_pix_nil, t->ById("a"), t->ById("a"), 0);
+         }, "b c", "x a"},
+        {"an input moved out of its form", [](PageOptionChangeTest* t) {
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("k"), tova_pix_nil, t->ById("b"), t->ById("b"), 0);
+         }, "a c", "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(Page(kForms)));
+        Settle();
+        ASSERT_EQ(ControlsOf(this, "f"), "a b c");
+        ASSERT_EQ(c.fChange(this), 0);
+        Settle();
+        EXPECT_EQ(ControlsOf(this, "f"), c.fF);
+        EXPECT_EQ(ControlsOf(this, "g"), c.fG);
     }
 }
 
