@@ -651,13 +651,13 @@ bool InPlace(THTMLPageMaker* self, const THTMLMutateItem& item)
     return THTMLPageMaker_CanFormatPartially(self, item.fParentPix, before) != 0;
 }
 
-// Begins taking down a range that has boxes; false when it has none (not in the document).
-bool BeginUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end, tova_pix* out_parent)
+// Begins taking down a range that has boxes (one in the document), with the parent it leaves.
+void BeginUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end, tova_pix* out_parent)
 {
     if (start == tova_pix_nil || !InDocument(self, start))
-        return false;
+        return;
     *out_parent = TTree_Parent(Doc(self), start);
-    return THTMLPageMaker_BeginUnformat(self, &self->fPrimaryState, *out_parent, start, end) != 0;
+    (void)THTMLPageMaker_BeginUnformat(self, &self->fPrimaryState, *out_parent, start, end);
 }
 
 // One change made where it stands, by stages that survive the progress
@@ -673,13 +673,13 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
     *out_partial = false;
     if (item->fStage <= 1) {
         // Nodes moved, or the element of a restyle, leave their old place.
-        (void)BeginUnformat(self, item->fChildStartPix, item->fChildEndPix, &item->fOriginalRootPix);
+        BeginUnformat(self, item->fChildStartPix, item->fChildEndPix, &item->fOriginalRootPix);
         item->fStage = 2;
     }
     if (item->fStage == 2) {
         if (THTMLPageMaker_UnformatStep(self, state, slice) == TOVA_E_WOULDBLOCK)
             return TOVA_E_WOULDBLOCK;
-        (void)BeginUnformat(self, item->fOldStartPix, item->fOldEndPix, &item->fTargetRootPix);
+        BeginUnformat(self, item->fOldStartPix, item->fOldEndPix, &item->fTargetRootPix);
         item->fStage = 3;
     }
     if (item->fStage == 3) {
