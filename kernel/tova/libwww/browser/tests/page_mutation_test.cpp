@@ -525,4 +525,27 @@ TEST_F(PageOptionChangeTest, AFormHoldsTheControlsItHoldsNow)
     }
 }
 
+// Controls whose elements are deleted (no script holds them) lose their
+// host controls; their records no longer name the elements.
+TEST_F(PageOptionChangeTest, DeletedControlsGiveBackTheirHostControls)
+{
+    host_controls::Install(&fDisplay);
+    ASSERT_TRUE(Load(Page("<form id=f><input id=a name=a><div id=d><textarea id=c name=c></textarea>"
+                          "<select id=s><option id=o>one</option></select></div></form>")));
+    Settle();
+    const size_t made = host_controls::gTexts.size();
+    ASSERT_GE(made, 2u);
+    const tova_pix records[] = {tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("c"), 1)),
+                                tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("s"), 1)),
+                                tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("o"), 1))};
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), ById("f"), ById("d"), ById("d"), 0), 0);
+    Settle();
+    EXPECT_LT(host_controls::gTexts.size(), made);
+    for (const tova_pix record : records) {
+        EXPECT_EQ(TPageDepot_ReadInput(Depot(), record).fElement, tova_pix_nil);
+        EXPECT_EQ(TPageDepot_ReadInput(Depot(), record).fHostWidget, nullptr);
+    }
+    EXPECT_EQ(ControlsOf(this, "f"), "a");
+}
+
 }  // namespace
