@@ -8,7 +8,9 @@
 // (tova_htmlpmaker_mutate.cpp): an element that leaves for good takes its
 // kept layout item, which no box holds any more, with it.
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_takedown.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
@@ -71,6 +73,26 @@ void ReleaseFormControl(THTMLPageMaker* self, tova_pix item)
     TPageDepot_WriteInput(depot, record, input);
 }
 
+// An inline frame that leaves for good takes its pane, with the page it
+// shows, and its record with it.
+void ReleaseInlineFrame(THTMLPageMaker* self, tova_pix item)
+{
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (depot == nullptr || outline == nullptr || TPageOutline_ItemTypeID(outline, item) != TOVA_OUTLINE_TYPEID_ELEMENT ||
+        TPageOutline_HTMLToken(outline, item) != TOVA_HTML_TAG_IFRAME)
+        return;
+    const tova_pix record = TPageDepot_FindFrameOfElement(depot, item);
+    if (record == tova_pix_nil || !(TPageDepot_ReadFrame(depot, record).fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME))
+        return;
+    if (TBrowserPane* pane = TPageDepot_ReadFrame(depot, record).fFramePane)
+        TBrowserPane_Remove(pane);
+    TPageFrame frame = TPageDepot_ReadFrame(depot, record);
+    frame.fFramePane = nullptr;
+    TPageDepot_WriteFrame(depot, record, frame);
+    TPageDepot_RemoveInlineFrame(depot, record);
+}
+
 }  // namespace
 
 tova_pix THTMLPageMaker_NextInDocument(TTree* tree, tova_pix at, tova_pix root)
@@ -121,11 +143,12 @@ int32_t THTMLPageMaker_DetachItem(TPageMaker* base, tova_pix item)
 
 // The style outlives its element without pointing at a freed item; so does
 // a form control's record, whose host control goes (an option's and an option
-// group's are their select's).
+// group's are their select's); an inline frame's pane and record go.
 int32_t THTMLPageMaker_ReleaseItem(TPageMaker* base, tova_pix item)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     ReleaseFormControl(self, item);
+    ReleaseInlineFrame(self, item);
     if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self))
         if (const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item))
             TPageEditor_RemoveElementItem(editor, layout);
