@@ -384,7 +384,12 @@ TEST_F(HTMLFormTest, AppendingToAFormStaysBeforeItsEndMarker)
     const struct {
         tova_pix fParent;
         tova_pix fBefore;
-    } cases[] = {{ended, end}, {own, tova_pix_nil}, {body, tova_pix_nil}, {Add(body, TOVA_HTML_TAG_FORM, 14), tova_pix_nil}};
+    } cases[] = {{ended, end},
+                 {own, tova_pix_nil},
+                 {body, tova_pix_nil},
+                 {Add(body, TOVA_HTML_TAG_FORM, 14), tova_pix_nil},
+                 // A marker that ends a form elsewhere is no marker of this row's.
+                 {TTree_Parent(&outline.fTree, marker), tova_pix_nil}};
     for (const auto& c : cases) {
         tova_pix parent = tova_pix_nil, before = first;
         TPageOutline_AppendPlace(&outline, c.fParent, &parent, &before);
