@@ -1,5 +1,6 @@
 // Page depot: image inclusions, their page images, decoding and animation.
 #include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 
 #include <climits>
@@ -1285,6 +1286,19 @@ uint32_t HighHalf(uintptr_t word) { return uint32_t(uint64_t(word) >> 32); }
 bool Learnable(uintptr_t word) { return !word || LowHalf(word) != tova_pix_nil; }
 
 }  // namespace
+
+void TPageDepot_RemoveBackgroundImagesOf(TPageDepot* depot, uintptr_t box)
+{
+    if (!depot->fInclusionRoot || !box) return;
+    for (tova_pix inc = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); inc; inc = TTree_Next(&depot->fTree, inc)) {
+        if (!IsImage(Read(depot, inc))) continue;
+        for (tova_pix p = TTree_FirstChild(&depot->fTree, inc), next; p; p = next) {
+            next = TTree_Next(&depot->fTree, p);
+            const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
+            if (image.fKind == TOVA_PAGEIMAGE_BACKGROUND && image.fElement == box) TPageDepot_RemoveBackgroundImage(depot, p);
+        }
+    }
+}
 
 tova_pix TPageDepot_ElementPageImage(TPageDepot* depot, uintptr_t outline_element, uintptr_t layout_element)
 {

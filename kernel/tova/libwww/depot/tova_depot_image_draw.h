@@ -117,6 +117,8 @@ void TPageDepot_SetImageAltText(TPageDepot* depot, tova_pix page_image, const ch
 int32_t TPageDepot_AddBackgroundImage(TPageDepot* depot, TURLString url, uintptr_t box, tova_bool fixed,
                                       tova_pix* out_page_image);
 void TPageDepot_RemoveBackgroundImage(TPageDepot* depot, tova_pix page_image);
+// Removes every background page image of the box (its boxes all went).
+void TPageDepot_RemoveBackgroundImagesOf(TPageDepot* depot, uintptr_t box);
 // The list-marker page image of the URL (one per inclusion); nil on failure.
 tova_pix TPageDepot_AddListStyleImage(TPageDepot* depot, TURLString url);
 // Draws the list-marker page image into the marker's rectangle: 0, -2 while

@@ -682,6 +682,12 @@ void TPageDepot_RebindMarquees(TPageDepot* depot)
     }
 }
 
+void TPageDepot_ReleaseMarquee(TPageDepot* depot, tova_pix record)
+{
+    if (record && depot->fMarqueeRoot && TTree_Parent(&depot->fTree, record) == depot->fMarqueeRoot)
+        RemoveMarquee(depot, record);
+}
+
 void TPageDepot_ForgetElement(TPageDepot* depot, uintptr_t element)
 {
     if (const tova_pix text = TPageDepot_FindTimedText(depot, element)) TTree_Remove(&depot->fTree, text);

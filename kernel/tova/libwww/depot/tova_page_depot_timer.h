@@ -136,5 +136,8 @@ void TPageDepot_RebindMarquees(TPageDepot* depot);
 // Puts the content at (x, y); the event targets inside move with it.
 void TPageDepot_ScrollMarquee(TPageDepot* depot, tova_pix record, int32_t x, int32_t y);
 
+// The marquee's box went: its record and timer go with it (a box made
+// again registers a new one).
+void TPageDepot_ReleaseMarquee(TPageDepot* depot, tova_pix record);
 // The layout frees the element: its blinking text and marquee go.
 void TPageDepot_ForgetElement(TPageDepot* depot, uintptr_t element);

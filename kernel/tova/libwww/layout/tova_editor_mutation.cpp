@@ -8,12 +8,16 @@
 
 #include <initializer_list>
 
+#include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_map.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
+#include "tova/libwww/layout/tova_editor_style_marquee.h"
 #include "tova/libwww/layout/tova_editor_takedown.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -251,10 +255,18 @@ tova_pix RemoveScrollingBox(TPageEditor* e, tova_pix inner, int32_t holder_type,
     TOVA_ASSERT_MSG(TypeOf(e, base) == TOVA_EDITOR_TYPEID_FLOATBASE && TypeOf(e, holder) == holder_type &&
                         TypeOf(e, outer) == TOVA_EDITOR_TYPEID_BLOCK,
                     "a scrolling box of another structure");
-    // The depot's marquee keeps its element: it takes the new box when the page's timers are bound again.
+    // The depot's marquee goes with its box: it stops, and its targets go.
+    tova_pix record = tova_pix_nil;
+    if (holder_type == TOVA_EDITOR_TYPEID_MARQUEE)
+        TPageEditor_EditAs<TEditorMarquee>(e, holder, [&](TEditorMarquee* m) {
+            record = tova_pix(uint32_t(m->fMarquee.fWords[TOVA_EDITOR_MARQUEE_RECORD]));
+            m->fMarquee.fWords[TOVA_EDITOR_MARQUEE_RECORD] = 0;
+        });
     (void)TPageEditor_RemoveBlock(e, inner, nullptr, nullptr);
     // The holder goes with its float base and the base's bands.
     TPageEditor_FreeItem(e, holder);
+    if (record && e->fPageDepot)
+        TPageDepot_ReleaseMarquee(e->fPageDepot, record);
     const tova_pix root = TPageEditor_Read(e, outer, &TEditorBlock::fInline);
     TPageEditor_EditAs<TEditorBlock>(e, outer, [](TEditorBlock* b) { b->fInline = tova_pix_nil; });
     const tova_pix parent = TPageEditor_RemoveBlock(e, outer, out_previous, out_next);
@@ -346,10 +358,30 @@ void TPageEditor_ReopenElementBox(TPageEditor* editor, tova_pix element)
     }
 }
 
+namespace {
+
+void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind);
+
+}  // namespace
+
 void TPageEditor_RemoveElementBox(TPageEditor* editor, tova_pix element)
 {
     ForgetSelectionOf(editor, element);
     const int32_t kind = ElementOf(editor, element).fBindType;
+    if (kind == 0)
+        return;
+    RemoveBoxesOf(editor, element, kind);
+    // The backgrounds its boxes showed (a block's, an inline's, a table's, a
+    // cell's or a caption's) are asked for again when it is laid out again;
+    // a fixed one no longer makes scrolling redraw the whole view.
+    if (editor->fPageDepot)
+        TPageDepot_RemoveBackgroundImagesOf(editor->fPageDepot, uintptr_t(element));
+}
+
+namespace {
+
+void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind)
+{
     tova_pix previous = tova_pix_nil, next = tova_pix_nil;
     switch (kind) {
     case 0: return;
@@ -453,6 +485,8 @@ void TPageEditor_RemoveElementBox(TPageEditor* editor, tova_pix element)
     }
 }
 
+}  // namespace
+
 void TPageEditor_RemoveTextBox(TPageEditor* editor, tova_pix text_node)
 {
     ForgetSelectionOf(editor, text_node);
@@ -511,6 +545,15 @@ void TPageEditor_DetachEventTarget(TPageEditor* editor, tova_pix element)
     const tova_pix target = MarkDetached(editor, element, true);
     if (target == tova_pix_nil)
         return;
+    // An image with a map in use keeps its areas' targets just before its
+    // own: they go, and the map counts as unused until the image is laid out
+    // again (focus moves over none of them meanwhile).
+    if (TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target); t.fFlag & TOVA_EVENTTARGET_USEMAP) {
+        TPageDepot_RemoveAreasBefore(depot, target);
+        t = TPageDepot_ReadEventTarget(depot, target);
+        t.fFlag |= TOVA_EVENTTARGET_MAP_UNUSED;
+        TPageDepot_WriteEventTarget(depot, target, t);
+    }
     for (tova_pix listener = TTree_FirstChild(&depot->fTree, target), next; listener; listener = next) {
         next = TTree_Next(&depot->fTree, listener);
         TPageListener l = TPageDepot_ReadListener(depot, listener);

@@ -258,8 +258,14 @@ struct THTMLMutateItem {
     tova_pix fOldStartPix;     // first node to go
     tova_pix fOldEndPix;       // last node to go, a sibling of the first
     tova_pix fPartialRootPix;  // fragments: the temporary root that holds the parsed nodes
+    // Set while the item is worked off in place: the parent the new nodes
+    // came from and the parent of the nodes removed, refreshed after the change.
+    tova_pix fOriginalRootPix;
+    tova_pix fTargetRootPix;
     tova_pix fRequester;
-    int32_t fOrigin;
+    // The script's or event's on whose behalf the change is made: what the
+    // range made again asks for is asked on its behalf.
+    TRequestOrigin fOrigin;
 };
 struct THTMLMutationManager {
     TTree fQueue;  // the root's children are the queued items, oldest first

@@ -3,6 +3,7 @@
 // text area its page input, bound to the layout tree's form-control item.
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/i18n/tova_charset.h"
@@ -600,6 +601,23 @@ struct OptionToMake {
     }
 };
 
+// An option or option group taken out of its select (its record kept)
+// joins the select it now lies in; false when it had none to join.
+bool RejoinOption(THTMLPageMaker* self, tova_pix element, int32_t type)
+{
+    TPageDepot* depot = Depot(self);
+    const tova_pix record =
+        depot && !Ops(self) && Editor(self) ? tova_pix(THTMLPageMaker_ElementWord(self, element, 1)) : tova_pix_nil;
+    if (!record || TPageDepot_ReadInput(depot, record).fSelect) return false;
+    tova_pix select_element = tova_pix_nil;
+    TPageInputInfo info;
+    if (!OptionDescription(self, depot, element, type, &select_element, &info)) return false;
+    TPageDepot_UpdateInputInfo(depot, record, &info);
+    TPageEditor_BindOption(Editor(self), &info, THTMLPageMaker_LayoutItemOf(self, select_element),
+                           THTMLPageMaker_LayoutItemOf(self, element), record, tova_false);
+    return true;
+}
+
 // The option's or option group's element item, which shares the select's box.
 bool AppendOptionItem(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style,
                       int32_t token)
@@ -691,6 +709,34 @@ tova_pix THTMLPageMaker_PrecedingOption(THTMLPageMaker* self, tova_pix item, tov
     return tova_pix_nil;
 }
 
+void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_pix last)
+{
+    TPageDepot* depot = Depot(self);
+    TPageOutline* outline = Outline(self);
+    TTree* tree = Tree(self);
+    if (!depot || Ops(self) || !first || !last || !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), first))
+        return;
+    const bool select_stays = THTMLPageMaker_EnclosingSelect(self, TTree_Parent(tree, first), nullptr) != tova_pix_nil;
+    auto each = [&](auto visit) {
+        for (tova_pix sibling = first; sibling; sibling = sibling == last ? tova_pix_nil : TTree_Next(tree, sibling))
+            for (tova_pix at = sibling; at; at = THTMLPageMaker_NextInDocument(tree, at, sibling))
+                if (TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT)
+                    if (const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(self, at, 1)))
+                        visit(Token(self, at), record);
+    };
+    // Options before their groups: an option finds its place in the select through its group.
+    if (select_stays)
+        for (const int32_t kind : {int32_t(TOVA_HTML_TAG_OPTION), int32_t(TOVA_HTML_TAG_OPTGROUP)})
+            each([&](int32_t token, tova_pix record) {
+                if (token == kind && TPageDepot_ReadInput(depot, record).fSelect)
+                    TPageDepot_UnchainPageInput(depot, record);
+            });
+    // The controls leave their forms (a select with its options), their host controls hidden.
+    each([&](int32_t token, tova_pix record) {
+        if (IsControlToken(token)) TPageDepot_UnchainPageInput(depot, record);
+    });
+}
+
 int32_t THTMLPageMaker_AppendOption(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style)
 {
     // The page option is made at the option's end, when its text is known.
@@ -702,7 +748,10 @@ int32_t THTMLPageMaker_AppendOptionGroup(THTMLPageMaker* self, tova_pix item, to
 {
     if (!AppendOptionItem(self, item, parent_layout, style, TOVA_HTML_TAG_OPTGROUP)) return 0;
     OptionToMake made(self, item, TOVA_PAGEINPUT_OPTGROUP);
-    if (!made.fMake) return 1;
+    if (!made.fMake) {
+        (void)RejoinOption(self, item, TOVA_PAGEINPUT_OPTGROUP);
+        return 1;
+    }
     const tova_pix group = TPageDepot_NewPageOptGroup(Depot(self), &made.fInfo);
     if (!group) return 0;
     THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uControlElement.fPageInput), uintptr_t(group));
@@ -714,7 +763,10 @@ int32_t THTMLPageMaker_AppendOptionGroup(THTMLPageMaker* self, tova_pix item, to
 int32_t THTMLPageMaker_CloseOption(THTMLPageMaker* self, tova_pix element)
 {
     OptionToMake made(self, element, TOVA_PAGEINPUT_OPTION);
-    if (!made.fMake) return 1;
+    if (!made.fMake) {
+        (void)RejoinOption(self, element, TOVA_PAGEINPUT_OPTION);
+        return 1;
+    }
     TPageInputInfo& info = made.fInfo;
     // A value present without text is an empty value; none at all leaves the text to stand for it.
     const AttrValue value(self, element, "value");

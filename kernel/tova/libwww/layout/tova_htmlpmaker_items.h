@@ -162,3 +162,9 @@ tova_pix THTMLPageMaker_EnclosingSelect(THTMLPageMaker* self, tova_pix item, tov
 // The page input of the nearest option or option group before the item in
 // the select; nil when there is none.
 tova_pix THTMLPageMaker_PrecedingOption(THTMLPageMaker* self, tova_pix item, tova_pix select_element);
+// The form controls of a sibling range about to leave its place leave
+// their forms (their host controls hidden), and the options and option
+// groups that leave a select that stays leave its control; a select that
+// goes whole keeps its options. Laid out again, each joins the form or
+// select it then lies in, with the values it had.
+void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_pix last);

@@ -26,6 +26,7 @@
 #include "tova/libwww/layout/tova_editor_takedown.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_htmlpmaker_items.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_style_change.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -45,8 +46,8 @@ bool Failed(THTMLPageMaker* self) { return (self->fFlag & TOVA_HTMLPMAKER_FAILED
 bool Busy(THTMLPageMaker* self)
 {
     const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
-    return self->fCurrentState != &self->fPrimaryState || (doc && (doc->fFlag & TOVA_NETDOC_PARTIALPARSE)) ||
-           !THTMLMutateManager_IsEmpty(&self->fMutations);
+    return self->fPrimaryState.fUnformatStartPix != tova_pix_nil || self->fCurrentState != &self->fPrimaryState ||
+           (doc && (doc->fFlag & TOVA_NETDOC_PARTIALPARSE)) || !THTMLMutateManager_IsEmpty(&self->fMutations);
 }
 
 bool QueueUp(THTMLMutationManager* manager)
@@ -88,7 +89,10 @@ int32_t MayChange(THTMLPageMaker* self)
     return Busy(self) ? TOVA_E_WOULDBLOCK : TOVA_E_OK;
 }
 
-THTMLMutateItem NewItem(int32_t type, tova_pix parent, tova_pix before, tova_pix first, tova_pix last, int32_t origin)
+// The origin of a change is the depot's while the script or event that
+// makes it runs (the script host sets it), unless the change names its own.
+THTMLMutateItem NewItem(THTMLPageMaker* self, int32_t type, tova_pix parent, tova_pix before, tova_pix first,
+                        tova_pix last, const TRequestOrigin* origin = nullptr)
 {
     THTMLMutateItem item{};
     item.fType = type;
@@ -96,7 +100,10 @@ THTMLMutateItem NewItem(int32_t type, tova_pix parent, tova_pix before, tova_pix
     item.fBeforeThisPix = before;
     item.fChildStartPix = first;
     item.fChildEndPix = last;
-    item.fOrigin = origin;
+    const TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    if (origin == nullptr && depot && depot->fRequestOrigin.fKind != 0)
+        origin = &depot->fRequestOrigin;
+    TRequestOrigin_Copy(&item.fOrigin, origin);
     return item;
 }
 
@@ -108,9 +115,11 @@ int32_t NodesInserted(TPageMaker* base, tova_pix parent, tova_pix before, tova_p
         return may;
     if (first == tova_pix_nil || last == tova_pix_nil)
         return TOVA_E_OK;
+    if (before == tova_pix_nil)
+        TPageOutline_AppendPlace(THTMLPageMaker_Outline(self), parent, &parent, &before);
     if (const int32_t checked = TNetDoc_CheckInsert(THTMLPageMaker_NetDoc(self), parent, before, first, last, origin))
         return checked;
-    return Enqueue(self, NewItem(TOVA_HTMLMUTATE_INSERT, parent, before, first, last, origin));
+    return Enqueue(self, NewItem(self, TOVA_HTMLMUTATE_INSERT, parent, before, first, last));
 }
 
 int32_t NodesReplaced(TPageMaker* base, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
@@ -124,7 +133,7 @@ int32_t NodesReplaced(TPageMaker* base, tova_pix parent, tova_pix first, tova_pi
     if (const int32_t checked =
             TNetDoc_CheckReplace(THTMLPageMaker_NetDoc(self), parent, first, last, old_item, origin))
         return checked;
-    THTMLMutateItem item = NewItem(TOVA_HTMLMUTATE_REPLACE, parent, old_item, first, last, origin);
+    THTMLMutateItem item = NewItem(self, TOVA_HTMLMUTATE_REPLACE, parent, old_item, first, last);
     item.fOldStartPix = item.fOldEndPix = old_item;
     return Enqueue(self, item);
 }
@@ -147,10 +156,13 @@ void AdjacentPlace(THTMLPageMaker* self, tova_pix target, int32_t position, tova
         *out_parent = TTree_Parent(tree, target);
         *out_before = TTree_Next(tree, target);
         return;
+    case TOVA_NETDOC_RANGE_CHILDREN:
+        *out_parent = target;
+        *out_before = TTree_FirstChild(tree, target);
+        return;
     case TOVA_NETDOC_RANGE_LAST_CHILD:
     default:
-        *out_parent = target;
-        *out_before = position == TOVA_NETDOC_RANGE_CHILDREN ? TTree_FirstChild(tree, target) : tova_pix_nil;
+        TPageOutline_AppendPlace(THTMLPageMaker_Outline(self), target, out_parent, out_before);
         return;
     }
 }
@@ -168,7 +180,7 @@ int32_t AdjacentInserted(TPageMaker* base, tova_pix target, int32_t position, to
     AdjacentPlace(self, target, position, &parent, &before);
     if (const int32_t checked = TNetDoc_CheckInsert(THTMLPageMaker_NetDoc(self), parent, before, first, last, origin))
         return checked;
-    THTMLMutateItem item = NewItem(TOVA_HTMLMUTATE_REPLACE_ELEMENT, target, tova_pix_nil, first, last, origin);
+    THTMLMutateItem item = NewItem(self, TOVA_HTMLMUTATE_REPLACE_ELEMENT, target, tova_pix_nil, first, last);
     item.fPosition = position;
     return Enqueue(self, item);
 }
@@ -176,7 +188,7 @@ int32_t AdjacentInserted(TPageMaker* base, tova_pix target, int32_t position, to
 // A fragment parsed for a target (its children, the target itself, or a
 // place beside it) joins the queue as it is: the parser has done its part.
 int32_t FragmentParsed(TPageMaker* base, tova_pix target, int32_t position, tova_pix root, void* requester,
-                       const TRequestOrigin*)
+                       const TRequestOrigin* origin)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     if (Failed(self))
@@ -184,8 +196,8 @@ int32_t FragmentParsed(TPageMaker* base, tova_pix target, int32_t position, tova
     if (root == tova_pix_nil || target == tova_pix_nil)
         return TOVA_E_INVAL;
     TTree* tree = Doc(self);
-    THTMLMutateItem item = NewItem(TOVA_HTMLMUTATE_REPLACE_ELEMENT, target, tova_pix_nil, TTree_FirstChild(tree, root),
-                                   TTree_LastChild(tree, root), 0);
+    THTMLMutateItem item = NewItem(self, TOVA_HTMLMUTATE_REPLACE_ELEMENT, target, tova_pix_nil,
+                                   TTree_FirstChild(tree, root), TTree_LastChild(tree, root), origin);
     item.fPosition = position & TOVA_NETDOC_RANGE_MODE_MASK;
     item.fPartialRootPix = root;
     item.fRequester = tova_pix(uintptr_t(requester));
@@ -201,7 +213,7 @@ int32_t NodesRemoved(TPageMaker* base, tova_pix parent, tova_pix first, tova_pix
         return TOVA_E_OK;
     if (const int32_t checked = TNetDoc_CheckRemove(THTMLPageMaker_NetDoc(self), parent, first, last, origin))
         return checked;
-    THTMLMutateItem item = NewItem(TOVA_HTMLMUTATE_REMOVE, parent, tova_pix_nil, tova_pix_nil, tova_pix_nil, origin);
+    THTMLMutateItem item = NewItem(self, TOVA_HTMLMUTATE_REMOVE, parent, tova_pix_nil, tova_pix_nil, tova_pix_nil);
     item.fOldStartPix = first;
     item.fOldEndPix = last;
     return Enqueue(self, item);
@@ -244,8 +256,8 @@ int32_t RequestRestyle(TPageMaker* base, tova_pix element, uint32_t flags)
             return TOVA_E_OK;
         }
     }
-    THTMLMutateItem item = NewItem(TOVA_HTMLMUTATE_STYLE, TTree_Parent(&outline->fTree, element), tova_pix_nil,
-                                   element, element, 0);
+    THTMLMutateItem item = NewItem(self, TOVA_HTMLMUTATE_STYLE, TTree_Parent(&outline->fTree, element), tova_pix_nil,
+                                   element, element);
     item.fFlags = item_flags;
     return Enqueue(self, item);
 }
@@ -639,40 +651,54 @@ bool InPlace(THTMLPageMaker* self, const THTMLMutateItem& item)
     return THTMLPageMaker_CanFormatPartially(self, item.fParentPix, before) != 0;
 }
 
-void Unformat(THTMLPageMaker* self, tova_pix start, tova_pix end)
+// Begins taking down a range that has boxes (one in the document), with the parent it leaves.
+void BeginUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end, tova_pix* out_parent)
 {
     if (start == tova_pix_nil || !InDocument(self, start))
         return;
-    THTMLPageMakerState* state = &self->fPrimaryState;
-    if (THTMLPageMaker_BeginUnformat(self, state, TTree_Parent(Doc(self), start), start, end))
-        (void)THTMLPageMaker_UnformatStep(self, state, -1);
+    *out_parent = TTree_Parent(Doc(self), start);
+    (void)THTMLPageMaker_BeginUnformat(self, &self->fPrimaryState, *out_parent, start, end);
 }
 
-// One change made where it stands: what it takes away loses its boxes, the
-// change is made, and what it brings is made by a partial re-make, which
-// the progress step runs next. 0, or what applying the change gave.
+// One change made where it stands, by stages that survive the progress
+// steps a large range takes to come down: the range it moves loses its
+// boxes (stages 1 and 2), then the range it removes (3), then the change is
+// made and what it brings is made by a partial re-make, which the progress
+// step runs next (4). TOVA_E_WOULDBLOCK while the slice ran out taking
+// boxes down, else 0 or what applying the change gave.
 int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_partial)
 {
-    TTree* tree = Doc(self);
+    THTMLPageMakerState* state = &self->fPrimaryState;
+    const int32_t slice = self->fTimeSlice ? *self->fTimeSlice : -1;
     *out_partial = false;
-    // Nodes moved, or the element of a restyle, leave their old place.
-    const tova_pix came_from = InDocument(self, item->fChildStartPix) ? TTree_Parent(tree, item->fChildStartPix)
-                                                                      : tova_pix_nil;
-    Unformat(self, item->fChildStartPix, item->fChildEndPix);
-    const tova_pix old_parent = InDocument(self, item->fOldStartPix) ? TTree_Parent(tree, item->fOldStartPix)
-                                                                     : tova_pix_nil;
-    Unformat(self, item->fOldStartPix, item->fOldEndPix);
+    if (item->fStage <= 1) {
+        // Nodes moved, or the element of a restyle, leave their old place.
+        BeginUnformat(self, item->fChildStartPix, item->fChildEndPix, &item->fOriginalRootPix);
+        item->fStage = 2;
+    }
+    if (item->fStage == 2) {
+        if (THTMLPageMaker_UnformatStep(self, state, slice) == TOVA_E_WOULDBLOCK)
+            return TOVA_E_WOULDBLOCK;
+        BeginUnformat(self, item->fOldStartPix, item->fOldEndPix, &item->fTargetRootPix);
+        item->fStage = 3;
+    }
+    if (item->fStage == 3) {
+        if (THTMLPageMaker_UnformatStep(self, state, slice) == TOVA_E_WOULDBLOCK)
+            return TOVA_E_WOULDBLOCK;
+        item->fStage = 4;
+    }
     Position at{tova_pix_nil, TOVA_DOWN};
     const int32_t applied = Apply(self, item, &at);
     if (TPageEditor* editor = THTMLPageMaker_Editor(self); editor && editor->fPageLayout)
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
-    for (const tova_pix parent : {came_from, old_parent})
+    for (const tova_pix parent : {item->fOriginalRootPix, item->fTargetRootPix})
         if (parent != tova_pix_nil && InDocument(self, parent)) {
             THTMLPageMaker_RefreshAround(self, parent);
             THTMLPageMaker_RenumberLists(self, parent, tova_false);
         }
     if (applied == TOVA_E_OK && item->fChildStartPix != tova_pix_nil && InDocument(self, item->fChildStartPix))
-        *out_partial = THTMLPageMaker_BeginPartialFormat(self, item->fChildStartPix, item->fChildEndPix, nullptr) != 0;
+        *out_partial =
+            THTMLPageMaker_BeginPartialFormat(self, item->fChildStartPix, item->fChildEndPix, &item->fOrigin) != 0;
     return applied;
 }
 
@@ -698,16 +724,20 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
     }
     while (const tova_pix first = TTree_FirstChild(queue, QueueRoot(self))) {
         THTMLMutateItem item = ReadItem(self, first);
-        item.fStage = 4;
         if (item.fType == TOVA_HTMLMUTATE_REPLACE_ELEMENT)
             ToReplace(self, &item);
-        TTree_WriteItem(queue, first, item);
         // Nodes put together outside the document touch no layout.
         const bool shown = InDocument(self, item.fParentPix) || InDocument(self, item.fOldStartPix) ||
                            InDocument(self, item.fChildStartPix);
-        if (shown && earliest.fItem == tova_pix_nil && InPlace(self, item)) {
+        // An item whose boxes are coming down in place goes on where the last step left it.
+        const bool resumed = item.fStage > 0 && item.fStage < 4;
+        if (resumed || (shown && earliest.fItem == tova_pix_nil && InPlace(self, item))) {
             bool partial = false;
             const int32_t applied = WorkOffInPlace(self, &item, &partial);
+            if (applied == TOVA_E_WOULDBLOCK) {
+                TTree_WriteItem(queue, first, item);
+                return TOVA_E_WOULDBLOCK;
+            }
             TTree_Remove(queue, first);
             flags |= item.fFlags;
             ++self->fChangePaths[TOVA_STYLE_CHANGE_REMAKE];
@@ -719,10 +749,17 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
                 break;
             continue;
         }
+        item.fStage = 4;
+        TTree_WriteItem(queue, first, item);
         // The boxes go before the document changes under them: the kept
         // element items are found through the elements that link them.
         if (shown && !TakeDownPage(self))
             return TOVA_E_NOMEM;
+        if (shown) {
+            THTMLPageMaker_TakeOutControls(self, item.fOldStartPix, item.fOldEndPix);
+            if (InDocument(self, item.fChildStartPix))
+                THTMLPageMaker_TakeOutControls(self, item.fChildStartPix, item.fChildEndPix);
+        }
         Position at{tova_pix_nil, TOVA_DOWN};
         const int32_t applied = Apply(self, &item, &at);
         TTree_Remove(queue, first);
@@ -753,7 +790,8 @@ int32_t THTMLPageMaker_WorkOffChanges(THTMLPageMaker* self)
     const int32_t worked = THTMLPageMaker_RunMutations(self);
     if (worked == TOVA_E_NOMEM)
         self->fFlag |= TOVA_HTMLPMAKER_FAILED;
-    return worked;
+    // Boxes still coming down are the next progress steps' work: the change itself was taken.
+    return worked == TOVA_E_WOULDBLOCK ? TOVA_E_OK : worked;
 }
 
 void THTMLPageMaker_RewindState(THTMLPageMaker* self, THTMLPageMakerState* state, tova_pix item, int32_t side)

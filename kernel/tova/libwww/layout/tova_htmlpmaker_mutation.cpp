@@ -8,6 +8,10 @@
 // (tova_htmlpmaker_mutate.cpp): an element that leaves for good takes its
 // kept layout item, which no box holds any more, with it.
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_takedown.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -45,6 +49,48 @@ template <typename Act> int32_t OnStyleOf(TPageMaker* base, tova_pix item, Act a
     if (const tova_pix style = StyleOf(depot, outline, item))
         act(depot, style);
     return 0;
+}
+
+void ReleaseFormControl(THTMLPageMaker* self, tova_pix item)
+{
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (depot == nullptr || outline == nullptr || TPageOutline_ItemTypeID(outline, item) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return;
+    const int32_t tag = TPageOutline_HTMLToken(outline, item);
+    const bool option = tag == TOVA_HTML_TAG_OPTION || tag == TOVA_HTML_TAG_OPTGROUP;
+    if (!option && tag != TOVA_HTML_TAG_BUTTON && tag != TOVA_HTML_TAG_INPUT && tag != TOVA_HTML_TAG_SELECT &&
+        tag != TOVA_HTML_TAG_TEXTAREA)
+        return;
+    const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    if (record == tova_pix_nil || !TPageDepot_IsPageInput(depot, record))
+        return;
+    THTMLPageMaker_SetElementWord(self, item, 1, 0);
+    if (!option)
+        TPageDepot_DestroyInputControl(depot, record);
+    TPageInput input = TPageDepot_ReadInput(depot, record);
+    input.fElement = tova_pix_nil;
+    TPageDepot_WriteInput(depot, record, input);
+}
+
+// An inline frame that leaves for good takes its pane, with the page it
+// shows, and its record with it.
+void ReleaseInlineFrame(THTMLPageMaker* self, tova_pix item)
+{
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (depot == nullptr || outline == nullptr || TPageOutline_ItemTypeID(outline, item) != TOVA_OUTLINE_TYPEID_ELEMENT ||
+        TPageOutline_HTMLToken(outline, item) != TOVA_HTML_TAG_IFRAME)
+        return;
+    const tova_pix record = TPageDepot_FindFrameOfElement(depot, item);
+    if (record == tova_pix_nil || !(TPageDepot_ReadFrame(depot, record).fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME))
+        return;
+    if (TBrowserPane* pane = TPageDepot_ReadFrame(depot, record).fFramePane)
+        TBrowserPane_Remove(pane);
+    TPageFrame frame = TPageDepot_ReadFrame(depot, record);
+    frame.fFramePane = nullptr;
+    TPageDepot_WriteFrame(depot, record, frame);
+    TPageDepot_RemoveInlineFrame(depot, record);
 }
 
 }  // namespace
@@ -95,10 +141,14 @@ int32_t THTMLPageMaker_DetachItem(TPageMaker* base, tova_pix item)
     return OnStyleOf(base, item, TPageDepot_LoosenPageStyle);
 }
 
-// The style outlives its element without pointing at a freed item.
+// The style outlives its element without pointing at a freed item; so does
+// a form control's record, whose host control goes (an option's and an option
+// group's are their select's); an inline frame's pane and record go.
 int32_t THTMLPageMaker_ReleaseItem(TPageMaker* base, tova_pix item)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
+    ReleaseFormControl(self, item);
+    ReleaseInlineFrame(self, item);
     if (TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self))
         if (const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, item))
             TPageEditor_RemoveElementItem(editor, layout);

@@ -147,7 +147,13 @@ tova_bool THTMLPageMaker_ZapStyleMutations(THTMLPageMaker* self, tova_pix* io_it
             *io_flags |= item.fFlags;
             tovaDebugPrintfPeer("ZapMutation %x: rewind = %x %d %x\n", unsigned(at), unsigned(*io_item), int(*io_side),
                                 unsigned(*io_flags));
-            TOVA_ASSERT_MSG(item.fStage == 0, "a style item being worked off meets a rewind");
+            // Its boxes are coming down: what is down stays down for the walks to make again.
+            if (item.fStage == 2 && self->fPrimaryState.fUnformatStartPix != tova_pix_nil) {
+                THTMLPageMaker_AbortUnformat(self, &self->fPrimaryState);
+                tovaDebugPrintfPeer("AbortUnformat\n");
+            }
+            TOVA_ASSERT_MSG(item.fStage != 3 || self->fPrimaryState.fUnformatStartPix == tova_pix_nil,
+                            "a style item's removed range comes down");
             TTree_Remove(queue, at);
             dropped = tova_true;
         }

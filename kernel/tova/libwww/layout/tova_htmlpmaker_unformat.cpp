@@ -150,6 +150,10 @@ tova_bool THTMLPageMaker_BeginUnformat(THTMLPageMaker* self, THTMLPageMakerState
     TTreeTraverse_Initialize(&state->fUnformatWalk, start, TOVA_DOWN);
     state->fUnformatStartPix = start;
     state->fUnformatEndPix = end;
+    // Between the slices of a long unformat the layout tree is half taken
+    // down: nothing is formatted until it is whole again.
+    if (TPageEditor* editor = EditorOf(self))
+        editor->fEditorFlag |= TOVA_EDITOR_FORMAT_BLOCKED;
     return tova_true;
 }
 
@@ -179,14 +183,16 @@ int32_t THTMLPageMaker_UnformatStep(THTMLPageMaker* self, THTMLPageMakerState* s
         if (slice >= 0 && int32_t(tovaGetTickCountPeer() - began) >= slice)
             return TOVA_E_WOULDBLOCK;
     }
-    state->fUnformatStartPix = state->fUnformatEndPix = tova_pix_nil;
+    THTMLPageMaker_AbortUnformat(self, state);
     return TOVA_E_OK;
 }
 
-void THTMLPageMaker_AbortUnformat(THTMLPageMaker*, THTMLPageMakerState* state)
+void THTMLPageMaker_AbortUnformat(THTMLPageMaker* self, THTMLPageMakerState* state)
 {
     TOVA_ASSERT_MSG(state->fUnformatStartPix != tova_pix_nil, "an unformat aborted that does not run");
     state->fUnformatStartPix = state->fUnformatEndPix = tova_pix_nil;
+    if (TPageEditor* editor = EditorOf(self))
+        editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_FORMAT_BLOCKED);
 }
 
 void THTMLPageMaker_UnformatElementContent(THTMLPageMaker* self, tova_pix element)

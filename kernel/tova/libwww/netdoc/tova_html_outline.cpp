@@ -281,6 +281,18 @@ tova_pix TPageOutline_FormEndMarker(TPageOutline* self, tova_pix form)
     return tova_pix_nil;
 }
 
+void TPageOutline_AppendPlace(TPageOutline* self, tova_pix parent, tova_pix* out_parent, tova_pix* out_before)
+{
+    *out_parent = parent;
+    *out_before = tova_pix_nil;
+    if (parent == tova_pix_nil || TPageOutline_HTMLToken(self, parent) != TOVA_HTML_TAG_FORM)
+        return;
+    // What is added to a form belongs to it: before the marker that ends it.
+    const tova_pix last = TTree_LastChild(&self->fTree, parent);
+    if (last != tova_pix_nil && TPageOutline_HTMLToken(self, last) == TOVA_HTML_TAG_END_FORM)
+        *out_before = last;
+}
+
 void TPageOutline_FormRange(TPageOutline* self, tova_pix item, tova_pix* out_parent, tova_pix* out_last)
 {
     const tova_pix marker = TPageOutline_FormEndMarker(self, item);

@@ -483,6 +483,9 @@ tova_pix TPageOutline_BodyElement(TPageOutline* self);
 tova_pix TPageOutline_PrevElementOfType(TPageOutline* self, tova_pix item);
 // The end marker of a form among the script-readable items after it; nil at another form.
 tova_pix TPageOutline_FormEndMarker(TPageOutline* self, tova_pix form);
+// Where nodes appended to a parent go: into the parent, before the items that
+// must stay last in it (a form's own end marker); nil reference item: at its end.
+void TPageOutline_AppendPlace(TPageOutline* self, tova_pix parent, tova_pix* out_parent, tova_pix* out_before);
 // The range a form covers: for a form with an end marker the marker's parent and
 // the marker, else the item's parent and the item itself.
 void TPageOutline_FormRange(TPageOutline* self, tova_pix item, tova_pix* out_parent, tova_pix* out_last);

@@ -6,10 +6,18 @@
 
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_inclusion.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_marquee.h"
 
 namespace {
 
 class PageChangeInPlaceTest : public PageMutationTest {
+public:
+    TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
+    TBrowserPane* Root() { return fRoot; }
+
 protected:
     tova_pix BoxOf(const char* id)
     {
@@ -73,6 +81,182 @@ TEST_F(PageChangeInPlaceTest, TheBoxesBesideTheChangeStay)
         EXPECT_EQ(layout, Dump(fRoot));
         if (c.fAfter) {
             EXPECT_EQ(layout, FreshDump(std::string("<html><body>") + c.fAfter + "</body></html>"));
+        }
+    }
+}
+
+// What the range made again asks for is asked on behalf of the script or
+// event that changed the page: the one running when a node is inserted, the
+// one a fragment was parsed for, not whatever runs when the queue is worked.
+TEST_F(PageChangeInPlaceTest, ARangeMadeAgainAsksForItsPicturesOnTheChangesBehalf)
+{
+    const struct {
+        const char* fName;
+        std::function<int32_t(PageChangeInPlaceTest*, const TRequestOrigin*)> fChange;
+    } cases[] = {
+        {"a node inserted while a script runs",
+         [](PageChangeInPlaceTest* t, const TRequestOrigin* origin) {
+             const tova_pix p = t->NewElement("p");
+             tova_pix img = tova_pix_nil;
+             if (p == tova_pix_nil || TNetDoc_CreateElement(t->Doc(), "img", 3, 0, &img) != 0 ||
+                 t->SetAttr(img, "src", "http://h/i.gif") != 0 ||
+                 TNetDoc_InsertNodes(t->Doc(), p, tova_pix_nil, img, img, 0) != 0)
+                 return int32_t(TOVA_E_GENERIC);
+             // Queued without the progress step that follows the notice:
+             // the queue is worked off after the script ended.
+             TPageDepot* depot = t->Depot();
+             TPageDepot_SetRequestOrigin(depot, origin);
+             const tova_pix k = t->ById("k");
+             TPageMaker* maker = &t->Maker(t->Root())->fBase;
+             const int32_t inserted = maker->fClass->fNodesInserted(maker, TTree_Parent(&t->Outline()->fTree, k),
+                                                                    TTree_Next(&t->Outline()->fTree, k), p, p, 0);
+             TPageDepot_SetRequestOrigin(depot, nullptr);
+             return inserted;
+         }},
+        {"a fragment parsed for a script",
+         [](PageChangeInPlaceTest* t, const TRequestOrigin* origin) {
+             const char* markup = "<p><img src=\"http://h/i.gif\"></p>";
+             const int32_t parsed = TNetDoc_ParseRange(t->Doc(), t->ById("k"), markup, int32_t(strlen(markup)),
+                                                       TOVA_NETDOC_RANGE_AFTER, 0, tova_pix_nil, origin);
+             return parsed == TOVA_E_WOULDBLOCK ? 0 : parsed;
+         }},
+    };
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load("<html><body><div id=k>kept</div><div>two</div></body></html>"));
+        Settle();
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+            TBrowser_CommandDrop(&fBrowser, command);
+        TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0x1);
+        TRequestOrigin origin;
+        TRequestOrigin_Clear(&origin);
+        TRequestOrigin_Set(&origin, 3, 7, tova_pix_nil);
+        const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+        ASSERT_EQ(c.fChange(this, &origin), 0);
+        Settle();
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+        int32_t asked = 0;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (command->fType == TOVA_BROWSER_CMD_INCLUSION) {
+                ++asked;
+                EXPECT_EQ(command->fOrigin.fKind, 3);
+                EXPECT_EQ(command->fOrigin.fValue, 7);
+            }
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(TBrowserPane_PageDepot(fRoot)->fRequestOrigin.fKind, 0) << "the depot's origin is the page's again";
+        TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0);
+    }
+}
+
+// A range too large for one slice comes down over several progress steps:
+// meanwhile nothing is formatted and a further change is to be offered
+// again, and the page ends as if it had come down at once.
+TEST_F(PageChangeInPlaceTest, ARemovalTooLargeForOneSliceComesDownOverSeveralSteps)
+{
+    ASSERT_TRUE(Load("<html><body><div id=k>kept</div><div id=x><p>one</p><p>two <b>2</b></p><p>three</p></div>"
+                     "<div>after</div></body></html>"));
+    Settle();
+    THTMLPageMaker* maker = Maker(fRoot);
+    int32_t slice = 0;
+    int32_t* const kept_slice = maker->fTimeSlice;
+    maker->fTimeSlice = &slice;
+    const tova_pix x = ById("x"), body = TTree_Parent(&Outline()->fTree, x);
+    const tova_pix p = NewElement("p");
+    ASSERT_NE(p, tova_pix_nil);
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), body, x, x, 0), 0);
+    ASSERT_FALSE(THTMLMutateManager_IsEmpty(&maker->fMutations)) << "one element comes down per slice";
+    int32_t steps = 1;
+    for (; !THTMLMutateManager_IsEmpty(&maker->fMutations) && steps < 100; ++steps) {
+        EXPECT_TRUE(Editor()->fEditorFlag & TOVA_EDITOR_FORMAT_BLOCKED);
+        EXPECT_NE(maker->fPrimaryState.fUnformatStartPix, tova_pix_nil);
+        if (steps == 1) {
+            EXPECT_EQ(TNetDoc_InsertNodes(Doc(), body, tova_pix_nil, p, p, 0), TOVA_E_WOULDBLOCK);
+        }
+        (void)TPageMaker_Progress(&maker->fBase);
+    }
+    maker->fTimeSlice = kept_slice;
+    EXPECT_GT(steps, 4);
+    EXPECT_EQ(maker->fPrimaryState.fUnformatStartPix, tova_pix_nil);
+    EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_FORMAT_BLOCKED);
+    Settle();
+    EXPECT_EQ(TakePaths(), "remake") << "made in place";
+    EXPECT_EQ(Dump(fRoot), FreshDump("<html><body><div id=k>kept</div><div>after</div></body></html>"));
+}
+
+// The background a removed box showed goes with it: a fixed one no longer
+// makes every scroll redraw the whole view; a box moved shows its own once.
+TEST_F(PageChangeInPlaceTest, ABoxTakenAwayReleasesItsBackground)
+{
+    const char* const kFixed = " style=\"background-image:url(b.gif);background-attachment:fixed\"";
+    const struct {
+        const char* fName;
+        std::string fBody;
+        bool fMoved;
+        int32_t fFixedAfter;
+    } cases[] = {
+        {"a block removed", std::string("<div id=k>kept</div><div id=x") + kFixed + ">x</div>", false, 0},
+        {"an inline removed", std::string("<div id=k>kept</div><p>one <span id=x") + kFixed + ">x</span> two</p>",
+         false, 0},
+        {"a block moved", std::string("<div id=k>kept</div><div id=x") + kFixed + ">x</div>", true, 1},
+    };
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        fRoot->fPage.fOptions &= ~0x2u;  // backgrounds shown
+        TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0x1);
+        ASSERT_TRUE(Load("<html><body>" + c.fBody + "</body></html>"));
+        Settle();
+        TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        ASSERT_EQ(layout->fFixedPosBGImages, 1);
+        const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+        const tova_pix x = ById("x"), k = ById("k");
+        if (c.fMoved) {
+            ASSERT_EQ(TNetDoc_InsertNodes(Doc(), TTree_Parent(&Outline()->fTree, k), k, x, x, 0), 0);
+        } else {
+            ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, x), x, x, 0), 0);
+        }
+        Settle();
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+        EXPECT_EQ(layout->fFixedPosBGImages, c.fFixedAfter);
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+            TBrowser_CommandDrop(&fBrowser, command);
+        TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0);
+    }
+}
+
+// A marquee's record and timer go with its box: one removed no longer
+// wakes the page to move; one moved moves by a record of its own again.
+TEST_F(PageChangeInPlaceTest, AMarqueeTakenAwayStopsWithItsRecord)
+{
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved" : "removed");
+        ASSERT_TRUE(Load("<html><body><div id=k>kept</div><marquee id=x>moving</marquee></body></html>"));
+        Settle();
+        TPageDepot* depot = Depot();
+        auto records = [&] {
+            int32_t n = 0;
+            for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot); p; p = TTree_Next(&depot->fTree, p))
+                ++n;
+            return n;
+        };
+        ASSERT_EQ(records(), 1);
+        const tova_pix x = ById("x"), k = ById("k");
+        const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+        if (moved) {
+            ASSERT_EQ(TNetDoc_InsertNodes(Doc(), TTree_Parent(&Outline()->fTree, k), k, x, x, 0), 0);
+        } else {
+            ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, x), x, x, 0), 0);
+        }
+        Settle();
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+        EXPECT_EQ(records(), moved ? 1 : 0);
+        if (moved) {
+            const tova_pix record = TPageEditor_MarqueeRecord(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), x));
+            ASSERT_NE(record, tova_pix_nil);
+            EXPECT_EQ(TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot), record);
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/page_events_support.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 
 namespace {
 
@@ -45,6 +46,31 @@ TEST_F(PageFrameSourceTest, ANewSourceLoadsTheFrameAgain)
         Settle();
         EXPECT_EQ(Loads(), c.fLoads);
     }
+}
+
+}  // namespace
+namespace {
+
+// An inline frame taken away for good (no script holds it) takes its pane,
+// with the page it shows, and its record with it.
+TEST_F(PageFrameSourceTest, AFrameDeletedTakesItsPaneWithIt)
+{
+    auto children = [&] {
+        int32_t n = 0;
+        for (TBrowserPane* child = fRoot->fFirstChild; child; child = child->fNextSibling) ++n;
+        return n;
+    };
+    ASSERT_TRUE(Load("<html><head><base href=\"http://road.test/\"></head><body><p id=k>A frame:</p>"
+                     "<iframe id=f src=\"http://road.test/one\" width=100 height=50></iframe></body></html>"));
+    Settle();
+    (void)Loads();
+    ASSERT_EQ(children(), 1);
+    const tova_pix f = ById("f");
+    ASSERT_NE(TPageDepot_FindFrameOfElement(Depot(), f), tova_pix_nil);
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, f), f, f, 0), 0);
+    Settle();
+    EXPECT_EQ(children(), 0);
+    EXPECT_EQ(TPageDepot_NextFrame(Depot(), tova_pix_nil), tova_pix_nil);
 }
 
 }  // namespace

@@ -86,4 +86,33 @@ TEST_F(PageMapChangeTest, APictureUsesTheMapItsNameNowGives)
     }
 }
 
+// A picture taken from the page takes its areas' targets with it, so that
+// focus moves over none of them; put back, it has them again.
+TEST_F(PageMapChangeTest, APictureTakenAwayTakesItsAreasWithIt)
+{
+    ASSERT_TRUE(Load("<html><body><p id=k>kept</p><p id=o><img id=i src=\"x.gif\" width=40 height=20 usemap=\"#a\"></p>"
+                     "<map name=a><area id=a1 shape=rect coords=\"0,0,20,20\" href=\"one.html\"></map></body></html>"));
+    Settle();
+    ASSERT_EQ(AreasBefore("i", {"a1"}), std::vector<std::string>{"a1"});
+    auto areas = [&] {
+        int32_t n = 0;
+        for (tova_pix at = TTree_FirstChild(&Depot()->fTree, Depot()->fFocusTargetRoot); at;
+             at = TTree_Next(&Depot()->fTree, at))
+            n += (TPageDepot_ReadEventTarget(Depot(), at).fFlag & TOVA_EVENTTARGET_MAPAREA) ? 1 : 0;
+        return n;
+    };
+    const tova_pix image = ById("i"), target = TargetOf("i");
+    const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+    // Worked off at once, before the step that prunes what no script holds.
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), ById("o"), image, image, 0), 0);
+    ASSERT_EQ(THTMLPageMaker_WorkOffChanges(Maker(fRoot)), 0);
+    EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+    EXPECT_EQ(areas(), 0);
+    EXPECT_TRUE(TPageDepot_ReadEventTarget(Depot(), target).fFlag & TOVA_EVENTTARGET_MAP_UNUSED);
+    ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("k"), tova_pix_nil, image, image, 0), 0);
+    Settle();
+    EXPECT_EQ(areas(), 1);
+    EXPECT_EQ(AreasBefore("i", {"a1"}), std::vector<std::string>{"a1"});
+}
+
 }  // namespace

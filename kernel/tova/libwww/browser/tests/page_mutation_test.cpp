@@ -415,3 +415,146 @@ TEST_F(PageStylePropertyTest, APropertySetReplacesItsDeclarationAndKeepsTheOther
 }
 
 }  // namespace
+
+namespace {
+
+class PageOptionChangeTest : public PageMutationTest {
+public:
+    TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
+    // The texts of the select's options as its record holds them, in order.
+    std::string Options(const char* select)
+    {
+        const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById(select), 1));
+        std::string out;
+        for (int32_t n = 0; const tova_pix option = TPageDepot_NthOption(Depot(), record, tova_pix_nil, n); ++n) {
+            const TString text = TPageDepot_ReadInput(Depot(), option).fOptionText;
+            out += out.empty() ? "" : " ";
+            if (text) {
+                out.append(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+                tova_std_vhandle_unlock(text);
+            }
+        }
+        return out + " (" + std::to_string(TPageDepot_ReadInput(Depot(), record).fOptionCount) + ")";
+    }
+    tova_pix ParentOf(const char* id) { return TTree_Parent(&Outline()->fTree, ById(id)); }
+    TBrowserPane* Root() { return fRoot; }
+};
+
+// Options that leave a select that stays leave its control; options put
+// into a select join it where they now stand; a select that goes keeps its own.
+TEST_F(PageOptionChangeTest, ASelectShowsTheOptionsItHoldsNow)
+{
+    host_controls::Install(&fDisplay);
+    const char* const kSelects = "<form><select id=s><option id=a>one</option><optgroup id=g label=G>"
+                                 "<option id=b>two</option><option id=c>three</option></optgroup></select>"
+                                 "<select id=t><option id=d>four</option></select></form>";
+    const struct {
+        const char* fName;
+        std::function<int32_t(PageOptionChangeTest*)> fChange;
+        const char* fS;
+        const char* fT;
+    } cases[] = {
+        {"an option removed", [](PageOptionChangeTest* t) {
+             return TNetDoc_RemoveNodes(t->Doc(), t->ParentOf("b"), t->ById("b"), t->ById("b"), 0);
+         }, "one three (2)", "four (1)"},
+        {"a group removed", [](PageOptionChangeTest* t) {
+             return TNetDoc_RemoveNodes(t->Doc(), t->ById("s"), t->ById("g"), t->ById("g"), 0);
+         }, "one (1)", "four (1)"},
+        {"an option moved to the other select", [](PageOptionChangeTest* t) {
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("t"), t->ById("d"), t->ById("a"), t->ById("a"), 0);
+         }, "two three (2)", "one four (2)"},
+        {"an option moved to the front", [](PageOptionChangeTest* t) {
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("s"), t->ById("a"), t->ById("c"), t->ById("c"), 0);
+         }, "three one two (3)", "four (1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(Page(kSelects)));
+        Settle();
+        ASSERT_EQ(Options("s"), "one two three (3)");
+        ASSERT_EQ(c.fChange(this), 0);
+        Settle();
+        EXPECT_EQ(Options("s"), c.fS);
+        EXPECT_EQ(Options("t"), c.fT);
+    }
+}
+
+// The names of the form's controls as its record holds them, in order.
+std::string ControlsOf(PageOptionChangeTest* t, const char* form)
+{
+    const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(t->Maker(t->Root()), t->ById(form), 1));
+    std::string out;
+    for (tova_pix p = TPageDepot_NextPageInput(t->Depot(), tova_pix_nil, record); p;
+         p = TPageDepot_NextPageInput(t->Depot(), p, record)) {
+        const TString name = TPageDepot_ReadInput(t->Depot(), p).fName;
+        out += out.empty() ? "" : " ";
+        if (name) {
+            out.append(static_cast<const char*>(tova_std_vhandle_lock(name)), size_t(TString_Length(name)));
+            tova_std_vhandle_unlock(name);
+        }
+    }
+    return out;
+}
+
+// Controls that leave a form are no longer sent with it; those put into
+// another are sent with that one.
+TEST_F(PageOptionChangeTest, AFormHoldsTheControlsItHoldsNow)
+{
+    host_controls::Install(&fDisplay);
+    const char* const kForms = "<form id=f><input id=a name=a><input id=b name=b><div id=d><textarea id=c name=c>"
+                               "</textarea></div></form><form id=g><input id=x name=x></form><p id=k>k</p>";
+    const struct {
+        const char* fName;
+        std::function<int32_t(PageOptionChangeTest*)> fChange;
+        const char* fF;
+        const char* fG;
+    } cases[] = {
+        {"an input removed", [](PageOptionChangeTest* t) {
+             return TNetDoc_RemoveNodes(t->Doc(), t->ById("f"), t->ById("b"), t->ById("b"), 0);
+         }, "a c", "x"},
+        {"a block holding a text area removed", [](PageOptionChangeTest* t) {
+             return TNetDoc_RemoveNodes(t->Doc(), t->ById("f"), t->ById("d"), t->ById("d"), 0);
+         }, "a b", "x"},
+        {"an input moved to the other form", [](PageOptionChangeTest* t) {
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("g"), tova_pix_nil, t->ById("a"), t->ById("a"), 0);
+         }, "b c", "x a"},
+        {"an input moved out of its form", [](PageOptionChangeTest* t) {
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("k"), tova_pix_nil, t->ById("b"), t->ById("b"), 0);
+         }, "a c", "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(Page(kForms)));
+        Settle();
+        ASSERT_EQ(ControlsOf(this, "f"), "a b c");
+        ASSERT_EQ(c.fChange(this), 0);
+        Settle();
+        EXPECT_EQ(ControlsOf(this, "f"), c.fF);
+        EXPECT_EQ(ControlsOf(this, "g"), c.fG);
+    }
+}
+
+// Controls whose elements are deleted (no script holds them) lose their
+// host controls; their records no longer name the elements.
+TEST_F(PageOptionChangeTest, DeletedControlsGiveBackTheirHostControls)
+{
+    host_controls::Install(&fDisplay);
+    ASSERT_TRUE(Load(Page("<form id=f><input id=a name=a><div id=d><textarea id=c name=c></textarea>"
+                          "<select id=s><option id=o>one</option></select></div></form>")));
+    Settle();
+    const size_t made = host_controls::gTexts.size();
+    ASSERT_GE(made, 2u);
+    const tova_pix records[] = {tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("c"), 1)),
+                                tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("s"), 1)),
+                                tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("o"), 1))};
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), ById("f"), ById("d"), ById("d"), 0), 0);
+    Settle();
+    EXPECT_LT(host_controls::gTexts.size(), made);
+    for (const tova_pix record : records) {
+        EXPECT_EQ(TPageDepot_ReadInput(Depot(), record).fElement, tova_pix_nil);
+        EXPECT_EQ(TPageDepot_ReadInput(Depot(), record).fHostWidget, nullptr);
+    }
+    EXPECT_EQ(ControlsOf(this, "f"), "a");
+}
+
+}  // namespace

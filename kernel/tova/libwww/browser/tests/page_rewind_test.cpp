@@ -91,6 +91,29 @@ TEST_F(PageRewindTest, TheRewindAppliesTheFlagsOfTheRestylesItDrops)
     EXPECT_TRUE(Depot()->fStyleFlag & TOVA_DEPOT_STYLE_SHEETS_CHANGED);
 }
 
+// A restyle whose boxes are coming down over slices when the parser goes
+// back before it: what is down stays down, the walks make it again.
+TEST_F(PageRewindTest, ARewindStopsTheUnformatOfTheRestyleItDrops)
+{
+    LoadMade("<html><body><div id=a>one</div><div id=b><p>two</p><p>three</p></div></body></html>");
+    THTMLPageMaker* maker = Maker(fRoot);
+    int32_t slice = 0;
+    int32_t* const kept_slice = maker->fTimeSlice;
+    maker->fTimeSlice = &slice;
+    ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, ById("b"), 0), 0);
+    (void)TPageMaker_Progress(&maker->fBase);
+    ASSERT_NE(maker->fPrimaryState.fUnformatStartPix, tova_pix_nil) << "one slice took one element down";
+    maker->fTimeSlice = kept_slice;
+    TovaClearDebugText();
+    ASSERT_EQ(TPageMaker_RewindState(&maker->fBase, TOVA_OUTLINE_DOCTREEREADY, ById("a"), tova_false), 0);
+    EXPECT_NE(TovaDebugText().find("AbortUnformat"), std::string::npos);
+    EXPECT_TRUE(THTMLMutateManager_IsEmpty(&maker->fMutations));
+    EXPECT_EQ(maker->fPrimaryState.fUnformatStartPix, tova_pix_nil);
+    EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_FORMAT_BLOCKED);
+    Settle();
+    EXPECT_EQ(Dump(fRoot), FreshDump("<html><body><div id=a>one</div><div id=b><p>two</p><p>three</p></div></body></html>"));
+}
+
 TEST_F(PageRewindTest, AWorkedOffRestyleReappliesThePageStylesItsFlagsAskFor)
 {
     LoadMade(kPage);

@@ -372,4 +372,30 @@ TEST_F(HTMLFormTest, FormWithoutMarkerHoldsItsControls)
     EXPECT_EQ(TPageOutline_FormLastControl(&outline, empty), tova_pix_nil);
 }
 
+// What is appended to a form goes before the marker that ends it as its
+// last child; anywhere else, and in a form without one, at the end.
+TEST_F(HTMLFormTest, AppendingToAFormStaysBeforeItsEndMarker)
+{
+    const tova_pix own = Add(body, TOVA_HTML_TAG_FORM, 9);
+    Add(own, TOVA_HTML_TAG_INPUT, 10);
+    const tova_pix ended = Add(body, TOVA_HTML_TAG_FORM, 11);
+    Add(ended, TOVA_HTML_TAG_INPUT, 12);
+    const tova_pix end = Add(ended, TOVA_HTML_TAG_END_FORM, 13);
+    const struct {
+        tova_pix fParent;
+        tova_pix fBefore;
+    } cases[] = {{ended, end},
+                 {own, tova_pix_nil},
+                 {body, tova_pix_nil},
+                 {Add(body, TOVA_HTML_TAG_FORM, 14), tova_pix_nil},
+                 // A marker that ends a form elsewhere is no marker of this row's.
+                 {TTree_Parent(&outline.fTree, marker), tova_pix_nil}};
+    for (const auto& c : cases) {
+        tova_pix parent = tova_pix_nil, before = first;
+        TPageOutline_AppendPlace(&outline, c.fParent, &parent, &before);
+        EXPECT_EQ(parent, c.fParent);
+        EXPECT_EQ(before, c.fBefore);
+    }
+}
+
 }  // namespace
