@@ -249,15 +249,9 @@ tova_bool TPageEditor_FloatBaseSizesItself(TPageEditor* editor, tova_pix base)
     if (!(TPageEditor_Read(editor, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_SIZESITSELF)) return tova_false;
     const tova_pix block = TTree_FirstChild(&editor->fTree, base);
     if (TPageEditor_ItemTypeID(editor, block) != TOVA_EDITOR_TYPEID_BLOCK) return tova_false;
-    switch (TPageEditor_ElementBindType(editor, TPageEditor_Read(editor, block, &TEditorBlock::fElement))) {
-    case TOVA_EDITOR_BIND_POSITIONEDMARQUEE:
-    case 9:
-    case 23:
-    case 27:
-    case 31:
-    case 35: return tova_false;
-    default: return tova_true;
-    }
+    // The block that carries an atomic inline never takes the flag: its style step is not a block's.
+    const tova_pix element = TPageEditor_Read(editor, block, &TEditorBlock::fElement);
+    return TPageEditor_ElementBindType(editor, element) != TOVA_EDITOR_BIND_POSITIONEDMARQUEE ? tova_true : tova_false;
 }
 
 tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, tova_pix block)

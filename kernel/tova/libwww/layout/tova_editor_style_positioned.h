@@ -70,7 +70,7 @@ tova_pix TPageEditor_FloatBaseAvailableSize(TPageEditor* editor, tova_pix float_
 
 // Whether the positioned float base's box takes the widths of its content
 // (its style step says so) and has a content to take them from: a marquee is
-// as wide as its room, an atomic inline as its object.
+// as wide as its room, whatever it scrolls.
 tova_bool TPageEditor_FloatBaseSizesItself(TPageEditor* editor, tova_pix float_base);
 
 // The restyle-time box of a positioned block (its float base's content
