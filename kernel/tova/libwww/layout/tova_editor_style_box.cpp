@@ -466,9 +466,12 @@ tova_bool BlockBasics(TPageEditor* editor, tova_pix element, tova_pix block, boo
     });
     // The box of a float base whose width is not a length of its own takes
     // the widths of its content: they are measured before it is laid out.
+    // The pane's width mode turns a float's width into a minimum; a
+    // positioned box keeps the width its equations give it.
     const tova_pix base = TTree_Parent(&editor->fTree, block);
     if (base && TPageEditor_ItemTypeID(editor, base) == TOVA_EDITOR_TYPEID_FLOATBASE) {
-        const bool sizes_itself = TPageEditor_PaneWidthMode(editor) == 1 || width.fAuto || IsPercent(width);
+        const bool width_mode = !positioned && TPageEditor_PaneWidthMode(editor) == 1;
+        const bool sizes_itself = width_mode || width.fAuto || IsPercent(width);
         TPageEditor_EditAs<TEditorFloatBase>(editor, base, [&](TEditorFloatBase* f) {
             if (sizes_itself) f->fFlag |= TOVA_EDITOR_FLOATBASE_SIZESITSELF;
             else f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_SIZESITSELF);

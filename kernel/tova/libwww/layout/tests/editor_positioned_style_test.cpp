@@ -74,6 +74,7 @@ TEST_F(EditorPositionedStyleTest, TheStyleStepSaysWhetherAFloatBaseSizesItself)
     for (bool positioned : {true, false})
         for (const Row& row : rows) {
             SCOPED_TRACE(row.fName);
+            SCOPED_TRACE(positioned ? "positioned" : "in a float");
             const TElementStyleRef style = Written([&](TStyleWriter* w) {
                 if (row.fUnit == TOVA_STYLE_UNIT_PERCENT)
                     TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_WIDTH, row.fUnit, TOVA_STYLE_ENUM_ANON, row.fWidth);
@@ -85,13 +86,15 @@ TEST_F(EditorPositionedStyleTest, TheStyleStepSaysWhetherAFloatBaseSizesItself)
             });
             fPane.fOptionWords[TOVA_PANE_HEIGHT_OPTION_WORD] = uint32_t(row.fWidthMode) << TOVA_PANE_WIDTH_MODE_SHIFT;
             // The flag is set and cleared again as the style changes.
+            // The width mode is a block's: the equations of a positioned box keep its width.
+            const bool expected = row.fSizesItself && !(positioned && row.fWidthMode == 1);
             Change<TEditorFloatBase>(base, [&](TEditorFloatBase* f) {
-                if (row.fSizesItself) f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_SIZESITSELF);
+                if (expected) f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_SIZESITSELF);
                 else f->fFlag |= TOVA_EDITOR_FLOATBASE_SIZESITSELF;
             });
             ASSERT_TRUE(positioned ? TPageEditor_ApplyPositionedStyle(&fEditor, element, block)
                                    : TPageEditor_ApplyBlockStyle(&fEditor, element, block));
-            EXPECT_EQ((Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_SIZESITSELF) != 0, row.fSizesItself);
+            EXPECT_EQ((Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_SIZESITSELF) != 0, expected);
             EXPECT_EQ(Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK,
                       uint32_t(TOVA_EDITOR_FLOATBASE_ISABSOLUTE));
         }
