@@ -354,10 +354,11 @@ TEST_F(BrowserInlineStepsTest, AMarkersFlagsTellItsPlaceWhetherItShowsAndWhether
 TEST_F(BrowserInlineStepsTest, LinesReachIntoTheBoxesThatContinueTheFlowOfTheirPagesMode)
 {
     ASSERT_TRUE(Load("<div style='text-decoration:underline'>a<table><tr><td>t</td></tr></table>"
-                     "<div style='float:left'>f</div></div>"));
+                     "<div style='float:left'>f</div>"
+                     "<table style='position:absolute; top:90px'><tr><td>p</td></tr></table></div>"));
     const std::vector<tova_pix> cells = Elements(TOVA_EDITOR_BIND_TCELL);
     const std::vector<tova_pix> floats = Elements(TOVA_EDITOR_BIND_FLOATBLOCK);
-    ASSERT_EQ(cells.size(), 1u);
+    ASSERT_EQ(cells.size(), 2u);
     ASSERT_EQ(floats.size(), 1u);
     TPageEditor* e = Editor();
     const auto underlined = [&](tova_pix element) {
@@ -374,11 +375,14 @@ TEST_F(BrowserInlineStepsTest, LinesReachIntoTheBoxesThatContinueTheFlowOfTheirP
         });
     };
     const bool was = (e->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_A) != 0;
+    // A positioned table is out of the flow in either.
     restyle(false);
     EXPECT_TRUE(underlined(cells[0]));
+    EXPECT_FALSE(underlined(cells[1]));
     EXPECT_FALSE(underlined(floats[0]));
     restyle(true);
     EXPECT_FALSE(underlined(cells[0]));
+    EXPECT_FALSE(underlined(cells[1]));
     EXPECT_TRUE(underlined(floats[0]));
     restyle(was);
 }
