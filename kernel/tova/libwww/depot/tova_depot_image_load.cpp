@@ -247,17 +247,21 @@ tova_bool TPageDepot_RelayoutImageEntry(TPageDepot* depot, tova_pix page_image, 
         TTree_WriteItem(&depot->fTree, page_image, image);
     }
     const TPageEventTree* tree = depot->fEventTree;
-    if (!image.fElement || !tree || !tree->fRelayoutImage) return tova_false;
-    return tree->fRelayoutImage(tree->fUser, image.fElement, image.fKind, mode) ? tova_true : tova_false;
+    // The list markers that show a list-style image share it: the layout finds them by the page image.
+    const uintptr_t element = image.fKind == TOVA_PAGEIMAGE_LISTSTYLE ? uintptr_t(page_image) : image.fElement;
+    if (!element || !tree || !tree->fRelayoutImage) return tova_false;
+    return tree->fRelayoutImage(tree->fUser, element, image.fKind, mode) ? tova_true : tova_false;
 }
 
 tova_bool TPageDepot_RelayoutImageEntries(TPageDepot* depot, tova_pix inclusion)
 {
     bool marked = false;
-    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p))
-        if (TTree_ReadItem<TPageImage>(&depot->fTree, p).fKind == TOVA_PAGEIMAGE_INLINE &&
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
+        const int32_t kind = TTree_ReadItem<TPageImage>(&depot->fTree, p).fKind;
+        if ((kind == TOVA_PAGEIMAGE_INLINE || kind == TOVA_PAGEIMAGE_LISTSTYLE) &&
             TPageDepot_RelayoutImageEntry(depot, p, TOVA_RELAYOUT_DROP_PAGE_SIZE))
             marked = true;
+    }
     if (marked) ++depot->fDecodeCount;
     return marked ? tova_true : tova_false;
 }

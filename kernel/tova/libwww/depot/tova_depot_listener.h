@@ -233,7 +233,9 @@ struct TPageEventTree {
     tova_bool (*fImageSizes)(void* user, uintptr_t element, int32_t out_sizes[4]);
     // A page image's picture size changed after its box was laid out: the
     // layout formats again from the box's line (mode: TOVA_RELAYOUT_*);
-    // whether anything was marked. Nil: boxes are never laid out again.
+    // whether anything was marked. For a list-style image (kind
+    // TOVA_PAGEIMAGE_LISTSTYLE) `element` is the page image, which every
+    // marker of its URL shows. Nil: boxes are never laid out again.
     tova_bool (*fRelayoutImage)(void* user, uintptr_t element, int32_t kind, int32_t mode);
     // The layout element after `element` in document order (0: the first
     // one), 0 after the last. Nil: the targets' own order stands for it.

@@ -403,11 +403,16 @@ tova_bool TPageEditor_SetMarkerOrdinal(TPageEditor* editor, tova_pix element, in
 // buffer of TOVA_EDITOR_MARKER_TEXT_SIZE; the length in characters.
 void TPageEditor_MarkerText(TPageEditor* editor, int32_t list_style_type, int32_t number, int32_t direction,
                             char* out_text, int32_t* out_length);
-// The marker's size in the marker font (a host font of the pane); 1 when it
-// is the list-style image's size, else 0.
-int32_t TPageEditor_MarkerMetrics(TPageEditor* editor, int32_t list_style_type, int32_t number, uintptr_t font,
-                                  int32_t direction, tova_pix page_image, int32_t* out_width, int32_t* out_height,
-                                  int32_t* out_baseline);
+// The size a list marker shows at: its list-style image's once the picture
+// tells its size (true), else the glyph's, a square of half the text's
+// height, or its number's text in the marker inline's font; 0 by 0 for a
+// marker of type `none`. Text is measured through the source.
+struct TPageEditorTextSource;
+tova_bool TPageEditor_MarkerSize(TPageEditor* editor, tova_pix marker, const TPageEditorTextSource* source,
+                                 int32_t* out_width, int32_t* out_height);
+// The list-style image's shown size; false while its picture has not told it, or failed.
+tova_bool TPageEditor_MarkerImageSize(TPageEditor* editor, tova_pix page_image, int32_t* out_width,
+                                      int32_t* out_height);
 // Number writers: the length in characters; a nil buffer only measures.
 int32_t TPageEditor_LowerAlphaText(char* buffer, int32_t number);
 int32_t TPageEditor_UpperAlphaText(char* buffer, int32_t number);

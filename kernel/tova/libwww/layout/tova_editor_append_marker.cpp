@@ -3,10 +3,13 @@
 #include <initializer_list>
 
 #include "tova/libtova/clib/tova_clib_format.h"
-#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_depot_image_draw.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
 
@@ -87,35 +90,42 @@ void TPageEditor_MarkerText(TPageEditor* editor, int32_t list_style_type, int32_
     *out_length = at;
 }
 
-int32_t TPageEditor_MarkerMetrics(TPageEditor* editor, int32_t list_style_type, int32_t number, uintptr_t font,
-                                  int32_t direction, tova_pix page_image, int32_t* out_width, int32_t* out_height,
-                                  int32_t* out_baseline)
+tova_bool TPageEditor_MarkerImageSize(TPageEditor* editor, tova_pix page_image, int32_t* out_width,
+                                      int32_t* out_height)
 {
-    // A list-style image is measured only once it has arrived, which the
-    // depot's page images report; until then the glyph or text stands in.
-    (void)page_image;
-    *out_width = *out_height = *out_baseline = 0;
-    if (list_style_type == TOVA_STYLE_ENUM_NONE) return 0;
-    TBrowserPane* pane = editor->fPane;
-    int32_t metrics[5] = {};
-    if (pane) TBrowserPane_FontMetrics(pane, font, metrics);
-    const int32_t ascent = metrics[0], descent = metrics[1];
-    if (list_style_type == TOVA_STYLE_ENUM_DISC || list_style_type == TOVA_STYLE_ENUM_CIRCLE ||
-        list_style_type == TOVA_STYLE_ENUM_SQUARE) {
-        // The glyph: a square of half the font's height, standing on the baseline.
-        const int32_t side = (ascent + descent) / 2;
-        *out_width = side;
-        *out_height = side;
-        *out_baseline = side;
-        return 0;
+    *out_width = *out_height = 0;
+    TPageDepot* depot = editor->fPageDepot;
+    if (!depot || !page_image) return tova_false;
+    const tova_pix inclusion = TTree_Parent(&depot->fTree, page_image);
+    if (!inclusion || (TPageDepot_ImageFlags(depot, inclusion) & TOVA_IMAGEINC_FAILED)) return tova_false;
+    int32_t w = 0, h = 0;
+    const uint32_t flags = TPageDepot_ImagePlaceholderSize(depot, page_image, &w, &h, tova_false);
+    if (!(flags & TOVA_PLACEHOLDER_NATURAL) || w <= 0 || h <= 0) return tova_false;
+    *out_width = w;
+    *out_height = h;
+    return tova_true;
+}
+
+tova_bool TPageEditor_MarkerSize(TPageEditor* editor, tova_pix marker, const TPageEditorTextSource* source,
+                                 int32_t* out_width, int32_t* out_height)
+{
+    *out_width = *out_height = 0;
+    const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(editor, marker);
+    // Until its picture tells its size the glyph or the number stands in for it.
+    if (TPageEditor_MarkerImageSize(editor, m.fPageImage, out_width, out_height)) return tova_true;
+    if (m.fListStyleType == TOVA_STYLE_ENUM_NONE || !source) return tova_false;
+    const int32_t text_height = source->fTextHeight(source->fUser, m.fInline);
+    if (m.fListStyleType == TOVA_STYLE_ENUM_DISC || m.fListStyleType == TOVA_STYLE_ENUM_CIRCLE ||
+        m.fListStyleType == TOVA_STYLE_ENUM_SQUARE) {
+        *out_width = *out_height = text_height / 2;
+        return tova_false;
     }
     char text[TOVA_EDITOR_MARKER_TEXT_SIZE];
     int32_t length = 0;
-    TPageEditor_MarkerText(editor, list_style_type, number, direction, text, &length);
-    *out_width = pane ? TBrowserPane_MeasureText(pane, font, text, length, 0) : 0;
-    *out_height = ascent + descent;
-    *out_baseline = ascent;
-    return 0;
+    TPageEditor_MarkerText(editor, m.fListStyleType, m.fOrdinal, TOVA_STYLE_ENUM_LTR, text, &length);
+    *out_width = source->fTextWidth(source->fUser, m.fInline, text, length);
+    *out_height = text_height;
+    return tova_false;
 }
 
 tova_bool TPageEditor_AppendListMarker(TPageEditor* editor, tova_pix parent, tova_pix element, int32_t start_number)

@@ -318,10 +318,12 @@ tova_bool TreeImageRect(void* user, uintptr_t element, int32_t kind, TRect* out_
 // contexts above it format again from its line down (the lines above keep
 // their places). A box the picture leaves as it was (its size given by the
 // page, or the same as the one it had) keeps its lines: the picture is only
-// drawn. Markers are left to their list item's own restyle.
+// drawn. A list-style image is shared by every marker of its URL: each of
+// them takes the picture's size.
 tova_bool TreeRelayoutImage(void* user, uintptr_t element, int32_t kind, int32_t mode)
 {
     (void)mode;
+    if (kind == TOVA_PAGEIMAGE_LISTSTYLE) return TPageEditor_RelayoutMarkerImage(EditorOf(user), tova_pix(element));
     if (kind != TOVA_PAGEIMAGE_INLINE) return tova_false;
     return TPageEditor_RelayoutImage(EditorOf(user), tova_pix(element));
 }
@@ -376,6 +378,31 @@ void TreeSetState(void* user, uintptr_t element, uint16_t state)
 }
 
 }  // namespace
+
+tova_bool TPageEditor_RelayoutMarkerImage(TPageEditor* e, tova_pix page_image)
+{
+    if (!page_image || !e->fContextRoot) return tova_false;
+    bool marked = false;
+    TPageEditor_WalkDown(e, e->fContextRoot, [&](tova_pix pix) -> int32_t {
+        if (TypeOf(e, pix) != TOVA_EDITOR_TYPEID_MARKER) return 0;
+        const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(e, pix);
+        if (m.fPageImage != page_image) return 0;
+        // A line not wrapped yet takes the size when it is; one wrapped at the picture's size keeps it.
+        const tova_pix para = Parent(e, pix);
+        if (TypeOf(e, para) != TOVA_EDITOR_TYPEID_PARAGRAPH ||
+            !(TPageEditor_Read(e, para, &TEditorParagraph::fParaFlag) & TOVA_EDITOR_PARA_WRAPPED))
+            return 0;
+        int32_t w = 0, h = 0;
+        if (!TPageEditor_MarkerImageSize(e, page_image, &w, &h) || (w == m.fRect.fWidth && h == m.fRect.fHeight))
+            return 0;
+        int32_t y = m.fRect.fY, px = 0, py = 0;
+        if (TPageEditor_LineItemOrigin(e, pix, &px, &py)) y += py;
+        TPageEditor_MarkDirty(e, pix, y);
+        marked = true;
+        return 0;
+    });
+    return marked ? tova_true : tova_false;
+}
 
 tova_bool TPageEditor_RelayoutImage(TPageEditor* e, tova_pix element)
 {

@@ -28,5 +28,8 @@ tova_bool TPageEditor_ElementArea(TPageEditor* editor, tova_pix element, TRect* 
 // The picture of an element's inline image came after its line was wrapped:
 // true when its box changed and its paragraph is marked to be wrapped again.
 tova_bool TPageEditor_RelayoutImage(TPageEditor* editor, tova_pix element);
+// The markers that show the list-style page image and whose lines were
+// wrapped at another size format again from their lines; whether any did.
+tova_bool TPageEditor_RelayoutMarkerImage(TPageEditor* editor, tova_pix page_image);
 tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot);
 void TPageEditor_UnbindEventTree(TPageEditor* editor, TPageDepot* depot);

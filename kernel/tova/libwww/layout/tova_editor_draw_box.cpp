@@ -437,8 +437,10 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
         TPageDrawContext context = DepotContext(e, &draw);
         TRect meet;
         if (TRect_IntersectRect(&content, rect, &meet)) TPageDepot_MarkImageDisplayed(depot, image.fPageImage);
-        (void)TPageDepot_DrawInlineImage(depot, &context, image.fPageImage, &content,
-                                         uint32_t(image.fWord) & TOVA_IMAGEBOX_ICON, cookie->fInline.fTextColor);
+        // A side the page gave shows a placeholder only where it has room for one.
+        const uint32_t box_flags = TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_MINWIDTH | TOVA_IMAGEBOX_MINHEIGHT;
+        (void)TPageDepot_DrawInlineImage(depot, &context, image.fPageImage, &content, uint32_t(image.fWord) & box_flags,
+                                         cookie->fInline.fTextColor);
     }
     if (!TRect_IsEqual(&box, &padding))
         TBrowserPane_DrawBorder(e->fPane, cookie->fDrawHandle, &box, &padding, ib.fBack.fBorderColor,

@@ -259,18 +259,7 @@ bool MeasuresContent(TPageEditor* e, tova_pix base)
     const uint32_t kind = KindOf(e, base);
     if (kind == TOVA_EDITOR_FLOATBASE_ISFLOAT || kind == TOVA_EDITOR_FLOATBASE_ISINLINEBLOCK) return true;
     if (!IsPositioned(kind)) return false;
-    const tova_pix block = TTree_FirstChild(&e->fTree, base);
-    if (TypeOf(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return false;
-    // A marquee has no preferred width: it is as wide as the room its box
-    // leaves, whatever it scrolls. An atomic inline is as wide as its object.
-    const int32_t code = TPageEditor_ElementBindType(e, TPageEditor_Read(e, block, &TEditorBlock::fElement));
-    const bool fixed_width = code == TOVA_EDITOR_BIND_POSITIONEDMARQUEE || (kPositionedAtomic & CodeBit(code));
-    const bool sizes_itself = !fixed_width && TPageEditor_PositionedWidthFromContent(e, block) != 0;
-    TPageEditor_EditAs<TEditorFloatBase>(e, base, [&](TEditorFloatBase* f) {
-        if (sizes_itself) f->fFlag |= TOVA_EDITOR_FLOATBASE_SIZESITSELF;
-        else f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_SIZESITSELF);
-    });
-    return sizes_itself;
+    return TPageEditor_FloatBaseSizesItself(e, base) != 0;
 }
 
 // The width pass of a marquee's float base: the widest line of its

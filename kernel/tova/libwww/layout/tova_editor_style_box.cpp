@@ -441,6 +441,7 @@ tova_bool BlockBasics(TPageEditor* editor, tova_pix element, tova_pix block, boo
     TStyleReader_Open(&reader, &computed, store);
     TPageEditorBoxDesc desc;
     TPageEditor_ReadBoxDescription(&reader, MediumBorder(editor), &desc);
+    const TPageEditorBoxValue width = desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH];
     (void)TPageEditor_ResolveBoxPercentages(&desc, 0, -1);
     // A box out of the flow has no floats to clear.
     const int32_t clear = positioned ? int32_t(TOVA_STYLE_ENUM_NONE) : TStyleReader_Clear(&reader);
@@ -463,6 +464,19 @@ tova_bool BlockBasics(TPageEditor* editor, tova_pix element, tova_pix block, boo
         if (overflow == TOVA_STYLE_ENUM_VISIBLE) b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED);
         else b->fBlockFlag |= TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED;
     });
+    // The box of a float base whose width is not a length of its own takes
+    // the widths of its content: they are measured before it is laid out.
+    // The pane's width mode turns a float's width into a minimum; a
+    // positioned box keeps the width its equations give it.
+    const tova_pix base = TTree_Parent(&editor->fTree, block);
+    if (base && TPageEditor_ItemTypeID(editor, base) == TOVA_EDITOR_TYPEID_FLOATBASE) {
+        const bool width_mode = !positioned && TPageEditor_PaneWidthMode(editor) == 1;
+        const bool sizes_itself = width_mode || width.fAuto || IsPercent(width);
+        TPageEditor_EditAs<TEditorFloatBase>(editor, base, [&](TEditorFloatBase* f) {
+            if (sizes_itself) f->fFlag |= TOVA_EDITOR_FLOATBASE_SIZESITSELF;
+            else f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_SIZESITSELF);
+        });
+    }
     return stored && TPageEditor_ApplyBlockExStyle(editor, element, block, tova_false) ? tova_true : tova_false;
 }
 

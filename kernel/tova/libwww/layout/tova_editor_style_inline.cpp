@@ -260,9 +260,16 @@ tova_bool FillInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline
                         : TStyleReader_Visibility(&reader);
     TStyleReader_Close(&reader);
 
-    // A block's own inline takes the decorations over its ancestors' text only where its box continues their flow.
+    // A block's own inline takes the lines over its ancestors' text only
+    // where its box continues their flow; a page in the quirks of its
+    // makers' days lets them into every box but a table.
     uint32_t passed = 0xFFFFFFFFu;
-    if (root_inline && !PassesDecorations(TPageEditor_ElementBindType(editor, element))) passed &= ~0xFu;
+    if (root_inline) {
+        const int32_t bind = TPageEditor_ElementBindType(editor, element);
+        const bool quirks = (editor->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_A) != 0;
+        if (quirks ? bind >= TOVA_EDITOR_BIND_TABLE && bind <= TOVA_EDITOR_BIND_POSITIONEDTABLE : !PassesDecorations(bind))
+            passed &= ~0xFu;
+    }
     const uint32_t inherited = parent.fTextDecor & passed;
     // An inherited line the element does not set itself is drawn in its own line colour, else in the parent's.
     auto line = [&](uint32_t bit, uint32_t parent_color) {

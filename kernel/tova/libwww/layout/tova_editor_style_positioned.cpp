@@ -244,13 +244,14 @@ tova_pix TPageEditor_FloatBaseAvailableSize(TPageEditor* editor, tova_pix base, 
     return containing;
 }
 
-tova_bool TPageEditor_PositionedWidthFromContent(TPageEditor* editor, tova_pix block)
+tova_bool TPageEditor_FloatBaseSizesItself(TPageEditor* editor, tova_pix base)
 {
-    TPageEditorBoxDesc desc;
+    if (!(TPageEditor_Read(editor, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_SIZESITSELF)) return tova_false;
+    const tova_pix block = TTree_FirstChild(&editor->fTree, base);
+    if (TPageEditor_ItemTypeID(editor, block) != TOVA_EDITOR_TYPEID_BLOCK) return tova_false;
+    // The block that carries an atomic inline never takes the flag: its style step is not a block's.
     const tova_pix element = TPageEditor_Read(editor, block, &TEditorBlock::fElement);
-    if (!ReadDescription(editor, element, &desc, nullptr, nullptr)) return tova_false;
-    const TPageEditorBoxValue width = desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH];
-    return width.fAuto || IsPercent(width) ? tova_true : tova_false;
+    return TPageEditor_ElementBindType(editor, element) != TOVA_EDITOR_BIND_POSITIONEDMARQUEE ? tova_true : tova_false;
 }
 
 tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, tova_pix block)
@@ -264,7 +265,8 @@ tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, 
     const tova_pix base = TTree_Parent(&editor->fTree, block);
     const TEditorFloatBase f = TPageEditor_CopyOf<TEditorFloatBase>(editor, base);
     int32_t m = -1, M = -1;
-    if ((f.fFlag & TOVA_EDITOR_FLOATBASE_SIZESITSELF) && TPageEditor_ItemTypeID(editor, f.fMark) == TOVA_EDITOR_TYPEID_ABSOLUTEMARK) {
+    if (TPageEditor_FloatBaseSizesItself(editor, base) &&
+        TPageEditor_ItemTypeID(editor, f.fMark) == TOVA_EDITOR_TYPEID_ABSOLUTEMARK) {
         const TEditorAbsoluteMark mark = TPageEditor_CopyOf<TEditorAbsoluteMark>(editor, f.fMark);
         m = mark.fFormat[TOVA_EDITOR_ABSMARK_MINWIDTH];
         M = (f.fFlag & TOVA_EDITOR_FLOATBASE_UNBOUNDED) ? INT_MAX : mark.fFormat[TOVA_EDITOR_ABSMARK_MAXWIDTH];

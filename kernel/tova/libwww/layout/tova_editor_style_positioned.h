@@ -68,8 +68,10 @@ tova_bool TPageEditor_ReadElementBoxDescription(TPageEditor* editor, tova_pix el
 tova_pix TPageEditor_FloatBaseAvailableSize(TPageEditor* editor, tova_pix float_base, int32_t* out_width,
                                             int32_t* out_height);
 
-// Whether a positioned block's width follows its content (auto or a percentage).
-tova_bool TPageEditor_PositionedWidthFromContent(TPageEditor* editor, tova_pix block);
+// Whether the positioned float base's box takes the widths of its content
+// (its style step says so) and has a content to take them from: a marquee is
+// as wide as its room, whatever it scrolls.
+tova_bool TPageEditor_FloatBaseSizesItself(TPageEditor* editor, tova_pix float_base);
 
 // The restyle-time box of a positioned block (its float base's content
 // block): margins, borders, paddings, width, heights, text indent, the float

@@ -38,6 +38,12 @@ int32_t Scale(int32_t a, int32_t b, int32_t c) { return c == 0 ? a : WWWUtil_Mul
 
 TPageEditorReplacedLength Px(int32_t v) { return {v, TOVA_STYLE_UNIT_PX}; }
 
+// The image item's word: the sides its style gives (the low three bits, the
+// box's placeholder minimums and both sides given) under the placeholder's
+// flags, which the image's depot state decides.
+constexpr uint32_t kImageBothSidesGiven = 0x1;
+constexpr uint32_t kImageGivenSides = kImageBothSidesGiven | TOVA_IMAGEBOX_MINWIDTH | TOVA_IMAGEBOX_MINHEIGHT;
+
 // The largest side a replaced item takes. Lines and blocks add an item's
 // side to their positions in 32 bits; a page asking for a side near the
 // integer limit (width="2147483647") would overflow them and lose the whole
@@ -596,7 +602,9 @@ bool NaturalSize(TPageEditor* editor, tova_pix image, int32_t* out_width, int32_
         *out_width = part.fNaturalWidth;
         *out_height = part.fNaturalHeight;
     }
-    TPageEditor_EditAs<TEditorImage>(editor, image, [&](TEditorImage* i) { i->fWord = int32_t(placeholder); });
+    TPageEditor_EditAs<TEditorImage>(editor, image, [&](TEditorImage* i) {
+        i->fWord = int32_t((uint32_t(i->fWord) & kImageGivenSides) | (placeholder & ~kImageGivenSides));
+    });
     return known;
 }
 
@@ -606,7 +614,9 @@ void ImageIntrinsicSize(TPageEditor* editor, tova_pix image, int32_t* out_width,
                         tova_bool* out_keep_aspect)
 {
     *out_width = *out_height = -1;
-    *out_keep_aspect = NaturalSize(editor, image, out_width, out_height) ? tova_true : tova_false;
+    const bool known = NaturalSize(editor, image, out_width, out_height);
+    const bool both_given = uint32_t(TPageEditor_Read(editor, image, &TEditorImage::fWord)) & kImageBothSidesGiven;
+    *out_keep_aspect = known || both_given ? tova_true : tova_false;
 }
 
 }  // namespace
@@ -691,6 +701,22 @@ tova_bool TPageEditor_ApplyReplacedStyle(TPageEditor* editor, tova_pix element, 
     if (!inline_item || TPageEditor_ItemTypeID(editor, inline_item) != TOVA_EDITOR_TYPEID_INLINE) return tova_true;
     const tova_pix item = TPageEditor_Read(editor, inline_item, &TEditorInline::fContent);
     if (!item || TPageEditor_ItemTypeID(editor, item) != item_type) return tova_true;
+    if (item_type == TOVA_EDITOR_TYPEID_IMAGE) {
+        // The sides the page gives: a box of a given side shows a placeholder
+        // only where that side is large enough for one, and a picture given
+        // both keeps their proportion before its own size is known.
+        TPageEditorBoxDesc desc;
+        uint32_t given = 0;
+        if (TPageEditor_ReadElementBoxDescription(editor, element, &desc)) {
+            const bool width = !desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH].fAuto;
+            const bool height = !desc.fSlot[TOVA_EDITOR_BOXDESC_HEIGHT].fAuto;
+            given = (width ? TOVA_IMAGEBOX_MINWIDTH : 0u) | (height ? TOVA_IMAGEBOX_MINHEIGHT : 0u) |
+                    (width && height ? kImageBothSidesGiven : 0u);
+        }
+        TPageEditor_EditAs<TEditorImage>(editor, item, [&](TEditorImage* i) {
+            i->fWord = int32_t((uint32_t(i->fWord) & ~kImageGivenSides) | given);
+        });
+    }
     return TPageEditor_ApplyInlineStyle(editor, element, inline_item);
 }
 

@@ -405,16 +405,7 @@ void PlaceMarker(Wrap* w, tova_pix marker)
     TPageEditor* e = w->fEditor;
     const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(e, marker);
     int32_t width = 0, height = 0;
-    if (IsGlyphMarker(m.fListStyleType)) {
-        height = w->fSource->fTextHeight(w->fSource->fUser, m.fInline) / 2;
-        width = height;  // the glyph: a square of half the text's height
-    } else if (m.fListStyleType != TOVA_STYLE_ENUM_NONE) {
-        char text[TOVA_EDITOR_MARKER_TEXT_SIZE];
-        int32_t length = 0;
-        TPageEditor_MarkerText(e, m.fListStyleType, m.fOrdinal, TOVA_STYLE_ENUM_LTR, text, &length);
-        width = w->fSource->fTextWidth(w->fSource->fUser, m.fInline, text, length);
-        height = w->fSource->fTextHeight(w->fSource->fUser, m.fInline);
-    }
+    (void)TPageEditor_MarkerSize(e, marker, w->fSource, &width, &height);
     const bool inside = (m.fWord & 1u) != 0;
     const int32_t x = inside ? w->fPen + w->fPending : w->fPen - width - (width > 0 ? MarkerGap(e) : 0);
     if (!w->fMeasure)

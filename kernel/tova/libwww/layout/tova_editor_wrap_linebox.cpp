@@ -50,6 +50,9 @@ int32_t MarkerTop(Wrap* w, tova_pix marker)
 {
     TPageEditor* e = w->fEditor;
     const TEditorMarker m = TPageEditor_CopyOf<TEditorMarker>(e, marker);
+    // A picture stands on the baseline, as an image does.
+    int32_t image_width = 0, image_height = 0;
+    if (TPageEditor_MarkerImageSize(e, m.fPageImage, &image_width, &image_height)) return -m.fRect.fHeight;
     const TextMetrics metrics = MetricsOf(w, m.fInline);
     if (!IsGlyphMarker(m.fListStyleType)) return -metrics.fAscent;
     return -(metrics.fAscent * 2 / 5) - m.fRect.fHeight / 2;

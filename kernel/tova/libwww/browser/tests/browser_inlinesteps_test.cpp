@@ -348,4 +348,43 @@ TEST_F(BrowserInlineStepsTest, AMarkersFlagsTellItsPlaceWhetherItShowsAndWhether
     EXPECT_EQ(flags, expected);
 }
 
+// The lines of an element's text reach into the boxes that continue its
+// flow: in a page of standards a table's and a cell's but not a float's; in
+// a page of quirks a float's but not a table's.
+TEST_F(BrowserInlineStepsTest, LinesReachIntoTheBoxesThatContinueTheFlowOfTheirPagesMode)
+{
+    ASSERT_TRUE(Load("<div style='text-decoration:underline'>a<table><tr><td>t</td></tr></table>"
+                     "<div style='float:left'>f</div>"
+                     "<table style='position:absolute; top:90px'><tr><td>p</td></tr></table></div>"));
+    const std::vector<tova_pix> cells = Elements(TOVA_EDITOR_BIND_TCELL);
+    const std::vector<tova_pix> floats = Elements(TOVA_EDITOR_BIND_FLOATBLOCK);
+    ASSERT_EQ(cells.size(), 2u);
+    ASSERT_EQ(floats.size(), 1u);
+    TPageEditor* e = Editor();
+    const auto underlined = [&](tova_pix element) {
+        return (TPageEditor_ElementDecorationFlags(e, element, 0, tova_false) & TOVA_STYLE_TEXTDECOR_UNDERLINE) != 0;
+    };
+    const auto restyle = [&](bool quirks) {
+        TPageEditor_SetLayoutModeA(e, quirks ? tova_true : tova_false);
+        TPageEditor_WalkDown(e, TTree_Root(&e->fTree), [&](tova_pix pix) -> int32_t {
+            if (TPageEditor_ItemTypeID(e, pix) != TOVA_EDITOR_TYPEID_ELEMENT) return 0;
+            const tova_pix box = TPageEditor_ElementBoxPix(e, pix);
+            if (TPageEditor_ItemTypeID(e, box) == TOVA_EDITOR_TYPEID_BLOCK)
+                (void)TPageEditor_ApplyRootInlineStyle(e, pix, TPageEditor_Read(e, box, &TEditorBlock::fInline));
+            return 0;
+        });
+    };
+    const bool was = (e->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_A) != 0;
+    // A positioned table is out of the flow in either.
+    restyle(false);
+    EXPECT_TRUE(underlined(cells[0]));
+    EXPECT_FALSE(underlined(cells[1]));
+    EXPECT_FALSE(underlined(floats[0]));
+    restyle(true);
+    EXPECT_FALSE(underlined(cells[0]));
+    EXPECT_FALSE(underlined(cells[1]));
+    EXPECT_TRUE(underlined(floats[0]));
+    restyle(was);
+}
+
 }  // namespace

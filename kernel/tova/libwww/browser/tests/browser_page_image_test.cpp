@@ -1,6 +1,9 @@
 // Browser pages and their pictures: requested, decoded, laid out and drawn
 // through the depot, deferred until in view and given back when far from it.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 
 namespace {
 
@@ -641,6 +644,62 @@ TEST_F(BrowserPageTest, AListItemWithAMarkerPictureWaitsForThePicturesSize)
         EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_LI).size(), 2u);
         fRoot->fPage.fOptions &= ~row.fOption;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A list marker shows its picture at the picture's size, standing on the
+// line's baseline: the line grows to hold it.
+TEST_F(BrowserPageTest, AMarkerPictureTakesItsOwnSize)
+{
+    ASSERT_TRUE(LoadFilePage("marker_pic.gif", Gif(24, 16, 2, 0), "marker_pic.html",
+                             "<html><body><ul style='list-style-image: url(marker_pic.gif)'><li>a</li>"
+                             "<li style='list-style-image: none'>b</li>"
+                             "<li style='list-style: none'>c</li></ul></body></html>"));
+    TPageEditor* editor = &TBrowserPane_PageLayout(fRoot)->fEditor;
+    std::vector<TEditorMarker> markers;
+    TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) -> int32_t {
+        if (TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_MARKER)
+            markers.push_back(TPageEditor_CopyOf<TEditorMarker>(editor, pix));
+        return 0;
+    });
+    ASSERT_EQ(markers.size(), 3u) << Dump(editor, editor->fContextRoot);
+    EXPECT_EQ(markers[0].fRect.fWidth, 24);
+    EXPECT_EQ(markers[0].fRect.fHeight, 16);
+    EXPECT_LT(markers[1].fRect.fWidth, 24) << "the glyph of a marker without a picture";
+    EXPECT_GT(markers[1].fRect.fWidth, 0);
+    EXPECT_EQ(markers[2].fRect.fWidth, 0) << "a marker of no type shows nothing";
+    const std::vector<tova_pix> items = ItemsOf(TOVA_HTML_TAG_LI);
+    ASSERT_EQ(items.size(), 3u);
+    const TEditorBlock first = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_ElementBoxPix(editor, items[0]));
+    const TEditorBlock second = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_ElementBoxPix(editor, items[1]));
+    EXPECT_GE(first.fHeight, 16);
+    EXPECT_GT(first.fHeight, second.fHeight);
+
+    // Wrapped before the picture told its size, the marker's line is laid out again when it does.
+    tova_pix marker = tova_pix_nil;
+    TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) -> int32_t {
+        if (!marker && TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_MARKER) marker = pix;
+        return 0;
+    });
+    const tova_pix picture = markers[0].fPageImage;
+    EXPECT_FALSE(TPageEditor_RelayoutMarkerImage(editor, picture)) << "already at the picture's size";
+    TPageEditor_EditAs<TEditorMarker>(editor, marker, [](TEditorMarker* m) { m->fRect.fWidth = m->fRect.fHeight = 6; });
+    EXPECT_FALSE(TPageEditor_RelayoutMarkerImage(editor, markers[1].fPageImage));
+    ASSERT_TRUE(TPageEditor_RelayoutMarkerImage(editor, picture));
+    ASSERT_TRUE(TPageEditor_FormatAll(editor));
+    EXPECT_EQ(TPageEditor_CopyOf<TEditorMarker>(editor, marker).fRect.fWidth, 24);
+    EXPECT_EQ(TPageEditor_CopyOf<TEditorMarker>(editor, marker).fRect.fHeight, 16);
+
+    // A picture that fails after its size came shows no more: the glyph stands in for it.
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(TPageEditor_MarkerImageSize(editor, picture, &w, &h));
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    TPageDepot_FailImageInclusion(depot, TTree_Parent(&depot->fTree, picture));
+    EXPECT_FALSE(TPageEditor_MarkerImageSize(editor, picture, &w, &h));
+    EXPECT_EQ(w, 0);
 }
 
 }  // namespace

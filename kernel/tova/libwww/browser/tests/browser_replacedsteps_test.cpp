@@ -156,14 +156,48 @@ TEST_F(BrowserReplacedStepsTest, TheFirstPictureTooWideForTheScreenSetsTheRatio)
     EXPECT_EQ(fit.fFlag & 0x1, 0u) << "no longer waiting";
     const tova_pix base = TPageEditor_AncestorOfType(Editor(), images[0], TOVA_EDITOR_TYPEID_FLOATBASE);
     EXPECT_TRUE(TPageEditor_Read(Editor(), base, &TEditorFloatBase::fFlag) & 0x400);
-    // The next one, whose picture tells no ratio of its own, keeps its height.
+    // The next one, whose picture tells no ratio of its own, keeps the
+    // proportion of the sides the page gives, not the first one's ratio.
     ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), images[1], room));
     EXPECT_EQ(StyleOf(images[1]).fAtomicWidth, room);
-    EXPECT_EQ(StyleOf(images[1]).fAtomicHeight, 100);
+    EXPECT_EQ(StyleOf(images[1]).fAtomicHeight, WWWUtil_MulDiv(100, room, 500));
     EXPECT_EQ(fit.fRatio[1], 300);
     Editor()->fPane->fOptionWords[0] &= ~TOVA_PANE_FIT_TO_WIDTH;
     fit.fOn = tova_false;
     fit.fFlag = 0;
+}
+
+// The image's word tells the sides its style gives: a placeholder is drawn
+// only in a box whose given sides have room for one, and a picture given
+// both sides keeps their proportion before its own size is known.
+TEST_F(BrowserReplacedStepsTest, TheSidesAnImagesStyleGivesAreInItsWord)
+{
+    ASSERT_TRUE(Load("<p><img width=400 height=100><img width=40><img height=30><img>"
+                     "<img style='width:40px; height:30px'></p>"));
+    const std::vector<tova_pix> images = Images();
+    ASSERT_EQ(images.size(), 5u);
+    const uint32_t given[] = {0x7, 0x2, 0x4, 0x0, 0x7};
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(uint32_t(TPageEditor_Read(Editor(), images[i], &TEditorImage::fWord)) & 0x7u, given[i]);
+    }
+    // Restyled without its sides, the word forgets them and keeps the placeholder's flags.
+    TPageEditor_EditAs<TEditorImage>(Editor(), images[3], [](TEditorImage* i) { i->fWord |= 0x7 | 0x10; });
+    const tova_pix inline_item = TPageEditor_Read(Editor(), images[3], &TEditorReplaced::fInline);
+    ASSERT_TRUE(TPageEditor_ApplyImageStyle(Editor(), TPageEditor_Read(Editor(), inline_item, &TEditorInline::fElement)));
+    EXPECT_EQ(uint32_t(TPageEditor_Read(Editor(), images[3], &TEditorImage::fWord)) & 0x17u, 0x10u);
+    // No picture has come: fitted to a narrower screen, the given sides shrink together.
+    const int32_t room = TPageEditor_ParagraphRoomAt(Editor(), tova_pix_nil, images[0]);
+    ASSERT_GT(room, 0);
+    ASSERT_LT(room, 400);
+    Editor()->fPane->fOptionWords[0] |= TOVA_PANE_FIT_TO_WIDTH;
+    ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), images[0], room));
+    EXPECT_EQ(StyleOf(images[0]).fAtomicWidth, room);
+    EXPECT_EQ(StyleOf(images[0]).fAtomicHeight, WWWUtil_MulDiv(100, room, 400));
+    Editor()->fPane->fOptionWords[0] &= ~TOVA_PANE_FIT_TO_WIDTH;
+    ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), images[0], room));
+    EXPECT_EQ(StyleOf(images[0]).fAtomicWidth, 400);
+    EXPECT_EQ(StyleOf(images[0]).fAtomicHeight, 100);
 }
 
 TEST_F(BrowserReplacedStepsTest, AFormControlsSizesFollowThePanesWidthAndHeightModes)

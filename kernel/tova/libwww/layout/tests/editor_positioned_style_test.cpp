@@ -2,6 +2,8 @@
 #include "tova/libwww/layout/tests/editor_test_support.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_positioned.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
 
@@ -47,6 +49,56 @@ TEST_F(EditorPositionedStyleTest, APositionedBlockClearsNothingButKeepsItsBorder
     // Restyling it by its kind goes the same way.
     ASSERT_TRUE(TPageEditor_ApplyBoxStyle(&fEditor, element, TOVA_EDITOR_APPLY_POSITIONED, block));
     EXPECT_EQ(BoxOf(block).fClear, TOVA_STYLE_ENUM_NONE);
+}
+
+// Whether the box takes the widths of its content is the style step's to
+// say: the formatter measures them first only then.
+TEST_F(EditorPositionedStyleTest, TheStyleStepSaysWhetherAFloatBaseSizesItself)
+{
+    struct Row {
+        const char* fName;
+        int32_t fWidth, fUnit;  // fUnit -1: auto
+        int32_t fWidthMode;
+        bool fSizesItself;
+    };
+    const Row rows[] = {
+        {"auto", 0, -1, 0, true},
+        {"a length of its own", 80, TOVA_STYLE_UNIT_PX, 0, false},
+        {"a percentage", 50000, TOVA_STYLE_UNIT_PERCENT, 0, true},
+        {"a length under width mode 1", 80, TOVA_STYLE_UNIT_PX, 1, true},
+    };
+    const tova_pix context = TPageEditor_NewContext(&fEditor, tova_pix_nil, 0, 0, tova_pix_nil, tova_true);
+    const tova_pix base = TPageEditor_NewFloatBase(&fEditor, context, TOVA_EDITOR_FLOATBASE_ISABSOLUTE);
+    tova_pix block = tova_pix_nil;
+    const tova_pix element = BlockElement(TTree_Root(&fEditor.fTree), base, &block);
+    for (bool positioned : {true, false})
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.fName);
+            SCOPED_TRACE(positioned ? "positioned" : "in a float");
+            const TElementStyleRef style = Written([&](TStyleWriter* w) {
+                if (row.fUnit == TOVA_STYLE_UNIT_PERCENT)
+                    TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_WIDTH, row.fUnit, TOVA_STYLE_ENUM_ANON, row.fWidth);
+                else if (row.fUnit >= 0)
+                    TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_WIDTH, row.fUnit, TOVA_STYLE_ENUM_ANON, row.fWidth);
+            });
+            Change<TEditorElement>(element, [&](TEditorElement* e) {
+                TElementStyleRef_Assign(&e->fComputedStyle, &style, &fDepot.fElementStyle);
+            });
+            fPane.fOptionWords[TOVA_PANE_HEIGHT_OPTION_WORD] = uint32_t(row.fWidthMode) << TOVA_PANE_WIDTH_MODE_SHIFT;
+            // The flag is set and cleared again as the style changes.
+            // The width mode is a block's: the equations of a positioned box keep its width.
+            const bool expected = row.fSizesItself && !(positioned && row.fWidthMode == 1);
+            Change<TEditorFloatBase>(base, [&](TEditorFloatBase* f) {
+                if (expected) f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_SIZESITSELF);
+                else f->fFlag |= TOVA_EDITOR_FLOATBASE_SIZESITSELF;
+            });
+            ASSERT_TRUE(positioned ? TPageEditor_ApplyPositionedStyle(&fEditor, element, block)
+                                   : TPageEditor_ApplyBlockStyle(&fEditor, element, block));
+            EXPECT_EQ((Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_SIZESITSELF) != 0, expected);
+            EXPECT_EQ(Get<TEditorFloatBase>(base).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK,
+                      uint32_t(TOVA_EDITOR_FLOATBASE_ISABSOLUTE));
+        }
+    fPane.fOptionWords[TOVA_PANE_HEIGHT_OPTION_WORD] = 0;
 }
 
 }  // namespace
