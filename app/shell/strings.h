@@ -159,6 +159,12 @@ inline constexpr uint32_t kImageBorder = 51024;
 inline constexpr uint32_t kImageGrey = 51025;
 inline constexpr uint32_t kImageBits = 51026;
 inline constexpr uint32_t kCaptureProgress = 51027;
+// The Print Image dialog.
+inline constexpr uint32_t kPrintCaption = 51090;
+inline constexpr uint32_t kPrintPrinter = 51091;
+inline constexpr uint32_t kPrintFile = 51092;
+inline constexpr uint32_t kPrintPictureSize = 51093;
+inline constexpr uint32_t kPrintBadFile = 51094;
 // The snippet card's information.
 inline constexpr uint32_t kClipaCaption = 51030;
 inline constexpr uint32_t kClipaURL = 51031;

@@ -172,6 +172,39 @@ TEST_F(ViewDialogsTest, AnImageCopyValueOutOfRangeIsToldAndNothingIsTaken)
     }
 }
 
+// The Print Image dialog starts from the print block and the settings' picture
+// folder; it takes no file it cannot print to, and after OK gives the printer.
+TEST_F(ViewDialogsTest, ThePrintImageDialogGivesAPrinterOnlyForAFileItCanWrite)
+{
+    std::filesystem::create_directories(native_ + "/shots");
+    sk3::GetSettings()->SetImageFilePath(SystemPath("shots"));
+    auto picture = plat::gfx::Surface::Create(4, 3, 32);
+    for (const char* file : {"", "Print.pdf", "\\no-such-folder\\Print.pdf", "*"}) {
+        SCOPED_TRACE(file);
+        shown.clear();
+        sk3::CDlgPrintImage dialog(*picture, sk3::kDefaultPrintBlock, 1, nullptr);
+        Show(dialog);
+        if (std::string_view(file) != "*")
+            dialog.SetItemText(sk3::IDC_PRINT_FILE, file);
+        dialog.CheckButton(sk3::IDC_IMAGE_GREY, true);
+        Press(dialog, ui::IDOK);
+        const bool good = std::string_view(file) == "*";
+        EXPECT_EQ(plat::WindowIsVisible(dialog.GetSafeHandle()), !good);
+        auto printer = dialog.TakePrinter();
+        ASSERT_EQ(printer != nullptr, good);
+        if (good) {
+            EXPECT_EQ(printer->path(), native_ + "/shots/Print.pdf") << "the default file";
+            EXPECT_EQ(dialog.GetSettings(), (sk3::PictureSettings{100, 100, 0, 1, 1, 8, 0, 0}));
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kPrintBadFile));
+            EXPECT_EQ(dialog.GetSettings()[sk3::kPicGrey], 0) << "nothing is taken";
+        }
+        plat::WindowDestroy(dialog.GetSafeHandle());
+    }
+}
+
 // Without a print option the border cannot be chosen.
 TEST_F(ViewDialogsTest, TheBorderIsOfferedOnlyWithAPrintOption)
 {
@@ -478,6 +511,12 @@ TEST_F(ViewDialogsTest, PicturesInBothLanguages)
         {"image-copy",
          [](sk3::CSK3StdView&) {
              return std::make_unique<sk3::CDlgImageCopy>(sk3::kDefaultPictureSettings, 1, nullptr);
+         },
+         0},
+        {"print-image",
+         [](sk3::CSK3StdView&) {
+             static const auto picture = plat::gfx::Surface::Create(240, 320, 32);
+             return std::make_unique<sk3::CDlgPrintImage>(*picture, sk3::kDefaultPrintBlock, 1, nullptr);
          },
          0},
         {"capture-progress", [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgProgress>(nullptr); }, 0},
