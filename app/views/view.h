@@ -549,6 +549,8 @@ public:
     void ApplyFontSizeTable();
     // The log window's title names the simulation mode in use.
     void UpdateLogWindowTitle();
+    // The log window at the first start, beside the main window.
+    void ShowFirstLogWindow();
     // The base's layout, then the application status bar made anew below the skin.
     void LayoutFrame() override;
 
@@ -771,6 +773,8 @@ private:
     // The display in force stands for no item of the "Size" menu.
     bool m_bCustomSize = false;
     bool m_bSplashShown = false;
+    // The log window has not yet been shown after a start.
+    bool m_bFirstStart = true;
     bool m_bLinkMode = false;
     bool m_bVirtualPointer = false;
     std::string m_strLastMessage;
