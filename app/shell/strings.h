@@ -94,6 +94,11 @@ inline constexpr uint32_t kSelectWindowCaption = 50942;
 inline constexpr uint32_t kSelectWindowPrompt = 50943;
 inline constexpr uint32_t kPDFPasswordCaption = 50944;
 inline constexpr uint32_t kPDFPasswordPrompt = 50945;
+// The Search PDF dialog.
+inline constexpr uint32_t kSearchPDFCaption = 51095;
+inline constexpr uint32_t kSearchPDFPrompt = 51096;
+inline constexpr uint32_t kSearchPDFNext = 51097;
+inline constexpr uint32_t kSearchPDFClose = 51098;
 inline constexpr uint32_t kVersionCaption = 50946;
 inline constexpr uint32_t kVersionLine = 50947;
 inline constexpr uint32_t kMailInfoCaption = 50948;

@@ -6,6 +6,7 @@
 #include "app/dialogs/info_dialogs.h"
 #include "app/dialogs/pdf_sheet.h"
 #include "app/dialogs/picture_dialogs.h"
+#include "app/dialogs/window_dialogs.h"
 #include "app/shell/containers.h"
 #include "app/views/tests/dialog_fixture.h"
 #include "app/views/event_sink.h"
@@ -203,6 +204,82 @@ TEST_F(ViewDialogsTest, ThePrintImageDialogGivesAPrinterOnlyForAFileItCanWrite)
         }
         plat::WindowDestroy(dialog.GetSafeHandle());
     }
+}
+
+// Find Next asks the viewer for the text; the viewer's answers: nothing
+// found is told, the end of the file asks whether to go on from the start
+// (Yes clears the search and ends the dialog with OK, No with Cancel).
+TEST_F(ViewDialogsTest, TheSearchDialogAsksTheViewerAndTakesItsAnswers)
+{
+    {
+        sk3::CDlgSearchPDF dialog(View().GetControl(), nullptr);
+        Show(dialog);
+        Press(dialog, ui::IDOK);
+        EXPECT_EQ(FakeKernel().Count("PDF_Search"), 0) << "no text, no search";
+        dialog.SetItemText(sk3::IDC_PDF_SEARCH_TEXT, "needle");
+        Press(dialog, ui::IDOK);
+        ASSERT_EQ(FakeKernel().Count("PDF_Search"), 1);
+        EXPECT_EQ(FakeKernel().Last("PDF_Search")->args[0].text, "needle");
+        EXPECT_TRUE(dialog.IsSearching());
+        EXPECT_TRUE(plat::WindowIsVisible(dialog.GetSafeHandle())) << "the dialog stays for the next search";
+        dialog.OnPDFSearchResult(1);
+        EXPECT_FALSE(dialog.IsSearching());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "No matching text could be found.");
+        EXPECT_TRUE(plat::WindowIsVisible(dialog.GetSafeHandle()));
+        plat::WindowDestroy(dialog.GetSafeHandle());
+    }
+    for (const int answer : {ui::IDNO, ui::IDYES}) {
+        SCOPED_TRACE(answer);
+        shown.clear();
+        FakeKernel().calls.clear();
+        sk3::CDlgSearchPDF dialog(View().GetControl(), nullptr);
+        Show(dialog);
+        dialog.SetItemText(sk3::IDC_PDF_SEARCH_TEXT, "needle");
+        Press(dialog, ui::IDOK);
+        answers = {answer};
+        dialog.OnPDFSearchResult(2);
+        EXPECT_FALSE(dialog.IsSearching());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].style & 0xFFF, ui::mb::YesNo | ui::mb::IconQuestion | ui::mb::DefButton2);
+        EXPECT_EQ(FakeKernel().Count("PDF_ClearSearch"), answer == ui::IDYES ? 1 : 0);
+        EXPECT_FALSE(plat::WindowIsVisible(dialog.GetSafeHandle())) << "either answer ends the dialog";
+        plat::WindowDestroy(dialog.GetSafeHandle());
+    }
+}
+
+// The menu's command and the viewer's own request open the one dialog,
+// which the viewer's answers reach while it is open, and only then.
+TEST_F(ViewDialogsTest, TheSearchCommandOpensOneDialogThatTheAnswersReach)
+{
+    const std::string caption = sk3::LoadResString(sk3::ids::kSearchPDFCaption);
+    bool openDuringSearch = false;
+    FakeKernel().handlers["PDF_Search"] = [&](FakeKernelCall&) {
+        openDuringSearch = CNT().IsSearchOpen() && CNT().GetSearchDialog() != nullptr;
+        View().SendCommand(sk3::ID_PDF_SEARCH);  // a second command while it is open: nothing
+        FakeKernel().procs.PDF_NotifySearchResult(FakeKernel().user, 1);
+        return 0;
+    };
+    {
+        DialogAnswer answer(caption, {{sk3::IDC_PDF_SEARCH_TEXT, "needle"}}, std::vector<uint32_t>{ui::IDOK, ui::IDCANCEL});
+        View().SendCommand(sk3::ID_PDF_SEARCH);
+        EXPECT_TRUE(answer.Found());
+    }
+    EXPECT_TRUE(openDuringSearch);
+    EXPECT_EQ(FakeKernel().Count("PDF_Search"), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "No matching text could be found.");
+    EXPECT_FALSE(CNT().IsSearchOpen());
+    EXPECT_EQ(CNT().GetSearchDialog(), nullptr);
+    FakeKernel().procs.PDF_NotifySearchResult(FakeKernel().user, 1);
+    EXPECT_EQ(shown.size(), 1u) << "an answer after the dialog closed tells no one";
+    {
+        DialogAnswer answer(caption, {}, ui::IDCANCEL);
+        FakeKernel().procs.PDF_NotifyNeedSearch(FakeKernel().user);
+        (void)plat::LoopRunFor(50);
+        EXPECT_TRUE(answer.Found());
+    }
+    EXPECT_FALSE(CNT().IsSearchOpen());
 }
 
 // Without a print option the border cannot be chosen.
@@ -513,6 +590,8 @@ TEST_F(ViewDialogsTest, PicturesInBothLanguages)
              return std::make_unique<sk3::CDlgImageCopy>(sk3::kDefaultPictureSettings, 1, nullptr);
          },
          0},
+        {"search-pdf", [](sk3::CSK3StdView& v) { return std::make_unique<sk3::CDlgSearchPDF>(v.GetControl(), nullptr); },
+         0},
         {"print-image",
          [](sk3::CSK3StdView&) {
              static const auto picture = plat::gfx::Surface::Create(240, 320, 32);
@@ -543,7 +622,8 @@ TEST_F(ViewDialogsTest, PicturesInBothLanguages)
             if (dialog->GetItem(ui::IDOK) != plat::kNoWindow) {
                 const std::string ok = dialog->GetItemText(ui::IDOK);
                 EXPECT_TRUE(ok == sk3::LoadResString(sk3::ids::kDialogOK) ||
-                            ok == sk3::LoadResString(sk3::ids::kSheetOK))
+                            ok == sk3::LoadResString(sk3::ids::kSheetOK) ||
+                            ok == sk3::LoadResString(sk3::ids::kSearchPDFNext))
                     << ok;
             }
             Picture(dialog->GetSafeHandle(), c.name, japanese);
