@@ -103,6 +103,8 @@ TEST(PrintTarget, WritesEachPageWithItsPicturesInPlace)
 
     const std::string pdf = ReadAll(path);
     ASSERT_EQ(pdf.compare(0, 9, "%PDF-1.4\n"), 0);
+    ASSERT_GT(pdf.size(), 6u);
+    EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n") << "the file ends with its trailer";
     EXPECT_NE(ObjectAt(pdf, 1).find("/Type /Catalog /Pages 2 0 R"), std::string::npos);
     EXPECT_NE(ObjectAt(pdf, 2).find("/Kids [3 0 R 6 0 R ] /Count 2"), std::string::npos);
     const std::string page = ObjectAt(pdf, 3);
