@@ -260,11 +260,14 @@ TEST_F(ViewDialogsTest, TheSearchCommandOpensOneDialogThatTheAnswersReach)
         FakeKernel().procs.PDF_NotifySearchResult(FakeKernel().user, 1);
         return 0;
     };
+    const plat::WindowHandle kernelWindow = View().GetControl().GetSafeHandle();
+    ui::FocusSet(kernelWindow);
     {
         DialogAnswer answer(caption, {{sk3::IDC_PDF_SEARCH_TEXT, "needle"}}, std::vector<uint32_t>{ui::IDOK, ui::IDCANCEL});
         View().SendCommand(sk3::ID_PDF_SEARCH);
         EXPECT_TRUE(answer.Found());
     }
+    EXPECT_EQ(ui::FocusGet(), kernelWindow) << "the focus goes back where it was";
     EXPECT_TRUE(openDuringSearch);
     EXPECT_EQ(FakeKernel().Count("PDF_Search"), 1);
     ASSERT_EQ(shown.size(), 1u);

@@ -6,6 +6,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "app/views/tests/view_fixture.h"
+#include "platform/loop/display.h"
 #include "platform/loop/loop.h"
 #include "platform/ui/ui.h"
 
@@ -260,6 +261,25 @@ TEST_F(LogTitleTest, TheLogWindowIsNamedAfterTheModeOfEachStart)
     EXPECT_EQ(plat::WindowGetText(log->GetSafeHandle()), title());
     EXPECT_NE(plat::WindowGetText(log->GetSafeHandle()), before);
     EXPECT_FALSE(log->IsVisible()) << "later starts leave it as the user has it";
+}
+
+// Beside the main window and the screen window of a handset whose screen floats.
+TEST_F(LogTitleTest, TheFirstLogWindowStandsBesideAFloatingScreenToo)
+{
+    AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
+    Start({}, "FLOAT");
+    sk3::CDlgViewLog* log = View().GetLogWindow();
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(log->IsVisible());
+    const plat::Rect own = plat::WindowGetRect(log->GetSafeHandle());
+    const auto apart = [&own](const plat::Rect& r) {
+        return own.left >= r.right || own.right <= r.left || own.top >= r.bottom || own.bottom <= r.top;
+    };
+    EXPECT_TRUE(apart(plat::WindowGetRect(Frame().GetSafeHandle())));
+    const plat::WindowHandle screen = View().GetBrowserWnd().GetSafeHandle();
+    ASSERT_EQ(plat::WindowParent(screen), plat::kNoWindow) << "the screen floats";
+    EXPECT_TRUE(apart(plat::WindowGetRect(screen)));
+    EXPECT_LE(own.right, plat::Display().screenRect().right) << "on the screen";
 }
 
 TEST_F(LogTitleTest, APreviewStartLeavesTheLogWindowHidden)
