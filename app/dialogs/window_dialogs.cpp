@@ -2,8 +2,11 @@
 #include "app/dialogs/window_dialogs.h"
 
 #include "app/dialogs/dialog_controls.h"
+#include "app/shell/message_boxes.h"
 #include "app/shell/strings.h"
+#include "app/views/control_wrapper.h"
 #include "platform/loop/loop.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
@@ -69,6 +72,58 @@ void CDlgPDFPassword::OnOK()
 {
     m_strPassword = GetItemText(IDC_PDF_PASSWORD);
     Dialog::OnOK();
+}
+
+namespace {
+
+constexpr uint32_t kNothingFound = 61446;
+constexpr uint32_t kEndReached = 61447;
+
+}  // namespace
+
+CDlgSearchPDF::CDlgSearchPDF(CSK3ATXCtrl_NXHTML& control, ui::Window* parent)
+    : Dialog({305,
+              LoadResString(ids::kSearchPDFCaption),
+              400,
+              110,
+              {dlg::Label(ids::kSearchPDFPrompt, 10, 8, 390), dlg::Edit(IDC_PDF_SEARCH_TEXT, 10, 34, 390),
+               dlg::Push(ids::kSearchPDFNext, ui::IDOK, 110, 72, 190),
+               dlg::Push(ids::kSearchPDFClose, ui::IDCANCEL, 210, 72, 290)}},
+             parent),
+      m_control(control)
+{
+}
+
+bool CDlgSearchPDF::OnInitDialog()
+{
+    ui::FocusSet(GetItem(IDC_PDF_SEARCH_TEXT));
+    return false;
+}
+
+void CDlgSearchPDF::OnOK()
+{
+    const std::string text = GetItemText(IDC_PDF_SEARCH_TEXT);
+    if (text.empty()) {
+        ui::FocusSet(GetItem(IDC_PDF_SEARCH_TEXT));
+        return;
+    }
+    // A refused search is told by the viewer itself; only an accepted one waits for an answer.
+    m_bSearching = m_control.PDF_Search(text.c_str(), 0) == 0;
+}
+
+void CDlgSearchPDF::OnPDFSearchResult(long result)
+{
+    m_bSearching = false;
+    if (result == 1) {
+        (void)SK3MessageBox(this, kNothingFound, ui::mb::IconInformation);
+    } else if (result == 2) {
+        if (SK3MessageBox(this, kEndReached, ui::mb::YesNo | ui::mb::IconQuestion | ui::mb::DefButton2) == ui::IDYES) {
+            (void)m_control.PDF_ClearSearch();
+            EndDialog(static_cast<int>(ui::IDOK));
+        } else {
+            EndDialog(static_cast<int>(ui::IDCANCEL));
+        }
+    }
 }
 
 }  // namespace sk3

@@ -107,6 +107,7 @@ constexpr Item kPDF[] = {
     {ID_PDF_LAYOUT_SINGLE, "&Single Page", nullptr},
     {ID_PDF_LAYOUT_FACING, "Continuous - &Facing", nullptr},
     {0, nullptr, nullptr},
+    {ID_PDF_SEARCH, "&Search", "検索(&S)"},
     {ID_PDF_LINK_MODE, "Link &Mode", nullptr},
 };
 constexpr Item kHelp[] = {

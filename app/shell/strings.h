@@ -94,6 +94,11 @@ inline constexpr uint32_t kSelectWindowCaption = 50942;
 inline constexpr uint32_t kSelectWindowPrompt = 50943;
 inline constexpr uint32_t kPDFPasswordCaption = 50944;
 inline constexpr uint32_t kPDFPasswordPrompt = 50945;
+// The Search PDF dialog.
+inline constexpr uint32_t kSearchPDFCaption = 51095;
+inline constexpr uint32_t kSearchPDFPrompt = 51096;
+inline constexpr uint32_t kSearchPDFNext = 51097;
+inline constexpr uint32_t kSearchPDFClose = 51098;
 inline constexpr uint32_t kVersionCaption = 50946;
 inline constexpr uint32_t kVersionLine = 50947;
 inline constexpr uint32_t kMailInfoCaption = 50948;
@@ -159,6 +164,12 @@ inline constexpr uint32_t kImageBorder = 51024;
 inline constexpr uint32_t kImageGrey = 51025;
 inline constexpr uint32_t kImageBits = 51026;
 inline constexpr uint32_t kCaptureProgress = 51027;
+// The Print Image dialog.
+inline constexpr uint32_t kPrintCaption = 51090;
+inline constexpr uint32_t kPrintPrinter = 51091;
+inline constexpr uint32_t kPrintFile = 51092;
+inline constexpr uint32_t kPrintPictureSize = 51093;
+inline constexpr uint32_t kPrintBadFile = 51094;
 // The snippet card's information.
 inline constexpr uint32_t kClipaCaption = 51030;
 inline constexpr uint32_t kClipaURL = 51031;

@@ -102,15 +102,18 @@ bool CSK3StdTerminalList::Build(plat::WindowHandle view, int themeIndex, bool th
     // A build starts from an empty list: the view builds it more than once,
     // and every handset must appear once.
     m_Terminals.clear();
+    m_pBuiltin = nullptr;
 
     std::string error;
     auto builtin = MakeSkin(m_hView);
     builtin->SetThemeIndex(themeIndex);
     builtin->SetDefault();
-    if (builtin->CreateSkinImage(error, themeVariant))
+    if (builtin->CreateSkinImage(error, themeVariant)) {
+        m_pBuiltin = builtin.get();
         AddTerminal(std::move(builtin));
-    else
+    } else {
         AddError(error);
+    }
 
     std::vector<std::string> folders;
     if (CSK3CNTSettings* settings = GetSettings())
@@ -144,6 +147,21 @@ bool CSK3StdTerminalList::Rebuild(bool themeVariant, int themeIndex)
     SelectIndex(0);
     RefreshPictures();
     return built;
+}
+
+void CSK3StdTerminalList::ShowSkinPicture(int themeIndex)
+{
+    if (!m_pBuiltin)
+        return;
+    const int before = m_pBuiltin->GetThemeIndex();
+    m_pBuiltin->SetThemeIndex(themeIndex);
+    if (m_pBuiltin->GetThemeIndex() == before)
+        return;
+    std::string error;
+    if (!m_pBuiltin->CreateSkinImage(error, true))
+        AddError(error);
+    if (GetCurrentSkin() == m_pBuiltin)
+        RefreshPictures();
 }
 
 void CSK3StdTerminalList::SelectAndRefresh(int32_t index)

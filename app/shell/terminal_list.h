@@ -49,6 +49,9 @@ public:
     void SelectAndRefresh(int32_t index);
     bool LoadSkinFile(std::string_view path);
     bool SelectByName(std::string_view name);
+    // Draws the built-in handset in the picture of theme `themeIndex` (the
+    // installed handsets have pictures of their own).
+    void ShowSkinPicture(int themeIndex);
 
     // ---- pointer and keys on the current skin ----
     [[nodiscard]] bool HitTestAny(int32_t x, int32_t y);
@@ -86,6 +89,8 @@ private:
     [[nodiscard]] int32_t SkinY(int32_t y);
 
     std::vector<std::unique_ptr<CSK3StdSkin>> m_Terminals;
+    // The built-in handset among the terminals, while the last build made one.
+    CSK3StdSkin* m_pBuiltin = nullptr;
     int32_t m_nCurrent = -1;
     plat::WindowHandle m_hView = plat::kNoWindow;
     std::unique_ptr<plat::gfx::Surface> m_pSkinPicture;

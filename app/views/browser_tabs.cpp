@@ -619,8 +619,14 @@ plat::LResult CBrowserTabContainer::WindowProc(plat::MessageId message, plat::WP
         }
         break;
     case plat::msg::Size:
-        if (plat::LowWord(static_cast<uintptr_t>(lParam)) > 0)
-            m_TabCtrl.SetWidth(plat::LowWord(static_cast<uintptr_t>(lParam)));
+        if (const int width = plat::LowWord(static_cast<uintptr_t>(lParam)); width > 0) {
+            m_TabCtrl.SetWidth(width);
+            // Floating, the window holds the screen's border around the header
+            // and the page; docked, it is the page alone and the header has
+            // the width the skin's screen gives it.
+            if (auto* view = dynamic_cast<CSK3CNTView*>(GetView()); view && IsFloating())
+                view->GetStatusIndicator().SetIndicatorWidth(width);
+        }
         break;
     default:
         break;

@@ -213,6 +213,8 @@ long CSK3ATXCtrl_NXHTML::NXHTMLExt_GetCurrentFocusInfo(int32_t* state, plat::Var
 
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_HTMLTemplate_IsLoaded() { return SK3_METHOD(NXHTMLExt_HTMLTemplate_IsLoaded); }
 long CSK3ATXCtrl_NXHTML::PDF_IsLoaded() { return SK3_METHOD(PDF_IsLoaded); }
+long CSK3ATXCtrl_NXHTML::PDF_Search(const char* text, long flags) { return SK3_METHOD(PDF_Search, Text(text), Long(flags)); }
+long CSK3ATXCtrl_NXHTML::PDF_ClearSearch() { return SK3_METHOD(PDF_ClearSearch); }
 long CSK3ATXCtrl_NXHTML::PDF_GetPagesNum(plat::Variant* out) { return SK3_METHOD(PDF_GetPagesNum, plat::VariantRef(out)); }
 long CSK3ATXCtrl_NXHTML::PDF_GetCurrentPage(plat::Variant* out) { return SK3_METHOD(PDF_GetCurrentPage, plat::VariantRef(out)); }
 long CSK3ATXCtrl_NXHTML::PDF_GetScale(plat::Variant* out) { return SK3_METHOD(PDF_GetScale, plat::VariantRef(out)); }

@@ -85,6 +85,8 @@ public:
     long NXHTMLExt_GetCurrentFocusInfo(int32_t* lState, plat::Variant* vstrURL);
     long NXHTMLExt_HTMLTemplate_IsLoaded();
     long PDF_IsLoaded();
+    long PDF_Search(const char* strText, long lFlags);
+    long PDF_ClearSearch();
     // The shown document's page count, current page and scale (percent) in
     // the VARIANT's lVal; any answer but 0 means no document is shown.
     long PDF_GetPagesNum(plat::Variant* vlPagesNum);

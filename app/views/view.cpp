@@ -29,6 +29,7 @@
 #include "common/version_info.h"
 #include "platform/com/address_table.h"
 #include "platform/gfx/bitmap_handles.h"
+#include "platform/loop/display.h"
 #include "platform/loop/cursor.h"
 #include "platform/sys/debug.h"
 #include "platform/sys/path.h"
@@ -151,6 +152,8 @@ const ui::MessageMap* CSK3CNTView::ThisMap()
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFNextPage>(ID_PDF_LAST_PAGE),
         ui::MapCommandRange<CSK3CNTView, &CSK3CNTView::OnPDFLayout>(ID_PDF_LAYOUT_SINGLE, ID_PDF_LAYOUT_FACING),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFLinkMode>(ID_PDF_LINK_MODE),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFSearch>(ID_PDF_SEARCH),
+        ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnPDFSearch>(IDC_NOTIFY_NEED_SEARCH),
         ui::MapUpdateCommand<CSK3CNTView, &CSK3CNTView::OnUpdatePDFLinkMode>(ID_PDF_LINK_MODE),
         ui::MapCommand<CSK3CNTView, &CSK3CNTView::OnDispStateChanged>(IDC_NOTIFY_DISP_STATE_CHANGED),
         ui::MapMessage<CSK3CNTView, &CSK3CNTView::OnSetFocusMessage>(plat::msg::SetFocus),
@@ -969,6 +972,36 @@ void CSK3CNTView::UpdateLogWindowTitle()
                                   LoadResString(ids::kSimulateModeTitle) + s->GetCurrentSimulationModeName());
 }
 
+void CSK3CNTView::ShowFirstLogWindow()
+{
+    CDlgViewLog* log = GetLogWindow();
+    // Made centred over the view, it would hide the handset: it moves beside
+    // the main window and a screen window of its own, to the right where the
+    // screen has room for it, else to the left, else below.
+    const plat::WindowHandle top = GetMainFrame() ? GetMainFrame()->GetSafeHandle() : plat::kNoWindow;
+    if (top != plat::kNoWindow) {
+        plat::Rect handset = plat::WindowGetRect(top);
+        const plat::WindowHandle screenWindow = m_BrowserWnd.GetSafeHandle();
+        if (screenWindow != plat::kNoWindow && plat::WindowParent(screenWindow) == plat::kNoWindow &&
+            plat::WindowIsVisible(screenWindow))
+            handset = plat::gfx::Union(handset, plat::WindowGetRect(screenWindow));
+        const plat::Rect own = plat::WindowGetRect(log->GetSafeHandle());
+        const plat::Rect screen = plat::Display().screenRect();
+        plat::gfx::Point at{handset.right, handset.top};
+        if (at.x + own.width() > screen.right) {
+            if (handset.left - own.width() >= screen.left)
+                at.x = handset.left - own.width();
+            else if (handset.bottom + own.height() <= screen.bottom)
+                at = {handset.left, handset.bottom};
+            else
+                at = {screen.right - own.width(), screen.bottom - own.height()};
+        }
+        (void)plat::WindowSetRect(log->GetSafeHandle(), {at.x, at.y, at.x + own.width(), at.y + own.height()});
+    }
+    log->Show(true);
+    log->RefreshLogList();
+}
+
 void CSK3CNTView::OnStartBrowser3()
 {
     CSK3CNTSettings* s = GetSettings();
@@ -979,12 +1012,16 @@ void CSK3CNTView::OnStartBrowser3()
     if (mode >= 2 && !m_bSplashShown && IsBrowserRunning())
         GetControl().PDF_SetShowSplashMode();
     CSK3StdView::OnStartBrowser3();
+    const auto* app = dynamic_cast<CSK3StdApp*>(ui::Application::Get());
+    if (m_bFirstStart && GetLogWindow() && !(app && app->previewFlag)) {
+        m_bFirstStart = false;
+        ShowFirstLogWindow();
+        ui::FocusSet(GetSafeHandle());
+    }
+    // Named at every start: the mode may have changed since the last.
+    UpdateLogWindowTitle();
     if (!s || !IsBrowserRunning())
         return;
-    // The log window is not shown on its own at the first start: on the
-    // desktop it stands over the handset's windows (and over what the
-    // window tests grab of them); the Tools menu shows it.
-    UpdateLogWindowTitle();
     const bool terminalInfoShown = m_pTerminalInfo && m_pTerminalInfo->GetSafeHandle() != plat::kNoWindow;
     if (terminalInfoShown)
         m_pTerminalInfo->Reload();

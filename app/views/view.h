@@ -36,6 +36,7 @@ namespace sk3 {
 class CSK3CNTSettings;
 class CDlgTerminalInfo;
 class CDlgCapture;
+class CDlgSearchPDF;
 class CMyPropertyPDFSheet;
 class CDlgServerCert;
 
@@ -105,6 +106,7 @@ inline constexpr uint32_t ID_PDF_LAYOUT_SINGLE = 32894;
 inline constexpr uint32_t ID_PDF_LAYOUT_CONTINUOUS = 32895;
 inline constexpr uint32_t ID_PDF_LAYOUT_FACING = 32896;
 inline constexpr uint32_t ID_PDF_LINK_MODE = 32913;
+inline constexpr uint32_t ID_PDF_SEARCH = 32886;
 // The "Size" menu: "Default", then one item per display template.
 inline constexpr uint32_t ID_SIZE_FIRST = 60000;
 inline constexpr uint32_t ID_SIZE_LAST = 60100;
@@ -549,6 +551,8 @@ public:
     void ApplyFontSizeTable();
     // The log window's title names the simulation mode in use.
     void UpdateLogWindowTitle();
+    // The log window at the first start, beside the main window.
+    void ShowFirstLogWindow();
     // The base's layout, then the application status bar made anew below the skin.
     void LayoutFrame() override;
 
@@ -571,6 +575,11 @@ public:
     // hands the key on instead of back to the view.
     [[nodiscard]] bool IsForwardingKey() const override { return m_bForwardingKey; }
     [[nodiscard]] CStatusIndicator& GetStatusIndicator() { return m_Indicator; }
+    // The Search PDF dialog, one at a time (the menu's command and the viewer's own request).
+    void OnPDFSearch();
+    void OnPDFSearchResult(long result) override;
+    [[nodiscard]] bool IsSearchOpen() const { return m_bSearchOpen; }
+    [[nodiscard]] CDlgSearchPDF* GetSearchDialog() const { return m_pSearchDialog; }
     [[nodiscard]] const plat::gfx::Surface* GetCaptureHeaderPicture() const override { return m_Indicator.GetPicture(); }
     // A picture the Screen Capture dialog took itself (a bitmap handle the
     // view then owns), kept as a finished capture of `mode`; false while
@@ -771,7 +780,11 @@ private:
     // The display in force stands for no item of the "Size" menu.
     bool m_bCustomSize = false;
     bool m_bSplashShown = false;
+    // The log window has not yet been shown after a start.
+    bool m_bFirstStart = true;
     bool m_bLinkMode = false;
+    bool m_bSearchOpen = false;
+    CDlgSearchPDF* m_pSearchDialog = nullptr;
     bool m_bVirtualPointer = false;
     std::string m_strLastMessage;
     bool m_bForwardingKey = false;

@@ -131,8 +131,8 @@ void CSK3CNTView::OnSkinButtonTick(int elapsedMs)
     if (HandsetCodeToVirtualKey(m_Button.longAction, vk)) {
         SendKeyToFirstChild(plat::msg::KeyUp, vk);
         SendKeyToFirstChild(plat::msg::KeyDown, vk);
-    } else if (GetControl().PDF_IsLoaded() == 0 || IsInputLocked()) {
-        // A long press over a PDF is the PDF viewer's own.
+    } else if (GetControl().PDF_IsLoaded() != 0 || IsInputLocked()) {
+        // A long press over a PDF (the viewer answers 0 while one is shown) is the viewer's own.
         DoButtonAction(m_Button.longAction);
     }
 }

@@ -207,9 +207,24 @@ bool CSK3StdView::ProcessCapture()
 
 void CSK3StdView::PrintCapture()
 {
-    // There is no printer here: the user is told so, as for a print that failed.
     CModalHold hold(*this);
-    SK3WarningBox(BoxOwner(), kNotPrinted);
+    if (m_CaptureList.empty()) {
+        SK3WarningBox(BoxOwner(), kNotPrinted);
+        return;
+    }
+    const plat::gfx::Surface& last = *m_CaptureList.back().picture;
+    CDlgPrintImage dialog(last, kDefaultPrintBlock, m_nPrintOption, &m_BrowserWnd);
+    if (dialog.DoModal() != ui::IDOK)
+        return;
+    const PictureSettings& block = dialog.GetSettings();
+    std::unique_ptr<plat::gfx::Surface> framed;
+    if (block[kPicBorder])
+        framed = FramedCapture(last);
+    std::unique_ptr<plat::gfx::PrintTarget> printer = dialog.TakePrinter();
+    const bool printed = (!block[kPicBorder] || framed) && printer &&
+                         PrintPicture(*printer, kScreenDotsPerInch, framed ? *framed : last, block);
+    if (!printed)
+        SK3WarningBox(BoxOwner(), kNotPrinted);
 }
 
 void CSK3StdView::CopyCaptureToClipboard()

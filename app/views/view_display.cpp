@@ -222,7 +222,10 @@ void CSK3CNTView::RestartBrowser(const std::string& url)
         }
         s->SetDispFontSize(font);
     }
-    // Handsets of mode 8 on draw at twice the font size.
+    // Handsets of mode 8 on have a larger screen: their pictures are the odd
+    // ones of each colour, and they draw at twice the font size.
+    m_TerminalList.ShowSkinPicture(2 * s->GetSkinID() + (mode >= 8 ? 1 : 0));
+    Invalidate();
     if (mode >= 8)
         font *= 2;
 

@@ -1,7 +1,7 @@
-// The application view's PDF menu: pages, scale, rotation, layout and link mode of the PDF viewer.
+// The application view's PDF menu: pages, scale, rotation, layout, search and link mode of the PDF viewer.
 //
-// The menu's properties sheet and "Zoom To" are the PDF sheet's (view.cpp);
-// the search has no dialog yet.
+// The menu's properties sheet and "Zoom To" are the PDF sheet's (view.cpp).
+#include "app/dialogs/window_dialogs.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/settings.h"
 #include "app/views/view.h"
@@ -142,6 +142,30 @@ void CSK3CNTView::OnPDFLinkMode()
 {
     m_bLinkMode = !m_bLinkMode;
     (void)GetControl().PDF_SetPDFUIMode(m_bLinkMode ? 1 : 0);
+}
+
+void CSK3CNTView::OnPDFSearch()
+{
+    if (m_bSearchOpen)
+        return;
+    const plat::WindowHandle focus = ui::FocusGet();
+    CDlgSearchPDF dialog(GetControl(), this);
+    m_bSearchOpen = true;
+    m_pSearchDialog = &dialog;
+    m_BrowserWnd.EnableBrowserInput(false);
+    (void)dialog.DoModal();
+    m_BrowserWnd.EnableBrowserInput(true);
+    m_pSearchDialog = nullptr;
+    if (plat::WindowExists(focus))
+        ui::FocusSet(focus);
+    m_bSearchOpen = false;
+}
+
+void CSK3CNTView::OnPDFSearchResult(long result)
+{
+    // An answer after the dialog has closed has no one to tell.
+    if (m_pSearchDialog)
+        m_pSearchDialog->OnPDFSearchResult(result);
 }
 
 void CSK3CNTView::OnUpdatePDFLinkMode(ui::CmdUI& cmd)

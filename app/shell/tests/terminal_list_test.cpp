@@ -117,6 +117,44 @@ TEST_F(TerminalListTest, ChoosingByNameAndTheSkinFromAFile)
     EXPECT_EQ(list.GetCurrentSkin(), list.GetTerminal(list.GetCount() - 1)) << "an index past the end is the last";
 }
 
+// The built-in handset shows the picture of the theme it is given, drawn at
+// once while it is the current handset; another current handset keeps its picture.
+TEST_F(TerminalListTest, TheBuiltInHandsetTakesThePictureOfItsTheme)
+{
+    Terminal("A1");
+    sk3::CSK3CNTTerminalList list;
+    // As the view builds it: the theme's variant picture.
+    ASSERT_TRUE(list.Build(plat::kNoWindow, 0));
+    ASSERT_TRUE(list.Rebuild(true, 0));
+    const auto pixels = [&list] {
+        std::vector<plat::gfx::Rgb> all;
+        if (const plat::gfx::Surface* s = list.GetSkinPicture())
+            for (int32_t y = 0; y < s->height(); ++y)
+                for (int32_t x = 0; x < s->width(); ++x)
+                    all.push_back(s->pixel(x, y));
+        return all;
+    };
+    ASSERT_TRUE(list.SelectByName("nx-HTML"));
+    list.RefreshPictures();
+    const auto first = pixels();
+    ASSERT_FALSE(first.empty());
+    list.ShowSkinPicture(2);
+    EXPECT_EQ(list.GetCurrentSkin()->GetThemeIndex(), 2);
+    const auto second = pixels();
+    EXPECT_NE(second, first) << "the current handset is drawn in its new colour";
+    list.ShowSkinPicture(0);
+    EXPECT_EQ(pixels(), first);
+    ASSERT_TRUE(list.SelectByName("A1"));
+    list.RefreshPictures();
+    const auto own = pixels();
+    list.ShowSkinPicture(2);
+    EXPECT_EQ(pixels(), own) << "another handset's picture stays";
+    EXPECT_EQ(list.GetCurrentSkin()->GetThemeIndex(), 0);
+    ASSERT_TRUE(list.SelectByName("nx-HTML"));
+    list.RefreshPictures();
+    EXPECT_EQ(pixels(), second) << "the built-in one took the colour meanwhile";
+}
+
 // A skin whose base picture gives every row its own colour.
 std::string RowPicture(const std::string& nativeFolder)
 {

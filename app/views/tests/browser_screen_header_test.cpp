@@ -69,6 +69,17 @@ TEST_F(ScreenHeaderTest, TheHeaderStandsAboveThePageAndFollowsItsMarks)
     EXPECT_EQ(HeaderDifferences(), 0);
 }
 
+// The floating screen's header spans its window inside the 8-pixel border,
+// also when the window grows (a vertical scroll bar's 12 pixels).
+TEST_F(ScreenHeaderTest, TheHeaderFollowsTheFloatingWindowsWidth)
+{
+    plat::ui::Window& screen = View().GetBrowserWnd();
+    const plat::Rect r = screen.GetRect();
+    screen.Move({r.left, r.top, r.right + 12, r.bottom});
+    EXPECT_EQ(Indicator().GetWidth(), screen.GetClientRect().width() - 16);
+    EXPECT_EQ(Indicator().GetWidth(), Area().width() + 12);
+}
+
 TEST_F(ScreenHeaderTest, AScreenSizedFromTheDisplayHasABorderOfTheScreensColour)
 {
     View().GetTerminalList().GetCurrentSkin()->SetSkinBrowserBaseColor(0x00204060);

@@ -97,7 +97,9 @@ def run_sdl(program, handset, out, env, reference):
     from PIL import Image, ImageChops, ImageStat
     from Xlib import display as xdisplay
 
-    proc = subprocess.Popen([program, "--handset", handset, "about:blank"], env=env)
+    # A preview start: the log window, which a first start shows beside the
+    # handset, would stand where the screen window is moved.
+    proc = subprocess.Popen([program, "--handset", handset, "/preview", "about:blank"], env=env)
     disp = xdisplay.Display()
     want = Image.open(reference).convert("RGB")
     picture = None

@@ -140,6 +140,45 @@ TEST_F(CaptureTest, SavingWritesABitmapWhereTheUserNamesIt)
     EXPECT_TRUE(shown.empty());
 }
 
+// The printer prints into the file the Print Image dialog names (next to the
+// saved pictures at first): the page framed by the skin's screen when the
+// dialog's border is on, the page alone otherwise; Cancel prints nothing.
+TEST_F(CaptureTest, PrintingWritesTheCaptureAsAPageOfAPDFFile)
+{
+    std::filesystem::create_directories(native_ + "/shots");
+    sk3::GetSettings()->SetImageFilePath(SystemPath("shots") + "\\");
+    const std::string file = native_ + "/shots/Print.pdf";
+    const std::string caption = sk3::LoadResString(sk3::ids::kPrintCaption);
+    const plat::gfx::Surface* background = View().GetTerminalList().GetBrowserPicture();
+    ASSERT_NE(background, nullptr);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> buttons;
+        int width;  // of the printed picture, 0 for no file
+    };
+    for (const Case& c : {Case{"cancelled", {plat::ui::IDCANCEL}, 0},
+                          Case{"framed", {plat::ui::IDOK}, background->width()},
+                          Case{"alone", {sk3::IDC_IMAGE_BORDER, plat::ui::IDOK}, 40}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        {
+            DialogAnswer answer(caption, {}, c.buttons);
+            Capture(sk3::ID_SCREEN_SHOT_PRINT, 0);
+            EXPECT_TRUE(answer.Found());
+        }
+        EXPECT_TRUE(shown.empty());
+        ASSERT_EQ(std::filesystem::exists(file), c.width != 0);
+        if (c.width == 0)
+            continue;
+        std::ifstream in(file, std::ios::binary);
+        const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+        EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+        EXPECT_NE(pdf.find("/Width " + std::to_string(c.width) + " "), std::string::npos);
+    }
+    EXPECT_EQ(View().GetCaptureList().size(), 1u);
+}
+
 // A real kernel draws a long page whole: the capture is as wide as the
 // screen, taller than it, and its top is what the screen shows.
 TEST_F(CaptureTest, ARealKernelsCaptureOfALongPageStartsWithWhatTheScreenShows)

@@ -6,6 +6,7 @@
 #include "app/dialogs/info_dialogs.h"
 #include "app/dialogs/pdf_sheet.h"
 #include "app/dialogs/picture_dialogs.h"
+#include "app/dialogs/window_dialogs.h"
 #include "app/shell/containers.h"
 #include "app/views/tests/dialog_fixture.h"
 #include "app/views/event_sink.h"
@@ -170,6 +171,118 @@ TEST_F(ViewDialogsTest, AnImageCopyValueOutOfRangeIsToldAndNothingIsTaken)
         EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kBadNumber));
         plat::WindowDestroy(dialog.GetSafeHandle());
     }
+}
+
+// The Print Image dialog starts from the print block and the settings' picture
+// folder; it takes no file it cannot print to, and after OK gives the printer.
+TEST_F(ViewDialogsTest, ThePrintImageDialogGivesAPrinterOnlyForAFileItCanWrite)
+{
+    std::filesystem::create_directories(native_ + "/shots");
+    sk3::GetSettings()->SetImageFilePath(SystemPath("shots"));
+    auto picture = plat::gfx::Surface::Create(4, 3, 32);
+    for (const char* file : {"", "Print.pdf", "\\no-such-folder\\Print.pdf", "*"}) {
+        SCOPED_TRACE(file);
+        shown.clear();
+        sk3::CDlgPrintImage dialog(*picture, sk3::kDefaultPrintBlock, 1, nullptr);
+        Show(dialog);
+        if (std::string_view(file) != "*")
+            dialog.SetItemText(sk3::IDC_PRINT_FILE, file);
+        dialog.CheckButton(sk3::IDC_IMAGE_GREY, true);
+        Press(dialog, ui::IDOK);
+        const bool good = std::string_view(file) == "*";
+        EXPECT_EQ(plat::WindowIsVisible(dialog.GetSafeHandle()), !good);
+        auto printer = dialog.TakePrinter();
+        ASSERT_EQ(printer != nullptr, good);
+        if (good) {
+            EXPECT_EQ(printer->path(), native_ + "/shots/Print.pdf") << "the default file";
+            EXPECT_EQ(dialog.GetSettings(), (sk3::PictureSettings{100, 100, 0, 1, 1, 8, 0, 0}));
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kPrintBadFile));
+            EXPECT_EQ(dialog.GetSettings()[sk3::kPicGrey], 0) << "nothing is taken";
+        }
+        plat::WindowDestroy(dialog.GetSafeHandle());
+    }
+}
+
+// Find Next asks the viewer for the text; the viewer's answers: nothing
+// found is told, the end of the file asks whether to go on from the start
+// (Yes clears the search and ends the dialog with OK, No with Cancel).
+TEST_F(ViewDialogsTest, TheSearchDialogAsksTheViewerAndTakesItsAnswers)
+{
+    {
+        sk3::CDlgSearchPDF dialog(View().GetControl(), nullptr);
+        Show(dialog);
+        Press(dialog, ui::IDOK);
+        EXPECT_EQ(FakeKernel().Count("PDF_Search"), 0) << "no text, no search";
+        dialog.SetItemText(sk3::IDC_PDF_SEARCH_TEXT, "needle");
+        Press(dialog, ui::IDOK);
+        ASSERT_EQ(FakeKernel().Count("PDF_Search"), 1);
+        EXPECT_EQ(FakeKernel().Last("PDF_Search")->args[0].text, "needle");
+        EXPECT_TRUE(dialog.IsSearching());
+        EXPECT_TRUE(plat::WindowIsVisible(dialog.GetSafeHandle())) << "the dialog stays for the next search";
+        dialog.OnPDFSearchResult(1);
+        EXPECT_FALSE(dialog.IsSearching());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "No matching text could be found.");
+        EXPECT_TRUE(plat::WindowIsVisible(dialog.GetSafeHandle()));
+        plat::WindowDestroy(dialog.GetSafeHandle());
+    }
+    for (const int answer : {ui::IDNO, ui::IDYES}) {
+        SCOPED_TRACE(answer);
+        shown.clear();
+        FakeKernel().calls.clear();
+        sk3::CDlgSearchPDF dialog(View().GetControl(), nullptr);
+        Show(dialog);
+        dialog.SetItemText(sk3::IDC_PDF_SEARCH_TEXT, "needle");
+        Press(dialog, ui::IDOK);
+        answers = {answer};
+        dialog.OnPDFSearchResult(2);
+        EXPECT_FALSE(dialog.IsSearching());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].style & 0xFFF, ui::mb::YesNo | ui::mb::IconQuestion | ui::mb::DefButton2);
+        EXPECT_EQ(FakeKernel().Count("PDF_ClearSearch"), answer == ui::IDYES ? 1 : 0);
+        EXPECT_FALSE(plat::WindowIsVisible(dialog.GetSafeHandle())) << "either answer ends the dialog";
+        plat::WindowDestroy(dialog.GetSafeHandle());
+    }
+}
+
+// The menu's command and the viewer's own request open the one dialog,
+// which the viewer's answers reach while it is open, and only then.
+TEST_F(ViewDialogsTest, TheSearchCommandOpensOneDialogThatTheAnswersReach)
+{
+    const std::string caption = sk3::LoadResString(sk3::ids::kSearchPDFCaption);
+    bool openDuringSearch = false;
+    FakeKernel().handlers["PDF_Search"] = [&](FakeKernelCall&) {
+        openDuringSearch = CNT().IsSearchOpen() && CNT().GetSearchDialog() != nullptr;
+        View().SendCommand(sk3::ID_PDF_SEARCH);  // a second command while it is open: nothing
+        FakeKernel().procs.PDF_NotifySearchResult(FakeKernel().user, 1);
+        return 0;
+    };
+    const plat::WindowHandle kernelWindow = View().GetControl().GetSafeHandle();
+    ui::FocusSet(kernelWindow);
+    {
+        DialogAnswer answer(caption, {{sk3::IDC_PDF_SEARCH_TEXT, "needle"}}, std::vector<uint32_t>{ui::IDOK, ui::IDCANCEL});
+        View().SendCommand(sk3::ID_PDF_SEARCH);
+        EXPECT_TRUE(answer.Found());
+    }
+    EXPECT_EQ(ui::FocusGet(), kernelWindow) << "the focus goes back where it was";
+    EXPECT_TRUE(openDuringSearch);
+    EXPECT_EQ(FakeKernel().Count("PDF_Search"), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "No matching text could be found.");
+    EXPECT_FALSE(CNT().IsSearchOpen());
+    EXPECT_EQ(CNT().GetSearchDialog(), nullptr);
+    FakeKernel().procs.PDF_NotifySearchResult(FakeKernel().user, 1);
+    EXPECT_EQ(shown.size(), 1u) << "an answer after the dialog closed tells no one";
+    {
+        DialogAnswer answer(caption, {}, ui::IDCANCEL);
+        FakeKernel().procs.PDF_NotifyNeedSearch(FakeKernel().user);
+        (void)plat::LoopRunFor(50);
+        EXPECT_TRUE(answer.Found());
+    }
+    EXPECT_FALSE(CNT().IsSearchOpen());
 }
 
 // Without a print option the border cannot be chosen.
@@ -480,6 +593,14 @@ TEST_F(ViewDialogsTest, PicturesInBothLanguages)
              return std::make_unique<sk3::CDlgImageCopy>(sk3::kDefaultPictureSettings, 1, nullptr);
          },
          0},
+        {"search-pdf", [](sk3::CSK3StdView& v) { return std::make_unique<sk3::CDlgSearchPDF>(v.GetControl(), nullptr); },
+         0},
+        {"print-image",
+         [](sk3::CSK3StdView&) {
+             static const auto picture = plat::gfx::Surface::Create(240, 320, 32);
+             return std::make_unique<sk3::CDlgPrintImage>(*picture, sk3::kDefaultPrintBlock, 1, nullptr);
+         },
+         0},
         {"capture-progress", [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgProgress>(nullptr); }, 0},
         {"comm-speed", [](sk3::CSK3StdView& v) { return std::make_unique<sk3::CDlgCommSpeed>(&v); }, 0},
         {"download", [](sk3::CSK3StdView& v) { return std::make_unique<sk3::CDlgDownload>(&v); }, 0},
@@ -504,7 +625,8 @@ TEST_F(ViewDialogsTest, PicturesInBothLanguages)
             if (dialog->GetItem(ui::IDOK) != plat::kNoWindow) {
                 const std::string ok = dialog->GetItemText(ui::IDOK);
                 EXPECT_TRUE(ok == sk3::LoadResString(sk3::ids::kDialogOK) ||
-                            ok == sk3::LoadResString(sk3::ids::kSheetOK))
+                            ok == sk3::LoadResString(sk3::ids::kSheetOK) ||
+                            ok == sk3::LoadResString(sk3::ids::kSearchPDFNext))
                     << ok;
             }
             Picture(dialog->GetSafeHandle(), c.name, japanese);

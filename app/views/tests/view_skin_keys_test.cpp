@@ -123,12 +123,13 @@ TEST_F(SkinKeysTest, ALongPushedKeyIsNotReleasedAgain)
 
 TEST_F(SkinKeysTest, ALongPushedCommandWaitsWhileAPDFIsShown)
 {
-    int pdf = 1;
+    // PDF_IsLoaded answers 0 while a PDF is shown, a result code (30) while none is.
+    int pdf = 30;
     FakeKernel().handlers["PDF_IsLoaded"] = [&pdf](FakeKernelCall&) { return pdf; };
     const struct {
         int pdf;
         int reloads;
-    } cases[] = {{1, 0}, {0, 1}};
+    } cases[] = {{0, 0}, {30, 1}};
     for (const auto& c : cases) {
         pdf = c.pdf;
         FakeKernel().calls.clear();

@@ -6,6 +6,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "app/views/tests/view_fixture.h"
+#include "platform/loop/display.h"
 #include "platform/loop/loop.h"
 #include "platform/ui/ui.h"
 
@@ -196,6 +197,30 @@ TEST_F(StartSettingsTest, TheFontSizeTableFollowsTheDisplayFont)
     }
 }
 
+// "SkinID" chooses the built-in handset's colour at each start; handsets of
+// simulation mode 8 on take the other picture of that colour.
+TEST_F(StartSettingsTest, TheBuiltInHandsetsPictureFollowsTheSkinIDAndTheMode)
+{
+    const auto themes = [this] {
+        std::vector<int> found;
+        for (int32_t i = 0; i < View().GetTerminalList().GetCount(); ++i)
+            if (const int theme = View().GetTerminalList().GetTerminal(i)->GetThemeIndex())
+                found.push_back(theme);
+        return found;
+    };
+    struct Case {
+        int32_t skinID, mode;
+        std::vector<int> themes;  // the themes other than 0 among the handsets
+    };
+    for (const Case& c : {Case{2, 1, {4}}, Case{3, 8, {7}}, Case{0, 8, {1}}, Case{0, 5, {}}}) {
+        SCOPED_TRACE(testing::Message() << c.skinID << " in mode " << c.mode);
+        ASSERT_TRUE(Settings().SetSkinID(c.skinID));
+        ASSERT_TRUE(Settings().SetSimulationMode(c.mode));
+        Restart();
+        EXPECT_EQ(themes(), c.themes);
+    }
+}
+
 TEST_F(StartSettingsTest, AnEncodingChangeStartsTheBrowserAgain)
 {
     const int starts = FakeKernel().Count("StartBrowser");
@@ -219,7 +244,12 @@ TEST_F(LogTitleTest, TheLogWindowIsNamedAfterTheModeOfEachStart)
     Start({});
     sk3::CDlgViewLog* log = View().GetLogWindow();
     ASSERT_NE(log, nullptr);
-    EXPECT_FALSE(log->IsVisible()) << "the user shows it";
+    EXPECT_TRUE(log->IsVisible()) << "the first start shows it";
+    const plat::Rect frame = plat::WindowGetRect(Frame().GetSafeHandle());
+    const plat::Rect own = plat::WindowGetRect(log->GetSafeHandle());
+    EXPECT_TRUE(own.left >= frame.right || own.right <= frame.left) << "it stands beside the handset, not over it";
+    EXPECT_EQ(plat::ui::FocusGet(), View().GetSafeHandle());
+    log->Show(false);
     const auto title = [] {
         return sk3::LoadResString(sk3::ids::kSimulateModeTitle) + sk3::GetSettings()->GetCurrentSimulationModeName();
     };
@@ -230,6 +260,33 @@ TEST_F(LogTitleTest, TheLogWindowIsNamedAfterTheModeOfEachStart)
     Run();
     EXPECT_EQ(plat::WindowGetText(log->GetSafeHandle()), title());
     EXPECT_NE(plat::WindowGetText(log->GetSafeHandle()), before);
+    EXPECT_FALSE(log->IsVisible()) << "later starts leave it as the user has it";
+}
+
+// Beside the main window and the screen window of a handset whose screen floats.
+TEST_F(LogTitleTest, TheFirstLogWindowStandsBesideAFloatingScreenToo)
+{
+    AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
+    Start({}, "FLOAT");
+    sk3::CDlgViewLog* log = View().GetLogWindow();
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(log->IsVisible());
+    const plat::Rect own = plat::WindowGetRect(log->GetSafeHandle());
+    const auto apart = [&own](const plat::Rect& r) {
+        return own.left >= r.right || own.right <= r.left || own.top >= r.bottom || own.bottom <= r.top;
+    };
+    EXPECT_TRUE(apart(plat::WindowGetRect(Frame().GetSafeHandle())));
+    const plat::WindowHandle screen = View().GetBrowserWnd().GetSafeHandle();
+    ASSERT_EQ(plat::WindowParent(screen), plat::kNoWindow) << "the screen floats";
+    EXPECT_TRUE(apart(plat::WindowGetRect(screen)));
+    EXPECT_LE(own.right, plat::Display().screenRect().right) << "on the screen";
+}
+
+TEST_F(LogTitleTest, APreviewStartLeavesTheLogWindowHidden)
+{
+    Start({"/preview"});
+    ASSERT_NE(View().GetLogWindow(), nullptr);
+    EXPECT_FALSE(View().GetLogWindow()->IsVisible());
 }
 
 }  // namespace

@@ -150,11 +150,11 @@ TEST_F(ViewTest, CommunicationLogLinesReachTheLogStore)
     sk3::CDlgViewLog* window = View().GetLogWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetShownCount(), 6u);
+    EXPECT_TRUE(window->IsVisible()) << "the first start shows it";
+    View().SendCommand(sk3::ID_LOG_SCREEN);
     EXPECT_FALSE(window->IsVisible());
     View().SendCommand(sk3::ID_LOG_SCREEN);
     EXPECT_TRUE(window->IsVisible());
-    View().SendCommand(sk3::ID_LOG_SCREEN);
-    EXPECT_FALSE(window->IsVisible());
 }
 
 TEST_F(ViewTest, KernelBoxesAreConvertedBothWays)

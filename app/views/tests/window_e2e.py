@@ -66,8 +66,10 @@ class Session:
         self.disp = xdisplay.Display()
         self.root = self.disp.screen().root
         self.prefix = prefix
-        self.proc = subprocess.Popen([program, "--handset", HANDSET, url], env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+        # A preview start: the log window, which a first start shows beside
+        # the handset, would stand where the tests move the windows.
+        self.proc = subprocess.Popen([program, "--handset", HANDSET, "/preview", url], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wait_window(TITLE)
         self.wait_window(SCREEN_TITLE)
         # The windows may be made again while the program starts: the ones that stay count.
