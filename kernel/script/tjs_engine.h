@@ -140,6 +140,8 @@ enum : uint32_t {
     // Set by the embedder or by a deleted context; each collection clears its own.
     kTJSClass_CollectionWanted = 0x04,      // a temporary collection
     kTJSClass_FullCollectionWanted = 0x40,  // a context let go of its global: a permanent collection
+    // Some object has had an accessor: until then reads and writes skip looking for one.
+    kTJSClass_HasAccessors = 0x100,
 };
 
 // The engine instance.

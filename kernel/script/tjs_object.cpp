@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "script/tjs_engine_internal.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_regs.h"
 #include "script/tjs_string.h"
@@ -630,7 +631,7 @@ bool TJSObject_PutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSVal
         {
             LockedProperty record(p);
             old = record->fValue;
-            kept = (record->fAttributes & JS_ATTR_DELETED) ? attrs : record->fAttributes;
+            kept = (record->fAttributes & JS_ATTR_DELETED) ? attrs : record->fAttributes & ~JS_ATTR_ACCESSOR;
         }
         StoreValue(cls, p, &copy, kept);
         TJSValue_Dispose(&old);
@@ -720,6 +721,16 @@ TJSFixed TJSObject_EnumNextOwn(TJSThread* thr, TJSObject obj, TJSEnumCursor* cur
 
 // ---- Through the prototype chain --------------------------------------------------------
 bool TJSObject_Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    const bool found = TJSObject_GetOrPair(thr, obj, name, out);
+    if (found && TJSObject_PairOf(thr, out)) {
+        TJSValue_Dispose(out);
+        TJSValue_SetUndefined(out);
+    }
+    return found;
+}
+
+bool TJSObject_GetOrPair(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     for (TJSObject o = obj; o; o = TJSObject_Prototype(thr->fClass, o)) {
         const TJSClassOps* ops = OpsOf(thr->fClass, o);
@@ -862,6 +873,85 @@ TJSFixed TJSObject_NextEnumName(TJSThread* thr, TJSObject start, TJSEnumCursor* 
         if (!shadowed)
             return name;
         TJSCore_FixedRelease(name);
+    }
+    return 0;
+}
+
+// ---- Accessors --------------------------------------------------------------------------
+namespace {
+
+void MarkPair(TJSClass* cls, TJSObject pair)
+{
+    TJSObject_Mark(cls, TJSObject(TJSObject_UserWord(cls, pair, 0)));
+    TJSObject_Mark(cls, TJSObject(TJSObject_UserWord(cls, pair, 1)));
+}
+
+}  // namespace
+
+const TJSClassOps kTJSAccessorPairClass = {
+    "Object", "object", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, 0, nullptr, nullptr, nullptr, MarkPair, nullptr, false, nullptr,
+};
+
+TJSObject TJSObject_PairOf(TJSThread* thr, const TJSValue* v)
+{
+    TJSClass* cls = thr->fClass;
+    if (!(cls->fFlags & kTJSClass_HasAccessors) || v->fKind != JS_PRM_OBJECT)
+        return 0;
+    const TJSObject obj = TJSObject(v->fWord1);
+    return OpsOf(cls, obj) == &kTJSAccessorPairClass ? obj : 0;
+}
+
+TJSObject TJSObject_PairFunction(TJSThread* thr, TJSObject pair, bool setter)
+{
+    return TJSObject(TJSObject_UserWord(thr->fClass, pair, setter ? 1 : 0));
+}
+
+bool TJSObject_DefineAccessor(TJSThread* thr, TJSObject obj, TJSFixed name, TJSObject fn, bool setter)
+{
+    TJSClass* cls = thr->fClass;
+    TJSObject pair = 0;
+    if (const TJSBlock p = FindProperty(cls, obj, name)) {
+        LockedProperty record(p);
+        if ((record->fAttributes & (JS_ATTR_ACCESSOR | JS_ATTR_DELETED)) == JS_ATTR_ACCESSOR)
+            pair = TJSObject(record->fValue.fWord1);
+    }
+    if (!pair) {
+        pair = TJSObject_New(cls, thr->fContext, TOVA_JSGC_GEN_TEMPORARY);
+        if (!pair) {
+            TJSThread_SetMemoryError(thr);
+            return false;
+        }
+        TJSObject_SetClass(cls, pair, &kTJSAccessorPairClass);
+        cls->fFlags |= kTJSClass_HasAccessors;
+        TJSValue v;
+        TJSValue_SetObject(&v, cls, pair);
+        const bool put = TJSObject_PutOwn(thr, obj, name, &v, 0);
+        TJSObject_AdjustGCLock(cls, pair, -1);
+        if (!put)
+            return false;
+        const TJSBlock p = FindProperty(cls, obj, name);
+        TJSValue kept = LockedProperty(p)->fValue;
+        StoreValue(cls, p, &kept, JS_ATTR_ACCESSOR);
+    }
+    TJSObject_SetUserWord(cls, pair, setter ? 1 : 0, uintptr_t(fn));
+    TJSObject_WriteBarrier(cls, pair, fn);
+    return true;
+}
+
+TJSObject TJSObject_PairForPut(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    TJSClass* cls = thr->fClass;
+    if (!(cls->fFlags & kTJSClass_HasAccessors))
+        return 0;
+    for (TJSObject o = obj; o; o = TJSObject_Prototype(cls, o)) {
+        const TJSClassOps* ops = OpsOf(cls, o);
+        if (!ops->fHasOwn || !ops->fHasOwn(thr, o, name))
+            continue;
+        uint32_t attrs = 0;
+        TJSValue value;
+        const TJSBlock p = CachedLookup(cls, o, name, &attrs, &value);
+        return p && (attrs & JS_ATTR_ACCESSOR) ? TJSObject(value.fWord1) : 0;
     }
     return 0;
 }
@@ -1142,6 +1232,37 @@ int32_t ProtoPropertyIsEnumerable(TJSThread* thr, TJSValue* self, TJSObject, TJS
                                                                                                             : -1;
 }
 
+// __defineGetter__(name, fn) and __defineSetter__(name, fn) on this.
+int32_t DefineAccessor(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool setter)
+{
+    TJSValue name, fn;
+    TJSRegArray_GetCopy(regs, 0, &name);
+    TJSRegArray_GetCopy(regs, 1, &fn);
+    const TJSObject function = TJSValue_IsCallable(&fn);
+    if (!function) {
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotFunction),
+                                    reinterpret_cast<uintptr_t>(TJSValue_TypeOf(&fn)));
+        return -1;
+    }
+    const TJSObject obj = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, self);
+    if (!obj)
+        return -1;
+    const bool ok = WithName(thr, NameOfValue(thr, &name),
+                             [&](TJSFixed n) { return TJSObject_DefineAccessor(thr, obj, n, function, setter); });
+    TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+    return ok && TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+int32_t ProtoDefineGetter(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return DefineAccessor(thr, self, regs, false);
+}
+
+int32_t ProtoDefineSetter(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return DefineAccessor(thr, self, regs, true);
+}
+
 #define TJS_PROTO_METHOD(name, routine, args) \
     {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM, args}
 const TJSMemberEntry kObjectPrototypeMethods[] = {
@@ -1151,6 +1272,8 @@ const TJSMemberEntry kObjectPrototypeMethods[] = {
     TJS_PROTO_METHOD("hasOwnProperty", ProtoHasOwnProperty, 1),
     TJS_PROTO_METHOD("isPrototypeOf", ProtoIsPrototypeOf, 1),
     TJS_PROTO_METHOD("propertyIsEnumerable", ProtoPropertyIsEnumerable, 1),
+    TJS_PROTO_METHOD("__defineGetter__", ProtoDefineGetter, 2),
+    TJS_PROTO_METHOD("__defineSetter__", ProtoDefineSetter, 2),
 };
 #undef TJS_PROTO_METHOD
 
