@@ -1207,10 +1207,9 @@ void OpJump(TJSThread* thr, const TJSCode& code, int32_t op)
     Jump(thr, code.fValue.fWord1, code.fValue.fWords.fWord2);
 }
 
-// The running function's code array stays located for a slice: its page is locked, so it
-// cannot move at an allocation, and a fetch costs an offset instead of a lock. The cursor
-// holds a reference to the function, so that a frame's return cannot free the array under
-// the lock.
+// The running function's records are read from its flat copy. The cursor
+// holds a reference to the function, so that a frame's return cannot free the
+// records under it.
 class CodeCursor {
 public:
     CodeCursor() = default;
@@ -1223,14 +1222,13 @@ public:
     {
         if (fn != fFn) {
             Close();
-            if (TJSCore_ArrayBeginVisit(fn->fCode, pc, &fVisit) > 0) {
+            if ((fFlat = TJSFunction_FlatCode(fn)) != nullptr) {
                 fFn = fn;
                 TJSFunction_AddRef(fn, 1);
             }
         }
-        const void* at = fFn ? TJSCore_ArrayVisitAt(fFn->fCode, pc, &fVisit) : nullptr;
-        if (at)
-            memcpy(out, at, sizeof *out);
+        if (fFlat)
+            memcpy(out, &fFlat[pc], sizeof *out);
         else
             TJSFunction_CodeAt(fn, pc, out);
     }
@@ -1240,14 +1238,14 @@ private:
     {
         if (!fFn)
             return;
-        TJSCore_ArrayEndVisit(fFn->fCode, &fVisit);
         TJSFunction* fn = fFn;
         fFn = nullptr;
+        fFlat = nullptr;
         TJSFunction_AddRef(fn, -1);
     }
 
     TJSFunction* fFn = nullptr;
-    TJSCoreVisit fVisit{};
+    const TJSCode* fFlat = nullptr;
 };
 
 void Execute(TJSThread* thr, const TJSCode& code, CodeCursor* cursor)
