@@ -101,6 +101,8 @@ void TJSClass_Delete(TJSClass* cls)
     TJSClass_ReleaseAll(cls);
     for (TJSMissEntry& miss : cls->fMiss)
         TJSCore_FixedRelease(miss.fName);
+    for (TJSNameHashEntry& entry : cls->fNameHashes)
+        TJSCore_FixedRelease(entry.fName);
     if (cls->fMarkStack)
         TJSCore_ArrayDelete(cls->fMarkStack);
     TJSCore_RegExpStoreDelete(cls->fRegExps);

@@ -128,6 +128,15 @@ struct TJSMissEntry {
     TJSFixed fName;  // a counted reference
 };
 
+// The hash codes of names the index was last asked for: the core computes a
+// name's hash under a lock, and the same few names are asked for again and
+// again. The entry holds a reference, so that its id cannot name another text.
+inline constexpr int32_t kTJSNameHashEntries = 256;
+struct TJSNameHashEntry {
+    TJSFixed fName;  // a counted reference
+    uint32_t fHash;
+};
+
 // A temporary collection; nil: none (the instance then only frees at teardown).
 using TJSCollectProc = void (*)(TJSClass* cls);
 // What the scheduler asks of the interpreter: whether a state is in progress
@@ -151,6 +160,7 @@ struct TJSClass {
     TJSVBlock fIndex;  // kTJSIndexBuckets property ids
     TJSHitEntry fHit[kTJSHitEntries];
     TJSMissEntry fMiss[kTJSMissEntries];
+    TJSNameHashEntry fNameHashes[kTJSNameHashEntries];
     int32_t fObjectCount;
     int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;

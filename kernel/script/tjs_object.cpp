@@ -32,7 +32,18 @@ struct LockedProperty {
     TJSPropertyRecord* fP;
 };
 
-uint32_t KeyHash(TJSObject owner, TJSFixed name) { return TJSCore_FixedHash(name) ^ (owner >> 6); }
+uint32_t NameHash(TJSClass* cls, TJSFixed name)
+{
+    TJSNameHashEntry& entry = cls->fNameHashes[(name * 2654435761u) >> 24];
+    if (entry.fName != name) {
+        TJSCore_FixedRelease(entry.fName);
+        entry.fName = TJSCore_FixedRetain(name);
+        entry.fHash = TJSCore_FixedHash(name);
+    }
+    return entry.fHash;
+}
+
+uint32_t KeyHash(TJSClass* cls, TJSObject owner, TJSFixed name) { return NameHash(cls, name) ^ (owner >> 6); }
 
 TJSClass* ClassOf(TJSThread* thr) { return thr->fClass; }
 
@@ -63,7 +74,7 @@ void SetBucketHead(TJSClass* cls, uint32_t hash, TJSBlock head)
 // The record of (owner, name) straight from the index: the writers' lookup.
 TJSBlock FindProperty(TJSClass* cls, TJSObject owner, TJSFixed name)
 {
-    for (TJSBlock p = BucketHead(cls, KeyHash(owner, name)); p;) {
+    for (TJSBlock p = BucketHead(cls, KeyHash(cls, owner, name)); p;) {
         LockedProperty record(p);
         if (record->fOwner == owner && record->fName == name)
             return p;
@@ -74,12 +85,12 @@ TJSBlock FindProperty(TJSClass* cls, TJSObject owner, TJSFixed name)
 
 TJSHitEntry& HitEntry(TJSClass* cls, TJSObject owner, TJSFixed name)
 {
-    return cls->fHit[KeyHash(owner, name) & (kTJSHitEntries - 1)];
+    return cls->fHit[KeyHash(cls, owner, name) & (kTJSHitEntries - 1)];
 }
 
 TJSMissEntry& MissEntry(TJSClass* cls, TJSObject owner, TJSFixed name)
 {
-    return cls->fMiss[KeyHash(owner, name) & (kTJSMissEntries - 1)];
+    return cls->fMiss[KeyHash(cls, owner, name) & (kTJSMissEntries - 1)];
 }
 
 void FillHit(TJSHitEntry& hit, TJSBlock p)
@@ -154,7 +165,7 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
     const TJSBlock p = TJSCore_BlockNew(int32_t(sizeof(TJSPropertyRecord)), kTJSCategory_JS);
     if (!p)
         return 0;
-    const uint32_t hash = KeyHash(owner, name);
+    const uint32_t hash = KeyHash(cls, owner, name);
     {
         LockedProperty record(p);
         record->fOwner = owner;
@@ -187,7 +198,7 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
 
 void UnlinkFromIndex(TJSClass* cls, TJSBlock p, TJSObject owner, TJSFixed name)
 {
-    const uint32_t hash = KeyHash(owner, name);
+    const uint32_t hash = KeyHash(cls, owner, name);
     const TJSBlock next = LockedProperty(p)->fChain;
     TJSBlock at = BucketHead(cls, hash);
     if (at == p) {
