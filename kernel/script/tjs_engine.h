@@ -153,6 +153,14 @@ enum : uint32_t {
     kTJSClass_HasAccessors = 0x100,
 };
 
+// Names the engine reads or writes on every call or array store; the
+// instance holds one reference to each, made on first use.
+enum TJSKnownName : int32_t {
+    kTJSName_Length,
+    kTJSName_Arguments,
+    kTJSName_Count,
+};
+
 // The engine instance.
 struct TJSClass {
     TJSThread* fThreadFirst;   // interpreter states, most recently created first
@@ -161,6 +169,7 @@ struct TJSClass {
     TJSHitEntry fHit[kTJSHitEntries];
     TJSMissEntry fMiss[kTJSMissEntries];
     TJSNameHashEntry fNameHashes[kTJSNameHashEntries];
+    TJSFixed fKnownNames[kTJSName_Count];
     int32_t fObjectCount;
     int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;
@@ -185,6 +194,9 @@ struct TJSClass {
 TJSClass* TJSClass_New();
 // Frees every object still alive, then the instance.
 void TJSClass_Delete(TJSClass* cls);
+// A known name, held by the instance (no reference of the caller's); nil when
+// memory is short.
+TJSFixed TJSClass_KnownName(TJSClass* cls, TJSKnownName which);
 int32_t TJSClass_ObjectCount(const TJSClass* cls);
 // Detaches every context's global object, destroys every state, and frees
 // every object and every context.

@@ -353,7 +353,8 @@ TJSObject NewArguments(TJSThread* thr, TJSObject activation, TJSObject fobj, TJS
     const int32_t formals = TJSCore_ArrayLength(code->fParams);
     TJSValue v;
     TJSValue_SetInt(&v, argc);
-    bool ok = PutNamed(thr, args, "length", &v, JS_ATTR_DONTENUM);
+    const TJSFixed length = TJSClass_KnownName(cls, kTJSName_Length);
+    bool ok = length && TJSObject_PutOwn(thr, args, length, &v, JS_ATTR_DONTENUM);
     TJSValue_SetObject(&v, cls, fobj);
     ok = ok && PutNamed(thr, args, "callee", &v, JS_ATTR_DONTENUM);
     const int32_t first = TJSRegArray_Length(caller) - argc;
@@ -513,7 +514,8 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
         const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
         const int32_t first = TJSRegArray_Length(caller) - argc;
         TJSObject_SetUserWord(cls, activation, 0, uintptr_t(argc));
-        bool ok = TJSObject_DefineDelayed(thr, activation, &kArgumentsMember);
+        const TJSFixed arguments = TJSClass_KnownName(cls, kTJSName_Arguments);
+        bool ok = arguments && TJSObject_DefineDelayedAs(thr, activation, arguments, &kArgumentsMember);
         for (int32_t i = 0; ok && i < TJSCore_ArrayLength(code->fParams); ++i) {
             TJSFixed formal = 0;
             TJSCore_ArrayGet(code->fParams, i, &formal);
