@@ -7,6 +7,7 @@
 #include "script/tjs_engine_internal.h"
 #include "script/tjs_error.h"
 #include "script/tjs_string.h"
+#include "script/tjs_strproto.h"
 #include "script/tjs_symbols.h"
 
 namespace {
@@ -399,6 +400,8 @@ bool ReadMember(TJSThread* thr, const TJSValue* base, TJSFixed name, TJSValue* o
         TJSObject_GetOrPair(thr, TJSObject(base->fWord1), name, out);
         return !TJSThread_HasError(thr);
     }
+    if (TJSStrProto_ReadLength(thr, base, name, out))
+        return true;
     const TJSObject wrapper = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, base);
     if (!wrapper)
         return false;
