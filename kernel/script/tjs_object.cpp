@@ -635,7 +635,10 @@ bool TJSObject_PutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSVal
         TJSThread_SetMemoryError(thr);
         return false;
     }
-    const TJSBlock p = FindProperty(cls, obj, name);
+    // A record the hit cache holds is found without the index; the entry follows the store.
+    TJSHitEntry& hit = HitEntry(cls, obj, name);
+    const bool cached = hit.fProperty && hit.fOwner == obj && hit.fName == name;
+    const TJSBlock p = cached ? hit.fProperty : FindProperty(cls, obj, name);
     if (p) {
         TJSValue old;
         uint32_t kept;
@@ -643,8 +646,15 @@ bool TJSObject_PutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSVal
             LockedProperty record(p);
             old = record->fValue;
             kept = (record->fAttributes & JS_ATTR_DELETED) ? attrs : record->fAttributes & ~JS_ATTR_ACCESSOR;
+            record->fValue = copy;
+            record->fAttributes = kept;
         }
-        StoreValue(cls, p, &copy, kept);
+        if (copy.fKind == JS_PRM_OBJECT)
+            TJSObject_WriteBarrier(cls, obj, TJSObject(copy.fWord1));
+        if (hit.fProperty == p) {
+            hit.fAttributes = kept;
+            hit.fValue = copy;
+        }
         TJSValue_Dispose(&old);
         return true;
     }
