@@ -153,6 +153,18 @@ enum : uint32_t {
     kTJSClass_HasAccessors = 0x100,
 };
 
+struct TJSClassOps;
+
+// The class operations and prototype of objects recently asked for: every
+// property read and write asks them of each object of a chain, and they seldom
+// change. An entry is dropped when its object is made, changes either, or is freed.
+inline constexpr int32_t kTJSShapeEntries = 256;
+struct TJSShapeEntry {
+    TJSObject fObject;  // nil for an empty entry
+    TJSObject fPrototype;
+    const TJSClassOps* fOps;
+};
+
 // Names the engine reads or writes on every call or array store; the
 // instance holds one reference to each, made on first use.
 enum TJSKnownName : int32_t {
@@ -170,6 +182,7 @@ struct TJSClass {
     TJSMissEntry fMiss[kTJSMissEntries];
     TJSNameHashEntry fNameHashes[kTJSNameHashEntries];
     TJSFixed fKnownNames[kTJSName_Count];
+    TJSShapeEntry fShapes[kTJSShapeEntries];
     int32_t fObjectCount;
     int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;

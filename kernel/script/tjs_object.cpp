@@ -47,10 +47,30 @@ uint32_t KeyHash(TJSClass* cls, TJSObject owner, TJSFixed name) { return NameHas
 
 TJSClass* ClassOf(TJSThread* thr) { return thr->fClass; }
 
+TJSShapeEntry& ShapeEntry(TJSClass* cls, TJSObject obj) { return cls->fShapes[(obj * 2654435761u) >> 24]; }
+
+const TJSShapeEntry& Shape(TJSClass* cls, TJSObject obj)
+{
+    TJSShapeEntry& entry = ShapeEntry(cls, obj);
+    if (entry.fObject != obj) {
+        LockedObject o(obj);
+        entry.fObject = obj;
+        entry.fOps = o->fClass;
+        entry.fPrototype = o->fPrototype;
+    }
+    return entry;
+}
+
+void ForgetShape(TJSClass* cls, TJSObject obj)
+{
+    TJSShapeEntry& entry = ShapeEntry(cls, obj);
+    if (entry.fObject == obj)
+        entry = TJSShapeEntry{};
+}
+
 const TJSClassOps* OpsOf(TJSClass* cls, TJSObject obj)
 {
-    const TJSClassOps* ops = LockedObject(obj)->fClass;
-    (void)cls;
+    const TJSClassOps* ops = Shape(cls, obj).fOps;
     TJS_ASSERT(ops != nullptr);
     return ops ? ops : &kTJSPlainObjectClass;
 }
@@ -293,6 +313,7 @@ TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen)
     }
     if (!obj)
         return 0;
+    ForgetShape(cls, obj);
     {
         LockedObject o(obj);
         TJSValue_SetUndefined(&o->fValue);
@@ -376,6 +397,7 @@ void TJSObject_Destroy(TJSClass* cls, TJSObject obj)
         cls->fFirstObject = next;
     if (next)
         LockedObject(next)->fPrevObject = prev;
+    ForgetShape(cls, obj);
     TJSCore_BlockFree(obj);
     --cls->fObjectCount;
 }
@@ -396,6 +418,7 @@ void TJSObject_Neutralize(TJSClass* cls, TJSObject obj)
     LockedObject o(obj);
     o->fPrototype = 0;
     o->fClass = &kTJSPlainObjectClass;
+    ForgetShape(cls, obj);
 }
 
 int32_t TJSObject_AdjustGCLock(TJSClass* cls, TJSObject obj, int32_t delta)
@@ -426,15 +449,12 @@ void TJSObject_SetPrototype(TJSClass* cls, TJSObject obj, TJSObject proto)
     if (proto == obj)
         return;
     LockedObject(obj)->fPrototype = proto;
+    ForgetShape(cls, obj);
     if (proto)
         TJSObject_WriteBarrier(cls, obj, proto);
 }
 
-TJSObject TJSObject_Prototype(TJSClass* cls, TJSObject obj)
-{
-    (void)cls;
-    return LockedObject(obj)->fPrototype;
-}
+TJSObject TJSObject_Prototype(TJSClass* cls, TJSObject obj) { return Shape(cls, obj).fPrototype; }
 
 void TJSObject_SetScope(TJSClass* cls, TJSObject obj, TJSScope scope)
 {
@@ -458,8 +478,8 @@ TJSScope TJSObject_Scope(TJSClass* cls, TJSObject obj)
 
 void TJSObject_SetClass(TJSClass* cls, TJSObject obj, const TJSClassOps* ops)
 {
-    (void)cls;
     LockedObject(obj)->fClass = ops;
+    ForgetShape(cls, obj);
 }
 
 const TJSClassOps* TJSObject_Class(TJSClass* cls, TJSObject obj) { return OpsOf(cls, obj); }
