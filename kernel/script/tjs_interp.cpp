@@ -365,8 +365,9 @@ bool ThrowPending(TJSThread* thr)
 // the scope object in *found); false when no scope object has it.
 bool Lookup(TJSThread* thr, TJSFixed name, TJSValue* out, TJSObject* holder, TJSObject* found = nullptr)
 {
-    for (TJSScope s = thr->fFrame.fScope; s; s = TJSScope_Cdr(s)) {
-        const TJSObject obj = TJSScope_Car(s);
+    for (TJSScope s = thr->fFrame.fScope, next = 0; s; s = next) {
+        TJSObject obj;
+        TJSScope_Split(s, &obj, &next);
         if (!obj)
             continue;
         if (holder) {
