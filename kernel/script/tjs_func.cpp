@@ -115,6 +115,44 @@ bool ArgumentsPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValu
     return TJSObject_PutOwn(thr, obj, name, v, attrs);
 }
 
+// An activation answers "arguments" (don't-delete) while it has no own
+// property of that name: the object is made from the call frame at the first
+// read, so a call that never reads it makes nothing. A formal parameter or an
+// assignment of that name makes an own property, which then answers.
+bool IsArgumentsName(TJSThread* thr, TJSFixed name) { return name == TJSClass_KnownName(thr->fClass, kTJSName_Arguments); }
+
+bool ActivationGetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    if (TJSObject_GetOwn(thr, obj, name, out))
+        return true;
+    if (!IsArgumentsName(thr, name))
+        return false;
+    const TJSObject args = FrameArguments(thr, obj);
+    if (!args)
+        return false;
+    TJSValue_SetObject(out, thr->fClass, args);
+    return true;
+}
+
+bool ActivationPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+{
+    if (IsArgumentsName(thr, name) && !TJSObject_HasOwn(thr, obj, name))
+        attrs |= JS_ATTR_DONTDELETE;
+    return TJSObject_PutOwn(thr, obj, name, v, attrs);
+}
+
+bool ActivationHasOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    return TJSObject_HasOwn(thr, obj, name) || IsArgumentsName(thr, name);
+}
+
+bool ActivationDeleteOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    if (IsArgumentsName(thr, name) && !TJSObject_HasOwn(thr, obj, name))
+        return false;
+    return TJSObject_DeleteOwn(thr, obj, name);
+}
+
 }  // namespace
 
 const TJSClassOps kTJSScriptFunctionClass = {
@@ -125,8 +163,8 @@ const TJSClassOps kTJSScriptFunctionClass = {
 };
 
 const TJSClassOps kTJSActivationClass = {
-    "Activation", "object", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
-    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr, nullptr,
+    "Activation", "object", ActivationGetOwn, ActivationPutOwn, TJSObject_ReadOnlyOwn, ActivationHasOwn,
+    ActivationDeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr, nullptr,
     7, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
@@ -436,17 +474,6 @@ TJSObject FrameArguments(TJSThread* thr, TJSObject activation)
     return args;
 }
 
-bool CreateArguments(TJSThread* thr, TJSObject activation, TJSFixed, const TJSMemberEntry*, TJSValue* out)
-{
-    const TJSObject args = FrameArguments(thr, activation);
-    if (!args)
-        return false;
-    TJSValue_SetObject(out, thr->fClass, args);
-    return true;
-}
-
-const TJSMemberEntry kArgumentsMember = {CreateArguments, "arguments", 9, nullptr, JS_ATTR_DONTDELETE, 0, nullptr};
-
 // Drops what a frame that could not be pushed holds.
 void ReleaseFrame(TJSThread* thr, TJSFrame* f)
 {
@@ -514,8 +541,7 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
         const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
         const int32_t first = TJSRegArray_Length(caller) - argc;
         TJSObject_SetUserWord(cls, activation, 0, uintptr_t(argc));
-        const TJSFixed arguments = TJSClass_KnownName(cls, kTJSName_Arguments);
-        bool ok = arguments && TJSObject_DefineDelayedAs(thr, activation, arguments, &kArgumentsMember);
+        bool ok = TJSClass_KnownName(cls, kTJSName_Arguments) != 0;
         for (int32_t i = 0; ok && i < TJSCore_ArrayLength(code->fParams); ++i) {
             TJSFixed formal = 0;
             TJSCore_ArrayGet(code->fParams, i, &formal);

@@ -1000,16 +1000,11 @@ TJSObject TJSObject_PairForPut(TJSThread* thr, TJSObject obj, TJSFixed name)
 // ---- Definitions ------------------------------------------------------------------------
 bool TJSObject_DefineDelayed(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry)
 {
-    return WithName(thr, NameOf(entry->fName, entry->fNameLength),
-                    [&](TJSFixed n) { return TJSObject_DefineDelayedAs(thr, obj, n, entry); });
-}
-
-bool TJSObject_DefineDelayedAs(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry)
-{
     TJSValue delayed{};
     delayed.fKind = JS_PRM_DELAYOBJ;
     delayed.fPointer = const_cast<TJSMemberEntry*>(entry);
-    return TJSObject_PutOwn(thr, obj, name, &delayed, entry->fAttributes & 7);
+    return WithName(thr, NameOf(entry->fName, entry->fNameLength),
+                    [&](TJSFixed n) { return TJSObject_PutOwn(thr, obj, n, &delayed, entry->fAttributes & 7); });
 }
 
 TJSObject TJSObject_NewNativeFunction(TJSThread* thr, uint16_t gen, const TJSClassOps* ops, TJSNative routine,

@@ -226,8 +226,6 @@ TJSObject TJSObject_PairForPut(TJSThread* thr, TJSObject obj, TJSFixed name);
 
 // ---- Definitions ------------------------------------------------------------------------
 bool TJSObject_DefineDelayed(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry);
-// The same under a name the caller has (the entry's name is not read).
-bool TJSObject_DefineDelayedAs(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry);
 bool TJSObject_DefineMethods(TJSThread* thr, TJSObject obj, const TJSMemberEntry* table, int32_t count);
 // Makes the constructor, puts it on the global, in extended mode gives it a
 // read-only "version", then runs the installer; the constructor, nil on failure.

@@ -40,6 +40,8 @@ TEST_F(FunctionTest, CallsBuildActivationAndArguments)
          "true:5"},
         {"function f() { return arguments } var a = f(7, 8); a[1] + ':' + a.length", "8:2"},
         {"function f() { return f.arguments } var b = f(9); b[0] + ':' + f.arguments", "9:null"},
+        {"function f() { var arguments; return typeof arguments + ':' + delete arguments } f()", "object:false"},
+        {"function f() { arguments = 3; var r = delete arguments; return arguments + ':' + r } f()", "3:false"},
         {"function f() { return g(); function g() { return 7 } } f()", "7"},
         {"function f() { var v; return typeof v + typeof w; var w = 1 } f()", "undefinedundefined"},
         {"(function (a, b) {}).length", "2"},
