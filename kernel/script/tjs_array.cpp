@@ -23,11 +23,8 @@ TJSFixed IndexName(uint32_t index)
     return TJSCore_FixedNew(text, snprintf(text, sizeof text, "%u", index), kTJSCategory_JS);
 }
 
-bool IsLengthName(TJSFixed name)
-{
-    char text[8];
-    return TJSCore_FixedLength(name) == 6 && TJSCore_FixedCopy(name, text, 6) == 6 && memcmp(text, "length", 6) == 0;
-}
+// Equal texts share one name, so a name is "length" by its id.
+TJSFixed LengthName(TJSThread* thr) { return TJSClass_KnownName(thr->fClass, kTJSName_Length); }
 
 // The live own property record of (obj, index) or nil.
 TJSBlock LiveRecord(TJSClass* cls, TJSObject obj, TJSFixed name)
@@ -112,7 +109,8 @@ bool PutLength(TJSThread* thr, TJSObject obj, uint32_t length)
 {
     TJSValue v;
     TJSValue_SetUint32(&v, length, thr->fContext);
-    return TJSObject_PutCS(thr, obj, "length", &v) && !TJSThread_HasError(thr);
+    const TJSFixed name = LengthName(thr);
+    return name ? TJSObject_Put(thr, obj, name, &v) && !TJSThread_HasError(thr) : Fail(thr);
 }
 
 // An own record for the index, a deleted one when it has none, so that two
@@ -245,11 +243,8 @@ uint32_t OwnLength(TJSThread* thr, TJSObject obj)
 {
     TJSValue v;
     TJSValue_SetUndefined(&v);
-    const TJSFixed name = TJSCore_FixedNew("length", 6, kTJSCategory_JS);
-    if (name) {
+    if (const TJSFixed name = LengthName(thr))
         TJSObject_GetOwn(thr, obj, name, &v);
-        TJSCore_FixedRelease(name);
-    }
     const uint32_t length = TJSValue_ToUint32(&v, thr->fContext);
     TJSValue_Dispose(&v);
     return length;
@@ -258,7 +253,7 @@ uint32_t OwnLength(TJSThread* thr, TJSObject obj)
 bool ArrayPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
 {
     uint32_t index;
-    if (IsLengthName(name)) {
+    if (name == LengthName(thr)) {
         uint32_t length = 0;
         if (!TJSValue_IsArrayIndex(v, thr->fContext, &length)) {
             TJSThread_RaiseErrorMessage(thr, kTJSError_Range, TJSCore_Message(kTJSMessage_BadArrayLength), 0);
@@ -287,12 +282,8 @@ bool ArrayPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v
     if (JSArray_IndexOfName(thr->fContext, name, &index) && index >= OwnLength(thr, obj)) {
         TJSValue stored;
         TJSValue_SetUint32(&stored, index + 1, thr->fContext);
-        const TJSFixed length_name = TJSCore_FixedNew("length", 6, kTJSCategory_JS);
-        if (!length_name)
-            return Fail(thr);
-        const bool ok = TJSObject_PutOwn(thr, obj, length_name, &stored, kLengthAttrs);
-        TJSCore_FixedRelease(length_name);
-        return ok;
+        const TJSFixed length_name = LengthName(thr);
+        return length_name ? TJSObject_PutOwn(thr, obj, length_name, &stored, kLengthAttrs) : Fail(thr);
     }
     return true;
 }
@@ -334,7 +325,11 @@ bool JSArray_IndexOfName(const TJSContext* ctx, TJSFixed name, uint32_t* index)
 uint32_t JSArray_Length(TJSThread* thr, TJSObject obj)
 {
     TJSValue v;
-    TJSObject_GetCS(thr, obj, "length", &v);
+    TJSValue_SetUndefined(&v);
+    if (const TJSFixed name = LengthName(thr))
+        TJSObject_Get(thr, obj, name, &v);
+    else
+        TJSThread_SetMemoryError(thr);
     const uint32_t length = TJSValue_ToUint32(&v, thr->fContext);
     TJSValue_Dispose(&v);
     return length;

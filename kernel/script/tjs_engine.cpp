@@ -101,11 +101,24 @@ void TJSClass_Delete(TJSClass* cls)
     TJSClass_ReleaseAll(cls);
     for (TJSMissEntry& miss : cls->fMiss)
         TJSCore_FixedRelease(miss.fName);
+    for (TJSNameHashEntry& entry : cls->fNameHashes)
+        TJSCore_FixedRelease(entry.fName);
+    for (TJSFixed name : cls->fKnownNames)
+        TJSCore_FixedRelease(name);
     if (cls->fMarkStack)
         TJSCore_ArrayDelete(cls->fMarkStack);
     TJSCore_RegExpStoreDelete(cls->fRegExps);
     TJSCore_VBlockFree(cls->fIndex);
     TJSCore_MemoryFree(cls);
+}
+
+TJSFixed TJSClass_KnownName(TJSClass* cls, TJSKnownName which)
+{
+    static const char* const kTexts[kTJSName_Count] = {"length", "arguments"};
+    TJSFixed& name = cls->fKnownNames[which];
+    if (!name)
+        name = TJSCore_FixedNew(kTexts[which], int32_t(strlen(kTexts[which])), kTJSCategory_JS);
+    return name;
 }
 
 void TJSClass_ReleaseAll(TJSClass* cls)

@@ -128,6 +128,15 @@ struct TJSMissEntry {
     TJSFixed fName;  // a counted reference
 };
 
+// The hash codes of names the index was last asked for: the core computes a
+// name's hash under a lock, and the same few names are asked for again and
+// again. The entry holds a reference, so that its id cannot name another text.
+inline constexpr int32_t kTJSNameHashEntries = 256;
+struct TJSNameHashEntry {
+    TJSFixed fName;  // a counted reference
+    uint32_t fHash;
+};
+
 // A temporary collection; nil: none (the instance then only frees at teardown).
 using TJSCollectProc = void (*)(TJSClass* cls);
 // What the scheduler asks of the interpreter: whether a state is in progress
@@ -140,6 +149,28 @@ enum : uint32_t {
     // Set by the embedder or by a deleted context; each collection clears its own.
     kTJSClass_CollectionWanted = 0x04,      // a temporary collection
     kTJSClass_FullCollectionWanted = 0x40,  // a context let go of its global: a permanent collection
+    // Some object has had an accessor: until then reads and writes skip looking for one.
+    kTJSClass_HasAccessors = 0x100,
+};
+
+struct TJSClassOps;
+
+// The class operations and prototype of objects recently asked for: every
+// property read and write asks them of each object of a chain, and they seldom
+// change. An entry is dropped when its object is made, changes either, or is freed.
+inline constexpr int32_t kTJSShapeEntries = 256;
+struct TJSShapeEntry {
+    TJSObject fObject;  // nil for an empty entry
+    TJSObject fPrototype;
+    const TJSClassOps* fOps;
+};
+
+// Names the engine reads or writes on every call or array store; the
+// instance holds one reference to each, made on first use.
+enum TJSKnownName : int32_t {
+    kTJSName_Length,
+    kTJSName_Arguments,
+    kTJSName_Count,
 };
 
 // The engine instance.
@@ -149,6 +180,9 @@ struct TJSClass {
     TJSVBlock fIndex;  // kTJSIndexBuckets property ids
     TJSHitEntry fHit[kTJSHitEntries];
     TJSMissEntry fMiss[kTJSMissEntries];
+    TJSNameHashEntry fNameHashes[kTJSNameHashEntries];
+    TJSFixed fKnownNames[kTJSName_Count];
+    TJSShapeEntry fShapes[kTJSShapeEntries];
     int32_t fObjectCount;
     int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;
@@ -173,6 +207,9 @@ struct TJSClass {
 TJSClass* TJSClass_New();
 // Frees every object still alive, then the instance.
 void TJSClass_Delete(TJSClass* cls);
+// A known name, held by the instance (no reference of the caller's); nil when
+// memory is short.
+TJSFixed TJSClass_KnownName(TJSClass* cls, TJSKnownName which);
 int32_t TJSClass_ObjectCount(const TJSClass* cls);
 // Detaches every context's global object, destroys every state, and frees
 // every object and every context.

@@ -41,14 +41,17 @@ bool PutNamed(TJSThread* thr, TJSObject obj, const char* text, const TJSValue* v
 
 TJSObject ObjectOf(const TJSValue& v) { return v.fKind == JS_PRM_OBJECT ? TJSObject(v.fWord1) : 0; }
 
+TJSObject FrameArguments(TJSThread* thr, TJSObject activation);
+
 // ---- Class slots ----------------------------------------------------------------------------
 // "arguments" of a function reads the arguments object of its running frame.
 bool ScriptGetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     if (IsName(name, "arguments")) {
         const TJSFrame& f = thr->fFrame;
-        if (f.fFObj == obj && f.fArguments)
-            TJSValue_SetObject(out, thr->fClass, f.fArguments);
+        const TJSObject args = f.fFObj == obj && f.fVariables ? FrameArguments(thr, f.fVariables) : 0;
+        if (args)
+            TJSValue_SetObject(out, thr->fClass, args);
         else
             TJSValue_SetNull(out);
         return true;
@@ -112,6 +115,44 @@ bool ArgumentsPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValu
     return TJSObject_PutOwn(thr, obj, name, v, attrs);
 }
 
+// An activation answers "arguments" (don't-delete) while it has no own
+// property of that name: the object is made from the call frame at the first
+// read, so a call that never reads it makes nothing. A formal parameter or an
+// assignment of that name makes an own property, which then answers.
+bool IsArgumentsName(TJSThread* thr, TJSFixed name) { return name == TJSClass_KnownName(thr->fClass, kTJSName_Arguments); }
+
+bool ActivationGetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    if (TJSObject_GetOwn(thr, obj, name, out))
+        return true;
+    if (!IsArgumentsName(thr, name))
+        return false;
+    const TJSObject args = FrameArguments(thr, obj);
+    if (!args)
+        return false;
+    TJSValue_SetObject(out, thr->fClass, args);
+    return true;
+}
+
+bool ActivationPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+{
+    if (IsArgumentsName(thr, name) && !TJSObject_HasOwn(thr, obj, name))
+        attrs |= JS_ATTR_DONTDELETE;
+    return TJSObject_PutOwn(thr, obj, name, v, attrs);
+}
+
+bool ActivationHasOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    return TJSObject_HasOwn(thr, obj, name) || IsArgumentsName(thr, name);
+}
+
+bool ActivationDeleteOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    if (IsArgumentsName(thr, name) && !TJSObject_HasOwn(thr, obj, name))
+        return false;
+    return TJSObject_DeleteOwn(thr, obj, name);
+}
+
 }  // namespace
 
 const TJSClassOps kTJSScriptFunctionClass = {
@@ -122,8 +163,8 @@ const TJSClassOps kTJSScriptFunctionClass = {
 };
 
 const TJSClassOps kTJSActivationClass = {
-    "Activation", "object", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
-    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr, nullptr,
+    "Activation", "object", ActivationGetOwn, ActivationPutOwn, TJSObject_ReadOnlyOwn, ActivationHasOwn,
+    ActivationDeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr, nullptr,
     7, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
@@ -350,7 +391,8 @@ TJSObject NewArguments(TJSThread* thr, TJSObject activation, TJSObject fobj, TJS
     const int32_t formals = TJSCore_ArrayLength(code->fParams);
     TJSValue v;
     TJSValue_SetInt(&v, argc);
-    bool ok = PutNamed(thr, args, "length", &v, JS_ATTR_DONTENUM);
+    const TJSFixed length = TJSClass_KnownName(cls, kTJSName_Length);
+    bool ok = length && TJSObject_PutOwn(thr, args, length, &v, JS_ATTR_DONTENUM);
     TJSValue_SetObject(&v, cls, fobj);
     ok = ok && PutNamed(thr, args, "callee", &v, JS_ATTR_DONTENUM);
     const int32_t first = TJSRegArray_Length(caller) - argc;
@@ -371,6 +413,65 @@ TJSObject NewArguments(TJSThread* thr, TJSObject activation, TJSObject fobj, TJS
         TJSCore_FixedRelease(index);
     }
     return ok ? args : Discard(thr, args);
+}
+
+bool IsFunctionCode(const TJSFunction* code)
+{
+    return code && code->fCodeKind != JS_CODETYPE_GLOBAL && code->fCodeKind != JS_CODETYPE_EVAL &&
+           code->fCodeKind != JS_CODETYPE_THISCODE;
+}
+
+// The call frame of an activation, at saved position *index (-1: the current
+// frame); false once the call returned.
+bool FindCallFrame(TJSThread* thr, TJSObject activation, TJSFrame* out, int32_t* index)
+{
+    const auto is_call = [activation](const TJSFrame& f) {
+        return f.fVariables == activation && (f.fFCType == JS_F_CALL || f.fFCType == JS_F_CONSTRUCT) &&
+               IsFunctionCode(f.fTJSFunction);
+    };
+    if (is_call(thr->fFrame)) {
+        *out = thr->fFrame;
+        *index = -1;
+        return true;
+    }
+    for (int32_t i = TJSThread_SavedFrames(thr) - 1; i >= 0; --i) {
+        TJSCore_ArrayGet(thr->fFrames, i, out);
+        if (is_call(*out)) {
+            *index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The arguments object of a running call, made on first use: most calls never
+// read it. The caller's argument registers stay below the callee's window for
+// as long as the call runs, so it sees them as they were passed. The frame
+// keeps the object locked; nil when memory is short or the call returned
+// (nothing reads an activation's "arguments" after that).
+TJSObject FrameArguments(TJSThread* thr, TJSObject activation)
+{
+    TJSFrame f;
+    int32_t index;
+    if (!FindCallFrame(thr, activation, &f, &index))
+        return 0;
+    if (f.fArguments)
+        return f.fArguments;
+    const int32_t argc = int32_t(TJSObject_UserWord(thr->fClass, activation, 0));
+    TJSRegArray passed{};
+    passed.fWindow.fContainer = f.fReg.fWindow.fContainer;
+    passed.fWindow.fOffset = f.fReg.fWindow.fOffset - argc;
+    passed.fWindow.fItems = argc;
+    passed.fArgc = argc;
+    const TJSObject args = NewArguments(thr, activation, f.fFObj, f.fTJSFunction, &passed);
+    if (!args)
+        return 0;
+    f.fArguments = args;
+    if (index < 0)
+        thr->fFrame.fArguments = args;
+    else
+        TJSCore_ArraySet(thr->fFrames, index, &f);
+    return args;
 }
 
 // Drops what a frame that could not be pushed holds.
@@ -439,15 +540,8 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
         f.fVariables = activation;
         const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
         const int32_t first = TJSRegArray_Length(caller) - argc;
-        TJSRegArray counted = *caller;
-        counted.fArgc = argc;
-        f.fArguments = NewArguments(thr, activation, fobj, code, &counted);
-        bool ok = f.fArguments != 0;
-        if (ok) {
-            TJSValue v;
-            TJSValue_SetObject(&v, cls, f.fArguments);
-            ok = PutNamed(thr, activation, "arguments", &v, JS_ATTR_DONTDELETE);
-        }
+        TJSObject_SetUserWord(cls, activation, 0, uintptr_t(argc));
+        bool ok = TJSClass_KnownName(cls, kTJSName_Arguments) != 0;
         for (int32_t i = 0; ok && i < TJSCore_ArrayLength(code->fParams); ++i) {
             TJSFixed formal = 0;
             TJSCore_ArrayGet(code->fParams, i, &formal);

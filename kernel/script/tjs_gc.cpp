@@ -145,14 +145,8 @@ void MarkRoots(TJSClass* cls, uint16_t gen)
         MarkValue(cls, &thr->fCValue);
         if (!thr->fValues)
             continue;
-        TJSCoreVisit visit;
-        const int32_t n = TJSCore_ArrayBeginVisit(thr->fValues, 0, &visit);
-        for (int32_t i = 0; i < n; ++i) {
-            // Marking allocates nothing but the stack's pages, which the visit's page outlives.
-            const TJSValue v = *static_cast<const TJSValue*>(TJSCore_ArrayVisitAt(thr->fValues, i, &visit));
-            MarkValue(cls, &v);
-        }
-        TJSCore_ArrayEndVisit(thr->fValues, &visit);
+        for (int32_t i = 0; i < thr->fValues->fLength; ++i)
+            MarkValue(cls, TJSListContainer_At(thr->fValues, i));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "script/tjs_engine_internal.h"
 #include "script/tjs_error.h"
 #include "script/tjs_string.h"
+#include "script/tjs_strproto.h"
 #include "script/tjs_symbols.h"
 
 namespace {
@@ -285,7 +286,8 @@ Flow UnwindCall(TJSThread* thr, int32_t t)
     TJSRegArray_PopCallArgs(reg);
     if (t != JS_C_NORMAL && t != JS_C_RETURN)
         return Flow::Continue;
-    const bool ok = TJSRegArray_SetResult(thr, reg, &thr->fCValue);
+    // A setter's result is dropped with the register under its argument.
+    const bool ok = reg->fRet >= 0 ? TJSRegArray_SetResult(thr, reg, &thr->fCValue) : (TJSRegArray_Pop(reg), true);
     // The bottom call's value stays as the state's completion value.
     if (Saved(thr) > 0)
         TJSValue_Dispose(&thr->fCValue);
@@ -359,11 +361,13 @@ bool ThrowPending(TJSThread* thr)
 }
 
 // ---- Names and properties ------------------------------------------------------------------
-// The value of name along the scope chain; false when no scope object has it.
-bool Lookup(TJSThread* thr, TJSFixed name, TJSValue* out, TJSObject* holder)
+// The value of name along the scope chain (an accessor's pair as it is, with
+// the scope object in *found); false when no scope object has it.
+bool Lookup(TJSThread* thr, TJSFixed name, TJSValue* out, TJSObject* holder, TJSObject* found = nullptr)
 {
-    for (TJSScope s = thr->fFrame.fScope; s; s = TJSScope_Cdr(s)) {
-        const TJSObject obj = TJSScope_Car(s);
+    for (TJSScope s = thr->fFrame.fScope, next = 0; s; s = next) {
+        TJSObject obj;
+        TJSScope_Split(s, &obj, &next);
         if (!obj)
             continue;
         if (holder) {
@@ -371,7 +375,9 @@ bool Lookup(TJSThread* thr, TJSFixed name, TJSValue* out, TJSObject* holder)
                 *holder = obj;
                 return true;
             }
-        } else if (TJSObject_Get(thr, obj, name, out)) {
+        } else if (TJSObject_GetOrPair(thr, obj, name, out)) {
+            if (found)
+                *found = obj;
             return true;
         }
         if (TJSThread_HasError(thr))
@@ -387,17 +393,20 @@ void NotDefined(TJSThread* thr, TJSFixed name)
     TJSThread_RaiseErrorMessage(thr, kTJSError_Reference, TJSCore_Message(kTJSMessage_NotDefined), uintptr_t(name));
 }
 
-// base.name with a primitive base read through a wrapper freed at once.
+// base.name with a primitive base read through a wrapper freed at once (an
+// accessor's pair as it is).
 bool ReadMember(TJSThread* thr, const TJSValue* base, TJSFixed name, TJSValue* out)
 {
     if (base->fKind == JS_PRM_OBJECT) {
-        TJSObject_Get(thr, TJSObject(base->fWord1), name, out);
+        TJSObject_GetOrPair(thr, TJSObject(base->fWord1), name, out);
         return !TJSThread_HasError(thr);
     }
+    if (TJSStrProto_ReadLength(thr, base, name, out))
+        return true;
     const TJSObject wrapper = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, base);
     if (!wrapper)
         return false;
-    TJSObject_Get(thr, wrapper, name, out);
+    TJSObject_GetOrPair(thr, wrapper, name, out);
     TJSObject_AdjustGCLock(thr->fClass, wrapper, -1);
     TJSObject_Free(thr->fClass, wrapper);
     return !TJSThread_HasError(thr);
@@ -437,6 +446,94 @@ bool PutMember(TJSThread* thr, TJSObject base, TJSFixed name, const TJSValue* v)
     if (!target)
         return Memory(thr);
     return TJSObject_Put(thr, target, name, v) && !TJSThread_HasError(thr);
+}
+
+// ---- Accessors -----------------------------------------------------------------------------
+// A getter or setter runs as a call the instruction started: a getter's
+// result comes into the register that the read left, a setter's is dropped
+// (ret -1). Instructions that read and then write (++, +=, a call through a
+// reference) run again after the getter, so their registers mark that the
+// value stands read.
+constexpr int32_t kAccessorRead = -1;
+
+// this of an accessor's call: the object the property was read from (the
+// global object for an activation), a primitive's new wrapper.
+bool StartAccessor(TJSThread* thr, const TJSValue* base, TJSObject fn, int32_t ret, int32_t argc)
+{
+    TJSClass* cls = thr->fClass;
+    TJSObject self = base->fKind == JS_PRM_OBJECT ? TJSObject(base->fWord1) : 0;
+    if (self)
+        TJSObject_AdjustGCLock(cls, self, 1);
+    else if (!(self = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, base)))
+        return false;
+    const TJSObject this_obj = TJSObject_Class(cls, self) == &kTJSActivationClass ? Global(thr) : self;
+    TJSRegArray* reg = Regs(thr);
+    reg->fArgc = argc;
+    reg->fRefSize = 1;
+    reg->fRet = ret;
+    const bool ok = TJSFunction_Call(thr, this_obj, fn, reg);
+    TJSObject_AdjustGCLock(cls, self, -1);
+    return ok;
+}
+
+// After a read of base.name left undefined in register ret for the pair: its getter runs.
+void RunGetter(TJSThread* thr, const TJSValue* base, TJSObject pair, int32_t ret)
+{
+    if (const TJSObject fn = TJSObject_PairFunction(thr, pair, false))
+        StartAccessor(thr, base, fn, ret, 0);
+}
+
+// The setter of an assignment of v (the register's reference passes to it); a
+// pair without one ignores the assignment.
+void RunSetter(TJSThread* thr, TJSObject target, TJSObject pair, TJSValue* v)
+{
+    const TJSObject fn = TJSObject_PairFunction(thr, pair, true);
+    TJSValue callee;
+    TJSValue_SetUndefined(&callee);
+    if (!fn || !Push(thr, &callee) || !PushOwned(thr, v)) {
+        TJSValue_Dispose(v);
+        return;
+    }
+    TJSValue base;
+    TJSValue_SetObject(&base, thr->fClass, target);
+    StartAccessor(thr, &base, fn, -1, 1);
+}
+
+// A value read for a pair stands as undefined until its getter answers.
+TJSObject TakePair(TJSThread* thr, TJSValue* v)
+{
+    const TJSObject pair = TJSObject_PairOf(thr, v);
+    if (pair)
+        TJSValue_SetUndefined(v);
+    return pair;
+}
+
+// The last n registers become result (its reference passes) and the
+// instruction advances, after base.name = v is stored or its setter started.
+void StoreAndAdvance(TJSThread* thr, TJSObject base, TJSFixed name, TJSValue* v, int32_t n, TJSValue* result)
+{
+    const TJSObject target = base ? base : Global(thr);
+    const TJSObject pair = target ? TJSObject_PairForPut(thr, target, name) : 0;
+    if (!pair) {
+        if (!PutMember(thr, base, name, v)) {
+            TJSValue_Dispose(result);
+            return;
+        }
+        if (ReplaceOwned(thr, n, result))
+            Advance(thr);
+        return;
+    }
+    TJSValue arg;
+    if (!TJSValue_Duplicate(v, &arg)) {
+        TJSValue_Dispose(result);
+        return (void)Memory(thr);
+    }
+    if (!ReplaceOwned(thr, n, result)) {
+        TJSValue_Dispose(&arg);
+        return;
+    }
+    Advance(thr);
+    RunSetter(thr, target, pair, &arg);
 }
 
 // ---- Operations ----------------------------------------------------------------------------
@@ -501,13 +598,21 @@ void OpName(TJSThread* thr, const TJSCode& code)
 {
     const TJSFixed name = TJSFixed(code.fValue.fWord1);
     TJSValue v;
-    if (!Lookup(thr, name, &v, nullptr)) {
+    TJSObject found = 0;
+    if (!Lookup(thr, name, &v, nullptr, &found)) {
         if (!TJSThread_HasError(thr))
             NotDefined(thr, name);
         return;
     }
-    if (PushOwned(thr, &v))
-        Advance(thr);
+    const TJSObject pair = TakePair(thr, &v);
+    if (!PushOwned(thr, &v))
+        return;
+    Advance(thr);
+    if (pair) {
+        TJSValue base;
+        TJSValue_SetObject(&base, thr->fClass, found);
+        RunGetter(thr, &base, pair, Length(thr) - 1);
+    }
 }
 
 void OpLeftName(TJSThread* thr, const TJSCode& code, int32_t next)
@@ -520,10 +625,18 @@ void OpLeftName(TJSThread* thr, const TJSCode& code, int32_t next)
         TJSValue v;
         if (!ReadMember(thr, &base, name, &v))
             return;
+        const TJSObject pair = TakePair(thr, &v);
+        TJSValue kept;
+        TJSValue_SetUndefined(&kept);
+        if (pair)
+            TJSValue_Duplicate(&base, &kept);
         if (ReplaceOwned(thr, 1, &v)) {
             Advance(thr);
             ++thr->fFrame.fPC;
+            if (pair)
+                RunGetter(thr, &kept, pair, n - 1);
         }
+        TJSValue_Dispose(&kept);
         return;
     }
     TJSValue v;
@@ -561,8 +674,17 @@ void OpIndex(TJSThread* thr)
     TJSValue v;
     const bool ok = ReadMember(thr, &base, name, &v);
     TJSCore_FixedRelease(name);
-    if (ok && ReplaceOwned(thr, 2, &v))
+    const TJSObject pair = ok ? TakePair(thr, &v) : 0;
+    TJSValue kept;
+    TJSValue_SetUndefined(&kept);
+    if (pair)
+        TJSValue_Duplicate(&base, &kept);
+    if (ok && ReplaceOwned(thr, 2, &v)) {
         Advance(thr);
+        if (pair)
+            RunGetter(thr, &kept, pair, n - 2);
+    }
+    TJSValue_Dispose(&kept);
 }
 
 void OpReference(TJSThread* thr)
@@ -601,35 +723,51 @@ void OpReference(TJSThread* thr)
         Advance(thr);
 }
 
-// The value of base.name of the reference from i into its spare register.
-bool ReadReference(TJSThread* thr, int32_t i)
+// The value of base.name of the reference from i into its spare register:
+// 1 when it is there, 0 when a getter was started for it (the registers mark
+// it read), -1 for an error.
+int32_t ReadReference(TJSThread* thr, int32_t i)
 {
     TJSObject base;
     TJSFixed name;
     if (!ReferenceAt(thr, i, &base, &name))
-        return false;
+        return -1;
     if (!base) {
         NotDefined(thr, name);
-        return false;
+        return -1;
     }
     TJSValue v;
-    TJSObject_Get(thr, base, name, &v);
+    TJSObject_GetOrPair(thr, base, name, &v);
     if (TJSThread_HasError(thr)) {
         TJSValue_Dispose(&v);
-        return false;
+        return -1;
     }
+    const TJSObject pair = TakePair(thr, &v);
     TJSValue old = At(thr, i + 2);
     TJSCompoArray_SetAt(&Regs(thr)->fWindow, i + 2, &v);
     TJSValue_Dispose(&old);
-    return true;
+    const TJSObject getter = pair ? TJSObject_PairFunction(thr, pair, false) : 0;
+    if (!getter)
+        return 1;
+    Regs(thr)->fConversion = kAccessorRead;
+    TJSValue self;
+    TJSValue_SetObject(&self, thr->fClass, base);
+    StartAccessor(thr, &self, getter, i + 2, 0);
+    return 0;
+}
+
+// Read-modify-write instructions read their reference's value once.
+bool ReadReferenceOnce(TJSThread* thr, int32_t i)
+{
+    return Regs(thr)->fConversion != 0 || ReadReference(thr, i) > 0;
 }
 
 void OpIncDec(TJSThread* thr, int32_t op)
 {
     const int32_t n = Length(thr);
     const int32_t i = n - 3;
-    // The first run reads the value; runs after a started conversion find it in the spare register.
-    if (Regs(thr)->fConversion == 0 && !ReadReference(thr, i))
+    // The first run reads the value; runs after a started conversion or getter find it in the spare register.
+    if (!ReadReferenceOnce(thr, i))
         return;
     if (!Primitive(thr, i + 2, 2))
         return;
@@ -643,11 +781,10 @@ void OpIncDec(TJSThread* thr, int32_t op)
         TJSValue_Sub(&old, &one, thr->fContext, &sum);
     TJSObject base;
     TJSFixed name;
-    if (!ReferenceAt(thr, i, &base, &name) || !PutMember(thr, base, name, &sum))
+    if (!ReferenceAt(thr, i, &base, &name))
         return;
     TJSValue result = (op == JS_OP_INC || op == JS_OP_DEC) ? sum : old;
-    if (ReplaceOwned(thr, 3, &result))
-        Advance(thr);
+    StoreAndAdvance(thr, base, name, &sum, 3, &result);
 }
 
 void OpAssign(TJSThread* thr)
@@ -668,12 +805,7 @@ void OpAssign(TJSThread* thr)
     }
     TJSValue v = At(thr, n - 1), copy;
     TJSValue_Duplicate(&v, &copy);
-    if (!PutMember(thr, base, name, &copy)) {
-        TJSValue_Dispose(&copy);
-        return;
-    }
-    if (ReplaceOwned(thr, 4, &copy))
-        Advance(thr);
+    StoreAndAdvance(thr, base, name, &copy, 4, &copy);
 }
 
 void OpCompoundAssign(TJSThread* thr, int32_t op)
@@ -682,7 +814,7 @@ void OpCompoundAssign(TJSThread* thr, int32_t op)
     const int32_t i = n - 4;
     if (n < 4)
         return (void)Memory(thr);
-    if (Regs(thr)->fConversion == 0 && !ReadReference(thr, i))
+    if (!ReadReferenceOnce(thr, i))
         return;
     const int32_t hint = op == JS_OP_ADDASSIGN ? 0 : 2;
     if (!Primitive(thr, n - 2, hint) || !Primitive(thr, n - 1, hint))
@@ -693,12 +825,11 @@ void OpCompoundAssign(TJSThread* thr, int32_t op)
         return;
     TJSObject base;
     TJSFixed name;
-    if (!ReferenceAt(thr, i, &base, &name) || !PutMember(thr, base, name, &result)) {
+    if (!ReferenceAt(thr, i, &base, &name)) {
         TJSValue_Dispose(&result);
         return;
     }
-    if (ReplaceOwned(thr, 4, &result))
-        Advance(thr);
+    StoreAndAdvance(thr, base, name, &result, 4, &result);
 }
 
 void OpCall(TJSThread* thr, const TJSCode& code, bool construct)
@@ -717,7 +848,7 @@ void OpCall(TJSThread* thr, const TJSCode& code, bool construct)
             return;
         if (!base)
             return NotDefined(thr, name);
-        if (!ReadReference(thr, start))
+        if (Regs(thr)->fConversion != kAccessorRead && ReadReference(thr, start) <= 0)
             return;
         callee = At(thr, start + 2);
     } else {
@@ -759,9 +890,11 @@ void OpTypeOf(TJSThread* thr, const TJSCode& code)
             return;
         replaced = 3;
         if (base) {
-            TJSObject_Get(thr, base, name, &v);
-            if (TJSThread_HasError(thr))
+            const int32_t i = Length(thr) - 3;
+            if (Regs(thr)->fConversion != kAccessorRead && ReadReference(thr, i) <= 0)
                 return;
+            const TJSValue read = At(thr, i + 2);
+            TJSValue_Duplicate(&read, &v);
         }
     } else {
         TJSValue top = Top(thr);
@@ -1078,10 +1211,9 @@ void OpJump(TJSThread* thr, const TJSCode& code, int32_t op)
     Jump(thr, code.fValue.fWord1, code.fValue.fWords.fWord2);
 }
 
-// The running function's code array stays located for a slice: its page is locked, so it
-// cannot move at an allocation, and a fetch costs an offset instead of a lock. The cursor
-// holds a reference to the function, so that a frame's return cannot free the array under
-// the lock.
+// The running function's records are read from its flat copy. The cursor
+// holds a reference to the function, so that a frame's return cannot free the
+// records under it.
 class CodeCursor {
 public:
     CodeCursor() = default;
@@ -1094,14 +1226,13 @@ public:
     {
         if (fn != fFn) {
             Close();
-            if (TJSCore_ArrayBeginVisit(fn->fCode, pc, &fVisit) > 0) {
+            if ((fFlat = TJSFunction_FlatCode(fn)) != nullptr) {
                 fFn = fn;
                 TJSFunction_AddRef(fn, 1);
             }
         }
-        const void* at = fFn ? TJSCore_ArrayVisitAt(fFn->fCode, pc, &fVisit) : nullptr;
-        if (at)
-            memcpy(out, at, sizeof *out);
+        if (fFlat)
+            memcpy(out, &fFlat[pc], sizeof *out);
         else
             TJSFunction_CodeAt(fn, pc, out);
     }
@@ -1111,14 +1242,14 @@ private:
     {
         if (!fFn)
             return;
-        TJSCore_ArrayEndVisit(fFn->fCode, &fVisit);
         TJSFunction* fn = fFn;
         fFn = nullptr;
+        fFlat = nullptr;
         TJSFunction_AddRef(fn, -1);
     }
 
     TJSFunction* fFn = nullptr;
-    TJSCoreVisit fVisit{};
+    const TJSCode* fFlat = nullptr;
 };
 
 void Execute(TJSThread* thr, const TJSCode& code, CodeCursor* cursor)

@@ -8,19 +8,43 @@ namespace {
 // Removes elements from the end, disposing each, until `length` are left.
 void DisposeDownTo(TJSListContainer* container, int32_t length)
 {
-    while (TJSCore_ArrayLength(container) > length) {
-        TJSValue v;
-        TJSCore_ArrayGet(container, TJSCore_ArrayLength(container) - 1, &v);
-        TJSCore_ArrayRemoveLast(container);
-        TJSValue_Dispose(&v);
+    while (container->fLength > length) {
+        --container->fLength;
+        TJSValue_Dispose(TJSListContainer_At(container, container->fLength));
     }
+}
+
+// Room for one more element at the end; false when memory is short (nothing changed).
+bool Reserve(TJSListContainer* c)
+{
+    if (c->fLength < c->fChunkCount * kTJSListChunkItems)
+        return true;
+    if (c->fChunkCount == c->fChunkRoom) {
+        const int32_t room = c->fChunkRoom ? 2 * c->fChunkRoom : 4;
+        auto* chunks = static_cast<TJSValue**>(
+            TJSCore_MemoryNew(int32_t(room * sizeof(TJSValue*)), kTJSCategory_ListContainer));
+        if (!chunks)
+            return false;
+        if (c->fChunkCount)
+            memcpy(chunks, c->fChunks, c->fChunkCount * sizeof(TJSValue*));
+        TJSCore_MemoryFree(c->fChunks);
+        c->fChunks = chunks;
+        c->fChunkRoom = room;
+    }
+    auto* chunk = static_cast<TJSValue*>(
+        TJSCore_MemoryNew(int32_t(kTJSListChunkItems * sizeof(TJSValue)), kTJSCategory_ListContainer));
+    if (!chunk)
+        return false;
+    c->fChunks[c->fChunkCount++] = chunk;
+    return true;
 }
 
 }  // namespace
 
 TJSListContainer* TJSListContainer_New()
 {
-    return TJSCore_ArrayNew(int32_t(sizeof(TJSValue)), kTJSCategory_ListContainer);
+    return static_cast<TJSListContainer*>(
+        TJSCore_MemoryNew(int32_t(sizeof(TJSListContainer)), kTJSCategory_ListContainer));
 }
 
 void TJSListContainer_Delete(TJSListContainer* container)
@@ -28,17 +52,20 @@ void TJSListContainer_Delete(TJSListContainer* container)
     if (!container)
         return;
     TJSListContainer_DisposeValues(container);
-    TJSCore_ArrayDelete(container);
+    for (int32_t i = 0; i < container->fChunkCount; ++i)
+        TJSCore_MemoryFree(container->fChunks[i]);
+    TJSCore_MemoryFree(container->fChunks);
+    TJSCore_MemoryFree(container);
 }
 
-int32_t TJSContainerArray_Length(const TJSListContainer* container) { return TJSCore_ArrayLength(container); }
+int32_t TJSContainerArray_Length(const TJSListContainer* container) { return container->fLength; }
 
 void TJSListContainer_DisposeValues(TJSListContainer* container) { DisposeDownTo(container, 0); }
 
 void TJSCompoArray_Init(TJSCompoArray* w, TJSListContainer* container)
 {
     w->fContainer = container;
-    w->fOffset = TJSCore_ArrayLength(container);
+    w->fOffset = container->fLength;
     w->fItems = 0;
 }
 
@@ -50,13 +77,12 @@ void TJSCompoArray_Clear(TJSCompoArray* w)
 
 int32_t TJSCompoArray_Push(TJSCompoArray* w, const TJSValue* value)
 {
-    TJS_ASSERT(TJSCore_ArrayLength(w->fContainer) == w->fOffset + w->fItems);
-    TJSValue copy;
-    TJSValue_Duplicate(value, &copy);
-    if (TJSCore_ArrayAppend(w->fContainer, &copy) < 0) {
-        TJSValue_Dispose(&copy);
+    TJSListContainer* c = w->fContainer;
+    TJS_ASSERT(c->fLength == w->fOffset + w->fItems);
+    if (!Reserve(c))
         return -1;
-    }
+    TJSValue_Duplicate(value, TJSListContainer_At(c, c->fLength));
+    ++c->fLength;
     return w->fItems++;
 }
 
@@ -74,8 +100,9 @@ bool TJSCompoArray_TakeLast(TJSCompoArray* w, TJSValue* out)
         TJSValue_SetUndefined(out);
         return false;
     }
-    TJSCore_ArrayGet(w->fContainer, w->fOffset + w->fItems - 1, out);
-    TJSCore_ArrayRemoveLast(w->fContainer);
+    TJSListContainer* c = w->fContainer;
+    --c->fLength;
+    *out = *TJSListContainer_At(c, c->fLength);
     --w->fItems;
     return true;
 }
@@ -85,24 +112,14 @@ bool TJSCompoArray_ReplaceTail(TJSCompoArray* w, int32_t n, const TJSValue* valu
     constexpr int32_t kMost = 4;
     if (n < 1 || n > kMost || n > w->fItems)
         return false;
-    const int32_t first = w->fItems - n;
+    TJSListContainer* c = w->fContainer;
+    const int32_t first = w->fOffset + w->fItems - n;
     TJSValue old[kMost];
-    TJSCoreVisit visit;
-    TJSCompoArray_BeginVisit(w, first, &visit);
-    for (int32_t k = 0; k < n; ++k) {
-        TJSValue* at = TJSCompoArray_VisitAt(w, first + k, &visit);
-        if (!at) {
-            TJSCompoArray_EndVisit(w, &visit);
-            return false;
-        }
-        memcpy(&old[k], at, sizeof(TJSValue));
-        if (k == 0)
-            memcpy(at, value, sizeof(TJSValue));
-    }
-    TJSCompoArray_EndVisit(w, &visit);
-    for (int32_t k = 1; k < n; ++k)
-        TJSCore_ArrayRemoveLast(w->fContainer);
-    w->fItems = first + 1;
+    for (int32_t k = 0; k < n; ++k)
+        old[k] = *TJSListContainer_At(c, first + k);
+    *TJSListContainer_At(c, first) = *value;
+    c->fLength = first + 1;
+    w->fItems -= n - 1;
     for (int32_t k = 0; k < n; ++k)
         TJSValue_Dispose(&old[k]);
     return true;
@@ -114,7 +131,7 @@ bool TJSCompoArray_GetAt(const TJSCompoArray* w, int32_t i, TJSValue* out)
         TJSValue_SetUndefined(out);
         return false;
     }
-    TJSCore_ArrayGet(w->fContainer, w->fOffset + i, out);
+    *out = *TJSListContainer_At(w->fContainer, w->fOffset + i);
     return true;
 }
 
@@ -122,7 +139,7 @@ bool TJSCompoArray_SetAt(TJSCompoArray* w, int32_t i, const TJSValue* value)
 {
     if (i < 0 || i >= w->fItems)
         return false;
-    TJSCore_ArraySet(w->fContainer, w->fOffset + i, value);
+    *TJSListContainer_At(w->fContainer, w->fOffset + i) = *value;
     return true;
 }
 
@@ -130,45 +147,28 @@ bool TJSCompoArray_GetRange(TJSCompoArray* w, int32_t i, int32_t n, TJSValue* ou
 {
     if (i < 0 || n <= 0 || n > w->fItems - i)
         return false;
-    TJSCoreVisit visit;
-    TJSCompoArray_BeginVisit(w, i, &visit);
-    for (int32_t k = 0; k < n; ++k) {
-        const TJSValue* at = TJSCompoArray_VisitAt(w, i + k, &visit);
-        if (!at) {
-            TJSCompoArray_EndVisit(w, &visit);
-            return false;
-        }
-        memcpy(&out[k], at, sizeof(TJSValue));
-    }
-    TJSCompoArray_EndVisit(w, &visit);
+    for (int32_t k = 0; k < n; ++k)
+        out[k] = *TJSListContainer_At(w->fContainer, w->fOffset + i + k);
     return true;
 }
 
-int32_t TJSCompoArray_BeginVisit(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit)
-{
-    TJSCore_ArrayBeginVisit(w->fContainer, w->fOffset + (i < 0 ? 0 : i), visit);
-    return w->fItems;
-}
+int32_t TJSCompoArray_BeginVisit(TJSCompoArray* w, int32_t, TJSCoreVisit*) { return w->fItems; }
 
-TJSValue* TJSCompoArray_VisitAt(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit)
+TJSValue* TJSCompoArray_VisitAt(TJSCompoArray* w, int32_t i, TJSCoreVisit*)
 {
     if (i < 0 || i >= w->fItems)
         return nullptr;
-    return static_cast<TJSValue*>(TJSCore_ArrayVisitAt(w->fContainer, w->fOffset + i, visit));
+    return TJSListContainer_At(w->fContainer, w->fOffset + i);
 }
 
-void TJSCompoArray_EndVisit(TJSCompoArray* w, TJSCoreVisit* visit) { TJSCore_ArrayEndVisit(w->fContainer, visit); }
+void TJSCompoArray_EndVisit(TJSCompoArray*, TJSCoreVisit*) {}
 
 TJSValue* TJSCompoArray_LockAt(TJSCompoArray* w, int32_t i, TJSCoreVisit* visit)
 {
-    TJSCompoArray_BeginVisit(w, i, visit);
-    TJSValue* v = TJSCompoArray_VisitAt(w, i, visit);
-    if (!v)
-        TJSCompoArray_EndVisit(w, visit);
-    return v;
+    return TJSCompoArray_VisitAt(w, i, visit);
 }
 
-void TJSCompoArray_UnlockAt(TJSCompoArray* w, TJSCoreVisit* visit) { TJSCompoArray_EndVisit(w, visit); }
+void TJSCompoArray_UnlockAt(TJSCompoArray*, TJSCoreVisit*) {}
 
 bool TJSItemStack_Init(TJSItemStack* st, int32_t size)
 {

@@ -7,8 +7,21 @@
 
 #include "script/tjs_value.h"
 
-// A paged container of values ("[TJSListContainer]").
-using TJSListContainer = TJSCoreArray;
+// A container of values ("[TJSListContainer]") in chunks of fixed tank
+// memory: a chunk never moves, so an element's address holds until the
+// element is removed, and reading or writing one costs no lock.
+inline constexpr int32_t kTJSListChunkShift = 6;
+inline constexpr int32_t kTJSListChunkItems = 1 << kTJSListChunkShift;
+struct TJSListContainer {
+    TJSValue** fChunks;  // fChunkCount chunks of kTJSListChunkItems values, room for fChunkRoom
+    int32_t fChunkCount;
+    int32_t fChunkRoom;
+    int32_t fLength;
+};
+inline TJSValue* TJSListContainer_At(const TJSListContainer* c, int32_t i)
+{
+    return &c->fChunks[i >> kTJSListChunkShift][i & (kTJSListChunkItems - 1)];
+}
 TJSListContainer* TJSListContainer_New();
 void TJSListContainer_Delete(TJSListContainer* container);  // disposes what it still holds
 int32_t TJSContainerArray_Length(const TJSListContainer* container);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "script/tjs_engine_internal.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_regs.h"
 #include "script/tjs_string.h"
@@ -31,14 +32,45 @@ struct LockedProperty {
     TJSPropertyRecord* fP;
 };
 
-uint32_t KeyHash(TJSObject owner, TJSFixed name) { return TJSCore_FixedHash(name) ^ (owner >> 6); }
+uint32_t NameHash(TJSClass* cls, TJSFixed name)
+{
+    TJSNameHashEntry& entry = cls->fNameHashes[(name * 2654435761u) >> 24];
+    if (entry.fName != name) {
+        TJSCore_FixedRelease(entry.fName);
+        entry.fName = TJSCore_FixedRetain(name);
+        entry.fHash = TJSCore_FixedHash(name);
+    }
+    return entry.fHash;
+}
+
+uint32_t KeyHash(TJSClass* cls, TJSObject owner, TJSFixed name) { return NameHash(cls, name) ^ (owner >> 6); }
 
 TJSClass* ClassOf(TJSThread* thr) { return thr->fClass; }
 
+TJSShapeEntry& ShapeEntry(TJSClass* cls, TJSObject obj) { return cls->fShapes[(obj * 2654435761u) >> 24]; }
+
+const TJSShapeEntry& Shape(TJSClass* cls, TJSObject obj)
+{
+    TJSShapeEntry& entry = ShapeEntry(cls, obj);
+    if (entry.fObject != obj) {
+        LockedObject o(obj);
+        entry.fObject = obj;
+        entry.fOps = o->fClass;
+        entry.fPrototype = o->fPrototype;
+    }
+    return entry;
+}
+
+void ForgetShape(TJSClass* cls, TJSObject obj)
+{
+    TJSShapeEntry& entry = ShapeEntry(cls, obj);
+    if (entry.fObject == obj)
+        entry = TJSShapeEntry{};
+}
+
 const TJSClassOps* OpsOf(TJSClass* cls, TJSObject obj)
 {
-    const TJSClassOps* ops = LockedObject(obj)->fClass;
-    (void)cls;
+    const TJSClassOps* ops = Shape(cls, obj).fOps;
     TJS_ASSERT(ops != nullptr);
     return ops ? ops : &kTJSPlainObjectClass;
 }
@@ -62,7 +94,7 @@ void SetBucketHead(TJSClass* cls, uint32_t hash, TJSBlock head)
 // The record of (owner, name) straight from the index: the writers' lookup.
 TJSBlock FindProperty(TJSClass* cls, TJSObject owner, TJSFixed name)
 {
-    for (TJSBlock p = BucketHead(cls, KeyHash(owner, name)); p;) {
+    for (TJSBlock p = BucketHead(cls, KeyHash(cls, owner, name)); p;) {
         LockedProperty record(p);
         if (record->fOwner == owner && record->fName == name)
             return p;
@@ -73,12 +105,12 @@ TJSBlock FindProperty(TJSClass* cls, TJSObject owner, TJSFixed name)
 
 TJSHitEntry& HitEntry(TJSClass* cls, TJSObject owner, TJSFixed name)
 {
-    return cls->fHit[KeyHash(owner, name) & (kTJSHitEntries - 1)];
+    return cls->fHit[KeyHash(cls, owner, name) & (kTJSHitEntries - 1)];
 }
 
 TJSMissEntry& MissEntry(TJSClass* cls, TJSObject owner, TJSFixed name)
 {
-    return cls->fMiss[KeyHash(owner, name) & (kTJSMissEntries - 1)];
+    return cls->fMiss[KeyHash(cls, owner, name) & (kTJSMissEntries - 1)];
 }
 
 void FillHit(TJSHitEntry& hit, TJSBlock p)
@@ -153,7 +185,7 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
     const TJSBlock p = TJSCore_BlockNew(int32_t(sizeof(TJSPropertyRecord)), kTJSCategory_JS);
     if (!p)
         return 0;
-    const uint32_t hash = KeyHash(owner, name);
+    const uint32_t hash = KeyHash(cls, owner, name);
     {
         LockedProperty record(p);
         record->fOwner = owner;
@@ -186,7 +218,7 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
 
 void UnlinkFromIndex(TJSClass* cls, TJSBlock p, TJSObject owner, TJSFixed name)
 {
-    const uint32_t hash = KeyHash(owner, name);
+    const uint32_t hash = KeyHash(cls, owner, name);
     const TJSBlock next = LockedProperty(p)->fChain;
     TJSBlock at = BucketHead(cls, hash);
     if (at == p) {
@@ -281,6 +313,7 @@ TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen)
     }
     if (!obj)
         return 0;
+    ForgetShape(cls, obj);
     {
         LockedObject o(obj);
         TJSValue_SetUndefined(&o->fValue);
@@ -364,6 +397,7 @@ void TJSObject_Destroy(TJSClass* cls, TJSObject obj)
         cls->fFirstObject = next;
     if (next)
         LockedObject(next)->fPrevObject = prev;
+    ForgetShape(cls, obj);
     TJSCore_BlockFree(obj);
     --cls->fObjectCount;
 }
@@ -384,6 +418,7 @@ void TJSObject_Neutralize(TJSClass* cls, TJSObject obj)
     LockedObject o(obj);
     o->fPrototype = 0;
     o->fClass = &kTJSPlainObjectClass;
+    ForgetShape(cls, obj);
 }
 
 int32_t TJSObject_AdjustGCLock(TJSClass* cls, TJSObject obj, int32_t delta)
@@ -414,15 +449,12 @@ void TJSObject_SetPrototype(TJSClass* cls, TJSObject obj, TJSObject proto)
     if (proto == obj)
         return;
     LockedObject(obj)->fPrototype = proto;
+    ForgetShape(cls, obj);
     if (proto)
         TJSObject_WriteBarrier(cls, obj, proto);
 }
 
-TJSObject TJSObject_Prototype(TJSClass* cls, TJSObject obj)
-{
-    (void)cls;
-    return LockedObject(obj)->fPrototype;
-}
+TJSObject TJSObject_Prototype(TJSClass* cls, TJSObject obj) { return Shape(cls, obj).fPrototype; }
 
 void TJSObject_SetScope(TJSClass* cls, TJSObject obj, TJSScope scope)
 {
@@ -446,8 +478,8 @@ TJSScope TJSObject_Scope(TJSClass* cls, TJSObject obj)
 
 void TJSObject_SetClass(TJSClass* cls, TJSObject obj, const TJSClassOps* ops)
 {
-    (void)cls;
     LockedObject(obj)->fClass = ops;
+    ForgetShape(cls, obj);
 }
 
 const TJSClassOps* TJSObject_Class(TJSClass* cls, TJSObject obj) { return OpsOf(cls, obj); }
@@ -623,16 +655,26 @@ bool TJSObject_PutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSVal
         TJSThread_SetMemoryError(thr);
         return false;
     }
-    const TJSBlock p = FindProperty(cls, obj, name);
+    // A record the hit cache holds is found without the index; the entry follows the store.
+    TJSHitEntry& hit = HitEntry(cls, obj, name);
+    const bool cached = hit.fProperty && hit.fOwner == obj && hit.fName == name;
+    const TJSBlock p = cached ? hit.fProperty : FindProperty(cls, obj, name);
     if (p) {
         TJSValue old;
         uint32_t kept;
         {
             LockedProperty record(p);
             old = record->fValue;
-            kept = (record->fAttributes & JS_ATTR_DELETED) ? attrs : record->fAttributes;
+            kept = (record->fAttributes & JS_ATTR_DELETED) ? attrs : record->fAttributes & ~JS_ATTR_ACCESSOR;
+            record->fValue = copy;
+            record->fAttributes = kept;
         }
-        StoreValue(cls, p, &copy, kept);
+        if (copy.fKind == JS_PRM_OBJECT)
+            TJSObject_WriteBarrier(cls, obj, TJSObject(copy.fWord1));
+        if (hit.fProperty == p) {
+            hit.fAttributes = kept;
+            hit.fValue = copy;
+        }
         TJSValue_Dispose(&old);
         return true;
     }
@@ -720,6 +762,16 @@ TJSFixed TJSObject_EnumNextOwn(TJSThread* thr, TJSObject obj, TJSEnumCursor* cur
 
 // ---- Through the prototype chain --------------------------------------------------------
 bool TJSObject_Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    const bool found = TJSObject_GetOrPair(thr, obj, name, out);
+    if (found && TJSObject_PairOf(thr, out)) {
+        TJSValue_Dispose(out);
+        TJSValue_SetUndefined(out);
+    }
+    return found;
+}
+
+bool TJSObject_GetOrPair(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     for (TJSObject o = obj; o; o = TJSObject_Prototype(thr->fClass, o)) {
         const TJSClassOps* ops = OpsOf(thr->fClass, o);
@@ -862,6 +914,85 @@ TJSFixed TJSObject_NextEnumName(TJSThread* thr, TJSObject start, TJSEnumCursor* 
         if (!shadowed)
             return name;
         TJSCore_FixedRelease(name);
+    }
+    return 0;
+}
+
+// ---- Accessors --------------------------------------------------------------------------
+namespace {
+
+void MarkPair(TJSClass* cls, TJSObject pair)
+{
+    TJSObject_Mark(cls, TJSObject(TJSObject_UserWord(cls, pair, 0)));
+    TJSObject_Mark(cls, TJSObject(TJSObject_UserWord(cls, pair, 1)));
+}
+
+}  // namespace
+
+const TJSClassOps kTJSAccessorPairClass = {
+    "Object", "object", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, 0, nullptr, nullptr, nullptr, MarkPair, nullptr, false, nullptr,
+};
+
+TJSObject TJSObject_PairOf(TJSThread* thr, const TJSValue* v)
+{
+    TJSClass* cls = thr->fClass;
+    if (!(cls->fFlags & kTJSClass_HasAccessors) || v->fKind != JS_PRM_OBJECT)
+        return 0;
+    const TJSObject obj = TJSObject(v->fWord1);
+    return OpsOf(cls, obj) == &kTJSAccessorPairClass ? obj : 0;
+}
+
+TJSObject TJSObject_PairFunction(TJSThread* thr, TJSObject pair, bool setter)
+{
+    return TJSObject(TJSObject_UserWord(thr->fClass, pair, setter ? 1 : 0));
+}
+
+bool TJSObject_DefineAccessor(TJSThread* thr, TJSObject obj, TJSFixed name, TJSObject fn, bool setter)
+{
+    TJSClass* cls = thr->fClass;
+    TJSObject pair = 0;
+    if (const TJSBlock p = FindProperty(cls, obj, name)) {
+        LockedProperty record(p);
+        if ((record->fAttributes & (JS_ATTR_ACCESSOR | JS_ATTR_DELETED)) == JS_ATTR_ACCESSOR)
+            pair = TJSObject(record->fValue.fWord1);
+    }
+    if (!pair) {
+        pair = TJSObject_New(cls, thr->fContext, TOVA_JSGC_GEN_TEMPORARY);
+        if (!pair) {
+            TJSThread_SetMemoryError(thr);
+            return false;
+        }
+        TJSObject_SetClass(cls, pair, &kTJSAccessorPairClass);
+        cls->fFlags |= kTJSClass_HasAccessors;
+        TJSValue v;
+        TJSValue_SetObject(&v, cls, pair);
+        const bool put = TJSObject_PutOwn(thr, obj, name, &v, 0);
+        TJSObject_AdjustGCLock(cls, pair, -1);
+        if (!put)
+            return false;
+        const TJSBlock p = FindProperty(cls, obj, name);
+        TJSValue kept = LockedProperty(p)->fValue;
+        StoreValue(cls, p, &kept, JS_ATTR_ACCESSOR);
+    }
+    TJSObject_SetUserWord(cls, pair, setter ? 1 : 0, uintptr_t(fn));
+    TJSObject_WriteBarrier(cls, pair, fn);
+    return true;
+}
+
+TJSObject TJSObject_PairForPut(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    TJSClass* cls = thr->fClass;
+    if (!(cls->fFlags & kTJSClass_HasAccessors))
+        return 0;
+    for (TJSObject o = obj; o; o = TJSObject_Prototype(cls, o)) {
+        const TJSClassOps* ops = OpsOf(cls, o);
+        if (!ops->fHasOwn || !ops->fHasOwn(thr, o, name))
+            continue;
+        uint32_t attrs = 0;
+        TJSValue value;
+        const TJSBlock p = CachedLookup(cls, o, name, &attrs, &value);
+        return p && (attrs & JS_ATTR_ACCESSOR) ? TJSObject(value.fWord1) : 0;
     }
     return 0;
 }
@@ -1142,6 +1273,37 @@ int32_t ProtoPropertyIsEnumerable(TJSThread* thr, TJSValue* self, TJSObject, TJS
                                                                                                             : -1;
 }
 
+// __defineGetter__(name, fn) and __defineSetter__(name, fn) on this.
+int32_t DefineAccessor(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool setter)
+{
+    TJSValue name, fn;
+    TJSRegArray_GetCopy(regs, 0, &name);
+    TJSRegArray_GetCopy(regs, 1, &fn);
+    const TJSObject function = TJSValue_IsCallable(&fn);
+    if (!function) {
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotFunction),
+                                    reinterpret_cast<uintptr_t>(TJSValue_TypeOf(&fn)));
+        return -1;
+    }
+    const TJSObject obj = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, self);
+    if (!obj)
+        return -1;
+    const bool ok = WithName(thr, NameOfValue(thr, &name),
+                             [&](TJSFixed n) { return TJSObject_DefineAccessor(thr, obj, n, function, setter); });
+    TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+    return ok && TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+int32_t ProtoDefineGetter(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return DefineAccessor(thr, self, regs, false);
+}
+
+int32_t ProtoDefineSetter(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return DefineAccessor(thr, self, regs, true);
+}
+
 #define TJS_PROTO_METHOD(name, routine, args) \
     {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM, args}
 const TJSMemberEntry kObjectPrototypeMethods[] = {
@@ -1151,6 +1313,8 @@ const TJSMemberEntry kObjectPrototypeMethods[] = {
     TJS_PROTO_METHOD("hasOwnProperty", ProtoHasOwnProperty, 1),
     TJS_PROTO_METHOD("isPrototypeOf", ProtoIsPrototypeOf, 1),
     TJS_PROTO_METHOD("propertyIsEnumerable", ProtoPropertyIsEnumerable, 1),
+    TJS_PROTO_METHOD("__defineGetter__", ProtoDefineGetter, 2),
+    TJS_PROTO_METHOD("__defineSetter__", ProtoDefineSetter, 2),
 };
 #undef TJS_PROTO_METHOD
 

@@ -16,6 +16,8 @@ enum : uint32_t {
     JS_ATTR_DONTENUM = 0x2,
     JS_ATTR_DONTDELETE = 0x4,
     JS_ATTR_DELETED = 0x8,
+    // The value is an accessor pair (__defineGetter__, __defineSetter__).
+    JS_ATTR_ACCESSOR = 0x10,
     // Returned by a class's get-attributes operation with the attributes that a
     // plain assignment then stores.
     JS_ATTR_FOUND = 512,
@@ -178,8 +180,11 @@ bool TJSObject_DefaultValueOwn(TJSThread* thr, TJSObject obj, int32_t hint, int3
 TJSFixed TJSObject_EnumNextOwn(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor);
 
 // ---- Through the prototype chain --------------------------------------------------------
-// Out receives its own reference (dispose it).
+// Out receives its own reference (dispose it). A property with a getter reads
+// undefined here: only the interpreter can run the getter (TJSObject_GetOrPair).
 bool TJSObject_Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
+// As Get, but a property with accessors gives its pair object (see below).
+bool TJSObject_GetOrPair(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
 bool TJSObject_GetCS(TJSThread* thr, TJSObject obj, const char* name, TJSValue* out);
 bool TJSObject_GetIndex(TJSThread* thr, TJSObject obj, int32_t index, TJSValue* out);
 // The interpreter's read: the same answer as Get. Objects here are located
@@ -201,6 +206,23 @@ inline constexpr int32_t JS_ARRAY_INDEX_NIL = -1;
 // one more lock; undefined and null raise the TypeError and give nil. The
 // caller owns one lock of the result.
 TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v);
+
+// ---- Accessors --------------------------------------------------------------------------
+// A property defined by __defineGetter__ or __defineSetter__ holds a pair
+// object (never seen by scripts) whose user words 0 and 1 are the getter and
+// the setter (0 for none).
+extern const TJSClassOps kTJSAccessorPairClass;
+// Makes obj's own property name an accessor with fn as its getter (setter
+// false) or setter, keeping the other half when it already is one.
+bool TJSObject_DefineAccessor(TJSThread* thr, TJSObject obj, TJSFixed name, TJSObject fn, bool setter);
+// The pair of v when it is one, else 0.
+TJSObject TJSObject_PairOf(TJSThread* thr, const TJSValue* v);
+// The getter (setter true: the setter) of a pair, 0 for none.
+TJSObject TJSObject_PairFunction(TJSThread* thr, TJSObject pair, bool setter);
+// The accessor pair that an assignment to obj.name meets: the first object of
+// the chain with an own property of that name holds it as an accessor; 0 for
+// a plain assignment.
+TJSObject TJSObject_PairForPut(TJSThread* thr, TJSObject obj, TJSFixed name);
 
 // ---- Definitions ------------------------------------------------------------------------
 bool TJSObject_DefineDelayed(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry);

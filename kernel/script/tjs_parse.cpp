@@ -1749,6 +1749,23 @@ TJSFunction* TJSFunction_New(TJSContext* ctx, int32_t kind, TJSString source)
     return fn;
 }
 
+const TJSCode* TJSFunction_FlatCode(TJSFunction* fn)
+{
+    if (fn->fFlat)
+        return fn->fFlat;
+    const int32_t n = TJSCore_ArrayLength(fn->fCode);
+    auto* flat = static_cast<TJSCode*>(TJSCore_MemoryNew(int32_t(n * sizeof(TJSCode)) + 1, kTJSCategory_JS));
+    if (!flat)
+        return nullptr;
+    TJSCoreVisit visit;
+    TJSCore_ArrayBeginVisit(fn->fCode, 0, &visit);
+    for (int32_t i = 0; i < n; ++i)
+        memcpy(&flat[i], TJSCore_ArrayVisitAt(fn->fCode, i, &visit), sizeof(TJSCode));
+    TJSCore_ArrayEndVisit(fn->fCode, &visit);
+    fn->fFlat = flat;
+    return flat;
+}
+
 namespace {
 
 void ReleaseNames(TJSCoreArray* names)
@@ -1783,6 +1800,7 @@ int32_t TJSFunction_AddRef(TJSFunction* fn, int32_t delta)
         }
         TJSCore_ArrayDelete(fn->fCode);
     }
+    TJSCore_MemoryFree(fn->fFlat);
     if (fn->fChildren) {
         for (int32_t i = 0; i < TJSCore_ArrayLength(fn->fChildren); ++i) {
             TJSFunction* child = nullptr;

@@ -51,6 +51,9 @@ struct TJSFunction {
     TJSString fSource;  // the whole source, one reference
     int32_t fSourceOffset;
     int32_t fSourceLength;
+    // The main array's records in one fixed block, made when the code first
+    // runs (the records no longer change then), so that a fetch is an index.
+    TJSCode* fFlat;
 };
 
 // Count 1 and an empty main array; nullptr when short (the source is then the caller's).
@@ -59,6 +62,8 @@ TJSFunction* TJSFunction_New(TJSContext* ctx, int32_t kind, TJSString source);
 int32_t TJSFunction_AddRef(TJSFunction* fn, int32_t delta);
 inline int32_t TJSFunction_CodeLength(const TJSFunction* fn) { return TJSCore_ArrayLength(fn->fCode); }
 inline void TJSFunction_CodeAt(const TJSFunction* fn, int32_t i, TJSCode* out) { TJSCore_ArrayGet(fn->fCode, i, out); }
+// The records in one block (TJSFunction_CodeLength of them); nil when memory is short.
+const TJSCode* TJSFunction_FlatCode(TJSFunction* fn);
 // "function NAME(PARAMS) {SOURCE}"; nil when short.
 TJSString TJSFunction_ToString(TJSFunction* fn);
 

@@ -282,6 +282,17 @@ int32_t TJSStrProto_FromCharCode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArr
     return out.Answer();
 }
 
+bool TJSStrProto_ReadLength(TJSThread* thr, const TJSValue* base, TJSFixed name, TJSValue* out)
+{
+    if (base->fKind != JS_PRM_STRING || name != TJSClass_KnownName(thr->fClass, kTJSName_Length))
+        return false;
+    const TJSString s = TJSString(base->fWord1);
+    const int32_t count = TJSBuiltin_CharCount(TJSString_Text(s), base->fWords.fWord2, CharSetOf(thr));
+    TJSString_Unlock(s);
+    TJSValue_SetInt(out, count);
+    return true;
+}
+
 bool TJSStrProto_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     if (TJSObject_GetOwn(thr, obj, name, out))

@@ -12,6 +12,10 @@
 // a canonical index inside the string its one-character string; other names
 // are looked up as own properties.
 bool TJSStrProto_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
+// "length" of a string value, which its wrapper would answer (its own
+// read-only property): true with the character count in out, false for any
+// other member (the caller then reads it through a wrapper).
+bool TJSStrProto_ReadLength(TJSThread* thr, const TJSValue* base, TJSFixed name, TJSValue* out);
 
 // Sets up String.prototype (a String object holding "", with its members and
 // length 0), records it in the context and puts the String constructor, with

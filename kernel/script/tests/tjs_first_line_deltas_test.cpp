@@ -1,7 +1,8 @@
 // The first line's engine behaviours that its core binding switches on: the
 // loop guard counts a jump to the same position, sort gives the slice back
 // after 200 ms, Number's toLocaleString in extended mode writes two fraction
-// digits; and the context's date formatter writes Date texts.
+// digits; the context's date formatter writes Date texts; objects take
+// getters and setters (__defineGetter__, __defineSetter__).
 #include <cstdio>
 
 #include "script/tests/tjs_builtin_test_support.h"
@@ -97,6 +98,64 @@ TEST_F(FirstLineDeltasTest, ContextDateFormatterWritesTheTexts)
     EXPECT_EQ(Run("new Date(0/0).toString()"), "Invalid Date");
     TJSContext_SetDateFormatter(&fContext, nullptr, 0);
     EXPECT_EQ(Run("new Date(0/0).toLocaleString()"), "Invalid Date");
+}
+
+TEST_F(FirstLineDeltasTest, GettersAndSettersRunAsCalls)
+{
+    const char* prelude =
+        "var log = ''; var o = {};"
+        "o.__defineGetter__('x', function () { log += 'g'; return this.v * 2; });"
+        "o.__defineSetter__('x', function (v) { log += 's'; this.v = v; return 99; });"
+        "o.v = 5;";
+    const struct {
+        const char* fSource;
+        const char* fResult;
+    } cases[] = {
+        {"o.x", "10"},
+        {"o['x'] + ':' + log", "10:g"},
+        {"(o.x = 7) + ':' + o.v + ':' + log", "7:7:s"},  // the assignment's value, not the setter's
+        {"var r = o.x++; r + ':' + o.v + ':' + log", "10:11:gs"},
+        {"var r = ++o.x; r + ':' + o.v", "11:11"},
+        {"o.x += 1; o.v + ':' + log", "11:gs"},
+        {"typeof o.x + ':' + log", "number:g"},
+        {"o.hasOwnProperty('x') + ':' + ('x' in o)", "true:true"},
+        {"var n = 0; for (var p in o) if (p == 'x') n++; n", "1"},
+        // Inherited accessors run with the object read as this.
+        {"var c = {v: 1}; var p = {}; p.__defineGetter__('y', function () { return this.v; });"
+         "function F() {} F.prototype = p; var f = new F(); f.v = 3; f.y",
+         "3"},
+        {"var q = {}; q.__defineSetter__('z', function (v) { log += v; });"
+         "function G() {} G.prototype = q; var g = new G(); g.z = 4; g.hasOwnProperty('z') + log",
+         "false4"},
+        // A getter only ignores writes; a setter only reads undefined.
+        {"var a = {}; a.__defineGetter__('k', function () { return 1; }); a.k = 2; a.k", "1"},
+        {"var b = {}; b.__defineSetter__('k', function (v) {}); typeof b.k", "undefined"},
+        // A plain definition ends the accessor; the other half stays when one is added.
+        {"var d = {}; d.__defineGetter__('k', function () { return 1; }); delete d.k; d.k = 2; d.k", "2"},
+        {"o.__defineGetter__('x', function () { return 'new'; }); o.x = 3; o.x + ':' + o.v", "new:3"},
+        // Names on the global object and through with.
+        {"this.__defineGetter__('gx', function () { return 'global'; }); gx", "global"},
+        {"with (o) x", "10"},
+        // A getter that returns a function is called with the base as this.
+        {"var m = {w: 8}; m.__defineGetter__('f', function () { return function () { return this.w; }; }); m.f()",
+         "8"},
+        // Errors inside accessors reach the script.
+        {"var e = {}; e.__defineGetter__('t', function () { throw 'boom'; });"
+         "try { e.t; 'no' } catch (x) { x }",
+         "boom"},
+        {"try { o.__defineGetter__('x', 3); 'no' } catch (x) { x.name }", "TypeError"},
+        // Built-ins read through the property list see undefined, never the pair.
+        {"var arr = [1]; arr.__defineGetter__('0', function () { return 5; }); arr.join('-')", ""},
+        {"Object.prototype.__defineGetter__.length", "2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(std::string(prelude) + c.fSource), c.fResult) << c.fSource;
+    // The pair keeps its functions alive through a collection.
+    ASSERT_EQ(Run("var h = {}; h.__defineGetter__('k', function () { return 'kept'; });"
+                  "h.__defineSetter__('k', function (v) { this.s = v; }); 1"),
+              "1");
+    TJSGC_CollectTemporary(fThread.fClass);
+    EXPECT_EQ(Run("h.k = 4; h.k + h.s"), "kept4");
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ TEST_F(GlobalTest, EvalRunsInTheCallersFrame)
         {"eval('1 + 2')", "3"},
         {"eval('')", "undefined"},
         {"function f() { eval('var x = 4'); return x; } f() + ',' + typeof x", "4,undefined"},
+        {"function f(a) { return eval('arguments[1]') + ':' + eval('arguments')[0] } f(3, 4)", "4:3"},
         {"eval('var y = 2'); y", "2"},
         {"function g() { return eval('this.k'); } var o = {k: 9, g: g}; o.g()", "9"},
         {"function h(a) { var b = 1; return eval('arguments[0] + a + b'); } h(3)", "7"},

@@ -31,6 +31,9 @@ TEST_F(StringBuiltinTest, ShiftJISPositionsCountCharacters)
     EXPECT_EQ(T(Get(TJSObject(wrapper.fWord1), "2")), "\x82\xA4");
     EXPECT_EQ(Get(TJSObject(wrapper.fWord1), "3").fKind, JS_PRM_UNDEFINED);
     EXPECT_EQ(Get(TJSObject(wrapper.fWord1), "01").fKind, JS_PRM_UNDEFINED);
+    // A string value's length, read without a wrapper, counts the same; the prototype's does not show.
+    EXPECT_EQ(Show(std::string("'") + kKanaSJIS + "'.length"), "3");
+    EXPECT_EQ(Show("String.prototype.length = 9; String.prototype.size = 4; 'ab'.length + ':' + 'ab'.size"), "2:4");
 }
 
 TEST_F(StringBuiltinTest, UTF8CodesRoundTrip)
