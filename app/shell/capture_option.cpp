@@ -127,6 +127,10 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
             option.verbose = true;
             continue;
         }
+        if (i > 0 && a == "--pointer") {
+            option.pointer = true;
+            continue;
+        }
         if (a != "--capture" && a != "--capture-timeout" && a != "--handset" && a != "--press") {
             if (i > 0 && a.starts_with("--")) {
                 error = "unknown option " + a;
@@ -181,6 +185,9 @@ std::string UsageText()
            "  --capture-timeout MS    how long --capture waits for the page (default 15000)\n"
            "  --press ACTIONS         with --capture: press the handset's buttons of these actions\n"
            "                          (numbers separated by commas) once the page is done\n"
+           "  --pointer               with --press: switch the handset's virtual pointer on first, so\n"
+           "                          that the arrows move it and the select button clicks where it is\n"
+           "                          (simulation mode 8 on, /mode:8)\n"
            "  --verbose               also write the debug output of the program and the browser\n"
            "                          to the terminal (it always goes to the log file)\n"
            "  -h, --help              print this text and end\n"
@@ -258,6 +265,18 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
     const bool timedOut = now - m_nStart >= m_Option.timeoutMs;
     if (!settled && !timedOut)
         return;
+    if (settled && !timedOut && m_Option.pointer && !m_bPointerAsked) {
+        m_bPointerAsked = true;
+        view->SendCommand(ID_VIRTUAL_POINTER);
+        auto* cnt = dynamic_cast<CSK3CNTView*>(view);
+        if (!cnt || !cnt->IsVirtualPointer()) {
+            std::fprintf(stderr, "nexasim: --pointer: this handset has no virtual pointer; it needs simulation mode 8 "
+                                 "(/mode:8)\n");
+            m_bFailed = true;
+        }
+        m_bSettling = false;
+        return;
+    }
     if (settled && !timedOut && m_nPressed < m_Option.presses.size()) {
         const int action = m_Option.presses[m_nPressed++];
         if (!PressButton(*view, action))

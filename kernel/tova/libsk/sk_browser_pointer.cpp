@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libplate/plpws.h"
 #include "tova/libsk/sk_browser_plvp.h"
 #include "tova/libsk/sk_browser_pointer_geom.h"
 #include "tova/libsk/sk_browser_pointer_statefunction.h"
@@ -90,8 +91,36 @@ int32_t MutedEventHook(void*, TPageEventBag*, TPageEvent*, uintptr_t, uintptr_t)
 
 // The pointer's events go to the pane under the arrow in its own
 // coordinates: frames are host panes of their own here, not plates of the
-// root pane that the toolkit would hit-test.
+// root pane that the toolkit would hit-test. While the window's toolkit
+// context holds plates the router takes them as it takes the host's mouse;
+// a context without plates (the host draws the window) could not pass them
+// on, and they go to the pane's listener, as the host's own mouse does.
 enum class Send { kMove, kDown, kUp, kClick, kDoubleClick, kContextMenu };
+
+void SendToListener(TAWSEventListener* l, Send kind, int32_t x, int32_t y, int32_t modifiers, int32_t detail)
+{
+    switch (kind) {
+    case Send::kMove: TAWSEventListener_OnMouseMove(l, x, y, modifiers, nullptr); break;
+    case Send::kDown: TAWSEventListener_OnMouseDown(l, x, y, 0, modifiers, detail, nullptr); break;
+    case Send::kUp: TAWSEventListener_OnMouseUp(l, x, y, 0, modifiers, detail, nullptr); break;
+    case Send::kClick: TAWSEventListener_OnMouseType7(l, x, y, 0, modifiers, detail, nullptr); break;
+    case Send::kDoubleClick: TAWSEventListener_OnMouseDoubleClick(l, x, y, 0, modifiers, nullptr); break;
+    case Send::kContextMenu: TAWSEventListener_OnMouseType9(l, x, y, 0, modifiers, detail, nullptr); break;
+    }
+}
+
+void SendToRouter(TUIEventHandler* router, TAWSEventListener* l, Send kind, int32_t x, int32_t y, int32_t modifiers,
+                  int32_t detail)
+{
+    switch (kind) {
+    case Send::kMove: (void)TUIEventHandler_PointerMove(router, l, x, y, modifiers); break;
+    case Send::kDown: (void)TUIEventHandler_PointerDown(router, l, x, y, 0, modifiers, detail); break;
+    case Send::kUp: (void)TUIEventHandler_PointerUp(router, l, x, y, 0, modifiers, detail); break;
+    case Send::kClick: (void)TUIEventHandler_Click(router, l, x, y, 0, modifiers, detail); break;
+    case Send::kDoubleClick: (void)TUIEventHandler_DoubleClick(router, l, x, y, 0, modifiers); break;
+    case Send::kContextMenu: (void)TUIEventHandler_ContextMenu(router, l, x, y, 0, modifiers, detail); break;
+    }
+}
 
 void SendEvent(TVirtualPointer* pointer, TBrowserWindow* window, Send kind, int32_t modifiers, int32_t detail)
 {
@@ -104,14 +133,10 @@ void SendEvent(TVirtualPointer* pointer, TBrowserWindow* window, Send kind, int3
     TAWSEventListener listener{};
     if (!pane || !TAWSPaneEventListener_Initialize(&listener, pane))
         return;
-    switch (kind) {
-    case Send::kMove: (void)TUIEventHandler_PointerMove(router, &listener, x, y, modifiers); break;
-    case Send::kDown: (void)TUIEventHandler_PointerDown(router, &listener, x, y, 0, modifiers, detail); break;
-    case Send::kUp: (void)TUIEventHandler_PointerUp(router, &listener, x, y, 0, modifiers, detail); break;
-    case Send::kClick: (void)TUIEventHandler_Click(router, &listener, x, y, 0, modifiers, detail); break;
-    case Send::kDoubleClick: (void)TUIEventHandler_DoubleClick(router, &listener, x, y, 0, modifiers); break;
-    case Send::kContextMenu: (void)TUIEventHandler_ContextMenu(router, &listener, x, y, 0, modifiers, detail); break;
-    }
+    if (TPWS_ContextOfListener(&listener))
+        SendToRouter(router, &listener, kind, x, y, modifiers, detail);
+    else
+        SendToListener(&listener, kind, x, y, modifiers, detail);
     TAWSEventListener_Finalize(&listener);
 }
 

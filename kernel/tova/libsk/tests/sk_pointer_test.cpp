@@ -11,6 +11,7 @@
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_paneclass.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -33,12 +34,15 @@ struct Sent {
 };
 std::vector<Sent> gSent;
 
-int32_t RecordPointerEvent(TUIEventHandler*, TUIEvent* event)
+// What reaches a pane's listener, as the host's mouse reaches it (a window
+// without the toolkit's plates); the event kinds are the UI event kinds.
+void RecordPaneNotice(void*, tova_handle, const TAWSNotice* notice)
 {
-    if (event->fKind != kUIEvent_PointerMove)
-        gSent.push_back({event->fKind, event->fPane, event->fChar, event->fY, event->fDetail});
-    return 0;
+    if (notice->fEvent != TOVA_AWSEVENT_MOUSE_MOVE)
+        gSent.push_back({notice->fEvent, TAWSEventListener_Pane(notice->fListener), notice->fX, notice->fY,
+                         notice->fEvent == TOVA_AWSEVENT_MOUSE_DOUBLECLICK ? 2 : notice->fCount});
 }
+const TAWSBrowserNotifyProcs kRecorder{nullptr, RecordPaneNotice, nullptr, nullptr, nullptr, nullptr};
 
 // The second pane's place in its parent, for the frame tests.
 TRect gFramePlace{};
@@ -51,7 +55,7 @@ tova_bool FramePosition(TBrowserPane*, TRect* inOut)
 
 // One window of the browser with the adaptor and the pointer started, its
 // root pane a 240 × 300 view; the pointer's events are recorded where the
-// toolkit would take them.
+// panes hear them.
 class PointerTest : public TovaTankTest {
 protected:
     void SetUp() override
@@ -61,8 +65,7 @@ protected:
         Advance(100000);
         ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
         ASSERT_TRUE(TUIEventHandler_Initialize(&fRouter, &fBrowser));
-        for (int32_t kind = kUIEvent_PointerDown; kind < kUIEvent_KindCount; ++kind)
-            (void)TUIEventHandler_SetFilterProc(&fRouter, kind, RecordPointerEvent);
+        TAWSEventListener_SetBrowserProcs(&kRecorder);
         fSavedInit = fBrowser.fBrowserWindowClass.fInitProc;
         ASSERT_TRUE(TBrowser_PlateVP_Start(&fBrowser, &fRouter));
         fPointer = TBrowser_VirtualPointer(&fBrowser);
@@ -83,6 +86,7 @@ protected:
         TBrowser_DeleteLocalParamHolder(&fBrowser, fWindow.fTreeItem);
         TUIEventHandler_Finalize(&fRouter);
         TBrowser_StandardFinalize(&fBrowser);
+        TAWSEventListener_SetBrowserProcs(nullptr);
         TovaTankTest::TearDown();
     }
     void MakeWindow(TBrowserWindow* window, const TBrowserWindow* parent)
