@@ -188,6 +188,9 @@ TEST(PointerStateTable, CellsFollowTheTable)
         {"table 0 ends the selection", 0, 57, 1, 28, 'Q'},
         {"table 1 goes on dragging", 1, 57, 1, 66, 'P'},
         {"table 1 elsewhere as table 0", 1, 25, 3, 28, 'F'},
+        {"table 1 to the last state and release of the override", 1, 65, 4, 66, 'P'},
+        {"table 1: a release with text selected ends the selection", 1, 57, 5, 28, 'Q'},
+        {"table 1: a drag released keeps its state", 1, 66, 1, kVPState_Stay, '\0'},
         {"event 18 keeps the state", 0, 5, 18, kVPState_Stay, '\0'},
     };
     for (const Row& row : rows) {
@@ -399,6 +402,8 @@ TEST_F(PointerTest, APressSnapsToTheNearestLinkInTheBoxOrStepsPlainly)
         {"down a column: the next row's link, not the one it is on", {{40, 50, 60, 20}, {40, 80, 60, 20}}, 70, 60,
          kVPDir_Down, 70, 90},
         {"two equally near below: the right one", {{20, 70, 20, 10}, {60, 70, 20, 10}}, 50, 60, kVPDir_Down, 65, 75},
+        {"down: the nearer link, though another lies further right", {{40, 66, 20, 10}, {60, 74, 20, 10}}, 50, 60,
+         kVPDir_Down, 50, 71},
         {"a tall link is entered 10 under its top", {{40, 70, 60, 100}}, 50, 60, kVPDir_Down, 50, 80},
         {"right from text: within 40 pixels, at the part in the box", {{80, 58, 30, 10}}, 50, 60, kVPDir_Right, 85, 60},
         {"right from text: beyond 40 pixels a plain step", {{100, 58, 30, 10}}, 50, 60, kVPDir_Right, 55, 60},
@@ -527,6 +532,133 @@ TEST_F(PointerTest, ALinkInAFrameIsSnappedToAndClickedInThatFrame)
     Root()->fFirstChild = nullptr;
 }
 
+TEST_F(PointerTest, AnArrowLeavingAFrameStaysFivePixelsInsideIt)
+{
+    Frame();
+    fWindow.fFocusedPane = &fFrame;
+    struct Row {
+        const char* name;
+        uint32_t directions;
+        int32_t x, y;
+        int32_t toX, toY;
+    } rows[] = {
+        {"beyond its right edge", kVPDir_Right, 160, 150, 145, 150},
+        {"beyond its left edge", kVPDir_Left, 40, 150, 55, 150},
+        {"beyond its bottom: its longer page scrolls by the depth", kVPDir_Down, 100, 210, 100, 180},
+        {"inside it nothing moves", kVPDir_Right, 100, 150, 100, 150},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        iTVirtualPointer_SetDirectionFlags(fPointer, &fWindow, row.directions);
+        int32_t x = row.x, y = row.y;
+        iTVirtualPointer_BoundAndScroll(fPointer, &fWindow, &x, &y);
+        EXPECT_EQ(x, row.toX);
+        EXPECT_EQ(y, row.toY);
+    }
+    EXPECT_EQ(fFrame.fScrollY, 30);
+    EXPECT_EQ(Root()->fScrollY, 0) << "the window's page stays";
+    fWindow.fFocusedPane = nullptr;
+    Root()->fFirstChild = nullptr;
+}
+
+TEST_F(PointerTest, ThePointerModeFollowsTheStateGroupAndTheIndicatorsThePage)
+{
+    struct Row {
+        int32_t state, mode, shape;
+    } rows[] = {{0, 0, -2}, {28, 0, -2}, {31, 1, 36}, {37, 1, 36}, {39, 2, -2}, {66, 2, -2},
+                {57, 3, -2}, {75, 3, -2}, {84, 0, -2}, {92, 0, -2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        VPState_Set(fPointer, &fWindow, row.state);
+        int32_t mode = -1;
+        ASSERT_TRUE(TVirtualPointer_Position(fPointer, &fWindow, nullptr, nullptr, nullptr, &mode));
+        EXPECT_EQ(mode, row.mode);
+        EXPECT_EQ(TVirtualPointer_Shape(fPointer, &fWindow), row.shape);
+    }
+    VPState_Reset(fPointer, &fWindow);
+    struct Edge {
+        const char* name;
+        int32_t scrollY;
+        int32_t x, y;
+        uint32_t bits;
+    } edges[] = {
+        {"at the page's top left", 0, 0, 0, 0x04 | 0x08},
+        {"within the page", 0, 10, 10, 0x01 | 0x02 | 0x04 | 0x08},
+        {"at the last row", 700, 10, 299, 0x01 | 0x02 | 0x04},
+        {"at the last column", 0, 239, 10, 0x01 | 0x02 | 0x08},
+    };
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.name);
+        Root()->fScrollY = e.scrollY;
+        At(e.x, e.y);
+        uint32_t bits = 0;
+        TVirtualPointer_Indicators(fPointer, &fWindow, &bits);
+        EXPECT_EQ(bits, e.bits);
+    }
+    Root()->fScrollY = 0;
+}
+
+TEST_F(PointerTest, ALongPressDragsAndTheNextPressesSelectAndRelease)
+{
+    static std::vector<std::pair<int32_t, int32_t>> notified;  // buttons, mode
+    notified.clear();
+    TVirtualPointer_SetNotifyProc(fPointer, [](TVirtualPointer*, TBrowserWindow*, int32_t, int32_t, int32_t buttons,
+                                               int32_t, int32_t mode) { notified.emplace_back(buttons, mode); });
+    At(30, 30);
+    Advance(600);
+    EXPECT_EQ(Key(kUIEvent_KeyDown, 0x1000A), 0);
+    Advance(800);
+    TVirtualPointer_HandleTimer(fPointer, &fWindow);
+    EXPECT_EQ(VPState_Get(fPointer, &fWindow), 39) << "the long press starts a drag";
+    EXPECT_EQ(notified.back(), std::make_pair(0, 2));
+    Advance(100);
+    EXPECT_EQ(Key(kUIEvent_KeyUp, 0x1000A), 0);
+    EXPECT_EQ(VPState_Get(fPointer, &fWindow), 66);
+    EXPECT_TRUE(gSent.empty()) << "nothing reached the page yet";
+    Advance(600);
+    Press(0x1000A);
+    EXPECT_EQ(VPState_Get(fPointer, &fWindow), 75) << "the second press selects";
+    ASSERT_EQ(gSent.size(), 1u);
+    EXPECT_EQ(gSent[0].kind, kUIEvent_PointerDown);
+    EXPECT_EQ(notified.back(), std::make_pair(16, 3));
+    Advance(600);
+    Press(0x1000A);
+    EXPECT_EQ(VPState_Get(fPointer, &fWindow), 66) << "the third goes on dragging (table 1)";
+    ASSERT_EQ(gSent.size(), 2u);
+    EXPECT_EQ(gSent[1].kind, kUIEvent_PointerUp);
+    EXPECT_EQ(notified.back(), std::make_pair(0, 2));
+    // A text selection's drag ends without a button release.
+    iTVirtualPointer_SetDragType(fPointer, &fWindow, 2);
+    VPState_ActEndSelect(fPointer, &fWindow);
+    EXPECT_EQ(gSent.size(), 2u);
+    TVirtualPointer_EnterDrag(fPointer, &fWindow, tova_false);
+    EXPECT_EQ(VPState_Get(fPointer, &fWindow), 0);
+    EXPECT_EQ(notified.back(), std::make_pair(0, 0));
+}
+
+TEST_F(PointerTest, AMutedDragKeepsThePagesEventsFromTheRouterUntilItEnds)
+{
+    void* user = nullptr;
+    const TPageEventHookProc routers = TBrowser_PageEventHook(&fBrowser, &user);
+    ASSERT_NE(routers, nullptr);
+    TVirtualPointer_SetPressType(fPointer, &fWindow, 1);
+    Advance(600);
+    EXPECT_EQ(Key(kUIEvent_KeyDown, 0x1000A), 0);
+    Advance(800);
+    TVirtualPointer_HandleTimer(fPointer, &fWindow);
+    EXPECT_NE(TBrowser_PageEventHook(&fBrowser, &user), routers) << "muted";
+    EXPECT_EQ(iTVirtualPointer_DragType(fPointer, &fWindow), 1);
+    TVirtualPointer_Reset(fPointer, &fWindow);
+    EXPECT_EQ(TBrowser_PageEventHook(&fBrowser, &user), routers) << "the reset unmutes";
+    TVirtualPointer_EnterMutedDrag(fPointer, &fWindow, tova_true);
+    EXPECT_NE(TBrowser_PageEventHook(&fBrowser, &user), routers);
+    EXPECT_EQ(VPState_Get(fPointer, &fWindow), 66);
+    TVirtualPointer_EnterMutedDrag(fPointer, &fWindow, tova_false);
+    EXPECT_EQ(TBrowser_PageEventHook(&fBrowser, &user), routers);
+    EXPECT_EQ(VPState_Get(fPointer, &fWindow), 0);
+    TVirtualPointer_SetPressType(fPointer, &fWindow, 0);
+}
+
 // ---- Mode switching -----------------------------------------------------------------------------------
 
 TEST_F(PointerTest, SwitchingOnGoesToTheFocusSwitchingOffFocusesTheLinkNear)
@@ -601,6 +733,26 @@ TEST_F(PointerTest, TheCursorShapeAndItsVisibility)
         EXPECT_EQ(shown.back(), std::make_pair(row.shape, 0)) << "off: hidden";
     }
     TBrowserWindow_PlateVP_SetBusy(&fBrowser, &fWindow, 0);
+    struct Drag {
+        const char* name;
+        int32_t state, dragType, contextShape;
+        int32_t shape;
+    } drags[] = {
+        {"dragging over text", 66, 0, 12, 39},   {"dragging elsewhere", 66, 0, 0, 37},
+        {"a muted drag", 66, 1, 12, 37},         {"a selection's drag", 66, 2, 0, 39},
+        {"selecting over text", 75, 0, 19, 40},  {"selecting elsewhere", 75, 0, 0, 38},
+        {"a muted selection", 75, 1, 12, 38},    {"a text selection", 75, 2, 0, 40},
+        {"at rest", 37, 0, 0, 36},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.name);
+        VPState_Set(fPointer, &fWindow, d.state);
+        iTVirtualPointer_SetDragType(fPointer, &fWindow, d.dragType);
+        TBrowserWindow_PlateVP_SetContextShape(&fBrowser, &fWindow, d.contextShape);
+        EXPECT_EQ(TBrowserWindow_PlateVP_ComputeShape(&fBrowser, &fWindow), d.shape);
+    }
+    VPState_Reset(fPointer, &fWindow);
+    iTVirtualPointer_SetDragType(fPointer, &fWindow, 0);
     TBrowserWindow_PlateVP_SetPointerOn(&fBrowser, &fWindow, 1);
     EXPECT_EQ(shown.back().second, 1);
     TBrowserWindow_PlateVP_SetShow(&fBrowser, &fWindow, 0);
