@@ -15,6 +15,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_paneclass.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_page_depot_map.h"
 
 namespace {
 
@@ -216,12 +217,15 @@ TEST(PointerStateTable, GroupsAndDirections)
     } rows[] = {{0, 0, 0},   {1, 0, 1},   {4, 0, 2},   {9, 0, 8},   {12, 0, 4},  {13, 0, 9},  {18, 0, 5},
                 {21, 0, 10}, {24, 0, 6},  {31, 1, 0},  {38, 1, 0},  {39, 2, 0},  {40, 2, 1},  {47, 2, 6},
                 {56, 2, 6},  {57, 3, 0},  {59, 3, 2},  {66, 2, 0},  {69, 2, 8},  {75, 3, 0},  {83, 3, 6},
-                {84, 4, 0},  {92, 4, 6}};
+                {74, 2, 6},  {25, 0, 0},  {84, 4, 0},  {92, 4, 6}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.state);
         EXPECT_EQ(VPState_GroupOf(row.state), row.group);
         EXPECT_EQ(VPState_DirectionOf(row.state), row.direction);
     }
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(VPState_GroupOf(93), 0);
+    EXPECT_EQ(asserts.Count(), 1u) << "a state beyond the table";
 }
 
 // ---- Steps and acceleration -------------------------------------------------------------------------
@@ -321,6 +325,16 @@ TEST_F(PointerTest, AHeldArrowKeyStepsOnTheTimerAndItsReleaseStops)
     EXPECT_EQ(delays, (std::vector<int32_t>{INT_MAX, 50, INT_MAX, 80, INT_MAX, 60, INT_MAX, 60, INT_MAX, 1000}))
         << "each action cancels the timer first; the release arms the idle delay";
     EXPECT_EQ(Key(kUIEvent_KeyDown, 0x10030), 1) << "another key is not the pointer's";
+    struct Arrow {
+        int32_t key, moving;
+    } arrows[] = {{0x10026, 1}, {0x10028, 4}, {0x10027, 7}, {0x10025, 10}};
+    for (const Arrow& a : arrows) {
+        SCOPED_TRACE(a.key);
+        EXPECT_EQ(Key(kUIEvent_KeyDown, a.key), 0);
+        EXPECT_EQ(VPState_Get(fPointer, &fWindow), a.moving);
+        EXPECT_EQ(Key(kUIEvent_KeyUp, a.key), 0);
+        EXPECT_EQ(VPState_Get(fPointer, &fWindow), 0) << "its release stops";
+    }
 }
 
 // ---- The select key -----------------------------------------------------------------------------------
@@ -435,6 +449,43 @@ TEST_F(PointerTest, TheSelectKeyOverASnappedLinkClicksIt)
     EXPECT_EQ(gSent[2], (Sent{kUIEvent_Click, Root(), 30, 48, 1}));
 }
 
+TEST_F(PointerTest, TheTargetsTakenFromAMadePageAreSearchedInTreeOrder)
+{
+    // A link, a picture only the pointer reaches, a map area and a link hidden.
+    std::vector<TPageFocusTarget> made(4);
+    const TRect rects[] = {{10, 10, 40, 10}, {10, 30, 40, 10}, {10, 50, 40, 10}, {10, 70, 40, 10}};
+    for (size_t i = 0; i < made.size(); ++i) {
+        made[i].fRect = rects[i];
+        made[i].fInputType = -1;
+        made[i].fStateFlags = kPageFocusTarget_Participates;
+    }
+    made[1].fPointerKind = 1;
+    made[2].fPointerKind = 1;
+    made[2].fStateFlags |= TOVA_EVENTTARGET_MAPAREA;
+    made[3].fHidden = 1;
+    TPageFocusState* state = TPageDepot_FocusState(Root());
+    state->fMade = made.data();
+    state->fMadeCount = int32_t(made.size());
+    struct Row {
+        int32_t y;
+        int32_t index;  // -1: nothing clickable there
+    } rows[] = {{15, 0}, {35, -1}, {55, 2}, {75, -1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.y);
+        TPageFocusTarget* target = nullptr;
+        const tova_bool found = iTVirtualPointer_ClickableAt(fPointer, &fWindow, nullptr, &target, 20, row.y);
+        EXPECT_EQ(found != 0, row.index >= 0);
+        if (row.index >= 0) {
+            EXPECT_EQ(target, &made[size_t(row.index)]);
+        }
+    }
+    At(20, 15);
+    Step(kVPDir_Down);
+    EXPECT_EQ(Where(), std::make_pair(20, 55)) << "past the picture, which alone is no target, to the area";
+    state->fMade = nullptr;
+    state->fMadeCount = 0;
+}
+
 // ---- Bounds and edge scrolling ------------------------------------------------------------------------
 
 TEST(PointerScrollAmount, ByTheZoneTheRoomAndTheDistance)
@@ -442,8 +493,8 @@ TEST(PointerScrollAmount, ByTheZoneTheRoomAndTheDistance)
     struct Row {
         int32_t room, zone, c;
         int32_t scroll, correction;
-    } rows[] = {{100, 60, 60, 0, 0}, {100, 60, 50, 10, 10}, {5, 60, 50, 5, 5}, {0, 60, 50, 0, 0},
-                {0, 60, -10, 0, 0},  {5, 60, -10, 5, 0}};
+    } rows[] = {{100, 60, 60, 0, 0}, {100, 60, 50, 10, 10}, {10, 60, 50, 10, 10}, {5, 60, 50, 5, 5},
+                {0, 60, 50, 0, 0},   {0, 60, -10, 0, 0},    {5, 60, -10, 5, 0},   {10, 60, -10, 10, 10}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.room << " " << row.zone << " " << row.c);
         int32_t scroll = -1, correction = -1;
@@ -743,12 +794,14 @@ TEST_F(PointerTest, TheCursorShapeAndItsVisibility)
         {"selecting over text", 75, 0, 19, 40},  {"selecting elsewhere", 75, 0, 0, 38},
         {"a muted selection", 75, 1, 12, 38},    {"a text selection", 75, 2, 0, 40},
         {"at rest", 37, 0, 0, 36},
+        {"dragging where the page asks for the pointer over the pointer's text", 66, 0, 2, 39},
     };
     for (const Drag& d : drags) {
         SCOPED_TRACE(d.name);
         VPState_Set(fPointer, &fWindow, d.state);
         iTVirtualPointer_SetDragType(fPointer, &fWindow, d.dragType);
         TBrowserWindow_PlateVP_SetContextShape(&fBrowser, &fWindow, d.contextShape);
+        Browser_PlateVP_NotifyPointer(fPointer, &fWindow, 0, 0, 0, d.contextShape == 2 ? 12 : -2, 2);
         EXPECT_EQ(TBrowserWindow_PlateVP_ComputeShape(&fBrowser, &fWindow), d.shape);
     }
     VPState_Reset(fPointer, &fWindow);
@@ -758,6 +811,13 @@ TEST_F(PointerTest, TheCursorShapeAndItsVisibility)
     TBrowserWindow_PlateVP_SetShow(&fBrowser, &fWindow, 0);
     EXPECT_EQ(shown.back().second, 0);
     TBrowserWindow_PlateVP_SetShow(&fBrowser, &fWindow, 1);
+    const size_t before = shown.size();
+    TBrowserWindow_PlateVP_SetBusy(&fBrowser, &fWindow, 0);
+    EXPECT_EQ(shown.size(), before) << "busy as it was: the cursor stays";
+    TBrowserWindow_PlateVP_SetBusy(&fBrowser, &fWindow, 1);
+    EXPECT_EQ(shown.size(), before + 1);
+    EXPECT_EQ(shown.back().first, 13);
+    TBrowserWindow_PlateVP_SetBusy(&fBrowser, &fWindow, 0);
     TBrowserWindow_PlateVP_SetPointerOn(&fBrowser, &fWindow, 0);
     struct Map {
         int32_t from, to;
