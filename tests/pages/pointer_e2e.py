@@ -15,8 +15,9 @@ presses the buttons once each page is done:
   the URL bar then shows, the page of links one step back in the history;
 - on the frame page, up twice and select choose the menu frame, down twice
   snap to its second link and select clicks it: the other frame shows the
-  linked page (the window must equal pointerframes.HANDSET.png) while the
-  URL bar keeps the frame page.
+  linked page while the URL bar keeps the frame page, and once that page is
+  done the pointer rests on the clicked link, which holds the focus (the
+  window must equal pointerframes.HANDSET.png).
 
 With NEXASIM_UPDATE_REFERENCE=1 the pictures become the references.
 """
