@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 
 #include "app/shell/bars.h"
 #include "app/shell/debug_log.h"
 #include "app/shell/main_frame.h"
 #include "app/views/view.h"
 #include "platform/gfx/gfx.h"
+#include "platform/loop/cursor.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/time.h"
 #include "platform/ui/message_box.h"
@@ -39,6 +41,44 @@ bool Blit(plat::gfx::DrawContext& to, int32_t y, plat::WindowHandle window)
     return true;
 }
 
+// The arrow the system shows for the virtual pointer, its tip at the top left:
+// 'X' outline, '.' fill.
+constexpr const char* kArrow[] = {
+    "X",           "XX",          "X.X",         "X..X",        "X...X",       "X....X",      "X.....X",
+    "X......X",    "X.......X",   "X........X",  "X.....XXXXX", "X..X..X",     "X.X X..X",    "XX  X..X",
+    "X    X..X",   "     X..X",   "      X..X",  "      XXX",
+};
+
+// The system's cursor is no window: a capture of the virtual pointer draws
+// it where the pointer put it, as a desktop shows it over the screen.
+void DrawPointerCursor(plat::gfx::DrawContext& dc, const plat::Rect& screen, const plat::Rect& main, int32_t mainTop)
+{
+    if (!plat::CursorIsShown())
+        return;
+    const plat::CursorPoint at = plat::CursorPosition();
+    const auto inside = [&](const plat::Rect& r) {
+        return at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom;
+    };
+    int32_t x = 0, y = 0;
+    if (inside(screen)) {
+        x = at.x - screen.left;
+        y = at.y - screen.top;
+    } else if (inside(main)) {
+        x = at.x - main.left;
+        y = at.y - main.top + mainTop;
+    } else {
+        return;
+    }
+    for (int32_t row = 0; row < int32_t(std::size(kArrow)); ++row)
+        for (int32_t column = 0; kArrow[row][column] != 0; ++column) {
+            const char c = kArrow[row][column];
+            if (c == ' ')
+                continue;
+            const plat::Rect dot{x + column, y + row, x + column + 1, y + row + 1};
+            plat::gfx::FillRect(dc, dot, c == 'X' ? 0x000000 : 0xFFFFFF);
+        }
+}
+
 // The main window, with a floating screen window stacked above it.
 std::unique_ptr<plat::gfx::Surface> ComposeHandset(plat::ui::Window& frame, CSK3StdView* view)
 {
@@ -61,6 +101,8 @@ std::unique_ptr<plat::gfx::Surface> ComposeHandset(plat::ui::Window& frame, CSK3
         return nullptr;
     if (!Blit(dc, s.height(), main))
         return nullptr;
+    if (const auto* cnt = dynamic_cast<const CSK3CNTView*>(view); cnt && cnt->IsVirtualPointer())
+        DrawPointerCursor(dc, s, m, s.height());
     return picture;
 }
 
@@ -127,6 +169,10 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
             option.verbose = true;
             continue;
         }
+        if (i > 0 && a == "--pointer") {
+            option.pointer = true;
+            continue;
+        }
         if (a != "--capture" && a != "--capture-timeout" && a != "--handset" && a != "--press") {
             if (i > 0 && a.starts_with("--")) {
                 error = "unknown option " + a;
@@ -181,6 +227,9 @@ std::string UsageText()
            "  --capture-timeout MS    how long --capture waits for the page (default 15000)\n"
            "  --press ACTIONS         with --capture: press the handset's buttons of these actions\n"
            "                          (numbers separated by commas) once the page is done\n"
+           "  --pointer               with --press: switch the handset's virtual pointer on first, so\n"
+           "                          that the arrows move it and the select button clicks where it is\n"
+           "                          (simulation mode 8 on, /mode:8)\n"
            "  --verbose               also write the debug output of the program and the browser\n"
            "                          to the terminal (it always goes to the log file)\n"
            "  -h, --help              print this text and end\n"
@@ -258,6 +307,18 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
     const bool timedOut = now - m_nStart >= m_Option.timeoutMs;
     if (!settled && !timedOut)
         return;
+    if (settled && !timedOut && m_Option.pointer && !m_bPointerAsked) {
+        m_bPointerAsked = true;
+        view->SendCommand(ID_VIRTUAL_POINTER);
+        auto* cnt = dynamic_cast<CSK3CNTView*>(view);
+        if (!cnt || !cnt->IsVirtualPointer()) {
+            std::fprintf(stderr, "nexasim: --pointer: this handset has no virtual pointer; it needs simulation mode 8 "
+                                 "(/mode:8)\n");
+            m_bFailed = true;
+        }
+        m_bSettling = false;
+        return;
+    }
     if (settled && !timedOut && m_nPressed < m_Option.presses.size()) {
         const int action = m_Option.presses[m_nPressed++];
         if (!PressButton(*view, action))

@@ -90,7 +90,7 @@ TEST(CaptureOptions, TheDesktopOptionsAreTakenOutBeforeTheCommandLine)
         bool ok;
         std::vector<std::string> kept;
         std::vector<int> presses;
-        bool help = false, verbose = false;
+        bool help = false, verbose = false, pointer = false;
     };
     const Row rows[] = {
         {{"nexasim", "--press", "15,12", "--capture", "x.png", "/url:a"}, true, {"nexasim", "/url:a"}, {15, 12}},
@@ -102,6 +102,7 @@ TEST(CaptureOptions, TheDesktopOptionsAreTakenOutBeforeTheCommandLine)
         {{"nexasim", "--help"}, true, {"nexasim"}, {}, true},
         {{"nexasim", "/url:a", "-h"}, true, {"nexasim", "/url:a"}, {}, true},
         {{"nexasim", "--verbose", "a.html"}, true, {"nexasim", "a.html"}, {}, false, true},
+        {{"nexasim", "--pointer", "--press", "15", "a.html"}, true, {"nexasim", "a.html"}, {15}, false, false, true},
         // The handset's own options take one hyphen; a long option nobody knows is a slip.
         {{"nexasim", "-verbose", "/skin:x"}, true, {"nexasim", "-verbose", "/skin:x"}, {}},
         {{"nexasim", "--no-such", "a.html"}, false, {}, {}},
@@ -121,6 +122,7 @@ TEST(CaptureOptions, TheDesktopOptionsAreTakenOutBeforeTheCommandLine)
         EXPECT_EQ(option.presses, row.presses) << name;
         EXPECT_EQ(option.help, row.help) << name;
         EXPECT_EQ(option.verbose, row.verbose) << name;
+        EXPECT_EQ(option.pointer, row.pointer) << name;
     }
 }
 

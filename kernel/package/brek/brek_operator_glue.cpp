@@ -255,6 +255,12 @@ int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrows
             (void)KernelText_Set(&window->fLocation, url, static_cast<int32_t>(std::strlen(url)));
             CBrowserWnd_NotifyWindowURL(CGlueWindow_Id(window), title, url);
             BrekCommLog_LoadEnded(glue, window->fCoreWindow);
+            // A page that is done takes the virtual pointer back to rest where the focus is.
+            if (PlateVP_GetWindowMode(client->fBrowser, window->fCoreWindow) != 0) {
+                TVirtualPointer* pointer = VirtualPointer_Get(client->fBrowser);
+                VirtualPointer_Reset(pointer, window->fCoreWindow);
+                (void)VirtualPointer_MoveToFocus(pointer, window->fCoreWindow);
+            }
             if (active) {
                 CBrowserWnd_NotifyCurrentURL(url);
                 CBrowserWnd_NotifySSLState(ShowsSecurePage(window->fCoreWindow, url) ? 0 : 1);

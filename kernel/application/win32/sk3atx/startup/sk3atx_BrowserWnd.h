@@ -133,7 +133,7 @@ void Pointer_TimerProc();
 // The virtual pointer's timer procedure (the glue as data): runs timer 8 of
 // the browser window once after `period` ms, or stops it (2147483647); 0
 // without a page window or when the timer cannot be set.
-int32_t Glue_PointerTimer(TVirtualPointer* pointer, void* data, int32_t period);
+tova_bool Glue_PointerTimer(TVirtualPointer* pointer, TBrowserWindow* window, int32_t period, uintptr_t data);
 void CBrowserWnd_UpdateScrollIndicators();
 void CBrowserWnd_UpdateHistoryIndicators();
 void CBrowserWnd_SetLocation(const char* url, int32_t reuse);

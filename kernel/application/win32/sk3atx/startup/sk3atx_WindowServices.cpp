@@ -274,10 +274,11 @@ void Pointer_TimerProc()
     VirtualPointer_TimerStep(VirtualPointer_Get(wnd->fGlue->fBrowser), active->fCoreWindow);
 }
 
-int32_t Glue_PointerTimer(TVirtualPointer* pointer, void* data, int32_t period)
+tova_bool Glue_PointerTimer(TVirtualPointer* pointer, TBrowserWindow* window, int32_t period, uintptr_t data)
 {
     (void)pointer;
-    auto* glue = static_cast<CBrowserGlue*>(data);
+    (void)window;
+    auto* glue = reinterpret_cast<CBrowserGlue*>(data);
     CGlueWindow* active = glue ? glue->fActiveWindow : nullptr;
     CBrowserWnd* wnd = GetBrowserWnd();
     if (!active || !active->fCoreWindow || !wnd->fWindow)
@@ -286,10 +287,10 @@ int32_t Glue_PointerTimer(TVirtualPointer* pointer, void* data, int32_t period)
         HostWnd_KillTimer(wnd->fWindow, kBrowserTimer_Pointer);
         active->fPointerTimerId = 0;
     }
-    if (period == kVirtualPointer_StopTimer)
-        return 1;
+    if (period == kVirtualPointer_NoTimer)
+        return tova_true;
     if (!HostWnd_SetTimer(wnd->fWindow, kBrowserTimer_Pointer, static_cast<uint32_t>(period < 0 ? 0 : period)))
-        return 0;
+        return tova_false;
     active->fPointerTimerId = kBrowserTimer_Pointer;
-    return 1;
+    return tova_true;
 }

@@ -173,8 +173,10 @@ TEST_F(ServicesTest, TheVirtualPointerGoesToTheFocusedTarget)
     link.fRect = TRect{30, 200, 40, 10};
     CoreFocus(&link);
     ASSERT_TRUE(VirtualPointer_MoveToFocus(pointer, core()));
-    EXPECT_EQ(pointer->fX, 50);
-    EXPECT_EQ(pointer->fY, 205);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(TVirtualPointer_Position(pointer, core(), &x, &y, nullptr, nullptr));
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 205);
     CoreFocus(nullptr);
 }
 
@@ -332,40 +334,47 @@ TEST_F(ServicesTest, ThePlugInPaintShowsTheViewersIndicatorsAndSplash)
     EmbedWnd_Dispose(window);
 }
 
-// The start hands the virtual pointer the glue's timer and move procedures;
-// timer 8 steps it: each step moves it by its glide and asks for the next
-// while it glides; ending the glide stops the timer.
+// The start hands the virtual pointer the glue's timer and cursor procedures;
+// a held arrow key arms timer 8, each expiry of which steps the pointer on
+// and arms it again; releasing the key leaves the idle timer.
 TEST_F(ServicesTest, TimerEightStepsTheVirtualPointer)
 {
     TVirtualPointer* pointer = VirtualPointer_Get(glue()->fBrowser);
     ASSERT_NE(pointer, nullptr);
     ASSERT_EQ(glue()->fPlateVPStarted, 1);
     EXPECT_EQ(pointer->fTimerProc, &Glue_PointerTimer);
-    EXPECT_EQ(pointer->fTimerData, glue());
-    EXPECT_EQ(pointer->fMoveProc, &Pointer_MoveProc);
+    EXPECT_EQ(pointer->fTimerUser, reinterpret_cast<uintptr_t>(glue()));
     static std::vector<std::pair<int32_t, int32_t>> shown;
     shown.clear();
     VirtualPointer_SetMoveProc(pointer, [](TBrowser*, TBrowserWindow*, int32_t x, int32_t y, int32_t, int32_t) {
         shown.emplace_back(x, y);
     });
-    VirtualPointer_Reset(pointer, core());
-    VirtualPointer_Glide(pointer, core(), 4, -3);
+    PlateVP_SetWindowMode(glue()->fBrowser, core(), 1);
+    (void)TVirtualPointer_SetPosition(pointer, core(), 20, 20);
+    TUIEvent key{};
+    key.fBrowser = glue()->fBrowser;
+    key.fWindow = core();
+    key.fKind = kUIEvent_KeyDown;
+    key.fKey = 0x10028;
+    EXPECT_EQ(TVirtualPointer_HandleUIEvent(pointer, &key), 0);
     EXPECT_EQ(GetGlueBrowserWindow()->fPointerTimerId, kBrowserTimer_Pointer);
+    int32_t y = 0;
+    ASSERT_TRUE(TVirtualPointer_Position(pointer, core(), nullptr, &y, nullptr, nullptr));
+    EXPECT_EQ(y, 20) << "a page without targets: a single press does not move";
     for (int i = 0; i < 3; ++i)
         Pointer_TimerProc();
-    EXPECT_EQ(shown, (std::vector<std::pair<int32_t, int32_t>>{{4, 0}, {8, 0}, {12, 0}})) << "never above the page";
-    EXPECT_EQ(GetGlueBrowserWindow()->fPointerTimerId, kBrowserTimer_Pointer) << "a glide asks for the next step";
-    VirtualPointer_Glide(pointer, core(), 0, 0);
-    EXPECT_EQ(GetGlueBrowserWindow()->fPointerTimerId, 0);
-    Pointer_TimerProc();
-    EXPECT_EQ(shown.size(), 4u) << "a step at rest shows the pointer where it is";
-    EXPECT_EQ(GetGlueBrowserWindow()->fPointerTimerId, 0) << "and asks for none";
-    EXPECT_EQ(Glue_PointerTimer(pointer, nullptr, 50), 0) << "no page window without the glue";
+    EXPECT_EQ(GetGlueBrowserWindow()->fPointerTimerId, kBrowserTimer_Pointer) << "and asks for the next step";
+    key.fKind = kUIEvent_KeyUp;
+    EXPECT_EQ(TVirtualPointer_HandleUIEvent(pointer, &key), 0);
+    EXPECT_EQ(GetGlueBrowserWindow()->fPointerTimerId, kBrowserTimer_Pointer) << "the idle timer";
+    EXPECT_FALSE(shown.empty());
+    EXPECT_FALSE(Glue_PointerTimer(pointer, nullptr, 50, 0)) << "no page window without the glue";
+    VirtualPointer_Reset(pointer, core());
+    PlateVP_SetWindowMode(glue()->fBrowser, core(), 0);
     VirtualPointer_SetMoveProc(pointer, Pointer_MoveProc);
     EndBrowser();
     fStarted = false;
-    EXPECT_EQ(pointer->fTimerProc, nullptr) << "the end takes the host's procedures out";
-    EXPECT_EQ(pointer->fMoveProc, nullptr);
+    EXPECT_EQ(VirtualPointer_Get(glue()->fBrowser), nullptr) << "the end takes the pointer away";
 }
 
 TEST_F(ServicesTest, TheToolkitsScrollMovesThePaneAndItsBars)

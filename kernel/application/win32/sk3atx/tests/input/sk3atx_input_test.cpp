@@ -417,6 +417,8 @@ TEST_F(VibrationTest, PointerMoves)
     Pointer_MoveProc(browser, core, 10, 20, 0, 1);
     EXPECT_EQ(pointer.fMoves, 0) << "not in VP mode";
     PlateVP_SetWindowMode(browser, core, 1);
+    EXPECT_EQ(pointer.fMoves, 1) << "switching the pointer on shows it";
+    pointer = TGluePointerState{};
     struct Row {
         const char* name;
         int32_t x, y, shape, visible;
