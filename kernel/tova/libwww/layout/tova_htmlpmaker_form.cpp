@@ -607,7 +607,9 @@ bool RejoinOption(THTMLPageMaker* self, tova_pix element, int32_t type)
 {
     TPageDepot* depot = Depot(self);
     const tova_pix record =
-        depot && !Ops(self) && Editor(self) ? tova_pix(THTMLPageMaker_ElementWord(self, element, 1)) : tova_pix_nil;
+        depot && !Ops(self) && Editor(self)
+            ? tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uControlElement.fPageInput)))
+            : tova_pix_nil;
     if (!record || TPageDepot_ReadInput(depot, record).fSelect) return false;
     tova_pix select_element = tova_pix_nil;
     TPageInputInfo info;
@@ -720,9 +722,15 @@ void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_p
     auto each = [&](auto visit) {
         for (tova_pix sibling = first; sibling; sibling = sibling == last ? tova_pix_nil : TTree_Next(tree, sibling))
             for (tova_pix at = sibling; at; at = THTMLPageMaker_NextInDocument(tree, at, sibling))
-                if (TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT)
-                    if (const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(self, at, 1)))
-                        visit(Token(self, at), record);
+                if (TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT) {
+                    // Only a control's or an option's item is long enough to hold a page input.
+                    const int32_t token = Token(self, at);
+                    if (!IsControlToken(token) && token != TOVA_HTML_TAG_OPTION && token != TOVA_HTML_TAG_OPTGROUP)
+                        continue;
+                    if (const tova_pix record = tova_pix(
+                            THTMLPageMaker_ElementWord(self, at, TOVA_HTML_WORD(uControlElement.fPageInput))))
+                        visit(token, record);
+                }
     };
     // Options before their groups: an option finds its place in the select through its group.
     if (select_stays)

@@ -62,10 +62,10 @@ void ReleaseFormControl(THTMLPageMaker* self, tova_pix item)
     if (!option && tag != TOVA_HTML_TAG_BUTTON && tag != TOVA_HTML_TAG_INPUT && tag != TOVA_HTML_TAG_SELECT &&
         tag != TOVA_HTML_TAG_TEXTAREA)
         return;
-    const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(self, item, 1));
+    const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uControlElement.fPageInput)));
     if (record == tova_pix_nil || !TPageDepot_IsPageInput(depot, record))
         return;
-    THTMLPageMaker_SetElementWord(self, item, 1, 0);
+    THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uControlElement.fPageInput), 0);
     if (!option)
         TPageDepot_DestroyInputControl(depot, record);
     TPageInput input = TPageDepot_ReadInput(depot, record);

@@ -424,7 +424,7 @@ public:
     // The texts of the select's options as its record holds them, in order.
     std::string Options(const char* select)
     {
-        const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById(select), 1));
+        const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById(select), TOVA_HTML_WORD(uControlElement.fPageInput)));
         std::string out;
         for (int32_t n = 0; const tova_pix option = TPageDepot_NthOption(Depot(), record, tova_pix_nil, n); ++n) {
             const TString text = TPageDepot_ReadInput(Depot(), option).fOptionText;
@@ -482,7 +482,7 @@ TEST_F(PageOptionChangeTest, ASelectShowsTheOptionsItHoldsNow)
 // The names of the form's controls as its record holds them, in order.
 std::string ControlsOf(PageOptionChangeTest* t, const char* form)
 {
-    const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(t->Maker(t->Root()), t->ById(form), 1));
+    const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(t->Maker(t->Root()), t->ById(form), TOVA_HTML_WORD(uFormElement.fPageForm)));
     std::string out;
     for (tova_pix p = TPageDepot_NextPageInput(t->Depot(), tova_pix_nil, record); p;
          p = TPageDepot_NextPageInput(t->Depot(), p, record)) {
@@ -544,9 +544,10 @@ TEST_F(PageOptionChangeTest, DeletedControlsGiveBackTheirHostControls)
     Settle();
     const size_t made = host_controls::gTexts.size();
     ASSERT_GE(made, 2u);
-    const tova_pix records[] = {tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("c"), 1)),
-                                tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("s"), 1)),
-                                tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("o"), 1))};
+    constexpr int32_t kInputWord = TOVA_HTML_WORD(uControlElement.fPageInput);
+    const tova_pix records[] = {tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("c"), kInputWord)),
+                                tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("s"), kInputWord)),
+                                tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("o"), kInputWord))};
     ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), ById("f"), ById("d"), ById("d"), 0), 0);
     Settle();
     EXPECT_LT(host_controls::gTexts.size(), made);
