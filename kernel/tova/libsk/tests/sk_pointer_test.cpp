@@ -469,10 +469,11 @@ TEST_F(PointerTest, TheTargetsTakenFromAMadePageAreSearchedInTreeOrder)
     struct Row {
         int32_t y;
         int32_t index;  // -1: nothing clickable there
-    } rows[] = {{15, 0}, {35, -1}, {55, 2}, {75, -1}};
+    } rows[] = {{15, 0}, {35, -1}, {55, 2}, {75, -1}, {20, -1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.y);
         TPageFocusTarget* target = nullptr;
+        // The last row asks just below the first link: its rectangle's edge is outside it.
         const tova_bool found = iTVirtualPointer_ClickableAt(fPointer, &fWindow, nullptr, &target, 20, row.y);
         EXPECT_EQ(found != 0, row.index >= 0);
         if (row.index >= 0) {
@@ -701,12 +702,17 @@ TEST_F(PointerTest, AMutedDragKeepsThePagesEventsFromTheRouterUntilItEnds)
     EXPECT_EQ(iTVirtualPointer_DragType(fPointer, &fWindow), 1);
     TVirtualPointer_Reset(fPointer, &fWindow);
     EXPECT_EQ(TBrowser_PageEventHook(&fBrowser, &user), routers) << "the reset unmutes";
+    static int32_t mode = -1;
+    TVirtualPointer_SetNotifyProc(fPointer, [](TVirtualPointer*, TBrowserWindow*, int32_t, int32_t, int32_t, int32_t,
+                                               int32_t m) { mode = m; });
     TVirtualPointer_EnterMutedDrag(fPointer, &fWindow, tova_true);
     EXPECT_NE(TBrowser_PageEventHook(&fBrowser, &user), routers);
     EXPECT_EQ(VPState_Get(fPointer, &fWindow), 66);
+    EXPECT_EQ(mode, 2) << "told of the drag";
     TVirtualPointer_EnterMutedDrag(fPointer, &fWindow, tova_false);
     EXPECT_EQ(TBrowser_PageEventHook(&fBrowser, &user), routers);
     EXPECT_EQ(VPState_Get(fPointer, &fWindow), 0);
+    EXPECT_EQ(mode, 0);
     TVirtualPointer_SetPressType(fPointer, &fWindow, 0);
 }
 
