@@ -45,12 +45,17 @@ void RecordPaneNotice(void*, tova_handle, const TAWSNotice* notice)
 }
 const TAWSBrowserNotifyProcs kRecorder{nullptr, RecordPaneNotice, nullptr, nullptr, nullptr, nullptr};
 
-// The second pane's place in its parent, for the frame tests.
+// The frames' places in their parents, for the frame tests: those listed, else gFramePlace.
 TRect gFramePlace{};
-tova_bool FramePosition(TBrowserPane*, TRect* inOut)
+std::vector<std::pair<TBrowserPane*, TRect>> gPlaces;
+tova_bool FramePosition(TBrowserPane* pane, TRect* inOut)
 {
-    inOut->fX += gFramePlace.fX;
-    inOut->fY += gFramePlace.fY;
+    TRect place = gFramePlace;
+    for (const auto& [listed, at] : gPlaces)
+        if (listed == pane)
+            place = at;
+    inOut->fX += place.fX;
+    inOut->fY += place.fY;
     return tova_true;
 }
 
@@ -714,6 +719,53 @@ TEST_F(PointerTest, AMutedDragKeepsThePagesEventsFromTheRouterUntilItEnds)
     EXPECT_EQ(VPState_Get(fPointer, &fWindow), 0);
     EXPECT_EQ(mode, 0);
     TVirtualPointer_SetPressType(fPointer, &fWindow, 0);
+}
+
+TEST_F(PointerTest, DeepInsideInlineFramesThePaneAtItsEndNudgesItsParent)
+{
+    // Inline frames four deep: each 10 pixels into the one around it, the
+    // innermost (focused) without more page, its parent with 240 pixels more.
+    TBrowserPane a{}, b{}, c{}, d{};
+    TBrowserPane* chain[] = {Root(), &a, &b, &c, &d};
+    const int32_t sizes[] = {240, 200, 180, 160, 100};
+    for (int32_t i = 1; i < 5; ++i) {
+        TBrowserPane* pane = chain[i];
+        pane->fWindow = &fWindow;
+        pane->fPage.fParent = chain[i - 1];
+        pane->fDepth = i + 1;
+        chain[i - 1]->fFirstChild = pane;
+        gPlaces.emplace_back(pane, TRect{i == 1 ? 20 : 10, i == 1 ? 20 : 10, 0, 0});
+        TBrowserPane_SetPageGeometry(pane, sizes[i], sizes[i], sizes[i], i == 3 ? 400 : sizes[i]);
+    }
+    for (TBrowserPane* pane : {Root(), &a, &b, &c})
+        pane->fPage.fFlags |= 0x20;
+    fWindow.fFocusedPane = &d;
+    struct Row {
+        const char* name;
+        int32_t x, y;
+        int32_t toX, toY, parentScroll;
+    } rows[] = {
+        {"in the zone at the end: the parent slides", 80, 140, 80, 135, 5},
+        {"beyond the end: the parent slides and the arrow comes back", 80, 155, 80, 150, 10},
+        {"above the zone too: the pane at its end hands the move on", 80, 100, 80, 95, 15},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        iTVirtualPointer_SetDirectionFlags(fPointer, &fWindow, kVPDir_Down);
+        int32_t x = row.x, y = row.y;
+        iTVirtualPointer_BoundAndScroll(fPointer, &fWindow, &x, &y);
+        EXPECT_EQ(x, row.toX);
+        EXPECT_EQ(y, row.toY);
+        EXPECT_EQ(c.fScrollY, row.parentScroll);
+        EXPECT_EQ(d.fScrollY, 0);
+        EXPECT_EQ(Root()->fScrollY, 0);
+    }
+    fWindow.fFocusedPane = nullptr;
+    Root()->fFirstChild = nullptr;
+    Root()->fPage.fFlags &= ~0x20u;
+    for (TBrowserPane* pane : {&a, &b, &c, &d})
+        TPageDepot_ForgetFocusState(pane);
+    gPlaces.clear();
 }
 
 // ---- Mode switching -----------------------------------------------------------------------------------
