@@ -724,7 +724,7 @@ TEST_F(PointerTest, AMutedDragKeepsThePagesEventsFromTheRouterUntilItEnds)
 TEST_F(PointerTest, DeepInsideInlineFramesThePaneAtItsEndNudgesItsParent)
 {
     // Inline frames four deep: each 10 pixels into the one around it, the
-    // innermost (focused) without more page, its parent with 240 pixels more.
+    // innermost focused, its parent with 240 pixels more page each way.
     TBrowserPane a{}, b{}, c{}, d{};
     TBrowserPane* chain[] = {Root(), &a, &b, &c, &d};
     const int32_t sizes[] = {240, 200, 180, 160, 100};
@@ -735,29 +735,37 @@ TEST_F(PointerTest, DeepInsideInlineFramesThePaneAtItsEndNudgesItsParent)
         pane->fDepth = i + 1;
         chain[i - 1]->fFirstChild = pane;
         gPlaces.emplace_back(pane, TRect{i == 1 ? 20 : 10, i == 1 ? 20 : 10, 0, 0});
-        TBrowserPane_SetPageGeometry(pane, sizes[i], sizes[i], sizes[i], i == 3 ? 400 : sizes[i]);
+        TBrowserPane_SetPageGeometry(pane, sizes[i], sizes[i], i == 3 ? 400 : sizes[i], i == 3 ? 400 : sizes[i]);
     }
     for (TBrowserPane* pane : {Root(), &a, &b, &c})
         pane->fPage.fFlags |= 0x20;
     fWindow.fFocusedPane = &d;
     struct Row {
         const char* name;
+        uint32_t directions;
         int32_t x, y;
-        int32_t toX, toY, parentScroll;
+        int32_t innerPage;  // the focused frame's page height
+        int32_t toX, toY;
+        int32_t parentScrollX, parentScrollY, innerScrollY;
     } rows[] = {
-        {"in the zone at the end: the parent slides", 80, 140, 80, 135, 5},
-        {"beyond the end: the parent slides and the arrow comes back", 80, 155, 80, 150, 10},
-        {"above the zone too: the pane at its end hands the move on", 80, 100, 80, 95, 15},
+        {"in the zone at the end: the parent slides", kVPDir_Down, 80, 140, 100, 80, 135, 0, 5, 0},
+        {"beyond the end: the parent slides and the arrow comes back", kVPDir_Down, 80, 155, 100, 80, 150, 0, 5, 0},
+        {"above the zone too: the pane at its end hands the move on", kVPDir_Down, 80, 100, 100, 80, 95, 0, 5, 0},
+        {"to the right at the end", kVPDir_Right, 140, 100, 100, 135, 100, 5, 0, 0},
+        {"a pane with more page scrolls itself", kVPDir_Down, 80, 140, 300, 80, 130, 0, 0, 10},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        iTVirtualPointer_SetDirectionFlags(fPointer, &fWindow, kVPDir_Down);
+        c.fScrollX = c.fScrollY = d.fScrollY = 0;
+        TBrowserPane_SetPageGeometry(&d, 100, 100, 100, row.innerPage);
+        iTVirtualPointer_SetDirectionFlags(fPointer, &fWindow, row.directions);
         int32_t x = row.x, y = row.y;
         iTVirtualPointer_BoundAndScroll(fPointer, &fWindow, &x, &y);
         EXPECT_EQ(x, row.toX);
         EXPECT_EQ(y, row.toY);
-        EXPECT_EQ(c.fScrollY, row.parentScroll);
-        EXPECT_EQ(d.fScrollY, 0);
+        EXPECT_EQ(c.fScrollX, row.parentScrollX);
+        EXPECT_EQ(c.fScrollY, row.parentScrollY);
+        EXPECT_EQ(d.fScrollY, row.innerScrollY);
         EXPECT_EQ(Root()->fScrollY, 0);
     }
     fWindow.fFocusedPane = nullptr;
