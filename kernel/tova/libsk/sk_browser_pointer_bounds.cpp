@@ -17,6 +17,29 @@ constexpr uint32_t kPaneFrameset = TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST;
 constexpr uint32_t kPaneInnerFrames = 0x20;
 constexpr int32_t kInside = 5;
 
+// The sides an arrow moves toward, in the order they are taken.
+struct TSide {
+    uint32_t fFlag;
+    bool fHorizontal;
+    bool fTowardStart;
+};
+constexpr TSide kSides[] = {
+    {kVPDir_Left, true, true}, {kVPDir_Right, true, false}, {kVPDir_Up, false, true}, {kVPDir_Down, false, false}};
+
+// One side's scroll: the scroll position moves by what the side's zone asks
+// and the point back by the correction; the scroll amount is returned.
+int32_t ScrollTowardSide(const TSide& side, int32_t zoneSize, int32_t paneSize, int32_t extent, int32_t divisor,
+                         int32_t& point, int32_t& scroll)
+{
+    const int32_t c = side.fTowardStart ? point : zoneSize - point;
+    const int32_t room = side.fTowardStart ? scroll : extent - scroll - paneSize;
+    int32_t s = 0, correction = 0;
+    iTVirtualPointer_ScrollAmount(room, zoneSize / divisor, c, &s, &correction);
+    scroll += side.fTowardStart ? -s : s;
+    point += side.fTowardStart ? correction : -correction;
+    return s;
+}
+
 void AssertFalse(int32_t line) { tovaDebugAssertFailPeer("tova_false", __FILE__, line, nullptr, nullptr); }
 
 int32_t PaneKind(TBrowserWindow* window, TBrowserPane* pane)
@@ -151,6 +174,104 @@ void KeepInside(uint32_t directions, const TRect& r, int32_t* x, int32_t* y)
         *y = r.fY + r.fHeight - kInside;
 }
 
+// How many inline frames deep the focused pane lies: the run of its
+// ancestors that hold inline frames (0 for the root or the selected pane).
+int32_t InnerFrameDepth(TBrowserWindow* window)
+{
+    TBrowserPane* focused = window->fFocusedPane;
+    if (!focused || focused == TBrowserWindow_RootPane(window) || focused == TBrowserWindow_SelectedPane(window))
+        return 0;
+    TBrowserPane* p = TBrowserPane_ParentPane(focused);
+    if (!p) {
+        AssertFalse(__LINE__);
+        return 0;
+    }
+    int32_t depth = 0;
+    for (; p && (TBrowserPane_Flags(p) & kPaneInnerFrames); p = TBrowserPane_ParentPane(p))
+        ++depth;
+    return depth;
+}
+
+// Scrolls a pane 5 pixels toward one side, within its range; the point goes
+// 5 pixels the other way when the whole nudge was taken.
+void NudgeScroll(TVirtualPointer* pointer, TBrowserPane* pane, uint32_t direction, int32_t* x, int32_t* y)
+{
+    if (!pane)
+        return;
+    TRect r{};
+    iTVirtualPointer_PaneRect(pointer, pane, &r);
+    int32_t width = 0, height = 0;
+    iTVirtualPointer_PageExtent(pointer, pane, &width, &height);
+    int32_t sx = 0, sy = 0;
+    iTVirtualPointer_PaneScroll(pane, &sx, &sy);
+    const int32_t dx = direction == kVPDir_Left ? -kInside : direction == kVPDir_Right ? kInside : 0;
+    const int32_t dy = direction == kVPDir_Up ? -kInside : direction == kVPDir_Down ? kInside : 0;
+    const int32_t nx = Clamp(sx + dx, 0, MaxScroll(width, r.fWidth));
+    const int32_t ny = Clamp(sy + dy, 0, MaxScroll(height, r.fHeight));
+    if (dx != 0 && nx == sx + dx)
+        *x -= dx;
+    if (dy != 0 && ny == sy + dy)
+        *y -= dy;
+    TBrowser_PaneScrollTo(pointer->fBrowser, pane, nx, ny);
+}
+
+// Deep inside inline frames the pane's zones are those of the part of it
+// that its ancestors let show; at the pane's end its parent is nudged on.
+void EdgeScrollNested(TVirtualPointer* pointer, TBrowserWindow* window, TBrowserPane* current,
+                      TBrowserPane* reference, uint32_t directions, int32_t* x, int32_t* y)
+{
+    TRect own{};
+    iTVirtualPointer_PaneRect(pointer, current, &own);
+    TRect clip = own, outer = own;
+    for (TBrowserPane* a = TBrowserPane_ParentPane(current); a && a != reference; a = TBrowserPane_ParentPane(a)) {
+        TRect ar{};
+        iTVirtualPointer_PaneRect(pointer, a, &ar);
+        TRect cut{};
+        (void)TRect_IntersectRect(&clip, &ar, &cut);
+        clip = cut;
+        outer = ar;
+    }
+    const int32_t d = pointer->fParams.fEdgeDivisor > 0 ? pointer->fParams.fEdgeDivisor : 1;
+    int32_t width = 0, height = 0;
+    iTVirtualPointer_PageExtent(pointer, current, &width, &height);
+    int32_t sx = 0, sy = 0;
+    iTVirtualPointer_PaneScroll(current, &sx, &sy);
+    int32_t px = *x - clip.fX, py = *y - clip.fY, nsx = sx, nsy = sy;
+    TBrowserPane* parent = TBrowserPane_ParentPane(current);
+    for (const TSide& side : kSides) {
+        if (!(directions & side.fFlag))
+            continue;
+        const int32_t size = side.fHorizontal ? clip.fWidth : clip.fHeight;
+        const int32_t paneSize = side.fHorizontal ? own.fWidth : own.fHeight;
+        const int32_t extent = side.fHorizontal ? width : height;
+        int32_t& point = side.fHorizontal ? px : py;
+        int32_t& scroll = side.fHorizontal ? nsx : nsy;
+        const bool atEnd = side.fTowardStart ? scroll == 0 : scroll + paneSize >= extent;
+        (void)ScrollTowardSide(side, size, paneSize, extent, d, point, scroll);
+        const bool inside = px >= 0 && px <= clip.fWidth && py >= 0 && py <= clip.fHeight;
+        if (inside) {
+            if (atEnd)
+                NudgeScroll(pointer, parent, side.fFlag, &px, &py);
+            continue;
+        }
+        NudgeScroll(pointer, parent, side.fFlag, &px, &py);
+        int32_t qx = px + clip.fX - own.fX, qy = py + clip.fY - own.fY;
+        ClampIntoPane(pointer, window, current, &qx, &qy);
+        px = qx + own.fX - clip.fX;
+        py = qy + own.fY - clip.fY;
+    }
+    int32_t wx = clip.fX + px, wy = clip.fY + py;
+    if (nsx != sx || nsy != sy) {
+        TBrowser_PaneScrollTo(pointer->fBrowser, current, nsx, nsy);
+        iTVirtualPointer_ToPane(pointer, reference, &wx, &wy);
+        iTVirtualPointer_EdgeScroll(pointer, window, reference, &wx, &wy);
+        iTVirtualPointer_FromPane(pointer, reference, &wx, &wy);
+    }
+    KeepInside(directions, outer, &wx, &wy);
+    *x = wx;
+    *y = wy;
+}
+
 }  // namespace
 
 TBrowserPane* iTVirtualPointer_ReferencePane(TVirtualPointer* pointer, TBrowserWindow* window)
@@ -197,13 +318,6 @@ void iTVirtualPointer_EdgeScroll(TVirtualPointer* pointer, TBrowserWindow* windo
     const int32_t inX = *x, inY = *y;
     int32_t px = *x, py = *y, nsx = sx, nsy = sy;
     bool scrolledX = false, scrolledY = false;
-    struct TSide {
-        uint32_t fFlag;
-        bool fHorizontal;
-        bool fTowardStart;
-    };
-    constexpr TSide kSides[] = {
-        {kVPDir_Left, true, true}, {kVPDir_Right, true, false}, {kVPDir_Up, false, true}, {kVPDir_Down, false, false}};
     for (const TSide& side : kSides) {
         if (!(directions & side.fFlag))
             continue;
@@ -211,12 +325,7 @@ void iTVirtualPointer_EdgeScroll(TVirtualPointer* pointer, TBrowserWindow* windo
         const int32_t extent = side.fHorizontal ? width : height;
         int32_t& point = side.fHorizontal ? px : py;
         int32_t& scroll = side.fHorizontal ? nsx : nsy;
-        const int32_t c = side.fTowardStart ? point : size - point;
-        const int32_t room = side.fTowardStart ? scroll : extent - scroll - size;
-        int32_t s = 0, correction = 0;
-        iTVirtualPointer_ScrollAmount(room, size / d, c, &s, &correction);
-        scroll += side.fTowardStart ? -s : s;
-        point += side.fTowardStart ? correction : -correction;
+        const int32_t s = ScrollTowardSide(side, size, size, extent, d, point, scroll);
         if (s >= 0 && extent != size)
             (side.fHorizontal ? scrolledX : scrolledY) = true;
         if (px < 0 || px > w || py < 0 || py > h) {
@@ -236,6 +345,10 @@ void iTVirtualPointer_BoundAndScroll(TVirtualPointer* pointer, TBrowserWindow* w
     TBrowserPane* current = iTVirtualPointer_CurrentPane(window);
     TBrowserPane* reference = iTVirtualPointer_ReferencePane(pointer, window);
     const uint32_t directions = iTVirtualPointer_DirectionFlags(pointer, window);
+    if (InnerFrameDepth(window) > 3) {
+        EdgeScrollNested(pointer, window, current, reference, directions, x, y);
+        return;
+    }
     int32_t px = *x, py = *y;
     iTVirtualPointer_ToPane(pointer, current, &px, &py);
     iTVirtualPointer_EdgeScroll(pointer, window, current, &px, &py);

@@ -45,12 +45,17 @@ void RecordPaneNotice(void*, tova_handle, const TAWSNotice* notice)
 }
 const TAWSBrowserNotifyProcs kRecorder{nullptr, RecordPaneNotice, nullptr, nullptr, nullptr, nullptr};
 
-// The second pane's place in its parent, for the frame tests.
+// The frames' places in their parents, for the frame tests: those listed, else gFramePlace.
 TRect gFramePlace{};
-tova_bool FramePosition(TBrowserPane*, TRect* inOut)
+std::vector<std::pair<TBrowserPane*, TRect>> gPlaces;
+tova_bool FramePosition(TBrowserPane* pane, TRect* inOut)
 {
-    inOut->fX += gFramePlace.fX;
-    inOut->fY += gFramePlace.fY;
+    TRect place = gFramePlace;
+    for (const auto& [listed, at] : gPlaces)
+        if (listed == pane)
+            place = at;
+    inOut->fX += place.fX;
+    inOut->fY += place.fY;
     return tova_true;
 }
 
@@ -469,10 +474,11 @@ TEST_F(PointerTest, TheTargetsTakenFromAMadePageAreSearchedInTreeOrder)
     struct Row {
         int32_t y;
         int32_t index;  // -1: nothing clickable there
-    } rows[] = {{15, 0}, {35, -1}, {55, 2}, {75, -1}};
+    } rows[] = {{15, 0}, {35, -1}, {55, 2}, {75, -1}, {20, -1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.y);
         TPageFocusTarget* target = nullptr;
+        // The last row asks just below the first link: its rectangle's edge is outside it.
         const tova_bool found = iTVirtualPointer_ClickableAt(fPointer, &fWindow, nullptr, &target, 20, row.y);
         EXPECT_EQ(found != 0, row.index >= 0);
         if (row.index >= 0) {
@@ -701,13 +707,73 @@ TEST_F(PointerTest, AMutedDragKeepsThePagesEventsFromTheRouterUntilItEnds)
     EXPECT_EQ(iTVirtualPointer_DragType(fPointer, &fWindow), 1);
     TVirtualPointer_Reset(fPointer, &fWindow);
     EXPECT_EQ(TBrowser_PageEventHook(&fBrowser, &user), routers) << "the reset unmutes";
+    static int32_t mode = -1;
+    TVirtualPointer_SetNotifyProc(fPointer, [](TVirtualPointer*, TBrowserWindow*, int32_t, int32_t, int32_t, int32_t,
+                                               int32_t m) { mode = m; });
     TVirtualPointer_EnterMutedDrag(fPointer, &fWindow, tova_true);
     EXPECT_NE(TBrowser_PageEventHook(&fBrowser, &user), routers);
     EXPECT_EQ(VPState_Get(fPointer, &fWindow), 66);
+    EXPECT_EQ(mode, 2) << "told of the drag";
     TVirtualPointer_EnterMutedDrag(fPointer, &fWindow, tova_false);
     EXPECT_EQ(TBrowser_PageEventHook(&fBrowser, &user), routers);
     EXPECT_EQ(VPState_Get(fPointer, &fWindow), 0);
+    EXPECT_EQ(mode, 0);
     TVirtualPointer_SetPressType(fPointer, &fWindow, 0);
+}
+
+TEST_F(PointerTest, DeepInsideInlineFramesThePaneAtItsEndNudgesItsParent)
+{
+    // Inline frames four deep: each 10 pixels into the one around it, the
+    // innermost focused, its parent with 240 pixels more page each way.
+    TBrowserPane a{}, b{}, c{}, d{};
+    TBrowserPane* chain[] = {Root(), &a, &b, &c, &d};
+    const int32_t sizes[] = {240, 200, 180, 160, 100};
+    for (int32_t i = 1; i < 5; ++i) {
+        TBrowserPane* pane = chain[i];
+        pane->fWindow = &fWindow;
+        pane->fPage.fParent = chain[i - 1];
+        pane->fDepth = i + 1;
+        chain[i - 1]->fFirstChild = pane;
+        gPlaces.emplace_back(pane, TRect{i == 1 ? 20 : 10, i == 1 ? 20 : 10, 0, 0});
+        TBrowserPane_SetPageGeometry(pane, sizes[i], sizes[i], i == 3 ? 400 : sizes[i], i == 3 ? 400 : sizes[i]);
+    }
+    for (TBrowserPane* pane : {Root(), &a, &b, &c})
+        pane->fPage.fFlags |= 0x20;
+    fWindow.fFocusedPane = &d;
+    struct Row {
+        const char* name;
+        uint32_t directions;
+        int32_t x, y;
+        int32_t innerPage;  // the focused frame's page height
+        int32_t toX, toY;
+        int32_t parentScrollX, parentScrollY, innerScrollY;
+    } rows[] = {
+        {"in the zone at the end: the parent slides", kVPDir_Down, 80, 140, 100, 80, 135, 0, 5, 0},
+        {"beyond the end: the parent slides and the arrow comes back", kVPDir_Down, 80, 155, 100, 80, 150, 0, 5, 0},
+        {"above the zone too: the pane at its end hands the move on", kVPDir_Down, 80, 100, 100, 80, 95, 0, 5, 0},
+        {"to the right at the end", kVPDir_Right, 140, 100, 100, 135, 100, 5, 0, 0},
+        {"a pane with more page scrolls itself", kVPDir_Down, 80, 140, 300, 80, 130, 0, 0, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        c.fScrollX = c.fScrollY = d.fScrollY = 0;
+        TBrowserPane_SetPageGeometry(&d, 100, 100, 100, row.innerPage);
+        iTVirtualPointer_SetDirectionFlags(fPointer, &fWindow, row.directions);
+        int32_t x = row.x, y = row.y;
+        iTVirtualPointer_BoundAndScroll(fPointer, &fWindow, &x, &y);
+        EXPECT_EQ(x, row.toX);
+        EXPECT_EQ(y, row.toY);
+        EXPECT_EQ(c.fScrollX, row.parentScrollX);
+        EXPECT_EQ(c.fScrollY, row.parentScrollY);
+        EXPECT_EQ(d.fScrollY, row.innerScrollY);
+        EXPECT_EQ(Root()->fScrollY, 0);
+    }
+    fWindow.fFocusedPane = nullptr;
+    Root()->fFirstChild = nullptr;
+    Root()->fPage.fFlags &= ~0x20u;
+    for (TBrowserPane* pane : {&a, &b, &c, &d})
+        TPageDepot_ForgetFocusState(pane);
+    gPlaces.clear();
 }
 
 // ---- Mode switching -----------------------------------------------------------------------------------
