@@ -494,6 +494,24 @@ int32_t TPageDepot_AllInclusionsLoaded(TPageDepot* depot)
     return 1;
 }
 
+tova_bool TPageDepot_SubresourcesLoading(TPageDepot* depot)
+{
+    if (!IsStarted(depot)) return tova_false;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix)) {
+        const int32_t type = TPageDepot_InclusionType(depot, pix);
+        if (type == TOVA_PAGEINCL_TYPE_NPSTREAM && !TNSPlugin_StreamFinished(depot, pix)) return tova_true;
+        if (type != TOVA_PAGEINCL_TYPE_IMAGE) continue;
+        // Asked for and not yet decoding; or decoding what has not all come.
+        // An animation goes on decoding its frames long after its data came.
+        const int32_t state = TPageDepot_ImageLoadState(depot, pix);
+        if (state == TOVA_IMAGEINC_OPEN || state == TOVA_IMAGEINC_HEADER || state == TOVA_IMAGEINC_READY) return tova_true;
+        TContent* content = Read(depot, pix).fContent;
+        if (state == TOVA_IMAGEINC_DECODING && content && !(TContent_CheckDone(content) & TOVA_CONTENT_DONE))
+            return tova_true;
+    }
+    return tova_false;
+}
+
 int32_t TPageDepot_AllInclusionsReady(TPageDepot* depot, tova_bool skip_deferred)
 {
     if (!IsStarted(depot)) return 0;

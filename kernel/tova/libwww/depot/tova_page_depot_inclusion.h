@@ -152,6 +152,10 @@ struct TPageWindowProgress {
 };
 void TPageDepot_CheckWindowProgress(TPageDepot* depot, TPageWindowProgress* progress);
 int32_t TPageDepot_AllInclusionsLoaded(TPageDepot* depot);
+// Whether a picture or a plug-in's stream that was asked for is still on its
+// way; a picture left to be fetched when it comes into view is not, nor an
+// animation whose data has all come.
+tova_bool TPageDepot_SubresourcesLoading(TPageDepot* depot);
 void TPageDepot_ReleaseInclusionContent(TPageDepot* depot, tova_pix pix);
 void TPageDepot_TidyInclusionPix(TPageDepot* depot, tova_pix pix);
 void TPageDepot_TidyInclusions(TPageDepot* depot, int32_t keep);

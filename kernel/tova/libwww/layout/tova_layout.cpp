@@ -13,6 +13,7 @@
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
@@ -560,7 +561,10 @@ tova_bool TPageLayout_FinishPositioning(const TPageLayout* layout)
     const int32_t* pending = layout->fPendingScroll[0];
     const bool waiting = (layout->fPendingSet & 0x1) && (pending[0] >= 0 || pending[1] >= 0);
     const bool tracking = (layout->fPendingSet & 0x2) && layout->fPendingScroll[1][2] >= 0;
-    return (layout->fFlags & TOVA_LAYOUT_POSITION_PENDING) || waiting || tracking ? tova_false : tova_true;
+    if ((layout->fFlags & TOVA_LAYOUT_POSITION_PENDING) || waiting || tracking) return tova_false;
+    // A picture or plug-in still on its way may yet move what the view shows.
+    TPageDepot* depot = layout->fEditor.fPageDepot;
+    return depot && TPageDepot_SubresourcesLoading(depot) ? tova_false : tova_true;
 }
 
 int32_t TPageLayout_GetPaneScrolling(const TPageLayout* layout)

@@ -165,7 +165,8 @@ void TPageLayout_SetTrackingPosition(TPageLayout* layout, int32_t x, int32_t y, 
 // A script's scroll: to (x, y), or by it when not absolute; it waits as the
 // pending position while the canvas cannot show it yet. 1 when the view moved.
 int32_t TPageLayout_JumpTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool absolute, tova_bool redraw);
-// Positioning is complete: nothing waits, and everything appended is formatted.
+// Positioning is complete: nothing waits, everything appended is formatted,
+// and no picture or plug-in asked for is still on its way.
 tova_bool TPageLayout_FinishPositioning(const TPageLayout* layout);
 // The stored scrolling mode (TOVA_LAYOUT_MODE_*).
 int32_t TPageLayout_GetPaneScrolling(const TPageLayout* layout);

@@ -607,6 +607,39 @@ TEST_F(BrowserPageTest, APictureOnItsOwnIsShownInAPageMadeForIt)
     EXPECT_EQ(ItemsOf(TOVA_HTML_TAG_IMG).size(), 1u);
 }
 
+// Positioning is not finished while a picture the page asked for is still
+// on its way, which may yet move what the view shows; one left to be
+// fetched when it comes into view holds nothing back, nor an animation
+// whose data has all come and that goes on decoding its frames.
+TEST_F(BrowserPageTest, PositioningWaitsForAPictureOnItsWay)
+{
+    ASSERT_TRUE(LoadFilePage("on_its_way.gif", Gif(8, 4, 2, 0), "on_its_way.html",
+                             "<html><body><p>a<img src=on_its_way.gif>b</p></body></html>"));
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_TRUE(layout && depot);
+    ASSERT_TRUE(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+    EXPECT_FALSE(TPageDepot_SubresourcesLoading(depot));
+    EXPECT_TRUE(TPageLayout_FinishPositioning(layout));
+    const std::vector<TEditorImage> images = ImageRecords(&layout->fEditor);
+    ASSERT_EQ(images.size(), 1u);
+    const tova_pix inclusion = TTree_Parent(&depot->fTree, images[0].fPageImage);
+    const int32_t state = TPageDepot_ImageLoadState(depot, inclusion);
+    EXPECT_EQ(state, TOVA_IMAGEINC_DECODING) << "the animation goes on";
+    const struct {
+        int32_t fState;
+        bool fLoading;
+    } rows[] = {{TOVA_IMAGEINC_OPEN, true},      {TOVA_IMAGEINC_HEADER, true}, {TOVA_IMAGEINC_READY, true},
+                {TOVA_IMAGEINC_NEEDOPEN, false}, {TOVA_IMAGEINC_NONE, false},  {TOVA_IMAGEINC_DECODING, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fState);
+        TPageDepot_SetImageLoadState(depot, inclusion, row.fState);
+        EXPECT_EQ(TPageDepot_SubresourcesLoading(depot) != 0, row.fLoading);
+        EXPECT_EQ(TPageLayout_FinishPositioning(layout) != 0, !row.fLoading);
+    }
+    TPageDepot_SetImageLoadState(depot, inclusion, state);
+}
+
 // A list item whose rules give its marker a picture waits in the style walk
 // until the picture's size is known (or its load ends), unless the pane shows
 // no list pictures.
