@@ -853,5 +853,6 @@ void THTMLPageMaker_InstallMutationSlots(TPageMakerClass* cls)
     cls->fIsInPartialRange = IsLayoutPending;
     cls->fTextReplaced = TextReplaced;
     cls->fRewindState = THTMLPageMaker_RewindForReparse;
+    cls->fElementCreated = THTMLPageMaker_NodeCreated;
     THTMLPageMaker_InstallAttributeSlots(cls);
 }

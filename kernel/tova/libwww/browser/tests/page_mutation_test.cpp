@@ -548,4 +548,30 @@ TEST_F(PageOptionChangeTest, DeletedControlsGiveBackTheirHostControls)
     EXPECT_EQ(ControlsOf(this, "f"), "a");
 }
 
+// A text area a script makes has its record and host control before it is
+// put into the page, sized by the browser's defaults; put into a form, it
+// is that form's control.
+TEST_F(PageOptionChangeTest, AScriptsNewTextAreaHasItsControlAtOnce)
+{
+    host_controls::Install(&fDisplay);
+    ASSERT_TRUE(Load(Page("<form id=f><input id=a name=a></form>")));
+    Settle();
+    const size_t made = host_controls::gTexts.size();
+    const tova_pix area = NewElement("textarea"), para = NewElement("p");
+    ASSERT_NE(area, tova_pix_nil);
+    const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), area, 1));
+    ASSERT_NE(record, tova_pix_nil);
+    EXPECT_EQ(THTMLPageMaker_ElementWord(Maker(fRoot), para, 1), 0u) << "other elements wait to be laid out";
+    const TPageInput input = TPageDepot_ReadInput(Depot(), record);
+    EXPECT_EQ(input.fInputType, TOVA_PAGEINPUT_TEXTAREA);
+    EXPECT_EQ(input.fRows, THTMLPageMaker_TextAreaDefault(Depot(), tova_false));
+    EXPECT_EQ(input.fColumns, THTMLPageMaker_TextAreaDefault(Depot(), tova_true));
+    EXPECT_EQ(host_controls::gTexts.size(), made + 1);
+    ASSERT_EQ(SetAttr(area, "name", "t"), 0);
+    ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("f"), tova_pix_nil, area, area, 0), 0);
+    Settle();
+    EXPECT_EQ(ControlsOf(this, "f"), "a t");
+    EXPECT_EQ(THTMLPageMaker_ElementWord(Maker(fRoot), area, 1), uintptr_t(record)) << "the same record";
+}
+
 }  // namespace
