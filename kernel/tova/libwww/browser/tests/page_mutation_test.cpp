@@ -168,6 +168,12 @@ protected:
         for (tova_pix at = TTree_FirstChild(queue, TTree_Root(queue)); at; at = TTree_Next(queue, at)) ++n;
         return n;
     }
+    static std::string Hex(tova_pix pix)
+    {
+        char text[16];
+        snprintf(text, sizeof text, "%x", unsigned(pix));
+        return text;
+    }
     std::string DumpText()
     {
         TovaClearDebugText();
@@ -196,7 +202,9 @@ TEST_F(PageChangeQueueTest, RestylesOfOneElementMergeAndAChangeWaitsForTheQueue)
                                                                                      TTree_Root(&Made()->fMutations.fQueue)));
     EXPECT_EQ(item.fType, TOVA_HTMLMUTATE_STYLE);
     EXPECT_EQ(item.fFlags, TOVA_HTMLMUTATE_FLAG_OBJECTS | TOVA_HTMLMUTATE_FLAG_PAGESTYLES);
-    EXPECT_NE(DumpText().find("style: "), std::string::npos);
+    EXPECT_EQ(DumpText(), "---- MutateManager ----\nstyle: Parent [HTMLElement " + Hex(TTree_Parent(&Outline()->fTree, a)) +
+                              " body] ChildStart [HTMLElement " + Hex(a) + " div] ChildEnd [HTMLElement " + Hex(a) +
+                              " div] requester = 0\n");
     // The layout of the restyled element and what lies in it is still to come; the other's is not.
     EXPECT_TRUE(TPageMaker_IsInPendingChange(&Made()->fBase, in));
     EXPECT_FALSE(TPageMaker_IsInPendingMutation(&Made()->fBase, in)) << "a restyle changes no nodes";
