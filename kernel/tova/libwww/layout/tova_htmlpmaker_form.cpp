@@ -711,6 +711,31 @@ tova_pix THTMLPageMaker_PrecedingOption(THTMLPageMaker* self, tova_pix item, tov
     return tova_pix_nil;
 }
 
+int32_t THTMLPageMaker_NodeCreated(TPageMaker* base, tova_pix element)
+{
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    TPageDepot* depot = Depot(self);
+    if (!depot || Ops(self) || element == tova_pix_nil || Token(self, element) != TOVA_HTML_TAG_TEXTAREA)
+        return TOVA_E_NOTSUPPORTED;
+    if (THTMLPageMaker_ElementWord(self, element, 1))
+        return TOVA_E_OK;
+    // A script may set its value before it is put into the page: the value
+    // needs its record, sized as the browser sizes a text area without rows and columns.
+    TPageInputInfo info;
+    TPageInputInfo_Initialize(&info, tova_pix_nil, TPageDepot_DocumentCharset(depot, 1));
+    info.fElement = element;
+    info.fInputType = TOVA_PAGEINPUT_TEXTAREA;
+    info.fRows = THTMLPageMaker_TextAreaDefault(depot, tova_false);
+    info.fColumns = THTMLPageMaker_TextAreaDefault(depot, tova_true);
+    const tova_pix input = TPageDepot_NewPageInput(depot, &info);
+    if (!input)
+        return TOVA_E_NOMEM;
+    TPageDepot_ChainPageInput(depot, input, &info, tova_false);
+    THTMLPageMaker_SetElementWord(self, element, 1, uintptr_t(input));
+    (void)TPageDepot_CreateInputControl(depot, input, &info);
+    return TOVA_E_OK;
+}
+
 void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_pix last)
 {
     TPageDepot* depot = Depot(self);

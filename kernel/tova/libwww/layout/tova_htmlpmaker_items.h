@@ -168,3 +168,7 @@ tova_pix THTMLPageMaker_PrecedingOption(THTMLPageMaker* self, tova_pix item, tov
 // goes whole keeps its options. Laid out again, each joins the form or
 // select it then lies in, with the values it had.
 void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_pix last);
+// A new element of a script's (slot 24): a text area gets its page input and
+// host control at once; TOVA_E_NOTSUPPORTED for any other element, 0, or
+// TOVA_E_NOMEM.
+int32_t THTMLPageMaker_NodeCreated(TPageMaker* base, tova_pix element);

@@ -603,22 +603,33 @@ void THTMLMutateManager_Dump(THTMLPageMaker* self)
         const struct {
             const char* fLabel;
             tova_pix fPix;
-        } fields[] = {{"Parent ", item.fParentPix},         {"BeforeThis ", item.fBeforeThisPix},
-                      {"PartialRoot ", item.fPartialRootPix},
-                      {"ChildStart ", item.fChildStartPix}, {"ChildEnd ", item.fChildEndPix},
-                      {"OldStart ", item.fOldStartPix},     {"OldEnd ", item.fOldEndPix}};
+        } fields[] = {{"Parent ", item.fParentPix},           {"BeforeThis ", item.fBeforeThisPix},
+                      {"PartialRoot ", item.fPartialRootPix},   {"ChildStart ", item.fChildStartPix},
+                      {"ChildEnd ", item.fChildEndPix},         {"OldStart ", item.fOldStartPix},
+                      {"OldEnd ", item.fOldEndPix},             {"OriginalRoot ", item.fOriginalRootPix},
+                      {"TargetRoot ", item.fTargetRootPix}};
         for (const auto& field : fields) {
             if (field.fPix == tova_pix_nil)
                 continue;
             tovaDebugPrintfPeer("%s", field.fLabel);
+            const unsigned pix = unsigned(field.fPix);
             switch (outline ? TPageOutline_ItemTypeID(outline, field.fPix) : -1) {
-            case TOVA_OUTLINE_TYPEID_ROOT: tovaDebugPrintfPeer("[Root %x] ", unsigned(field.fPix)); break;
-            case TOVA_OUTLINE_TYPEID_TEXT: tovaDebugPrintfPeer("[Text %x] ", unsigned(field.fPix)); break;
-            case TOVA_OUTLINE_TYPEID_ELEMENT:
-                tovaDebugPrintfPeer("[HTMLElement %x %d] ", unsigned(field.fPix),
-                                    int(TPageOutline_HTMLToken(outline, field.fPix)));
+            case TOVA_OUTLINE_TYPEID_ROOT: tovaDebugPrintfPeer("[Root %x] ", pix); break;
+            case TOVA_OUTLINE_TYPEID_TEXT: tovaDebugPrintfPeer("[Text %x] ", pix); break;
+            case TOVA_OUTLINE_TYPEID_COMMENT: tovaDebugPrintfPeer("[Comment %x] ", pix); break;
+            case TOVA_OUTLINE_TYPEID_CDATASECTION: tovaDebugPrintfPeer("[CDATASection %x]", pix); break;
+            case TOVA_OUTLINE_TYPEID_PI: tovaDebugPrintfPeer("[PI %x] ", pix); break;
+            case TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT:
+            case TOVA_OUTLINE_TYPEID_ELEMENT: {
+                const char* name = nullptr;
+                int32_t length = 0;
+                if (HTMLElement_TokenName(TPageOutline_HTMLToken(outline, field.fPix), &name, &length))
+                    tovaDebugPrintfPeer("[HTMLElement %x %.*s] ", pix, int(length), name);
+                else
+                    tovaDebugPrintfPeer("[Element %x] ", pix);
                 break;
-            default: tovaDebugPrintfPeer("[Node %x] ", unsigned(field.fPix)); break;
+            }
+            default: tovaDebugPrintfPeer("[Node %x] ", pix); break;
             }
         }
         tovaDebugPrintfPeer("requester = %x\n", unsigned(item.fRequester));
@@ -853,5 +864,6 @@ void THTMLPageMaker_InstallMutationSlots(TPageMakerClass* cls)
     cls->fIsInPartialRange = IsLayoutPending;
     cls->fTextReplaced = TextReplaced;
     cls->fRewindState = THTMLPageMaker_RewindForReparse;
+    cls->fElementCreated = THTMLPageMaker_NodeCreated;
     THTMLPageMaker_InstallAttributeSlots(cls);
 }

@@ -86,15 +86,17 @@ protected:
         const int32_t pick = random->Below(int32_t(children.size()) + 1);
         return pick < int32_t(children.size()) ? children[size_t(pick)] : tova_pix_nil;
     }
-    // A container that takes the node (a block or an inline) and is not inside it.
+    // A container that takes the node (a block or an inline) and is not inside
+    // it; a list item goes into no list item, which markup cannot write.
     tova_pix SomeContainer(Random* random, tova_pix node, bool block)
     {
         std::vector<tova_pix> places;
         TPageOutline* outline = Outline();
         places.push_back(TPageOutline_BodyElement(outline));
+        const bool item = node != tova_pix_nil && TagOf(node) == "li";
         for (const tova_pix at : BodyNodes()) {
             const std::string tag = TagOf(at);
-            if ((block ? TakesBlocks(tag) : TakesInlines(tag)) &&
+            if ((block ? TakesBlocks(tag) : TakesInlines(tag)) && !(item && tag == "li") &&
                 (node == tova_pix_nil || !TPageOutline_IsAncestorOf(outline, node, at)))
                 places.push_back(at);
         }

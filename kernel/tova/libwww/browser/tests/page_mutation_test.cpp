@@ -168,6 +168,12 @@ protected:
         for (tova_pix at = TTree_FirstChild(queue, TTree_Root(queue)); at; at = TTree_Next(queue, at)) ++n;
         return n;
     }
+    static std::string Hex(tova_pix pix)
+    {
+        char text[16];
+        snprintf(text, sizeof text, "%x", unsigned(pix));
+        return text;
+    }
     std::string DumpText()
     {
         TovaClearDebugText();
@@ -196,7 +202,9 @@ TEST_F(PageChangeQueueTest, RestylesOfOneElementMergeAndAChangeWaitsForTheQueue)
                                                                                      TTree_Root(&Made()->fMutations.fQueue)));
     EXPECT_EQ(item.fType, TOVA_HTMLMUTATE_STYLE);
     EXPECT_EQ(item.fFlags, TOVA_HTMLMUTATE_FLAG_OBJECTS | TOVA_HTMLMUTATE_FLAG_PAGESTYLES);
-    EXPECT_NE(DumpText().find("style: "), std::string::npos);
+    EXPECT_EQ(DumpText(), "---- MutateManager ----\nstyle: Parent [HTMLElement " + Hex(TTree_Parent(&Outline()->fTree, a)) +
+                              " body] ChildStart [HTMLElement " + Hex(a) + " div] ChildEnd [HTMLElement " + Hex(a) +
+                              " div] requester = 0\n");
     // The layout of the restyled element and what lies in it is still to come; the other's is not.
     EXPECT_TRUE(TPageMaker_IsInPendingChange(&Made()->fBase, in));
     EXPECT_FALSE(TPageMaker_IsInPendingMutation(&Made()->fBase, in)) << "a restyle changes no nodes";
@@ -556,6 +564,32 @@ TEST_F(PageOptionChangeTest, DeletedControlsGiveBackTheirHostControls)
         EXPECT_EQ(TPageDepot_ReadInput(Depot(), record).fHostWidget, nullptr);
     }
     EXPECT_EQ(ControlsOf(this, "f"), "a");
+}
+
+// A text area a script makes has its record and host control before it is
+// put into the page, sized by the browser's defaults; put into a form, it
+// is that form's control.
+TEST_F(PageOptionChangeTest, AScriptsNewTextAreaHasItsControlAtOnce)
+{
+    host_controls::Install(&fDisplay);
+    ASSERT_TRUE(Load(Page("<form id=f><input id=a name=a></form>")));
+    Settle();
+    const size_t made = host_controls::gTexts.size();
+    const tova_pix area = NewElement("textarea"), para = NewElement("p");
+    ASSERT_NE(area, tova_pix_nil);
+    const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), area, 1));
+    ASSERT_NE(record, tova_pix_nil);
+    EXPECT_EQ(THTMLPageMaker_ElementWord(Maker(fRoot), para, 1), 0u) << "other elements wait to be laid out";
+    const TPageInput input = TPageDepot_ReadInput(Depot(), record);
+    EXPECT_EQ(input.fInputType, TOVA_PAGEINPUT_TEXTAREA);
+    EXPECT_EQ(input.fRows, THTMLPageMaker_TextAreaDefault(Depot(), tova_false));
+    EXPECT_EQ(input.fColumns, THTMLPageMaker_TextAreaDefault(Depot(), tova_true));
+    EXPECT_EQ(host_controls::gTexts.size(), made + 1);
+    ASSERT_EQ(SetAttr(area, "name", "t"), 0);
+    ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("f"), tova_pix_nil, area, area, 0), 0);
+    Settle();
+    EXPECT_EQ(ControlsOf(this, "f"), "a t");
+    EXPECT_EQ(THTMLPageMaker_ElementWord(Maker(fRoot), area, 1), uintptr_t(record)) << "the same record";
 }
 
 }  // namespace
