@@ -183,13 +183,18 @@ TEST_F(PageRewindTest, AChangeThatChecksObjectsFollowsTheWindowsImageSetting)
 }
 
 // A sweep for changed plug-in settings takes the page's embed records away
-// from their elements; one for images leaves them.
+// from their elements (an object shown as an image keeps its picture); one
+// for images leaves them.
 TEST_F(PageRewindTest, ASweepForChangedPluginsDropsTheEmbedRecords)
 {
     LoadMade("<html><body><p><embed id=e src=\"a.bin\" width=8 height=8><applet id=a code=x width=8 height=8>"
-             "</applet></p></body></html>");
+             "</applet><object id=o data=\"b.gif\" type=\"image/gif\" width=8 height=8></object></p></body></html>");
     THTMLPageMaker* maker = Maker(fRoot);
-    const tova_pix embed = ById("e"), applet = ById("a");
+    const tova_pix embed = ById("e"), applet = ById("a"), object = ById("o");
+    ASSERT_EQ(THTMLPageMaker_ElementWord(maker, object, TOVA_HTML_WORD(uObjectElement.fShownAs)),
+              uintptr_t(TOVA_HTMLOBJECT_IMAGE));
+    const uintptr_t picture = THTMLPageMaker_ElementWord(maker, object, TOVA_HTML_WORD(uObjectElement.fPageEmbed));
+    ASSERT_NE(picture, 0u);
     ASSERT_NE(THTMLPageMaker_ElementWord(maker, embed, TOVA_HTML_WORD(uEmbedElement.fPageEmbed)), 0u);
     ASSERT_NE(THTMLPageMaker_ElementWord(maker, applet, TOVA_HTML_WORD(uAppletElement.fPageEmbed)), 0u);
     TTree* tree = &Depot()->fTree;
@@ -200,6 +205,7 @@ TEST_F(PageRewindTest, ASweepForChangedPluginsDropsTheEmbedRecords)
     EXPECT_EQ(THTMLPageMaker_ElementWord(maker, embed, TOVA_HTML_WORD(uEmbedElement.fPageEmbed)), 0u);
     EXPECT_EQ(THTMLPageMaker_ElementWord(maker, applet, TOVA_HTML_WORD(uAppletElement.fPageEmbed)), 0u);
     EXPECT_EQ(TTree_FirstChild(tree, Depot()->fEmbedRoot), tova_pix_nil);
+    EXPECT_EQ(THTMLPageMaker_ElementWord(maker, object, TOVA_HTML_WORD(uObjectElement.fPageEmbed)), picture);
 }
 
 }  // namespace
