@@ -2,6 +2,9 @@
 // feed languages, each language accepting the names of its versions.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "tova/libwww/netdoc/tova_feed_names.h"
 #include "xmlparse_support.h"
 
@@ -79,6 +82,36 @@ TEST_F(FeedNamesTest, TheNetscapePublicIdentifierNamesPlainRSS)
     EXPECT_EQ(TxxMLSchema_FindEntry(&parse.fSchema, "-//Netscape Communications//DTD RSS 0.91//en", 44,
                                     TOVA_xxMLSCHEMA_FIND_PUBLICID),
               nullptr);
+}
+
+TEST_F(FeedNamesTest, EveryRSSNameHasTheMaskOfItsVersions)
+{
+    const struct {
+        uint32_t fMask;
+        std::vector<const char*> fNames;
+    } masks[] = {
+        {127, {"description", "image", "item", "link", "name", "title", "url"}},
+        {95, {"channel", "textinput"}},
+        {78, {"copyright", "day", "docs", "height", "hour", "language", "lastBuildDate", "managingEditor", "pubDate",
+              "rating", "rss", "skipDays", "skipHours", "webMaster", "width"}},
+        {76, {"category", "cloud", "enclosure"}},
+        {64, {"author", "comments", "generator", "guid", "source", "ttl"}},
+        {32, {"Channel"}},
+        {16, {"items"}},
+        {8, {"expirationDate"}},
+    };
+    int32_t named = 0;
+    for (const auto& m : masks)
+        for (const char* name : m.fNames) {
+            const TToken* token = RSSElement_Find(name, int32_t(strlen(name)));
+            ASSERT_NE(token, nullptr) << name;
+            EXPECT_EQ(RSSElement_Mask(token->fID), m.fMask) << name;
+            ++named;
+        }
+    EXPECT_EQ(named, TOVA_RSS_ELEMENT_COUNT);
+    EXPECT_EQ(RSSAttribute_Mask(RSSAttribute_Find("isPermaLink", 11)->fID), 64u);
+    EXPECT_EQ(RSSAttribute_Mask(RSSAttribute_Find("domain", 6)->fID), 76u);
+    EXPECT_EQ(RSSAttribute_Mask(-1), 0u);
 }
 
 TEST_F(FeedNamesTest, LookupsAndMasks)

@@ -78,6 +78,9 @@ TEST_F(FeedParserTest, EachFeedIsReadInItsLanguages)
          // A no-break space of a Japanese browser is an item of its own.
          "<#rss  #version=2.0>\n  <#channel >\n    <#title >\n      \"a\"\n      \" \" nbsp\n"
          "      \"b \xC2\xA9\"\n    <#description >\n"},
+        {"RSS names of the RSS 0.91 module are plain RSS names", TOVA_FEED_RSS,
+         "<rss><x:author xmlns:x='http://purl.org/rss/1.0/modules/rss091#'>a</x:author></rss>",
+         "<#rss >\n  <x:#author {http://purl.org/rss/1.0/modules/rss091#}>\n    \"a\"\n"},
         {"RSS 1.0: the RSS 1.0 names, an HTML link of the channel kept", TOVA_FEED_RDF,
          "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns='http://purl.org/rss/1.0/' "
          "xmlns:h='http://www.w3.org/1999/xhtml'><channel rdf:about='x'><author>a</author><Channel/>"
