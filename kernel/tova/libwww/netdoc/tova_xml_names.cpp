@@ -156,6 +156,21 @@ const TToken* ContentModule_Find(const char* name, int32_t length)
     return FindExact(kContentModuleTable, name, length);
 }
 
+tova_bool FeedModule_Name(const TToken* record, const char** out_text, int32_t* out_length)
+{
+    const auto own = [&](const auto& table, int32_t count) {
+        if (!record || record < table.fEntries || record >= table.fEntries + count)
+            return false;
+        *out_text = table.fPool + record->fNameOffset;
+        *out_length = record->fNameLength;
+        return true;
+    };
+    return own(kDublinCoreTable, TOVA_DC_COUNT) || own(kSyndicationTable, TOVA_SYN_COUNT) ||
+                   own(kContentModuleTable, TOVA_CONTENT_COUNT)
+               ? tova_true
+               : tova_false;
+}
+
 void XMLNamesEntry_Init(TxxMLSchemaEntry* entry, int32_t key)
 {
     TxxMLSchemaEntry_Init(entry, key, TOVA_xxML_XML, NoElement, XMLAttrLookup, NamespaceIs<4>, nullptr);

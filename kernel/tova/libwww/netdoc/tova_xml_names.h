@@ -31,6 +31,8 @@ enum : int32_t {
 const TToken* DublinCore_Find(const char* name, int32_t length);
 const TToken* Syndication_Find(const char* name, int32_t length);
 const TToken* ContentModule_Find(const char* name, int32_t length);
+// The name of a record of one of these three tables; false for any other record.
+tova_bool FeedModule_Name(const TToken* record, const char** out_text, int32_t* out_length);
 
 // Schema entries: the XML namespace (language 2) and the xmlns namespace (language 3).
 void XMLNamesEntry_Init(TxxMLSchemaEntry* entry, int32_t key);

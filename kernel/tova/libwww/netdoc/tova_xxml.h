@@ -149,8 +149,7 @@ const TxxMLInfo* TxxMLSchema_Info(const TxxMLSchema* schema, int32_t ml);
 int32_t TxxMLSchema_DetectML(const TxxMLSchema* schema, const char* text, int32_t length, tova_bool by_namespace);
 
 // The start-up registration of the built-in languages, in key order: HTML and
-// XHTML with the HTML tables' procedures; the xml and xmlns namespaces, the feed
-// meta page, RDF, RSS, RSS 0.91, the three RSS modules and Atom with name
-// lookups that know no names (their vocabularies register over these keys);
-// false when a registration finds no slot.
+// XHTML with the HTML tables' procedures; the xml and xmlns namespaces; the feed
+// meta page with lookups that know no names; RDF, RSS 1.0, RSS, the three RSS
+// modules and Atom with their vocabularies; false when a registration finds no slot.
 tova_bool TxxMLSchema_RegisterBuiltins(TxxMLSchema* schema);

@@ -1,24 +1,9 @@
 // Start-up registration of the built-in markup languages.
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libwww/netdoc/tova_feed_names.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_xml_names.h"
 #include "tova/libwww/netdoc/tova_xxml.h"
-
-namespace {
-
-constexpr char kRSS091PublicID[] = "-//Netscape Communications//DTD RSS 0.91//EN";
-
-template <int32_t Type> tova_bool NamespaceIs(const char* uri, int32_t length)
-{
-    return xxMLNamespace_Type(uri, length) == Type ? tova_true : tova_false;
-}
-
-tova_bool IsRSS091PublicID(const char* text, int32_t length)
-{
-    return tova_ss_streq_ss(text, length, kRSS091PublicID, int32_t(sizeof(kRSS091PublicID) - 1));
-}
-
-}  // namespace
 
 tova_bool TxxMLSchema_RegisterBuiltins(TxxMLSchema* schema)
 {
@@ -31,13 +16,6 @@ tova_bool TxxMLSchema_RegisterBuiltins(TxxMLSchema* schema)
     };
     static constexpr Row kRows[] = {
         {-1, TOVA_xxML_META, 0, nullptr, nullptr},
-        {6, TOVA_xxML_RDF, 0, NamespaceIs<6>, nullptr},
-        {7, TOVA_xxML_RSS, 0, NamespaceIs<7>, nullptr},
-        {8, TOVA_xxML_RSS, 0, NamespaceIs<8>, IsRSS091PublicID},
-        {9, TOVA_xxML_DC, 0, NamespaceIs<9>, nullptr},
-        {10, TOVA_xxML_SY, 0, NamespaceIs<10>, nullptr},
-        {11, TOVA_xxML_CONTENT, 0, NamespaceIs<11>, nullptr},
-        {12, TOVA_xxML_ATOM, 0, NamespaceIs<12>, nullptr},
     };
     if (!HTMLSchema_Register(schema))  // keys 0 and 1
         return tova_false;
@@ -53,7 +31,8 @@ tova_bool TxxMLSchema_RegisterBuiltins(TxxMLSchema* schema)
     if (!names_entry)
         return tova_false;
     XmlnsNamesInfo_Register(schema, names_entry);
-    // The other languages start with the schema's own lookups and texts, which know no names.
+    // The meta page starts with the schema's own lookups and texts, which know no names; the feeds
+    // have vocabularies of their own.
     const TxxMLSchemaEntry nameless = *TxxMLSchema_FindEntry(schema, nullptr, -1, TOVA_xxMLSCHEMA_FIND_KEY);
     for (const Row& row : kRows) {
         const TxxMLSchemaEntry* stored = nullptr;
@@ -71,5 +50,5 @@ tova_bool TxxMLSchema_RegisterBuiltins(TxxMLSchema* schema)
         info.fEntry = stored;
         TxxMLSchema_SetInfo(schema, &info);
     }
-    return tova_true;
+    return FeedNames_Register(schema);
 }

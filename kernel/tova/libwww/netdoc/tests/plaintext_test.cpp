@@ -104,7 +104,21 @@ TEST_F(PlainTextTest, TextAndLinksGoUnderPre)
         EXPECT_EQ(Parse(text, piece, &state), tree);
         EXPECT_EQ(state, 1);
         EXPECT_TRUE(fOutline.fFlag & TOVA_OUTLINE_PARSED);
+        EXPECT_EQ(fOutline.fDocKind, 10) << "an HTML document, as the page maker makes it";
     }
+}
+
+TEST_F(PlainTextTest, TheTablesHoldEightIds)
+{
+    // Four handlers and three recognisers are there from the set-up.
+    for (int32_t id = 4; id < TOVA_PLAINTEXT_MAX_IDS; ++id)
+        EXPECT_TRUE(TPlainTextParser_SetHandler(&fClass.fHandlers, id, nullptr));
+    EXPECT_FALSE(TPlainTextParser_SetHandler(&fClass.fHandlers, TOVA_PLAINTEXT_MAX_IDS, nullptr));
+    EXPECT_TRUE(TPlainTextParser_SetHandler(&fClass.fHandlers, 7, nullptr)) << "a replaced one needs no room";
+    for (int32_t id = 4; id <= TOVA_PLAINTEXT_MAX_IDS; ++id)
+        EXPECT_TRUE(TPlainTextTokenizerClass_SetRecognizer(&fClass.fTokenizerClass, id, &fURL.fBase, 1));
+    EXPECT_FALSE(TPlainTextTokenizerClass_SetRecognizer(&fClass.fTokenizerClass, 99, &fURL.fBase, 1));
+    EXPECT_EQ(fClass.fTokenizerClass.fCount, TOVA_PLAINTEXT_MAX_IDS);
 }
 
 TEST_F(PlainTextTest, SchemesAlreadyWrittenAreKeptAndTheLinkLimitHolds)

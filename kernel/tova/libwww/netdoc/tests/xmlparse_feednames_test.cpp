@@ -1,0 +1,143 @@
+// Feeds read by the XML content parser hold their names as tokens of the
+// feed languages, each language accepting the names of its versions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tova/libwww/netdoc/tova_feed_names.h"
+#include "xmlparse_support.h"
+
+namespace {
+
+class FeedNamesTest : public TovaTankTest {};
+
+// Names held as tokens are marked '#' in the dump.
+TEST_F(FeedNamesTest, FeedsHoldTheirNamesAsTokens)
+{
+    const struct {
+        const char* fName;
+        int32_t fKey;  // the default language's entry, as the feed parsers choose it
+        const char* fText;
+        const char* fTree;
+    } cases[] = {
+        {"RSS 2.0: every plain RSS name and attribute", 8,
+         "<rss version='2.0'><channel><author>a</author><item><guid isPermaLink='false'>g</guid></item>"
+         "<Channel/></channel></rss>",
+         "<#rss  #version=2.0>\n  <#channel >\n    <#author >\n      \"a\"\n    <#item >\n"
+         "      <#guid  #isPermaLink=false>\n        \"g\"\n    <Channel >\n"},
+        // The base parser names by the language's record, whose entry is plain RSS's;
+        // the RDF feed parser chooses the RSS 1.0 entry itself.
+        {"RSS 1.0: RDF, RSS and the modules by their namespaces", 6,
+         "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns='http://purl.org/rss/1.0/'>"
+         "<channel rdf:about='x'><author>a</author><Channel/><dc:date xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+         "d</dc:date></channel></rdf:RDF>",
+         "<rdf:#RDF {http://www.w3.org/1999/02/22-rdf-syntax-ns#}>\n"
+         "  <#channel {http://purl.org/rss/1.0/} rdf:#about{http://www.w3.org/1999/02/22-rdf-syntax-ns#}=x>\n"
+         "    <#author {http://purl.org/rss/1.0/}>\n      \"a\"\n    <Channel {http://purl.org/rss/1.0/}>\n"
+         "    <dc:#date {http://purl.org/dc/elements/1.1/}>\n      \"d\"\n"},
+        {"Atom 0.3", 12,
+         "<feed xmlns='http://purl.org/atom/ns#' version='0.3'><title mode='escaped'>t</title>"
+         "<link rel='alternate' href='h'/><nothing/></feed>",
+         "<#feed {http://purl.org/atom/ns#} #version=0.3>\n  <#title {http://purl.org/atom/ns#} #mode=escaped>\n"
+         "    \"t\"\n  <#link {http://purl.org/atom/ns#} #rel=alternate #href=h>\n"
+         "  <nothing {http://purl.org/atom/ns#}>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        XMLParse parse(-1, c.fKey);
+        ASSERT_TRUE(parse.Started());
+        EXPECT_EQ(parse.Parse(c.fText), TOVA_E_EOF);
+        EXPECT_EQ(parse.Dump(), c.fTree);
+    }
+}
+
+TEST_F(FeedNamesTest, EachRSSEntryAcceptsTheNamesOfItsVersions)
+{
+    XMLParse parse;
+    ASSERT_TRUE(parse.Started());
+    const TxxMLSchemaEntry* rdf_rss = TxxMLSchema_FindEntry(&parse.fSchema, nullptr, 7, TOVA_xxMLSCHEMA_FIND_KEY);
+    const TxxMLSchemaEntry* plain = TxxMLSchema_FindEntry(&parse.fSchema, nullptr, 8, TOVA_xxMLSCHEMA_FIND_KEY);
+    ASSERT_NE(rdf_rss, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(rdf_rss->fElementLookup("author", 6), nullptr) << "mask 64";
+    EXPECT_NE(plain->fElementLookup("author", 6), nullptr);
+    EXPECT_NE(rdf_rss->fElementLookup("Channel", 7), nullptr) << "mask 32";
+    EXPECT_EQ(plain->fElementLookup("Channel", 7), nullptr);
+    EXPECT_NE(rdf_rss->fElementLookup("items", 5), nullptr) << "mask 16";
+    EXPECT_NE(plain->fElementLookup("copyright", 9), nullptr) << "mask 78";
+    EXPECT_EQ(rdf_rss->fAttrLookup(nullptr, -2, "version", 7), nullptr) << "RSS 1.0 has no attributes of its own";
+    EXPECT_NE(plain->fAttrLookup(nullptr, -2, "version", 7), nullptr);
+    EXPECT_TRUE(rdf_rss->fNamespaceTest("http://my.netscape.com/rdf/simple/0.9/", 38));
+}
+
+TEST_F(FeedNamesTest, TheNetscapePublicIdentifierNamesPlainRSS)
+{
+    XMLParse parse;
+    ASSERT_TRUE(parse.Started());
+    const TxxMLSchemaEntry* entry = TxxMLSchema_FindEntry(
+        &parse.fSchema, "-//Netscape Communications//DTD RSS 0.91//EN", 44, TOVA_xxMLSCHEMA_FIND_PUBLICID);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->fKey, 8);
+    EXPECT_EQ(TxxMLSchema_FindEntry(&parse.fSchema, "-//Netscape Communications//DTD RSS 0.91//en", 44,
+                                    TOVA_xxMLSCHEMA_FIND_PUBLICID),
+              nullptr);
+}
+
+TEST_F(FeedNamesTest, EveryRSSNameHasTheMaskOfItsVersions)
+{
+    const struct {
+        uint32_t fMask;
+        std::vector<const char*> fNames;
+    } masks[] = {
+        {127, {"description", "image", "item", "link", "name", "title", "url"}},
+        {95, {"channel", "textinput"}},
+        {78, {"copyright", "day", "docs", "height", "hour", "language", "lastBuildDate", "managingEditor", "pubDate",
+              "rating", "rss", "skipDays", "skipHours", "webMaster", "width"}},
+        {76, {"category", "cloud", "enclosure"}},
+        {64, {"author", "comments", "generator", "guid", "source", "ttl"}},
+        {32, {"Channel"}},
+        {16, {"items"}},
+        {8, {"expirationDate"}},
+    };
+    int32_t named = 0;
+    for (const auto& m : masks)
+        for (const char* name : m.fNames) {
+            const TToken* token = RSSElement_Find(name, int32_t(strlen(name)));
+            ASSERT_NE(token, nullptr) << name;
+            EXPECT_EQ(RSSElement_Mask(token->fID), m.fMask) << name;
+            ++named;
+        }
+    EXPECT_EQ(named, TOVA_RSS_ELEMENT_COUNT);
+    EXPECT_EQ(RSSAttribute_Mask(RSSAttribute_Find("isPermaLink", 11)->fID), 64u);
+    EXPECT_EQ(RSSAttribute_Mask(RSSAttribute_Find("domain", 6)->fID), 76u);
+    EXPECT_EQ(RSSAttribute_Mask(-1), 0u);
+}
+
+TEST_F(FeedNamesTest, LookupsAndMasks)
+{
+    ASSERT_NE(RSSElement_Find("channel", 7), nullptr);
+    EXPECT_EQ(RSSElement_Find("channel", 7)->fID, TOVA_RSS_CHANNEL);
+    EXPECT_EQ(RSSElement_Find("Channel", 7)->fID, 2);
+    EXPECT_EQ(RSSElement_Find("CHANNEL", 7), nullptr);
+    EXPECT_EQ(RSSElement_Find("item", 4)->fID, TOVA_RSS_ITEM);
+    EXPECT_EQ(RSSElement_Mask(0), 64u) << "author";
+    EXPECT_EQ(RSSElement_Mask(11), 8u) << "expirationDate";
+    EXPECT_EQ(RSSAttribute_Mask(9), 78u) << "version";
+    EXPECT_EQ(RDFName_Find("ID", 2)->fID, TOVA_RDF_ID);
+    EXPECT_EQ(AtomAttribute_Find("title", 5)->fID, TOVA_ATOM_ATTR_TITLE);
+    EXPECT_EQ(AtomElement_Find(nullptr, 26)->fID, 26);
+    EXPECT_EQ(AtomElement_Find(nullptr, 27), nullptr);
+    // A token outside the table is named "<UNKNOWN>".
+    XMLParse parse;
+    ASSERT_TRUE(parse.Started());
+    const TxxMLInfo* atom = TxxMLSchema_Info(&parse.fSchema, TOVA_xxML_ATOM);
+    ASSERT_NE(atom, nullptr);
+    const char* text = nullptr;
+    int32_t length = 0;
+    const TToken stranger = {0, 0, 0, 27, 0};
+    ASSERT_TRUE(atom->fElementText(atom, reinterpret_cast<TxxMLNameValue>(&stranger), &text, &length));
+    EXPECT_EQ(std::string(text, size_t(length)), "<UNKNOWN>");
+}
+
+}  // namespace
