@@ -153,7 +153,7 @@ TEST_F(BrowserHistoryMoveTest, TheHostsAnswerMovesTheWindowOrLeavesItWhereItIs)
         EXPECT_EQ(queued && load.fType == TOVA_BROWSER_CMD_LOAD, answer == 1);
         if (answer) {
             EXPECT_EQ(load.fNoticeObject, TBrowserHistory_EntryAt(&fWindow->fHistory, 1));
-            EXPECT_NE(load.fByFlags & TOVA_CONTENT_BY_HISTORY, 0u);
+            EXPECT_EQ(load.fByFlags & TOVA_CONTENT_BY_HISTORY, 0x4000u) << "a step back";
         }
         Drain();
         EXPECT_EQ(fCache.fPins, 0);
