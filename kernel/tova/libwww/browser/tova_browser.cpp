@@ -42,6 +42,8 @@ constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 // Given back to clear a window when memory runs short, made again with its next page.
 constexpr int32_t kReserveBlockSize = 7168;
 // The by-flag of a load that steps back or forward through the history.
+// A history load's by-flags: a step back, or forward (and a reload of the current entry).
+constexpr uint32_t kBy_HistoryBack = 0x4000u;
 constexpr uint32_t kBy_HistoryStep = 0x8000u;
 
 
@@ -373,7 +375,8 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
 // step back or forward goes to, as a history load that shows it where it was.
 // The window stays on its current entry until the target's page arrives.
 // 1 when the entry's load was asked for.
-int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, TBrowserHistoryEntry* target = nullptr)
+int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, TBrowserHistoryEntry* target = nullptr,
+                         uint32_t direction = kBy_HistoryStep)
 {
     TBrowserHistory* history = &window->fHistory;
     // As for a new location (TBrowser_WindowSetLocationX), before the entry is
@@ -394,7 +397,7 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, T
     // A blank page needs no request: it is shown at once, as the history load it is.
     if (std::strcmp(entry->fURL, "about:blank") == 0) {
         TBrowserPane* root = &window->fRootPane;
-        if (!TBrowserPane_LoadBlank(root, tova_handle_nil, (TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep) & 0xFFF000u)) {
+        if (!TBrowserPane_LoadBlank(root, tova_handle_nil, (TOVA_CONTENT_BY_LOCATION | direction) & 0xFFF000u)) {
             history->fPendingEntry = nullptr;
             return 0;
         }
@@ -406,7 +409,7 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, T
     if (entry->fReviver && entry->fContentURL) {
         TContentRequest request;
         bool opened = TContentRequest_InitWithRelativeURL(
-                          &request, &browser->fContentClass, TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep,
+                          &request, &browser->fContentClass, TOVA_CONTENT_BY_LOCATION | direction,
                           TOVA_CONTENT_METHOD_GET, tova_handle_nil, tova_handle_nil, entry->fContentURL,
                           int32_t(std::strlen(entry->fContentURL)), int32_t(TOVA_CHARSET_UTF_8), nullptr) == TOVA_E_OK;
         if (opened) {
@@ -417,7 +420,7 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, T
         }
         if (opened)
             return 1;
-    } else if (RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION | kBy_HistoryStep,
+    } else if (RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION | direction,
                                      -1, entry)) {
         return 1;
     }
@@ -538,9 +541,11 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
     // A step between two states of the frameset page shown now (a frame
     // followed a link) loads only the frames that differ.
     const bool samePage = TBrowserHistory_IsFramesStep(window, to);
+    const uint32_t direction = steps < 0 ? kBy_HistoryBack : kBy_HistoryStep;
     TBrowserHistory_RecordCurrent(history);
     if (samePage) {
-        const int32_t requested = iTBrowserHistory_IssueRequests(history, to, 0x2000u | kBy_HistoryStep, nullptr);
+        const int32_t requested =
+            iTBrowserHistory_IssueRequests(history, to, TOVA_CONTENT_BY_LOCATION | direction, nullptr);
         if (requested == 0) {
             // Every frame shows what the target recorded: it is current at once.
             (void)TBrowserHistory_MoveTo(history, history->fCurrentIndex + steps);
@@ -549,7 +554,7 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
         if (requested > 0)
             return;
     }
-    (void)LoadHistoryEntry(browser, window, true, to);
+    (void)LoadHistoryEntry(browser, window, true, to, direction);
 }
 
 tova_bool TBrowserWindow_AddFrameStep(TBrowserWindow* window, TBrowserPane* frame)

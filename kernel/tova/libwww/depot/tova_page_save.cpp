@@ -150,7 +150,14 @@ int32_t TBrowserPageSaveInfo_iAddContent(TBrowser* browser, TBrowserPageSaveInfo
     const int32_t coreType = loaded && loaded->fCoreSpec ? loaded->fCoreSpec->fContentType : -1;
     const bool raw = coreType >= 0 && MIMEInfo_IDTestFlags(&browser->fMIMEInfo, coreType, TOVA_MIMEFLAG_DRM);
     item->fType = raw ? coreType : TContent_ContentType(content);
-    item->fURL = TContent_URL(content);
+    // A resource the network sent from elsewhere is saved under the URL the
+    // page asked for (the page itself under the one it shows), so that the
+    // page read back finds it by the other URL too.
+    const TContentSpec* spec = TContent_Spec(content);
+    const TFixedString current = TContent_URL(content);
+    const TFixedString first = spec && spec->fInitialURL && spec->fInitialURL.fId != current.fId ? spec->fInitialURL
+                                                                                                : tova_handle_nil;
+    item->fURL = first && !top ? first : current;
     item->fURLLength = TFixedString_Length(item->fURL);
     item->fContent = TContent_Content(content);
     item->fContentLength = TContent_CurrentLength(content);
@@ -172,11 +179,7 @@ int32_t TBrowserPageSaveInfo_iAddContent(TBrowser* browser, TBrowserPageSaveInfo
         if (const TCharSetInfo* set = CharSetInfo_IDToInfo(charset))
             item->fCharsetName = TCharSetInfo_Name(set);
     }
-    // A resource the network sent from elsewhere keeps the URL the page asked
-    // for, so that the page read back finds it under that URL too.
-    const TContentSpec* spec = TContent_Spec(content);
-    if (spec && spec->fInitialURL && spec->fInitialURL.fId != item->fURL.fId &&
-        !TAliasURLTable_Add(&info->fAliases, item->fURL, spec->fInitialURL, TOVA_ALIAS_URL_TYPE_ORIGINAL))
+    if (first && !TAliasURLTable_Add(&info->fAliases, item->fURL, top ? first : current, TOVA_ALIAS_URL_TYPE_ORIGINAL))
         return TOVA_E_NOMEM;
     // A page from a secure server keeps the server's chain, so that the page
     // read back still tells who sent it.
@@ -270,7 +273,9 @@ tova_bool TBrowserPageSaveInfo_StandardFilter(TBrowserPageSaveInfo* info, TConte
                                               tova_bool top)
 {
     (void)flags;
-    const TFixedString url = TContent_URL(content);
+    // A resource is known by the URL the page asked for it by, the page by the one it shows.
+    const TContentSpec* spec = TContent_Spec(content);
+    const TFixedString url = !top && spec && spec->fInitialURL ? spec->fInitialURL : TContent_URL(content);
     if (!url)
         return tova_false;
     TURLStringText text(url);

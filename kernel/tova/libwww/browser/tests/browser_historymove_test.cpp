@@ -153,7 +153,7 @@ TEST_F(BrowserHistoryMoveTest, TheHostsAnswerMovesTheWindowOrLeavesItWhereItIs)
         EXPECT_EQ(queued && load.fType == TOVA_BROWSER_CMD_LOAD, answer == 1);
         if (answer) {
             EXPECT_EQ(load.fNoticeObject, TBrowserHistory_EntryAt(&fWindow->fHistory, 1));
-            EXPECT_NE(load.fByFlags & TOVA_CONTENT_BY_HISTORY, 0u);
+            EXPECT_EQ(load.fByFlags & TOVA_CONTENT_BY_HISTORY, 0x4000u) << "a step back";
         }
         Drain();
         EXPECT_EQ(fCache.fPins, 0);
@@ -239,6 +239,40 @@ TEST_F(BrowserHistoryMoveTest, ARequestsCommandPinsItsCachedCopyWhileItWaits)
             Drain();
         }
     }
+}
+
+// A move's step may name the content class options its request goes with
+// (request flag 0x20000000); otherwise the content class decides them.
+TEST_F(BrowserHistoryMoveTest, AStepsRequestTakesTheClassOptionsItNames)
+{
+    constexpr uint32_t kOpt1 = TOVA_CONTENT_FLAG_CLASSOPT1, kOpt2 = TOVA_CONTENT_FLAG_CLASSOPT2, kGiven = 0x20000000u;
+    const uint32_t byClass = ((fBrowser.fContentClass.fOption & 1) ? kOpt1 : 0u) |
+                             ((fBrowser.fContentClass.fOption & 2) ? kOpt2 : 0u);
+    const struct {
+        uint32_t mode;
+        uint32_t flags;
+        uint32_t options;
+    } rows[] = {
+        {0x3, kGiven | kOpt1, kOpt1},
+        {0x3, kGiven | kOpt2, kOpt2},
+        {0x3, kGiven, 0},
+        {0x3, kOpt1 | kOpt2, byClass},
+        {0x1, kGiven | kOpt1 | kOpt2, byClass},
+    };
+    THistoryPaneNode node{};
+    node.fURL = Copy("http://h/5");
+    node.fURLCharSet = -1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode * 0x100000000ull + row.flags);
+        ASSERT_TRUE(iTBrowserHistory_RequestPaneNode(&fWindow->fHistory, &node, fRoot, row.flags | 0x4000u, row.mode,
+                                                     nullptr, fWindow->fHistory.fCurrentEntry));
+        TBrowserCommand load{};
+        ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
+        ASSERT_EQ(load.fType, TOVA_BROWSER_CMD_LOAD);
+        EXPECT_EQ(load.u.fLoad.fRequest.fFlag & (kOpt1 | kOpt2), row.options);
+        Drain();
+    }
+    tova_std_memory_free(node.fURL);
 }
 
 TEST_F(BrowserHistoryMoveTest, AFrameMadeAgainForAPageFromTheHistoryAsksForWhatItShowed)

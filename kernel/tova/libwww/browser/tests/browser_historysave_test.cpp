@@ -327,6 +327,9 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     ASSERT_NE(inner->fFirstSubPane, nullptr);
     EXPECT_EQ(inner->fFirstSubPane->fURL, nullptr);
     EXPECT_STREQ(inner->fFirstSubPane->fName, "blank");
+    EXPECT_EQ(inner->fFirstSubPane->fRequestID, -1) << "a frame that showed nothing asked for nothing";
+    EXPECT_EQ(inner->fFirstSubPane->fURLCharSet, -1);
+    EXPECT_EQ(inner->fReferer, nullptr) << "no referer, not an empty one";
     ASSERT_NE(inner->fFirstSubPane->fNextSibling, nullptr);
     EXPECT_STREQ(inner->fFirstSubPane->fNextSibling->fURL, "http://127.0.0.1:9/deep#x");
     const THistoryPaneNode* empty = inner->fNextSibling;

@@ -465,6 +465,17 @@ TEST_F(FramesetPageTest, AStepMovesTheWindowOnlyWhenItsPageArrives)
     const int32_t at = history->fCurrentIndex;
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
     EXPECT_EQ(history->fCurrentIndex, at) << "the frame's page is still on its way";
+    int32_t loads = 0;
+    for (int32_t i = 0; i < TBrowser_CommandNum(&fBrowser); ++i) {
+        TBrowserCommand queued{};
+        if (TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, i), &queued) &&
+            queued.fType == TOVA_BROWSER_CMD_LOAD) {
+            ++loads;
+            EXPECT_EQ(queued.fPane, menu->fNextSibling);
+            EXPECT_EQ(queued.fByFlags & TOVA_CONTENT_BY_HISTORY, 0x4000u) << "a step back";
+        }
+    }
+    EXPECT_EQ(loads, 1) << "only the frame that changed";
     EXPECT_EQ(history->fPendingEntry, TBrowserHistory_EntryAt(history, at - 1));
     (void)RunBrowser();
     EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");

@@ -7,6 +7,7 @@
 #include "served_page_support.h"
 #include "tova/libtova/i18n/tova_charsetlib.h"
 #include "tova/libtova/i18n/tova_i18n_guess.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_save.h"
 
 namespace {
@@ -148,6 +149,61 @@ TEST_F(PageSaveMakeTest, TheFirstItemsURLAndTextAndTheGuessOfItsSet)
     EXPECT_EQ(TBrowserPageSaveInfo_FirstContentText(&info, -1), tova_vhandle_nil);
     TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
     CharSetLib_Finalize();
+}
+
+// A resource the network sent from elsewhere is saved under the URL the
+// page asked for, with the one it came from as its alias; the page itself
+// under the URL it shows. Read back with the network off, the picture comes
+// under the URL the page asks for, byte for byte.
+TEST_F(PageSaveMakeTest, ARedirectedResourceIsSavedUnderTheURLThePageAskedFor)
+{
+    const std::string picture = Picture();
+    TovaTestPageServer server({{"/p", "<html><body><img src=/i.gif width=20 height=10></body></html>"},
+                               {"/i.gif", picture}});
+    // The page's first inclusion that holds bytes.
+    auto loadedInclusion = [&]() -> TContent* {
+        TPageDepot* depot = Depot();
+        for (tova_pix pix = depot ? TTree_FirstChild(&depot->fTree, depot->fInclusionRoot) : tova_pix_nil; pix;
+             pix = TTree_Next(&depot->fTree, pix))
+            if (TContent* content = TPageDepot_InclusionContent(depot, pix); content && TContent_CurrentLength(content) > 0)
+                return content;
+        return nullptr;
+    };
+    ASSERT_TRUE(Show(server, "/p"));
+    TContent* image = loadedInclusion();
+    ASSERT_NE(image, nullptr);
+    // As if each had been sent from elsewhere: the page was asked for as /start,
+    // the picture as /asked.gif.
+    TContentSpec* pageSpec = TContent_Spec(fRoot->fPageContent);
+    TContentSpec* imageSpec = TContent_Spec(image);
+    ASSERT_EQ(pageSpec->fInitialURL, tova_handle_nil);
+    pageSpec->fInitialURL = FixedString_NewCS(server.URL("/start").c_str());
+    imageSpec->fInitialURL = FixedString_NewCS(server.URL("/asked.gif").c_str());
+    TBrowserPageSaveInfo info;
+    TBrowser_InitializePageSaveInfo(&fBrowser, &info);
+    ASSERT_EQ(TBrowser_PaneMakePageSaveInfo(&fBrowser, fRoot, &info, 0), 0);
+    ASSERT_EQ(info.fItems, 2);
+    EXPECT_EQ(Text(info.fItem[0].fURL), server.URL("/p"));
+    EXPECT_EQ(Text(TAliasURLTable_FirstOriginal(&info.fAliases, info.fItem[0].fURL)), server.URL("/start"));
+    EXPECT_EQ(Text(info.fItem[1].fURL), server.URL("/asked.gif"));
+    EXPECT_EQ(Text(TAliasURLTable_FirstOriginal(&info.fAliases, info.fItem[1].fURL)), server.URL("/i.gif"));
+    // The same picture asked for by the same URL again is saved once.
+    EXPECT_FALSE(TBrowserPageSaveInfo_StandardFilter(&info, image, 0, tova_false));
+    EXPECT_TRUE(TBrowserPageSaveInfo_StandardFilter(&info, image, 0, tova_true)) << "as a page: by the URL it shows";
+    // The items borrow the shown page's bodies: the window reads them back in
+    // place of that page, the network off.
+    server.SetOffline(true);
+    info.fCtx.fCurItem = info.fItems;
+    ASSERT_EQ(TBrowser_WindowReadPageSaveInfo(&fBrowser, fWindow, &info), TOVA_E_OK);
+    TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
+    for (int i = 0; i < 40; ++i)
+        Run();
+    ASSERT_EQ(TBrowser_WindowSavedPageType(&fBrowser, fWindow), 2);
+    ASSERT_EQ(Text(TContent_URL(fRoot->fPageContent)), server.URL("/p"));
+    TContent* back = loadedInclusion();
+    ASSERT_NE(back, nullptr) << "the picture came from the saved page";
+    TovaLocked<const char, tova_vhandle> bytes(TContent_Content(back));
+    EXPECT_EQ(std::string(bytes.get(), size_t(TContent_CurrentLength(back))), picture);
 }
 
 // A page read from a saved page is a saved page to the window, and no step

@@ -150,19 +150,23 @@ TEST_F(PageSaveReadTest, APageReadBackKeepsItsTimeCacheFlagsAndExpiry)
 TEST_F(PageSaveReadTest, APageReadBackHasItsResponseHeadAndSetAgain)
 {
     TovaTestPageServer server(TovaTestPageServer::Pages{{"/p", "<html><body>caf\xe9</body></html>"}});
-    const std::string head = "HTTP/1.1 203 Kept\r\nContent-Type: text/html; charset=iso-8859-1\r\n"
-                             "ETag: \"e1\"\r\nX-Other: dropped\r\n\r\n";
+    auto headOf = [](const std::string& set) {
+        return "HTTP/1.1 203 Kept\r\nContent-Type: text/html; charset=" + set + "\r\nETag: \"e1\"\r\nX-Other: dropped\r\n\r\n";
+    };
     const struct {
         uint32_t flags;
+        std::string set;
         std::string kept;
         int32_t status;
     } rows[] = {
-        {0, "Content-Type: text/html; charset=iso-8859-1\r\n\r\n", -1},
-        {0x400000, "HTTP/1.1 203 Kept\r\nContent-Type: text/html; charset=iso-8859-1\r\nETag: \"e1\"\r\n\r\n", 203},
-        {0x100000, head, 203},
+        {0, "iso-8859-1", "Content-Type: text/html; charset=iso-8859-1\r\n\r\n", -1},
+        {0x400000, "iso-8859-1",
+         "HTTP/1.1 203 Kept\r\nContent-Type: text/html; charset=iso-8859-1\r\nETag: \"e1\"\r\n\r\n", 203},
+        {0x100000, "us-ascii", headOf("us-ascii"), 203},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.flags);
+        const std::string head = headOf(row.set);
         ASSERT_TRUE(Show(server, "/p"));
         TContentCoreSpec* live = TContent_Spec(fRoot->fPageContent)->fCoreSpec;
         tova_std_vhandle_free(live->fHeader);

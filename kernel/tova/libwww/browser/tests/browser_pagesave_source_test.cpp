@@ -193,7 +193,28 @@ TEST_F(PageSaveSourceTest, KeysNameASavedPageByItsDataIDAndSource) {
   multi = PageSaveMultiContent_New(klass, TOVA_PAGESAVEMC_MODE_INFO, &info, 0);
   ASSERT_NE(multi, nullptr);
   EXPECT_EQ(TMultiContent_NewReviver(&multi->fBase.fBase, &key), TOVA_E_INVAL);
+  // A step shows it, then: no reviver, and the step is not kept.
+  TMultiContentReviver *recorded = nullptr;
+  uint32_t marks = 0;
+  EXPECT_TRUE(iTBrowserHistory_RecordReviver(&fWindow->fHistory, &multi->fBase.fBase, &recorded, &marks));
+  EXPECT_EQ(recorded, nullptr);
+  EXPECT_EQ(marks, uint32_t(kBrowserHistoryNode_NotToKeep));
   TMultiContent_Delete(&multi->fBase.fBase);
+  // One of the source's pages gets its key, and is kept until one not to keep comes.
+  multi = PageSaveMultiContent_New(klass, TOVA_PAGESAVEMC_MODE_SOURCE, nullptr, 7);
+  ASSERT_NE(multi, nullptr);
+  marks = 0;
+  EXPECT_TRUE(iTBrowserHistory_RecordReviver(&fWindow->fHistory, &multi->fBase.fBase, &recorded, &marks));
+  EXPECT_TRUE(TMultiContentReviver_Equals(recorded, seven));
+  EXPECT_EQ(marks, 0u);
+  EXPECT_EQ(fWindow->fHistory.fNumOfMultiContents, 1);
+  marks = kBrowserHistoryNode_NotToKeep;
+  TMultiContentReviver *before = recorded;
+  EXPECT_TRUE(iTBrowserHistory_RecordReviver(&fWindow->fHistory, &multi->fBase.fBase, &recorded, &marks));
+  EXPECT_EQ(recorded, before) << "a step not to keep keeps what it had";
+  TMultiContentReviver_Delete(recorded);
+  TMultiContent_Delete(&multi->fBase.fBase);
+  TBrowserHistory_ReleaseKeptMultiContents(&fWindow->fHistory);
   TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
 
   // An older step that shows the page goes when the page is dropped.
