@@ -17,12 +17,6 @@ constexpr uint32_t kLengthAttrs = JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE;
 
 bool IntegerOnly(const TJSContext* ctx) { return ctx && (ctx->fOptions & kTJSOption_IntegerOnly); }
 
-TJSFixed IndexName(uint32_t index)
-{
-    char text[16];
-    return TJSCore_FixedNew(text, snprintf(text, sizeof text, "%u", index), kTJSCategory_JS);
-}
-
 // Equal texts share one name, so a name is "length" by its id.
 TJSFixed LengthName(TJSThread* thr) { return TJSClass_KnownName(thr->fClass, kTJSName_Length); }
 
@@ -75,12 +69,10 @@ bool Fail(TJSThread* thr)
 template <typename Op>
 bool WithIndex(TJSThread* thr, uint32_t index, Op op)
 {
-    const TJSFixed name = IndexName(index);
-    if (!name)
+    const TJSIndexName name(thr->fClass, index);
+    if (!name.Get())
         return Fail(thr);
-    const bool ok = op(name);
-    TJSCore_FixedRelease(name);
-    return ok;
+    return op(name.Get());
 }
 
 bool GetIndex(TJSThread* thr, TJSObject obj, uint32_t index, TJSValue* out)

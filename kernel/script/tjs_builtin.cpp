@@ -224,9 +224,8 @@ bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue*
 
 bool TJSBuiltin_ArraySet(TJSThread* thr, TJSObject array, int32_t index, const TJSValue* v)
 {
-    const TJSFixed name = TJSString_FixedFromInt(index);
-    const bool ok = name && TJSObject_PutOwn(thr, array, name, v, 0);
-    TJSCore_FixedRelease(name);
+    const TJSIndexName name(thr->fClass, index);
+    const bool ok = name.Get() && TJSObject_PutOwn(thr, array, name.Get(), v, 0);
     if (!ok) {
         TJSThread_SetMemoryError(thr);
         return false;
@@ -278,11 +277,13 @@ int32_t TJSBuiltin_AnswerObject(TJSThread* thr, TJSObject obj)
     return status;
 }
 
+// Every set the engine reads keeps ASCII as it is, so at a character's start a
+// byte below 0x80 is a character of its own; only the others ask the core.
 int32_t TJSBuiltin_CharCount(const char* text, int32_t length, int32_t charset)
 {
     int32_t count = 0;
     for (int32_t at = 0; at < length; ++count)
-        at += TJSCore_CharStep(text + at, length - at, charset);
+        at += static_cast<uint8_t>(text[at]) < 0x80 ? 1 : TJSCore_CharStep(text + at, length - at, charset);
     return count;
 }
 
@@ -290,7 +291,7 @@ int32_t TJSBuiltin_CharOffset(const char* text, int32_t length, int32_t index, i
 {
     int32_t at = 0;
     for (int32_t i = 0; i < index && at < length; ++i)
-        at += TJSCore_CharStep(text + at, length - at, charset);
+        at += static_cast<uint8_t>(text[at]) < 0x80 ? 1 : TJSCore_CharStep(text + at, length - at, charset);
     return at;
 }
 

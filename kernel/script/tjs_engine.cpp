@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "script/tjs_engine_internal.h"
@@ -105,6 +106,11 @@ void TJSClass_Delete(TJSClass* cls)
         TJSCore_FixedRelease(entry.fName);
     for (TJSFixed name : cls->fKnownNames)
         TJSCore_FixedRelease(name);
+    if (cls->fIndexNames) {
+        for (uint32_t i = 0; i < kTJSIndexNames; ++i)
+            TJSCore_FixedRelease(cls->fIndexNames[i]);
+        TJSCore_MemoryFree(cls->fIndexNames);
+    }
     if (cls->fMarkStack)
         TJSCore_ArrayDelete(cls->fMarkStack);
     TJSCore_RegExpStoreDelete(cls->fRegExps);
@@ -119,6 +125,41 @@ TJSFixed TJSClass_KnownName(TJSClass* cls, TJSKnownName which)
     if (!name)
         name = TJSCore_FixedNew(kTexts[which], int32_t(strlen(kTexts[which])), kTJSCategory_JS);
     return name;
+}
+
+TJSFixed TJSClass_IndexName(TJSClass* cls, uint32_t index)
+{
+    if (index >= kTJSIndexNames)
+        return 0;
+    if (!cls->fIndexNames) {
+        cls->fIndexNames =
+            static_cast<TJSFixed*>(TJSCore_MemoryNew(int32_t(kTJSIndexNames * sizeof(TJSFixed)), kTJSCategory_JS));
+        if (!cls->fIndexNames)
+            return 0;
+    }
+    TJSFixed& name = cls->fIndexNames[index];
+    if (!name) {
+        char text[16];
+        name = TJSCore_FixedNew(text, snprintf(text, sizeof text, "%u", index), kTJSCategory_JS);
+    }
+    return name;
+}
+
+TJSIndexName::TJSIndexName(TJSClass* cls, int64_t index) : fName(0), fCounted(false)
+{
+    if (index >= 0 && index < int64_t(kTJSIndexNames)) {
+        fName = TJSClass_IndexName(cls, uint32_t(index));
+        return;
+    }
+    char text[24];
+    fName = TJSCore_FixedNew(text, snprintf(text, sizeof text, "%lld", static_cast<long long>(index)), kTJSCategory_JS);
+    fCounted = true;
+}
+
+TJSIndexName::~TJSIndexName()
+{
+    if (fCounted)
+        TJSCore_FixedRelease(fName);
 }
 
 void TJSClass_ReleaseAll(TJSClass* cls)

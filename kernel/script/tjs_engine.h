@@ -165,6 +165,11 @@ struct TJSShapeEntry {
     const TJSClassOps* fOps;
 };
 
+// The names of the indices below this that arrays and argument lists used:
+// the instance holds them, so that an element's name is not made from its
+// text at every access.
+inline constexpr uint32_t kTJSIndexNames = 4096;
+
 // Names the engine reads or writes on every call or array store; the
 // instance holds one reference to each, made on first use.
 enum TJSKnownName : int32_t {
@@ -183,6 +188,7 @@ struct TJSClass {
     TJSNameHashEntry fNameHashes[kTJSNameHashEntries];
     TJSFixed fKnownNames[kTJSName_Count];
     TJSShapeEntry fShapes[kTJSShapeEntries];
+    TJSFixed* fIndexNames;  // kTJSIndexNames held names, made on first use; nil until one is
     int32_t fObjectCount;
     int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;
@@ -210,6 +216,24 @@ void TJSClass_Delete(TJSClass* cls);
 // A known name, held by the instance (no reference of the caller's); nil when
 // memory is short.
 TJSFixed TJSClass_KnownName(TJSClass* cls, TJSKnownName which);
+// The name of a decimal index below kTJSIndexNames, held by the instance; nil
+// for a larger index or when memory is short.
+TJSFixed TJSClass_IndexName(TJSClass* cls, uint32_t index);
+
+// The name of a decimal index for one use: the instance's for a small index,
+// else a counted one released at the end. Nil when memory is short.
+class TJSIndexName {
+public:
+    TJSIndexName(TJSClass* cls, int64_t index);
+    ~TJSIndexName();
+    TJSIndexName(const TJSIndexName&) = delete;
+    TJSIndexName& operator=(const TJSIndexName&) = delete;
+    TJSFixed Get() const { return fName; }
+
+private:
+    TJSFixed fName;
+    bool fCounted;
+};
 int32_t TJSClass_ObjectCount(const TJSClass* cls);
 // Detaches every context's global object, destroys every state, and frees
 // every object and every context.

@@ -397,8 +397,8 @@ TJSObject NewArguments(TJSThread* thr, TJSObject activation, TJSObject fobj, TJS
     ok = ok && PutNamed(thr, args, "callee", &v, JS_ATTR_DONTENUM);
     const int32_t first = TJSRegArray_Length(caller) - argc;
     for (int32_t i = 0; ok && i < argc; ++i) {
-        const TJSFixed index = TJSString_FixedFromInt(i);
-        if (!index)
+        const TJSIndexName index(cls, i);
+        if (!index.Get())
             return Memory(thr), Discard(thr, args);
         if (i < formals) {
             TJSFixed formal = 0;
@@ -409,8 +409,7 @@ TJSObject NewArguments(TJSThread* thr, TJSObject activation, TJSObject fobj, TJS
         } else {
             TJSRegArray_GetCopy(caller, first + i, &v);
         }
-        ok = TJSObject_PutOwn(thr, args, index, &v, JS_ATTR_DONTENUM);
-        TJSCore_FixedRelease(index);
+        ok = TJSObject_PutOwn(thr, args, index.Get(), &v, JS_ATTR_DONTENUM);
     }
     return ok ? args : Discard(thr, args);
 }

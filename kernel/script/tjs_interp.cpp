@@ -412,13 +412,23 @@ bool ReadMember(TJSThread* thr, const TJSValue* base, TJSFixed name, TJSValue* o
     return !TJSThread_HasError(thr);
 }
 
-// The name of a register as an interned name (a new reference); an object
-// is first converted with the string hint. Nil: not finished or an error.
-TJSFixed NameAt(TJSThread* thr, int32_t i)
+// The name of a register as an interned name; an object is first converted
+// with the string hint. *counted tells whether the caller holds a reference to
+// release: a name register's name is the register's while it stands, and the
+// names of small indices are the instance's. Nil: not finished or an error.
+TJSFixed NameAt(TJSThread* thr, int32_t i, bool* counted)
 {
     TJSValue v = At(thr, i);
+    *counted = false;
     if (v.fKind == JS_PRM_LEFTID)
-        return TJSCore_FixedRetain(TJSFixed(v.fWord1));
+        return TJSFixed(v.fWord1);
+    if (v.fKind == JS_PRM_INT && v.fWord1 >= 0 && uint32_t(v.fWord1) < kTJSIndexNames) {
+        const TJSFixed name = TJSClass_IndexName(thr->fClass, uint32_t(v.fWord1));
+        if (!name)
+            Memory(thr);
+        return name;
+    }
+    *counted = true;
     if (v.fKind == JS_PRM_OBJECT) {
         if (!TJSRegArray_ToPrimitive(thr, Regs(thr), i, 1))
             return 0;
@@ -668,12 +678,14 @@ void OpIndex(TJSThread* thr)
                                     reinterpret_cast<uintptr_t>(TJSValue_TypeOf(&base)));
         return;
     }
-    const TJSFixed name = NameAt(thr, n - 1);
+    bool counted;
+    const TJSFixed name = NameAt(thr, n - 1, &counted);
     if (!name)
         return;
     TJSValue v;
     const bool ok = ReadMember(thr, &base, name, &v);
-    TJSCore_FixedRelease(name);
+    if (counted)
+        TJSCore_FixedRelease(name);
     const TJSObject pair = ok ? TakePair(thr, &v) : 0;
     TJSValue kept;
     TJSValue_SetUndefined(&kept);
@@ -698,9 +710,13 @@ void OpReference(TJSThread* thr)
         TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &base);
         return;
     }
-    const TJSFixed name = NameAt(thr, n - 1);
+    bool counted;
+    TJSFixed name = NameAt(thr, n - 1, &counted);
     if (!name)
         return;
+    // The name's register is dropped before the reference is pushed.
+    if (!counted)
+        name = TJSCore_FixedRetain(name);
     if (!obj) {
         // The wrapper lives only as the reference's base.
         obj = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &base);
@@ -1102,12 +1118,14 @@ void OpIn(TJSThread* thr)
         TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InNotObject), 0);
         return;
     }
-    const TJSFixed name = NameAt(thr, n - 2);
+    bool counted;
+    const TJSFixed name = NameAt(thr, n - 2, &counted);
     if (!name)
         return;
     TJSValue result;
     TJSValue_SetBool(&result, TJSObject_HasProperty(thr, TJSObject(right.fWord1), name));
-    TJSCore_FixedRelease(name);
+    if (counted)
+        TJSCore_FixedRelease(name);
     if (!TJSThread_HasError(thr) && ReplaceOwned(thr, 2, &result))
         Advance(thr);
 }
@@ -1131,12 +1149,14 @@ void OpPutMember(TJSThread* thr)
 {
     const int32_t n = Length(thr);
     const TJSValue obj = At(thr, n - 3);
-    const TJSFixed name = NameAt(thr, n - 2);
+    bool counted;
+    const TJSFixed name = NameAt(thr, n - 2, &counted);
     if (!name)
         return;
     const TJSValue v = At(thr, n - 1);
     const bool ok = obj.fKind == JS_PRM_OBJECT && TJSObject_Put(thr, TJSObject(obj.fWord1), name, &v);
-    TJSCore_FixedRelease(name);
+    if (counted)
+        TJSCore_FixedRelease(name);
     if (!ok)
         return (void)(TJSThread_HasError(thr) || Memory(thr));
     PopTo(thr, n - 2);

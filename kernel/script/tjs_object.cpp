@@ -238,12 +238,6 @@ void UnlinkFromIndex(TJSClass* cls, TJSBlock p, TJSObject owner, TJSFixed name)
 
 TJSFixed NameOf(const char* text, int32_t length) { return TJSCore_FixedNew(text, length, kTJSCategory_JS); }
 
-TJSFixed NameOfIndex(int32_t index)
-{
-    TJS_ASSERT(index != JS_ARRAY_INDEX_NIL);
-    char text[16];
-    return NameOf(text, snprintf(text, sizeof text, "%d", index));
-}
 
 bool LeftOut(TJSThread* thr, const TJSMemberEntry* entry)
 {
@@ -800,6 +794,17 @@ bool WithName(TJSThread* thr, TJSFixed name, Op op)
     return result;
 }
 
+// The same with a name someone else holds.
+template <typename Op>
+bool WithHeldName(TJSThread* thr, TJSFixed name, Op op)
+{
+    if (!name) {
+        TJSThread_SetMemoryError(thr);
+        return false;
+    }
+    return op(name);
+}
+
 }  // namespace
 
 bool TJSObject_GetCS(TJSThread* thr, TJSObject obj, const char* name, TJSValue* out)
@@ -812,7 +817,8 @@ bool TJSObject_GetCS(TJSThread* thr, TJSObject obj, const char* name, TJSValue* 
 bool TJSObject_GetIndex(TJSThread* thr, TJSObject obj, int32_t index, TJSValue* out)
 {
     TJSValue_SetUndefined(out);
-    return WithName(thr, NameOfIndex(index), [&](TJSFixed n) { return TJSObject_Get(thr, obj, n, out); });
+    const TJSIndexName name(thr->fClass, index);
+    return WithHeldName(thr, name.Get(), [&](TJSFixed n) { return TJSObject_Get(thr, obj, n, out); });
 }
 
 bool TJSObject_GetCached(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
@@ -857,7 +863,8 @@ bool TJSObject_PutCS(TJSThread* thr, TJSObject obj, const char* name, const TJSV
 
 bool TJSObject_PutIndex(TJSThread* thr, TJSObject obj, int32_t index, const TJSValue* v)
 {
-    return WithName(thr, NameOfIndex(index), [&](TJSFixed n) { return TJSObject_Put(thr, obj, n, v); });
+    const TJSIndexName name(thr->fClass, index);
+    return WithHeldName(thr, name.Get(), [&](TJSFixed n) { return TJSObject_Put(thr, obj, n, v); });
 }
 
 bool TJSObject_HasProperty(TJSThread* thr, TJSObject obj, TJSFixed name)
@@ -884,7 +891,8 @@ bool TJSObject_Delete(TJSThread* thr, TJSObject obj, TJSFixed name)
 
 bool TJSObject_DeleteIndex(TJSThread* thr, TJSObject obj, int32_t index)
 {
-    return WithName(thr, NameOfIndex(index), [&](TJSFixed n) { return TJSObject_Delete(thr, obj, n); });
+    const TJSIndexName name(thr->fClass, index);
+    return WithHeldName(thr, name.Get(), [&](TJSFixed n) { return TJSObject_Delete(thr, obj, n); });
 }
 
 bool TJSObject_DefaultValue(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry)

@@ -34,6 +34,7 @@ TEST_F(StringBuiltinTest, ShiftJISPositionsCountCharacters)
     // A string value's length, read without a wrapper, counts the same; the prototype's does not show.
     EXPECT_EQ(Show(std::string("'") + kKanaSJIS + "'.length"), "3");
     EXPECT_EQ(Show("String.prototype.length = 9; String.prototype.size = 4; 'ab'.length + ':' + 'ab'.size"), "2:4");
+    EXPECT_EQ(Show("(5).length + ':' + true.length"), "undefined:undefined");
 }
 
 TEST_F(StringBuiltinTest, UTF8CodesRoundTrip)
