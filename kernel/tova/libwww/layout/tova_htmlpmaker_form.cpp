@@ -717,7 +717,7 @@ int32_t THTMLPageMaker_NodeCreated(TPageMaker* base, tova_pix element)
     TPageDepot* depot = Depot(self);
     if (!depot || Ops(self) || element == tova_pix_nil || Token(self, element) != TOVA_HTML_TAG_TEXTAREA)
         return TOVA_E_NOTSUPPORTED;
-    if (THTMLPageMaker_ElementWord(self, element, 1))
+    if (THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uControlElement.fPageInput)))
         return TOVA_E_OK;
     // A script may set its value before it is put into the page: the value
     // needs its record, sized as the browser sizes a text area without rows and columns.
@@ -731,7 +731,7 @@ int32_t THTMLPageMaker_NodeCreated(TPageMaker* base, tova_pix element)
     if (!input)
         return TOVA_E_NOMEM;
     TPageDepot_ChainPageInput(depot, input, &info, tova_false);
-    THTMLPageMaker_SetElementWord(self, element, 1, uintptr_t(input));
+    THTMLPageMaker_SetElementWord(self, element, TOVA_HTML_WORD(uControlElement.fPageInput), uintptr_t(input));
     (void)TPageDepot_CreateInputControl(depot, input, &info);
     return TOVA_E_OK;
 }

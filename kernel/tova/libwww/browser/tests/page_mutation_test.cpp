@@ -577,9 +577,9 @@ TEST_F(PageOptionChangeTest, AScriptsNewTextAreaHasItsControlAtOnce)
     const size_t made = host_controls::gTexts.size();
     const tova_pix area = NewElement("textarea"), para = NewElement("p");
     ASSERT_NE(area, tova_pix_nil);
-    const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), area, 1));
+    const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), area, TOVA_HTML_WORD(uControlElement.fPageInput)));
     ASSERT_NE(record, tova_pix_nil);
-    EXPECT_EQ(THTMLPageMaker_ElementWord(Maker(fRoot), para, 1), 0u) << "other elements wait to be laid out";
+    EXPECT_EQ(THTMLPageMaker_ElementWord(Maker(fRoot), para, TOVA_HTML_WORD(uControlElement.fPageInput)), 0u) << "other elements wait to be laid out";
     const TPageInput input = TPageDepot_ReadInput(Depot(), record);
     EXPECT_EQ(input.fInputType, TOVA_PAGEINPUT_TEXTAREA);
     EXPECT_EQ(input.fRows, THTMLPageMaker_TextAreaDefault(Depot(), tova_false));
@@ -589,7 +589,7 @@ TEST_F(PageOptionChangeTest, AScriptsNewTextAreaHasItsControlAtOnce)
     ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("f"), tova_pix_nil, area, area, 0), 0);
     Settle();
     EXPECT_EQ(ControlsOf(this, "f"), "a t");
-    EXPECT_EQ(THTMLPageMaker_ElementWord(Maker(fRoot), area, 1), uintptr_t(record)) << "the same record";
+    EXPECT_EQ(THTMLPageMaker_ElementWord(Maker(fRoot), area, TOVA_HTML_WORD(uControlElement.fPageInput)), uintptr_t(record)) << "the same record";
 }
 
 }  // namespace
