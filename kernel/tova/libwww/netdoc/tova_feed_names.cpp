@@ -33,6 +33,12 @@ constexpr const char* kAtomElements[] = {"author",   "content", "contributor", "
 constexpr const char* kAtomAttrs[] = {"href", "hreflang", "label", "length", "mode",  "rel",
                                       "scheme", "src",    "term",  "type",   "title", "version"};
 
+// The meta document's element kinds, in token order, and its one attribute name.
+constexpr const char* kMetaElements[] = {"ITEM",   "TEXT",   "LINK",  "CONTENT", "CATEGORY", "PERSON", "DATE",
+                                         "INTEGER", "HEADER", "BODY", "FOOTER",  "BLOCK",    "ANCHOR", "IFRAME"};
+constexpr const char* kMetaAttrs[] = {">dummy<"};
+
+static_assert(sizeof(kMetaElements) / sizeof(kMetaElements[0]) == TOVA_META_ELEMENT_COUNT);
 static_assert(sizeof(kRSSElements) / sizeof(kRSSElements[0]) == TOVA_RSS_ELEMENT_COUNT);
 static_assert(sizeof(kRSSElementMasks) / sizeof(kRSSElementMasks[0]) == TOVA_RSS_ELEMENT_COUNT);
 static_assert(sizeof(kRSSAttrs) / sizeof(kRSSAttrs[0]) == TOVA_RSS_ATTR_COUNT);
@@ -45,6 +51,8 @@ constexpr auto kRSSAttrTable = TToken_Generate<16, TToken_PoolBytes(kRSSAttrs), 
 constexpr auto kRDFTable = TToken_Generate<32, TToken_PoolBytes(kRDFNames), false>(kRDFNames);
 constexpr auto kAtomElementTable = TToken_Generate<32, TToken_PoolBytes(kAtomElements), false>(kAtomElements);
 constexpr auto kAtomAttrTable = TToken_Generate<16, TToken_PoolBytes(kAtomAttrs), false>(kAtomAttrs);
+constexpr auto kMetaElementTable = TToken_Generate<16, TToken_PoolBytes(kMetaElements), false>(kMetaElements);
+constexpr auto kMetaAttrTable = TToken_Generate<1, TToken_PoolBytes(kMetaAttrs), false>(kMetaAttrs);
 
 // One table seen through its entries and names.
 struct Vocabulary {
@@ -71,6 +79,8 @@ const Vocabulary kRSSAttrWords = Of(kRSSAttrTable, TOVA_RSS_ATTR_COUNT);
 const Vocabulary kRDFWords = Of(kRDFTable, TOVA_RDF_NAME_COUNT);
 const Vocabulary kAtomElementWords = Of(kAtomElementTable, TOVA_ATOM_ELEMENT_COUNT);
 const Vocabulary kAtomAttrWords = Of(kAtomAttrTable, TOVA_ATOM_ATTR_COUNT);
+const Vocabulary kMetaElementWords = Of(kMetaElementTable, TOVA_META_ELEMENT_COUNT);
+const Vocabulary kMetaAttrWords = Of(kMetaAttrTable, 1);
 
 template <typename Table>
 const TToken* Find(const Table& table, int32_t count, const char* name, int32_t length)
@@ -137,6 +147,7 @@ const Language kLanguages[] = {
     {TOVA_xxML_RDF, &kRDFWords, &kRDFWords},
     {TOVA_xxML_RSS, &kRSSElementWords, &kRSSAttrWords},
     {TOVA_xxML_ATOM, &kAtomElementWords, &kAtomAttrWords},
+    {TOVA_xxML_META, &kMetaElementWords, &kMetaAttrWords},
 };
 
 const Language* LanguageOf(const TxxMLInfo* info)
@@ -270,6 +281,10 @@ const TToken* AtomAttribute_Find(const char* name, int32_t length)
 {
     return Find(kAtomAttrTable, TOVA_ATOM_ATTR_COUNT, name, length);
 }
+const TToken* MetaElement_Find(const char* name, int32_t length)
+{
+    return Find(kMetaElementTable, TOVA_META_ELEMENT_COUNT, name, length);
+}
 
 uint32_t RSSElement_Mask(int32_t token)
 {
@@ -296,6 +311,11 @@ tova_bool FeedNames_Register(TxxMLSchema* schema)
         {11, TOVA_xxML_CONTENT, ContentElement, NoAttr, NamespaceIs<11>, nullptr},
         {12, TOVA_xxML_ATOM, AtomElement, AtomAttr, NamespaceIs<12>, nullptr},
     };
+    // The meta document's names have no schema entry: only the transformers make them.
+    TxxMLInfo meta;
+    TxxMLInfo_Fill(&meta, TOVA_xxML_META, 0, ElementInfo, ElementText, NoRelease, AttrInfo, AttrText, NoRelease,
+                   ModuleCategory, ModuleValueKind, nullptr);
+    TxxMLSchema_SetInfo(schema, &meta);
     for (const Row& row : kRows) {
         TxxMLSchemaEntry entry;
         TxxMLSchemaEntry_Init(&entry, row.fKey, row.fML, row.fElements, row.fAttrs, row.fNamespaceTest,

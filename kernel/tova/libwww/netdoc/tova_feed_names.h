@@ -17,6 +17,7 @@ enum : int32_t {
     TOVA_RDF_NAME_COUNT = 26,
     TOVA_ATOM_ELEMENT_COUNT = 27,
     TOVA_ATOM_ATTR_COUNT = 12,
+    TOVA_META_ELEMENT_COUNT = 14,
     TOVA_RSS_CHANNEL = 3,
     TOVA_RSS_ITEM = 17,
     TOVA_RDF_ID = 3,
@@ -34,11 +35,13 @@ const TToken* RSSAttribute_Find(const char* name, int32_t length);
 const TToken* RDFName_Find(const char* name, int32_t length);
 const TToken* AtomElement_Find(const char* name, int32_t length);
 const TToken* AtomAttribute_Find(const char* name, int32_t length);
+// The meta document's element kinds, by name ("ITEM" to "IFRAME") or token.
+const TToken* MetaElement_Find(const char* name, int32_t length);
 // The version mask of an RSS element or attribute token, 0 outside the table.
 uint32_t RSSElement_Mask(int32_t token);
 uint32_t RSSAttribute_Mask(int32_t token);
 
-// Registers the feed languages over their schema keys (6 RDF, 7 RSS 1.0, 8
+// Registers the meta document's names, and the feed languages over their schema keys (6 RDF, 7 RSS 1.0, 8
 // RSS, 9 Dublin Core, 10 syndication, 11 content, 12 Atom) with their name
 // lookups and information records; false when the schema has no room.
 tova_bool FeedNames_Register(TxxMLSchema* schema);

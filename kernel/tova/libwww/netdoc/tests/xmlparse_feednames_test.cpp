@@ -138,6 +138,18 @@ TEST_F(FeedNamesTest, LookupsAndMasks)
     const TToken stranger = {0, 0, 0, 27, 0};
     ASSERT_TRUE(atom->fElementText(atom, reinterpret_cast<TxxMLNameValue>(&stranger), &text, &length));
     EXPECT_EQ(std::string(text, size_t(length)), "<UNKNOWN>");
+    // The meta document's names: fourteen kinds and one attribute.
+    EXPECT_EQ(MetaElement_Find("IFRAME", 6)->fID, 13);
+    EXPECT_EQ(MetaElement_Find("ITEM", 4)->fID, 0);
+    EXPECT_EQ(MetaElement_Find("item", 4), nullptr);
+    const TxxMLInfo* meta = TxxMLSchema_Info(&parse.fSchema, TOVA_xxML_META);
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(meta->fEntry, nullptr);
+    ASSERT_TRUE(meta->fElementText(meta, reinterpret_cast<TxxMLNameValue>(MetaElement_Find(nullptr, 5)), &text,
+                                   &length));
+    EXPECT_EQ(std::string(text, size_t(length)), "PERSON");
+    ASSERT_TRUE(meta->fElementText(meta, reinterpret_cast<TxxMLNameValue>(&stranger), &text, &length));
+    EXPECT_EQ(std::string(text, size_t(length)), "<UNKNOWN>");
 }
 
 }  // namespace

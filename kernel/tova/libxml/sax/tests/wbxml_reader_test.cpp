@@ -286,6 +286,12 @@ TEST_F(WBXMLReaderTest, WhatTheResolverAndTheBytesGive)
         Doc(std::string("\xC5\x06\x03x\0\x85\xC3\x01z\x01\xC3\x02no\x02\x41\x03!\0\x01", 20)), WBXMLTestCodes());
     EXPECT_EQ(read.fResult, TOVA_XMLREADER_DONE) << read.fError;
     EXPECT_EQ(read.fTree, "<doc href=http://x.com/>\n  \"A!\"\n");
+    // Extensions go to the resolver with what they carry.
+    const WBXMLRead extended = WBXMLReadBytes(
+        Doc(std::string("\xC5\x08\x03v\0\x40i\0\x81\x00\xC2\x01\x42x\0\x01", 16), std::string("tab\0", 4)),
+        WBXMLTestCodes());
+    EXPECT_EQ(extended.fResult, TOVA_XMLREADER_DONE) << extended.fError;
+    EXPECT_EQ(extended.fTree, "<doc id=v[0:i:-1][1:tab:-1][2::194]>\n  \"{2:x}\"\n");
     // Recovery drops an attribute whose start cannot be read and those after it.
     WBXMLReadOptions recover;
     recover.fRecover = true;

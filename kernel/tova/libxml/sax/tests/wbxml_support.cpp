@@ -272,6 +272,24 @@ TWBXMLTokenResolverClass ResolverClass(bool start_document)
             }
         return 0;
     };
+    // Extensions show what they carry: in a value as an owned text, in content as characters.
+    cls.fAttrExtension = [](TWBXMLTokenResolver*, TWBXMLTokenResolverArg* arg) -> int32_t {
+        const std::string text = "[" + std::to_string(arg->fExtension) + ":" + S(arg->fExtText, arg->fExtLength) +
+                                 ":" + std::to_string(arg->fCode) + "]";
+        char* owned = static_cast<char*>(tova_std_memory_alloc(int32_t(text.size())));
+        if (!owned)
+            return -6;
+        std::memcpy(owned, text.data(), text.size());
+        arg->fResult1 = owned;
+        arg->fResult1Length = int32_t(text.size());
+        arg->fResult1Owned = 1;
+        return 0;
+    };
+    cls.fContentExtension = [](TWBXMLTokenResolver*, TBinaryXMLReader* reader, TWBXMLTokenResolverArg* arg) {
+        const std::string text = "{" + std::to_string(arg->fExtension) + ":" + S(arg->fExtText, arg->fExtLength) + "}";
+        return TXMLHandler_Call(reader->fReader.fContentHandler, &TXMLContentHandlerProcs::fCharacters, text.data(),
+                                0, int32_t(text.size()));
+    };
     cls.fAttrValue = [](TWBXMLTokenResolver* r, TWBXMLTokenResolverArg* arg) -> int32_t {
         for (const auto& v : DataOf(r).fCodes->fAttrValues)
             if (v.fPage == arg->fPage && v.fCode == arg->fCode)
