@@ -1,12 +1,45 @@
 // Visited-link store: recording, finding, expiring and trimming the visited URLs.
 #include "tova/libwww/browser/tova_browser_visit.h"
 
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_visitsave.h"
 
 namespace {
 
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
+constexpr int32_t kIndexBuckets = 16;
+
+TBrowserVisitRecord** BucketOf(TBrowserVisit* store, TFixedString url)
+{
+    TovaLocked<const char, TFixedString> block(url);
+    const auto* header = reinterpret_cast<const TFixedStringHeader*>(block.get());
+    return &store->fIndex[header ? uint32_t(header->fHash) % kIndexBuckets : 0];
+}
+
+void Index(TBrowserVisit* store, TBrowserVisitRecord* record)
+{
+    TBrowserVisitRecord** bucket = BucketOf(store, record->fURL);
+    record->fIndexNext = *bucket;
+    *bucket = record;
+}
+
+void Unindex(TBrowserVisit* store, const TBrowserVisitRecord* record)
+{
+    TBrowserVisitRecord** link = BucketOf(store, record->fURL);
+    while (*link && *link != record)
+        link = &(*link)->fIndexNext;
+    if (*link)
+        *link = record->fIndexNext;
+}
+
+TBrowserVisitRecord* Indexed(TBrowserVisit* store, TFixedString url)
+{
+    TBrowserVisitRecord* at = *BucketOf(store, url);
+    while (at && at->fURL != url)
+        at = at->fIndexNext;
+    return at;
+}
 
 void Changed(TBrowserVisit* store)
 {
@@ -35,6 +68,7 @@ void iTBrowserVisit_Delete(TBrowserVisit* store, TBrowserVisitRecord* before)
     if (!record)
         return;
     (void)Ask(store, TOVA_BRVISIT_CHANGE_DELETE, record, nullptr);
+    Unindex(store, record);
     *link = record->fNext;
     --store->fCount;
     FreeRecord(record);
@@ -76,7 +110,7 @@ void BrowserVisitClass_Finalize(TBrowserVisitClass* klass) { (void)klass; }
 tova_bool TBrowserVisit_Initialize(TBrowserVisit* store, TBrowserVisitClass* klass)
 {
     *store = TBrowserVisit{klass, nullptr, 0, nullptr, 0, nullptr, nullptr, TBrowserVisit_WriterProcs,
-                           TBrowserVisit_ReaderProcs};
+                           TBrowserVisit_ReaderProcs, {}};
     return tova_true;
 }
 
@@ -153,6 +187,8 @@ void TBrowserVisit_Finalize(TBrowserVisit* store)
         FreeRecord(record);
     }
     store->fCount = 0;
+    for (TBrowserVisitRecord*& bucket : store->fIndex)
+        bucket = nullptr;
 }
 
 tova_bool TBrowserVisit_IsExpired(const TBrowserVisitClass* klass, const TTime* recorded, const TTime* now)
@@ -197,10 +233,7 @@ void TBrowserVisit_ClearAll(TBrowserVisit* store)
 TBrowserVisitRecord* TBrowserVisit_Find(TBrowserVisit* store, TFixedString url)
 {
     TBrowserVisit_DropExpired(store);
-    for (TBrowserVisitRecord* at = store->fFirst; at; at = at->fNext)
-        if (at->fURL == url)
-            return at;
-    return nullptr;
+    return url ? Indexed(store, url) : nullptr;
 }
 
 namespace {
@@ -251,12 +284,13 @@ int32_t iTBrowserVisit_New(TBrowserVisit* store, const TBrowserVisitInfo* info, 
         return TOVA_E_NOMEM;
     }
     (void)TFixedString_AddRefCount(info->fURL, 1);
-    *record = TBrowserVisitRecord{store->fFirst, info->fURL, title, info->fTitleCharset, info->fTime,
+    *record = TBrowserVisitRecord{store->fFirst, nullptr, info->fURL, title, info->fTitleCharset, info->fTime,
                                   (info->fFlags & 0x2) ? 1 : 0};
     if (const int32_t refused = Ask(store, TOVA_BRVISIT_CHANGE_ADD, record, info)) {
         FreeRecord(record);
         return refused;
     }
+    Index(store, record);
     store->fFirst = record;
     ++store->fCount;
     if (store->fCount > MaxRecords(store))
@@ -304,17 +338,19 @@ int32_t iTBrowserVisit_Restore(TBrowserVisit* store, TFixedString url, TString t
     (void)tova_time_now(&now);
     if (TBrowserVisit_IsExpired(store->fClass, time, &now))
         return drop(0);
+    if (Indexed(store, url))
+        return drop(0);
     TBrowserVisitRecord** link = &store->fFirst;
-    for (; *link; link = &(*link)->fNext)
-        if ((*link)->fURL == url)
-            return drop(0);
+    while (*link)
+        link = &(*link)->fNext;
     TovaMemoryFromScope from(kMemoryFrom_Browser);
     auto* record = static_cast<TBrowserVisitRecord*>(tova_std_memory_alloc(int32_t(sizeof(TBrowserVisitRecord))));
     if (!record)
         return drop(TOVA_E_NOMEM);
     (void)TFixedString_AddRefCount(url, 1);
-    *record = TBrowserVisitRecord{nullptr, url, title, title ? title_charset : -1, *time, flag ? 1 : 0};
+    *record = TBrowserVisitRecord{nullptr, nullptr, url, title, title ? title_charset : -1, *time, flag ? 1 : 0};
     *link = record;
+    Index(store, record);
     ++store->fCount;
     Changed(store);
     return 0;

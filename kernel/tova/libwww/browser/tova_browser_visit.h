@@ -23,6 +23,7 @@ struct TBrowserVisitClass {
 
 struct TBrowserVisitRecord {
     TBrowserVisitRecord* fNext;  // the next older record
+    TBrowserVisitRecord* fIndexNext;  // the next record of its bucket of the URL index
     TFixedString fURL;           // one reference of the record's
     TString fTitle;              // none
     int32_t fTitleCharset;       // -1 none
@@ -64,6 +65,9 @@ struct TBrowserVisit {
     void* fChangeUser;
     TBrowserVisitWriterMaker fWriterMaker;  // the "BrowserVisit" ones by default
     TBrowserVisitReaderMaker fReaderMaker;
+    // The records by URL: a bucket by the fixed string's stored hash, and the
+    // same fixed string within it (equal texts share one).
+    TBrowserVisitRecord* fIndex[16];
 };
 
 // The records newest first, one at a time; the store must not change meanwhile.

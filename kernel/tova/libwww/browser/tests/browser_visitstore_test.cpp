@@ -165,3 +165,37 @@ TEST_F(VisitStoreTest, AResetEmptiesTheStoreAndABadOneChangesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// The URL index finds each record by its URL however many share a bucket,
+// and forgets the ones that go, whichever way they go.
+TEST_F(VisitStoreTest, TheIndexFindsEveryRecordAndForgetsTheOnesThatGo)
+{
+    fClass.fMaxRecords = 40;
+    for (int32_t i = 0; i < 50; ++i)
+        ASSERT_EQ(Visit("http://h/" + std::to_string(i)), 0);
+    EXPECT_EQ(fStore.fCount, 40) << "the ten oldest went past the maximum";
+    TBrowserVisit_DeleteNth(&fStore, 0);   // 49
+    TBrowserVisit_DeleteNth(&fStore, -1);  // 10
+    TBrowserVisit_DeleteNth(&fStore, 5);   // 43
+    ASSERT_EQ(Visit("http://h/20"), 0) << "a revisit moves its record, the index keeps it";
+    for (int32_t i = 0; i < 50; ++i) {
+        const bool kept = i > 10 && i != 43 && i != 49;
+        const TBrowserVisitRecord* record = TBrowserVisit_Find(&fStore, URL("http://h/" + std::to_string(i)));
+        EXPECT_EQ(record != nullptr, kept) << i;
+        if (record) {
+            EXPECT_EQ(Text(record->fURL), "http://h/" + std::to_string(i));
+        }
+    }
+    int32_t indexed = 0;
+    for (const TBrowserVisitRecord* bucket : fStore.fIndex)
+        for (const TBrowserVisitRecord* at = bucket; at; at = at->fIndexNext)
+            ++indexed;
+    EXPECT_EQ(indexed, fStore.fCount);
+    TBrowserVisit_ClearAll(&fStore);
+    for (const TBrowserVisitRecord* bucket : fStore.fIndex)
+        EXPECT_EQ(bucket, nullptr);
+}
+
+}  // namespace
