@@ -188,7 +188,16 @@ bool TJSBuiltin_ArraySetLength(TJSThread* thr, TJSObject array, int32_t length)
 {
     TJSValue n;
     TJSValue_SetInt(&n, length);
-    return TJSBuiltin_PutMember(thr, array, "length", &n, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE);
+    return TJSBuiltin_PutLength(thr, array, &n, JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE);
+}
+
+bool TJSBuiltin_PutLength(TJSThread* thr, TJSObject obj, const TJSValue* v, uint32_t attrs)
+{
+    const TJSFixed name = TJSClass_KnownName(thr->fClass, kTJSName_Length);
+    const bool ok = name && TJSObject_PutOwn(thr, obj, name, v, attrs);
+    if (!ok)
+        TJSThread_SetMemoryError(thr);
+    return ok;
 }
 
 bool TJSBuiltin_PutMember(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v, uint32_t attrs)

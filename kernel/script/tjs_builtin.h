@@ -54,6 +54,8 @@ void TJSBuiltin_SetDouble(TJSValue* v, double d);
 
 // Puts an own property by its name text (the memory error when short).
 bool TJSBuiltin_PutMember(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v, uint32_t attrs);
+// The same for "length", through the name the instance holds.
+bool TJSBuiltin_PutLength(TJSThread* thr, TJSObject obj, const TJSValue* v, uint32_t attrs);
 inline constexpr uint32_t kTJSBuiltin_Fixed = JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE;
 // A constructor's "prototype" (attribute 7) and the prototype's "constructor" (don't-enum).
 bool TJSBuiltin_PutPrototype(TJSThread* thr, TJSObject constructor, TJSObject prototype);

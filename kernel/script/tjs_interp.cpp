@@ -649,10 +649,9 @@ void OpLeftName(TJSThread* thr, const TJSCode& code, int32_t next)
         TJSValue_Dispose(&kept);
         return;
     }
+    // The name stays with the code record while the registers hold it.
     TJSValue v;
-    v.fKind = JS_PRM_LEFTID;
-    v.fWord1 = int32_t(name);
-    v.fPointer = nullptr;
+    TJSValue_SetBorrowedName(&v, name);
     if (next == JS_OP_REFDOT) {
         if (Push(thr, &v))
             Advance(thr);
@@ -1282,8 +1281,8 @@ void Execute(TJSThread* thr, const TJSCode& code, CodeCursor* cursor)
     }
     switch (op) {
     case JS_PRM_DOTID: {
-        TJSValue v = code.fValue;
-        v.fKind = JS_PRM_LEFTID;
+        TJSValue v;
+        TJSValue_SetBorrowedName(&v, TJSFixed(code.fValue.fWord1));
         if (Push(thr, &v))
             Advance(thr);
         return;

@@ -643,6 +643,7 @@ bool TJSObject_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* ou
 
 bool TJSObject_PutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
 {
+    TJS_ASSERT(!TJSValue_IsBorrowedName(v));
     TJSClass* cls = ClassOf(thr);
     TJSValue copy;
     if (!TJSValue_Duplicate(v, &copy)) {

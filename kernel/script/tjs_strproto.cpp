@@ -225,7 +225,7 @@ bool PutLength(TJSThread* thr, TJSObject obj, int32_t count)
 {
     TJSValue n;
     TJSValue_SetInt(&n, count);
-    return TJSBuiltin_PutMember(thr, obj, "length", &n, kTJSBuiltin_Fixed);
+    return TJSBuiltin_PutLength(thr, obj, &n, kTJSBuiltin_Fixed);
 }
 
 }  // namespace

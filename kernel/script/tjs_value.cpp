@@ -193,12 +193,28 @@ int32_t TJSValue_TypeClass(const TJSValue* v)
     return v->fKind;
 }
 
+namespace {
+
+void* const kBorrowedName = reinterpret_cast<void*>(uintptr_t(1));
+
+}  // namespace
+
+void TJSValue_SetBorrowedName(TJSValue* v, TJSFixed name)
+{
+    *v = TJSValue{};
+    v->fKind = JS_PRM_LEFTID;
+    v->fWord1 = int32_t(name);
+    v->fPointer = kBorrowedName;
+}
+
+bool TJSValue_IsBorrowedName(const TJSValue* v) { return v->fKind == JS_PRM_LEFTID && v->fPointer == kBorrowedName; }
+
 bool TJSValue_Duplicate(const TJSValue* src, TJSValue* dst)
 {
     *dst = *src;
     if (src->fKind == JS_PRM_STRING && src->fWord1)
         TJSString_AddRef(TJSString(src->fWord1), 1);
-    else if (src->fKind == JS_PRM_LEFTID && src->fWord1)
+    else if (src->fKind == JS_PRM_LEFTID && src->fWord1 && src->fPointer != kBorrowedName)
         TJSCore_FixedRetain(TJSFixed(src->fWord1));
     return true;
 }
@@ -207,7 +223,7 @@ void TJSValue_Dispose(TJSValue* v)
 {
     if (v->fKind == JS_PRM_STRING && v->fWord1)
         TJSString_AddRef(TJSString(v->fWord1), -1);
-    else if (v->fKind == JS_PRM_LEFTID && v->fWord1)
+    else if (v->fKind == JS_PRM_LEFTID && v->fWord1 && v->fPointer != kBorrowedName)
         TJSCore_FixedRelease(TJSFixed(v->fWord1));
     TJSValue_SetUndefined(v);
 }

@@ -88,6 +88,11 @@ const char* TJSValue_TypeOf(const TJSValue* v);
 int32_t TJSValue_TypeClass(const TJSValue* v);
 bool TJSValue_Duplicate(const TJSValue* src, TJSValue* dst);
 void TJSValue_Dispose(TJSValue* v);
+// A name in a register that the running function's code records hold for as
+// long as the frame runs: it is copied and dropped without counting. Such a
+// value never leaves the registers.
+void TJSValue_SetBorrowedName(TJSValue* v, TJSFixed name);
+bool TJSValue_IsBorrowedName(const TJSValue* v);
 TJSObject TJSValue_IsCallable(const TJSValue* v);
 bool TJSValue_IsOperand(const TJSValue* v);
 // A new string handed out without its own reference (count lowered to 0); the
