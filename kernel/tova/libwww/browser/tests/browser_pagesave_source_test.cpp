@@ -102,6 +102,13 @@ TEST_F(PageSaveSourceTest, ASavedPageIsReadByItsDataIDWhileItsArchiveArrives) {
                              {"/i.gif", Picture()},
                              {"/q", "<html><body>q</body></html>"}});
   ASSERT_TRUE(Show(server, "/p"));
+  // A sized picture may still be on its way when the page is done; the
+  // archive must hold it, or the page read back asks the network for it.
+  for (int i = 0; i < 500 && SavedItems() < 2; ++i) {
+    Run();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(SavedItems(), 2) << "the picture arrived before the page is saved";
   PieceSource source;
   source.fID = 7;
   source.fArchive = Archive(0);
@@ -122,7 +129,12 @@ TEST_F(PageSaveSourceTest, ASavedPageIsReadByItsDataIDWhileItsArchiveArrives) {
   for (int i = 0; i < 40; ++i)
     Run();
   EXPECT_GT(source.fReads, 2) << "the archive came in pieces";
-  EXPECT_EQ(server.Requests().size(), asked) << "nothing asked of the network";
+  {
+    const std::vector<std::string> requests = server.Requests();
+    std::string seen;
+    for (const std::string &r : requests) seen += r.substr(0, r.find('\r')) + "; ";
+    EXPECT_EQ(requests.size(), asked) << "nothing asked of the network: " << seen;
+  }
   EXPECT_EQ(Text(TContent_URL(fRoot->fPageContent)), server.URL("/p"));
   EXPECT_EQ(TBrowser_WindowSavedPageType(&fBrowser, fWindow), 2);
   EXPECT_EQ(TBrowser_WindowSavedPageDataID(&fBrowser, fWindow), 7);
