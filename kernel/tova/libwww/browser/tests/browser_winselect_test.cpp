@@ -153,6 +153,27 @@ TEST_F(BrowserWinSelectTest, ALimitCutsTheTextAtACharacterBoundary)
     }
 }
 
+// A line of selected text starts at its first character: the spaces that
+// open it are dropped, unless its white-space is kept as it stands.
+TEST_F(BrowserWinSelectTest, SelectedLinesDropTheSpacesThatOpenThem)
+{
+    const struct {
+        const char* html;
+        std::string text;
+    } rows[] = {
+        {"<p>a<br> b</p>", "a\nb"},
+        {"<p>a<br>  <b> b</b></p>", "a\nb"},
+        {"<p>a <b>b</b></p>", "a b"},
+        {"<pre>a\n  b</pre>", "a\n  b"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.html);
+        ASSERT_TRUE(Load(row.html));
+        ASSERT_EQ(TBrowser_WindowSelectAllText(&fBrowser, fWindow), 1);
+        EXPECT_EQ(Selected(), row.text);
+    }
+}
+
 // Searches in order, each from the selection the one before left: forwards
 // on from the match, backwards to the one before it, with case, whole words
 // and wrapping; a word split over two inline elements is found, one split
