@@ -630,17 +630,10 @@ void TPageEditor_ClearSelection(TPageEditor* editor, tova_bool redraw)
 
 void TPageEditor_SelectAll(TPageEditor* editor, tova_bool redraw)
 {
-    TPageEditor* e = editor;
-    tova_pix first = tova_pix_nil, last = tova_pix_nil;
-    for (tova_pix text = FirstText(e); text; text = NextText(e, text)) {
-        const Run run = RunOf(e, text);
-        if (run.fEnd == run.fStart) continue;
-        if (!first) first = text;
-        last = text;
-    }
-    if (!first) return;
-    const End anchor = TextEnd(first, RunOf(e, first).fStart), focus = TextEnd(last, RunOf(e, last).fEnd);
-    TPageEditor_SetSelection(e, &anchor, &focus, redraw);
+    const tova_pix root = editor->fElementRoot;
+    if (TypeOf(editor, root) != TOVA_EDITOR_TYPEID_ELEMENT) return;
+    const End anchor{root, {TOVA_DOWN, 0}}, focus{root, {TOVA_UP, 0}};
+    TPageEditor_SetSelection(editor, &anchor, &focus, redraw);
 }
 
 void TPageEditor_SelectRect(TPageEditor* editor, const TRect* view_rect, tova_bool redraw)
