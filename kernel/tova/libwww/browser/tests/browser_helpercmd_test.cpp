@@ -32,7 +32,7 @@ TEST_F(BrowserHelperCmdTest, ARegisteredTypeIsHandedToTheHelperApplications)
 TEST_F(BrowserHelperCmdTest, ATypeThatIsNoIdIsReportedAndRegistered)
 {
     TovaExpectAsserts asserts;
-    for (const int32_t type : {10015, int32_t(TOVA_MIMEID_UNKNOWN), TOVA_MIME_UNCERTAIN})
+    for (const int32_t type : {10015, 0, int32_t(TOVA_MIMEID_UNKNOWN), TOVA_MIME_UNCERTAIN})
         ASSERT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, type, nullptr), 1) << type;
     EXPECT_EQ(asserts.Count(), 0u);
     EXPECT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, -7, nullptr), 1);
