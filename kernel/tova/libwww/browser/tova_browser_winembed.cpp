@@ -11,6 +11,7 @@
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
@@ -18,6 +19,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_helperapp.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
@@ -295,7 +297,7 @@ void TBrowser_SetPluginHandlerByClassID(TBrowser* browser, const char* classId, 
 
 namespace {
 
-constexpr int32_t kAnyType = -2;
+constexpr int32_t kAnyType = TOVA_MIME_UNCERTAIN;
 
 // The command module's helper entry: the host hears of its streams through commands.
 struct TCommandEntry {
@@ -345,6 +347,9 @@ bool SetEntry(TBrowser* browser, TBrowserHelperCommand* slot)
 // its type handed to them in the MIME handler table (not for "any type").
 int32_t HelperCmd_Register(TBrowser* browser, int32_t type, const char* pattern, bool typeAvail)
 {
+    // Any other type is reported; the registration goes on with it.
+    TOVA_ASSERT_MSG(type >= 0 || type == TOVA_MIMEID_UNKNOWN || type == TOVA_MIME_UNCERTAIN,
+                    "in_mimetype >= 0 || in_mimetype == TOVA_MIME_UNKNOWN || in_mimetype == TOVA_MIME_UNCERTAIN");
     if (!browser)
         return 0;
     TBrowserHelperCommand* slot = nullptr;

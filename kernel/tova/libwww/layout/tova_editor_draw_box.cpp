@@ -463,7 +463,7 @@ int32_t TPageEditor_DrawMarkerImage(TPageEditor* editor, TEditorDrawCookie* cook
 
 namespace {
 
-// A form control or an inline frame: a host object covers the content box;
+// A form control, an inline frame or an embedded object: a host object covers the content box;
 // only a box larger than that shows the page's background and border.
 // `show` places the host object over the content box.
 template <typename Show>
@@ -527,4 +527,9 @@ void TPageEditor_DrawInlineFrame(TPageEditor* editor, TEditorDrawCookie* cookie)
     });
 }
 
-void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie) { (void)editor, (void)cookie; }
+void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie)
+{
+    // Plug-in instances have no windows of their own to place over the
+    // content box yet: the box around it is all that shows.
+    DrawHostedItem(editor, cookie, [](const TRect&) {});
+}

@@ -202,6 +202,17 @@ const char* Between(TPageEditor* e, tova_pix before, tova_pix text, bool line_br
     return separator;
 }
 
+// Whether a text keeps its spaces as they stand (white-space pre).
+bool KeepsSpaces(TPageEditor* e, tova_pix text)
+{
+    const tova_pix inline_item = TPageEditor_Read(e, text, &TEditorText::fInline);
+    if (TypeOf(e, inline_item) != TOVA_EDITOR_TYPEID_INLINE || !TPageEditor_Read(e, inline_item, &TEditorInline::fInlineStyle))
+        return false;
+    const int32_t white_space = TPageEditor_LocateInlineStyle(e, inline_item)->fWhiteSpace;
+    TPageEditor_UnlocateInlineStyle(e, inline_item);
+    return white_space == TOVA_STYLE_ENUM_PRE;
+}
+
 int32_t Length(const char* text)
 {
     int32_t n = 0;
@@ -619,17 +630,10 @@ void TPageEditor_ClearSelection(TPageEditor* editor, tova_bool redraw)
 
 void TPageEditor_SelectAll(TPageEditor* editor, tova_bool redraw)
 {
-    TPageEditor* e = editor;
-    tova_pix first = tova_pix_nil, last = tova_pix_nil;
-    for (tova_pix text = FirstText(e); text; text = NextText(e, text)) {
-        const Run run = RunOf(e, text);
-        if (run.fEnd == run.fStart) continue;
-        if (!first) first = text;
-        last = text;
-    }
-    if (!first) return;
-    const End anchor = TextEnd(first, RunOf(e, first).fStart), focus = TextEnd(last, RunOf(e, last).fEnd);
-    TPageEditor_SetSelection(e, &anchor, &focus, redraw);
+    const tova_pix root = editor->fElementRoot;
+    if (TypeOf(editor, root) != TOVA_EDITOR_TYPEID_ELEMENT) return;
+    const End anchor{root, {TOVA_DOWN, 0}}, focus{root, {TOVA_UP, 0}};
+    TPageEditor_SetSelection(editor, &anchor, &focus, redraw);
 }
 
 void TPageEditor_SelectRect(TPageEditor* editor, const TRect* view_rect, tova_bool redraw)
@@ -671,6 +675,9 @@ TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, in
     }
     if (!out) return tova_vhandle_nil;
     Writer w{out, limit, 0, store.fCharset, false};
+    // An object of its own, so that the separator is told from the other gaps by its address.
+    static const char kNoSeparator[1] = {0};
+    const char* sep = separator ? separator : kNoSeparator;
     const int32_t separator_length = Length(separator);
     tova_pix before = tova_pix_nil;
     bool line_break = false;
@@ -682,12 +689,14 @@ TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, in
             auto inside = [&](int32_t offset) { return offset < run.fStart ? run.fStart : offset > run.fEnd ? run.fEnd : offset; };
             const int32_t from = item == first.fPix ? inside(first.fOffset) : run.fStart;
             const int32_t to = item == last.fPix ? inside(last.fOffset) : run.fEnd;
-            if (to > from) {
-                if (before) {
-                    const char* gap = Between(e, before, item, line_break, separator ? separator : "");
-                    Append(&w, gap, gap == separator ? separator_length : Length(gap));
-                }
-                Append(&w, store.fText + from, to - from);
+            const char* gap = before ? Between(e, before, item, line_break, sep) : nullptr;
+            int32_t start = from;
+            // A line of the text starts at its first character.
+            if ((!gap || gap == sep) && !KeepsSpaces(e, item))
+                while (start < to && store.fText[start] == ' ') ++start;
+            if (to > start) {
+                if (gap) Append(&w, gap, gap == sep ? separator_length : Length(gap));
+                Append(&w, store.fText + start, to - start);
                 before = item;
                 line_break = false;
             }

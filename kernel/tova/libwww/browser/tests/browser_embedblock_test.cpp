@@ -4,6 +4,8 @@
 #include <string>
 
 #include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 
 namespace {
@@ -41,6 +43,34 @@ TEST_F(BrowserEmbedBlockTest, AFloatedPositionedOrBlockEmbedHasABlockOfItsOwn)
                                      "width=40 height=30 style='") +
                          row.fStyle + "'>after</p></body></html>"));
         EXPECT_EQ(EmbedBind(), row.fBind);
+    }
+}
+
+// An embedded object's box shows the page's background and border around
+// its content, as a form control's does, where it is larger than the content.
+TEST_F(BrowserEmbedBlockTest, AnEmbedsBoxPaintsItsBackgroundAndBorder)
+{
+    const struct {
+        const char* fStyle;
+        bool fFramed;
+    } rows[] = {
+        {"background-color:#00FF00; border:2px solid #FF0000; padding:3px", true},
+        {"background-color:#00FF00", false},
+    };
+    fDisplay.fWords[kAWSSlot_DrawBorder] = reinterpret_cast<void*>(
+        +[](void*, void*, const TRect* outer, const TRect*, const uint32_t colors[4], const int32_t*) {
+            Drawn().push_back({"border", *outer, "", -1, colors[0]});
+        });
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fStyle);
+        ASSERT_TRUE(Load(std::string("<html><body><p>before<embed src=a.swf type=application/x-shockwave-flash "
+                                     "width=40 height=30 style='") +
+                         row.fStyle + "'>after</p></body></html>"));
+        DrawView();
+        EXPECT_EQ(FillsOf(0x00FF00) > 0, row.fFramed);
+        int32_t borders = 0;
+        for (const DrawnItem& d : Drawn()) borders += d.fWhat == "border" && d.fColor == 0xFF0000;
+        EXPECT_EQ(borders > 0, row.fFramed);
     }
 }
 

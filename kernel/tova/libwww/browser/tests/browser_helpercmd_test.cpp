@@ -1,6 +1,7 @@
 // A host's helper-command registration hands its type to the helper
 // applications in the MIME handler table, and a stream whose command cannot
 // be posted ends with the memory error.
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_mimetable.h"
 #include "tova/libwww/browser/tova_browser_winembed.h"
@@ -24,6 +25,19 @@ TEST_F(BrowserHelperCmdTest, ARegisteredTypeIsHandedToTheHelperApplications)
     ASSERT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, TOVA_MIME_UNCERTAIN, "example.com"), 1);
     EXPECT_EQ(TMIMEHandlerTable_Handler(table, 10016), TMIMEHandlerTable_Handler(table, 10017))
         << "a pattern without a type names no type in the table";
+}
+
+// Types are ids (0 or more), unknown (-1) or any (-2): another value is
+// reported and registered all the same.
+TEST_F(BrowserHelperCmdTest, ATypeThatIsNoIdIsReportedAndRegistered)
+{
+    TovaExpectAsserts asserts;
+    for (const int32_t type : {10015, 0, int32_t(TOVA_MIMEID_UNKNOWN), TOVA_MIME_UNCERTAIN})
+        ASSERT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, type, nullptr), 1) << type;
+    EXPECT_EQ(asserts.Count(), 0u);
+    EXPECT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, -7, nullptr), 1);
+    EXPECT_EQ(asserts.Count(), 1u);
+    EXPECT_TRUE(asserts.Saw("in_mimetype >= 0 || in_mimetype == TOVA_MIME_UNKNOWN"));
 }
 
 // The entry's procedures: the plain form has no type-available one; each

@@ -4,10 +4,12 @@
 // block of a box is the block that holds it, or a positioned box's padding
 // box; table parts have none of their own.
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "tova/libwww/browser/tests/editor_walk_support.h"
 #include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -18,6 +20,7 @@
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/css/tova_style.h"
+#include "common/operator_style_sheet.h"
 
 namespace {
 
@@ -346,6 +349,36 @@ TEST_F(BrowserInlineStepsTest, AMarkersFlagsTellItsPlaceWhetherItShowsAndWhether
     }
     const std::vector<uint32_t> expected = {0x2, 0x0, 0x6, 0x3, 0x6};
     EXPECT_EQ(flags, expected);
+}
+
+// A list's place for its markers passes down to its items unless a sheet
+// gives the item a place of its own: the handset's default sheet does so
+// for every item, so a page that wants markers inside says so on the items.
+TEST_F(BrowserInlineStepsTest, AnItemsOwnMarkerPlaceOutranksTheOneItsListPassesDown)
+{
+    const struct {
+        const char* name;
+        bool handset_sheet;
+        std::vector<uint32_t> inside;
+    } rows[] = {
+        {"without the default sheet", false, {1, 1, 1}},
+        {"with the handset's default sheet", true, {0, 0, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const char* sheet = row.handset_sheet ? kOperatorDefaultStyleSheet : "body { color:#000000; }\n";
+        ASSERT_TRUE(TBrowser_SetStyleSheetText(&fBrowser, 1, sheet, int32_t(std::strlen(sheet))));
+        ASSERT_TRUE(Load("<ul style='list-style-position:inside'><li>a</li><li>b</li>"
+                         "<li style='list-style-position:inside'>c</li></ul>"));
+        std::vector<uint32_t> inside;
+        for (tova_pix item : Elements(TOVA_EDITOR_BIND_BLOCK)) {
+            const tova_pix block = TPageEditor_ElementBoxPix(Editor(), item);
+            tova_pix marker_inline = tova_pix_nil;
+            if (const tova_pix marker = TPageEditor_ListItemMarker(Editor(), block, &marker_inline))
+                inside.push_back(TPageEditor_Read(Editor(), marker, &TEditorMarker::fWord) & 0x1u);
+        }
+        EXPECT_EQ(inside, row.inside);
+    }
 }
 
 // The lines of an element's text reach into the boxes that continue its

@@ -49,8 +49,9 @@ protected:
     }
 };
 
-// A found match and a select-all keep text-node positions, not the boxes of
-// the formatted page; the text they stand for is the same.
+// A found match keeps text-node positions, not the boxes of the formatted
+// page, and a select-all the places before and after the root element; the
+// text they stand for is the same.
 TEST_F(BrowserSelectNodesTest, TheSelectionNamesTextNodes)
 {
     ASSERT_TRUE(Load("<p>one <b>two</b> three</p><p>four</p>"));
@@ -63,8 +64,9 @@ TEST_F(BrowserSelectNodesTest, TheSelectionNamesTextNodes)
     }
     EXPECT_NE(e->fSelection[0].fItem, e->fSelection[1].fItem) << "from the bold text into the one after it";
     TPageEditor_SelectAll(e, tova_false);
-    EXPECT_EQ(TypeOf(e->fSelection[0].fItem), TOVA_EDITOR_TYPEID_TEXTNODE);
-    EXPECT_EQ(TypeOf(e->fSelection[1].fItem), TOVA_EDITOR_TYPEID_TEXTNODE);
+    for (const TPageEditorSelectionEnd& end : e->fSelection) EXPECT_EQ(end.fItem, e->fElementRoot);
+    EXPECT_EQ(e->fSelection[0].fOffsets[0], TOVA_DOWN);
+    EXPECT_EQ(e->fSelection[1].fOffsets[0], TOVA_UP);
     EXPECT_EQ(Selected(), "one two three\nfour");
 }
 

@@ -65,4 +65,33 @@ TEST_F(BrowserTableFoldTest, AWideTableFoldsItsColumnsOntoLinesInTheFoldingMode)
     EXPECT_GE(shown, 3);
 }
 
+// A folded line narrower than the table stands where the text of its first
+// cell is aligned: at the left limit, centred between the limits, or at the
+// right limit.
+TEST_F(BrowserTableFoldTest, AFoldedLineStandsWhereItsFirstCellsTextIsAligned)
+{
+    TBrowser_WindowSetDisplayTable(&fBrowser, fWindow, kBrowserTableDisplay_Fold);
+    const char* const aligns[] = {"left", "center", "right"};
+    int32_t first[3] = {}, second[3] = {}, end[3] = {}, first_end[3] = {};
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(aligns[i]);
+        ASSERT_TRUE(Load(std::string("<table style='text-align:") + aligns[i] +
+                         "'><tr><td>aaaa aaaa aaaa aaaa</td><td>bbbb bbbb bbbb bbbb</td><td>cc</td></tr></table>"));
+        DrawView();
+        const TRect a = DrawnText("aaaa aaaa aaaa aaaa"), b = DrawnText("bbbb bbbb bbbb bbbb"), c = DrawnText("cc");
+        ASSERT_GE(a.fY, 0);
+        ASSERT_GT(b.fY, a.fY) << "the second cell starts a line";
+        ASSERT_EQ(c.fY, b.fY);
+        first[i] = a.fX;
+        second[i] = b.fX;
+        end[i] = c.fX + c.fWidth;
+        first_end[i] = a.fX + a.fWidth;
+    }
+    EXPECT_EQ(second[0], first[0]) << "both lines begin at the left limit";
+    EXPECT_GT(second[1], second[0]);
+    EXPECT_GT(second[2], second[1]);
+    EXPECT_EQ(end[2], end[0] + (second[2] - second[0]));
+    EXPECT_EQ(first_end[2], end[2]) << "both lines end at the right limit";
+}
+
 }  // namespace

@@ -308,4 +308,27 @@ TEST_F(BrowserTextPointTest, AMatchAcrossInlineBoxesIsDrawnSelectedInEachPiece)
     }
 }
 
+// A select-all holds the page from before its root element to after it: the
+// text of every paragraph is drawn selected, from its first glyph to its last.
+TEST_F(BrowserTextPointTest, ASelectAllIsDrawnOverTheWholePage)
+{
+    ASSERT_TRUE(Load("<html><body><p>one two</p><p>three</p></body></html>"));
+    ASSERT_EQ(TBrowser_WindowSelectAllText(&fBrowser, fWindow), 1);
+    DrawView();
+    std::vector<TRect> fills;
+    for (const DrawnItem& d : Drawn())
+        if (d.fWhat == "fill" && d.fColor == kSelectionBackground) fills.push_back(d.fRect);
+    for (const auto& [run, index] : {std::pair{"one two", 0}, std::pair{"one two", 6}, std::pair{"three", 0},
+                                     std::pair{"three", 4}}) {
+        SCOPED_TRACE(std::string(run) + " " + std::to_string(index));
+        const TRect glyph = GlyphOf(run, index);
+        ASSERT_GT(glyph.fWidth, 0);
+        bool covered = false;
+        for (const TRect& f : fills)
+            covered = covered || (glyph.fX >= f.fX && glyph.fX + glyph.fWidth <= f.fX + f.fWidth &&
+                                  glyph.fY >= f.fY && glyph.fY < f.fY + f.fHeight);
+        EXPECT_TRUE(covered);
+    }
+}
+
 }  // namespace

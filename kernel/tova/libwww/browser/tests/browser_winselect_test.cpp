@@ -153,6 +153,46 @@ TEST_F(BrowserWinSelectTest, ALimitCutsTheTextAtACharacterBoundary)
     }
 }
 
+// A line of selected text starts at its first character: the spaces that
+// open it are dropped, unless its white-space is kept as it stands.
+TEST_F(BrowserWinSelectTest, SelectedLinesDropTheSpacesThatOpenThem)
+{
+    const struct {
+        const char* html;
+        std::string text;
+    } rows[] = {
+        {"<p>a<br> b</p>", "a\nb"},
+        {"<p>a<br>  <b> b</b></p>", "a\nb"},
+        {"<p>a <b>b</b></p>", "a b"},
+        {"<pre>a\n  b</pre>", "a\n  b"},
+        {"<pre>a<br>  b</pre>", "a\n  b"},
+        {"<p>a</p><pre>  b</pre>", "a\n  b"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.html);
+        ASSERT_TRUE(Load(row.html));
+        ASSERT_EQ(TBrowser_WindowSelectAllText(&fBrowser, fWindow), 1);
+        EXPECT_EQ(Selected(), row.text);
+    }
+}
+
+// The caller's separator stands between lines whatever its length; cells of
+// a row keep their one space.
+TEST_F(BrowserWinSelectTest, TheSeparatorIsTheCallersOwn)
+{
+    ASSERT_TRUE(Load("<p>a<br> b</p><table><tr><td>c</td><td>d</td></tr></table>"));
+    TPageEditor_SelectAll(Editor(), tova_false);
+    for (const auto& [separator, text] : {std::pair{"<br>", "a<br>b<br>c d"}, std::pair{"", "abc d"}}) {
+        SCOPED_TRACE(separator);
+        const TString got = TPageEditor_SelectionText(Editor(), separator, -1);
+        ASSERT_TRUE(got);
+        std::string out(static_cast<const char*>(tova_std_vhandle_lock(got)), size_t(TString_Length(got)));
+        tova_std_vhandle_unlock(got);
+        tova_std_vhandle_free(got);
+        EXPECT_EQ(out, text);
+    }
+}
+
 // Searches in order, each from the selection the one before left: forwards
 // on from the match, backwards to the one before it, with case, whole words
 // and wrapping; a word split over two inline elements is found, one split

@@ -364,6 +364,38 @@ TEST_F(EditorTableTest, SixColumnsOfAHundredFoldTwoALineOn240Pixels)
     }
 }
 
+// A folded line's columns take the first level whose sum fits the room:
+// their maxima, middles, minima or fits, each grown in proportion to what
+// it lacks of the level above, the last column taking what the shares
+// leave; without room at all the minima become 0.
+TEST(TableFoldedLineTest, ALineTakesTheFirstLevelThatFitsItsRoom)
+{
+    const struct {
+        int32_t fRoom;
+        int32_t fWidths[2];
+    } rows[] = {
+        {200, {50, 70}}, {120, {50, 70}}, {90, {40, 50}}, {60, {30, 30}}, {45, {20, 25}},
+        {30, {10, 20}},  {20, {7, 13}},   {10, {5, 5}},   {6, {3, 3}},    {0, {0, 0}},   {-1, {0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fRoom);
+        TTableColumnInfo columns[3]{};
+        const int32_t fit[] = {5, 5, 1}, minimum[] = {10, 20, 1}, middle[] = {30, 30, 1}, maximum[] = {50, 70, 1};
+        for (int32_t k = 0; k < 3; ++k) {
+            columns[k].fFitWidth = fit[k];
+            columns[k].fMinWidth = minimum[k];
+            columns[k].fMdlWidth = middle[k];
+            columns[k].fMaxWidth = maximum[k];
+        }
+        TTableGridState state{};
+        state.fColumns = columns;
+        TableColumns_SizeLine(&state, 0, 2, row.fRoom, 10, 30, 60, 120);
+        EXPECT_EQ(columns[0].fMinWidth, row.fWidths[0]);
+        EXPECT_EQ(columns[1].fMinWidth, row.fWidths[1]);
+        EXPECT_EQ(columns[2].fMinWidth, 1) << "a column of another line keeps its width";
+    }
+}
+
 // ---- Heights --------------------------------------------------------------------------------------
 
 TEST_F(EditorTableTest, ASpanNeeding90OverRowsOf20And40AddsNineAndNineteen)
