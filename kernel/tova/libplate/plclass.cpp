@@ -34,17 +34,7 @@ void DefaultMove(TPLPlate self, int32_t x, int32_t y)
     p->fContentRect.fY += dy;
 }
 
-void DefaultResize(TPLPlate self, int32_t width, int32_t height)
-{
-    {
-        TPLLockedPlate p(self);
-        if (!p)
-            return;
-        p->fBounds.fWidth = width;
-        p->fBounds.fHeight = height;
-    }
-    TPLPlate_UpdateContentRect(self);
-}
+void DefaultResize(TPLPlate self, int32_t width, int32_t height) { TPLPlate_SetSize(self, width, height); }
 
 void DefaultSetDisabled(TPLPlate self, tova_bool disabled) { TPLPlate_SetDisabledFlag(self, disabled); }
 int32_t DefaultNavigation(TPLPlate) { return 0; }

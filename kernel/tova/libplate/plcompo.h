@@ -19,6 +19,25 @@ uint32_t TPLBorder_Color(TPLPlate self);
 uint32_t TPLBorder_Flags(TPLPlate self);
 tova_bool TPLButton_RegisterClass(TPLToolkit* toolkit);
 tova_bool TPLCheck_RegisterClass(TPLToolkit* toolkit);
+
+// ---- Check box and radio button ---------------------------------------------------------------
+inline constexpr int32_t kPLCheck_CheckBox = 0;
+inline constexpr int32_t kPLCheck_Radio = 1;
+struct TPLCheck {
+    int32_t fShape;
+    uint32_t fFlags;  // 0x1 checked, 0x2 pressed
+    void* fFont;
+    int32_t fControlKind;  // of the creation record; -1 until applied
+};
+// Pressed before disabled before focused, with the checked flag added.
+int32_t TPLCheck_DrawState(TPLPlate check);
+void TPLCheck_GetStateColors(TPLPlate check, TPWSStateColors* out, int32_t drawType, int32_t state,
+                             uint32_t skinColor);
+// The request font's line height plus the insets on each axis.
+void TPLCheck_PreferredSize(TPLPlate check, const TPWSControlDesc* request, int32_t* outWidth, int32_t* outHeight);
+tova_bool TPLCheck_IsChecked(TPLPlate check);
+tova_bool TPLCheck_IsPressed(TPLPlate check);
+int32_t TPLCheck_GetShape(TPLPlate check);
 tova_bool TPLText_RegisterClass(TPLToolkit* toolkit);
 tova_bool TPLList_RegisterClass(TPLToolkit* toolkit);
 tova_bool TPLChoice_RegisterClass(TPLToolkit* toolkit);

@@ -185,6 +185,18 @@ void TPLPlate_SetBounds(TPLPlate self, const TRect* rect)
         p->fBounds = *rect;
 }
 
+void TPLPlate_SetSize(TPLPlate self, int32_t width, int32_t height)
+{
+    {
+        TPLLockedPlate p(self);
+        if (!p)
+            return;
+        p->fBounds.fWidth = width;
+        p->fBounds.fHeight = height;
+    }
+    TPLPlate_UpdateContentRect(self);
+}
+
 void TPLPlate_GetContentRect(TPLPlate self, TRect* out)
 {
     TPLLockedPlate p(self);

@@ -60,6 +60,8 @@ TBrowser* TPLPlate_GetBrowser(TPLPlate self);
 // ---- Fields -------------------------------------------------------------------------------------
 void TPLPlate_GetBounds(TPLPlate self, TRect* out);
 void TPLPlate_SetBounds(TPLPlate self, const TRect* rect);
+// The bounds' size, and the content rectangle inside the insets again.
+void TPLPlate_SetSize(TPLPlate self, int32_t width, int32_t height);
 void TPLPlate_GetContentRect(TPLPlate self, TRect* out);
 void TPLPlate_SetContentRect(TPLPlate self, const TRect* rect);
 void TPLPlate_GetBorderBox(TPLPlate self, TRect* out);

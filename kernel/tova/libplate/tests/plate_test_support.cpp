@@ -18,6 +18,33 @@ std::vector<const HostCall*> Recorder::Slot(int32_t slot) const
     return out;
 }
 
+std::vector<std::string> Painted(const TRect& area, std::initializer_list<Legend> legend)
+{
+    std::vector<std::string> rows(static_cast<size_t>(area.fHeight), std::string(static_cast<size_t>(area.fWidth), '.'));
+    auto letter = [&](uint32_t color) {
+        for (const Legend& l : legend)
+            if (l.fColor == color)
+                return l.fLetter;
+        return '?';
+    };
+    auto paint = [&](const TRect& r, const TRect* hole, char c) {
+        for (int32_t y = r.fY; y < r.fY + r.fHeight; ++y)
+            for (int32_t x = r.fX; x < r.fX + r.fWidth; ++x) {
+                if (hole && TRect_IsPointIn(hole, x, y))
+                    continue;
+                if (x >= area.fX && y >= area.fY && x < area.fX + area.fWidth && y < area.fY + area.fHeight)
+                    rows[static_cast<size_t>(y - area.fY)][static_cast<size_t>(x - area.fX)] = c;
+            }
+    };
+    for (const HostCall& c : gRecorder.fHost) {
+        if (c.fSlot == kAWSSlot_FillRect)
+            paint(c.fRect, nullptr, letter(c.fColor));
+        else if (c.fSlot == kAWSSlot_DrawBorder)
+            paint(c.fRect, &c.fInner, letter(c.fColor));
+    }
+    return rows;
+}
+
 namespace {
 
 void Record(int32_t slot, void* window, const TRect* rect = nullptr, uint32_t color = 0, int32_t a = 0, int32_t b = 0)

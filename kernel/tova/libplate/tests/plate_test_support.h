@@ -1,6 +1,7 @@
 // Test support of the toolkit tests: a recording host display interface, the browser core's calls recorded, a toolkit with a window.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,16 @@ struct Recorder {
     }
 };
 extern Recorder gRecorder;
+
+// The fills and borders recorded, painted in order into a picture of the
+// area, one character a pixel: a colour's letter from the legend, '?' for
+// another colour and '.' where nothing was painted. A border paints its
+// first colour between its outer and inner rectangles.
+struct Legend {
+    uint32_t fColor;
+    char fLetter;
+};
+std::vector<std::string> Painted(const TRect& area, std::initializer_list<Legend> legend);
 
 // The host's display and embed interfaces, recording into gRecorder.
 void FillRecordingHost(TAWSInterface* display, TAWSEmbedInterface* embed);
