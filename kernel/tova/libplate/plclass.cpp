@@ -180,6 +180,16 @@ TPLClass* TPLToolkit_MakeClass(TPLToolkit* toolkit, const TPLClassShape* shape, 
     return cls;
 }
 
+tova_bool PLCompo_MakeStyledClass(TPLToolkit* toolkit, const TPLClassShape* shape, const TPLClassProcs* overrides,
+                                  void (*setDefaultStyle)(TPLClass* cls))
+{
+    TPLClass* cls = TPLToolkit_MakeClass(toolkit, shape, overrides);
+    if (!cls)
+        return tova_false;
+    setDefaultStyle(cls);
+    return tova_true;
+}
+
 // ---- Registry --------------------------------------------------------------------------------------
 
 tova_bool TPLClassRegistry_Initialize(TPLToolkit* toolkit)

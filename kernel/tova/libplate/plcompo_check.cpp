@@ -24,25 +24,9 @@ constexpr uint32_t kBoxEdgeColor = 0xAAAAAA;
 constexpr int32_t kStyleId_Inset = 65;
 constexpr int32_t kStyleId_Solid = 131;
 
-class LockedCheck {
-public:
-    explicit LockedCheck(TPLPlate plate) : fLock(plate), fCheck(fLock.Ext<TPLCheck>()) {}
-    TPLCheck* operator->() const { return fCheck; }
-    explicit operator bool() const { return fCheck != nullptr; }
+using LockedCheck = TPLLockedExtension<TPLCheck>;
 
-private:
-    TPLLockedPlate fLock;
-    TPLCheck* fCheck;
-};
-
-TPLCheck Read(TPLPlate self)
-{
-    TPLCheck check{};
-    LockedCheck c(self);
-    if (c)
-        check = *c.operator->();
-    return check;
-}
+TPLCheck Read(TPLPlate self) { return TPLPlate_ReadExtension<TPLCheck>(self); }
 
 void PutFlag(TPLPlate self, uint32_t flag, bool on)
 {
@@ -60,12 +44,6 @@ void CopyBoxes(TPLPlate self, int32_t firstWord)
     TPLPlate_SetEdges(self, style + firstWord, style + firstWord + 4, style + firstWord + 8);
 }
 
-int32_t LineHeight(TPLPlate pane, void* font)
-{
-    int32_t info[5];
-    TPLPlate_GetFontInfo(pane, font, info);
-    return info[4] != -1 ? info[4] : info[0] + info[1];
-}
 
 // ---- Class procedures ------------------------------------------------------------------------------
 
@@ -115,8 +93,7 @@ int32_t CheckApplyInfo(TPLPlate self, const TPWSControlDesc* info)
     }
     CopyBoxes(self, kStyle_ShapeBoxes + 12 * shape);
     TPLPlate_SetDisabledFlag(self, info->fDisabled != 0);
-    TPLPlate_SetTextColor(self, info->fForeColor);
-    TPLPlate_SetBackColor(self, info->fBackColor);
+    TPLPlate_SetColorOverrides(self, info->fForeColor, info->fBackColor);
     return 1;
 }
 
@@ -140,8 +117,7 @@ tova_bool CheckSetAttribute(TPLPlate self, TPWSAttribute* a)
         return tova_true;
     }
     case PWS_ATTR_COLORS:
-        TPLPlate_SetTextColor(self, static_cast<uint32_t>(a->fValue[0]));
-        TPLPlate_SetBackColor(self, static_cast<uint32_t>(a->fValue[1]));
+        TPLPlate_SetColorOverrides(self, static_cast<uint32_t>(a->fValue[0]), static_cast<uint32_t>(a->fValue[1]));
         TPLPlate_Invalidate(self);
         return tova_true;
     case PWS_ATTR_FONT: {
@@ -184,32 +160,7 @@ tova_bool CheckGetAttribute(TPLPlate self, TPWSAttribute* a)
     }
 }
 
-tova_bool CheckMouseDown(TPLPlate self, TPLEvent* e)
-{
-    (void)TPLPlate_ForwardMouseDown(self, e);
-    PutFlag(self, kCheckFlag_Pressed, true);
-    TPLPlate_Invalidate(self);
-    return tova_true;
-}
-
-tova_bool CheckMouseUp(TPLPlate self, TPLEvent* e)
-{
-    (void)TPLPlate_ForwardMouseUp(self, e);
-    if (Read(self).fFlags & kCheckFlag_Pressed) {
-        PutFlag(self, kCheckFlag_Pressed, false);
-        TPLPlate_Invalidate(self);
-    }
-    return tova_true;
-}
-
-tova_bool CheckLeave(TPLPlate self, TPLEvent*)
-{
-    if (Read(self).fFlags & kCheckFlag_Pressed) {
-        PutFlag(self, kCheckFlag_Pressed, false);
-        TPLPlate_Invalidate(self);
-    }
-    return tova_true;
-}
+using PressLook = PLCompo_PressLook<TPLCheck, kCheckFlag_Pressed>;
 
 // ---- Drawing ---------------------------------------------------------------------------------------------
 
@@ -335,16 +286,10 @@ tova_bool TPLCheck_RegisterClass(TPLToolkit* toolkit)
     procs.fGetInfoProc = CheckGetInfo;
     procs.fSetAttributeProc = CheckSetAttribute;
     procs.fGetAttributeProc = CheckGetAttribute;
-    procs.fEventProc[PLATE_EVENT_MOUSEDOWN] = CheckMouseDown;
-    procs.fEventProc[PLATE_EVENT_MOUSEUP] = CheckMouseUp;
-    procs.fEventProc[PLATE_EVENT_LEAVE] = CheckLeave;
+    PressLook::Install(&procs);
     const TPLClassShape shape = {static_cast<int32_t>(sizeof(TPLCheck)), PLATE_KIND_COMPONENT, PWS_CONTROLTYPE_CHECK,
                                  tova_false, tova_true};
-    TPLClass* cls = TPLToolkit_MakeClass(toolkit, &shape, &procs);
-    if (!cls)
-        return tova_false;
-    SetDefaultStyle(cls);
-    return tova_true;
+    return PLCompo_MakeStyledClass(toolkit, &shape, &procs, SetDefaultStyle);
 }
 
 int32_t TPLCheck_DrawState(TPLPlate self)
@@ -382,11 +327,11 @@ void TPLCheck_PreferredSize(TPLPlate self, const TPWSControlDesc* request, int32
     int32_t e[4];
     TPLPlate_GetEdgeTotals(self, e);
     const TPLPlate pane = request && request->fOwnerPane ? request->fOwnerPane : TPLPlate_GetParent(self);
-    const int32_t h = request ? LineHeight(pane, request->fFont) : 0;
+    const int32_t h = request ? TPLPlate_GetLineHeight(pane, request->fFont) : 0;
     *outWidth = h + e[1] + e[3];
     *outHeight = h + e[0] + e[2];
 }
 
 tova_bool TPLCheck_IsChecked(TPLPlate self) { return (Read(self).fFlags & kCheckFlag_Checked) ? tova_true : tova_false; }
-tova_bool TPLCheck_IsPressed(TPLPlate self) { return (Read(self).fFlags & kCheckFlag_Pressed) ? tova_true : tova_false; }
+tova_bool TPLCheck_IsPressed(TPLPlate self) { return PressLook::Is(self) ? tova_true : tova_false; }
 int32_t TPLCheck_GetShape(TPLPlate self) { return Read(self).fShape; }

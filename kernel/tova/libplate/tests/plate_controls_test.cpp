@@ -1,12 +1,14 @@
 // Tests of the form components: check boxes and radio buttons, buttons.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "plate_test_support.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plevent.h"
+#include "tova/libtova/string/tova_string.h"
 
 namespace {
 
@@ -225,6 +227,202 @@ TEST_F(ControlsTest, TheBuiltInStyleDrawsChecksFromTheirSkinsAndEmptyClientsDraw
     gRecorder.Clear();
     TPLPlate_DrawChild(fRoot, DC(), empty);
     EXPECT_TRUE(gRecorder.fHost.empty());
+    TPWSGlobalContext_UnsetDefaultStyle(&fGlobal);
+}
+
+// ---- Button --------------------------------------------------------------------------------------------
+
+class ButtonTest : public ControlsTest {
+protected:
+    void* Font() const { return reinterpret_cast<void*>(uintptr_t{0x90010}); }
+    TPLPlate MakeButton(const TRect& bounds, const char* label)
+    {
+        const TPLPlate button = Make(4, bounds);
+        TPLButton_SetFont(button, Font());
+        EXPECT_TRUE(TPLButton_SetLabel(button, label, static_cast<int32_t>(std::strlen(label))));
+        return button;
+    }
+    void Press(TPLPlate button)
+    {
+        TPLEvent down;
+        TPLEvent_InitMouseDown(&down, button, 2, 2, 0, 0, 1, 0);
+        EXPECT_TRUE(Dispatch(&down));
+    }
+    std::vector<HostCall> Texts() const
+    {
+        std::vector<HostCall> out;
+        for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawText))
+            out.push_back(*c);
+        return out;
+    }
+};
+
+TEST_F(ButtonTest, ALabelsColourFollowsTheStateAndABackgroundOverride)
+{
+    struct Row {
+        const char* fName;
+        uint32_t fBack;
+        bool fDisabled, fPressed, fFocused;
+        int32_t fState;
+        uint32_t fText, fShadow;
+    };
+    const Row rows[] = {
+        {"normal", kPL_NoColor, false, false, false, PWS_STATEFLAG_NORMAL, 0x000000, 0xC6C3C6},
+        {"focused", kPL_NoColor, false, false, true, PWS_STATEFLAG_FOCUSED, 0xFFFFFF, 0xC6C3C6},
+        {"pressed over focused", kPL_NoColor, false, true, true, PWS_STATEFLAG_PRESSED, 0xFFFFFF, 0xC6C3C6},
+        {"disabled over pressed", kPL_NoColor, true, true, false, PWS_STATEFLAG_DISABLED, 0xA0A0A0, 0xC6C3C6},
+        {"override disabled", 0x808080, true, false, false, PWS_STATEFLAG_DISABLED, 0x585858, 0xC6C3C6},
+        {"override focused", 0x808080, false, false, true, PWS_STATEFLAG_FOCUSED, 0xFFFFFF, 0xC6C3C6},
+        {"override normal", 0x808080, false, false, false, PWS_STATEFLAG_NORMAL, 0x000000, 0xC6C3C6},
+    };
+    for (const Row& r : rows) {
+        const TPLPlate button = MakeButton({0, 0, 40, 20}, "OK");
+        TPLPlate_SetBackColor(button, r.fBack);
+        if (r.fPressed)
+            Press(button);
+        TPLPlate_SetDisabledFlag(button, r.fDisabled);
+        fPL->fFocusedCompo = r.fFocused ? button : kPLPlate_Nil;
+        ASSERT_EQ(TPLButton_DrawState(button), r.fState) << r.fName;
+        TPWSStateColors colors{};
+        TPLButton_GetStateColors(button, &colors, 1, r.fState, kPL_NoColor);
+        EXPECT_EQ(colors.fText, r.fText) << r.fName;
+        EXPECT_EQ(colors.fBack, r.fBack == kPL_NoColor ? 0xC6C3C6u : r.fBack) << r.fName;
+        EXPECT_EQ(TPLButton_ShadowColor(&colors), r.fShadow) << r.fName;
+        EXPECT_EQ(colors.fEdge[2], 0xAAAAAAu) << r.fName;
+        fPL->fFocusedCompo = kPLPlate_Nil;
+    }
+}
+
+TEST_F(ButtonTest, AButtonMeasuresItsLabelAndARequestsTextWithTheInsets)
+{
+    const TPLPlate button = MakeButton({0, 0, 40, 20}, "OK");
+    int32_t w = 0, h = 0;
+    TPLButton_GetSize(button, &w, &h);
+    EXPECT_EQ(w, 12 + 8);  // two characters of the host's 6 pixels, borders and paddings of 2
+    EXPECT_EQ(h, 12 + 8);
+    TPWSControlDesc request{};
+    request.fFont = Font();
+    request.fValue = "Submit";
+    request.fValueLength = 6;
+    TPWSAttribute measure{PWS_ATTR_MEASURE, {reinterpret_cast<intptr_t>(&request)}};
+    ASSERT_EQ(TPLPlate_GetProperty(button, &measure), 1);
+    EXPECT_EQ(measure.fValue[1], 36 + 8);
+    EXPECT_EQ(measure.fValue[2], 12 + 8);
+    request.fValue = nullptr;
+    ASSERT_EQ(TPLPlate_GetProperty(button, &measure), 1);
+    EXPECT_EQ(measure.fValue[1], 8);
+
+    TPWSAttribute label{PWS_ATTR_VALUE, {reinterpret_cast<intptr_t>("Send it"), 7}};
+    EXPECT_EQ(TPLPlate_SetProperty(button, &label), 1);
+    EXPECT_TRUE(TString_IsEqualCS(TPLButton_GetLabel(button), "Send it"));
+    TPLButton_GetSize(button, &w, &h);
+    EXPECT_EQ(w, 42 + 8);
+    TPWSAttribute none{PWS_ATTR_VALUE, {0, 0}};
+    EXPECT_EQ(TPLPlate_SetProperty(button, &none), 1);
+    EXPECT_EQ(TString_Length(TPLButton_GetLabel(button)), 0);
+    TPWSAttribute unknown{PWS_ATTR_PATH, {0}};
+    EXPECT_EQ(TPLPlate_SetProperty(button, &unknown), 0);
+    EXPECT_EQ(TPLPlate_GetProperty(button, &unknown), 0);
+}
+
+TEST_F(ButtonTest, KeysNeverChangeAButtonAndAPressLastsUntilReleaseOrLeave)
+{
+    const TPLPlate button = MakeButton({0, 0, 40, 20}, "OK");
+    TPLEvent key;
+    TPLEvent_InitKey(&key, button, 0x1000A, 0xFFFF, 0, 0);
+    EXPECT_FALSE(Dispatch(&key));
+    TPLEvent_InitKeyRelease(&key, button, 0x1000A, 0xFFFF, 0, 0);
+    EXPECT_FALSE(Dispatch(&key));
+    EXPECT_FALSE(TPLButton_IsPressed(button));
+
+    gRecorder.Clear();
+    Press(button);
+    EXPECT_TRUE(TPLButton_IsPressed(button));
+    TPLEvent leave;
+    TPLEvent_InitLeave(&leave, button);
+    EXPECT_TRUE(Dispatch(&leave));
+    EXPECT_FALSE(TPLButton_IsPressed(button));
+    EXPECT_EQ(PageEvents(), 1);  // the leave is not the page's
+    Press(button);
+    TPLEvent up;
+    TPLEvent_InitMouseUp(&up, button, 2, 2, 0, 0, 1, 0);
+    EXPECT_TRUE(Dispatch(&up));
+    EXPECT_FALSE(TPLButton_IsPressed(button));
+    EXPECT_EQ(PageEvents(), 3);
+}
+
+TEST_F(ButtonTest, ASmallButtonIsOnlyItsBackgroundAndALargerOneGetsItsPressedOrRaisedBorder)
+{
+    const TPLPlate tiny = MakeButton({0, 0, 4, 9}, "");
+    const Picture fill = Draw(tiny, {0, 0, 4, 9}, {{0xC6C3C6, 'b'}});
+    EXPECT_EQ(fill, Picture(9, "bbbb"));
+    EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawBorder).empty());
+
+    const TPLPlate button = MakeButton({0, 20, 8, 6}, "");
+    const Picture raised = Draw(button, {0, 20, 8, 6}, {{0xC6C3C6, 'b'}, {0xAAAAAA, 'a'}});
+    EXPECT_EQ(raised, (Picture{"aaaaaaaa", "aaaaaaaa", "aabbbbaa", "aabbbbaa", "aaaaaaaa", "aaaaaaaa"}));
+    ASSERT_EQ(gRecorder.Slot(kAWSSlot_DrawBorder).size(), 1u);
+    EXPECT_EQ(gRecorder.Slot(kAWSSlot_DrawBorder)[0]->fA, 104);
+    Press(button);
+    (void)Draw(button, {0, 20, 8, 6}, {});
+    EXPECT_EQ(gRecorder.Slot(kAWSSlot_DrawBorder)[0]->fA, 65);
+}
+
+TEST_F(ButtonTest, ACentredLabelMovesDownOnePixelWhenPressedAndADisabledOneHasAShadow)
+{
+    const TPLPlate button = MakeButton({0, 0, 40, 24}, "OK");
+    (void)Draw(button, {0, 0, 40, 24}, {});
+    auto texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].fRect.fX, 14);  // the middle of the 32 pixels inside the insets
+    EXPECT_EQ(texts[0].fRect.fY, 6);   // half of 16 less 12 lower
+    EXPECT_EQ(texts[0].fColor, 0x000000u);
+    Press(button);
+    (void)Draw(button, {0, 0, 40, 24}, {});
+    texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].fRect.fX, 14);
+    EXPECT_EQ(texts[0].fRect.fY, 7);
+    EXPECT_EQ(texts[0].fColor, 0xFFFFFFu);
+
+    TPLEvent leave;
+    TPLEvent_InitLeave(&leave, button);
+    (void)Dispatch(&leave);
+    TPLPlate_SetDisabledFlag(button, tova_true);
+    (void)Draw(button, {0, 0, 40, 24}, {});
+    texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].fColor, 0xC6C3C6u);
+    EXPECT_EQ(texts[0].fRect.fY, 7);
+    EXPECT_EQ(texts[1].fColor, 0xA0A0A0u);
+    EXPECT_EQ(texts[1].fRect.fY, 6);
+    bool clipped = false;  // to the client rectangle
+    for (const HostCall* c : gRecorder.Slot(kAWSSlot_SetClip))
+        clipped = clipped || (c->fRect.fX == 4 && c->fRect.fY == 4 && c->fRect.fWidth == 32 && c->fRect.fHeight == 16);
+    EXPECT_TRUE(clipped);
+    EXPECT_EQ(gRecorder.fClip.fWidth, 10000);  // and back
+}
+
+TEST_F(ButtonTest, OutOfMemoryForANewLabelKeepsTheOldOne)
+{
+    const TPLPlate button = MakeButton({0, 0, 40, 20}, "OK");
+    TovaFailAllocationAt(1);
+    EXPECT_FALSE(TPLButton_SetLabel(button, "Longer label", 12));
+    TovaFailAllocationAt(0);
+    EXPECT_TRUE(TString_IsEqualCS(TPLButton_GetLabel(button), "OK"));
+    int32_t w = 0, h = 0;
+    TPLButton_GetSize(button, &w, &h);
+    EXPECT_EQ(w, 12 + 8);
+}
+
+TEST_F(ButtonTest, TheBuiltInStyleStretchesTheStatesSkinOverTheButton)
+{
+    ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
+    const TPLPlate button = MakeButton({2, 2, 60, 26}, "OK");
+    (void)Draw(button, {0, 0, 80, 40}, {});
+    EXPECT_TRUE(gRecorder.Slot(kAWSSlot_FillRect).empty() && gRecorder.Slot(kAWSSlot_DrawBorder).empty());
+    EXPECT_FALSE(gRecorder.Slot(kAWSSlot_DrawPixelMap).empty() && gRecorder.Slot(kAWSSlot_DrawPixelMapAt).empty());
+    EXPECT_EQ(Texts().size(), 1u);
     TPWSGlobalContext_UnsetDefaultStyle(&fGlobal);
 }
 
