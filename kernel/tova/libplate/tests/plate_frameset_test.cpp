@@ -261,6 +261,27 @@ TEST_F(PlateFrameSetTest, ABorderDrawsTheLinesItsThicknessHasRoomFor)
         EXPECT_EQ(lines, row.lines);
         TPLPane_ClearFrameSet(set);
     }
+    // The colours are the class style's.
+    int32_t* style = TPLClass_GetStyle(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_BORDER));
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style[1], 0x808080);
+    style[2] = 0x123456;
+    std::vector<TPLPlate> frames;
+    const TPLPlate set = NewFrameSet({0, 0, 200, 100}, 2, &frames);
+    TFrameSetSchema* schema = Schema("100,*", "*", 2);
+    TFrameSetSchema_Entries(schema)[0].fFrameBorder = 1;
+    ASSERT_TRUE(TPLPane_SetFrameSet(set, schema, frames.data(), 2));
+    TPLPane_LayoutFrameSet(set, 200, 100);
+    gRecorder.Clear();
+    const TRect all{0, 0, 200, 100};
+    void* dc = TPLPane_BeginDraw(set, &all);
+    TPLPane_PaintFrameSet(set, dc, &all);
+    TPLPane_EndDraw(set, dc);
+    bool drawn = false;
+    for (const HostCall* call : gRecorder.Slot(kAWSSlot_FillRect))
+        drawn = drawn || (call->fColor == 0x123456 && call->fRect.fWidth == 1);
+    EXPECT_TRUE(drawn);
+    TPLPane_ClearFrameSet(set);
 }
 
 }  // namespace
