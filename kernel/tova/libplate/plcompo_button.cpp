@@ -153,11 +153,8 @@ int32_t ButtonApplyInfo(TPLPlate self, const TPWSControlDesc* info)
             info->fValueLength >= 0 ? info->fValueLength : static_cast<int32_t>(std::strlen(info->fValue));
         if (!StoreLabel(self, info->fValue, length))
             return 0;
-    } else {
-        LockedButton b(self);
-        if (b)
-            b->fTextWidth = 0;
     }
+    // Measures the label again, or 0 without one.
     TPLButton_SetFont(self, info->fFont);
     TPLPlate_SetColorOverrides(self, info->fForeColor, info->fBackColor);
     return 1;

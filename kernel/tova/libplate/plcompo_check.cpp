@@ -181,13 +181,13 @@ void DrawPlainBox(TPLPlate self, void* dc, const TRect& square, bool checked, ui
     PLPlate_FillRect(self, dc, &inner, back);
     if (!checked)
         return;
+    // The inner square of a box above 5 has a side of at least 2, so its
+    // middle third is never empty; below, it is at most 3 and filled whole.
     TRect mark = inner;
     if (side > 5) {
         const int32_t s = inner.fWidth;
         const int32_t d = 2 * s / 3;
-        mark = d > 0 ? TRect{inner.fX + s / 3, inner.fY + s / 3, s - d, s - d} : TRect{inner.fX + 1, inner.fY + 1, 1, 1};
-    } else if (inner.fWidth > 3) {
-        TRect_InsetEdges(&mark, 1, 1, 1, 1);
+        mark = TRect{inner.fX + s / 3, inner.fY + s / 3, s - d, s - d};
     }
     PLPlate_FillRect(self, dc, &mark, fore);
 }

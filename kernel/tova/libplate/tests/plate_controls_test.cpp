@@ -85,6 +85,18 @@ TEST_F(ControlsTest, ACheckTakesItsShapeFromTheKindAndDrawsInTheStateOfItsFlags)
         fPL->fFocusedCompo = kPLPlate_Nil;
     }
     EXPECT_EQ(TPLCheck_GetShape(Make(3, {0, 0, 13, 13})), kPLCheck_Radio);
+
+    // Each shape takes its own box groups from the style: margins, borders, paddings.
+    int32_t* style = TPLClass_GetStyle(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHECK));
+    style[14] = 1;       // check box: top margin
+    style[26 + 11] = 2;  // radio button: left padding
+    int32_t e[4];
+    TPLPlate_GetEdgeTotals(Make(2, {0, 0, 13, 13}), e);
+    EXPECT_EQ(e[0], 1);
+    EXPECT_EQ(e[3], 0);
+    TPLPlate_GetEdgeTotals(Make(3, {0, 0, 13, 13}), e);
+    EXPECT_EQ(e[0], 0);
+    EXPECT_EQ(e[3], 2);
     EXPECT_EQ(TPLPlate_GetInputFlags(Make(3, {0, 0, 13, 13})), 16);
 }
 
@@ -155,6 +167,12 @@ TEST_F(ControlsTest, TheCheckedFlagComesFromTheAttributeAndTheSameValueAsksForNo
     gRecorder.Clear();
     EXPECT_EQ(TPLPlate_SetProperty(check, &size), 1);
     EXPECT_EQ(Invalidations(), 0);  // the same size
+    TPWSAttribute wider{PWS_ATTR_SIZE, {20, 12}};
+    EXPECT_EQ(TPLPlate_SetProperty(check, &wider), 1);
+    EXPECT_GT(Invalidations(), 0);
+    TRect bounds;
+    TPLPlate_GetBounds(check, &bounds);
+    EXPECT_EQ(bounds.fWidth, 20);
     TPWSAttribute unknown{PWS_ATTR_PATH, {0}};
     EXPECT_EQ(TPLPlate_SetProperty(check, &unknown), 0);
 }
@@ -178,6 +196,17 @@ TEST_F(ControlsTest, APlainCheckBoxDrawsItsLinesFillAndMiddleThirdMark)
     const TPLPlate small = Make(2, {20, 0, 5, 5}, 1);
     const Picture smallExpected = {"aaaaa", "aKKKa", "aKKKa", "aKKKa", "aaaaa"};
     EXPECT_EQ(Draw(small, {20, 0, 5, 5}, {{0x000000, 'K'}, {0xAAAAAA, 'a'}, {0xC6C3C6, 'b'}}), smallExpected);
+
+    // From side 6 the black line is there; from 16 the inner border is 2 wide.
+    const TPLPlate six = Make(2, {40, 0, 6, 6}, 0);
+    EXPECT_EQ(Draw(six, {40, 0, 6, 6}, {{0x000000, 'K'}, {0xAAAAAA, 'a'}, {0xC6C3C6, 'b'}})[0], "KKKKKK");
+    const TPLPlate large = Make(2, {60, 0, 16, 16}, 1);
+    const Picture big = Draw(large, {60, 0, 16, 16}, {{0x000000, 'K'}, {0xAAAAAA, 'a'}, {0xC6C3C6, 'b'}});
+    EXPECT_EQ(big[2], "KaaaaaaaaaaaaaaK");
+    EXPECT_EQ(big[3], "KaabbbbbbbbbbaaK");
+    EXPECT_EQ(big[6], "KaabbbKKKKbbbaaK");  // a mark of 10 - 6 from a third of 10 in
+    EXPECT_EQ(big[9], "KaabbbKKKKbbbaaK");
+    EXPECT_EQ(big[10], "KaabbbbbbbbbbaaK");
 
     // Disabled: the style's colours darkened by 64.
     TPLPlate_SetDisabledFlag(check, tova_true);
@@ -209,6 +238,21 @@ TEST_F(ControlsTest, ASmallRadioHasADotOfRadiusTwoAndALargerOneAnOffsetInnerCirc
         }
     }
     EXPECT_EQ(white, 7);  // the rows of radius 4 but its empty top one
+
+    // The dot is three fifths of the radius below 7, two thirds from 7 on.
+    struct Row {
+        int32_t fSide, fDot;
+    };
+    for (const Row& r : {Row{12, 3}, Row{14, 4}, Row{10, 3}}) {
+        const TPLPlate checked = Make(3, {0, 40, r.fSide, r.fSide}, 1);
+        EXPECT_EQ(TPLPlate_SetProperty(checked, &colours), 1);
+        gRecorder.Clear();
+        TPLPlate_DrawChild(fRoot, DC(), checked);
+        int32_t rows = 0;
+        for (const HostCall* c : gRecorder.Slot(kAWSSlot_FillRect))
+            rows += c->fColor == 0xFF0000 && c->fRect.fWidth > 0;
+        EXPECT_EQ(rows, 2 * r.fDot - 1) << r.fSide;  // its top row is empty
+    }
 }
 
 TEST_F(ControlsTest, TheBuiltInStyleDrawsChecksFromTheirSkinsAndEmptyClientsDrawNothing)
@@ -234,6 +278,7 @@ TEST_F(ControlsTest, TheBuiltInStyleDrawsChecksFromTheirSkinsAndEmptyClientsDraw
 
 class ButtonTest : public ControlsTest {
 protected:
+    static TPLButton Read(TPLPlate button) { return TPLPlate_ReadExtension<TPLButton>(button); }
     void* Font() const { return reinterpret_cast<void*>(uintptr_t{0x90010}); }
     TPLPlate MakeButton(const TRect& bounds, const char* label)
     {
@@ -323,6 +368,20 @@ TEST_F(ButtonTest, AButtonMeasuresItsLabelAndARequestsTextWithTheInsets)
     TPWSAttribute unknown{PWS_ATTR_PATH, {0}};
     EXPECT_EQ(TPLPlate_SetProperty(button, &unknown), 0);
     EXPECT_EQ(TPLPlate_GetProperty(button, &unknown), 0);
+
+}
+
+TEST_F(ButtonTest, OnlyAChangedAlignmentAsksForARedraw)
+{
+    const TPLPlate button = MakeButton({0, 0, 40, 20}, "OK");
+    TPWSAttribute centre{PWS_ATTR_ALIGN, {25}};
+    gRecorder.Clear();
+    EXPECT_EQ(TPLPlate_SetProperty(button, &centre), 1);
+    EXPECT_EQ(Invalidations(), 0);
+    TPWSAttribute right{PWS_ATTR_ALIGN, {116}};
+    EXPECT_EQ(TPLPlate_SetProperty(button, &right), 1);
+    EXPECT_GT(Invalidations(), 0);
+    EXPECT_EQ(Read(button).fAlign, 116);
 }
 
 TEST_F(ButtonTest, KeysNeverChangeAButtonAndAPressLastsUntilReleaseOrLeave)
