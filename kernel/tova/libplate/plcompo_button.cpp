@@ -41,9 +41,7 @@ TPLButton Read(TPLPlate self) { return TPLPlate_ReadExtension<TPLButton>(self); 
 TPLPlate MeasurePane(TPLPlate self)
 {
     TPL* pl = TPLPlate_GetPL(self);
-    if (pl && pl->fRootPane)
-        return pl->fRootPane;
-    return TPLPlate_GetParent(self);
+    return pl ? pl->fRootPane : kPLPlate_Nil;
 }
 
 

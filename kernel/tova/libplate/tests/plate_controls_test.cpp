@@ -8,6 +8,7 @@
 #include "plate_test_support.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plevent.h"
+#include "tova/libplate/plskin.h"
 #include "tova/libtova/string/tova_string.h"
 
 namespace {
@@ -267,6 +268,28 @@ TEST_F(ControlsTest, TheBuiltInStyleDrawsChecksFromTheirSkinsAndEmptyClientsDraw
     EXPECT_EQ(draws.front()->fMapWidth, 14);
     EXPECT_TRUE(gRecorder.Slot(kAWSSlot_FillRect).empty());
 
+    // With a margin the frame skin, chosen without the checked flag, goes over the bounds first.
+    TPLClass* cls = TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHECK);
+    TWWWPixelMap* frame = PLPixelMap_New();
+    TWWWPixelMap_Initialize(frame, &fModule);
+    TWWWPixelMap_SetType(frame, TPLToolkit_GetNativePixelType(fGlobal, 1));
+    TWWWPixelMap_SetSize(frame, 7, 7);
+    ASSERT_TRUE(TWWWPixelMap_AllocPixels(frame));
+    frame->fValidRows = 7;
+    TPLSkin* skin = TPLToolkit_RegisterSkin(fGlobal, cls, PWS_STATEFLAG_NORMAL, 1, 0, 0, frame);
+    ASSERT_NE(skin, nullptr);
+    TPLSkin_SetPixelMapReleaseProc(skin, PLPixelMap_Delete);
+    TPLSkin_SetType(skin, PLATE_SKIN_TYPE_STRETCH);
+    const int32_t margin[4] = {2, 2, 2, 2}, none[4] = {};
+    TPLPlate_SetEdges(check, margin, none, none);
+    TPLPlate_Resize(check, 20, 14);
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), check);
+    std::vector<std::vector<int32_t>> rects;
+    for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawPixelMap))
+        rects.push_back({c->fRect.fX, c->fRect.fY, c->fRect.fWidth, c->fRect.fHeight});
+    EXPECT_EQ(rects, (std::vector<std::vector<int32_t>>{{4, 4, 20, 14}, {9, 6, 10, 10}}));
+
     const TPLPlate empty = Make(3, {0, 40, 0, 9});
     gRecorder.Clear();
     TPLPlate_DrawChild(fRoot, DC(), empty);
@@ -362,6 +385,9 @@ TEST_F(ButtonTest, AButtonMeasuresItsLabelAndARequestsTextWithTheInsets)
     EXPECT_TRUE(TString_IsEqualCS(TPLButton_GetLabel(button), "Send it"));
     TPLButton_GetSize(button, &w, &h);
     EXPECT_EQ(w, 42 + 8);
+    TPWSAttribute whole{PWS_ATTR_VALUE, {reinterpret_cast<intptr_t>("Go"), 0}};  // no length: up to its end
+    EXPECT_EQ(TPLPlate_SetProperty(button, &whole), 1);
+    EXPECT_TRUE(TString_IsEqualCS(TPLButton_GetLabel(button), "Go"));
     TPWSAttribute none{PWS_ATTR_VALUE, {0, 0}};
     EXPECT_EQ(TPLPlate_SetProperty(button, &none), 1);
     EXPECT_EQ(TString_Length(TPLButton_GetLabel(button)), 0);
