@@ -176,6 +176,14 @@ TEST_F(ControlsTest, TheCheckedFlagComesFromTheAttributeAndTheSameValueAsksForNo
     EXPECT_EQ(bounds.fWidth, 20);
     TPWSAttribute unknown{PWS_ATTR_PATH, {0}};
     EXPECT_EQ(TPLPlate_SetProperty(check, &unknown), 0);
+
+    TPWSAttribute font{PWS_ATTR_FONT, {0x90020}};
+    EXPECT_EQ(TPLPlate_SetProperty(check, &font), 1);
+    TPWSControlDesc info{};
+    TPLPlate_GetAttributes(check, &info);
+    EXPECT_EQ(info.fFont, reinterpret_cast<void*>(uintptr_t{0x90020}));
+    EXPECT_EQ(info.fKind, 2);
+    EXPECT_EQ(info.fChecked, 1);
 }
 
 TEST_F(ControlsTest, APlainCheckBoxDrawsItsLinesFillAndMiddleThirdMark)
@@ -214,6 +222,15 @@ TEST_F(ControlsTest, APlainCheckBoxDrawsItsLinesFillAndMiddleThirdMark)
     const Picture dark = Draw(check, {0, 0, 8, 8}, {{0x000000, 'K'}, {0xAAAAAA, 'a'}, {0x868386, 'd'}});
     EXPECT_EQ(dark[2], "KaddddaK");
     EXPECT_EQ(dark[3], "KadKKdaK");
+    for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawBorder))
+        EXPECT_EQ(c->fA, c->fColor == 0xAAAAAA ? 65 : 131);  // inset inside the solid line
+
+    // Overrides darken too, each channel by 64.
+    TPLPlate_SetColorOverrides(check, 0x8090A0, 0x30FF50);
+    TPWSStateColors colors{};
+    TPLCheck_GetStateColors(check, &colors, 1, TPLCheck_DrawState(check), kPL_NoColor);
+    EXPECT_EQ(colors.fText, 0x405060u);
+    EXPECT_EQ(colors.fBack, 0x00BF10u);
 }
 
 TEST_F(ControlsTest, ASmallRadioHasADotOfRadiusTwoAndALargerOneAnOffsetInnerCircle)
@@ -451,6 +468,33 @@ TEST_F(ButtonTest, ASmallButtonIsOnlyItsBackgroundAndALargerOneGetsItsPressedOrR
     Press(button);
     (void)Draw(button, {0, 20, 8, 6}, {});
     EXPECT_EQ(gRecorder.Slot(kAWSSlot_DrawBorder)[0]->fA, 65);
+
+    // The border lies between the box and the box less each side's own width.
+    const int32_t none[4] = {}, borders[4] = {1, 2, 3, 4};
+    TPLPlate_SetEdges(button, none, borders, none);
+    (void)Draw(button, {0, 20, 8, 6}, {});
+    const TRect inner = gRecorder.Slot(kAWSSlot_DrawBorder)[0]->fInner;
+    EXPECT_EQ(inner.fX, 4);
+    EXPECT_EQ(inner.fY, 21);
+    EXPECT_EQ(inner.fWidth, 2);
+    EXPECT_EQ(inner.fHeight, 2);
+}
+
+TEST_F(ButtonTest, ANewButtonHasNoCharsetOrKindAndTakesColourOverridesAsAnAttribute)
+{
+    const TPLPlate bare = TPLPlate_New(fPL, PLATE_CLASSID_BUTTON);
+    ASSERT_TRUE(bare);
+    fMade.push_back(bare);
+    TPWSControlDesc info{};
+    TPLPlate_GetAttributes(bare, &info);
+    EXPECT_EQ(info.fCharset, -1);
+    EXPECT_EQ(info.fKind, -1);
+    EXPECT_EQ(Read(bare).fAlign, 25);
+
+    TPWSAttribute colours{PWS_ATTR_COLORS, {0x102030, 0x405060}};
+    EXPECT_EQ(TPLPlate_SetProperty(bare, &colours), 1);
+    EXPECT_EQ(TPLPlate_GetTextColor(bare), 0x102030u);
+    EXPECT_EQ(TPLPlate_GetBackColor(bare), 0x405060u);
 }
 
 TEST_F(ButtonTest, ACentredLabelMovesDownOnePixelWhenPressedAndADisabledOneHasAShadow)
