@@ -197,9 +197,8 @@ void DrawPlainRadio(TPLPlate self, void* dc, const TRect& square, bool checked, 
     TRect b;
     TPLPlate_GetBounds(self, &b);
     const int32_t cx = b.fX + b.fWidth / 2, cy = b.fY + b.fHeight / 2;
+    // Radii up to 3, the smallest of 1 included, all draw at 3.
     int32_t r = square.fWidth / 2;
-    if (r < 1)
-        r = 1;
     int32_t dot = 0, offset = 0;
     if (r <= 3) {
         r = 3;

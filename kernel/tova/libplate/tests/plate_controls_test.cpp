@@ -87,6 +87,17 @@ TEST_F(ControlsTest, ACheckTakesItsShapeFromTheKindAndDrawsInTheStateOfItsFlags)
     }
     EXPECT_EQ(TPLCheck_GetShape(Make(3, {0, 0, 13, 13})), kPLCheck_Radio);
 
+    // A new check takes the class-wide box groups; each shape then its own.
+    int32_t* classStyle = TPLClass_GetStyle(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHECK));
+    classStyle[2] = 3;  // class-wide top margin
+    const TPLPlate bare = TPLPlate_New(fPL, PLATE_CLASSID_CHECK);
+    ASSERT_TRUE(bare);
+    fMade.push_back(bare);
+    int32_t classEdges[4];
+    TPLPlate_GetEdgeTotals(bare, classEdges);
+    EXPECT_EQ(classEdges[0], 3);
+    classStyle[2] = 0;
+
     // Each shape takes its own box groups from the style: margins, borders, paddings.
     int32_t* style = TPLClass_GetStyle(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHECK));
     style[14] = 1;       // check box: top margin
@@ -118,9 +129,21 @@ TEST_F(ControlsTest, ACheckMeasuresItsFontLineAndKeepsASquareCentredInItsBounds)
     ASSERT_EQ(TPLPlate_GetProperty(check, &measure), 1);
     EXPECT_EQ(measure.fValue[1], 12);  // the stated height of the host's font
     EXPECT_EQ(measure.fValue[2], 12);
+    gRecorder.fFontStatedHeight = 15;
+    ASSERT_EQ(TPLPlate_GetProperty(check, &measure), 1);
+    EXPECT_EQ(measure.fValue[2], 15);
+    gRecorder.fFontStatedHeight = -1;  // none stated: ascent 10 and descent 2
+    ASSERT_EQ(TPLPlate_GetProperty(check, &measure), 1);
+    EXPECT_EQ(measure.fValue[1], 12);
+    gRecorder.fFontStatedHeight = 12;
 
     TPWSAttribute unknown{PWS_ATTR_OPTION_TEXT, {0}};
     EXPECT_EQ(TPLPlate_GetProperty(check, &unknown), 0);
+    EXPECT_EQ(TPLPlate_GetAttrWord(check), 0);
+    request.fAttrWord = 9;  // only a measuring request carries a description
+    TPWSAttribute other{PWS_ATTR_CHECKED, {reinterpret_cast<intptr_t>(&request)}};
+    EXPECT_EQ(TPLPlate_GetProperty(check, &other), 1);
+    EXPECT_EQ(TPLPlate_GetAttrWord(check), 0);
 }
 
 TEST_F(ControlsTest, APressIsShownUntilReleaseOrLeaveAndOnlyThePressAndReleaseReachThePage)
@@ -275,6 +298,11 @@ TEST_F(ControlsTest, ASmallRadioHasADotOfRadiusTwoAndALargerOneAnOffsetInnerCirc
 
 TEST_F(ControlsTest, TheBuiltInStyleDrawsChecksFromTheirSkinsAndEmptyClientsDrawNothing)
 {
+    const TPLPlate plainEmpty = Make(3, {0, 60, 0, 9});
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), plainEmpty);
+    EXPECT_TRUE(gRecorder.fHost.empty());
+
     ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
     EXPECT_EQ(TPLClass_GetDrawType(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHECK)), PWS_CONTROL_DRAWTYPE_SKIN);
     const TPLPlate check = Make(2, {4, 4, 20, 14}, 1);
@@ -306,6 +334,11 @@ TEST_F(ControlsTest, TheBuiltInStyleDrawsChecksFromTheirSkinsAndEmptyClientsDraw
     for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawPixelMap))
         rects.push_back({c->fRect.fX, c->fRect.fY, c->fRect.fWidth, c->fRect.fHeight});
     EXPECT_EQ(rects, (std::vector<std::vector<int32_t>>{{4, 4, 20, 14}, {9, 6, 10, 10}}));
+
+    const TPLPlate radio = Make(3, {40, 4, 14, 14}, 1);
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), radio);
+    EXPECT_EQ(gRecorder.Slot(kAWSSlot_DrawPixelMap).size(), 1u);  // the radio's part of the resource
 
     const TPLPlate empty = Make(3, {0, 40, 0, 9});
     gRecorder.Clear();
@@ -375,6 +408,28 @@ TEST_F(ButtonTest, ALabelsColourFollowsTheStateAndABackgroundOverride)
         EXPECT_EQ(TPLButton_ShadowColor(&colors), r.fShadow) << r.fName;
         EXPECT_EQ(colors.fEdge[2], 0xAAAAAAu) << r.fName;
         fPL->fFocusedCompo = kPLPlate_Nil;
+    }
+}
+
+TEST_F(ButtonTest, TheLabelColoursOfTheStatesAreTheStylesWords)
+{
+    int32_t* style = TPLClass_GetStyle(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_BUTTON));
+    style[22] = 0x000022;
+    style[23] = 0x000023;
+    style[24] = 0x000024;
+    style[25] = 0x000025;
+    style[26] = 0x000026;
+    const TPLPlate button = MakeButton({0, 0, 40, 20}, "OK");
+    struct Row {
+        int32_t fState;
+        uint32_t fText, fShadow;
+    };
+    for (const Row& r : {Row{PWS_STATEFLAG_NORMAL, 0, 0x22}, Row{PWS_STATEFLAG_DISABLED, 0x23, 0x24},
+                         Row{PWS_STATEFLAG_PRESSED, 0x25, 0x22}, Row{PWS_STATEFLAG_FOCUSED, 0x26, 0x22}}) {
+        TPWSStateColors colors{};
+        TPLButton_GetStateColors(button, &colors, 1, r.fState, kPL_NoColor);
+        EXPECT_EQ(colors.fText, r.fText) << r.fState;
+        EXPECT_EQ(TPLButton_ShadowColor(&colors), r.fShadow) << r.fState;
     }
 }
 
@@ -459,6 +514,10 @@ TEST_F(ButtonTest, ASmallButtonIsOnlyItsBackgroundAndALargerOneGetsItsPressedOrR
     const Picture fill = Draw(tiny, {0, 0, 4, 9}, {{0xC6C3C6, 'b'}});
     EXPECT_EQ(fill, Picture(9, "bbbb"));
     EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawBorder).empty());
+
+    const TPLPlate five = MakeButton({20, 0, 5, 5}, "");
+    (void)Draw(five, {20, 0, 5, 5}, {});
+    EXPECT_EQ(gRecorder.Slot(kAWSSlot_DrawBorder).size(), 1u);
 
     const TPLPlate button = MakeButton({0, 20, 8, 6}, "");
     const Picture raised = Draw(button, {0, 20, 8, 6}, {{0xC6C3C6, 'b'}, {0xAAAAAA, 'a'}});

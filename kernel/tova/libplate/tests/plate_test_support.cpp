@@ -74,7 +74,7 @@ void FontInfo(void*, void*, int32_t out[5])
     out[1] = 2;
     out[2] = 12;
     out[3] = 5;
-    out[4] = 12;
+    out[4] = gRecorder.fFontStatedHeight;
 }
 int32_t TextWidth(void*, void*, const char*, int32_t length, int32_t) { return length * 6; }
 void* GetDC(void* window)
