@@ -233,7 +233,7 @@ void CheckDraw(TPLPlate self, void* dc, TPLPlate)
 {
     TRect client;
     TPLPlate_GetContentRect(self, &client);
-    if (client.fWidth <= 0 || client.fHeight <= 0)
+    if (client.fWidth <= 0)  // the client is a square
         return;
     const TPLCheck check = Read(self);
     const int32_t state = TPLCheck_DrawState(self);

@@ -541,6 +541,7 @@ TEST_F(ButtonTest, ASmallButtonIsOnlyItsBackgroundAndALargerOneGetsItsPressedOrR
 
 TEST_F(ButtonTest, ANewButtonHasNoCharsetOrKindAndTakesColourOverridesAsAnAttribute)
 {
+    TPLClass_GetStyle(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_BUTTON))[6] = 3;  // top border width
     const TPLPlate bare = TPLPlate_New(fPL, PLATE_CLASSID_BUTTON);
     ASSERT_TRUE(bare);
     fMade.push_back(bare);
@@ -549,6 +550,13 @@ TEST_F(ButtonTest, ANewButtonHasNoCharsetOrKindAndTakesColourOverridesAsAnAttrib
     EXPECT_EQ(info.fCharset, -1);
     EXPECT_EQ(info.fKind, -1);
     EXPECT_EQ(Read(bare).fAlign, 25);
+    int32_t e[4];
+    TPLPlate_GetEdgeTotals(bare, e);
+    EXPECT_EQ(e[0], 3 + 2);
+    EXPECT_EQ(e[2], 2 + 2);
+    info.fKind = 5;
+    info.fForeColor = info.fBackColor = kPL_NoColor;
+    EXPECT_EQ(TPLPlate_SetAttributes(bare, &info), 1);
 
     TPWSAttribute colours{PWS_ATTR_COLORS, {0x102030, 0x405060}};
     EXPECT_EQ(TPLPlate_SetProperty(bare, &colours), 1);
