@@ -34,17 +34,7 @@ void DefaultMove(TPLPlate self, int32_t x, int32_t y)
     p->fContentRect.fY += dy;
 }
 
-void DefaultResize(TPLPlate self, int32_t width, int32_t height)
-{
-    {
-        TPLLockedPlate p(self);
-        if (!p)
-            return;
-        p->fBounds.fWidth = width;
-        p->fBounds.fHeight = height;
-    }
-    TPLPlate_UpdateContentRect(self);
-}
+void DefaultResize(TPLPlate self, int32_t width, int32_t height) { TPLPlate_SetSize(self, width, height); }
 
 void DefaultSetDisabled(TPLPlate self, tova_bool disabled) { TPLPlate_SetDisabledFlag(self, disabled); }
 int32_t DefaultNavigation(TPLPlate) { return 0; }
@@ -188,6 +178,16 @@ TPLClass* TPLToolkit_MakeClass(TPLToolkit* toolkit, const TPLClassShape* shape, 
         MergeProcs(&table, overrides);
     TPLClass_SetProcs(cls, &table);
     return cls;
+}
+
+tova_bool PLCompo_MakeStyledClass(TPLToolkit* toolkit, const TPLClassShape* shape, const TPLClassProcs* overrides,
+                                  void (*setDefaultStyle)(TPLClass* cls))
+{
+    TPLClass* cls = TPLToolkit_MakeClass(toolkit, shape, overrides);
+    if (!cls)
+        return tova_false;
+    setDefaultStyle(cls);
+    return tova_true;
 }
 
 // ---- Registry --------------------------------------------------------------------------------------

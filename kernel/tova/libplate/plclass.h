@@ -99,6 +99,9 @@ struct TPLClassShape {
     tova_bool fPointerForwarders;
 };
 TPLClass* TPLToolkit_MakeClass(TPLToolkit* toolkit, const TPLClassShape* shape, const TPLClassProcs* overrides);
+// The same, then the component's built-in style written into the class.
+tova_bool PLCompo_MakeStyledClass(TPLToolkit* toolkit, const TPLClassShape* shape, const TPLClassProcs* overrides,
+                                  void (*setDefaultStyle)(TPLClass* cls));
 
 // ---- Registry ------------------------------------------------------------------------------
 tova_bool TPLClassRegistry_Initialize(TPLToolkit* toolkit);

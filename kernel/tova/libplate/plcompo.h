@@ -9,6 +9,46 @@
 
 #include "tova/libplate/plplate.h"
 
+// The pressed look of the check and the button, a bit of their records'
+// fFlags: pointer down sets it, pointer up and leave clear it (each with a
+// redraw when it changes); down and up reach the page first, leave does not.
+template <typename T, uint32_t kPressed>
+struct PLCompo_PressLook {
+    static bool Is(TPLPlate self) { return (TPLPlate_ReadExtension<T>(self).fFlags & kPressed) != 0; }
+    static void Put(TPLPlate self, bool pressed)
+    {
+        TPLLockedExtension<T> e(self);
+        if (e)
+            e->fFlags = pressed ? (e->fFlags | kPressed) : (e->fFlags & ~kPressed);
+    }
+    static tova_bool Down(TPLPlate self, TPLEvent* event)
+    {
+        (void)TPLPlate_ForwardMouseDown(self, event);
+        Put(self, true);
+        TPLPlate_Invalidate(self);
+        return tova_true;
+    }
+    static tova_bool Leave(TPLPlate self, TPLEvent*)
+    {
+        if (Is(self)) {
+            Put(self, false);
+            TPLPlate_Invalidate(self);
+        }
+        return tova_true;
+    }
+    static tova_bool Up(TPLPlate self, TPLEvent* event)
+    {
+        (void)TPLPlate_ForwardMouseUp(self, event);
+        return Leave(self, event);
+    }
+    static void Install(TPLClassProcs* procs)
+    {
+        procs->fEventProc[PLATE_EVENT_MOUSEDOWN] = Down;
+        procs->fEventProc[PLATE_EVENT_MOUSEUP] = Up;
+        procs->fEventProc[PLATE_EVENT_LEAVE] = Leave;
+    }
+};
+
 tova_bool TPLBorder_RegisterClass(TPLToolkit* toolkit);
 // ---- Frameset border ------------------------------------------------------------------------
 // The column (vertical border) or row it follows; -1 until its pane sets it.
@@ -18,7 +58,54 @@ uint32_t TPLBorder_Color(TPLPlate self);
 // 0x1 vertical, 0x2 frame-border look, 0x4 no-resize.
 uint32_t TPLBorder_Flags(TPLPlate self);
 tova_bool TPLButton_RegisterClass(TPLToolkit* toolkit);
+
+// ---- Button ------------------------------------------------------------------------------------------
+struct TPLButton {
+    tova_vhandle fLabel;  // a TString; nil when none was given
+    int32_t fCharset;     // -1 until applied
+    void* fFont;
+    uint32_t fFlags;  // 0x1 pressed
+    int32_t fTextHeight;
+    int32_t fTextWidth;
+    int32_t fControlKind;  // -1 until applied
+    int32_t fAlign;        // style keyword placing the label
+};
+// Disabled before pressed before focused.
+int32_t TPLButton_DrawState(TPLPlate button);
+void TPLButton_GetStateColors(TPLPlate button, TPWSStateColors* out, int32_t drawType, int32_t state,
+                              uint32_t skinColor);
+// A button's state colours keep the label shadow in the first state pair's text word.
+uint32_t TPLButton_ShadowColor(const TPWSStateColors* colors);
+// A copy of the text (empty for nil), measured, and a redraw; false with the
+// old label kept when memory runs out.
+tova_bool TPLButton_SetLabel(TPLPlate button, const char* text, int32_t length);
+tova_vhandle TPLButton_GetLabel(TPLPlate button);
+void TPLButton_SetFont(TPLPlate button, void* font);
+// The label's size plus the insets.
+void TPLButton_GetSize(TPLPlate button, int32_t* outWidth, int32_t* outHeight);
+// A text-measuring request's text and font line plus the insets.
+void TPLButton_MeasureRequest(TPLPlate button, const TPWSControlDesc* request, int32_t* outWidth, int32_t* outHeight);
+tova_bool TPLButton_IsPressed(TPLPlate button);
 tova_bool TPLCheck_RegisterClass(TPLToolkit* toolkit);
+
+// ---- Check box and radio button ---------------------------------------------------------------
+inline constexpr int32_t kPLCheck_CheckBox = 0;
+inline constexpr int32_t kPLCheck_Radio = 1;
+struct TPLCheck {
+    int32_t fShape;
+    uint32_t fFlags;  // 0x1 checked, 0x2 pressed
+    void* fFont;
+    int32_t fControlKind;  // of the creation record; -1 until applied
+};
+// Pressed before disabled before focused, with the checked flag added.
+int32_t TPLCheck_DrawState(TPLPlate check);
+void TPLCheck_GetStateColors(TPLPlate check, TPWSStateColors* out, int32_t drawType, int32_t state,
+                             uint32_t skinColor);
+// The request font's line height plus the insets on each axis.
+void TPLCheck_PreferredSize(TPLPlate check, const TPWSControlDesc* request, int32_t* outWidth, int32_t* outHeight);
+tova_bool TPLCheck_IsChecked(TPLPlate check);
+tova_bool TPLCheck_IsPressed(TPLPlate check);
+int32_t TPLCheck_GetShape(TPLPlate check);
 tova_bool TPLText_RegisterClass(TPLToolkit* toolkit);
 tova_bool TPLList_RegisterClass(TPLToolkit* toolkit);
 tova_bool TPLChoice_RegisterClass(TPLToolkit* toolkit);

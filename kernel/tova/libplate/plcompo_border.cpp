@@ -26,8 +26,16 @@ struct TPLBorderRec {
     int32_t fIndex;  // the column to its left (vertical) or the row above it; -1 until set
 };
 
-// The three line colours of the frame-border look: leading, second, last.
+// The class style holds the three line colours of the frame-border look:
+// leading, second, last.
 constexpr uint32_t kLineColors[3] = {0xC0C0C0, 0x808080, 0x000000};
+
+void TPLBorder_SetDefaultStyle(TPLClass* cls)
+{
+    if (int32_t* style = TPLClass_GetStyle(cls))
+        for (int32_t i = 0; i < 3; ++i)
+            style[i] = static_cast<int32_t>(kLineColors[i]);
+}
 
 template <typename Edit>
 void EditBorder(TPLPlate self, Edit edit)
@@ -99,12 +107,13 @@ void Draw(TPLPlate self, void* dc, TPLPlate)
     // Each line is drawn only when the border is thick enough for it.
     const int32_t at[3] = {0, thickness - 2, thickness - 1};
     const int32_t above[3] = {2, 3, 1};
+    const int32_t* style = TPLPlate_GetClassStyle(self);
     for (int32_t i = 0; i < 3; ++i) {
         if (thickness <= above[i])
             continue;
         const TRect line = vertical ? TRect{bounds.fX + at[i], bounds.fY, 1, bounds.fHeight}
                                     : TRect{bounds.fX, bounds.fY + at[i], bounds.fWidth, 1};
-        PWS_FillRect(self, dc, &line, kLineColors[i]);
+        PWS_FillRect(self, dc, &line, style ? static_cast<uint32_t>(style[i]) : kLineColors[i]);
     }
 }
 
@@ -237,7 +246,7 @@ tova_bool TPLBorder_RegisterClass(TPLToolkit* toolkit)
     // The host reports a move with the button held as a drag.
     procs.fEventProc[PLATE_EVENT_MOUSEDRAG] = TPLBorder_OnPointerMove;
     procs.fEventProc[PLATE_EVENT_MOUSEUP] = TPLBorder_OnPointerRelease;
-    return TPLToolkit_MakeClass(toolkit, &shape, &procs) != nullptr;
+    return PLCompo_MakeStyledClass(toolkit, &shape, &procs, TPLBorder_SetDefaultStyle);
 }
 
 void TPLBorder_SetIndex(TPLPlate self, int32_t index)

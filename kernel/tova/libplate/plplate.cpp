@@ -185,6 +185,18 @@ void TPLPlate_SetBounds(TPLPlate self, const TRect* rect)
         p->fBounds = *rect;
 }
 
+void TPLPlate_SetSize(TPLPlate self, int32_t width, int32_t height)
+{
+    {
+        TPLLockedPlate p(self);
+        if (!p)
+            return;
+        p->fBounds.fWidth = width;
+        p->fBounds.fHeight = height;
+    }
+    TPLPlate_UpdateContentRect(self);
+}
+
 void TPLPlate_GetContentRect(TPLPlate self, TRect* out)
 {
     TPLLockedPlate p(self);
@@ -318,6 +330,12 @@ uint32_t TPLPlate_GetBackColor(TPLPlate self)
 {
     TPLLockedPlate p(self);
     return p ? p->fColor[1] : kPL_NoColor;
+}
+
+void TPLPlate_SetColorOverrides(TPLPlate self, uint32_t text, uint32_t back)
+{
+    TPLPlate_SetTextColor(self, text);
+    TPLPlate_SetBackColor(self, back);
 }
 
 void TPLPlate_GetColors(TPLPlate self, uint32_t out[6])
@@ -537,8 +555,9 @@ int32_t TPLPlate_GetProperty(TPLPlate self, TPWSAttribute* prop)
     const TPLClassProcs* procs = ProcsOf(self);
     if (!procs)
         return 0;
-    if (prop->fCode == PWS_ATTR_MEASURE)
-        TPLPlate_SetAttrWord(self, static_cast<int32_t>(prop->fValue[0]));
+    // A measuring request carries the control description it measures for.
+    if (prop->fCode == PWS_ATTR_MEASURE && prop->fValue[0])
+        TPLPlate_SetAttrWord(self, reinterpret_cast<const TPWSControlDesc*>(prop->fValue[0])->fAttrWord);
     if (const int32_t handled = procs->fGetAttributeProc(self, prop))
         return handled;
     TRect content;
@@ -779,6 +798,13 @@ void TPLPlate_GetFontInfo(TPLPlate pane, void* font, int32_t out[5])
         return;
     if (auto proc = TAWSInterface_Slot<TPWSFontInfoProc>(PWS_PlateInterfaceOf(pane), kAWSSlot_GetFontInfo))
         proc(PWS_PlateWord(pane), font, out);
+}
+
+int32_t TPLPlate_GetLineHeight(TPLPlate pane, void* font)
+{
+    int32_t info[5];
+    TPLPlate_GetFontInfo(pane, font, info);
+    return info[4] != -1 ? info[4] : info[0] + info[1];
 }
 
 int32_t TPLPlate_MeasureText(TPLPlate pane, void* font, const char* text, int32_t length, int32_t flags)

@@ -60,6 +60,8 @@ TBrowser* TPLPlate_GetBrowser(TPLPlate self);
 // ---- Fields -------------------------------------------------------------------------------------
 void TPLPlate_GetBounds(TPLPlate self, TRect* out);
 void TPLPlate_SetBounds(TPLPlate self, const TRect* rect);
+// The bounds' size, and the content rectangle inside the insets again.
+void TPLPlate_SetSize(TPLPlate self, int32_t width, int32_t height);
 void TPLPlate_GetContentRect(TPLPlate self, TRect* out);
 void TPLPlate_SetContentRect(TPLPlate self, const TRect* rect);
 void TPLPlate_GetBorderBox(TPLPlate self, TRect* out);
@@ -81,6 +83,8 @@ uint32_t TPLPlate_GetTextColor(TPLPlate self);
 void TPLPlate_SetBackColor(TPLPlate self, uint32_t color);
 uint32_t TPLPlate_GetBackColor(TPLPlate self);
 void TPLPlate_GetColors(TPLPlate self, uint32_t out[6]);
+// The text and background overrides together (kPL_NoColor: none).
+void TPLPlate_SetColorOverrides(TPLPlate self, uint32_t text, uint32_t back);
 void TPLPlate_SetLayoutFlags(TPLPlate self, uint32_t flags);
 uint32_t TPLPlate_GetLayoutFlags(TPLPlate self);
 tova_bool TPLPlate_IsMirrored(TPLPlate self);
@@ -213,3 +217,31 @@ private:
     TPLPlate fPlate;
     TPLPlateRec* fRec;
 };
+
+// A plate's class context of type T, locked for the lifetime of a scope.
+template <typename T>
+class TPLLockedExtension {
+public:
+    explicit TPLLockedExtension(TPLPlate plate) : fLock(plate), fExt(fLock.Ext<T>()) {}
+    T* operator->() const { return fExt; }
+    T* get() const { return fExt; }
+    explicit operator bool() const { return fExt != nullptr; }
+
+private:
+    TPLLockedPlate fLock;
+    T* fExt;
+};
+
+// A copy of a plate's class context (zero-filled for no plate).
+template <typename T>
+T TPLPlate_ReadExtension(TPLPlate plate)
+{
+    T copy{};
+    TPLLockedExtension<T> e(plate);
+    if (e)
+        copy = *e.get();
+    return copy;
+}
+
+// A font's line height: its stated height, else ascent and descent.
+int32_t TPLPlate_GetLineHeight(TPLPlate pane, void* font);

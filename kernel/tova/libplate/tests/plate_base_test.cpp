@@ -135,14 +135,14 @@ TEST_F(PlateBaseTest, PropertiesTheClassLeavesAreHandledByTheBase)
     EXPECT_EQ(TPLPlate_SetProperty(button, &size), 1);
     TPWSAttribute read{PWS_ATTR_SIZE, {}};
     EXPECT_EQ(TPLPlate_GetProperty(button, &read), 1);
-    EXPECT_EQ(read.fValue[0], 40);
-    EXPECT_EQ(read.fValue[1], 24);
-    TPWSAttribute measure{PWS_ATTR_MEASURE, {7}};
+    EXPECT_EQ(read.fValue[0], 40 - 8);  // the content inside the button's borders and paddings
+    EXPECT_EQ(read.fValue[1], 24 - 8);
+    TPWSControlDesc request{};
+    request.fAttrWord = 7;
+    TPWSAttribute measure{PWS_ATTR_MEASURE, {reinterpret_cast<intptr_t>(&request)}};
     EXPECT_EQ(TPLPlate_GetProperty(button, &measure), 1);
-    EXPECT_EQ(measure.fValue[1], 40);
-    EXPECT_EQ(measure.fValue[2], 24);
     EXPECT_EQ(TPLPlate_GetAttrWord(button), 7);
-    TPWSAttribute other{PWS_ATTR_FONT, {}};
+    TPWSAttribute other{PWS_ATTR_PATH, {}};
     EXPECT_EQ(TPLPlate_SetProperty(button, &other), 0);
 }
 

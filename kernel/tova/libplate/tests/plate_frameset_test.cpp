@@ -192,6 +192,17 @@ TEST_F(PlateFrameSetTest, AnEndedFramesetsFramesStayAndAFailedOneChangesNothing)
 }
 
 // Painting fills the rectangle white and draws the borders within it in their colours.
+// Lays a 200 × 100 frameset out and paints it whole, recording only the painting.
+void PaintWhole(TPLPlate set)
+{
+    TPLPane_LayoutFrameSet(set, 200, 100);
+    gRecorder.Clear();
+    const TRect all{0, 0, 200, 100};
+    void* dc = TPLPane_BeginDraw(set, &all);
+    TPLPane_PaintFrameSet(set, dc, &all);
+    TPLPane_EndDraw(set, dc);
+}
+
 TEST_F(PlateFrameSetTest, PaintingFillsWhiteAndDrawsTheBorders)
 {
     std::vector<TPLPlate> frames;
@@ -201,12 +212,7 @@ TEST_F(PlateFrameSetTest, PaintingFillsWhiteAndDrawsTheBorders)
     entries[0].fBorderColor = 0x112233;
     entries[0].fFrameBorder = 1;
     ASSERT_TRUE(TPLPane_SetFrameSet(set, schema, frames.data(), 2));
-    TPLPane_LayoutFrameSet(set, 200, 100);
-    gRecorder.Clear();
-    const TRect all{0, 0, 200, 100};
-    void* dc = TPLPane_BeginDraw(set, &all);
-    TPLPane_PaintFrameSet(set, dc, &all);
-    TPLPane_EndDraw(set, dc);
+    PaintWhole(set);
     std::vector<uint32_t> colors;
     for (const HostCall* call : gRecorder.Slot(kAWSSlot_FillRect))
         colors.push_back(call->fColor);
@@ -243,12 +249,7 @@ TEST_F(PlateFrameSetTest, ABorderDrawsTheLinesItsThicknessHasRoomFor)
         TFrameSetSchema_Entries(schema)[0].fBorderColor = 0x224466;
         TFrameSetSchema_Entries(schema)[0].fFrameBorder = 1;
         ASSERT_TRUE(TPLPane_SetFrameSet(set, schema, frames.data(), 2));
-        TPLPane_LayoutFrameSet(set, 200, 100);
-        gRecorder.Clear();
-        const TRect all{0, 0, 200, 100};
-        void* dc = TPLPane_BeginDraw(set, &all);
-        TPLPane_PaintFrameSet(set, dc, &all);
-        TPLPane_EndDraw(set, dc);
+        PaintWhole(set);
         std::vector<std::pair<int32_t, uint32_t>> lines;
         int32_t edge = -1;
         for (const HostCall* call : gRecorder.Slot(kAWSSlot_FillRect)) {
@@ -261,6 +262,22 @@ TEST_F(PlateFrameSetTest, ABorderDrawsTheLinesItsThicknessHasRoomFor)
         EXPECT_EQ(lines, row.lines);
         TPLPane_ClearFrameSet(set);
     }
+    // The colours are the class style's.
+    int32_t* style = TPLClass_GetStyle(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_BORDER));
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style[1], 0x808080);
+    style[2] = 0x123456;
+    std::vector<TPLPlate> frames;
+    const TPLPlate set = NewFrameSet({0, 0, 200, 100}, 2, &frames);
+    TFrameSetSchema* schema = Schema("100,*", "*", 2);
+    TFrameSetSchema_Entries(schema)[0].fFrameBorder = 1;
+    ASSERT_TRUE(TPLPane_SetFrameSet(set, schema, frames.data(), 2));
+    PaintWhole(set);
+    bool drawn = false;
+    for (const HostCall* call : gRecorder.Slot(kAWSSlot_FillRect))
+        drawn = drawn || (call->fColor == 0x123456 && call->fRect.fWidth == 1);
+    EXPECT_TRUE(drawn);
+    TPLPane_ClearFrameSet(set);
 }
 
 }  // namespace

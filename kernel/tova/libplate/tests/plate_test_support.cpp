@@ -18,6 +18,33 @@ std::vector<const HostCall*> Recorder::Slot(int32_t slot) const
     return out;
 }
 
+std::vector<std::string> Painted(const TRect& area, std::initializer_list<Legend> legend)
+{
+    std::vector<std::string> rows(static_cast<size_t>(area.fHeight), std::string(static_cast<size_t>(area.fWidth), '.'));
+    auto letter = [&](uint32_t color) {
+        for (const Legend& l : legend)
+            if (l.fColor == color)
+                return l.fLetter;
+        return '?';
+    };
+    auto paint = [&](const TRect& r, const TRect* hole, char c) {
+        for (int32_t y = r.fY; y < r.fY + r.fHeight; ++y)
+            for (int32_t x = r.fX; x < r.fX + r.fWidth; ++x) {
+                if (hole && TRect_IsPointIn(hole, x, y))
+                    continue;
+                if (x >= area.fX && y >= area.fY && x < area.fX + area.fWidth && y < area.fY + area.fHeight)
+                    rows[static_cast<size_t>(y - area.fY)][static_cast<size_t>(x - area.fX)] = c;
+            }
+    };
+    for (const HostCall& c : gRecorder.fHost) {
+        if (c.fSlot == kAWSSlot_FillRect)
+            paint(c.fRect, nullptr, letter(c.fColor));
+        else if (c.fSlot == kAWSSlot_DrawBorder)
+            paint(c.fRect, &c.fInner, letter(c.fColor));
+    }
+    return rows;
+}
+
 namespace {
 
 void Record(int32_t slot, void* window, const TRect* rect = nullptr, uint32_t color = 0, int32_t a = 0, int32_t b = 0)
@@ -47,7 +74,7 @@ void FontInfo(void*, void*, int32_t out[5])
     out[1] = 2;
     out[2] = 12;
     out[3] = 5;
-    out[4] = 12;
+    out[4] = gRecorder.fFontStatedHeight;
 }
 int32_t TextWidth(void*, void*, const char*, int32_t length, int32_t) { return length * 6; }
 void* GetDC(void* window)

@@ -1,6 +1,7 @@
 // Test support of the toolkit tests: a recording host display interface, the browser core's calls recorded, a toolkit with a window.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct Recorder {
     TRect fClip{0, 0, 10000, 10000};
     int32_t fClientWidth = 240;
     int32_t fClientHeight = 320;
+    int32_t fFontStatedHeight = 12;  // the fifth word of the font information; -1: none
     int32_t fFontsMade = 0;
     int32_t fFontsReleased = 0;
     std::vector<const HostCall*> Slot(int32_t slot) const;
@@ -51,6 +53,16 @@ struct Recorder {
     }
 };
 extern Recorder gRecorder;
+
+// The fills and borders recorded, painted in order into a picture of the
+// area, one character a pixel: a colour's letter from the legend, '?' for
+// another colour and '.' where nothing was painted. A border paints its
+// first colour between its outer and inner rectangles.
+struct Legend {
+    uint32_t fColor;
+    char fLetter;
+};
+std::vector<std::string> Painted(const TRect& area, std::initializer_list<Legend> legend);
 
 // The host's display and embed interfaces, recording into gRecorder.
 void FillRecordingHost(TAWSInterface* display, TAWSEmbedInterface* embed);
