@@ -208,6 +208,10 @@ TEST_F(OffScreenTest, PixelMapsCopyWithAllOrNothingTransparency)
     const TRect s22 = {0, 0, 2, 2};
     fClass.fBlitProc(o, 1, 1, &two.map, &s22);
     ExpectPicture(o, {"....", ".R.", ".BG"}, "RBG", {0x00FF0000, 0x7F0000FF, 0x00808080});
+    // A source rectangle reaching past the map draws only what the map has.
+    const TRect past = {1, 1, 2, 1};
+    fClass.fBlitProc(o, 0, 3, &two.map, &past);
+    ExpectPicture(o, {"....", ".R.", ".BG", "G"}, "RBG", {0x00FF0000, 0x7F0000FF, 0x00808080});
     {
         uint16_t p16[4] = {};
         Source wrong(&fModule, TOVA_WWWPIXMAP_RGB16, 2, 2, p16);

@@ -1,6 +1,8 @@
 // Tests of the handle streams: pipes, memory views, growable memory, file streams over drive-letter paths, the pump.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "platform/sys/files.h"
 #include "tova/libsk/sk_stream.h"
 #include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libtova/testing/tova_test_tcp.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
@@ -296,6 +299,64 @@ TEST_F(StreamTest, GrowableMemoryGrowsInWholeStepsAndClampsSeeks)
     EXPECT_EQ(THStream_Write(h, "", 0, tova_true, &n), TOVA_STREAM_E_OK);
     EXPECT_EQ(THStream_Write(h, "x", 1, tova_false, &n), TOVA_STREAM_E_END);
     THStream_Delete(h);
+
+    // One byte over a step still gets a whole second step.
+    const THStream g2 = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
+    ASSERT_TRUE(g2);
+    EXPECT_EQ(THStream_Write(g2, data.data(), 505, tova_true, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(n, 505);
+    EXPECT_TRUE(THStream_IsComplete(g2));
+    THStream_Delete(g2);
+}
+
+// ---- Socket stream ---------------------------------------------------------------------------
+
+TEST_F(StreamTest, SocketStreamMapsThePeersAnswers)
+{
+    TStreamClass cls;
+    TCPStreamClass_Initialize(&cls);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    fcntl(pair[0], F_SETFL, O_NONBLOCK);
+    const THStream h = THStream_New(&cls, sizeof(TTCPStream), TTCPStream_Initialize);
+    ASSERT_TRUE(h);
+    TTCPStream_Attach(reinterpret_cast<TTCPStream*>(THStream_Lock(h)), pair[0], tova_false);
+    THStream_Unlock(h);
+    EXPECT_EQ(THStream_Flags(h) & 0x3u, 0x3u);
+    char out[8];
+    int32_t n = -1;
+    EXPECT_EQ(THStream_Read(h, out, 8, &n), TOVA_STREAM_E_SLEEPING);  // nothing there yet
+    EXPECT_EQ(THStream_Write(h, "ping", 4, tova_false, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(n, 4);
+    ASSERT_EQ(read(pair[1], out, 8), 4);
+    ASSERT_EQ(write(pair[1], "pong", 4), 4);
+    EXPECT_EQ(THStream_Read(h, out, 8, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(std::string(out, size_t(n)), "pong");
+    close(pair[1]);
+    EXPECT_EQ(THStream_Read(h, out, 8, &n), TOVA_STREAM_E_END);
+    EXPECT_EQ(THStream_Available(h), TOVA_STREAM_E_NOTSUPPORTED);
+    close(pair[0]);
+    // A descriptor that no longer works fails the stream for both directions.
+    EXPECT_EQ(THStream_Read(h, out, 8, &n), TOVA_STREAM_E_FAILED);
+    EXPECT_EQ(THStream_Flags(h) & 0x3u, 0u);
+    THStream_Delete(h);
+
+    // An opened socket is the stream's own and closes with it.
+    const int before = TovaTestTCP::OpenSockets();
+    const THStream own = THStream_New(&cls, sizeof(TTCPStream), TTCPStream_Initialize);
+    ASSERT_TRUE(TTCPStream_Open(reinterpret_cast<TTCPStream*>(THStream_Lock(own)), nullptr));
+    THStream_Unlock(own);
+    EXPECT_EQ(TovaTestTCP::OpenSockets(), before + 1);
+    THStream_Delete(own);
+    EXPECT_EQ(TovaTestTCP::OpenSockets(), before);
+    {
+        TovaExpectAsserts asserts;
+        TTCPStream bare;
+        TTCPStream_Initialize(&bare, &cls);
+        TTCPStream_Attach(&bare, -1, tova_false);
+        EXPECT_TRUE(asserts.Saw("in_desc != -1"));
+        EXPECT_EQ(bare.fBase.fFlags, 0u);
+    }
 }
 
 // ---- File streams ----------------------------------------------------------------------------
@@ -320,6 +381,17 @@ TEST_F(StreamTest, FileStreamWritesAndReadsThroughDriveLetterPaths)
         std::memcpy(address, data.data() + 6000, 4000);
         EXPECT_EQ(THStream_UnlockWriteBuffer(w, tova_true, 0, 4000), TOVA_STREAM_E_OK);
         EXPECT_EQ(THStream_WriteOffset(w), 6000);
+        // A whole buffer may be committed; a range past it is refused.
+        EXPECT_EQ(THStream_LockWriteBuffer(w, &address, &length, &complete), TOVA_STREAM_E_OK);
+        EXPECT_EQ(static_cast<uint8_t*>(address)[0], 0);  // zeroed again
+        std::memcpy(address, data.data() + 6000, 4000);
+        EXPECT_EQ(THStream_UnlockWriteBuffer(w, tova_true, length - 3999, 4000), TOVA_STREAM_E_FAILED);
+        EXPECT_EQ(THStream_LockWriteBuffer(w, &address, &length, &complete), TOVA_STREAM_E_OK);
+        int32_t at = 0;
+        EXPECT_EQ(THStream_SeekWrite(w, 6000 - (length - 4000), 0, &at), TOVA_STREAM_E_OK);
+        EXPECT_EQ(at, 6000 - (length - 4000));
+        std::memcpy(static_cast<uint8_t*>(address) + length - 4000, data.data() + 6000, 4000);
+        EXPECT_EQ(THStream_UnlockWriteBuffer(w, tova_true, length - 4000, 4000), TOVA_STREAM_E_OK);
         THStream_Delete(w);
     }
     EXPECT_TRUE(plat::ReadWholeFile(Native("ten.bin")).value_or("") == data);
