@@ -432,6 +432,17 @@ TEST_F(StreamTest, FileStreamWritesAndReadsThroughDriveLetterPaths)
     EXPECT_EQ(THStream_SeekWrite(r, 0, 0, &at), TOVA_STREAM_E_NOTSUPPORTED);
     EXPECT_EQ(THStream_Write(r, "x", 1, tova_false, &n), TOVA_STREAM_E_NOTSUPPORTED);
 
+    // An empty file lends an empty, complete buffer; a read of nothing is no end.
+    ASSERT_TRUE(plat::WriteWholeFile(Native("empty.bin"), ""));
+    const THStream e = OpenFile("empty.bin", TOVA_STREAMFILE_READ);
+    complete = tova_false;
+    EXPECT_EQ(THStream_LockReadBuffer(e, &address, &length, &complete), TOVA_STREAM_E_OK);
+    EXPECT_EQ(length, 0);
+    EXPECT_TRUE(complete);
+    THStream_UnlockReadBuffer(e);
+    EXPECT_EQ(THStream_Read(e, out, 0, &n), TOVA_STREAM_E_OK);
+    THStream_Delete(e);
+
     THStream_SeekRead(r, 9990, 0, nullptr);
     EXPECT_EQ(THStream_Read(r, out, 4096, &n), TOVA_STREAM_E_PARTIAL);
     EXPECT_EQ(n, 10);
