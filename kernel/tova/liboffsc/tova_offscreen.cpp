@@ -1,6 +1,7 @@
-// Off-screen drawing: the class record, the off-screen record and the 32-bit back end (least form).
+// Off-screen drawing: the class record, the off-screen record, row access and the 32- and 16-bit back ends.
 #include "tova/liboffsc/tova_offscreen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tova/libtova/tank/tova_memory.h"
@@ -39,6 +40,15 @@ TRect Convert(const TOffScreen* o, const TRect& r, bool nearUp, bool farUp)
 
 bool Drawable(const TOffScreen* o) { return o && o->fLogicalWidth > 0 && o->fLogicalHeight > 0; }
 
+int32_t BytesPerPixel(int32_t type) { return type >= 1 && type <= 3 ? 4 : type >= 4 && type <= 13 ? 2 : 1; }
+
+uint16_t Rgb565(uint32_t c)
+{
+    return static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F));
+}
+
+bool Is16(const TOffScreen* o) { return o->fBytesPerPixel == 2; }
+
 // Fills a pixel rectangle, clipped; the colour word is stored unchanged.
 void FillPixels(TOffScreen* o, const TRect& r, uint32_t color)
 {
@@ -50,34 +60,43 @@ void FillPixels(TOffScreen* o, const TRect& r, uint32_t color)
     auto* base = static_cast<uint8_t*>(tova_std_handle_lock(o->fPage));
     if (!base)
         return;
+    const uint16_t word = Rgb565(color);
     for (int32_t y = c.fY; y < c.fY + c.fHeight; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(o->fBytesPerLine));
-        for (int32_t x = c.fX; x < c.fX + c.fWidth; ++x)
-            row[x] = color;
+        uint8_t* row = base + static_cast<size_t>(y) * static_cast<size_t>(o->fBytesPerLine);
+        if (Is16(o))
+            std::fill_n(reinterpret_cast<uint16_t*>(row) + c.fX, c.fWidth, word);
+        else
+            std::fill_n(reinterpret_cast<uint32_t*>(row) + c.fX, c.fWidth, color);
     }
     tova_std_handle_unlock(o->fPage);
 }
 
 // The half of a w × h box at (bx, by) whose right angle is at corner `kind`
-// (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left).
+// (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left). The first row
+// inside the clip takes the hypotenuse truncated, every later row rounded.
 void FillCorner(TOffScreen* o, int32_t bx, int32_t by, int32_t w, int32_t h, int32_t kind, uint32_t color)
 {
+    if (kind < 0 || kind > 3) {
+        TOVA_ASSERT(kind == 1 || kind == 0 || kind == 3 || kind == 2);
+        return;
+    }
     if (w <= 0 || h <= 0 || (color >> 24) == 0xFF)
         return;
+    const TRect box = {bx, by, w, h};
+    TRect c;
+    if (!TRect_IntersectRect(&box, &o->fPixelClip, &c) || TRect_IsEmpty(&c))
+        return;
     const int64_t slope = int64_t{w} * 1000 / h;
-    for (int32_t k = 0; k < h; ++k) {
-        const int64_t a = k * slope, b = int64_t{w} * 1000 - k * slope;
-        const int32_t ap = static_cast<int32_t>((a + 500) / 1000), bp = static_cast<int32_t>((b + 500) / 1000);
-        int32_t from = 0, to = 0;
-        switch (kind) {
-        case 0: from = 0; to = bp; break;
-        case 1: from = ap; to = w; break;
-        case 2: from = bp; to = w; break;
-        case 3: from = 0; to = ap; break;
-        default: return;
-        }
+    bool first = true;
+    for (int32_t y = c.fY; y < c.fY + c.fHeight; ++y) {
+        const int64_t k = y - by;
+        const int64_t v = (kind == 1 || kind == 3) ? k * slope : int64_t{w} * 1000 - k * slope;
+        const int32_t p = static_cast<int32_t>(first ? v / 1000 : (v + 500) / 1000);
+        first = false;
+        const bool fromEdge = kind == 0 || kind == 3;
+        const int32_t from = fromEdge ? 0 : p, to = fromEdge ? p : w;
         if (to > from)
-            FillPixels(o, TRect{bx + from, by + k, to - from, 1}, color);
+            FillPixels(o, TRect{bx + from, y, to - from, 1}, color);
     }
 }
 
@@ -85,7 +104,8 @@ void FillCorner(TOffScreen* o, int32_t bx, int32_t by, int32_t w, int32_t h, int
 
 TOffScreen* Create(TOffScreenClass* cls, int32_t lw, int32_t lh, int32_t pw, int32_t ph)
 {
-    const int64_t bytes = int64_t{pw} * 4 * ph;
+    const int32_t bpp = BytesPerPixel(cls->fColorType);
+    const int64_t bytes = int64_t{pw} * bpp * ph;
     if (bytes <= 0 || bytes > INT32_MAX)
         return nullptr;
     auto* o = static_cast<TOffScreen*>(tova_std_memory_zeroalloc(sizeof(TOffScreen)));
@@ -98,8 +118,8 @@ TOffScreen* Create(TOffScreenClass* cls, int32_t lw, int32_t lh, int32_t pw, int
     }
     o->fClass = cls;
     o->fColorType = cls->fColorType;
-    o->fBytesPerPixel = 4;
-    o->fBytesPerLine = pw * 4;
+    o->fBytesPerPixel = bpp;
+    o->fBytesPerLine = pw * bpp;
     o->fLinesPerPage = ph;
     o->fLogicalWidth = lw;
     o->fLogicalHeight = lh;
@@ -171,12 +191,51 @@ void Fill(TOffScreen* o, const TRect* rect, uint32_t color, int32_t edge)
 
 void Nothing(TOffScreen*) {}
 
+// Whether a source type is one the back end draws.
+bool Blittable(const TOffScreen* o, int32_t type)
+{
+    if (!Is16(o)) {
+        TOVA_ASSERT(type == TOVA_WWWPIXMAP_ARGB32 || type == TOVA_WWWPIXMAP_RGB32);
+        return type == TOVA_WWWPIXMAP_ARGB32 || type == TOVA_WWWPIXMAP_RGB32;
+    }
+    const bool known = type == TOVA_WWWPIXMAP_ARGB32 || type == TOVA_WWWPIXMAP_RGAB16 ||
+                       type == TOVA_WWWPIXMAP_ARGB16 || type == TOVA_WWWPIXMAP_RGB16 ||
+                       type == TOVA_WWWPIXMAP_RGB16MASK;
+    TOVA_ASSERT_MSG(known, "TOVA_WWWPIXMAP_ARGB32, TOVA_WWWPIXMAP_RGAB16, TOVA_WWWPIXMAP_ARGB16, "
+                           "TOVA_WWWPIXMAP_RGB16, TOVA_WWWPIXMAP_RGB16MASK");
+    return known;
+}
+
+// Source pixel (sx, sy) as the off-screen stores it; false when it is transparent.
+bool SourcePixel(const TOffScreen* o, const TWWWPixelMap* map, const uint8_t* src, const uint8_t* mask,
+                 bool opaque, int32_t sx, int32_t sy, uint32_t* out)
+{
+    const uint8_t* row = src + static_cast<size_t>(sy) * map->fRowBytes;
+    const int32_t type = map->fPixelMapType;
+    if (type == TOVA_WWWPIXMAP_RGB32 || type == TOVA_WWWPIXMAP_ARGB32) {
+        const uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[sx];
+        if (type == TOVA_WWWPIXMAP_ARGB32 && !opaque && (pixel >> 24) == 0xFF)
+            return false;
+        // A 32-bit source on the 16-bit back end is converted, not read as 16-bit words.
+        *out = Is16(o) ? Rgb565(pixel) : pixel;
+        return true;
+    }
+    const uint16_t pixel = reinterpret_cast<const uint16_t*>(row)[sx];
+    *out = pixel;
+    if (opaque)
+        return true;
+    switch (type) {
+    case TOVA_WWWPIXMAP_ARGB16: return (pixel & 0x8000) == 0;
+    case TOVA_WWWPIXMAP_RGAB16: return (pixel & 0x0020) != 0;
+    case TOVA_WWWPIXMAP_RGB16MASK:
+        return !mask || mask[static_cast<size_t>(sy) * map->fMaskRowBytes + sx] != 255;
+    default: return true;
+    }
+}
+
 void Blit(TOffScreen* o, int32_t x, int32_t y, const TWWWPixelMap* map, const TRect* s)
 {
-    if (!Drawable(o) || !map || !s)
-        return;
-    TOVA_ASSERT(map->fPixelMapType == TOVA_WWWPIXMAP_ARGB32 || map->fPixelMapType == TOVA_WWWPIXMAP_RGB32);
-    if (map->fPixelMapType != TOVA_WWWPIXMAP_ARGB32 && map->fPixelMapType != TOVA_WWWPIXMAP_RGB32)
+    if (!Drawable(o) || !map || !s || !Blittable(o, map->fPixelMapType))
         return;
     const TRect D = Convert(o, TRect{x, y, s->fWidth, s->fHeight}, false, true);
     TRect C;
@@ -184,25 +243,28 @@ void Blit(TOffScreen* o, int32_t x, int32_t y, const TWWWPixelMap* map, const TR
         return;
     const int32_t ox = C.fX - D.fX, oy = C.fY - D.fY;
     TOVA_ASSERT(ox >= 0 && oy >= 0);
-    const auto* src = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
+    const bool opaque = Is16(o) && TWWWPixelMap_IsAllOpaque(map);
+    void* maskAddress = nullptr;
+    const auto* src = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(map, &maskAddress, nullptr));
     auto* base = src ? static_cast<uint8_t*>(tova_std_handle_lock(o->fPage)) : nullptr;
     if (base) {
+        const auto* mask = static_cast<const uint8_t*>(maskAddress);
         const bool same = s->fWidth == D.fWidth && s->fHeight == D.fHeight;
         const int64_t f = D.fHeight > 0 ? int64_t{s->fHeight} * 1000 / D.fHeight : 0;
         for (int32_t j = oy; j < oy + C.fHeight; ++j) {
             const int32_t sy = same ? s->fY + j : s->fY + static_cast<int32_t>((f * j + 500) / 1000);
             if (sy < 0 || sy >= map->fHeight)
                 continue;
-            const auto* srow = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(sy) * map->fRowBytes);
-            auto* drow = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(D.fY + j) * o->fBytesPerLine);
+            uint8_t* drow = base + static_cast<size_t>(D.fY + j) * o->fBytesPerLine;
             for (int32_t i = ox; i < ox + C.fWidth; ++i) {
                 const int32_t sx = same ? s->fX + i : s->fX + static_cast<int32_t>(int64_t{i} * s->fWidth / D.fWidth);
-                if (sx < 0 || sx >= map->fWidth)
+                uint32_t pixel = 0;
+                if (sx < 0 || sx >= map->fWidth || !SourcePixel(o, map, src, mask, opaque, sx, sy, &pixel))
                     continue;
-                const uint32_t pixel = srow[sx];
-                if (map->fPixelMapType == TOVA_WWWPIXMAP_ARGB32 && (pixel >> 24) == 0xFF)
-                    continue;
-                drow[D.fX + i] = pixel;
+                if (Is16(o))
+                    reinterpret_cast<uint16_t*>(drow)[D.fX + i] = static_cast<uint16_t>(pixel);
+                else
+                    reinterpret_cast<uint32_t*>(drow)[D.fX + i] = pixel;
             }
         }
         tova_std_handle_unlock(o->fPage);
@@ -230,7 +292,9 @@ void Border(TOffScreen* o, const TRect* outer, const TRect* inner, const uint32_
     TOVA_ASSERT(inner != nullptr);
     if (!Drawable(o) || !outer || !inner)
         return;
-    const TRect O = Convert(o, *outer, false, false), I = Convert(o, *inner, false, false);
+    // The 32-bit back end turns every edge down; the 16-bit one turns the near edges up and the far ones down.
+    const bool up = Is16(o);
+    const TRect O = Convert(o, *outer, up, false), I = Convert(o, *inner, up, false);
     const int32_t ol = O.fX, ot = O.fY, orr = O.fX + O.fWidth, ob = O.fY + O.fHeight;
     const int32_t il = I.fX, it = I.fY, ir = I.fX + I.fWidth, ib = I.fY + I.fHeight;
     // Top, bottom, left, right: the band between the inner corners, then the
@@ -284,7 +348,7 @@ tova_bool TOffScreenClass_Initialize(TOffScreenClass* cls, intptr_t data, int32_
         TOVA_ASSERT(colorType >= 1 && colorType <= 30);
         return tova_false;
     }
-    if (colorType != TOVA_WWWPIXMAP_RGB32 && colorType != TOVA_WWWPIXMAP_ARGB32) {
+    if (colorType != TOVA_WWWPIXMAP_RGB32 && colorType != TOVA_WWWPIXMAP_ARGB32 && colorType != TOVA_WWWPIXMAP_RGB16) {
         tovaDebugPrintfPeer("TOffScreenClass_Initialize: Not Implemented Color Type!: %x",
                             static_cast<unsigned>(colorType));
         return tova_false;
@@ -317,7 +381,82 @@ uint32_t TOffScreen_PixelAt(TOffScreen* self, int32_t x, int32_t y)
     const auto* base = static_cast<const uint8_t*>(tova_std_handle_lock(self->fPage));
     if (!base)
         return 0;
-    const uint32_t v = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * self->fBytesPerLine)[x];
+    const uint8_t* row = base + static_cast<size_t>(y) * self->fBytesPerLine;
+    const uint32_t v = Is16(self) ? reinterpret_cast<const uint16_t*>(row)[x] : reinterpret_cast<const uint32_t*>(row)[x];
     tova_std_handle_unlock(self->fPage);
     return v;
 }
+
+// ---- Row access ------------------------------------------------------------------------------------------
+
+void TOffScreen_BeginRectAccess(TOffScreen* self, const TRect* rect, TOffScreenAccess* access)
+{
+    std::memset(access, 0, sizeof(*access));
+    TOVA_ASSERT(self != nullptr);
+    if (!self)
+        return;
+    access->fOffScreen = self;
+    access->fColorType = self->fColorType;
+    access->fBytesPerPixel = self->fBytesPerPixel;
+    access->fBytesPerLine = self->fBytesPerLine;
+    access->fLinesPerPage = self->fLinesPerPage;
+    access->fRect = rect ? *rect : TRect{0, 0, self->fPixelWidth, self->fPixelHeight};
+    access->fNextRow = access->fRect.fY;
+    access->fPageIndex = 0;
+    access->fPageAddress = static_cast<uint8_t*>(tova_std_handle_lock(self->fPage));
+}
+
+void TOffScreen_BeginAccess(TOffScreen* self, TOffScreenAccess* access) { TOffScreen_BeginRectAccess(self, nullptr, access); }
+
+void TOffScreen_EndAccess(TOffScreen* self, TOffScreenAccess* access)
+{
+    if (self && access->fPageAddress)
+        tova_std_handle_unlock(self->fPage);
+    access->fPageAddress = nullptr;
+}
+
+void TOffScreen_EndRectAccess(TOffScreen* self, TOffScreenAccess* access) { TOffScreen_EndAccess(self, access); }
+
+void* TOffScreenAccess_PixelAddress(TOffScreenAccess* access, int32_t x, int32_t y)
+{
+    if (!access->fPageAddress)
+        return nullptr;
+    // One page holds every row here, so the locked page is always the right one.
+    const int32_t row = access->fRect.fY + y, column = access->fRect.fX + x;
+    return access->fPageAddress + static_cast<size_t>(row % access->fLinesPerPage) * access->fBytesPerLine +
+           static_cast<size_t>(column) * access->fBytesPerPixel;
+}
+
+void* TOffScreenAccess_NextRow(TOffScreenAccess* access)
+{
+    if (!access->fPageAddress || access->fNextRow >= access->fRect.fY + access->fRect.fHeight)
+        return nullptr;
+    void* address = TOffScreenAccess_PixelAddress(access, 0, access->fNextRow - access->fRect.fY);
+    ++access->fNextRow;
+    return address;
+}
+
+void* TOffScreenAccess_NextRun(TOffScreenAccess* access, int32_t* outRows, int32_t* outPixels)
+{
+    const int32_t end = access->fRect.fY + access->fRect.fHeight;
+    if (!access->fPageAddress || access->fNextRow >= end)
+        return nullptr;
+    void* address = TOffScreenAccess_PixelAddress(access, 0, access->fNextRow - access->fRect.fY);
+    const int32_t pageEnd = (access->fNextRow / access->fLinesPerPage + 1) * access->fLinesPerPage;
+    const int32_t rows = std::min(end, pageEnd) - access->fNextRow;
+    if (outRows)
+        *outRows = rows;
+    if (outPixels)
+        *outPixels = access->fRect.fWidth;
+    access->fNextRow += rows;
+    return address;
+}
+
+void OffScreen_Initialize(TOffScreenGlobals* record)
+{
+    record->fWord0 = 0;
+    record->fWord1 = -1;
+    record->fWord2 = 0;
+}
+
+void OffScreen_Finalize(TOffScreenGlobals*) {}

@@ -1,10 +1,11 @@
-// Off-screen drawing: pixel buffers with a logical and a pixel size that the widget toolkit draws into, the least form.
+// Off-screen drawing: pixel buffers with a logical and a pixel size that the widget toolkit draws into.
 //
-// This least form has the 32-bit back end (colour types RGB32 and ARGB32):
-// fills in both edge modes, pixel maps copied or scaled with all-or-nothing
-// transparency, frames, borders (each side a band, the corners split on
-// their diagonal), the clip and the draw-through procedure. The 16-bit back
-// end and row access belong to the off-screen issue.
+// Two back ends, chosen by colour type: 32-bit (RGB32, ARGB32) and 16-bit
+// (RGB16, RGB565 words). Both fill in two edge modes, draw pixel maps copied
+// or scaled with all-or-nothing transparency, frames and borders (each side a
+// band, the corners split on their diagonal), all within the clip. Rows are
+// read back through the row access operations, which keep the page locked
+// from begin to end; every drawing procedure unlocks before it returns.
 #pragma once
 
 #include "tova/libcodec/tova_wwwpixmap.h"
@@ -45,5 +46,39 @@ struct TOffScreenClass {
 tova_bool TOffScreenClass_Initialize(TOffScreenClass* cls, intptr_t data, int32_t colorType);
 void TOffScreenClass_Finalize(TOffScreenClass* cls);
 
-// The pixel at (x, y), 0 outside the buffer; for tests and readers.
+// The pixel at (x, y) (a 32-bit word, or an RGB565 word widened), 0 outside the buffer; for tests and readers.
 uint32_t TOffScreen_PixelAt(TOffScreen* self, int32_t x, int32_t y);
+
+// Row access: the off-screen's page stays locked from begin to end.
+struct TOffScreenAccess {
+    TOffScreen* fOffScreen;
+    int32_t fColorType;
+    int32_t fBytesPerPixel;
+    int32_t fBytesPerLine;
+    int32_t fLinesPerPage;
+    int32_t fNextRow;
+    TRect fRect;
+    int32_t fPageIndex;
+    uint8_t* fPageAddress;
+};
+
+void TOffScreen_BeginAccess(TOffScreen* self, TOffScreenAccess* access);
+void TOffScreen_BeginRectAccess(TOffScreen* self, const TRect* rect, TOffScreenAccess* access);
+void TOffScreen_EndAccess(TOffScreen* self, TOffScreenAccess* access);
+void TOffScreen_EndRectAccess(TOffScreen* self, TOffScreenAccess* access);
+// The address of pixel (x, y) of the rectangle.
+void* TOffScreenAccess_PixelAddress(TOffScreenAccess* access, int32_t x, int32_t y);
+// The next row's first pixel of the rectangle, nil after its last row.
+void* TOffScreenAccess_NextRow(TOffScreenAccess* access);
+// The next row, with the rows from it to the end of its page, nil after the last row.
+void* TOffScreenAccess_NextRun(TOffScreenAccess* access, int32_t* outRows, int32_t* outPixels);
+
+// The browser's three-word off-screen record: (0, -1, 0) from start-up to teardown.
+struct TOffScreenGlobals {
+    intptr_t fWord0;
+    intptr_t fWord1;
+    intptr_t fWord2;
+};
+
+void OffScreen_Initialize(TOffScreenGlobals* record);
+void OffScreen_Finalize(TOffScreenGlobals* record);

@@ -1,0 +1,332 @@
+// Tests of off-screen drawing in both back ends against plain pictures written out here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <algorithm>
+
+#include "tova/libcodec/tova_wwwpixmap.h"
+#include "tova/liboffsc/tova_offscreen.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0x00FF0000, kGreen = 0x0000FF00, kBlue = 0x000000FF, kGrey = 0x00808080;
+
+uint16_t W565(uint32_t c) { return uint16_t(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x1F)); }
+
+struct Depth {
+    const char* name;
+    int32_t type;
+};
+constexpr Depth kDepths[] = {{"32-bit", TOVA_WWWPIXMAP_ARGB32}, {"16-bit", TOVA_WWWPIXMAP_RGB16}};
+
+class OffScreenTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        WWWPixelMap_Initialize(&fModule);
+    }
+    void TearDown() override
+    {
+        for (TOffScreen* o : fMade)
+            fClass.fDisposeProc(o);
+        WWWPixelMap_Finalize(&fModule);
+        TovaTankTest::TearDown();
+    }
+    TOffScreen* Make(int32_t type, int32_t lw, int32_t lh, int32_t pw, int32_t ph)
+    {
+        EXPECT_TRUE(TOffScreenClass_Initialize(&fClass, 0, type));
+        TOffScreen* o = fClass.fCreateProc(&fClass, lw, lh, pw, ph);
+        EXPECT_NE(o, nullptr);
+        fMade.push_back(o);
+        fType = type;
+        return o;
+    }
+    // The stored form of a colour in the current back end.
+    uint32_t Stored(uint32_t c) const { return fType == TOVA_WWWPIXMAP_RGB16 ? W565(c) : c; }
+    // Compares the whole buffer with a picture: one string per row, '.' untouched (0),
+    // other letters through `colours`.
+    void ExpectPicture(TOffScreen* o, const std::vector<std::string>& rows, const std::string& keys,
+                       const std::vector<uint32_t>& colours)
+    {
+        int32_t pw = 0, ph = 0;
+        fClass.fGetPixelSizeProc(o, &pw, &ph);
+        int32_t wrong = 0;
+        std::string first;
+        for (int32_t y = 0; y < ph; ++y)
+            for (int32_t x = 0; x < pw; ++x) {
+                const char key = y < int32_t(rows.size()) && x < int32_t(rows[size_t(y)].size()) ? rows[size_t(y)][size_t(x)] : '.';
+                const uint32_t want = key == '.' ? 0 : Stored(colours[keys.find(key)]);
+                const uint32_t got = TOffScreen_PixelAt(o, x, y);
+                if (got != want && wrong++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got) + " for " +
+                            std::to_string(want);
+            }
+        EXPECT_EQ(wrong, 0) << "first wrong pixel " << first;
+    }
+
+    TWWWPixelMapModule fModule{};
+    TOffScreenClass fClass{};
+    int32_t fType = 0;
+    std::vector<TOffScreen*> fMade;
+};
+
+// A square of `from`..`to` (inclusive) in both directions.
+std::vector<std::string> Square(int32_t size, int32_t from, int32_t to)
+{
+    std::vector<std::string> rows(size_t(size), std::string(size_t(size), '.'));
+    for (int32_t y = from; y <= to; ++y)
+        for (int32_t x = from; x <= to; ++x)
+            rows[size_t(y)][size_t(x)] = 'R';
+    return rows;
+}
+
+TEST_F(OffScreenTest, FillsConvertLogicalEdgesByTheEdgeMode)
+{
+    struct Row {
+        const char* name;
+        int32_t logical, edge, from, to;
+    } rows[] = {
+        {"ratio 2, reduce", 100, TOVA_OFFSCREEN_REDUCE_EDGE, 20, 29},
+        {"ratio 2, stretch", 100, TOVA_OFFSCREEN_STRETCH_EDGE, 20, 29},
+        {"ratio 666, reduce", 300, TOVA_OFFSCREEN_REDUCE_EDGE, 6, 8},
+        {"ratio 666, stretch", 300, TOVA_OFFSCREEN_STRETCH_EDGE, 6, 9},
+    };
+    for (const Depth& d : kDepths)
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(d.name) + ", " + r.name);
+            TOffScreen* o = Make(d.type, r.logical, r.logical, 200, 200);
+            const TRect rect = {10, 10, 5, 5};
+            fClass.fFillProc(o, &rect, kRed, r.edge);
+            ExpectPicture(o, Square(200, r.from, r.to), "R", {kRed});
+        }
+}
+
+TEST_F(OffScreenTest, FillsTransparencyAndBadEdgeModes)
+{
+    for (const Depth& d : kDepths) {
+        SCOPED_TRACE(d.name);
+        TOffScreen* o = Make(d.type, 8, 8, 8, 8);
+        const TRect rect = {1, 1, 2, 2};
+        fClass.fFillProc(o, &rect, 0xFF123456, TOVA_OFFSCREEN_REDUCE_EDGE);
+        ExpectPicture(o, {}, "", {});
+        {
+            TovaExpectAsserts asserts;
+            fClass.fFillProc(o, &rect, kRed, 2);
+            EXPECT_TRUE(asserts.Saw("in_edge == TOVA_OFFSCREEN_REDUCE_EDGE") || asserts.Count() == 1);
+        }
+        ExpectPicture(o, {}, "", {});
+        fClass.fFillProc(o, &rect, 0x80123456, TOVA_OFFSCREEN_REDUCE_EDGE);
+        ExpectPicture(o, {"........", ".XX", ".XX"}, "X", {0x80123456});
+        // Empty logical size: nothing is drawn.
+        fClass.fSetLogicalSizeProc(o, 0, 8);
+        const TRect all = {0, 0, 8, 8};
+        fClass.fFillProc(o, &all, kBlue, TOVA_OFFSCREEN_REDUCE_EDGE);
+        ExpectPicture(o, {"........", ".XX", ".XX"}, "X", {0x80123456});
+    }
+}
+
+TEST_F(OffScreenTest, FramesAndClips)
+{
+    for (const Depth& d : kDepths) {
+        SCOPED_TRACE(d.name);
+        TOffScreen* o = Make(d.type, 16, 16, 16, 16);
+        const TRect rect = {10, 10, 4, 4};
+        fClass.fFrameProc(o, &rect, kGreen, 2);
+        std::vector<std::string> want(16, std::string(16, '.'));
+        for (int32_t y = 8; y <= 15; ++y)
+            for (int32_t x = 8; x <= 15; ++x)
+                if (x < 10 || x > 13 || y < 10 || y > 13)
+                    want[size_t(y)][size_t(x)] = 'G';
+        ExpectPicture(o, want, "G", {kGreen});
+
+        // A clip keeps a fill inside it, and the logical clip is kept as given.
+        const TRect clip = {1, 1, 3, 2};
+        fClass.fSetLogicalClipProc(o, &clip);
+        TRect back{};
+        fClass.fGetLogicalClipProc(o, &back);
+        EXPECT_EQ(back.fX, 1);
+        EXPECT_EQ(back.fWidth, 3);
+        const TRect all = {0, 0, 16, 16};
+        fClass.fFillProc(o, &all, kBlue, TOVA_OFFSCREEN_REDUCE_EDGE);
+        std::vector<std::string> clipped = want;
+        clipped[1].replace(1, 3, "BBB");
+        clipped[2].replace(1, 3, "BBB");
+        ExpectPicture(o, clipped, "GB", {kGreen, kBlue});
+        // A new logical size resets the clip to the whole of it.
+        fClass.fSetLogicalSizeProc(o, 16, 16);
+        fClass.fGetLogicalClipProc(o, &back);
+        EXPECT_EQ(back.fWidth, 16);
+        EXPECT_EQ(back.fHeight, 16);
+    }
+}
+
+TEST_F(OffScreenTest, BorderSidesMeetOnTheCornerDiagonals)
+{
+    const std::vector<std::string> want = {
+        "TTTTTTTTTT", "LTTTTTTTTR", "LL......RR", "LL......RR", "LL......RR",
+        "LL......RR", "LL......RR", "LL......RR", "LLBBBBBBRR", "LBBBBBBBBR",
+    };
+    for (const Depth& d : kDepths) {
+        SCOPED_TRACE(d.name);
+        TOffScreen* o = Make(d.type, 10, 10, 10, 10);
+        const TRect outer = {0, 0, 10, 10}, inner = {2, 2, 6, 6};
+        const uint32_t colours[4] = {kRed, kGreen, kBlue, kGrey};  // top, right, bottom, left
+        fClass.fBorderProc(o, &outer, &inner, colours);
+        ExpectPicture(o, want, "TRBL", {kRed, kGreen, kBlue, kGrey});
+    }
+}
+
+// A source map over caller pixels.
+struct Source {
+    TWWWPixelMap map;
+    Source(TWWWPixelMapModule* module, int32_t type, int32_t w, int32_t h, void* pixels, void* mask = nullptr)
+    {
+        TWWWPixelMap_Initialize(&map, module);
+        TWWWPixelMap_SetType(&map, type);
+        TWWWPixelMap_SetSize(&map, w, h);
+        TWWWPixelMap_SetStaticPixels(&map, pixels, mask, nullptr);
+    }
+    ~Source() { TWWWPixelMap_Finalize(&map); }
+};
+
+TEST_F(OffScreenTest, PixelMapsCopyWithAllOrNothingTransparency)
+{
+    // 32-bit back end: ARGB32 pixels with top byte 0xFF are skipped, others copied as they are.
+    TOffScreen* o = Make(TOVA_WWWPIXMAP_ARGB32, 4, 4, 4, 4);
+    uint32_t clear[16];
+    std::fill(std::begin(clear), std::end(clear), 0xFF00FF00u);
+    Source all(&fModule, TOVA_WWWPIXMAP_ARGB32, 4, 4, clear);
+    const TRect s44 = {0, 0, 4, 4};
+    fClass.fBlitProc(o, 0, 0, &all.map, &s44);
+    ExpectPicture(o, {}, "", {});
+    uint32_t mixed[4] = {0x00FF0000, 0xFF00FF00, 0x7F0000FF, 0x00808080};
+    Source two(&fModule, TOVA_WWWPIXMAP_ARGB32, 2, 2, mixed);
+    const TRect s22 = {0, 0, 2, 2};
+    fClass.fBlitProc(o, 1, 1, &two.map, &s22);
+    ExpectPicture(o, {"....", ".R.", ".BG"}, "RBG", {0x00FF0000, 0x7F0000FF, 0x00808080});
+    // A source rectangle reaching past the map draws only what the map has.
+    const TRect past = {1, 1, 2, 1};
+    fClass.fBlitProc(o, 0, 3, &two.map, &past);
+    ExpectPicture(o, {"....", ".R.", ".BG", "G"}, "RBG", {0x00FF0000, 0x7F0000FF, 0x00808080});
+    {
+        uint16_t p16[4] = {};
+        Source wrong(&fModule, TOVA_WWWPIXMAP_RGB16, 2, 2, p16);
+        TovaExpectAsserts asserts;
+        fClass.fBlitProc(o, 0, 0, &wrong.map, &s22);
+        EXPECT_EQ(asserts.Count(), 1u);
+    }
+
+    // 16-bit back end: each 16-bit source type has its own transparency test.
+    struct Row {
+        const char* name;
+        int32_t type;
+        uint16_t pixels[2];
+        uint8_t mask[2];
+        const char* picture;
+    } rows[] = {
+        {"RGB16", TOVA_WWWPIXMAP_RGB16, {0x1234, 0x8001}, {0, 0}, "AB"},
+        {"ARGB16, bit 15 transparent", TOVA_WWWPIXMAP_ARGB16, {0x1234, 0x8001}, {0, 0}, "A."},
+        {"RGAB16, bit 5 opaque", TOVA_WWWPIXMAP_RGAB16, {0x0020, 0x8001}, {0, 0}, "A."},
+        {"RGB16MASK", TOVA_WWWPIXMAP_RGB16MASK, {0x1234, 0x8001}, {255, 0}, ".B"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TOffScreen* p = Make(TOVA_WWWPIXMAP_RGB16, 2, 1, 2, 1);
+        uint16_t pixels[2] = {r.pixels[0], r.pixels[1]};
+        uint8_t mask[2] = {r.mask[0], r.mask[1]};
+        Source src(&fModule, r.type, 2, 1, pixels, mask);
+        const TRect s21 = {0, 0, 2, 1};
+        fClass.fBlitProc(p, 0, 0, &src.map, &s21);
+        for (int32_t x = 0; x < 2; ++x) {
+            const uint32_t want = r.picture[x] == '.' ? 0 : r.pixels[x];
+            EXPECT_EQ(TOffScreen_PixelAt(p, x, 0), want) << x;
+        }
+    }
+}
+
+TEST_F(OffScreenTest, PixelMapsScaleByRowAndColumnFactors)
+{
+    // Logical 10 × 10 on 20 × 20 pixels: a 2 × 2 source covers 4 × 4 pixels;
+    // rows take source rows 0, 1, 1 and then 2, which is past the map and skipped.
+    for (const Depth& d : kDepths) {
+        SCOPED_TRACE(d.name);
+        TOffScreen* o = Make(d.type, 10, 10, 20, 20);
+        uint32_t p32[4] = {kRed, kGreen, kBlue, kGrey};
+        uint16_t p16[4] = {W565(kRed), W565(kGreen), W565(kBlue), W565(kGrey)};
+        Source src(&fModule, d.type == TOVA_WWWPIXMAP_RGB16 ? TOVA_WWWPIXMAP_RGB16 : TOVA_WWWPIXMAP_RGB32, 2, 2,
+                   d.type == TOVA_WWWPIXMAP_RGB16 ? static_cast<void*>(p16) : static_cast<void*>(p32));
+        const TRect s = {0, 0, 2, 2};
+        fClass.fBlitProc(o, 0, 0, &src.map, &s);
+        ExpectPicture(o, {"RRGG", "BBLL", "BBLL"}, "RGBL", {kRed, kGreen, kBlue, kGrey});
+    }
+}
+
+TEST_F(OffScreenTest, RowAccessWalksTheRectangle)
+{
+    for (const Depth& d : kDepths) {
+        SCOPED_TRACE(d.name);
+        TOffScreen* o = Make(d.type, 8, 6, 8, 6);
+        const int32_t bpp = d.type == TOVA_WWWPIXMAP_RGB16 ? 2 : 4;
+        TOffScreenAccess whole;
+        TOffScreen_BeginAccess(o, &whole);
+        EXPECT_EQ(whole.fBytesPerPixel, bpp);
+        EXPECT_EQ(whole.fBytesPerLine, 8 * bpp);
+        EXPECT_EQ(whole.fRect.fHeight, 6);
+        auto* origin = static_cast<uint8_t*>(TOffScreenAccess_PixelAddress(&whole, 0, 0));
+        TOffScreen_EndAccess(o, &whole);
+
+        const TRect rect = {2, 3, 4, 2};
+        TOffScreenAccess a;
+        TOffScreen_BeginRectAccess(o, &rect, &a);
+        EXPECT_EQ(a.fNextRow, 3);
+        auto* p = static_cast<uint8_t*>(TOffScreenAccess_PixelAddress(&a, 1, 1));
+        EXPECT_EQ(p - origin, (4 * 8 + 3) * bpp);
+        EXPECT_EQ(static_cast<uint8_t*>(TOffScreenAccess_NextRow(&a)) - origin, (3 * 8 + 2) * bpp);
+        EXPECT_EQ(static_cast<uint8_t*>(TOffScreenAccess_NextRow(&a)) - origin, (4 * 8 + 2) * bpp);
+        EXPECT_EQ(TOffScreenAccess_NextRow(&a), nullptr);
+        TOffScreen_EndRectAccess(o, &a);
+
+        TOffScreen_BeginRectAccess(o, &rect, &a);
+        int32_t rowsLeft = 0, pixels = 0;
+        EXPECT_EQ(static_cast<uint8_t*>(TOffScreenAccess_NextRun(&a, &rowsLeft, &pixels)) - origin, (3 * 8 + 2) * bpp);
+        EXPECT_EQ(rowsLeft, 2);
+        EXPECT_EQ(pixels, 4);
+        EXPECT_EQ(TOffScreenAccess_NextRun(&a, &rowsLeft, &pixels), nullptr);
+        // Written through the access, read back as drawn.
+        TOffScreenAccess_PixelAddress(&a, 0, 0);
+        if (bpp == 2)
+            *static_cast<uint16_t*>(TOffScreenAccess_PixelAddress(&a, 0, 0)) = 0x1234;
+        else
+            *static_cast<uint32_t*>(TOffScreenAccess_PixelAddress(&a, 0, 0)) = 0x1234;
+        TOffScreen_EndRectAccess(o, &a);
+        EXPECT_EQ(TOffScreen_PixelAt(o, 2, 3), 0x1234u);
+    }
+}
+
+TEST_F(OffScreenTest, ClassesExistForThreeColourTypes)
+{
+    TOffScreenClass cls;
+    for (int32_t type : {1, 2, 4})
+        EXPECT_TRUE(TOffScreenClass_Initialize(&cls, 0, type)) << type;
+    TovaClearDebugText();
+    EXPECT_FALSE(TOffScreenClass_Initialize(&cls, 0, 3));
+    EXPECT_NE(TovaDebugText().find("TOffScreenClass_Initialize: Not Implemented Color Type!: 3"), std::string::npos);
+    for (int32_t type : {0, 31}) {
+        TovaExpectAsserts asserts;
+        EXPECT_FALSE(TOffScreenClass_Initialize(&cls, 0, type));
+        EXPECT_EQ(asserts.Count(), 1u);
+    }
+    EXPECT_NE(TovaDebugText().find("Illigal Color Type!: 0x1f"), std::string::npos);
+    ASSERT_TRUE(TOffScreenClass_Initialize(&cls, 0, TOVA_WWWPIXMAP_RGB16));
+    EXPECT_EQ(cls.fCreateProc(&cls, 0, 0, 0, 5), nullptr);
+    TOffScreenGlobals g{};
+    OffScreen_Initialize(&g);
+    EXPECT_EQ(g.fWord1, -1);
+    OffScreen_Finalize(&g);
+}
+
+}  // namespace

@@ -1,0 +1,674 @@
+// Tests of the handle streams: pipes, memory views, growable memory, file streams over drive-letter paths, the pump.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sys/files.h"
+#include "tova/libsk/sk_stream.h"
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libtova/testing/tova_test_tcp.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+// ---- File procedures over the platform layer (kernel paths such as "/C|/tmp/x") ----------
+
+int32_t PlatOpen(TStreamFile*, const char* name, uint32_t flags)
+{
+    const bool write = flags & TOVA_STREAMFILE_WRITE;
+    const plat::FileAccess access = write ? ((flags & TOVA_STREAMFILE_READ) ? plat::FileAccess::ReadWrite
+                                                                            : plat::FileAccess::Write)
+                                          : plat::FileAccess::Read;
+    return plat::FileOpen(name, access, write ? plat::FileCreation::OpenAlways : plat::FileCreation::OpenExisting);
+}
+void PlatClose(TStreamFile* f) { plat::FileClose(f->fDescriptor); }
+int32_t PlatRead(TStreamFile* f, void* b, int32_t n) { return int32_t(plat::FileRead(f->fDescriptor, b, size_t(n))); }
+int32_t PlatWrite(TStreamFile* f, const void* d, int32_t n)
+{
+    return int32_t(plat::FileWrite(f->fDescriptor, d, size_t(n)));
+}
+int32_t PlatSeek(TStreamFile* f, int32_t off, int32_t whence)
+{
+    const plat::SeekOrigin o = whence == 1 ? plat::SeekOrigin::Current
+                               : whence == 2 ? plat::SeekOrigin::End
+                                             : plat::SeekOrigin::Begin;
+    return int32_t(plat::FileSeek(f->fDescriptor, off, o));
+}
+
+constexpr TStreamFileProcs kPlatProcs = {PlatOpen, PlatClose, PlatRead, PlatWrite, PlatSeek};
+
+class StreamTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        PipeStreamClass_Initialize(&fPipeClass);
+        MemoryStreamClass_Initialize(&fViewClass);
+        GrowMemoryStreamClass_Initialize(&fGrowClass);
+        FileStreamClass_Initialize(&fFileClass);
+        char dir[] = "/tmp/sk_stream_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        fDir = dir;
+    }
+    void TearDown() override
+    {
+        for (const std::string& name : fMade)
+            unlink(name.c_str());
+        rmdir(fDir.c_str());
+        TovaTankTest::TearDown();
+    }
+    // The kernel path of a file in the test folder, and its native name.
+    std::string KernelPath(const std::string& name)
+    {
+        fMade.push_back(fDir + "/" + name);
+        return "/C|" + fDir + "/" + name;
+    }
+    std::string Native(const std::string& name) { return fDir + "/" + name; }
+
+    THStream OpenFile(const std::string& name, uint32_t flags)
+    {
+        const THStream h = THStream_NewEmbeddedFileStream(&fFileClass, &kPlatProcs, 0);
+        EXPECT_TRUE(h);
+        EXPECT_TRUE(THStream_OpenEmbeddedFile(h, KernelPath(name).c_str(), flags));
+        return h;
+    }
+
+    TStreamClass fPipeClass, fViewClass, fGrowClass, fFileClass;
+    std::string fDir;
+    std::vector<std::string> fMade;
+};
+
+std::string Bytes(int32_t n)
+{
+    std::string s(size_t(n), '\0');
+    for (int32_t i = 0; i < n; ++i)
+        s[size_t(i)] = char('a' + i % 23);
+    return s;
+}
+
+// ---- Pipe --------------------------------------------------------------------------------
+
+TEST_F(StreamTest, PipeHoldsOneByteLessThanItsBufferAndResetsWhenEmptied)
+{
+    const THStream h = THStream_NewPipe(&fPipeClass, 100);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(THStream_Flags(h), 0x77u);
+    const std::string data = Bytes(120);
+    int32_t n = -1;
+    EXPECT_EQ(THStream_Write(h, data.data(), 120, tova_false, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(n, 99);
+    EXPECT_EQ(THStream_Available(h), 99);
+
+    char out[200];
+    EXPECT_EQ(THStream_Read(h, out, 40, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(n, 40);
+    EXPECT_EQ(std::string(out, 40), data.substr(0, 40));
+    EXPECT_EQ(THStream_Read(h, out, 100, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(n, 59);
+    EXPECT_EQ(std::string(out, 59), data.substr(40, 59));
+    EXPECT_EQ(THStream_ReadOffset(h), 99);
+
+    // Emptied: the whole capacity is free at once, at the buffer's start.
+    void* address = nullptr;
+    int32_t length = 0;
+    tova_bool complete = tova_true;
+    EXPECT_EQ(THStream_LockWriteBuffer(h, &address, &length, &complete), TOVA_STREAM_E_OK);
+    EXPECT_EQ(length, 99);
+    EXPECT_FALSE(complete);
+    THStream_UnlockWriteBuffer(h, tova_false, 0, 0);
+
+    // The last piece completes the pipe; later writes take nothing.
+    EXPECT_EQ(THStream_Write(h, "xyz", 3, tova_true, &n), TOVA_STREAM_E_OK);
+    EXPECT_TRUE(THStream_IsComplete(h));
+    EXPECT_EQ(THStream_Write(h, "q", 1, tova_false, &n), TOVA_STREAM_E_END);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(THStream_WriteOffset(h), 102);
+    THStream_Delete(h);
+}
+
+TEST_F(StreamTest, PipeCompactsForAWriteThatDoesNotFitAndForAWriteLockBelowAQuarter)
+{
+    const THStream h = THStream_NewPipe(&fPipeClass, 100);
+    ASSERT_TRUE(h);
+    const std::string data = Bytes(90);
+    int32_t n = 0;
+    THStream_Write(h, data.data(), 90, tova_false, &n);
+    char out[90];
+    THStream_Read(h, out, 10, &n);
+
+    // 9 free at the end, below the quarter (25): the lock moves the 80 bytes to the start.
+    void* address = nullptr;
+    int32_t length = 0;
+    EXPECT_EQ(THStream_LockWriteBuffer(h, &address, &length, nullptr), TOVA_STREAM_E_OK);
+    EXPECT_EQ(length, 19);
+    std::memcpy(address, "0123456789", 10);
+    THStream_UnlockWriteBuffer(h, tova_true, 0, 10);
+    int32_t at = 0;
+    EXPECT_EQ(THStream_SeekWrite(h, 10, 1, &at), TOVA_STREAM_E_OK);
+    EXPECT_EQ(at, 100);
+
+    // A read lock shows the data in place; a seek consumes it.
+    tova_bool complete = tova_true;
+    EXPECT_EQ(THStream_LockReadBuffer(h, &address, &length, &complete), TOVA_STREAM_E_OK);
+    EXPECT_EQ(length, 90);
+    EXPECT_EQ(std::string(static_cast<char*>(address), 80), data.substr(10));
+    EXPECT_EQ(std::string(static_cast<char*>(address) + 80, 10), "0123456789");
+    THStream_UnlockReadBuffer(h);
+
+    // A write that does not fit after the data compacts before measuring.
+    EXPECT_EQ(THStream_SeekRead(h, 85, 1, &at), TOVA_STREAM_E_OK);
+    EXPECT_EQ(THStream_Write(h, data.data(), 90, tova_false, &n), TOVA_STREAM_E_OK);  // 94 free once compacted
+    EXPECT_EQ(n, 90);
+    EXPECT_EQ(THStream_Available(h), 95);
+    THStream_Delete(h);
+}
+
+TEST_F(StreamTest, PipeSeekCases)
+{
+    const THStream h = THStream_NewPipe(&fPipeClass, 16);
+    ASSERT_TRUE(h);
+    int32_t n = 0;
+    THStream_Write(h, "abcd", 4, tova_false, &n);
+    struct Row {
+        const char* name;
+        int32_t side, offset, whence, result, position;
+    } rows[] = {
+        {"read side by 0", 1, 0, 1, TOVA_STREAM_E_OK, 0},
+        {"read side from the start", 1, 2, 0, TOVA_STREAM_E_NOTSUPPORTED, 0},
+        {"read side from the end", 1, 2, 2, TOVA_STREAM_E_NOTSUPPORTED, 0},
+        {"read side backwards", 1, -1, 1, TOVA_STREAM_E_NOTSUPPORTED, 0},
+        {"read side by 10 with 4 buffered", 1, 10, 1, TOVA_STREAM_E_PARTIAL, 4},
+        {"write side by 5", 0, 5, 1, TOVA_STREAM_E_OK, 9},
+        {"write side past the capacity", 0, 20, 1, TOVA_STREAM_E_PARTIAL, 19},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        int32_t at = -1;
+        const int32_t code = r.side ? THStream_SeekRead(h, r.offset, r.whence, &at)
+                                    : THStream_SeekWrite(h, r.offset, r.whence, &at);
+        EXPECT_EQ(code, r.result);
+        EXPECT_EQ(at, r.position);
+    }
+    TovaClearDebugText();
+    int32_t at = 0;
+    EXPECT_EQ(THStream_SeekRead(h, 1, 3, &at), TOVA_STREAM_E_FAILED);
+    EXPECT_NE(TovaDebugText().find("THStream_Seek : illegal type 3"), std::string::npos);
+    EXPECT_EQ(THStream_SetReadBufferSize(h, 10), TOVA_STREAM_E_NOTSUPPORTED);
+    THStream_Delete(h);
+}
+
+TEST_F(StreamTest, PipeOutOfMemoryGivesNil)
+{
+    THStream h = tova_handle_nil;
+    TovaFailEachAllocation([&] { return bool(h = THStream_NewPipe(&fPipeClass, 64)); }, [] {});
+    THStream_Delete(h);
+}
+
+// ---- Memory view and growable memory -------------------------------------------------------
+
+TEST_F(StreamTest, MemoryViewReadsSomeoneElsesMemory)
+{
+    const THStream h = THStream_New(&fViewClass, sizeof(TMemoryStream), TMemoryStream_Initialize);
+    ASSERT_TRUE(h);
+    char out[16];
+    int32_t n = -1;
+    THStream_AttachMemory(h, "", 0, 0);
+    EXPECT_EQ(THStream_Read(h, out, 5, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(n, 0);
+
+    const char text[] = "0123456789";
+    THStream_AttachMemory(h, text, 10, 8);
+    EXPECT_TRUE(THStream_IsComplete(h));
+    EXPECT_EQ(THStream_Available(h), 8);
+    EXPECT_EQ(THStream_Read(h, out, 3, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(std::string(out, 3), "012");
+    void* address = nullptr;
+    int32_t length = 0;
+    EXPECT_EQ(THStream_LockReadBuffer(h, &address, &length, nullptr), TOVA_STREAM_E_OK);
+    EXPECT_EQ(address, text + 3);
+    EXPECT_EQ(length, 5);
+    THStream_UnlockReadBuffer(h);
+    EXPECT_EQ(THStream_LockWriteBuffer(h, &address, &length, nullptr), TOVA_STREAM_E_NOTSUPPORTED);
+    EXPECT_EQ(THStream_Write(h, "x", 1, tova_false, &n), TOVA_STREAM_E_NOTSUPPORTED);
+    int32_t at = 0;
+    EXPECT_EQ(THStream_SeekRead(h, 2, 1, &at), TOVA_STREAM_E_OK);
+    EXPECT_EQ(at, 5);
+    EXPECT_EQ(THStream_SeekRead(h, 9, 1, &at), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(at, 8);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(THStream_SeekRead(h, 0, 0, &at), TOVA_STREAM_E_FAILED);
+        EXPECT_EQ(THStream_SeekRead(h, -1, 1, &at), TOVA_STREAM_E_PARTIAL);
+        EXPECT_EQ(at, 8);
+        EXPECT_EQ(asserts.Count(), 2u);
+        THStream_AttachMemory(h, text, 4, 6);
+        EXPECT_TRUE(asserts.Saw("in_wpos <= in_buflen"));
+    }
+    THStream_Delete(h);
+}
+
+TEST_F(StreamTest, GrowableMemoryGrowsInWholeStepsAndClampsSeeks)
+{
+    const THStream h = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
+    ASSERT_TRUE(h);
+    const std::string data = Bytes(600);
+    int32_t n = 0;
+    EXPECT_EQ(THStream_Write(h, data.data(), 600, tova_false, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(n, 600);
+    // Two steps of 504 were asked for; the capacity is what the tank then gave.
+    TStream* s = THStream_Lock(h);
+    const auto* g = reinterpret_cast<const TGrowMemoryStream*>(s);
+    const int32_t capacity = g->fCapacity;
+    EXPECT_EQ(capacity, tova_std_vhandle_size(g->fBuffer));
+    THStream_Unlock(h);
+    EXPECT_GE(capacity, 1008);
+    EXPECT_LT(capacity, 1512);
+
+    struct Row {
+        const char* name;
+        int32_t side, offset, whence, result, position;
+    } rows[] = {
+        {"read from the start", 1, 100, 0, TOVA_STREAM_E_OK, 100},
+        {"read onwards", 1, 50, 1, TOVA_STREAM_E_OK, 150},
+        {"read from the written end", 1, -10, 2, TOVA_STREAM_E_OK, 590},
+        {"read past the written end", 1, 20, 1, TOVA_STREAM_E_PARTIAL, 600},
+        {"read before the start", 1, -1, 0, TOVA_STREAM_E_FAILED, 600},
+        {"write past the capacity", 0, 2000, 0, TOVA_STREAM_E_PARTIAL, capacity},
+        {"write back", 0, 600 - capacity, 1, TOVA_STREAM_E_OK, 600},
+        {"write before the start", 0, -700, 2, TOVA_STREAM_E_FAILED, 600},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        int32_t at = -1;
+        const int32_t code = r.side ? THStream_SeekRead(h, r.offset, r.whence, &at)
+                                    : THStream_SeekWrite(h, r.offset, r.whence, &at);
+        EXPECT_EQ(code, r.result);
+        EXPECT_EQ(at, r.position);
+    }
+    char out[8];
+    THStream_SeekRead(h, 5, 0, nullptr);
+    EXPECT_EQ(THStream_Read(h, out, 8, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(std::string(out, 8), data.substr(5, 8));
+    EXPECT_EQ(THStream_SetReadBufferSize(h, 10), TOVA_STREAM_E_NOTSUPPORTED);
+    EXPECT_EQ(THStream_Write(h, "", 0, tova_true, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(THStream_Write(h, "x", 1, tova_false, &n), TOVA_STREAM_E_END);
+    THStream_Delete(h);
+
+    // One byte over a step still gets a whole second step.
+    const THStream g2 = THStream_New(&fGrowClass, sizeof(TGrowMemoryStream), TGrowMemoryStream_Initialize);
+    ASSERT_TRUE(g2);
+    EXPECT_EQ(THStream_Write(g2, data.data(), 505, tova_true, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(n, 505);
+    EXPECT_TRUE(THStream_IsComplete(g2));
+    THStream_Delete(g2);
+}
+
+// ---- Socket stream ---------------------------------------------------------------------------
+
+TEST_F(StreamTest, SocketStreamMapsThePeersAnswers)
+{
+    TStreamClass cls;
+    TCPStreamClass_Initialize(&cls);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    fcntl(pair[0], F_SETFL, O_NONBLOCK);
+    const THStream h = THStream_New(&cls, sizeof(TTCPStream), TTCPStream_Initialize);
+    ASSERT_TRUE(h);
+    TTCPStream_Attach(reinterpret_cast<TTCPStream*>(THStream_Lock(h)), pair[0], tova_false);
+    THStream_Unlock(h);
+    EXPECT_EQ(THStream_Flags(h) & 0x3u, 0x3u);
+    char out[8];
+    int32_t n = -1;
+    EXPECT_EQ(THStream_Read(h, out, 8, &n), TOVA_STREAM_E_SLEEPING);  // nothing there yet
+    EXPECT_EQ(THStream_Write(h, "ping", 4, tova_false, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(n, 4);
+    ASSERT_EQ(read(pair[1], out, 8), 4);
+    ASSERT_EQ(write(pair[1], "pong", 4), 4);
+    EXPECT_EQ(THStream_Read(h, out, 8, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(std::string(out, size_t(n)), "pong");
+    close(pair[1]);
+    EXPECT_EQ(THStream_Read(h, out, 8, &n), TOVA_STREAM_E_END);
+    EXPECT_EQ(THStream_Available(h), TOVA_STREAM_E_NOTSUPPORTED);
+    close(pair[0]);
+    // A descriptor that no longer works fails the stream for both directions.
+    EXPECT_EQ(THStream_Read(h, out, 8, &n), TOVA_STREAM_E_FAILED);
+    EXPECT_EQ(THStream_Flags(h) & 0x3u, 0u);
+    THStream_Delete(h);
+
+    // An opened socket is the stream's own and closes with it.
+    const int before = TovaTestTCP::OpenSockets();
+    const THStream own = THStream_New(&cls, sizeof(TTCPStream), TTCPStream_Initialize);
+    ASSERT_TRUE(TTCPStream_Open(reinterpret_cast<TTCPStream*>(THStream_Lock(own)), nullptr));
+    THStream_Unlock(own);
+    EXPECT_EQ(TovaTestTCP::OpenSockets(), before + 1);
+    THStream_Delete(own);
+    EXPECT_EQ(TovaTestTCP::OpenSockets(), before);
+    {
+        TovaExpectAsserts asserts;
+        TTCPStream bare;
+        TTCPStream_Initialize(&bare, &cls);
+        TTCPStream_Attach(&bare, -1, tova_false);
+        EXPECT_TRUE(asserts.Saw("in_desc != -1"));
+        EXPECT_EQ(bare.fBase.fFlags, 0u);
+    }
+}
+
+// ---- File streams ----------------------------------------------------------------------------
+
+TEST_F(StreamTest, FileStreamWritesAndReadsThroughDriveLetterPaths)
+{
+    const std::string data = Bytes(10000);
+    {
+        const THStream w = OpenFile("ten.bin", TOVA_STREAMFILE_WRITE);
+        EXPECT_EQ(THStream_Flags(w) & 0x3u, 0x2u);
+        int32_t n = 0;
+        EXPECT_EQ(THStream_Write(w, data.data(), 6000, tova_false, &n), TOVA_STREAM_E_OK);
+        // A lent write buffer is zeroed and committed at the write offset plus its offset.
+        void* address = nullptr;
+        int32_t length = 0;
+        tova_bool complete = tova_true;
+        EXPECT_EQ(THStream_LockWriteBuffer(w, &address, &length, &complete), TOVA_STREAM_E_OK);
+        EXPECT_EQ(length, 4096);
+        EXPECT_FALSE(complete);
+        EXPECT_EQ(static_cast<uint8_t*>(address)[4095], 0);
+        EXPECT_EQ(THStream_Write(w, "x", 1, tova_false, &n), TOVA_STREAM_E_PARTIAL);
+        std::memcpy(address, data.data() + 6000, 4000);
+        EXPECT_EQ(THStream_UnlockWriteBuffer(w, tova_true, 0, 4000), TOVA_STREAM_E_OK);
+        EXPECT_EQ(THStream_WriteOffset(w), 6000);
+        // A whole buffer may be committed; a range past it is refused.
+        EXPECT_EQ(THStream_LockWriteBuffer(w, &address, &length, &complete), TOVA_STREAM_E_OK);
+        EXPECT_EQ(static_cast<uint8_t*>(address)[0], 0);  // zeroed again
+        std::memcpy(address, data.data() + 6000, 4000);
+        EXPECT_EQ(THStream_UnlockWriteBuffer(w, tova_true, length - 3999, 4000), TOVA_STREAM_E_FAILED);
+        EXPECT_EQ(THStream_LockWriteBuffer(w, &address, &length, &complete), TOVA_STREAM_E_OK);
+        int32_t at = 0;
+        EXPECT_EQ(THStream_SeekWrite(w, 6000 - (length - 4000), 0, &at), TOVA_STREAM_E_OK);
+        EXPECT_EQ(at, 6000 - (length - 4000));
+        std::memcpy(static_cast<uint8_t*>(address) + length - 4000, data.data() + 6000, 4000);
+        EXPECT_EQ(THStream_UnlockWriteBuffer(w, tova_true, length - 4000, 4000), TOVA_STREAM_E_OK);
+        THStream_Delete(w);
+    }
+    EXPECT_TRUE(plat::ReadWholeFile(Native("ten.bin")).value_or("") == data);
+
+    const THStream r = OpenFile("ten.bin", TOVA_STREAMFILE_READ);
+    EXPECT_EQ(THStream_Available(r), 10000);
+    int32_t at = 0;
+    EXPECT_EQ(THStream_SeekRead(r, 8000, 0, &at), TOVA_STREAM_E_OK);
+    void* address = nullptr;
+    int32_t length = 0;
+    tova_bool complete = tova_false;
+    EXPECT_EQ(THStream_LockReadBuffer(r, &address, &length, &complete), TOVA_STREAM_E_OK);
+    EXPECT_EQ(length, 2000);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(std::string(static_cast<char*>(address), 2000), data.substr(8000));
+    char out[4096];
+    int32_t n = 0;
+    EXPECT_EQ(THStream_Read(r, out, 10, &n), TOVA_STREAM_E_PARTIAL);  // the buffer is lent out
+    EXPECT_EQ(THStream_UnlockReadBuffer(r), TOVA_STREAM_E_OK);
+    EXPECT_EQ(THStream_ReadOffset(r), 8000);
+
+    struct Row {
+        const char* name;
+        int32_t offset, whence, result, position;
+    } rows[] = {
+        {"back from the current offset", -3000, 1, TOVA_STREAM_E_OK, 5000},
+        {"from the end", -100, 2, TOVA_STREAM_E_OK, 9900},
+        {"from the start", 0, 0, TOVA_STREAM_E_OK, 0},
+        {"before the start", -1, 0, TOVA_STREAM_E_FAILED, 0},
+        {"unknown whence", 0, 7, TOVA_STREAM_E_FAILED, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        at = -1;
+        EXPECT_EQ(THStream_SeekRead(r, row.offset, row.whence, &at), row.result);
+        EXPECT_EQ(THStream_ReadOffset(r), row.position);
+    }
+    EXPECT_EQ(THStream_SeekWrite(r, 0, 0, &at), TOVA_STREAM_E_NOTSUPPORTED);
+    EXPECT_EQ(THStream_Write(r, "x", 1, tova_false, &n), TOVA_STREAM_E_NOTSUPPORTED);
+
+    // An empty file lends an empty, complete buffer; a read of nothing is no end.
+    ASSERT_TRUE(plat::WriteWholeFile(Native("empty.bin"), ""));
+    const THStream e = OpenFile("empty.bin", TOVA_STREAMFILE_READ);
+    complete = tova_false;
+    EXPECT_EQ(THStream_LockReadBuffer(e, &address, &length, &complete), TOVA_STREAM_E_OK);
+    EXPECT_EQ(length, 0);
+    EXPECT_TRUE(complete);
+    THStream_UnlockReadBuffer(e);
+    EXPECT_EQ(THStream_Read(e, out, 0, &n), TOVA_STREAM_E_OK);
+    THStream_Delete(e);
+
+    THStream_SeekRead(r, 9990, 0, nullptr);
+    EXPECT_EQ(THStream_Read(r, out, 4096, &n), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(n, 10);
+    EXPECT_EQ(THStream_Read(r, out, 4096, &n), TOVA_STREAM_E_END);
+    EXPECT_EQ(THStream_ReadOffset(r), 10000);
+    THStream_Delete(r);
+}
+
+TEST_F(StreamTest, MissingFileAndFullDiskAreFailures)
+{
+    const tova_handle pair = FileStreamPair_New(&fFileClass, &kPlatProcs);
+    ASSERT_TRUE(pair);
+    const std::string missing = KernelPath("missing.bin");
+    EXPECT_FALSE(FileStreamPair_Open(pair, missing.data(), int32_t(missing.size()), TOVA_STREAMFILE_READ));
+    char out[4];
+    int32_t n = 0;
+    EXPECT_EQ(THStream_Read(FileStreamPair_Stream(pair), out, 4, &n), TOVA_STREAM_E_NOTSUPPORTED);
+    EXPECT_FALSE(plat::FileExists(Native("missing.bin")));
+
+    // The name need not be terminated: the pair copies the given length.
+    const std::string full = "/C|/dev/fullXYZ";
+    ASSERT_TRUE(FileStreamPair_Open(pair, full.data(), 12, TOVA_STREAMFILE_WRITE));
+    const std::string data = Bytes(100);
+    EXPECT_EQ(THStream_Write(FileStreamPair_Stream(pair), data.data(), 100, tova_false, &n), TOVA_STREAM_E_FAILED);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(THStream_WriteOffset(FileStreamPair_Stream(pair)), 0);
+    FileStreamPair_Close(pair);
+    // A closed record answers every transfer with a failure.
+    EXPECT_EQ(THStream_Write(FileStreamPair_Stream(pair), data.data(), 1, tova_false, &n), TOVA_STREAM_E_FAILED);
+    FileStreamPair_Delete(pair);
+}
+
+TEST_F(StreamTest, FileRecordSkipsSeeksToWhereItIs)
+{
+    int seeks = 0;
+    static int* counter;
+    counter = &seeks;
+    static constexpr TStreamFileProcs procs = {
+        [](TStreamFile*, const char*, uint32_t) { return 7; }, nullptr,
+        [](TStreamFile*, void*, int32_t) { return -1; }, nullptr,
+        [](TStreamFile*, int32_t off, int32_t) { ++*counter; return off; }};
+    TStreamFile file;
+    TStreamFile_Initialize(&file, &procs, 0);
+    EXPECT_EQ(TStreamFile_Seek(&file, 0, 0), -1);  // closed
+    EXPECT_EQ(TStreamFile_Read(&file, nullptr, 1), -1);
+    EXPECT_EQ(TStreamFile_Open(&file, "x", 1), 7);
+    EXPECT_EQ(TStreamFile_Seek(&file, 0, 0), 0);
+    EXPECT_EQ(TStreamFile_Seek(&file, 0, 1), 0);
+    EXPECT_EQ(seeks, 0);
+    EXPECT_EQ(TStreamFile_Seek(&file, 12, 0), 12);
+    EXPECT_EQ(TStreamFile_Seek(&file, 12, 0), 12);
+    EXPECT_EQ(seeks, 1);
+    EXPECT_EQ(file.fPosition, 12);
+    file.fDescriptor = -1;  // 7 is not a real descriptor: forget it rather than close it
+}
+
+// ---- Stream buffer ---------------------------------------------------------------------------
+
+TEST_F(StreamTest, StreamBufferLendsEachSideOnce)
+{
+    TStreamBuffer buffer;
+    TStreamBuffer_Initialize(&buffer);
+    void* address = nullptr;
+    EXPECT_EQ(TStreamBuffer_Lock(&buffer, TOVA_STREAM_READ_SIDE, &address), TOVA_STREAM_E_NOTSUPPORTED);
+    EXPECT_TRUE(TStreamBuffer_Reserve(&buffer, 100, TOVA_STREAM_READ_SIDE));
+    const int32_t first = TStreamBuffer_Size(&buffer, TOVA_STREAM_READ_SIDE);
+    EXPECT_GE(first, 100);
+    EXPECT_TRUE(TStreamBuffer_Reserve(&buffer, 50, TOVA_STREAM_READ_SIDE));
+    EXPECT_EQ(TStreamBuffer_Size(&buffer, TOVA_STREAM_READ_SIDE), first);
+    EXPECT_TRUE(TStreamBuffer_Reserve(&buffer, 3000, TOVA_STREAM_READ_SIDE));
+    EXPECT_GE(TStreamBuffer_Size(&buffer, TOVA_STREAM_READ_SIDE), 3000);
+    EXPECT_EQ(TStreamBuffer_Size(&buffer, TOVA_STREAM_WRITE_SIDE), 0);
+    EXPECT_EQ(TStreamBuffer_Address(&buffer, TOVA_STREAM_READ_SIDE, &address), TOVA_STREAM_E_NOTSUPPORTED);
+    EXPECT_EQ(TStreamBuffer_Lock(&buffer, TOVA_STREAM_READ_SIDE, &address), TOVA_STREAM_E_OK);
+    void* again = nullptr;
+    EXPECT_EQ(TStreamBuffer_Lock(&buffer, TOVA_STREAM_READ_SIDE, &again), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(TStreamBuffer_Address(&buffer, TOVA_STREAM_READ_SIDE, &again), TOVA_STREAM_E_OK);
+    EXPECT_EQ(again, address);
+    EXPECT_TRUE(TStreamBuffer_IsReadBufferLocked(&buffer));
+    EXPECT_FALSE(TStreamBuffer_IsWriteBufferLocked(&buffer));
+    {
+        TovaExpectAsserts asserts;
+        TStreamBuffer_Finalize(&buffer);
+        EXPECT_TRUE(asserts.Saw("!TStreamBuffer_IsReadBufferLocked(self)"));
+    }
+}
+
+// ---- Pump and copier -------------------------------------------------------------------------
+
+struct Collector {
+    std::string fData;
+    int32_t fTake = -1;  // bytes to take per call, -1 for all
+    int32_t fCalls = 0;
+    bool fSawEnd = false;
+    int32_t fAnswer = TOVA_STREAM_E_OK;
+    std::vector<int32_t> fBudgets;
+};
+
+int32_t Collect(TStreamSink* sink, const void* data, int32_t length, tova_bool atEnd, int32_t budget, int32_t* out)
+{
+    auto* c = static_cast<Collector*>(sink->fOwner);
+    ++c->fCalls;
+    c->fBudgets.push_back(budget);
+    const int32_t take = c->fTake < 0 ? length : std::min(length, c->fTake);
+    c->fData.append(static_cast<const char*>(data), size_t(take));
+    c->fSawEnd = c->fSawEnd || atEnd;
+    *out = take;
+    return c->fAnswer;
+}
+
+TEST_F(StreamTest, PumpRunsUntilItsTimeLimitWhileTheSinkTakesNothing)
+{
+    const THStream pipe = THStream_NewPipe(&fPipeClass, 32);
+    int32_t n = 0;
+    THStream_Write(pipe, "hello", 5, tova_false, &n);
+    TStreamPump pump;
+    TStreamPump_Initialize(&pump);
+    ASSERT_TRUE(TStreamPump_SetSource(&pump, pipe));
+    Collector c;
+    c.fTake = 0;
+    TStreamSink sink;
+    TStreamSink_Initialize(&sink, Collect, &c);
+    EXPECT_EQ(TStreamPump_Connect(&pump, &sink), nullptr);
+    TovaTestClock::Set(10);
+    EXPECT_EQ(TStreamPump_Run(&pump, 100), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(pump.fState, 0u);
+    EXPECT_GE(c.fCalls, 4);
+    EXPECT_EQ(c.fBudgets.front(), 90);
+    EXPECT_GE(c.fBudgets.back(), 0);
+    EXPECT_EQ(THStream_Available(pipe), 5);
+
+    // Direct from the pipe's memory: what the sink takes is consumed.
+    c.fTake = 2;
+    c.fAnswer = TOVA_STREAM_E_PARTIAL;
+    EXPECT_EQ(TStreamPump_Run(&pump, -1), TOVA_STREAM_E_PARTIAL);
+    EXPECT_EQ(c.fBudgets.back(), -1);
+    EXPECT_EQ(c.fData, "he");
+    EXPECT_EQ(THStream_Available(pipe), 3);
+    EXPECT_EQ(pump.fState, 0u);
+
+    // A sink's failure fails the pump for good.
+    c.fAnswer = TOVA_STREAM_E_FAILED;
+    EXPECT_EQ(TStreamPump_Run(&pump, -1), TOVA_STREAM_E_FAILED);
+    c.fAnswer = TOVA_STREAM_E_OK;
+    const int32_t calls = c.fCalls;
+    EXPECT_EQ(TStreamPump_Run(&pump, -1), TOVA_STREAM_E_FAILED);
+    EXPECT_EQ(c.fCalls, calls);
+    TovaTestClock::Set(0);
+    TStreamPump_Finalize(&pump);
+    EXPECT_EQ(sink.fPump, nullptr);
+    THStream_Delete(pipe);
+}
+
+TEST_F(StreamTest, PumpOverAFileEndsAndThenAnswersEndAtOnce)
+{
+    const std::string data = Bytes(9000);
+    ASSERT_TRUE(plat::WriteWholeFile(Native("nine.bin"), data));
+    const THStream file = OpenFile("nine.bin", TOVA_STREAMFILE_READ);
+    TStreamPump pump;
+    TStreamPump_Initialize(&pump);
+    EXPECT_FALSE(TStreamPump_SetSource(&pump, tova_handle_nil));
+    EXPECT_EQ(TStreamPump_Run(&pump, -1), TOVA_STREAM_E_FAILED);  // no source
+    TStreamPump_Finalize(&pump);
+    TStreamPump_Initialize(&pump);
+    ASSERT_TRUE(TStreamPump_SetSource(&pump, file));
+    Collector c;
+    c.fTake = 1000;  // leaves bytes pending in the pump's own buffer
+    TStreamSink sink;
+    TStreamSink_Initialize(&sink, Collect, &c);
+    TStreamPump_Connect(&pump, &sink);
+    EXPECT_EQ(TStreamPump_Run(&pump, -1), TOVA_STREAM_E_END);
+    EXPECT_EQ(pump.fState, uint32_t(TOVA_STREAMPUMP_ENDED));
+    EXPECT_TRUE(c.fData == data) << c.fData.size();
+    EXPECT_TRUE(c.fSawEnd);
+    const int32_t calls = c.fCalls;
+    EXPECT_EQ(TStreamPump_Run(&pump, -1), TOVA_STREAM_E_END);
+    EXPECT_EQ(c.fCalls, calls);
+
+    // Another sink replaces the first, which is cut loose.
+    TStreamSink other;
+    TStreamSink_Initialize(&other, Collect, &c);
+    EXPECT_EQ(TStreamPump_Connect(&pump, &other), &sink);
+    EXPECT_EQ(sink.fPump, nullptr);
+    TStreamSink_Disconnect(&other);
+    EXPECT_EQ(pump.fSink, nullptr);
+    TStreamPump_Finalize(&pump);
+    THStream_Delete(file);
+}
+
+TEST_F(StreamTest, CopierCopiesAFileIntoAnotherAndStopsOnAFullDisk)
+{
+    const std::string data = Bytes(12345);
+    ASSERT_TRUE(plat::WriteWholeFile(Native("source.bin"), data));
+    const THStream source = OpenFile("source.bin", TOVA_STREAMFILE_READ);
+    const THStream target = OpenFile("target.bin", TOVA_STREAMFILE_WRITE);
+    TStreamCopier copier;
+    ASSERT_TRUE(TStreamCopier_Initialize(&copier));
+    EXPECT_EQ(TStreamPump_Run(&copier.fPump, -1), TOVA_STREAM_E_FAILED);  // no source yet
+    TStreamCopier_Finalize(&copier);
+
+    ASSERT_TRUE(TStreamCopier_Initialize(&copier));
+    ASSERT_TRUE(TStreamPump_SetSource(&copier.fPump, source));
+    EXPECT_FALSE(TStreamCopier_SetDestination(&copier, source));  // not writable
+    EXPECT_EQ(TStreamPump_Run(&copier.fPump, -1), TOVA_STREAM_E_FAILED);  // no destination
+    TStreamCopier_Finalize(&copier);
+
+    THStream_SeekRead(source, 0, 0, nullptr);  // the failed run read the first buffer
+    ASSERT_TRUE(TStreamCopier_Initialize(&copier));
+    ASSERT_TRUE(TStreamPump_SetSource(&copier.fPump, source));
+    ASSERT_TRUE(TStreamCopier_SetDestination(&copier, target));
+    EXPECT_EQ(TStreamPump_Run(&copier.fPump, -1), TOVA_STREAM_E_END);
+    TStreamCopier_Finalize(&copier);
+    THStream_Delete(target);
+    EXPECT_TRUE(plat::ReadWholeFile(Native("target.bin")).value_or("") == data);
+
+    const THStream full = THStream_NewEmbeddedFileStream(&fFileClass, &kPlatProcs, 0);
+    ASSERT_TRUE(THStream_OpenEmbeddedFile(full, "/C|/dev/full", TOVA_STREAMFILE_WRITE));
+    THStream_SeekRead(source, 0, 0, nullptr);
+    ASSERT_TRUE(TStreamCopier_Initialize(&copier));
+    ASSERT_TRUE(TStreamPump_SetSource(&copier.fPump, source));
+    ASSERT_TRUE(TStreamCopier_SetDestination(&copier, full));
+    EXPECT_EQ(TStreamPump_Run(&copier.fPump, -1), TOVA_STREAM_E_FAILED);
+    EXPECT_EQ(copier.fPump.fState, uint32_t(TOVA_STREAMPUMP_FAILED));
+    TStreamCopier_Finalize(&copier);
+    THStream_Delete(full);
+    THStream_Delete(source);
+}
+
+}  // namespace
