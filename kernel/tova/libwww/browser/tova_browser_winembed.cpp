@@ -125,8 +125,11 @@ int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, ui
     const bool key_waits = TPageEditor_SendKeyEvents(&layout->fEditor, event, element) != 0;
     ClickInput(pane, event, element);
     PointAtFocusTarget(pane, event);
-    if (event->fType == TOVA_PAGEEVENT_MOUSEMOVE && !(event->fFlags & kPageEvent_ElementIsTarget))
-        TPageEditor_TrackPointerElement(&layout->fEditor, event->fX, event->fY);
+    if (event->fType == TOVA_PAGEEVENT_MOUSEMOVE) {
+        if (!(event->fFlags & kPageEvent_ElementIsTarget))
+            TPageEditor_TrackPointerElement(&layout->fEditor, event->fX, event->fY);
+        TPageEditor_UpdatePointer(&layout->fEditor, event, element);
+    }
     // A press or drag on a scroll box's bar is the bar's; the rest may select text.
     if (!(event->fFlags & kPageEvent_ElementIsTarget) &&
         !TBrowserPane_ScrollBoxPointer(pane, event->fType, event->fX, event->fY, event->fModifiers))

@@ -1,0 +1,130 @@
+// The pointer's shape that the page tells the display as the pointer moves.
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/page_events_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/layout/tova_editor_event.h"
+
+namespace {
+
+std::vector<TAWSCursorRequest> gCursors;
+
+int32_t RecordCursor(void*, void*, const TAWSCursorRequest* cursor)
+{
+    gCursors.push_back(*cursor);
+    return 0;
+}
+
+class PagePointerTest : public PageEventsTest {
+protected:
+    void SetUp() override
+    {
+        PageEventsTest::SetUp();
+        gCursors.clear();
+        fDisplay.fWords[kAWSSlot_SetCursor] = reinterpret_cast<void*>(&RecordCursor);
+    }
+    // The request the display got for a move to the middle of the element.
+    bool MoveOnto(const char* id, TAWSCursorRequest* out)
+    {
+        int32_t x = 0, y = 0;
+        if (!Middle(id, &x, &y)) return false;
+        gCursors.clear();
+        TBrowser_PaneNotifyMouseMove(&fBrowser, fRoot, x, y, 0, nullptr);
+        if (gCursors.size() != 1) return false;
+        *out = gCursors.back();
+        return true;
+    }
+};
+
+TEST_F(PagePointerTest, AMoveTellsTheCursorOfTheElementAndTheKindOfWhatIsUnderIt)
+{
+    struct Row {
+        const char* what;
+        const char* body;
+        int32_t shape;
+        int32_t kind;
+    };
+    const Row rows[] = {
+        {"text", "<p id=t>Some words of text</p>", 255, TOVA_POINTERKIND_TEXT},
+        {"a block's own cursor", "<div id=t style=\"cursor:crosshair;height:40px\"></div>", 1,
+         TOVA_POINTERKIND_ORDINARY},
+        {"the last cursor of the display", "<div id=t style=\"cursor:zoom-out;height:40px\"></div>", 35,
+         TOVA_POINTERKIND_ORDINARY},
+        {"a hand", "<div id=t style=\"cursor:hand;height:40px\"></div>", 31, TOVA_POINTERKIND_ORDINARY},
+        {"a cursor handed down", "<div style=\"cursor:move\"><div id=t style=\"height:40px\"></div></div>", 3,
+         TOVA_POINTERKIND_ORDINARY},
+        {"a link's box", "<a id=t href=\"#x\" style=\"display:block;height:40px\"></a>", 255,
+         TOVA_POINTERKIND_LINK},
+        {"a box inside a link", "<a href=\"#x\"><span style=\"display:block\"><span id=t "
+                                "style=\"display:block;height:40px\"></span></span></a>",
+         255, TOVA_POINTERKIND_LINK},
+        {"a box without a link", "<div><div id=t style=\"height:40px\"></div></div>", 255,
+         TOVA_POINTERKIND_ORDINARY},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(Load(std::string("<html><body>") + row.body + "</body></html>"));
+        Settle();
+        TAWSCursorRequest cursor{};
+        ASSERT_TRUE(MoveOnto("t", &cursor));
+        EXPECT_EQ(cursor.fShape, row.shape);
+        EXPECT_EQ(cursor.fFallback, row.kind);
+        EXPECT_EQ(cursor.fUseFallback, 0);
+        EXPECT_EQ(cursor.fPosition[1], -1) << "no option under the pointer";
+    }
+}
+
+TEST_F(PagePointerTest, APointerKindGivenToTheEditorAndTheBrowsersSettingAreKept)
+{
+    ASSERT_TRUE(Load("<html><body><a id=t href=\"#x\" style=\"display:block;height:40px\"></a></body></html>"));
+    Settle();
+    TAWSCursorRequest cursor{};
+    Editor()->fCursorPosition = TOVA_POINTERKIND_TEXT;
+    ASSERT_TRUE(MoveOnto("t", &cursor));
+    EXPECT_EQ(cursor.fFallback, TOVA_POINTERKIND_TEXT);
+    Editor()->fCursorPosition = -2;
+    ASSERT_TRUE(MoveOnto("t", &cursor));
+    EXPECT_EQ(cursor.fFallback, TOVA_POINTERKIND_LINK);
+
+    fBrowser.fPointerUnreported = tova_true;
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(Middle("t", &x, &y));
+    gCursors.clear();
+    TBrowser_PaneNotifyMouseMove(&fBrowser, fRoot, x, y, 0, nullptr);
+    EXPECT_TRUE(gCursors.empty());
+    fBrowser.fPointerUnreported = tova_false;
+}
+
+TEST_F(PagePointerTest, TheKindWalksUpToAButtonAndNoFurther)
+{
+    ASSERT_TRUE(Load("<html><body><a href=\"#x\"><span id=b style=\"display:block\">"
+                     "<span id=t style=\"display:block;height:40px\"></span></span></a></body></html>"));
+    Settle();
+    // As a button element's target stands for the box of its content.
+    TPageEventTarget t = TPageDepot_ReadEventTarget(Depot(), TargetOf("b"));
+    t.fFlag |= TOVA_EVENTTARGET_BUTTON;
+    TPageDepot_WriteEventTarget(Depot(), TargetOf("b"), t);
+    TAWSCursorRequest cursor{};
+    ASSERT_TRUE(MoveOnto("t", &cursor));
+    EXPECT_EQ(cursor.fFallback, TOVA_POINTERKIND_ORDINARY);
+    // A button whose listeners do not run is no such end.
+    t.fFlag |= TOVA_EVENTTARGET_SILENT;
+    TPageDepot_WriteEventTarget(Depot(), TargetOf("b"), t);
+    ASSERT_TRUE(MoveOnto("t", &cursor));
+    EXPECT_EQ(cursor.fFallback, TOVA_POINTERKIND_LINK);
+}
+
+TEST_F(PagePointerTest, NoElementAndNoItemAreToldApart)
+{
+    ASSERT_TRUE(Load("<html><body><p id=t>text</p></body></html>"));
+    Settle();
+    EXPECT_EQ(TPageEditor_CursorShape(Editor(), tova_pix_nil), -1);
+    EXPECT_EQ(TPageEditor_PointerKind(Editor(), tova_pix_nil, LayoutOf("t"), tova_false), TOVA_POINTERKIND_ORDINARY);
+    const tova_pix box = TPageEditor_Read(Editor(), LayoutOf("t"), &TEditorElement::fBox);
+    EXPECT_EQ(TPageEditor_PointerKind(Editor(), box, LayoutOf("t"), tova_true), TOVA_POINTERKIND_CONTROL);
+}
+
+}  // namespace
