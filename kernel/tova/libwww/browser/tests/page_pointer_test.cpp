@@ -63,6 +63,9 @@ TEST_F(PagePointerTest, AMoveTellsTheCursorOfTheElementAndTheKindOfWhatIsUnderIt
          255, TOVA_POINTERKIND_LINK},
         {"a box without a link", "<div><div id=t style=\"height:40px\"></div></div>", 255,
          TOVA_POINTERKIND_ORDINARY},
+        {"an image button", "<form><input id=t type=image width=40 height=30></form>", 255,
+         TOVA_POINTERKIND_LINK},
+        {"a picture", "<img id=t width=40 height=30>", 255, TOVA_POINTERKIND_ORDINARY},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -115,6 +118,46 @@ TEST_F(PagePointerTest, TheKindWalksUpToAButtonAndNoFurther)
     TPageDepot_WriteEventTarget(Depot(), TargetOf("b"), t);
     ASSERT_TRUE(MoveOnto("t", &cursor));
     EXPECT_EQ(cursor.fFallback, TOVA_POINTERKIND_LINK);
+}
+
+// A link's target stands for the link when its element lost its marks; the
+// link flag of a target that names no link does not.
+TEST_F(PagePointerTest, ALinksTargetMakesALinkWithTheLinkItNames)
+{
+    ASSERT_TRUE(Load("<html><body><a id=a href=\"#x\" style=\"display:block;height:40px\"></a>"
+                     "<div id=d style=\"height:40px\"></div></body></html>"));
+    Settle();
+    TPageEditor_EditAs<TEditorElement>(Editor(), LayoutOf("a"), [](TEditorElement* el) {
+        el->fElementFlag &= uint16_t(~(TOVA_EDITOR_ELEM_FLAG_UNVISITED | TOVA_EDITOR_ELEM_FLAG_VISITED));
+    });
+    TPageEventTarget t = TPageDepot_ReadEventTarget(Depot(), TargetOf("d"));
+    t.fFlag |= TOVA_EVENTTARGET_LINK;
+    TPageDepot_WriteEventTarget(Depot(), TargetOf("d"), t);
+    TAWSCursorRequest cursor{};
+    ASSERT_TRUE(MoveOnto("a", &cursor));
+    EXPECT_EQ(cursor.fFallback, TOVA_POINTERKIND_LINK);
+    ASSERT_TRUE(MoveOnto("d", &cursor));
+    EXPECT_EQ(cursor.fFallback, TOVA_POINTERKIND_ORDINARY);
+}
+
+// Over a native control the control's element gives the cursor and the
+// control keeps its own pointer; a control the page does not know hits nothing.
+TEST_F(PagePointerTest, AMoveOverANativeControlTellsItsElementsCursor)
+{
+    ASSERT_TRUE(Load("<html><body><form><input id=c type=text style=\"cursor:wait\"></form></body></html>"));
+    Settle();
+    gCursors.clear();
+    TBrowser_PageInputNotifyMouseMove(&fBrowser, fRoot, uintptr_t(InputOf("c")), 3, 4, 0, nullptr);
+    ASSERT_EQ(gCursors.size(), 1u);
+    EXPECT_EQ(gCursors[0].fShape, 13);
+    EXPECT_EQ(gCursors[0].fFallback, TOVA_POINTERKIND_CONTROL);
+    TBrowser_OptionNotifyMouseMove(&fBrowser, fRoot, uintptr_t(InputOf("c")), 2, 3, 4, 0, nullptr);
+    ASSERT_EQ(gCursors.size(), 2u);
+    EXPECT_EQ(gCursors[1].fPosition[1], 2) << "the option under the pointer";
+    TBrowser_PageInputNotifyMouseMove(&fBrowser, fRoot, uintptr_t(0x7FFFFFF0u), 3, 4, 0, nullptr);
+    ASSERT_EQ(gCursors.size(), 3u);
+    EXPECT_EQ(gCursors[2].fShape, -1);
+    EXPECT_EQ(gCursors[2].fFallback, TOVA_POINTERKIND_ORDINARY);
 }
 
 TEST_F(PagePointerTest, NoElementAndNoItemAreToldApart)
