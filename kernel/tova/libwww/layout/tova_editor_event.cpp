@@ -5,14 +5,17 @@
 
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_winpage.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winselect.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_image.h"
@@ -25,6 +28,8 @@
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_editor_input.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 tova_pix TPageEditor_LabelControl(TPageEditor* editor, TPageDepot* depot, tova_pix label)
 {
@@ -279,4 +284,90 @@ void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uin
     // The display's words carry no host handle; the option the pointer is over goes as its index.
     request.fPosition[1] = event->fOptionIndex;
     (void)TBrowserPane_SetCursor(pane, &request);
+}
+
+// ---- Text selection by the pointer ----------------------------------------------------------
+
+namespace {
+
+int32_t Woken(TPageEditor* editor, int32_t result)
+{
+    TBrowser* browser = result && editor->fPane ? TBrowserPane_Browser(editor->fPane) : nullptr;
+    if (browser)
+        TBrowser_WakeUpApplication(browser);
+    return result;
+}
+
+tova_pix ElementUnder(TPageEditor* editor, int32_t x, int32_t y)
+{
+    TPageElementAtPoint at{};
+    TPageEditor_ElementAtPoint(editor, x, y, &at);
+    return at.fElement;
+}
+
+// How far a view's edge scrolls towards a point outside it on one axis.
+int32_t EdgeScroll(int32_t at, int32_t start, int32_t size)
+{
+    return at < start ? -(size / 5) : at >= start + size ? size / 5 : 0;
+}
+
+}  // namespace
+
+int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_type, int32_t x, int32_t y,
+                                     int32_t modifiers, tova_bool on_target)
+{
+    TBrowserPane* pane = editor ? editor->fPane : nullptr;
+    if (!pane)
+        return 0;
+    switch (page_event_type) {
+    case TOVA_PAGEEVENT_MOUSEDOWN: {
+        editor->fDragged = tova_false;
+        editor->fDragSelecting = on_target ? 0 : 1;
+        editor->fAnchorElement = ElementUnder(editor, x, y);
+        editor->fPressX = x;
+        editor->fPressY = y;
+        if (on_target)
+            return 0;
+        // The press clears what was selected, here and in the window's other panes.
+        const bool shown = TPageEditor_IsSelected(editor) != tova_false;
+        TBrowserWindow_SetSelectingPane(pane->fWindow, pane);
+        TPageEditor_BeginSelectionAt(editor, x, y);
+        return Woken(editor, shown ? 1 : 0);
+    }
+    case TOVA_PAGEEVENT_MOUSEMOVE:
+        // A move without the button down (the drag modifier) only points.
+        if (!editor->fDragSelecting || !(modifiers & kTovaAWSModifierDrag))
+            return 0;
+        return Woken(editor, TPageEditor_DragSelect(editor, ElementUnder(editor, x, y), x, y));
+    case TOVA_PAGEEVENT_MOUSEUP:
+        editor->fDragSelecting = 0;
+        editor->fDragged = tova_false;
+        editor->fAnchorElement = tova_pix_nil;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int32_t TPageEditor_DragSelect(TPageEditor* editor, tova_pix element, int32_t x, int32_t y)
+{
+    TPageLayout* layout = editor->fPageLayout;
+    if (!layout)
+        return 0;
+    TRect view{};
+    TPageLayout_ViewRect(layout, &view);
+    const int32_t dx = EdgeScroll(x, view.fX, view.fWidth);
+    const int32_t dy = EdgeScroll(y, view.fY, view.fHeight);
+    const bool scrolled = (dx || dy) && TPageLayout_ScrollBy(layout, dx, dy, tova_true) != 0;
+    const TPageEditorSelectionEnd before = editor->fSelection[1];
+    TPageEditor_ExtendSelectionTo(editor, x, y);
+    const TPageEditorSelectionEnd& after = editor->fSelection[1];
+    if (!editor->fDragged) {
+        const int64_t mx = int64_t(x) - editor->fPressX, my = int64_t(y) - editor->fPressY;
+        const int64_t distance = editor->fClass ? editor->fClass->fDistance : 0;
+        if (scrolled || element != editor->fAnchorElement || mx * mx + my * my > distance * distance)
+            editor->fDragged = tova_true;
+    }
+    const bool same = before.fItem == after.fItem && before.fOffsets[1] == after.fOffsets[1];
+    return same && !scrolled ? 0 : 1;
 }

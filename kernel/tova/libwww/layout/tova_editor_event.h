@@ -61,3 +61,18 @@ inline constexpr int32_t TOVA_KEYEVENT_BROWSER_ACTS = 0x1;
 // The host's key event again from its last page event, for the browser's own
 // handling once the listeners had it: prevented when a listener prevented it.
 void TPageEditor_BrowserKeyAction(TPageDepot* depot, const TPageEventRecord* event);
+
+// Text selection by the pointer, given each pointer event of the page that
+// no form control took: a press away from links and controls begins a drag
+// there (the selection before it goes), each move of the drag selects from
+// where it began to the pointer (view points, character boundaries
+// nearest), the release ends it. 1 when the selection changed (wakes).
+int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_type, int32_t x, int32_t y,
+                                     int32_t modifiers, tova_bool on_target);
+// A move of the drag to the view point over the element: a point outside
+// the view scrolls it by a fifth of its size towards the point on each axis
+// the point lies outside of, and the selection goes to the point. The
+// press becomes a drag once the view scrolled, the pointer left the element
+// pressed on or moved farther from the press than the editor class's
+// distance. 1 when the selection or the view changed.
+int32_t TPageEditor_DragSelect(TPageEditor* editor, tova_pix element, int32_t x, int32_t y);

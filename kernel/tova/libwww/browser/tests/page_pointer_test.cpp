@@ -1,12 +1,15 @@
-// The pointer's shape that the page tells the display as the pointer moves.
+// The pointer's shape that the page tells the display as the pointer moves,
+// and the drag of a press that selects text.
 #include <string>
 #include <vector>
 
+#include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/page_events_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_event.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -168,6 +171,87 @@ TEST_F(PagePointerTest, NoElementAndNoItemAreToldApart)
     EXPECT_EQ(TPageEditor_PointerKind(Editor(), tova_pix_nil, LayoutOf("t"), tova_false), TOVA_POINTERKIND_ORDINARY);
     const tova_pix box = TPageEditor_Read(Editor(), LayoutOf("t"), &TEditorElement::fBox);
     EXPECT_EQ(TPageEditor_PointerKind(Editor(), box, LayoutOf("t"), tova_true), TOVA_POINTERKIND_CONTROL);
+}
+
+// A press followed by moves with the button down: a move becomes a drag past
+// the editor class's distance (compared squared) or off the element pressed
+// on, and a move out of the view scrolls it a fifth of its size per move.
+TEST_F(PagePointerTest, AMoveOfThePressBecomesADragPastTheDistanceOrOffTheElement)
+{
+    ASSERT_TRUE(Load("<html><body><p id=t style=\"height:80px\">Words to select</p>"
+                     "<p id=u style=\"height:80px\">More words</p></body></html>"));
+    Settle();
+    auto* klass = const_cast<TPageEditorClass*>(Editor()->fClass);
+    const int32_t kept = klass->fDistance;
+    klass->fDistance = 5;
+    int32_t x = 0, y = 0, ux = 0, uy = 0;
+    ASSERT_TRUE(Middle("t", &x, &y));
+    ASSERT_TRUE(Middle("u", &ux, &uy));
+    struct Row {
+        const char* what;
+        int32_t x, y;
+        bool dragged;
+    };
+    const Row rows[] = {
+        {"no move", x, y, false},
+        {"a move just within the distance", x + 3, y + 4, false},
+        {"a move just past it", x + 3, y - 5, true},
+        {"onto another element", ux, uy, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, x, y, 0, tova_false);
+        EXPECT_FALSE(Editor()->fDragged);
+        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, row.x, row.y, kTovaAWSModifierDrag,
+                                           tova_false);
+        EXPECT_EQ(Editor()->fDragged != tova_false, row.dragged);
+        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEUP, row.x, row.y, 0, tova_false);
+        EXPECT_FALSE(Editor()->fDragged);
+    }
+    // Without the button down a move only points.
+    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, x, y, 0, tova_false);
+    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, ux, uy, 0, tova_false);
+    EXPECT_FALSE(Editor()->fDragged);
+    klass->fDistance = kept;
+}
+
+TEST_F(PagePointerTest, ADragOutOfTheViewScrollsItAFifthOfItsSizePerMove)
+{
+    ASSERT_TRUE(Load("<html><body><p id=t>Words at the top</p><div style=\"height:4000px\"></div>"
+                     "<p>Words at the end</p></body></html>"));
+    Settle();
+    TPageLayout* layout = Editor()->fPageLayout;
+    TRect view{};
+    TPageLayout_ViewRect(layout, &view);
+    ASSERT_GT(view.fHeight, 10);
+    const int32_t step = view.fHeight / 5;
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(Middle("t", &x, &y));
+    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, x, y, 0, tova_false);
+    struct Row {
+        const char* what;
+        int32_t x, y;
+        int32_t scroll_y;
+        int32_t result;
+    };
+    const Row rows[] = {
+        {"below the view", x, view.fHeight, step, 1},
+        {"below it again", x, view.fHeight + 50, 2 * step, 1},
+        {"left of the view, which cannot go further left", -1, view.fHeight / 2, 2 * step, 1},
+        {"above the view", x, -1, step, 1},
+        {"inside the view", x, view.fHeight - 1, step, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int32_t result = TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, row.x, row.y,
+                                                            kTovaAWSModifierDrag, tova_false);
+        EXPECT_EQ(layout->fScrollX, 0);
+        EXPECT_EQ(layout->fScrollY, row.scroll_y);
+        if (row.result >= 0) {
+            EXPECT_EQ(result, row.result);
+        }
+    }
+    EXPECT_TRUE(Editor()->fDragged) << "the view scrolled";
 }
 
 }  // namespace
