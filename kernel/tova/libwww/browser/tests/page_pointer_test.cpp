@@ -239,7 +239,8 @@ TEST_F(PagePointerTest, ADragOutOfTheViewScrollsItAFifthOfItsSizePerMove)
         {"below it again", x, view.fHeight + 50, 2 * step, 1},
         {"left of the view, which cannot go further left", -1, view.fHeight / 2, 2 * step, 1},
         {"above the view", x, -1, step, 1},
-        {"inside the view", x, view.fHeight - 1, step, -1},
+        {"on the view's top row", x, 0, step, -1},
+        {"on its bottom row", x, view.fHeight - 1, step, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
