@@ -189,7 +189,7 @@ void TPageDepot_HideFramePane(TPageDepot*, tova_pix) {}
 int32_t TPageDepot_RestartAnimations(TPageDepot*) { return 0; }
 void TPageEditor_InvalidateContextTree(TPageEditor*, tova_pix) {}
 TPageEditor* TBrowserPane_StartedPageEditor(TBrowserPane*) { return nullptr; }
-int32_t TBrowserPane_TrackTextSelection(TBrowserPane*, int32_t, int32_t, int32_t, int32_t, tova_bool) { return 0; }
+int32_t TPageEditor_PointerSelection(TPageEditor*, int32_t, int32_t, int32_t, int32_t, tova_bool) { return 0; }
 void TBrowserPane_UpdateFocusTargets(TBrowserPane*) {}
 tova_pix TPageDepot_FindInclusion(TPageDepot*, tova_pix, TPageInclusionMatchProc, void*) { return tova_pix_nil; }
 tova_pix TPageDepot_FocusTargetAt(TPageDepot*, int32_t) { return tova_pix_nil; }
@@ -201,3 +201,4 @@ void TPageEditor_ElementAtPoint(TPageEditor*, int32_t, int32_t, TPageElementAtPo
 tova_bool TPageEditor_ScrollBoxKey(TPageEditor*, int32_t) { return tova_false; }
 tova_bool TPageEditor_ScrollBoxPointer(TPageEditor*, int32_t, int32_t, int32_t, int32_t) { return tova_false; }
 void TPageEditor_TrackPointerElement(TPageEditor*, int32_t, int32_t) {}
+void TPageEditor_UpdatePointer(TPageEditor*, const TPageEvent*, uintptr_t) {}

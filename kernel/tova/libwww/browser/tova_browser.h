@@ -967,6 +967,12 @@ struct TBrowser {
     int32_t (*fPageEventHook)(void* user, struct TPageEventBag* bag, struct TPageEvent* event, uintptr_t element,
                               uintptr_t embed);
     void* fPageEventHookUser;
+    // The access-key setting: a key bound to a submit, reset or image button
+    // only moves the focus to it (the button is pressed once focused), rather
+    // than pressing it when it holds the focus already.
+    tova_bool fAccessKeyActivates;
+    // Set, the pages tell the display nothing of the pointer's shape as it moves.
+    tova_bool fPointerUnreported;
     // The front end's UI event router of this browser (tova/libsk), none.
     struct TUIEventHandler* fUIEventRouter;
     TBrowserPageClasses* fPageClasses;  // what the panes' pages are made with (tova_browser_page.h)

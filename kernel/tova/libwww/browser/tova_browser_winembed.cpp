@@ -127,13 +127,16 @@ int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, ui
     const bool key_waits = TPageEditor_SendKeyEvents(&layout->fEditor, event, element) != 0;
     ClickInput(pane, event, element);
     PointAtFocusTarget(pane, event);
-    if (event->fType == TOVA_PAGEEVENT_MOUSEMOVE && !(event->fFlags & kPageEvent_ElementIsTarget))
-        TPageEditor_TrackPointerElement(&layout->fEditor, event->fX, event->fY);
+    if (event->fType == TOVA_PAGEEVENT_MOUSEMOVE) {
+        if (!(event->fFlags & kPageEvent_ElementIsTarget))
+            TPageEditor_TrackPointerElement(&layout->fEditor, event->fX, event->fY);
+        TPageEditor_UpdatePointer(&layout->fEditor, event, element);
+    }
     // A press or drag on a scroll box's bar is the bar's; the rest may select text.
     if (!(event->fFlags & kPageEvent_ElementIsTarget) &&
         !TBrowserPane_ScrollBoxPointer(pane, event->fType, event->fX, event->fY, event->fModifiers))
-        (void)TBrowserPane_TrackTextSelection(pane, event->fType, event->fX, event->fY, event->fModifiers,
-                                              FocusTargetAtPoint(pane, event->fX, event->fY) ? tova_true : tova_false);
+        (void)TPageEditor_PointerSelection(&layout->fEditor, event->fType, event->fX, event->fY, event->fModifiers,
+                                           FocusTargetAtPoint(pane, event->fX, event->fY) ? tova_true : tova_false);
     const int32_t answer = key_waits ? 0 : TPageDepot_CallDefaultAction(&bag, event, element, 0);
     TBrowserPane_HoldPaint(pane, -1);
     TBrowserPane_UpdateDisplay(pane);

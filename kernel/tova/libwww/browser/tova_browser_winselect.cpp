@@ -170,39 +170,3 @@ int32_t TBrowser_PaneSearchText(TBrowser* browser, TBrowserPane* pane, const cha
         pane->fWindow->fTextPane = pane;
     return Search(browser, pane, pattern, length, charset, flags);
 }
-
-int32_t TBrowserPane_TrackTextSelection(TBrowserPane* pane, int32_t page_event_type, int32_t x, int32_t y,
-                                        int32_t modifiers, tova_bool on_target)
-{
-    TPageEditor* editor = TextEditor(pane);
-    if (!editor)
-        return 0;
-    TBrowser* browser = pane->fWindow ? pane->fWindow->fBrowser : nullptr;
-    switch (page_event_type) {
-    case TOVA_PAGEEVENT_MOUSEDOWN: {
-        editor->fDragSelecting = on_target ? 0 : 1;
-        if (on_target)
-            return 0;
-        // The press clears what was selected, here and in the window's other panes.
-        const bool shown = TPageEditor_IsSelected(editor) != tova_false;
-        TBrowserWindow_SetSelectingPane(pane->fWindow, pane);
-        TPageEditor_BeginSelectionAt(editor, x, y);
-        return Woken(browser, shown ? 1 : 0);
-    }
-    case TOVA_PAGEEVENT_MOUSEMOVE: {
-        // A move without the button down (the drag modifier) only points.
-        if (!editor->fDragSelecting || !(modifiers & kTovaAWSModifierDrag))
-            return 0;
-        const TPageEditorSelectionEnd before = editor->fSelection[1];
-        TPageEditor_ExtendSelectionTo(editor, x, y);
-        const TPageEditorSelectionEnd& after = editor->fSelection[1];
-        const bool same = before.fItem == after.fItem && before.fOffsets[1] == after.fOffsets[1];
-        return Woken(browser, same ? 0 : 1);
-    }
-    case TOVA_PAGEEVENT_MOUSEUP:
-        editor->fDragSelecting = 0;
-        return 0;
-    default:
-        return 0;
-    }
-}

@@ -39,13 +39,6 @@ int32_t TBrowser_WindowSelectAllText(TBrowser* browser, TBrowserWindow* window);
 // form in its text pane; 1 when it ran (wakes), else 0.
 int32_t TBrowser_WindowSelectTextByRect(TBrowser* browser, TBrowserWindow* window, const TRect* rect);
 int32_t TBrowser_PaneSelectTextByRect(TBrowser* browser, TBrowserPane* pane, const TRect* rect);
-// Text selection by the pointer, given each pointer event of the page that
-// no form control took: a press away from links and controls begins a drag
-// there (the selection before it goes), each move of the drag selects from
-// where it began to the pointer (view points, character boundaries
-// nearest), the release ends it. 1 when the selection changed (wakes).
-int32_t TBrowserPane_TrackTextSelection(TBrowserPane* pane, int32_t page_event_type, int32_t x, int32_t y,
-                                        int32_t modifiers, tova_bool on_target);
 // Finds the pattern in the page and selects it (TPageEditor_Find: `length`
 // in bytes, negative up to its NUL; `charset` the pattern's, negative the
 // page's; the find flags). The pane form makes the pane the window's text

@@ -98,6 +98,9 @@ void ResetPageState(TPageEditor* editor)
     editor->fPointerElement = tova_pix_nil;
     editor->fPointerPress = 0;
     editor->fDragSelecting = 0;
+    editor->fDragged = tova_false;
+    editor->fAnchorElement = tova_pix_nil;
+    editor->fPressX = editor->fPressY = 0;
     editor->fActiveScroll = tova_pix_nil;
     editor->fScrollDrag = editor->fScrollDragGrab = 0;
     editor->fCursorPageInputPix = tova_pix_nil;

@@ -42,19 +42,6 @@ bool MarkerHolds(TPageEditor* e, tova_pix element, int32_t x, int32_t y)
            TPageEditor_MarkerImageAt(e, box, x, y);
 }
 
-// The element of the box an item hit belongs to: a line item's inline's,
-// a block's, or else the nearest box above it that has one.
-tova_pix ItemElement(TPageEditor* e, tova_pix item, tova_pix inline_item)
-{
-    for (tova_pix p = inline_item ? inline_item : item; p; p = TTree_Parent(&e->fTree, p)) {
-        tova_pix element = tova_pix_nil;
-        if (TypeOf(e, p) == TOVA_EDITOR_TYPEID_INLINE) element = TPageEditor_Read(e, p, &TEditorInline::fElement);
-        else if (TypeOf(e, p) == TOVA_EDITOR_TYPEID_BLOCK) element = TPageEditor_Read(e, p, &TEditorBlock::fElement);
-        if (element) return element;
-    }
-    return tova_pix_nil;
-}
-
 // The element painted topmost at the point; a list item's marker, which
 // hangs outside its item's boxes, stands for its item. The root element,
 // which the search falls back to where nothing else lies, names no element
@@ -63,7 +50,7 @@ tova_pix ElementAt(TPageEditor* e, int32_t x, int32_t y)
 {
     TEditorHit hit{};
     TPageEditor_FindHitAt(e, x, y, tova_false, &hit);
-    tova_pix found = hit.fItem ? ItemElement(e, hit.fItem, hit.fInline) : tova_pix_nil;
+    tova_pix found = hit.fItem ? TPageEditor_ItemElement(e, hit.fItem, hit.fInline) : tova_pix_nil;
     if (found == e->fElementRoot) found = tova_pix_nil;
     for (tova_pix el = TTree_FirstChild(&e->fTree, found ? found : e->fElementRoot); el;) {
         tova_pix next = tova_pix_nil;
@@ -310,6 +297,17 @@ void FillLink(const Lookup& l, TPageElementInfo* out)
 }
 
 }  // namespace
+
+tova_pix TPageEditor_ItemElement(TPageEditor* e, tova_pix item, tova_pix inline_item)
+{
+    for (tova_pix p = inline_item ? inline_item : item; p; p = TTree_Parent(&e->fTree, p)) {
+        tova_pix element = tova_pix_nil;
+        if (TypeOf(e, p) == TOVA_EDITOR_TYPEID_INLINE) element = TPageEditor_Read(e, p, &TEditorInline::fElement);
+        else if (TypeOf(e, p) == TOVA_EDITOR_TYPEID_BLOCK) element = TPageEditor_Read(e, p, &TEditorBlock::fElement);
+        if (element) return element;
+    }
+    return tova_pix_nil;
+}
 
 void TPageElementInfo_Tidy(TPageElementInfo* info)
 {

@@ -43,6 +43,11 @@ struct TPageElementInfo {
 // Frees the link text and, with flag 0x8, drops the link value's reference; the record is empty after it.
 void TPageElementInfo_Tidy(TPageElementInfo* info);
 
+// The element of the box an item hit belongs to: a line item's inline's
+// (`inline_item`, nil to start from the item), a block's, or else the
+// nearest box above it that has one; nil none.
+tova_pix TPageEditor_ItemElement(TPageEditor* editor, tova_pix item, tova_pix inline_item);
+
 // The innermost element whose boxes (or list marker) hold the view point,
 // and its document node; both nil where no element is.
 struct TPageElementAtPoint {

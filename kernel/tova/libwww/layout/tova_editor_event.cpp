@@ -1,20 +1,35 @@
 #include "tova/libwww/layout/tova_editor_event.h"
 
+#include <cstring>
+#include <iterator>
+
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_winpage.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winselect.h"
+#include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_elementinfo.h"
+#include "tova/libwww/layout/tova_editor_input.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 tova_pix TPageEditor_LabelControl(TPageEditor* editor, TPageDepot* depot, tova_pix label)
 {
@@ -100,6 +115,11 @@ void TPageEditor_BrowserKeyAction(TPageDepot* depot, const TPageEventRecord* eve
 
 namespace {
 
+bool IsButtonInput(int32_t type)
+{
+    return type == TOVA_PAGEINPUT_SUBMIT || type == TOVA_PAGEINPUT_RESET || type == TOVA_PAGEINPUT_IMAGE;
+}
+
 int32_t FoldAccessKey(int32_t key)
 {
     return key >= 0 && key <= 255 ? int32_t(tova_tolower(uint8_t(key))) : key;
@@ -147,11 +167,207 @@ int32_t TPageEditor_AccessKey(TPageEditor* editor, int32_t key)
     if (!found) found = empty_area;
     if (!found)
         return 0;
-    if (TBrowserPane_FocusedTarget(pane) == found)
-        (void)TBrowser_WindowActivateFocus(window->fBrowser, window);
-    else
-        (void)TBrowserWindow_ChangeFocus(window, pane, found, 0, 0,
-                                         kChangeFocus_ScrollIntoView | kChangeFocus_ActivateTextInput |
-                                             kChangeFocus_ActNow);
+    constexpr int32_t kScroll = kChangeFocus_ScrollIntoView | kChangeFocus_ScrollEnclosing;
+    if (window->fBrowser && window->fBrowser->fAccessKeyActivates && IsButtonInput(found->fInputType)) {
+        (void)TBrowserWindow_ChangeFocus(window, pane, found, 0, 0, kScroll);
+        return 1;
+    }
+    TBrowserPane* pane_before = TBrowserWindow_FocusedPane(window);
+    const TPageFocusTarget* before = TBrowserPane_FocusedTarget(pane_before);
+    // The focus events may remake the pane's targets: what was matched is
+    // kept by its depot target and element, not by its record.
+    const tova_pix matched = TPageDepot_TakenTargetPix(pane, found);
+    const uintptr_t element = found->fItem;
+    const bool has_input = found->fInputType >= 0;
+    (void)TBrowserWindow_ChangeFocus(window, pane, found, 0, 0,
+                                     kScroll | kChangeFocus_ActivateTextInput | kChangeFocus_ActNow);
+    if (TBrowserWindow_FocusedPane(window) != pane_before || TBrowserPane_FocusedTarget(pane_before) != before)
+        return 1;
+    if (has_input)
+        TPageEditor_NotifyElementInput(editor, element, nullptr, tova_true);
+    else if (const TPageFocusTarget* again = TPageDepot_TakenTargetOf(pane, matched, tova_false))
+        (void)TPageDepot_SendFocusTargetEvent(pane, again, TOVA_PAGEEVENT_CLICK);
     return 1;
+}
+
+// ---- The pointer ------------------------------------------------------------------------------
+
+namespace {
+
+// The display's cursor shapes, by their cursor ids.
+constexpr const char* kCursorKeywords[] = {
+    "default",  "crosshair",  "pointer",  "move",          "e-resize",      "ne-resize",   "nw-resize",
+    "n-resize", "se-resize",  "sw-resize", "s-resize",     "w-resize",      "text",        "wait",
+    "progress", "help",       "none",     "context-menu",  "cell",          "vertical-text", "alias",
+    "copy",     "no-drop",    "not-allowed", "ew-resize",  "ns-resize",     "nesw-resize", "nwse-resize",
+    "col-resize", "row-resize", "all-scroll", "hand",      "grab",          "grabbing",    "zoom-in",
+    "zoom-out"};
+constexpr int32_t kCursorOther = 255;
+
+tova_pix ParentElement(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix parent = TTree_Parent(&editor->fTree, element);
+    return parent && TPageEditor_ItemTypeID(editor, parent) == TOVA_EDITOR_TYPEID_ELEMENT ? parent : tova_pix_nil;
+}
+
+}  // namespace
+
+int32_t TPageEditor_CursorShape(TPageEditor* editor, tova_pix element)
+{
+    if (!element)
+        return -1;
+    const char* keyword = CSSKeyword_OfStyleEnum(TPageEditor_Read(editor, element, &TEditorElement::fCursor));
+    for (int32_t id = 0; id < int32_t(std::size(kCursorKeywords)); ++id)
+        if (std::strcmp(keyword, kCursorKeywords[id]) == 0)
+            return id;
+    return kCursorOther;
+}
+
+int32_t TPageEditor_PointerKind(TPageEditor* editor, tova_pix item, tova_pix element, tova_bool from_control)
+{
+    if (!item)
+        return TOVA_POINTERKIND_ORDINARY;
+    if (from_control)
+        return TOVA_POINTERKIND_CONTROL;
+    const int32_t type = TPageEditor_ItemTypeID(editor, item);
+    if (type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
+        return TOVA_POINTERKIND_TEXT;
+    TPageDepot* depot = editor->fPageDepot;
+    if (type == TOVA_EDITOR_TYPEID_IMAGE && depot)
+        if (const tova_pix image = TPageEditor_Read(editor, item, &TEditorImage::fPageImage))
+            if (TPageDepot_ReadPageImage(depot, image).fPageImageFlag & TOVA_PAGEIMAGE_IMAGEINPUT)
+                return TOVA_POINTERKIND_LINK;
+    for (tova_pix el = element; el && el != editor->fElementRoot; el = ParentElement(editor, el)) {
+        const TEditorElement record = TPageEditor_CopyOf<TEditorElement>(editor, el);
+        if (record.fElementFlag & (TOVA_EDITOR_ELEM_FLAG_UNVISITED | TOVA_EDITOR_ELEM_FLAG_VISITED))
+            return TOVA_POINTERKIND_LINK;
+        if (!record.fEventTarget || !depot)
+            continue;
+        const uint32_t flags = TPageDepot_ReadEventTarget(depot, record.fEventTarget).fFlag;
+        if ((flags & (TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_VISITED)) &&
+            TPageDepot_FindListener(depot, record.fEventTarget, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC))
+            return TOVA_POINTERKIND_LINK;
+        if ((flags & TOVA_EVENTTARGET_BUTTON) && !(flags & TOVA_EVENTTARGET_SILENT))
+            break;
+    }
+    return TOVA_POINTERKIND_ORDINARY;
+}
+
+void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uintptr_t input)
+{
+    TBrowserPane* pane = editor->fPane;
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    TPageDepot* depot = editor->fPageDepot;
+    if (!browser || browser->fPointerUnreported || !depot || !editor->fContextRoot)
+        return;
+    const bool from_control = (event->fFlags & kPageEvent_ElementIsTarget) != 0;
+    tova_pix item = tova_pix_nil, element = tova_pix_nil;
+    if (from_control) {
+        // The control's element stands for what was hit; a control the page does not know hits nothing.
+        const tova_pix control = input <= UINT32_MAX ? tova_pix(input) : tova_pix_nil;
+        const tova_pix target = control && TPageDepot_IsPageInput(depot, control)
+                                    ? TPageDepot_InputEventTarget(depot, control)
+                                    : tova_pix_nil;
+        element = target ? tova_pix(TPageDepot_ReadEventTarget(depot, target).fLayoutElement) : tova_pix_nil;
+        item = element ? TPageEditor_Read(editor, element, &TEditorElement::fBox) : tova_pix_nil;
+    } else {
+        TEditorHit hit{};
+        TPageEditor_FindHitAt(editor, event->fX, event->fY, tova_false, &hit);
+        item = hit.fItem;
+        element = item ? TPageEditor_ItemElement(editor, hit.fItem, hit.fInline) : tova_pix_nil;
+    }
+    TAWSCursorRequest request{};
+    request.fShape = item ? TPageEditor_CursorShape(editor, element) : -1;
+    request.fFallback = editor->fCursorPosition != -2
+                            ? editor->fCursorPosition
+                            : TPageEditor_PointerKind(editor, item, element, from_control ? tova_true : tova_false);
+    // The display's words carry no host handle; the option the pointer is over goes as its index.
+    request.fPosition[1] = event->fOptionIndex;
+    (void)TBrowserPane_SetCursor(pane, &request);
+}
+
+// ---- Text selection by the pointer ----------------------------------------------------------
+
+namespace {
+
+int32_t Woken(TPageEditor* editor, int32_t result)
+{
+    TBrowser* browser = result && editor->fPane ? TBrowserPane_Browser(editor->fPane) : nullptr;
+    if (browser)
+        TBrowser_WakeUpApplication(browser);
+    return result;
+}
+
+tova_pix ElementUnder(TPageEditor* editor, int32_t x, int32_t y)
+{
+    TPageElementAtPoint at{};
+    TPageEditor_ElementAtPoint(editor, x, y, &at);
+    return at.fElement;
+}
+
+// How far a view's edge scrolls towards a point outside it on one axis.
+int32_t EdgeScroll(int32_t at, int32_t start, int32_t size)
+{
+    return at < start ? -(size / 5) : at >= start + size ? size / 5 : 0;
+}
+
+}  // namespace
+
+int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_type, int32_t x, int32_t y,
+                                     int32_t modifiers, tova_bool on_target)
+{
+    TBrowserPane* pane = editor ? editor->fPane : nullptr;
+    if (!pane)
+        return 0;
+    switch (page_event_type) {
+    case TOVA_PAGEEVENT_MOUSEDOWN: {
+        editor->fDragged = tova_false;
+        editor->fDragSelecting = on_target ? 0 : 1;
+        editor->fAnchorElement = ElementUnder(editor, x, y);
+        editor->fPressX = x;
+        editor->fPressY = y;
+        if (on_target)
+            return 0;
+        // The press clears what was selected, here and in the window's other panes.
+        const bool shown = TPageEditor_IsSelected(editor) != tova_false;
+        TBrowserWindow_SetSelectingPane(pane->fWindow, pane);
+        TPageEditor_BeginSelectionAt(editor, x, y);
+        return Woken(editor, shown ? 1 : 0);
+    }
+    case TOVA_PAGEEVENT_MOUSEMOVE:
+        // A move without the button down (the drag modifier) only points.
+        if (!editor->fDragSelecting || !(modifiers & kTovaAWSModifierDrag))
+            return 0;
+        return Woken(editor, TPageEditor_DragSelect(editor, ElementUnder(editor, x, y), x, y));
+    case TOVA_PAGEEVENT_MOUSEUP:
+        editor->fDragSelecting = 0;
+        editor->fDragged = tova_false;
+        editor->fAnchorElement = tova_pix_nil;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int32_t TPageEditor_DragSelect(TPageEditor* editor, tova_pix element, int32_t x, int32_t y)
+{
+    TPageLayout* layout = editor->fPageLayout;
+    if (!layout)
+        return 0;
+    TRect view{};
+    TPageLayout_ViewRect(layout, &view);
+    const int32_t dx = EdgeScroll(x, view.fX, view.fWidth);
+    const int32_t dy = EdgeScroll(y, view.fY, view.fHeight);
+    const bool scrolled = (dx || dy) && TPageLayout_ScrollBy(layout, dx, dy, tova_true) != 0;
+    const TPageEditorSelectionEnd before = editor->fSelection[1];
+    TPageEditor_ExtendSelectionTo(editor, x, y);
+    const TPageEditorSelectionEnd& after = editor->fSelection[1];
+    if (!editor->fDragged) {
+        const int64_t mx = int64_t(x) - editor->fPressX, my = int64_t(y) - editor->fPressY;
+        const int64_t distance = editor->fClass ? editor->fClass->fDistance : 0;
+        if (scrolled || element != editor->fAnchorElement || mx * mx + my * my > distance * distance)
+            editor->fDragged = tova_true;
+    }
+    const bool same = before.fItem == after.fItem && before.fOffsets[1] == after.fOffsets[1];
+    return same && !scrolled ? 0 : 1;
 }

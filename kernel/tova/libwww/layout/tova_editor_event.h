@@ -17,9 +17,31 @@ struct TPageEventRecord;
 // The key the user pressed as an access key of the pane's page: the first
 // focus target whose key matches, letters of either case alike (a label's
 // target stands for the control it labels), gets the focus; pressed again
-// while it holds the focus, the element is activated. 1 when a target
-// matched, 0 when none did or the page is not ready for it.
+// while it holds the focus, its form control is activated, or an element
+// without one clicked. Under the browser's access-key setting a submit,
+// reset or image button is only focused. 1 when a target matched, 0 when
+// none did or the page is not ready for it.
 int32_t TPageEditor_AccessKey(TPageEditor* editor, int32_t key);
+
+// The display's cursor id for the element's computed cursor keyword: 0
+// "default" to 35 "zoom-out" in the display's order, 255 for "auto" and any
+// keyword the display has no shape for, -1 without an element.
+int32_t TPageEditor_CursorShape(TPageEditor* editor, tova_pix element);
+// The pointer kinds the display is told besides the cursor id.
+enum : int32_t {
+    TOVA_POINTERKIND_ORDINARY = 0,
+    TOVA_POINTERKIND_LINK = 2,
+    TOVA_POINTERKIND_TEXT = 12,
+    TOVA_POINTERKIND_CONTROL = -2,  // a native control's own
+};
+// The pointer kind over the hit item (nil: nothing hit) and its element:
+// text over a text fragment; a link over an image input's picture or below
+// a link (up to a button, whose content is its own); else ordinary.
+int32_t TPageEditor_PointerKind(TPageEditor* editor, tova_pix item, tova_pix element, tova_bool from_control);
+// The pointer moved over the pane's page (or over one of its native
+// controls, `input` naming it): unless the browser keeps the pointer
+// unreported, the display is told the cursor and kind for what lies under it.
+void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uintptr_t input);
 
 // The element that hears the pane's keys: the element of its focused
 // target, else the page's root element; nil before the page has one.
@@ -39,3 +61,18 @@ inline constexpr int32_t TOVA_KEYEVENT_BROWSER_ACTS = 0x1;
 // The host's key event again from its last page event, for the browser's own
 // handling once the listeners had it: prevented when a listener prevented it.
 void TPageEditor_BrowserKeyAction(TPageDepot* depot, const TPageEventRecord* event);
+
+// Text selection by the pointer, given each pointer event of the page that
+// no form control took: a press away from links and controls begins a drag
+// there (the selection before it goes), each move of the drag selects from
+// where it began to the pointer (view points, character boundaries
+// nearest), the release ends it. 1 when the selection changed (wakes).
+int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_type, int32_t x, int32_t y,
+                                     int32_t modifiers, tova_bool on_target);
+// A move of the drag to the view point over the element: a point outside
+// the view scrolls it by a fifth of its size towards the point on each axis
+// the point lies outside of, and the selection goes to the point. The
+// press becomes a drag once the view scrolled, the pointer left the element
+// pressed on or moved farther from the press than the editor class's
+// distance. 1 when the selection or the view changed.
+int32_t TPageEditor_DragSelect(TPageEditor* editor, tova_pix element, int32_t x, int32_t y);

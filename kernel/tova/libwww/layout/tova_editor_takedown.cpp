@@ -138,6 +138,8 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
     editor->fPlaceBefore = tova_pix_nil;
     editor->fPointerElement = tova_pix_nil;
     editor->fPointerPress = 0;
+    editor->fDragged = tova_false;
+    editor->fAnchorElement = tova_pix_nil;
     editor->fSelection[0] = TPageEditorSelectionEnd{tova_pix_nil, {0, 0}};
     editor->fSelection[1] = TPageEditorSelectionEnd{tova_pix_nil, {0, 0}};
     editor->fFormattingContext = tova_pix_nil;

@@ -572,8 +572,6 @@ uint32_t DynamicState(uint16_t element_flags)
            (element_flags & TOVA_EDITOR_ELEM_FLAG_ACTIVE ? kActiveState : 0u) |
            (element_flags & TOVA_EDITOR_ELEM_FLAG_FOCUS ? kFocusState : 0u);
 }
-// Marks of a link's layout element item.
-enum : uint16_t { kMarkUnvisited = 0x10, kMarkVisited = 0x20 };
 
 const TMIMEInfo* MIMEInfoOf(THTMLPageMaker* self)
 {
@@ -735,11 +733,12 @@ bool BindAnchor(THTMLPageMaker* self, tova_pix element, TURLString url, bool vis
     uint16_t marks = 0;
     if (url) {
         record.fFlag |= TOVA_EVENTTARGET_FOCUSABLE | (visited ? TOVA_EVENTTARGET_VISITED : TOVA_EVENTTARGET_LINK);
-        marks = visited ? kMarkVisited : kMarkUnvisited;
+        marks = visited ? TOVA_EDITOR_ELEM_FLAG_VISITED : TOVA_EDITOR_ELEM_FLAG_UNVISITED;
     }
     TPageDepot_WriteEventTarget(depot, target, record);
     TPageEditor_EditAs<TEditorElement>(editor, THTMLPageMaker_LayoutItemOf(self, element), [&](TEditorElement* el) {
-        el->fElementFlag = uint16_t((el->fElementFlag & ~(kMarkUnvisited | kMarkVisited)) | marks);
+        constexpr uint32_t kLinkMarks = TOVA_EDITOR_ELEM_FLAG_UNVISITED | TOVA_EDITOR_ELEM_FLAG_VISITED;
+        el->fElementFlag = uint16_t((el->fElementFlag & ~kLinkMarks) | marks);
     });
     // Hover and active restyles need the pointer's events over the link.
     const THTMLStyleOps* ops = self->fStyles;

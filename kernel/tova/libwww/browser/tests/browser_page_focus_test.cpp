@@ -449,8 +449,13 @@ TEST_F(BrowserPageTest, AnAccessKeyPressedAgainFollowsTheLink)
     EXPECT_EQ(LinkOf(TBrowserPane_FocusedTarget(fRoot)), "http://road.test/b");
     EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 0) << "only focused";
     EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, '2'), 1);
-    ASSERT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 1);
-    EXPECT_STREQ(current, "http://road.test/b");
+    // The key clicks the link, whose default action asks the host to load it.
+    std::vector<std::string> asked;
+    (void)AnswerEveryCommand(&fBrowser, [&](TBrowserCommand* command) {
+        if (command->fType == TOVA_BROWSER_CMD_LOAD)
+            asked.push_back(LoadRequestURL(command));
+    });
+    EXPECT_EQ(asked, std::vector<std::string>{"http://road.test/b"});
     TakeNotices();
 }
 

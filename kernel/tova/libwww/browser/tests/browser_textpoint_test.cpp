@@ -15,6 +15,8 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser_winselect.h"
+#include "tova/libwww/layout/tova_editor_event.h"
+#include "tova/libwww/browser/tova_browser_winselect.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
@@ -251,18 +253,18 @@ TEST_F(BrowserTextPointTest, DraggingThePointerSelectsAndCopiesTheTextBetween)
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, mid(e, 1), e.fY + 2, 0, 0, 1, 0, nullptr);
 
     // The tracking answers whether the selection changed (so that the host is woken).
-    EXPECT_EQ(TBrowserPane_TrackTextSelection(fRoot, TOVA_PAGEEVENT_MOUSEDOWN, mid(e, 1), e.fY + 2, 0, tova_false), 1);
-    EXPECT_EQ(TBrowserPane_TrackTextSelection(fRoot, TOVA_PAGEEVENT_MOUSEMOVE, mid(a, 3), a.fY + 2,
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEDOWN, mid(e, 1), e.fY + 2, 0, tova_false), 1);
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, mid(a, 3), a.fY + 2,
                                               kTovaAWSModifierDrag, tova_false), 1);
-    EXPECT_EQ(TBrowserPane_TrackTextSelection(fRoot, TOVA_PAGEEVENT_MOUSEMOVE, mid(a, 3) + 1, a.fY + 2,
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, mid(a, 3) + 1, a.fY + 2,
                                               kTovaAWSModifierDrag, tova_false), 0)
         << "a move within the same character half";
-    EXPECT_EQ(TBrowserPane_TrackTextSelection(fRoot, TOVA_PAGEEVENT_MOUSEMOVE, mid(c, 1), c.fY + 2,
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, mid(c, 1), c.fY + 2,
                                               kTovaAWSModifierDrag, tova_false), 1);
-    EXPECT_EQ(TBrowserPane_TrackTextSelection(fRoot, TOVA_PAGEEVENT_MOUSEMOVE, mid(e, 1), e.fY + 2,
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, mid(e, 1), e.fY + 2,
                                               kTovaAWSModifierDrag, tova_false), 1)
         << "back to the anchor: the selection collapses";
-    EXPECT_EQ(TBrowserPane_TrackTextSelection(fRoot, TOVA_PAGEEVENT_MOUSEUP, mid(e, 1), e.fY + 2, 0, tova_false), 0);
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEUP, mid(e, 1), e.fY + 2, 0, tova_false), 0);
     TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, mid(a, 3), a.fY + 2, 0, 0, 1, 0, nullptr);
     TBrowser_PaneNotifyMouseDrag(&fBrowser, fRoot, mid(e, 1), e.fY + 2, 0, nullptr);
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, mid(e, 1), e.fY + 2, 0, 0, 1, 0, nullptr);

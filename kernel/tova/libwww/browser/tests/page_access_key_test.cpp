@@ -1,5 +1,6 @@
 // An access key given to a label reaches the control the label stands for;
-// a label passes no click to a control that cannot take the focus.
+// a label passes no click to a control that cannot take the focus; a key
+// pressed again activates what it focused.
 #include <string>
 
 #include "tova/libtova/testing/tova_testing.h"
@@ -54,6 +55,44 @@ TEST_F(PageAccessKeyTest, ALabelDoesNotClickAControlThatCannotTakeTheFocus)
     Settle();
     EXPECT_FALSE(Checked(InputOf("c")));
     EXPECT_FALSE(Focused("c"));
+}
+
+// An access key pressed again on the control it focused presses the control
+// once; under the browser's access-key setting a button is only focused.
+TEST_F(PageAccessKeyTest, AnAccessKeyPressedAgainActivatesWhatItFocused)
+{
+    struct Row {
+        const char* what;
+        const char* control;
+        tova_bool setting;
+        int32_t clicks;  // on the second press
+    };
+    const Row rows[] = {
+        {"a check box", "<input id=c type=checkbox accesskey=k>", tova_false, 1},
+        {"a check box under the setting", "<input id=c type=checkbox accesskey=k>", tova_true, 1},
+        {"a submit button", "<input id=c type=submit accesskey=k>", tova_false, 1},
+        {"a submit button under the setting", "<input id=c type=submit accesskey=k>", tova_true, 0},
+        {"a reset button under the setting", "<input id=c type=reset accesskey=k>", tova_true, 0},
+        {"a text field", "<input id=c type=text accesskey=k>", tova_false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(Load(std::string("<html><body><form action=\"http://road.test/f\"><p>") + row.control +
+                         "</p></form></body></html>"));
+        Settle();
+        ASSERT_TRUE(ListenForClicks(Depot(), TargetOf("c")));
+        fBrowser.fAccessKeyActivates = row.setting;
+        EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, 'k'), 1);
+        Proceed();
+        EXPECT_TRUE(Focused("c"));
+        (void)Clicks(TargetOf("c"));
+        EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, 'K'), 1);
+        Proceed();
+        EXPECT_TRUE(Focused("c"));
+        EXPECT_EQ(Clicks(TargetOf("c")), row.clicks);
+        fBrowser.fAccessKeyActivates = tova_false;
+        (void)TakeLoadsAsked();
+    }
 }
 
 }  // namespace
