@@ -343,7 +343,7 @@ TEST_F(BrowserPageTest, AViewerWindowHandsItsLoadsToTheHostWhoseLoadShowsThePage
         EXPECT_EQ(viewer->fDocumentProgress, 0);
         TContentRequest_Tidy(&request);
         ASSERT_EQ(TBrowserPane_LoadLocation(pane, command.fURL, command.u.fNotice.fWords[0], command.u.fNotice.fPost,
-                                            0x2000),
+                                            TOVA_CONTENT_BY_LOCATION),
                   0);
         TBrowserCommand_Tidy(&command);
         const std::vector<int32_t> codes = RunBrowser();
@@ -475,7 +475,7 @@ TEST_F(BrowserPageTest, AMoveWithinAMarkupPageMakesItAgainAndAnyOtherDocumentIsR
         entry.fHasPosition = tova_true;
         entry.fPosY = 37;
         TContentRequest request;
-        ASSERT_TRUE(PageRequest(fRoot, "#sec", row.history ? 0x8000u : 0u, 0x2u, &request));
+        ASSERT_TRUE(PageRequest(fRoot, "#sec", row.history ? uint32_t(TOVA_CONTENT_BY_HISTORY_FORWARD) : 0u, 0x2u, &request));
         TContent_SetContentType(shown, row.type, tova_true);
         tova_bool taken = tova_true;
         EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, row.history ? &entry : nullptr, &taken), 0);
