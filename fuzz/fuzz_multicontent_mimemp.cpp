@@ -4,7 +4,7 @@
 //
 // Input: two option bytes, then the document. Option 0: bits 0-1 the source's
 // Content-Type (a multipart/mixed one with boundary "b", a related one with a
-// start, message/rfc822, or none: the program wrote the content), bits 2-7 the
+// start, message/rfc822, or a mixed one naming two boundaries), bits 2-7 the
 // size of each arriving piece (0: all at once). Option 1: which parts are
 // asked for while it arrives (by index, "cid:", location, type). Every load record
 // must end complete or failed once the document is done; a failed check, a
@@ -27,7 +27,7 @@ constexpr const char* kHeaders[] = {
     "Content-Type: multipart/mixed; boundary=b\r\n",
     "Content-Type: multipart/related; boundary=\"b\"; start=\"<r@x>\"\r\nContent-Location: http://h/saved/\r\n",
     "Content-Type: message/rfc822\r\n",
-    nullptr,
+    "Content-Type: multipart/mixed; boundary=b; boundary=c\r\n",
 };
 constexpr const char* kURLs[] = {"cid:r@x", "cid:i@x", "http://h/a.gif", "http://h/saved/", "http://h/doc"};
 constexpr int32_t kTypes[] = {10, 12, 14, 17, 25, 27};
@@ -74,8 +74,7 @@ void Run(World* w, uint8_t options, uint8_t asked, const char* body, int32_t len
     if (!url || Content_NewForWriting(&w->fClass, url, -1, -1, 0, &source) != TOVA_E_OK)
         abort();
     TFixedString_Delete(url);
-    if (const char* header = kHeaders[options & 0x3])
-        TContentCoreSpec_SetHeader(source->fContentSpec->fCoreSpec, String_NewCS(header));
+    TContentCoreSpec_SetHeader(source->fContentSpec->fCoreSpec, String_NewCS(kHeaders[options & 0x3]));
     TMultiContent* multi = MIMEMPContent_New(&w->fKind, source);
     if (!multi)
         abort();

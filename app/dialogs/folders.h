@@ -1,7 +1,7 @@
 // Folders of the desktop for the main program: documents, application data, the system folder, folder trees.
 //
-// The least form of these dialog-subsystem services over this machine's
-// folders (system path texts, no trailing backslash):
+// These dialog-subsystem services over this machine's folders (system path
+// texts, no trailing backslash):
 //   documents         the user's documents folder (XDG_DOCUMENTS_DIR, the
 //                     user-dirs file, else ~/Documents);
 //   application data  $XDG_CONFIG_HOME (else ~/.config);

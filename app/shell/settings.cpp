@@ -34,6 +34,7 @@ constexpr char kMessageBoxTitleName[] = "defBascMessageBoxTitle";
 constexpr char kWhoAreYouName[] = "defBascWhoAreTouEntry";
 constexpr char kWhoAreYouBuiltin[] = "QarTalvex nx-HTML Simulator v&ver2&";
 
+constexpr char kHomePageKey[] = "ArngHomePageURL";
 constexpr char kHomePageTemplate[] = "file:///&Install&\\TopMenu\\index.html";
 
 int32_t Flag(int32_t value) { return value != 0 ? 1 : 0; }
@@ -144,7 +145,7 @@ bool CSK3StdSettings::LoadSettings()
     CSK3SettingsFile& f = GetSettingsFile();
     // The installation's own page is kept as its template, so that each
     // build or install that reads the settings opens its own copy.
-    homePageURL = f.GetString(kArrangement, "ArngHomePageURL", kHomePageTemplate);
+    homePageURL = f.GetString(kArrangement, kHomePageKey, kHomePageTemplate);
     if (homePageURL == kHomePageTemplate)
         homePageURL = ExpandPath(kHomePageTemplate);
 #define SK3_LOAD_KEPT(kind, member, section, key) Load##kind(f, section, key, member);
@@ -156,7 +157,7 @@ bool CSK3StdSettings::LoadSettings()
 bool CSK3StdSettings::SaveSettings()
 {
     CSK3SettingsFile& f = GetSettingsFile();
-    f.SetString(kArrangement, "ArngHomePageURL",
+    f.SetString(kArrangement, kHomePageKey,
                 homePageURL == ExpandPath(kHomePageTemplate) ? std::string(kHomePageTemplate) : homePageURL);
     // What the last write gave is what the save reports.
     bool written = true;

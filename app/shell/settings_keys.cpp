@@ -18,6 +18,12 @@ constexpr char kArrangement[] = "Arrangement";
 constexpr char kInputURL[] = "InputURL";
 constexpr char kOverload[] = "Overload";
 
+namespace key {
+#define SK3_KEY_TEXT(name) constexpr char name[] = #name;
+SK3_SETTINGS_OWN_RULE_KEYS(SK3_KEY_TEXT)
+#undef SK3_KEY_TEXT
+}  // namespace key
+
 std::tm LocalNow()
 {
     const std::time_t now = std::time(nullptr);
@@ -63,60 +69,61 @@ SK3_SETTINGS_CLOCK_KEYS(SK3_DEFINE_CLOCK_KEY)
 
 int32_t CSK3StdSettings::GetDispFontSize()
 {
-    const int32_t size = ReadInt(kSystem, "DispFontSize", 20);
+    const int32_t size = ReadInt(kSystem, key::DispFontSize, 20);
     return size < 2 ? 20 : size;
 }
-bool CSK3StdSettings::SetDispFontSize(int32_t value) { return WriteInt(kSystem, "DispFontSize", value); }
+bool CSK3StdSettings::SetDispFontSize(int32_t value) { return WriteInt(kSystem, key::DispFontSize, value); }
 
-int32_t CSK3StdSettings::GetFlashFont() { return GetSimulationMode() < 4 ? 1 : ReadFlag(kSystem, "FlashFont", 0); }
-bool CSK3StdSettings::SetFlashFont(int32_t value) { return WriteFlag(kSystem, "FlashFont", value); }
-int32_t CSK3StdSettings::GetFlashNum() { return GetSimulationMode() < 4 ? 1 : ReadInt(kSystem, "FlashNum", 2); }
-bool CSK3StdSettings::SetFlashNum(int32_t value) { return WriteInt(kSystem, "FlashNum", value); }
-int32_t CSK3StdSettings::GetFlashDispMode() { return ReadInt(kSystem, "FlashDispMode", 1); }
+int32_t CSK3StdSettings::GetFlashFont() { return GetSimulationMode() < 4 ? 1 : ReadFlag(kSystem, key::FlashFont, 0); }
+bool CSK3StdSettings::SetFlashFont(int32_t value) { return WriteFlag(kSystem, key::FlashFont, value); }
+int32_t CSK3StdSettings::GetFlashNum() { return GetSimulationMode() < 4 ? 1 : ReadInt(kSystem, key::FlashNum, 2); }
+bool CSK3StdSettings::SetFlashNum(int32_t value) { return WriteInt(kSystem, key::FlashNum, value); }
+int32_t CSK3StdSettings::GetFlashDispMode() { return ReadInt(kSystem, key::FlashDispMode, 1); }
 
 bool CSK3StdSettings::SetFlashDispMode(int32_t value)
 {
-    const bool written = WriteInt(kSystem, "FlashDispMode", value);
+    const bool written = WriteInt(kSystem, key::FlashDispMode, value);
     SetStandByFlash(value == 2 ? 1 : 0);
     return written;
 }
 
-CSize CSK3StdSettings::GetDispCharSize() { return GetSettingsFile().GetSize(kSystem, "DispCharSize", {12, 16}); }
-bool CSK3StdSettings::SetDispCharSize(CSize v) { return GetSettingsFile().SetSize(kSystem, "DispCharSize", v.cx, v.cy); }
-CSize CSK3StdSettings::GetDispDotSize() { return GetSettingsFile().GetSize(kSystem, "DispDotSize", {480, 640}); }
-bool CSK3StdSettings::SetDispDotSize(CSize v) { return GetSettingsFile().SetSize(kSystem, "DispDotSize", v.cx, v.cy); }
+CSize CSK3StdSettings::GetDispCharSize() { return GetSettingsFile().GetSize(kSystem, key::DispCharSize, {12, 16}); }
+bool CSK3StdSettings::SetDispCharSize(CSize v) { return GetSettingsFile().SetSize(kSystem, key::DispCharSize, v.cx, v.cy); }
+CSize CSK3StdSettings::GetDispDotSize() { return GetSettingsFile().GetSize(kSystem, key::DispDotSize, {480, 640}); }
+bool CSK3StdSettings::SetDispDotSize(CSize v) { return GetSettingsFile().SetSize(kSystem, key::DispDotSize, v.cx, v.cy); }
 
-std::string CSK3StdSettings::GetDispTemplateName() { return ReadText(kSystem, "DispTemplateName", DefaultDispTemplateName()); }
-bool CSK3StdSettings::SetDispTemplateName(std::string_view v) { return WriteText(kSystem, "DispTemplateName", v); }
-int32_t CSK3StdSettings::GetSelectDispTemplateIndex() { return ReadInt(kSystem, "SelectDispTemplateIndex", DefaultTemplateIndex()); }
-bool CSK3StdSettings::SetSelectDispTemplateIndex(int32_t v) { return WriteInt(kSystem, "SelectDispTemplateIndex", v); }
-std::string CSK3StdSettings::GetGpsLocationData() { return ReadText(kSystem, "GpsLocationData", DefaultGpsLocationData()); }
-bool CSK3StdSettings::SetGpsLocationData(std::string_view v) { return WriteText(kSystem, "GpsLocationData", v); }
-std::string CSK3StdSettings::GetMyProfileData() { return ReadText(kSystem, "MyProfileData", DefaultMyProfileData()); }
-bool CSK3StdSettings::SetMyProfileData(std::string_view v) { return WriteText(kSystem, "MyProfileData", v); }
-std::string CSK3StdSettings::GetDownloadPath() { return ReadText(kSystem, "DownloadPath", defaultDownloadFolder); }
-bool CSK3StdSettings::SetDownloadPath(std::string_view v) { return WriteText(kSystem, "DownloadPath", v); }
-std::string CSK3StdSettings::GetOpenFilePath() { return ReadText(kSystem, "OpenFilePath", defaultOpenFileFolder); }
-bool CSK3StdSettings::SetOpenFilePath(std::string_view v) { return WriteText(kSystem, "OpenFilePath", v); }
-std::string CSK3StdSettings::GetImageFilePath() { return ReadText(kSystem, "ImageFilePath", defaultImageFolder); }
-bool CSK3StdSettings::SetImageFilePath(std::string_view v) { return WriteText(kSystem, "ImageFilePath", v); }
-std::string CSK3StdSettings::GetLogFilePath() { return ReadText(kSystem, "LogFilePath", defaultLogFolder); }
-bool CSK3StdSettings::SetLogFilePath(std::string_view v) { return WriteText(kSystem, "LogFilePath", v); }
+std::string CSK3StdSettings::GetDispTemplateName() { return ReadText(kSystem, key::DispTemplateName, DefaultDispTemplateName()); }
+bool CSK3StdSettings::SetDispTemplateName(std::string_view v) { return WriteText(kSystem, key::DispTemplateName, v); }
+int32_t CSK3StdSettings::GetSelectDispTemplateIndex() { return ReadInt(kSystem, key::SelectDispTemplateIndex, DefaultTemplateIndex()); }
+bool CSK3StdSettings::SetSelectDispTemplateIndex(int32_t v) { return WriteInt(kSystem, key::SelectDispTemplateIndex, v); }
+std::string CSK3StdSettings::GetGpsLocationData() { return ReadText(kSystem, key::GpsLocationData, DefaultGpsLocationData()); }
+bool CSK3StdSettings::SetGpsLocationData(std::string_view v) { return WriteText(kSystem, key::GpsLocationData, v); }
+std::string CSK3StdSettings::GetMyProfileData() { return ReadText(kSystem, key::MyProfileData, DefaultMyProfileData()); }
+bool CSK3StdSettings::SetMyProfileData(std::string_view v) { return WriteText(kSystem, key::MyProfileData, v); }
+std::string CSK3StdSettings::GetDownloadPath() { return ReadText(kSystem, key::DownloadPath, defaultDownloadFolder); }
+bool CSK3StdSettings::SetDownloadPath(std::string_view v) { return WriteText(kSystem, key::DownloadPath, v); }
+std::string CSK3StdSettings::GetOpenFilePath() { return ReadText(kSystem, key::OpenFilePath, defaultOpenFileFolder); }
+bool CSK3StdSettings::SetOpenFilePath(std::string_view v) { return WriteText(kSystem, key::OpenFilePath, v); }
+std::string CSK3StdSettings::GetImageFilePath() { return ReadText(kSystem, key::ImageFilePath, defaultImageFolder); }
+bool CSK3StdSettings::SetImageFilePath(std::string_view v) { return WriteText(kSystem, key::ImageFilePath, v); }
+std::string CSK3StdSettings::GetLogFilePath() { return ReadText(kSystem, key::LogFilePath, defaultLogFolder); }
+bool CSK3StdSettings::SetLogFilePath(std::string_view v) { return WriteText(kSystem, key::LogFilePath, v); }
 
-bool CSK3StdSettings::GetUseSystemDNS() { return ReadFlag(kSystem, "SystemDNS", 1) != 0; }
-bool CSK3StdSettings::SetUseSystemDNS(bool v) { return WriteFlag(kSystem, "SystemDNS", v ? 1 : 0); }
-bool CSK3StdSettings::GetUseSystemProxy() { return ReadFlag(kSystem, "SystemProxy", 1) != 0; }
-bool CSK3StdSettings::SetUseSystemProxy(bool v) { return WriteFlag(kSystem, "SystemProxy", v ? 1 : 0); }
+bool CSK3StdSettings::GetUseSystemDNS() { return ReadFlag(kSystem, key::SystemDNS, 1) != 0; }
+bool CSK3StdSettings::SetUseSystemDNS(bool v) { return WriteFlag(kSystem, key::SystemDNS, v ? 1 : 0); }
+bool CSK3StdSettings::GetUseSystemProxy() { return ReadFlag(kSystem, key::SystemProxy, 1) != 0; }
+bool CSK3StdSettings::SetUseSystemProxy(bool v) { return WriteFlag(kSystem, key::SystemProxy, v ? 1 : 0); }
 
 bool CSK3StdSettings::HasSkinName()
 {
-    return GetSettingsFile().HasString(kSystem, "SkinName") && !ReadText(kSystem, "SkinName", "").empty();
+    return GetSettingsFile().HasString(kept_key::skinName.section, kept_key::skinName.name) &&
+           !ReadText(kept_key::skinName.section, kept_key::skinName.name, "").empty();
 }
 
-CRect CSK3StdSettings::GetWinRect(const CRect& def) { return GetSettingsFile().GetRect(kSystem, "WinRect", def); }
+CRect CSK3StdSettings::GetWinRect(const CRect& def) { return GetSettingsFile().GetRect(kSystem, key::WinRect, def); }
 bool CSK3StdSettings::SetWinRect(const CRect& v)
 {
-    return GetSettingsFile().SetRect(kSystem, "WinRect", v.left, v.top, v.right, v.bottom);
+    return GetSettingsFile().SetRect(kSystem, key::WinRect, v.left, v.top, v.right, v.bottom);
 }
 
 CPoint CSK3StdSettings::GetBrowserPos(std::string_view skin)
@@ -138,16 +145,16 @@ std::string CSK3StdSettings::MakeIndexedKey(std::string_view name, int window)
 
 CRect CSK3StdSettings::GetLogRect(int window, const CRect& def)
 {
-    return GetSettingsFile().GetRect(kSystem, MakeIndexedKey("LogRect", window), def);
+    return GetSettingsFile().GetRect(kSystem, MakeIndexedKey(key::LogRect, window), def);
 }
 bool CSK3StdSettings::SetLogRect(int window, const CRect& v)
 {
-    return GetSettingsFile().SetRect(kSystem, MakeIndexedKey("LogRect", window), v.left, v.top, v.right, v.bottom);
+    return GetSettingsFile().SetRect(kSystem, MakeIndexedKey(key::LogRect, window), v.left, v.top, v.right, v.bottom);
 }
-int32_t CSK3StdSettings::GetLogNewLine(int window) { return ReadFlag(kSystem, MakeIndexedKey("LogNewLine", window), defaultLogNewLine); }
-bool CSK3StdSettings::SetLogNewLine(int window, int32_t v) { return WriteFlag(kSystem, MakeIndexedKey("LogNewLine", window), v); }
-int32_t CSK3StdSettings::GetLogTime(int window) { return ReadFlag(kSystem, MakeIndexedKey("LogTime", window), defaultLogTime); }
-bool CSK3StdSettings::SetLogTime(int window, int32_t v) { return WriteFlag(kSystem, MakeIndexedKey("LogTime", window), v); }
+int32_t CSK3StdSettings::GetLogNewLine(int window) { return ReadFlag(kSystem, MakeIndexedKey(key::LogNewLine, window), defaultLogNewLine); }
+bool CSK3StdSettings::SetLogNewLine(int window, int32_t v) { return WriteFlag(kSystem, MakeIndexedKey(key::LogNewLine, window), v); }
+int32_t CSK3StdSettings::GetLogTime(int window) { return ReadFlag(kSystem, MakeIndexedKey(key::LogTime, window), defaultLogTime); }
+bool CSK3StdSettings::SetLogTime(int window, int32_t v) { return WriteFlag(kSystem, MakeIndexedKey(key::LogTime, window), v); }
 
 int32_t CSK3StdSettings::GetButtonRangeColor() { return ReadInt(kArrangement, "defButtonRangeColor", 255); }
 std::string CSK3StdSettings::GetDefaultHomePageURL()
@@ -162,9 +169,9 @@ std::string CSK3StdSettings::GetBookmarkPath()
 
 void CSK3StdSettings::ReadInputURLs(plat::ui::StringList& list)
 {
-    const int32_t count = ReadInt(kInputURL, "Count", 0);
+    const int32_t count = ReadInt(kInputURL, key::Count, 0);
     for (int32_t i = 0; i < count; ++i)
-        list.push_back(ReadText(kInputURL, "Address" + std::to_string(i), ""));
+        list.push_back(ReadText(kInputURL, key::Address + std::to_string(i), ""));
 }
 
 void CSK3StdSettings::WriteInputURLs(const plat::ui::StringList& list)
@@ -172,21 +179,21 @@ void CSK3StdSettings::WriteInputURLs(const plat::ui::StringList& list)
     const int32_t n = std::min<int32_t>(static_cast<int32_t>(list.size()), 10);
     auto it = list.begin();
     for (int32_t i = 0; i < n; ++i, ++it)
-        WriteText(kInputURL, "Address" + std::to_string(i), *it);
-    WriteInt(kInputURL, "Count", n);
+        WriteText(kInputURL, key::Address + std::to_string(i), *it);
+    WriteInt(kInputURL, key::Count, n);
 }
 
-std::string CSK3StdSettings::GetOverloadAddress() { return ReadText(kOverload, "Address", ""); }
-bool CSK3StdSettings::SetOverloadAddress(std::string_view v) { return WriteText(kOverload, "Address", v); }
-int32_t CSK3StdSettings::GetOverloadCount() { return ReadInt(kOverload, "Count", 0); }
-bool CSK3StdSettings::SetOverloadCount(int32_t v) { return WriteInt(kOverload, "Count", v); }
-std::string CSK3StdSettings::GetOverloadAddressAt(int32_t i) { return ReadText(kOverload, "Address" + std::to_string(i), ""); }
+std::string CSK3StdSettings::GetOverloadAddress() { return ReadText(kOverload, key::Address, ""); }
+bool CSK3StdSettings::SetOverloadAddress(std::string_view v) { return WriteText(kOverload, key::Address, v); }
+int32_t CSK3StdSettings::GetOverloadCount() { return ReadInt(kOverload, key::Count, 0); }
+bool CSK3StdSettings::SetOverloadCount(int32_t v) { return WriteInt(kOverload, key::Count, v); }
+std::string CSK3StdSettings::GetOverloadAddressAt(int32_t i) { return ReadText(kOverload, key::Address + std::to_string(i), ""); }
 bool CSK3StdSettings::SetOverloadAddressAt(int32_t i, std::string_view v)
 {
-    return WriteText(kOverload, "Address" + std::to_string(i), v);
+    return WriteText(kOverload, key::Address + std::to_string(i), v);
 }
-int32_t CSK3StdSettings::GetBitRate() { return ReadInt(kOverload, "BitRate", defaultBitRate); }
-bool CSK3StdSettings::SetBitRate(int32_t v) { return WriteInt(kOverload, "BitRate", v); }
+int32_t CSK3StdSettings::GetBitRate() { return ReadInt(kOverload, key::BitRate, defaultBitRate); }
+bool CSK3StdSettings::SetBitRate(int32_t v) { return WriteInt(kOverload, key::BitRate, v); }
 
 // ---- the mode lists -------------------------------------------------------------------------------
 

@@ -53,6 +53,14 @@
     X(TermTimeMinute, tm_min)       \
     X(TermTimeSecond, tm_sec)
 
+// The keys whose getters and setters have rules of their own (settings.h),
+// each named once: X(Name), the key being its name.
+#define SK3_SETTINGS_OWN_RULE_KEYS(X)                                                                     \
+    X(DispFontSize) X(FlashFont) X(FlashNum) X(FlashDispMode) X(DispCharSize) X(DispDotSize)              \
+    X(DispTemplateName) X(SelectDispTemplateIndex) X(GpsLocationData) X(MyProfileData) X(DownloadPath)    \
+    X(OpenFilePath) X(ImageFilePath) X(LogFilePath) X(SystemDNS) X(SystemProxy) X(WinRect) X(LogRect)     \
+    X(LogNewLine) X(LogTime) X(BitRate) X(Address) X(Count)
+
 // The kept values of the standard settings object that its load and save
 // read and write: X(Kind, member, section, key), in the order they are
 // written. Kind is String, Flag (0 or 1), Port (1 to 65535) or FontSizes
@@ -76,3 +84,15 @@
     X(Flag, useHTTP11OverProxy, "Property", "PrefUseHTTP11OverProxy")    \
     X(String, primaryDNS, "Property", "PrefPrimaryDNS")                  \
     X(String, secondaryDNS, "Property", "PrefSecondaryDNS")
+
+// The section and key of each kept value, named by its member, for the code
+// that reads or writes one outside the load and save.
+namespace sk3::kept_key {
+struct Key {
+    const char* section;
+    const char* name;
+};
+#define SK3_KEPT_KEY(kind, member, section, key) inline constexpr Key member{section, key};
+SK3_SETTINGS_KEPT_KEYS(SK3_KEPT_KEY)
+#undef SK3_KEPT_KEY
+}  // namespace sk3::kept_key

@@ -11,7 +11,8 @@ namespace sk3 {
 
 namespace {
 
-constexpr char kProperty[] = "Property";
+// A kept value's section and key, as the settings file's calls take them.
+#define SK3_KEY(key) (key).section, (key).name
 
 std::string Copy(const char* text) { return text ? text : ""; }
 
@@ -55,36 +56,36 @@ bool CSK3StdSettings::ReadSystemNetwork()
 void CSK3StdSettings::WriteSystemDNS()
 {
     CSK3SettingsFile& f = GetSettingsFile();
-    f.SetString(kProperty, "PrefPrimaryDNS", systemPrimaryDNS);
-    f.SetString(kProperty, "PrefSecondaryDNS", systemSecondaryDNS);
+    f.SetString(SK3_KEY(kept_key::primaryDNS), systemPrimaryDNS);
+    f.SetString(SK3_KEY(kept_key::secondaryDNS), systemSecondaryDNS);
 }
 
 void CSK3StdSettings::WriteSystemProxy()
 {
     CSK3SettingsFile& f = GetSettingsFile();
-    f.SetFlag(kProperty, "PrefUseProxy", systemProxyEnabled);
-    f.SetString(kProperty, "PrefProxyHost", systemHTTPProxyHost);
-    f.SetInt(kProperty, "PrefProxyHTTPPort", systemHTTPProxyPort);
+    f.SetFlag(SK3_KEY(kept_key::useProxy), systemProxyEnabled);
+    f.SetString(SK3_KEY(kept_key::proxyHost), systemHTTPProxyHost);
+    f.SetInt(SK3_KEY(kept_key::proxyHTTPPort), systemHTTPProxyPort);
     if (systemHTTPProxyHost == systemHTTPSProxyHost)
-        f.SetInt(kProperty, "PrefProxyHTTPSPort", systemHTTPSProxyPort);
-    f.SetString(kProperty, "PrefNoProxyFor", systemProxyBypass);
+        f.SetInt(SK3_KEY(kept_key::proxyHTTPSPort), systemHTTPSProxyPort);
+    f.SetString(SK3_KEY(kept_key::noProxyFor), systemProxyBypass);
 }
 
 void CSK3StdSettings::FillMissingNetworkKeys()
 {
     CSK3SettingsFile& f = GetSettingsFile();
-    if (!f.HasString(kProperty, "PrefPrimaryDNS"))
-        f.SetString(kProperty, "PrefPrimaryDNS", systemPrimaryDNS);
-    if (!f.HasString(kProperty, "PrefSecondaryDNS"))
-        f.SetString(kProperty, "PrefSecondaryDNS", systemSecondaryDNS);
-    if (!f.HasFlag(kProperty, "PrefUseProxy"))
-        f.SetFlag(kProperty, "PrefUseProxy", systemProxyEnabled);
-    if (!f.HasString(kProperty, "PrefProxyHost"))
-        f.SetString(kProperty, "PrefProxyHost", systemHTTPProxyHost);
-    if (!f.HasInt(kProperty, "PrefProxyHTTPPort"))
-        f.SetInt(kProperty, "PrefProxyHTTPPort", systemHTTPProxyPort);
-    if (systemHTTPProxyHost == systemHTTPSProxyHost && !f.HasInt(kProperty, "PrefProxyHTTPSPort"))
-        f.SetInt(kProperty, "PrefProxyHTTPSPort", systemHTTPSProxyPort);
+    if (!f.HasString(SK3_KEY(kept_key::primaryDNS)))
+        f.SetString(SK3_KEY(kept_key::primaryDNS), systemPrimaryDNS);
+    if (!f.HasString(SK3_KEY(kept_key::secondaryDNS)))
+        f.SetString(SK3_KEY(kept_key::secondaryDNS), systemSecondaryDNS);
+    if (!f.HasFlag(SK3_KEY(kept_key::useProxy)))
+        f.SetFlag(SK3_KEY(kept_key::useProxy), systemProxyEnabled);
+    if (!f.HasString(SK3_KEY(kept_key::proxyHost)))
+        f.SetString(SK3_KEY(kept_key::proxyHost), systemHTTPProxyHost);
+    if (!f.HasInt(SK3_KEY(kept_key::proxyHTTPPort)))
+        f.SetInt(SK3_KEY(kept_key::proxyHTTPPort), systemHTTPProxyPort);
+    if (systemHTTPProxyHost == systemHTTPSProxyHost && !f.HasInt(SK3_KEY(kept_key::proxyHTTPSPort)))
+        f.SetInt(SK3_KEY(kept_key::proxyHTTPSPort), systemHTTPSProxyPort);
 }
 
 void CSK3StdSettings::ParseProxyServerText(std::string_view text)
@@ -137,3 +138,5 @@ std::string CSK3StdSettings::GetIPAddressText(const IPAddressControl& control)
 }
 
 }  // namespace sk3
+
+#undef SK3_KEY

@@ -140,10 +140,13 @@ TEST_F(SettingsTest, KeyedAccessorsApplyTheirRules)
     EXPECT_EQ(sk3::CSK3StdSettings::MakeIndexedKey("LogNewLine", 2), "LogNewLine2");
 
     Store().SetInt("System", "FlashNum", 5);
+    Store().SetFlag("System", "FlashFont", 0);
     s.SetSimulationMode(3);
     EXPECT_EQ(s.GetFlashNum(), 1);
+    EXPECT_EQ(s.GetFlashFont(), 1);
     s.SetSimulationMode(4);
     EXPECT_EQ(s.GetFlashNum(), 5);
+    EXPECT_EQ(s.GetFlashFont(), 0);
     s.SetFlashDispMode(2);
     EXPECT_EQ(s.GetStandByFlash(), 1);
     s.SetFlashDispMode(1);

@@ -6,8 +6,9 @@
 #include "tova/libwww/browser/tova_browser.h"
 
 // The total bytes of the files already chosen in the form of the focused
-// file input of a page window; negative on failure. The form machinery is
-// not there yet: the page stand-in declares the total.
+// file input of a page window; negative on failure. The form is not read:
+// the answer is the total last set (0 in the program, whose pages set none;
+// the tests set it), a stand-in until file inputs keep their chosen files.
 int32_t OperatorUpload_FormFilesTotal(TBrowser* browser, TBrowserPane* pageWindow);
 void OperatorUpload_SetFormFilesTotal(int32_t total);
 // Nonzero when a file's bytes may be sent. The stand-in passes every file

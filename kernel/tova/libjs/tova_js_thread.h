@@ -1,7 +1,8 @@
-// Script engine: the thread list of a script class.
+// Script engine: the thread list of a script class, as the kernel reads it.
 //
-// The class record is the script engine's instance (script/tjs_engine.h); the
-// interpreter that fills the list is not built yet.
+// The class record is the script engine's instance (script/tjs_engine.h);
+// the interpreter links a thread in when it makes one for a script
+// (TJSThread_Create) and the engine's scheduler walks the list.
 #pragma once
 
 #include "script/tjs_engine.h"

@@ -259,7 +259,7 @@ bool ReadField(TMIMEMPContent* self, TMIMEMPContentItem* item, TTextSlice name, 
         return true;
     }
     if (tova_ss_istreq_cs(name.s, name.len, "content-id")) {
-        if (!item->fContentID && value.len > 0) {
+        if (!item->fContentID) {
             item->fContentID = FixedString_NewSS(value.s, value.len);
             if (!item->fContentID)
                 return false;
@@ -376,12 +376,9 @@ int32_t iTMIMEMPContent_HandleToken(TReaderHandler*, TReaderToken* base_token, v
 // ---- Parsing ---------------------------------------------------------------------------
 int32_t iTMIMEMPContent_ReadBoundary(TMIMEMPContent* self)
 {
+    // The response header may still be on its way; a content that ends
+    // without one (the program's own writing included) is no document here.
     TContentSpec* spec = TContent_ContentSpec(self->fSrcContent);
-    if (spec && !spec->fCoreSpec->fHeader && !spec->fChannelClass) {
-        // A content the program writes itself (a message it was handed)
-        // never gets a response header: it is a message with its own.
-        return TOVA_E_OK;
-    }
     if (!spec || !spec->fCoreSpec->fHeader)
         return TOVA_E_WOULDBLOCK;
     int32_t offset = 0;
@@ -399,8 +396,11 @@ int32_t iTMIMEMPContent_ReadBoundary(TMIMEMPContent* self)
         const TTextSlice value = Unquoted(scan.fValue);
         if (value.len <= 0)
             return TOVA_E_NOTFOUND;
+        // Every boundary parameter is read, but only the first is pushed:
+        // once the tokenizer reads the body, a second push would stand as
+        // a multipart nested in the first part and swallow the rest.
         if (pushed)
-            continue;  // only the first boundary of the header counts
+            continue;
         TovaMemoryFromScope from(kMemoryFrom);
         if (!TInetMsgTokenizer_PushBoundary(&self->fTokenizer, value.s, value.len))
             return TOVA_E_NOMEM;
@@ -489,12 +489,13 @@ int32_t MatchLocation(tova_pix, void* data, void* user)
     TovaLocked<const char, TFixedString> id(item.fContentID);
     const char* text = id.get() ? id.get() + TOVA_FIXEDSTRING_TEXT : "";
     int32_t length = id.get() ? reinterpret_cast<const TFixedStringHeader*>(id.get())->fLength : 0;
-    // A Content-ID is written in angle brackets; one that is not is matched whole.
+    // A Content-ID is written in angle brackets; one that is not is matched
+    // whole, and an empty one names nothing (a bare "cid:" is no reference).
     if (length >= 3 && text[0] == '<' && text[length - 1] == '>') {
         ++text;
         length -= 2;
     }
-    return length == arg->fLength && memcmp(text, arg->fText, size_t(length)) == 0 ? 1 : 0;
+    return length > 0 && length == arg->fLength && memcmp(text, arg->fText, size_t(length)) == 0 ? 1 : 0;
 }
 
 tova_pix iTMIMEMPContent_FindItemByLocation(TMIMEMPContent* self, tova_pix start, TURLString url,

@@ -41,10 +41,6 @@ namespace {
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 // Given back to clear a window when memory runs short, made again with its next page.
 constexpr int32_t kReserveBlockSize = 7168;
-// The by-flag of a load that steps back or forward through the history.
-// A history load's by-flags: a step back, or forward (and a reload of the current entry).
-constexpr uint32_t kBy_HistoryBack = 0x4000u;
-constexpr uint32_t kBy_HistoryStep = 0x8000u;
 
 
 char* CopyText(const char* text)
@@ -376,7 +372,7 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
 // The window stays on its current entry until the target's page arrives.
 // 1 when the entry's load was asked for.
 int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, TBrowserHistoryEntry* target = nullptr,
-                         uint32_t direction = kBy_HistoryStep)
+                         uint32_t direction = TOVA_CONTENT_BY_HISTORY_FORWARD)
 {
     TBrowserHistory* history = &window->fHistory;
     // As for a new location (TBrowser_WindowSetLocationX), before the entry is
@@ -541,7 +537,7 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
     // A step between two states of the frameset page shown now (a frame
     // followed a link) loads only the frames that differ.
     const bool samePage = TBrowserHistory_IsFramesStep(window, to);
-    const uint32_t direction = steps < 0 ? kBy_HistoryBack : kBy_HistoryStep;
+    const uint32_t direction = steps < 0 ? TOVA_CONTENT_BY_HISTORY_BACK : TOVA_CONTENT_BY_HISTORY_FORWARD;
     TBrowserHistory_RecordCurrent(history);
     if (samePage) {
         const int32_t requested =

@@ -25,8 +25,6 @@
 namespace {
 
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
-constexpr uint32_t kBy_HistoryBack = 0x4000u;
-constexpr uint32_t kBy_HistoryForward = 0x8000u;
 // The move's own flags carry the content class options (0x4000000, 0x2000000) to use.
 constexpr uint32_t kBy_ClassOptionsGiven = 0x20000000u;
 
@@ -160,7 +158,7 @@ int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, u
     if (!target)
         return 0;
     const TBrowserHistoryClass* klass = window->fHistory.fClass;
-    uint32_t flags = (klass ? klass->fRequestFlags : 0u) | (n < 0 ? kBy_HistoryBack : kBy_HistoryForward);
+    uint32_t flags = (klass ? klass->fRequestFlags : 0u) | (n < 0 ? TOVA_CONTENT_BY_HISTORY_BACK : TOVA_CONTENT_BY_HISTORY_FORWARD);
     flags |= (options & 0x1u) ? uint32_t(TOVA_CONTENT_BY_LOCATION) : 0u;
     flags |= (options & 0x2u) ? 0x40000u : 0u;
     int32_t count = 0;

@@ -31,32 +31,20 @@ void CopyParam(TTextSlice value, char (&to)[256])
     to[n] = '\0';
 }
 
-// The Content-Type the content came with: its response header's, else (a
-// content the program wrote) the one its body opens with.
+// The Content-Type of the content's response header: the multi-content
+// reads no content without one.
 void ReadRelatedParams(TContent* content, RelatedParams* out)
 {
     out->fStart[0] = out->fType[0] = '\0';
     TContentSpec* spec = TContent_ContentSpec(content);
     int32_t offset = 0;
     int32_t length = 0;
-    if (spec && spec->fCoreSpec->fHeader &&
-        TContentSpec_FindHTTPHeader(spec, nullptr, kHeaderContentType, &offset, &length)) {
-        TovaLocked<const char, TString> header(spec->fCoreSpec->fHeader);
-        TInetMultipartType type{{header.get() + offset, length}, {}, {}, {}};
-        if (header.get() && tova_inet_parse_multipart_type(&type)) {
-            CopyParam(type.fStart, out->fStart);
-            CopyParam(type.fType, out->fType);
-        }
+    if (!spec || !spec->fCoreSpec->fHeader ||
+        !TContentSpec_FindHTTPHeader(spec, nullptr, kHeaderContentType, &offset, &length))
         return;
-    }
-    TovaLocked<const char, tova_vhandle> body(TContent_Content(content));
-    if (!body.get())
-        return;
-    TInetHeaderScan scan{{body.get(), TContent_CurrentLength(content)}, {}, {}};
-    if (!tova_inet_find_header_field(&scan, "Content-Type", 12))
-        return;
-    TInetMultipartType type{scan.fValue, {}, {}, {}};
-    if (tova_inet_parse_multipart_type(&type)) {
+    TovaLocked<const char, TString> header(spec->fCoreSpec->fHeader);
+    TInetMultipartType type{{header.get() + offset, length}, {}, {}, {}};
+    if (header.get() && tova_inet_parse_multipart_type(&type)) {
         CopyParam(type.fStart, out->fStart);
         CopyParam(type.fType, out->fType);
     }

@@ -1,11 +1,13 @@
 // Browser core: the dialogs and requests that page scripts cause (codes 11
 // to 14), over the script engine's objects they answer to.
 //
-// The script engine is not built yet: its objects here are the least the
-// browser side needs. A window binding knows its pane, takes a dialog's
-// answer and resumes its script; a script object counts the locks that keep
-// it from the garbage collector and, as an XMLHttpRequest, is sent or aborted
-// by the host's answer.
+// The page bindings that would join the script engine (kernel/script) to
+// the browser are not built, so the context and object records here are the
+// browser side's own stand-ins for the engine's records of the same names,
+// laid out otherwise: no file may include both headers. A window binding
+// knows its pane, takes a dialog's answer and resumes its script; a script
+// object counts the locks that keep it from the garbage collector and, as an
+// XMLHttpRequest, is sent or aborted by the host's answer.
 #pragma once
 
 #include "tova/libwww/browser/tova_browser.h"

@@ -1,10 +1,11 @@
 // Document object model bindings: what the browser keeps for the pages'
-// scripts, in its least form.
+// scripts.
 //
-// The bindings and the script engine are not built yet. The binding class
-// here is the store the bindings read: the navigator values (attribute 0 the
+// The script engine is built (kernel/script), the bindings of page elements
+// to it are not: binding an element does nothing. The binding class here is
+// the store the bindings will read: the navigator values (attribute 0 the
 // user agent, 1 to 15 the texts the host sets), held by the page-script
-// engine class of the browser. A script's navigator object answers from it.
+// engine class of the browser.
 #pragma once
 
 #include "tova/libtova/tova_base.h"

@@ -104,7 +104,8 @@ const std::string kRelatedHeader =
     "Content-Location: http://x.test/saved/\r\n";
 
 // The root page, then its image in Base64 (lines of 8), a quoted-printable
-// text whose last line holds an escape, and a part without header.
+// text with a line ending in LF alone and a last line holding an escape
+// (neither ends in CR LF), and a part without header.
 const std::string kRelated =
     "preamble\r\n"
     "--=b=\r\n"
@@ -127,6 +128,7 @@ const std::string kRelated =
     "\r\n"
     "a=3Db soft=\r\n"
     "break\r\n"
+    "lf=3Dalone\n"
     "last=3Dline\r\n"
     "--=b=\r\n"
     "\r\n"
@@ -152,8 +154,8 @@ TEST_F(MIMEMPTest, PartsOpenByIndexLocationContentIDAndType)
         {"cid without brackets", -1, -1, "cid:img@x", gif},
         {"cid is case-sensitive", -1, -1, "cid:IMG@x", "<pending>"},
         {"location made absolute against the source's URL", -1, -1, "http://x.test/pic.gif", gif},
-        {"quoted-printable to its last line", -1, -1, "http://x.test/note.txt", "a=b softbreak\r\nlast=line"},
-        {"type among the direct parts", -1, TOVA_MIMEID_TEXT_PLAIN, nullptr, "a=b softbreak\r\nlast=line"},
+        {"quoted-printable to its last line", -1, -1, "http://x.test/note.txt", "a=b softbreak\r\nlf=alone\nlast=line"},
+        {"type among the direct parts", -1, TOVA_MIMEID_TEXT_PLAIN, nullptr, "a=b softbreak\r\nlf=alone\nlast=line"},
         {"index 3 is the part without header", 3, -1, nullptr, "no header"},
         {"past the last part", 4, -1, nullptr, "<pending>"},
         {"none of the three", -1, -1, nullptr, "<code -8>"},
@@ -412,7 +414,8 @@ TEST_F(MIMEMPTest, ASourceItCannotReadFailsEveryOpen)
     }
 }
 
-TEST_F(MIMEMPTest, AMessageTheProgramWroteIsReadWithItsOwnHeader)
+// A message/rfc822 source: the body opens with the message's own header.
+TEST_F(MIMEMPTest, AMessageSourceIsReadWithItsOwnHeader)
 {
     struct Row {
         const char* name;
@@ -427,10 +430,71 @@ TEST_F(MIMEMPTest, AMessageTheProgramWroteIsReadWithItsOwnHeader)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TContent* source = Complete("", row.text);
+        TContent* source = Complete("Content-Type: message/rfc822\r\n", row.text);
         TMultiContent* multi = New(source);
         EXPECT_EQ(TMIMEMPContent_Progress(multi), TOVA_MIMEMPCONT_STATE_FINISHED);
         EXPECT_EQ(PartBody(multi, source, 0, -1, nullptr), row.first);
+        TMultiContent_Delete(multi);
+        TContent_Delete(source);
+    }
+}
+
+// A content the program writes has no response header: the parse waits
+// while it is written and fails once it is done, as a load without header does.
+TEST_F(MIMEMPTest, AContentTheProgramWroteWithoutHeaderFails)
+{
+    TContent* source = Source("");
+    Write(source, "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\none\r\n--b--\r\n");
+    TMultiContent* multi = New(source);
+    EXPECT_EQ(TMIMEMPContent_Progress(multi), TOVA_MIMEMPCONT_STATE_WAITING);
+    TContent_EndWrite(source);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(TMIMEMPContent_Progress(multi), TOVA_MIMEMPCONT_STATE_FAILED);
+        EXPECT_GT(asserts.Count(), 0);
+    }
+    TContent* part = nullptr;
+    (void)PartBody(multi, source, 0, -1, nullptr, &part);
+    ASSERT_NE(part, nullptr);
+    RunUntilIdle();
+    EXPECT_EQ(TContent_ErrorCode(part), TOVA_E_GENERIC);
+    TContent_Delete(part);
+    TMultiContent_Delete(multi);
+    TContent_Delete(source);
+}
+
+// Content-Type parameters named "boundary" more than once: an empty one
+// anywhere refuses the document; otherwise the first one cuts the parts,
+// and a later one opens no multipart of its own inside them.
+TEST_F(MIMEMPTest, ARepeatedBoundaryParameter)
+{
+    const std::string body = "--a\r\nContent-Type: text/plain\r\n\r\none\r\n--a\r\n\r\ntwo\r\n--a--\r\n";
+    struct Row {
+        const char* name;
+        const char* header;
+        int32_t state;
+        int32_t parts;
+    };
+    const Row rows[] = {
+        {"the same twice", "Content-Type: multipart/mixed; boundary=a; boundary=a\r\n", TOVA_MIMEMPCONT_STATE_FINISHED,
+         2},
+        {"another after it", "Content-Type: multipart/mixed; boundary=a; BOUNDARY=\"c\"\r\n",
+         TOVA_MIMEMPCONT_STATE_FINISHED, 2},
+        {"an empty one after it", "Content-Type: multipart/mixed; boundary=a; boundary=\"\"\r\n",
+         TOVA_MIMEMPCONT_STATE_FAILED, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TContent* source = Complete(row.header, body);
+        TMultiContent* multi = New(source);
+        EXPECT_EQ(TMIMEMPContent_Progress(multi), row.state);
+        const std::vector<TMIMEMPContentItem> items = Items(multi);
+        ASSERT_EQ(items.size(), size_t(row.parts));
+        if (row.parts > 0) {
+            EXPECT_EQ(items[0].fLevel, 1);
+            EXPECT_EQ(PartBody(multi, source, 0, -1, nullptr), "one");
+            EXPECT_EQ(PartBody(multi, source, 1, -1, nullptr), "two");
+        }
         TMultiContent_Delete(multi);
         TContent_Delete(source);
     }
@@ -505,11 +569,11 @@ TEST_F(MIMEMPTest, OutOfMemoryLeavesNothingBehind)
 }
 
 // A part's header read twice over: the first Content-ID, Content-Location
-// and Content-Type it gives count, an empty Content-ID names nothing.
+// and Content-Type it gives count, an empty Content-ID too, which names nothing.
 TEST_F(MIMEMPTest, ThePartsFirstHeaderFieldsCount)
 {
     const std::string body =
-        "--b\r\nContent-ID:\r\nContent-Type: text/plain\r\n\r\nempty id\r\n"
+        "--b\r\nContent-ID:\r\nContent-ID: <late@x>\r\nContent-Type: text/plain\r\n\r\nempty id\r\n"
         "--b\r\nContent-ID: <one@x>\r\nContent-ID: <two@x>\r\nContent-Location: one.txt\r\n"
         "Content-Location: two.txt\r\nContent-Type: text/plain\r\nContent-Type: image/gif\r\n\r\nfirst\r\n--b--\r\n";
     TContent* source = Complete("Content-Type: multipart/mixed; boundary=b\r\n", body);
@@ -518,7 +582,7 @@ TEST_F(MIMEMPTest, ThePartsFirstHeaderFieldsCount)
     EXPECT_EQ(PartBody(multi, source, -1, -1, "cid:one@x"), "first");
     EXPECT_EQ(PartBody(multi, source, -1, -1, "http://x.test/one.txt"), "first");
     EXPECT_EQ(Items(multi)[1].fMIMEType, TOVA_MIMEID_TEXT_PLAIN);
-    for (const char* other : {"cid:two@x", "http://x.test/two.txt", "cid:"}) {
+    for (const char* other : {"cid:two@x", "http://x.test/two.txt", "cid:", "cid:late@x"}) {
         SCOPED_TRACE(other);
         TContent* none = nullptr;
         (void)PartBody(multi, source, -1, -1, other, &none);

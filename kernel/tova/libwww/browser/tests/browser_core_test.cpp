@@ -401,7 +401,7 @@ TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
 
     for (const auto& [given, sent] : {std::pair{-7, -1}, {-12, -1}, {-13, -13}, {404, 404}}) {
         SCOPED_TRACE(given);
-        ASSERT_EQ(TBrowser_PostLoadError(&fBrowser, pane, given, 0, url, 0xC000, 0, tova_true), 1);
+        ASSERT_EQ(TBrowser_PostLoadError(&fBrowser, pane, given, 0, url, TOVA_CONTENT_BY_HISTORY, 0, tova_true), 1);
         TBrowserCommand taken;
         ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &taken));
         EXPECT_EQ(taken.fErrorCode, sent);

@@ -97,7 +97,7 @@ TEST_F(HistoryFramesTest, AStepBackToAFramesFormSendsItAgainAndLoadsOnlyThatFram
     ASSERT_EQ(TBrowserHistory_CollectMoveRequests(fWindow, -1, 0, nullptr), 1);
     ASSERT_EQ(TBrowserHistory_CollectMoveRequests(fWindow, -1, 0, loads), 1);
     EXPECT_EQ(loads[0].fPane, main);
-    EXPECT_EQ(loads[0].fRequestFlags, 0x500u | 0x4000u);
+    EXPECT_EQ(loads[0].fRequestFlags, 0x500u | TOVA_CONTENT_BY_HISTORY_BACK);
     EXPECT_EQ(TBrowserHistory_CollectMoveRequests(fWindow, -2, 0, nullptr), 1) << "two steps back: the same frame";
     ASSERT_TRUE(TBrowserHistory_BackForw(&fWindow->fHistory, -1, 0, nullptr));
     RunUntilRequests(server, 6);

@@ -86,8 +86,8 @@ TEST_F(BrowserHistoryMoveTest, AMoveCarriesItsLoadsWithTheirCacheEntriesPinned)
         bool cached;   // the load's entry is pinned
         bool carried;  // and the target's goes with the move
     } rows[] = {
-        {"back to a cached page", -1, 0, false, 1, 1, 0x500u | 0x4000u, true, true},
-        {"back with both options", -2, 0x3, false, 1, 1, 0x500u | 0x4000u | 0x2000u | 0x40000u, false, false},
+        {"back to a cached page", -1, 0, false, 1, 1, 0x500u | TOVA_CONTENT_BY_HISTORY_BACK, true, true},
+        {"back with both options", -2, 0x3, false, 1, 1, 0x500u | TOVA_CONTENT_BY_HISTORY_BACK | TOVA_CONTENT_BY_LOCATION | TOVA_CONTENT_BY_PROGRAM, false, false},
         {"no step ahead", 1, 0, false, 0, 0, 0, false, false},
         {"a step past any history", INT32_MAX, 0, false, 0, 0, 0, false, false},
         {"a pane waiting for reuse loads nothing", -1, 0, true, 1, 0, 0, false, false},
@@ -153,7 +153,7 @@ TEST_F(BrowserHistoryMoveTest, TheHostsAnswerMovesTheWindowOrLeavesItWhereItIs)
         EXPECT_EQ(queued && load.fType == TOVA_BROWSER_CMD_LOAD, answer == 1);
         if (answer) {
             EXPECT_EQ(load.fNoticeObject, TBrowserHistory_EntryAt(&fWindow->fHistory, 1));
-            EXPECT_EQ(load.fByFlags & TOVA_CONTENT_BY_HISTORY, 0x4000u) << "a step back";
+            EXPECT_EQ(load.fByFlags & TOVA_CONTENT_BY_HISTORY, TOVA_CONTENT_BY_HISTORY_BACK) << "a step back";
         }
         Drain();
         EXPECT_EQ(fCache.fPins, 0);
@@ -264,7 +264,7 @@ TEST_F(BrowserHistoryMoveTest, AStepsRequestTakesTheClassOptionsItNames)
     node.fURLCharSet = -1;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode * 0x100000000ull + row.flags);
-        ASSERT_TRUE(iTBrowserHistory_RequestPaneNode(&fWindow->fHistory, &node, fRoot, row.flags | 0x4000u, row.mode,
+        ASSERT_TRUE(iTBrowserHistory_RequestPaneNode(&fWindow->fHistory, &node, fRoot, row.flags | TOVA_CONTENT_BY_HISTORY_BACK, row.mode,
                                                      nullptr, fWindow->fHistory.fCurrentEntry));
         TBrowserCommand load{};
         ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
@@ -302,15 +302,15 @@ TEST_F(BrowserHistoryMoveTest, AFrameMadeAgainForAPageFromTheHistoryAsksForWhatI
     for (TBrowserPane*& frame : fresh)
         ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
     EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh[1], 0, 0, 0, -1, -1, 0), -5) << "not from the history";
-    EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh[0], 0x4000, 0, 0, -1, -1, 0), -5) << "nothing recorded";
+    EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh[0], TOVA_CONTENT_BY_HISTORY_BACK, 0, 0, -1, -1, 0), -5) << "nothing recorded";
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
-    EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh[1], 0x4000, 0, 0, -1, -1, 0), 0);
+    EXPECT_EQ(TBrowserPane_RenovateFrame(fRoot, fresh[1], TOVA_CONTENT_BY_HISTORY_BACK, 0, 0, -1, -1, 0), 0);
     TBrowserCommand load{};
     ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
     EXPECT_EQ(load.fType, TOVA_BROWSER_CMD_LOAD);
     EXPECT_EQ(load.fPane, fresh[1]);
     EXPECT_EQ(load.fRequester, fRoot);
-    EXPECT_EQ(load.fByFlags & TOVA_CONTENT_BY_HISTORY, 0x4000u);
+    EXPECT_EQ(load.fByFlags & TOVA_CONTENT_BY_HISTORY, TOVA_CONTENT_BY_HISTORY_BACK);
     EXPECT_STREQ(load.fMessage, "about:second");
     Drain();
 }

@@ -472,7 +472,7 @@ TEST_F(FramesetPageTest, AStepMovesTheWindowOnlyWhenItsPageArrives)
             queued.fType == TOVA_BROWSER_CMD_LOAD) {
             ++loads;
             EXPECT_EQ(queued.fPane, menu->fNextSibling);
-            EXPECT_EQ(queued.fByFlags & TOVA_CONTENT_BY_HISTORY, 0x4000u) << "a step back";
+            EXPECT_EQ(queued.fByFlags & TOVA_CONTENT_BY_HISTORY, TOVA_CONTENT_BY_HISTORY_BACK) << "a step back";
         }
     }
     EXPECT_EQ(loads, 1) << "only the frame that changed";
@@ -845,7 +845,7 @@ TEST_F(FramesetPageTest, ANestedFramesetsPaneTellsTheHostItShowsFrames)
                        "<frameset cols='*,*'><frame src=two.html><frame src=one.html></frameset></frameset></html>");
     fBrowser.fPaneNotices = 1;
     const std::string url = "file://" + fDir + "nest.html";
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, 0x2000, -1), 1);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     // The host answers every command as its reply's defaults say and notes the pane notices.
     std::vector<std::pair<TBrowserPane*, int32_t>> notices;
     for (int32_t step = 0; step < 400; ++step) {

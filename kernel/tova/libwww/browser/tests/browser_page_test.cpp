@@ -343,7 +343,7 @@ TEST_F(BrowserPageTest, AViewerWindowHandsItsLoadsToTheHostWhoseLoadShowsThePage
         EXPECT_EQ(viewer->fDocumentProgress, 0);
         TContentRequest_Tidy(&request);
         ASSERT_EQ(TBrowserPane_LoadLocation(pane, command.fURL, command.u.fNotice.fWords[0], command.u.fNotice.fPost,
-                                            0x2000),
+                                            TOVA_CONTENT_BY_LOCATION),
                   0);
         TBrowserCommand_Tidy(&command);
         const std::vector<int32_t> codes = RunBrowser();
@@ -475,7 +475,7 @@ TEST_F(BrowserPageTest, AMoveWithinAMarkupPageMakesItAgainAndAnyOtherDocumentIsR
         entry.fHasPosition = tova_true;
         entry.fPosY = 37;
         TContentRequest request;
-        ASSERT_TRUE(PageRequest(fRoot, "#sec", row.history ? 0x8000u : 0u, 0x2u, &request));
+        ASSERT_TRUE(PageRequest(fRoot, "#sec", row.history ? uint32_t(TOVA_CONTENT_BY_HISTORY_FORWARD) : 0u, 0x2u, &request));
         TContent_SetContentType(shown, row.type, tova_true);
         tova_bool taken = tova_true;
         EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, row.history ? &entry : nullptr, &taken), 0);
@@ -567,25 +567,25 @@ TEST_F(BrowserPageTest, ThePageMakerMayTurnDownALoadTheHostAllowed)
 // known type fails with -596.
 TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
 {
+    // Each content arrives with its response header, as from a file or a server.
     const struct {
         const char* name;
         int32_t type;
+        const char* header;
         const char* text;
         const char* shown;  // none: the load fails
         const char* title;
     } cases[] = {
-        {"saved page", TOVA_MIMEID_RFC822,
+        {"saved page", TOVA_MIMEID_RFC822, "Content-Type: message/rfc822\r\n",
          "Content-Type: multipart/related; boundary=b; start=\"<r@x>\"\r\n\r\n"
          "--b\r\nContent-Type: text/plain\r\n\r\nnot this\r\n"
          "--b\r\nContent-Type: text/html\r\nContent-ID: <r@x>\r\nContent-Location: http://x.test/saved.html\r\n\r\n"
          "<html><head><title>Saved</title></head><body>kept</body></html>\r\n--b--\r\n",
          "http://x.test/saved.html", "Saved"},
-        {"mixed", TOVA_MIMEID_MULTIPART_MIXED,
-         "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
-         "<title>First</title>\r\n--b--\r\n",
-         "about:parts", "First"},
+        {"mixed", TOVA_MIMEID_MULTIPART_MIXED, "Content-Type: multipart/mixed; boundary=b\r\n",
+         "--b\r\nContent-Type: text/html\r\n\r\n<title>First</title>\r\n--b--\r\n", "about:parts", "First"},
         {"related of an unknown type", TOVA_MIMEID_MULTIPART_RELATED,
-         "Content-Type: multipart/related; boundary=b; type=\"x-unknown/none\"\r\n\r\n--b\r\n\r\nx\r\n--b--\r\n",
+         "Content-Type: multipart/related; boundary=b; type=\"x-unknown/none\"\r\n", "--b\r\n\r\nx\r\n--b--\r\n",
          nullptr, nullptr},
     };
     for (const auto& c : cases) {
@@ -595,7 +595,9 @@ TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
         ASSERT_TRUE(TBrowserPane_LoadString(fRoot, url, c.type, text, -1, 0));
         (void)TFixedString_Delete(url);
         tova_std_vhandle_free(text);
-        TContent_EndWrite(TBrowserPane_NextContent(fRoot));
+        TContent* written = TBrowserPane_NextContent(fRoot);
+        TContentCoreSpec_SetHeader(written->fContentSpec->fCoreSpec, String_NewCS(c.header));
+        TContent_EndWrite(written);
         const std::vector<int32_t> codes = RunBrowser();
         ASSERT_NE(fRoot->fPageContent, nullptr);
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
@@ -638,7 +640,10 @@ TEST_F(BrowserPageTest, ASavedPagesImagesComeFromItsOwnParts)
     ASSERT_TRUE(TBrowserPane_LoadString(fRoot, url, TOVA_MIMEID_RFC822, text, -1, 0));
     (void)TFixedString_Delete(url);
     tova_std_vhandle_free(text);
-    TContent_EndWrite(TBrowserPane_NextContent(fRoot));
+    // The header the file channel gives a saved file.
+    TContent* written = TBrowserPane_NextContent(fRoot);
+    TContentCoreSpec_SetHeader(written->fContentSpec->fCoreSpec, String_NewCS("Content-Type: message/rfc822\r\n"));
+    TContent_EndWrite(written);
     const std::vector<int32_t> codes = RunBrowser();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
     ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);

@@ -104,12 +104,12 @@ TEST_F(PaneTreeTest, BlankDocumentReachesPageDone)
 // content is counted out once.
 TEST_F(PaneTreeTest, AReplacedNextContentKeepsTheLoadAndAnAbortedContentIsCountedOutOnce)
 {
-    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0x20000), 1);
+    ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, TOVA_CONTENT_BY_MULTICONTENT_ROOT), 1);
     TRequestOrigin_Set(&fRoot->fNextOrigin, 3, 7, tova_pix_nil);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 1);
     const TFixedString url = FixedString_NewCS("about:other");
     TContent* other = nullptr;
-    ASSERT_EQ(Content_NewForWriting(nullptr, url, 10, -1, 0x40000, &other), TOVA_E_OK);
+    ASSERT_EQ(Content_NewForWriting(nullptr, url, 10, -1, TOVA_CONTENT_BY_PROGRAM, &other), TOVA_E_OK);
     (void)TFixedString_Delete(url);
     TContent_EndWrite(other);
     TBrowserPane_ReplaceNextContent(fRoot, other, tova_true);
@@ -118,7 +118,7 @@ TEST_F(PaneTreeTest, AReplacedNextContentKeepsTheLoadAndAnAbortedContentIsCounte
     EXPECT_EQ(fRoot->fNextOrigin.fKind, 3) << "the origin stays with the load";
     RunWindow();
     EXPECT_EQ(fRoot->fPageContent, other);
-    EXPECT_EQ(TBrowserPane_DocRequestBy(fRoot), 0x40000u);
+    EXPECT_EQ(TBrowserPane_DocRequestBy(fRoot), uint32_t(TOVA_CONTENT_BY_PROGRAM));
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
 
     ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, 0), 1);
