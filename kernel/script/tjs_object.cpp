@@ -92,6 +92,17 @@ void SetBucketHead(TJSClass* cls, uint32_t hash, TJSBlock head)
     TJSCore_VBlockUnlock(cls->fIndex);
 }
 
+// Makes a record the head of its bucket under one lock of the index; gives the old head.
+TJSBlock PushBucketHead(TJSClass* cls, uint32_t hash, TJSBlock head)
+{
+    auto* heads = static_cast<TJSBlock*>(TJSCore_VBlockLock(cls->fIndex));
+    TJSBlock& slot = heads[hash & (kTJSIndexBuckets - 1)];
+    const TJSBlock old = slot;
+    slot = head;
+    TJSCore_VBlockUnlock(cls->fIndex);
+    return old;
+}
+
 // The key table's home slot of (owner, name); ids are small integers, so both
 // are mixed in.
 uint32_t KeySlot(const TJSClass* cls, TJSObject owner, TJSFixed name)
@@ -289,9 +300,8 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
         record->fName = TJSCore_FixedRetain(name);
         record->fAttributes = attrs;
         record->fValue = *v;
-        record->fChain = BucketHead(cls, hash);
+        record->fChain = PushBucketHead(cls, hash, p);
     }
-    SetBucketHead(cls, hash, p);
     AddKey(cls, owner, name, p);
     TJSBlock last;
     {
