@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "script/tjs_engine_internal.h"
@@ -115,6 +116,7 @@ void TJSClass_Delete(TJSClass* cls)
         TJSCore_ArrayDelete(cls->fMarkStack);
     TJSCore_RegExpStoreDelete(cls->fRegExps);
     TJSCore_VBlockFree(cls->fIndex);
+    std::free(cls->fKeys);
     TJSCore_MemoryFree(cls);
 }
 

@@ -128,6 +128,17 @@ struct TJSMissEntry {
     TJSFixed fName;  // a counted reference
 };
 
+// A slot of the key table, the index's open-addressed mirror in host memory:
+// (owner, name) to the property record, so that finding a record locks none of
+// the bucket's chain. Nil property: an empty slot. The table holds no counted
+// reference: a record's own name keeps the name, and its removal from the
+// index empties the slot.
+struct TJSKeySlot {
+    TJSObject fOwner;
+    TJSFixed fName;
+    TJSBlock fProperty;
+};
+
 // The hash codes of names the index was last asked for: the core computes a
 // name's hash under a lock, and the same few names are asked for again and
 // again. The entry holds a reference, so that its id cannot name another text.
@@ -183,6 +194,10 @@ struct TJSClass {
     TJSThread* fThreadFirst;   // interpreter states, most recently created first
     TJSThread* fResumeThread;  // where the time-sliced runner starts its next slice; nil: the head
     TJSVBlock fIndex;  // kTJSIndexBuckets property ids
+    TJSKeySlot* fKeys;     // nil until the first property, and for good once it could not grow
+    uint32_t fKeyMask;     // slots - 1, a power of two less one
+    uint32_t fKeyCount;    // full slots
+    bool fKeysRefused;     // the table could not be made or grown: the chains answer alone
     TJSHitEntry fHit[kTJSHitEntries];
     TJSMissEntry fMiss[kTJSMissEntries];
     TJSNameHashEntry fNameHashes[kTJSNameHashEntries];

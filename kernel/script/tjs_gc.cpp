@@ -25,14 +25,33 @@ struct Located {
 
 TJSObject NextOf(TJSObject obj) { return Located(obj)->fNextObject; }
 
-// Marks and queues an object for following; a refused push leaves it pending
-// for the rescan, so a short stack costs time, not correctness.
-void Push(TJSClass* cls, TJSObject obj)
+// Calls visit(obj, record) for each object of the list, one lock per object
+// (a lock costs as much as the visit). The next link is read before the visit,
+// which must not free the object it is given.
+template <typename Visit>
+void EachObject(TJSClass* cls, Visit visit)
 {
-    Located(obj)->fMark = kPending;
+    for (TJSObject obj = cls->fFirstObject; obj;) {
+        Located o(obj);
+        obj = o->fNextObject;
+        visit(o.fId, o.fP);
+    }
+}
+
+// Queues an object already marked pending for following; a refused push
+// leaves it pending for the rescan, so a short stack costs time, not correctness.
+void Queue(TJSClass* cls, TJSObject obj)
+{
     if (TJSCore_ArrayAppend(cls->fMarkStack, &obj) < 0)
         cls->fMarkOverflow = true;
 }
+
+void Push(TJSClass* cls, TJSObject obj)
+{
+    Located(obj)->fMark = kPending;
+    Queue(cls, obj);
+}
+
 
 void MarkValue(TJSClass* cls, const TJSValue* v)
 {
@@ -42,7 +61,7 @@ void MarkValue(TJSClass* cls, const TJSValue* v)
 
 // Marks what one object refers to: its live properties, its own value when
 // that holds an object, its prototype and parent, its scope chain, and what
-// its class keeps.
+// its class keeps. Does nothing to an object that is not pending.
 void Follow(TJSClass* cls, TJSObject obj)
 {
     TJSBlock p;
@@ -53,6 +72,8 @@ void Follow(TJSClass* cls, TJSObject obj)
     const TJSClassOps* ops;
     {
         Located o(obj);
+        if (o->fMark != kPending)
+            return;
         o->fMark = kScanned;
         p = o->fFirstProperty;
         own = o->fValue;
@@ -83,9 +104,12 @@ void Follow(TJSClass* cls, TJSObject obj)
     // The parent link is followed too, so that no survivor keeps the id of a freed record.
     if (parent)
         TJSObject_Mark(cls, parent);
-    for (TJSScope cell = scope; cell; cell = TJSScope_Cdr(cell))
-        if (const TJSObject car = TJSScope_Car(cell))
+    for (TJSScope cell = scope; cell;) {
+        TJSObject car;
+        TJSScope_Split(cell, &car, &cell);
+        if (car)
             TJSObject_Mark(cls, car);
+    }
     if (ops && ops->fMarkChildren)
         ops->fMarkChildren(cls, obj);
 }
@@ -97,16 +121,14 @@ void Drain(TJSClass* cls)
             TJSObject obj = 0;
             TJSCore_ArrayGet(cls->fMarkStack, n - 1, &obj);
             TJSCore_ArrayRemoveLast(cls->fMarkStack);
-            if (Located(obj)->fMark == kPending)
-                Follow(cls, obj);
+            Follow(cls, obj);
         }
         if (!cls->fMarkOverflow)
             return;
         // Pending objects whose push was refused: follow them from the list.
         cls->fMarkOverflow = false;
         for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj))
-            if (Located(obj)->fMark == kPending)
-                Follow(cls, obj);
+            Follow(cls, obj);
     }
 }
 
@@ -129,9 +151,11 @@ void MarkRoots(TJSClass* cls, uint16_t gen)
             } else {
                 o->fMark = kUnmarked;
             }
+            if (push)
+                o->fMark = kPending;
         }
         if (push)
-            Push(cls, obj);
+            Queue(cls, obj);
         obj = next;
     }
     // The prototypes a context keeps for its wrappers and its host object are
@@ -156,16 +180,18 @@ void AskKeepAlive(TJSClass* cls)
 {
     for (bool found = true; found;) {
         found = false;
-        for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj)) {
+        for (TJSObject obj = cls->fFirstObject; obj;) {
+            const TJSObject at = obj;
             const TJSClassOps* ops;
             {
-                Located o(obj);
+                Located o(at);
+                obj = o->fNextObject;
                 if (o->fMark != kUnmarked)
                     continue;
                 ops = o->fClass;
             }
-            if (ops && ops->fKeepAlive && ops->fKeepAlive(cls, obj)) {
-                Push(cls, obj);
+            if (ops && ops->fKeepAlive && ops->fKeepAlive(cls, at)) {
+                Push(cls, at);
                 found = true;
             }
         }
@@ -185,20 +211,42 @@ void Finalize(TJSClass* cls, TJSObject obj)
         ops->fFinalize(cls, obj);
 }
 
+// Finalises the dead objects of the list; the next link is read after a
+// finaliser ran, as a finaliser may change the list.
+void FinalizeDead(TJSClass* cls)
+{
+    for (TJSObject obj = cls->fFirstObject; obj;) {
+        bool dead;
+        {
+            Located o(obj);
+            dead = o->fMark == kDead;
+            if (!dead)
+                obj = o->fNextObject;
+        }
+        if (dead) {
+            Finalize(cls, obj);
+            obj = NextOf(obj);
+        }
+    }
+}
+
 int32_t Sweep(TJSClass* cls)
 {
-    for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj)) {
-        Located o(obj);
+    EachObject(cls, [](TJSObject, TJSObjectRecord* o) {
         if (o->fMark == kUnmarked)
             o->fMark = kDead;
-    }
-    for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj))
-        if (Located(obj)->fMark == kDead)
-            Finalize(cls, obj);
+    });
+    FinalizeDead(cls);
     int32_t freed = 0;
     for (TJSObject obj = cls->fFirstObject; obj;) {
-        const TJSObject next = NextOf(obj);
-        if (Located(obj)->fMark == kFinalized) {
+        TJSObject next;
+        bool finalized;
+        {
+            Located o(obj);
+            next = o->fNextObject;
+            finalized = o->fMark == kFinalized;
+        }
+        if (finalized) {
             TJSObject_Destroy(cls, obj);
             ++freed;
         }
@@ -226,8 +274,7 @@ void TJSGC_Collect(TJSClass* cls, uint16_t gen)
     Drain(cls);
     AskKeepAlive(cls);
     Sweep(cls);
-    for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj))
-        Located(obj)->fMark = kUnmarked;
+    EachObject(cls, [](TJSObject, TJSObjectRecord* o) { o->fMark = kUnmarked; });
     cls->fCollecting = false;
     cls->fSurvivors = cls->fObjectCount;
     cls->fFlags &= ~uint32_t(gen == TOVA_JSGC_GEN_PERMANENT ? kTJSClass_CollectionWanted | kTJSClass_FullCollectionWanted
@@ -237,18 +284,14 @@ void TJSGC_Collect(TJSClass* cls, uint16_t gen)
 void TJSGC_FreeAll(TJSClass* cls)
 {
     cls->fCollecting = true;
-    for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj)) {
-        Located o(obj);
+    EachObject(cls, [](TJSObject, TJSObjectRecord* o) {
         o->fGCLockCount = 0;
         o->fMark = kDead;
-    }
-    for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj))
-        if (Located(obj)->fMark == kDead)
-            Finalize(cls, obj);
+    });
+    FinalizeDead(cls);
     // A finaliser gives back the locks its object held on others (a compiled
     // function's literals), which were already cleared above.
-    for (TJSObject obj = cls->fFirstObject; obj; obj = NextOf(obj))
-        Located(obj)->fGCLockCount = 0;
+    EachObject(cls, [](TJSObject, TJSObjectRecord* o) { o->fGCLockCount = 0; });
     while (const TJSObject obj = cls->fFirstObject)
         TJSObject_Destroy(cls, obj);
     cls->fCollecting = false;
@@ -266,8 +309,13 @@ void TJSObject_Mark(TJSClass* cls, TJSObject obj)
 {
     if (!cls->fCollecting || !obj)
         return;
-    if (Located(obj)->fMark == kUnmarked)
-        Push(cls, obj);
+    {
+        Located o(obj);
+        if (o->fMark != kUnmarked)
+            return;
+        o->fMark = kPending;
+    }
+    Queue(cls, obj);
 }
 
 void TJSObject_Dispose(TJSClass* cls, TJSObject obj)

@@ -1,6 +1,7 @@
 #include "script/tjs_object.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "script/tjs_engine_internal.h"
@@ -91,9 +92,116 @@ void SetBucketHead(TJSClass* cls, uint32_t hash, TJSBlock head)
     TJSCore_VBlockUnlock(cls->fIndex);
 }
 
+// Makes a record the head of its bucket under one lock of the index; gives the old head.
+TJSBlock PushBucketHead(TJSClass* cls, uint32_t hash, TJSBlock head)
+{
+    auto* heads = static_cast<TJSBlock*>(TJSCore_VBlockLock(cls->fIndex));
+    TJSBlock& slot = heads[hash & (kTJSIndexBuckets - 1)];
+    const TJSBlock old = slot;
+    slot = head;
+    TJSCore_VBlockUnlock(cls->fIndex);
+    return old;
+}
+
+// The key table's home slot of (owner, name); ids are small integers, so both
+// are mixed in.
+uint32_t KeySlot(const TJSClass* cls, TJSObject owner, TJSFixed name)
+{
+    const uint32_t h = (owner * 2654435761u) ^ (name * 2246822519u);
+    return (h ^ h >> 15) & cls->fKeyMask;
+}
+
+TJSKeySlot* FindKey(TJSClass* cls, TJSObject owner, TJSFixed name)
+{
+    for (uint32_t i = KeySlot(cls, owner, name);; i = (i + 1) & cls->fKeyMask) {
+        TJSKeySlot& slot = cls->fKeys[i];
+        if (!slot.fProperty)
+            return nullptr;
+        if (slot.fOwner == owner && slot.fName == name)
+            return &slot;
+    }
+}
+
+void DropKeys(TJSClass* cls)
+{
+    std::free(cls->fKeys);
+    cls->fKeys = nullptr;
+    cls->fKeyMask = 0;
+    cls->fKeyCount = 0;
+}
+
+void PlaceKey(TJSClass* cls, const TJSKeySlot& key)
+{
+    uint32_t i = KeySlot(cls, key.fOwner, key.fName);
+    while (cls->fKeys[i].fProperty)
+        i = (i + 1) & cls->fKeyMask;
+    cls->fKeys[i] = key;
+    ++cls->fKeyCount;
+}
+
+// Keeps the table at most half full. A table that cannot be made or grown is
+// given up for good, as it would miss the records added without it.
+bool ReserveKey(TJSClass* cls)
+{
+    if (cls->fKeysRefused)
+        return false;
+    const uint32_t slots = cls->fKeys ? cls->fKeyMask + 1 : 0;
+    if (2 * (cls->fKeyCount + 1) <= slots)
+        return true;
+    const uint32_t grown = slots ? 2 * slots : 1024;
+    auto* keys = static_cast<TJSKeySlot*>(std::calloc(grown, sizeof(TJSKeySlot)));
+    if (!keys) {
+        DropKeys(cls);
+        cls->fKeysRefused = true;
+        return false;
+    }
+    TJSKeySlot* old = cls->fKeys;
+    cls->fKeys = keys;
+    cls->fKeyMask = grown - 1;
+    cls->fKeyCount = 0;
+    for (uint32_t i = 0; i < slots; ++i)
+        if (old[i].fProperty)
+            PlaceKey(cls, old[i]);
+    std::free(old);
+    return true;
+}
+
+void AddKey(TJSClass* cls, TJSObject owner, TJSFixed name, TJSBlock p)
+{
+    if (ReserveKey(cls))
+        PlaceKey(cls, TJSKeySlot{owner, name, p});
+}
+
+// Empties the slot of (owner, name) and moves later slots of its run back, so
+// that no search stops early at the hole.
+void RemoveKey(TJSClass* cls, TJSObject owner, TJSFixed name)
+{
+    if (!cls->fKeys)
+        return;
+    TJSKeySlot* found = FindKey(cls, owner, name);
+    if (!found)
+        return;
+    uint32_t hole = uint32_t(found - cls->fKeys);
+    for (uint32_t j = (hole + 1) & cls->fKeyMask; cls->fKeys[j].fProperty; j = (j + 1) & cls->fKeyMask) {
+        const uint32_t home = KeySlot(cls, cls->fKeys[j].fOwner, cls->fKeys[j].fName);
+        // The slot may fill the hole when its home is not in (hole, j], cyclically.
+        const bool between = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (!between) {
+            cls->fKeys[hole] = cls->fKeys[j];
+            hole = j;
+        }
+    }
+    cls->fKeys[hole] = TJSKeySlot{};
+    --cls->fKeyCount;
+}
+
 // The record of (owner, name) straight from the index: the writers' lookup.
 TJSBlock FindProperty(TJSClass* cls, TJSObject owner, TJSFixed name)
 {
+    if (cls->fKeys) {
+        const TJSKeySlot* key = FindKey(cls, owner, name);
+        return key ? key->fProperty : 0;
+    }
     for (TJSBlock p = BucketHead(cls, KeyHash(cls, owner, name)); p;) {
         LockedProperty record(p);
         if (record->fOwner == owner && record->fName == name)
@@ -192,9 +300,9 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
         record->fName = TJSCore_FixedRetain(name);
         record->fAttributes = attrs;
         record->fValue = *v;
-        record->fChain = BucketHead(cls, hash);
+        record->fChain = PushBucketHead(cls, hash, p);
     }
-    SetBucketHead(cls, hash, p);
+    AddKey(cls, owner, name, p);
     TJSBlock last;
     {
         LockedObject o(owner);
@@ -218,6 +326,7 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
 
 void UnlinkFromIndex(TJSClass* cls, TJSBlock p, TJSObject owner, TJSFixed name)
 {
+    RemoveKey(cls, owner, name);
     const uint32_t hash = KeyHash(cls, owner, name);
     const TJSBlock next = LockedProperty(p)->fChain;
     TJSBlock at = BucketHead(cls, hash);

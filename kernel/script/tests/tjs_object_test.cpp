@@ -257,6 +257,37 @@ TEST_F(ObjectTest, ManyObjectsKeepTheirOwnProperties)
         TJSObject_AdjustGCLock(Engine(), objects[i], -1);
 }
 
+// Enough records to grow the key table several times; freeing objects then
+// empties slots in the middle of runs, and every other record must still be
+// found by its key (and only by it).
+TEST_F(ObjectTest, RecordsStayFoundThroughGrowthAndRemovals)
+{
+    ASSERT_NE(Engine(), nullptr);
+    std::vector<TJSObject> objects;
+    Name a("a"), b("b");
+    for (int32_t i = 0; i < 3000; ++i) {
+        objects.push_back(NewPlain());
+        PutInt(objects.back(), "a", i);
+        PutInt(objects.back(), "b", i + 5000);
+    }
+    const uint32_t before = Engine()->fKeyCount;
+    for (size_t i = 0; i < objects.size(); i += 3) {
+        TJSObject_AdjustGCLock(Engine(), objects[i], -1);
+        TJSObject_Free(Engine(), objects[i]);
+    }
+    EXPECT_EQ(Engine()->fKeyCount, before - 2 * 1000);
+    EXPECT_LE(2 * Engine()->fKeyCount, Engine()->fKeyMask + 1);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (i % 3 == 0)
+            continue;
+        EXPECT_NE(TJSObject_FindProperty(Engine(), objects[i], a), 0u);
+        EXPECT_EQ(GetInt(objects[i], "a"), int32_t(i));
+        EXPECT_EQ(GetInt(objects[i], "b"), int32_t(i) + 5000);
+        EXPECT_NE(TJSObject_FindProperty(Engine(), objects[i], a), TJSObject_FindProperty(Engine(), objects[i], b));
+        TJSObject_AdjustGCLock(Engine(), objects[i], -1);
+    }
+}
+
 TEST_F(ObjectTest, FirstLineFieldsAndClassSlots)
 {
     ASSERT_NE(Engine(), nullptr);
