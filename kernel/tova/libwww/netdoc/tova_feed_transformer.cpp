@@ -14,6 +14,7 @@
 #include "tova/libwww/netdoc/tova_metadoc.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline_item.h"
+#include "tova/libwww/netdoc/tova_xml_content.h"
 
 namespace {
 
@@ -86,9 +87,17 @@ bool IsElement(TPageOutline* tree, tova_pix item)
 // The set the source's texts are in; a tree that names none reads as UTF-8, XML's own.
 int32_t SourceCharSet(TFeedTransformer* t)
 {
+    // The set the feed parser read it in holds for its texts, whatever the tree was told first.
+    const TNetDoc* doc = static_cast<const TNetDoc*>(t->fBase.fNetDoc);
+    const TNetDoc* prev = doc ? doc->fPrev : nullptr;
+    // The source's parser is a feed parser, an XML content parser.
+    const int32_t read =
+        prev ? TXMLContentParser_TextCharSet(reinterpret_cast<const TXMLContentParser*>(&prev->fContentParserStore))
+             : -1;
+    if (read >= 0)
+        return read;
     const TPageOutline* source = t->fSource;
-    return source->fCharSet >= 0 ? source->fCharSet
-                                 : source->fArchCharSet >= 0 ? source->fArchCharSet : int32_t(TOVA_CHARSET_UTF_8);
+    return source->fCharSet >= 0 ? source->fCharSet : int32_t(TOVA_CHARSET_UTF_8);
 }
 
 // An attribute's value in a new string; nil when the element lacks it (or
@@ -170,15 +179,37 @@ int32_t MakeURL(TFeedTransformer* t, const char* text, int32_t length, TString* 
     return *out_url ? 1 : -1;
 }
 
-// The text content of a source element in a new string, nil when it has none.
+// The text content of a source element in a new string, nil when it has
+// none. A feed tree keeps its texts in the feed's own set; the page shows the
+// meta document's in its archetype set.
 bool ElementText(TFeedTransformer* t, tova_pix element, TString* out_text)
 {
     const int32_t got = TPageOutline_GetText(t->fSource, element, out_text, 0);
     if (got == TOVA_E_NOMEM)
         return false;
-    if (got != TOVA_E_OK)
+    if (got != TOVA_E_OK) {
         *out_text = tova_vhandle_nil;
-    return true;
+        return true;
+    }
+    const int32_t from = SourceCharSet(t), to = Dest(t)->fArchCharSet;
+    if (to < 0 || to == from)
+        return true;
+    TString converted = String_NewSS(nullptr, 0);
+    bool ok = converted != tova_vhandle_nil;
+    if (ok) {
+        TStringCookie cookie;
+        TStringCookie_Open(converted, &cookie);
+        int32_t written = 0;
+        ok = WithText(*out_text, [&](const char* bytes, int32_t length) {
+            return TStringCookie_AppendConvertedSS(converted, &cookie, bytes, length, to, from, &written) != 0;
+        });
+        TStringCookie_Close(converted, &cookie);
+    }
+    Free(out_text);
+    if (!ok && converted)
+        Free(&converted);
+    *out_text = converted;
+    return ok;
 }
 
 using TextMaker = tova_pix (*)(TPageOutline*, tova_pix, const char*, int32_t, int32_t, tova_pix);
@@ -292,7 +323,7 @@ bool PresentHead(TFeedTransformer* t)
     if (title) {
         if (TBrowserPane* pane = PaneOf(t))
             WithText(title, [&](const char* bytes, int32_t length) {
-                TBrowserPane_SetTitle(pane, bytes, length, Dest(t)->fCharSet);
+                TBrowserPane_SetTitle(pane, bytes, length, Dest(t)->fArchCharSet);
                 return true;
             });
         Free(&title);
@@ -737,8 +768,12 @@ int32_t FeedTransformer_Progress(TFeedTransformer* self)
     TPageOutline* source = t->fSource;
     TPageOutline* dest = Dest(t);
     if (dest->fCharSet < 0) {
-        dest->fCharSet = source->fCharSet;
-        dest->fArchCharSet = source->fArchCharSet;
+        dest->fCharSet = SourceCharSet(t);
+        // A page shows its texts in the set of the browser's language set;
+        // without a document the meta texts stay in the feed's set.
+        const int32_t* langset = t->fBase.fClass->fLangSetPref;
+        const int32_t shown = t->fBase.fNetDoc && langset ? TPageDepot_LanguageSetCharset(*langset) : -1;
+        dest->fArchCharSet = shown >= 0 ? shown : dest->fCharSet;
     }
     if (t->fBase.fNetDoc) {
         const TNetDoc* prev = static_cast<TNetDoc*>(t->fBase.fNetDoc)->fPrev;
