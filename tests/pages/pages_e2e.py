@@ -54,7 +54,8 @@ def check_callbacks(output, page):
     """The load reports its start, then the page's title and URL, then its end, in that order."""
     with open(page, "rb") as f:
         source = f.read()
-    declared = re.search(rb"charset=([A-Za-z0-9_-]+)", source)
+    # An XML document (a feed) names its set in its declaration.
+    declared = re.search(rb"charset=([A-Za-z0-9_-]+)", source) or re.search(rb"<\?xml[^>]*encoding=\"([A-Za-z0-9_-]+)\"", source)
     charset = declared.group(1).decode("ascii") if declared else "utf-8"
     # A plain text has no title: the window is named with an empty one.
     titled = re.search(rb"<title>(.*?)</title>", source, re.S)

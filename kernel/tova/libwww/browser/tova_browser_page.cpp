@@ -78,6 +78,60 @@ bool StartPlainText(TBrowserPageClasses* classes, TBrowser* browser)
                                                   &classes->fPhoneRecognizer.fBase, kPriority);
 }
 
+// ---- Feeds ------------------------------------------------------------------------------------
+
+// A feed document starts the document that transforms it, once: a restart of
+// the feed finds it chained already.
+tova_bool StartFeedTransformer(const TPageMakerKind* kind, void* netdoc, TPageMaker*, void*)
+{
+    auto* doc = static_cast<TNetDoc*>(netdoc);
+    if (doc->fNext)
+        return tova_true;
+    if (!doc->fHolder)
+        return tova_false;
+    return TNetDocChain_Start(doc->fHolder, doc->fContent, reinterpret_cast<const TFeedBinding*>(kind)->fTransformer);
+}
+
+void StartFeeds(TBrowserPageClasses* classes, TBrowser* browser)
+{
+    for (int32_t feed = TOVA_FEED_RDF; feed <= TOVA_FEED_ATOM; ++feed) {
+        TFeedParserClass* parser = &classes->fFeedParsers[feed];
+        FeedParserClass_Initialize(parser, feed, nullptr, &classes->fFormatter, &classes->fSchema, &classes->fTimeSlice);
+        parser->fBase.fBase.fLangSetPref = &browser->fLanguageSet;
+        parser->fBase.fBase.fMIMEInfo = &browser->fMIMEInfo;
+        parser->fBase.fBase.fSnifferConfig = &classes->fSniffer;
+    }
+    RSSTransformer_Initialize(&classes->fRSSTransformer, nullptr, &classes->fSchema, &classes->fTimeSlice);
+    AtomTransformer_Initialize(&classes->fAtomTransformer, nullptr, &classes->fSchema, &classes->fTimeSlice);
+    // The meta texts are in the archetype set of the browser's language set, as the page shows them.
+    TFeedTransformerClass* const transformers[] = {&classes->fRSSTransformer, &classes->fAtomTransformer};
+    for (TFeedTransformerClass* transformer : transformers) {
+        transformer->fBase.fMIMEInfo = &browser->fMIMEInfo;
+        transformer->fBase.fLangSetPref = &browser->fLanguageSet;
+    }
+    MetaPageMaker_Initialize(&classes->fMetaPageMaker);
+    MetaPageMakerKind_Init(&classes->fMetaKind, &classes->fMetaPageMaker);
+    classes->fRSSTransformHandler = {&classes->fRSSTransformer.fBase, &classes->fMetaKind};
+    classes->fAtomTransformHandler = {&classes->fAtomTransformer.fBase, &classes->fMetaKind};
+    classes->fRSSBinding = {{StartFeedTransformer, nullptr, nullptr}, &classes->fRSSTransformHandler};
+    classes->fAtomBinding = {{StartFeedTransformer, nullptr, nullptr}, &classes->fAtomTransformHandler};
+    for (int32_t feed = TOVA_FEED_RDF; feed <= TOVA_FEED_ATOM; ++feed)
+        classes->fFeedHandlers[feed] = {&classes->fFeedParsers[feed].fBase.fBase,
+                                        feed == TOVA_FEED_ATOM ? &classes->fAtomBinding.fKind
+                                                               : &classes->fRSSBinding.fKind};
+}
+
+// The feed handler of a content the pane builds, nil for no feed.
+const TContentHandler* FeedHandler(TBrowserPageClasses* classes, uintptr_t document, bool by_type, int32_t type)
+{
+    int32_t feed = -1;
+    if (document == TOVA_MIMEDOC_RDF || document == TOVA_MIMEDOC_RSS || document == TOVA_MIMEDOC_ATOM)
+        feed = int32_t(document - TOVA_MIMEDOC_RDF);
+    else if (by_type && type >= TOVA_MIMEID_RDF && type <= TOVA_MIMEID_RDF + 2)
+        feed = type - TOVA_MIMEID_RDF;
+    return feed >= 0 ? &classes->fFeedHandlers[feed] : nullptr;
+}
+
 // ---- Media documents ------------------------------------------------------------------------
 
 // A content that is one image the page decodes, or one a plug-in class
@@ -432,7 +486,8 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     TContentSnifferConfig_Init(&classes->fSniffer, &browser->fLanguageSet, &browser->fMIMEInfo);
     TContentSnifferConfig_InstallBrowserProcs(&classes->fSniffer);
     TxxMLSchema_Initialize(&classes->fSchema);
-    if (!HTMLSchema_Register(&classes->fSchema))
+    // HTML, the xml names, the meta document and the feed languages.
+    if (!TxxMLSchema_RegisterBuiltins(&classes->fSchema))
         return tova_false;
     TOutlineEnv_Init(&classes->fOutlineEnv, &classes->fSchema);
     CDataFormatterClass_Initialize(&classes->fFormatter, nullptr);
@@ -450,6 +505,7 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     classes->fHTMLHandler = {&classes->fHTMLParser.fBase, &classes->fKind};
     if (!StartPlainText(classes, browser))
         return tova_false;
+    StartFeeds(classes, browser);
     TNetDocClass_Initialize(&classes->fNetDocClass, browser, nullptr, 0, &classes->fOutlineEnv);
     // Every page's inclusions are opened by the browser, which asks the host first where the window wants it.
     classes->fDepotClass.fContentRequestProc = TBrowser_InclusionRequestProc;
@@ -486,6 +542,8 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     HTMLPageMaker_Finalize(&classes->fPageMaker);
     TextHTMLParser_Finalize(&classes->fHTMLParser);
     TPlainTextParserClass_Finalize(&classes->fPlainTextParser);
+    for (TFeedParserClass& parser : classes->fFeedParsers)
+        FeedParserClass_Finalize(&parser);
     HTMLTokenizer_Finalize(&classes->fTokenizer);
     CDataFormatterClass_Finalize(&classes->fFormatter);
     TOutlineEnv_Finalize(&classes->fOutlineEnv);
@@ -546,7 +604,8 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     const uintptr_t document = pane->fDocument;
     const bool byType = document == 0 || document == TOVA_MIMEDOC_OWN;
     const bool plain = document == TOVA_MIMEDOC_TEXT || (byType && type == TOVA_MIMEID_TEXT_PLAIN);
-    const bool media = !plain && (byType ? !IsMarkup(type) : document != TOVA_MIMEDOC_MARKUP);
+    const TContentHandler* feed = FeedHandler(classes, document, byType, type);
+    const bool media = !plain && !feed && (byType ? !IsMarkup(type) : document != TOVA_MIMEDOC_MARKUP);
     if (media && !IsMediaDocument(classes, browser, type))
         return 0;
     TBrowserPageParts* parts = pane->fSpareParts;
@@ -642,7 +701,9 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     }
     TNetDocChain_Initialize(&parts->fNetDocs, &classes->fNetDocClass, pane);
     if (!TNetDocChain_Start(&parts->fNetDocs, media ? parts->fMediaPage : content,
-                            plain ? &classes->fPlainTextHandler : &classes->fHTMLHandler)) {
+                            plain  ? &classes->fPlainTextHandler
+                            : feed ? feed
+                                   : &classes->fHTMLHandler)) {
         TBrowserPane_EndPage(pane);
         return -1;
     }

@@ -21,8 +21,18 @@
 #include "tova/libcodec/tova_decoder_gif.h"
 #include "tova/libcodec/tova_decoder_ijgjpeg.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
+#include "tova/libwww/layout/tova_metapmaker.h"
+#include "tova/libwww/netdoc/tova_feed_parser.h"
+#include "tova/libwww/netdoc/tova_feed_transformer.h"
 #include "tova/libwww/netdoc/tova_plaintext.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
+
+// A feed document's binding: it starts the document that transforms the feed.
+struct TFeedBinding {
+    TPageMakerKind fKind;
+    const TContentHandler* fTransformer;
+};
+static_assert(offsetof(TFeedBinding, fKind) == 0);
 
 struct TBrowserPageClasses {
     TxxMLSchema fSchema;
@@ -42,6 +52,19 @@ struct TBrowserPageClasses {
     TPhoneRecognizerClass fPhoneRecognizer;
     TMailRecognizerClass fMailRecognizer;
     TContentHandler fPlainTextHandler;
+    // Feeds: parsed by a feed parser into a first document, whose binding
+    // starts a second one that a transformer makes a meta document of, laid
+    // out by the meta page maker.
+    TFeedParserClass fFeedParsers[3];  // RDF, RSS, Atom
+    TFeedTransformerClass fRSSTransformer;
+    TFeedTransformerClass fAtomTransformer;
+    TMetaPageMakerClass fMetaPageMaker;
+    TPageMakerKind fMetaKind;
+    TContentHandler fRSSTransformHandler;
+    TContentHandler fAtomTransformHandler;
+    TFeedBinding fRSSBinding;  // RDF and RSS
+    TFeedBinding fAtomBinding;
+    TContentHandler fFeedHandlers[3];
     TNetDocClass fNetDocClass;
     TPageDepotClass fDepotClass;
     TPageEditorClass fEditorClass;

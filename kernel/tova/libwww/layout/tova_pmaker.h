@@ -79,6 +79,12 @@ struct TPageMaker {
     void* fPane;
     uint32_t fState;
     uint32_t fPrefs;  // TOVA_PAGEMAKER_PREF_*, kept across starts
+    // The walk of a page maker that follows its tree in one traversal (the
+    // meta page maker): where it stands, the layout element that takes text,
+    // and its finished (bit 0) and failed (bit 1) flags.
+    TTreeTraverse fTraverse;
+    tova_pix fCurrentElement;
+    uint32_t fFlags;
 };
 
 // The loader hook of the maker's class (or of `cls` without a maker): 0 and

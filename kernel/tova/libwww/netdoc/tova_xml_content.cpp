@@ -946,6 +946,12 @@ tova_bool TXMLContentParser_BeginDocument(TXMLContentParser* parser, int32_t doc
     return tova_true;
 }
 
+int32_t TXMLContentParser_TextCharSet(const TXMLContentParser* parser)
+{
+    const int32_t read = parser->fReaderInput.fInput.fCharSet;
+    return read >= 0 ? read : parser->fBase.fCharSetState.fCharSet;
+}
+
 int32_t TXMLContentParser_BeginXMLText(TXMLContentParser* parser)
 {
     const TXXMLToken* token = parser->fCurrentToken;

@@ -105,6 +105,9 @@ void XMLContentParserClass_Finalize(TXMLContentParserClass* cls);
 // current element (the start tag rebuilt with the namespace bindings in
 // force, so that the text stands on its own). 0, or 3 out of memory.
 int32_t TXMLContentParser_BeginXMLText(TXMLContentParser* parser);
+// The set the tree's texts are in: the one the reader reads the content in
+// (a declaration's), else the parser's; -1 while neither is known.
+int32_t TXMLContentParser_TextCharSet(const TXMLContentParser* parser);
 
 // Content bytes in the parser's character set (or UTF-16 or UTF-8 by their
 // byte-order mark or first characters), appended and parsed for one slice.

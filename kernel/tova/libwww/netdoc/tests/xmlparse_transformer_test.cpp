@@ -1,0 +1,302 @@
+// Feed transformers: RSS, RDF and Atom feed trees into meta documents.
+#include <gtest/gtest.h>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libwww/netdoc/tova_feed_names.h"
+#include "tova/libwww/netdoc/tova_feed_parser.h"
+#include "tova/libwww/netdoc/tova_feed_transformer.h"
+#include "tova/libwww/netdoc/tova_metadoc.h"
+#include "xmlparse_support.h"
+
+namespace {
+
+class TransformerTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        MIMEInfo_Initialize(&fMIME);
+        TxxMLSchema_Initialize(&fSchema);
+        ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&fSchema));
+        TOutlineEnv_Init(&fEnv, &fSchema);
+        CDataFormatterClass_Initialize(&fFormatterClass, nullptr);
+        TPageOutline_SetEnv(&fSource, &fEnv);
+        ASSERT_TRUE(TPageOutline_Initialize(&fSource, nullptr));
+        TPageOutline_SetEnv(&fDest, &fEnv);
+        ASSERT_TRUE(TPageOutline_Initialize(&fDest, MetaDoc_ItemDataSize));
+        fBase = FixedString_NewCS("http://h/feeds/feed");
+    }
+    void TearDown() override
+    {
+        FeedTransformer_Tidy(&fTransformer);
+        TFixedString_AddRefCount(fBase, -1);
+        TPageOutline_Tidy(&fSource);
+        TPageOutline_Tidy(&fDest);
+        TOutlineEnv_Finalize(&fEnv);
+        MIMEInfo_Finalize(&fMIME);
+        TovaTankTest::TearDown();
+    }
+    // Reads the feed into the source tree with the parser of its kind.
+    void Parse(int32_t feed, const std::string& text)
+    {
+        TFeedParserClass cls;
+        FeedParserClass_Initialize(&cls, feed, nullptr, &fFormatterClass, &fSchema, nullptr);
+        cls.fBase.fBase.fLangSetPref = &fLangPref;
+        cls.fBase.fBase.fMIMEInfo = &fMIME;
+        TContent* content = nullptr;
+        const TURLString url = FixedString_NewCS("http://h/feeds/feed");
+        ASSERT_EQ(Content_NewForWriting(nullptr, url, 29 + feed, -2, 0, &content), TOVA_E_OK);
+        TFixedString_Delete(url);
+        const std::string header = "Content-Type: text/xml; charset=UTF-8\r\n\r\n";
+        TContentCoreSpec_SetHeader(content->fContentSpec->fCoreSpec, String_NewSS(header.data(), int32_t(header.size())));
+        TContent_WriteData(content, text.data(), int32_t(text.size()));
+        TContent_EndWrite(content);
+        TXMLContentParser parser{};
+        ASSERT_TRUE(TContentParser_Bind(&parser.fBase, &cls.fBase.fBase, content, nullptr, &fSource));
+        int32_t state = 0;
+        for (int32_t i = 0; i < 100 && state == 0; ++i)
+            state = TContentParser_Progress(&parser.fBase);
+        EXPECT_EQ(state, 1);
+        TContentParser_Unbind(&parser.fBase);
+        TContent_Delete(content);
+        FeedParserClass_Finalize(&cls);
+    }
+    // The meta document made of the source, one line per meta element.
+    std::string Transform(int32_t transformer, uint32_t media = TOVA_META_MEDIA_ALL)
+    {
+        if (transformer == TOVA_TRANSFORMER_ATOM)
+            AtomTransformer_Initialize(&fClass, nullptr, &fSchema, nullptr);
+        else
+            RSSTransformer_Initialize(&fClass, nullptr, &fSchema, nullptr);
+        fClass.fBase.fMIMEInfo = &fMIME;
+        fClass.fMediaMask = media;
+        EXPECT_TRUE(FeedTransformer_StartOver(&fTransformer, &fClass, &fSource, &fDest, fBase));
+        int32_t state = 0;
+        for (int32_t i = 0; i < 10 && state == 0; ++i)
+            state = FeedTransformer_Progress(&fTransformer);
+        EXPECT_EQ(state, 1);
+        std::string out;
+        Dump(TPageOutline_Root(&fDest), 0, &out);
+        return out;
+    }
+    std::string Text(tova_pix string)
+    {
+        const char* text = MetaString_Lock(&fDest, string);
+        std::string out = text ? std::string(text, size_t(MetaString_Length(&fDest, string))) : "";
+        MetaString_Unlock(&fDest, string);
+        return out;
+    }
+    void Dump(tova_pix parent, int depth, std::string* out)
+    {
+        static const char* const kNames[] = {"ITEM",   "TEXT", "LINK",   "CONTENT", "CATEGORY", "PERSON", "DATE",
+                                             "INTEGER", "HEADER", "BODY", "FOOTER", "BLOCK", "ANCHOR", "IFRAME"};
+        for (tova_pix child = TTree_FirstChild(&fDest.fTree, parent); child; child = TTree_Next(&fDest.fTree, child)) {
+            const int32_t kind = MetaDoc_Kind(&fDest, child);
+            std::string line(size_t(depth * 2), ' ');
+            if (kind < 0) {
+                int32_t offset = 0, length = 0;
+                TPageOutline_TextRange(&fDest, child, &offset, &length);
+                line += "\"" + std::string(TPageOutline_LockContent(&fDest) + offset, size_t(length)) + "\"";
+                TPageOutline_UnlockContent(&fDest);
+                *out += line + "\n";
+                continue;
+            }
+            line += kNames[kind];
+            if (kind == TOVA_META_ITEM) {
+                TMetaItemData data{};
+                MetaDoc_ReadData(&fDest, child, &data, sizeof(data));
+                line += " kind " + std::to_string(data.fKind);
+            } else if (kind == TOVA_META_TEXT || kind == TOVA_META_DATE) {
+                TMetaTextData data{};
+                MetaDoc_ReadData(&fDest, child, &data, sizeof(data));
+                line += " " + std::to_string(data.fRole) + " " + Text(data.fString);
+            } else if (kind == TOVA_META_INTEGER) {
+                TMetaTextData data{};
+                MetaDoc_ReadData(&fDest, child, &data, sizeof(data));
+                line += " " + std::to_string(data.fRole) + " " + std::to_string(int32_t(data.fString));
+            } else if (kind == TOVA_META_LINK || kind == TOVA_META_CONTENT) {
+                TMetaLinkData data{};
+                MetaDoc_ReadData(&fDest, child, &data, sizeof(data));
+                line += " " + std::to_string(data.fRole) + " " + std::to_string(data.fMedia) + " " + Text(data.fString);
+            } else if (kind == TOVA_META_ANCHOR) {
+                TMetaAnchorData data{};
+                MetaDoc_ReadData(&fDest, child, &data, sizeof(data));
+                line += " " + Text(data.fString);
+            }
+            *out += line + "\n";
+            Dump(child, depth + 1, out);
+        }
+    }
+    int32_t fLangPref = TOVA_I18N_LANGSET_JAPANESE;
+    TMIMEInfo fMIME;
+    TxxMLSchema fSchema;
+    TOutlineEnv fEnv;
+    TCDataFormatterClass fFormatterClass;
+    TPageOutline fSource{};
+    TPageOutline fDest{};
+    TFixedString fBase = tova_handle_nil;
+    TFeedTransformerClass fClass{};
+    TFeedTransformer fTransformer{};
+};
+
+TEST_F(TransformerTest, AnRSSFeedBecomesItsHeadAndItems)
+{
+    Parse(TOVA_FEED_RSS,
+          "<rss version='2.0' xmlns:content='http://purl.org/rss/1.0/modules/content/'><channel>"
+          "<title>Feed</title><link>/home</link><description>About</description><language>ja</language>"
+          "<item><title>One</title><link>one.html</link><description>&lt;p&gt;d&lt;/p&gt;</description>"
+          "<content:encoded>&lt;p&gt;full&lt;/p&gt;</content:encoded><guid>g1</guid></item>"
+          "<item><title>Two</title><description>a &lt; b</description>"
+          "<enclosure url='two.mp3' type='audio/mpeg' length='12345'/></item>"
+          "<item><title>Three</title><enclosure url='x.mp3' length='big'/></item></channel></rss>");
+    const std::string meta = Transform(TOVA_TRANSFORMER_RSS);
+    EXPECT_EQ(meta,
+              "ITEM kind 1\n"
+              "  TEXT 1 Feed\n"
+              "  LINK 1 1 http://h/home\n"
+              "  TEXT 2 About\n"
+              "  TEXT 5 ja\n"
+              "  HEADER\n"
+              "    ANCHOR http://h/home\n"
+              "      \"Feed\"\n"
+              "  BODY\n"
+              "    \"About\"\n"
+              "ITEM kind 0\n"
+              "  TEXT 1 One\n"
+              "  LINK 1 1 http://h/feeds/one.html\n"
+              "  CONTENT 3 10 <p>d</p>\n"
+              "  CONTENT 1 10 <p>full</p>\n"
+              "  TEXT 6 g1\n"
+              "  HEADER\n"
+              "    ANCHOR http://h/feeds/one.html\n"
+              "      \"One\"\n"
+              "  BODY\n"
+              "    IFRAME\n"
+              "ITEM kind 0\n"
+              "  TEXT 1 Two\n"
+              "  TEXT 2 a < b\n"
+              "  LINK 9 1 http://h/feeds/two.mp3\n"
+              "    INTEGER 4 " +
+                  std::to_string(MIMEInfo_IDFindByX(&fMIME, "audio/mpeg", 10, TOVA_MIMEFIND_NAME)) +
+                  "\n"
+                  "    INTEGER 1 12345\n"
+                  "  HEADER\n"
+                  "    \"Two\"\n"
+                  "  BODY\n"
+                  "    \"a < b\"\n"
+                  "ITEM kind 0\n"
+                  "  TEXT 1 Three\n"
+                  "  LINK 9 1 http://h/feeds/x.mp3\n"
+                  "  HEADER\n"
+                  "    \"Three\"\n");
+}
+
+TEST_F(TransformerTest, AnRDFItemBeforeItsChannelIsPassedOver)
+{
+    Parse(TOVA_FEED_RDF,
+          "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns='http://purl.org/rss/1.0/' "
+          "xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+          "<item rdf:about='http://h/early'><title>Early</title></item>"
+          "<channel rdf:about='http://h/'><title>C</title><dc:rights>r</dc:rights></channel>"
+          "<image rdf:about='http://h/i.png'><title>I</title><url>i.png</url></image>"
+          "<item rdf:about='http://h/late'><title>Late</title><dc:date>2026-12-30</dc:date></item></rdf:RDF>");
+    EXPECT_EQ(Transform(TOVA_TRANSFORMER_RSS),
+              "ITEM kind 1\n"
+              "  TEXT 6 http://h/\n"
+              "  TEXT 1 C\n"
+              "  TEXT 3 r\n"
+              "  HEADER\n"
+              "    \"C\"\n"
+              "ITEM kind 14\n"
+              "  TEXT 6 http://h/i.png\n"
+              "  TEXT 1 I\n"
+              "  LINK 4 1 http://h/feeds/i.png\n"
+              "  HEADER\n"
+              "    \"I\"\n"
+              "ITEM kind 0\n"
+              "  TEXT 6 http://h/late\n"
+              "  TEXT 1 Late\n"
+              "  DATE 2 2026-12-30\n"
+              "  HEADER\n"
+              "    \"Late\"\n");
+}
+
+TEST_F(TransformerTest, AnAtomFeedTakesItsLinksByRelation)
+{
+    Parse(TOVA_FEED_ATOM,
+          "<feed xmlns='http://purl.org/atom/ns#' version='0.3'><title>A</title><tagline>tl</tagline>"
+          "<link href='http://h/'/><modified>2026-12-30T00:00:00Z</modified>"
+          "<entry><title>E</title><link rel='next' href='n'/><link rel='alternate' href='e.html'/>"
+          "<issued>2026-12-29</issued><content type='text/html'>&lt;b&gt;x&lt;/b&gt;</content></entry>"
+          "<entry><title>F</title><link href=''/><summary>s</summary><published>p</published></entry></feed>");
+    EXPECT_EQ(Transform(TOVA_TRANSFORMER_ATOM),
+              "ITEM kind 1\n"
+              "  TEXT 1 A\n"
+              "  TEXT 2 tl\n"
+              "  LINK 1 1 http://h/\n"
+              "  DATE 1 2026-12-30T00:00:00Z\n"
+              "  HEADER\n"
+              "    ANCHOR http://h/\n"
+              "      \"A\"\n"
+              "  BODY\n"
+              "    \"tl\"\n"
+              "ITEM kind 0\n"
+              "  TEXT 1 E\n"
+              "  LINK 12 1 http://h/feeds/n\n"
+              "  LINK 1 1 http://h/feeds/e.html\n"
+              "  DATE 2 2026-12-29\n"
+              "  CONTENT 1 10 <b>x</b>\n"
+              "  HEADER\n"
+              "    ANCHOR http://h/feeds/e.html\n"
+              "      \"E\"\n"
+              "  BODY\n"
+              "    IFRAME\n"
+              "ITEM kind 0\n"
+              "  TEXT 1 F\n"
+              "  TEXT 2 s\n"
+              "  HEADER\n"
+              "    \"F\"\n"
+              "  BODY\n"
+              "    \"s\"\n");
+}
+
+TEST_F(TransformerTest, AGrowingSourceIsTransformedUpToItsReadableLimit)
+{
+    Parse(TOVA_FEED_RSS, "<rss><channel><title>C</title><item><title>One</title></item>"
+                         "<item><title>Two</title></item></channel></rss>");
+    // The source reads as if the parser stood at the start of the second item.
+    tova_pix item = TTree_FirstChild(&fSource.fTree, TPageOutline_Root(&fSource));  // rss
+    item = TTree_FirstChild(&fSource.fTree, item);                                   // channel
+    const tova_pix second = TTree_Next(&fSource.fTree, TTree_Next(&fSource.fTree, TTree_FirstChild(&fSource.fTree, item)));
+    const uint32_t flags = fSource.fFlag;
+    fSource.fFlag &= ~TOVA_OUTLINE_HOLD_UNREADABLE;
+    fSource.fUnreadablePix = second;
+    fSource.fUnreadableDir = TOVA_DOWN;
+    RSSTransformer_Initialize(&fClass, nullptr, &fSchema, nullptr);
+    ASSERT_TRUE(FeedTransformer_StartOver(&fTransformer, &fClass, &fSource, &fDest, fBase));
+    EXPECT_EQ(FeedTransformer_Progress(&fTransformer), 0);
+    std::string part;
+    Dump(TPageOutline_Root(&fDest), 0, &part);
+    // The second item's start is final: its ITEM is made, not presented.
+    EXPECT_EQ(part, "ITEM kind 1\n  TEXT 1 C\n  HEADER\n    \"C\"\nITEM kind 0\n  TEXT 1 One\n  HEADER\n    \"One\"\n"
+                    "ITEM kind 0\n");
+    // The page maker may read up to the first item, which is complete.
+    tova_pix limit = tova_pix_nil;
+    int32_t direction = 0;
+    TPageOutline_LastReadable(&fDest, &limit, &direction);
+    EXPECT_EQ(MetaDoc_Kind(&fDest, limit), TOVA_META_ITEM);
+    EXPECT_EQ(direction, TOVA_UP);
+    // The rest arrives.
+    fSource.fFlag = flags;
+    fSource.fUnreadablePix = TPageOutline_Root(&fSource);
+    fSource.fUnreadableDir = TOVA_UP;
+    EXPECT_EQ(FeedTransformer_Progress(&fTransformer), 1);
+    std::string whole;
+    Dump(TPageOutline_Root(&fDest), 0, &whole);
+    EXPECT_EQ(whole, part + "  TEXT 1 Two\n  HEADER\n    \"Two\"\n");
+    TPageOutline_LastReadable(&fDest, &limit, &direction);
+    EXPECT_EQ(limit, TPageOutline_Root(&fDest));
+}
+
+}  // namespace
