@@ -884,6 +884,21 @@ int32_t iTMIMEMPContent_RootInfo(TMultiContent* multi, TMultiContentRootInfo* ou
 }
 
 // ---- Revival ---------------------------------------------------------------------------
+// A reviver that takes over the request; nil when out of memory, the request then untouched.
+TMultiContentReviver* MIMEMPReviver_New(TMultiContentReviverClass* klass, TContentRequest* request)
+{
+    TMIMEMPReviver* reviver;
+    {
+        TovaMemoryFromScope from(kMemoryFrom);
+        reviver = static_cast<TMIMEMPReviver*>(tova_std_memory_zeroalloc(int32_t(sizeof(TMIMEMPReviver))));
+    }
+    if (!reviver)
+        return nullptr;
+    TMultiContentReviver_Initialize(&reviver->fBase, klass);
+    TContentRequest_Move(&reviver->fRequest, request);
+    return &reviver->fBase;
+}
+
 int32_t iTMIMEMPContent_NewReviver(TMultiContentReviverClass* klass, TMultiContent* multi,
                                    TMultiContentReviver** out_reviver)
 {
@@ -898,18 +913,11 @@ int32_t iTMIMEMPContent_NewReviver(TMultiContentReviverClass* klass, TMultiConte
     // The request's clone of the source only names it; it must not keep the load alive.
     if (request.fSrcContent)
         TContent_Abort(request.fSrcContent);
-    TMIMEMPReviver* reviver;
-    {
-        TovaMemoryFromScope from(kMemoryFrom);
-        reviver = static_cast<TMIMEMPReviver*>(tova_std_memory_zeroalloc(int32_t(sizeof(TMIMEMPReviver))));
-    }
-    if (!reviver) {
+    *out_reviver = MIMEMPReviver_New(klass, &request);
+    if (!*out_reviver) {
         TContentRequest_Tidy(&request);
         return TOVA_E_NOMEM;
     }
-    TMultiContentReviver_Initialize(&reviver->fBase, klass);
-    TContentRequest_Move(&reviver->fRequest, &request);
-    *out_reviver = &reviver->fBase;
     return TOVA_E_OK;
 }
 
