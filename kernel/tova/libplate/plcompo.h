@@ -7,6 +7,8 @@
 // behaviour behind these names.
 #pragma once
 
+#include "tova/libplate/plcompo_choice.h"
+#include "tova/libplate/plcompo_list.h"
 #include "tova/libplate/plplate.h"
 
 // The pressed look of the check and the button, a bit of their records'
@@ -119,29 +121,39 @@ tova_bool TPLText_IsEditing(TPLPlate text);
 // the end-editing hook; the state changes only when the hook agrees.
 void TPLText_SetEditing(TPLPlate text, tova_bool editing);
 
-// ---- List ----------------------------------------------------------------------------------------
-inline constexpr uint32_t PLLIST_FLAG_EDITING = 0x01;
-inline constexpr uint32_t PLLIST_FLAG_MULTIPLE = 0x02;
-inline constexpr uint32_t PLLIST_FLAG_DROPDOWN = 0x04;
-inline constexpr uint32_t PLLIST_FLAG_PRESSED = 0x08;
-tova_bool TPLList_Common_IsEditing(TPLPlate list);
-void TPLList_Common_SetEditing(TPLPlate list, tova_bool editing);
-tova_bool TPLList_Common_IsDropDownList(TPLPlate list);
-void TPLList_Common_SetDropDownList(TPLPlate list, tova_bool dropDown);
-TPLPlate TPLList_Common_GetOwnerChoice(TPLPlate list);
-void TPLList_Common_SetOwnerChoice(TPLPlate list, TPLPlate choice);
-TPLPlate TPLList_Common_GetScrollBar(TPLPlate list);
-
-// ---- Choice ------------------------------------------------------------------------------------------
-tova_bool TPLChoice_IsEditing(TPLPlate choice);
-// Opens (the list becomes the context's drop-down list) or closes the list.
-void TPLChoice_SetEditing(TPLPlate choice, tova_bool editing);
-TPLPlate TPLChoice_GetDropDownList(TPLPlate choice);
-void TPLChoice_CloseList(TPLPlate choice, int32_t reserved);
+// ---- List and choice: plcompo_list.h, plcompo_choice.h ----------------------------------------
 
 // ---- File select ----------------------------------------------------------------------------------------
-tova_bool TPLFileSelect_IsEditing(TPLPlate select);
-void TPLFileSelect_SetEditing(TPLPlate select, tova_bool editing);
+inline constexpr uint32_t PLFILESELECT_FLAG_ACTIVE = 0x01;
+inline constexpr uint32_t PLFILESELECT_FLAG_READONLY = 0x02;
+struct TPLFileSelect {
+    uint32_t fFlags;
+    TPLPlate fText;    // the text field showing the file
+    TPLPlate fButton;  // the browse button
+    tova_vhandle fValue;    // TStrings, nil for none: the chosen path (what the form sends),
+    tova_vhandle fDisplay;  // the text shown when it differs from the path,
+    tova_vhandle fSecond;   // the further text of attribute 6
+    tova_vhandle fExtra;    // and the creation record's extra text
+    TBrowserWindow* fWindow;
+    void* fFont;
+    int32_t fControlKind;  // -1 until applied
+    int32_t fSize;
+};
+tova_bool TPLFileSelect_SetValue(TPLPlate select, const char* text);
+tova_vhandle TPLFileSelect_GetValue(TPLPlate select);
+tova_bool TPLFileSelect_SetDisplayText(TPLPlate select, const char* text);
+tova_vhandle TPLFileSelect_GetDisplayText(TPLPlate select);
+tova_bool TPLFileSelect_SetSecondText(TPLPlate select, const char* text);
+tova_vhandle TPLFileSelect_GetSecondText(TPLPlate select);
+void TPLFileSelect_SetFont(TPLPlate select, void* font);
+tova_bool TPLFileSelect_IsActive(TPLPlate select);
+void TPLFileSelect_SetActive(TPLPlate select, tova_bool on);
+
+// A zero-terminated copy of a string in fixed memory, which the caller frees
+// (tova_std_memory_free); an empty one for nil; nil when memory runs out.
+char* PLCompo_CopyText(tova_vhandle text);
+// Components measure text on their window's root pane: a new one has no pane yet.
+TPLPlate PLCompo_MeasurePane(TPLPlate plate);
 
 // The host's answer to a component entering (begin hook) or leaving (end
 // hook) its editing state; entering needs a hook, leaving without one is agreed.

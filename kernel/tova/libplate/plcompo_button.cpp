@@ -37,12 +37,6 @@ using LockedButton = TPLLockedExtension<TPLButton>;
 
 TPLButton Read(TPLPlate self) { return TPLPlate_ReadExtension<TPLButton>(self); }
 
-// Text is measured on the window's root pane: a new button has no pane yet.
-TPLPlate MeasurePane(TPLPlate self)
-{
-    TPL* pl = TPLPlate_GetPL(self);
-    return pl ? pl->fRootPane : kPLPlate_Nil;
-}
 
 
 int32_t TextWidth(TPLPlate pane, void* font, TString text)
@@ -59,7 +53,7 @@ int32_t TextWidth(TPLPlate pane, void* font, TString text)
 void MeasureLabel(TPLPlate self)
 {
     const TPLButton button = Read(self);
-    const int32_t width = TextWidth(MeasurePane(self), button.fFont, button.fLabel);
+    const int32_t width = TextWidth(PLCompo_MeasurePane(self), button.fFont, button.fLabel);
     LockedButton b(self);
     if (b)
         b->fTextWidth = width;
@@ -238,12 +232,8 @@ void DrawLabel(TPLPlate self, void* dc, TPLPlate pane, const TPLButton& button, 
     }
     if (button.fTextHeight < client.fHeight)
         y += (client.fHeight - button.fTextHeight) / 2;
-    TRect saved, clip;
-    PWS_SaveClip(self, dc, &saved);
-    PWS_GetClip(self, dc, &clip);
-    if (!TRect_IntersectRect(&clip, &client, &clip))
-        clip = TRect{client.fX, client.fY, 0, 0};
-    PWS_SetClip(self, dc, &clip);
+    TRect saved;
+    PLPlate_ClipTo(self, dc, &client, &saved);
     const int32_t length = TString_Length(button.fLabel);
     const auto* text = static_cast<const char*>(tova_std_vhandle_lock(button.fLabel));
     if (text) {
@@ -397,7 +387,7 @@ TString TPLButton_GetLabel(TPLPlate self)
 void TPLButton_SetFont(TPLPlate self, void* font)
 {
     TOVA_ASSERT(TPLPlate_IsClassId(self, PLATE_CLASSID_BUTTON));
-    const int32_t height = TPLPlate_GetLineHeight(MeasurePane(self), font);
+    const int32_t height = TPLPlate_GetLineHeight(PLCompo_MeasurePane(self), font);
     {
         LockedButton b(self);
         if (!b)
@@ -423,7 +413,7 @@ void TPLButton_MeasureRequest(TPLPlate self, const TPWSControlDesc* request, int
     TOVA_ASSERT(TPLPlate_IsClassId(self, PLATE_CLASSID_BUTTON));
     int32_t h = 0, v = 0;
     Insets(self, &h, &v);
-    const TPLPlate pane = request && request->fOwnerPane ? request->fOwnerPane : MeasurePane(self);
+    const TPLPlate pane = request && request->fOwnerPane ? request->fOwnerPane : PLCompo_MeasurePane(self);
     int32_t width = 0;
     if (request && request->fValue) {
         const int32_t length =

@@ -322,8 +322,10 @@ void TPL_CloseDropDown(TPL* self)
     const TPLPlate list = self->fDropDownList;
     if (!list)
         return;
-    if (const TPLPlate choice = TPLList_Common_GetOwnerChoice(list))
-        TPLChoice_CloseList(choice, 0);
+    if (const TPLPlate choice = TPLList_GetOwnerChoice(list)) {
+        TPLChoice_SetEditing(choice, tova_false);
+        TPLList_SetCloseRequest(list, tova_false);
+    }
     if (self->fDropDownList == list) {
         TPLPlate_Show(list, tova_false);
         self->fDropDownList = kPLPlate_Nil;

@@ -459,3 +459,32 @@ uint32_t PLPlate_SelectionTextColor(uint32_t color)
 {
     return PLPlate_ContrastTextColor(0xFFFFFF, PLPlate_SelectionColor(color));
 }
+
+void PLPlate_ClipTo(TPLPlate plate, void* dc, const TRect* rect, TRect* outSaved)
+{
+    TRect clip;
+    PWS_SaveClip(plate, dc, outSaved);
+    PWS_GetClip(plate, dc, &clip);
+    if (!TRect_IntersectRect(&clip, rect, &clip))
+        clip = TRect{rect->fX, rect->fY, 0, 0};
+    PWS_SetClip(plate, dc, &clip);
+}
+
+void PLPlate_DrawEdgedBox(TPLPlate plate, void* dc, const TRect* outer, const uint32_t colors[4], uint32_t fill)
+{
+    TRect inner = *outer;
+    int32_t styles[4] = {};
+    {
+        TPLLockedPlate p(plate);
+        if (!p)
+            return;
+        TRect_InsetEdges(&inner, p->fBorderWidth[0], p->fBorderWidth[1], p->fBorderWidth[2], p->fBorderWidth[3]);
+        std::memcpy(styles, p->fEdgeExtra, sizeof(styles));
+    }
+    int32_t edges[4];
+    for (int32_t i = 0; i < 4; ++i)
+        edges[i] = static_cast<int32_t>(colors[i]);
+    PWS_DrawFrame(plate, dc, outer, &inner, edges, styles);
+    if (inner.fWidth > 0 && inner.fHeight > 0)
+        PLPlate_FillRect(plate, dc, &inner, fill);
+}

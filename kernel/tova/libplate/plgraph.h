@@ -10,6 +10,12 @@
 #include "tova/libplate/pltypes.h"
 
 void PLPlate_FillRect(TPLPlate plate, void* dc, const TRect* rect, uint32_t color);
+// Narrows the clip to the rectangle within it; the old clip goes to
+// `outSaved`, for PWS_RestoreClip.
+void PLPlate_ClipTo(TPLPlate plate, void* dc, const TRect* rect, TRect* outSaved);
+// The plate's border between `outer` and `outer` less its border widths, in
+// the given colours and the plate's own edge styles, and the inside filled.
+void PLPlate_DrawEdgedBox(TPLPlate plate, void* dc, const TRect* outer, const uint32_t colors[4], uint32_t fill);
 void PLPlate_DrawSkin(TPLPlate plate, void* dc, TPLSkin* skin, const TRect* rect);
 void PLPlate_DrawStretched(TPLPlate plate, void* dc, const TWWWPixelMap* pixmap, const TRect* rect);
 void PLPlate_DrawCentered(TPLPlate plate, void* dc, const TWWWPixelMap* pixmap, const TRect* rect);

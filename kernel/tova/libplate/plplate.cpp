@@ -708,8 +708,14 @@ void TPLPlate_UpdateContentRect(TPLPlate self)
     TPLPlate_GetBounds(self, &r);
     int32_t e[4];
     TPLPlate_GetEdgeTotals(self, e);
-    const TRect bounds = r;
     TRect_InsetEdges(&r, e[0], e[1], e[2], e[3]);
+    TPLPlate_SetContentRectWithin(self, r);
+}
+
+void TPLPlate_SetContentRectWithin(TPLPlate self, TRect r)
+{
+    TRect bounds;
+    TPLPlate_GetBounds(self, &bounds);
     if (r.fWidth < 0) {
         r.fWidth = 0;
         r.fX = bounds.fX;
@@ -974,79 +980,61 @@ Forward Take(TPLPlate self, const TPLEvent* event, bool needsPix)
 int32_t I(intptr_t w) { return static_cast<int32_t>(w); }
 void* U(intptr_t w) { return reinterpret_cast<void*>(w); }
 
+tova_bool Forwarded(TPLPlate self, TPLEvent* event, bool needsPix)
+{
+    Forward f = Take(self, event, needsPix);
+    TPLPlate_ForwardToListener(&f.fListener, event);
+    return tova_true;
+}
+
 }  // namespace
 
-tova_bool TPLPlate_ForwardKeyPress(TPLPlate self, TPLEvent* event)
+void TPLPlate_ForwardToListener(TAWSEventListener* listener, const TPLEvent* event)
 {
-    Forward f = Take(self, event, false);
-    TAWSEventListener_OnKeyPress(&f.fListener, I(f.fW[0]), I(f.fW[1]), I(f.fW[2]), U(f.fW[3]));
-    return tova_true;
+    const intptr_t* w = event->fWords;
+    switch (event->fKind) {
+    case PLATE_EVENT_KEYPRESS:
+        TAWSEventListener_OnKeyPress(listener, I(w[0]), I(w[1]), I(w[2]), U(w[3]));
+        break;
+    case PLATE_EVENT_KEYRELEASE:
+        TAWSEventListener_OnKeyRelease(listener, I(w[0]), I(w[1]), I(w[2]), U(w[3]));
+        break;
+    case PLATE_EVENT_MOUSEMOVE:
+        TAWSEventListener_OnMouseMove(listener, I(w[0]), I(w[1]), I(w[3]), U(w[5]));
+        break;
+    case PLATE_EVENT_MOUSEDRAG:
+        TAWSEventListener_OnMouseDrag(listener, I(w[0]), I(w[1]), I(w[3]), U(w[5]));
+        break;
+    case PLATE_EVENT_MOUSEDOWN:
+        TAWSEventListener_OnMouseDown(listener, I(w[0]), I(w[1]), I(w[2]), I(w[3]), I(w[4]), U(w[5]));
+        break;
+    case PLATE_EVENT_MOUSEUP:
+        TAWSEventListener_OnMouseUp(listener, I(w[0]), I(w[1]), I(w[2]), I(w[3]), I(w[4]), U(w[5]));
+        break;
+    case PLATE_EVENT_HOSTKIND6:
+        TAWSEventListener_OnMouseType6(listener, I(w[0]), I(w[1]), I(w[2]), I(w[3]), I(w[4]), U(w[5]));
+        break;
+    case PLATE_EVENT_HOSTKIND8:
+        TAWSEventListener_OnMouseDoubleClick(listener, I(w[0]), I(w[1]), I(w[2]), I(w[3]), U(w[5]));
+        break;
+    case PLATE_EVENT_HOSTKIND9:
+        TAWSEventListener_OnMouseType9(listener, I(w[0]), I(w[1]), I(w[2]), I(w[3]), I(w[4]), U(w[5]));
+        break;
+    case PLATE_EVENT_HOSTKIND7:
+        TAWSEventListener_OnMouseType7(listener, I(w[0]), I(w[1]), I(w[2]), I(w[3]), I(w[4]), U(w[5]));
+        break;
+    default:
+        break;
+    }
 }
 
-tova_bool TPLPlate_ForwardKeyRelease(TPLPlate self, TPLEvent* event)
-{
-    Forward f = Take(self, event, false);
-    TAWSEventListener_OnKeyRelease(&f.fListener, I(f.fW[0]), I(f.fW[1]), I(f.fW[2]), U(f.fW[3]));
-    return tova_true;
-}
-
-tova_bool TPLPlate_ForwardMouseMove(TPLPlate self, TPLEvent* event)
-{
-    Forward f = Take(self, event, true);
-    TAWSEventListener_OnMouseMove(&f.fListener, I(f.fW[0]), I(f.fW[1]), I(f.fW[3]), U(f.fW[5]));
-    return tova_true;
-}
-
-tova_bool TPLPlate_ForwardMouseDrag(TPLPlate self, TPLEvent* event)
-{
-    Forward f = Take(self, event, true);
-    TAWSEventListener_OnMouseDrag(&f.fListener, I(f.fW[0]), I(f.fW[1]), I(f.fW[3]), U(f.fW[5]));
-    return tova_true;
-}
-
-tova_bool TPLPlate_ForwardMouseDown(TPLPlate self, TPLEvent* event)
-{
-    Forward f = Take(self, event, true);
-    TAWSEventListener_OnMouseDown(&f.fListener, I(f.fW[0]), I(f.fW[1]), I(f.fW[2]), I(f.fW[3]), I(f.fW[4]),
-                                  U(f.fW[5]));
-    return tova_true;
-}
-
-tova_bool TPLPlate_ForwardMouseUp(TPLPlate self, TPLEvent* event)
-{
-    Forward f = Take(self, event, true);
-    TAWSEventListener_OnMouseUp(&f.fListener, I(f.fW[0]), I(f.fW[1]), I(f.fW[2]), I(f.fW[3]), I(f.fW[4]),
-                                U(f.fW[5]));
-    return tova_true;
-}
-
-tova_bool TPLPlate_ForwardWheel(TPLPlate self, TPLEvent* event)
-{
-    Forward f = Take(self, event, true);
-    TAWSEventListener_OnMouseType6(&f.fListener, I(f.fW[0]), I(f.fW[1]), I(f.fW[2]), I(f.fW[3]), I(f.fW[4]),
-                                   U(f.fW[5]));
-    return tova_true;
-}
-
-tova_bool TPLPlate_ForwardDoubleClick(TPLPlate self, TPLEvent* event)
-{
-    Forward f = Take(self, event, true);
-    TAWSEventListener_OnMouseDoubleClick(&f.fListener, I(f.fW[0]), I(f.fW[1]), I(f.fW[2]), I(f.fW[3]), U(f.fW[5]));
-    return tova_true;
-}
-
-tova_bool TPLPlate_ForwardContextMenu(TPLPlate self, TPLEvent* event)
-{
-    Forward f = Take(self, event, true);
-    TAWSEventListener_OnMouseType9(&f.fListener, I(f.fW[0]), I(f.fW[1]), I(f.fW[2]), I(f.fW[3]), I(f.fW[4]),
-                                   U(f.fW[5]));
-    return tova_true;
-}
-
-tova_bool TPLPlate_ForwardClick(TPLPlate self, TPLEvent* event)
-{
-    Forward f = Take(self, event, true);
-    TAWSEventListener_OnMouseType7(&f.fListener, I(f.fW[0]), I(f.fW[1]), I(f.fW[2]), I(f.fW[3]), I(f.fW[4]),
-                                   U(f.fW[5]));
-    return tova_true;
-}
+tova_bool TPLPlate_ForwardKeyPress(TPLPlate self, TPLEvent* event) { return Forwarded(self, event, false); }
+tova_bool TPLPlate_ForwardKeyRelease(TPLPlate self, TPLEvent* event) { return Forwarded(self, event, false); }
+tova_bool TPLPlate_ForwardMouseMove(TPLPlate self, TPLEvent* event) { return Forwarded(self, event, true); }
+tova_bool TPLPlate_ForwardMouseDrag(TPLPlate self, TPLEvent* event) { return Forwarded(self, event, true); }
+tova_bool TPLPlate_ForwardMouseDown(TPLPlate self, TPLEvent* event) { return Forwarded(self, event, true); }
+tova_bool TPLPlate_ForwardMouseUp(TPLPlate self, TPLEvent* event) { return Forwarded(self, event, true); }
+tova_bool TPLPlate_ForwardWheel(TPLPlate self, TPLEvent* event) { return Forwarded(self, event, true); }
+tova_bool TPLPlate_ForwardDoubleClick(TPLPlate self, TPLEvent* event) { return Forwarded(self, event, true); }
+tova_bool TPLPlate_ForwardContextMenu(TPLPlate self, TPLEvent* event) { return Forwarded(self, event, true); }
+tova_bool TPLPlate_ForwardClick(TPLPlate self, TPLEvent* event) { return Forwarded(self, event, true); }

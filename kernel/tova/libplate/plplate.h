@@ -132,6 +132,8 @@ void TPLPlate_AddInvalRect(TPLPlate self, const TRect* rect);
 void TPLPlate_GetInvalRect(TPLPlate self, TRect* out);
 void TPLPlate_InvalidateAll(TPLPlate self);
 void TPLPlate_UpdateContentRect(TPLPlate self);
+// The content rectangle; a negative width or height becomes 0 at the bounds' edge.
+void TPLPlate_SetContentRectWithin(TPLPlate self, TRect rect);
 
 // ---- Coordinates ---------------------------------------------------------------------------------------
 void TPLPlate_PointToLocal(TPLPlate self, int32_t x, int32_t y, int32_t* outX, int32_t* outY);
@@ -194,6 +196,8 @@ tova_bool TPLPlate_ForwardWheel(TPLPlate self, TPLEvent* event);
 tova_bool TPLPlate_ForwardDoubleClick(TPLPlate self, TPLEvent* event);
 tova_bool TPLPlate_ForwardContextMenu(TPLPlate self, TPLEvent* event);
 tova_bool TPLPlate_ForwardClick(TPLPlate self, TPLEvent* event);
+// The event handed to a listener by its kind, as the forwarders above do.
+void TPLPlate_ForwardToListener(TAWSEventListener* listener, const TPLEvent* event);
 
 // ---- Locked access, for the toolkit's own modules -------------------------------------------------------
 // Locks a plate for the lifetime of a scope; do not call out while it is held.

@@ -446,9 +446,9 @@ tova_bool TPWS_IsEditing(TPLPlate plate)
 {
     switch (TPLPlate_ClassId(plate)) {
     case PLATE_CLASSID_TEXT: return TPLText_IsEditing(plate);
-    case PLATE_CLASSID_LIST: return TPLList_Common_IsEditing(plate);
+    case PLATE_CLASSID_LIST: return TPLList_IsActive(plate);
     case PLATE_CLASSID_CHOICE: return TPLChoice_IsEditing(plate);
-    case PLATE_CLASSID_FILESELECT: return TPLFileSelect_IsEditing(plate);
+    case PLATE_CLASSID_FILESELECT: return TPLFileSelect_IsActive(plate);
     default: return tova_false;
     }
 }
@@ -457,9 +457,9 @@ void TPWS_SetEditing(TPLPlate plate, tova_bool editing)
 {
     switch (TPLPlate_ClassId(plate)) {
     case PLATE_CLASSID_TEXT: TPLText_SetEditing(plate, editing); break;
-    case PLATE_CLASSID_LIST: TPLList_Common_SetEditing(plate, editing); break;
+    case PLATE_CLASSID_LIST: TPLList_SetActive(plate, editing); break;
     case PLATE_CLASSID_CHOICE: TPLChoice_SetEditing(plate, editing); break;
-    case PLATE_CLASSID_FILESELECT: TPLFileSelect_SetEditing(plate, editing); break;
+    case PLATE_CLASSID_FILESELECT: TPLFileSelect_SetActive(plate, editing); break;
     default: tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, "no editing state"); break;
     }
 }

@@ -132,6 +132,15 @@ TPLPlate PWS_PaneOf(TPLPlate plate);
 // Fills the plate display and embed interfaces of a device over the host's.
 void TPWS_BuildInterfaces(TPLToolkit* toolkit, int32_t device);
 
+// The core's record of an option handed to option slot 46: its text
+// (zero-terminated, nil for none), whether the page selects it, and the
+// option's page input.
+struct TPWSHostOption {
+    const char* fText;
+    tova_bool fSelected;
+    uintptr_t fData;
+};
+
 // ---- Embed windows and input delivery -------------------------------------------------------------------
 TPLPlate TPWS_CreateEmbedWindow(TPLPlate parentPane, int32_t width, int32_t height, TAWSEmbedInterface* embed,
                                 intptr_t user, TPLPlate* outRecord);

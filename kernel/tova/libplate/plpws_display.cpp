@@ -1010,8 +1010,77 @@ int32_t GetControlProperty(void* controlWord, TPWSAttribute* prop)
     return prop ? TPLPlate_GetProperty(control, prop) : 0;
 }
 
-// The option operations belong to the list and choice components; their least forms take none.
-intptr_t OptionOperation(void*, intptr_t, intptr_t, intptr_t) { return 0; }
+// ---- Options: a list box's own operations, else its choice's ----------------------------------------------------
+
+bool IsListPlate(TPLPlate control) { return TPLPlate_IsClassId(control, PLATE_CLASSID_LIST); }
+
+TPLPlate OptionList(TPLPlate control)
+{
+    return IsListPlate(control) ? control : TPLChoice_GetDropDownList(control);
+}
+
+bool TakesOptions(TPLPlate control)
+{
+    TOVA_ASSERT(!TPLPlate_IsNative(control));
+    return IsListPlate(control) || TPLPlate_IsClassId(control, PLATE_CLASSID_CHOICE);
+}
+
+// Slot 46 (control, the core's option record, place among the options or -1
+// for the end): the option goes before the one at that place.
+intptr_t AddOption(void* controlWord, intptr_t recordWord, intptr_t position, intptr_t)
+{
+    const TPLPlate control = P(controlWord);
+    const auto* record = reinterpret_cast<const TPWSHostOption*>(recordWord);
+    if (!TakesOptions(control) || !record)
+        return 0;
+    TPWSControlInfo info{};
+    info.fKind = 12;
+    info.fPix = static_cast<tova_pix>(record->fData);
+    info.fValue = record->fText;
+    info.fValueLength = -1;
+    info.fSelected = record->fSelected ? 1 : 0;
+    TPWSOptionPlace place{};
+    tova_pix next = tova_pix_nil;
+    if (position >= 0 && TPLList_Common_FindOption(OptionList(control), static_cast<int32_t>(position), &next) >= 0)
+        place.fNextPix = TPLList_Common_ItemPageInput(OptionList(control), next);
+    return IsListPlate(control) ? TPLList_AddOption(control, &info, &place) : TPLChoice_AddItem(control, &info, &place);
+}
+
+// Slot 47 (control, the option's page input, its option index).
+intptr_t RemoveOption(void* controlWord, intptr_t pageInput, intptr_t position, intptr_t)
+{
+    const TPLPlate control = P(controlWord);
+    if (!TakesOptions(control))
+        return 0;
+    const auto pix = static_cast<tova_pix>(pageInput);
+    const auto at = static_cast<int32_t>(position);
+    return IsListPlate(control) ? TPLList_RemoveOption(control, pix, at) : TPLChoice_RemoveItem(control, pix, at);
+}
+
+// Slot 48 (control, the group's control information, its place, out group handle).
+intptr_t AddOptGroup(void* controlWord, intptr_t infoWord, intptr_t placeWord, intptr_t outWord)
+{
+    const TPLPlate control = P(controlWord);
+    const auto* info = reinterpret_cast<const TPWSControlInfo*>(infoWord);
+    auto* out = reinterpret_cast<tova_pix*>(outWord);
+    if (!TakesOptions(control) || !info || !out)
+        return 0;
+    const auto* place = reinterpret_cast<const TPWSOptionPlace*>(placeWord);
+    return IsListPlate(control) ? TPLList_AddOptGroup(control, info, place, out)
+                                : TPLChoice_AddGroup(control, info, place, out);
+}
+
+// Slot 49 (control, the group's page input, its group handle).
+intptr_t RemoveOptGroup(void* controlWord, intptr_t pageInput, intptr_t group, intptr_t)
+{
+    const TPLPlate control = P(controlWord);
+    if (!TakesOptions(control))
+        return 0;
+    const auto pix = static_cast<tova_pix>(pageInput);
+    const auto handle = static_cast<tova_pix>(group);
+    return IsListPlate(control) ? TPLList_RemoveOptGroup(control, pix, handle)
+                                : TPLChoice_RemoveGroup(control, pix, handle);
+}
 
 int32_t ShowControl(void* paneWord, void* dc, void* controlWord, void*, int32_t show)
 {
@@ -1251,8 +1320,10 @@ void TPWS_BuildInterfaces(TPLToolkit* toolkit, int32_t device)
     w[kAWSSlot_CreateControl] = Word(CreateControl);
     w[kAWSSlot_SetControlProperty] = Word(SetControlProperty);
     w[kAWSSlot_GetControlProperty] = Word(GetControlProperty);
-    for (int32_t slot = kAWSSlot_Option46; slot <= kAWSSlot_Option49; ++slot)
-        w[slot] = Word(OptionOperation);
+    w[kAWSSlot_Option46] = Word(AddOption);
+    w[kAWSSlot_Option47] = Word(RemoveOption);
+    w[kAWSSlot_Option48] = Word(AddOptGroup);
+    w[kAWSSlot_Option49] = Word(RemoveOptGroup);
     w[kAWSSlot_ShowControl] = Word(ShowControl);
     w[kAWSSlot_MoveControl] = Word(MoveControl);
     w[kAWSSlot_DestroyControl] = Word(DestroyControl);

@@ -168,6 +168,11 @@ struct TPWSControlDesc {
     int32_t fChecked;
     int32_t fMultiple;
     int32_t fSelected;
+    // An option's group: the handle its list gave the group (nil outside a
+    // group); a group's label text (nil: the value text stands for it).
+    tova_pix fOptGroup;
+    const char* fLabel;
+    int32_t fLabelLength;
     int32_t fReadOnly;
     const char* fExtraText;
     uint32_t fForeColor;
@@ -176,6 +181,16 @@ struct TPWSControlDesc {
     int32_t fRightToLeft;
 };
 using TPWSControlInfo = TPWSControlDesc;
+
+// Where a new option or group goes among its siblings: before the group
+// whose label stands for fOptGroupPix (fGroup the handle its list gave the
+// group), else before the option whose page input is fNextPix, else (both
+// nil) at the end.
+struct TPWSOptionPlace {
+    tova_pix fOptGroupPix;
+    tova_pix fGroup;
+    tova_pix fNextPix;
+};
 
 // ---- Colours of controls ------------------------------------------------------------------------
 // The toolkit's default control-colour block: text, background, four border

@@ -278,6 +278,7 @@ TPLPlate PlateTest::NewControl(int32_t kind, const TRect& bounds, TPLPlate pane,
     desc.fVertical = vertical;
     desc.fOwnerPane = pane ? pane : fRoot;
     desc.fPix = pix;
+    desc.fSize = kind == 11 ? 1 : 0;  // a select shows one row at least
     void* word = Slot<void* (*)(const TPWSControlDesc*)>(kAWSSlot_CreateControl)(&desc);
     const TPLPlate control = PWS_WordPlate(word);
     if (!control)
