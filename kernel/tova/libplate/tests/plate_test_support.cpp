@@ -157,11 +157,20 @@ void OnWindow(void*, tova_handle, const TAWSNotice* n) { Core("window", n); }
 void OnPane(void*, tova_handle, const TAWSNotice* n) { Core("pane", n); }
 void OnInput(void*, tova_handle, uintptr_t item, const TAWSNotice* n)
 {
-    Core("input", n, reinterpret_cast<const void*>(item));
+    const bool pick = n->fEvent == kTovaAWSNoticePick;
+    Core(pick ? "pick" : "input", n, reinterpret_cast<const void*>(item));
+    if (pick && n->fListener)
+        gRecorder.fCore.back().fOption = n->fListener->fOption;
 }
-void OnOption(void*, tova_handle, uintptr_t item, uintptr_t, const TAWSNotice* n)
+void OnOption(void*, tova_handle, uintptr_t item, uintptr_t option, const TAWSNotice* n)
 {
-    Core("input", n, reinterpret_cast<const void*>(item));
+    Core("option", n, reinterpret_cast<const void*>(item));
+    gRecorder.fCore.back().fOption = option;
+}
+void OnOptGroup(void*, tova_handle, uintptr_t item, uintptr_t group, const TAWSNotice* n)
+{
+    Core("group", n, reinterpret_cast<const void*>(item));
+    gRecorder.fCore.back().fOption = group;
 }
 void OnEmbed(void*, tova_handle, uintptr_t, const TAWSNotice* n) { Core("embed", n); }
 
@@ -198,7 +207,7 @@ void FillRecordingHost(TAWSInterface* d, TAWSEmbedInterface* e)
 
 void InstallRecordingBrowser()
 {
-    TAWSBrowserNotifyProcs procs{OnWindow, OnPane, OnInput, OnOption, OnOption, OnEmbed};
+    TAWSBrowserNotifyProcs procs{OnWindow, OnPane, OnInput, OnOption, OnOptGroup, OnEmbed};
     TAWSEventListener_SetBrowserProcs(&procs);
 }
 

@@ -26,7 +26,7 @@ struct HostCall {
 
 // One call of the browser core the toolkit made, or one event that reached
 // the browser through a listener ("pane-paint", "draw-rect", "embed-paint",
-// "scroll-to", "resize", "window", "pane", "input", "embed").
+// "scroll-to", "resize", "window", "pane", "input", "pick", "option", "group", "embed").
 struct CoreCall {
     std::string fWhat;
     int32_t fEvent = 0;
@@ -34,6 +34,7 @@ struct CoreCall {
     int32_t fKey = 0;
     TRect fRect{};
     const void* fTarget = nullptr;
+    uintptr_t fOption = 0;  // "option" and "pick": the option index; "group": the group handle
 };
 
 struct Recorder {

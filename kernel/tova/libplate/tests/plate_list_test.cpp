@@ -1,0 +1,585 @@
+// Tests of the list of options: entries, selection, caret and scrolling, keys, pointer, attributes and drawing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plate_test_support.h"
+#include "tova/libplate/plcompo.h"
+#include "tova/libplate/plcompo_scrollbar.h"
+#include "tova/libplate/plcontext.h"
+#include "tova/libplate/plevent.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+using Picture = std::vector<std::string>;
+
+void* DC() { return reinterpret_cast<void*>(uintptr_t{0xDC}); }
+void* Font() { return reinterpret_cast<void*>(uintptr_t{0x90010}); }
+
+constexpr int32_t kSelected = 1, kDisabled = 2;
+constexpr int32_t kRow = 16;  // the host font's 12 pixels and the entry margins
+constexpr int32_t kSelect = 0x1000A, kEscape = 0x1001B, kPageUp = 0x10021, kPageDown = 0x10022, kEnd = 0x10023,
+                  kHome = 0x10024, kLeft = 0x10025, kUp = 0x10026, kRight = 0x10027, kDown = 0x10028;
+
+class ListTest : public PlateTest {
+protected:
+    TPLPlate MakeList(const TRect& bounds, int32_t rows, bool multiple = false)
+    {
+        const TPLPlate list = TPLPlate_New(fPL, PLATE_CLASSID_LIST);
+        EXPECT_TRUE(list);
+        fMade.push_back(list);
+        TPWSControlDesc desc{};
+        desc.fKind = 11;
+        desc.fOwnerPane = fRoot;
+        desc.fPix = 0x400;
+        desc.fSize = rows;
+        desc.fMultiple = multiple ? 1 : 0;
+        desc.fFont = Font();
+        desc.fCharset = 1;
+        desc.fForeColor = desc.fBackColor = kPL_NoColor;
+        EXPECT_EQ(TPLPlate_SetAttributes(list, &desc), 1);
+        TPLPlate_SetParent(list, fRoot);
+        TAWSEventListener listener;
+        EXPECT_TRUE(TAWSPageInputEventListener_Initialize(&listener, &fWindow.fRootPane, 0x400));
+        TPLPlate_SetListener(list, &listener);
+        TPLPlate_Move(list, bounds.fX, bounds.fY);
+        TPLPlate_Resize(list, bounds.fWidth, bounds.fHeight);
+        TPLPlate_Show(list, tova_true);
+        return list;
+    }
+    tova_pix Add(TPLPlate list, const char* text, int32_t flags = 0, tova_pix group = tova_pix_nil,
+                 tova_pix before = tova_pix_nil)
+    {
+        TPWSControlInfo info{};
+        info.fKind = 12;
+        info.fValue = text;
+        info.fValueLength = -1;
+        info.fSelected = (flags & kSelected) ? 1 : 0;
+        info.fDisabled = (flags & kDisabled) ? 1 : 0;
+        info.fPix = fNextPix++;
+        info.fOptGroup = group;
+        TPWSOptionPlace place{};
+        place.fNextPix = before;
+        EXPECT_TRUE(TPLList_AddOption(list, &info, &place));
+        return info.fPix;
+    }
+    tova_pix AddGroup(TPLPlate list, const char* label, bool disabled = false, tova_pix* outPix = nullptr)
+    {
+        TPWSControlInfo info{};
+        info.fKind = 13;
+        info.fLabel = label;
+        info.fLabelLength = -1;
+        info.fDisabled = disabled ? 1 : 0;
+        info.fPix = fNextPix++;
+        if (outPix)
+            *outPix = info.fPix;
+        TPWSOptionPlace place{};
+        tova_pix group = tova_pix_nil;
+        EXPECT_TRUE(TPLList_AddOptGroup(list, &info, &place, &group));
+        return group;
+    }
+    // Entries from a pattern: o an option, l a group label, d a disabled option.
+    void Fill(TPLPlate list, const char* pattern)
+    {
+        for (const char* p = pattern; *p; ++p) {
+            if (*p == 'l')
+                (void)AddGroup(list, "g");
+            else
+                (void)Add(list, "x", *p == 'd' ? kDisabled : 0);
+        }
+    }
+    static tova_bool Key(TPLPlate target, int32_t key, bool release = false)
+    {
+        TPLEvent e;
+        if (release)
+            TPLEvent_InitKeyRelease(&e, target, key, 0, 0, 0);
+        else
+            TPLEvent_InitKey(&e, target, key, 0, 0, 0);
+        return TPLEvent_Dispatch(&e);
+    }
+    static tova_bool Down(TPLPlate target, int32_t x, int32_t y)
+    {
+        TPLEvent e;
+        TPLEvent_InitMouseDown(&e, target, x, y, 0, 0, 1, 0);
+        return TPLEvent_Dispatch(&e);
+    }
+    // The page's pick notifications, as option indexes.
+    static std::vector<uintptr_t> Picks()
+    {
+        std::vector<uintptr_t> picks;
+        for (const CoreCall& c : gRecorder.fCore)
+            if (c.fWhat == "pick")
+                picks.push_back(c.fOption);
+        return picks;
+    }
+    void SetConfig(void (*setter)(TPLConfig*, int32_t), int32_t value)
+    {
+        TPLConfig config;
+        TPLConfig_Initialize(&config);
+        setter(&config, value);
+        TPLToolkit_ApplyConfig(fGlobal, &config);
+        TPLConfig_Finalize(&config);
+    }
+    std::string TextAt(TPLPlate list, int32_t position)
+    {
+        const TString text = TPLList_Common_ItemTextAt(list, position);
+        if (!text)
+            return "<none>";
+        const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(text));
+        std::string s(bytes, static_cast<size_t>(TString_Length(text)));
+        tova_std_vhandle_unlock(text);
+        return s;
+    }
+    tova_pix fNextPix = 0x500;
+};
+
+// ---- Entries and selection --------------------------------------------------------------------------------
+
+TEST_F(ListTest, ASingleListSelectsItsFirstEnabledOptionUntilThePageMarksAnother)
+{
+    const TPLPlate list = MakeList({0, 0, 60, 36}, 2);
+    int32_t w = 0, h = 0;
+    TPLList_Common_GetPreferredSize(list, &w, &h);
+    EXPECT_EQ(w, 30 + 4);  // the empty item width and the borders
+    EXPECT_EQ(h, 2 * 17 + 4);
+
+    Add(list, "a", kDisabled);
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), -1);
+    const tova_pix bb = Add(list, "bb");
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 1);
+    Add(list, "ccc", kSelected);
+    Add(list, "d");
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 2);
+    EXPECT_FALSE(TPLList_Common_ItemFlagsAt(list, 1) & PLLIST_ITEMFLAG_SELECTED);
+    EXPECT_EQ(TPLList_Common_GetCaretPos(list), 2);
+    EXPECT_TRUE(Picks().empty());  // selections the page makes are not told back to it
+
+    TPLList_Common_GetPreferredSize(list, &w, &h);
+    EXPECT_EQ(w, 3 * 6 + 4 + 4);  // the widest text with its margins, and the borders
+    EXPECT_EQ(h, 2 * kRow + 4);
+
+    Add(list, "x", 0, tova_pix_nil, bb);
+    EXPECT_EQ(TextAt(list, 1), "x");
+    EXPECT_EQ(TextAt(list, 2), "bb");
+
+    // Group labels take a position but no option index; their options are indented.
+    const TPLPlate grouped = MakeList({0, 40, 60, 36}, 2);
+    tova_pix labelPix = tova_pix_nil;
+    const tova_pix g = AddGroup(grouped, "grp", true, &labelPix);
+    Add(grouped, "in", 0, g);
+    EXPECT_EQ(TPLList_Common_ItemFlagsAt(grouped, 1),
+              PLLIST_ITEMFLAG_OPTGROUP_ITEM | PLLIST_ITEMFLAG_DISABLED);  // its group was disabled
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(grouped), -1);
+    TPWSControlInfo info{};
+    info.fKind = 12;
+    info.fValue = "top";
+    info.fValueLength = -1;
+    info.fPix = fNextPix++;
+    const TPWSOptionPlace beforeGroup = {labelPix, g, tova_pix_nil};
+    ASSERT_TRUE(TPLList_AddOption(grouped, &info, &beforeGroup));
+    EXPECT_EQ(TextAt(grouped, 0), "top");
+    EXPECT_EQ(TPLList_Common_FindOption(grouped, 1, nullptr), 2);
+    EXPECT_EQ(TPLList_Common_OptionIndexOf(grouped, 1), -1);
+    EXPECT_EQ(TPLList_Common_OptionIndexOf(grouped, 2), 1);
+    EXPECT_EQ(TPLList_Common_ItemFlagsAt(grouped, 1), PLLIST_ITEMFLAG_OPTGROUP_LABEL | PLLIST_ITEMFLAG_DISABLED);
+    TPLList_Common_GetPreferredSize(grouped, &w, &h);
+    EXPECT_EQ(w, 2 * 6 + 10 + 4 + 4);  // "in" and its indent is wider than the label's 3 * 6 + 4 + 1
+
+    // In a multiple list every marked option stays selected.
+    const TPLPlate multiple = MakeList({0, 80, 60, 36}, 2, true);
+    Add(multiple, "a");
+    Add(multiple, "b", kSelected);
+    Add(multiple, "c", kSelected);
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(multiple), 1);
+    EXPECT_TRUE(TPLList_Common_ItemFlagsAt(multiple, 2) & PLLIST_ITEMFLAG_SELECTED);
+    EXPECT_FALSE(TPLList_Common_ItemFlagsAt(multiple, 0) & PLLIST_ITEMFLAG_SELECTED);
+}
+
+TEST_F(ListTest, AnEntryThatCannotBeBuiltLeavesTheListAsItWas)
+{
+    const TPLPlate list = MakeList({0, 0, 60, 36}, 2);
+    Add(list, "a");
+    auto add = [&] {
+        TPWSControlInfo info{};
+        info.fKind = 12;
+        info.fValue = "bb";
+        info.fValueLength = -1;
+        info.fPix = 0x600;
+        TPWSOptionPlace place{};
+        return TPLList_AddOption(list, &info, &place) != 0;
+    };
+    TovaFailEachAllocation(add, [&] {
+        EXPECT_EQ(TPLList_Common_GetItemNum(list), 1);
+        EXPECT_EQ(TPLList_Common_GetItemHeight(list), kRow);
+    });
+    EXPECT_EQ(TPLList_Common_GetItemNum(list), 2);
+}
+
+TEST_F(ListTest, RemovingEntriesMovesTheCaretUpAndMeasuresTheListAgain)
+{
+    const TPLPlate list = MakeList({0, 0, 60, 52}, 3);
+    const tova_pix wide = Add(list, "aaaa");
+    Add(list, "b");
+    const tova_pix last = Add(list, "cc");
+    TPLList_SetActive(list, tova_true);
+    (void)TPLList_Common_SetCaret(list, 2, 1);
+    ASSERT_TRUE(TPLList_RemoveOption(list, wide, 0));
+    EXPECT_EQ(TPLList_Common_GetCaretPos(list), 1);
+    EXPECT_EQ(TextAt(list, 1), "cc");
+    int32_t w = 0, h = 0;
+    TPLList_Common_GetPreferredSize(list, &w, &h);
+    EXPECT_EQ(w, 2 * 6 + 4 + 4);
+    EXPECT_FALSE(TPLList_RemoveOption(list, 0x999, 0));  // no such option: nothing changes
+    EXPECT_EQ(TPLList_Common_GetItemNum(list), 2);
+    ASSERT_TRUE(TPLList_RemoveOption(list, last, 1));
+    ASSERT_TRUE(TPLList_RemoveOption(list, 0x501, 0));
+    EXPECT_EQ(TPLList_Common_GetCaretPos(list), -1);
+    TPLList_Common_GetPreferredSize(list, &w, &h);
+    EXPECT_EQ(w, 30 + 4);
+    EXPECT_EQ(h, 3 * 17 + 4);
+
+    // A group goes with its label only; its options stay.
+    tova_pix labelPix = tova_pix_nil;
+    const tova_pix g = AddGroup(list, "grp", false, &labelPix);
+    Add(list, "in", 0, g);
+    EXPECT_FALSE(TPLList_RemoveOptGroup(list, 0x999, g));
+    ASSERT_TRUE(TPLList_RemoveOptGroup(list, labelPix, g));
+    EXPECT_EQ(TPLList_Common_GetItemNum(list), 1);
+    EXPECT_EQ(TextAt(list, 0), "in");
+}
+
+// ---- Caret, keys and scrolling ---------------------------------------------------------------------------
+
+TEST_F(ListTest, KeysMoveTheCaretOverItsStopsAndScrollTheViewToIt)
+{
+    struct Row {
+        const char* fName;
+        const char* fEntries;
+        int32_t fStart, fKey;
+        bool fUsed;
+        int32_t fCaret, fTopLine, fMask;
+    };
+    const Row rows[] = {
+        {"down", "oooooooooo", 0, kDown, true, 1, 0, 31},
+        {"down to below the view", "oooooooooo", 2, kDown, true, 3, 1, 31},
+        {"down at the end", "oooooooooo", 9, kDown, false, 9, 7, 21},
+        {"up at the top", "oooooooooo", 0, kUp, false, 0, 0, 26},
+        {"page down", "oooooooooo", 0, kPageDown, true, 3, 1, 31},
+        {"page up", "oooooooooo", 5, kPageUp, true, 2, 2, 31},
+        {"end", "oooooooooo", 3, kEnd, true, 9, 7, 21},
+        {"home", "oooooooooo", 6, kHome, true, 0, 0, 26},
+        {"down over a label", "oooloooooo", 2, kDown, true, 4, 2, 31},
+        {"down onto a last label", "ooooool", 5, kDown, true, 5, 4, 21},
+        {"down over a disabled option", "oodoo", 1, kDown, true, 3, 1, 31},
+        {"left", "ooo", 1, kLeft, true, 0, 0, 26},
+        {"right", "ooo", 1, kRight, true, 2, 0, 21},
+        {"down in an empty list", "", -1, kDown, false, -1, 0, 16},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        const TPLPlate list = MakeList({0, 0, 60, 3 * kRow + 4}, 3);
+        Fill(list, r.fEntries);
+        TPLList_SetActive(list, tova_true);
+        if (r.fStart >= 0)
+            (void)TPLList_Common_MoveCaret(list, r.fStart, tova_true, tova_false, 1, tova_true);
+        EXPECT_EQ(Key(list, r.fKey) != 0, r.fUsed);
+        EXPECT_EQ(TPLList_Common_GetCaretPos(list), r.fCaret);
+        EXPECT_EQ(TPLList_Common_GetTopLine(list), r.fTopLine);
+        EXPECT_EQ(TPLPlate_GetInputFlags(list), r.fMask);
+    }
+}
+
+TEST_F(ListTest, SelectPicksTheCaretEntryAndItsReleaseEndsEditing)
+{
+    const TPLPlate list = MakeList({0, 0, 60, 52}, 3);
+    Fill(list, "ooo");
+    EXPECT_EQ(TPLPlate_GetInputFlags(list), 16);  // idle: only the focus moves
+    TPLList_SetActive(list, tova_true);
+    (void)TPLList_Common_SetCaret(list, 2, 1);
+    gRecorder.Clear();
+    EXPECT_TRUE(Key(list, kSelect));
+    ASSERT_FALSE(gRecorder.fCore.empty());
+    EXPECT_EQ(gRecorder.fCore[0].fWhat, "option");  // the key reaches the page with the caret's option first
+    EXPECT_EQ(gRecorder.fCore[0].fOption, 2u);
+    EXPECT_EQ(Picks(), (std::vector<uintptr_t>{2}));
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 2);
+    EXPECT_TRUE(TPLList_Common_IsCloseRequested(list));
+    EXPECT_FALSE(Key(list, 0x41, true));  // another key's release leaves it editing
+    EXPECT_TRUE(TPLList_IsActive(list));
+    EXPECT_TRUE(Key(list, kSelect, true));
+    EXPECT_FALSE(TPLList_IsActive(list));
+    EXPECT_FALSE(TPLList_Common_IsCloseRequested(list));
+
+    TPLList_SetActive(list, tova_true);
+    EXPECT_TRUE(Key(list, kEscape));
+    EXPECT_TRUE(Key(list, kEscape, true));
+    EXPECT_FALSE(TPLList_IsActive(list));
+
+    // A key not in the table is not used and asks for no redraw.
+    TPLList_SetActive(list, tova_true);
+    gRecorder.Clear();
+    EXPECT_FALSE(Key(list, 0x41));
+    EXPECT_TRUE(gRecorder.Slot(kAWSSlot_InvalidateRect).empty());
+
+    // A disabled caret entry takes the key and changes nothing.
+    SetConfig(TPLConfig_SetListSkipDisabled, 0);
+    const TPLPlate guarded = MakeList({0, 60, 60, 52}, 3);
+    Fill(guarded, "od");
+    TPLList_SetActive(guarded, tova_true);
+    (void)TPLList_Common_SetCaret(guarded, 1, 1);
+    gRecorder.Clear();
+    EXPECT_TRUE(Key(guarded, kSelect));
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(guarded), 0);
+    EXPECT_TRUE(Picks().empty());
+    EXPECT_FALSE(TPLList_Common_IsCloseRequested(guarded));
+
+    // A multiple list toggles, tells the page and stays open.
+    const TPLPlate multiple = MakeList({0, 120, 60, 52}, 3, true);
+    Fill(multiple, "oo");
+    TPLList_SetActive(multiple, tova_true);
+    (void)TPLList_Common_SetCaret(multiple, 1, 1);
+    gRecorder.Clear();
+    EXPECT_TRUE(Key(multiple, kSelect));
+    EXPECT_TRUE(TPLList_Common_ItemFlagsAt(multiple, 1) & PLLIST_ITEMFLAG_SELECTED);
+    EXPECT_TRUE(Key(multiple, kSelect));
+    EXPECT_FALSE(TPLList_Common_ItemFlagsAt(multiple, 1) & PLLIST_ITEMFLAG_SELECTED);
+    EXPECT_EQ(Picks(), (std::vector<uintptr_t>{1, 1}));
+    EXPECT_FALSE(TPLList_Common_IsCloseRequested(multiple));
+}
+
+TEST_F(ListTest, TheScrollBarShowsWhenEntriesOutnumberTheRowsAndTakesItsSide)
+{
+    TPLClass_GetStyle(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_LIST))[kPLListStyle_Block] = 6;
+    const TPLPlate list = MakeList({10, 20, 60, 3 * kRow + 4}, 3);
+    const TPLPlate bar = TPLList_Common_GetScrollBar(list);
+    Fill(list, "ooo");
+    EXPECT_FALSE(TPLPlate_IsVisible(bar));
+    TRect client;
+    TPLPlate_GetContentRect(list, &client);
+    EXPECT_EQ(client.fWidth, 56);
+    Fill(list, "ooooooo");
+    EXPECT_TRUE(TPLPlate_IsShow(bar));
+    TPLPlate_GetContentRect(list, &client);
+    EXPECT_EQ(client.fX, 12);
+    EXPECT_EQ(client.fWidth, 50);
+    TRect b;
+    TPLPlate_GetBounds(bar, &b);
+    EXPECT_EQ(b.fX, 10 + 60 - 6 - 2);
+    EXPECT_EQ(b.fY, 22);
+    EXPECT_EQ(b.fHeight, 48);
+    const TPLScrollBar range = TPLPlate_ReadExtension<TPLScrollBar>(bar);
+    EXPECT_EQ(range.fPageSize, 3);
+    EXPECT_EQ(range.fDenom, 10);
+
+    // The bar's callback moves the view, kept within the lines.
+    EXPECT_TRUE(TPLList_Common_OnScroll(bar, static_cast<intptr_t>(list.fId), 50));
+    EXPECT_EQ(TPLList_Common_GetTopLine(list), 7);
+    EXPECT_EQ(TPLList_Common_GetTopPos(list), 7);
+    EXPECT_EQ(TPLPlate_ReadExtension<TPLScrollBar>(bar).fPosition, 7);
+
+    // A pointer on the shown bar reaches the page for no option and goes to the bar.
+    gRecorder.Clear();
+    EXPECT_TRUE(Down(list, 57, 10));
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 0);
+    ASSERT_FALSE(gRecorder.fCore.empty());
+    EXPECT_EQ(gRecorder.fCore[0].fWhat, "input");
+
+    // Right to left the bar is on the left and the rows start after it.
+    const TPLPlate mirrored = MakeList({10, 100, 60, 3 * kRow + 4}, 3);
+    TPLPlate_SetLayoutFlags(mirrored, PLATE_LAYOUT_MIRRORED);
+    Fill(mirrored, "oooooo");
+    TPLPlate_Resize(mirrored, 60, 3 * kRow + 4);
+    TPLPlate_GetBounds(TPLList_Common_GetScrollBar(mirrored), &b);
+    EXPECT_EQ(b.fX, 12);
+    TPLPlate_GetContentRect(mirrored, &client);
+    EXPECT_EQ(client.fX, 18);
+}
+
+TEST_F(ListTest, APointerPicksTheRowUnderItAndForwardsItsOption)
+{
+    const TPLPlate list = MakeList({10, 20, 60, 3 * kRow + 4}, 3);
+    Fill(list, "odo");
+    struct Row {
+        int32_t fX, fY, fEntry;
+    };
+    for (const Row& r : {Row{2, 0, 0}, Row{2, 15, 0}, Row{2, 16, 1}, Row{56, 47, 2}, Row{57, 5, -1},
+                         Row{2, 48, -1}, Row{-1, 5, -1}}) {
+        SCOPED_TRACE(r.fY);
+        EXPECT_EQ(TPLList_Common_ItemAtPoint(list, r.fX, r.fY), r.fEntry);
+    }
+    EXPECT_EQ(TPLList_Common_PickAtPoint(list, 2, 40), -1);  // not editing
+    gRecorder.Clear();
+    EXPECT_TRUE(Down(list, 5, 40));
+    EXPECT_TRUE(TPLList_IsActive(list));
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 2);
+    EXPECT_EQ(TPLList_Common_GetCaretPos(list), 2);
+    EXPECT_EQ(Picks(), (std::vector<uintptr_t>{2}));
+    gRecorder.Clear();
+    EXPECT_TRUE(Down(list, 5, 20));  // a disabled entry reaches the page as the whole control
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 2);
+    ASSERT_FALSE(gRecorder.fCore.empty());
+    EXPECT_EQ(gRecorder.fCore[0].fWhat, "input");
+    EXPECT_FALSE(Down(list, 5, 50));
+    TPLPlate_SetDisabledFlag(list, tova_true);
+    EXPECT_FALSE(Down(list, 5, 2));
+    EXPECT_EQ(TPLPlate_GetInputFlags(list), 0);
+    TPLPlate_SetDisabledFlag(list, tova_false);
+    EXPECT_EQ(TPLList_Common_PickAtPoint(list, 2, 2), 0);
+    EXPECT_EQ(TPLList_Common_GetCaretPos(list), 0);
+}
+
+TEST_F(ListTest, MultiLineEntriesWrapByCharactersUpToTheLineLimit)
+{
+    SetConfig(TPLConfig_SetListEntryLines, 2);
+    const TPLPlate list = MakeList({0, 0, 38, 3 * kRow + 4}, 3);  // 34 pixels of rows: five characters a line
+    Add(list, "aaaaaaaaaaaaa");
+    const tova_pix item = TPLList_Common_ItemAt(list, 0);
+    EXPECT_EQ(TPLList_Common_ItemLineCount(list, item), 2);
+    int32_t start = 0, length = 0;
+    ASSERT_TRUE(TPLList_Common_ItemLine(list, item, 1, &start, &length));
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(length, 5);
+    EXPECT_EQ(TPLList_Common_GetLineNum(list), 2);
+
+    // Shift_JIS characters are never split: two bytes, twelve pixels each.
+    Add(list, "\x82\xa0\x82\xa2\x82\xa4");
+    const tova_pix sjis = TPLList_Common_ItemAt(list, 1);
+    ASSERT_TRUE(TPLList_Common_ItemLine(list, sjis, 0, &start, &length));
+    EXPECT_EQ(length, 4);
+    ASSERT_TRUE(TPLList_Common_ItemLine(list, sjis, 1, &start, &length));
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(length, 2);
+
+    // A list narrower than one character shows empty rows of one line.
+    TPLPlate_Resize(list, 8, 3 * kRow + 4);
+    EXPECT_EQ(TPLList_Common_ItemLineCount(list, item), 1);
+    ASSERT_TRUE(TPLList_Common_ItemLine(list, item, 0, &start, &length));
+    EXPECT_EQ(length, 0);
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), list);
+    EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawText).empty());
+}
+
+// ---- Attributes -------------------------------------------------------------------------------------------
+
+TEST_F(ListTest, AttributesNameOptionsByIndexAndGroupsByHandle)
+{
+    const TPLPlate list = MakeList({0, 0, 60, 52}, 3);
+    const tova_pix g = AddGroup(list, "grp");
+    Add(list, "a", 0, g);
+    Add(list, "b", 0, g);
+    auto set = [&](TPWSAttribute a) { return TPLPlate_SetProperty(list, &a); };
+    auto get = [&](TPWSAttribute* a) { return TPLPlate_GetProperty(list, a); };
+
+    EXPECT_EQ(set({PWS_ATTR_OPTION_SELECTED, {1, 1}}), 1);
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 2);
+    EXPECT_EQ(TPLList_Common_GetCaretPos(list), 2);
+    TPWSAttribute selected{PWS_ATTR_OPTION_SELECTED, {0, 0}};
+    ASSERT_EQ(get(&selected), 1);
+    EXPECT_EQ(selected.fValue[0], 0);
+    EXPECT_EQ(set({PWS_ATTR_OPTION_SELECTED, {1, 5}}), 0);  // no such option
+
+    {
+        TovaExpectAsserts reported;
+        EXPECT_EQ(set({PWS_ATTR_OPTION_TEXT, {reinterpret_cast<intptr_t>("zz"), 3, 0}}), 0);  // not the list's charset
+    }
+    EXPECT_EQ(set({PWS_ATTR_OPTION_TEXT, {reinterpret_cast<intptr_t>("zzzzzz"), 1, 0}}), 1);
+    EXPECT_EQ(TextAt(list, 1), "zzzzzz");
+    EXPECT_EQ(set({PWS_ATTR_GROUP_LABEL, {reinterpret_cast<intptr_t>("G"), 1, static_cast<intptr_t>(g)}}), 1);
+    EXPECT_EQ(TextAt(list, 0), "G");
+    TPWSAttribute text{PWS_ATTR_OPTION_TEXT, {0, 0, 1}};
+    ASSERT_EQ(get(&text), 1);
+    auto* copy = reinterpret_cast<char*>(text.fValue[0]);
+    EXPECT_STREQ(copy, "b");
+    EXPECT_EQ(text.fValue[1], 1);
+    tova_std_memory_free(copy);
+
+    EXPECT_EQ(set({PWS_ATTR_OPTION_DISABLED, {1, 0}}), 1);
+    EXPECT_TRUE(TPLList_Common_ItemFlagsAt(list, 1) & PLLIST_ITEMFLAG_DISABLED);
+    EXPECT_EQ(set({PWS_ATTR_GROUP_DISABLED, {1, static_cast<intptr_t>(g)}}), 1);
+    EXPECT_TRUE(TPLList_Common_ItemFlagsAt(list, 0) & PLLIST_ITEMFLAG_DISABLED);
+    EXPECT_FALSE(TPLList_Common_ItemFlagsAt(list, 2) & PLLIST_ITEMFLAG_DISABLED);  // its options keep theirs
+    EXPECT_EQ(set({PWS_ATTR_GROUP_DISABLED, {1, 0x777}}), 0);
+
+    TPWSAttribute measure{PWS_ATTR_MEASURE, {0}};
+    ASSERT_EQ(get(&measure), 1);
+    EXPECT_EQ(measure.fValue[1], 6 * 6 + 10 + 4 + 4);
+    EXPECT_EQ(measure.fValue[2], 3 * kRow + 4);
+    EXPECT_EQ(set({PWS_ATTR_READONLY, {1}}), 0);
+    TPWSAttribute unknown{PWS_ATTR_PATH, {0}};
+    EXPECT_EQ(get(&unknown), 0);
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------------------
+
+TEST_F(ListTest, APlainListDrawsItsFrameAndRowsInTheirStateColours)
+{
+    const TPLPlate list = MakeList({0, 0, 8, 2 * kRow + 4}, 2);
+    Fill(list, "oo");
+    const std::initializer_list<Legend> legend = {
+        {0xAAAAAA, '#'}, {0xFFFFFF, 'w'}, {0x9DADFF, 'S'}, {0x3C3CFF, 'C'}, {0x213183, 'B'}};
+    auto draw = [&] {
+        gRecorder.Clear();
+        TPLPlate_DrawChild(fRoot, DC(), list);
+        return Painted({0, 0, 8, 2 * kRow + 4}, legend);
+    };
+    Picture expected(36, "########");
+    for (int32_t y = 2; y < 17; ++y)
+        expected[y] = "##SSSS##";
+    for (int32_t y = 18; y < 33; ++y)
+        expected[y] = "##wwww##";
+    EXPECT_EQ(draw(), expected);
+
+    TPLList_SetActive(list, tova_true);
+    (void)TPLList_Common_SetCaret(list, 1, 1);
+    for (int32_t y = 18; y < 33; ++y)
+        expected[y] = "##CCCC##";
+    EXPECT_EQ(draw(), expected);
+    (void)TPLList_Common_SetCaret(list, 0, 1);
+    for (int32_t y = 2; y < 17; ++y)
+        expected[y] = "##BBBB##";
+    for (int32_t y = 18; y < 33; ++y)
+        expected[y] = "##wwww##";
+    EXPECT_EQ(draw(), expected);
+
+    // A background override draws plain and stands for the disabled background too.
+    ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
+    TPLPlate_SetColorOverrides(list, kPL_NoColor, 0x123456);
+    TPLPlate_SetDisabled(list, tova_true);
+    EXPECT_EQ(TPLList_Common_FrameState(list), PWS_STATEFLAG_DISABLED);
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), list);
+    EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawPixelMap).empty());
+    const auto fills = gRecorder.Slot(kAWSSlot_FillRect);
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.front()->fColor, 0x123456u);
+}
+
+TEST_F(ListTest, GroupLabelsDrawBoldAndTheirOptionsIndented)
+{
+    const TPLPlate list = MakeList({0, 0, 80, 2 * kRow + 4}, 2);
+    const tova_pix g = AddGroup(list, "grp");
+    Add(list, "in", 0, g);
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), list);
+    std::vector<std::vector<int32_t>> texts;
+    for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawText))
+        texts.push_back({c->fRect.fX, c->fRect.fY, c->fA});
+    EXPECT_EQ(texts, (std::vector<std::vector<int32_t>>{{5, 4, 3}, {4, 4, 3}, {14, 4 + kRow, 2}}));
+}
+
+TEST_F(ListTest, TheBuiltInStyleDrawsTheListFromItsSkins)
+{
+    ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
+    const TPLPlate list = MakeList({0, 0, 60, 2 * kRow + 4}, 2);
+    Fill(list, "ooo");
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), list);
+    EXPECT_GE(gRecorder.Slot(kAWSSlot_DrawPixelMap).size(), 3u);  // the frame and a row skin each
+    EXPECT_EQ(gRecorder.Slot(kAWSSlot_DrawText).size(), 2u);
+}
+
+}  // namespace
