@@ -1,0 +1,396 @@
+// Tests of the choice and the file select: opening and closing, keys, placing the drop-down list, drawing; hooks and layout.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plate_test_support.h"
+#include "tova/libplate/plcompo.h"
+#include "tova/libplate/plcontext.h"
+#include "tova/libplate/plevent.h"
+#include "tova/libtova/tank/tova_memory.h"
+
+namespace {
+
+using Picture = std::vector<std::string>;
+
+void* DC() { return reinterpret_cast<void*>(uintptr_t{0xDC}); }
+void* Font() { return reinterpret_cast<void*>(uintptr_t{0x90010}); }
+
+constexpr int32_t kRow = 16;
+constexpr int32_t kSelect = 0x1000A, kEscape = 0x1001B, kDown = 0x10028;
+
+class ChoiceTest : public PlateTest {
+protected:
+    TPLPlate Make(int32_t kind, const TRect& bounds)
+    {
+        TPWSControlDesc desc{};
+        desc.fKind = kind;
+        desc.fOwnerPane = fRoot;
+        desc.fPix = 0x400;
+        desc.fSize = 1;
+        desc.fFont = Font();
+        desc.fCharset = 1;
+        desc.fForeColor = desc.fBackColor = kPL_NoColor;
+        const TPLPlate control = PWS_WordPlate(Slot<void* (*)(const TPWSControlDesc*)>(kAWSSlot_CreateControl)(&desc));
+        EXPECT_TRUE(control);
+        fMade.push_back(control);
+        TPLPlate_Move(control, bounds.fX, bounds.fY);
+        TPLPlate_Resize(control, bounds.fWidth, bounds.fHeight);
+        TPLPlate_Show(control, tova_true);
+        return control;
+    }
+    // An option through the control interface's slot, at a place (-1: the end).
+    void Add(TPLPlate control, const char* text, bool selected = false, int32_t position = -1)
+    {
+        const TPWSHostOption option = {text, selected ? tova_true : tova_false, fNextPix++};
+        auto add = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option46);
+        EXPECT_EQ(add(PWS_PlateWord(control), reinterpret_cast<intptr_t>(&option), position, 0), 1);
+    }
+    static tova_bool Key(TPLPlate target, int32_t key, bool release = false)
+    {
+        TPLEvent e;
+        if (release)
+            TPLEvent_InitKeyRelease(&e, target, key, 0, 0, 0);
+        else
+            TPLEvent_InitKey(&e, target, key, 0, 0, 0);
+        return TPLEvent_Dispatch(&e);
+    }
+    static std::vector<uintptr_t> Picks()
+    {
+        std::vector<uintptr_t> picks;
+        for (const CoreCall& c : gRecorder.fCore)
+            if (c.fWhat == "pick")
+                picks.push_back(c.fOption);
+        return picks;
+    }
+    uintptr_t fNextPix = 0x500;
+};
+
+// ---- Choice ------------------------------------------------------------------------------------------------
+
+TEST_F(ChoiceTest, AChoiceOpensOnlyWithItemsAndClosingTellsThePageItsValue)
+{
+    const TPLPlate choice = Make(11, {10, 10, 60, 20});
+    const TPLPlate list = TPLChoice_GetDropDownList(choice);
+    (void)TPLPlate_Focus(choice);
+    TPLPlate_Activate(choice);
+    EXPECT_FALSE(TPLChoice_IsEditing(choice));
+    EXPECT_EQ(fPL->fDropDownList, kPLPlate_Nil);
+    EXPECT_TRUE(gRecorder.fCore.empty());
+
+    Add(choice, "one");
+    Add(choice, "two", true);
+    Add(choice, "zero", false, 0);
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 2);
+    TPLPlate_Activate(choice);
+    ASSERT_TRUE(TPLChoice_IsEditing(choice));
+    EXPECT_EQ(fPL->fDropDownList, list);
+    EXPECT_EQ(fPL->fCapturing, list);
+    EXPECT_TRUE(TPLPlate_IsShow(list));
+    EXPECT_TRUE(TPLList_Common_IsEditing(list));
+    EXPECT_EQ(TPLList_Common_GetCaretPos(list), 2);
+    EXPECT_EQ(TPLPlate_GetInputFlags(choice), 16 | 1 | 4);  // the open list's: nothing below the last option
+
+    // Select chooses the caret item; its release closes the list and tells the page.
+    EXPECT_TRUE(Key(choice, 0x10026));  // up
+    gRecorder.Clear();
+    EXPECT_TRUE(Key(choice, kSelect));
+    EXPECT_TRUE(Key(choice, kSelect, true));
+    EXPECT_FALSE(TPLChoice_IsEditing(choice));
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 1);
+    EXPECT_FALSE(Picks().empty());
+    EXPECT_EQ(Picks().back(), 1u);
+    EXPECT_FALSE(TPLPlate_IsVisible(list));
+    EXPECT_EQ(fPL->fDropDownList, kPLPlate_Nil);
+    EXPECT_EQ(fPL->fCapturing, kPLPlate_Nil);
+    EXPECT_EQ(TPLPlate_GetInputFlags(choice), 16);
+
+    // Escape closes without choosing: the page hears the selection it had.
+    TPLPlate_Activate(choice);
+    EXPECT_TRUE(Key(choice, kDown));
+    gRecorder.Clear();
+    EXPECT_TRUE(Key(choice, kEscape));
+    EXPECT_TRUE(Key(choice, kEscape, true));
+    EXPECT_FALSE(TPLChoice_IsEditing(choice));
+    EXPECT_EQ(Picks(), (std::vector<uintptr_t>{1}));
+
+    // Unfocusing and disabling close an open choice too.
+    TPLPlate_Activate(choice);
+    (void)TPLPlate_Unfocus(choice);
+    EXPECT_FALSE(TPLChoice_IsEditing(choice));
+    TPLPlate_Activate(choice);
+    TPWSAttribute disabled{PWS_ATTR_DISABLED, {1}};
+    EXPECT_EQ(TPLPlate_SetProperty(choice, &disabled), 1);
+    EXPECT_FALSE(TPLChoice_IsEditing(choice));
+    EXPECT_EQ(TPLPlate_GetInputFlags(choice), 0);
+
+    auto remove = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option47);
+    EXPECT_EQ(remove(PWS_PlateWord(choice), 0x502, 0, 0), 1);
+    EXPECT_EQ(TPLList_Common_GetItemNum(list), 2);
+}
+
+TEST_F(ChoiceTest, TheDropDownListOpensWhereItFitsWithinTheArea)
+{
+    struct Row {
+        const char* fName;
+        TRect fChoice;
+        int32_t fItems;
+        TRect fList;
+    };
+    const Row rows[] = {
+        {"below, over the choice", {10, 10, 60, 20}, 5, {10, 10, 68, 5 * kRow + 4}},
+        {"upward from a low choice", {10, 250, 60, 20}, 10, {10, 270 - (10 * kRow + 4), 68, 10 * kRow + 4}},
+        {"pinned to the bottom", {10, 100, 60, 20}, 15, {10, 320 - (15 * kRow + 4), 68, 15 * kRow + 4}},
+        {"narrow choice near the right edge", {200, 10, 30, 20}, 2, {240 - 68, 10, 68, 2 * kRow + 4}},
+        {"wider choice", {10, 10, 100, 20}, 2, {10, 10, 100, 2 * kRow + 4}},
+        {"wider than the area", {0, 10, 300, 20}, 2, {0, 10, 240, 2 * kRow + 4}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        const TPLPlate choice = Make(11, r.fChoice);
+        for (int32_t i = 0; i < r.fItems; ++i)
+            Add(choice, "xxxxxxxxxx");  // 68 pixels with its margins and the list's borders
+        TPLPlate_Activate(choice);
+        TRect at;
+        TPLPlate_GetBounds(TPLChoice_GetDropDownList(choice), &at);
+        EXPECT_EQ(std::vector<int32_t>({at.fX, at.fY, at.fWidth, at.fHeight}),
+                  std::vector<int32_t>({r.fList.fX, r.fList.fY, r.fList.fWidth, r.fList.fHeight}));
+
+        // Moving the choice moves its open list by as much.
+        TPLPlate_Move(choice, r.fChoice.fX + 3, r.fChoice.fY + 5);
+        TRect moved;
+        TPLPlate_GetBounds(TPLChoice_GetDropDownList(choice), &moved);
+        EXPECT_EQ(moved.fX, at.fX + 3);
+        EXPECT_EQ(moved.fY, at.fY + 5);
+        TPLChoice_SetEditing(choice, tova_false);
+    }
+
+    // At most a hundred rows, fewer when the area is lower.
+    const TPLPlate many = Make(11, {0, 0, 60, 20});
+    for (int32_t i = 0; i < 150; ++i)
+        Add(many, "x");
+    EXPECT_EQ(TPLChoice_DropDownHeight(many, -1), 100 * kRow + 4);
+    EXPECT_EQ(TPLChoice_DropDownHeight(many, 100), 6 * kRow + 4);
+}
+
+TEST_F(ChoiceTest, TheDrawStateGivesTheBoxAndButtonColours)
+{
+    const TPLPlate choice = Make(11, {0, 0, 60, 20});
+    struct Row {
+        const char* fName;
+        int32_t fState;
+        uint32_t fText, fBack;  // overrides
+        uint32_t fWantText, fWantBack, fWantButton;
+    };
+    const Row rows[] = {
+        {"normal", 0, kPL_NoColor, kPL_NoColor, 0x000000, 0xFFFFFF, 0xDDDFE9},
+        {"normal, page colours", 0, 0x445566, 0x112233, 0x445566, 0x112233, 0xDDDFE9},
+        {"disabled", 1, kPL_NoColor, kPL_NoColor, 0x7F7F7F, 0xF9F9FB, 0xF9F9FB},
+        {"disabled, page background", 1, kPL_NoColor, 0x808080, 0x585858, 0x808080, 0xF9F9FB},
+        {"focused", 2, kPL_NoColor, kPL_NoColor, 0xFFFFFD, 0x3C3CFF, 0x99A5FE},
+        {"open and focused on white", 6, kPL_NoColor, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x99A5FE},
+        {"focused on dark blue", 2, kPL_NoColor, 0x000080, 0xFFFFFF, 0x000080, 0x99A5FE},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fName);
+        const uint32_t colors[6] = {r.fText, r.fBack, 0, 0, 0, 0};
+        const TPLDrawInfo info = {PWS_CONTROLTYPE_CHOICE, r.fState, 1, colors, kPL_NoColor};
+        TPWSControlColors out{};
+        TPLChoice_GetDrawInfo(choice, &out, &info);
+        EXPECT_EQ(out.fText, r.fWantText);
+        EXPECT_EQ(out.fBack, r.fWantBack);
+        EXPECT_EQ(out.fButtonBorder, r.fWantButton);
+        EXPECT_EQ(out.fBorder[0], 0xAAAAAAu);
+    }
+    (void)TPLPlate_Focus(choice);
+    EXPECT_EQ(TPLChoice_BodyState(choice), PWS_STATEFLAG_FOCUSED);
+    EXPECT_EQ(TPLChoice_ButtonState(choice), PWS_STATEFLAG_FOCUSED);
+    TPLPlate_SetDisabledFlag(choice, tova_true);
+    EXPECT_EQ(TPLChoice_BodyState(choice), PWS_STATEFLAG_DISABLED);
+    EXPECT_EQ(TPLChoice_MarginState(choice), PWS_STATEFLAG_DISABLED);
+}
+
+TEST_F(ChoiceTest, AClosedChoiceDrawsItsBoxButtonArrowAndSelectedText)
+{
+    const TPLPlate choice = Make(11, {0, 0, 30, 20});
+    Add(choice, "a");
+    Add(choice, "bcd", true);
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), choice);
+    const std::string w16(16, 'w'), b10(10, 'b'), hash(30, '#');
+    Picture expected(20, "##" + w16 + b10 + "##");
+    expected[0] = expected[1] = expected[18] = expected[19] = hash;
+    expected[9] = "##" + w16 + "bbAAAAAAbb##";
+    expected[10] = "##" + w16 + "bbsAAAAsbb##";
+    expected[11] = "##" + w16 + "bbbsAAsbbb##";
+    expected[12] = "##" + w16 + "bbbbssbbbb##";
+    EXPECT_EQ(Painted({0, 0, 30, 20},
+                      {{0xAAAAAA, '#'}, {0xFFFFFF, 'w'}, {0xDDDFE9, 'b'}, {0x2D3049, 'A'}, {0xFCFCFD, 's'}}),
+              expected);
+    const auto texts = gRecorder.Slot(kAWSSlot_DrawText);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->fRect.fX, 4);
+    EXPECT_EQ(texts[0]->fRect.fY, 4);
+    EXPECT_EQ(texts[0]->fA, 3);
+
+    // Skinned, the body and the button come from the built-in resource.
+    ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), choice);
+    EXPECT_FALSE(gRecorder.Slot(kAWSSlot_DrawPixelMap).empty());
+    EXPECT_TRUE(gRecorder.Slot(kAWSSlot_FillRect).empty());
+    EXPECT_EQ(gRecorder.Slot(kAWSSlot_DrawText).size(), 1u);
+}
+
+TEST_F(ChoiceTest, AChoiceMeasuresItsWidestItemWithItsButton)
+{
+    const TPLPlate choice = Make(11, {0, 0, 30, 20});
+    Add(choice, "xxxxxxxxxx");
+    TPWSControlDesc request{};
+    request.fOwnerPane = fRoot;
+    request.fFont = Font();
+    TPWSAttribute measure{PWS_ATTR_MEASURE, {reinterpret_cast<intptr_t>(&request)}};
+    ASSERT_EQ(TPLPlate_GetProperty(choice, &measure), 1);
+    EXPECT_EQ(measure.fValue[1], 68 + 10);  // the list's width, less its bar, with the button
+    EXPECT_EQ(measure.fValue[2], 12 + 4 + 4);
+    for (int32_t i = 0; i < 5; ++i)
+        Add(choice, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");  // wider than the window
+    ASSERT_EQ(TPLPlate_GetProperty(choice, &measure), 1);
+    EXPECT_EQ(measure.fValue[1], 240);
+}
+
+// ---- File select ---------------------------------------------------------------------------------------------
+
+int32_t gBegins = 0, gEnds = 0, gAnswer = 1;
+int32_t Begin(TPLPlate, void*) { return ++gBegins, gAnswer; }
+int32_t End(TPLPlate, void*) { return ++gEnds, gAnswer; }
+int32_t gActiveChanges = 0;
+void ActiveChange(TPLPlate, TPLPlate, void*) { ++gActiveChanges; }
+char* ShortName(TPLPlate, const char* path, void*)
+{
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(static_cast<int32_t>(std::strlen(name)) + 1));
+    std::strcpy(copy, name);
+    return copy;
+}
+
+TEST_F(ChoiceTest, AFileSelectAsksTheHostToChooseUnlessItIsReadOnly)
+{
+    gBegins = gEnds = gActiveChanges = 0;
+    gAnswer = 1;
+    const TPLPlate select = Make(6, {0, 0, 120, 20});
+    TPLPlate_Activate(select);
+    EXPECT_FALSE(TPLFileSelect_IsActive(select));  // no hook: it stays idle
+
+    TPWSGlobalContext_SetBeginFileSelectProc(&fGlobal, Begin, nullptr);
+    TPWSGlobalContext_SetEndFileSelectProc(&fGlobal, End, nullptr);
+    TPWSGlobalContext_SetEnterControlNotify(&fGlobal, ActiveChange, nullptr);
+    TPLPlate_Activate(select);
+    EXPECT_TRUE(TPLFileSelect_IsActive(select));
+    EXPECT_EQ(gActiveChanges, 1);
+    gAnswer = 0;
+    TPLPlate_EndEditing(select);
+    EXPECT_TRUE(TPLFileSelect_IsActive(select));  // the host did not end it
+    (void)TPLPlate_Focus(select);
+    (void)TPLPlate_Unfocus(select);  // blur ends it whatever the host answers
+    EXPECT_FALSE(TPLFileSelect_IsActive(select));
+    EXPECT_EQ(gEnds, 2);
+    EXPECT_EQ(gActiveChanges, 2);
+
+    TPWSAttribute readOnly{PWS_ATTR_READONLY, {1}};
+    EXPECT_EQ(TPLPlate_SetProperty(select, &readOnly), 1);
+    gAnswer = 1;
+    TPLPlate_Activate(select);
+    TPLPlate_EndEditing(select);
+    EXPECT_FALSE(TPLFileSelect_IsActive(select));
+    EXPECT_EQ(gBegins, 1);
+    EXPECT_EQ(gEnds, 2);
+    TPWSGlobalContext_SetBeginFileSelectProc(&fGlobal, nullptr, nullptr);
+    TPWSGlobalContext_SetEndFileSelectProc(&fGlobal, nullptr, nullptr);
+    TPWSGlobalContext_SetEnterControlNotify(&fGlobal, nullptr, nullptr);
+}
+
+TEST_F(ChoiceTest, AFileSelectLaysItsFieldAndButtonSideBySide)
+{
+    const TPLPlate select = Make(6, {10, 20, 120, 20});
+    const TPLFileSelect f = TPLPlate_ReadExtension<TPLFileSelect>(select);
+    int32_t bw = 0, bh = 0;
+    TPLButton_GetSize(f.fButton, &bw, &bh);
+    EXPECT_EQ(bw, 6 * 6 + 8);  // "select" and the button's insets
+    EXPECT_STREQ(static_cast<const char*>(tova_std_vhandle_lock(TPLButton_GetLabel(f.fButton))), "select");
+    tova_std_vhandle_unlock(TPLButton_GetLabel(f.fButton));
+    TRect field, button, own;
+    TPLPlate_GetBounds(f.fText, &field);
+    TPLPlate_GetBounds(f.fButton, &button);
+    TPLPlate_GetBounds(select, &own);
+    EXPECT_EQ(std::vector<int32_t>({field.fX, field.fWidth, button.fX, button.fWidth}),
+              std::vector<int32_t>({10, 120 - bw, 10 + 120 - bw, bw}));
+    EXPECT_EQ(std::vector<int32_t>({own.fX, own.fY, own.fWidth, own.fHeight}), std::vector<int32_t>({10, 20, 120, 20}));
+
+    // Narrower than the button: only the button, squeezed.
+    TPLPlate_Resize(select, 30, 20);
+    TPLPlate_GetBounds(f.fText, &field);
+    TPLPlate_GetBounds(f.fButton, &button);
+    EXPECT_EQ(field.fWidth, 0);
+    EXPECT_EQ(button.fWidth, 30);
+    EXPECT_EQ(button.fX, 10);
+
+    // Right to left the button comes first.
+    TPLPlate_SetLayoutFlags(select, PLATE_LAYOUT_MIRRORED);
+    TPLPlate_Resize(select, 120, 20);
+    TPLPlate_Move(select, 10, 20);
+    TPLPlate_GetBounds(f.fText, &field);
+    TPLPlate_GetBounds(f.fButton, &button);
+    EXPECT_EQ(button.fX, 10);
+    EXPECT_EQ(field.fX, 10 + bw);
+
+    // The measure is the field's and the button's side by side.
+    TPWSControlDesc request{};
+    request.fOwnerPane = fRoot;
+    request.fFont = Font();
+    TPWSAttribute measure{PWS_ATTR_MEASURE, {reinterpret_cast<intptr_t>(&request)}};
+    TPWSAttribute fieldMeasure = measure;
+    ASSERT_EQ(TPLPlate_GetProperty(f.fText, &fieldMeasure), 1);
+    ASSERT_EQ(TPLPlate_GetProperty(select, &measure), 1);
+    int32_t mw = 0, mh = 0;
+    TPLButton_MeasureRequest(f.fButton, &request, &mw, &mh);
+    EXPECT_EQ(measure.fValue[1], fieldMeasure.fValue[1] + mw);
+}
+
+TEST_F(ChoiceTest, AFileSelectKeepsItsPathAndShowsTheHostsNameForIt)
+{
+    const TPLPlate select = Make(6, {0, 0, 120, 20});
+    TPWSGlobalContext_SetSelectFileProc(&fGlobal, ShortName, nullptr);
+    TPWSAttribute path{PWS_ATTR_PATH, {reinterpret_cast<intptr_t>("/data/photo.jpg")}};
+    EXPECT_EQ(TPLPlate_SetProperty(select, &path), 1);
+    TPWSAttribute got{PWS_ATTR_PATH, {0}};
+    ASSERT_EQ(TPLPlate_GetProperty(select, &got), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(got.fValue[0]), "/data/photo.jpg");
+    tova_std_memory_free(reinterpret_cast<char*>(got.fValue[0]));
+    TPWSAttribute shown{PWS_ATTR_VALUE, {0}};
+    ASSERT_EQ(TPLPlate_GetProperty(select, &shown), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(shown.fValue[0]), "/data/photo.jpg");  // no display text was taken
+    tova_std_memory_free(reinterpret_cast<char*>(shown.fValue[0]));
+
+    TPWSAttribute second{PWS_ATTR_SECOND_TEXT, {reinterpret_cast<intptr_t>("image/jpeg")}};
+    EXPECT_EQ(TPLPlate_SetProperty(select, &second), 1);
+    TPWSAttribute secondGot{PWS_ATTR_SECOND_TEXT, {0}};
+    ASSERT_EQ(TPLPlate_GetProperty(select, &secondGot), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(secondGot.fValue[0]), "image/jpeg");
+    tova_std_memory_free(reinterpret_cast<char*>(secondGot.fValue[0]));
+
+    TPWSAttribute colors{PWS_ATTR_COLORS, {0, 0xFFFFFF}};
+    EXPECT_EQ(TPLPlate_SetProperty(select, &colors), 0);  // handed to the field, reported as not handled
+    {
+        TovaExpectAsserts reported;
+        TPWSAttribute value{PWS_ATTR_VALUE, {reinterpret_cast<intptr_t>("x")}};
+        EXPECT_EQ(TPLPlate_SetProperty(select, &value), 0);
+        EXPECT_TRUE(reported.Saw("tova_false"));
+    }
+    TPWSGlobalContext_SetSelectFileProc(&fGlobal, nullptr, nullptr);
+}
+
+}  // namespace
