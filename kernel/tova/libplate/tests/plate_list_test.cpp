@@ -318,6 +318,19 @@ TEST_F(ListTest, SelectPicksTheCaretEntryAndItsReleaseEndsEditing)
     EXPECT_TRUE(Key(list, kEscape, true));
     EXPECT_FALSE(TPLList_IsActive(list));
 
+    // Activation starts editing once; blur ends it and drops a pending close.
+    TPLPlate_Activate(list);
+    EXPECT_TRUE(TPLList_IsActive(list));
+    TPLPlate_Activate(list);
+    EXPECT_TRUE(TPLList_IsActive(list));
+    EXPECT_TRUE(Key(list, kEscape));
+    (void)TPLPlate_Focus(list);
+    EXPECT_EQ(TPLPlate_Unfocus(list), 1);
+    EXPECT_FALSE(TPLList_IsActive(list));
+    EXPECT_FALSE(TPLList_Common_IsCloseRequested(list));
+    (void)TPLPlate_Focus(list);
+    EXPECT_EQ(TPLPlate_Unfocus(list), 1);  // idle: nothing to end, still used
+
     // A key not in the table is not used and asks for no redraw.
     TPLList_SetActive(list, tova_true);
     gRecorder.Clear();
@@ -386,6 +399,9 @@ TEST_F(ListTest, TheScrollBarShowsWhenEntriesOutnumberTheRowsAndTakesItsSide)
     EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 0);
     ASSERT_FALSE(gRecorder.fCore.empty());
     EXPECT_EQ(gRecorder.fCore[0].fWhat, "input");
+    (void)TPLList_Common_OnScroll(bar, static_cast<intptr_t>(list.fId), 0);
+    EXPECT_TRUE(Down(list, 57, 49));  // the bar's lower arrow, in the bar's own coordinates
+    EXPECT_EQ(TPLList_Common_GetTopLine(list), 1);
 
     // Right to left the bar is on the left and the rows start after it.
     const TPLPlate mirrored = MakeList({10, 100, 60, 3 * kRow + 4}, 3);
@@ -556,6 +572,22 @@ TEST_F(ListTest, APlainListDrawsItsFrameAndRowsInTheirStateColours)
     const auto fills = gRecorder.Slot(kAWSSlot_FillRect);
     ASSERT_FALSE(fills.empty());
     EXPECT_EQ(fills.front()->fColor, 0x123456u);
+}
+
+TEST_F(ListTest, DisabledRowsDrawInTheDisabledColoursOfTheClassStyle)
+{
+    const int32_t* style = TPLClass_GetStyle(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_LIST));
+    const std::vector<int32_t> block(style + kPLListStyle_Block, style + kPLListStyle_Block + 16);
+    EXPECT_EQ(block, (std::vector<int32_t>{0, 0, 0xFFFFFF, 0x9DADFF, 0x3C3CFF, 0x213183, 0x3C3CFF, 0x9DADFF,
+                                           0x213183, 0x7F7F7F, 0, 0xFFFFFF, 0xFFFFFF, 0x7F7F7F, 0x7F7F7F, 0x7F7F7F}));
+    const TPLPlate list = MakeList({0, 0, 80, 2 * kRow + 4}, 2);
+    Fill(list, "od");
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), list);
+    std::vector<uint32_t> colors;
+    for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawText))
+        colors.push_back(c->fColor);
+    EXPECT_EQ(colors, (std::vector<uint32_t>{0x000000, 0x7F7F7F}));
 }
 
 TEST_F(ListTest, GroupLabelsDrawBoldAndTheirOptionsIndented)
