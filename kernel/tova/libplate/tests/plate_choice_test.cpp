@@ -146,6 +146,7 @@ TEST_F(ChoiceTest, TheDropDownListOpensWhereItFitsWithinTheArea)
         {"narrow choice near the right edge", {200, 10, 30, 20}, 2, {240 - 68, 10, 68, 2 * kRow + 4}},
         {"wider choice", {10, 10, 100, 20}, 2, {10, 10, 100, 2 * kRow + 4}},
         {"wider than the area", {0, 10, 300, 20}, 2, {0, 10, 240, 2 * kRow + 4}},
+        {"just too low to open below", {10, 320 - 84, 60, 20}, 5, {10, 320 - 84 + 20 - 84, 68, 84}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fName);
@@ -173,6 +174,12 @@ TEST_F(ChoiceTest, TheDropDownListOpensWhereItFitsWithinTheArea)
         Add(many, "x");
     EXPECT_EQ(TPLChoice_DropDownHeight(many, -1), 100 * kRow + 4);
     EXPECT_EQ(TPLChoice_DropDownHeight(many, 100), 6 * kRow + 4);
+
+    // The list's own top and bottom margins and borders come on top of its rows.
+    TPLClass_GetStyle(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHOICE))[kPLChoiceStyle_ListMargin + 2] = 3;
+    const TPLPlate spaced = Make(11, {0, 0, 60, 20});
+    Add(spaced, "x");
+    EXPECT_EQ(TPLChoice_DropDownHeight(spaced, -1), kRow + 4 + 3);
 }
 
 TEST_F(ChoiceTest, TheDrawStateGivesTheBoxAndButtonColours)
@@ -234,6 +241,13 @@ TEST_F(ChoiceTest, AClosedChoiceDrawsItsBoxButtonArrowAndSelectedText)
     EXPECT_EQ(texts[0]->fRect.fX, 4);
     EXPECT_EQ(texts[0]->fRect.fY, 4);
     EXPECT_EQ(texts[0]->fA, 3);
+
+    // Disabled, the button's face is lighter than its frame.
+    TPLPlate_SetDisabledFlag(choice, tova_true);
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), choice);
+    EXPECT_EQ(Painted({18, 5, 10, 1}, {{0xF9F9FB, 'b'}, {0xF1F2F6, 'f'}}).front(), "bbffffffbb");
+    TPLPlate_SetDisabledFlag(choice, tova_false);
 
     // Skinned, the body and the button come from the built-in resource.
     ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
@@ -358,6 +372,51 @@ TEST_F(ChoiceTest, AFileSelectLaysItsFieldAndButtonSideBySide)
     int32_t mw = 0, mh = 0;
     TPLButton_MeasureRequest(f.fButton, &request, &mw, &mh);
     EXPECT_EQ(measure.fValue[1], fieldMeasure.fValue[1] + mw);
+}
+
+TEST_F(ChoiceTest, AFocusedFileSelectDrawsEachChildFocusedAndKeepsTheFocus)
+{
+    const TPLPlate select = Make(6, {0, 0, 120, 20});
+    const TPLFileSelect f = TPLPlate_ReadExtension<TPLFileSelect>(select);
+    auto labelColor = [&] {
+        gRecorder.Clear();
+        TPLPlate_DrawChild(fRoot, DC(), select);
+        const auto texts = gRecorder.Slot(kAWSSlot_DrawText);
+        return texts.empty() ? 0xFF000000u : texts.back()->fColor;
+    };
+    EXPECT_EQ(labelColor(), 0x000000u);
+    (void)TPLPlate_Focus(select);
+    EXPECT_EQ(labelColor(), 0xFFFFFFu);  // the button's focused label
+    EXPECT_EQ(fPL->fFocusedCompo, select);
+    TPWSAttribute size{PWS_ATTR_SIZE, {90, 24}};
+    EXPECT_EQ(TPLPlate_SetProperty(select, &size), 1);
+    TRect own;
+    TPLPlate_GetBounds(select, &own);
+    EXPECT_EQ(own.fWidth, 90);
+    EXPECT_EQ(own.fHeight, 24);
+    TRect button;
+    TPLPlate_GetBounds(f.fButton, &button);
+    EXPECT_EQ(button.fHeight, 24);
+}
+
+TEST_F(ChoiceTest, AFileSelectMadeWithAPathShowsTheHostsNameForIt)
+{
+    TPWSGlobalContext_SetSelectFileProc(&fGlobal, ShortName, nullptr);
+    TPWSControlDesc desc{};
+    desc.fKind = 6;
+    desc.fOwnerPane = fRoot;
+    desc.fPix = 0x400;
+    desc.fValue = "/data/notes.txt";
+    desc.fValueLength = -1;
+    desc.fForeColor = desc.fBackColor = kPL_NoColor;
+    const TPLPlate select = PWS_WordPlate(Slot<void* (*)(const TPWSControlDesc*)>(kAWSSlot_CreateControl)(&desc));
+    ASSERT_TRUE(select);
+    fMade.push_back(select);
+    const TString shown = TPLFileSelect_GetDisplayText(select);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(std::string(static_cast<const char*>(tova_std_vhandle_lock(shown)), TString_Length(shown)), "notes.txt");
+    tova_std_vhandle_unlock(shown);
+    TPWSGlobalContext_SetSelectFileProc(&fGlobal, nullptr, nullptr);
 }
 
 TEST_F(ChoiceTest, AFileSelectKeepsItsPathAndShowsTheHostsNameForIt)
