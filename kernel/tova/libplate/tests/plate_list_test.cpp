@@ -447,6 +447,33 @@ TEST_F(ListTest, APointerPicksTheRowUnderItAndForwardsItsOption)
     EXPECT_EQ(TPLList_Common_GetCaretPos(list), 0);
 }
 
+int32_t gCaretMoves = 0;
+void CaretMoved(TBrowserWindow*, TBrowserPane*, TPLPlate, void*) { ++gCaretMoves; }
+
+TEST_F(ListTest, AGroupLabelReachesThePageAsItsGroupAndAnEditingCaretTellsTheHost)
+{
+    const TPLPlate list = MakeList({0, 0, 60, 3 * kRow + 4}, 3);
+    const tova_pix g = AddGroup(list, "grp");
+    Add(list, "a", 0, g);
+    gRecorder.Clear();
+    EXPECT_TRUE(Down(list, 5, 5));
+    ASSERT_FALSE(gRecorder.fCore.empty());
+    EXPECT_EQ(gRecorder.fCore[0].fWhat, "group");
+    EXPECT_EQ(gRecorder.fCore[0].fOption, static_cast<uintptr_t>(g));
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 1);  // a label is not chosen
+
+    gCaretMoves = 0;
+    TPLToolkit_SetHook(fGlobal, kPLHook_CaretMoved, reinterpret_cast<void*>(CaretMoved), nullptr);
+    TPLList_SetActive(list, tova_false);
+    (void)TPLList_Common_MoveCaret(list, 1, tova_true, tova_false, 1, tova_true);
+    EXPECT_EQ(gCaretMoves, 0);  // only while editing
+    TPLList_SetActive(list, tova_true);
+    EXPECT_TRUE(Key(list, kUp));  // onto the label: no stop above, the view stays at the top
+    EXPECT_EQ(TPLList_Common_GetCaretPos(list), 1);
+    EXPECT_EQ(gCaretMoves, 1);
+    TPLToolkit_SetHook(fGlobal, kPLHook_CaretMoved, nullptr, nullptr);
+}
+
 TEST_F(ListTest, MultiLineEntriesWrapByCharactersUpToTheLineLimit)
 {
     SetConfig(TPLConfig_SetListEntryLines, 2);
