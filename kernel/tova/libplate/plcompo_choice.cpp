@@ -74,11 +74,14 @@ void Close(TPLPlate self)
 }
 
 // Events reach the page through the list's listener for the whole control;
-// while the list is open the list itself has them.
+// while the list is open the list itself has them. The pointer moving over
+// an open choice is expected (its handlers then serve the list); any other
+// event of an open choice is reported.
 void ForwardEvent(TPLPlate self, TPLEvent* event)
 {
     if (IsOpen(self)) {
-        tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, "event of an open choice");
+        if (event->fKind != PLATE_EVENT_MOUSEMOVE && event->fKind != PLATE_EVENT_ENTER)
+            tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, "event of an open choice");
         return;
     }
     TPLList_Common_ForwardKeyEvent(ListOf(self), event);

@@ -131,6 +131,41 @@ TEST_F(ChoiceTest, AChoiceOpensOnlyWithItemsAndClosingTellsThePageItsValue)
     EXPECT_EQ(TPLList_Common_GetItemNum(list), 2);
 }
 
+TEST_F(ChoiceTest, APressInTheOpenListChoosesAndThePointerComingBackClosesIt)
+{
+    const TPLPlate choice = Make(11, {10, 10, 60, 20});
+    const TPLPlate list = TPLChoice_GetDropDownList(choice);
+    Add(choice, "one");
+    Add(choice, "two");
+    TPLEvent down;
+    TPLEvent_InitMouseDown(&down, choice, 2, 2, 0, 0, 1, 0);
+    EXPECT_TRUE(TPLEvent_Dispatch(&down));
+    ASSERT_TRUE(TPLChoice_IsEditing(choice));
+    TPLEvent_InitMouseDown(&down, list, 5, kRow + 4, 0, 0, 1, 0);
+    gRecorder.Clear();
+    EXPECT_TRUE(TPLEvent_Dispatch(&down));
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 1);
+    EXPECT_TRUE(TPLList_Common_IsCloseRequested(list));
+    TPLEvent enter;
+    TPLEvent_InitEnter(&enter, choice);
+    EXPECT_TRUE(TPLEvent_Dispatch(&enter));
+    EXPECT_FALSE(TPLChoice_IsEditing(choice));
+    EXPECT_FALSE(TPLList_Common_IsCloseRequested(list));
+    EXPECT_EQ(Picks().back(), 1u);
+
+    // A wheel turn closes an open choice.
+    TPLChoice_SetEditing(choice, tova_true);
+    TPLEvent wheel;
+    TPLEvent_InitHostKind6(&wheel, list, 0, 0, 0, 0, 0, 0);
+    wheel.fTarget = choice;
+    ASSERT_TRUE(TPLChoice_IsEditing(choice));
+    {
+        TovaExpectAsserts reported;  // the open choice's own events are the list's
+        EXPECT_TRUE(TPLEvent_Dispatch(&wheel));
+    }
+    EXPECT_FALSE(TPLChoice_IsEditing(choice));
+}
+
 TEST_F(ChoiceTest, TheDropDownListOpensWhereItFitsWithinTheArea)
 {
     struct Row {
