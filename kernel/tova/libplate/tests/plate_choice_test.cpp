@@ -95,6 +95,7 @@ TEST_F(ChoiceTest, AChoiceOpensOnlyWithItemsAndClosingTellsThePageItsValue)
 
     // Select chooses the caret item; its release closes the list and tells the page.
     EXPECT_TRUE(Key(choice, 0x10026));  // up
+    EXPECT_FALSE(TPLList_Common_IsCloseRequested(list));  // moving is no choice
     gRecorder.Clear();
     EXPECT_TRUE(Key(choice, kSelect));
     EXPECT_TRUE(Key(choice, kSelect, true));
@@ -432,6 +433,10 @@ TEST_F(ChoiceTest, AFocusedFileSelectDrawsEachChildFocusedAndKeepsTheFocus)
     TRect button;
     TPLPlate_GetBounds(f.fButton, &button);
     EXPECT_EQ(button.fHeight, 24);
+
+    // Squeezed to the button alone, the button still draws.
+    TPLPlate_Resize(select, 20, 24);
+    EXPECT_NE(labelColor(), 0xFF000000u);
 }
 
 TEST_F(ChoiceTest, AFileSelectMadeWithAPathShowsTheHostsNameForIt)

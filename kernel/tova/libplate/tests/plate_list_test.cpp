@@ -496,6 +496,16 @@ TEST_F(ListTest, MultiLineEntriesWrapByCharactersUpToTheLineLimit)
     EXPECT_EQ(start, 4);
     EXPECT_EQ(length, 2);
 
+    // Scrolled by a line, the first entry's hidden line goes above the rows.
+    TPLPlate_Resize(list, 38, kRow + 4);
+    ASSERT_TRUE(TPLList_Common_OnScroll(TPLList_Common_GetScrollBar(list), static_cast<intptr_t>(list.fId), 1));
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), list);
+    std::vector<int32_t> ys;
+    for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawText))
+        ys.push_back(c->fRect.fY);
+    EXPECT_EQ(ys, (std::vector<int32_t>{2 - kRow + 2, 2 + 2}));
+
     // A list narrower than one character shows empty rows of one line.
     TPLPlate_Resize(list, 8, 3 * kRow + 4);
     EXPECT_EQ(TPLList_Common_ItemLineCount(list, item), 1);
