@@ -15,6 +15,7 @@
 #include "tova/libplate/plpane.h"
 #include "tova/libplate/plpws.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
 
@@ -100,6 +101,26 @@ void RepaintUnderList(TPLPlate list)
         return;
     TPLPane_RectToLocal(root, &r);
     PWS_InvalidateRect(root, &r);
+}
+
+// The list's present place is to be painted again by its pane: drawn from
+// the root when the browser pane repaints itself and the list reaches out
+// of the pane, else as the pane's own content.
+void QueueListPlace(TPLPlate list)
+{
+    const TPLPlate pane = TPLPlate_GetParent(list);
+    if (!pane || !TPLPane_IsDrawable(pane))
+        return;
+    auto* browserPane = static_cast<TBrowserPane*>(TPLPane_GetBrowserPane(pane));
+    if (browserPane)
+        TBrowserPane_ChangeFlags(browserPane, TOVA_PANE_NEEDS_UPDATE, 0);
+    TRect bounds, own;
+    TPLPlate_GetBounds(list, &bounds);
+    TPLPlate_GetBounds(pane, &own);
+    own.fX = own.fY = 0;
+    const bool outside = browserPane && (TBrowserPane_Flags(browserPane) & kPLBrowserPane_DeferredPaint) &&
+                         TPLPlate_IsShow(list) && !TRect_IsRectIn(&own, &bounds);
+    TPLPane_AddInvalRect(pane, outside ? PLATE_INVAL_ROOT : PLATE_INVAL_CONTENT, kPLPlate_Nil, &bounds);
 }
 
 void UpdateContentRect(TPLPlate self)
@@ -313,7 +334,7 @@ void ChoiceMove(TPLPlate self, int32_t x, int32_t y)
     const TPLPlate list = ListOf(self);
     const bool open = IsOpen(self);
     if (open)
-        TPLList_Common_Repaint(list);
+        QueueListPlace(list);
     TRect at;
     TPLPlate_GetBounds(list, &at);
     TPLPlate_Move(list, at.fX + dx, at.fY + dy);

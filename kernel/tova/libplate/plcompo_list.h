@@ -27,6 +27,9 @@ inline constexpr int32_t kPLList_EmptyItemWidth = 30;
 inline constexpr int32_t kPLList_EmptyItemHeight = 17;
 inline constexpr int32_t kPLList_ItemMargin = 2;
 inline constexpr int32_t kPLList_GroupIndent = 10;
+// A browser pane flag: the pane repaints its invalid area by its own update,
+// so a drop-down list reaching out of the pane is drawn again from the root.
+inline constexpr uint32_t kPLBrowserPane_DeferredPaint = 0x10;
 
 // An entry; the list's handle of an entry (its pix) also names a group.
 struct TPLListItem {

@@ -22,8 +22,6 @@ namespace {
 constexpr int32_t kForward = 1;
 constexpr int32_t kBackward = 0;
 constexpr int32_t kLineBlock = 5;
-// A browser pane whose invalid area is repainted by its own update.
-constexpr uint32_t kBrowserPane_DeferredPaint = 0x10;
 
 using LockedList = TPLLockedExtension<TPLList>;
 
@@ -1119,7 +1117,7 @@ void TPLList_Common_Repaint(TPLPlate self)
 {
     const TPLPlate pane = TPLPlate_GetParent(self);
     auto* browserPane = pane ? static_cast<TBrowserPane*>(TPLPane_GetBrowserPane(pane)) : nullptr;
-    if (browserPane && (TBrowserPane_Flags(browserPane) & kBrowserPane_DeferredPaint) && TPLPlate_IsShow(self) &&
+    if (browserPane && (TBrowserPane_Flags(browserPane) & kPLBrowserPane_DeferredPaint) && TPLPlate_IsShow(self) &&
         TPLPane_IsDrawable(pane)) {
         TBrowserPane_ChangeFlags(browserPane, TOVA_PANE_NEEDS_UPDATE, 0);
         TRect bounds;

@@ -9,7 +9,9 @@
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plcontext.h"
 #include "tova/libplate/plevent.h"
+#include "tova/libplate/plskin.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
 
@@ -204,6 +206,29 @@ TEST_F(ChoiceTest, TheDropDownListOpensWhereItFitsWithinTheArea)
         TPLChoice_SetEditing(choice, tova_false);
     }
 
+    // The place an open list leaves is painted again, as the pane's content
+    // while the list lies within the pane.
+    const TPLPlate moving = Make(11, {10, 250, 60, 20});
+    for (int32_t i = 0; i < 3; ++i)
+        Add(moving, "x");
+    TPLPlate_Activate(moving);
+    TRect before;
+    TPLPlate_GetBounds(TPLChoice_GetDropDownList(moving), &before);
+    TBrowserPane_ChangeFlags(&fWindow.fRootPane, kPLBrowserPane_DeferredPaint, 0);
+    TPLPane_Update(fRoot);
+    ASSERT_EQ(TPLPane_GetInvalRectNum(fRoot), 0);
+    TPLPlate_Move(moving, 10, 200);
+    bool queued = false;
+    for (int32_t i = 0; i < TPLPane_GetInvalRectNum(fRoot); ++i) {
+        TPLInvalRecord record;
+        TPLPane_GetInvalRecord(fRoot, i, &record);
+        queued = queued || (record.fInvalKind == PLATE_INVAL_CONTENT && record.fRect.fY == before.fY &&
+                            record.fRect.fHeight == before.fHeight);
+    }
+    EXPECT_TRUE(queued);
+    TBrowserPane_ChangeFlags(&fWindow.fRootPane, 0, kPLBrowserPane_DeferredPaint);
+    TPLChoice_SetEditing(moving, tova_false);
+
     // At most a hundred rows, fewer when the area is lower.
     const TPLPlate many = Make(11, {0, 0, 60, 20});
     for (int32_t i = 0; i < 150; ++i)
@@ -292,6 +317,28 @@ TEST_F(ChoiceTest, AClosedChoiceDrawsItsBoxButtonArrowAndSelectedText)
     EXPECT_FALSE(gRecorder.Slot(kAWSSlot_DrawPixelMap).empty());
     EXPECT_TRUE(gRecorder.Slot(kAWSSlot_FillRect).empty());
     EXPECT_EQ(gRecorder.Slot(kAWSSlot_DrawText).size(), 1u);
+
+    // With a margin its own skin goes over the whole bounds first.
+    TWWWPixelMap* margin = PLPixelMap_New();
+    TWWWPixelMap_Initialize(margin, &fModule);
+    TWWWPixelMap_SetType(margin, TPLToolkit_GetNativePixelType(fGlobal, 1));
+    TWWWPixelMap_SetSize(margin, 5, 5);
+    ASSERT_TRUE(TWWWPixelMap_AllocPixels(margin));
+    margin->fValidRows = 5;
+    TPLSkin* skin =
+        TPLToolkit_RegisterSkin(fGlobal, TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHOICE), 0, 3, 0, 0, margin);
+    ASSERT_NE(skin, nullptr);
+    TPLSkin_SetPixelMapReleaseProc(skin, PLPixelMap_Delete);
+    TPLSkin_SetType(skin, PLATE_SKIN_TYPE_STRETCH);
+    const int32_t margins[4] = {2, 2, 2, 2}, borders[4] = {2, 2, 2, 2}, none[4] = {};
+    TPLPlate_SetEdges(choice, margins, borders, none);
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), choice);
+    const auto maps = gRecorder.Slot(kAWSSlot_DrawPixelMap);
+    ASSERT_FALSE(maps.empty());
+    EXPECT_EQ(std::vector<int32_t>({maps[0]->fRect.fX, maps[0]->fRect.fY, maps[0]->fRect.fWidth,
+                                    maps[0]->fRect.fHeight}),
+              std::vector<int32_t>({0, 0, 30, 20}));
 }
 
 TEST_F(ChoiceTest, AChoiceMeasuresItsWidestItemWithItsButton)
