@@ -129,6 +129,17 @@ TEST_F(ChoiceTest, AChoiceOpensOnlyWithItemsAndClosingTellsThePageItsValue)
     EXPECT_FALSE(TPLChoice_IsEditing(choice));
     EXPECT_EQ(TPLPlate_GetInputFlags(choice), 0);
 
+    // A choice deleted while open takes its list off the context first.
+    const TPLPlate doomed = Make(11, {10, 100, 60, 20});
+    Add(doomed, "x");
+    TPLPlate_Activate(doomed);
+    ASSERT_EQ(fPL->fDropDownList, TPLChoice_GetDropDownList(doomed));
+    fMade.pop_back();
+    TPLPane_RemoveChild(fRoot, doomed);
+    TPLPlate_Delete(doomed);
+    EXPECT_EQ(fPL->fDropDownList, kPLPlate_Nil);
+    EXPECT_EQ(fPL->fCapturing, kPLPlate_Nil);
+
     auto remove = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option47);
     EXPECT_EQ(remove(PWS_PlateWord(choice), 0x502, 0, 0), 1);
     EXPECT_EQ(TPLList_Common_GetItemNum(list), 2);
