@@ -321,6 +321,7 @@ tova_bool TBrowser_PlateVP_Start(TBrowser* browser, TUIEventHandler* uiEventHand
     record.fNextStarted = gFirstStarted;
     if (!TBrowser_SetLocalParam(browser, &record, int32_t(sizeof(record)), TBrowser_LocalParamRoot(browser))) {
         TBrowser_PlateVP_Uninstall(&record);
+        TVirtualPointer_Delete(browser);
         return tova_false;
     }
     if (!TVirtualPointer_New(browser)) {

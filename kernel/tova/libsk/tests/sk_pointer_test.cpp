@@ -1077,6 +1077,21 @@ TEST_F(PointerTest, EndingTheAdaptorPutsTheWindowClassesBack)
     fPointer = TBrowser_VirtualPointer(&fBrowser);
 }
 
+TEST_F(PointerTest, AStartWithoutMemoryLeavesTheBrowserAsItWas)
+{
+    TBrowser_PlateVP_End(&fBrowser);
+    TovaFailEachAllocation([&] { return TBrowser_PlateVP_Start(&fBrowser, &fRouter) != 0; },
+                           [&] {
+                               EXPECT_EQ(std::memcmp(&fDisplay, &fHostDisplay, sizeof(fDisplay)), 0);
+                               EXPECT_EQ(fBrowser.fBrowserWindowClass.fInitProc, fSavedInit);
+                               EXPECT_EQ(fBrowser.fViewerWindowClass.fInitProc, nullptr);
+                               EXPECT_EQ(VirtualPointer_Get(&fBrowser), nullptr);
+                               EXPECT_EQ(TBrowser_PlateVP_UIEventHandler(&fBrowser), nullptr);
+                           });
+    fPointer = TBrowser_VirtualPointer(&fBrowser);
+    ASSERT_NE(fPointer, nullptr);
+}
+
 TEST_F(PointerTest, AReplacedClassSlotIsReportedAndStillRestored)
 {
     const auto other = [](TBrowserWindow*) {};
