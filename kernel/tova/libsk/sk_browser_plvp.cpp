@@ -604,7 +604,7 @@ int32_t Browser_PlateVP_AWSApplyFrameSetSchema(void* window, void* frame, void* 
             break;
         case 1:
         case 2:
-            // The reset moves the arrow: the cursor plate must not be seen jumping.
+            // The reset's cursor update goes to the host alone: the cursor plate keeps what it shows.
             if (adaptor.fDrawPlateCursor == 1)
                 TBrowser_PlateVP_SetPlateCursor(browser, 0);
             ResetPointer(browser, in);

@@ -997,6 +997,11 @@ TEST_F(PointerTest, AFramesetOnTheRootPaneHidesThePointerUntilAFrameIsChosen)
     EXPECT_EQ(gDisplayCalls, calls) << "each chains to the host's";
 
     // Frame modes 1 and 2 keep the pointer over the frameset; others are reported.
+    static int32_t lastShape;
+    TBrowser_PlateVP_SetCursorProc(&fBrowser, [](TBrowser*, TBrowserWindow*, int32_t, int32_t, int32_t shape, int32_t) {
+        lastShape = shape;
+    });
+    TBrowserWindow_PlateVP_SetContextShape(&fBrowser, &fWindow, 36);
     for (const int32_t mode : {1, 2}) {
         SCOPED_TRACE(mode);
         TVirtualPointer_SetFrameMode(fPointer, mode);
@@ -1005,8 +1010,10 @@ TEST_F(PointerTest, AFramesetOnTheRootPaneHidesThePointerUntilAFrameIsChosen)
         EXPECT_EQ(TBrowserPane_ApplyFrameSetSchema(Root(), nullptr, children), 7);
         EXPECT_EQ(shown(), 1);
         EXPECT_EQ(VPState_Get(fPointer, &fWindow), 0);
+        EXPECT_EQ(lastShape, 36) << "the reset shown without the cursor plate's shapes";
         EXPECT_EQ(TBrowser_PlateVP_IsPlateCursor(&fBrowser), 1) << "the plate cursor back on";
     }
+    TBrowser_PlateVP_SetCursorProc(&fBrowser, nullptr);
     TBrowser_PlateVP_SetPlateCursor(&fBrowser, 0);
     TVirtualPointer_SetFrameMode(fPointer, 3);
     {

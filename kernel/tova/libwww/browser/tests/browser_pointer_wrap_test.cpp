@@ -12,8 +12,7 @@ namespace {
 // left of the third, before plain text.
 constexpr const char kPage[] =
     "<p>Some words come first <a href='http://h/x'>and then a link long enough to go over "
-    "lines, on</a> and after it some plain words again</p>"
-    "<p><a href='http://h/y'>short</a></p>";
+    "lines, on</a> and after it some plain words again</p>";
 
 class PointerWrapTest : public BrowserWithShownPageTest {
 protected:
@@ -66,14 +65,39 @@ TEST_F(PointerWrapTest, AWrappedLinkIsEnteredAtItsLineInTheBoxNotAtTheMiddleOfIt
     EXPECT_EQ(target.fHeight, bounds.fHeight);
     EXPECT_EQ(hit.fWidth, 2);
 
-    // A link on one line is no wrapped link.
-    TPageFocusTarget* single = Link(1);
-    ASSERT_NE(single, nullptr);
-    target = single->fRect;
-    const TRect over{0, single->fRect.fY, 240, single->fRect.fHeight};
-    iTVirtualPointer_RefineTarget(fRoot, single, &over, &target, &hit);
-    EXPECT_EQ(target.fX, single->fRect.fX);
-    EXPECT_EQ(target.fWidth, single->fRect.fWidth);
+}
+
+// Which links count as wrapped: one that starts inside a line, or one whose
+// first line is less than half of it. Over the whole width of its last line
+// a wrapped link narrows to that line's piece; another keeps its bounds.
+TEST_F(PointerWrapTest, ALinkWrapsWhenItStartsInsideALineOrItsFirstLineIsLessThanHalfOfIt)
+{
+    struct Row {
+        const char* name;
+        const char* page;
+        bool narrowed;
+    } rows[] = {
+        {"one line", "<p><a href='http://h/x'>short</a></p>", false},
+        {"two lines from the left", "<p><a href='http://h/x'>a link over two lines of the narrow pane, here</a> x</p>",
+         false},
+        {"two lines from inside the first",
+         "<p>Words first <a href='http://h/x'>a link over two lines of the pane</a> x</p>", true},
+        {"three lines from the left",
+         "<p><a href='http://h/x'>a link long enough to go over three lines of the narrow pane, it is, yes</a> x</p>",
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(Load(row.page));
+        TPageFocusTarget* link = Link(0);
+        ASSERT_NE(link, nullptr);
+        const TRect bounds = link->fRect;
+        const TRect box{0, bounds.fY + bounds.fHeight - 4, 240, 4};
+        TRect target = bounds, hit{};
+        iTVirtualPointer_RefineTarget(fRoot, link, &box, &target, &hit);
+        EXPECT_EQ(target.fY != bounds.fY || target.fWidth != bounds.fWidth, row.narrowed)
+            << bounds.fX << "," << bounds.fY << " " << bounds.fWidth << "x" << bounds.fHeight;
+    }
 }
 
 }  // namespace
