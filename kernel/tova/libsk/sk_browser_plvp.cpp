@@ -532,9 +532,9 @@ void TBrowserWindow_PlateVP_UpdateCursor(TBrowser* browser, TBrowserWindow* wind
         (void)TVirtualPointer_Position(pointer, window, &x, &y, nullptr, nullptr);
     int32_t shape = TBrowserWindow_PlateVP_ComputeShape(browser, window);
     if (adaptor.fDrawPlateCursor) {
+        shape = TBrowser_PlateVP_PlateCursorShape(shape);
         if (TPL* pl = TBrowserWindow_PL(window)) {
             TPL_ShowCursor(pl, visible ? tova_true : tova_false);
-            shape = TBrowser_PlateVP_PlateCursorShape(shape);
             TPL_SetCursorShape(pl, shape);
             TPL_MoveCursor(pl, x, y);
         }
