@@ -1084,6 +1084,57 @@ TEST_F(PointerTest, EndingTheAdaptorPutsTheWindowClassesBack)
     fPointer = TBrowser_VirtualPointer(&fBrowser);
 }
 
+TEST_F(PointerTest, EachBrowsersDisplayWordsFindTheirOwnWindowAlsoAfterAnotherEnds)
+{
+    TBrowser other{};
+    TUIEventHandler otherRouter{};
+    TAWSInterface otherDisplay{};
+    FillRecordingDisplay(&otherDisplay);
+    ASSERT_TRUE(TBrowser_StandardInitialize(&other));
+    ASSERT_TRUE(TUIEventHandler_Initialize(&otherRouter, &other));
+    other.fAWSDisplay[TOVA_AWS_DEVICE_DISPLAY] = &otherDisplay;
+    ASSERT_TRUE(TBrowser_PlateVP_Start(&other, &otherRouter));
+    TBrowserWindow window{};
+    window.fBrowser = &other;
+    window.fRootPane.fWindow = &window;
+    window.fTreeItem = TBrowser_NewLocalParamHolder(&other);
+    ASSERT_TRUE(other.fBrowserWindowClass.fInitProc(&window, &other.fBrowserWindowClass, &other, nullptr, nullptr,
+                                                    nullptr, nullptr, 0));
+    other.fWindows = &window;
+    window.fRootPane.fHostPane = reinterpret_cast<void*>(uintptr_t{0x6001});
+    Root()->fHostPane = reinterpret_cast<void*>(uintptr_t{0x5001});
+    TBrowserWindow_PlateVP_SetPointerOn(&fBrowser, &fWindow, 1);
+    TBrowserWindow_PlateVP_SetPointerOn(&other, &window, 1);
+    const auto request = [](TBrowserPane* pane, int32_t shape) {
+        TAWSCursorRequest cursor{shape, 0, {0, 0, 0}, 0};
+        return TBrowserPane_SetCursor(pane, &cursor);
+    };
+
+    EXPECT_EQ(request(Root(), 13), 9);
+    EXPECT_EQ(request(&window.fRootPane, 31), 9);
+    EXPECT_EQ(TBrowserWindow_PlateVP_ContextShape(&fBrowser, &fWindow), 13);
+    EXPECT_EQ(TBrowserWindow_PlateVP_ContextShape(&other, &window), 31);
+    // The fixture's browser, started first, ends; started again it comes first.
+    TBrowser_PlateVP_End(&fBrowser);
+    EXPECT_EQ(request(&window.fRootPane, 2), 9);
+    EXPECT_EQ(TBrowserWindow_PlateVP_ContextShape(&other, &window), 2);
+    ASSERT_TRUE(TBrowser_PlateVP_Start(&fBrowser, &fRouter));
+    fPointer = TBrowser_VirtualPointer(&fBrowser);
+    TBrowserPane stranger{};
+    stranger.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7001});
+    EXPECT_EQ(request(&stranger, 2), 0) << "searched through both, found in neither";
+    EXPECT_EQ(request(&window.fRootPane, 44), 9);
+    EXPECT_EQ(TBrowserWindow_PlateVP_ContextShape(&other, &window), 44);
+
+    TBrowser_PlateVP_End(&other);
+    other.fWindows = nullptr;
+    TBrowser_DeleteLocalParamHolder(&other, window.fTreeItem);
+    TUIEventHandler_Finalize(&otherRouter);
+    TBrowser_StandardFinalize(&other);
+    Root()->fHostPane = nullptr;
+    TBrowserWindow_PlateVP_SetPointerOn(&fBrowser, &fWindow, 0);
+}
+
 TEST_F(PointerTest, AStartWithoutMemoryLeavesTheBrowserAsItWas)
 {
     TBrowser_PlateVP_End(&fBrowser);
