@@ -69,7 +69,8 @@ TEST_F(PointerWrapTest, AWrappedLinkIsEnteredAtItsLineInTheBoxNotAtTheMiddleOfIt
 
 // Which links count as wrapped: one that starts inside a line, or one whose
 // first line is less than half of it. Over the whole width of its last line
-// a wrapped link narrows to that line's piece; another keeps its bounds.
+// a wrapped link narrows to that line's piece of its first child's text;
+// another keeps its bounds.
 TEST_F(PointerWrapTest, ALinkWrapsWhenItStartsInsideALineOrItsFirstLineIsLessThanHalfOfIt)
 {
     struct Row {
@@ -85,6 +86,8 @@ TEST_F(PointerWrapTest, ALinkWrapsWhenItStartsInsideALineOrItsFirstLineIsLessTha
         {"three lines from the left",
          "<p><a href='http://h/x'>a link long enough to go over three lines of the narrow pane, it is, yes</a> x</p>",
          true},
+        {"wrapped, but its first child is no text",
+         "<p>Words first <a href='http://h/x'><b>bold</b> then a link over two lines of the pane</a> x</p>", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
