@@ -3,22 +3,38 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "tova/libplate/plcontext.h"
 #include "tova/libplate/pldrawmag.h"
 #include "tova/libplate/plplate.h"
+#include "tova/libplate/plpws.h"
 #include "tova/libsk/sk_browser_pointer_geom.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_winselect.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 
+static_assert(std::is_same_v<TBrowserPlateVPEnterControlProc, TPLActiveChangeHook>);
+
 namespace {
 
 char gBrowserKey;
 char gWindowKey;
+
+// The display procedures are given only the display's word for a pane, so
+// they look for it among the windows of the browsers whose adaptor runs:
+// each is listed from its start until its record goes.
+TBrowser* gFirstStarted = nullptr;
+
+template <typename F>
+void* Word(F proc)
+{
+    return reinterpret_cast<void*>(proc);
+}
 
 void AssertMissing(int32_t line) { tovaDebugAssertFailPeer("tova_pix_nil != pix", __FILE__, line, nullptr, nullptr); }
 
@@ -131,6 +147,83 @@ bool AdaptorOf(TUIEventHandler* router, TBrowserPlateVP* out)
 
 bool ValidKind(int32_t kind) { return kind >= 0 && kind < kUIEvent_KindCount; }
 
+// The browser's display record, the front end's own, in which the adaptor's procedures stand while it runs.
+TAWSInterface* DisplayRecord(TBrowser* browser)
+{
+    return const_cast<TAWSInterface*>(TBrowser_DisplayInterfaceOf(browser, TOVA_AWS_DEVICE_DISPLAY));
+}
+
+template <typename F>
+F DisplaySlot(const TAWSInterface* display, int32_t slot)
+{
+    return reinterpret_cast<F>(display->fWords[slot]);
+}
+
+// Restores a word of the display record, saying so when another procedure took it meanwhile.
+template <typename F>
+void RestoreSlot(TAWSInterface* display, int32_t slot, F ours, F saved, const char* assertion, int32_t line)
+{
+    if (display->fWords[slot] != Word(ours))
+        tovaDebugAssertFailPeer(assertion, __FILE__, line, nullptr, nullptr);
+    display->fWords[slot] = Word(saved);
+}
+
+TBrowser* NextStarted(TBrowser* browser)
+{
+    TBrowserPlateVP record;
+    return LoadBrowser(browser, &record) ? record.fNextStarted : nullptr;
+}
+
+void Unlist(TBrowser* browser, TBrowser* next)
+{
+    if (gFirstStarted == browser) {
+        gFirstStarted = next;
+        return;
+    }
+    for (TBrowser* at = gFirstStarted; at; at = NextStarted(at))
+        if (NextStarted(at) == browser) {
+            UpdateBrowser(at, __LINE__, [&](TBrowserPlateVP& r) { r.fNextStarted = next; });
+            return;
+        }
+}
+
+// The pane of the subtree that a display word names; panes waiting for
+// reuse are looked at too, as their framesets end while they wait.
+TBrowserPane* PaneOfWordIn(TBrowserPane* pane, const void* word)
+{
+    if (TBrowserPane_DisplayWord(pane) == word)
+        return pane;
+    for (TBrowserPane* child = pane->fFirstChild; child; child = child->fNextSibling)
+        if (TBrowserPane* found = PaneOfWordIn(child, word))
+            return found;
+    return nullptr;
+}
+
+// The pane that a display word names, among the windows of the started browsers.
+TBrowserPane* PaneOfWord(const void* word)
+{
+    if (!word)
+        return nullptr;
+    for (TBrowser* browser = gFirstStarted; browser; browser = NextStarted(browser))
+        for (TBrowserWindow* window = browser->fWindows; window; window = window->fBrowserNext)
+            if (TBrowserPane* found = PaneOfWordIn(&window->fRootPane, word))
+                return found;
+    return nullptr;
+}
+
+TBrowser* BrowserOfPane(const TBrowserPane* pane) { return pane && pane->fWindow ? pane->fWindow->fBrowser : nullptr; }
+
+bool PointerOnIn(TBrowser* browser, TBrowserWindow* window)
+{
+    return WindowPix(browser, window) && TBrowserWindow_PlateVP_IsPointerOn(browser, window);
+}
+
+void ResetPointer(TBrowser* browser, TBrowserWindow* window)
+{
+    if (TVirtualPointer* pointer = TBrowser_VirtualPointer(browser))
+        TVirtualPointer_Reset(pointer, window);
+}
+
 }  // namespace
 
 // ---- Start, end and settings ------------------------------------------------------------------------
@@ -143,6 +236,26 @@ tova_bool TBrowser_PlateVP_Install(TBrowserPlateVP* record, TBrowser* browser, T
     browser->fBrowserWindowClass.fInitProc = TBrowserWindow_PlateVP_InitProc;
     record->fSavedViewerWindowInitProc = browser->fViewerWindowClass.fInitProc;
     browser->fViewerWindowClass.fInitProc = ViewerWindow_PlateVP_InitProc;
+    TAWSInterface* display = DisplayRecord(browser);
+    if (display) {
+        record->fSavedSetCursorProc = DisplaySlot<TBrowserPlateVPSetCursorProc>(display, kAWSSlot_SetCursor);
+        display->fWords[kAWSSlot_SetCursor] = Word(Browser_PlateVP_AWSSetCursor);
+    }
+    if (TPLToolkit** toolkit = TBrowser_ToolkitHolder(browser); toolkit && *toolkit) {
+        TPWSGlobalContext_GetEnterControlNotify(toolkit, &record->fSavedEnterControlProc,
+                                                &record->fSavedEnterControlData);
+        TPWSGlobalContext_SetEnterControlNotify(toolkit, Browser_PlateVP_PWSNotifyEnterControl, nullptr);
+    }
+    if (display) {
+        record->fSavedApplyFrameSetSchemaProc =
+            DisplaySlot<TBrowserPlateVPApplyFrameSetSchemaProc>(display, kAWSSlot_ApplyFrameSetSchema);
+        display->fWords[kAWSSlot_ApplyFrameSetSchema] = Word(Browser_PlateVP_AWSApplyFrameSetSchema);
+        record->fSavedCancelFrameSetSchemaProc =
+            DisplaySlot<TBrowserPlateVPCancelFrameSetSchemaProc>(display, kAWSSlot_CancelFrameSetSchema);
+        display->fWords[kAWSSlot_CancelFrameSetSchema] = Word(Browser_PlateVP_AWSCancelFrameSetSchema);
+        record->fSavedSelectPaneProc = DisplaySlot<TBrowserPlateVPSelectPaneProc>(display, kAWSSlot_SelectPane);
+        display->fWords[kAWSSlot_SelectPane] = Word(Browser_PlateVP_AWSSelectPane);
+    }
     record->fUIEventHandler = uiEventHandler;
     for (int32_t kind = 0; kind < kUIEvent_KindCount; ++kind) {
         record->fSavedFilterProcs[kind] = uiEventHandler->fFilterProcs[kind];
@@ -159,6 +272,36 @@ void TBrowser_PlateVP_Uninstall(void* data)
     TBrowser* browser = record.fUIEventHandler ? record.fUIEventHandler->fBrowser : nullptr;
     if (!browser)
         return;
+    Unlist(browser, record.fNextStarted);
+    TAWSInterface* display = DisplayRecord(browser);
+    if (display)
+        RestoreSlot(display, kAWSSlot_SetCursor, Browser_PlateVP_AWSSetCursor, record.fSavedSetCursorProc,
+                    "Browser_PlateVP_AWSSetCursor == ((browser->fAWSInterface[TOVA_AWS_DEVICE_DISPLAY])->fSetCursorProc)",
+                    __LINE__);
+    if (TPLToolkit** toolkit = TBrowser_ToolkitHolder(browser); toolkit && *toolkit) {
+        TPLActiveChangeHook proc = nullptr;
+        void* user = nullptr;
+        TPWSGlobalContext_GetEnterControlNotify(toolkit, &proc, &user);
+        if (proc != Browser_PlateVP_PWSNotifyEnterControl)
+            tovaDebugAssertFailPeer("Browser_PlateVP_PWSNotifyEnterControl == proc", __FILE__, __LINE__, nullptr,
+                                    nullptr);
+        TPWSGlobalContext_SetEnterControlNotify(toolkit, record.fSavedEnterControlProc, record.fSavedEnterControlData);
+    }
+    if (display) {
+        RestoreSlot(display, kAWSSlot_ApplyFrameSetSchema, Browser_PlateVP_AWSApplyFrameSetSchema,
+                    record.fSavedApplyFrameSetSchemaProc,
+                    "Browser_PlateVP_AWSApplyFrameSetSchema == "
+                    "((browser->fAWSInterface[TOVA_AWS_DEVICE_DISPLAY])->fApplyFrameSetSchemaProc)",
+                    __LINE__);
+        RestoreSlot(display, kAWSSlot_CancelFrameSetSchema, Browser_PlateVP_AWSCancelFrameSetSchema,
+                    record.fSavedCancelFrameSetSchemaProc,
+                    "Browser_PlateVP_AWSCancelFrameSetSchema == "
+                    "((browser->fAWSInterface[TOVA_AWS_DEVICE_DISPLAY])->fCancelFrameSetSchemaProc)",
+                    __LINE__);
+        RestoreSlot(display, kAWSSlot_SelectPane, Browser_PlateVP_AWSSelectPane, record.fSavedSelectPaneProc,
+                    "Browser_PlateVP_AWSSelectPane == ((browser->fAWSInterface[TOVA_AWS_DEVICE_DISPLAY])->fSelectPaneProc)",
+                    __LINE__);
+    }
     if (browser->fViewerWindowClass.fInitProc != ViewerWindow_PlateVP_InitProc)
         tovaDebugAssertFailPeer("ViewerWindow_PlateVP_InitProc == browser->fViewerWindowClass.fBase.fInitProc",
                                 __FILE__, __LINE__, nullptr, nullptr);
@@ -175,8 +318,10 @@ tova_bool TBrowser_PlateVP_Start(TBrowser* browser, TUIEventHandler* uiEventHand
         return tova_false;
     TBrowserPlateVP record;
     (void)TBrowser_PlateVP_Install(&record, browser, uiEventHandler);
+    record.fNextStarted = gFirstStarted;
     if (!TBrowser_SetLocalParam(browser, &record, int32_t(sizeof(record)), TBrowser_LocalParamRoot(browser))) {
         TBrowser_PlateVP_Uninstall(&record);
+        TVirtualPointer_Delete(browser);
         return tova_false;
     }
     if (!TVirtualPointer_New(browser)) {
@@ -197,6 +342,7 @@ tova_bool TBrowser_PlateVP_Start(TBrowser* browser, TUIEventHandler* uiEventHand
     TVirtualPointer_SetNotifyProc(pointer, Browser_PlateVP_NotifyPointer);
     TVirtualPointer_SetPaneRectProc(pointer, Browser_PlateVP_PaneRect);
     TVirtualPointer_SetPaneCheckProc(pointer, Browser_PlateVP_IsPaneShown);
+    gFirstStarted = browser;
     return tova_true;
 }
 
@@ -386,9 +532,9 @@ void TBrowserWindow_PlateVP_UpdateCursor(TBrowser* browser, TBrowserWindow* wind
         (void)TVirtualPointer_Position(pointer, window, &x, &y, nullptr, nullptr);
     int32_t shape = TBrowserWindow_PlateVP_ComputeShape(browser, window);
     if (adaptor.fDrawPlateCursor) {
+        shape = TBrowser_PlateVP_PlateCursorShape(shape);
         if (TPL* pl = TBrowserWindow_PL(window)) {
             TPL_ShowCursor(pl, visible ? tova_true : tova_false);
-            shape = TBrowser_PlateVP_PlateCursorShape(shape);
             TPL_SetCursorShape(pl, shape);
             TPL_MoveCursor(pl, x, y);
         }
@@ -411,6 +557,124 @@ tova_bool ViewerWindow_PlateVP_InitProc(TBrowserWindow* window, TBrowserWindowCl
                                         int32_t device)
 {
     return InitWindow(window, klass, browser, hostWindow, frame, pane, parent, device, true);
+}
+
+// ---- Display-interface and enter-control procedures --------------------------------------------------
+
+int32_t Browser_PlateVP_AWSSetCursor(void* view, void* window, TAWSCursorRequest* shapes)
+{
+    TBrowserPane* pane = PaneOfWord(view);
+    TBrowser* browser = BrowserOfPane(pane);
+    TBrowserPlateVP adaptor;
+    // A word that names no pane of a running adaptor's browser is no pane it keeps a cursor for.
+    if (!browser || !shapes)
+        return 0;
+    if (!LoadBrowser(browser, &adaptor)) {
+        AssertMissing(__LINE__);
+        return 0;
+    }
+    TBrowserWindow* in = pane->fWindow;
+    if (PointerOnIn(browser, in)) {
+        const int32_t requested = shapes->fShape == -1 ? shapes->fFallback : shapes->fShape;
+        TBrowserWindow_PlateVP_SetContextShape(browser, in, requested == -2 ? 0 : requested);
+        TBrowserWindow_PlateVP_UpdateCursor(browser, in);
+        if (adaptor.fDrawPlateCursor)
+            shapes->fShape = TBrowser_PlateVP_PlateCursorShape(TBrowserWindow_PlateVP_ComputeShape(browser, in));
+    }
+    return adaptor.fSavedSetCursorProc ? adaptor.fSavedSetCursorProc(view, window, shapes) : 0;
+}
+
+int32_t Browser_PlateVP_AWSApplyFrameSetSchema(void* window, void* frame, void* view, const TFrameSetSchema* schema,
+                                               void* pane, void* const* children)
+{
+    auto* applied = static_cast<TBrowserPane*>(pane);
+    TBrowser* browser = BrowserOfPane(applied);
+    TBrowserPlateVP adaptor;
+    if (!LoadBrowser(browser, &adaptor)) {
+        AssertMissing(__LINE__);
+        return 0;
+    }
+    TBrowserWindow* in = applied->fWindow;
+    if (applied == &in->fRootPane) {
+        const TVirtualPointer* pointer = TBrowser_VirtualPointer(browser);
+        switch (pointer ? pointer->fParams.fFrameMode : 0) {
+        case 0:
+            TBrowserWindow_PlateVP_SetPointerShown(browser, in, 0);
+            ResetPointer(browser, in);
+            break;
+        case 1:
+        case 2:
+            // The reset's cursor update goes to the host alone: the cursor plate keeps what it shows.
+            if (adaptor.fDrawPlateCursor == 1)
+                TBrowser_PlateVP_SetPlateCursor(browser, 0);
+            ResetPointer(browser, in);
+            if (adaptor.fDrawPlateCursor == 1)
+                TBrowser_PlateVP_SetPlateCursor(browser, 1);
+            break;
+        default: tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, nullptr); break;
+        }
+    }
+    return adaptor.fSavedApplyFrameSetSchemaProc
+               ? adaptor.fSavedApplyFrameSetSchemaProc(window, frame, view, schema, pane, children)
+               : 0;
+}
+
+void Browser_PlateVP_AWSCancelFrameSetSchema(void* window, void* frame, void* view)
+{
+    TBrowserPane* pane = PaneOfWord(view);
+    TBrowser* browser = BrowserOfPane(pane);
+    TBrowserPlateVP adaptor;
+    if (!browser)
+        return;
+    if (!LoadBrowser(browser, &adaptor)) {
+        AssertMissing(__LINE__);
+        return;
+    }
+    if (pane == &pane->fWindow->fRootPane)
+        TBrowserWindow_PlateVP_SetPointerShown(browser, pane->fWindow, 1);
+    if (adaptor.fSavedCancelFrameSetSchemaProc)
+        adaptor.fSavedCancelFrameSetSchemaProc(window, frame, view);
+}
+
+int32_t Browser_PlateVP_AWSSelectPane(void* rootView, void* parentView, void* view, int32_t select)
+{
+    TBrowserPane* root = PaneOfWord(rootView);
+    TBrowser* browser = BrowserOfPane(root);
+    TBrowserPlateVP adaptor;
+    if (!browser)
+        return 0;
+    if (!LoadBrowser(browser, &adaptor)) {
+        AssertMissing(__LINE__);
+        return 0;
+    }
+    TBrowserWindow* in = root->fWindow;
+    if (select == 1) {
+        TBrowserWindow_PlateVP_SetPointerShown(browser, in, 1);
+    } else if (select == 0 && (TBrowserPane_Flags(&in->fRootPane) & TOVA_PANE_FRAMESET_APPLIED)) {
+        ResetPointer(browser, in);
+        TBrowserWindow_PlateVP_SetPointerShown(browser, in, 0);
+    }
+    return adaptor.fSavedSelectPaneProc ? adaptor.fSavedSelectPaneProc(rootView, parentView, view, select) : 0;
+}
+
+void Browser_PlateVP_PWSNotifyEnterControl(TPLPlate pane, TPLPlate control, void*)
+{
+    TBrowserPane* browserPane = pane ? TPLPane_GetBrowserPaneOf(pane) : nullptr;
+    TBrowser* browser = BrowserOfPane(browserPane);
+    TBrowserPlateVP adaptor;
+    if (!LoadBrowser(browser, &adaptor)) {
+        AssertMissing(__LINE__);
+        return;
+    }
+    if (adaptor.fSavedEnterControlProc)
+        adaptor.fSavedEnterControlProc(pane, control, adaptor.fSavedEnterControlData);
+    TBrowserWindow* in = browserPane->fWindow;
+    if (control && TPWS_IsEditing(control)) {
+        ResetPointer(browser, in);
+        TBrowserWindow_PlateVP_SetPointerShown(browser, in, 0);
+    } else {
+        TBrowserWindow_PlateVP_SetPointerShown(browser, in, 1);
+    }
 }
 
 // ---- Router procedures ------------------------------------------------------------------------------

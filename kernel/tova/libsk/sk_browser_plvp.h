@@ -9,25 +9,46 @@
 // instead of the page while the pointer is on.
 #pragma once
 
+#include "tova/libplate/pltypes.h"
 #include "tova/libsk/sk_browser_pointer.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 
 // The host's cursor procedure: shows the pointer at (x, y) with the shape, or hides it.
 using TBrowserPlateVPCursorProc = void (*)(TBrowser* browser, TBrowserWindow* window, int32_t x, int32_t y,
                                            int32_t shape, int32_t visible);
 using TBrowserPlateVPSelectionEndProc = void (*)(TBrowser* browser, TBrowserWindow* window);
 
+// The display interface's procedures the adaptor stands in for, as the browser core calls them.
+struct TFrameSetSchema;
+using TBrowserPlateVPSetCursorProc = int32_t (*)(void* view, void* window, TAWSCursorRequest* shapes);
+using TBrowserPlateVPApplyFrameSetSchemaProc = int32_t (*)(void* window, void* frame, void* view,
+                                                           const TFrameSetSchema* schema, void* pane,
+                                                           void* const* children);
+using TBrowserPlateVPCancelFrameSetSchemaProc = void (*)(void* window, void* frame, void* view);
+using TBrowserPlateVPSelectPaneProc = int32_t (*)(void* rootView, void* parentView, void* view, int32_t select);
+// The platform-widget layer's enter-control notification (the toolkit's active-change hook).
+using TBrowserPlateVPEnterControlProc = void (*)(TPLPlate pane, TPLPlate control, void* user);
+
 struct TBrowserPlateVP {
     TBrowserLocalParamHead fHead;
     TUIEventHandler* fUIEventHandler;
     TBrowserWindowInitProc fSavedBrowserWindowInitProc;
     TBrowserWindowInitProc fSavedViewerWindowInitProc;
+    TBrowserPlateVPSetCursorProc fSavedSetCursorProc;
+    TBrowserPlateVPEnterControlProc fSavedEnterControlProc;
+    void* fSavedEnterControlData;
+    TBrowserPlateVPApplyFrameSetSchemaProc fSavedApplyFrameSetSchemaProc;
+    TBrowserPlateVPCancelFrameSetSchemaProc fSavedCancelFrameSetSchemaProc;
+    TBrowserPlateVPSelectPaneProc fSavedSelectPaneProc;
     TUIEventProc fSavedFilterProcs[kUIEvent_KindCount];
     TUIEventProc fSavedAcceptProcs[kUIEvent_KindCount];
     TUIEventProc fSavedHandleProcs[kUIEvent_KindCount];
     int32_t fDrawPlateCursor;
     TBrowserPlateVPCursorProc fCursorProc;
     TBrowserPlateVPSelectionEndProc fSelectionEndProc;
+    // The browser started after this one, in the list the display procedures search.
+    TBrowser* fNextStarted;
 };
 
 struct TBrowserWindowPlateVP {
@@ -81,6 +102,12 @@ tova_bool TBrowserWindow_PlateVP_InitProc(TBrowserWindow* window, TBrowserWindow
 tova_bool ViewerWindow_PlateVP_InitProc(TBrowserWindow* window, TBrowserWindowClass* klass, TBrowser* browser,
                                         void* hostWindow, void* frame, void* pane, const TBrowserWindow* parent,
                                         int32_t device);
+int32_t Browser_PlateVP_AWSSetCursor(void* view, void* window, TAWSCursorRequest* shapes);
+int32_t Browser_PlateVP_AWSApplyFrameSetSchema(void* window, void* frame, void* view, const TFrameSetSchema* schema,
+                                               void* pane, void* const* children);
+void Browser_PlateVP_AWSCancelFrameSetSchema(void* window, void* frame, void* view);
+int32_t Browser_PlateVP_AWSSelectPane(void* rootView, void* parentView, void* view, int32_t select);
+void Browser_PlateVP_PWSNotifyEnterControl(TPLPlate pane, TPLPlate control, void* user);
 int32_t Browser_PlateVP_FilterProc(TUIEventHandler* router, TUIEvent* event);
 int32_t Browser_PlateVP_AcceptProc(TUIEventHandler* router, TUIEvent* event);
 int32_t Browser_PlateVP_HandleProc(TUIEventHandler* router, TUIEvent* event);

@@ -41,6 +41,10 @@ int32_t iTVirtualPointer_ContextShapeAt(TVirtualPointer* pointer, TBrowserWindow
                                         int32_t mode);
 // The search box for a page point of the current pane (the direction and whether a clickable lies under the arrow decide it).
 void iTVirtualPointer_SearchBox(TVirtualPointer* pointer, TBrowserWindow* window, int32_t x, int32_t y, TRect* outBox);
+// A target of the search box: its rectangle (in) narrowed to the line piece
+// of a wrapped link that lies in the box, and the part of that in the box.
+void iTVirtualPointer_RefineTarget(TBrowserPane* pane, const TPageFocusTarget* target, const TRect* box,
+                                   TRect* inOutTarget, TRect* outHit);
 // Flag bits of a search: 0x1 a target was taken, 0x2 an inner pane won, 0x4 inner panes to search.
 enum : uint32_t { kVPSnap_Taken = 0x1, kVPSnap_InnerWon = 0x2, kVPSnap_InnerPanes = 0x4 };
 void iTVirtualPointer_SnapSearch(TVirtualPointer* pointer, TBrowserWindow* window, TBrowserPane* pane,

@@ -8,7 +8,11 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -334,7 +338,8 @@ void iTVirtualPointer_SnapSearch(TVirtualPointer* pointer, TBrowserWindow* windo
         TRect r{};
         if (!iTVirtualPointer_IsClickable(pane, t, &r) || !Meets(r, *box))
             return true;
-        const TRect hit = Intersection(r, *box);
+        TRect hit{};
+        iTVirtualPointer_RefineTarget(pane, t, box, &r, &hit);
         int32_t cx = hit.fX + hit.fWidth / 2;
         const int32_t cy = hit.fY + hit.fHeight / 2;
         if (IsVertical(code) && Contains(r, ax, cy))
@@ -359,6 +364,23 @@ void iTVirtualPointer_SnapSearch(TVirtualPointer* pointer, TBrowserWindow* windo
         by = best.fHeight > p.fTallTarget ? best.fY + p.fTallTargetOffset : best.fY + best.fHeight / 2;
     *x = bx;
     *y = by;
+}
+
+void iTVirtualPointer_RefineTarget(TBrowserPane* pane, const TPageFocusTarget* target, const TRect* box,
+                                   TRect* inOutTarget, TRect* outHit)
+{
+    // A link that starts inside a line, or whose first line is less than
+    // half of its height, wraps: its bounds hold much that is no link.
+    const TRect& bounds = target->fRect;
+    const bool wrapped = target->fAnchorX != bounds.fX || 2 * (int64_t(target->fAnchorY) - bounds.fY) < bounds.fHeight;
+    TPageLayout* layout = wrapped ? TBrowserPane_PageLayout(pane) : nullptr;
+    TPageDepot* depot = layout ? TBrowserPane_PageDepot(pane) : nullptr;
+    const tova_pix at = depot ? TPageDepot_TakenTargetPix(pane, target) : tova_pix_nil;
+    const tova_pix element = at ? tova_pix(TPageDepot_ReadEventTarget(depot, at).fLayoutElement) : tova_pix_nil;
+    TRect piece{};
+    if (element && TPageEditor_LastFragmentMeeting(&layout->fEditor, element, box, &piece))
+        *inOutTarget = piece;
+    *outHit = Intersection(*inOutTarget, *box);
 }
 
 tova_bool iTVirtualPointer_SnapInSubPanes(TVirtualPointer* pointer, TBrowserWindow* window, const TRect* box,

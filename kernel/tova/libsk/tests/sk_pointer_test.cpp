@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "tova/libplate/plcontext.h"
@@ -12,8 +13,10 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_paneclass.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
 
@@ -59,6 +62,42 @@ tova_bool FramePosition(TBrowserPane* pane, TRect* inOut)
     return tova_true;
 }
 
+// What the host's display procedures that the adaptor stands in for were
+// called with: the slot, the pane's word and the slot's last word.
+struct DisplayCall {
+    int32_t slot;
+    const void* view;
+    intptr_t last;
+    bool operator==(const DisplayCall&) const = default;
+};
+std::vector<DisplayCall> gDisplayCalls;
+
+void FillRecordingDisplay(TAWSInterface* display)
+{
+    using Apply = int32_t (*)(void*, void*, void*, const TFrameSetSchema*, void*, void* const*);
+    using Cancel = void (*)(void*, void*, void*);
+    using Select = int32_t (*)(void*, void*, void*, int32_t);
+    using Cursor = int32_t (*)(void*, void*, TAWSCursorRequest*);
+    display->fWords[kAWSSlot_ApplyFrameSetSchema] = reinterpret_cast<void*>(
+        Apply([](void*, void*, void* view, const TFrameSetSchema*, void*, void* const* children) {
+            gDisplayCalls.push_back({kAWSSlot_ApplyFrameSetSchema, view, intptr_t(children)});
+            return int32_t{7};
+        }));
+    display->fWords[kAWSSlot_CancelFrameSetSchema] = reinterpret_cast<void*>(Cancel([](void*, void*, void* view) {
+        gDisplayCalls.push_back({kAWSSlot_CancelFrameSetSchema, view, 0});
+    }));
+    display->fWords[kAWSSlot_SelectPane] =
+        reinterpret_cast<void*>(Select([](void* root, void*, void*, int32_t select) {
+            gDisplayCalls.push_back({kAWSSlot_SelectPane, root, select});
+            return int32_t{8};
+        }));
+    display->fWords[kAWSSlot_SetCursor] =
+        reinterpret_cast<void*>(Cursor([](void* view, void*, TAWSCursorRequest* shapes) {
+            gDisplayCalls.push_back({kAWSSlot_SetCursor, view, shapes->fShape});
+            return int32_t{9};
+        }));
+}
+
 // One window of the browser with the adaptor and the pointer started, its
 // root pane a 240 × 300 view; the pointer's events are recorded where the
 // panes hear them.
@@ -72,11 +111,16 @@ protected:
         ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
         ASSERT_TRUE(TUIEventHandler_Initialize(&fRouter, &fBrowser));
         TAWSEventListener_SetBrowserProcs(&kRecorder);
+        FillRecordingDisplay(&fDisplay);
+        fHostDisplay = fDisplay;
+        fBrowser.fAWSDisplay[TOVA_AWS_DEVICE_DISPLAY] = &fDisplay;
+        gDisplayCalls.clear();
         fSavedInit = fBrowser.fBrowserWindowClass.fInitProc;
         ASSERT_TRUE(TBrowser_PlateVP_Start(&fBrowser, &fRouter));
         fPointer = TBrowser_VirtualPointer(&fBrowser);
         ASSERT_NE(fPointer, nullptr);
         MakeWindow(&fWindow, nullptr);
+        fBrowser.fWindows = &fWindow;
         TBrowserPane_SetPageGeometry(Root(), 240, 300, 240, 1000);
         fBrowser.fPaneClass.fPosition = FramePosition;
         gSent.clear();
@@ -89,6 +133,7 @@ protected:
                 TPageDepot_ForgetFocusState(pane);
             }
         TBrowser_PlateVP_End(&fBrowser);
+        fBrowser.fWindows = nullptr;
         TBrowser_DeleteLocalParamHolder(&fBrowser, fWindow.fTreeItem);
         TUIEventHandler_Finalize(&fRouter);
         TBrowser_StandardFinalize(&fBrowser);
@@ -158,6 +203,8 @@ protected:
     }
 
     TBrowser fBrowser{};
+    TAWSInterface fDisplay{};
+    TAWSInterface fHostDisplay{};  // the host's words, as they were before the start
     TUIEventHandler fRouter{};
     TBrowserWindow fWindow{};
     TBrowserPane fFrame{};
@@ -905,10 +952,128 @@ TEST_F(PointerTest, AWindowOpenedFromOneWithThePointerOnStartsWithItOn)
     TBrowserWindow_PlateVP_SetPointerOn(&fBrowser, &fWindow, 0);
 }
 
+TEST_F(PointerTest, AFramesetOnTheRootPaneHidesThePointerUntilAFrameIsChosen)
+{
+    Frame();
+    Root()->fHostPane = reinterpret_cast<void*>(uintptr_t{0x5001});
+    fFrame.fHostPane = reinterpret_cast<void*>(uintptr_t{0x5002});
+    void* const children[1] = {fFrame.fHostPane};
+    TBrowserWindow_PlateVP_SetPointerOn(&fBrowser, &fWindow, 1);
+    const auto shown = [&] { return TBrowserWindow_PlateVP_IsPointerShown(&fBrowser, &fWindow); };
+    const auto moving = [&] { VPState_Set(fPointer, &fWindow, 66); };
+
+    moving();
+    EXPECT_EQ(TBrowserPane_ApplyFrameSetSchema(&fFrame, nullptr, children), 7) << "the host's answer";
+    EXPECT_EQ(shown(), 1) << "a frameset inside a frame";
+    EXPECT_EQ(VPState_Get(fPointer, &fWindow), 66);
+    EXPECT_EQ(TBrowserPane_ApplyFrameSetSchema(Root(), nullptr, children), 7);
+    EXPECT_EQ(shown(), 0);
+    EXPECT_EQ(VPState_Get(fPointer, &fWindow), 0) << "reset";
+    TBrowserPane_ChangeFlags(Root(), TOVA_PANE_FRAMESET_APPLIED, 0);
+    EXPECT_EQ(TBrowserPane_SelectPane(&fFrame, tova_true), tova_true);
+    EXPECT_EQ(shown(), 1) << "a frame chosen";
+    moving();
+    EXPECT_EQ(TBrowserPane_SelectPane(&fFrame, tova_false), tova_true);
+    EXPECT_EQ(shown(), 0) << "back to the unchosen frameset";
+    EXPECT_EQ(VPState_Get(fPointer, &fWindow), 0);
+    for (TBrowserPane* pane : {Root(), &fFrame})
+        TBrowserPane_ChangeFlags(pane, TOVA_PANE_FRAMESET, 0);
+    TBrowserPane_CancelFrameSetSchema(&fFrame);
+    EXPECT_EQ(shown(), 0) << "a frame's frameset cancelled";
+    TBrowserPane_CancelFrameSetSchema(Root());
+    EXPECT_EQ(shown(), 1);
+    TBrowserPane_ChangeFlags(Root(), 0, TOVA_PANE_FRAMESET_APPLIED);
+    EXPECT_EQ(TBrowserPane_SelectPane(&fFrame, tova_false), tova_true);
+    EXPECT_EQ(shown(), 1) << "no frameset: the root pane is no frameset to hide over";
+    const std::vector<DisplayCall> calls = {
+        {kAWSSlot_ApplyFrameSetSchema, fFrame.fHostPane, intptr_t(children)},
+        {kAWSSlot_ApplyFrameSetSchema, Root()->fHostPane, intptr_t(children)},
+        {kAWSSlot_SelectPane, Root()->fHostPane, 1},
+        {kAWSSlot_SelectPane, Root()->fHostPane, 0},
+        {kAWSSlot_CancelFrameSetSchema, fFrame.fHostPane, 0},
+        {kAWSSlot_CancelFrameSetSchema, Root()->fHostPane, 0},
+        {kAWSSlot_SelectPane, Root()->fHostPane, 0},
+    };
+    EXPECT_EQ(gDisplayCalls, calls) << "each chains to the host's";
+
+    // Frame modes 1 and 2 keep the pointer over the frameset; others are reported.
+    static int32_t lastShape;
+    TBrowser_PlateVP_SetCursorProc(&fBrowser, [](TBrowser*, TBrowserWindow*, int32_t, int32_t, int32_t shape, int32_t) {
+        lastShape = shape;
+    });
+    TBrowserWindow_PlateVP_SetContextShape(&fBrowser, &fWindow, 36);
+    for (const int32_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        TVirtualPointer_SetFrameMode(fPointer, mode);
+        TBrowser_PlateVP_SetPlateCursor(&fBrowser, 1);
+        moving();
+        EXPECT_EQ(TBrowserPane_ApplyFrameSetSchema(Root(), nullptr, children), 7);
+        EXPECT_EQ(shown(), 1);
+        EXPECT_EQ(VPState_Get(fPointer, &fWindow), 0);
+        EXPECT_EQ(lastShape, 36) << "the reset shown without the cursor plate's shapes";
+        EXPECT_EQ(TBrowser_PlateVP_IsPlateCursor(&fBrowser), 1) << "the plate cursor back on";
+    }
+    TBrowser_PlateVP_SetCursorProc(&fBrowser, nullptr);
+    TBrowser_PlateVP_SetPlateCursor(&fBrowser, 0);
+    TVirtualPointer_SetFrameMode(fPointer, 3);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(TBrowserPane_ApplyFrameSetSchema(Root(), nullptr, children), 7);
+        EXPECT_TRUE(asserts.Saw("tova_false"));
+    }
+    TVirtualPointer_SetFrameMode(fPointer, 0);
+
+    // A word the browser does not know names no pane: nothing is told and nothing chained.
+    gDisplayCalls.clear();
+    Root()->fHostPane = nullptr;
+    TBrowserPane_CancelFrameSetSchema(Root());
+    EXPECT_TRUE(gDisplayCalls.empty());
+    TBrowserWindow_PlateVP_SetPointerOn(&fBrowser, &fWindow, 0);
+}
+
+TEST_F(PointerTest, ThePagesCursorRequestIsKeptWhileThePointerIsOn)
+{
+    Frame();
+    fFrame.fHostPane = reinterpret_cast<void*>(uintptr_t{0x5002});
+    TAWSCursorRequest request{31, 0, {0, 0, 0}, 0};
+    EXPECT_EQ(TBrowserPane_SetCursor(&fFrame, &request), 9);
+    EXPECT_EQ(TBrowserWindow_PlateVP_ContextShape(&fBrowser, &fWindow), 0) << "off: nothing kept";
+    TBrowserWindow_PlateVP_SetPointerOn(&fBrowser, &fWindow, 1);
+    Browser_PlateVP_NotifyPointer(fPointer, &fWindow, 0, 0, 0, 12, 0);
+    EXPECT_EQ(TBrowserPane_SetCursor(&fFrame, &request), 9);
+    EXPECT_EQ(TBrowserWindow_PlateVP_ContextShape(&fBrowser, &fWindow), 31) << "a frame's request is its window's";
+    EXPECT_EQ(TBrowserWindow_PlateVP_ComputeShape(&fBrowser, &fWindow), 2);
+    request = {-1, -2, {0, 0, 0}, 0};
+    (void)TBrowserPane_SetCursor(&fFrame, &request);
+    EXPECT_EQ(TBrowserWindow_PlateVP_ContextShape(&fBrowser, &fWindow), 0) << "the fall-back's -2 as 0";
+    EXPECT_EQ(request.fShape, -1) << "without the plate cursor the request goes on as it was";
+    TBrowser_PlateVP_SetPlateCursor(&fBrowser, 1);
+    VPState_Set(fPointer, &fWindow, 37);
+    request = {13, 0, {0, 0, 0}, 0};
+    (void)TBrowserPane_SetCursor(&fFrame, &request);
+    EXPECT_EQ(request.fShape, 34) << "at rest (36) as the cursor plate's";
+    TBrowser_PlateVP_SetPlateCursor(&fBrowser, 0);
+    VPState_Reset(fPointer, &fWindow);
+    const std::vector<DisplayCall> calls = {{kAWSSlot_SetCursor, fFrame.fHostPane, 31},
+                                            {kAWSSlot_SetCursor, fFrame.fHostPane, 31},
+                                            {kAWSSlot_SetCursor, fFrame.fHostPane, -1},
+                                            {kAWSSlot_SetCursor, fFrame.fHostPane, 34}};
+    EXPECT_EQ(gDisplayCalls, calls);
+    gDisplayCalls.clear();
+    fFrame.fHostPane = nullptr;
+    EXPECT_EQ(TBrowserPane_SetCursor(&fFrame, &request), 0) << "no pane's word: not chained";
+    EXPECT_TRUE(gDisplayCalls.empty());
+    TBrowserWindow_PlateVP_SetPointerOn(&fBrowser, &fWindow, 0);
+}
+
 TEST_F(PointerTest, EndingTheAdaptorPutsTheWindowClassesBack)
 {
     EXPECT_NE(fBrowser.fBrowserWindowClass.fInitProc, fSavedInit);
+    for (const int32_t slot :
+         {kAWSSlot_SetCursor, kAWSSlot_ApplyFrameSetSchema, kAWSSlot_CancelFrameSetSchema, kAWSSlot_SelectPane})
+        EXPECT_NE(fDisplay.fWords[slot], fHostDisplay.fWords[slot]) << slot;
     TBrowser_PlateVP_End(&fBrowser);
+    EXPECT_EQ(std::memcmp(&fDisplay, &fHostDisplay, sizeof(fDisplay)), 0) << "the display's words as they were";
     EXPECT_EQ(fBrowser.fBrowserWindowClass.fInitProc, fSavedInit);
     EXPECT_EQ(fBrowser.fBrowserWindowClass.fTidyProc, nullptr);
     EXPECT_EQ(fBrowser.fViewerWindowClass.fInitProc, nullptr);
@@ -917,6 +1082,72 @@ TEST_F(PointerTest, EndingTheAdaptorPutsTheWindowClassesBack)
     // Started again for the fixture's end.
     ASSERT_TRUE(TBrowser_PlateVP_Start(&fBrowser, &fRouter));
     fPointer = TBrowser_VirtualPointer(&fBrowser);
+}
+
+TEST_F(PointerTest, EachBrowsersDisplayWordsFindTheirOwnWindowAlsoAfterAnotherEnds)
+{
+    TBrowser other{};
+    TUIEventHandler otherRouter{};
+    TAWSInterface otherDisplay{};
+    FillRecordingDisplay(&otherDisplay);
+    ASSERT_TRUE(TBrowser_StandardInitialize(&other));
+    ASSERT_TRUE(TUIEventHandler_Initialize(&otherRouter, &other));
+    other.fAWSDisplay[TOVA_AWS_DEVICE_DISPLAY] = &otherDisplay;
+    ASSERT_TRUE(TBrowser_PlateVP_Start(&other, &otherRouter));
+    TBrowserWindow window{};
+    window.fBrowser = &other;
+    window.fRootPane.fWindow = &window;
+    window.fTreeItem = TBrowser_NewLocalParamHolder(&other);
+    ASSERT_TRUE(other.fBrowserWindowClass.fInitProc(&window, &other.fBrowserWindowClass, &other, nullptr, nullptr,
+                                                    nullptr, nullptr, 0));
+    other.fWindows = &window;
+    window.fRootPane.fHostPane = reinterpret_cast<void*>(uintptr_t{0x6001});
+    Root()->fHostPane = reinterpret_cast<void*>(uintptr_t{0x5001});
+    TBrowserWindow_PlateVP_SetPointerOn(&fBrowser, &fWindow, 1);
+    TBrowserWindow_PlateVP_SetPointerOn(&other, &window, 1);
+    const auto request = [](TBrowserPane* pane, int32_t shape) {
+        TAWSCursorRequest cursor{shape, 0, {0, 0, 0}, 0};
+        return TBrowserPane_SetCursor(pane, &cursor);
+    };
+
+    EXPECT_EQ(request(Root(), 13), 9);
+    EXPECT_EQ(request(&window.fRootPane, 31), 9);
+    EXPECT_EQ(TBrowserWindow_PlateVP_ContextShape(&fBrowser, &fWindow), 13);
+    EXPECT_EQ(TBrowserWindow_PlateVP_ContextShape(&other, &window), 31);
+    // The fixture's browser, started first, ends; started again it comes first.
+    TBrowser_PlateVP_End(&fBrowser);
+    EXPECT_EQ(request(&window.fRootPane, 2), 9);
+    EXPECT_EQ(TBrowserWindow_PlateVP_ContextShape(&other, &window), 2);
+    ASSERT_TRUE(TBrowser_PlateVP_Start(&fBrowser, &fRouter));
+    fPointer = TBrowser_VirtualPointer(&fBrowser);
+    TBrowserPane stranger{};
+    stranger.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7001});
+    EXPECT_EQ(request(&stranger, 2), 0) << "searched through both, found in neither";
+    EXPECT_EQ(request(&window.fRootPane, 44), 9);
+    EXPECT_EQ(TBrowserWindow_PlateVP_ContextShape(&other, &window), 44);
+
+    TBrowser_PlateVP_End(&other);
+    other.fWindows = nullptr;
+    TBrowser_DeleteLocalParamHolder(&other, window.fTreeItem);
+    TUIEventHandler_Finalize(&otherRouter);
+    TBrowser_StandardFinalize(&other);
+    Root()->fHostPane = nullptr;
+    TBrowserWindow_PlateVP_SetPointerOn(&fBrowser, &fWindow, 0);
+}
+
+TEST_F(PointerTest, AStartWithoutMemoryLeavesTheBrowserAsItWas)
+{
+    TBrowser_PlateVP_End(&fBrowser);
+    TovaFailEachAllocation([&] { return TBrowser_PlateVP_Start(&fBrowser, &fRouter) != 0; },
+                           [&] {
+                               EXPECT_EQ(std::memcmp(&fDisplay, &fHostDisplay, sizeof(fDisplay)), 0);
+                               EXPECT_EQ(fBrowser.fBrowserWindowClass.fInitProc, fSavedInit);
+                               EXPECT_EQ(fBrowser.fViewerWindowClass.fInitProc, nullptr);
+                               EXPECT_EQ(VirtualPointer_Get(&fBrowser), nullptr);
+                               EXPECT_EQ(TBrowser_PlateVP_UIEventHandler(&fBrowser), nullptr);
+                           });
+    fPointer = TBrowser_VirtualPointer(&fBrowser);
+    ASSERT_NE(fPointer, nullptr);
 }
 
 TEST_F(PointerTest, AReplacedClassSlotIsReportedAndStillRestored)

@@ -25,6 +25,12 @@ void* Target(const TBrowserPane* pane)
     return TBrowserPane_HostPane(pane);
 }
 
+}  // namespace
+
+void* TBrowserPane_DisplayWord(const TBrowserPane* pane) { return pane ? Target(pane) : nullptr; }
+
+namespace {
+
 // The host's object of the pane's window, which the window-level slots take first.
 void* HostWindow(const TBrowserPane* pane) { return pane->fWindow ? pane->fWindow->fHostWindowObject : nullptr; }
 
@@ -451,10 +457,10 @@ intptr_t TBrowserPane_AWSPaneOperation42(TBrowserPane* pane, TBrowserPane* other
     return proc ? proc(Target(pane), Target(pane), otherPlate, otherPlate, flag) : 0;
 }
 
-int32_t TBrowserPane_SetCursor(TBrowserPane* pane, const TAWSCursorRequest* cursor)
+int32_t TBrowserPane_SetCursor(TBrowserPane* pane, TAWSCursorRequest* cursor)
 {
     // The toolkit's form of the slot takes the plate first and the window after it.
-    using Proc = int32_t (*)(void* view, void* window, const TAWSCursorRequest* cursor);
+    using Proc = int32_t (*)(void* view, void* window, TAWSCursorRequest* cursor);
     auto proc = Slot<Proc>(pane, kAWSSlot_SetCursor);
     return proc ? proc(Target(pane), HostWindow(pane), cursor) : 0;
 }

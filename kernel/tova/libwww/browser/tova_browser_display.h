@@ -44,6 +44,10 @@ using TAWSRelativePositionProc = tova_bool (*)(void* target, void* other, int32_
 // selection, the parent's plate to go back to, the selected pane's plate.
 using TAWSSelectPaneProc = int32_t (*)(void* rootView, void* parentView, void* view, int32_t select);
 
+// The word that names the pane to the display: its plate, or for a pane
+// without one the host pane it shows in (none before it is attached).
+void* TBrowserPane_DisplayWord(const TBrowserPane* pane);
+
 // The pane's view rectangle (what it shows) and its clip (what drawing may touch now).
 void TBrowserPane_SetViewRect(TBrowserPane* pane, const TRect* view);
 const TRect* TBrowserPane_ClipRect(const TBrowserPane* pane);
@@ -176,8 +180,9 @@ intptr_t TBrowserPane_AWSPaneOperation42(TBrowserPane* pane, TBrowserPane* other
 // Slot 58: the front end's focus handler: the control takes the focus and
 // starts its input (none: the focused control of the pane's plate lets go).
 void TBrowserPane_AWSFocusControl(TBrowserPane* pane, void* control);
-// Slot 56: the pointer's shape over the pane.
-int32_t TBrowserPane_SetCursor(TBrowserPane* pane, const TAWSCursorRequest* cursor);
+// Slot 56: the pointer's shape over the pane. The display may rewrite the
+// request's shape to the one it shows.
+int32_t TBrowserPane_SetCursor(TBrowserPane* pane, TAWSCursorRequest* cursor);
 
 // ---- Form controls of the page -------------------------------------------------------------------
 // The value record the host's control slots 44 and 45 exchange: a property

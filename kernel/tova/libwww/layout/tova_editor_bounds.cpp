@@ -71,26 +71,43 @@ tova_bool TPageEditor_LineItemOrigin(TPageEditor* editor, tova_pix item, int32_t
 
 namespace {
 
-int32_t CollectText(TPageEditor* e, tova_pix text, Collector* c)
+// Each fragment of a text with its page rectangle, in tree order, until the
+// visit answers false; fragments with no text are passed over. False when
+// the text lies in no paragraph.
+template <typename Visit>
+bool EachFragment(TPageEditor* e, tova_pix text, Visit visit)
 {
     const tova_pix owner = TPageEditor_Read(e, text, &TEditorText::fInline);
     const TPageEditorTextSource* source = e->fTextSource;
     const int32_t height = source && source->fTextHeight ? source->fTextHeight(source->fUser, owner) : 0;
     int32_t px = 0, py = 0;
     if (!TPageEditor_LineItemOrigin(e, text, &px, &py))
-        return 1;
+        return false;
     for (tova_pix f = TTree_FirstChild(&e->fTree, text); f; f = TTree_Next(&e->fTree, f)) {
         if (TypeOf(e, f) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
             continue;
         const TEditorTextFragment frag = TPageEditor_CopyOf<TEditorTextFragment>(e, f);
         if (frag.fLength <= 0)
             continue;
-        if (frag.fLineY == INT_MIN)
-            return TOVA_E_WOULDBLOCK;
         const TRect r{px + frag.fWord, py + frag.fLineY, frag.fWidth, height};
-        Add(c, r, r.fY + r.fHeight);
+        if (!visit(frag, r))
+            break;
     }
-    return 1;
+    return true;
+}
+
+int32_t CollectText(TPageEditor* e, tova_pix text, Collector* c)
+{
+    int32_t result = 1;
+    (void)EachFragment(e, text, [&](const TEditorTextFragment& frag, const TRect& r) {
+        if (frag.fLineY == INT_MIN) {
+            result = TOVA_E_WOULDBLOCK;
+            return false;
+        }
+        Add(c, r, r.fY + r.fHeight);
+        return true;
+    });
+    return result;
 }
 
 int32_t CollectReplaced(TPageEditor* e, tova_pix item, Collector* c)
@@ -533,4 +550,25 @@ int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRe
     if (out_found)
         *out_found = c.fFound;
     return result;
+}
+
+tova_bool TPageEditor_LastFragmentMeeting(TPageEditor* editor, tova_pix element, const TRect* page_rect,
+                                          TRect* out_fragment)
+{
+    const tova_pix first = element ? TTree_FirstChild(&editor->fTree, element) : tova_pix_nil;
+    if (!first || TypeOf(editor, first) != TOVA_EDITOR_TYPEID_TEXTNODE)
+        return tova_false;
+    const tova_pix text = TPageEditor_Read(editor, first, &TEditorTextNode::fBox);
+    if (!text || TypeOf(editor, text) != TOVA_EDITOR_TYPEID_TEXT)
+        return tova_false;
+    bool found = false;
+    (void)EachFragment(editor, text, [&](const TEditorTextFragment& frag, const TRect& r) {
+        TRect both{};
+        if (frag.fLineY != INT_MIN && r.fWidth > 0 && r.fHeight > 0 && TRect_IntersectRect(&r, page_rect, &both)) {
+            *out_fragment = r;
+            found = true;
+        }
+        return true;
+    });
+    return found ? tova_true : tova_false;
 }

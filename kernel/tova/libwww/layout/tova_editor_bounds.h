@@ -19,6 +19,13 @@ int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRe
 // inlines around the item; false outside a paragraph.
 tova_bool TPageEditor_LineItemOrigin(TPageEditor* editor, tova_pix item, int32_t* out_x, int32_t* out_y);
 
+// The line pieces of a wrapped text: among the placed fragments (with text,
+// width and height) of the text that the element's first child shows, the
+// last in tree order that meets the page rectangle, in page coordinates;
+// false when none does.
+tova_bool TPageEditor_LastFragmentMeeting(TPageEditor* editor, tova_pix element, const TRect* page_rect,
+                                          TRect* out_fragment);
+
 // The rectangle of an element and its descendants in view coordinates (the
 // root element's is the view); false while it shows nothing or is not placed.
 tova_bool TPageEditor_ElementArea(TPageEditor* editor, tova_pix element, TRect* out_rect);

@@ -261,7 +261,8 @@ struct TGluePointerState {
     int32_t fY;
     int32_t fMappedX;
     int32_t fMappedY;
-    int32_t fVisible;
+    // -1 until the first report: the platform cursor shows what it showed before, which may be either.
+    int32_t fVisible = -1;
     int32_t fScrollX;
     int32_t fScrollY;
     int32_t fCursor;        // the cursor set last, 0 none

@@ -331,7 +331,7 @@ TEST_F(PaneDisplayTest, TheOtherWrappersPassThePlateAndTheirArgumentsOn)
     TBrowserPane_AWSDestroyPane(fPane, reinterpret_cast<void*>(0x66));
     TBrowserPane_AWSShowPane(fPane, nullptr, tova_false);
     TBrowserPane_AWSResizePane(fPane, 120, 80);
-    const TAWSCursorRequest cursor{3, -1, {0, 0, 0}, 0};
+    TAWSCursorRequest cursor{3, -1, {0, 0, 0}, 0};
     EXPECT_EQ(TBrowserPane_SetCursor(fPane, &cursor), 1);
     TPWSAttribute checked{PWS_ATTR_CHECKED, {1}};
     EXPECT_EQ(TBrowserPane_SetWidgetProperty(fPane, reinterpret_cast<void*>(0x99), &checked), 1);

@@ -419,6 +419,10 @@ TEST_F(VibrationTest, PointerMoves)
     PlateVP_SetWindowMode(browser, core, 1);
     EXPECT_EQ(pointer.fMoves, 1) << "switching the pointer on shows it";
     pointer = TGluePointerState{};
+    (void)plat::CursorShow(true);
+    Pointer_MoveProc(browser, core, 0, 0, 0, 0);
+    EXPECT_FALSE(plat::CursorIsShown()) << "a first report hides the cursor, even at the origin with shape 0";
+    pointer = TGluePointerState{};
     struct Row {
         const char* name;
         int32_t x, y, shape, visible;
