@@ -18,6 +18,7 @@ struct Recorder {
     int fAtEnd = 0;
     int fBeforeInput = 0;
     bool fFailText = false;
+    std::string fFailOn;  // a text that fails
     bool fRefuseB = false;
 };
 
@@ -55,7 +56,8 @@ tova_bool Notify(TComposerParser* parser, const THTMLElementInfo* element, const
 tova_bool TextOut(TComposerParser* parser, const TXXMLToken* token)
 {
     Recorder* r = RecorderOf(parser);
-    if (r->fFailText)
+    EXPECT_GT(token->fName.len, 0);
+    if (r->fFailText || std::string(token->fName.s, size_t(token->fName.len)) == r->fFailOn)
         return tova_false;
     if (!r->fLog.empty() && r->fLog.back() != '>')
         r->fLog += "|";
@@ -165,6 +167,7 @@ TEST_F(ComposerTest, SchemaFlagsDropWhiteSpaceAndOneLineBreak)
         {"<pre>\n\nx", "<pre>\nx"},
         {"<pre>\rx", "<pre>x"},
         {"<pre>  x", "<pre>  x"},
+        {"<pre>\n<b>y", "<pre><b>y"},  // nothing left of the text: no call
         {"<table>  \n <b> \n x", "<table><b> \n x"},  // space-only text dropped, then leading space
         {"<table> \t y", "<table>y"},
         {"<caption></caption>  z", "<caption></caption>z"},
@@ -199,6 +202,35 @@ TEST_F(ComposerTest, PlainTextGoesLineByLineWithControlsAsSpaces)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parse(c.fText, TOVA_CHARSET_UTF_8, TOVA_XXML_F_RAW_PLAINTEXT), c.fLog) << c.fText;
+
+    // A handle of the caller's gets CR LF more only where it has the three spare bytes.
+    for (const int spare : {3, 2}) {
+        fRecorder = Recorder{};
+        TComposerParser* parser = Make();
+        parser->fTokenizer.fFlags |= TOVA_XXML_F_RAW_PLAINTEXT;
+        const tova_handle h = tova_std_handle_alloc(8);
+        const int32_t length = tova_std_handle_size(h) - spare;
+        std::memset(tova_std_handle_lock(h), 'z', size_t(length));
+        static_cast<char*>(tova_std_handle_lock(h))[length - 1] = '\n';
+        tova_std_handle_unlock(h);
+        tova_std_handle_unlock(h);
+        ASSERT_TRUE(TComposerParser_SetTextHandle(parser, h, length, TOVA_CHARSET_UTF_8));
+        EXPECT_GT(Run(parser), 0);
+        const std::string line(size_t(length - 1), 'z');
+        EXPECT_EQ(fRecorder.fLog, spare == 3 ? line + "|\n|\r\n" : line + "\n") << spare;
+        Drop(parser);
+    }
+
+    // A text procedure failing on a held line break fails the step.
+    fRecorder = Recorder{};
+    fRecorder.fFailOn = "\n";
+    TComposerParser* parser = Make();
+    parser->fTokenizer.fFlags |= TOVA_XXML_F_RAW_PLAINTEXT;
+    ASSERT_TRUE(TComposerParser_SetText(parser, "a\nb", 3, TOVA_CHARSET_UTF_8));
+    EXPECT_EQ(TComposerParser_Step(parser), -1);
+    EXPECT_EQ(fRecorder.fLog, "a");
+    EXPECT_EQ(TComposerParser_Step(parser), TOVA_E_NOMEM);
+    Drop(parser);
 }
 
 TEST_F(ComposerTest, StepsWithoutInputAfterTheEndAndInSlices)
@@ -215,12 +247,14 @@ TEST_F(ComposerTest, StepsWithoutInputAfterTheEndAndInSlices)
     EXPECT_FALSE(TComposerParser_SetTextHandle(parser, tova_handle_nil, 0, TOVA_CHARSET_UTF_8));
     const tova_handle small = tova_std_handle_alloc(4);
     EXPECT_FALSE(TComposerParser_SetTextHandle(parser, small, tova_std_handle_size(small) + 1, TOVA_CHARSET_UTF_8));
-    tova_std_handle_free(small);
+    EXPECT_TRUE(TComposerParser_SetTextHandle(parser, small, tova_std_handle_size(small), TOVA_CHARSET_UTF_8));
+    EXPECT_EQ(parser->fText, small);  // the parser's now
 
     // One token per step: the same calls as in one go, and new text after the end.
     const std::string text = "<p>a &amp; b</p><pre>\nc";
     const std::string whole = Parse(text);
     fRecorder = Recorder{};
+    TComposerParser_Finish(parser);
     ASSERT_TRUE(TComposerParser_Init(parser, &fRecorder));
     parser->fTimeSlice = 0;
     for (int round = 0; round < 2; ++round) {
