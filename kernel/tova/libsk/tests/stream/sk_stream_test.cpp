@@ -21,8 +21,15 @@ namespace {
 
 // ---- File procedures over the platform layer (kernel paths such as "/C|/tmp/x") ----------
 
+// Temporaries, renames and removals stay in the test folders: a stream that
+// took a device such as the full disk below for a file to write anew must
+// neither litter its folder nor replace it.
+bool InTestFolder(const char* name) { return std::strncmp(name, "/C|/tmp/sk_stream_", 18) == 0; }
+
 int32_t PlatOpen(TStreamFile*, const char* name, uint32_t flags)
 {
+    if (!InTestFolder(name) && std::strstr(name, kStreamFile_TemporarySuffix))
+        return -1;
     const bool write = flags & TOVA_STREAMFILE_WRITE;
     const plat::FileAccess access = write ? ((flags & TOVA_STREAMFILE_READ) ? plat::FileAccess::ReadWrite
                                                                             : plat::FileAccess::Write)
@@ -43,8 +50,11 @@ int32_t PlatSeek(TStreamFile* f, int32_t off, int32_t whence)
     return int32_t(plat::FileSeek(f->fDescriptor, off, o));
 }
 
-int32_t PlatRename(TStreamFile*, const char* from, const char* to) { return plat::FileRename(from, to) ? 0 : -1; }
-int32_t PlatDelete(TStreamFile*, const char* name) { return plat::FileDelete(name) ? 0 : -1; }
+int32_t PlatRename(TStreamFile*, const char* from, const char* to)
+{
+    return InTestFolder(from) && InTestFolder(to) && plat::FileRename(from, to) ? 0 : -1;
+}
+int32_t PlatDelete(TStreamFile*, const char* name) { return InTestFolder(name) && plat::FileDelete(name) ? 0 : -1; }
 // A disk with room for as many bytes as the record's user value says.
 int32_t RoomWrite(TStreamFile* f, const void* d, int32_t n)
 {
@@ -549,6 +559,35 @@ TEST_F(StreamTest, AFileWrittenAnewIsReplacedOnlyByAWholeWrite)
     THStream_Delete(stuck);
     EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), "THE old contents");
     EXPECT_EQ(Folder(), (std::vector<std::string>{"kept.bin", "source.bin"}));
+
+    // The kernel's own peers (native paths here) when the slots are empty.
+    static constexpr TStreamFileProcs kPeers = {};
+    const THStream peers = THStream_NewEmbeddedFileStream(&fFileClass, &kPeers, 0);
+    ASSERT_TRUE(THStream_OpenEmbeddedFile(peers, Native("kept.bin").c_str(), kWriteAnew));
+    EXPECT_EQ(THStream_Write(peers, "peer", 4, tova_false, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"kept.bin", std::string("kept.bin") + kStreamFile_TemporarySuffix,
+                                                  "source.bin"}));
+    THStream_Delete(peers);
+    EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), "peer");
+
+    // No temporary can be made (a missing folder), or memory runs out: no
+    // stream, and nothing left behind.
+    const THStream nowhere = THStream_NewEmbeddedFileStream(&fFileClass, &kPlatProcs, 0);
+    EXPECT_FALSE(THStream_OpenEmbeddedFile(nowhere, KernelPath("missing/file.bin").c_str(), kWriteAnew));
+    THStream_Delete(nowhere);
+    TovaFailEachAllocation(
+        [&] {
+            const THStream h = THStream_NewEmbeddedFileStream(&fFileClass, &kPlatProcs, 0);
+            if (!h)
+                return false;
+            const bool opened = THStream_OpenEmbeddedFile(h, KernelPath("kept.bin").c_str(), kWriteAnew);
+            THStream_Delete(h);
+            return opened;
+        },
+        [&] {
+            EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), "peer");
+            EXPECT_EQ(Folder(), (std::vector<std::string>{"kept.bin", "source.bin"}));
+        });
 }
 
 TEST_F(StreamTest, FileRecordSkipsSeeksToWhereItIs)
