@@ -570,6 +570,15 @@ TEST_F(StreamTest, AFileWrittenAnewIsReplacedOnlyByAWholeWrite)
     THStream_Delete(peers);
     EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), "peer");
 
+    // A write of no bytes is no failure.
+    TStreamFile record;
+    TStreamFile_Initialize(&record, &kPlatProcs, 0);
+    ASSERT_NE(TStreamFile_Open(&record, KernelPath("kept.bin").c_str(), kWriteAnew), -1);
+    EXPECT_EQ(TStreamFile_Write(&record, "", 0), 0);
+    EXPECT_EQ(TStreamFile_Write(&record, "empty", 5), 5);
+    TStreamFile_Close(&record);
+    EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), "empty");
+
     // No temporary can be made (a missing folder), or memory runs out: no
     // stream, and nothing left behind.
     const THStream nowhere = THStream_NewEmbeddedFileStream(&fFileClass, &kPlatProcs, 0);
@@ -585,7 +594,7 @@ TEST_F(StreamTest, AFileWrittenAnewIsReplacedOnlyByAWholeWrite)
             return opened;
         },
         [&] {
-            EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), "peer");
+            EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), "empty");
             EXPECT_EQ(Folder(), (std::vector<std::string>{"kept.bin", "source.bin"}));
         });
 }
