@@ -140,6 +140,7 @@ TEST_F(ComposerTest, ElementsTextAndEntitiesReachTheProcedures)
         {"<br/>a<img src='s.gif' alt>", "<br>a<img src=s.gif alt=->"},
         {"<foo>a</foo><x-y z=1>", "a"},  // no element record: the tags go nowhere
         {"<a data-q=1 HREF=u>", "<a data-q=1 href=u>"},
+        {"<p =v / a=1>", "<p /=- a=1>"},  // a value without a name is no attribute
         {"x&nbsp;y", "x| |y"},                // the no-break space is a plain space
         {"&amp;&#65;&#x42;&eacute;", "&|A|B|\xC3\xA9"},
         {"&bogus;&amp", "&bogus;|&"},          // unknown stays; this one may go without ';'
