@@ -53,6 +53,7 @@ extern "C" __attribute__((weak)) int32_t tovaFileReadPeer(tova_file, void*, int3
 extern "C" __attribute__((weak)) int32_t tovaFileWritePeer(tova_file, const void*, int32_t) { return -1; }
 extern "C" __attribute__((weak)) int32_t tovaFileSeekPeer(tova_file, int32_t, int32_t) { return -1; }
 extern "C" __attribute__((weak)) int32_t tovaFileDeletePeer(const char*) { return -1; }
+extern "C" __attribute__((weak)) int32_t tovaFileRenamePeer(const char*, const char*) { return -1; }
 
 TTankUsage FuzzTankUsage()
 {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -144,6 +145,13 @@ bool FileDelete(std::string_view path)
 {
     const auto native = NativePath(path);
     return native && ::unlink(native->c_str()) == 0;
+}
+
+bool FileRename(std::string_view from, std::string_view to)
+{
+    const auto nativeFrom = NativePath(from);
+    const auto nativeTo = NativePath(to);
+    return nativeFrom && nativeTo && ::rename(nativeFrom->c_str(), nativeTo->c_str()) == 0;
 }
 
 bool FileExists(std::string_view path)

@@ -8,6 +8,55 @@
 
 // ---- File records ------------------------------------------------------------------------
 
+namespace {
+
+constexpr uint32_t kWrittenAnew = TOVA_STREAMFILE_WRITE | uint32_t(TOVA_FILE_MODE_CREATE | TOVA_FILE_MODE_TRUNCATE);
+
+bool WritesAnew(uint32_t flags)
+{
+    return (flags & kWrittenAnew) == kWrittenAnew && !(flags & TOVA_FILE_MODE_EXCLUSIVE);
+}
+
+int32_t OpenName(TStreamFile* self, const char* name, uint32_t flags)
+{
+    return self->fProcs && self->fProcs->fOpen ? self->fProcs->fOpen(self, name, flags)
+                                               : tovaFileOpenPeer(name, int32_t(flags));
+}
+
+int32_t DeleteName(TStreamFile* self, const char* name)
+{
+    return self->fProcs && self->fProcs->fDelete ? self->fProcs->fDelete(self, name) : tovaFileDeletePeer(name);
+}
+
+int32_t RenameName(TStreamFile* self, const char* from, const char* to)
+{
+    return self->fProcs && self->fProcs->fRename ? self->fProcs->fRename(self, from, to)
+                                                 : tovaFileRenamePeer(from, to);
+}
+
+// A fixed-memory copy of the name with the suffix after it.
+char* NameWith(const char* name, const char* suffix)
+{
+    const size_t length = strlen(name);
+    const size_t more = strlen(suffix);
+    char* text = static_cast<char*>(tova_std_memory_alloc(int32_t(length + more + 1)));
+    if (text) {
+        std::memcpy(text, name, length);
+        std::memcpy(text + length, suffix, more + 1);
+    }
+    return text;
+}
+
+void DropNames(TStreamFile* self)
+{
+    tova_std_memory_free(self->fTarget);
+    tova_std_memory_free(self->fTemporary);
+    self->fTarget = nullptr;
+    self->fTemporary = nullptr;
+}
+
+}  // namespace
+
 void TStreamFile_Initialize(TStreamFile* self, const TStreamFileProcs* procs, intptr_t user)
 {
     TOVA_ASSERT(procs != nullptr);
@@ -16,6 +65,9 @@ void TStreamFile_Initialize(TStreamFile* self, const TStreamFileProcs* procs, in
     self->fFlags = 0;
     self->fPosition = 0;
     self->fUser = user;
+    self->fTarget = nullptr;
+    self->fTemporary = nullptr;
+    self->fFailed = tova_false;
 }
 
 tova_handle TStreamFile_New(const TStreamFileProcs* procs, intptr_t user)
@@ -40,12 +92,25 @@ void TStreamFile_Delete(tova_handle file)
 int32_t TStreamFile_Open(TStreamFile* self, const char* name, uint32_t flags)
 {
     TStreamFile_Close(self);
-    const int32_t descriptor = self->fProcs && self->fProcs->fOpen ? self->fProcs->fOpen(self, name, flags)
-                                                                   : tovaFileOpenPeer(name, int32_t(flags));
+    int32_t descriptor = -1;
+    if (!WritesAnew(flags)) {
+        descriptor = OpenName(self, name, flags);
+    } else {
+        // Written in place, a full disk would leave the file cut short.
+        self->fTarget = NameWith(name, "");
+        self->fTemporary = NameWith(name, kStreamFile_TemporarySuffix);
+        if (self->fTarget && self->fTemporary) {
+            DeleteName(self, self->fTemporary);  // one an earlier run left behind
+            descriptor = OpenName(self, self->fTemporary, flags);
+        }
+        if (descriptor == -1)
+            DropNames(self);
+    }
     if (descriptor != -1) {
         self->fDescriptor = descriptor;
         self->fFlags = flags;
         self->fPosition = 0;
+        self->fFailed = tova_false;
     }
     return descriptor;
 }
@@ -54,12 +119,18 @@ void TStreamFile_Close(TStreamFile* self)
 {
     if (self->fDescriptor == -1)
         return;
+    bool closed = true;
     if (self->fProcs && self->fProcs->fClose)
         self->fProcs->fClose(self);
     else
-        tovaFileClosePeer(self->fDescriptor);
+        closed = tovaFileClosePeer(self->fDescriptor) != 0;
     self->fDescriptor = -1;
     self->fFlags = 0;
+    if (self->fTarget) {
+        if (!closed || self->fFailed || RenameName(self, self->fTemporary, self->fTarget) != 0)
+            DeleteName(self, self->fTemporary);
+        DropNames(self);
+    }
 }
 
 int32_t TStreamFile_Read(TStreamFile* self, void* buffer, int32_t length)
@@ -81,6 +152,8 @@ int32_t TStreamFile_Write(TStreamFile* self, const void* data, int32_t length)
                                                            : tovaFileWritePeer(self->fDescriptor, data, length);
     if (n > 0)
         self->fPosition += n;
+    else if (n < 0)
+        self->fFailed = tova_true;
     return n;
 }
 

@@ -17,16 +17,28 @@
 // ---- File records ------------------------------------------------------------------------
 struct TStreamFile;
 
-// Optional file procedures; an empty slot uses the kernel's file peer.
+// Optional file procedures; an empty slot uses the kernel's file peer. The
+// last two (0 or -1) put a replaced file in place and remove its temporary.
 struct TStreamFileProcs {
     int32_t (*fOpen)(TStreamFile* file, const char* name, uint32_t flags);
     void (*fClose)(TStreamFile* file);
     int32_t (*fRead)(TStreamFile* file, void* buffer, int32_t length);
     int32_t (*fWrite)(TStreamFile* file, const void* data, int32_t length);
     int32_t (*fSeek)(TStreamFile* file, int32_t offset, int32_t whence);
+    int32_t (*fRename)(TStreamFile* file, const char* from, const char* to);
+    int32_t (*fDelete)(TStreamFile* file, const char* name);
 };
 
+// Open flags: the kernel's file modes (TOVA_FILE_MODE_*), of which these two
+// say what the stream can do.
 enum : uint32_t { TOVA_STREAMFILE_READ = 0x1, TOVA_STREAMFILE_WRITE = 0x2 };
+
+// A file opened to be written anew (write, create and truncate, not
+// exclusive) is written as a temporary beside it, named with this suffix,
+// that a close puts in its place only when every write went through and the
+// close did too; otherwise the temporary is removed and the file stays as it
+// was. A file opened any other way is read and written in place.
+inline constexpr char kStreamFile_TemporarySuffix[] = ".~part";
 
 struct TStreamFile {
     const TStreamFileProcs* fProcs;
@@ -34,6 +46,9 @@ struct TStreamFile {
     uint32_t fFlags;      // as opened; 0 when closed
     int32_t fPosition;
     intptr_t fUser;
+    char* fTarget;        // a file written anew: the name it takes on a good close; nil in place
+    char* fTemporary;     // the name written meanwhile
+    tova_bool fFailed;    // a write failed since the open
 };
 
 void TStreamFile_Initialize(TStreamFile* self, const TStreamFileProcs* procs, intptr_t user);

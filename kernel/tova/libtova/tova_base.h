@@ -83,6 +83,8 @@ TOVA_PEER int32_t tovaFileReadPeer(tova_file file, void* buffer, int32_t count);
 TOVA_PEER int32_t tovaFileWritePeer(tova_file file, const void* data, int32_t count);     // bytes or -1
 TOVA_PEER int32_t tovaFileSeekPeer(tova_file file, int32_t offset, int32_t origin);  // 1 current, 2 end, else start
 TOVA_PEER int32_t tovaFileDeletePeer(const char* path);                   // 0 or -1
+// Gives the file the other name, replacing a file of that name; 0 or -1.
+TOVA_PEER int32_t tovaFileRenamePeer(const char* from, const char* to);
 
 // Time. The tick is milliseconds since the machine started, wrapping at 2^32,
 // minus the base that tovaSystemInitializePeer resets.

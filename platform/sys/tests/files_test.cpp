@@ -141,6 +141,13 @@ TEST_F(FilesTest, NamesAndFolders)
     EXPECT_FALSE(plat::FileExists(path(name)));
     EXPECT_FALSE(plat::FileDelete(path(name)));
 
+    put("from.txt", "new");
+    put("to.txt", "old");
+    EXPECT_TRUE(plat::FileRename(path("from.txt"), path("to.txt")));
+    EXPECT_EQ(plat::ReadWholeFile(path("to.txt")), "new");
+    EXPECT_FALSE(plat::FileExists(path("from.txt")));
+    EXPECT_FALSE(plat::FileRename(path("from.txt"), path("to.txt")));
+
     EXPECT_TRUE(plat::CreateFolder(path("a\\b\\c")));
     EXPECT_TRUE(plat::FolderExists(path("a/b/c")));
     EXPECT_EQ(plat::FileOpen(path("a\\b"), plat::FileAccess::Read, plat::FileCreation::OpenExisting), plat::kNoFile)

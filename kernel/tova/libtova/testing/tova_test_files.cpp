@@ -1,6 +1,8 @@
 // File peers over POSIX for test programs.
 #include "tova/libtova/testing/tova_test_files.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -55,3 +57,5 @@ extern "C" int32_t tovaFileSeekPeer(tova_file file, int32_t offset, int32_t orig
 }
 
 extern "C" int32_t tovaFileDeletePeer(const char* path) { return unlink(path) == 0 ? 0 : -1; }
+
+extern "C" int32_t tovaFileRenamePeer(const char* from, const char* to) { return rename(from, to) == 0 ? 0 : -1; }

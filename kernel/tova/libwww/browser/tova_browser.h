@@ -662,8 +662,8 @@ struct TBrowserCommand {
         struct {
             struct TDOMBind* fBinding;  // codes 11 to 13: the script's window binding
             TString fTexts[3];          // owned: the message, then the default or the further texts
-            struct TJSContext* fContext;  // code 14, with the request object it keeps locked
-            struct TJSObject* fObject;
+            struct TBrowserJSContext* fContext;  // code 14, with the request object it keeps locked
+            struct TBrowserJSObject* fObject;
             TContentRequest fRequest;  // code 14: moved in by the maker; the tidy releases it
             tova_bool fCarried;
         } fScript;  // codes 11 to 14

@@ -78,14 +78,14 @@ int32_t PostDialog(TBrowser* browser, TBrowserCommand* command, const Text (&tex
 
 void AbortRequestObject(TBrowserCommand* command)
 {
-    TJSObject* object = command->u.fScript.fObject;
+    TBrowserJSObject* object = command->u.fScript.fObject;
     if (object && object->fAbortProc)
         object->fAbortProc(object);
 }
 
 }  // namespace
 
-tova_bool TJSObject_AddGCLock(TJSContext* context, TJSObject* object)
+tova_bool TJSObject_AddGCLock(TBrowserJSContext* context, TBrowserJSObject* object)
 {
     if (!context || !object)
         return tova_false;
@@ -94,7 +94,7 @@ tova_bool TJSObject_AddGCLock(TJSContext* context, TJSObject* object)
     return tova_true;
 }
 
-void TJSObject_RemoveGCLock(TJSContext* context, TJSObject* object)
+void TJSObject_RemoveGCLock(TBrowserJSContext* context, TBrowserJSObject* object)
 {
     if (!context || !object || object->fGCLocks <= 0)
         return;
@@ -144,8 +144,8 @@ int32_t TBrowser_PostPrompt(TBrowser* browser, TDOMBind* binding, const char* me
     return PostDialog(browser, &command, {{message, length}, {defaultText, defaultLength}, {nullptr, 0}});
 }
 
-int32_t TBrowser_PostXMLHttpRequest(TBrowser* browser, TJSContext* context, TJSObject* object, TBrowserPane* pane,
-                                    TContentRequest* request, const TRequestOrigin* origin)
+int32_t TBrowser_PostXMLHttpRequest(TBrowser* browser, TBrowserJSContext* context, TBrowserJSObject* object,
+                                    TBrowserPane* pane, TContentRequest* request, const TRequestOrigin* origin)
 {
     if (!browser || !request || !TJSObject_AddGCLock(context, object))
         return 0;
@@ -196,7 +196,7 @@ int32_t TBrowser_AnswerScriptCommand(TBrowser* browser, TBrowserCommand* command
         }
         break;
     case TOVA_BROWSER_CMD_XMLHTTPREQUEST: {
-        TJSObject* object = command->u.fScript.fObject;
+        TBrowserJSObject* object = command->u.fScript.fObject;
         if (reply->fAnswer != 0 && object && object->fSendProc)
             object->fSendProc(object, &command->u.fScript.fRequest);
         else if (reply->fAnswer == 0)

@@ -3,8 +3,8 @@
 //
 // The page bindings that would join the script engine (kernel/script) to
 // the browser are not built, so the context and object records here are the
-// browser side's own stand-ins for the engine's records of the same names,
-// laid out otherwise: no file may include both headers. A window binding
+// browser side's own, named apart from the engine's records (a program links
+// both, and two layouts under one name would break it). A window binding
 // knows its pane, takes a dialog's answer and resumes its script; a script
 // object counts the locks that keep it from the garbage collector and, as an
 // XMLHttpRequest, is sent or aborted by the host's answer.
@@ -12,22 +12,22 @@
 
 #include "tova/libwww/browser/tova_browser.h"
 
-struct TJSContext {
+struct TBrowserJSContext {
     int32_t fGCLocks;  // locks its objects hold
 };
 
-struct TJSObject {
+struct TBrowserJSObject {
     int32_t fGCLocks;
     // An XMLHttpRequest: the host let it go with the request (which the
     // object may move out; what it leaves is released), or it is aborted.
-    void (*fSendProc)(TJSObject* self, TContentRequest* request);
-    void (*fAbortProc)(TJSObject* self);
+    void (*fSendProc)(TBrowserJSObject* self, TContentRequest* request);
+    void (*fAbortProc)(TBrowserJSObject* self);
     void* fUser;
 };
 
 // +1 on the object's locks in the context; false without either.
-tova_bool TJSObject_AddGCLock(TJSContext* context, TJSObject* object);
-void TJSObject_RemoveGCLock(TJSContext* context, TJSObject* object);
+tova_bool TJSObject_AddGCLock(TBrowserJSContext* context, TBrowserJSObject* object);
+void TJSObject_RemoveGCLock(TBrowserJSContext* context, TBrowserJSObject* object);
 
 struct TDOMBind {
     TBrowserPane* fPane;  // the pane the script runs in
@@ -60,8 +60,8 @@ int32_t TBrowser_PostPrompt(TBrowser* browser, TDOMBind* binding, const char* me
 // May the script's XMLHttpRequest be sent? The request object stays locked
 // in its context while the command lives; the request is moved in (the
 // caller's is left empty). A command cancelled or dropped aborts the object.
-int32_t TBrowser_PostXMLHttpRequest(TBrowser* browser, TJSContext* context, TJSObject* object, TBrowserPane* pane,
-                                    TContentRequest* request, const TRequestOrigin* origin);
+int32_t TBrowser_PostXMLHttpRequest(TBrowser* browser, TBrowserJSContext* context, TBrowserJSObject* object,
+                                    TBrowserPane* pane, TContentRequest* request, const TRequestOrigin* origin);
 
 // The page of the depot's pane is complete: the pane's script window hears
 // of it, once for each page.

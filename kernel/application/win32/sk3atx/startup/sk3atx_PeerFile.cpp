@@ -140,3 +140,12 @@ SK3ATX_EXPORT int32_t tovaFileDeletePeer(const char* path)
         return -1;
     return plat::FileDelete(native) ? 0 : -1;
 }
+
+SK3ATX_EXPORT int32_t tovaFileRenamePeer(const char* from, const char* to)
+{
+    char nativeFrom[kPathBytes];
+    char nativeTo[kPathBytes];
+    if (!FilePeer_NativePath(from, nativeFrom, kPathBytes) || !FilePeer_NativePath(to, nativeTo, kPathBytes))
+        return -1;
+    return plat::FileRename(nativeFrom, nativeTo) ? 0 : -1;
+}

@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,15 @@ namespace {
 
 // ---- File procedures over the platform layer (kernel paths such as "/C|/tmp/x") ----------
 
+// Temporaries, renames and removals stay in the test folders: a stream that
+// took a device such as the full disk below for a file to write anew must
+// neither litter its folder nor replace it.
+bool InTestFolder(const char* name) { return std::strncmp(name, "/C|/tmp/sk_stream_", 18) == 0; }
+
 int32_t PlatOpen(TStreamFile*, const char* name, uint32_t flags)
 {
+    if (!InTestFolder(name) && std::strstr(name, kStreamFile_TemporarySuffix))
+        return -1;
     const bool write = flags & TOVA_STREAMFILE_WRITE;
     const plat::FileAccess access = write ? ((flags & TOVA_STREAMFILE_READ) ? plat::FileAccess::ReadWrite
                                                                             : plat::FileAccess::Write)
@@ -41,7 +50,23 @@ int32_t PlatSeek(TStreamFile* f, int32_t off, int32_t whence)
     return int32_t(plat::FileSeek(f->fDescriptor, off, o));
 }
 
-constexpr TStreamFileProcs kPlatProcs = {PlatOpen, PlatClose, PlatRead, PlatWrite, PlatSeek};
+int32_t PlatRename(TStreamFile*, const char* from, const char* to)
+{
+    return InTestFolder(from) && InTestFolder(to) && plat::FileRename(from, to) ? 0 : -1;
+}
+int32_t PlatDelete(TStreamFile*, const char* name) { return InTestFolder(name) && plat::FileDelete(name) ? 0 : -1; }
+// A disk with room for as many bytes as the record's user value says.
+int32_t RoomWrite(TStreamFile* f, const void* d, int32_t n)
+{
+    if (f->fUser < n)
+        return -1;
+    f->fUser -= n;
+    return PlatWrite(f, d, n);
+}
+
+constexpr TStreamFileProcs kPlatProcs = {PlatOpen, PlatClose, PlatRead, PlatWrite, PlatSeek, PlatRename, PlatDelete};
+constexpr TStreamFileProcs kRoomProcs = {PlatOpen, PlatClose, PlatRead, RoomWrite, PlatSeek, PlatRename, PlatDelete};
+constexpr uint32_t kWriteAnew = TOVA_STREAMFILE_WRITE | uint32_t(TOVA_FILE_MODE_CREATE | TOVA_FILE_MODE_TRUNCATE);
 
 class StreamTest : public TovaTankTest {
 protected:
@@ -70,10 +95,19 @@ protected:
         return "/C|" + fDir + "/" + name;
     }
     std::string Native(const std::string& name) { return fDir + "/" + name; }
-
-    THStream OpenFile(const std::string& name, uint32_t flags)
+    std::vector<std::string> Folder() const
     {
-        const THStream h = THStream_NewEmbeddedFileStream(&fFileClass, &kPlatProcs, 0);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(fDir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    THStream OpenFile(const std::string& name, uint32_t flags, const TStreamFileProcs* procs = &kPlatProcs,
+                      intptr_t user = 0)
+    {
+        const THStream h = THStream_NewEmbeddedFileStream(&fFileClass, procs, user);
         EXPECT_TRUE(h);
         EXPECT_TRUE(THStream_OpenEmbeddedFile(h, KernelPath(name).c_str(), flags));
         return h;
@@ -473,6 +507,96 @@ TEST_F(StreamTest, MissingFileAndFullDiskAreFailures)
     // A closed record answers every transfer with a failure.
     EXPECT_EQ(THStream_Write(FileStreamPair_Stream(pair), data.data(), 1, tova_false, &n), TOVA_STREAM_E_FAILED);
     FileStreamPair_Delete(pair);
+}
+
+TEST_F(StreamTest, AFileWrittenAnewIsReplacedOnlyByAWholeWrite)
+{
+    const std::string data = Bytes(10000);
+    ASSERT_TRUE(plat::WriteWholeFile(Native("source.bin"), data));
+    ASSERT_TRUE(plat::WriteWholeFile(Native("kept.bin"), "the old contents"));
+    const auto copy = [&](const std::string& name, uint32_t flags, intptr_t room) {
+        const THStream source = OpenFile("source.bin", TOVA_STREAMFILE_READ);
+        const THStream target = OpenFile(name, flags, &kRoomProcs, room);
+        TStreamCopier copier;
+        EXPECT_TRUE(TStreamCopier_Initialize(&copier));
+        EXPECT_TRUE(TStreamPump_SetSource(&copier.fPump, source));
+        EXPECT_TRUE(TStreamCopier_SetDestination(&copier, target));
+        const int32_t result = TStreamPump_Run(&copier.fPump, -1);
+        TStreamCopier_Finalize(&copier);
+        // Until the close the old file is there as it was.
+        EXPECT_EQ(plat::ReadWholeFile(Native(name)).value_or(""), name == "kept.bin" ? "the old contents" : "");
+        THStream_Delete(target);
+        THStream_Delete(source);
+        return result;
+    };
+    // The disk fills after the first buffer: the old file stays, and the temporary goes.
+    EXPECT_EQ(copy("kept.bin", kWriteAnew, 5000), TOVA_STREAM_E_FAILED);
+    EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), "the old contents");
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"kept.bin", "source.bin"}));
+    // A new file that fails is not made at all.
+    EXPECT_EQ(copy("new.bin", kWriteAnew, 100), TOVA_STREAM_E_FAILED);
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"kept.bin", "source.bin"}));
+    // With room the whole copy takes the old file's place.
+    EXPECT_EQ(copy("kept.bin", kWriteAnew, 20000), TOVA_STREAM_E_END);
+    EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), data);
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"kept.bin", "source.bin"}));
+
+    // Written in place, a failed write keeps what went before it.
+    ASSERT_TRUE(plat::WriteWholeFile(Native("kept.bin"), "the old contents"));
+    const THStream inPlace = OpenFile("kept.bin", TOVA_STREAMFILE_READ | TOVA_STREAMFILE_WRITE, &kRoomProcs, 4);
+    int32_t n = 0;
+    EXPECT_EQ(THStream_Write(inPlace, "THE ", 4, tova_false, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(THStream_Write(inPlace, "NEW", 3, tova_false, &n), TOVA_STREAM_E_FAILED);
+    THStream_Delete(inPlace);
+    EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), "THE old contents");
+
+    // A temporary that cannot be put in place is removed, and a stale one does not stop a write.
+    ASSERT_TRUE(plat::WriteWholeFile(Native("kept.bin") + kStreamFile_TemporarySuffix, "stale stale stale"));
+    const auto failRename = [](TStreamFile*, const char*, const char*) -> int32_t { return -1; };
+    const TStreamFileProcs noRename = {PlatOpen, PlatClose, PlatRead, PlatWrite, PlatSeek, failRename, PlatDelete};
+    const THStream stuck = OpenFile("kept.bin", kWriteAnew, &noRename);
+    EXPECT_EQ(THStream_Write(stuck, "x", 1, tova_false, &n), TOVA_STREAM_E_OK);
+    THStream_Delete(stuck);
+    EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), "THE old contents");
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"kept.bin", "source.bin"}));
+
+    // The kernel's own peers (native paths here) when the slots are empty.
+    static constexpr TStreamFileProcs kPeers = {};
+    const THStream peers = THStream_NewEmbeddedFileStream(&fFileClass, &kPeers, 0);
+    ASSERT_TRUE(THStream_OpenEmbeddedFile(peers, Native("kept.bin").c_str(), kWriteAnew));
+    EXPECT_EQ(THStream_Write(peers, "peer", 4, tova_false, &n), TOVA_STREAM_E_OK);
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"kept.bin", std::string("kept.bin") + kStreamFile_TemporarySuffix,
+                                                  "source.bin"}));
+    THStream_Delete(peers);
+    EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), "peer");
+
+    // A write of no bytes is no failure.
+    TStreamFile record;
+    TStreamFile_Initialize(&record, &kPlatProcs, 0);
+    ASSERT_NE(TStreamFile_Open(&record, KernelPath("kept.bin").c_str(), kWriteAnew), -1);
+    EXPECT_EQ(TStreamFile_Write(&record, "", 0), 0);
+    EXPECT_EQ(TStreamFile_Write(&record, "empty", 5), 5);
+    TStreamFile_Close(&record);
+    EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), "empty");
+
+    // No temporary can be made (a missing folder), or memory runs out: no
+    // stream, and nothing left behind.
+    const THStream nowhere = THStream_NewEmbeddedFileStream(&fFileClass, &kPlatProcs, 0);
+    EXPECT_FALSE(THStream_OpenEmbeddedFile(nowhere, KernelPath("missing/file.bin").c_str(), kWriteAnew));
+    THStream_Delete(nowhere);
+    TovaFailEachAllocation(
+        [&] {
+            const THStream h = THStream_NewEmbeddedFileStream(&fFileClass, &kPlatProcs, 0);
+            if (!h)
+                return false;
+            const bool opened = THStream_OpenEmbeddedFile(h, KernelPath("kept.bin").c_str(), kWriteAnew);
+            THStream_Delete(h);
+            return opened;
+        },
+        [&] {
+            EXPECT_EQ(plat::ReadWholeFile(Native("kept.bin")), "empty");
+            EXPECT_EQ(Folder(), (std::vector<std::string>{"kept.bin", "source.bin"}));
+        });
 }
 
 TEST_F(StreamTest, FileRecordSkipsSeeksToWhereItIs)

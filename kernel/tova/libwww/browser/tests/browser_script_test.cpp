@@ -196,13 +196,13 @@ TEST_F(BrowserScriptTest, AScriptRequestIsKeptAliveUntilTheHostLetsItGoOrRefuses
         std::string fURL;
         int32_t fAborts = 0;
     } sent;
-    TJSContext context{};
-    TJSObject object{};
+    TBrowserJSContext context{};
+    TBrowserJSObject object{};
     object.fUser = &sent;
-    object.fSendProc = [](TJSObject* self, TContentRequest* request) {
+    object.fSendProc = [](TBrowserJSObject* self, TContentRequest* request) {
         static_cast<Sent*>(self->fUser)->fURL = TContentRequest_URL(request) ? "sent" : "empty";
     };
-    object.fAbortProc = [](TJSObject* self) { ++static_cast<Sent*>(self->fUser)->fAborts; };
+    object.fAbortProc = [](TBrowserJSObject* self) { ++static_cast<Sent*>(self->fUser)->fAborts; };
 
     const struct {
         const char* name;

@@ -130,8 +130,13 @@ TEST_F(PeerTest, ReadWriteSeekDelete)
     EXPECT_EQ(tovaFileSeekPeer(file, -2, 1), 9);
     EXPECT_EQ(tovaFileSeekPeer(file, -20, 1), -1);
     EXPECT_NE(tovaFileClosePeer(file), 0);
-    EXPECT_EQ(tovaFileDeletePeer(KernelPath("rw").c_str()), 0);
-    EXPECT_EQ(tovaFileDeletePeer(KernelPath("rw").c_str()), -1);
+    // A rename replaces a file of the new name and leaves none of the old.
+    WriteFile("moved", "old");
+    EXPECT_EQ(tovaFileRenamePeer(KernelPath("rw").c_str(), KernelPath("moved").c_str()), 0);
+    EXPECT_EQ(ReadFile("moved"), "hello world");
+    EXPECT_EQ(tovaFileRenamePeer(KernelPath("rw").c_str(), KernelPath("moved").c_str()), -1);
+    EXPECT_EQ(tovaFileDeletePeer(KernelPath("moved").c_str()), 0);
+    EXPECT_EQ(tovaFileDeletePeer(KernelPath("moved").c_str()), -1);
 }
 
 TEST_F(PeerTest, FailureWatchRecordsFailedOpens)

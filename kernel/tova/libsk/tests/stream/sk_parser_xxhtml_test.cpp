@@ -1,0 +1,372 @@
+// Tests of the composer parser: elements, text and entities reaching a derived class's procedures, plain text, steps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tova/libsk/sk_parser_xxhtml.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libtova/tova_charset_ids.h"
+
+namespace {
+
+// A derived class that writes what reaches it into a log: "<name a=v>" and
+// "</name>" for accepted elements, text as it comes, "|" between text calls.
+struct Recorder {
+    std::string fLog;
+    int fAtEnd = 0;
+    int fBeforeInput = 0;
+    bool fFailText = false;
+    std::string fFailOn;  // a text that fails
+    bool fRefuseB = false;
+};
+
+Recorder* RecorderOf(TComposerParser* parser) { return static_cast<Recorder*>(parser->fUser); }
+
+std::string Name(const THTMLElementInfo* element)
+{
+    const char* text = nullptr;
+    int32_t length = 0;
+    HTMLElement_TokenName(element->fToken.fID, &text, &length);
+    return std::string(text, size_t(length));
+}
+
+tova_bool Notify(TComposerParser* parser, const THTMLElementInfo* element, const TMarkupTag* attributes,
+                 tova_bool is_start)
+{
+    Recorder* r = RecorderOf(parser);
+    if (r->fRefuseB && element->fToken.fID == TOVA_HTML_TAG_B)
+        return tova_false;
+    r->fLog += is_start ? "<" : "</";
+    r->fLog += Name(element);
+    for (int32_t i = 0; i < attributes->fCount; ++i) {
+        const TMarkupTagEntry& entry = attributes->fEntries[i];
+        const char* name = entry.fName;
+        int32_t length = entry.fNameLength;
+        if (entry.fAttr->fToken.fID >= 0)
+            HTMLAttr_TokenName(entry.fAttr->fToken.fID, &name, &length);
+        r->fLog += " " + std::string(name, size_t(length)) + "=" +
+                   (entry.fValue ? std::string(entry.fValue, size_t(entry.fValueLength)) : "-");
+    }
+    r->fLog += ">";
+    return tova_true;
+}
+
+tova_bool TextOut(TComposerParser* parser, const TXXMLToken* token)
+{
+    Recorder* r = RecorderOf(parser);
+    EXPECT_GT(token->fName.len, 0);
+    if (r->fFailText || std::string(token->fName.s, size_t(token->fName.len)) == r->fFailOn)
+        return tova_false;
+    if (!r->fLog.empty() && r->fLog.back() != '>')
+        r->fLog += "|";
+    r->fLog.append(token->fName.s, size_t(token->fName.len));
+    return tova_true;
+}
+
+void AtEnd(TComposerParser* parser) { ++RecorderOf(parser)->fAtEnd; }
+void BeforeInput(TComposerParser* parser) { ++RecorderOf(parser)->fBeforeInput; }
+
+const TxxMLSchemaEntry* Resolver(TComposerParser* parser, int32_t, int32_t)
+{
+    return TxxMLSchema_FindEntry(parser->fClass->fSchemaRef, nullptr, TOVA_xxML_HTML, TOVA_xxMLSCHEMA_FIND_KEY);
+}
+
+class ComposerTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        TComposerParserClass_Initialize(&fClass);
+        fClass.fNotify = Notify;
+        fClass.fTextOut = TextOut;
+        fClass.fAtEnd = AtEnd;
+        fClass.fBeforeInput = BeforeInput;
+        fClass.fResolver = Resolver;
+    }
+    void TearDown() override
+    {
+        TComposerParserClass_Finalize(&fClass);
+        TovaTankTest::TearDown();
+    }
+
+    TComposerParser* Make()
+    {
+        TComposerParser* parser = TComposerParser_New(&fClass);
+        EXPECT_NE(parser, nullptr);
+        EXPECT_TRUE(TComposerParser_Init(parser, &fRecorder));
+        return parser;
+    }
+    static void Drop(TComposerParser* parser)
+    {
+        TComposerParser_Finish(parser);
+        TComposerParser_Delete(parser);
+    }
+    // Steps until the end; the steps taken, or -1 when one fails.
+    static int Run(TComposerParser* parser)
+    {
+        for (int steps = 1; steps < 10000; ++steps) {
+            const int32_t answer = TComposerParser_Step(parser);
+            if (answer == 0)
+                return steps;
+            if (answer != -2)
+                return -1;
+        }
+        return -1;
+    }
+    std::string Parse(const std::string& text, int32_t charset = TOVA_CHARSET_UTF_8, uint32_t raw = 0)
+    {
+        fRecorder = Recorder{};
+        TComposerParser* parser = Make();
+        parser->fTokenizer.fFlags |= raw;
+        EXPECT_TRUE(TComposerParser_SetText(parser, text.data(), int32_t(text.size()), charset));
+        EXPECT_GT(Run(parser), 0) << text;
+        Drop(parser);
+        return fRecorder.fLog;
+    }
+
+    TComposerParserClass fClass;
+    Recorder fRecorder;
+};
+
+TEST_F(ComposerTest, ElementsTextAndEntitiesReachTheProcedures)
+{
+    struct Case {
+        const char* fText;
+        const char* fLog;
+    } const cases[] = {
+        {"<p class=x>Hi <b>there</b></p>", "<p class=x>Hi <b>there</b></p>"},
+        {"<br/>a<img src='s.gif' alt>", "<br>a<img src=s.gif alt=->"},
+        {"<foo>a</foo><x-y z=1>", "a"},  // no element record: the tags go nowhere
+        {"<a data-q=1 HREF=u>", "<a data-q=1 href=u>"},
+        {"<p =v / a=1>", "<p /=- a=1>"},  // a value without a name is no attribute
+        {"x&nbsp;y", "x| |y"},                // the no-break space is a plain space
+        {"&amp;&#65;&#x42;&eacute;", "&|A|B|\xC3\xA9"},
+        {"&bogus;&amp", "&bogus;|&"},          // unknown stays; this one may go without ';'
+        {"&hellip;&hellip", "\xE2\x80\xA6|&hellip"},  // this one may not
+        {"&#1114112;", "\xEF\xBF\xBD"},        // beyond Unicode: the replacement character
+        {"<!-- c --><?pi?><!DOCTYPE html>t", "t"},  // kinds 5, 6, 8 ignored by default
+        {"a < b", "a |< b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.fText), c.fLog) << c.fText;
+    // Without a charset no character can be encoded: references stay as written.
+    EXPECT_EQ(Parse("&amp;&#65;&nbsp;", TOVA_CHARSET_UNKNOWN), "&amp;|&#65;| ");
+}
+
+TEST_F(ComposerTest, SchemaFlagsDropWhiteSpaceAndOneLineBreak)
+{
+    ASSERT_TRUE(HTMLElement_Find("pre", 3)->fFlag & TOVA_HTELEM_PARSER_SKIPNEWLINE);
+    ASSERT_TRUE(HTMLElement_Find("table", 5)->fFlag & TOVA_HTELEM_PARSER_SKIPSPACE_START);
+    ASSERT_TRUE(HTMLElement_Find("caption", 7)->fFlag & TOVA_HTELEM_PARSER_SKIPSPACE_END);
+    struct Case {
+        const char* fText;
+        const char* fLog;
+    } const cases[] = {
+        {"<pre>\r\n\r\nx</pre>", "<pre>\r\nx</pre>"},  // exactly one CR LF
+        {"<pre>\n\nx", "<pre>\nx"},
+        {"<pre>\rx", "<pre>x"},
+        {"<pre>  x", "<pre>  x"},
+        {"<pre>\n<b>y", "<pre><b>y"},  // nothing left of the text: no call
+        {"<table>  \n <b> \n x", "<table><b> \n x"},  // space-only text dropped, then leading space
+        {"<table> \t y", "<table>y"},
+        {"<caption></caption>  z", "<caption></caption>z"},
+        {"<p>  z", "<p>  z"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.fText), c.fLog) << c.fText;
+
+    // A refused element leaves the flags of the last accepted one.
+    fRecorder = Recorder{};
+    TComposerParser* parser = Make();
+    fRecorder.fRefuseB = true;
+    const std::string text = "<pre><b>\nq";
+    ASSERT_TRUE(TComposerParser_SetText(parser, text.data(), int32_t(text.size()), TOVA_CHARSET_UTF_8));
+    EXPECT_GT(Run(parser), 0);
+    EXPECT_EQ(fRecorder.fLog, "<pre>q");
+    Drop(parser);
+}
+
+TEST_F(ComposerTest, PlainTextGoesLineByLineWithControlsAsSpaces)
+{
+    struct Case {
+        const char* fText;
+        const char* fLog;
+    } const cases[] = {
+        {"a\tb", "a b"},
+        {"one\ntwo\n", "one|\n|two|\n|\r\n"},  // each line, then its break
+        {"one\r\n\r\ntwo", "one|\r\n|\r\ntwo"},
+        {"x\ry\n", "x\ry|\n|\r\n"},
+        {"<b>bold</b> &amp;\x01", "<b>bold</b> &amp; "},
+        {"\n\n", "\n\n\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.fText, TOVA_CHARSET_UTF_8, TOVA_XXML_F_RAW_PLAINTEXT), c.fLog) << c.fText;
+
+    // A handle of the caller's gets CR LF more only where it has the three spare bytes.
+    for (const int spare : {3, 2}) {
+        fRecorder = Recorder{};
+        TComposerParser* parser = Make();
+        parser->fTokenizer.fFlags |= TOVA_XXML_F_RAW_PLAINTEXT;
+        const tova_handle h = tova_std_handle_alloc(8);
+        const int32_t length = tova_std_handle_size(h) - spare;
+        std::memset(tova_std_handle_lock(h), 'z', size_t(length));
+        static_cast<char*>(tova_std_handle_lock(h))[length - 1] = '\n';
+        tova_std_handle_unlock(h);
+        tova_std_handle_unlock(h);
+        ASSERT_TRUE(TComposerParser_SetTextHandle(parser, h, length, TOVA_CHARSET_UTF_8));
+        EXPECT_GT(Run(parser), 0);
+        const std::string line(size_t(length - 1), 'z');
+        EXPECT_EQ(fRecorder.fLog, spare == 3 ? line + "|\n|\r\n" : line + "\n") << spare;
+        Drop(parser);
+    }
+
+    // A text procedure failing on a held line break fails the step.
+    fRecorder = Recorder{};
+    fRecorder.fFailOn = "\n";
+    TComposerParser* parser = Make();
+    parser->fTokenizer.fFlags |= TOVA_XXML_F_RAW_PLAINTEXT;
+    ASSERT_TRUE(TComposerParser_SetText(parser, "a\nb", 3, TOVA_CHARSET_UTF_8));
+    EXPECT_EQ(TComposerParser_Step(parser), -1);
+    EXPECT_EQ(fRecorder.fLog, "a");
+    EXPECT_EQ(TComposerParser_Step(parser), TOVA_E_NOMEM);
+    Drop(parser);
+}
+
+TEST_F(ComposerTest, StepsWithoutInputAfterTheEndAndInSlices)
+{
+    TComposerParser* parser = Make();
+    EXPECT_EQ(TComposerParser_Step(parser), 0);  // a new instance is ended
+    EXPECT_EQ(fRecorder.fAtEnd, 1);
+    ASSERT_TRUE(TComposerParser_SetText(parser, nullptr, 5, TOVA_CHARSET_UTF_8));
+    EXPECT_EQ(parser->fLength, 0);
+    EXPECT_GT(Run(parser), 0);
+    TComposerParser_Finish(parser);
+    parser->fState = TOVA_COMPOSER_STATE_INPUT;
+    EXPECT_EQ(TComposerParser_Step(parser), -1);  // no input
+    EXPECT_FALSE(TComposerParser_SetTextHandle(parser, tova_handle_nil, 0, TOVA_CHARSET_UTF_8));
+    const tova_handle small = tova_std_handle_alloc(4);
+    EXPECT_FALSE(TComposerParser_SetTextHandle(parser, small, tova_std_handle_size(small) + 1, TOVA_CHARSET_UTF_8));
+    EXPECT_TRUE(TComposerParser_SetTextHandle(parser, small, tova_std_handle_size(small), TOVA_CHARSET_UTF_8));
+    EXPECT_EQ(parser->fText, small);  // the parser's now
+
+    // One token per step: the same calls as in one go, and new text after the end.
+    const std::string text = "<p>a &amp; b</p><pre>\nc";
+    const std::string whole = Parse(text);
+    fRecorder = Recorder{};
+    TComposerParser_Finish(parser);
+    ASSERT_TRUE(TComposerParser_Init(parser, &fRecorder));
+    parser->fTimeSlice = 0;
+    for (int round = 0; round < 2; ++round) {
+        fRecorder.fLog.clear();
+        const tova_handle h = tova_std_handle_alloc(int32_t(text.size()));
+        std::memcpy(tova_std_handle_lock(h), text.data(), text.size());
+        tova_std_handle_unlock(h);
+        ASSERT_TRUE(TComposerParser_SetTextHandle(parser, h, int32_t(text.size()), TOVA_CHARSET_UTF_8));
+        EXPECT_GT(Run(parser), 5);
+        EXPECT_EQ(fRecorder.fLog, whole);
+    }
+    EXPECT_EQ(fRecorder.fBeforeInput, 2);
+    EXPECT_EQ(fRecorder.fAtEnd, 2);
+    EXPECT_EQ(TComposerParser_Step(parser), 0);
+    EXPECT_EQ(fRecorder.fAtEnd, 3);
+    // The input's own handle again, shorter: the same text, not freed.
+    fRecorder.fLog.clear();
+    ASSERT_TRUE(TComposerParser_SetTextHandle(parser, parser->fText, 4, TOVA_CHARSET_UTF_8));
+    EXPECT_GT(Run(parser), 0);
+    EXPECT_EQ(fRecorder.fLog, "<p>a");
+    Drop(parser);
+
+    // An empty class slot answers for itself.
+    TComposerParserClass bare;
+    TComposerParserClass_Initialize(&bare);
+    bare.fCreate = nullptr;
+    EXPECT_EQ(TComposerParser_New(&bare), nullptr);
+    TComposerParserClass_Finalize(&bare);
+}
+
+TEST_F(ComposerTest, SelectorTakesANewResolver)
+{
+    static int32_t seen = 0;
+    fClass.fResolver = [](TComposerParser* parser, int32_t selector, int32_t) -> const TxxMLSchemaEntry* {
+        seen = selector;
+        return selector == 10 ? Resolver(parser, selector, 0) : nullptr;
+    };
+    TComposerParser* parser = Make();
+    EXPECT_EQ(seen, -1);
+    EXPECT_EQ(parser->fSelector, -1);
+    EXPECT_EQ(parser->fResolver, nullptr);
+    TComposerParser_SetSelector(parser, 10);
+    EXPECT_EQ(seen, 10);
+    const std::string text = "<i>x</i>";
+    ASSERT_TRUE(TComposerParser_SetText(parser, text.data(), int32_t(text.size()), TOVA_CHARSET_UTF_8));
+    EXPECT_GT(Run(parser), 0);
+    EXPECT_EQ(fRecorder.fLog, "<i>x</i>");
+    Drop(parser);
+}
+
+TEST_F(ComposerTest, DerivedSlotsReplaceTheStandardHandling)
+{
+    static std::string log;
+    log.clear();
+    fClass.fFilter = [](TComposerParser*, const THTMLElementInfo* element) -> const THTMLElementInfo* {
+        return element->fToken.fID == TOVA_HTML_TAG_SCRIPT ? nullptr : element;
+    };
+    fClass.fStartTag = [](TComposerParser*, const TXXMLToken* token, const THTMLElementInfo*) -> int32_t {
+        log += "S" + std::string(token->fName.s, size_t(token->fName.len));
+        return 0;
+    };
+    fClass.fEndTag = [](TComposerParser*, const TXXMLToken* token, const THTMLElementInfo*) -> int32_t {
+        log += "E" + std::string(token->fName.s, size_t(token->fName.len));
+        return 0;
+    };
+    fClass.fComment = [](TComposerParser*, const TXXMLToken*) -> int32_t { log += "C"; return 0; };
+    fClass.fPI = [](TComposerParser*, const TXXMLToken*) -> int32_t { log += "P"; return 0; };
+    fClass.fDoctype = [](TComposerParser*, const TXXMLToken*) -> int32_t { log += "D"; return 0; };
+    fClass.fCData = [](TComposerParser*, const TXXMLToken*) -> int32_t { log += "X"; return 0; };
+    EXPECT_EQ(Parse("<!DOCTYPE html><?x?><!--c--><b>t</b><script>s</script>"), "t|s");
+    EXPECT_EQ(log, "DPCSbEb");
+    // Plain text: an end tag is text, as written.
+    EXPECT_EQ(Parse("a</b>", TOVA_CHARSET_UTF_8, TOVA_XXML_F_RAW_SCRIPT), "a|</b>");
+    EXPECT_EQ(log, "DPCSbEb");
+}
+
+TEST_F(ComposerTest, FailuresEndTheRun)
+{
+    // A text procedure that fails stops the run, which then keeps its answer.
+    TComposerParser* parser = Make();
+    fRecorder.fFailText = true;
+    const std::string text = "<p>a</p>b";
+    ASSERT_TRUE(TComposerParser_SetText(parser, text.data(), int32_t(text.size()), TOVA_CHARSET_UTF_8));
+    EXPECT_EQ(TComposerParser_Step(parser), -1);
+    EXPECT_EQ(parser->fState, TOVA_COMPOSER_STATE_FAILED);
+    EXPECT_EQ(TComposerParser_Step(parser), TOVA_E_NOMEM);
+    EXPECT_EQ(fRecorder.fAtEnd, 0);
+    Drop(parser);
+
+    // Out of memory anywhere, the attribute list that outgrows its fixed room
+    // included: nothing leaks and nothing half-made is used.
+    std::string many = "<p";
+    for (int i = 0; i < 30; ++i)
+        many += " d" + std::to_string(i) + "=v";
+    many += ">x";
+    TovaFailEachAllocation(
+        [&] {
+            fRecorder = Recorder{};
+            TComposerParser* p = TComposerParser_New(&fClass);
+            if (!p)
+                return false;
+            const bool ok = TComposerParser_Init(p, &fRecorder) &&
+                            TComposerParser_SetText(p, many.data(), int32_t(many.size()), TOVA_CHARSET_UTF_8) &&
+                            Run(p) > 0;
+            if (!ok && p->fState == TOVA_COMPOSER_STATE_FAILED) {
+                EXPECT_EQ(TComposerParser_Step(p), TOVA_E_NOMEM);
+            }
+            Drop(p);
+            return ok;
+        },
+        [&] { EXPECT_EQ(fRecorder.fLog.find('x'), std::string::npos); });
+}
+
+}  // namespace
