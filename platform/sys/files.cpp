@@ -151,7 +151,14 @@ bool FileRename(std::string_view from, std::string_view to)
 {
     const auto nativeFrom = NativePath(from);
     const auto nativeTo = NativePath(to);
-    return nativeFrom && nativeTo && ::rename(nativeFrom->c_str(), nativeTo->c_str()) == 0;
+    if (!nativeFrom || !nativeTo)
+        return false;
+    // Only a file may be replaced: renaming over a device or a pipe would take
+    // its name from the system (a program run with rights could lose /dev/null).
+    struct stat target {};
+    if (::lstat(nativeTo->c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        return false;
+    return ::rename(nativeFrom->c_str(), nativeTo->c_str()) == 0;
 }
 
 bool FileExists(std::string_view path)

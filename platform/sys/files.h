@@ -52,6 +52,8 @@ int64_t FileSeek(FileHandle file, int64_t offset, SeekOrigin origin);
 bool FileDelete(std::string_view path);
 // True when the file now has the new name; a file of that name is replaced
 // in one step, so a reader sees the old one or the new one, never a mix.
+// False, with nothing changed, when the new name is a device, pipe, link or
+// folder.
 bool FileRename(std::string_view from, std::string_view to);
 // True when the path names an existing file or folder.
 [[nodiscard]] bool FileExists(std::string_view path);

@@ -148,6 +148,16 @@ TEST_F(FilesTest, NamesAndFolders)
     EXPECT_FALSE(plat::FileExists(path("from.txt")));
     EXPECT_FALSE(plat::FileRename(path("from.txt"), path("to.txt")));
 
+    // A pipe (as a device would) keeps its name: only files are replaced.
+    put("from.txt", "new");
+    ASSERT_EQ(::mkfifo((native_ + "/pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(plat::FileRename(path("from.txt"), path("pipe")));
+    EXPECT_TRUE(std::filesystem::is_fifo(native_ + "/pipe"));
+    EXPECT_EQ(plat::ReadWholeFile(path("from.txt")), "new");
+    std::filesystem::create_symlink(native_ + "/to.txt", native_ + "/link");
+    EXPECT_FALSE(plat::FileRename(path("from.txt"), path("link")));
+    EXPECT_TRUE(std::filesystem::is_symlink(native_ + "/link"));
+
     EXPECT_TRUE(plat::CreateFolder(path("a\\b\\c")));
     EXPECT_TRUE(plat::FolderExists(path("a/b/c")));
     EXPECT_EQ(plat::FileOpen(path("a\\b"), plat::FileAccess::Read, plat::FileCreation::OpenExisting), plat::kNoFile)
