@@ -456,6 +456,10 @@ tova_bool RestyleForState(void* user, tova_pix element, uint32_t pseudo)
     TBrowserPageParts* parts = pane->fParts;
     if (!parts || !(pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE))
         return tova_true;
+    // A page made by another page maker (a feed's) has elements of its own
+    // language, styled without the page's rules of states.
+    if (parts->fPageMaker.fBase.fClass != TBrowser_DefaultPageMakerClass(TBrowserPane_Browser(pane)))
+        return tova_true;
     return THTMLPageMaker_RestyleForState(&parts->fPageMaker, element, pseudo);
 }
 
@@ -506,6 +510,7 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     if (!StartPlainText(classes, browser))
         return tova_false;
     StartFeeds(classes, browser);
+    classes->fMetaPageMaker.fLinkVisited = LinkVisited;
     TNetDocClass_Initialize(&classes->fNetDocClass, browser, nullptr, 0, &classes->fOutlineEnv);
     // Every page's inclusions are opened by the browser, which asks the host first where the window wants it.
     classes->fDepotClass.fContentRequestProc = TBrowser_InclusionRequestProc;
@@ -626,6 +631,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     pane->fStyleSheets = &parts->fSheets;
     pane->fMediaSet = 1;
     TPageScriptContext_Initialize(&parts->fScripts);
+    parts->fScripts.fScriptsOff = pane->fScriptsOff;
     TPageStyleSheets_Initialize(&parts->fSheets, 1);
 
     TPageDepot_BindClass(&parts->fDepot, &classes->fDepotClass, pane);
