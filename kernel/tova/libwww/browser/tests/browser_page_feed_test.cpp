@@ -29,6 +29,17 @@ protected:
     }
 };
 
+// The pane is named by the whole text of the channel's title, the text of
+// the markup in it too.
+TEST_F(BrowserFeedPageTest, TheChannelTitleNamesThePane)
+{
+    ASSERT_TRUE(LoadFeed("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><rss version=\"2.0\"><channel>"
+                         "<title>Town <i>hall</i></title><link>http://town.test/</link>"
+                         "<description>d</description></channel></rss>"));
+    ASSERT_NE(fRoot->fTitle, nullptr);
+    EXPECT_STREQ(fRoot->fTitle, "Town hall");
+}
+
 // Each title with a link is a focus target of the page in page order; a title
 // whose page was visited (whatever its fragment) takes the sheets' visited
 // colour, another their link colour, one without link stays text; select
@@ -52,6 +63,19 @@ TEST_F(BrowserFeedPageTest, ATitleIsALinkInItsVisitedStateAndSelectFollowsIt)
     EXPECT_EQ(ColourOf("Cafe"), 0x800080u);
     EXPECT_EQ(ColourOf("Other"), 0x0000FFu);
     EXPECT_EQ(ColourOf("Plain"), 0x000000u);
+
+    // The feed's document was started once and made the one document that
+    // transforms it; starting it again makes no second one.
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    const auto documents = [&] {
+        int32_t n = 0;
+        for (TNetDoc* d = &parts->fNetDocs.fFirst; d; d = d->fNext) ++n;
+        return n;
+    };
+    EXPECT_EQ(documents(), 2);
+    const TPageMakerKind* binding = &fBrowser.fPageClasses->fRSSBinding.fKind;
+    EXPECT_TRUE(binding->fStartProc(binding, &parts->fNetDocs.fFirst, nullptr, fRoot));
+    EXPECT_EQ(documents(), 2);
 
     Focus(2);
     EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
