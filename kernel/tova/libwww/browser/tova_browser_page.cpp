@@ -70,7 +70,9 @@ bool StartPlainText(TBrowserPageClasses* classes, TBrowser* browser)
     PhoneRecognizerClass_Initialize(&classes->fPhoneRecognizer);
     MailRecognizerClass_Initialize(&classes->fMailRecognizer);
     classes->fPlainTextHandler = {&plain->fBase, &classes->fKind};
-    return TPlainTextTokenizerClass_SetRecognizer(&plain->fTokenizerClass, TOVA_PLAINTEXT_URL,
+    // The operator's numbers are written with a scheme of its own.
+    return PhoneRecognizer_AddScheme(&classes->fPhoneRecognizer, "tel-av:") &&
+           TPlainTextTokenizerClass_SetRecognizer(&plain->fTokenizerClass, TOVA_PLAINTEXT_URL,
                                                   &classes->fURLRecognizer.fBase, kPriority) &&
            TPlainTextTokenizerClass_SetRecognizer(&plain->fTokenizerClass, TOVA_PLAINTEXT_MAIL,
                                                   &classes->fMailRecognizer.fBase, kPriority) &&

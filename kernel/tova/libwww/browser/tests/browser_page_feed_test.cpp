@@ -29,12 +29,12 @@ protected:
     }
 };
 
-// The pane is named by the whole text of the channel's title, the text of
-// the markup in it too.
+// The pane is named by the whole text of the channel's title, its CDATA
+// and the text of the markup in it too, its comments not.
 TEST_F(BrowserFeedPageTest, TheChannelTitleNamesThePane)
 {
     ASSERT_TRUE(LoadFeed("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><rss version=\"2.0\"><channel>"
-                         "<title>Town <i>hall</i></title><link>http://town.test/</link>"
+                         "<title><![CDATA[Town]]><!-- not shown --> <i>hall</i></title><link>http://town.test/</link>"
                          "<description>d</description></channel></rss>"));
     ASSERT_NE(fRoot->fTitle, nullptr);
     EXPECT_STREQ(fRoot->fTitle, "Town hall");

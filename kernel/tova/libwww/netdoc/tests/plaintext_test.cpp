@@ -127,6 +127,10 @@ TEST_F(PlainTextTest, SchemesAlreadyWrittenAreKeptAndTheLinkLimitHolds)
     const std::string tree = Parse("tel:0312 mailto:a@b.jp", 0, &state);
     EXPECT_NE(tree.find("#href=tel:0312>"), std::string::npos) << tree;
     EXPECT_NE(tree.find("#href=mailto:a@b.jp>"), std::string::npos) << tree;
+    // A number in full-width characters links to its ASCII form.
+    const std::string wide = Parse("\x82\x4F\x82\x52\x81\x7C\x82\x50\x82\x51\x82\x52\x82\x53\x81\x7C"
+                                   "\x82\x54\x82\x55\x82\x56\x82\x57", 0, &state);
+    EXPECT_NE(wide.find("#href=tel:03-1234-5678>"), std::string::npos) << wide;
     fClass.fMaxLinks = 1;
     const std::string limited = Parse("http://a.jp/ http://b.jp/", 0, &state);
     EXPECT_NE(limited.find("#href=http://a.jp/"), std::string::npos) << limited;
