@@ -41,9 +41,8 @@ struct Text {
     {
         if (fEOF || at >= fLength)
             return false;
-        int32_t needed = CharSet_CharByteLength(fText + at, fLength - at, fCharSet);
-        needed = needed < 0 ? -needed : needed;
-        return needed > fLength - at;
+        // A character the text ends inside of has no length yet.
+        return CharSet_CharByteLength(fText + at, fLength - at, fCharSet) == 0;
     }
     // The same with a full-width character counting as the ASCII one it narrows to.
     int32_t Narrow(int32_t at, int32_t* out_bytes) const

@@ -269,7 +269,8 @@ TEST_F(ParallelTokenizerTest, FullWidthCharactersCountAsTheirASCIIForms)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text);
         fPhone.fOptions = r.options;
-        EXPECT_EQ(Run(r.text, 0, r.charset), r.tokens);
+        for (int32_t piece : {0, 1, 3})
+            EXPECT_EQ(Run(r.text, piece, r.charset), r.tokens) << piece;
     }
 }
 
