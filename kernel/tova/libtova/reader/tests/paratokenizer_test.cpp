@@ -252,6 +252,7 @@ TEST_F(ParallelTokenizerTest, FullWidthCharactersCountAsTheirASCIIForms)
                                     "\xEF\xBC\x92\xEF\xBC\x93\xEF\xBC\x94\xEF\xBC\x95\xEF\xBC\x96"
                                     "\xEF\xBC\x97\xEF\xBC\x98";  // +81312345678
     const std::string sjis_scheme = "\x82\x94\x82\x85\x82\x8C\x81\x46";  // tel:
+    const std::string utf8_scheme = "\xEF\xBC\xB4\xEF\xBC\xA5\xEF\xBC\xAC\xEF\xBC\x9A";  // TEL:
     const struct {
         std::string text;
         int32_t charset;
@@ -265,6 +266,8 @@ TEST_F(ParallelTokenizerTest, FullWidthCharactersCountAsTheirASCIIForms)
         {sjis_scheme + "123", TOVA_CHARSET_SHIFT_JIS, 0, "0[" + sjis_scheme + "123]"},
         {sjis_scheme + "123", TOVA_CHARSET_SHIFT_JIS, TOVA_PHONE_FULL_WIDTH_SCHEMES, "2[" + sjis_scheme + "123]"},
         {"tel\x81\x46" "123", TOVA_CHARSET_SHIFT_JIS, TOVA_PHONE_FULL_WIDTH_SCHEMES, "2[tel\x81\x46" "123]"},
+        // The option is for Japanese sets: a full-width scheme of UTF-8 is no scheme.
+        {utf8_scheme + "123", TOVA_CHARSET_UTF_8, TOVA_PHONE_FULL_WIDTH_SCHEMES, "0[" + utf8_scheme + "123]"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text);
