@@ -513,6 +513,10 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
         return tova_false;
     StartFeeds(classes, browser);
     classes->fMetaPageMaker.fLinkVisited = LinkVisited;
+    XMLTokenizer_Initialize(&classes->fXMLTokenizer);
+    TextXMLReader_Initialize(&classes->fTextXMLReader, &classes->fXMLTokenizer.fBase);
+    WBXMLTokenizer_Initialize(&classes->fWBXMLTokenizer);
+    BinaryXMLReader_Initialize(&classes->fBinaryXMLReader, &classes->fWBXMLTokenizer);
     TNetDocClass_Initialize(&classes->fNetDocClass, browser, nullptr, 0, &classes->fOutlineEnv);
     // Every page's inclusions are opened by the browser, which asks the host first where the window wants it.
     classes->fDepotClass.fContentRequestProc = TBrowser_InclusionRequestProc;
@@ -551,6 +555,10 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     TPlainTextParserClass_Finalize(&classes->fPlainTextParser);
     for (TFeedParserClass& parser : classes->fFeedParsers)
         FeedParserClass_Finalize(&parser);
+    BinaryXMLReader_Finalize(&classes->fBinaryXMLReader);
+    WBXMLTokenizer_Finalize(&classes->fWBXMLTokenizer);
+    TextXMLReader_Finalize(&classes->fTextXMLReader);
+    XMLTokenizer_Finalize(&classes->fXMLTokenizer);
     HTMLTokenizer_Finalize(&classes->fTokenizer);
     CDataFormatterClass_Finalize(&classes->fFormatter);
     TOutlineEnv_Finalize(&classes->fOutlineEnv);
