@@ -42,12 +42,15 @@ TEST_F(BrowserFeedPageTest, TheChannelTitleNamesThePane)
 
 // Each title with a link is a focus target of the page in page order; a title
 // whose page was visited (whatever its fragment) takes the sheets' visited
-// colour, another their link colour, one without link stays text; select
-// follows the focused title.
+// colour, another the built-in link colour (not the default sheet's), one
+// without link stays text; select follows the focused title.
 TEST_F(BrowserFeedPageTest, ATitleIsALinkInItsVisitedStateAndSelectFollowsIt)
 {
     const char sheet[] = "a:visited { color: #800080 }";
     ASSERT_TRUE(TBrowser_SetStyleSheetText(&fBrowser, 2, sheet, int32_t(sizeof(sheet) - 1)));
+    // The feed page's own styles stand for the default sheet's.
+    const char defaults[] = "a:link { color: #008000 }";
+    ASSERT_TRUE(TBrowser_SetStyleSheetText(&fBrowser, 1, defaults, int32_t(sizeof(defaults) - 1)));
     Visit("http://town.test/cafe.html");
     ASSERT_TRUE(LoadFeed("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><rss version=\"2.0\"><channel>"
                          "<title>Town</title><link>http://town.test/</link><description>d</description>"
