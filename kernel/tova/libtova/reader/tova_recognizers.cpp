@@ -6,6 +6,8 @@
 
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/i18n/tova_charset_decode.h"
+#include "tova/libtova/i18n/tova_i18n_japanese.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/reader/tova_inetmsg.h"
 
 namespace {
@@ -27,8 +29,23 @@ struct Text {
     int32_t fCharSet;
     bool fEOF;
 
-    // The ASCII code of the character at `at` (-1 none) and its bytes.
+    // The ASCII code of the character at `at` (-1 none) and its bytes: only
+    // an ASCII character is one (an address ends before a full-width one).
     int32_t Code(int32_t at, int32_t* out_bytes) const
+    {
+        const int32_t code = PhoneRecognizer_CharCode(fText + at, fLength - at, fCharSet, out_bytes);
+        return *out_bytes == 1 ? code : -1;
+    }
+    // Whether the character at `at` runs past the text: more of it is to come.
+    bool Cut(int32_t at) const
+    {
+        if (fEOF || at >= fLength)
+            return false;
+        // A character the text ends inside of has no length yet.
+        return CharSet_CharByteLength(fText + at, fLength - at, fCharSet) == 0;
+    }
+    // The same with a full-width character counting as the ASCII one it narrows to.
+    int32_t Narrow(int32_t at, int32_t* out_bytes) const
     {
         return PhoneRecognizer_CharCode(fText + at, fLength - at, fCharSet, out_bytes);
     }
@@ -97,18 +114,34 @@ bool IsDigit(int32_t c) { return (c >= '0' && c <= '9') || c == '#' || c == '*';
 bool IsSeparator(int32_t c) { return c == '(' || c == ')' || c == '-' || c == '.'; }
 bool IsPrefix(int32_t c) { return c == '#' || c == '*' || c == '+' || c == '0'; }
 
+bool IsJapanese(int32_t charset) { return charset == TOVA_CHARSET_SHIFT_JIS || charset == TOVA_CHARSET_EUC_JP; }
+
 // The registered scheme whose ':' ends within 17 bytes of `at`: the position
-// after the ':', 0 when there is none, -1 when the bytes end before it can be told.
+// after the ':', 0 when there is none, -1 when the bytes end before it can be
+// told. With the full-width option a Japanese text may write the scheme and
+// its ':' in full-width characters.
 int32_t SchemeEnd(const TPhoneRecognizerClass* cls, const Text& text, int32_t at)
 {
-    const int32_t window = text.fLength - at < 17 ? text.fLength - at : 17;
-    const void* colon = std::memchr(text.fText + at, ':', size_t(window));
-    if (!colon)
-        return window < 17 && !text.fEOF ? -1 : 0;
-    const int32_t length = int32_t(static_cast<const char*>(colon) - (text.fText + at));
+    constexpr int32_t kWindow = 17, kNameBytes = 32;
+    const int32_t window = text.fLength - at < kWindow ? text.fLength - at : kWindow;
+    const bool wide = (cls->fOptions & TOVA_PHONE_FULL_WIDTH_SCHEMES) && IsJapanese(text.fCharSet);
+    char name[kNameBytes];
+    int32_t length = 0;
+    int32_t colon = -1, bytes = 1;
+    for (int32_t i = at; i < at + window; i += bytes) {
+        const int32_t code = wide ? text.Narrow(i, &bytes) : (bytes = 1, uint8_t(text.fText[i]));
+        if (code == ':') {
+            colon = i;
+            break;
+        }
+        if (length < kNameBytes)
+            name[length++] = code > 0 ? char(code) : '\0';
+    }
+    if (colon < 0)
+        return window < kWindow && !text.fEOF ? -1 : 0;
     for (int32_t i = 0; i < cls->fSchemeCount; ++i)
-        if (tova_ss_istreq_cs(text.fText + at, length, cls->fSchemes[i]))
-            return at + length + 1;
+        if (tova_ss_istreq_cs(name, length, cls->fSchemes[i]))
+            return colon + bytes;
     return 0;
 }
 
@@ -118,7 +151,9 @@ int32_t PhoneNext(TTokenizer* t, TReaderInput* input)
     const Text text = Unread(input);
     int32_t bytes = 1;
     for (int32_t start = 0; start < text.fLength; start = text.Next(start)) {
-        const int32_t first = text.Code(start, &bytes);
+        if (text.Cut(start))
+            return start > 0 ? Skip(t, text, start) : kMore;
+        const int32_t first = text.Narrow(start, &bytes);
         const bool scheme_start = first > 0 && std::strchr(cls->fStarts, first) != nullptr;
         if (first <= 0 || (!IsPrefix(first) && !scheme_start))
             continue;
@@ -137,29 +172,29 @@ int32_t PhoneNext(TTokenizer* t, TReaderInput* input)
                 continue;
             kind = 3;
             at = end;
-            if (at < text.fLength && IsPrefix(text.Code(at, &bytes)))
+            if (at < text.fLength && IsPrefix(text.Narrow(at, &bytes)))
                 at += bytes;
         }
         // Digits, and separators with a digit after them.
         bool cut = false;
         for (;;) {
-            if (at >= text.fLength) {
+            if (at >= text.fLength || text.Cut(at)) {
                 cut = !text.fEOF;
                 break;
             }
-            const int32_t c = text.Code(at, &bytes);
+            const int32_t c = text.Narrow(at, &bytes);
             if (IsDigit(c)) {
                 at += bytes;
                 continue;
             }
             if (!IsSeparator(c))
                 break;
-            if (at + bytes >= text.fLength) {
+            if (at + bytes >= text.fLength || text.Cut(at + bytes)) {
                 cut = !text.fEOF;
                 break;
             }
             int32_t after = 1;
-            if (!IsDigit(text.Code(at + bytes, &after)))
+            if (!IsDigit(text.Narrow(at + bytes, &after)))
                 break;
             at += bytes;
         }
@@ -167,7 +202,7 @@ int32_t PhoneNext(TTokenizer* t, TReaderInput* input)
             return start > 0 ? Skip(t, text, start) : kMore;
         int32_t digits = first == '+' ? 1 : 0;
         for (int32_t i = start; i < at; i = text.Next(i))
-            digits += IsDigit(text.Code(i, &bytes)) ? 1 : 0;
+            digits += IsDigit(text.Narrow(i, &bytes)) ? 1 : 0;
         if (digits > cls->fMaxDigits[kind] || digits < cls->fMinDigits[kind])
             return Skip(t, text, at);
         return Answer(t, text, start, at, kToken);
@@ -294,8 +329,18 @@ int32_t PhoneRecognizer_CharCode(const char* text, int32_t length, int32_t chars
     if (bytes < 0)
         bytes = -bytes;
     *out_bytes = bytes > 0 && bytes <= length ? bytes : 1;
-    const uint8_t b = uint8_t(text[0]);
-    return *out_bytes == 1 && b >= 0x20 && b < 0x7F ? b : -1;
+    const auto printable = [](uint8_t b) { return b >= 0x20 && b < 0x7F; };
+    if (*out_bytes == 1)
+        return printable(uint8_t(text[0])) ? uint8_t(text[0]) : -1;
+    // A full-width character of a Japanese or Unicode text counts as the
+    // ASCII character it narrows to.
+    if (!IsJapanese(charset) && charset != TOVA_CHARSET_UTF_8)
+        return -1;
+    TTextSlice one = {text, *out_bytes};
+    char narrow[8];
+    const int32_t n =
+        charset == TOVA_CHARSET_UTF_8 ? UTF8_NarrowSS(narrow, &one, charset) : Japanese_NarrowSS(narrow, &one, charset);
+    return n == 1 && printable(uint8_t(narrow[0])) ? uint8_t(narrow[0]) : -1;
 }
 
 void URLRecognizerClass_Initialize(TURLRecognizerClass* cls)

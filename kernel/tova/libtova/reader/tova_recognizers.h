@@ -23,6 +23,10 @@ enum : int32_t {
     TOVA_PHONE_KINDS = 4,  // 0 from '0', 1 from '+', 2 from '*' or '#', 3 from a scheme
 };
 
+// Option: in a Japanese text a scheme name and its ':' may be written in
+// full-width characters.
+enum : uint32_t { TOVA_PHONE_FULL_WIDTH_SCHEMES = 0x1 };
+
 struct TPhoneRecognizerClass {
     TTokenizerClass fBase;
     uint32_t fOptions;
@@ -53,5 +57,7 @@ void MailRecognizerClass_Finalize(TMailRecognizerClass* cls);
 // A scheme written with its ':' ("tel-av:"): true when stored or already there.
 tova_bool PhoneRecognizer_AddScheme(TPhoneRecognizerClass* cls, const char* scheme);
 
-// The ASCII code a character of the text counts as, -1 for none, and its bytes.
+// The ASCII code a character of the text counts as, -1 for none, and its
+// bytes; in a Japanese or Unicode text a full-width character counts as the
+// ASCII character it narrows to.
 int32_t PhoneRecognizer_CharCode(const char* text, int32_t length, int32_t charset, int32_t* out_bytes);

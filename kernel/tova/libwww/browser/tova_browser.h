@@ -260,6 +260,9 @@ struct TBrowserPane {
     const struct TBrowserPaneListener* fListener;
     const struct TBrowserPaneListener* fNextListener;
     tova_bool fPlainSettings;  // the settings are forced plain (TBrowserPane_ForcePlain)
+    // The pane shows a third party's markup under the address of the page
+    // that holds it (a feed item's content): none of its pages runs scripts.
+    tova_bool fScriptsOff;
     TFixedString fSourceURL;
     // What the page's scripts set as its state: a URL (none) and a word.
     TFixedString fStateURL;

@@ -70,7 +70,9 @@ bool StartPlainText(TBrowserPageClasses* classes, TBrowser* browser)
     PhoneRecognizerClass_Initialize(&classes->fPhoneRecognizer);
     MailRecognizerClass_Initialize(&classes->fMailRecognizer);
     classes->fPlainTextHandler = {&plain->fBase, &classes->fKind};
-    return TPlainTextTokenizerClass_SetRecognizer(&plain->fTokenizerClass, TOVA_PLAINTEXT_URL,
+    // The operator's numbers are written with a scheme of its own.
+    return PhoneRecognizer_AddScheme(&classes->fPhoneRecognizer, "tel-av:") &&
+           TPlainTextTokenizerClass_SetRecognizer(&plain->fTokenizerClass, TOVA_PLAINTEXT_URL,
                                                   &classes->fURLRecognizer.fBase, kPriority) &&
            TPlainTextTokenizerClass_SetRecognizer(&plain->fTokenizerClass, TOVA_PLAINTEXT_MAIL,
                                                   &classes->fMailRecognizer.fBase, kPriority) &&
@@ -456,6 +458,10 @@ tova_bool RestyleForState(void* user, tova_pix element, uint32_t pseudo)
     TBrowserPageParts* parts = pane->fParts;
     if (!parts || !(pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE))
         return tova_true;
+    // A page made by another page maker (a feed's) has elements of its own
+    // language, styled without the page's rules of states.
+    if (parts->fPageMaker.fBase.fClass != TBrowser_DefaultPageMakerClass(TBrowserPane_Browser(pane)))
+        return tova_true;
     return THTMLPageMaker_RestyleForState(&parts->fPageMaker, element, pseudo);
 }
 
@@ -506,6 +512,11 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     if (!StartPlainText(classes, browser))
         return tova_false;
     StartFeeds(classes, browser);
+    classes->fMetaPageMaker.fLinkVisited = LinkVisited;
+    XMLTokenizer_Initialize(&classes->fXMLTokenizer);
+    TextXMLReader_Initialize(&classes->fTextXMLReader, &classes->fXMLTokenizer.fBase);
+    WBXMLTokenizer_Initialize(&classes->fWBXMLTokenizer);
+    BinaryXMLReader_Initialize(&classes->fBinaryXMLReader, &classes->fWBXMLTokenizer);
     TNetDocClass_Initialize(&classes->fNetDocClass, browser, nullptr, 0, &classes->fOutlineEnv);
     // Every page's inclusions are opened by the browser, which asks the host first where the window wants it.
     classes->fDepotClass.fContentRequestProc = TBrowser_InclusionRequestProc;
@@ -544,6 +555,10 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     TPlainTextParserClass_Finalize(&classes->fPlainTextParser);
     for (TFeedParserClass& parser : classes->fFeedParsers)
         FeedParserClass_Finalize(&parser);
+    BinaryXMLReader_Finalize(&classes->fBinaryXMLReader);
+    WBXMLTokenizer_Finalize(&classes->fWBXMLTokenizer);
+    TextXMLReader_Finalize(&classes->fTextXMLReader);
+    XMLTokenizer_Finalize(&classes->fXMLTokenizer);
     HTMLTokenizer_Finalize(&classes->fTokenizer);
     CDataFormatterClass_Finalize(&classes->fFormatter);
     TOutlineEnv_Finalize(&classes->fOutlineEnv);
@@ -626,6 +641,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     pane->fStyleSheets = &parts->fSheets;
     pane->fMediaSet = 1;
     TPageScriptContext_Initialize(&parts->fScripts);
+    parts->fScripts.fScriptsOff = pane->fScriptsOff;
     TPageStyleSheets_Initialize(&parts->fSheets, 1);
 
     TPageDepot_BindClass(&parts->fDepot, &classes->fDepotClass, pane);

@@ -9,8 +9,11 @@
 // classes live in one block of the browser, made at creation.
 #pragma once
 
+#include "tova/libtova/reader/tova_wbxmltokenizer.h"
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
 #include "tova/libwww/depot/tova_depot_netdoc.h"
+#include "tova/libxml/sax/tova_sax.h"
+#include "tova/libxml/sax/tova_wbxml.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_depot_style.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -65,6 +68,13 @@ struct TBrowserPageClasses {
     TFeedBinding fRSSBinding;  // RDF and RSS
     TFeedBinding fAtomBinding;
     TContentHandler fFeedHandlers[3];
+    // The SAX readers clients of the browser parse XML with: the text reader,
+    // and the WAP Binary XML reader over its tokenizer, whose resolver the
+    // client brings (no document of the engine's own uses either).
+    TXXMLTokenizerClass fXMLTokenizer;
+    TXMLReaderClass fTextXMLReader;
+    TTokenizerClass fWBXMLTokenizer;
+    TXMLReaderClass fBinaryXMLReader;
     TNetDocClass fNetDocClass;
     TPageDepotClass fDepotClass;
     TPageEditorClass fEditorClass;

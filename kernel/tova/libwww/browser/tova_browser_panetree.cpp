@@ -311,6 +311,8 @@ TBrowserPane* TBrowserPane_New(TBrowserWindow* window, TBrowserPane* parent, tov
     if (parent) {
         if (Flags(parent) & TOVA_PANE_SCRIPTS_ABORTED)
             Flags(pane) |= TOVA_PANE_SCRIPTS_ABORTED;
+        // A frame inside markup that may run no scripts runs none either.
+        pane->fScriptsOff = parent->fScriptsOff;
         pane->fDepth = parent->fDepth + 1;
     }
     return pane;

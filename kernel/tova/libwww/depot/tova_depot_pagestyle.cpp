@@ -656,6 +656,23 @@ int32_t ApplyMediaChange(TPageDepot* depot)
 
 }  // namespace
 
+tova_bool TPageDepot_LeaveOutDefaultSheet(TPageDepot* depot)
+{
+    TCSSParser* parser = Selection(depot).fParser;
+    TCSSParserOwner* owner = parser ? parser->fOwner : nullptr;
+    if (!owner || (owner->fSettings & TOVA_CSS_OWNER_NO_DEFAULT_SHEET))
+        return tova_true;
+    owner->fSettings |= TOVA_CSS_OWNER_NO_DEFAULT_SHEET;
+    // Boxes laid out hold matches into the dictionary: it is read again only
+    // before the first of them.
+    if (LayoutHoldsMatches(depot))
+        return tova_true;
+    if (!ResetDictionary(depot))
+        return tova_false;
+    EvaluateAll(depot, depot->fPageStyleRoot);
+    return tova_true;
+}
+
 int32_t TPageDepot_StyleStep(TPageDepot* depot)
 {
     if (depot->fPageStyleRoot == tova_pix_nil || (depot->fFlag & TOVA_DEPOT_PAGE_STYLES_OFF))

@@ -93,6 +93,9 @@ int32_t TPageDepot_AddLinkedStyle(TPageDepot* depot, tova_pix element, TFixedStr
 int32_t TPageDepot_AddImportedStyle(TPageDepot* depot, tova_pix parent, tova_pix position, TFixedString url,
                                     uint32_t media, uint32_t flags, tova_pix* out_style);
 void TPageDepot_RefreshPageStyle(TPageDepot* depot, tova_pix style, tova_bool recompute);
+// The page's own styles stand for the default sheet: the dictionary is read
+// again without it (before any box is laid out). False without memory.
+tova_bool TPageDepot_LeaveOutDefaultSheet(TPageDepot* depot);
 void TPageDepot_MarkStyleComplete(TPageDepot* depot, tova_pix style);
 // A style whose element left the document: it keeps its sheet under the loose styles.
 void TPageDepot_DetachPageStyle(TPageDepot* depot, tova_pix style);

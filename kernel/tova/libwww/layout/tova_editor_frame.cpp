@@ -13,6 +13,7 @@
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_editor.h"
@@ -234,6 +235,9 @@ tova_bool LoadFrame(TPageEditor* editor, tova_pix record, bool renovate)
     }
     ReplaceText(&pane->fNameStr, name);
     ReplaceText(&pane->fSourceURL, url);
+    // A pane taken up again may have shown a third party's markup: its own
+    // source runs scripts as the page that holds it allows.
+    pane->fScriptsOff = page->fScriptsOff;
     // The frame's margins and scrolling go with the pane to every page it shows.
     pane->fHasFrameSpacing = tova_true;
     pane->fFrameMargins[0] = f.fFrameWords[0];
@@ -604,13 +608,21 @@ tova_bool TPageEditor_BuildFrameSetTable(TPageEditor* editor, tova_pix element, 
 tova_bool TPageEditor_AppendInlineFrame(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
                                        tova_pix record, tova_pix* io_element)
 {
+    return TPageEditor_AppendInlineFrameWith(
+        editor, parent, style, record, [](TPageEditor* e, tova_pix r, void*) { return TPageEditor_LoadFramePane(e, r); },
+        nullptr, io_element);
+}
+
+tova_bool TPageEditor_AppendInlineFrameWith(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
+                                           tova_pix record, TPageEditorFrameLoad load, void* user,
+                                           tova_pix* io_element)
+{
     // The frame's pane first, once, sized by the frame's style; it loads the
     // frame's page while the page that holds it goes on.
     TPageDepot* depot = editor->fPageDepot;
     const bool requested =
         !depot || (TPageDepot_ReadFrame(depot, record).fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE) != 0;
-    if (!requested && TPageDepot_SetUpFramePane(depot, record, style ? *style : 0) &&
-        !TPageEditor_LoadFramePane(editor, record))
+    if (!requested && TPageDepot_SetUpFramePane(depot, record, style ? *style : 0) && !load(editor, record, user))
         return tova_false;
     if (!TPageEditor_AppendInlineFrameBox(editor, parent, nullptr, style, record, io_element))
         return tova_false;
@@ -619,6 +631,22 @@ tova_bool TPageEditor_AppendInlineFrame(TPageEditor* editor, tova_pix parent, co
     if (depot && (!*io_element || !TPageEditor_ElementBoxPix(editor, *io_element)))
         TPageDepot_HideFramePane(depot, record);
     return tova_true;
+}
+
+void TPageEditor_BindFrameTarget(TPageEditor* editor, tova_pix element, tova_pix layout, tova_pix record)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    if (!depot || !layout)
+        return;
+    const tova_pix target = TPageEditor_ElementEventTarget(editor, layout, element);
+    if (target != tova_pix_nil && TPageDepot_ReadFrame(depot, record).fFramePane) {
+        TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+        t.fFlag |= TOVA_EVENTTARGET_FRAME | TOVA_EVENTTARGET_FOCUSABLE |
+                   ((depot->fFlag & TOVA_DEPOT_NO_FOCUS) ? TOVA_EVENTTARGET_NOTFOCUSABLE : 0u);
+        TPageDepot_WriteEventTarget(depot, target, t);
+    }
+    if (target != tova_pix_nil)
+        TPageDepot_AddAcceptEvents(depot, target, 0x600u, 0);
 }
 
 tova_bool TPageEditor_AppendFlattenedFrame(TPageEditor* editor, tova_pix frameset_element,

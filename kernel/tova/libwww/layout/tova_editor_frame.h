@@ -52,6 +52,16 @@ tova_pix TPageEditor_FrameSetCellElement(TPageEditor* editor, tova_pix frameset_
 // that gets no box has its pane hidden. 0 without memory.
 tova_bool TPageEditor_AppendInlineFrame(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
                                        tova_pix record, tova_pix* io_element);
+// The same with the frame's page given by `load` (true, or false without
+// memory) once its pane is made, in place of the page its URL names.
+using TPageEditorFrameLoad = tova_bool (*)(TPageEditor* editor, tova_pix record, void* user);
+tova_bool TPageEditor_AppendInlineFrameWith(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
+                                           tova_pix record, TPageEditorFrameLoad load, void* user,
+                                           tova_pix* io_element);
+// A frame with a pane takes the focus (the keys then go to its page),
+// unless the depot keeps the focus off the page's objects; its element's
+// target hears the focus events either way.
+void TPageEditor_BindFrameTarget(TPageEditor* editor, tova_pix element, tova_pix layout, tova_pix record);
 // A frame (a pane of its own, an inline frame in its cell) or a nested
 // frameset (a table in its cell) of a frameset shown as a table; a record
 // past the cells is not shown (1). 0 without memory.

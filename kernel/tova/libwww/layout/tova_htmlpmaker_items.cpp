@@ -1246,23 +1246,6 @@ void LinkLayout(TPageEditor* e, tova_pix element, tova_pix layout)
         TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
 }
 
-// A frame with a pane takes the focus (the keys then go to its page),
-// unless the depot keeps the focus off the page's objects.
-void FrameTarget(TPageEditor* e, TPageDepot* depot, tova_pix element, tova_pix layout, tova_pix frame)
-{
-    if (!depot || !layout)
-        return;
-    const tova_pix target = TPageEditor_ElementEventTarget(e, layout, element);
-    if (target != tova_pix_nil && TPageDepot_ReadFrame(depot, frame).fFramePane) {
-        TPageEventTarget record = TPageDepot_ReadEventTarget(depot, target);
-        record.fFlag |= TOVA_EVENTTARGET_FRAME | TOVA_EVENTTARGET_FOCUSABLE |
-                        ((depot->fFlag & TOVA_DEPOT_NO_FOCUS) ? TOVA_EVENTTARGET_NOTFOCUSABLE : 0u);
-        TPageDepot_WriteEventTarget(depot, target, record);
-    }
-    if (target != tova_pix_nil)
-        TPageDepot_AddAcceptEvents(depot, target, 0x600u, 0);
-}
-
 // An inline frame's start tag (an iframe, a frame object, or a frame shown
 // in its frameset's cell in frames-inline mode): the frame in its box, or
 // in its cell, and the element's target.
@@ -1281,7 +1264,7 @@ bool THTMLPageMaker_BeginInlineFrame(THTMLPageMaker* self, tova_pix element, tov
     if (!ok)
         return false;
     LinkLayout(e, element, layout);
-    FrameTarget(e, Depot(self), element, layout, frame);
+    TPageEditor_BindFrameTarget(e, element, layout, frame);
     TPageMaker_RecordElementInfo(self, element, layout);
     return true;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/layout/tova_pmaker.h"
 
 struct TMetaPageMakerClass {
@@ -16,6 +17,8 @@ struct TMetaPageMakerClass {
     // The default style of a meta element (or nothing for other languages);
     // false only without memory.
     tova_bool (*fStyleHook)(TPageMaker* self, tova_pix layout_item, tova_pix element, TStyleWriter* writer);
+    // Whether the browser has visited the URL (its fragment aside); nil: no link counts as visited.
+    tova_bool (*fLinkVisited)(THTMLPageMaker* self, TFixedString url);
 };
 static_assert(offsetof(TMetaPageMakerClass, fBase) == 0);
 

@@ -179,12 +179,59 @@ int32_t MakeURL(TFeedTransformer* t, const char* text, int32_t length, TString* 
     return *out_url ? 1 : -1;
 }
 
+// Appends the texts below the item, in document order; false without memory.
+bool AppendSubtreeText(TPageOutline* tree, tova_pix item, TString string, TStringCookie* cookie)
+{
+    for (tova_pix child = TTree_FirstChild(&tree->fTree, item); child; child = TTree_Next(&tree->fTree, child)) {
+        const int32_t id = TPageOutline_ItemTypeID(tree, child);
+        if (id == TOVA_OUTLINE_TYPEID_ELEMENT) {
+            if (!AppendSubtreeText(tree, child, string, cookie))
+                return false;
+            continue;
+        }
+        if (id != TOVA_OUTLINE_TYPEID_TEXT && id != TOVA_OUTLINE_TYPEID_CDATASECTION)
+            continue;
+        const TOutlineItem text = TPageOutline_CopyItem(tree, child);
+        const int32_t length = text.uText.fLength;
+        if (length <= 0)
+            continue;
+        // The piece is copied out first: the append may move the content string.
+        char* piece = static_cast<char*>(tova_std_memory_alloc(length));
+        if (!piece)
+            return false;
+        std::memcpy(piece, TPageOutline_LockContent(tree) + text.uText.fOffset, size_t(length));
+        TPageOutline_UnlockContent(tree);
+        const bool appended = TStringCookie_AppendSS(string, cookie, piece, length);
+        tova_std_memory_free(piece);
+        if (!appended)
+            return false;
+    }
+    return true;
+}
+
+// All the text of an element's subtree (an Atom content of XHTML holds its
+// text in elements of its own) in a new string; NOTFOUND when there is none.
+int32_t SubtreeText(TPageOutline* tree, tova_pix element, TString* out_text)
+{
+    *out_text = String_NewSS(nullptr, 0);
+    if (!*out_text)
+        return TOVA_E_NOMEM;
+    TStringCookie cookie;
+    TStringCookie_Open(*out_text, &cookie);
+    const bool ok = AppendSubtreeText(tree, element, *out_text, &cookie);
+    TStringCookie_Close(*out_text, &cookie);
+    if (ok && TString_Length(*out_text) > 0)
+        return TOVA_E_OK;
+    Free(out_text);
+    return ok ? TOVA_E_NOTFOUND : TOVA_E_NOMEM;
+}
+
 // The text content of a source element in a new string, nil when it has
 // none. A feed tree keeps its texts in the feed's own set; the page shows the
 // meta document's in its archetype set.
 bool ElementText(TFeedTransformer* t, tova_pix element, TString* out_text)
 {
-    const int32_t got = TPageOutline_GetText(t->fSource, element, out_text, 0);
+    const int32_t got = SubtreeText(t->fSource, element, out_text);
     if (got == TOVA_E_NOMEM)
         return false;
     if (got != TOVA_E_OK) {

@@ -1,6 +1,8 @@
 // Plain-text parser: text tokens and recognised links under one `pre`.
 #include "tova/libwww/netdoc/tova_plaintext.h"
 
+#include "tova/libtova/i18n/tova_i18n_japanese.h"
+
 #include <climits>
 #include <cstring>
 
@@ -152,14 +154,29 @@ int32_t SchemeLink(TPlainTextParser* p, const TReaderToken* token, const char* s
     return added ? kOK : kNoMem;
 }
 
-// The recognisers take only ASCII characters into a number, so its text is
-// already the target's in every character set.
+// A number may be written in full-width characters: its target is its
+// half-width form, the ASCII characters they stand for.
 int32_t PhoneToken(TPlainTextParser* p, const TReaderToken* token)
 {
-    const char* number = token->fWhole.s;
-    const int32_t length = token->fWhole.len;
+    const int32_t charset = token->fCharSet;
+    const bool wide = charset == TOVA_CHARSET_SHIFT_JIS || charset == TOVA_CHARSET_EUC_JP || charset == TOVA_CHARSET_UTF_8;
+    TTextSlice whole = {token->fWhole.s, token->fWhole.len};
+    char* narrow = nullptr;
+    int32_t length = token->fWhole.len;
+    if (wide) {
+        // Narrowing never lengthens a number: its characters each become one byte.
+        narrow = static_cast<char*>(tova_std_memory_alloc(token->fWhole.len > 0 ? token->fWhole.len : 1));
+        if (!narrow)
+            return kNoMem;
+        length = charset == TOVA_CHARSET_UTF_8 ? UTF8_NarrowSS(narrow, &whole, charset)
+                                               : Japanese_NarrowSS(narrow, &whole, charset);
+    }
+    const char* number = narrow ? narrow : token->fWhole.s;
     const bool scheme = tova_ss_iprefix_cs(number, length, "tel:") || tova_ss_iprefix_cs(number, length, "tel-av:");
-    return SchemeLink(p, token, "tel:", number, length, scheme);
+    const int32_t made = SchemeLink(p, token, "tel:", number, length, scheme);
+    if (narrow)
+        tova_std_memory_free(narrow);
+    return made;
 }
 
 int32_t MailToken(TPlainTextParser* p, const TReaderToken* token)

@@ -240,6 +240,43 @@ TEST_F(ParallelTokenizerTest, RecognizersTakeShiftJISCharactersWhole)
               "0[\x83\x68]1[http://a.b]0[ \x82\x74" "el:123 ]2[0312345678]");
 }
 
+// A full-width number of a Japanese or Unicode text is a number: each of
+// its characters counts as the ASCII one it narrows to. An address takes
+// ASCII only, and a full-width scheme name only with the option.
+TEST_F(ParallelTokenizerTest, FullWidthCharactersCountAsTheirASCIIForms)
+{
+    fRecognizers = {{1, &fURL.fBase, 50}, {2, &fPhone.fBase, 50}};
+    const std::string sjis_number = "\x82\x4F\x82\x52\x81\x7C\x82\x50\x82\x51\x82\x52\x82\x53\x81\x7C"
+                                    "\x82\x54\x82\x55\x82\x56\x82\x57";  // 03-1234-5678
+    const std::string utf8_number = "\xEF\xBC\x8B\xEF\xBC\x98\xEF\xBC\x91\xEF\xBC\x93\xEF\xBC\x91"
+                                    "\xEF\xBC\x92\xEF\xBC\x93\xEF\xBC\x94\xEF\xBC\x95\xEF\xBC\x96"
+                                    "\xEF\xBC\x97\xEF\xBC\x98";  // +81312345678
+    const std::string sjis_scheme = "\x82\x94\x82\x85\x82\x8C\x81\x46";  // tel:
+    const std::string utf8_scheme = "\xEF\xBC\xB4\xEF\xBC\xA5\xEF\xBC\xAC\xEF\xBC\x9A";  // TEL:
+    const struct {
+        std::string text;
+        int32_t charset;
+        uint32_t options;
+        std::string tokens;
+    } rows[] = {
+        {"a " + sjis_number + ".", TOVA_CHARSET_SHIFT_JIS, 0, "0[a ]2[" + sjis_number + "]0[.]"},
+        {utf8_number, TOVA_CHARSET_UTF_8, 0, "2[" + utf8_number + "]"},
+        {sjis_number, TOVA_CHARSET_ISO_8859_1, 0, "0[" + sjis_number + "]"},
+        {"http://a.b\x82\x60", TOVA_CHARSET_SHIFT_JIS, 0, "1[http://a.b]0[\x82\x60]"},
+        {sjis_scheme + "123", TOVA_CHARSET_SHIFT_JIS, 0, "0[" + sjis_scheme + "123]"},
+        {sjis_scheme + "123", TOVA_CHARSET_SHIFT_JIS, TOVA_PHONE_FULL_WIDTH_SCHEMES, "2[" + sjis_scheme + "123]"},
+        {"tel\x81\x46" "123", TOVA_CHARSET_SHIFT_JIS, TOVA_PHONE_FULL_WIDTH_SCHEMES, "2[tel\x81\x46" "123]"},
+        // The option is for Japanese sets: a full-width scheme of UTF-8 is no scheme.
+        {utf8_scheme + "123", TOVA_CHARSET_UTF_8, TOVA_PHONE_FULL_WIDTH_SCHEMES, "0[" + utf8_scheme + "123]"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        fPhone.fOptions = r.options;
+        for (int32_t piece : {0, 1, 3})
+            EXPECT_EQ(Run(r.text, piece, r.charset), r.tokens) << piece;
+    }
+}
+
 TEST_F(ParallelTokenizerTest, SchemesAndPriorities)
 {
     EXPECT_TRUE(PhoneRecognizer_AddScheme(&fPhone, "tel-av:"));

@@ -197,17 +197,7 @@ protected:
         return true;
     }
     // The link a focus target follows, "" for none.
-    std::string LinkOf(const TPageFocusTarget* target)
-    {
-        const TFixedString link = TPageDepot_FocusTargetLinkURL(fRoot, target);
-        std::string text;
-        if (link) {
-            text.assign(static_cast<const char*>(tova_std_handle_lock(link)) + TOVA_FIXEDSTRING_TEXT,
-                        size_t(TFixedString_Length(link)));
-            tova_std_handle_unlock(link);
-        }
-        return text;
-    }
+    std::string LinkOf(const TPageFocusTarget* target) { return FocusTargetLink(fRoot, target); }
     // The pane's focus targets in their next order; none without a focus record.
     std::vector<TPageFocusTarget*> FocusOrder()
     {

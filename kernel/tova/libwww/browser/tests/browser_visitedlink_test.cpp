@@ -1,21 +1,10 @@
 // A link to an address the window class's visits hold is a visited link:
 // its :visited rules style it, whatever fragment it names.
 #include "tova/libwww/browser/tests/pseudostate_support.h"
-#include "tova/libwww/browser/tova_browser_visit.h"
 
 namespace {
 
-class BrowserVisitedLinkTest : public BrowserPseudoStateTest {
-protected:
-    void Visit(const char* address)
-    {
-        const TFixedString url = FixedString_NewCS(address);
-        ASSERT_NE(url, tova_handle_nil);
-        const TBrowserVisitInfo info{1, url, nullptr, 0, -1, {}, 0};
-        EXPECT_EQ(TBrowserVisit_Record(&fBrowser.fBrowserWindowClass.fVisits, &info), TOVA_E_OK);
-        TFixedString_Delete(url);
-    }
-};
+using BrowserVisitedLinkTest = BrowserPseudoStateTest;
 
 TEST_F(BrowserVisitedLinkTest, ALinkToAVisitedAddressIsStyledAsVisited)
 {

@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 
 // The text as the pane's next content (at "about:page" unless another address is given), written whole; false
 // when it could not be made.
@@ -38,6 +39,19 @@ inline bool LoadPageText(TBrowserPane* root, const char* html, const char* addre
     if (text) tova_std_vhandle_free(text);
     if (loaded) TContent_EndWrite(TBrowserPane_NextContent(root));
     return loaded;
+}
+
+// The link a focus target of the pane follows, "" for none.
+inline std::string FocusTargetLink(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    const TFixedString link = TPageDepot_FocusTargetLinkURL(pane, target);
+    std::string text;
+    if (link) {
+        text.assign(static_cast<const char*>(tova_std_handle_lock(link)) + TOVA_FIXEDSTRING_TEXT,
+                    size_t(TFixedString_Length(link)));
+        tova_std_handle_unlock(link);
+    }
+    return text;
 }
 
 // One Shift_JIS font entry at the handset's seven sizes, served by the procedures given.

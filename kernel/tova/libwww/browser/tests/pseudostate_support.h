@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tova_browser_visit.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/depot/tova_depot_event.h"
@@ -12,6 +13,15 @@
 
 class BrowserPseudoStateTest : public BrowserWithShownPageTest {
 protected:
+    // The window class's visits hold the address.
+    void Visit(const char* address)
+    {
+        const TFixedString url = FixedString_NewCS(address);
+        ASSERT_NE(url, tova_handle_nil);
+        const TBrowserVisitInfo info{1, url, nullptr, 0, -1, {}, 0};
+        EXPECT_EQ(TBrowserVisit_Record(&fBrowser.fBrowserWindowClass.fVisits, &info), TOVA_E_OK);
+        TFixedString_Delete(url);
+    }
     // The inline that holds the text `word`; nil when there is none.
     tova_pix InlineOf(const std::string& word)
     {

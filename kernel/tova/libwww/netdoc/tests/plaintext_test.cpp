@@ -39,7 +39,7 @@ protected:
         TovaTankTest::TearDown();
     }
     // The tree of the text given in pieces of `piece` bytes (0: whole), with progress after each.
-    std::string Parse(const std::string& text, int32_t piece, int32_t* out_state)
+    std::string Parse(const std::string& text, int32_t piece, int32_t* out_state, const char* charset = "Shift_JIS")
     {
         // A tree of its own each time: resetting one leaves its items to its owner.
         TPageOutline_Tidy(&fOutline);
@@ -49,7 +49,7 @@ protected:
         const TURLString url = FixedString_NewCS("http://h/a.txt");
         EXPECT_EQ(Content_NewForWriting(nullptr, url, TOVA_MIMEID_TEXT_PLAIN, -2, 0, &content), TOVA_E_OK);
         TFixedString_Delete(url);
-        const std::string header = "Content-Type: text/plain; charset=Shift_JIS\r\n\r\n";
+        const std::string header = std::string("Content-Type: text/plain; charset=") + charset + "\r\n\r\n";
         TContentCoreSpec_SetHeader(content->fContentSpec->fCoreSpec, String_NewSS(header.data(), int32_t(header.size())));
         TPlainTextParser parser{};
         EXPECT_TRUE(TContentParser_Bind(&parser.fBase, &fClass.fBase, content, nullptr, &fOutline));
@@ -127,6 +127,12 @@ TEST_F(PlainTextTest, SchemesAlreadyWrittenAreKeptAndTheLinkLimitHolds)
     const std::string tree = Parse("tel:0312 mailto:a@b.jp", 0, &state);
     EXPECT_NE(tree.find("#href=tel:0312>"), std::string::npos) << tree;
     EXPECT_NE(tree.find("#href=mailto:a@b.jp>"), std::string::npos) << tree;
+    // A number in full-width characters links to its ASCII form.
+    const std::string wide = Parse("\x82\x4F\x82\x52\x81\x7C\x82\x50\x82\x51\x82\x52\x82\x53\x81\x7C"
+                                   "\x82\x54\x82\x55\x82\x56\x82\x57", 0, &state);
+    EXPECT_NE(wide.find("#href=tel:03-1234-5678>"), std::string::npos) << wide;
+    const std::string latin = Parse("03-1234-5678", 0, &state, "ISO-8859-1");
+    EXPECT_NE(latin.find("#href=tel:03-1234-5678>"), std::string::npos) << latin;
     fClass.fMaxLinks = 1;
     const std::string limited = Parse("http://a.jp/ http://b.jp/", 0, &state);
     EXPECT_NE(limited.find("#href=http://a.jp/"), std::string::npos) << limited;
