@@ -620,12 +620,9 @@ int32_t PublicSize(uint32_t in_handle)
     return size;
 }
 
-void* PublicLock(Kind kind, uint32_t in_handle, int32_t delta)
+// A lock or unlock with the mutex held, every check made and every event sent.
+[[gnu::noinline]] void* LockHeld(Kind kind, uint32_t in_handle, int32_t delta)
 {
-    TOVA_ASSERT(in_handle);
-    if (!in_handle)
-        return nullptr;
-    Tank_Lock();
     uint32_t* mptr = Handle_Mptr(in_handle);
     TOVA_ASSERT(mptr);
     TTankBlock block;
@@ -642,6 +639,62 @@ void* PublicLock(Kind kind, uint32_t in_handle, int32_t delta)
             TOVA_ASSERT(mp->uAllocBlock.fLockCount >= 0);
         }
         Tank_Notify(Events(kind).fLock, in_handle, address, delta, 0, 0, block.fTank, nullptr);
+    }
+    return address;
+}
+
+// The lock count of a live handle's block and the block's address, when the
+// release build may change the count without a further look: the master
+// pointer holds a block, nobody listens, and the count stays at 0 or above.
+// Nil otherwise, and always in the builds that check the tank's own words, so
+// that every odd case takes the full path with its checks and its event.
+template <int32_t kDelta>
+[[gnu::always_inline]] inline int32_t* Handle_PlainLockCount(uint32_t id, uint8_t** out_address)
+{
+#if TOVA_TANK_RECHECK_OWN_WORDS
+    (void)id;
+    (void)out_address;
+    return nullptr;
+#else
+    uint32_t* mptr = Handle_Mptr(id);
+    if (!mptr || gTankKept.fNotifyProc) [[unlikely]]
+        return nullptr;
+    TTankBlock block;
+    uint8_t* address = Mptr_Describe(mptr, &block);
+    if (!address) [[unlikely]]
+        return nullptr;
+    int32_t& count = TTankBlock_LockCount(block);
+    if (kDelta < 0 ? count <= 0 : count < 0) [[unlikely]]
+        return nullptr;
+    *out_address = address;
+    return &count;
+#endif
+}
+
+// Locks and unlocks are the tank's most frequent calls: one lookup under the
+// mutex, none for the unlock that follows a lock, the rest out of line. Only
+// the handle id lives across the mutex peer's call.
+template <Kind kKind, int32_t kDelta>
+void* PublicLock(uint32_t in_handle)
+{
+    TOVA_ASSERT(in_handle);
+    if (!in_handle) [[unlikely]]
+        return nullptr;
+    Tank_Lock();
+    uint8_t* address = nullptr;
+    TTankLockedHandle& locked = Tank_LockedSlot(in_handle);
+    if (!TOVA_TANK_RECHECK_OWN_WORDS && locked.fId == in_handle && !gTankKept.fNotifyProc) [[likely]] {
+        address = locked.fAddress;
+        if ((*locked.fCount += kDelta) == 0)
+            locked.fId = 0;
+    } else if (int32_t* count = Handle_PlainLockCount<kDelta>(in_handle, &address)) [[likely]] {
+        *count += kDelta;
+        if (kDelta > 0)
+            locked = TTankLockedHandle{in_handle, count, address};
+    } else {
+        address = static_cast<uint8_t*>(LockHeld(kKind, in_handle, kDelta));
+        if (kDelta < 0 && locked.fId == in_handle)
+            locked.fId = 0;
     }
     Tank_Unlock();
     return address;
@@ -774,8 +827,8 @@ tova_handle tova_std_handle_alloc_keep(int32_t size, int32_t blocks)
 }
 void tova_std_handle_free(tova_handle in_handle) { PublicFree(Kind::Handle, in_handle.fId); }
 int32_t tova_std_handle_size(tova_handle in_handle) { return PublicSize(in_handle.fId); }
-void* tova_std_handle_lock(tova_handle in_handle) { return PublicLock(Kind::Handle, in_handle.fId, 1); }
-void tova_std_handle_unlock(tova_handle in_handle) { PublicLock(Kind::Handle, in_handle.fId, -1); }
+void* tova_std_handle_lock(tova_handle in_handle) { return PublicLock<Kind::Handle, 1>(in_handle.fId); }
+void tova_std_handle_unlock(tova_handle in_handle) { PublicLock<Kind::Handle, -1>(in_handle.fId); }
 void* tova_std_handle_locate_d(tova_handle in_handle) { return PublicLocate(Kind::Handle, in_handle.fId); }
 void tova_std_handle_unlocate_d(tova_handle in_handle) { PublicUnlocate(Kind::Handle, in_handle.fId); }
 int32_t tova_std_handle_peek_int(tova_handle handle, int32_t offset)
@@ -809,8 +862,8 @@ tova_vhandle tova_std_vhandle_alloc_keep(int32_t size, int32_t blocks)
 }
 void tova_std_vhandle_free(tova_vhandle in_vhandle) { PublicFree(Kind::VHandle, in_vhandle.fId); }
 int32_t tova_std_vhandle_size(tova_vhandle in_vhandle) { return PublicSize(in_vhandle.fId); }
-void* tova_std_vhandle_lock(tova_vhandle in_vhandle) { return PublicLock(Kind::VHandle, in_vhandle.fId, 1); }
-void tova_std_vhandle_unlock(tova_vhandle in_vhandle) { PublicLock(Kind::VHandle, in_vhandle.fId, -1); }
+void* tova_std_vhandle_lock(tova_vhandle in_vhandle) { return PublicLock<Kind::VHandle, 1>(in_vhandle.fId); }
+void tova_std_vhandle_unlock(tova_vhandle in_vhandle) { PublicLock<Kind::VHandle, -1>(in_vhandle.fId); }
 void* tova_std_vhandle_locate_d(tova_vhandle in_vhandle) { return PublicLocate(Kind::VHandle, in_vhandle.fId); }
 void tova_std_vhandle_unlocate_d(tova_vhandle in_vhandle) { PublicUnlocate(Kind::VHandle, in_vhandle.fId); }
 int32_t tova_std_vhandle_peek_int(tova_vhandle handle, int32_t offset)
@@ -830,6 +883,9 @@ tova_bool tova_std_vhandle_realloc(tova_vhandle in_vhandle, int32_t in_size)
     const uint32_t id = in_vhandle.fId;
     Tank_Lock();
     Tank_CheckLocateCount();
+    // A locked block stays where it is, but its record is looked up afresh.
+    if (Tank_LockedSlot(id).fId == id)
+        Tank_LockedSlot(id).fId = 0;
     uint32_t* mptr = Handle_Mptr(id);
     TTankBlock block;
     if (!mptr || !Mptr_Describe(mptr, &block)) {

@@ -276,6 +276,16 @@ struct TTankNewHandler {
     void* fArgument;
 };
 
+// A handle locked lately: its id, its block's lock count and its address.
+// While the count is above 0 the block neither moves nor goes, so an unlock,
+// or a lock nested in it, finds both again without the lookup.
+struct TTankLockedHandle {
+    uint32_t fId;  // 0: none
+    int32_t* fCount;
+    uint8_t* fAddress;
+};
+inline constexpr int32_t TOVA_TANK_LOCKED_SLOTS = 8;  // by the id's low bits
+
 struct TTankGlobals {
     TTank fMainTank;
     tova_bool fInitialized;
@@ -284,8 +294,13 @@ struct TTankGlobals {
     TTankInfo fTankInfo;
     tova_bool fCompactDisabled;
     tova_bool fEmptySubTankPending;
+    // An entry stays only while its block's count is above 0: the unlock
+    // that brings it to 0 empties it, as does the end of the tank.
+    TTankLockedHandle fLocked[TOVA_TANK_LOCKED_SLOTS];
 };
 extern TTankGlobals gTank;
+
+inline TTankLockedHandle& Tank_LockedSlot(uint32_t id) { return gTank.fLocked[id & (TOVA_TANK_LOCKED_SLOTS - 1)]; }
 
 // Survive tova_std_memory_initialize.
 struct TTankKeptGlobals {

@@ -163,6 +163,37 @@ TEST_F(SmallHandleTest, LocksNestAndLocateIsCounted)
     tova_std_handle_free(h);
 }
 
+// The unlock that follows a lock finds the block again without a lookup:
+// what it keeps must end with the last unlock, whatever moves next, and every
+// lock and unlock must still be told to a listener.
+TEST_F(SmallHandleTest, ABlockUnlockedToZeroIsFoundWhereCompactionPutIt)
+{
+    tova_handle gap = tova_std_handle_alloc(2048);
+    tova_handle run = tova_std_handle_alloc(1024);
+    std::memset(tova_std_handle_lock(run), 7, 1024);
+    tova_std_handle_lock(run);
+    tova_std_handle_unlock(run);
+    tova_std_handle_unlock(run);
+    EXPECT_EQ(LockCountOf(run.fId), 0);
+    tova_std_handle_free(gap);
+    tova_std_memory_compact();
+    ASSERT_EQ(IndexOf(run), 2);
+    uint8_t* moved = static_cast<uint8_t*>(tova_std_handle_lock(run));
+    EXPECT_EQ(moved, BlockOf(run.fId));
+    EXPECT_EQ(moved[0], 7);
+    EXPECT_EQ(moved[1023], 7);
+
+    EventLog::events.clear();
+    tova_std_memory_debug_set_notify_proc(EventLog::Proc);
+    EXPECT_EQ(tova_std_handle_lock(run), moved);
+    tova_std_handle_unlock(run);
+    tova_std_handle_unlock(run);
+    tova_std_memory_debug_set_notify_proc(nullptr);
+    EXPECT_EQ(EventLog::Count(TOVA_MEMORY_EV_HANDLE_LOCK), 3);
+    EXPECT_EQ(LockCountOf(run.fId), 0);
+    tova_std_handle_free(run);
+}
+
 TEST_F(SmallHandleTest, HandleBasics)
 {
     tova_handle z = tova_std_handle_zeroalloc(700);
