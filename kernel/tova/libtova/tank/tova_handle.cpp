@@ -51,6 +51,13 @@ void Mptr_Set(uint32_t* mptr, TTank* tank, void* block)
     mptr[1] = uint32_t(tank->fSlot);
 }
 
+// Moves the block of a live master pointer.
+void Mptr_Move(uint32_t* mptr, TTank* tank, void* block)
+{
+    Mptr_Set(mptr, tank, block);
+    Tank_BlocksMoved();
+}
+
 // The block a live master pointer holds, described, and its address (the
 // block's tank is out_block->fTank); nil when it holds none.
 [[gnu::always_inline]] inline uint8_t* Mptr_Describe(const uint32_t* mptr, TTankBlock* out_block)
@@ -198,6 +205,7 @@ uint32_t* TakeMptr(uint32_t* out_id)
 
 void GiveBackMptr(uint32_t id)
 {
+    Tank_ForgetLocked(id);
     TTank* main_tank = Tank_Main();
     int32_t b = int32_t(id >> 7);
     int32_t w = 2 * (int32_t(id & 127) - 1);
@@ -263,7 +271,7 @@ void MoveRun(TTank* tank, int32_t index)
     uint8_t* newBlock = TTank_BlockAddress(tank, to);
     if (newBlock != oldBlock)
         memmove(newBlock, oldBlock, size_t(alloc_size) * TOVA_MEMORY_BSIZE);
-    Mptr_Set(mptr, tank, newBlock);
+    Mptr_Move(mptr, tank, newBlock);
     Map(tank, to).uAllocBlock.fFrom = from;
     Map(tank, to).uAllocBlock.fMptr = handle;
     Tank_Notify(TOVA_MEMORY_EV_MOVED, uintptr_t(oldBlock), newBlock, intptr_t(handle), 0, 0, tank, tank);
@@ -382,7 +390,7 @@ void MoveOutOfSubTanks()
             TTankBlock_From(fresh) = TTankBlock_From(block);
             if (!fresh.fSpec)
                 fresh.fEntry->uAllocBlock.fMptr = id;
-            Mptr_Set(mptr, main_tank, newBlock);
+            Mptr_Move(mptr, main_tank, newBlock);
             Tank_Release(sub, oldBlock, TOVA_MEMORY_FILL_OUT_OF_SUBTANK);
             Tank_Notify(TOVA_MEMORY_EV_MOVED, uintptr_t(oldBlock), newBlock, intptr_t(id), 0, 0, sub, main_tank);
         });
@@ -449,7 +457,7 @@ bool Tank_DeCompactForMptrEntry()
     memcpy(newp, move_p, size_t(move_size));
     Map(sub, TTank_BlockIndex(sub, newp)).uAllocBlock.fMptr = move_id;
     Map(sub, TTank_BlockIndex(sub, newp)).uAllocBlock.fFrom = from;
-    Mptr_Set(move_h, sub, newp);
+    Mptr_Move(move_h, sub, newp);
     Tank_Release(main_tank, move_p, TOVA_MEMORY_FILL_DECOMPACT);
     Tank_Notify(TOVA_MEMORY_EV_MOVED, uintptr_t(move_p), newp, intptr_t(move_id), 0, 0, main_tank, sub);
     tovaDebugPrintfPeer("Tank_DeCompactForMptrEntry: OK.\n");
@@ -672,8 +680,8 @@ template <int32_t kDelta>
 }
 
 // Locks and unlocks are the tank's most frequent calls: one lookup under the
-// mutex, none for the unlock that follows a lock, the rest out of line. Only
-// the handle id lives across the mutex peer's call.
+// mutex, none for a handle locked lately, the rest out of line. Only the
+// handle id lives across the mutex peer's call.
 template <Kind kKind, int32_t kDelta>
 void* PublicLock(uint32_t in_handle)
 {
@@ -683,18 +691,15 @@ void* PublicLock(uint32_t in_handle)
     Tank_Lock();
     uint8_t* address = nullptr;
     TTankLockedHandle& locked = Tank_LockedSlot(in_handle);
-    if (!TOVA_TANK_RECHECK_OWN_WORDS && locked.fId == in_handle && !gTankKept.fNotifyProc) [[likely]] {
+    if (!TOVA_TANK_RECHECK_OWN_WORDS && locked.fId == in_handle && locked.fGeneration == gTank.fLockedGeneration &&
+        !gTankKept.fNotifyProc && (kDelta > 0 || *locked.fCount > 0)) [[likely]] {
         address = locked.fAddress;
-        if ((*locked.fCount += kDelta) == 0)
-            locked.fId = 0;
+        *locked.fCount += kDelta;
     } else if (int32_t* count = Handle_PlainLockCount<kDelta>(in_handle, &address)) [[likely]] {
         *count += kDelta;
-        if (kDelta > 0)
-            locked = TTankLockedHandle{in_handle, count, address};
+        locked = TTankLockedHandle{in_handle, gTank.fLockedGeneration, count, address};
     } else {
         address = static_cast<uint8_t*>(LockHeld(kKind, in_handle, kDelta));
-        if (kDelta < 0 && locked.fId == in_handle)
-            locked.fId = 0;
     }
     Tank_Unlock();
     return address;
@@ -883,9 +888,6 @@ tova_bool tova_std_vhandle_realloc(tova_vhandle in_vhandle, int32_t in_size)
     const uint32_t id = in_vhandle.fId;
     Tank_Lock();
     Tank_CheckLocateCount();
-    // A locked block stays where it is, but its record is looked up afresh.
-    if (Tank_LockedSlot(id).fId == id)
-        Tank_LockedSlot(id).fId = 0;
     uint32_t* mptr = Handle_Mptr(id);
     TTankBlock block;
     if (!mptr || !Mptr_Describe(mptr, &block)) {
@@ -972,7 +974,7 @@ tova_bool tova_std_vhandle_realloc(tova_vhandle in_vhandle, int32_t in_size)
     if (!fresh.fSpec)
         fresh.fEntry->uAllocBlock.fMptr = id;
     TTankBlock_From(fresh) = from;
-    Mptr_Set(mptr, newTank, newBlock);
+    Mptr_Move(mptr, newTank, newBlock);
     Tank_ReleaseEmptySubTanks();
     Tank_Unlock();
     return tova_true;
