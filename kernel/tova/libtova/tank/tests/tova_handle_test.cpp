@@ -201,6 +201,14 @@ TEST_F(SmallHandleTest, ALockFindsTheBlockWhereverItWentSinceTheLastLock)
     }
     tova_std_handle_lock(run);
     EXPECT_EQ(LockCountOf(run.fId), 0);
+    tova_handle never = tova_std_handle_alloc(24);  // never locked
+    {
+        TovaExpectAsserts asserts;
+        tova_std_handle_unlock(never);
+        EXPECT_TRUE(asserts.Saw("mspec->fLockCount >= 0"));
+    }
+    tova_std_handle_lock(never);
+    tova_std_handle_free(never);
     tova_std_handle_free(run);
 
     // A resize that moves the block, and a freed id taken again.
@@ -229,6 +237,25 @@ TEST_F(SmallHandleTest, ALockFindsTheBlockWhereverItWentSinceTheLastLock)
     for (tova_handle h : others)
         tova_std_handle_free(h);
     tova_std_handle_free(wall);
+}
+
+// The generations of the lately locked handles may wrap: a slot of the
+// generation that comes round again must not take a lock to where its block
+// was.
+TEST_F(SmallHandleTest, ALockedHandleOfAGenerationLongPastIsLookedUpAgain)
+{
+    tova_handle gap = tova_std_handle_alloc(2048);
+    tova_handle run = tova_std_handle_alloc(1024);
+    gTank.fLockedGeneration = 0;
+    uint8_t* before = static_cast<uint8_t*>(tova_std_handle_lock(run));
+    tova_std_handle_unlock(run);
+    gTank.fLockedGeneration = ~uint32_t(0);  // the next move wraps the count
+    tova_std_handle_free(gap);
+    tova_std_memory_compact();
+    ASSERT_NE(BlockOf(run.fId), before);
+    EXPECT_EQ(tova_std_handle_lock(run), BlockOf(run.fId));
+    tova_std_handle_unlock(run);
+    tova_std_handle_free(run);
 }
 
 TEST_F(SmallHandleTest, HandleBasics)
