@@ -279,8 +279,9 @@ struct TTankNewHandler {
 // A handle locked lately: its id, its block's lock count and its address.
 // A block moves only through compaction, a move between tanks or a resize,
 // which start a new generation, and goes only when it is freed, which empties
-// its entry before its id can be taken again; an entry of the current generation is thus still true, and a
-// lock or unlock of its handle needs no lookup.
+// its entry before its id can be taken again; an entry of the current
+// generation is thus still true, and a lock or unlock of its handle needs no
+// lookup.
 struct TTankLockedHandle {
     uint32_t fId;  // 0: none
     uint32_t fGeneration;
