@@ -1,5 +1,7 @@
 // Objects and properties: delete and revive, read-only prototypes, for-in, delayed
 // members, the lookup caches, and running out of memory anywhere on the way.
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -286,6 +288,86 @@ TEST_F(ObjectTest, RecordsStayFoundThroughGrowthAndRemovals)
         EXPECT_NE(TJSObject_FindProperty(Engine(), objects[i], a), TJSObject_FindProperty(Engine(), objects[i], b));
         TJSObject_AdjustGCLock(Engine(), objects[i], -1);
     }
+}
+
+// A run of the key table that goes on past its last slot to slot 0: removing
+// each of its keys in turn moves the later ones back across the end, and
+// every key left must still be found. The keys are picked by their home
+// slots, which the table takes from a hash of the owner's and the name's ids.
+TEST_F(ObjectTest, KeysOfARunAcrossTheTableEndStayFoundThroughRemovals)
+{
+    ASSERT_NE(Engine(), nullptr);
+    TJSClass* cls = Engine();
+    const TJSObject first = NewPlain();
+    PutInt(first, "a", 0);
+    ASSERT_NE(cls->fKeys, nullptr);
+    const auto home = [cls](TJSObject owner, TJSFixed name) {
+        const uint32_t h = (owner * 2654435761u) ^ (name * 2246822519u);
+        return (h ^ h >> 15) & cls->fKeyMask;
+    };
+    std::vector<std::unique_ptr<Name>> names;
+    for (int i = 0; i < 200; ++i)
+        names.push_back(std::make_unique<Name>(("k" + std::to_string(i)).c_str()));
+    struct Key {
+        TJSObject owner;
+        TJSFixed name;
+        int32_t value;
+        bool gone;
+    };
+    // Four keys at home in the last three slots, two in the first two: some
+    // of the run after the end is at home, and must stay there.
+    std::vector<Key> keys;
+    std::vector<TJSObject> others;
+    int atEnd = 0, atStart = 0;
+    for (int o = 0; o < 400 && keys.size() < 6; ++o) {
+        const TJSObject obj = NewPlain();
+        bool used = false;
+        for (const auto& name : names) {
+            const uint32_t at = home(obj, *name);
+            const bool end = at + 3 > cls->fKeyMask && atEnd < 4;
+            const bool start = at < 2 && atStart < 2;
+            if (end || start) {
+                (end ? atEnd : atStart)++;
+                TJSValue v;
+                TJSValue_SetInt(&v, int32_t(keys.size()) + 1);
+                ASSERT_TRUE(TJSObject_PutOwn(&fThread, obj, *name, &v, 0));
+                keys.push_back(Key{obj, *name, int32_t(keys.size()) + 1, false});
+                used = true;
+                break;
+            }
+        }
+        if (!used)
+            others.push_back(obj);
+    }
+    ASSERT_EQ(keys.size(), 6u);
+    ASSERT_NE(cls->fKeys[cls->fKeyMask].fProperty, 0u);
+    ASSERT_NE(cls->fKeys[0].fProperty, 0u);
+    // In the order they sit in the run, which starts before the end.
+    const auto slot = [cls](const Key& k) {
+        for (uint32_t i = 0; i <= cls->fKeyMask; ++i)
+            if (cls->fKeys[i].fOwner == k.owner && cls->fKeys[i].fName == k.name)
+                return (i + cls->fKeyMask / 2) & cls->fKeyMask;
+        return uint32_t(0);
+    };
+    std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) { return slot(x) < slot(y); });
+    for (Key& gone : keys) {
+        gone.gone = true;
+        TJSObject_AdjustGCLock(cls, gone.owner, -1);
+        TJSObject_Free(cls, gone.owner);
+        for (const Key& k : keys) {
+            if (k.gone)
+                continue;
+            EXPECT_NE(TJSObject_FindProperty(cls, k.owner, k.name), 0u);
+            TJSValue v;
+            TJSObject_GetOwn(&fThread, k.owner, k.name, &v);
+            EXPECT_EQ(v.fKind == JS_PRM_INT ? v.fWord1 : -1, k.value);
+            TJSValue_Dispose(&v);
+        }
+    }
+    EXPECT_EQ(GetInt(first, "a"), 0);
+    TJSObject_AdjustGCLock(cls, first, -1);
+    for (TJSObject obj : others)
+        TJSObject_AdjustGCLock(cls, obj, -1);
 }
 
 TEST_F(ObjectTest, FirstLineFieldsAndClassSlots)

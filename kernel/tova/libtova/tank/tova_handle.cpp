@@ -51,6 +51,13 @@ void Mptr_Set(uint32_t* mptr, TTank* tank, void* block)
     mptr[1] = uint32_t(tank->fSlot);
 }
 
+// Moves the block of a live master pointer.
+void Mptr_Move(uint32_t* mptr, TTank* tank, void* block)
+{
+    Mptr_Set(mptr, tank, block);
+    Tank_BlocksMoved();
+}
+
 // The block a live master pointer holds, described, and its address (the
 // block's tank is out_block->fTank); nil when it holds none.
 [[gnu::always_inline]] inline uint8_t* Mptr_Describe(const uint32_t* mptr, TTankBlock* out_block)
@@ -198,6 +205,7 @@ uint32_t* TakeMptr(uint32_t* out_id)
 
 void GiveBackMptr(uint32_t id)
 {
+    Tank_ForgetLocked(id);
     TTank* main_tank = Tank_Main();
     int32_t b = int32_t(id >> 7);
     int32_t w = 2 * (int32_t(id & 127) - 1);
@@ -263,7 +271,7 @@ void MoveRun(TTank* tank, int32_t index)
     uint8_t* newBlock = TTank_BlockAddress(tank, to);
     if (newBlock != oldBlock)
         memmove(newBlock, oldBlock, size_t(alloc_size) * TOVA_MEMORY_BSIZE);
-    Mptr_Set(mptr, tank, newBlock);
+    Mptr_Move(mptr, tank, newBlock);
     Map(tank, to).uAllocBlock.fFrom = from;
     Map(tank, to).uAllocBlock.fMptr = handle;
     Tank_Notify(TOVA_MEMORY_EV_MOVED, uintptr_t(oldBlock), newBlock, intptr_t(handle), 0, 0, tank, tank);
@@ -382,7 +390,7 @@ void MoveOutOfSubTanks()
             TTankBlock_From(fresh) = TTankBlock_From(block);
             if (!fresh.fSpec)
                 fresh.fEntry->uAllocBlock.fMptr = id;
-            Mptr_Set(mptr, main_tank, newBlock);
+            Mptr_Move(mptr, main_tank, newBlock);
             Tank_Release(sub, oldBlock, TOVA_MEMORY_FILL_OUT_OF_SUBTANK);
             Tank_Notify(TOVA_MEMORY_EV_MOVED, uintptr_t(oldBlock), newBlock, intptr_t(id), 0, 0, sub, main_tank);
         });
@@ -449,7 +457,7 @@ bool Tank_DeCompactForMptrEntry()
     memcpy(newp, move_p, size_t(move_size));
     Map(sub, TTank_BlockIndex(sub, newp)).uAllocBlock.fMptr = move_id;
     Map(sub, TTank_BlockIndex(sub, newp)).uAllocBlock.fFrom = from;
-    Mptr_Set(move_h, sub, newp);
+    Mptr_Move(move_h, sub, newp);
     Tank_Release(main_tank, move_p, TOVA_MEMORY_FILL_DECOMPACT);
     Tank_Notify(TOVA_MEMORY_EV_MOVED, uintptr_t(move_p), newp, intptr_t(move_id), 0, 0, main_tank, sub);
     tovaDebugPrintfPeer("Tank_DeCompactForMptrEntry: OK.\n");
@@ -620,12 +628,9 @@ int32_t PublicSize(uint32_t in_handle)
     return size;
 }
 
-void* PublicLock(Kind kind, uint32_t in_handle, int32_t delta)
+// A lock or unlock with the mutex held, every check made and every event sent.
+[[gnu::noinline]] void* LockHeld(Kind kind, uint32_t in_handle, int32_t delta)
 {
-    TOVA_ASSERT(in_handle);
-    if (!in_handle)
-        return nullptr;
-    Tank_Lock();
     uint32_t* mptr = Handle_Mptr(in_handle);
     TOVA_ASSERT(mptr);
     TTankBlock block;
@@ -642,6 +647,59 @@ void* PublicLock(Kind kind, uint32_t in_handle, int32_t delta)
             TOVA_ASSERT(mp->uAllocBlock.fLockCount >= 0);
         }
         Tank_Notify(Events(kind).fLock, in_handle, address, delta, 0, 0, block.fTank, nullptr);
+    }
+    return address;
+}
+
+// The lock count of a live handle's block and the block's address, when the
+// release build may change the count without a further look: the master
+// pointer holds a block, nobody listens, and the count stays at 0 or above.
+// Nil otherwise, and always in the builds that check the tank's own words, so
+// that every odd case takes the full path with its checks and its event.
+template <int32_t kDelta>
+[[gnu::always_inline]] inline int32_t* Handle_PlainLockCount(uint32_t id, uint8_t** out_address)
+{
+#if TOVA_TANK_RECHECK_OWN_WORDS
+    (void)id;
+    (void)out_address;
+    return nullptr;
+#else
+    uint32_t* mptr = Handle_Mptr(id);
+    if (!mptr || gTankKept.fNotifyProc) [[unlikely]]
+        return nullptr;
+    TTankBlock block;
+    uint8_t* address = Mptr_Describe(mptr, &block);
+    if (!address) [[unlikely]]
+        return nullptr;
+    int32_t& count = TTankBlock_LockCount(block);
+    if (kDelta < 0 ? count <= 0 : count < 0) [[unlikely]]
+        return nullptr;
+    *out_address = address;
+    return &count;
+#endif
+}
+
+// Locks and unlocks are the tank's most frequent calls: one lookup under the
+// mutex, none for a handle locked lately, the rest out of line. Only the
+// handle id lives across the mutex peer's call.
+template <Kind kKind, int32_t kDelta>
+void* PublicLock(uint32_t in_handle)
+{
+    TOVA_ASSERT(in_handle);
+    if (!in_handle) [[unlikely]]
+        return nullptr;
+    Tank_Lock();
+    uint8_t* address = nullptr;
+    TTankLockedHandle& locked = Tank_LockedSlot(in_handle);
+    if (!TOVA_TANK_RECHECK_OWN_WORDS && locked.fId == in_handle && locked.fGeneration == gTank.fLockedGeneration &&
+        !gTankKept.fNotifyProc && (kDelta > 0 || *locked.fCount > 0)) [[likely]] {
+        address = locked.fAddress;
+        *locked.fCount += kDelta;
+    } else if (int32_t* count = Handle_PlainLockCount<kDelta>(in_handle, &address)) [[likely]] {
+        *count += kDelta;
+        locked = TTankLockedHandle{in_handle, gTank.fLockedGeneration, count, address};
+    } else {
+        address = static_cast<uint8_t*>(LockHeld(kKind, in_handle, kDelta));
     }
     Tank_Unlock();
     return address;
@@ -774,8 +832,8 @@ tova_handle tova_std_handle_alloc_keep(int32_t size, int32_t blocks)
 }
 void tova_std_handle_free(tova_handle in_handle) { PublicFree(Kind::Handle, in_handle.fId); }
 int32_t tova_std_handle_size(tova_handle in_handle) { return PublicSize(in_handle.fId); }
-void* tova_std_handle_lock(tova_handle in_handle) { return PublicLock(Kind::Handle, in_handle.fId, 1); }
-void tova_std_handle_unlock(tova_handle in_handle) { PublicLock(Kind::Handle, in_handle.fId, -1); }
+void* tova_std_handle_lock(tova_handle in_handle) { return PublicLock<Kind::Handle, 1>(in_handle.fId); }
+void tova_std_handle_unlock(tova_handle in_handle) { PublicLock<Kind::Handle, -1>(in_handle.fId); }
 void* tova_std_handle_locate_d(tova_handle in_handle) { return PublicLocate(Kind::Handle, in_handle.fId); }
 void tova_std_handle_unlocate_d(tova_handle in_handle) { PublicUnlocate(Kind::Handle, in_handle.fId); }
 int32_t tova_std_handle_peek_int(tova_handle handle, int32_t offset)
@@ -809,8 +867,8 @@ tova_vhandle tova_std_vhandle_alloc_keep(int32_t size, int32_t blocks)
 }
 void tova_std_vhandle_free(tova_vhandle in_vhandle) { PublicFree(Kind::VHandle, in_vhandle.fId); }
 int32_t tova_std_vhandle_size(tova_vhandle in_vhandle) { return PublicSize(in_vhandle.fId); }
-void* tova_std_vhandle_lock(tova_vhandle in_vhandle) { return PublicLock(Kind::VHandle, in_vhandle.fId, 1); }
-void tova_std_vhandle_unlock(tova_vhandle in_vhandle) { PublicLock(Kind::VHandle, in_vhandle.fId, -1); }
+void* tova_std_vhandle_lock(tova_vhandle in_vhandle) { return PublicLock<Kind::VHandle, 1>(in_vhandle.fId); }
+void tova_std_vhandle_unlock(tova_vhandle in_vhandle) { PublicLock<Kind::VHandle, -1>(in_vhandle.fId); }
 void* tova_std_vhandle_locate_d(tova_vhandle in_vhandle) { return PublicLocate(Kind::VHandle, in_vhandle.fId); }
 void tova_std_vhandle_unlocate_d(tova_vhandle in_vhandle) { PublicUnlocate(Kind::VHandle, in_vhandle.fId); }
 int32_t tova_std_vhandle_peek_int(tova_vhandle handle, int32_t offset)
@@ -916,7 +974,7 @@ tova_bool tova_std_vhandle_realloc(tova_vhandle in_vhandle, int32_t in_size)
     if (!fresh.fSpec)
         fresh.fEntry->uAllocBlock.fMptr = id;
     TTankBlock_From(fresh) = from;
-    Mptr_Set(mptr, newTank, newBlock);
+    Mptr_Move(mptr, newTank, newBlock);
     Tank_ReleaseEmptySubTanks();
     Tank_Unlock();
     return tova_true;

@@ -883,6 +883,7 @@ void tova_std_memory_finalize()
     }
     Tank_Destroy(main_tank);
     gTank.fInitialized = tova_false;
+    memset(static_cast<void*>(gTank.fLocked), 0, sizeof gTank.fLocked);
     Tank_Unlock();
 }
 

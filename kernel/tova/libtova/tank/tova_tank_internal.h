@@ -276,6 +276,20 @@ struct TTankNewHandler {
     void* fArgument;
 };
 
+// A handle locked lately: its id, its block's lock count and its address.
+// A block moves only through compaction, a move between tanks or a resize,
+// which start a new generation, and goes only when it is freed, which empties
+// its entry before its id can be taken again; an entry of the current
+// generation is thus still true, and a lock or unlock of its handle needs no
+// lookup.
+struct TTankLockedHandle {
+    uint32_t fId;  // 0: none
+    uint32_t fGeneration;
+    int32_t* fCount;
+    uint8_t* fAddress;
+};
+inline constexpr int32_t TOVA_TANK_LOCKED_SLOTS = 64;  // by the id's low bits
+
 struct TTankGlobals {
     TTank fMainTank;
     tova_bool fInitialized;
@@ -284,8 +298,24 @@ struct TTankGlobals {
     TTankInfo fTankInfo;
     tova_bool fCompactDisabled;
     tova_bool fEmptySubTankPending;
+    TTankLockedHandle fLocked[TOVA_TANK_LOCKED_SLOTS];
+    uint32_t fLockedGeneration;
 };
 extern TTankGlobals gTank;
+
+inline TTankLockedHandle& Tank_LockedSlot(uint32_t id) { return gTank.fLocked[id & (TOVA_TANK_LOCKED_SLOTS - 1)]; }
+// Every entry of an earlier generation is stale; after the count wraps, the
+// entries are emptied so that none of a long past generation comes back.
+inline void Tank_BlocksMoved()
+{
+    if (++gTank.fLockedGeneration == 0)
+        memset(static_cast<void*>(gTank.fLocked), 0, sizeof gTank.fLocked);
+}
+inline void Tank_ForgetLocked(uint32_t id)
+{
+    if (Tank_LockedSlot(id).fId == id)
+        Tank_LockedSlot(id).fId = 0;
+}
 
 // Survive tova_std_memory_initialize.
 struct TTankKeptGlobals {

@@ -163,6 +163,101 @@ TEST_F(SmallHandleTest, LocksNestAndLocateIsCounted)
     tova_std_handle_free(h);
 }
 
+// A lock or unlock of a handle locked lately finds its block without a
+// lookup: a compaction, a resize and a free followed by a new block under the
+// same id must each send it to the block as it is now, and every lock and
+// unlock must still be told to a listener.
+TEST_F(SmallHandleTest, ALockFindsTheBlockWhereverItWentSinceTheLastLock)
+{
+    tova_handle gap = tova_std_handle_alloc(2048);
+    tova_handle run = tova_std_handle_alloc(1024);
+    std::memset(tova_std_handle_lock(run), 7, 1024);
+    tova_std_handle_lock(run);
+    tova_std_handle_unlock(run);
+    tova_std_handle_unlock(run);
+    EXPECT_EQ(LockCountOf(run.fId), 0);
+    tova_std_handle_free(gap);
+    tova_std_memory_compact();
+    ASSERT_EQ(IndexOf(run), 2);
+    uint8_t* moved = static_cast<uint8_t*>(tova_std_handle_lock(run));
+    EXPECT_EQ(moved, BlockOf(run.fId));
+    EXPECT_EQ(moved[0], 7);
+    EXPECT_EQ(moved[1023], 7);
+
+    EventLog::events.clear();
+    tova_std_memory_debug_set_notify_proc(EventLog::Proc);
+    EXPECT_EQ(tova_std_handle_lock(run), moved);
+    tova_std_handle_unlock(run);
+    tova_std_handle_unlock(run);
+    tova_std_memory_debug_set_notify_proc(nullptr);
+    EXPECT_EQ(EventLog::Count(TOVA_MEMORY_EV_HANDLE_LOCK), 3);
+    EXPECT_EQ(LockCountOf(run.fId), 0);
+    tova_std_handle_lock(run);
+    tova_std_handle_unlock(run);
+    {
+        TovaExpectAsserts asserts;
+        tova_std_handle_unlock(run);  // once more than locked
+        EXPECT_TRUE(asserts.Saw("mp->uAllocBlock.fLockCount >= 0"));
+    }
+    tova_std_handle_lock(run);
+    EXPECT_EQ(LockCountOf(run.fId), 0);
+    tova_handle never = tova_std_handle_alloc(24);  // never locked
+    {
+        TovaExpectAsserts asserts;
+        tova_std_handle_unlock(never);
+        EXPECT_TRUE(asserts.Saw("mspec->fLockCount >= 0"));
+    }
+    tova_std_handle_lock(never);
+    tova_std_handle_free(never);
+    tova_std_handle_free(run);
+
+    // A resize that moves the block, and a freed id taken again.
+    tova_vhandle v = tova_std_vhandle_alloc(40);
+    static_cast<uint8_t*>(tova_std_vhandle_lock(v))[0] = 9;
+    tova_std_vhandle_unlock(v);
+    tova_handle wall = tova_std_handle_alloc(40);  // keeps the fragment from growing in place
+    ASSERT_TRUE(tova_std_vhandle_realloc(v, 3000));
+    uint8_t* grown = static_cast<uint8_t*>(tova_std_vhandle_lock(v));
+    EXPECT_EQ(grown, BlockOf(v.fId));
+    EXPECT_EQ(grown[0], 9);
+    tova_std_vhandle_unlock(v);
+    const uint32_t id = v.fId;
+    tova_std_vhandle_free(v);
+    tova_handle again = tova_handle_nil;
+    std::vector<tova_handle> others;
+    for (int i = 0; i < 300 && !again; ++i) {
+        const tova_handle h = tova_std_handle_alloc(24);
+        (h.fId == id ? again : others.emplace_back()) = h;
+    }
+    ASSERT_TRUE(again);
+    EXPECT_EQ(tova_std_handle_lock(again), BlockOf(id));
+    EXPECT_EQ(LockCountOf(id), 1);
+    tova_std_handle_unlock(again);
+    tova_std_handle_free(again);
+    for (tova_handle h : others)
+        tova_std_handle_free(h);
+    tova_std_handle_free(wall);
+}
+
+// The generations of the lately locked handles may wrap: a slot of the
+// generation that comes round again must not take a lock to where its block
+// was.
+TEST_F(SmallHandleTest, ALockedHandleOfAGenerationLongPastIsLookedUpAgain)
+{
+    tova_handle gap = tova_std_handle_alloc(2048);
+    tova_handle run = tova_std_handle_alloc(1024);
+    gTank.fLockedGeneration = 0;
+    uint8_t* before = static_cast<uint8_t*>(tova_std_handle_lock(run));
+    tova_std_handle_unlock(run);
+    gTank.fLockedGeneration = ~uint32_t(0);  // the next move wraps the count
+    tova_std_handle_free(gap);
+    tova_std_memory_compact();
+    ASSERT_NE(BlockOf(run.fId), before);
+    EXPECT_EQ(tova_std_handle_lock(run), BlockOf(run.fId));
+    tova_std_handle_unlock(run);
+    tova_std_handle_free(run);
+}
+
 TEST_F(SmallHandleTest, HandleBasics)
 {
     tova_handle z = tova_std_handle_zeroalloc(700);
