@@ -290,6 +290,79 @@ void URLSchemeInfo_ParseURL(const URLSchemeInfo* registry, const char* text, int
         *out_default_port = port;
 }
 
+namespace {
+
+// The copy of the text without its line breaks (when `strip`) and, for a
+// file: URL, with the backslashes before its query turned into slashes.
+bool StripAndTurnBackslashes(TMakeWork* work, tova_bool strip, int32_t id, int32_t charset, const char** text,
+                             int32_t* length, TURLRange* scheme)
+{
+    work->fStripped = Copy(*text, *length);
+    if (!work->fStripped)
+        return false;
+    int32_t n = scheme->fLength;
+    for (int32_t i = scheme->fLength; i < *length; ++i) {
+        if (!strip || ((*text)[i] != '\r' && (*text)[i] != '\n'))
+            work->fStripped[n++] = (*text)[i];
+    }
+    if (id == TOVA_URLSCHEME_FILE) {
+        int32_t end = scheme->fLength;
+        while (end < n && work->fStripped[end] != '?' && work->fStripped[end] != '#')
+            ++end;
+        TBackslashScan turn{work->fStripped + scheme->fLength, 0};
+        TCharSetScan chars;
+        TCharSetScan_Initialize(&chars, turn.fText, end - scheme->fLength, charset);
+        CharSet_ForEachChar(&chars, TurnBackslash, &turn, tova_false);
+    }
+    *text = work->fStripped;
+    *length = n;
+    scheme->fText = *text;
+    return true;
+}
+
+// A text of the base's scheme takes the base's scheme, authority and, for a
+// relative path, the base's directory (answered, for the dot removal); an
+// empty path takes the base's path and query.
+TURLRange MergeWithBase(TURLRange* p, const TURLRange& scheme, tova_bool has_scheme, int32_t c, int32_t d,
+                        const TURLRange& b_scheme, const char* b_text, int32_t b_length, uint32_t F)
+{
+    TURLRange base_dir{b_text, 0};
+    tova_bool same = tova_false;
+    if (!has_scheme)
+        same = tova_true;
+    else if (c >= 0 || d >= 0)
+        same = c == d ? tova_true : tova_false;
+    else
+        same = tova_ss_istreq_ss(scheme.fText, scheme.fLength, b_scheme.fText, b_scheme.fLength);
+    if (!same)
+        return base_dir;
+    p[TOVA_URLPART_SCHEME] = b_scheme;
+    if (p[TOVA_URLPART_AUTHORITY].fLength != 0)
+        return base_dir;
+    TURLStringParts b_parts;
+    URLString_SplitPath(b_text + b_scheme.fLength, b_length - b_scheme.fLength, F, &b_parts);
+    const TURLRange* bp = b_parts.fPart;
+    p[TOVA_URLPART_AUTHORITY] = bp[TOVA_URLPART_AUTHORITY];
+    const TURLRange path = p[TOVA_URLPART_PATH];
+    if (path.fLength > 0 && path.fText[0] != '/') {
+        if (bp[TOVA_URLPART_AUTHORITY].fLength > 0 && bp[TOVA_URLPART_PATH].fLength == 0) {
+            base_dir = TURLRange{"/", 1};
+        } else {
+            int32_t cut = bp[TOVA_URLPART_PATH].fLength;
+            while (cut > 0 && bp[TOVA_URLPART_PATH].fText[cut - 1] != '/')
+                --cut;
+            base_dir = TURLRange{bp[TOVA_URLPART_PATH].fText, cut};
+        }
+    } else if (path.fLength == 0) {
+        p[TOVA_URLPART_PATH] = bp[TOVA_URLPART_PATH];
+        if (p[TOVA_URLPART_QUERY].fLength == 0)
+            p[TOVA_URLPART_QUERY] = bp[TOVA_URLPART_QUERY];
+    }
+    return base_dir;
+}
+
+}  // namespace
+
 int32_t URLString_MakeAbsoluteURLX(const URLSchemeInfo* registry, TURLString base, const char* text, int32_t length,
                                    int32_t source_charset, int32_t dest_charset, uint32_t escape_flags,
                                    uint32_t mode, TURLString* out_url, int32_t* out_scheme_id,
@@ -370,29 +443,9 @@ int32_t URLString_MakeAbsoluteURLX(const URLSchemeInfo* registry, TURLString bas
     // 5, 6. Line breaks out; file: paths with backslashes turned.
     const tova_bool strip = !(mode & TOVA_URLMAKE_KEEP_CRLF) && (F & TOVA_URLPROP_STRIP_CRLF) &&
                             !(F & TOVA_URLPROP_CHARSET);
-    if (strip || id == TOVA_URLSCHEME_FILE) {
-        work.fStripped = Copy(text, length);
-        if (!work.fStripped) {
-            work.Release();
-            return TOVA_E_NOMEM;
-        }
-        int32_t n = scheme.fLength;
-        for (int32_t i = scheme.fLength; i < length; ++i) {
-            if (!strip || (text[i] != '\r' && text[i] != '\n'))
-                work.fStripped[n++] = text[i];
-        }
-        if (id == TOVA_URLSCHEME_FILE) {
-            int32_t end = scheme.fLength;
-            while (end < n && work.fStripped[end] != '?' && work.fStripped[end] != '#')
-                ++end;
-            TBackslashScan turn{work.fStripped + scheme.fLength, 0};
-            TCharSetScan chars;
-            TCharSetScan_Initialize(&chars, turn.fText, end - scheme.fLength, D);
-            CharSet_ForEachChar(&chars, TurnBackslash, &turn, tova_false);
-        }
-        text = work.fStripped;
-        length = n;
-        scheme.fText = text;
+    if ((strip || id == TOVA_URLSCHEME_FILE) && !StripAndTurnBackslashes(&work, strip, id, D, &text, &length, &scheme)) {
+        work.Release();
+        return TOVA_E_NOMEM;
     }
 
     // 7. Flag words of the parts.
@@ -432,40 +485,9 @@ int32_t URLString_MakeAbsoluteURLX(const URLSchemeInfo* registry, TURLString bas
     TURLRange* p = parts.fPart;
 
     // 10. Merge with the base.
-    TURLRange base_dir{b_text, 0};
-    tova_bool same = tova_false;
-    if (base && b_has_scheme) {
-        if (!has_scheme)
-            same = tova_true;
-        else if (c >= 0 || d >= 0)
-            same = c == d ? tova_true : tova_false;
-        else
-            same = tova_ss_istreq_ss(scheme.fText, scheme.fLength, b_scheme.fText, b_scheme.fLength);
-    }
-    if (same) {
-        p[TOVA_URLPART_SCHEME] = b_scheme;
-        if (p[TOVA_URLPART_AUTHORITY].fLength == 0) {
-            TURLStringParts b_parts;
-            URLString_SplitPath(b_text + b_scheme.fLength, b_length - b_scheme.fLength, F, &b_parts);
-            const TURLRange* bp = b_parts.fPart;
-            p[TOVA_URLPART_AUTHORITY] = bp[TOVA_URLPART_AUTHORITY];
-            const TURLRange path = p[TOVA_URLPART_PATH];
-            if (path.fLength > 0 && path.fText[0] != '/') {
-                if (bp[TOVA_URLPART_AUTHORITY].fLength > 0 && bp[TOVA_URLPART_PATH].fLength == 0) {
-                    base_dir = TURLRange{"/", 1};
-                } else {
-                    int32_t cut = bp[TOVA_URLPART_PATH].fLength;
-                    while (cut > 0 && bp[TOVA_URLPART_PATH].fText[cut - 1] != '/')
-                        --cut;
-                    base_dir = TURLRange{bp[TOVA_URLPART_PATH].fText, cut};
-                }
-            } else if (path.fLength == 0) {
-                p[TOVA_URLPART_PATH] = bp[TOVA_URLPART_PATH];
-                if (p[TOVA_URLPART_QUERY].fLength == 0)
-                    p[TOVA_URLPART_QUERY] = bp[TOVA_URLPART_QUERY];
-            }
-        }
-    }
+    const TURLRange base_dir =
+        base && b_has_scheme ? MergeWithBase(p, scheme, has_scheme, c, d, b_scheme, b_text, b_length, F)
+                             : TURLRange{b_text, 0};
 
     // 11. Only a mode that allows it makes a URL without a scheme.
     if (!(mode & TOVA_URLMAKE_ALLOW_RELATIVE) && p[TOVA_URLPART_SCHEME].fLength == 0) {

@@ -466,6 +466,80 @@ int32_t TPageEditor_FoldedPercentBase(TPageEditor* editor, tova_pix table, TTabl
 }
 
 // ---- The width part of the horizontal pass ------------------------------------------------------
+namespace {
+
+// Columns of relative width (n*) share the widest and narrowest per-unit
+// width among them; answers whether the table has any.
+bool ApplyRelativeWidths(TTableColumnInfo* cols, int32_t C)
+{
+    bool relative = false;
+    int64_t U = 0, L = 0;
+    for (int32_t k = 0; k < C; ++k) {
+        const TTableColumnInfo& c = cols[k];
+        if (c.fAutoWeight <= 0 || c.fRelative < 0) continue;
+        relative = true;
+        if (c.fRelative > 0) {
+            U = U > c.fMaxWidth / c.fRelative ? U : c.fMaxWidth / c.fRelative;
+            L = L > c.fMinWidth / c.fRelative ? L : c.fMinWidth / c.fRelative;
+        }
+    }
+    if (!relative) return false;
+    U += 1;
+    for (int32_t k = 0; k < C; ++k) {
+        TTableColumnInfo& c = cols[k];
+        if (c.fRelative < 0 || c.fAutoWeight <= 0) {
+            if (!c.fMdlSet) c.fMdlWidth = c.fAutoWeight > 0 ? c.fMinWidth : c.fMaxWidth;
+        } else if (c.fRelative == 0) {
+            c.fMaxWidth = c.fMdlWidth = c.fMinWidth;
+            c.fAutoWeight = 0;
+        } else {
+            c.fMaxWidth = Max(c.fMaxWidth, Clamp(U * c.fRelative));
+            c.fMdlWidth = Max(c.fMinWidth, Clamp(L * c.fRelative));
+            c.fAutoWeight = 0;
+        }
+        c.fMdlSet = 1;
+    }
+    return true;
+}
+
+// Fit to width, when even the narrowest columns overflow: the spacing gives
+// way first, then the columns share what is left by their fit widths.
+Field FitColumnsToWidth(TPageEditor* editor, tova_pix table, const TTableInfo* t, TTableColumnInfo* cols,
+                        int32_t spacing, int64_t smin, int64_t sfit, int32_t W)
+{
+    const int32_t C = t->fCols;
+    auto overhead = [&] {
+        return int64_t(spacing) * (C + 1) + t->fInner[TOVA_EDITOR_SIDE_LEFT] + t->fInner[TOVA_EDITOR_SIDE_RIGHT];
+    };
+    int64_t H = overhead();
+    const int64_t d = H + smin - W;
+    if (d > 0 && spacing > 0) {
+        spacing = Max(spacing - Clamp((d + C) / (C + 1)), 0);
+        TPageEditor_SetTableWord(editor, table, TOVA_EDITOR_TABLE_HSPACING, spacing);
+        H = overhead();
+    }
+    const int64_t X = int64_t(W) - H;
+    if (X < 0) {
+        for (int32_t k = 0; k < C; ++k) cols[k].fFitWidth = 0;
+    } else if (X < sfit) {
+        int64_t given = 0;
+        for (int32_t k = 0; k + 1 < C; ++k) {
+            const int64_t share = X * cols[k].fFitWidth / sfit;
+            cols[k].fFitWidth = Clamp(share);
+            given += share;
+        }
+        cols[C - 1].fFitWidth = Clamp(X - given);
+    } else if (X < smin) {
+        Distribute(cols, 0, C, X - sfit, &TTableColumnInfo::fFitWidth,
+                   [](const TTableColumnInfo& c) { return int64_t(c.fMinWidth) - c.fFitWidth; });
+    } else {
+        return &TTableColumnInfo::fMinWidth;
+    }
+    return &TTableColumnInfo::fFitWidth;
+}
+
+}  // namespace
+
 Field TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableGridState* s, int32_t* out_width)
 {
     TTableInfo* t = s->fTableInfo;
@@ -573,34 +647,7 @@ Field TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableG
         }
     }
     // Relative widths.
-    bool relative = false;
-    int64_t U = 0, L = 0;
-    for (int32_t k = 0; k < C; ++k) {
-        const TTableColumnInfo& c = cols[k];
-        if (c.fAutoWeight <= 0 || c.fRelative < 0) continue;
-        relative = true;
-        if (c.fRelative > 0) {
-            U = U > c.fMaxWidth / c.fRelative ? U : c.fMaxWidth / c.fRelative;
-            L = L > c.fMinWidth / c.fRelative ? L : c.fMinWidth / c.fRelative;
-        }
-    }
-    if (relative) {
-        U += 1;
-        for (int32_t k = 0; k < C; ++k) {
-            TTableColumnInfo& c = cols[k];
-            if (c.fRelative < 0 || c.fAutoWeight <= 0) {
-                if (!c.fMdlSet) c.fMdlWidth = c.fAutoWeight > 0 ? c.fMinWidth : c.fMaxWidth;
-            } else if (c.fRelative == 0) {
-                c.fMaxWidth = c.fMdlWidth = c.fMinWidth;
-                c.fAutoWeight = 0;
-            } else {
-                c.fMaxWidth = Max(c.fMaxWidth, Clamp(U * c.fRelative));
-                c.fMdlWidth = Max(c.fMinWidth, Clamp(L * c.fRelative));
-                c.fAutoWeight = 0;
-            }
-            c.fMdlSet = 1;
-        }
-    }
+    const bool relative = ApplyRelativeWidths(cols, C);
     int64_t sfit = 0, smin = 0, smax = 0, smdl = 0, Ma = 0;
     int32_t autos = 0;
     for (int32_t k = 0; k < C; ++k) {
@@ -678,28 +725,5 @@ Field TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableG
         return &TTableColumnInfo::fMinWidth;
     }
     if (!fit_on) return &TTableColumnInfo::fMinWidth;
-    const int64_t d = H + smin - W;
-    if (d > 0 && spacing > 0) {
-        spacing = Max(spacing - Clamp((d + C) / (C + 1)), 0);
-        TPageEditor_SetTableWord(editor, table, TOVA_EDITOR_TABLE_HSPACING, spacing);
-        H = overhead();
-    }
-    const int64_t X = int64_t(W) - H;
-    if (X < 0) {
-        for (int32_t k = 0; k < C; ++k) cols[k].fFitWidth = 0;
-    } else if (X < sfit) {
-        int64_t given = 0;
-        for (int32_t k = 0; k + 1 < C; ++k) {
-            const int64_t share = X * cols[k].fFitWidth / sfit;
-            cols[k].fFitWidth = Clamp(share);
-            given += share;
-        }
-        cols[C - 1].fFitWidth = Clamp(X - given);
-    } else if (X < smin) {
-        Distribute(cols, 0, C, X - sfit, &TTableColumnInfo::fFitWidth,
-                   [](const TTableColumnInfo& c) { return int64_t(c.fMinWidth) - c.fFitWidth; });
-    } else {
-        return &TTableColumnInfo::fMinWidth;
-    }
-    return &TTableColumnInfo::fFitWidth;
+    return FitColumnsToWidth(editor, table, t, cols, spacing, smin, sfit, W);
 }
