@@ -284,6 +284,13 @@ tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_
     return p;
 }
 
+void TPageDepot_SetPageImageElement(TPageDepot* depot, tova_pix page_image, uintptr_t element)
+{
+    TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+    image.fElement = element;
+    TTree_WriteItem(&depot->fTree, page_image, image);
+}
+
 void TPageDepot_RemovePageImage(TPageDepot* depot, tova_pix page_image)
 {
     const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);

@@ -638,6 +638,10 @@ void THTMLMutateManager_Dump(THTMLPageMaker* self)
 
 namespace {
 
+// Item flags: options left the select that holds the new range, or the one that held the old range.
+constexpr uint32_t kOptionsLeftNewPlace = 0x2;
+constexpr uint32_t kOptionsLeftOldPlace = 0x4;
+
 // Whether the change can be made where it stands: the page is made, the
 // ranges it takes down and the place it makes again hold only boxes the
 // layout tree takes apart one by one.
@@ -681,6 +685,8 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
 {
     THTMLPageMakerState* state = &self->fPrimaryState;
     const int32_t slice = self->fTimeSlice ? *self->fTimeSlice : -1;
+    // Whether the last unformat took options out of a select that stays.
+    auto options_out = [&] { return (state->fStateFlag & TOVA_HTMLSTATE_OPTIONS_OUT) != 0; };
     *out_partial = false;
     if (item->fStage <= 1) {
         // Nodes moved, or the element of a restyle, leave their old place.
@@ -690,26 +696,40 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
     if (item->fStage == 2) {
         if (THTMLPageMaker_UnformatStep(self, state, slice) == TOVA_E_WOULDBLOCK)
             return TOVA_E_WOULDBLOCK;
+        if (options_out())
+            item->fFlags |= kOptionsLeftNewPlace;
         BeginUnformat(self, item->fOldStartPix, item->fOldEndPix, &item->fTargetRootPix);
         item->fStage = 3;
     }
     if (item->fStage == 3) {
         if (THTMLPageMaker_UnformatStep(self, state, slice) == TOVA_E_WOULDBLOCK)
             return TOVA_E_WOULDBLOCK;
+        if (options_out())
+            item->fFlags |= kOptionsLeftOldPlace;
         item->fStage = 4;
     }
     Position at{tova_pix_nil, TOVA_DOWN};
     const int32_t applied = Apply(self, item, &at);
     if (TPageEditor* editor = THTMLPageMaker_Editor(self); editor && editor->fPageLayout)
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
-    for (const tova_pix parent : {item->fOriginalRootPix, item->fTargetRootPix})
-        if (parent != tova_pix_nil && InDocument(self, parent)) {
-            THTMLPageMaker_RefreshAround(self, parent);
-            THTMLPageMaker_RenumberLists(self, parent, tova_false);
+    const bool has_new = applied == TOVA_E_OK && item->fChildStartPix != tova_pix_nil && InDocument(self, item->fChildStartPix);
+    // The place the new nodes came from is put right when their range is made again.
+    if (has_new)
+        *out_partial = THTMLPageMaker_BeginPartialFormat(self, item->fChildStartPix, item->fChildEndPix,
+                                                         item->fOriginalRootPix,
+                                                         (item->fFlags & kOptionsLeftNewPlace) ? tova_true : tova_false,
+                                                         &item->fOrigin) != 0;
+    const struct {
+        tova_pix fParent;
+        uint32_t fOptions;
+    } refreshed[] = {{has_new && !*out_partial ? item->fOriginalRootPix : tova_pix_nil, kOptionsLeftNewPlace},
+                     {has_new ? tova_pix_nil : item->fTargetRootPix, kOptionsLeftOldPlace}};
+    for (const auto& r : refreshed)
+        if (r.fParent != tova_pix_nil && InDocument(self, r.fParent)) {
+            if (!THTMLPageMaker_RefreshAround(self, r.fParent, (item->fFlags & r.fOptions) ? tova_true : tova_false))
+                return TOVA_E_NOMEM;
+            THTMLPageMaker_RenumberLists(self, r.fParent, tova_false);
         }
-    if (applied == TOVA_E_OK && item->fChildStartPix != tova_pix_nil && InDocument(self, item->fChildStartPix))
-        *out_partial =
-            THTMLPageMaker_BeginPartialFormat(self, item->fChildStartPix, item->fChildEndPix, &item->fOrigin) != 0;
     return applied;
 }
 

@@ -2,13 +2,18 @@
 // touches: the boxes beside it stay the same items, and the page ends as the
 // whole page made again from the changed document lays it out.
 #include <functional>
+#include <map>
 #include <string>
 
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_marquee.h"
 
 namespace {
@@ -82,6 +87,99 @@ TEST_F(PageChangeInPlaceTest, TheBoxesBesideTheChangeStay)
         if (c.fAfter) {
             EXPECT_EQ(layout, FreshDump(std::string("<html><body>") + c.fAfter + "</body></html>"));
         }
+    }
+}
+
+// A host whose select is as wide as the options it holds.
+namespace wide_select {
+
+inline std::map<void*, int32_t> gOptions;
+inline intptr_t AddOption(void* control, intptr_t, intptr_t, intptr_t)
+{
+    ++gOptions[control];
+    return 1;
+}
+inline intptr_t RemoveOption(void* control, intptr_t, intptr_t, intptr_t)
+{
+    --gOptions[control];
+    return 1;
+}
+inline int32_t ControlProperty(void* control, TBrowserControlValue* value)
+{
+    const auto* spec = static_cast<const TPageInputControlSpec*>(value->fRecord);
+    if (value->fProperty != 16 || !spec || spec->fInputType != TOVA_PAGEINPUT_SELECT)
+        return host_controls::ControlProperty(control, value);
+    value->fIndex = 40 + 10 * gOptions[control];
+    value->fSecondIndex = 18;
+    return 1;
+}
+inline void Install(TAWSInterface* display)
+{
+    host_controls::Install(display);
+    gOptions.clear();
+    display->fWords[kAWSSlot_Option46] = reinterpret_cast<void*>(AddOption);
+    display->fWords[kAWSSlot_Option47] = reinterpret_cast<void*>(RemoveOption);
+    display->fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(ControlProperty);
+}
+
+}  // namespace wide_select
+
+// Controls and options changed in place: the form and the select they now
+// lie in hold them, the select is measured again, and the page is laid out
+// as a fresh make of the changed document.
+TEST_F(PageChangeInPlaceTest, AControlOrOptionChangedInPlaceLaysOutAsAFreshMake)
+{
+    wide_select::Install(&fDisplay);
+    const char* const kPage = "<div id=k>kept</div><form id=f><select id=s><option id=a>one</option>"
+                              "<option id=b>two</option></select><input id=i name=i></form>"
+                              "<form id=g><select id=t><option id=c>three</option></select></form>";
+    const struct {
+        const char* fName;
+        std::function<int32_t(PageChangeInPlaceTest*)> fChange;
+        const char* fAfter;
+    } cases[] = {
+        {"an option added to a select",
+         [](PageChangeInPlaceTest* t) {
+             const tova_pix option = t->NewElement("option", "new");
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("s"), tova_pix_nil, option, option, 0);
+         },
+         "<div id=k>kept</div><form id=f><select id=s><option id=a>one</option><option id=b>two</option>"
+         "<option>new</option></select><input id=i name=i></form>"
+         "<form id=g><select id=t><option id=c>three</option></select></form>"},
+        {"an option removed from a select",
+         [](PageChangeInPlaceTest* t) {
+             return TNetDoc_RemoveNodes(t->Doc(), t->ById("s"), t->ById("a"), t->ById("a"), 0);
+         },
+         "<div id=k>kept</div><form id=f><select id=s><option id=b>two</option></select><input id=i name=i></form>"
+         "<form id=g><select id=t><option id=c>three</option></select></form>"},
+        {"an option moved to the other select",
+         [](PageChangeInPlaceTest* t) {
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("t"), tova_pix_nil, t->ById("b"), t->ById("b"), 0);
+         },
+         "<div id=k>kept</div><form id=f><select id=s><option id=a>one</option></select><input id=i name=i></form>"
+         "<form id=g><select id=t><option id=c>three</option><option id=b>two</option></select></form>"},
+        {"an input moved to the other form",
+         [](PageChangeInPlaceTest* t) {
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("g"), tova_pix_nil, t->ById("i"), t->ById("i"), 0);
+         },
+         "<div id=k>kept</div><form id=f><select id=s><option id=a>one</option><option id=b>two</option></select>"
+         "</form><form id=g><select id=t><option id=c>three</option></select><input id=i name=i></form>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(std::string("<html><body>") + kPage + "</body></html>"));
+        Settle();
+        const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+        ASSERT_EQ(c.fChange(this), 0);
+        Settle();
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+        const std::string layout = Dump(fRoot);
+        EXPECT_EQ(layout, FreshDump(std::string("<html><body>") + c.fAfter + "</body></html>"));
+        // The whole page made again from the same document lays it out the same.
+        ASSERT_EQ(TPageMaker_RequestRestyle(&Maker(fRoot)->fBase, tova_pix_nil, 0), 0);
+        ASSERT_EQ(THTMLPageMaker_WorkOffChanges(Maker(fRoot)), 0);
+        Settle();
+        EXPECT_EQ(layout, Dump(fRoot));
     }
 }
 
