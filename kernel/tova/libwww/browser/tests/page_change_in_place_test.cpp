@@ -360,3 +360,41 @@ TEST_F(PageChangeInPlaceTest, AMarqueeTakenAwayStopsWithItsRecord)
 }
 
 }  // namespace
+
+namespace {
+
+// The queries of the document bindings tell what is still changing: what
+// a running unformat takes down and what a queued change touches; a page
+// made and at rest, and what it lays out in no box, changes no more.
+TEST_F(PageChangeInPlaceTest, TheQueriesTellWhatIsStillChanging)
+{
+    ASSERT_TRUE(Load("<html><head><title id=t>title</title></head><body><div id=k>kept</div>"
+                     "<div id=x><p id=p>one</p><p>two</p><p>three</p></div>"
+                     "<div style=\"display:none\"><span id=n>hidden</span></div></body></html>"));
+    Settle();
+    THTMLPageMaker* maker = Maker(fRoot);
+    TPageMaker* base = &maker->fBase;
+    auto answers = [&](const char* id) {
+        const tova_pix item = ById(id);
+        return std::to_string(int(TPageMaker_IsInPendingMutation(base, item) != 0)) +
+               std::to_string(int(TPageMaker_IsInPendingChange(base, item) != 0));
+    };
+    for (const char* id : {"k", "p", "n", "t"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(answers(id), "00");
+    }
+    int32_t slice = 0;
+    int32_t* const kept_slice = maker->fTimeSlice;
+    maker->fTimeSlice = &slice;
+    const tova_pix x = ById("x");
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, x), x, x, 0), 0);
+    ASSERT_NE(maker->fPrimaryState.fUnformatStartPix, tova_pix_nil);
+    EXPECT_EQ(answers("p"), "11") << "in the range coming down";
+    EXPECT_EQ(answers("k"), "11") << "beside it, under the parent that changes";
+    EXPECT_EQ(answers("t"), "00") << "in the head";
+    maker->fTimeSlice = kept_slice;
+    Settle();
+    EXPECT_EQ(answers("k"), "00");
+}
+
+}  // namespace
