@@ -218,6 +218,10 @@ struct TBrowserPane {
     int32_t fUnloadEvents;   // unload events sent to the page
     int32_t fUnloadValue;    // the value the last of them carried
     int32_t fUnloadReason;   // why the running unload was fired (2: the window closes)
+    // The pane whose unload was fired over this one, and on that pane the
+    // handlers still to finish before its content may go.
+    TBrowserPane* fUnloadStartPane;
+    int32_t fUnloadPending;
     tova_bool fPoolRecord;   // a record of the browser's pool
     TFixedString fNameStr;   // the frame's or window's name, none
     TBrowserPane* fOpener;   // a window's root pane: the pane whose link opened it, none
