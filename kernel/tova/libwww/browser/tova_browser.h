@@ -396,6 +396,8 @@ struct TBrowserWindow {
     // (none: the root pane), and the pane whose page last had text selected.
     TBrowserPane* fTextPane;
     TBrowserPane* fSelectingPane;
+    // The pane whose editor holds the text input the pointer or cursor is over.
+    TBrowserPane* fTextInputPane;
     // The pane selected before the selection went, the pane the focus starts
     // in and the top pane (tova_browser_panelife.h).
     TBrowserPane* fPrevSelectedPane;
@@ -438,6 +440,10 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
 // The page-size limit of the browser windows in bytes (below 0: none): the
 // windows made from now on and those that exist take it; viewer windows keep theirs.
 void TBrowser_SetMaxPageSize(TBrowser* browser, int32_t bytes);
+// The access-key setting (off at start: a key presses the button it finds)
+// and whether the pages report the pointer's shape to the display (on at start).
+void TBrowser_SetAccessKeyActivates(TBrowser* browser, tova_bool focus_only);
+void TBrowser_SetPointerReporting(TBrowser* browser, tova_bool report);
 int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode);
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
 // Loads the window's current history entry in its root pane, as a step of the history; 1 requested.
