@@ -399,6 +399,16 @@ TEST_F(PageChangeInPlaceTest, TheQueriesTellWhatIsStillChanging)
     maker->fTimeSlice = kept_slice;
     Settle();
     EXPECT_EQ(answers("k"), "00");
+    // Walks sent back before an element: what they have yet to lay out is still to come.
+    THTMLPageMaker_RewindToChange(maker, ById("k"), TOVA_DOWN);
+    ASSERT_FALSE(maker->fPrimaryState.fStateFlag & TOVA_HTMLSTATE_DONE);
+    // As while the page is first made: the pane's page maker is not done.
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(answers("n"), "01") << "after the walk";
+    EXPECT_EQ(answers("t"), "00") << "in the head";
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_PAGEMAKER_DONE, 0);
+    Settle();
+    EXPECT_EQ(answers("n"), "00");
 }
 
 }  // namespace
