@@ -399,14 +399,18 @@ TEST_F(PageChangeInPlaceTest, TheQueriesTellWhatIsStillChanging)
     maker->fTimeSlice = kept_slice;
     Settle();
     EXPECT_EQ(answers("k"), "00");
-    // Walks sent back before an element: what they have yet to lay out is still to come.
-    THTMLPageMaker_RewindToChange(maker, ById("k"), TOVA_DOWN);
-    ASSERT_FALSE(maker->fPrimaryState.fStateFlag & TOVA_HTMLSTATE_DONE);
-    // As while the page is first made: the pane's page maker is not done.
+    // The walks back before an element, as while the page is first made: what
+    // they have yet to lay out is still to come, what they passed is not.
+    const THTMLPageMakerState kept_state = maker->fPrimaryState;
+    THTMLPageMaker_RewindState(maker, &maker->fPrimaryState, TTree_Parent(&Outline()->fTree, ById("n")), TOVA_DOWN);
+    maker->fPrimaryState.fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_DONE);
     TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_EQ(answers("n"), "01") << "after the walk";
+    EXPECT_EQ(answers("k"), "00") << "before it";
+    EXPECT_FALSE(TPageMaker_IsInPendingChange(base, TTree_FirstChild(&Outline()->fTree, ById("k")))) << "a text before it";
     EXPECT_EQ(answers("t"), "00") << "in the head";
     TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_PAGEMAKER_DONE, 0);
+    maker->fPrimaryState = kept_state;
     Settle();
     EXPECT_EQ(answers("n"), "00");
 }
