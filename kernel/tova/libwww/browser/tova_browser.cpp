@@ -501,6 +501,18 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
     TBrowser_WakeUpApplication(browser);
 }
 
+void TBrowser_SetAccessKeyActivates(TBrowser* browser, tova_bool focus_only)
+{
+    if (browser)
+        browser->fAccessKeyActivates = focus_only ? tova_true : tova_false;
+}
+
+void TBrowser_SetPointerReporting(TBrowser* browser, tova_bool report)
+{
+    if (browser)
+        browser->fPointerUnreported = report ? tova_false : tova_true;
+}
+
 void TBrowser_SetMaxPageSize(TBrowser* browser, int32_t bytes)
 {
     if (!browser)

@@ -218,6 +218,10 @@ struct TBrowserPane {
     int32_t fUnloadEvents;   // unload events sent to the page
     int32_t fUnloadValue;    // the value the last of them carried
     int32_t fUnloadReason;   // why the running unload was fired (2: the window closes)
+    // The pane whose unload was fired over this one, and on that pane the
+    // handlers still to finish before its content may go.
+    TBrowserPane* fUnloadStartPane;
+    int32_t fUnloadPending;
     tova_bool fPoolRecord;   // a record of the browser's pool
     TFixedString fNameStr;   // the frame's or window's name, none
     TBrowserPane* fOpener;   // a window's root pane: the pane whose link opened it, none
@@ -395,6 +399,8 @@ struct TBrowserWindow {
     // (none: the root pane), and the pane whose page last had text selected.
     TBrowserPane* fTextPane;
     TBrowserPane* fSelectingPane;
+    // The pane whose editor holds the text input the pointer or cursor is over.
+    TBrowserPane* fTextInputPane;
     // The pane selected before the selection went, the pane the focus starts
     // in and the top pane (tova_browser_panelife.h).
     TBrowserPane* fPrevSelectedPane;
@@ -437,6 +443,10 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
 // The page-size limit of the browser windows in bytes (below 0: none): the
 // windows made from now on and those that exist take it; viewer windows keep theirs.
 void TBrowser_SetMaxPageSize(TBrowser* browser, int32_t bytes);
+// The access-key setting (off at start: a key presses the button it finds)
+// and whether the pages report the pointer's shape to the display (on at start).
+void TBrowser_SetAccessKeyActivates(TBrowser* browser, tova_bool focus_only);
+void TBrowser_SetPointerReporting(TBrowser* browser, tova_bool report);
 int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode);
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
 // Loads the window's current history entry in its root pane, as a step of the history; 1 requested.

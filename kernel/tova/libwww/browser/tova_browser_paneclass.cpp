@@ -212,6 +212,8 @@ void TBrowserPane_ForgetInWindow(TBrowserPane* pane)
         window->fTextPane = nullptr;
     if (window->fSelectingPane == pane)
         window->fSelectingPane = nullptr;
+    if (window->fTextInputPane == pane)
+        window->fTextInputPane = nullptr;
     if (window->fFirstFocusPane == pane)
         window->fFirstFocusPane = nullptr;
     if (window->fTopPane == pane)

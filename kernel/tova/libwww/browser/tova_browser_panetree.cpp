@@ -549,6 +549,8 @@ int32_t TBrowserPane_FireUnload(TBrowserPane* pane, const TPageUnloadEvent* fire
         Flags(pane) |= TOVA_PANE_UNLOAD_DONE;
         return 0;
     }
+    // Set first: a handler may be through before the next pane is told.
+    pane->fUnloadPending = count;
     TBrowserPane_EachDown(pane, [&](TBrowserPane* p) {
         if (!ListensForUnload(p))
             return;
@@ -557,6 +559,7 @@ int32_t TBrowserPane_FireUnload(TBrowserPane* pane, const TPageUnloadEvent* fire
         event.fStartPane = pane;
         event.fCount = p == pane ? count : 0;
         Flags(p) |= TOVA_PANE_UNLOAD_FIRED;
+        p->fUnloadStartPane = pane;
         TPageEditor_SendPageEvent(p->fParts ? &p->fParts->fLayout.fEditor : nullptr, tova_pix_nil, &event);
     });
     // The starting pane carries the fired state until every handler is through.
@@ -585,6 +588,26 @@ void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane)
     pane->fUnloadReason = 0;
     if (reason == TOVA_PAGEEVENT_UNLOAD_BY_CLOSEWINDOW && pane->fWindow && pane == &pane->fWindow->fRootPane)
         (void)TBrowser_PostCloseNow(TBrowserPane_Browser(pane), pane->fWindow);
+}
+
+int32_t TBrowserPane_UnloadDefaultAction(TBrowserPane* pane)
+{
+    if (!pane)
+        return 1;
+    TBrowserPane* start = pane->fUnloadStartPane ? pane->fUnloadStartPane : pane;
+    pane->fUnloadStartPane = nullptr;
+    if (start->fUnloadPending <= 0) {
+        Assert(false, "Missing unload event !!", __LINE__);
+        TBrowserPane_NotifyUnloadDone(start);
+        return 1;
+    }
+    if (pane != start)
+        Flags(pane) |= TOVA_PANE_UNLOAD_DONE;
+    if (--start->fUnloadPending > 0)
+        return pane == start ? 0 : 1;
+    // The last handler is through: the content may go (or the window close).
+    TBrowserPane_NotifyUnloadDone(start);
+    return 1;
 }
 
 void TBrowserPane_SetUnloadListeners(TBrowserPane* pane, int32_t count) { pane->fUnloadListeners = count; }

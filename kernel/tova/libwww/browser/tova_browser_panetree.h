@@ -176,6 +176,11 @@ void TPageEditor_SendPageEvent(TPageEditor* editor, tova_pix target, const TPage
 int32_t TBrowserPane_FireUnload(TBrowserPane* pane, const TPageUnloadEvent* event);
 // The page-event layer: the unload handlers of the pane are through.
 void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane);
+// The default action of an unload dispatched to the pane's page: the pane's
+// handlers are through, and the pane it was fired over is done once every
+// pane it was fired on is. 0 while the pane it was fired over waits for
+// others (the dispatch step ends), else 1.
+int32_t TBrowserPane_UnloadDefaultAction(TBrowserPane* pane);
 // The page editor's count of the unload listeners of the pane's page (its
 // page-event layer sets it as listeners come and go).
 void TBrowserPane_SetUnloadListeners(TBrowserPane* pane, int32_t count);

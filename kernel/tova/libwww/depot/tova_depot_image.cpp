@@ -284,6 +284,13 @@ tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_
     return p;
 }
 
+void TPageDepot_SetPageImageElement(TPageDepot* depot, tova_pix page_image, uintptr_t element)
+{
+    TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
+    image.fElement = element;
+    TTree_WriteItem(&depot->fTree, page_image, image);
+}
+
 void TPageDepot_RemovePageImage(TPageDepot* depot, tova_pix page_image)
 {
     const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
@@ -1287,17 +1294,32 @@ bool Learnable(uintptr_t word) { return !word || LowHalf(word) != tova_pix_nil; 
 
 }  // namespace
 
-void TPageDepot_RemoveBackgroundImagesOf(TPageDepot* depot, uintptr_t box)
+namespace {
+
+// The background page images whose box the test names go.
+template <typename Test> void RemoveBackgroundImagesWhere(TPageDepot* depot, Test test)
 {
-    if (!depot->fInclusionRoot || !box) return;
+    if (!depot->fInclusionRoot) return;
     for (tova_pix inc = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); inc; inc = TTree_Next(&depot->fTree, inc)) {
         if (!IsImage(Read(depot, inc))) continue;
         for (tova_pix p = TTree_FirstChild(&depot->fTree, inc), next; p; p = next) {
             next = TTree_Next(&depot->fTree, p);
             const TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
-            if (image.fKind == TOVA_PAGEIMAGE_BACKGROUND && image.fElement == box) TPageDepot_RemoveBackgroundImage(depot, p);
+            if (image.fKind == TOVA_PAGEIMAGE_BACKGROUND && test(image.fElement)) TPageDepot_RemoveBackgroundImage(depot, p);
         }
     }
+}
+
+}  // namespace
+
+void TPageDepot_RemoveBackgroundImagesOf(TPageDepot* depot, uintptr_t box)
+{
+    if (box) RemoveBackgroundImagesWhere(depot, [&](uintptr_t of) { return of == box; });
+}
+
+void TPageDepot_RemoveAllBackgroundImages(TPageDepot* depot)
+{
+    RemoveBackgroundImagesWhere(depot, [](uintptr_t) { return true; });
 }
 
 tova_pix TPageDepot_ElementPageImage(TPageDepot* depot, uintptr_t outline_element, uintptr_t layout_element)

@@ -117,6 +117,8 @@ tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_
                                  tova_bool image_button);
 void TPageDepot_RemovePageImage(TPageDepot* depot, tova_pix page_image);
 TPageImage TPageDepot_ReadPageImage(TPageDepot* depot, tova_pix page_image);
+// The layout element that shows the page image (0: none, while it is not laid out).
+void TPageDepot_SetPageImageElement(TPageDepot* depot, tova_pix page_image, uintptr_t element);
 
 // ---- Image entries ------------------------------------------------------------------------------
 // What finds an element's page image (kind 0) or a plug-in's embed (kind 1)

@@ -119,6 +119,8 @@ int32_t TPageDepot_AddBackgroundImage(TPageDepot* depot, TURLString url, uintptr
 void TPageDepot_RemoveBackgroundImage(TPageDepot* depot, tova_pix page_image);
 // Removes every background page image of the box (its boxes all went).
 void TPageDepot_RemoveBackgroundImagesOf(TPageDepot* depot, uintptr_t box);
+// Removes every background page image (the page's boxes all went).
+void TPageDepot_RemoveAllBackgroundImages(TPageDepot* depot);
 // The list-marker page image of the URL (one per inclusion); nil on failure.
 tova_pix TPageDepot_AddListStyleImage(TPageDepot* depot, TURLString url);
 // Draws the list-marker page image into the marker's rectangle: 0, -2 while

@@ -1,5 +1,6 @@
 // Layout editor: the layout class defaults, the display fix-up and the editor's life per page.
 #include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 
 #include <cstring>
 
@@ -103,10 +104,7 @@ void ResetPageState(TPageEditor* editor)
     editor->fPressX = editor->fPressY = 0;
     editor->fActiveScroll = tova_pix_nil;
     editor->fScrollDrag = editor->fScrollDragGrab = 0;
-    editor->fCursorPageInputPix = tova_pix_nil;
-    editor->fCursorCount = 0;
-    editor->fCursorPosition = -2;
-    editor->fCursorRef = 0;
+    TPageEditor_ClearCursorPageInput(editor);
     editor->fFormattingContext = tova_pix_nil;
     editor->fDirtyContexts = 0;
     editor->fFormatCtx.fWalk = TTreeTraverse{tova_pix_nil, 0, 0};

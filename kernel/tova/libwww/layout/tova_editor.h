@@ -38,6 +38,11 @@ using TPageEditorEventTargetProc = tova_pix (*)(TPageEditor* editor, tova_pix* i
 // walks must not stop on layout items that the page maker takes away.
 using TPageEditorResetContextsProc = void (*)(TPageEditor* editor, tova_pix item);
 using TPageEditorClassProc = void (*)();
+struct TPageEditor;
+// A front end's own pointer kinds: over the hit item (nil none) and its
+// element, or over a native control's event.
+using TPageEditorPointerProc = int32_t (*)(TPageEditor* editor, tova_pix item, tova_pix element,
+                                           tova_bool from_control);
 struct TPageEditorReplacedSize;
 // The host's say in an image's sizes: its CSS sizes before they resolve, its resolved size.
 using TPageEditorImageSizeProc = void (*)(TPageEditor* editor, TPageEditorReplacedSize* io_size);
@@ -67,7 +72,7 @@ struct TPageEditorClass {
     TPageEditorClassProc fStyleProcs[6];  // set by the layout styles' initialiser
     TPageEditorClassProc fOperatorProc;   // set by the operator extensions
     int32_t fWords1[2];
-    TPageEditorClassProc fPointerProc;    // set by the front end, which keeps the previous one
+    TPageEditorPointerProc fPointerProc;  // set by the front end, which keeps the previous one
     int32_t fWord2;
     TPageEditorFixDisplayProc fFixDisplay;
     TPageEditorVisibilityProc fVisibilityOf;

@@ -5,6 +5,7 @@
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_actions.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_loadevent.h"
@@ -444,14 +445,17 @@ namespace {
 
 // The editor's default actions, once the listeners have had the event: a
 // page's or a frame's "load" goes on to its holder (the depot's load
-// handling), a click to what it presses or activates, a submit or reset to
-// its form; every other event is finished here.
+// handling), an "unload" tells the pane its handlers are through, a click
+// goes to what it presses or activates, a submit or reset to its form;
+// every other event is finished here.
 int32_t TreeDefaultAction(void*, TPageDepot* depot, TPageEventRecord* event)
 {
     const int32_t type = event->fEventType ? event->fEventType->fID : TOVA_PAGEEVENT_TYPEID_NONE;
     if (type == TOVA_PAGEEVENT_TYPEID_LOAD) {
         int32_t wake = INT_MAX;
         (void)TPageDepot_LoadDefaultAction(depot, event, &wake);
+    } else if (type == TOVA_PAGEEVENT_TYPEID_UNLOAD) {
+        return TBrowserPane_UnloadDefaultAction(depot->fPane);
     } else if (type == TOVA_PAGEEVENT_TYPEID_CLICK) {
         TPageDepot_ClickDefaultAction(depot, event);
     } else if (type == TOVA_PAGEEVENT_TYPEID_SUBMIT || type == TOVA_PAGEEVENT_TYPEID_RESET) {

@@ -26,6 +26,7 @@
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
+#include "tova/libwww/layout/tova_editor_form.h"
 #include "tova/libwww/layout/tova_editor_input.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
@@ -253,21 +254,66 @@ int32_t TPageEditor_PointerKind(TPageEditor* editor, tova_pix item, tova_pix ele
     return TOVA_POINTERKIND_ORDINARY;
 }
 
+void TPageEditor_SetCursorPageInput(TPageEditor* editor, tova_pix input, int32_t count, int32_t pointer_kind,
+                                    uint32_t reference)
+{
+    editor->fCursorPageInputPix = input;
+    editor->fCursorCount = count;
+    editor->fCursorPosition = pointer_kind;
+    editor->fCursorRef = reference;
+    if (TBrowserWindow* window = editor->fPane ? TBrowserPane_Window(editor->fPane) : nullptr)
+        window->fTextInputPane = editor->fPane;
+}
+
+void TPageEditor_ClearCursorPageInput(TPageEditor* editor)
+{
+    editor->fCursorPageInputPix = tova_pix_nil;
+    editor->fCursorCount = 0;
+    editor->fCursorPosition = -2;
+    editor->fCursorRef = 0;
+}
+
+namespace {
+
+TPageEditor* EditorOfPane(TBrowserPane* pane)
+{
+    TPageLayout* layout = pane ? TBrowserPane_PageLayout(pane) : nullptr;
+    return layout ? &layout->fEditor : nullptr;
+}
+
+// The text input under the pointer moves to this pane's editor: the
+// window's other text-input pane lets go of its own.
+void FollowTextInput(TPageEditor* editor, tova_pix under, tova_pix control)
+{
+    TBrowserWindow* window = editor->fPane ? TBrowserPane_Window(editor->fPane) : nullptr;
+    if (!window)
+        return;
+    if (window->fTextInputPane == editor->fPane && editor->fCursorPageInputPix == under && editor->fCursorCount == 0)
+        return;
+    if (window->fTextInputPane != editor->fPane)
+        if (TPageEditor* other = EditorOfPane(window->fTextInputPane))
+            TPageEditor_ClearCursorPageInput(other);
+    TPageEditor_SetCursorPageInput(editor, control, 0, -2, 0);
+}
+
+}  // namespace
+
 void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uintptr_t input)
 {
     TBrowserPane* pane = editor->fPane;
     TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
     TPageDepot* depot = editor->fPageDepot;
-    if (!browser || browser->fPointerUnreported || !depot || !editor->fContextRoot)
+    if (!browser || !depot || !editor->fContextRoot)
         return;
     const bool from_control = (event->fFlags & kPageEvent_ElementIsTarget) != 0;
+    // A control the page does not know is none.
+    const tova_pix control = from_control && input <= UINT32_MAX && TPageDepot_IsPageInput(depot, tova_pix(input))
+                                 ? tova_pix(input)
+                                 : tova_pix_nil;
     tova_pix item = tova_pix_nil, element = tova_pix_nil;
     if (from_control) {
-        // The control's element stands for what was hit; a control the page does not know hits nothing.
-        const tova_pix control = input <= UINT32_MAX ? tova_pix(input) : tova_pix_nil;
-        const tova_pix target = control && TPageDepot_IsPageInput(depot, control)
-                                    ? TPageDepot_InputEventTarget(depot, control)
-                                    : tova_pix_nil;
+        // The control's element stands for what was hit.
+        const tova_pix target = control ? TPageDepot_InputEventTarget(depot, control) : tova_pix_nil;
         element = target ? tova_pix(TPageDepot_ReadEventTarget(depot, target).fLayoutElement) : tova_pix_nil;
         item = element ? TPageEditor_Read(editor, element, &TEditorElement::fBox) : tova_pix_nil;
     } else {
@@ -276,11 +322,17 @@ void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uin
         item = hit.fItem;
         element = item ? TPageEditor_ItemElement(editor, hit.fItem, hit.fInline) : tova_pix_nil;
     }
+    const tova_pix own = element ? TPageEditor_ElementPageInput(editor, element) : tova_pix_nil;
+    FollowTextInput(editor, own ? own : control, control);
+    if (browser->fPointerUnreported)
+        return;
     TAWSCursorRequest request{};
     request.fShape = item ? TPageEditor_CursorShape(editor, element) : -1;
-    request.fFallback = editor->fCursorPosition != -2
-                            ? editor->fCursorPosition
-                            : TPageEditor_PointerKind(editor, item, element, from_control ? tova_true : tova_false);
+    const tova_bool native = from_control ? tova_true : tova_false;
+    request.fFallback = editor->fCursorPosition != -2 ? editor->fCursorPosition
+                        : editor->fClass && editor->fClass->fPointerProc
+                            ? editor->fClass->fPointerProc(editor, item, element, native)
+                            : TPageEditor_PointerKind(editor, item, element, native);
     // The display's words carry no host handle; the option the pointer is over goes as its index.
     request.fPosition[1] = event->fOptionIndex;
     (void)TBrowserPane_SetCursor(pane, &request);

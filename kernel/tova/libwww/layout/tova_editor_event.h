@@ -41,7 +41,17 @@ int32_t TPageEditor_PointerKind(TPageEditor* editor, tova_pix item, tova_pix ele
 // The pointer moved over the pane's page (or over one of its native
 // controls, `input` naming it): unless the browser keeps the pointer
 // unreported, the display is told the cursor and kind for what lies under it.
+// The text input under the pointer is followed first (the pane becomes the
+// window's text-input pane); the class's pointer procedure, when it has
+// one, gives the kind in place of TPageEditor_PointerKind.
 void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uintptr_t input);
+// The text input the pointer or the cursor is over, with its count, the
+// pointer kind to report (-2: worked out on each move) and a reference;
+// this pane becomes the window's text-input pane. The clear sets count 0,
+// kind -2 and no input or reference.
+void TPageEditor_SetCursorPageInput(TPageEditor* editor, tova_pix input, int32_t count, int32_t pointer_kind,
+                                    uint32_t reference);
+void TPageEditor_ClearCursorPageInput(TPageEditor* editor);
 
 // The element that hears the pane's keys: the element of its focused
 // target, else the page's root element; nil before the page has one.

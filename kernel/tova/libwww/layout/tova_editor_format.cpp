@@ -29,6 +29,15 @@ void TPageEditor_ResetContextStates(TPageEditor* editor, tova_pix context)
     TPageEditor_EditAs<TEditorContext>(editor, context, [&](TEditorContext* c) { c->fFormatCtx = reset; });
 }
 
+void TPageEditor_ResetElementContexts(TPageEditor* editor, tova_pix element)
+{
+    tova_pix context = tova_pix_nil;
+    for (tova_pix p = element ? TPageEditor_ElementContextItem(editor, element) : tova_pix_nil; p && !context;
+         p = TTree_Parent(&editor->fTree, p))
+        if (TPageEditor_ItemTypeID(editor, p) == TOVA_EDITOR_TYPEID_CONTEXT) context = p;
+    TPageEditor_ResetContextStates(editor, context ? context : editor->fContextRoot);
+}
+
 void TPageEditor_SetFormatAppendedDone(TPageEditor* editor)
 {
     editor->fEditorFlag |= TOVA_EDITOR_FORMATAPPENDEDDONE;

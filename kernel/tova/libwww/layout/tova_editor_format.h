@@ -13,6 +13,9 @@
 
 // Resets the format state of every CONTEXT of the context walk from `context`.
 void TPageEditor_ResetContextStates(TPageEditor* editor, tova_pix context);
+// The same from the nearest CONTEXT above the element's box (the root
+// context when it has none): a walk that stood in boxes about to go restarts.
+void TPageEditor_ResetElementContexts(TPageEditor* editor, tova_pix element);
 // Sets TOVA_EDITOR_FORMATAPPENDEDDONE (the images in view are refreshed by the pane).
 void TPageEditor_SetFormatAppendedDone(TPageEditor* editor);
 // x and y from the left and top margins, width and height from the borders

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
@@ -136,6 +137,11 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
     editor->fContextRoot = tova_pix_nil;
     editor->fElementRoot = tova_pix_nil;
     editor->fPlaceBefore = tova_pix_nil;
+    // The boxes that showed backgrounds are gone: their pictures are asked
+    // for again as the new boxes are styled, and a fixed one no longer makes
+    // every scroll redraw the whole view.
+    if (editor->fPageDepot)
+        TPageDepot_RemoveAllBackgroundImages(editor->fPageDepot);
     editor->fPointerElement = tova_pix_nil;
     editor->fPointerPress = 0;
     editor->fDragged = tova_false;

@@ -18,6 +18,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
+#include "tova/libwww/layout/tova_htmlpmaker_items.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -866,7 +867,8 @@ void SetParagraphClosed(TPageEditor* editor, tova_pix paragraph, bool closed)
 }  // namespace
 
 tova_bool THTMLPageMaker_BeginPartialFormat(THTMLPageMaker* self, tova_pix start, tova_pix end,
-                                     const TRequestOrigin* origin)
+                                           tova_pix second_parent, tova_bool options_out,
+                                           const TRequestOrigin* origin)
 {
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     if (outline == nullptr || start == tova_pix_nil || end == tova_pix_nil ||
@@ -882,10 +884,17 @@ tova_bool THTMLPageMaker_BeginPartialFormat(THTMLPageMaker* self, tova_pix start
     TTreeTraverse_Initialize(&state->fStyleWalk, start, TOVA_DOWN);
     TTreeTraverse_Initialize(&state->fLayoutWalk, start, TOVA_DOWN);
     // A range made again starts where the page stands: begun, with what its place says.
-    state->fStateFlag = TOVA_HTMLSTATE_BEGUN | THTMLPageMaker_ContextFlags(self, parent);
+    state->fStateFlag = TOVA_HTMLSTATE_BEGUN | THTMLPageMaker_ContextFlags(self, parent) |
+                        (options_out ? uint32_t(TOVA_HTMLSTATE_OPTIONS_OUT) : 0u);
     state->fPhase = TOVA_HTMLPHASE_SCAN;
     state->fPartialStartPix = start;
     state->fPartialEndPix = end;
+    state->fSecondParentPix = second_parent;
+    // Inside a select only options and groups are made, as the select's control shows them.
+    if (const tova_pix select = THTMLPageMaker_EnclosingSelect(self, parent, nullptr)) {
+        state->fStateFlag |= TOVA_HTMLSTATE_SKIP_CONTENT;
+        state->fSkipRoot = select;
+    }
     TRequestOrigin_Copy(&state->fRequestOrigin, origin);
     self->fCurrentState = state;
     // What is added continues the paragraph before its place, as it would have been made there.
@@ -902,14 +911,32 @@ tova_bool THTMLPageMaker_EndPartialFormat(THTMLPageMaker* self)
     TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
     if (editor && state->fPartialEndPix != tova_pix_nil && state->fPartialOpenedPix != tova_pix_nil)
         SetParagraphClosed(editor, state->fPartialOpenedPix, true);
+    bool refreshed = true;
     if (state->fPartialStartPix != tova_pix_nil) {
-        const tova_pix parent = TTree_Parent(&THTMLPageMaker_Outline(self)->fTree, state->fPartialStartPix);
-        THTMLPageMaker_RefreshAround(self, parent);
+        TPageOutline* outline = THTMLPageMaker_Outline(self);
+        const tova_pix parent = TTree_Parent(&outline->fTree, state->fPartialStartPix);
+        const tova_pix second = state->fSecondParentPix;
+        const uint32_t flags = state->fStateFlag;
         // Numbered once the primary walk is current again: it says how far the lists are made.
         self->fCurrentState = &self->fPrimaryState;
+        // A range made inside a select changes what the select shows.
+        const bool in_select = THTMLPageMaker_EnclosingSelect(self, parent, nullptr) != tova_pix_nil;
+        refreshed = THTMLPageMaker_RefreshAround(self, parent, in_select ? tova_true : tova_false);
         THTMLPageMaker_RenumberLists(self, parent, tova_false);
+        if (second != tova_pix_nil && second != parent &&
+            TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), second)) {
+            refreshed = THTMLPageMaker_RefreshAround(self, second,
+                                                     (flags & TOVA_HTMLSTATE_OPTIONS_OUT) ? tova_true : tova_false) &&
+                        refreshed;
+            const tova_pix list = THTMLPageMaker_EnclosingList(self, second);
+            if (list != tova_pix_nil && list != THTMLPageMaker_EnclosingList(self, parent))
+                THTMLPageMaker_RenumberLists(self, second, tova_false);
+        }
     }
     THTMLPageMaker_AbortPartialFormat(self);
+    // Without memory for the select put right the page is no longer whole.
+    if (!refreshed)
+        self->fFlag |= TOVA_HTMLPMAKER_FAILED;
     return THTMLMutateManager_IsEmpty(&self->fMutations) ? tova_false : tova_true;
 }
 
@@ -918,6 +945,7 @@ void THTMLPageMaker_AbortPartialFormat(THTMLPageMaker* self)
     THTMLPageMakerState* state = &self->fPartialState;
     TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
     state->fPartialOpenedPix = tova_pix_nil;
+    state->fSecondParentPix = tova_pix_nil;
     state->fPartialStartPix = tova_pix_nil;
     state->fPartialEndPix = tova_pix_nil;
     TRequestOrigin_Clear(&state->fRequestOrigin);

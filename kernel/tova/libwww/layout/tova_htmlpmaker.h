@@ -156,6 +156,7 @@ enum : uint32_t {
     TOVA_HTMLSTATE_SKIP_CONTENT = 0x200,  // an object shown otherwise: its fallback content gets no layout
     TOVA_HTMLSTATE_IN_LABEL = 0x400,  // the next form control binds to the open label
     TOVA_HTMLSTATE_KEEP_NO_TEXT = 0x800,
+    TOVA_HTMLSTATE_OPTIONS_OUT = 0x1000,  // options left a select that stays: it is put right afterwards
     TOVA_HTMLSTATE_IN_HEAD = 0x8000,
 };
 
@@ -194,6 +195,8 @@ struct THTMLPageMakerState {
     tova_pix fPartialEndPix;
     // The paragraph a partial re-make opened to add to, closed again at its end; nil none.
     tova_pix fPartialOpenedPix;
+    // The place the range's nodes came from, put right at its end as well; nil none.
+    tova_pix fSecondParentPix;
     // The sibling range whose layout is being taken down, nil none, and the
     // walk that takes it down (each item as it is left, children first).
     tova_pix fUnformatStartPix;
@@ -446,7 +449,10 @@ int32_t THTMLPageMaker_ChangeAttributeStyle(THTMLPageMaker* self, tova_pix eleme
 // progress steps make the range with the partial state, placing it before
 // what follows it, and then go back to the primary state. False (nothing
 // begun) while another runs or when the range has no one parent.
+// `second_parent` is put right as well at the end (the place the nodes came
+// from, nil none; its select with `options_out`).
 tova_bool THTMLPageMaker_BeginPartialFormat(THTMLPageMaker* self, tova_pix start, tova_pix end,
+                                           tova_pix second_parent, tova_bool options_out,
                                            const TRequestOrigin* origin);
 // Ends a partial re-make: the primary state is current again and the range
 // cleared; answers whether further document changes are pending.
@@ -502,8 +508,10 @@ void THTMLPageMaker_UnformatText(THTMLPageMaker* self, tova_pix item);
 // element items with their text, whose characters the document's text
 // gives back; nothing when it has none.
 void THTMLPageMaker_RemoveGeneratedContent(THTMLPageMaker* self, tova_pix layout, tova_bool before);
-// The formatting context that holds the item's layout is formatted again.
-void THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item);
+// The formatting context that holds the item's layout is formatted again;
+// with `sync_selects` first the options and the select around the item
+// show what they hold now. False without memory.
+tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova_bool sync_selects);
 // The items of the list around `item` (the item itself when it is one)
 // numbered again as far as the layout walk has made them, nested lists
 // passed over; with `all`, every list further out too. A marker whose number

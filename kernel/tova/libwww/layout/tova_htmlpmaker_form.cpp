@@ -8,6 +8,7 @@
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -736,38 +737,76 @@ int32_t THTMLPageMaker_NodeCreated(TPageMaker* base, tova_pix element)
     return TOVA_E_OK;
 }
 
-void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_pix last)
+void THTMLPageMaker_TakeOutControl(THTMLPageMaker* self, tova_pix element, tova_bool select_stays)
 {
     TPageDepot* depot = Depot(self);
+    if (!depot || Ops(self) || !element || TPageOutline_ItemTypeID(Outline(self), element) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return;
+    // Only a control's or an option's item is long enough to hold a page input.
+    const int32_t token = Token(self, element);
+    const bool option = token == TOVA_HTML_TAG_OPTION || token == TOVA_HTML_TAG_OPTGROUP;
+    if (!IsControlToken(token) && !option) return;
+    const tova_pix record =
+        tova_pix(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uControlElement.fPageInput)));
+    if (!record) return;
+    // An option of a select that goes whole stays in it, to come back with it.
+    if (option ? select_stays && TPageDepot_ReadInput(depot, record).fSelect : true)
+        TPageDepot_UnchainPageInput(depot, record);
+}
+
+void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_pix last)
+{
     TPageOutline* outline = Outline(self);
     TTree* tree = Tree(self);
-    if (!depot || Ops(self) || !first || !last || !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), first))
+    if (!Depot(self) || Ops(self) || !first || !last ||
+        !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), first))
         return;
-    const bool select_stays = THTMLPageMaker_EnclosingSelect(self, TTree_Parent(tree, first), nullptr) != tova_pix_nil;
-    auto each = [&](auto visit) {
-        for (tova_pix sibling = first; sibling; sibling = sibling == last ? tova_pix_nil : TTree_Next(tree, sibling))
-            for (tova_pix at = sibling; at; at = THTMLPageMaker_NextInDocument(tree, at, sibling))
-                if (TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT) {
-                    // Only a control's or an option's item is long enough to hold a page input.
-                    const int32_t token = Token(self, at);
-                    if (!IsControlToken(token) && token != TOVA_HTML_TAG_OPTION && token != TOVA_HTML_TAG_OPTGROUP)
-                        continue;
-                    if (const tova_pix record = tova_pix(
-                            THTMLPageMaker_ElementWord(self, at, TOVA_HTML_WORD(uControlElement.fPageInput))))
-                        visit(token, record);
-                }
-    };
-    // Options before their groups: an option finds its place in the select through its group.
-    if (select_stays)
-        for (const int32_t kind : {int32_t(TOVA_HTML_TAG_OPTION), int32_t(TOVA_HTML_TAG_OPTGROUP)})
-            each([&](int32_t token, tova_pix record) {
-                if (token == kind && TPageDepot_ReadInput(depot, record).fSelect)
-                    TPageDepot_UnchainPageInput(depot, record);
-            });
-    // The controls leave their forms (a select with its options), their host controls hidden.
-    each([&](int32_t token, tova_pix record) {
-        if (IsControlToken(token)) TPageDepot_UnchainPageInput(depot, record);
-    });
+    const tova_bool select_stays =
+        THTMLPageMaker_EnclosingSelect(self, TTree_Parent(tree, first), nullptr) != tova_pix_nil ? tova_true : tova_false;
+    // Children before their parents: an option finds its place in the select
+    // through its group, and a select leaves its form with its options.
+    for (tova_pix sibling = first; sibling; sibling = sibling == last ? tova_pix_nil : TTree_Next(tree, sibling)) {
+        TTreeTraverse walk;
+        TTreeTraverse_Initialize(&walk, sibling, TOVA_DOWN);
+        for (;;) {
+            tova_pix at = tova_pix_nil;
+            int32_t direction = TOVA_DOWN;
+            (void)TTreeTraverse_Next(&walk, tree, &at, &direction);
+            if (!at) break;
+            if (direction == TOVA_UP) THTMLPageMaker_TakeOutControl(self, at, select_stays);
+            if (at == sibling && direction == TOVA_UP) break;
+        }
+    }
+}
+
+tova_bool THTMLPageMaker_SyncSelectAround(THTMLPageMaker* self, tova_pix item)
+{
+    TPageDepot* depot = Depot(self);
+    TPageEditor* e = Editor(self);
+    if (!depot || !e || Ops(self)) return tova_true;
+    for (tova_pix at = item; at; at = TTree_Parent(Tree(self), at)) {
+        if (TPageOutline_ItemTypeID(Outline(self), at) != TOVA_OUTLINE_TYPEID_ELEMENT) continue;
+        const int32_t token = Token(self, at);
+        if (token != TOVA_HTML_TAG_OPTION && token != TOVA_HTML_TAG_SELECT) continue;
+        const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, at, TOVA_HTML_WORD(uControlElement.fPageInput)));
+        if (!input) continue;
+        if (token == TOVA_HTML_TAG_OPTION) {
+            int32_t length = 0;
+            bool failed = false;
+            char* text = ControlText(self, at, true, &length, &failed);
+            if (failed) return tova_false;
+            const TString shown = String_NewSS(text ? text : "", text ? length : 0);
+            if (text) tova_std_memory_free(text);
+            if (!shown) return tova_false;
+            TPageDepot_SetOptionText(depot, input, shown);
+            continue;
+        }
+        // Measured as a select is when its options are all in: as wide as its widest.
+        if (TPageDepot_UpdateControlSize(depot, input, nullptr))
+            (void)TPageEditor_RelayoutInput(e, THTMLPageMaker_LayoutItemOf(self, at));
+        return tova_true;
+    }
+    return tova_true;
 }
 
 int32_t THTMLPageMaker_AppendOption(THTMLPageMaker* self, tova_pix item, tova_pix parent_layout, TElementStyleRef style)

@@ -162,12 +162,19 @@ tova_pix THTMLPageMaker_EnclosingSelect(THTMLPageMaker* self, tova_pix item, tov
 // The page input of the nearest option or option group before the item in
 // the select; nil when there is none.
 tova_pix THTMLPageMaker_PrecedingOption(THTMLPageMaker* self, tova_pix item, tova_pix select_element);
+// One control leaves its form, or an option or group the select that
+// stays (with `select_stays`; one of a select that goes whole stays in it).
+void THTMLPageMaker_TakeOutControl(THTMLPageMaker* self, tova_pix element, tova_bool select_stays);
 // The form controls of a sibling range about to leave its place leave
 // their forms (their host controls hidden), and the options and option
 // groups that leave a select that stays leave its control; a select that
 // goes whole keeps its options. Laid out again, each joins the form or
 // select it then lies in, with the values it had.
 void THTMLPageMaker_TakeOutControls(THTMLPageMaker* self, tova_pix first, tova_pix last);
+// From the item up: each option shows its text as it is now, and the first
+// select is measured again and laid out again when its size changed; false
+// without memory.
+tova_bool THTMLPageMaker_SyncSelectAround(THTMLPageMaker* self, tova_pix item);
 // A new element of a script's (slot 24): a text area gets its page input and
 // host control at once; TOVA_E_NOTSUPPORTED for any other element, 0, or
 // TOVA_E_NOMEM.

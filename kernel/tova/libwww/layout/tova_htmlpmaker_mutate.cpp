@@ -16,6 +16,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
@@ -323,30 +324,106 @@ tova_bool IsInPendingMutation(TPageMaker* base, tova_pix item)
                : tova_false;
 }
 
-// Whether the layout walk has yet to lay the item out: queued changes touch
-// it, or the walk has not passed its start since the page was last changed.
+bool InSiblingRange(TTree* tree, tova_pix first, tova_pix last, tova_pix item)
+{
+    for (tova_pix at = first; at != tova_pix_nil; at = TTree_Next(tree, at)) {
+        if (Under(tree, at, item))
+            return true;
+        if (at == last)
+            break;
+    }
+    return false;
+}
+
+// Whether an element without a layout item is still to be laid out: the
+// nearest ancestor that decides says so (the body; a frameset, for what
+// frames hold; an element laid out that shows its content).
+bool LayoutDueUnder(THTMLPageMaker* self, TPageOutline* outline, tova_pix element)
+{
+    const int32_t token = TPageOutline_HTMLToken(outline, element);
+    for (tova_pix at = TTree_Parent(&outline->fTree, element); at != tova_pix_nil; at = TTree_Parent(&outline->fTree, at)) {
+        if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+            continue;
+        switch (TPageOutline_HTMLToken(outline, at)) {
+        case TOVA_HTML_TAG_BODY: return true;
+        case TOVA_HTML_TAG_HEAD: return false;
+        case TOVA_HTML_TAG_FRAMESET:
+            return token == TOVA_HTML_TAG_FRAME || token == TOVA_HTML_TAG_FRAMESET || token == TOVA_HTML_TAG_NOFRAMES;
+        case TOVA_HTML_TAG_OBJECT:
+        case TOVA_HTML_TAG_APPLET:
+            // Content shown otherwise than by the element is fallback: never laid out.
+            if (THTMLPageMaker_LayoutItemOf(self, at) != tova_pix_nil)
+                return false;
+            continue;
+        default:
+            if (THTMLPageMaker_LayoutItemOf(self, at) != tova_pix_nil)
+                return true;
+            continue;
+        }
+    }
+    return false;
+}
+
+// Whether the item's layout is still to come: it is being made again or
+// taken down, a queued change touches it, or the walks have yet to lay it out.
 tova_bool IsLayoutPending(TPageMaker* base, tova_pix item)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (outline == nullptr || item == tova_pix_nil)
+        return tova_false;
+    TTree* tree = &outline->fTree;
+    const THTMLPageMakerState* partial = &self->fPartialState;
+    if (self->fCurrentState == partial &&
+        InSiblingRange(tree, partial->fPartialStartPix, partial->fPartialEndPix, item))
+        return tova_true;
+    const THTMLPageMakerState* state = &self->fPrimaryState;
+    if (InSiblingRange(tree, state->fUnformatStartPix, state->fUnformatEndPix, item))
+        return tova_true;
     if (AnyQueued(self, [&](const THTMLMutateItem& q) { return Touches(self, q, item); }))
         return tova_true;
-    TPageOutline* outline = THTMLPageMaker_Outline(self);
-    if (outline == nullptr || !(outline->fFlag & TOVA_OUTLINE_DOCTREEREADY) ||
+    const TBrowserPane* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    if ((pane && (TBrowserPane_Flags(pane) & TOVA_PANE_PAGEMAKER_DONE)) || !(outline->fFlag & TOVA_OUTLINE_DOCTREEREADY) ||
         !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), item))
         return tova_false;
-    const THTMLPageMakerState* state = &self->fPrimaryState;
-    if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
-        return tova_false;
-    const tova_pix body = TPageOutline_BodyElement(outline);
-    if (body == tova_pix_nil || !Under(&outline->fTree, body, item))
-        return tova_false;
-    tova_pix at = tova_pix_nil;
+    tova_pix laid = tova_pix_nil;
     int32_t side = TOVA_DOWN;
-    TTreeTraverse_LastVisited(&state->fLayoutWalk, &at, &side);
-    if (at == tova_pix_nil)
+    TTreeTraverse_LastVisited(&state->fLayoutWalk, &laid, &side);
+    if (laid != tova_pix_nil && !(state->fStateFlag & TOVA_HTMLSTATE_DONE)) {
+        // Under the body (or the root frameset), what the layout walk has not entered yet.
+        tova_pix top = item;
+        while (top != tova_pix_nil && TTree_Parent(tree, top) != tova_pix_nil &&
+               TPageOutline_HTMLToken(outline, TTree_Parent(tree, top)) != TOVA_HTML_TAG_HTML)
+            top = TTree_Parent(tree, top);
+        const int32_t top_token = top != tova_pix_nil ? TPageOutline_HTMLToken(outline, top) : -1;
+        if ((top_token == TOVA_HTML_TAG_BODY || top_token == TOVA_HTML_TAG_FRAMESET) &&
+            TTree_CompareOrder(tree, laid, side, item, TOVA_DOWN) == TOVA_TREE_ORDER_FIRST)
+            return tova_true;
+    }
+    if (TPageOutline_ItemTypeID(outline, item) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return tova_false;
+    const TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    if (THTMLPageMaker_LayoutItemOf(self, item) != tova_pix_nil && !(depot && (depot->fStyleFlag & TOVA_DEPOT_STYLES_PENDING)))
+        return tova_false;
+    switch (TPageOutline_HTMLToken(outline, item)) {
+    case TOVA_HTML_TAG_BODY:
+    case TOVA_HTML_TAG_FRAME:
+    case TOVA_HTML_TAG_FRAMESET:
+        tovaDebugPrintfPeer("outline tree is ready but editor tree is not ready\n");
         return tova_true;
-    const int32_t order = TTree_CompareOrder(&outline->fTree, at, side, item, TOVA_DOWN);
-    return order == TOVA_TREE_ORDER_FIRST ? tova_true : tova_false;
+    case TOVA_HTML_TAG_END_FORM:
+    case TOVA_HTML_TAG_HEAD:
+    case TOVA_HTML_TAG_HTML:
+    case TOVA_HTML_TAG_META:
+    case TOVA_HTML_TAG_SCRIPT:
+    case TOVA_HTML_TAG_TITLE:
+        return tova_false;
+    default:
+        if (!LayoutDueUnder(self, outline, item))
+            return tova_false;
+        tovaDebugPrintfPeer("outline tree is ready but editor tree is not ready\n");
+        return tova_true;
+    }
 }
 
 // ---- Working off ------------------------------------------------------------------------------
@@ -638,6 +715,10 @@ void THTMLMutateManager_Dump(THTMLPageMaker* self)
 
 namespace {
 
+// Item flags: options left the select that holds the new range, or the one that held the old range.
+constexpr uint32_t kOptionsLeftNewPlace = 0x2;
+constexpr uint32_t kOptionsLeftOldPlace = 0x4;
+
 // Whether the change can be made where it stands: the page is made, the
 // ranges it takes down and the place it makes again hold only boxes the
 // layout tree takes apart one by one.
@@ -681,6 +762,8 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
 {
     THTMLPageMakerState* state = &self->fPrimaryState;
     const int32_t slice = self->fTimeSlice ? *self->fTimeSlice : -1;
+    // Whether the last unformat took options out of a select that stays.
+    auto options_out = [&] { return (state->fStateFlag & TOVA_HTMLSTATE_OPTIONS_OUT) != 0; };
     *out_partial = false;
     if (item->fStage <= 1) {
         // Nodes moved, or the element of a restyle, leave their old place.
@@ -690,26 +773,40 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
     if (item->fStage == 2) {
         if (THTMLPageMaker_UnformatStep(self, state, slice) == TOVA_E_WOULDBLOCK)
             return TOVA_E_WOULDBLOCK;
+        if (options_out())
+            item->fFlags |= kOptionsLeftNewPlace;
         BeginUnformat(self, item->fOldStartPix, item->fOldEndPix, &item->fTargetRootPix);
         item->fStage = 3;
     }
     if (item->fStage == 3) {
         if (THTMLPageMaker_UnformatStep(self, state, slice) == TOVA_E_WOULDBLOCK)
             return TOVA_E_WOULDBLOCK;
+        if (options_out())
+            item->fFlags |= kOptionsLeftOldPlace;
         item->fStage = 4;
     }
     Position at{tova_pix_nil, TOVA_DOWN};
     const int32_t applied = Apply(self, item, &at);
     if (TPageEditor* editor = THTMLPageMaker_Editor(self); editor && editor->fPageLayout)
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
-    for (const tova_pix parent : {item->fOriginalRootPix, item->fTargetRootPix})
-        if (parent != tova_pix_nil && InDocument(self, parent)) {
-            THTMLPageMaker_RefreshAround(self, parent);
-            THTMLPageMaker_RenumberLists(self, parent, tova_false);
+    const bool has_new = applied == TOVA_E_OK && item->fChildStartPix != tova_pix_nil && InDocument(self, item->fChildStartPix);
+    // The place the new nodes came from is put right when their range is made again.
+    if (has_new)
+        *out_partial = THTMLPageMaker_BeginPartialFormat(self, item->fChildStartPix, item->fChildEndPix,
+                                                         item->fOriginalRootPix,
+                                                         (item->fFlags & kOptionsLeftNewPlace) ? tova_true : tova_false,
+                                                         &item->fOrigin) != 0;
+    const struct {
+        tova_pix fParent;
+        uint32_t fOptions;
+    } refreshed[] = {{has_new && !*out_partial ? item->fOriginalRootPix : tova_pix_nil, kOptionsLeftNewPlace},
+                     {has_new ? tova_pix_nil : item->fTargetRootPix, kOptionsLeftOldPlace}};
+    for (const auto& r : refreshed)
+        if (r.fParent != tova_pix_nil && InDocument(self, r.fParent)) {
+            if (!THTMLPageMaker_RefreshAround(self, r.fParent, (item->fFlags & r.fOptions) ? tova_true : tova_false))
+                return TOVA_E_NOMEM;
+            THTMLPageMaker_RenumberLists(self, r.fParent, tova_false);
         }
-    if (applied == TOVA_E_OK && item->fChildStartPix != tova_pix_nil && InDocument(self, item->fChildStartPix))
-        *out_partial =
-            THTMLPageMaker_BeginPartialFormat(self, item->fChildStartPix, item->fChildEndPix, &item->fOrigin) != 0;
     return applied;
 }
 

@@ -10,7 +10,12 @@
 // goes with its box, as it is made again with the text.
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
+#include "tova/libwww/layout/tova_htmlpmaker_items.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_editor_takedown.h"
@@ -28,21 +33,21 @@ bool IsText(TPageOutline* outline, tova_pix item)
     return type == TOVA_OUTLINE_TYPEID_TEXT || type == TOVA_OUTLINE_TYPEID_CDATASECTION;
 }
 
-// Elements whose layout takes more than their own boxes, in them or around
-// them (list numbers are put right afterwards): a select's options, table parts and their grid, frames
-// and embedded objects with their windows, forms' controls, image maps, and
-// the elements of the head and of the page's own structure.
+// Elements whose layout takes more than their own boxes and the records the
+// unformat gives back, in them or around them (list numbers are put right
+// afterwards): table parts and their grid, frames and embedded objects with
+// their windows, forms with their end marks, labels, image maps, and the
+// elements of the head and of the page's own structure.
 bool TakesMoreThanItsBoxes(int32_t token)
 {
     switch (token) {
-    case TOVA_HTML_TAG_SELECT: case TOVA_HTML_TAG_OPTION: case TOVA_HTML_TAG_OPTGROUP:
     case TOVA_HTML_TAG_TABLE: case TOVA_HTML_TAG_CAPTION: case TOVA_HTML_TAG_THEAD: case TOVA_HTML_TAG_TBODY:
     case TOVA_HTML_TAG_TFOOT: case TOVA_HTML_TAG_TR: case TOVA_HTML_TAG_TD: case TOVA_HTML_TAG_TH:
     case TOVA_HTML_TAG_COL: case TOVA_HTML_TAG_COLGROUP:
     case TOVA_HTML_TAG_X_CAPTION: case TOVA_HTML_TAG_X_TR: case TOVA_HTML_TAG_X_TD:
     case TOVA_HTML_TAG_FRAMESET: case TOVA_HTML_TAG_FRAME: case TOVA_HTML_TAG_IFRAME:
     case TOVA_HTML_TAG_OBJECT: case TOVA_HTML_TAG_APPLET: case TOVA_HTML_TAG_EMBED:
-    case TOVA_HTML_TAG_FORM: case TOVA_HTML_TAG_INPUT: case TOVA_HTML_TAG_BUTTON: case TOVA_HTML_TAG_TEXTAREA:
+    case TOVA_HTML_TAG_FORM: case TOVA_HTML_TAG_END_FORM:
     case TOVA_HTML_TAG_LABEL: case TOVA_HTML_TAG_MAP: case TOVA_HTML_TAG_AREA:
     case TOVA_HTML_TAG_HTML: case TOVA_HTML_TAG_HEAD: case TOVA_HTML_TAG_BODY: case TOVA_HTML_TAG_TITLE:
     case TOVA_HTML_TAG_META: case TOVA_HTML_TAG_BASE: case TOVA_HTML_TAG_STYLE: case TOVA_HTML_TAG_LINK:
@@ -50,6 +55,21 @@ bool TakesMoreThanItsBoxes(int32_t token)
         return true;
     default:
         return false;
+    }
+}
+
+// Places new content cannot be made into in place: those above, and the
+// controls whose content is their value or caption. A form and a select
+// are: what is added joins them as it is laid out, and the select is
+// measured again afterwards.
+bool PlaceTakesMore(int32_t token)
+{
+    switch (token) {
+    case TOVA_HTML_TAG_FORM: case TOVA_HTML_TAG_SELECT: return false;
+    case TOVA_HTML_TAG_TEXTAREA: case TOVA_HTML_TAG_BUTTON: case TOVA_HTML_TAG_OPTION: case TOVA_HTML_TAG_OPTGROUP:
+    case TOVA_HTML_TAG_INPUT:
+        return true;
+    default: return TakesMoreThanItsBoxes(token);
     }
 }
 
@@ -94,7 +114,7 @@ tova_bool THTMLPageMaker_CanFormatPartially(THTMLPageMaker* self, tova_pix paren
         return tova_false;
     // The place and everything around it keep their boxes: it has a box to add to.
     for (tova_pix at = parent; at != tova_pix_nil && at != body; at = TTree_Parent(Doc(self), at))
-        if (TakesMoreThanItsBoxes(TPageOutline_HTMLToken(outline, at)))
+        if (PlaceTakesMore(TPageOutline_HTMLToken(outline, at)))
             return tova_false;
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, parent);
     if (layout == tova_pix_nil || !TPageEditor_ElementBoxPix(editor, layout) || !TTree_IsChained(&editor->fTree, layout))
@@ -146,14 +166,18 @@ tova_bool THTMLPageMaker_BeginUnformat(THTMLPageMaker* self, THTMLPageMakerState
         TOVA_ASSERT_MSG(state->fUnformatStartPix == tova_pix_nil, "an unformat begun while another runs");
         return tova_false;
     }
-    (void)context_parent;
     TTreeTraverse_Initialize(&state->fUnformatWalk, start, TOVA_DOWN);
     state->fUnformatStartPix = start;
     state->fUnformatEndPix = end;
+    state->fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_OPTIONS_OUT);
     // Between the slices of a long unformat the layout tree is half taken
     // down: nothing is formatted until it is whole again.
-    if (TPageEditor* editor = EditorOf(self))
+    if (TPageEditor* editor = EditorOf(self)) {
+        // A context whose walk stood in the boxes about to go starts it again.
+        const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, context_parent);
+        TPageEditor_ResetElementContexts(editor, layout ? layout : editor->fElementRoot);
         editor->fEditorFlag |= TOVA_EDITOR_FORMAT_BLOCKED;
+    }
     return tova_true;
 }
 
@@ -246,15 +270,147 @@ void THTMLPageMaker_RemoveGeneratedContent(THTMLPageMaker* self, tova_pix layout
     }
 }
 
+namespace {
+
+tova_pix Word(THTMLPageMaker* self, tova_pix element, int32_t word)
+{
+    return tova_pix(THTMLPageMaker_ElementWord(self, element, word));
+}
+
+// A plug-in's window is no longer placed on the page: it has no box to follow.
+void DetachEmbedWindow(TPageDepot* depot, tova_pix embed)
+{
+    if (embed) TPageDepot_SetEmbedLayoutItem(depot, embed, tova_pix_nil);
+}
+
+// A picture whose item is not laid out sends its events to no element.
+void UnlinkPageImage(TPageDepot* depot, tova_pix page_image)
+{
+    if (page_image) TPageDepot_SetPageImageElement(depot, page_image, 0);
+}
+
+// Whether the element lies in the range being taken down (so that a select
+// there goes whole, its options with it).
+bool InUnformatRange(THTMLPageMaker* self, tova_pix element)
+{
+    const THTMLPageMakerState* state = &self->fPrimaryState;
+    TTree* tree = Doc(self);
+    for (tova_pix sibling = state->fUnformatStartPix; sibling; sibling = TTree_Next(tree, sibling)) {
+        if (TPageOutline_IsAncestorOf(THTMLPageMaker_Outline(self), sibling, element)) return true;
+        if (sibling == state->fUnformatEndPix) break;
+    }
+    return false;
+}
+
+// What an element of each kind holds beside its boxes goes back as its layout goes.
+struct UnformatKind {
+    int32_t fToken;
+    void (*fUnformat)(THTMLPageMaker* self, TPageDepot* depot, tova_pix element);
+};
+
+void UnformatPlugin(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+{
+    DetachEmbedWindow(depot, Word(self, element, TOVA_HTML_WORD(uEmbedElement.fPageEmbed)));
+}
+
+void UnformatBody(THTMLPageMaker* self, TPageDepot* depot, tova_pix)
+{
+    depot->fFlag &= ~uint32_t(TOVA_DEPOT_FORCE_STYLE_CHANGES);
+    if (TPageEditor* editor = EditorOf(self)) editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_ROOTBOXCREATED);
+}
+
+void UnformatControl(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+{
+    if (TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), element) == TOVA_HTML_TAG_INPUT)
+        UnlinkPageImage(depot, Word(self, element, TOVA_HTML_WORD(uInputElement.fPageImage)));
+    THTMLPageMaker_TakeOutControl(self, element, tova_false);
+}
+
+void UnformatInlineFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+{
+    if (const tova_pix frame = Word(self, element, TOVA_HTML_WORD(uFrameElement.fPageFrame)))
+        TPageDepot_HideFramePane(depot, frame);
+}
+
+bool FramesInline(THTMLPageMaker* self)
+{
+    return TPageEditor_FramesInline(static_cast<const TBrowserPane*>(self->fBase.fPane)) != 0;
+}
+
+void UnformatFrame(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+{
+    if (FramesInline(self)) UnformatInlineFrame(self, depot, element);
+}
+
+void UnformatFrameSet(THTMLPageMaker* self, TPageDepot*, tova_pix element)
+{
+    TPageEditor* editor = EditorOf(self);
+    if (editor && FramesInline(self))
+        if (const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element))
+            TPageEditor_RemoveFrameSetTable(editor, layout);
+    // The page is a frameset page no more once its root frameset goes.
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    const tova_pix parent = TTree_Parent(Doc(self), element);
+    if (parent && TPageOutline_HTMLToken(outline, parent) == TOVA_HTML_TAG_HTML) self->fFlag &= ~TOVA_HTMLPMAKER_FRAMESET;
+}
+
+void UnformatImage(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+{
+    UnlinkPageImage(depot, Word(self, element, TOVA_HTML_WORD(uImageElement.fImageUse)));
+}
+
+void UnformatObject(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+{
+    const tova_pix shown = Word(self, element, TOVA_HTML_WORD(uObjectElement.fPageEmbed));
+    switch (int32_t(THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uObjectElement.fShownAs)))) {
+    case TOVA_HTMLOBJECT_EMBED: DetachEmbedWindow(depot, shown); return;
+    case TOVA_HTMLOBJECT_FRAME:
+        if (shown) TPageDepot_HideFramePane(depot, shown);
+        return;
+    case TOVA_HTMLOBJECT_IMAGE: UnlinkPageImage(depot, shown); return;
+    default: return;
+    }
+}
+
+// An option or group taken out of a select that stays leaves the select to be
+// put right afterwards; one of a select that goes whole goes with it.
+void UnformatOption(THTMLPageMaker* self, TPageDepot*, tova_pix element)
+{
+    const tova_pix select = THTMLPageMaker_EnclosingSelect(self, element, nullptr);
+    const bool stays = select && !InUnformatRange(self, select);
+    if (stays) self->fCurrentState->fStateFlag |= TOVA_HTMLSTATE_OPTIONS_OUT;
+    THTMLPageMaker_TakeOutControl(self, element, stays ? tova_true : tova_false);
+}
+
+void UnformatSelect(THTMLPageMaker* self, TPageDepot*, tova_pix element)
+{
+    self->fCurrentState->fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_OPTIONS_OUT);
+    THTMLPageMaker_TakeOutControl(self, element, tova_false);
+}
+
+constexpr UnformatKind kUnformatKinds[] = {
+    {TOVA_HTML_TAG_APPLET, UnformatPlugin},       {TOVA_HTML_TAG_EMBED, UnformatPlugin},
+    {TOVA_HTML_TAG_BODY, UnformatBody},           {TOVA_HTML_TAG_BUTTON, UnformatControl},
+    {TOVA_HTML_TAG_INPUT, UnformatControl},       {TOVA_HTML_TAG_TEXTAREA, UnformatControl},
+    {TOVA_HTML_TAG_FRAME, UnformatFrame},         {TOVA_HTML_TAG_IFRAME, UnformatInlineFrame},
+    {TOVA_HTML_TAG_FRAMESET, UnformatFrameSet},   {TOVA_HTML_TAG_IMG, UnformatImage},
+    {TOVA_HTML_TAG_OBJECT, UnformatObject},       {TOVA_HTML_TAG_OPTGROUP, UnformatOption},
+    {TOVA_HTML_TAG_OPTION, UnformatOption},       {TOVA_HTML_TAG_SELECT, UnformatSelect},
+};
+
+}  // namespace
+
 void THTMLPageMaker_UnformatElement(THTMLPageMaker* self, tova_pix element)
 {
     TPageEditor* editor = EditorOf(self);
+    if (TPageDepot* depot = editor ? THTMLPageMaker_Depot(self) : nullptr) {
+        const int32_t token = TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), element);
+        for (const UnformatKind& kind : kUnformatKinds)
+            if (kind.fToken == token) kind.fUnformat(self, depot, element);
+    }
     const tova_pix layout = editor ? THTMLPageMaker_LayoutItemOf(self, element) : tova_pix_nil;
     if (layout == tova_pix_nil)
         return;
-    // A frames-inline frame set takes down the table it made for its frames.
-    if (TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), element) == TOVA_HTML_TAG_FRAMESET)
-        TPageEditor_RemoveFrameSetTable(editor, layout);
     THTMLPageMaker_RemoveGeneratedContent(self, layout, tova_true);
     TPageEditor_RemoveElementBox(editor, layout);
     TPageEditor_DetachEventTarget(editor, layout);
@@ -281,11 +437,13 @@ void THTMLPageMaker_UnformatText(THTMLPageMaker* self, tova_pix item)
     TPageEditor_RemoveTextNodeItem(editor, node);
 }
 
-void THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item)
+tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova_bool sync_selects)
 {
     TPageEditor* editor = EditorOf(self);
     if (editor == nullptr || item == tova_pix_nil)
-        return;
+        return tova_true;
+    if (sync_selects && !THTMLPageMaker_SyncSelectAround(self, item))
+        return tova_false;
     tova_pix layout = tova_pix_nil;
     for (tova_pix at = item; at != tova_pix_nil && layout == tova_pix_nil; at = TTree_Parent(Doc(self), at))
         layout = THTMLPageMaker_LayoutItemOf(self, at);
@@ -293,6 +451,7 @@ void THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item)
         layout = editor->fElementRoot;
     TPageEditor_ResetFloatBaseStates(editor, layout);
     (void)TPageEditor_InvalidateElementContext(editor, layout);
+    return tova_true;
 }
 
 namespace {
@@ -423,7 +582,8 @@ tova_bool THTMLPageMaker_UnformatBack(THTMLPageMaker* self, THTMLPageMakerState*
     if (editor->fPageLayout)
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
     const tova_pix place = side == TOVA_DOWN ? TTree_Parent(Doc(self), item) : item;
-    THTMLPageMaker_RefreshAround(self, place);
+    (void)THTMLPageMaker_RefreshAround(self, place,
+                                       (state->fStateFlag & TOVA_HTMLSTATE_OPTIONS_OUT) ? tova_true : tova_false);
     THTMLPageMaker_RenumberLists(self, place, tova_true);
     return tova_true;
 }

@@ -232,7 +232,16 @@ TEST_F(LoadEventTest, AnInlineFrameLoadsBeforeItsElementAndThePageThatHoldsIt)
     TPageUnloadEvent unload{};
     ASSERT_EQ(TBrowserPane_FireUnload(fRoot, &unload), 1);
     EXPECT_EQ(Heard(), (std::vector<std::string>{"unload page", "unload page/0", "unload page/0/0"}));
-    TBrowserPane_NotifyUnloadDone(fRoot);
+    // Once every page's handlers are through, the pane it was fired over may
+    // let its content go; until then it waits.
+    EXPECT_TRUE(TBrowserPane_Flags(fRoot) & TOVA_PANE_UNLOAD_DONE);
+    for (TBrowserPane* pane : {fRoot, frame, frame->fFirstChild})
+        TBrowserPane_ChangeFlags(pane, 0, TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE);
+    TBrowserPane_SetUnloadListeners(fRoot, 0);
+    ASSERT_EQ(TBrowserPane_FireUnload(fRoot, &unload), 1);
+    EXPECT_TRUE(TBrowserPane_Flags(frame) & TOVA_PANE_UNLOAD_DONE);
+    EXPECT_TRUE(TBrowserPane_Flags(fRoot) & TOVA_PANE_UNLOAD_DONE) << "only its frames listened";
+    EXPECT_EQ(fRoot->fUnloadPending, 0);
 }
 
 // Pictures in before the page is finished fire their loads as it is

@@ -831,9 +831,11 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
     TRequestOrigin_Clear(&origin);
     TRequestOrigin_Set(&origin, 3, 7, b);
 
-    EXPECT_FALSE(THTMLPageMaker_BeginPartialFormat(maker, TTree_FirstChild(&outline->fTree, a), b, nullptr)) << "two parents";
-    ASSERT_TRUE(THTMLPageMaker_BeginPartialFormat(maker, b, b, &origin));
-    EXPECT_FALSE(THTMLPageMaker_BeginPartialFormat(maker, b, b, nullptr)) << "one at a time";
+    EXPECT_FALSE(THTMLPageMaker_BeginPartialFormat(maker, TTree_FirstChild(&outline->fTree, a), b, tova_pix_nil,
+                                                   tova_false, nullptr))
+        << "two parents";
+    ASSERT_TRUE(THTMLPageMaker_BeginPartialFormat(maker, b, b, tova_pix_nil, tova_false, &origin));
+    EXPECT_FALSE(THTMLPageMaker_BeginPartialFormat(maker, b, b, tova_pix_nil, tova_false, nullptr)) << "one at a time";
     EXPECT_EQ(maker->fCurrentState, &maker->fPartialState);
     int32_t answer = 0;
     for (int32_t i = 0; i < 50 && answer == 0; ++i)
@@ -862,7 +864,7 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
     // Ending a partial re-make says whether further changes wait.
     for (const int32_t pending : {0, 1}) {
         SCOPED_TRACE(pending);
-        ASSERT_TRUE(THTMLPageMaker_BeginPartialFormat(maker, b, b, nullptr));
+        ASSERT_TRUE(THTMLPageMaker_BeginPartialFormat(maker, b, b, tova_pix_nil, tova_false, nullptr));
         if (pending) {
             ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, b, 0), 0);
         }

@@ -81,7 +81,7 @@ TEST_F(PageAccessKeyTest, AnAccessKeyPressedAgainActivatesWhatItFocused)
                          "</p></form></body></html>"));
         Settle();
         ASSERT_TRUE(ListenForClicks(Depot(), TargetOf("c")));
-        fBrowser.fAccessKeyActivates = row.setting;
+        TBrowser_SetAccessKeyActivates(&fBrowser, row.setting);
         EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, 'k'), 1);
         Proceed();
         EXPECT_TRUE(Focused("c"));
@@ -90,7 +90,7 @@ TEST_F(PageAccessKeyTest, AnAccessKeyPressedAgainActivatesWhatItFocused)
         Proceed();
         EXPECT_TRUE(Focused("c"));
         EXPECT_EQ(Clicks(TargetOf("c")), row.clicks);
-        fBrowser.fAccessKeyActivates = tova_false;
+        TBrowser_SetAccessKeyActivates(&fBrowser, tova_false);
         (void)TakeLoadsAsked();
     }
 }

@@ -2,13 +2,18 @@
 // touches: the boxes beside it stay the same items, and the page ends as the
 // whole page made again from the changed document lays it out.
 #include <functional>
+#include <map>
 #include <string>
 
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_marquee.h"
 
 namespace {
@@ -82,6 +87,99 @@ TEST_F(PageChangeInPlaceTest, TheBoxesBesideTheChangeStay)
         if (c.fAfter) {
             EXPECT_EQ(layout, FreshDump(std::string("<html><body>") + c.fAfter + "</body></html>"));
         }
+    }
+}
+
+// A host whose select is as wide as the options it holds.
+namespace wide_select {
+
+inline std::map<void*, int32_t> gOptions;
+inline intptr_t AddOption(void* control, intptr_t, intptr_t, intptr_t)
+{
+    ++gOptions[control];
+    return 1;
+}
+inline intptr_t RemoveOption(void* control, intptr_t, intptr_t, intptr_t)
+{
+    --gOptions[control];
+    return 1;
+}
+inline int32_t ControlProperty(void* control, TBrowserControlValue* value)
+{
+    const auto* spec = static_cast<const TPageInputControlSpec*>(value->fRecord);
+    if (value->fProperty != 16 || !spec || spec->fInputType != TOVA_PAGEINPUT_SELECT)
+        return host_controls::ControlProperty(control, value);
+    value->fIndex = 40 + 10 * gOptions[control];
+    value->fSecondIndex = 18;
+    return 1;
+}
+inline void Install(TAWSInterface* display)
+{
+    host_controls::Install(display);
+    gOptions.clear();
+    display->fWords[kAWSSlot_Option46] = reinterpret_cast<void*>(AddOption);
+    display->fWords[kAWSSlot_Option47] = reinterpret_cast<void*>(RemoveOption);
+    display->fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(ControlProperty);
+}
+
+}  // namespace wide_select
+
+// Controls and options changed in place: the form and the select they now
+// lie in hold them, the select is measured again, and the page is laid out
+// as a fresh make of the changed document.
+TEST_F(PageChangeInPlaceTest, AControlOrOptionChangedInPlaceLaysOutAsAFreshMake)
+{
+    wide_select::Install(&fDisplay);
+    const char* const kPage = "<div id=k>kept</div><form id=f><select id=s><option id=a>one</option>"
+                              "<option id=b>two</option></select><input id=i name=i></form>"
+                              "<form id=g><select id=t><option id=c>three</option></select></form>";
+    const struct {
+        const char* fName;
+        std::function<int32_t(PageChangeInPlaceTest*)> fChange;
+        const char* fAfter;
+    } cases[] = {
+        {"an option added to a select",
+         [](PageChangeInPlaceTest* t) {
+             const tova_pix option = t->NewElement("option", "new");
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("s"), tova_pix_nil, option, option, 0);
+         },
+         "<div id=k>kept</div><form id=f><select id=s><option id=a>one</option><option id=b>two</option>"
+         "<option>new</option></select><input id=i name=i></form>"
+         "<form id=g><select id=t><option id=c>three</option></select></form>"},
+        {"an option removed from a select",
+         [](PageChangeInPlaceTest* t) {
+             return TNetDoc_RemoveNodes(t->Doc(), t->ById("s"), t->ById("a"), t->ById("a"), 0);
+         },
+         "<div id=k>kept</div><form id=f><select id=s><option id=b>two</option></select><input id=i name=i></form>"
+         "<form id=g><select id=t><option id=c>three</option></select></form>"},
+        {"an option moved to the other select",
+         [](PageChangeInPlaceTest* t) {
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("t"), tova_pix_nil, t->ById("b"), t->ById("b"), 0);
+         },
+         "<div id=k>kept</div><form id=f><select id=s><option id=a>one</option></select><input id=i name=i></form>"
+         "<form id=g><select id=t><option id=c>three</option><option id=b>two</option></select></form>"},
+        {"an input moved to the other form",
+         [](PageChangeInPlaceTest* t) {
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("g"), tova_pix_nil, t->ById("i"), t->ById("i"), 0);
+         },
+         "<div id=k>kept</div><form id=f><select id=s><option id=a>one</option><option id=b>two</option></select>"
+         "</form><form id=g><select id=t><option id=c>three</option></select><input id=i name=i></form>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(std::string("<html><body>") + kPage + "</body></html>"));
+        Settle();
+        const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+        ASSERT_EQ(c.fChange(this), 0);
+        Settle();
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+        const std::string layout = Dump(fRoot);
+        EXPECT_EQ(layout, FreshDump(std::string("<html><body>") + c.fAfter + "</body></html>"));
+        // The whole page made again from the same document lays it out the same.
+        ASSERT_EQ(TPageMaker_RequestRestyle(&Maker(fRoot)->fBase, tova_pix_nil, 0), 0);
+        ASSERT_EQ(THTMLPageMaker_WorkOffChanges(Maker(fRoot)), 0);
+        Settle();
+        EXPECT_EQ(layout, Dump(fRoot));
     }
 }
 
@@ -196,11 +294,15 @@ TEST_F(PageChangeInPlaceTest, ABoxTakenAwayReleasesItsBackground)
         std::string fBody;
         bool fMoved;
         int32_t fFixedAfter;
+        bool fWholePage = false;
     } cases[] = {
         {"a block removed", std::string("<div id=k>kept</div><div id=x") + kFixed + ">x</div>", false, 0},
         {"an inline removed", std::string("<div id=k>kept</div><p>one <span id=x") + kFixed + ">x</span> two</p>",
          false, 0},
         {"a block moved", std::string("<div id=k>kept</div><div id=x") + kFixed + ">x</div>", true, 1},
+        // Taken away with the whole page made again.
+        {"a table removed", std::string("<div id=k>kept</div><table id=x><tr><td") + kFixed + ">x</td></tr></table>",
+         false, 0, true},
     };
     TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
     for (const auto& c : cases) {
@@ -219,7 +321,7 @@ TEST_F(PageChangeInPlaceTest, ABoxTakenAwayReleasesItsBackground)
             ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, x), x, x, 0), 0);
         }
         Settle();
-        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + (c.fWholePage ? 0 : 1));
         EXPECT_EQ(layout->fFixedPosBGImages, c.fFixedAfter);
         while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
             TBrowser_CommandDrop(&fBrowser, command);
@@ -259,6 +361,58 @@ TEST_F(PageChangeInPlaceTest, AMarqueeTakenAwayStopsWithItsRecord)
             EXPECT_EQ(TTree_FirstChild(&depot->fTree, depot->fMarqueeRoot), record);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The queries of the document bindings tell what is still changing: what
+// a running unformat takes down and what a queued change touches; a page
+// made and at rest, and what it lays out in no box, changes no more.
+TEST_F(PageChangeInPlaceTest, TheQueriesTellWhatIsStillChanging)
+{
+    ASSERT_TRUE(Load("<html><head><title id=t>title</title></head><body><div id=k>kept</div>"
+                     "<div id=x><p id=p>one</p><p>two</p><p>three</p></div>"
+                     "<div style=\"display:none\"><span id=n>hidden</span></div></body></html>"));
+    Settle();
+    THTMLPageMaker* maker = Maker(fRoot);
+    TPageMaker* base = &maker->fBase;
+    auto answers = [&](const char* id) {
+        const tova_pix item = ById(id);
+        return std::to_string(int(TPageMaker_IsInPendingMutation(base, item) != 0)) +
+               std::to_string(int(TPageMaker_IsInPendingChange(base, item) != 0));
+    };
+    for (const char* id : {"k", "p", "n", "t"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(answers(id), "00");
+    }
+    int32_t slice = 0;
+    int32_t* const kept_slice = maker->fTimeSlice;
+    maker->fTimeSlice = &slice;
+    const tova_pix x = ById("x");
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, x), x, x, 0), 0);
+    ASSERT_NE(maker->fPrimaryState.fUnformatStartPix, tova_pix_nil);
+    EXPECT_EQ(answers("p"), "11") << "in the range coming down";
+    EXPECT_EQ(answers("k"), "11") << "beside it, under the parent that changes";
+    EXPECT_EQ(answers("t"), "00") << "in the head";
+    maker->fTimeSlice = kept_slice;
+    Settle();
+    EXPECT_EQ(answers("k"), "00");
+    // The walks back before an element, as while the page is first made: what
+    // they have yet to lay out is still to come, what they passed is not.
+    const THTMLPageMakerState kept_state = maker->fPrimaryState;
+    THTMLPageMaker_RewindState(maker, &maker->fPrimaryState, TTree_Parent(&Outline()->fTree, ById("n")), TOVA_DOWN);
+    maker->fPrimaryState.fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_DONE);
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(answers("n"), "01") << "after the walk";
+    EXPECT_EQ(answers("k"), "00") << "before it";
+    EXPECT_FALSE(TPageMaker_IsInPendingChange(base, TTree_FirstChild(&Outline()->fTree, ById("k")))) << "a text before it";
+    EXPECT_EQ(answers("t"), "00") << "in the head";
+    TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_PAGEMAKER_DONE, 0);
+    maker->fPrimaryState = kept_state;
+    Settle();
+    EXPECT_EQ(answers("n"), "00");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(BrowserPageTest, AnAbortedPartialRemakeLeavesItsParagraphOpen)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(THTMLPageMaker_BeginPartialFormat(maker, b, b, nullptr));
+        ASSERT_TRUE(THTMLPageMaker_BeginPartialFormat(maker, b, b, tova_pix_nil, tova_false, nullptr));
         EXPECT_FALSE(closed()) << "the paragraph before the range is open to add to";
         if (row.end)
             (void)THTMLPageMaker_EndPartialFormat(maker);

@@ -88,20 +88,32 @@ TEST_F(PagePointerTest, APointerKindGivenToTheEditorAndTheBrowsersSettingAreKept
     ASSERT_TRUE(Load("<html><body><a id=t href=\"#x\" style=\"display:block;height:40px\"></a></body></html>"));
     Settle();
     TAWSCursorRequest cursor{};
-    Editor()->fCursorPosition = TOVA_POINTERKIND_TEXT;
+    // The kind stays while the pane keeps the text-input target it was given with.
+    TPageEditor_SetCursorPageInput(Editor(), tova_pix_nil, 0, TOVA_POINTERKIND_TEXT, 0);
     ASSERT_TRUE(MoveOnto("t", &cursor));
     EXPECT_EQ(cursor.fFallback, TOVA_POINTERKIND_TEXT);
-    Editor()->fCursorPosition = -2;
+    EXPECT_EQ(fWindow->fTextInputPane, fRoot);
+    // A target still counting (its input edited) goes back to the pointer's, worked out on the move.
+    TPageEditor_SetCursorPageInput(Editor(), tova_pix_nil, 1, TOVA_POINTERKIND_TEXT, 0);
     ASSERT_TRUE(MoveOnto("t", &cursor));
     EXPECT_EQ(cursor.fFallback, TOVA_POINTERKIND_LINK);
+    EXPECT_EQ(Editor()->fCursorCount, 0);
+    // A front end's own kinds.
+    auto* cls = const_cast<TPageEditorClass*>(Editor()->fClass);
+    ASSERT_NE(cls, nullptr);
+    const TPageEditorPointerProc kept = cls->fPointerProc;
+    cls->fPointerProc = [](TPageEditor*, tova_pix, tova_pix, tova_bool) { return int32_t(7); };
+    ASSERT_TRUE(MoveOnto("t", &cursor));
+    EXPECT_EQ(cursor.fFallback, 7);
+    cls->fPointerProc = kept;
 
-    fBrowser.fPointerUnreported = tova_true;
+    TBrowser_SetPointerReporting(&fBrowser, tova_false);
     int32_t x = 0, y = 0;
     ASSERT_TRUE(Middle("t", &x, &y));
     gCursors.clear();
     TBrowser_PaneNotifyMouseMove(&fBrowser, fRoot, x, y, 0, nullptr);
     EXPECT_TRUE(gCursors.empty());
-    fBrowser.fPointerUnreported = tova_false;
+    TBrowser_SetPointerReporting(&fBrowser, tova_true);
 }
 
 TEST_F(PagePointerTest, TheKindWalksUpToAButtonAndNoFurther)
