@@ -63,15 +63,9 @@ struct ElementFont {
 ElementFont FontOf(TPageEditor* editor, const TStyleReader* reader, int32_t size)
 {
     ElementFont f{tova_pix_nil, size, 0, -1, -1};
-    TPageDepot* depot = editor->fPageDepot;
-    if (!depot || !depot->fFontRoot || !TBrowserPane_FontDatabase(editor->fPane)) return f;
-    TFixedString family = tova_handle_nil;
-    TStyleFontKey key;
-    int32_t milli = 0;
-    TStyleReader_Font(reader, &family, &key, &milli);
-    const int32_t charset = editor->fTextSource ? editor->fTextSource->fCharset : TPageDepot_DocumentCharset(depot, 1);
-    const tova_pix pix = TPageDepot_FindOrMakeFont(depot, family, &key, milli % 1000 != 0 ? milli : 0, charset);
+    const tova_pix pix = TPageEditor_FindFont(editor, reader);
     if (!pix) return f;
+    TPageDepot* depot = editor->fPageDepot;
     const auto* font = static_cast<const TPageFont*>(TTree_LockItem(&depot->fTree, pix));
     f.fPix = pix;
     if (font->fMetrics[0] > 0 || font->fMetrics[1] > 0) {
