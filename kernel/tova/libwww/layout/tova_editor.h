@@ -52,6 +52,9 @@ enum : uint32_t {
     TOVA_EDITORCLASS_FLAG_PREF_MASK = 0x0F,  // from a browser preference
     TOVA_EDITORCLASS_FLAG_10 = 0x10,         // from another preference
     TOVA_EDITORCLASS_FLAG_20 = 0x20,         // operator mode
+    // An element whose focus the restyle decided keeps its own focus bits:
+    // a focused container's pass to it no more.
+    TOVA_EDITORCLASS_FLAG_OWN_FOCUS_BITS = 0x100,
     TOVA_EDITORCLASS_FLAG_200 = 0x200,       // operator mode
     TOVA_EDITORCLASS_FLAG_FULL_RELAYOUT = 0x80000000,
 };

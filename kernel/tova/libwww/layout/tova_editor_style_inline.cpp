@@ -258,6 +258,9 @@ tova_bool FillInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline
     // where its box continues their flow; a page in the quirks of its
     // makers' days lets them into every box but a table.
     uint32_t passed = 0xFFFFFFFFu;
+    if (root_inline && (own & TOVA_STYLE_TEXTDECOR_MARKED) && editor->fClass &&
+        (editor->fClass->fFlags & TOVA_EDITORCLASS_FLAG_OWN_FOCUS_BITS))
+        passed &= ~uint32_t(TOVA_STYLE_TEXTDECOR_FOCUSED | TOVA_STYLE_TEXTDECOR_MARKED);
     if (root_inline) {
         const int32_t bind = TPageEditor_ElementBindType(editor, element);
         const bool quirks = (editor->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_A) != 0;

@@ -287,6 +287,16 @@ TEST_F(BrowserInlineStepsTest, AFixedBoxsRoomIsTheViewOrWhatTheClassTellsAndTheR
     EXPECT_EQ(TPageEditor_FloatBaseAvailableSize(Editor(), base_of(boxes[0]), &w, &h), tova_pix_nil);
     EXPECT_EQ(w, view_w);
     EXPECT_EQ(h, view_h);
+    // Laid out in less than the view, a fixed box has only that.
+    TPageLayout* layout = Editor()->fPageLayout;
+    const int32_t content_w = layout->fContentWidth, content_h = layout->fContentHeight;
+    layout->fContentWidth = view_w + 50;
+    layout->fContentHeight = view_h / 2;
+    (void)TPageEditor_FloatBaseAvailableSize(Editor(), base_of(boxes[0]), &w, &h);
+    EXPECT_EQ(w, view_w);
+    EXPECT_EQ(h, view_h / 2);
+    layout->fContentWidth = content_w;
+    layout->fContentHeight = content_h;
     // The page is shorter than the view: the root's box is the view all the same.
     EXPECT_NE(TPageEditor_FloatBaseAvailableSize(Editor(), base_of(boxes[1]), &w, &h), tova_pix_nil);
     EXPECT_EQ(w, view_w);
@@ -418,6 +428,46 @@ TEST_F(BrowserInlineStepsTest, LinesReachIntoTheBoxesThatContinueTheFlowOfTheirP
     EXPECT_FALSE(underlined(cells[1]));
     EXPECT_TRUE(underlined(floats[0]));
     restyle(was);
+}
+
+// A block whose focus the restyle decided shows its own: with the class's
+// flag a focused container's focus bits pass to it no more.
+TEST_F(BrowserInlineStepsTest, AnElementWhoseFocusWasDecidedKeepsItsOwnFocusBitsUnderTheClassFlag)
+{
+    ASSERT_TRUE(Load("<div>a<div>b</div></div>"));
+    const std::vector<tova_pix> blocks = Elements(TOVA_EDITOR_BIND_BLOCK);
+    ASSERT_GE(blocks.size(), 2u);
+    TPageEditor* e = Editor();
+    const tova_pix outer = blocks[blocks.size() - 2], inner = blocks.back();
+    // The inner block's style carries the restyle's decision: marked, not shown.
+    TElementStyleStore* store = TPageEditor_StyleStore(e);
+    TElementStyleRef declared = TPageEditor_Read(e, inner, &TEditorElement::fDeclaredStyle);
+    TElementStyleRef marked = 0;
+    TStyleWriter writer;
+    ASSERT_TRUE(TStyleWriter_Begin(&writer, store, &marked, &marked, TOVA_STYLE_ORIGIN_CODE));
+    TStyleWriter_MergeStyle(&writer, &declared);
+    ASSERT_NE(TStyleWriter_SetBitFlagWord(&writer, TOVA_STYLE_NAME_X_TEXT_STATE, 0, TOVA_STYLE_ENUM_ANON,
+                                          TOVA_STYLE_TEXTDECOR_MARKED),
+              nullptr);
+    ASSERT_TRUE(TStyleWriter_End(&writer));
+    TPageEditor_EditAs<TEditorElement>(e, inner, [&](TEditorElement* el) {
+        TElementStyleRef_Release(&el->fDeclaredStyle, store);
+        el->fDeclaredStyle = marked;
+    });
+    (void)TPageEditor_ElementDecorationFlags(e, outer, TOVA_STYLE_TEXTDECOR_FOCUSED, tova_true);
+    const auto focus_bits = [&](bool flag) {
+        auto* cls = const_cast<TPageEditorClass*>(e->fClass);
+        const uint32_t was = cls->fFlags;
+        cls->fFlags = flag ? was | TOVA_EDITORCLASS_FLAG_OWN_FOCUS_BITS : was & ~uint32_t(TOVA_EDITORCLASS_FLAG_OWN_FOCUS_BITS);
+        EXPECT_TRUE(TPageEditor_ComputeElementStyle(e, inner));
+        const tova_pix box = TPageEditor_ElementBoxPix(e, inner);
+        EXPECT_TRUE(TPageEditor_ApplyRootInlineStyle(e, inner, TPageEditor_Read(e, box, &TEditorBlock::fInline)));
+        cls->fFlags = was;
+        return TPageEditor_ElementDecorationFlags(e, inner, 0, tova_false) &
+               (TOVA_STYLE_TEXTDECOR_FOCUSED | TOVA_STYLE_TEXTDECOR_MARKED);
+    };
+    EXPECT_EQ(focus_bits(false), uint32_t(TOVA_STYLE_TEXTDECOR_FOCUSED | TOVA_STYLE_TEXTDECOR_MARKED));
+    EXPECT_EQ(focus_bits(true), uint32_t(TOVA_STYLE_TEXTDECOR_MARKED));
 }
 
 }  // namespace
