@@ -270,6 +270,9 @@ tova_bool TPageEditor_MeasureInlineSpacing(TPageEditor* editor, tova_pix element
 // A list item's marker: its MARKER's list-style type, position and image,
 // then the style of the marker's inline.
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix element, tova_pix marker_inline);
+// The marker's inline stands as tall as what the marker shows, and never
+// less than its font: false without room for the record.
+tova_bool TPageEditor_RaiseMarkerMetrics(TPageEditor* editor, tova_pix marker_inline);
 // A relatively positioned inline's offsets (left, else minus right; top,
 // else minus bottom), percentages of the containing width and height, 0
 // while that is not known; 0, 0 for an inline that is not relative.

@@ -710,6 +710,20 @@ TEST_F(BrowserPageTest, AMarkerPictureTakesItsOwnSize)
     const TEditorBlock second = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_ElementBoxPix(editor, items[1]));
     EXPECT_GE(first.fHeight, 16);
     EXPECT_GT(first.fHeight, second.fHeight);
+    // The marker's inline stands as tall as its picture, a glyph's as its font.
+    const auto metrics = [&](const TEditorMarker& m) {
+        TEditorInlineStyle s;
+        TPageEditor_CopyStyleEx(editor, TPageEditor_Read(editor, m.fInline, &TEditorInline::fInlineStyle), &s,
+                                TOVA_EDITOR_STYLEEX_INLINE);
+        return s;
+    };
+    const TEditorInlineStyle pictured = metrics(markers[0]), glyph = metrics(markers[1]);
+    EXPECT_EQ(pictured.fAscent, 16);
+    EXPECT_EQ(pictured.fDescent, glyph.fDescent);
+    EXPECT_GE(pictured.fLineHeight, 16 + pictured.fDescent);
+    EXPECT_EQ(pictured.fBaselineOffset, -16 - (pictured.fLineHeight - 16 - pictured.fDescent) / 2);
+    EXPECT_LT(glyph.fAscent, 16);
+    EXPECT_GE(glyph.fLineHeight, glyph.fAscent + glyph.fDescent);
 
     // Wrapped before the picture told its size, the marker's line is laid out again when it does.
     tova_pix marker = tova_pix_nil;
