@@ -273,6 +273,19 @@ TEST_F(BrowserInlineStepsTest, ABorderBoxWidthCountsItsBordersAndPaddings)
     EXPECT_EQ(BlockWidth(blocks.back()), 100);
 }
 
+// A positioned box's width is its content's whatever its box-sizing says,
+// measured and laid out alike.
+TEST_F(BrowserInlineStepsTest, APositionedBoxReadsNoBoxSizing)
+{
+    ASSERT_TRUE(Load("<div style='position:absolute; box-sizing:border-box; width:100px; padding:10px'>a</div>"));
+    const std::vector<tova_pix> boxes = Elements(TOVA_EDITOR_BIND_POSITIONEDBLOCK);
+    ASSERT_EQ(boxes.size(), 1u);
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(Editor(), TPageEditor_ElementBoxPix(Editor(), boxes[0]));
+    EXPECT_EQ(b.fSpecifiedWidth, 100);
+    EXPECT_EQ(b.fWidth, 120);  // the paddings outside it
+    EXPECT_FALSE(b.fBlockFlag & TOVA_EDITOR_BLOCK_BORDERBOX);
+}
+
 TEST_F(BrowserInlineStepsTest, AFixedBoxsRoomIsTheViewOrWhatTheClassTellsAndTheRootsIsTheView)
 {
     ASSERT_TRUE(Load("<div style='position:fixed; top:0; width:50%'>a</div>"
