@@ -637,7 +637,21 @@ TEST_F(BrowserPageTest, PositioningWaitsForAPictureOnItsWay)
         EXPECT_EQ(TPageDepot_SubresourcesLoading(depot) != 0, row.fLoading);
         EXPECT_EQ(TPageLayout_FinishPositioning(layout) != 0, !row.fLoading);
     }
+    // Focus bounds not yet current hold it as well.
+    for (const uint32_t flag : {uint32_t(TOVA_DEPOT_FOCUS_STALE), uint32_t(TOVA_DEPOT_FOCUS_BOUNDS_PENDING)}) {
+        depot->fFlag |= flag;
+        EXPECT_FALSE(TPageLayout_FinishPositioning(layout));
+        depot->fFlag &= ~flag;
+    }
+    // The layout's own step places the page once nothing holds it, and stays idle meanwhile.
+    EXPECT_TRUE(layout->fFlags & TOVA_LAYOUT_POSITIONED);
+    layout->fFlags &= ~uint32_t(TOVA_LAYOUT_POSITIONED);
+    TPageDepot_SetImageLoadState(depot, inclusion, TOVA_IMAGEINC_HEADER);
+    EXPECT_EQ(TPageLayout_Step(layout), 1);
+    EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_POSITIONED);
     TPageDepot_SetImageLoadState(depot, inclusion, state);
+    EXPECT_EQ(TPageLayout_Step(layout), 1);
+    EXPECT_TRUE(layout->fFlags & TOVA_LAYOUT_POSITIONED);
 }
 
 // A list item whose rules give its marker a picture waits in the style walk
