@@ -704,7 +704,7 @@ TEST_F(BrowserPageTest, AMarkerPictureTakesItsOwnSize)
     ASSERT_TRUE(LoadFilePage("marker_pic.gif", Gif(24, 16, 2, 0), "marker_pic.html",
                              "<html><body><ul style='list-style-image: url(marker_pic.gif)'><li>a</li>"
                              "<li style='list-style-image: none'>b</li>"
-                             "<li style='list-style: none'>c</li></ul></body></html>"));
+                             "<li style='list-style: none; line-height: 40px'>c</li></ul></body></html>"));
     TPageEditor* editor = &TBrowserPane_PageLayout(fRoot)->fEditor;
     std::vector<TEditorMarker> markers;
     TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) -> int32_t {
@@ -738,6 +738,10 @@ TEST_F(BrowserPageTest, AMarkerPictureTakesItsOwnSize)
     EXPECT_EQ(pictured.fBaselineOffset, -16 - (pictured.fLineHeight - 16 - pictured.fDescent) / 2);
     EXPECT_LT(glyph.fAscent, 16);
     EXPECT_GE(glyph.fLineHeight, glyph.fAscent + glyph.fDescent);
+    // In a taller line the marker stands in its middle.
+    const TEditorInlineStyle tall = metrics(markers[2]);
+    EXPECT_EQ(tall.fLineHeight, 40);
+    EXPECT_EQ(tall.fBaselineOffset, -tall.fAscent - (40 - tall.fAscent - tall.fDescent) / 2);
 
     // Wrapped before the picture told its size, the marker's line is laid out again when it does.
     tova_pix marker = tova_pix_nil;

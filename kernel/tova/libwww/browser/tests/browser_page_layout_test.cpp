@@ -146,7 +146,8 @@ TEST_F(BrowserPageTest, LengthsCountByTheMetricsOfThePageFontAndTheRootsFontIsTh
 {
     TPageEditor* editor = LaidOut("<html style=\"font-size:24px\"><body style=\"margin:0\">"
                                   "<div style=\"font-size:14px; margin-left:1em; padding-left:2ex; width:3em\">x</div>"
-                                  "<p style=\"margin:0; width:2em\">y</p></body></html>");
+                                  "<p style=\"margin:0; width:2em\">y<span style=\"font-size:0.5em\">z</span></p>"
+                                  "</body></html>");
     ASSERT_NE(editor, nullptr);
     const auto block_of = [&](int32_t tag) {
         return TPageEditor_CopyOf<TEditorBlock>(editor,
@@ -161,6 +162,22 @@ TEST_F(BrowserPageTest, LengthsCountByTheMetricsOfThePageFontAndTheRootsFontIsTh
     // The large font's em is 25.
     EXPECT_EQ(block_of(TOVA_HTML_TAG_P).fSpecifiedWidth, 50);
     EXPECT_EQ(TBrowserPane_PageParts(fRoot)->fDepot.fDefaultFontMetrics, page_host::kLargeFont);
+    // A whole size asks for a font of whole pixels, a fractional one in thousandths.
+    TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
+    const auto font_of = [&](int32_t tag) {
+        const tova_pix element = ItemsOf(tag).at(0);
+        TElementStyleRef style = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &style, TPageEditor_StyleStore(editor));
+        const tova_pix pix = TPageEditor_FindFont(editor, &reader);
+        TStyleReader_Close(&reader);
+        return TTree_ReadItem<TPageFont>(&depot->fTree, pix);
+    };
+    const TPageFont whole = font_of(TOVA_HTML_TAG_DIV), fraction = font_of(TOVA_HTML_TAG_SPAN);
+    EXPECT_EQ(whole.fFractional, 0);
+    EXPECT_EQ(whole.fSize, 14);
+    EXPECT_EQ(fraction.fFractional, 1);
+    EXPECT_EQ(fraction.fSize, 12500);  // half the large font's em of 25
     const TPageEditorTextSource* source = editor->fTextSource;
     EXPECT_EQ(source->fTextWidth(source->fUser, tova_pix_nil, "ab", 2), 22);
 }
