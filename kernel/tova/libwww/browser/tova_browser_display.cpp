@@ -131,6 +131,21 @@ void TBrowserPane_FillRect(TBrowserPane* pane, void* dc, const TRect* rect, uint
         proc(Target(pane), dc, &cut, color);
 }
 
+void TBrowserPane_DrawFrameRect(TBrowserPane* pane, void* dc, const TRect* rect, int32_t width, uint32_t color)
+{
+    if (width <= 0 || rect->fWidth <= 0 || rect->fHeight <= 0)
+        return;
+    const int32_t w = width * 2 < rect->fWidth ? width : (rect->fWidth + 1) / 2;
+    const int32_t h = width * 2 < rect->fHeight ? width : (rect->fHeight + 1) / 2;
+    const TRect sides[4] = {{rect->fX, rect->fY, rect->fWidth, h},
+                            {rect->fX, rect->fY + rect->fHeight - h, rect->fWidth, h},
+                            {rect->fX, rect->fY + h, w, rect->fHeight - 2 * h},
+                            {rect->fX + rect->fWidth - w, rect->fY + h, w, rect->fHeight - 2 * h}};
+    for (const TRect& side : sides)
+        if (side.fWidth > 0 && side.fHeight > 0)
+            TBrowserPane_FillRect(pane, dc, &side, color);
+}
+
 void TBrowserPane_DrawImage(TBrowserPane* pane, void* dc, const void* image, const TRect* rect, int32_t sourceX,
                             int32_t sourceY)
 {

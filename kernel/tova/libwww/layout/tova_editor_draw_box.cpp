@@ -95,6 +95,25 @@ void TPageEditor_DrawBackgroundImage(TPageEditor* editor, void* handle, const TR
     TPageDepot_DrawBackgroundImage(editor->fPageDepot, &context, paint, box, &style);
 }
 
+namespace {
+
+// A frame round each block for who studies a page's boxes: red a positioned
+// one, blue a float, green a table or cell, black any other.
+void DrawDebugFrame(TPageEditor* e, TEditorDrawCookie* cookie, int32_t block_type, TRect r)
+{
+    if (!(e->fEditorFlag & TOVA_EDITOR_DEBUG_FRAMES)) return;
+    int32_t width = 1;
+    uint32_t color = 0x000000;
+    const int32_t display = block_type & TOVA_EDITOR_BOX_DISPLAYMASK;
+    if (block_type & TOVA_EDITOR_BOX_POSITIONMASK) width = 2, color = 0xFF0000;
+    else if (block_type & TOVA_EDITOR_BOX_FLOATMASK) width = 2, color = 0x0000FF;
+    else if (display == TOVA_EDITOR_BOX_DISPLAY_TABLE || display == TOVA_EDITOR_BOX_DISPLAY_TCELL) color = 0x00FF00;
+    TRect_InsetEdges(&r, -width, -width, -width, -width);
+    TBrowserPane_DrawFrameRect(e->fPane, cookie->fDrawHandle, &r, width, color);
+}
+
+}  // namespace
+
 void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix block, TEditorDrawCookie* cookie)
 {
     (void)rect;
@@ -108,6 +127,7 @@ void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix b
         // The default record's colour: none, unless the default changes.
         if (ex.fBack.fColor != TOVA_STYLE_COLOR_TRANSPARENT)
             TBrowserPane_FillRect(e->fPane, cookie->fDrawHandle, &outer, ex.fBack.fColor);
+        DrawDebugFrame(e, cookie, b.fBlockType, outer);
         return;
     }
     const TEditorBlockBoxStyle box =
@@ -125,6 +145,7 @@ void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix b
     if (!TRect_IsEqual(&outer, &inner))
         TBrowserPane_DrawBorder(e->fPane, cookie->fDrawHandle, &outer, &inner, ex.fBack.fBorderColor,
                                 ex.fBack.fBorderStyle);
+    DrawDebugFrame(e, cookie, b.fBlockType, outer);
 }
 
 namespace {

@@ -483,4 +483,31 @@ TEST_F(BrowserInlineStepsTest, AnElementWhoseFocusWasDecidedKeepsItsOwnFocusBits
     EXPECT_EQ(focus_bits(true), uint32_t(TOVA_STYLE_TEXTDECOR_MARKED));
 }
 
+// Debug frames tell each block's kind by colour and width: red a positioned
+// box, blue a float, green a table's boxes; none without the flag.
+TEST_F(BrowserInlineStepsTest, DebugFramesTellEachBlocksKind)
+{
+    ASSERT_TRUE(Load("<div style='position:absolute; top:100px'>p</div><div style='float:left'>f</div>"
+                     "<table><tr><td>c</td></tr></table>"));
+    DrawView();
+    EXPECT_EQ(FillsOf(0xFF0000) + FillsOf(0x0000FF) + FillsOf(0x00FF00), 0);
+    Editor()->fEditorFlag |= TOVA_EDITOR_DEBUG_FRAMES;
+    DrawView();
+    Editor()->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DEBUG_FRAMES);
+    EXPECT_EQ(FillsOf(0xFF0000), 4);
+    EXPECT_EQ(FillsOf(0x0000FF), 4);
+    EXPECT_GE(FillsOf(0x00FF00), 4);
+    // A frame of 2: two strips across, two down between them.
+    std::vector<TRect> red;
+    for (const DrawnItem& d : Drawn())
+        if (d.fWhat == "fill" && d.fColor == 0xFF0000) red.push_back(d.fRect);
+    ASSERT_EQ(red.size(), 4u);
+    EXPECT_EQ(red[0].fHeight, 2);
+    EXPECT_EQ(red[1].fHeight, 2);
+    EXPECT_EQ(red[2].fWidth, 2);
+    EXPECT_EQ(red[3].fWidth, 2);
+    EXPECT_EQ(red[2].fY, red[0].fY + 2);
+    EXPECT_EQ(red[1].fY, red[2].fY + red[2].fHeight);
+}
+
 }  // namespace
