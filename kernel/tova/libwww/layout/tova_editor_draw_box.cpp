@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/layout/tova_editor_form.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -510,6 +513,22 @@ void DrawHostedItem(TPageEditor* e, TEditorDrawCookie* cookie, Show show)
 
 }  // namespace
 
+namespace {
+
+// The control is the focused target of the window's focused pane: a focus
+// that moved on before the control was drawn gives it no input focus.
+bool IsFocusedControl(TPageEditor* e, tova_pix input)
+{
+    TBrowserPane* pane = e->fPane;
+    if (!pane || !e->fPageDepot || TBrowserWindow_FocusedPane(pane->fWindow) != pane) return false;
+    const tova_pix target = TPageDepot_TakenTargetPix(pane, TBrowserPane_FocusedTarget(pane));
+    if (!target) return false;
+    const tova_pix element = tova_pix(TPageDepot_ReadEventTarget(e->fPageDepot, target).fLayoutElement);
+    return TPageEditor_ElementPageInput(e, element) == input;
+}
+
+}  // namespace
+
 void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie)
 {
     TPageEditor* e = editor;
@@ -523,7 +542,7 @@ void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie)
         if (record.fHostWidget && e->fPane) {
             TBrowserPane_AWSMoveControl(e->fPane, record.fHostWidget, content.fX, content.fY);
             (void)TBrowserPane_AWSShowControl(e->fPane, cookie->fDrawHandle, record.fHostWidget, tova_true);
-            if (focus) e->fFocusAfterDraw = record.fHostWidget;
+            if (focus && IsFocusedControl(e, input)) e->fFocusAfterDraw = record.fHostWidget;
             record.fInputFlag |= TOVA_PAGEINPUT_FLAG_SHOWN;
         }
         TPageDepot_WriteInput(depot, input, record);
