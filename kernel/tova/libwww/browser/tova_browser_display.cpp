@@ -133,17 +133,21 @@ void TBrowserPane_FillRect(TBrowserPane* pane, void* dc, const TRect* rect, uint
 
 void TBrowserPane_DrawFrameRect(TBrowserPane* pane, void* dc, const TRect* rect, int32_t width, uint32_t color)
 {
-    if (width <= 0 || rect->fWidth <= 0 || rect->fHeight <= 0)
+    if (width <= 0)
         return;
-    const int32_t w = width * 2 < rect->fWidth ? width : (rect->fWidth + 1) / 2;
-    const int32_t h = width * 2 < rect->fHeight ? width : (rect->fHeight + 1) / 2;
-    const TRect sides[4] = {{rect->fX, rect->fY, rect->fWidth, h},
-                            {rect->fX, rect->fY + rect->fHeight - h, rect->fWidth, h},
-                            {rect->fX, rect->fY + h, w, rect->fHeight - 2 * h},
-                            {rect->fX + rect->fWidth - w, rect->fY + h, w, rect->fHeight - 2 * h}};
-    for (const TRect& side : sides)
-        if (side.fWidth > 0 && side.fHeight > 0)
-            TBrowserPane_FillRect(pane, dc, &side, color);
+    // Side strips of a frame too wide for the rectangle have no room left: the
+    // strips across cover it.
+    const int32_t between = rect->fHeight - 2 * width;
+    const TRect top{rect->fX, rect->fY, rect->fWidth, width};
+    const TRect bottom{rect->fX, rect->fY + rect->fHeight - width, rect->fWidth, width};
+    TBrowserPane_FillRect(pane, dc, &top, color);
+    TBrowserPane_FillRect(pane, dc, &bottom, color);
+    if (between <= 0)
+        return;
+    const TRect left{rect->fX, rect->fY + width, width, between};
+    const TRect right{rect->fX + rect->fWidth - width, rect->fY + width, width, between};
+    TBrowserPane_FillRect(pane, dc, &left, color);
+    TBrowserPane_FillRect(pane, dc, &right, color);
 }
 
 void TBrowserPane_DrawImage(TBrowserPane* pane, void* dc, const void* image, const TRect* rect, int32_t sourceX,
