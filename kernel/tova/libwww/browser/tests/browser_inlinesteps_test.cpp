@@ -498,10 +498,17 @@ TEST_F(BrowserInlineStepsTest, DebugFramesTellEachBlocksKind)
     EXPECT_EQ(FillsOf(0x0000FF), 4);
     EXPECT_GE(FillsOf(0x00FF00), 4);
     // A frame of 2: two strips across, two down between them.
-    std::vector<TRect> red;
-    for (const DrawnItem& d : Drawn())
-        if (d.fWhat == "fill" && d.fColor == 0xFF0000) red.push_back(d.fRect);
+    const auto strips = [&](uint32_t color) {
+        std::vector<TRect> found;
+        for (const DrawnItem& d : Drawn())
+            if (d.fWhat == "fill" && d.fColor == color) found.push_back(d.fRect);
+        return found;
+    };
+    const std::vector<TRect> red = strips(0xFF0000);
     ASSERT_EQ(red.size(), 4u);
+    // A float's frame is as wide, a table's boxes' frames half that.
+    EXPECT_EQ(strips(0x0000FF).at(0).fHeight, 2);
+    EXPECT_EQ(strips(0x00FF00).at(0).fHeight, 1);
     EXPECT_EQ(red[0].fHeight, 2);
     EXPECT_EQ(red[1].fHeight, 2);
     EXPECT_EQ(red[2].fWidth, 2);
