@@ -137,6 +137,25 @@ void TBrowserPane_FillRect(TBrowserPane* pane, void* dc, const TRect* rect, uint
         proc(Target(pane), dc, &cut, color);
 }
 
+void TBrowserPane_DrawFrameRect(TBrowserPane* pane, void* dc, const TRect* rect, int32_t width, uint32_t color)
+{
+    if (width <= 0)
+        return;
+    // Side strips of a frame too wide for the rectangle have no room left: the
+    // strips across cover it.
+    const int32_t between = rect->fHeight - 2 * width;
+    const TRect top{rect->fX, rect->fY, rect->fWidth, width};
+    const TRect bottom{rect->fX, rect->fY + rect->fHeight - width, rect->fWidth, width};
+    TBrowserPane_FillRect(pane, dc, &top, color);
+    TBrowserPane_FillRect(pane, dc, &bottom, color);
+    if (between <= 0)
+        return;
+    const TRect left{rect->fX, rect->fY + width, width, between};
+    const TRect right{rect->fX + rect->fWidth - width, rect->fY + width, width, between};
+    TBrowserPane_FillRect(pane, dc, &left, color);
+    TBrowserPane_FillRect(pane, dc, &right, color);
+}
+
 void TBrowserPane_DrawImage(TBrowserPane* pane, void* dc, const void* image, const TRect* rect, int32_t sourceX,
                             int32_t sourceY)
 {

@@ -73,6 +73,9 @@ void TBrowserPane_DrawText(TBrowserPane* pane, void* dc, void* font, const char*
                            int32_t flags);
 // Slot 22: the rectangle cut to the clip, when anything is left.
 void TBrowserPane_FillRect(TBrowserPane* pane, void* dc, const TRect* rect, uint32_t color);
+// A frame of `width` inside the rectangle, in four fills; a frame too wide
+// for the rectangle fills it.
+void TBrowserPane_DrawFrameRect(TBrowserPane* pane, void* dc, const TRect* rect, int32_t width, uint32_t color);
 // Slot 23: the cut rectangle with the source offsets moved by the cut.
 void TBrowserPane_DrawImage(TBrowserPane* pane, void* dc, const void* image, const TRect* rect, int32_t sourceX,
                             int32_t sourceY);

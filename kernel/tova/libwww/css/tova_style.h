@@ -508,6 +508,11 @@ void TStyleWriter_MergeStyle(TStyleWriter* writer, const TElementStyleRef* speci
 void TStyleWriter_TakeFrom(TStyleWriter* writer, int32_t name, const TStyleReader* reader);
 void TStyleWriter_RemoveTuple(TStyleWriter* writer, int32_t name);
 TStyleTuple* TStyleWriter_FindTuple(TStyleWriter* writer, int32_t name);
+// A reader over the tuples written so far, good until the writer's next
+// change; it pins nothing, so it is never closed.
+void TStyleWriter_Peek(TStyleWriter* writer, TStyleReader* out_reader);
+// The page font record the style will carry (0: none).
+void TStyleWriter_SetFont(TStyleWriter* writer, uint32_t font);
 // The work buffer's unterminated tuple list and its length in bytes.
 const uint8_t* TStyleWriter_List(const TStyleWriter* writer);
 int32_t TStyleWriter_ListLength(const TStyleWriter* writer);
@@ -596,7 +601,7 @@ int32_t TStyleReader_LetterSpacing(const TStyleReader* r);
 int32_t TStyleReader_WordSpacing(const TStyleReader* r);
 int32_t TStyleReader_Direction(const TStyleReader* r);
 int32_t TStyleReader_UnicodeBidi(const TStyleReader* r);
-void TStyleReader_Font(const TStyleReader* r, TFixedString* out_family, TStyleFontKey* out_key, int32_t* out_fraction);
+void TStyleReader_FontSpec(const TStyleReader* r, TFixedString* out_family, TStyleFontKey* out_key, int32_t* out_fraction);
 
 // ---- Colour tables (kinds 1 and 2) ----------------------------------------------------------------
 inline constexpr int32_t TOVA_STYLE_HTML_COLORS = 142;

@@ -534,6 +534,16 @@ TStyleTuple* TStyleWriter_FindTuple(TStyleWriter* writer, int32_t name)
     return FindInList(WriterList(writer), style->fTupleLength, style->fMask, name);
 }
 
+void TStyleWriter_Peek(TStyleWriter* writer, TStyleReader* out_reader)
+{
+    memset(out_reader, 0, sizeof(*out_reader));
+    out_reader->fStore = writer->fStore;
+    out_reader->fRef = writer->fOutRef;
+    FillReader(out_reader, WriterStyle(writer));
+}
+
+void TStyleWriter_SetFont(TStyleWriter* writer, uint32_t font) { WriterStyle(writer)->fFont = font; }
+
 const uint8_t* TStyleWriter_List(const TStyleWriter* writer) { return writer->fBuffer + TOVA_STYLE_HEADER_SIZE; }
 
 int32_t TStyleWriter_ListLength(const TStyleWriter* writer)

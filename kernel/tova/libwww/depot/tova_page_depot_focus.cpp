@@ -414,9 +414,9 @@ void TBrowserPane_UpdateFocusTargets(TBrowserPane* pane)
     if (!depot || !depot->fEventTree)
         return;
     TPageDepot_UpdateAllBounds(depot);
-    // Without memory the keys find no targets on this page; the page itself stands.
-    if (TPageDepot_TakeFocusTargets(pane, depot))
-        TPageDepot_RestoreFocus(depot);
+    // Without memory the keys find no targets on this page; the page itself
+    // stands. The focus comes back once the page's positioning is finished.
+    (void)TPageDepot_TakeFocusTargets(pane, depot);
 }
 
 // ---- Keeping and choosing the focus --------------------------------------------------------------

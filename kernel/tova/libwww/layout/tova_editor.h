@@ -57,6 +57,9 @@ enum : uint32_t {
     TOVA_EDITORCLASS_FLAG_PREF_MASK = 0x0F,  // from a browser preference
     TOVA_EDITORCLASS_FLAG_10 = 0x10,         // from another preference
     TOVA_EDITORCLASS_FLAG_20 = 0x20,         // operator mode
+    // An element whose focus the restyle decided keeps its own focus bits:
+    // a focused container's pass to it no more.
+    TOVA_EDITORCLASS_FLAG_OWN_FOCUS_BITS = 0x100,
     TOVA_EDITORCLASS_FLAG_200 = 0x200,       // operator mode
     TOVA_EDITORCLASS_FLAG_FULL_RELAYOUT = 0x80000000,
 };
@@ -145,6 +148,7 @@ enum : uint32_t {
     TOVA_EDITOR_FORMAT_BLOCKED = 0x200,
     TOVA_EDITOR_TOPTABLE_WIDTHPASS = 0x400,
     TOVA_EDITOR_MARKDIRTYONAPPEND = 0x800,
+    TOVA_EDITOR_DEBUG_FRAMES = 0x1000,  // every block drawn with a frame that tells its kind
     TOVA_EDITOR_ROOTBOXCREATED = 0x2000,
     TOVA_EDITOR_LAYOUTMODE_A = 0x4000,
     TOVA_EDITOR_LAYOUTMODE_B = 0x8000,

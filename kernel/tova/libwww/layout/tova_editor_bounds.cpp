@@ -413,6 +413,7 @@ tova_bool TPageEditor_RelayoutMarkerImage(TPageEditor* e, tova_pix page_image)
         int32_t w = 0, h = 0;
         if (!TPageEditor_MarkerImageSize(e, page_image, &w, &h) || (w == m.fRect.fWidth && h == m.fRect.fHeight))
             return 0;
+        (void)TPageEditor_RaiseMarkerMetrics(e, m.fInline);
         int32_t y = m.fRect.fY, px = 0, py = 0;
         if (TPageEditor_LineItemOrigin(e, pix, &px, &py)) y += py;
         TPageEditor_MarkDirty(e, pix, y);

@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/layout/tova_editor_form.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -95,6 +98,25 @@ void TPageEditor_DrawBackgroundImage(TPageEditor* editor, void* handle, const TR
     TPageDepot_DrawBackgroundImage(editor->fPageDepot, &context, paint, box, &style);
 }
 
+namespace {
+
+// A frame round each block for who studies a page's boxes: red a positioned
+// one, blue a float, green a table or cell, black any other.
+void DrawDebugFrame(TPageEditor* e, TEditorDrawCookie* cookie, int32_t block_type, TRect r)
+{
+    if (!(e->fEditorFlag & TOVA_EDITOR_DEBUG_FRAMES)) return;
+    int32_t width = 1;
+    uint32_t color = 0x000000;
+    const int32_t display = block_type & TOVA_EDITOR_BOX_DISPLAYMASK;
+    if (block_type & TOVA_EDITOR_BOX_POSITIONMASK) width = 2, color = 0xFF0000;
+    else if (block_type & TOVA_EDITOR_BOX_FLOATMASK) width = 2, color = 0x0000FF;
+    else if (display == TOVA_EDITOR_BOX_DISPLAY_TABLE || display == TOVA_EDITOR_BOX_DISPLAY_TCELL) color = 0x00FF00;
+    TRect_InsetEdges(&r, -width, -width, -width, -width);
+    TBrowserPane_DrawFrameRect(e->fPane, cookie->fDrawHandle, &r, width, color);
+}
+
+}  // namespace
+
 void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix block, TEditorDrawCookie* cookie)
 {
     (void)rect;
@@ -108,6 +130,7 @@ void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix b
         // The default record's colour: none, unless the default changes.
         if (ex.fBack.fColor != TOVA_STYLE_COLOR_TRANSPARENT)
             TBrowserPane_FillRect(e->fPane, cookie->fDrawHandle, &outer, ex.fBack.fColor);
+        DrawDebugFrame(e, cookie, b.fBlockType, outer);
         return;
     }
     const TEditorBlockBoxStyle box =
@@ -125,6 +148,7 @@ void TPageEditor_DrawBlockBox(TPageEditor* editor, const TRect* rect, tova_pix b
     if (!TRect_IsEqual(&outer, &inner))
         TBrowserPane_DrawBorder(e->fPane, cookie->fDrawHandle, &outer, &inner, ex.fBack.fBorderColor,
                                 ex.fBack.fBorderStyle);
+    DrawDebugFrame(e, cookie, b.fBlockType, outer);
 }
 
 namespace {
@@ -489,6 +513,22 @@ void DrawHostedItem(TPageEditor* e, TEditorDrawCookie* cookie, Show show)
 
 }  // namespace
 
+namespace {
+
+// The control is the focused target of the window's focused pane: a focus
+// that moved on before the control was drawn gives it no input focus.
+bool IsFocusedControl(TPageEditor* e, tova_pix input)
+{
+    TBrowserPane* pane = e->fPane;
+    if (!pane || !e->fPageDepot || TBrowserWindow_FocusedPane(pane->fWindow) != pane) return false;
+    const tova_pix target = TPageDepot_TakenTargetPix(pane, TBrowserPane_FocusedTarget(pane));
+    if (!target) return false;
+    const tova_pix element = tova_pix(TPageDepot_ReadEventTarget(e->fPageDepot, target).fLayoutElement);
+    return TPageEditor_ElementPageInput(e, element) == input;
+}
+
+}  // namespace
+
 void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie)
 {
     TPageEditor* e = editor;
@@ -502,7 +542,7 @@ void TPageEditor_DrawInput(TPageEditor* editor, TEditorDrawCookie* cookie)
         if (record.fHostWidget && e->fPane) {
             TBrowserPane_AWSMoveControl(e->fPane, record.fHostWidget, content.fX, content.fY);
             (void)TBrowserPane_AWSShowControl(e->fPane, cookie->fDrawHandle, record.fHostWidget, tova_true);
-            if (focus) e->fFocusAfterDraw = record.fHostWidget;
+            if (focus && IsFocusedControl(e, input)) e->fFocusAfterDraw = record.fHostWidget;
             record.fInputFlag |= TOVA_PAGEINPUT_FLAG_SHOWN;
         }
         TPageDepot_WriteInput(depot, input, record);

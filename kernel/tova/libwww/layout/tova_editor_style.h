@@ -221,6 +221,12 @@ void TPageEditor_ResolveLength(const TPageEditorLengthContext* context, const TP
                                int32_t name, TStyleTuple* tuple);
 // The context of the editor's pane (defaults without one).
 void TPageEditor_LengthContext(TPageEditor* editor, TPageEditorLengthContext* out_context);
+// True when the page's depot keeps fonts and the pane has a font database;
+// without them lengths count by the font size alone.
+tova_bool TPageEditor_HasFontContext(TPageEditor* editor);
+// The page font the style names (made by the depot when new), nil without
+// a font context or room for it.
+tova_pix TPageEditor_FindFont(TPageEditor* editor, const TStyleReader* reader);
 tova_bool TPageEditor_ComputeElementStyle(TPageEditor* editor, tova_pix element);
 // The root's computed style: nothing inherited, the store's initial font in
 // place of a parent's.
@@ -264,6 +270,9 @@ tova_bool TPageEditor_MeasureInlineSpacing(TPageEditor* editor, tova_pix element
 // A list item's marker: its MARKER's list-style type, position and image,
 // then the style of the marker's inline.
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix element, tova_pix marker_inline);
+// The marker's inline stands as tall as what the marker shows, and never
+// less than its font: false without room for the record.
+tova_bool TPageEditor_RaiseMarkerMetrics(TPageEditor* editor, tova_pix marker_inline);
 // A relatively positioned inline's offsets (left, else minus right; top,
 // else minus bottom), percentages of the containing width and height, 0
 // while that is not known; 0, 0 for an inline that is not relative.

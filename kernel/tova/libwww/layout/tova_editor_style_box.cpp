@@ -447,7 +447,12 @@ tova_bool BlockBasics(TPageEditor* editor, tova_pix element, tova_pix block, boo
     const int32_t clear = positioned ? int32_t(TOVA_STYLE_ENUM_NONE) : TStyleReader_Clear(&reader);
     const int32_t align = TStyleReader_TextAlign(&reader);
     const int32_t overflow = TStyleReader_Overflow(&reader);
-    TPageEditor_ReadBoxSizing(editor, block, &reader);
+    // A positioned box's width is its content's, whatever its box-sizing says.
+    if (positioned)
+        TPageEditor_EditAs<TEditorBlock>(editor, block,
+                                         [](TEditorBlock* b) { b->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_BORDERBOX); });
+    else
+        TPageEditor_ReadBoxSizing(editor, block, &reader);
     TStyleReader_Close(&reader);
 
     TEditorBlockBoxStyle box;

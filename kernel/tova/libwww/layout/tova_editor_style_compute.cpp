@@ -8,6 +8,7 @@
 #include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
 
@@ -270,11 +271,48 @@ void TPageEditor_LengthContext(TPageEditor* editor, TPageEditorLengthContext* ou
             if (database->fSizes[i] > 0) out->fSizes[i] = database->fSizes[i];
 }
 
+tova_bool TPageEditor_HasFontContext(TPageEditor* editor)
+{
+    const TPageDepot* depot = editor->fPageDepot;
+    return depot && depot->fFontRoot && TBrowserPane_FontDatabase(editor->fPane) ? tova_true : tova_false;
+}
+
+tova_pix TPageEditor_FindFont(TPageEditor* editor, const TStyleReader* reader)
+{
+    if (!TPageEditor_HasFontContext(editor)) return tova_pix_nil;
+    TFixedString family = tova_handle_nil;
+    TStyleFontKey key;
+    int32_t milli = 0;
+    TStyleReader_FontSpec(reader, &family, &key, &milli);
+    TPageDepot* depot = editor->fPageDepot;
+    const int32_t charset = editor->fTextSource ? editor->fTextSource->fCharset : TPageDepot_DocumentCharset(depot, 1);
+    return TPageDepot_FindOrMakeFont(depot, family, &key, milli % 1000 != 0 ? milli : 0, charset);
+}
+
 namespace {
 
+// A page font's em and ex sizes; a font the host told nothing of leaves
+// them unknown, and the font size stands for them.
+void MeasureFont(TPageEditor* editor, tova_pix font_pix, TPageEditorFontBasis* basis)
+{
+    basis->fEm = basis->fEx = -1;
+    TPageDepot* depot = editor->fPageDepot;
+    // A style of another page's making names no font of this one.
+    if (!font_pix || !depot || !depot->fFontRoot || TTree_Parent(&depot->fTree, font_pix) != depot->fFontRoot) return;
+    // A size step the font database has no size for is made at no true
+    // size: the step's own size stands for the font.
+    const TPageFontDatabase* database = TBrowserPane_FontDatabase(editor->fPane);
+    if (basis->fSize < 0 && (!database || basis->fSize < -8 || database->fSizes[-basis->fSize - 1] <= 0)) return;
+    const auto* font = static_cast<const TPageFont*>(TTree_LockItem(&depot->fTree, font_pix));
+    if (font->fMetrics[2] > 0) basis->fEm = font->fMetrics[2];
+    if (font->fMetrics[3] > 0) basis->fEx = font->fMetrics[3];
+    TTree_UnlockItem(&depot->fTree, font_pix);
+}
+
 // The font basis of a computed style: its size tuple (the store's default
-// size without one), its weight.
-TPageEditorFontBasis BasisOf(TElementStyleStore* store, const TElementStyleRef* ref)
+// size without one), its weight, and the metrics of the page font it carries.
+TPageEditorFontBasis BasisOf(TPageEditor* editor, TElementStyleStore* store, const TElementStyleRef* ref,
+                             tova_pix* out_font)
 {
     TPageEditorFontBasis basis{store->fDefaults.fFontSize, tova_false, -1, -1, TOVA_STYLE_ENUM_400};
     TStyleReader reader;
@@ -286,8 +324,38 @@ TPageEditorFontBasis BasisOf(TElementStyleStore* store, const TElementStyleRef* 
     }
     int32_t weight = TOVA_STYLE_ENUM_400;
     if (TStyleReader_FindEnum(&reader, TOVA_STYLE_NAME_FONT_WEIGHT, &weight)) basis.fWeight = weight;
+    const tova_pix font = reader.fStyle ? tova_pix(reader.fFont) : tova_pix_nil;
     TStyleReader_Close(&reader);
+    MeasureFont(editor, font, &basis);
+    *out_font = font;
     return basis;
+}
+
+// The root's parent stands for the style store's initial font: its family
+// and size, weight 400, style and variant normal.
+TPageEditorFontBasis InitialBasis(TPageEditor* editor, TElementStyleStore* store)
+{
+    TPageEditorFontBasis basis{store->fDefaults.fFontSize, tova_false, -1, -1, TOVA_STYLE_ENUM_400};
+    if (!TPageEditor_HasFontContext(editor)) return basis;
+    TFixedString family;
+    TStyleFontKey key;
+    ElementStyle_DefaultFont(store, &family, &key);
+    TPageDepot* depot = editor->fPageDepot;
+    const int32_t charset = editor->fTextSource ? editor->fTextSource->fCharset : TPageDepot_DocumentCharset(depot, 1);
+    MeasureFont(editor, TPageDepot_FindOrMakeFont(depot, family, &key, 0, charset), &basis);
+    return basis;
+}
+
+// The root's font is the page's own: text and controls without a font of
+// their own are drawn and measured in it.
+void RecordRootFont(TPageEditor* editor, tova_pix font_pix)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    if (!font_pix) return;
+    depot->fDefaultFontPix = font_pix;
+    const auto* font = static_cast<const TPageFont*>(TTree_LockItem(&depot->fTree, font_pix));
+    depot->fDefaultFontMetrics = font->fFontHandle;
+    TTree_UnlockItem(&depot->fTree, font_pix);
 }
 
 tova_bool Compute(TPageEditor* editor, tova_pix element, bool root)
@@ -303,7 +371,9 @@ tova_bool Compute(TPageEditor* editor, tova_pix element, bool root)
 
     TPageEditorLengthContext context;
     TPageEditor_LengthContext(editor, &context);
-    const TPageEditorFontBasis parent_font = BasisOf(store, &base);
+    tova_pix parent_font_pix = tova_pix_nil;
+    const TPageEditorFontBasis parent_font =
+        root ? InitialBasis(editor, store) : BasisOf(editor, store, &base, &parent_font_pix);
 
     TElementStyleRef computed = 0;
     TStyleWriter writer;
@@ -321,27 +391,43 @@ tova_bool Compute(TPageEditor* editor, tova_pix element, bool root)
     }
     if (TStyleTuple* weight = TStyleWriter_FindTuple(&writer, TOVA_STYLE_NAME_FONT_WEIGHT))
         TPageEditor_ResolveFontWeight(parent_font.fWeight, weight);
-    // Lengths against the element's own font: a keyword size counts by its table size.
+    TStyleReader peek;
+    TStyleWriter_Peek(&writer, &peek);
+    const int32_t cursor = TStyleReader_Cursor(&peek);
+
+    // Lengths count by the font the page will draw the element in; a layout
+    // with no fonts counts by the font size, a keyword by its table size.
+    tova_bool ok = tova_true;
+    own.fEm = own.fEx = -1;
+    tova_pix font = tova_pix_nil;
+    if (TPageEditor_HasFontContext(editor)) {
+        font = TPageEditor_FindFont(editor, &peek);
+        ok = font ? tova_true : tova_false;
+        MeasureFont(editor, font, &own);
+    }
     if (own.fSize < 0) {
         own.fSize = SizeOfKeyword(&context, own.fSize);
         own.fMilli = tova_false;
     }
-    own.fEm = own.fEx = -1;
-    for (int32_t name = 0; name < TOVA_STYLE_NAME_COUNT; ++name) {
-        if (name == TOVA_STYLE_NAME_FONT_SIZE) continue;
-        if (TStyleTuple* t = TStyleWriter_FindTuple(&writer, name)) TPageEditor_ResolveLength(&context, &own, name, t);
+    if (ok) {
+        for (int32_t name = 0; name < TOVA_STYLE_NAME_COUNT; ++name) {
+            if (name == TOVA_STYLE_NAME_FONT_SIZE) continue;
+            if (TStyleTuple* t = TStyleWriter_FindTuple(&writer, name)) TPageEditor_ResolveLength(&context, &own, name, t);
+        }
+        TStyleWriter_SetFont(&writer, font);
+    } else {
+        // Without the font its lengths cannot be known: they stay as written
+        // and the style keeps the parent's font.
+        TStyleWriter_SetFont(&writer, parent_font_pix);
     }
     if (!TStyleWriter_End(&writer)) return tova_false;
 
-    TStyleReader reader;
-    TStyleReader_Open(&reader, &computed, store);
-    const int32_t cursor = TStyleReader_Cursor(&reader);
-    TStyleReader_Close(&reader);
     TPageEditor_EditAs<TEditorElement>(editor, element, [&](TEditorElement* e) {
         e->fComputedStyle = computed;  // the writer's reference moves into the item
         e->fCursor = uint8_t(cursor);
     });
-    return tova_true;
+    if (ok && root) RecordRootFont(editor, font);
+    return ok;
 }
 
 }  // namespace

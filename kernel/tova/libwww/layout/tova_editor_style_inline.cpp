@@ -1,4 +1,5 @@
 // Layout styles: the inline style record of inline items, what line wrapping and line placement read.
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
 
@@ -63,15 +64,9 @@ struct ElementFont {
 ElementFont FontOf(TPageEditor* editor, const TStyleReader* reader, int32_t size)
 {
     ElementFont f{tova_pix_nil, size, 0, -1, -1};
-    TPageDepot* depot = editor->fPageDepot;
-    if (!depot || !depot->fFontRoot || !TBrowserPane_FontDatabase(editor->fPane)) return f;
-    TFixedString family = tova_handle_nil;
-    TStyleFontKey key;
-    int32_t milli = 0;
-    TStyleReader_Font(reader, &family, &key, &milli);
-    const int32_t charset = editor->fTextSource ? editor->fTextSource->fCharset : TPageDepot_DocumentCharset(depot, 1);
-    const tova_pix pix = TPageDepot_FindOrMakeFont(depot, family, &key, milli % 1000 != 0 ? milli : 0, charset);
+    const tova_pix pix = TPageEditor_FindFont(editor, reader);
     if (!pix) return f;
+    TPageDepot* depot = editor->fPageDepot;
     const auto* font = static_cast<const TPageFont*>(TTree_LockItem(&depot->fTree, pix));
     f.fPix = pix;
     if (font->fMetrics[0] > 0 || font->fMetrics[1] > 0) {
@@ -264,6 +259,9 @@ tova_bool FillInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline
     // where its box continues their flow; a page in the quirks of its
     // makers' days lets them into every box but a table.
     uint32_t passed = 0xFFFFFFFFu;
+    if (root_inline && (own & TOVA_STYLE_TEXTDECOR_MARKED) && editor->fClass &&
+        (editor->fClass->fFlags & TOVA_EDITORCLASS_FLAG_OWN_FOCUS_BITS))
+        passed &= ~uint32_t(TOVA_STYLE_TEXTDECOR_FOCUSED | TOVA_STYLE_TEXTDECOR_MARKED);
     if (root_inline) {
         const int32_t bind = TPageEditor_ElementBindType(editor, element);
         const bool quirks = (editor->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_A) != 0;
@@ -382,9 +380,32 @@ tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix element, to
     const tova_pix marker = TPageEditor_Read(editor, marker_inline, &TEditorInline::fContent);
     // The marker is measured and drawn in its list item's font and colour.
     return TPageEditor_ApplyBoxStyle(editor, element, TOVA_EDITOR_APPLY_MARKER, marker) &&
-                   (!TPageEditor_StyleStore(editor) || TPageEditor_ComputeInlineStyle(editor, element, marker_inline))
+                   (!TPageEditor_StyleStore(editor) || (TPageEditor_ComputeInlineStyle(editor, element, marker_inline) &&
+                                                        TPageEditor_RaiseMarkerMetrics(editor, marker_inline)))
                ? tova_true
                : tova_false;
+}
+
+tova_bool TPageEditor_RaiseMarkerMetrics(TPageEditor* editor, tova_pix marker_inline)
+{
+    const tova_pix marker = TPageEditor_Read(editor, marker_inline, &TEditorInline::fContent);
+    if (!marker || TPageEditor_ItemTypeID(editor, marker) != TOVA_EDITOR_TYPEID_MARKER) return tova_true;
+    int32_t width = 0, height = 0;
+    // A picture stands on the baseline; a glyph or a number within the font.
+    const bool picture = TPageEditor_MarkerSize(editor, marker, editor->fTextSource, &width, &height);
+    tova_pix field = TPageEditor_Read(editor, marker_inline, &TEditorInline::fInlineStyle);
+    TEditorInlineStyle s;
+    TPageEditor_CopyStyleEx(editor, field, &s, TOVA_EDITOR_STYLEEX_INLINE);
+    TOVA_ASSERT_MSG(s.fVerticalAlign != TOVA_STYLE_ENUM_ANON, "p_style_ex->fVerticalAlignEnum != TOVA_STYLE_ENUM_ANON");
+    const int32_t ascent = std::max(picture ? height : 0, s.fAscent), descent = std::max(0, s.fDescent);
+    s.fVerticalAlignLength = ascent;
+    s.fLineHeight = std::max(s.fLineHeight, ascent + descent);
+    s.fAscent = ascent;
+    s.fDescent = descent;
+    s.fBaselineOffset = -ascent - (s.fLineHeight - ascent - descent) / 2;
+    const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s);
+    TPageEditor_EditAs<TEditorInline>(editor, marker_inline, [&](TEditorInline* i) { i->fInlineStyle = field; });
+    return stored;
 }
 
 tova_bool TPageEditor_ComputeInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline_item)

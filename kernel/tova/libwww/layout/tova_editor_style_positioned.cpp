@@ -1,6 +1,7 @@
 // Layout styles: positioned boxes, their equations per axis, their containing block and anchor.
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
 
@@ -221,8 +222,13 @@ tova_pix TPageEditor_FloatBaseAvailableSize(TPageEditor* editor, tova_pix base, 
     *out_width = layout ? layout->fViewWidth : 0;
     *out_height = layout ? layout->fViewHeight : -1;
     if (KindOf(editor, base) == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS) {
-        // A host that shows fixed boxes over more than the view tells their room.
+        // A host that shows fixed boxes over more than the view tells their
+        // room; else they stand in what of the view the page is laid out in.
         if (editor->fClass && editor->fClass->fViewSizeOf) editor->fClass->fViewSizeOf(editor, out_width, out_height);
+        else if (layout) {
+            *out_width = std::min(layout->fViewWidth, layout->fContentWidth);
+            *out_height = std::min(layout->fViewHeight, layout->fContentHeight);
+        }
         return tova_pix_nil;
     }
     const tova_pix containing = TPageEditor_Read(editor, base, &TEditorFloatBase::fCoordRelativeTo);

@@ -717,7 +717,32 @@ tova_bool TPageEditor_ApplyReplacedStyle(TPageEditor* editor, tova_pix element, 
             i->fWord = int32_t((uint32_t(i->fWord) & ~kImageGivenSides) | given);
         });
     }
-    return TPageEditor_ApplyInlineStyle(editor, element, inline_item);
+    if (!TPageEditor_ApplyInlineStyle(editor, element, inline_item)) return tova_false;
+    // An object is all ascent and sets no text: it spaces no letters, draws
+    // no lines of its own and carries those of the text around it, with the
+    // focus state of its own as well.
+    TEditorInlineStyle style;
+    tova_pix field = TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle);
+    TPageEditor_CopyStyleEx(editor, field, &style, TOVA_EDITOR_STYLEEX_INLINE);
+    style.fDescent = style.fLetterSpacing = style.fWordSpacing = 0;
+    TEditorInlineBoxStyle box;
+    tova_pix box_field = TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineBoxStyle);
+    TPageEditor_CopyStyleEx(editor, box_field, &box, TOVA_EDITOR_STYLEEX_INLINEBOX);
+    box.fOverlineColor = box.fLineThroughColor = TOVA_STYLE_COLOR_TRANSPARENT;
+    const tova_bool stored =
+        TPageEditor_StoreStyleEx(editor, &field, &style) && TPageEditor_StoreStyleEx(editor, &box_field, &box);
+    const tova_pix parent = TTree_Parent(&editor->fTree, inline_item);
+    const uint32_t around = parent && TPageEditor_ItemTypeID(editor, parent) == TOVA_EDITOR_TYPEID_INLINE
+                                ? TPageEditor_Read(editor, parent, &TEditorInline::fTextDecor)
+                                : 0u;
+    constexpr uint32_t kOwnState = TOVA_STYLE_TEXTDECOR_FOCUSED | TOVA_STYLE_TEXTDECOR_MARKED;
+    TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) {
+        i->fInlineStyle = field;
+        i->fInlineBoxStyle = box_field;
+        i->fUnderlineColor = TOVA_STYLE_COLOR_TRANSPARENT;
+        i->fTextDecor = (around & ~TOVA_EDITOR_TEXTDECOR_BLINKPHASE) | (i->fTextDecor & kOwnState);
+    });
+    return stored;
 }
 
 tova_bool TPageEditor_ApplyImageStyle(TPageEditor* editor, tova_pix element)

@@ -474,7 +474,7 @@ void FocusFragmentTarget(TPageLayout* layout, tova_pix element)
     const TRect& r = target->fRect;
     const bool in_view = r.fY < layout->fScrollY + layout->fViewHeight && r.fY + r.fHeight > layout->fScrollY &&
                          r.fX < layout->fScrollX + layout->fViewWidth && r.fX + r.fWidth > layout->fScrollX;
-    if (!in_view) return;
+    if (!in_view || (layout->fClass && (layout->fClass->fFlags & TOVA_LAYOUTCLASS_KEEP_FOCUS))) return;
     if (TBrowser_SetFocus(TBrowserPane_Browser(pane), pane->fWindow, pane, target, 0, 0))
         layout->fFlags |= TOVA_LAYOUT_POSITIONED;
 }
@@ -554,7 +554,7 @@ int32_t TPageLayout_JumpTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool 
     return moved;
 }
 
-tova_bool TPageLayout_FinishPositioning(const TPageLayout* layout)
+tova_bool TPageLayout_FinishPositioning(TPageLayout* layout)
 {
     if (!(layout->fFlags & TOVA_LAYOUT_STARTED) || !layout->fEditor.fContextRoot) return tova_true;
     if (!(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE)) return tova_false;
@@ -562,9 +562,15 @@ tova_bool TPageLayout_FinishPositioning(const TPageLayout* layout)
     const bool waiting = (layout->fPendingSet & 0x1) && (pending[0] >= 0 || pending[1] >= 0);
     const bool tracking = (layout->fPendingSet & 0x2) && layout->fPendingScroll[1][2] >= 0;
     if ((layout->fFlags & TOVA_LAYOUT_POSITION_PENDING) || waiting || tracking) return tova_false;
-    // A picture or plug-in still on its way may yet move what the view shows.
+    // A picture or plug-in still on its way may yet move what the view shows,
+    // and a focus is placed by bounds that are current.
     TPageDepot* depot = layout->fEditor.fPageDepot;
-    return depot && TPageDepot_SubresourcesLoading(depot) ? tova_false : tova_true;
+    if (!depot) return tova_true;
+    if ((depot->fFlag & (TOVA_DEPOT_FOCUS_STALE | TOVA_DEPOT_FOCUS_BOUNDS_PENDING)) ||
+        TPageDepot_SubresourcesLoading(depot))
+        return tova_false;
+    TPageDepot_RestoreFocus(depot);
+    return tova_true;
 }
 
 int32_t TPageLayout_GetPaneScrolling(const TPageLayout* layout)
@@ -646,6 +652,17 @@ void TPageLayout_RedrawView(TPageLayout* layout)
     TBrowserPane_UpdateDisplay(pane);
 }
 
+namespace {
+
+// The pane shows a focus, or showed one on this page.
+bool PaneHasFocus(TBrowserPane* pane)
+{
+    const TPageFocusState* state = pane ? TPageDepot_FocusState(pane) : nullptr;
+    return state && (state->fFocused || state->fLastFocused);
+}
+
+}  // namespace
+
 int32_t TPageLayout_Step(TPageLayout* layout)
 {
     if (!(layout->fFlags & TOVA_LAYOUT_STARTED)) {
@@ -687,6 +704,12 @@ int32_t TPageLayout_Step(TPageLayout* layout)
         return 0;
     }
     layout->fFlags &= ~TOVA_LAYOUT_FORMAT_PENDING;
+    // A page that has a focus is placed; else it is once nothing it waits
+    // for can move it. The wait is for the loads' own steps, which come
+    // round again: the layout asks for no step of its own meanwhile.
+    if (!(layout->fFlags & TOVA_LAYOUT_POSITIONED) &&
+        (PaneHasFocus(layout->fEditor.fPane) || TPageLayout_FinishPositioning(layout)))
+        layout->fFlags |= TOVA_LAYOUT_POSITIONED;
     return 1;
 }
 

@@ -49,8 +49,17 @@ struct TPageActionTarget {
     intptr_t fData;
 };
 
+// What the pane asks of its page layouts; nil asks nothing.
+struct TPageLayoutClass {
+    uint32_t fFlags;
+};
+enum : uint32_t {
+    TOVA_LAYOUTCLASS_KEEP_FOCUS = 0x01,  // the fragment's target does not take the focus
+};
+
 struct TPageLayout {
     TPageEditor fEditor;
+    const TPageLayoutClass* fClass;
     uint32_t fCanvasColor;        // 0xFF000000 none
     uint32_t fCanvasBackgroundImage;  // a page image of the depot, 0 none
     tova_bool fHasCanvasBackground;
@@ -166,8 +175,9 @@ void TPageLayout_SetTrackingPosition(TPageLayout* layout, int32_t x, int32_t y, 
 // pending position while the canvas cannot show it yet. 1 when the view moved.
 int32_t TPageLayout_JumpTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool absolute, tova_bool redraw);
 // Positioning is complete: nothing waits, everything appended is formatted,
-// and no picture or plug-in asked for is still on its way.
-tova_bool TPageLayout_FinishPositioning(const TPageLayout* layout);
+// the focus targets' bounds are current and no picture or plug-in asked for
+// is still on its way; the depot then gives the page its focus back.
+tova_bool TPageLayout_FinishPositioning(TPageLayout* layout);
 // The stored scrolling mode (TOVA_LAYOUT_MODE_*).
 int32_t TPageLayout_GetPaneScrolling(const TPageLayout* layout);
 // The pane's view grown by `margin` (not negative) on every side, or with

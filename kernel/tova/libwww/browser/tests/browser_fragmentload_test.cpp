@@ -131,6 +131,15 @@ TEST_F(BrowserFragmentLoadTest, ALinkTheFragmentNamesTakesTheFocusOnceInView)
     const tova_pix element = TPageDepot_FocusTargetElement(fRoot, focused);
     EXPECT_EQ(element, TBrowserPane_GetElementById(fRoot, "sec", 3, nullptr));
     EXPECT_TRUE(layout->fFlags & TOVA_LAYOUT_POSITIONED);
+    // A class that keeps the focus leaves the link unfocused, in view all the same.
+    TPageDepot_FocusState(fRoot)->fFocused = nullptr;
+    const TPageLayoutClass keep{TOVA_LAYOUTCLASS_KEEP_FOCUS};
+    layout->fClass = &keep;
+    layout->fFlags &= ~uint32_t(TOVA_LAYOUT_POSITIONED);
+    (void)TPageLayout_PositionAtFragment(layout, tova_false);
+    EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
+    EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_POSITIONED);
+    layout->fClass = nullptr;
     // A block is no target to focus: the focus stays where it was.
     layout = Open("<p id=sec>here <a href=next.html>link</a></p>", "#sec");
     ASSERT_NE(layout, nullptr);

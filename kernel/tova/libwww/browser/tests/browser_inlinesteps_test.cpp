@@ -273,6 +273,19 @@ TEST_F(BrowserInlineStepsTest, ABorderBoxWidthCountsItsBordersAndPaddings)
     EXPECT_EQ(BlockWidth(blocks.back()), 100);
 }
 
+// A positioned box's width is its content's whatever its box-sizing says,
+// measured and laid out alike.
+TEST_F(BrowserInlineStepsTest, APositionedBoxReadsNoBoxSizing)
+{
+    ASSERT_TRUE(Load("<div style='position:absolute; box-sizing:border-box; width:100px; padding:10px'>a</div>"));
+    const std::vector<tova_pix> boxes = Elements(TOVA_EDITOR_BIND_POSITIONEDBLOCK);
+    ASSERT_EQ(boxes.size(), 1u);
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(Editor(), TPageEditor_ElementBoxPix(Editor(), boxes[0]));
+    EXPECT_EQ(b.fSpecifiedWidth, 100);
+    EXPECT_EQ(b.fWidth, 120);  // the paddings outside it
+    EXPECT_FALSE(b.fBlockFlag & TOVA_EDITOR_BLOCK_BORDERBOX);
+}
+
 TEST_F(BrowserInlineStepsTest, AFixedBoxsRoomIsTheViewOrWhatTheClassTellsAndTheRootsIsTheView)
 {
     ASSERT_TRUE(Load("<div style='position:fixed; top:0; width:50%'>a</div>"
@@ -287,6 +300,16 @@ TEST_F(BrowserInlineStepsTest, AFixedBoxsRoomIsTheViewOrWhatTheClassTellsAndTheR
     EXPECT_EQ(TPageEditor_FloatBaseAvailableSize(Editor(), base_of(boxes[0]), &w, &h), tova_pix_nil);
     EXPECT_EQ(w, view_w);
     EXPECT_EQ(h, view_h);
+    // Laid out in less than the view, a fixed box has only that.
+    TPageLayout* layout = Editor()->fPageLayout;
+    const int32_t content_w = layout->fContentWidth, content_h = layout->fContentHeight;
+    layout->fContentWidth = view_w + 50;
+    layout->fContentHeight = view_h / 2;
+    (void)TPageEditor_FloatBaseAvailableSize(Editor(), base_of(boxes[0]), &w, &h);
+    EXPECT_EQ(w, view_w);
+    EXPECT_EQ(h, view_h / 2);
+    layout->fContentWidth = content_w;
+    layout->fContentHeight = content_h;
     // The page is shorter than the view: the root's box is the view all the same.
     EXPECT_NE(TPageEditor_FloatBaseAvailableSize(Editor(), base_of(boxes[1]), &w, &h), tova_pix_nil);
     EXPECT_EQ(w, view_w);
@@ -418,6 +441,80 @@ TEST_F(BrowserInlineStepsTest, LinesReachIntoTheBoxesThatContinueTheFlowOfTheirP
     EXPECT_FALSE(underlined(cells[1]));
     EXPECT_TRUE(underlined(floats[0]));
     restyle(was);
+}
+
+// A block whose focus the restyle decided shows its own: with the class's
+// flag a focused container's focus bits pass to it no more.
+TEST_F(BrowserInlineStepsTest, AnElementWhoseFocusWasDecidedKeepsItsOwnFocusBitsUnderTheClassFlag)
+{
+    ASSERT_TRUE(Load("<div>a<div>b</div></div>"));
+    const std::vector<tova_pix> blocks = Elements(TOVA_EDITOR_BIND_BLOCK);
+    ASSERT_GE(blocks.size(), 2u);
+    TPageEditor* e = Editor();
+    const tova_pix outer = blocks[blocks.size() - 2], inner = blocks.back();
+    // The inner block's style carries the restyle's decision: marked, not shown.
+    TElementStyleStore* store = TPageEditor_StyleStore(e);
+    TElementStyleRef declared = TPageEditor_Read(e, inner, &TEditorElement::fDeclaredStyle);
+    TElementStyleRef marked = 0;
+    TStyleWriter writer;
+    ASSERT_TRUE(TStyleWriter_Begin(&writer, store, &marked, &marked, TOVA_STYLE_ORIGIN_CODE));
+    TStyleWriter_MergeStyle(&writer, &declared);
+    ASSERT_NE(TStyleWriter_SetBitFlagWord(&writer, TOVA_STYLE_NAME_X_TEXT_STATE, 0, TOVA_STYLE_ENUM_ANON,
+                                          TOVA_STYLE_TEXTDECOR_MARKED),
+              nullptr);
+    ASSERT_TRUE(TStyleWriter_End(&writer));
+    TPageEditor_EditAs<TEditorElement>(e, inner, [&](TEditorElement* el) {
+        TElementStyleRef_Release(&el->fDeclaredStyle, store);
+        el->fDeclaredStyle = marked;
+    });
+    (void)TPageEditor_ElementDecorationFlags(e, outer, TOVA_STYLE_TEXTDECOR_FOCUSED, tova_true);
+    const auto focus_bits = [&](bool flag) {
+        auto* cls = const_cast<TPageEditorClass*>(e->fClass);
+        const uint32_t was = cls->fFlags;
+        cls->fFlags = flag ? was | TOVA_EDITORCLASS_FLAG_OWN_FOCUS_BITS : was & ~uint32_t(TOVA_EDITORCLASS_FLAG_OWN_FOCUS_BITS);
+        EXPECT_TRUE(TPageEditor_ComputeElementStyle(e, inner));
+        const tova_pix box = TPageEditor_ElementBoxPix(e, inner);
+        EXPECT_TRUE(TPageEditor_ApplyRootInlineStyle(e, inner, TPageEditor_Read(e, box, &TEditorBlock::fInline)));
+        cls->fFlags = was;
+        return TPageEditor_ElementDecorationFlags(e, inner, 0, tova_false) &
+               (TOVA_STYLE_TEXTDECOR_FOCUSED | TOVA_STYLE_TEXTDECOR_MARKED);
+    };
+    EXPECT_EQ(focus_bits(false), uint32_t(TOVA_STYLE_TEXTDECOR_FOCUSED | TOVA_STYLE_TEXTDECOR_MARKED));
+    EXPECT_EQ(focus_bits(true), uint32_t(TOVA_STYLE_TEXTDECOR_MARKED));
+}
+
+// Debug frames tell each block's kind by colour and width: red a positioned
+// box, blue a float, green a table's boxes; none without the flag.
+TEST_F(BrowserInlineStepsTest, DebugFramesTellEachBlocksKind)
+{
+    ASSERT_TRUE(Load("<div style='position:absolute; top:100px'>p</div><div style='float:left'>f</div>"
+                     "<table><tr><td>c</td></tr></table>"));
+    DrawView();
+    EXPECT_EQ(FillsOf(0xFF0000) + FillsOf(0x0000FF) + FillsOf(0x00FF00), 0);
+    Editor()->fEditorFlag |= TOVA_EDITOR_DEBUG_FRAMES;
+    DrawView();
+    Editor()->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DEBUG_FRAMES);
+    EXPECT_EQ(FillsOf(0xFF0000), 4);
+    EXPECT_EQ(FillsOf(0x0000FF), 4);
+    EXPECT_GE(FillsOf(0x00FF00), 4);
+    // A frame of 2: two strips across, two down between them.
+    const auto strips = [&](uint32_t color) {
+        std::vector<TRect> found;
+        for (const DrawnItem& d : Drawn())
+            if (d.fWhat == "fill" && d.fColor == color) found.push_back(d.fRect);
+        return found;
+    };
+    const std::vector<TRect> red = strips(0xFF0000);
+    ASSERT_EQ(red.size(), 4u);
+    // A float's frame is as wide, a table's boxes' frames half that.
+    EXPECT_EQ(strips(0x0000FF).at(0).fHeight, 2);
+    EXPECT_EQ(strips(0x00FF00).at(0).fHeight, 1);
+    EXPECT_EQ(red[0].fHeight, 2);
+    EXPECT_EQ(red[1].fHeight, 2);
+    EXPECT_EQ(red[2].fWidth, 2);
+    EXPECT_EQ(red[3].fWidth, 2);
+    EXPECT_EQ(red[2].fY, red[0].fY + 2);
+    EXPECT_EQ(red[1].fY, red[2].fY + red[2].fHeight);
 }
 
 }  // namespace

@@ -204,35 +204,40 @@ TEST_F(BrowserPageTest, AReloadGivesTheFocusBackAndAPaneThatKeepsItInViewChooses
     EXPECT_TRUE(TRect_IsEqual(&focused->fRect, &place));
     EXPECT_EQ(state->fSavedIndex, -1) << "the place is used once";
 
+    // The focus comes back once the page's positioning is finished.
+    const auto settle = [&] {
+        TBrowserPane_UpdateFocusTargets(fRoot);
+        (void)TPageLayout_FinishPositioning(TBrowserPane_PageLayout(fRoot));
+    };
     // Nothing saved and no focus: a pane without the option leaves it so.
     (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, nullptr, 0, 0, 0);
-    TBrowserPane_UpdateFocusTargets(fRoot);
+    settle();
     EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
     // With it, the first target in view gets the focus, and the browser
     // runs again to show it.
     TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_KEEP_FOCUS_IN_VIEW, 0);
     fBrowser.fBrowserFlag &= ~TOVA_BROWSER_RUN_AGAIN;
-    TBrowserPane_UpdateFocusTargets(fRoot);
+    settle();
     ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
     EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), state->fHead[TOVA_EVT_NEXT]);
     EXPECT_TRUE(fBrowser.fBrowserFlag & TOVA_BROWSER_RUN_AGAIN);
     fBrowser.fBrowserFlag &= ~TOVA_BROWSER_RUN_AGAIN;
-    TBrowserPane_UpdateFocusTargets(fRoot);
+    settle();
     EXPECT_FALSE(fBrowser.fBrowserFlag & TOVA_BROWSER_RUN_AGAIN) << "a focus that stays needs no round";
     // A class's own choice replaces the built-in one.
     static int32_t chosen = 0;
     chosen = 0;
     TBrowser_PageDepotClass(&fBrowser)->fFocusInitialProc = [](TPageDepot*) { ++chosen; };
     (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, nullptr, 0, 0, 0);
-    TBrowserPane_UpdateFocusTargets(fRoot);
+    settle();
     TBrowser_PageDepotClass(&fBrowser)->fFocusInitialProc = nullptr;
     EXPECT_EQ(chosen, 1);
     EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
-    TBrowserPane_UpdateFocusTargets(fRoot);
+    settle();
     EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), state->fHead[TOVA_EVT_NEXT]);
     // Scrolled past every target, the focus goes and none is chosen.
     fRoot->fScrollY = 5000;
-    TBrowserPane_UpdateFocusTargets(fRoot);
+    settle();
     EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
     EXPECT_NE(state->fLastFocused, nullptr);
     // The next target is judged in the view as a scroll would leave it.

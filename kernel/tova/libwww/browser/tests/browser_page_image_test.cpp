@@ -637,7 +637,21 @@ TEST_F(BrowserPageTest, PositioningWaitsForAPictureOnItsWay)
         EXPECT_EQ(TPageDepot_SubresourcesLoading(depot) != 0, row.fLoading);
         EXPECT_EQ(TPageLayout_FinishPositioning(layout) != 0, !row.fLoading);
     }
+    // Focus bounds not yet current hold it as well.
+    for (const uint32_t flag : {uint32_t(TOVA_DEPOT_FOCUS_STALE), uint32_t(TOVA_DEPOT_FOCUS_BOUNDS_PENDING)}) {
+        depot->fFlag |= flag;
+        EXPECT_FALSE(TPageLayout_FinishPositioning(layout));
+        depot->fFlag &= ~flag;
+    }
+    // The layout's own step places the page once nothing holds it, and stays idle meanwhile.
+    EXPECT_TRUE(layout->fFlags & TOVA_LAYOUT_POSITIONED);
+    layout->fFlags &= ~uint32_t(TOVA_LAYOUT_POSITIONED);
+    TPageDepot_SetImageLoadState(depot, inclusion, TOVA_IMAGEINC_HEADER);
+    EXPECT_EQ(TPageLayout_Step(layout), 1);
+    EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_POSITIONED);
     TPageDepot_SetImageLoadState(depot, inclusion, state);
+    EXPECT_EQ(TPageLayout_Step(layout), 1);
+    EXPECT_TRUE(layout->fFlags & TOVA_LAYOUT_POSITIONED);
 }
 
 // A list item whose rules give its marker a picture waits in the style walk
@@ -690,7 +704,7 @@ TEST_F(BrowserPageTest, AMarkerPictureTakesItsOwnSize)
     ASSERT_TRUE(LoadFilePage("marker_pic.gif", Gif(24, 16, 2, 0), "marker_pic.html",
                              "<html><body><ul style='list-style-image: url(marker_pic.gif)'><li>a</li>"
                              "<li style='list-style-image: none'>b</li>"
-                             "<li style='list-style: none'>c</li></ul></body></html>"));
+                             "<li style='list-style: none; line-height: 40px'>c</li></ul></body></html>"));
     TPageEditor* editor = &TBrowserPane_PageLayout(fRoot)->fEditor;
     std::vector<TEditorMarker> markers;
     TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) -> int32_t {
@@ -710,6 +724,24 @@ TEST_F(BrowserPageTest, AMarkerPictureTakesItsOwnSize)
     const TEditorBlock second = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_ElementBoxPix(editor, items[1]));
     EXPECT_GE(first.fHeight, 16);
     EXPECT_GT(first.fHeight, second.fHeight);
+    // The marker's inline stands as tall as its picture, a glyph's as its font.
+    const auto metrics = [&](const TEditorMarker& m) {
+        TEditorInlineStyle s;
+        TPageEditor_CopyStyleEx(editor, TPageEditor_Read(editor, m.fInline, &TEditorInline::fInlineStyle), &s,
+                                TOVA_EDITOR_STYLEEX_INLINE);
+        return s;
+    };
+    const TEditorInlineStyle pictured = metrics(markers[0]), glyph = metrics(markers[1]);
+    EXPECT_EQ(pictured.fAscent, 16);
+    EXPECT_EQ(pictured.fDescent, glyph.fDescent);
+    EXPECT_GE(pictured.fLineHeight, 16 + pictured.fDescent);
+    EXPECT_EQ(pictured.fBaselineOffset, -16 - (pictured.fLineHeight - 16 - pictured.fDescent) / 2);
+    EXPECT_LT(glyph.fAscent, 16);
+    EXPECT_GE(glyph.fLineHeight, glyph.fAscent + glyph.fDescent);
+    // In a taller line the marker stands in its middle.
+    const TEditorInlineStyle tall = metrics(markers[2]);
+    EXPECT_EQ(tall.fLineHeight, 40);
+    EXPECT_EQ(tall.fBaselineOffset, -tall.fAscent - (40 - tall.fAscent - tall.fDescent) / 2);
 
     // Wrapped before the picture told its size, the marker's line is laid out again when it does.
     tova_pix marker = tova_pix_nil;

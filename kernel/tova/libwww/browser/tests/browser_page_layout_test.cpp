@@ -139,6 +139,49 @@ TEST_F(BrowserPageTest, AnInlineMeasuresAndDrawsInItsOwnPageFont)
     EXPECT_EQ(source->fTextWidth(source->fUser, tova_pix_nil, "ab", 2), 14);
 }
 
+// An em and an ex are the page font's, not the font size's: the small font
+// tells an em of 12 and an ex of 5 whatever size it stands for; a 24 px root
+// font becomes the page's own, in which text without a font is measured.
+TEST_F(BrowserPageTest, LengthsCountByTheMetricsOfThePageFontAndTheRootsFontIsThePages)
+{
+    TPageEditor* editor = LaidOut("<html style=\"font-size:24px\"><body style=\"margin:0\">"
+                                  "<div style=\"font-size:14px; margin-left:1em; padding-left:2ex; width:3em\">x</div>"
+                                  "<p style=\"margin:0; width:2em\">y<span style=\"font-size:0.5em\">z</span></p>"
+                                  "</body></html>");
+    ASSERT_NE(editor, nullptr);
+    const auto block_of = [&](int32_t tag) {
+        return TPageEditor_CopyOf<TEditorBlock>(editor,
+                                                TPageEditor_Read(editor, ItemsOf(tag).at(0), &TEditorElement::fBox));
+    };
+    const TEditorBlock div = block_of(TOVA_HTML_TAG_DIV);
+    EXPECT_EQ(div.fMargin[TOVA_EDITOR_SIDE_LEFT], 12);
+    EXPECT_EQ(div.fSpecifiedWidth, 36);
+    TEditorBlockBoxStyle box;
+    TPageEditor_CopyStyleEx(editor, div.fBoxStyle, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    EXPECT_EQ(box.fPadding[TOVA_EDITOR_SIDE_LEFT], 10);
+    // The large font's em is 25.
+    EXPECT_EQ(block_of(TOVA_HTML_TAG_P).fSpecifiedWidth, 50);
+    EXPECT_EQ(TBrowserPane_PageParts(fRoot)->fDepot.fDefaultFontMetrics, page_host::kLargeFont);
+    // A whole size asks for a font of whole pixels, a fractional one in thousandths.
+    TPageDepot* depot = &TBrowserPane_PageParts(fRoot)->fDepot;
+    const auto font_of = [&](int32_t tag) {
+        const tova_pix element = ItemsOf(tag).at(0);
+        TElementStyleRef style = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &style, TPageEditor_StyleStore(editor));
+        const tova_pix pix = TPageEditor_FindFont(editor, &reader);
+        TStyleReader_Close(&reader);
+        return TTree_ReadItem<TPageFont>(&depot->fTree, pix);
+    };
+    const TPageFont whole = font_of(TOVA_HTML_TAG_DIV), fraction = font_of(TOVA_HTML_TAG_SPAN);
+    EXPECT_EQ(whole.fFractional, 0);
+    EXPECT_EQ(whole.fSize, 14);
+    EXPECT_EQ(fraction.fFractional, 1);
+    EXPECT_EQ(fraction.fSize, 12500);  // half the large font's em of 25
+    const TPageEditorTextSource* source = editor->fTextSource;
+    EXPECT_EQ(source->fTextWidth(source->fUser, tova_pix_nil, "ab", 2), 22);
+}
+
 TEST_F(BrowserPageTest, WhitespaceBetweenBlocksTakesNoRoomAndListMarkersStandInTheirItemsFont)
 {
     ASSERT_TRUE(Load("<html><body>\n<h1>Head</h1>\n<p>Text</p>\n<ul>\n<li style=\"font-size: 30px\">Big</li>\n</ul>\n"
@@ -264,11 +307,11 @@ TEST_F(BrowserPageTest, TheLayoutDumpSaysWhereEachElementsBoxesLie)
     std::string text(size_t(length) + 1, '\0');
     ASSERT_EQ(TPageEditor_DumpLayout(editor, outline, text.data(), length + 1), length);
     text.resize(size_t(length));
-    EXPECT_EQ(text, "ELEMENT 0,0 240x76\n"
-                    "  ELEMENT <body> 10,15 220x46\n"
+    EXPECT_EQ(text, "ELEMENT 0,0 240x74\n"
+                    "  ELEMENT <body> 10,15 220x44\n"
                     "    ELEMENT <p> 10,15 220x12\n"
                     "      TEXTNODE\n"
-                    "    ELEMENT <div> 10,41 50x20\n");
+                    "    ELEMENT <div> 10,39 50x20\n");
     char small[10];
     EXPECT_EQ(TPageEditor_DumpLayout(editor, outline, small, sizeof(small)), length);
     EXPECT_EQ(std::string(small), text.substr(0, 9));

@@ -200,6 +200,29 @@ TEST_F(BrowserReplacedStepsTest, TheSidesAnImagesStyleGivesAreInItsWord)
     EXPECT_EQ(StyleOf(images[0]).fAtomicHeight, 100);
 }
 
+// A picture in an underlined link sets no text: it keeps no descent and no
+// spacing of the font, draws no lines of its own, and carries the link's.
+TEST_F(BrowserReplacedStepsTest, AnObjectsStyleKeepsNoTextMetricsAndCarriesTheLinesAroundIt)
+{
+    ASSERT_TRUE(Load("<p style='letter-spacing:3px'><a href='x' style='text-decoration:underline'>"
+                     "<img width=20 height=10 style='text-decoration:overline line-through'></a></p>"));
+    const std::vector<tova_pix> images = Images();
+    ASSERT_EQ(images.size(), 1u);
+    TPageEditor* e = Editor();
+    const tova_pix inline_item = TPageEditor_Read(e, images[0], &TEditorReplaced::fInline);
+    ASSERT_TRUE(TPageEditor_ApplyImageStyle(e, TPageEditor_Read(e, inline_item, &TEditorInline::fElement)));
+    const TEditorInlineStyle s = StyleOf(images[0]);
+    EXPECT_EQ(s.fDescent, 0);
+    EXPECT_EQ(s.fLetterSpacing, 0);
+    const TEditorInline i = TPageEditor_CopyOf<TEditorInline>(e, inline_item);
+    EXPECT_EQ(i.fTextDecor & 0x7u, uint32_t(TOVA_STYLE_TEXTDECOR_UNDERLINE));
+    EXPECT_EQ(i.fUnderlineColor, uint32_t(TOVA_STYLE_COLOR_TRANSPARENT));
+    TEditorInlineBoxStyle b;
+    TPageEditor_CopyStyleEx(e, i.fInlineBoxStyle, &b, TOVA_EDITOR_STYLEEX_INLINEBOX);
+    EXPECT_EQ(b.fOverlineColor, uint32_t(TOVA_STYLE_COLOR_TRANSPARENT));
+    EXPECT_EQ(b.fLineThroughColor, uint32_t(TOVA_STYLE_COLOR_TRANSPARENT));
+}
+
 TEST_F(BrowserReplacedStepsTest, AFormControlsSizesFollowThePanesWidthAndHeightModes)
 {
     ASSERT_TRUE(Load("<form><input type=text style='width:20px; height:40px'></form><img width=20 height=40>"));

@@ -68,7 +68,7 @@ TEST_F(PageEditorEventsTest, ElementBoundsAnswerForBlockInlineAndReplacedElement
     const struct {
         const char* fId;
         TRect fArea;
-    } rows[] = {{"d", {10, 15, 100, 24}}, {"s", {10, 15, 77, 24}}, {"i", {10, 53, 20, 10}}};
+    } rows[] = {{"d", {10, 15, 100, 24}}, {"s", {10, 15, 77, 24}}, {"i", {10, 51, 20, 10}}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fId);
         TRect area{};

@@ -6,6 +6,9 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/page_events_support.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 
 namespace {
 
@@ -39,6 +42,43 @@ TEST_F(PageFormTextTest, ASubmittedFormSendsItsTextFieldsAsTheHostHasThem)
         Click(x, y);
         EXPECT_EQ(TakeLoadsAsked(), std::vector<std::string>{c.fSent});
     }
+}
+
+// A control asked to take the input focus once shown takes it only while it
+// is still the focused target: a focus that moved on leaves it without.
+TEST_F(PageFormTextTest, AControlTakesTheInputFocusOnceShownOnlyWhileItHasTheFocus)
+{
+    ASSERT_TRUE(Load("<html><body><p><input id=t value=abc> <a id=l href=\"http://road.test/x\">link</a></p>"
+                     "</body></html>"));
+    Settle();
+    static std::vector<void*> handed;
+    static TRect clip{0, 0, 240, 320};
+    void** w = fDisplay.fWords;
+    w[kAWSSlot_FocusControl] = reinterpret_cast<void*>(+[](void*, void* c) { handed.push_back(c); });
+    w[kAWSSlot_BeginPaint] = reinterpret_cast<void*>(+[](void*, const TRect*) -> void* { return &clip; });
+    w[kAWSSlot_EndPaint] = reinterpret_cast<void*>(+[](void*, void*) -> int32_t { return 1; });
+    w[kAWSSlot_GetClip] = reinterpret_cast<void*>(+[](void*, void*, TRect* out) { *out = clip; });
+    w[kAWSSlot_SetClip] = reinterpret_cast<void*>(+[](void*, void*, const TRect* r) { clip = *r; });
+    const tova_pix input = InputOf("t");
+    void* widget = TPageDepot_ReadInput(Depot(), input).fHostWidget;
+    ASSERT_NE(widget, nullptr);
+    for (const char* focused : {"t", "l"}) {
+        SCOPED_TRACE(focused);
+        TPageFocusTarget* target = TPageDepot_TakenTargetOf(fRoot, TargetOf(focused), tova_false);
+        ASSERT_NE(target, nullptr);
+        (void)TBrowserWindow_ChangeFocus(fRoot->fWindow, fRoot, target, 0, 0, 0);
+        TPageInput record = TPageDepot_ReadInput(Depot(), input);
+        record.fInputFlag |= TOVA_PAGEINPUT_FLAG_FOCUS_WHEN_SHOWN;
+        TPageDepot_WriteInput(Depot(), input, record);
+        handed.clear();
+        const TRect view{0, 0, 240, 320};
+        clip = view;
+        (void)TPageEditor_Draw(Editor(), &view);
+        EXPECT_EQ(handed, std::string(focused) == "t" ? std::vector<void*>{widget} : std::vector<void*>{});
+        EXPECT_FALSE(TPageDepot_ReadInput(Depot(), input).fInputFlag & TOVA_PAGEINPUT_FLAG_FOCUS_WHEN_SHOWN);
+    }
+    for (int32_t slot : {kAWSSlot_FocusControl, kAWSSlot_BeginPaint, kAWSSlot_EndPaint, kAWSSlot_GetClip, kAWSSlot_SetClip})
+        w[slot] = nullptr;
 }
 
 }  // namespace
