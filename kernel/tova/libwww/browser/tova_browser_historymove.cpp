@@ -223,7 +223,7 @@ int32_t iTBrowserHistory_GoDefault(TBrowserHistory* history, int32_t n, int32_t 
     // differ load alone (the window's own step works out which).
     if (list && count > 0) {
         // The window stays on its entry until the target's page arrives.
-        TBrowser_WindowHistoryBackForw(window->fBrowser, window, n);
+        iTBrowser_WindowHistoryGo(window->fBrowser, window, n, list, count);
     } else {
         // Nothing to load: the target is current at once.
         (void)TBrowserHistory_RecordCurrent(history);
@@ -400,13 +400,14 @@ bool ShowsRecorded(const TContent* content, const char* url)
 // from the one it shows for the recorded one; the panes under a pane asked
 // come with its page and are left alone. False once a request failed.
 bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, TBrowserPane* first,
-                         uint32_t requestFlags, const TRequestOrigin* origin, int32_t* inout_requested)
+                         uint32_t requestFlags, const TRequestOrigin* origin, const TBrowserHistoryPaneEntry* list,
+                         int32_t count, int32_t* inout_requested)
 {
     TBrowserWindow* window = history->fWindow;
     for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
         THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
         if (!node || !node->fURL) {
-            if (!RequestChangedPanes(history, entry, pane->fFirstChild, requestFlags, origin, inout_requested))
+            if (!RequestChangedPanes(history, entry, pane->fFirstChild, requestFlags, origin, list, count, inout_requested))
                 return false;
             continue;
         }
@@ -415,11 +416,12 @@ bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, 
         if (pane->fNextContent && !ShowsRecorded(pane->fNextContent, node->fURL))
             TBrowserPane_AbortNextContent(pane, 0);
         if (ShowsRecorded(pane->fNextContent ? pane->fNextContent : pane->fPageContent, node->fURL)) {
-            if (!RequestChangedPanes(history, entry, pane->fFirstChild, requestFlags, origin, inout_requested))
+            if (!RequestChangedPanes(history, entry, pane->fFirstChild, requestFlags, origin, list, count, inout_requested))
                 return false;
             continue;
         }
-        if (!iTBrowserHistory_RequestPaneNode(history, node, pane, requestFlags,
+        if (!iTBrowserHistory_RequestPaneNode(history, node, pane,
+                                              iTBrowserHistory_MoveFlagsFor(list, count, pane, requestFlags),
                                               kHistoryRequest_PostLoad | kHistoryRequest_KeepClassOptions, origin,
                                               entry))
             return false;
@@ -613,6 +615,8 @@ tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THist
         return tova_false;
     }
     TBrowserPane_SetupContentRequest(pane, &request);
+    // Whatever the pane and its frames still load gives way to the recorded page.
+    TBrowserPane_StopTree(pane, TOVA_PANE_ABORT);
     // The class options the move was asked with hold, whatever the content class says.
     if ((modeBits & kHistoryRequest_KeepClassOptions) && (requestFlags & kBy_ClassOptionsGiven)) {
         constexpr uint32_t options = TOVA_CONTENT_FLAG_CLASSOPT1 | TOVA_CONTENT_FLAG_CLASSOPT2;
@@ -662,8 +666,18 @@ int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* f
     return issued > 0 ? 0 : -5;
 }
 
+uint32_t iTBrowserHistory_MoveFlagsFor(const TBrowserHistoryPaneEntry* list, int32_t count, const TBrowserPane* pane,
+                                       uint32_t fallback)
+{
+    for (int32_t i = 0; list && i < count; ++i)
+        if (list[i].fPane == pane)
+            return list[i].fRequestFlags;
+    return fallback;
+}
+
 int32_t iTBrowserHistory_IssueRequests(TBrowserHistory* history, TBrowserHistoryEntry* entry, uint32_t requestFlags,
-                                       const TRequestOrigin* origin)
+                                       const TRequestOrigin* origin, const TBrowserHistoryPaneEntry* list,
+                                       int32_t count)
 {
     TBrowserWindow* window = history ? history->fWindow : nullptr;
     const int32_t steps = window && entry ? iTBrowserHistory_Distance(history, history->fCurrentEntry, entry) : 0;
@@ -677,7 +691,8 @@ int32_t iTBrowserHistory_IssueRequests(TBrowserHistory* history, TBrowserHistory
     history->fPendingEntry = entry;
     history->fPendingSteps = steps;
     if (made)
-        made = RequestChangedPanes(history, entry, window->fRootPane.fFirstChild, requestFlags, origin, &requested);
+        made = RequestChangedPanes(history, entry, window->fRootPane.fFirstChild, requestFlags, origin, list, count,
+                                   &requested);
     history->fPendingSteps = 0;
     (void)iTBrowserHistory_Move(history, -steps, tova_false);
     // Nothing asked, or a request that failed: the old entry stays current and no arrival moves it.

@@ -154,6 +154,8 @@ TEST_F(BrowserHistoryMoveTest, TheHostsAnswerMovesTheWindowOrLeavesItWhereItIs)
         if (answer) {
             EXPECT_EQ(load.fNoticeObject, TBrowserHistory_EntryAt(&fWindow->fHistory, 1));
             EXPECT_EQ(load.fByFlags & TOVA_CONTENT_BY_HISTORY, TOVA_CONTENT_BY_HISTORY_BACK) << "a step back";
+            EXPECT_EQ(load.u.fLoad.fRequest.fFlag & TOVA_CONTENT_CACHEMODE_MASK, 0x500u)
+                << "asked with the flags the move listed for the pane: the class's cache mode";
         }
         Drain();
         EXPECT_EQ(fCache.fPins, 0);
