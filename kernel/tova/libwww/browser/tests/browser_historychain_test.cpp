@@ -6,6 +6,8 @@
 
 #include "browser_test_support.h"
 #include "page_load_support.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tova_browser_historysave.h"
 #include "tova/libwww/browser/tova_browser_packedblock.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -216,6 +218,30 @@ TEST_F(HistoryChainTest, ASameDocumentLoadInAFrameTakesItsStepsPlaceAndKeepsTheS
         ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), to));
         EXPECT_EQ(Shown(), after[to]);
     }
+}
+
+// While a move asks its panes, the target holds the tree; a pane that
+// leaves its page then records it into the entry the move leaves.
+TEST_F(HistoryChainTest, APageLeftWhileAMoveAsksItsPanesGoesToTheEntryLeft)
+{
+    MakeSession();
+    Show(fLeft, "about:l9");
+    TBrowserHistory& history = History();
+    (void)iTBrowserHistory_Move(&history, -2, tova_false);
+    history.fPendingSteps = -2;
+    TContentRequest request;
+    const TFixedString url = FixedString_NewCS("about:other");
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
+                                          tova_handle_nil, url, TOVA_CHARSET_UTF_8, nullptr),
+              TOVA_E_OK);
+    TBrowserHistory_PanePreLoad(&history, fLeft, &request);
+    TContentRequest_Tidy(&request);
+    (void)TFixedString_Delete(url);
+    EXPECT_EQ(history.fCurrentIndex, 2) << "the target holds the tree again";
+    EXPECT_EQ(Shown(), kWhole[2]) << "the target is untouched";
+    history.fPendingSteps = 0;
+    (void)iTBrowserHistory_Move(&history, 2, tova_false);
+    EXPECT_EQ(Shown(), "about:l9 about:r2") << "the entry left took the page its pane left";
 }
 
 }  // namespace
