@@ -254,6 +254,20 @@ TEST_F(PageSaveReadTest, AnItemBecomesACompleteSpecThatTakesOrCopiesItsData)
             tova_std_vhandle_free(item.fHeader);
         (void)TFixedString_Delete(item.fURL);
     }
+    // A lent item with an empty body makes an empty complete spec.
+    TBrowserPageSaveItem empty{};
+    empty.fType = TOVA_MIMEID_TEXT_HTML;
+    empty.fURL = FixedString_NewCS("http://h/empty");
+    empty.fContent = tova_std_vhandle_alloc(1);
+    empty.fContentLength = 0;
+    int32_t err = -99;
+    TContentSpec* spec = TBrowserPageSaveItem_MakeContentSpec(&fBrowser.fContentClass, &empty, tova_false, &err);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(err, TOVA_E_OK);
+    EXPECT_EQ(spec->fCoreSpec->fContentLength, 0);
+    TContentSpec_Unref(spec, tova_false);
+    tova_std_vhandle_free(empty.fContent);
+    (void)TFixedString_Delete(empty.fURL);
 }
 
 }  // namespace
