@@ -577,8 +577,17 @@ int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, 
                                     url, int32_t(TOVA_CHARSET_UTF_8), origin) != TOVA_E_OK)
         return 0;
     // The frameset page gets a step of its own, so that back shows the
-    // frames as they were before this one followed the link.
+    // frames as they were before this one followed the link; the page the
+    // frame leaves hears of it first (a move within its document takes the
+    // step's place). A link that goes nowhere leaves the frame's marks.
+    uint32_t marks = 0;
+    const bool marked = TBrowserHistory_PaneNodeFlags(&window->fHistory, frame, &marks);
+    TBrowserHistory_PanePreLoad(&window->fHistory, frame, &request);
     const bool recorded = TBrowserWindow_AddFrameStep(window, frame);
+    if (!recorded && marked) {
+        (void)TBrowserHistory_SetPaneNodeFlags(&window->fHistory, frame, ~0u, tova_false);
+        (void)TBrowserHistory_SetPaneNodeFlags(&window->fHistory, frame, marks, tova_true);
+    }
     const int32_t result = recorded && TBrowserPane_RequestLocation(frame, frame->fPage.fParent, &request, nullptr,
                                                                     nullptr) == 0
                                ? 1

@@ -541,6 +541,13 @@ tova_bool TBrowserHistory_SetPaneNodeFlags(TBrowserHistory* history, const TBrow
     return tova_true;
 }
 
+tova_bool TBrowserHistory_PaneNodeFlags(TBrowserHistory* history, const TBrowserPane* pane, uint32_t* out_flags)
+{
+    const uint32_t* marks = PaneMarks(history, pane);
+    *out_flags = marks ? *marks : 0;
+    return marks ? tova_true : tova_false;
+}
+
 void TBrowserHistory_Clear(TBrowserHistory* history, tova_bool older, tova_bool newer)
 {
     if (history->fCurrentEntry) {

@@ -300,8 +300,10 @@ void TBrowserHistory_DropMultiContent(TBrowserHistory* history, int32_t dataID);
 // The pane goes away: its node in the current entry, and those of its
 // frames, stand for no live pane any more. The changed procedure hears 0.
 void TBrowserHistory_UnbindPane(TBrowserHistory* history, TBrowserPane* pane);
-// Sets (`on`) or clears the flags on the pane's history node. Only the root
-// pane has one here, the window's current entry: false for another pane or
-// without a current entry.
+// Sets (`on`) or clears the flags on the pane's node in the window's current
+// entry (the root pane's the entry keeps itself): false for a pane without
+// one or without a current entry.
 tova_bool TBrowserHistory_SetPaneNodeFlags(TBrowserHistory* history, const TBrowserPane* pane, uint32_t flags,
                                            tova_bool on);
+// The flags of the pane's history node; false when it has none.
+tova_bool TBrowserHistory_PaneNodeFlags(TBrowserHistory* history, const TBrowserPane* pane, uint32_t* out_flags);

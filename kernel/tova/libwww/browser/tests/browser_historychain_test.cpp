@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_browser_packedblock.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 
 namespace {
 
@@ -242,6 +243,30 @@ TEST_F(HistoryChainTest, APageLeftWhileAMoveAsksItsPanesGoesToTheEntryLeft)
     history.fPendingSteps = 0;
     (void)iTBrowserHistory_Move(&history, 2, tova_false);
     EXPECT_EQ(Shown(), "about:l9 about:r2") << "the entry left took the page its pane left";
+}
+
+// A frame that follows a link to the document it shows makes no step of its
+// own: the new step takes the old one's place. Another document is a step.
+TEST_F(HistoryChainTest, AFrameLinkToItsOwnDocumentTakesItsStepsPlace)
+{
+    MakeSession();
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 2));
+    Show(fLeft, "about:l2");
+    Show(fRight, "about:r1");
+    const struct {
+        const char* url;
+        int32_t length;
+        int32_t current;
+    } rows[] = {{"about:r1", 5, 2}, {"about:other", 4, 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        const TFixedString url = FixedString_NewCS(row.url);
+        EXPECT_EQ(TBrowser_WindowFrameLocation(&fBrowser, fWindow, fRight, url, nullptr), 1);
+        (void)TFixedString_Delete(url);
+        TakeNotices();
+        EXPECT_EQ(History().fLength, row.length);
+        EXPECT_EQ(History().fCurrentIndex, row.current) << "the steps ahead stay only for the same document";
+    }
 }
 
 }  // namespace
