@@ -372,7 +372,7 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
 // The window stays on its current entry until the target's page arrives.
 // 1 when the entry's load was asked for.
 int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, TBrowserHistoryEntry* target = nullptr,
-                         uint32_t direction = TOVA_CONTENT_BY_HISTORY_FORWARD)
+                         uint32_t flags = TOVA_CONTENT_BY_LOCATION | TOVA_CONTENT_BY_HISTORY_FORWARD)
 {
     TBrowserHistory* history = &window->fHistory;
     // As for a new location (TBrowser_WindowSetLocationX), before the entry is
@@ -393,7 +393,7 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, T
     // A blank page needs no request: it is shown at once, as the history load it is.
     if (std::strcmp(entry->fURL, "about:blank") == 0) {
         TBrowserPane* root = &window->fRootPane;
-        if (!TBrowserPane_LoadBlank(root, tova_handle_nil, (TOVA_CONTENT_BY_LOCATION | direction) & 0xFFF000u)) {
+        if (!TBrowserPane_LoadBlank(root, tova_handle_nil, flags & 0xFFF000u)) {
             history->fPendingEntry = nullptr;
             return 0;
         }
@@ -405,8 +405,7 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, T
     if (entry->fReviver && entry->fContentURL) {
         TContentRequest request;
         bool opened = TContentRequest_InitWithRelativeURL(
-                          &request, &browser->fContentClass, TOVA_CONTENT_BY_LOCATION | direction,
-                          TOVA_CONTENT_METHOD_GET, tova_handle_nil, tova_handle_nil, entry->fContentURL,
+                          &request, &browser->fContentClass, flags, TOVA_CONTENT_METHOD_GET, tova_handle_nil, tova_handle_nil, entry->fContentURL,
                           int32_t(std::strlen(entry->fContentURL)), int32_t(TOVA_CHARSET_UTF_8), nullptr) == TOVA_E_OK;
         if (opened) {
             TBrowserPane_SetupContentRequest(&window->fRootPane, &request);
@@ -416,8 +415,7 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, T
         }
         if (opened)
             return 1;
-    } else if (RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION | direction,
-                                     -1, entry)) {
+    } else if (RequestWindowLocation(browser, window, entry->fURL, nullptr, flags, -1, entry)) {
         return 1;
     }
     if (history->fPendingEntry == entry)
@@ -540,6 +538,12 @@ int32_t TBrowser_WindowLoadHistoryEntry(TBrowser* browser, TBrowserWindow* windo
 
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)
 {
+    iTBrowser_WindowHistoryGo(browser, window, steps, nullptr, 0);
+}
+
+void iTBrowser_WindowHistoryGo(TBrowser* browser, TBrowserWindow* window, int32_t steps,
+                               const TBrowserHistoryPaneEntry* list, int32_t count)
+{
     if (!browser || !window)
         return;
     TBrowserHistory* history = &window->fHistory;
@@ -550,10 +554,10 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
     // followed a link) loads only the frames that differ.
     const bool samePage = TBrowserHistory_IsFramesStep(window, to);
     const uint32_t direction = steps < 0 ? TOVA_CONTENT_BY_HISTORY_BACK : TOVA_CONTENT_BY_HISTORY_FORWARD;
+    const uint32_t flags = TOVA_CONTENT_BY_LOCATION | direction;
     TBrowserHistory_RecordCurrent(history);
     if (samePage) {
-        const int32_t requested =
-            iTBrowserHistory_IssueRequests(history, to, TOVA_CONTENT_BY_LOCATION | direction, nullptr);
+        const int32_t requested = iTBrowserHistory_IssueRequests(history, to, flags, nullptr, list, count);
         if (requested == 0) {
             // Every frame shows what the target recorded: it is current at once.
             (void)TBrowserHistory_MoveTo(history, history->fCurrentIndex + steps);
@@ -562,7 +566,8 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
         if (requested > 0)
             return;
     }
-    (void)LoadHistoryEntry(browser, window, true, to, direction);
+    (void)LoadHistoryEntry(browser, window, true, to,
+                           iTBrowserHistory_MoveFlagsFor(list, count, &window->fRootPane, flags));
 }
 
 tova_bool TBrowserWindow_AddFrameStep(TBrowserWindow* window, TBrowserPane* frame)
@@ -584,8 +589,17 @@ int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, 
                                     url, int32_t(TOVA_CHARSET_UTF_8), origin) != TOVA_E_OK)
         return 0;
     // The frameset page gets a step of its own, so that back shows the
-    // frames as they were before this one followed the link.
+    // frames as they were before this one followed the link; the page the
+    // frame leaves hears of it first (a move within its document takes the
+    // step's place). A link that goes nowhere leaves the frame's marks.
+    uint32_t marks = 0;
+    const bool marked = TBrowserHistory_PaneNodeFlags(&window->fHistory, frame, &marks);
+    TBrowserHistory_PanePreLoad(&window->fHistory, frame, &request);
     const bool recorded = TBrowserWindow_AddFrameStep(window, frame);
+    if (!recorded && marked) {
+        (void)TBrowserHistory_SetPaneNodeFlags(&window->fHistory, frame, ~0u, tova_false);
+        (void)TBrowserHistory_SetPaneNodeFlags(&window->fHistory, frame, marks, tova_true);
+    }
     const int32_t result = recorded && TBrowserPane_RequestLocation(frame, frame->fPage.fParent, &request, nullptr,
                                                                     nullptr) == 0
                                ? 1

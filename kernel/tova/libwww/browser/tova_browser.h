@@ -449,6 +449,11 @@ void TBrowser_SetAccessKeyActivates(TBrowser* browser, tova_bool focus_only);
 void TBrowser_SetPointerReporting(TBrowser* browser, tova_bool report);
 int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode);
 void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
+// The same, for a move the host let go: each listed pane is asked with its
+// record's request flags (the history class's cache mode among them).
+struct TBrowserHistoryPaneEntry;
+void iTBrowser_WindowHistoryGo(TBrowser* browser, TBrowserWindow* window, int32_t steps,
+                               const TBrowserHistoryPaneEntry* list, int32_t count);
 // Loads the window's current history entry in its root pane, as a step of the history; 1 requested.
 int32_t TBrowser_WindowLoadHistoryEntry(TBrowser* browser, TBrowserWindow* window);
 // 1 when the history has an entry at the offset (negative behind, positive

@@ -207,8 +207,18 @@ void iTBrowserHistory_CaptureFormValues(TBrowserHistory* history, TBrowserPane* 
 void iTBrowserHistory_WipePasswords(TBrowserHistoryEntry* entry)
 {
     if (!entry) return;
-    WipeForms(entry->fForms, &entry->fNodeFlags);
-    WipeNodes(entry->fSubPanes);
+    iTBrowserHistory_WipeRootPasswords(entry);
+    WipeNodes(entry->fRootNode);
+}
+
+void iTBrowserHistory_WipeRootPasswords(TBrowserHistoryEntry* entry)
+{
+    if (entry) WipeForms(entry->fForms, &entry->fNodeFlags);
+}
+
+void iTBrowserHistory_WipeNodePasswords(THistoryPaneNode* node)
+{
+    if (node) WipeForms(node->fForms, &node->fNodeFlags);
 }
 
 void iTBrowserHistory_DeleteFormValues(TBrowserHistoryForm* first)

@@ -9,6 +9,7 @@
 
 struct TBrowserHistory;
 struct TBrowserHistoryEntry;
+struct THistoryPaneNode;
 struct TBrowserPane;
 struct TPageDepot;
 
@@ -39,6 +40,9 @@ inline constexpr uint32_t kBrowserHistoryNode_Passwords = 0x20;
 void iTBrowserHistory_CaptureFormValues(TBrowserHistory* history, TBrowserPane* pane, TBrowserHistoryEntry* entry);
 // The entry is no longer current: its password texts are emptied.
 void iTBrowserHistory_WipePasswords(TBrowserHistoryEntry* entry);
+// The same for the root pane's page only, and for one pane node's page.
+void iTBrowserHistory_WipeRootPasswords(TBrowserHistoryEntry* entry);
+void iTBrowserHistory_WipeNodePasswords(THistoryPaneNode* node);
 // Frees every saved form of the list.
 void iTBrowserHistory_DeleteFormValues(TBrowserHistoryForm* first);
 // Gives the input the value kept for its place in the current entry; true

@@ -44,7 +44,7 @@ void FreeEntryRecord(TBrowserHistory* history, TBrowserHistoryEntry* entry)
     if (entry->fLocalParams && history->fBrowser)
         TBrowser_DeleteLocalParamHolder(history->fBrowser, entry->fLocalParams);
     entry->fLocalParams = tova_pix_nil;
-    iTBrowserHistory_ReleaseFrameParams(history->fBrowser, entry->fSubPanes);
+    iTBrowserHistory_ReleaseFrameParams(history->fBrowser, entry->fRootNode);
     iTBrowserHistory_ReleaseEntryData(entry);
     tova_std_memory_free(entry);
 }
@@ -69,7 +69,7 @@ void FreeEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
         if (entry->fLocalParams && history->fBrowser)
             TBrowser_DeleteLocalParamHolder(history->fBrowser, entry->fLocalParams);
         entry->fLocalParams = tova_pix_nil;
-        iTBrowserHistory_ReleaseFrameParams(history->fBrowser, entry->fSubPanes);
+        iTBrowserHistory_ReleaseFrameParams(history->fBrowser, entry->fRootNode);
         (void)history->fClass->fDeleteEntryProc(history, entry);
         return;
     }
@@ -85,6 +85,58 @@ void Unlink(TBrowserHistory* history, TBrowserHistoryEntry* entry)
     if (entry->fNext)
         entry->fNext->fPrev = entry->fPrev;
     --history->fLength;
+}
+
+// The current entry's place from the oldest, after entries went.
+void Reindex(TBrowserHistory* history)
+{
+    int32_t index = 0;
+    history->fCurrentIndex = -1;
+    for (const TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext, ++index)
+        if (e == history->fCurrentEntry)
+            history->fCurrentIndex = index;
+}
+
+// An entry whose tree is grafted on a node of a marked entry's tree would be
+// left without the part it builds on: it is marked too.
+void MarkGrafted(TBrowserHistory* history)
+{
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (TBrowserHistoryEntry* x = history->fHeadEntry; x; x = x->fNext) {
+            if (x->fMarked || x == history->fCurrentEntry || !x->fDiffPaneNode)
+                continue;
+            for (const TBrowserHistoryEntry* y = history->fHeadEntry; y && !x->fMarked; y = y->fNext)
+                if (y->fMarked && y != x && iTBrowserHistory_TreeHolds(y->fRootNode, x->fDiffPaneNode))
+                    x->fMarked = changed = true;
+        }
+    }
+}
+
+void FreeEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry);
+
+// Deletes the marked entries with those grafted on them; the current entry is never among them.
+void DeleteMarked(TBrowserHistory* history)
+{
+    MarkGrafted(history);
+    for (TBrowserHistoryEntry* entry = history->fHeadEntry; entry;) {
+        TBrowserHistoryEntry* next = entry->fNext;
+        TOVA_ASSERT(!entry->fMarked || entry != history->fCurrentEntry);
+        if (entry->fMarked && entry != history->fCurrentEntry) {
+            Unlink(history, entry);
+            FreeEntry(history, entry);
+        }
+        entry = next;
+    }
+    Reindex(history);
+}
+
+// The not-to-keep mark of the part of the tree an entry left behind holds:
+// the root pane's (which the entry keeps itself), or the frame's.
+uint32_t DiffRootMarks(const TBrowserHistoryEntry* entry)
+{
+    const THistoryPaneNode* root = entry->fRootNode;
+    return !root || (root->fBase & kHistoryNode_RootPane) ? entry->fNodeFlags : root->fNodeFlags;
 }
 
 void iTBrowserHistory_DeleteOldest(TBrowserHistory* history)
@@ -157,17 +209,18 @@ void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry)
 
 void iTBrowserHistory_DeleteEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
 {
-    int32_t index = 0;
-    for (const TBrowserHistoryEntry* at = history->fHeadEntry; at && at != entry; at = at->fNext)
-        ++index;
+    // The current entry holds the whole tree: a neighbour takes it over first.
+    if (history->fCurrentEntry == entry && (entry->fNext || entry->fPrev))
+        (void)iTBrowserHistory_Move(history, entry->fNext ? 1 : -1, tova_false);
     if (history->fCurrentEntry == entry) {
-        history->fCurrentEntry = entry->fPrev ? entry->fPrev : entry->fNext;
-        history->fCurrentIndex = entry->fPrev ? index - 1 : (entry->fNext ? index : -1);
-    } else if (history->fCurrentIndex > index) {
-        --history->fCurrentIndex;
+        Unlink(history, entry);
+        history->fCurrentEntry = nullptr;
+        history->fCurrentIndex = -1;
+        FreeEntry(history, entry);
+        return;
     }
-    Unlink(history, entry);
-    FreeEntry(history, entry);
+    entry->fMarked = tova_true;
+    DeleteMarked(history);
 }
 
 void BrowserHistoryClass_Initialize(TBrowserHistoryClass* klass, TBrowserHistoryChangedProc changed)
@@ -246,10 +299,140 @@ void iTBrowserHistory_PurgeMarked(TBrowserHistory* history, TBrowserHistoryEntry
     if (!found)
         return;
     const bool drop = (history->fFlag & kBrowserHistory_DropCurrentWhenLeft) ||
-                      (left->fNodeFlags & kBrowserHistoryNode_NotToKeep);
+                      (DiffRootMarks(left) & kBrowserHistoryNode_NotToKeep);
     history->fFlag &= ~kBrowserHistory_DropCurrentWhenLeft;
-    if (drop)
-        iTBrowserHistory_DeleteEntry(history, left);
+    if (!drop)
+        return;
+    left->fMarked = tova_true;
+    DeleteMarked(history);
+}
+
+THistoryPaneNode* iTHistoryPaneNode_New()
+{
+    THistoryPaneNode* node = nullptr;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_History);
+        node = static_cast<THistoryPaneNode*>(tova_std_memory_zeroalloc(int32_t(sizeof(THistoryPaneNode))));
+    }
+    if (node) {
+        node->fBase = kHistoryNode_Pane | kHistoryNode_Bound;
+        node->fURLCharSet = -1;
+        node->fRequestID = -1;
+        node->fFocus = -1;
+    }
+    return node;
+}
+
+TBrowserHistoryEntry* iTBrowserHistory_NewEntry()
+{
+    TBrowserHistoryEntry* entry = nullptr;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_History);
+        entry = static_cast<TBrowserHistoryEntry*>(tova_std_memory_zeroalloc(sizeof(TBrowserHistoryEntry)));
+    }
+    if (!entry)
+        return nullptr;
+    if (!(entry->fRootNode = iTHistoryPaneNode_New())) {
+        tova_std_memory_free(entry);
+        return nullptr;
+    }
+    entry->fRootNode->fBase |= kHistoryNode_RootPane;
+    entry->fFocus = -1;
+    entry->fRequestID = -1;
+    entry->fTitleCharSet = -1;
+    return entry;
+}
+
+THistoryPaneNode* iTBrowserHistory_Frames(const TBrowserHistoryEntry* entry)
+{
+    return entry && entry->fRootNode ? entry->fRootNode->fFirstSubPane : nullptr;
+}
+
+tova_bool iTBrowserHistory_TreeHolds(const THistoryPaneNode* root, const THistoryPaneNode* node)
+{
+    if (!root || !node)
+        return tova_false;
+    if (root == node)
+        return tova_true;
+    for (const THistoryPaneNode* sub = root->fFirstSubPane; sub; sub = sub->fNextSibling)
+        if (iTBrowserHistory_TreeHolds(sub, node))
+            return tova_true;
+    return tova_false;
+}
+
+void iTBrowserHistory_DropNodes(TBrowserHistory* history, THistoryPaneNode* first)
+{
+    bool marked = false;
+    for (TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext)
+        for (const THistoryPaneNode* node = first; node && e != history->fCurrentEntry && !e->fMarked;
+             node = node->fNextSibling)
+            if (iTBrowserHistory_TreeHolds(node, e->fDiffPaneNode))
+                marked = (e->fMarked = tova_true) != 0;
+    if (marked)
+        DeleteMarked(history);
+    iTBrowserHistory_ReleaseFrameParams(history->fBrowser, first);
+    iTHistoryPaneNode_DeleteTree(first);
+}
+
+void iTBrowserHistory_MarkTree(THistoryPaneNode* node, tova_bool unbind, tova_bool wipe)
+{
+    for (; node; node = node->fNextSibling) {
+        if (unbind) {
+            node->fBase &= ~kHistoryNode_Bound;
+            node->fPane = nullptr;
+        } else {
+            node->fBase |= kHistoryNode_Bound;
+        }
+        if (wipe)
+            iTBrowserHistory_WipeNodePasswords(node);
+        iTBrowserHistory_MarkTree(node->fFirstSubPane, unbind, wipe);
+    }
+}
+
+void iTBrowserHistory_SwapDiff(TBrowserHistory* history, TBrowserHistoryEntry* current,
+                               TBrowserHistoryEntry* neighbour, tova_bool wipe)
+{
+    (void)history;
+    THistoryPaneNode* g = neighbour->fDiffPaneNode;
+    THistoryPaneNode* d = neighbour->fRootNode;
+    TOVA_ASSERT_MSG(g && d, "prev_pix");
+    if (!g || !d)
+        return;
+    // The graft node keeps its place among its siblings (and its pane) and
+    // takes the neighbour's part; the neighbour's root takes what was there.
+    THistoryPaneNode* const gNext = g->fNextSibling;
+    THistoryPaneNode* const dNext = d->fNextSibling;
+    d->fPane = g->fPane;
+    const THistoryPaneNode held = *g;
+    *g = *d;
+    *d = held;
+    g->fNextSibling = gNext;
+    d->fNextSibling = dNext;
+    neighbour->fDiffPaneNode = current->fDiffPaneNode;
+    current->fDiffPaneNode = g;
+    neighbour->fRootNode = current->fRootNode;
+    current->fRootNode = d;
+    current->fCurrent = tova_false;
+    neighbour->fCurrent = tova_true;
+    iTBrowserHistory_MarkTree(d, tova_true, wipe);
+    // The root pane's page values are the entry's own.
+    if (wipe)
+        iTBrowserHistory_WipeRootPasswords(current);
+}
+
+TBrowserHistoryEntry* iTBrowserHistory_Move(TBrowserHistory* history, int32_t n, tova_bool wipe)
+{
+    TBrowserHistoryEntry* at = history->fCurrentEntry;
+    for (; at && n > 0 && at->fNext; --n, ++history->fCurrentIndex) {
+        iTBrowserHistory_SwapDiff(history, at, at->fNext, wipe);
+        at = at->fNext;
+    }
+    for (; at && n < 0 && at->fPrev; ++n, --history->fCurrentIndex) {
+        iTBrowserHistory_SwapDiff(history, at, at->fPrev, wipe);
+        at = at->fPrev;
+    }
+    history->fCurrentEntry = at;
+    return at;
 }
 
 TBrowserHistoryEntry* TBrowserHistory_EntryAt(const TBrowserHistory* history, int32_t index)
@@ -274,10 +457,7 @@ tova_bool TBrowserHistory_MoveTo(TBrowserHistory* history, int32_t index)
     if (!entry)
         return tova_false;
     TBrowserHistoryEntry* left = history->fCurrentEntry;
-    if (left != entry)
-        iTBrowserHistory_WipePasswords(left);
-    history->fCurrentEntry = entry;
-    history->fCurrentIndex = index;
+    (void)iTBrowserHistory_Move(history, index - history->fCurrentIndex, tova_true);
     if (left != entry)
         iTBrowserHistory_PurgeMarked(history, left);
     return tova_true;
@@ -331,18 +511,41 @@ tova_bool TBrowserHistory_RecordCurrentWithoutForms(TBrowserHistory* history)
             }
         }
     };
-    Drop::Tree(entry->fSubPanes);
+    Drop::Tree(iTBrowserHistory_Frames(entry));
     return tova_true;
 }
+
+namespace {
+
+// The marks of the pane's node in the current entry: the root pane's the entry keeps itself.
+uint32_t* PaneMarks(TBrowserHistory* history, const TBrowserPane* pane)
+{
+    TBrowserHistoryEntry* entry = history ? history->fCurrentEntry : nullptr;
+    if (!entry || !history->fWindow || !pane)
+        return nullptr;
+    if (pane == &history->fWindow->fRootPane)
+        return &entry->fNodeFlags;
+    THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
+    return node ? &node->fNodeFlags : nullptr;
+}
+
+}  // namespace
 
 tova_bool TBrowserHistory_SetPaneNodeFlags(TBrowserHistory* history, const TBrowserPane* pane, uint32_t flags,
                                            tova_bool on)
 {
-    TBrowserHistoryEntry* entry = history ? history->fCurrentEntry : nullptr;
-    if (!entry || !history->fWindow || pane != &history->fWindow->fRootPane)
+    uint32_t* marks = PaneMarks(history, pane);
+    if (!marks)
         return tova_false;
-    entry->fNodeFlags = on ? entry->fNodeFlags | flags : entry->fNodeFlags & ~flags;
+    *marks = on ? *marks | flags : *marks & ~flags;
     return tova_true;
+}
+
+tova_bool TBrowserHistory_PaneNodeFlags(TBrowserHistory* history, const TBrowserPane* pane, uint32_t* out_flags)
+{
+    const uint32_t* marks = PaneMarks(history, pane);
+    *out_flags = marks ? *marks : 0;
+    return marks ? tova_true : tova_false;
 }
 
 void TBrowserHistory_Clear(TBrowserHistory* history, tova_bool older, tova_bool newer)
@@ -410,8 +613,8 @@ void TBrowserHistory_DropMultiContent(TBrowserHistory* history, int32_t dataID)
     if (!key)
         return;
     TBrowserWindow* window = history->fWindow;
-    for (TBrowserHistoryEntry* entry = history->fHeadEntry; entry;) {
-        TBrowserHistoryEntry* next = entry->fNext;
+    bool marked = false;
+    for (TBrowserHistoryEntry* entry = history->fHeadEntry; entry; entry = entry->fNext) {
         const bool current = entry == history->fCurrentEntry;
         // The current entry's page is the one the window shows, recorded or not.
         const bool shows = current && window ? TBrowser_WindowSavedPageDataID(history->fBrowser, window) == dataID
@@ -419,9 +622,11 @@ void TBrowserHistory_DropMultiContent(TBrowserHistory* history, int32_t dataID)
         if (shows && current)
             history->fFlag |= kBrowserHistory_DropCurrentWhenLeft;
         else if (shows)
-            iTBrowserHistory_DeleteEntry(history, entry);
-        entry = next;
+            marked = (entry->fMarked = tova_true) != 0;
     }
+    // The entries grafted on one that goes go with it.
+    if (marked)
+        DeleteMarked(history);
     TMultiContentReviver_Delete(key);
 }
 
@@ -441,6 +646,50 @@ tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
     return TBrowserWindow_PushHistoryForPane(window, &window->fRootPane, url);
 }
 
+tova_bool iTBrowserHistory_AddEntryForPane(TBrowserHistory* history, TBrowserPane* pane, char* url,
+                                           tova_bool keepForward)
+{
+    TBrowserHistoryEntry* entry = iTBrowserHistory_NewEntry();
+    if (!entry) {
+        tova_std_memory_free(url);
+        return tova_false;
+    }
+    entry->fURL = url;
+    if (!keepForward)
+        DropForward(history);
+    TBrowserHistoryEntry* left = history->fCurrentEntry;
+    TOVA_ASSERT_MSG(left || (history->fLength == 0 && !history->fHeadEntry),
+                    "self->fLength == 0 && self->fHeadEntry == tova_pix_nil");
+    entry->fPrev = left;
+    entry->fNext = left ? left->fNext : nullptr;
+    if (entry->fNext)
+        entry->fNext->fPrev = entry;
+    if (left)
+        left->fNext = entry;
+    else
+        history->fHeadEntry = entry;
+    ++history->fLength;
+    ++history->fCurrentIndex;
+    history->fCurrentEntry = entry;
+    if (!left) {
+        entry->fCurrent = tova_true;
+    } else {
+        // The pane's node in the tree left (the root's for the root pane, or a
+        // frame never recorded) is where the two steps differ.
+        const bool frame = history->fWindow && pane && pane != &history->fWindow->fRootPane;
+        THistoryPaneNode* g = frame ? iTBrowserHistory_FindPaneNode(left, pane) : nullptr;
+        if (!g)
+            g = left->fRootNode;
+        entry->fRootNode->fBase = (entry->fRootNode->fBase & ~kHistoryNode_RootPane) | (g->fBase & kHistoryNode_RootPane);
+        entry->fDiffPaneNode = g;
+        iTBrowserHistory_SwapDiff(history, left, entry, tova_true);
+    }
+    iTBrowserHistory_PurgeMarked(history, left);
+    TrimAfterRecord(history);
+    iTBrowserHistory_Changed(history, 0);
+    return tova_true;
+}
+
 tova_bool TBrowserWindow_PushHistoryForPane(TBrowserWindow* window, TBrowserPane* pane, char* url)
 {
     TBrowserHistory* history = &window->fHistory;
@@ -448,45 +697,15 @@ tova_bool TBrowserWindow_PushHistoryForPane(TBrowserWindow* window, TBrowserPane
         tova_std_memory_free(url);
         return history->fClass->fRecordProc(history, pane);
     }
-    TBrowserHistoryEntry* entry = nullptr;
-    {
-        TovaMemoryFromScope from(kMemoryFrom_History);
-        entry = static_cast<TBrowserHistoryEntry*>(tova_std_memory_zeroalloc(sizeof(TBrowserHistoryEntry)));
-    }
-    if (!entry) {
-        tova_std_memory_free(url);
-        return tova_false;
-    }
-    entry->fURL = url;
-    entry->fFocus = -1;
-    entry->fRequestID = -1;
-    entry->fTitleCharSet = -1;
     (void)TBrowserHistory_RecordCurrent(history);
-    TBrowserHistoryEntry* left = history->fCurrentEntry;
     // A pane whose page was marked to keep the steps ahead (the page that
     // takes a same-document or a cleared page's place) leaves them; the mark
     // is read once.
-    const bool keepForward = left && (left->fNodeFlags & kBrowserHistoryNode_KeepForward);
-    if (left)
-        left->fNodeFlags &= ~kBrowserHistoryNode_KeepForward;
-    if (!keepForward)
-        DropForward(history);
-    entry->fPrev = left;
-    entry->fNext = left ? left->fNext : nullptr;
-    iTBrowserHistory_WipePasswords(left);
-    if (entry->fNext)
-        entry->fNext->fPrev = entry;
-    if (left)
-        left->fNext = entry;
-    else
-        history->fHeadEntry = entry;
-    history->fCurrentEntry = entry;
-    ++history->fCurrentIndex;
-    ++history->fLength;
-    iTBrowserHistory_PurgeMarked(history, left);
-    TrimAfterRecord(history);
-    iTBrowserHistory_Changed(history, 0);
-    return tova_true;
+    uint32_t* marks = PaneMarks(history, pane);
+    const bool keepForward = marks && (*marks & kBrowserHistoryNode_KeepForward);
+    if (marks)
+        *marks &= ~kBrowserHistoryNode_KeepForward;
+    return iTBrowserHistory_AddEntryForPane(history, pane, url, keepForward ? tova_true : tova_false);
 }
 
 void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, const TBrowserHistoryEntry* entry)
@@ -494,20 +713,13 @@ void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, const TBrowserHisto
     TBrowserHistory* history = &window->fHistory;
     if (history->fPendingEntry == entry)
         history->fPendingEntry = nullptr;
-    int32_t index = 0;
-    for (TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext, ++index) {
-        if (e != entry)
-            continue;
-        // The page a move left stays current until the first of the target's contents arrives.
-        TBrowserHistoryEntry* left = history->fCurrentEntry;
-        if (left == e)
-            return;
-        iTBrowserHistory_WipePasswords(left);
-        history->fCurrentEntry = e;
-        history->fCurrentIndex = index;
-        iTBrowserHistory_PurgeMarked(history, left);
+    // The page a move left stays current until the first of the target's contents arrives.
+    TBrowserHistoryEntry* left = history->fCurrentEntry;
+    const int32_t distance = iTBrowserHistory_Distance(history, left, entry);
+    if (distance == 0)
         return;
-    }
+    (void)iTBrowserHistory_Move(history, distance, tova_true);
+    iTBrowserHistory_PurgeMarked(history, left);
 }
 
 void TBrowserPane_ForgetHistoryLoad(TBrowserPane* pane)

@@ -57,8 +57,9 @@ enum : uint32_t { kHistoryPaneNode_Frameset = 0x4 };
 enum : int32_t { kBrowserHistory_MaxDepth = 10 };  // the window's panes never nest deeper
 // Node base bits: a pane node (always, here: the content is kept in the
 // pane's node), bound (the node stands for a live pane), frameset (the
-// pane's frames come from its document).
-enum : uint32_t { kHistoryNode_Pane = 0x1, kHistoryNode_Bound = 0x2 };
+// pane's frames come from its document), and the root pane's node (whose
+// page the entry itself keeps: the node holds only its frames).
+enum : uint32_t { kHistoryNode_Pane = 0x1, kHistoryNode_Bound = 0x2, kHistoryNode_RootPane = 0x100 };
 struct THistoryPaneNode {
     uint32_t fBase;
     TBrowserPane* fPane;  // the live pane while bound, else none
@@ -102,7 +103,14 @@ struct TBrowserHistoryEntry {
     int32_t fPosY;
     tova_bool fHasPosition;
     int32_t fFocus;                  // the root page's focused target, -1 none
-    THistoryPaneNode* fSubPanes;     // the first frame's node, none for a page without frames
+    // The current entry holds the whole pane tree: the root pane's node,
+    // whose sub-pane nodes are the frames. Every other entry holds only the
+    // part in which it differs from its neighbour towards the current entry:
+    // the node that stands in for `fDiffPaneNode` of that neighbour's tree.
+    THistoryPaneNode* fRootNode;
+    THistoryPaneNode* fDiffPaneNode;  // none for the current entry
+    tova_bool fCurrent;
+    tova_bool fMarked;  // goes with the entry the history deletes now
     uint32_t fNodeFlags;  // the root pane's node: kBrowserHistoryNode_* bits
     TBrowserHistoryForm* fForms;  // the page's form values, once the window left it
     TPostData* fPostData;         // a page a form sent by POST: what it sent (one reference)
@@ -174,6 +182,35 @@ tova_bool iTBrowserHistory_RecordReviver(TBrowserHistory* history, TMultiContent
 // A new reference to the kept multi-content the reviver makes, else one made
 // again by the reviver; none when it cannot be made.
 TMultiContent* iTBrowserHistory_ReviveMultiContent(TBrowserHistory* history, TMultiContentReviver* reviver);
+
+// A pane node with no content, links or pane (flags pane and bound); nil without memory.
+THistoryPaneNode* iTHistoryPaneNode_New();
+// An entry with a fresh root pane node, linked nowhere yet; nil without memory.
+TBrowserHistoryEntry* iTBrowserHistory_NewEntry();
+// The frames' nodes of the current entry's tree (none for a page without frames).
+THistoryPaneNode* iTBrowserHistory_Frames(const TBrowserHistoryEntry* entry);
+// Whether the node lies in the tree under `root` (the root included).
+tova_bool iTBrowserHistory_TreeHolds(const THistoryPaneNode* root, const THistoryPaneNode* node);
+// One step of the difference chain: the neighbour becomes the entry with the
+// whole tree and the current one keeps the part in which it differs, unbound
+// (with `wipe` its password values emptied: the page is left).
+void iTBrowserHistory_SwapDiff(TBrowserHistory* history, TBrowserHistoryEntry* current,
+                               TBrowserHistoryEntry* neighbour, tova_bool wipe);
+// Moves the current entry n steps (positive towards the newer end), as far as
+// the history reaches; the entry reached.
+TBrowserHistoryEntry* iTBrowserHistory_Move(TBrowserHistory* history, int32_t n, tova_bool wipe);
+// Unbinds (clears bound and the pane) or binds a subtree, the node's next
+// siblings included; with `wipe` the password values it saved are emptied.
+void iTBrowserHistory_MarkTree(THistoryPaneNode* node, tova_bool unbind, tova_bool wipe);
+// Deletes pane nodes of the current entry's tree (the node and its next
+// siblings, with their subtrees) whose frames are gone, with the entries
+// grafted on them.
+void iTBrowserHistory_DropNodes(TBrowserHistory* history, THistoryPaneNode* first);
+// A new current entry for the pane's next page (`url`, taken over): the pane's
+// node in the entry left is replaced by a fresh one and the entry left keeps
+// what it showed there. Unless `keepForward`, the newer entries go first.
+tova_bool iTBrowserHistory_AddEntryForPane(TBrowserHistory* history, TBrowserPane* pane, char* url,
+                                           tova_bool keepForward);
 
 // Frees what the entry owns (frames, forms, POST data, texts) and leaves it empty.
 void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry);
@@ -263,8 +300,10 @@ void TBrowserHistory_DropMultiContent(TBrowserHistory* history, int32_t dataID);
 // The pane goes away: its node in the current entry, and those of its
 // frames, stand for no live pane any more. The changed procedure hears 0.
 void TBrowserHistory_UnbindPane(TBrowserHistory* history, TBrowserPane* pane);
-// Sets (`on`) or clears the flags on the pane's history node. Only the root
-// pane has one here, the window's current entry: false for another pane or
-// without a current entry.
+// Sets (`on`) or clears the flags on the pane's node in the window's current
+// entry (the root pane's the entry keeps itself): false for a pane without
+// one or without a current entry.
 tova_bool TBrowserHistory_SetPaneNodeFlags(TBrowserHistory* history, const TBrowserPane* pane, uint32_t flags,
                                            tova_bool on);
+// The flags of the pane's history node; false when it has none.
+tova_bool TBrowserHistory_PaneNodeFlags(TBrowserHistory* history, const TBrowserPane* pane, uint32_t* out_flags);

@@ -174,13 +174,16 @@ int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, u
         }
         ++count;
     };
-    // Another step of the frameset page shown now loads only its frames that differ.
+    // Another step of the frameset page shown now loads only its frames that
+    // differ: the target holds the whole tree while they are looked at.
     if (TBrowserHistory_IsFramesStep(window, target)) {
         auto frame = [&](TBrowserPane* pane, const THistoryPaneNode* node) {
             const int32_t method = node->fMethod > 0 ? node->fMethod : int32_t(TOVA_CONTENT_METHOD_GET);
             add(pane, node->fURL, method, node->fPostData, node->fRequestID > 0 ? node->fRequestID : 0);
         };
+        (void)iTBrowserHistory_Move(&window->fHistory, n, tova_false);
         EachChangedFrame(target, window->fRootPane.fFirstChild, frame);
+        (void)iTBrowserHistory_Move(&window->fHistory, -n, tova_false);
         return count;
     }
     // Any other step is the root pane's document: its frames come with it.
@@ -220,7 +223,7 @@ int32_t iTBrowserHistory_GoDefault(TBrowserHistory* history, int32_t n, int32_t 
     // differ load alone (the window's own step works out which).
     if (list && count > 0) {
         // The window stays on its entry until the target's page arrives.
-        TBrowser_WindowHistoryBackForw(window->fBrowser, window, n);
+        iTBrowser_WindowHistoryGo(window->fBrowser, window, n, list, count);
     } else {
         // Nothing to load: the target is current at once.
         (void)TBrowserHistory_RecordCurrent(history);
@@ -230,21 +233,35 @@ int32_t iTBrowserHistory_GoDefault(TBrowserHistory* history, int32_t n, int32_t 
     return 1;
 }
 
+namespace {
+
+// What a node keeps of its page (not the local parameters, which go back to the browser).
+void FreeNodeContent(THistoryPaneNode* node)
+{
+    iTBrowserHistory_DeleteFormValues(node->fForms);
+    if (node->fURL)
+        tova_std_memory_free(node->fURL);
+    if (node->fReferer)
+        tova_std_memory_free(node->fReferer);
+    if (node->fPostData)
+        TPostData_Delete(node->fPostData);
+    TMultiContentReviver_Delete(node->fReviver);
+    node->fURL = node->fReferer = nullptr;
+    node->fPostData = nullptr;
+    node->fReviver = nullptr;
+    node->fForms = nullptr;
+}
+
+}  // namespace
+
 void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node)
 {
     while (node) {
         THistoryPaneNode* next = node->fNextSibling;
         iTHistoryPaneNode_DeleteTree(node->fFirstSubPane);
-        iTBrowserHistory_DeleteFormValues(node->fForms);
+        FreeNodeContent(node);
         if (node->fName)
             tova_std_memory_free(node->fName);
-        if (node->fURL)
-            tova_std_memory_free(node->fURL);
-        if (node->fReferer)
-            tova_std_memory_free(node->fReferer);
-        if (node->fPostData)
-            TPostData_Delete(node->fPostData);
-        TMultiContentReviver_Delete(node->fReviver);
         tova_std_memory_free(node);
         node = next;
     }
@@ -262,8 +279,8 @@ void iTBrowserHistory_ReleaseFrameParams(TBrowser* browser, THistoryPaneNode* no
 
 void TBrowserHistory_ReleaseFrames(TBrowserHistoryEntry* entry)
 {
-    iTHistoryPaneNode_DeleteTree(entry->fSubPanes);
-    entry->fSubPanes = nullptr;
+    iTHistoryPaneNode_DeleteTree(entry->fRootNode);
+    entry->fRootNode = nullptr;
 }
 
 namespace {
@@ -298,8 +315,26 @@ void RecordContent(const TContent* content, THistoryPaneNode* node)
         node->fPostData = TPostData_Ref(spec->fPostData);
 }
 
-// The nodes of the panes from `first` on and below them, into the slot; false
-// once a node could not be made (what was made stays).
+// What a node recorded of a page the pane no longer shows goes: the node
+// records the page it shows now.
+void ResetContent(TBrowser* browser, THistoryPaneNode* node)
+{
+    FreeNodeContent(node);
+    if (node->fLocalParams && browser)
+        TBrowser_DeleteLocalParamHolder(browser, node->fLocalParams);
+    node->fLocalParams = tova_pix_nil;
+    node->fURLCharSet = node->fRequestID = node->fFocus = -1;
+    node->fMethod = 0;
+    node->fByFlags = 0;
+    node->fScrollX = node->fScrollY = 0;
+    node->fHasPosition = tova_false;
+    node->fNodeFlags = 0;
+}
+
+// The nodes of the panes from `first` on and below them, recorded into the
+// nodes already in the slot (new ones made where none is); the nodes past
+// the last pane stand for frames gone and go. False once a node could not
+// be made (what was made stays).
 bool iTBrowserHistory_RecordPaneTree(TBrowserHistory* history, TBrowserPane* first, THistoryPaneNode** slot,
                                      int32_t depth)
 {
@@ -307,43 +342,50 @@ bool iTBrowserHistory_RecordPaneTree(TBrowserHistory* history, TBrowserPane* fir
         TOVA_ASSERT_MSG(depth < kBrowserHistory_MaxDepth, "depth < max_depth");
         if (depth >= kBrowserHistory_MaxDepth)
             return false;
-        THistoryPaneNode* node = nullptr;
-        {
-            TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSERHISTORY);
-            node = static_cast<THistoryPaneNode*>(tova_std_memory_zeroalloc(int32_t(sizeof(THistoryPaneNode))));
-        }
-        if (!node)
+        THistoryPaneNode* node = *slot;
+        if (!node && !(node = *slot = iTHistoryPaneNode_New()))
             return false;
-        *slot = node;
         slot = &node->fNextSibling;
-        node->fBase = 0x1u;
+        node->fBase = (node->fBase & ~kHistoryPaneNode_Frameset) | kHistoryNode_Pane | kHistoryNode_Bound;
         if (pane->fPage.fFlags & (TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST | 0x20u))
             node->fBase |= kHistoryPaneNode_Frameset;
         node->fFrameMargins[0] = pane->fFrameMargins[0];
         node->fFrameMargins[1] = pane->fFrameMargins[1];
         node->fScrolling = pane->fFrameScrolling;
-        node->fFocus = -1;
-        // A name or URL that cannot be kept leaves the frame to its frameset's
-        // own source when the page is shown again.
-        node->fName = pane->fNameStr ? CopyURLText(pane->fNameStr) : nullptr;
         node->fPane = pane;
-        node->fBase |= kHistoryNode_Bound;
-        node->fURLCharSet = -1;
-        node->fRequestID = -1;
+        // A name recorded before stays when the pane has none (or its copy cannot be made).
+        if (char* name = pane->fNameStr ? CopyURLText(pane->fNameStr) : nullptr) {
+            if (node->fName)
+                tova_std_memory_free(node->fName);
+            node->fName = name;
+        }
         if (const TContent* content = pane->fPageContent; content && TContent_URL(content)) {
-            node->fURL = CopyURLText(TContent_URL(content));
-            RecordContent(content, node);
+            if (node->fURL && !ShowsRecorded(content, node->fURL))
+                ResetContent(history->fBrowser, node);
+            // A URL that cannot be kept leaves the frame to its frameset's
+            // own source when the page is shown again.
+            if (!node->fURL && (node->fURL = CopyURLText(TContent_URL(content))))
+                RecordContent(content, node);
             if (!iTBrowserHistory_RecordReviver(history, TContent_MultiContent(content), &node->fReviver,
                                                 &node->fNodeFlags))
                 return false;
             RecordView(pane, &node->fScrollX, &node->fScrollY, &node->fHasPosition, &node->fFocus);
             // The frame's page gets its local parameters back with its step (a
-            // copy that cannot be made leaves it without).
-            if ((pane->fPage.fFlags & TOVA_PANE_STARTED) && pane->fLocalParams && history->fBrowser)
-                node->fLocalParams = TBrowserPane_CopyLocalParams(pane, pane->fLocalParams, tova_false);
+            // copy that cannot be made leaves those kept before).
+            if ((pane->fPage.fFlags & TOVA_PANE_STARTED) && pane->fLocalParams && history->fBrowser) {
+                if (const tova_pix saved = TBrowserPane_CopyLocalParams(pane, pane->fLocalParams, tova_false)) {
+                    if (node->fLocalParams)
+                        TBrowser_DeleteLocalParamHolder(history->fBrowser, node->fLocalParams);
+                    node->fLocalParams = saved;
+                }
+            }
         }
         if (!iTBrowserHistory_RecordPaneTree(history, pane->fFirstChild, &node->fFirstSubPane, depth + 1))
             return false;
+    }
+    if (*slot) {
+        iTBrowserHistory_DropNodes(history, *slot);
+        *slot = nullptr;
     }
     return true;
 }
@@ -358,13 +400,14 @@ bool ShowsRecorded(const TContent* content, const char* url)
 // from the one it shows for the recorded one; the panes under a pane asked
 // come with its page and are left alone. False once a request failed.
 bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, TBrowserPane* first,
-                         uint32_t requestFlags, const TRequestOrigin* origin, int32_t* inout_requested)
+                         uint32_t requestFlags, const TRequestOrigin* origin, const TBrowserHistoryPaneEntry* list,
+                         int32_t count, int32_t* inout_requested)
 {
     TBrowserWindow* window = history->fWindow;
     for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
         THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
         if (!node || !node->fURL) {
-            if (!RequestChangedPanes(history, entry, pane->fFirstChild, requestFlags, origin, inout_requested))
+            if (!RequestChangedPanes(history, entry, pane->fFirstChild, requestFlags, origin, list, count, inout_requested))
                 return false;
             continue;
         }
@@ -373,11 +416,12 @@ bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, 
         if (pane->fNextContent && !ShowsRecorded(pane->fNextContent, node->fURL))
             TBrowserPane_AbortNextContent(pane, 0);
         if (ShowsRecorded(pane->fNextContent ? pane->fNextContent : pane->fPageContent, node->fURL)) {
-            if (!RequestChangedPanes(history, entry, pane->fFirstChild, requestFlags, origin, inout_requested))
+            if (!RequestChangedPanes(history, entry, pane->fFirstChild, requestFlags, origin, list, count, inout_requested))
                 return false;
             continue;
         }
-        if (!iTBrowserHistory_RequestPaneNode(history, node, pane, requestFlags,
+        if (!iTBrowserHistory_RequestPaneNode(history, node, pane,
+                                              iTBrowserHistory_MoveFlagsFor(list, count, pane, requestFlags),
                                               kHistoryRequest_PostLoad | kHistoryRequest_KeepClassOptions, origin,
                                               entry))
             return false;
@@ -390,9 +434,14 @@ bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, 
 
 void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry)
 {
-    iTBrowserHistory_ReleaseFrameParams(window->fBrowser, entry->fSubPanes);
-    TBrowserHistory_ReleaseFrames(entry);
-    (void)iTBrowserHistory_RecordPaneTree(&window->fHistory, window->fRootPane.fFirstChild, &entry->fSubPanes, 1);
+    TOVA_ASSERT_MSG(entry->fCurrent, "current_entry->fCurrent");
+    if (!entry->fRootNode && (entry->fRootNode = iTHistoryPaneNode_New()))
+        entry->fRootNode->fBase |= kHistoryNode_RootPane;
+    if (entry->fRootNode) {
+        entry->fRootNode->fPane = &window->fRootPane;
+        (void)iTBrowserHistory_RecordPaneTree(&window->fHistory, window->fRootPane.fFirstChild,
+                                              &entry->fRootNode->fFirstSubPane, 1);
+    }
     RecordView(&window->fRootPane, &entry->fPosX, &entry->fPosY, &entry->fHasPosition, &entry->fFocus);
     const TContent* content = window->fRootPane.fPageContent;
     if (const TContentSpec* spec = content ? TContent_Spec(content) : nullptr)
@@ -426,7 +475,7 @@ THistoryPaneNode* iTBrowserHistory_FindPaneNode(const TBrowserHistoryEntry* entr
     int32_t depth = 0;
     if (!entry || !pane || !PathOf(pane, path, &depth))
         return nullptr;
-    THistoryPaneNode* node = entry->fSubPanes;
+    THistoryPaneNode* node = iTBrowserHistory_Frames(entry);
     for (int32_t level = 0; node && level < depth; ++level) {
         for (int32_t i = 0; node && i < path[level]; ++i)
             node = node->fNextSibling;
@@ -481,7 +530,7 @@ void TBrowserHistory_BindSubPanes(TBrowserWindow* window, TBrowserPane* pane)
     if (pane != &window->fRootPane && !node)
         return;
     // The restored document's frames take the nodes in their order; the lists end together or not at all.
-    THistoryPaneNode* sub = node ? node->fFirstSubPane : entry->fSubPanes;
+    THistoryPaneNode* sub = node ? node->fFirstSubPane : iTBrowserHistory_Frames(entry);
     for (TBrowserPane* frame = pane->fFirstChild; frame && sub; frame = frame->fNextSibling, sub = sub->fNextSibling)
         sub->fPane = frame;
 }
@@ -566,6 +615,8 @@ tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THist
         return tova_false;
     }
     TBrowserPane_SetupContentRequest(pane, &request);
+    // Whatever the pane and its frames still load gives way to the recorded page.
+    TBrowserPane_StopTree(pane, TOVA_PANE_ABORT);
     // The class options the move was asked with hold, whatever the content class says.
     if ((modeBits & kHistoryRequest_KeepClassOptions) && (requestFlags & kBy_ClassOptionsGiven)) {
         constexpr uint32_t options = TOVA_CONTENT_FLAG_CLASSOPT1 | TOVA_CONTENT_FLAG_CLASSOPT2;
@@ -615,18 +666,35 @@ int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* f
     return issued > 0 ? 0 : -5;
 }
 
+uint32_t iTBrowserHistory_MoveFlagsFor(const TBrowserHistoryPaneEntry* list, int32_t count, const TBrowserPane* pane,
+                                       uint32_t fallback)
+{
+    for (int32_t i = 0; list && i < count; ++i)
+        if (list[i].fPane == pane)
+            return list[i].fRequestFlags;
+    return fallback;
+}
+
 int32_t iTBrowserHistory_IssueRequests(TBrowserHistory* history, TBrowserHistoryEntry* entry, uint32_t requestFlags,
-                                       const TRequestOrigin* origin)
+                                       const TRequestOrigin* origin, const TBrowserHistoryPaneEntry* list,
+                                       int32_t count)
 {
     TBrowserWindow* window = history ? history->fWindow : nullptr;
-    if (!window || !entry || !entry->fSubPanes)
+    const int32_t steps = window && entry ? iTBrowserHistory_Distance(history, history->fCurrentEntry, entry) : 0;
+    if (steps == 0)
         return -1;
+    // The target holds the whole tree while its panes are asked; the pages
+    // they leave are recorded into the entry left (the pre-load hook moves back).
+    (void)iTBrowserHistory_Move(history, steps, tova_false);
     int32_t requested = 0;
+    bool made = iTBrowserHistory_Frames(entry) != nullptr;
     history->fPendingEntry = entry;
-    history->fPendingSteps = iTBrowserHistory_Distance(history, history->fCurrentEntry, entry);
-    const bool made =
-        RequestChangedPanes(history, entry, window->fRootPane.fFirstChild, requestFlags, origin, &requested);
+    history->fPendingSteps = steps;
+    if (made)
+        made = RequestChangedPanes(history, entry, window->fRootPane.fFirstChild, requestFlags, origin, list, count,
+                                   &requested);
     history->fPendingSteps = 0;
+    (void)iTBrowserHistory_Move(history, -steps, tova_false);
     // Nothing asked, or a request that failed: the old entry stays current and no arrival moves it.
     if (!made || requested == 0)
         history->fPendingEntry = nullptr;

@@ -104,7 +104,11 @@ tova_bool iTBrowserHistory_RequestSubtree(TBrowserHistory* history, const THisto
 // the target can be current at once), or -1 when the entry records no
 // frames or a request failed (the window stays where it is).
 int32_t iTBrowserHistory_IssueRequests(TBrowserHistory* history, TBrowserHistoryEntry* entry, uint32_t requestFlags,
-                                       const TRequestOrigin* origin);
+                                       const TRequestOrigin* origin, const TBrowserHistoryPaneEntry* list = nullptr,
+                                       int32_t count = 0);
+// The request flags of the pane's record in a move's list, else `fallback`.
+uint32_t iTBrowserHistory_MoveFlagsFor(const TBrowserHistoryPaneEntry* list, int32_t count, const TBrowserPane* pane,
+                                       uint32_t fallback);
 int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int32_t step, uint32_t options,
                                  const TRequestOrigin* origin);
 int32_t TBrowser_AnswerHistoryMove(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply);

@@ -78,10 +78,18 @@ void TBrowserHistory_PanePreLoad(TBrowserHistory* history, TBrowserPane* pane, c
         return;
     if (!(pane->fPage.fFlags & TOVA_PANE_STARTED) || (history->fWindow->fWindowFlags & kWindow_Viewer))
         return;
+    // While a move asks its panes the target holds the tree; the page a pane
+    // leaves belongs to the entry the move leaves.
+    const int32_t steps = history->fPendingSteps;
+    TOVA_ASSERT_MSG(steps == 0 || request, "in_req != tova_nil");
+    if (steps != 0)
+        (void)iTBrowserHistory_Move(history, -steps, tova_false);
     if (history->fClass && history->fClass->fPreLoadProc)
         history->fClass->fPreLoadProc(history, pane, request);
     else
         iTBrowserHistory_PanePreLoadDefault(history, pane, request);
+    if (steps != 0)
+        (void)iTBrowserHistory_Move(history, steps, tova_false);
 }
 
 void iTBrowserHistory_PanePreLoadDefault(TBrowserHistory* history, TBrowserPane* pane,

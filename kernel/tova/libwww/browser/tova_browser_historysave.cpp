@@ -35,11 +35,13 @@ TBrowserHistory* HistoryOf(void* at) { return static_cast<TBrowserHistory*>(at);
 
 // ---- The nodes of an entry ---------------------------------------------------------------------
 
-// Node 0 is the root pane's page (the entry), then the frames' nodes in
-// pre-order, each with the index of its parent.
+// Node 0 is the entry's root: the root pane's node (whose page the entry
+// keeps itself) for a whole tree or a difference at the root, else the node
+// of the frame where the entry differs; then its nodes in pre-order, each
+// with the index of its parent.
 struct NodeList {
     int32_t fCount;
-    const THistoryPaneNode* fNode[kMaxNodes];  // nil for the root
+    const THistoryPaneNode* fNode[kMaxNodes];
     int32_t fParent[kMaxNodes];
 };
 
@@ -56,9 +58,30 @@ void ListSubNodes(const THistoryPaneNode* first, int32_t parent, NodeList* out)
 void ListNodes(const TBrowserHistoryEntry* entry, NodeList* out)
 {
     out->fCount = 1;
-    out->fNode[0] = nullptr;
+    out->fNode[0] = entry->fRootNode;
     out->fParent[0] = -1;
-    ListSubNodes(entry->fSubPanes, 0, out);
+    if (entry->fRootNode)
+        ListSubNodes(entry->fRootNode->fFirstSubPane, 0, out);
+}
+
+int32_t IndexIn(const NodeList& nodes, const THistoryPaneNode* node)
+{
+    for (int32_t i = 0; i < nodes.fCount; ++i)
+        if (nodes.fNode[i] == node)
+            return i;
+    return -1;
+}
+
+// Whether the listed node stands for the root pane (the entry keeps its page).
+bool IsRootPane(const NodeList& nodes, int32_t node)
+{
+    return node == 0 && (!nodes.fNode[0] || (nodes.fNode[0]->fBase & kHistoryNode_RootPane));
+}
+
+// The node of a frame, nil for the root pane's.
+const THistoryPaneNode* FrameOf(const NodeList& nodes, int32_t node)
+{
+    return IsRootPane(nodes, node) ? nullptr : nodes.fNode[node];
 }
 
 // ---- Writing -----------------------------------------------------------------------------------
@@ -147,12 +170,12 @@ int32_t WritePostData(TPackedDataWriterOps* w, const TPostData* post)
     return err;
 }
 
-int32_t WriteEntryGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* entry, bool with_title)
+int32_t WriteEntryGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* entry, int32_t graft_entry,
+                        int32_t graft_node, bool with_title)
 {
-    // Every entry here holds its whole tree: none is grafted on an older one.
-    int32_t err = TSerializer_WriteInt(w, -1);
+    int32_t err = TSerializer_WriteInt(w, graft_entry);
     if (err == TOVA_E_OK)
-        err = TSerializer_WriteInt(w, -1);
+        err = TSerializer_WriteInt(w, graft_node);
     if (err == TOVA_E_OK)
         err = WriteURL(w, entry->fURL);
     if (err == TOVA_E_OK)
@@ -164,11 +187,11 @@ int32_t WriteEntryGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* ent
     return err;
 }
 
-bool HasContent(const NodeList& nodes, int32_t node) { return node == 0 || nodes.fNode[node]->fURL; }
+bool HasContent(const NodeList& nodes, int32_t node) { return IsRootPane(nodes, node) || nodes.fNode[node]->fURL; }
 
 int32_t WriteNodeGroup(TPackedDataWriterOps* w, const NodeList& nodes, int32_t node)
 {
-    const THistoryPaneNode* pane = nodes.fNode[node];
+    const THistoryPaneNode* pane = FrameOf(nodes, node);
     const char* name = pane ? pane->fName : nullptr;
     int32_t err = TSerializer_WriteInt(w, nodes.fParent[node]);
     if (err == TOVA_E_OK)
@@ -189,7 +212,7 @@ int32_t WriteNodeGroup(TPackedDataWriterOps* w, const NodeList& nodes, int32_t n
 int32_t WriteContentGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* entry, const NodeList& nodes,
                           int32_t node)
 {
-    const THistoryPaneNode* frame = nodes.fNode[node];
+    const THistoryPaneNode* frame = FrameOf(nodes, node);
     const TPostData* post = frame ? frame->fPostData : entry->fPostData;
     const int32_t method = frame ? (frame->fMethod > 0 ? frame->fMethod : kMethodGet) : (post ? kMethodPost : kMethodGet);
     const char* referer = frame ? frame->fReferer : nullptr;
@@ -248,11 +271,11 @@ int32_t WriteInputGroup(TPackedDataWriterOps* w, const TBrowserHistoryInput* inp
     return TOVA_E_OK;
 }
 
-// The forms of the root node, resuming at the form, input and option cursors.
-int32_t WriteForms(TPackedDataWriterOps* w, WriteContext* ctx, const TBrowserHistoryEntry* entry)
+// The forms of a node, resuming at the form, input and option cursors.
+int32_t WriteForms(TPackedDataWriterOps* w, WriteContext* ctx, const TBrowserHistoryForm* forms)
 {
     for (;;) {
-        const TBrowserHistoryForm* form = NthOf(entry->fForms, ctx->fCurForm);
+        const TBrowserHistoryForm* form = NthOf(forms, ctx->fCurForm);
         if (!form)
             return TOVA_E_OK;
         if (ctx->fCurInput < 0) {
@@ -321,6 +344,8 @@ int32_t iTBrowserHistory_NextWriteUnit(TSerializerSource* source, void** out_uni
         history->fSerialCtx = ctx;
         history->fFlag |= TOVA_BRHISTORY_SERIALIZING;
         ctx->fWasCurrent = history->fCurrentEntry;
+        // The oldest entry holds the whole tree; each newer one differs from its older neighbour.
+        (void)iTBrowserHistory_Move(history, -history->fCurrentIndex, tova_false);
         ctx->fCurEntry = history->fHeadEntry;
     } else if (!(history->fFlag & TOVA_BRHISTORY_SERIALIZING)) {
         return TOVA_E_GENERIC;
@@ -349,9 +374,28 @@ int32_t iTBrowserHistory_WriteUnit(TSerializerSource* source, void* unit, TPacke
     NodeList nodes;
     ListNodes(entry, &nodes);
     if (ctx->fState == kW_Entry) {
-        int32_t err = Group(w, [&] { return WriteEntryGroup(w, entry, true); });
+        // The entry's tree is grafted on the nearest older entry's written
+        // tree that holds the node it differs at.
+        int32_t graft_entry = -1, graft_node = -1;
+        if (entry->fDiffPaneNode) {
+            TOVA_ASSERT_MSG(entry->fPrev, "in_entry->fPrev");
+            int32_t index = -1;
+            for (const TBrowserHistoryEntry* e = entry; e; e = e->fPrev)
+                ++index;
+            for (const TBrowserHistoryEntry* older = entry->fPrev; older && graft_node < 0; older = older->fPrev) {
+                NodeList list;
+                ListNodes(older, &list);
+                --index;
+                graft_node = IndexIn(list, entry->fDiffPaneNode);
+                graft_entry = graft_node >= 0 ? index : -1;
+            }
+            TOVA_ASSERT_MSG(graft_node >= 0, "found");
+            if (graft_node < 0)
+                return TOVA_E_GENERIC;
+        }
+        int32_t err = Group(w, [&] { return WriteEntryGroup(w, entry, graft_entry, graft_node, true); });
         if (IsUnconvertible(err))
-            err = Group(w, [&] { return WriteEntryGroup(w, entry, false); });
+            err = Group(w, [&] { return WriteEntryGroup(w, entry, graft_entry, graft_node, false); });
         if (err != TOVA_E_OK)
             return IsRetry(err) || err == TOVA_E_NOMEM ? err : TOVA_E_GENERIC;
         ctx->fState = kW_Node;
@@ -374,8 +418,8 @@ int32_t iTBrowserHistory_WriteUnit(TSerializerSource* source, void* unit, TPacke
                 return err;
             ctx->fState = kW_FormCount;
         }
-        // Only the root pane's page keeps form values.
-        const TBrowserHistoryForm* forms = node == 0 ? entry->fForms : nullptr;
+        const THistoryPaneNode* frame = FrameOf(nodes, node);
+        const TBrowserHistoryForm* forms = frame ? frame->fForms : entry->fForms;
         if (ctx->fState == kW_FormCount) {
             err = Group(w, [&] { return TSerializer_WriteInt(w, CountOf(forms)); });
             if (err != TOVA_E_OK)
@@ -384,7 +428,7 @@ int32_t iTBrowserHistory_WriteUnit(TSerializerSource* source, void* unit, TPacke
             ctx->fCurForm = 0;
         }
         if (forms) {
-            err = WriteForms(w, ctx, entry);
+            err = WriteForms(w, ctx, forms);
             if (err != TOVA_E_OK)
                 return err;
         }
@@ -406,7 +450,7 @@ struct ReadContext {
 // The nodes read so far (nil for the root) and the path of ancestors from
 // the root to the node read last, by index.
 struct ReadNodes {
-    THistoryPaneNode* fNode[kMaxNodes];
+    THistoryPaneNode* fNode[kMaxNodes];  // the entry's root first
     int32_t fStack[kBrowserHistory_MaxDepth + 1];
     int32_t fDepth;  // entries of the stack
     int32_t fCount;
@@ -415,7 +459,7 @@ struct ReadNodes {
 // The node under `parent`, made as its last sub-pane node; the parent must
 // lie on the path to the node read last (pre-order). Nil for bad data or
 // without memory (then *out_err says which).
-THistoryPaneNode* AddReadNode(TBrowserHistoryEntry* entry, ReadNodes* nodes, int32_t parent, int32_t* out_err)
+THistoryPaneNode* AddReadNode(ReadNodes* nodes, int32_t parent, int32_t* out_err)
 {
     while (nodes->fDepth > 0 && nodes->fStack[nodes->fDepth - 1] != parent)
         --nodes->fDepth;
@@ -423,16 +467,13 @@ THistoryPaneNode* AddReadNode(TBrowserHistoryEntry* entry, ReadNodes* nodes, int
         *out_err = TOVA_E_INVAL;
         return nullptr;
     }
-    THistoryPaneNode* node = NewZeroed<THistoryPaneNode>();
+    THistoryPaneNode* node = iTHistoryPaneNode_New();
     if (!node) {
         *out_err = TOVA_E_NOMEM;
         return nullptr;
     }
-    node->fBase = 0x1u;
-    node->fFocus = -1;
-    node->fURLCharSet = -1;
-    node->fRequestID = -1;
-    THistoryPaneNode** slot = parent == 0 ? &entry->fSubPanes : &nodes->fNode[parent]->fFirstSubPane;
+    node->fBase = kHistoryNode_Pane;
+    THistoryPaneNode** slot = &nodes->fNode[parent]->fFirstSubPane;
     while (*slot)
         slot = &(*slot)->fNextSibling;
     *slot = node;
@@ -563,21 +604,20 @@ TPostData* MakePostData(int32_t type, int32_t encoding, const uint8_t* data, int
     return post;
 }
 
-// The forms of one node; kept in the entry only for the root's (`keep`).
-void ReadForms(Reader& in, TBrowserHistoryEntry* entry, bool keep)
+// The forms of one node, into its (empty) list.
+void ReadForms(Reader& in, TBrowserHistoryForm** form_link)
 {
     int32_t forms = 0;
     in.Int(&forms);
     if (forms < 0)
         in.Refuse();
-    TBrowserHistoryForm** form_link = &entry->fForms;
     for (int32_t f = 0; in.err == TOVA_E_OK && f < forms; ++f) {
         int32_t inputs = 0;
         in.Int(&inputs);
         if (inputs < 0)
             in.Refuse();
         TBrowserHistoryForm* form = nullptr;
-        if (in.err == TOVA_E_OK && keep) {
+        if (in.err == TOVA_E_OK) {
             form = NewZeroed<TBrowserHistoryForm>();
             if (!form)
                 in.err = TOVA_E_NOMEM;
@@ -613,7 +653,7 @@ void ReadForms(Reader& in, TBrowserHistoryEntry* entry, bool keep)
                     in.Refuse();
             }
             TBrowserHistoryInput* input = nullptr;
-            if (keep && in.err == TOVA_E_OK) {
+            if (in.err == TOVA_E_OK) {
                 input = NewZeroed<TBrowserHistoryInput>();
                 if (!input)
                     in.err = TOVA_E_NOMEM;
@@ -644,8 +684,54 @@ void ReadForms(Reader& in, TBrowserHistoryEntry* entry, bool keep)
     }
 }
 
-// Reads the unit into the (cleared) entry.
-int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistoryEntry* entry)
+// The node an entry read is grafted on: the one of that pre-order index in
+// an older entry's written tree; a unit without one (or written whole)
+// differs at the root. Nil for bad data.
+THistoryPaneNode* GraftOf(const TBrowserHistory* history, int32_t index, int32_t graft_entry, int32_t graft_node)
+{
+    const TBrowserHistoryEntry* head = history->fHeadEntry;
+    if (graft_entry < 0 || graft_node < 0)
+        return head ? head->fRootNode : nullptr;
+    // Only an entry read before can be built on (bad data otherwise, not a broken invariant).
+    if (graft_entry > index - 1)
+        return nullptr;
+    const TBrowserHistoryEntry* older = TBrowserHistory_EntryAt(history, graft_entry);
+    NodeList list;
+    ListNodes(older, &list);
+    // An older entry's own root stands in for a node of another tree: nothing is grafted on it.
+    if (graft_node >= list.fCount || (graft_entry > 0 && graft_node == 0))
+        return nullptr;
+    return const_cast<THistoryPaneNode*>(list.fNode[graft_node]);
+}
+
+int32_t Depth(const THistoryPaneNode* node)
+{
+    int32_t deepest = 0;
+    for (const THistoryPaneNode* sub = node ? node->fFirstSubPane : nullptr; sub; sub = sub->fNextSibling) {
+        const int32_t depth = Depth(sub);
+        deepest = depth > deepest ? depth : deepest;
+    }
+    return node ? deepest + 1 : 0;
+}
+
+// Whether the entry just read (the newest, not the first) fits the chain:
+// its graft node is part of its older neighbour's whole tree, and its own
+// whole tree is no deeper than a window's panes go. The history is moved
+// there and back (the oldest entry is current while reading).
+bool FitsChain(TBrowserHistory* history, TBrowserHistoryEntry* entry, int32_t index)
+{
+    (void)iTBrowserHistory_Move(history, index - 1, tova_false);
+    bool fits = iTBrowserHistory_TreeHolds(history->fCurrentEntry->fRootNode, entry->fDiffPaneNode) != 0;
+    if (fits) {
+        (void)iTBrowserHistory_Move(history, 1, tova_false);
+        fits = Depth(history->fCurrentEntry->fRootNode) <= kBrowserHistory_MaxDepth;
+    }
+    (void)iTBrowserHistory_Move(history, -history->fCurrentIndex, tova_false);
+    return fits;
+}
+
+// Reads the unit into the (cleared) entry, the index-th one read.
+int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistory* history, TBrowserHistoryEntry* entry, int32_t index)
 {
     Reader in{r};
     int32_t graft_entry = 0, graft_node = 0, request_id = 0;
@@ -659,12 +745,19 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistoryEntry* entry)
     in.Bytes(&fragment, &fragment_length);
     in.Text(&title, &title_length);
     in.Int(&request_id);
-    // Each entry here holds its whole tree, so a block whose entries build on
-    // older ones cannot be taken.
-    if (graft_entry >= 0 || graft_node >= 0 || url_length <= 0)
+    // The first entry holds the whole tree: it is grafted on nothing.
+    if ((index == 0 && (graft_entry >= 0 || graft_node >= 0)) || url_length <= 0)
         in.Refuse();
     if (in.err != TOVA_E_OK)
         return in.err;
+    THistoryPaneNode* graft = index > 0 ? GraftOf(history, index, graft_entry, graft_node) : nullptr;
+    if (index > 0 && !graft)
+        return TOVA_E_INVAL;
+    if (!entry->fRootNode && !(entry->fRootNode = iTHistoryPaneNode_New()))
+        return TOVA_E_NOMEM;
+    entry->fRootNode->fBase = kHistoryNode_Pane | (graft ? graft->fBase & kHistoryNode_RootPane : kHistoryNode_RootPane);
+    entry->fDiffPaneNode = graft;
+    entry->fCurrent = index == 0 ? tova_true : tova_false;
     entry->fRequestID = request_id;
     if (!(entry->fURL = JoinURL(url, url_length, fragment, fragment_length)))
         return TOVA_E_NOMEM;
@@ -699,14 +792,19 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistoryEntry* entry)
             return in.err;
         THistoryPaneNode* frame = nullptr;
         if (nodes.fCount == 0) {
-            nodes.fNode[0] = nullptr;
+            nodes.fNode[0] = entry->fRootNode;
             nodes.fStack[0] = 0;
             nodes.fDepth = 1;
             nodes.fCount = 1;
+            // The root pane's page is the entry's own.
+            if (!(entry->fRootNode->fBase & kHistoryNode_RootPane))
+                frame = entry->fRootNode;
         } else {
             int32_t made = TOVA_E_OK;
-            if (!(frame = AddReadNode(entry, &nodes, parent, &made)))
+            if (!(frame = AddReadNode(&nodes, parent, &made)))
                 return made;
+        }
+        if (frame) {
             frame->fFrameMargins[0] = margin1;
             frame->fFrameMargins[1] = margin2;
             frame->fScrolling = scrolling;
@@ -772,7 +870,7 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistoryEntry* entry)
             if (post_type != 0 && !(frame->fPostData = MakePostData(post_type, post_encoding, post, post_size, &in.err)))
                 return in.err;
         }
-        ReadForms(in, entry, !frame);
+        ReadForms(in, frame ? &frame->fForms : &entry->fForms);
         if (in.err != TOVA_E_OK)
             return in.err;
     }
@@ -795,11 +893,9 @@ tova_bool iTBrowserHistory_NewReadUnit(TDeserializerSink* sink, void** out_unit)
         history->fSerialCtx = ctx;
         history->fFlag |= TOVA_BRHISTORY_DESERIALIZING;
     }
-    auto* entry = NewZeroed<TBrowserHistoryEntry>();
+    TBrowserHistoryEntry* entry = iTBrowserHistory_NewEntry();
     if (!entry)
         return tova_false;
-    entry->fTitleCharSet = -1;
-    entry->fFocus = -1;
     TBrowserHistoryEntry* prev = ctx->fCurEntry;
     TOVA_ASSERT_MSG(prev || !history->fCurrentEntry, "prev == tova_pix_nil");
     entry->fPrev = prev;
@@ -832,7 +928,9 @@ int32_t iTBrowserHistory_ReadUnit(TDeserializerSink* sink, void* unit, TPackedDa
         ctx->fVersionRead = true;
     }
     (void)r->fUnitControl(r, TOVA_SRLZ_UNIT_BEGIN);
-    const int32_t err = ReadEntry(r, entry);
+    int32_t err = ReadEntry(r, history, entry, ctx->fEntries - 1);
+    if (err == TOVA_E_OK && ctx->fEntries > 1 && !FitsChain(history, entry, ctx->fEntries - 1))
+        err = TOVA_E_INVAL;
     if (err != TOVA_E_OK) {
         // The unit is read again from its start, or refused.
         (void)r->fUnitControl(r, TOVA_SRLZ_UNIT_ABANDON);
@@ -876,12 +974,9 @@ void TBrowserHistory_EndSerialization(TBrowserHistory* history)
         if (history->fFlag & TOVA_BRHISTORY_SERIALIZING) {
             // The window goes back to the page it showed before writing.
             auto* ctx = static_cast<WriteContext*>(history->fSerialCtx);
-            int32_t index = 0;
-            for (TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext, ++index)
-                if (e == ctx->fWasCurrent) {
-                    history->fCurrentEntry = e;
-                    history->fCurrentIndex = index;
-                }
+            (void)iTBrowserHistory_Move(history,
+                                        iTBrowserHistory_Distance(history, history->fCurrentEntry, ctx->fWasCurrent),
+                                        tova_false);
         }
         tova_std_memory_free(history->fSerialCtx);
     }

@@ -45,6 +45,27 @@ void NullFontInfo(void*, void*, int32_t out[5])
 
 int32_t NullTextWidth(void*, void*, const char*, int32_t, int32_t) { return 1; }
 
+// A device that never draws makes no fonts and has no glyph tables: a call
+// here is a fault of its caller, reported and answered as empty.
+void* NullCreateFont(void*, const void*, int32_t, const char*, const void*, intptr_t)
+{
+    TOVA_ASSERT_MSG(false, "tova_false");
+    return nullptr;
+}
+
+int32_t NullFontTable(void*, void*, int32_t, int16_t*)
+{
+    TOVA_ASSERT_MSG(false, "tova_false");
+    return 1;
+}
+
+void NullTextMetrics(void*, void*, int32_t, int32_t* out1, int32_t* out2, int32_t* out3)
+{
+    *out1 = 1;
+    *out2 = 1;
+    *out3 = 0;
+}
+
 void* NullSaveArea(void*, const TRect*)
 {
     static int32_t area;
@@ -58,14 +79,14 @@ void NullClip(void*, void*, TRect* rect)
 }
 
 
-// The host record of the null device; a slot left empty does nothing. The
-// font-creation and font-table slots stay empty too: a headless window lays
-// out every page with fonts, and those calls are its everyday work, not
-// faults to report.
+// The host record of the null device; a slot left empty does nothing.
 void FillNullHostDisplay(TAWSInterface* host, void* info)
 {
     void** w = host->fWords;
     w[kNullDevice_InfoWord] = info;
+    w[kAWSSlot_CreateFont] = reinterpret_cast<void*>(NullCreateFont);
+    w[kAWSSlot_GetFontTable] = reinterpret_cast<void*>(NullFontTable);
+    w[kAWSSlot_GetTextMetrics] = reinterpret_cast<void*>(NullTextMetrics);
     w[kAWSSlot_GetFontInfo] = reinterpret_cast<void*>(NullFontInfo);
     w[kAWSSlot_GetTextWidth] = reinterpret_cast<void*>(NullTextWidth);
     w[kAWSSlot_BeginPaint] = reinterpret_cast<void*>(NullSaveArea);

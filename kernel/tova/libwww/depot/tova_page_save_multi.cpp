@@ -23,6 +23,9 @@
 
 namespace {
 
+// The cache kind of a spec a saved page's item makes.
+constexpr int32_t kPageSave_CacheType = 7;
+
 constexpr uint32_t kWindow_Viewer = 0x8u;
 constexpr uint32_t kBy_NoRefusal = 0x2000u;
 
@@ -157,30 +160,114 @@ int32_t ServeWaiting(TPageSaveMultiContent* self, int32_t index, const TBrowserP
     return taken;
 }
 
-// The item answers under its own URL and every URL it was first asked by.
+// The item answers under its own URL and every URL it was first asked by: a
+// spec of its own shares its core with one spec per alias.
 int32_t Serve(TPageSaveMultiContent* self, int32_t index)
 {
     TBrowserPageSaveInfo* info = self->fInfo;
-    const TBrowserPageSaveItem& item = info->fItem[index];
+    TBrowserPageSaveItem& item = info->fItem[index];
     if (!item.fURL || !item.fContent)
         return TOVA_E_OK;
+    // A content waiting for the item is served from the item's own data first.
+    if (const int32_t waiting = ServeWaiting(self, index, item); waiting != TOVA_E_OK)
+        return waiting;
+    TMultiContent* multi = &self->fBase.fBase;
+    TContentClass* klass = multi->fClass->fContentClass;
+    // Items the reader made belong to the info and go to the spec; items of
+    // a made info are the loaded contents' own and are copied.
+    int32_t err = TOVA_E_OK;
+    TContentSpec* spec = TBrowserPageSaveItem_MakeContentSpec(klass, &item, info->fItemsOwned, &err);
+    if (!spec)
+        return err;
     int32_t type = TOVA_ALIAS_URL_TYPE_ALL;
     for (TFixedString name = item.fURL; name;
          type = TOVA_ALIAS_URL_TYPE_ALL,
                       name = TAliasURLTable_FindAlias(&info->fAliases, item.fURL,
                                                       name == item.fURL ? tova_handle_nil : name, &type)) {
-        TURLStringText url(name);
-        TovaLocked<const char, tova_vhandle> body(item.fContent);
-        const tova_pix added = TUserContent_AddDataX(&self->fBase, url.Text(), url.Length(), item.fType, body.get(),
-                                                     item.fContentLength, tova_pix_nil);
-        if (!added)
+        TContentSpec* named = name == item.fURL ? spec : ContentSpec_New(klass, nullptr);
+        const TURLString url = named && named != spec ? FixedString_NewFS(name) : tova_handle_nil;
+        if (named && named != spec) {
+            if (!url) {
+                TContentSpec_Unref(named, tova_false);
+                named = nullptr;
+            } else {
+                TContentSpec_SetURL(named, url);
+                TContentCoreSpec_Unref(named->fCoreSpec);
+                named->fCoreSpec = TContentCoreSpec_AddRef(spec->fCoreSpec);
+                named->fFlag |= spec->fFlag & 0xFFu;
+                named->fStatusCode = spec->fStatusCode;
+                named->fProgressStage = spec->fProgressStage;
+                TContentSpec_SetCacheType(named, spec->fCacheType);
+            }
+        }
+        const TMultiContentItem data{named};
+        if (!named || !TMultiContent_AddItem(multi, &data, int32_t(sizeof(data)), tova_false)) {
+            // The item's own spec, once listed, belongs to the list.
+            if (named)
+                TContentSpec_Unref(named, tova_false);
             return TOVA_E_NOMEM;
-        if (const int32_t taken = TakeRecord(TMultiContent_ItemSpec(&self->fBase.fBase, added), item);
-            taken != TOVA_E_OK)
-            return taken;
+        }
     }
-    return ServeWaiting(self, index, item);
+    return TOVA_E_OK;
 }
+
+}  // namespace
+
+TContentSpec* TBrowserPageSaveItem_MakeContentSpec(TContentClass* klass, TBrowserPageSaveItem* item, tova_bool take,
+                                                   int32_t* out_err)
+{
+    TContentSpec* spec = ContentSpec_New(klass, nullptr);
+    *out_err = spec ? TBrowserPageSaveItem_FillContentSpec(item, spec, take) : TOVA_E_NOMEM;
+    if (*out_err != TOVA_E_OK && spec) {
+        TContentSpec_Unref(spec, tova_false);
+        spec = nullptr;
+    }
+    return spec;
+}
+
+int32_t TBrowserPageSaveItem_FillContentSpec(TBrowserPageSaveItem* item, TContentSpec* spec, tova_bool take)
+{
+    TContentCoreSpec* core = spec ? spec->fCoreSpec : nullptr;
+    if (!core || !item->fURL)
+        return TOVA_E_GENERIC;
+    const TURLString url = FixedString_NewFS(item->fURL);
+    if (!url)
+        return TOVA_E_NOMEM;
+    TContentSpec_SetURL(spec, url);
+    TContentSpec_SetCacheType(spec, kPageSave_CacheType);
+    const int32_t length = item->fContent && item->fContentLength > 0 ? item->fContentLength : 0;
+    tova_vhandle body = tova_vhandle_nil;
+    if (take) {
+        body = item->fContent;
+        item->fContent = tova_vhandle_nil;
+    } else if (length > 0 && (body = tova_std_vhandle_alloc(length))) {
+        TovaLocked<const uint8_t, tova_vhandle> from(item->fContent);
+        TovaLocked<uint8_t, tova_vhandle> to(body);
+        std::memcpy(to.get(), from.get(), size_t(length));
+    }
+    if (length > 0 && !body)
+        return TOVA_E_NOMEM;
+    if (core->fContent)
+        tova_std_vhandle_free(core->fContent);
+    core->fContent = body;
+    TContentCoreSpec_SetCurrentLength(core, length);
+    TContentCoreSpec_SetContentLength(core, length);
+    core->fEntityLength = item->fEntityLength;
+    core->fContentType = item->fType;
+    const int32_t record = TakeRecord(spec, *item);
+    if (take && item->fHeader && item->fHeaderAllocated) {
+        tova_std_vhandle_free(item->fHeader);
+        item->fHeader = tova_vhandle_nil;
+        item->fHeaderAllocated = tova_false;
+    }
+    if (record != TOVA_E_OK)
+        return record;
+    spec->fFlag |= TOVA_CONTENTSPEC_FLAG_COMPLETE | TOVA_CONTENTSPEC_FLAG_DATA | TOVA_CONTENTSPEC_FLAG_TYPE;
+    spec->fProgressStage = 7;
+    return TOVA_E_OK;
+}
+
+namespace {
 
 // A content of the archive's items; a missing one waits while the archive
 // still arrives, and once it ended is refused or answered as failed.

@@ -154,6 +154,8 @@ TEST_F(BrowserHistoryMoveTest, TheHostsAnswerMovesTheWindowOrLeavesItWhereItIs)
         if (answer) {
             EXPECT_EQ(load.fNoticeObject, TBrowserHistory_EntryAt(&fWindow->fHistory, 1));
             EXPECT_EQ(load.fByFlags & TOVA_CONTENT_BY_HISTORY, TOVA_CONTENT_BY_HISTORY_BACK) << "a step back";
+            EXPECT_EQ(load.u.fLoad.fRequest.fFlag & TOVA_CONTENT_CACHEMODE_MASK, 0x500u)
+                << "asked with the flags the move listed for the pane: the class's cache mode";
         }
         Drain();
         EXPECT_EQ(fCache.fPins, 0);
@@ -289,11 +291,11 @@ TEST_F(BrowserHistoryMoveTest, AFrameMadeAgainForAPageFromTheHistoryAsksForWhatI
     // The window leaves the step: it notes the frame that shows a page.
     ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/3")));
     const TBrowserHistoryEntry* left = TBrowserHistory_EntryAt(&fWindow->fHistory, 2);
-    ASSERT_NE(left->fSubPanes, nullptr);
-    EXPECT_EQ(left->fSubPanes->fURL, nullptr) << "the first frame showed nothing";
-    ASSERT_NE(left->fSubPanes->fNextSibling, nullptr);
-    EXPECT_STREQ(left->fSubPanes->fNextSibling->fURL, "about:second");
-    EXPECT_EQ(left->fSubPanes->fNextSibling->fNextSibling, nullptr);
+    ASSERT_NE(left->fRootNode->fFirstSubPane, nullptr);
+    EXPECT_EQ(left->fRootNode->fFirstSubPane->fURL, nullptr) << "the first frame showed nothing";
+    ASSERT_NE(left->fRootNode->fFirstSubPane->fNextSibling, nullptr);
+    EXPECT_STREQ(left->fRootNode->fFirstSubPane->fNextSibling->fURL, "about:second");
+    EXPECT_EQ(left->fRootNode->fFirstSubPane->fNextSibling->fNextSibling, nullptr);
 
     // Back there, the page's frames are made again.
     ASSERT_TRUE(TBrowserHistory_MoveTo(&fWindow->fHistory, 2));

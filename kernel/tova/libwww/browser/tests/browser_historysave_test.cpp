@@ -244,7 +244,7 @@ protected:
         inner->fFirstSubPane->fNextSibling = Node("http://127.0.0.1:9/deep#x", nullptr);
         THistoryPaneNode* empty = Node(nullptr, nullptr);
         empty->fFirstSubPane = Node("http://127.0.0.1:9/under-empty", nullptr);
-        frames->fSubPanes = left;
+        frames->fRootNode->fFirstSubPane = left;
         left->fNextSibling = inner;
         inner->fNextSibling = empty;
         ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 1));
@@ -304,7 +304,7 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     EXPECT_EQ(input->fNext->fNext->fNext->fOption->fNext->fSelected, 1);
     EXPECT_NE(first->fForms->fNext, nullptr);
     const TBrowserHistoryEntry* frames = first->fNext;
-    const THistoryPaneNode* left = frames->fSubPanes;
+    const THistoryPaneNode* left = frames->fRootNode->fFirstSubPane;
     ASSERT_NE(left, nullptr);
     EXPECT_STREQ(left->fName, "left");
     EXPECT_STREQ(left->fURL, "http://127.0.0.1:9/left");
@@ -318,7 +318,7 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     EXPECT_EQ(left->fRequestID, 7);
     EXPECT_STREQ(left->fReferer, "http://127.0.0.1:9/frames");
     ASSERT_NE(left->fPostData, nullptr);
-    EXPECT_TRUE(TPostData_IsEqual(left->fPostData, History().fHeadEntry->fNext->fSubPanes->fPostData))
+    EXPECT_TRUE(TPostData_IsEqual(left->fPostData, History().fHeadEntry->fNext->fRootNode->fFirstSubPane->fPostData))
         << "a frame's POST body byte for byte";
     EXPECT_EQ(first->fRequestID, 42);
     EXPECT_EQ(first->fNext->fRequestID, -1);
@@ -424,7 +424,27 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
         {"not packed data", Bytes{'h', 'i', 's', 't', 'o', 'r', 'y', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {"version 2", HandMade("BrowserHistory", 2, {EntryUnit(good)})},
         {"another module", HandMade("BrowserVisit", 3, {EntryUnit(good)})},
-        {"grafted on an older entry", HandMade("BrowserHistory", 3, {EntryUnit(good), EntryUnit(good, {}, 0)})},
+        {"first entry grafted", HandMade("BrowserHistory", 3, {EntryUnit(good, {}, 0)})},
+        {"grafted on itself", HandMade("BrowserHistory", 3, {EntryUnit(good), EntryUnit(good, {}, 1)})},
+        {"grafted past the older tree", HandMade("BrowserHistory", 3, {EntryUnit(good), [&] {
+             Unit u = EntryUnit(good, {}, 0);
+             u[1] = I(5);
+             return u;
+         }()})},
+        {"grafted on an older difference's own root",
+         HandMade("BrowserHistory", 3, {EntryUnit(good), EntryUnit(good, {}, 0), [&] {
+             Unit u = EntryUnit(good, {}, 1);
+             u[1] = I(0);
+             return u;
+         }()})},
+        // The second entry differs at the root: the first one's frame is no part of its tree.
+        {"grafted on a frame a newer entry replaced",
+         HandMade("BrowserHistory", 3, {EntryUnit(good, {I(0), Y("f"), I(0), I(0), I(0), I(0), B(false), I(0)}),
+                                        EntryUnit(good, {}, 0), [&] {
+                                            Unit u = EntryUnit(good, {}, 0);
+                                            u[1] = I(1);
+                                            return u;
+                                        }()})},
         {"entry without URL", HandMade("BrowserHistory", 3, {EntryUnit(good), EntryUnit("")})},
         {"root with a parent", HandMade("BrowserHistory", 3, {[&] {
              Unit u = EntryUnit(good);

@@ -9,8 +9,10 @@
 #include "browser_test_support.h"
 #include "page_load_support.h"
 #include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
+#include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_null.h"
 
 namespace {
@@ -104,6 +106,30 @@ TEST_F(NullBrowserTest, CrawlersShareOneNullDisplayThatGoesWithTheLastWindow)
     EXPECT_EQ(fBrowser.fNullDisplay, display);
     EXPECT_EQ(display->fRefCount, 2);
     EXPECT_EQ(TBrowser_DisplayInterfaceOf(&fBrowser, TOVA_AWS_DEVICE_NULL), &display->fDisplay);
+    // A device that never draws: asked for a font or its glyph table it reports the fault.
+    void* const* host = display->fHostDisplay.fWords;
+    {
+        TovaExpectAsserts asserts;
+        auto create = reinterpret_cast<void* (*)(void*, const void*, int32_t, const char*, const void*, intptr_t)>(
+            host[kAWSSlot_CreateFont]);
+        ASSERT_NE(create, nullptr);
+        EXPECT_EQ(create(nullptr, nullptr, 12, "f", nullptr, 0), nullptr);
+        EXPECT_TRUE(asserts.Saw("tova_false"));
+    }
+    {
+        TovaExpectAsserts asserts;
+        auto table = reinterpret_cast<int32_t (*)(void*, void*, int32_t, int16_t*)>(host[kAWSSlot_GetFontTable]);
+        ASSERT_NE(table, nullptr);
+        int16_t glyphs[256] = {};
+        EXPECT_EQ(table(nullptr, nullptr, 0, glyphs), 1);
+        EXPECT_TRUE(asserts.Saw("tova_false"));
+    }
+    auto metrics = reinterpret_cast<void (*)(void*, void*, int32_t, int32_t*, int32_t*, int32_t*)>(
+        host[kAWSSlot_GetTextMetrics]);
+    ASSERT_NE(metrics, nullptr);
+    int32_t out[3] = {-1, -1, -1};
+    metrics(nullptr, nullptr, 0, &out[0], &out[1], &out[2]);
+    EXPECT_EQ(std::vector<int32_t>(out, out + 3), (std::vector<int32_t>{1, 1, 0}));
     TWWWAutoCrawler_Finalize(&one);
     EXPECT_EQ(fBrowser.fNullDisplay, display);
     TWWWAutoCrawler_Finalize(&two);

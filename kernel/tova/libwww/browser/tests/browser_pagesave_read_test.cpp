@@ -1,4 +1,5 @@
 // Saved pages read back into a window: which first items the window refuses.
+#include <cstring>
 #include <string>
 
 #include "served_page_support.h"
@@ -7,6 +8,7 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/depot/tova_page_save.h"
+#include "tova/libwww/depot/tova_page_save_multi.h"
 
 namespace {
 
@@ -191,6 +193,81 @@ TEST_F(PageSaveReadTest, APageReadBackHasItsResponseHeadAndSetAgain)
         EXPECT_EQ(back->fStatusCode, row.status);
         EXPECT_EQ(TContent_HeaderCharSet(fRoot->fPageContent), set);
     }
+}
+
+// An item read from a file gives its data to the spec it becomes; an item
+// of a page still shown lends it, and the spec gets a copy.
+TEST_F(PageSaveReadTest, AnItemBecomesACompleteSpecThatTakesOrCopiesItsData)
+{
+    const std::string body = "<p>saved</p>";
+    const struct {
+        const char* name;
+        bool take;
+        const char* head;
+        int32_t status;
+    } rows[] = {
+        {"read from a file", true, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n", 200},
+        {"lent by a page", false, "HTTP/1.1 404 Gone\r\n\r\n", 404},
+        {"without a status line", true, "Content-Type: text/html\r\n\r\n", -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBrowserPageSaveItem item{};
+        item.fType = TOVA_MIMEID_TEXT_HTML;
+        item.fURL = FixedString_NewCS("http://h/saved");
+        item.fContentLength = int32_t(body.size());
+        item.fEntityLength = -1;
+        item.fContentFlags = 0xFFFu;
+        item.fExpiryKind = 0;
+        item.fContent = tova_std_vhandle_alloc(item.fContentLength);
+        {
+            TovaLocked<char, tova_vhandle> bytes(item.fContent);
+            std::memcpy(bytes.get(), body.data(), body.size());
+        }
+        item.fHeader = String_NewCS(row.head);
+        item.fHeaderAllocated = tova_true;
+        int32_t err = -99;
+        TContentSpec* spec =
+            TBrowserPageSaveItem_MakeContentSpec(&fBrowser.fContentClass, &item, row.take ? tova_true : tova_false, &err);
+        ASSERT_NE(spec, nullptr);
+        EXPECT_EQ(err, TOVA_E_OK);
+        EXPECT_EQ(spec->fCacheType, 7);
+        EXPECT_EQ(spec->fFlag & 0x9u, 0x9u) << "complete";
+        EXPECT_EQ(spec->fStatusCode, row.status);
+        const TContentCoreSpec* core = spec->fCoreSpec;
+        EXPECT_EQ(core->fContentType, TOVA_MIMEID_TEXT_HTML);
+        EXPECT_EQ(core->fCurrentLength, int32_t(body.size()));
+        EXPECT_EQ(core->fContentLength, int32_t(body.size()));
+        EXPECT_EQ(core->fFlag & ~0x216u & 0xFFFu, 0u) << "only the kept cache flags";
+        EXPECT_EQ(core->fExpiresType, TOVA_CONTENT_EXPIRE_MUST_REVALIDATE) << "no time of its own: asked again";
+        EXPECT_TRUE(TFixedString_IsEqualSS(TContentSpec_URL(spec), "http://h/saved", 14));
+        {
+            TovaLocked<const char, tova_vhandle> bytes(core->fContent);
+            EXPECT_EQ(std::string(bytes.get(), body.size()), body);
+        }
+        EXPECT_EQ(item.fContent == tova_vhandle_nil, row.take) << "taken over, or lent and copied";
+        EXPECT_EQ(item.fHeader == tova_vhandle_nil, row.take);
+        TContentSpec_Unref(spec, tova_false);
+        if (item.fContent)
+            tova_std_vhandle_free(item.fContent);
+        if (item.fHeader)
+            tova_std_vhandle_free(item.fHeader);
+        (void)TFixedString_Delete(item.fURL);
+    }
+    // A lent item with an empty body makes an empty complete spec.
+    TBrowserPageSaveItem empty{};
+    empty.fType = TOVA_MIMEID_TEXT_HTML;
+    empty.fURL = FixedString_NewCS("http://h/empty");
+    empty.fContent = tova_std_vhandle_alloc(1);
+    empty.fContentLength = 0;
+    int32_t err = -99;
+    TContentSpec* spec = TBrowserPageSaveItem_MakeContentSpec(&fBrowser.fContentClass, &empty, tova_false, &err);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(err, TOVA_E_OK);
+    EXPECT_EQ(spec->fCoreSpec->fContentLength, 0);
+    TContentSpec_Unref(spec, tova_false);
+    tova_std_vhandle_free(empty.fContent);
+    (void)TFixedString_Delete(empty.fURL);
 }
 
 }  // namespace

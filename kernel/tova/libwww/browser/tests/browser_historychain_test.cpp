@@ -1,0 +1,272 @@
+// Steps of a frameset page keep only the frame they differ in; moving along
+// the history gives each step its whole tree back.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "browser_test_support.h"
+#include "page_load_support.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libwww/browser/tova_browser_historysave.h"
+#include "tova/libwww/browser/tova_browser_packedblock.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+
+namespace {
+
+char* Copy(const char* text)
+{
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(std::strlen(text)) + 1));
+    std::strcpy(copy, text);
+    return copy;
+}
+
+// The URLs a tree's frames recorded, in pre-order ("-" for none; "(" and ")" around sub-frames).
+std::string Tree(const THistoryPaneNode* first)
+{
+    std::string out;
+    for (const THistoryPaneNode* node = first; node; node = node->fNextSibling) {
+        out += out.empty() ? "" : " ";
+        out += node->fURL ? node->fURL : "-";
+        if (node->fFirstSubPane)
+            out += "(" + Tree(node->fFirstSubPane) + ")";
+    }
+    return out;
+}
+
+class HistoryChainTest : public BrowserWithWindowTest {
+protected:
+    TBrowserHistory& History() { return fWindow->fHistory; }
+
+    TBrowserPane* Frame(TBrowserPane* parent)
+    {
+        TBrowserPane* frame = nullptr;
+        EXPECT_EQ(TBrowserPane_NewFrame(parent, tova_true, &frame), 0);
+        if (frame)
+            frame->fPage.fFlags &= ~uint32_t(TOVA_PANE_NEWFRAME);
+        return frame;
+    }
+    void Show(TBrowserPane* pane, const char* url)
+    {
+        ASSERT_TRUE(LoadPageText(pane, "<p>page</p>", url));
+        for (int i = 0; i < 50 && pane->fNextContent; ++i)
+            (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+        ASSERT_NE(pane->fPageContent, nullptr);
+        TakeNotices();
+    }
+    void Step(TBrowserPane* pane, const char* url)
+    {
+        ASSERT_TRUE(TBrowserWindow_PushHistoryForPane(fWindow, pane, Copy(url)));
+    }
+    // The current entry's frames.
+    std::string Shown() { return Tree(iTBrowserHistory_Frames(History().fCurrentEntry)); }
+
+    // A plain page, then a frameset page whose left frame follows two links
+    // and whose right frame follows one: five steps, the last one current.
+    void MakeSession()
+    {
+        Step(fRoot, "http://h/plain");
+        Step(fRoot, "http://h/set");
+        fLeft = Frame(fRoot);
+        fRight = Frame(fRoot);
+        Show(fLeft, "about:l1");
+        Show(fRight, "about:r1");
+        Step(fLeft, "http://h/set");
+        Show(fLeft, "about:l2");
+        Step(fLeft, "http://h/set");
+        Show(fLeft, "about:l3");
+        Step(fRight, "http://h/set");
+        Show(fRight, "about:r2");
+        ASSERT_TRUE(TBrowserHistory_RecordCurrent(&History()));
+    }
+
+    TBrowserPane* fLeft = nullptr;
+    TBrowserPane* fRight = nullptr;
+};
+
+const char* const kWhole[] = {"", "about:l1 about:r1", "about:l2 about:r1", "about:l3 about:r1", "about:l3 about:r2"};
+
+TEST_F(HistoryChainTest, EachStepKeepsOnlyWhereItDiffersAndMovingGivesItsWholeTreeBack)
+{
+    MakeSession();
+    ASSERT_EQ(History().fLength, 5);
+    // Seen from the newest step, each older one holds the part it differs in.
+    const struct {
+        const char* held;
+        bool atRoot;
+    } diffs[] = {{"", true}, {"about:l1", false}, {"about:l2", false}, {"about:r1", false}};
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const TBrowserHistoryEntry* entry = TBrowserHistory_EntryAt(&History(), i);
+        EXPECT_FALSE(entry->fCurrent);
+        ASSERT_NE(entry->fDiffPaneNode, nullptr);
+        EXPECT_EQ((entry->fRootNode->fBase & kHistoryNode_RootPane) != 0, diffs[i].atRoot);
+        if (!diffs[i].atRoot) {
+            EXPECT_STREQ(entry->fRootNode->fURL, diffs[i].held);
+            EXPECT_EQ(entry->fRootNode->fNextSibling, nullptr);
+            EXPECT_EQ(entry->fRootNode->fPane, nullptr) << "the part left behind stands for no live pane";
+        }
+    }
+    // Back one by one, forward again, and jumps of several steps each way.
+    for (int32_t to : {3, 2, 1, 0, 1, 2, 3, 4, 1, 4, 0, 2}) {
+        SCOPED_TRACE(to);
+        ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), to));
+        EXPECT_EQ(History().fCurrentEntry, TBrowserHistory_EntryAt(&History(), to));
+        EXPECT_TRUE(History().fCurrentEntry->fCurrent);
+        EXPECT_EQ(History().fCurrentEntry->fDiffPaneNode, nullptr);
+        EXPECT_EQ(Shown(), kWhole[to]);
+    }
+}
+
+TEST_F(HistoryChainTest, AWrittenChainReadsBackWithItsGraftsAndWritesTheSameBytes)
+{
+    MakeSession();
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 2));
+    TSerializerSource source;
+    TBrowserHistory_WriterProcs(&History(), &source);
+    tova_vhandle block = tova_vhandle_nil;
+    int32_t length = 0;
+    ASSERT_EQ(iTBrowser_SaveBlock(&source, &block, &length), TOVA_E_OK);
+    TBrowserHistory_EndSerialization(&History());
+    EXPECT_EQ(History().fCurrentIndex, 2);
+    EXPECT_EQ(Shown(), kWhole[2]) << "the window's history is where it was";
+    std::vector<uint8_t> saved(static_cast<size_t>(length));
+    {
+        TovaLocked<const uint8_t, tova_vhandle> bytes(block);
+        std::memcpy(saved.data(), bytes.get(), saved.size());
+    }
+    tova_std_vhandle_free(block);
+
+    TBrowserHistory read;
+    (void)TBrowserHistory_Initialize(&read, &fBrowser.fHistoryClass, nullptr, nullptr);
+    TDeserializerSink sink;
+    TBrowserHistory_ReaderProcs(&read, &sink);
+    ASSERT_EQ(iTBrowser_LoadBlock(&sink, saved.data(), int32_t(saved.size())), TOVA_E_OK);
+    TBrowserHistory_EndSerialization(&read);
+    ASSERT_EQ(read.fLength, 5);
+    EXPECT_EQ(read.fCurrentIndex, 0);
+    for (int32_t to : {4, 1, 3, 2, 0}) {
+        SCOPED_TRACE(to);
+        (void)iTBrowserHistory_Move(&read, to - read.fCurrentIndex, tova_false);
+        EXPECT_EQ(Tree(iTBrowserHistory_Frames(read.fCurrentEntry)), kWhole[to]);
+    }
+    TBrowserHistory_WriterProcs(&read, &source);
+    ASSERT_EQ(iTBrowser_SaveBlock(&source, &block, &length), TOVA_E_OK);
+    TBrowserHistory_EndSerialization(&read);
+    {
+        TovaLocked<const uint8_t, tova_vhandle> bytes(block);
+        EXPECT_EQ(std::vector<uint8_t>(bytes.get(), bytes.get() + length), saved);
+    }
+    tova_std_vhandle_free(block);
+    TBrowserHistory_Finalize(&read);
+}
+
+TEST_F(HistoryChainTest, AnEntryLeftBehindTakesTheEntriesGraftedOnItsFramesWithIt)
+{
+    // A frame that holds frames of its own: the older step differs in one of
+    // them, the newer one in the frame that holds them.
+    Step(fRoot, "http://h/plain");
+    Step(fRoot, "http://h/set");
+    TBrowserPane* outer = Frame(fRoot);
+    TBrowserPane* right = Frame(fRoot);
+    TBrowserPane* inner = Frame(outer);
+    TBrowserPane* other = Frame(outer);
+    Show(inner, "about:i1");
+    Show(other, "about:o1");
+    Show(right, "about:r1");
+    Step(inner, "http://h/set");
+    Show(inner, "about:i2");
+    Step(outer, "http://h/set");
+    TBrowserPane_RemoveChildren(outer);
+    Show(outer, "about:flat");
+    ASSERT_TRUE(TBrowserHistory_RecordCurrent(&History()));
+    ASSERT_EQ(History().fLength, 4);
+    EXPECT_EQ(Shown(), "about:flat about:r1");
+    EXPECT_EQ(TBrowserHistory_EntryAt(&History(), 1)->fDiffPaneNode->fURL, std::string("about:i2"))
+        << "the older step is grafted inside the frame the newer one replaced";
+
+    iTBrowserHistory_DeleteEntry(&History(), TBrowserHistory_EntryAt(&History(), 2));
+    ASSERT_EQ(History().fLength, 2) << "the step grafted on the deleted one goes with it";
+    EXPECT_EQ(History().fCurrentIndex, 1);
+    EXPECT_STREQ(History().fHeadEntry->fURL, "http://h/plain");
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 0));
+    EXPECT_EQ(Shown(), "");
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 1));
+    EXPECT_EQ(Shown(), "about:flat about:r1");
+}
+
+TEST_F(HistoryChainTest, ASameDocumentLoadInAFrameTakesItsStepsPlaceAndKeepsTheStepsAhead)
+{
+    MakeSession();
+    // Back two steps: the frames show that step's pages again.
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 2));
+    Show(fLeft, "about:l2");
+    Show(fRight, "about:r1");
+    ASSERT_TRUE(TBrowserHistory_SetPaneNodeFlags(&History(), fRight, kBrowserHistoryNode_Cleared, tova_true));
+    Step(fRight, "http://h/set");
+    Show(fRight, "about:r1b");
+    ASSERT_TRUE(TBrowserHistory_RecordCurrent(&History()));
+    EXPECT_EQ(History().fLength, 5) << "the step left behind went";
+    EXPECT_EQ(History().fCurrentIndex, 2);
+    EXPECT_EQ(Shown(), "about:l2 about:r1b");
+    // The frame's page stays the same document: the steps around that share it show it as it is now.
+    const char* const after[] = {"", "about:l1 about:r1b", "about:l2 about:r1b", "about:l3 about:r1b",
+                                 "about:l3 about:r2"};
+    for (int32_t to : {1, 4, 3, 0, 2}) {
+        SCOPED_TRACE(to);
+        ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), to));
+        EXPECT_EQ(Shown(), after[to]);
+    }
+}
+
+// While a move asks its panes, the target holds the tree; a pane that
+// leaves its page then records it into the entry the move leaves.
+TEST_F(HistoryChainTest, APageLeftWhileAMoveAsksItsPanesGoesToTheEntryLeft)
+{
+    MakeSession();
+    Show(fLeft, "about:l9");
+    TBrowserHistory& history = History();
+    (void)iTBrowserHistory_Move(&history, -2, tova_false);
+    history.fPendingSteps = -2;
+    TContentRequest request;
+    const TFixedString url = FixedString_NewCS("about:other");
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
+                                          tova_handle_nil, url, TOVA_CHARSET_UTF_8, nullptr),
+              TOVA_E_OK);
+    TBrowserHistory_PanePreLoad(&history, fLeft, &request);
+    TContentRequest_Tidy(&request);
+    (void)TFixedString_Delete(url);
+    EXPECT_EQ(history.fCurrentIndex, 2) << "the target holds the tree again";
+    EXPECT_EQ(Shown(), kWhole[2]) << "the target is untouched";
+    history.fPendingSteps = 0;
+    (void)iTBrowserHistory_Move(&history, 2, tova_false);
+    EXPECT_EQ(Shown(), "about:l9 about:r2") << "the entry left took the page its pane left";
+}
+
+// A frame that follows a link to the document it shows makes no step of its
+// own: the new step takes the old one's place. Another document is a step.
+TEST_F(HistoryChainTest, AFrameLinkToItsOwnDocumentTakesItsStepsPlace)
+{
+    MakeSession();
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 2));
+    Show(fLeft, "about:l2");
+    Show(fRight, "about:r1");
+    const struct {
+        const char* url;
+        int32_t length;
+        int32_t current;
+    } rows[] = {{"about:r1", 5, 2}, {"about:other", 4, 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        const TFixedString url = FixedString_NewCS(row.url);
+        EXPECT_EQ(TBrowser_WindowFrameLocation(&fBrowser, fWindow, fRight, url, nullptr), 1);
+        (void)TFixedString_Delete(url);
+        TakeNotices();
+        EXPECT_EQ(History().fLength, row.length);
+        EXPECT_EQ(History().fCurrentIndex, row.current) << "the steps ahead stay only for the same document";
+    }
+}
+
+}  // namespace
