@@ -317,7 +317,11 @@ TEST_F(FormControlWnd, ShowMoveSizeAndDispose)
     Log().snippet = true;
     NativeControl_Move(button, 4, 20, 30);
     EXPECT_EQ(plat::WindowGetRect(button->window).top, 29) << "a submit button sits 1 higher in snippet mode";
+    const plat::Rect covered = plat::WindowGetRect(button->window);
+    (void)plat::WindowValidate(pane_);
     EXPECT_FALSE(NativeControl_Show(button, 0));
+    EXPECT_EQ(plat::WindowInvalidRegion(pane_), std::vector<plat::Rect>{covered})
+        << "hiding redraws only the page under the control";
 
     TNativeControl* file = Make(NativeControlType::File);
     Set(file, 17, nullptr, 200, 24);
