@@ -40,6 +40,7 @@ constexpr uint32_t kVkF5 = 116;
 constexpr short kAttrDefault = 6;
 constexpr char kKernelQuestionTitle[] = "RUV";
 constexpr uint32_t kYesNo = 0x4;
+constexpr uint32_t kOkOnly = 0x0;
 
 template <size_t N>
 uint32_t TextIdAt(const uint32_t (&table)[N], long index)
@@ -113,7 +114,7 @@ void CSK3CNTView::OnFlashError(long id, long level)
         return;
     }
     CModalHold hold(*this);
-    SK3WarningBox(BoxOwner(), LoadResString(text));
+    SK3MessageBox(BoxOwner(), LoadResString(text), kOkOnly);
 }
 
 void CSK3CNTView::OnFeedbackKey(uint32_t vk, bool pressed)
@@ -365,8 +366,13 @@ void CSK3CNTView::OnDefaultWindow()
     if (current.cy > (mode >= 8 ? 479 : 239))
         size.cy = current.cy;
     int defaultMark = 0;
-    if (s->GetDispFontSize() == kDefaultDisplayFontSize && current.cx == size.cx && current.cy == size.cy)
+    if (s->GetDispFontSize() == kDefaultDisplayFontSize && current.cx == size.cx && current.cy == size.cy) {
         defaultMark = IsDefaultSizeChecked() ? 1 : 0;
+    } else {
+        // The display is no longer the one a menu item stands for.
+        for (uint32_t id = ID_SIZE_FIRST; id <= ID_SIZE_LAST; ++id)
+            MarkSizeItem(static_cast<int>(id - ID_SIZE_FIRST), false);
+    }
     s->SetDispDotSize(size);
     s->SetDispFontSize(kDefaultDisplayFontSize);
     GetControl().NXHTMLExt_SetZoomRate(kDefaultZoomIndex);
@@ -379,6 +385,7 @@ void CSK3CNTView::OnDefaultWindow()
     s->SetSelectDispTemplateIndex(0);
     s->SetExeRunOption(1);
     RestartBrowser(m_strCurrentURL);
+    UpdateLogWindowTitle();
 }
 
 }  // namespace sk3

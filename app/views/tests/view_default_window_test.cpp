@@ -69,6 +69,31 @@ TEST_F(DisplayEventsTest, TheDefaultWindowIsTheModesStandardSizeAtZoom100AfterAR
     }
 }
 
+// The size menu's marks: a display that already is the default keeps the
+// "Default" mark as the option; any other loses every mark.
+TEST_F(DisplayEventsTest, TheDefaultWindowKeepsOrClearsTheSizeMenusMarks)
+{
+    auto& view = dynamic_cast<sk3::CSK3CNTView&>(View());
+    sk3::CSK3CNTSettings& s = *sk3::GetSettings();
+    s.SetSimulationMode(3);
+    // Already the default display, "Default" marked.
+    view.SendCommand(sk3::ID_SIZE_FIRST);
+    plat::LoopRunUntilIdle(5000);
+    ASSERT_TRUE(view.IsDefaultSizeChecked());
+    s.SetDispDotSize({240, 320});
+    s.SetDispFontSize(20);
+    Procs().NXHTMLExt_NotifyDefaultWindow(User());
+    EXPECT_EQ(s.GetDefaultMKOption(), 1);
+    EXPECT_TRUE(view.IsDefaultSizeChecked());
+    plat::LoopRunUntilIdle(5000);
+    // Another size: no item stands for the display any more.
+    s.SetDispDotSize({300, 200});
+    Procs().NXHTMLExt_NotifyDefaultWindow(User());
+    EXPECT_EQ(s.GetDefaultMKOption(), 0);
+    EXPECT_FALSE(view.IsDefaultSizeChecked());
+    plat::LoopRunUntilIdle(5000);
+}
+
 TEST_F(DisplayEventsTest, APDFPasswordTypedAndConfirmedGoesToTheKernel)
 {
     TAbiBstr password = nullptr;

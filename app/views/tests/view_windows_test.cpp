@@ -170,6 +170,7 @@ TEST_F(WindowEventsTest, VectorAnimationErrorsGoToTheLogOrABox)
         EXPECT_EQ(shown.size(), c.boxes);
         if (c.boxes) {
             EXPECT_NE(shown[0].text.find("Insufficient Flash work memory."), std::string::npos);
+            EXPECT_EQ(shown[0].style, 0u) << "a plain box: OK and no icon";
         }
         const auto& lines = View().GetLogStore().Lines();
         if (c.logged.empty()) {
