@@ -617,6 +617,9 @@ public:
     // The current URL, and with `withHistory` the back and forward flags from the kernel's history.
     void OnCurrentURL(const std::string& url) override;
     void SetURLAndHistory(const std::string& url, bool withHistory);
+    // Every percent escape decoded to its byte ("%%" is one "%"); an escape
+    // whose value is 0 ("%00", "%zz") keeps its characters.
+    [[nodiscard]] std::string DecodeDisplayURL(const std::string& url) override;
     long OnPDFPassword(plat::BSTR* password) override;
     bool OnLoadLocalDDF(const std::string& extensionFile, plat::BSTR* pdfPath) override;
     // "DispDotSize" the handset's default (480 x 640 from simulation mode 8 on,

@@ -270,6 +270,52 @@ std::string Slashed(std::string text, char from, char to)
 
 void CSK3CNTView::OnCurrentURL(const std::string& url) { SetURLAndHistory(DecodeDisplayURL(url), true); }
 
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string CSK3CNTView::DecodeDisplayURL(const std::string& url)
+{
+    std::string out;
+    out.reserve(url.size());
+    const size_t n = url.size();
+    for (size_t i = 0; i < n;) {
+        if (url[i] != '%') {
+            out += url[i++];
+            continue;
+        }
+        if (i + 1 < n && url[i + 1] == '%') {
+            out += '%';
+            i += 2;
+            continue;
+        }
+        const int high = i + 1 < n ? HexValue(url[i + 1]) : -1;
+        const int low = i + 2 < n ? HexValue(url[i + 2]) : -1;
+        const int value = 16 * (high < 0 ? 0 : high) + (low < 0 ? 0 : low);
+        if (value != 0) {
+            out += static_cast<char>(value);
+            i += 3;
+        } else {
+            // Nothing to decode: the character after the "%" stands for itself.
+            if (i + 1 < n)
+                out += url[i + 1];
+            i += 2;
+        }
+    }
+    return out;
+}
+
 void CSK3CNTView::SetURLAndHistory(const std::string& url, bool withHistory)
 {
     SetCurrentURL(url);

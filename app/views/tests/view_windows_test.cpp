@@ -214,6 +214,30 @@ TEST_F(WindowEventsTest, AnchorInformationIsShownUnderItsTitle)
     EXPECT_TRUE(shown.empty());
 }
 
+// The application view shows a URL with every escape decoded; what is no
+// escape stays as it is.
+TEST_F(WindowEventsTest, ShownURLsHaveTheirEscapesDecoded)
+{
+    const struct {
+        const char* url;
+        std::string shown;
+    } cases[] = {
+        {"a%20b%2", "a b "},  // an escape cut by the end decodes what is there
+        {"%%41", "%41"},
+        {"%41%62c", "Abc"},
+        {"%00x", "00x"},
+        {"%zz", "zz"},
+        {"%e3%81%82", "\xe3\x81\x82"},
+        {"%A", "\xa0"},
+        {"50%", "50"},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(View().DecodeDisplayURL(c.url), c.shown) << c.url;
+    Procs().NotifyCurrentURL(User(), "http://h/a%20b/%E3%81%82");
+    EXPECT_EQ(View().GetCurrentURL(), "http://h/a b/\xe3\x81\x82");
+}
+
 TEST_F(WindowEventsTest, HeaderMarksAndTheFocusedControlFollowTheKernel)
 {
     Procs().NXHTMLExt_NotifyCurrentFocusedControl(User(), 777);
