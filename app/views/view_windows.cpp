@@ -17,7 +17,9 @@
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 #include "platform/sys/files.h"
+#include "platform/sys/codepage.h"
 #include "platform/sys/path.h"
+#include "platform/com/address_table.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
@@ -115,6 +117,44 @@ void CSK3CNTView::OnFlashError(long id, long level)
     }
     CModalHold hold(*this);
     SK3MessageBox(BoxOwner(), LoadResString(text), kOkOnly);
+}
+
+void CSK3CNTView::OnStartFlashInputText(const std::string& initial, long, long maxLength, long flags)
+{
+    CSK3CNTSettings* settings = GetSettings();
+    const bool newer = settings && settings->GetSimulationMode() > 7;
+    const plat::WindowHandle focus = plat::ui::FocusGet();
+    {
+        CModalHold hold(*this);
+        if (newer) {
+            CDlgFlashInputText2 dialog(initial, maxLength, flags, this);
+            (void)dialog.DoModal();
+        } else {
+            CDlgFlashInputText dialog(initial, maxLength, flags, this);
+            (void)dialog.DoModal();
+        }
+    }
+    if (focus != plat::kNoWindow && plat::WindowExists(focus))
+        plat::ui::FocusSet(focus);
+}
+
+void CSK3CNTView::OnStartFlashInputTextUTF8(long initial, long length, long maxLength, long flags)
+{
+    CSK3CNTSettings* settings = GetSettings();
+    if (!settings || settings->GetSimulationMode() <= 7)
+        return;
+    // The initial text arrives as the address id of the kernel's UTF-8 bytes.
+    const char* bytes = plat::AddressResolveAs<const char>(static_cast<int32_t>(initial));
+    const std::string utf8 = bytes && length > 0 ? std::string(bytes, static_cast<size_t>(length)) : std::string();
+    const std::string shown = plat::Utf8ToAnsi(utf8).value_or(std::string());
+    const plat::WindowHandle focus = plat::ui::FocusGet();
+    {
+        CModalHold hold(*this);
+        CDlgFlashInputText2 dialog(shown, maxLength, flags, this);
+        (void)dialog.DoModal();
+    }
+    if (focus != plat::kNoWindow && plat::WindowExists(focus))
+        plat::ui::FocusSet(focus);
 }
 
 void CSK3CNTView::OnFeedbackKey(uint32_t vk, bool pressed)
