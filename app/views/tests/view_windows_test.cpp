@@ -226,6 +226,7 @@ TEST_F(WindowEventsTest, ShownURLsHaveTheirEscapesDecoded)
         {"%%41", "%41"},
         {"%41%62c", "Abc"},
         {"%00x", "00x"},
+        {"%0z", "0z"},
         {"%zz", "zz"},
         {"%e3%81%82", "\xe3\x81\x82"},
         {"%A", "\xa0"},
