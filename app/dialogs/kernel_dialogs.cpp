@@ -4,6 +4,7 @@
 #include "app/shell/strings.h"
 #include "app/views/view.h"
 #include "platform/loop/loop.h"
+#include "platform/sys/codepage.h"
 #include "platform/ui/ui.h"
 
 namespace sk3 {
@@ -69,6 +70,55 @@ void CDlgJavaScriptPrompt::OnOK()
 {
     m_strText = GetItemText(IDC_DIALOG_INPUT);
     Dialog::OnOK();
+}
+
+CDlgFlashInputText::CDlgFlashInputText(const std::string& initial, long maxLength, long flags, CSK3StdView* view,
+                                       bool utf8)
+    : Dialog({265,
+              "Text Input",
+              300,
+              100,
+              {Edit(IDC_DIALOG_INPUT, 14), Button("OK", ui::IDOK, 60, 56), Button("Cancel", ui::IDCANCEL, 160, 56)}},
+             view ? &view->GetBrowserWnd() : nullptr),
+      m_strInitial(initial), m_nMaxLength(maxLength), m_nFlags(flags), m_pView(view), m_bUtf8(utf8)
+{
+}
+
+bool CDlgFlashInputText::OnInitDialog()
+{
+    const plat::WindowHandle edit = GetItem(IDC_DIALOG_INPUT);
+    if (m_nMaxLength > 0)
+        plat::MessageSend(edit, ui::msg::EmSetLimitText, static_cast<plat::WParam>(m_nMaxLength), 0);
+    SetItemText(IDC_DIALOG_INPUT, m_strInitial);
+    ui::FocusSet(edit);
+    plat::MessageSend(edit, ui::msg::EmSetSel, 0, static_cast<plat::LParam>(-1));
+    // The input-mode display follows the field the player's text goes into.
+    if (m_pView)
+        m_pView->OnCurrentFocusedControl(static_cast<long>(edit));
+    return false;
+}
+
+void CDlgFlashInputText::OnOK()
+{
+    Answer(GetItemText(IDC_DIALOG_INPUT));
+    Dialog::OnOK();
+}
+
+void CDlgFlashInputText::OnCancel()
+{
+    Answer(m_strInitial);
+    Dialog::OnCancel();
+}
+
+void CDlgFlashInputText::Answer(const std::string& text)
+{
+    if (!m_pView)
+        return;
+    CSK3ATXCtrl_NXHTML& control = m_pView->GetControl();
+    if (m_bUtf8)
+        control.NXHTMLExt_EndFlashInputTextUTF8(plat::AnsiToUtf8Lossy(text));
+    else
+        control.NXHTMLExt_EndFlashInputText(text.c_str(), static_cast<long>(text.size()));
 }
 
 CDlgAuthentication::CDlgAuthentication(ui::Window* parent)

@@ -29,6 +29,34 @@ public:
     CDlgJavaScriptConfirm(const std::string& message, plat::ui::Window* parent);
 };
 
+// A vector animation's text input: opened with the player's text and
+// length limit, it hands the kernel what is in the edit when it closes (the
+// text it was given when cancelled), which lets the players go on. The
+// second form is the one of the newer handsets, whose kernels take UTF-8.
+class CDlgFlashInputText : public plat::ui::Dialog {
+public:
+    CDlgFlashInputText(const std::string& initial, long maxLength, long flags, CSK3StdView* view, bool utf8 = false);
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    void Answer(const std::string& text);
+    std::string m_strInitial;
+    long m_nMaxLength;
+    long m_nFlags;
+    CSK3StdView* m_pView;
+    bool m_bUtf8;
+};
+
+class CDlgFlashInputText2 : public CDlgFlashInputText {
+public:
+    CDlgFlashInputText2(const std::string& initial, long maxLength, long flags, CSK3StdView* view)
+        : CDlgFlashInputText(initial, maxLength, flags, view, true)
+    {
+    }
+};
+
 // After IDOK the entered text is GetText().
 class CDlgJavaScriptPrompt : public plat::ui::Dialog {
 public:

@@ -168,6 +168,18 @@ long CSK3ATXCtrl_NXHTML::GetActiveXVersionInfo(plat::Variant* path, plat::Varian
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_StartSSLLogMode(long mode) { return SK3_METHOD(NXHTMLExt_StartSSLLogMode, Long(mode)); }
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetScroll(long h, long v) { return SK3_METHOD(NXHTMLExt_SetScroll, Long(h), Long(v)); }
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetZoomRate(long rate) { return SK3_METHOD(NXHTMLExt_SetZoomRate, Long(rate)); }
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_EndFlashInputText(const char* text, long length)
+{
+    return SK3_METHOD(NXHTMLExt_EndFlashInputText, Text(text), Long(length));
+}
+long CSK3ATXCtrl_NXHTML::NXHTMLExt_EndFlashInputTextUTF8(const std::string& bytes)
+{
+    // The bytes go by reference, as the kernel reads them in place.
+    plat::Variant ref;
+    ref.vt = plat::VT_BYREF | plat::VT_I4;
+    ref.plVal = reinterpret_cast<int32_t*>(const_cast<char*>(bytes.c_str()));
+    return SK3_METHOD(NXHTMLExt_EndFlashInputTextUTF8, ref, Long(static_cast<long>(bytes.size())));
+}
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_Clipa_IsLoaded() { return SK3_METHOD(NXHTMLExt_Clipa_IsLoaded); }
 long CSK3ATXCtrl_NXHTML::NXHTMLExt_SetFlashPhoneWaitMode(long on)
 {

@@ -69,6 +69,9 @@ public:
     long NXHTMLExt_StartSSLLogMode(long lMode);
     long NXHTMLExt_SetScroll(long lHorizontal, long lVertical);
     long NXHTMLExt_SetZoomRate(long lRate);
+    // The text a vector animation asked for; the UTF-8 form for the newer kernels.
+    long NXHTMLExt_EndFlashInputText(const char* text, long length);
+    long NXHTMLExt_EndFlashInputTextUTF8(const std::string& bytes);
     long NXHTMLExt_Clipa_IsLoaded();
     long NXHTMLExt_SetFlashPhoneWaitMode(long bOn);
     long NXHTMLExt_SetLogOutputMode(long lMode);

@@ -601,6 +601,10 @@ public:
     void OnNxStyleState(long state) override;
     void OnAnchorEvent(long type, const std::string& parameters) override;
     void OnFlashError(long id, long level) override;
+    // The player's request for text: the newer handsets' dialog from
+    // simulation mode 8 on (the only one for the UTF-8 request), else the older one.
+    void OnStartFlashInputText(const std::string& initial, long length, long maxLength, long flags) override;
+    void OnStartFlashInputTextUTF8(long initial, long length, long maxLength, long flags) override;
     void OnFeedbackKey(uint32_t virtualKey, bool pressed) override;
     // F2 shows the page's source, F3 the snippet card's information, F4
     // opens the Options sheet while the browser is usable, F5 reloads.
@@ -617,6 +621,9 @@ public:
     // The current URL, and with `withHistory` the back and forward flags from the kernel's history.
     void OnCurrentURL(const std::string& url) override;
     void SetURLAndHistory(const std::string& url, bool withHistory);
+    // Every percent escape decoded to its byte ("%%" is one "%"); an escape
+    // whose value is 0 ("%00", "%zz") keeps its characters.
+    [[nodiscard]] std::string DecodeDisplayURL(const std::string& url) override;
     long OnPDFPassword(plat::BSTR* password) override;
     bool OnLoadLocalDDF(const std::string& extensionFile, plat::BSTR* pdfPath) override;
     // "DispDotSize" the handset's default (480 x 640 from simulation mode 8 on,

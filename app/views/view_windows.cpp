@@ -17,7 +17,9 @@
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 #include "platform/sys/files.h"
+#include "platform/sys/codepage.h"
 #include "platform/sys/path.h"
+#include "platform/com/address_table.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
@@ -40,6 +42,7 @@ constexpr uint32_t kVkF5 = 116;
 constexpr short kAttrDefault = 6;
 constexpr char kKernelQuestionTitle[] = "RUV";
 constexpr uint32_t kYesNo = 0x4;
+constexpr uint32_t kOkOnly = 0x0;
 
 template <size_t N>
 uint32_t TextIdAt(const uint32_t (&table)[N], long index)
@@ -113,7 +116,45 @@ void CSK3CNTView::OnFlashError(long id, long level)
         return;
     }
     CModalHold hold(*this);
-    SK3WarningBox(BoxOwner(), LoadResString(text));
+    SK3MessageBox(BoxOwner(), LoadResString(text), kOkOnly);
+}
+
+void CSK3CNTView::OnStartFlashInputText(const std::string& initial, long, long maxLength, long flags)
+{
+    CSK3CNTSettings* settings = GetSettings();
+    const bool newer = settings && settings->GetSimulationMode() > 7;
+    const plat::WindowHandle focus = plat::ui::FocusGet();
+    {
+        CModalHold hold(*this);
+        if (newer) {
+            CDlgFlashInputText2 dialog(initial, maxLength, flags, this);
+            (void)dialog.DoModal();
+        } else {
+            CDlgFlashInputText dialog(initial, maxLength, flags, this);
+            (void)dialog.DoModal();
+        }
+    }
+    if (focus != plat::kNoWindow && plat::WindowExists(focus))
+        plat::ui::FocusSet(focus);
+}
+
+void CSK3CNTView::OnStartFlashInputTextUTF8(long initial, long length, long maxLength, long flags)
+{
+    CSK3CNTSettings* settings = GetSettings();
+    if (!settings || settings->GetSimulationMode() <= 7)
+        return;
+    // The initial text arrives as the address id of the kernel's UTF-8 bytes.
+    const char* bytes = plat::AddressResolveAs<const char>(static_cast<int32_t>(initial));
+    const std::string utf8 = bytes && length > 0 ? std::string(bytes, static_cast<size_t>(length)) : std::string();
+    const std::string shown = plat::Utf8ToAnsi(utf8).value_or(std::string());
+    const plat::WindowHandle focus = plat::ui::FocusGet();
+    {
+        CModalHold hold(*this);
+        CDlgFlashInputText2 dialog(shown, maxLength, flags, this);
+        (void)dialog.DoModal();
+    }
+    if (focus != plat::kNoWindow && plat::WindowExists(focus))
+        plat::ui::FocusSet(focus);
 }
 
 void CSK3CNTView::OnFeedbackKey(uint32_t vk, bool pressed)
@@ -269,6 +310,52 @@ std::string Slashed(std::string text, char from, char to)
 
 void CSK3CNTView::OnCurrentURL(const std::string& url) { SetURLAndHistory(DecodeDisplayURL(url), true); }
 
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string CSK3CNTView::DecodeDisplayURL(const std::string& url)
+{
+    std::string out;
+    out.reserve(url.size());
+    const size_t n = url.size();
+    for (size_t i = 0; i < n;) {
+        if (url[i] != '%') {
+            out += url[i++];
+            continue;
+        }
+        if (i + 1 < n && url[i + 1] == '%') {
+            out += '%';
+            i += 2;
+            continue;
+        }
+        const int high = i + 1 < n ? HexValue(url[i + 1]) : -1;
+        const int low = i + 2 < n ? HexValue(url[i + 2]) : -1;
+        const int value = 16 * (high < 0 ? 0 : high) + (low < 0 ? 0 : low);
+        if (value != 0) {
+            out += static_cast<char>(value);
+            i += 3;
+        } else {
+            // Nothing to decode: the character after the "%" stands for itself.
+            if (i + 1 < n)
+                out += url[i + 1];
+            i += 2;
+        }
+    }
+    return out;
+}
+
 void CSK3CNTView::SetURLAndHistory(const std::string& url, bool withHistory)
 {
     SetCurrentURL(url);
@@ -365,8 +452,13 @@ void CSK3CNTView::OnDefaultWindow()
     if (current.cy > (mode >= 8 ? 479 : 239))
         size.cy = current.cy;
     int defaultMark = 0;
-    if (s->GetDispFontSize() == kDefaultDisplayFontSize && current.cx == size.cx && current.cy == size.cy)
+    if (s->GetDispFontSize() == kDefaultDisplayFontSize && current.cx == size.cx && current.cy == size.cy) {
         defaultMark = IsDefaultSizeChecked() ? 1 : 0;
+    } else {
+        // The display is no longer the one a menu item stands for.
+        for (uint32_t id = ID_SIZE_FIRST; id <= ID_SIZE_LAST; ++id)
+            MarkSizeItem(static_cast<int>(id - ID_SIZE_FIRST), false);
+    }
     s->SetDispDotSize(size);
     s->SetDispFontSize(kDefaultDisplayFontSize);
     GetControl().NXHTMLExt_SetZoomRate(kDefaultZoomIndex);
@@ -379,6 +471,7 @@ void CSK3CNTView::OnDefaultWindow()
     s->SetSelectDispTemplateIndex(0);
     s->SetExeRunOption(1);
     RestartBrowser(m_strCurrentURL);
+    UpdateLogWindowTitle();
 }
 
 }  // namespace sk3

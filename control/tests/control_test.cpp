@@ -150,6 +150,15 @@ TEST_F(Members, OutputsAreFilledAsTheirTypesSay)
     EXPECT_EQ(Call(control, "NXHTMLExt_GetMaxTabsCount", {plat::VariantLongRef(&tabs)}), 0);
     EXPECT_EQ(tabs, 5);
 
+    // The certificate's handle and the field id reach the kernel in order; it fills both texts.
+    plat::ScopedVariant fieldName, fieldValue;
+    Call(control, "GetCertFieldInfo",
+         {plat::VariantLong(11), plat::VariantLong(7), plat::VariantRef(&fieldName.get()), plat::VariantRef(&fieldValue.get())});
+    const FakeKernelCall* field = FakeKernel().Last("GetCertFieldInfo");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->args[0].Int(), 11);
+    EXPECT_EQ(field->args[1].Int(), 7);
+
     Call(control, "SendKeyEvent", {plat::VariantLong(40000), plat::VariantLong(1), plat::VariantLong(0x1C0001)});
     const FakeKernelCall* key = FakeKernel().Last("NotifyKeyDown");
     ASSERT_NE(key, nullptr);

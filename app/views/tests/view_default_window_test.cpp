@@ -3,6 +3,7 @@
 #include <atomic>
 #include <fstream>
 
+#include "app/dialogs/kernel_dialogs.h"
 #include "app/dialogs/window_dialogs.h"
 #include "app/shell/settings.h"
 #include "app/views/tests/view_fixture.h"
@@ -67,6 +68,66 @@ TEST_F(DisplayEventsTest, TheDefaultWindowIsTheModesStandardSizeAtZoom100AfterAR
         plat::LoopRunUntilIdle(5000);
         EXPECT_EQ(FakeKernel().Count("StartBrowser"), starts + 1) << "the browser starts again";
     }
+}
+
+// The size menu's marks: a display that already is the default keeps the
+// "Default" mark as the option; any other loses every mark.
+TEST_F(DisplayEventsTest, TheDefaultWindowKeepsOrClearsTheSizeMenusMarks)
+{
+    auto& view = dynamic_cast<sk3::CSK3CNTView&>(View());
+    sk3::CSK3CNTSettings& s = *sk3::GetSettings();
+    s.SetSimulationMode(3);
+    // Already the default display, "Default" marked.
+    view.SendCommand(sk3::ID_SIZE_FIRST);
+    plat::LoopRunUntilIdle(5000);
+    ASSERT_TRUE(view.IsDefaultSizeChecked());
+    s.SetDispDotSize({240, 320});
+    s.SetDispFontSize(20);
+    Procs().NXHTMLExt_NotifyDefaultWindow(User());
+    EXPECT_EQ(s.GetDefaultMKOption(), 1);
+    EXPECT_TRUE(view.IsDefaultSizeChecked());
+    plat::LoopRunUntilIdle(5000);
+    // Another size: no item stands for the display any more.
+    s.SetDispDotSize({300, 200});
+    Procs().NXHTMLExt_NotifyDefaultWindow(User());
+    EXPECT_EQ(s.GetDefaultMKOption(), 0);
+    EXPECT_FALSE(view.IsDefaultSizeChecked());
+    plat::LoopRunUntilIdle(5000);
+}
+
+// A vector animation's text request: the typed text goes back to the
+// kernel when the dialog closes, the text it came with when it is cancelled
+// (either way the players go on); the newer handsets' kernels get UTF-8.
+TEST_F(DisplayEventsTest, AnAnimationsTextRequestIsAnsweredWhenItsDialogCloses)
+{
+    sk3::CSK3CNTSettings& s = *sk3::GetSettings();
+    s.SetSimulationMode(3);
+    {
+        DialogAnswer answer("Text Input", {{sk3::IDC_DIALOG_INPUT, "typed"}}, plat::ui::IDOK);
+        Procs().NXHTMLExt_NotifyStartFlashInputText(User(), "start", 5, 10, 0);
+    }
+    ASSERT_NE(FakeKernel().Last("EndFlashInputText"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("EndFlashInputText")->args[0].text, "typed");
+    EXPECT_EQ(FakeKernel().Last("EndFlashInputText")->args[1].Int(), 5);
+    EXPECT_TRUE(View().IsBrowserUsable()) << "handset input comes back after the dialog";
+    {
+        DialogAnswer answer("Text Input", {{sk3::IDC_DIALOG_INPUT, "dropped"}}, plat::ui::IDCANCEL);
+        Procs().NXHTMLExt_NotifyStartFlashInputText(User(), "start", 5, 10, 0);
+    }
+    EXPECT_EQ(FakeKernel().Last("EndFlashInputText")->args[0].text, "start");
+    EXPECT_EQ(FakeKernel().Count("EndFlashInputTextUTF8"), 0);
+
+    // The UTF-8 request is the newer handsets' only.
+    Procs().NXHTMLExt_NotifyStartFlashInputTextUTF8(User(), "abc", 3, 10, 0);
+    EXPECT_EQ(FakeKernel().Count("EndFlashInputTextUTF8"), 0);
+    s.SetSimulationMode(8);
+    {
+        DialogAnswer answer("Text Input", {}, plat::ui::IDOK);
+        Procs().NXHTMLExt_NotifyStartFlashInputTextUTF8(User(), "abc", 3, 10, 0);
+    }
+    ASSERT_NE(FakeKernel().Last("EndFlashInputTextUTF8"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("EndFlashInputTextUTF8")->args[0].text, "abc") << "the text it came with, unchanged";
+    EXPECT_EQ(FakeKernel().Last("EndFlashInputTextUTF8")->args[1].Int(), 3);
 }
 
 TEST_F(DisplayEventsTest, APDFPasswordTypedAndConfirmedGoesToTheKernel)

@@ -170,6 +170,7 @@ TEST_F(WindowEventsTest, VectorAnimationErrorsGoToTheLogOrABox)
         EXPECT_EQ(shown.size(), c.boxes);
         if (c.boxes) {
             EXPECT_NE(shown[0].text.find("Insufficient Flash work memory."), std::string::npos);
+            EXPECT_EQ(shown[0].style, 0u) << "a plain box: OK and no icon";
         }
         const auto& lines = View().GetLogStore().Lines();
         if (c.logged.empty()) {
@@ -211,6 +212,31 @@ TEST_F(WindowEventsTest, AnchorInformationIsShownUnderItsTitle)
     Procs().NXHTMLExt_NotifyAnchorEvent(User(), 23, "ignored");
     EXPECT_EQ(plat::WindowFind("", caption), plat::kNoWindow);
     EXPECT_TRUE(shown.empty());
+}
+
+// The application view shows a URL with every escape decoded; what is no
+// escape stays as it is.
+TEST_F(WindowEventsTest, ShownURLsHaveTheirEscapesDecoded)
+{
+    const struct {
+        const char* url;
+        std::string shown;
+    } cases[] = {
+        {"a%20b%2", "a b "},  // an escape cut by the end decodes what is there
+        {"%%41", "%41"},
+        {"%41%62c", "Abc"},
+        {"%00x", "00x"},
+        {"%0z", "0z"},
+        {"%zz", "zz"},
+        {"%e3%81%82", "\xe3\x81\x82"},
+        {"%A", "\xa0"},
+        {"50%", "50"},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(View().DecodeDisplayURL(c.url), c.shown) << c.url;
+    Procs().NotifyCurrentURL(User(), "http://h/a%20b/%E3%81%82");
+    EXPECT_EQ(View().GetCurrentURL(), "http://h/a b/\xe3\x81\x82");
 }
 
 TEST_F(WindowEventsTest, HeaderMarksAndTheFocusedControlFollowTheKernel)

@@ -1109,9 +1109,11 @@ tova_bool NativeControl_Show(TNativeControl* c, tova_bool show)
             ui::Invalidate(c->button);
         }
     } else if (visible) {
+        // Only the place the control covered needs the page drawn again.
+        const plat::Rect place = Placement(c->window);
         (void)plat::WindowShow(c->window, false);
         if (const THostWindow parent = plat::WindowParent(c->window))
-            ui::Invalidate(parent);
+            (void)plat::WindowInvalidateRect(parent, place);
     }
     return plat::WindowIsVisible(c->window);
 }

@@ -364,9 +364,14 @@ void Win32GUI_InvalidateRect(CPane* pane, const TRect* rect)
 {
     if (!pane || !rect)
         return;
-    if (Mode().fOffscreen)
+    if (Mode().fOffscreen) {
         CPane_Invalidate(pane, rect);
-    // Direct mode repaints on the next update; the headless window keeps no update area.
+        return;
+    }
+    // The window's paint comes by itself, as the invalid area's paint does:
+    // a core that never asks for the update still gets the page drawn.
+    if (rect->fWidth > 0 && rect->fHeight > 0)
+        (void)plat::WindowInvalidateRect(pane->fWindow, ToPlat(*rect));
 }
 
 void Win32GUI_Update(CPane* pane)

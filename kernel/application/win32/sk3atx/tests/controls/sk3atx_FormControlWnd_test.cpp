@@ -317,7 +317,11 @@ TEST_F(FormControlWnd, ShowMoveSizeAndDispose)
     Log().snippet = true;
     NativeControl_Move(button, 4, 20, 30);
     EXPECT_EQ(plat::WindowGetRect(button->window).top, 29) << "a submit button sits 1 higher in snippet mode";
+    const plat::Rect covered = plat::WindowGetRect(button->window);
+    (void)plat::WindowValidate(pane_);
     EXPECT_FALSE(NativeControl_Show(button, 0));
+    EXPECT_EQ(plat::WindowInvalidRegion(pane_), std::vector<plat::Rect>{covered})
+        << "hiding redraws only the page under the control";
 
     TNativeControl* file = Make(NativeControlType::File);
     Set(file, 17, nullptr, 200, 24);
@@ -350,6 +354,25 @@ TEST_F(FormControlWnd, TextKeysAndFocusReachTheHost)
     TNativeControl* button = Make(NativeControlType::CheckBox);
     NativeControl_Focus(pane_, button);
     EXPECT_EQ(Log().browserFocus, 1);
+}
+
+// A list low in the pane: moving the caret to a line below the pane's
+// bottom scrolls the page up by what is hidden and a margin.
+TEST_F(FormControlWnd, ListCaretBelowThePaneScrollsThePage)
+{
+    TNativeControl* list = Make(NativeControlType::Select, nullptr, 3);
+    ASSERT_EQ(list->kind, NativeWndKind::List);
+    for (const char* item : {"a", "b", "c", "d"})
+        NativeControl_AddOption(list, item, 1, 0, 0, -1);
+    NativeControl_Show(list, 1);
+    NativeControl_Move(list, 11, 0, 80);
+    NativeControl_Focus(pane_, list);
+    plat::MessageSend(list->window, plat::msg::KeyDown, ui::vk::Down, 0);
+    const auto height = static_cast<int32_t>(plat::MessageSend(list->window, ui::msg::LbGetItemHeight, 0, 0));
+    const auto anchor = static_cast<int32_t>(plat::MessageSend(list->window, ui::msg::LbGetAnchorIndex, 0, 0));
+    const int32_t top = 80 + height * anchor;
+    ASSERT_GT(top + 12, 100) << "the caret's line reaches below the pane";
+    EXPECT_EQ(Log().scrolls, (std::vector<int32_t>{top + 12 - 100 + 6}));
 }
 
 TEST_F(FormControlWnd, BrowseButtonPressFocusesTheElementAndReleaseSendsTheSelectKey)

@@ -167,6 +167,28 @@ TEST_F(DisplayTest, DrawingGrowsTheDirtyRectangleAndReleaseShowsExactlyIt)
     CPane_Delete(pane);
 }
 
+// Drawing straight into the window: an invalidated rectangle waits for the
+// window's own paint, with or without the core's update.
+TEST_F(DisplayTest, DirectModeInvalidatesInTheWindow)
+{
+    const TDisplayMode before = HostAreas().fDisplay.fMode;
+    Display_SetMode(0, 32);
+    const THostRect r{0, 0, 60, 40};
+    CPane* pane = CPane_New(GetBrowserWnd()->fWindow, &r, true, 0, 32);
+    HostAreas().fDisplay.fMode = before;
+    ASSERT_NE(pane, nullptr);
+    (void)plat::WindowValidate(pane->fWindow);
+    Display_SetMode(0, 32);
+    const TRect a{4, 6, 10, 8}, empty{20, 20, 0, 5};
+    Win32GUI_InvalidateRect(pane, &a);
+    Win32GUI_InvalidateRect(pane, &empty);
+    const std::vector<plat::Rect> region = plat::WindowInvalidRegion(pane->fWindow);
+    HostAreas().fDisplay.fMode = before;
+    EXPECT_EQ(region, (std::vector<plat::Rect>{{4, 6, 14, 14}}));
+    EXPECT_TRUE(TRect_IsEmpty(&pane->fDirty)) << "no canvas to collect it in";
+    CPane_Delete(pane);
+}
+
 TEST_F(DisplayTest, ScrollRectMovesTheUpperPartDown)
 {
     CPane* pane = NewPane(10, 10);

@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -99,6 +101,82 @@ TEST_F(CallbackTest, CookieSetting)
         EXPECT_EQ(host.Of(4).size(), row.asked) << row.setting;
     }
     (void)SetUseCookie(0);
+}
+
+// A form is sent by POST again only on the user's yes (or a host's plain OK).
+TEST_F(CallbackTest, PostAgainFollowsTheHostsAnswer)
+{
+    struct Row {
+        int32_t hostAnswer;  // 0 OK, 1 cancel, 2 yes, 3 no
+        int32_t sent;
+    };
+    for (const Row row : {Row{0, 1}, Row{2, 1}, Row{1, 0}, Row{3, 0}}) {
+        host.answers[0] = row.hostAnswer;
+        host.Clear();
+        EXPECT_EQ(Dispatch(Command(TOVA_BROWSER_CMD_POSTDIALOG, "http://a.example/")).fAnswer, row.sent)
+            << row.hostAnswer;
+        EXPECT_EQ(host.Of(0).size(), 1u);
+    }
+    host.answers[0] = 0;
+}
+
+std::vector<int>& SlotCalls()
+{
+    static std::vector<int> calls;
+    return calls;
+}
+template <int Slot>
+int32_t RecordSlot(CBrowserClient*, TBrowserCommand*, TBrowserAnswer*)
+{
+    SlotCalls().push_back(Slot);
+    return 100 + Slot;
+}
+template <int... S>
+TBrowserClientClass RecordingClass(std::integer_sequence<int, S...>)
+{
+    return TBrowserClientClass{{&RecordSlot<S>...}};
+}
+
+// Each code reaches its operation; codes outside the table go by the user
+// flags; only codes 20 and 28 give the operation's result back to the core.
+TEST(CommandDispatch, CodesReachTheirOperationsAndTwoGiveTheirResult)
+{
+    static const TBrowserClientClass cls = RecordingClass(std::make_integer_sequence<int, kClient_SlotCount>{});
+    CBrowserClient client{};
+    client.fClass = &cls;
+    CBrowserGlue* glue = GetBrowserGlue();
+    CBrowserClient* const kept = glue->fClient;
+    glue->fClient = &client;
+    TBrowserCommandHandler handler{};
+    handler.fParam = glue;
+    struct Row {
+        int32_t code;
+        uint32_t flags;
+        std::vector<int> slots;
+        int32_t result;
+    };
+    const Row rows[] = {
+        {20, 0, {kClient_OnCommand20}, 100 + kClient_OnCommand20},
+        {28, 0, {kClient_OnProgress}, 100 + kClient_OnProgress},
+        {6, 0, {kClient_OnPostConfirm}, 0},
+        {22, 0, {kClient_OnWindowClosed}, 0},
+        {26, 0, {kClient_BeforeDocumentState, kClient_OnDocumentState}, 0},
+        {34, 0, {kClient_OnDeferredLocation}, 0},
+        {4, kBrowserCommand_User | kBrowserCommand_UserReply, {kClient_OnUserCommand}, 0},
+        {21, kBrowserCommand_UserReply, {kClient_OnUserCommandReply}, 0},
+        {31, 0, {}, 0},
+        {36, 0, {}, 0},
+    };
+    for (const Row& row : rows) {
+        SlotCalls().clear();
+        TBrowserCommand command{};
+        command.fType = row.code;
+        command.fFlags = row.flags;
+        TBrowserAnswer answer{};
+        EXPECT_EQ(Glue_CommandProc(&handler, &command, &answer), row.result) << row.code;
+        EXPECT_EQ(SlotCalls(), row.slots) << row.code;
+    }
+    glue->fClient = kept;
 }
 
 // Error notices reach the host as internal error codes, unless the window
