@@ -89,7 +89,8 @@ void ShowScrollBar(TPLPlate self, TPLPlate bar, bool show)
 void UpdateMetrics(TPLPlate self)
 {
     int32_t info[5];
-    TPLPlate_GetFontInfo(MeasurePane(self), Read(self).fFont, info);
+    // Metrics are the window's, whichever pane the field stands in.
+    TPLPlate_GetFontInfo(PLCompo_MeasurePane(self), Read(self).fFont, info);
     LockedText t(self);
     if (!t)
         return;
