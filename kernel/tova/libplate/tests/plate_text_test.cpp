@@ -151,6 +151,10 @@ TEST_F(TextTest, AValueIsCutToItsByteAndCharacterLimitsAtACharacterBoundary)
         ASSERT_TRUE(TPLText_SetValue(text, r.fIn)) << r.fName;
         EXPECT_EQ(Value(text), r.fKept) << r.fName;
     }
+    ASSERT_TRUE(TPLText_SetValue(text, "abc", 2));
+    EXPECT_EQ(Value(text), "ab");
+    ASSERT_TRUE(TPLText_SetValue(text, "abc", 0));
+    EXPECT_EQ(Value(text), "") << "a length of 0 is an empty text";
     ASSERT_TRUE(TPLText_SetValue(text, nullptr));
     EXPECT_EQ(Value(text), "");
     EXPECT_TRUE(TPLText_GetValue(text)) << "no text gives an empty value";
@@ -244,6 +248,16 @@ TEST_F(TextTest, AValueOrInfoTextThatRunsOutOfMemoryKeepsTheOldState)
     EXPECT_FALSE(TPLText_SetValue(text, "new"));
     TovaFailAllocationAt(0);
     EXPECT_EQ(Value(text), "old");
+
+    // Counted in Shift_JIS: a text that cannot be converted there (here no
+    // character-set services are registered) is not stored either.
+    Edit(text, [](TPLText& t) {
+        t.fConvert = 1;
+        t.fCharset = kLatin1;
+    });
+    EXPECT_FALSE(TPLText_SetValue(text, "new"));
+    EXPECT_EQ(Value(text), "old");
+    Edit(text, [](TPLText& t) { t.fConvert = 0; });
 
     // Whichever of the bars, the table or the plate fails, nothing is left behind.
     for (int n = 1; n <= 8; ++n) {
@@ -506,6 +520,32 @@ TEST_F(TextTest, BarsStandInsideTheBorderAndMirrorForRightToLeft)
         EXPECT_EQ(c.fX, 32 + 2 + 8) << "the client starts right of it";
     }
 
+    // Without a font the visible columns and rows stay as given.
+    const TPLPlate bare = TPLPlate_New(fPL, PLATE_CLASSID_TEXT);
+    ASSERT_TRUE(bare);
+    fMade.push_back(bare);
+    Edit(bare, [](TPLText& t) { t.fRows = 4; t.fCols = 7; });
+    TPLPlate_Resize(bare, 50, 50);
+    EXPECT_EQ(Rec(bare).fRows, 4);
+    EXPECT_EQ(Rec(bare).fCols, 7);
+
+    // The bars' width and knob size come from the class style.
+    int32_t* style = TPLClass_GetStyle(TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_TEXT));
+    style[22] = 9;
+    style[23] = 4;
+    const TPLPlate styled = TPLPlate_New(fPL, PLATE_CLASSID_TEXT);
+    style[22] = style[23] = 0;
+    ASSERT_TRUE(styled);
+    fMade.push_back(styled);
+    for (bool vertical : {true, false}) {
+        const TPLScrollBar bar = TPLPlate_ReadExtension<TPLScrollBar>(TPLText_GetScrollBar(styled, vertical));
+        EXPECT_EQ(bar.fBarWidth, 9);
+        EXPECT_EQ(bar.fKnobMinSize, 4);
+        EXPECT_EQ(bar.fLineStep, 1);
+        EXPECT_TRUE(bar.fScrollFlags & PLSCROLL_FLAG_CORNER);
+        EXPECT_EQ((bar.fScrollFlags & PLSCROLL_FLAG_VERTICAL) != 0, vertical);
+    }
+
     // Too small for its insets: an empty client at the bounds' edge.
     TPLPlate_Resize(area, 6, 4);
     TPLPlate_GetContentRect(area, &c);
@@ -581,7 +621,15 @@ TEST_F(TextTest, PlainDrawingFillsFramesAndDrawsTheRunsOfEachKind)
     EXPECT_EQ(runs[1].fRect.fY, 16);
     EXPECT_EQ(runs[2].fRect.fHeight, 2);
 
-    // Under 5 × 5 only the fill.
+    // A font whose asterisk has no width: no asterisks.
+    TPLText_SetFont(password, nullptr);
+    EXPECT_TRUE(Drawn(password).empty());
+
+    // From 5 × 5 the frame, under it only the fill.
+    const TPLPlate small = Make(0, {0, 70, 5, 5}, "abc");
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), small);
+    EXPECT_EQ(gRecorder.Slot(kAWSSlot_DrawBorder).size(), 1u);
     const TPLPlate tiny = Make(0, {0, 60, 4, 4}, "abc");
     gRecorder.Clear();
     TPLPlate_DrawChild(fRoot, DC(), tiny);
