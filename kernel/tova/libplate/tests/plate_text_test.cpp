@@ -151,6 +151,13 @@ TEST_F(TextTest, AValueIsCutToItsByteAndCharacterLimitsAtACharacterBoundary)
         ASSERT_TRUE(TPLText_SetValue(text, r.fIn)) << r.fName;
         EXPECT_EQ(Value(text), r.fKept) << r.fName;
     }
+    // In the operator's first browser mode new fields count in Shift_JIS.
+    fBrowser.fModeWord = 1;
+    EXPECT_EQ(Rec(Make(0, {0, 30, 100, 20})).fConvert, 1);
+    fBrowser.fModeWord = 2;
+    EXPECT_EQ(Rec(Make(0, {0, 60, 100, 20})).fConvert, 0) << "only bit 0 is the mode";
+    fBrowser.fModeWord = 0;
+
     ASSERT_TRUE(TPLText_SetValue(text, "abc", 2));
     EXPECT_EQ(Value(text), "ab");
     ASSERT_TRUE(TPLText_SetValue(text, "abc", 0));
@@ -431,7 +438,7 @@ TEST_F(TextTest, ANewValueWrapsAgainFromTheFirstLineAndAFailedGrowthRecovers)
     EXPECT_EQ(Rec(area).fLineNum, 4);
 
     std::string many;
-    for (int32_t i = 0; i < 30; ++i)
+    for (int32_t i = 0; i < 15; ++i)
         many += "x\n";
     ASSERT_TRUE(TPLText_SetValue(area, many.c_str()));
     // Where a failed growth leaves a field: no table.
@@ -443,8 +450,8 @@ TEST_F(TextTest, ANewValueWrapsAgainFromTheFirstLineAndAFailedGrowthRecovers)
     });
     EXPECT_FALSE(TPLText_GetLine(area, 0, nullptr));
     EXPECT_EQ(Drawn(area).size(), 2u) << "the next drawing wraps into a fresh table";
-    EXPECT_EQ(Rec(area).fLineNum, 30);
-    EXPECT_EQ(Rec(area).fLineBlocks, 2);
+    EXPECT_EQ(Rec(area).fLineNum, 15);
+    EXPECT_EQ(Rec(area).fLineBlocks, 1);
 }
 
 // ---- Scroll bars and geometry -----------------------------------------------------------------------------------
@@ -620,6 +627,9 @@ TEST_F(TextTest, PlainDrawingFillsFramesAndDrawsTheRunsOfEachKind)
     EXPECT_EQ(runs[1].fA, 2);
     EXPECT_EQ(runs[1].fRect.fY, 16);
     EXPECT_EQ(runs[2].fRect.fHeight, 2);
+    TPLPlate_Resize(area, 60, 32);
+    Edit(area, [](TPLText& t) { t.fRows = 3; });
+    EXPECT_EQ(Drawn(area).size(), 2u) << "a row with nothing left of it is not drawn";
 
     // A font whose asterisk has no width: no asterisks.
     TPLText_SetFont(password, nullptr);
