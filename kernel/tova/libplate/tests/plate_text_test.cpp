@@ -233,6 +233,18 @@ TEST_F(TextTest, ApplyingTheInfoSetsKindLimitsAndFlagsAndReadsThemBack)
     EXPECT_EQ(TPLPlate_GetParent(TPLText_GetScrollBar(area, tova_true)), fRoot);
     EXPECT_TRUE(TPLPlate_IsMirrored(TPLText_GetScrollBar(area, tova_false)));
     EXPECT_EQ(Value(area), "ab");
+    char* hint = PLCompo_CopyText(t.fInfoString);
+    EXPECT_STREQ(hint, "hint");
+    tova_std_memory_free(hint);
+
+    // A new size or font wraps a multi-line field again; a one-line field has no table to wrap.
+    TPLPlate_Resize(area, 100, 40);
+    ASSERT_TRUE(TPLText_BuildLines(area));
+    TPWSAttribute size{PWS_ATTR_SIZE, {120, 40}};
+    ASSERT_EQ(TPLPlate_SetProperty(area, &size), 1);
+    EXPECT_FALSE(Rec(area).fTextFlags & PLTEXT_FLAG_LINES_VALID);
+    ASSERT_EQ(TPLPlate_SetProperty(password, &size), 1);
+    EXPECT_TRUE(Rec(password).fTextFlags & PLTEXT_FLAG_LINES_VALID);
 
     TPWSControlDesc back{};
     TPLPlate_GetAttributes(area, &back);
@@ -423,6 +435,7 @@ TEST_F(TextTest, LinesEndAtLineFeedsAndTheClientWidthWithoutSplittingACharacter)
     ASSERT_TRUE(TPLText_BuildLines(area));
     EXPECT_EQ(Rec(area).fLineNum, 45);
     EXPECT_EQ(Rec(area).fLineBlocks, 3);
+    EXPECT_GE(tova_std_vhandle_size(Rec(area).fLineTable), 3 * 20 * int32_t(sizeof(TPLTextLine)));
     EXPECT_EQ(TPLText_CountChars(area), 90);
 }
 
@@ -607,6 +620,9 @@ TEST_F(TextTest, PlainDrawingFillsFramesAndDrawsTheRunsOfEachKind)
               (std::vector<int32_t>{4 - 6, 4, 32 + 6, 12}))
         << "shifted by the first column";
     EXPECT_EQ(runs[0].fColor, 0u);
+    EXPECT_EQ(TPLPlate_ReadExtension<TPLScrollBar>(TPLText_GetScrollBar(text, tova_true)).fDrawTypeOverride,
+              PWS_CONTROL_DRAWTYPE_PLAIN)
+        << "the bars draw plain with the field";
     const Picture frame = Painted({0, 0, 6, 6}, {{0xECE9D8, 'b'}, {0xAAAAAA, 'e'}});
     EXPECT_EQ(frame[0], "eeeeee");
     EXPECT_EQ(frame[2], "eebbbb");
