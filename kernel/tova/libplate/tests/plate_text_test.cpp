@@ -649,6 +649,7 @@ TEST_F(TextTest, PlainDrawingFillsFramesAndDrawsTheRunsOfEachKind)
 
     // A font whose asterisk has no width: no asterisks.
     TPLText_SetFont(password, nullptr);
+    Edit(password, [](TPLText& t) { t.fLineHeight = 12; });
     EXPECT_TRUE(Drawn(password).empty());
 
     // From 5 × 5 the frame, under it only the fill.
