@@ -9,6 +9,7 @@
 
 #include "tova/libplate/plcompo_choice.h"
 #include "tova/libplate/plcompo_list.h"
+#include "tova/libplate/plcompo_text.h"
 #include "tova/libplate/plplate.h"
 
 // The pressed look of the check and the button, a bit of their records'
@@ -108,18 +109,11 @@ void TPLCheck_PreferredSize(TPLPlate check, const TPWSControlDesc* request, int3
 tova_bool TPLCheck_IsChecked(TPLPlate check);
 tova_bool TPLCheck_IsPressed(TPLPlate check);
 int32_t TPLCheck_GetShape(TPLPlate check);
-tova_bool TPLText_RegisterClass(TPLToolkit* toolkit);
 tova_bool TPLList_RegisterClass(TPLToolkit* toolkit);
 tova_bool TPLChoice_RegisterClass(TPLToolkit* toolkit);
 tova_bool TPLFileSelect_RegisterClass(TPLToolkit* toolkit);
 
-// ---- Text field -----------------------------------------------------------------------------
-inline constexpr uint32_t PLTEXT_FLAG_EDITING = 0x01;
-inline constexpr uint32_t PLTEXT_FLAG_READONLY = 0x08;
-tova_bool TPLText_IsEditing(TPLPlate text);
-// Entering asks the begin-editing hook (the host opens its editor), leaving
-// the end-editing hook; the state changes only when the hook agrees.
-void TPLText_SetEditing(TPLPlate text, tova_bool editing);
+// ---- Text field: plcompo_text.h ----------------------------------------------------------------
 
 // ---- List and choice: plcompo_list.h, plcompo_choice.h ----------------------------------------
 

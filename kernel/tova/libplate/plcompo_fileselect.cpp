@@ -330,6 +330,8 @@ int32_t SelectApplyInfo(TPLPlate self, const TPWSControlInfo* info)
     if (!applied)
         return 0;
     TPLPlate_SetLayoutFlags(f.fText, TPLPlate_GetLayoutFlags(f.fText) & ~PLATE_LAYOUT_MIRRORED);
+    // A chosen path is shown whole, whatever limit the page set.
+    TPLText_SetMaxChars(f.fText, -1);
     TPLFileSelect_SetFont(self, info->fFont);
     if (!StoreText(self, &TPLFileSelect::fExtra, info->fExtraText, false))
         return 0;

@@ -179,6 +179,15 @@ struct TPWSControlDesc {
     uint32_t fBackColor;
     int32_t fVertical;  // a scroll bar's orientation
     int32_t fRightToLeft;
+    // A text field's: the visible columns and rows of a multi-line one, its
+    // character limit, and the host editor's word, text and creation flag,
+    // which the field keeps and hands back.
+    int32_t fColumns;
+    int32_t fRows;
+    int32_t fMaxLength;
+    int32_t fInfoWord;
+    const char* fInfoString;
+    int32_t fCreateFlag;
 };
 using TPWSControlInfo = TPWSControlDesc;
 

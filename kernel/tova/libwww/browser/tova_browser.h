@@ -907,6 +907,9 @@ struct TBrowser {
     int32_t fInitialized;
     int32_t fBuilt;  // how far creation came
     uint32_t fBrowserFlag;  // TOVA_BROWSER_*
+    // Bit 0: the operator package runs its first browser mode, in which
+    // text fields count their limits in Shift_JIS.
+    uint32_t fModeWord;
     TBrowserWindow* fWindows;
     int32_t fLastPaneHandle;  // the last root-pane number handed out
     TBrowserVisitClass fVisitClass;
