@@ -205,6 +205,8 @@ tova_bool TViewerContent_Initialize(TViewerContent* self, TViewerContent*, TView
         if (self->fRootDocItem)
             TTree_Remove(tree, self->fRootDocItem);
         self->fRootDocItem = tova_pix_nil;
+        // Nobody holds the half-made record: the base's tidy expects no references.
+        self->fBase.fBase.fRefCount = 0;
         TMultiContent_Tidy(Multi(self));
         return tova_false;
     }

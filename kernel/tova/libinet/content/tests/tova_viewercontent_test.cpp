@@ -209,7 +209,43 @@ TEST_F(ViewerContentTest, AtMostFourTextItemsWithTheirCharSets)
 
     TViewerContent_ClearTextItem(fViewer);
     EXPECT_EQ(TViewerContent_TextDataItems(fViewer), 0);
+    EXPECT_EQ(TViewerContent_TextItemIndex(fViewer, 0), -1);
     EXPECT_EQ(TViewerContent_GetSetCharSet(fViewer, 4, 0, tova_false), -1);
+}
+
+TEST_F(ViewerContentTest, RunningOutOfMemoryChangesNothing)
+{
+    TViewerContent* made = nullptr;
+    TovaFailEachAllocation([&] { return (made = ViewerContent_New(&fViewerClass)) != nullptr; },
+                           [&] { EXPECT_EQ(made, nullptr); });
+    TViewerContent_Close(made);
+    ASSERT_EQ(Add("http://v/a", "one", 0x4), 0);
+    EXPECT_GT(TovaFailEachAllocation([&] { return Add("http://v/b", "two") == 1; },
+                                     [&] { EXPECT_EQ(fViewer->fBase.fBase.fItemListLength, 1); }),
+              0);
+    TovaFailEachAllocation([&] { return Add("http://v/a", "three", 0x8) == 0; },
+                           [&] {
+                               EXPECT_EQ(Data(0), "one");
+                               EXPECT_EQ(TViewerContent_SetGetClearFlag(fViewer, 0, 0, TOVA_VIEWERFLAG_GET), 0x4u);
+                           });
+    EXPECT_EQ(Data(0), "three");
+
+    TUserContentClass user_class;
+    UserContent_Initialize(&user_class, &fClass, &fStore, &fChannel);
+    TUserContent* user = UserContent_New(&user_class);
+    ASSERT_NE(TUserContent_AddDataX(user, "http://v/c", 10, 12, "sea", 3, tova_pix_nil), tova_pix_nil);
+    TContent* content = nullptr;
+    ASSERT_EQ(TUserContent_OpenContentX(user, "http://v/c", 10, tova_pix_nil, &content), TOVA_E_OK);
+    const int32_t refs = TContent_ContentSpec(content)->fRefCount;
+    EXPECT_GT(TovaFailEachAllocation([&] { return TViewerContent_AddContent(fViewer, content) == 2; },
+                                     [&] {
+                                         EXPECT_EQ(fViewer->fBase.fBase.fItemListLength, 2);
+                                         EXPECT_EQ(TContent_ContentSpec(content)->fRefCount, refs);
+                                     }),
+              0);
+    TContent_Delete(content);
+    TUserContent_Close(user);
+    UserContent_Finalize(&user_class);
 }
 
 }  // namespace
