@@ -35,9 +35,10 @@ int32_t Open(TMultiContent* multi, TContentRequest* request, TContentSpec** out_
     return TOVA_E_OK;
 }
 
-// Makes the complete spec of a piece; nil when memory ran out.
-TContentSpec* MakePiece(TUserContent* self, const char* url, int32_t url_length, int32_t type, const void* bytes,
-                        int32_t count)
+}  // namespace
+
+TContentSpec* TUserContent_NewPieceSpec(TUserContent* self, const char* url, int32_t url_length, int32_t type,
+                                        const void* bytes, int32_t count)
 {
     TContentClass* klass = self->fBase.fClass->fContentClass;
     TContentSpec* spec = ContentSpec_New(klass, nullptr);
@@ -67,8 +68,6 @@ TContentSpec* MakePiece(TUserContent* self, const char* url, int32_t url_length,
     return spec;
 }
 
-}  // namespace
-
 void UserContent_Initialize(TUserContentClass* klass, TContentClass* content_class, TTree* tree,
                             TContentChannelClass* channel_class)
 {
@@ -88,12 +87,17 @@ TUserContent* UserContent_New(TUserContentClass* klass)
     auto* self = static_cast<TUserContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TUserContent))));
     if (self == nullptr)
         return nullptr;
-    if (!TMultiContent_Initialize(&self->fBase, &klass->fBase)) {
+    if (!TUserContent_Initialize(self, klass)) {
         tova_std_memory_free(self);
         return nullptr;
     }
-    self->fRootItem = tova_pix_nil;
     return self;
+}
+
+tova_bool TUserContent_Initialize(TUserContent* self, TUserContentClass* klass)
+{
+    self->fRootItem = tova_pix_nil;
+    return TMultiContent_Initialize(&self->fBase, &klass->fBase);
 }
 
 void TUserContent_Close(TUserContent* self) { TMultiContent_Delete(&self->fBase); }
@@ -114,7 +118,7 @@ tova_pix TUserContent_AddDataX(TUserContent* self, const char* url, int32_t url_
         ok = klass->fItemInitProc(&self->fBase, data) != 0;
         TTree_UnlockItem(tree, scratch);
     }
-    TContentSpec* spec = ok ? MakePiece(self, url, url_length, type, bytes, count < 0 ? 0 : count) : nullptr;
+    TContentSpec* spec = ok ? TUserContent_NewPieceSpec(self, url, url_length, type, bytes, count < 0 ? 0 : count) : nullptr;
     if (spec == nullptr) {
         TTree_Remove(tree, scratch);
         return tova_pix_nil;

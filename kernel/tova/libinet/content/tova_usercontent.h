@@ -20,6 +20,11 @@ void UserContent_Initialize(TUserContentClass* klass, TContentClass* content_cla
                             TContentChannelClass* channel_class);
 void UserContent_Finalize(TUserContentClass* klass);
 TUserContent* UserContent_New(TUserContentClass* klass);
+// For kinds whose record begins with a user content.
+tova_bool TUserContent_Initialize(TUserContent* self, TUserContentClass* klass);
+// A complete spec holding a copy of the bytes; nil when memory ran out.
+TContentSpec* TUserContent_NewPieceSpec(TUserContent* self, const char* url, int32_t url_length, int32_t type,
+                                        const void* bytes, int32_t count);
 void TUserContent_Close(TUserContent* self);
 // The item (the replaced one, or a new last item), or nil when memory ran out.
 tova_pix TUserContent_AddDataX(TUserContent* self, const char* url, int32_t url_length, int32_t type,

@@ -116,6 +116,7 @@ protected:
         fBrowser.fAWSDisplay[TOVA_AWS_DEVICE_DISPLAY] = &fDisplay;
         gDisplayCalls.clear();
         fSavedInit = fBrowser.fBrowserWindowClass.fInitProc;
+        fSavedViewerInit = fBrowser.fViewerWindowClass.fInitProc;
         ASSERT_TRUE(TBrowser_PlateVP_Start(&fBrowser, &fRouter));
         fPointer = TBrowser_VirtualPointer(&fBrowser);
         ASSERT_NE(fPointer, nullptr);
@@ -210,6 +211,7 @@ protected:
     TBrowserPane fFrame{};
     TVirtualPointer* fPointer = nullptr;
     TBrowserWindowInitProc fSavedInit = nullptr;
+    TBrowserWindowInitProc fSavedViewerInit = nullptr;
     std::vector<TPageFocusTarget> fLinks, fFrameLinks;
 };
 
@@ -1076,7 +1078,7 @@ TEST_F(PointerTest, EndingTheAdaptorPutsTheWindowClassesBack)
     EXPECT_EQ(std::memcmp(&fDisplay, &fHostDisplay, sizeof(fDisplay)), 0) << "the display's words as they were";
     EXPECT_EQ(fBrowser.fBrowserWindowClass.fInitProc, fSavedInit);
     EXPECT_EQ(fBrowser.fBrowserWindowClass.fTidyProc, nullptr);
-    EXPECT_EQ(fBrowser.fViewerWindowClass.fInitProc, nullptr);
+    EXPECT_EQ(fBrowser.fViewerWindowClass.fInitProc, fSavedViewerInit);
     EXPECT_EQ(TBrowser_PlateVP_UIEventHandler(&fBrowser), nullptr);
     EXPECT_EQ(VirtualPointer_Get(&fBrowser), nullptr);
     // Started again for the fixture's end.
@@ -1142,7 +1144,7 @@ TEST_F(PointerTest, AStartWithoutMemoryLeavesTheBrowserAsItWas)
                            [&] {
                                EXPECT_EQ(std::memcmp(&fDisplay, &fHostDisplay, sizeof(fDisplay)), 0);
                                EXPECT_EQ(fBrowser.fBrowserWindowClass.fInitProc, fSavedInit);
-                               EXPECT_EQ(fBrowser.fViewerWindowClass.fInitProc, nullptr);
+                               EXPECT_EQ(fBrowser.fViewerWindowClass.fInitProc, fSavedViewerInit);
                                EXPECT_EQ(VirtualPointer_Get(&fBrowser), nullptr);
                                EXPECT_EQ(TBrowser_PlateVP_UIEventHandler(&fBrowser), nullptr);
                            });

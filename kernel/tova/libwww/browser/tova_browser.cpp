@@ -20,6 +20,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_fonts.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_viewer.h"
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -1112,7 +1113,7 @@ void Teardown(TBrowser* browser)
     while (browser->fWindows)
         TBrowser_WindowDelete(browser, browser->fWindows);
     BrowserWindowClass_Finalize(&browser->fBrowserWindowClass);
-    BrowserWindowClass_Finalize(&browser->fViewerWindowClass);
+    ViewerWindowClass_Finalize(&browser->fViewerWindowClass);
     BrowserVisitClass_Finalize(&browser->fVisitClass);
     BrowserHistoryClass_Finalize(&browser->fHistoryClass);
     if (built >= kBuilt_Queue)
@@ -1126,6 +1127,7 @@ void Teardown(TBrowser* browser)
     if (built >= kBuilt_Channels) {
         MIMEMPContentClass_Finalize(&browser->fMIMEMPContentClass);
         PageSaveMultiContentClass_Finalize(&browser->fPageSaveContentClass);
+        ViewerContentClass_Finalize(&browser->fViewerContentClass);
         AboutChannel_Finalize(&browser->fAboutChannel);
         FilepChannel_Finalize(&browser->fFileChannel);
         DeleteHTTPChannel(browser);
@@ -1166,8 +1168,8 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     BrowserHistoryClass_Initialize(&browser->fHistoryClass);
     (void)BrowserWindowClass_Initialize(&browser->fBrowserWindowClass, int32_t(sizeof(TBrowserWindow)),
                                         &browser->fHistoryClass, &browser->fVisitClass);
-    (void)BrowserWindowClass_Initialize(&browser->fViewerWindowClass, int32_t(sizeof(TBrowserWindow)),
-                                        &browser->fHistoryClass, nullptr);
+    (void)ViewerWindowClass_Initialize(&browser->fViewerWindowClass, &browser->fPaneClass, &browser->fHistoryClass,
+                                       nullptr);
     if (!TBrowser_InitItems(browser))
         return Fail(browser);
     browser->fBuilt = kBuilt_Items;
@@ -1209,6 +1211,8 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
                               &browser->fMIMEInfo);
     PageSaveMultiContentClass_Initialize(&browser->fPageSaveContentClass, &browser->fContentClass,
                                          TBrowser_ItemTree(browser), &browser->fMultiContentChannel);
+    ViewerContentClass_Initialize(&browser->fViewerContentClass, &browser->fContentClass, TBrowser_ItemTree(browser),
+                                  &browser->fMultiContentChannel);
     if (!TBrowser_InitPageClasses(browser))
         return Fail(browser);
     browser->fBuilt = kBuilt_Pages;

@@ -18,6 +18,7 @@
 #include "tova/libinet/content/tova_pagesavecontent.h"
 #include "tova/libinet/content/tova_streamcontent.h"
 #include "tova/libinet/content/tova_usercontent.h"
+#include "tova/libinet/content/tova_viewercontent.h"
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libssl/tova_ssl.h"
@@ -972,6 +973,8 @@ struct TBrowser {
     const struct TAWSEmbedInterface* fDeviceHostEmbed[3];
     // What a saved page read back is served from (tova_page_save.h).
     TPageSaveMultiContentClass fPageSaveContentClass;
+    // What the operator's viewers hand to viewer windows (tova_viewercontent.h).
+    TViewerContentClass fViewerContentClass;
     // The display that shows nothing, while a null window uses it (tova_browser_null.h).
     struct TBrowserNullDisplay* fNullDisplay;
     // The procedure words the core paints and attaches host panes through

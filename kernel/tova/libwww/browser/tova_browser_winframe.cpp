@@ -145,7 +145,9 @@ int32_t TBrowser_WindowChangeCurrentI18NConvParam(TBrowser* browser, TBrowserWin
 
 int32_t TBrowser_WindowReadUserContent(TBrowser* browser, TBrowserWindow* window, TUserContent* content)
 {
-    if (!window || !content || content->fBase.fClass->fType != TOVA_MULTICONTENT_USER ||
+    // Viewer contents are user contents of their own kind.
+    const int32_t kind = content ? content->fBase.fClass->fType : -1;
+    if (!window || (kind != TOVA_MULTICONTENT_USER && kind != TOVA_MULTICONTENT_VIEWER) ||
         TUserContent_ListLength(content) < 1)
         return 0;
     TContent* opened = nullptr;

@@ -17,6 +17,7 @@
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
+#include "tova/libwww/browser/tova_browser_viewer.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
 #include "tova/libwww/depot/tova_page_depot_font.h"
@@ -420,6 +421,70 @@ TEST_F(WinUserContentTest, TheUserContentsRootItemIsShownInTheRootPane)
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_STREQ(TBrowser_WindowRootPaneTitle(&fBrowser, fWindow), row.title);
     }
+    TUserContent_Close(content);
+}
+
+// A viewer window reads its viewer content from memory only, unless the
+// viewer asked for the browser's own way of caching.
+TEST_F(WinUserContentTest, AViewerWindowShowsAViewerContentFromMemory)
+{
+    TViewerContent* content = ViewerContent_New(&fBrowser.fViewerContentClass);
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(TViewerContent_AddData(content, "about:v", 7, TOVA_MIMEID_TEXT_HTML, "<p>v", 4, 0), 0);
+    auto* viewer = reinterpret_cast<TViewerWindow*>(TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->fBase.fWindowFlags & 0x8);
+    EXPECT_EQ(viewer->fViewerValue, -1);
+    EXPECT_EQ(viewer->fViewerFlag, 0u);
+    EXPECT_FALSE(TBrowser_ShowViewerWindow(&fBrowser, fWindow, content)) << "not a viewer window";
+    EXPECT_FALSE(TBrowser_ShowViewerWindow(&fBrowser, &viewer->fBase, nullptr));
+
+    fBrowser.fContentClass.fDefaultCacheMode = TOVA_CONTENT_CACHEMODE_BYPASS;
+    const struct {
+        uint32_t flag;
+        uint32_t mode;
+    } rows[] = {{0, TOVA_CONTENT_CACHEMODE_CACHEONLY}, {0x1, TOVA_CONTENT_CACHEMODE_BYPASS}};
+    for (const auto& row : rows) {
+        viewer->fViewerFlag = row.flag;
+        ASSERT_TRUE(TBrowser_ShowViewerWindow(&fBrowser, &viewer->fBase, content));
+        TContent* waiting = viewer->fBase.fRootPane.fNextContent;
+        ASSERT_NE(waiting, nullptr);
+        EXPECT_EQ(TContent_MultiContent(waiting), &content->fBase.fBase);
+        EXPECT_EQ(TContent_ContentType(waiting), TOVA_VIEWERCONTENT_ROOT_TYPE) << "the root document";
+        EXPECT_EQ(waiting->fRequestFlag & TOVA_CONTENT_CACHEMODE_MASK, row.mode) << row.flag;
+        EXPECT_EQ(TContent_ContentSpec(waiting)->fFlag & TOVA_CONTENT_CACHEMODE_MASK, row.mode) << row.flag;
+    }
+    TBrowser_WindowDelete(&fBrowser, &viewer->fBase);
+    TViewerContent_Close(content);
+}
+
+TEST_F(WinUserContentTest, AFragmentJumpStaysOnTheViewersPage)
+{
+    TUserContent* content = UserContent_New(&fUserClass);
+    ASSERT_NE(Add(content, "about:first", "<html><body><a name=x>1</a></body></html>"), tova_pix_nil);
+    TBrowserWindow* viewer = TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    const TURLString elsewhere = FixedString_NewCS("about:second#x");
+    EXPECT_FALSE(TViewerWindow_DoI18NFragmentJump(viewer, elsewhere, TOVA_CHARSET_UTF_8)) << "no page yet";
+    ASSERT_EQ(TBrowser_WindowReadUserContent(&fBrowser, viewer, content), 1);
+    (void)RunBrowser();
+    TContent* page = viewer->fRootPane.fPageContent;
+    ASSERT_NE(page, nullptr);
+    const TURLString bare = FixedString_NewCS("about:first");
+    const TURLString jump = FixedString_NewCS("about:first#x");
+    EXPECT_FALSE(TViewerWindow_DoI18NFragmentJump(viewer, elsewhere, TOVA_CHARSET_UTF_8));
+    EXPECT_FALSE(TViewerWindow_DoI18NFragmentJump(viewer, bare, TOVA_CHARSET_UTF_8)) << "no fragment";
+    EXPECT_EQ(TContent_Fragment(page), tova_vhandle_nil);
+    (void)AnswerEveryCommand(&fBrowser, [](TBrowserCommand*) {});
+    ASSERT_TRUE(TViewerWindow_DoI18NFragmentJump(viewer, jump, TOVA_CHARSET_UTF_8));
+    EXPECT_TRUE(TString_IsEqualCS(TContent_Fragment(page), "#x"));
+    const TBrowserCommand notice = Queued();
+    EXPECT_EQ(notice.fType, TOVA_BROWSER_CMD_CONTENTCHANGED);
+    EXPECT_EQ(notice.fPane, &viewer->fRootPane);
+    EXPECT_EQ(notice.fState, 1);
+    for (TURLString url : {bare, jump, elsewhere})
+        (void)TFixedString_Delete(url);
+    TBrowser_WindowDelete(&fBrowser, viewer);
     TUserContent_Close(content);
 }
 

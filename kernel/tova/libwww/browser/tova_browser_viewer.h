@@ -1,0 +1,21 @@
+// Viewer windows: browser windows of a class of their own that show a viewer
+// content (tova_viewercontent.h) in their root pane for the operator's
+// message, mail and document viewers.
+#pragma once
+
+#include "tova/libwww/browser/tova_browser.h"
+
+struct TViewerWindow {
+    TBrowserWindow fBase;
+    uint32_t fViewerFlag;  // 0x1: the viewer's loads use the browser's cache mode
+    int32_t fViewerValue;
+};
+
+tova_bool ViewerWindowClass_Initialize(TBrowserWindowClass* klass, TBrowserPaneClass* pane_class,
+                                       TBrowserHistoryClass* history, TBrowserVisitClass* visit);
+void ViewerWindowClass_Finalize(TBrowserWindowClass* klass);
+
+// False when the content could not be shown.
+tova_bool TBrowser_ShowViewerWindow(TBrowser* browser, TBrowserWindow* window, TViewerContent* content);
+// Moves the root pane's page to the fragment of a URL of that same page.
+tova_bool TViewerWindow_DoI18NFragmentJump(TBrowserWindow* window, TURLString url, int32_t charset);
