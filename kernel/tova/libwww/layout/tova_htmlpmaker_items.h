@@ -1,6 +1,6 @@
 // HTML page maker: what its item files share of the element work (the walk's
 // state bits, the layout tree's appends, attribute texts, event targets and
-// pictures). Private to tova_htmlpmaker_items.cpp and tova_htmlpmaker_form.cpp.
+// pictures). Private to the page maker's item, scan, restyle and form files.
 #pragma once
 
 #include <cstring>
@@ -99,6 +99,60 @@ bool SetAltText(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, tova_
 // A map element's entry in the depot under its name (else its id), with its
 // areas made afresh; nothing for a map without either. False without memory.
 bool BindMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element);
+
+
+// ---- Shared by the item, scan and restyle files ----------------------------------------------
+
+// A word of the pane's options (0 without a pane).
+uint32_t PaneOptions(THTMLPageMaker* self, int32_t word);
+constexpr uint32_t kPluginsOff = 0x10;       // option word 2
+constexpr uint32_t kInlineFramesOff = 0x40;  // option word 2
+constexpr int32_t kPseudoHover = 3;
+constexpr int32_t kPseudoActive = 4;
+constexpr int32_t kPseudoFocus = 5;
+// The dynamic-state bits the style matcher takes.
+constexpr uint32_t kLinkState = 0x02;
+constexpr uint32_t kVisitedState = 0x04;
+constexpr uint32_t kHoverState = 0x08;
+constexpr uint32_t kActiveState = 0x10;
+constexpr uint32_t kFocusState = 0x20;
+bool IsEditorElement(TPageEditor* editor, tova_pix layout);
+// The style of a layout item (computed, else declared), 0 without one.
+TElementStyleRef StyleOf(THTMLPageMaker* self, tova_pix layout);
+// The element's style, built on the style of the layout item it goes under.
+struct BuiltStyle {
+    THTMLPageMaker* fMaker;
+    TElementStyleRef fRef = 0;
+    explicit BuiltStyle(THTMLPageMaker* maker) : fMaker(maker) {}
+    BuiltStyle(const BuiltStyle&) = delete;
+    BuiltStyle& operator=(const BuiltStyle&) = delete;
+    ~BuiltStyle() { Drop(); }
+    void Drop()
+    {
+        if (fRef && fMaker->fStore)
+            TElementStyleRef_Release(&fRef, fMaker->fStore);
+    }
+    bool Build(tova_pix element, tova_pix parent_layout)
+    {
+        Drop();
+        return fMaker->fStore == nullptr ||
+               TPageMaker_BuildElementStyle(fMaker, element, StyleOf(fMaker, parent_layout), &fRef);
+    }
+};
+bool TablesAsPlainBoxes(THTMLPageMaker* self);
+void ShowTablePartPlainly(TStyleWriter* writer, int32_t token);
+int32_t OverflowOf(THTMLPageMaker* self, TElementStyleRef style);
+bool IsUnder(THTMLPageMaker* self, tova_pix item, int32_t token);
+uint32_t DynamicState(uint16_t element_flags);
+bool LinkURL(THTMLPageMaker* self, tova_pix element, TURLString* out_url);
+uint32_t AnchorState(THTMLPageMaker* self, tova_pix element, TURLString url);
+bool ImageSettled(THTMLPageMaker* self, tova_pix element, int32_t word);
+
+constexpr uint32_t kStylesAsSent = 0x200;  // pane option: no wait for a sheet at its element's end
+// The frame record a frameset, frame, inline frame or frame object keeps, nil for any other element.
+tova_pix FrameRecordOf(THTMLPageMaker* self, tova_pix item);
+// An object or applet shown otherwise than by its content: a kind, or a plug-in.
+bool ShownOtherwise(THTMLPageMaker* self, tova_pix item, int32_t token);
 
 }  // namespace htmlitems
 
