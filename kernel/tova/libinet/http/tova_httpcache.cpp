@@ -224,25 +224,33 @@ int32_t THTTPCache_Realize(THTTPCache* cache, THTTPCacheKey* key, THTTPCacheItem
     if (!THTTPCache_Stick(cache, key, -1, tova_false))
         return TOVA_E_NOTFOUND;
     TovaMemoryFromScope from(TOVA_MEMFROM_HTTP_CACHE);
-    TContentCoreSpec* core = nullptr;
-    int32_t result = TOVA_E_NOTFOUND;
-    if (THTTPCacheItem* l1 = THTTPCacheBase_Find(&cache->fL1.fBase, key)) {
-        result = THTTPL1Cache_Read(&cache->fL1, l1, &core);
-    } else if (THTTPCacheItem* l2 = THTTPCacheBase_Find(&cache->fL2.fBase, key)) {
-        result = THTTPL2Cache_Read(&cache->fL2, l2, &core);
-        if (result == TOVA_E_NOTFOUND)
-            THTTPL2Cache_Delete(&cache->fL2, l2);
-    }
-    THTTPCacheItem* item = result == TOVA_E_OK ? THTTPCacheBase_NewItem(&cache->fBag, tova_true) : nullptr;
+    // Reading the memory level takes the copy out of it: the in-use item is
+    // made first, so that without memory the copy stays where it was.
+    THTTPCacheItem* item = THTTPCacheBase_NewItem(&cache->fBag, tova_true);
     if (item && !THTTPCacheKey_Copy(&THTTPCacheItem_Entry(item)->fKey, key)) {
         THTTPCacheBase_DeleteItem(&cache->fBag, item);
         item = nullptr;
     }
-    if (!item) {
+    TContentCoreSpec* core = nullptr;
+    int32_t result = item ? int32_t(TOVA_E_NOTFOUND) : int32_t(TOVA_E_NOMEM);
+    THTTPCacheItem* l1 = item ? THTTPCacheBase_Find(&cache->fL1.fBase, key) : nullptr;
+    THTTPCacheItem* l2 = item && !l1 ? THTTPCacheBase_Find(&cache->fL2.fBase, key) : nullptr;
+    if (l1) {
+        result = THTTPL1Cache_Read(&cache->fL1, l1, &core);
+    } else if (l2) {
+        result = THTTPL2Cache_Read(&cache->fL2, l2, &core);
+        if (result == TOVA_E_NOTFOUND)
+            THTTPL2Cache_Delete(&cache->fL2, l2);
+    }
+    if (result != TOVA_E_OK) {
         Log(cache, key, "Realize: No Content in Cache");
         if (core)
             TContentCoreSpec_Unref(core);
-        return result == TOVA_E_OK ? int32_t(TOVA_E_NOMEM) : result;
+        if (item) {
+            THTTPCacheKey_Tidy(&THTTPCacheItem_Entry(item)->fKey, tova_false);
+            THTTPCacheBase_DeleteItem(&cache->fBag, item);
+        }
+        return result;
     }
     Log(cache, key, "Realize: realize from cache into memory");
     THTTPCacheMemEntry* e = THTTPCache_MemEntry(item);

@@ -3,6 +3,7 @@
 // level, aliases and limits.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/http/tova_httpcache.h"
 #include "tova/libtova/testing/tova_test_date.h"
@@ -65,6 +67,25 @@ protected:
         const bool ok = THTTPL1Cache_Write(&fCache.fL1, &key, spec) != 0;
         TContentCoreSpec_Unref(spec);
         return ok;
+    }
+    // Points the file level at a fresh directory, removed after the test.
+    void StartFileLevel()
+    {
+        char dir[] = "/tmp/nexasim-cache-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        fDir = dir;
+        ASSERT_EQ(THTTPL2Cache_ChangeDir(&fCache.fL2, dir, int32_t(strlen(dir))), TOVA_E_OK);
+    }
+    // The content files the file level left in its directory.
+    int ContentFiles() const
+    {
+        int count = 0;
+        if (DIR* d = opendir(fDir.c_str())) {
+            while (const dirent* f = readdir(d))
+                count += strstr(f->d_name, ".dcf") != nullptr;
+            closedir(d);
+        }
+        return count;
     }
     THTTPCache fCache{};
     std::vector<TFixedString> fURLs;
@@ -175,10 +196,7 @@ TEST_F(CacheTest, AliasesAndLimits)
 
 TEST_F(CacheTest, FileLevelCopyWhoseFileIsGoneIsDropped)
 {
-    char dir[] = "/tmp/nexasim-cache-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    fDir = dir;
-    ASSERT_EQ(THTTPL2Cache_ChangeDir(&fCache.fL2, dir, int32_t(strlen(dir))), TOVA_E_OK);
+    ASSERT_NO_FATAL_FAILURE(StartFileLevel());
     THTTPCacheKey key = Key("http://a.test/kept");
     TContentCoreSpec* spec = Spec("kept");
     ASSERT_TRUE(THTTPL2Cache_Write(&fCache.fL2, &key, spec));
@@ -222,5 +240,84 @@ TEST_F(CacheTest, ACopyTheMemoryLevelCannotTakeLeavesNoCopyOfItsKey)
     TContentCoreSpec_Unref(second);
 }
 
+// Without memory a content put in use or made persistent is refused, and
+// neither the in-use table nor the file level keeps a part of it (an entry,
+// a content file).
+TEST_F(CacheTest, StoringWithoutMemoryIsRefusedAndLeavesNoPartOfTheEntry)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFileLevel());
+    THTTPCacheKey key = Key("http://a.test/stored");
+    TContentCoreSpec* core = Spec("stored body");
+    TContentSpec spec{};
+    spec.fURL = key.fURL;
+    spec.fMethod = key.fMethod;
+    spec.fRequestID = key.fRequestID;
+    spec.fCoreSpec = core;
+    int32_t type = 0;
+    THTTPCacheItem* used = nullptr;
+    EXPECT_GT(TovaFailEachAllocation([&] { return (used = THTTPCache_Write(&fCache, &spec)) != nullptr; },
+                                     [&] {
+                                         EXPECT_EQ(fCache.fBag.fCount, 0);
+                                         EXPECT_EQ(THTTPCache_Find(&fCache, tova_false, &key, &type), nullptr);
+                                     }),
+              0);
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(THTTPCache_Find(&fCache, tova_false, &key, &type), used);
+    EXPECT_EQ(type, TOVA_HTTP_CACHE_TYPE_MEMORY);
+
+    EXPECT_GT(TovaFailEachAllocation([&] { return THTTPCache_MakePersistent(&fCache, used) != 0; },
+                                     [&] {
+                                         EXPECT_EQ(fCache.fL2.fBase.fCount, 0);
+                                         EXPECT_EQ(THTTPL2Cache_Find(&fCache.fL2, &key), nullptr);
+                                         EXPECT_EQ(ContentFiles(), 0);
+                                     }),
+              0);
+    EXPECT_EQ(ContentFiles(), 1);
+    EXPECT_EQ(THTTPCache_Use(&fCache, used, -1), 0);
+    TContentCoreSpec_Unref(core);
+    // What was stored reads back whole from the file level.
+    THTTPL1Cache_Clear(&fCache.fL1, tova_true);
+    THTTPCacheItem* read = THTTPCache_Acquire(&fCache, &key);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(THTTPCache_MemEntry(read)->fCoreSpec->fCurrentLength, 11);
+    EXPECT_EQ(THTTPCache_Use(&fCache, read, -1), 0);
+}
+
+// A content read into use without memory is not served, and the copy stays
+// in its level, unheld, to be read once memory is back.
+TEST_F(CacheTest, ReadingWithoutMemoryKeepsTheCopyInItsLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFileLevel());
+    struct Row {
+        const char* name;
+        int32_t type;
+    } rows[] = {{"memory level", TOVA_HTTP_CACHE_TYPE_L1}, {"file level", TOVA_HTTP_CACHE_TYPE_L2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        THTTPCacheKey key = Key(std::string("http://a.test/") + (row.type == TOVA_HTTP_CACHE_TYPE_L1 ? "l1" : "l2"));
+        TContentCoreSpec* core = Spec("cached body");
+        ASSERT_TRUE(row.type == TOVA_HTTP_CACHE_TYPE_L1 ? THTTPL1Cache_Write(&fCache.fL1, &key, core)
+                                                        : THTTPL2Cache_Write(&fCache.fL2, &key, core));
+        TContentCoreSpec_Unref(core);
+        auto Held = [&] {
+            return row.type == TOVA_HTTP_CACHE_TYPE_L1
+                       ? THTTPL1Cache_Entry(THTTPL1Cache_Find(&fCache.fL1, &key))->fSticky
+                       : THTTPL2Cache_Entry(THTTPL2Cache_Find(&fCache.fL2, &key))->fSticky;
+        };
+        THTTPCacheItem* used = nullptr;
+        EXPECT_GT(TovaFailEachAllocation([&] { return (used = THTTPCache_Acquire(&fCache, &key)) != nullptr; },
+                                         [&] {
+                                             int32_t type = 0;
+                                             EXPECT_EQ(fCache.fBag.fCount, 0);
+                                             ASSERT_NE(THTTPCache_Find(&fCache, tova_false, &key, &type), nullptr);
+                                             EXPECT_EQ(type, row.type);
+                                             EXPECT_EQ(Held(), 0);
+                                         }),
+                  0);
+        ASSERT_NE(used, nullptr);
+        EXPECT_EQ(THTTPCache_MemEntry(used)->fCoreSpec->fCurrentLength, 11);
+        EXPECT_EQ(THTTPCache_Use(&fCache, used, -1), 0);
+    }
+}
 
 }  // namespace
