@@ -536,6 +536,10 @@ public:
     [[nodiscard]] const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
     void OnContentsProgressState(long state) override;
     void OnSSLState(long state) override;
+    // The kernel saves into the work folder without asking (GetDownloadPath):
+    // no progress dialog and no box at the end.
+    void OnFileDownloadStatus(const std::string&, long, long) override {}
+    void OnFileDownloadEnd(const std::string&, long) override {}
     void ApplySkin(const std::string& url, bool firstRun) override;
     // The base's preferences, then the zoom rate of the zoom bar: a kernel
     // that is never told one draws at its first rate, 800 %.

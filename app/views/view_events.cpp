@@ -269,9 +269,9 @@ void CSK3CNTView::OnViewTimer(uintptr_t id)
     m_BrowserWnd.RedrawScreen();
 }
 
+// The handset's own header shows the SSL state; the frame's lock mark is left as it is.
 void CSK3CNTView::OnSSLState(long state)
 {
-    CSK3StdView::OnSSLState(state);
     m_Indicator.SetSSLMark(state == 0 ? 1 : 0);
     m_BrowserWnd.RedrawScreen();
 }

@@ -109,7 +109,7 @@ TEST_F(ViewTest, TheFrameTakesHandOversAsHints)
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, url);
 }
 
-TEST_F(ViewTest, TheStatusBarHasItsPanesAndTheLockMarkFollowsTheSSLState)
+TEST_F(ViewTest, TheStatusBarHasItsPanesAndTheSSLStateLeavesItsLockMark)
 {
     Start({});
     sk3::CSK3StdStatusBar& bar = Frame().GetStatusBar();
@@ -123,14 +123,14 @@ TEST_F(ViewTest, TheStatusBarHasItsPanesAndTheLockMarkFollowsTheSSLState)
     Frame().SetStatusText2("two");
     EXPECT_EQ(bar.GetPaneText(1), "two");
 
+    // The handset's header shows the SSL state instead: the mark stays as it was, now and after the base's delay.
     const FakeKernelState& k = FakeKernel();
     k.procs.NotifySSLState(k.user, 0);
-    EXPECT_TRUE(Frame().GetStatusMark());
+    EXPECT_FALSE(Frame().GetStatusMark());
+    Frame().SetStatusMark(true);
     k.procs.NotifySSLState(k.user, 1);
-    EXPECT_FALSE(Frame().GetStatusMark());
-    // The lock-mark timer sets the mark once more from the remembered state.
     plat::LoopRunFor(700);
-    EXPECT_FALSE(Frame().GetStatusMark());
+    EXPECT_TRUE(Frame().GetStatusMark());
 }
 
 TEST_F(ViewTest, TheTerminalBoxListsTheHandsetsAndSwitchesToTheChosenOne)

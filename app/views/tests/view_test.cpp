@@ -275,39 +275,19 @@ TEST_F(ViewTest, TheSuggestedDownloadNameStaysInTheWorkFolder)
     plat::BstrFree(answer);
 }
 
-TEST_F(ViewTest, DownloadsShowTheirProgressAndEnd)
+TEST_F(ViewTest, DownloadsShowNoDialogAndNoBoxAtTheEnd)
 {
     Start({});
     const FakeKernelState& k = FakeKernel();
+    shown.clear();
     k.procs.NotifyFileDownloadStatus(k.user, "C:\\dl\\f.bin", 10, 100);
     sk3::CDlgDownload* box = View().GetDownloadDialog();
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->IsVisible());
-    EXPECT_EQ(box->GetItemText(sk3::IDC_DOWNLOAD_NAME), "f.bin");
-    EXPECT_EQ(box->GetItemText(sk3::IDC_DOWNLOAD_BYTES), "10 / 100 bytes");
-    box->SendCommand(plat::ui::IDCANCEL);
-    EXPECT_EQ(FakeKernel().Count("AbortDownload"), 1);
-    const struct {
-        int32_t state;
-        const char* text;  // nullptr: no box
-        uint32_t icon;
-    } ends[] = {{0, "f.bin Downloading was completed.", 0x40},
-                {1, "f.bin Downloading was failed.", 0x30},
-                {2, "f.bin Downloading was Cancellation.", 0x40},
-                {3, nullptr, 0}};
-    for (const auto& e : ends) {
-        shown.clear();
-        k.procs.NotifyFileDownloadStatus(k.user, "C:\\dl\\f.bin", 100, 100);
-        k.procs.NotifyFileDownloadEnd(k.user, "C:\\dl\\f.bin", e.state);
-        EXPECT_FALSE(box->IsVisible());
-        if (!e.text) {
-            EXPECT_TRUE(shown.empty());
-            continue;
-        }
-        ASSERT_EQ(shown.size(), 1u) << e.state;
-        EXPECT_EQ(shown[0].text, e.text);
-        EXPECT_EQ(shown[0].style & 0xF0, e.icon);
-    }
+    EXPECT_TRUE(box == nullptr || !box->IsVisible());
+    for (const int32_t state : {0, 1, 2})
+        k.procs.NotifyFileDownloadEnd(k.user, "C:\\dl\\f.bin", state);
+    plat::LoopRunUntilIdle(1000);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(box == nullptr || !box->IsVisible());
 }
 
 TEST_F(ViewTest, TheVersionTextsNameTheControlAndTheKernel)
