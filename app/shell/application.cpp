@@ -80,10 +80,14 @@ bool CSK3StdApp::PreTranslateMessage(const plat::Message& message)
             m_bCloseRequested = true;
             return true;
         }
-        if (mainWindow && mainWindow->GetSafeHandle() != plat::kNoWindow)
+        if (message.wParam == 1 && m_bCloseSent)
+            return true;
+        if (mainWindow && mainWindow->GetSafeHandle() != plat::kNoWindow) {
+            m_bCloseSent = true;
             mainWindow->Post(plat::msg::Close);
-        else
+        } else {
             plat::QuitPost(0);
+        }
         return true;
     }
     return ui::Application::PreTranslateMessage(message);

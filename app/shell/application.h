@@ -51,6 +51,9 @@ protected:
     plat::NamedMutex m_InstanceMutex;
     bool m_bStarting = true;
     bool m_bCloseRequested = false;
+    // A close request has gone to the frame: a termination signal's repeats
+    // of it (wParam 1) are not passed on again.
+    bool m_bCloseSent = false;
 
     // The settings object the program runs with (tests give their own).
     [[nodiscard]] virtual std::unique_ptr<CSK3CNTSettings> MakeSettings();

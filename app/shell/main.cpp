@@ -39,10 +39,10 @@ constexpr TNxVersionDescription kVersion = {
 NX_VERSION_RECORD(kVersion);
 
 // A termination signal is a close request: the user interface thread hears
-// of it as a thread message and closes the main frame as its close box
-// would, so that the settings are saved. A program that cannot close (a box
-// of the real window waits for the user) still ends a little later, and at
-// once on a second signal.
+// of it as a thread message (repeated until it is heard) and closes the main
+// frame as its close box would, so that the settings are saved. A program
+// that cannot close (a box of the real window waits for the user) still ends
+// a little later, and at once on a second signal.
 void CloseOnSignals()
 {
     sigset_t signals;
@@ -58,9 +58,16 @@ void CloseOnSignals()
         while (sigwait(&signals, &received) != 0) {
         }
         plat::MessagePostToThread(uiThread, plat::msg::Close, 0, 0);
-        const timespec grace{5, 0};
-        siginfo_t info{};
-        sigtimedwait(&signals, &info, &grace);
+        // A nested message loop (a box, a hand-over being answered) may drop
+        // a thread message, so the request is repeated until the program
+        // ends, a second signal comes or the grace is over.
+        const timespec step{0, 250'000'000};
+        for (int waited = 0; waited < 20; ++waited) {
+            siginfo_t info{};
+            if (sigtimedwait(&signals, &info, &step) > 0)
+                break;
+            plat::MessagePostToThread(uiThread, plat::msg::Close, 1, 0);
+        }
         std::_Exit(128 + received);
     }).detach();
 }
