@@ -22,7 +22,7 @@ void UserContent_Finalize(TUserContentClass* klass);
 TUserContent* UserContent_New(TUserContentClass* klass);
 // For kinds whose record begins with a user content.
 tova_bool TUserContent_Initialize(TUserContent* self, TUserContentClass* klass);
-// A complete spec holding a copy of the bytes; nil when memory ran out.
+// A complete content record holding a copy of the bytes; nil when memory ran out.
 TContentSpec* TUserContent_NewPieceSpec(TUserContent* self, const char* url, int32_t url_length, int32_t type,
                                         const void* bytes, int32_t count);
 void TUserContent_Close(TUserContent* self);

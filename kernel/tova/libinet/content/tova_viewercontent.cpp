@@ -107,7 +107,7 @@ int32_t Open(TMultiContent* multi, TContentRequest* request, TContentSpec** out_
 
 void Tidy(TMultiContent* multi) { TViewerContent_Tidy(reinterpret_cast<TViewerContent*>(multi)); }
 
-// Runs the kind's item tidy and drops the spec of an item outside the lists.
+// Runs the kind's item tidy and drops the content record of an item outside the lists.
 void TidyLooseItem(TViewerContent* self, tova_pix item)
 {
     TTree* tree = TreeOf(self);

@@ -1,6 +1,7 @@
 // Viewer contents: the user contents the operator's viewers fill with a
 // message, its parts and attachments. Each item keeps a flag word of the
-// viewers' own beside its spec; a root document item outside both lists is
+// viewers' own beside its content record; a root document item outside both
+// lists is
 // what a request without URL opens, and up to four items are text items
 // with their character sets.
 #pragma once

@@ -23,7 +23,7 @@
 
 namespace {
 
-// The cache kind of a spec a saved page's item makes.
+// The cache kind of the content record a saved page's item makes.
 constexpr int32_t kPageSave_CacheType = 7;
 
 constexpr uint32_t kWindow_Viewer = 0x8u;
@@ -161,7 +161,7 @@ int32_t ServeWaiting(TPageSaveMultiContent* self, int32_t index, const TBrowserP
 }
 
 // The item answers under its own URL and every URL it was first asked by: a
-// spec of its own shares its core with one spec per alias.
+// content record of its own shares its core with one record per alias.
 int32_t Serve(TPageSaveMultiContent* self, int32_t index)
 {
     TBrowserPageSaveInfo* info = self->fInfo;
@@ -173,7 +173,7 @@ int32_t Serve(TPageSaveMultiContent* self, int32_t index)
         return waiting;
     TMultiContent* multi = &self->fBase.fBase;
     TContentClass* klass = multi->fClass->fContentClass;
-    // Items the reader made belong to the info and go to the spec; items of
+    // Items the reader made belong to the info and go to the record; items of
     // a made info are the loaded contents' own and are copied.
     int32_t err = TOVA_E_OK;
     TContentSpec* spec = TBrowserPageSaveItem_MakeContentSpec(klass, &item, info->fItemsOwned, &err);
@@ -202,7 +202,7 @@ int32_t Serve(TPageSaveMultiContent* self, int32_t index)
         }
         const TMultiContentItem data{named};
         if (!named || !TMultiContent_AddItem(multi, &data, int32_t(sizeof(data)), tova_false)) {
-            // The item's own spec, once listed, belongs to the list.
+            // The item's own record, once listed, belongs to the list.
             if (named)
                 TContentSpec_Unref(named, tova_false);
             return TOVA_E_NOMEM;

@@ -47,9 +47,9 @@ TPageSaveMultiContent* iPageSaveMultiContent_New(TPageSaveMultiContentClass* kla
 // once more (mode 4), new items are served and the contents waiting for them
 // completed. 0, or the source's or memory's failure.
 int32_t TPageSaveMultiContent_Pump(TPageSaveMultiContent* self);
-// The item as a complete content spec of the saved-page cache kind: its URL,
+// The item as a complete content record of the saved-page cache kind: its URL,
 // body, lengths, response head (and status), time, flags, expiry and server
-// chain. With `take` the spec takes the body and head over (the item keeps
+// chain. With `take` the record takes the body and head over (the item keeps
 // none); otherwise it copies them. Nil, with -6 or -1 in `out_err`, when it
 // cannot be made.
 TContentSpec* TBrowserPageSaveItem_MakeContentSpec(TContentClass* klass, TBrowserPageSaveItem* item, tova_bool take,

@@ -55,7 +55,7 @@ TEST_F(ViewerContentTest, ItemsKeepTheirDataFlagsAndTypes)
     TContentSpec_AddRef(first);
     const int32_t held = first->fRefCount;
     EXPECT_EQ(Add("http://v/b", "two", 0, 12), 1);
-    // The same URL replaces the item in place and lets go of its old spec.
+    // The same URL replaces the item in place and lets go of its old content record.
     EXPECT_EQ(Add("http://v/a", "three", 0x10), 0);
     EXPECT_EQ(fViewer->fBase.fBase.fItemListLength, 2);
     EXPECT_EQ(first->fRefCount, held - 1);
@@ -178,7 +178,7 @@ TEST_F(ViewerContentTest, ContentsJoinAsItemsOnlyWhenComplete)
         ASSERT_EQ(TUserContent_OpenContentX(user, url, 10, tova_pix_nil, &content), TOVA_E_OK);
         const int32_t index = TViewerContent_AddContent(fViewer, content);
         EXPECT_EQ(index, url[9] == 'b' ? 1 : 0) << url;
-        EXPECT_EQ(SpecAt(index), TContent_ContentSpec(content)) << "the content's own spec is shared";
+        EXPECT_EQ(SpecAt(index), TContent_ContentSpec(content)) << "the content's own record is shared";
         TContent_Delete(content);
     }
     EXPECT_EQ(fViewer->fBase.fBase.fItemListLength, 2);

@@ -195,9 +195,10 @@ TEST_F(PageSaveReadTest, APageReadBackHasItsResponseHeadAndSetAgain)
     }
 }
 
-// An item read from a file gives its data to the spec it becomes; an item
-// of a page still shown lends it, and the spec gets a copy.
-TEST_F(PageSaveReadTest, AnItemBecomesACompleteSpecThatTakesOrCopiesItsData)
+// An item read from a file gives its data to the content record it
+// becomes; an item of a page still shown lends it, and the record gets a
+// copy.
+TEST_F(PageSaveReadTest, AnItemBecomesACompleteContentRecordThatTakesOrCopiesItsData)
 {
     const std::string body = "<p>saved</p>";
     const struct {
@@ -254,7 +255,7 @@ TEST_F(PageSaveReadTest, AnItemBecomesACompleteSpecThatTakesOrCopiesItsData)
             tova_std_vhandle_free(item.fHeader);
         (void)TFixedString_Delete(item.fURL);
     }
-    // A lent item with an empty body makes an empty complete spec.
+    // A lent item with an empty body makes an empty complete content record.
     TBrowserPageSaveItem empty{};
     empty.fType = TOVA_MIMEID_TEXT_HTML;
     empty.fURL = FixedString_NewCS("http://h/empty");
