@@ -17,6 +17,7 @@
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 #include "platform/sys/files.h"
+#include "platform/sys/hex.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/path.h"
 #include "platform/com/address_table.h"
@@ -310,21 +311,6 @@ std::string Slashed(std::string text, char from, char to)
 
 void CSK3CNTView::OnCurrentURL(const std::string& url) { SetURLAndHistory(DecodeDisplayURL(url), true); }
 
-namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::string CSK3CNTView::DecodeDisplayURL(const std::string& url)
 {
     std::string out;
@@ -340,8 +326,8 @@ std::string CSK3CNTView::DecodeDisplayURL(const std::string& url)
             i += 2;
             continue;
         }
-        const int high = i + 1 < n ? HexValue(url[i + 1]) : -1;
-        const int low = i + 2 < n ? HexValue(url[i + 2]) : -1;
+        const int high = i + 1 < n ? plat::HexDigitValue(url[i + 1]) : -1;
+        const int low = i + 2 < n ? plat::HexDigitValue(url[i + 2]) : -1;
         const int value = 16 * (high < 0 ? 0 : high) + (low < 0 ? 0 : low);
         if (value != 0) {
             out += static_cast<char>(value);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/sys/hex.h"
+
 namespace plat {
 
 // ---- Result codes ----------------------------------------------------------
@@ -56,16 +58,6 @@ struct Guid {
 };
 
 namespace detail {
-constexpr int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 // Not constexpr: reaching it in a constant expression stops the compilation.
 inline void BadIdentifierLiteral() {}
 }  // namespace detail
@@ -90,8 +82,8 @@ inline void BadIdentifierLiteral() {}
             ++i;
             continue;
         }
-        const int hi = detail::HexDigit(text[i]);
-        const int lo = detail::HexDigit(text[i + 1]);
+        const int hi = HexDigitValue(text[i]);
+        const int lo = HexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         bytes[n++] = static_cast<uint8_t>(hi * 16 + lo);

@@ -17,14 +17,6 @@ using urlscan::kHex;
 
 inline tova_bool IsAlpha(uint8_t c) { return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? tova_true : tova_false; }
 inline tova_bool IsDigit(uint8_t c) { return (c >= '0' && c <= '9') ? tova_true : tova_false; }
-inline int32_t HexValue(uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
-        return (c | 0x20) - 'a' + 10;
-    return -1;
-}
 inline uint8_t Lower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? uint8_t(c + 0x20) : c; }
 inline uint8_t Upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 0x20) : c; }
 
@@ -257,7 +249,7 @@ int32_t tova_url_format_normalize_ss(char* buffer, const char* text, int32_t len
     for (int32_t i = 0; i < length; ++i) {
         const uint8_t c = uint8_t(text[i]);
         if (state == 1) {
-            if (HexValue(c) >= 0) {
+            if (tova_hex_value(c) >= 0) {
                 held = c;
                 state = 2;
                 continue;
@@ -266,8 +258,8 @@ int32_t tova_url_format_normalize_ss(char* buffer, const char* text, int32_t len
             state = 0;
         } else if (state == 2) {
             state = 0;
-            if (HexValue(c) >= 0) {
-                const uint8_t b = uint8_t(HexValue(held) * 16 + HexValue(c));
+            if (tova_hex_value(c) >= 0) {
+                const uint8_t b = uint8_t(tova_hex_value(held) * 16 + tova_hex_value(c));
                 if (DecodesEscapeOf(b, flags)) {
                     out.Put(b);
                 } else {

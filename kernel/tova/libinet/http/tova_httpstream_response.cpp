@@ -9,6 +9,7 @@
 
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/http/tova_inflate.h"
+#include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 
 namespace {
@@ -647,11 +648,7 @@ bool ChunkSize(const char* line, int32_t length, int32_t* out_size)
         return false;
     int64_t size = 0;
     for (int32_t i = 0; i < n; ++i) {
-        const char c = line[i];
-        const int32_t digit = c >= '0' && c <= '9' ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
+        const int32_t digit = tova_hex_value(uint8_t(line[i]));
         if (digit < 0)
             return false;
         size = size * 16 + digit;

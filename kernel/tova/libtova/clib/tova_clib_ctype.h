@@ -120,3 +120,10 @@ inline uint8_t tova_toupper(uint8_t c) { return tova_toupper_table[c]; }
 
 // 0-9 for '0'-'9', 10-35 for a letter of either case, -1 for any other byte.
 int32_t tova_digit_value(uint8_t byte);
+
+// 0-15 for a hexadecimal digit of either case, -1 for any other byte.
+inline int32_t tova_hex_value(uint8_t byte)
+{
+    const int32_t value = tova_digit_value(byte);
+    return value < 16 ? value : -1;
+}

@@ -37,15 +37,11 @@ void Trim(const char** io_text, int32_t* io_length)
     *io_length = n;
 }
 
+// A colour's stray non-hex character counts as 0, as the handset reads it.
 int32_t HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
+    const int32_t value = tova_hex_value(uint8_t(c));
+    return value < 0 ? 0 : value;
 }
 
 struct KeywordId {

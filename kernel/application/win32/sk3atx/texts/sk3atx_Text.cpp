@@ -4,6 +4,7 @@
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 #include "platform/sys/codepage.h"
+#include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstring>
@@ -221,16 +222,6 @@ int32_t CutFront(TextCut* cursor, int32_t offset, int32_t patternLength, int32_t
     return 1;
 }
 
-int32_t HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -333,8 +324,8 @@ const char* DecodePercentText(const char* text, TKernelText* out)
             buffer[n++] = text[i++];
             continue;
         }
-        const int32_t high = HexDigit(text[i + 1]);
-        const int32_t low = HexDigit(text[i + 2]);
+        const int32_t high = tova_hex_value(uint8_t(text[i + 1]));
+        const int32_t low = tova_hex_value(uint8_t(text[i + 2]));
         const int32_t byte = (high < 0 ? 0 : high) * 16 + (low < 0 ? 0 : low);
         if (byte != 0) {
             buffer[n++] = static_cast<char>(byte);

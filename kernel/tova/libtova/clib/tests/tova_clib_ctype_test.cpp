@@ -108,8 +108,13 @@ TEST(TovaCtype, DigitValues)
         uint8_t byte;
         int32_t value;
     } rows[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'A', 10}, {'z', 35}, {'Z', 35}, {'@', -1}, {'[', -1}, {0xC1, -1}};
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         EXPECT_EQ(tova_digit_value(row.byte), row.value) << row.byte;
+        EXPECT_EQ(tova_hex_value(row.byte), row.value < 16 ? row.value : -1) << row.byte;
+    }
+    EXPECT_EQ(tova_hex_value('f'), 15);
+    EXPECT_EQ(tova_hex_value('F'), 15);
+    EXPECT_EQ(tova_hex_value('g'), -1);
 }
 
 TEST(TovaCtype, IsCtypeRejectsValuesOutsideAByte)
