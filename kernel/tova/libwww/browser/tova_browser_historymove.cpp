@@ -616,7 +616,8 @@ tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THist
     }
     TBrowserPane_SetupContentRequest(pane, &request);
     // Whatever the pane and its frames still load gives way to the recorded page.
-    TBrowserPane_StopTree(pane, TOVA_PANE_ABORT);
+    TBrowserPane_StopTree(pane, window->fDocumentReadingCount > 0 ? TOVA_PANE_STOP_WHILE_READING | TOVA_PANE_ABORT
+                                                                    : uint32_t(TOVA_PANE_ABORT));
     // The class options the move was asked with hold, whatever the content class says.
     if ((modeBits & kHistoryRequest_KeepClassOptions) && (requestFlags & kBy_ClassOptionsGiven)) {
         constexpr uint32_t options = TOVA_CONTENT_FLAG_CLASSOPT1 | TOVA_CONTENT_FLAG_CLASSOPT2;

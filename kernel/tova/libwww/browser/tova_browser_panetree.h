@@ -45,6 +45,9 @@ enum : uint32_t {
     TOVA_PANE_CONTENT_BY_RENOVATING = 0x400000,
     TOVA_PANE_WAITING_REUSE = 0x800000,
     TOVA_PANE_RENOVATE_KEEP_POSITION = 0x1000000,
+    // Marks a stop asked while the window reads a document; no pane keeps it
+    // (the stop takes only the three stop bits into the flag word).
+    TOVA_PANE_STOP_WHILE_READING = 0x80000000u,
 };
 
 // ---- Records and limits ------------------------------------------------------------------------
