@@ -26,8 +26,10 @@ enum : uint32_t {
     TOVA_CONTENT_CACHEMODE_SOURCE = 0x100,
     TOVA_CONTENT_CACHEMODE_BYPASS = 0x200,
     TOVA_CONTENT_CACHEMODE_DEFAULT = 0x400,
+    TOVA_CONTENT_CACHEMODE_PREFERCACHE = 0x500,  // a history move's: a kept copy is taken as it is
     TOVA_CONTENT_CACHEMODE_CACHEONLY = 0x600,
     TOVA_CONTENT_CACHEMODE_BYPASS2 = 0x700,
+    TOVA_CONTENT_CACHEMODE_REVALIDATE = 0x900,  // the request asks the server again (max-age=0)
     TOVA_CONTENT_BY_MASK = 0xFFF000,
     TOVA_CONTENT_BY_INCLUSION = 0x1000,
     // Asked for as a window's location (by the host, the user or a history
@@ -36,6 +38,7 @@ enum : uint32_t {
     TOVA_CONTENT_BY_HISTORY = 0xC000,
     TOVA_CONTENT_BY_HISTORY_BACK = 0x4000,
     TOVA_CONTENT_BY_HISTORY_FORWARD = 0x8000,  // also the reload of the current entry
+    TOVA_CONTENT_BY_RELOAD = 0x10000,  // the page shown asked for again: never the same document
     TOVA_CONTENT_BY_MULTICONTENT_ROOT = 0x20000,
     TOVA_CONTENT_BY_PROGRAM = 0x40000,
     TOVA_CONTENT_BY_NOSHARE = 0x100000,

@@ -15,8 +15,8 @@ enum : uint32_t {
     kModeDefault = TOVA_CONTENT_CACHEMODE_DEFAULT,
     kModeCacheOnly = TOVA_CONTENT_CACHEMODE_CACHEONLY,
     kModeNeverCached = TOVA_CONTENT_CACHEMODE_BYPASS2,
-    kModePreferCache = 0x500,
-    kModeRevalidate = 0x900,
+    kModePreferCache = TOVA_CONTENT_CACHEMODE_PREFERCACHE,
+    kModeRevalidate = TOVA_CONTENT_CACHEMODE_REVALIDATE,
 };
 // Flags of a cached copy (core record and its information): confirmed by a
 // 304 or 206, marked expired by the cache; the load went through the proxy.

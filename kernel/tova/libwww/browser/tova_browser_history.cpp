@@ -228,7 +228,7 @@ void BrowserHistoryClass_Initialize(TBrowserHistoryClass* klass, TBrowserHistory
     *klass = TBrowserHistoryClass{};
     klass->fMaxEntries = 10;
     klass->fTextBudget = -1;
-    klass->fRequestFlags = 0x500;
+    klass->fRequestFlags = TOVA_CONTENT_CACHEMODE_PREFERCACHE;
     klass->fMaxMultiContents = 2;
     klass->fChangedProc = changed;
 }

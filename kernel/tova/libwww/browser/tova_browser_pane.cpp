@@ -258,7 +258,7 @@ int32_t TBrowserPane_DocContentBy(const TBrowserPane* pane)
         return 0;
     // How the shown content was asked for; a pane without one answers what its maker set.
     if (pane->fPageContent)
-        return int32_t(pane->fPageContent->fRequestFlag & 0xF00u);
+        return int32_t(pane->fPageContent->fRequestFlag & TOVA_CONTENT_CACHEMODE_MASK);
     return pane->fPage.fDocContentBy & 0xF00;
 }
 uint32_t TBrowserPane_LayoutOptions(const TBrowserPane* pane) { return pane ? pane->fPage.fLayoutOptions : 0; }

@@ -172,7 +172,7 @@ void TBrowserPane_Close(TBrowserPane* pane, int32_t mode)
         TBrowserPane_SetCurrentContent(pane, nullptr);
         TRequestOrigin_Clear(&pane->fOrigin);
     }
-    if (mode == kBrowserPaneClose_Clear && pane->fNextContent && (pane->fNextContent->fFlag & 0x30000u) &&
+    if (mode == kBrowserPaneClose_Clear && pane->fNextContent && (pane->fNextContent->fFlag & (TOVA_CONTENT_BY_RELOAD | TOVA_CONTENT_BY_MULTICONTENT_ROOT)) &&
         pane->fLocalParams && pane->fNextLocalParams) {
         // What the current content keeps goes on with the next one.
         const tova_pix kept = TBrowserPane_CopyLocalParams(pane, pane->fLocalParams, tova_true);

@@ -31,9 +31,9 @@ constexpr uint32_t kWindow_DefersLoads = 0x8u;
 constexpr uint32_t kContent_StopsNetDocs = 0x400000u;
 constexpr uint32_t kRequest_ByUser = 0x1u;
 constexpr uint32_t kRequest_SameDocument = 0x2u;
-constexpr uint32_t kRequest_HowMask = 0xF00u;
+constexpr uint32_t kRequest_HowMask = TOVA_CONTENT_CACHEMODE_MASK;
 constexpr uint32_t kBy_SameDocumentWish = 0x4000u;
-constexpr uint32_t kBy_Reload = 0x10000u;
+constexpr uint32_t kBy_Reload = TOVA_CONTENT_BY_RELOAD;
 constexpr uint32_t kNext_SameDocumentAsked = 0x100000u;
 
 // The view to the element the content's fragment names (the top when it
@@ -290,9 +290,9 @@ bool IsSameDocumentByReference(TContent* content, const TContentRequest* request
     const bool fragment = request->fFragment != tova_vhandle_nil;
     if (TContent_URL(content).fId != TContentRequest_URL(request).fId)
         return false;
-    if ((by & TOVA_CONTENT_BY_MULTICONTENT_ROOT) && how != 0x500u)
+    if ((by & TOVA_CONTENT_BY_MULTICONTENT_ROOT) && how != TOVA_CONTENT_CACHEMODE_PREFERCACHE)
         return false;
-    if ((by & kBy_Reload) || how == 0x200u)
+    if ((by & kBy_Reload) || how == TOVA_CONTENT_CACHEMODE_BYPASS)
         return false;
     if (!history && (by & 0x42000u) && !fragment)
         return false;

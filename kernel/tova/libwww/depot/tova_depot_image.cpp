@@ -1189,8 +1189,8 @@ int32_t TPageDepot_RequestImage(TPageDepot* depot, TURLString url, int32_t url_c
             } else {
                 TContentRequest request;
                 const int32_t made = TContentRequest_InitWithURL(
-                    &request, TBrowser_ContentClass(TBrowserPane_Browser(depot->fPane)), 0x120, TOVA_CONTENT_METHOD_GET,
-                    tova_handle_nil, url, url_charset, RequestSource(depot));
+                    &request, TBrowser_ContentClass(TBrowserPane_Browser(depot->fPane)), TOVA_DEPOT_IMAGE_REQUEST_FLAGS,
+                    TOVA_CONTENT_METHOD_GET, tova_handle_nil, url, url_charset, RequestSource(depot));
                 if (made != TOVA_E_OK) return made == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
                 const int32_t requested = TPageDepot_RequestInclusion(depot, &request, TOVA_PAGEINCL_TYPE_IMAGE, -1,
                                                                       TOVA_DEPOT_REQINCL_SHARE_NONE, &pix);

@@ -696,7 +696,8 @@ int32_t TPageDepot_RequestObjectData(TPageDepot* depot, TFixedString base_url, c
         if (resolved != TOVA_E_OK) return resolved;
     }
     TContentRequest request;
-    const int32_t made = TContentRequest_InitWithURL(&request, TBrowser_ContentClass(Browser(depot)), 0x160,
+    const int32_t made = TContentRequest_InitWithURL(&request, TBrowser_ContentClass(Browser(depot)),
+                                                     TOVA_DEPOT_OBJECT_REQUEST_FLAGS,
                                                      TOVA_CONTENT_METHOD_GET, tova_handle_nil, url,
                                                      RequestCharset(depot), PaneContent(depot));
     TFixedString_AddRefCount(url, -1);

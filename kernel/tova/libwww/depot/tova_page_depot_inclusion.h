@@ -45,6 +45,12 @@ enum : uint32_t {
     TOVA_PAGEINCL_VIRUS_FOUND = 0x200,
 };
 
+// The request flags a page's own fetches carry: its pictures, its objects' data.
+enum : uint32_t {
+    TOVA_DEPOT_IMAGE_REQUEST_FLAGS = 0x120,
+    TOVA_DEPOT_OBJECT_REQUEST_FLAGS = 0x160,
+};
+
 enum : int32_t {
     TOVA_DEPOT_REQINCL_SHARE_ALL = 0,
     TOVA_DEPOT_REQINCL_SHARE_CONT = 1,

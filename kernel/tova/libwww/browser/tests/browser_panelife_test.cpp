@@ -826,7 +826,7 @@ TEST_F(PaneLifeTest, LocalParametersAreCopiedMergedAndKeptAcrossAClear)
     const Param keptAgain = MakeParam(4, 40, true);
     ASSERT_EQ(TBrowserPane_SetLocalParam(fRoot, &keptAgain.fHead, tova_false), 1);
     ASSERT_TRUE(LoadPageText(fRoot, "<p>two</p>"));
-    TBrowserPane_NextContent(fRoot)->fFlag |= 0x10000;
+    TBrowserPane_NextContent(fRoot)->fFlag |= TOVA_CONTENT_BY_RELOAD;
     TBrowserPane_Close(fRoot, kBrowserPaneClose_Clear);
     EXPECT_EQ(ValueOf(&fBrowser, fRoot->fNextLocalParams, 4), 40);
     EXPECT_EQ(TTree_FirstChild(TBrowser_ItemTree(&fBrowser), fRoot->fLocalParams), tova_pix_nil);

@@ -20,8 +20,8 @@ protected:
     void Request(TContentRequest* request, const char* url)
     {
         const TURLString u = FixedString_NewCS(url);
-        ASSERT_EQ(TContentRequest_InitWithURL(request, nullptr, 0x120, TOVA_CONTENT_METHOD_GET, tova_handle_nil, u, 1,
-                                              nullptr),
+        ASSERT_EQ(TContentRequest_InitWithURL(request, nullptr, TOVA_DEPOT_IMAGE_REQUEST_FLAGS, TOVA_CONTENT_METHOD_GET,
+                                              tova_handle_nil, u, 1, nullptr),
                   TOVA_E_OK);
         TFixedString_AddRefCount(u, -1);
     }

@@ -472,22 +472,23 @@ TEST_F(HTTPChannelTest, CacheCheckFollowsTheCopyAndTheMode)
     };
     const Case cases[] = {
         {"/fresh", 0, 0, TOVA_HTTPCHANNEL_CACHE_USE},
-        {"/fresh", 0x200, 0, TOVA_HTTPCHANNEL_CACHE_LOAD},  // reload
-        {"/fresh", 0x700, 0, TOVA_HTTPCHANNEL_CACHE_LOAD},  // never cached
-        {"/fresh", 0x900, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},
+        {"/fresh", TOVA_CONTENT_CACHEMODE_BYPASS, 0, TOVA_HTTPCHANNEL_CACHE_LOAD},  // reload
+        {"/fresh", TOVA_CONTENT_CACHEMODE_BYPASS2, 0, TOVA_HTTPCHANNEL_CACHE_LOAD},  // never cached
+        {"/fresh", TOVA_CONTENT_CACHEMODE_REVALIDATE, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},
         {"/fresh", 0, TOVA_HTTPCHANNEL_CHECK_SKIP, TOVA_HTTPCHANNEL_CACHE_LOAD},
-        {"/fresh", 0x600, TOVA_HTTPCHANNEL_CHECK_SKIP, TOVA_HTTPCHANNEL_CACHE_NONE},
+        {"/fresh", TOVA_CONTENT_CACHEMODE_CACHEONLY, TOVA_HTTPCHANNEL_CHECK_SKIP, TOVA_HTTPCHANNEL_CACHE_NONE},
         {"/must", 0, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},
-        {"/must", 0x500, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},  // must-revalidate before preferring the cache
-        {"/must", 0x500, kHistory, TOVA_HTTPCHANNEL_CACHE_USE},  // a move in the history takes the copy
-        {"/must", 0x600, 0, TOVA_HTTPCHANNEL_CACHE_USE},
+        // must-revalidate before preferring the cache; a move in the history takes the copy
+        {"/must", TOVA_CONTENT_CACHEMODE_PREFERCACHE, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},
+        {"/must", TOVA_CONTENT_CACHEMODE_PREFERCACHE, kHistory, TOVA_HTTPCHANNEL_CACHE_USE},
+        {"/must", TOVA_CONTENT_CACHEMODE_CACHEONLY, 0, TOVA_HTTPCHANNEL_CACHE_USE},
         {"/nocache", 0, 0, TOVA_HTTPCHANNEL_CACHE_LOAD},
-        {"/nocache", 0x600, 0, TOVA_HTTPCHANNEL_CACHE_USE},
+        {"/nocache", TOVA_CONTENT_CACHEMODE_CACHEONLY, 0, TOVA_HTTPCHANNEL_CACHE_USE},
         {"/stale", 0, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},
-        {"/stale", 0x500, 0, TOVA_HTTPCHANNEL_CACHE_USE},
-        {"/stale", 0x400, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},  // not confirmed yet
+        {"/stale", TOVA_CONTENT_CACHEMODE_PREFERCACHE, 0, TOVA_HTTPCHANNEL_CACHE_USE},
+        {"/stale", TOVA_CONTENT_CACHEMODE_DEFAULT, 0, TOVA_HTTPCHANNEL_CACHE_REVALIDATE},  // not confirmed yet
         {"/missing", 0, 0, TOVA_HTTPCHANNEL_CACHE_LOAD},
-        {"/missing", 0x600, 0, TOVA_HTTPCHANNEL_CACHE_NONE},
+        {"/missing", TOVA_CONTENT_CACHEMODE_CACHEONLY, 0, TOVA_HTTPCHANNEL_CACHE_NONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " mode " + std::to_string(c.mode) + " bits " + std::to_string(c.bits));
