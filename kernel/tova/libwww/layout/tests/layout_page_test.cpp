@@ -1,0 +1,127 @@
+// The pane page layout: scroll-bar modes, scrolling, fixed layers, fragments, steps and resizing.
+#include "tova/libwww/layout/tests/editor_format_support.h"
+
+namespace {
+
+struct DisplayLog {
+    int fShown = 0, fHidden = 0, fRedraws = 0, fCopies = 0, fInvalidated = 0;
+};
+
+class PageLayoutTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        fDisplay = {[](void* u, uint32_t, tova_bool show) { ++(show ? Log(u).fShown : Log(u).fHidden); },
+                    [](void*, uint32_t, int32_t, int32_t, int32_t) {},
+                    [](void* u, int32_t, int32_t) -> tova_bool {
+                        ++Log(u).fCopies;
+                        return tova_true;
+                    },
+                    [](void* u, const TRect*) { ++Log(u).fInvalidated; }, [](void* u) { ++Log(u).fRedraws; }, &fLog, 10,
+                    10};
+        fLayout.fDisplay = &fDisplay;
+        fLayout.fFlags = TOVA_LAYOUT_STARTED;
+        TPageLayout_SetHostSize(&fLayout, 210, 110);
+        fLayout.fCanvasWidth = 500;
+        fLayout.fCanvasHeight = 1000;
+    }
+    static DisplayLog& Log(void* user) { return *static_cast<DisplayLog*>(user); }
+
+    DisplayLog fLog;
+    TPageLayoutDisplay fDisplay{};
+    TPageLayout fLayout{};
+};
+
+TEST_F(PageLayoutTest, ScrollBarModesAlwaysAndNever)
+{
+    EXPECT_EQ(fLayout.fViewWidth, 200);  // room kept for a vertical bar
+    fLayout.fCanvasWidth = 100;
+    fLayout.fCanvasHeight = 50;  // fits the view
+    TPageLayout_SetScrolling(&fLayout, TOVA_STYLE_ENUM_SCROLL);  // always
+    TPageLayout_UpdateScrollbarsV(&fLayout, tova_true);
+    EXPECT_EQ(fLayout.fFlags & (TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN),
+              uint32_t(TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN));
+    fLayout.fCanvasHeight = 5000;
+    TPageLayout_SetScrolling(&fLayout, TOVA_STYLE_ENUM_HIDDEN);  // never
+    TPageLayout_UpdateScrollbarsV(&fLayout, tova_false);
+    EXPECT_EQ(fLayout.fFlags & (TOVA_LAYOUT_VBAR_SHOWN | TOVA_LAYOUT_HBAR_SHOWN), 0u);
+    // Automatic: shown when needed, hidden only when hiding is allowed.
+    TPageLayout_SetScrolling(&fLayout, TOVA_STYLE_ENUM_AUTO);
+    TPageLayout_UpdateScrollbarsV(&fLayout, tova_false);
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_HBAR_SHOWN);
+    fLayout.fCanvasHeight = 10;
+    TPageLayout_UpdateScrollbarsV(&fLayout, tova_false);
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+    TPageLayout_UpdateScrollbarsV(&fLayout, tova_true);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_VBAR_SHOWN);
+}
+
+TEST_F(PageLayoutTest, AHugeScrollStopsAtTheCanvasEnd)
+{
+    EXPECT_EQ(TPageLayout_ScrollBy(&fLayout, INT_MAX, INT_MAX, tova_false), 1);
+    EXPECT_EQ(fLayout.fScrollX, 500 - fLayout.fViewWidth);
+    EXPECT_EQ(fLayout.fScrollY, 1000 - fLayout.fViewHeight);
+    EXPECT_EQ(TPageLayout_ScrollBy(&fLayout, INT_MAX, 1, tova_false), 0);  // already there
+    EXPECT_EQ(TPageLayout_ScrollBy(&fLayout, INT_MIN, INT_MIN, tova_false), 1);
+    EXPECT_EQ(fLayout.fScrollX, 0);
+    EXPECT_EQ(fLayout.fScrollY, 0);
+}
+
+TEST_F(PageLayoutTest, AFixedLayerForcesFullRedraws)
+{
+    EXPECT_EQ(TPageLayout_ScrollBy(&fLayout, 0, 20, tova_true), 1);
+    EXPECT_EQ(fLog.fCopies, 1);
+    EXPECT_EQ(fLog.fRedraws, 0);
+    EXPECT_EQ(fLog.fInvalidated, 1);  // only the uncovered strip
+    fLayout.fFixedPosLayers = 1;
+    EXPECT_EQ(TPageLayout_ScrollBy(&fLayout, 0, 20, tova_true), 1);
+    EXPECT_EQ(fLog.fCopies, 1);
+    EXPECT_EQ(fLog.fRedraws, 1);
+}
+
+TEST_F(PageLayoutTest, AMissingFragmentScrollsToTheTop)
+{
+    fLayout.fScrollY = 300;
+    EXPECT_EQ(TPageLayout_ScrollToElement(&fLayout, tova_pix_nil, tova_false), 0);  // not formatted yet: pending
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_POSITION_PENDING);
+    fLayout.fEditor.fEditorFlag |= TOVA_EDITOR_FORMATAPPENDEDDONE;
+    EXPECT_EQ(TPageLayout_ScrollToElement(&fLayout, tova_pix_nil, tova_false), 1);
+    EXPECT_EQ(fLayout.fScrollY, 0);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_POSITION_PENDING);
+}
+
+TEST_F(PageLayoutTest, AStepFormatsUntilThePageIsDone)
+{
+    fLayout.fFlags &= ~TOVA_LAYOUT_STARTED;
+    EXPECT_EQ(TPageLayout_Step(&fLayout), 1);
+    fLayout.fFlags |= TOVA_LAYOUT_STARTED;
+    EXPECT_EQ(TPageLayout_Step(&fLayout), 0);  // content still arrives
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+    fLayout.fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED;
+    EXPECT_EQ(TPageLayout_Step(&fLayout), 1);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+}
+
+// A step holds the layout's pages while it formats: once it is over the
+// bag is without a hold again, or under the caller's own.
+TEST_F(PageLayoutTest, AStepLeavesNoHoldOfTheLayoutsPagesBehind)
+{
+    (void)TPageLayout_Step(&fLayout);
+    EXPECT_EQ(fLayout.fEditor.fTree.fBag.fHold, nullptr);
+    const TTreeHold outer(&fLayout.fEditor.fTree);
+    (void)TPageLayout_Step(&fLayout);
+    EXPECT_EQ(fLayout.fEditor.fTree.fBag.fHold, &outer.fHold);
+}
+
+TEST_F(PageLayoutTest, ANoOpResizeKeepsTheFormatting)
+{
+    EXPECT_EQ(TPageLayout_Resize(&fLayout, 210, 110), 0);
+    EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+    EXPECT_EQ(TPageLayout_Resize(&fLayout, 300, 110), 1);
+    EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+    EXPECT_EQ(fLayout.fViewWidth, 300);  // the vertical bar is shown: no room kept for it
+}
+
+}  // namespace
