@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint32_t kNoColor = 0xFF000000u;
-constexpr int32_t kMeasure = 16;
 constexpr int32_t kDefaultFontHeight = 16;
 constexpr int32_t kJapaneseLangSet = 1;
 constexpr int32_t kUTF16BE = 33;
@@ -46,13 +45,12 @@ int32_t FontHeight(TPageDepot* depot, void* font)
 bool Measure(TPageDepot* depot, void* control, const TPageInputControlSpec* spec, int32_t* out_width,
              int32_t* out_height)
 {
-    TBrowserControlValue size{};
-    size.fProperty = kMeasure;
-    size.fRecord = spec;
-    size.fFont = spec->fFont;
+    TPWSAttribute size{};
+    size.fCode = PWS_ATTR_MEASURE;
+    size.fValue[0] = reinterpret_cast<intptr_t>(spec);
     if (!TBrowserPane_AWSGetControlValue(depot->fPane, control, &size)) return false;
-    *out_width = size.fIndex > 0 ? size.fIndex : 0;
-    *out_height = size.fSecondIndex > 0 ? size.fSecondIndex : 0;
+    *out_width = size.fValue[1] > 0 ? int32_t(size.fValue[1]) : 0;
+    *out_height = size.fValue[2] > 0 ? int32_t(size.fValue[2]) : 0;
     return true;
 }
 

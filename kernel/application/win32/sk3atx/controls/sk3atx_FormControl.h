@@ -25,6 +25,8 @@ enum class NativeControlType : int32_t {
     Select = 11,
 };
 
+struct CSK3Font;
+
 // The core's creation record, as far as the host reads it. `value` is the
 // initial text or caption (nil for none) of `valueLength` bytes.
 struct NativeControlRecord {
@@ -43,6 +45,9 @@ struct NativeControlRecord {
     int32_t inputMode;
     const char* format;  // nil for none
     int32_t charsetId;
+    // The core's words: its host window object and the font the control is made and measured in.
+    void* hostWindow;
+    CSK3Font* font;
 };
 
 // What the preferred size is measured with: the core font's metrics, the

@@ -42,29 +42,29 @@ void* MakeControl(void*, const TPageInputControlSpec* spec, int32_t)
     gMade.push_back(spec->fInput);
     return reinterpret_cast<void*>(uintptr_t(gMade.size()));
 }
-int32_t SetControl(void*, TBrowserControlValue*) { return 1; }
-int32_t GetControl(void* control, TBrowserControlValue* value)
+int32_t SetControl(void*, TPWSAttribute*) { return 1; }
+int32_t GetControl(void* control, TPWSAttribute* value)
 {
     const bool file = control == reinterpret_cast<void*>(uintptr_t(1));
-    switch (value->fProperty) {
+    switch (value->fCode) {
     case PWS_ATTR_VALUE:
-        value->fText = CoreCopy(file ? gFile.path.substr(gFile.path.rfind('/') + 1) : "");
+        TPWSAttribute_SetText(value, CoreCopy(file ? gFile.path.substr(gFile.path.rfind('/') + 1) : ""));
         return 1;
     case PWS_ATTR_PATH:
         if (!file) return 0;
-        value->fText = CoreCopy(gFile.path);
+        TPWSAttribute_SetText(value, CoreCopy(gFile.path));
         return 1;
     case PWS_ATTR_SECOND_TEXT:
         if (!file || gFile.type.empty()) return 0;
-        value->fText = CoreCopy(gFile.type);
+        TPWSAttribute_SetText(value, CoreCopy(gFile.type));
         return 1;
     case PWS_ATTR_FILE_DATA:
         ++gFile.dataAsked;
         if (!file || !gFile.answered) return 0;
-        value->fText = CoreCopy(gFile.data);
-        value->fNumber = int32_t(gFile.data.size());
+        TPWSAttribute_SetText(value, CoreCopy(gFile.data));
+        value->fValue[1] = int32_t(gFile.data.size());
         return 1;
-    case 16: value->fIndex = 40; value->fSecondIndex = 18; return 1;
+    case PWS_ATTR_MEASURE: value->fValue[1] = 40; value->fValue[2] = 18; return 1;
     default: return 0;
     }
 }

@@ -287,28 +287,28 @@ void* HoldControl(void*, const TPageInputControlSpec* spec, int32_t)
                      {}, -1});
     return reinterpret_cast<void*>(uintptr_t(gHeld.size()));
 }
-int32_t SetHeld(void* control, TBrowserControlValue* value)
+int32_t SetHeld(void* control, TPWSAttribute* value)
 {
     HeldControl& c = Held(control);
-    if (value->fProperty == PWS_ATTR_VALUE) c.text = value->fText ? value->fText : "";
-    if (value->fProperty == PWS_ATTR_CHECKED) c.checked = value->fNumber != 0;
-    if (value->fProperty == PWS_ATTR_OPTION_SELECTED && value->fNumber) c.chosen = value->fIndex;
+    if (value->fCode == PWS_ATTR_VALUE) c.text = TPWSAttribute_Text(value) ? TPWSAttribute_Text(value) : "";
+    if (value->fCode == PWS_ATTR_CHECKED) c.checked = value->fValue[0] != 0;
+    if (value->fCode == PWS_ATTR_OPTION_SELECTED && value->fValue[0]) c.chosen = int32_t(value->fValue[1]);
     return 1;
 }
-int32_t GetHeld(void* control, TBrowserControlValue* value)
+int32_t GetHeld(void* control, TPWSAttribute* value)
 {
     HeldControl& c = Held(control);
-    switch (value->fProperty) {
+    switch (value->fCode) {
     case PWS_ATTR_VALUE: {
         // The core frees the text the host gives.
         auto* text = static_cast<char*>(tova_std_memory_alloc(int32_t(c.text.size() + 1)));
         std::memcpy(text, c.text.c_str(), c.text.size() + 1);
-        value->fText = text;
+        TPWSAttribute_SetText(value, text);
         return 1;
     }
-    case PWS_ATTR_CHECKED: value->fNumber = c.checked; return 1;
-    case PWS_ATTR_OPTION_SELECTED: value->fNumber = c.chosen == value->fIndex; return 1;
-    case 16: value->fIndex = 40; value->fSecondIndex = 18; return 1;
+    case PWS_ATTR_CHECKED: value->fValue[0] = c.checked; return 1;
+    case PWS_ATTR_OPTION_SELECTED: value->fValue[0] = c.chosen == value->fValue[1]; return 1;
+    case PWS_ATTR_MEASURE: value->fValue[1] = 40; value->fValue[2] = 18; return 1;
     default: return 0;
     }
 }
@@ -776,11 +776,11 @@ void* MakeControl(void*, const TPageInputControlSpec* spec, int32_t)
                      spec->fSize, spec->fRows, spec->fColumns, spec->fChecked != 0});
     return reinterpret_cast<void*>(uintptr_t(0xC00 + gMade.size()));
 }
-int32_t MeasureControl(void*, TBrowserControlValue* value)
+int32_t MeasureControl(void*, TPWSAttribute* value)
 {
-    if (value->fProperty != 16 || !value->fRecord) return 0;
-    value->fIndex = 40;
-    value->fSecondIndex = 18;
+    if (value->fCode != PWS_ATTR_MEASURE || !value->fValue[0]) return 0;
+    value->fValue[1] = 40;
+    value->fValue[2] = 18;
     return 1;
 }
 void DestroyControl(void*, void* control, int32_t) { gDestroyed.push_back(uintptr_t(control)); }

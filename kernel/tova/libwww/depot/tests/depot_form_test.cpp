@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libplate/pltypes.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_charsetlib.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
@@ -271,12 +272,12 @@ TEST_F(DepotFormTest, ControlsWithoutAHostControlOrAMaximumLengthKeepTheirWords)
 
 void* MakeAnyControl(void*, const TPageInputControlSpec*, int32_t) { return reinterpret_cast<void*>(uintptr_t(1)); }
 // A host that makes a control ten pixels a character, a row or a column.
-int32_t MeasureBySize(void*, TBrowserControlValue* value)
+int32_t MeasureBySize(void*, TPWSAttribute* value)
 {
-    if (value->fProperty != 16 || !value->fRecord) return 0;
-    const auto* spec = static_cast<const TPageInputControlSpec*>(value->fRecord);
-    value->fIndex = 10 * (spec->fSize + spec->fColumns);
-    value->fSecondIndex = 10 * (1 + spec->fRows);
+    if (value->fCode != PWS_ATTR_MEASURE || !value->fValue[0]) return 0;
+    const auto* spec = reinterpret_cast<const TPageInputControlSpec*>(value->fValue[0]);
+    value->fValue[1] = 10 * (spec->fSize + spec->fColumns);
+    value->fValue[2] = 10 * (1 + spec->fRows);
     return 1;
 }
 

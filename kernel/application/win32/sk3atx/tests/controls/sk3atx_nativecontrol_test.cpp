@@ -80,13 +80,14 @@ TEST_F(NativeControlTest, EditValueRoundTripsThroughTheDisplayWords)
         char text[32] = {};
         if (row.value)
             std::strcpy(text, row.value);
-        const TAWSControlValue in{0, row.value ? text : nullptr, 0, 0, 0, nullptr};
+        TPWSAttribute in{PWS_ATTR_VALUE, {}};
+        TPWSAttribute_SetText(&in, row.value ? text : nullptr);
         EXPECT_EQ(set(control, &in), 1) << row.name;
-        TAWSControlValue out{0, nullptr, 0, 0, 0, nullptr};
+        TPWSAttribute out{PWS_ATTR_VALUE, {}};
         EXPECT_EQ(get(control, &out), 1) << row.name;
-        ASSERT_NE(out.fText, nullptr) << row.name;
-        EXPECT_EQ(std::string(out.fText), row.expected) << row.name;
-        tova_std_memory_free(out.fText);
+        ASSERT_NE(TPWSAttribute_Text(&out), nullptr) << row.name;
+        EXPECT_EQ(std::string(TPWSAttribute_Text(&out)), row.expected) << row.name;
+        tova_std_memory_free(TPWSAttribute_Text(&out));
         dispose(nullptr, control, row.type);
     }
     // Word 43 makes nothing for a type without a window, or without a pane.

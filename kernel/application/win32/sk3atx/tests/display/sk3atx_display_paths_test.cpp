@@ -361,13 +361,11 @@ TEST_F(DisplayPathTest, PreferredSizeIsMeasuredInTheComponentsFont)
         {"without one", nullptr, 0, 8},
     };
     for (const Row& row : rows) {
-        TAWSControlValue value{};
-        value.fProperty = 16;
-        value.fRecord = &record;
-        value.fFont = row.font;
+        record.font = row.font;
+        TPWSAttribute value{PWS_ATTR_MEASURE, {reinterpret_cast<intptr_t>(&record)}};
         EXPECT_EQ(Win32GUI_GetControlValue(control, &value), 1) << row.name;
-        EXPECT_EQ(value.fIndex, row.width) << row.name;
-        EXPECT_EQ(value.fSecondIndex, row.height) << row.name;
+        EXPECT_EQ(value.fValue[1], row.width) << row.name;
+        EXPECT_EQ(value.fValue[2], row.height) << row.name;
     }
     Win32GUI_DisposeControl(nullptr, control, record.type);
     Win32GUI_DisposeFont(font);
