@@ -45,9 +45,7 @@ struct NativeControlRecord {
     int32_t inputMode;
     const char* format;  // nil for none
     int32_t charsetId;
-    // The core's words: its host window object and the font the control is made and measured in.
-    void* hostWindow;
-    CSK3Font* font;
+    CSK3Font* font;  // the core's font the control is made and measured in
 };
 
 // What the preferred size is measured with: the core font's metrics, the

@@ -880,13 +880,37 @@ void Win32GUI_Flush() {}
 
 // ---- Native form controls ------------------------------------------------------------------------
 
-TNativeControl* Win32GUI_CreateControl(CPane* pane, const NativeControlRecord* record, int32_t fontHeight)
+NativeControlRecord Win32GUI_NativeRecordOf(const TPWSControlDesc* desc)
 {
-    if (!pane || !record || !pane->fWindow)
+    NativeControlRecord r{};
+    r.type = desc->fKind;
+    r.value = desc->fValue;
+    r.valueLength = desc->fValueLength;
+    r.size = desc->fSize;
+    r.maxLength = desc->fMaxLength;
+    r.check = desc->fChecked;
+    r.columns = desc->fColumns;
+    r.rows = desc->fRows;
+    r.multiple = desc->fMultiple;
+    r.disabled = desc->fDisabled;
+    r.readOnly = desc->fReadOnly;
+    // The host hands the handle back with what the user does to the control.
+    r.controlId = static_cast<int32_t>(desc->fPix);
+    r.inputMode = desc->fInfoWord;
+    r.format = desc->fInfoString;
+    r.charsetId = desc->fCharset;
+    r.font = static_cast<CSK3Font*>(desc->fFont);
+    return r;
+}
+
+TNativeControl* Win32GUI_CreateControl(CPane* pane, const TPWSControlDesc* desc, int32_t fontHeight)
+{
+    if (!pane || !desc || !pane->fWindow)
         return nullptr;
     const plat::Rect c = plat::WindowClientRect(pane->fWindow);
     const TNativeCreate create{pane->fWindow, fontHeight, nullptr, c.width(), c.height()};
-    return NativeControl_Create(record, &create);
+    const NativeControlRecord record = Win32GUI_NativeRecordOf(desc);
+    return NativeControl_Create(&record, &create);
 }
 
 namespace {
@@ -905,9 +929,7 @@ TNativeValue NativeValueOf(const TPWSAttribute* value)
     if (IsTextProperty(value->fCode)) {
         v.text = TPWSAttribute_Text(value);
         v.textLength = v.text ? static_cast<int32_t>(std::strlen(v.text)) : 0;
-    } else if (value->fCode == 16) {
-        v.record = reinterpret_cast<const NativeControlRecord*>(value->fValue[0]);
-    } else {
+    } else if (value->fCode != PWS_ATTR_MEASURE) {
         v.number = static_cast<int32_t>(value->fValue[0]);
     }
     v.index = static_cast<int32_t>(value->fValue[1]);
@@ -932,16 +954,21 @@ int32_t Win32GUI_GetControlValue(TNativeControl* control, TPWSAttribute* value)
     TNativeValue v = NativeValueOf(value);
     v.text = nullptr;
     v.textLength = 0;
-    CSK3Font* font = v.record ? v.record->font : nullptr;
-    if (v.property == 16 && font) {
+    const auto* desc = reinterpret_cast<const TPWSControlDesc*>(value->fValue[0]);
+    NativeControlRecord record{};
+    if (value->fCode == PWS_ATTR_MEASURE && desc) {
+        record = Win32GUI_NativeRecordOf(desc);
+        v.record = &record;
+    }
+    if (v.record && record.font) {
         // The preferred size is measured in the component's own font.
-        if (const plat::text::Font* platform = Font_Platform(font)) {
+        if (const plat::text::Font* platform = Font_Platform(record.font)) {
             const plat::text::FontMetrics& m = platform->metrics();
             v.metrics = NativeFontMetrics{m.ascent, m.descent, m.averageCharWidth, m.maxCharWidth};
         }
-        if (v.record->value)
+        if (record.value)
             v.captionWidth =
-                Win32GUI_GetTextWidth(nullptr, font, v.record->value, v.record->valueLength, v.record->charsetId);
+                Win32GUI_GetTextWidth(nullptr, record.font, record.value, record.valueLength, record.charsetId);
     }
     const int32_t result = NativeControl_GetValue(control, &v);
     if (value->fCode == PWS_ATTR_FILE_DATA) {

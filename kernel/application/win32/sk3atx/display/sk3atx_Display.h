@@ -186,7 +186,7 @@ void Win32GUI_Flush();
 // Words 44 and 45 take the toolkit's attribute record (its words by code
 // in pltypes.h): set reads a zero-terminated text (nil: none) or numbers;
 // get writes numbers or a new core string (a tank block the core frees) or
-// nil. Property 16 measures the record in word 0 with the record's font
+// nil. Property 16 measures the control information in word 0 in its font
 // (nil: the metrics and the caption width are 0).
 // The core's option record of word 46.
 struct TAWSControlOption {
@@ -196,7 +196,9 @@ struct TAWSControlOption {
 };
 
 // Words 43-47, 50-52 and 58: the native form controls.
-TNativeControl* Win32GUI_CreateControl(CPane* pane, const NativeControlRecord* record, int32_t fontHeight);
+// The core's control information (pltypes.h) read as the native controls' record.
+NativeControlRecord Win32GUI_NativeRecordOf(const TPWSControlDesc* desc);
+TNativeControl* Win32GUI_CreateControl(CPane* pane, const TPWSControlDesc* desc, int32_t fontHeight);
 int32_t Win32GUI_SetControlValue(TNativeControl* control, const TPWSAttribute* value);
 int32_t Win32GUI_GetControlValue(TNativeControl* control, TPWSAttribute* value);
 int32_t Win32GUI_AddOption(TNativeControl* control, const TAWSControlOption* option, int32_t position);

@@ -37,9 +37,9 @@ char* CoreCopy(const std::string& bytes)
     block[bytes.size()] = 0;
     return block;
 }
-void* MakeControl(void*, const TPageInputControlSpec* spec, int32_t)
+void* MakeControl(void*, const TPWSControlDesc* spec, int32_t)
 {
-    gMade.push_back(spec->fInput);
+    gMade.push_back(spec->fPix);
     return reinterpret_cast<void*>(uintptr_t(gMade.size()));
 }
 int32_t SetControl(void*, TPWSAttribute*) { return 1; }

@@ -280,9 +280,9 @@ struct HeldControl {
 };
 std::vector<HeldControl> gHeld;
 HeldControl& Held(void* control) { return gHeld[uintptr_t(control) - 1]; }
-void* HoldControl(void*, const TPageInputControlSpec* spec, int32_t)
+void* HoldControl(void*, const TPWSControlDesc* spec, int32_t)
 {
-    gHeld.push_back({spec->fInputType, spec->fInput,
+    gHeld.push_back({spec->fKind, spec->fPix,
                      spec->fValue ? std::string(spec->fValue, size_t(spec->fValueLength)) : "", spec->fChecked != 0,
                      {}, -1});
     return reinterpret_cast<void*>(uintptr_t(gHeld.size()));
@@ -770,9 +770,9 @@ struct MadeControl {
 };
 std::vector<MadeControl> gMade;
 std::vector<uintptr_t> gDestroyed;
-void* MakeControl(void*, const TPageInputControlSpec* spec, int32_t)
+void* MakeControl(void*, const TPWSControlDesc* spec, int32_t)
 {
-    gMade.push_back({spec->fInputType, spec->fValue ? std::string(spec->fValue, size_t(spec->fValueLength)) : "-",
+    gMade.push_back({spec->fKind, spec->fValue ? std::string(spec->fValue, size_t(spec->fValueLength)) : "-",
                      spec->fSize, spec->fRows, spec->fColumns, spec->fChecked != 0});
     return reinterpret_cast<void*>(uintptr_t(0xC00 + gMade.size()));
 }

@@ -17,7 +17,7 @@ namespace host_controls {
 
 inline int32_t gMade = 0;
 inline std::map<void*, std::string> gTexts;
-inline void* MakeControl(void*, const TPageInputControlSpec* spec, int32_t)
+inline void* MakeControl(void*, const TPWSControlDesc* spec, int32_t)
 {
     void* control = reinterpret_cast<void*>(uintptr_t(0xC00 + ++gMade));
     gTexts[control] = spec && spec->fValue ? std::string(spec->fValue, size_t(spec->fValueLength > 0 ? spec->fValueLength : 0))

@@ -106,8 +106,8 @@ inline intptr_t RemoveOption(void* control, intptr_t, intptr_t, intptr_t)
 }
 inline int32_t ControlProperty(void* control, TPWSAttribute* value)
 {
-    const auto* spec = reinterpret_cast<const TPageInputControlSpec*>(value->fValue[0]);
-    if (value->fCode != PWS_ATTR_MEASURE || !spec || spec->fInputType != TOVA_PAGEINPUT_SELECT)
+    const auto* spec = reinterpret_cast<const TPWSControlDesc*>(value->fValue[0]);
+    if (value->fCode != PWS_ATTR_MEASURE || !spec || spec->fKind != TOVA_PAGEINPUT_SELECT)
         return host_controls::ControlProperty(control, value);
     value->fValue[1] = 40 + 10 * gOptions[control];
     value->fValue[2] = 18;

@@ -270,12 +270,66 @@ TEST_F(DepotFormTest, ControlsWithoutAHostControlOrAMaximumLengthKeepTheirWords)
     EXPECT_EQ(Read(text).fMaxLength, 4);
 }
 
-void* MakeAnyControl(void*, const TPageInputControlSpec*, int32_t) { return reinterpret_cast<void*>(uintptr_t(1)); }
+// The control information a control is made from: the input's kind, handle,
+// sizes, limit and state, its input mode and format as the field's info word
+// and string, a select's option count as its rows, and the page's colours.
+TEST_F(DepotFormTest, TheControlInformationCarriesTheInputsWords)
+{
+    TPageInputInfo text = Info(TOVA_PAGEINPUT_TEXT);
+    text.fSize = 12;
+    text.fMaxLength = 8;
+    text.fInputMode = 4;
+    text.fFormat = "*N";
+    text.fReadOnly = tova_true;
+    text.fTextColor = 0x112233;
+    const tova_pix field = Make(text, "n", "12");
+    TPageInputInfo rows = Info(TOVA_PAGEINPUT_TEXTAREA);
+    rows.fRows = 3;
+    rows.fColumns = 20;
+    const tova_pix area = Make(rows);
+    TPageInputInfo box = Info(TOVA_PAGEINPUT_CHECKBOX);
+    box.fChecked = tova_true;
+    box.fDisabled = tova_true;
+    const tova_pix mark = Make(box);
+    const tova_pix select = Make(Info(TOVA_PAGEINPUT_SELECT));
+    TPageInputInfo option = Info(TOVA_PAGEINPUT_OPTION);
+    option.fSelect = select;
+    for (int i = 0; i < 3; ++i) (void)Make(option);
+
+    TPWSControlDesc desc;
+    TPageDepot_FillControlInfo(&fDepot, field, &text, &desc);
+    EXPECT_EQ(desc.fKind, TOVA_PAGEINPUT_TEXT);
+    EXPECT_EQ(desc.fPix, field);
+    EXPECT_EQ(desc.fSize, 12);
+    EXPECT_EQ(desc.fMaxLength, 8);
+    EXPECT_EQ(desc.fInfoWord, 4);
+    EXPECT_STREQ(desc.fInfoString, "*N");
+    EXPECT_TRUE(desc.fReadOnly);
+    EXPECT_FALSE(desc.fDisabled);
+    EXPECT_EQ(desc.fForeColor, 0x112233u);
+    EXPECT_EQ(desc.fBackColor, 0xFF000000u) << "no background";
+    EXPECT_EQ(desc.fValue, nullptr) << "the value is pinned by the caller";
+    EXPECT_EQ(desc.fCreateFlag, 0);
+
+    TPageDepot_FillControlInfo(&fDepot, area, nullptr, &desc);
+    EXPECT_EQ(desc.fRows, 3);
+    EXPECT_EQ(desc.fColumns, 20);
+    EXPECT_EQ(desc.fInfoString, nullptr);
+    EXPECT_EQ(desc.fMaxLength, -1);
+    TPageDepot_FillControlInfo(&fDepot, mark, nullptr, &desc);
+    EXPECT_TRUE(desc.fChecked);
+    EXPECT_TRUE(desc.fDisabled);
+    TPageDepot_FillControlInfo(&fDepot, select, nullptr, &desc);
+    EXPECT_EQ(desc.fKind, TOVA_PAGEINPUT_SELECT);
+    EXPECT_EQ(desc.fRows, 3);
+}
+
+void* MakeAnyControl(void*, const TPWSControlDesc*, int32_t) { return reinterpret_cast<void*>(uintptr_t(1)); }
 // A host that makes a control ten pixels a character, a row or a column.
 int32_t MeasureBySize(void*, TPWSAttribute* value)
 {
     if (value->fCode != PWS_ATTR_MEASURE || !value->fValue[0]) return 0;
-    const auto* spec = reinterpret_cast<const TPageInputControlSpec*>(value->fValue[0]);
+    const auto* spec = reinterpret_cast<const TPWSControlDesc*>(value->fValue[0]);
     value->fValue[1] = 10 * (spec->fSize + spec->fColumns);
     value->fValue[2] = 10 * (1 + spec->fRows);
     return 1;

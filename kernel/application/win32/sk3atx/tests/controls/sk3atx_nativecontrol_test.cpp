@@ -68,13 +68,13 @@ TEST_F(NativeControlTest, EditValueRoundTripsThroughTheDisplayWords)
         {"nil value empties", 0, nullptr, ""},
     };
     for (const Row& row : rows) {
-        NativeControlRecord record{};
-        record.type = row.type;
-        record.size = 10;
-        record.maxLength = -1;
-        record.columns = 20;
-        record.rows = 3;
-        record.controlId = 7;
+        TPWSControlDesc record{};
+        record.fKind = row.type;
+        record.fSize = 10;
+        record.fMaxLength = -1;
+        record.fColumns = 20;
+        record.fRows = 3;
+        record.fPix = 7;
         TNativeControl* control = create(pane, &record, 12);
         ASSERT_NE(control, nullptr) << row.name;
         char text[32] = {};
@@ -91,8 +91,8 @@ TEST_F(NativeControlTest, EditValueRoundTripsThroughTheDisplayWords)
         dispose(nullptr, control, row.type);
     }
     // Word 43 makes nothing for a type without a window, or without a pane.
-    NativeControlRecord hidden{};
-    hidden.type = 7;
+    TPWSControlDesc hidden{};
+    hidden.fKind = 7;
     EXPECT_EQ(create(pane, &hidden, 12), nullptr);
     EXPECT_EQ(create(nullptr, &hidden, 12), nullptr);
 
