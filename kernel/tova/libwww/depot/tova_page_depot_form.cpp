@@ -121,10 +121,12 @@ void TPageDepot_FillControlInfo(TPageDepot* depot, tova_pix input, const TPageIn
     desc->fReadOnly = (flags & TOVA_PAGEINPUT_FLAG_READONLY) ? tova_true : tova_false;
     desc->fForeColor = record.fColors[0];
     desc->fBackColor = record.fColors[1];
-    desc->fSize = record.fSize;
+    // A select shows one row at least, when the page asks for none.
+    const bool select = record.fInputType == TOVA_PAGEINPUT_SELECT;
+    desc->fSize = select && record.fSize < 1 ? 1 : record.fSize;
     desc->fMaxLength = record.fMaxLength;
     desc->fInfoWord = record.fInputMode;
-    desc->fRows = record.fInputType == TOVA_PAGEINPUT_SELECT ? record.fOptionCount : record.fRows;
+    desc->fRows = select ? record.fOptionCount : record.fRows;
     desc->fColumns = record.fColumns;
     // The depot keeps no direction of its own: every control runs left to right.
     desc->fRightToLeft = 0;

@@ -810,7 +810,7 @@ TEST_F(WinImageTest, AFormsControlsAreMadeByTheHostAndGoWithThePage)
         {TOVA_PAGEINPUT_PASSWORD, "-", 20, 0, 0, false},
         {TOVA_PAGEINPUT_CHECKBOX, "on", 0, 0, 0, true},
         {TOVA_PAGEINPUT_FILE, "-", 20, 0, 0, false},
-        {11, "-", 0, 0, 0, false},
+        {11, "-", 1, 0, 0, false},  // a select shows one row at least
         {TOVA_PAGEINPUT_TEXTAREA, "-", 0, 2, 9, false},
         {4, "Submit", 0, 0, 0, false},
     };
