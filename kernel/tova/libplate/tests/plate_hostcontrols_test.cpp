@@ -89,6 +89,7 @@ TEST_F(HostControlsTest, AControlOfTheHostsPaneIsAComponentDrawnIntoThatPane)
     Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), button, 4);
     for (const TPLHostPane& row : fGlobal->fHostPanes)
         EXPECT_FALSE(row.fPlate) << "the pane plate stayed after the last control";
+    EXPECT_NE(TPL_GetRootPane(fPL), pane) << "the window kept a root pane that is gone";
 }
 
 // A host pane the window does not know, a kind that makes no component, and
@@ -104,6 +105,15 @@ TEST_F(HostControlsTest, UnknownPanesAndKindsMakeNothing)
     Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), nullptr);
     for (const TPLHostPane& row : fGlobal->fHostPanes)
         EXPECT_FALSE(row.fPlate) << "a pane plate was left without controls";
+    // Every row taken by other panes: the pane gets no plate, and no row is overwritten.
+    TBrowserPane others[kPL_HostPaneCount];
+    for (int32_t i = 0; i < kPL_HostPaneCount; ++i)
+        fGlobal->fHostPanes[i] = TPLHostPane{&others[i], TPLPlate{uint32_t(0x900 + i)}, 1};
+    EXPECT_EQ(Make(2, 0x406), nullptr);
+    for (int32_t i = 0; i < kPL_HostPaneCount; ++i)
+        EXPECT_EQ(fGlobal->fHostPanes[i].fPane, &others[i]) << i;
+    for (TPLHostPane& row : fGlobal->fHostPanes)
+        row = TPLHostPane{};
 }
 
 // The focus word with a text field focuses and activates it: the host's
