@@ -123,18 +123,20 @@ TEST_F(FormFileTest, TheFilePartCarriesTheBytesTheControlGave)
         const char* type;
         std::string part;  // what the body must hold; empty: no request
         int32_t asked;
+        bool empty = false;  // the control gives no bytes of a file it has
     } rows[] = {
         {"the control's bytes and type", "/multi", true, "image/gif",
          "name=\"up\"; filename=\"" + on_disk.Name() + "\"\r\nContent-Type: image/gif\r\n\r\n" + given + "\r\n", 1},
         {"no type from the control", "/multi", true, "",
          "Content-Type: application/octet-stream\r\n\r\n" + given + "\r\n", 1},
         {"no bytes from the control", "/multi", false, "", "", 1},
+        {"an empty file", "/multi", true, "", "Content-Type: application/octet-stream\r\n\r\n\r\n", 1, true},
         {"url-encoded", "/url", true, "", "up=" + on_disk.Name() + "&h=1&go=send", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         gMade.clear();
-        gFile = FileControl{on_disk.Path(), given, row.answered, row.type};
+        gFile = FileControl{on_disk.Path(), row.empty ? "" : given, row.answered, row.type};
         ASSERT_TRUE(Show(server, row.path));
         ASSERT_EQ(gMade.size(), 2u) << "the file control and the button";
         const size_t before = server.Requests().size();

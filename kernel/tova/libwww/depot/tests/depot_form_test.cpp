@@ -321,6 +321,7 @@ TEST_F(DepotFormTest, TheControlInformationCarriesTheInputsWords)
     EXPECT_TRUE(desc.fDisabled);
     TPageDepot_FillControlInfo(&fDepot, select, nullptr, &desc);
     EXPECT_EQ(desc.fKind, TOVA_PAGEINPUT_SELECT);
+    EXPECT_EQ(desc.fSize, 1) << "a select without a size shows one row";
     EXPECT_EQ(desc.fRows, 3);
 }
 
@@ -333,6 +334,69 @@ int32_t MeasureBySize(void*, TPWSAttribute* value)
     value->fValue[1] = 10 * (spec->fSize + spec->fColumns);
     value->fValue[2] = 10 * (1 + spec->fRows);
     return 1;
+}
+
+// What the host's control was told and asked, word by word.
+struct ToldAttribute {
+    int32_t fCode;
+    std::string fText;
+    intptr_t fWord1, fWord2;
+    bool operator==(const ToldAttribute&) const = default;
+};
+std::vector<ToldAttribute> gTold;
+bool IsText(int32_t code) { return code == PWS_ATTR_VALUE || code == PWS_ATTR_OPTION_TEXT || code == PWS_ATTR_PATH; }
+int32_t TellHost(void*, TPWSAttribute* value)
+{
+    const char* text = IsText(value->fCode) ? TPWSAttribute_Text(value) : nullptr;
+    gTold.push_back({value->fCode, text ? text : std::to_string(value->fValue[0]), value->fValue[1], value->fValue[2]});
+    return 1;
+}
+int32_t AskHost(void*, TPWSAttribute* value)
+{
+    gTold.push_back({-value->fCode, "", value->fValue[1], value->fValue[2]});
+    value->fValue[0] = value->fCode == PWS_ATTR_OPTION_SELECTED && value->fValue[1] == 1;
+    return 1;
+}
+
+// The depot speaks to a control in the toolkit's attribute words: a text
+// with its charset in word 1, an option's text with its charset and index,
+// an option's state asked by its index in word 1, the answer in word 0.
+TEST_F(DepotFormTest, AControlIsToldAndAskedInTheAttributesWords)
+{
+    TAWSInterface display;
+    TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeAnyControl);
+    display.fWords[kAWSSlot_SetControlProperty] = reinterpret_cast<void*>(TellHost);
+    display.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(AskHost);
+    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
+    fBrowser.fAWSDisplay[0] = &display;
+    const tova_pix field = Make(Info(TOVA_PAGEINPUT_TEXT, tova_pix_nil, TOVA_CHARSET_SHIFT_JIS), "n", "ab");
+    const tova_pix select = Make(Info(TOVA_PAGEINPUT_SELECT));
+    TPageInputInfo option = Info(TOVA_PAGEINPUT_OPTION);
+    option.fSelect = select;
+    const tova_pix first = Make(option), second = Make(option);
+    ASSERT_TRUE(TPageDepot_CreateInputControl(&fDepot, field, nullptr));
+    for (tova_pix at : {first, second}) {
+        TPageInput r = Read(at);
+        r.fHostWidget = reinterpret_cast<void*>(uintptr_t(1));
+        TPageDepot_WriteInput(&fDepot, at, r);
+    }
+    gTold.clear();
+    TPageDepot_PushInputValue(&fDepot, field);
+    TPageDepot_SetOptionText(&fDepot, second, String_NewCS("two"));
+    tova_bool chosen[2] = {tova_true, tova_false};
+    ASSERT_EQ(TPageDepot_GetOptionSelected(&fDepot, first, &chosen[0], 0), 0);
+    ASSERT_EQ(TPageDepot_GetOptionSelected(&fDepot, second, &chosen[1], 0), 0);
+    const std::vector<ToldAttribute> expected = {
+        {PWS_ATTR_VALUE, "ab", TOVA_CHARSET_SHIFT_JIS, 0},
+        {PWS_ATTR_OPTION_TEXT, "two", TPageDepot_DocumentCharset(&fDepot, 1), 1},
+        {-PWS_ATTR_OPTION_SELECTED, "", 0, 0},
+        {-PWS_ATTR_OPTION_SELECTED, "", 1, 0},
+    };
+    EXPECT_EQ(gTold, expected);
+    EXPECT_FALSE(chosen[0]);
+    EXPECT_TRUE(chosen[1]);
+    fBrowser.fAWSDisplay[0] = kept;
 }
 
 // A control's size words set again measure it again; only a change in what
