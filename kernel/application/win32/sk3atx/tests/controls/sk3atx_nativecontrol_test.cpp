@@ -96,6 +96,29 @@ TEST_F(NativeControlTest, EditValueRoundTripsThroughTheDisplayWords)
     EXPECT_EQ(create(pane, &hidden, 12), nullptr);
     EXPECT_EQ(create(nullptr, &hidden, 12), nullptr);
 
+    // A drop-down's options are named by their index: in word 2 for the
+    // text, in word 1 for the state, which is answered in word 0.
+    TPWSControlDesc select{};
+    select.fKind = 11;
+    select.fSize = 1;
+    TNativeControl* choice = create(pane, &select, 12);
+    ASSERT_NE(choice, nullptr);
+    auto* add = WordAs<decltype(Win32GUI_AddOption)>(kAWS_AddOptionProc);
+    const TAWSControlOption one{"one", tova_false, 5}, two{"two", tova_true, 6};
+    EXPECT_EQ(add(choice, &one, -1), 1);
+    EXPECT_EQ(add(choice, &two, -1), 1);
+    TPWSAttribute text{PWS_ATTR_OPTION_TEXT, {0, 0, 1}};
+    ASSERT_EQ(get(choice, &text), 1);
+    ASSERT_NE(TPWSAttribute_Text(&text), nullptr);
+    EXPECT_STREQ(TPWSAttribute_Text(&text), "two");
+    tova_std_memory_free(TPWSAttribute_Text(&text));
+    for (int32_t index : {0, 1}) {
+        TPWSAttribute chosen{PWS_ATTR_OPTION_SELECTED, {7, index}};
+        ASSERT_EQ(get(choice, &chosen), 1) << index;
+        EXPECT_EQ(chosen.fValue[0], index == 1 ? 1 : 0) << index;
+    }
+    dispose(nullptr, choice, 11);
+
     TTankUsage after{};
     tova_std_memory_debug_usage(&after);
     EXPECT_EQ(after.fHandles, before.fHandles) << "handles left in the tank";
