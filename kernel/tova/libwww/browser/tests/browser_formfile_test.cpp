@@ -129,8 +129,8 @@ TEST_F(FormFileTest, TheFilePartCarriesTheBytesTheControlGave)
          "name=\"up\"; filename=\"" + on_disk.Name() + "\"\r\nContent-Type: image/gif\r\n\r\n" + given + "\r\n", 1},
         {"no type from the control", "/multi", true, "",
          "Content-Type: application/octet-stream\r\n\r\n" + given + "\r\n", 1},
-        {"no bytes from the control", "/multi", false, "", "", 1},
         {"an empty file", "/multi", true, "", "Content-Type: application/octet-stream\r\n\r\n\r\n", 1, true},
+        {"no bytes from the control", "/multi", false, "", "", 1},
         {"url-encoded", "/url", true, "", "up=" + on_disk.Name() + "&h=1&go=send", 0},
     };
     for (const Row& row : rows) {
