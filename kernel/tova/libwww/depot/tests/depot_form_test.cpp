@@ -360,7 +360,7 @@ int32_t AskHost(void*, TPWSAttribute* value)
 
 // The depot speaks to a control in the toolkit's attribute words: a text
 // with its charset in word 1, an option's text with its charset and index,
-// an option's state asked by its index in word 1, the answer in word 0.
+// an option's state told and asked by its index in word 1, the answer in word 0.
 TEST_F(DepotFormTest, AControlIsToldAndAskedInTheAttributesWords)
 {
     TAWSInterface display;
@@ -383,12 +383,14 @@ TEST_F(DepotFormTest, AControlIsToldAndAskedInTheAttributesWords)
     }
     gTold.clear();
     TPageDepot_PushInputValue(&fDepot, field);
+    TPageDepot_PushInputValue(&fDepot, second);
     TPageDepot_SetOptionText(&fDepot, second, String_NewCS("two"));
     tova_bool chosen[2] = {tova_true, tova_false};
     ASSERT_EQ(TPageDepot_GetOptionSelected(&fDepot, first, &chosen[0], 0), 0);
     ASSERT_EQ(TPageDepot_GetOptionSelected(&fDepot, second, &chosen[1], 0), 0);
     const std::vector<ToldAttribute> expected = {
         {PWS_ATTR_VALUE, "ab", TOVA_CHARSET_SHIFT_JIS, 0},
+        {PWS_ATTR_OPTION_SELECTED, "0", 1, 0},
         {PWS_ATTR_OPTION_TEXT, "two", TPageDepot_DocumentCharset(&fDepot, 1), 1},
         {-PWS_ATTR_OPTION_SELECTED, "", 0, 0},
         {-PWS_ATTR_OPTION_SELECTED, "", 1, 0},
