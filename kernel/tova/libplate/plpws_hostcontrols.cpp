@@ -69,8 +69,10 @@ TPLHostPane* RowOf(TPLToolkit* toolkit, const TBrowserPane* pane)
 
 TPLHostPane* RowOfPlate(TPLToolkit* toolkit, TPLPlate plate)
 {
+    if (!plate)
+        return nullptr;
     for (TPLHostPane& row : toolkit->fHostPanes)
-        if (plate && row.fPlate == plate)
+        if (row.fPlate == plate)
             return &row;
     return nullptr;
 }
@@ -114,7 +116,7 @@ TPLPlate HostPanePlate(TPLToolkit* toolkit, TBrowserPane* pane)
     return plate;
 }
 
-void ReleaseHostPane(TPLToolkit* toolkit, TPLHostPane* row)
+void ReleaseHostPane(TPLHostPane* row)
 {
     if (--row->fControls > 0)
         return;
@@ -122,7 +124,6 @@ void ReleaseHostPane(TPLToolkit* toolkit, TPLHostPane* row)
     if (pl && TPL_GetRootPane(pl) == row->fPlate)
         TPL_SetRootPane(pl, kPLPlate_Nil);
     TPLPlate_Delete(row->fPlate);
-    (void)toolkit;
     *row = TPLHostPane{};
 }
 
@@ -142,7 +143,7 @@ void* CreateControl(void* hostPane, const TPWSControlDesc* desc, int32_t)
     ++row->fControls;
     void* control = PlateWord<PlateCreate>(toolkit, kAWSSlot_CreateControl)(&placed);
     if (!control)
-        ReleaseHostPane(toolkit, row);
+        ReleaseHostPane(row);
     return control;
 }
 
@@ -175,7 +176,7 @@ void DestroyControl(void*, void* controlWord, int32_t kind)
     const TPLPlate pane = TPLPlate_GetParent(control);
     PlateWord<PlateDestroy>(toolkit, kAWSSlot_DestroyControl)(PWS_PlateWord(pane), controlWord, kind);
     if (TPLHostPane* row = RowOfPlate(toolkit, pane))
-        ReleaseHostPane(toolkit, row);
+        ReleaseHostPane(row);
 }
 
 // Word 58 (host pane, control or nil).
