@@ -105,6 +105,15 @@ struct TPLHook {
 // ---- The toolkit record ---------------------------------------------------------------------------
 inline constexpr int32_t kPL_DeviceCount = 3;
 
+// A browser pane of a host that keeps its own panes, and the native pane
+// plate its controls are components of, while it has any (pltoolkit.h).
+struct TPLHostPane {
+    TBrowserPane* fPane;
+    TPLPlate fPlate;
+    int32_t fControls;
+};
+inline constexpr int32_t kPL_HostPaneCount = 16;
+
 struct TPLToolkit {
     TBrowser* fBrowser;
     // The plate interfaces the browser is given, per device.
@@ -129,6 +138,13 @@ struct TPLToolkit {
     // The off-screen mirrors (fixed memory, in the order added) and their class.
     TPLOffScreenMirror* fMirrors;
     TOffScreenClass fOffScreenClass;
+    // The host's record the components draw through, and the panes holding
+    // them, when the host keeps its own panes.
+    TAWSInterface fHostCopy;
+    TPLHostPane fHostPanes[kPL_HostPaneCount];
+    // The host's editor of text components (pltoolkit.h), nil for none.
+    int32_t (*fHostEditProc)(void* user, void* component, tova_bool begin);
+    void* fHostEditUser;
 };
 // The platform-widget layer's name of the same record.
 using TPWSGlobalContext = TPLToolkit;

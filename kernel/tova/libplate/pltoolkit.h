@@ -6,6 +6,7 @@
 // which name the records by their tags only.
 #pragma once
 
+#include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libwww/browser/tova_browser.h"
 
 struct TPLToolkit;
@@ -32,3 +33,39 @@ void TPLContext_SetDrawMagnification(TPL** slot, int32_t numerator, int32_t deno
 // The toolkit and the window a context was made for.
 TPLToolkit* TPLContext_Toolkit(const TPL* context);
 TBrowserWindow* TPLContext_Window(const TPL* context);
+
+// The core's form controls of a host that keeps its own panes become the
+// toolkit's components: the control words of the record the core calls (43
+// to 52 and 58) are replaced with the toolkit's, and the record as it was
+// is what the components draw through. False without a toolkit or record.
+// The release stops the words making components for the browser.
+struct TAWSInterface;
+tova_bool TPLToolkit_TakeControls(TBrowser* browser, TAWSInterface* coreRecord);
+void TPLToolkit_ReleaseControls(TBrowser* browser);
+
+// The host's editor of the text components: called with begin true when a
+// field takes the focus (nonzero: it edits the field now) and false when it
+// lets go (nonzero: the edit ended). A component is named by its display
+// word. Nil removes the editor.
+using TPLHostEditProc = int32_t (*)(void* user, void* component, tova_bool begin);
+void TPLToolkit_SetHostEditor(TBrowser* browser, TPLHostEditProc proc, void* user);
+// What the editor needs of a text component: its kind (0 text, 1 password,
+// 10 multi-line), character limit, state, input mode, alignment, font, the
+// host pane it is drawn in and its rectangle there, magnification applied.
+struct TPLHostEdit {
+    int32_t fType;
+    int32_t fMaxLength;
+    tova_bool fDisabled;
+    tova_bool fReadOnly;
+    int32_t fInputMode;
+    tova_bool fRightAligned;
+    void* fFont;
+    void* fHostPane;
+    TRect fRect;
+};
+tova_bool TPLToolkit_ReadHostEdit(void* component, TPLHostEdit* out);
+// The field's value (which 0) or input format (1) copied with a zero into
+// `out` when `size` leaves room; its length, or -1 when it has none.
+int32_t TPLToolkit_CopyHostEditText(void* component, int32_t which, char* out, int32_t size);
+// The edited text becomes the field's value, redrawn; false without memory.
+tova_bool TPLToolkit_SetEditedValue(void* component, const char* text, int32_t length);

@@ -138,14 +138,28 @@ enum : int32_t {
     PWS_ATTR_BORDER_FRAMEBORDER = 25,
     PWS_ATTR_BORDER_NORESIZE = 26,
     // A file control's chosen file, read by the control (get only): a block
-    // the core frees in the text word and its byte count in the number word.
+    // the core frees in word 0 and its byte count in word 1.
     // The core asks the control for the bytes so that no path reaches a file open.
     PWS_ATTR_FILE_DATA = 27,
 };
+// The words by code, the same for the toolkit's components and the host's
+// own controls: a text code (0, 3, 4, 5, 6) has its zero-ended text in word
+// 0 (an answer's a tank block the caller frees), the text's charset in word
+// 1, and in word 2 the option index (3), the group (4) or the changed flag
+// (0); 2 and 9 have the flag in word 0 and the option index in word 1;
+// measuring (16) has the control description in word 0 and answers width
+// and height in words 1 and 2; the size (17) is word 0 by word 1; the file's
+// bytes (27) are a block in word 0 of word 1 bytes; any other code has its
+// number in word 0.
 struct TPWSAttribute {
     int32_t fCode;
     intptr_t fValue[7];
 };
+inline char* TPWSAttribute_Text(const TPWSAttribute* a) { return reinterpret_cast<char*>(a->fValue[0]); }
+inline void TPWSAttribute_SetText(TPWSAttribute* a, const char* text)
+{
+    a->fValue[0] = reinterpret_cast<intptr_t>(text);
+}
 
 // ---- Control descriptions -----------------------------------------------------------------------
 // What the page depot fills for a form control and the control interface

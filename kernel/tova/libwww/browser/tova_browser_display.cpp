@@ -486,15 +486,15 @@ int32_t TBrowserPane_SetCursor(TBrowserPane* pane, TAWSCursorRequest* cursor)
 
 // ---- Form controls of the page -------------------------------------------------------------------
 
-int32_t TBrowserPane_AWSSetControlValue(TBrowserPane* pane, void* control, TBrowserControlValue* value)
+int32_t TBrowserPane_AWSSetControlValue(TBrowserPane* pane, void* control, TPWSAttribute* value)
 {
-    auto proc = Slot<int32_t (*)(void* control, TBrowserControlValue* value)>(pane, kAWSSlot_SetControlProperty);
+    auto proc = Slot<int32_t (*)(void* control, TPWSAttribute* value)>(pane, kAWSSlot_SetControlProperty);
     return proc && control && value ? proc(control, value) : 0;
 }
 
-int32_t TBrowserPane_AWSGetControlValue(TBrowserPane* pane, void* control, TBrowserControlValue* value)
+int32_t TBrowserPane_AWSGetControlValue(TBrowserPane* pane, void* control, TPWSAttribute* value)
 {
-    auto proc = Slot<int32_t (*)(void* control, TBrowserControlValue* value)>(pane, kAWSSlot_GetControlProperty);
+    auto proc = Slot<int32_t (*)(void* control, TPWSAttribute* value)>(pane, kAWSSlot_GetControlProperty);
     return proc && control && value ? proc(control, value) : 0;
 }
 
@@ -510,51 +510,6 @@ void TBrowserPane_AWSDestroyControl(TBrowserPane* pane, void* control, int32_t t
     using Proc = void (*)(void* view, void* control, int32_t type);
     if (auto proc = Slot<Proc>(pane, kAWSSlot_DestroyControl); proc && control)
         proc(Target(pane), control, type);
-}
-
-namespace {
-
-bool IsTextProperty(int32_t code)
-{
-    return code == PWS_ATTR_VALUE || code == PWS_ATTR_OPTION_TEXT || code == PWS_ATTR_GROUP_LABEL ||
-           code == PWS_ATTR_PATH || code == PWS_ATTR_SECOND_TEXT;
-}
-
-TBrowserControlValue ValueOf(const TPWSAttribute* property)
-{
-    TBrowserControlValue v{};
-    v.fProperty = property->fCode;
-    if (IsTextProperty(property->fCode)) {
-        v.fText = reinterpret_cast<char*>(property->fValue[0]);
-        v.fIndex = int32_t(property->fValue[1]);
-        v.fSecondIndex = int32_t(property->fValue[2]);
-    } else {
-        v.fNumber = int32_t(property->fValue[0]);
-        v.fIndex = int32_t(property->fValue[1]);
-        v.fSecondIndex = int32_t(property->fValue[2]);
-    }
-    return v;
-}
-
-}  // namespace
-
-int32_t TBrowserPane_SetWidgetProperty(TBrowserPane* pane, void* widget, TPWSAttribute* property)
-{
-    if (!property) return 0;
-    TBrowserControlValue v = ValueOf(property);
-    return TBrowserPane_AWSSetControlValue(pane, widget, &v);
-}
-
-int32_t TBrowserPane_GetWidgetProperty(TBrowserPane* pane, void* widget, TPWSAttribute* property)
-{
-    if (!property) return 0;
-    TBrowserControlValue v = ValueOf(property);
-    const int32_t answer = TBrowserPane_AWSGetControlValue(pane, widget, &v);
-    if (!answer) return 0;
-    property->fValue[0] = IsTextProperty(v.fProperty) ? reinterpret_cast<intptr_t>(v.fText) : v.fNumber;
-    property->fValue[1] = v.fIndex;
-    property->fValue[2] = v.fSecondIndex;
-    return answer;
 }
 
 intptr_t TBrowserPane_AWSOptionOperation(TBrowserPane* pane, int32_t slot, void* widget, intptr_t value1,

@@ -188,33 +188,18 @@ void TBrowserPane_AWSFocusControl(TBrowserPane* pane, void* control);
 int32_t TBrowserPane_SetCursor(TBrowserPane* pane, TAWSCursorRequest* cursor);
 
 // ---- Form controls of the page -------------------------------------------------------------------
-// The value record the host's control slots 44 and 45 exchange: a property
-// code, its text (zero-ended; an answer's text is the tank's, which the
-// caller frees), three numbers and, for measuring (16), the creation record
-// and the font. Measuring answers width and height in fIndex and fSecondIndex;
-// the size (17) is fNumber by fIndex.
-struct TBrowserControlValue {
-    int32_t fProperty;
-    char* fText;
-    int32_t fNumber;
-    int32_t fIndex;
-    int32_t fSecondIndex;
-    const void* fRecord;
-    void* fFont;
-};
-int32_t TBrowserPane_AWSSetControlValue(TBrowserPane* pane, void* control, TBrowserControlValue* value);
-int32_t TBrowserPane_AWSGetControlValue(TBrowserPane* pane, void* control, TBrowserControlValue* value);
+// Slots 44 and 45: a property of a control set, or read into the record
+// given; 0 without an answer. The record is the toolkit's attribute record
+// for the host's controls too (its words by code in pltypes.h); an answer's
+// text is the tank's, which the caller frees.
+struct TPWSAttribute;
+int32_t TBrowserPane_AWSSetControlValue(TBrowserPane* pane, void* control, TPWSAttribute* value);
+int32_t TBrowserPane_AWSGetControlValue(TBrowserPane* pane, void* control, TPWSAttribute* value);
 // Slot 43: a host control made in the pane's host pane from a creation
 // record, its text `font_height` pixels high; nil when the host makes none.
 void* TBrowserPane_AWSCreateControl(TBrowserPane* pane, const void* record, int32_t font_height);
 // Slot 52: the control destroyed.
 void TBrowserPane_AWSDestroyControl(TBrowserPane* pane, void* control, int32_t type);
-// Slots 44 and 45 (no plate) in the toolkit's words: a property of a control
-// set, or read into the record given; 0 without an answer. Word 1 is the
-// text of a text property, else the first number; words 2 and 3 the others.
-struct TPWSAttribute;
-int32_t TBrowserPane_SetWidgetProperty(TBrowserPane* pane, void* widget, TPWSAttribute* property);
-int32_t TBrowserPane_GetWidgetProperty(TBrowserPane* pane, void* widget, TPWSAttribute* property);
 // Slots 46 to 49 (no plate): the select controls' operations on a widget
 // with up to three values (slot 48 takes three, the others two).
 intptr_t TBrowserPane_AWSOptionOperation(TBrowserPane* pane, int32_t slot, void* widget, intptr_t value1,

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint32_t kNoColor = 0xFF000000u;
-constexpr int32_t kMeasure = 16;
 constexpr int32_t kDefaultFontHeight = 16;
 constexpr int32_t kJapaneseLangSet = 1;
 constexpr int32_t kUTF16BE = 33;
@@ -43,27 +42,25 @@ int32_t FontHeight(TPageDepot* depot, void* font)
 }
 
 // Measures the control in its font; false when the host gives no size.
-bool Measure(TPageDepot* depot, void* control, const TPageInputControlSpec* spec, int32_t* out_width,
-             int32_t* out_height)
+bool Measure(TPageDepot* depot, void* control, const TPWSControlDesc* desc, int32_t* out_width, int32_t* out_height)
 {
-    TBrowserControlValue size{};
-    size.fProperty = kMeasure;
-    size.fRecord = spec;
-    size.fFont = spec->fFont;
+    TPWSAttribute size{};
+    size.fCode = PWS_ATTR_MEASURE;
+    size.fValue[0] = reinterpret_cast<intptr_t>(desc);
     if (!TBrowserPane_AWSGetControlValue(depot->fPane, control, &size)) return false;
-    *out_width = size.fIndex > 0 ? size.fIndex : 0;
-    *out_height = size.fSecondIndex > 0 ? size.fSecondIndex : 0;
+    *out_width = size.fValue[1] > 0 ? int32_t(size.fValue[1]) : 0;
+    *out_height = size.fValue[2] > 0 ? int32_t(size.fValue[2]) : 0;
     return true;
 }
 
-// The creation record with the current value pinned in it (Unpin after use).
-TString PinnedSpec(TPageDepot* depot, tova_pix input, const TPageInputInfo* info, TPageInputControlSpec* spec)
+// The control information with the current value pinned in it (Unpin after use).
+TString PinnedInfo(TPageDepot* depot, tova_pix input, const TPageInputInfo* info, TPWSControlDesc* desc)
 {
-    TPageDepot_FillControlSpec(depot, input, info, spec);
+    TPageDepot_FillControlInfo(depot, input, info, desc);
     const TString value = TPageDepot_ReadInput(depot, input).fValue;
     if (!value) return value;
-    spec->fValue = static_cast<const char*>(tova_std_vhandle_lock(value));
-    spec->fValueLength = TString_Length(value);
+    desc->fValue = static_cast<const char*>(tova_std_vhandle_lock(value));
+    desc->fValueLength = TString_Length(value);
     return value;
 }
 
@@ -109,39 +106,39 @@ TString TPageDepot_DefaultButtonCaption(TPageDepot* depot, int32_t type, int32_t
     return String_NewCS(type == TOVA_PAGEINPUT_SUBMIT ? "Submit" : "Reset");
 }
 
-void TPageDepot_FillControlSpec(TPageDepot* depot, tova_pix input, const TPageInputInfo* info,
-                                TPageInputControlSpec* spec)
+void TPageDepot_FillControlInfo(TPageDepot* depot, tova_pix input, const TPageInputInfo* info, TPWSControlDesc* desc)
 {
     const TPageInput record = TPageDepot_ReadInput(depot, input);
     const uint32_t flags = record.fInputFlag;
-    *spec = TPageInputControlSpec{};
-    spec->fInputType = record.fInputType;
-    spec->fCharset = record.fCharset;
-    spec->fChecked = (flags & TOVA_PAGEINPUT_FLAG_CHECKED) ? tova_true : tova_false;
-    spec->fMultiple = (flags & TOVA_PAGEINPUT_FLAG_MULTIPLE) ? tova_true : tova_false;
-    spec->fSelected = (flags & TOVA_PAGEINPUT_FLAG_SELECTED) ? tova_true : tova_false;
-    spec->fDisabled = (flags & TOVA_PAGEINPUT_FLAG_DISABLED) ? tova_true : tova_false;
-    spec->fReadOnly = (flags & TOVA_PAGEINPUT_FLAG_READONLY) ? tova_true : tova_false;
-    spec->fRequired = (flags & TOVA_PAGEINPUT_FLAG_REQUIRED) ? tova_true : tova_false;
-    spec->fInput = input;
-    // The host hands the handle back with what the user does to the control.
-    spec->fControlId = int32_t(input);
-    spec->fForm = record.fForm;
-    spec->fTextColor = record.fColors[0];
-    spec->fBackColor = record.fColors[1];
-    spec->fSize = record.fSize;
-    spec->fMaxLength = record.fMaxLength;
-    spec->fInputMode = record.fInputMode;
-    spec->fRows = record.fRows;
-    spec->fColumns = record.fColumns;
-    if (record.fInputType == TOVA_PAGEINPUT_SELECT) spec->fRows = record.fOptionCount;
+    *desc = TPWSControlDesc{};
+    desc->fKind = record.fInputType;
+    desc->fPix = input;
+    desc->fCharset = record.fCharset;
+    desc->fChecked = (flags & TOVA_PAGEINPUT_FLAG_CHECKED) ? tova_true : tova_false;
+    desc->fMultiple = (flags & TOVA_PAGEINPUT_FLAG_MULTIPLE) ? tova_true : tova_false;
+    desc->fSelected = (flags & TOVA_PAGEINPUT_FLAG_SELECTED) ? tova_true : tova_false;
+    desc->fDisabled = (flags & TOVA_PAGEINPUT_FLAG_DISABLED) ? tova_true : tova_false;
+    desc->fReadOnly = (flags & TOVA_PAGEINPUT_FLAG_READONLY) ? tova_true : tova_false;
+    desc->fForeColor = record.fColors[0];
+    desc->fBackColor = record.fColors[1];
+    // A select shows one row at least, when the page asks for none.
+    const bool select = record.fInputType == TOVA_PAGEINPUT_SELECT;
+    desc->fSize = select && record.fSize < 1 ? 1 : record.fSize;
+    desc->fMaxLength = record.fMaxLength;
+    desc->fInfoWord = record.fInputMode;
+    desc->fRows = select ? record.fOptionCount : record.fRows;
+    desc->fColumns = record.fColumns;
+    // The depot keeps no direction of its own: every control runs left to right.
+    desc->fRightToLeft = 0;
+    desc->fCreateFlag = 0;
     TBrowserPane* pane = depot->fPane;
-    spec->fHostWindow = pane && pane->fWindow ? pane->fWindow->fHostWindowObject : nullptr;
-    spec->fFont = FontOf(depot, info);
+    desc->fWindow = pane ? pane->fWindow : nullptr;
+    desc->fOwnerPane = pane ? TPLPlate{pane->fPlate} : kPLPlate_Nil;
+    desc->fFont = FontOf(depot, info);
     if (!info) return;
-    spec->fFormat = info->fFormat;
-    spec->fTextColor = info->fTextColor;
-    spec->fBackColor = info->fBackColor;
+    desc->fInfoString = info->fFormat;
+    desc->fForeColor = info->fTextColor;
+    desc->fBackColor = info->fBackColor;
 }
 
 tova_bool TPageDepot_CreateInputControl(TPageDepot* depot, tova_pix input, const TPageInputInfo* info)
@@ -151,19 +148,19 @@ tova_bool TPageDepot_CreateInputControl(TPageDepot* depot, tova_pix input, const
     record.fInputFlag |= TOVA_PAGEINPUT_FLAG_CREATED;
     TPageDepot_WriteInput(depot, input, record);
     if (!HasControlKind(record.fInputType) || !depot->fPane) return tova_false;
-    TPageInputControlSpec spec;
-    const TString pinned = PinnedSpec(depot, input, info, &spec);
-    void* control = TBrowserPane_AWSCreateControl(depot->fPane, &spec, FontHeight(depot, spec.fFont));
+    TPWSControlDesc desc;
+    const TString pinned = PinnedInfo(depot, input, info, &desc);
+    void* control = TBrowserPane_AWSCreateControl(depot->fPane, &desc, FontHeight(depot, desc.fFont));
     int32_t width = 0, height = 0;
-    if (control && !Measure(depot, control, &spec, &width, &height)) width = height = 0;
+    if (control && !Measure(depot, control, &desc, &width, &height)) width = height = 0;
     Unpin(pinned);
     if (!control) (void)TBrowser_PostErrorNotice(TBrowserPane_Browser(depot->fPane), 2, depot->fPane, 2, 0, 0);
     record = TPageDepot_ReadInput(depot, input);
     record.fHostWidget = control;
     record.fReportedWidth = record.fWidth = width;
     record.fReportedHeight = record.fHeight = height;
-    record.fColors[0] = spec.fTextColor;
-    record.fColors[1] = spec.fBackColor;
+    record.fColors[0] = desc.fForeColor;
+    record.fColors[1] = desc.fBackColor;
     TPageDepot_WriteInput(depot, input, record);
     TPageDepot_SetTargetsControl(depot->fPane, input, control);
     return control ? tova_true : tova_false;
@@ -173,10 +170,10 @@ tova_bool TPageDepot_UpdateControlSize(TPageDepot* depot, tova_pix input, const 
 {
     TPageInput record = TPageDepot_ReadInput(depot, input);
     if (!record.fHostWidget || !depot->fPane) return tova_false;
-    TPageInputControlSpec spec;
-    const TString pinned = PinnedSpec(depot, input, info, &spec);
+    TPWSControlDesc desc;
+    const TString pinned = PinnedInfo(depot, input, info, &desc);
     int32_t width = 0, height = 0;
-    const bool measured = Measure(depot, record.fHostWidget, &spec, &width, &height);
+    const bool measured = Measure(depot, record.fHostWidget, &desc, &width, &height);
     Unpin(pinned);
     if (!measured) return tova_false;
     const bool changed = width != record.fWidth || height != record.fHeight;

@@ -51,40 +51,15 @@ struct TPageInputInfo {
 // Zeroes the description; no value, no maximum length, black text on no background.
 void TPageInputInfo_Initialize(TPageInputInfo* info, tova_pix form, int32_t charset);
 
-// The creation record the host reads. Its first words are the host's own
-// layout and stay in this order; the words after them are the core's.
-struct TPageInputControlSpec {
-    int32_t fInputType;
-    const char* fValue;  // zero-ended, nil none
-    int32_t fValueLength;
-    int32_t fSize;
-    int32_t fMaxLength;
-    tova_bool fChecked;
-    int32_t fColumns;
-    int32_t fRows;
-    tova_bool fMultiple;
-    tova_bool fDisabled;
-    tova_bool fReadOnly;
-    int32_t fControlId;
-    int32_t fInputMode;
-    const char* fFormat;
-    int32_t fCharset;
-    // The core's words.
-    void* fHostWindow;
-    void* fFont;
-    tova_bool fSelected;
-    tova_bool fRequired;
-    tova_pix fInput;
-    tova_pix fForm;
-    uint32_t fTextColor;
-    uint32_t fBackColor;
-    int32_t fDirectionMode;  // bit 0 right to left, bit 1 embed, bit 2 override; 0 here
-};
-
-// Fills the record from the page input and, when given, its description;
-// the value is the input's recorded one, whose bytes stay the depot's.
-void TPageDepot_FillControlSpec(TPageDepot* depot, tova_pix input, const TPageInputInfo* info,
-                                TPageInputControlSpec* spec);
+// The control information the host's control is made and measured from
+// (the toolkit's record, pltypes.h): kind, the pane's plate (nil while the
+// toolkit keeps none for the pane), the input as the page-element handle,
+// its value (the input's recorded one, whose bytes stay the depot's), state
+// flags, colours, sizes and limits; the input mode is the info word and the
+// input format the info string; the creation flag and the right-to-left
+// word say that the text runs right to left.
+struct TPWSControlDesc;
+void TPageDepot_FillControlInfo(TPageDepot* depot, tova_pix input, const TPageInputInfo* info, TPWSControlDesc* desc);
 // The caption a submit or reset button without value shows, a new string
 // in the charset; nil for other types or without memory.
 TString TPageDepot_DefaultButtonCaption(TPageDepot* depot, int32_t type, int32_t charset);

@@ -122,12 +122,12 @@ tova_pix EachOption(TPageDepot* depot, tova_pix select, Visit visit)
 
 TBrowserPane* Pane(TPageDepot* depot) { return depot->fPane; }
 
-bool SetControl(TPageDepot* depot, void* control, TBrowserControlValue* value)
+bool SetControl(TPageDepot* depot, void* control, TPWSAttribute* value)
 {
     return control && Pane(depot) && TBrowserPane_AWSSetControlValue(Pane(depot), control, value) != 0;
 }
 
-bool GetControl(TPageDepot* depot, void* control, TBrowserControlValue* value)
+bool GetControl(TPageDepot* depot, void* control, TPWSAttribute* value)
 {
     return control && Pane(depot) && TBrowserPane_AWSGetControlValue(Pane(depot), control, value) != 0;
 }
@@ -135,25 +135,25 @@ bool GetControl(TPageDepot* depot, void* control, TBrowserControlValue* value)
 // The control's text as a new string; nil when it has none or gives none.
 TString AskControlText(TPageDepot* depot, void* control, int32_t property)
 {
-    TBrowserControlValue value{};
-    value.fProperty = property;
-    if (!GetControl(depot, control, &value) || !value.fText) return tova_vhandle_nil;
+    TPWSAttribute value{};
+    value.fCode = property;
+    char* answer = GetControl(depot, control, &value) ? TPWSAttribute_Text(&value) : nullptr;
+    if (!answer) return tova_vhandle_nil;
     // The host's block is the core's to free.
-    const TString text = NewText(value.fText, int32_t(std::strlen(value.fText)));
-    tova_std_memory_free(value.fText);
+    const TString text = NewText(answer, int32_t(std::strlen(answer)));
+    tova_std_memory_free(answer);
     return text;
 }
 
 // The string's bytes handed to the control; the string is pinned only for the call.
-bool TellControlText(TPageDepot* depot, void* control, int32_t property, TString text, int32_t number, int32_t index)
+bool TellControlText(TPageDepot* depot, void* control, int32_t property, TString text, int32_t charset, int32_t index)
 {
-    TBrowserControlValue value{};
-    value.fProperty = property;
-    value.fNumber = number;
-    value.fSecondIndex = index;
-    char* bytes = text ? static_cast<char*>(tova_std_vhandle_lock(text)) : nullptr;
-    value.fText = bytes ? bytes : const_cast<char*>("");
-    value.fIndex = bytes ? TString_Length(text) : 0;
+    TPWSAttribute value{};
+    value.fCode = property;
+    value.fValue[1] = charset;
+    value.fValue[2] = index;
+    const char* bytes = text ? static_cast<const char*>(tova_std_vhandle_lock(text)) : nullptr;
+    TPWSAttribute_SetText(&value, bytes ? bytes : "");
     const bool told = SetControl(depot, control, &value);
     if (bytes) tova_std_vhandle_unlock(text);
     return told;
@@ -161,10 +161,10 @@ bool TellControlText(TPageDepot* depot, void* control, int32_t property, TString
 
 bool TellControlNumber(TPageDepot* depot, void* control, int32_t property, int32_t number, int32_t index)
 {
-    TBrowserControlValue value{};
-    value.fProperty = property;
-    value.fNumber = number;
-    value.fIndex = index;
+    TPWSAttribute value{};
+    value.fCode = property;
+    value.fValue[0] = number;
+    value.fValue[1] = index;
     return SetControl(depot, control, &value);
 }
 
@@ -821,11 +821,11 @@ int32_t TPageDepot_GetOptionSelected(TPageDepot* depot, tova_pix option, tova_bo
         *out = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_DEFAULT_SELECTED) ? tova_true : tova_false;
         return 0;
     }
-    TBrowserControlValue value{};
-    value.fProperty = PWS_ATTR_OPTION_SELECTED;
-    value.fIndex = TPageDepot_OptionIndex(depot, option);
+    TPWSAttribute value{};
+    value.fCode = PWS_ATTR_OPTION_SELECTED;
+    value.fValue[1] = TPageDepot_OptionIndex(depot, option);
     if (!GetControl(depot, r.fHostWidget, &value)) return -1;
-    *out = value.fNumber ? tova_true : tova_false;
+    *out = value.fValue[0] ? tova_true : tova_false;
     return 0;
 }
 
@@ -919,7 +919,7 @@ void TPageDepot_PushInputValue(TPageDepot* depot, tova_pix input)
     case TOVA_PAGEINPUT_TEXT:
     case TOVA_PAGEINPUT_PASSWORD:
     case TOVA_PAGEINPUT_TEXTAREA:
-        (void)TellControlText(depot, r.fHostWidget, PWS_ATTR_VALUE, r.fValue, 0, r.fCharset);
+        (void)TellControlText(depot, r.fHostWidget, PWS_ATTR_VALUE, r.fValue, r.fCharset, 0);
         break;
     case TOVA_PAGEINPUT_CHECKBOX:
     case TOVA_PAGEINPUT_RADIO:

@@ -153,13 +153,15 @@ bool IsTextKind(int32_t type)
 // The control's text, a new string; nil when it gives none.
 TString ControlText(TPageDepot* depot, void* control, int32_t property, int32_t charset)
 {
-    TBrowserControlValue value{};
-    value.fProperty = property;
-    value.fSecondIndex = charset;
-    if (!depot->fPane || !TBrowserPane_AWSGetControlValue(depot->fPane, control, &value) || !value.fText)
-        return tova_vhandle_nil;
-    const TString text = String_NewSS(value.fText, int32_t(std::strlen(value.fText)));
-    tova_std_memory_free(value.fText);
+    TPWSAttribute value{};
+    value.fCode = property;
+    value.fValue[1] = charset;
+    char* answer = depot->fPane && TBrowserPane_AWSGetControlValue(depot->fPane, control, &value)
+                       ? TPWSAttribute_Text(&value)
+                       : nullptr;
+    if (!answer) return tova_vhandle_nil;
+    const TString text = String_NewSS(answer, int32_t(std::strlen(answer)));
+    tova_std_memory_free(answer);
     return text;
 }
 
@@ -179,12 +181,12 @@ int32_t TPageDepot_AddSelectedOption(TPageDepot* depot, tova_pix option, int32_t
                                      TString name, int32_t charset, TPostData* data)
 {
     const TPageInput record = TPageDepot_ReadInput(depot, option);
-    TBrowserControlValue value{};
-    value.fProperty = PWS_ATTR_OPTION_SELECTED;
-    value.fIndex = index;
+    TPWSAttribute value{};
+    value.fCode = PWS_ATTR_OPTION_SELECTED;
+    value.fValue[1] = index;
     if (!TBrowserPane_AWSGetControlValue(depot->fPane, select->fHostWidget, &value)) return 0;
     const TString sent = record.fValue ? record.fValue : record.fOptionText;
-    if (value.fNumber && sent && !AddValue(depot, data, name, sent, charset, TOVA_SUBMIT_OPTION_VALUES)) return 0;
+    if (value.fValue[0] && sent && !AddValue(depot, data, name, sent, charset, TOVA_SUBMIT_OPTION_VALUES)) return 0;
     return 1;
 }
 
@@ -206,10 +208,12 @@ bool AddSelectedOptions(TPageDepot* depot, tova_pix select, const TPageInput* ow
 // named `name` and shown as `shown`; false when the control gives none.
 bool AppendControlFile(TPageDepot* depot, void* control, TString name, TString shown, TPostData* data)
 {
-    TBrowserControlValue value{};
-    value.fProperty = PWS_ATTR_FILE_DATA;
+    TPWSAttribute value{};
+    value.fCode = PWS_ATTR_FILE_DATA;
     const bool answered = depot->fPane && TBrowserPane_AWSGetControlValue(depot->fPane, control, &value);
-    const bool ok = answered && value.fNumber >= 0 && (value.fText || value.fNumber == 0);
+    char* bytes = TPWSAttribute_Text(&value);
+    const auto length = int32_t(value.fValue[1]);
+    const bool ok = answered && length >= 0 && (bytes || length == 0);
     bool appended = false;
     if (ok) {
         // The control's type for the file, when it knows one; the post data
@@ -219,7 +223,7 @@ bool AppendControlFile(TPageDepot* depot, void* control, TString name, TString s
         const auto* n = static_cast<const char*>(tova_std_vhandle_lock(name));
         const auto* f = static_cast<const char*>(tova_std_vhandle_lock(shown));
         appended = TPostData_AppendFileContents(data, n, TString_Length(name), f, TString_Length(shown), t,
-                                                type ? TString_Length(type) : 0, value.fText, value.fNumber) ==
+                                                type ? TString_Length(type) : 0, bytes, length) ==
                    TOVA_E_OK;
         tova_std_vhandle_unlock(shown);
         tova_std_vhandle_unlock(name);
@@ -228,7 +232,7 @@ bool AppendControlFile(TPageDepot* depot, void* control, TString name, TString s
             tova_std_vhandle_free(type);
         }
     }
-    if (value.fText) tova_std_memory_free(value.fText);
+    if (bytes) tova_std_memory_free(bytes);
     return appended;
 }
 
@@ -383,13 +387,13 @@ int32_t TPageDepot_AddInputToFormData(TPageDepot* depot, const TPageInput* recor
     case TOVA_PAGEINPUT_CHECKBOX:
     case TOVA_PAGEINPUT_RADIO: {
         if (!record->fHostWidget) break;
-        TBrowserControlValue value{};
-        value.fProperty = PWS_ATTR_CHECKED;
+        TPWSAttribute value{};
+        value.fCode = PWS_ATTR_CHECKED;
         const bool answered = depot->fPane && TBrowserPane_AWSGetControlValue(depot->fPane, record->fHostWidget, &value);
         // The control's mark is what the user sees: the record takes it.
         bool checked = (record->fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED) != 0;
         if (answered) {
-            checked = value.fNumber != 0;
+            checked = value.fValue[0] != 0;
             (void)TPageDepot_SetInputChecked(depot, input, checked ? tova_true : tova_false, TOVA_INPUT_FLAG_VALUE);
         }
         if (checked && record->fValue) ok = AddValue(depot, data, name, record->fValue, charset, TOVA_SUBMIT_OPTION_VALUES);

@@ -382,12 +382,12 @@ void HandSizeToWidget(TPageEditor* e, tova_pix input, tova_pix element, int32_t*
     if (!record.fHostWidget || !e->fPane) return;
     TPWSAttribute size{};
     size.fCode = PWS_ATTR_SIZE;
-    (void)TBrowserPane_GetWidgetProperty(e->fPane, record.fHostWidget, &size);
+    (void)TBrowserPane_AWSGetControlValue(e->fPane, record.fHostWidget, &size);
     if (size.fValue[0] != *io_width || size.fValue[1] != *io_height) {
         size.fValue[0] = *io_width;
         size.fValue[1] = *io_height;
-        (void)TBrowserPane_SetWidgetProperty(e->fPane, record.fHostWidget, &size);
-        if (TBrowserPane_GetWidgetProperty(e->fPane, record.fHostWidget, &size)) {
+        (void)TBrowserPane_AWSSetControlValue(e->fPane, record.fHostWidget, &size);
+        if (TBrowserPane_AWSGetControlValue(e->fPane, record.fHostWidget, &size)) {
             *io_width = Clamp(size.fValue[0]);
             *io_height = Clamp(size.fValue[1]);
         }
@@ -397,10 +397,10 @@ void HandSizeToWidget(TPageEditor* e, tova_pix input, tova_pix element, int32_t*
     TPWSAttribute token{};
     token.fCode = PWS_ATTR_OVERFLOW;
     token.fValue[0] = overflow;
-    (void)TBrowserPane_SetWidgetProperty(e->fPane, record.fHostWidget, &token);
+    (void)TBrowserPane_AWSSetControlValue(e->fPane, record.fHostWidget, &token);
     token.fCode = PWS_ATTR_ALIGN;
     token.fValue[0] = align;
-    (void)TBrowserPane_SetWidgetProperty(e->fPane, record.fHostWidget, &token);
+    (void)TBrowserPane_AWSSetControlValue(e->fPane, record.fHostWidget, &token);
     record.fWidth = *io_width;
     record.fHeight = *io_height;
     TPageDepot_WriteInput(e->fPageDepot, input, record);

@@ -25,6 +25,8 @@ enum class NativeControlType : int32_t {
     Select = 11,
 };
 
+struct CSK3Font;
+
 // The core's creation record, as far as the host reads it. `value` is the
 // initial text or caption (nil for none) of `valueLength` bytes.
 struct NativeControlRecord {
@@ -43,6 +45,7 @@ struct NativeControlRecord {
     int32_t inputMode;
     const char* format;  // nil for none
     int32_t charsetId;
+    CSK3Font* font;  // the core's font the control is made and measured in
 };
 
 // What the preferred size is measured with: the core font's metrics, the

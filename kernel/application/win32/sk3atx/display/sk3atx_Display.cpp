@@ -880,58 +880,107 @@ void Win32GUI_Flush() {}
 
 // ---- Native form controls ------------------------------------------------------------------------
 
-TNativeControl* Win32GUI_CreateControl(CPane* pane, const NativeControlRecord* record, int32_t fontHeight)
+NativeControlRecord Win32GUI_NativeRecordOf(const TPWSControlDesc* desc)
 {
-    if (!pane || !record || !pane->fWindow)
+    NativeControlRecord r{};
+    r.type = desc->fKind;
+    r.value = desc->fValue;
+    r.valueLength = desc->fValueLength;
+    r.size = desc->fSize;
+    r.maxLength = desc->fMaxLength;
+    r.check = desc->fChecked;
+    r.columns = desc->fColumns;
+    r.rows = desc->fRows;
+    r.multiple = desc->fMultiple;
+    r.disabled = desc->fDisabled;
+    r.readOnly = desc->fReadOnly;
+    // The host hands the handle back with what the user does to the control.
+    r.controlId = static_cast<int32_t>(desc->fPix);
+    r.inputMode = desc->fInfoWord;
+    r.format = desc->fInfoString;
+    r.charsetId = desc->fCharset;
+    r.font = static_cast<CSK3Font*>(desc->fFont);
+    return r;
+}
+
+TNativeControl* Win32GUI_CreateControl(CPane* pane, const TPWSControlDesc* desc, int32_t fontHeight)
+{
+    if (!pane || !desc || !pane->fWindow)
         return nullptr;
     const plat::Rect c = plat::WindowClientRect(pane->fWindow);
     const TNativeCreate create{pane->fWindow, fontHeight, nullptr, c.width(), c.height()};
-    return NativeControl_Create(record, &create);
+    const NativeControlRecord record = Win32GUI_NativeRecordOf(desc);
+    return NativeControl_Create(&record, &create);
 }
 
-int32_t Win32GUI_SetControlValue(TNativeControl* control, const TAWSControlValue* value)
+namespace {
+
+bool IsTextProperty(int32_t code)
+{
+    return code == PWS_ATTR_VALUE || code == PWS_ATTR_OPTION_TEXT || code == PWS_ATTR_GROUP_LABEL ||
+           code == PWS_ATTR_PATH || code == PWS_ATTR_SECOND_TEXT;
+}
+
+// The attribute's words as the native controls read them.
+TNativeValue NativeValueOf(const TPWSAttribute* value)
+{
+    TNativeValue v{};
+    v.property = value->fCode;
+    if (IsTextProperty(value->fCode)) {
+        v.text = TPWSAttribute_Text(value);
+        v.textLength = v.text ? static_cast<int32_t>(std::strlen(v.text)) : 0;
+    } else if (value->fCode != PWS_ATTR_MEASURE) {
+        v.number = static_cast<int32_t>(value->fValue[0]);
+    }
+    v.index = static_cast<int32_t>(value->fValue[1]);
+    v.secondIndex = static_cast<int32_t>(value->fValue[2]);
+    return v;
+}
+
+}  // namespace
+
+int32_t Win32GUI_SetControlValue(TNativeControl* control, const TPWSAttribute* value)
 {
     if (!control || !value)
         return 0;
-    TNativeValue v{};
-    v.property = value->fProperty;
-    v.text = value->fText;
-    v.textLength = value->fText ? static_cast<int32_t>(std::strlen(value->fText)) : 0;
-    v.number = value->fNumber;
-    v.index = value->fIndex;
-    v.secondIndex = value->fSecondIndex;
-    v.record = value->fRecord;
+    TNativeValue v = NativeValueOf(value);
     return NativeControl_SetValue(control, &v);
 }
 
-int32_t Win32GUI_GetControlValue(TNativeControl* control, TAWSControlValue* value)
+int32_t Win32GUI_GetControlValue(TNativeControl* control, TPWSAttribute* value)
 {
     if (!control || !value)
         return 0;
-    TNativeValue v{};
-    v.property = value->fProperty;
-    v.number = value->fNumber;
-    v.index = value->fIndex;
-    v.secondIndex = value->fSecondIndex;
-    v.record = value->fRecord;
-    if (v.property == 16 && value->fFont) {
+    TNativeValue v = NativeValueOf(value);
+    v.text = nullptr;
+    v.textLength = 0;
+    const auto* desc = reinterpret_cast<const TPWSControlDesc*>(value->fValue[0]);
+    NativeControlRecord record{};
+    if (value->fCode == PWS_ATTR_MEASURE && desc) {
+        record = Win32GUI_NativeRecordOf(desc);
+        v.record = &record;
+    }
+    if (v.record && record.font) {
         // The preferred size is measured in the component's own font.
-        if (const plat::text::Font* font = Font_Platform(value->fFont)) {
-            const plat::text::FontMetrics& m = font->metrics();
+        if (const plat::text::Font* platform = Font_Platform(record.font)) {
+            const plat::text::FontMetrics& m = platform->metrics();
             v.metrics = NativeFontMetrics{m.ascent, m.descent, m.averageCharWidth, m.maxCharWidth};
         }
-        if (v.record && v.record->value)
-            v.captionWidth = Win32GUI_GetTextWidth(nullptr, value->fFont, v.record->value, v.record->valueLength,
-                                                   v.record->charsetId);
+        if (record.value)
+            v.captionWidth =
+                Win32GUI_GetTextWidth(nullptr, record.font, record.value, record.valueLength, record.charsetId);
     }
     const int32_t result = NativeControl_GetValue(control, &v);
-    value->fNumber = v.number;
-    value->fIndex = v.index;
-    value->fSecondIndex = v.secondIndex;
-    // The control's block is the core's string: the tank allocated it and
-    // the core frees it. The out record was cleared, so a property that
-    // makes no text leaves nil here.
-    value->fText = v.outText;
+    if (value->fCode == PWS_ATTR_FILE_DATA) {
+        // The control's block is the core's: the tank allocated it and the core frees it.
+        value->fValue[0] = reinterpret_cast<intptr_t>(v.outText);
+        value->fValue[1] = v.number;
+        return result;
+    }
+    // A property that makes no text leaves nil in the text word.
+    value->fValue[0] = IsTextProperty(value->fCode) ? reinterpret_cast<intptr_t>(v.outText) : v.number;
+    value->fValue[1] = v.index;
+    value->fValue[2] = v.secondIndex;
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_PixelMap.h"
+#include "tova/libplate/pltypes.h"
 #include "tova/libtova/guibase/tova_color.h"
 #include "tova/libtova/guibase/tova_rect.h"
 
@@ -182,21 +183,11 @@ void Win32GUI_ScrollRect(CPane* pane, plat::gfx::DrawContext* dc, const TRect* r
 void Win32GUI_DrawFrame(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect);
 void Win32GUI_Flush();
 
-// The core's value record of words 44 and 45. Set reads fText (nil: none,
-// zero-terminated) or the number words; get writes the number words or
-// fText, a new core string (a tank block the core frees) or nil.
-// Property 16 reads fRecord and measures with fFont, the component's font
+// Words 44 and 45 take the toolkit's attribute record (its words by code
+// in pltypes.h): set reads a zero-terminated text (nil: none) or numbers;
+// get writes numbers or a new core string (a tank block the core frees) or
+// nil. Property 16 measures the control information in word 0 in its font
 // (nil: the metrics and the caption width are 0).
-struct CSK3Font;
-struct TAWSControlValue {
-    int32_t fProperty;
-    char* fText;
-    int32_t fNumber;
-    int32_t fIndex;
-    int32_t fSecondIndex;
-    const NativeControlRecord* fRecord;
-    CSK3Font* fFont;
-};
 // The core's option record of word 46.
 struct TAWSControlOption {
     const char* fText;  // zero-terminated, nil for none
@@ -205,9 +196,11 @@ struct TAWSControlOption {
 };
 
 // Words 43-47, 50-52 and 58: the native form controls.
-TNativeControl* Win32GUI_CreateControl(CPane* pane, const NativeControlRecord* record, int32_t fontHeight);
-int32_t Win32GUI_SetControlValue(TNativeControl* control, const TAWSControlValue* value);
-int32_t Win32GUI_GetControlValue(TNativeControl* control, TAWSControlValue* value);
+// The core's control information (pltypes.h) read as the native controls' record.
+NativeControlRecord Win32GUI_NativeRecordOf(const TPWSControlDesc* desc);
+TNativeControl* Win32GUI_CreateControl(CPane* pane, const TPWSControlDesc* desc, int32_t fontHeight);
+int32_t Win32GUI_SetControlValue(TNativeControl* control, const TPWSAttribute* value);
+int32_t Win32GUI_GetControlValue(TNativeControl* control, TPWSAttribute* value);
 int32_t Win32GUI_AddOption(TNativeControl* control, const TAWSControlOption* option, int32_t position);
 int32_t Win32GUI_RemoveOption(TNativeControl* control, void* ignored, int32_t index);
 int32_t Win32GUI_ShowControl(void* ignored, void* ignored2, TNativeControl* control, void* ignored3, int32_t show);

@@ -286,7 +286,7 @@ TEST_F(PaneDisplayTest, TheOtherWrappersPassThePlateAndTheirArgumentsOn)
         gSlotCalls.push_back({kAWSSlot_SetCursor, Word(t), {Word(window), cursor->fShape, 0}});
         return 1;
     });
-    set(kAWSSlot_SetControlProperty, [](void* widget, TBrowserControlValue*) -> int32_t {
+    set(kAWSSlot_SetControlProperty, [](void* widget, TPWSAttribute*) -> int32_t {
         gSlotCalls.push_back({kAWSSlot_SetControlProperty, Word(widget), {}});
         return 1;
     });
@@ -334,7 +334,7 @@ TEST_F(PaneDisplayTest, TheOtherWrappersPassThePlateAndTheirArgumentsOn)
     TAWSCursorRequest cursor{3, -1, {0, 0, 0}, 0};
     EXPECT_EQ(TBrowserPane_SetCursor(fPane, &cursor), 1);
     TPWSAttribute checked{PWS_ATTR_CHECKED, {1}};
-    EXPECT_EQ(TBrowserPane_SetWidgetProperty(fPane, reinterpret_cast<void*>(0x99), &checked), 1);
+    EXPECT_EQ(TBrowserPane_AWSSetControlValue(fPane, reinterpret_cast<void*>(0x99), &checked), 1);
     TBrowserPane_AWSOptionOperation(fPane, kAWSSlot_Option46, reinterpret_cast<void*>(0x99), 1, 2, 3);
     TBrowserPane_AWSOptionOperation(fPane, kAWSSlot_Option48, reinterpret_cast<void*>(0x99), 1, 2, 3);
     const intptr_t values[6] = {4, 5, 6, 7, 8, 9};

@@ -37,34 +37,34 @@ char* CoreCopy(const std::string& bytes)
     block[bytes.size()] = 0;
     return block;
 }
-void* MakeControl(void*, const TPageInputControlSpec* spec, int32_t)
+void* MakeControl(void*, const TPWSControlDesc* spec, int32_t)
 {
-    gMade.push_back(spec->fInput);
+    gMade.push_back(spec->fPix);
     return reinterpret_cast<void*>(uintptr_t(gMade.size()));
 }
-int32_t SetControl(void*, TBrowserControlValue*) { return 1; }
-int32_t GetControl(void* control, TBrowserControlValue* value)
+int32_t SetControl(void*, TPWSAttribute*) { return 1; }
+int32_t GetControl(void* control, TPWSAttribute* value)
 {
     const bool file = control == reinterpret_cast<void*>(uintptr_t(1));
-    switch (value->fProperty) {
+    switch (value->fCode) {
     case PWS_ATTR_VALUE:
-        value->fText = CoreCopy(file ? gFile.path.substr(gFile.path.rfind('/') + 1) : "");
+        TPWSAttribute_SetText(value, CoreCopy(file ? gFile.path.substr(gFile.path.rfind('/') + 1) : ""));
         return 1;
     case PWS_ATTR_PATH:
         if (!file) return 0;
-        value->fText = CoreCopy(gFile.path);
+        TPWSAttribute_SetText(value, CoreCopy(gFile.path));
         return 1;
     case PWS_ATTR_SECOND_TEXT:
         if (!file || gFile.type.empty()) return 0;
-        value->fText = CoreCopy(gFile.type);
+        TPWSAttribute_SetText(value, CoreCopy(gFile.type));
         return 1;
     case PWS_ATTR_FILE_DATA:
         ++gFile.dataAsked;
         if (!file || !gFile.answered) return 0;
-        value->fText = CoreCopy(gFile.data);
-        value->fNumber = int32_t(gFile.data.size());
+        TPWSAttribute_SetText(value, CoreCopy(gFile.data));
+        value->fValue[1] = int32_t(gFile.data.size());
         return 1;
-    case 16: value->fIndex = 40; value->fSecondIndex = 18; return 1;
+    case PWS_ATTR_MEASURE: value->fValue[1] = 40; value->fValue[2] = 18; return 1;
     default: return 0;
     }
 }
@@ -123,18 +123,20 @@ TEST_F(FormFileTest, TheFilePartCarriesTheBytesTheControlGave)
         const char* type;
         std::string part;  // what the body must hold; empty: no request
         int32_t asked;
+        bool empty = false;  // the control gives no bytes of a file it has
     } rows[] = {
         {"the control's bytes and type", "/multi", true, "image/gif",
          "name=\"up\"; filename=\"" + on_disk.Name() + "\"\r\nContent-Type: image/gif\r\n\r\n" + given + "\r\n", 1},
         {"no type from the control", "/multi", true, "",
          "Content-Type: application/octet-stream\r\n\r\n" + given + "\r\n", 1},
+        {"an empty file", "/multi", true, "", "Content-Type: application/octet-stream\r\n\r\n\r\n", 1, true},
         {"no bytes from the control", "/multi", false, "", "", 1},
         {"url-encoded", "/url", true, "", "up=" + on_disk.Name() + "&h=1&go=send", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         gMade.clear();
-        gFile = FileControl{on_disk.Path(), given, row.answered, row.type};
+        gFile = FileControl{on_disk.Path(), row.empty ? "" : given, row.answered, row.type};
         ASSERT_TRUE(Show(server, row.path));
         ASSERT_EQ(gMade.size(), 2u) << "the file control and the button";
         const size_t before = server.Requests().size();

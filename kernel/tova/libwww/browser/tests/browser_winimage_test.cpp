@@ -280,35 +280,35 @@ struct HeldControl {
 };
 std::vector<HeldControl> gHeld;
 HeldControl& Held(void* control) { return gHeld[uintptr_t(control) - 1]; }
-void* HoldControl(void*, const TPageInputControlSpec* spec, int32_t)
+void* HoldControl(void*, const TPWSControlDesc* spec, int32_t)
 {
-    gHeld.push_back({spec->fInputType, spec->fInput,
+    gHeld.push_back({spec->fKind, spec->fPix,
                      spec->fValue ? std::string(spec->fValue, size_t(spec->fValueLength)) : "", spec->fChecked != 0,
                      {}, -1});
     return reinterpret_cast<void*>(uintptr_t(gHeld.size()));
 }
-int32_t SetHeld(void* control, TBrowserControlValue* value)
+int32_t SetHeld(void* control, TPWSAttribute* value)
 {
     HeldControl& c = Held(control);
-    if (value->fProperty == PWS_ATTR_VALUE) c.text = value->fText ? value->fText : "";
-    if (value->fProperty == PWS_ATTR_CHECKED) c.checked = value->fNumber != 0;
-    if (value->fProperty == PWS_ATTR_OPTION_SELECTED && value->fNumber) c.chosen = value->fIndex;
+    if (value->fCode == PWS_ATTR_VALUE) c.text = TPWSAttribute_Text(value) ? TPWSAttribute_Text(value) : "";
+    if (value->fCode == PWS_ATTR_CHECKED) c.checked = value->fValue[0] != 0;
+    if (value->fCode == PWS_ATTR_OPTION_SELECTED && value->fValue[0]) c.chosen = int32_t(value->fValue[1]);
     return 1;
 }
-int32_t GetHeld(void* control, TBrowserControlValue* value)
+int32_t GetHeld(void* control, TPWSAttribute* value)
 {
     HeldControl& c = Held(control);
-    switch (value->fProperty) {
+    switch (value->fCode) {
     case PWS_ATTR_VALUE: {
         // The core frees the text the host gives.
         auto* text = static_cast<char*>(tova_std_memory_alloc(int32_t(c.text.size() + 1)));
         std::memcpy(text, c.text.c_str(), c.text.size() + 1);
-        value->fText = text;
+        TPWSAttribute_SetText(value, text);
         return 1;
     }
-    case PWS_ATTR_CHECKED: value->fNumber = c.checked; return 1;
-    case PWS_ATTR_OPTION_SELECTED: value->fNumber = c.chosen == value->fIndex; return 1;
-    case 16: value->fIndex = 40; value->fSecondIndex = 18; return 1;
+    case PWS_ATTR_CHECKED: value->fValue[0] = c.checked; return 1;
+    case PWS_ATTR_OPTION_SELECTED: value->fValue[0] = c.chosen == value->fValue[1]; return 1;
+    case PWS_ATTR_MEASURE: value->fValue[1] = 40; value->fValue[2] = 18; return 1;
     default: return 0;
     }
 }
@@ -770,17 +770,17 @@ struct MadeControl {
 };
 std::vector<MadeControl> gMade;
 std::vector<uintptr_t> gDestroyed;
-void* MakeControl(void*, const TPageInputControlSpec* spec, int32_t)
+void* MakeControl(void*, const TPWSControlDesc* spec, int32_t)
 {
-    gMade.push_back({spec->fInputType, spec->fValue ? std::string(spec->fValue, size_t(spec->fValueLength)) : "-",
+    gMade.push_back({spec->fKind, spec->fValue ? std::string(spec->fValue, size_t(spec->fValueLength)) : "-",
                      spec->fSize, spec->fRows, spec->fColumns, spec->fChecked != 0});
     return reinterpret_cast<void*>(uintptr_t(0xC00 + gMade.size()));
 }
-int32_t MeasureControl(void*, TBrowserControlValue* value)
+int32_t MeasureControl(void*, TPWSAttribute* value)
 {
-    if (value->fProperty != 16 || !value->fRecord) return 0;
-    value->fIndex = 40;
-    value->fSecondIndex = 18;
+    if (value->fCode != PWS_ATTR_MEASURE || !value->fValue[0]) return 0;
+    value->fValue[1] = 40;
+    value->fValue[2] = 18;
     return 1;
 }
 void DestroyControl(void*, void* control, int32_t) { gDestroyed.push_back(uintptr_t(control)); }
@@ -810,7 +810,7 @@ TEST_F(WinImageTest, AFormsControlsAreMadeByTheHostAndGoWithThePage)
         {TOVA_PAGEINPUT_PASSWORD, "-", 20, 0, 0, false},
         {TOVA_PAGEINPUT_CHECKBOX, "on", 0, 0, 0, true},
         {TOVA_PAGEINPUT_FILE, "-", 20, 0, 0, false},
-        {11, "-", 0, 0, 0, false},
+        {11, "-", 1, 0, 0, false},  // a select shows one row at least
         {TOVA_PAGEINPUT_TEXTAREA, "-", 0, 2, 9, false},
         {4, "Submit", 0, 0, 0, false},
     };

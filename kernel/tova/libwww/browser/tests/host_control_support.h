@@ -17,7 +17,7 @@ namespace host_controls {
 
 inline int32_t gMade = 0;
 inline std::map<void*, std::string> gTexts;
-inline void* MakeControl(void*, const TPageInputControlSpec* spec, int32_t)
+inline void* MakeControl(void*, const TPWSControlDesc* spec, int32_t)
 {
     void* control = reinterpret_cast<void*>(uintptr_t(0xC00 + ++gMade));
     gTexts[control] = spec && spec->fValue ? std::string(spec->fValue, size_t(spec->fValueLength > 0 ? spec->fValueLength : 0))
@@ -25,27 +25,27 @@ inline void* MakeControl(void*, const TPageInputControlSpec* spec, int32_t)
     return control;
 }
 // The size of a control about to be made; the text of one made.
-inline int32_t ControlProperty(void* control, TBrowserControlValue* value)
+inline int32_t ControlProperty(void* control, TPWSAttribute* value)
 {
-    if (value->fProperty == 16 && value->fRecord) {
-        value->fIndex = 40;
-        value->fSecondIndex = 18;
+    if (value->fCode == PWS_ATTR_MEASURE && value->fValue[0]) {
+        value->fValue[1] = 40;
+        value->fValue[2] = 18;
         return 1;
     }
     const auto kept = gTexts.find(control);
-    if (value->fProperty != PWS_ATTR_VALUE || kept == gTexts.end()) return 0;
+    if (value->fCode != PWS_ATTR_VALUE || kept == gTexts.end()) return 0;
     // The caller frees the text.
     auto* text = static_cast<char*>(tova_std_memory_alloc(int32_t(kept->second.size() + 1)));
     if (!text) return 0;
     memcpy(text, kept->second.c_str(), kept->second.size() + 1);
-    value->fText = text;
+    TPWSAttribute_SetText(value, text);
     return 1;
 }
-inline int32_t SetControlProperty(void* control, TBrowserControlValue* value)
+inline int32_t SetControlProperty(void* control, TPWSAttribute* value)
 {
     const auto kept = gTexts.find(control);
-    if (value->fProperty != PWS_ATTR_VALUE || kept == gTexts.end()) return 0;
-    kept->second = value->fText ? value->fText : "";
+    if (value->fCode != PWS_ATTR_VALUE || kept == gTexts.end()) return 0;
+    kept->second = TPWSAttribute_Text(value) ? TPWSAttribute_Text(value) : "";
     return 1;
 }
 inline void DestroyControl(void*, void* control, int32_t) { gTexts.erase(control); }

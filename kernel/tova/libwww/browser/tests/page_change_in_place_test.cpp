@@ -104,13 +104,13 @@ inline intptr_t RemoveOption(void* control, intptr_t, intptr_t, intptr_t)
     --gOptions[control];
     return 1;
 }
-inline int32_t ControlProperty(void* control, TBrowserControlValue* value)
+inline int32_t ControlProperty(void* control, TPWSAttribute* value)
 {
-    const auto* spec = static_cast<const TPageInputControlSpec*>(value->fRecord);
-    if (value->fProperty != 16 || !spec || spec->fInputType != TOVA_PAGEINPUT_SELECT)
+    const auto* spec = reinterpret_cast<const TPWSControlDesc*>(value->fValue[0]);
+    if (value->fCode != PWS_ATTR_MEASURE || !spec || spec->fKind != TOVA_PAGEINPUT_SELECT)
         return host_controls::ControlProperty(control, value);
-    value->fIndex = 40 + 10 * gOptions[control];
-    value->fSecondIndex = 18;
+    value->fValue[1] = 40 + 10 * gOptions[control];
+    value->fValue[2] = 18;
     return 1;
 }
 inline void Install(TAWSInterface* display)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libplate/pltypes.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_charsetlib.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
@@ -269,15 +270,135 @@ TEST_F(DepotFormTest, ControlsWithoutAHostControlOrAMaximumLengthKeepTheirWords)
     EXPECT_EQ(Read(text).fMaxLength, 4);
 }
 
-void* MakeAnyControl(void*, const TPageInputControlSpec*, int32_t) { return reinterpret_cast<void*>(uintptr_t(1)); }
-// A host that makes a control ten pixels a character, a row or a column.
-int32_t MeasureBySize(void*, TBrowserControlValue* value)
+// The control information a control is made from: the input's kind, handle,
+// sizes, limit and state, its input mode and format as the field's info word
+// and string, a select's option count as its rows, and the page's colours.
+TEST_F(DepotFormTest, TheControlInformationCarriesTheInputsWords)
 {
-    if (value->fProperty != 16 || !value->fRecord) return 0;
-    const auto* spec = static_cast<const TPageInputControlSpec*>(value->fRecord);
-    value->fIndex = 10 * (spec->fSize + spec->fColumns);
-    value->fSecondIndex = 10 * (1 + spec->fRows);
+    TPageInputInfo text = Info(TOVA_PAGEINPUT_TEXT);
+    text.fSize = 12;
+    text.fMaxLength = 8;
+    text.fInputMode = 4;
+    text.fFormat = "*N";
+    text.fReadOnly = tova_true;
+    text.fTextColor = 0x112233;
+    const tova_pix field = Make(text, "n", "12");
+    TPageInputInfo rows = Info(TOVA_PAGEINPUT_TEXTAREA);
+    rows.fRows = 3;
+    rows.fColumns = 20;
+    const tova_pix area = Make(rows);
+    TPageInputInfo box = Info(TOVA_PAGEINPUT_CHECKBOX);
+    box.fChecked = tova_true;
+    box.fDisabled = tova_true;
+    const tova_pix mark = Make(box);
+    const tova_pix select = Make(Info(TOVA_PAGEINPUT_SELECT));
+    TPageInputInfo option = Info(TOVA_PAGEINPUT_OPTION);
+    option.fSelect = select;
+    for (int i = 0; i < 3; ++i) (void)Make(option);
+
+    TPWSControlDesc desc;
+    TPageDepot_FillControlInfo(&fDepot, field, &text, &desc);
+    EXPECT_EQ(desc.fKind, TOVA_PAGEINPUT_TEXT);
+    EXPECT_EQ(desc.fPix, field);
+    EXPECT_EQ(desc.fSize, 12);
+    EXPECT_EQ(desc.fMaxLength, 8);
+    EXPECT_EQ(desc.fInfoWord, 4);
+    EXPECT_STREQ(desc.fInfoString, "*N");
+    EXPECT_TRUE(desc.fReadOnly);
+    EXPECT_FALSE(desc.fDisabled);
+    EXPECT_EQ(desc.fForeColor, 0x112233u);
+    EXPECT_EQ(desc.fBackColor, 0xFF000000u) << "no background";
+    EXPECT_EQ(desc.fValue, nullptr) << "the value is pinned by the caller";
+    EXPECT_EQ(desc.fCreateFlag, 0);
+
+    TPageDepot_FillControlInfo(&fDepot, area, nullptr, &desc);
+    EXPECT_EQ(desc.fRows, 3);
+    EXPECT_EQ(desc.fColumns, 20);
+    EXPECT_EQ(desc.fInfoString, nullptr);
+    EXPECT_EQ(desc.fMaxLength, -1);
+    TPageDepot_FillControlInfo(&fDepot, mark, nullptr, &desc);
+    EXPECT_TRUE(desc.fChecked);
+    EXPECT_TRUE(desc.fDisabled);
+    TPageDepot_FillControlInfo(&fDepot, select, nullptr, &desc);
+    EXPECT_EQ(desc.fKind, TOVA_PAGEINPUT_SELECT);
+    EXPECT_EQ(desc.fSize, 1) << "a select without a size shows one row";
+    EXPECT_EQ(desc.fRows, 3);
+}
+
+void* MakeAnyControl(void*, const TPWSControlDesc*, int32_t) { return reinterpret_cast<void*>(uintptr_t(1)); }
+// A host that makes a control ten pixels a character, a row or a column.
+int32_t MeasureBySize(void*, TPWSAttribute* value)
+{
+    if (value->fCode != PWS_ATTR_MEASURE || !value->fValue[0]) return 0;
+    const auto* spec = reinterpret_cast<const TPWSControlDesc*>(value->fValue[0]);
+    value->fValue[1] = 10 * (spec->fSize + spec->fColumns);
+    value->fValue[2] = 10 * (1 + spec->fRows);
     return 1;
+}
+
+// What the host's control was told and asked, word by word.
+struct ToldAttribute {
+    int32_t fCode;
+    std::string fText;
+    intptr_t fWord1, fWord2;
+    bool operator==(const ToldAttribute&) const = default;
+};
+std::vector<ToldAttribute> gTold;
+bool IsText(int32_t code) { return code == PWS_ATTR_VALUE || code == PWS_ATTR_OPTION_TEXT || code == PWS_ATTR_PATH; }
+int32_t TellHost(void*, TPWSAttribute* value)
+{
+    const char* text = IsText(value->fCode) ? TPWSAttribute_Text(value) : nullptr;
+    gTold.push_back({value->fCode, text ? text : std::to_string(value->fValue[0]), value->fValue[1], value->fValue[2]});
+    return 1;
+}
+int32_t AskHost(void*, TPWSAttribute* value)
+{
+    gTold.push_back({-value->fCode, "", value->fValue[1], value->fValue[2]});
+    value->fValue[0] = value->fCode == PWS_ATTR_OPTION_SELECTED && value->fValue[1] == 1;
+    return 1;
+}
+
+// The depot speaks to a control in the toolkit's attribute words: a text
+// with its charset in word 1, an option's text with its charset and index,
+// an option's state told and asked by its index in word 1, the answer in word 0.
+TEST_F(DepotFormTest, AControlIsToldAndAskedInTheAttributesWords)
+{
+    TAWSInterface display;
+    TAWSInterface_Init(&display);
+    display.fWords[kAWSSlot_CreateControl] = reinterpret_cast<void*>(MakeAnyControl);
+    display.fWords[kAWSSlot_SetControlProperty] = reinterpret_cast<void*>(TellHost);
+    display.fWords[kAWSSlot_GetControlProperty] = reinterpret_cast<void*>(AskHost);
+    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
+    fBrowser.fAWSDisplay[0] = &display;
+    const tova_pix field = Make(Info(TOVA_PAGEINPUT_TEXT, tova_pix_nil, TOVA_CHARSET_SHIFT_JIS), "n", "ab");
+    const tova_pix select = Make(Info(TOVA_PAGEINPUT_SELECT));
+    TPageInputInfo option = Info(TOVA_PAGEINPUT_OPTION);
+    option.fSelect = select;
+    const tova_pix first = Make(option), second = Make(option);
+    ASSERT_TRUE(TPageDepot_CreateInputControl(&fDepot, field, nullptr));
+    for (tova_pix at : {first, second}) {
+        TPageInput r = Read(at);
+        r.fHostWidget = reinterpret_cast<void*>(uintptr_t(1));
+        TPageDepot_WriteInput(&fDepot, at, r);
+    }
+    gTold.clear();
+    TPageDepot_PushInputValue(&fDepot, field);
+    TPageDepot_PushInputValue(&fDepot, second);
+    TPageDepot_SetOptionText(&fDepot, second, String_NewCS("two"));
+    tova_bool chosen[2] = {tova_true, tova_false};
+    ASSERT_EQ(TPageDepot_GetOptionSelected(&fDepot, first, &chosen[0], 0), 0);
+    ASSERT_EQ(TPageDepot_GetOptionSelected(&fDepot, second, &chosen[1], 0), 0);
+    const std::vector<ToldAttribute> expected = {
+        {PWS_ATTR_VALUE, "ab", TOVA_CHARSET_SHIFT_JIS, 0},
+        {PWS_ATTR_OPTION_SELECTED, "0", 1, 0},
+        {PWS_ATTR_OPTION_TEXT, "two", TPageDepot_DocumentCharset(&fDepot, 1), 1},
+        {-PWS_ATTR_OPTION_SELECTED, "", 0, 0},
+        {-PWS_ATTR_OPTION_SELECTED, "", 1, 0},
+    };
+    EXPECT_EQ(gTold, expected);
+    EXPECT_FALSE(chosen[0]);
+    EXPECT_TRUE(chosen[1]);
+    fBrowser.fAWSDisplay[0] = kept;
 }
 
 // A control's size words set again measure it again; only a change in what

@@ -163,22 +163,22 @@ struct HostRecorder {
 };
 HostRecorder* gHost = nullptr;
 
-int32_t SetControlProperty(void* widget, TBrowserControlValue* p)
+int32_t SetControlProperty(void* widget, TPWSAttribute* p)
 {
-    gHost->fCalls.push_back("set " + std::to_string(p->fProperty) + " " + std::to_string(p->fNumber) +
-                            (p->fProperty == PWS_ATTR_SIZE ? "x" + std::to_string(p->fIndex) : "") + " on " +
+    gHost->fCalls.push_back("set " + std::to_string(p->fCode) + " " + std::to_string(p->fValue[0]) +
+                            (p->fCode == PWS_ATTR_SIZE ? "x" + std::to_string(p->fValue[1]) : "") + " on " +
                             std::to_string(reinterpret_cast<uintptr_t>(widget)));
-    if (p->fProperty == PWS_ATTR_SIZE) {
-        gHost->fWidgetSize[0] = p->fNumber < 100 ? p->fNumber : 100;
-        gHost->fWidgetSize[1] = p->fIndex;
+    if (p->fCode == PWS_ATTR_SIZE) {
+        gHost->fWidgetSize[0] = p->fValue[0] < 100 ? p->fValue[0] : 100;
+        gHost->fWidgetSize[1] = p->fValue[1];
     }
     return 1;
 }
-int32_t GetControlProperty(void*, TBrowserControlValue* p)
+int32_t GetControlProperty(void*, TPWSAttribute* p)
 {
-    if (p->fProperty != PWS_ATTR_SIZE) return 0;
-    p->fNumber = gHost->fWidgetSize[0];
-    p->fIndex = gHost->fWidgetSize[1];
+    if (p->fCode != PWS_ATTR_SIZE) return 0;
+    p->fValue[0] = gHost->fWidgetSize[0];
+    p->fValue[1] = gHost->fWidgetSize[1];
     return 1;
 }
 void ResizePane(void* view, void*, int32_t width, int32_t height)

@@ -68,32 +68,56 @@ TEST_F(NativeControlTest, EditValueRoundTripsThroughTheDisplayWords)
         {"nil value empties", 0, nullptr, ""},
     };
     for (const Row& row : rows) {
-        NativeControlRecord record{};
-        record.type = row.type;
-        record.size = 10;
-        record.maxLength = -1;
-        record.columns = 20;
-        record.rows = 3;
-        record.controlId = 7;
+        TPWSControlDesc record{};
+        record.fKind = row.type;
+        record.fSize = 10;
+        record.fMaxLength = -1;
+        record.fColumns = 20;
+        record.fRows = 3;
+        record.fPix = 7;
         TNativeControl* control = create(pane, &record, 12);
         ASSERT_NE(control, nullptr) << row.name;
         char text[32] = {};
         if (row.value)
             std::strcpy(text, row.value);
-        const TAWSControlValue in{0, row.value ? text : nullptr, 0, 0, 0, nullptr};
+        TPWSAttribute in{PWS_ATTR_VALUE, {}};
+        TPWSAttribute_SetText(&in, row.value ? text : nullptr);
         EXPECT_EQ(set(control, &in), 1) << row.name;
-        TAWSControlValue out{0, nullptr, 0, 0, 0, nullptr};
+        TPWSAttribute out{PWS_ATTR_VALUE, {}};
         EXPECT_EQ(get(control, &out), 1) << row.name;
-        ASSERT_NE(out.fText, nullptr) << row.name;
-        EXPECT_EQ(std::string(out.fText), row.expected) << row.name;
-        tova_std_memory_free(out.fText);
+        ASSERT_NE(TPWSAttribute_Text(&out), nullptr) << row.name;
+        EXPECT_EQ(std::string(TPWSAttribute_Text(&out)), row.expected) << row.name;
+        tova_std_memory_free(TPWSAttribute_Text(&out));
         dispose(nullptr, control, row.type);
     }
     // Word 43 makes nothing for a type without a window, or without a pane.
-    NativeControlRecord hidden{};
-    hidden.type = 7;
+    TPWSControlDesc hidden{};
+    hidden.fKind = 7;
     EXPECT_EQ(create(pane, &hidden, 12), nullptr);
     EXPECT_EQ(create(nullptr, &hidden, 12), nullptr);
+
+    // A drop-down's options are named by their index: in word 2 for the
+    // text, in word 1 for the state, which is answered in word 0.
+    TPWSControlDesc select{};
+    select.fKind = 11;
+    select.fSize = 1;
+    TNativeControl* choice = create(pane, &select, 12);
+    ASSERT_NE(choice, nullptr);
+    auto* add = WordAs<decltype(Win32GUI_AddOption)>(kAWS_AddOptionProc);
+    const TAWSControlOption one{"one", tova_false, 5}, two{"two", tova_true, 6};
+    EXPECT_EQ(add(choice, &one, -1), 1);
+    EXPECT_EQ(add(choice, &two, -1), 1);
+    TPWSAttribute text{PWS_ATTR_OPTION_TEXT, {0, 0, 1}};
+    ASSERT_EQ(get(choice, &text), 1);
+    ASSERT_NE(TPWSAttribute_Text(&text), nullptr);
+    EXPECT_STREQ(TPWSAttribute_Text(&text), "two");
+    tova_std_memory_free(TPWSAttribute_Text(&text));
+    for (int32_t index : {0, 1}) {
+        TPWSAttribute chosen{PWS_ATTR_OPTION_SELECTED, {7, index}};
+        ASSERT_EQ(get(choice, &chosen), 1) << index;
+        EXPECT_EQ(chosen.fValue[0], index == 1 ? 1 : 0) << index;
+    }
+    dispose(nullptr, choice, 11);
 
     TTankUsage after{};
     tova_std_memory_debug_usage(&after);

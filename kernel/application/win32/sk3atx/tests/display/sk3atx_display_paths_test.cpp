@@ -344,10 +344,10 @@ TEST_F(DisplayPathTest, PreferredSizeIsMeasuredInTheComponentsFont)
     entry.fFont = &face;
     CSK3Font* font = Win32GUI_CreateFont(nullptr, &entry, -16, nullptr, nullptr, nullptr);
     ASSERT_NE(font, nullptr);
-    NativeControlRecord record{};
-    record.type = 0;  // a text field
-    record.size = 10;
-    record.maxLength = -1;
+    TPWSControlDesc record{};
+    record.fKind = 0;  // a text field
+    record.fSize = 10;
+    record.fMaxLength = -1;
     TNativeControl* control = Win32GUI_CreateControl(pane_, &record, 16);
     ASSERT_NE(control, nullptr);
     const plat::text::FontMetrics& m = Font_Platform(font)->metrics();
@@ -361,15 +361,13 @@ TEST_F(DisplayPathTest, PreferredSizeIsMeasuredInTheComponentsFont)
         {"without one", nullptr, 0, 8},
     };
     for (const Row& row : rows) {
-        TAWSControlValue value{};
-        value.fProperty = 16;
-        value.fRecord = &record;
-        value.fFont = row.font;
+        record.fFont = row.font;
+        TPWSAttribute value{PWS_ATTR_MEASURE, {reinterpret_cast<intptr_t>(&record)}};
         EXPECT_EQ(Win32GUI_GetControlValue(control, &value), 1) << row.name;
-        EXPECT_EQ(value.fIndex, row.width) << row.name;
-        EXPECT_EQ(value.fSecondIndex, row.height) << row.name;
+        EXPECT_EQ(value.fValue[1], row.width) << row.name;
+        EXPECT_EQ(value.fValue[2], row.height) << row.name;
     }
-    Win32GUI_DisposeControl(nullptr, control, record.type);
+    Win32GUI_DisposeControl(nullptr, control, record.fKind);
     Win32GUI_DisposeFont(font);
 }
 

@@ -1,0 +1,161 @@
+// The form controls of a host that keeps its own panes, made toolkit components through the record the core calls.
+#include "plate_test_support.h"
+
+#include "tova/libplate/plcompo.h"
+#include "tova/libplate/pltoolkit.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+
+namespace {
+
+using CoreCreate = void* (*)(void* hostPane, const TPWSControlDesc* desc, int32_t fontHeight);
+using CoreProperty = int32_t (*)(void* control, TPWSAttribute* value);
+using CoreShow = int32_t (*)(void* hostPane, void* dc, void* control, void* ignored, int32_t show);
+using CoreMove = void (*)(void* hostPane, void* control, int32_t type, int32_t x, int32_t y);
+using CoreDestroy = void (*)(void* hostPane, void* control, int32_t type);
+using CoreFocus = void (*)(void* hostPane, void* control);
+
+class HostControlsTest : public PlateTest {
+protected:
+    static void* HostPane() { return reinterpret_cast<void*>(uintptr_t{0x7002}); }
+    void SetUp() override
+    {
+        PlateTest::SetUp();
+        fCore = fHost;
+        fWindow.fRootPane.fHostPane = HostPane();
+        ASSERT_TRUE(TPLToolkit_TakeControls(&fBrowser, &fCore));
+    }
+    void TearDown() override
+    {
+        TPLToolkit_ReleaseControls(&fBrowser);
+        PlateTest::TearDown();
+    }
+    template <typename F>
+    F Core(int32_t slot)
+    {
+        return reinterpret_cast<F>(fCore.fWords[slot]);
+    }
+    void* Make(int32_t kind, tova_pix pix)
+    {
+        TPWSControlDesc desc{};
+        desc.fKind = kind;
+        desc.fPix = pix;
+        desc.fWindow = &fWindow;
+        desc.fSize = 1;
+        return Core<CoreCreate>(kAWSSlot_CreateControl)(HostPane(), &desc, 12);
+    }
+    TAWSInterface fCore{};
+};
+
+// A control made in the host's pane is a component of a native pane plate
+// over that pane, shared by the pane's controls and gone with the last; it
+// draws through the host's own words into that pane, and the core's
+// property words reach the component.
+TEST_F(HostControlsTest, AControlOfTheHostsPaneIsAComponentDrawnIntoThatPane)
+{
+    void* box = Make(2, 0x401);
+    void* button = Make(4, 0x402);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(button, nullptr);
+    const TPLPlate pane = TPLPlate_GetParent(PWS_WordPlate(box));
+    EXPECT_TRUE(TPLPlate_IsClassId(pane, PLATE_CLASSID_PANE));
+    EXPECT_EQ(TPLPlate_GetParent(PWS_WordPlate(button)), pane) << "one pane plate for the pane's controls";
+    EXPECT_EQ(TPLPlate_GetHostWindow(pane), HostPane());
+    EXPECT_EQ(TPLPane_GetBrowserPane(pane), &fWindow.fRootPane);
+    EXPECT_TRUE(TPLPlate_IsClassId(PWS_WordPlate(box), PLATE_CLASSID_CHECK));
+    EXPECT_EQ(fCore.fWords[kAWSSlot_FillRect], fHost.fWords[kAWSSlot_FillRect]) << "the host draws the pages";
+
+    TPWSAttribute checked{PWS_ATTR_CHECKED, {1}};
+    EXPECT_EQ(Core<CoreProperty>(kAWSSlot_SetControlProperty)(box, &checked), 1);
+    TPWSAttribute read{PWS_ATTR_CHECKED, {}};
+    EXPECT_EQ(Core<CoreProperty>(kAWSSlot_GetControlProperty)(box, &read), 1);
+    EXPECT_EQ(read.fValue[0], 1);
+
+    TPWSAttribute size{PWS_ATTR_SIZE, {13, 13}};
+    (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(box, &size);
+    Core<CoreMove>(kAWSSlot_MoveControl)(HostPane(), box, 2, 20, 30);
+    gRecorder.Clear();
+    void* dc = reinterpret_cast<void*>(uintptr_t{0xDC});
+    EXPECT_EQ(Core<CoreShow>(kAWSSlot_ShowControl)(HostPane(), dc, box, nullptr, 1), 1);
+    const auto fills = gRecorder.Slot(kAWSSlot_FillRect);
+    ASSERT_FALSE(fills.empty()) << "the check box drew nothing";
+    for (const HostCall* fill : fills) {
+        EXPECT_EQ(fill->fWindow, HostPane());
+        EXPECT_GE(fill->fRect.fX, 20);
+        EXPECT_GE(fill->fRect.fY, 30);
+    }
+
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), box, 2);
+    EXPECT_TRUE(TPLPlate_IsClassId(pane, PLATE_CLASSID_PANE)) << "the button still holds the pane plate";
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), button, 4);
+    for (const TPLHostPane& row : fGlobal->fHostPanes)
+        EXPECT_FALSE(row.fPlate) << "the pane plate stayed after the last control";
+    EXPECT_NE(TPL_GetRootPane(fPL), pane) << "the window kept a root pane that is gone";
+}
+
+// A host pane the window does not know, a kind that makes no component, and
+// a focus change with no control: nothing is made and nothing breaks.
+TEST_F(HostControlsTest, UnknownPanesAndKindsMakeNothing)
+{
+    TPWSControlDesc desc{};
+    desc.fKind = 2;
+    desc.fWindow = &fWindow;
+    EXPECT_EQ(Core<CoreCreate>(kAWSSlot_CreateControl)(reinterpret_cast<void*>(uintptr_t{0x7777}), &desc, 12),
+              nullptr);
+    EXPECT_EQ(Make(7, 0x403), nullptr) << "a hidden input";
+    Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), nullptr);
+    for (const TPLHostPane& row : fGlobal->fHostPanes)
+        EXPECT_FALSE(row.fPlate) << "a pane plate was left without controls";
+    // Every row taken by other panes: the pane gets no plate, and no row is overwritten.
+    TBrowserPane others[kPL_HostPaneCount];
+    for (int32_t i = 0; i < kPL_HostPaneCount; ++i)
+        fGlobal->fHostPanes[i] = TPLHostPane{&others[i], TPLPlate{uint32_t(0x900 + i)}, 1};
+    EXPECT_EQ(Make(2, 0x406), nullptr);
+    for (int32_t i = 0; i < kPL_HostPaneCount; ++i)
+        EXPECT_EQ(fGlobal->fHostPanes[i].fPane, &others[i]) << i;
+    for (TPLHostPane& row : fGlobal->fHostPanes)
+        row = TPLHostPane{};
+}
+
+// The focus word with a text field focuses and activates it: the host's
+// editor is asked to begin, and its end writes the edited value back.
+TEST_F(HostControlsTest, TheHostsEditorEditsAFocusedTextField)
+{
+    static std::vector<int32_t> calls;
+    calls.clear();
+    TPLToolkit_SetHostEditor(
+        &fBrowser,
+        [](void*, void* component, tova_bool begin) -> int32_t {
+            calls.push_back(begin ? 1 : 0);
+            if (!begin)
+                (void)TPLToolkit_SetEditedValue(component, "typed", 5);
+            return 1;
+        },
+        nullptr);
+    void* field = Make(0, 0x404);
+    ASSERT_NE(field, nullptr);
+    TPWSAttribute size{PWS_ATTR_SIZE, {80, 20}};
+    (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(field, &size);
+    Core<CoreMove>(kAWSSlot_MoveControl)(HostPane(), field, 0, 5, 6);
+    (void)Core<CoreShow>(kAWSSlot_ShowControl)(HostPane(), nullptr, field, nullptr, 1);
+    TPLHostEdit edit;
+    ASSERT_TRUE(TPLToolkit_ReadHostEdit(field, &edit));
+    EXPECT_EQ(edit.fHostPane, HostPane());
+    EXPECT_EQ(edit.fRect.fX, 5);
+    EXPECT_EQ(edit.fRect.fY, 6);
+    EXPECT_EQ(edit.fRect.fWidth, 80);
+    Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), field);
+    EXPECT_EQ(calls, std::vector<int32_t>{1});
+    void* other = Make(4, 0x405);
+    (void)Core<CoreShow>(kAWSSlot_ShowControl)(HostPane(), nullptr, other, nullptr, 1);
+    Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), other);
+    EXPECT_EQ(calls, (std::vector<int32_t>{1, 0}));
+    char value[16] = {};
+    EXPECT_EQ(TPLToolkit_CopyHostEditText(field, 0, value, int32_t(sizeof value)), 5);
+    EXPECT_STREQ(value, "typed");
+    EXPECT_EQ(TPLToolkit_CopyHostEditText(other, 0, value, int32_t(sizeof value)), -1) << "no text field";
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), field, 0);
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), other, 4);
+    TPLToolkit_SetHostEditor(&fBrowser, nullptr, nullptr);
+}
+
+}  // namespace
