@@ -23,6 +23,7 @@
 #include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/netdoc/tova_contentparser.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline_write.h"
 
 namespace {
 
@@ -486,6 +487,115 @@ TEST_F(WinUserContentTest, AFragmentJumpStaysOnTheViewersPage)
         (void)TFixedString_Delete(url);
     TBrowser_WindowDelete(&fBrowser, viewer);
     TUserContent_Close(content);
+}
+
+// A viewer content's text items are parsed one after the other into one
+// page, each in a container of its own; a failing item ends the page with
+// the items before it.
+class WinViewerPageTest : public WinUserContentTest {
+protected:
+    void SetUp() override
+    {
+        WinUserContentTest::SetUp();
+        fContent = ViewerContent_New(&fBrowser.fViewerContentClass);
+        ASSERT_NE(fContent, nullptr);
+        fViewer = TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr);
+        ASSERT_NE(fViewer, nullptr);
+        TBrowserPane_AttachHostPane(&fBrowser, &fViewer->fRootPane, this);
+    }
+    void TearDown() override
+    {
+        TBrowserPane_ForgetHostPane(&fViewer->fRootPane, this);
+        TBrowser_WindowDelete(&fBrowser, fViewer);
+        TViewerContent_Close(fContent);
+        WinUserContentTest::TearDown();
+    }
+    void Item(const char* url, int32_t type, const char* data, uint32_t flags)
+    {
+        const int32_t index = TViewerContent_AddData(fContent, url, int32_t(std::strlen(url)), type, data,
+                                                     int32_t(std::strlen(data)), flags);
+        ASSERT_GE(index, 0);
+        ASSERT_TRUE(TViewerContent_AppendTextItem(fContent, index, TOVA_CHARSET_UTF_8));
+    }
+    static std::string Take(TString text)
+    {
+        if (!text)
+            return "?";
+        std::string taken(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+        tova_std_vhandle_unlock(text);
+        tova_std_vhandle_free(text);
+        return taken;
+    }
+    static std::string Written(TPageOutline* outline, tova_pix item, uint32_t flags)
+    {
+        TString text = tova_vhandle_nil;
+        return TPageOutline_WriteHTML(outline, item, tova_pix_nil, flags, &text) == TOVA_E_OK ? Take(text) : "?";
+    }
+    // The page after the viewer window showed the content: its head, and
+    // each child of its body as "[name attributes]" and what it holds (the
+    // attributes as the outline's dump writes them).
+    std::string Shown()
+    {
+        if (!TBrowser_ShowViewerWindow(&fBrowser, fViewer, fContent))
+            return "not shown";
+        (void)RunBrowser();
+        TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+        TNetDoc* doc = parts ? parts->fNetDocs.fCurrent : nullptr;
+        if (!doc)
+            return "no page";
+        fState = TNetDoc_State(doc);
+        TPageOutline* outline = &doc->fOutline;
+        const tova_pix head = TPageOutline_HeadElement(outline);
+        const tova_pix body = TPageOutline_BodyElement(outline);
+        if (!head || !body || TTree_Next(&outline->fTree, body))
+            return "not html > head, body";
+        std::string shown = Written(outline, head, TOVA_OUTLINEWRITE_OUTER) + "<body" +
+                            Take(TPageOutline_AttributesText(outline, TPageOutline_AttrListPix(outline, body))) + ">";
+        for (tova_pix at = TTree_FirstChild(&outline->fTree, body); at; at = TTree_Next(&outline->fTree, at)) {
+            const char* name = "";
+            int32_t length = 0;
+            (void)HTMLElement_TokenName(TPageOutline_HTMLToken(outline, at), &name, &length);
+            shown += "[" + std::string(name, size_t(length)) +
+                     Take(TPageOutline_AttributesText(outline, TPageOutline_AttrListPix(outline, at))) + "]" +
+                     Written(outline, at, 0);
+        }
+        return shown;
+    }
+    TViewerContent* fContent = nullptr;
+    TBrowserWindow* fViewer = nullptr;
+    uint32_t fState = 0;
+};
+
+TEST_F(WinViewerPageTest, TextItemsBecomeContainersOfOnePage)
+{
+    Item("about:mail", TOVA_MIMEID_TEXT_HTML,
+         "<html><head><title>Mail</title><style>p{color:red}</style></head>"
+         "<body bgcolor=\"#0000ff\"><p>Hello</p></body></html>",
+         0x40);
+    Item("about:note", TOVA_MIMEID_TEXT_PLAIN, "call 0312345678", 0);
+    Item("about:sys", TOVA_MIMEID_TEXT_HTML, "<title>Not this</title><b>sys</b>", 0x1);
+    EXPECT_EQ(Shown(), "<head><title>Mail</title></head><bodymarginheight = \"0\" marginwidth = \"0\" >"
+                       "[ViewerUserVwrContentIdx = \"0\" bgcolor = \"#0000ff\" ]<p>Hello</p>"
+                       "[ViewerUserVwrContentIdx = \"1\" ]<pre>call <a href=\"tel:0312345678\">0312345678</a></pre>"
+                       "[ViewerSystemVwrContentIdx = \"2\" ]<b>sys</b>");
+    EXPECT_EQ(fState, uint32_t(TOVA_NETDOC_STATE_DONE));
+    EXPECT_TRUE(fViewer->fRootPane.fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_STREQ(TBrowser_WindowRootPaneTitle(&fBrowser, fViewer), "Mail");
+}
+
+TEST_F(WinViewerPageTest, AnItemOfNoTextTypeEndsThePageWithTheItemsBefore)
+{
+    Item("about:first", TOVA_MIMEID_TEXT_HTML, "<p>1", 0);
+    Item("about:picture", 14, "GIF89a", 0);
+    Item("about:never", TOVA_MIMEID_TEXT_HTML, "<p>3", 0);
+    EXPECT_EQ(Shown(), "<head></head><bodymarginheight = \"0\" marginwidth = \"0\" >[ViewerUserVwrContentIdx = \"0\" ]<p>1</p>");
+    EXPECT_EQ(fState, uint32_t(TOVA_NETDOC_STATE_FAILED));
+}
+
+TEST_F(WinViewerPageTest, AContentWithoutTextItemsShowsNoPage)
+{
+    ASSERT_GE(TViewerContent_AddData(fContent, "about:x", 7, TOVA_MIMEID_TEXT_HTML, "<p>x", 4, 0), 0);
+    EXPECT_EQ(Shown(), "no page");
 }
 
 // ---- Magnified drawing ---------------------------------------------------------------------
