@@ -89,7 +89,9 @@ bool StartViewerContents(TBrowserPageClasses* classes, TBrowser* browser)
                                          &classes->fTimeSlice);
     viewer->fBase.fLangSetPref = &browser->fLanguageSet;
     viewer->fBase.fMIMEInfo = &browser->fMIMEInfo;
-    classes->fViewerHandler = {&viewer->fBase, &classes->fKind};
+    ViewerContentPageMaker_Initialize(&classes->fViewerPageMaker);
+    HTMLPageMakerKind_Init(&classes->fViewerKind, &classes->fViewerPageMaker.fBase);
+    classes->fViewerHandler = {&viewer->fBase, &classes->fViewerKind};
     return TViewerContentParser_AddSubParser(viewer, TOVA_MIMEID_TEXT_HTML, &classes->fHTMLParser.fBase,
                                              int32_t(sizeof(TTextHTMLParser)), nullptr) &&
            TViewerContentParser_AddSubParser(viewer, TOVA_MIMEID_TEXT_PLAIN, &classes->fPlainTextParser.fBase,
@@ -531,6 +533,7 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     if (!StartViewerContents(classes, browser))
         return tova_false;
     classes->fMetaPageMaker.fLinkVisited = LinkVisited;
+    classes->fViewerPageMaker.fLinkVisited = LinkVisited;
     XMLTokenizer_Initialize(&classes->fXMLTokenizer);
     TextXMLReader_Initialize(&classes->fTextXMLReader, &classes->fXMLTokenizer.fBase);
     WBXMLTokenizer_Initialize(&classes->fWBXMLTokenizer);
@@ -569,6 +572,7 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     TPageDepotClass_Finalize(&classes->fDepotClass);
     TCSSParserClass_FreeSheets(&classes->fCSSClass);
     HTMLPageMaker_Finalize(&classes->fPageMaker);
+    ViewerContentPageMaker_Finalize(&classes->fViewerPageMaker);
     TextHTMLParser_Finalize(&classes->fHTMLParser);
     TPlainTextParserClass_Finalize(&classes->fPlainTextParser);
     for (TFeedParserClass& parser : classes->fFeedParsers)

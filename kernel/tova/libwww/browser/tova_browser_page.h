@@ -25,6 +25,7 @@
 #include "tova/libcodec/tova_decoder_ijgjpeg.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libwww/layout/tova_metapmaker.h"
+#include "tova/libwww/layout/tova_viewerpmaker.h"
 #include "tova/libwww/netdoc/tova_feed_parser.h"
 #include "tova/libwww/netdoc/tova_feed_transformer.h"
 #include "tova/libwww/netdoc/tova_plaintext.h"
@@ -72,6 +73,8 @@ struct TBrowserPageClasses {
     // Viewer contents: each text item parsed by the parser of its type into
     // one page, a container per item.
     TViewerContentParserClass fViewerParser;
+    THTMLPageMakerClass fViewerPageMaker;
+    TPageMakerKind fViewerKind;
     TContentHandler fViewerHandler;
     // The SAX readers clients of the browser parse XML with: the text reader,
     // and the WAP Binary XML reader over its tokenizer, whose resolver the

@@ -23,6 +23,8 @@
 #include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/netdoc/tova_contentparser.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_viewerpmaker.h"
 #include "tova/libwww/netdoc/tova_outline_write.h"
 
 namespace {
@@ -590,6 +592,50 @@ TEST_F(WinViewerPageTest, AnItemOfNoTextTypeEndsThePageWithTheItemsBefore)
     Item("about:never", TOVA_MIMEID_TEXT_HTML, "<p>3", 0);
     EXPECT_EQ(Shown(), "<head></head><bodymarginheight = \"0\" marginwidth = \"0\" >[ViewerUserVwrContentIdx = \"0\" ]<p>1</p>");
     EXPECT_EQ(fState, uint32_t(TOVA_NETDOC_STATE_FAILED));
+}
+
+// Each item is a block in its own font-size level (0 counting as 4, the
+// medium step -5); the canvas below the last item takes its background.
+TEST_F(WinViewerPageTest, ItemsAreBlocksInTheirFontLevelsOverTheLastItemsColour)
+{
+    const struct {
+        int32_t level;
+        int32_t size;
+    } rows[] = {{0, -5}, {4, -5}, {1, -8}, {7, -2}};
+    for (int32_t i = 0; i < 4; ++i) {
+        const std::string url = "about:item" + std::to_string(i);
+        Item(url.c_str(), TOVA_MIMEID_TEXT_HTML, i == 3 ? "<body bgcolor=blue text=white>last" : "<span>text</span>",
+             0);
+        if (rows[i].level > 0)
+            TViewerContent_SetFontSize(fContent, i, rows[i].level);
+    }
+    (void)Shown();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+    ASSERT_NE(parts, nullptr);
+    EXPECT_EQ(parts->fLayout.fCanvasColor, 0x0000FFu) << "the last item's background";
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    tova_pix item = TTree_FirstChild(&outline->fTree, TPageOutline_BodyElement(outline));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.level);
+        ASSERT_NE(item, tova_pix_nil);
+        EXPECT_EQ(TPageMaker_ViewerItemIndex(&parts->fPageMaker, TTree_FirstChild(&outline->fTree, item)),
+                  int32_t(&row - rows)) << "the index of what an item holds";
+        const tova_pix box = THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, item);
+        ASSERT_NE(box, tova_pix_nil);
+        const TElementStyleRef style = TPageEditor_Read(&parts->fLayout.fEditor, box, &TEditorElement::fComputedStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &style, parts->fPageMaker.fStore);
+        EXPECT_EQ(TStyleReader_Display(&reader), TOVA_STYLE_ENUM_BLOCK);
+        EXPECT_EQ(TStyleReader_Clear(&reader), TOVA_STYLE_ENUM_BOTH);
+        TFixedString family = tova_handle_nil;
+        TStyleFontKey key{};
+        int32_t fraction = 0;
+        TStyleReader_FontSpec(&reader, &family, &key, &fraction);
+        TStyleReader_Close(&reader);
+        EXPECT_EQ(key.fSize, row.size);
+        item = TTree_Next(&outline->fTree, item);
+    }
+    EXPECT_EQ(TPageMaker_ViewerItemIndex(&parts->fPageMaker, TPageOutline_BodyElement(outline)), -1);
 }
 
 TEST_F(WinViewerPageTest, AContentWithoutTextItemsShowsNoPage)
