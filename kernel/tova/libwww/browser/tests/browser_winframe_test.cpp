@@ -29,6 +29,9 @@
 
 namespace {
 
+// What a viewer window is shown in on the host: values the tests never read.
+int gViewerHost[3];
+
 // The host's drawing pane: 240 by 320 pixels.
 void PaneSize(void*, int32_t* width, int32_t* height)
 {
@@ -434,11 +437,15 @@ TEST_F(WinUserContentTest, AViewerWindowShowsAViewerContentFromMemory)
     TViewerContent* content = ViewerContent_New(&fBrowser.fViewerContentClass);
     ASSERT_NE(content, nullptr);
     ASSERT_EQ(TViewerContent_AddData(content, "about:v", 7, TOVA_MIMEID_TEXT_HTML, "<p>v", 4, 0), 0);
-    auto* viewer = reinterpret_cast<TViewerWindow*>(TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr));
+    auto* viewer = reinterpret_cast<TViewerWindow*>(TBrowser_NewViewerWindow(&fBrowser, &gViewerHost[0], &gViewerHost[1], &gViewerHost[2]));
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->fBase.fWindowFlags & 0x8);
     EXPECT_EQ(viewer->fViewerValue, -1);
     EXPECT_EQ(viewer->fViewerFlag, 0u);
+    int host = 0;
+    EXPECT_EQ(TBrowser_NewViewerWindow(&fBrowser, nullptr, &host, &host), nullptr) << "nowhere to show it";
+    EXPECT_EQ(TBrowser_NewViewerWindow(&fBrowser, &host, nullptr, &host), nullptr);
+    EXPECT_EQ(TBrowser_NewViewerWindow(&fBrowser, &host, &host, nullptr), nullptr);
     EXPECT_FALSE(TBrowser_ShowViewerWindow(&fBrowser, fWindow, content)) << "not a viewer window";
     EXPECT_FALSE(TBrowser_ShowViewerWindow(&fBrowser, &viewer->fBase, nullptr));
 
@@ -465,7 +472,7 @@ TEST_F(WinUserContentTest, AFragmentJumpStaysOnTheViewersPage)
 {
     TUserContent* content = UserContent_New(&fUserClass);
     ASSERT_NE(Add(content, "about:first", "<html><body><a name=x>1</a></body></html>"), tova_pix_nil);
-    TBrowserWindow* viewer = TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr);
+    TBrowserWindow* viewer = TBrowser_NewViewerWindow(&fBrowser, &gViewerHost[0], &gViewerHost[1], &gViewerHost[2]);
     ASSERT_NE(viewer, nullptr);
     const TURLString elsewhere = FixedString_NewCS("about:second#x");
     EXPECT_FALSE(TViewerWindow_DoI18NFragmentJump(viewer, elsewhere, TOVA_CHARSET_UTF_8)) << "no page yet";
@@ -501,7 +508,7 @@ protected:
         WinUserContentTest::SetUp();
         fContent = ViewerContent_New(&fBrowser.fViewerContentClass);
         ASSERT_NE(fContent, nullptr);
-        fViewer = TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr);
+        fViewer = TBrowser_NewViewerWindow(&fBrowser, &gViewerHost[0], &gViewerHost[1], &gViewerHost[2]);
         ASSERT_NE(fViewer, nullptr);
         TBrowserPane_AttachHostPane(&fBrowser, &fViewer->fRootPane, this);
     }
@@ -636,6 +643,28 @@ TEST_F(WinViewerPageTest, ItemsAreBlocksInTheirFontLevelsOverTheLastItemsColour)
         item = TTree_Next(&outline->fTree, item);
     }
     EXPECT_EQ(TPageMaker_ViewerItemIndex(&parts->fPageMaker, TPageOutline_BodyElement(outline)), -1);
+}
+
+// The window finds where each item's block lies on the page, the first at
+// its top (the body has no margins).
+TEST_F(WinViewerPageTest, TheWindowFindsEachItemsPlaceOnThePage)
+{
+    int32_t y = -1;
+    EXPECT_FALSE(TViewerWindow_GetViewerContentY(fViewer, 0, &y)) << "no page yet";
+    EXPECT_EQ(y, 0);
+    Item("about:one", TOVA_MIMEID_TEXT_HTML, "one<p>more</p>", 0);
+    Item("about:two", TOVA_MIMEID_TEXT_PLAIN, "two", 0x1);
+    Item("about:three", TOVA_MIMEID_TEXT_HTML, "three", 0);
+    (void)Shown();
+    int32_t ys[3] = {-1, -1, -1};
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(TViewerWindow_GetViewerContentY(fViewer, i, &ys[i])) << i;
+    EXPECT_EQ(ys[0], 0);
+    EXPECT_LT(ys[0], ys[1]);
+    EXPECT_LT(ys[1], ys[2]);
+    y = -1;
+    EXPECT_FALSE(TViewerWindow_GetViewerContentY(fViewer, 3, &y)) << "no such item";
+    EXPECT_EQ(y, 0);
 }
 
 TEST_F(WinViewerPageTest, AContentWithoutTextItemsShowsNoPage)
