@@ -570,6 +570,9 @@ tova_bool HTMLPageMaker_ApplyDefaultStyle(THTMLPageMaker* self, tova_pix element
 // The body's link, vlink and alink colours and the base font colour as rules of the
 // page's style dictionary, ordered before the page sheets' own; false without memory.
 tova_bool HTMLPageMaker_BodyLinkRules(THTMLPageMaker* self, tova_pix body);
+// The link, vlink and alink colours of an element as rules of the page's a
+// elements; false without memory.
+tova_bool HTMLPageMaker_LinkColorRules(THTMLPageMaker* self, tova_pix element);
 // What the element's presentational attributes mean.
 tova_bool HTMLPageMaker_ApplyAttributeStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
 // A length constant (value, divisor, unit): a float of value × 1000 / divisor, or the integer value.

@@ -128,6 +128,11 @@ tova_bool ViewerContentPageMaker_ElementStyle(THTMLPageMaker* self, tova_pix ele
     return ViewerContentPageMaker_ItemStyle(self, element, w);
 }
 
+tova_bool ViewerContentPageMaker_LinkColors(THTMLPageMaker* self, tova_pix item)
+{
+    return HTMLPageMaker_LinkColorRules(self, item);
+}
+
 int32_t ViewerContentPageMaker_CloseBody(THTMLPageMaker* self, tova_pix body)
 {
     TPageLayout* layout = LayoutOf(self);
@@ -171,6 +176,8 @@ int32_t ViewerContentPageMaker_ScanElementEnd(THTMLPageMaker* self, tova_pix ite
 
 int32_t ViewerContentPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item)
 {
+    if (IsItemElement(TokenOf(self, item)) && !ViewerContentPageMaker_LinkColors(self, item))
+        return TOVA_E_NOMEM;
     return Tracked(self, item, tova_true, TOVA_HTMLPHASE_STYLE, THTMLPageMaker_StyleElementStart);
 }
 

@@ -23,6 +23,8 @@ void ViewerContentPageMaker_TrackItem(THTMLPageMaker* self, tova_pix item, tova_
 tova_bool ViewerContentPageMaker_ElementStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
 // The item's own colours and font size.
 tova_bool ViewerContentPageMaker_ItemStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+// The item's link colours (alink also for focus) as rules of the page's a elements.
+tova_bool ViewerContentPageMaker_LinkColors(THTMLPageMaker* self, tova_pix item);
 // The canvas takes the background of the body's last item; -6 without memory.
 int32_t ViewerContentPageMaker_CloseBody(THTMLPageMaker* self, tova_pix body);
 

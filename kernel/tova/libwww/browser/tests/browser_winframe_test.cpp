@@ -667,6 +667,32 @@ TEST_F(WinViewerPageTest, TheWindowFindsEachItemsPlaceOnThePage)
     EXPECT_EQ(y, 0);
 }
 
+// An item's link colour colours the page's links from that item on.
+TEST_F(WinViewerPageTest, AnItemsLinkColourColoursItsLinks)
+{
+    Item("about:plain", TOVA_MIMEID_TEXT_HTML, "<a href=\"about:x\">before</a>", 0);
+    Item("about:coloured", TOVA_MIMEID_TEXT_HTML, "<body link=\"#ff0000\"><a href=\"about:y\">red</a>", 0);
+    (void)Shown();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+    ASSERT_NE(parts, nullptr);
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    const tova_pix first = TTree_FirstChild(&outline->fTree, TPageOutline_BodyElement(outline));
+    const tova_pix second = TTree_Next(&outline->fTree, first);
+    ASSERT_TRUE(first && second);
+    auto color = [&](tova_pix item) {
+        const tova_pix link = TTree_FirstChild(&outline->fTree, item);
+        const tova_pix box = THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, link);
+        const TElementStyleRef style = TPageEditor_Read(&parts->fLayout.fEditor, box, &TEditorElement::fComputedStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &style, parts->fPageMaker.fStore);
+        const uint32_t rgb = TStyleReader_Color(&reader);
+        TStyleReader_Close(&reader);
+        return rgb;
+    };
+    EXPECT_NE(color(first), 0xFF0000u);
+    EXPECT_EQ(color(second), 0xFF0000u);
+}
+
 TEST_F(WinViewerPageTest, AContentWithoutTextItemsShowsNoPage)
 {
     ASSERT_GE(TViewerContent_AddData(fContent, "about:x", 7, TOVA_MIMEID_TEXT_HTML, "<p>x", 4, 0), 0);
