@@ -23,6 +23,7 @@
 #include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/netdoc/tova_contentparser.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_viewerpmaker.h"
 #include "tova/libwww/netdoc/tova_outline_write.h"
@@ -693,6 +694,28 @@ TEST_F(WinViewerPageTest, AnItemsLinkColourColoursItsLinks)
     };
     EXPECT_NE(color(first), 0xFF0000u);
     EXPECT_EQ(color(second), 0xFF0000u);
+}
+
+// The links of an item that holds the focus off take none; the items
+// around it keep theirs.
+TEST_F(WinViewerPageTest, AnItemCanHoldTheFocusOffItsLinks)
+{
+    Item("about:a", TOVA_MIMEID_TEXT_HTML, "<a href=\"about:x\">x</a>", 0);
+    Item("about:b", TOVA_MIMEID_TEXT_HTML, "<a href=\"about:y\">y</a>", TOVA_VIEWERITEM_NO_FOCUS);
+    Item("about:c", TOVA_MIMEID_TEXT_HTML, "<a href=\"about:z\">z</a>", 0);
+    (void)Shown();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+    ASSERT_NE(parts, nullptr);
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    std::vector<bool> focusable;
+    for (tova_pix item = TTree_FirstChild(&outline->fTree, TPageOutline_BodyElement(outline)); item;
+         item = TTree_Next(&outline->fTree, item)) {
+        const tova_pix box = THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, TTree_FirstChild(&outline->fTree, item));
+        const tova_pix target = TPageEditor_Read(&parts->fLayout.fEditor, box, &TEditorElement::fEventTarget);
+        ASSERT_NE(target, tova_pix_nil);
+        focusable.push_back(!(TPageDepot_ReadEventTarget(&parts->fDepot, target).fFlag & TOVA_EVENTTARGET_NOTFOCUSABLE));
+    }
+    EXPECT_EQ(focusable, (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(WinViewerPageTest, AContentWithoutTextItemsShowsNoPage)
