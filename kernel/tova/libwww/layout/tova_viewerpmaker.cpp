@@ -5,7 +5,15 @@
 #include "tova/libinet/content/tova_viewercontent.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_viewer.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/util/tova_www_url.h"
+#include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libwww/netdoc/tova_html_words.h"
 #include "tova/libwww/layout/tova_htmlpmaker_items.h"
 #include "tova/libwww/layout/tova_htmlpmaker_stylewrite.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -13,6 +21,7 @@
 
 using namespace htmlstyle;
 using htmlitems::AttrText;
+using htmlitems::BaseURL;
 using htmlitems::State;
 using htmlitems::StyleOf;
 using htmlitems::UnsignedAttr;
@@ -164,8 +173,117 @@ int32_t Tracked(THTMLPageMaker* self, tova_pix item, tova_bool enter, int32_t ph
 
 }  // namespace
 
+namespace {
+
+// Viewer item flags of its pictures: 0x02 it has no URL of its own (a
+// system item's only), 0x08 its data is not there.
+constexpr uint32_t kItemNoURL = 0x02;
+constexpr uint32_t kItemUnavailable = 0x08;
+
+bool InSystemItem(THTMLPageMaker* self) { return self->fViewerItemKind[0] == TOVA_HTML_TAG_VIEWER_SYSTEM; }
+
+int32_t ContentHasURL(TPageDepot*, tova_pix, TPageInclusion* inclusion, void* user)
+{
+    return inclusion->fInclusionType == TOVA_PAGEINCL_TYPE_IMAGE && inclusion->fContent &&
+                   TContent_URL(inclusion->fContent) == *static_cast<const TURLString*>(user)
+               ? 1
+               : 0;
+}
+
+}  // namespace
+
+int32_t ViewerContentPageMaker_ItemInclusion(THTMLPageMaker* self, TURLString url, tova_pix* out_inclusion)
+{
+    *out_inclusion = tova_pix_nil;
+    TViewerContent* viewer = ViewerData(self);
+    TPageDepot* depot = THTMLPageMaker_Depot(self);
+    const TURLStringText text(url);
+    const int32_t index = viewer ? TViewerContent_GetIndex(viewer, text.Text(), text.Length()) : -1;
+    if (index < 0 || !depot)
+        return TOVA_E_NOTFOUND;
+    const uint32_t flags = TViewerContent_SetGetClearFlag(viewer, index, 0, TOVA_VIEWERFLAG_GET);
+    if ((flags & kItemUnavailable) || ((flags & kItemNoURL) && !InSystemItem(self)))
+        return TOVA_E_GENERIC;
+    TContent* content = nullptr;
+    const int32_t opened = TViewerContent_OpenItem(viewer, index, &content);
+    if (opened != TOVA_E_OK || !content)
+        return opened != TOVA_E_OK ? opened : TOVA_E_NOMEM;
+    // An item without a URL of its own is known to the page by none.
+    const TURLString own = (flags & kItemNoURL) ? FixedString_NewCS("") : TViewerContent_GetURL(viewer, index);
+    const tova_pix inclusion = own ? TPageDepot_NewImageInclusion(depot, own, content, 0) : tova_pix_nil;
+    if (own)
+        (void)TFixedString_Delete(own);
+    if (inclusion == tova_pix_nil) {
+        TContent_Delete(content);
+        return TOVA_E_NOMEM;
+    }
+    *out_inclusion = inclusion;
+    return TOVA_E_OK;
+}
+
+int32_t ViewerContentPageMaker_RequestImage(THTMLPageMaker* self, tova_pix img)
+{
+    const int32_t word = TOVA_HTML_WORD(uImageElement.fImageUse);
+    TPageDepot* depot = THTMLPageMaker_Depot(self);
+    const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    if (!depot || !depot->fClass || !doc || tova_pix(THTMLPageMaker_ElementWord(self, img, word)) != tova_pix_nil)
+        return 0;
+    TURLString url = tova_handle_nil;
+    {
+        const AttrText src(self, img, "src");
+        const char* text = src.fText;
+        int32_t length = src.fFound ? src.fLength : 0;
+        while (length > 0 && (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')) {
+            ++text;
+            --length;
+        }
+        while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t' || text[length - 1] == '\n' ||
+                              text[length - 1] == '\r'))
+            --length;
+        // Without a source the page's own request gives the image its use with no URL.
+        if (length == 0)
+            return 0;
+        int32_t charset = -1;
+        const int32_t made = WWWUtil_MakeURLFromText(&url, text, length, doc->fOutline.fCharSet, BaseURL(doc),
+                                                     static_cast<const TBrowserPane*>(self->fBase.fPane), nullptr,
+                                                     &charset);
+        if (made == TOVA_E_NOMEM)
+            return TOVA_E_NOMEM;
+        if (made != TOVA_E_OK || !url)
+            return 0;
+    }
+    tova_pix inclusion = InSystemItem(self) ? TPageDepot_FindInclusion(depot, tova_pix_nil, ContentHasURL, &url)
+                                            : TPageDepot_FindInclusionByURL(depot, TOVA_PAGEINCL_TYPE_IMAGE, url,
+                                                                            tova_false);
+    int32_t result = TOVA_E_OK;
+    if (inclusion == tova_pix_nil) {
+        result = ViewerContentPageMaker_ItemInclusion(self, url, &inclusion);
+        // A picture the viewer cannot give shows as one without content.
+        if (result != TOVA_E_OK && result != TOVA_E_NOMEM)
+            inclusion = TPageDepot_NewImageInclusion(depot, url, nullptr,
+                                                     TOVA_IMAGEINC_FAILED |
+                                                         (result == TOVA_E_NOTFOUND ? 0u : uint32_t(TOVA_IMAGEINC_NOSOURCE)));
+    }
+    (void)TFixedString_Delete(url);
+    const tova_pix use =
+        inclusion ? TPageDepot_AddPageImage(depot, inclusion, 0, uintptr_t(img), tova_false) : tova_pix_nil;
+    if (use == tova_pix_nil)
+        return TOVA_E_NOMEM;
+    THTMLPageMaker_SetElementWord(self, img, word, use);
+    return 0;
+}
+
 int32_t ViewerContentPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
 {
+    // A viewer that asked for the browser's way of loading has its pictures
+    // fetched as any page's.
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    const TBrowserWindow* window = pane ? TBrowserPane_Window(pane) : nullptr;
+    const bool own_loads = window && window->fBrowser && window->fClass == &window->fBrowser->fViewerWindowClass &&
+                           (reinterpret_cast<const TViewerWindow*>(window)->fViewerFlag & 0x1);
+    if (!own_loads && TokenOf(self, item) == TOVA_HTML_TAG_IMG)
+        if (const int32_t requested = ViewerContentPageMaker_RequestImage(self, item); requested != 0)
+            return requested;
     return Tracked(self, item, tova_true, TOVA_HTMLPHASE_SCAN, THTMLPageMaker_ScanElementStart);
 }
 

@@ -25,6 +25,14 @@ tova_bool ViewerContentPageMaker_ElementStyle(THTMLPageMaker* self, tova_pix ele
 tova_bool ViewerContentPageMaker_ItemStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
 // The item's link colours (alink also for focus) as rules of the page's a elements.
 tova_bool ViewerContentPageMaker_LinkColors(THTMLPageMaker* self, tova_pix item);
+// An img's picture from the viewer's own item of its URL: one the page holds
+// already, else one made of the item's data, else one without content; 0,
+// or -6 without memory.
+int32_t ViewerContentPageMaker_RequestImage(THTMLPageMaker* self, tova_pix img);
+// A new image inclusion of the item's data: TOVA_E_NOTFOUND for a URL of no
+// item, TOVA_E_GENERIC for an item whose data is not there or that has no URL
+// of its own outside a system item, -6 without memory.
+int32_t ViewerContentPageMaker_ItemInclusion(THTMLPageMaker* self, TURLString url, tova_pix* out_inclusion);
 // The canvas takes the background of the body's last item; -6 without memory.
 int32_t ViewerContentPageMaker_CloseBody(THTMLPageMaker* self, tova_pix body);
 

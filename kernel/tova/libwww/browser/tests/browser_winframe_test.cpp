@@ -9,6 +9,7 @@
 #include "tova/libinet/content/tova_usercontent.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -23,6 +24,8 @@
 #include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/netdoc/tova_contentparser.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_html_words.h"
+#include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_viewerpmaker.h"
@@ -716,6 +719,45 @@ TEST_F(WinViewerPageTest, AnItemCanHoldTheFocusOffItsLinks)
         focusable.push_back(!(TPageDepot_ReadEventTarget(&parts->fDepot, target).fFlag & TOVA_EVENTTARGET_NOTFOCUSABLE));
     }
     EXPECT_EQ(focusable, (std::vector<bool>{true, false, true}));
+}
+
+// Pictures come from the viewer's own items: one made of an item's data,
+// shared by the pictures of its URL; one without content for an item whose
+// data is not there or a URL the viewer does not hold.
+TEST_F(WinViewerPageTest, PicturesComeFromTheViewersItems)
+{
+    Item("about:page", TOVA_MIMEID_TEXT_HTML,
+         "<img src=\" about:pic \"><img src=\"about:pic\"><img src=\"about:gone\"><img src=\"about:elsewhere\">", 0);
+    const Bytes gif = Gif(20, 10, 1, -1);
+    ASSERT_GE(TViewerContent_AddData(fContent, "about:pic", 9, 14, gif.data(), int32_t(gif.size()), 0), 0);
+    ASSERT_GE(TViewerContent_AddData(fContent, "about:gone", 10, 14, gif.data(), int32_t(gif.size()), 0x08), 0);
+    (void)Shown();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+    ASSERT_NE(parts, nullptr);
+    TPageDepot* depot = &parts->fDepot;
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    const tova_pix item = TTree_FirstChild(&outline->fTree, TPageOutline_BodyElement(outline));
+    std::vector<tova_pix> inclusions;
+    for (tova_pix img = TTree_FirstChild(&outline->fTree, item); img; img = TTree_Next(&outline->fTree, img)) {
+        const auto use = tova_pix(THTMLPageMaker_ElementWord(&parts->fPageMaker, img, TOVA_HTML_WORD(uImageElement.fImageUse)));
+        ASSERT_NE(use, tova_pix_nil);
+        inclusions.push_back(TTree_Parent(&depot->fTree, use));
+    }
+    ASSERT_EQ(inclusions.size(), 4u);
+    EXPECT_EQ(inclusions[0], inclusions[1]) << "one picture of the URL, its white space aside";
+    const TPageInclusionImagePart picture = TPageDepot_ImagePart(depot, inclusions[0]);
+    EXPECT_NE(TPageDepot_InclusionContent(depot, inclusions[0]), nullptr);
+    EXPECT_EQ(picture.fNaturalWidth, 20);
+    EXPECT_EQ(picture.fNaturalHeight, 10);
+    const struct {
+        tova_pix inclusion;
+        uint32_t flags;
+    } rows[] = {{inclusions[2], TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE}, {inclusions[3], TOVA_IMAGEINC_FAILED}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(TPageDepot_InclusionContent(depot, row.inclusion), nullptr);
+        EXPECT_EQ(TPageDepot_ImagePart(depot, row.inclusion).fFlag & (TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE),
+                  row.flags);
+    }
 }
 
 TEST_F(WinViewerPageTest, AContentWithoutTextItemsShowsNoPage)
