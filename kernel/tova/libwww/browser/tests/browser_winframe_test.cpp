@@ -727,24 +727,33 @@ TEST_F(WinViewerPageTest, AnItemCanHoldTheFocusOffItsLinks)
 TEST_F(WinViewerPageTest, PicturesComeFromTheViewersItems)
 {
     Item("about:page", TOVA_MIMEID_TEXT_HTML,
-         "<img src=\" about:pic \"><img src=\"about:pic\"><img src=\"about:gone\"><img src=\"about:elsewhere\">", 0);
+         "<img src=\" about:pic \"><img src=\"about:pic\"><img src=\"about:gone\"><img src=\"about:elsewhere\">"
+         "<img src=\"about:hidden\">",
+         0);
+    // Only the system's own items show the pictures without URLs of their own.
+    Item("about:system", TOVA_MIMEID_TEXT_HTML, "<img src=\"about:pic\"><img src=\"about:hidden\">", 0x1);
     const Bytes gif = Gif(20, 10, 1, -1);
     ASSERT_GE(TViewerContent_AddData(fContent, "about:pic", 9, 14, gif.data(), int32_t(gif.size()), 0), 0);
     ASSERT_GE(TViewerContent_AddData(fContent, "about:gone", 10, 14, gif.data(), int32_t(gif.size()), 0x08), 0);
+    ASSERT_GE(TViewerContent_AddData(fContent, "about:hidden", 12, 14, gif.data(), int32_t(gif.size()), 0x02), 0);
     (void)Shown();
     TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
     ASSERT_NE(parts, nullptr);
     TPageDepot* depot = &parts->fDepot;
     TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
-    const tova_pix item = TTree_FirstChild(&outline->fTree, TPageOutline_BodyElement(outline));
     std::vector<tova_pix> inclusions;
-    for (tova_pix img = TTree_FirstChild(&outline->fTree, item); img; img = TTree_Next(&outline->fTree, img)) {
-        const auto use = tova_pix(THTMLPageMaker_ElementWord(&parts->fPageMaker, img, TOVA_HTML_WORD(uImageElement.fImageUse)));
-        ASSERT_NE(use, tova_pix_nil);
-        inclusions.push_back(TTree_Parent(&depot->fTree, use));
-    }
-    ASSERT_EQ(inclusions.size(), 4u);
+    for (tova_pix item = TTree_FirstChild(&outline->fTree, TPageOutline_BodyElement(outline)); item;
+         item = TTree_Next(&outline->fTree, item))
+        for (tova_pix img = TTree_FirstChild(&outline->fTree, item); img; img = TTree_Next(&outline->fTree, img)) {
+            const auto use =
+                tova_pix(THTMLPageMaker_ElementWord(&parts->fPageMaker, img, TOVA_HTML_WORD(uImageElement.fImageUse)));
+            ASSERT_NE(use, tova_pix_nil);
+            inclusions.push_back(TTree_Parent(&depot->fTree, use));
+        }
+    ASSERT_EQ(inclusions.size(), 7u);
     EXPECT_EQ(inclusions[0], inclusions[1]) << "one picture of the URL, its white space aside";
+    EXPECT_EQ(inclusions[5], inclusions[0]) << "a system item's picture of the same data";
+    EXPECT_NE(TPageDepot_InclusionContent(depot, inclusions[6]), nullptr);
     const TPageInclusionImagePart picture = TPageDepot_ImagePart(depot, inclusions[0]);
     EXPECT_NE(TPageDepot_InclusionContent(depot, inclusions[0]), nullptr);
     EXPECT_EQ(picture.fNaturalWidth, 20);
@@ -752,12 +761,33 @@ TEST_F(WinViewerPageTest, PicturesComeFromTheViewersItems)
     const struct {
         tova_pix inclusion;
         uint32_t flags;
-    } rows[] = {{inclusions[2], TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE}, {inclusions[3], TOVA_IMAGEINC_FAILED}};
+    } rows[] = {{inclusions[2], TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE},
+                {inclusions[3], TOVA_IMAGEINC_FAILED},
+                {inclusions[4], TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE}};
     for (const auto& row : rows) {
         EXPECT_EQ(TPageDepot_InclusionContent(depot, row.inclusion), nullptr);
         EXPECT_EQ(TPageDepot_ImagePart(depot, row.inclusion).fFlag & (TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE),
                   row.flags);
     }
+}
+
+// A viewer that loads in the browser's way has its pictures requested as
+// any page's, not made of its items.
+TEST_F(WinViewerPageTest, AViewerLoadingInTheBrowsersWayRequestsItsPictures)
+{
+    reinterpret_cast<TViewerWindow*>(fViewer)->fViewerFlag = 0x1;
+    Item("about:page", TOVA_MIMEID_TEXT_HTML, "<img src=\"about:pic\">", 0);
+    const Bytes gif = Gif(20, 10, 1, -1);
+    ASSERT_GE(TViewerContent_AddData(fContent, "about:pic", 9, 14, gif.data(), int32_t(gif.size()), 0), 0);
+    (void)Shown();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+    ASSERT_NE(parts, nullptr);
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    const tova_pix img = TTree_FirstChild(&outline->fTree, TTree_FirstChild(&outline->fTree, TPageOutline_BodyElement(outline)));
+    const auto use = tova_pix(THTMLPageMaker_ElementWord(&parts->fPageMaker, img, TOVA_HTML_WORD(uImageElement.fImageUse)));
+    ASSERT_NE(use, tova_pix_nil);
+    const tova_pix inclusion = TTree_Parent(&parts->fDepot.fTree, use);
+    EXPECT_EQ(TPageDepot_InclusionContent(&parts->fDepot, inclusion), nullptr) << "not made of the item";
 }
 
 TEST_F(WinViewerPageTest, AContentWithoutTextItemsShowsNoPage)
