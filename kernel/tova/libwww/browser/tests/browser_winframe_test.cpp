@@ -790,6 +790,30 @@ TEST_F(WinViewerPageTest, AViewerLoadingInTheBrowsersWayRequestsItsPictures)
     EXPECT_EQ(TPageDepot_InclusionContent(&parts->fDepot, inclusion), nullptr) << "not made of the item";
 }
 
+// A viewer window closed while an item is being parsed takes the item's
+// parser and content with it (the tank's check finds nothing left).
+TEST_F(WinViewerPageTest, ClosingTheViewerMidItemLeavesNothing)
+{
+    fBrowser.fPageClasses->fTimeSlice = 0;
+    std::string long_item;
+    for (int32_t i = 0; i < 400; ++i)
+        long_item += "<p>paragraph " + std::to_string(i) + "</p>";
+    Item("about:long", TOVA_MIMEID_TEXT_HTML, long_item.c_str(), 0);
+    Item("about:next", TOVA_MIMEID_TEXT_PLAIN, "next", 0);
+    ASSERT_TRUE(TBrowser_ShowViewerWindow(&fBrowser, fViewer, fContent));
+    const TViewerContentParser* parser = nullptr;
+    for (int32_t step = 0; step < 50 && !(parser && parser->fSubClass); ++step) {
+        (void)TBrowser_AllProgress(&fBrowser);
+        (void)AnswerEveryCommand(&fBrowser, [](TBrowserCommand*) {});
+        TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+        if (parts && parts->fNetDocs.fCurrent)
+            parser = reinterpret_cast<const TViewerContentParser*>(TNetDoc_Parser(parts->fNetDocs.fCurrent));
+    }
+    ASSERT_NE(parser, nullptr);
+    EXPECT_NE(parser->fSubClass, nullptr) << "inside the first item";
+    EXPECT_EQ(parser->fFinished, 0);
+}
+
 TEST_F(WinViewerPageTest, AContentWithoutTextItemsShowsNoPage)
 {
     ASSERT_GE(TViewerContent_AddData(fContent, "about:x", 7, TOVA_MIMEID_TEXT_HTML, "<p>x", 4, 0), 0);
