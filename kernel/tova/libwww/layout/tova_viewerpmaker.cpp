@@ -304,6 +304,15 @@ int32_t ViewerContentPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix it
     return Tracked(self, item, tova_false, TOVA_HTMLPHASE_STYLE, THTMLPageMaker_StyleElementEnd);
 }
 
+// A viewer window hands its loads to the host before any is vetted; what
+// still reaches its pane's page maker is turned down.
+int32_t ViewerContentPageMaker_Navigate(TPageMaker*, void*, TContentRequest*, const TRequestOrigin*,
+                                        tova_bool* out_approved)
+{
+    *out_approved = tova_false;
+    return TOVA_E_INVAL;
+}
+
 int32_t ViewerContentPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
 {
     const int32_t token = TokenOf(self, item);
@@ -348,6 +357,7 @@ void ViewerContentPageMaker_Initialize(THTMLPageMakerClass* cls)
 {
     HTMLPageMaker_Initialize(cls, nullptr);
     cls->fBase.fStart = ViewerContentPageMaker_Start;
+    cls->fBase.fLoaderHook = ViewerContentPageMaker_Navigate;
     cls->fElementStyle = ViewerContentPageMaker_ElementStyle;
     cls->fScan.fElementStart = ViewerContentPageMaker_ScanElementStart;
     cls->fScan.fElementEnd = ViewerContentPageMaker_ScanElementEnd;

@@ -33,6 +33,9 @@ int32_t ViewerContentPageMaker_RequestImage(THTMLPageMaker* self, tova_pix img);
 // item, TOVA_E_GENERIC for an item whose data is not there or that has no URL
 // of its own outside a system item, -6 without memory.
 int32_t ViewerContentPageMaker_ItemInclusion(THTMLPageMaker* self, TURLString url, tova_pix* out_inclusion);
+// A viewer's page loads nothing into its pane: every load is declined.
+int32_t ViewerContentPageMaker_Navigate(TPageMaker* self, void* pane, struct TContentRequest* request,
+                                        const TRequestOrigin* origin, tova_bool* out_approved);
 // The canvas takes the background of the body's last item; -6 without memory.
 int32_t ViewerContentPageMaker_CloseBody(THTMLPageMaker* self, tova_pix body);
 

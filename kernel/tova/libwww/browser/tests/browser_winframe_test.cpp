@@ -814,6 +814,46 @@ TEST_F(WinViewerPageTest, ClosingTheViewerMidItemLeavesNothing)
     EXPECT_EQ(parser->fFinished, 0);
 }
 
+// A chosen link of a viewer's page goes to the host to load (a deferred
+// set-location) and the page stays, as does every other load; one that
+// reaches the viewer's page maker is turned down.
+TEST_F(WinViewerPageTest, AChosenLinkGoesToTheHostAndThePageStays)
+{
+    Item("about:page", TOVA_MIMEID_TEXT_HTML, "<a href=\"about:next\">next</a>", 0);
+    (void)Shown();
+    TBrowserPane* pane = &fViewer->fRootPane;
+    TContent* shown = pane->fPageContent;
+    ASSERT_NE(shown, nullptr);
+    TPageFocusTarget* link = TPageDepot_FocusState(pane)->fHead[TOVA_EVT_NEXT];
+    ASSERT_NE(link, nullptr);
+    (void)TBrowserWindow_ChangeFocus(fViewer, pane, link, 0, 0, 0);
+    (void)RunBrowser();
+    std::vector<std::string> asked;
+    const auto run = [&] {
+        for (int32_t step = 0; step < 40; ++step) {
+            (void)TBrowser_AllProgress(&fBrowser);
+            (void)AnswerEveryCommand(&fBrowser, [&](TBrowserCommand* command) {
+                if (command->fType != TOVA_BROWSER_CMD_SETLOCATION)
+                    return;
+                const TURLStringText url(command->fURL);
+                asked.emplace_back(url.Text(), size_t(url.Length()));
+                EXPECT_EQ(command->fPane, pane);
+            });
+        }
+    };
+    EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fViewer), 1);
+    run();
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fViewer, "about:blank", nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    run();
+    EXPECT_EQ(asked, (std::vector<std::string>{"about:next", "about:blank"}));
+    EXPECT_EQ(pane->fPageContent, shown);
+    EXPECT_EQ(pane->fNextContent, nullptr);
+
+    tova_bool approved = tova_true;
+    EXPECT_EQ(TPageMaker_VetLoad(pane->fPageMaker, nullptr, pane, nullptr, nullptr, &approved), TOVA_E_INVAL);
+    EXPECT_FALSE(approved);
+}
+
 TEST_F(WinViewerPageTest, AContentWithoutTextItemsShowsNoPage)
 {
     ASSERT_GE(TViewerContent_AddData(fContent, "about:x", 7, TOVA_MIMEID_TEXT_HTML, "<p>x", 4, 0), 0);
