@@ -574,6 +574,31 @@ protected:
         }
         return shown;
     }
+    // The outline's items that no walk from its root reaches (the tree's
+    // own records among them): items of the items' own documents left
+    // behind would add to them.
+    int32_t Loose()
+    {
+        TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+        if (!parts || !parts->fNetDocs.fCurrent)
+            return -1;
+        TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+        TTree* tree = &outline->fTree;
+        int32_t reachable = 0;
+        std::vector<tova_pix> stack{TTree_Root(tree)};
+        while (!stack.empty()) {
+            const tova_pix at = stack.back();
+            stack.pop_back();
+            ++reachable;
+            const int32_t type = TPageOutline_ItemTypeID(outline, at);
+            if (type == TOVA_OUTLINE_TYPEID_ELEMENT || type == TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT)
+                for (tova_pix list = TPageOutline_AttrListPix(outline, at); list; list = TTree_FirstChild(tree, list))
+                    ++reachable;
+            for (tova_pix child = TTree_FirstChild(tree, at); child; child = TTree_Next(tree, child))
+                stack.push_back(child);
+        }
+        return tree->fBag.fItems - reachable;
+    }
     TViewerContent* fContent = nullptr;
     TBrowserWindow* fViewer = nullptr;
     uint32_t fState = 0;
@@ -581,6 +606,17 @@ protected:
 
 TEST_F(WinViewerPageTest, TextItemsBecomeContainersOfOnePage)
 {
+    // What a page of one item holds outside its tree, to compare with.
+    TViewerContent* one = ViewerContent_New(&fBrowser.fViewerContentClass);
+    ASSERT_NE(one, nullptr);
+    ASSERT_EQ(TViewerContent_AddData(one, "about:one", 9, TOVA_MIMEID_TEXT_HTML, "<p>1", 4, 0), 0);
+    ASSERT_TRUE(TViewerContent_AppendTextItem(one, 0, TOVA_CHARSET_UTF_8));
+    ASSERT_TRUE(TBrowser_ShowViewerWindow(&fBrowser, fViewer, one));
+    (void)RunBrowser();
+    const int32_t loose_of_one = Loose();
+    TViewerContent_Close(one);
+    ASSERT_GE(loose_of_one, 0);
+
     Item("about:mail", TOVA_MIMEID_TEXT_HTML,
          "<html><head><title>Mail</title><style>p{color:red}</style></head>"
          "<body bgcolor=\"#0000ff\"><p>Hello</p></body></html>",
@@ -596,6 +632,7 @@ TEST_F(WinViewerPageTest, TextItemsBecomeContainersOfOnePage)
     EXPECT_EQ(fState, uint32_t(TOVA_NETDOC_STATE_DONE));
     EXPECT_TRUE(fViewer->fRootPane.fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_STREQ(TBrowser_WindowRootPaneTitle(&fBrowser, fViewer), "Mail");
+    EXPECT_EQ(Loose(), loose_of_one) << "nothing of the items' own documents is left";
 }
 
 TEST_F(WinViewerPageTest, AnItemOfNoTextTypeEndsThePageWithTheItemsBefore)
