@@ -23,11 +23,13 @@
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_editor_event.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_input.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_scrollbox.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_viewerpmaker.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 struct TPageInclusion;  // the depot's inclusion record, only named here
@@ -179,6 +181,9 @@ void HTMLPageMaker_SetStyleValue(THTMLPageMakerClass*, int32_t, int32_t) {}
 // frames of its own.
 tova_bool TPageEditor_IsAncestorOf(TPageEditor*, tova_pix, tova_pix) { return tova_false; }
 tova_pix TPageEditor_ElementBoxPix(TPageEditor*, tova_pix) { return tova_pix_nil; }
+int32_t TPageEditor_ItemPosition(TPageEditor*, tova_pix, int32_t*, int32_t*) { return 0; }
+tova_pix THTMLPageMaker_LayoutItemOf(THTMLPageMaker*, tova_pix) { return tova_pix_nil; }
+int32_t TPageMaker_ViewerItemIndex(THTMLPageMaker*, tova_pix) { return -1; }
 // Nor a selection whose ends stand for boxes.
 void TPageEditor_SelectionBoxPos(TPageEditor*, const TPageEditorSelectionEnd*, TEditorDrawPos* out) { *out = TEditorDrawPos{}; }
 int32_t TPageEditor_ElementBoundsRect(TPageEditor*, tova_pix, TRect*, int32_t*, int32_t*, int32_t, uint32_t*) { return 0; }

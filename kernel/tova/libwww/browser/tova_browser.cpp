@@ -223,6 +223,8 @@ TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* hostWindow, void* fr
 
 TBrowserWindow* TBrowser_NewViewerWindow(TBrowser* browser, void* hostWindow, void* frame, void* pane)
 {
+    if (!hostWindow || !frame || !pane)
+        return nullptr;
     return browser ? TBrowserWindow_New(&browser->fViewerWindowClass, browser, hostWindow, frame, pane, nullptr,
                                         TOVA_AWS_DEVICE_DISPLAY)
                    : nullptr;

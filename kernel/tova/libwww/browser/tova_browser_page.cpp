@@ -80,6 +80,24 @@ bool StartPlainText(TBrowserPageClasses* classes, TBrowser* browser)
                                                   &classes->fPhoneRecognizer.fBase, kPriority);
 }
 
+// ---- Viewer contents ----------------------------------------------------------------------------
+
+bool StartViewerContents(TBrowserPageClasses* classes, TBrowser* browser)
+{
+    TViewerContentParserClass* viewer = &classes->fViewerParser;
+    TViewerContentParserClass_Initialize(viewer, nullptr, &classes->fFormatter, &classes->fSniffer, &classes->fSchema,
+                                         &classes->fTimeSlice);
+    viewer->fBase.fLangSetPref = &browser->fLanguageSet;
+    viewer->fBase.fMIMEInfo = &browser->fMIMEInfo;
+    ViewerContentPageMaker_Initialize(&classes->fViewerPageMaker);
+    HTMLPageMakerKind_Init(&classes->fViewerKind, &classes->fViewerPageMaker.fBase);
+    classes->fViewerHandler = {&viewer->fBase, &classes->fViewerKind};
+    return TViewerContentParser_AddSubParser(viewer, TOVA_MIMEID_TEXT_HTML, &classes->fHTMLParser.fBase,
+                                             int32_t(sizeof(TTextHTMLParser)), nullptr) &&
+           TViewerContentParser_AddSubParser(viewer, TOVA_MIMEID_TEXT_PLAIN, &classes->fPlainTextParser.fBase,
+                                             int32_t(sizeof(TPlainTextParser)), nullptr);
+}
+
 // ---- Feeds ------------------------------------------------------------------------------------
 
 // A feed document starts the document that transforms it, once: a restart of
@@ -512,7 +530,10 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     if (!StartPlainText(classes, browser))
         return tova_false;
     StartFeeds(classes, browser);
+    if (!StartViewerContents(classes, browser))
+        return tova_false;
     classes->fMetaPageMaker.fLinkVisited = LinkVisited;
+    classes->fViewerPageMaker.fLinkVisited = LinkVisited;
     XMLTokenizer_Initialize(&classes->fXMLTokenizer);
     TextXMLReader_Initialize(&classes->fTextXMLReader, &classes->fXMLTokenizer.fBase);
     WBXMLTokenizer_Initialize(&classes->fWBXMLTokenizer);
@@ -551,6 +572,7 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     TPageDepotClass_Finalize(&classes->fDepotClass);
     TCSSParserClass_FreeSheets(&classes->fCSSClass);
     HTMLPageMaker_Finalize(&classes->fPageMaker);
+    ViewerContentPageMaker_Finalize(&classes->fViewerPageMaker);
     TextHTMLParser_Finalize(&classes->fHTMLParser);
     TPlainTextParserClass_Finalize(&classes->fPlainTextParser);
     for (TFeedParserClass& parser : classes->fFeedParsers)
@@ -620,7 +642,10 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     const bool byType = document == 0 || document == TOVA_MIMEDOC_OWN;
     const bool plain = document == TOVA_MIMEDOC_TEXT || (byType && type == TOVA_MIMEID_TEXT_PLAIN);
     const TContentHandler* feed = FeedHandler(classes, document, byType, type);
-    const bool media = !plain && !feed && (byType ? !IsMarkup(type) : document != TOVA_MIMEDOC_MARKUP);
+    // A viewer content's root document gathers the content's text items.
+    const bool viewer_root = document == TOVA_MIMEDOC_VIEWERROOT || (byType && type == TOVA_VIEWERCONTENT_ROOT_TYPE);
+    const TContentHandler* viewer = viewer_root ? &classes->fViewerHandler : nullptr;
+    const bool media = !plain && !feed && !viewer && (byType ? !IsMarkup(type) : document != TOVA_MIMEDOC_MARKUP);
     if (media && !IsMediaDocument(classes, browser, type))
         return 0;
     TBrowserPageParts* parts = pane->fSpareParts;
@@ -717,9 +742,10 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     }
     TNetDocChain_Initialize(&parts->fNetDocs, &classes->fNetDocClass, pane);
     if (!TNetDocChain_Start(&parts->fNetDocs, media ? parts->fMediaPage : content,
-                            plain  ? &classes->fPlainTextHandler
-                            : feed ? feed
-                                   : &classes->fHTMLHandler)) {
+                            plain    ? &classes->fPlainTextHandler
+                            : feed   ? feed
+                            : viewer ? viewer
+                                     : &classes->fHTMLHandler)) {
         TBrowserPane_EndPage(pane);
         return -1;
     }

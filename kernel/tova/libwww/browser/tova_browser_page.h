@@ -25,10 +25,12 @@
 #include "tova/libcodec/tova_decoder_ijgjpeg.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libwww/layout/tova_metapmaker.h"
+#include "tova/libwww/layout/tova_viewerpmaker.h"
 #include "tova/libwww/netdoc/tova_feed_parser.h"
 #include "tova/libwww/netdoc/tova_feed_transformer.h"
 #include "tova/libwww/netdoc/tova_plaintext.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
+#include "tova/libwww/netdoc/tova_viewerparser.h"
 
 // A feed document's binding: it starts the document that transforms the feed.
 struct TFeedBinding {
@@ -68,6 +70,12 @@ struct TBrowserPageClasses {
     TFeedBinding fRSSBinding;  // RDF and RSS
     TFeedBinding fAtomBinding;
     TContentHandler fFeedHandlers[3];
+    // Viewer contents: each text item parsed by the parser of its type into
+    // one page, a container per item.
+    TViewerContentParserClass fViewerParser;
+    THTMLPageMakerClass fViewerPageMaker;
+    TPageMakerKind fViewerKind;
+    TContentHandler fViewerHandler;
     // The SAX readers clients of the browser parse XML with: the text reader,
     // and the WAP Binary XML reader over its tokenizer, whose resolver the
     // client brings (no document of the engine's own uses either).

@@ -9,7 +9,12 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_viewerpmaker.h"
 
 namespace {
 
@@ -82,4 +87,40 @@ tova_bool TViewerWindow_DoI18NFragmentJump(TBrowserWindow* window, TURLString ur
     if (TPageLayout* layout = TBrowserPane_PageLayout(pane))
         (void)TPageLayout_Reposition(layout, tova_true);
     return TBrowser_PostContentChanged(browser, pane, 1) != 0 ? tova_true : tova_false;
+}
+
+tova_bool TViewerWindow_GetViewerContentY(TBrowserWindow* window, int32_t number, int32_t* out_y)
+{
+    *out_y = 0;
+    TBrowserPane* pane = window ? &window->fRootPane : nullptr;
+    TBrowserPageParts* parts = pane ? TBrowserPane_PageParts(pane) : nullptr;
+    TNetDoc* doc = parts ? parts->fNetDocs.fCurrent : nullptr;
+    if (!doc || !(pane->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE))
+        return tova_false;
+    TPageOutline* outline = &doc->fOutline;
+    const tova_pix body = TPageOutline_BodyElement(outline);
+    tova_pix item = body ? TTree_FirstChild(&outline->fTree, body) : tova_pix_nil;
+    for (; item != tova_pix_nil; item = TTree_Next(&outline->fTree, item)) {
+        const int32_t token = TPageOutline_HTMLToken(outline, item);
+        if ((token == TOVA_HTML_TAG_VIEWER_SYSTEM || token == TOVA_HTML_TAG_VIEWER_USER) &&
+            TPageMaker_ViewerItemIndex(&parts->fPageMaker, item) == number)
+            break;
+    }
+    const tova_pix layout = item ? THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, item) : tova_pix_nil;
+    TPageEditor* editor = &parts->fLayout.fEditor;
+    if (layout == tova_pix_nil || TPageEditor_ItemTypeID(editor, layout) != TOVA_EDITOR_TYPEID_ELEMENT)
+        return tova_false;
+    const tova_pix block = TPageEditor_ElementBoxPix(editor, layout);
+    if (block == tova_pix_nil)
+        return tova_false;
+    TOVA_ASSERT(TPageEditor_ItemTypeID(editor, block) == TOVA_EDITOR_TYPEID_BLOCK);
+    if (TPageEditor_ItemTypeID(editor, block) != TOVA_EDITOR_TYPEID_BLOCK)
+        return tova_false;
+    if (TPageEditor_Read(editor, block, &TEditorBlock::fWidth) <= 0 ||
+        TPageEditor_Read(editor, block, &TEditorBlock::fHeight) <= 0)
+        return tova_false;
+    int32_t x = 0, y = 0;
+    (void)TPageEditor_ItemPosition(editor, block, &x, &y);
+    *out_y = y;
+    return tova_true;
 }

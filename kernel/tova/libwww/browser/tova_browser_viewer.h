@@ -19,3 +19,6 @@ void ViewerWindowClass_Finalize(TBrowserWindowClass* klass);
 tova_bool TBrowser_ShowViewerWindow(TBrowser* browser, TBrowserWindow* window, TViewerContent* content);
 // Moves the root pane's page to the fragment of a URL of that same page.
 tova_bool TViewerWindow_DoI18NFragmentJump(TBrowserWindow* window, TURLString url, int32_t charset);
+// The page y of the block of the viewer item of the index, once the root
+// pane's page is made: false (y 0) without such an item or a laid-out block.
+tova_bool TViewerWindow_GetViewerContentY(TBrowserWindow* window, int32_t number, int32_t* out_y);

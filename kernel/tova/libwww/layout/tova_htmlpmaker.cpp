@@ -406,6 +406,8 @@ int32_t PendingRestyle(THTMLPageMaker* self)
     return made == TOVA_E_NOMEM ? 3 : 0;
 }
 
+}  // namespace
+
 int32_t THTMLPageMaker_Progress(TPageMaker* base)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
@@ -476,6 +478,8 @@ tova_bool THTMLPageMaker_Start(TPageMaker* base)
     return editor == nullptr || editor->fElementRoot || TPageEditor_NewRootElementItem(editor, nullptr) ? tova_true
                                                                                                         : tova_false;
 }
+
+namespace {
 
 void THTMLPageMaker_Stop(TPageMaker* base) { HTMLPageMaker_From(base)->fPrimaryState.fStateFlag |= TOVA_HTMLSTATE_DONE; }
 
@@ -740,7 +744,9 @@ tova_bool TPageMaker_BuildElementStyle(THTMLPageMaker* self, tova_pix element, T
     if (self->fStore == nullptr || !TStyleWriter_Begin(&writer, self->fStore, out_ref, &parent, TOVA_STYLE_ORIGIN_CODE))
         return tova_false;
     writer.fUser = State(self)->fLinkState;
-    if (!THTMLPageMaker_ElementStyle(self, element, &writer)) {
+    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    const auto style = cls && cls->fElementStyle ? cls->fElementStyle : THTMLPageMaker_ElementStyle;
+    if (!style(self, element, &writer)) {
         TStyleWriter_Abort(&writer);
         return tova_false;
     }

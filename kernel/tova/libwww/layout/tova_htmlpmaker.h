@@ -132,6 +132,8 @@ struct THTMLPageMakerClass {
     int32_t (*fScriptText)(THTMLPageMaker* self, tova_pix element, struct TPageScript* script, int32_t mode);
     // The owner's binding of an element to what scripts see of it; nil: none.
     void (*fBindProc)(THTMLPageMaker* self, tova_pix element);
+    // The element-style slot of a derived page maker; nil: THTMLPageMaker_ElementStyle.
+    tova_bool (*fElementStyle)(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
 };
 
 // `lengths` is a first length-default block of 48 words, nil for the built-in one.
@@ -327,6 +329,9 @@ struct THTMLPageMaker {
     // While a focused link's restyle styles what it holds as if the link had
     // no focus, that link; nil otherwise.
     tova_pix fFocusHidden;
+    // A viewer content's page: the token of the item element (or -1) that
+    // the scan, style and layout walks are in, by walk.
+    int32_t fViewerItemKind[3];
 };
 
 inline THTMLPageMaker* HTMLPageMaker_From(TPageMaker* base) { return reinterpret_cast<THTMLPageMaker*>(base); }
@@ -542,6 +547,8 @@ int32_t THTMLPageMaker_ElementStyleMatch(THTMLPageMaker* self, tova_pix element,
 // The element-style slot: defaults, the default and user sheets, presentational
 // attributes, the author sheets and important declarations, the late defaults.
 tova_bool THTMLPageMaker_ElementStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+tova_bool THTMLPageMaker_Start(TPageMaker* base);
+int32_t THTMLPageMaker_Progress(TPageMaker* base);
 // A fixed string that the page's styles may refer to: styles hold string ids without
 // references, so the page maker keeps one until page making ends. Nil without memory.
 TFixedString THTMLPageMaker_KeepString(THTMLPageMaker* self, const char* text, int32_t length);
@@ -563,6 +570,9 @@ tova_bool HTMLPageMaker_ApplyDefaultStyle(THTMLPageMaker* self, tova_pix element
 // The body's link, vlink and alink colours and the base font colour as rules of the
 // page's style dictionary, ordered before the page sheets' own; false without memory.
 tova_bool HTMLPageMaker_BodyLinkRules(THTMLPageMaker* self, tova_pix body);
+// The link, vlink and alink colours of an element as rules of the page's a
+// elements; false without memory.
+tova_bool HTMLPageMaker_LinkColorRules(THTMLPageMaker* self, tova_pix element);
 // What the element's presentational attributes mean.
 tova_bool HTMLPageMaker_ApplyAttributeStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
 // A length constant (value, divisor, unit): a float of value × 1000 / divisor, or the integer value.

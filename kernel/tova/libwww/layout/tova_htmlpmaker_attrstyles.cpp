@@ -839,9 +839,9 @@ struct LinkRule {
     uint32_t fSpecificity;
 };
 
-}  // namespace
-
-tova_bool HTMLPageMaker_BodyLinkRules(THTMLPageMaker* self, tova_pix body)
+// The link colours of an element as page rules, and with `base` the base
+// font colour of the head as the body's.
+tova_bool LinkRules(THTMLPageMaker* self, tova_pix element, bool base)
 {
     TPageDepot* depot = THTMLPageMaker_Depot(self);
     if (depot == nullptr || !depot->fDictUp)
@@ -850,14 +850,14 @@ tova_bool HTMLPageMaker_BodyLinkRules(THTMLPageMaker* self, tova_pix body)
     if (attrs == nullptr)
         return tova_false;
     attrs->fCount = 0;
-    attrs->Read(Outline(self), body);
+    attrs->Read(Outline(self), element);
     // Each rule has the page sheets' origin and is ordered before their rules
     // of the same weight, so that any rule of the page's own sheets wins.
     constexpr uint32_t kPlain = 0x02000000, kOnePseudo = 0x02000100;
     LinkRule rules[5];
     int32_t count = 0;
     const uint32_t base_color = self->fCurrentState->fBaseFontColor;
-    if (base_color != TOVA_STYLE_COLOR_TRANSPARENT)
+    if (base && base_color != TOVA_STYLE_COLOR_TRANSPARENT)
         rules[count++] = {TOVA_HTML_TAG_BODY, -1, base_color, kPlain};
     uint32_t rgb = 0;
     if (const Attr* link = attrs->Last(TOVA_HTML_ATTR_LINK); link && ColorOf(*link, &rgb))
@@ -906,4 +906,13 @@ tova_bool HTMLPageMaker_BodyLinkRules(THTMLPageMaker* self, tova_pix body)
     TCSSParser_Finalize(parser);
     tova_std_memory_free(parser);
     return ok ? tova_true : tova_false;
+}
+
+}  // namespace
+
+tova_bool HTMLPageMaker_BodyLinkRules(THTMLPageMaker* self, tova_pix body) { return LinkRules(self, body, true); }
+
+tova_bool HTMLPageMaker_LinkColorRules(THTMLPageMaker* self, tova_pix element)
+{
+    return LinkRules(self, element, false);
 }

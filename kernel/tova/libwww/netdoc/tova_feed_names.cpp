@@ -4,6 +4,7 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/coll/tova_coll_token_gen.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_xml_names.h"
 
 namespace {
@@ -336,4 +337,30 @@ tova_bool FeedNames_Register(TxxMLSchema* schema)
         TxxMLSchema_SetInfo(schema, &info);
     }
     return tova_true;
+}
+
+int32_t AtomName_Element(const TMarkupName* name, const char** out_text, int32_t* out_length)
+{
+    const TxxMLInfo* info = name ? name->fInfo : nullptr;
+    const TToken* token = nullptr;
+    const char* pool = nullptr;
+    if (info && name->fValue && info->fxxMLID == TOVA_xxML_DEFAULT && TMarkupName_IsString(name)) {
+        const char* text = nullptr;
+        int32_t length = 0;
+        if (TMarkupName_LockString(name, TOVA_MARKUPNAME_ELEMENT, &text, &length)) {
+            token = AtomElement_Find(text, length);
+            TMarkupName_UnlockString(name, TOVA_MARKUPNAME_ELEMENT);
+        }
+        pool = kAtomElementWords.fPool;
+    } else if (info && name->fValue && info->fElementInfo) {
+        token = static_cast<const TToken*>(info->fElementInfo(info, name->fValue));
+        if (const Language* language = LanguageOf(info))
+            pool = language->fElements->fPool;
+    }
+    const bool named = token && pool;
+    if (out_text)
+        *out_text = named ? pool + token->fNameOffset : "<UNKNOWN>";
+    if (out_length)
+        *out_length = named ? token->fNameLength : 9;
+    return named ? token->fID : -1;
 }

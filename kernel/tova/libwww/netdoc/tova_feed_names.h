@@ -35,6 +35,13 @@ const TToken* RSSAttribute_Find(const char* name, int32_t length);
 const TToken* RDFName_Find(const char* name, int32_t length);
 const TToken* AtomElement_Find(const char* name, int32_t length);
 const TToken* AtomAttribute_Find(const char* name, int32_t length);
+// The Atom element token of a name, -1 with the text "<UNKNOWN>" for a
+// name Atom does not know: a name of no language (held as text) is looked
+// up among the Atom names; any other name answers through its own
+// language's record. The text (nil outs: not asked for) lives as long as
+// the tables.
+struct TMarkupName;
+int32_t AtomName_Element(const TMarkupName* name, const char** out_text, int32_t* out_length);
 // The meta document's element kinds, by name ("ITEM" to "IFRAME") or token.
 const TToken* MetaElement_Find(const char* name, int32_t length);
 // The version mask of an RSS element or attribute token, 0 outside the table.

@@ -728,14 +728,6 @@ void ClassFinish(TContentParser* self)
 
 void ClassStop(TContentParser* self) { EndCommon(TextHTMLParser_From(self)); }
 
-void ClassCharSetHook(TContentParser* self)
-{
-    TCDataFormatter* formatter = &self->fFormatter;
-    formatter->fResolveHook = TCDataFormatter_HTMLEntityHook;
-    for (uint32_t& flags : formatter->fFlags)
-        flags |= TOVA_CDATA_CP1252;
-}
-
 const TxxMLSchemaEntry* ClassMLInfo(TContentParser* self, int32_t ml, const TxxMLSchemaEntry* entry)
 {
     if (ml == TOVA_xxML_DEFAULT || ml == TOVA_xxML_HTML || ml == TOVA_xxML_XHTML) {
@@ -833,6 +825,14 @@ void TextHTMLParser_ReadAgainFrom(TTextHTMLParser* parser, int32_t offset)
     parser->fBase.fContentReader.fInput.fReadPosition = offset;
 }
 
+void TextHTMLParser_PreStart(TContentParser* self)
+{
+    TCDataFormatter* formatter = &self->fFormatter;
+    formatter->fResolveHook = TCDataFormatter_HTMLEntityHook;
+    for (uint32_t& flags : formatter->fFlags)
+        flags |= TOVA_CDATA_CP1252;
+}
+
 void TextHTMLParser_Initialize(THTMLParserClass* cls, const TXXMLTokenizerClass* tokenizer_class, void* url_module,
                                const TCDataFormatterClass* formatter_class,
                                const TContentSnifferConfig* sniffer_config, const TxxMLSchema* schema,
@@ -847,7 +847,7 @@ void TextHTMLParser_Initialize(THTMLParserClass* cls, const TXXMLTokenizerClass*
     cls->fBase.fStop = ClassFinish;
     cls->fBase.fSuspend = ClassStop;
     cls->fBase.fRewind = ClassRewind;
-    cls->fBase.fPreStart = ClassCharSetHook;
+    cls->fBase.fPreStart = TextHTMLParser_PreStart;
     cls->fBase.fMLInfo = ClassMLInfo;
     cls->fBase.fCreateElement = ClassCreateElement;
     cls->fBase.fScriptSource = HTMLHead_ScriptSource;

@@ -149,6 +149,9 @@ void TextHTMLParser_Initialize(THTMLParserClass* cls, const TXXMLTokenizerClass*
                                const TContentSnifferConfig* sniffer_config, const TxxMLSchema* schema,
                                int32_t* time_slice_pref);
 void TextHTMLParser_Finalize(THTMLParserClass* cls);
+// The formatter set-up before an HTML start: named references and the
+// Windows-1252 reading of C1 code points; other parsers of HTML take it too.
+void TextHTMLParser_PreStart(TContentParser* self);
 // The class of documents made from a single image or object: a copy of the
 // HTML class whose start builds the whole tree (an img, or an object filling
 // the page) and whose progress is always finished.

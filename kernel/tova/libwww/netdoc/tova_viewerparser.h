@@ -19,6 +19,25 @@ struct TViewerContentParserClass {
     int32_t fMaxSubParserSize;
 };
 
+enum : uint32_t { TOVA_VIEWERPARSER_DONE = 0x1, TOVA_VIEWERPARSER_FAILED = 0x2 };
+
+// Item flags the parser reads: 0x1 the item is the system's own, 0x40 its
+// title is the page's.
+enum : uint32_t { TOVA_VIEWERITEM_SYSTEM = 0x1, TOVA_VIEWERITEM_TITLE = 0x40 };
+
+struct TViewerContentParser {
+    TContentParser fBase;
+    uint32_t fFlags;
+    const TContentParserClass* fSubClass;  // nil between items
+    TContentParser* fSub;                  // a block of the class's largest sub-parser size
+    int32_t fItemIndex;
+    int32_t fFinished;
+    TContent* fItemContent;
+    tova_pix fRoot;       // "ViewerRoot", outside the tree: head, then body
+    tova_pix fContainer;  // the current item's
+};
+static_assert(offsetof(TViewerContentParser, fBase) == 0);
+
 void TViewerContentParserClass_Initialize(TViewerContentParserClass* cls, void* url_module,
                                           const TCDataFormatterClass* formatter_class,
                                           const TContentSnifferConfig* sniffer_config, const TxxMLSchema* schema,

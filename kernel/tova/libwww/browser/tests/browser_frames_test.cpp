@@ -22,6 +22,9 @@
 
 namespace {
 
+// What a viewer window is shown in on the host: values the tests never read.
+int gViewerHost[3];
+
 // Where each plate lies in its parent's, and what the display answers to a selection.
 std::map<uintptr_t, std::pair<int32_t, int32_t>> gPositions;
 std::vector<std::pair<uintptr_t, int32_t>> gSelections;
@@ -176,7 +179,7 @@ TEST_F(FramesTest, NewWindowsGoRightAfterTheHeadOfTheirClasssRing)
     EXPECT_EQ(klass.fBrowserWindow, fWindow);
     EXPECT_EQ(fWindow->fNext, fWindow) << "alone, a window is its own successor";
     TBrowserWindow* second = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
-    TBrowserWindow* viewer = TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr);
+    TBrowserWindow* viewer = TBrowser_NewViewerWindow(&fBrowser, &gViewerHost[0], &gViewerHost[1], &gViewerHost[2]);
     TBrowserWindow* third = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(second && viewer && third);
     EXPECT_EQ(klass.fBrowserWindow, fWindow);
@@ -707,7 +710,7 @@ TEST_F(FramesTest, AWindowClassSetsUpTidiesAndHearsOfFocusChanges)
     EXPECT_EQ(gClassCalls, (std::vector<std::string>{"init", "tidy"})) << "a refused window is taken down";
     EXPECT_EQ(TBrowser_PaneCount(&fBrowser), panes);
     EXPECT_EQ(fWindow->fNext, fWindow) << "and out of the ring";
-    EXPECT_TRUE(TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr) != nullptr) << "another class";
+    EXPECT_TRUE(TBrowser_NewViewerWindow(&fBrowser, &gViewerHost[0], &gViewerHost[1], &gViewerHost[2]) != nullptr) << "another class";
     BrowserWindowClass_Initialize(&klass, 0, &fBrowser.fHistoryClass, nullptr);
     EXPECT_EQ(klass.fWindowSize, int32_t(sizeof(TBrowserWindow)));
 }

@@ -4,6 +4,9 @@
 
 namespace {
 
+// What a viewer window is shown in on the host: values the tests never read.
+int gViewerHost[3];
+
 TEST_F(BrowserPageTest, AMarkupContentIsParsedMadeAndLaidOut)
 {
     ASSERT_TRUE(Load("<html><head><title>Road</title></head><body><p>Hello <b>there</b></p></body></html>"));
@@ -309,7 +312,7 @@ TEST_F(BrowserPageTest, AViewerWindowHandsItsLoadsToTheHostWhoseLoadShowsThePage
     std::fputs("<html><body>viewer</body></html>", file);
     std::fclose(file);
     const std::string url = "file://" + path;
-    TBrowserWindow* viewer = TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr);
+    TBrowserWindow* viewer = TBrowser_NewViewerWindow(&fBrowser, &gViewerHost[0], &gViewerHost[1], &gViewerHost[2]);
     ASSERT_NE(viewer, nullptr);
     TBrowserPane* pane = TBrowser_WindowRootPane(&fBrowser, viewer);
     const struct {

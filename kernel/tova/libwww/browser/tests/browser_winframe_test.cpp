@@ -9,6 +9,7 @@
 #include "tova/libinet/content/tova_usercontent.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -23,8 +24,17 @@
 #include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/netdoc/tova_contentparser.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_html_words.h"
+#include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_viewerpmaker.h"
+#include "tova/libwww/netdoc/tova_outline_write.h"
 
 namespace {
+
+// What a viewer window is shown in on the host: values the tests never read.
+int gViewerHost[3];
 
 // The host's drawing pane: 240 by 320 pixels.
 void PaneSize(void*, int32_t* width, int32_t* height)
@@ -431,11 +441,15 @@ TEST_F(WinUserContentTest, AViewerWindowShowsAViewerContentFromMemory)
     TViewerContent* content = ViewerContent_New(&fBrowser.fViewerContentClass);
     ASSERT_NE(content, nullptr);
     ASSERT_EQ(TViewerContent_AddData(content, "about:v", 7, TOVA_MIMEID_TEXT_HTML, "<p>v", 4, 0), 0);
-    auto* viewer = reinterpret_cast<TViewerWindow*>(TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr));
+    auto* viewer = reinterpret_cast<TViewerWindow*>(TBrowser_NewViewerWindow(&fBrowser, &gViewerHost[0], &gViewerHost[1], &gViewerHost[2]));
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->fBase.fWindowFlags & 0x8);
     EXPECT_EQ(viewer->fViewerValue, -1);
     EXPECT_EQ(viewer->fViewerFlag, 0u);
+    int host = 0;
+    EXPECT_EQ(TBrowser_NewViewerWindow(&fBrowser, nullptr, &host, &host), nullptr) << "nowhere to show it";
+    EXPECT_EQ(TBrowser_NewViewerWindow(&fBrowser, &host, nullptr, &host), nullptr);
+    EXPECT_EQ(TBrowser_NewViewerWindow(&fBrowser, &host, &host, nullptr), nullptr);
     EXPECT_FALSE(TBrowser_ShowViewerWindow(&fBrowser, fWindow, content)) << "not a viewer window";
     EXPECT_FALSE(TBrowser_ShowViewerWindow(&fBrowser, &viewer->fBase, nullptr));
 
@@ -462,7 +476,7 @@ TEST_F(WinUserContentTest, AFragmentJumpStaysOnTheViewersPage)
 {
     TUserContent* content = UserContent_New(&fUserClass);
     ASSERT_NE(Add(content, "about:first", "<html><body><a name=x>1</a></body></html>"), tova_pix_nil);
-    TBrowserWindow* viewer = TBrowser_NewViewerWindow(&fBrowser, nullptr, nullptr, nullptr);
+    TBrowserWindow* viewer = TBrowser_NewViewerWindow(&fBrowser, &gViewerHost[0], &gViewerHost[1], &gViewerHost[2]);
     ASSERT_NE(viewer, nullptr);
     const TURLString elsewhere = FixedString_NewCS("about:second#x");
     EXPECT_FALSE(TViewerWindow_DoI18NFragmentJump(viewer, elsewhere, TOVA_CHARSET_UTF_8)) << "no page yet";
@@ -486,6 +500,401 @@ TEST_F(WinUserContentTest, AFragmentJumpStaysOnTheViewersPage)
         (void)TFixedString_Delete(url);
     TBrowser_WindowDelete(&fBrowser, viewer);
     TUserContent_Close(content);
+}
+
+// A viewer content's text items are parsed one after the other into one
+// page, each in a container of its own; a failing item ends the page with
+// the items before it.
+class WinViewerPageTest : public WinUserContentTest {
+protected:
+    void SetUp() override
+    {
+        WinUserContentTest::SetUp();
+        fContent = ViewerContent_New(&fBrowser.fViewerContentClass);
+        ASSERT_NE(fContent, nullptr);
+        fViewer = TBrowser_NewViewerWindow(&fBrowser, &gViewerHost[0], &gViewerHost[1], &gViewerHost[2]);
+        ASSERT_NE(fViewer, nullptr);
+        TBrowserPane_AttachHostPane(&fBrowser, &fViewer->fRootPane, this);
+    }
+    void TearDown() override
+    {
+        TBrowserPane_ForgetHostPane(&fViewer->fRootPane, this);
+        TBrowser_WindowDelete(&fBrowser, fViewer);
+        TViewerContent_Close(fContent);
+        WinUserContentTest::TearDown();
+    }
+    void Item(const char* url, int32_t type, const char* data, uint32_t flags)
+    {
+        const int32_t index = TViewerContent_AddData(fContent, url, int32_t(std::strlen(url)), type, data,
+                                                     int32_t(std::strlen(data)), flags);
+        ASSERT_GE(index, 0);
+        ASSERT_TRUE(TViewerContent_AppendTextItem(fContent, index, TOVA_CHARSET_UTF_8));
+    }
+    static std::string Take(TString text)
+    {
+        if (!text)
+            return "?";
+        std::string taken(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+        tova_std_vhandle_unlock(text);
+        tova_std_vhandle_free(text);
+        return taken;
+    }
+    static std::string Written(TPageOutline* outline, tova_pix item, uint32_t flags)
+    {
+        TString text = tova_vhandle_nil;
+        return TPageOutline_WriteHTML(outline, item, tova_pix_nil, flags, &text) == TOVA_E_OK ? Take(text) : "?";
+    }
+    // The page after the viewer window showed the content: its head, and
+    // each child of its body as "[name attributes]" and what it holds (the
+    // attributes as the outline's dump writes them).
+    std::string Shown()
+    {
+        if (!TBrowser_ShowViewerWindow(&fBrowser, fViewer, fContent))
+            return "not shown";
+        (void)RunBrowser();
+        TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+        TNetDoc* doc = parts ? parts->fNetDocs.fCurrent : nullptr;
+        if (!doc)
+            return "no page";
+        fState = TNetDoc_State(doc);
+        TPageOutline* outline = &doc->fOutline;
+        const tova_pix head = TPageOutline_HeadElement(outline);
+        const tova_pix body = TPageOutline_BodyElement(outline);
+        if (!head || !body || TTree_Next(&outline->fTree, body))
+            return "not html > head, body";
+        std::string shown = Written(outline, head, TOVA_OUTLINEWRITE_OUTER) + "<body" +
+                            Take(TPageOutline_AttributesText(outline, TPageOutline_AttrListPix(outline, body))) + ">";
+        for (tova_pix at = TTree_FirstChild(&outline->fTree, body); at; at = TTree_Next(&outline->fTree, at)) {
+            const char* name = "";
+            int32_t length = 0;
+            (void)HTMLElement_TokenName(TPageOutline_HTMLToken(outline, at), &name, &length);
+            shown += "[" + std::string(name, size_t(length)) +
+                     Take(TPageOutline_AttributesText(outline, TPageOutline_AttrListPix(outline, at))) + "]" +
+                     Written(outline, at, 0);
+        }
+        return shown;
+    }
+    // The outline's items that no walk from its root reaches (the tree's
+    // own records among them): items of the items' own documents left
+    // behind would add to them.
+    int32_t Loose()
+    {
+        TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+        if (!parts || !parts->fNetDocs.fCurrent)
+            return -1;
+        TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+        TTree* tree = &outline->fTree;
+        int32_t reachable = 0;
+        std::vector<tova_pix> stack{TTree_Root(tree)};
+        while (!stack.empty()) {
+            const tova_pix at = stack.back();
+            stack.pop_back();
+            ++reachable;
+            const int32_t type = TPageOutline_ItemTypeID(outline, at);
+            if (type == TOVA_OUTLINE_TYPEID_ELEMENT || type == TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT)
+                for (tova_pix list = TPageOutline_AttrListPix(outline, at); list; list = TTree_FirstChild(tree, list))
+                    ++reachable;
+            for (tova_pix child = TTree_FirstChild(tree, at); child; child = TTree_Next(tree, child))
+                stack.push_back(child);
+        }
+        return tree->fBag.fItems - reachable;
+    }
+    TViewerContent* fContent = nullptr;
+    TBrowserWindow* fViewer = nullptr;
+    uint32_t fState = 0;
+};
+
+TEST_F(WinViewerPageTest, TextItemsBecomeContainersOfOnePage)
+{
+    // What a page of one item holds outside its tree, to compare with.
+    TViewerContent* one = ViewerContent_New(&fBrowser.fViewerContentClass);
+    ASSERT_NE(one, nullptr);
+    ASSERT_EQ(TViewerContent_AddData(one, "about:one", 9, TOVA_MIMEID_TEXT_HTML, "<p>1", 4, 0), 0);
+    ASSERT_TRUE(TViewerContent_AppendTextItem(one, 0, TOVA_CHARSET_UTF_8));
+    ASSERT_TRUE(TBrowser_ShowViewerWindow(&fBrowser, fViewer, one));
+    (void)RunBrowser();
+    const int32_t loose_of_one = Loose();
+    TViewerContent_Close(one);
+    ASSERT_GE(loose_of_one, 0);
+
+    Item("about:mail", TOVA_MIMEID_TEXT_HTML,
+         "<html><head><title>Mail</title><style>p{color:red}</style></head>"
+         "<body bgcolor=\"#0000ff\"><p>Hello</p></body></html>",
+         0x40);
+    Item("about:note", TOVA_MIMEID_TEXT_PLAIN, "call 0312345678", 0);
+    Item("about:sys", TOVA_MIMEID_TEXT_HTML, "<title>Not this</title><b>sys</b>", 0x1);
+    // A document of frames has no body: its container stays empty.
+    Item("about:frames", TOVA_MIMEID_TEXT_HTML, "<frameset cols=\"*\"><frame src=\"about:f\"></frameset>", 0);
+    EXPECT_EQ(Shown(), "<head><title>Mail</title></head><bodymarginheight = \"0\" marginwidth = \"0\" >"
+                       "[ViewerUserVwrContentIdx = \"0\" bgcolor = \"#0000ff\" ]<p>Hello</p>"
+                       "[ViewerUserVwrContentIdx = \"1\" ]<pre>call <a href=\"tel:0312345678\">0312345678</a></pre>"
+                       "[ViewerSystemVwrContentIdx = \"2\" ]<b>sys</b>[ViewerUserVwrContentIdx = \"3\" ]");
+    EXPECT_EQ(fState, uint32_t(TOVA_NETDOC_STATE_DONE));
+    EXPECT_TRUE(fViewer->fRootPane.fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_STREQ(TBrowser_WindowRootPaneTitle(&fBrowser, fViewer), "Mail");
+    EXPECT_EQ(Loose(), loose_of_one) << "nothing of the items' own documents is left";
+}
+
+TEST_F(WinViewerPageTest, AnItemOfNoTextTypeEndsThePageWithTheItemsBefore)
+{
+    Item("about:first", TOVA_MIMEID_TEXT_HTML, "<p>1", 0);
+    Item("about:picture", 14, "GIF89a", 0);
+    Item("about:never", TOVA_MIMEID_TEXT_HTML, "<p>3", 0);
+    EXPECT_EQ(Shown(), "<head></head><bodymarginheight = \"0\" marginwidth = \"0\" >[ViewerUserVwrContentIdx = \"0\" ]<p>1</p>");
+    EXPECT_EQ(fState, uint32_t(TOVA_NETDOC_STATE_FAILED));
+}
+
+// Each item is a block in its own font-size level (0 counting as 4, the
+// medium step -5); the canvas below the last item takes its background.
+TEST_F(WinViewerPageTest, ItemsAreBlocksInTheirFontLevelsOverTheLastItemsColour)
+{
+    const struct {
+        int32_t level;
+        int32_t size;
+    } rows[] = {{0, -5}, {4, -5}, {1, -8}, {7, -2}};
+    for (int32_t i = 0; i < 4; ++i) {
+        const std::string url = "about:item" + std::to_string(i);
+        Item(url.c_str(), TOVA_MIMEID_TEXT_HTML, i == 3 ? "<body bgcolor=blue text=white>last" : "<span>text</span>",
+             0);
+        if (rows[i].level > 0)
+            TViewerContent_SetFontSize(fContent, i, rows[i].level);
+    }
+    (void)Shown();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+    ASSERT_NE(parts, nullptr);
+    EXPECT_EQ(parts->fLayout.fCanvasColor, 0x0000FFu) << "the last item's background";
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    tova_pix item = TTree_FirstChild(&outline->fTree, TPageOutline_BodyElement(outline));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.level);
+        ASSERT_NE(item, tova_pix_nil);
+        EXPECT_EQ(TPageMaker_ViewerItemIndex(&parts->fPageMaker, TTree_FirstChild(&outline->fTree, item)),
+                  int32_t(&row - rows)) << "the index of what an item holds";
+        const tova_pix box = THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, item);
+        ASSERT_NE(box, tova_pix_nil);
+        const TElementStyleRef style = TPageEditor_Read(&parts->fLayout.fEditor, box, &TEditorElement::fComputedStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &style, parts->fPageMaker.fStore);
+        EXPECT_EQ(TStyleReader_Display(&reader), TOVA_STYLE_ENUM_BLOCK);
+        EXPECT_EQ(TStyleReader_Clear(&reader), TOVA_STYLE_ENUM_BOTH);
+        TFixedString family = tova_handle_nil;
+        TStyleFontKey key{};
+        int32_t fraction = 0;
+        TStyleReader_FontSpec(&reader, &family, &key, &fraction);
+        TStyleReader_Close(&reader);
+        EXPECT_EQ(key.fSize, row.size);
+        item = TTree_Next(&outline->fTree, item);
+    }
+    EXPECT_EQ(TPageMaker_ViewerItemIndex(&parts->fPageMaker, TPageOutline_BodyElement(outline)), -1);
+}
+
+// The window finds where each item's block lies on the page, the first at
+// its top (the body has no margins).
+TEST_F(WinViewerPageTest, TheWindowFindsEachItemsPlaceOnThePage)
+{
+    int32_t y = -1;
+    EXPECT_FALSE(TViewerWindow_GetViewerContentY(fViewer, 0, &y)) << "no page yet";
+    EXPECT_EQ(y, 0);
+    Item("about:one", TOVA_MIMEID_TEXT_HTML, "one<p>more</p>", 0);
+    Item("about:two", TOVA_MIMEID_TEXT_PLAIN, "two", 0x1);
+    Item("about:three", TOVA_MIMEID_TEXT_HTML, "three", 0);
+    (void)Shown();
+    int32_t ys[3] = {-1, -1, -1};
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(TViewerWindow_GetViewerContentY(fViewer, i, &ys[i])) << i;
+    EXPECT_EQ(ys[0], 0);
+    EXPECT_LT(ys[0], ys[1]);
+    EXPECT_LT(ys[1], ys[2]);
+    y = -1;
+    EXPECT_FALSE(TViewerWindow_GetViewerContentY(fViewer, 3, &y)) << "no such item";
+    EXPECT_EQ(y, 0);
+}
+
+// An item's link colour colours the page's links from that item on.
+TEST_F(WinViewerPageTest, AnItemsLinkColourColoursItsLinks)
+{
+    Item("about:plain", TOVA_MIMEID_TEXT_HTML, "<a href=\"about:x\">before</a>", 0);
+    Item("about:coloured", TOVA_MIMEID_TEXT_HTML, "<body link=\"#ff0000\"><a href=\"about:y\">red</a>", 0);
+    (void)Shown();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+    ASSERT_NE(parts, nullptr);
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    const tova_pix first = TTree_FirstChild(&outline->fTree, TPageOutline_BodyElement(outline));
+    const tova_pix second = TTree_Next(&outline->fTree, first);
+    ASSERT_TRUE(first && second);
+    auto color = [&](tova_pix item) {
+        const tova_pix link = TTree_FirstChild(&outline->fTree, item);
+        const tova_pix box = THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, link);
+        const TElementStyleRef style = TPageEditor_Read(&parts->fLayout.fEditor, box, &TEditorElement::fComputedStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &style, parts->fPageMaker.fStore);
+        const uint32_t rgb = TStyleReader_Color(&reader);
+        TStyleReader_Close(&reader);
+        return rgb;
+    };
+    EXPECT_NE(color(first), 0xFF0000u);
+    EXPECT_EQ(color(second), 0xFF0000u);
+}
+
+// The links of an item that holds the focus off take none; the items
+// around it keep theirs.
+TEST_F(WinViewerPageTest, AnItemCanHoldTheFocusOffItsLinks)
+{
+    Item("about:a", TOVA_MIMEID_TEXT_HTML, "<a href=\"about:x\">x</a>", 0);
+    Item("about:b", TOVA_MIMEID_TEXT_HTML, "<a href=\"about:y\">y</a>", TOVA_VIEWERITEM_NO_FOCUS);
+    Item("about:c", TOVA_MIMEID_TEXT_HTML, "<a href=\"about:z\">z</a>", 0);
+    (void)Shown();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+    ASSERT_NE(parts, nullptr);
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    std::vector<bool> focusable;
+    for (tova_pix item = TTree_FirstChild(&outline->fTree, TPageOutline_BodyElement(outline)); item;
+         item = TTree_Next(&outline->fTree, item)) {
+        const tova_pix box = THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, TTree_FirstChild(&outline->fTree, item));
+        const tova_pix target = TPageEditor_Read(&parts->fLayout.fEditor, box, &TEditorElement::fEventTarget);
+        ASSERT_NE(target, tova_pix_nil);
+        focusable.push_back(!(TPageDepot_ReadEventTarget(&parts->fDepot, target).fFlag & TOVA_EVENTTARGET_NOTFOCUSABLE));
+    }
+    EXPECT_EQ(focusable, (std::vector<bool>{true, false, true}));
+}
+
+// Pictures come from the viewer's own items: one made of an item's data,
+// shared by the pictures of its URL; one without content for an item whose
+// data is not there or a URL the viewer does not hold.
+TEST_F(WinViewerPageTest, PicturesComeFromTheViewersItems)
+{
+    Item("about:page", TOVA_MIMEID_TEXT_HTML,
+         "<img src=\" about:pic \"><img src=\"about:pic\"><img src=\"about:gone\"><img src=\"about:elsewhere\">"
+         "<img src=\"about:hidden\">",
+         0);
+    // Only the system's own items show the pictures without URLs of their own.
+    Item("about:system", TOVA_MIMEID_TEXT_HTML, "<img src=\"about:pic\"><img src=\"about:hidden\">", 0x1);
+    const Bytes gif = Gif(20, 10, 1, -1);
+    ASSERT_GE(TViewerContent_AddData(fContent, "about:pic", 9, 14, gif.data(), int32_t(gif.size()), 0), 0);
+    ASSERT_GE(TViewerContent_AddData(fContent, "about:gone", 10, 14, gif.data(), int32_t(gif.size()), 0x08), 0);
+    ASSERT_GE(TViewerContent_AddData(fContent, "about:hidden", 12, 14, gif.data(), int32_t(gif.size()), 0x02), 0);
+    (void)Shown();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+    ASSERT_NE(parts, nullptr);
+    TPageDepot* depot = &parts->fDepot;
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    std::vector<tova_pix> inclusions;
+    for (tova_pix item = TTree_FirstChild(&outline->fTree, TPageOutline_BodyElement(outline)); item;
+         item = TTree_Next(&outline->fTree, item))
+        for (tova_pix img = TTree_FirstChild(&outline->fTree, item); img; img = TTree_Next(&outline->fTree, img)) {
+            const auto use =
+                tova_pix(THTMLPageMaker_ElementWord(&parts->fPageMaker, img, TOVA_HTML_WORD(uImageElement.fImageUse)));
+            ASSERT_NE(use, tova_pix_nil);
+            inclusions.push_back(TTree_Parent(&depot->fTree, use));
+        }
+    ASSERT_EQ(inclusions.size(), 7u);
+    EXPECT_EQ(inclusions[0], inclusions[1]) << "one picture of the URL, its white space aside";
+    EXPECT_EQ(inclusions[5], inclusions[0]) << "a system item's picture of the same data";
+    EXPECT_NE(TPageDepot_InclusionContent(depot, inclusions[6]), nullptr);
+    const TPageInclusionImagePart picture = TPageDepot_ImagePart(depot, inclusions[0]);
+    EXPECT_NE(TPageDepot_InclusionContent(depot, inclusions[0]), nullptr);
+    EXPECT_EQ(picture.fNaturalWidth, 20);
+    EXPECT_EQ(picture.fNaturalHeight, 10);
+    const struct {
+        tova_pix inclusion;
+        uint32_t flags;
+    } rows[] = {{inclusions[2], TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE},
+                {inclusions[3], TOVA_IMAGEINC_FAILED},
+                {inclusions[4], TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(TPageDepot_InclusionContent(depot, row.inclusion), nullptr);
+        EXPECT_EQ(TPageDepot_ImagePart(depot, row.inclusion).fFlag & (TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_NOSOURCE),
+                  row.flags);
+    }
+}
+
+// A viewer that loads in the browser's way has its pictures requested as
+// any page's, not made of its items.
+TEST_F(WinViewerPageTest, AViewerLoadingInTheBrowsersWayRequestsItsPictures)
+{
+    reinterpret_cast<TViewerWindow*>(fViewer)->fViewerFlag = 0x1;
+    Item("about:page", TOVA_MIMEID_TEXT_HTML, "<img src=\"about:pic\">", 0);
+    const Bytes gif = Gif(20, 10, 1, -1);
+    ASSERT_GE(TViewerContent_AddData(fContent, "about:pic", 9, 14, gif.data(), int32_t(gif.size()), 0), 0);
+    (void)Shown();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+    ASSERT_NE(parts, nullptr);
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    const tova_pix img = TTree_FirstChild(&outline->fTree, TTree_FirstChild(&outline->fTree, TPageOutline_BodyElement(outline)));
+    const auto use = tova_pix(THTMLPageMaker_ElementWord(&parts->fPageMaker, img, TOVA_HTML_WORD(uImageElement.fImageUse)));
+    ASSERT_NE(use, tova_pix_nil);
+    const tova_pix inclusion = TTree_Parent(&parts->fDepot.fTree, use);
+    EXPECT_EQ(TPageDepot_InclusionContent(&parts->fDepot, inclusion), nullptr) << "not made of the item";
+}
+
+// A viewer window closed while an item is being parsed takes the item's
+// parser and content with it (the tank's check finds nothing left).
+TEST_F(WinViewerPageTest, ClosingTheViewerMidItemLeavesNothing)
+{
+    fBrowser.fPageClasses->fTimeSlice = 0;
+    std::string long_item;
+    for (int32_t i = 0; i < 400; ++i)
+        long_item += "<p>paragraph " + std::to_string(i) + "</p>";
+    Item("about:long", TOVA_MIMEID_TEXT_HTML, long_item.c_str(), 0);
+    Item("about:next", TOVA_MIMEID_TEXT_PLAIN, "next", 0);
+    ASSERT_TRUE(TBrowser_ShowViewerWindow(&fBrowser, fViewer, fContent));
+    const TViewerContentParser* parser = nullptr;
+    for (int32_t step = 0; step < 50 && !(parser && parser->fSubClass); ++step) {
+        (void)TBrowser_AllProgress(&fBrowser);
+        (void)AnswerEveryCommand(&fBrowser, [](TBrowserCommand*) {});
+        TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+        if (parts && parts->fNetDocs.fCurrent)
+            parser = reinterpret_cast<const TViewerContentParser*>(TNetDoc_Parser(parts->fNetDocs.fCurrent));
+    }
+    ASSERT_NE(parser, nullptr);
+    EXPECT_NE(parser->fSubClass, nullptr) << "inside the first item";
+    EXPECT_EQ(parser->fFinished, 0);
+}
+
+// A chosen link of a viewer's page goes to the host to load (a deferred
+// set-location) and the page stays, as does every other load; one that
+// reaches the viewer's page maker is turned down.
+TEST_F(WinViewerPageTest, AChosenLinkGoesToTheHostAndThePageStays)
+{
+    Item("about:page", TOVA_MIMEID_TEXT_HTML, "<a href=\"about:next\">next</a>", 0);
+    (void)Shown();
+    TBrowserPane* pane = &fViewer->fRootPane;
+    TContent* shown = pane->fPageContent;
+    ASSERT_NE(shown, nullptr);
+    TPageFocusTarget* link = TPageDepot_FocusState(pane)->fHead[TOVA_EVT_NEXT];
+    ASSERT_NE(link, nullptr);
+    (void)TBrowserWindow_ChangeFocus(fViewer, pane, link, 0, 0, 0);
+    (void)RunBrowser();
+    std::vector<std::string> asked;
+    const auto run = [&] {
+        for (int32_t step = 0; step < 40; ++step) {
+            (void)TBrowser_AllProgress(&fBrowser);
+            (void)AnswerEveryCommand(&fBrowser, [&](TBrowserCommand* command) {
+                if (command->fType != TOVA_BROWSER_CMD_SETLOCATION)
+                    return;
+                const TURLStringText url(command->fURL);
+                asked.emplace_back(url.Text(), size_t(url.Length()));
+                EXPECT_EQ(command->fPane, pane);
+            });
+        }
+    };
+    EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fViewer), 1);
+    run();
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fViewer, "about:blank", nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    run();
+    EXPECT_EQ(asked, (std::vector<std::string>{"about:next", "about:blank"}));
+    EXPECT_EQ(pane->fPageContent, shown);
+    EXPECT_EQ(pane->fNextContent, nullptr);
+
+    tova_bool approved = tova_true;
+    EXPECT_EQ(TPageMaker_VetLoad(pane->fPageMaker, nullptr, pane, nullptr, nullptr, &approved), TOVA_E_INVAL);
+    EXPECT_FALSE(approved);
+}
+
+TEST_F(WinViewerPageTest, AContentWithoutTextItemsShowsNoPage)
+{
+    ASSERT_GE(TViewerContent_AddData(fContent, "about:x", 7, TOVA_MIMEID_TEXT_HTML, "<p>x", 4, 0), 0);
+    EXPECT_EQ(Shown(), "no page");
 }
 
 // ---- Magnified drawing ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tova/libwww/netdoc/tova_feed_names.h"
@@ -50,6 +51,50 @@ TEST_F(FeedNamesTest, FeedsHoldTheirNamesAsTokens)
         EXPECT_EQ(parse.Parse(c.fText), TOVA_E_EOF);
         EXPECT_EQ(parse.Dump(), c.fTree);
     }
+}
+
+// A name of no language is looked up among the Atom names; a name of a
+// language answers through that language's record.
+TEST_F(FeedNamesTest, AnAtomElementTokenOfAnyName)
+{
+    TxxMLSchema schema;
+    TxxMLSchema_Initialize(&schema);
+    ASSERT_TRUE(TxxMLSchema_RegisterBuiltins(&schema));
+    const TxxMLInfo* plain = TxxMLSchema_Info(&schema, TOVA_xxML_DEFAULT);
+    const TxxMLInfo* atom = TxxMLSchema_Info(&schema, TOVA_xxML_ATOM);
+    const TxxMLInfo* rss = TxxMLSchema_Info(&schema, TOVA_xxML_RSS);
+    ASSERT_TRUE(plain && atom && rss);
+    const struct {
+        const TxxMLInfo* info;
+        const char* name;
+        bool as_text;
+        int32_t token;
+        const char* text;
+    } rows[] = {
+        {plain, "entry", true, 7, "entry"},
+        {plain, "Entry", true, -1, "<UNKNOWN>"},
+        {plain, "channel", true, -1, "<UNKNOWN>"},
+        {atom, "updated", false, 25, "updated"},
+        {rss, "item", false, TOVA_RSS_ITEM, "item"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TMarkupName name{};
+        const int32_t length = int32_t(std::strlen(row.name));
+        if (row.as_text) {
+            ASSERT_TRUE(TMarkupName_InitString(&name, row.info, row.name, length));
+        } else {
+            const void* token = row.info == atom ? static_cast<const void*>(AtomElement_Find(row.name, length))
+                                                 : static_cast<const void*>(RSSElement_Find(row.name, length));
+            ASSERT_TRUE(TMarkupName_Init(&name, row.info, token));
+        }
+        const char* text = nullptr;
+        int32_t text_length = 0;
+        EXPECT_EQ(AtomName_Element(&name, &text, &text_length), row.token);
+        EXPECT_EQ(std::string(text, size_t(text_length)), row.text);
+        TMarkupName_Tidy(&name);
+    }
+    EXPECT_EQ(AtomName_Element(nullptr, nullptr, nullptr), -1);
 }
 
 TEST_F(FeedNamesTest, EachRSSEntryAcceptsTheNamesOfItsVersions)

@@ -1,0 +1,47 @@
+// Viewer-content page maker: the HTML page maker for the page a viewer
+// content's items make, one block per item with the item's colours and font
+// size; the canvas below the last item takes that item's background.
+#pragma once
+
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+
+// Viewer item flags the page maker reads: 0x80 the item's layout holds the
+// page's focus off; bits 8-10 its font-size level 1 to 7 (0: 4).
+enum : uint32_t { TOVA_VIEWERITEM_NO_FOCUS = 0x80, TOVA_VIEWERITEM_FONT_LEVEL = 0x700 };
+
+void ViewerContentPageMaker_Initialize(THTMLPageMakerClass* cls);
+void ViewerContentPageMaker_Finalize(THTMLPageMakerClass* cls);
+
+tova_bool ViewerContentPageMaker_Start(TPageMaker* base);
+// The viewer item index of the item element that is or holds `item`; -1
+// outside any, or for an item element without its index.
+int32_t TPageMaker_ViewerItemIndex(THTMLPageMaker* self, tova_pix item);
+// Walk 1 (scan) to 3 (layout) entering or leaving an item element.
+void ViewerContentPageMaker_TrackItem(THTMLPageMaker* self, tova_pix item, tova_bool enter, int32_t phase);
+// Item elements are blocks in the item's colours and font size; the root
+// gets no style; every other element is styled as on an HTML page.
+tova_bool ViewerContentPageMaker_ElementStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+// The item's own colours and font size.
+tova_bool ViewerContentPageMaker_ItemStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+// The item's link colours (alink also for focus) as rules of the page's a elements.
+tova_bool ViewerContentPageMaker_LinkColors(THTMLPageMaker* self, tova_pix item);
+// An img's picture from the viewer's own item of its URL: one the page holds
+// already, else one made of the item's data, else one without content; 0,
+// or -6 without memory.
+int32_t ViewerContentPageMaker_RequestImage(THTMLPageMaker* self, tova_pix img);
+// A new image inclusion of the item's data: TOVA_E_NOTFOUND for a URL of no
+// item, TOVA_E_GENERIC for an item whose data is not there or that has no URL
+// of its own outside a system item, -6 without memory.
+int32_t ViewerContentPageMaker_ItemInclusion(THTMLPageMaker* self, TURLString url, tova_pix* out_inclusion);
+// A viewer's page loads nothing into its pane: every load is declined.
+int32_t ViewerContentPageMaker_Navigate(TPageMaker* self, void* pane, struct TContentRequest* request,
+                                        const TRequestOrigin* origin, tova_bool* out_approved);
+// The canvas takes the background of the body's last item; -6 without memory.
+int32_t ViewerContentPageMaker_CloseBody(THTMLPageMaker* self, tova_pix body);
+
+int32_t ViewerContentPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item);
+int32_t ViewerContentPageMaker_ScanElementEnd(THTMLPageMaker* self, tova_pix item);
+int32_t ViewerContentPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item);
+int32_t ViewerContentPageMaker_StyleElementEnd(THTMLPageMaker* self, tova_pix item);
+int32_t ViewerContentPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item);
+int32_t ViewerContentPageMaker_LayoutElementEnd(THTMLPageMaker* self, tova_pix item);
