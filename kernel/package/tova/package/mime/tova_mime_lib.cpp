@@ -780,6 +780,18 @@ int16_t TMIMETree_GetTransferEncodingID(MIMEData* self, tova_pix part)
     return ValueIndexIn(self, TMIMETree_FindPartHeaderI(self, part, 2, 2), TOVA_MIMEREG_ENCODING);
 }
 
+tova_bool TMIMETree_IsMultipart(MIMEData* self, tova_pix part)
+{
+    const tova_pix h = TMIMETree_FindPartHeaderI(self, part, 2, 1);
+    if (!h) return tova_false;
+    int32_t n = 0;
+    const char* text = TMIMETree_RefHeaderSrc(self, h, 1, 0, &n, nullptr);
+    if (!text) return tova_false;
+    const tova_bool yes = n >= 10 && tova_strnicmp(text, "multipart/", 10) == 0;
+    TMIMETree_UnrefHeaderSrc(self, h, 1, 0);
+    return yes;
+}
+
 tova_pix TMIMETree_FindBoundary(MIMEData* self, tova_pix part)
 {
     return TMIMETree_FindPartParamII(self, part, 2, 1, 2, 11);

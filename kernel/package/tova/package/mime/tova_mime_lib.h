@@ -203,6 +203,8 @@ tova_bool TMIMETree_GetHeaderSpecID(MIMEData* self, tova_pix header, int32_t whi
 int16_t TMIMETree_GetContentTypeID(MIMEData* self, tova_pix part);
 int16_t TMIMETree_GetCharsetID(MIMEData* self, tova_pix part);
 int16_t TMIMETree_GetTransferEncodingID(MIMEData* self, tova_pix part);
+// Whether the part's Content-Type value begins "multipart/", ignoring case.
+tova_bool TMIMETree_IsMultipart(MIMEData* self, tova_pix part);
 tova_pix TMIMETree_FindBoundary(MIMEData* self, tova_pix part);
 const char* TMIMETree_RefBoundary(MIMEData* self, tova_pix part, int32_t mode, int32_t* out_length);
 void TMIMETree_UnrefBoundary(MIMEData* self, tova_pix part, int32_t mode);

@@ -387,6 +387,16 @@ int32_t StepHeaders(TMIMEReciterRecord* self)
             self->fState = 4;
             return TOVA_E_WOULDBLOCK;
         }
+        // The version line stands for a message's own MIME-Version header;
+        // writing both would add one more at every parse and write.
+        if (!TMIMEIterator_RelPart(&self->fIterator, TOVA_MIMEITER_PARENT)) {
+            int16_t reg = 0, idx = -1;
+            if (TMIMEHeaders_GetSpecID(&headers, self->fIndex, 0, &reg, &idx) && reg == TOVA_MIMEREG_NAME &&
+                idx == TOVA_MIMEHDR_MIME_VERSION) {
+                ++self->fIndex;
+                return TOVA_E_WOULDBLOCK;
+            }
+        }
         const int32_t r = ReciteHeaderOrParam(self, &headers, self->fIndex, TOVA_MIMEHEADER_LINE);
         if (r != 0) return r;
         self->fHeaderLevel = 1;
@@ -478,6 +488,11 @@ int32_t StepFinishPart(TMIMEReciterRecord* self)
     const TMIMEBody body = CurrentBody(it);
     TMIMEBoundaryRecord record{1, TMIMEFragment_Length(&body.fContent) > 0, &boundary};
     int32_t r = 0;
+    // A boundary parameter on a part of another type makes no multipart.
+    if (boundary && !TMIMETree_IsMultipart(it->fTree, it->fCurrent)) {
+        tova_std_vhandle_free(boundary);
+        boundary = tova_vhandle_nil;
+    }
     if (boundary) {
         if (!TMIMEIterator_RelPart(it, TOVA_MIMEITER_FIRST_CHILD)) {
             // An empty multipart: its delimiter and closing lines, kept together.

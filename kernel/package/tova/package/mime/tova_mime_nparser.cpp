@@ -526,8 +526,11 @@ int32_t iTMIMEGrammar_AppendContent(TMIMEMakerRecord* self, tova_pix body, const
             TrimQPPiece(&piece, &piece_len, &flags);
             need = piece_len > 0 ? MIME_DecodeQuotedPrintable(piece, piece_len, nullptr, TOVA_INT_MAX) : 0;
         } else if (codec == TOVA_MIMECODEC_BASE64) {
+            // Counting moves the group in progress too: a piece that makes no
+            // byte still hands its characters on.
             uint32_t probe = flags;
             need = DecodeBase64Piece(piece, piece_len, nullptr, &probe);
+            if (need == 0) flags = probe;
         }
         if (need <= 0) {
             if (need == 0) {
@@ -731,6 +734,8 @@ int32_t iTMIMEGrammar_EndHeader(TMIMEParserRecord* self, TMIMEHeaderEndInfo* inf
 int32_t iTMIMEGrammar_AppendBody(TMIMEParserRecord* self, const char* data, int32_t length)
 {
     if (self->fSkipBody) return length;
+    // An empty epilogue leaves the body a part already has (its preamble).
+    if (!self->fCurrent && length == 0 && TMIMETree_Body(self->fTree, self->fCurrentPart)) return 0;
     if (!self->fCurrent) {
         self->fCurrent = TMIMEMaker_NewBody(self->fMakerRecord, self->fCurrentPart, self->fCharset, self->fCodec);
         if (!self->fCurrent) {

@@ -383,18 +383,16 @@ TMIMEData TMIMEParser_DetachMIMEData(TMIMEParser self)
 
 tova_bool TMIMEParser_IsMultipart(TMIMEParserRecord* self)
 {
-    if (!self->fCurrentPart) return tova_false;
-    const tova_pix h = TMIMETree_FindPartHeaderI(self->fTree, self->fCurrentPart, 2, 1);
-    if (!h) return tova_false;
-    int32_t n = 0;
-    const char* text = TMIMETree_RefHeaderSrc(self->fTree, h, 1, 0, &n, nullptr);
-    if (!text) return tova_false;
-    const tova_bool yes = n >= 10 && tova_strnicmp(text, "multipart/", 10) == 0;
-    TMIMETree_UnrefHeaderSrc(self->fTree, h, 1, 0);
-    return yes;
+    return self->fCurrentPart ? TMIMETree_IsMultipart(self->fTree, self->fCurrentPart) : tova_false;
 }
 
 // ---- Quoted-printable --------------------------------------------------------------
+
+namespace {
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+}  // namespace
 
 int32_t MIME_DecodeQuotedPrintable(const char* src, int32_t src_length, char* dst, int32_t dst_capacity)
 {
@@ -420,15 +418,13 @@ int32_t MIME_DecodeQuotedPrintable(const char* src, int32_t src_length, char* ds
             i += take;
         } else if (c == '=' && n >= 2 && src[i + 1] == '\r') {
             i += n >= 3 && src[i + 2] == '\n' ? 3 : 2;
-        } else if (c == '=') {
-            if (n < 3) return -1;
+        } else if (c == '=' && n >= 3 && IsHexDigit(src[i + 1]) && IsHexDigit(src[i + 2])) {
             const uint8_t byte = uint8_t(tova_ss_to_long(src + i + 1, 2, nullptr, nullptr, 16, nullptr) & 0xFF);
             if (!put(char(byte))) return -1;
             i += 3;
-            // An encoded white-space byte at a line's end takes the hard break with it.
-            if (i < src_length && src[i] == '\r' && (byte == ' ' || byte == '\t' || byte == '\n'))
-                i += src_length - i >= 2 && src[i + 1] == '\n' ? 2 : 1;
         } else {
+            // An equals sign that starts no escape is text, as it would be
+            // to any reader: the same whether its line came whole or cut.
             if (!put(c)) return -1;
             ++i;
         }
