@@ -14,7 +14,6 @@
 namespace {
 
 inline bool IsSpace(uint8_t c) { return c <= 0x20 || c == 0x7F; }
-inline bool IsAlnum(uint8_t c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 
 // ---- Lines ------------------------------------------------------------------------
 
@@ -63,13 +62,14 @@ LineScan ScanLine(const char* d, int32_t n, int32_t pos, tova_bool eod, TMIMELin
     return kLineDecided;
 }
 
-// The break of the next line: an empty line or one that begins with a letter
-// or a digit ends a header; anything else may be a continuation.
+// Whether the next line ends the current header: any line but a
+// continuation, which begins with white space, does, so that a header line
+// that begins with another byte is never read as parameters.
 bool NextLineEndsHeader(const char* d, int32_t n, int32_t at)
 {
     if (at >= n) return false;
     const uint8_t c = uint8_t(d[at]);
-    return IsAlnum(c) || c == '\r' || c == '\n';
+    return c == '\r' || c == '\n' || !IsSpace(c);
 }
 
 const char* SlotText(TNmlMIMETokenizerRecord* t, int32_t* out_length)

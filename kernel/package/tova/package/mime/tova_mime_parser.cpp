@@ -416,8 +416,9 @@ int32_t MIME_DecodeQuotedPrintable(const char* src, int32_t src_length, char* ds
             for (int32_t k = 0; k < take; ++k)
                 if (!put(src[i + k])) return -1;
             i += take;
-        } else if (c == '=' && n >= 2 && src[i + 1] == '\r') {
-            i += n >= 3 && src[i + 2] == '\n' ? 3 : 2;
+        } else if (c == '=' && n >= 2 && (src[i + 1] == '\r' || src[i + 1] == '\n')) {
+            // A soft break before any of the line ends the parser reads.
+            i += src[i + 1] == '\r' && n >= 3 && src[i + 2] == '\n' ? 3 : 2;
         } else if (c == '=' && n >= 3 && IsHexDigit(src[i + 1]) && IsHexDigit(src[i + 2])) {
             const uint8_t byte = uint8_t(tova_ss_to_long(src + i + 1, 2, nullptr, nullptr, 16, nullptr) & 0xFF);
             if (!put(char(byte))) return -1;
