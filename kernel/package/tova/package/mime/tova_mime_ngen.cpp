@@ -22,6 +22,22 @@ void Write(TMIMEScriptorRecord* self, const char* data, int32_t length)
     TOVA_ASSERT(written == length);
 }
 
+bool NeedsQuotes(const char* value, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i) {
+        const uint8_t c = uint8_t(value[i]);
+        if (c <= 0x20 || c == 0x7F || c == ';' || c == '"' || c == '\\') return true;
+    }
+    return false;
+}
+
+int32_t CountEscapes(const char* value, int32_t length)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < length; ++i) n += value[i] == '"' || value[i] == '\\';
+    return n;
+}
+
 void Spend(TMIMEScriptorRecord* self, int32_t n)
 {
     self->fCount += n;
@@ -87,7 +103,9 @@ int32_t iTNmlScriptor_ReciteHeaderSS(TMIMEScriptorRecord* self, int32_t kind, co
     case TOVA_MIMEHEADER_PARAM:
         prefix = self->fClass->fParamSeparator;
         separator = self->fClass->fValueSeparator;
-        quoted = !self->fClass->fQuoteParam ||
+        // A value that would not read back whole without quotes gets them
+        // whatever the class prefers.
+        quoted = !self->fClass->fQuoteParam || NeedsQuotes(value, value_length) ||
                  self->fClass->fQuoteParam(name, name_length, value, value_length, charset);
         break;
     case TOVA_MIMEHEADER_BARE: break;
@@ -95,8 +113,9 @@ int32_t iTNmlScriptor_ReciteHeaderSS(TMIMEScriptorRecord* self, int32_t kind, co
     }
     const int32_t prefix_len = tova_strlen(prefix);
     const int32_t sep_len = tova_strlen(separator);
+    const int32_t escapes = quoted ? CountEscapes(value, value_length) : 0;
     // The room test keeps two bytes in hand beyond what the line takes.
-    int32_t written = name_length + value_length + prefix_len + sep_len + (quoted ? 2 : 0);
+    int32_t written = name_length + value_length + escapes + prefix_len + sep_len + (quoted ? 2 : 0);
     int32_t word_encoding = 0;
     int32_t word_len = 0;
     if (charset != 0 && charset != -1 && value_length > 0) {
@@ -134,6 +153,11 @@ int32_t iTNmlScriptor_ReciteHeaderSS(TMIMEScriptorRecord* self, int32_t kind, co
                 THStream_UnlockWriteBuffer(self->fStream, tova_true, 0, n > 0 ? n : 0);
                 int32_t position = 0;
                 if (n > 0) THStream_SeekWrite(self->fStream, n, 1, &position);
+            }
+        } else if (escapes) {
+            for (int32_t i = 0; i < value_length; ++i) {
+                if (value[i] == '"' || value[i] == '\\') Write(self, "\\", 1);
+                Write(self, value + i, 1);
             }
         } else {
             Write(self, value, value_length);

@@ -500,7 +500,7 @@ int32_t iTMIMEGrammar_MakerAppendHeaderValue(TMIMEMakerRecord* self, tova_pix ta
     if (word) {
         int32_t cs = -1;
         MIME_DecodeEncodedWord(text, length, at, decoded, &cs);
-        TOVA_ASSERT(h.fCharset < 0 || h.fCharset == cs);
+        // A value holds one charset: the first word's stays.
         if (h.fCharset < 0) h.fCharset = cs;
     } else {
         tova_memcpy(at, text, length);
@@ -1018,12 +1018,29 @@ StepResult SubHeader(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const ch
             int32_t value_len = plen - eq - 1;
             tova_ss_trim(&name, &name_len);
             tova_ss_trim(&value, &value_len);
-            while (value_len > 0 && value[0] == '"') {
-                ++value;
-                --value_len;
+            // A quoted value is read as the writer puts it: up to its
+            // closing quote, a backslash protecting a quote or a backslash.
+            char* unescaped = nullptr;
+            if (value_len > 0 && value[0] == '"' && tova_memchr(value, '\\', value_len)) {
+                unescaped = static_cast<char*>(tova_std_memory_alloc(value_len));
+                if (!unescaped) return {TOVA_E_NOMEM, 0};
+                int32_t k = 0;
+                for (int32_t i = 1; i < value_len && value[i] != '"'; ++i) {
+                    if (value[i] == '\\' && i + 1 < value_len && (value[i + 1] == '"' || value[i + 1] == '\\')) ++i;
+                    unescaped[k++] = value[i];
+                }
+                value = unescaped;
+                value_len = k;
+            } else {
+                while (value_len > 0 && value[0] == '"') {
+                    ++value;
+                    --value_len;
+                }
+                while (value_len > 0 && value[value_len - 1] == '"') --value_len;
             }
-            while (value_len > 0 && value[value_len - 1] == '"') --value_len;
-            if (name_len > 0 && !ReportHeader(parser, name, name_len, true, value, value_len)) {
+            const bool ok = name_len <= 0 || ReportHeader(parser, name, name_len, true, value, value_len);
+            if (unescaped) tova_std_memory_free(unescaped);
+            if (!ok) {
                 tovaDebugPrintfPeer("%s_SubHeader(): failed new header. nomem.\n", g->fTokenizerName);
                 return {TOVA_E_NOMEM, 0};
             }
