@@ -84,9 +84,11 @@ int32_t TMIMEScriptor_Prepare(TMIMEScriptorRecord* self)
     void* address = nullptr;
     int32_t free = 0;
     tova_bool complete = tova_false;
+    // A full stream lends its buffer too (answering "partly"): give it back.
     const int32_t ans = THStream_LockWriteBuffer(self->fStream, &address, &free, &complete);
-    if (ans == TOVA_STREAM_E_OK) THStream_UnlockWriteBuffer(self->fStream, tova_false, 0, 0);
-    if (ans != TOVA_STREAM_E_OK || free <= 0) return TOVA_E_WOULDBLOCK;
+    const bool lent = ans == TOVA_STREAM_E_OK || ans == TOVA_STREAM_E_PARTIAL;
+    if (lent) THStream_UnlockWriteBuffer(self->fStream, tova_false, 0, 0);
+    if (!lent || free <= 0) return TOVA_E_WOULDBLOCK;
     self->fRoom = free;
     return TOVA_E_OK;
 }

@@ -144,7 +144,8 @@ int32_t iTNmlScriptor_ReciteHeaderSS(TMIMEScriptorRecord* self, int32_t kind, co
             void* address = nullptr;
             int32_t free = 0;
             tova_bool complete = tova_false;
-            if (THStream_LockWriteBuffer(self->fStream, &address, &free, &complete) == TOVA_STREAM_E_OK) {
+            const int32_t ans = THStream_LockWriteBuffer(self->fStream, &address, &free, &complete);
+            if (ans == TOVA_STREAM_E_OK || ans == TOVA_STREAM_E_PARTIAL) {
                 const int32_t n = free >= word_len ? MIME_EncodeEncodedWord(static_cast<char*>(address), free, value,
                                                                             value_length, word_encoding, charset,
                                                                             nullptr, nullptr)
@@ -250,7 +251,8 @@ int32_t EncodeLines(TMIMEScriptorRecord* self, bool base64, const char* bytes, i
     if (self->fStream) {
         void* address = nullptr;
         tova_bool complete = tova_false;
-        if (THStream_LockWriteBuffer(self->fStream, &address, &free, &complete) != TOVA_STREAM_E_OK) return -1;
+        const int32_t ans = THStream_LockWriteBuffer(self->fStream, &address, &free, &complete);
+        if (ans != TOVA_STREAM_E_OK && ans != TOVA_STREAM_E_PARTIAL) return -1;
         out = static_cast<char*>(address);
         locked = true;
     }
