@@ -159,8 +159,13 @@ tova_bool TMIMEReciter_SetData(TMIMEReciter self, TMIMEData message)
 
 namespace {
 
-bool HasBodyBytes(const TMIMEIterator* it)
+// Whether a boundary line needs a line break first: the body bytes of the
+// current part were the last thing written. After a multipart with parts
+// (the delimiter that follows it) the last thing written was its closing
+// line, which ends with one.
+bool HasBodyBytes(const TMIMEIterator* it, int32_t mode)
 {
+    if (mode != TOVA_MIME_RECITER_MODE_OPEN && TMIMEIterator_RelPart(it, TOVA_MIMEITER_FIRST_CHILD)) return false;
     const tova_pix body = TMIMETree_Body(it->fTree, it->fCurrent);
     if (!body) return false;
     const TMIMEBody b = TTree_ReadItem<TMIMEBody>(&it->fTree->fTree, body);
@@ -189,7 +194,7 @@ int32_t TMIMEReciter_Iterate(TMIMEReciterRecord* self)
                 return -1;
             }
             if (r != 0) return r;
-            TMIMEBoundaryRecord record{kind, HasBodyBytes(it), &boundary};
+            TMIMEBoundaryRecord record{kind, HasBodyBytes(it, self->fMode), &boundary};
             r = TMIMEGenerator_ReciteBoundary(self->fGeneratorRecord, &record);
             if (boundary) tova_std_vhandle_free(boundary);
             if (r != 0) return r;
