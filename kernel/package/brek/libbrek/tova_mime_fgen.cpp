@@ -62,7 +62,10 @@ const TMIMEGeneratorClass cTova_BREKGeneratorClass = {
 
 TMIMEGenerator TBREKGenerator_New() { return TMIMEGenerator_New(&cTova_BREKGeneratorClass); }
 void TBREKGenerator_Delete(TMIMEGenerator self) { TMIMEGenerator_Delete(self); }
-tova_bool TBREKGenerator_SetData(TMIMEGenerator self, TMIMEData message) { return TMIMEGenerator_SetData(self, message); }
+tova_bool TBREKGenerator_SetData(TMIMEGenerator self, TMIMEData message)
+{
+    return TMIMEGenerator_SetData(self, message);
+}
 tova_bool TBREKGenerator_SetStream(TMIMEGenerator self, THStream stream)
 {
     return TMIMEGenerator_SetStream(self, stream);

@@ -6,44 +6,45 @@ namespace {
 
 const TMIMEGrammar kBREKGrammar = {"iTBREKMIMEParser", "iTBREKMIMETokenizer", "iTBREKMIMEMaker", tova_true};
 
-tova_pix BREKNewBody(TMIMEMakerRecord* self, tova_pix part, int32_t charset, int32_t codec)
+tova_pix iTBREKMIMEMaker_NewBody(TMIMEMakerRecord* self, tova_pix part, int32_t charset, int32_t codec)
 {
     return iTMIMEGrammar_NewBody(self, part, charset, codec, &kBREKGrammar);
 }
-tova_bool BREKSetHeaderSrcSpecID(TMIMEMakerRecord* self, tova_pix header, int32_t which, int16_t registry,
+tova_bool iTBREKMIMEMaker_SetHeaderSrcSpecID(TMIMEMakerRecord* self, tova_pix header, int32_t which, int16_t registry,
                                  int16_t index)
 {
     return iTMIMEGrammar_SetHeaderSrcSpecID(self, header, which, registry, index, &kBREKGrammar);
 }
-int32_t BREKRead(TMIMETokenizerRecord* self, int32_t state, const char* data, int32_t length, tova_bool end_of_data)
+int32_t iTBREKMIMETokenizer_Read(TMIMETokenizerRecord* self, int32_t state, const char* data, int32_t length,
+                                 tova_bool end_of_data)
 {
     return iTMIMEGrammar_Read(self, &kBREKGrammar, state, data, length, end_of_data);
 }
-tova_bool BREKInitialize(TMIMEParserRecord* self, MIMEData* tree)
+tova_bool iTBREKMIMEParser_Initialize(TMIMEParserRecord* self, MIMEData* tree)
 {
     return iTMIMEGrammar_InitializeParser(self, tree, &cTova_BREKMIMEMakerClass, &cTova_BREKMIMETokenizerClass);
 }
-int32_t BREKNewHeaderSS(TMIMEParserRecord* self, const char* name, int32_t name_length, const char* value,
+int32_t iTBREKMIMEParser_NewHeaderSS(TMIMEParserRecord* self, const char* name, int32_t name_length, const char* value,
                         int32_t value_length)
 {
     return iTMIMEGrammar_NewHeader(self, &kBREKGrammar, name, name_length, 0, 0, value, value_length, 0, 0);
 }
-int32_t BREKNewHeaderIS(TMIMEParserRecord* self, int16_t registry, int16_t index, const char* value,
+int32_t iTBREKMIMEParser_NewHeaderIS(TMIMEParserRecord* self, int16_t registry, int16_t index, const char* value,
                         int32_t value_length)
 {
     return iTMIMEGrammar_NewHeader(self, &kBREKGrammar, nullptr, 0, registry, index, value, value_length, 0, 0);
 }
-int32_t BREKNewHeaderII(TMIMEParserRecord* self, int16_t registry, int16_t index, int16_t value_registry,
+int32_t iTBREKMIMEParser_NewHeaderII(TMIMEParserRecord* self, int16_t registry, int16_t index, int16_t value_registry,
                         int16_t value_index)
 {
     return iTMIMEGrammar_NewHeader(self, &kBREKGrammar, nullptr, 0, registry, index, nullptr, 0, value_registry,
                                    value_index);
 }
-int32_t BREKEndHeader(TMIMEParserRecord* self, TMIMEHeaderEndInfo* info)
+int32_t iTBREKMIMEParser_EndHeader(TMIMEParserRecord* self, TMIMEHeaderEndInfo* info)
 {
     return iTMIMEGrammar_EndHeader(self, info, &kBREKGrammar);
 }
-int32_t BREKProgress(TMIMEParserRecord* self) { return iTMIMEGrammar_Progress(self, &kBREKGrammar); }
+int32_t iTBREKMIMEParser_fProgress(TMIMEParserRecord* self) { return iTMIMEGrammar_Progress(self, &kBREKGrammar); }
 
 }  // namespace
 
@@ -54,9 +55,9 @@ const TMIMEMakerClass cTova_BREKMIMEMakerClass = {
     .fNewChildPart = iTMIMEGrammar_NewChildPart,
     .fNewHeader = iTMIMEGrammar_NewHeaderItem,
     .fNewSubHeader = iTMIMEGrammar_NewSubHeader,
-    .fNewBody = BREKNewBody,
+    .fNewBody = iTBREKMIMEMaker_NewBody,
     .fSetHeaderSrcSS = iTMIMEGrammar_SetHeaderSrcSS,
-    .fSetHeaderSrcSpecID = BREKSetHeaderSrcSpecID,
+    .fSetHeaderSrcSpecID = iTBREKMIMEMaker_SetHeaderSrcSpecID,
     .fAppendHeaderValue = iTMIMEGrammar_MakerAppendHeaderValue,
     .fAppendContent = iTMIMEGrammar_AppendContent,
 };
@@ -65,27 +66,27 @@ const TMIMETokenizerClass cTova_BREKMIMETokenizerClass = {
     .fSize = int32_t(sizeof(TBREKMIMETokenizerRecord)),
     .fInitialize = iTMIMEGrammar_InitializeTokenizer,
     .fFinalize = iTMIMEGrammar_FinalizeTokenizer,
-    .fRead = BREKRead,
+    .fRead = iTBREKMIMETokenizer_Read,
 };
 
 const TMIMEParserClass cTova_BREKMIMEParserClass = {
     .fSize = int32_t(sizeof(TBREKMIMEParserRecord)),
-    .fInitialize = BREKInitialize,
+    .fInitialize = iTBREKMIMEParser_Initialize,
     .fFinalize = iTMIMEGrammar_FinalizeParser,
     .fNotMIMEData = iTMIMEGrammar_NotMIMEData,
     .fNotifyVersion = iTMIMEGrammar_NotifyVersion,
     .fFoundHeader = iTMIMEGrammar_FoundHeader,
-    .fNewHeaderSS = BREKNewHeaderSS,
-    .fNewHeaderIS = BREKNewHeaderIS,
-    .fNewHeaderII = BREKNewHeaderII,
+    .fNewHeaderSS = iTBREKMIMEParser_NewHeaderSS,
+    .fNewHeaderIS = iTBREKMIMEParser_NewHeaderIS,
+    .fNewHeaderII = iTBREKMIMEParser_NewHeaderII,
     .fAppendHeaderValue = iTMIMEGrammar_AppendHeaderValue,
     .fEndCurrentHeader = iTMIMEGrammar_EndCurrentHeader,
-    .fEndHeader = BREKEndHeader,
+    .fEndHeader = iTBREKMIMEParser_EndHeader,
     .fAppendBody = iTMIMEGrammar_AppendBody,
     .fEndCurrentPart = iTMIMEGrammar_EndCurrentPart,
     .fHookEndHeader = iTMIMEGrammar_Hook,
     .fHookEndPart = iTMIMEGrammar_Hook,
-    .fProgress = BREKProgress,
+    .fProgress = iTBREKMIMEParser_fProgress,
 };
 
 TMIMEParser TBREKMIMEParser_New(MIMEData* tree, uint32_t flags)

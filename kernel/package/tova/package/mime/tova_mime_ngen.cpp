@@ -676,7 +676,10 @@ const TMIMEGeneratorClass cTova_NmlGeneratorClass = {
 
 TMIMEGenerator TNmlGenerator_New() { return TMIMEGenerator_New(&cTova_NmlGeneratorClass); }
 void TNmlGenerator_Delete(TMIMEGenerator self) { TMIMEGenerator_Delete(self); }
-tova_bool TNmlGenerator_SetData(TMIMEGenerator self, TMIMEData message) { return TMIMEGenerator_SetData(self, message); }
+tova_bool TNmlGenerator_SetData(TMIMEGenerator self, TMIMEData message)
+{
+    return TMIMEGenerator_SetData(self, message);
+}
 tova_bool TNmlGenerator_SetStream(TMIMEGenerator self, THStream stream)
 {
     return TMIMEGenerator_SetStream(self, stream);

@@ -219,8 +219,9 @@ int32_t MIME_DecodeEncodedWord(const char* text, int32_t length, char* buffer, i
         result = encoded_len > 0 ? tova_base64_decode(encoded, encoded_len, buffer, buffer ? size : 0, "\r\n", nullptr)
                                  : 0;
     } else {
-        result = encoded_len > 0 ? MIME_DecodeQuotedPrintable(encoded, encoded_len, buffer, buffer ? size : TOVA_INT_MAX)
-                                 : 0;
+        result = encoded_len > 0
+                     ? MIME_DecodeQuotedPrintable(encoded, encoded_len, buffer, buffer ? size : TOVA_INT_MAX)
+                     : 0;
     }
     if (result > 0 && out_charset) *out_charset = TCharSetInfo_ID(cs);
     return result;
@@ -556,7 +557,8 @@ int32_t iTMIMEGrammar_AppendContent(TMIMEMakerRecord* self, tova_pix body, const
         TMIMEData_UnrefDigest(message, 1);
         const int32_t total = off + need - b.fContent.fOffset;
         b.fFlags = flags;
-        b.fContent.fWord = (b.fContent.fWord & ~TOVA_MIMEFRAG_LENGTH_MASK) | (uint32_t(total) & TOVA_MIMEFRAG_LENGTH_MASK);
+        b.fContent.fWord =
+            (b.fContent.fWord & ~TOVA_MIMEFRAG_LENGTH_MASK) | (uint32_t(total) & TOVA_MIMEFRAG_LENGTH_MASK);
         TMIMETree_WriteItem(self->fTree, body, b);
         return need;
     }
@@ -575,11 +577,12 @@ int32_t iTMIMEGrammar_AppendContent(TMIMEMakerRecord* self, tova_pix body, const
 
 namespace {
 
-tova_pix NmlNewBody(TMIMEMakerRecord* self, tova_pix part, int32_t charset, int32_t codec)
+tova_pix iTNmlMIMEMaker_NewBody(TMIMEMakerRecord* self, tova_pix part, int32_t charset, int32_t codec)
 {
     return iTMIMEGrammar_NewBody(self, part, charset, codec, &kTova_NmlMIMEGrammar);
 }
-tova_bool NmlSetHeaderSrcSpecID(TMIMEMakerRecord* self, tova_pix header, int32_t which, int16_t registry, int16_t index)
+tova_bool iTNmlMIMEMaker_SetHeaderSrcSpecID(TMIMEMakerRecord* self, tova_pix header, int32_t which, int16_t registry,
+                                            int16_t index)
 {
     return iTMIMEGrammar_SetHeaderSrcSpecID(self, header, which, registry, index, &kTova_NmlMIMEGrammar);
 }
@@ -595,9 +598,9 @@ const TMIMEMakerClass cTova_NmlMIMEMakerClass = {
     .fNewChildPart = iTMIMEGrammar_NewChildPart,
     .fNewHeader = iTMIMEGrammar_NewHeaderItem,
     .fNewSubHeader = iTMIMEGrammar_NewSubHeader,
-    .fNewBody = NmlNewBody,
+    .fNewBody = iTNmlMIMEMaker_NewBody,
     .fSetHeaderSrcSS = iTMIMEGrammar_SetHeaderSrcSS,
-    .fSetHeaderSrcSpecID = NmlSetHeaderSrcSpecID,
+    .fSetHeaderSrcSpecID = iTNmlMIMEMaker_SetHeaderSrcSpecID,
     .fAppendHeaderValue = iTMIMEGrammar_MakerAppendHeaderValue,
     .fAppendContent = iTMIMEGrammar_AppendContent,
 };
@@ -823,7 +826,8 @@ const char* StateName(int32_t state)
 
 TMIMEParserRecord* Director(TMIMETokenizerRecord* self) { return self->fDirector; }
 
-StepResult FindVersion(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const char* d, int32_t n, tova_bool eod)
+StepResult iTMIMEGrammar_FindVersion(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const char* d, int32_t n,
+                                     tova_bool eod)
 {
     TMIMEParserRecord* parser = Director(self);
     int32_t pos = 0;
@@ -852,7 +856,8 @@ StepResult FindVersion(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const 
     return {TOVA_E_WOULDBLOCK, pos};
 }
 
-StepResult FindHeader(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const char* d, int32_t n, tova_bool eod)
+StepResult iTMIMEGrammar_FindHeader(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const char* d, int32_t n,
+                                    tova_bool eod)
 {
     auto* t = reinterpret_cast<TNmlMIMETokenizerRecord*>(self);
     TMIMEParserRecord* parser = Director(self);
@@ -921,7 +926,8 @@ bool ReportHeader(TMIMEParserRecord* parser, const char* name, int32_t name_len,
     return TMIMEParser_NewHeaderIS(parser, TOVA_MIMEREG_NAME, int16_t(n), value, value_len) != 0;
 }
 
-StepResult Header(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const char* d, int32_t n, tova_bool eod)
+StepResult iTMIMEGrammar_Header(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const char* d, int32_t n,
+                                tova_bool eod)
 {
     auto* t = reinterpret_cast<TNmlMIMETokenizerRecord*>(self);
     TMIMEParserRecord* parser = Director(self);
@@ -995,7 +1001,8 @@ StepResult Header(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const char*
     return {TOVA_E_OK, line.fEnd};
 }
 
-StepResult SubHeader(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const char* d, int32_t n, tova_bool eod)
+StepResult iTMIMEGrammar_SubHeader(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const char* d, int32_t n,
+                                   tova_bool eod)
 {
     TMIMEParserRecord* parser = Director(self);
     TMIMELine line{};
@@ -1057,7 +1064,8 @@ StepResult SubHeader(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const ch
     return {TOVA_MIMETOKEN_SUBHEADER, line.fEnd};
 }
 
-StepResult Body(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const char* d, int32_t n, tova_bool eod)
+StepResult iTMIMEGrammar_Body(TMIMETokenizerRecord* self, const TMIMEGrammar* g, const char* d, int32_t n,
+                              tova_bool eod)
 {
     auto* t = reinterpret_cast<TNmlMIMETokenizerRecord*>(self);
     TMIMEParserRecord* parser = Director(self);
@@ -1137,11 +1145,11 @@ int32_t iTMIMEGrammar_Read(TMIMETokenizerRecord* self, const TMIMEGrammar* g, in
     case TOVA_MIMEParser_STATE_ERROR:
         tovaDebugPrintfPeer("%s_Read : current state was %d(%s)\n", g->fTokenizerName, state, StateName(state));
         return 0;
-    case TOVA_MIMEParser_STATE_FINDVERSION: r = FindVersion(self, g, data, length, end_of_data); break;
-    case TOVA_MIMEParser_STATE_FINDHEADER: r = FindHeader(self, g, data, length, end_of_data); break;
-    case TOVA_MIMEParser_STATE_HEADER: r = Header(self, g, data, length, end_of_data); break;
-    case TOVA_MIMEParser_STATE_HEADER_SUB: r = SubHeader(self, g, data, length, end_of_data); break;
-    case TOVA_MIMEParser_STATE_BODY: r = Body(self, g, data, length, end_of_data); break;
+    case TOVA_MIMEParser_STATE_FINDVERSION: r = iTMIMEGrammar_FindVersion(self, g, data, length, end_of_data); break;
+    case TOVA_MIMEParser_STATE_FINDHEADER: r = iTMIMEGrammar_FindHeader(self, g, data, length, end_of_data); break;
+    case TOVA_MIMEParser_STATE_HEADER: r = iTMIMEGrammar_Header(self, g, data, length, end_of_data); break;
+    case TOVA_MIMEParser_STATE_HEADER_SUB: r = iTMIMEGrammar_SubHeader(self, g, data, length, end_of_data); break;
+    case TOVA_MIMEParser_STATE_BODY: r = iTMIMEGrammar_Body(self, g, data, length, end_of_data); break;
     default:
         tovaDebugPrintfPeer("%s_Read : unsupported state... %d\n", g->fTokenizerName, state);
         return 0;
@@ -1167,7 +1175,8 @@ int32_t iTMIMEGrammar_Read(TMIMETokenizerRecord* self, const TMIMEGrammar* g, in
 
 namespace {
 
-int32_t NmlRead(TMIMETokenizerRecord* self, int32_t state, const char* data, int32_t length, tova_bool end_of_data)
+int32_t iTNmlMIMETokenizer_Read(TMIMETokenizerRecord* self, int32_t state, const char* data, int32_t length,
+                                tova_bool end_of_data)
 {
     return iTMIMEGrammar_Read(self, &kTova_NmlMIMEGrammar, state, data, length, end_of_data);
 }
@@ -1193,7 +1202,7 @@ const TMIMETokenizerClass cTova_NmlMIMETokenizerClass = {
     .fSize = int32_t(sizeof(TNmlMIMETokenizerRecord)),
     .fInitialize = iTMIMEGrammar_InitializeTokenizer,
     .fFinalize = iTMIMEGrammar_FinalizeTokenizer,
-    .fRead = NmlRead,
+    .fRead = iTNmlMIMETokenizer_Read,
 };
 
 // ---- Stream parser ----------------------------------------------------------------
@@ -1311,53 +1320,56 @@ void iTMIMEGrammar_FinalizeParser(TMIMEParserRecord* self)
 
 namespace {
 
-tova_bool NmlInitialize(TMIMEParserRecord* self, MIMEData* tree)
+tova_bool iTNmlMIMEParser_Initialize(TMIMEParserRecord* self, MIMEData* tree)
 {
     return iTMIMEGrammar_InitializeParser(self, tree, &cTova_NmlMIMEMakerClass, &cTova_NmlMIMETokenizerClass);
 }
-int32_t NmlNewHeaderSS(TMIMEParserRecord* self, const char* name, int32_t name_length, const char* value,
+int32_t iTNmlMIMEParser_NewHeaderSS(TMIMEParserRecord* self, const char* name, int32_t name_length, const char* value,
                        int32_t value_length)
 {
     return iTMIMEGrammar_NewHeader(self, &kTova_NmlMIMEGrammar, name, name_length, 0, 0, value, value_length, 0, 0);
 }
-int32_t NmlNewHeaderIS(TMIMEParserRecord* self, int16_t registry, int16_t index, const char* value,
+int32_t iTNmlMIMEParser_NewHeaderIS(TMIMEParserRecord* self, int16_t registry, int16_t index, const char* value,
                        int32_t value_length)
 {
     return iTMIMEGrammar_NewHeader(self, &kTova_NmlMIMEGrammar, nullptr, 0, registry, index, value, value_length, 0,
                                    0);
 }
-int32_t NmlNewHeaderII(TMIMEParserRecord* self, int16_t registry, int16_t index, int16_t value_registry,
+int32_t iTNmlMIMEParser_NewHeaderII(TMIMEParserRecord* self, int16_t registry, int16_t index, int16_t value_registry,
                        int16_t value_index)
 {
     return iTMIMEGrammar_NewHeader(self, &kTova_NmlMIMEGrammar, nullptr, 0, registry, index, nullptr, 0,
                                    value_registry, value_index);
 }
-int32_t NmlEndHeader(TMIMEParserRecord* self, TMIMEHeaderEndInfo* info)
+int32_t iTNmlMIMEParser_EndHeader(TMIMEParserRecord* self, TMIMEHeaderEndInfo* info)
 {
     return iTMIMEGrammar_EndHeader(self, info, &kTova_NmlMIMEGrammar);
 }
-int32_t NmlProgress(TMIMEParserRecord* self) { return iTMIMEGrammar_Progress(self, &kTova_NmlMIMEGrammar); }
+int32_t iTNmlMIMEParser_fProgress(TMIMEParserRecord* self)
+{
+    return iTMIMEGrammar_Progress(self, &kTova_NmlMIMEGrammar);
+}
 
 }  // namespace
 
 const TMIMEParserClass cTova_NmlMIMEParserClass = {
     .fSize = int32_t(sizeof(TNmlMIMEParserRecord)),
-    .fInitialize = NmlInitialize,
+    .fInitialize = iTNmlMIMEParser_Initialize,
     .fFinalize = iTMIMEGrammar_FinalizeParser,
     .fNotMIMEData = iTMIMEGrammar_NotMIMEData,
     .fNotifyVersion = iTMIMEGrammar_NotifyVersion,
     .fFoundHeader = iTMIMEGrammar_FoundHeader,
-    .fNewHeaderSS = NmlNewHeaderSS,
-    .fNewHeaderIS = NmlNewHeaderIS,
-    .fNewHeaderII = NmlNewHeaderII,
+    .fNewHeaderSS = iTNmlMIMEParser_NewHeaderSS,
+    .fNewHeaderIS = iTNmlMIMEParser_NewHeaderIS,
+    .fNewHeaderII = iTNmlMIMEParser_NewHeaderII,
     .fAppendHeaderValue = iTMIMEGrammar_AppendHeaderValue,
     .fEndCurrentHeader = iTMIMEGrammar_EndCurrentHeader,
-    .fEndHeader = NmlEndHeader,
+    .fEndHeader = iTNmlMIMEParser_EndHeader,
     .fAppendBody = iTMIMEGrammar_AppendBody,
     .fEndCurrentPart = iTMIMEGrammar_EndCurrentPart,
     .fHookEndHeader = iTMIMEGrammar_Hook,
     .fHookEndPart = iTMIMEGrammar_Hook,
-    .fProgress = NmlProgress,
+    .fProgress = iTNmlMIMEParser_fProgress,
 };
 
 // ---- Handle operations ------------------------------------------------------------

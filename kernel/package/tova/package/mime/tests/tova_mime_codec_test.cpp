@@ -65,6 +65,11 @@ TEST(MimeCodecTest, QuotedPrintableEncodingOfOneLine)
         {"lone LF is escaped", "a\nb", "\r\n", "a=0Ab", 3},
         {"lone CR ends the line", "a\rb", "\r\n", "a\r\n", 2},
         {"high bytes", "\xe9", "\r\n", "=E9", 1},
+        {"a line of escapes", std::string(30, '\x01'), "\r\n", [] {
+             std::string s;
+             for (int i = 0; i < 25; ++i) s += "=01";
+             return s + "=\r\n";
+         }(), 25},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

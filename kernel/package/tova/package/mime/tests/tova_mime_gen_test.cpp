@@ -118,6 +118,22 @@ TEST_F(MimeGenTest, EmptyMultipartAndMissingContentType)
     TNmlGenerator_Delete(g);
 }
 
+TEST_F(MimeGenTest, SecondTopPartAfterAMultipartHasNoBoundaryToClose)
+{
+    TMIMEHeaders h = HeadersOf(top, 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 25), 0);
+    TMIMEHeaders params{};
+    TMIMEHeaders_GetMIMEParams(&h, 0, &params);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderIS(&params, 2, 11, "b", 1, -1), 0);
+    TMIMEParts children{};
+    TMIMEParts_GetMIMEParts(&top, 0, &children);
+    ASSERT_EQ(TMIMEParts_AddPart(&children), 0);
+    TMIMEHeaders ch = HeadersOf(children, 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&ch, 2, 1, 3, 12), 0);
+    ASSERT_EQ(TMIMEParts_AddPart(&top), 1);
+    EXPECT_EQ(Write(data), "error -8");
+}
+
 TEST_F(MimeGenTest, BodyEncodings)
 {
     TMIMEHeaders h = HeadersOf(top, 0);

@@ -209,6 +209,43 @@ TEST_F(MimeLibTest, PartsAreAddedMovedAndRemoved)
     EXPECT_FALSE(TMIMEData_AddRoot(data));
     EXPECT_NE(TovaDebugText().find("already has root."), std::string::npos);
     EXPECT_EQ(TMIMEParts_Length(&top), 1);
+
+    // A cleared message has no root item to give a top part.
+    TMIMEData cleared = MIMEData_New(&tree);
+    TMIMEData_Clear(cleared);
+    TovaClearDebugText();
+    EXPECT_FALSE(TMIMEData_AddRoot(cleared));
+    EXPECT_NE(TovaDebugText().find("is illegal entity."), std::string::npos);
+    TMIMEData_Delete(cleared);
+}
+
+TEST_F(MimeLibTest, ParametersAndValuesAreChangedAndRemoved)
+{
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&headers, "X", 1, nullptr, 0, -1), 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&headers, 2, 1, 3, 12), 1);
+    TMIMEHeaders params{};
+    TMIMEHeaders_GetMIMEParams(&headers, 1, &params);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&params, "a", 1, "1", 1, -1), 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&params, "b", 1, "2", 1, -1), 1);
+    TMIMEHeaders_RemoveParam(&params, 5);
+    TMIMEHeaders_RemoveParam(&params, 0);
+    ASSERT_EQ(TMIMEHeaders_Length(&params), 1);
+    EXPECT_EQ(HeaderText(params, 0, 0), "b");
+    EXPECT_EQ(HeaderText(headers, 0, 0), "X");
+    {
+        TovaExpectAsserts asserts;  // an empty value has nothing to reference
+        EXPECT_EQ(HeaderText(headers, 0, 1), "<nil>");
+    }
+    EXPECT_TRUE(TMIMEHeaders_SetValueSS(&headers, 0, "v", 1, 3));
+    int32_t n = 0, cs = 0;
+    EXPECT_NE(TMIMEHeaders_RefSrc(&headers, 0, 1, 0, &n, &cs), nullptr);
+    TMIMEHeaders_UnrefSrc(&headers, 0, 1, 0);
+    EXPECT_EQ(cs, 3);
+    EXPECT_FALSE(TMIMEHeaders_SetValueSS(&headers, 7, "v", 1, 3));
+    EXPECT_FALSE(TMIMEHeaders_SetValueII(&headers, 7, 4, 1));
+    TMIMEHeaders_RemoveHeader(&headers, 1);
+    TMIMEHeaders_RemoveHeader(&headers, 4);
+    EXPECT_EQ(TMIMEHeaders_Length(&headers), 1);
 }
 
 TEST_F(MimeLibTest, BodiesBorrowedCopiedAndRemoved)
@@ -338,8 +375,14 @@ TEST(MimeRandomTest, FiftySixthDrawShufflesAgain)
     MIME_RandomSeed(99);
     std::vector<uint32_t> t;
     for (int i = 0; i < 55; ++i) t.push_back(MIME_Random());
-    // The next shuffle's first value: T[0] = T[31] - T[0] (masked).
-    EXPECT_EQ(MIME_Random(), (t[31] - t[0]) & 0x7FFFFFFFu);
+    // The next shuffle: T[j] = T[j + 31] - T[j] below 24, T[j] = T[j - 24] - T[j]
+    // (the new T[j - 24]) from 24 on, each masked.
+    std::vector<uint32_t> u;
+    for (int i = 0; i < 55; ++i) u.push_back(MIME_Random());
+    EXPECT_EQ(u[0], (t[31] - t[0]) & 0x7FFFFFFFu);
+    EXPECT_EQ(u[23], (t[54] - t[23]) & 0x7FFFFFFFu);
+    EXPECT_EQ(u[24], (u[0] - t[24]) & 0x7FFFFFFFu);
+    EXPECT_EQ(u[54], (u[30] - t[54]) & 0x7FFFFFFFu);
 }
 
 }  // namespace

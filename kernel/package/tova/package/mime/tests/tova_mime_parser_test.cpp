@@ -133,6 +133,7 @@ const Case kCases[] = {
      "part\n h Content-Type: multipart/mixed [-1]\n  p boundary=b1 [-1]\n  p charset=x [-1]\n"
      "  part\n   body codec=0 cs=255 in\n",
      0},
+    {"an empty value is still a value", "X:\r\n\r\n", "part\n h X:  [-1]\n", 0},
     {"a line of spaces in a header block adds nothing", "Subject: s\r\n   \r\n\r\n", "part\n h Subject: s [-1]\n",
      0},
     {"a continuation joins with one space", "Subject: a\r\n b\r\n\r\n", "part\n h Subject: a b [-1]\n", 0},
@@ -207,6 +208,20 @@ TEST_F(MimeParserTest, SpecIdsOfKnownNamesAndValues)
               "part\n h Content-Type: text/plain [-1]\n  p charset=Shift_JIS [-1]\n"
               " h Content-Transfer-Encoding: base64 [-1]\n body codec=1 cs=1 ABC\n");
     TMIMEData_Delete(r.fMessage);
+}
+
+TEST_F(MimeParserTest, MakerRefusesAnUnknownCodec)
+{
+    TMIMEData m = MIMEData_New(&tree);
+    const tova_pix part = TMIMETree_NewPart(&tree);
+    TTree_ChainChildBefore(&tree.fTree, TMIMEData_Root(m), tova_pix_nil, part);
+    TMIMEMakerRecord maker{&cTova_NmlMIMEMakerClass, &tree, {}, nullptr};
+    TovaClearDebugText();
+    EXPECT_EQ(TMIMEMaker_NewBody(&maker, part, 1, 5), tova_pix_nil);
+    EXPECT_NE(TovaDebugText().find("iTNmlMIMEMaker_NewBody : Unsupported codec 5"), std::string::npos);
+    EXPECT_EQ(TMIMETree_Body(&tree, part), tova_pix_nil);
+    EXPECT_EQ(TMIMEMaker_NewBody(&maker, part, 1, -1), tova_pix_nil);
+    TMIMEData_Delete(m);
 }
 
 TEST_F(MimeParserTest, BoundaryLineKinds)
