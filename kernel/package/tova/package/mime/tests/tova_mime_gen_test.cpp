@@ -1,5 +1,7 @@
 // MIME generator: the bytes written for built messages, the room-limited
 // stream that must be drained, body encodings, and write-parse-write.
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "mime_test_util.h"
@@ -210,7 +212,14 @@ TEST_F(MimeGenTest, CorpusWrittenParsedAndWrittenAgainIsTheSame)
         mimetest::ParseResult second = mimetest::Parse(&tree, text, mimetest::Feed::kPush, 1);
         ASSERT_EQ(second.fResult, 0);
         EXPECT_EQ(Write(second.fMessage), text);
+        // Another reader reads the written text as this library does.
+        const std::string base = testing::TempDir() + "/written-" + name;
+        std::ofstream(base, std::ios::binary) << text;
+        std::ofstream(base + ".json") << mimetest::Json(second.fMessage);
         TMIMEData_Delete(second.fMessage);
+        const std::string command =
+            std::string("/usr/bin/python3 ") + MIME_TESTS_DIR + "/mime_agree.py " + base + " " + base + ".json";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
 }
 
