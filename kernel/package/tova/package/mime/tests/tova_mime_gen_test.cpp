@@ -112,6 +112,7 @@ TEST_F(MimeGenTest, EmptyMultipartAndMissingContentType)
     EXPECT_EQ(Write(data), "MIME-Version: 1.0\r\nContent-Type: multipart/mixed;\r\n\tboundary=\"e\"\r\n\r\n--e\r\n--e--\r\n");
 
     TMIMEHeaders_RemoveHeader(&h, 0);
+    EXPECT_EQ(Write(data), "error -1");  // no headers at all
     ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&h, "Subject", 7, "x", 1, -1), 0);
     EXPECT_EQ(Write(data), "error -1");
     TMIMEGenerator g = TNmlGenerator_New();
