@@ -1,0 +1,227 @@
+// MIME generator: the bytes written for built messages, the room-limited
+// stream that must be drained, body encodings, and write-parse-write.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "mime_test_util.h"
+#include "package/tova/package/mime/tova_mime_asm.h"
+#include "package/tova/package/mime/tova_mime_gen.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+class MimeGenTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        ASSERT_TRUE(MIMEData_Initialize(&tree));
+        PipeStreamClass_Initialize(&pipeClass);
+        data = MIMEData_New(&tree);
+        ASSERT_TRUE(data);
+        ASSERT_TRUE(TMIMEData_AddRoot(data));
+        TMIMEData_GetMIMEParts(data, &top);
+    }
+    void TearDown() override
+    {
+        TMIMEData_Delete(data);
+        MIMEData_Finalize(&tree);
+        TovaTankTest::TearDown();
+    }
+    // Runs the generator into a pipe of `room` usable bytes, draining it after
+    // every run; "error N" when a run fails. Counts the runs that wrote nothing.
+    std::string Write(TMIMEData message, int32_t room = 65535, int32_t* out_stalls = nullptr)
+    {
+        TMIMEGenerator g = TNmlGenerator_New();
+        EXPECT_TRUE(g);
+        EXPECT_TRUE(TNmlGenerator_SetData(g, message));
+        THStream pipe = THStream_NewPipe(&pipeClass, room + 1);
+        EXPECT_TRUE(pipe);
+        TNmlGenerator_SetStream(g, pipe);
+        std::string out;
+        int32_t r = TOVA_E_WOULDBLOCK, stalls = 0;
+        for (int i = 0; i < 100000 && r == TOVA_E_WOULDBLOCK; ++i) {
+            r = TNmlGenerator_Run(g);
+            const int32_t n = THStream_Available(pipe);
+            if (n == 0) ++stalls;
+            std::string chunk(size_t(n), '\0');
+            int32_t read = 0;
+            THStream_Read(pipe, chunk.data(), n, &read);
+            out += chunk;
+        }
+        THStream_PipeRelease(pipe);
+        THStream_Delete(pipe);
+        TNmlGenerator_Delete(g);
+        if (out_stalls) *out_stalls = stalls;
+        return r == 0 ? out : "error " + std::to_string(r);
+    }
+    TMIMEHeaders HeadersOf(const TMIMEParts& parts, int32_t i)
+    {
+        TMIMEHeaders h{};
+        TMIMEParts_GetMIMEHeaders(&parts, i, &h);
+        return h;
+    }
+    MIMEData tree{};
+    TStreamClass pipeClass{};
+    TMIMEData data{};
+    TMIMEParts top{};
+};
+
+TEST_F(MimeGenTest, OnePartMessage)
+{
+    TMIMEHeaders h = HeadersOf(top, 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&h, "Subject", 7, "hi", 2, -1), 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 12), 1);
+    TMIMEHeaders params{};
+    TMIMEHeaders_GetMIMEParams(&h, 1, &params);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&params, 2, 8, 5, 0), 0);
+    ASSERT_TRUE(TMIMEParts_NewBodySS(&top, 0, "body\r\n", 6, TOVA_MIMECODEC_7BIT, tova_true));
+    EXPECT_EQ(Write(data),
+              "MIME-Version: 1.0\r\nSubject: hi\r\nContent-Type: text/plain;\r\n\tcharset=\"US-ASCII\"\r\n\r\nbody\r\n");
+}
+
+TEST_F(MimeGenTest, TwoPartMessageHasOneDelimiterPerPart)
+{
+    TMIMEHeaders h = HeadersOf(top, 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 25), 0);
+    TMIMEHeaders params{};
+    TMIMEHeaders_GetMIMEParams(&h, 0, &params);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderIS(&params, 2, 11, "b1", 2, -1), 0);
+    TMIMEParts children{};
+    TMIMEParts_GetMIMEParts(&top, 0, &children);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(TMIMEParts_AddPart(&children), i);
+        TMIMEHeaders ch = HeadersOf(children, i);
+        ASSERT_EQ(TMIMEHeaders_AddHeaderII(&ch, 2, 1, 3, 12), 0);
+    }
+    ASSERT_TRUE(TMIMEParts_NewBodySS(&children, 0, "A", 1, 0, tova_true));
+    ASSERT_TRUE(TMIMEParts_NewBodySS(&children, 1, "", 0, 0, tova_true));
+    EXPECT_EQ(Write(data), "MIME-Version: 1.0\r\nContent-Type: multipart/mixed;\r\n\tboundary=\"b1\"\r\n\r\n--b1"
+                           "\r\nContent-Type: text/plain\r\n\r\nA\r\n--b1"
+                           "\r\nContent-Type: text/plain\r\n\r\n--b1--\r\n");
+}
+
+TEST_F(MimeGenTest, EmptyMultipartAndMissingContentType)
+{
+    TMIMEHeaders h = HeadersOf(top, 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&h, "Content-Type", 12, "multipart/mixed", 15, -1), 0);
+    TMIMEHeaders params{};
+    TMIMEHeaders_GetMIMEParams(&h, 0, &params);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderIS(&params, 2, 11, "e", 1, -1), 0);
+    EXPECT_EQ(Write(data), "MIME-Version: 1.0\r\nContent-Type: multipart/mixed;\r\n\tboundary=\"e\"\r\n\r\n--e\r\n--e--\r\n");
+
+    TMIMEHeaders_RemoveHeader(&h, 0);
+    EXPECT_EQ(Write(data), "error -1");  // no headers at all
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&h, "Subject", 7, "x", 1, -1), 0);
+    EXPECT_EQ(Write(data), "error -1");
+    TMIMEGenerator g = TNmlGenerator_New();
+    EXPECT_TRUE(TNmlGenerator_SetData(g, data));
+    EXPECT_FALSE(TNmlGenerator_SetData(g, tova_handle_nil));
+    TNmlGenerator_Delete(g);
+}
+
+TEST_F(MimeGenTest, SecondTopPartAfterAMultipartHasNoBoundaryToClose)
+{
+    TMIMEHeaders h = HeadersOf(top, 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 25), 0);
+    TMIMEHeaders params{};
+    TMIMEHeaders_GetMIMEParams(&h, 0, &params);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderIS(&params, 2, 11, "b", 1, -1), 0);
+    TMIMEParts children{};
+    TMIMEParts_GetMIMEParts(&top, 0, &children);
+    ASSERT_EQ(TMIMEParts_AddPart(&children), 0);
+    TMIMEHeaders ch = HeadersOf(children, 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&ch, 2, 1, 3, 12), 0);
+    ASSERT_EQ(TMIMEParts_AddPart(&top), 1);
+    EXPECT_EQ(Write(data), "error -8");
+}
+
+TEST_F(MimeGenTest, BodyEncodings)
+{
+    TMIMEHeaders h = HeadersOf(top, 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 62), 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 2, 4, 4), 1);
+    std::string raw(100, '\0');
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = char(i * 7);
+    ASSERT_TRUE(TMIMEParts_NewBodySS(&top, 0, raw.data(), 100, TOVA_MIMECODEC_BINARY, tova_true));
+    std::string text = Write(data);
+    const size_t at = text.find("\r\n\r\n") + 4;
+    const std::string body = text.substr(at);
+    ASSERT_EQ(body.size(), 76u + 2u + 60u) << body;
+    EXPECT_EQ(body.find("\r\n"), 76u);
+
+    // Quoted-printable keeps CR LF breaks, escapes a space before one.
+    TMIMEHeaders_SetValueII(&h, 1, 4, 3);
+    ASSERT_TRUE(TMIMEParts_NewBodySS(&top, 0, "a \r\nb=c", 7, TOVA_MIMECODEC_8BIT, tova_true));
+    text = Write(data);
+    EXPECT_EQ(text.substr(text.find("\r\n\r\n") + 4), "a=20\r\nb=3Dc");
+
+    // A body held encoded is copied in that encoding, and cannot be written decoded.
+    ASSERT_TRUE(TMIMEParts_NewBodySS(&top, 0, "YWJj", 4, TOVA_MIMECODEC_BASE64, tova_true));
+    TMIMEHeaders_SetValueII(&h, 1, 4, 4);
+    text = Write(data);
+    EXPECT_EQ(text.substr(text.find("\r\n\r\n") + 4), "YWJj");
+    TMIMEHeaders_SetValueII(&h, 1, 4, 1);
+    TovaClearDebugText();
+    EXPECT_EQ(Write(data), "error -1");
+    EXPECT_NE(TovaDebugText().find("body_decode_Base64("), std::string::npos);
+}
+
+TEST_F(MimeGenTest, HeaderValuesInACharsetAreEncodedWords)
+{
+    TMIMEHeaders h = HeadersOf(top, 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&h, "Subject", 7, "hello", 5, 1), 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 12), 1);
+    const std::string text = Write(data);
+    EXPECT_NE(text.find("\r\nSubject: =?Shift_JIS?Q?hello?=\r\n"), std::string::npos) << text;
+}
+
+TEST_F(MimeGenTest, SmallRoomWaitsUntilDrainedAndGivesTheSameText)
+{
+    TMIMEHeaders h = HeadersOf(top, 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&h, "Subject", 7, "a longer subject line", 21, -1), 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 12), 1);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 2, 4, 3), 2);
+    const std::string long_body(300, 'x');
+    ASSERT_TRUE(TMIMEParts_NewBodySS(&top, 0, long_body.data(), 300, TOVA_MIMECODEC_8BIT, tova_true));
+    const std::string whole = Write(data);
+    // Lines longer than the room can never be written: the run keeps asking.
+    int32_t stalls = 0;
+    EXPECT_EQ(Write(data, 10, &stalls), "error -2");
+    EXPECT_GT(stalls, 1000);
+    // With room for the longest line every run writes what fits.
+    EXPECT_EQ(Write(data, 80), whole);
+}
+
+TEST_F(MimeGenTest, CorpusWrittenParsedAndWrittenAgainIsTheSame)
+{
+    for (const char* name : {"simple.eml", "nested.eml", "encodings.eml", "encwords.eml", "lf_only.eml",
+                             "missing_headers.eml", "folded_params.eml", "preamble_epilogue.eml"}) {
+        SCOPED_TRACE(name);
+        mimetest::ParseResult first =
+            mimetest::Parse(&tree, mimetest::ReadFile(std::string(MIME_CORPUS_DIR) + "/" + name),
+                            mimetest::Feed::kPush, 0);
+        ASSERT_EQ(first.fResult, 0);
+        // A part without a Content-Type cannot be written.
+        const std::string text = Write(first.fMessage);
+        TMIMEData_Delete(first.fMessage);
+        if (text.rfind("error", 0) == 0) {
+            EXPECT_STREQ(name, "missing_headers.eml") << text;
+            continue;
+        }
+        mimetest::ParseResult second = mimetest::Parse(&tree, text, mimetest::Feed::kPush, 1);
+        ASSERT_EQ(second.fResult, 0);
+        EXPECT_EQ(Write(second.fMessage), text);
+        // Another reader reads the written text as this library does.
+        const std::string base = testing::TempDir() + "/written-" + name;
+        std::ofstream(base, std::ios::binary) << text;
+        std::ofstream(base + ".json") << mimetest::Json(second.fMessage);
+        TMIMEData_Delete(second.fMessage);
+        const std::string command =
+            std::string("/usr/bin/python3 ") + MIME_TESTS_DIR + "/mime_agree.py " + base + " " + base + ".json";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+}
+
+}  // namespace
