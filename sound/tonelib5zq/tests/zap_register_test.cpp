@@ -52,6 +52,8 @@ protected:
         chip = FakeChip{};
         ASSERT_EQ(zap_DriverSelect(kFakeTable, 0, 900, true), 1);
         zap_RegisterInit({4, 4, 8, 3, 1, 25, true, false, false, {0, 0}});
+        zap_ReadChipId();
+        chip.writes.clear();
     }
     void TearDown() override { zap_DriverSelect(kZapDriverTable, 0, 900, true); }
 };
