@@ -2,6 +2,9 @@
 // channels and codec, driven through its registers as the engine drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "sound/tonelib5zq/emu.h"
@@ -266,6 +269,137 @@ TEST_F(EmuTest, StreamChannelConsumesItsBlockAndStopsWithEvents)
     EXPECT_EQ(EmuState().streamFifo[1].count, 1u);
 }
 
+TEST_F(EmuTest, AlternateBankTimersFireOnceAndReportTheirProgress)
+{
+    Emu_WriteRegister(240, 0x01);
+    // Timer 2: running, a fresh period of 20 ms, most significant byte first.
+    Emu_WriteRegister(202, 0x41);
+    for (uint8_t b : {0, 0, 0, 20})
+        Emu_WriteRegister(210, b);
+    Emu_WriteRegister(160, 0x04);
+    Emu_WriteRegister(240, 0x00);
+    Render(3);
+    Emu_Poll();
+    Emu_WriteRegister(240, 0x01);
+    EXPECT_EQ(Emu_ReadRegister(162), 0) << "12 ms of 20";
+    EXPECT_EQ(Emu_ReadRegister(170), uint8_t(12 * 255 / 20));
+    Emu_WriteRegister(240, 0x00);
+    Render(3);
+    EXPECT_EQ(Emu_Poll(), 1);
+    EXPECT_EQ(Emu_ReadRegister(240) & 0x04, 0x04);
+    Emu_WriteRegister(240, 0x01);
+    EXPECT_EQ(Emu_ReadRegister(161), 0x04);
+    EXPECT_EQ(Emu_ReadRegister(162), 0x04);
+    Emu_WriteRegister(162, 0x04);
+    EXPECT_EQ(Emu_ReadRegister(162), 0);
+    EXPECT_EQ(Emu_ReadRegister(240) & 0x04, 0) << "no timer left pending";
+    Emu_WriteRegister(240, 0x00);
+    Render(10);
+    Emu_Poll();
+    EXPECT_EQ(Emu_ReadRegister(240) & 0x04, 0) << "one-shot until enabled again";
+    // Registers of the indirect banks.
+    Emu_WriteRegister(114, 2);
+    Emu_WriteRegister(115, 77);
+    Emu_WriteRegister(114, 6);
+    EXPECT_EQ(Emu_ReadRegister(115), 77) << "bank C has four entries";
+    Emu_WriteRegister(4, 0x13);
+    Emu_WriteRegister(5, 9);
+    Emu_WriteRegister(4, 3);
+    EXPECT_EQ(Emu_ReadRegister(5), 9);
+}
+
+TEST_F(EmuTest, StreamRatesSetTheBytesPerBlockAndStartMarksBusy)
+{
+    struct Row {
+        uint8_t control;  // format bits; state "playing" is added
+        uint32_t perBlock;
+    } rows[] = {{0x00, 16}, {0x01, 8}, {0x04, 32}, {0x05, 16}, {0x06, 64}, {0x07, 32}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "control " << int(row.control));
+        Emu_WriteRegister(81, 0);
+        Render();
+        Feed(85, std::vector<uint8_t>(200, 0x5A));
+        Emu_WriteRegister(81, uint8_t(row.control | 0x20));
+        Render();
+        EXPECT_EQ(EmuState().streamFifo[0].count, 200 - row.perBlock);
+        EXPECT_EQ(Emu_ReadRegister(82) & 0x01, 0x01) << "busy while playing";
+        EXPECT_NE(EmuState().streams[0].decoders[0], nullptr);
+    }
+    // Pause keeps the data and clears busy.
+    const uint32_t kept = EmuState().streamFifo[0].count;
+    Emu_WriteRegister(81, 0x17);
+    Render();
+    EXPECT_EQ(EmuState().streamFifo[0].count, kept);
+    EXPECT_EQ(Emu_ReadRegister(82) & 0x01, 0x00);
+    Emu_WriteRegister(81, 0x27);
+    Render();
+    EXPECT_EQ(EmuState().streamFifo[0].count, kept - 32) << "resumed without a new start";
+}
+
+TEST_F(EmuTest, StreamSoundReachesTheMixOnBusZeroOrItsOwnBus)
+{
+    // A 4-bit stream at 32 kHz decodes one sample per code.
+    Emu_WriteRegister(86, 0);
+    Emu_WriteRegister(87, 127);
+    Emu_WriteRegister(86, 1);
+    Emu_WriteRegister(87, 127);
+    std::vector<uint8_t> data(640);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = i % 8 < 4 ? 0x77 : 0xFF;
+    Feed(85, data);
+    Emu_WriteRegister(81, 0x26);
+    int32_t buffers[kEmuBuffers][kEmuBufferSamples] = {};
+    int32_t* pointers[kEmuBuffers];
+    for (int b = 0; b < kEmuBuffers; ++b)
+        pointers[b] = buffers[b];
+    Emu_RenderBlock(pointers, kEmuBlockFrames);
+    Emu_RenderBlock(pointers, kEmuBlockFrames);
+    int32_t peak = 0;
+    for (int i = 0; i < kEmuBufferSamples; ++i)
+        peak = std::max(peak, std::abs(buffers[0][i]));
+    EXPECT_GT(peak, 1000 * 0x4000);
+    for (int b = 1; b < kEmuBuffers; ++b)
+        for (int i = 0; i < kEmuBufferSamples; ++i)
+            ASSERT_EQ(buffers[b][i], 0) << "bus " << b;
+}
+
+TEST_F(EmuTest, ModeThreeGatesSpanSeveralBytesAndStopResetsSettings)
+{
+    // Gate 0x81 0x00 = 128 ticks of 10 ms.
+    Feed(kSeq0Port, {0x00, 0xCC, 0x00, 5, 0x00, 0x90, 60, 100, 0x81, 0x00, 0x00, 0x91, 61, 100, 0x02,
+                     0x7F, 0xD0, 0x7F, 0xD0, 0x7F, 0xD0});
+    Play(0, 3);
+    Render(2);
+    const std::vector<std::string> on = FakeSynth::Of("on");
+    ASSERT_EQ(on.size(), 2u) << "the gate's continuation byte was not read as a command";
+    EXPECT_EQ(on[1], "on s0 1 66 100");
+    Render(10);
+    EXPECT_EQ(FakeSynth::Of("off").size(), 1u) << "the 2-tick note ended";
+    Render(300);
+    EXPECT_EQ(FakeSynth::Of("off").size(), 1u) << "1280 ms not yet over";
+    Render(20);
+    EXPECT_EQ(FakeSynth::Of("off").size(), 2u);
+    // Stopping after play resets key shift and volume unless kept.
+    EmuState().sequencers[0].volume = 40;
+    Emu_WriteRegister(kSeq0Control, 0);
+    Render();
+    EXPECT_EQ(EmuState().sequencers[0].keyShift, 0);
+    EXPECT_EQ(EmuState().sequencers[0].volume, 100);
+    EXPECT_FALSE(FakeSynth::Of("reset").empty());
+}
+
+TEST_F(EmuTest, ImmediatePortCommands)
+{
+    Feed(13, {0x10, 0xF4, 0x21, 50, 0x03, 1, 0x07});
+    EXPECT_EQ(EmuState().sequencers[1].keyShift, -12);
+    EXPECT_EQ(EmuState().sequencers[2].volume, 50);
+    EXPECT_EQ(FakeSynth::Of("option"), std::vector<std::string>{"option s2 1 63"});
+    EXPECT_EQ(FakeSynth::Of("param").size(), 16u) << "channel modes of sequencer 0 set to 0";
+    EXPECT_EQ(Emu_ReadRegister(12), 0) << "lowered by the bytes written";
+    Emu_Poll();
+    EXPECT_EQ(Emu_ReadRegister(12), 4);
+}
+
 TEST(EmuCodecTest, CodesComeLeastSignificantFirstAndRepeatByRate)
 {
     EmuCodec codec;
@@ -308,6 +442,92 @@ TEST(EmuCodecTest, AdaptiveDecoderFollowsAStep)
     for (int i = 0; i < 80; ++i)
         down = EmuCodec_DecodeCode(state, 15 - 7, 4);
     EXPECT_LT(down, -8000);
+}
+
+// Picks, for each input sample, the code whose decoded value comes nearest:
+// an encoder that needs only the decoder. A decoder that adapts as it
+// should follows the signal closely. The codes come back packed, least
+// significant bits first.
+double RoundTripSnr(int32_t codeBits, int32_t samples, std::vector<uint8_t>* packed = nullptr)
+{
+    EmuCodec codec;
+    EmuCodec_Init(codec, codeBits == 4 ? 9 : 8);
+    EmuAdpcmState state = codec.adpcm;
+    double signal = 0;
+    double noise = 0;
+    for (int32_t i = 0; i < samples; ++i) {
+        const int32_t input = int32_t(8000 * std::sin(2 * M_PI * 440.0 * i / 8000.0));
+        int32_t best = 0;
+        int32_t bestValue = 0;
+        EmuAdpcmState bestState = state;
+        for (int32_t code = 0; code < (1 << codeBits); ++code) {
+            EmuAdpcmState trial = state;
+            const int32_t value = EmuCodec_DecodeCode(trial, code, codeBits);
+            if (code == 0 || std::abs(value - input) < std::abs(bestValue - input)) {
+                best = code;
+                bestValue = value;
+                bestState = trial;
+            }
+        }
+        state = bestState;
+        if (packed) {
+            const int32_t perByte = 8 / codeBits;
+            if (i % perByte == 0)
+                packed->push_back(0);
+            packed->back() = uint8_t(packed->back() | best << (codeBits * (i % perByte)));
+        }
+        if (i > 200) {
+            signal += double(input) * input;
+            noise += double(bestValue - input) * (bestValue - input);
+        }
+    }
+    return 10 * std::log10(signal / noise);
+}
+
+TEST(EmuCodecTest, DecoderTracksASineAtBothCodeWidths)
+{
+    EXPECT_GT(RoundTripSnr(4, 4000), 18.0);
+    EXPECT_GT(RoundTripSnr(2, 4000), 6.0);
+}
+
+double Rms(const int16_t* samples, int32_t frames)
+{
+    double sum = 0;
+    for (int32_t i = 0; i < frames; ++i)
+        sum += double(samples[2 * i]) * samples[2 * i];
+    return std::sqrt(sum / frames);
+}
+
+TEST(EmuCodecTest, InterpolationKeepsTheLevelAndTheShape)
+{
+    // The same codes decoded at 32 kHz (no interpolation) and as 8 kHz input
+    // raised to 32 kHz: the tone keeps its level.
+    std::vector<uint8_t> codes;
+    RoundTripSnr(4, 2000, &codes);
+    std::vector<int16_t> direct(2 * 2000);
+    std::vector<int16_t> raised(2 * 8000);
+    EmuCodec codec;
+    ASSERT_TRUE(EmuCodec_Init(codec, 9));
+    EmuCodec_SetLevels(codec, 4095, 4095);
+    ASSERT_EQ(EmuCodec_Decode(codec, codes.data(), uint32_t(codes.size()), direct.data(), 2000), 2000);
+    ASSERT_TRUE(EmuCodec_Init(codec, 1));
+    EmuCodec_SetLevels(codec, 4095, 4095);
+    ASSERT_EQ(EmuCodec_Decode(codec, codes.data(), uint32_t(codes.size()), raised.data(), 8000), 8000);
+    const double ratio = Rms(raised.data() + 2 * 800, 7000) / Rms(direct.data() + 2 * 200, 1750);
+    EXPECT_GT(ratio, 0.8);
+    EXPECT_LT(ratio, 1.25);
+    // Interpolated, neighbouring output samples differ far less than the
+    // held steps of the raw 8 kHz samples would.
+    double step = 0;
+    for (int32_t i = 801; i < 8000; ++i)
+        step = std::max(step, std::fabs(double(raised[2 * i]) - raised[2 * (i - 1)]));
+    EXPECT_LT(step, 0.5 * 8000 * 2 * M_PI * 440 / 8000);
+    // Levels scale both sides; the left and right are independent.
+    ASSERT_TRUE(EmuCodec_Init(codec, 9));
+    EmuCodec_SetLevels(codec, 4095, 2048);
+    ASSERT_EQ(EmuCodec_Decode(codec, codes.data(), 100, direct.data(), 200), 200);
+    for (int32_t i = 50; i < 200; ++i)
+        EXPECT_NEAR(direct[2 * i + 1], direct[2 * i] * 2048 / 4095, 2);
 }
 
 }  // namespace

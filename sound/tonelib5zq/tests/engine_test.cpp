@@ -207,6 +207,61 @@ TEST_F(EngineTest, DeviceSwitchResetsTheChipAndHoldsItWhenOff)
     EXPECT_EQ(Emu_ReadRegister(0), 0) << "held in reset: powered off";
 }
 
+TEST_F(EngineTest, OutputStageSelectsPresetsAndDefersThemWhileNested)
+{
+    EXPECT_EQ(Engine_Descriptor(7)->kind, 7);
+    EXPECT_EQ(Engine_Descriptor(5)->kind, 5);
+    ComponentInstance* stage = nullptr;
+    int32_t graph = 3;
+    ASSERT_EQ(Component_Open(nullptr, 7, &graph, &stage), 1);
+    ComponentInstance* player = nullptr;
+    ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
+    Ran().clear();
+    SubscriptionPayload waiting = Payload(player, 20, 0, 20);
+    ASSERT_EQ(Component_Subscribe(stage, waiting), 1);
+    EXPECT_EQ(Component_IsSubscribed(stage, waiting), 1);
+    SubscriptionPayload other = Payload(stage, 20, 0, 20);
+    EXPECT_EQ(Component_IsSubscribed(stage, other), 0);
+    int32_t preset = 2;
+    EXPECT_EQ(Component_SendMessage(stage, 8 * 256 + 24, nullptr), 1);
+    EXPECT_EQ(Component_SendMessage(stage, 8 * 256 + 80, &preset), 1);
+    int32_t unknown = 9;
+    EXPECT_EQ(Component_SendMessage(stage, 8 * 256 + 80, &unknown), 0);
+    EXPECT_EQ(Component_SendMessage(stage, 8 * 256 + 25, nullptr), 1);
+    EXPECT_EQ(Component_SendMessage(stage, 8 * 256 + 25, nullptr), 1);
+    EXPECT_EQ(Component_SendMessage(stage, 8 * 256 + 24, nullptr), 1);
+    // Still nested once: a selection is only marked pending.
+    EXPECT_EQ(Component_SendMessage(stage, 8 * 256 + 80, &preset), 1);
+    EXPECT_TRUE(Ran().empty());
+    EXPECT_EQ(Component_SendMessage(stage, 8 * 256 + 17, nullptr), 1);
+    EXPECT_EQ(Ran(), (std::vector<intptr_t>{20})) << "clearing the pending flag fires event 20";
+    EXPECT_EQ(Component_SendMessage(stage, 8 * 256 + 17, nullptr), 1);
+    EXPECT_EQ(Ran().size(), 1u);
+    int32_t wrongGraph = 2;
+    ComponentInstance* refused = nullptr;
+    EXPECT_EQ(Component_Open(nullptr, 7, &wrongGraph, &refused), 0);
+}
+
+TEST_F(EngineTest, EventNumbersOutsideTheMapAreRefused)
+{
+    ComponentInstance* player = nullptr;
+    ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
+    for (uint8_t event : {31, 32, 200}) {
+        SubscriptionPayload p = Payload(player, 1, 0, event);
+        EXPECT_EQ(Component_Subscribe(player, p), 0) << int(event);
+        EXPECT_EQ(Component_Fire(player, event, -1), 0) << int(event);
+    }
+    // Closing fires "closed" to every waiting subscriber.
+    Ran().clear();
+    SubscriptionPayload closed = Payload(player, 11, 0, kEventClosed);
+    ASSERT_EQ(Component_Subscribe(player, closed), 1);
+    SubscriptionPayload closed2 = Payload(player, 12, 0, kEventClosed);
+    ASSERT_EQ(Component_Subscribe(player, closed2), 1);
+    EXPECT_EQ(Component_Close(player), 1);
+    EXPECT_EQ(Ran(), (std::vector<intptr_t>{11, 12}));
+    EXPECT_EQ(player->state, kComponentFree);
+}
+
 TEST(OutputStageTest, CoefficientsAreSignExtendedFrom12BitsAndSplit)
 {
     int16_t coefficients[32] = {};

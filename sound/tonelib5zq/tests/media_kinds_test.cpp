@@ -113,4 +113,36 @@ TEST(MediaKindsTest, MelodyQueryAnswersWhatWasAsked)
     EXPECT_EQ(query.directory.items[kQtoVers].length, 4);
 }
 
+TEST(MediaKindsTest, MelodyQueryMarksTheValidEffectVoices)
+{
+    auto melodyWith = [](uint8_t voice, uint8_t mode) {
+        const std::string message = std::string("\x01") + char(voice) + std::string("\x01", 1) + char(mode) +
+                                    std::string("\x3F\x00\x10", 3);
+        const std::string track = std::string("\0\xFF\xFF\0\x07", 5) + message + std::string("\0\x05\x10", 3);
+        std::string body = std::string("\0\x0D\0\0\1", 5) + "vers" + std::string("\0\4", 2) + "0500" + "trac";
+        body += std::string("\0\0\0", 3) + char(track.size()) + track;
+        std::string out = "melo";
+        out += std::string("\0\0\0", 3) + char(body.size()) + body;
+        return out;
+    };
+    MediaKindDescriptor d{};
+    MediaKind_Fill(kMediaKindQto, d);
+    struct Row {
+        uint8_t voice, mode;
+        uint8_t mark0, mark1;
+    } rows[] = {{0xB1, 7, 0, 1}, {0xB0, 0, 1, 0}, {0xB1, 8, 0, 0}, {0xB2, 1, 0, 0}};
+    for (const Row& row : rows) {
+        const std::string melody = melodyWith(row.voice, row.mode);
+        ASSERT_EQ(d.Validate(Of(melody)), 1);
+        MediaInfoQuery query{};
+        query.mask = kMediaInfoEffectVoices;
+        d.QueryInfo(Of(melody), &query);
+        EXPECT_EQ(query.mask, kMediaInfoEffectVoices);
+        EXPECT_EQ(query.effectVoice0, row.mark0) << std::hex << int(row.voice) << " mode " << int(row.mode);
+        EXPECT_EQ(query.effectVoice1, row.mark1) << std::hex << int(row.voice) << " mode " << int(row.mode);
+    }
+    int32_t rate = 0;
+    EXPECT_FALSE(SampleSet_Scan(Of("ZASI"), &rate));
+}
+
 }  // namespace

@@ -294,4 +294,44 @@ TEST(QtoFormatTest, EventsRunningPastTheTrackEndIt)
     EXPECT_EQ(assigned[1].channel, 9);
 }
 
+TEST(QtoFormatTest, ExtendedEventLengthsFollowTheExtensionSize)
+{
+    // exst 2: events of kind A carry 3 bytes after the status.
+    const Bytes track = {0x00, 0xFF, 0x7F, 1, 2, 3, 0x00, 0x3F, 0x10, 9, 9, 9, 0x01, 0x10, 0x20};
+    const std::vector<QtoEvent> events =
+        Events(Melody(1, {Info("vers", Text("0300")), Info("exst", {0, 2})}, {Chunk("trac", track)}));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].type, QtoEventType::Skipped);
+    EXPECT_EQ(events[1].type, QtoEventType::Skipped);
+    EXPECT_EQ(events[2].type, QtoEventType::Note);
+    EXPECT_EQ(events[2].delta, 1u);
+    // Version 1: every class-0 extended event is two bytes.
+    const std::vector<QtoEvent> v1 =
+        Events(Melody(1, {Info("vers", Text("0100"))}, {Chunk("trac", {0x00, 0x3F, 0xF0, 0x00, 0x10, 0x20})}));
+    ASSERT_EQ(v1.size(), 2u);
+    EXPECT_EQ(v1[1].type, QtoEventType::Note);
+}
+
+TEST(QtoFormatTest, SampleOptionsArePassedInverted)
+{
+    Bytes sub = Text("adpm");
+    Put16(sub, 3);
+    sub.insert(sub.end(), {8, 4, 1});
+    Bytes d;
+    Put16(d, uint32_t(2 + sub.size()));
+    d.insert(d.end(), {0x81, 0x05});
+    d.insert(d.end(), sub.begin(), sub.end());
+    d.insert(d.end(), 10, 0x55);
+    QtoMelody melody{};
+    const Bytes data = Melody(0, {Info("vers", Text("0400")), Info("ainf", {0x41, 0})}, {Chunk("adat", d)});
+    ASSERT_EQ(Qto_Parse(data.data(), uint32_t(data.size()), &melody, nullptr), 1);
+    EXPECT_EQ(melody.samples[0].optionFlags, 2);
+    EXPECT_FALSE(melody.samples[0].irregular);
+    d[3] = 9;
+    const Bytes irregular = Melody(0, {Info("vers", Text("0400")), Info("ainf", {0x41, 0})}, {Chunk("adat", d)});
+    ASSERT_EQ(Qto_Parse(irregular.data(), uint32_t(irregular.size()), &melody, nullptr), 1);
+    EXPECT_TRUE(melody.samples[0].irregular);
+    EXPECT_EQ(melody.contentDurationUs, 0u) << "an irregular slot 0 gives no duration";
+}
+
 }  // namespace

@@ -62,9 +62,12 @@ TEST(TlApiTest, InternalCodesMapThroughThreeTablesAndTexts)
     struct Row {
         int32_t code;
         int32_t player, media, audio3d;
-    } rows[] = {{0, 0, 0, 0},     {1, -3, -3, -3},    {2, -14, -4, -14},  {3, -2, -14, -10}, {5, -4, -1, -14},
-                {6, -1, -14, -14}, {8, -5, -6, -14},  {11, -8, -14, -14}, {12, -14, -10, -14}, {13, -10, -12, -14},
-                {14, -12, -14, -14}, {21, -14, -14, -14}, {22, -14, -14, -14}, {-1, -14, -14, -14}};
+    } rows[] = {{0, 0, 0, 0},        {1, -3, -3, -3},      {2, -14, -4, -14},    {3, -2, -14, -10},
+                {4, -2, -14, -14},    {5, -4, -1, -14},     {6, -1, -14, -14},    {7, -14, -5, -14},
+                {8, -5, -6, -14},     {9, -6, -7, -14},     {10, -7, -8, -14},    {11, -8, -14, -14},
+                {12, -14, -10, -14},  {13, -10, -12, -14},  {14, -12, -14, -14},  {15, -14, -14, -14},
+                {16, -14, -14, -14},  {17, -14, -14, -14},  {18, -14, -14, -14},  {19, -14, -14, -14},
+                {20, -14, -14, -14},  {21, -14, -14, -14},  {22, -14, -14, -14},  {-1, -14, -14, -14}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);
         EXPECT_EQ(Tl_PlayerResult(row.code), row.player);
@@ -106,6 +109,7 @@ TEST(ZapPoolTest, TwoPassesCarveBlocksAndTakeIsBestFit)
     std::memset(large, 0xAB, 100);
     ZapPool_Return(large);
     void* again = ZapPool_Take(100);
+    EXPECT_EQ(again, large) << "the returned block is on the list again";
     EXPECT_EQ(static_cast<uint8_t*>(again)[0], 0) << "a taken block is cleared";
     ZapPool_Return(nullptr);
     std::free(Zap_Pool().base);

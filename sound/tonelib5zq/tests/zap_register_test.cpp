@@ -15,6 +15,7 @@ struct FakeChip {
     uint8_t registers[256];
     std::vector<std::string> writes;
     bool stuck;  // the interrupt status never clears
+    uint8_t id;  // what register 0 reads
 };
 FakeChip chip;
 
@@ -22,6 +23,8 @@ uint8_t FakeRead(uint32_t reg)
 {
     if (chip.stuck && reg == 6)
         return 0x10;
+    if (reg == 0)
+        return chip.id;
     return chip.registers[reg];
 }
 void FakeWrite(uint32_t reg, uint8_t value)
@@ -105,7 +108,7 @@ TEST_F(ZapRegisterTest, OutputFormatByVariant)
         int32_t variant;
         int32_t format;
         int32_t written;  // -1: refused
-    } rows[] = {{3, 12, 15}, {1, 12, 7}, {2, 12, 8}, {0, 12, -1}, {0, 2, 1}, {3, 13, 1}, {1, 9, 4}, {2, 9, -1}, {3, 1, -1}};
+    } rows[] = {{3, 12, 15}, {3, 15, 2}, {3, 1, -1}, {1, 12, 7}, {2, 12, 8}, {0, 12, -1}, {0, 2, 1}, {3, 13, 1}, {1, 9, 4}, {2, 9, -1}, {3, 1, -1}};
     for (const Row& row : rows) {
         chip.writes.clear();
         zap_RegisterInit({4, 4, 8, row.variant, 1, 25, true, false, false, {0, 0}});
@@ -165,6 +168,40 @@ TEST_F(ZapRegisterTest, InterruptServiceRaisesInTheStatedOrderAndClearsTimers)
     EXPECT_EQ(zap_InterruptService(CountRaise, &events), 1);
     EXPECT_EQ(events, (std::vector<std::string>{"2/5/0", "2/1/0", "2/0/0", "3/1/1"}));
     EXPECT_EQ(zap_InterruptService(CountRaise, &events), 0) << "the reads cleared everything";
+}
+
+TEST_F(ZapRegisterTest, StreamReadinessTimerProgrammingAndSetupMessages)
+{
+    struct Ready {
+        int32_t variant;
+        uint8_t status;
+        bool ready;
+    } ready[] = {{3, 0x01, true}, {3, 0x40, false}, {2, 0x80, false}, {2, 0x01, true}, {1, 0x01, false}, {0, 0xC0, true}};
+    for (const Ready& r : ready) {
+        zap_RegisterInit({4, 4, 8, r.variant, 1, 25, true, false, false, {0, 0}});
+        chip.registers[82] = r.status;
+        EXPECT_EQ(zap_StreamReady(0), r.ready) << "variant " << r.variant << " status " << int(r.status);
+    }
+    zap_RegisterInit({4, 4, 8, 3, 1, 25, true, false, false, {0, 0}});
+    chip.writes.clear();
+    zap_ProgramTimer(1000, 2000, 4);
+    // interval 2000: 1999 with marker 0, 499 with 0x40, half the period with 0x80.
+    EXPECT_EQ(chip.writes, (std::vector<std::string>{"2=7", "3=207", "2=65", "3=243", "2=131", "3=232"}));
+    chip.writes.clear();
+    zap_ProgramTimer(0, 2000, 4);
+    EXPECT_TRUE(chip.writes.empty());
+    EXPECT_EQ(zap_DriverSelect(kFakeTable, 1, 900, true), 0) << "only entry 0 exists";
+
+    chip.id = 0xC6;
+    zap_ReadChipId();
+    chip.writes.clear();
+    zap_SeqSendSetup(2);
+    EXPECT_EQ(chip.writes, (std::vector<std::string>{"53 run 4", "53 run 2", "53 run 4", "53 run 6"}));
+    chip.id = 0xC1;
+    zap_ReadChipId();
+    chip.writes.clear();
+    zap_SeqSendSetup(2);
+    EXPECT_EQ(chip.writes.size(), 3u) << "the extra message is for three chip ids only";
 }
 
 }  // namespace
