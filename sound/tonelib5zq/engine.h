@@ -142,6 +142,8 @@ void Notify_ResetArea(NotificationArea& area, NotificationRecord* records, int32
 int32_t Component_Subscribe(ComponentInstance* instance, SubscriptionPayload& payload);
 int32_t Component_Unsubscribe(ComponentInstance* instance, const SubscriptionPayload& payload);
 void Component_UnsubscribeAll(ComponentInstance* instance, ComponentInstance* subscriber);
+// Every record of an event with that subscriber and user value; the count removed.
+int32_t Component_UnsubscribeUser(ComponentInstance* instance, int32_t event, ComponentInstance* subscriber, intptr_t user);
 int32_t Component_IsSubscribed(ComponentInstance* instance, const SubscriptionPayload& payload);
 int32_t Component_ClearEvent(ComponentInstance* instance, int32_t event);
 int32_t Component_HasSubscribers(ComponentInstance* instance, int32_t event);

@@ -131,23 +131,43 @@ int32_t Component_Unsubscribe(ComponentInstance* instance, const SubscriptionPay
     return 0;
 }
 
+namespace {
+
+// Unlinks every record of `event` that `matches` accepts.
+template <typename Match>
+int32_t UnsubscribeWhere(ComponentInstance* instance, int32_t event, Match matches)
+{
+    NotificationList* list = ListOf(instance, event);
+    if (!list)
+        return 0;
+    int32_t removed = 0;
+    NotificationRecord* previous = nullptr;
+    NotificationRecord* at = list->head;
+    while (at) {
+        NotificationRecord* next = at->next;
+        if (at->event == event && matches(*at)) {
+            Unlink(instance->notifications, *list, previous, at);
+            ++removed;
+        } else {
+            previous = at;
+        }
+        at = next;
+    }
+    return removed;
+}
+
+}  // namespace
+
 void Component_UnsubscribeAll(ComponentInstance* instance, ComponentInstance* subscriber)
 {
-    for (int32_t event = 0; event < 32; ++event) {
-        NotificationList* list = ListOf(instance, event);
-        if (!list)
-            continue;
-        NotificationRecord* previous = nullptr;
-        NotificationRecord* at = list->head;
-        while (at) {
-            NotificationRecord* next = at->next;
-            if (at->event == event && at->subscriber == subscriber)
-                Unlink(instance->notifications, *list, previous, at);
-            else
-                previous = at;
-            at = next;
-        }
-    }
+    for (int32_t event = 0; event < 32; ++event)
+        UnsubscribeWhere(instance, event, [subscriber](const NotificationRecord& r) { return r.subscriber == subscriber; });
+}
+
+int32_t Component_UnsubscribeUser(ComponentInstance* instance, int32_t event, ComponentInstance* subscriber, intptr_t user)
+{
+    return UnsubscribeWhere(instance, event,
+                            [subscriber, user](const NotificationRecord& r) { return r.subscriber == subscriber && r.user == user; });
 }
 
 int32_t Component_IsSubscribed(ComponentInstance* instance, const SubscriptionPayload& payload)

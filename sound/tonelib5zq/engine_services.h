@@ -71,7 +71,9 @@ int32_t Timer_Due(TimerComponent& timer);
 void Timer_Start(TimerComponent& timer, int32_t period);
 uint16_t Timer_Schedule(TimerComponent& timer, uint32_t delayMs, NotifyCallback callback, ComponentInstance* owner,
                         intptr_t value);
-void Timer_Cancel(TimerComponent& timer, ComponentInstance* owner, NotifyCallback callback);
+// Removes the owner's entries of one value, or all its entries of one callback.
+void Timer_Cancel(TimerComponent& timer, ComponentInstance* owner, intptr_t value);
+void Timer_CancelAll(TimerComponent& timer, ComponentInstance* owner, NotifyCallback callback);
 void Timer_Tick();
 void Timer_Run(TimerComponent& timer);
 void Timer_Stop(TimerComponent& timer);

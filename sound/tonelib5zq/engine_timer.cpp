@@ -164,7 +164,13 @@ uint16_t Timer_Schedule(TimerComponent& timer, uint32_t delayMs, NotifyCallback 
     return entry;
 }
 
-void Timer_Cancel(TimerComponent& timer, ComponentInstance* owner, NotifyCallback callback)
+void Timer_Cancel(TimerComponent& timer, ComponentInstance* owner, intptr_t value)
+{
+    Component_UnsubscribeUser(timer.instance, kEventTimed, owner, value);
+    Timer_Stop(timer);
+}
+
+void Timer_CancelAll(TimerComponent& timer, ComponentInstance* owner, NotifyCallback callback)
 {
     SubscriptionPayload payload{owner, 0, 0, kEventTimed, 0, callback};
     while (Component_Unsubscribe(timer.instance, payload))

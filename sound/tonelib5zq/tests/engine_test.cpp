@@ -185,6 +185,14 @@ TEST_F(EngineTest, TimerSchedulesInTenthsOfMillisecondsAndCapsTheDelay)
     Timer_Tick();
     EXPECT_EQ(Ran(), (std::vector<intptr_t>{1, 3}));
     EXPECT_TRUE(timer->running) << "the 7000 ms timer is still waiting";
+    Timer_Cancel(*timer, Component_Find(11, 0), 1);
+    EXPECT_TRUE(timer->running) << "no entry of value 1 is left; the 7000 ms one is";
+    Timer_Schedule(*timer, 3, Record, Component_Find(11, 0), 4);
+    Timer_Cancel(*timer, Component_Find(11, 0), 2);
+    EXPECT_TRUE(timer->running);
+    Timer_CancelAll(*timer, Component_Find(11, 0), Record);
+    EXPECT_FALSE(timer->running) << "stopped with no entry left";
+    EXPECT_EQ(config.tickPeriod, 0);
 
     TimerComponent counting{};
     counting.instance = Component_Find(11, 0);
