@@ -2,6 +2,7 @@
 // emulated chip, its four sequencers and four stream channels.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "sound/modules/synth_module_api.h"
@@ -131,7 +132,8 @@ struct Emu {
     uint8_t timerEnable;
     uint8_t timerFired;
     uint8_t timerPending;
-    uint32_t clock;  // milliseconds
+    // Milliseconds; written only by the render callback, read by any thread.
+    std::atomic<uint32_t> clock;
     bool immediateMode;
     bool polling;
     bool channelModeSwitch;

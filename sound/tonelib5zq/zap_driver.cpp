@@ -88,6 +88,21 @@ bool UnloadModule(plat::Library& library)
     return true;
 }
 
+// The emulation's 3D positions go to the output stream as source records.
+void ForwardPosition(int32_t identifier, double x, double y, double z)
+{
+    ZapModules& m = Modules();
+    if (!m.sink || !m.streamOpen)
+        return;
+    SoundsinkSourceRecord record{};
+    record.size = kSoundsinkSourceRecordSize;
+    record.source = identifier;
+    record.x = x;
+    record.y = y;
+    record.z = z;
+    m.lastSinkResult = m.sink->setRecord(m.stream, &record);
+}
+
 void SetUpSynthOutput()
 {
     ZapModules& m = Modules();
@@ -237,6 +252,7 @@ void zap_EmuOpenOutput(const ZapOutputParameters& p)
     }
     m.lastSinkResult = m.sink->start(m.stream);
     m.streamOpen = true;
+    EmuState().positionSink = ForwardPosition;
 }
 
 void zap_EmuCloseOutput()
@@ -244,6 +260,7 @@ void zap_EmuCloseOutput()
     ZapModules& m = Modules();
     if (!m.sink || !m.streamOpen)
         return;
+    EmuState().positionSink = nullptr;
     m.lastSinkResult = m.sink->stop(m.stream);
     m.lastSinkResult = m.sink->destroyStream(m.stream);
     m.lastSinkResult = m.sink->close();

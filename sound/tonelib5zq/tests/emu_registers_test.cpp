@@ -400,6 +400,69 @@ TEST_F(EmuTest, ImmediatePortCommands)
     EXPECT_EQ(Emu_ReadRegister(12), 4);
 }
 
+TEST_F(EmuTest, ProfilesByDeviceType)
+{
+    struct Row {
+        int32_t type;
+        uint8_t id;
+    } rows[] = {{0, 0xC1}, {1, 0xC2}, {2, 0xC4}, {3, 0xC6}, {4, 0xC1}, {8, 0xC1}, {9, 0xC2}, {10, 0xC4},
+                {12, 0xC2}, {15, 0xC4}, {16, 0xC1}};
+    for (const Row& row : rows) {
+        Emu_SelectProfile(row.type);
+        Emu_WriteRegister(1, 0x80);
+        Emu_WriteRegister(0, 0);
+        EXPECT_EQ(Emu_ReadRegister(0), row.id) << "device type " << row.type;
+    }
+    Emu_SelectProfile(3);
+}
+
+TEST_F(EmuTest, SystemCommandsResetSkipWaveDataAndReportState)
+{
+    // Reset, then a wave of 3 data bytes skipped whole, then a note.
+    Feed(kSeq0Port, {0x00, 0x00, 0x00, 0x00, 0xA2, 0x00, 0x01, 0x03, 0x90, 0x90, 0x90, 0x00, 0x90, 60, 100});
+    Play(0, 0);
+    Render();
+    EXPECT_EQ(FakeSynth::Of("reset").size(), 1u);
+    EXPECT_EQ(FakeSynth::Of("on"), std::vector<std::string>{"on s0 0 60 100"});
+    EXPECT_EQ(Emu_ReadRegister(18) & 0xC0, 0x80) << "playing (state 2) reported in bits 6-7";
+    EXPECT_EQ(Emu_ReadRegister(16) & kEmuEventState, kEmuEventState);
+    // Pausing silences every channel once.
+    FakeSynth::Calls().clear();
+    Emu_WriteRegister(kSeq0Control, 0x08);
+    Render(3);
+    EXPECT_EQ(FakeSynth::Of("silence").size(), 16u);
+    EXPECT_EQ(Emu_ReadRegister(18) & 0xC0, 0x40);
+}
+
+TEST_F(EmuTest, StreamGoesToItsOwnBusUnderTheChannelModeSwitch)
+{
+    const uint8_t on = 1;
+    Emu_Command(3, 1, &on, 1);
+    Emu_WriteRegister(86, 7);
+    Emu_WriteRegister(87, 2);  // bus 2 + 3
+    Emu_WriteRegister(86, 1);
+    Emu_WriteRegister(87, 127);
+    std::vector<uint8_t> data(640);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = i % 8 < 4 ? 0x77 : 0xFF;
+    Feed(85, data);
+    Emu_WriteRegister(81, 0x26);
+    int32_t buffers[kEmuBuffers][kEmuBufferSamples] = {};
+    int32_t* pointers[kEmuBuffers];
+    for (int b = 0; b < kEmuBuffers; ++b)
+        pointers[b] = buffers[b];
+    Emu_RenderBlock(pointers, kEmuBlockFrames);
+    Emu_RenderBlock(pointers, kEmuBlockFrames);
+    int32_t peak[kEmuBuffers] = {};
+    for (int b = 0; b < kEmuBuffers; ++b)
+        for (int i = 0; i < kEmuBufferSamples; i += 2)
+            peak[b] = std::max(peak[b], std::abs(buffers[b][i + 1]));
+    EXPECT_EQ(peak[0], 0);
+    EXPECT_GT(peak[5], 1000 * 0x4000);
+    const uint8_t off = 0;
+    Emu_Command(3, 1, &off, 1);
+}
+
 TEST(EmuCodecTest, CodesComeLeastSignificantFirstAndRepeatByRate)
 {
     EmuCodec codec;
@@ -424,6 +487,17 @@ TEST(EmuCodecTest, CodesComeLeastSignificantFirstAndRepeatByRate)
     }
     for (int32_t refused : {2, 3, 6, 7, 10, 15})
         EXPECT_FALSE(EmuCodec_Init(codec, refused)) << refused;
+    struct Decoder {
+        uint32_t rate;
+        int32_t bits;
+        int32_t type;
+    } decoders[] = {{8000, 2, 0}, {8000, 4, 1}, {16000, 2, 4}, {16000, 4, 5}, {32000, 2, 8}, {32000, 4, 9}};
+    for (const Decoder& d : decoders) {
+        EmuDecoder* decoder = EmuDecoder_Create(d.rate, d.bits);
+        ASSERT_NE(decoder, nullptr);
+        EXPECT_EQ(decoder->codec.type, d.type) << d.rate << "/" << d.bits;
+        std::free(decoder);
+    }
 }
 
 TEST(EmuCodecTest, AdaptiveDecoderFollowsAStep)

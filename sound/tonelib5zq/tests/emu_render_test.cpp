@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 #include "sound/tonelib5zq/tests/melody_render.h"
@@ -136,6 +138,25 @@ TEST_F(EmuRenderTest, TimeScaleRegisterStretchesTheWait)
         EXPECT_NEAR(onset, row.onsetMs, 10.0);
         Emu_WriteRegister(16 + 1, 0);
     }
+}
+
+TEST_F(EmuRenderTest, OutputStreamPullsTheRenderCallbackAndTakesPositions)
+{
+    setenv("NEXASIM_AUDIO", "null", 1);
+    const uint32_t before = EmuState().clock;
+    zap_EmuOpenOutput({0, 0, 0, 1.0f, 1.0f});
+    EXPECT_EQ(zap_EmuLastSinkResult(), 0) << "the stream started";
+    for (int i = 0; i < 100 && EmuState().clock - before < 40; ++i)
+        usleep(10000);
+    EXPECT_GE(EmuState().clock - before, 40u) << "the sound output's thread renders blocks";
+    const double position[3] = {1.0, 2.0, 3.0};
+    Emu_Command(3, 16, reinterpret_cast<const uint8_t*>(position), int32_t(sizeof position));
+    EXPECT_EQ(zap_EmuLastSinkResult(), 0) << "source 1's position reached the stream";
+    Emu_Command(3, 24, reinterpret_cast<const uint8_t*>(position), int32_t(sizeof position));
+    zap_EmuCloseOutput();
+    const uint32_t after = EmuState().clock;
+    usleep(30000);
+    EXPECT_EQ(EmuState().clock, after) << "no block after the close";
 }
 
 }  // namespace

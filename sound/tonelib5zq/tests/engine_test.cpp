@@ -175,6 +175,10 @@ TEST_F(EngineTest, TimerSchedulesInTenthsOfMillisecondsAndCapsTheDelay)
     config.counter += 50;  // 5 ms later
     EXPECT_EQ(Timer_Schedule(*timer, 7000, Record, Component_Find(11, 0), 2), 0xFFFF);
     EXPECT_EQ(Timer_Schedule(*timer, 1, Record, Component_Find(11, 0), 3), 60);
+    config.counter += 4;
+    EXPECT_EQ(Timer_Schedule(*timer, 6548, Record, Component_Find(11, 0), 5), 0xFFFE) << "the largest delay kept";
+    Timer_Cancel(*timer, Component_Find(11, 0), 5);
+    config.counter -= 4;
     // 5 ms have passed: the 2 ms timer is due, the 1 ms one (60) is not.
     Timer_Tick();
     EXPECT_EQ(Ran(), (std::vector<intptr_t>{1}));

@@ -88,6 +88,13 @@ TEST(MediaKindsTest, SampleSetScan)
     int32_t rate = -1;
     d.DefaultRate(Of("ZASI:SAMP8001:"), &rate);
     EXPECT_EQ(rate, 0) << "no valid rate";
+    int32_t context[8] = {};
+    d.InitContext(context);
+    EXPECT_EQ(d.Load(context, Of("ZASI:SAMP8001:"), 0), 0);
+    EXPECT_EQ(d.Load(context, Of("ZASI:SAMP16000:"), 0), 1);
+    EXPECT_EQ(context[0], 16000);
+    EXPECT_EQ(d.SetResource(context, 11, nullptr), 1);
+    EXPECT_EQ(d.SetResource(context, 1, nullptr), 0);
 }
 
 TEST(MediaKindsTest, MelodyQueryAnswersWhatWasAsked)

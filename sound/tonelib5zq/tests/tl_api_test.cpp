@@ -99,6 +99,8 @@ TEST(ZapPoolTest, TwoPassesCarveBlocksAndTakeIsBestFit)
     ASSERT_EQ(ZapPool_Allocate(true), 1);
     reservations();
     EXPECT_EQ(Zap_Pool().used, Zap_Pool().needed) << "both passes made the same calls";
+    EXPECT_EQ(ZapPool_Reserve(8, 1), 0);
+    EXPECT_EQ(Zap_Pool().used, Zap_Pool().needed) << "a carving past the sized total is not made";
     void* small = ZapPool_Take(60);
     void* large = ZapPool_Take(100);
     ASSERT_NE(small, nullptr);

@@ -36,7 +36,7 @@ void FakeRun(uint32_t reg, const uint8_t*, uint32_t length)
 {
     chip.writes.push_back(std::to_string(reg) + " run " + std::to_string(length));
     // The data port's free-space register is the one before it.
-    chip.registers[reg - 1] = uint8_t(chip.registers[reg - 1] - length);
+    chip.registers[reg - 1] = uint8_t(length >= chip.registers[reg - 1] ? 0 : chip.registers[reg - 1] - length);
 }
 int32_t FakeInitialise(int32_t, int32_t) { return 1; }
 
@@ -202,6 +202,23 @@ TEST_F(ZapRegisterTest, StreamReadinessTimerProgrammingAndSetupMessages)
     chip.writes.clear();
     zap_SeqSendSetup(2);
     EXPECT_EQ(chip.writes.size(), 3u) << "the extra message is for three chip ids only";
+}
+
+TEST_F(ZapRegisterTest, StreamFeedCountsDoubleForSixteenBitData)
+{
+    const uint8_t data[300] = {};
+    struct Row {
+        uint8_t space;
+        bool sixteen;
+        bool even;
+        uint32_t written;
+    } rows[] = {{100, false, false, 99}, {100, true, false, 199}, {100, true, true, 198}, {20, false, false, 0}, {20, true, false, 39}};
+    for (const Row& row : rows) {
+        zap_RegisterInit({4, 4, 8, 3, 1, 25, true, false, row.even, {0, 0}});
+        chip.registers[84] = row.space;
+        ZapRing ring{data, 300, 0, 300};
+        EXPECT_EQ(zap_StreamFeedFifo(0, ring, row.sixteen), row.written) << int(row.space) << " " << row.sixteen;
+    }
 }
 
 }  // namespace
