@@ -293,6 +293,8 @@ TEST_F(EmuTest, AlternateBankTimersFireOnceAndReportTheirProgress)
     Emu_WriteRegister(162, 0x04);
     EXPECT_EQ(Emu_ReadRegister(162), 0);
     EXPECT_EQ(Emu_ReadRegister(240) & 0x04, 0) << "no timer left pending";
+    Emu_WriteRegister(176, 33);
+    EXPECT_EQ(Emu_ReadRegister(176), 33) << "past the eight progress registers";
     Emu_WriteRegister(240, 0x00);
     Render(10);
     Emu_Poll();
@@ -390,6 +392,10 @@ TEST_F(EmuTest, ModeThreeGatesSpanSeveralBytesAndStopResetsSettings)
 
 TEST_F(EmuTest, ImmediatePortCommands)
 {
+    Feed(13, {0x10, 5, 0x21});
+    EXPECT_EQ(EmuState().sequencers[1].keyShift, 5);
+    EXPECT_EQ(EmuState().sequencers[2].volume, 100) << "a trailing single byte is ignored";
+    Emu_Poll();
     Feed(13, {0x10, 0xF4, 0x21, 50, 0x03, 1, 0x07});
     EXPECT_EQ(EmuState().sequencers[1].keyShift, -12);
     EXPECT_EQ(EmuState().sequencers[2].volume, 50);

@@ -221,8 +221,8 @@ TEST_F(EngineTest, DeviceSwitchResetsTheChipAndHoldsItWhenOff)
 
 TEST_F(EngineTest, OutputStageSelectsPresetsAndDefersThemWhileNested)
 {
-    EXPECT_EQ(Engine_Descriptor(7)->kind, 7);
-    EXPECT_EQ(Engine_Descriptor(5)->kind, 5);
+    for (int32_t kind : {1, 2, 5, 7, 11, 12, 18, 19})
+        EXPECT_EQ(Engine_Descriptor(kind)->kind, kind);
     ComponentInstance* stage = nullptr;
     int32_t graph = 3;
     ASSERT_EQ(Component_Open(nullptr, 7, &graph, &stage), 1);
@@ -263,6 +263,12 @@ TEST_F(EngineTest, EventNumbersOutsideTheMapAreRefused)
         EXPECT_EQ(Component_Subscribe(player, p), 0) << int(event);
         EXPECT_EQ(Component_Fire(player, event, -1), 0) << int(event);
     }
+    // A broadcast reaches every instance whose kind maps the event.
+    Ran().clear();
+    SubscriptionPayload stop = Payload(player, 70, 0, 7);
+    ASSERT_EQ(Component_Subscribe(player, stop), 1);
+    EXPECT_EQ(Component_FireEvent(7, nullptr, -1), 0) << "the result is the last instance's";
+    EXPECT_EQ(Ran(), (std::vector<intptr_t>{70}));
     // Closing fires "closed" to every waiting subscriber.
     Ran().clear();
     SubscriptionPayload closed = Payload(player, 11, 0, kEventClosed);

@@ -29,6 +29,15 @@ TEST(MediaKindsTest, DetectionWalksTheTableAndNeverReadsPastTheData)
     MediaKind_Fill(kMediaKindQto, qto);
     EXPECT_EQ(qto.kind, kMediaKindQto);
     EXPECT_EQ(qto.Validate(Of("melo")), 0) << "detected, then refused by the parser";
+    // Resource needs: the melody's effect voices take three MIDI handler voices.
+    ASSERT_NE(qto.needs, nullptr);
+    int32_t needs = 0;
+    for (const MediaResourceNeed* need = qto.needs; need->type != 0; ++need, ++needs)
+        if (need->type == 3) {
+            EXPECT_EQ(need->count(nullptr), 3);
+            EXPECT_EQ(need->optional, 1);
+        }
+    EXPECT_EQ(needs, 6);
     MediaKindDescriptor untouched{};
     untouched.kind = 77;
     MediaKind_Fill(3, untouched);

@@ -101,6 +101,10 @@ TEST(ZapPoolTest, TwoPassesCarveBlocksAndTakeIsBestFit)
     EXPECT_EQ(Zap_Pool().used, Zap_Pool().needed) << "both passes made the same calls";
     EXPECT_EQ(ZapPool_Reserve(8, 1), 0);
     EXPECT_EQ(Zap_Pool().used, Zap_Pool().needed) << "a carving past the sized total is not made";
+    const int32_t mode = Zap_Pool().mode;
+    Zap_Pool().mode = 3;
+    EXPECT_EQ(ZapPool_Reserve(8, 1), 2) << "an unusable pool answers its mode less one";
+    Zap_Pool().mode = mode;
     void* small = ZapPool_Take(60);
     void* large = ZapPool_Take(100);
     ASSERT_NE(small, nullptr);

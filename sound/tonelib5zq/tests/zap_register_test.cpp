@@ -221,4 +221,29 @@ TEST_F(ZapRegisterTest, StreamFeedCountsDoubleForSixteenBitData)
     }
 }
 
+TEST_F(ZapRegisterTest, ParameterBlocksStopAndChipSpecificWrites)
+{
+    const uint8_t block[64] = {};
+    zap_LoadParameterBlock(block, 1);
+    EXPECT_EQ(chip.writes, (std::vector<std::string>{"7=0", "8 run 40"}));
+    chip.writes.clear();
+    zap_LoadParameterBlock(block, 2);
+    EXPECT_EQ(chip.writes, (std::vector<std::string>{"7=0", "8 run 64", "11=64"}));
+    chip.writes.clear();
+    zap_StreamStop(2);
+    EXPECT_EQ(chip.writes, std::vector<std::string>{"97=0"});
+    for (uint8_t id : {0xC4, 0xC5}) {
+        chip.id = id;
+        zap_ReadChipId();
+        chip.writes.clear();
+        ASSERT_TRUE(zap_OutputFormat(2, 1));
+        EXPECT_EQ(chip.writes.back(), "10=90") << int(id);
+    }
+    chip.id = 0xC6;
+    zap_ReadChipId();
+    chip.writes.clear();
+    ASSERT_TRUE(zap_OutputFormat(2, 1));
+    EXPECT_EQ(chip.writes.back(), "5=1");
+}
+
 }  // namespace
