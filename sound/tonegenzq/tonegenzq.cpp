@@ -101,6 +101,13 @@ void ResetPart(Part& part)
         part.channels[c] = Channel{c == 9 ? 120 : 121, 0, 100, 64, 127, 0, 8192, 2, 0, 0};
 }
 
+// Many loud voices must clip, not wrap around.
+int32_t MixAdd(int32_t sum, int64_t value)
+{
+    const int64_t total = int64_t(sum) + value;
+    return total > INT32_MAX ? INT32_MAX : total < INT32_MIN ? INT32_MIN : int32_t(total);
+}
+
 bool IsDrumBank(int32_t bank) { return bank == 120 || bank == 125 || bank == 127; }
 
 void Release(Voice& voice, const Channel& channel)
@@ -169,8 +176,8 @@ int32_t RenderVoices(Part& part, int32_t* const* buffers)
                 break;
             }
             const float value = sample * voice.level * gain;
-            out[2 * i] += int32_t(value * left * 2.0f) * kBusScale;
-            out[2 * i + 1] += int32_t(value * right * 2.0f) * kBusScale;
+            out[2 * i] = MixAdd(out[2 * i], int64_t(value * left * 2.0f) * kBusScale);
+            out[2 * i + 1] = MixAdd(out[2 * i + 1], int64_t(value * right * 2.0f) * kBusScale);
         }
         if (voice.drum && voice.level < 0.001f)
             voice.active = false;

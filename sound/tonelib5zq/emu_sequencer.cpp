@@ -689,6 +689,22 @@ void Emu_ReleaseSynthOutput()
     e.synth = nullptr;
 }
 
+namespace {
+
+// Adds a source's work buffers into the mix, clipping rather than wrapping,
+// and clears them for the next source.
+void AddWorkIntoMix(Emu& e)
+{
+    for (int b = 0; b < kEmuBuffers; ++b)
+        for (int i = 0; i < kEmuBufferSamples; ++i) {
+            const int64_t total = int64_t(e.mix[b][i]) + e.work[b][i];
+            e.mix[b][i] = total > INT32_MAX ? INT32_MAX : total < INT32_MIN ? INT32_MIN : int32_t(total);
+            e.work[b][i] = 0;
+        }
+}
+
+}  // namespace
+
 void Emu_RenderBlock(int32_t* const* buffers, int32_t frames)
 {
     Emu& e = E();
@@ -707,21 +723,13 @@ void Emu_RenderBlock(int32_t* const* buffers, int32_t frames)
                     EmuSeq_Control(n, true);
                 if (e.instanceActive[n] && SynthOn(n)) {
                     e.synth->render(e.instances[n], work);
-                    for (int b = 0; b < kEmuBuffers; ++b)
-                        for (int i = 0; i < kEmuBufferSamples; ++i) {
-                            e.mix[b][i] += e.work[b][i];
-                            e.work[b][i] = 0;
-                        }
+                    AddWorkIntoMix(e);
                 }
             }
             for (int n = 0; n < kEmuStreams; ++n) {
                 EmuStream_Control(n);
                 if (e.streamActive[n])
-                    for (int b = 0; b < kEmuBuffers; ++b)
-                        for (int i = 0; i < kEmuBufferSamples; ++i) {
-                            e.mix[b][i] += e.work[b][i];
-                            e.work[b][i] = 0;
-                        }
+                    AddWorkIntoMix(e);
             }
         }
         if (buffers)
