@@ -102,6 +102,7 @@ bool Tl_Attach(const void* module, const char* libraryPath)
 void Tl_Detach()
 {
     zap_EmuQuit();
+    zap_CommandFinalise();
     Tl_DeleteLock();
 }
 

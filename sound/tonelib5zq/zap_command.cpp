@@ -17,7 +17,8 @@ void Reservations(int32_t slots) { ZapPool_Reserve(kSlotRecordBytes, uint32_t(sl
 
 bool zap_CommandInitialise(int32_t slots)
 {
-    ZapPool_Reset();
+    // A second attach in one process sets the layer up afresh.
+    ZapPool_Release();
     Reservations(slots);
     if (!ZapPool_Allocate(true))
         return false;
@@ -27,3 +28,9 @@ bool zap_CommandInitialise(int32_t slots)
 }
 
 int32_t zap_CommandSlotCount() { return slotCount; }
+
+void zap_CommandFinalise()
+{
+    ZapPool_Release();
+    slotCount = 0;
+}

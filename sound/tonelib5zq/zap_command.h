@@ -7,3 +7,5 @@
 // slots; false when the pool cannot be allocated.
 bool zap_CommandInitialise(int32_t slots);
 int32_t zap_CommandSlotCount();
+// Gives the layer's memory back (library detach).
+void zap_CommandFinalise();

@@ -54,6 +54,12 @@ void ZapPool_Reset()
     pool.systemTotal = total;
 }
 
+void ZapPool_Release()
+{
+    std::free(pool.base);
+    ZapPool_Reset();
+}
+
 int32_t ZapPool_Reserve(uint32_t size, uint32_t count)
 {
     const uint32_t length = Round(size) + kHeaderBytes;

@@ -35,6 +35,8 @@ struct ZapFixedList {
 // The process-wide pool.
 ZapPool& Zap_Pool();
 void ZapPool_Reset();
+// Gives the pool's block back to the system (library detach).
+void ZapPool_Release();
 int32_t ZapPool_Reserve(uint32_t size, uint32_t count);
 int32_t ZapPool_Allocate(bool fresh);
 void* ZapPool_Take(uint32_t size);

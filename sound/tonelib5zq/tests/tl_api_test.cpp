@@ -118,8 +118,8 @@ TEST(ZapPoolTest, TwoPassesCarveBlocksAndTakeIsBestFit)
     EXPECT_EQ(again, large) << "the returned block is on the list again";
     EXPECT_EQ(static_cast<uint8_t*>(again)[0], 0) << "a taken block is cleared";
     ZapPool_Return(nullptr);
-    std::free(Zap_Pool().base);
-    ZapPool_Reset();
+    ZapPool_Release();
+    EXPECT_EQ(Zap_Pool().base, nullptr);
 }
 
 TEST(ZapPoolTest, HelpersAndFixedItemLists)
