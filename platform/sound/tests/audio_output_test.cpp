@@ -1,0 +1,89 @@
+// Sound output sinks: pacing, the WAV file and the SDL dummy device.
+#include "platform/sound/audio_output.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Counter {
+    std::atomic<int> frames{0};
+    std::atomic<int16_t> next{0};
+};
+
+void CountingPull(void* user, int16_t* samples, int frames)
+{
+    auto* counter = static_cast<Counter*>(user);
+    for (int i = 0; i < frames * 2; ++i)
+        samples[i] = counter->next++;
+    counter->frames += frames;
+}
+
+TEST(AudioOutput, WavSinkWritesWhatWasPulledBehindAHeader)
+{
+    const std::string path = ::testing::TempDir() + "audio_output_test.wav";
+    Counter counter;
+    {
+        auto output = plat::OpenWavAudioOutput({8000, 2, 80}, &CountingPull, &counter, path);
+        ASSERT_TRUE(output);
+        ASSERT_TRUE(output->start());
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        output->stop();
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    const uint32_t dataBytes = bytes[40] | bytes[41] << 8 | bytes[42] << 16 | uint32_t(bytes[43]) << 24;
+    EXPECT_EQ(dataBytes, uint32_t(counter.frames.load()) * 4);
+    EXPECT_EQ(bytes.size(), 44u + dataBytes);
+    ASSERT_GE(dataBytes, 4u);
+    EXPECT_EQ(bytes[44] | bytes[45] << 8, 0);
+    EXPECT_EQ(bytes[46] | bytes[47] << 8, 1);
+    std::remove(path.c_str());
+}
+
+TEST(AudioOutput, NullSinkPullsAtTheRealTimePace)
+{
+    Counter counter;
+    auto output = plat::OpenNullAudioOutput({8000, 2, 80}, &CountingPull, &counter);
+    ASSERT_TRUE(output);
+    ASSERT_TRUE(output->start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    output->stop();
+    const int after = counter.frames.load();
+    // 200 ms at 8000 Hz is 1600 frames: far fewer than a free-running loop.
+    EXPECT_GT(after, 0);
+    EXPECT_LT(after, 8000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(counter.frames.load(), after) << "a pull ran after stop";
+}
+
+TEST(AudioOutput, RefusesAFormatWithoutFrames)
+{
+    Counter counter;
+    EXPECT_FALSE(plat::OpenNullAudioOutput({8000, 2, 0}, &CountingPull, &counter));
+    EXPECT_FALSE(plat::OpenNullAudioOutput({8000, 2, 80}, nullptr, &counter));
+}
+
+TEST(AudioOutput, SdlDummyDriverPulls)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Counter counter;
+    auto output = plat::OpenSdlAudioOutput({32000, 2, 512}, &CountingPull, &counter);
+    ASSERT_TRUE(output);
+    ASSERT_TRUE(output->start());
+    for (int i = 0; i < 100 && counter.frames.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    output->stop();
+    EXPECT_GT(counter.frames.load(), 0);
+}
+
+}  // namespace

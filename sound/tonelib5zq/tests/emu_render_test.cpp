@@ -1,0 +1,162 @@
+// The emulated tone generator renders a melody of our own through the
+// synthesizer module: each note at its pitch and at its time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+#include "sound/tonelib5zq/tests/melody_render.h"
+#include "sound/tonelib5zq/zap_driver.h"
+
+namespace {
+
+constexpr double kRate = 32000.0;
+
+class EmuRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zap_EmuInit(NX_BIN_DIR "/Conf/");
+        ASSERT_TRUE(zap_EmuOutputReady()) << "the synthesizer and sound-output modules were not bound";
+    }
+    void TearDown() override { zap_EmuQuit(); }
+};
+
+void Fft(std::vector<std::complex<double>>& a)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> wn = 1;
+            for (size_t k = 0; k < len / 2; ++k, wn *= w) {
+                const auto u = a[i + k];
+                const auto v = a[i + k + len / 2] * wn;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+// The strongest frequency of a stretch, Hann-windowed and zero-padded.
+double PeakFrequency(const std::vector<int16_t>& pcm, size_t from, size_t count)
+{
+    std::vector<std::complex<double>> a(16384);
+    for (size_t i = 0; i < count && i < a.size(); ++i)
+        a[i] = pcm[from + i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(count)));
+    Fft(a);
+    size_t best = 1;
+    for (size_t i = 1; i < a.size() / 2; ++i)
+        if (std::abs(a[i]) > std::abs(a[best]))
+            best = i;
+    return double(best) * kRate / double(a.size());
+}
+
+// The first sample after `from` whose level rises above a tenth of the
+// stretch's peak.
+double OnsetMs(const std::vector<int16_t>& pcm, size_t from, size_t to)
+{
+    int peak = 0;
+    for (size_t i = from; i < to; ++i)
+        peak = std::max(peak, std::abs(int(pcm[i])));
+    for (size_t i = from; i < to; ++i)
+        if (std::abs(int(pcm[i])) * 10 > peak)
+            return double(i) * 1000.0 / kRate;
+    return -1;
+}
+
+double KeyFrequency(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
+
+TEST_F(EmuRenderTest, MelodySoundsEachNoteAtItsPitchAndTime)
+{
+    // A rising and falling line with uneven onsets, so that neither a fixed
+    // period nor a wrong tick length could pass.
+    const std::vector<MelodyNote> melody = {
+        {0, 60, 50, 250}, {0, 64, 380, 200}, {0, 67, 650, 300}, {0, 72, 1030, 230},
+        {0, 57, 1350, 260}, {0, 69, 1700, 220}, {0, 48, 2000, 300},
+    };
+    const std::vector<int16_t> pcm = RenderMelody(MelodyStream(melody), 2500);
+    for (size_t i = 0; i < melody.size(); ++i) {
+        const MelodyNote& note = melody[i];
+        SCOPED_TRACE(::testing::Message() << "note " << i << " key " << note.key);
+        // The previous note has been released for at least 30 ms by then.
+        const size_t searchFrom = size_t((note.onsetMs - 25) * kRate / 1000);
+        const size_t searchTo = size_t((note.onsetMs + note.lengthMs) * kRate / 1000);
+        const double onset = OnsetMs(pcm, searchFrom, searchTo);
+        EXPECT_NEAR(onset, note.onsetMs, 10.0);
+        const size_t steady = size_t((note.onsetMs + 20) * kRate / 1000);
+        const double frequency = PeakFrequency(pcm, steady, size_t((note.lengthMs - 40) * kRate / 1000));
+        EXPECT_LT(std::fabs(12.0 * std::log2(frequency / KeyFrequency(note.key))), 0.5)
+            << "peak at " << frequency << " Hz";
+    }
+    // After the last note's release the output is silent.
+    int tail = 0;
+    for (size_t i = size_t(2400 * kRate / 1000); i < pcm.size(); ++i)
+        tail = std::max(tail, std::abs(int(pcm[i])));
+    EXPECT_EQ(tail, 0);
+}
+
+TEST_F(EmuRenderTest, TimeScaleRegisterStretchesTheWait)
+{
+    // One note 400 ms in; at scale 50 it sounds at 200 ms, at 250 (scale
+    // 400) at 1600 ms.
+    const std::vector<MelodyNote> melody = {{0, 69, 400, 300}};
+    struct Row {
+        uint8_t scale;
+        double onsetMs;
+    } rows[] = {{100, 400}, {50, 200}, {250, 1600}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "scale register " << int(row.scale));
+        Emu_WriteRegister(1, 0x80);
+        Emu_WriteRegister(16 + 11, row.scale);
+        const std::vector<uint8_t> stream = MelodyStream(melody);
+        Emu_WriteFifo(16 + 5, stream.data(), uint32_t(stream.size()));
+        Emu_WriteRegister(16 + 1, 0x10);
+        int32_t buffers[kEmuBuffers][kEmuBufferSamples];
+        int32_t* pointers[kEmuBuffers];
+        for (int b = 0; b < kEmuBuffers; ++b)
+            pointers[b] = buffers[b];
+        double onset = -1;
+        for (int block = 0; block < 600 && onset < 0; ++block) {
+            Emu_RenderBlock(pointers, kEmuBlockFrames);
+            for (int i = 0; i < kEmuBlockFrames && onset < 0; ++i)
+                if (std::abs(buffers[0][2 * i] / 0x4000) > 100)
+                    onset = (block * kEmuBlockFrames + i) * 1000.0 / kRate;
+        }
+        EXPECT_NEAR(onset, row.onsetMs, 10.0);
+        Emu_WriteRegister(16 + 1, 0);
+    }
+}
+
+TEST_F(EmuRenderTest, OutputStreamPullsTheRenderCallbackAndTakesPositions)
+{
+    setenv("NEXASIM_AUDIO", "null", 1);
+    const uint32_t before = EmuState().clock;
+    zap_EmuOpenOutput({0, 0, 0, 1.0f, 1.0f});
+    EXPECT_EQ(zap_EmuLastSinkResult(), 0) << "the stream started";
+    for (int i = 0; i < 100 && EmuState().clock - before < 40; ++i)
+        usleep(10000);
+    EXPECT_GE(EmuState().clock - before, 40u) << "the sound output's thread renders blocks";
+    const double position[3] = {1.0, 2.0, 3.0};
+    Emu_Command(3, 16, reinterpret_cast<const uint8_t*>(position), int32_t(sizeof position));
+    EXPECT_EQ(zap_EmuLastSinkResult(), 0) << "source 1's position reached the stream";
+    Emu_Command(3, 24, reinterpret_cast<const uint8_t*>(position), int32_t(sizeof position));
+    zap_EmuCloseOutput();
+    const uint32_t after = EmuState().clock;
+    usleep(30000);
+    EXPECT_EQ(EmuState().clock, after) << "no block after the close";
+}
+
+}  // namespace
