@@ -124,6 +124,8 @@ void SetFrameBuffer(FLPlayer* p, void* pixels, int32_t width, int32_t height, in
     self->fWidth = width;
     self->fHeight = height;
     self->fRowBytes = rowBytes;
+    // A new buffer shows the frame the player is at.
+    if (self->fFrame >= 0) Draw(self);
 }
 
 // Bit 0: the frame changed; 4: no frame to show yet.

@@ -1,0 +1,265 @@
+// Movies embedded in pages: the instance's window in its box, its frames at
+// the movie's rate, its input, its requests, and the placeholder of an embed
+// no plug-in shows.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "outside/flashlite3/flashlite3.h"
+#include "outside/flashlite3/tests/swf_writer.h"
+#include "package/tova/package/libfl3/flash_glue.h"
+#include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
+
+namespace {
+
+struct Blit {
+    TRect fRect;
+    uint16_t fFirstPixel;
+};
+struct Fill {
+    TRect fRect;
+    uint32_t fColour;
+};
+
+std::vector<Blit>& Blits()
+{
+    static std::vector<Blit> blits;
+    return blits;
+}
+std::vector<Fill>& Fills()
+{
+    static std::vector<Fill> fills;
+    return fills;
+}
+TRect& Clip()
+{
+    static TRect clip{0, 0, 240, 320};
+    return clip;
+}
+uint32_t& Now()
+{
+    static uint32_t now = 1000;
+    return now;
+}
+
+class FlashPageTest : public BrowserPageTest {
+protected:
+    void SetUp() override
+    {
+        BrowserPageTest::SetUp();
+        void** fDisplay = fPaint.fWords;
+        for (int32_t i = 0; i < 69; ++i) fDisplay[i] = BrowserPageTest::fDisplay[i];
+        fDisplay[kAWSSlot_BeginPaint] = reinterpret_cast<void*>(+[](void*, const TRect*) -> void* { return &Clip(); });
+        fDisplay[kAWSSlot_EndPaint] = reinterpret_cast<void*>(+[](void*, void*) -> int32_t { return 1; });
+        fDisplay[kAWSSlot_GetClip] = reinterpret_cast<void*>(+[](void*, void*, TRect* out) { *out = Clip(); });
+        fDisplay[kAWSSlot_SetClip] = reinterpret_cast<void*>(+[](void*, void*, const TRect* r) { Clip() = *r; });
+        fDisplay[kAWSSlot_FillRect] = reinterpret_cast<void*>(
+            +[](void*, void*, const TRect* r, uint32_t colour) { Fills().push_back({*r, colour}); });
+        fDisplay[kAWSSlot_DrawPixelMapAt] = reinterpret_cast<void*>(
+            +[](void*, void*, const void* map, const TRect* r, int32_t sx, int32_t sy, intptr_t, intptr_t) {
+                const auto* m = static_cast<const TWWWPixelMap*>(map);
+                const auto* row = reinterpret_cast<const uint8_t*>(m->fPixels) + sy * m->fRowBytes;
+                Blits().push_back({*r, reinterpret_cast<const uint16_t*>(row)[sx]});
+            });
+        (void)TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fPaint, nullptr);
+        TFlashLiteClass_Initialize(&fClass);
+        fClass.fClock = [] { return Now(); };
+        ASSERT_TRUE(TNSPlugin_RegisterFlashLiteClass(TBrowser_PluginRegistry(&fBrowser), &fClass));
+    }
+    void TearDown() override
+    {
+        // The pages go with the window, their instances with them, while the class is registered.
+        BrowserPageTest::TearDown();
+        TFlashLiteClass_Finalize(&fClass);
+    }
+    // The page of one embed of the movie (written as a file beside it) loaded.
+    void LoadMovie(const swf_writer::Movie& movie, bool compressed, const std::string& attributes = "")
+    {
+        const std::string file = swf_writer::Write(movie, compressed);
+        const std::string name = Unique("movie.swf");
+        ASSERT_TRUE(LoadFilePage(name.c_str(), Bytes(file.begin(), file.end()), Unique("movie.html").c_str(),
+                                 ("<html><body><embed src=" + name + " width=60 height=40 " + attributes +
+                                  "></body></html>")
+                                     .c_str()));
+    }
+    // Tests run side by side: each writes its own files.
+    static std::string Unique(const char* name)
+    {
+        return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + name;
+    }
+    TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
+    TFlashLitePlugin* Record()
+    {
+        TPageDepot* depot = Depot();
+        if (!depot || !depot->fEmbedRoot) return nullptr;
+        const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+        return embed ? TFlashLitePlugin_OfInstance(depot, TPageDepot_EmbedInstance(depot, embed)) : nullptr;
+    }
+    void Draw()
+    {
+        Blits().clear();
+        Fills().clear();
+        TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        ASSERT_NE(layout, nullptr);
+        const TRect view{0, 0, 240, 320};
+        ASSERT_NE(TPageEditor_Draw(&layout->fEditor, &view), 0);
+    }
+    // The clock moved on and the plug-in host stepped.
+    void Tick(uint32_t ms)
+    {
+        Now() += ms;
+        (void)TNSPlugin_Progress(TBrowser_PluginRegistry(&fBrowser));
+    }
+    int32_t Frame() { return FLStandIn_State(Record()->fPlayer).fFrame; }
+
+    TFlashLiteClass fClass{};
+    TAWSInterface fPaint{};
+};
+
+swf_writer::Movie RedGreenBlue()
+{
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::Background(0xFF0000), swf_writer::ShowFrame(), swf_writer::Background(0x00FF00),
+               swf_writer::ShowFrame(), swf_writer::Background(0x0000FF), swf_writer::ShowFrame(), swf_writer::End()};
+    return m;
+}
+
+TEST_F(FlashPageTest, AnEmbeddedMovieShowsItsBackgroundInItsBoxAndPlaysAtItsRate)
+{
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "CWS" : "FWS");
+        LoadMovie(RedGreenBlue(), compressed);
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->fPlayer, nullptr);
+        EXPECT_TRUE(record->fMovieValid);
+        EXPECT_EQ(record->fFrameInterval, 100) << "ten frames a second";
+        EXPECT_EQ(record->fMovieVersion, 8);
+        Draw();
+        ASSERT_EQ(Blits().size(), 1u);
+        EXPECT_EQ(Blits()[0].fRect.fWidth, 60);
+        EXPECT_EQ(Blits()[0].fRect.fHeight, 40);
+        EXPECT_EQ(Blits()[0].fFirstPixel, 0xF800) << "the first frame's red";
+        EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "painted in view, it plays";
+        EXPECT_EQ(record->fDisplayStage, 4);
+        Tick(8);
+        EXPECT_EQ(Frame(), 1) << "the first tick comes 8 ms after the paint";
+        Tick(99);
+        EXPECT_EQ(Frame(), 1);
+        Tick(1);
+        EXPECT_EQ(Frame(), 2) << "then one frame each 100 ms";
+        Draw();
+        ASSERT_EQ(Blits().size(), 1u);
+        EXPECT_EQ(Blits()[0].fFirstPixel, 0x001F);
+        Tick(100);
+        EXPECT_EQ(Frame(), 0) << "it loops";
+    }
+}
+
+TEST_F(FlashPageTest, KeysAndThePointerReachThePlayerWhilePlaying)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    TPageDepot* depot = Depot();
+    const tova_pix instance = record->fInstance;
+    TAWSEvent key;
+    (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x10026, 0, 0, nullptr);
+    ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "painted once laid out";
+    int32_t before = 0;
+    ASSERT_TRUE(TFlashLitePlugin_Pause(record, &before));
+    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &key), 1);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fKeys, 0) << "paused: dropped";
+    ASSERT_TRUE(TFlashLitePlugin_Play(record, &before));
+    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &key), 1);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fKeys, 2) << "pressed, then held";
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastKey, 14) << "up with option bit 0";
+    (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_RELEASE, 0x10026, 0, 0, nullptr);
+    (void)TNSPlugin_HandleEvent(depot, instance, &key);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fKeys, 3);
+    record->fOptions = 2;
+    (void)TNSPlugin_HandleEvent(depot, instance, &key);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastKey, 26);
+    (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x10099, 0, 0, nullptr);
+    (void)TNSPlugin_HandleEvent(depot, instance, &key);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fKeys, 4) << "a key the player has no code for is dropped";
+    TAWSEvent press;
+    (void)TAWSEvent_InitMouseEvent(&press, TOVA_AWSEVENT_MOUSE_DOWN, 5, 5, 0, 1, nullptr);
+    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &press), 1);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fPointers, 1);
+}
+
+TEST_F(FlashPageTest, AMovieScrolledOutOfViewPausesAndResumesAtItsNextPaint)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    Draw();
+    ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    fRoot->fScrollY = 1000;
+    TovaClearDebugText();
+    Tick(8);
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+    EXPECT_NE(TovaDebugText().find("pause: 0x"), std::string::npos);
+    EXPECT_FALSE(record->fTimerArmed) << "a hidden movie takes no ticks";
+    fRoot->fScrollY = 0;
+    Draw();
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_NE(TovaDebugText().find("resume playing: 0x"), std::string::npos);
+}
+
+TEST_F(FlashPageTest, AMoviesVariablesArriveThroughTheBrowsersNetwork)
+{
+    WriteTempFile(Unique("vars.txt"), "a=1&b=2");
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::GetURL(Unique("vars.txt"), "_level0"), swf_writer::ShowFrame(), swf_writer::End()};
+    LoadMovie(m, true);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    const std::vector<int32_t> codes = RunBrowser();
+    EXPECT_STREQ(FLStandIn_State(record->fPlayer).fVariables, "a=1&b=2");
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fStreamsEnded, 1);
+    EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), 2) << "completed";
+}
+
+TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
+{
+    const struct {
+        const char* fName;
+        std::string fPage;
+        int32_t fIcon;
+    } rows[] = {
+        {"not a movie", "<embed src=movie.swf type=application/x-shockwave-flash width=60 height=40>", kFlashIcon_Failed},
+        {"a type no plug-in serves", "<embed src=a.xyz type=application/x-unknown width=60 height=40>", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        std::string page = row.fPage;
+        page.replace(page.find("movie.swf") == std::string::npos ? 0 : page.find("movie.swf"),
+                     page.find("movie.swf") == std::string::npos ? 0 : 9, Unique("movie.swf"));
+        ASSERT_TRUE(LoadFilePage(Unique("movie.swf").c_str(), Bytes{'G', 'W', 'S', 8, 0, 0, 0, 0},
+                                 Unique("page.html").c_str(),
+                                 ("<html><body bgcolor=#eeeeee>" + page + "</body></html>").c_str()));
+        if (row.fIcon == kFlashIcon_Failed) {
+            ASSERT_NE(Record(), nullptr);
+            EXPECT_EQ(Record()->fPlayerState, TOVA_FLASHLITE_STATE_FAILED);
+            EXPECT_EQ(Record()->fIcon, kFlashIcon_Failed);
+        }
+        Draw();
+        EXPECT_TRUE(Blits().empty());
+        const auto framed = [](uint32_t colour) {
+            return std::any_of(Fills().begin(), Fills().end(), [&](const Fill& f) {
+                return f.fColour == colour && f.fRect.fHeight == 1 && f.fRect.fWidth >= 59;
+            });
+        };
+        EXPECT_TRUE(framed(0x808080)) << "the top edge";
+        EXPECT_TRUE(framed(0xC0C0C0)) << "the bottom edge";
+        EXPECT_TRUE(std::any_of(Fills().begin(), Fills().end(), [](const Fill& f) { return f.fColour == 0x404040; }))
+            << "the icon";
+    }
+}
+
+}  // namespace
