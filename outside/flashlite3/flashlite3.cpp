@@ -32,7 +32,7 @@ struct Player : FLPlayer {
     bool fBackgroundSet = false;
     uint32_t fBackground = 0xFFFFFF;
     volatile int16_t fInterrupt = 0;
-    uint16_t* fPixels = nullptr;
+    uint32_t* fPixels = nullptr;
     int32_t fWidth = 0, fHeight = 0, fRowBytes = 0;
     int32_t fKeys = 0, fLastKey = 0, fPointers = 0, fStreamsEnded = 0;
     std::string fVariables;
@@ -52,10 +52,10 @@ uint32_t CurrentBackground(const Player* self)
 void Draw(Player* self)
 {
     if (!self->fPixels) return;
-    const uint32_t c = CurrentBackground(self);
-    const uint16_t pixel = uint16_t(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F));
+    // Opaque 32-bit pixels: the top byte (transparency) stays 0.
+    const uint32_t pixel = CurrentBackground(self) & 0xFFFFFF;
     for (int32_t y = 0; y < self->fHeight; ++y) {
-        uint16_t* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(self->fPixels) + y * self->fRowBytes);
+        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(self->fPixels) + y * self->fRowBytes);
         for (int32_t x = 0; x < self->fWidth; ++x) row[x] = pixel;
     }
 }
@@ -120,7 +120,7 @@ void Redraw(FLPlayer* p, int16_t, int16_t, int16_t, int16_t, int32_t) { Draw(Sel
 void SetFrameBuffer(FLPlayer* p, void* pixels, int32_t width, int32_t height, int32_t rowBytes)
 {
     Player* self = Self(p);
-    self->fPixels = static_cast<uint16_t*>(pixels);
+    self->fPixels = static_cast<uint32_t*>(pixels);
     self->fWidth = width;
     self->fHeight = height;
     self->fRowBytes = rowBytes;
@@ -303,7 +303,7 @@ int32_t FL_ValidateMovie(const uint8_t* bytes, int32_t length, void*)
 }
 
 const char* FL_Version() { return "9,1,116"; }
-int16_t FL_FrameBufferFormat() { return 2; }
+int16_t FL_FrameBufferFormat() { return 7; }
 
 int32_t FL_Metadata(const uint8_t* bytes, int32_t length, FLMetadataRequest* request)
 {

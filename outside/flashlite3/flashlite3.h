@@ -141,7 +141,8 @@ FLPlayer* FL_CreatePlayer(void* heap, int32_t heapSize, void* instance, const FL
 int32_t FL_ValidateMovie(const uint8_t* bytes, int32_t length, void* work);
 // Ordinal 3: "major,minor,build".
 const char* FL_Version();
-// Ordinal 4: the frame buffer's pixel format (2: 5-6-5 bits in 16).
+// Ordinal 4: the frame buffer's pixel format (7: 32-bit words 0x00RRGGBB,
+// the top byte a transparency the player leaves 0).
 int16_t FL_FrameBufferFormat();
 // Ordinal 5: nonzero when the movie carries metadata, made into the request.
 int32_t FL_Metadata(const uint8_t* bytes, int32_t length, FLMetadataRequest* request);

@@ -125,7 +125,7 @@ struct PlayerTest : ::testing::Test {
         ASSERT_NE(fPlayer, nullptr);
         EXPECT_EQ(fPlayer->fInstance, this) << "the host finds its instance in the second word";
         fPixels.assign(size_t(w * h), 0);
-        fPlayer->fInterface->fSetFrameBuffer(fPlayer, fPixels.data(), w, h, w * 2);
+        fPlayer->fInterface->fSetFrameBuffer(fPlayer, fPixels.data(), w, h, w * 4);
         ASSERT_EQ(fPlayer->fInterface->fLoad(fPlayer, "http://h/m.swf", Bytes(fFile), int32_t(fFile.size()), 1, 1, 2), 1);
     }
     int32_t Step() { return fPlayer->fInterface->fStep(fPlayer, 0); }
@@ -135,20 +135,20 @@ struct PlayerTest : ::testing::Test {
     Host fHost;
     std::string fFile;
     FLPlayer* fPlayer = nullptr;
-    std::vector<uint16_t> fPixels;
+    std::vector<uint32_t> fPixels;
 };
 
 TEST_F(PlayerTest, LoadingAsksForTheMoviesFrameIntervalAndStepsDrawEachFramesBackground)
 {
     Make(RedThenBlue());
     EXPECT_EQ(fHost.fIntervals, std::vector<uint32_t>{95}) << "1000 ms / 10.5";
-    EXPECT_EQ(fPixels[0], 0) << "nothing drawn before the first step";
+    EXPECT_EQ(fPixels[0], 0u) << "nothing drawn before the first step";
     EXPECT_EQ(Step(), 1);
     EXPECT_EQ(Frame(), 0);
-    EXPECT_EQ(fPixels[0], 0xF800);
-    EXPECT_EQ(fPixels[7], 0xF800);
+    EXPECT_EQ(fPixels[0], 0xFF0000u);
+    EXPECT_EQ(fPixels[7], 0xFF0000u);
     EXPECT_EQ(Step(), 1);
-    EXPECT_EQ(fPixels[3], 0x001F);
+    EXPECT_EQ(fPixels[3], 0x0000FFu);
     EXPECT_EQ(Step(), 1) << "looping by default";
     EXPECT_EQ(Frame(), 0);
     fPlayer->fInterface->fSetLoop(fPlayer, 0);
@@ -158,7 +158,7 @@ TEST_F(PlayerTest, LoadingAsksForTheMoviesFrameIntervalAndStepsDrawEachFramesBac
     EXPECT_EQ(fPlayer->fInterface->fIsPlaying(fPlayer), 0);
     fPlayer->fInterface->fSetBackground(fPlayer, 0, 0xFF, 0);
     EXPECT_EQ(fPlayer->fInterface->fStep(fPlayer, 1), 1) << "a redraw draws the colour the host set";
-    EXPECT_EQ(fPixels[0], 0x07E0);
+    EXPECT_EQ(fPixels[0], 0x00FF00u);
 }
 
 TEST_F(PlayerTest, PausingOrTheInterruptFlagHoldsTheFrame)

@@ -130,7 +130,7 @@ void Paint(TFlashLitePlugin* self, void* dc, const TRect& clip)
     const TRect display{self->fWindow.fX, self->fWindow.fY, self->fDisplayRect.fWidth, self->fDisplayRect.fHeight};
     if (Meets(clip, display) && self->fHasPicture) {
         const TRect part = Intersection(clip, display);
-        TBrowserPane_DrawPixelMapAt(pane, dc, &self->fPicture, &part, part.fX - display.fX, part.fY - display.fY, 0, 0);
+        TBrowserPane_DrawImage(pane, dc, &self->fPicture, &part, part.fX - display.fX, part.fY - display.fY);
         if (self->fDisplayStage == 3) self->fDisplayStage = 4;
     }
     self->fDirty = 0;

@@ -30,6 +30,9 @@ tova_bool FlashHost_RegisterAnimationClass(TBrowser* browser)
 {
     if (gAnimationClassRegistered) return tova_false;
     TFlashLiteClass_Initialize(&gAnimationClass);
+    // The desktop's displays draw 32-bit pixel maps: the player's frame
+    // buffers are made so.
+    gAnimationClass.fHostPixelFormat = TOVA_WWWPIXMAP_ARGB32;
     if (!TNSPlugin_RegisterFlashLiteClass(TBrowser_PluginRegistry(browser), &gAnimationClass)) return tova_false;
     gAnimationClassRegistered = true;
     return tova_true;

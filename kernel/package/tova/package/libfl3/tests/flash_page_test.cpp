@@ -16,7 +16,7 @@ namespace {
 
 struct Blit {
     TRect fRect;
-    uint16_t fFirstPixel;
+    uint32_t fFirstPixel;
 };
 struct Fill {
     TRect fRect;
@@ -57,14 +57,15 @@ protected:
         fDisplay[kAWSSlot_SetClip] = reinterpret_cast<void*>(+[](void*, void*, const TRect* r) { Clip() = *r; });
         fDisplay[kAWSSlot_FillRect] = reinterpret_cast<void*>(
             +[](void*, void*, const TRect* r, uint32_t colour) { Fills().push_back({*r, colour}); });
-        fDisplay[kAWSSlot_DrawPixelMapAt] = reinterpret_cast<void*>(
-            +[](void*, void*, const void* map, const TRect* r, int32_t sx, int32_t sy, intptr_t, intptr_t) {
+        fDisplay[kAWSSlot_DrawPixelMap] = reinterpret_cast<void*>(
+            +[](void*, void*, const void* map, const TRect* r, int32_t sx, int32_t sy) {
                 const auto* m = static_cast<const TWWWPixelMap*>(map);
                 const auto* row = reinterpret_cast<const uint8_t*>(m->fPixels) + sy * m->fRowBytes;
-                Blits().push_back({*r, reinterpret_cast<const uint16_t*>(row)[sx]});
+                Blits().push_back({*r, reinterpret_cast<const uint32_t*>(row)[sx]});
             });
         (void)TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fPaint, nullptr);
         TFlashLiteClass_Initialize(&fClass);
+        fClass.fHostPixelFormat = TOVA_WWWPIXMAP_ARGB32;  // as the start-up registers it
         fClass.fClock = [] { return Now(); };
         ASSERT_TRUE(TNSPlugin_RegisterFlashLiteClass(TBrowser_PluginRegistry(&fBrowser), &fClass));
     }
@@ -142,7 +143,7 @@ TEST_F(FlashPageTest, AnEmbeddedMovieShowsItsBackgroundInItsBoxAndPlaysAtItsRate
         ASSERT_EQ(Blits().size(), 1u);
         EXPECT_EQ(Blits()[0].fRect.fWidth, 60);
         EXPECT_EQ(Blits()[0].fRect.fHeight, 40);
-        EXPECT_EQ(Blits()[0].fFirstPixel, 0xF800) << "the first frame's red";
+        EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u) << "the first frame's red";
         EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "painted in view, it plays";
         EXPECT_EQ(record->fDisplayStage, 4);
         Tick(8);
@@ -153,7 +154,7 @@ TEST_F(FlashPageTest, AnEmbeddedMovieShowsItsBackgroundInItsBoxAndPlaysAtItsRate
         EXPECT_EQ(Frame(), 2) << "then one frame each 100 ms";
         Draw();
         ASSERT_EQ(Blits().size(), 1u);
-        EXPECT_EQ(Blits()[0].fFirstPixel, 0x001F);
+        EXPECT_EQ(Blits()[0].fFirstPixel, 0x0000FFu);
         Tick(100);
         EXPECT_EQ(Frame(), 0) << "it loops";
     }
