@@ -226,6 +226,26 @@ TEST_F(FlashPageTest, AMoviesVariablesArriveThroughTheBrowsersNetwork)
     EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), 2) << "completed";
 }
 
+TEST_F(FlashPageTest, AWindowPlaysTenInlineMoviesAndTheEleventhShowsThePlaceholder)
+{
+    const std::string file = swf_writer::Write(RedGreenBlue(), false);
+    std::string page = "<html><body>";
+    for (int i = 0; i < 11; ++i) page += "<embed src=" + Unique("movie.swf") + " width=10 height=10>";
+    ASSERT_TRUE(LoadFilePage(Unique("movie.swf").c_str(), Bytes(file.begin(), file.end()), Unique("page.html").c_str(),
+                             (page + "</body></html>").c_str()));
+    int32_t playing = 0, refused = 0;
+    for (TFlashLitePlugin* r = fClass.fInstances; r; r = r->fNext) {
+        playing += r->fPlayer != nullptr;
+        refused += r->fPlayerState == TOVA_FLASHLITE_STATE_FAILED && r->fIcon == kFlashIcon_NotAllowed;
+    }
+    EXPECT_EQ(playing, 10);
+    EXPECT_EQ(refused, 1);
+    ASSERT_EQ(fClass.fCounts[0].fCount, 10);
+    ASSERT_TRUE(LoadFilePage(Unique("movie.swf").c_str(), Bytes(file.begin(), file.end()), Unique("page.html").c_str(),
+                             "<html><body>none</body></html>"));
+    EXPECT_EQ(fClass.fCounts[0].fCount, 0) << "the places come back with the page";
+}
+
 TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
 {
     const struct {
