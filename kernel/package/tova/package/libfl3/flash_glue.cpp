@@ -280,6 +280,7 @@ tova_bool TFlashLitePlugin_LoadMovie(TFlashLitePlugin* self)
         TURLStringText page(TURLString{TBrowserPane_DocURL(self->fDepot->fPane)});
         ops.fSetBaseURL(self->fPlayer, self->fParams.fBase ? self->fParams.fBase : page.Text() ? page.Text() : "");
     }
+    TFlashLitePlugin_ReadMetadata(self);
     self->fMovieValid = 1;
     FLSwfInfo info{};
     if (FI_GetSwfInfo(bytes, self->fMovieLength, nullptr, &info)) {
@@ -557,6 +558,7 @@ void HostDestroy(TNSPluginClass*, TPageDepot* depot, tova_pix instance)
         }
     TFlashLiteParams_Free(&self->fParams);
     if (self->fMovieBytes) tova_std_memory_free(self->fMovieBytes);
+    if (self->fHasMetadata) TFLMetadata_Finalize(&self->fMetadata);
     FlashHost_RemoveInstance(self);
     TNSPlugin_SetInstanceData(depot, instance, nullptr);
     self->~TFlashLitePlugin();

@@ -7,6 +7,7 @@
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
+#include "tova/libtova/tank/tova_memory.h"
 
 namespace {
 
@@ -258,6 +259,34 @@ tova_bool TFlashLitePlugin_SoftKey(TFlashLitePlugin* instance, int32_t event)
     instance->fLastSoftKey = event;
     ++instance->fSoftKeyCount;
     return 1;
+}
+
+char* TFlashLitePlugin_GetMetaParams(TFlashLitePlugin* instance, int32_t id, int32_t index)
+{
+    return instance && instance->fHasMetadata ? TFLMetadata_Get(&instance->fMetadata, id, index) : nullptr;
+}
+
+int32_t TFlashLitePlugin_CountMetaParams(TFlashLitePlugin* instance, int32_t id)
+{
+    return instance && instance->fHasMetadata ? TFLMetadata_Count(&instance->fMetadata, id) : -1;
+}
+
+void TFlashLitePlugin_ReadMetadata(TFlashLitePlugin* instance)
+{
+    if (instance->fHasMetadata) TFLMetadata_Finalize(&instance->fMetadata);
+    instance->fHasMetadata = 0;
+    FLMetadataRequest request{nullptr, 0, [](size_t size) -> void* { return tova_std_memory_alloc(int32_t(size)); },
+                              [](void* block) { tova_std_memory_free(block); }};
+    if (!instance->fMovieBytes ||
+        !FL_Metadata(reinterpret_cast<const uint8_t*>(instance->fMovieBytes), instance->fMovieLength, &request))
+        return;
+    if (TFLMetadata_Initialize(&instance->fMetadata)) {
+        if (TFLMetadata_Read(&instance->fMetadata, request.fText, request.fLength) == TOVA_E_OK)
+            instance->fHasMetadata = 1;
+        else
+            TFLMetadata_Finalize(&instance->fMetadata);
+    }
+    tova_std_memory_free(request.fText);
 }
 
 void TFlashLitePlugin_SIUpdateFrameInterval(TFlashLitePlugin* instance, uint32_t interval)

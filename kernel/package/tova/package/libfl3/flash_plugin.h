@@ -7,6 +7,7 @@
 // say so), the result 1 when the change was made.
 #pragma once
 
+#include "package/tova/package/libfl3/flash_metadata.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
@@ -172,6 +173,8 @@ struct TFlashLitePlugin {
     TFlashLiteEvent fEvents[kFlashLite_Events]{};
     int32_t fEventCount = 0;
     tova_bool fCanAllocate = 1;
+    tova_bool fHasMetadata = 0;  // the movie's metadata parsed into the tree
+    TFLMetadataTree fMetadata{};
     int32_t fMovieVersion = 0;
     int32_t fGeneration = 0;
     uint32_t fPendingRate = 0;
@@ -217,6 +220,13 @@ tova_bool TFlashLitePlugin_SetInputText(TFlashLitePlugin* instance, const char* 
                                         int32_t fromAnsi);
 // A soft-key event (97 or 99) for the player; 1 when it took it.
 tova_bool TFlashLitePlugin_SoftKey(TFlashLitePlugin* instance, int32_t event);
+
+// The movie's metadata: a new text of the index-th element of the id (the
+// caller frees it), and their count; nil and -1 while none is held.
+char* TFlashLitePlugin_GetMetaParams(TFlashLitePlugin* instance, int32_t id, int32_t index);
+int32_t TFlashLitePlugin_CountMetaParams(TFlashLitePlugin* instance, int32_t id);
+// Reads the movie's metadata again (none when it has none or it does not parse).
+void TFlashLitePlugin_ReadMetadata(TFlashLitePlugin* instance);
 
 // Player services (the player's context finds the record).
 // The player's frame interval: 8 ms at least, longer ones shortened so that

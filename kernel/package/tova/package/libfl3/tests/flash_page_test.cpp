@@ -160,6 +160,24 @@ TEST_F(FlashPageTest, AnEmbeddedMovieShowsItsBackgroundInItsBoxAndPlaysAtItsRate
     }
 }
 
+TEST_F(FlashPageTest, AMoviesMetadataIsReadWhenItLoads)
+{
+    swf_writer::Movie m = RedGreenBlue();
+    m.fTags.insert(m.fTags.begin(),
+                   swf_writer::Metadata("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+                                        "xmlns:dc='http://purl.org/dc/elements/1.1/'><rdf:Description><dc:type>"
+                                        "<rdf:Bag><rdf:li>a</rdf:li><rdf:li>b</rdf:li></rdf:Bag></dc:type>"
+                                        "</rdf:Description></rdf:RDF>"));
+    LoadMovie(m, true);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(TFlashLitePlugin_CountMetaParams(record, TOVA_FLMETA_LI), 2);
+    char* second = TFlashLitePlugin_GetMetaParams(record, TOVA_FLMETA_LI, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second, "b");
+    tova_std_memory_free(second);
+}
+
 TEST_F(FlashPageTest, KeysAndThePointerReachThePlayerWhilePlaying)
 {
     LoadMovie(RedGreenBlue(), false);
