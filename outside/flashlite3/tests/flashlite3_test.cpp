@@ -176,6 +176,20 @@ TEST_F(PlayerTest, PausingOrTheInterruptFlagHoldsTheFrame)
     EXPECT_EQ(Frame(), 1);
 }
 
+TEST_F(PlayerTest, StoppingRewindsAndAMovieWithoutARateAsksForNoInterval)
+{
+    swf_writer::Movie m = RedThenBlue();
+    m.fRate = 0;
+    Make(m);
+    EXPECT_TRUE(fHost.fIntervals.empty());
+    ASSERT_EQ(Step(), 1);
+    ASSERT_EQ(Step(), 1);
+    ASSERT_EQ(Frame(), 1);
+    fPlayer->fInterface->fStop(fPlayer);
+    EXPECT_EQ(Frame(), 0);
+    EXPECT_EQ(Step(), 0) << "stopped";
+}
+
 TEST_F(PlayerTest, AMovieWithoutFramesIsNotReady)
 {
     swf_writer::Movie m;

@@ -68,6 +68,7 @@ TEST_F(FlashControlTest, WithoutAnInstanceOrAPlayerNothingChanges)
     EXPECT_EQ(out, TOVA_FLASHLITE_STATE_PAUSED) << "no player: the state as it is";
     {
         StandInPlayers players{&record};
+        EXPECT_EQ(TFlashLitePlugin_GetQuality(&record), 1);
         EXPECT_FALSE(TFlashLitePlugin_Play(&record, nullptr)) << "no out-state: nothing happens";
         EXPECT_EQ(record.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
         record.fPlayerState = TOVA_FLASHLITE_STATE_DESTROYED;
@@ -76,6 +77,8 @@ TEST_F(FlashControlTest, WithoutAnInstanceOrAPlayerNothingChanges)
         EXPECT_EQ(out, TOVA_FLASHLITE_STATE_DESTROYED);
     }
     record.fPlayer = nullptr;
+    EXPECT_EQ(TFlashLitePlugin_GetQuality(&record), -1) << "no player, no quality";
+    EXPECT_EQ(TFlashLitePlugin_GetQuality(nullptr), -1);
     record.fCanAllocate = 0;
     out = -99;
     EXPECT_TRUE(TFlashLitePlugin_Restore(&record, &out));

@@ -8,6 +8,7 @@
 #include "outside/flashlite3/flashlite3.h"
 #include "outside/flashlite3/tests/swf_writer.h"
 #include "package/tova/package/libfl3/flash_glue.h"
+#include "package/tova/package/libfl3/flash_host.h"
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
@@ -150,8 +151,10 @@ TEST_F(FlashPageTest, AnEmbeddedMovieShowsItsBackgroundInItsBoxAndPlaysAtItsRate
         EXPECT_EQ(Frame(), 1) << "the first tick comes 8 ms after the paint";
         Tick(99);
         EXPECT_EQ(Frame(), 1);
+        record->fDirty = 0;
         Tick(1);
         EXPECT_EQ(Frame(), 2) << "then one frame each 100 ms";
+        EXPECT_TRUE(record->fDirty) << "a changed frame is to be painted";
         Draw();
         ASSERT_EQ(Blits().size(), 1u);
         EXPECT_EQ(Blits()[0].fFirstPixel, 0x0000FFu);
@@ -262,6 +265,19 @@ TEST_F(FlashPageTest, AWindowPlaysTenInlineMoviesAndTheEleventhShowsThePlacehold
     ASSERT_TRUE(LoadFilePage(Unique("movie.swf").c_str(), Bytes(file.begin(), file.end()), Unique("page.html").c_str(),
                              "<html><body>none</body></html>"));
     EXPECT_EQ(fClass.fCounts[0].fCount, 0) << "the places come back with the page";
+}
+
+TEST_F(FlashPageTest, TheStartUpRegistersTheAnimationClassOnce)
+{
+    ASSERT_TRUE(FlashHost_RegisterAnimationClass(&fBrowser));
+    EXPECT_FALSE(FlashHost_RegisterAnimationClass(&fBrowser));
+    EXPECT_EQ(FlashHost_AnimationClass()->fHostPixelFormat, TOVA_WWWPIXMAP_ARGB32);
+    FlashHost_UnregisterAnimationClass(&fBrowser);
+    EXPECT_EQ(TBrowser_PluginRegistry(&fBrowser)->fCount, 1) << "only the test's own class is left";
+    FlashHost_UnregisterAnimationClass(&fBrowser);
+    EXPECT_EQ(TBrowser_PluginRegistry(&fBrowser)->fCount, 1);
+    ASSERT_TRUE(FlashHost_RegisterAnimationClass(&fBrowser)) << "again after the stop";
+    FlashHost_UnregisterAnimationClass(&fBrowser);
 }
 
 TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
