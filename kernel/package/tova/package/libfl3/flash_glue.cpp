@@ -260,6 +260,7 @@ void TFlashLitePlugin_ReleasePlayer(TFlashLitePlugin* self)
     TFlashLitePlugin_ClearTimer(self);
     TFlashLitePlugin_ClearEvents(self);
     TFlashLitePlugin_DropStreams(self);
+    TFlashLitePlugin_FreePending(self);
 }
 
 tova_bool TFlashLitePlugin_LoadMovie(TFlashLitePlugin* self)

@@ -56,6 +56,9 @@ struct TFlashLiteClass {
     void (*fBeforeFirstFrameProc)(TFlashLitePlugin* instance);
     tova_bool (*fSourceCheckProc)(TFlashLitePlugin* instance, const char* movieURL, const char* baseURL);
     void (*fTimerProc)(TFlashLitePlugin* instance);
+    // Asks the host whether the movie may go online; the answer comes as
+    // TFlashLitePlugin_SetNetworkMode.
+    void (*fNetworkAskProc)(uintptr_t user, TFlashLitePlugin* instance);
     // The clock of the instance timers, in ms; the kernel's tick when nil.
     uint32_t (*fClock)();
     // The registration with the plug-in host, and the class's live records.
@@ -111,3 +114,4 @@ void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode);
 tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, const char* data, int32_t length);
 tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, int32_t reason);
 void TFlashLitePlugin_DropStreams(TFlashLitePlugin* self);
+void TFlashLitePlugin_FreePending(TFlashLitePlugin* self);

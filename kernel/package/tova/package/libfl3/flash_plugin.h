@@ -107,6 +107,15 @@ struct TFlashLiteStream {
     int32_t fDelivered;
 };
 
+// A request held while the host is asked whether the movie may go online:
+// the URL (and target) copied, a stream's id.
+struct TFlashLitePending {
+    uint16_t fId;
+    tova_bool fStream;
+    char* fURL;
+    char* fTarget;
+};
+
 // A queued input event for the player.
 struct TFlashLiteEvent {
     uint32_t fA;
@@ -116,6 +125,7 @@ struct TFlashLiteEvent {
 
 inline constexpr int32_t kFlashLite_Streams = 8;
 inline constexpr int32_t kFlashLite_Events = 16;
+inline constexpr int32_t kFlashLite_Pending = 8;
 inline constexpr int32_t kFlashInput_Capacity = 256;
 // Soft-key events of the handset's two soft keys.
 enum : int32_t { kFlashSoftKey_Left = 97, kFlashSoftKey_Right = 99 };
@@ -169,6 +179,8 @@ struct TFlashLitePlugin {
     tova_bool fMovieArrived = 0, fMovieFinished = 0;
     int32_t fNetworkMode = 1;
     TFlashLiteStream fStreams[kFlashLite_Streams]{};
+    TFlashLitePending fPending[kFlashLite_Pending]{};
+    int32_t fPendingCount = 0;
     int32_t fRequestStatus = 0;
     TFlashLiteEvent fEvents[kFlashLite_Events]{};
     int32_t fEventCount = 0;

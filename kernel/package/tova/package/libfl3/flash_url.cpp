@@ -7,6 +7,7 @@
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_target.h"
@@ -101,6 +102,81 @@ void Fill(TFlashLitePlugin* self, TFlashLiteStream* s, const char* data, int32_t
 
 }  // namespace
 
+namespace {
+
+char* Copy(const char* text, size_t length)
+{
+    char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
+    if (!copy) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = 0;
+    return copy;
+}
+
+// A request sent now: to the instance itself without a target, else loaded
+// into the target's pane.
+int16_t SendGetURL(TFlashLitePlugin* self, const char* url, const char* target)
+{
+    TBrowserPane* pane = self->fDepot->fPane;
+    if (!target || !*target) return TNSPlugin_RequestURL(self->fDepot, self->fInstance, url, nullptr) == TOVA_E_OK ? 1 : 0;
+    TBrowserPane* into = TBrowserWindow_FindTargetPane(pane->fWindow, pane, target);
+    return into && TBrowserPane_RequestLocation(into, url, int32_t(std::strlen(url))) ? 1 : 0;
+}
+
+int16_t OpenStreamNow(TFlashLitePlugin* self, const char* url, uint16_t id)
+{
+    TFlashLiteStream* s = FreeStream(self);
+    if (!s) return 0;
+    tova_pix stream = tova_pix_nil;
+    if (TNSPlugin_RequestURL(self->fDepot, self->fInstance, url, &stream) != TOVA_E_OK || !stream) return 0;
+    *s = TFlashLiteStream{stream, id, kStreamRequested, self->fGeneration, nullptr, 0};
+    return 1;
+}
+
+// A stream the player will not get: its end, as a network failure.
+void FailStream(TFlashLitePlugin* self, uint16_t id, bool notice)
+{
+    if (!self->fPlayer) return;
+    self->fPlayer->fInterface->fEndStream(self->fPlayer, id, 0, 503);
+    if (notice) {
+        tovaDebugPrintfPeer("Call fFlashNotifyProc(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR)\n");
+        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR);
+    }
+    (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED);
+}
+
+// Holds the request until the host answers whether the movie may go online.
+bool Hold(TFlashLitePlugin* self, uint16_t id, tova_bool stream, const char* url, const char* target)
+{
+    if (self->fPendingCount >= kFlashLite_Pending) return false;
+    char* u = Copy(url, std::strlen(url));
+    char* t = target && *target ? Copy(target, std::strlen(target)) : nullptr;
+    if (!u || (target && *target && !t)) {
+        if (u) tova_std_memory_free(u);
+        if (t) tova_std_memory_free(t);
+        return false;
+    }
+    self->fPending[self->fPendingCount++] = TFlashLitePending{id, stream, u, t};
+    return true;
+}
+
+void AskNetwork(TFlashLitePlugin* self)
+{
+    if (self->fClass && self->fClass->fNetworkAskProc) self->fClass->fNetworkAskProc(self->fClass->fUserValue, self);
+}
+
+bool IsFileURL(const TFlashLitePlugin* self, const char* url)
+{
+    const size_t length = std::strlen(url);
+    if (StartsWith(url, length, "file:")) return true;
+    if (!HasNetworkScheme(url, length) || StartsWith(url, length, "http")) return false;
+    // A relative URL is of the page's scheme.
+    TURLStringText page(TURLString{TBrowserPane_DocURL(self->fDepot->fPane)});
+    return page.Text() && StartsWith(page.Text(), size_t(page.Length()), "file:");
+}
+
+}  // namespace
+
 int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest* request)
 {
     if (!self || !request || !request->fURL || !self->fDepot || !self->fDepot->fPane) return 0;
@@ -109,25 +185,23 @@ int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest*
     if (allowed == kRefused) (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_URL_REFUSED);
     if (allowed != kAllowed) return 0;
     const size_t length = request->fURLLength;
-    if (HasNetworkScheme(request->fURL, length) && self->fNetworkMode != 1) return 0;
-    const char* target = request->fTarget && *request->fTarget ? request->fTarget : nullptr;
     // A script URL would run in the page with the movie's say: the player
     // asks for those only through the page's own script bridge.
     if (StartsWith(request->fURL, length, "javascript:")) return 0;
-    TBrowserPane* pane = self->fDepot->fPane;
-    char* url = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
+    char* url = Copy(request->fURL, length);
     if (!url) return 0;
-    std::memcpy(url, request->fURL, length);
-    url[length] = 0;
-    int16_t sent = 0;
-    if (!target) {
-        sent = TNSPlugin_RequestURL(self->fDepot, self->fInstance, url, nullptr) == TOVA_E_OK ? 1 : 0;
-    } else {
-        TBrowserPane* into = TBrowserWindow_FindTargetPane(pane->fWindow, pane, target);
-        sent = into && TBrowserPane_RequestLocation(into, url, int32_t(length)) ? 1 : 0;
+    int16_t taken = 0;
+    if (!HasNetworkScheme(url, length) || self->fNetworkMode == 1) {
+        taken = SendGetURL(self, url, request->fTarget);
+    } else if (self->fNetworkMode == 2 || self->fNetworkMode == 3) {
+        if (Hold(self, 0, 0, url, request->fTarget)) {
+            AskNetwork(self);
+            self->fNetworkMode = 4;
+            taken = 1;
+        }
     }
     tova_std_memory_free(url);
-    return sent;
+    return taken;
 }
 
 int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamURL* url, uint16_t id)
@@ -155,28 +229,57 @@ int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamU
                            url->fPath ? url->fPath : ""};
     size_t total = 0;
     for (const char* p : parts) total += std::strlen(p);
-    if ((self->fNetworkMode != 1) && !StartsWith(parts[0], std::strlen(parts[0]), "file:")) return 0;
-    TFlashLiteStream* s = FreeStream(self);
     char* text = static_cast<char*>(tova_std_memory_alloc(int32_t(total + 1)));
-    if (!s || !text) {
-        if (text) tova_std_memory_free(text);
-        return 0;
-    }
+    if (!text) return 0;
     text[0] = 0;
     for (const char* p : parts) std::strcat(text, p);
-    tova_pix stream = tova_pix_nil;
-    const int32_t made = TNSPlugin_RequestURL(self->fDepot, self->fInstance, text, &stream);
+    int16_t taken = 0;
+    if (self->fNetworkMode == 1 || IsFileURL(self, text)) {
+        taken = OpenStreamNow(self, text, id);
+    } else if (Hold(self, id, 1, text, nullptr)) {
+        if (self->fNetworkMode == 2) {
+            AskNetwork(self);
+            self->fNetworkMode = 3;
+        }
+        taken = 1;
+    }
     tova_std_memory_free(text);
-    if (made != TOVA_E_OK || !stream) return 0;
-    *s = TFlashLiteStream{stream, id, kStreamRequested, self->fGeneration, nullptr, 0};
-    return 1;
+    return taken;
 }
 
 int32_t TFlashLitePlugin_GetNetworkMode(const TFlashLitePlugin* self) { return self ? self->fNetworkMode : 0; }
 
 void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode)
 {
-    if (self && mode >= 0 && mode <= 2) self->fNetworkMode = mode;
+    if (!self || mode < 0 || mode > 2) return;
+    if (mode != 2) {
+        // The host's answer: every held request goes now, or none does.
+        const int32_t count = self->fPendingCount;
+        self->fPendingCount = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            TFlashLitePending& p = self->fPending[i];
+            if (mode == 1 && self->fDepot && self->fDepot->fPane) {
+                if (!p.fStream)
+                    (void)SendGetURL(self, p.fURL, p.fTarget);
+                else if (!OpenStreamNow(self, p.fURL, p.fId))
+                    FailStream(self, p.fId, true);
+            } else if (p.fStream) {
+                FailStream(self, p.fId, false);
+            }
+            tova_std_memory_free(p.fURL);
+            if (p.fTarget) tova_std_memory_free(p.fTarget);
+        }
+    }
+    self->fNetworkMode = mode;
+}
+
+void TFlashLitePlugin_FreePending(TFlashLitePlugin* self)
+{
+    for (int32_t i = 0; i < self->fPendingCount; ++i) {
+        tova_std_memory_free(self->fPending[i].fURL);
+        if (self->fPending[i].fTarget) tova_std_memory_free(self->fPending[i].fTarget);
+    }
+    self->fPendingCount = 0;
 }
 
 tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, const char* data, int32_t length)

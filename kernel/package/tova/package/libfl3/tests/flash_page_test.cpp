@@ -2,6 +2,7 @@
 // the movie's rate, its input, its requests, and the placeholder of an embed
 // no plug-in shows.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,75 @@ TEST_F(FlashPageTest, AMoviesVariablesArriveThroughTheBrowsersNetwork)
     EXPECT_STREQ(FLStandIn_State(record->fPlayer).fVariables, "a=1&b=2");
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fStreamsEnded, 1);
     EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), 2) << "completed";
+}
+
+std::vector<int32_t>& Notified()
+{
+    static std::vector<int32_t> codes;
+    return codes;
+}
+
+TEST_F(FlashPageTest, WhileTheHostIsAskedNetworkRequestsWaitAndItsAnswerSendsOrDropsThem)
+{
+    WriteTempFile(Unique("vars.txt"), "a=1");
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    static int32_t asked = 0;
+    asked = 0;
+    fClass.fNetworkAskProc = [](uintptr_t, TFlashLitePlugin*) { ++asked; };
+    fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+        Notified().push_back(code);
+        return 0;
+    };
+    record->fNetworkMode = 2;
+    const FLOrigin timeline{0, 0};
+    const std::string file = Unique("vars.txt");
+    FLStreamURL local{};
+    local.fPath = file.c_str();
+    local.fOrigin = &timeline;
+    FLStreamURL online{};
+    online.fSchemeHost = "http://example.invalid";
+    online.fPort = 8080;
+    online.fPath = "/v.txt";
+    online.fOrigin = &timeline;
+    EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &local, 1), 1);
+    EXPECT_EQ(record->fStreams[0].fStatus, 1) << "a file of the page's own opens at once";
+    EXPECT_EQ(record->fPendingCount, 0);
+    EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 2), 1);
+    EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 3), 1);
+    EXPECT_EQ(record->fPendingCount, 2);
+    EXPECT_EQ(asked, 1) << "asked once";
+    EXPECT_EQ(TFlashLitePlugin_GetNetworkMode(record), 3);
+    EXPECT_STREQ(record->fPending[0].fURL, "http://example.invalid:8080/v.txt");
+    FLGetURLRequest go{};
+    go.fURL = "http://example.invalid/next.html";
+    go.fURLLength = uint16_t(std::strlen(go.fURL));
+    go.fOrigin = &timeline;
+    go.fTarget = "_self";
+    EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 0) << "an inline movie's timeline may not navigate";
+    const FLOrigin key{0, 16};
+    go.fOrigin = &key;
+    EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 1);
+    EXPECT_EQ(TFlashLitePlugin_GetNetworkMode(record), 4);
+    EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 0) << "asked because of a page: refused";
+    Notified().clear();
+    TFlashLitePlugin_SetNetworkMode(record, 0);
+    EXPECT_EQ(record->fPendingCount, 0);
+    EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED), 2)
+        << "the two streams end as failed";
+    EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR), 0)
+        << "quietly";
+    EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 4), 0) << "refused from now on";
+    TFlashLitePlugin_SetNetworkMode(record, 2);
+    ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 5), 1);
+    TFlashLitePlugin_SetNetworkMode(record, 1);
+    EXPECT_EQ(record->fPendingCount, 0);
+    EXPECT_TRUE(std::any_of(std::begin(record->fStreams), std::end(record->fStreams),
+                            [](const TFlashLiteStream& st) { return st.fId == 5 && st.fStatus == 1; }))
+        << "allowed: sent";
+    fClass.fNotifyProc = nullptr;
+    fClass.fNetworkAskProc = nullptr;
 }
 
 TEST_F(FlashPageTest, AWindowPlaysTenInlineMoviesAndTheEleventhShowsThePlaceholder)
