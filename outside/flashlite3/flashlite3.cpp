@@ -36,6 +36,10 @@ struct Player : FLPlayer {
     int32_t fWidth = 0, fHeight = 0, fRowBytes = 0;
     int32_t fKeys = 0, fLastKey = 0, fPointers = 0, fStreamsEnded = 0;
     std::string fVariables;
+    std::string fMovieURL;
+    std::string fValue;  // the last variable value handed out
+    int32_t fAccess = 2;
+    int32_t fZoom = 0x10000, fPanX = 0, fPanY = 0;
     std::map<uint16_t, Stream> fStreams;
     uint16_t fNextStreamId = 1;
 };
@@ -100,9 +104,10 @@ void EnterFrame(Player* self, int32_t frame)
 void Destroy(FLPlayer* p) { delete Self(p); }
 int16_t SetDisplayRect(FLPlayer*, int16_t, int16_t, int16_t, int16_t) { return 1; }
 
-int32_t Load(FLPlayer* p, const char*, const uint8_t* bytes, int32_t length, int32_t, int32_t, int32_t)
+int32_t Load(FLPlayer* p, const char* url, const uint8_t* bytes, int32_t length, int32_t, int32_t, int32_t)
 {
     Player* self = Self(p);
+    self->fMovieURL = url ? url : "";
     Movie movie;
     if (length <= 0 || !ReadMovie(bytes, size_t(length), &movie)) return 0;
     self->fMovie = std::move(movie);
@@ -227,7 +232,7 @@ void Pointer(FLPlayer* p, int32_t, int32_t, int32_t) { ++Self(p)->fPointers; }
 // The stand-in draws no buttons: nothing is ever hit.
 int32_t HitTest(FLPlayer*, int32_t, int32_t) { return 0; }
 void SetBaseURL(FLPlayer*, const char*) {}
-void SetScriptAccess(FLPlayer*, int32_t) {}
+void SetScriptAccess(FLPlayer* p, int32_t access) { Self(p)->fAccess = access; }
 int32_t Background(FLPlayer* p, uint8_t rgb[3])
 {
     const uint32_t c = CurrentBackground(Self(p));
@@ -240,6 +245,61 @@ void SetScale(FLPlayer*, int32_t, int32_t) {}
 void SetAlign(FLPlayer*, int32_t) {}
 void SetVariables(FLPlayer* p, const char* text, int32_t) { Self(p)->fVariables = text ? text : ""; }
 void SetRate(FLPlayer*, int32_t) {}
+
+// The host of a URL: what lies between "//" and the next "/", ":" or "?".
+std::string HostOf(const std::string& url)
+{
+    const size_t start = url.find("//");
+    if (start == std::string::npos) return "";
+    const size_t end = url.find_first_of("/:?#", start + 2);
+    return url.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
+}
+
+int32_t MayScript(FLPlayer* p, const char* pageURL)
+{
+    const Player* self = Self(p);
+    if (self->fAccess == 0) return 1;
+    if (self->fAccess == 1) return 0;
+    // Same domain: a movie without a host of its own is the page's.
+    const std::string movie = HostOf(self->fMovieURL);
+    return movie.empty() || movie == HostOf(pageURL ? pageURL : "") ? 1 : 0;
+}
+
+int32_t ScriptAccess(FLPlayer* p) { return Self(p)->fAccess; }
+void ResetZoom(FLPlayer* p) { Self(p)->fZoom = 0x10000; }
+void Zoom(FLPlayer* p, int32_t factor, int32_t, int32_t) { Self(p)->fZoom = factor; }
+void Pan(FLPlayer* p, int32_t dx, int32_t dy)
+{
+    Self(p)->fPanX += dx >> 16;
+    Self(p)->fPanY += dy >> 16;
+}
+
+// The variables are the text's name=value pairs joined by "&"; the last
+// pair of a name counts.
+const char* GetVariable(FLPlayer* p, const char* name)
+{
+    Player* self = Self(p);
+    const std::string wanted = std::string(name ? name : "") + "=";
+    const std::string& all = self->fVariables;
+    bool found = false;
+    for (size_t at = 0; at <= all.size();) {
+        size_t end = all.find('&', at);
+        if (end == std::string::npos) end = all.size();
+        if (all.compare(at, wanted.size(), wanted) == 0) {
+            self->fValue = all.substr(at + wanted.size(), end - at - wanted.size());
+            found = true;
+        }
+        at = end + 1;
+    }
+    return found ? self->fValue.c_str() : nullptr;
+}
+
+void SetVariable(FLPlayer* p, const char* name, const char* value)
+{
+    Player* self = Self(p);
+    if (!self->fVariables.empty()) self->fVariables += "&";
+    self->fVariables += std::string(name ? name : "") + "=" + (value ? value : "");
+}
 
 constexpr FLPlayerInterface kInterface{
     .fDestroy = Destroy,
@@ -276,6 +336,13 @@ constexpr FLPlayerInterface kInterface{
     .fSetAlign = SetAlign,
     .fSetVariables = SetVariables,
     .fSetRate = SetRate,
+    .fMayScript = MayScript,
+    .fScriptAccess = ScriptAccess,
+    .fResetZoom = ResetZoom,
+    .fZoom = Zoom,
+    .fPan = Pan,
+    .fGetVariable = GetVariable,
+    .fSetVariable = SetVariable,
 };
 
 }  // namespace
@@ -330,7 +397,7 @@ int32_t FI_GetSwfInfo(const uint8_t* bytes, int32_t length, void*, FLSwfInfo* ou
 FLStandInState FLStandIn_State(const FLPlayer* player)
 {
     const auto* self = static_cast<const Player*>(player);
-    if (!self) return FLStandInState{-1, 0, 0, 0, 0, ""};
-    return FLStandInState{self->fFrame, self->fKeys, self->fLastKey, self->fPointers, self->fStreamsEnded,
-                          self->fVariables.c_str()};
+    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0};
+    return FLStandInState{self->fFrame,        self->fKeys, self->fLastKey, self->fPointers, self->fStreamsEnded,
+                          self->fVariables.c_str(), self->fZoom, self->fPanX,    self->fPanY};
 }

@@ -105,6 +105,15 @@ struct FLPlayerInterface {
     void (*fSetAlign)(FLPlayer* p, int32_t align);                                   // 15.16
     void (*fSetVariables)(FLPlayer* p, const char* text, int32_t one);               // 17.0
     void (*fSetRate)(FLPlayer* p, int32_t rate);                                     // 18.0
+    // Group 19: what the page's scripts ask (the context is the page's URL).
+    int32_t (*fMayScript)(FLPlayer* p, const char* pageURL);         // 19.0: nonzero when the page may
+    int32_t (*fScriptAccess)(FLPlayer* p);                            // 19.1: 0 always, 1 never, 2 same domain
+    void (*fResetZoom)(FLPlayer* p);                                  // 19.2
+    void (*fZoom)(FLPlayer* p, int32_t factor, int32_t x, int32_t y); // 19.3: 16.16 fixed point
+    void (*fPan)(FLPlayer* p, int32_t dx, int32_t dy);                // 19.4: 16.16 fixed point
+    // 19.5: the variable's value (valid until the next call), nil when unset.
+    const char* (*fGetVariable)(FLPlayer* p, const char* name);
+    void (*fSetVariable)(FLPlayer* p, const char* name, const char* value);  // 19.6
 };
 
 struct FLPlayer {
@@ -157,5 +166,7 @@ struct FLStandInState {
     int32_t fPointers;    // pointer operations it took
     int32_t fStreamsEnded;
     const char* fVariables;  // the variables text it holds, "" when none
+    int32_t fZoom;           // 16.16 fixed point, 1.0 unzoomed
+    int32_t fPanX, fPanY;    // pixels
 };
 FLStandInState FLStandIn_State(const FLPlayer* player);

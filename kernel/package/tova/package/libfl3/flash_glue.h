@@ -59,6 +59,8 @@ struct TFlashLiteClass {
     // Asks the host whether the movie may go online; the answer comes as
     // TFlashLitePlugin_SetNetworkMode.
     void (*fNetworkAskProc)(uintptr_t user, TFlashLitePlugin* instance);
+    // The class's check of a script call; a refusal ends the call without a result.
+    tova_bool (*fScriptCheckProc)(TFlashLitePlugin* instance);
     // The clock of the instance timers, in ms; the kernel's tick when nil.
     uint32_t (*fClock)();
     // The registration with the plug-in host, and the class's live records.

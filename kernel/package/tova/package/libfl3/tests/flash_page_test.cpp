@@ -10,6 +10,7 @@
 #include "outside/flashlite3/tests/swf_writer.h"
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "package/tova/package/libfl3/flash_host.h"
+#include "package/tova/package/libfl3/flash_script.h"
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
@@ -180,6 +181,77 @@ TEST_F(FlashPageTest, AMoviesMetadataIsReadWhenItLoads)
     ASSERT_NE(second, nullptr);
     EXPECT_STREQ(second, "b");
     tova_std_memory_free(second);
+}
+
+// A call of the script object's method, as the bridge makes it.
+struct Called {
+    int32_t fResult;
+    TFlashLiteScriptResult fOut;
+    bool Threw() const { return fOut.fKind == TOVA_FLSCRIPT_SCRIPT && std::string(fOut.fScript) == "throw \"ERROR\";"; }
+};
+Called Call(TFlashLitePlugin* record, const char* method, std::vector<const char*> arguments = {})
+{
+    Called c{};
+    c.fResult = TFlashLitePlugin_FindScriptMethod(method)(record, 0, 0, int32_t(arguments.size()), arguments.data(),
+                                                          &c.fOut);
+    return c;
+}
+std::string Property(TFlashLitePlugin* record, const char* name)
+{
+    TFlashLiteScriptResult out{};
+    (void)TFlashLitePlugin_FindScriptProperty(name)->fGetter(record, &out);
+    const std::string text = out.fKind == TOVA_FLSCRIPT_STRING ? out.fString : "(none)";
+    if (out.fString) tova_std_memory_free(out.fString);
+    return text;
+}
+
+TEST_F(FlashPageTest, ScriptsDriveTheMovieWhereItsScriptAccessLetsThem)
+{
+    LoadMovie(RedGreenBlue(), false, "allowscriptaccess=never");
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->fHasWindow);
+    EXPECT_EQ(TFlashLitePlugin_ScriptObjectDescription()->fMethodCount, 18);
+    EXPECT_EQ(Property(record, "AllowScriptAccess"), "Never") << "the page's never stays never";
+    for (const char* refused : {"Play", "StopPlay", "Rewind"}) EXPECT_TRUE(Call(record, refused).Threw()) << refused;
+    EXPECT_TRUE(Call(record, "Zoom", {"50"}).Threw());
+    EXPECT_TRUE(Call(record, "LoadMovie", {"0", "a.swf"}).Threw());
+    Called playing = Call(record, "IsPlaying");
+    EXPECT_EQ(playing.fOut.fKind, TOVA_FLSCRIPT_BOOLEAN);
+    EXPECT_TRUE(playing.fOut.fBoolean);
+    EXPECT_EQ(Call(record, "TotalFrames").fOut.fNumber, 3);
+    EXPECT_EQ(Call(record, "PercentLoaded", {"x"}).fOut.fNumber, 100);
+    EXPECT_EQ(Call(record, "FlashVersion").fOut.fNumber, 9 * 65536 + 1);
+
+    ASSERT_EQ(TFlashLitePlugin_FindScriptProperty("AllowScriptAccess")->fSetter(record, "always"), TOVA_E_OK);
+    EXPECT_EQ(Property(record, "AllowScriptAccess"), "Always");
+    EXPECT_TRUE(Call(record, "Play", {"1"}).Threw()) << "a wrong count of arguments";
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    const struct {
+        const char* fPercent;
+        double fFactor;
+    } zooms[] = {{"50", 2}, {"50", 4}, {"0", 1}, {"200", 1}, {"1", 32}, {"0", 1}};
+    for (const auto& z : zooms) {
+        EXPECT_FALSE(Call(record, "Zoom", {z.fPercent}).Threw());
+        EXPECT_EQ(record->fZoom, z.fFactor) << z.fPercent;
+    }
+    record->fWindow.fWidth = 200;
+    record->fWindow.fHeight = 100;
+    EXPECT_FALSE(Call(record, "Pan", {"10", "20", "1"}).Threw());
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fPanX, -20);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fPanY, -20);
+    EXPECT_FALSE(Call(record, "SetVariable", {"greeting", "hi"}).Threw());
+    Called got = Call(record, "GetVariable", {"greeting"});
+    ASSERT_EQ(got.fOut.fKind, TOVA_FLSCRIPT_STRING);
+    EXPECT_STREQ(got.fOut.fString, "hi");
+    tova_std_memory_free(got.fOut.fString);
+    EXPECT_TRUE(Call(record, "GetVariable", {"nothing"}).Threw());
+    EXPECT_EQ(Property(record, "BackgroundColor"), "#FF0000");
+    ASSERT_EQ(TFlashLitePlugin_FindScriptProperty("BackgroundColor")->fSetter(record, "#00ff80"), TOVA_E_OK);
+    EXPECT_EQ(Property(record, "BackgroundColor"), "#00FF80");
+    record->fOperatorValue = 1;
+    EXPECT_EQ(Call(record, "IsPlaying").fResult, TOVA_E_WOULDBLOCK) << "held: no answer yet";
+    record->fOperatorValue = 0;
 }
 
 TEST_F(FlashPageTest, KeysAndThePointerReachThePlayerWhilePlaying)
