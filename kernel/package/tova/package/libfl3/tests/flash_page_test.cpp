@@ -227,6 +227,12 @@ TEST_F(FlashPageTest, ScriptsDriveTheMovieWhereItsScriptAccessLetsThem)
     EXPECT_EQ(Property(record, "AllowScriptAccess"), "Always");
     EXPECT_TRUE(Call(record, "Play", {"1"}).Threw()) << "a wrong count of arguments";
     EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_FALSE(Call(record, "StopPlay").Threw());
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+    EXPECT_FALSE(Call(record, "Play").Threw());
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "played again";
+    EXPECT_FALSE(Call(record, "LoadMovie", {"0", "a.swf"}).Threw());
+    EXPECT_TRUE(Call(record, "LoadMovie", {"a.swf"}).Threw());
     const struct {
         const char* fPercent;
         double fFactor;
@@ -379,12 +385,20 @@ TEST_F(FlashPageTest, WhileTheHostIsAskedNetworkRequestsWaitAndItsAnswerSendsOrD
         << "quietly";
     EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 4), 0) << "refused from now on";
     TFlashLitePlugin_SetNetworkMode(record, 2);
+    for (uint16_t id = 10; id < 10 + kFlashLite_Pending; ++id) ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, id), 1);
+    EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 99), 0) << "no room to hold more";
+    TFlashLitePlugin_SetNetworkMode(record, 0);
+    TFlashLitePlugin_SetNetworkMode(record, 2);
     ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 5), 1);
     TFlashLitePlugin_SetNetworkMode(record, 1);
     EXPECT_EQ(record->fPendingCount, 0);
     EXPECT_TRUE(std::any_of(std::begin(record->fStreams), std::end(record->fStreams),
                             [](const TFlashLiteStream& st) { return st.fId == 5 && st.fStatus == 1; }))
         << "allowed: sent";
+    go.fTarget = "";
+    EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 1) << "to the movie itself";
+    go.fTarget = "_self";
+    EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 1) << "into the page's pane";
     fClass.fNotifyProc = nullptr;
     fClass.fNetworkAskProc = nullptr;
 }
