@@ -136,6 +136,16 @@ void TFlashLiteClass_Initialize(TFlashLiteClass* cls)
     cls->fHostClass.fDestroyProc = HostDestroy;
 }
 
+void TFlashLiteClass_DestroyInstances(TFlashLiteClass* cls)
+{
+    while (TFlashLitePlugin* r = cls->fInstances) {
+        TPageDepot* depot = r->fDepot;
+        const tova_pix instance = r->fInstance;
+        HostDestroy(&cls->fHostClass, depot, instance);
+        if (cls->fInstances == r) cls->fInstances = r->fNext;  // a record its instance no longer names
+    }
+}
+
 void TFlashLiteClass_Finalize(TFlashLiteClass* cls)
 {
     if (cls->fUserAgent) tova_std_memory_free(cls->fUserAgent);

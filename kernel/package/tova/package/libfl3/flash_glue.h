@@ -70,6 +70,9 @@ struct TFlashLiteClass {
 
 void TFlashLiteClass_Initialize(TFlashLiteClass* cls);
 void TFlashLiteClass_Finalize(TFlashLiteClass* cls);
+// Ends every instance the class still has (the class is about to go while
+// their pages are shown): their players and records go with them.
+void TFlashLiteClass_DestroyInstances(TFlashLiteClass* cls);
 // Registers the animation class with the browser's plug-in host; 0 when the
 // host refuses it.
 tova_bool TNSPlugin_RegisterFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls);

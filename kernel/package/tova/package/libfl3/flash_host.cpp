@@ -41,6 +41,8 @@ tova_bool FlashHost_RegisterAnimationClass(TBrowser* browser)
 void FlashHost_UnregisterAnimationClass(TBrowser* browser)
 {
     if (!gAnimationClassRegistered) return;
+    // The host's table must not keep instances the class can no longer end.
+    TFlashLiteClass_DestroyInstances(&gAnimationClass);
     TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(browser), &gAnimationClass.fHostClass);
     TFlashLiteClass_Finalize(&gAnimationClass);
     gAnimationClassRegistered = false;

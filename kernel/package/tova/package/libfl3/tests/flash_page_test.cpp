@@ -433,7 +433,17 @@ TEST_F(FlashPageTest, TheStartUpRegistersTheAnimationClassOnce)
     FlashHost_UnregisterAnimationClass(&fBrowser);
     EXPECT_EQ(TBrowser_PluginRegistry(&fBrowser)->fCount, 1);
     ASSERT_TRUE(FlashHost_RegisterAnimationClass(&fBrowser)) << "again after the stop";
+    FlashHost_AnimationClass()->fClock = [] { return Now(); };
+    // The start-up's class shows the movie once the test's own is gone.
+    TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &fClass.fHostClass);
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(FlashHost_AnimationClass()->fInstances, record);
+    ASSERT_EQ(FlashHost_Instances()->fCount, 1);
     FlashHost_UnregisterAnimationClass(&fBrowser);
+    EXPECT_EQ(FlashHost_Instances()->fCount, 0) << "the stop ends the instances the host layer holds";
+    EXPECT_EQ(Record(), nullptr);
 }
 
 TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
