@@ -435,15 +435,17 @@ tova_bool HostNew(TNSPluginClass* hostClass, TPageDepot* depot, tova_pix instanc
         }
         TFlashLitePlugin_ApplyParams(self);
     }
-    if (self->fParams.fMovie) (void)TNSPlugin_RequestURL(depot, instance, self->fParams.fMovie, nullptr);
+    if (self->fParams.fMovie) (void)TNSPlugin_RequestURL(depot, instance, self->fParams.fMovie, &self->fMovieStream);
     return tova_true;
 }
 
+// The movie arrives in the embed's own stream, or in the one its movie
+// parameter asked for; every other stream of the instance is the player's
+// (listed or, once dropped, no longer anyone's).
 bool IsMovieStream(TFlashLitePlugin* self, tova_pix stream)
 {
-    for (const TFlashLiteStream& s : self->fStreams)
-        if (s.fStatus && s.fStream == stream) return false;
-    return true;
+    if (self->fMovieStream && stream == self->fMovieStream) return true;
+    return (TNSPlugin_StreamWord(self->fDepot, stream, TOVA_NPSTREAM_WORD_FLAGS) & TOVA_NPSTREAM_SOURCE) != 0;
 }
 
 int32_t HostWrite(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, const char* data,

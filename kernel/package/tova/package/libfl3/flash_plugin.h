@@ -174,6 +174,7 @@ struct TFlashLitePlugin {
     tova_bool fInline = 1;
     int32_t fFrameInterval = 8, fRequestedInterval = 0;
     tova_bool fPausedWhenHidden = 0;
+    tova_pix fMovieStream = tova_pix_nil;  // the stream the movie parameter asked for
     char* fMovieBytes = nullptr;  // the movie as it arrived
     int32_t fMovieLength = 0, fMovieCapacity = 0;
     tova_bool fMovieArrived = 0, fMovieFinished = 0;

@@ -5,7 +5,9 @@
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -175,6 +177,22 @@ bool IsFileURL(const TFlashLitePlugin* self, const char* url)
     return page.Text() && StartsWith(page.Text(), size_t(page.Length()), "file:");
 }
 
+// The player hears the stream's end: a success for 200, 206 and 304, else a
+// failure with the network-error notice; a timed-out request is told apart.
+void EndPlayerStream(TFlashLitePlugin* self, const TFlashLiteStream& ended, int32_t status)
+{
+    const bool success = status == 200 || status == 206 || status == 304;
+    self->fPlayer->fInterface->fEndStream(self->fPlayer, ended.fId, success ? 1 : 0, status);
+    if (!success) {
+        self->fRequestStatus = status == 408 ? 4 : 3;
+        tovaDebugPrintfPeer("Call fFlashNotifyProc(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR)\n");
+        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR);
+    } else {
+        self->fRequestStatus = 2;
+    }
+    (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED);
+}
+
 }  // namespace
 
 int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest* request)
@@ -291,6 +309,16 @@ tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, 
         *s = TFlashLiteStream{};
         return 0;
     }
+    // An answer other than a whole or partial body, or a copy still good,
+    // ends the stream with its status before any of it reaches the player.
+    const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
+    const int32_t status = content ? TContent_StatusCode(content) : -1;
+    if (s->fStatus == kStreamRequested && status > 0 && status != 200 && status != 206 && status != 304) {
+        const TFlashLiteStream ended = *s;
+        *s = TFlashLiteStream{};
+        EndPlayerStream(self, ended, status);
+        return 0;
+    }
     if (s->fStatus == kStreamRequested) {
         FLStreamBuffer* buffer = nullptr;
         if (self->fPlayer->fInterface->fOpenStream(self->fPlayer, s->fId, "", &buffer) <= 0) {
@@ -312,21 +340,15 @@ tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, in
     const TFlashLiteStream ended = *s;
     *s = TFlashLiteStream{};
     if (!self->fPlayer || ended.fGeneration != self->fGeneration) return 1;
-    const bool success = reason == TOVA_NPSTREAM_DONE;
-    if (ended.fStatus == kStreamRequested && success) {
+    if (ended.fStatus == kStreamRequested && reason == TOVA_NPSTREAM_DONE) {
         // Nothing arrived: the player still hears of an empty stream.
         FLStreamBuffer* buffer = nullptr;
         (void)self->fPlayer->fInterface->fOpenStream(self->fPlayer, ended.fId, "", &buffer);
     }
-    self->fPlayer->fInterface->fEndStream(self->fPlayer, ended.fId, success ? 1 : 0, success ? 200 : 503);
-    if (!success) {
-        self->fRequestStatus = 3;
-        tovaDebugPrintfPeer("Call fFlashNotifyProc(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR)\n");
-        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR);
-    } else {
-        self->fRequestStatus = 2;
-    }
-    (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED);
+    const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
+    const int32_t status = content ? TContent_StatusCode(content) : -1;
+    // Network errors and breaks end with 503; a body ends with its status.
+    EndPlayerStream(self, ended, reason != TOVA_NPSTREAM_DONE ? 503 : status > 0 ? status : 200);
     return 1;
 }
 
