@@ -71,6 +71,8 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     self->fBackgroundThread = 1;
     // The players register in the plug-in library's table as pages start them.
     glue->fFlashInstances = FlashHost_Instances();
+    if (!FlashHost_RegisterAnimationClass(glue->fBrowser))
+        tovaDebugPrintfPeer("operator start-up: the animation class could not be registered\n");
     // The core's embed record shows plug-in windows through the host's show
     // (nothing when the toolkit built no record).
     (void)Win32GUI_PatchEmbedShow(glue->fBrowser);
@@ -85,6 +87,7 @@ void OperatorGlue_Stop(CBrowserGlue* glue)
         CorePeer_BackgroundThreadStop();
     self->fBackgroundThread = 0;
     glue->fFlashInstances = nullptr;
+    FlashHost_UnregisterAnimationClass(glue->fBrowser);
     OperatorGlue_ResetState(self);
 }
 

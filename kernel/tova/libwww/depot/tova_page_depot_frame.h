@@ -95,7 +95,10 @@ void TPageDepot_TidyFrames(TPageDepot* depot);
 
 // The page's embedded objects: each record holds the object's layout item
 // and, once the plug-in host has made one, the plug-in instance showing it.
-enum : uint32_t { TOVA_PAGEEMBED_FLAG_INSTANCE = 0x1 };
+enum : uint32_t {
+    TOVA_PAGEEMBED_FLAG_INSTANCE = 0x1,
+    TOVA_PAGEEMBED_FLAG_SHOWN = 0x2,  // drawn on the page since it was laid out
+};
 struct TPageEmbed {
     tova_pix fLayoutItem;
     uint32_t fEmbedFlag;

@@ -18,12 +18,16 @@
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
 // An empty cell whose borders are hidden.
 constexpr uint32_t kCellHidesBorders = 0x20 | 0x80;
+// The built-in plug-in icon of an embed no plug-in can show.
+constexpr int32_t kNoPluginIcon = 2;
 }  // namespace
 
 namespace {
@@ -569,7 +573,26 @@ void TPageEditor_DrawInlineFrame(TPageEditor* editor, TEditorDrawCookie* cookie)
 
 void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie)
 {
-    // Plug-in instances have no windows of their own to place over the
-    // content box yet: the box around it is all that shows.
-    DrawHostedItem(editor, cookie, [](const TRect&) {});
+    TPageEditor* e = editor;
+    // The instance draws itself into its content box, handed the box and the
+    // drawing context as a paint; an embed no plug-in shows gets the placeholder.
+    DrawHostedItem(e, cookie, [&](const TRect& content) {
+        TPageDepot* depot = e->fPageDepot;
+        const tova_pix embed = TPageEditor_Read(e, cookie->fLineItemPix, &TEditorObject::fDepotObject);
+        if (!depot || !e->fPane || content.fWidth <= 0 || content.fHeight <= 0) return;
+        tova_pix instance = tova_pix_nil;
+        // An embed no plug-in takes is laid out without a depot record.
+        if (embed) {
+            TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
+            instance = (record.fEmbedFlag & TOVA_PAGEEMBED_FLAG_INSTANCE) ? record.fInstance : tova_pix_nil;
+            record.fEmbedFlag |= TOVA_PAGEEMBED_FLAG_SHOWN;
+            TPageDepot_WriteEmbed(depot, embed, record);
+        }
+        TAWSEvent paint;
+        (void)TAWSEvent_InitMouseEvent(&paint, TOVA_AWSEVENT_PAINT, content.fX, content.fY, 0, 0, cookie->fDrawHandle);
+        paint.fRect = content;
+        if (!instance || !TNSPlugin_HandleEvent(depot, instance, &paint))
+            TNSPlugin_DrawPlaceholder(e->fPane, cookie->fDrawHandle, &content, TBrowserPane_ClipRect(e->fPane),
+                                      0xFFFFFF, kNoPluginIcon);
+    });
 }

@@ -7,6 +7,7 @@
 // or a page of that type shows nothing, and every question answers so.
 #pragma once
 
+#include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
 
 struct TTree;
@@ -45,6 +46,9 @@ struct TNSPluginClass {
     // (its timers, its own streams), INT32_MAX when it waits for nothing.
     // Asked twice a step: pass 0 before the windows advance, 1 after them.
     int32_t (*fProgressProc)(TNSPluginClass* cls, int32_t pass);
+    // Optional: the instance goes with its page; what the class keeps for it
+    // (the instance's data) is its to free.
+    void (*fDestroyProc)(TNSPluginClass* cls, TPageDepot* depot, tova_pix instance);
 };
 
 enum : uint32_t {
@@ -223,7 +227,18 @@ struct TNSPluginInstance {
     TNSPluginClass* fClass;
     tova_pix fEmbed;
     uint32_t fFlags;  // TOVA_NSPLUGIN_DEAD
+    void* fData;      // the class's own record of the instance
 };
 enum : uint32_t { TOVA_NSPLUGIN_DEAD = 0x400 };
+// The placeholder of an embed whose plug-in shows nothing (or that no plug-in
+// serves): the box filled with the background colour, framed, with the
+// built-in plug-in icon (0 not allowed, 1 failed, 2 nothing to show) at its
+// top left; only what lies in the clip is drawn.
+struct TBrowserPane;
+void TNSPlugin_DrawPlaceholder(TBrowserPane* pane, void* dc, const TRect* box, const TRect* clip, uint32_t background,
+                               int32_t icon);
+// The class's own record of an instance, nil before it sets one.
+void* TNSPlugin_InstanceData(TPageDepot* depot, tova_pix instance);
+void TNSPlugin_SetInstanceData(TPageDepot* depot, tova_pix instance, void* data);
 // The instance takes the size (its window with it, once instances have windows).
 void TNSPlugin_ResizeInstance(TTree* store, tova_pix instance, int32_t width, int32_t height);

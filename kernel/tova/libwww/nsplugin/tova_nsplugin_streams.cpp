@@ -143,6 +143,15 @@ void EachStream(TPageDepot* depot, Visit visit)
 
 TBrowser* BrowserOf(TPageDepot* depot) { return depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr; }
 
+bool IsRegistered(TPageDepot* depot, const TNSPluginClass* cls)
+{
+    const TBrowser* browser = cls ? BrowserOf(depot) : nullptr;
+    for (int32_t i = 0; browser && i < browser->fPlugins.fCount; ++i)
+        if (browser->fPlugins.fClasses[i] == cls)
+            return true;
+    return false;
+}
+
 int32_t MIMETypeOfText(TPageDepot* depot, const char* text, int32_t length)
 {
     TBrowser* browser = BrowserOf(depot);
@@ -291,8 +300,13 @@ void TNSPlugin_ReleasePageEmbeds(TPageDepot* depot, int32_t mode)
         TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
         if (!(record.fEmbedFlag & TOVA_PAGEEMBED_FLAG_INSTANCE))
             continue;
-        if (record.fInstance)
+        if (record.fInstance) {
+            const TNSPluginInstance instance = TTree_ReadItem<TNSPluginInstance>(&depot->fTree, record.fInstance);
+            // A class unregistered since is gone with what it kept.
+            if (IsRegistered(depot, instance.fClass) && instance.fClass->fDestroyProc)
+                instance.fClass->fDestroyProc(instance.fClass, depot, record.fInstance);
             TTree_Remove(&depot->fTree, record.fInstance);
+        }
         record.fEmbedFlag &= ~uint32_t(TOVA_PAGEEMBED_FLAG_INSTANCE);
         record.fInstance = tova_pix_nil;
         TPageDepot_WriteEmbed(depot, embed, record);
@@ -390,6 +404,20 @@ tova_bool TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPlu
             TellEnd(depot, pix);
     });
     return tova_true;
+}
+
+void* TNSPlugin_InstanceData(TPageDepot* depot, tova_pix instance)
+{
+    return depot && instance ? TTree_ReadItem<TNSPluginInstance>(&depot->fTree, instance).fData : nullptr;
+}
+
+void TNSPlugin_SetInstanceData(TPageDepot* depot, tova_pix instance, void* data)
+{
+    if (!depot || !instance)
+        return;
+    TNSPluginInstance record = TTree_ReadItem<TNSPluginInstance>(&depot->fTree, instance);
+    record.fData = data;
+    TTree_WriteItem(&depot->fTree, instance, record);
 }
 
 int32_t TNSPlugin_RequestURL(TPageDepot* depot, tova_pix instance, const char* url, tova_pix* outStream)

@@ -126,8 +126,9 @@ void CBrowserWnd_BeginFlashInput()
         return;
     for (int32_t i = 0; i < table->fCount; ++i) {
         TFlashLitePlugin* instance = table->fInstances[i];
+        int32_t before = 0;  // the control operations act only when told where the state goes
         if (TFlashLitePlugin_IsActive(instance))
-            (void)TFlashLitePlugin_Pause(instance, nullptr);
+            (void)TFlashLitePlugin_Pause(instance, &before);
     }
 }
 
@@ -156,8 +157,10 @@ bool CBrowserWnd_HandFlashInputText(const char* text, int32_t length)
             (void)TFlashLitePlugin_SetInputText(instance, KernelText_Get(&copy), copy.fLength, 1);
     }
     KernelText_Free(&copy);
-    for (int32_t i = 0; i < table->fCount; ++i)
-        (void)TFlashLitePlugin_Play(table->fInstances[i], nullptr);
+    for (int32_t i = 0; i < table->fCount; ++i) {
+        int32_t before = 0;
+        (void)TFlashLitePlugin_Play(table->fInstances[i], &before);
+    }
     (void)FlashSound_Resume(0);
     CBrowserWnd_EndFlashInput();
     return true;

@@ -1,6 +1,8 @@
 // Vector-animation host services.
 #include "flash_host.h"
 
+#include "package/tova/package/libfl3/flash_glue.h"
+
 namespace {
 
 struct TFlashHostState {
@@ -16,6 +18,35 @@ TFlashInstanceTable gInstances{0, gInstanceSlots};
 }  // namespace
 
 TFlashInstanceTable* FlashHost_Instances() { return &gInstances; }
+
+namespace {
+TFlashLiteClass gAnimationClass{};
+bool gAnimationClassRegistered = false;
+}  // namespace
+
+TFlashLiteClass* FlashHost_AnimationClass() { return &gAnimationClass; }
+
+tova_bool FlashHost_RegisterAnimationClass(TBrowser* browser)
+{
+    if (gAnimationClassRegistered) return tova_false;
+    TFlashLiteClass_Initialize(&gAnimationClass);
+    // The desktop's displays draw 32-bit pixel maps: the player's frame
+    // buffers are made so.
+    gAnimationClass.fHostPixelFormat = TOVA_WWWPIXMAP_ARGB32;
+    if (!TNSPlugin_RegisterFlashLiteClass(TBrowser_PluginRegistry(browser), &gAnimationClass)) return tova_false;
+    gAnimationClassRegistered = true;
+    return tova_true;
+}
+
+void FlashHost_UnregisterAnimationClass(TBrowser* browser)
+{
+    if (!gAnimationClassRegistered) return;
+    // The host's table must not keep instances the class can no longer end.
+    TFlashLiteClass_DestroyInstances(&gAnimationClass);
+    TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(browser), &gAnimationClass.fHostClass);
+    TFlashLiteClass_Finalize(&gAnimationClass);
+    gAnimationClassRegistered = false;
+}
 
 tova_bool FlashHost_AddInstance(TFlashLitePlugin* instance)
 {

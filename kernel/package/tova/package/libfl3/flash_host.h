@@ -1,9 +1,8 @@
 // Vector-animation host services: start and stop, the sound output, and the
 // glue's table of player instances.
 //
-// No player is built yet: the services start and stop, and the instance
-// table holds the instances that the plug-in host registers (none until a
-// page plays a vector animation).
+// The instance table holds the animation instances of the pages shown (none
+// until a page embeds a movie).
 #pragma once
 
 #include "tova/libwww/browser/tova_browser.h"
@@ -23,6 +22,13 @@ TFlashInstanceTable* FlashHost_Instances();
 // False when the table is full or the instance is registered already.
 tova_bool FlashHost_AddInstance(TFlashLitePlugin* instance);
 void FlashHost_RemoveInstance(TFlashLitePlugin* instance);
+
+// The browser's animation class: registered with its plug-in host when the
+// operator glue starts (false when the host has no room), gone when it stops.
+struct TFlashLiteClass;
+TFlashLiteClass* FlashHost_AnimationClass();
+tova_bool FlashHost_RegisterAnimationClass(TBrowser* browser);
+void FlashHost_UnregisterAnimationClass(TBrowser* browser);
 
 // Starts the host services with the sound-library setting; remembers the tick.
 void FlashHost_Start(int32_t soundLib, uint32_t tick);

@@ -1,43 +1,255 @@
-// Vector-animation plug-in: an instance and the state of its player.
+// Vector-animation plug-in: the record of one animation instance and the
+// operations the host layer, the scripts and the frame loop call on it.
 //
-// No player is built yet: an instance only keeps the state a player would
-// report and what reached it (entered text, soft keys), so that the host's
-// pausing, resuming, text input and key binding work on it.
+// The record drives one player object of the player library. Control
+// operations answer as the host layer relies on them: the out-state is the
+// play state before the change (written on success and in the states that
+// say so), the result 1 when the change was made.
 #pragma once
 
+#include "package/tova/package/libfl3/flash_metadata.h"
+#include "tova/libcodec/tova_wwwpixmap.h"
+#include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
 
-// Player states: -1 no player, 2 playing, 3 paused.
-enum : int32_t { kFlashPlayer_None = -1, kFlashPlayer_Playing = 2, kFlashPlayer_Paused = 3 };
+struct FLPlayer;
+struct TPageDepot;
+struct TFlashLiteClass;
 
+// Play states.
+enum : int32_t {
+    TOVA_FLASHLITE_STATE_NONE = 0,
+    TOVA_FLASHLITE_STATE_READY = 1,
+    TOVA_FLASHLITE_STATE_PLAYING = 2,
+    TOVA_FLASHLITE_STATE_PAUSED = 4,
+    TOVA_FLASHLITE_STATE_STOPPED = 5,
+    TOVA_FLASHLITE_STATE_DESTROYING = 6,
+    TOVA_FLASHLITE_STATE_DESTROYED = 7,
+    TOVA_FLASHLITE_STATE_INTERRUPTING = 8,
+    TOVA_FLASHLITE_STATE_INTERRUPTED = 9,
+    TOVA_FLASHLITE_STATE_FAILED = 10,
+    TOVA_FLASHLITE_STATE_RESTORING = 11,
+    TOVA_FLASHLITE_STATE_INVALID = 12,
+};
+// The host layer's names for what it asks of a player.
+enum : int32_t {
+    kFlashPlayer_None = -1,
+    kFlashPlayer_Playing = TOVA_FLASHLITE_STATE_PLAYING,
+    kFlashPlayer_Paused = TOVA_FLASHLITE_STATE_PAUSED,
+};
+
+// Notify codes the class's notify procedure is told.
+enum : int32_t {
+    TOVA_FLASHLITE_NOTIFYEX_NEW = 17,
+    TOVA_FLASHLITE_NOTIFYEX_INVALID_SWF = 18,
+    TOVA_FLASHLITE_NOTIFYEX_PLAYER_CREATED = 19,
+    TOVA_FLASHLITE_NOTIFYEX_FIRST_FRAME = 20,
+    TOVA_FLASHLITE_NOTIFYEX_BEFORE_FRAME = 21,
+    TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME = 22,
+    TOVA_FLASHLITE_NOTIFYEX_PLAYER_DESTROY = 23,
+    TOVA_FLASHLITE_NOTIFYEX_INSTANCE_DESTROY = 24,
+    TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED = 25,
+    TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED = 26,
+    TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR = 27,
+    TOVA_FLASHLITE_NOTIFYEX_URL_REFUSED = 29,
+    TOVA_FLASHLITE_NOTIFYEX_STREAM_REFUSED = 30,
+    TOVA_FLASHLITE_NOTIFYEX_FRAME_BUFFER = 31,
+    TOVA_FLASHLITE_NOTIFYEX_CONTENT_SIZE_OVER = 32,
+    TOVA_FLASHLITE_NOTIFYEX_SWF_INFO = 33,
+    TOVA_FLASHLITE_NOTIFYEX_FRAME_INTERVAL = 35,
+};
+
+// Parameter bits, the same in the attribute and the param word.
+enum : uint32_t {
+    TOVA_FLASHLITE_PARAM_LOOP = 0x1,
+    TOVA_FLASHLITE_PARAM_QUALITY = 0x2,
+    TOVA_FLASHLITE_PARAM_BGCOLOR = 0x4,
+    TOVA_FLASHLITE_PARAM_SCALE = 0x8,
+    TOVA_FLASHLITE_PARAM_SALIGN = 0x20,
+    TOVA_FLASHLITE_PARAM_BASE = 0x40,
+    TOVA_FLASHLITE_PARAM_SCRIPTACCESS = 0x80,
+    TOVA_FLASHLITE_PARAM_FLASHVARS = 0x100,
+    TOVA_FLASHLITE_PARAM_SRC = 0x200,
+    TOVA_FLASHLITE_PARAM_MOVIE = 0x400,
+    TOVA_FLASHLITE_PARAM_ID = 0x800,
+    TOVA_FLASHLITE_PARAM_NAME = 0x1000,
+    TOVA_FLASHLITE_PARAM_WMODE = 0x2000,
+    TOVA_FLASHLITE_PARAM_BADCOLOR = 0x4000,
+};
+
+// Script access as the page's parameter names it.
+enum : int32_t { TOVA_FLASHLITE_ACCESS_ALWAYS = 0, TOVA_FLASHLITE_ACCESS_SAMEDOMAIN = 1, TOVA_FLASHLITE_ACCESS_NEVER = 2 };
+
+// The object's parameters, from its attributes and its param children.
+struct TFlashLiteParams {
+    uint32_t fBackground;  // 0x00RRGGBB
+    int16_t fQuality;      // 0 low, 1 medium, 2 high
+    int16_t fLoop;
+    int32_t fScale;        // 0 default, 1 noborder, 2 exactfit, 3 noscale
+    uint32_t fAlign;       // 1 left, 2 right, 4 top, 8 bottom
+    char* fBase;           // tank blocks, nil when not given
+    int32_t fScriptAccess;
+    char* fFlashVars;      // UTF-8
+    char* fMovie;
+    char* fObjectName;
+    int32_t fWindowMode;   // 0, 1 transparent, 2 window
+    uint32_t fAttributeBits;
+    uint32_t fParamBits;
+};
+
+// A player stream and the plug-in stream that feeds it.
+struct TFlashLiteStream {
+    tova_pix fStream;      // the plug-in stream, nil before it is made
+    uint16_t fId;
+    int32_t fStatus;       // 1 requested, 2 open, 3 buffer with the player, 5 ended
+    int32_t fGeneration;
+    void* fBuffer;         // the player's FLStreamBuffer
+    int32_t fDelivered;
+};
+
+// A request held while the host is asked whether the movie may go online:
+// the URL (and target) copied, a stream's id.
+struct TFlashLitePending {
+    uint16_t fId;
+    tova_bool fStream;
+    char* fURL;
+    char* fTarget;
+};
+
+// A queued input event for the player.
+struct TFlashLiteEvent {
+    uint32_t fA;
+    uint32_t fB;
+    uint16_t fC;
+};
+
+inline constexpr int32_t kFlashLite_Streams = 8;
+inline constexpr int32_t kFlashLite_Events = 16;
+inline constexpr int32_t kFlashLite_Pending = 8;
 inline constexpr int32_t kFlashInput_Capacity = 256;
 // Soft-key events of the handset's two soft keys.
 enum : int32_t { kFlashSoftKey_Left = 97, kFlashSoftKey_Right = 99 };
+// The largest side of the display rectangle.
+inline constexpr int32_t kFlashLite_MaxSide = 8191;
+
+// The plug-in window as the page gives it: where the instance is drawn.
+struct TFlashLiteWindow {
+    void* fDrawable;
+    int32_t fX, fY, fWidth, fHeight;
+};
 
 struct TFlashLitePlugin {
-    int32_t fPlayerState;
-    tova_bool fAlive;  // the instance's page is still shown
-    // The last entered text in the player's form (zero-ended, cut to fit) and
-    // how many texts arrived.
+    int32_t fPlayerState;  // play state
+    tova_bool fAlive;      // the instance's page is still shown
+    // The last entered text (zero-ended, cut to fit) and how many arrived.
     char fInputText[kFlashInput_Capacity] = {};
     int32_t fInputLength = 0;
     int32_t fInputCount = 0;
     int32_t fLastSoftKey = 0;
     int32_t fSoftKeyCount = 0;
+
+    TPageDepot* fDepot = nullptr;   // the owner: the page's depot and its instance item
+    tova_pix fInstance = tova_pix_nil;
+    TFlashLiteClass* fClass = nullptr;
+    TFlashLitePlugin* fNext = nullptr;  // the class's list of records
+    tova_bool fHasWindow = 0;
+    TFlashLiteWindow fWindow{};
+    void* fHeap = nullptr;
+    int32_t fHeapSize = 0;
+    uint32_t fOptions = 0;
+    FLPlayer* fPlayer = nullptr;
+    tova_bool fMovieValid = 0;
+    TFlashLiteParams fParams{};
+    int32_t fMovieWidth = 0, fMovieHeight = 0;  // twips
+    tova_bool fHasPicture = 0;
+    TWWWPixelMap fPicture{};
+    int32_t fIcon = -1;  // the placeholder's icon, -1 while the picture is the frame buffer
+    tova_bool fDirty = 0;
+    TRect fVisibleRect{}, fWindowRect{}, fDisplayRect{};
+    tova_bool fFrameBufferMade = 0;
+    double fZoom = 1.0;
+    int32_t fDisplayStage = 0;
+    volatile int16_t* fInterrupt = nullptr;
+    int32_t fSavedState = 0;
+    tova_bool fInline = 1;
+    int32_t fFrameInterval = 8, fRequestedInterval = 0;
+    tova_bool fPausedWhenHidden = 0;
+    tova_pix fMovieStream = tova_pix_nil;  // the stream the movie parameter asked for
+    char* fMovieBytes = nullptr;  // the movie as it arrived
+    int32_t fMovieLength = 0, fMovieCapacity = 0;
+    tova_bool fMovieArrived = 0, fMovieFinished = 0;
+    int32_t fNetworkMode = 1;
+    TFlashLiteStream fStreams[kFlashLite_Streams]{};
+    TFlashLitePending fPending[kFlashLite_Pending]{};
+    int32_t fPendingCount = 0;
+    int32_t fRequestStatus = 0;
+    TFlashLiteEvent fEvents[kFlashLite_Events]{};
+    int32_t fEventCount = 0;
+    tova_bool fCanAllocate = 1;
+    tova_bool fHasMetadata = 0;  // the movie's metadata parsed into the tree
+    TFLMetadataTree fMetadata{};
+    int32_t fMovieVersion = 0;
+    int32_t fGeneration = 0;
+    uint32_t fPendingRate = 0;
+    int32_t fOperatorValue = 0;
+    // The instance timer.
+    struct TBrowserWindow* fCountedWindow = nullptr;  // the window whose count of inline animations it raised
+    TRect fDocRect{};  // the window in document coordinates, for the visibility of later ticks
+    tova_bool fTimerArmed = 0;
+    uint32_t fTimerDue = 0;
 };
 
 int32_t TFlashLitePlugin_PlayerState(const TFlashLitePlugin* instance);
 tova_bool TFlashLitePlugin_IsActive(const TFlashLitePlugin* instance);
-// Pauses a playing player; 1 when paused, the state in `state` when given.
-tova_bool TFlashLitePlugin_Pause(TFlashLitePlugin* instance, int32_t* state);
-// Resumes a paused player; 1 when resumed.
+// Control operations (out-state and result as above).
 tova_bool TFlashLitePlugin_Play(TFlashLitePlugin* instance, int32_t* state);
-// Hands entered text to the player. With `fromAnsi` the bytes are the host's
-// Shift_JIS text; the stand-in player keeps them as they are (its own form is
-// the page's text). Text past the capacity is cut at a whole character.
-// 1 when handed, 0 without instance.
+tova_bool TFlashLitePlugin_Pause(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_Stop(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_Destroy(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_Restore(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_Interrupt(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_Revert(TFlashLitePlugin* instance);
+// Settings.
+void TFlashLitePlugin_SetLoop(TFlashLitePlugin* instance, int16_t loop);
+void TFlashLitePlugin_SetBgcolor(TFlashLitePlugin* instance, uint32_t rgb);
+void TFlashLitePlugin_SetQuality(TFlashLitePlugin* instance, int16_t quality);
+int32_t TFlashLitePlugin_GetQuality(TFlashLitePlugin* instance);
+void TFlashLitePlugin_setCanMemAlloc(TFlashLitePlugin* instance, tova_bool flag);
+tova_bool TFlashLitePlugin_IsInline(const TFlashLitePlugin* instance);
+void TFlashLitePlugin_SetRateValue(TFlashLitePlugin* instance, int32_t value);
+int32_t TFlashLitePlugin_GetRequestedInterval(const TFlashLitePlugin* instance);
+void TFlashLitePlugin_SetOperatorValue(TFlashLitePlugin* instance, int32_t value);
+const char* TFlashLitePlugin_GetObjectName(const TFlashLitePlugin* instance);
+// 0 when no window mode was given, else 1 opaque, 2 transparent, 3 window.
+int32_t TFlashLitePlugin_GetWindowMode(const TFlashLitePlugin* instance);
+tova_bool TFlashLitePlugin_GetFrameBuffer(const TFlashLitePlugin* instance, void** outPixels, int16_t* outWidth,
+                                          int16_t* outHeight);
+// 1 while a stream is listed, else the request status, which is cleared.
+int32_t TFlashLitePlugin_NotifyRequestStatus(TFlashLitePlugin* instance);
+// Hands entered text to the player (Shift_JIS from the host with
+// `fromAnsi`); text past the capacity is cut at a whole character. 1 when
+// handed, 0 without instance.
 tova_bool TFlashLitePlugin_SetInputText(TFlashLitePlugin* instance, const char* text, int32_t length,
                                         int32_t fromAnsi);
-// A soft-key event (97 or 99) for the player; 1 when it took it, 0 for
-// another event or without a player.
+// A soft-key event (97 or 99) for the player; 1 when it took it.
 tova_bool TFlashLitePlugin_SoftKey(TFlashLitePlugin* instance, int32_t event);
+
+// The movie's metadata: a new text of the index-th element of the id (the
+// caller frees it), and their count; nil and -1 while none is held.
+char* TFlashLitePlugin_GetMetaParams(TFlashLitePlugin* instance, int32_t id, int32_t index);
+int32_t TFlashLitePlugin_CountMetaParams(TFlashLitePlugin* instance, int32_t id);
+// Reads the movie's metadata again (none when it has none or it does not parse).
+void TFlashLitePlugin_ReadMetadata(TFlashLitePlugin* instance);
+
+// Player services (the player's context finds the record).
+// The player's frame interval: 8 ms at least, longer ones shortened so that
+// the tick comes at least twice a second.
+void TFlashLitePlugin_SIUpdateFrameInterval(TFlashLitePlugin* instance, uint32_t interval);
+
+// The object's parameters (names and values of the element's attributes,
+// then a "param" name without value, then its param children).
+void TFlashLitePlugin_ParseParams(TFlashLitePlugin* instance, int32_t count, const char* const* names,
+                                  const char* const* values);
+// Hands the parameters to the player in their order.
+void TFlashLitePlugin_ApplyParams(TFlashLitePlugin* instance);
+void TFlashLiteParams_Free(TFlashLiteParams* params);

@@ -12,6 +12,7 @@
 #include "package/brek/brek_focus_keys.h"
 #include "package/brek/brek_timed_message.h"
 #include "package/brek/brek_upload.h"
+#include "package/tova/package/libfl3/tests/flash_test_players.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/loop/window.h"
@@ -161,6 +162,7 @@ TEST_F(KeyPathTest, AnimationTextInputPausesPlayersAndGivesTheFocusBack)
 {
     ASSERT_TRUE(fStarted);
     TFlashLitePlugin live{kFlashPlayer_Playing, 1}, gone{kFlashPlayer_Playing, 0};
+    const StandInPlayers players{&live, &gone};  // pausing and playing are the players'
     TFlashLitePlugin* instances[2] = {&live, &gone};
     TFlashInstanceTable table{2, instances};
     glue()->fFlashInstances = &table;

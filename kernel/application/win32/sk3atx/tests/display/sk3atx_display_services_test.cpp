@@ -17,6 +17,7 @@
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/brek_pdf.h"
 #include "package/brek/brek_upload.h"
+#include "package/tova/package/libfl3/tests/flash_test_players.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "platform/gfx/gfx.h"
@@ -212,6 +213,7 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
 {
     ASSERT_EQ(glue()->fFlashInstances, FlashHost_Instances());
     TFlashLitePlugin live{kFlashPlayer_Playing, 1}, gone{kFlashPlayer_Playing, 0};
+    const StandInPlayers players{&live, &gone};  // pausing and playing are the players'
     ASSERT_TRUE(FlashHost_AddInstance(&live));
     ASSERT_TRUE(FlashHost_AddInstance(&gone));
     EXPECT_FALSE(FlashHost_AddInstance(&live)) << "registered once";

@@ -1,0 +1,581 @@
+// Vector-animation plug-in: the animation class, its registration with the
+// plug-in host, and the life of an instance's player.
+#include "package/tova/package/libfl3/flash_glue.h"
+
+#include <cstring>
+#include <new>
+
+#include "outside/flashlite3/flashlite3.h"
+#include "package/tova/package/libfl3/flash_host.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+
+namespace {
+
+TFlashLiteClass* ClassOf(TNSPluginClass* cls) { return static_cast<TFlashLiteClass*>(cls->fUser); }
+
+int16_t ServiceFrameInterval(void* context, uint32_t ms)
+{
+    TFlashLitePlugin_SIUpdateFrameInterval(static_cast<TFlashLitePlugin*>(context), ms);
+    return 1;
+}
+int16_t ServiceGetURL(void* context, const FLGetURLRequest* request)
+{
+    return TFlashLitePlugin_SIGetURL(static_cast<TFlashLitePlugin*>(context), request);
+}
+int16_t ServiceOpenURLStream(void* context, const FLStreamURL* url, uint16_t id)
+{
+    return TFlashLitePlugin_SIOpenURLStream(static_cast<TFlashLitePlugin*>(context), url, id);
+}
+
+TBrowserWindow* WindowOf(const TFlashLitePlugin* self)
+{
+    return self->fDepot && self->fDepot->fPane ? self->fDepot->fPane->fWindow : nullptr;
+}
+
+// Raises the window's count of inline animations while it is below the
+// limit; false when the window has no place left.
+bool TakeWindowPlace(TFlashLiteClass* cls, TBrowserWindow* window)
+{
+    if (cls->fWindowLimit <= 0) return false;
+    TFlashLiteWindowCount* free = nullptr;
+    for (TFlashLiteWindowCount& c : cls->fCounts) {
+        if (c.fWindow == window && c.fCount > 0) {
+            if (c.fCount >= cls->fWindowLimit) return false;
+            ++c.fCount;
+            return true;
+        }
+        if (!free && c.fCount == 0) free = &c;
+    }
+    if (!free) return false;
+    *free = TFlashLiteWindowCount{window, 1};
+    return true;
+}
+
+void GiveBackWindowPlace(TFlashLiteClass* cls, TBrowserWindow* window)
+{
+    for (TFlashLiteWindowCount& c : cls->fCounts)
+        if (c.fWindow == window && c.fCount > 0) {
+            if (--c.fCount == 0) c.fWindow = nullptr;
+            return;
+        }
+}
+
+}  // namespace
+
+void TFlashLitePlugin_FreePicture(TFlashLitePlugin* self)
+{
+    if (!self->fHasPicture) return;
+    void* pixels = reinterpret_cast<void*>(self->fPicture.fPixels);
+    TWWWPixelMap_Finalize(&self->fPicture);
+    if (pixels) tova_std_memory_free(pixels);
+    self->fHasPicture = 0;
+    self->fIcon = -1;
+}
+
+namespace {
+
+const char* ParamValue(const TPluginParams* params, const char* name)
+{
+    bool inParams = false;
+    for (int32_t i = 0; params && i < params->fCount; ++i) {
+        const char* n = params->fNames[i];
+        const char* v = params->fValues[i];
+        if (!v) {
+            inParams = true;
+            continue;
+        }
+        if (!inParams && n && std::strcmp(n, name) == 0 && *v) return v;
+    }
+    return nullptr;
+}
+
+tova_bool HostNew(TNSPluginClass* hostClass, TPageDepot* depot, tova_pix instance, const TPluginParams* params);
+int32_t HostWrite(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, const char* data,
+                  int32_t length);
+void HostEndStream(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, int32_t reason);
+int32_t HostEvent(TNSPluginClass*, TPageDepot* depot, tova_pix instance, const TAWSEvent* event);
+int32_t HostProgress(TNSPluginClass* hostClass, int32_t pass);
+void HostDestroy(TNSPluginClass*, TPageDepot* depot, tova_pix instance);
+
+}  // namespace
+
+void TFlashLiteClass_Initialize(TFlashLiteClass* cls)
+{
+    *cls = TFlashLiteClass{};
+    cls->fHostPixelFormat = TOVA_WWWPIXMAP_RGB16;
+    cls->fOptions = 3;
+    cls->fWindowLimit = 10;
+    cls->fContentLimit = INT32_MAX;
+    cls->fDefaultLoop = 1;
+    cls->fDefaultQuality = 1;
+    cls->fURLPermission = 0x30771;
+    cls->fStreamPermission = 0x10771;
+    cls->fFocusItems[0] = 0;
+    cls->fFocusItems[1] = 2;
+    cls->fFocusItems[2] = 12;
+    cls->fVisibilitySwitch = 1;
+    cls->fRequestOptions = 1;
+    cls->fLoadOption = 2;
+    cls->fParamMask = kFlashLite_AllParams;
+    cls->fAttributeMask = kFlashLite_AllParams;
+    cls->fHostClass.fMIMEType = kFlashLite_MIMEType;
+    cls->fHostClass.fUser = cls;
+    cls->fHostClass.fNewProc = HostNew;
+    cls->fHostClass.fWriteProc = HostWrite;
+    cls->fHostClass.fEndStreamProc = HostEndStream;
+    cls->fHostClass.fEventProc = HostEvent;
+    cls->fHostClass.fClassIDs = "clsid:D27CDB6E-AE6D-11cf-96B8-444553540000";
+    cls->fHostClass.fProgressProc = HostProgress;
+    cls->fHostClass.fDestroyProc = HostDestroy;
+}
+
+void TFlashLiteClass_DestroyInstances(TFlashLiteClass* cls)
+{
+    while (TFlashLitePlugin* r = cls->fInstances) {
+        TPageDepot* depot = r->fDepot;
+        const tova_pix instance = r->fInstance;
+        HostDestroy(&cls->fHostClass, depot, instance);
+        if (cls->fInstances == r) cls->fInstances = r->fNext;  // a record its instance no longer names
+    }
+}
+
+void TFlashLiteClass_Finalize(TFlashLiteClass* cls)
+{
+    if (cls->fUserAgent) tova_std_memory_free(cls->fUserAgent);
+    cls->fUserAgent = nullptr;
+    for (TFlashLiteWindowCount& c : cls->fCounts) c = TFlashLiteWindowCount{};
+}
+
+tova_bool TNSPlugin_RegisterFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls)
+{
+    return registry && cls ? TNSPlugin_RegisterClass(registry, &cls->fHostClass) : tova_false;
+}
+
+tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t value)
+{
+    const uintptr_t found = TNSPlugin_FindClass(browser, kFlashLite_MIMEType, nullptr, 0, nullptr, 0);
+    auto* hostClass = reinterpret_cast<TNSPluginClass*>(found);
+    if (!hostClass || hostClass->fNewProc != HostNew) return tova_false;
+    ClassOf(hostClass)->fUserValue = value;
+    return tova_true;
+}
+
+TFlashLitePlugin* TFlashLitePlugin_OfInstance(TPageDepot* depot, tova_pix instance)
+{
+    if (!depot || !instance) return nullptr;
+    const TNSPluginInstance record = TTree_ReadItem<TNSPluginInstance>(&depot->fTree, instance);
+    if (!record.fClass || record.fClass->fNewProc != HostNew) return nullptr;
+    return static_cast<TFlashLitePlugin*>(record.fData);
+}
+
+uint32_t TFlashLitePlugin_Now(const TFlashLitePlugin* self)
+{
+    return self->fClass && self->fClass->fClock ? self->fClass->fClock() : tovaGetTickCountPeer();
+}
+
+void TFlashLitePlugin_SetTimer(TFlashLitePlugin* self, int32_t ms)
+{
+    if (!self || !self->fClass) return;
+    self->fTimerArmed = 1;
+    self->fTimerDue = TFlashLitePlugin_Now(self) + uint32_t(ms < 0 ? 0 : ms);
+    if (self->fDepot && self->fDepot->fPane) TBrowser_WakeUpApplication(TBrowserPane_Browser(self->fDepot->fPane));
+}
+
+void TFlashLitePlugin_ClearTimer(TFlashLitePlugin* self)
+{
+    if (self) self->fTimerArmed = 0;
+}
+
+int32_t TFlashLitePlugin_Notify(TFlashLitePlugin* self, int32_t code)
+{
+    const TFlashLiteClass* cls = self->fClass;
+    return cls && cls->fNotifyProc ? cls->fNotifyProc(cls->fUserValue, self, code) : 0;
+}
+
+int32_t TFlashLitePlugin_MakePlayer(TFlashLitePlugin* self)
+{
+    if (self->fPlayerState != TOVA_FLASHLITE_STATE_NONE && self->fPlayerState != TOVA_FLASHLITE_STATE_RESTORING) {
+        tovaDebugPrintfPeer("flash: a player is made only before one or after a deferral\n");
+        return -1;
+    }
+    TFlashLiteClass* cls = self->fClass;
+    const int32_t size = cls && cls->fHeapSizeProc ? cls->fHeapSizeProc(self) : kFlashLite_HeapBytes;
+    void* heap = nullptr;
+    int32_t outcome = 0;
+    if (cls && cls->fHeapAllocateProc) {
+        outcome = cls->fHeapAllocateProc(self, size, &heap);
+    } else {
+        heap = tova_std_memory_alloc(size);
+        outcome = heap ? 0 : -1;
+    }
+    if (outcome == 0) {
+        const FLHostServices services{self, ServiceFrameInterval, ServiceGetURL, ServiceOpenURLStream};
+        FLPlayer* player = FL_CreatePlayer(heap, size, self, &services, self->fOptions);
+        if (player) {
+            player->fInterface->fSetUp(player, 12);
+            player->fInterface->fSetRate(player, 300);
+            if (cls) self->fGeneration = ++cls->fGeneration;
+            self->fPlayer = player;
+            self->fHeap = heap;
+            self->fHeapSize = size;
+            self->fInterrupt = player->fInterface->fInterruptFlag(player);
+        } else {
+            if (cls && cls->fHeapFreeProc)
+                cls->fHeapFreeProc(self, heap);
+            else
+                tova_std_memory_free(heap);
+            outcome = -1;
+        }
+    }
+    switch (outcome) {
+    case 0:
+        self->fPlayerState = TOVA_FLASHLITE_STATE_READY;
+        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_PLAYER_CREATED);
+        return 0;
+    case -2:
+        self->fPlayerState = TOVA_FLASHLITE_STATE_RESTORING;
+        TFlashLitePlugin_SetTimer(self, 8);
+        return -2;
+    case -3:
+        self->fPlayerState = TOVA_FLASHLITE_STATE_RESTORING;
+        self->fCanAllocate = 0;
+        TFlashLitePlugin_ClearTimer(self);
+        return -3;
+    default: return -1;
+    }
+}
+
+void TFlashLitePlugin_ReleasePlayer(TFlashLitePlugin* self)
+{
+    if (self->fPlayer) {
+        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_PLAYER_DESTROY);
+        self->fPlayer->fInterface->fDestroy(self->fPlayer);
+        self->fPlayer = nullptr;
+        self->fInterrupt = nullptr;
+    }
+    if (self->fHeap) {
+        if (self->fClass && self->fClass->fHeapFreeProc)
+            self->fClass->fHeapFreeProc(self, self->fHeap);
+        else
+            tova_std_memory_free(self->fHeap);
+        self->fHeap = nullptr;
+    }
+    TFlashLitePlugin_ClearTimer(self);
+    TFlashLitePlugin_ClearEvents(self);
+    TFlashLitePlugin_DropStreams(self);
+    TFlashLitePlugin_FreePending(self);
+}
+
+tova_bool TFlashLitePlugin_LoadMovie(TFlashLitePlugin* self)
+{
+    if (!self->fPlayer || self->fMovieLength <= 0) return 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(self->fMovieBytes);
+    if (!FL_ValidateMovie(bytes, self->fMovieLength, nullptr)) {
+        tovaDebugPrintfPeer("Call NotifyProc(TOVA_FLASHLITE_NOTIFYEX_INVALID_SWF\n");
+        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_INVALID_SWF);
+        return 0;
+    }
+    const FLPlayerInterface& ops = *self->fPlayer->fInterface;
+    const char* movieURL = self->fParams.fMovie ? self->fParams.fMovie : "";
+    if (!ops.fLoad(self->fPlayer, movieURL, bytes, self->fMovieLength, self->fInline, 1,
+                   self->fClass ? self->fClass->fLoadOption : 2))
+        return 0;
+    if (self->fDepot && self->fDepot->fPane) {
+        TURLStringText page(TURLString{TBrowserPane_DocURL(self->fDepot->fPane)});
+        ops.fSetBaseURL(self->fPlayer, self->fParams.fBase ? self->fParams.fBase : page.Text() ? page.Text() : "");
+    }
+    TFlashLitePlugin_ReadMetadata(self);
+    self->fMovieValid = 1;
+    FLSwfInfo info{};
+    if (FI_GetSwfInfo(bytes, self->fMovieLength, nullptr, &info)) {
+        self->fMovieVersion = info.fVersion;
+        self->fMovieWidth = info.fXMax - info.fXMin;
+        self->fMovieHeight = info.fYMax - info.fYMin;
+        const TRect& d = self->fDisplayRect;
+        (void)ops.fSetDisplayRect(self->fPlayer, int16_t(d.fX), int16_t(d.fY), int16_t(d.fX + d.fWidth),
+                                  int16_t(d.fY + d.fHeight));
+    } else {
+        self->fMovieVersion = -1;
+        self->fMovieWidth = self->fMovieHeight = 0;
+    }
+    (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_SWF_INFO);
+    return 1;
+}
+
+int32_t TFlashLitePlugin_Start(TFlashLitePlugin* self, tova_bool restore)
+{
+    self->fMovieValid = 0;
+    self->fDirty = 0;
+    self->fPlayerState = TOVA_FLASHLITE_STATE_NONE;
+    self->fDisplayStage = 0;
+    self->fPausedWhenHidden = 0;
+    self->fRequestStatus = 0;
+    self->fSavedState = 0;
+    if (!self->fDepot || !self->fDepot->fPane || (self->fMovieArrived && self->fMovieLength == 0)) {
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+        return 0;
+    }
+    self->fPlayerState = TOVA_FLASHLITE_STATE_RESTORING;
+    const int32_t made = TFlashLitePlugin_MakePlayer(self);
+    if (made == -2 || made == -3) {
+        if (restore) TFlashLitePlugin_SetTimer(self, 8);
+        return restore ? 1 : 0;
+    }
+    if (made != 0) {
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+        return 0;
+    }
+    TFlashLitePlugin_ApplyParams(self);
+    bool ok = !self->fMovieArrived || TFlashLitePlugin_LoadMovie(self);
+    if (ok && self->fHasWindow) {
+        const TRect& d = self->fDisplayRect;
+        ok = self->fPlayer->fInterface->fSetDisplayRect(self->fPlayer, int16_t(d.fX), int16_t(d.fY),
+                                                        int16_t(d.fX + d.fWidth), int16_t(d.fY + d.fHeight)) == 1 &&
+             TFlashLitePlugin_MakeFrameBuffer(self);
+    }
+    if (ok && !self->fMovieArrived) {
+        TFlashLitePlugin_SetTimer(self, 8);
+        return 1;
+    }
+    if (ok) ok = TFlashLitePlugin_FirstFrame(self);
+    if (ok) {
+        if (self->fDirty) TFlashLitePlugin_Invalidate(self);
+        TFlashLitePlugin_SetTimer(self, 8);
+        if (!restore && self->fClass && self->fClass->fStartedProc && !self->fClass->fStartedProc(self)) ok = false;
+    }
+    if (!ok) {
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+        self->fDisplayStage = 1;
+        TFlashLitePlugin_ClearTimer(self);
+        return 0;
+    }
+    return 1;
+}
+
+void TFlashLitePlugin_ShowPlaceholder(TFlashLitePlugin* self, int32_t icon)
+{
+    TFlashLitePlugin_ReleasePlayer(self);
+    TFlashLitePlugin_FreePicture(self);
+    self->fIcon = icon >= 0 && icon <= 2 ? icon : 0;
+    self->fPlayerState = TOVA_FLASHLITE_STATE_FAILED;
+    self->fDisplayStage = 1;
+    self->fDirty = 1;
+    TFlashLitePlugin_Invalidate(self);
+}
+
+void TFlashLitePlugin_Invalidate(TFlashLitePlugin* self)
+{
+    if (!self->fHasWindow || !self->fDepot || !self->fDepot->fPane) return;
+    TBrowserPane* pane = self->fDepot->fPane;
+    const TRect at{self->fWindow.fX, self->fWindow.fY, self->fWindow.fWidth, self->fWindow.fHeight};
+    TBrowserPane_InvalidateRect(pane, &at);
+    TBrowser_WakeUpApplication(TBrowserPane_Browser(pane));
+}
+
+namespace {
+
+// A new instance: its record, its parameters and, once it may be, its player.
+tova_bool HostNew(TNSPluginClass* hostClass, TPageDepot* depot, tova_pix instance, const TPluginParams* params)
+{
+    TFlashLiteClass* cls = ClassOf(hostClass);
+    void* block = tova_std_memory_alloc(int32_t(sizeof(TFlashLitePlugin)));
+    if (!block) return tova_false;
+    auto* self = new (block) TFlashLitePlugin{};
+    self->fAlive = 1;
+    self->fDepot = depot;
+    self->fInstance = instance;
+    self->fClass = cls;
+    self->fOptions = cls->fOptions;
+    self->fParams.fBackground = 0xFFFFFF;
+    self->fParams.fQuality = cls->fDefaultQuality;
+    self->fParams.fLoop = cls->fDefaultLoop;
+    self->fParams.fScriptAccess = TOVA_FLASHLITE_ACCESS_NEVER;
+    if (params) TFlashLitePlugin_ParseParams(self, params->fCount, params->fNames, params->fValues);
+    // A page that is the movie alone shows it full-page, not inline.
+    self->fInline = !(depot->fPane && depot->fPane->fWindow && depot->fPane == depot->fPane->fWindow->fTopPane &&
+                      depot->fPane->fContent.fRequestedType == kFlashLite_MIMEType);
+    TNSPlugin_SetInstanceData(depot, instance, self);
+    self->fNext = cls->fInstances;
+    cls->fInstances = self;
+    // The host layer's pausing and text input reach the instances of its table.
+    (void)FlashHost_AddInstance(self);
+    if (TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_NEW) != 0) {
+        HostDestroy(hostClass, depot, instance);
+        return tova_false;
+    }
+    const char* source = self->fParams.fMovie ? self->fParams.fMovie : ParamValue(params, "src");
+    if (!source) source = params && params->fSource && params->fSourceLength > 0 ? params->fSource : nullptr;
+    if (!source) {
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NoMovie);
+        return tova_true;
+    }
+    if (cls->fSourceCheckProc) {
+        TURLStringText page(TURLString{depot->fPane ? TBrowserPane_DocURL(depot->fPane) : 0});
+        if (!cls->fSourceCheckProc(self, source, page.Text())) {
+            TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NoMovie);
+            return tova_true;
+        }
+    }
+    if (self->fInline && !TakeWindowPlace(cls, WindowOf(self))) {
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NotAllowed);
+        return tova_true;
+    }
+    self->fCountedWindow = WindowOf(self);
+    if (self->fCanAllocate) {
+        if (TFlashLitePlugin_MakePlayer(self) == -1) {
+            TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+            return tova_true;
+        }
+        TFlashLitePlugin_ApplyParams(self);
+    }
+    if (self->fParams.fMovie) (void)TNSPlugin_RequestURL(depot, instance, self->fParams.fMovie, &self->fMovieStream);
+    return tova_true;
+}
+
+// The movie arrives in the embed's own stream, or in the one its movie
+// parameter asked for; every other stream of the instance is the player's
+// (listed or, once dropped, no longer anyone's).
+bool IsMovieStream(TFlashLitePlugin* self, tova_pix stream)
+{
+    if (self->fMovieStream && stream == self->fMovieStream) return true;
+    return (TNSPlugin_StreamWord(self->fDepot, stream, TOVA_NPSTREAM_WORD_FLAGS) & TOVA_NPSTREAM_SOURCE) != 0;
+}
+
+int32_t HostWrite(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, const char* data,
+                  int32_t length)
+{
+    TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance);
+    if (!self || length <= 0) return length;
+    if (!IsMovieStream(self, stream)) return TFlashLitePlugin_StreamWrite(self, stream, data, length) ? length : -1;
+    const int64_t total = int64_t(self->fMovieLength) + length;
+    if (self->fClass && total > self->fClass->fContentLimit) {
+        tovaDebugPrintfPeer("flNPP_NewStream: Content size over --- size=%d, limit=%d\n", int32_t(total),
+                            self->fClass->fContentLimit);
+        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_CONTENT_SIZE_OVER);
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+        return -1;
+    }
+    if (total > self->fMovieCapacity) {
+        int32_t capacity = self->fMovieCapacity ? self->fMovieCapacity : 4096;
+        while (capacity < total) capacity = capacity > INT32_MAX / 2 ? INT32_MAX : capacity * 2;
+        char* grown = static_cast<char*>(tova_std_memory_alloc(capacity));
+        if (!grown) return -1;
+        if (self->fMovieBytes) {
+            std::memcpy(grown, self->fMovieBytes, size_t(self->fMovieLength));
+            tova_std_memory_free(self->fMovieBytes);
+        }
+        self->fMovieBytes = grown;
+        self->fMovieCapacity = capacity;
+    }
+    std::memcpy(self->fMovieBytes + self->fMovieLength, data, size_t(length));
+    self->fMovieLength = int32_t(total);
+    return length;
+}
+
+void HostEndStream(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, int32_t reason)
+{
+    TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance);
+    if (!self) return;
+    if (!IsMovieStream(self, stream)) {
+        (void)TFlashLitePlugin_StreamEnd(self, stream, reason);
+        return;
+    }
+    self->fMovieFinished = 1;
+    if (self->fPlayerState == TOVA_FLASHLITE_STATE_FAILED) {
+        self->fDisplayStage = 1;
+        return;
+    }
+    if (reason == TOVA_NPSTREAM_DONE && self->fMovieLength > 0) {
+        self->fMovieArrived = 1;
+        if (self->fPlayerState == TOVA_FLASHLITE_STATE_DESTROYED) return;
+    }
+    if (!self->fPlayer) {
+        if (self->fMovieArrived) {
+            self->fPlayerState = TOVA_FLASHLITE_STATE_RESTORING;
+            TFlashLitePlugin_SetTimer(self, 8);
+        } else {
+            TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+        }
+        return;
+    }
+    if (!self->fMovieArrived || !TFlashLitePlugin_LoadMovie(self)) {
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+        return;
+    }
+    if (self->fHasWindow && !TFlashLitePlugin_MakeFrameBuffer(self)) {
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+        return;
+    }
+    (void)TFlashLitePlugin_FirstFrame(self);
+    if (self->fDirty) TFlashLitePlugin_Invalidate(self);
+    TFlashLitePlugin_SetTimer(self, 8);
+}
+
+int32_t HostEvent(TNSPluginClass*, TPageDepot* depot, tova_pix instance, const TAWSEvent* event)
+{
+    TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance);
+    return self ? flNPP_HandleEvent(self, event) : 0;
+}
+
+int32_t HostProgress(TNSPluginClass* hostClass, int32_t pass)
+{
+    TFlashLiteClass* cls = ClassOf(hostClass);
+    if (pass != 0 || !cls->fInstances) return INT32_MAX;
+    const uint32_t now = cls->fClock ? cls->fClock() : tovaGetTickCountPeer();
+    // A tick may destroy records or arm timers: walk a snapshot of the due ones.
+    TFlashLitePlugin* due[32];
+    int32_t count = 0;
+    for (TFlashLitePlugin* r = cls->fInstances; r && count < 32; r = r->fNext)
+        if (r->fTimerArmed && int32_t(r->fTimerDue - now) <= 0) due[count++] = r;
+    for (int32_t i = 0; i < count; ++i) {
+        bool listed = false;
+        for (TFlashLitePlugin* r = cls->fInstances; r && !listed; r = r->fNext) listed = r == due[i];
+        if (!listed || !due[i]->fTimerArmed) continue;
+        due[i]->fTimerArmed = 0;
+        if (cls->fTimerProc)
+            cls->fTimerProc(due[i]);
+        else
+            TFlashLitePlugin_TimerTick(due[i]);
+    }
+    int32_t wait = INT32_MAX;
+    const uint32_t after = cls->fClock ? cls->fClock() : tovaGetTickCountPeer();
+    for (TFlashLitePlugin* r = cls->fInstances; r; r = r->fNext)
+        if (r->fTimerArmed) {
+            const int32_t left = int32_t(r->fTimerDue - after);
+            wait = left < 0 ? 0 : left < wait ? left : wait;
+        }
+    return wait;
+}
+
+void HostDestroy(TNSPluginClass*, TPageDepot* depot, tova_pix instance)
+{
+    TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance);
+    if (!self) return;
+    TFlashLiteClass* cls = self->fClass;
+    TFlashLitePlugin_ClearTimer(self);
+    TFlashLitePlugin_ReleasePlayer(self);
+    TFlashLitePlugin_FreePicture(self);
+    (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_INSTANCE_DESTROY);
+    if (self->fCountedWindow) GiveBackWindowPlace(cls, self->fCountedWindow);
+    for (TFlashLitePlugin** at = &cls->fInstances; *at; at = &(*at)->fNext)
+        if (*at == self) {
+            *at = self->fNext;
+            break;
+        }
+    TFlashLiteParams_Free(&self->fParams);
+    if (self->fMovieBytes) tova_std_memory_free(self->fMovieBytes);
+    if (self->fHasMetadata) TFLMetadata_Finalize(&self->fMetadata);
+    FlashHost_RemoveInstance(self);
+    TNSPlugin_SetInstanceData(depot, instance, nullptr);
+    self->~TFlashLitePlugin();
+    tova_std_memory_free(self);
+}
+
+}  // namespace

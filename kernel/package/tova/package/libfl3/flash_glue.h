@@ -1,0 +1,122 @@
+// Vector-animation plug-in: the animation class the plug-in host shows
+// movies with, and the procedures it calls on an instance.
+#pragma once
+
+#include <climits>
+
+#include "package/tova/package/libfl3/flash_plugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
+
+struct TBrowser;
+struct TBrowserWindow;
+struct TAWSEvent;
+
+inline constexpr int32_t kFlashLite_MIMEType = 45;  // application/x-shockwave-flash
+inline constexpr int32_t kFlashLite_HeapBytes = 0xC0000;
+inline constexpr int32_t kFlashLite_WindowCounts = 8;
+inline constexpr uint32_t kFlashLite_AllParams = 0x3FFF;
+
+// Placeholder icons: 0 not allowed here, 1 failed, 2 no movie.
+enum : int32_t { kFlashIcon_NotAllowed = 0, kFlashIcon_Failed = 1, kFlashIcon_NoMovie = 2 };
+
+struct TFlashLiteWindowCount {
+    TBrowserWindow* fWindow;
+    int32_t fCount;
+};
+
+struct TFlashLiteClass {
+    int32_t fHostPixelFormat;
+    uintptr_t fUserValue;
+    uint32_t fOptions;
+    TFlashLiteWindowCount fCounts[kFlashLite_WindowCounts];
+    char* fUserAgent;
+    int32_t fWindowLimit;
+    int32_t fContentLimit;
+    int16_t fDefaultLoop;
+    int16_t fDefaultQuality;
+    int32_t fGeneration;
+    uint32_t fURLPermission;
+    uint32_t fStreamPermission;
+    int32_t fFocusItems[3];
+    tova_bool fVisibilitySwitch;
+    uint32_t fRequestOptions;
+    int32_t fLoadOption;
+    // Which parameters are honoured as param children and as attributes,
+    // and whether the first param child of a name wins (0) or the last.
+    uint32_t fParamMask;
+    uint32_t fAttributeMask;
+    int32_t fPrecedence;
+    // Procedures, each may be nil.
+    int32_t (*fNotifyProc)(uintptr_t user, TFlashLitePlugin* instance, int32_t code);
+    int32_t (*fHeapAllocateProc)(TFlashLitePlugin* instance, int32_t size, void** outBlock);
+    void (*fHeapFreeProc)(TFlashLitePlugin* instance, void* block);
+    int32_t (*fHeapSizeProc)(TFlashLitePlugin* instance);
+    void (*fAfterFrameProc)(TFlashLitePlugin* instance);
+    tova_bool (*fStartedProc)(TFlashLitePlugin* instance);
+    void (*fBeforeFirstFrameProc)(TFlashLitePlugin* instance);
+    tova_bool (*fSourceCheckProc)(TFlashLitePlugin* instance, const char* movieURL, const char* baseURL);
+    void (*fTimerProc)(TFlashLitePlugin* instance);
+    // Asks the host whether the movie may go online; the answer comes as
+    // TFlashLitePlugin_SetNetworkMode.
+    void (*fNetworkAskProc)(uintptr_t user, TFlashLitePlugin* instance);
+    // The class's check of a script call; a refusal ends the call without a result.
+    tova_bool (*fScriptCheckProc)(TFlashLitePlugin* instance);
+    // The clock of the instance timers, in ms; the kernel's tick when nil.
+    uint32_t (*fClock)();
+    // The registration with the plug-in host, and the class's live records.
+    TNSPluginClass fHostClass;
+    TFlashLitePlugin* fInstances;
+};
+
+void TFlashLiteClass_Initialize(TFlashLiteClass* cls);
+void TFlashLiteClass_Finalize(TFlashLiteClass* cls);
+// Ends every instance the class still has (the class is about to go while
+// their pages are shown): their players and records go with them.
+void TFlashLiteClass_DestroyInstances(TFlashLiteClass* cls);
+// Registers the animation class with the browser's plug-in host; 0 when the
+// host refuses it.
+tova_bool TNSPlugin_RegisterFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls);
+// The user value of the animation class; 0 when no such class is registered.
+tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t value);
+// The record of an instance of the animation class, nil for another.
+TFlashLitePlugin* TFlashLitePlugin_OfInstance(TPageDepot* depot, tova_pix instance);
+
+// ---- Inside the plug-in ----------------------------------------------------
+// The milliseconds of the class's clock.
+uint32_t TFlashLitePlugin_Now(const TFlashLitePlugin* self);
+// The instance timer: armed `ms` from now, or stopped.
+void TFlashLitePlugin_SetTimer(TFlashLitePlugin* self, int32_t ms);
+void TFlashLitePlugin_ClearTimer(TFlashLitePlugin* self);
+int32_t TFlashLitePlugin_Notify(TFlashLitePlugin* self, int32_t code);
+// Makes the player: 0 made, -1 failed, -2 try again soon, -3 no memory now.
+int32_t TFlashLitePlugin_MakePlayer(TFlashLitePlugin* self);
+void TFlashLitePlugin_ReleasePlayer(TFlashLitePlugin* self);
+// Makes and starts a player after a deferral (restore: without the started check).
+int32_t TFlashLitePlugin_Start(TFlashLitePlugin* self, tova_bool restore);
+tova_bool TFlashLitePlugin_LoadMovie(TFlashLitePlugin* self);
+void TFlashLitePlugin_FreePicture(TFlashLitePlugin* self);
+void TFlashLitePlugin_ShowPlaceholder(TFlashLitePlugin* self, int32_t icon);
+void TFlashLitePlugin_Invalidate(TFlashLitePlugin* self);
+// The frame loop.
+tova_bool TFlashLitePlugin_MakeFrameBuffer(TFlashLitePlugin* self);
+tova_bool TFlashLitePlugin_FirstFrame(TFlashLitePlugin* self);
+void TFlashLitePlugin_FrameStep(TFlashLitePlugin* self);
+void TFlashLitePlugin_TimerTick(TFlashLitePlugin* self);
+int32_t TFlashLitePlugin_SetWindow(TFlashLitePlugin* self, const TFlashLiteWindow* window);
+int32_t flNPP_HandleEvent(TFlashLitePlugin* self, const TAWSEvent* event);
+tova_bool TFlashLitePlugin_QueueEvent(TFlashLitePlugin* self, uint32_t a, uint32_t b, uint16_t c);
+void TFlashLitePlugin_DropEvents(TFlashLitePlugin* self, uint32_t a);
+void TFlashLitePlugin_ClearEvents(TFlashLitePlugin* self);
+// The player's URL requests and streams.
+struct FLGetURLRequest;
+struct FLStreamURL;
+int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest* request);
+int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamURL* url, uint16_t id);
+int32_t TFlashLitePlugin_GetNetworkMode(const TFlashLitePlugin* self);
+void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode);
+// A plug-in stream of the instance that feeds a player stream: its bytes,
+// its end (reason as the host tells it); false for the movie's own stream.
+tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, const char* data, int32_t length);
+tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, int32_t reason);
+void TFlashLitePlugin_DropStreams(TFlashLitePlugin* self);
+void TFlashLitePlugin_FreePending(TFlashLitePlugin* self);

@@ -1,0 +1,271 @@
+// Vector-animation plug-in: the object's parameters, read from the page and
+// handed to the player.
+#include <cstring>
+#include <initializer_list>
+
+#include "outside/flashlite3/flashlite3.h"
+#include "package/tova/package/libfl3/flash_glue.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/css/tova_css_lex.h"
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+bool Same(const char* a, const char* b)
+{
+    if (!a) return false;
+    for (; *a && *b; ++a, ++b)
+        if (Lower(*a) != Lower(*b)) return false;
+    return *a == *b;
+}
+
+char* Copy(const char* text, size_t length)
+{
+    char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
+    if (!copy) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = 0;
+    return copy;
+}
+
+void Replace(char** slot, char* text)
+{
+    if (*slot) tova_std_memory_free(*slot);
+    *slot = text;
+}
+
+int32_t Hex(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    c = Lower(c);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// A colour name of the style sheets' table, or "#" with six hex digits.
+bool ReadColour(const char* value, uint32_t* out)
+{
+    const size_t length = std::strlen(value);
+    if (length == 7 && value[0] == '#') {
+        uint32_t rgb = 0;
+        for (size_t i = 1; i < 7; ++i) {
+            const int32_t d = Hex(value[i]);
+            if (d < 0) return false;
+            rgb = rgb << 4 | uint32_t(d);
+        }
+        *out = rgb;
+        return true;
+    }
+    char lower[32];
+    if (length == 0 || length >= sizeof(lower)) return false;
+    for (size_t i = 0; i <= length; ++i) lower[i] = Lower(value[i]);
+    const TCSSColorKeyword* named = CSSColorName_Lookup(lower, int32_t(length));
+    if (!named) return false;
+    *out = named->fColor & 0xFFFFFF;
+    return true;
+}
+
+int16_t LoopOf(const char* v) { return Same(v, "off") || Same(v, "false") ? 0 : 1; }
+int16_t QualityOf(const char* v)
+{
+    if (Same(v, "high") || Same(v, "best")) return 2;
+    return Same(v, "low") ? 0 : 1;
+}
+int32_t ScaleOf(const char* v)
+{
+    return Same(v, "noborder") ? 1 : Same(v, "exactfit") ? 2 : Same(v, "noscale") ? 3 : 0;
+}
+uint32_t AlignOf(const char* v)
+{
+    uint32_t bits = 0;
+    for (; *v; ++v) {
+        const char c = Lower(*v);
+        bits |= c == 'l' ? 1u : c == 'r' ? 2u : c == 't' ? 4u : c == 'b' ? 8u : 0u;
+    }
+    return bits;
+}
+int32_t AccessOf(const char* v)
+{
+    if (Same(v, "always")) return TOVA_FLASHLITE_ACCESS_ALWAYS;
+    return Same(v, "never") ? TOVA_FLASHLITE_ACCESS_NEVER : TOVA_FLASHLITE_ACCESS_SAMEDOMAIN;
+}
+int32_t WindowModeOf(const char* v) { return Same(v, "transparent") ? 1 : Same(v, "window") ? 2 : 0; }
+
+// A base naming a directory without its closing slash gets one.
+char* BaseOf(const char* v)
+{
+    const size_t length = std::strlen(v);
+    const char* last = std::strrchr(v, '/');
+    const char* segment = last ? last + 1 : v;
+    const bool directory = !std::strchr(v, '?') && !std::strchr(segment, '.') && v[length - 1] != '/';
+    char* copy = Copy(v, length + (directory ? 1 : 0));
+    if (copy && directory) {
+        copy[length] = '/';
+        copy[length + 1] = 0;
+    }
+    return copy;
+}
+
+char* FlashVarsOf(const char* v)
+{
+    const int32_t length = int32_t(std::strlen(v));
+    TTextSlice span{v, length};
+    const int32_t bytes = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS);
+    if (bytes < 0) return nullptr;
+    char* out = static_cast<char*>(tova_std_memory_alloc(bytes + 1));
+    if (!out) return nullptr;
+    span = TTextSlice{v, length};
+    const int32_t made = CharSet_ConvertSS(out, &span, TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS);
+    if (made < 0) {
+        tova_std_memory_free(out);
+        return nullptr;
+    }
+    out[made] = 0;
+    return out;
+}
+
+struct Handler {
+    const char* fName;
+    uint32_t fBit;
+};
+// In the order they are tried: the first whose name matches takes the pair.
+constexpr Handler kHandlers[] = {
+    {"loop", TOVA_FLASHLITE_PARAM_LOOP},         {"quality", TOVA_FLASHLITE_PARAM_QUALITY},
+    {"bgcolor", TOVA_FLASHLITE_PARAM_BGCOLOR},   {"scale", TOVA_FLASHLITE_PARAM_SCALE},
+    {"salign", TOVA_FLASHLITE_PARAM_SALIGN},     {"base", TOVA_FLASHLITE_PARAM_BASE},
+    {"allowscriptaccess", TOVA_FLASHLITE_PARAM_SCRIPTACCESS}, {"flashvars", TOVA_FLASHLITE_PARAM_FLASHVARS},
+    {"src", TOVA_FLASHLITE_PARAM_SRC},           {"movie", TOVA_FLASHLITE_PARAM_MOVIE},
+    {"id", TOVA_FLASHLITE_PARAM_ID},             {"name", TOVA_FLASHLITE_PARAM_NAME},
+    {"wmode", TOVA_FLASHLITE_PARAM_WMODE},
+};
+
+// Stores a value of a parameter; false when the value is not one it takes.
+bool Store(TFlashLiteParams* p, uint32_t bit, const char* v)
+{
+    switch (bit) {
+    case TOVA_FLASHLITE_PARAM_LOOP: p->fLoop = LoopOf(v); return true;
+    case TOVA_FLASHLITE_PARAM_QUALITY: p->fQuality = QualityOf(v); return true;
+    case TOVA_FLASHLITE_PARAM_BGCOLOR: return ReadColour(v, &p->fBackground);
+    case TOVA_FLASHLITE_PARAM_SCALE: p->fScale = ScaleOf(v); return true;
+    case TOVA_FLASHLITE_PARAM_SALIGN: p->fAlign = AlignOf(v); return true;
+    case TOVA_FLASHLITE_PARAM_SCRIPTACCESS: p->fScriptAccess = AccessOf(v); return true;
+    case TOVA_FLASHLITE_PARAM_FLASHVARS: Replace(&p->fFlashVars, *v ? FlashVarsOf(v) : nullptr); return true;
+    case TOVA_FLASHLITE_PARAM_WMODE: p->fWindowMode = WindowModeOf(v); return true;
+    default: return false;
+    }
+}
+
+void TakeAttribute(TFlashLiteParams* p, uint32_t bit, const char* v)
+{
+    if (bit == TOVA_FLASHLITE_PARAM_SRC) {
+        p->fAttributeBits |= TOVA_FLASHLITE_PARAM_SRC;
+        return;
+    }
+    if (bit == TOVA_FLASHLITE_PARAM_ID || bit == TOVA_FLASHLITE_PARAM_NAME) {
+        if (!*v || (p->fAttributeBits & (TOVA_FLASHLITE_PARAM_ID | TOVA_FLASHLITE_PARAM_NAME))) return;
+        Replace(&p->fObjectName, Copy(v, std::strlen(v)));
+        p->fAttributeBits |= bit;
+        return;
+    }
+    if (bit == TOVA_FLASHLITE_PARAM_MOVIE || (p->fAttributeBits & bit)) return;
+    if (Store(p, bit, v)) p->fAttributeBits |= bit;
+}
+
+void TakeParam(TFlashLiteParams* p, uint32_t bit, const char* v, bool firstWins)
+{
+    switch (bit) {
+    case TOVA_FLASHLITE_PARAM_SRC:
+    case TOVA_FLASHLITE_PARAM_ID:
+    case TOVA_FLASHLITE_PARAM_NAME: return;
+    case TOVA_FLASHLITE_PARAM_MOVIE:
+        if (!*v || (p->fAttributeBits & TOVA_FLASHLITE_PARAM_SRC) ||
+            ((p->fParamBits & TOVA_FLASHLITE_PARAM_MOVIE) && firstWins))
+            return;
+        Replace(&p->fMovie, Copy(v, std::strlen(v)));
+        p->fParamBits |= TOVA_FLASHLITE_PARAM_MOVIE;
+        return;
+    case TOVA_FLASHLITE_PARAM_BGCOLOR:
+        // A bad colour counts as the first one.
+        if ((p->fParamBits & (TOVA_FLASHLITE_PARAM_BGCOLOR | TOVA_FLASHLITE_PARAM_BADCOLOR)) && firstWins) return;
+        if (Store(p, bit, v))
+            p->fParamBits |= bit;
+        else
+            p->fParamBits |= TOVA_FLASHLITE_PARAM_BADCOLOR;
+        return;
+    default:
+        if ((p->fParamBits & bit) && firstWins) return;
+        if (Store(p, bit, v)) p->fParamBits |= bit;
+    }
+}
+
+}  // namespace
+
+void TFlashLitePlugin_ParseParams(TFlashLitePlugin* instance, int32_t count, const char* const* names,
+                                  const char* const* values)
+{
+    if (!instance || !names || !values) return;
+    const TFlashLiteClass* cls = instance->fClass;
+    const uint32_t paramMask = cls ? cls->fParamMask : kFlashLite_AllParams;
+    const uint32_t attributeMask = cls ? cls->fAttributeMask : kFlashLite_AllParams;
+    const bool firstWins = !cls || cls->fPrecedence == 0;
+    TFlashLiteParams* p = &instance->fParams;
+    bool inParams = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* name = names[i];
+        const char* value = values[i];
+        if (!name) continue;
+        if (!value) {
+            inParams = inParams || Same(name, "param");
+            continue;
+        }
+        const uint32_t mask = inParams ? paramMask : attributeMask;
+        for (const Handler& h : kHandlers) {
+            if (!(mask & h.fBit) || !Same(name, h.fName)) continue;
+            if ((h.fBit == TOVA_FLASHLITE_PARAM_MOVIE && !inParams) ||
+                ((h.fBit == TOVA_FLASHLITE_PARAM_ID || h.fBit == TOVA_FLASHLITE_PARAM_NAME) && inParams))
+                continue;
+            if (h.fBit == TOVA_FLASHLITE_PARAM_BASE) {
+                // One base for both sources, the first non-empty one.
+                if (*value && !(p->fAttributeBits & TOVA_FLASHLITE_PARAM_BASE)) {
+                    Replace(&p->fBase, BaseOf(value));
+                    p->fAttributeBits |= TOVA_FLASHLITE_PARAM_BASE;
+                }
+            } else if (inParams) {
+                TakeParam(p, h.fBit, value, firstWins);
+            } else {
+                TakeAttribute(p, h.fBit, value);
+            }
+            break;
+        }
+    }
+}
+
+void TFlashLitePlugin_ApplyParams(TFlashLitePlugin* instance)
+{
+    if (!instance || !instance->fPlayer) return;
+    const TFlashLiteParams& p = instance->fParams;
+    const FLPlayerInterface& ops = *instance->fPlayer->fInterface;
+    const uint32_t given = p.fAttributeBits | p.fParamBits;
+    TFlashLitePlugin_SetLoop(instance, p.fLoop);
+    if (given & TOVA_FLASHLITE_PARAM_BGCOLOR) TFlashLitePlugin_SetBgcolor(instance, p.fBackground);
+    TFlashLitePlugin_SetQuality(instance, p.fQuality);
+    if (given & TOVA_FLASHLITE_PARAM_SCRIPTACCESS) {
+        // The player numbers script access as the script property does
+        // (always, never, same domain); the page's names are turned into
+        // those, so that "never" in the page never grants same-domain access.
+        static constexpr int32_t kPlayerAccess[] = {0, 2, 1};
+        const int32_t access = p.fScriptAccess >= 0 && p.fScriptAccess <= 2 ? p.fScriptAccess : 2;
+        ops.fSetScriptAccess(instance->fPlayer, kPlayerAccess[access]);
+    }
+    if ((given & TOVA_FLASHLITE_PARAM_FLASHVARS) && p.fFlashVars) ops.fSetVariables(instance->fPlayer, p.fFlashVars, 1);
+    if ((given & TOVA_FLASHLITE_PARAM_SCALE) && p.fScale >= 0 && p.fScale <= 3)
+        ops.fSetScale(instance->fPlayer, p.fScale, p.fScale);
+    if (given & TOVA_FLASHLITE_PARAM_SALIGN) ops.fSetAlign(instance->fPlayer, int32_t(p.fAlign));
+}
+
+void TFlashLiteParams_Free(TFlashLiteParams* params)
+{
+    for (char** slot : {&params->fBase, &params->fFlashVars, &params->fMovie, &params->fObjectName}) Replace(slot, nullptr);
+}

@@ -1,0 +1,330 @@
+// Vector-animation plug-in: the methods and properties of the movie's
+// script object.
+#include "package/tova/package/libfl3/flash_script.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "outside/flashlite3/flashlite3.h"
+#include "package/tova/package/libfl3/flash_glue.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/css/tova_css_lex.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+
+namespace {
+
+constexpr const char* kThrow = "throw \"ERROR\";";
+
+int32_t Throw(TFlashLiteScriptResult* out)
+{
+    *out = TFlashLiteScriptResult{TOVA_FLSCRIPT_SCRIPT, 0, 0, nullptr, kThrow};
+    return TOVA_E_OK;
+}
+int32_t None(TFlashLiteScriptResult* out)
+{
+    *out = TFlashLiteScriptResult{};
+    return TOVA_E_OK;
+}
+int32_t Number(TFlashLiteScriptResult* out, double value)
+{
+    *out = TFlashLiteScriptResult{TOVA_FLSCRIPT_NUMBER, 0, value, nullptr, nullptr};
+    return TOVA_E_OK;
+}
+int32_t String(TFlashLiteScriptResult* out, const char* text)
+{
+    const size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
+    if (!copy) return TOVA_E_NOMEM;
+    std::memcpy(copy, text, length + 1);
+    *out = TFlashLiteScriptResult{TOVA_FLSCRIPT_STRING, 0, 0, copy, nullptr};
+    return TOVA_E_OK;
+}
+
+enum class Check { kNone, kPlayer, kClass };
+
+// The rules every method starts with; true when the method may go on, else
+// `*result` is what the call answers.
+bool Admit(TFlashLitePlugin* self, int32_t count, int32_t wanted, Check check, TFlashLiteScriptResult* out,
+           int32_t* result)
+{
+    *out = TFlashLiteScriptResult{};
+    if (self && self->fOperatorValue) {
+        *result = TOVA_E_WOULDBLOCK;
+        return false;
+    }
+    *result = TOVA_E_OK;
+    if (!self || (wanted >= 0 && count != wanted) || (check != Check::kNone && !self->fPlayer)) {
+        Throw(out);
+        return false;
+    }
+    if (check == Check::kPlayer) {
+        // The movie's own script-access setting decides whether this page may drive it.
+        TURLStringText page(TURLString{self->fDepot && self->fDepot->fPane ? TBrowserPane_DocURL(self->fDepot->fPane) : 0});
+        if (!self->fPlayer->fInterface->fMayScript(self->fPlayer, page.Text() ? page.Text() : "")) {
+            Throw(out);
+            return false;
+        }
+    }
+    if (check == Check::kClass && self->fClass && self->fClass->fScriptCheckProc && !self->fClass->fScriptCheckProc(self)) {
+        *result = TOVA_E_NOMEM;
+        return false;
+    }
+    return true;
+}
+
+#define ADMIT(count, check)                                                   \
+    int32_t admitted = TOVA_E_OK;                                             \
+    if (!Admit(self, argc, count, check, out, &admitted)) return admitted
+
+const FLPlayerInterface& Ops(TFlashLitePlugin* self) { return *self->fPlayer->fInterface; }
+
+int32_t Play(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*, TFlashLiteScriptResult* out)
+{
+    ADMIT(0, Check::kPlayer);
+    int32_t before = 0;
+    if (self->fHasWindow) (void)TFlashLitePlugin_Play(self, &before);
+    return None(out);
+}
+
+int32_t StopPlay(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+                 TFlashLiteScriptResult* out)
+{
+    ADMIT(0, Check::kPlayer);
+    int32_t before = 0;
+    (void)TFlashLitePlugin_Pause(self, &before);
+    return None(out);
+}
+
+int32_t IsPlaying(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+                  TFlashLiteScriptResult* out)
+{
+    ADMIT(0, Check::kNone);
+    *out = TFlashLiteScriptResult{TOVA_FLSCRIPT_BOOLEAN, self->fPlayer && Ops(self).fIsPlaying(self->fPlayer), 0, nullptr,
+                                  nullptr};
+    return TOVA_E_OK;
+}
+
+int32_t TotalFrames(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+                    TFlashLiteScriptResult* out)
+{
+    ADMIT(0, Check::kNone);
+    return Number(out, self->fPlayer ? Ops(self).fTotalFrames(self->fPlayer) : 0);
+}
+
+int32_t Rewind(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*, TFlashLiteScriptResult* out)
+{
+    ADMIT(0, Check::kPlayer);
+    int32_t before = 0;
+    const bool done = TFlashLitePlugin_Destroy(self, &before) && TFlashLitePlugin_Restore(self, &before) &&
+                      TFlashLitePlugin_Pause(self, &before);
+    return done ? None(out) : Throw(out);
+}
+
+int32_t Zoom(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
+             TFlashLiteScriptResult* out)
+{
+    ADMIT(1, Check::kPlayer);
+    if (!self->fHasWindow) return Throw(out);
+    const int32_t percent = int32_t(std::strtol(argv[0], nullptr, 10));
+    Ops(self).fResetZoom(self->fPlayer);
+    if (percent == 0) {
+        self->fZoom = 1.0;
+        return None(out);
+    }
+    double factor = self->fZoom * 100.0 / percent;
+    if (int32_t(factor) >= 32) factor = 32;
+    if (int32_t(factor) <= 0) factor = 1;
+    self->fZoom = factor;
+    const int32_t cx = ((self->fWindow.fWidth / 2) & ~1) + self->fWindow.fX;
+    const int32_t cy = ((self->fWindow.fHeight / 2) & ~1) + self->fWindow.fY;
+    Ops(self).fZoom(self->fPlayer, int32_t(factor * 65536), cx * 65536, cy * 65536);
+    TFlashLitePlugin_Invalidate(self);
+    return None(out);
+}
+
+int32_t Pan(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv, TFlashLiteScriptResult* out)
+{
+    ADMIT(3, Check::kPlayer);
+    if (!self->fHasWindow) return Throw(out);
+    int32_t x = int32_t(std::strtol(argv[0], nullptr, 10));
+    int32_t y = int32_t(std::strtol(argv[1], nullptr, 10));
+    if (std::strtol(argv[2], nullptr, 10) == 1) {
+        x = x * self->fWindow.fWidth / 100;
+        y = y * self->fWindow.fHeight / 100;
+    }
+    Ops(self).fPan(self->fPlayer, -x * 65536, -y * 65536);
+    return None(out);
+}
+
+int32_t PercentLoaded(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+                      TFlashLiteScriptResult* out)
+{
+    ADMIT(-1, Check::kNone);
+    return Number(out, self->fMovieArrived ? 100 : 0);
+}
+
+int32_t FlashVersion(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+                     TFlashLiteScriptResult* out)
+{
+    ADMIT(0, Check::kNone);
+    const char* text = FL_Version();
+    int32_t major = 0, minor = 0, build = 0;
+    if (!text || std::sscanf(text, "%d,%d,%d", &major, &minor, &build) != 3) return None(out);
+    return Number(out, double(major) * 65536 + minor);
+}
+
+int32_t TCurrentFrame(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+                      TFlashLiteScriptResult* out)
+{
+    ADMIT(1, Check::kClass);
+    const int32_t frame = Ops(self).fCurrentFrame(self->fPlayer);
+    return frame < 0 ? Throw(out) : Number(out, frame);
+}
+
+// The stand-in's movies carry no labels and no movie-clip properties.
+int32_t TCurrentLabel(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+                      TFlashLiteScriptResult* out)
+{
+    ADMIT(1, Check::kClass);
+    return Throw(out);
+}
+
+int32_t TGetProperty(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+                     TFlashLiteScriptResult* out)
+{
+    ADMIT(2, Check::kClass);
+    return None(out);
+}
+
+int32_t TSetProperty(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+                     TFlashLiteScriptResult* out)
+{
+    ADMIT(3, Check::kClass);
+    return None(out);
+}
+
+int32_t GetVariable(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
+                    TFlashLiteScriptResult* out)
+{
+    ADMIT(1, Check::kClass);
+    const char* value = Ops(self).fGetVariable(self->fPlayer, argv[0]);
+    return value ? String(out, value) : Throw(out);
+}
+
+int32_t SetVariable(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
+                    TFlashLiteScriptResult* out)
+{
+    ADMIT(2, Check::kClass);
+    Ops(self).fSetVariable(self->fPlayer, argv[0], argv[1]);
+    return None(out);
+}
+
+int32_t LoadMovie(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+                  TFlashLiteScriptResult* out)
+{
+    ADMIT(2, Check::kPlayer);
+    return None(out);
+}
+
+int32_t GetBackground(TFlashLitePlugin* self, TFlashLiteScriptResult* out)
+{
+    uint8_t rgb[3] = {};
+    if (!self || !self->fPlayer || !Ops(self).fBackground(self->fPlayer, rgb)) return None(out);
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", rgb[0], rgb[1], rgb[2]);
+    return String(out, text);
+}
+
+int32_t SetBackground(TFlashLitePlugin* self, const char* value)
+{
+    if (!self || !self->fPlayer || !value) return TOVA_E_OK;
+    uint32_t rgb = 0;
+    const size_t length = std::strlen(value);
+    bool ok = false;
+    if (length == 7 && value[0] == '#') {
+        char* end = nullptr;
+        rgb = uint32_t(std::strtoul(value + 1, &end, 16));
+        ok = end == value + 7;
+    } else if (const TCSSColorKeyword* named = CSSColorName_Lookup(value, int32_t(length))) {
+        rgb = named->fColor & 0xFFFFFF;
+        ok = true;
+    }
+    if (ok) TFlashLitePlugin_SetBgcolor(self, rgb);
+    return TOVA_E_OK;
+}
+
+constexpr const char* kAccessNames[] = {"Always", "Never", "SameDomain"};
+
+int32_t GetAccess(TFlashLitePlugin* self, TFlashLiteScriptResult* out)
+{
+    if (!self || !self->fPlayer) return None(out);
+    const int32_t access = Ops(self).fScriptAccess(self->fPlayer);
+    return access >= 0 && access <= 2 ? String(out, kAccessNames[access]) : None(out);
+}
+
+int32_t SetAccess(TFlashLitePlugin* self, const char* value)
+{
+    if (!self || !self->fPlayer || !value) return TOVA_E_OK;
+    for (int32_t i = 0; i < 3; ++i)
+        if (strcasecmp(value, kAccessNames[i]) == 0) Ops(self).fSetScriptAccess(self->fPlayer, i);
+    return TOVA_E_OK;
+}
+
+constexpr TFlashLiteScriptMethodEntry kMethods[] = {
+    {"Play", Play},
+    {"StopPlay", StopPlay},
+    {"IsPlaying", IsPlaying},
+    {"TotalFrames", TotalFrames},
+    {"Rewind", Rewind},
+    {"Zoom", Zoom},
+    {"Pan", Pan},
+    {"PercentLoaded", PercentLoaded},
+    {"FlashVersion", FlashVersion},
+    {"TCurrentFrame", TCurrentFrame},
+    {"TCurrentLabel", TCurrentLabel},
+    {"TGetProperty", TGetProperty},
+    {"TGetPropertyNum", TGetProperty},
+    {"TSetProperty", TSetProperty},
+    {"TSetPropertyNum", TSetProperty},
+    {"GetVariable", GetVariable},
+    {"SetVariable", SetVariable},
+    {"LoadMovie", LoadMovie},
+};
+constexpr TFlashLiteScriptPropertyEntry kProperties[] = {
+    {"BackgroundColor", GetBackground, SetBackground},
+    {"AllowScriptAccess", GetAccess, SetAccess},
+};
+constexpr TFlashLiteScriptObjectDescription kDescription{18, kMethods, 2, kProperties, "object userdata"};
+
+}  // namespace
+
+const TFlashLiteScriptObjectDescription* TFlashLitePlugin_ScriptObjectDescription() { return &kDescription; }
+
+TFlashLiteScriptMethod TFlashLitePlugin_FindScriptMethod(const char* name)
+{
+    for (const TFlashLiteScriptMethodEntry& m : kMethods)
+        if (name && std::strcmp(m.fName, name) == 0) return m.fHandler;
+    return nullptr;
+}
+
+const TFlashLiteScriptPropertyEntry* TFlashLitePlugin_FindScriptProperty(const char* name)
+{
+    for (const TFlashLiteScriptPropertyEntry& p : kProperties)
+        if (name && std::strcmp(p.fName, name) == 0) return &p;
+    return nullptr;
+}
+
+char* TFlashLitePlugin_ObjectReference(TFlashLitePlugin* instance)
+{
+    const char* name = instance ? instance->fParams.fObjectName : nullptr;
+    if (!name) return nullptr;
+    const size_t length = std::strlen(name);
+    char* text = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 10)));
+    if (!text) return nullptr;
+    std::memcpy(text, "document.", 9);
+    std::memcpy(text + 9, name, length + 1);
+    return text;
+}

@@ -1,0 +1,358 @@
+// Vector-animation plug-in: the player's URL requests, decided by the
+// class's permissions and the instance's network mode, and the player's URL
+// streams fed from the plug-in host's streams.
+#include <cstring>
+
+#include "outside/flashlite3/flashlite3.h"
+#include "package/tova/package/libfl3/flash_glue.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_target.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+
+namespace {
+
+enum : int32_t { kAllowed = 0, kRefused = 1, kPackaged = 2, kNotAllowed = 3 };
+enum : int32_t { kStreamRequested = 1, kStreamOpen = 2, kStreamWithPlayer = 3, kStreamEnded = 5 };
+
+bool StartsWith(const char* text, size_t length, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    if (length < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] + 32) : text[i];
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+uint16_t OriginCode(const void* origin)
+{
+    return origin ? static_cast<const FLOrigin*>(origin)->fCode : 0;
+}
+
+// Whether the player may make a request of this origin, by the class's
+// permission word for its kind.
+int32_t Permission(const TFlashLitePlugin* self, uint32_t word, uint16_t code)
+{
+    if (self->fInline && !(word & 0x10000)) return kRefused;
+    if (code == 0) {
+        if (self->fInline && (word & 0x20000)) return kRefused;
+        return (word & 0x1) ? kAllowed : kNotAllowed;
+    }
+    struct Row {
+        uint16_t fCode;
+        uint32_t fBit;
+    };
+    static constexpr Row kRows[] = {{16, 0x10}, {17, 0x20}, {18, 0x40}, {32, 0x100}, {33, 0x200}, {34, 0x400}, {64, 0x1000}};
+    for (const Row& r : kRows)
+        if (r.fCode == code) return (word & r.fBit) ? kAllowed : kNotAllowed;
+    return kNotAllowed;
+}
+
+bool HasNetworkScheme(const char* url, size_t length)
+{
+    if (StartsWith(url, length, "http:") || StartsWith(url, length, "https:")) return true;
+    for (size_t i = 0; i < length; ++i) {
+        if (url[i] == ':') return false;
+        if (url[i] == '/' || url[i] == '?' || url[i] == '#') return true;
+    }
+    return true;
+}
+
+TFlashLiteStream* StreamOf(TFlashLitePlugin* self, tova_pix stream)
+{
+    for (TFlashLiteStream& s : self->fStreams)
+        if (s.fStatus && s.fStream == stream) return &s;
+    return nullptr;
+}
+
+TFlashLiteStream* FreeStream(TFlashLitePlugin* self)
+{
+    for (TFlashLiteStream& s : self->fStreams)
+        if (!s.fStatus) return &s;
+    return nullptr;
+}
+
+// The player's buffer of the stream: what is left of it filled, full ones
+// handed back for the next.
+void Fill(TFlashLitePlugin* self, TFlashLiteStream* s, const char* data, int32_t length)
+{
+    const FLPlayerInterface& ops = *self->fPlayer->fInterface;
+    while (length > 0 && s->fBuffer) {
+        auto* buffer = static_cast<FLStreamBuffer*>(s->fBuffer);
+        const uint32_t room = buffer->fSize - buffer->fFilled;
+        const uint32_t n = uint32_t(length) < room ? uint32_t(length) : room;
+        std::memcpy(buffer->fAddress + buffer->fFilled, data, n);
+        buffer->fFilled += n;
+        data += n;
+        length -= int32_t(n);
+        s->fDelivered += int32_t(n);
+        if (buffer->fFilled == buffer->fSize) {
+            s->fStatus = kStreamWithPlayer;
+            FLStreamBuffer* next = ops.fNextBuffer(self->fPlayer, s->fId, buffer);
+            s->fBuffer = next && next->fSize ? next : nullptr;
+            s->fStatus = kStreamOpen;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+char* Copy(const char* text, size_t length)
+{
+    char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
+    if (!copy) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = 0;
+    return copy;
+}
+
+// A request sent now: to the instance itself without a target, else loaded
+// into the target's pane.
+int16_t SendGetURL(TFlashLitePlugin* self, const char* url, const char* target)
+{
+    TBrowserPane* pane = self->fDepot->fPane;
+    if (!target || !*target) return TNSPlugin_RequestURL(self->fDepot, self->fInstance, url, nullptr) == TOVA_E_OK ? 1 : 0;
+    TBrowserPane* into = TBrowserWindow_FindTargetPane(pane->fWindow, pane, target);
+    return into && TBrowserPane_RequestLocation(into, url, int32_t(std::strlen(url))) ? 1 : 0;
+}
+
+int16_t OpenStreamNow(TFlashLitePlugin* self, const char* url, uint16_t id)
+{
+    TFlashLiteStream* s = FreeStream(self);
+    if (!s) return 0;
+    tova_pix stream = tova_pix_nil;
+    if (TNSPlugin_RequestURL(self->fDepot, self->fInstance, url, &stream) != TOVA_E_OK || !stream) return 0;
+    *s = TFlashLiteStream{stream, id, kStreamRequested, self->fGeneration, nullptr, 0};
+    return 1;
+}
+
+// A stream the player will not get: its end, as a network failure.
+void FailStream(TFlashLitePlugin* self, uint16_t id, bool notice)
+{
+    if (!self->fPlayer) return;
+    self->fPlayer->fInterface->fEndStream(self->fPlayer, id, 0, 503);
+    if (notice) {
+        tovaDebugPrintfPeer("Call fFlashNotifyProc(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR)\n");
+        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR);
+    }
+    (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED);
+}
+
+// Holds the request until the host answers whether the movie may go online.
+bool Hold(TFlashLitePlugin* self, uint16_t id, tova_bool stream, const char* url, const char* target)
+{
+    if (self->fPendingCount >= kFlashLite_Pending) return false;
+    char* u = Copy(url, std::strlen(url));
+    char* t = target && *target ? Copy(target, std::strlen(target)) : nullptr;
+    if (!u || (target && *target && !t)) {
+        if (u) tova_std_memory_free(u);
+        if (t) tova_std_memory_free(t);
+        return false;
+    }
+    self->fPending[self->fPendingCount++] = TFlashLitePending{id, stream, u, t};
+    return true;
+}
+
+void AskNetwork(TFlashLitePlugin* self)
+{
+    if (self->fClass && self->fClass->fNetworkAskProc) self->fClass->fNetworkAskProc(self->fClass->fUserValue, self);
+}
+
+bool IsFileURL(const TFlashLitePlugin* self, const char* url)
+{
+    const size_t length = std::strlen(url);
+    if (StartsWith(url, length, "file:")) return true;
+    if (!HasNetworkScheme(url, length) || StartsWith(url, length, "http")) return false;
+    // A relative URL is of the page's scheme.
+    TURLStringText page(TURLString{TBrowserPane_DocURL(self->fDepot->fPane)});
+    return page.Text() && StartsWith(page.Text(), size_t(page.Length()), "file:");
+}
+
+// The player hears the stream's end: a success for 200, 206 and 304, else a
+// failure with the network-error notice; a timed-out request is told apart.
+void EndPlayerStream(TFlashLitePlugin* self, const TFlashLiteStream& ended, int32_t status)
+{
+    const bool success = status == 200 || status == 206 || status == 304;
+    self->fPlayer->fInterface->fEndStream(self->fPlayer, ended.fId, success ? 1 : 0, status);
+    if (!success) {
+        self->fRequestStatus = status == 408 ? 4 : 3;
+        tovaDebugPrintfPeer("Call fFlashNotifyProc(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR)\n");
+        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR);
+    } else {
+        self->fRequestStatus = 2;
+    }
+    (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED);
+}
+
+}  // namespace
+
+int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest* request)
+{
+    if (!self || !request || !request->fURL || !self->fDepot || !self->fDepot->fPane) return 0;
+    const uint32_t word = self->fClass ? self->fClass->fURLPermission : 0x30771;
+    const int32_t allowed = Permission(self, word, OriginCode(request->fOrigin));
+    if (allowed == kRefused) (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_URL_REFUSED);
+    if (allowed != kAllowed) return 0;
+    const size_t length = request->fURLLength;
+    // A script URL would run in the page with the movie's say: the player
+    // asks for those only through the page's own script bridge.
+    if (StartsWith(request->fURL, length, "javascript:")) return 0;
+    char* url = Copy(request->fURL, length);
+    if (!url) return 0;
+    int16_t taken = 0;
+    if (!HasNetworkScheme(url, length) || self->fNetworkMode == 1) {
+        taken = SendGetURL(self, url, request->fTarget);
+    } else if (self->fNetworkMode == 2 || self->fNetworkMode == 3) {
+        if (Hold(self, 0, 0, url, request->fTarget)) {
+            AskNetwork(self);
+            self->fNetworkMode = 4;
+            taken = 1;
+        }
+    }
+    tova_std_memory_free(url);
+    return taken;
+}
+
+int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamURL* url, uint16_t id)
+{
+    if (!self || !url || !self->fDepot || !self->fDepot->fPane) return 0;
+    const uint32_t word = self->fClass ? self->fClass->fStreamPermission : 0x10771;
+    const int32_t allowed = Permission(self, word, OriginCode(url->fOrigin));
+    if (allowed == kRefused) (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_REFUSED);
+    if (allowed != kAllowed || self->fNetworkMode == 0) return 0;
+    // The URL: scheme and host, the user part, the port unless it is the
+    // default, the path.
+    char port[8] = {};
+    if (url->fPort && url->fPort != 80) {
+        port[0] = ':';
+        uint16_t p = url->fPort;
+        char digits[6];
+        int32_t n = 0;
+        while (p) {
+            digits[n++] = char('0' + p % 10);
+            p = uint16_t(p / 10);
+        }
+        for (int32_t i = 0; i < n; ++i) port[1 + i] = digits[n - 1 - i];
+    }
+    const char* parts[] = {url->fSchemeHost ? url->fSchemeHost : "", url->fUser ? url->fUser : "", port,
+                           url->fPath ? url->fPath : ""};
+    size_t total = 0;
+    for (const char* p : parts) total += std::strlen(p);
+    char* text = static_cast<char*>(tova_std_memory_alloc(int32_t(total + 1)));
+    if (!text) return 0;
+    text[0] = 0;
+    for (const char* p : parts) std::strcat(text, p);
+    int16_t taken = 0;
+    if (self->fNetworkMode == 1 || IsFileURL(self, text)) {
+        taken = OpenStreamNow(self, text, id);
+    } else if (Hold(self, id, 1, text, nullptr)) {
+        if (self->fNetworkMode == 2) {
+            AskNetwork(self);
+            self->fNetworkMode = 3;
+        }
+        taken = 1;
+    }
+    tova_std_memory_free(text);
+    return taken;
+}
+
+int32_t TFlashLitePlugin_GetNetworkMode(const TFlashLitePlugin* self) { return self ? self->fNetworkMode : 0; }
+
+void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode)
+{
+    if (!self || mode < 0 || mode > 2) return;
+    if (mode != 2) {
+        // The host's answer: every held request goes now, or none does.
+        const int32_t count = self->fPendingCount;
+        self->fPendingCount = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            TFlashLitePending& p = self->fPending[i];
+            if (mode == 1 && self->fDepot && self->fDepot->fPane) {
+                if (!p.fStream)
+                    (void)SendGetURL(self, p.fURL, p.fTarget);
+                else if (!OpenStreamNow(self, p.fURL, p.fId))
+                    FailStream(self, p.fId, true);
+            } else if (p.fStream) {
+                FailStream(self, p.fId, false);
+            }
+            tova_std_memory_free(p.fURL);
+            if (p.fTarget) tova_std_memory_free(p.fTarget);
+        }
+    }
+    self->fNetworkMode = mode;
+}
+
+void TFlashLitePlugin_FreePending(TFlashLitePlugin* self)
+{
+    for (int32_t i = 0; i < self->fPendingCount; ++i) {
+        tova_std_memory_free(self->fPending[i].fURL);
+        if (self->fPending[i].fTarget) tova_std_memory_free(self->fPending[i].fTarget);
+    }
+    self->fPendingCount = 0;
+}
+
+tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, const char* data, int32_t length)
+{
+    TFlashLiteStream* s = StreamOf(self, stream);
+    if (!s) return 0;
+    // A stream of a player made before the current one is dropped at its first answer.
+    if (!self->fPlayer || s->fGeneration != self->fGeneration) {
+        *s = TFlashLiteStream{};
+        return 0;
+    }
+    // An answer other than a whole or partial body, or a copy still good,
+    // ends the stream with its status before any of it reaches the player.
+    const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
+    const int32_t status = content ? TContent_StatusCode(content) : -1;
+    if (s->fStatus == kStreamRequested && status > 0 && status != 200 && status != 206 && status != 304) {
+        const TFlashLiteStream ended = *s;
+        *s = TFlashLiteStream{};
+        EndPlayerStream(self, ended, status);
+        return 0;
+    }
+    if (s->fStatus == kStreamRequested) {
+        FLStreamBuffer* buffer = nullptr;
+        if (self->fPlayer->fInterface->fOpenStream(self->fPlayer, s->fId, "", &buffer) <= 0) {
+            *s = TFlashLiteStream{};
+            return 0;
+        }
+        s->fBuffer = buffer;
+        s->fStatus = kStreamOpen;
+        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED);
+    }
+    Fill(self, s, data, length);
+    return 1;
+}
+
+tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, int32_t reason)
+{
+    TFlashLiteStream* s = StreamOf(self, stream);
+    if (!s) return 0;
+    const TFlashLiteStream ended = *s;
+    *s = TFlashLiteStream{};
+    if (!self->fPlayer || ended.fGeneration != self->fGeneration) return 1;
+    if (ended.fStatus == kStreamRequested && reason == TOVA_NPSTREAM_DONE) {
+        // Nothing arrived: the player still hears of an empty stream.
+        FLStreamBuffer* buffer = nullptr;
+        (void)self->fPlayer->fInterface->fOpenStream(self->fPlayer, ended.fId, "", &buffer);
+    }
+    const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
+    const int32_t status = content ? TContent_StatusCode(content) : -1;
+    // Network errors and breaks end with 503; a body ends with its status.
+    EndPlayerStream(self, ended, reason != TOVA_NPSTREAM_DONE ? 503 : status > 0 ? status : 200);
+    return 1;
+}
+
+void TFlashLitePlugin_DropStreams(TFlashLitePlugin* self)
+{
+    for (TFlashLiteStream& s : self->fStreams) s = TFlashLiteStream{};
+}

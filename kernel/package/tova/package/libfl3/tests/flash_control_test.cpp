@@ -1,0 +1,103 @@
+// The control operations' answers in each play state, as the host layer and
+// the scripts rely on them, and the player's frame interval.
+#include <gtest/gtest.h>
+
+#include "outside/flashlite3/flashlite3.h"
+#include "package/tova/package/libfl3/flash_glue.h"
+#include "package/tova/package/libfl3/tests/flash_test_players.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+class FlashControlTest : public TovaTankTest {};
+
+using Control = tova_bool (*)(TFlashLitePlugin*, int32_t*);
+
+TEST_F(FlashControlTest, EachOperationAcceptsItsStatesAndTellsTheStateBefore)
+{
+    const struct {
+        const char* fName;
+        Control fOp;
+        int32_t fFrom;
+        tova_bool fResult;
+        int32_t fOut;    // -99: left unwritten
+        int32_t fAfter;  // the play state after
+    } rows[] = {
+        {"play when ready", TFlashLitePlugin_Play, 1, 1, 1, 2},
+        {"play when paused resumes", TFlashLitePlugin_Play, 4, 1, 4, 2},
+        {"play when stopped", TFlashLitePlugin_Play, 5, 1, 5, 2},
+        {"play when playing", TFlashLitePlugin_Play, 2, 0, -99, 2},
+        {"pause when playing", TFlashLitePlugin_Pause, 2, 1, 2, 4},
+        {"pause when paused", TFlashLitePlugin_Pause, 4, 0, -99, 4},
+        {"stop when paused", TFlashLitePlugin_Stop, 4, 1, 4, 5},
+        {"stop when ready", TFlashLitePlugin_Stop, 1, 0, -99, 1},
+        {"destroy when interrupted", TFlashLitePlugin_Destroy, 9, 1, 9, 7},
+        {"destroy when restoring", TFlashLitePlugin_Destroy, 11, 0, -99, 11},
+        {"interrupt when playing", TFlashLitePlugin_Interrupt, 2, 1, 2, 2},
+        {"in the failed state", TFlashLitePlugin_Play, 10, 0, 12, 10},
+        {"in an invalid state", TFlashLitePlugin_Pause, 13, 0, 12, 13},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TFlashLitePlugin record{};
+        StandInPlayers players{&record};
+        record.fInterrupt = record.fPlayer->fInterface->fInterruptFlag(record.fPlayer);
+        record.fPlayerState = row.fFrom;
+        int32_t out = -99;
+        EXPECT_EQ(row.fOp(&record, &out), row.fResult);
+        EXPECT_EQ(out, row.fOut);
+        EXPECT_EQ(record.fPlayerState, row.fAfter);
+        if (row.fOp == TFlashLitePlugin_Destroy && row.fResult) {
+            EXPECT_EQ(record.fPlayer, nullptr) << "released";
+            record.fPlayer = FL_CreatePlayer(&record, 1, &record, nullptr, 0);  // the helper releases one
+        }
+        if (row.fOp == TFlashLitePlugin_Interrupt) {
+            EXPECT_EQ(*record.fInterrupt, -1) << "raised for the next frame step";
+        }
+    }
+}
+
+TEST_F(FlashControlTest, WithoutAnInstanceOrAPlayerNothingChanges)
+{
+    int32_t out = -99;
+    EXPECT_FALSE(TFlashLitePlugin_Play(nullptr, &out));
+    EXPECT_EQ(out, -1);
+    TFlashLitePlugin record{};
+    record.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+    EXPECT_FALSE(TFlashLitePlugin_Play(&record, &out));
+    EXPECT_EQ(out, TOVA_FLASHLITE_STATE_PAUSED) << "no player: the state as it is";
+    {
+        StandInPlayers players{&record};
+        EXPECT_EQ(TFlashLitePlugin_GetQuality(&record), 1);
+        EXPECT_FALSE(TFlashLitePlugin_Play(&record, nullptr)) << "no out-state: nothing happens";
+        EXPECT_EQ(record.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+        record.fPlayerState = TOVA_FLASHLITE_STATE_DESTROYED;
+        out = -99;
+        EXPECT_FALSE(TFlashLitePlugin_Restore(&record, &out)) << "restore wants no player";
+        EXPECT_EQ(out, TOVA_FLASHLITE_STATE_DESTROYED);
+    }
+    record.fPlayer = nullptr;
+    EXPECT_EQ(TFlashLitePlugin_GetQuality(&record), -1) << "no player, no quality";
+    EXPECT_EQ(TFlashLitePlugin_GetQuality(nullptr), -1);
+    record.fCanAllocate = 0;
+    out = -99;
+    EXPECT_TRUE(TFlashLitePlugin_Restore(&record, &out));
+    EXPECT_EQ(out, TOVA_FLASHLITE_STATE_DESTROYED);
+    EXPECT_EQ(record.fPlayerState, TOVA_FLASHLITE_STATE_RESTORING) << "made later, once memory may be taken";
+}
+
+TEST_F(FlashControlTest, TheFrameIntervalComesAtLeastTwiceASecond)
+{
+    const struct {
+        uint32_t fAsked;
+        int32_t fInterval;
+    } rows[] = {{0, 8}, {5, 8}, {8, 8}, {100, 100}, {499, 499}, {500, 250}, {600, 300}, {1000, 333}, {1500, 375}};
+    for (const auto& row : rows) {
+        TFlashLitePlugin record{};
+        TFlashLitePlugin_SIUpdateFrameInterval(&record, row.fAsked);
+        EXPECT_EQ(record.fFrameInterval, row.fInterval) << row.fAsked;
+        EXPECT_EQ(record.fRequestedInterval, int32_t(row.fAsked));
+    }
+}
+
+}  // namespace

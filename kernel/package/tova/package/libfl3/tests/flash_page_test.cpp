@@ -1,0 +1,486 @@
+// Movies embedded in pages: the instance's window in its box, its frames at
+// the movie's rate, its input, its requests, and the placeholder of an embed
+// no plug-in shows.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "outside/flashlite3/flashlite3.h"
+#include "outside/flashlite3/tests/swf_writer.h"
+#include "package/tova/package/libfl3/flash_glue.h"
+#include "package/tova/package/libfl3/flash_host.h"
+#include "package/tova/package/libfl3/flash_script.h"
+#include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
+
+namespace {
+
+struct Blit {
+    TRect fRect;
+    uint32_t fFirstPixel;
+};
+struct Fill {
+    TRect fRect;
+    uint32_t fColour;
+};
+
+std::vector<Blit>& Blits()
+{
+    static std::vector<Blit> blits;
+    return blits;
+}
+std::vector<Fill>& Fills()
+{
+    static std::vector<Fill> fills;
+    return fills;
+}
+TRect& Clip()
+{
+    static TRect clip{0, 0, 240, 320};
+    return clip;
+}
+uint32_t& Now()
+{
+    static uint32_t now = 1000;
+    return now;
+}
+
+class FlashPageTest : public BrowserPageTest {
+protected:
+    void SetUp() override
+    {
+        BrowserPageTest::SetUp();
+        void** fDisplay = fPaint.fWords;
+        for (int32_t i = 0; i < 69; ++i) fDisplay[i] = BrowserPageTest::fDisplay[i];
+        fDisplay[kAWSSlot_BeginPaint] = reinterpret_cast<void*>(+[](void*, const TRect*) -> void* { return &Clip(); });
+        fDisplay[kAWSSlot_EndPaint] = reinterpret_cast<void*>(+[](void*, void*) -> int32_t { return 1; });
+        fDisplay[kAWSSlot_GetClip] = reinterpret_cast<void*>(+[](void*, void*, TRect* out) { *out = Clip(); });
+        fDisplay[kAWSSlot_SetClip] = reinterpret_cast<void*>(+[](void*, void*, const TRect* r) { Clip() = *r; });
+        fDisplay[kAWSSlot_FillRect] = reinterpret_cast<void*>(
+            +[](void*, void*, const TRect* r, uint32_t colour) { Fills().push_back({*r, colour}); });
+        fDisplay[kAWSSlot_DrawPixelMap] = reinterpret_cast<void*>(
+            +[](void*, void*, const void* map, const TRect* r, int32_t sx, int32_t sy) {
+                const auto* m = static_cast<const TWWWPixelMap*>(map);
+                const auto* row = reinterpret_cast<const uint8_t*>(m->fPixels) + sy * m->fRowBytes;
+                Blits().push_back({*r, reinterpret_cast<const uint32_t*>(row)[sx]});
+            });
+        (void)TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fPaint, nullptr);
+        TFlashLiteClass_Initialize(&fClass);
+        fClass.fHostPixelFormat = TOVA_WWWPIXMAP_ARGB32;  // as the start-up registers it
+        fClass.fClock = [] { return Now(); };
+        ASSERT_TRUE(TNSPlugin_RegisterFlashLiteClass(TBrowser_PluginRegistry(&fBrowser), &fClass));
+    }
+    void TearDown() override
+    {
+        // The pages go with the window, their instances with them, while the class is registered.
+        BrowserPageTest::TearDown();
+        TFlashLiteClass_Finalize(&fClass);
+    }
+    // The page of one embed of the movie (written as a file beside it) loaded.
+    void LoadMovie(const swf_writer::Movie& movie, bool compressed, const std::string& attributes = "")
+    {
+        const std::string file = swf_writer::Write(movie, compressed);
+        const std::string name = Unique("movie.swf");
+        ASSERT_TRUE(LoadFilePage(name.c_str(), Bytes(file.begin(), file.end()), Unique("movie.html").c_str(),
+                                 ("<html><body><embed src=" + name + " width=60 height=40 " + attributes +
+                                  "></body></html>")
+                                     .c_str()));
+    }
+    // Tests run side by side: each writes its own files.
+    static std::string Unique(const char* name)
+    {
+        return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + name;
+    }
+    TPageDepot* Depot() { return TBrowserPane_PageDepot(fRoot); }
+    TFlashLitePlugin* Record()
+    {
+        TPageDepot* depot = Depot();
+        if (!depot || !depot->fEmbedRoot) return nullptr;
+        const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+        return embed ? TFlashLitePlugin_OfInstance(depot, TPageDepot_EmbedInstance(depot, embed)) : nullptr;
+    }
+    void Draw()
+    {
+        Blits().clear();
+        Fills().clear();
+        TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        ASSERT_NE(layout, nullptr);
+        const TRect view{0, 0, 240, 320};
+        ASSERT_NE(TPageEditor_Draw(&layout->fEditor, &view), 0);
+    }
+    // The clock moved on and the plug-in host stepped.
+    void Tick(uint32_t ms)
+    {
+        Now() += ms;
+        (void)TNSPlugin_Progress(TBrowser_PluginRegistry(&fBrowser));
+    }
+    int32_t Frame() { return FLStandIn_State(Record()->fPlayer).fFrame; }
+
+    TFlashLiteClass fClass{};
+    TAWSInterface fPaint{};
+};
+
+swf_writer::Movie RedGreenBlue()
+{
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::Background(0xFF0000), swf_writer::ShowFrame(), swf_writer::Background(0x00FF00),
+               swf_writer::ShowFrame(), swf_writer::Background(0x0000FF), swf_writer::ShowFrame(), swf_writer::End()};
+    return m;
+}
+
+TEST_F(FlashPageTest, AnEmbeddedMovieShowsItsBackgroundInItsBoxAndPlaysAtItsRate)
+{
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "CWS" : "FWS");
+        LoadMovie(RedGreenBlue(), compressed);
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->fPlayer, nullptr);
+        EXPECT_TRUE(record->fMovieValid);
+        EXPECT_EQ(record->fFrameInterval, 100) << "ten frames a second";
+        EXPECT_EQ(record->fMovieVersion, 8);
+        Draw();
+        ASSERT_EQ(Blits().size(), 1u);
+        EXPECT_EQ(Blits()[0].fRect.fWidth, 60);
+        EXPECT_EQ(Blits()[0].fRect.fHeight, 40);
+        EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u) << "the first frame's red";
+        EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "painted in view, it plays";
+        EXPECT_EQ(record->fDisplayStage, 4);
+        Tick(8);
+        EXPECT_EQ(Frame(), 1) << "the first tick comes 8 ms after the paint";
+        Tick(99);
+        EXPECT_EQ(Frame(), 1);
+        record->fDirty = 0;
+        Tick(1);
+        EXPECT_EQ(Frame(), 2) << "then one frame each 100 ms";
+        EXPECT_TRUE(record->fDirty) << "a changed frame is to be painted";
+        Draw();
+        ASSERT_EQ(Blits().size(), 1u);
+        EXPECT_EQ(Blits()[0].fFirstPixel, 0x0000FFu);
+        Tick(100);
+        EXPECT_EQ(Frame(), 0) << "it loops";
+    }
+}
+
+TEST_F(FlashPageTest, AMoviesMetadataIsReadWhenItLoads)
+{
+    swf_writer::Movie m = RedGreenBlue();
+    m.fTags.insert(m.fTags.begin(),
+                   swf_writer::Metadata("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+                                        "xmlns:dc='http://purl.org/dc/elements/1.1/'><rdf:Description><dc:type>"
+                                        "<rdf:Bag><rdf:li>a</rdf:li><rdf:li>b</rdf:li></rdf:Bag></dc:type>"
+                                        "</rdf:Description></rdf:RDF>"));
+    LoadMovie(m, true);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(TFlashLitePlugin_CountMetaParams(record, TOVA_FLMETA_LI), 2);
+    char* second = TFlashLitePlugin_GetMetaParams(record, TOVA_FLMETA_LI, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second, "b");
+    tova_std_memory_free(second);
+}
+
+// A call of the script object's method, as the bridge makes it.
+struct Called {
+    int32_t fResult;
+    TFlashLiteScriptResult fOut;
+    bool Threw() const { return fOut.fKind == TOVA_FLSCRIPT_SCRIPT && std::string(fOut.fScript) == "throw \"ERROR\";"; }
+};
+Called Call(TFlashLitePlugin* record, const char* method, std::vector<const char*> arguments = {})
+{
+    Called c{};
+    c.fResult = TFlashLitePlugin_FindScriptMethod(method)(record, 0, 0, int32_t(arguments.size()), arguments.data(),
+                                                          &c.fOut);
+    return c;
+}
+std::string Property(TFlashLitePlugin* record, const char* name)
+{
+    TFlashLiteScriptResult out{};
+    (void)TFlashLitePlugin_FindScriptProperty(name)->fGetter(record, &out);
+    const std::string text = out.fKind == TOVA_FLSCRIPT_STRING ? out.fString : "(none)";
+    if (out.fString) tova_std_memory_free(out.fString);
+    return text;
+}
+
+TEST_F(FlashPageTest, ScriptsDriveTheMovieWhereItsScriptAccessLetsThem)
+{
+    LoadMovie(RedGreenBlue(), false, "allowscriptaccess=never");
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->fHasWindow);
+    EXPECT_EQ(TFlashLitePlugin_ScriptObjectDescription()->fMethodCount, 18);
+    EXPECT_EQ(Property(record, "AllowScriptAccess"), "Never") << "the page's never stays never";
+    for (const char* refused : {"Play", "StopPlay", "Rewind"}) EXPECT_TRUE(Call(record, refused).Threw()) << refused;
+    EXPECT_TRUE(Call(record, "Zoom", {"50"}).Threw());
+    EXPECT_TRUE(Call(record, "LoadMovie", {"0", "a.swf"}).Threw());
+    Called playing = Call(record, "IsPlaying");
+    EXPECT_EQ(playing.fOut.fKind, TOVA_FLSCRIPT_BOOLEAN);
+    EXPECT_TRUE(playing.fOut.fBoolean);
+    EXPECT_EQ(Call(record, "TotalFrames").fOut.fNumber, 3);
+    EXPECT_EQ(Call(record, "PercentLoaded", {"x"}).fOut.fNumber, 100);
+    EXPECT_EQ(Call(record, "FlashVersion").fOut.fNumber, 9 * 65536 + 1);
+
+    ASSERT_EQ(TFlashLitePlugin_FindScriptProperty("AllowScriptAccess")->fSetter(record, "always"), TOVA_E_OK);
+    EXPECT_EQ(Property(record, "AllowScriptAccess"), "Always");
+    EXPECT_TRUE(Call(record, "Play", {"1"}).Threw()) << "a wrong count of arguments";
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_FALSE(Call(record, "StopPlay").Threw());
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+    EXPECT_FALSE(Call(record, "Play").Threw());
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "played again";
+    EXPECT_FALSE(Call(record, "LoadMovie", {"0", "a.swf"}).Threw());
+    EXPECT_TRUE(Call(record, "LoadMovie", {"a.swf"}).Threw());
+    const struct {
+        const char* fPercent;
+        double fFactor;
+    } zooms[] = {{"50", 2}, {"50", 4}, {"0", 1}, {"200", 1}, {"1", 32}, {"0", 1}};
+    for (const auto& z : zooms) {
+        EXPECT_FALSE(Call(record, "Zoom", {z.fPercent}).Threw());
+        EXPECT_EQ(record->fZoom, z.fFactor) << z.fPercent;
+    }
+    record->fWindow.fWidth = 200;
+    record->fWindow.fHeight = 100;
+    EXPECT_FALSE(Call(record, "Pan", {"10", "20", "1"}).Threw());
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fPanX, -20);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fPanY, -20);
+    EXPECT_FALSE(Call(record, "SetVariable", {"greeting", "hi"}).Threw());
+    Called got = Call(record, "GetVariable", {"greeting"});
+    ASSERT_EQ(got.fOut.fKind, TOVA_FLSCRIPT_STRING);
+    EXPECT_STREQ(got.fOut.fString, "hi");
+    tova_std_memory_free(got.fOut.fString);
+    EXPECT_TRUE(Call(record, "GetVariable", {"nothing"}).Threw());
+    EXPECT_EQ(Property(record, "BackgroundColor"), "#FF0000");
+    ASSERT_EQ(TFlashLitePlugin_FindScriptProperty("BackgroundColor")->fSetter(record, "#00ff80"), TOVA_E_OK);
+    EXPECT_EQ(Property(record, "BackgroundColor"), "#00FF80");
+    record->fOperatorValue = 1;
+    EXPECT_EQ(Call(record, "IsPlaying").fResult, TOVA_E_WOULDBLOCK) << "held: no answer yet";
+    record->fOperatorValue = 0;
+}
+
+TEST_F(FlashPageTest, KeysAndThePointerReachThePlayerWhilePlaying)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    TPageDepot* depot = Depot();
+    const tova_pix instance = record->fInstance;
+    TAWSEvent key;
+    (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x10026, 0, 0, nullptr);
+    ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "painted once laid out";
+    int32_t before = 0;
+    ASSERT_TRUE(TFlashLitePlugin_Pause(record, &before));
+    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &key), 1);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fKeys, 0) << "paused: dropped";
+    ASSERT_TRUE(TFlashLitePlugin_Play(record, &before));
+    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &key), 1);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fKeys, 2) << "pressed, then held";
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastKey, 14) << "up with option bit 0";
+    (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_RELEASE, 0x10026, 0, 0, nullptr);
+    (void)TNSPlugin_HandleEvent(depot, instance, &key);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fKeys, 3);
+    record->fOptions = 2;
+    (void)TNSPlugin_HandleEvent(depot, instance, &key);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastKey, 26);
+    (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x10099, 0, 0, nullptr);
+    (void)TNSPlugin_HandleEvent(depot, instance, &key);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fKeys, 4) << "a key the player has no code for is dropped";
+    TAWSEvent press;
+    (void)TAWSEvent_InitMouseEvent(&press, TOVA_AWSEVENT_MOUSE_DOWN, 5, 5, 0, 1, nullptr);
+    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &press), 1);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fPointers, 1);
+}
+
+TEST_F(FlashPageTest, AMovieScrolledOutOfViewPausesAndResumesAtItsNextPaint)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    Draw();
+    ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    fRoot->fScrollY = 1000;
+    TovaClearDebugText();
+    Tick(8);
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+    EXPECT_NE(TovaDebugText().find("pause: 0x"), std::string::npos);
+    EXPECT_FALSE(record->fTimerArmed) << "a hidden movie takes no ticks";
+    fRoot->fScrollY = 0;
+    Draw();
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_NE(TovaDebugText().find("resume playing: 0x"), std::string::npos);
+}
+
+TEST_F(FlashPageTest, AMoviesVariablesArriveThroughTheBrowsersNetwork)
+{
+    WriteTempFile(Unique("vars.txt"), "a=1&b=2");
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::GetURL(Unique("vars.txt"), "_level0"), swf_writer::ShowFrame(), swf_writer::End()};
+    LoadMovie(m, true);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    const std::vector<int32_t> codes = RunBrowser();
+    EXPECT_STREQ(FLStandIn_State(record->fPlayer).fVariables, "a=1&b=2");
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fStreamsEnded, 1);
+    EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), 2) << "completed";
+}
+
+std::vector<int32_t>& Notified()
+{
+    static std::vector<int32_t> codes;
+    return codes;
+}
+
+TEST_F(FlashPageTest, WhileTheHostIsAskedNetworkRequestsWaitAndItsAnswerSendsOrDropsThem)
+{
+    WriteTempFile(Unique("vars.txt"), "a=1");
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    static int32_t asked = 0;
+    asked = 0;
+    fClass.fNetworkAskProc = [](uintptr_t, TFlashLitePlugin*) { ++asked; };
+    fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+        Notified().push_back(code);
+        return 0;
+    };
+    record->fNetworkMode = 2;
+    const FLOrigin timeline{0, 0};
+    const std::string file = Unique("vars.txt");
+    FLStreamURL local{};
+    local.fPath = file.c_str();
+    local.fOrigin = &timeline;
+    FLStreamURL online{};
+    online.fSchemeHost = "http://example.invalid";
+    online.fPort = 8080;
+    online.fPath = "/v.txt";
+    online.fOrigin = &timeline;
+    EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &local, 1), 1);
+    EXPECT_EQ(record->fStreams[0].fStatus, 1) << "a file of the page's own opens at once";
+    EXPECT_EQ(record->fPendingCount, 0);
+    EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 2), 1);
+    EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 3), 1);
+    EXPECT_EQ(record->fPendingCount, 2);
+    EXPECT_EQ(asked, 1) << "asked once";
+    EXPECT_EQ(TFlashLitePlugin_GetNetworkMode(record), 3);
+    EXPECT_STREQ(record->fPending[0].fURL, "http://example.invalid:8080/v.txt");
+    FLGetURLRequest go{};
+    go.fURL = "http://example.invalid/next.html";
+    go.fURLLength = uint16_t(std::strlen(go.fURL));
+    go.fOrigin = &timeline;
+    go.fTarget = "_self";
+    EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 0) << "an inline movie's timeline may not navigate";
+    const FLOrigin key{0, 16};
+    go.fOrigin = &key;
+    EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 1);
+    EXPECT_EQ(TFlashLitePlugin_GetNetworkMode(record), 4);
+    EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 0) << "asked because of a page: refused";
+    Notified().clear();
+    TFlashLitePlugin_SetNetworkMode(record, 0);
+    EXPECT_EQ(record->fPendingCount, 0);
+    EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED), 2)
+        << "the two streams end as failed";
+    EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR), 0)
+        << "quietly";
+    EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 4), 0) << "refused from now on";
+    TFlashLitePlugin_SetNetworkMode(record, 2);
+    for (uint16_t id = 10; id < 10 + kFlashLite_Pending; ++id) ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, id), 1);
+    EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 99), 0) << "no room to hold more";
+    TFlashLitePlugin_SetNetworkMode(record, 0);
+    TFlashLitePlugin_SetNetworkMode(record, 2);
+    ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 5), 1);
+    TFlashLitePlugin_SetNetworkMode(record, 1);
+    EXPECT_EQ(record->fPendingCount, 0);
+    EXPECT_TRUE(std::any_of(std::begin(record->fStreams), std::end(record->fStreams),
+                            [](const TFlashLiteStream& st) { return st.fId == 5 && st.fStatus == 1; }))
+        << "allowed: sent";
+    go.fTarget = "";
+    EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 1) << "to the movie itself";
+    go.fTarget = "_self";
+    EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 1) << "into the page's pane";
+    fClass.fNotifyProc = nullptr;
+    fClass.fNetworkAskProc = nullptr;
+}
+
+TEST_F(FlashPageTest, AWindowPlaysTenInlineMoviesAndTheEleventhShowsThePlaceholder)
+{
+    const std::string file = swf_writer::Write(RedGreenBlue(), false);
+    std::string page = "<html><body>";
+    for (int i = 0; i < 11; ++i) page += "<embed src=" + Unique("movie.swf") + " width=10 height=10>";
+    ASSERT_TRUE(LoadFilePage(Unique("movie.swf").c_str(), Bytes(file.begin(), file.end()), Unique("page.html").c_str(),
+                             (page + "</body></html>").c_str()));
+    int32_t playing = 0, refused = 0;
+    for (TFlashLitePlugin* r = fClass.fInstances; r; r = r->fNext) {
+        playing += r->fPlayer != nullptr;
+        refused += r->fPlayerState == TOVA_FLASHLITE_STATE_FAILED && r->fIcon == kFlashIcon_NotAllowed;
+    }
+    EXPECT_EQ(playing, 10);
+    EXPECT_EQ(refused, 1);
+    ASSERT_EQ(fClass.fCounts[0].fCount, 10);
+    ASSERT_TRUE(LoadFilePage(Unique("movie.swf").c_str(), Bytes(file.begin(), file.end()), Unique("page.html").c_str(),
+                             "<html><body>none</body></html>"));
+    EXPECT_EQ(fClass.fCounts[0].fCount, 0) << "the places come back with the page";
+}
+
+TEST_F(FlashPageTest, TheStartUpRegistersTheAnimationClassOnce)
+{
+    ASSERT_TRUE(FlashHost_RegisterAnimationClass(&fBrowser));
+    EXPECT_FALSE(FlashHost_RegisterAnimationClass(&fBrowser));
+    EXPECT_EQ(FlashHost_AnimationClass()->fHostPixelFormat, TOVA_WWWPIXMAP_ARGB32);
+    FlashHost_UnregisterAnimationClass(&fBrowser);
+    EXPECT_EQ(TBrowser_PluginRegistry(&fBrowser)->fCount, 1) << "only the test's own class is left";
+    FlashHost_UnregisterAnimationClass(&fBrowser);
+    EXPECT_EQ(TBrowser_PluginRegistry(&fBrowser)->fCount, 1);
+    ASSERT_TRUE(FlashHost_RegisterAnimationClass(&fBrowser)) << "again after the stop";
+    FlashHost_AnimationClass()->fClock = [] { return Now(); };
+    // The start-up's class shows the movie once the test's own is gone.
+    TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &fClass.fHostClass);
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(FlashHost_AnimationClass()->fInstances, record);
+    ASSERT_EQ(FlashHost_Instances()->fCount, 1);
+    FlashHost_UnregisterAnimationClass(&fBrowser);
+    EXPECT_EQ(FlashHost_Instances()->fCount, 0) << "the stop ends the instances the host layer holds";
+    EXPECT_EQ(Record(), nullptr);
+}
+
+TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
+{
+    const struct {
+        const char* fName;
+        std::string fPage;
+        int32_t fIcon;
+    } rows[] = {
+        {"not a movie", "<embed src=movie.swf type=application/x-shockwave-flash width=60 height=40>", kFlashIcon_Failed},
+        {"a type no plug-in serves", "<embed src=a.xyz type=application/x-unknown width=60 height=40>", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        std::string page = row.fPage;
+        page.replace(page.find("movie.swf") == std::string::npos ? 0 : page.find("movie.swf"),
+                     page.find("movie.swf") == std::string::npos ? 0 : 9, Unique("movie.swf"));
+        ASSERT_TRUE(LoadFilePage(Unique("movie.swf").c_str(), Bytes{'G', 'W', 'S', 8, 0, 0, 0, 0},
+                                 Unique("page.html").c_str(),
+                                 ("<html><body bgcolor=#eeeeee>" + page + "</body></html>").c_str()));
+        if (row.fIcon == kFlashIcon_Failed) {
+            ASSERT_NE(Record(), nullptr);
+            EXPECT_EQ(Record()->fPlayerState, TOVA_FLASHLITE_STATE_FAILED);
+            EXPECT_EQ(Record()->fIcon, kFlashIcon_Failed);
+        }
+        Draw();
+        EXPECT_TRUE(Blits().empty());
+        const auto framed = [](uint32_t colour) {
+            return std::any_of(Fills().begin(), Fills().end(), [&](const Fill& f) {
+                return f.fColour == colour && f.fRect.fHeight == 1 && f.fRect.fWidth >= 59;
+            });
+        };
+        EXPECT_TRUE(framed(0x808080)) << "the top edge";
+        EXPECT_TRUE(framed(0xC0C0C0)) << "the bottom edge";
+        EXPECT_TRUE(std::any_of(Fills().begin(), Fills().end(), [](const Fill& f) { return f.fColour == 0x404040; }))
+            << "the icon";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,403 @@
+// Vector-animation player (stand-in): the player object and its frame loop.
+#include "outside/flashlite3/flashlite3.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "outside/flashlite3/flashlite3_movie.h"
+
+namespace flashlite3 {
+namespace {
+
+constexpr uint32_t kStreamBufferBytes = 4096;
+
+struct Stream {
+    FLStreamBuffer fBuffer{};
+    std::vector<uint8_t> fStorage;
+    std::string fData;
+};
+
+struct Player : FLPlayer {
+    FLHostServices fServices{};
+    Movie fMovie;
+    bool fLoaded = false;
+    bool fPlaying = false;
+    int16_t fLoop = 1;
+    int16_t fQuality = 1;
+    int32_t fFrame = -1;
+    bool fBackgroundSet = false;
+    uint32_t fBackground = 0xFFFFFF;
+    volatile int16_t fInterrupt = 0;
+    uint32_t* fPixels = nullptr;
+    int32_t fWidth = 0, fHeight = 0, fRowBytes = 0;
+    int32_t fKeys = 0, fLastKey = 0, fPointers = 0, fStreamsEnded = 0;
+    std::string fVariables;
+    std::string fMovieURL;
+    std::string fValue;  // the last variable value handed out
+    int32_t fAccess = 2;
+    int32_t fZoom = 0x10000, fPanX = 0, fPanY = 0;
+    std::map<uint16_t, Stream> fStreams;
+    uint16_t fNextStreamId = 1;
+};
+
+Player* Self(FLPlayer* p) { return static_cast<Player*>(p); }
+
+uint32_t CurrentBackground(const Player* self)
+{
+    if (self->fBackgroundSet) return self->fBackground;
+    if (self->fFrame < 0 || self->fFrame >= int32_t(self->fMovie.fFrames.size())) return 0xFFFFFF;
+    return self->fMovie.fFrames[size_t(self->fFrame)].fBackground;
+}
+
+void Draw(Player* self)
+{
+    if (!self->fPixels) return;
+    // Opaque 32-bit pixels: the top byte (transparency) stays 0.
+    const uint32_t pixel = CurrentBackground(self) & 0xFFFFFF;
+    for (int32_t y = 0; y < self->fHeight; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(self->fPixels) + y * self->fRowBytes);
+        for (int32_t x = 0; x < self->fWidth; ++x) row[x] = pixel;
+    }
+}
+
+// A _levelN target loads variables into the movie through a stream; any
+// other URL is the host's to follow.
+void RunGetURL(Player* self, const MovieAction& action)
+{
+    static const FLOrigin kTimeline{0, 0};
+    if (action.fTarget.rfind("_level", 0) == 0) {
+        if (!self->fServices.fOpenURLStream) return;
+        FLStreamURL url{};
+        url.fSchemeHost = "";
+        url.fUser = "";
+        url.fPath = action.fURL.c_str();
+        url.fOrigin = &kTimeline;
+        (void)self->fServices.fOpenURLStream(self->fServices.fContext, &url, self->fNextStreamId++);
+        return;
+    }
+    if (!self->fServices.fGetURL) return;
+    FLGetURLRequest request{};
+    request.fURL = action.fURL.c_str();
+    request.fURLLength = uint16_t(action.fURL.size());
+    request.fOrigin = &kTimeline;
+    request.fTarget = action.fTarget.c_str();
+    (void)self->fServices.fGetURL(self->fServices.fContext, &request);
+}
+
+void EnterFrame(Player* self, int32_t frame)
+{
+    self->fFrame = frame;
+    // A host service may re-enter the player: the actions are copied first.
+    const std::vector<MovieAction> actions = self->fMovie.fFrames[size_t(frame)].fActions;
+    for (const MovieAction& a : actions) {
+        if (a.fCode == kActionPlay) self->fPlaying = true;
+        if (a.fCode == kActionStop) self->fPlaying = false;
+        if (a.fCode == kActionGetURL) RunGetURL(self, a);
+    }
+    Draw(self);
+}
+
+void Destroy(FLPlayer* p) { delete Self(p); }
+int16_t SetDisplayRect(FLPlayer*, int16_t, int16_t, int16_t, int16_t) { return 1; }
+
+int32_t Load(FLPlayer* p, const char* url, const uint8_t* bytes, int32_t length, int32_t, int32_t, int32_t)
+{
+    Player* self = Self(p);
+    self->fMovieURL = url ? url : "";
+    Movie movie;
+    if (length <= 0 || !ReadMovie(bytes, size_t(length), &movie)) return 0;
+    self->fMovie = std::move(movie);
+    self->fLoaded = true;
+    self->fPlaying = true;
+    self->fFrame = -1;
+    const uint16_t rate = self->fMovie.fHeader.fRate;
+    if (rate && self->fServices.fUpdateFrameInterval)
+        (void)self->fServices.fUpdateFrameInterval(self->fServices.fContext, uint32_t(1000u * 256u / rate));
+    return 1;
+}
+
+void Redraw(FLPlayer* p, int16_t, int16_t, int16_t, int16_t, int32_t) { Draw(Self(p)); }
+
+void SetFrameBuffer(FLPlayer* p, void* pixels, int32_t width, int32_t height, int32_t rowBytes)
+{
+    Player* self = Self(p);
+    self->fPixels = static_cast<uint32_t*>(pixels);
+    self->fWidth = width;
+    self->fHeight = height;
+    self->fRowBytes = rowBytes;
+    // A new buffer shows the frame the player is at.
+    if (self->fFrame >= 0) Draw(self);
+}
+
+// Bit 0: the frame changed; 4: no frame to show yet.
+int32_t Step(FLPlayer* p, int32_t afterRedraw)
+{
+    Player* self = Self(p);
+    if (!self->fLoaded) return 0;
+    const int32_t count = int32_t(self->fMovie.fFrames.size());
+    if (count == 0) return 4;
+    if (afterRedraw) {
+        Draw(self);
+        return self->fFrame >= 0 ? 1 : 0;
+    }
+    if (self->fInterrupt) return 0;
+    if (self->fFrame < 0) {
+        EnterFrame(self, 0);
+        return 1;
+    }
+    if (!self->fPlaying) return 0;
+    int32_t next = self->fFrame + 1;
+    if (next >= count) {
+        if (!self->fLoop || count == 1) {
+            self->fPlaying = count == 1 && self->fLoop;
+            return 0;
+        }
+        next = 0;
+    }
+    EnterFrame(self, next);
+    return 1;
+}
+
+volatile int16_t* InterruptFlag(FLPlayer* p) { return &Self(p)->fInterrupt; }
+void SetLoop(FLPlayer* p, int16_t loop) { Self(p)->fLoop = loop; }
+void SetBackground(FLPlayer* p, uint8_t r, uint8_t g, uint8_t b)
+{
+    Self(p)->fBackground = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    Self(p)->fBackgroundSet = true;
+}
+void SetBackgroundAlpha(FLPlayer*, int16_t, int16_t) {}
+int16_t Quality(FLPlayer* p) { return Self(p)->fQuality; }
+void SetQuality(FLPlayer* p, int16_t quality) { Self(p)->fQuality = quality; }
+void Pause(FLPlayer* p) { Self(p)->fPlaying = false; }
+void Resume(FLPlayer* p) { Self(p)->fPlaying = Self(p)->fLoaded; }
+void Stop(FLPlayer* p)
+{
+    Player* self = Self(p);
+    self->fPlaying = false;
+    if (self->fLoaded && !self->fMovie.fFrames.empty()) self->fFrame = 0;
+}
+int16_t IsPlaying(FLPlayer* p) { return Self(p)->fPlaying ? 1 : 0; }
+int32_t TotalFrames(FLPlayer* p) { return Self(p)->fLoaded ? Self(p)->fMovie.fHeader.fFrameCount : 0; }
+int32_t CurrentFrame(FLPlayer* p) { return Self(p)->fFrame; }
+void SetUp(FLPlayer*, int32_t) {}
+
+int32_t OpenStream(FLPlayer* p, uint16_t id, const char*, FLStreamBuffer** out)
+{
+    Stream& s = Self(p)->fStreams[id];
+    s.fStorage.assign(kStreamBufferBytes, 0);
+    s.fBuffer = FLStreamBuffer{s.fStorage.data(), kStreamBufferBytes, 0, 0};
+    *out = &s.fBuffer;
+    return 1;
+}
+
+void StreamURL(FLPlayer*, uint16_t, const char*) {}
+
+FLStreamBuffer* NextBuffer(FLPlayer* p, uint16_t id, FLStreamBuffer* full)
+{
+    auto found = Self(p)->fStreams.find(id);
+    if (found == Self(p)->fStreams.end() || full != &found->second.fBuffer) return nullptr;
+    Stream& s = found->second;
+    s.fData.append(reinterpret_cast<const char*>(s.fBuffer.fAddress), s.fBuffer.fFilled);
+    s.fBuffer.fFilled = 0;
+    return &s.fBuffer;
+}
+
+void EndStream(FLPlayer* p, uint16_t id, int32_t success, int32_t)
+{
+    Player* self = Self(p);
+    auto found = self->fStreams.find(id);
+    if (found == self->fStreams.end()) return;
+    Stream& s = found->second;
+    s.fData.append(reinterpret_cast<const char*>(s.fBuffer.fAddress), s.fBuffer.fFilled);
+    if (success) self->fVariables = s.fData;
+    ++self->fStreamsEnded;
+    self->fStreams.erase(found);
+}
+
+void Event(FLPlayer*, uint32_t, uint32_t, uint16_t) {}
+
+void Key(FLPlayer* p, const void* record, int32_t)
+{
+    FLKeyRecord key{};
+    std::memcpy(&key, record, sizeof(key));
+    ++Self(p)->fKeys;
+    Self(p)->fLastKey = key.fKey;
+}
+
+void Pointer(FLPlayer* p, int32_t, int32_t, int32_t) { ++Self(p)->fPointers; }
+// The stand-in draws no buttons: nothing is ever hit.
+int32_t HitTest(FLPlayer*, int32_t, int32_t) { return 0; }
+void SetBaseURL(FLPlayer*, const char*) {}
+void SetScriptAccess(FLPlayer* p, int32_t access) { Self(p)->fAccess = access; }
+int32_t Background(FLPlayer* p, uint8_t rgb[3])
+{
+    const uint32_t c = CurrentBackground(Self(p));
+    rgb[0] = uint8_t(c >> 16);
+    rgb[1] = uint8_t(c >> 8);
+    rgb[2] = uint8_t(c);
+    return 1;
+}
+void SetScale(FLPlayer*, int32_t, int32_t) {}
+void SetAlign(FLPlayer*, int32_t) {}
+void SetVariables(FLPlayer* p, const char* text, int32_t) { Self(p)->fVariables = text ? text : ""; }
+void SetRate(FLPlayer*, int32_t) {}
+
+// The host of a URL: what lies between "//" and the next "/", ":" or "?".
+std::string HostOf(const std::string& url)
+{
+    const size_t start = url.find("//");
+    if (start == std::string::npos) return "";
+    const size_t end = url.find_first_of("/:?#", start + 2);
+    return url.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
+}
+
+int32_t MayScript(FLPlayer* p, const char* pageURL)
+{
+    const Player* self = Self(p);
+    if (self->fAccess == 0) return 1;
+    if (self->fAccess == 1) return 0;
+    // Same domain: a movie without a host of its own is the page's.
+    const std::string movie = HostOf(self->fMovieURL);
+    return movie.empty() || movie == HostOf(pageURL ? pageURL : "") ? 1 : 0;
+}
+
+int32_t ScriptAccess(FLPlayer* p) { return Self(p)->fAccess; }
+void ResetZoom(FLPlayer* p) { Self(p)->fZoom = 0x10000; }
+void Zoom(FLPlayer* p, int32_t factor, int32_t, int32_t) { Self(p)->fZoom = factor; }
+void Pan(FLPlayer* p, int32_t dx, int32_t dy)
+{
+    Self(p)->fPanX += dx >> 16;
+    Self(p)->fPanY += dy >> 16;
+}
+
+// The variables are the text's name=value pairs joined by "&"; the last
+// pair of a name counts.
+const char* GetVariable(FLPlayer* p, const char* name)
+{
+    Player* self = Self(p);
+    const std::string wanted = std::string(name ? name : "") + "=";
+    const std::string& all = self->fVariables;
+    bool found = false;
+    for (size_t at = 0; at <= all.size();) {
+        size_t end = all.find('&', at);
+        if (end == std::string::npos) end = all.size();
+        if (all.compare(at, wanted.size(), wanted) == 0) {
+            self->fValue = all.substr(at + wanted.size(), end - at - wanted.size());
+            found = true;
+        }
+        at = end + 1;
+    }
+    return found ? self->fValue.c_str() : nullptr;
+}
+
+void SetVariable(FLPlayer* p, const char* name, const char* value)
+{
+    Player* self = Self(p);
+    if (!self->fVariables.empty()) self->fVariables += "&";
+    self->fVariables += std::string(name ? name : "") + "=" + (value ? value : "");
+}
+
+constexpr FLPlayerInterface kInterface{
+    .fDestroy = Destroy,
+    .fSetDisplayRect = SetDisplayRect,
+    .fLoad = Load,
+    .fRedraw = Redraw,
+    .fSetFrameBuffer = SetFrameBuffer,
+    .fStep = Step,
+    .fInterruptFlag = InterruptFlag,
+    .fSetLoop = SetLoop,
+    .fSetBackground = SetBackground,
+    .fSetBackgroundAlpha = SetBackgroundAlpha,
+    .fQuality = Quality,
+    .fSetQuality = SetQuality,
+    .fPause = Pause,
+    .fResume = Resume,
+    .fStop = Stop,
+    .fIsPlaying = IsPlaying,
+    .fTotalFrames = TotalFrames,
+    .fCurrentFrame = CurrentFrame,
+    .fSetUp = SetUp,
+    .fOpenStream = OpenStream,
+    .fStreamURL = StreamURL,
+    .fNextBuffer = NextBuffer,
+    .fEndStream = EndStream,
+    .fEvent = Event,
+    .fKey = Key,
+    .fPointer = Pointer,
+    .fHitTest = HitTest,
+    .fSetBaseURL = SetBaseURL,
+    .fSetScriptAccess = SetScriptAccess,
+    .fBackground = Background,
+    .fSetScale = SetScale,
+    .fSetAlign = SetAlign,
+    .fSetVariables = SetVariables,
+    .fSetRate = SetRate,
+    .fMayScript = MayScript,
+    .fScriptAccess = ScriptAccess,
+    .fResetZoom = ResetZoom,
+    .fZoom = Zoom,
+    .fPan = Pan,
+    .fGetVariable = GetVariable,
+    .fSetVariable = SetVariable,
+};
+
+}  // namespace
+}  // namespace flashlite3
+
+using namespace flashlite3;
+
+FLPlayer* FL_CreatePlayer(void* heap, int32_t heapSize, void* instance, const FLHostServices* services,
+                          uint32_t options)
+{
+    (void)options;
+    if (!heap || heapSize <= 0) return nullptr;
+    Player* player = new (std::nothrow) Player;
+    if (!player) return nullptr;
+    player->fInterface = &kInterface;
+    player->fInstance = instance;
+    if (services) player->fServices = *services;
+    return player;
+}
+
+int32_t FL_ValidateMovie(const uint8_t* bytes, int32_t length, void*)
+{
+    MovieHeader header;
+    return length > 0 && ReadHeader(bytes, size_t(length), &header) ? 1 : 0;
+}
+
+const char* FL_Version() { return "9,1,116"; }
+int16_t FL_FrameBufferFormat() { return 7; }
+
+int32_t FL_Metadata(const uint8_t* bytes, int32_t length, FLMetadataRequest* request)
+{
+    Movie movie;
+    if (!request || !request->fAllocate || length <= 0 || !ReadMovie(bytes, size_t(length), &movie) ||
+        movie.fMetadata.empty())
+        return 0;
+    char* text = static_cast<char*>(request->fAllocate(movie.fMetadata.size() + 1));
+    if (!text) return 0;
+    std::memcpy(text, movie.fMetadata.c_str(), movie.fMetadata.size() + 1);
+    request->fText = text;
+    request->fLength = int32_t(movie.fMetadata.size());
+    return 1;
+}
+
+int32_t FI_GetSwfInfo(const uint8_t* bytes, int32_t length, void*, FLSwfInfo* out)
+{
+    MovieHeader h;
+    if (!out || length <= 0 || !ReadHeader(bytes, size_t(length), &h)) return 0;
+    *out = FLSwfInfo{h.fXMin, h.fXMax, h.fYMin, h.fYMax, int16_t(h.fVersion)};
+    return 1;
+}
+
+FLStandInState FLStandIn_State(const FLPlayer* player)
+{
+    const auto* self = static_cast<const Player*>(player);
+    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0};
+    return FLStandInState{self->fFrame,        self->fKeys, self->fLastKey, self->fPointers, self->fStreamsEnded,
+                          self->fVariables.c_str(), self->fZoom, self->fPanX,    self->fPanY};
+}

@@ -1,0 +1,172 @@
+// Vector-animation player (stand-in): the library functions and the player
+// object the kernel drives.
+//
+// The kernel makes one player object per movie (FL_CreatePlayer). Its first
+// word is the interface record, whose groups hold the numbered operations
+// (group.entry in the comments); its second word is the plug-in instance
+// the player was made for, which every host service finds there.
+//
+// What the stand-in plays: the movie's frames at its rate, each showing the
+// background colour it set, and the actions play, stop and get-URL of its
+// frames. It draws no shapes, text, bitmaps or sound.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct FLPlayer;
+
+// A get-URL request handed to the host (28 bytes on the handset).
+struct FLGetURLRequest {
+    const char* fURL;
+    uint16_t fURLLength;
+    const char* fPost;
+    uint32_t fPostLength;
+    const void* fOrigin;  // its 16-bit field at offset 4 is the origin code
+    uint16_t fEscaped;
+    uint16_t fUTF8;
+    const char* fTarget;
+};
+
+// The URL of a stream the player opens (72 bytes on the handset).
+struct FLStreamURL {
+    const char* fSchemeHost;
+    const char* fUser;
+    uint16_t fPort;
+    const char* fPath;
+    const char* fPost;
+    uint32_t fPostLength;
+    const char* fPostType;
+    uint16_t fLoad;
+    const void* fOrigin;
+    uint16_t fStreamFlag;
+};
+
+// The origin of a request: code 0 for the timeline, nonzero for input.
+struct FLOrigin {
+    uint32_t fReserved;
+    uint16_t fCode;
+};
+
+// A receive buffer the player hands out for a stream.
+struct FLStreamBuffer {
+    uint8_t* fAddress;
+    uint32_t fSize;
+    uint32_t fFilled;
+    uint32_t fMode;  // 4: parked until the host fills it
+};
+
+// The host's services as the stand-in calls them; the context is handed back
+// first (its second word is the instance). A nil service is not called.
+struct FLHostServices {
+    void* fContext;
+    int16_t (*fUpdateFrameInterval)(void* context, uint32_t milliseconds);
+    int16_t (*fGetURL)(void* context, const FLGetURLRequest* request);
+    int16_t (*fOpenURLStream)(void* context, const FLStreamURL* url, uint16_t id);
+};
+
+struct FLPlayerInterface {
+    // Group 2: the movie.
+    void (*fDestroy)(FLPlayer* p);                                                   // 2.4
+    int16_t (*fSetDisplayRect)(FLPlayer* p, int16_t l, int16_t t, int16_t r, int16_t b);  // 2.5
+    int32_t (*fLoad)(FLPlayer* p, const char* url, const uint8_t* bytes, int32_t length, int32_t inlined,
+                     int32_t one, int32_t option);                                   // 2.6
+    void (*fRedraw)(FLPlayer* p, int16_t l, int16_t t, int16_t r, int16_t b, int32_t all);  // 2.7
+    void (*fSetFrameBuffer)(FLPlayer* p, void* pixels, int32_t width, int32_t height, int32_t rowBytes);  // 2.9
+    int32_t (*fStep)(FLPlayer* p, int32_t afterRedraw);                              // 2.12
+    volatile int16_t* (*fInterruptFlag)(FLPlayer* p);                                // 2.13
+    void (*fSetLoop)(FLPlayer* p, int16_t loop);                                     // 2.14
+    void (*fSetBackground)(FLPlayer* p, uint8_t r, uint8_t g, uint8_t b);            // 2.15
+    void (*fSetBackgroundAlpha)(FLPlayer* p, int16_t a, int16_t b);                  // 2.16
+    int16_t (*fQuality)(FLPlayer* p);                                                // 2.17
+    void (*fSetQuality)(FLPlayer* p, int16_t quality);                               // 2.18
+    void (*fPause)(FLPlayer* p);                                                     // 2.19
+    void (*fResume)(FLPlayer* p);                                                    // 2.20
+    void (*fStop)(FLPlayer* p);                                                      // 2.21
+    int16_t (*fIsPlaying)(FLPlayer* p);                                              // 2.23
+    int32_t (*fTotalFrames)(FLPlayer* p);                                            // 2.24
+    int32_t (*fCurrentFrame)(FLPlayer* p);                                           // 2.25
+    void (*fSetUp)(FLPlayer* p, int32_t value);                                      // 2.35
+    // Group 3: URL streams.
+    int32_t (*fOpenStream)(FLPlayer* p, uint16_t id, const char* headers, FLStreamBuffer** out);  // 3.0
+    void (*fStreamURL)(FLPlayer* p, uint16_t id, const char* url);                   // 3.1
+    FLStreamBuffer* (*fNextBuffer)(FLPlayer* p, uint16_t id, FLStreamBuffer* full);  // 3.2
+    void (*fEndStream)(FLPlayer* p, uint16_t id, int32_t success, int32_t status);   // 3.3
+    // Group 4, 5, 6: input.
+    void (*fEvent)(FLPlayer* p, uint32_t a, uint32_t b, uint16_t c);                 // 4.0
+    void (*fKey)(FLPlayer* p, const void* record, int32_t kind);                     // 5.1
+    void (*fPointer)(FLPlayer* p, int32_t x, int32_t y, int32_t kind);               // 6.0
+    int32_t (*fHitTest)(FLPlayer* p, int32_t x, int32_t y);                          // 6.1
+    // Group 15, 17, 18: settings.
+    void (*fSetBaseURL)(FLPlayer* p, const char* url);                               // 15.0
+    void (*fSetScriptAccess)(FLPlayer* p, int32_t access);                           // 15.1
+    int32_t (*fBackground)(FLPlayer* p, uint8_t rgb[3]);                             // 15.7
+    void (*fSetScale)(FLPlayer* p, int32_t scale, int32_t again);                    // 15.14
+    void (*fSetAlign)(FLPlayer* p, int32_t align);                                   // 15.16
+    void (*fSetVariables)(FLPlayer* p, const char* text, int32_t one);               // 17.0
+    void (*fSetRate)(FLPlayer* p, int32_t rate);                                     // 18.0
+    // Group 19: what the page's scripts ask (the context is the page's URL).
+    int32_t (*fMayScript)(FLPlayer* p, const char* pageURL);         // 19.0: nonzero when the page may
+    int32_t (*fScriptAccess)(FLPlayer* p);                            // 19.1: 0 always, 1 never, 2 same domain
+    void (*fResetZoom)(FLPlayer* p);                                  // 19.2
+    void (*fZoom)(FLPlayer* p, int32_t factor, int32_t x, int32_t y); // 19.3: 16.16 fixed point
+    void (*fPan)(FLPlayer* p, int32_t dx, int32_t dy);                // 19.4: 16.16 fixed point
+    // 19.5: the variable's value (valid until the next call), nil when unset.
+    const char* (*fGetVariable)(FLPlayer* p, const char* name);
+    void (*fSetVariable)(FLPlayer* p, const char* name, const char* value);  // 19.6
+};
+
+struct FLPlayer {
+    const FLPlayerInterface* fInterface;
+    void* fInstance;
+};
+
+// The key record of 5.1: a 32-bit word, then the player's key code.
+struct FLKeyRecord {
+    uint32_t fReserved;
+    uint16_t fKey;
+};
+
+// What FI_GetSwfInfo fills.
+struct FLSwfInfo {
+    int32_t fXMin, fXMax, fYMin, fYMax;  // twips
+    int16_t fVersion;
+};
+
+// What FL_Metadata fills: the text made with the caller's allocator.
+struct FLMetadataRequest {
+    char* fText;
+    int32_t fLength;
+    void* (*fAllocate)(size_t size);
+    void (*fFree)(void* block);
+};
+
+inline constexpr int32_t kFLWorkBufferBytes = 65535;
+
+// Ordinal 1: a player, nil when it cannot be made (the heap stays the caller's).
+FLPlayer* FL_CreatePlayer(void* heap, int32_t heapSize, void* instance, const FLHostServices* services,
+                          uint32_t options);
+// Ordinal 2: nonzero when the bytes are a movie the player reads.
+int32_t FL_ValidateMovie(const uint8_t* bytes, int32_t length, void* work);
+// Ordinal 3: "major,minor,build".
+const char* FL_Version();
+// Ordinal 4: the frame buffer's pixel format (7: 32-bit words 0x00RRGGBB,
+// the top byte a transparency the player leaves 0).
+int16_t FL_FrameBufferFormat();
+// Ordinal 5: nonzero when the movie carries metadata, made into the request.
+int32_t FL_Metadata(const uint8_t* bytes, int32_t length, FLMetadataRequest* request);
+// 1 when the record is filled from the movie's header.
+int32_t FI_GetSwfInfo(const uint8_t* bytes, int32_t length, void* work, FLSwfInfo* out);
+
+// What a test or a tool may ask of a stand-in player beside the interface.
+struct FLStandInState {
+    int32_t fFrame;       // 0-based, -1 before the movie
+    int32_t fKeys;        // key operations it took
+    int32_t fLastKey;
+    int32_t fPointers;    // pointer operations it took
+    int32_t fStreamsEnded;
+    const char* fVariables;  // the variables text it holds, "" when none
+    int32_t fZoom;           // 16.16 fixed point, 1.0 unzoomed
+    int32_t fPanX, fPanY;    // pixels
+};
+FLStandInState FLStandIn_State(const FLPlayer* player);
