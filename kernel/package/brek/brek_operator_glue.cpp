@@ -270,7 +270,7 @@ int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrows
 TBrowserClientClass MakeOperatorClientClass()
 {
     TBrowserClientClass cls = kBrowserClient_Base;
-    cls.fOps[kClient_OnLoadRequest] = AcceptCommand;
+    cls.fOps[kClient_OnLoadRequest] = OperatorClient_OnLoadRequest;
     cls.fOps[kClient_OnInclusionQuery] = kBrowserClient_Base.fOps[kClient_OnInclusionQuery];
     cls.fOps[kClient_OnDeferredLocation] = CBrowserClient_BaseDeferredLocation;
     cls.fOps[kClient_OnHistoryMove] = AcceptCommand;
