@@ -63,6 +63,7 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     // A part of the package that could not be made leaves the browser as it
     // was; the pages then show without it.
     (void)TBrowser_BREK_Initialize(glue->fBrowser);
+    TBrowser_BREK_SetFlashNum(glue->fBrowser, glue->fSettings.fFlashNum);
     CorePeer_BackgroundThreadStart();
     self->fBackgroundThread = 1;
     // The players register in the plug-in library's table as pages start them.
@@ -81,6 +82,7 @@ void OperatorGlue_Stop(CBrowserGlue* glue)
         CorePeer_BackgroundThreadStop();
     self->fBackgroundThread = 0;
     glue->fFlashInstances = nullptr;
+    BREK2Glue_Reset();
     OperatorGlue_ResetState(self);
 }
 
@@ -428,5 +430,8 @@ int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue)
 
 int32_t OperatorGlue_ClearSharedObjects(CBrowserGlue* glue)
 {
-    return glue->fFlashInstances ? 1 : 0;
+    if (!glue->fFlashInstances)
+        return 0;
+    BREK2Glue_ClearSharedObjects();
+    return 1;
 }

@@ -264,7 +264,7 @@ int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t lan
     // first only when a "to" address was taken.
     char field[kMail_FieldCapacity];
     char recipients[kMail_MaxRecipients * (kMail_AddressBytes + 2) + 64] = {};
-    char copies[kMail_MaxRecipients * 2 * (kMail_AddressBytes + 2) + 8] = {};
+    char copies[kMail_MaxRecipients * (kMail_AddressBytes + 2) + 8] = {};
     TBrekOut line{recipients, int32_t(sizeof(recipients)) - 1, 0};
     TBrekOut others{copies, int32_t(sizeof(copies)) - 1, 0};
     TBrekOut details{out, capacity, 0};
@@ -283,7 +283,7 @@ int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t lan
                 line.Put(", ");
             line.Put(field, CutLength(field, kMail_AddressBytes));
         } else if ((kind == kMailField_Cc || kind == kMailField_Bcc) && field[0]) {
-            if (!IsAddress(field) || copiesTaken >= kMail_MaxRecipients * 2)
+            if (!IsAddress(field) || copiesTaken >= kMail_MaxRecipients)
                 continue;
             ++copiesTaken;
             others.Put(", ");

@@ -76,13 +76,11 @@ int32_t FindWithin(const char* data, int32_t length, const char* what, int32_t w
     return -1;
 }
 
-bool HasExtension(TURLString url, const char* extension)
+bool HasExtension(const char* s, int32_t length, const char* extension)
 {
-    if (!url)
+    if (!s)
         return false;
-    const TURLStringText text(url);
-    const char* s = text.Text();
-    int32_t end = text.Length();
+    int32_t end = length;
     for (int32_t i = 0; i < end; ++i)
         if (s[i] == '?' || s[i] == '#') {
             end = i;
@@ -196,13 +194,20 @@ int32_t TBrowser_BREK_GuessType(TContentSniffer* sniffer, const char* data, int3
     return MIMEInfo_GuessIDByData(sniffer && sniffer->fConfig ? sniffer->fConfig->fMIMEInfo : nullptr, data, length);
 }
 
+int32_t TBrowser_BREK_OperatorImageType(int32_t type, const char* url, int32_t length)
+{
+    // The operator's pictures are GIFs under an extension of their own.
+    return type == kMIME_GIF && HasExtension(url, length, "ifm") ? kBrekMIME_Image : type;
+}
+
 int32_t TBrowser_BREK_DecideType(TContentSniffer* sniffer, tova_bool final_call)
 {
     const int32_t type = TContentSniffer_DefaultDecideType(sniffer, final_call);
-    // The operator's pictures are GIFs under an extension of their own.
-    if (type == kMIME_GIF && sniffer->fContent && HasExtension(TContent_URL(sniffer->fContent), "ifm"))
-        return kBrekMIME_Image;
-    return type;
+    const TURLString url = sniffer->fContent ? TContent_URL(sniffer->fContent) : TURLString{};
+    if (type != kMIME_GIF || !url)
+        return type;
+    const TURLStringText text(url);
+    return TBrowser_BREK_OperatorImageType(type, text.Text(), text.Length());
 }
 
 // ---- Terminal identification ----------------------------------------------------------------

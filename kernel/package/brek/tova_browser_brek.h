@@ -77,6 +77,9 @@ tova_bool TBrowser_BREK_RegisterContentTypes(TMIMEInfo* info);
 int32_t TBrowser_BREK_DetectType(TContentSniffer* sniffer, const char* text, int32_t length, tova_bool complete);
 int32_t TBrowser_BREK_GuessType(TContentSniffer* sniffer, const char* data, int32_t length);
 int32_t TBrowser_BREK_DecideType(TContentSniffer* sniffer, tova_bool final_call);
+// The type a decided type becomes for the URL: a GIF under "ifm" is the
+// operator's picture type.
+int32_t TBrowser_BREK_OperatorImageType(int32_t type, const char* url, int32_t length);
 // The magic-byte table alone: a type id, -1 none.
 int32_t TBrowser_BREK_SniffMagic(const char* data, int32_t length);
 

@@ -39,9 +39,29 @@ TEST(BrekSniff, MagicBytesGiveTheOperatorsTypes)
         ASSERT_FALSE(data.empty());
         EXPECT_EQ(TBrowser_BREK_GuessType(nullptr, data.data(), int32_t(data.size())), row.type);
     }
-    // A signature cut short is no signature.
+    // A signature is enough on its own; one cut short is none.
+    EXPECT_EQ(TBrowser_BREK_SniffMagic("MThd", 4), 50);
+    EXPECT_EQ(TBrowser_BREK_SniffMagic("%PDF", 4), 44);
     EXPECT_EQ(TBrowser_BREK_SniffMagic("mel", 3), -1);
     EXPECT_EQ(TBrowser_BREK_SniffMagic("Gildnote-Template\r", 18), -1);
+}
+
+TEST(BrekSniff, AGIFUnderTheOperatorsExtensionIsItsPicture)
+{
+    const struct {
+        int32_t type;
+        const char* url;
+        int32_t decided;
+    } rows[] = {
+        {14, "http://h/pic.ifm", kBrekMIME_Image}, {14, "http://h/PIC.IFM?x=1", kBrekMIME_Image},
+        {14, "http://h/pic.ifm#top", kBrekMIME_Image}, {14, "http://h/pic.gif", 14},
+        {14, "http://h/pic.ifmx", 14},  {14, "http://h/ifm", 14},
+        {15, "http://h/pic.ifm", 15},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(TBrowser_BREK_OperatorImageType(row.type, row.url, int32_t(std::strlen(row.url))), row.decided);
+    }
 }
 
 TEST(BrekSniff, ABareTagIsAHandsetPage)
@@ -148,6 +168,10 @@ TEST(BrekLinks, TheHostsTextsOfMailAndPhoneLinks)
         {"mailto:?subject=S&cc=c@d.jp", kBrekAnchor_Mail, "\r\nSub:S"},
         {"mailto:1@a.jp?to=2@a.jp&to=3@a.jp&to=4@a.jp&to=5@a.jp&to=6@a.jp", kBrekAnchor_Mail,
          "To:1@a.jp, 2@a.jp, 3@a.jp, 4@a.jp, 5@a.jp"},
+        {"mailto:t@a.jp?cc=1@a.jp&bcc=2@a.jp&cc=3@a.jp&cc=4@a.jp&cc=5@a.jp&cc=6@a.jp", kBrekAnchor_Mail,
+         "To:t@a.jp, 1@a.jp, 2@a.jp, 3@a.jp, 4@a.jp, 5@a.jp"},
+        // A body that ends inside a two-byte character loses its first byte.
+        {"mailto:a@b.jp?body=ab%82", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab"},
         {"tel:0312345678", kBrekAnchor_Phone, "Phone number:0312345678"},
         {"tel:0312345678?x=1", kBrekAnchor_Phone, "Phone number:0312345678"},
         {"tel-av:0312345678", kBrekAnchor_VideoPhone, "Phone number:0312345678"},

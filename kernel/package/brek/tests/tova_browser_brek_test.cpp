@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "package/brek/brek_focus_move.h"
+#include "package/brek/brek_operator_glue.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
@@ -67,6 +68,16 @@ TEST_F(OperatorPackageTest, TheSetUpHangsThePackageOnTheBrowser)
               kBrekMIME_SnippetCard);
     EXPECT_EQ(MIMEInfo_IDFindByX(&browser->fMIMEInfo, "ifm", 3, TOVA_MIMEFIND_EXTENSION), kBrekMIME_Image);
     EXPECT_STREQ(MIMEInfo_IDToCS(&browser->fMIMEInfo, kBrekMIME_AppDescriptor), "application/x-jam");
+    EXPECT_EQ(TBrowser_BREK_FlashNum(browser), GetBrowserGlue()->fSettings.fFlashNum);
+}
+
+TEST_F(OperatorPackageTest, ClearingSharedObjectsEmptiesTheStore)
+{
+    const BREK2GlueSharedObject object{1, 5, "key"};
+    ASSERT_TRUE(BREK2Glue_AppendSharedObject(nullptr, &object));
+    ASSERT_EQ(BREK2Glue_SharedObjectStore()->fCount, 1);
+    EXPECT_EQ(OperatorGlue_ClearSharedObjects(GetBrowserGlue()), 1);
+    EXPECT_EQ(BREK2Glue_SharedObjectStore()->fCount, 0);
 }
 
 TEST_F(OperatorPackageTest, TheBrowserModesSwitchTheTextFieldsAndTheLayoutClass)
@@ -180,6 +191,30 @@ TEST_F(OperatorPackageTest, PanesKeepThePackagesRecords)
     EXPECT_EQ(TBrowser_BREK_LoadCheck(browser, root, 1), 0);
     EXPECT_NE(TBrowser_BREK_LoadCheck(browser, root, 2), 0);
     EXPECT_EQ(TBrowser_BREK_LoadCheck(browser, root, 3), 0) << "only the two kinds";
+}
+
+TEST_F(OperatorPackageTest, ASigningRequestGoesToTheHostAndItsAnswerToTheHandler)
+{
+    struct Heard {
+        int32_t calls = 0;
+        int32_t code = -1;
+    } heard;
+    const TBrekSignResultProc result = [](void* handler, const uint8_t*, int32_t, int32_t code) {
+        auto* h = static_cast<Heard*>(handler);
+        ++h->calls;
+        h->code = code;
+    };
+    const uint8_t digest[35] = {0x30, 0x21};
+    const uint8_t indicator[2] = {0x3F, 0x00};
+    EXPECT_EQ(TBrowser_BREK_RequestPrivateKeySign(&heard, result, nullptr, indicator, 2, digest, 35, nullptr), 0);
+    std::vector<uint8_t> tooLong(120, 0x5A);
+    EXPECT_EQ(TBrowser_BREK_RequestPrivateKeySign(&heard, result, nullptr, indicator, 2, tooLong.data(),
+                                                  int32_t(tooLong.size()), Browser()),
+              0);
+    ASSERT_EQ(TBrowser_BREK_RequestPrivateKeySign(&heard, result, nullptr, indicator, 2, digest, 35, Browser()), 1);
+    for (int32_t round = 0; round < 5 && heard.calls == 0; ++round)
+        BrowserTest_RunUntilIdle();
+    EXPECT_EQ(heard.calls, 1) << "the client answers the command, the handler hears of it";
 }
 
 TEST_F(OperatorPackageTest, PlayerMemoryCarriesItsSizeAndCountsInTheTotal)
