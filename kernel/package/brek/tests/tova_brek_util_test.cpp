@@ -172,6 +172,7 @@ TEST(BrekLinks, TheHostsTextsOfMailAndPhoneLinks)
          "To:t@a.jp, 1@a.jp, 2@a.jp, 3@a.jp, 4@a.jp, 5@a.jp"},
         // A body that ends inside a two-byte character loses its first byte.
         {"mailto:a@b.jp?body=ab%82", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab"},
+        {"mailto:a@b.jp?body=ab%9F", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab"},
         {"tel:0312345678", kBrekAnchor_Phone, "Phone number:0312345678"},
         {"tel:0312345678?x=1", kBrekAnchor_Phone, "Phone number:0312345678"},
         {"tel-av:0312345678", kBrekAnchor_VideoPhone, "Phone number:0312345678"},
@@ -221,6 +222,8 @@ TEST(BrekURL, SameDirectory)
         {"http://h.jp/dir/page.html", "http://h.jp/x", 0},
         {"http://h.jp/dir/page.html", "http://other.jp/dir/x", 0},
         {"http://h.jp", "http://h.jp/x", 0},
+        {"http://h.jp", "http://other", 0},
+        {"http://h.jp/dir/page.html", "http://h.jp/dir/", 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.base) + " " + row.url);
@@ -276,7 +279,7 @@ TEST_F(Brek2GlueTest, SharedObjectsKeepTwoRecentOnesAndNoTransientOne)
         int32_t kind;
         uint32_t access;
         const char* key;
-    } appended[] = {{1, 30, "a"}, {2, 5, "b"}, {1, 10, "c"}, {4, 1, "d"}, {1, 20, "e"}, {1, 40, "f"}};
+    } appended[] = {{1, 10, "c"}, {1, 30, "a"}, {2, 5, "b"}, {4, 1, "d"}, {1, 20, "e"}, {1, 40, "f"}};
     for (const auto& row : appended) {
         BREK2GlueSharedObject object{row.kind, row.access, {}};
         std::strcpy(object.fKey, row.key);

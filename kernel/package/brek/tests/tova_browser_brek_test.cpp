@@ -9,6 +9,7 @@
 
 #include "package/brek/brek_focus_move.h"
 #include "package/brek/brek_operator_glue.h"
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
@@ -69,6 +70,9 @@ TEST_F(OperatorPackageTest, TheSetUpHangsThePackageOnTheBrowser)
     EXPECT_EQ(MIMEInfo_IDFindByX(&browser->fMIMEInfo, "ifm", 3, TOVA_MIMEFIND_EXTENSION), kBrekMIME_Image);
     EXPECT_STREQ(MIMEInfo_IDToCS(&browser->fMIMEInfo, kBrekMIME_AppDescriptor), "application/x-jam");
     EXPECT_EQ(TBrowser_BREK_FlashNum(browser), GetBrowserGlue()->fSettings.fFlashNum);
+    // A second set-up finds everything in place; without a browser there is none.
+    EXPECT_EQ(TBrowser_BREK_Initialize(browser), 1);
+    EXPECT_EQ(TBrowser_BREK_Initialize(nullptr), 0);
 }
 
 TEST_F(OperatorPackageTest, ClearingSharedObjectsEmptiesTheStore)
@@ -158,6 +162,7 @@ TEST_F(OperatorPackageTest, ARUVLinkSendsTheTerminalIdentificationWhenTheUserAgr
         host.answers.erase(kSlot_MessageBox);
         const std::vector<HostCall> asked = host.Of(kSlot_MessageBox);
         ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].args[0], UIText_Get(76, GetGlueLanguage()));
         EXPECT_EQ(asked[0].args[1], "RUV");
         const std::vector<std::string> requests = server.Requests();
         if (!row.agent) {
@@ -177,6 +182,8 @@ TEST_F(OperatorPackageTest, PanesKeepThePackagesRecords)
     TBrowser* browser = Browser();
     TBrowserPane* root = &Window()->fRootPane;
     EXPECT_EQ(TBrowser_BREK_PaneParam(browser, root, kBrekParam_AnimationCount, -7), -7);
+    EXPECT_FALSE(TBrowser_BREK_SetPaneParam(nullptr, root, kBrekParam_AnimationCount, 2));
+    EXPECT_FALSE(TBrowser_BREK_SetPaneParam(browser, nullptr, kBrekParam_AnimationCount, 2));
     ASSERT_TRUE(TBrowser_BREK_SetPaneParam(browser, root, kBrekParam_AnimationCount, 2));
     ASSERT_TRUE(TBrowser_BREK_SetPaneParam(browser, root, kBrekParam_AnimationCount, 3));
     EXPECT_EQ(TBrowser_BREK_PaneParam(browser, root, kBrekParam_AnimationCount, 0), 3);
