@@ -173,6 +173,8 @@ TEST(BrekLinks, TheHostsTextsOfMailAndPhoneLinks)
         // A body that ends inside a two-byte character loses its first byte.
         {"mailto:a@b.jp?body=ab%82", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab"},
         {"mailto:a@b.jp?body=ab%9F", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab"},
+        {"mailto:a@b.jp?body=ab%FC", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab"},
+        {"mailto:a@b.jp?body=ab%A0", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab\xA0"},
         {"tel:0312345678", kBrekAnchor_Phone, "Phone number:0312345678"},
         {"tel:0312345678?x=1", kBrekAnchor_Phone, "Phone number:0312345678"},
         {"tel-av:0312345678", kBrekAnchor_VideoPhone, "Phone number:0312345678"},
