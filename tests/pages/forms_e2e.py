@@ -64,12 +64,12 @@ PAGES = {
                            '<br><textarea name="ta" rows="2">漢字</textarea>\n<input type="hidden" name="h" value="値">\n'
                            '<br><input type="submit" name="b" value="送信"></form>\n'),
     # The input style 4 makes the keys digits; 3 (letters) leaves them letters.
-    "/istyle": page("Shift_JIS", '<form action="/sent" method="get"><input type="text" name="n" istyle="4">\n'
-                                 '<br><input type="text" name="a" istyle="3">\n'
-                                 '<br><input type="submit" name="b" value="go"></form>\n'),
+    "/nxstyle": page("Shift_JIS", '<form action="/sent" method="get"><input type="text" name="n" nxstyle="4">\n'
+                                  '<br><input type="text" name="a" nxstyle="3">\n'
+                                  '<br><input type="submit" name="b" value="go"></form>\n'),
     # The input style 1 types hiragana and 2 half-width katakana by the keys' kana.
-    "/kana": page("Shift_JIS", '<form action="/sent" method="get"><input type="text" name="h" istyle="1">\n'
-                               '<br><input type="text" name="k" istyle="2">\n'
+    "/kana": page("Shift_JIS", '<form action="/sent" method="get"><input type="text" name="h" nxstyle="1">\n'
+                               '<br><input type="text" name="k" nxstyle="2">\n'
                                '<br><input type="submit" name="b" value="go"></form>\n'),
     # A button element's content is laid out in its box; select on it sends its name and value.
     "/button": page("Shift_JIS", '<form action="/sent" method="get"><input type="hidden" name="h" value="1">\n'
@@ -100,7 +100,7 @@ CASES = [
      ("POST", "/sent?old=1", (EUC_FIELDS + "&b2=two").encode())),
     ("POST from a UTF-8 page", "/utf8", TYPED + [DOWN] * 2 + [SELECT],
      ("POST", "/sent", b"name=bd&ta=%E6%BC%A2%E5%AD%97&h=%E5%80%A4&b=%E9%80%81%E4%BF%A1")),
-    ("digits by the input style", "/istyle", [DOWN, 2, 2, 3, DOWN, 2, 2, 3, DOWN, SELECT],
+    ("digits by the input style", "/nxstyle", [DOWN, 2, 2, 3, DOWN, 2, 2, 3, DOWN, SELECT],
      ("GET", "/sent?n=223&a=bd&b=go", b"")),
     # Hiragana ka (2, 2 pressed twice: ki) then sa; katakana a, then ka: Shift_JIS 82AB 82B3 and B1 B6.
     ("kana by the input style", "/kana", [DOWN, 2, 2, 3, DOWN, 1, 2, DOWN, SELECT],

@@ -6,11 +6,10 @@
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "application/win32/sk3atx/net/sk3atx_SSLLog.h"
 #include "package/brek/brek_comm_log.h"
-#include "package/brek/brek_depot_setup.h"
-#include "package/brek/brek_domain_names.h"
 #include "package/brek/brek_focus_move.h"
 #include "package/brek/brek_timed_message.h"
 #include "package/brek/brek_upload.h"
+#include "package/brek/tova_browser_brek.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
@@ -61,12 +60,10 @@ bool gOperatorGlueMade = false;
 int32_t OperatorGlue_Start(CBrowserGlue* glue)
 {
     auto* self = reinterpret_cast<COperatorGlue*>(glue);
-    // Every page the browser makes starts with the operator's depot flags,
-    // and the operator's extended image type decodes as GIF.
-    if (!BrekOperator_SetUpDepotClass(TBrowser_PageDepotClass(glue->fBrowser)))
-        tovaDebugPrintfPeer("operator depot set-up: no GIF decoder to extend\n");
-    if (BrekOperator_AddPublicDomainNames(glue->fBrowser) != 0)
-        tovaDebugPrintfPeer("operator start-up: the public domain names could not all be added\n");
+    // A part of the package that could not be made leaves the browser as it
+    // was; the pages then show without it.
+    (void)TBrowser_BREK_Initialize(glue->fBrowser);
+    TBrowser_BREK_SetFlashNum(glue->fBrowser, glue->fSettings.fFlashNum);
     CorePeer_BackgroundThreadStart();
     self->fBackgroundThread = 1;
     // The players register in the plug-in library's table as pages start them.
@@ -88,6 +85,7 @@ void OperatorGlue_Stop(CBrowserGlue* glue)
     self->fBackgroundThread = 0;
     glue->fFlashInstances = nullptr;
     FlashHost_UnregisterAnimationClass(glue->fBrowser);
+    BREK2Glue_Reset();
     OperatorGlue_ResetState(self);
 }
 
@@ -277,7 +275,7 @@ int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrows
 TBrowserClientClass MakeOperatorClientClass()
 {
     TBrowserClientClass cls = kBrowserClient_Base;
-    cls.fOps[kClient_OnLoadRequest] = AcceptCommand;
+    cls.fOps[kClient_OnLoadRequest] = OperatorClient_OnLoadRequest;
     cls.fOps[kClient_OnInclusionQuery] = kBrowserClient_Base.fOps[kClient_OnInclusionQuery];
     cls.fOps[kClient_OnDeferredLocation] = CBrowserClient_BaseDeferredLocation;
     cls.fOps[kClient_OnHistoryMove] = AcceptCommand;
@@ -435,5 +433,8 @@ int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue)
 
 int32_t OperatorGlue_ClearSharedObjects(CBrowserGlue* glue)
 {
-    return glue->fFlashInstances ? 1 : 0;
+    if (!glue->fFlashInstances)
+        return 0;
+    BREK2Glue_ClearSharedObjects();
+    return 1;
 }

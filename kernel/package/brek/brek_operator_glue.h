@@ -65,4 +65,14 @@ int32_t OperatorKey_AccessKeyFor(int32_t handsetKey);
 // the unknown one where the list has no name) and the load limits' do, a
 // local file's and the generic ones stay in the log.
 int32_t BrekOperator_HostErrorId(int32_t code);
+// The client's load request (code 0): a mail or phone link, and a link
+// that launches an application, go to the host as an anchor event and load
+// nothing; a link with "ruv" asks whether the terminal's identification
+// goes with its request.
+int32_t OperatorClient_OnLoadRequest(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer);
+// The host's text of an anchor that launches an application (its nxjam,
+// nxlet or nxsta object's id, data and parameters) and its anchor event
+// type; -1 when the anchor names no such object with data.
+struct TPageOutline;
+int32_t OperatorLink_LaunchText(TPageOutline* outline, tova_pix anchor, int32_t language, char* out, int32_t capacity);
 bool BrekOperator_HostHearsLoadError(int32_t code);

@@ -312,9 +312,12 @@ namespace {
 // (owned, freed here when unused) becomes the window's next history entry
 // only once the request is made, so a URL that is refused leaves the history
 // as it was, its forward entries too.
+// A followed link brings its anchor: a link of a scheme that no channel
+// loads (mail, phone) still goes to the host, which handles it itself, and
+// is no step of the history.
 int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
                               uint32_t flags, int32_t charset, TBrowserHistoryEntry* entry = nullptr,
-                              char* historyURL = nullptr)
+                              char* historyURL = nullptr, const TRequestOrigin* anchor = nullptr)
 {
     if (charset == -1)
         charset = CharSet_LangSetArchetype(browser->fLanguageSet);
@@ -351,14 +354,16 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
         // A step of the history goes to its entry once the host let it load.
         TBrowserPane_SetupContentRequest(&window->fRootPane, &request);
         result = TBrowser_PostLoadRequest(browser, &window->fRootPane, nullptr, &request, nullptr, entry, nullptr);
-    } else if (made == TOVA_E_OK && request.fScheme != -1) {
-        if (historyURL)
+    } else if (made == TOVA_E_OK && (request.fScheme != -1 || anchor)) {
+        const bool hostsOwn = request.fScheme == -1;
+        if (historyURL && !hostsOwn)
             TBrowserHistory_PanePreLoad(&window->fHistory, &window->fRootPane, &request);
-        const bool recorded = !historyURL || TBrowserWindow_PushHistory(window, historyURL);
-        historyURL = nullptr;
+        const bool recorded = hostsOwn || !historyURL || TBrowserWindow_PushHistory(window, historyURL);
+        if (!hostsOwn)
+            historyURL = nullptr;
         if (recorded)
             result =
-                TBrowserPane_RequestLocation(&window->fRootPane, nullptr, &request, nullptr, nullptr) == 0 ? 1 : 0;
+                TBrowserPane_RequestLocation(&window->fRootPane, nullptr, &request, nullptr, anchor) == 0 ? 1 : 0;
     } else if (made == TOVA_E_INVAL || (made == TOVA_E_OK && request.fScheme == -1)) {
         (void)TBrowser_PostErrorNotice(browser, 1, &window->fRootPane, 5, absolute.fId, 0);
     }
@@ -442,6 +447,18 @@ int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, c
     if (!copy)
         return 0;
     return RequestWindowLocation(browser, window, url, origin, flags, charset, nullptr, copy);
+}
+
+int32_t TBrowser_WindowFollowLink(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
+                                  const TRequestOrigin* anchor)
+{
+    if (!browser || !window || !url)
+        return 0;
+    (void)TBrowser_ClearForNextLoad(browser, window);
+    char* copy = CopyText(url);
+    if (!copy)
+        return 0;
+    return RequestWindowLocation(browser, window, url, origin, 0, -1, nullptr, copy, anchor);
 }
 
 tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentRequest* request, TPostData* post)

@@ -67,6 +67,8 @@ struct TRequestOrigin {
     tova_pix fItem;
     int32_t fExtra;
 };
+// A request's origin kind: a followed anchor, whose document element is fItem.
+inline constexpr int32_t TOVA_ORIGIN_ANCHOR = 1;
 void TRequestOrigin_Clear(TRequestOrigin* origin);
 // Copies the source, or clears the target without one.
 void TRequestOrigin_Copy(TRequestOrigin* to, const TRequestOrigin* from);
@@ -440,6 +442,11 @@ TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window)
 // 5 tells the host) or no request could be made.
 int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
                                     uint32_t flags, int32_t charset);
+// A link of the page of `origin` followed in the whole window, as a new
+// location that carries its anchor; a link that no channel loads is still
+// asked of the host (which handles mail and phone links itself).
+int32_t TBrowser_WindowFollowLink(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
+                                  const TRequestOrigin* anchor);
 void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
 // The page-size limit of the browser windows in bytes (below 0: none): the
 // windows made from now on and those that exist take it; viewer windows keep theirs.

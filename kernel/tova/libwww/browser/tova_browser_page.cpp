@@ -56,10 +56,10 @@ TBrowserPageParts* Parts(void* user) { return static_cast<TBrowserPageParts*>(us
 // ---- Plain texts --------------------------------------------------------------------------------
 
 // The plain-text parser with its web-address, telephone and mail recognisers,
-// made into pages by the HTML page maker.
+// made into pages by the HTML page maker. The recognisers start unregistered:
+// the operator package gives them their ids and priority.
 bool StartPlainText(TBrowserPageClasses* classes, TBrowser* browser)
 {
-    constexpr int32_t kPriority = 50;
     TPlainTextParserClass* plain = &classes->fPlainTextParser;
     if (!TPlainTextParserClass_Initialize(plain, nullptr, &classes->fFormatter, &classes->fSniffer, &classes->fSchema,
                                           &classes->fTimeSlice))
@@ -70,14 +70,7 @@ bool StartPlainText(TBrowserPageClasses* classes, TBrowser* browser)
     PhoneRecognizerClass_Initialize(&classes->fPhoneRecognizer);
     MailRecognizerClass_Initialize(&classes->fMailRecognizer);
     classes->fPlainTextHandler = {&plain->fBase, &classes->fKind};
-    // The operator's numbers are written with a scheme of its own.
-    return PhoneRecognizer_AddScheme(&classes->fPhoneRecognizer, "tel-av:") &&
-           TPlainTextTokenizerClass_SetRecognizer(&plain->fTokenizerClass, TOVA_PLAINTEXT_URL,
-                                                  &classes->fURLRecognizer.fBase, kPriority) &&
-           TPlainTextTokenizerClass_SetRecognizer(&plain->fTokenizerClass, TOVA_PLAINTEXT_MAIL,
-                                                  &classes->fMailRecognizer.fBase, kPriority) &&
-           TPlainTextTokenizerClass_SetRecognizer(&plain->fTokenizerClass, TOVA_PLAINTEXT_PHONE,
-                                                  &classes->fPhoneRecognizer.fBase, kPriority);
+    return true;
 }
 
 // ---- Viewer contents ----------------------------------------------------------------------------

@@ -23,8 +23,9 @@ TFixedString AnchorURL(const TPageListener& anchor) { return TFixedString{uint32
 TFixedString AnchorName(const TPageListener& anchor) { return TFixedString{uint32_t(anchor.fValue2)}; }
 
 // The request for the URL text relative to the page, sent to the pane the
-// target name gives, or out under that name when no pane has it.
-void Follow(TPageDepot* depot, TFixedString url, TFixedString target_name)
+// target name gives, or out under that name when no pane has it. The
+// anchor's element goes with it, for the host to read its attributes.
+void Follow(TPageDepot* depot, TFixedString url, TFixedString target_name, tova_pix element)
 {
     TBrowserPane* pane = depot->fPane;
     TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
@@ -48,8 +49,12 @@ void Follow(TPageDepot* depot, TFixedString url, TFixedString target_name)
         const TURLStringText given(target_name);
         std::memcpy(name, given.Text(), size_t(given.Length()));
     }
+    TRequestOrigin origin;
+    TRequestOrigin_Clear(&origin);
+    if (element)
+        TRequestOrigin_Set(&origin, TOVA_ORIGIN_ANCHOR, 0, element);
     if (TBrowserPane* found = TBrowserWindow_FindTargetPane(pane->fWindow, pane, name[0] ? name : nullptr))
-        (void)TBrowserPane_RequestLocation(found, pane, &request, nullptr, nullptr);
+        (void)TBrowserPane_RequestLocation(found, pane, &request, nullptr, element ? &origin : nullptr);
     else
         (void)TBrowserPane_RequestLocationInTarget(pane, name, 2, &request, nullptr);
     TContentRequest_Tidy(&request);
@@ -65,13 +70,15 @@ void StopPropagation(TPageListener* record, TPageEventRecord* event)
 
 }  // namespace
 
-void TPageDepot_FollowAnchor(TPageDepot* depot, tova_pix, tova_pix, TPageListener* record, TPageEventRecord* event)
+void TPageDepot_FollowAnchor(TPageDepot* depot, tova_pix target, tova_pix, TPageListener* record,
+                             TPageEventRecord* event)
 {
     const TFixedString url = AnchorURL(*record);
     if (!url)
         return;
     StopPropagation(record, event);
-    Follow(depot, url, AnchorName(*record));
+    const tova_pix element = target ? tova_pix(TPageDepot_ReadEventTarget(depot, target).fOutlineElement) : tova_pix_nil;
+    Follow(depot, url, AnchorName(*record), element);
 }
 
 tova_bool TPageDepot_IsmapImageSizes(TPageDepot* depot, uintptr_t element, int32_t* out_natural_width,
@@ -157,7 +164,7 @@ void TPageDepot_FollowIsmap(TPageDepot* depot, tova_pix target, tova_pix listene
     TFixedString url = tova_handle_nil;
     if (!TPageDepot_IsmapURL(depot, listener, record, x, y, &url) || !url)
         return;
-    Follow(depot, url, TPageDepot_AnchorTargetName(depot, record));
+    Follow(depot, url, TPageDepot_AnchorTargetName(depot, record), tova_pix_nil);
     TFixedString_Delete(url);
 }
 

@@ -789,10 +789,13 @@ int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window)
     TBrowserPane* frame = block ? LinkTargetPane(window, pane, TPageDepot_FocusTargetLinkTarget(pane, focused))
                                 : nullptr;
     // The page the link is on is the origin of its request.
+    TRequestOrigin anchor;
+    TRequestOrigin_Clear(&anchor);
+    TRequestOrigin_Set(&anchor, TOVA_ORIGIN_ANCHOR, 0, TPageDepot_FocusTargetElement(pane, focused));
     const int32_t result =
         !block ? 0
         : frame ? TBrowser_WindowFrameLocation(browser, window, frame, url, pane->fPageContent)
-                : TBrowser_WindowSetLocationX(browser, window, text, pane->fPageContent, 0, -1);
+                : TBrowser_WindowFollowLink(browser, window, text, pane->fPageContent, &anchor);
     tova_std_memory_free(text);
     return result ? 1 : 0;
 }

@@ -27,7 +27,7 @@ struct TPageInputInfo {
     int32_t fValueLength;  // -1: no value given
     int32_t fSize;         // characters; a text area's wrap mode
     int32_t fMaxLength;    // -1: none
-    int32_t fInputMode;    // the handset's input mode of a text kind (istyle) 1 to 4, -1: none
+    int32_t fInputMode;    // the handset's input mode of a text kind (nxstyle) 1 to 4, -1: none
     tova_bool fDisabled;
     tova_bool fReadOnly;
     int32_t fAccessKey;

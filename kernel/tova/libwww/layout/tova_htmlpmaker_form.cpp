@@ -383,7 +383,7 @@ bool AppendFormControl(THTMLPageMaker* self, tova_pix item, tova_pix parent_layo
     int32_t number = 0;
     if (UnsignedAttr(self, item, "maxlength", &number)) info.fMaxLength = number;
     // The handsets' input style: 1 hiragana, 2 katakana, 3 letters, 4 digits.
-    if (UnsignedAttr(self, item, "istyle", &number) && number >= 1 && number <= 4) info.fInputMode = number;
+    if (UnsignedAttr(self, item, "nxstyle", &number) && number >= 1 && number <= 4) info.fInputMode = number;
     if (DecimalAttr(self, item, "tabindex", true, &number) && number > 0) info.fTabIndex = number;
     if (token == TOVA_HTML_TAG_TEXTAREA) {
         info.fRows = UnsignedAttr(self, item, "rows", &number) && number > 0

@@ -230,6 +230,15 @@ bool RawAsText(TTextHTMLParser* parser, const TXXMLToken* token)
     }
 }
 
+}  // namespace
+
+tova_bool TextHTMLParser_DefaultCDATA(TTextHTMLParser* parser, TXXMLToken* token)
+{
+    return HandleCDATA(parser, token, TextHTMLParser_Offset(parser, token->fBase.fWhole.s)) ? tova_true : tova_false;
+}
+
+namespace {
+
 bool Dispatch(TTextHTMLParser* parser, TXXMLToken* token)
 {
     const THTMLParserClass* cls = TextHTMLParser_Class(parser);

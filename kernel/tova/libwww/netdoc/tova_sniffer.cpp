@@ -162,6 +162,15 @@ int32_t DecideType(TContentSniffer* s, bool final_call)
     return DefaultDecideType(s, final_call);
 }
 
+}  // namespace
+
+int32_t TContentSniffer_DefaultDecideType(TContentSniffer* sniffer, tova_bool final_call)
+{
+    return DefaultDecideType(sniffer, final_call != 0);
+}
+
+namespace {
+
 // Stores a decided type in the content and prepares the character-set states.
 void TakeType(TContentSniffer* s, int32_t type)
 {

@@ -122,6 +122,9 @@ tova_bool TContentSnifferConfig_SetLimit(TContentSnifferConfig* config, int32_t 
 int32_t TContentSnifferConfig_Limit(const TContentSnifferConfig* config, int32_t state);
 // The browser's procedures: the text type detector and the declaration finder.
 void TContentSnifferConfig_InstallBrowserProcs(TContentSnifferConfig* config);
+// The built-in type decision, for a configuration's decide procedure that
+// adjusts its answer.
+int32_t TContentSniffer_DefaultDecideType(TContentSniffer* sniffer, tova_bool final_call);
 int32_t TextTypeDetector(TContentSniffer* sniffer, const char* text, int32_t length, tova_bool complete);
 int32_t DeclaredCharSetFinder(TContentSniffer* sniffer, const char* data, int32_t length);
 

@@ -1,0 +1,184 @@
+// Operator glue: the links its browser client hands to the host instead of
+// loading them (mail, phone, application launch) and the links that send
+// the terminal identification.
+#include <cstring>
+
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "package/brek/brek_operator_glue.h"
+#include "package/brek/tova_browser_brek.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+namespace {
+
+constexpr int32_t kText_SendIdentity = 76;
+constexpr int32_t kLabel_LaunchId = 23;
+constexpr int32_t kLabel_LaunchData = 24;
+constexpr int32_t kLabel_LaunchParams = 25;
+// The mail text's longest body and its labels.
+constexpr int32_t kAnchorText_Capacity = 32768;
+constexpr int32_t kAttrText_Capacity = 1024;
+constexpr int32_t kRUVBoxFlags = 4;  // yes and no
+
+// The attribute's value copied out (cut to the room, zero-ended): its length,
+// 0 for an attribute without a value, -1 when the element has none.
+int32_t AttrValue(TPageOutline* outline, tova_pix element, const char* name, char* out, int32_t capacity)
+{
+    out[0] = 0;
+    int32_t offset = 0;
+    int32_t length = 0;
+    if (!outline || !element ||
+        !TPageOutline_GetAttribute(outline, element, name, int32_t(std::strlen(name)), -1, &offset, &length))
+        return -1;
+    if (offset < 0)
+        return 0;
+    const int32_t n = length < capacity - 1 ? length : capacity - 1;
+    std::memcpy(out, TPageOutline_LockContent(outline) + offset, size_t(n));
+    TPageOutline_UnlockContent(outline);
+    out[n] = 0;
+    return n;
+}
+
+// The first element of the document with the id, in document order.
+tova_pix FindById(TPageOutline* outline, const char* id)
+{
+    TTree* tree = &outline->fTree;
+    char value[kAttrText_Capacity];
+    for (tova_pix at = TTree_FirstChild(tree, TPageOutline_Root(outline)); at;) {
+        if (AttrValue(outline, at, "id", value, kAttrText_Capacity) > 0 && std::strcmp(value, id) == 0)
+            return at;
+        if (const tova_pix child = TTree_FirstChild(tree, at)) {
+            at = child;
+            continue;
+        }
+        while (at && !TTree_Next(tree, at))
+            at = TTree_Parent(tree, at);
+        at = at ? TTree_Next(tree, at) : tova_pix_nil;
+    }
+    return tova_pix_nil;
+}
+
+struct TLaunchAttr {
+    const char* fName;
+    int32_t fType;
+};
+constexpr TLaunchAttr kLaunchAttrs[] = {
+    {"nxjam", kBrekAnchor_LaunchJam}, {"nxlet", kBrekAnchor_LaunchLet}, {"nxsta", kBrekAnchor_LaunchSta}};
+
+struct TTextOut {
+    char* fOut;
+    int32_t fCapacity;
+    int32_t fLength;
+    void Put(const char* text)
+    {
+        for (; *text && fLength + 1 < fCapacity; ++text)
+            fOut[fLength++] = *text;
+        fOut[fLength] = 0;
+    }
+};
+
+}  // namespace
+
+int32_t OperatorLink_LaunchText(TPageOutline* outline, tova_pix anchor, int32_t language, char* out, int32_t capacity)
+{
+    if (!outline || !anchor || capacity <= 0)
+        return -1;
+    char value[kAttrText_Capacity];
+    char data[kAttrText_Capacity];
+    for (const TLaunchAttr& attr : kLaunchAttrs) {
+        if (AttrValue(outline, anchor, attr.fName, value, kAttrText_Capacity) <= 0)
+            continue;
+        const char* id = value[0] == '#' ? value + 1 : value;
+        const tova_pix object = FindById(outline, id);
+        if (!object || AttrValue(outline, object, "data", data, kAttrText_Capacity) < 0)
+            continue;
+        TTextOut text{out, capacity, 0};
+        out[0] = 0;
+        text.Put(UIText_Get(kLabel_LaunchId, language));
+        text.Put(id);
+        text.Put("\r\n");
+        text.Put(UIText_Get(kLabel_LaunchData, language));
+        text.Put(data);
+        text.Put("\r\n");
+        bool first = true;
+        TTree* tree = &outline->fTree;
+        for (tova_pix child = TTree_FirstChild(tree, object); child; child = TTree_Next(tree, child)) {
+            if (TPageOutline_HTMLToken(outline, child) != TOVA_HTML_TAG_PARAM)
+                continue;
+            if (first)
+                text.Put(UIText_Get(kLabel_LaunchParams, language));
+            first = false;
+            text.Put("\r\n ");
+            if (AttrValue(outline, child, "name", value, kAttrText_Capacity) > 0)
+                text.Put(value);
+            if (AttrValue(outline, child, "value", value, kAttrText_Capacity) > 0) {
+                text.Put("=");
+                text.Put(value);
+            }
+        }
+        return attr.fType;
+    }
+    return -1;
+}
+
+int32_t OperatorClient_OnLoadRequest(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    TContentRequest* request = &command->u.fLoad.fRequest;
+    TBrowserPane* page = command->fRequester ? command->fRequester : command->fPane;
+    const int32_t language = GetGlueLanguage();
+    char text[kAnchorText_Capacity];
+    int32_t kind = -1;
+    if (const TURLString url = TContentRequest_URL(request)) {
+        const TURLStringText given(url);
+        kind = TBrowser_BREK_AnchorKind(given.Text(), given.Length());
+        const int32_t made = kind == kBrekAnchor_Mail
+                                 ? TBrowser_BREK_ConvertMailto(given.Text(), given.Length(), language, text,
+                                                               kAnchorText_Capacity)
+                                 : TBrowser_BREK_ConvertTel(given.Text(), given.Length(), tova_true, language, text,
+                                                            kAnchorText_Capacity);
+        if (kind >= 0 && made < 0)
+            text[0] = 0;
+    }
+    // The handset hands these to its mail and phone applications: the host
+    // is told, the page stays.
+    if (kind >= 0) {
+        CBrowserWnd_NotifyAnchorEvent(page, kind, text);
+        answer->fAnswer = 0;
+        return CBrowserClient_BaseReply(client, command, answer);
+    }
+    const tova_pix anchor = command->fOrigin.fKind == TOVA_ORIGIN_ANCHOR ? command->fOrigin.fItem : tova_pix_nil;
+    // A link the focus followed comes from the window's focused page; a
+    // clicked one names its page.
+    TBrowserPane* holder = command->fRequester
+                               ? command->fRequester
+                               : command->fWindow ? TBrowserWindow_FocusedPane(command->fWindow) : nullptr;
+    TPageOutline* outline = anchor && holder ? TBrowserPane_Outline(holder) : nullptr;
+    const int32_t launch = OperatorLink_LaunchText(outline, anchor, language, text, kAnchorText_Capacity);
+    if (launch >= 0) {
+        CBrowserWnd_NotifyAnchorEvent(page, launch, text);
+        answer->fAnswer = 0;
+        return CBrowserClient_BaseReply(client, command, answer);
+    }
+    answer->fAnswer = 1;
+    char flag[2];
+    if (outline && AttrValue(outline, anchor, "ruv", flag, int32_t(sizeof(flag))) >= 0) {
+        // The user decides whether the terminal's identification goes with
+        // the request; cancelling stops the link.
+        const int32_t asked = CBrowserWnd_NotifyShowMessageBox(UIText_Get(kText_SendIdentity, language), "RUV",
+                                                               kRUVBoxFlags);
+        if (asked == kIDYES) {
+            TGlueFixedText full{};
+            UserAgent_Rebuild(&client->fGlue->fPrefs, &full);
+            if (!TBrowser_BREK_AddTerminalIdentity(request, full.fText))
+                tovaDebugPrintfPeer("operator link: the terminal identification could not be added\n");
+        } else if (asked != kIDNO) {
+            answer->fAnswer = 0;
+        }
+    }
+    return CBrowserClient_BaseReply(client, command, answer);
+}

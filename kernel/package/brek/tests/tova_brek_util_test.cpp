@@ -1,0 +1,317 @@
+// The operator package's helpers: content sniffing by magic bytes over the
+// fixture files, escaping, the parameter record, the host's link texts,
+// URL directories, signing blocks and the animation glue's records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "package/brek/tova_browser_brek.h"
+
+namespace {
+
+constexpr int32_t kEnglish = 1;
+
+std::string Fixture(const char* name)
+{
+    std::ifstream file(std::string(NX_SOURCE_DIR) + "/kernel/package/brek/tests/sniff/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(BrekSniff, MagicBytesGiveTheOperatorsTypes)
+{
+    const struct {
+        const char* file;
+        int32_t type;
+    } rows[] = {
+        {"melody.mld", kBrekMIME_Melody},   {"avatar.afd", kBrekMIME_Avatar},  {"card.clipa", kBrekMIME_SnippetCard},
+        {"mail.gnt", kBrekMIME_HTMLMail},   {"clip.asf", 73},                  {"movie.swf", 45},
+        {"packed.swf", 45},                 {"song.mid", 50},                  {"video.3gp", 68},
+        {"prologue.pdf", 44},               {"tagged.3gp", 68},                {"late.pdf", -1},
+        {"picture.gif", 14},                {"text.txt", -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string data = Fixture(row.file);
+        ASSERT_FALSE(data.empty());
+        EXPECT_EQ(TBrowser_BREK_GuessType(nullptr, data.data(), int32_t(data.size())), row.type);
+    }
+    // A signature is enough on its own; one cut short is none.
+    EXPECT_EQ(TBrowser_BREK_SniffMagic("MThd", 4), 50);
+    EXPECT_EQ(TBrowser_BREK_SniffMagic("%PDF", 4), 44);
+    EXPECT_EQ(TBrowser_BREK_SniffMagic("mel", 3), -1);
+    EXPECT_EQ(TBrowser_BREK_SniffMagic("Gildnote-Template\r", 18), -1);
+}
+
+TEST(BrekSniff, AGIFUnderTheOperatorsExtensionIsItsPicture)
+{
+    const struct {
+        int32_t type;
+        const char* url;
+        int32_t decided;
+    } rows[] = {
+        {14, "http://h/pic.ifm", kBrekMIME_Image}, {14, "http://h/PIC.IFM?x=1", kBrekMIME_Image},
+        {14, "http://h/pic.ifm#top", kBrekMIME_Image}, {14, "http://h/pic.gif", 14},
+        {14, "http://h/pic.ifmx", 14},  {14, "http://h/ifm", 14},
+        {15, "http://h/pic.ifm", 15},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(TBrowser_BREK_OperatorImageType(row.type, row.url, int32_t(std::strlen(row.url))), row.decided);
+    }
+}
+
+TEST(BrekSniff, ABareTagIsAHandsetPage)
+{
+    const struct {
+        const char* text;
+        int32_t type;
+    } rows[] = {{"<html><body>x", 10}, {"  \r\n<b>bold</b>", 10}, {"<!-- note -->", 10},
+                {"<p>para</p>", -1},    {"plain", -1},            {"<", -1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(TBrowser_BREK_DetectType(nullptr, row.text, int32_t(std::strlen(row.text)), tova_true), row.type);
+    }
+}
+
+TEST(BrekAttr, TheDialectsAttributesHaveTheirTokens)
+{
+    EXPECT_EQ(TBrekAttr_Token("nxstyle", 7), kBrekAttr_First);
+    EXPECT_EQ(TBrekAttr_Token("RUV", 3), 154);
+    EXPECT_EQ(TBrekAttr_Token("nxb", 3), 166);
+    EXPECT_EQ(TBrekAttr_Token("nxbx", 4), -1);
+    EXPECT_EQ(TBrekAttr_Token("nx", 2), -1);
+    EXPECT_STREQ(TBrekAttr_Name(155), "nxjam");
+    EXPECT_EQ(TBrekAttr_Name(148), nullptr);
+    EXPECT_EQ(TBrekAttr_Name(167), nullptr);
+}
+
+TEST(BrekEscape, MarkupCharactersBecomeReferences)
+{
+    const struct {
+        const char* text;
+        const char* html;
+        const char* xml;
+    } rows[] = {
+        {"a\"b&c'd<e=f>g", "a&quot;b&amp;c&#39;d&lt;e&#61;f&gt;g", "a&quot;b&amp;c&apos;d&lt;e=f&gt;g"},
+        {"plain", "plain", "plain"},
+        {"", "", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const int32_t length = int32_t(std::strlen(row.text));
+        char out[128] = {};
+        EXPECT_EQ(BREKUtil_EscapeHTMLText(nullptr, row.text, length), int32_t(std::strlen(row.html)));
+        EXPECT_EQ(BREKUtil_EscapeHTMLText(out, row.text, length), int32_t(std::strlen(row.html)));
+        EXPECT_STREQ(out, row.html);
+        char xml[128] = {};
+        EXPECT_EQ(BREKUtil_EscapeXMLText(nullptr, row.text, length), int32_t(std::strlen(row.xml)));
+        EXPECT_EQ(BREKUtil_EscapeXMLText(xml, row.text, length), int32_t(std::strlen(row.xml)));
+        EXPECT_STREQ(xml, row.xml);
+    }
+}
+
+TEST(BrekParamRecord, WrittenAndReadBack)
+{
+    const char text[] = "bgcolor=#ff0000 loop=false";
+    const TBrekParamRecord record{text, int32_t(sizeof(text) - 1), {8, 7}, {21, 5}, {-1, 0}};
+    const int32_t length = BREKLcPrmHld_Serialize(&record, nullptr, 0);
+    ASSERT_EQ(length, int32_t(sizeof(text) - 1) + 37);
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    EXPECT_EQ(BREKLcPrmHld_Serialize(&record, bytes.data(), length - 1), -1) << "no room";
+    ASSERT_EQ(BREKLcPrmHld_Serialize(&record, bytes.data(), length), length);
+    EXPECT_EQ(std::memcmp(bytes.data(), "SK3PRMHLD100", 12), 0);
+    EXPECT_EQ(bytes[12 + sizeof(text) - 1], 0);
+    // The quality value is absent: offset -1, length 0, little-endian.
+    const uint8_t* quality = bytes.data() + length - 8;
+    EXPECT_EQ(std::vector<uint8_t>(quality, quality + 8), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+    EXPECT_EQ(bytes[length - 24], 8) << "the background's offset";
+
+    TBrekParamRecord read{};
+    ASSERT_TRUE(BREKLcPrmHld_Deserialize(bytes.data(), length, &read));
+    EXPECT_EQ(std::string(read.fText, size_t(read.fTextLength)), text);
+    EXPECT_EQ(read.fBackground.fOffset, 8);
+    EXPECT_EQ(read.fBackground.fLength, 7);
+    EXPECT_EQ(read.fLoop.fOffset, 21);
+    EXPECT_EQ(read.fQuality.fOffset, -1);
+
+    // Records that would read past their text are refused.
+    auto broken = [&](auto change) {
+        std::vector<uint8_t> copy = bytes;
+        change(copy);
+        TBrekParamRecord out{};
+        return !BREKLcPrmHld_Deserialize(copy.data(), int32_t(copy.size()), &out);
+    };
+    EXPECT_TRUE(broken([](std::vector<uint8_t>& b) { b[0] = 'X'; }));
+    EXPECT_TRUE(broken([](std::vector<uint8_t>& b) { b.resize(36); }));
+    EXPECT_TRUE(broken([&](std::vector<uint8_t>& b) { b[12 + sizeof(text) - 1] = 'x'; }));
+    EXPECT_TRUE(broken([&](std::vector<uint8_t>& b) { b[length - 20] = 200; })) << "a length past the text";
+    EXPECT_TRUE(broken([&](std::vector<uint8_t>& b) { b[length - 4] = 1; })) << "an absent value with a length";
+}
+
+TEST(BrekLinks, TheHostsTextsOfMailAndPhoneLinks)
+{
+    const struct {
+        const char* url;
+        int32_t kind;
+        const char* text;
+    } rows[] = {
+        {"mailto:a@b.jp", kBrekAnchor_Mail, "To:a@b.jp"},
+        {"MAILTO:a@b.jp?subject=Hi%20there&body=Line&cc=c@d.jp", kBrekAnchor_Mail,
+         "To:a@b.jp, c@d.jp\r\nSub:Hi there\r\n\r\nBody:\r\nLine"},
+        // Only the first subject counts; a malformed address is left out.
+        {"mailto:bad?to=x@y.jp&subject=One&subject=Two", kBrekAnchor_Mail, "To:x@y.jp\r\nSub:One"},
+        // Without a recipient only the details go.
+        {"mailto:?subject=S&cc=c@d.jp", kBrekAnchor_Mail, "\r\nSub:S"},
+        {"mailto:1@a.jp?to=2@a.jp&to=3@a.jp&to=4@a.jp&to=5@a.jp&to=6@a.jp", kBrekAnchor_Mail,
+         "To:1@a.jp, 2@a.jp, 3@a.jp, 4@a.jp, 5@a.jp"},
+        {"mailto:t@a.jp?cc=1@a.jp&bcc=2@a.jp&cc=3@a.jp&cc=4@a.jp&cc=5@a.jp&cc=6@a.jp", kBrekAnchor_Mail,
+         "To:t@a.jp, 1@a.jp, 2@a.jp, 3@a.jp, 4@a.jp, 5@a.jp"},
+        // A body that ends inside a two-byte character loses its first byte.
+        {"mailto:a@b.jp?body=ab%82", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab"},
+        {"mailto:a@b.jp?body=ab%9F", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab"},
+        {"mailto:a@b.jp?body=ab%FC", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab"},
+        {"mailto:a@b.jp?body=ab%A0", kBrekAnchor_Mail, "To:a@b.jp\r\n\r\nBody:\r\nab\xA0"},
+        {"tel:0312345678", kBrekAnchor_Phone, "Phone number:0312345678"},
+        {"tel:0312345678?x=1", kBrekAnchor_Phone, "Phone number:0312345678"},
+        {"tel-av:0312345678", kBrekAnchor_VideoPhone, "Phone number:0312345678"},
+        {"http://a/", -1, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        const int32_t length = int32_t(std::strlen(row.url));
+        ASSERT_EQ(TBrowser_BREK_AnchorKind(row.url, length), row.kind);
+        char out[512] = {};
+        const int32_t made = row.kind == kBrekAnchor_Mail
+                                 ? TBrowser_BREK_ConvertMailto(row.url, length, kEnglish, out, int32_t(sizeof(out)))
+                                 : TBrowser_BREK_ConvertTel(row.url, length, tova_true, kEnglish, out,
+                                                            int32_t(sizeof(out)));
+        EXPECT_EQ(made, row.kind < 0 ? -1 : int32_t(std::strlen(row.text)));
+        EXPECT_STREQ(out, row.text);
+    }
+}
+
+TEST(BrekLinks, LongMailFieldsAreCutAndATextThatDoesNotFitIsRefused)
+{
+    const std::string address = std::string(60, 'a') + "@b.jp";
+    const std::string url = "mailto:" + address + "?subject=" + std::string(100, 's');
+    char out[512] = {};
+    ASSERT_GT(TBrowser_BREK_ConvertMailto(url.data(), int32_t(url.size()), kEnglish, out, int32_t(sizeof(out))), 0);
+    EXPECT_EQ(std::string(out), "To:" + std::string(50, 'a') + "\r\nSub:" + std::string(90, 's'));
+    char small[8] = {};
+    EXPECT_EQ(TBrowser_BREK_ConvertMailto(url.data(), int32_t(url.size()), kEnglish, small, 8), -1);
+    // A cut never splits a two-byte character.
+    const std::string kana = "mailto:a@b.jp?subject=" + std::string(89, 's') + "\x82\xA0";
+    ASSERT_GT(TBrowser_BREK_ConvertMailto(kana.data(), int32_t(kana.size()), kEnglish, out, int32_t(sizeof(out))), 0);
+    EXPECT_EQ(std::string(out).substr(std::string(out).find("Sub:") + 4), std::string(89, 's'));
+}
+
+TEST(BrekURL, SameDirectory)
+{
+    const struct {
+        const char* base;
+        const char* url;
+        int32_t same;
+    } rows[] = {
+        {"http://h.jp/dir/page.html", "http://h.jp/dir/other.html", 1},
+        {"http://h.jp/dir/page.html?q=1", "http://h.jp/dir/x.swf#f", 1},
+        {"HTTP://H.JP/dir/page.html", "http://h.jp/dir/x", 1},
+        {"http://h.jp/dir/page.html", "http://h.jp/DIR/x", 0},
+        {"http://h.jp/dir/page.html", "http://h.jp/dir/sub/x", 0},
+        {"http://h.jp/dir/page.html", "http://h.jp/x", 0},
+        {"http://h.jp/dir/page.html", "http://other.jp/dir/x", 0},
+        {"http://h.jp", "http://h.jp/x", 0},
+        {"http://h.jp", "http://other", 0},
+        {"http://h.jp/dir/page.html", "http://h.jp/dir/", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.base) + " " + row.url);
+        EXPECT_EQ(TBrowser_BREK_SameDirectory(row.base, int32_t(std::strlen(row.base)), row.url,
+                                              int32_t(std::strlen(row.url))),
+                  row.same);
+    }
+}
+
+TEST(BrekPictograms, TextRunsEndAtAPictogram)
+{
+    const char text[] = "ab\x82\xA0\xF8\x9F" "c";
+    const int32_t length = int32_t(sizeof(text) - 1);
+    EXPECT_EQ(TBrowser_BREK_NextTextRun(text, length), 4) << "a kana is an ordinary character";
+    int32_t code = 0;
+    uint32_t colour = 0xFFFFFFFF;
+    EXPECT_FALSE(TBrowser_BREK_NextPictogram(text, length, &code, &colour));
+    ASSERT_TRUE(TBrowser_BREK_NextPictogram(text + 4, length - 4, &code, &colour));
+    EXPECT_EQ(code, 0xF89F);
+    EXPECT_EQ(colour & 0xFF000000u, 0u);
+    EXPECT_EQ(TBrowser_BREK_NextTextRun(text + 4, length - 4), 0);
+    EXPECT_EQ(TBrowser_BREK_NextTextRun(text + 6, 1), 1);
+}
+
+TEST(BrekSign, TheBlockIsOfTypeOne)
+{
+    const uint8_t digest[35] = {0x30, 0x21, 0x30, 0x09};
+    uint8_t block[kBrekSign_BlockLength] = {};
+    ASSERT_TRUE(TBrowser_BREK_MakeSignBlock(digest, int32_t(sizeof(digest)), block));
+    EXPECT_EQ(block[0], 0x01);
+    const int32_t pad = kBrekSign_BlockLength - 2 - int32_t(sizeof(digest));
+    for (int32_t i = 1; i <= pad; ++i)
+        ASSERT_EQ(block[i], 0xFF) << i;
+    EXPECT_EQ(block[pad + 1], 0x00);
+    EXPECT_EQ(std::memcmp(block + pad + 2, digest, sizeof(digest)), 0);
+    // Eight 0xFF bytes at the least.
+    std::vector<uint8_t> longest(static_cast<size_t>(kBrekSign_BlockLength - 10), 0x5A);
+    EXPECT_TRUE(TBrowser_BREK_MakeSignBlock(longest.data(), int32_t(longest.size()), block));
+    EXPECT_EQ(block[9], 0x00);
+    longest.push_back(0x5A);
+    EXPECT_FALSE(TBrowser_BREK_MakeSignBlock(longest.data(), int32_t(longest.size()), block));
+}
+
+class Brek2GlueTest : public ::testing::Test {
+protected:
+    void SetUp() override { BREK2Glue_Reset(); }
+    void TearDown() override { BREK2Glue_Reset(); }
+};
+
+TEST_F(Brek2GlueTest, SharedObjectsKeepTwoRecentOnesAndNoTransientOne)
+{
+    const struct {
+        int32_t kind;
+        uint32_t access;
+        const char* key;
+    } appended[] = {{1, 10, "c"}, {1, 30, "a"}, {2, 5, "b"}, {4, 1, "d"}, {1, 20, "e"}, {1, 40, "f"}};
+    for (const auto& row : appended) {
+        BREK2GlueSharedObject object{row.kind, row.access, {}};
+        std::strcpy(object.fKey, row.key);
+        ASSERT_TRUE(BREK2Glue_AppendSharedObject(nullptr, &object));
+    }
+    const BREK2GlueSharedObjectStore* store = BREK2Glue_SharedObjectStore();
+    std::string keys;
+    for (int32_t i = 0; i < store->fCount; ++i)
+        keys += store->fObjects[i].fKey;
+    EXPECT_EQ(keys, "abf") << "c went first (the oldest), then e";
+}
+
+TEST_F(Brek2GlueTest, EachInstanceHasOneSlot)
+{
+    int instances[kBrek2Glue_SlotCount + 1] = {};
+    int window = 0;
+    ASSERT_TRUE(BREK2Glue_StartSlot(&instances[0], &window, 3, "key"));
+    EXPECT_FALSE(BREK2Glue_StartSlot(&instances[0], &window, 3, nullptr)) << "one slot per instance";
+    for (int32_t i = 1; i < kBrek2Glue_SlotCount; ++i)
+        ASSERT_TRUE(BREK2Glue_StartSlot(&instances[i], nullptr, 0, nullptr));
+    EXPECT_FALSE(BREK2Glue_StartSlot(&instances[kBrek2Glue_SlotCount], nullptr, 0, nullptr));
+    EXPECT_EQ(BREK2Glue_PageWindow(&instances[0]), &window);
+    const char* key = nullptr;
+    EXPECT_EQ(BREK2Glue_InstanceKey(&instances[0], &key), 1);
+    EXPECT_STREQ(key, "key");
+    EXPECT_EQ(BREK2Glue_InstanceKey(&instances[1], &key), 0);
+    BREK2Glue_EndSlot(&instances[0]);
+    EXPECT_EQ(BREK2Glue_PageWindow(&instances[0]), nullptr);
+    EXPECT_TRUE(BREK2Glue_StartSlot(&instances[kBrek2Glue_SlotCount], nullptr, 0, nullptr)) << "the slot is free";
+
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The operator package on a started kernel: what its set-up hangs on the
+// browser, the links its client hands to the host, and the terminal
+// identification a link sends to a server on loopback.
+#include "sk3atx_host_test.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "package/brek/brek_focus_move.h"
+#include "package/brek/brek_operator_glue.h"
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "package/brek/tova_browser_brek.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/testing/tova_test_page_server.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+
+namespace {
+
+constexpr int kSlot_MessageBox = 0;
+constexpr int kSlot_AnchorEvent = 25;
+constexpr int32_t kKey_Down = 0x10028;
+// The host's answers to a message box, as the control hands them on.
+constexpr int32_t kHost_Cancel = 1;
+constexpr int32_t kHost_Yes = 2;
+constexpr int32_t kHost_No = 3;
+
+class OperatorPackageTest : public BrowserTest {
+protected:
+    TBrowser* Browser() { return GetBrowserGlue()->fBrowser; }
+    TBrowserWindow* Window() { return GetGlueBrowserWindow()->fCoreWindow; }
+    bool Ended() const
+    {
+        for (const HostCall& call : host.calls)
+            if (call.slot == 9 && call.args[0] == "1")
+                return true;
+        return false;
+    }
+    void Load(const std::string& url)
+    {
+        host.Clear();
+        SetLocation(url.c_str());
+        for (int32_t round = 0; round < 50 && !Ended(); ++round)
+            BrowserTest_RunUntilIdle();
+        ASSERT_TRUE(Ended()) << url;
+        host.Clear();
+    }
+    // Moves the focus to the page's next link and follows it.
+    void FollowNextLink()
+    {
+        ASSERT_TRUE(OperatorGlue_MoveFocusForKey(GetBrowserGlue(), Window(), kKey_Down));
+        BrowserTest_RunUntilIdle();
+        ASSERT_TRUE(OperatorGlue_ActivateFocusForKey(GetBrowserGlue(), Window(), kOperatorKey_Select));
+        for (int32_t round = 0; round < 20; ++round)
+            BrowserTest_RunUntilIdle();
+    }
+};
+
+TEST_F(OperatorPackageTest, TheSetUpHangsThePackageOnTheBrowser)
+{
+    TBrowser* browser = Browser();
+    EXPECT_TRUE(browser->fBrowserFlag & TOVA_BROWSER_FLAG_NOTIFY_WINDOWPROGRESSINFO);
+    const TContentSnifferConfig& sniffer = browser->fPageClasses->fSniffer;
+    EXPECT_EQ(sniffer.fGuessType, TBrowser_BREK_GuessType);
+    EXPECT_EQ(sniffer.fDecideType, TBrowser_BREK_DecideType);
+    EXPECT_EQ(sniffer.fDetectType, TBrowser_BREK_DetectType);
+    const char* clipa = "application/x-clipa";
+    EXPECT_EQ(MIMEInfo_IDFindByX(&browser->fMIMEInfo, clipa, int32_t(std::strlen(clipa)), TOVA_MIMEFIND_NAME),
+              kBrekMIME_SnippetCard);
+    EXPECT_EQ(MIMEInfo_IDFindByX(&browser->fMIMEInfo, "ifm", 3, TOVA_MIMEFIND_EXTENSION), kBrekMIME_Image);
+    EXPECT_STREQ(MIMEInfo_IDToCS(&browser->fMIMEInfo, kBrekMIME_AppDescriptor), "application/x-jam");
+    EXPECT_EQ(TBrowser_BREK_FlashNum(browser), GetBrowserGlue()->fSettings.fFlashNum);
+    // A second set-up finds everything in place; without a browser there is none.
+    EXPECT_EQ(TBrowser_BREK_Initialize(browser), 1);
+    EXPECT_EQ(TBrowser_BREK_Initialize(nullptr), 0);
+}
+
+TEST_F(OperatorPackageTest, ClearingSharedObjectsEmptiesTheStore)
+{
+    const BREK2GlueSharedObject object{1, 5, "key"};
+    ASSERT_TRUE(BREK2Glue_AppendSharedObject(nullptr, &object));
+    ASSERT_EQ(BREK2Glue_SharedObjectStore()->fCount, 1);
+    EXPECT_EQ(OperatorGlue_ClearSharedObjects(GetBrowserGlue()), 1);
+    EXPECT_EQ(BREK2Glue_SharedObjectStore()->fCount, 0);
+}
+
+TEST_F(OperatorPackageTest, TheBrowserModesSwitchTheTextFieldsAndTheLayoutClass)
+{
+    TBrowser* browser = Browser();
+    TPageEditorClass& layout = browser->fPageClasses->fEditorClass;
+    TBrowser_BREK_SetBrowserMode(browser);
+    EXPECT_EQ(browser->fModeWord & 1u, 1u);
+    EXPECT_EQ(layout.fFlags & 0x220u, 0x220u);
+    EXPECT_EQ(layout.fOperatorSizes[0], 0);
+    EXPECT_EQ(layout.fOperatorSizes[1], 0);
+    EXPECT_NE(layout.fOperatorProc, nullptr);
+    TBrowser_BREK_SetSecondBrowserMode(browser);
+    EXPECT_EQ(browser->fModeWord & 1u, 0u);
+    EXPECT_EQ(layout.fFlags & 0x220u, 0u);
+    EXPECT_EQ(layout.fOperatorSizes[0], 192);
+    EXPECT_EQ(layout.fOperatorSizes[1], 192);
+}
+
+TEST_F(OperatorPackageTest, MailPhoneAndLaunchLinksGoToTheHostAndLoadNothing)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/links",
+                                "<html><body>"
+                                "<a href=\"mailto:a@b.jp?subject=Hi\">mail</a><br>"
+                                "<a href=\"tel:0312345678\">phone</a><br>"
+                                "<a href=\"tel-av:0398765432\">video</a><br>"
+                                "<a href=\"/launch\" nxjam=\"#app\">launch</a><br>"
+                                "<object id=\"app\" declare data=\"app.jam\">"
+                                "<param name=\"mode\" value=\"1\"><param name=\"bare\"></object>"
+                                "</body></html>"}});
+    GetBrowserGlue()->fLanguage = 1;
+    ASSERT_NO_FATAL_FAILURE(Load(server.URL("/links")));
+    const struct {
+        int32_t type;
+        const char* text;
+    } rows[] = {
+        {kBrekAnchor_Mail, "To:a@b.jp\r\nSub:Hi"},
+        {kBrekAnchor_Phone, "Phone number:0312345678"},
+        {kBrekAnchor_VideoPhone, "Phone number:0398765432"},
+        {kBrekAnchor_LaunchJam, "id:app\r\ndata:app.jam\r\nParameters:\r\n mode=1\r\n bare"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        host.Clear();
+        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+        const std::vector<HostCall> events = host.Of(kSlot_AnchorEvent);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].args[0], std::to_string(row.type));
+        EXPECT_EQ(events[0].args[1], row.text);
+    }
+    for (const std::string& request : server.Requests())
+        EXPECT_EQ(request.find("/launch"), std::string::npos) << "a launch link loads nothing";
+}
+
+TEST_F(OperatorPackageTest, ARUVLinkSendsTheTerminalIdentificationWhenTheUserAgrees)
+{
+    TovaTestPageServer server({{"/page", "<html><body><a href=\"/next\" ruv>next</a></body></html>"},
+                               {"/next", "<html><body>next</body></html>"}});
+    server.NeverCache();
+    CBrowserGlue* glue = GetBrowserGlue();
+    GlueFixedText_Set(&glue->fPrefs.fUserAgent, "Nexa/2.0 (N905i)");
+    GlueFixedText_Set(&glue->fPrefs.fUserAgentSerial, "ser123456789012345;icc8981100000000000000");
+    CBrowserGlue_ApplyPreferences(glue);
+    const struct {
+        int32_t answer;
+        const char* agent;  // none: the link is not followed
+    } rows[] = {
+        {kHost_Yes, "User-Agent: Nexa/2.0 (N905i;ser123456789012345;icc8981100000000000000)\r\n"},
+        {kHost_No, "User-Agent: Nexa/2.0 (N905i)\r\n"},
+        {kHost_Cancel, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        ASSERT_NO_FATAL_FAILURE(Load(server.URL("/page")));
+        const size_t before = server.Requests().size();
+        host.answers[kSlot_MessageBox] = row.answer;
+        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+        host.answers.erase(kSlot_MessageBox);
+        const std::vector<HostCall> asked = host.Of(kSlot_MessageBox);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].args[0], UIText_Get(76, GetGlueLanguage()));
+        EXPECT_EQ(asked[0].args[1], "RUV");
+        const std::vector<std::string> requests = server.Requests();
+        if (!row.agent) {
+            EXPECT_EQ(requests.size(), before) << "a cancelled question stops the link";
+            continue;
+        }
+        ASSERT_EQ(requests.size(), before + 1);
+        const std::string& sent = requests.back();
+        EXPECT_EQ(sent.rfind("GET /next ", 0), 0u) << sent;
+        EXPECT_NE(sent.find(row.agent), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("User-Agent:"), sent.rfind("User-Agent:")) << "one user agent: " << sent;
+    }
+}
+
+TEST_F(OperatorPackageTest, PanesKeepThePackagesRecords)
+{
+    TBrowser* browser = Browser();
+    TBrowserPane* root = &Window()->fRootPane;
+    EXPECT_EQ(TBrowser_BREK_PaneParam(browser, root, kBrekParam_AnimationCount, -7), -7);
+    EXPECT_FALSE(TBrowser_BREK_SetPaneParam(nullptr, root, kBrekParam_AnimationCount, 2));
+    EXPECT_FALSE(TBrowser_BREK_SetPaneParam(browser, nullptr, kBrekParam_AnimationCount, 2));
+    ASSERT_TRUE(TBrowser_BREK_SetPaneParam(browser, root, kBrekParam_AnimationCount, 2));
+    ASSERT_TRUE(TBrowser_BREK_SetPaneParam(browser, root, kBrekParam_AnimationCount, 3));
+    EXPECT_EQ(TBrowser_BREK_PaneParam(browser, root, kBrekParam_AnimationCount, 0), 3);
+    EXPECT_EQ(TBrowser_BREK_CountPlaybacks(browser, nullptr), 3);
+    EXPECT_EQ(TBrowser_BREK_CountPlaybacks(browser, root), 0) << "the page skipped is not counted";
+
+    EXPECT_FALSE(TBrowser_BREK_IsUserRequest(browser, root));
+    TBrowser_BREK_SetPaneOption(browser, root, tova_true);
+    EXPECT_TRUE(TBrowser_BREK_IsUserRequest(browser, root));
+
+    ASSERT_TRUE(TBrowser_BREK_SetPaneParam(browser, root, kBrekParam_LoadForbidden, 2));
+    EXPECT_EQ(TBrowser_BREK_LoadCheck(browser, root, 1), 0);
+    EXPECT_NE(TBrowser_BREK_LoadCheck(browser, root, 2), 0);
+    EXPECT_EQ(TBrowser_BREK_LoadCheck(browser, root, 3), 0) << "only the two kinds";
+}
+
+TEST_F(OperatorPackageTest, ASigningRequestGoesToTheHostAndItsAnswerToTheHandler)
+{
+    struct Heard {
+        int32_t calls = 0;
+        int32_t code = -1;
+    } heard;
+    const TBrekSignResultProc result = [](void* handler, const uint8_t*, int32_t, int32_t code) {
+        auto* h = static_cast<Heard*>(handler);
+        ++h->calls;
+        h->code = code;
+    };
+    const uint8_t digest[35] = {0x30, 0x21};
+    const uint8_t indicator[2] = {0x3F, 0x00};
+    EXPECT_EQ(TBrowser_BREK_RequestPrivateKeySign(&heard, result, nullptr, indicator, 2, digest, 35, nullptr), 0);
+    std::vector<uint8_t> tooLong(120, 0x5A);
+    EXPECT_EQ(TBrowser_BREK_RequestPrivateKeySign(&heard, result, nullptr, indicator, 2, tooLong.data(),
+                                                  int32_t(tooLong.size()), Browser()),
+              0);
+    ASSERT_EQ(TBrowser_BREK_RequestPrivateKeySign(&heard, result, nullptr, indicator, 2, digest, 35, Browser()), 1);
+    for (int32_t round = 0; round < 5 && heard.calls == 0; ++round)
+        BrowserTest_RunUntilIdle();
+    EXPECT_EQ(heard.calls, 1) << "the client answers the command, the handler hears of it";
+}
+
+TEST_F(OperatorPackageTest, PlayerMemoryCarriesItsSizeAndCountsInTheTotal)
+{
+    BREK2Glue_Reset();
+    void* a = nullptr;
+    void* b = nullptr;
+    ASSERT_EQ(BREK2Glue_AllocPlayerMemory(nullptr, 100, &a), 0);
+    ASSERT_EQ(BREK2Glue_AllocPlayerMemory(nullptr, 28, &b), 0);
+    EXPECT_EQ(BREK2Glue_PlayerMemoryTotal(), 128);
+    std::memset(a, 0x11, 100);
+    BREK2Glue_FreePlayerMemory(nullptr, a);
+    EXPECT_EQ(BREK2Glue_PlayerMemoryTotal(), 28);
+    BREK2Glue_FreePlayerMemory(nullptr, b);
+    EXPECT_EQ(BREK2Glue_PlayerMemoryTotal(), 0);
+    EXPECT_EQ(BREK2Glue_AllocPlayerMemory(nullptr, -1, &a), -2);
+    EXPECT_EQ(a, nullptr);
+}
+
+}  // namespace

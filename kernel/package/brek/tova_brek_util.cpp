@@ -1,0 +1,398 @@
+// Operator browser package: its text helpers (escaping, the parameter record,
+// the mail and phone texts for the host, pictogram runs, URL directories).
+#include <cstring>
+
+#include "application/win32/sk3atx/display/sk3atx_Font.h"
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "package/brek/tova_browser_brek.h"
+
+namespace {
+
+// An output that counts every byte and keeps those that fit.
+struct TBrekOut {
+    char* fOut;
+    int32_t fCapacity;
+    int32_t fLength;
+    void Put(const char* text, int32_t length)
+    {
+        for (int32_t i = 0; i < length; ++i, ++fLength)
+            if (fOut && fLength < fCapacity)
+                fOut[fLength] = text[i];
+    }
+    void Put(const char* text) { Put(text, int32_t(std::strlen(text))); }
+};
+
+struct TEscape {
+    char fChar;
+    const char* fReference;
+};
+
+int32_t Escape(char* out, const char* text, int32_t length, const TEscape* table, int32_t count)
+{
+    TBrekOut o{out, out ? INT32_MAX : 0, 0};
+    for (int32_t i = 0; text && i < length; ++i) {
+        const char* reference = nullptr;
+        for (int32_t k = 0; k < count && !reference; ++k)
+            if (text[i] == table[k].fChar)
+                reference = table[k].fReference;
+        if (reference)
+            o.Put(reference);
+        else
+            o.Put(text + i, 1);
+    }
+    return o.fLength;
+}
+
+constexpr TEscape kHTMLEscapes[] = {{'"', "&quot;"}, {'&', "&amp;"}, {'\'', "&#39;"},
+                                    {'<', "&lt;"},   {'=', "&#61;"}, {'>', "&gt;"}};
+constexpr TEscape kXMLEscapes[] = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&apos;"}};
+
+bool StartsNoCase(const char* text, int32_t length, const char* prefix)
+{
+    const int32_t n = int32_t(std::strlen(prefix));
+    if (length < n)
+        return false;
+    for (int32_t i = 0; i < n; ++i)
+        if ((text[i] | 0x20) != prefix[i])
+            return false;
+    return true;
+}
+
+int32_t HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = char(c | 0x20);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+void PutLE32(uint8_t* at, int32_t value)
+{
+    const uint32_t v = uint32_t(value);
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+    at[2] = uint8_t(v >> 16);
+    at[3] = uint8_t(v >> 24);
+}
+
+int32_t GetLE32(const uint8_t* at)
+{
+    return int32_t(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24);
+}
+
+// ---- Mail references ------------------------------------------------------------------------
+
+constexpr int32_t kMailField_To = 0;
+constexpr int32_t kMailField_Cc = 1;
+constexpr int32_t kMailField_Bcc = 2;
+constexpr int32_t kMailField_Subject = 3;
+constexpr int32_t kMailField_Body = 4;
+constexpr int32_t kMailField_Other = 5;
+
+constexpr int32_t kMail_MaxRecipients = 5;
+constexpr int32_t kMail_AddressBytes = 50;
+constexpr int32_t kMail_SubjectBytes = 90;
+constexpr int32_t kMail_BodyBytes = 30000;
+
+constexpr int32_t kLabel_To = 1;
+constexpr int32_t kLabel_Subject = 2;
+constexpr int32_t kLabel_Body = 3;
+constexpr int32_t kLabel_Phone = 4;
+
+// Room for the longest field the mail text takes.
+constexpr int32_t kMail_FieldCapacity = kMail_BodyBytes + 1;
+
+// A recipient address the host can show: something before and after one '@'.
+bool IsAddress(const char* text)
+{
+    const char* at = std::strchr(text, '@');
+    return at && at != text && at[1] && !std::strchr(at + 1, '@');
+}
+
+// The length of a cut that ends on a whole Shift_JIS character.
+int32_t CutLength(const char* text, int32_t limit)
+{
+    int32_t n = 0;
+    while (text[n] && n < limit) {
+        const uint8_t b = uint8_t(text[n]);
+        const int32_t width = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+        if (n + width > limit || (width == 2 && !text[n + 1]))
+            break;
+        n += width;
+    }
+    return n;
+}
+
+}  // namespace
+
+// ---- Escaping ------------------------------------------------------------------------------
+
+int32_t BREKUtil_EscapeHTMLText(char* out, const char* text, int32_t length)
+{
+    return Escape(out, text, length, kHTMLEscapes, int32_t(sizeof(kHTMLEscapes) / sizeof(kHTMLEscapes[0])));
+}
+
+int32_t BREKUtil_EscapeXMLText(char* out, const char* text, int32_t length)
+{
+    return Escape(out, text, length, kXMLEscapes, int32_t(sizeof(kXMLEscapes) / sizeof(kXMLEscapes[0])));
+}
+
+// ---- The parameter record ---------------------------------------------------------------------
+
+int32_t BREKLcPrmHld_Serialize(const TBrekParamRecord* record, uint8_t* out, int32_t capacity)
+{
+    if (!record || record->fTextLength < 0)
+        return -1;
+    const int32_t total = record->fTextLength + kBrekParamRecord_Overhead;
+    if (!out)
+        return total;
+    if (capacity < total)
+        return -1;
+    std::memcpy(out, TOVA_BREKLCPRMHLD_SRLZ_MAGIC, TOVA_BREKLCPRMHLD_SRLZ_MAGIC_LEN);
+    uint8_t* at = out + TOVA_BREKLCPRMHLD_SRLZ_MAGIC_LEN;
+    if (record->fTextLength > 0)
+        std::memcpy(at, record->fText, size_t(record->fTextLength));
+    at += record->fTextLength;
+    *at++ = 0;
+    const TBrekParamValue* values[] = {&record->fBackground, &record->fLoop, &record->fQuality};
+    for (const TBrekParamValue* value : values) {
+        const bool present = value->fOffset >= 0;
+        PutLE32(at, present ? value->fOffset : -1);
+        PutLE32(at + 4, present ? value->fLength : 0);
+        at += 8;
+    }
+    return total;
+}
+
+tova_bool BREKLcPrmHld_Deserialize(const uint8_t* data, int32_t length, TBrekParamRecord* out)
+{
+    if (!data || !out || length < kBrekParamRecord_Overhead ||
+        std::memcmp(data, TOVA_BREKLCPRMHLD_SRLZ_MAGIC, TOVA_BREKLCPRMHLD_SRLZ_MAGIC_LEN) != 0)
+        return tova_false;
+    const int32_t textLength = length - kBrekParamRecord_Overhead;
+    const uint8_t* text = data + TOVA_BREKLCPRMHLD_SRLZ_MAGIC_LEN;
+    if (text[textLength] != 0)
+        return tova_false;
+    TBrekParamRecord record{reinterpret_cast<const char*>(text), textLength, {}, {}, {}};
+    const uint8_t* at = text + textLength + 1;
+    TBrekParamValue* values[] = {&record.fBackground, &record.fLoop, &record.fQuality};
+    for (TBrekParamValue* value : values) {
+        value->fOffset = GetLE32(at);
+        value->fLength = GetLE32(at + 4);
+        at += 8;
+        // A value that does not lie inside the text would read past it.
+        if (value->fOffset < -1 || value->fLength < 0 ||
+            (value->fOffset >= 0 && value->fLength > textLength - value->fOffset) ||
+            (value->fOffset == -1 && value->fLength != 0))
+            return tova_false;
+    }
+    *out = record;
+    return tova_true;
+}
+
+// ---- Links -------------------------------------------------------------------------------
+
+int32_t TBrowser_BREK_AnchorKind(const char* url, int32_t length)
+{
+    if (!url)
+        return -1;
+    if (StartsNoCase(url, length, "mailto:"))
+        return kBrekAnchor_Mail;
+    if (StartsNoCase(url, length, "tel-av:"))
+        return kBrekAnchor_VideoPhone;
+    if (StartsNoCase(url, length, "tel:"))
+        return kBrekAnchor_Phone;
+    return -1;
+}
+
+int32_t TBrowser_BREK_ReadMailto(const char* url, int32_t length, int32_t* io_at, char* out, int32_t capacity)
+{
+    if (capacity > 0)
+        out[0] = 0;
+    int32_t at = *io_at;
+    if (!url || at >= length)
+        return kMailto_End;
+    int32_t field = kMailField_To;
+    if (at == 0) {
+        if (!StartsNoCase(url, length, "mailto:"))
+            return kMailto_End;
+        at = 7;
+    } else {
+        // After '?' or '&' comes "name=value".
+        const int32_t nameStart = at;
+        while (at < length && url[at] != '=' && url[at] != '&')
+            ++at;
+        const int32_t nameLength = at - nameStart;
+        struct TName {
+            const char* fName;
+            int32_t fField;
+        };
+        static constexpr TName kNames[] = {{"to", kMailField_To},
+                                           {"cc", kMailField_Cc},
+                                           {"bcc", kMailField_Bcc},
+                                           {"subject", kMailField_Subject},
+                                           {"body", kMailField_Body}};
+        field = kMailField_Other;
+        for (const TName& name : kNames)
+            if (int32_t(std::strlen(name.fName)) == nameLength && StartsNoCase(url + nameStart, nameLength, name.fName))
+                field = name.fField;
+        if (at < length && url[at] == '=')
+            ++at;
+    }
+    int32_t n = 0;
+    while (at < length && url[at] != '&' && !(field == kMailField_To && *io_at == 0 && url[at] == '?')) {
+        char c = url[at++];
+        if (c == '%' && at + 1 < length && HexValue(url[at]) >= 0 && HexValue(url[at + 1]) >= 0) {
+            c = char(HexValue(url[at]) * 16 + HexValue(url[at + 1]));
+            at += 2;
+        }
+        if (n + 1 < capacity)
+            out[n++] = c;
+    }
+    if (capacity > 0)
+        out[n] = 0;
+    // The separator is passed over, so the next call starts at a name.
+    *io_at = at < length ? at + 1 : length;
+    return field;
+}
+
+int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t language, char* out, int32_t capacity)
+{
+    if (!url || !out || capacity <= 0)
+        return -1;
+    // The recipient line and the detail part are built apart: the line goes
+    // first only when a "to" address was taken.
+    char field[kMail_FieldCapacity];
+    char recipients[kMail_MaxRecipients * (kMail_AddressBytes + 2) + 64] = {};
+    char copies[kMail_MaxRecipients * (kMail_AddressBytes + 2) + 8] = {};
+    TBrekOut line{recipients, int32_t(sizeof(recipients)) - 1, 0};
+    TBrekOut others{copies, int32_t(sizeof(copies)) - 1, 0};
+    TBrekOut details{out, capacity, 0};
+    int32_t taken = 0;
+    int32_t copiesTaken = 0;
+    bool subject = false;
+    bool body = false;
+    int32_t at = 0;
+    for (int32_t kind; (kind = TBrowser_BREK_ReadMailto(url, length, &at, field, kMail_FieldCapacity)) != kMailto_End;) {
+        if (kind == kMailField_To && field[0]) {
+            if (!IsAddress(field) || taken >= kMail_MaxRecipients)
+                continue;
+            if (taken++ == 0)
+                line.Put(UIText_Get(kLabel_To, language));
+            else
+                line.Put(", ");
+            line.Put(field, CutLength(field, kMail_AddressBytes));
+        } else if ((kind == kMailField_Cc || kind == kMailField_Bcc) && field[0]) {
+            if (!IsAddress(field) || copiesTaken >= kMail_MaxRecipients)
+                continue;
+            ++copiesTaken;
+            others.Put(", ");
+            others.Put(field, CutLength(field, kMail_AddressBytes));
+        } else if (kind == kMailField_Subject && !subject) {
+            subject = true;
+            details.Put("\r\n");
+            details.Put(UIText_Get(kLabel_Subject, language));
+            details.Put(field, CutLength(field, kMail_SubjectBytes));
+        } else if (kind == kMailField_Body && !body) {
+            body = true;
+            details.Put("\r\n\r\n");
+            details.Put(UIText_Get(kLabel_Body, language));
+            details.Put("\r\n");
+            details.Put(field, CutLength(field, kMail_BodyBytes));
+        }
+    }
+    const int32_t head = taken > 0 ? line.fLength + others.fLength : 0;
+    if (details.fLength + head >= capacity)
+        return -1;
+    if (head > 0) {
+        std::memmove(out + head, out, size_t(details.fLength));
+        std::memcpy(out, recipients, size_t(line.fLength));
+        std::memcpy(out + line.fLength, copies, size_t(others.fLength));
+    }
+    out[head + details.fLength] = 0;
+    return head + details.fLength;
+}
+
+int32_t TBrowser_BREK_ConvertTel(const char* url, int32_t length, tova_bool cutQuery, int32_t language, char* out,
+                                 int32_t capacity)
+{
+    const int32_t kind = TBrowser_BREK_AnchorKind(url, length);
+    if (kind != kBrekAnchor_Phone && kind != kBrekAnchor_VideoPhone)
+        return -1;
+    int32_t at = kind == kBrekAnchor_Phone ? 4 : 7;
+    int32_t end = length;
+    if (cutQuery)
+        for (int32_t i = at; i < length; ++i)
+            if (url[i] == '?') {
+                end = i;
+                break;
+            }
+    TBrekOut o{out, capacity, 0};
+    o.Put(UIText_Get(kLabel_Phone, language));
+    o.Put(url + at, end - at);
+    if (o.fLength >= capacity)
+        return -1;
+    out[o.fLength] = 0;
+    return o.fLength;
+}
+
+// ---- Pictograms ------------------------------------------------------------------------------
+
+int32_t TBrowser_BREK_NextTextRun(const char* text, int32_t length)
+{
+    int32_t at = 0;
+    while (at < length) {
+        int32_t width = 1;
+        int32_t pictogram = 0;
+        (void)Win32GUI_PictogramColor(text + at, length - at, &width, 0, &pictogram);
+        if (pictogram)
+            break;
+        at += width > 0 && at + width <= length ? width : 1;
+    }
+    return at;
+}
+
+tova_bool TBrowser_BREK_NextPictogram(const char* text, int32_t length, int32_t* out_code, uint32_t* out_colour)
+{
+    int32_t width = 1;
+    int32_t pictogram = 0;
+    const TColor colour = text ? Win32GUI_PictogramColor(text, length, &width, 0, &pictogram) : 0;
+    if (!pictogram)
+        return tova_false;
+    *out_code = int32_t(uint8_t(text[0])) << 8 | uint8_t(text[1]);
+    *out_colour = colour & 0x00FFFFFFu;
+    return tova_true;
+}
+
+// ---- URL directories ------------------------------------------------------------------------
+
+int32_t TBrowser_BREK_SameDirectory(const char* base, int32_t baseLength, const char* url, int32_t urlLength)
+{
+    if (!base || !url)
+        return 0;
+    // The base's directory ends at its last '/' before a query or fragment.
+    int32_t end = baseLength;
+    for (int32_t i = 0; i < baseLength; ++i)
+        if (base[i] == '?' || base[i] == '#') {
+            end = i;
+            break;
+        }
+    int32_t directory = end;
+    while (directory > 0 && base[directory - 1] != '/')
+        --directory;
+    // The scheme and host ("http://host/") compare without case, the path as it stands.
+    int32_t host = 0;
+    int32_t slashes = 0;
+    for (; host < directory && slashes < 3; ++host)
+        slashes += base[host] == '/';
+    if (slashes < 3 || urlLength < directory)
+        return 0;
+    for (int32_t i = 0; i < directory; ++i)
+        if (i < host ? (base[i] | 0x20) != (url[i] | 0x20) : base[i] != url[i])
+            return 0;
+    // A file of the same directory, not one below it.
+    for (int32_t i = directory; i < urlLength && url[i] != '?' && url[i] != '#'; ++i)
+        if (url[i] == '/')
+            return 0;
+    return 1;
+}

@@ -1,0 +1,313 @@
+// Operator browser package: its set-up on a browser, its browser modes, its
+// content types with their sniffing and its parser procedures.
+#include "package/brek/tova_browser_brek.h"
+
+#include <cstring>
+
+#include "package/brek/brek_depot_setup.h"
+#include "package/brek/brek_domain_names.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+
+namespace {
+
+// ---- Content types ---------------------------------------------------------------------------
+
+struct TBrekType {
+    int32_t fId;
+    const char* fName;        // none: the type is never matched by name
+    const char* fExtensions;  // none
+    uint32_t fFlags;          // the registry's: 9 HTML-like, 1 text, 2 image, 0 other
+};
+
+constexpr TBrekType kTypes[] = {
+    {kBrekMIME_CertAuthorityPage, nullptr, nullptr, 0x09},
+    {kBrekMIME_Infrared, "application/x-ir", nullptr, 0},
+    {kBrekMIME_AppDescriptor, "application/x-jam", nullptr, 0},
+    {kBrekMIME_AppData, "application/x-sdf", nullptr, 0},
+    {kBrekMIME_MailHTMLPart, nullptr, nullptr, 0x09},
+    {kBrekMIME_MailTextPart, nullptr, nullptr, 0x01},
+    {kBrekMIME_Avatar, "application/x-avatar", nullptr, 0},
+    {kBrekMIME_HTMLMail, "application/x-gildnote-template", nullptr, 0},
+    {kBrekMIME_Image, nullptr, "ifm", 0x02},
+    {kBrekMIME_PDFViewer1, nullptr, nullptr, 0},
+    {kBrekMIME_PDFViewer2, nullptr, nullptr, 0},
+    {kBrekMIME_SnippetCard, "application/x-clipa", nullptr, 0},
+    {kBrekMIME_FullMusic, "application/x-tvx-fullmusic", nullptr, 0},
+    {kBrekMIME_UCFPackage, "application/x-ucf-package", nullptr, 0},
+    {kBrekMIME_CharacterOverlay, "application/x-character-overlay", nullptr, 0},
+    {kBrekMIME_Melody, nullptr, nullptr, 0},
+};
+
+// Built-in ids the magic bytes may give.
+constexpr int32_t kMIME_HTML = 10;
+constexpr int32_t kMIME_GIF = 14;
+constexpr int32_t kMIME_PDF = 44;
+constexpr int32_t kMIME_Flash = 45;
+constexpr int32_t kMIME_MIDI = 50;
+constexpr int32_t kMIME_3GPP = 68;
+constexpr int32_t kMIME_ASF = 73;
+
+struct TBrekMagic {
+    const char* fBytes;
+    int32_t fLength;
+    int32_t fType;
+};
+
+// Signatures at the start of the data, in the order they are tried.
+constexpr TBrekMagic kMagic[] = {
+    {"FWS", 3, kMIME_Flash},
+    {"CWS", 3, kMIME_Flash},
+    {"MThd", 4, kMIME_MIDI},
+    {"melo", 4, kBrekMIME_Melody},
+    {"AFD\0", 4, kBrekMIME_Avatar},
+    {"Clipa", 5, kBrekMIME_SnippetCard},
+    {"\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16, kMIME_ASF},
+    {"Gildnote-Template\r\n", 19, kBrekMIME_HTMLMail},
+};
+
+// Where `what` first occurs within the first `within` + its length bytes, -1 none.
+int32_t FindWithin(const char* data, int32_t length, const char* what, int32_t whatLength, int32_t within)
+{
+    for (int32_t at = 0; at <= within && at + whatLength <= length; ++at)
+        if (std::memcmp(data + at, what, size_t(whatLength)) == 0)
+            return at;
+    return -1;
+}
+
+bool HasExtension(const char* s, int32_t length, const char* extension)
+{
+    if (!s)
+        return false;
+    int32_t end = length;
+    for (int32_t i = 0; i < end; ++i)
+        if (s[i] == '?' || s[i] == '#') {
+            end = i;
+            break;
+        }
+    const int32_t n = int32_t(std::strlen(extension));
+    if (end <= n || s[end - n - 1] != '.')
+        return false;
+    for (int32_t i = 0; i < n; ++i)
+        if ((s[end - n + i] | 0x20) != extension[i])
+            return false;
+    return true;
+}
+
+// ---- Parser procedures ----------------------------------------------------------------------
+
+// Mail parts are written by handsets that know no CDATA sections: their text stays out.
+tova_bool SkipMailCDATA(TTextHTMLParser* parser, TXXMLToken* token)
+{
+    if (parser->fBase.fContentMIMEType == kBrekMIME_MailHTMLPart)
+        return tova_true;
+    return TextHTMLParser_DefaultCDATA(parser, token);
+}
+
+// ---- Request headers -----------------------------------------------------------------------
+
+constexpr char kUserAgentName[] = "User-Agent";
+
+}  // namespace
+
+// ---- Dialect attributes ---------------------------------------------------------------------
+
+namespace {
+constexpr const char* kDialectAttributes[kBrekAttr_Count] = {
+    "nxstyle", "cti",  "telbook", "kana",   "email", "ruv",  "nxjam", "nxsta", "nxlet",
+    "nxswf",   "nxrst", "nxchrg", "lcs",    "nxprof", "nxfb", "mch",   "nxmph", "nxb",
+};
+}  // namespace
+
+int32_t TBrekAttr_Token(const char* name, int32_t length)
+{
+    if (!name)
+        return -1;
+    for (int32_t i = 0; i < kBrekAttr_Count; ++i) {
+        const char* entry = kDialectAttributes[i];
+        if (int32_t(std::strlen(entry)) != length)
+            continue;
+        int32_t k = 0;
+        while (k < length && (name[k] | 0x20) == entry[k])
+            ++k;
+        if (k == length)
+            return kBrekAttr_First + i;
+    }
+    return -1;
+}
+
+const char* TBrekAttr_Name(int32_t token)
+{
+    const int32_t i = token - kBrekAttr_First;
+    return i >= 0 && i < kBrekAttr_Count ? kDialectAttributes[i] : nullptr;
+}
+
+// ---- Content types and sniffing ---------------------------------------------------------------
+
+tova_bool TBrowser_BREK_RegisterContentTypes(TMIMEInfo* info)
+{
+    for (const TBrekType& type : kTypes)
+        if (MIMEInfo_RegisterX(info, type.fName, type.fExtensions, type.fId, type.fFlags, tova_false) != type.fId)
+            return tova_false;
+    return tova_true;
+}
+
+int32_t TBrowser_BREK_SniffMagic(const char* data, int32_t length)
+{
+    if (!data)
+        return -1;
+    for (const TBrekMagic& magic : kMagic)
+        if (length >= magic.fLength && std::memcmp(data, magic.fBytes, size_t(magic.fLength)) == 0)
+            return magic.fType;
+    // A 3GPP file's box comes after a header of its own; a PDF may follow
+    // a mail-gateway's prologue. The earlier of the two decides.
+    const int32_t ftyp = FindWithin(data, length, "ftyp", 4, 100);
+    const int32_t pdf = FindWithin(data, length, "%PDF", 4, 1024);
+    if (pdf >= 0 && (ftyp < 0 || pdf < ftyp))
+        return kMIME_PDF;
+    if (ftyp >= 0)
+        return kMIME_3GPP;
+    return -1;
+}
+
+int32_t TBrowser_BREK_DetectType(TContentSniffer* sniffer, const char* text, int32_t length, tova_bool complete)
+{
+    const int32_t found = TextTypeDetector(sniffer, text, length, complete);
+    if (found != -1)
+        return found;
+    // Handset pages often begin with a bare tag and no declaration.
+    int32_t at = 0;
+    while (at < length && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+        ++at;
+    if (length - at < 2 || text[at] != '<')
+        return -1;
+    const char second = text[at + 1];
+    return second == '!' || second == 'h' || second == 'H' || second == 'b' || second == 'B' ? kMIME_HTML : -1;
+}
+
+int32_t TBrowser_BREK_GuessType(TContentSniffer* sniffer, const char* data, int32_t length)
+{
+    const int32_t found = TBrowser_BREK_SniffMagic(data, length);
+    if (found >= 0)
+        return found;
+    return MIMEInfo_GuessIDByData(sniffer && sniffer->fConfig ? sniffer->fConfig->fMIMEInfo : nullptr, data, length);
+}
+
+int32_t TBrowser_BREK_OperatorImageType(int32_t type, const char* url, int32_t length)
+{
+    // The operator's pictures are GIFs under an extension of their own.
+    return type == kMIME_GIF && HasExtension(url, length, "ifm") ? kBrekMIME_Image : type;
+}
+
+int32_t TBrowser_BREK_DecideType(TContentSniffer* sniffer, tova_bool final_call)
+{
+    const int32_t type = TContentSniffer_DefaultDecideType(sniffer, final_call);
+    const TURLString url = sniffer->fContent ? TContent_URL(sniffer->fContent) : TURLString{};
+    if (type != kMIME_GIF || !url)
+        return type;
+    const TURLStringText text(url);
+    return TBrowser_BREK_OperatorImageType(type, text.Text(), text.Length());
+}
+
+// ---- Terminal identification ----------------------------------------------------------------
+
+tova_bool TBrowser_BREK_AddTerminalIdentity(TContentRequest* request, const char* fullUserAgent)
+{
+    if (!request || !fullUserAgent || !fullUserAgent[0])
+        return tova_false;
+    return TContentRequest_AddHTTPHeaderX(request, kUserAgentName, 0, int32_t(sizeof(kUserAgentName) - 1),
+                                          fullUserAgent, int32_t(std::strlen(fullUserAgent)));
+}
+
+// ---- Set-up and modes --------------------------------------------------------------------------
+
+void TBrowser_BREK_SetUpParser(THTMLParserClass* parser)
+{
+    if (parser)
+        parser->fCDATA = SkipMailCDATA;
+}
+
+namespace {
+
+// The layout class's operator procedure: the modes only install it, the
+// page maker's operator hooks are not part of this package.
+void LayoutOperatorProc() {}
+
+bool SetUpRecognizers(TBrowserPageClasses* classes)
+{
+    constexpr int32_t kPriority = 50;
+    TPlainTextTokenizerClass* tokens = &classes->fPlainTextParser.fTokenizerClass;
+    // The operator's video-call numbers are written with a scheme of their own.
+    return PhoneRecognizer_AddScheme(&classes->fPhoneRecognizer, "tel-av:") &&
+           TPlainTextTokenizerClass_SetRecognizer(tokens, TOVA_PLAINTEXT_URL, &classes->fURLRecognizer.fBase,
+                                                  kPriority) &&
+           TPlainTextTokenizerClass_SetRecognizer(tokens, TOVA_PLAINTEXT_PHONE, &classes->fPhoneRecognizer.fBase,
+                                                  kPriority) &&
+           TPlainTextTokenizerClass_SetRecognizer(tokens, TOVA_PLAINTEXT_MAIL, &classes->fMailRecognizer.fBase,
+                                                  kPriority);
+}
+
+}  // namespace
+
+int32_t TBrowser_BREK_Initialize(TBrowser* browser)
+{
+    if (!browser)
+        return 0;
+    browser->fBrowserFlag |= TOVA_BROWSER_FLAG_NOTIFY_WINDOWPROGRESSINFO;
+    int32_t ok = 1;
+    if (BrekOperator_AddPublicDomainNames(browser) != 0) {
+        tovaDebugPrintfPeer("operator set-up: the public domain names could not all be added\n");
+        ok = 0;
+    }
+    if (!TBrowser_BREK_RegisterContentTypes(&browser->fMIMEInfo)) {
+        tovaDebugPrintfPeer("operator set-up: the content types could not all be registered\n");
+        ok = 0;
+    }
+    TBrowserPageClasses* classes = browser->fPageClasses;
+    if (!classes)
+        return 0;
+    // Every page the browser makes starts with the operator's depot flags,
+    // and the operator's extended image type decodes as GIF.
+    if (!BrekOperator_SetUpDepotClass(TBrowser_PageDepotClass(browser))) {
+        tovaDebugPrintfPeer("operator set-up: no GIF decoder to extend\n");
+        ok = 0;
+    }
+    classes->fSniffer.fDetectType = TBrowser_BREK_DetectType;
+    classes->fSniffer.fGuessType = TBrowser_BREK_GuessType;
+    classes->fSniffer.fDecideType = TBrowser_BREK_DecideType;
+    if (!SetUpRecognizers(classes)) {
+        tovaDebugPrintfPeer("operator set-up: the plain-text link recognisers could not be registered\n");
+        ok = 0;
+    }
+    TBrowser_BREK_SetUpParser(&classes->fHTMLParser);
+    return ok;
+}
+
+void TBrowser_BREK_SetBrowserMode(TBrowser* browser)
+{
+    if (!browser)
+        return;
+    browser->fModeWord |= 1u;
+    if (TBrowserPageClasses* classes = browser->fPageClasses) {
+        TPageEditorClass* layout = &classes->fEditorClass;
+        layout->fFlags |= TOVA_EDITORCLASS_FLAG_20 | TOVA_EDITORCLASS_FLAG_200;
+        layout->fOperatorSizes[0] = 0;
+        layout->fOperatorSizes[1] = 0;
+        layout->fOperatorProc = LayoutOperatorProc;
+    }
+}
+
+void TBrowser_BREK_SetSecondBrowserMode(TBrowser* browser)
+{
+    if (!browser)
+        return;
+    browser->fModeWord &= ~1u;
+    if (TBrowserPageClasses* classes = browser->fPageClasses) {
+        TPageEditorClass* layout = &classes->fEditorClass;
+        layout->fFlags &= ~uint32_t(TOVA_EDITORCLASS_FLAG_20 | TOVA_EDITORCLASS_FLAG_200);
+        layout->fOperatorSizes[0] = 192;
+        layout->fOperatorSizes[1] = 192;
+        layout->fOperatorProc = LayoutOperatorProc;
+    }
+}

@@ -1,0 +1,257 @@
+// Operator browser package: what the browser core, its parsers and the host
+// glue call of the operator extensions.
+//
+// The set-up hangs the package on a made browser: its content types and
+// their sniffing, its link recognisers, its dialect's parser procedures and
+// its request header hook. The rest are the package's tests and helpers that
+// the viewers, the plug-in glue and the host layer read.
+#pragma once
+
+#include <cstdint>
+
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
+#include "tova/libwww/netdoc/tova_sniffer.h"
+
+struct TContent;
+struct TContentRequest;
+struct TURLStringParts;
+
+// ---- Dialect and content-type constants ------------------------------------------------------
+
+// Element kinds of the viewers' items (the viewer-content parser makes them)
+// and the viewer item attribute whose number the viewer looks for.
+inline constexpr int32_t kBrekElement_ViewerSystem = 110;
+inline constexpr int32_t kBrekElement_ViewerUser = 111;
+inline constexpr int32_t kBrekAttr_ViewerContentIndex = 148;
+// The dialect's own attributes take the tokens after the standard table, in
+// this order.
+inline constexpr int32_t kBrekAttr_First = 149;
+inline constexpr int32_t kBrekAttr_Count = 18;
+// The dialect attribute token of a name (letter case ignored), -1 for any other.
+int32_t TBrekAttr_Token(const char* name, int32_t length);
+const char* TBrekAttr_Name(int32_t token);
+
+// The operator's content types, under the ids the package reserves.
+enum : int32_t {
+    kBrekMIME_CertAuthorityPage = 10001,
+    kBrekMIME_Infrared = 10002,
+    kBrekMIME_AppDescriptor = 10003,
+    kBrekMIME_AppData = 10004,
+    kBrekMIME_MailHTMLPart = 10005,
+    kBrekMIME_MailTextPart = 10006,
+    kBrekMIME_Avatar = 10007,
+    kBrekMIME_HTMLMail = 10008,
+    kBrekMIME_Image = 10010,  // a GIF under the "ifm" extension
+    kBrekMIME_PDFViewer1 = 10012,
+    kBrekMIME_PDFViewer2 = 10013,
+    kBrekMIME_AnimationParams = 10014,  // saved-page part, never registered
+    kBrekMIME_SnippetCard = 10015,
+    kBrekMIME_FullMusic = 10017,
+    kBrekMIME_UCFPackage = 10018,
+    kBrekMIME_CharacterOverlay = 10019,
+    kBrekMIME_Melody = 10020,
+    kBrekMIME_Last = 10028,
+};
+
+// ---- Set-up and modes -------------------------------------------------------------------------
+
+// Hangs the package on the browser: browser flag 0x04, the public domain
+// names, the depots' operator set-up, the content types, the sniffer's three
+// type procedures, the plain-text link recognisers (1 web, 2 phone with
+// "tel-av:", 3 mail at priority 50), the HTML parser's procedures and the
+// request header hook. 1, or 0 when a part could not be made (the browser is
+// usable without it).
+int32_t TBrowser_BREK_Initialize(TBrowser* browser);
+// The first browser mode: mode bit 0 on (text fields count their limits in
+// Shift_JIS) and the layout class's operator flags with sizes 0 and 0; the
+// second mode clears both and gives back the sizes 192 and 192.
+void TBrowser_BREK_SetBrowserMode(TBrowser* browser);
+void TBrowser_BREK_SetSecondBrowserMode(TBrowser* browser);
+// The dialect's procedures on an HTML parser class.
+void TBrowser_BREK_SetUpParser(THTMLParserClass* parser);
+// Registers the content types (ids of the enum above); false without memory.
+tova_bool TBrowser_BREK_RegisterContentTypes(TMIMEInfo* info);
+
+// The sniffer's type procedures (installed by the set-up).
+int32_t TBrowser_BREK_DetectType(TContentSniffer* sniffer, const char* text, int32_t length, tova_bool complete);
+int32_t TBrowser_BREK_GuessType(TContentSniffer* sniffer, const char* data, int32_t length);
+int32_t TBrowser_BREK_DecideType(TContentSniffer* sniffer, tova_bool final_call);
+// The type a decided type becomes for the URL: a GIF under "ifm" is the
+// operator's picture type.
+int32_t TBrowser_BREK_OperatorImageType(int32_t type, const char* url, int32_t length);
+// The magic-byte table alone: a type id, -1 none.
+int32_t TBrowser_BREK_SniffMagic(const char* data, int32_t length);
+
+// ---- Terminal identification ------------------------------------------------------------------
+
+// A request that carries the terminal identification: its User-Agent line is
+// the full text (with the serial part) in place of the browser's. False
+// without memory or without a text.
+tova_bool TBrowser_BREK_AddTerminalIdentity(TContentRequest* request, const char* fullUserAgent);
+
+// ---- Links and anchor texts -------------------------------------------------------------------
+
+// The host anchor event types of the operator links.
+enum : int32_t {
+    kBrekAnchor_Mail = 0,
+    kBrekAnchor_Phone = 1,
+    kBrekAnchor_VideoPhone = 2,
+    kBrekAnchor_LaunchJam = 4,
+    kBrekAnchor_LaunchSta = 5,
+    kBrekAnchor_LaunchLet = 6,
+};
+// The anchor event type of a URL: mail, phone or video phone; -1 for others.
+int32_t TBrowser_BREK_AnchorKind(const char* url, int32_t length);
+// A field of a "mailto:" reference: to 0, cc 1, bcc 2, subject 3, body 4,
+// another header 5, end 6. `*io_at` moves past the field; the value is
+// percent-decoded into `out` (at most `capacity` - 1 bytes, zero-ended).
+inline constexpr int32_t kMailto_End = 6;
+int32_t TBrowser_BREK_ReadMailto(const char* url, int32_t length, int32_t* io_at, char* out, int32_t capacity);
+// The host's text of a "mailto:" reference: the recipients (at most five "to"
+// addresses, cut to 50 bytes each, then cc and bcc), the subject (90 bytes)
+// and the body (30000 bytes) under the labels of the language. The text's
+// length (it is zero-ended within `capacity`), -1 when it does not fit.
+int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t language, char* out, int32_t capacity);
+// The host's text of a phone link: the label and the number after the
+// scheme, up to a '?' when `cutQuery`.
+int32_t TBrowser_BREK_ConvertTel(const char* url, int32_t length, tova_bool cutQuery, int32_t language, char* out,
+                                 int32_t capacity);
+
+// ---- Escaping and the parameter record ---------------------------------------------------------
+
+// Copies the text with '"' '&' '\'' '<' '=' '>' written as references; with
+// a nil output only counts. The output length.
+int32_t BREKUtil_EscapeHTMLText(char* out, const char* text, int32_t length);
+// The same for XML: '&' '<' '>' '"' '\''.
+int32_t BREKUtil_EscapeXMLText(char* out, const char* text, int32_t length);
+
+// The serialised parameter record of an animation: the magic, the parameter
+// text, a zero byte and the offset and length of the background-colour, loop
+// and quality values inside the text (offset -1 and length 0 when absent),
+// little-endian.
+inline constexpr char TOVA_BREKLCPRMHLD_SRLZ_MAGIC[] = "SK3PRMHLD100";
+inline constexpr int32_t TOVA_BREKLCPRMHLD_SRLZ_MAGIC_LEN = 12;
+inline constexpr int32_t kBrekParamRecord_Overhead = TOVA_BREKLCPRMHLD_SRLZ_MAGIC_LEN + 1 + 6 * 4;
+struct TBrekParamValue {
+    int32_t fOffset;  // -1 absent
+    int32_t fLength;
+};
+struct TBrekParamRecord {
+    const char* fText;  // the parameter text, not owned
+    int32_t fTextLength;
+    TBrekParamValue fBackground;
+    TBrekParamValue fLoop;
+    TBrekParamValue fQuality;
+};
+// Writes the record (nil output: only counts); its length, text length + 37.
+int32_t BREKLcPrmHld_Serialize(const TBrekParamRecord* record, uint8_t* out, int32_t capacity);
+// Reads a record; the text points into the data. False for a record that is
+// short, has another magic or values outside its text.
+tova_bool BREKLcPrmHld_Deserialize(const uint8_t* data, int32_t length, TBrekParamRecord* out);
+
+// ---- Operator tests on panes, contents and URLs ---------------------------------------------
+
+// Per-page records the package keeps as local parameters of a pane.
+enum : uintptr_t {
+    kBrekParam_AnimationCount = 40003,
+    kBrekParam_LoadForbidden = 40004,
+    kBrekParam_UserRequest = 40011,
+};
+// Sets an integer record of a pane (replacing one of the same id); false without memory.
+tova_bool TBrowser_BREK_SetPaneParam(TBrowser* browser, TBrowserPane* pane, uintptr_t id, int32_t value);
+// The record's value, `fallback` without one.
+int32_t TBrowser_BREK_PaneParam(TBrowser* browser, TBrowserPane* pane, uintptr_t id, int32_t fallback);
+
+void TBrowser_BREK_SetFlashNum(TBrowser* browser, int32_t count);  // negative: unchanged
+int32_t TBrowser_BREK_FlashNum(TBrowser* browser);
+// The animations counted on the browser's other pages (root panes of its
+// windows other than `skip`).
+int32_t TBrowser_BREK_CountPlaybacks(TBrowser* browser, TBrowserPane* skip);
+// Whether a movie content may play: it is an animation and, with a class
+// value of 1 or more, no more than the limit play already.
+tova_bool TBrowser_BREK_HasFlashRule(const TContent* content, int32_t classValue);
+tova_bool TBrowser_BREK_AcceptFlashContent(TBrowser* browser, const TContent* content, int32_t classValue);
+// A loaded content the package takes: a movie only when complete and not empty.
+tova_bool TBrowser_BREK_IsValueAccepted(const TContent* content);
+tova_bool TBrowser_BREK_IsFocusBlocked(TBrowser* browser, TBrowserPane* page);
+tova_bool TBrowser_BREK_IsUserRequest(TBrowser* browser, TBrowserPane* pane);
+// Nonzero when the top page's record forbids loads of the kind (bit 1 or 2).
+int32_t TBrowser_BREK_LoadCheck(TBrowser* browser, TBrowserPane* pane, int32_t kind);
+// Nonzero when the second URL lies in the first one's directory.
+int32_t TBrowser_BREK_SameDirectory(const char* base, int32_t baseLength, const char* url, int32_t urlLength);
+// The announced length, else the counted length plus what arrived; -1.
+int32_t TBrowser_BREK_ContentExpectedLength(const TContent* content);
+tova_bool TBrowser_BREK_IsOperatorPane(const TContent* content, TBrowserPane* pane);
+int32_t TBrowser_BREK_CacheHook(TBrowser* browser, int32_t on);
+void TBrowser_BREK_SetPaneOption(TBrowser* browser, TBrowserPane* pane, tova_bool on);
+int32_t TBrowser_BREK_ApplyObjectParams(TBrowser* browser, TBrowserPane* pane, const void* params);
+
+// Splits Shift_JIS text at pictograms: the length of the run of ordinary
+// characters from the text's start (0 when a pictogram starts it).
+int32_t TBrowser_BREK_NextTextRun(const char* text, int32_t length);
+// The pictogram at the text's start: its code (0xF89F and up) and its
+// colour as 0x00RRGGBB; false when none starts the text.
+tova_bool TBrowser_BREK_NextPictogram(const char* text, int32_t length, int32_t* out_code, uint32_t* out_colour);
+
+// ---- Private-key signing ----------------------------------------------------------------------
+
+inline constexpr int32_t kBrekSign_BlockLength = 127;
+inline constexpr int32_t kBrekCommand_PrivateKeySign = 101;
+using TBrekSignResultProc = void (*)(void* handler, const uint8_t* signature, int32_t length, int32_t code);
+// The PKCS #1 type-1 block: 0x01, 0xFF bytes, 0x00 and the DigestInfo; false
+// when the DigestInfo leaves no room for eight 0xFF bytes.
+tova_bool TBrowser_BREK_MakeSignBlock(const uint8_t* digestInfo, int32_t length, uint8_t out[kBrekSign_BlockLength]);
+// Posts command 101 with the block; the host's reply calls `result`. 1 when posted.
+int32_t TBrowser_BREK_RequestPrivateKeySign(void* handler, TBrekSignResultProc result, const void* matcher,
+                                            const uint8_t* dfIndicator, int32_t dfLength, const uint8_t* digestInfo,
+                                            int32_t digestLength, TBrowser* browser);
+
+// ---- Animation glue of the host layer ---------------------------------------------------------
+
+// The per-instance host record.
+struct BREK2GlueFlashRecord {
+    int32_t fFont;  // the current device font
+    int32_t fWord1;
+    int32_t fWord2;
+    int32_t fFatal;  // set by fatal player errors, cleared when a player is made
+};
+inline constexpr int32_t kBrek2Glue_SlotCount = 8;
+inline constexpr int32_t kBrek2Glue_KeyCapacity = 64;
+struct BREK2GlueAnimationSlot {
+    const void* fInstance;  // none: the slot is free
+    int32_t fFont;
+    void* fPageWindow;
+    char fKey[kBrek2Glue_KeyCapacity];  // the shared-object key text, empty none
+    int32_t fFlag;
+};
+int32_t BREK2Glue_SlotCount();
+// Takes a free slot for an instance; false when all are taken.
+tova_bool BREK2Glue_StartSlot(const void* instance, void* pageWindow, int32_t font, const char* key);
+void BREK2Glue_EndSlot(const void* instance);
+void* BREK2Glue_PageWindow(const void* instance);
+// 1 and the slot's key when it has one.
+int32_t BREK2Glue_InstanceKey(const void* instance, const char** out_key);
+// A block of `size` bytes behind a 4-byte size prefix, its size added to the
+// total; 0, or -2 when memory is short.
+int32_t BREK2Glue_AllocPlayerMemory(const void* instance, int32_t size, void** out_block);
+void BREK2Glue_FreePlayerMemory(const void* instance, void* block);
+int32_t BREK2Glue_PlayerMemoryTotal();
+// The shared objects the players stored.
+struct BREK2GlueSharedObject {
+    int32_t fKind;  // 1 to 4
+    uint32_t fLastAccess;
+    char fKey[kBrek2Glue_KeyCapacity];
+};
+inline constexpr int32_t kBrek2Glue_SharedObjectCapacity = 16;
+struct BREK2GlueSharedObjectStore {
+    int32_t fCount;
+    BREK2GlueSharedObject fObjects[kBrek2Glue_SharedObjectCapacity];
+};
+BREK2GlueSharedObjectStore* BREK2Glue_SharedObjectStore();
+// Appends a record: kind 4 is not kept; while more than two of kind 1
+// remain, the one accessed longest ago goes. False when the store is full.
+tova_bool BREK2Glue_AppendSharedObject(const void* instance, const BREK2GlueSharedObject* record);
+void BREK2Glue_ClearSharedObjects();
+// The slots, memory total and shared objects back to none (the glue's stop).
+void BREK2Glue_Reset();
