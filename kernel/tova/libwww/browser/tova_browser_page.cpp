@@ -642,6 +642,7 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     pane->fMediaSet = 1;
     TPageScriptContext_Initialize(&parts->fScripts);
     parts->fScripts.fScriptsOff = pane->fScriptsOff;
+    parts->fScripts.fPane = pane;
     TPageStyleSheets_Initialize(&parts->fSheets, 1);
 
     TPageDepot_BindClass(&parts->fDepot, &classes->fDepotClass, pane);
