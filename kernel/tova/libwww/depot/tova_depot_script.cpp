@@ -29,6 +29,7 @@ void TPageScriptContext_Initialize(TPageScriptContext* context)
     context->fEngine = nullptr;
     context->fJSContext = nullptr;
     context->fSetupThread = nullptr;
+    context->fDOMBind = nullptr;
     context->fSliceMs = TOVA_PAGESCRIPT_SLICE_MS;
     context->fLastError = nullptr;
     context->fLastErrorLine = 0;

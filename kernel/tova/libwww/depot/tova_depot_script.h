@@ -114,6 +114,7 @@ struct TPageScriptContext {
     TJSClass* fEngine;
     TJSContext* fJSContext;
     TJSThread* fSetupThread;
+    struct TDOMBind* fDOMBind;  // the page script engine's binding (a tank block)
     int32_t fSliceMs;  // the engine's time for one slice of a page thread
     // The last script that ended with an error, for the host's log: its
     // message (a tank block, nil none) and line.

@@ -171,6 +171,7 @@ void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* stat
 
 void TPageDepot_ScriptCloseContext(TPageScriptContext* context)
 {
+    TDOMBind_CloseScriptContext(context);
     if (context->fSetupThread)
         TJSThread_Destroy(context->fSetupThread);
     context->fSetupThread = nullptr;

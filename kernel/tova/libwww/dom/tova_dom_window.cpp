@@ -11,6 +11,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -163,6 +164,14 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
 {
     TJSContext* ctx = context->fJSContext;
     ctx->fHostData = reinterpret_cast<uintptr_t>(context);
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TDOMBIND);
+        context->fDOMBind = static_cast<TDOMBind*>(tova_std_memory_zeroalloc(int32_t(sizeof(TDOMBind))));
+    }
+    if (!context->fDOMBind)
+        return tova_false;
+    TDOMBind_Initialize(context->fDOMBind, setup->fClass, ctx);
+    context->fDOMBind->fPane = context->fPane;
     const TJSObject window = TJSGlobal_Create(ctx, setup);
     if (!window)
         return tova_false;
@@ -171,6 +180,15 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
     if (!MakeDocument(setup, window) || !TJSBuiltin_PutMember(setup, window, "self", &self, 0))
         return tova_false;
     return tova_true;
+}
+
+void TDOMBind_CloseScriptContext(TPageScriptContext* context)
+{
+    if (!context->fDOMBind)
+        return;
+    TDOMBind_Finalize(context->fDOMBind);
+    tova_std_memory_free(context->fDOMBind);
+    context->fDOMBind = nullptr;
 }
 
 TPageScriptContext* TDOMBind_PageScriptContext(const TJSThread* thread)

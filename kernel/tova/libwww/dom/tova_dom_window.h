@@ -15,6 +15,9 @@ struct TJSThread;
 // members) with `setup`, the state that runs no script; false when memory
 // runs out (nothing of it left attached).
 tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* setup);
+// Finalises the context's binding: what scripts still hold of it is
+// detached. Before the engine goes.
+void TDOMBind_CloseScriptContext(TPageScriptContext* context);
 // The page-script context whose engine runs the state; nil for a state of
 // another engine.
 TPageScriptContext* TDOMBind_PageScriptContext(const TJSThread* thread);
