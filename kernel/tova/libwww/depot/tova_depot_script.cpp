@@ -2,6 +2,9 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -263,6 +266,74 @@ int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* te
     *link = thread;
     *out_thread = thread;
     return TOVA_E_OK;
+}
+
+namespace {
+
+int32_t HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url, int32_t length, int32_t value,
+                                   int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread)
+{
+    *out_thread = nullptr;
+    if (context == nullptr || context->fScriptsOff)
+        return TOVA_E_GENERIC;
+    constexpr char kScheme[] = "javascript:";
+    constexpr int32_t kSchemeLength = int32_t(sizeof kScheme - 1);
+    if (length < kSchemeLength || !tova_ss_iprefix_cs(url, length, kScheme))
+        return TOVA_E_INVAL;
+    const int32_t rest = length - kSchemeLength;
+    char* decoded;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+        decoded = static_cast<char*>(tova_std_memory_alloc(rest > 0 ? rest : 1));
+    }
+    if (decoded == nullptr)
+        return TOVA_E_NOMEM;
+    int32_t n = 0;
+    for (int32_t i = kSchemeLength; i < length; ++i) {
+        const int32_t high = url[i] == '%' && i + 2 < length ? HexDigit(url[i + 1]) : -1;
+        const int32_t low = high >= 0 ? HexDigit(url[i + 2]) : -1;
+        if (low >= 0) {
+            decoded[n++] = char(high * 16 + low);
+            i += 2;
+        } else {
+            decoded[n++] = url[i];
+        }
+    }
+    // The URL's text is UTF-8; the script runs in the page's character set.
+    int32_t queued;
+    if (charset == TOVA_CHARSET_UTF_8 || n == 0) {
+        queued = TPageDepot_QueueScriptSource(context, decoded, n, value, charset, origin, out_thread);
+    } else {
+        TTextSlice span{decoded, n};
+        const int32_t need = CharSet_ConvertSS(nullptr, &span, charset, TOVA_CHARSET_UTF_8);
+        char* converted = nullptr;
+        if (need > 0) {
+            TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+            converted = static_cast<char*>(tova_std_memory_alloc(need));
+        }
+        span = TTextSlice{decoded, n};
+        const int32_t made = converted ? CharSet_ConvertSS(converted, &span, charset, TOVA_CHARSET_UTF_8) : need;
+        queued = made < 0 ? TOVA_E_NOMEM
+                          : TPageDepot_QueueScriptSource(context, converted ? converted : "", made, value, charset,
+                                                         origin, out_thread);
+        if (converted)
+            tova_std_memory_free(converted);
+    }
+    tova_std_memory_free(decoded);
+    return queued;
 }
 
 namespace {

@@ -136,6 +136,12 @@ int32_t TPageDepot_QueueScript(TPageScriptContext* context, int32_t value, void*
 // context's scripts are off, -6 on lack of memory, 0 with the new thread.
 int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* text, int32_t length, int32_t value,
                                      int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread);
+// A javascript: URL (the scheme in any case) queued to run as a script: the
+// text after the scheme percent-decoded (a percent sign without two hex
+// digits stays as it is) and converted from UTF-8 to `charset`. -1 when the context's scripts are
+// off, -8 for another scheme, -6 on lack of memory, 0 with the new thread.
+int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url, int32_t length, int32_t value,
+                                   int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread);
 // Runs one step of the thread when it is at the head of the queue; a
 // request's thread without a step procedure hands its text to the engine.
 void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake);

@@ -96,6 +96,24 @@ int32_t Write(TJSThread* thr, TJSRegArray* regs, bool newline)
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
+// document.close: what a script wrote after the page was parsed becomes the
+// page now, not after the write delay.
+int32_t DocumentClose(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+{
+    TPageScriptContext* context = TDOMBind_PageScriptContext(thr);
+    TPageThread* page = context ? TPageDepot_FindPageThread(context, thr) : nullptr;
+    TNetDoc* doc = WrittenDocument(context, page);
+    if (doc == nullptr) {
+        DOM_ThrowInhibitedError(thr);
+        return TJSBuiltin_Fail(thr);
+    }
+    if (TNetDoc_DocumentClose(doc, page ? page->fScriptThread : nullptr, nullptr) == TOVA_E_NOMEM) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
 int32_t DocumentWrite(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs) { return Write(thr, regs, false); }
 int32_t DocumentWriteln(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs) { return Write(thr, regs, true); }
 
@@ -146,7 +164,8 @@ bool MakeDocument(TJSThread* thr, TJSObject window)
     const TJSObject document = NewObject(thr, nullptr);
     if (!document)
         return false;
-    bool ok = PutMethod(thr, document, "write", DocumentWrite) && PutMethod(thr, document, "writeln", DocumentWriteln);
+    bool ok = PutMethod(thr, document, "write", DocumentWrite) && PutMethod(thr, document, "writeln", DocumentWriteln) &&
+              PutMethod(thr, document, "close", DocumentClose);
     if (ok) {
         const TJSObject all = NewObject(thr, &kAllClass);
         ok = all && PutObject(thr, document, "all", all);

@@ -1,5 +1,5 @@
 // DOM bindings: the window of a pane's page script engine as its global
-// object, with the document's stream methods (write, writeln) and the
+// object, with the document's stream methods (write, writeln, close) and the
 // document's "all", which scripts may read but which tests as undefined.
 //
 // This is the least binding that page scripts need to build their pages; the

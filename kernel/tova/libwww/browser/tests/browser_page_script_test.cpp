@@ -168,3 +168,29 @@ TEST_F(BrowserPageTest, ThePanesScriptWindowHearsOnceThatItsPageIsComplete)
 }
 
 }  // namespace
+
+namespace {
+
+// A javascript: location runs its script in the page it was asked of, and
+// nothing is loaded in its place.
+TEST_F(BrowserPageTest, AJavascriptLocationRunsInThePageAndLoadsNothing)
+{
+    ASSERT_TRUE(Load("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+                     "</head><body><p>p</p></body></html>"));
+    RunWindow();
+    const uint32_t shown = TBrowserPane_DocURL(fRoot);
+    TContentRequest request;
+    ASSERT_TRUE(PageRequest(fRoot, "JAVASCRIPT:var%20x%20=%20'%E3%81%82';", 1, 0, &request));
+    EXPECT_EQ(TBrowserPane_RequestLocation(fRoot, nullptr, &request, nullptr, nullptr), 0);
+    TContentRequest_Tidy(&request);
+    RunWindow();
+    const TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_EQ(scripts->fSourcesRun, 1);
+    EXPECT_EQ(scripts->fErrors, 0);
+    EXPECT_EQ(std::string(scripts->fLastSource, size_t(scripts->fLastSourceLength)), "var x = '\x82\xA0';")
+        << "decoded, and in the page's Shift_JIS";
+    EXPECT_EQ(TBrowserPane_DocURL(fRoot), shown);
+}
+
+}  // namespace
