@@ -2,6 +2,7 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libinet/tova_urlops.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tova_charset_ids.h"
@@ -268,21 +269,6 @@ int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* te
     return TOVA_E_OK;
 }
 
-namespace {
-
-int32_t HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url, int32_t length, int32_t value,
                                    int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread)
 {
@@ -301,17 +287,7 @@ int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url,
     }
     if (decoded == nullptr)
         return TOVA_E_NOMEM;
-    int32_t n = 0;
-    for (int32_t i = kSchemeLength; i < length; ++i) {
-        const int32_t high = url[i] == '%' && i + 2 < length ? HexDigit(url[i + 1]) : -1;
-        const int32_t low = high >= 0 ? HexDigit(url[i + 2]) : -1;
-        if (low >= 0) {
-            decoded[n++] = char(high * 16 + low);
-            i += 2;
-        } else {
-            decoded[n++] = url[i];
-        }
-    }
+    const int32_t n = tova_url_format_unescape_ss(decoded, url + kSchemeLength, rest);
     // The URL's text is UTF-8; the script runs in the page's character set.
     int32_t queued;
     if (charset == TOVA_CHARSET_UTF_8 || n == 0) {

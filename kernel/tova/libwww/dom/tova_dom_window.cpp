@@ -27,6 +27,19 @@ TNetDoc* WrittenDocument(TPageScriptContext* context, const TPageThread* page)
     return pane && pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
 }
 
+// The page thread that runs the state and the document it writes to; false,
+// with the refused-operation error raised, when the state writes to none.
+bool StreamOf(TJSThread* thr, TPageThread** out_page, TNetDoc** out_doc)
+{
+    TPageScriptContext* context = TDOMBind_PageScriptContext(thr);
+    *out_page = context ? TPageDepot_FindPageThread(context, thr) : nullptr;
+    *out_doc = WrittenDocument(context, *out_page);
+    if (*out_doc)
+        return true;
+    DOM_ThrowInhibitedError(thr);
+    return false;
+}
+
 // User word 0 of the call: set once the text went to the document, so that
 // an entry after a nested script only continues the parse.
 constexpr int32_t kWrittenWord = 0;
@@ -36,13 +49,10 @@ constexpr int32_t kWrittenWord = 0;
 // before this call returns, so the call waits for it.
 int32_t Write(TJSThread* thr, TJSRegArray* regs, bool newline)
 {
-    TPageScriptContext* context = TDOMBind_PageScriptContext(thr);
-    TPageThread* page = context ? TPageDepot_FindPageThread(context, thr) : nullptr;
-    TNetDoc* doc = WrittenDocument(context, page);
-    if (doc == nullptr) {
-        DOM_ThrowInhibitedError(thr);
+    TPageThread* page;
+    TNetDoc* doc;
+    if (!StreamOf(thr, &page, &doc))
         return TJSBuiltin_Fail(thr);
-    }
     void* script = page ? page->fScriptThread : nullptr;
     int32_t result;
     if (TJSThread_FrameUserData(thr, kWrittenWord)) {
@@ -100,13 +110,10 @@ int32_t Write(TJSThread* thr, TJSRegArray* regs, bool newline)
 // page now, not after the write delay.
 int32_t DocumentClose(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
 {
-    TPageScriptContext* context = TDOMBind_PageScriptContext(thr);
-    TPageThread* page = context ? TPageDepot_FindPageThread(context, thr) : nullptr;
-    TNetDoc* doc = WrittenDocument(context, page);
-    if (doc == nullptr) {
-        DOM_ThrowInhibitedError(thr);
+    TPageThread* page;
+    TNetDoc* doc;
+    if (!StreamOf(thr, &page, &doc))
         return TJSBuiltin_Fail(thr);
-    }
     if (TNetDoc_DocumentClose(doc, page ? page->fScriptThread : nullptr, nullptr) == TOVA_E_NOMEM) {
         TJSThread_SetMemoryError(thr);
         return -1;
