@@ -92,6 +92,21 @@ TEST_F(DOMBindTest, AFinalisedBindingLeavesWhatScriptsHoldInert)
     TJSGC_Collect(fEngine, TOVA_JSGC_GEN_PERMANENT);
 }
 
+TEST_F(DOMBindTest, AnObjectOfAnotherClassIsNoDOMObject)
+{
+    const TJSObject plain = TJSObject_NewPlain(fThread, TOVA_JSGC_GEN_TEMPORARY);
+    ASSERT_NE(plain, 0u);
+    EXPECT_FALSE(TDOMObj_IsDOMObjX(fEngine, plain));
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(TDOMObj_GetInterface(fEngine, plain), -1);
+        EXPECT_EQ(TDOMObj_GetBind(fEngine, plain), nullptr);
+        EXPECT_EQ(TDOMObj_GetWindowPix(fEngine, plain), 0u);
+        EXPECT_TRUE(asserts.Saw("self"));
+    }
+    TJSObject_AdjustGCLock(fEngine, plain, -1);
+}
+
 TEST_F(DOMBindTest, KeysHashByTheirHeadAndFirstWord)
 {
     struct Row {

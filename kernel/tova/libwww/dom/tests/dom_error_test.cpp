@@ -6,6 +6,7 @@
 #include <string>
 
 #include "script/tjs_builtin.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
@@ -33,6 +34,20 @@ int32_t Raise(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     return TJSBuiltin_Fail(thr);
 }
 
+// Gives the context's window the routine above as "raise".
+void InstallRaise(TPageScriptContext* context)
+{
+    TJSThread* setup = context->fSetupThread;
+    const TJSFixed name = TJSCore_FixedNew("raise", 5, kTJSCategory_JS);
+    const TJSObject raise =
+        TJSObject_NewNativeFunction(setup, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeFunctionClass, Raise, 1, name);
+    TJSValue v;
+    TJSValue_SetObject(&v, setup->fClass, raise);
+    EXPECT_TRUE(TJSBuiltin_PutMember(setup, TJSContext_GObj(context->fJSContext), "raise", &v, 0));
+    TJSObject_AdjustGCLock(setup->fClass, raise, -1);
+    TJSCore_FixedRelease(name);
+}
+
 class DOMErrorTest : public TovaTankTest {
 protected:
     // What the script leaves in its global "r", as text.
@@ -47,14 +62,7 @@ protected:
         if (state) {
             TJSThread* setup = context.fSetupThread;
             const TJSObject global = TJSContext_GObj(context.fJSContext);
-            const TJSFixed name = TJSCore_FixedNew("raise", 5, kTJSCategory_JS);
-            const TJSObject raise =
-                TJSObject_NewNativeFunction(setup, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeFunctionClass, Raise, 1, name);
-            TJSValue v;
-            TJSValue_SetObject(&v, setup->fClass, raise);
-            EXPECT_TRUE(TJSBuiltin_PutMember(setup, global, "raise", &v, 0));
-            TJSObject_AdjustGCLock(setup->fClass, raise, -1);
-            TJSCore_FixedRelease(name);
+            InstallRaise(&context);
             while (TPageDepot_ScriptIsRunning(&context, state))
                 (void)TPageDepot_ScriptRunSlice(&context, state);
             TJSValue r;
@@ -153,6 +161,41 @@ TEST_F(PageEngineTest, AFirstCompileWithoutMemoryLeavesNothing)
         // The engine's caches do without what they could not get; the
         // context was finalised all the same.
         [] {});
+}
+
+}  // namespace
+
+namespace {
+
+// Each state runs to its end in its slices; once it is disposed, a full
+// collection leaves only the window's own objects: nothing a script made or
+// threw stays locked.
+TEST_F(PageEngineTest, ScriptsThatRanLeaveNothingLockedBehind)
+{
+    TPageScriptContext context;
+    TPageScriptContext_Initialize(&context);
+    auto run = [&](const char* source) {
+        TJSThread* state = TPageDepot_ScriptCompile(&context, source, int32_t(strlen(source)), TOVA_CHARSET_UTF_8, 1);
+        ASSERT_NE(state, nullptr);
+        int32_t wake;
+        do
+            wake = TPageDepot_ScriptRunSlice(&context, state);
+        while (TPageDepot_ScriptIsRunning(&context, state));
+        EXPECT_EQ(wake, INT_MAX) << "the slice that ends a state leaves nothing to wait for";
+        EXPECT_EQ(TPageDepot_ScriptRunSlice(&context, state), INT_MAX);
+        TPageDepot_ScriptDisposeThread(&context, state);
+    };
+    run("1");
+    InstallRaise(&context);
+    // The first error made makes Error and its prototype, which stay.
+    run("try { raise(); } catch (e) {}");
+    TJSGC_Collect(context.fEngine, TOVA_JSGC_GEN_PERMANENT);
+    const int32_t objects = TJSClass_ObjectCount(context.fEngine);
+    run("var r; try { raise(3); } catch (e) { r = e.code; } r = undefined;");
+    run("try { raise(); } catch (e) {}");
+    TJSGC_Collect(context.fEngine, TOVA_JSGC_GEN_PERMANENT);
+    EXPECT_EQ(TJSClass_ObjectCount(context.fEngine), objects);
+    TPageScriptContext_Finalize(&context);
 }
 
 }  // namespace
