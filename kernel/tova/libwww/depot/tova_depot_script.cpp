@@ -399,6 +399,8 @@ void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread,
 
 tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext*, TPageThread* thread) { return thread->fDone; }
 
+void TPageDepot_FinalizePageThread(TPageScriptContext* context, TPageThread* thread) { Finish(context, thread); }
+
 void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* thread)
 {
     for (TPageThread** link = &context->fQueue; *link; link = &(*link)->fNext) {

@@ -146,6 +146,10 @@ int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url,
 // request's thread without a step procedure hands its text to the engine.
 void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake);
 tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext* context, TPageThread* thread);
+// Ends a thread without running it further: its interpreter state goes and
+// it counts as finished, staying queued for whoever owns it (a document's
+// script stack pops it as it pops a thread that ran to its end).
+void TPageDepot_FinalizePageThread(TPageScriptContext* context, TPageThread* thread);
 void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* thread);
 
 // -8 with no script engine or scripts off, 0 ready, -2 being started, -6 start failed.

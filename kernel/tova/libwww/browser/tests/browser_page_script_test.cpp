@@ -1,6 +1,7 @@
 // Browser pages and their scripts: requests left for a pane, the depot's
 // script queue and the script window's word that the page is complete.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 
 namespace {
 
@@ -191,6 +192,32 @@ TEST_F(BrowserPageTest, AJavascriptLocationRunsInThePageAndLoadsNothing)
     EXPECT_EQ(std::string(scripts->fLastSource, size_t(scripts->fLastSourceLength)), "var x = '\x82\xA0';")
         << "decoded, and in the page's Shift_JIS";
     EXPECT_EQ(TBrowserPane_DocURL(fRoot), shown);
+}
+
+}  // namespace
+
+namespace {
+
+// Stopping the page's scripts while one runs ends its thread; the document
+// that runs it takes it off its stack and parses on.
+TEST_F(BrowserPageTest, StoppedScriptsEndWhereTheyStandAndThePageGoesOn)
+{
+    // Each read of the tick is a millisecond later, so the loop runs in many slices.
+    TovaTestClock::Set(1);
+    ASSERT_TRUE(Load("<html><body><p>a</p><script>for (;;) {}</script><p>b</p></body></html>"));
+    for (int32_t i = 0; i < 3; ++i)
+        (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    ASSERT_NE(scripts->fQueue, nullptr) << "the loop is still running";
+    TBrowserPane_StopScripts(fRoot);
+    RunWindow();
+    TovaTestClock::Set(0);
+    EXPECT_EQ(scripts->fQueue, nullptr);
+    EXPECT_EQ(scripts->fErrors, 0) << "a stopped script is no script error";
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    const MadePage page = RootPage();
+    ASSERT_NE(page.fOutline, nullptr);
 }
 
 }  // namespace
