@@ -221,3 +221,19 @@ TEST_F(BrowserPageTest, StoppedScriptsEndWhereTheyStandAndThePageGoesOn)
 }
 
 }  // namespace
+
+namespace {
+
+// A page's threads run for the browser's script time slice at a step.
+TEST_F(BrowserPageTest, APagesScriptsTakeTheBrowsersTimeSlice)
+{
+    const int32_t kept = fBrowser.fScriptEngineClass.fTimeSlice;
+    fBrowser.fScriptEngineClass.fTimeSlice = 37;
+    ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+    RunWindow();
+    ASSERT_NE(fRoot->fScriptContext, nullptr);
+    EXPECT_EQ(fRoot->fScriptContext->fSliceMs, 37);
+    fBrowser.fScriptEngineClass.fTimeSlice = kept;
+}
+
+}  // namespace
