@@ -10,12 +10,14 @@
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libssl/tova_tcp_peer.h"
 #include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winselect.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_depot_style.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
@@ -188,6 +190,15 @@ int32_t TPageMaker_ViewerItemIndex(THTMLPageMaker*, tova_pix) { return -1; }
 void TPageEditor_SelectionBoxPos(TPageEditor*, const TPageEditorSelectionEnd*, TEditorDrawPos* out) { *out = TEditorDrawPos{}; }
 int32_t TPageEditor_ElementBoundsRect(TPageEditor*, tova_pix, TRect*, int32_t*, int32_t*, int32_t, uint32_t*) { return 0; }
 TContent* TPageDepot_InclusionContent(TPageDepot*, tova_pix) { return nullptr; }
+// No external script is fetched: its page thread finds nothing to run.
+int32_t TPageDepot_RequestScript(TPageDepot*, TFixedString, tova_pix* out_pix)
+{
+    *out_pix = tova_pix_nil;
+    return TOVA_E_INVAL;
+}
+int32_t TPageDepot_IsInclusionReady(TPageDepot*, tova_pix) { return 1; }
+// A javascript: location's script is read as the pages' usual set.
+int32_t TPageDepot_DocumentCharset(const TPageDepot*, int32_t) { return TOVA_CHARSET_SHIFT_JIS; }
 int32_t TPageDepot_InclusionType(TPageDepot*, tova_pix) { return -1; }
 tova_pix TPageDepot_NextFrame(TPageDepot*, tova_pix) { return tova_pix_nil; }
 void TPageDepot_HideFramePane(TPageDepot*, tova_pix) {}

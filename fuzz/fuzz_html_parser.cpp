@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         HTMLParseHarness page;
         HTMLParseOptions run;
+        // A page's scripts end at once: one that loops would spend the run's
+        // time limit in the loop guard (the engine has fuzz targets of its own).
+        run.fScriptStep = [](TPageScriptContext*, TPageThread* thread, int32_t*) { thread->fDone = tova_true; };
         run.fType = kTypes[options & 3];
         run.fFrameOptions = (options >> 2) & 7;
         run.fCharSet = (options & 0x20) ? -1 : TOVA_CHARSET_UTF_8;

@@ -7,7 +7,8 @@ file(GLOB html_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string
   ${kernel}/libwww/browser/*.cpp ${kernel}/libwww/depot/*.cpp ${kernel}/libwww/layout/tova_pmaker.cpp ${kernel}/libinet/*.cpp ${kernel}/libinet/content/*.cpp ${kernel}/libinet/channel/*.cpp
   ${kernel}/libinet/util/*.cpp ${kernel}/libinet/http/*.cpp ${kernel}/libxml/*.cpp ${kernel}/libxml/sax/*.cpp ${kernel}/libwww/css/tova_style_colors.cpp
   ${kernel}/libwww/css/tova_css_keywords.cpp
-  ${kernel}/libssl/*.cpp ${kernel}/libcrypt/*.cpp ${libtova}/guibase/tova_awsevent.cpp ${libtova}/guibase/tova_rect.cpp)
+  ${kernel}/libssl/*.cpp ${kernel}/libcrypt/*.cpp ${libtova}/guibase/tova_awsevent.cpp ${libtova}/guibase/tova_rect.cpp
+  ${libtova}/regexp/*.cpp ${kernel}/libwww/dom/*.cpp ${PROJECT_SOURCE_DIR}/kernel/script/tjs_*.cpp)
 # The page depot proper (styles, plug-ins, pictures, listeners) is not the parser's: it
 # reaches the depot through the least forms beside the browser core.
 list(FILTER html_sources EXCLUDE REGEX "depot/tova_(page_depot[a-z_]*|depot_image[a-z_]*|depot_pagestyle|depot_matchstyles|depot_style_bind|depot_listener|depot_actions|depot_loadevent)[.]cpp$")
@@ -15,7 +16,9 @@ list(FILTER html_sources EXCLUDE REGEX "depot/tova_(page_depot[a-z_]*|depot_imag
 list(FILTER html_sources EXCLUDE REGEX "browser/tova_(browser_page|browser_elementinfo|browser_winpage|browser_winimage|browser_winselect|browser_app_images)[.]cpp$")
 nx_fuzz_target(fuzz_html_parser fuzz_html_parser.cpp ${html_sources} fuzz_html_neighbours.cpp
   ${kernel}/libwww/netdoc/tests/htmlparse_support.cpp)
-target_include_directories(fuzz_html_parser PRIVATE ${kernel}/libwww/netdoc/tests)
+# The page scripts run in the script engine, whose parser table is made at build time.
+target_include_directories(fuzz_html_parser PRIVATE ${kernel}/libwww/netdoc/tests ${NX_SCRIPT_GENERATED})
+add_dependencies(fuzz_html_parser script_pair_table)
 # The browser starts its SSL class, which stands on the TLS library.
 # and its HTTP channel on zlib; the network peers stand in fuzz_html_neighbours.cpp.
 find_package(OpenSSL REQUIRED)

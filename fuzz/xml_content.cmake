@@ -7,5 +7,6 @@ if(NOT DEFINED html_sources)
 endif()
 nx_fuzz_target(fuzz_xml_content fuzz_xml_content.cpp ${html_sources} fuzz_html_neighbours.cpp
   ${kernel}/libwww/netdoc/tests/xmlparse_support.cpp)
-target_include_directories(fuzz_xml_content PRIVATE ${kernel}/libwww/netdoc/tests)
+target_include_directories(fuzz_xml_content PRIVATE ${kernel}/libwww/netdoc/tests ${NX_SCRIPT_GENERATED})
+add_dependencies(fuzz_xml_content script_pair_table)
 target_link_libraries(fuzz_xml_content PRIVATE OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB)

@@ -660,6 +660,10 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     pane->fMediaSet = 1;
     TPageScriptContext_Initialize(&parts->fScripts);
     parts->fScripts.fScriptsOff = pane->fScriptsOff;
+    parts->fScripts.fPane = pane;
+    // The browser's script time slice (preference 149) bounds each step of a page thread.
+    if (browser && browser->fScriptEngineClass.fTimeSlice > 0)
+        parts->fScripts.fSliceMs = browser->fScriptEngineClass.fTimeSlice;
     TPageStyleSheets_Initialize(&parts->fSheets, 1);
 
     TPageDepot_BindClass(&parts->fDepot, &classes->fDepotClass, pane);

@@ -18,6 +18,11 @@
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_netdoc.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libinet/tova_urlstring.h"
 
 namespace {
 
@@ -90,6 +95,18 @@ int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* requester
             record.fPost = TPostData_Ref(TContentRequest_PostData(request));
         }
         return TBrowser_PostSetLocation(TBrowserPane_Browser(pane), 0, &record) ? 0 : TOVA_E_NOMEM;
+    }
+    // A javascript: URL loads nothing: its script runs in the pane's page.
+    if (const TURLString url = TContentRequest_URL(request); url) {
+        const TURLStringText text(url);
+        if (tova_ss_iprefix_cs(text.Text(), text.Length(), "javascript:")) {
+            TPageDepot* depot = TBrowserPane_PageDepot(pane);
+            TPageThread* thread = nullptr;
+            const int32_t queued = TPageDepot_RunSchemeScript(
+                pane->fScriptContext, text.Text(), text.Length(), 0,
+                depot ? TPageDepot_DocumentCharset(depot, 1) : TOVA_CHARSET_UTF_8, origin, &thread);
+            return queued == TOVA_E_NOMEM ? TOVA_E_NOMEM : 0;
+        }
     }
     TBrowserPane_SetupContentRequest(pane, request);
     return TBrowser_PostLoadRequest(TBrowserPane_Browser(pane), pane, requester, request, item, nullptr, origin)

@@ -291,8 +291,16 @@ void TBrowserPane_StopScripts(TBrowserPane* pane)
     if (!pane)
         return;
     if (TPageScriptContext* context = pane->fScriptContext) {
-        while (context->fQueue)
-            TPageDepot_DeletePageThread(context, context->fQueue);
+        // A script element's thread belongs to its document's script stack,
+        // which pops it: it only ends here. Requests go at once.
+        TPageThread* next = nullptr;
+        for (TPageThread* thread = context->fQueue; thread; thread = next) {
+            next = thread->fNext;
+            if (thread->fNetDoc)
+                TPageDepot_FinalizePageThread(context, thread);
+            else
+                TPageDepot_DeletePageThread(context, thread);
+        }
     }
     if (TPageDepot* depot = TBrowserPane_PageDepot(pane)) {
         RemoveChildren(depot, depot->fScriptRoot);

@@ -29,6 +29,11 @@ struct TBrowserJSObject {
 tova_bool TJSObject_AddGCLock(TBrowserJSContext* context, TBrowserJSObject* object);
 void TJSObject_RemoveGCLock(TBrowserJSContext* context, TBrowserJSObject* object);
 
+struct TDOMBindEntry;
+struct TJSClass;
+struct TJSContext;
+inline constexpr int32_t TOVA_DOM_BIND_BUCKETS = 33;
+
 struct TDOMBind {
     TBrowserPane* fPane;  // the pane the script runs in
     // A dialog's answer for the waiting script: the reply record of a
@@ -40,6 +45,14 @@ struct TDOMBind {
     void* fUser;
     // Optional: the pane's page is complete (its document's load), once a page.
     void (*fPageDoneProc)(TDOMBind* self);
+    // The binding core (tova/libwww/dom/tova_dom_bind.h): the page script
+    // engine's class and context, and the bind entries that tie each DOM
+    // item to its one script object, hashed into 33 buckets.
+    uint32_t fFlags;
+    TJSClass* fScriptEngineClass;
+    TJSContext* fScriptContext;
+    TDOMBindEntry* fBuckets[TOVA_DOM_BIND_BUCKETS];
+    int32_t fEntryCount;
 };
 
 void TDOMBind_SwapWindowParam(TDOMBind* binding, int32_t code, const void* value);

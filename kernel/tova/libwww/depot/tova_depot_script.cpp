@@ -2,8 +2,17 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libinet/tova_urlops.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_depot_scripthost.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 void TPageScriptContext_Initialize(TPageScriptContext* context)
 {
@@ -20,6 +29,15 @@ void TPageScriptContext_Initialize(TPageScriptContext* context)
     context->fSourcesRun = 0;
     context->fRequestsRefused = tova_false;
     context->fPageComplete = tova_false;
+    context->fPane = nullptr;
+    context->fEngine = nullptr;
+    context->fJSContext = nullptr;
+    context->fSetupThread = nullptr;
+    context->fDOMBind = nullptr;
+    context->fSliceMs = TOVA_PAGESCRIPT_SLICE_MS;
+    context->fLastError = nullptr;
+    context->fLastErrorLine = 0;
+    context->fErrors = 0;
 }
 
 void TPageScriptContext_Finalize(TPageScriptContext* context)
@@ -40,6 +58,10 @@ void TPageScriptContext_Finalize(TPageScriptContext* context)
     if (context->fLastSource)
         tova_std_memory_free(context->fLastSource);
     context->fLastSource = nullptr;
+    if (context->fLastError)
+        tova_std_memory_free(context->fLastError);
+    context->fLastError = nullptr;
+    TPageDepot_ScriptCloseContext(context);
 }
 
 int32_t TPageDepot_ScriptEngineState(TPageScriptContext* context)
@@ -109,24 +131,55 @@ int32_t TPageDepot_SetScriptText(TPageScriptContext*, TPageScript* script, const
     return 0;
 }
 
-int32_t TPageDepot_RequestScript(TPageScriptContext* context, const char*, int32_t, void** out_inclusion)
+int32_t TPageDepot_RequestScript(TPageScriptContext* context, const char* url, int32_t length, void** out_inclusion)
 {
     *out_inclusion = nullptr;
     if (context == nullptr || context->fScriptsOff || context->fRequestsRefused)
         return TOVA_E_INVAL;
-    *out_inclusion = context;
+    TPageDepot* depot = context->fPane ? TBrowserPane_PageDepot(context->fPane) : nullptr;
+    if (depot == nullptr) {
+        // A context without a page fetches nothing: its inclusion is the
+        // context itself, which never brings a text.
+        *out_inclusion = context;
+        return 0;
+    }
+    TFixedString fixed;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+        fixed = FixedString_NewSS(url, length);
+    }
+    if (!fixed)
+        return TOVA_E_NOMEM;
+    tova_pix pix = tova_pix_nil;
+    const int32_t requested = TPageDepot_RequestScript(depot, fixed, &pix);
+    TFixedString_AddRefCount(fixed, -1);
+    if (requested != 0)
+        return requested == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
+    *out_inclusion = reinterpret_cast<void*>(uintptr_t(pix));
     return 0;
 }
 
 int32_t TPageDepot_RunScriptSource(TPageScriptContext* context, const char* text, int32_t length, uint32_t,
-                                   int32_t, int32_t line)
+                                   int32_t charset, int32_t line, TJSThread** out_state)
 {
+    if (out_state)
+        *out_state = nullptr;
     if (!KeepCopy(&context->fLastSource, text, length))
         return TOVA_E_NOMEM;
     context->fLastSourceLength = length;
     context->fLastSourceLine = line;
     ++context->fSourcesRun;
+    if (out_state)
+        *out_state = TPageDepot_ScriptCompile(context, text, length, charset, line);
     return 0;
+}
+
+TPageThread* TPageDepot_FindPageThread(TPageScriptContext* context, const TJSThread* state)
+{
+    for (TPageThread* thread = context && state ? context->fQueue : nullptr; thread; thread = thread->fNext)
+        if (thread->fInterp == state)
+            return thread;
+    return nullptr;
 }
 
 TPageScriptListener* TPageDepot_FindListener(TPageScriptContext* context, uint32_t target, int32_t type, int32_t value)
@@ -171,6 +224,7 @@ int32_t TPageDepot_QueueScript(TPageScriptContext* context, int32_t value, void*
         return TOVA_E_NOMEM;
     thread->fElement = element;
     thread->fValue = value;
+    thread->fState = TOVA_PAGETHREAD_TO_START;
     TPageThread** link = &context->fQueue;
     while (*link && *link != before)
         link = &(*link)->fNext;
@@ -206,6 +260,7 @@ int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* te
     thread->fSourceLength = length > 0 ? length : 0;
     thread->fSourceCharset = charset;
     thread->fValue = value;
+    thread->fState = TOVA_PAGETHREAD_TO_START;
     TPageThread** link = &context->fQueue;
     while (*link)
         link = &(*link)->fNext;
@@ -214,21 +269,137 @@ int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* te
     return TOVA_E_OK;
 }
 
+int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url, int32_t length, int32_t value,
+                                   int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread)
+{
+    *out_thread = nullptr;
+    if (context == nullptr || context->fScriptsOff)
+        return TOVA_E_GENERIC;
+    constexpr char kScheme[] = "javascript:";
+    constexpr int32_t kSchemeLength = int32_t(sizeof kScheme - 1);
+    if (length < kSchemeLength || !tova_ss_iprefix_cs(url, length, kScheme))
+        return TOVA_E_INVAL;
+    const int32_t rest = length - kSchemeLength;
+    char* decoded;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+        decoded = static_cast<char*>(tova_std_memory_alloc(rest > 0 ? rest : 1));
+    }
+    if (decoded == nullptr)
+        return TOVA_E_NOMEM;
+    const int32_t n = tova_url_format_unescape_ss(decoded, url + kSchemeLength, rest);
+    // The URL's text is UTF-8; the script runs in the page's character set.
+    int32_t queued;
+    if (charset == TOVA_CHARSET_UTF_8 || n == 0) {
+        queued = TPageDepot_QueueScriptSource(context, decoded, n, value, charset, origin, out_thread);
+    } else {
+        TTextSlice span{decoded, n};
+        const int32_t need = CharSet_ConvertSS(nullptr, &span, charset, TOVA_CHARSET_UTF_8);
+        char* converted = nullptr;
+        if (need > 0) {
+            TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+            converted = static_cast<char*>(tova_std_memory_alloc(need));
+        }
+        span = TTextSlice{decoded, n};
+        const int32_t made = converted ? CharSet_ConvertSS(converted, &span, charset, TOVA_CHARSET_UTF_8) : need;
+        queued = made < 0 ? TOVA_E_NOMEM
+                          : TPageDepot_QueueScriptSource(context, converted ? converted : "", made, value, charset,
+                                                         origin, out_thread);
+        if (converted)
+            tova_std_memory_free(converted);
+    }
+    tova_std_memory_free(decoded);
+    return queued;
+}
+
+namespace {
+
+void Finish(TPageScriptContext* context, TPageThread* thread)
+{
+    TPageDepot_ScriptDisposeThread(context, thread->fInterp);
+    thread->fInterp = nullptr;
+    thread->fState = TOVA_PAGETHREAD_FINISHED;
+    thread->fDone = tova_true;
+}
+
+// The interpreter state of a thread to be started: a request's text
+// compiled, an element's script from its document. Would-block while the
+// document cannot give it yet; another failure ends the thread unrun.
+int32_t StartPageThread(TPageScriptContext* context, TPageThread* thread)
+{
+    if (thread->fSource) {
+        TJSThread* state = nullptr;
+        if (TPageDepot_RunScriptSource(context, thread->fSource, thread->fSourceLength, uint32_t(thread->fValue),
+                                       thread->fSourceCharset, 1, &state) == TOVA_E_NOMEM)
+            return TOVA_E_WOULDBLOCK;
+        thread->fInterp = state;
+        return state ? TOVA_E_OK : TOVA_E_INVAL;
+    }
+    if (thread->fNetDoc == nullptr || thread->fScriptThread == nullptr)
+        return TOVA_E_INVAL;
+    TJSThread* state = nullptr;
+    const int32_t started = TNetDoc_StartScriptElement(thread->fNetDoc, thread->fScriptThread, &state);
+    if (started == TOVA_E_OK && state == nullptr)
+        return TOVA_E_INVAL;
+    thread->fInterp = state;
+    return started;
+}
+
+}  // namespace
+
 void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake)
 {
     if (context->fQueue != thread || thread->fDone)
         return;
     ++thread->fSteps;
-    if (context->fStepProc)
+    if (context->fStepProc) {
         context->fStepProc(context, thread, io_wake);
-    // Without memory the request stays to run at a later step.
-    else if (thread->fSource == nullptr ||
-             TPageDepot_RunScriptSource(context, thread->fSource, thread->fSourceLength, uint32_t(thread->fValue),
-                                        thread->fSourceCharset, 1) != TOVA_E_NOMEM)
-        thread->fDone = tova_true;
+        return;
+    }
+    auto lower = [&](int32_t wake) {
+        if (io_wake && wake < *io_wake)
+            *io_wake = wake;
+    };
+    if (thread->fState == TOVA_PAGETHREAD_TO_START) {
+        if (TPageDepot_ScriptEngineState(context) != TOVA_PAGEDEPOT_ENGINE_READY) {
+            Finish(context, thread);
+            return;
+        }
+        const int32_t started = StartPageThread(context, thread);
+        if (started == TOVA_E_WOULDBLOCK || started == TOVA_E_IOSLEEP) {
+            // An external script still on its way: look again soon.
+            lower(started == TOVA_E_IOSLEEP ? TOVA_PAGESCRIPT_WAIT_MS : 0);
+            return;
+        }
+        if (started != TOVA_E_OK) {
+            Finish(context, thread);
+            return;
+        }
+        thread->fState = TOVA_PAGETHREAD_RUNNING;
+    }
+    TOVA_ASSERT(thread->fInterp != nullptr);
+    TBrowser* browser = context->fPane ? TBrowserPane_Browser(context->fPane) : nullptr;
+    // A script that causes a page step (an event, a parse) does not run
+    // another slice inside its own.
+    if (browser && (browser->fBrowserFlag & TOVA_BROWSER_IN_SCRIPTPROGRESS)) {
+        lower(0);
+        return;
+    }
+    if (browser)
+        browser->fBrowserFlag |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
+    const int32_t wake = TPageDepot_ScriptRunSlice(context, thread->fInterp);
+    if (browser)
+        browser->fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
+    if (TPageDepot_ScriptIsRunning(context, thread->fInterp)) {
+        lower(wake);
+        return;
+    }
+    Finish(context, thread);
 }
 
 tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext*, TPageThread* thread) { return thread->fDone; }
+
+void TPageDepot_FinalizePageThread(TPageScriptContext* context, TPageThread* thread) { Finish(context, thread); }
 
 void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* thread)
 {
@@ -240,6 +411,7 @@ void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* threa
                 tova_std_memory_free(thread->fSource);
             if (thread->fOrigin)
                 tova_std_memory_free(thread->fOrigin);
+            TPageDepot_ScriptDisposeThread(context, thread->fInterp);
             tova_std_memory_free(thread);
             return;
         }

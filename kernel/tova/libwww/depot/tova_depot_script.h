@@ -2,11 +2,13 @@
 // run the scripts of a document in order, and the item-release listeners that
 // keep removed items alive while scripts still refer to them.
 //
-// Until the script engine is built, a page thread runs by calling the
-// context's step procedure (none: it finishes at its first step), so that
-// documents can stack, run and pop scripts in order; script records, script
-// listeners and the sources handed to the engine are kept in lists that the
-// context frees.
+// A page thread moves from to-be-started to running to finished: an element's
+// thread takes its interpreter state from the pane's network document, a
+// request's thread compiles its text, and each step runs one slice of the
+// script engine (tova_depot_scripthost.h). A context's step procedure, when
+// set, replaces that, so that tests can stack, run and pop scripts in order.
+// Script records, script listeners and the sources handed to the engine are
+// kept in lists that the context frees.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -16,6 +18,9 @@ struct TPageThread;
 struct TNetDoc;
 struct TBrowserPane;
 struct TRequestOrigin;
+struct TJSThread;
+struct TJSClass;
+struct TJSContext;
 
 // One step of a thread: the procedure runs the script as far as it can and sets
 // the thread's done word when it has finished.
@@ -35,6 +40,20 @@ struct TPageThread {
     int32_t fSourceLength;
     int32_t fSourceCharset;
     TRequestOrigin* fOrigin;
+    // 1 to be started, 2 running, 0 finished (then fDone is set too).
+    int32_t fState;
+    TNetDoc* fNetDoc;  // the document whose script element it runs, nil for a request
+    TJSThread* fInterp;  // the interpreter state while running, nil otherwise
+};
+
+// How long a thread waits before it asks again for an external script.
+inline constexpr int32_t TOVA_PAGESCRIPT_WAIT_MS = 20;
+
+// Page-thread states.
+enum : int32_t {
+    TOVA_PAGETHREAD_FINISHED = 0,
+    TOVA_PAGETHREAD_TO_START = 1,
+    TOVA_PAGETHREAD_RUNNING = 2,
 };
 
 // A script element's record: bits 0-1 of fState are 1 inline, 2 external.
@@ -86,6 +105,22 @@ struct TPageScriptContext {
     int32_t fSourcesRun;
     tova_bool fRequestsRefused;  // script sources cannot be requested
     tova_bool fPageComplete;     // the scripts heard that the page is complete
+    // The pane whose scripts these are (nil for a context of its own, whose
+    // scripts see no document).
+    TBrowserPane* fPane;
+    // The page script engine, made when the first script compiles: its
+    // instance, its context (in the document's character set) with the
+    // global object of the pane's window, and the state that set them up.
+    TJSClass* fEngine;
+    TJSContext* fJSContext;
+    TJSThread* fSetupThread;
+    struct TDOMBind* fDOMBind;  // the page script engine's binding (a tank block)
+    int32_t fSliceMs;  // the engine's time for one slice of a page thread
+    // The last script that ended with an error, for the host's log: its
+    // message (a tank block, nil none) and line.
+    char* fLastError;
+    int32_t fLastErrorLine;
+    int32_t fErrors;
 };
 
 void TPageScriptContext_Initialize(TPageScriptContext* context);
@@ -101,10 +136,20 @@ int32_t TPageDepot_QueueScript(TPageScriptContext* context, int32_t value, void*
 // context's scripts are off, -6 on lack of memory, 0 with the new thread.
 int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* text, int32_t length, int32_t value,
                                      int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread);
+// A javascript: URL (the scheme in any case) queued to run as a script: the
+// text after the scheme percent-decoded (a percent sign without two hex
+// digits stays as it is) and converted from UTF-8 to `charset`. -1 when the context's scripts are
+// off, -8 for another scheme, -6 on lack of memory, 0 with the new thread.
+int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url, int32_t length, int32_t value,
+                                   int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread);
 // Runs one step of the thread when it is at the head of the queue; a
 // request's thread without a step procedure hands its text to the engine.
 void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake);
 tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext* context, TPageThread* thread);
+// Ends a thread without running it further: its interpreter state goes and
+// it counts as finished, staying queued for whoever owns it (a document's
+// script stack pops it as it pops a thread that ran to its end).
+void TPageDepot_FinalizePageThread(TPageScriptContext* context, TPageThread* thread);
 void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* thread);
 
 // -8 with no script engine or scripts off, 0 ready, -2 being started, -6 start failed.
@@ -123,9 +168,14 @@ int32_t TPageDepot_SetScriptText(TPageScriptContext* context, TPageScript* scrip
 // request is refused, -6 on lack of memory. No script is fetched while there
 // is no engine to run it: the inclusion is the context itself, never ready.
 int32_t TPageDepot_RequestScript(TPageScriptContext* context, const char* url, int32_t length, void** out_inclusion);
-// Hands a script's source to the engine; 0, or -6 on lack of memory.
+// Hands a script's source to the engine: with `out_state` the source is
+// compiled into an interpreter state for the thread that asks for it (nil
+// when it does not compile; the error is kept as the context's last one).
+// 0, or -6 on lack of memory.
 int32_t TPageDepot_RunScriptSource(TPageScriptContext* context, const char* text, int32_t length, uint32_t state,
-                                   int32_t charset, int32_t line);
+                                   int32_t charset, int32_t line, TJSThread** out_state = nullptr);
+// The page thread that runs the interpreter state; nil when none.
+TPageThread* TPageDepot_FindPageThread(TPageScriptContext* context, const TJSThread* state);
 TPageScriptListener* TPageDepot_FindListener(TPageScriptContext* context, uint32_t target, int32_t type, int32_t value);
 TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, uint32_t target, int32_t event,
                                             int32_t position);

@@ -4,15 +4,18 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_depot_style.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
 
 namespace {
@@ -650,9 +653,26 @@ int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString
     if (script == nullptr || script->fFailed)
         return TOVA_E_INVAL;
     TPageScriptContext* scripts = TextHTMLParser_Scripts(parser);
+    auto* state = reinterpret_cast<TJSThread**>(out_thread);
     if ((script->fState & 3u) == 2) {
-        // The least-form depot never has an external source ready.
-        return TOVA_E_IOSLEEP;
+        // An external script runs in the page's character set once its
+        // inclusion has all come; one that could not be fetched runs nothing.
+        TPageDepot* depot = scripts && scripts->fPane ? TBrowserPane_PageDepot(scripts->fPane) : nullptr;
+        if (depot == nullptr || script->fInclusion == scripts)
+            return TOVA_E_NOTFOUND;
+        const auto pix = tova_pix(reinterpret_cast<uintptr_t>(script->fInclusion));
+        if (!TPageDepot_IsInclusionReady(depot, pix))
+            return TOVA_E_IOSLEEP;
+        TContent* content = TPageDepot_InclusionContent(depot, pix);
+        const TContentSpec* spec = content ? TContent_ContentSpec(content) : nullptr;
+        const TContentCoreSpec* core = spec ? spec->fCoreSpec : nullptr;
+        if (core == nullptr || !core->fContent)
+            return TOVA_E_NOTFOUND;
+        const char* text = static_cast<const char*>(tova_std_vhandle_lock(core->fContent));
+        const int32_t result = TPageDepot_RunScriptSource(scripts, text, core->fCurrentLength, 2,
+                                                          TextHTMLParser_CharSet(parser), 1, state);
+        tova_std_vhandle_unlock(core->fContent);
+        return result;
     }
     TPageOutline* outline = Outline(parser);
     const tova_pix element = script->fElement;
@@ -668,7 +688,7 @@ int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString
         StringText source(text);
         const int32_t kept = HTMLHead_TrimComment(source.Text(), source.Length());
         result = scripts ? TPageDepot_RunScriptSource(scripts, source.Text(), kept, 1, TextHTMLParser_CharSet(parser),
-                                                      script->fLine)
+                                                      script->fLine, state)
                          : 0;
     }
     tova_std_vhandle_free(text);

@@ -732,6 +732,7 @@ int32_t TNetDoc_PushScript(TNetDoc* doc, tova_pix script)
                                                   top ? top->fPageThread : nullptr, &thread);
     if (result != 0)
         return result;
+    thread->fNetDoc = doc;
     doc->fFlag |= TOVA_NETDOC_SCRIPT_RUNNING;
     TNetDocScriptEntry* entry = &doc->fScriptStack[doc->fScriptDepth++];
     entry->fPageThread = thread;
@@ -791,6 +792,17 @@ void TNetDoc_ClearScripts(TNetDoc* doc)
         FreeString(&entry->fWriteBuffer);
     }
     doc->fFlag &= ~TOVA_NETDOC_SCRIPT_RUNNING;
+}
+
+int32_t TNetDoc_StartScriptElement(TNetDoc* doc, void* script, TJSThread** out_state)
+{
+    *out_state = nullptr;
+    if (!doc->fContent)
+        return TOVA_E_INVAL;
+    void* state = nullptr;
+    const int32_t result = TContentParser_ScriptSource(TNetDoc_Parser(doc), script, nullptr, &state);
+    *out_state = static_cast<TJSThread*>(state);
+    return result;
 }
 
 int32_t TNetDoc_FindScript(TNetDoc* doc, void* script_thread)

@@ -181,6 +181,10 @@ void TNetDoc_PruneDetached(TNetDoc* doc);
 
 // ---- Scripts and document.write --------------------------------------------------------------
 int32_t TNetDoc_PushScript(TNetDoc* doc, tova_pix script);
+// The interpreter state of a page script (its record) of the document's
+// parser: 0 with the state (nil when the script does not compile), -2 or -3
+// while its text is not there yet, another failure when it has none.
+int32_t TNetDoc_StartScriptElement(TNetDoc* doc, void* script, struct TJSThread** out_state);
 tova_bool TNetDoc_PopScript(TNetDoc* doc);
 void TNetDoc_ClearScripts(TNetDoc* doc);
 int32_t TNetDoc_FindScript(TNetDoc* doc, void* script_thread);

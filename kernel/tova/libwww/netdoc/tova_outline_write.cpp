@@ -87,21 +87,6 @@ bool PutItemText(Writer& w, tova_pix item, bool raw)
     return !TPageOutline_TextRange(w.fOutline, item, &offset, &length) || PutContent(w, offset, length, raw);
 }
 
-// A no-break space or soft hyphen the parser made an item of holds a
-// stand-in text (a space): written as such it would read back as white
-// space, so it is written as the reference it was.
-bool PutText(Writer& w, tova_pix item)
-{
-    const bool raw = (w.fFlags & TOVA_OUTLINEWRITE_RAWTEXT) != 0;
-    const uint32_t variant = TPageOutline_ItemVariant(w.fOutline, item);
-    if (!raw && (variant & (TOVA_OUTLINE_VARIANT_NBSP | TOVA_OUTLINE_VARIANT_SHY))) {
-        const bool xml = w.fDeclared != nullptr;
-        if (variant & TOVA_OUTLINE_VARIANT_NBSP)
-            return Put(w, xml ? "&#160;" : "&nbsp;");
-        return Put(w, xml ? "&#173;" : "&shy;");
-    }
-    return PutItemText(w, item, raw);
-}
 
 // A fixed string's text, locked while it is appended, escaped with the
 // entities `entityOf` gives (none for nil).
@@ -142,6 +127,41 @@ bool IsHTML(const TMarkupName& name)
 bool Named(const char* text, int32_t length, const char* name)
 {
     return int32_t(std::strlen(name)) == length && std::memcmp(text, name, size_t(length)) == 0;
+}
+
+// The text of a script or style element is read back as it stands, so an
+// entity written there would come back as its own characters.
+bool InRawTextElement(Writer& w, tova_pix item)
+{
+    if (w.fDeclared)
+        return false;
+    const tova_pix parent = TTree_Parent(&w.fOutline->fTree, item);
+    if (!parent || Item(w.fOutline, parent).uObject.fType->fID != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return false;
+    const TMarkupName name = Item(w.fOutline, parent).uElement.fName;
+    const char* text = nullptr;
+    int32_t length = 0;
+    if (!IsHTML(name) || !TMarkupName_LockString(&name, TOVA_MARKUPNAME_ELEMENT, &text, &length))
+        return false;
+    const bool raw = Named(text, length, "script") || Named(text, length, "style");
+    TMarkupName_UnlockString(&name, TOVA_MARKUPNAME_ELEMENT);
+    return raw;
+}
+
+// A no-break space or soft hyphen the parser made an item of holds a
+// stand-in text (a space): written as such it would read back as white
+// space, so it is written as the reference it was.
+bool PutText(Writer& w, tova_pix item)
+{
+    const bool raw = (w.fFlags & TOVA_OUTLINEWRITE_RAWTEXT) != 0 || InRawTextElement(w, item);
+    const uint32_t variant = TPageOutline_ItemVariant(w.fOutline, item);
+    if (!raw && (variant & (TOVA_OUTLINE_VARIANT_NBSP | TOVA_OUTLINE_VARIANT_SHY))) {
+        const bool xml = w.fDeclared != nullptr;
+        if (variant & TOVA_OUTLINE_VARIANT_NBSP)
+            return Put(w, xml ? "&#160;" : "&nbsp;");
+        return Put(w, xml ? "&#173;" : "&shy;");
+    }
+    return PutItemText(w, item, raw);
 }
 
 TOutlineNamespace NamespaceOf(TPageOutline* outline, tova_pix ns)

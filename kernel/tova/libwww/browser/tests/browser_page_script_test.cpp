@@ -1,6 +1,7 @@
 // Browser pages and their scripts: requests left for a pane, the depot's
 // script queue and the script window's word that the page is complete.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 
 namespace {
 
@@ -165,6 +166,74 @@ TEST_F(BrowserPageTest, ThePanesScriptWindowHearsOnceThatItsPageIsComplete)
     EXPECT_EQ(heard.fCount, 2) << "the next page is heard of too";
     EXPECT_TRUE(heard.fCompleteEachTime);
     fRoot->fScriptWindow = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A javascript: location runs its script in the page it was asked of, and
+// nothing is loaded in its place.
+TEST_F(BrowserPageTest, AJavascriptLocationRunsInThePageAndLoadsNothing)
+{
+    ASSERT_TRUE(Load("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+                     "</head><body><p>p</p></body></html>"));
+    RunWindow();
+    const uint32_t shown = TBrowserPane_DocURL(fRoot);
+    TContentRequest request;
+    ASSERT_TRUE(PageRequest(fRoot, "JAVASCRIPT:var%20x%20=%20'%E3%81%82';", 1, 0, &request));
+    EXPECT_EQ(TBrowserPane_RequestLocation(fRoot, nullptr, &request, nullptr, nullptr), 0);
+    TContentRequest_Tidy(&request);
+    RunWindow();
+    const TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_EQ(scripts->fSourcesRun, 1);
+    EXPECT_EQ(scripts->fErrors, 0);
+    EXPECT_EQ(std::string(scripts->fLastSource, size_t(scripts->fLastSourceLength)), "var x = '\x82\xA0';")
+        << "decoded, and in the page's Shift_JIS";
+    EXPECT_EQ(TBrowserPane_DocURL(fRoot), shown);
+}
+
+}  // namespace
+
+namespace {
+
+// Stopping the page's scripts while one runs ends its thread; the document
+// that runs it takes it off its stack and parses on.
+TEST_F(BrowserPageTest, StoppedScriptsEndWhereTheyStandAndThePageGoesOn)
+{
+    // Each read of the tick is a millisecond later, so the loop runs in many slices.
+    TovaTestClock::Set(1);
+    ASSERT_TRUE(Load("<html><body><p>a</p><script>for (;;) {}</script><p>b</p></body></html>"));
+    for (int32_t i = 0; i < 3; ++i)
+        (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    ASSERT_NE(scripts->fQueue, nullptr) << "the loop is still running";
+    TBrowserPane_StopScripts(fRoot);
+    RunWindow();
+    TovaTestClock::Set(0);
+    EXPECT_EQ(scripts->fQueue, nullptr);
+    EXPECT_EQ(scripts->fErrors, 0) << "a stopped script is no script error";
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    const MadePage page = RootPage();
+    ASSERT_NE(page.fOutline, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A page's threads run for the browser's script time slice at a step.
+TEST_F(BrowserPageTest, APagesScriptsTakeTheBrowsersTimeSlice)
+{
+    const int32_t kept = fBrowser.fScriptEngineClass.fTimeSlice;
+    fBrowser.fScriptEngineClass.fTimeSlice = 37;
+    ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+    RunWindow();
+    ASSERT_NE(fRoot->fScriptContext, nullptr);
+    EXPECT_EQ(fRoot->fScriptContext->fSliceMs, 37);
+    fBrowser.fScriptEngineClass.fTimeSlice = kept;
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ TEST_F(HTMLRoundTrip, TestPagesWrittenAndParsedAgainGiveTheSameTree)
         std::vector<std::string> dumps;
         HTMLParseHarness first;
         HTMLParseOptions options;
+        // The tree as the markup gives it: a page's scripts would write
+        // their text again into the written page.
+        options.fScriptStep = [](TPageScriptContext*, TPageThread* thread, int32_t*) { thread->fDone = tova_true; };
         ASSERT_TRUE(first.Parse(Read(page), options));
         TPageOutline* outline = &first.Doc()->fOutline;
         const tova_pix root = TPageOutline_Root(outline);

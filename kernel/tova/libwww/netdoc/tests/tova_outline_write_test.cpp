@@ -204,6 +204,21 @@ TEST_F(OutlineWriteTest, TheHTMLWriterWritesWhatAPageShowsAndScriptsMayRead)
     ExpectNothingOnFailure(&outline, body, TPageOutline_WriteHTML);
 }
 
+// A script's or style sheet's text is read back as it stands: written with
+// entities, a saved page's "a < b" would run as "a &lt; b".
+TEST_F(OutlineWriteTest, ScriptAndStyleTextsAreWrittenAsTheyStand)
+{
+    const tova_pix body = Html(root, TOVA_HTML_TAG_BODY, 1);
+    Text(Html(body, TOVA_HTML_TAG_SCRIPT, 2), "if (a < b && c > d) f();", 3);
+    Text(Html(body, TOVA_HTML_TAG_STYLE, 4), "p > b { color: red }", 5);
+    Text(Html(body, TOVA_HTML_TAG_P, 6), "a < b", 7);
+    const WriteRow rows[] = {
+        {"the page", body, TOVA_OUTLINEWRITE_OUTER,
+         "<body><script>if (a < b && c > d) f();</script><style>p > b { color: red }</style><p>a &lt; b</p></body>"},
+    };
+    ExpectRows(rows, TPageOutline_WriteHTML);
+}
+
 // A namespace is declared once, on the outermost element (or after the
 // attribute) that needs it while that one is open; a later sibling
 // declares it again.

@@ -1,0 +1,183 @@
+// Script host procedures: the engine of a pane's page scripts and its slices.
+#include "tova/libwww/depot/tova_depot_scripthost.h"
+
+#include <climits>
+#include <initializer_list>
+
+#include "script/tjs_engine.h"
+#include "script/tjs_error.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_object.h"
+#include "script/tjs_parse.h"
+#include "script/tjs_string.h"
+#include "tova/libtova/clib/tova_clib_cstring.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/dom/tova_dom_window.h"
+
+namespace {
+
+// The engine of the context, made in the first script's character set.
+bool OpenEngine(TPageScriptContext* context, int32_t charset)
+{
+    if (context->fEngine)
+        return true;
+    TJSClass* engine = TJSClass_New();
+    TJSContext* ctx = engine ? TJSContext_New(engine, charset) : nullptr;
+    TJSThread* setup = ctx ? TJSThread_Create(engine, ctx) : nullptr;
+    context->fEngine = engine;
+    context->fJSContext = ctx;
+    context->fSetupThread = setup;
+    if (setup && TDOMBind_OpenScriptContext(context, setup))
+        return true;
+    TPageDepot_ScriptCloseContext(context);
+    return false;
+}
+
+// What a script that ended by an error leaves for the host: its message and
+// line, kept as the context's last error and printed to the debug log.
+void KeepError(TPageScriptContext* context, const char* text, int32_t length, int32_t line)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (copy) {
+        if (length > 0)
+            tova_memcpy(copy, text, length);
+        copy[length] = 0;
+        if (context->fLastError)
+            tova_std_memory_free(context->fLastError);
+        context->fLastError = copy;
+    }
+    context->fLastErrorLine = line;
+    ++context->fErrors;
+    tovaDebugPrintfPeer("script error (line %d): %.*s\n", int(line), int(length), text);
+}
+
+void KeepErrorCS(TPageScriptContext* context, const char* text, int32_t line)
+{
+    KeepError(context, text, int32_t(tova_strlen(text)), line);
+}
+
+// The text of a thrown value: an error's "name: message", else the value's
+// own text.
+void KeepThrown(TPageScriptContext* context, TJSThread* state)
+{
+    TJSValue thrown;
+    TJSThread_CompletionValue(state, &thrown);
+    TJSValue text;
+    TJSValue_SetUndefined(&text);
+    if (thrown.fKind == JS_PRM_OBJECT) {
+        TJSValue name, message;
+        TJSObject_GetCS(state, TJSObject(thrown.fWord1), "name", &name);
+        TJSObject_GetCS(state, TJSObject(thrown.fWord1), "message", &message);
+        char buffer[256];
+        int32_t n = 0;
+        for (const TJSValue* part : {&name, &message}) {
+            if (part->fKind != JS_PRM_STRING)
+                continue;
+            if (n > 0 && n + 2 < int32_t(sizeof buffer)) {
+                buffer[n++] = ':';
+                buffer[n++] = ' ';
+            }
+            const TJSString s = TJSString(part->fWord1);
+            const int32_t length = TJSString_Length(s);
+            const int32_t take = length < int32_t(sizeof buffer) - n ? length : int32_t(sizeof buffer) - n;
+            tova_memcpy(buffer + n, TJSString_Text(s), take);
+            TJSString_Unlock(s);
+            n += take;
+        }
+        TJSValue_Dispose(&name);
+        TJSValue_Dispose(&message);
+        KeepError(context, buffer, n, state->fFrame.fLine);
+        return;
+    }
+    const TJSString s = TJSValue_NewStringOf(&thrown);
+    if (s) {
+        KeepError(context, TJSString_Text(s), TJSString_Length(s), state->fFrame.fLine);
+        TJSString_Unlock(s);
+        TJSString_AddRef(s, -1);
+    } else {
+        KeepErrorCS(context, "uncaught exception", state->fFrame.fLine);
+    }
+}
+
+}  // namespace
+
+TJSThread* TPageDepot_ScriptCompile(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
+                                    int32_t line)
+{
+    if (!OpenEngine(context, charset))
+        return nullptr;
+    TJSThread* state = TJSThread_Create(context->fEngine, context->fJSContext);
+    if (!state)
+        return nullptr;
+    if (!TJSThread_Start(state)) {
+        TJSThread_Destroy(state);
+        return nullptr;
+    }
+    const TJSObject function = TJSFunction_Compile(state, TOVA_JSGC_GEN_TEMPORARY, 0, text, length,
+                                                   line > 0 ? line : 1, JS_CODETYPE_GLOBAL);
+    if (!function) {
+        if (TJSThread_HasMemoryError(state)) {
+            KeepErrorCS(context, "out of memory", line);
+        } else {
+            const TJSString message = state->fErrorMessage;
+            const char* chars = message ? TJSString_Text(message) : "syntax error";
+            KeepError(context, chars, message ? TJSString_Length(message) : int32_t(tova_strlen(chars)),
+                      state->fErrorLine > 0 ? state->fErrorLine : line);
+            if (message)
+                TJSString_Unlock(message);
+        }
+        TJSThread_Destroy(state);
+        return nullptr;
+    }
+    const bool invoked = TJSThread_Invoke(state, 0, function);
+    TJSObject_AdjustGCLock(context->fEngine, function, -1);
+    if (!invoked && !TJSThread_IsProgress(state)) {
+        TJSThread_Destroy(state);
+        return nullptr;
+    }
+    return state;
+}
+
+int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state)
+{
+    if (!state || !TJSThread_IsProgress(state))
+        return INT_MAX;
+    const int32_t slice = context->fSliceMs > 0 ? context->fSliceMs : TOVA_PAGESCRIPT_SLICE_MS;
+    const int32_t answer = TJSThread_Progress(state, slice);
+    if (answer == kTJSSlice_WouldBlock || answer == kTJSSlice_IOSleep)
+        return 0;
+    return INT_MAX;
+}
+
+int32_t TPageDepot_ScriptIsRunning(TPageScriptContext*, TJSThread* state)
+{
+    return state && TJSThread_IsProgress(state) && !TJSThread_HasMemoryError(state) ? 1 : 0;
+}
+
+void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* state)
+{
+    if (!state)
+        return;
+    if (TJSThread_HasMemoryError(state))
+        // Memory ran out, a loop went round a million times or calls nested too deep.
+        KeepErrorCS(context, "the script was stopped: it ran out of memory or did not end", state->fFrame.fLine);
+    else if (state->fCType == JS_C_THROW)
+        KeepThrown(context, state);
+    TJSThread_Destroy(state);
+}
+
+void TPageDepot_ScriptCloseContext(TPageScriptContext* context)
+{
+    TDOMBind_CloseScriptContext(context);
+    if (context->fSetupThread)
+        TJSThread_Destroy(context->fSetupThread);
+    context->fSetupThread = nullptr;
+    // The instance frees its contexts and every state still made in it.
+    if (context->fEngine)
+        TJSClass_Delete(context->fEngine);
+    context->fEngine = nullptr;
+    context->fJSContext = nullptr;
+}

@@ -1,0 +1,225 @@
+// DOM bindings: the window global and the document's stream methods.
+#include "tova/libwww/dom/tova_dom_window.h"
+
+#include <cstring>
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_engine_global.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+
+namespace {
+
+// The document whose parser takes what the thread's script writes: the one
+// that runs its script element, else the one the pane shows.
+TNetDoc* WrittenDocument(TPageScriptContext* context, const TPageThread* page)
+{
+    if (page && page->fNetDoc)
+        return page->fNetDoc;
+    TBrowserPane* pane = context ? context->fPane : nullptr;
+    return pane && pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
+}
+
+// The page thread that runs the state and the document it writes to; false,
+// with the refused-operation error raised, when the state writes to none.
+bool StreamOf(TJSThread* thr, TPageThread** out_page, TNetDoc** out_doc)
+{
+    TPageScriptContext* context = TDOMBind_PageScriptContext(thr);
+    *out_page = context ? TPageDepot_FindPageThread(context, thr) : nullptr;
+    *out_doc = WrittenDocument(context, *out_page);
+    if (*out_doc)
+        return true;
+    DOM_ThrowInhibitedError(thr);
+    return false;
+}
+
+// User word 0 of the call: set once the text went to the document, so that
+// an entry after a nested script only continues the parse.
+constexpr int32_t kWrittenWord = 0;
+
+// document.write and writeln: the texts of the arguments, one after the
+// other, go to the parser at the script's place. A script written there runs
+// before this call returns, so the call waits for it.
+int32_t Write(TJSThread* thr, TJSRegArray* regs, bool newline)
+{
+    TPageThread* page;
+    TNetDoc* doc;
+    if (!StreamOf(thr, &page, &doc))
+        return TJSBuiltin_Fail(thr);
+    void* script = page ? page->fScriptThread : nullptr;
+    int32_t result;
+    if (TJSThread_FrameUserData(thr, kWrittenWord)) {
+        result = TNetDoc_ContinueWrite(doc, script);
+    } else {
+        if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1))
+            return TJSBuiltin_Pending(thr);
+        // The texts are gathered in a kernel string first: converting an
+        // argument may move the engine's own blocks.
+        TString text = String_NewSS(nullptr, 0);
+        if (!text) {
+            TJSThread_SetMemoryError(thr);
+            return -1;
+        }
+        const int32_t count = TJSBuiltin_Argc(thr);
+        bool ok = true;
+        for (int32_t i = 0; ok && i < count; ++i) {
+            TJSValue part;
+            if (!TJSBuiltin_ArgString(thr, regs, i, &part)) {
+                tova_std_vhandle_free(text);
+                return TJSBuiltin_Pending(thr);
+            }
+            const TJSString s = TJSString(part.fWord1);
+            const char* chars = TJSString_Text(s);
+            ok = part.fWords.fWord2 <= 0 || TString_AppendSS(text, chars, part.fWords.fWord2);
+            TJSString_Unlock(s);
+            TJSValue_Dispose(&part);
+        }
+        if (ok && newline)
+            ok = TString_AppendSS(text, "\n", 1);
+        if (!ok) {
+            tova_std_vhandle_free(text);
+            TJSThread_SetMemoryError(thr);
+            return -1;
+        }
+        const int32_t length = TString_Length(text);
+        const char* chars = static_cast<const char*>(tova_std_vhandle_lock(text));
+        result = TNetDoc_DocumentWrite(doc, chars, length, thr->fContext->fCharSet, script, tova_handle_nil);
+        tova_std_vhandle_unlock(text);
+        tova_std_vhandle_free(text);
+    }
+    if (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP) {
+        TJSThread_SetFrameUserData(thr, kWrittenWord, 1);
+        TJSThread_WouldBlock(thr);
+        return 0;
+    }
+    if (result == TOVA_E_NOMEM) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+// document.close: what a script wrote after the page was parsed becomes the
+// page now, not after the write delay.
+int32_t DocumentClose(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+{
+    TPageThread* page;
+    TNetDoc* doc;
+    if (!StreamOf(thr, &page, &doc))
+        return TJSBuiltin_Fail(thr);
+    if (TNetDoc_DocumentClose(doc, page ? page->fScriptThread : nullptr, nullptr) == TOVA_E_NOMEM) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+int32_t DocumentWrite(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs) { return Write(thr, regs, false); }
+int32_t DocumentWriteln(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs) { return Write(thr, regs, true); }
+
+// The document's "all" is there for scripts that use it, but a test of it
+// finds nothing, so that such scripts take the standard path.
+const TJSClassOps kAllClass = [] {
+    TJSClassOps ops = kTJSPlainObjectClass;
+    ops.fClassName = "HTMLCollection";
+    ops.fUndetectable = true;
+    return ops;
+}();
+
+bool PutObject(TJSThread* thr, TJSObject owner, const char* name, TJSObject object)
+{
+    TJSValue v;
+    TJSValue_SetObject(&v, thr->fClass, object);
+    return TJSBuiltin_PutMember(thr, owner, name, &v, JS_ATTR_DONTDELETE);
+}
+
+bool PutMethod(TJSThread* thr, TJSObject owner, const char* name, TJSNative routine)
+{
+    const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(strlen(name)), kTJSCategory_JS);
+    if (!fixed)
+        return false;
+    const TJSObject method =
+        TJSObject_NewNativeFunction(thr, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeFunctionClass, routine, 1, fixed);
+    TJSCore_FixedRelease(fixed);
+    if (!method)
+        return false;
+    const bool ok = PutObject(thr, owner, name, method);
+    TJSObject_AdjustGCLock(thr->fClass, method, -1);
+    return ok;
+}
+
+// A plain object of the context, in the permanent generation, with one lock.
+TJSObject NewObject(TJSThread* thr, const TJSClassOps* ops)
+{
+    const TJSObject object = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
+    if (object && ops)
+        TJSObject_SetClass(thr->fClass, object, ops);
+    if (object)
+        TJSObject_AdjustGCLock(thr->fClass, object, 1);
+    return object;
+}
+
+bool MakeDocument(TJSThread* thr, TJSObject window)
+{
+    const TJSObject document = NewObject(thr, nullptr);
+    if (!document)
+        return false;
+    bool ok = PutMethod(thr, document, "write", DocumentWrite) && PutMethod(thr, document, "writeln", DocumentWriteln) &&
+              PutMethod(thr, document, "close", DocumentClose);
+    if (ok) {
+        const TJSObject all = NewObject(thr, &kAllClass);
+        ok = all && PutObject(thr, document, "all", all);
+        if (all)
+            TJSObject_AdjustGCLock(thr->fClass, all, -1);
+    }
+    ok = ok && PutObject(thr, window, "document", document);
+    TJSObject_AdjustGCLock(thr->fClass, document, -1);
+    return ok;
+}
+
+}  // namespace
+
+tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* setup)
+{
+    TJSContext* ctx = context->fJSContext;
+    ctx->fHostData = reinterpret_cast<uintptr_t>(context);
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TDOMBIND);
+        context->fDOMBind = static_cast<TDOMBind*>(tova_std_memory_zeroalloc(int32_t(sizeof(TDOMBind))));
+    }
+    if (!context->fDOMBind)
+        return tova_false;
+    TDOMBind_Initialize(context->fDOMBind, setup->fClass, ctx);
+    context->fDOMBind->fPane = context->fPane;
+    const TJSObject window = TJSGlobal_Create(ctx, setup);
+    if (!window)
+        return tova_false;
+    TJSValue self;
+    TJSValue_SetObject(&self, setup->fClass, window);
+    if (!MakeDocument(setup, window) || !TJSBuiltin_PutMember(setup, window, "self", &self, 0))
+        return tova_false;
+    return tova_true;
+}
+
+void TDOMBind_CloseScriptContext(TPageScriptContext* context)
+{
+    if (!context->fDOMBind)
+        return;
+    TDOMBind_Finalize(context->fDOMBind);
+    tova_std_memory_free(context->fDOMBind);
+    context->fDOMBind = nullptr;
+}
+
+TPageScriptContext* TDOMBind_PageScriptContext(const TJSThread* thread)
+{
+    const TJSContext* ctx = thread ? thread->fContext : nullptr;
+    auto* context = ctx ? reinterpret_cast<TPageScriptContext*>(ctx->fHostData) : nullptr;
+    return context && context->fJSContext == ctx ? context : nullptr;
+}

@@ -1,0 +1,23 @@
+// DOM bindings: the window of a pane's page script engine as its global
+// object, with the document's stream methods (write, writeln, close) and the
+// document's "all", which scripts may read but which tests as undefined.
+//
+// This is the least binding that page scripts need to build their pages; the
+// binding class, the entry table and the node objects join it here.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+struct TPageScriptContext;
+struct TJSThread;
+
+// Makes the context's global object (the engine's built-ins and the window's
+// members) with `setup`, the state that runs no script; false when memory
+// runs out (nothing of it left attached).
+tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* setup);
+// Finalises the context's binding: what scripts still hold of it is
+// detached. Before the engine goes.
+void TDOMBind_CloseScriptContext(TPageScriptContext* context);
+// The page-script context whose engine runs the state; nil for a state of
+// another engine.
+TPageScriptContext* TDOMBind_PageScriptContext(const TJSThread* thread);

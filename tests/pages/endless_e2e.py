@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""End-to-end: a page whose script loops forever.
+
+    endless_e2e.py KERNELHOST KERNEL PAGES_DIR REFERENCE_DIR OUT_DIR
+
+kernelhost loads endless.html, which has thirty paragraphs, a script that
+never ends and a paragraph after it, then presses the down key eight times.
+The loop guard must cut the script, and the host must hear why (the kernel's
+log line "script error ... did not end"); the parse must go on past the
+script (the paragraph after it is laid out); the keys must scroll the page;
+the picture must equal REFERENCE_DIR/endless.keys.png (with
+NEXASIM_UPDATE_REFERENCE=1 it becomes the reference).
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+from PIL import Image, ImageChops
+
+
+def fail(text):
+    print("FAIL: " + text)
+    sys.exit(1)
+
+
+def main():
+    kernelhost, kernel, pages, reference_dir, out_dir = sys.argv[1:6]
+    page = os.path.join(pages, "endless.html")
+    out = os.path.join(out_dir, "endless-%s.png" % kernel)
+    layout = os.path.join(out_dir, "endless-%s.layout" % kernel)
+    command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + page, "--keys", ",".join(["15"] * 8),
+               "--capture", out, "--dump-layout", layout]
+    env = dict(os.environ, NEXASIM_DISPLAY="headless")
+    proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    text = proc.stdout.decode("utf-8", "replace")
+    if proc.returncode != 0:
+        print(text[-3000:])
+        fail("kernelhost exit code %d" % proc.returncode)
+    for bad in ("ASSERT", "Try to free invalid memory"):
+        if bad in text:
+            fail("kernelhost reported: " + bad)
+    if not re.search(r"script error \(line \d+\): .*did not end", text):
+        print(text[-3000:])
+        fail("the host heard no error of the script that never ends")
+    with open(layout, "rb") as f:
+        paragraphs = f.read().count(b"<p>")
+    if paragraphs != 31:
+        fail("%d paragraphs laid out, not the 30 before the script and the one after it" % paragraphs)
+    reference = os.path.join(reference_dir, "endless.keys.png")
+    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
+        shutil.copyfile(out, reference)
+        print("reference written: " + reference)
+        return
+    if ImageChops.difference(Image.open(out).convert("RGB"), Image.open(reference).convert("RGB")).getbbox():
+        fail("%s differs from %s" % (out, reference))
+    print("PASS: the loop was cut, the page parsed on and scrolled")
+
+
+if __name__ == "__main__":
+    main()
