@@ -621,13 +621,14 @@ TEST_F(WinViewerPageTest, TextItemsBecomeContainersOfOnePage)
          "<html><head><title>Mail</title><style>p{color:red}</style></head>"
          "<body bgcolor=\"#0000ff\"><p>Hello</p></body></html>",
          0x40);
+    // The text recognisers are the operator package's: a browser without it links no number.
     Item("about:note", TOVA_MIMEID_TEXT_PLAIN, "call 0312345678", 0);
     Item("about:sys", TOVA_MIMEID_TEXT_HTML, "<title>Not this</title><b>sys</b>", 0x1);
     // A document of frames has no body: its container stays empty.
     Item("about:frames", TOVA_MIMEID_TEXT_HTML, "<frameset cols=\"*\"><frame src=\"about:f\"></frameset>", 0);
     EXPECT_EQ(Shown(), "<head><title>Mail</title></head><bodymarginheight = \"0\" marginwidth = \"0\" >"
                        "[ViewerUserVwrContentIdx = \"0\" bgcolor = \"#0000ff\" ]<p>Hello</p>"
-                       "[ViewerUserVwrContentIdx = \"1\" ]<pre>call <a href=\"tel:0312345678\">0312345678</a></pre>"
+                       "[ViewerUserVwrContentIdx = \"1\" ]<pre>call 0312345678</pre>"
                        "[ViewerSystemVwrContentIdx = \"2\" ]<b>sys</b>[ViewerUserVwrContentIdx = \"3\" ]");
     EXPECT_EQ(fState, uint32_t(TOVA_NETDOC_STATE_DONE));
     EXPECT_TRUE(fViewer->fRootPane.fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
