@@ -1,0 +1,298 @@
+// The glue library's interface, document glue and data stores, over the fake host.
+#include "docjoin/doc_join_private.h"
+#include "docjoin/tests/docjoin_document.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+namespace {
+
+TEST(DocJoinInterface, AllocatesOnlyThroughTheMemoryPeerAndFreesEverything) {
+    FakeHost host;
+    host.NullUnusedSlots();
+    host.Install();
+    ASSERT_EQ(DocJoin_Initialize(), 1);
+    TDocJoin* h = host.NewHandle();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(TDocJoin_Flag(h) & 0x80000000u, 0x80000000u);
+    FakeScatter content;
+    content.fSource = ReadFile(Fixture("basic.pdf"));
+    content.fLength = static_cast<int32_t>(content.fSource.size());
+    TDocJoin_SetDeviceSize(h, 240, 320);
+    ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("basic.pdf").c_str(), 1 << 20), 0);
+    host.Pump(&content);
+    EXPECT_EQ(TDocJoin_DocIsValid(h), 1);
+    const char16_t needle[] = u"needle";
+    EXPECT_EQ(TDocJoin_StartSearch(h, reinterpret_cast<const uint16_t*>(needle), 6, 0, 0, 2), 0);
+    host.Pump(&content);
+    TDocJoin_Delete(h);
+    EXPECT_GT(host.fCalls[83], 10);
+    EXPECT_EQ(host.fCalls[52], 0);
+    EXPECT_TRUE(host.fLive83.empty());
+    EXPECT_TRUE(host.fLiveStrings.empty());
+}
+
+TEST(DocJoinInterface, NewFailsCleanlyAtEveryAllocation) {
+    FakeHost host;
+    host.Install();
+    // Fail the first, second, ... allocation until one run succeeds: each failure leaves nothing behind.
+    for (int32_t n = 1; n < 400; n++) {
+        host.fAllocs83 = 0;
+        host.fFailAt83 = n;
+        TDocJoin* h = DocJoin_New();
+        if (h != nullptr) {
+            TDocJoin_Delete(h);
+            EXPECT_TRUE(host.fLive83.empty());
+            return;
+        }
+        ASSERT_TRUE(host.fLive83.empty()) << "allocation " << n;
+    }
+    FAIL() << "DocJoin_New never succeeded";
+}
+
+TEST(DocJoinInterface, InitializeAndSideEffectWords) {
+    FakeHost host;
+    host.Install();
+    host.fMemoryInitResult = 0;
+    EXPECT_EQ(DocJoin_Initialize(), 0);
+    TDocJoin* h = host.NewHandle();
+    EXPECT_EQ(TDocJoin_SideEffectSetPosition(h, 1, 2, 3, 4, 5), 0);
+    ASSERT_EQ(host.Kind(0).size(), 1u);
+    EXPECT_EQ(host.Kind(0)[0], (std::vector<TDocJoinWord>{0, 1, 3, 5, 2, 4}));
+    int32_t out = 7;
+    EXPECT_EQ(DocJoin_IsValidPDF(nullptr, nullptr, 0, &out), -1);
+    EXPECT_EQ(out, 7);
+    void* user = &out;
+    TDocJoinNotifyProc proc = nullptr;
+    TDocJoin_NotifyProc(h, &user, &proc);
+    EXPECT_EQ(user, nullptr);
+    TDocJoin_NotifyProc(h, nullptr, nullptr);
+    EXPECT_EQ(TDocJoin_Progress(h, 0), 0);
+    EXPECT_EQ(TDocJoin_IsMainThread(h), 0);
+    TDocJoin_Delete(h);
+}
+
+TEST(PdfKitBudget, RoundsAndRefusesPastTheHardLimit) {
+    struct Row {
+        size_t n, counted;
+    };
+    for (Row row : {Row{1, 1}, Row{3, 4}, Row{4096, 4096}, Row{4097, 8192}, Row{12289, 16384}}) {
+        SCOPED_TRACE(row.n);
+        EXPECT_EQ(Kit_BudgetSize(row.n), row.counted);
+    }
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    KitContext* kit = DocJoin_Context(h);
+    size_t before = kit->fBudget.fInUse;
+    void* small = fz_malloc_no_throw(kit->fFz, 3000);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(kit->fBudget.fInUse, before + 4096);
+    // The host would give it, the budget does not.
+    EXPECT_EQ(fz_malloc_no_throw(kit->fFz, 4000000), nullptr);
+    fz_free(kit->fFz, small);
+    EXPECT_EQ(kit->fBudget.fInUse, before);
+    TDocJoin_SetMemoryThresholds(h, 9000000, 1000000, 9000000);
+    void* big = fz_malloc_no_throw(kit->fFz, 4000000);
+    EXPECT_NE(big, nullptr);
+    fz_free(kit->fFz, big);
+    TDocJoin_Delete(h);
+}
+
+TEST(DocJoinDocument, LinearisedOverRangesReportsItsStatesAndValues) {
+    if (!HaveFixture("linear.pdf")) {
+        GTEST_SKIP() << "qpdf is not installed: no linearised fixture";
+    }
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    FakeScatter content;
+    content.fSource = ReadFile(Fixture("linear.pdf"));
+    content.fLength = static_cast<int32_t>(content.fSource.size());
+    TDocJoin_SetDeviceSize(h, 240, 320);
+    ASSERT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
+    host.Pump(&content);
+    std::vector<std::vector<TDocJoinWord>> states;
+    for (const auto& r : host.fSideEffects) {
+        if (r[0] == 13 || r[0] == 19) {
+            states.push_back(r);
+        }
+    }
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0], (std::vector<TDocJoinWord>{13, 3, 1, 0}));
+    EXPECT_EQ(states[1][0], 19);
+    EXPECT_EQ(states[2], (std::vector<TDocJoinWord>{13, 0, 1, 0}));
+    // The bytes came by request: each wait was announced and ended.
+    EXPECT_GT(host.fCalls[11], 0);
+    EXPECT_GT(host.CountOf(11, 4), 0);
+    EXPECT_EQ(host.CountOf(11, 4), host.CountOf(11, 5));
+    std::string text(content.fSource.begin(), content.fSource.begin() + 200);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(/L (\d+))")));
+    int32_t l = 0, e = 0, t = 0;
+    ASSERT_EQ(TDocJoin_Proto_GetPDFLinearizedInfo(h, &l, &e, &t), 1);
+    EXPECT_EQ(l, std::stoi(m[1]));
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(/E (\d+))")));
+    EXPECT_EQ(e, std::stoi(m[1]));
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(/T (\d+))")));
+    EXPECT_EQ(t, std::stoi(m[1]));
+    EXPECT_EQ(TDocJoin_FirstPageSize(h), e);
+    EXPECT_EQ(TDocJoin_NumPages(h), 3);
+    TDocJoin_Delete(h);
+    EXPECT_TRUE(host.fLive83.empty());
+}
+
+void GiveUp(FakeHost* host, int32_t) {
+    // An answer inside the request is not the awaited one: the glue asks again later.
+    TDocJoin_SetPassword(host->fHandle, "user", 4);
+}
+
+TEST(DocJoinDocument, PasswordGivenUpThenGiven) {
+    if (!HaveFixture("password.pdf")) {
+        GTEST_SKIP() << "qpdf is not installed: no password fixture";
+    }
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    host.fOnPassword = GiveUp;
+    FakeScatter content;
+    content.fSource = ReadFile(Fixture("password.pdf"));
+    content.fLength = static_cast<int32_t>(content.fSource.size());
+    ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("password.pdf").c_str(), 1 << 20), 0);
+    host.Pump(&content);
+    ASSERT_EQ(host.Kind(12).size(), 1u);
+    EXPECT_EQ(host.Kind(12)[0][1], 0);
+    EXPECT_EQ(TDocJoin_DocIsValid(h), 0);
+    TDocJoin_GiveUpPassword(h);
+    host.Pump(&content);
+    ASSERT_EQ(host.CountOf(13, 2), 1);
+    EXPECT_EQ(host.Kind(13).back(), (std::vector<TDocJoinWord>{13, 2, 0, 1}));
+    EXPECT_EQ(h->fDoc->fOpenState, 2);
+    EXPECT_EQ(TDocJoin_DocIsValid(h), 0);
+
+    // Opened again, a wrong password counts an attempt and the right one opens.
+    host.fOnPassword = nullptr;
+    ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("password.pdf").c_str(), 1 << 20), 0);
+    host.Pump(&content);
+    TDocJoin_SetPassword(h, "wrong", 5);
+    host.Pump(&content);
+    EXPECT_EQ(host.Kind(12).back()[1], 1);
+    TDocJoin_SetPassword(h, "user", 4);
+    host.Pump(&content);
+    EXPECT_EQ(TDocJoin_DocIsValid(h), 1);
+    EXPECT_EQ(host.Kind(13).back()[1], 0);
+    EXPECT_EQ(TDocJoin_NumPages(h), 3);
+    TDocJoin_Delete(h);
+    EXPECT_TRUE(host.fLive83.empty());
+}
+
+TEST(DocJoinDocument, InformationStringsByKeyIgnoringCase) {
+    FakeDocument doc("basic.pdf");
+    void* s = nullptr;
+    ASSERT_EQ(TDocJoin_MakeDocInfoString(doc.h, "TITLE", &s), 0);
+    EXPECT_EQ(CountedUTF16(s), u"Basic fixture");
+    doc.host.fProcs.fCountedStringFree(s);
+    EXPECT_EQ(TDocJoin_MakeDocInfoString(doc.h, "Unknown", &s), -1);
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(TDocJoin_Proto_GetPDFLinearizedInfo(doc.h, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(TDocJoin_FileSize(doc.h), static_cast<int32_t>(doc.content.fSource.size()));
+}
+
+TEST(DocJoinDocument, DamagedFilesOpenRepairedOrFailWithAState) {
+    for (const char* name : {"damaged.pdf"}) {
+        SCOPED_TRACE(name);
+        FakeDocument doc(name);
+        bool opened = doc.host.CountOf(13, 0) == 1;
+        bool failed = doc.host.CountOf(13, 4) == 1;
+        EXPECT_TRUE(opened != failed);
+        if (failed) {
+            EXPECT_EQ(doc.h->fDoc->fOpenState, 3);
+        }
+    }
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    FakeScatter content;
+    content.fLength = 10;
+    EXPECT_EQ(TDocJoin_NewDocFilename(h, &content, "/no/such/file.pdf", 4096), -1);
+    TDocJoin_Delete(h);
+}
+
+TEST(DocJoinDataStore, HttpStoreAsksOnlyWhileIdleAndNotForHeldBytes) {
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    KitContext* kit = DocJoin_Context(h);
+    FakeScatter content;
+    content.fSource.assign(20000, 'x');
+    content.fLength = 20000;
+    content.Receive(0);
+    CPDFHttpDataStore* store = CPDFHttpDataStore_New(kit, &content, h, h->fDoc);
+    KitRange held = {10, 100};
+    CPDFHttpDataStore_PrefetchBytesImpl(kit, store, &held, 1);
+    EXPECT_EQ(host.Kind(5).size(), 0u);
+    KitRange wanted[] = {{10, 100}, {5000, 9000}};
+    content.fIdle = false;
+    CPDFHttpDataStore_PrefetchBytesImpl(kit, store, wanted, 2);
+    EXPECT_EQ(host.Kind(5).size(), 0u);
+    EXPECT_EQ(host.fPrints.back(), "PrefetchBytesImpl wouldblock");
+    content.fIdle = true;
+    CPDFHttpDataStore_PrefetchBytesImpl(kit, store, wanted, 2);
+    EXPECT_EQ(host.Kind(5).size(), 1u);
+    PDFDataStore_Delete(kit, &store->fBase);
+    TDocJoin_Delete(h);
+}
+
+TEST(DocJoinDataStore, DeleteRequestDropsTheHostLocks) {
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    KitContext* kit = DocJoin_Context(h);
+    FakeScatter content;
+    content.fSource.assign(5000, 'y');
+    content.fLength = 5000;
+    content.Receive(4096);
+    void* id = host.fProcs.fScatterFindBlock(&content, 4500);
+    CPDFDataBlock* block = CPDFDataBlock_New(kit, &content, id, 4500);
+    block->fBase.fClass->fAddRef(kit, &block->fBase);
+    block->fBase.fClass->fAddRef(kit, &block->fBase);
+    EXPECT_EQ(block->fBase.fCount, 5000 - 4500);
+    EXPECT_EQ(block->m_scatterBlock->fLockCount, 3);
+    TDocJoin_NotifyDeleteRequest(h, block);  // no HTTP store: ignored
+    EXPECT_EQ(block->m_scatterBlock->fLockCount, 3);
+    CPDFDataBlock_NotifyDeleteRequest(block);
+    EXPECT_EQ(content.fBlocks[4096]->fRecord.fLockCount, 0);
+    EXPECT_EQ(block->fBase.fCount, 0);
+    block->fBase.fClass->fRelease(kit, &block->fBase);
+    block->fBase.fClass->fRelease(kit, &block->fBase);
+    EXPECT_EQ(content.fBlocks[4096]->fRecord.fLockCount, 0);
+    EXPECT_EQ(host.fPrints.back(), "CPDFDataBlock aborted");
+    // An offset exactly at the block's end is a view of no bytes.
+    CPDFDataBlock* end = CPDFDataBlock_New(kit, &content, id, 5000);
+    EXPECT_EQ(end->fBase.fCount, 0);
+    end->fBase.fClass->fAddRef(kit, &end->fBase);
+    end->fBase.fClass->fRelease(kit, &end->fBase);
+    EXPECT_EQ(content.fBlocks[4096]->fRecord.fLockCount, 0);
+    TDocJoin_Delete(h);
+}
+
+TEST(DocJoinFont, CountedUTF16AndSubstitutes) {
+    FakeHost host;
+    host.Install();
+    const int32_t points[] = {0x41, 0x1F600, 0x110000};
+    void* s = DocJoin_NewCountedUTF16(points, 3);
+    EXPECT_EQ(CountedUTF16(s), (std::u16string{u'A', 0xD83D, 0xDE00, u'?'}));
+    host.fProcs.fCountedStringFree(s);
+    EXPECT_STREQ(DocJoinFont_SubstituteName(0, true, 0), "KozMinPro-Regular");
+    EXPECT_STREQ(DocJoinFont_SubstituteName(0, true, 1), "KozGoPro-Medium");
+    EXPECT_STREQ(DocJoinFont_SubstituteName(3, false, 0), "AdobeMyungjoStd-Medium");
+    int32_t font = -1, outline = -1;
+    EXPECT_TRUE(DocJoinFont_IsHostCIDFont("Adobe", "Japan1", 4, 0, &font, &outline));
+    EXPECT_FALSE(DocJoinFont_IsHostCIDFont("Adobe", "Korea1", 1, 0, &font, &outline));
+    EXPECT_TRUE(host.fLiveStrings.empty());
+}
+
+}  // namespace
