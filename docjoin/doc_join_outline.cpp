@@ -16,29 +16,36 @@ CDocJoinOutlineItem* NewItem(CDocJoinOutlineList* list, int32_t depth) {
     return item;
 }
 
+// The entry after pos in pre-order, keeping the depth; null when the walk is
+// over. The climb ends when the depth goes below the top, so a damaged outline
+// whose entries lead back into themselves cannot hold the walk.
+pdf_obj* OutlineStep(fz_context* ctx, pdf_obj* pos, int32_t* depth) {
+    if (pdf_obj* first = pdf_dict_get(ctx, pos, PDF_NAME(First)); pdf_is_dict(ctx, first)) {
+        ++*depth;
+        return first;
+    }
+    for (;;) {
+        if (pdf_obj* next = pdf_dict_get(ctx, pos, PDF_NAME(Next)); pdf_is_dict(ctx, next)) {
+            return next;
+        }
+        if (--*depth < 0) {
+            return nullptr;
+        }
+        pos = pdf_dict_get(ctx, pos, PDF_NAME(Parent));
+        if (!pdf_is_dict(ctx, pos)) {
+            return nullptr;
+        }
+    }
+}
+
 // One pre-order step: -1 done, 0 the walk is over, -2 a new item follows, -6 out of memory.
 int32_t Advance(fz_context* ctx, CDocJoinOutlineList* list) {
     if (list->fCurrent == nullptr) {
         return -1;
     }
-    pdf_obj* pos = list->fPosition;
-    if (pdf_obj* first = pdf_dict_get(ctx, pos, PDF_NAME(First)); pdf_is_dict(ctx, first)) {
-        list->fDepth++;
-        pos = first;
-    } else {
-        for (;;) {
-            if (pdf_obj* next = pdf_dict_get(ctx, pos, PDF_NAME(Next)); pdf_is_dict(ctx, next)) {
-                pos = next;
-                break;
-            }
-            if (--list->fDepth < 0) {
-                return 0;
-            }
-            pos = pdf_dict_get(ctx, pos, PDF_NAME(Parent));
-            if (!pdf_is_dict(ctx, pos)) {
-                return 0;
-            }
-        }
+    pdf_obj* pos = OutlineStep(ctx, list->fPosition, &list->fDepth);
+    if (pos == nullptr) {
+        return 0;
     }
     list->fPosition = pos;
     CDocJoinOutlineItem* item = NewItem(list, list->fDepth);
@@ -106,19 +113,9 @@ KitStatus LoaderTask(KitContext* kit, KitTask* task) {
 pdf_obj* EntryAt(fz_context* ctx, pdf_document* pdf, int32_t position) {
     pdf_obj* outlines = pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root)), PDF_NAME(Outlines));
     pdf_obj* pos = pdf_dict_get(ctx, outlines, PDF_NAME(First));
-    for (int32_t i = 0; i < position && pdf_is_dict(ctx, pos); i++) {
-        pdf_obj* first = pdf_dict_get(ctx, pos, PDF_NAME(First));
-        if (pdf_is_dict(ctx, first)) {
-            pos = first;
-            continue;
-        }
-        while (pdf_is_dict(ctx, pos) && !pdf_is_dict(ctx, pdf_dict_get(ctx, pos, PDF_NAME(Next)))) {
-            pos = pdf_dict_get(ctx, pos, PDF_NAME(Parent));
-            if (pos == outlines) {
-                return nullptr;
-            }
-        }
-        pos = pdf_dict_get(ctx, pos, PDF_NAME(Next));
+    int32_t depth = 0;
+    for (int32_t i = 0; i < position && i < kMaxOutlineItems && pdf_is_dict(ctx, pos); i++) {
+        pos = OutlineStep(ctx, pos, &depth);
     }
     return pdf_is_dict(ctx, pos) ? pos : nullptr;
 }

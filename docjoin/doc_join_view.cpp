@@ -221,13 +221,10 @@ void SearchHit(void* user, KitTextPos first, KitTextPos last) {
     }
     KitPageView_ClearSelection(v->m_pageView);
     KitPageView_SetSelection(v->m_pageView, first, last);
-    KitTextPos a, b;
-    KitPageView_Selection(v->m_pageView, &a, &b);
-    fz_point at = {0, 0};
     fz_context* ctx = Fz(v);
     fz_try(ctx) {
         KitPageView_SetCurrentPage(v->m_pageView, first.fPage);
-        KitPageView_ScrollToPagePoint(v->m_pageView, first.fPage, at, KIT_PLACE_TOP_LEFT);
+        KitPageView_ScrollToPageRect(v->m_pageView, first.fPage, KitPageView_TextBox(v->m_pageView, first, last));
     }
     fz_catch(ctx) {
     }
@@ -368,7 +365,7 @@ int32_t SetZoom(CDocJoinView* v, int32_t percent, int32_t zoom_type, bool keep) 
     int32_t result = 0;
     fz_try(ctx) {
         if (ValidPage(v)) {
-            KitPageView_SetZoom(v->m_pageView, v->m_zoomType, static_cast<int32_t>(v->m_scale * 65536.0));
+            KitPageView_SetZoom(v->m_pageView, v->m_zoomType, Kit_ToFixed(v->m_scale));
             result = 1;
         }
     }
@@ -524,8 +521,8 @@ int32_t TDocJoin_SavePageViewState(TDocJoin* h, int32_t placement, int32_t x, in
         fz_point point = {0, 0};
         if (KitPageView_FindPage(v->m_pageView, x, y, &page, &point)) {
             out->fPage = page;
-            out->fX = static_cast<int32_t>(point.x * 65536.0f) / 65536.0;
-            out->fY = static_cast<int32_t>(point.y * 65536.0f) / 65536.0;
+            out->fX = Kit_ToFixed(point.x) / 65536.0;
+            out->fY = Kit_ToFixed(point.y) / 65536.0;
         }
         out->fPlacement = placement;
         out->fFlags = 127;
@@ -560,8 +557,8 @@ int32_t TDocJoin_SavePendingPosition(TDocJoin* h) {
         return -1;
     }
     v->m_pendingPage = page;
-    v->m_pendingPoint[0] = static_cast<int32_t>(point.x * 65536.0f);
-    v->m_pendingPoint[1] = static_cast<int32_t>(point.y * 65536.0f);
+    v->m_pendingPoint[0] = Kit_ToFixed(point.x);
+    v->m_pendingPoint[1] = Kit_ToFixed(point.y);
     return 0;
 }
 
@@ -768,8 +765,8 @@ int32_t TDocJoin_GetApertureInPageSpace(TDocJoin* h, int32_t page, TDocJoinRect*
     KitPageView_FindPage(v->m_pageView, ap.x0 > pr.x0 ? ap.x0 : pr.x0, ap.y0 > pr.y0 ? ap.y0 : pr.y0, &p0, &a);
     KitPageView_FindPage(v->m_pageView, ap.x1 < pr.x1 ? ap.x1 : pr.x1, ap.y1 < pr.y1 ? ap.y1 : pr.y1, &p1, &b);
     if (out != nullptr) {
-        TPDFStub_RectSetXYXY(out, static_cast<int32_t>(floorf(a.x)), static_cast<int32_t>(floorf(a.y)),
-                             static_cast<int32_t>(floorf(b.x)), static_cast<int32_t>(floorf(b.y)));
+        TPDFStub_RectSetXYXY(out, Kit_ToInt32(floorf(a.x)), Kit_ToInt32(floorf(a.y)),
+                             Kit_ToInt32(floorf(b.x)), Kit_ToInt32(floorf(b.y)));
     }
     return 1;
 }
@@ -808,10 +805,10 @@ int32_t TDocJoin_MapPageViewPointToPagePoint(TDocJoin* h, int32_t x, int32_t y, 
         *page = p;
     }
     if (px != nullptr) {
-        *px = static_cast<int32_t>(point.x * 65536.0f) / 65536.0;
+        *px = Kit_ToFixed(point.x) / 65536.0;
     }
     if (py != nullptr) {
-        *py = static_cast<int32_t>(point.y * 65536.0f) / 65536.0;
+        *py = Kit_ToFixed(point.y) / 65536.0;
     }
     return 1;
 }
@@ -846,7 +843,8 @@ int32_t TDocJoin_MapPageRectToPageViewRect(TDocJoin* h, int32_t page, const TDoc
     if (page < 0 || page >= KitPageView_PageCount(v->m_pageView) ||
         !KitPageView_PageToView(v->m_pageView, page, fz_make_point(static_cast<float>(in->x), static_cast<float>(in->y)), &x0, &y0) ||
         !KitPageView_PageToView(v->m_pageView, page,
-                                fz_make_point(static_cast<float>(in->x + in->width), static_cast<float>(in->y + in->height)), &x1, &y1)) {
+                                fz_make_point(static_cast<float>(static_cast<int64_t>(in->x) + in->width),
+                                              static_cast<float>(static_cast<int64_t>(in->y) + in->height)), &x1, &y1)) {
         return 0;
     }
     if (out != nullptr) {
@@ -910,10 +908,10 @@ int32_t TDocJoin_DocPageSize(TDocJoin* h, int32_t page, int32_t* width, int32_t*
     VIEW_GUARD(-2)
     fz_rect box = KitPageView_PageBox(v->m_pageView, page);
     if (width != nullptr) {
-        *width = static_cast<int32_t>(box.x1 - box.x0);
+        *width = Kit_ToInt32(box.x1 - box.x0);
     }
     if (height != nullptr) {
-        *height = static_cast<int32_t>(box.y1 - box.y0);
+        *height = Kit_ToInt32(box.y1 - box.y0);
     }
     return 0;
 }
@@ -936,10 +934,10 @@ int32_t TDocJoin_DocPageCroppedBox(TDocJoin* h, int32_t page, int32_t* x0, int32
         fz_catch(ctx) {
             fz_rethrow(ctx);
         }
-        if (x0 != nullptr) *x0 = static_cast<int32_t>(box.x0);
-        if (y0 != nullptr) *y0 = static_cast<int32_t>(box.y0);
-        if (x1 != nullptr) *x1 = static_cast<int32_t>(box.x1);
-        if (y1 != nullptr) *y1 = static_cast<int32_t>(box.y1);
+        if (x0 != nullptr) *x0 = Kit_ToInt32(box.x0);
+        if (y0 != nullptr) *y0 = Kit_ToInt32(box.y0);
+        if (x1 != nullptr) *x1 = Kit_ToInt32(box.x1);
+        if (y1 != nullptr) *y1 = Kit_ToInt32(box.y1);
     }
     fz_catch(ctx) {
         result = -1;

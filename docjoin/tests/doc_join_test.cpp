@@ -221,6 +221,32 @@ TEST(DocJoinDocument, DamagedFilesOpenRepairedOrFailWithAState) {
     TDocJoin_Delete(h);
 }
 
+TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemoryBack) {
+    // MuPDF's progressive reader drops part of a page's links when a read is
+    // retried (the kit's context frees them when it ends), and goes back to a
+    // damaged object for ever (the stream then reads as ended); an outline
+    // whose entries lead back into themselves ends its walks.
+    for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf"}) {
+        SCOPED_TRACE(name);
+        FakeHost host;
+        host.Install();
+        TDocJoin* h = host.NewHandle();
+        FakeScatter content;
+        content.fSource = ReadFile(std::string(DOCJOIN_TEST_DATA) + "/" + name);
+        content.fLength = static_cast<int32_t>(content.fSource.size());
+        content.ReceiveAll();
+        TDocJoin_SetDeviceSize(h, 120, 160);
+        ASSERT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
+        host.Pump(&content, 40);
+        EXPECT_EQ(TDocJoin_Flag(h) & 4, 0u);
+        TDocJoin_MakeReadyForOutlines(h);
+        TDocJoin_ActivateOutline(h, 1 << 30);
+        host.Pump(&content, 40);
+        TDocJoin_Delete(h);
+        EXPECT_TRUE(host.fLive83.empty());
+    }
+}
+
 TEST(DocJoinDataStore, HttpStoreAsksOnlyWhileIdleAndNotForHeldBytes) {
     FakeHost host;
     host.Install();

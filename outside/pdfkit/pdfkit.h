@@ -31,9 +31,11 @@ struct KitHost {
 // ---- Memory budget -----------------------------------------------------------------------------
 enum : size_t { KIT_DEFAULT_SOFT = 3900000, KIT_DEFAULT_QUANTUM = 1000000, KIT_DEFAULT_HARD = 4000000 };
 // Each block carries a header ahead of the engine's bytes: the size counted
-// against the budget and the size asked for. Sixteen bytes keep the engine's
-// bytes at the host allocator's alignment on a 64-bit host.
-enum : size_t { KIT_BLOCK_HEADER = 16 };
+// against the budget, the size asked for and its place in the context's list
+// of live blocks. Thirty-two bytes keep the engine's bytes at the host
+// allocator's alignment on a 64-bit host.
+enum : size_t { KIT_BLOCK_HEADER = 32 };
+struct KitBlockHeader;
 
 struct KitBudget {
     size_t fSoft;
@@ -76,6 +78,10 @@ struct KitContext {
     KitTask* fTasks;
     int32_t fPending;  // last pending state reported to the host
     KitEvent fDataEvent;
+    // Every block the engine holds. MuPDF loses a few objects when a read is
+    // retried part-way (a partly built list of page links); the context frees
+    // what is left when it ends, so the host gets all its memory back.
+    KitBlockHeader* fLive;
 };
 
 // A new kit context allocated through the host, or null.

@@ -22,13 +22,15 @@ size_t Kit_BudgetSize(size_t n) {
     return size;
 }
 
-namespace {
-
 struct KitBlockHeader {
     size_t fCounted;
     size_t fSize;
+    KitBlockHeader* fPrev;
+    KitBlockHeader* fNext;
 };
 static_assert(sizeof(KitBlockHeader) <= KIT_BLOCK_HEADER, "the header fits its room");
+
+namespace {
 
 void* KitAlloc(void* opaque, size_t n) {
     auto* kit = static_cast<KitContext*>(opaque);
@@ -52,6 +54,12 @@ void* KitAlloc(void* opaque, size_t n) {
     auto* header = reinterpret_cast<KitBlockHeader*>(raw);
     header->fCounted = Kit_BudgetSize(n);
     header->fSize = n;
+    header->fPrev = nullptr;
+    header->fNext = kit->fLive;
+    if (kit->fLive != nullptr) {
+        kit->fLive->fPrev = header;
+    }
+    kit->fLive = header;
     budget.fInUse += header->fCounted;
     if (budget.fInUse > budget.fPeak) {
         budget.fPeak = budget.fInUse;
@@ -65,7 +73,16 @@ void KitFree(void* opaque, void* block) {
     }
     auto* kit = static_cast<KitContext*>(opaque);
     uint8_t* raw = static_cast<uint8_t*>(block) - KIT_BLOCK_HEADER;
-    kit->fBudget.fInUse -= reinterpret_cast<KitBlockHeader*>(raw)->fCounted;
+    auto* header = reinterpret_cast<KitBlockHeader*>(raw);
+    kit->fBudget.fInUse -= header->fCounted;
+    if (header->fPrev != nullptr) {
+        header->fPrev->fNext = header->fNext;
+    } else {
+        kit->fLive = header->fNext;
+    }
+    if (header->fNext != nullptr) {
+        header->fNext->fPrev = header->fPrev;
+    }
     kit->fHost.fFree(kit->fHost.fUser, raw);
 }
 
@@ -102,6 +119,13 @@ void KitReportPending(KitContext* kit) {
     }
 }
 
+void FreeLive(KitContext* kit) {
+    while (KitBlockHeader* header = kit->fLive) {
+        kit->fLive = header->fNext;
+        kit->fHost.fFree(kit->fHost.fUser, header);
+    }
+}
+
 }  // namespace
 
 KitContext* Kit_NewContext(const KitHost* host) {
@@ -117,6 +141,7 @@ KitContext* Kit_NewContext(const KitHost* host) {
     // before the hard limit refuses anything.
     kit->fFz = fz_new_context(&alloc, nullptr, KIT_DEFAULT_SOFT / 2);
     if (kit->fFz == nullptr) {
+        FreeLive(kit);
         host->fFree(host->fUser, kit);
         return nullptr;
     }
@@ -127,6 +152,7 @@ KitContext* Kit_NewContext(const KitHost* host) {
     }
     fz_catch(kit->fFz) {
         fz_drop_context(kit->fFz);
+        FreeLive(kit);
         host->fFree(host->fUser, kit);
         return nullptr;
     }
@@ -140,6 +166,7 @@ void Kit_DeleteContext(KitContext* kit) {
     kit->fTasks = nullptr;
     fz_drop_context(kit->fFz);
     KitHost host = kit->fHost;
+    FreeLive(kit);
     host.fFree(host.fUser, kit);
 }
 
@@ -258,9 +285,15 @@ namespace {
 
 enum : int32_t { KIT_STREAM_BUFFER = 4096 };
 
+// MuPDF's progressive reader can go back to one damaged object for ever: a
+// position sought this many times in a row reads as the end of the data.
+enum : int32_t { KIT_STREAM_STUCK = 1000 };
+
 struct KitStoreStream {
     KitContext* fKit;
     KitDataStore* fStore;
+    int64_t fLastSeek;
+    int32_t fSameSeeks;
     uint8_t fBuffer[KIT_STREAM_BUFFER];
 };
 
@@ -268,7 +301,7 @@ int KitStreamNext(fz_context* ctx, fz_stream* stm, size_t) {
     auto* state = static_cast<KitStoreStream*>(stm->state);
     KitDataStore* store = state->fStore;
     int64_t length = store->fClass->fGetLength(state->fKit, store);
-    if (length >= 0 && stm->pos >= length) {
+    if ((length >= 0 && stm->pos >= length) || state->fSameSeeks > KIT_STREAM_STUCK) {
         return EOF;
     }
     KitDataBlock* block = nullptr;
@@ -312,6 +345,8 @@ void KitStreamSeek(fz_context* ctx, fz_stream* stm, int64_t offset, int whence) 
     if (target < 0) {
         target = 0;
     }
+    state->fSameSeeks = target == state->fLastSeek ? state->fSameSeeks + 1 : 0;
+    state->fLastSeek = target;
     stm->pos = target;
     stm->rp = stm->wp = state->fBuffer;
 }
@@ -327,6 +362,8 @@ fz_stream* Kit_OpenStoreStream(KitContext* kit, KitDataStore* store) {
     auto* state = static_cast<KitStoreStream*>(fz_malloc(ctx, sizeof(KitStoreStream)));
     state->fKit = kit;
     state->fStore = store;
+    state->fLastSeek = -1;
+    state->fSameSeeks = 0;
     fz_stream* stm = fz_new_stream(ctx, state, KitStreamNext, KitStreamDrop);
     stm->seek = KitStreamSeek;
     stm->progressive = store->fProgressive;

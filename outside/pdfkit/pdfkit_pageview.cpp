@@ -4,6 +4,21 @@
 #include <cmath>
 #include <cstring>
 
+int64_t Kit_ToInt64(double value) {
+    constexpr double kLimit = 4611686018427387904.0;  // 2^62: sums of two stay in range
+    if (!(value == value)) {
+        return 0;
+    }
+    return static_cast<int64_t>(value < -kLimit ? -kLimit : (value > kLimit ? kLimit : value));
+}
+
+int32_t Kit_ToInt32(double value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : value));
+}
+
 namespace {
 
 enum : int32_t { KIT_QUEUE_SIZE = 32, KIT_MAX_LINKS = 256 };
@@ -190,7 +205,7 @@ void SendGeometry(KitPageView* v, bool zoom_changed) {
         v->fClient.fGeometryChanged(v->fClient.fUser, &v->fExtent, &ap);
     }
     if (zoom_changed && v->fClient.fZoomChanged != nullptr) {
-        v->fClient.fZoomChanged(v->fClient.fUser, v->fCurrent, static_cast<int32_t>(v->fScale * 65536.0));
+        v->fClient.fZoomChanged(v->fClient.fUser, v->fCurrent, Kit_ToFixed(v->fScale));
     }
     if (v->fClient.fLinksInApertureChanged != nullptr) {
         v->fClient.fLinksInApertureChanged(v->fClient.fUser);
@@ -238,8 +253,8 @@ void LoadLinks(KitPageView* v) {
                 fz_rect r = fz_transform_rect(l->rect, m);
                 KitLink& link = v->fLinks[v->fLinkCount];
                 link.fPage = page;
-                link.fRect = KitRect64{pr.x0 + static_cast<int64_t>(r.x0) - bbox.x0, pr.y0 + static_cast<int64_t>(r.y0) - bbox.y0,
-                                       pr.x0 + static_cast<int64_t>(r.x1) - bbox.x0, pr.y0 + static_cast<int64_t>(r.y1) - bbox.y0};
+                link.fRect = KitRect64{pr.x0 + Kit_ToInt64(r.x0) - bbox.x0, pr.y0 + Kit_ToInt64(r.y0) - bbox.y0,
+                                       pr.x0 + Kit_ToInt64(r.x1) - bbox.x0, pr.y0 + Kit_ToInt64(r.y1) - bbox.y0};
                 link.fURI = fz_strdup(ctx, l->uri);
                 v->fLinkCount++;
             }
@@ -818,7 +833,7 @@ bool KitPageView_ZoomStep(KitPageView* v, bool in) {
     double ratio = v->fFixedScale / v->fScale;
     Relayout(v);
     ratio = v->fScale / (v->fScale / ratio);
-    KitPageView_MoveAperture(v, static_cast<int64_t>(cx * ratio - v->fDeviceW / 2.0), static_cast<int64_t>(cy * ratio - v->fDeviceH / 2.0));
+    KitPageView_MoveAperture(v, Kit_ToInt64(cx * ratio - v->fDeviceW / 2.0), Kit_ToInt64(cy * ratio - v->fDeviceH / 2.0));
     return true;
 }
 
@@ -966,8 +981,8 @@ bool KitPageView_PageToView(KitPageView* v, int32_t page, fz_point point, int64_
     }
     fz_point dev = fz_transform_point(point, PageMatrix(v, page, v->fScale));
     fz_irect bbox = PagePixels(v, page, v->fScale);
-    *x = r.x0 + static_cast<int64_t>(floorf(dev.x)) - bbox.x0;
-    *y = r.y0 + static_cast<int64_t>(floorf(dev.y)) - bbox.y0;
+    *x = r.x0 + Kit_ToInt64(floorf(dev.x)) - bbox.x0;
+    *y = r.y0 + Kit_ToInt64(floorf(dev.y)) - bbox.y0;
     return true;
 }
 
@@ -1103,6 +1118,17 @@ void KitPageView_ClearSelection(KitPageView* v) {
         v->fSelValid = 0;
         StartDrawing(v);
     }
+}
+
+fz_rect KitPageView_TextBox(KitPageView* v, KitTextPos a, KitTextPos b) {
+    fz_rect box = fz_empty_rect;
+    if (a.fPage != b.fPage || !LoadText(v, a.fPage)) {
+        return box;
+    }
+    for (int32_t i = a.fIndex; i <= b.fIndex && i >= 0 && i < v->fText.fCount; i++) {
+        box = fz_union_rect(box, v->fText.fBoxes[i]);
+    }
+    return box;
 }
 
 bool KitPageView_HasSelection(const KitPageView* v) {

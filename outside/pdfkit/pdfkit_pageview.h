@@ -8,6 +8,14 @@
 
 #include "outside/pdfkit/pdfkit.h"
 
+// Saturating conversions of the engine's reals: a damaged document can give
+// coordinates that are NaN or far beyond any integer (NaN becomes 0).
+int64_t Kit_ToInt64(double value);
+int32_t Kit_ToInt32(double value);
+inline int32_t Kit_ToFixed(double value) {
+    return Kit_ToInt32(value * 65536.0);
+}
+
 struct KitRect64 {
     int64_t x0, y0, x1, y1;
 };
@@ -110,6 +118,8 @@ bool KitPageView_TextAt(KitPageView* view, int32_t page, fz_point point, KitText
 void KitPageView_SetSelection(KitPageView* view, KitTextPos a, KitTextPos b);
 void KitPageView_SelectPage(KitPageView* view, int32_t page);
 void KitPageView_ClearSelection(KitPageView* view);
+// The bounding box in page space of the characters from a to b of one page.
+fz_rect KitPageView_TextBox(KitPageView* view, KitTextPos a, KitTextPos b);
 bool KitPageView_HasSelection(const KitPageView* view);
 void KitPageView_Selection(const KitPageView* view, KitTextPos* a, KitTextPos* b);
 // The selected text as code points in a block from the kit's heap, or null.
