@@ -496,8 +496,11 @@ bool CDocJoinDoc_AddPageRanges(CDocJoinDoc* doc, int32_t page, TScatterRangeList
     if (range.len <= 0) {
         return true;
     }
+    // Widened to whole pages, but never past the end: bytes beyond the file are never held.
     int32_t start = range.off & ~4095;
     int32_t end = (range.off + range.len + 4095) & ~4095;
+    int32_t length = TPDFStub_ScatterContentLength(doc->fOpenContent);
+    end = length > 0 && end > length ? length : end;
     TScatterRange widened = {start, end - start};
     return TPDFStub_RangeListAdd(list, &widened) != 0;
 }

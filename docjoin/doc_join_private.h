@@ -222,4 +222,8 @@ void CDocJoinView_DetachDocument(CDocJoinView* view);
 void CDocJoinView_MarkReopenPending(CDocJoinView* view);
 int32_t CDocJoinView_ReopenIfNeeded(CDocJoinView* view);
 void CDocJoinView_ResetMissingData(CDocJoinView* view);
+// An engine notice for the host's notify procedure (MuPDF raises none of its own).
+void CDocJoinView_ForwardNotice(CDocJoinView* view, int32_t flag, int32_t type, int32_t kind);
+// The engine's error report: {17, code} when report is 1, and always a log line.
+void CDocJoinView_ReportError(CDocJoinView* view, int32_t report, const char* domain, int32_t code);
 int32_t DocJoinView_ApplyPageViewState(CDocJoinView* view, const TDocJoinPageViewState* state, bool prefetch);

@@ -189,6 +189,16 @@ void ReportError(void* user, int32_t report, const char* domain, int32_t code) {
     CDocJoinView_ResetMissingData(v);
 }
 
+// Engine notices by (type, kind); kind -1 stands for any kind of the type.
+struct NoticeRow {
+    int32_t fType, fKind, fCategory, fCode;
+};
+constexpr NoticeRow kNotices[] = {
+    {0, -1, 0, 1}, {1, 0, 1, 3}, {1, 2, 1, 2}, {1, -1, 1, 4}, {2, 0, 2, 5}, {2, 1, 2, 6}, {2, -1, 2, 7},
+    {3, 0, 3, 8}, {3, 1, 3, 9}, {3, 2, 3, 11}, {3, 3, 3, 12}, {3, -1, 3, 13}, {4, 2, 4, 14}, {4, 3, 4, 15},
+    {4, -1, 4, 16},
+};
+
 void FollowURI(void* user, const char* uri) {
     CDocJoinDoc_FollowURI(static_cast<CDocJoinView*>(user)->m_glue->fDoc, uri);
 }
@@ -322,6 +332,26 @@ void CDocJoinView_DetachDocument(CDocJoinView* v) {
     v->m_pageView = nullptr;
     v->m_document = nullptr;
     v->m_docAttached = 0;
+}
+
+void CDocJoinView_ForwardNotice(CDocJoinView* v, int32_t flag, int32_t type, int32_t kind) {
+    TDocJoin* h = v->m_glue;
+    if (h->fNotifyProc == nullptr || flag != 0) {
+        return;
+    }
+    int32_t category = 6, code = 20;
+    for (const NoticeRow& row : kNotices) {
+        if (row.fType == type && (row.fKind == kind || row.fKind == -1)) {
+            category = row.fCategory;
+            code = row.fCode;
+            break;
+        }
+    }
+    h->fNotifyProc(h->fNotifyUser, 0, category, code);
+}
+
+void CDocJoinView_ReportError(CDocJoinView* v, int32_t report, const char* domain, int32_t code) {
+    ReportError(v, report, domain, code);
 }
 
 void CDocJoinView_MarkReopenPending(CDocJoinView* v) {

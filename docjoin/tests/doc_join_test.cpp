@@ -305,6 +305,93 @@ TEST(DocJoinDataStore, DeleteRequestDropsTheHostLocks) {
     TDocJoin_Delete(h);
 }
 
+TEST(DocJoinDocument, WhichPagesMayBeReadNow) {
+    FakeDocument doc("basic.pdf");
+    CDocJoinDoc* d = doc.h->fDoc;
+    d->fLocalFile = 0;  // as if the document came over the network
+    d->fFirstPage = 0;
+    struct Row {
+        const char* name;
+        int32_t inhibited, first_only, abort;
+        KitRange range;
+        bool answer;
+        int32_t unauthorised;
+    };
+    // The fixture's pages are all held, so only the first-page test can refuse.
+    for (Row row : {Row{"plain", 0, 0, 0, {1, 2}, true, 0}, Row{"inhibited", 1, 0, 0, {0, 1}, false, 0},
+                    Row{"first page only, with it", 0, 1, 0, {0, 2}, true, 0},
+                    Row{"first page only, without it", 0, 1, 0, {1, 3}, false, 1},
+                    Row{"abort action, all held", 0, 0, 1, {0, 3}, true, 0}}) {
+        SCOPED_TRACE(row.name);
+        d->fNetworkInhibited = row.inhibited;
+        d->fFirstPageOnly = static_cast<uint8_t>(row.first_only);
+        d->fAbortAction = row.abort;
+        int32_t before = doc.host.CountOf(18, -1000);
+        EXPECT_EQ(CDocJoinDoc_MayReadPages(d, &row.range, 1), row.answer);
+        EXPECT_EQ(doc.host.CountOf(18, -1000) - before, row.unauthorised);
+    }
+    d->fNetworkInhibited = 0;
+    EXPECT_EQ(TDocJoin_PermitNetworkConnection(doc.h), 1);
+    TScatterRangeList* list = FakeRangeList_New();
+    EXPECT_EQ(TDocJoin_ByteRangeForPage(doc.h, 4, list), -1);
+    EXPECT_EQ(TDocJoin_ByteRangeForPage(doc.h, 0, nullptr), 0);
+    FakeRangeList_Delete(list);
+    doc.h->fFlags &= ~0x80000000u;
+    EXPECT_EQ(TDocJoin_MakeReadyForOutlines(doc.h), -1);
+    doc.h->fFlags |= 0x80000000u;
+}
+
+TEST(DocJoinDataStore, FileStoreReadsWholePagesAndKeepsItsCacheUnderTheLimit) {
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    KitContext* kit = DocJoin_Context(h);
+    std::string path = std::string(DOCJOIN_FIXTURE_DIR) + "/pages.bin";
+    std::vector<uint8_t> bytes(10000);
+    for (size_t i = 0; i < bytes.size(); i++) {
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    }
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    FakeScatter content;
+    content.fLength = 10000;
+    CPDFFilePeerDataStore* store = CPDFFilePeerDataStore_New(kit, &content, path.c_str(), 8192);
+    auto read = [&](int64_t offset) {
+        KitDataBlock* block = store->fBase.fClass->fGetBlock(kit, &store->fBase, offset);
+        int32_t count = block->fCount;
+        EXPECT_EQ(block->fData[0], bytes[static_cast<size_t>(offset)]);
+        block->fClass->fRelease(kit, block);
+        return count;
+    };
+    EXPECT_EQ(read(5), 4091);
+    int32_t reads = host.fCalls[77];
+    EXPECT_EQ(read(4000), 96);  // the same page: the file is not touched
+    EXPECT_EQ(host.fCalls[77], reads);
+    EXPECT_EQ(read(4096), 4096);  // exactly the limit less a page: no purge
+    EXPECT_EQ(host.fCalls[16], 0);
+    EXPECT_EQ(read(9999), 1);  // the short last page; one page more than the limit purges first
+    EXPECT_EQ(host.fCalls[16], 1);
+    EXPECT_EQ(host.fCalls[79], 1);  // sequential pages needed one seek only
+    fz_context* ctx = kit->fFz;
+    bool failed = false;
+    const char* domain = nullptr;
+    int32_t code = 0;
+    fz_try(ctx) {
+        (void)store->fBase.fClass->fGetBlock(kit, &store->fBase, 10001);
+    }
+    fz_catch(ctx) {
+        failed = true;
+        Kit_CaughtError(ctx, &domain, &code);
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_STREQ(domain, "tetraphilia_runtime");
+    EXPECT_EQ(code, 2);
+    PDFDataStore_Delete(kit, &store->fBase);
+    TDocJoin_Delete(h);
+    EXPECT_TRUE(host.fLive83.empty());
+}
+
 TEST(DocJoinFont, CountedUTF16AndSubstitutes) {
     FakeHost host;
     host.Install();

@@ -242,6 +242,16 @@ TEST(DocJoinView, SearchReportsHitsThenTheEnd) {
     view.Search(u"absent");
     EXPECT_EQ(view.Searches(), (std::vector<TDocJoinWord>{0, 0, -9, -5}));
     EXPECT_EQ(TDocJoin_StartSearch(view.h, nullptr, 0, 0, 0, 2), -1);
+    // Backwards from the end of the last page, then a new search from the top despite a live task.
+    TDocJoin_AbortSearch(view.h);
+    view.Search(u"needle", 0x08);
+    EXPECT_EQ(TDocJoin_CurrentPage(view.h), 2);
+    view.Search(u"needle", 0x20);
+    EXPECT_EQ(TDocJoin_CurrentPage(view.h), 2);  // from the current selection on
+    TDocJoin_ClearSearch(view.h);
+    view.Search(u"needle", 0x20);
+    EXPECT_EQ(TDocJoin_CurrentPage(view.h), 0);
+    EXPECT_EQ(view.Searches().back(), 0);
     // Match case finds nothing in capitals.
     TDocJoin_AbortSearch(view.h);
     view.Search(u"NEEDLE", 1);
@@ -321,6 +331,70 @@ TEST(DocJoinOutline, DocumentWithoutOutlineIsReadyAndEmpty) {
     TPDFOutlineTraverseX t;
     TPDFOutlineTraverseX_Initialize(&t, plain.h);
     EXPECT_EQ(TPDFOutlineTraverseX_First(&t), 0);
+}
+
+std::vector<std::vector<int32_t>> gNotices;
+int32_t RecordNotice(void*, int32_t zero, int32_t category, int32_t code) {
+    gNotices.push_back({zero, category, code});
+    return 0;
+}
+
+TEST(DocJoinView, NoticesAndErrorReportsByTheirTables) {
+    FakeDocument view(nullptr);
+    struct Notice {
+        int32_t flag, type, kind, category, code;
+    };
+    TDocJoin_SetNotifyProc(view.h, nullptr, RecordNotice);
+    for (Notice row : {Notice{0, 0, 7, 0, 1}, Notice{0, 1, 0, 1, 3}, Notice{0, 1, 2, 1, 2}, Notice{0, 1, 1, 1, 4},
+                       Notice{0, 2, 0, 2, 5}, Notice{0, 2, 1, 2, 6}, Notice{0, 2, 9, 2, 7}, Notice{0, 3, 0, 3, 8},
+                       Notice{0, 3, 1, 3, 9}, Notice{0, 3, 2, 3, 11}, Notice{0, 3, 3, 3, 12}, Notice{0, 3, 4, 3, 13},
+                       Notice{0, 4, 2, 4, 14}, Notice{0, 4, 3, 4, 15}, Notice{0, 4, 0, 4, 16}, Notice{0, 5, 0, 6, 20}}) {
+        SCOPED_TRACE(row.type * 10 + row.kind);
+        gNotices.clear();
+        CDocJoinView_ForwardNotice(view.h->fView, row.flag, row.type, row.kind);
+        EXPECT_EQ(gNotices, (std::vector<std::vector<int32_t>>{{0, row.category, row.code}}));
+    }
+    gNotices.clear();
+    CDocJoinView_ForwardNotice(view.h->fView, 1, 3, 2);
+    TDocJoin_SetNotifyProc(view.h, nullptr, nullptr);
+    CDocJoinView_ForwardNotice(view.h->fView, 0, 3, 2);
+    EXPECT_TRUE(gNotices.empty());
+
+    struct Error {
+        const char* domain;
+        int32_t code, result;
+    };
+    for (Error row : {Error{"tetraphilia_runtime", 0, -6}, Error{"tetraphilia_runtime", 2, -8},
+                      Error{"tetraphilia_runtime", 5, -1}, Error{"PDFViewer", 1, -20}, Error{"PDFViewer", 2, -1},
+                      Error{"other", 1, -1}}) {
+        SCOPED_TRACE(row.domain);
+        CDocJoinView_ReportError(view.h->fView, 1, row.domain, row.code);
+        EXPECT_EQ(view.host.Kind(17).back()[1], row.result);
+        EXPECT_EQ(view.host.fPrints.back(), std::string("CDocJoinView::ReportError ") + row.domain);
+    }
+    size_t sent = view.host.Kind(17).size();
+    CDocJoinView_ReportError(view.h->fView, 0, "tetraphilia_runtime", 0);
+    EXPECT_EQ(view.host.Kind(17).size(), sent);
+}
+
+TEST(DocJoinView, PointerPressesAndMoves) {
+    FakeDocument view("basic.pdf");
+    TDocJoin* h = view.h;
+    struct Row {
+        int32_t button, kind;
+    };
+    for (Row row : {Row{1, 0}, Row{2, 1}, Row{3, 2}, Row{7, 0}}) {
+        SCOPED_TRACE(row.button);
+        EXPECT_EQ(TDocJoin_MouseDown(h, row.button, 5, 5), 1);
+        view.Pump();
+        EXPECT_EQ(KitPageView_LastPress(h->fView->m_pageView), row.kind);
+        EXPECT_EQ(TDocJoin_MouseAbort(h), 1);
+        view.Pump();
+    }
+    EXPECT_EQ(TDocJoin_MouseUp(h, 5, 5), 1);  // no press pending: nothing happens
+    EXPECT_EQ(TDocJoin_MouseMoved(h, 6, 6), 1);
+    EXPECT_EQ(TDocJoin_HasDepressedLink(h), 0);
+    EXPECT_EQ(TDocJoin_CurrentPage(h), 0);
 }
 
 // The reference drawing of a page at a width, by the engine's own tool.
