@@ -1,6 +1,8 @@
 // PDF glue library: the outline list, built once per document by a kit task, and its cursor.
 #include "docjoin/doc_join_private.h"
 
+static void ClearItems(CDocJoinOutlineList* list);
+
 namespace {
 
 constexpr int32_t kMaxOutlineItems = 65536;
@@ -103,7 +105,7 @@ KitStatus LoaderTask(KitContext* kit, KitTask* task) {
     }
     if (later) {
         // The walk starts again from the first entry once the bytes are here.
-        CDocJoinOutline_Clear(list);
+        ClearItems(list);
         task->fWaitOn = &kit->fDataEvent;
         return KIT_WAIT;
     }
@@ -128,6 +130,10 @@ void CDocJoinOutline_Clear(CDocJoinOutlineList* list) {
         TPDFStub_MemoryFree(list->fLoader);
         list->fLoader = nullptr;
     }
+    ClearItems(list);
+}
+
+static void ClearItems(CDocJoinOutlineList* list) {
     for (CDocJoinOutlineItem* item = list->fFirst; item != nullptr;) {
         CDocJoinOutlineItem* next = item->fNext;
         if (item->fTitle != nullptr) {

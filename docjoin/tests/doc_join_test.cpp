@@ -91,8 +91,9 @@ TEST(PdfKitBudget, RoundsAndRefusesPastTheHardLimit) {
     void* small = fz_malloc_no_throw(kit->fFz, 3000);
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(kit->fBudget.fInUse, before + 4096);
-    // The host would give it, the budget does not.
+    // The host would give it, the budget does not; nor a size whose sum with the header wraps.
     EXPECT_EQ(fz_malloc_no_throw(kit->fFz, 4000000), nullptr);
+    EXPECT_EQ(fz_malloc_no_throw(kit->fFz, SIZE_MAX - 4), nullptr);
     fz_free(kit->fFz, small);
     EXPECT_EQ(kit->fBudget.fInUse, before);
     TDocJoin_SetMemoryThresholds(h, 9000000, 1000000, 9000000);
@@ -225,8 +226,9 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
     // MuPDF's progressive reader drops part of a page's links when a read is
     // retried (the kit's context frees them when it ends), and goes back to a
     // damaged object for ever (the stream then reads as ended); an outline
-    // whose entries lead back into themselves ends its walks.
-    for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf"}) {
+    // whose entries lead back into themselves ends its walks; a hint table of
+    // a size near the top of the range is refused by the budget.
+    for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf"}) {
         SCOPED_TRACE(name);
         FakeHost host;
         host.Install();

@@ -32,18 +32,24 @@ static_assert(sizeof(KitBlockHeader) <= KIT_BLOCK_HEADER, "the header fits its r
 
 namespace {
 
+// Whether in use + n + 8 passes the limit, for any n (a damaged file can ask
+// for sizes near the top of the range, where the sum would wrap around).
+bool Exceeds(size_t in_use, size_t n, size_t limit) {
+    return n > limit || in_use + 8 > limit - n;
+}
+
 void* KitAlloc(void* opaque, size_t n) {
     auto* kit = static_cast<KitContext*>(opaque);
     KitBudget& budget = kit->fBudget;
-    if (budget.fInUse + n + 8 > budget.fHard) {
+    if (Exceeds(budget.fInUse, n, budget.fHard)) {
         // MuPDF answers a null block by emptying its caches and asking again.
         return nullptr;
     }
-    if (budget.fInUse + n + 8 > budget.fSoft && kit->fFz != nullptr) {
+    if (Exceeds(budget.fInUse, n, budget.fSoft) && kit->fFz != nullptr) {
         int phase = 0;
         size_t want = n > budget.fQuantum ? n : budget.fQuantum;
         (void)fz_store_scavenge_external(kit->fFz, want, &phase);
-        if (budget.fInUse + n + 8 > budget.fHard) {
+        if (Exceeds(budget.fInUse, n, budget.fHard)) {
             return nullptr;
         }
     }
