@@ -25,6 +25,11 @@ TEST(DocJoinInterface, AllocatesOnlyThroughTheMemoryPeerAndFreesEverything) {
     ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("basic.pdf").c_str(), 1 << 20), 0);
     host.Pump(&content);
     EXPECT_EQ(TDocJoin_DocIsValid(h), 1);
+    // Work became pending, then none was left: flag bit 2 followed, told as 11/0 and 11/1.
+    ASSERT_GE(host.Kind(11).size(), 2u);
+    EXPECT_EQ(host.Kind(11).front(), (std::vector<TDocJoinWord>{11, 0}));
+    EXPECT_EQ(host.CountOf(11, 0), host.CountOf(11, 1));
+    EXPECT_EQ(TDocJoin_Flag(h) & 4, 0u);
     const char16_t needle[] = u"needle";
     EXPECT_EQ(TDocJoin_StartSearch(h, reinterpret_cast<const uint16_t*>(needle), 6, 0, 0, 2), 0);
     host.Pump(&content);
@@ -55,7 +60,10 @@ TEST(DocJoinInterface, NewFailsCleanlyAtEveryAllocation) {
 
 TEST(DocJoinInterface, InitializeAndSideEffectWords) {
     FakeHost host;
-    host.Install();
+    EXPECT_EQ(TPDFStub_Initialize(&host.fProcs), 1);
+    std::string long_text(2000, 'x');
+    TPDFStub_Print("%s", long_text.c_str());
+    EXPECT_EQ(host.fPrints.back(), long_text.substr(0, 1023));
     host.fMemoryInitResult = 0;
     EXPECT_EQ(DocJoin_Initialize(), 0);
     TDocJoin* h = host.NewHandle();
@@ -96,6 +104,11 @@ TEST(PdfKitBudget, RoundsAndRefusesPastTheHardLimit) {
     EXPECT_EQ(fz_malloc_no_throw(kit->fFz, SIZE_MAX - 4), nullptr);
     fz_free(kit->fFz, small);
     EXPECT_EQ(kit->fBudget.fInUse, before);
+    // Past the soft limit the caches give way, and the block is still given below the hard one.
+    TDocJoin_SetMemoryThresholds(h, 100000, 1000000, 4000000);
+    void* middle = fz_malloc_no_throw(kit->fFz, 200000);
+    EXPECT_NE(middle, nullptr);
+    fz_free(kit->fFz, middle);
     TDocJoin_SetMemoryThresholds(h, 9000000, 1000000, 9000000);
     void* big = fz_malloc_no_throw(kit->fFz, 4000000);
     EXPECT_NE(big, nullptr);
@@ -184,6 +197,7 @@ TEST(DocJoinDocument, PasswordGivenUpThenGiven) {
     TDocJoin_SetPassword(h, "user", 4);
     host.Pump(&content);
     EXPECT_EQ(TDocJoin_DocIsValid(h), 1);
+    EXPECT_EQ(h->fDoc->fOpenState, 1);
     EXPECT_EQ(host.Kind(13).back()[1], 0);
     EXPECT_EQ(TDocJoin_NumPages(h), 3);
     TDocJoin_Delete(h);
@@ -270,6 +284,46 @@ TEST(DocJoinDataStore, HttpStoreAsksOnlyWhileIdleAndNotForHeldBytes) {
     content.fIdle = true;
     CPDFHttpDataStore_PrefetchBytesImpl(kit, store, wanted, 2);
     EXPECT_EQ(host.Kind(5).size(), 1u);
+    PDFDataStore_Delete(kit, &store->fBase);
+    TDocJoin_Delete(h);
+}
+
+TEST(DocJoinDataStore, HttpStoreAsksOncePerWaitAndNotWhileAborted) {
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    KitContext* kit = DocJoin_Context(h);
+    FakeScatter content;
+    content.fSource.assign(20000, 'z');
+    content.fLength = 20000;
+    CPDFHttpDataStore* store = CPDFHttpDataStore_New(kit, &content, h, h->fDoc);
+    auto get = [&](int64_t offset) {
+        fz_context* ctx = kit->fFz;
+        bool later = false;
+        fz_try(ctx) {
+            KitDataBlock* block = store->fBase.fClass->fGetBlock(kit, &store->fBase, offset);
+            block->fClass->fRelease(kit, block);
+        }
+        fz_catch(ctx) {
+            later = Kit_CaughtTryLater(ctx);
+        }
+        return later;
+    };
+    EXPECT_TRUE(get(5000));
+    EXPECT_TRUE(get(5000));
+    EXPECT_EQ(content.fNoBlockRequests, (std::vector<int32_t>{5000}));
+    EXPECT_EQ(host.CountOf(11, 4), 1);
+    CPDFHttpDataStore_DataHasAborted(store, 1);
+    EXPECT_EQ(host.CountOf(11, 5), 1);
+    EXPECT_TRUE(get(5000));
+    EXPECT_EQ(content.fNoBlockRequests.size(), 1u);
+    EXPECT_EQ(host.CountOf(11, 4), 1);
+    CPDFHttpDataStore_ResumeAfterAbort(store);
+    EXPECT_TRUE(get(5000));
+    EXPECT_EQ(content.fNoBlockRequests, (std::vector<int32_t>{5000, 5000}));
+    content.Receive(5000);
+    EXPECT_FALSE(get(5000));
+    EXPECT_EQ(host.CountOf(11, 5), 2);
     PDFDataStore_Delete(kit, &store->fBase);
     TDocJoin_Delete(h);
 }

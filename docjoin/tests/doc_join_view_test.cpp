@@ -128,6 +128,8 @@ TEST(DocJoinView, LayoutModesAndPaging) {
     EXPECT_EQ(TDocJoin_GotoLastPage(h), 1);
     EXPECT_EQ(TDocJoin_CurrentPage(h), 2);
     EXPECT_EQ(TDocJoin_CanLastPage(h), 0);
+    EXPECT_EQ(TDocJoin_GotoNextPage(h), 1);
+    EXPECT_EQ(TDocJoin_CurrentPage(h), 2);
     TDocJoin_GotoFirstPage(h);
     // In the single-page layout a scroll down at the page's bottom shows the next page's top.
     TDocJoin_SetZoomType(h, 1);
@@ -184,6 +186,21 @@ TEST(DocJoinView, PageViewStateSavedAndRestoredOnAttach) {
     EXPECT_EQ(page, 2);
     EXPECT_NEAR(px, 10, 1.5);
     EXPECT_NEAR(py, 20, 1.5);
+
+    // Only the parts the flags name are restored.
+    struct Row {
+        int32_t flags, layout, page, want_layout, want_page;
+    };
+    for (Row row : {Row{0x01, 3, 0, 3, 2}, Row{0x10, 0, 1, 3, 1}, Row{0x70, 0, -1, 3, 1}, Row{0x00, 1, 0, 3, 1}}) {
+        SCOPED_TRACE(row.flags);
+        TDocJoinPageViewState partial{};
+        partial.fFlags = row.flags;
+        partial.fLayout = row.layout;
+        partial.fPage = row.page;
+        EXPECT_EQ(TDocJoin_RestorePageViewState(view.h, &partial, 0), 0);
+        EXPECT_EQ(TDocJoin_LayoutMode(view.h), row.want_layout);
+        EXPECT_EQ(TDocJoin_CurrentPage(view.h), row.want_page);
+    }
 }
 
 TEST(DocJoinView, LinksGoToPagesWebAddressesAndOtherFiles) {
@@ -230,6 +247,10 @@ TEST(DocJoinView, SearchReportsHitsThenTheEnd) {
     FakeDocument view("basic.pdf");
     EXPECT_EQ(view.Search(u"needle"), 0);
     EXPECT_EQ(view.Searches(), (std::vector<TDocJoinWord>{0}));
+    void* hit = nullptr;
+    ASSERT_EQ(TDocJoin_MakeSelectedTextString(view.h, &hit), 0);
+    EXPECT_EQ(CountedUTF16(hit), u"needle");
+    view.host.fProcs.fCountedStringFree(hit);
     EXPECT_EQ(TDocJoin_IsTextSelectionValid(view.h), 1);
     EXPECT_EQ(TDocJoin_CurrentPage(view.h), 0);
     view.Search(u"NEEDLE");
@@ -260,6 +281,8 @@ TEST(DocJoinView, SearchReportsHitsThenTheEnd) {
 
 TEST(DocJoinView, JapaneseTextIsFoundAndCopied) {
     FakeDocument view("japanese.pdf");
+    // The font is not embedded: the host is asked for it by name, then for the serif and the sans substitute.
+    EXPECT_EQ(view.host.fFontNames, (std::vector<std::string>{"KozMinPro-Regular.otf", "KozMinPro-Regular.otf", "KozGoPro-Medium.otf"}));
     EXPECT_EQ(view.Search(u"テスト"), 0);
     EXPECT_EQ(view.Searches(), (std::vector<TDocJoinWord>{0}));
     void* s = nullptr;

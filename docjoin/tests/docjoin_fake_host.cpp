@@ -299,8 +299,9 @@ int32_t FontCIDCheck(const char* registry, const char* ordering, int32_t supplem
     return strncmp(registry, "Adobe", 5) == 0 && strncmp(ordering, "Japan1", 6) == 0 && supplement >= 0 && (style == 0 || style == 1) ? 0 : -5;
 }
 
-const uint8_t* FontData(const char*, int32_t* length) {
+const uint8_t* FontData(const char* name, int32_t* length) {
     Count(74);
+    gHost->fFontNames.emplace_back(name);
     *length = 0;
     return nullptr;
 }

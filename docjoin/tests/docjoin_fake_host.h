@@ -44,6 +44,7 @@ struct FakeHost {
     std::vector<std::string> fAsserts;
     std::vector<std::vector<TDocJoinWord>> fSideEffects;
     std::vector<std::string> fURIs;
+    std::vector<std::string> fFontNames;  // the resources asked for, in order
     TDocJoinPageViewState* fViewStateAnswer = nullptr;
     uint32_t fClock = 0;
     // What the host does on a password request: 0 nothing, else called.
