@@ -52,33 +52,37 @@ bool IsLinearisationValid(CDocJoinDoc* doc, pdf_obj* dict) {
            pdf_dict_get_int(ctx, dict, PDF_NAME(L)) == doc->fFileLength;
 }
 
-// The linearisation dictionary: MuPDF's when it read the file linearly, else
-// the first object of the file when that object says it is one.
+// The linearisation dictionary: MuPDF's when it read the file linearly. A file
+// opened whole is not read linearly, so its first object is looked at: the
+// object whose number the first bytes after the header give.
 pdf_obj* LinearisationDictionary(CDocJoinDoc* doc) {
     fz_context* ctx = doc->fContext->fFz;
     pdf_document* pdf = doc->fPdf;
-    if (pdf->linear_obj != nullptr) {
+    if (pdf->linear_obj != nullptr || doc->fStore->fProgressive) {
         return pdf->linear_obj;
     }
     pdf_obj* found = nullptr;
     fz_var(found);
     fz_try(ctx) {
-        int32_t count = pdf_xref_len(ctx, pdf);
-        int64_t first_offset = -1;
-        int32_t first_num = -1;
-        for (int32_t num = 1; num < count; num++) {
-            pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, pdf, num);
-            if (entry->type == 'n' && (first_offset < 0 || entry->ofs < first_offset)) {
-                first_offset = entry->ofs;
-                first_num = num;
+        char head[1025] = {};
+        fz_seek(ctx, pdf->file, 0, SEEK_SET);
+        size_t got = fz_read(ctx, pdf->file, reinterpret_cast<unsigned char*>(head), sizeof(head) - 1);
+        head[got] = 0;
+        // The header line and its comment of binary bytes come first.
+        const char* at = strstr(head, " obj");
+        int32_t num = 0, gen = 0;
+        if (at != nullptr) {
+            const char* start = at;
+            while (start > head && (start[-1] == ' ' || (start[-1] >= '0' && start[-1] <= '9'))) {
+                start--;
             }
-        }
-        if (first_num > 0) {
-            pdf_obj* obj = pdf_load_object(ctx, pdf, first_num);
-            if (pdf_is_dict(ctx, obj) && pdf_dict_get(ctx, obj, PDF_NAME(Linearized)) != nullptr) {
-                found = obj;
-            } else {
-                pdf_drop_obj(ctx, obj);
+            if (sscanf(start, "%d %d obj", &num, &gen) == 2 && num > 0 && num < pdf_xref_len(ctx, pdf)) {
+                pdf_obj* obj = pdf_load_object(ctx, pdf, num);
+                if (pdf_is_dict(ctx, obj) && pdf_dict_get(ctx, obj, PDF_NAME(Linearized)) != nullptr) {
+                    found = obj;
+                } else {
+                    pdf_drop_obj(ctx, obj);
+                }
             }
         }
     }
@@ -363,6 +367,13 @@ int32_t StartOpen(CDocJoinDoc* doc, void* content, const char* path, int32_t lim
             doc->fStore = &CPDFFilePeerDataStore_New(kit, content, path, limit)->fBase;
         } else {
             doc->fStore = &CPDFHttpDataStore_New(kit, content, doc->fHandle, doc)->fBase;
+            // A download that has every byte is read as a whole file: MuPDF's
+            // progressive reader is only needed while bytes are missing, and
+            // its whole-file reader is the one that repairs damaged files.
+            int32_t length = TPDFStub_ScatterContentLength(content);
+            if (length >= 0 && TPDFStub_ScatterCurrentLength(content) >= length) {
+                doc->fStore->fProgressive = 0;
+            }
         }
         doc->fOpenContent = content;
         fz_free(ctx, doc->fOpenPath);

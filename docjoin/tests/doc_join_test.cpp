@@ -250,7 +250,7 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
         FakeScatter content;
         content.fSource = ReadFile(std::string(DOCJOIN_TEST_DATA) + "/" + name);
         content.fLength = static_cast<int32_t>(content.fSource.size());
-        content.ReceiveAll();
+        // Nothing held at first: the bytes come as the reader asks for them, progressively.
         TDocJoin_SetDeviceSize(h, 120, 160);
         ASSERT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
         host.Pump(&content, 40);
@@ -451,9 +451,9 @@ TEST(DocJoinDataStore, FileStoreReadsWholePagesAndKeepsItsCacheUnderTheLimit) {
 TEST(DocJoinFont, CountedUTF16AndSubstitutes) {
     FakeHost host;
     host.Install();
-    const int32_t points[] = {0x41, 0x1F600, 0x110000};
-    void* s = DocJoin_NewCountedUTF16(points, 3);
-    EXPECT_EQ(CountedUTF16(s), (std::u16string{u'A', 0xD83D, 0xDE00, u'?'}));
+    const int32_t points[] = {0x41, 0x1F600, 0x110000, 0x10FFFF, 0xFFFF};
+    void* s = DocJoin_NewCountedUTF16(points, 5);
+    EXPECT_EQ(CountedUTF16(s), (std::u16string{u'A', 0xD83D, 0xDE00, u'?', 0xDBFF, 0xDFFF, 0xFFFF}));
     host.fProcs.fCountedStringFree(s);
     EXPECT_STREQ(DocJoinFont_SubstituteName(0, true, 0), "KozMinPro-Regular");
     EXPECT_STREQ(DocJoinFont_SubstituteName(0, true, 1), "KozGoPro-Medium");

@@ -35,7 +35,13 @@ TEST(DocJoinView, WithoutDocumentSettingsAreKeptAndOperationsAnswerNothingShown)
     EXPECT_EQ(x, 5);
     EXPECT_EQ(y, 5);
     EXPECT_EQ(TDocJoin_TextSelectClear(h), -1);
+    EXPECT_EQ(TDocJoin_TextSelectCurrentScreen(h), -1);
     EXPECT_EQ(TDocJoin_IsTextSelectionValid(h), 0);
+    const uint16_t text[] = {'a'};
+    EXPECT_EQ(TDocJoin_StartSearch(h, text, 1, 0, 0, 0), -1);
+    EXPECT_EQ(TDocJoin_ActivateOutline(h, 0), -1);
+    EXPECT_EQ(TDocJoin_SelectNextLink(h), 0);
+    EXPECT_EQ(TDocJoin_SelectPrevLink(h), 0);
     EXPECT_EQ(TDocJoin_SetLayoutMode(h, 2), 0);
     EXPECT_EQ(TDocJoin_LayoutMode(h), 0);
     int32_t w = -1, ht = -1;
@@ -208,6 +214,19 @@ TEST(DocJoinView, LinksGoToPagesWebAddressesAndOtherFiles) {
     TDocJoin* h = view.h;
     TDocJoin_SetZoomType(h, 1);
     view.Pump();
+    // Without link navigation a navigation key scrolls.
+    TDocJoin_SetScale(h, 100);
+    EXPECT_EQ(TDocJoin_NavigateDown(h, 20), 1);
+    view.Pump();
+    int32_t ox = -1, oy = -1;
+    TDocJoin_GetOffscreenOrigin(h, &ox, &oy);
+    EXPECT_EQ(oy, 20);
+    EXPECT_EQ(TDocJoin_NavigateUp(h, 20), 1);
+    view.Pump();
+    TDocJoin_GetOffscreenOrigin(h, &ox, &oy);
+    EXPECT_EQ(oy, 0);
+    TDocJoin_SetZoomType(h, 1);
+    EXPECT_EQ(TDocJoin_SelectNextLink(h), 1);
     TDocJoin_SetLinkMode(h, 1);
     EXPECT_EQ(TDocJoin_LinkMode(h), 1);
     TDocJoin_SetLinkMode(h, 1);  // already on: nothing changes
