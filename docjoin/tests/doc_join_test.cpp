@@ -204,6 +204,28 @@ TEST(DocJoinDocument, PasswordGivenUpThenGiven) {
     EXPECT_TRUE(host.fLive83.empty());
 }
 
+TEST(DocJoinDocument, SavedViewStateAnsweredAtOpenLosesItsModeFlag) {
+    struct Row {
+        int32_t flags, after;
+    };
+    for (Row row : {Row{0x11, 0x10}, Row{0x10000011, 0x10000011}, Row{0x01, 0x01}}) {
+        SCOPED_TRACE(row.flags);
+        FakeHost host;
+        host.Install();
+        TDocJoinPageViewState state{};
+        state.fFlags = row.flags;
+        host.fViewStateAnswer = &state;
+        TDocJoin* h = host.NewHandle();
+        FakeScatter content;
+        content.fSource = ReadFile(Fixture("basic.pdf"));
+        content.fLength = static_cast<int32_t>(content.fSource.size());
+        ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("basic.pdf").c_str(), 1 << 20), 0);
+        host.Pump(&content);
+        EXPECT_EQ(state.fFlags, row.after);
+        TDocJoin_Delete(h);
+    }
+}
+
 TEST(DocJoinDocument, InformationStringsByKeyIgnoringCase) {
     FakeDocument doc("basic.pdf");
     void* s = nullptr;
