@@ -152,10 +152,26 @@ TEST(DocJoinView, LayoutModesAndPaging) {
     TDocJoin_HScroll(h, -30);
     TDocJoin_GetPosition(h, &x, &y);
     EXPECT_EQ(x, -30);
-    // Two pages side by side, the first alone.
+    // Two pages side by side: pages turn by pairs.
+    TDocJoin_SetScale(h, 10);
+    TDocJoin_SetLayoutMode(h, 1);
+    TDocJoin_GotoFirstPage(h);
+    EXPECT_EQ(TDocJoin_GetFirstVisiblePage(h), 0);
+    EXPECT_EQ(TDocJoin_GetLastVisiblePage(h), 1);
+    EXPECT_EQ(TDocJoin_CanNextPage(h), 1);
+    TDocJoin_GotoNextPage(h);
+    EXPECT_EQ(TDocJoin_GetFirstVisiblePage(h), 2);
+    EXPECT_EQ(TDocJoin_CanNextPage(h), 0);
+    TDocJoin_GotoPrevPage(h);
+    EXPECT_EQ(TDocJoin_GetFirstVisiblePage(h), 0);
+    EXPECT_EQ(TDocJoin_CanPrevPage(h), 0);
+    // The first page alone, then pairs 1 and 2.
     TDocJoin_SetLayoutMode(h, 2);
-    TDocJoin_SetCurrentPage(h, 2);
-    EXPECT_EQ(TDocJoin_GetFirstVisiblePage(h) <= 1, true);
+    TDocJoin_GotoFirstPage(h);
+    EXPECT_EQ(TDocJoin_GetLastVisiblePage(h), 0);
+    TDocJoin_GotoNextPage(h);
+    EXPECT_EQ(TDocJoin_GetFirstVisiblePage(h), 1);
+    EXPECT_EQ(TDocJoin_GetLastVisiblePage(h), 2);
 }
 
 TEST(DocJoinView, PageViewStateSavedAndRestoredOnAttach) {

@@ -916,15 +916,13 @@ void KitPageView_Move(KitPageView* v, int32_t which) {
     int32_t target = v->fCurrent;
     switch (which) {
     case 0: target = 0; break;
+    // In the two-page layouts the page before the pair lays out its own pair.
     case 1: target = (v->fMode >= 3 ? v->fCurrent : v->fFirst) - 1; break;
     case 2: target = v->fMode >= 3 ? v->fCurrent + 1 : v->fFirst + v->fCount; break;
     default: target = v->fPageCount - 1; break;
     }
     if (target < 0 || target >= v->fPageCount) {
         return;
-    }
-    if (which == 1 && (v->fMode == 1 || v->fMode == 2) && target > 0) {
-        target = target - 1 + (v->fMode == 2 ? 0 : 0);
     }
     KitPageView_SetCurrentPage(v, target);
     if (v->fMode <= 2) {
