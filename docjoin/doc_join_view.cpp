@@ -5,6 +5,7 @@
 // call runs inside an error guard: no kit error leaves an export.
 #include "docjoin/doc_join_private.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -205,6 +206,16 @@ void FollowURI(void* user, const char* uri) {
 
 void FollowRemote(void* user) {
     CDocJoinDoc_FollowRemote(static_cast<CDocJoinView*>(user)->m_glue->fDoc);
+}
+
+// Page points cross the interface in the page's PDF space; the kit works in
+// its page space (top-left origin).
+fz_point ToPdf(CDocJoinView* v, int32_t page, fz_point point) {
+    return fz_transform_point(point, fz_invert_matrix(KitPageView_PdfMatrix(v->m_pageView, page)));
+}
+
+fz_point FromPdf(CDocJoinView* v, int32_t page, fz_point point) {
+    return fz_transform_point(point, KitPageView_PdfMatrix(v->m_pageView, page));
 }
 
 bool ValidPage(CDocJoinView* v) {
@@ -446,7 +457,8 @@ int32_t DocJoinView_ApplyPageViewState(CDocJoinView* v, const TDocJoinPageViewSt
                     (void)KitPageView_PageBox(v->m_pageView, state->fPage);
                 }
                 KitPageView_SetCurrentPage(v->m_pageView, state->fPage);
-                KitPageView_ScrollToPagePoint(v->m_pageView, state->fPage, point, MapPlacement(state->fPlacement));
+                KitPageView_ScrollToPagePoint(v->m_pageView, state->fPage, FromPdf(v, state->fPage, point),
+                                              MapPlacement(state->fPlacement));
             } else if ((flags & 0x10) && state->fPage >= 0) {
                 KitPageView_SetCurrentPage(v->m_pageView, state->fPage);
             }
@@ -550,6 +562,7 @@ int32_t TDocJoin_SavePageViewState(TDocJoin* h, int32_t placement, int32_t x, in
         int32_t page = 0;
         fz_point point = {0, 0};
         if (KitPageView_FindPage(v->m_pageView, x, y, &page, &point)) {
+            point = ToPdf(v, page, point);
             out->fPage = page;
             out->fX = Kit_ToFixed(point.x) / 65536.0;
             out->fY = Kit_ToFixed(point.y) / 65536.0;
@@ -586,6 +599,7 @@ int32_t TDocJoin_SavePendingPosition(TDocJoin* h) {
                               &page, &point)) {
         return -1;
     }
+    point = ToPdf(v, page, point);
     v->m_pendingPage = page;
     v->m_pendingPoint[0] = Kit_ToFixed(point.x);
     v->m_pendingPoint[1] = Kit_ToFixed(point.y);
@@ -598,7 +612,7 @@ int32_t TDocJoin_RestorePendingPosition(TDocJoin* h) {
     fz_try(ctx) {
         fz_point point = {v->m_pendingPoint[0] / 65536.0f, v->m_pendingPoint[1] / 65536.0f};
         KitPageView_SetCurrentPage(v->m_pageView, v->m_pendingPage);
-        KitPageView_ScrollToPagePoint(v->m_pageView, v->m_pendingPage, point, KIT_PLACE_CENTRE);
+        KitPageView_ScrollToPagePoint(v->m_pageView, v->m_pendingPage, FromPdf(v, v->m_pendingPage, point), KIT_PLACE_CENTRE);
     }
     fz_catch(ctx) {
         result = -1;
@@ -794,9 +808,11 @@ int32_t TDocJoin_GetApertureInPageSpace(TDocJoin* h, int32_t page, TDocJoinRect*
     fz_point a = {0, 0}, b = {0, 0};
     KitPageView_FindPage(v->m_pageView, ap.x0 > pr.x0 ? ap.x0 : pr.x0, ap.y0 > pr.y0 ? ap.y0 : pr.y0, &p0, &a);
     KitPageView_FindPage(v->m_pageView, ap.x1 < pr.x1 ? ap.x1 : pr.x1, ap.y1 < pr.y1 ? ap.y1 : pr.y1, &p1, &b);
+    a = ToPdf(v, page, a);
+    b = ToPdf(v, page, b);
     if (out != nullptr) {
-        TPDFStub_RectSetXYXY(out, Kit_ToInt32(floorf(a.x)), Kit_ToInt32(floorf(a.y)),
-                             Kit_ToInt32(floorf(b.x)), Kit_ToInt32(floorf(b.y)));
+        TPDFStub_RectSetXYXY(out, Kit_ToInt32(floorf(std::min(a.x, b.x))), Kit_ToInt32(floorf(std::min(a.y, b.y))),
+                             Kit_ToInt32(floorf(std::max(a.x, b.x))), Kit_ToInt32(floorf(std::max(a.y, b.y))));
     }
     return 1;
 }
@@ -831,6 +847,7 @@ int32_t TDocJoin_MapPageViewPointToPagePoint(TDocJoin* h, int32_t x, int32_t y, 
     if (!KitPageView_FindPage(v->m_pageView, x, y, &p, &point)) {
         return 0;
     }
+    point = ToPdf(v, p, point);
     if (page != nullptr) {
         *page = p;
     }
@@ -849,7 +866,7 @@ int32_t TDocJoin_MapPagePointToPageViewPoint(TDocJoin* h, int32_t page, double p
     int32_t result = 0;
     fz_try(ctx) {
         if (page >= 0 && page < KitPageView_PageCount(v->m_pageView) &&
-            KitPageView_PageToView(v->m_pageView, page, fz_make_point(static_cast<float>(px), static_cast<float>(py)), &vx, &vy)) {
+            KitPageView_PageToView(v->m_pageView, page, FromPdf(v, page, fz_make_point(static_cast<float>(px), static_cast<float>(py))), &vx, &vy)) {
             result = 1;
         }
     }
@@ -871,10 +888,11 @@ int32_t TDocJoin_MapPageRectToPageViewRect(TDocJoin* h, int32_t page, const TDoc
     VIEW_GUARD(0)
     int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (page < 0 || page >= KitPageView_PageCount(v->m_pageView) ||
-        !KitPageView_PageToView(v->m_pageView, page, fz_make_point(static_cast<float>(in->x), static_cast<float>(in->y)), &x0, &y0) ||
+        !KitPageView_PageToView(v->m_pageView, page, FromPdf(v, page, fz_make_point(static_cast<float>(in->x), static_cast<float>(in->y))), &x0, &y0) ||
         !KitPageView_PageToView(v->m_pageView, page,
-                                fz_make_point(static_cast<float>(static_cast<int64_t>(in->x) + in->width),
-                                              static_cast<float>(static_cast<int64_t>(in->y) + in->height)), &x1, &y1)) {
+                                FromPdf(v, page, fz_make_point(static_cast<float>(static_cast<int64_t>(in->x) + in->width),
+                                                               static_cast<float>(static_cast<int64_t>(in->y) + in->height))),
+                                &x1, &y1)) {
         return 0;
     }
     if (out != nullptr) {
@@ -908,7 +926,7 @@ void TDocJoin_ScrollToPagePoint(TDocJoin* h, int32_t page, double x, double y, i
     VIEW_GUARD()
     fz_try(ctx) {
         if (page >= 0 && page < KitPageView_PageCount(v->m_pageView)) {
-            KitPageView_ScrollToPagePoint(v->m_pageView, page, fz_make_point(static_cast<float>(x), static_cast<float>(y)),
+            KitPageView_ScrollToPagePoint(v->m_pageView, page, FromPdf(v, page, fz_make_point(static_cast<float>(x), static_cast<float>(y))),
                                           kind == 2 ? KIT_PLACE_CENTRE : KIT_PLACE_TOP_LEFT);
         }
     }

@@ -90,6 +90,14 @@ TEST(DocJoinView, ScaleAndZoomTypes) {
     }
     ASSERT_EQ(zoom.size(), 4u);
     EXPECT_EQ(zoom[3], 100);
+    // At 100 % the aperture at the top of the page covers its upper part, in PDF space.
+    TDocJoin_SetPosition(h, 0, 0);
+    TDocJoinRect rect{};
+    ASSERT_EQ(TDocJoin_GetApertureInPageSpace(h, 0, &rect), 1);
+    EXPECT_EQ(rect.x, 0);
+    EXPECT_EQ(rect.y, 792 - 320);
+    EXPECT_EQ(rect.width, 240);
+    EXPECT_EQ(rect.height, 320);
 }
 
 TEST(DocJoinView, RotationIsKeptInDegreesAndTurnsWholeQuarters) {
@@ -188,8 +196,9 @@ TEST(DocJoinView, PageViewStateSavedAndRestoredOnAttach) {
         EXPECT_EQ(state.fPlacement, 5);
         EXPECT_EQ(state.fPage, 2);
         EXPECT_EQ(state.fScale, 100);
+        // Page points are in the page's PDF space: y grows upwards from the bottom.
         EXPECT_NEAR(state.fX, 10, 0.01);
-        EXPECT_NEAR(state.fY, 20, 0.01);
+        EXPECT_NEAR(state.fY, 792 - 20, 0.01);
     }
     FakeDocument view(nullptr);
     state.fPlacement = 1;  // the point at the aperture's top-left corner
@@ -207,7 +216,7 @@ TEST(DocJoinView, PageViewStateSavedAndRestoredOnAttach) {
     ASSERT_EQ(TDocJoin_MapPageViewPointToPagePoint(view.h, ox, oy, &page, &px, &py), 1);
     EXPECT_EQ(page, 2);
     EXPECT_NEAR(px, 10, 1.5);
-    EXPECT_NEAR(py, 20, 1.5);
+    EXPECT_NEAR(py, 792 - 20, 1.5);
 
     // Only the parts the flags name are restored.
     struct Row {
@@ -258,20 +267,20 @@ TEST(DocJoinView, LinksGoToPagesWebAddressesAndOtherFiles) {
     TDocJoin_SelectableLinksExist(h, &a, &b);
 
     int32_t x = 0, y = 0;
-    view.At(0, 100, 792 - 600, &x, &y);
+    view.At(0, 100, 600, &x, &y);
     EXPECT_EQ(TDocJoin_FollowLinkAt(h, x, y), 1);
     view.Pump();
     EXPECT_EQ(TDocJoin_CurrentPage(h), 2);
     EXPECT_EQ(view.host.Kind(17).back()[1], 0);
 
     TDocJoin_SetCurrentPage(h, 0);
-    view.At(0, 100, 792 - 560, &x, &y);
+    view.At(0, 100, 560, &x, &y);
     TDocJoin_FollowLinkAt(h, x, y);
     view.Pump();
     ASSERT_EQ(view.host.fURIs.size(), 1u);
     EXPECT_EQ(view.host.fURIs[0], "http://example.com/next");
 
-    view.At(0, 100, 792 - 520, &x, &y);
+    view.At(0, 100, 520, &x, &y);
     TDocJoin_FollowLinkAt(h, x, y);
     view.Pump();
     EXPECT_EQ(view.host.Kind(17).back()[1], -8);
@@ -334,8 +343,8 @@ TEST(DocJoinView, TextSelectionFromAnAnchor) {
     EXPECT_EQ(TDocJoin_TextSelectStart(h, 2, 2, &page), -5);
     EXPECT_EQ(page, 0);
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    view.At(0, 80, 85, &x0, &y0);   // in "Hello"
-    view.At(0, 130, 85, &x1, &y1);  // further along the line
+    view.At(0, 80, 707, &x0, &y0);   // in "Hello"
+    view.At(0, 130, 707, &x1, &y1);  // further along the line
     ASSERT_EQ(TDocJoin_TextSelectStart(h, x0, y0, &page), 0);
     ASSERT_EQ(TDocJoin_TextSelectRect(h, x1, y1), 0);
     void* forward = nullptr;

@@ -43,7 +43,7 @@ struct FakeDocument {
         Pump();
         return result;
     }
-    // The page-view point of a point of a page's own space (origin top-left).
+    // The page-view point of a point in a page's PDF space.
     void At(int32_t page, double px, double py, int32_t* x, int32_t* y) {
         ASSERT_EQ(TDocJoin_MapPagePointToPageViewPoint(h, page, px, py, x, y), 1);
     }

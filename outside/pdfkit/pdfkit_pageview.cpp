@@ -988,6 +988,28 @@ fz_rect KitPageView_PageBox(KitPageView* v, int32_t page) {
     return PageBox(v, page);
 }
 
+fz_matrix KitPageView_PdfMatrix(KitPageView* v, int32_t page) {
+    fz_context* ctx = Fz(v);
+    pdf_document* pdf = pdf_document_from_fz_document(ctx, v->fDoc);
+    fz_matrix ctm = fz_identity;
+    if (pdf == nullptr || page < 0 || page >= v->fPageCount) {
+        return ctm;
+    }
+    pdf_page* p = nullptr;
+    fz_var(p);
+    fz_try(ctx) {
+        p = pdf_load_page(ctx, pdf, page);
+        pdf_page_transform(ctx, p, nullptr, &ctm);
+    }
+    fz_always(ctx) {
+        fz_drop_page(ctx, p != nullptr ? &p->super : nullptr);
+    }
+    fz_catch(ctx) {
+        ctm = fz_identity;
+    }
+    return ctm;
+}
+
 void KitPageView_ScrollToPagePoint(KitPageView* v, int32_t page, fz_point point, int32_t placement) {
     int64_t x = 0, y = 0;
     if (!KitPageView_PageToView(v, page, point, &x, &y)) {

@@ -81,6 +81,10 @@ bool KitPageView_PageRect(KitPageView* view, int32_t page, KitRect64* out);
 bool KitPageView_FindPage(KitPageView* view, int64_t x, int64_t y, int32_t* page, fz_point* point);
 bool KitPageView_PageToView(KitPageView* view, int32_t page, fz_point point, int64_t* x, int64_t* y);
 fz_rect KitPageView_PageBox(KitPageView* view, int32_t page);  // the page's own box, or 612 x 792
+// The page's matrix from its PDF space (origin bottom-left, y up) to the
+// space the page view works in (origin top-left, y down); identity when the
+// page cannot be read.
+fz_matrix KitPageView_PdfMatrix(KitPageView* view, int32_t page);
 void KitPageView_ScrollToPagePoint(KitPageView* view, int32_t page, fz_point point, int32_t placement);
 bool KitPageView_ScrollToPageRect(KitPageView* view, int32_t page, fz_rect rect);
 
