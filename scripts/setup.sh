@@ -12,6 +12,7 @@ run_packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libssl-dev
   libfreetype-dev libfontconfig-dev libsdl2-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
+  libmupdf-dev  # the PDF engine under the PDF glue library
 )
 develop_packages=(
   git libgmock-dev libbenchmark-dev
@@ -22,6 +23,7 @@ develop_packages=(
   xvfb xauth python3-pil python3-xlib
   unicode-data libicu-dev
   python3-tinycss2
+  mupdf-tools qpdf  # reference drawings and the linearised and encrypted PDF fixtures
   chromium  # the peer of the page benchmark, for the benchmarks only
   duktape-dev libmujs-dev  # the peers of the script benchmark, for the benchmarks only
 )

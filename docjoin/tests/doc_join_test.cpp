@@ -1,0 +1,489 @@
+// The glue library's interface, document glue and data stores, over the fake host.
+#include "docjoin/doc_join_private.h"
+#include "docjoin/tests/docjoin_document.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+namespace {
+
+TEST(DocJoinInterface, AllocatesOnlyThroughTheMemoryPeerAndFreesEverything) {
+    FakeHost host;
+    host.NullUnusedSlots();
+    host.Install();
+    ASSERT_EQ(DocJoin_Initialize(), 1);
+    TDocJoin* h = host.NewHandle();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(TDocJoin_Flag(h) & 0x80000000u, 0x80000000u);
+    FakeScatter content;
+    content.fSource = ReadFile(Fixture("basic.pdf"));
+    content.fLength = static_cast<int32_t>(content.fSource.size());
+    TDocJoin_SetDeviceSize(h, 240, 320);
+    ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("basic.pdf").c_str(), 1 << 20), 0);
+    host.Pump(&content);
+    EXPECT_EQ(TDocJoin_DocIsValid(h), 1);
+    // Work became pending, then none was left: flag bit 2 followed, told as 11/0 and 11/1.
+    ASSERT_GE(host.Kind(11).size(), 2u);
+    EXPECT_EQ(host.Kind(11).front(), (std::vector<TDocJoinWord>{11, 0}));
+    EXPECT_EQ(host.CountOf(11, 0), host.CountOf(11, 1));
+    EXPECT_EQ(TDocJoin_Flag(h) & 4, 0u);
+    const char16_t needle[] = u"needle";
+    EXPECT_EQ(TDocJoin_StartSearch(h, reinterpret_cast<const uint16_t*>(needle), 6, 0, 0, 2), 0);
+    host.Pump(&content);
+    TDocJoin_Delete(h);
+    EXPECT_GT(host.fCalls[83], 10);
+    EXPECT_EQ(host.fCalls[52], 0);
+    EXPECT_TRUE(host.fLive83.empty());
+    EXPECT_TRUE(host.fLiveStrings.empty());
+}
+
+TEST(DocJoinInterface, NewFailsCleanlyAtEveryAllocation) {
+    FakeHost host;
+    host.Install();
+    // Fail the first, second, ... allocation until one run succeeds: each failure leaves nothing behind.
+    for (int32_t n = 1; n < 400; n++) {
+        host.fAllocs83 = 0;
+        host.fFailAt83 = n;
+        TDocJoin* h = DocJoin_New();
+        if (h != nullptr) {
+            TDocJoin_Delete(h);
+            EXPECT_TRUE(host.fLive83.empty());
+            return;
+        }
+        ASSERT_TRUE(host.fLive83.empty()) << "allocation " << n;
+    }
+    FAIL() << "DocJoin_New never succeeded";
+}
+
+TEST(DocJoinInterface, InitializeAndSideEffectWords) {
+    FakeHost host;
+    EXPECT_EQ(TPDFStub_Initialize(&host.fProcs), 1);
+    std::string long_text(2000, 'x');
+    TPDFStub_Print("%s", long_text.c_str());
+    EXPECT_EQ(host.fPrints.back(), long_text.substr(0, 1023));
+    host.fMemoryInitResult = 0;
+    EXPECT_EQ(DocJoin_Initialize(), 0);
+    TDocJoin* h = host.NewHandle();
+    EXPECT_EQ(TDocJoin_SideEffectSetPosition(h, 1, 2, 3, 4, 5), 0);
+    ASSERT_EQ(host.Kind(0).size(), 1u);
+    EXPECT_EQ(host.Kind(0)[0], (std::vector<TDocJoinWord>{0, 1, 3, 5, 2, 4}));
+    int32_t out = 7;
+    EXPECT_EQ(DocJoin_IsValidPDF(nullptr, nullptr, 0, &out), -1);
+    EXPECT_EQ(out, 7);
+    void* user = &out;
+    TDocJoinNotifyProc proc = nullptr;
+    TDocJoin_NotifyProc(h, &user, &proc);
+    EXPECT_EQ(user, nullptr);
+    TDocJoin_NotifyProc(h, nullptr, nullptr);
+    EXPECT_EQ(TDocJoin_Progress(h, 0), 0);
+    EXPECT_EQ(TDocJoin_IsMainThread(h), 0);
+    TDocJoin_Delete(h);
+}
+
+TEST(PdfKitBudget, RoundsAndRefusesPastTheHardLimit) {
+    struct Row {
+        size_t n, counted;
+    };
+    for (Row row : {Row{1, 1}, Row{3, 4}, Row{4096, 4096}, Row{4097, 8192}, Row{12289, 16384}}) {
+        SCOPED_TRACE(row.n);
+        EXPECT_EQ(Kit_BudgetSize(row.n), row.counted);
+    }
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    KitContext* kit = DocJoin_Context(h);
+    size_t before = kit->fBudget.fInUse;
+    void* small = fz_malloc_no_throw(kit->fFz, 3000);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(kit->fBudget.fInUse, before + 4096);
+    // The host would give it, the budget does not; nor a size whose sum with the header wraps.
+    EXPECT_EQ(fz_malloc_no_throw(kit->fFz, 4000000), nullptr);
+    EXPECT_EQ(fz_malloc_no_throw(kit->fFz, SIZE_MAX - 4), nullptr);
+    fz_free(kit->fFz, small);
+    EXPECT_EQ(kit->fBudget.fInUse, before);
+    // Past the soft limit the caches give way, and the block is still given below the hard one.
+    TDocJoin_SetMemoryThresholds(h, 100000, 1000000, 4000000);
+    void* middle = fz_malloc_no_throw(kit->fFz, 200000);
+    EXPECT_NE(middle, nullptr);
+    fz_free(kit->fFz, middle);
+    TDocJoin_SetMemoryThresholds(h, 9000000, 1000000, 9000000);
+    void* big = fz_malloc_no_throw(kit->fFz, 4000000);
+    EXPECT_NE(big, nullptr);
+    fz_free(kit->fFz, big);
+    TDocJoin_Delete(h);
+}
+
+TEST(DocJoinDocument, LinearisedOverRangesReportsItsStatesAndValues) {
+    if (!HaveFixture("linear.pdf")) {
+        GTEST_SKIP() << "qpdf is not installed: no linearised fixture";
+    }
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    FakeScatter content;
+    content.fSource = ReadFile(Fixture("linear.pdf"));
+    content.fLength = static_cast<int32_t>(content.fSource.size());
+    TDocJoin_SetDeviceSize(h, 240, 320);
+    ASSERT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
+    host.Pump(&content);
+    std::vector<std::vector<TDocJoinWord>> states;
+    for (const auto& r : host.fSideEffects) {
+        if (r[0] == 13 || r[0] == 19) {
+            states.push_back(r);
+        }
+    }
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0], (std::vector<TDocJoinWord>{13, 3, 1, 0}));
+    EXPECT_EQ(states[1][0], 19);
+    EXPECT_EQ(states[2], (std::vector<TDocJoinWord>{13, 0, 1, 0}));
+    // The bytes came by request: each wait was announced and ended.
+    EXPECT_GT(host.fCalls[11], 0);
+    EXPECT_GT(host.CountOf(11, 4), 0);
+    EXPECT_EQ(host.CountOf(11, 4), host.CountOf(11, 5));
+    std::string text(content.fSource.begin(), content.fSource.begin() + 200);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(/L (\d+))")));
+    int32_t l = 0, e = 0, t = 0;
+    ASSERT_EQ(TDocJoin_Proto_GetPDFLinearizedInfo(h, &l, &e, &t), 1);
+    EXPECT_EQ(l, std::stoi(m[1]));
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(/E (\d+))")));
+    EXPECT_EQ(e, std::stoi(m[1]));
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(/T (\d+))")));
+    EXPECT_EQ(t, std::stoi(m[1]));
+    EXPECT_EQ(TDocJoin_FirstPageSize(h), e);
+    EXPECT_EQ(TDocJoin_NumPages(h), 3);
+    TDocJoin_Delete(h);
+    EXPECT_TRUE(host.fLive83.empty());
+}
+
+void GiveUp(FakeHost* host, int32_t) {
+    // An answer inside the request is not the awaited one: the glue asks again later.
+    TDocJoin_SetPassword(host->fHandle, "user", 4);
+}
+
+TEST(DocJoinDocument, PasswordGivenUpThenGiven) {
+    if (!HaveFixture("password.pdf")) {
+        GTEST_SKIP() << "qpdf is not installed: no password fixture";
+    }
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    host.fOnPassword = GiveUp;
+    FakeScatter content;
+    content.fSource = ReadFile(Fixture("password.pdf"));
+    content.fLength = static_cast<int32_t>(content.fSource.size());
+    ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("password.pdf").c_str(), 1 << 20), 0);
+    host.Pump(&content);
+    ASSERT_EQ(host.Kind(12).size(), 1u);
+    EXPECT_EQ(host.Kind(12)[0][1], 0);
+    EXPECT_EQ(TDocJoin_DocIsValid(h), 0);
+    TDocJoin_GiveUpPassword(h);
+    host.Pump(&content);
+    ASSERT_EQ(host.CountOf(13, 2), 1);
+    EXPECT_EQ(host.Kind(13).back(), (std::vector<TDocJoinWord>{13, 2, 0, 1}));
+    EXPECT_EQ(h->fDoc->fOpenState, 2);
+    EXPECT_EQ(TDocJoin_DocIsValid(h), 0);
+
+    // Opened again, a wrong password counts an attempt and the right one opens.
+    host.fOnPassword = nullptr;
+    ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("password.pdf").c_str(), 1 << 20), 0);
+    host.Pump(&content);
+    TDocJoin_SetPassword(h, "wrong", 5);
+    host.Pump(&content);
+    EXPECT_EQ(host.Kind(12).back()[1], 1);
+    TDocJoin_SetPassword(h, "user", 4);
+    host.Pump(&content);
+    EXPECT_EQ(TDocJoin_DocIsValid(h), 1);
+    EXPECT_EQ(h->fDoc->fOpenState, 1);
+    EXPECT_EQ(host.Kind(13).back()[1], 0);
+    EXPECT_EQ(TDocJoin_NumPages(h), 3);
+    TDocJoin_Delete(h);
+    EXPECT_TRUE(host.fLive83.empty());
+}
+
+TEST(DocJoinDocument, SavedViewStateAnsweredAtOpenLosesItsModeFlag) {
+    struct Row {
+        int32_t flags, after;
+    };
+    for (Row row : {Row{0x11, 0x10}, Row{0x10000011, 0x10000011}, Row{0x01, 0x01}}) {
+        SCOPED_TRACE(row.flags);
+        FakeHost host;
+        host.Install();
+        TDocJoinPageViewState state{};
+        state.fFlags = row.flags;
+        host.fViewStateAnswer = &state;
+        TDocJoin* h = host.NewHandle();
+        FakeScatter content;
+        content.fSource = ReadFile(Fixture("basic.pdf"));
+        content.fLength = static_cast<int32_t>(content.fSource.size());
+        ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("basic.pdf").c_str(), 1 << 20), 0);
+        host.Pump(&content);
+        EXPECT_EQ(state.fFlags, row.after);
+        TDocJoin_Delete(h);
+    }
+}
+
+TEST(DocJoinDocument, InformationStringsByKeyIgnoringCase) {
+    FakeDocument doc("basic.pdf");
+    void* s = nullptr;
+    ASSERT_EQ(TDocJoin_MakeDocInfoString(doc.h, "TITLE", &s), 0);
+    EXPECT_EQ(CountedUTF16(s), u"Basic fixture");
+    doc.host.fProcs.fCountedStringFree(s);
+    EXPECT_EQ(TDocJoin_MakeDocInfoString(doc.h, "Unknown", &s), -1);
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(TDocJoin_Proto_GetPDFLinearizedInfo(doc.h, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(TDocJoin_FileSize(doc.h), static_cast<int32_t>(doc.content.fSource.size()));
+}
+
+TEST(DocJoinDocument, DamagedFilesOpenRepairedOrFailWithAState) {
+    for (const char* name : {"damaged.pdf"}) {
+        SCOPED_TRACE(name);
+        FakeDocument doc(name);
+        bool opened = doc.host.CountOf(13, 0) == 1;
+        bool failed = doc.host.CountOf(13, 4) == 1;
+        EXPECT_TRUE(opened != failed);
+        if (failed) {
+            EXPECT_EQ(doc.h->fDoc->fOpenState, 3);
+        }
+    }
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    FakeScatter content;
+    content.fLength = 10;
+    EXPECT_EQ(TDocJoin_NewDocFilename(h, &content, "/no/such/file.pdf", 4096), -1);
+    TDocJoin_Delete(h);
+}
+
+TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemoryBack) {
+    // MuPDF's progressive reader drops part of a page's links when a read is
+    // retried (the kit's context frees them when it ends), and goes back to a
+    // damaged object for ever (the stream then reads as ended); an outline
+    // whose entries lead back into themselves ends its walks; a hint table of
+    // a size near the top of the range is refused by the budget.
+    for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf"}) {
+        SCOPED_TRACE(name);
+        FakeHost host;
+        host.Install();
+        TDocJoin* h = host.NewHandle();
+        FakeScatter content;
+        content.fSource = ReadFile(std::string(DOCJOIN_TEST_DATA) + "/" + name);
+        content.fLength = static_cast<int32_t>(content.fSource.size());
+        // Nothing held at first: the bytes come as the reader asks for them, progressively.
+        TDocJoin_SetDeviceSize(h, 120, 160);
+        ASSERT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
+        host.Pump(&content, 40);
+        EXPECT_EQ(TDocJoin_Flag(h) & 4, 0u);
+        TDocJoin_MakeReadyForOutlines(h);
+        TDocJoin_ActivateOutline(h, 1 << 30);
+        host.Pump(&content, 40);
+        TDocJoin_Delete(h);
+        EXPECT_TRUE(host.fLive83.empty());
+    }
+}
+
+TEST(DocJoinDataStore, HttpStoreAsksOnlyWhileIdleAndNotForHeldBytes) {
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    KitContext* kit = DocJoin_Context(h);
+    FakeScatter content;
+    content.fSource.assign(20000, 'x');
+    content.fLength = 20000;
+    content.Receive(0);
+    CPDFHttpDataStore* store = CPDFHttpDataStore_New(kit, &content, h, h->fDoc);
+    KitRange held = {10, 100};
+    CPDFHttpDataStore_PrefetchBytesImpl(kit, store, &held, 1);
+    EXPECT_EQ(host.Kind(5).size(), 0u);
+    KitRange wanted[] = {{10, 100}, {5000, 9000}};
+    content.fIdle = false;
+    CPDFHttpDataStore_PrefetchBytesImpl(kit, store, wanted, 2);
+    EXPECT_EQ(host.Kind(5).size(), 0u);
+    EXPECT_EQ(host.fPrints.back(), "PrefetchBytesImpl wouldblock");
+    content.fIdle = true;
+    CPDFHttpDataStore_PrefetchBytesImpl(kit, store, wanted, 2);
+    EXPECT_EQ(host.Kind(5).size(), 1u);
+    PDFDataStore_Delete(kit, &store->fBase);
+    TDocJoin_Delete(h);
+}
+
+TEST(DocJoinDataStore, HttpStoreAsksOncePerWaitAndNotWhileAborted) {
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    KitContext* kit = DocJoin_Context(h);
+    FakeScatter content;
+    content.fSource.assign(20000, 'z');
+    content.fLength = 20000;
+    CPDFHttpDataStore* store = CPDFHttpDataStore_New(kit, &content, h, h->fDoc);
+    auto get = [&](int64_t offset) {
+        fz_context* ctx = kit->fFz;
+        bool later = false;
+        fz_try(ctx) {
+            KitDataBlock* block = store->fBase.fClass->fGetBlock(kit, &store->fBase, offset);
+            block->fClass->fRelease(kit, block);
+        }
+        fz_catch(ctx) {
+            later = Kit_CaughtTryLater(ctx);
+        }
+        return later;
+    };
+    EXPECT_TRUE(get(5000));
+    EXPECT_TRUE(get(5000));
+    EXPECT_EQ(content.fNoBlockRequests, (std::vector<int32_t>{5000}));
+    EXPECT_EQ(host.CountOf(11, 4), 1);
+    CPDFHttpDataStore_DataHasAborted(store, 1);
+    EXPECT_EQ(host.CountOf(11, 5), 1);
+    EXPECT_TRUE(get(5000));
+    EXPECT_EQ(content.fNoBlockRequests.size(), 1u);
+    EXPECT_EQ(host.CountOf(11, 4), 1);
+    CPDFHttpDataStore_ResumeAfterAbort(store);
+    EXPECT_TRUE(get(5000));
+    EXPECT_EQ(content.fNoBlockRequests, (std::vector<int32_t>{5000, 5000}));
+    content.Receive(5000);
+    EXPECT_FALSE(get(5000));
+    EXPECT_EQ(host.CountOf(11, 5), 2);
+    PDFDataStore_Delete(kit, &store->fBase);
+    TDocJoin_Delete(h);
+}
+
+TEST(DocJoinDataStore, DeleteRequestDropsTheHostLocks) {
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    KitContext* kit = DocJoin_Context(h);
+    FakeScatter content;
+    content.fSource.assign(5000, 'y');
+    content.fLength = 5000;
+    content.Receive(4096);
+    void* id = host.fProcs.fScatterFindBlock(&content, 4500);
+    CPDFDataBlock* block = CPDFDataBlock_New(kit, &content, id, 4500);
+    block->fBase.fClass->fAddRef(kit, &block->fBase);
+    block->fBase.fClass->fAddRef(kit, &block->fBase);
+    EXPECT_EQ(block->fBase.fCount, 5000 - 4500);
+    EXPECT_EQ(block->m_scatterBlock->fLockCount, 3);
+    TDocJoin_NotifyDeleteRequest(h, block);  // no HTTP store: ignored
+    EXPECT_EQ(block->m_scatterBlock->fLockCount, 3);
+    CPDFDataBlock_NotifyDeleteRequest(block);
+    EXPECT_EQ(content.fBlocks[4096]->fRecord.fLockCount, 0);
+    EXPECT_EQ(block->fBase.fCount, 0);
+    block->fBase.fClass->fRelease(kit, &block->fBase);
+    block->fBase.fClass->fRelease(kit, &block->fBase);
+    EXPECT_EQ(content.fBlocks[4096]->fRecord.fLockCount, 0);
+    EXPECT_EQ(host.fPrints.back(), "CPDFDataBlock aborted");
+    // An offset exactly at the block's end is a view of no bytes.
+    CPDFDataBlock* end = CPDFDataBlock_New(kit, &content, id, 5000);
+    EXPECT_EQ(end->fBase.fCount, 0);
+    end->fBase.fClass->fAddRef(kit, &end->fBase);
+    end->fBase.fClass->fRelease(kit, &end->fBase);
+    EXPECT_EQ(content.fBlocks[4096]->fRecord.fLockCount, 0);
+    TDocJoin_Delete(h);
+}
+
+TEST(DocJoinDocument, WhichPagesMayBeReadNow) {
+    FakeDocument doc("basic.pdf");
+    CDocJoinDoc* d = doc.h->fDoc;
+    d->fLocalFile = 0;  // as if the document came over the network
+    d->fFirstPage = 0;
+    struct Row {
+        const char* name;
+        int32_t inhibited, first_only, abort;
+        KitRange range;
+        bool answer;
+        int32_t unauthorised;
+    };
+    // The fixture's pages are all held, so only the first-page test can refuse.
+    for (Row row : {Row{"plain", 0, 0, 0, {1, 2}, true, 0}, Row{"inhibited", 1, 0, 0, {0, 1}, false, 0},
+                    Row{"first page only, with it", 0, 1, 0, {0, 2}, true, 0},
+                    Row{"first page only, without it", 0, 1, 0, {1, 3}, false, 1},
+                    Row{"abort action, all held", 0, 0, 1, {0, 3}, true, 0}}) {
+        SCOPED_TRACE(row.name);
+        d->fNetworkInhibited = row.inhibited;
+        d->fFirstPageOnly = static_cast<uint8_t>(row.first_only);
+        d->fAbortAction = row.abort;
+        int32_t before = doc.host.CountOf(18, -1000);
+        EXPECT_EQ(CDocJoinDoc_MayReadPages(d, &row.range, 1), row.answer);
+        EXPECT_EQ(doc.host.CountOf(18, -1000) - before, row.unauthorised);
+    }
+    d->fNetworkInhibited = 0;
+    EXPECT_EQ(TDocJoin_PermitNetworkConnection(doc.h), 1);
+    TScatterRangeList* list = FakeRangeList_New();
+    EXPECT_EQ(TDocJoin_ByteRangeForPage(doc.h, 4, list), -1);
+    EXPECT_EQ(TDocJoin_ByteRangeForPage(doc.h, 0, nullptr), 0);
+    FakeRangeList_Delete(list);
+    doc.h->fFlags &= ~0x80000000u;
+    EXPECT_EQ(TDocJoin_MakeReadyForOutlines(doc.h), -1);
+    doc.h->fFlags |= 0x80000000u;
+}
+
+TEST(DocJoinDataStore, FileStoreReadsWholePagesAndKeepsItsCacheUnderTheLimit) {
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    KitContext* kit = DocJoin_Context(h);
+    std::string path = std::string(DOCJOIN_FIXTURE_DIR) + "/pages.bin";
+    std::vector<uint8_t> bytes(10000);
+    for (size_t i = 0; i < bytes.size(); i++) {
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    }
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    FakeScatter content;
+    content.fLength = 10000;
+    CPDFFilePeerDataStore* store = CPDFFilePeerDataStore_New(kit, &content, path.c_str(), 8192);
+    auto read = [&](int64_t offset) {
+        KitDataBlock* block = store->fBase.fClass->fGetBlock(kit, &store->fBase, offset);
+        int32_t count = block->fCount;
+        EXPECT_EQ(block->fData[0], bytes[static_cast<size_t>(offset)]);
+        block->fClass->fRelease(kit, block);
+        return count;
+    };
+    EXPECT_EQ(read(5), 4091);
+    int32_t reads = host.fCalls[77];
+    EXPECT_EQ(read(4000), 96);  // the same page: the file is not touched
+    EXPECT_EQ(host.fCalls[77], reads);
+    EXPECT_EQ(read(4096), 4096);  // exactly the limit less a page: no purge
+    EXPECT_EQ(host.fCalls[16], 0);
+    EXPECT_EQ(read(9999), 1);  // the short last page; one page more than the limit purges first
+    EXPECT_EQ(host.fCalls[16], 1);
+    EXPECT_EQ(host.fCalls[79], 1);  // sequential pages needed one seek only
+    fz_context* ctx = kit->fFz;
+    bool failed = false;
+    const char* domain = nullptr;
+    int32_t code = 0;
+    fz_try(ctx) {
+        (void)store->fBase.fClass->fGetBlock(kit, &store->fBase, 10001);
+    }
+    fz_catch(ctx) {
+        failed = true;
+        Kit_CaughtError(ctx, &domain, &code);
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_STREQ(domain, "tetraphilia_runtime");
+    EXPECT_EQ(code, 2);
+    PDFDataStore_Delete(kit, &store->fBase);
+    TDocJoin_Delete(h);
+    EXPECT_TRUE(host.fLive83.empty());
+}
+
+TEST(DocJoinFont, CountedUTF16AndSubstitutes) {
+    FakeHost host;
+    host.Install();
+    const int32_t points[] = {0x41, 0x1F600, 0x110000, 0x10FFFF, 0xFFFF};
+    void* s = DocJoin_NewCountedUTF16(points, 5);
+    EXPECT_EQ(CountedUTF16(s), (std::u16string{u'A', 0xD83D, 0xDE00, u'?', 0xDBFF, 0xDFFF, 0xFFFF}));
+    host.fProcs.fCountedStringFree(s);
+    EXPECT_STREQ(DocJoinFont_SubstituteName(0, true, 0), "KozMinPro-Regular");
+    EXPECT_STREQ(DocJoinFont_SubstituteName(0, true, 1), "KozGoPro-Medium");
+    EXPECT_STREQ(DocJoinFont_SubstituteName(3, false, 0), "AdobeMyungjoStd-Medium");
+    int32_t font = -1, outline = -1;
+    EXPECT_TRUE(DocJoinFont_IsHostCIDFont("Adobe", "Japan1", 4, 0, &font, &outline));
+    EXPECT_FALSE(DocJoinFont_IsHostCIDFont("Adobe", "Korea1", 1, 0, &font, &outline));
+    EXPECT_TRUE(host.fLiveStrings.empty());
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Fuzz target: the PDF glue library opening, drawing, searching and walking damaged PDF documents.
+//
+// The document arrives through the sparse content store of a small host that
+// holds every byte, so the progressive reader and the engine see the input as
+// a download would deliver it.
+#include "common/docjoin_interface.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Content {
+    const uint8_t* fData;
+    int32_t fLength;
+    std::vector<TScatterBlock> fBlocks;
+};
+
+Content* gContent = nullptr;
+uint32_t gClock = 0;
+std::vector<uint32_t> gPixels;
+int32_t gPixelsW = 0;
+
+void* CountedNew(int32_t n) { return malloc(static_cast<size_t>(n) + 6); }
+void CountedFree(void* s) { free(s); }
+void* CountedDup(const void* s) {
+    if (s == nullptr) return nullptr;
+    int32_t n = 0;
+    memcpy(&n, s, 4);
+    void* c = malloc(static_cast<size_t>(n) + 6);
+    memcpy(c, s, static_cast<size_t>(n) + 6);
+    return c;
+}
+int32_t ScLength(void*) { return gContent->fLength; }
+int32_t ScCurrent(void*) { return gContent->fLength; }
+int32_t ScNoBlock(void*, int32_t) { return 0; }
+void* ScFind(void*, int32_t offset) {
+    if (offset < 0 || offset >= gContent->fLength) return nullptr;
+    return &gContent->fBlocks[static_cast<size_t>(offset / 4096)];
+}
+TScatterBlock* ScLock(void*, void* b, uint8_t** data) {
+    auto* block = static_cast<TScatterBlock*>(b);
+    block->fLockCount++;
+    *data = const_cast<uint8_t*>(gContent->fData) + block->fRange.off;
+    return block;
+}
+void ScUnlock(void*, void* b) { static_cast<TScatterBlock*>(b)->fLockCount--; }
+// Range lists: the fuzz host keeps none; adding always succeeds.
+int32_t RangeAdd(TScatterRangeList*, const TScatterRange*) { return 1; }
+int32_t RangeTotal(TScatterRangeList*) { return 0; }
+int32_t Subtract(void*, TScatterRangeList*) { return 0; }
+int32_t Idle(void*) { return 1; }
+int32_t SpecInit(void*, int32_t) { return 1; }
+void BagFinalize(void*) {}
+void* ListNext(void*, void*) { return nullptr; }
+void ListDelete(void*, void*) {}
+void RectXYWH(TDocJoinRect* r, int32_t x, int32_t y, int32_t w, int32_t h) { *r = {x, y, w, h}; }
+void RectXYXY(TDocJoinRect* r, int32_t l, int32_t t, int32_t rr, int32_t b) { *r = {l, t, rr - l, b - t}; }
+uint8_t* LockPixel(void*, int32_t x, int32_t y) {
+    return reinterpret_cast<uint8_t*>(gPixels.data() + static_cast<size_t>(y) * static_cast<size_t>(gPixelsW) + x);
+}
+void UnlockPixel(void*) {}
+int32_t StrCmp(const char* a, const char* b) { return strcmp(a, b); }
+int32_t StrICmp(const char* a, const char* b) { return strcasecmp(a, b); }
+void MemSet(void* t, int32_t v, int32_t c) { memset(t, v, static_cast<size_t>(c)); }
+uint32_t Tick() { return gClock += 5; }
+int32_t CIDCheck(const char*, const char*, int32_t, int32_t, int32_t* a, int32_t* b) {
+    if (a) *a = 0;
+    if (b) *b = 0;
+    return -5;
+}
+const uint8_t* FontData(const char*, int32_t* length) {
+    *length = 0;
+    return nullptr;
+}
+int32_t MemQuery(const char*) { return 0; }
+void* Alloc(size_t size) { return malloc(size); }
+void Free(void* block) { free(block); }
+int32_t Print(const char*, const char*) { return 0; }
+void AssertFail(const char*, const char*, int32_t, int32_t, int32_t) {}
+
+int32_t SideEffect(void*, TDocJoinWord* record) {
+    if (record[0] == TOVA_PDF_SIDEEFFECT_NEWPIXELMAP) {
+        auto* rect = reinterpret_cast<TDocJoinRect*>(record[2]);
+        gPixelsW = rect->width;
+        gPixels.assign(static_cast<size_t>(rect->width) * static_cast<size_t>(rect->height), 0);
+        record[1] = 0;
+        record[4] = rect->width * 4;
+        record[5] = TDOCJOIN_PIXELTYPE_32;
+    } else if (record[0] == TOVA_PDF_SIDEEFFECT_PASSWORD) {
+        record[1] = 0;
+    }
+    return 0;
+}
+
+TPDFStubProcs MakeProcs() {
+    TPDFStubProcs p{};
+    p.fCountedStringNew = CountedNew;
+    p.fCountedStringFree = CountedFree;
+    p.fCountedStringDup = CountedDup;
+    p.fRangeListAdd = RangeAdd;
+    p.fScatterContentLength = ScLength;
+    p.fScatterCurrentLength = ScCurrent;
+    p.fScatterCallNoBlockProc = ScNoBlock;
+    p.fScatterFindBlock = ScFind;
+    p.fScatterLockBlock = ScLock;
+    p.fScatterUnlockBlock = ScUnlock;
+    p.fRangeListTotalLength = RangeTotal;
+    p.fScatterSubtractStored = Subtract;
+    p.fScatterIsIdle = Idle;
+    p.fRectSetXYWH = RectXYWH;
+    p.fRectSetXYXY = RectXYXY;
+    p.fPixelMapLockPixel = LockPixel;
+    p.fPixelMapUnlockPixel = UnlockPixel;
+    p.fBagFinalize = BagFinalize;
+    p.fListNext = ListNext;
+    p.fListDeleteItem = ListDelete;
+    p.fSpecListInitialize = SpecInit;
+    p.fStrCmp = StrCmp;
+    p.fStrICmp = StrICmp;
+    p.fMemSet = MemSet;
+    p.fGetTickCount = Tick;
+    p.fFontCIDCheck = CIDCheck;
+    p.fFontResourceData = FontData;
+    p.fMemoryQuery = MemQuery;
+    p.fMemoryAllocate = Alloc;
+    p.fMemoryFree = Free;
+    p.fDebugPrintf = Print;
+    p.fDebugAssertFail = AssertFail;
+    return p;
+}
+
+const TPDFStubProcs kProcs = MakeProcs();
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > (1 << 20)) {
+        return 0;
+    }
+    Content content{data, static_cast<int32_t>(size), {}};
+    for (int32_t off = 0; off < content.fLength; off += 4096) {
+        TScatterBlock block{};
+        block.fRange = {off, content.fLength - off < 4096 ? content.fLength - off : 4096};
+        block.fBlockPix = &block;
+        content.fBlocks.push_back(block);
+    }
+    for (TScatterBlock& block : content.fBlocks) {
+        block.fBlockPix = &block;
+    }
+    gContent = &content;
+    TPDFStub_Initialize(&kProcs);
+    TDocJoin* h = DocJoin_New();
+    if (h == nullptr) {
+        return 0;
+    }
+    TDocJoin_SetSideEffectProc(h, nullptr, SideEffect);
+    TDocJoin_SetDeviceSize(h, 120, 160);
+    if (TDocJoin_NewDocScatterContent(h, &content) == 0) {
+        for (int32_t i = 0; i < 20 && (TDocJoin_Flag(h) & 4) != 0; i++) {
+            TDocJoin_Progress(h, 50);
+        }
+        TDocJoin_GiveUpPassword(h);
+        TDocJoin_Progress(h, 50);
+        if (TDocJoin_DocIsValid(h)) {
+            TDocJoin_MakeReadyForOutlines(h);
+            TDocJoin_SetRotation(h, 90);
+            TDocJoin_GotoNextPage(h);
+            TDocJoin_SetLinkMode(h, 1);
+            TDocJoin_NavigateDown(h, 20);
+            TDocJoin_FollowSelectedLink(h);
+            const uint16_t text[] = {'e', 'a'};
+            TDocJoin_StartSearch(h, text, 2, 0, 0, 3);
+            for (int32_t i = 0; i < 20 && (TDocJoin_Flag(h) & 4) != 0; i++) {
+                TDocJoin_Progress(h, 50);
+            }
+            TPDFOutlineTraverseX t;
+            TPDFOutlineTraverseX_Initialize(&t, h);
+            for (int32_t more = TPDFOutlineTraverseX_First(&t), n = 0; more && n < 100; more = TPDFOutlineTraverseX_Next(&t), n++) {
+                void* title = nullptr;
+                TPDFOutlineTraverseX_MakeTitleString(&t, &title);
+                free(title);
+            }
+            TPDFOutlineTraverseX_Finalize(&t);
+            TDocJoin_ActivateOutline(h, 1);
+            TDocJoin_Progress(h, 50);
+        }
+    }
+    TDocJoin_Delete(h);
+    gContent = nullptr;
+    return 0;
+}
