@@ -189,6 +189,14 @@ void FocusControl(void* hostPane, void* controlWord)
         for (const TPLHostPane& row : toolkit->fHostPanes)
             if (!pane && row.fPlate && TPLPlate_GetHostWindow(row.fPlate) == hostPane)
                 pane = row.fPlate;
+    // Only a text field takes the keys as it takes the focus, as the host's
+    // own fields do: a choice or list that the focus opened would keep every
+    // key, the focus could not move on.
+    if (control && !TPLPlate_IsClassId(control, PLATE_CLASSID_TEXT)) {
+        if (TPLPlate_IsShow(control) && !TPWS_IsEditing(control) && TPLPlate_Focus(control))
+            TPLPlate_Invalidate(control);
+        return;
+    }
     // A pane without controls has no component to let go.
     if (toolkit && pane)
         PlateWord<PlateFocus>(toolkit, kAWSSlot_FocusControl)(PWS_PlateWord(pane), controlWord);

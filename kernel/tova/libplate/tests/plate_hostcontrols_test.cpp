@@ -158,4 +158,21 @@ TEST_F(HostControlsTest, TheHostsEditorEditsAFocusedTextField)
     TPLToolkit_SetHostEditor(&fBrowser, nullptr, nullptr);
 }
 
+// A choice the focus reaches is focused but not opened: open, it would take
+// every key and the focus could not move on from it.
+TEST_F(HostControlsTest, TheFocusWordFocusesAChoiceWithoutOpeningIt)
+{
+    void* choice = Make(11, 0x407);
+    ASSERT_NE(choice, nullptr);
+    TPWSAttribute size{PWS_ATTR_SIZE, {60, 16}};
+    (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(choice, &size);
+    (void)Core<CoreShow>(kAWSSlot_ShowControl)(HostPane(), nullptr, choice, nullptr, 1);
+    Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), choice);
+    EXPECT_TRUE(TPLPlate_IsFocused(PWS_WordPlate(choice)));
+    EXPECT_FALSE(TPWS_IsEditing(PWS_WordPlate(choice)));
+    Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), nullptr);
+    EXPECT_FALSE(TPLPlate_IsFocused(PWS_WordPlate(choice)));
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), choice, 11);
+}
+
 }  // namespace

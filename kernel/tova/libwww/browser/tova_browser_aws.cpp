@@ -130,11 +130,29 @@ void OnPaneNotice(void*, tova_handle, const TAWSNotice* n)
                                   n->fModifiers, n->fValue1, n->fCount, n->fUserData);
 }
 
+// A key at an input that has the keys is its window's key: the page hears
+// it at its focused element, which the input is, and what the page leaves
+// of it (a focus move) is the window's to do. A pick or a pointer event is
+// the input's own.
+void OnPageInputNotice(void*, tova_handle, uintptr_t input, const TAWSNotice* n)
+{
+    TBrowserPane* pane = TAWSEventListener_Pane(n->fListener);
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    if (n->fEvent == kTovaAWSNoticePick)
+        TBrowser_PageInputNotifyPick(browser, pane, input);
+    else if (n->fEvent == TOVA_AWSEVENT_KEY_PRESS || n->fEvent == TOVA_AWSEVENT_KEY_RELEASE)
+        TBrowser_WindowNotifyKeyEvent(browser, TBrowserPane_Window(pane), n->fEvent, n->fKeyCode, n->fCharacter,
+                                      n->fModifiers, n->fUserData);
+    else
+        TBrowser_PageInputNotifyMouseEvent(browser, pane, input, n->fEvent, -1, 0, n->fX, n->fY, n->fButton,
+                                           n->fModifiers, n->fValue1, n->fCount, n->fUserData);
+}
+
 }  // namespace
 
 void TBrowser_InstallListenerProcs()
 {
-    const TAWSBrowserNotifyProcs procs{OnWindowNotice, OnPaneNotice, nullptr, nullptr, nullptr, nullptr};
+    const TAWSBrowserNotifyProcs procs{OnWindowNotice, OnPaneNotice, OnPageInputNotice, nullptr, nullptr, nullptr};
     TAWSEventListener_SetBrowserProcs(&procs);
 }
 

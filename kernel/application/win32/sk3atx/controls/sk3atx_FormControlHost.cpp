@@ -1,12 +1,15 @@
 // Host layer: where the native controls, the inline editor and the snippet buttons get what they ask of the glue and the core.
 #include <cstring>
+#include <string>
 
 #include "platform/loop/keys.h"
 #include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "platform/sys/files.h"
+#include "platform/text/text.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
@@ -14,6 +17,7 @@
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
 #include "package/brek/brek_upload.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libplate/pltoolkit.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 
@@ -111,9 +115,72 @@ int32_t Native_ReadAndCheck(void*, const char* path, int64_t length)
     return verdict;
 }
 
-void Inline_SetValue(void*, const void* component, const char* text, int32_t length)
+void Inline_SetValue(void* user, const void* component, const char* text, int32_t length)
 {
-    (void)TPLComponent_SetValue(static_cast<TPLComponent*>(const_cast<void*>(component)), text, length);
+    void* edited = const_cast<void*>(component);
+    if (GlueOf(user)->fToolkitControls)
+        (void)TPLToolkit_SetEditedValue(edited, text, length);
+    else
+        (void)TPLComponent_SetValue(static_cast<TPLComponent*>(edited), text, length);
+}
+
+// The field's value or input format, empty for none.
+std::string EditText(void* component, int32_t which)
+{
+    const int32_t length = TPLToolkit_CopyHostEditText(component, which, nullptr, 0);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    (void)TPLToolkit_CopyHostEditText(component, which, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+// The inline editor over a toolkit text field: laid over it when it takes
+// the focus, its text the field's value when it lets go.
+int32_t Toolkit_HostEdit(void* user, void* component, tova_bool begin)
+{
+    if (!begin)
+        return InlineEdit_Component() == component ? InlineEdit_End(component, nullptr) : 0;
+    TPLHostEdit edit;
+    if (!TPLToolkit_ReadHostEdit(component, &edit))
+        return 0;
+    const auto* pane = static_cast<const CPane*>(edit.fHostPane);
+    if (!pane || !pane->fWindow)
+        return 0;
+    // One edit runs at a time: the field that had it keeps what was typed.
+    if (InlineEdit_Component() && InlineEdit_Component() != component)
+        (void)InlineEdit_End(InlineEdit_Component(), nullptr);
+    const std::string value = EditText(component, 0);
+    const std::string format = EditText(component, 1);
+    auto* page = static_cast<TBrowserPane*>(pane->fPageWindow);
+    const int32_t magnification =
+        page && page->fWindow ? TBrowser_WindowMagnification(GlueOf(user)->fBrowser, page->fWindow) : 256;
+    TInlineComponent info{};
+    info.component = component;
+    info.type = edit.fType;
+    info.maxLength = edit.fMaxLength;
+    info.disabled = edit.fDisabled;
+    info.readOnly = edit.fReadOnly;
+    info.inputMode = edit.fInputMode;
+    info.format = format.empty() ? nullptr : format.c_str();
+    info.flags = edit.fRightAligned ? 1u : 0u;
+    info.value = value.data();
+    info.valueLength = static_cast<int32_t>(value.size());
+    info.hostWindow = pane->fWindow;
+    info.rect = THostRect{edit.fRect.fX, edit.fRect.fY, edit.fRect.fX + edit.fRect.fWidth,
+                          edit.fRect.fY + edit.fRect.fHeight};
+    const auto* font = static_cast<const CSK3Font*>(edit.fFont);
+    info.font = font ? font->fHandle : nullptr;
+    info.magnification = magnification;
+    if (info.font) {
+        const int32_t scale = magnification > 0 ? magnification : 256;
+        info.fontAscent = info.font->metrics().ascent * scale / 256;
+        info.fontDescent = info.font->metrics().descent * scale / 256;
+    }
+    TInlineOut out{0, 0};
+    (void)InlineEdit_Begin(&info, &out);
+    return InlineEdit_Component() == component ? 1 : 0;
 }
 
 // The toolkit ends an edit when the core's focus leaves the component and
@@ -153,6 +220,11 @@ tova_bool Plate_SnippetMode(void*, const void* component)
 }
 
 }  // namespace
+
+void FormControl_InstallToolkitEditor(CBrowserGlue* glue)
+{
+    TPLToolkit_SetHostEditor(glue->fBrowser, Toolkit_HostEdit, glue);
+}
 
 void FormControl_FillHosts(CBrowserGlue* glue, TNativeControlHost* native, TInlineHost* inlineHost, TSnipHost* snip,
                            TPlateHookHost* plate)

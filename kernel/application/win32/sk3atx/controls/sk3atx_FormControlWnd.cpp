@@ -1,5 +1,6 @@
 // Host layer: the native form-control windows over the platform's drawn controls.
 #include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1433,16 +1434,11 @@ bool Revoice(THostWindow edit)
     return true;
 }
 
-}  // namespace
-
-tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code)
+// The handset key typed into an edit window in the input mode and format
+// of the field it edits.
+tova_bool TypeHandsetKey(THostWindow focus, int32_t inputMode, const char* format, int32_t code)
 {
     TControlsArea& area = Area();
-    TNativeControl* c = focus ? Record(focus) : nullptr;
-    if (!c || c->kind != NativeWndKind::Edit || c->window != focus || (ui::WindowStyle(focus) & ui::es::ReadOnly)) {
-        area.fTapWindow = 0;
-        return tova_false;
-    }
     if (code == kKeyLeft || code == kKeyRight) {
         // The letter stands; the caret moves as the edit moves it, the page's focus stays.
         area.fTapWindow = 0;
@@ -1451,7 +1447,7 @@ tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code)
     }
     if (code < 0 || code > 11)
         return tova_false;
-    const bool digits = c->inputMode == kNumericInputMode || DigitsOnly(c->format);
+    const bool digits = inputMode == kNumericInputMode || DigitsOnly(format);
     if (digits) {
         area.fTapWindow = 0;
         if (code > 9)
@@ -1460,7 +1456,7 @@ tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code)
         ReplaceSelection(focus, text);
         return tova_true;
     }
-    if (code == kKeyStar && (c->inputMode == kHiraganaInputMode || c->inputMode == kKatakanaInputMode)) {
+    if (code == kKeyStar && (inputMode == kHiraganaInputMode || inputMode == kKatakanaInputMode)) {
         // The kana stands with its new mark; the next press starts a kana of its own.
         area.fTapWindow = 0;
         if (Revoice(focus))
@@ -1469,7 +1465,7 @@ tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code)
     }
     const bool again = area.fTapWindow == focus && area.fTapKey == code;
     char text[3] = {};
-    const int32_t count = KeyCharacter(c->inputMode, code, 0, text);
+    const int32_t count = KeyCharacter(inputMode, code, 0, text);
     area.fTapCount = again ? (area.fTapCount + 1) % count : 0;
     area.fTapWindow = focus;
     area.fTapKey = code;
@@ -1481,10 +1477,31 @@ tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code)
         if (caret >= last && last > 0)
             plat::MessageSend(focus, ui::msg::EmSetSel, caret - last, static_cast<intptr_t>(caret));
     }
-    (void)KeyCharacter(c->inputMode, code, area.fTapCount, text);
+    (void)KeyCharacter(inputMode, code, area.fTapCount, text);
     area.fTapLength = static_cast<int32_t>(std::strlen(text));
     ReplaceSelection(focus, text);
     return tova_true;
+}
+
+}  // namespace
+
+tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code)
+{
+    TNativeControl* c = focus ? Record(focus) : nullptr;
+    if (!c || c->kind != NativeWndKind::Edit || c->window != focus || (ui::WindowStyle(focus) & ui::es::ReadOnly)) {
+        Area().fTapWindow = 0;
+        return tova_false;
+    }
+    return TypeHandsetKey(focus, c->inputMode, c->format, code);
+}
+
+tova_bool NativeText_TypeEditorKey(THostWindow editor, int32_t inputMode, const char* format, int32_t code)
+{
+    if (!editor || (ui::WindowStyle(editor) & ui::es::ReadOnly)) {
+        Area().fTapWindow = 0;
+        return tova_false;
+    }
+    return TypeHandsetKey(editor, inputMode, format, code);
 }
 
 tova_bool NativeText_TypeWindowKey(THostWindow focus, int32_t virtualKey)
@@ -1501,5 +1518,10 @@ tova_bool NativeText_TypeWindowKey(THostWindow focus, int32_t virtualKey)
         code = kKeyLeft;
     else if (virtualKey == static_cast<int32_t>(ui::vk::Right))
         code = kKeyRight;
-    return code >= 0 ? NativeText_TypeHandsetKey(focus, code) : tova_false;
+    if (code < 0)
+        return tova_false;
+    // The inline editor over a toolkit field types as a native field does.
+    if (const THostWindow editor = InlineEdit_Editor(); editor && !Record(focus))
+        return NativeText_TypeEditorKey(editor, InlineEdit_InputMode(), InlineEdit_Format(), code);
+    return NativeText_TypeHandsetKey(focus, code);
 }

@@ -118,11 +118,15 @@ TNativeControl* NativeControl_FromWindow(THostWindow window);
 // right key ends the letter and moves the caret. False when the focus is no text control or
 // the key types nothing (the caller handles it as a page key).
 tova_bool NativeText_TypeHandsetKey(THostWindow focus, int32_t code);
+// The same typing into the inline editor of a toolkit field, in the field's
+// input mode and format (nil for none).
+tova_bool NativeText_TypeEditorKey(THostWindow editor, int32_t inputMode, const char* format, int32_t code);
 // A key sent to the browser window while a text control has the focus, as
 // the handset key it stands for: a digit key, A the star, S the hash, left
 // and right (`virtualKey` after the glue's adjustment of the number pad and
 // Shift). The skin's keypad and the host's handset keys arrive this way, so
-// they type as NativeText_TypeHandsetKey types; false for any other key.
+// they type as NativeText_TypeHandsetKey types, into the inline editor
+// while one runs and the focus is no native control; false for any other key.
 tova_bool NativeText_TypeWindowKey(THostWindow focus, int32_t virtualKey);
 
 // fCreateControlProc: nil for types that make no window here, when the
@@ -192,3 +196,6 @@ struct TSnipHost;
 struct TPlateHookHost;
 void FormControl_FillHosts(CBrowserGlue* glue, TNativeControlHost* native, TInlineHost* inlineHost, TSnipHost* snip,
                            TPlateHookHost* plate);
+// The inline editor becomes the editor of the toolkit's text fields, whose
+// values it then sets.
+void FormControl_InstallToolkitEditor(CBrowserGlue* glue);

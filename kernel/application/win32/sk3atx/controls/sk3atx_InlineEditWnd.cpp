@@ -132,6 +132,8 @@ const plat::text::Font* InlineEdit_Font() { return Area().fInline.editor ? Area(
 const void* InlineEdit_Component() { return Area().fInline.component; }
 THostWindow InlineEdit_Container() { return Area().fInline.container; }
 THostWindow InlineEdit_Editor() { return Area().fInline.editor; }
+int32_t InlineEdit_InputMode() { return Area().fInline.inputMode; }
+const char* InlineEdit_Format() { return Area().fInline.format; }
 
 int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
 {
@@ -194,6 +196,8 @@ int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
     Area().fInline.component = info->component;
     Area().fInline.maxLength = InlineEdit_MaxLength(info->maxLength);
     Area().fInline.inputMode = info->type == 1 ? 4 : info->inputMode;
+    if (info->format && std::strlen(info->format) < sizeof(Area().fInline.format))
+        std::strcpy(Area().fInline.format, info->format);
     Area().fInline.classProc = plat::WindowSetProcedure(editor, &EditorProc);
     Area().fInline.magnified = magnified;
     Area().fInline.font = font;
@@ -227,6 +231,9 @@ int32_t InlineEdit_End(const void* component, TInlineOut* out)
     if (!Area().fInline.editor)
         return 0;
     const TInlineHost* h = Host();
+    // The borrowed font may be gone already when the page goes first: the
+    // editor losing the focus must not draw with it.
+    plat::MessageSend(Area().fInline.editor, ui::msg::SetFont, 0, 0);
     if (h && h->focusBrowser)
         h->focusBrowser(h->user);
     const std::string text = plat::WindowGetText(Area().fInline.editor);

@@ -25,6 +25,7 @@ struct TInlineComponent {
     tova_bool disabled;
     tova_bool readOnly;
     int32_t inputMode;
+    const char* format;  // the input format, nil for none
     uint32_t flags;
     const char* value;  // nil for none
     int32_t valueLength;
@@ -81,6 +82,9 @@ const plat::text::Font* InlineEdit_Font();
 const void* InlineEdit_Component();
 THostWindow InlineEdit_Container();
 THostWindow InlineEdit_Editor();
+// The input mode and format (empty for none) of the running edit's field.
+int32_t InlineEdit_InputMode();
+const char* InlineEdit_Format();
 // The editor's text as a value (CR LF as LF) in a new tank block the caller
 // frees; nil when no edit of `component` runs or the tank refuses.
 char* InlineEdit_ValueCopy(const void* component, int32_t* outLength);

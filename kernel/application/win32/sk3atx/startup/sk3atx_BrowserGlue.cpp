@@ -13,6 +13,7 @@
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
+#include "tova/libplate/pltoolkit.h"
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
 #include "application/win32/sk3atx/net/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonHooks.h"
@@ -328,12 +329,18 @@ void CBrowserGlue_OnCoreTimer(CBrowserGlue* glue)
 
 namespace {
 
+// Off until the toolkit's components measure, lay out and take the keys as
+// the host's own controls do; a start reads it.
+bool gToolkitControlsAsked = false;
+
 void Glue_SocketReady(void* argument, int32_t socket)
 {
     TBrowser_SocketReady(static_cast<TBrowser*>(argument), socket);
 }
 
 }  // namespace
+
+void CBrowserGlue_SetToolkitControls(tova_bool on) { gToolkitControlsAsked = on != 0; }
 
 int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
 {
@@ -390,6 +397,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     (void)URLSchemeInfo_Register(TBrowser_SchemeTable(browser), "mailto:", 16);
     (void)URLSchemeInfo_Register(TBrowser_SchemeTable(browser), "tel:", 0);
 
+    glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);
     if (glue->fWidgetContext) {
         TPWSGlobalContext_SetInterfaces(glue->fWidgetContext, &glue->fDisplayInterface, &glue->fEmbedInterface);
@@ -415,6 +423,12 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         // The embed record's show is the operator glue's to patch, at its start.
         if (TPWSToolkit_Build(glue->fWidgetContext))
             (void)Win32GUI_PatchPlateInterface(browser);
+        // Then the control words of the record the core calls become the
+        // toolkit's components, drawn through the record as it stands now.
+        glue->fToolkitControls =
+            gToolkitControlsAsked && TPLToolkit_TakeControls(browser, &glue->fDisplayInterface) ? 1 : 0;
+        if (glue->fToolkitControls)
+            FormControl_InstallToolkitEditor(glue);
     }
     CBrowserGlue_SetPixelMapTypes(glue, GetBrowserWnd()->fDepth.fDepth);
     TBrowser_SetDefaultImage(browser);
@@ -492,6 +506,11 @@ void CBrowserGlue_Finalize(CBrowserGlue* glue)
     CBrowserClient* client = glue->fClient;
     if (client)
         CBrowserClient_ReleaseTexts(client);
+    if (glue->fToolkitControls) {
+        TPLToolkit_SetHostEditor(glue->fBrowser, nullptr, nullptr);
+        TPLToolkit_ReleaseControls(glue->fBrowser);
+        glue->fToolkitControls = 0;
+    }
     TPWSToolkit_Release(glue->fWidgetContext);
     if (glue->fWidgetContext)
         TPWSGlobalContext_Delete(glue->fWidgetContext);

@@ -291,6 +291,9 @@ struct CBrowserGlue {
     CGlueWindow* fWindows[kGlueWindow_MaxListed];
     int32_t fWindowCount;
     TPWSGlobalContext* fWidgetContext;
+    // Nonzero when the page's form controls are the toolkit's components
+    // over the host's panes, edited in place by the inline editor.
+    int32_t fToolkitControls;
     int32_t fLoading;
     int32_t fErrorNotice;
     TBrowser* fBrowser;
@@ -336,6 +339,9 @@ struct CBrowserGlue {
 
 void CBrowserGlue_Construct(CBrowserGlue* glue, const TBrowserGlueClass* cls);
 // 0 started, 2 no heap area, 7 the core failed to start (nothing stays set up).
+// Whether the next start makes the page's form controls the toolkit's
+// components (off: the host's native controls).
+void CBrowserGlue_SetToolkitControls(tova_bool on);
 int32_t CBrowserGlue_Initialize(CBrowserGlue* glue);
 void CBrowserGlue_Finalize(CBrowserGlue* glue);
 TBrowser* CBrowserGlue_Browser(CBrowserGlue* glue);

@@ -7,6 +7,7 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/focus_listen_support.h"
 #include "tova/libwww/browser/tests/page_events_support.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 
@@ -21,16 +22,19 @@ struct Heard {
     size_t fListenersBefore;  // the listener events heard by then
     uintptr_t fGroup;
     int32_t fOption;
+    uintptr_t fElement;
+    bool fElementIsTarget;
 };
 std::vector<Heard> gHeard;
 size_t gListenerEvents = 0;
 
-int32_t Hook(void*, TPageEventBag*, TPageEvent* event, uintptr_t, uintptr_t)
+int32_t Hook(void*, TPageEventBag*, TPageEvent* event, uintptr_t element, uintptr_t)
 {
     gListenerEvents += TakeFocusEvents().size();
     gHeard.push_back({event->fType, event->fChar,
                       (event->fFlags & kPageEvent_PreventedA) && (event->fFlags & kPageEvent_PreventedB),
-                      gListenerEvents, event->fOptionGroup, event->fOptionIndex});
+                      gListenerEvents, event->fOptionGroup, event->fOptionIndex, element,
+                      (event->fFlags & kPageEvent_ElementIsTarget) != 0});
     return 0;
 }
 
@@ -98,6 +102,34 @@ TEST_F(PageKeyBrowserTest, AKeyOnAnOptionKeepsItsOptionForTheBrowser)
     Proceed();
     ASSERT_EQ(gHeard.size(), 1u);
     EXPECT_EQ(gHeard[0].fOption, 1);
+    TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
+}
+
+// A toolkit control tells its input's listener: a key there is the
+// window's, which the browser acts on as on any key (a focus move), and a
+// pick is the input's own.
+TEST_F(PageKeyBrowserTest, AControlsListenerGivesTheWindowItsKeysAndTheInputItsPick)
+{
+    ASSERT_TRUE(Load("<html><body><p><select id=s name=s><option>one</option><option>two</option></select></p>"
+                     "</body></html>"));
+    Settle();
+    const uintptr_t input = uintptr_t(InputOf("s"));
+    TAWSEventListener listener{};
+    ASSERT_TRUE(TAWSPageInputEventListener_Initialize(&listener, fRoot, tova_pix(input)));
+    gHeard.clear();
+    TBrowser_SetPageEventHook(&fBrowser, Hook, nullptr);
+    TAWSEventListener_OnKeyPress(&listener, 0x10028, 0xFFFF, 0, nullptr);
+    Proceed();
+    ASSERT_EQ(gHeard.size(), 1u) << "the key reached the browser";
+    EXPECT_EQ(gHeard[0].fType, kKeyDown);
+    EXPECT_FALSE(gHeard[0].fElementIsTarget) << "the window's key, not the input's";
+    gHeard.clear();
+    TAWSEventListener_OnPick(&listener);
+    Proceed();
+    ASSERT_EQ(gHeard.size(), 1u) << "the pick reached the browser";
+    EXPECT_EQ(gHeard[0].fElement, input);
+    EXPECT_TRUE(gHeard[0].fElementIsTarget);
+    TAWSEventListener_Finalize(&listener);
     TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
 }
 

@@ -1,5 +1,6 @@
 // The inline editor's windows and the snippet-button windows.
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonWnd.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,49 @@ TEST_F(InlineEditWnd, TypingStopsAtTheLimitButEditingKeysWorkAndEndSetsTheValue)
     EXPECT_FALSE(plat::WindowExists(container));
     EXPECT_EQ(InlineEdit_Component(), nullptr);
     EXPECT_EQ(InlineEdit_End(&component_, &out), 0);
+}
+
+// The keypad's keys reach the browser window, whose focus is no native
+// field while the editor runs: they type into the editor as into a native
+// field, in the edited field's input mode and format.
+TEST_F(InlineEditWnd, TheKeypadTypesIntoTheEditorByMultiTapInTheFieldsModeAndFormat)
+{
+    struct Row {
+        const char* name;
+        int32_t type;
+        int32_t mode;
+        const char* format;
+        std::vector<int32_t> keys;
+        const char* typed;
+    };
+    const int32_t right = static_cast<int32_t>(ui::vk::Right);
+    const Row rows[] = {
+        {"letters, right ends one", 0, -1, nullptr, {'2', '2', right, '3'}, "bd"},
+        {"the format's digits", 0, -1, "*N", {'2', '2', '3'}, "223"},
+        {"the numeric mode's digits", 0, 4, nullptr, {'1', '2'}, "12"},
+        {"a password's digits", 1, -1, nullptr, {'5', '5'}, "55"},
+        {"hiragana by the mode", 0, 1, nullptr, {'1', '1'}, "\x82\xA2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TInlineComponent c = Component(row.type, "");
+        c.inputMode = row.mode;
+        c.format = row.format;
+        TInlineOut out{};
+        ASSERT_EQ(InlineEdit_Begin(&c, &out), 1);
+        for (const int32_t key : row.keys) EXPECT_TRUE(NativeText_TypeWindowKey(host_, key));
+        EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), row.typed);
+        ASSERT_EQ(InlineEdit_End(&component_, &out), 1);
+        EXPECT_EQ(gLog.values.back(), row.typed);
+    }
+    TInlineComponent fixed = Component(0, "x");
+    fixed.readOnly = tova_true;
+    TInlineOut out{};
+    ASSERT_EQ(InlineEdit_Begin(&fixed, &out), 1);
+    EXPECT_FALSE(NativeText_TypeWindowKey(host_, '2'));
+    EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "x");
+    ASSERT_EQ(InlineEdit_End(&component_, &out), 1);
+    EXPECT_FALSE(NativeText_TypeWindowKey(host_, '2')) << "no editor runs: the key is the page's";
 }
 
 TEST_F(InlineEditWnd, RepositionShowsOnlyTheVisiblePart)

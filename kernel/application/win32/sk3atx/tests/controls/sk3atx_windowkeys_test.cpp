@@ -4,6 +4,9 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
+#include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "tova/libplate/pltoolkit.h"
 #include "platform/loop/keys.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -118,6 +121,59 @@ TEST_F(WindowKeysTest, TheKeypadsKeysTypeIntoTheFocusedFieldByMultiTap)
     Press({'2'});
     EXPECT_EQ(plat::WindowGetText(fields[0]), "");
     EXPECT_EQ(gPageKeys, std::vector<int32_t>{0x10032});
+}
+
+// With the toolkit's components for the page's controls, the field the
+// down key focuses is edited in place: the keypad types into the editor by
+// multi-tap and the next down key leaves the field with what was typed as
+// its value.
+class ToolkitKeysTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        CBrowserGlue_SetToolkitControls(tova_true);
+        BrowserTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BrowserTest::TearDown();
+        CBrowserGlue_SetToolkitControls(tova_false);
+    }
+};
+
+std::string ValueOf(const void* component)
+{
+    char text[64] = {};
+    const int32_t length =
+        TPLToolkit_CopyHostEditText(const_cast<void*>(component), 0, text, static_cast<int32_t>(sizeof(text)));
+    return length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+}
+
+TEST_F(ToolkitKeysTest, TheDownKeyEditsAFieldInPlaceAndLeavesItWithWhatWasTyped)
+{
+    ASSERT_TRUE(GetBrowserGlue()->fToolkitControls);
+    EXPECT_TRUE(LoadFields("<input name=a><br><input name=b style=\"-wap-input-format:'*N'\">").empty())
+        << "no native fields";
+    const auto press = [](std::vector<uint32_t> keys) {
+        Press(keys);
+        BrowserTest_RunUntilIdle();
+    };
+    press({plat::vk::Down});
+    const void* first = InlineEdit_Component();
+    ASSERT_NE(first, nullptr) << "the focused field is edited";
+    press({'2', '2', plat::vk::Right, '3'});
+    EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "bd");
+    press({plat::vk::Down});
+    const void* second = InlineEdit_Component();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first) << "the focus left the first field";
+    EXPECT_EQ(ValueOf(first), "bd");
+    press({'1', '2', '2'});
+    EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "122") << "the format's digits";
+    press({plat::vk::Up});
+    EXPECT_EQ(InlineEdit_Component(), first);
+    EXPECT_EQ(ValueOf(second), "122");
+    EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "bd") << "the editor shows the field's value";
 }
 
 }  // namespace
