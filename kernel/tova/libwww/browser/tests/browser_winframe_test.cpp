@@ -1067,6 +1067,16 @@ TEST_F(WinViewerHostTest, PicturesTheViewerLacksAreAskedOfTheHost)
     using Asked = std::vector<std::pair<std::string, void*>>;
     EXPECT_EQ(fAsked, (Asked{{"about:gone", fViewer}, {"about:elsewhere", fViewer}, {"about:hidden", fViewer}}));
     EXPECT_FALSE(TBrowser_PostViewerDataRequest(&fBrowser, &fViewer->fRootPane, tova_handle_nil));
+    // A pane of another window has no viewer to name.
+    const TURLString url = FixedString_NewCS("about:pic");
+    ASSERT_TRUE(TBrowser_PostViewerDataRequest(&fBrowser, &fWindow->fRootPane, url));
+    (void)TFixedString_Delete(url);
+    std::vector<void*> viewers;
+    (void)AnswerEveryCommand(&fBrowser, [&](TBrowserCommand* command) {
+        if (command->fType == TOVA_BROWSER_CMD_VIEWERLINK)
+            viewers.push_back(command->fNoticeObject);
+    });
+    EXPECT_EQ(viewers, std::vector<void*>{nullptr});
 }
 
 TEST_F(WinViewerPageTest, AContentWithoutTextItemsShowsNoPage)
