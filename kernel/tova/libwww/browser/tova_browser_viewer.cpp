@@ -124,3 +124,13 @@ tova_bool TViewerWindow_GetViewerContentY(TBrowserWindow* window, int32_t number
     *out_y = y;
     return tova_true;
 }
+
+tova_bool TBrowser_PostViewerDataRequest(TBrowser* browser, TBrowserPane* pane, TURLString url)
+{
+    if (!browser || !pane || !url)
+        return tova_false;
+    // The viewer the host is to give the data to is the pane's window.
+    TBrowserWindow* window = TBrowserPane_Window(pane);
+    void* viewer = window && window->fClass == &browser->fViewerWindowClass ? window : nullptr;
+    return TBrowser_PostViewerLink(browser, viewer, pane, url) ? tova_true : tova_false;
+}

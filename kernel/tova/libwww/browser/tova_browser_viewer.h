@@ -22,3 +22,7 @@ tova_bool TViewerWindow_DoI18NFragmentJump(TBrowserWindow* window, TURLString ur
 // The page y of the block of the viewer item of the index, once the root
 // pane's page is made: false (y 0) without such an item or a laid-out block.
 tova_bool TViewerWindow_GetViewerContentY(TBrowserWindow* window, int32_t number, int32_t* out_y);
+// A picture of the pane's viewer page that its viewer content lacks: the
+// host is asked for it (code 35, the viewer window as the value); false when
+// it could not be asked. A host that does not answer leaves it empty.
+tova_bool TBrowser_PostViewerDataRequest(TBrowser* browser, TBrowserPane* pane, TURLString url);

@@ -760,6 +760,20 @@ TBrowserPane* LinkTargetPane(TBrowserWindow* window, TBrowserPane* pane, TFixedS
     return found && found != &window->fRootPane ? found : nullptr;
 }
 
+// A link whose page took its URL to a listener of its own (a viewer's
+// page hands its links to the host) is activated as the pointer would.
+bool ActivateLinkByEvent(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    const tova_pix pix = depot ? TPageDepot_TakenTargetPix(pane, target) : tova_pix_nil;
+    if (!pix)
+        return false;
+    const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, pix);
+    if (!(t.fFlag & (TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_VISITED)) || !t.fLayoutElement)
+        return false;
+    return TPageDepot_SendElementEvent(depot, t.fLayoutElement, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE) == 1;
+}
+
 }  // namespace
 
 int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window)
@@ -771,7 +785,7 @@ int32_t TBrowser_WindowActivateFocus(TBrowser* browser, TBrowserWindow* window)
     if (!browser)
         return 0;
     if (length <= 0)
-        return ActivateFocusedInput(pane, focused) ? 1 : 0;
+        return ActivateFocusedInput(pane, focused) || ActivateLinkByEvent(pane, focused) ? 1 : 0;
     char* text = nullptr;
     {
         TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);

@@ -711,7 +711,9 @@ tova_bool THTMLPageMaker_ElementStyle(THTMLPageMaker* self, tova_pix element, TS
         return !(ops && ops->fApplyByLevel) || ops->fApplyByLevel(user, writer, match, low, high);
     };
     writer->fOrigin = TOVA_STYLE_ORIGIN_DEFAULT;
-    if (!HTMLPageMaker_ApplyDefaultStyle(self, element, writer))
+    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    const auto defaults = cls && cls->fElementDefaultStyle ? cls->fElementDefaultStyle : HTMLPageMaker_ApplyDefaultStyle;
+    if (!defaults(self, element, writer))
         return tova_false;
     if (ops && ops->fElementDefaults && !ops->fElementDefaults(user, self, element, writer))
         return tova_false;

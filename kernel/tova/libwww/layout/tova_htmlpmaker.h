@@ -134,6 +134,8 @@ struct THTMLPageMakerClass {
     void (*fBindProc)(THTMLPageMaker* self, tova_pix element);
     // The element-style slot of a derived page maker; nil: THTMLPageMaker_ElementStyle.
     tova_bool (*fElementStyle)(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+    // The built-in look of an element of a derived page maker; nil: HTMLPageMaker_ApplyDefaultStyle.
+    tova_bool (*fElementDefaultStyle)(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
 };
 
 // `lengths` is a first length-default block of 48 words, nil for the built-in one.

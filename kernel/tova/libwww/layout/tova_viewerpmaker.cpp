@@ -2,15 +2,22 @@
 // items' blocks, colours and font sizes.
 #include "tova/libwww/layout/tova_viewerpmaker.h"
 
+#include <cstring>
+
 #include "tova/libinet/content/tova_viewercontent.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_viewer.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/util/tova_www_url.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/depot/tova_page_depot_submit.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/netdoc/tova_html_words.h"
@@ -24,6 +31,7 @@ using htmlitems::AttrText;
 using htmlitems::BaseURL;
 using htmlitems::State;
 using htmlitems::StyleOf;
+using htmlitems::TargetOf;
 using htmlitems::UnsignedAttr;
 
 namespace {
@@ -178,6 +186,7 @@ namespace {
 // Viewer item flags of its pictures: 0x02 it has no URL of its own (a
 // system item's only), 0x08 its data is not there.
 constexpr uint32_t kItemNoURL = 0x02;
+constexpr uint32_t kItemRetained = 0x04;
 constexpr uint32_t kItemUnavailable = 0x08;
 
 bool InSystemItem(THTMLPageMaker* self) { return self->fViewerItemKind[0] == TOVA_HTML_TAG_VIEWER_SYSTEM; }
@@ -210,7 +219,9 @@ int32_t ViewerContentPageMaker_ItemInclusion(THTMLPageMaker* self, TURLString ur
         return opened != TOVA_E_OK ? opened : TOVA_E_NOMEM;
     // An item without a URL of its own is known to the page by none.
     const TURLString own = (flags & kItemNoURL) ? FixedString_NewCS("") : TViewerContent_GetURL(viewer, index);
-    const tova_pix inclusion = own ? TPageDepot_NewImageInclusion(depot, own, content, 0) : tova_pix_nil;
+    // A retained picture is the viewer's, not one the user picks from the page.
+    const uint32_t picture = (flags & kItemRetained) ? uint32_t(TOVA_IMAGEINC_NOTSELECTABLE) : 0u;
+    const tova_pix inclusion = own ? TPageDepot_NewImageInclusion(depot, own, content, picture) : tova_pix_nil;
     if (own)
         (void)TFixedString_Delete(own);
     if (inclusion == tova_pix_nil) {
@@ -259,10 +270,15 @@ int32_t ViewerContentPageMaker_RequestImage(THTMLPageMaker* self, tova_pix img)
     if (inclusion == tova_pix_nil) {
         result = ViewerContentPageMaker_ItemInclusion(self, url, &inclusion);
         // A picture the viewer cannot give shows as one without content.
-        if (result != TOVA_E_OK && result != TOVA_E_NOMEM)
+        if (result != TOVA_E_OK && result != TOVA_E_NOMEM) {
             inclusion = TPageDepot_NewImageInclusion(depot, url, nullptr,
                                                      TOVA_IMAGEINC_FAILED |
                                                          (result == TOVA_E_NOTFOUND ? 0u : uint32_t(TOVA_IMAGEINC_NOSOURCE)));
+            // The host may have the data the viewer content lacks.
+            auto* pane = static_cast<TBrowserPane*>(self->fBase.fPane);
+            if (inclusion && pane && !(pane->fPage.fFlags & TOVA_PANE_FREE))
+                (void)TBrowser_PostViewerDataRequest(TBrowserPane_Browser(pane), pane, url);
+        }
     }
     (void)TFixedString_Delete(url);
     const tova_pix use =
@@ -313,10 +329,200 @@ int32_t ViewerContentPageMaker_Navigate(TPageMaker*, void*, TContentRequest*, co
     return TOVA_E_INVAL;
 }
 
+namespace {
+
+// What a viewer link listener holds beyond its listener record: the link's
+// URL and target (its own references), its element and the kind of item it
+// is in. A viewer form listener holds the kind alone.
+struct ViewerLinkData {
+    TFixedString fURL;
+    TFixedString fTarget;
+    tova_pix fElement;
+    int32_t fItemKind;
+};
+constexpr int32_t kLinkListenerSize = int32_t(sizeof(TPageListener) + sizeof(ViewerLinkData));
+constexpr int32_t kFormListenerSize = int32_t(sizeof(TPageListener) + sizeof(int32_t));
+
+template <typename T>
+T ListenerData(TPageDepot* depot, tova_pix listener)
+{
+    T data{};
+    if (auto* at = static_cast<const char*>(TTree_LockItem(&depot->fTree, listener))) {
+        std::memcpy(&data, at + sizeof(TPageListener), sizeof(T));
+        TTree_UnlockItem(&depot->fTree, listener);
+    }
+    return data;
+}
+
+template <typename T>
+void SetListenerData(TPageDepot* depot, tova_pix listener, const T& data)
+{
+    if (auto* at = static_cast<char*>(TTree_LockItem(&depot->fTree, listener))) {
+        std::memcpy(at + sizeof(TPageListener), &data, sizeof(T));
+        TTree_UnlockItem(&depot->fTree, listener);
+    }
+}
+
+TFixedString NewReference(TFixedString text)
+{
+    if (text)
+        TFixedString_AddRefCount(text, 1);
+    return text;
+}
+
+// The host loads what the viewer's page asks for (a deferred set-location):
+// the pane itself never follows a link or sends a form.
+void PostToHost(TPageDepot* depot, int32_t value, TBrowserSetLocation* record)
+{
+    TBrowser* browser = record->fPane ? TBrowserPane_Browser(record->fPane) : nullptr;
+    if (!browser || !TBrowser_PostSetLocation(browser, value, record))
+        tovaDebugPrintfPeer("ViewerPageMaker: the host could not be asked to load a %s.\n", value ? "form" : "link");
+    (void)depot;
+}
+
+void ViewerLinkChosen(TPageDepot* depot, tova_pix listener, TPageListener* record, TPageEventRecord* event)
+{
+    const ViewerLinkData data = ListenerData<ViewerLinkData>(depot, listener);
+    if (!data.fURL)
+        return;
+    record->fFlags |= TOVA_PAGELISTENER_STOP;
+    event->fFlags |= TOVA_PAGEEVENT_STOPPED;
+    TBrowserSetLocation host{};
+    host.fPane = depot->fPane;
+    host.fURL = NewReference(data.fURL);
+    host.fURL2 = NewReference(data.fTarget);
+    host.fValue = TOVA_CONTENT_METHOD_GET;
+    host.fValue2 = data.fItemKind == TOVA_HTML_TAG_VIEWER_SYSTEM ? 1 : 0;
+    PostToHost(depot, 0, &host);
+}
+
+void ViewerLinkTidy(TPageDepot* depot, tova_pix listener)
+{
+    ViewerLinkData data = ListenerData<ViewerLinkData>(depot, listener);
+    for (TFixedString* held : {&data.fURL, &data.fTarget})
+        if (*held)
+            TFixedString_AddRefCount(*held, -1);
+    SetListenerData(depot, listener, ViewerLinkData{});
+}
+
+void ViewerFormSubmitted(TPageDepot* depot, tova_pix listener, TPageListener* record, TPageEventRecord* event)
+{
+    // The page never sends the form itself, whichever control sent it.
+    record->fFlags |= TOVA_PAGELISTENER_PREVENT;
+    event->fFlags |= TOVA_PAGEEVENT_PREVENTED;
+    const tova_pix input = tova_pix(uint32_t(event->fWords[0]));
+    if (!depot->fPane || !TPageDepot_IsPageInput(depot, input))
+        return;
+    const TPageInput control = TPageDepot_ReadInput(depot, input);
+    if (control.fInputType != TOVA_PAGEINPUT_SUBMIT || (control.fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED) ||
+        !control.fForm)
+        return;
+    const TPageForm form = TPageDepot_ReadForm(depot, control.fForm);
+    TURLString action = tova_handle_nil;
+    int32_t charset = 0;
+    if (TPageDepot_FormActionURL(depot, control.fForm, &action, &charset) != TOVA_E_OK || !action)
+        return;
+    TPostData* post = TPageDepot_BuildFormData(depot, control.fForm, input, form.fEncoding, tova_false, 0, 0);
+    if (!post) {
+        TFixedString_AddRefCount(action, -1);
+        return;
+    }
+    TBrowserSetLocation host{};
+    host.fPane = depot->fPane;
+    host.fURL = action;
+    host.fURL2 = NewReference(form.fTarget);
+    host.fValue = form.fMethod == TOVA_FORM_METHOD_POST ? TOVA_CONTENT_METHOD_POST : TOVA_CONTENT_METHOD_GET;
+    host.fPost = post;
+    host.fValue2 = ListenerData<int32_t>(depot, listener) == TOVA_HTML_TAG_VIEWER_SYSTEM ? 1 : 0;
+    PostToHost(depot, 1, &host);
+}
+
+// A page laid out again keeps one viewer listener of each kind on a target.
+void RemoveViewerListener(TPageDepot* depot, tova_pix target, TPageListenerProc proc)
+{
+    for (tova_pix at = TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK);
+         at; at = TPageDepot_FindListener(depot, target, TTree_Next(&depot->fTree, at),
+                                          TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK))
+        if (TPageDepot_ReadListener(depot, at).fValue == reinterpret_cast<uintptr_t>(proc)) {
+            TPageDepot_RemoveListener(depot, at);
+            return;
+        }
+}
+
+}  // namespace
+
+int32_t ViewerContentPageMaker_AppendLinkOrForm(THTMLPageMaker* self, tova_pix element)
+{
+    if (const int32_t laid = THTMLPageMaker_LayoutElementStart(self, element); laid != 0)
+        return laid;
+    TPageDepot* depot = THTMLPageMaker_Depot(self);
+    const tova_pix target = depot ? TargetOf(self, element) : tova_pix_nil;
+    if (target == tova_pix_nil)
+        return 0;
+    const int32_t kind = self->fViewerItemKind[TOVA_HTMLPHASE_LAYOUT - 1];
+    if (TokenOf(self, element) == TOVA_HTML_TAG_FORM) {
+        RemoveViewerListener(depot, target, ViewerFormSubmitted);
+        const tova_pix listener = TPageDepot_NewCallbackListener(depot, TOVA_PAGEEVENT_TYPEID_SUBMIT, 0,
+                                                                 ViewerFormSubmitted, nullptr, kFormListenerSize);
+        if (listener == tova_pix_nil)
+            return TOVA_E_NOMEM;
+        SetListenerData(depot, listener, kind);
+        TPageDepot_AddListener(depot, target, listener);
+        return 0;
+    }
+    const tova_pix link = TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
+    if (link == tova_pix_nil)
+        return 0;
+    RemoveViewerListener(depot, target, ViewerLinkChosen);
+    const tova_pix listener = TPageDepot_NewCallbackListener(depot, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE, 0,
+                                                             ViewerLinkChosen, ViewerLinkTidy, kLinkListenerSize);
+    if (listener == tova_pix_nil)
+        return TOVA_E_NOMEM;
+    const TPageListener anchor = TPageDepot_ReadListener(depot, link);
+    SetListenerData(depot, listener,
+                    ViewerLinkData{NewReference(TFixedString{uint32_t(anchor.fValue)}),
+                                   NewReference(TFixedString{uint32_t(anchor.fValue2)}), element, kind});
+    TPageDepot_RemoveListener(depot, link);
+    TPageDepot_AddListener(depot, target, listener);
+    return 0;
+}
+
+int32_t ViewerContentPageMaker_AppendItem(THTMLPageMaker* self, tova_pix item)
+{
+    return THTMLPageMaker_LayoutElementStart(self, item);
+}
+
+tova_bool ViewerContentPageMaker_ElementDefaultStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
+{
+    if (!HTMLPageMaker_ApplyDefaultStyle(self, element, w))
+        return tova_false;
+    if (TokenOf(self, element) != TOVA_HTML_TAG_TABLE)
+        return tova_true;
+    // A table starts its text afresh in some modes; in an item it starts
+    // with the item's text colour, not the page's.
+    TPageOutline* outline = Outline(self);
+    tova_pix item = TTree_Parent(&outline->fTree, element);
+    while (item != tova_pix_nil && !IsItemElement(TokenOf(self, item)))
+        item = TTree_Parent(&outline->fTree, item);
+    const tova_pix box = item != tova_pix_nil ? THTMLPageMaker_LayoutItemOf(self, item) : tova_pix_nil;
+    const TElementStyleRef style = box != tova_pix_nil ? StyleOf(self, box) : TElementStyleRef{};
+    if (!style || !self->fStore)
+        return tova_true;
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &style, self->fStore);
+    const uint32_t color = TStyleReader_Color(&reader);
+    TStyleReader_Close(&reader);
+    Color(w, TOVA_STYLE_NAME_COLOR, color);
+    return tova_true;
+}
+
 int32_t ViewerContentPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
 {
     const int32_t token = TokenOf(self, item);
     switch (token) {
+    case TOVA_HTML_TAG_A:
+    case TOVA_HTML_TAG_FORM:
+        return ViewerContentPageMaker_AppendLinkOrForm(self, item);
     case TOVA_HTML_TAG_HEAD:
         State(self)->fStateFlag |= TOVA_HTMLSTATE_NO_TEXT;
         break;
@@ -326,7 +532,7 @@ int32_t ViewerContentPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix
     case TOVA_HTML_TAG_VIEWER_SYSTEM:
     case TOVA_HTML_TAG_VIEWER_USER:
         ViewerContentPageMaker_TrackItem(self, item, tova_true, TOVA_HTMLPHASE_LAYOUT);
-        break;
+        return ViewerContentPageMaker_AppendItem(self, item);
     default:
         break;
     }
@@ -359,6 +565,7 @@ void ViewerContentPageMaker_Initialize(THTMLPageMakerClass* cls)
     cls->fBase.fStart = ViewerContentPageMaker_Start;
     cls->fBase.fLoaderHook = ViewerContentPageMaker_Navigate;
     cls->fElementStyle = ViewerContentPageMaker_ElementStyle;
+    cls->fElementDefaultStyle = ViewerContentPageMaker_ElementDefaultStyle;
     cls->fScan.fElementStart = ViewerContentPageMaker_ScanElementStart;
     cls->fScan.fElementEnd = ViewerContentPageMaker_ScanElementEnd;
     cls->fStyle.fElementStart = ViewerContentPageMaker_StyleElementStart;

@@ -36,6 +36,16 @@ int32_t ViewerContentPageMaker_ItemInclusion(THTMLPageMaker* self, TURLString ur
 // A viewer's page loads nothing into its pane: every load is declined.
 int32_t ViewerContentPageMaker_Navigate(TPageMaker* self, void* pane, struct TContentRequest* request,
                                         const TRequestOrigin* origin, tova_bool* out_approved);
+// An a or form laid out as on an HTML page whose choosing goes to the host
+// instead: a chosen link, or a form sent by a submit button, is a deferred
+// set-location (value 0 a link, 1 a form with its data) naming the pane, the
+// URL, the target and whether it lies in a system item; the page never
+// follows or sends it. 0, or -6 without memory.
+int32_t ViewerContentPageMaker_AppendLinkOrForm(THTMLPageMaker* self, tova_pix element);
+// An item element's block under the nearest box above it.
+int32_t ViewerContentPageMaker_AppendItem(THTMLPageMaker* self, tova_pix item);
+// The built-in look, where a table inside an item starts with the item's text colour.
+tova_bool ViewerContentPageMaker_ElementDefaultStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
 // The canvas takes the background of the body's last item; -6 without memory.
 int32_t ViewerContentPageMaker_CloseBody(THTMLPageMaker* self, tova_pix body);
 

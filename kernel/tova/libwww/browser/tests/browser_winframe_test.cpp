@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "tova/libwww/netdoc/tova_html_words.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_viewerpmaker.h"
 #include "tova/libwww/netdoc/tova_outline_write.h"
@@ -523,12 +526,26 @@ protected:
         TViewerContent_Close(fContent);
         WinUserContentTest::TearDown();
     }
-    void Item(const char* url, int32_t type, const char* data, uint32_t flags)
+    void Item(const char* url, int32_t type, const char* data, uint32_t flags, int32_t charset = TOVA_CHARSET_UTF_8)
     {
         const int32_t index = TViewerContent_AddData(fContent, url, int32_t(std::strlen(url)), type, data,
                                                      int32_t(std::strlen(data)), flags);
         ASSERT_GE(index, 0);
-        ASSERT_TRUE(TViewerContent_AppendTextItem(fContent, index, TOVA_CHARSET_UTF_8));
+        ASSERT_TRUE(TViewerContent_AppendTextItem(fContent, index, charset));
+    }
+    // Pictures of the viewer: one to show, one whose data is not there, one
+    // without a URL of its own, one retained.
+    void AddPictures()
+    {
+        const Bytes gif = Gif(20, 10, 1, -1);
+        const struct {
+            const char* url;
+            uint32_t flags;
+        } pictures[] = {{"about:pic", 0}, {"about:gone", 0x08}, {"about:hidden", 0x02}, {"about:kept", 0x04}};
+        for (const auto& picture : pictures)
+            ASSERT_GE(TViewerContent_AddData(fContent, picture.url, int32_t(std::strlen(picture.url)), 14, gif.data(),
+                                             int32_t(gif.size()), picture.flags),
+                      0);
     }
     static std::string Take(TString text)
     {
@@ -689,6 +706,45 @@ TEST_F(WinViewerPageTest, ItemsAreBlocksInTheirFontLevelsOverTheLastItemsColour)
     EXPECT_EQ(TPageMaker_ViewerItemIndex(&parts->fPageMaker, TPageOutline_BodyElement(outline)), -1);
 }
 
+// A table in an item starts with the item's text colour, also where the
+// page's mode has tables start their text afresh.
+TEST_F(WinViewerPageTest, AnItemsTableTakesTheItemsTextColour)
+{
+    Item("about:first", TOVA_MIMEID_TEXT_HTML, "<body text=\"#00ff00\">first", 0);
+    Item("about:second", TOVA_MIMEID_TEXT_HTML,
+         "<body text=\"#ff0000\"><table><tr><td>cell</td></tr></table><div><table><tr><td>deep", 0);
+    (void)Shown();
+    TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
+    ASSERT_NE(parts, nullptr);
+    TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+    TTree* tree = &outline->fTree;
+    const tova_pix second = TTree_Next(tree, TTree_FirstChild(tree, TPageOutline_BodyElement(outline)));
+    ASSERT_NE(second, tova_pix_nil);
+    std::vector<uint32_t> colours;
+    std::vector<tova_pix> tables;
+    const std::function<void(tova_pix)> walk = [&](tova_pix at) {
+        for (tova_pix child = TTree_FirstChild(tree, at); child; child = TTree_Next(tree, child)) {
+            if (TPageOutline_HTMLToken(outline, child) == TOVA_HTML_TAG_TABLE)
+                tables.push_back(child);
+            walk(child);
+        }
+    };
+    walk(second);
+    for (const tova_pix at : tables) {
+        {
+            const tova_pix box = THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, at);
+            ASSERT_NE(box, tova_pix_nil);
+            const TElementStyleRef style =
+                TPageEditor_Read(&parts->fLayout.fEditor, box, &TEditorElement::fComputedStyle);
+            TStyleReader reader;
+            TStyleReader_Open(&reader, &style, parts->fPageMaker.fStore);
+            colours.push_back(TStyleReader_Color(&reader));
+            TStyleReader_Close(&reader);
+        }
+    }
+    EXPECT_EQ(colours, (std::vector<uint32_t>{0xFF0000u, 0xFF0000u}));
+}
+
 // The window finds where each item's block lies on the page, the first at
 // its top (the body has no margins).
 TEST_F(WinViewerPageTest, TheWindowFindsEachItemsPlaceOnThePage)
@@ -769,11 +825,9 @@ TEST_F(WinViewerPageTest, PicturesComeFromTheViewersItems)
          "<img src=\"about:hidden\">",
          0);
     // Only the system's own items show the pictures without URLs of their own.
-    Item("about:system", TOVA_MIMEID_TEXT_HTML, "<img src=\"about:pic\"><img src=\"about:hidden\">", 0x1);
-    const Bytes gif = Gif(20, 10, 1, -1);
-    ASSERT_GE(TViewerContent_AddData(fContent, "about:pic", 9, 14, gif.data(), int32_t(gif.size()), 0), 0);
-    ASSERT_GE(TViewerContent_AddData(fContent, "about:gone", 10, 14, gif.data(), int32_t(gif.size()), 0x08), 0);
-    ASSERT_GE(TViewerContent_AddData(fContent, "about:hidden", 12, 14, gif.data(), int32_t(gif.size()), 0x02), 0);
+    Item("about:system", TOVA_MIMEID_TEXT_HTML,
+         "<img src=\"about:pic\"><img src=\"about:hidden\"><img src=\"about:kept\">", 0x1);
+    AddPictures();
     (void)Shown();
     TBrowserPageParts* parts = TBrowserPane_PageParts(&fViewer->fRootPane);
     ASSERT_NE(parts, nullptr);
@@ -788,7 +842,10 @@ TEST_F(WinViewerPageTest, PicturesComeFromTheViewersItems)
             ASSERT_NE(use, tova_pix_nil);
             inclusions.push_back(TTree_Parent(&depot->fTree, use));
         }
-    ASSERT_EQ(inclusions.size(), 7u);
+    ASSERT_EQ(inclusions.size(), 8u);
+    // A retained picture is not one the user may pick from the page.
+    EXPECT_TRUE(TPageDepot_ImagePart(depot, inclusions[7]).fFlag & TOVA_IMAGEINC_NOTSELECTABLE);
+    EXPECT_FALSE(TPageDepot_ImagePart(depot, inclusions[0]).fFlag & TOVA_IMAGEINC_NOTSELECTABLE);
     EXPECT_EQ(inclusions[0], inclusions[1]) << "one picture of the URL, its white space aside";
     EXPECT_EQ(inclusions[5], inclusions[0]) << "a system item's picture of the same data";
     EXPECT_NE(TPageDepot_InclusionContent(depot, inclusions[6]), nullptr);
@@ -852,44 +909,175 @@ TEST_F(WinViewerPageTest, ClosingTheViewerMidItemLeavesNothing)
     EXPECT_EQ(parser->fFinished, 0);
 }
 
-// A chosen link of a viewer's page goes to the host to load (a deferred
-// set-location) and the page stays, as does every other load; one that
-// reaches the viewer's page maker is turned down.
-TEST_F(WinViewerPageTest, AChosenLinkGoesToTheHostAndThePageStays)
+// What a deferred set-location asks of the host: the command's value, the
+// URL, the target, the method, the form data, whether the pane deferred a
+// load of its own, whether the page's item is a system one.
+struct HostLoad {
+    int32_t fValue;
+    std::string fURL;
+    std::string fTarget;
+    int32_t fMethod;
+    std::string fData;
+    int32_t fOwnLoad;
+    int32_t fSystem;
+    bool operator==(const HostLoad&) const = default;
+};
+
+void PrintTo(const HostLoad& load, std::ostream* out)
 {
-    Item("about:page", TOVA_MIMEID_TEXT_HTML, "<a href=\"about:next\">next</a>", 0);
+    *out << "{" << load.fValue << ", " << load.fURL << ", " << load.fTarget << ", " << load.fMethod << ", "
+         << load.fData << ", " << load.fOwnLoad << ", " << load.fSystem << "}";
+}
+
+std::string FixedText(TFixedString text)
+{
+    if (!text)
+        return "";
+    const TURLStringText shown(text);
+    return std::string(shown.Text(), size_t(shown.Length()));
+}
+
+HostLoad HostLoadOf(const TBrowserCommand* command)
+{
+    std::string data;
+    if (TPostData* post = command->u.fNotice.fPost) {
+        tova_vhandle block = tova_vhandle_nil;
+        int32_t length = 0;
+        if (TPostData_MakeData(post, &block, &length) == TOVA_E_OK && block) {
+            data.assign(static_cast<const char*>(tova_std_vhandle_lock(block)), size_t(length));
+            tova_std_vhandle_unlock(block);
+            tova_std_vhandle_free(block);
+        }
+    }
+    return {command->fValue,         FixedText(command->fURL),     FixedText(command->fURL2),
+            command->u.fNotice.fWords[0], data, command->u.fNotice.fWords[1], command->u.fNotice.fWords[2]};
+}
+
+class WinViewerHostTest : public WinViewerPageTest {
+protected:
+    // Steps the browser, answering every command, and keeps what the
+    // commands of the code asked.
+    void Run(int32_t code)
+    {
+        for (int32_t step = 0; step < 40; ++step) {
+            (void)TBrowser_AllProgress(&fBrowser);
+            (void)AnswerEveryCommand(&fBrowser, [&](TBrowserCommand* command) {
+                if (command->fType != code)
+                    return;
+                EXPECT_EQ(command->fPane, &fViewer->fRootPane);
+                if (code == TOVA_BROWSER_CMD_SETLOCATION)
+                    fLoads.push_back(HostLoadOf(command));
+                else
+                    fAsked.push_back({FixedText(command->fURL), command->fNoticeObject});
+            });
+        }
+    }
+    // The page's focus targets in their order.
+    std::vector<TPageFocusTarget*> Targets()
+    {
+        std::vector<TPageFocusTarget*> targets;
+        for (TPageFocusTarget* at = TPageDepot_FocusState(&fViewer->fRootPane)->fHead[TOVA_EVT_NEXT];
+             at && targets.size() < 20; at = at->fNeighbor[TOVA_EVT_NEXT])
+            targets.push_back(at);
+        return targets;
+    }
+    std::vector<HostLoad> fLoads;
+    std::vector<std::pair<std::string, void*>> fAsked;
+};
+
+// A chosen link of a viewer's page goes to the host to load (a deferred
+// set-location of value 0 with its target and the kind of item it is in)
+// and the page stays, as it does for every other load (which the pane
+// defers itself); one that reaches the viewer's page maker is turned down.
+TEST_F(WinViewerHostTest, AChosenLinkGoesToTheHostAndThePageStays)
+{
+    Item("about:page", TOVA_MIMEID_TEXT_HTML, "<a href=\"about:next\" target=\"side\">next</a>", 0);
+    Item("about:sys", TOVA_MIMEID_TEXT_HTML, "<a href=\"about:home\">home</a>", 0x1);
     (void)Shown();
     TBrowserPane* pane = &fViewer->fRootPane;
     TContent* shown = pane->fPageContent;
     ASSERT_NE(shown, nullptr);
-    TPageFocusTarget* link = TPageDepot_FocusState(pane)->fHead[TOVA_EVT_NEXT];
-    ASSERT_NE(link, nullptr);
-    (void)TBrowserWindow_ChangeFocus(fViewer, pane, link, 0, 0, 0);
-    (void)RunBrowser();
-    std::vector<std::string> asked;
-    const auto run = [&] {
-        for (int32_t step = 0; step < 40; ++step) {
-            (void)TBrowser_AllProgress(&fBrowser);
-            (void)AnswerEveryCommand(&fBrowser, [&](TBrowserCommand* command) {
-                if (command->fType != TOVA_BROWSER_CMD_SETLOCATION)
-                    return;
-                const TURLStringText url(command->fURL);
-                asked.emplace_back(url.Text(), size_t(url.Length()));
-                EXPECT_EQ(command->fPane, pane);
-            });
-        }
-    };
-    EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fViewer), 1);
-    run();
+    const std::vector<TPageFocusTarget*> links = Targets();
+    ASSERT_EQ(links.size(), 2u);
+    for (TPageFocusTarget* link : links) {
+        (void)TBrowserWindow_ChangeFocus(fViewer, pane, link, 0, 0, 0);
+        (void)RunBrowser();
+        EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fViewer), 1);
+        Run(TOVA_BROWSER_CMD_SETLOCATION);
+    }
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fViewer, "about:blank", nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    run();
-    EXPECT_EQ(asked, (std::vector<std::string>{"about:next", "about:blank"}));
+    Run(TOVA_BROWSER_CMD_SETLOCATION);
+    const int32_t get = TOVA_CONTENT_METHOD_GET;
+    EXPECT_EQ(fLoads, (std::vector<HostLoad>{{0, "about:next", "side", get, "", 0, 0},
+                                             {0, "about:home", "", get, "", 0, 1},
+                                             {0, "about:blank", "", 0, "", 1, 0}}));
     EXPECT_EQ(pane->fPageContent, shown);
     EXPECT_EQ(pane->fNextContent, nullptr);
 
     tova_bool approved = tova_true;
     EXPECT_EQ(TPageMaker_VetLoad(pane->fPageMaker, nullptr, pane, nullptr, nullptr, &approved), TOVA_E_INVAL);
     EXPECT_FALSE(approved);
+}
+
+// A form sent by its submit button goes to the host with its resolved
+// action, method, data and target (value 1); the page sends nothing. (The
+// items are read as Shift_JIS, the page's own set here: these tests have no
+// converter from it to UTF-8.)
+TEST_F(WinViewerHostTest, ASentFormGoesToTheHostWithItsData)
+{
+    Item("http://mail.example/inbox", TOVA_MIMEID_TEXT_HTML,
+         "<form action=\"http://mail.example/send#top\" method=\"post\"><input type=\"hidden\" name=\"q\" value=\"a b\">"
+         "<input type=\"submit\" name=\"s\" value=\"go\"></form>",
+         0, TOVA_CHARSET_SHIFT_JIS);
+    Item("http://mail.example/sys", TOVA_MIMEID_TEXT_HTML,
+         "<form action=\"http://find.example/?old\" target=\"t\"><input type=\"hidden\" name=\"k\" value=\"x\">"
+         "<input type=\"submit\"></form>",
+         0x1, TOVA_CHARSET_SHIFT_JIS);
+    (void)Shown();
+    TBrowserPane* pane = &fViewer->fRootPane;
+    TContent* shown = pane->fPageContent;
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    ASSERT_NE(depot, nullptr);
+    ASSERT_NE(depot->fFormRoot, tova_pix_nil);
+    int32_t sent = 0;
+    TTree* tree = &depot->fTree;
+    for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form; form = TTree_Next(tree, form))
+        for (tova_pix input = TTree_FirstChild(tree, form); input; input = TTree_Next(tree, input))
+            if (TPageDepot_ReadInput(depot, input).fInputType == TOVA_PAGEINPUT_SUBMIT) {
+                TPageDepot_ClickInput(depot, input);
+                Run(TOVA_BROWSER_CMD_SETLOCATION);
+                ++sent;
+            }
+    EXPECT_EQ(sent, 2);
+    EXPECT_EQ(fLoads, (std::vector<HostLoad>{
+                          {1, "http://mail.example/send#top", "", TOVA_CONTENT_METHOD_POST, "q=a+b&s=go", 0, 0},
+                          {1, "http://find.example/?old", "t", TOVA_CONTENT_METHOD_GET, "k=x", 0, 1}}));
+    EXPECT_EQ(pane->fPageContent, shown);
+    EXPECT_EQ(pane->fNextContent, nullptr);
+}
+
+// A picture the viewer content cannot give is asked of the host (code 35,
+// the viewer window as its value), once for each picture left empty.
+TEST_F(WinViewerHostTest, PicturesTheViewerLacksAreAskedOfTheHost)
+{
+    Item("about:page", TOVA_MIMEID_TEXT_HTML,
+         "<img src=\"about:pic\"><img src=\"about:gone\"><img src=\"about:elsewhere\"><img src=\"about:hidden\">", 0);
+    AddPictures();
+    ASSERT_TRUE(TBrowser_ShowViewerWindow(&fBrowser, fViewer, fContent));
+    Run(TOVA_BROWSER_CMD_VIEWERLINK);
+    using Asked = std::vector<std::pair<std::string, void*>>;
+    EXPECT_EQ(fAsked, (Asked{{"about:gone", fViewer}, {"about:elsewhere", fViewer}, {"about:hidden", fViewer}}));
+    EXPECT_FALSE(TBrowser_PostViewerDataRequest(&fBrowser, &fViewer->fRootPane, tova_handle_nil));
+    // A pane of another window has no viewer to name.
+    const TURLString url = FixedString_NewCS("about:pic");
+    ASSERT_TRUE(TBrowser_PostViewerDataRequest(&fBrowser, &fWindow->fRootPane, url));
+    (void)TFixedString_Delete(url);
+    std::vector<void*> viewers;
+    (void)AnswerEveryCommand(&fBrowser, [&](TBrowserCommand* command) {
+        if (command->fType == TOVA_BROWSER_CMD_VIEWERLINK)
+            viewers.push_back(command->fNoticeObject);
+    });
+    EXPECT_EQ(viewers, std::vector<void*>{nullptr});
 }
 
 TEST_F(WinViewerPageTest, AContentWithoutTextItemsShowsNoPage)

@@ -92,6 +92,12 @@ TEST_F(FeedParserTest, EachFeedIsReadInItsLanguages)
         {"Atom", TOVA_FEED_ATOM, "<feed xmlns='http://purl.org/atom/ns#'><entry><title>t</title></entry></feed>",
          "<#feed {http://purl.org/atom/ns#}>\n  <#entry {http://purl.org/atom/ns#}>\n"
          "    <#title {http://purl.org/atom/ns#}>\n      \"t\"\n"},
+        // A namespace no vocabulary claims takes the Atom feed's own names:
+        // Atom 1.0's names that Atom 0.3 also has are known, its new ones not.
+        {"Atom 1.0", TOVA_FEED_ATOM,
+         "<feed xmlns='http://www.w3.org/2005/Atom'><subtitle>s</subtitle><entry><title>t</title></entry></feed>",
+         "<#feed {http://www.w3.org/2005/Atom}>\n  <subtitle {http://www.w3.org/2005/Atom}>\n    \"s\"\n"
+         "  <#entry {http://www.w3.org/2005/Atom}>\n    <#title {http://www.w3.org/2005/Atom}>\n      \"t\"\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);
