@@ -68,6 +68,7 @@ TEST_F(BrekMailTest, HeaderNamesRoundTripThroughTheTable)
     }
     EXPECT_EQ(BREKMail_FindHeaderID("x-agent-wfcor", 13), 51);
     EXPECT_EQ(BREKMail_FindHeaderID("X-T6", 4), -1);
+    EXPECT_EQ(BREKMail_FindHeaderID("", 0), -1);
     // The names are the system's own and resolve through no MIME registry.
     EXPECT_EQ(TMIMESpecID_String(BREK_MAIL_HEADER_REGISTRY, 7, &length), nullptr);
 }

@@ -177,6 +177,8 @@ TEST_F(MailTest, CallerErrorsAreReportedAndChangeNothing)
     EXPECT_EQ(TMailHeaders_RecipientCount(list, -1), -1);
     TMailHeaders_RemoveRecipient(list, 0, -1);
     EXPECT_TRUE(asserts.Saw("in_n >= 0"));
+    TMailHeader h = Entry("A", "b");
+    TMailHeaders_AddHeader(list, &h);
     EXPECT_EQ(TMailHeaders_RefHeader(list, -1, 0, 0, nullptr, nullptr), nullptr);
     EXPECT_EQ(TMailHeaders_RecipientCount(list, 0), 0);
     TMailHeaders_Delete(list);
@@ -245,7 +247,9 @@ TEST_F(MailTest, BodyFlagsFollowDataAndMessage)
     ASSERT_TRUE(MIMEData_Initialize(&tree));
     TMIMEData message = MIMEData_New(&tree);
     EXPECT_TRUE(TMailBody_SetTree(body, message));
+    EXPECT_TRUE(TMailBody_SetTree(body, message));  // the same message again stays
     EXPECT_EQ(TMailBody_Tree(body).fId, message.fId);
+    EXPECT_EQ(TMIMEData_MIMETree(message), &tree);
     EXPECT_TRUE(TMailBody_Data(body, &length));  // setting a message keeps the data
 
     // Replacing the data frees the old handle (the leak check sees it); nil clears bit 0.
