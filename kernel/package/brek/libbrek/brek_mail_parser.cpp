@@ -1,12 +1,16 @@
-// Mail-box parser: the parse of a stored operator mail, its recipient and
-// part lists, and the queries over them.
+// Mail-box parser and composer: the parse of a stored operator mail, its
+// recipient and part lists and the queries over them; and the filling of a
+// mail from a ready MIME text or from the pieces of a new one.
 #include "package/brek/libbrek/brek_mail_parser.h"
 
+#include "package/brek/libbrek/tova_mime_fgen.h"
 #include "package/brek/libbrek/tova_mime_fparser.h"
+#include "package/tova/package/mime/tova_mime_asm.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/clib/tova_clib_time.h"
 
 namespace {
 
@@ -720,4 +724,441 @@ int32_t BREKMailUtil_ReadKeywords(TBREKParsedMail* self)
     }
     if (value) TBREKMail_UnrefHeader(self->fMail, BREK_MAIL_X_KEYWORDS, 0);
     return result == 0 ? 0 : -1;
+}
+
+// ---- Composer ---------------------------------------------------------------------
+
+namespace {
+
+// Raw header lines that become operator headers, by name length.
+struct RawHeader {
+    const char* fName;
+    int16_t fID;
+};
+constexpr RawHeader kRawHeaders[] = {
+    {"X-S", 1},     {"X-D", 2},     {"X-F", 3},     {"X-FN", 4},    {"X-T1", 21},   {"X-T2", 22},
+    {"X-T3", 23},   {"X-T4", 24},   {"X-T5", 25},   {"X-AID", 5},   {"X-BID", 6},   {"X-CID", 7},
+    {"X-DID", 8},   {"X-EID", 9},   {"X-CPD", 11},  {"X-DPD", 12},  {"X-CF1", 13},  {"X-CF2", 14},
+    {"X-CF3", 15},  {"X-CF4", 16},  {"X-CFN1", 17}, {"X-CFN2", 18}, {"X-CFN3", 19}, {"X-CFN4", 20},
+    {"X-Keywords", 0},
+};
+
+constexpr char kBoundaryAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+int32_t RawHeaderID(const char* name, int32_t length)
+{
+    for (const RawHeader& h : kRawHeaders) {
+        const int32_t n = tova_strlen(h.fName);
+        if (n > length) break;
+        if (n == length && tova_strnicmp(name, h.fName, n) == 0) return h.fID;
+    }
+    return -1;
+}
+
+void SetRawHeaders(const TBREKMailTextRef& lines, TMail mail)
+{
+    int32_t start = 0;
+    while (lines.fText && start < lines.fLength) {
+        int32_t end = start;
+        while (end < lines.fLength && lines.fText[end] != '\n') ++end;
+        const char* line = lines.fText + start;
+        int32_t colon = 0;
+        while (colon < end - start && line[colon] != ':') ++colon;
+        if (colon < end - start) {
+            const char* value = line + colon + 1;
+            int32_t value_length = end - start - colon - 1;
+            tova_ss_trim(&value, &value_length);
+            const int32_t id = RawHeaderID(line, colon);
+            if (id >= 0) (void)TBREKMail_SetHeader(mail, id, value, value_length, tova_true);
+        }
+        start = end + 1;
+    }
+}
+
+tova_bool Has(const TBREKMailTextRef& text) { return text.fText != nullptr; }
+
+int32_t AddHeader(const TMIMEHeaders* view, const char* name, const char* value, int32_t length = -1)
+{
+    return TMIMEHeaders_AddHeaderSS(view, name, tova_strlen(name), value, length < 0 ? tova_strlen(value) : length,
+                                    -1);
+}
+
+tova_bool AddText(const TMIMEHeaders* view, const char* name, const TBREKMailTextRef& text)
+{
+    return !Has(text) || TMIMEHeaders_AddHeaderSS(view, name, tova_strlen(name), text.fText, text.fLength, -1) >= 0;
+}
+
+// A parameter of registry 2 on the header at `header`.
+tova_bool AddParam(const TMIMEHeaders* view, int32_t header, int32_t index, const char* value, int32_t length)
+{
+    TMIMEHeaders params{};
+    if (header < 0 || TMIMEHeaders_GetMIMEParams(view, header, &params) < 0) return tova_false;
+    return TMIMEHeaders_AddHeaderIS(&params, TOVA_MIMEREG_NAME, index, value, length, -1) >= 0;
+}
+
+tova_bool AddEncoding(const TMIMEHeaders* view, int32_t codec)
+{
+    return TMIMEHeaders_AddHeaderII(view, TOVA_MIMEREG_NAME, TOVA_MIMEHDR_CONTENT_TRANSFER_ENCODING,
+                                    TOVA_MIMEREG_ENCODING, codec) >= 0;
+}
+
+tova_bool AddExtraHeaders(const TBREKMailComposition* self, const TMIMEHeaders* view, int32_t selector, int32_t index)
+{
+    for (const TBREKComposeHeader* h = self->fExtraHeaders; h; h = h->fNext) {
+        if (h->fSelector != selector || h->fIndex != index) continue;
+        if (TMIMEHeaders_AddHeaderSS(view, h->fName.fText, h->fName.fLength, h->fValue.fText, h->fValue.fLength, -1) <
+            0)
+            return tova_false;
+    }
+    return tova_true;
+}
+
+// A new part among `parts` with its Content-Type (and the index of that header).
+int32_t NewTypedPart(const TMIMEParts* parts, const char* type, TMIMEHeaders* out_headers, int32_t* out_type)
+{
+    const int32_t at = TMIMEParts_AddPart(parts);
+    if (at < 0 || TMIMEParts_GetMIMEHeaders(parts, at, out_headers) < 0) return -1;
+    *out_type = AddHeader(out_headers, "Content-Type", type);
+    return *out_type < 0 ? -1 : at;
+}
+
+tova_bool AddBoundary(const TMIMEHeaders* view, int32_t type)
+{
+    char boundary[BREK_MAIL_BOUNDARY_LENGTH];
+    BREKMailUtil_MakeBoundary(boundary);
+    return AddParam(view, type, TOVA_MIMEHDR_BOUNDARY, boundary, BREK_MAIL_BOUNDARY_LENGTH);
+}
+
+tova_bool AddTextPart(const TBREKMailComposition* self, const TMIMEParts* parts, const char* type,
+                      const TBREKMailTextRef& text, int32_t index)
+{
+    TMIMEHeaders h{};
+    int32_t ct = 0;
+    const int32_t at = NewTypedPart(parts, type, &h, &ct);
+    return at >= 0 && AddParam(&h, ct, TOVA_MIMEHDR_CHARSET, "Shift_JIS", 9) && AddEncoding(&h, TOVA_MIMECODEC_8BIT) &&
+           AddExtraHeaders(self, &h, 1, index) &&
+           TMIMEParts_NewBodySS(parts, at, text.fText, text.fLength, TOVA_MIMECODEC_8BIT, tova_false);
+}
+
+}  // namespace
+
+const char* BREKMailUtil_ContentType(int32_t kind)
+{
+    for (const KindEntry& e : kKinds)
+        if (e.fKind == kind) return e.fType;
+    return nullptr;
+}
+
+void BREKMailUtil_MakeBoundary(char* out)
+{
+    for (int32_t i = 0; i < BREK_MAIL_BOUNDARY_LENGTH; ++i) out[i] = kBoundaryAlphabet[MIME_RandomBelow(62)];
+}
+
+int32_t BREKMailUtil_AddPlainPart(const TBREKMailComposition* self, const TMIMEParts* parts, int32_t index)
+{
+    return AddTextPart(self, parts, "text/plain", self->fPlain, index) ? 0 : -1;
+}
+
+int32_t BREKMailUtil_AddDataPart(const TBREKMailComposition* self, const TMIMEParts* parts,
+                                 const TBREKComposePart* item, int32_t selector, int32_t index)
+{
+    const char* type = BREKMailUtil_ContentType(item->fKind);
+    if (type == nullptr) return -1;
+    const int32_t at = TMIMEParts_AddPart(parts);
+    TMIMEHeaders h{};
+    if (at < 0 || TMIMEParts_GetMIMEHeaders(parts, at, &h) < 0) return -1;
+    if (!TMIMEParts_NewBodySS(parts, at, static_cast<const char*>(item->fData), item->fLength, TOVA_MIMECODEC_BINARY,
+                              tova_false))
+        return -1;
+    const int32_t ct = AddHeader(&h, "Content-Type", type);
+    if (ct < 0 || (Has(item->fName) && !AddParam(&h, ct, TOVA_MIMEHDR_NAME, item->fName.fText, item->fName.fLength)))
+        return -1;
+    if (!AddEncoding(&h, TOVA_MIMECODEC_BASE64)) return -1;
+    if (Has(item->fContentId) ? !AddText(&h, "Content-Id", item->fContentId)
+                              : AddHeader(&h, "Content-Disposition", "attachment") < 0)
+        return -1;
+    if (!AddText(&h, "X-Receive", item->fReceive) || !AddText(&h, "X-Att-Id", item->fAttId) ||
+        !AddText(&h, "X-Att-Ref", item->fAttRef) || !AddExtraHeaders(self, &h, selector, index) ||
+        !AddText(&h, "X-Cg", item->fCg))
+        return -1;
+    return at;
+}
+
+int32_t BREKMailUtil_BuildTree(TBREKMailComposition* self, TMIMEData message)
+{
+    TMIMEParts top{};
+    TMIMEHeaders h{};
+    if (TMIMEData_GetMIMEParts(message, &top) <= 0 || TMIMEParts_GetMIMEHeaders(&top, 0, &h) < 0) return -1;
+    const tova_bool related = self->fBodyKind == BREK_MAIL_KIND_TEXT_HTML && self->fInlines != nullptr;
+    const int32_t ct = AddHeader(&h, "Content-Type", related ? "multipart/related" : "multipart/mixed");
+    if (ct < 0 || !AddBoundary(&h, ct) || !AddExtraHeaders(self, &h, 0, 0)) return -1;
+    TMIMEParts children{};
+    if (TMIMEParts_GetMIMEParts(&top, 0, &children) < 0) return -1;
+    TMIMEParts body = children;
+    if (self->fBodyKind == BREK_MAIL_KIND_TEXT_HTML || self->fBodyKind == BREK_MAIL_KIND_FLASH) {
+        TMIMEHeaders ah{};
+        int32_t act = 0;
+        const int32_t at = NewTypedPart(&children, "multipart/alternative", &ah, &act);
+        if (at < 0 || !AddBoundary(&ah, act) || TMIMEParts_GetMIMEParts(&children, at, &body) < 0) return -1;
+    }
+    if (Has(self->fFlash)) {
+        TMIMEHeaders fh{};
+        int32_t fct = 0;
+        const int32_t at = NewTypedPart(&body, "application/x-shockwave-flash", &fh, &fct);
+        if (at < 0) return -1;
+        if (self->fFlashName.fLength >= 0 && self->fFlashName.fText &&
+            !AddParam(&fh, fct, TOVA_MIMEHDR_NAME, self->fFlashName.fText, self->fFlashName.fLength))
+            return -1;
+        if (AddHeader(&fh, "Content-Disposition", "attachment") < 0 || !AddEncoding(&fh, TOVA_MIMECODEC_BASE64) ||
+            AddHeader(&fh, "X-Dcf", "1") < 0 || !AddExtraHeaders(self, &fh, 1, 0) ||
+            !TMIMEParts_NewBodySS(&body, at, self->fFlash.fText, self->fFlash.fLength, TOVA_MIMECODEC_BINARY,
+                                  tova_false))
+            return -1;
+        if (Has(self->fPlain) && BREKMailUtil_AddPlainPart(self, &body, 1) != 0) return -1;
+    } else {
+        if (Has(self->fPlain) && BREKMailUtil_AddPlainPart(self, &body, 0) != 0) return -1;
+        if (Has(self->fHTML) && !AddTextPart(self, &body, "text/html", self->fHTML, 1)) return -1;
+    }
+    int32_t i = 0;
+    if (Has(self->fHTML))
+        for (const TBREKComposePart* p = self->fInlines; p; p = p->fNext, ++i)
+            if (BREKMailUtil_AddDataPart(self, &children, p, 3, i) < 0) return -1;
+    i = 0;
+    for (const TBREKComposePart* p = self->fAttachments; p; p = p->fNext, ++i)
+        if (BREKMailUtil_AddDataPart(self, &children, p, 2, i) < 0) return -1;
+    return 0;
+}
+
+int32_t BREKMailUtil_InitComposition(TBREKMailComposition* self)
+{
+    TTime now{};
+    tova_time_now(&now);
+    MIME_RandomSeed(tovaGetTickCountPeer() + uint32_t(now.msec));
+    if (self == nullptr) return -1;
+    tova_memset(self, 0, int32_t(sizeof(*self)));
+    self->fBodyKind = BREK_MAIL_KIND_NONE;
+    self->fFlashName.fLength = -1;
+    return 0;
+}
+
+int32_t BREKMailUtil_FinalizeComposition(TBREKMailComposition* self)
+{
+    if (self == nullptr) return -1;
+    FreeList(&self->fRecipients);
+    FreeList(&self->fAttachments);
+    FreeList(&self->fInlines);
+    FreeList(&self->fExtraHeaders);
+    return 0;
+}
+
+namespace {
+
+int32_t Store(TBREKMailComposition* self, TBREKMailTextRef* slot, const char* text, int32_t length)
+{
+    if (self == nullptr) return -1;
+    *slot = TBREKMailTextRef{text, length};
+    return 0;
+}
+
+template <typename Item>
+Item* NewItem()
+{
+    auto* item = static_cast<Item*>(tova_std_memory_alloc(int32_t(sizeof(Item))));
+    if (item) tova_memset(item, 0, int32_t(sizeof(Item)));
+    return item;
+}
+
+int32_t AddPartData(TBREKComposePart** list, int32_t kind, const void* data, int32_t length)
+{
+    auto* item = NewItem<TBREKComposePart>();
+    if (item == nullptr) return TOVA_E_NOMEM;
+    item->fKind = kind;
+    item->fData = data;
+    item->fLength = length;
+    const int32_t index = CountItems(*list);
+    AppendItem(list, item);
+    return index;
+}
+
+}  // namespace
+
+int32_t BREKMailUtil_SetRawText(TBREKMailComposition* self, const char* text, int32_t length)
+{
+    return self ? Store(self, &self->fRaw, text, length) : -1;
+}
+
+int32_t BREKMailUtil_SetHeaderLines(TBREKMailComposition* self, const char* text, int32_t length)
+{
+    return self ? Store(self, &self->fHeaderLines, text, length) : -1;
+}
+
+int32_t BREKMailUtil_SetSubject(TBREKMailComposition* self, const char* text, int32_t length)
+{
+    return self ? Store(self, &self->fSubject, text, length) : -1;
+}
+
+int32_t BREKMailUtil_SetMultiFlag(TBREKMailComposition* self, int32_t flag)
+{
+    if (self == nullptr) return -1;
+    self->fMulti = flag;
+    return 0;
+}
+
+int32_t BREKMailUtil_SetBodyText(TBREKMailComposition* self, const char* text, int32_t length, int32_t kind)
+{
+    if (self == nullptr || text == nullptr) return -1;
+    switch (kind) {
+    case BREK_MAIL_KIND_TEXT_PLAIN:
+        self->fPlain = TBREKMailTextRef{text, length};
+        if (self->fBodyKind == BREK_MAIL_KIND_NONE) self->fBodyKind = kind;
+        break;
+    case BREK_MAIL_KIND_TEXT_HTML:
+        self->fHTML = TBREKMailTextRef{text, length};
+        if (self->fBodyKind != BREK_MAIL_KIND_FLASH) self->fBodyKind = kind;
+        break;
+    case BREK_MAIL_KIND_FLASH:
+        self->fFlash = TBREKMailTextRef{text, length};
+        self->fBodyKind = kind;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int32_t BREKMailUtil_SetFlashName(TBREKMailComposition* self, const char* text, int32_t length)
+{
+    if (self == nullptr || length < 0) return -1;
+    return Store(self, &self->fFlashName, text, length);
+}
+
+int32_t BREKMailUtil_AddRecipient(TBREKMailComposition* self, int32_t kind, const char* text, int32_t length)
+{
+    if (self == nullptr) return -1;
+    auto* item = NewItem<TBREKComposeRecipient>();
+    if (item == nullptr) return TOVA_E_NOMEM;
+    item->fKind = kind;
+    item->fAddress = TBREKMailTextRef{text, length};
+    AppendItem(&self->fRecipients, item);
+    return 0;
+}
+
+int32_t BREKMailUtil_AddExtraHeader(TBREKMailComposition* self, int32_t selector, int32_t index, const char* name,
+                                    int32_t name_length, const char* value, int32_t value_length)
+{
+    if (self == nullptr) return -1;
+    auto* item = NewItem<TBREKComposeHeader>();
+    if (item == nullptr) return TOVA_E_NOMEM;
+    *item = TBREKComposeHeader{nullptr, selector, index, {name, name_length}, {value, value_length}};
+    AppendItem(&self->fExtraHeaders, item);
+    return 0;
+}
+
+int32_t BREKMailUtil_AddAttachmentData(TBREKMailComposition* self, int32_t kind, const void* data, int32_t length)
+{
+    return self ? AddPartData(&self->fAttachments, kind, data, length) : -1;
+}
+
+int32_t BREKMailUtil_AddInlineData(TBREKMailComposition* self, int32_t kind, const void* data, int32_t length)
+{
+    return self ? AddPartData(&self->fInlines, kind, data, length) : -1;
+}
+
+int32_t BREKMailUtil_SetAttachmentInfo(TBREKMailComposition* self, int32_t index,
+                                       const TBREKComposeAttachmentInfo* info)
+{
+    TBREKComposePart* item = self ? NthItem(self->fAttachments, index) : nullptr;
+    if (item == nullptr || info == nullptr) return -1;
+    item->fCg = info->fCg;
+    item->fName = info->fName;
+    item->fReceive = info->fReceive;
+    item->fAttId = info->fAttId;
+    item->fAttRef = info->fAttRef;
+    return 0;
+}
+
+int32_t BREKMailUtil_SetInlineInfo(TBREKMailComposition* self, int32_t index, const TBREKComposeInlineInfo* info)
+{
+    TBREKComposePart* item = self ? NthItem(self->fInlines, index) : nullptr;
+    if (item == nullptr || info == nullptr) return -1;
+    item->fCg = info->fCg;
+    item->fName = info->fName;
+    item->fContentId = info->fContentId;
+    return 0;
+}
+
+namespace {
+
+int32_t ComposeRaw(TBREKMailComposition* self, TMail mail)
+{
+    const tova_vhandle block = tova_std_vhandle_alloc(self->fRaw.fLength > 0 ? self->fRaw.fLength : 1);
+    if (!block) return -1;
+    if (self->fRaw.fLength > 0) {
+        tova_memcpy(tova_std_vhandle_lock(block), self->fRaw.fText, self->fRaw.fLength);
+        tova_std_vhandle_unlock(block);
+    }
+    TBREKMail_SetBody(mail, block, self->fRaw.fLength);
+    SetRawHeaders(self->fHeaderLines, mail);
+    return 0;
+}
+
+// The written text, nil when the tree cannot be built or written.
+tova_vhandle WriteText(TBREKMailComposition* self, MIMEData* klass, int32_t* out_length)
+{
+    tova_vhandle block = tova_vhandle_nil;
+    TMIMEData message = MIMEData_New(klass);
+    if (!message) return block;
+    if (TMIMEData_AddRoot(message) && BREKMailUtil_BuildTree(self, message) == 0) {
+        TMIMEGenerator generator = TBREKGenerator_New();
+        if (generator) {
+            if (!TBREKGenerator_SetData(generator, message) ||
+                TBREKGenerator_MakeText(generator, &block, out_length) != TOVA_E_OK)
+                block = tova_vhandle_nil;
+            TBREKGenerator_Delete(generator);
+        }
+    }
+    TMIMEData_Delete(message);
+    return block;
+}
+
+tova_bool SetRecipientHeaders(TBREKMailComposition* self, TMail mail)
+{
+    char keywords[BREK_MAIL_COMPOSE_RECIPIENTS * 6];
+    int32_t length = 0;
+    int32_t n = 0;
+    for (const TBREKComposeRecipient* r = self->fRecipients; r && n < BREK_MAIL_COMPOSE_RECIPIENTS; r = r->fNext, ++n) {
+        if (!TBREKMail_SetHeader(mail, BREK_MAIL_X_T1 + n, r->fAddress.fText, r->fAddress.fLength, tova_true))
+            return tova_false;
+        if (n > 0) keywords[length++] = ',';
+        keywords[length++] = 'T';
+        keywords[length++] = char('1' + n);
+        keywords[length++] = '/';
+        if (r->fKind >= BREK_MAIL_RECIPIENT_TO && r->fKind <= BREK_MAIL_RECIPIENT_BC) {
+            tova_memcpy(keywords + length, &"TOCCBC"[(r->fKind - 1) * 2], 2);
+            length += 2;
+        }
+    }
+    return TBREKMail_SetHeader(mail, BREK_MAIL_X_KEYWORDS, keywords, length, tova_true);
+}
+
+}  // namespace
+
+int32_t BREKMailUtil_ComposeMail(TBREKMailComposition* self, TMail mail)
+{
+    if (self == nullptr || !mail) return -1;
+    if (Has(self->fRaw)) return ComposeRaw(self, mail);
+    MIMEData klass{};
+    if (!MIMEData_Initialize(&klass)) return -1;
+    int32_t length = 0;
+    const tova_vhandle block = WriteText(self, &klass, &length);
+    MIMEData_Finalize(&klass);
+    if (!block) return -1;
+    TBREKMail_SetBody(mail, block, length);
+    if (Has(self->fSubject) &&
+        !TBREKMail_SetHeader(mail, BREK_MAIL_X_S, self->fSubject.fText, self->fSubject.fLength, tova_true))
+        return -1;
+    // Without recipients the body and subject stay, but the mail is not complete.
+    if (self->fRecipients == nullptr || !SetRecipientHeaders(self, mail)) return -1;
+    if (self->fMulti && !TBREKMail_SetHeader(mail, BREK_MAIL_X_MAIL_MODE, "multi", 5, tova_true)) return -1;
+    return 0;
 }

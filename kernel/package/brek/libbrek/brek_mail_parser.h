@@ -1,6 +1,6 @@
 // Mail-box parser: one stored operator mail read into its message tree, its
 // recipients, its main body and the lists of its attachments, inline parts,
-// text parts and freeword parts.
+// text parts and freeword parts. With it the composer, which fills a mail.
 //
 // Every text the queries hand out points into the mail's body bytes, which
 // stay locked from the parse until the record is finalised.
@@ -134,3 +134,91 @@ int32_t BREKMailUtil_Sender(TBREKParsedMail* self, char* buffer, int32_t* inout_
 // The keyword text used when the mail has none: built into `out` (63 bytes).
 int32_t BREKMailUtil_DefaultKeywords(TMail mail, char* out);
 int32_t BREKMailUtil_ReadKeywords(TBREKParsedMail* self);
+
+// ---- Composer -----------------------------------------------------------------------
+// Every text and data block of a composition is the caller's and must live
+// until BREKMailUtil_ComposeMail returns; the lists are the composition's own.
+struct TBREKMailTextRef {
+    const char* fText;
+    int32_t fLength;
+};
+
+struct TBREKComposeRecipient {
+    TBREKComposeRecipient* fNext;
+    int32_t fKind;
+    TBREKMailTextRef fAddress;
+};
+
+// An attachment or inline part; an attachment has no Content-Id, an inline
+// part no X-Receive, X-Att-Id or X-Att-Ref.
+struct TBREKComposePart {
+    TBREKComposePart* fNext;
+    int32_t fKind;
+    const void* fData;
+    int32_t fLength;
+    TBREKMailTextRef fCg, fName, fReceive, fAttId, fAttRef, fContentId;
+};
+
+struct TBREKComposeHeader {
+    TBREKComposeHeader* fNext;
+    int32_t fSelector;
+    int32_t fIndex;
+    TBREKMailTextRef fName;
+    TBREKMailTextRef fValue;
+};
+
+struct TBREKMailComposition {
+    int32_t fBodyKind;
+    TBREKMailTextRef fRaw;
+    TBREKMailTextRef fHeaderLines;
+    TBREKComposeRecipient* fRecipients;
+    TBREKComposePart* fAttachments;
+    TBREKComposePart* fInlines;
+    TBREKComposeHeader* fExtraHeaders;
+    TBREKMailTextRef fSubject;
+    int32_t fMulti;
+    TBREKMailTextRef fPlain;
+    TBREKMailTextRef fHTML;
+    TBREKMailTextRef fFlash;
+    TBREKMailTextRef fFlashName;  // length -1 once initialised
+};
+
+struct TBREKComposeAttachmentInfo {
+    TBREKMailTextRef fCg, fName, fReceive, fAttId, fAttRef;
+};
+struct TBREKComposeInlineInfo {
+    TBREKMailTextRef fCg, fName, fContentId;
+};
+
+inline constexpr int32_t BREK_MAIL_BOUNDARY_LENGTH = 8;
+inline constexpr int32_t BREK_MAIL_COMPOSE_RECIPIENTS = 5;
+inline constexpr int16_t BREK_MAIL_X_MAIL_MODE = 27;
+
+int32_t BREKMailUtil_InitComposition(TBREKMailComposition* self);
+int32_t BREKMailUtil_FinalizeComposition(TBREKMailComposition* self);
+int32_t BREKMailUtil_SetRawText(TBREKMailComposition* self, const char* text, int32_t length);
+int32_t BREKMailUtil_SetHeaderLines(TBREKMailComposition* self, const char* text, int32_t length);
+int32_t BREKMailUtil_SetSubject(TBREKMailComposition* self, const char* text, int32_t length);
+int32_t BREKMailUtil_SetMultiFlag(TBREKMailComposition* self, int32_t flag);
+int32_t BREKMailUtil_SetBodyText(TBREKMailComposition* self, const char* text, int32_t length, int32_t kind);
+int32_t BREKMailUtil_SetFlashName(TBREKMailComposition* self, const char* text, int32_t length);
+int32_t BREKMailUtil_AddRecipient(TBREKMailComposition* self, int32_t kind, const char* text, int32_t length);
+int32_t BREKMailUtil_AddExtraHeader(TBREKMailComposition* self, int32_t selector, int32_t index, const char* name,
+                                    int32_t name_length, const char* value, int32_t value_length);
+int32_t BREKMailUtil_AddAttachmentData(TBREKMailComposition* self, int32_t kind, const void* data, int32_t length);
+int32_t BREKMailUtil_AddInlineData(TBREKMailComposition* self, int32_t kind, const void* data, int32_t length);
+int32_t BREKMailUtil_SetAttachmentInfo(TBREKMailComposition* self, int32_t index,
+                                       const TBREKComposeAttachmentInfo* info);
+int32_t BREKMailUtil_SetInlineInfo(TBREKMailComposition* self, int32_t index, const TBREKComposeInlineInfo* info);
+int32_t BREKMailUtil_ComposeMail(TBREKMailComposition* self, TMail mail);
+
+// The tree of a composition in a message that has its top part; 0 or -1.
+int32_t BREKMailUtil_BuildTree(TBREKMailComposition* self, TMIMEData message);
+// Eight characters drawn from a-z, A-Z, 0-9 with the shared generator.
+void BREKMailUtil_MakeBoundary(char* out);
+// The content type of a content kind (its first row), nil for kind 18.
+const char* BREKMailUtil_ContentType(int32_t kind);
+int32_t BREKMailUtil_AddPlainPart(const TBREKMailComposition* self, const TMIMEParts* parts, int32_t index);
+// The index of the new part among `parts`, or -1.
+int32_t BREKMailUtil_AddDataPart(const TBREKMailComposition* self, const TMIMEParts* parts,
+                                 const TBREKComposePart* item, int32_t selector, int32_t index);

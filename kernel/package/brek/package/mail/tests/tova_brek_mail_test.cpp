@@ -1,6 +1,7 @@
 // Operator mail: headers by operator id, the body, and the keyword list.
 #include <string>
 
+#include "package/brek/package/mail/tests/mail_test_util.h"
 #include "package/brek/package/mail/tova_brek_mail.h"
 #include "tova/libtova/testing/tova_testing.h"
 
@@ -25,15 +26,7 @@ protected:
     {
         return TBREKMail_SetHeader(mail, id, value.data(), int32_t(value.size()), replace);
     }
-    std::string Value(int32_t id)
-    {
-        int32_t length = 0;
-        const char* text = TBREKMail_RefHeader(mail, id, 0, &length);
-        if (text == nullptr) return "<none>";
-        std::string s(text, size_t(length));
-        TBREKMail_UnrefHeader(mail, id, 0);
-        return s;
-    }
+    std::string Value(int32_t id) { return mailtest::Value(mail, id); }
     // The header ids of the mail in order, read from the spec ids of their names.
     std::string Order()
     {
