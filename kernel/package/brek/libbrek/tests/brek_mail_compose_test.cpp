@@ -223,6 +223,10 @@ TEST_F(MailComposeTest, BodyKindFollowsTheTexts)
     }
     EXPECT_EQ(BREKMailUtil_SetBodyText(&c, nullptr, 0, 0), -1);
     EXPECT_EQ(BREKMailUtil_InitComposition(nullptr), -1);
+    EXPECT_EQ(BREKMailUtil_SetSubject(nullptr, "s", 1), -1);
+    EXPECT_EQ(BREKMailUtil_AddInlineData(nullptr, 2, "g", 1), -1);
+    EXPECT_EQ(BREKMailUtil_ComposeMail(nullptr, mail), -1);
+    EXPECT_EQ(BREKMailUtil_ComposeMail(&c, tova_handle_nil), -1);
 }
 
 TEST_F(MailComposeTest, AddingItemsWithoutMemoryLeavesTheListsAsTheyWere)

@@ -185,6 +185,21 @@ TEST_F(MailParserTest, OnlyTheFirstMarkedFlashIsTheBody)
     int32_t length = 0;
     ASSERT_EQ(BREKMailUtil_FlashName(&parsed, &name, &length, &kind), 0);
     EXPECT_EQ(std::string(name, size_t(length)), "m.swf");
+    char value[8];
+    length = 8;
+    ASSERT_EQ(BREKMailUtil_PartHeaderValue(&parsed, 1, 0, "X-Dcf", 5, value, &length, tova_false), 0);
+    EXPECT_EQ(std::string(value, size_t(length)), "1");
+    EXPECT_EQ(BREKMailUtil_InlineInfo(&parsed, 0, nullptr), -1);
+    EXPECT_EQ(BREKMailUtil_InlineData(nullptr, 0, nullptr, &length, &kind), -1);
+}
+
+TEST_F(MailParserTest, MailWithoutTextHasNoBodyHeaders)
+{
+    ASSERT_EQ(Parse("Content-Type: image/gif\r\n\r\nGIF\r\n"), 0);
+    char value[8];
+    int32_t length = 8;
+    EXPECT_EQ(BREKMailUtil_PartHeaderValue(&parsed, 1, 0, "Content-Type", 12, value, &length, tova_false), -1);
+    EXPECT_EQ(BREKMailUtil_AttachmentCount(&parsed), 1);
 }
 
 TEST_F(MailParserTest, TrailerLineSplitsAPlainBody)
