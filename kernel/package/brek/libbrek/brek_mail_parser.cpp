@@ -426,6 +426,8 @@ int32_t BREKMailUtil_FinalizeParsed(TBREKParsedMail* self)
     FreeList(&self->fFreewords);
     if (self->fDecoded) tova_std_memory_free(self->fDecoded);
     self->fDecoded = nullptr;
+    if (self->fDigestLocked) TMIMEData_UnrefDigest(self->fMessage, 1);
+    self->fDigestLocked = tova_false;
     if (self->fMessage) TMIMEData_Delete(self->fMessage);
     self->fMessage = tova_handle_nil;
     if (self->fMail) TBREKMail_UnrefBody(self->fMail, 1);
@@ -457,6 +459,7 @@ int32_t BREKMailUtil_ParseMail(TBREKParsedMail* self, TMail mail)
         TBREKMIMEParser_Delete(parser);
         return 0;
     }
+    self->fDigestLocked = TMIMEData_RefDigest(self->fMessage, 1, nullptr) != nullptr;
     BREKMailUtil_ReadKeywords(self);
     TMIMEIterator it{};
     if (!TMIMEIterator_Initialize(&it, self->fMessage)) {

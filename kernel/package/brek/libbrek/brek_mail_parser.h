@@ -83,6 +83,9 @@ struct TBREKParsedMail {
     TMIMEHeaders fFlashHeaders;
     char* fDecoded;
     TBREKMailPartItem* fFreewords;
+    // Header and parameter texts may lie in the message's digest, which is
+    // relocatable: it stays locked while the record lives, as the body does.
+    tova_bool fDigestLocked;
 };
 
 // A caller's buffer and its size in, the text's full length out.
