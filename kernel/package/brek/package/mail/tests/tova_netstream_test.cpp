@@ -114,7 +114,9 @@ TEST_F(NetStreamTest, InitialiseResultDecidesDefaultsAndSurvival)
     auto* r = static_cast<TNetStreamRecord*>(tova_std_handle_lock(other));
     EXPECT_EQ(r->fServer.fPort, 0);
     tova_std_handle_unlock(other);
+    gCalls.clear();
     TNetStream_Delete(other);
+    EXPECT_EQ(gCalls, "final,");
     gInitResult = 0;
     EXPECT_FALSE(TNetStream_New(&klass));  // the leak check sees nothing left
     EXPECT_FALSE(TNetStream_New(nullptr));
@@ -164,6 +166,8 @@ TEST_F(NetStreamTest, StartingEmptiesTheSidesStream)
     ASSERT_EQ(THStream_Write(pipe, "old", 3, tova_false, &n), 0);
     TNetStream_SetWriteStream(stream, pipe);
     EXPECT_EQ(TNetStream_WriteStream(stream).fId, pipe.fId);
+    EXPECT_EQ(TNetStream_SetReadStream(stream, pipe), 0);
+    EXPECT_EQ(TNetStream_ReadStream(stream).fId, pipe.fId);
     SetSides(3, 3);
     EXPECT_EQ(TNetStream_StartWrite(stream), 0);
     EXPECT_EQ(THStream_Available(pipe), 0);
@@ -280,6 +284,12 @@ TEST_F(NetStreamTest, ClassProgressCombinesItsStreams)
     SetSides(2, 0);  // running: its hook answers continue with 40 ms
     EXPECT_EQ(TNetStreamClass_Progress(&owned, &wait), TOVA_MAIL_CONTINUE);
     EXPECT_EQ(wait, 40);
+    // Once something is under way, a finished stream's 0 replaces it.
+    auto* r = static_cast<TNetStreamRecord*>(tova_std_handle_lock(other));
+    r->fWriteState = r->fReadState = TOVA_NETSTREAM_SIDE_DONE;
+    r->fConnectionState = TOVA_NETSTREAM_CONNECTED;
+    tova_std_handle_unlock(other);
+    EXPECT_EQ(TNetStreamClass_Progress(&owned, &wait), 0);
     EXPECT_EQ(TNetStreamClass_Progress(&klass, &wait), TOVA_MAIL_IDLE);  // no tree: nothing stepped
     TNetStream_Delete(other);
     TTree_Finalize(&tree);
@@ -288,11 +298,20 @@ TEST_F(NetStreamTest, ClassProgressCombinesItsStreams)
 TEST_F(NetStreamTest, HostNameCopyFailureKeepsTheOldName)
 {
     ASSERT_EQ(TNetStream_SetHostName(stream, "a.example", 9), 0);
-    TovaFailEachAllocation([&] { return TNetStream_SetHostName(stream, "b.example", 9) == 0; }, [&] {
+    const auto host = [&] {
         auto* r = static_cast<TNetStreamRecord*>(tova_std_handle_lock(stream));
-        EXPECT_EQ(TFixedString_Length(r->fServer.fHost), 9);
+        const TFixedString h = r->fServer.fHost;
         tova_std_handle_unlock(stream);
-    });
+        return h ? TFixedString_Length(h) : -1;
+    };
+    EXPECT_EQ(host(), 9);
+    TMailServer server{};
+    EXPECT_EQ(TMailServer_SetHostName(&server, "x", 1), 1);
+    EXPECT_EQ(TMailServer_SetHostName(&server, nullptr, 0), 1);  // a nil text clears
+    EXPECT_FALSE(server.fHost);
+    TovaFailEachAllocation([&] { return TNetStream_SetHostName(stream, "bb.example", 10) == 0; },
+                           [&] { EXPECT_EQ(host(), 9); });
+    EXPECT_EQ(host(), 10);
 }
 
 }  // namespace
