@@ -63,6 +63,9 @@ void KeepErrorCS(TPageScriptContext* context, const char* text, int32_t line)
     KeepError(context, text, int32_t(tova_strlen(text)), line);
 }
 
+// Where the value was thrown: the frame that threw it is gone by now.
+int32_t ThrownLine(const TJSThread* state) { return state->fThrowLine > 0 ? state->fThrowLine : state->fFrame.fLine; }
+
 // The text of a thrown value: an error's "name: message", else the value's
 // own text.
 void KeepThrown(TPageScriptContext* context, TJSThread* state)
@@ -93,16 +96,16 @@ void KeepThrown(TPageScriptContext* context, TJSThread* state)
         }
         TJSValue_Dispose(&name);
         TJSValue_Dispose(&message);
-        KeepError(context, buffer, n, state->fFrame.fLine);
+        KeepError(context, buffer, n, ThrownLine(state));
         return;
     }
     const TJSString s = TJSValue_NewStringOf(&thrown);
     if (s) {
-        KeepError(context, TJSString_Text(s), TJSString_Length(s), state->fFrame.fLine);
+        KeepError(context, TJSString_Text(s), TJSString_Length(s), ThrownLine(state));
         TJSString_Unlock(s);
         TJSString_AddRef(s, -1);
     } else {
-        KeepErrorCS(context, "uncaught exception", state->fFrame.fLine);
+        KeepErrorCS(context, "uncaught exception", ThrownLine(state));
     }
 }
 

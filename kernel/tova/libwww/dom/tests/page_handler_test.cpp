@@ -140,4 +140,28 @@ TEST_F(PageHandlerTest, ATimersOwnerHearsOnceHowItEnded)
     EXPECT_EQ(thread, nullptr);
 }
 
+TEST_F(PageHandlerTest, AnUncaughtErrorIsReportedAtTheLineThatRaisedIt)
+{
+    struct Row {
+        const char* fName;
+        const char* fSource;
+        int32_t fLine;
+    } const rows[] = {
+        {"a thrown error", "var a = 1;\nfunction f() {\n  throw new Error('x');\n}\nf();", 3},
+        {"a thrown value", "var a = 1;\n\nthrow 'x';", 3},
+        {"an engine's error", "var a = 1;\nnothing();", 2},
+        {"a caught throw leaves the uncaught one's line", "try { throw 1; } catch (e) {}\n\n\nnothing();", 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TJSThread* state =
+            TPageDepot_ScriptCompile(&fContext, row.fSource, int32_t(strlen(row.fSource)), TOVA_CHARSET_UTF_8, 1);
+        ASSERT_NE(state, nullptr);
+        while (TPageDepot_ScriptIsRunning(&fContext, state))
+            (void)TPageDepot_ScriptRunSlice(&fContext, state);
+        TPageDepot_ScriptDisposeThread(&fContext, state);
+        EXPECT_EQ(fContext.fLastErrorLine, row.fLine);
+    }
+}
+
 }  // namespace
