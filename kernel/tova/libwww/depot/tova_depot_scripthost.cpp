@@ -14,7 +14,9 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -225,9 +227,19 @@ int32_t TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* stat
     return prevent;
 }
 
+namespace {
+
+// A pane whose scripts were aborted runs no slice of them any more.
+bool PaneBusy(const TPageScriptContext* context)
+{
+    return context->fPane && (context->fPane->fPage.fFlags & TOVA_PANE_SCRIPTS_ABORTED);
+}
+
+}  // namespace
+
 int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state)
 {
-    if (!state || !TJSThread_IsProgress(state))
+    if (!state || PaneBusy(context) || !TJSThread_IsProgress(state))
         return INT_MAX;
     const int32_t slice = context->fSliceMs > 0 ? context->fSliceMs : TOVA_PAGESCRIPT_SLICE_MS;
     const int32_t answer = TJSThread_Progress(state, slice);
@@ -236,9 +248,9 @@ int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state)
     return INT_MAX;
 }
 
-int32_t TPageDepot_ScriptIsRunning(TPageScriptContext*, TJSThread* state)
+int32_t TPageDepot_ScriptIsRunning(TPageScriptContext* context, TJSThread* state)
 {
-    return state && TJSThread_IsProgress(state) && !TJSThread_HasMemoryError(state) ? 1 : 0;
+    return state && !PaneBusy(context) && TJSThread_IsProgress(state) && !TJSThread_HasMemoryError(state) ? 1 : 0;
 }
 
 void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* state)

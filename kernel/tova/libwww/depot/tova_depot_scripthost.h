@@ -18,9 +18,11 @@ inline constexpr int32_t TOVA_PAGESCRIPT_SLICE_MS = 200;
 TJSThread* TPageDepot_ScriptCompile(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
                                     int32_t line);
 // Runs the state for one slice: 0 when it asks to go on at once, the largest
-// integer when it ended (or is not active).
+// integer when it ended (or is not active, or the pane's scripts were
+// aborted: then nothing runs).
 int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state);
-// 1 while the state has work left, 0 once it ended.
+// 1 while the state has work left, 0 once it ended or its pane's scripts
+// were aborted.
 int32_t TPageDepot_ScriptIsRunning(TPageScriptContext* context, TJSThread* state);
 // Ends and frees the state; an error it ended with is reported first.
 void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* state);

@@ -3,6 +3,7 @@
 // a timer's owner hears.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
 
@@ -162,6 +165,23 @@ TEST_F(PageHandlerTest, AnUncaughtErrorIsReportedAtTheLineThatRaisedIt)
         TPageDepot_ScriptDisposeThread(&fContext, state);
         EXPECT_EQ(fContext.fLastErrorLine, row.fLine);
     }
+}
+
+TEST_F(PageHandlerTest, APaneWhoseScriptsWereAbortedRunsNoSlice)
+{
+    TJSThread* state = TPageDepot_ScriptCompile(&fContext, "ran = 1", 7, TOVA_CHARSET_UTF_8, 1);
+    ASSERT_NE(state, nullptr);
+    TBrowserPane pane{};
+    pane.fPage.fFlags = TOVA_PANE_SCRIPTS_ABORTED;
+    fContext.fPane = &pane;
+    EXPECT_EQ(TPageDepot_ScriptRunSlice(&fContext, state), INT_MAX);
+    EXPECT_EQ(TPageDepot_ScriptIsRunning(&fContext, state), 0);
+    fContext.fPane = nullptr;
+    // Nothing of it ran: it still has all its work.
+    EXPECT_EQ(TPageDepot_ScriptIsRunning(&fContext, state), 1);
+    EXPECT_EQ(TPageDepot_ScriptRunSlice(&fContext, state), INT_MAX);
+    EXPECT_EQ(TPageDepot_ScriptIsRunning(&fContext, state), 0);
+    TPageDepot_ScriptDisposeThread(&fContext, state);
 }
 
 }  // namespace
