@@ -56,6 +56,7 @@ TEST_F(PageHandlerTest, AHandlersAnswerPreventsTheDefaultActionAsItsEventAsks)
         {"false lets a mouseover act", "return false", kMouseOver, 0},
         {"no answer", "var x = 1", kClick, 0},
         {"an answer that is no boolean", "return 0", kClick, 0},
+        {"the event is the handler's parameter", "return event === undefined ? false : true", kClick, 1},
         {"this is the element's node", "return typeof this == 'object' && this !== window ? false : true", kClick,
          1},
         {"a handler that throws answers nothing", "throw 1; return false", kClick, 0},
