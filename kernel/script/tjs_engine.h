@@ -84,6 +84,7 @@ struct TJSThread {
     TJSString fErrorMessage;
     int32_t fErrorLine;
     TJSObject fErrorObject;
+    int32_t fThrowLine;  // the source line of the last value thrown (0: none yet)
     TJSFrame fFrame;                  // the current frame
     TJSCoreArray* fFrames;            // saved frames, the caller's last
     TJSListContainer* fValues;        // every frame's register window, the current one at the end

@@ -349,6 +349,7 @@ bool ThrowPending(TJSThread* thr)
         return false;
     if (thr->fErrorLine == 0)
         thr->fErrorLine = thr->fFrame.fLine;
+    thr->fThrowLine = thr->fErrorLine;
     const TJSObject error = TJSThread_PendingErrorObject(thr);
     TJSThread_ClearError(thr);
     if (!error)
@@ -1314,7 +1315,9 @@ void Execute(TJSThread* thr, const TJSCode& code, CodeCursor* cursor)
             Advance(thr);
         return;
     }
-    case JS_RSRV_THROW: return Complete(thr, JS_C_THROW);
+    case JS_RSRV_THROW:
+        thr->fThrowLine = thr->fFrame.fLine;
+        return Complete(thr, JS_C_THROW);
     case JS_RSRV_TRY: return OpTry(thr, code);
     case JS_RSRV_TYPEOF: return OpTypeOf(thr, code);
     case JS_RSRV_WITH: return OpWith(thr);

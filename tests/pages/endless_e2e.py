@@ -9,7 +9,8 @@ The loop guard must cut the script, and the host must hear why (the kernel's
 log line "script error ... did not end"); the parse must go on past the
 script (the paragraph after it is laid out); the keys must scroll the page;
 the picture must equal REFERENCE_DIR/endless.keys.png (with
-NEXASIM_UPDATE_REFERENCE=1 it becomes the reference).
+NEXASIM_UPDATE_REFERENCE=1 it becomes the reference). Ended while the
+script still holds up the parse, the browser must end without an assertion.
 """
 import os
 import re
@@ -55,6 +56,12 @@ def main():
         return
     if ImageChops.difference(Image.open(out).convert("RGB"), Image.open(reference).convert("RGB")).getbbox():
         fail("%s differs from %s" % (out, reference))
+    ended = subprocess.run([kernelhost, kernel, "--direct", "--url", "file:///C:" + page, "--run-ms", "50"], env=env,
+                           timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    text = ended.stdout.decode("utf-8", "replace")
+    if "ASSERT" in text:
+        print(text[-3000:])
+        fail("ending the browser while the script runs asserts")
     print("PASS: the loop was cut, the page parsed on and scrolled")
 
 

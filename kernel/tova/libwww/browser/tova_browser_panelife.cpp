@@ -411,6 +411,12 @@ void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t bits, tova_bool keepPag
         TBrowserPane_AbortNextContent(pane, 0);
     if (!pane->fPageContent)
         return;
+    // A page stopped while it is still made (a script holding up its parse)
+    // ends with what was laid out: its open paragraphs are closed first.
+    const bool ends =
+        (Flags(pane) & TOVA_PANE_STARTED) && ((bits & TOVA_PANE_ABORT) || ((bits & TOVA_PANE_STOP) && !keepPage));
+    if (ends && !(Flags(pane) & TOVA_PANE_PAGEMAKER_DONE) && pane->fParts)
+        TPageEditor_CutPage(&pane->fParts->fLayout.fEditor);
     if ((bits & TOVA_PANE_STOP) && !keepPage && (Flags(pane) & TOVA_PANE_STARTED))
         TBrowserPane_PageDone(pane);
     if (bits & TOVA_PANE_ABORT) {

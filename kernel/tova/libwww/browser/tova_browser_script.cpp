@@ -12,7 +12,10 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
 
@@ -271,7 +274,8 @@ int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot)
 {
     TPageScriptContext* context = depot->fPane ? depot->fPane->fScriptContext : nullptr;
     while (TPageThread* head = context ? context->fQueue : nullptr) {
-        if (head->fSource == nullptr)
+        // A script element's thread is its document's to step.
+        if (head->fType == TOVA_PAGETHREAD_ELEMENT)
             return INT_MAX;
         // What the script asks for carries its request's origin, not the page's.
         const TRequestOrigin kept = depot->fRequestOrigin;
@@ -284,6 +288,34 @@ int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot)
         TPageDepot_DeletePageThread(context, head);
     }
     return INT_MAX;
+}
+
+int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, const TPageEventRecord* event)
+{
+    TBrowserPane* pane = depot ? depot->fPane : nullptr;
+    TPageScriptContext* context = pane ? pane->fScriptContext : nullptr;
+    const TPageEventTree* tree = depot ? depot->fEventTree : nullptr;
+    if (context == nullptr || context->fListeners == nullptr || tree == nullptr || !event->fEventType)
+        return 0;
+    const int32_t type = event->fEventType->fID;
+    int32_t prevent = 0;
+    auto run = [&](uint32_t element) {
+        // A handler may change the page: the context is looked up again.
+        TPageScriptContext* now = depot->fPane ? depot->fPane->fScriptContext : nullptr;
+        if (TPageScriptListener* listener = now ? TPageDepot_FindListener(now, element, 7, type) : nullptr)
+            prevent |= TPageDepot_RunScriptListener(now, element, listener, type);
+    };
+    for (uintptr_t node = event->fTarget; node; node = tree->fParent(tree->fUser, node)) {
+        if (tree->fKind(tree->fUser, node) == TOVA_EVENTNODE_ELEMENT)
+            if (const tova_pix target = tree->fEventTarget(tree->fUser, node))
+                run(uint32_t(TPageDepot_ReadEventTarget(depot, target).fOutlineElement));
+        if (!(event->fFlags & TOVA_PAGEEVENT_BUBBLES))
+            break;
+    }
+    if (type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD)
+        if (TPageOutline* outline = TBrowserPane_Outline(pane))
+            run(uint32_t(TPageOutline_Root(outline)));
+    return prevent;
 }
 
 void TBrowserPane_StopScripts(TBrowserPane* pane)

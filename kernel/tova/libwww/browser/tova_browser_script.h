@@ -30,6 +30,7 @@ tova_bool TJSObject_AddGCLock(TBrowserJSContext* context, TBrowserJSObject* obje
 void TJSObject_RemoveGCLock(TBrowserJSContext* context, TBrowserJSObject* object);
 
 struct TDOMBindEntry;
+struct TPageEventRecord;
 struct TJSClass;
 struct TJSContext;
 inline constexpr int32_t TOVA_DOM_BIND_BUCKETS = 33;
@@ -84,6 +85,11 @@ void TPageDepot_ScriptsPageDone(TPageDepot* depot);
 // with its document first. The wait until the next step is needed (INT_MAX
 // when nothing of the queue is for the depot).
 int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot);
+// The event-handler attributes of a dispatched event, before its default
+// action: the target element's, then (for an event that bubbles) its
+// ancestors', and for the page's load and unload the document's. 1 when a
+// handler asked to prevent the default action.
+int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, const TPageEventRecord* event);
 
 // Stops the scripts of the pane: its document's queued scripts, and the
 // script items and timers of its page depot.

@@ -1,6 +1,7 @@
 // Page depot: event targets, listeners, the event queue and its dispatch.
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -656,6 +657,11 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     event = TPageDepot_ReadEvent(depot, entry);
     event.fCurrentNode = 0;
     TTree_WriteItem(&depot->fTree, entry, event);
+    if (!(event.fFlags & TOVA_PAGEEVENT_STOPPED) && TPageDepot_RunScriptHandlers(depot, &event)) {
+        event = TPageDepot_ReadEvent(depot, entry);
+        event.fFlags |= TOVA_PAGEEVENT_PREVENTED;
+        TTree_WriteItem(&depot->fTree, entry, event);
+    }
     int32_t result = 1;
     if (tree && tree->fDefaultAction) result = tree->fDefaultAction(tree->fUser, depot, &event);
     depot->fRunningEvent = was_running;

@@ -52,6 +52,8 @@ void TPageScriptContext_Finalize(TPageScriptContext* context)
     }
     while (TPageScriptListener* listener = context->fListeners) {
         context->fListeners = listener->fNext;
+        if (listener->fSource)
+            tova_std_memory_free(listener->fSource);
         tova_std_memory_free(listener);
     }
     // The tank reports a free of nil as a caller's fault.
@@ -191,7 +193,8 @@ TPageScriptListener* TPageDepot_FindListener(TPageScriptContext* context, uint32
 }
 
 TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, uint32_t target, int32_t event,
-                                            int32_t position)
+                                                  int32_t position, const char* source, int32_t length,
+                                                  int32_t charset)
 {
     if (context == nullptr)
         return nullptr;
@@ -199,6 +202,12 @@ TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, u
     auto* listener = static_cast<TPageScriptListener*>(tova_std_memory_zeroalloc(sizeof(TPageScriptListener)));
     if (listener == nullptr)
         return nullptr;
+    if (source && !KeepCopy(&listener->fSource, source, length)) {
+        tova_std_memory_free(listener);
+        return nullptr;
+    }
+    listener->fSourceLength = source && length > 0 ? length : 0;
+    listener->fCharset = charset;
     listener->fTarget = target;
     listener->fType = 7;
     listener->fEvent = event;
@@ -210,6 +219,37 @@ TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, u
     return listener;
 }
 
+namespace {
+
+// A new thread of the kind queued before `before` (nil: at the end), with a
+// copy of the request origin (nil none); nil when memory runs out.
+TPageThread* Enqueue(TPageScriptContext* context, int32_t type, const TRequestOrigin* origin,
+                     TPageThread* before = nullptr)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    auto* thread = static_cast<TPageThread*>(tova_std_memory_zeroalloc(sizeof(TPageThread)));
+    if (thread == nullptr)
+        return nullptr;
+    if (origin) {
+        thread->fOrigin = static_cast<TRequestOrigin*>(tova_std_memory_alloc(sizeof(TRequestOrigin)));
+        if (thread->fOrigin == nullptr) {
+            tova_std_memory_free(thread);
+            return nullptr;
+        }
+        *thread->fOrigin = *origin;
+    }
+    thread->fType = type;
+    thread->fState = TOVA_PAGETHREAD_TO_START;
+    TPageThread** link = &context->fQueue;
+    while (*link && *link != before)
+        link = &(*link)->fNext;
+    thread->fNext = *link;
+    *link = thread;
+    return thread;
+}
+
+}  // namespace
+
 int32_t TPageDepot_QueueScript(TPageScriptContext* context, int32_t value, void* element, TPageThread* before,
                                TPageThread** out_thread)
 {
@@ -218,18 +258,11 @@ int32_t TPageDepot_QueueScript(TPageScriptContext* context, int32_t value, void*
         return TOVA_E_GENERIC;
     if (element == nullptr)
         return TOVA_E_INVAL;
-    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
-    auto* thread = static_cast<TPageThread*>(tova_std_memory_zeroalloc(sizeof(TPageThread)));
+    TPageThread* thread = Enqueue(context, TOVA_PAGETHREAD_ELEMENT, nullptr, before);
     if (thread == nullptr)
         return TOVA_E_NOMEM;
     thread->fElement = element;
     thread->fValue = value;
-    thread->fState = TOVA_PAGETHREAD_TO_START;
-    TPageThread** link = &context->fQueue;
-    while (*link && *link != before)
-        link = &(*link)->fNext;
-    thread->fNext = *link;
-    *link = thread;
     *out_thread = thread;
     return TOVA_E_OK;
 }
@@ -240,31 +273,18 @@ int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* te
     *out_thread = nullptr;
     if (context == nullptr || context->fScriptsOff)
         return TOVA_E_GENERIC;
-    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
-    auto* thread = static_cast<TPageThread*>(tova_std_memory_zeroalloc(sizeof(TPageThread)));
-    if (thread == nullptr)
+    char* source = nullptr;
+    if (!KeepCopy(&source, text, length))
         return TOVA_E_NOMEM;
-    if (!KeepCopy(&thread->fSource, text, length)) {
-        tova_std_memory_free(thread);
+    TPageThread* thread = Enqueue(context, TOVA_PAGETHREAD_SCHEME, origin);
+    if (thread == nullptr) {
+        tova_std_memory_free(source);
         return TOVA_E_NOMEM;
     }
-    if (origin) {
-        thread->fOrigin = static_cast<TRequestOrigin*>(tova_std_memory_alloc(sizeof(TRequestOrigin)));
-        if (thread->fOrigin == nullptr) {
-            tova_std_memory_free(thread->fSource);
-            tova_std_memory_free(thread);
-            return TOVA_E_NOMEM;
-        }
-        *thread->fOrigin = *origin;
-    }
+    thread->fSource = source;
     thread->fSourceLength = length > 0 ? length : 0;
     thread->fSourceCharset = charset;
     thread->fValue = value;
-    thread->fState = TOVA_PAGETHREAD_TO_START;
-    TPageThread** link = &context->fQueue;
-    while (*link)
-        link = &(*link)->fNext;
-    *link = thread;
     *out_thread = thread;
     return TOVA_E_OK;
 }
@@ -312,14 +332,76 @@ int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url,
     return queued;
 }
 
+int32_t TPageDepot_RunTimerScript(TPageScriptContext* context, TJSThread* state, void* data,
+                                  TPageTimerDoneProc done, const TRequestOrigin* origin, TPageThread** out_thread)
+{
+    *out_thread = nullptr;
+    if (context == nullptr || context->fScriptsOff)
+        return TOVA_E_GENERIC;
+    if (state == nullptr)
+        return TOVA_E_INVAL;
+    TPageThread* thread = Enqueue(context, TOVA_PAGETHREAD_TIMER, origin);
+    if (thread == nullptr)
+        return TOVA_E_NOMEM;
+    thread->fInterp = state;
+    thread->fTimerData = data;
+    thread->fTimerDone = done;
+    *out_thread = thread;
+    return TOVA_E_OK;
+}
+
+int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t target, TPageScriptListener* listener,
+                                     int32_t event_type)
+{
+    if (context == nullptr || listener == nullptr || listener->fSource == nullptr)
+        return 0;
+    // The engine starts with the first script that needs it; one that
+    // cannot run passes the listener over.
+    if (TPageDepot_ScriptEngineState(context) != TOVA_PAGEDEPOT_ENGINE_READY)
+        return 0;
+    tovaDebugPrintfPeer("EVENT: script invoked: %.*s\n",
+                        int(listener->fSourceLength < 40 ? listener->fSourceLength : 40), listener->fSource);
+    TJSThread* state = TPageDepot_ScriptRunHandler(context, listener->fSource, listener->fSourceLength,
+                                                   listener->fCharset, target);
+    if (state == nullptr)
+        return 0;
+    TBrowser* browser = context->fPane ? TBrowserPane_Browser(context->fPane) : nullptr;
+    // A handler of an event that a script caused (a write that parses, a
+    // call that dispatches) does not run a slice inside that script's.
+    const bool nested = browser && (browser->fBrowserFlag & TOVA_BROWSER_IN_SCRIPTPROGRESS);
+    if (!nested) {
+        if (browser)
+            browser->fBrowserFlag |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
+        (void)TPageDepot_ScriptRunSlice(context, state);
+        if (browser)
+            browser->fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
+    }
+    if (!nested && !TPageDepot_ScriptIsRunning(context, state))
+        return TPageDepot_ScriptEndHandler(context, state, event_type);
+    TPageThread* thread = Enqueue(context, TOVA_PAGETHREAD_EVENT, nullptr);
+    if (thread == nullptr) {
+        TPageDepot_ScriptDisposeThread(context, state);
+        return 0;
+    }
+    thread->fInterp = state;
+    thread->fState = TOVA_PAGETHREAD_RUNNING;
+    return 0;
+}
+
 namespace {
 
-void Finish(TPageScriptContext* context, TPageThread* thread)
+// Ends the thread: `how` is 0 when its script ran to its end, -1 when it is
+// cut short; a timer's owner hears which before the state goes.
+void Finish(TPageScriptContext* context, TPageThread* thread, int32_t how)
 {
-    TPageDepot_ScriptDisposeThread(context, thread->fInterp);
-    thread->fInterp = nullptr;
+    if (thread->fDone)
+        return;
     thread->fState = TOVA_PAGETHREAD_FINISHED;
     thread->fDone = tova_true;
+    if (thread->fType == TOVA_PAGETHREAD_TIMER && thread->fTimerDone)
+        thread->fTimerDone(context, thread->fInterp, thread->fTimerData, thread, how);
+    TPageDepot_ScriptDisposeThread(context, thread->fInterp);
+    thread->fInterp = nullptr;
 }
 
 // The interpreter state of a thread to be started: a request's text
@@ -327,6 +409,8 @@ void Finish(TPageScriptContext* context, TPageThread* thread)
 // document cannot give it yet; another failure ends the thread unrun.
 int32_t StartPageThread(TPageScriptContext* context, TPageThread* thread)
 {
+    if (thread->fType == TOVA_PAGETHREAD_TIMER || thread->fType == TOVA_PAGETHREAD_EVENT)
+        return thread->fInterp ? TOVA_E_OK : TOVA_E_INVAL;
     if (thread->fSource) {
         TJSThread* state = nullptr;
         if (TPageDepot_RunScriptSource(context, thread->fSource, thread->fSourceLength, uint32_t(thread->fValue),
@@ -362,7 +446,7 @@ void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread,
     };
     if (thread->fState == TOVA_PAGETHREAD_TO_START) {
         if (TPageDepot_ScriptEngineState(context) != TOVA_PAGEDEPOT_ENGINE_READY) {
-            Finish(context, thread);
+            Finish(context, thread, -1);
             return;
         }
         const int32_t started = StartPageThread(context, thread);
@@ -372,7 +456,7 @@ void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread,
             return;
         }
         if (started != TOVA_E_OK) {
-            Finish(context, thread);
+            Finish(context, thread, -1);
             return;
         }
         thread->fState = TOVA_PAGETHREAD_RUNNING;
@@ -394,12 +478,12 @@ void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread,
         lower(wake);
         return;
     }
-    Finish(context, thread);
+    Finish(context, thread, 0);
 }
 
 tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext*, TPageThread* thread) { return thread->fDone; }
 
-void TPageDepot_FinalizePageThread(TPageScriptContext* context, TPageThread* thread) { Finish(context, thread); }
+void TPageDepot_FinalizePageThread(TPageScriptContext* context, TPageThread* thread) { Finish(context, thread, -1); }
 
 void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* thread)
 {
@@ -411,7 +495,7 @@ void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* threa
                 tova_std_memory_free(thread->fSource);
             if (thread->fOrigin)
                 tova_std_memory_free(thread->fOrigin);
-            TPageDepot_ScriptDisposeThread(context, thread->fInterp);
+            Finish(context, thread, -1);
             tova_std_memory_free(thread);
             return;
         }

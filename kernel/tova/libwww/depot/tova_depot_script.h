@@ -26,6 +26,19 @@ struct TJSContext;
 // the thread's done word when it has finished.
 using TPageThreadStepProc = void (*)(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake);
 
+// Page-thread kinds.
+enum : int32_t {
+    TOVA_PAGETHREAD_EVENT = 0,       // an event handler
+    TOVA_PAGETHREAD_SCHEME = 1,      // a javascript: URL or a script request
+    TOVA_PAGETHREAD_TIMER = 2,       // a timer or asynchronous callback
+    TOVA_PAGETHREAD_ELEMENT = 3,     // a script element
+    TOVA_PAGETHREAD_USERSCRIPT = 4,  // a user script
+};
+
+// A timer thread's completion: 0 when it ran to its end, -1 when cancelled.
+using TPageTimerDoneProc = void (*)(TPageScriptContext* context, TJSThread* state, void* data, TPageThread* thread,
+                                    int32_t how);
+
 struct TPageThread {
     TPageThread* fNext;   // the context's queue, in running order
     void* fElement;       // the script element (a document-tree pix in a word)
@@ -44,6 +57,10 @@ struct TPageThread {
     int32_t fState;
     TNetDoc* fNetDoc;  // the document whose script element it runs, nil for a request
     TJSThread* fInterp;  // the interpreter state while running, nil otherwise
+    int32_t fType;       // TOVA_PAGETHREAD_*
+    // A timer's caller data and completion procedure.
+    void* fTimerData;
+    TPageTimerDoneProc fTimerDone;
 };
 
 // How long a thread waits before it asks again for an external script.
@@ -80,6 +97,10 @@ struct TPageScriptListener {
     int32_t fType;
     int32_t fEvent;
     int32_t fPosition;  // the value's position in the attribute list
+    // The handler's source (a tank block, nil none) in the page's character set.
+    char* fSource;
+    int32_t fSourceLength;
+    int32_t fCharset;
 };
 
 // Script engine states (TPageDepot_ScriptEngineState).
@@ -177,8 +198,25 @@ int32_t TPageDepot_RunScriptSource(TPageScriptContext* context, const char* text
 // The page thread that runs the interpreter state; nil when none.
 TPageThread* TPageDepot_FindPageThread(TPageScriptContext* context, const TJSThread* state);
 TPageScriptListener* TPageDepot_FindListener(TPageScriptContext* context, uint32_t target, int32_t type, int32_t value);
+// A listener of the element's event-handler attribute with a copy of its
+// source; nil when memory runs out.
 TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, uint32_t target, int32_t event,
-                                            int32_t position);
+                                                  int32_t position, const char* source = nullptr,
+                                                  int32_t length = 0, int32_t charset = 0);
+
+// Runs an event-handler listener for an event at `target` (an outline
+// element, the element node of "this"): the handler runs for one slice at
+// once, so that its answer can still cancel the event; one that runs on
+// stays queued as an event thread and answers nothing. 1 when the handler
+// asked to prevent the event's default action, else 0.
+int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t target, TPageScriptListener* listener,
+                                     int32_t event_type);
+// A timer's interpreter state (made by the caller) queued to run as a page
+// thread; its completion procedure hears how it ended. -1 when the
+// context's scripts are off, -8 without a state, -6 on lack of memory.
+int32_t TPageDepot_RunTimerScript(TPageScriptContext* context, TJSThread* state, void* data,
+                                  TPageTimerDoneProc done, const TRequestOrigin* origin, TPageThread** out_thread);
+
 
 // Item-release listeners: each may keep a removed item alive.
 using TPageItemReleaseProc = tova_bool (*)(void* user, TNetDoc* netdoc, uint32_t item);

@@ -14,7 +14,13 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_window.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+#include "script/tjs_func.h"
 
 namespace {
 
@@ -59,6 +65,9 @@ void KeepErrorCS(TPageScriptContext* context, const char* text, int32_t line)
     KeepError(context, text, int32_t(tova_strlen(text)), line);
 }
 
+// Where the value was thrown: the frame that threw it is gone by now.
+int32_t ThrownLine(const TJSThread* state) { return state->fThrowLine > 0 ? state->fThrowLine : state->fFrame.fLine; }
+
 // The text of a thrown value: an error's "name: message", else the value's
 // own text.
 void KeepThrown(TPageScriptContext* context, TJSThread* state)
@@ -89,17 +98,59 @@ void KeepThrown(TPageScriptContext* context, TJSThread* state)
         }
         TJSValue_Dispose(&name);
         TJSValue_Dispose(&message);
-        KeepError(context, buffer, n, state->fFrame.fLine);
+        KeepError(context, buffer, n, ThrownLine(state));
         return;
     }
     const TJSString s = TJSValue_NewStringOf(&thrown);
     if (s) {
-        KeepError(context, TJSString_Text(s), TJSString_Length(s), state->fFrame.fLine);
+        KeepError(context, TJSString_Text(s), TJSString_Length(s), ThrownLine(state));
         TJSString_Unlock(s);
         TJSString_AddRef(s, -1);
     } else {
-        KeepErrorCS(context, "uncaught exception", state->fFrame.fLine);
+        KeepErrorCS(context, "uncaught exception", ThrownLine(state));
     }
+}
+
+// Why a text did not compile.
+void KeepCompileError(TPageScriptContext* context, TJSThread* state, int32_t line)
+{
+    if (TJSThread_HasMemoryError(state)) {
+        KeepErrorCS(context, "out of memory", line);
+        return;
+    }
+    const TJSString message = state->fErrorMessage;
+    const char* chars = message ? TJSString_Text(message) : "syntax error";
+    KeepError(context, chars, message ? TJSString_Length(message) : int32_t(tova_strlen(chars)),
+              state->fErrorLine > 0 ? state->fErrorLine : line);
+    if (message)
+        TJSString_Unlock(message);
+}
+
+// A started state of the context's engine (made in `charset` the first
+// time); nil when memory runs out.
+TJSThread* NewState(TPageScriptContext* context, int32_t charset)
+{
+    if (!OpenEngine(context, charset))
+        return nullptr;
+    TJSThread* state = TJSThread_Create(context->fEngine, context->fJSContext);
+    if (state && !TJSThread_Start(state)) {
+        TJSThread_Destroy(state);
+        return nullptr;
+    }
+    return state;
+}
+
+// The state calling the function (whose lock goes) with `self` as this; nil,
+// the state gone, when the call could not start.
+TJSThread* Call(TPageScriptContext* context, TJSThread* state, TJSObject self, TJSObject function, bool ok)
+{
+    ok = ok && TJSThread_Invoke(state, self, function);
+    TJSObject_AdjustGCLock(context->fEngine, function, -1);
+    if (!ok && !TJSThread_IsProgress(state)) {
+        TJSThread_Destroy(state);
+        return nullptr;
+    }
+    return state;
 }
 
 }  // namespace
@@ -107,43 +158,88 @@ void KeepThrown(TPageScriptContext* context, TJSThread* state)
 TJSThread* TPageDepot_ScriptCompile(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
                                     int32_t line)
 {
-    if (!OpenEngine(context, charset))
-        return nullptr;
-    TJSThread* state = TJSThread_Create(context->fEngine, context->fJSContext);
+    TJSThread* state = NewState(context, charset);
     if (!state)
         return nullptr;
-    if (!TJSThread_Start(state)) {
-        TJSThread_Destroy(state);
-        return nullptr;
-    }
     const TJSObject function = TJSFunction_Compile(state, TOVA_JSGC_GEN_TEMPORARY, 0, text, length,
                                                    line > 0 ? line : 1, JS_CODETYPE_GLOBAL);
     if (!function) {
-        if (TJSThread_HasMemoryError(state)) {
-            KeepErrorCS(context, "out of memory", line);
-        } else {
-            const TJSString message = state->fErrorMessage;
-            const char* chars = message ? TJSString_Text(message) : "syntax error";
-            KeepError(context, chars, message ? TJSString_Length(message) : int32_t(tova_strlen(chars)),
-                      state->fErrorLine > 0 ? state->fErrorLine : line);
-            if (message)
-                TJSString_Unlock(message);
-        }
+        KeepCompileError(context, state, line);
         TJSThread_Destroy(state);
         return nullptr;
     }
-    const bool invoked = TJSThread_Invoke(state, 0, function);
-    TJSObject_AdjustGCLock(context->fEngine, function, -1);
-    if (!invoked && !TJSThread_IsProgress(state)) {
-        TJSThread_Destroy(state);
-        return nullptr;
-    }
-    return state;
+    return Call(context, state, 0, function, true);
 }
+
+namespace {
+
+// Binding kinds of the handler's "this": an element, the document's root.
+constexpr int32_t kElementNode = 276;
+constexpr int32_t kRootNode = 275;
+// The one event whose handler cancels it by answering true.
+constexpr int32_t kMouseOver = 7;
+
+}  // namespace
+
+TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
+                                       uint32_t target)
+{
+    TJSThread* state = text ? NewState(context, charset) : nullptr;
+    if (!state)
+        return nullptr;
+    const TJSObject function =
+        TJSFunction_Compile(state, TOVA_JSGC_GEN_TEMPORARY, 0, text, length, 1, JS_CODETYPE_DECLARATION);
+    if (!function) {
+        KeepCompileError(context, state, 1);
+        TJSThread_Destroy(state);
+        return nullptr;
+    }
+    bool ok = context->fDOMBind != nullptr &&
+              JSParse_ParseParameters(state, TJSFunction_Code(context->fEngine, function), "event", 5);
+    TJSObject self = 0;
+    if (ok) {
+        TPageOutline* outline = context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
+        const bool root = outline && tova_pix(target) == TPageOutline_Root(outline);
+        TJSValue node;
+        TJSValue_SetUndefined(&node);
+        self = TDOMBind_NodeObject(context->fDOMBind, state, tova_pix(target), 0, root ? kRootNode : kElementNode,
+                                   &node);
+        ok = self != 0;
+    }
+    // The call's frame keeps "this" alive from here.
+    return Call(context, state, self, function, ok);
+}
+
+int32_t TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, int32_t event_type)
+{
+    if (state == nullptr)
+        return 0;
+    int32_t prevent = 0;
+    if (state->fCType == JS_C_NORMAL || state->fCType == JS_C_RETURN) {
+        TJSValue answer;
+        TJSThread_CompletionValue(state, &answer);
+        if (answer.fKind == JS_PRM_BOOL) {
+            const bool value = answer.fWord1 != 0;
+            prevent = event_type == kMouseOver ? value : !value;
+        }
+    }
+    TPageDepot_ScriptDisposeThread(context, state);
+    return prevent;
+}
+
+namespace {
+
+// A pane whose scripts were aborted runs no slice of them any more.
+bool PaneBusy(const TPageScriptContext* context)
+{
+    return context->fPane && (context->fPane->fPage.fFlags & TOVA_PANE_SCRIPTS_ABORTED);
+}
+
+}  // namespace
 
 int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state)
 {
-    if (!state || !TJSThread_IsProgress(state))
+    if (!state || PaneBusy(context) || !TJSThread_IsProgress(state))
         return INT_MAX;
     const int32_t slice = context->fSliceMs > 0 ? context->fSliceMs : TOVA_PAGESCRIPT_SLICE_MS;
     const int32_t answer = TJSThread_Progress(state, slice);
@@ -152,9 +248,9 @@ int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state)
     return INT_MAX;
 }
 
-int32_t TPageDepot_ScriptIsRunning(TPageScriptContext*, TJSThread* state)
+int32_t TPageDepot_ScriptIsRunning(TPageScriptContext* context, TJSThread* state)
 {
-    return state && TJSThread_IsProgress(state) && !TJSThread_HasMemoryError(state) ? 1 : 0;
+    return state && !PaneBusy(context) && TJSThread_IsProgress(state) && !TJSThread_HasMemoryError(state) ? 1 : 0;
 }
 
 void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* state)

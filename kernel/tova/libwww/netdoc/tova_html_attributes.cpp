@@ -419,7 +419,8 @@ void TextHTMLParser_RegisterEvents(TTextHTMLParser* parser, const THTMLElementIn
         const int32_t event = EventOfAttribute(element->fToken.fID, entry.fAttr->fToken.fID);
         if (event < 0 || TPageDepot_FindListener(scripts, target, 7, event))
             continue;
-        (void)TPageDepot_NewScriptListener(scripts, target, event, i);
+        (void)TPageDepot_NewScriptListener(scripts, target, event, i, entry.fValue ? entry.fValue : "",
+                                           entry.fValue ? entry.fValueLength : 0, TextHTMLParser_CharSet(parser));
     }
 }
 

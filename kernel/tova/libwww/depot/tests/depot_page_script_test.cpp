@@ -6,6 +6,7 @@
 
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 
 namespace {
@@ -78,6 +79,33 @@ TEST_F(SchemeScriptTest, AQueuedScriptRunsAtItsStepAndLeavesTheQueue)
     EXPECT_EQ(context.fSourcesRun, 1);
     TPageDepot_DeletePageThread(&context, thread);
     EXPECT_EQ(context.fQueue, nullptr);
+    TPageScriptContext_Finalize(&context);
+}
+
+// Short of memory for the text or the copy of its origin, a request queues
+// nothing and keeps nothing.
+TEST_F(SchemeScriptTest, OutOfMemoryQueuesNothing)
+{
+    TPageScriptContext context;
+    TPageScriptContext_Initialize(&context);
+    TRequestOrigin origin;
+    TRequestOrigin_Clear(&origin);
+    origin.fKind = 3;
+    TovaFailEachAllocation(
+        [&] {
+            TPageThread* thread = nullptr;
+            const int32_t queued =
+                TPageDepot_QueueScriptSource(&context, "f()", 3, 0, TOVA_CHARSET_UTF_8, &origin, &thread);
+            if (queued != TOVA_E_OK) {
+                EXPECT_EQ(queued, TOVA_E_NOMEM);
+                EXPECT_EQ(thread, nullptr);
+                return false;
+            }
+            EXPECT_EQ(thread->fOrigin->fKind, 3);
+            TPageDepot_DeletePageThread(&context, thread);
+            return true;
+        },
+        [&] { EXPECT_EQ(context.fQueue, nullptr); });
     TPageScriptContext_Finalize(&context);
 }
 

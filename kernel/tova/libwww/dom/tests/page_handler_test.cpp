@@ -1,0 +1,188 @@
+// Event-handler attributes and timers as page threads: what a handler's
+// answer does to its event, a handler that runs on past its slice, and what
+// a timer's owner hears.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "script/tjs_interp.h"
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_scripthost.h"
+
+namespace {
+
+constexpr int32_t kClick = 3;
+constexpr int32_t kMouseOver = 7;
+constexpr uint32_t kElement = 0x40;
+
+class PageHandlerTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        TPageScriptContext_Initialize(&fContext);
+    }
+    void TearDown() override
+    {
+        TPageScriptContext_Finalize(&fContext);
+        TovaTankTest::TearDown();
+    }
+    TPageScriptListener* Listen(const char* source, int32_t event)
+    {
+        return TPageDepot_NewScriptListener(&fContext, kElement, event, 0, source, int32_t(strlen(source)),
+                                            TOVA_CHARSET_UTF_8);
+    }
+    TPageScriptContext fContext;
+};
+
+TEST_F(PageHandlerTest, AHandlersAnswerPreventsTheDefaultActionAsItsEventAsks)
+{
+    struct Row {
+        const char* fName;
+        const char* fSource;
+        int32_t fEvent;
+        int32_t fPrevented;
+    } const rows[] = {
+        {"false cancels a click", "return false", kClick, 1},
+        {"true lets a click act", "return true", kClick, 0},
+        {"true cancels a mouseover", "return true", kMouseOver, 1},
+        {"false lets a mouseover act", "return false", kMouseOver, 0},
+        {"no answer", "var x = 1", kClick, 0},
+        {"an answer that is no boolean", "return 0", kClick, 0},
+        {"the event is the handler's parameter", "return event === undefined ? false : true", kClick, 1},
+        {"this is the element's node", "return typeof this == 'object' && this !== window ? false : true", kClick,
+         1},
+        {"a handler that throws answers nothing", "throw 1; return false", kClick, 0},
+        {"a handler that does not compile", "return (", kClick, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TPageScriptListener* listener = Listen(row.fSource, row.fEvent);
+        ASSERT_NE(listener, nullptr);
+        EXPECT_EQ(TPageDepot_RunScriptListener(&fContext, kElement, listener, row.fEvent), row.fPrevented);
+        EXPECT_EQ(fContext.fQueue, nullptr);
+    }
+    EXPECT_EQ(fContext.fErrors, 2);
+}
+
+TEST_F(PageHandlerTest, AHandlerThatRunsOnStaysQueuedAndAnswersNothing)
+{
+    // Every read of the clock takes a millisecond: the slice ends soon.
+    TovaTestClock::Set(1);
+    fContext.fSliceMs = 5;
+    TPageScriptListener* listener =
+        Listen("var i = 0; while (i < 900000) i++; done = i; return false", kClick);
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(TPageDepot_RunScriptListener(&fContext, kElement, listener, kClick), 0);
+    TPageThread* thread = fContext.fQueue;
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread->fType, TOVA_PAGETHREAD_EVENT);
+    EXPECT_EQ(thread->fState, TOVA_PAGETHREAD_RUNNING);
+    TovaTestClock::Set(0);
+    TPageDepot_StepPageThread(&fContext, thread, nullptr);
+    EXPECT_TRUE(TPageDepot_IsPageThreadDone(&fContext, thread));
+    TPageDepot_DeletePageThread(&fContext, thread);
+    // The rest of the handler ran: the global it set is there.
+    TPageScriptListener* check = Listen("return done == 900000 ? false : true", kClick);
+    EXPECT_EQ(TPageDepot_RunScriptListener(&fContext, kElement, check, kClick), 1);
+}
+
+TEST_F(PageHandlerTest, ScriptsOffRunNoHandler)
+{
+    TPageScriptListener* listener = Listen("return false", kClick);
+    fContext.fScriptsOff = tova_true;
+    EXPECT_EQ(TPageDepot_RunScriptListener(&fContext, kElement, listener, kClick), 0);
+    EXPECT_EQ(fContext.fEngine, nullptr);
+}
+
+struct Heard {
+    int32_t fCalls = 0;
+    int32_t fHow = 99;
+};
+
+void TimerDone(TPageScriptContext*, TJSThread* state, void* data, TPageThread*, int32_t how)
+{
+    auto* heard = static_cast<Heard*>(data);
+    ++heard->fCalls;
+    heard->fHow = how;
+    EXPECT_NE(state, nullptr);
+}
+
+TEST_F(PageHandlerTest, ATimersOwnerHearsOnceHowItEnded)
+{
+    struct Row {
+        const char* fName;
+        bool fStopped;
+        int32_t fHow;
+    } const rows[] = {{"ran to its end", false, 0}, {"stopped", true, -1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TJSThread* state = TPageDepot_ScriptCompile(&fContext, "t = 1", 5, TOVA_CHARSET_UTF_8, 1);
+        ASSERT_NE(state, nullptr);
+        Heard heard;
+        TPageThread* thread = nullptr;
+        ASSERT_EQ(TPageDepot_RunTimerScript(&fContext, state, &heard, TimerDone, nullptr, &thread), TOVA_E_OK);
+        ASSERT_NE(thread, nullptr);
+        if (row.fStopped)
+            TPageDepot_FinalizePageThread(&fContext, thread);
+        else
+            TPageDepot_StepPageThread(&fContext, thread, nullptr);
+        EXPECT_TRUE(TPageDepot_IsPageThreadDone(&fContext, thread));
+        TPageDepot_DeletePageThread(&fContext, thread);
+        EXPECT_EQ(heard.fCalls, 1);
+        EXPECT_EQ(heard.fHow, row.fHow);
+    }
+    TPageThread* thread = nullptr;
+    EXPECT_EQ(TPageDepot_RunTimerScript(&fContext, nullptr, nullptr, TimerDone, nullptr, &thread), TOVA_E_INVAL);
+    EXPECT_EQ(thread, nullptr);
+}
+
+TEST_F(PageHandlerTest, AnUncaughtErrorIsReportedAtTheLineThatRaisedIt)
+{
+    struct Row {
+        const char* fName;
+        const char* fSource;
+        int32_t fLine;
+    } const rows[] = {
+        {"a thrown error", "var a = 1;\nfunction f() {\n  throw new Error('x');\n}\nf();", 3},
+        {"a thrown value", "var a = 1;\n\nthrow 'x';", 3},
+        {"an engine's error", "var a = 1;\nnothing();", 2},
+        {"a caught throw leaves the uncaught one's line", "try { throw 1; } catch (e) {}\n\n\nnothing();", 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TJSThread* state =
+            TPageDepot_ScriptCompile(&fContext, row.fSource, int32_t(strlen(row.fSource)), TOVA_CHARSET_UTF_8, 1);
+        ASSERT_NE(state, nullptr);
+        while (TPageDepot_ScriptIsRunning(&fContext, state))
+            (void)TPageDepot_ScriptRunSlice(&fContext, state);
+        TPageDepot_ScriptDisposeThread(&fContext, state);
+        EXPECT_EQ(fContext.fLastErrorLine, row.fLine);
+    }
+}
+
+TEST_F(PageHandlerTest, APaneWhoseScriptsWereAbortedRunsNoSlice)
+{
+    TJSThread* state = TPageDepot_ScriptCompile(&fContext, "ran = 1", 7, TOVA_CHARSET_UTF_8, 1);
+    ASSERT_NE(state, nullptr);
+    TBrowserPane pane{};
+    pane.fPage.fFlags = TOVA_PANE_SCRIPTS_ABORTED;
+    fContext.fPane = &pane;
+    EXPECT_EQ(TPageDepot_ScriptRunSlice(&fContext, state), INT_MAX);
+    EXPECT_EQ(TPageDepot_ScriptIsRunning(&fContext, state), 0);
+    fContext.fPane = nullptr;
+    // Nothing of it ran: it still has all its work.
+    EXPECT_EQ(TPageDepot_ScriptIsRunning(&fContext, state), 1);
+    EXPECT_EQ(TPageDepot_ScriptRunSlice(&fContext, state), INT_MAX);
+    EXPECT_EQ(TPageDepot_ScriptIsRunning(&fContext, state), 0);
+    TPageDepot_ScriptDisposeThread(&fContext, state);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#!/usr/bin/python3
+"""End-to-end: a page's event-handler attributes.
+
+    handlers_e2e.py KERNELHOST KERNEL PAGES_DIR REFERENCE_DIR OUT_DIR
+
+kernelhost loads handlers.html, whose body's load handler sets a global and
+whose link's click handler writes a new page from it and answers false, then
+presses the pointer on the link. Both handlers must run (the host hears the
+kernel's "EVENT: script invoked" lines), the link must not be followed (no
+load of the missing page), and the picture must equal
+REFERENCE_DIR/handlers.click.png (with NEXASIM_UPDATE_REFERENCE=1 it becomes
+the reference).
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+from PIL import Image, ImageChops
+
+
+def fail(text):
+    print("FAIL: " + text)
+    sys.exit(1)
+
+
+def main():
+    kernelhost, kernel, pages, reference_dir, out_dir = sys.argv[1:6]
+    page = os.path.join(pages, "handlers.html")
+    out = os.path.join(out_dir, "handlers-%s.png" % kernel)
+    command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + page, "--drag", "20,41,20,41",
+               "--capture", out]
+    env = dict(os.environ, NEXASIM_DISPLAY="headless")
+    proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    text = proc.stdout.decode("utf-8", "replace")
+    if proc.returncode != 0:
+        print(text[-3000:])
+        fail("kernelhost exit code %d" % proc.returncode)
+    for bad in ("ASSERT", "Try to free invalid memory", "script error", "missing.html", "load ended with an error"):
+        if bad in text:
+            print(text[-3000:])
+            fail("kernelhost reported: " + bad)
+    for handler in ("loaded = 'yes'", "document.write("):
+        if "EVENT: script invoked: " + handler not in text:
+            print(text[-3000:])
+            fail("the handler %r did not run" % handler)
+    reference = os.path.join(reference_dir, "handlers.click.png")
+    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
+        shutil.copyfile(out, reference)
+        print("reference written: " + reference)
+        return
+    if ImageChops.difference(Image.open(out).convert("RGB"), Image.open(reference).convert("RGB")).getbbox():
+        fail("%s differs from %s" % (out, reference))
+    print("PASS: the handlers ran and the click was cancelled")
+
+
+if __name__ == "__main__":
+    main()
