@@ -1,4 +1,4 @@
-#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,45 +6,33 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/tank/tova_memory.h"
 
-namespace {
-
-void* AsWord(tova_pix pix) { return reinterpret_cast<void*>(static_cast<uintptr_t>(pix)); }
-tova_pix AsPix(void* word) { return static_cast<tova_pix>(reinterpret_cast<uintptr_t>(word)); }
-
-int32_t EndOf(const TScatterRange& r)
-{
-    // A range to the end of the document must not overflow when its end is asked.
-    const int64_t end = int64_t(r.off) + int64_t(r.len);
-    return end > TOVA_SCTRANGE_TO_END ? TOVA_SCTRANGE_TO_END : int32_t(end);
-}
-
-TScatterBlockItem ReadBlock(TScatterContent* self, tova_pix pix)
+TScatterBlockItem iTScatterContent_ReadBlock(TScatterContent* self, tova_pix pix)
 {
     return TTree_ReadItem<TScatterBlockItem>(&self->fTree, pix);
 }
 
-TScatterRequest ReadRequest(TScatterContent* self, tova_pix pix)
+TScatterRequest iTScatterContent_ReadRequest(TScatterContent* self, tova_pix pix)
 {
     return TTree_ReadItem<TScatterRequest>(&self->fTree, pix);
 }
 
-void ReportBlock(TScatterContent* self, const TScatterRange& range, int32_t delta)
+static void ReportBlock(TScatterContent* self, const TScatterRange& range, int32_t delta)
 {
     if (self->fBlockProc) self->fBlockProc(self->fClientData, range.off, range.len, self->fContentLength, delta);
 }
 
-void InsertBlock(TScatterContent* self, tova_pix pix, const TScatterRange& range)
+void iTScatterContent_InsertBlock(TScatterContent* self, tova_pix pix, const TScatterRange& range)
 {
     self->fCurrentLength += range.len;
     tova_pix after = TTree_LastChild(&self->fTree, self->fBlockRoot);
-    while (after && ReadBlock(self, after).fBlock.fRange.off > range.off) after = TTree_Prev(&self->fTree, after);
+    while (after && iTScatterContent_ReadBlock(self, after).fBlock.fRange.off > range.off) after = TTree_Prev(&self->fTree, after);
     TTree_ChainChildAfter(&self->fTree, self->fBlockRoot, after, pix);
     ReportBlock(self, range, +1);
 }
 
-void RemoveBlock(TScatterContent* self, tova_pix pix)
+void iTScatterContent_RemoveBlock(TScatterContent* self, tova_pix pix)
 {
-    const TScatterBlockItem item = ReadBlock(self, pix);
+    const TScatterBlockItem item = iTScatterContent_ReadBlock(self, pix);
     TOVA_ASSERT(!(item.fBuffer && item.fBlock.fRequestPix));
     self->fCurrentLength -= item.fBlock.fRange.len;
     ReportBlock(self, item.fBlock.fRange, -1);
@@ -58,38 +46,24 @@ void RemoveBlock(TScatterContent* self, tova_pix pix)
     TTree_Remove(&self->fTree, pix);
 }
 
-void CloseRequest(TScatterContent* self, tova_pix pix)
-{
-    TScatterRequest request = ReadRequest(self, pix);
-    if (!request.fContent) return;
-    TOVA_ASSERT(request.fLockCount == 0);
-    if ((request.fFlag & (TOVA_SCTREQ_FLAG_OPENED | TOVA_SCTREQ_FLAG_DONE)) == TOVA_SCTREQ_FLAG_OPENED) {
-        TContent_Abort(request.fContent);
-        request.fFlag |= TOVA_SCTREQ_FLAG_DONE;
-    }
-    TContent_Delete(request.fContent);
-    request.fContent = nullptr;
-    TTree_WriteItem(&self->fTree, pix, request);
-}
-
-void RemoveRequest(TScatterContent* self, tova_pix request)
+void iTScatterContent_RemoveRequest(TScatterContent* self, tova_pix request)
 {
     tova_pix pix = TTree_FirstChild(&self->fTree, self->fBlockRoot);
     while (pix) {
         const tova_pix next = TTree_Next(&self->fTree, pix);
-        const TScatterBlockItem item = ReadBlock(self, pix);
-        if (AsPix(item.fBlock.fRequestPix) == request) {
+        const TScatterBlockItem item = iTScatterContent_ReadBlock(self, pix);
+        if (iTScatterContent_WordPix(item.fBlock.fRequestPix) == request) {
             if (item.fBlock.fLockCount > 0 && self->fDeleteProc)
                 self->fDeleteProc(self->fClientData, item.fBlock.fDataBlock);
-            RemoveBlock(self, pix);
+            iTScatterContent_RemoveBlock(self, pix);
         }
         pix = next;
     }
-    CloseRequest(self, request);
+    iTScatterContent_CloseRequest(self, request);
     TTree_Remove(&self->fTree, request);
 }
 
-tova_pix NewBlockItem(TScatterContent* self, const TScatterRange& range, int32_t flag)
+tova_pix iTScatterContent_NewBlockItem(TScatterContent* self, const TScatterRange& range, int32_t flag)
 {
     const tova_pix pix = TTree_NewZeroItem(&self->fTree, int32_t(sizeof(TScatterBlockItem)));
     if (!pix) return tova_pix_nil;
@@ -97,42 +71,29 @@ tova_pix NewBlockItem(TScatterContent* self, const TScatterRange& range, int32_t
     item.fBlock.fFlag = flag;
     item.fBlock.fRange = range;
     item.fBlock.fOwner = self->fSelf;
-    item.fBlock.fBlockPix = AsWord(pix);
+    item.fBlock.fBlockPix = iTScatterContent_PixWord(pix);
     TTree_WriteItem(&self->fTree, pix, item);
     return pix;
 }
 
 // The request whose wanted ranges hold the offset, or nil.
-tova_pix RequestCovering(TScatterContent* self, int32_t offset)
+static tova_pix RequestCovering(TScatterContent* self, int32_t offset)
 {
     for (tova_pix req = TTree_FirstChild(&self->fTree, self->fRequestRoot); req; req = TTree_Next(&self->fTree, req)) {
         for (tova_pix w = TTree_FirstChild(&self->fTree, req); w; w = TTree_Next(&self->fTree, w)) {
-            const TScatterRange r = ReadBlock(self, w).fBlock.fRange;
-            if (offset >= r.off && offset < EndOf(r)) return req;
+            const TScatterRange r = iTScatterContent_ReadBlock(self, w).fBlock.fRange;
+            if (offset >= r.off && offset < iTScatterRange_End(r)) return req;
         }
     }
     return tova_pix_nil;
 }
 
-tova_pix OpenWholeBodyRequest(TScatterContent* self)
-{
-    for (tova_pix req = TTree_FirstChild(&self->fTree, self->fRequestRoot); req; req = TTree_Next(&self->fTree, req)) {
-        const uint32_t flag = ReadRequest(self, req).fFlag;
-        if ((flag & (TOVA_SCTREQ_FLAG_OPENED | TOVA_SCTREQ_FLAG_DONE | TOVA_SCTREQ_FLAG_WHOLE)) ==
-            (TOVA_SCTREQ_FLAG_OPENED | TOVA_SCTREQ_FLAG_WHOLE))
-            return req;
-    }
-    return tova_pix_nil;
-}
-
-TScatterRange RangeAt(TScatterRangeListK* list, tova_pix pix)
+static TScatterRange RangeAt(TScatterRangeListK* list, tova_pix pix)
 {
     TScatterRange r{};
     TBag_GetSpec(&list->fBag, pix, &r);
     return r;
 }
-
-}  // namespace
 
 // ---- Life and settings ----
 
@@ -169,17 +130,39 @@ void TScatterContent_Delete(TScatterContent* self)
 {
     if (!self) return;
     for (tova_pix pix = TTree_FirstChild(&self->fTree, self->fBlockRoot); pix; pix = TTree_Next(&self->fTree, pix)) {
-        const TScatterBlockItem item = ReadBlock(self, pix);
+        const TScatterBlockItem item = iTScatterContent_ReadBlock(self, pix);
         if (item.fBuffer) tova_std_handle_free(item.fBuffer);
     }
     for (tova_pix req = TTree_FirstChild(&self->fTree, self->fRequestRoot); req; req = TTree_Next(&self->fTree, req)) {
-        TScatterRequest request = ReadRequest(self, req);
+        TScatterRequest request = iTScatterContent_ReadRequest(self, req);
         request.fLockCount = 0;
         TTree_WriteItem(&self->fTree, req, request);
-        CloseRequest(self, req);
+        iTScatterContent_CloseRequest(self, req);
     }
+    if (self->fURL) TFixedString_Delete(self->fURL);
+    if (self->fReferer) TFixedString_Delete(self->fReferer);
+    if (self->fRedirectURL) TFixedString_Delete(self->fRedirectURL);
+    if (self->fLastModified) tova_std_vhandle_free(self->fLastModified);
     TTree_Finalize(&self->fTree);
     tova_std_memory_free(self);
+}
+
+void TScatterContent_SetURL(TScatterContent* self, TURLString url)
+{
+    TOVA_ASSERT(!self->fURL);
+    self->fURL = url;
+}
+
+void TScatterContent_SetReferer(TScatterContent* self, TURLString referer)
+{
+    TOVA_ASSERT(!self->fReferer);
+    self->fReferer = referer;
+}
+
+void TScatterContent_SetLastModified(TScatterContent* self, TString validator)
+{
+    TOVA_ASSERT(!self->fLastModified);
+    self->fLastModified = validator;
 }
 
 void TScatterContent_SetContentLength(TScatterContent* self, int32_t length) { self->fContentLength = length; }
@@ -218,7 +201,7 @@ tova_pix TScatterContent_AddBlock(TScatterContent* self, int32_t off, int32_t le
     }
     if (!buffer) return tova_pix_nil;
     const TScatterRange range{off, len};
-    const tova_pix pix = NewBlockItem(self, range, flag);
+    const tova_pix pix = iTScatterContent_NewBlockItem(self, range, flag);
     if (!pix) {
         tova_std_handle_free(buffer);
         return tova_pix_nil;
@@ -227,19 +210,19 @@ tova_pix TScatterContent_AddBlock(TScatterContent* self, int32_t off, int32_t le
         memcpy(tova_std_handle_lock(buffer), data, size_t(len));
         tova_std_handle_unlock(buffer);
     }
-    TScatterBlockItem item = ReadBlock(self, pix);
+    TScatterBlockItem item = iTScatterContent_ReadBlock(self, pix);
     item.fBuffer = buffer;
     TTree_WriteItem(&self->fTree, pix, item);
-    InsertBlock(self, pix, range);
+    iTScatterContent_InsertBlock(self, pix, range);
     return pix;
 }
 
 tova_pix TScatterContent_FindBlock(TScatterContent* self, int32_t offset)
 {
     for (tova_pix pix = TTree_FirstChild(&self->fTree, self->fBlockRoot); pix; pix = TTree_Next(&self->fTree, pix)) {
-        const TScatterRange r = ReadBlock(self, pix).fBlock.fRange;
+        const TScatterRange r = iTScatterContent_ReadBlock(self, pix).fBlock.fRange;
         if (r.off > offset) break;
-        if (offset < EndOf(r)) return pix;
+        if (offset < iTScatterRange_End(r)) return pix;
     }
     return tova_pix_nil;
 }
@@ -255,8 +238,8 @@ TScatterBlock* TScatterContent_LockBlock(TScatterContent* self, tova_pix block, 
         if (out_data) *out_data = static_cast<uint8_t*>(tova_std_handle_lock(item->fBuffer));
         return &item->fBlock;
     }
-    const tova_pix req = AsPix(item->fBlock.fRequestPix);
-    TScatterRequest request = ReadRequest(self, req);
+    const tova_pix req = iTScatterContent_WordPix(item->fBlock.fRequestPix);
+    TScatterRequest request = iTScatterContent_ReadRequest(self, req);
     if (!request.fContent) return nullptr;
     request.fLockCount += 1;
     TTree_WriteItem(&self->fTree, req, request);
@@ -277,8 +260,8 @@ void TScatterContent_UnlockBlock(TScatterContent* self, tova_pix block)
     if (item->fBuffer) {
         tova_std_handle_unlock(item->fBuffer);
     } else {
-        const tova_pix req = AsPix(item->fBlock.fRequestPix);
-        TScatterRequest request = ReadRequest(self, req);
+        const tova_pix req = iTScatterContent_WordPix(item->fBlock.fRequestPix);
+        TScatterRequest request = iTScatterContent_ReadRequest(self, req);
         if (request.fContent) {
             request.fLockCount -= 1;
             TTree_WriteItem(&self->fTree, req, request);
@@ -291,26 +274,26 @@ void TScatterContent_UnlockBlock(TScatterContent* self, tova_pix block)
 
 void TScatterContent_ReleaseBlock(TScatterContent* self, tova_pix block)
 {
-    const TScatterBlockItem item = ReadBlock(self, block);
+    const TScatterBlockItem item = iTScatterContent_ReadBlock(self, block);
     const bool held = item.fBlock.fLockCount > 0 || (item.fBlock.fFlag & TOVA_SCTBLK_FLAG_PINNED);
     if (held) return;
     if (item.fBuffer) {
-        RemoveBlock(self, block);
+        iTScatterContent_RemoveBlock(self, block);
         return;
     }
-    const tova_pix req = AsPix(item.fBlock.fRequestPix);
-    const TScatterRequest request = ReadRequest(self, req);
+    const tova_pix req = iTScatterContent_WordPix(item.fBlock.fRequestPix);
+    const TScatterRequest request = iTScatterContent_ReadRequest(self, req);
     if (request.fLockCount > 0 || (request.fFlag & TOVA_SCTREQ_FLAG_KEEP)) return;
-    RemoveRequest(self, req);
+    iTScatterContent_RemoveRequest(self, req);
 }
 
 tova_bool TScatterContent_IsRequested(TScatterContent* self, int32_t offset)
 {
-    if (TScatterContent_IsNoRange(self)) return OpenWholeBodyRequest(self) ? tova_true : tova_false;
+    if (TScatterContent_IsNoRange(self)) return iTScatterContent_OpenWholeBodyRequest(self) ? tova_true : tova_false;
     const tova_pix req = RequestCovering(self, offset);
     if (!req) return tova_false;
-    if (ReadRequest(self, req).fFlag & TOVA_SCTREQ_FLAG_DONE) {
-        RemoveRequest(self, req);
+    if (iTScatterContent_ReadRequest(self, req).fFlag & TOVA_SCTREQ_FLAG_DONE) {
+        iTScatterContent_RemoveRequest(self, req);
         return tova_false;
     }
     return tova_true;
@@ -318,9 +301,9 @@ tova_bool TScatterContent_IsRequested(TScatterContent* self, int32_t offset)
 
 tova_bool TScatterContent_FindRequested(TScatterContent* self, int32_t offset)
 {
-    if (TScatterContent_IsNoRange(self)) return OpenWholeBodyRequest(self) ? tova_true : tova_false;
+    if (TScatterContent_IsNoRange(self)) return iTScatterContent_OpenWholeBodyRequest(self) ? tova_true : tova_false;
     const tova_pix req = RequestCovering(self, offset);
-    return req && !(ReadRequest(self, req).fFlag & TOVA_SCTREQ_FLAG_DONE) ? tova_true : tova_false;
+    return req && !(iTScatterContent_ReadRequest(self, req).fFlag & TOVA_SCTREQ_FLAG_DONE) ? tova_true : tova_false;
 }
 
 // ---- Whole-document queries ----
@@ -330,16 +313,16 @@ int32_t TScatterContent_Purge(TScatterContent* self)
     tova_pix pix = TTree_FirstChild(&self->fTree, self->fBlockRoot);
     while (pix) {
         const tova_pix next = TTree_Next(&self->fTree, pix);
-        const TScatterBlockItem item = ReadBlock(self, pix);
+        const TScatterBlockItem item = iTScatterContent_ReadBlock(self, pix);
         if (item.fBuffer && item.fBlock.fLockCount == 0 && !(item.fBlock.fFlag & TOVA_SCTBLK_FLAG_PINNED))
-            RemoveBlock(self, pix);
+            iTScatterContent_RemoveBlock(self, pix);
         pix = next;
     }
     tova_pix req = TTree_FirstChild(&self->fTree, self->fRequestRoot);
     while (req) {
         const tova_pix next = TTree_Next(&self->fTree, req);
-        const TScatterRequest request = ReadRequest(self, req);
-        if (request.fLockCount == 0 && !(request.fFlag & TOVA_SCTREQ_FLAG_KEEP)) RemoveRequest(self, req);
+        const TScatterRequest request = iTScatterContent_ReadRequest(self, req);
+        if (request.fLockCount == 0 && !(request.fFlag & TOVA_SCTREQ_FLAG_KEEP)) iTScatterContent_RemoveRequest(self, req);
         req = next;
     }
     return self->fCurrentLength;
@@ -350,9 +333,9 @@ tova_bool TScatterContent_IsComplete(TScatterContent* self)
     if (self->fContentLength < 0) return tova_false;
     int32_t mark = 0;
     for (tova_pix pix = TTree_FirstChild(&self->fTree, self->fBlockRoot); pix; pix = TTree_Next(&self->fTree, pix)) {
-        const TScatterRange r = ReadBlock(self, pix).fBlock.fRange;
+        const TScatterRange r = iTScatterContent_ReadBlock(self, pix).fBlock.fRange;
         if (r.off > mark) return tova_false;
-        const int32_t end = EndOf(r);
+        const int32_t end = iTScatterRange_End(r);
         if (end > mark) mark = end;
     }
     return mark >= self->fContentLength ? tova_true : tova_false;
@@ -361,8 +344,8 @@ tova_bool TScatterContent_IsComplete(TScatterContent* self)
 tova_bool TScatterContent_IsIdle(TScatterContent* self)
 {
     for (tova_pix req = TTree_FirstChild(&self->fTree, self->fRequestRoot); req; req = TTree_Next(&self->fTree, req)) {
-        const uint32_t flag = ReadRequest(self, req).fFlag;
-        if ((flag & (TOVA_SCTREQ_FLAG_OPENED | TOVA_SCTREQ_FLAG_DONE)) == TOVA_SCTREQ_FLAG_OPENED) return tova_false;
+        const uint32_t flag = iTScatterContent_ReadRequest(self, req).fFlag;
+        if (iTScatterRequest_IsOpen(flag)) return tova_false;
     }
     return tova_true;
 }
@@ -372,18 +355,18 @@ int32_t TScatterContent_GapLength(TScatterContent* self, int32_t offset)
     int32_t gap = self->fContentLength - offset;
     if (gap < 0) gap = 0;
     auto consider = [&](const TScatterRange& r) {
-        if (EndOf(r) <= offset) return;
+        if (iTScatterRange_End(r) <= offset) return;
         if (r.off <= offset) gap = 0;
         else if (r.off - offset < gap) gap = r.off - offset;
     };
     for (tova_pix pix = TTree_FirstChild(&self->fTree, self->fBlockRoot); pix; pix = TTree_Next(&self->fTree, pix))
-        consider(ReadBlock(self, pix).fBlock.fRange);
+        consider(iTScatterContent_ReadBlock(self, pix).fBlock.fRange);
     const bool whole_mode = TScatterContent_IsNoRange(self);
-    const tova_pix whole = whole_mode ? OpenWholeBodyRequest(self) : tova_pix_nil;
+    const tova_pix whole = whole_mode ? iTScatterContent_OpenWholeBodyRequest(self) : tova_pix_nil;
     for (tova_pix req = TTree_FirstChild(&self->fTree, self->fRequestRoot); req; req = TTree_Next(&self->fTree, req)) {
         if (whole_mode && req != whole) continue;
         for (tova_pix w = TTree_FirstChild(&self->fTree, req); w; w = TTree_Next(&self->fTree, w))
-            consider(ReadBlock(self, w).fBlock.fRange);
+            consider(iTScatterContent_ReadBlock(self, w).fBlock.fRange);
     }
     return gap;
 }
@@ -393,7 +376,7 @@ tova_bool TScatterContent_SubtractStored(TScatterContent* self, TScatterRangeLis
     const TScatterRange document{0, self->fContentLength < 0 ? 0 : self->fContentLength};
     TScatterRangeList_Clip(list, &document);
     for (tova_pix pix = TTree_FirstChild(&self->fTree, self->fBlockRoot); pix; pix = TTree_Next(&self->fTree, pix)) {
-        const TScatterRange r = ReadBlock(self, pix).fBlock.fRange;
+        const TScatterRange r = iTScatterContent_ReadBlock(self, pix).fBlock.fRange;
         if (!TScatterRangeList_Subtract(list, &r)) return tova_false;
     }
     return tova_true;
@@ -408,7 +391,7 @@ int32_t TScatterContent_DebugCurrentLength(TScatterContent* self)
 {
     int32_t sum = 0;
     for (tova_pix pix = TTree_FirstChild(&self->fTree, self->fBlockRoot); pix; pix = TTree_Next(&self->fTree, pix))
-        sum += ReadBlock(self, pix).fBlock.fRange.len;
+        sum += iTScatterContent_ReadBlock(self, pix).fBlock.fRange.len;
     return sum;
 }
 
@@ -417,16 +400,16 @@ int32_t TScatterContent_DebugCurrentLength(TScatterContent* self)
 tova_bool TScatterContent_AddRange(TScatterContent* self, int32_t off, int32_t len, tova_bool keep)
 {
     tova_pix req = TTree_FirstChild(&self->fTree, self->fRequestRoot);
-    while (req && (ReadRequest(self, req).fFlag & TOVA_SCTREQ_FLAG_OPENED)) req = TTree_Next(&self->fTree, req);
+    while (req && (iTScatterContent_ReadRequest(self, req).fFlag & TOVA_SCTREQ_FLAG_OPENED)) req = TTree_Next(&self->fTree, req);
     if (!req) {
         req = TTree_NewZeroItem(&self->fTree, int32_t(sizeof(TScatterRequest)));
         if (!req) return tova_false;
         TTree_ChainChildAfter(&self->fTree, self->fRequestRoot, TTree_LastChild(&self->fTree, self->fRequestRoot), req);
     }
-    const tova_pix wanted = NewBlockItem(self, TScatterRange{off, len}, keep ? 1 : 0);
+    const tova_pix wanted = iTScatterContent_NewBlockItem(self, TScatterRange{off, len}, keep ? 1 : 0);
     if (!wanted) return tova_false;
     if (keep) {
-        TScatterRequest request = ReadRequest(self, req);
+        TScatterRequest request = iTScatterContent_ReadRequest(self, req);
         request.fFlag |= TOVA_SCTREQ_FLAG_KEEP;
         TTree_WriteItem(&self->fTree, req, request);
     }
@@ -445,7 +428,7 @@ tova_bool iTScatterContent_MakeRangeHeader(TScatterContent* self, tova_pix reque
     if (!text) return tova_false;
     int32_t at = snprintf(text, size_t(room), "bytes=");
     for (tova_pix w = TTree_FirstChild(&self->fTree, request); w; w = TTree_Next(&self->fTree, w)) {
-        const TScatterRange r = ReadBlock(self, w).fBlock.fRange;
+        const TScatterRange r = iTScatterContent_ReadBlock(self, w).fBlock.fRange;
         const char* comma = w == TTree_FirstChild(&self->fTree, request) ? "" : ",";
         if (r.len == TOVA_SCTRANGE_TO_END)
             at += snprintf(text + at, size_t(room - at), "%s%d-", comma, r.off);
@@ -467,10 +450,10 @@ void TScatterRangeList_Clear(TScatterRangeListK* list) { TList_Clear(list); }
 
 tova_pix TScatterRangeList_Add(TScatterRangeListK* list, const TScatterRange* range)
 {
-    const int32_t end = EndOf(*range);
+    const int32_t end = iTScatterRange_End(*range);
     for (tova_pix pix = TList_Last(list); pix; pix = TList_Prev(list, pix)) {
         const TScatterRange item = RangeAt(list, pix);
-        if (EndOf(item) < range->off) return TSpecList_AppendAfter(list, pix, range);
+        if (iTScatterRange_End(item) < range->off) return TSpecList_AppendAfter(list, pix, range);
         if (item.off > end) continue;
         TScatterRange merged{};
         TScatterRange_Union(&item, range, &merged);
@@ -523,8 +506,8 @@ tova_bool TScatterRangeList_Subtract(TScatterRangeListK* list, const TScatterRan
 
 tova_bool TScatterRange_Intersect(const TScatterRange* a, const TScatterRange* b, TScatterRange* out)
 {
-    const int32_t a_end = EndOf(*a);
-    const int32_t b_end = EndOf(*b);
+    const int32_t a_end = iTScatterRange_End(*a);
+    const int32_t b_end = iTScatterRange_End(*b);
     if (a->off < b_end && b->off < a_end) {
         const int32_t off = a->off > b->off ? a->off : b->off;
         const int32_t end = a_end < b_end ? a_end : b_end;
@@ -542,8 +525,8 @@ void TScatterRange_Union(const TScatterRange* a, const TScatterRange* b, TScatte
         return;
     }
     const int32_t off = a->off < b->off ? a->off : b->off;
-    const int32_t a_end = EndOf(*a);
-    const int32_t b_end = EndOf(*b);
+    const int32_t a_end = iTScatterRange_End(*a);
+    const int32_t b_end = iTScatterRange_End(*b);
     const int32_t end = a_end > b_end ? a_end : b_end;
     *out = TScatterRange{off, end - off};
 }
@@ -557,8 +540,8 @@ int32_t TScatterRange_Subtract(const TScatterRange* range, const TScatterRange* 
     }
     int32_t count = 0;
     if (range->off < common.off) out[count++] = TScatterRange{range->off, common.off - range->off};
-    const int32_t range_end = EndOf(*range);
-    const int32_t common_end = EndOf(common);
+    const int32_t range_end = iTScatterRange_End(*range);
+    const int32_t common_end = iTScatterRange_End(common);
     if (common_end < range_end) out[count++] = TScatterRange{common_end, range_end - common_end};
     return count;
 }

@@ -6,6 +6,8 @@
 #include "common/docjoin_interface.h"
 #include "tova/libtova/coll/tova_coll_bag.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libinet/tova_urlstring.h"
 
 struct TContent;
 struct TContentClass;
@@ -53,12 +55,12 @@ struct TScatterContent {
     tova_pix fRequestRoot;
     TContentClass* fContentClass;
     void* fPane;
-    const char* fURL;
-    const char* fReferer;
-    const char* fRedirectURL;
+    TURLString fURL;
+    TURLString fReferer;
+    TURLString fRedirectURL;
     int32_t fContentLength;
     int32_t fCurrentLength;
-    const char* fLastModified;
+    TString fLastModified;
     void* fClientData;
     TScatterContentNoBlockProc fNoBlockProc;
     TScatterContentResponseProc fResponseProc;
@@ -75,6 +77,12 @@ using TScatterRangeListK = TList;
 TScatterContent* TScatterContent_New(TContentClass* content_class, void* pane);
 void TScatterContent_SetOwner(TScatterContent* self, TContentClass* content_class, void* pane);
 void TScatterContent_Delete(TScatterContent* self);
+// Each is set once; the store takes over the caller's reference.
+void TScatterContent_SetURL(TScatterContent* self, TURLString url);
+void TScatterContent_SetReferer(TScatterContent* self, TURLString referer);
+void TScatterContent_SetLastModified(TScatterContent* self, TString validator);
+inline TURLString TScatterContent_URL(const TScatterContent* self) { return self->fURL; }
+inline TURLString TScatterContent_RedirectURL(const TScatterContent* self) { return self->fRedirectURL; }
 void TScatterContent_SetContentLength(TScatterContent* self, int32_t length);
 inline int32_t TScatterContent_ContentLength(const TScatterContent* self) { return self->fContentLength; }
 inline int32_t TScatterContent_CurrentLength(const TScatterContent* self) { return self->fCurrentLength; }
@@ -104,11 +112,22 @@ int32_t TScatterContent_GapLength(TScatterContent* self, int32_t offset);
 tova_bool TScatterContent_SubtractStored(TScatterContent* self, TScatterRangeListK* list);
 void TScatterContent_CallNoBlockProc(TScatterContent* self, int32_t offset);
 int32_t TScatterContent_DebugCurrentLength(TScatterContent* self);
+void TScatterContent_DebugDump(TScatterContent* self);
+void TScatterContent_GetProgress(TScatterContent* self, int32_t* out_open, int32_t* out_counted, int32_t* out_total,
+                                 int32_t* out_received);
+void TScatterContent_StopLoading(TScatterContent* self);
+int32_t TScatterContent_AdoptContent(TScatterContent* self, TContent* content);
+tova_pix TScatterContent_FindRequestByURL(TScatterContent* self, TURLString url);
 
 // ---- Range requests ----
 tova_bool TScatterContent_AddRange(TScatterContent* self, int32_t off, int32_t len, tova_bool keep);
-// The "Range:" value of a request's wanted ranges; false without memory.
-tova_bool iTScatterContent_MakeRangeHeader(TScatterContent* self, tova_pix request, char** out_value);
+tova_bool TScatterContent_OpenRequests(TScatterContent* self);
+tova_bool TScatterContent_OpenNoRangeRequest(TScatterContent* self);
+int32_t TScatterContent_WriteReceivedData(TScatterContent* self);
+int32_t TScatterContent_ReadContentRange(TContent* content, int32_t* out_first, int32_t* out_last, int32_t* out_total);
+int32_t TScatterContent_ReadContentLength(TContent* content);
+int32_t TScatterContent_ReadAcceptRanges(TContent* content, tova_bool* out_none);
+int32_t TScatterContent_ReadLastModified(TContent* content, TString* out_string);
 
 // ---- Range lists ----
 tova_bool TScatterRangeList_Initialize(TScatterRangeListK* list);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova_testing.h"
-#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
 
 namespace {
 
