@@ -135,6 +135,7 @@ TEST_F(ScatterTest, CompletenessNeedsContiguousBlocksToTheLength)
 TEST_F(ScatterTest, GapLengthRunsToTheNextStoredOrRequestedByte)
 {
     EXPECT_EQ(TScatterContent_GapLength(store, 10), 0);  // no length yet
+    EXPECT_EQ(TScatterContent_LastOffset(store), -1);
     TScatterContent_SetContentLength(store, 1000);
     Add(100, 100);
     ASSERT_TRUE(TScatterContent_AddRange(store, 600, 50, tova_false));
@@ -143,6 +144,9 @@ TEST_F(ScatterTest, GapLengthRunsToTheNextStoredOrRequestedByte)
     };
     for (const Case c : {Case{150, 0}, Case{0, 100}, Case{200, 400}, Case{640, 0}, Case{650, 350}, Case{1200, 0}})
         EXPECT_EQ(TScatterContent_GapLength(store, c.offset), c.gap) << c.offset;
+    // Once one body is followed, ranges that were only wanted no longer close the gap.
+    TScatterContent_SetNoRange(store);
+    EXPECT_EQ(TScatterContent_GapLength(store, 200), 800);
 }
 
 TEST_F(ScatterTest, RangeListAddMergesOneNeighbourOrInserts)
