@@ -85,6 +85,10 @@ TEST_F(ScatterRequestTest, OneRangeAnswerBecomesABlockInsideTheBody)
     const tova_pix req = Requests().at(0);
     EXPECT_NE(SentHeaders(req).find("Range: bytes=100-149,0-"), std::string::npos) << SentHeaders(req);
     EXPECT_FALSE(TScatterContent_IsIdle(store));
+    int32_t open = 0, counted = 0, total = 0, received = 0;
+    TScatterContent_GetProgress(store, &open, &counted, &total, &received);
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(counted, 0);  // no length announced yet
     EXPECT_TRUE(TScatterContent_OpenRequests(store));  // opening again sends nothing new
     EXPECT_EQ(Requests().size(), 1u);
     TScatterContent_StopLoading(store);
@@ -99,6 +103,7 @@ TEST_F(ScatterRequestTest, SingleRangeAnswersAreCheckedAgainstTheWantedRange)
         int32_t stored;
     };
     for (const Case c : {Case{"bytes 100-199/*", 0, 100}, Case{"bytes 100-199/200", 0, 100},
+                         Case{"bytes 100-100/200", 0, 1},
                          Case{"bytes 100-200/200", -1, 0}, Case{"bytes 101-199/200", -1, 0},
                          Case{"bytes 100-99/200", -1, 0}, Case{"items 100-199/200", -1, 0}}) {
         TScatterContent_Delete(store);
@@ -111,8 +116,8 @@ TEST_F(ScatterRequestTest, SingleRangeAnswersAreCheckedAgainstTheWantedRange)
         EXPECT_EQ(Answer(206, std::string("Content-Range: ") + c.range + "\r\n", body), c.result) << c.range;
         EXPECT_EQ(TScatterContent_CurrentLength(store), c.stored) << c.range;
         if (c.stored) {
-            EXPECT_EQ(BlockBytes(150), body) << c.range;
-            EXPECT_EQ(TScatterContent_LastOffset(store), 199);
+            EXPECT_EQ(BlockBytes(100), body.substr(0, size_t(c.stored))) << c.range;
+            EXPECT_EQ(TScatterContent_LastOffset(store), 99 + c.stored);
         } else {
             EXPECT_EQ(Request(Requests().at(0)).fContent, nullptr) << c.range;  // closed
         }
@@ -188,6 +193,7 @@ TEST_F(ScatterRequestTest, RangeNotSatisfiableOpensAWholeBodyRequest)
     EXPECT_EQ(whole.fFlag & (TOVA_SCTREQ_FLAG_OPENED | TOVA_SCTREQ_FLAG_WHOLE),
               uint32_t(TOVA_SCTREQ_FLAG_OPENED | TOVA_SCTREQ_FLAG_WHOLE));
     EXPECT_EQ(SentHeaders(requests[1]).find("Range:"), std::string::npos);
+    EXPECT_EQ(Request(requests[0]).fContent, nullptr);  // the refused request is closed
     EXPECT_FALSE(TScatterContent_OpenNoRangeRequest(store));  // one is open already
 }
 
