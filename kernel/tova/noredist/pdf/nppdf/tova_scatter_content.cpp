@@ -395,6 +395,29 @@ int32_t TScatterContent_DebugCurrentLength(TScatterContent* self)
     return sum;
 }
 
+void TScatterContent_DebugDump(TScatterContent* self)
+{
+    auto print_url = [](const char* label, TURLString url) {
+        if (!url) return;
+        TURLStringText text(url);
+        tovaDebugPrintfPeer("%s = %.*s\n", label, int(text.Length()), text.Text());
+    };
+    print_url("url", self->fURL);
+    print_url("redirect url", self->fRedirectURL);
+    if (self->fLastModified) {
+        TovaLocked<const char, TString> text(self->fLastModified);
+        tovaDebugPrintfPeer("last modified = %s\n", text.get());
+    }
+    tovaDebugPrintfPeer("CurrentLength / ContentLength = %d/%d\n", self->fCurrentLength, self->fContentLength);
+    for (tova_pix pix = TTree_FirstChild(&self->fTree, self->fBlockRoot); pix; pix = TTree_Next(&self->fTree, pix)) {
+        const TScatterBlock block = iTScatterContent_ReadBlock(self, pix).fBlock;
+        tovaDebugPrintfPeer("[%d,%d(%d:%d)]\n", block.fRange.off, block.fRange.len, block.fLockCount,
+                            block.fFlag & TOVA_SCTBLK_FLAG_PINNED);
+    }
+    tovaDebugPrintfPeer("\n");
+    TOVA_ASSERT(self->fCurrentLength == TScatterContent_DebugCurrentLength(self));
+}
+
 // ---- Range requests ----
 
 tova_bool TScatterContent_AddRange(TScatterContent* self, int32_t off, int32_t len, tova_bool keep)

@@ -666,14 +666,15 @@ int32_t iTScatterContent_ParseContentRange(const char* text, int32_t length, int
     if (dash == std::string::npos) return TOVA_E_NOTFOUND;
     const size_t slash = rest.find('/', dash);
     if (slash == std::string::npos) return TOVA_E_NOTFOUND;
-    int32_t first = 0, last = 0, total = 0;
-    if (!ParseNumber(rest.substr(0, dash), &first) || !ParseNumber(rest.substr(dash + 1, slash - dash - 1), &last))
-        return TOVA_E_NOTFOUND;
+    if (!ParseNumber(rest.substr(0, dash), out_first)) return TOVA_E_NOTFOUND;
+    if (!ParseNumber(rest.substr(dash + 1, slash - dash - 1), out_last)) return TOVA_E_NOTFOUND;
     const std::string total_text = Trim(rest.substr(slash + 1));
-    if (total_text != "*" && !ParseNumber(total_text, &total)) return TOVA_E_NOTFOUND;
-    *out_first = first;
-    *out_last = last;
-    *out_total = total;
+    if (total_text == "*") {
+        *out_total = 0;  // the server does not know the length either
+    } else if (!ParseNumber(total_text, out_total)) {
+        *out_total = -1;
+        return TOVA_E_NOTFOUND;
+    }
     return TOVA_E_OK;
 }
 

@@ -90,6 +90,10 @@ TEST_F(ScatterTest, BlocksKeepOffsetOrderAndTheFirstOfEqualOffsetsIsFound)
     for (tova_pix p = TTree_FirstChild(&store->fTree, store->fBlockRoot); p; p = TTree_Next(&store->fTree, p))
         lens.push_back(TTree_ReadItem<TScatterBlockItem>(&store->fTree, p).fBlock.fRange.len);
     EXPECT_EQ(lens, (std::vector<int32_t>{100, 50, 10}));
+    TovaClearDebugText();
+    TScatterContent_DebugDump(store);
+    EXPECT_NE(TovaDebugText().find("CurrentLength / ContentLength = 160/1000\n[0,100(0:0)]\n[0,50(0:0)]\n"),
+              std::string::npos) << TovaDebugText();
     (void)second_at_0;
 }
 

@@ -205,7 +205,7 @@ TEST_F(ScatterRequestTest, ContentRangeTexts)
     };
     for (const Case c : {Case{" bytes 0-99/100 ", 0, 0, 99, 100}, Case{"BYTES 5-9/*", 0, 5, 9, 0},
                          Case{"bytes 0- 99/100", 0, 0, 99, 100}, Case{"x bytes 0-99/100", -5, -1, -1, -1},
-                         Case{"bytes 0-99/1x", -5, -1, -1, -1}, Case{"bytes 0-99", -5, -1, -1, -1},
+                         Case{"bytes 0-99/1x", -5, 0, 99, -1}, Case{"bytes 0-99", -5, -1, -1, -1},
                          Case{"bytes -99/100", -5, -1, -1, -1}}) {
         int32_t first = 7, last = 7, total = 7;
         EXPECT_EQ(iTScatterContent_ParseContentRange(c.text, int32_t(strlen(c.text)), &first, &last, &total), c.result)
