@@ -36,6 +36,28 @@ void Advance(uint8_t** buffer, int32_t* room, int32_t count)
     *room -= count;
 }
 
+// Copies the next bytes of a block out of it or into it, as far as `room`
+// allows: the count, or -1 when the block has no data to give.
+int32_t CopyBlockBytes(TScatterContent* store, tova_pix pix, int32_t done, uint8_t* other, int32_t room,
+                       bool into_block, int32_t* out_len)
+{
+    uint8_t* data = nullptr;
+    const TScatterBlock* block = TScatterContent_LockBlock(store, pix, &data);
+    const int32_t len = block ? block->fRange.len : 0;
+    *out_len = len;
+    int32_t count = len - done;
+    if (count > room) count = room;
+    if (!data && len > 0) count = -1;
+    if (count > 0) {
+        if (into_block)
+            memcpy(data + done, other, size_t(count));
+        else
+            memcpy(other, data + done, size_t(count));
+    }
+    TScatterContent_UnlockBlock(store, pix);
+    return count;
+}
+
 // The text of the string a serializer step writes; absent gives a nil text.
 struct StepText {
     StepText(TScatterContent* store, int32_t step)
@@ -128,17 +150,10 @@ int32_t TScatterSerializer_Write(TScatterSerializer* self, uint8_t** io_buffer, 
             break;
         }
         case kStepBlockData: {
-            uint8_t* data = nullptr;
-            const TScatterBlock* block = TScatterContent_LockBlock(store, self->fBlockPix, &data);
-            const int32_t len = block ? block->fRange.len : 0;
-            if (!data && len > 0) {
-                TScatterContent_UnlockBlock(store, self->fBlockPix);
-                return TOVA_E_GENERIC;
-            }
-            int32_t count = len - self->fDataDone;
-            if (count > *io_room) count = *io_room;
-            if (count > 0) memcpy(*io_buffer, data + self->fDataDone, size_t(count));
-            TScatterContent_UnlockBlock(store, self->fBlockPix);
+            int32_t len = 0;
+            const int32_t count = CopyBlockBytes(store, self->fBlockPix, self->fDataDone, *io_buffer, *io_room,
+                                                 false, &len);
+            if (count < 0) return TOVA_E_GENERIC;
             Advance(io_buffer, io_room, count);
             self->fDataDone += count;
             self->fWrittenLength += count;
@@ -253,17 +268,10 @@ int32_t TScatterDeserializer_Read(TScatterDeserializer* self, const uint8_t** io
             break;
         }
         case kStepBlockData: {
-            uint8_t* data = nullptr;
-            const TScatterBlock* block = TScatterContent_LockBlock(store, self->fBlockPix, &data);
-            const int32_t len = block ? block->fRange.len : 0;
-            if (!data && len > 0) {
-                TScatterContent_UnlockBlock(store, self->fBlockPix);
-                return TOVA_E_GENERIC;
-            }
-            int32_t count = len - self->fDataDone;
-            if (count > *io_length) count = *io_length;
-            if (count > 0) memcpy(data + self->fDataDone, *io_data, size_t(count));
-            TScatterContent_UnlockBlock(store, self->fBlockPix);
+            int32_t len = 0;
+            const int32_t count = CopyBlockBytes(store, self->fBlockPix, self->fDataDone,
+                                                 const_cast<uint8_t*>(*io_data), *io_length, true, &len);
+            if (count < 0) return TOVA_E_GENERIC;
             *io_data += count;
             *io_length -= count;
             self->fDataDone += count;
