@@ -145,11 +145,8 @@ TBrowser* BrowserOf(TPageDepot* depot) { return depot->fPane ? TBrowserPane_Brow
 
 bool IsRegistered(TPageDepot* depot, const TNSPluginClass* cls)
 {
-    const TBrowser* browser = cls ? BrowserOf(depot) : nullptr;
-    for (int32_t i = 0; browser && i < browser->fPlugins.fCount; ++i)
-        if (browser->fPlugins.fClasses[i] == cls)
-            return true;
-    return false;
+    TBrowser* browser = cls ? BrowserOf(depot) : nullptr;
+    return browser && TNSPlugin_HoldsClass(&browser->fPlugins, cls);
 }
 
 int32_t MIMETypeOfText(TPageDepot* depot, const char* text, int32_t length)
