@@ -105,7 +105,10 @@ int32_t TBrowser_AnswerPluginRequest(TBrowser* browser, TBrowserCommand* command
         const auto classPix = tova_pix(command->u.fNotice.fItems[1]);
         TNSPlugin_SetInstanceFlags(&browser->fPlugins, instance,
                                    reply && reply->fAnswer != 0 ? TOVA_NSPI_GRANTED : TOVA_NSPI_REFUSED);
-        return TNSPlugin_AttachInstance(&browser->fPlugins, classPix, tova_pix_nil, nullptr, instance) == TOVA_E_OK;
+        if (TNSPlugin_AttachInstance(&browser->fPlugins, classPix, tova_pix_nil, nullptr, instance) != TOVA_E_OK)
+            return 0;
+        TNSPlugin_InvalidateInstance(&browser->fPlugins, instance);
+        return 1;
     }
     // The answer is for the page that asked: a pane showing another page by now has another bag.
     auto* bag = static_cast<TNSPluginBag*>(command->u.fNotice.fRecord);

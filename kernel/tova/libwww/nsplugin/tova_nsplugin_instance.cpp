@@ -10,6 +10,8 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 namespace {
@@ -126,6 +128,9 @@ tova_bool Start(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
                                         uint32_t(record->fHeight), {}, 0};
             if (cls->fNPPFuncs.setwindow)
                 (void)cls->fNPPFuncs.setwindow(view.fNPP, record->fWindow);
+        } else if (registry->fBrowser && record->fPane) {
+            // The plug-in runs on without a window; the user is told.
+            (void)TBrowser_PostErrorNotice(registry->fBrowser, 2, record->fPane, 3, 0, 0);
         }
     }
     TNSPlugin_UnlockInstance(registry, instance, tova_pix_nil, &view);
@@ -319,6 +324,61 @@ void TNSPlugin_DestroyPaneInstances(TNSPlugin* registry, TBrowserPane* pane)
                 TNSPlugin_DestroyInstance(registry, pix);
             pix = next;
         }
+}
+
+void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pageEmbed)
+{
+    if (!registry || !registry->fRootPix || !pageEmbed)
+        return;
+    for (tova_pix cls = TTree_FirstChild(Tree(registry), registry->fRootPix); cls; cls = TTree_Next(Tree(registry), cls))
+        for (tova_pix pix = NextInstance(registry, cls, 0); pix;) {
+            const tova_pix next = NextInstance(registry, cls, pix);
+            const TNSPlugin_Instance record = Read(registry, pix);
+            if (record.fPane == pane && record.fPageEmbedPix == pageEmbed)
+                TNSPlugin_DestroyInstance(registry, pix);
+            pix = next;
+        }
+}
+
+void TNSPlugin_InvalidateInstance(TNSPlugin* registry, tova_pix instance)
+{
+    const TNSPlugin_Instance record = TNSPlugin_ReadInstance(registry, instance);
+    // Until an instance knows its place in the view, the whole view is drawn again.
+    if (record.fPane)
+        TBrowserPane_InvalidateRect(record.fPane, &record.fPane->fViewRect);
+}
+
+namespace {
+
+template <typename Visit>
+void EachInstance(TNSPlugin* registry, Visit visit)
+{
+    for (tova_pix cls = TNSPlugin_FirstClass(registry); cls; cls = TTree_Next(Tree(registry), cls))
+        for (tova_pix pix = NextInstance(registry, cls, 0); pix; pix = NextInstance(registry, cls, pix))
+            if (!visit(pix))
+                return;
+}
+
+}  // namespace
+
+void TNSPlugin_RefreshPlugins(TNSPlugin* registry, tova_bool reload)
+{
+    if (!reload || !registry || !registry->fRootPix || !registry->fBrowser)
+        return;
+    // Each window once, however many instances it shows: the first of them reloads it.
+    EachInstance(registry, [&](tova_pix pix) {
+        TBrowserWindow* window = TBrowserPane_Window(Read(registry, pix).fPane);
+        bool first = window != nullptr;
+        EachInstance(registry, [&](tova_pix earlier) {
+            if (earlier == pix)
+                return false;
+            first = first && TBrowserPane_Window(Read(registry, earlier).fPane) != window;
+            return first;
+        });
+        if (first)
+            (void)TBrowser_WindowReload(registry->fBrowser, window, 0);
+        return true;
+    });
 }
 
 void* TNSPlugin_InstanceEmbedWindow(TNSPlugin* registry, tova_pix instance)

@@ -106,6 +106,12 @@ void TNSPlugin_SetPageEmbed(TNSPlugin* registry, tova_pix instance, tova_pix pag
 // Ends every instance shown in the pane: started ones through `destroy`,
 // the ones still under the uncertain class without a plug-in call.
 void TNSPlugin_DestroyPaneInstances(TNSPlugin* registry, TBrowserPane* pane);
+// Ends the instance of one embed of the pane's page.
+void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pageEmbed);
+// The instance's area is drawn again.
+void TNSPlugin_InvalidateInstance(TNSPlugin* registry, tova_pix instance);
+// With reload set, every window that shows an instance loads its page again, once.
+void TNSPlugin_RefreshPlugins(TNSPlugin* registry, tova_bool reload);
 tova_bool TNSPlugin_LockInstance(TNSPlugin* registry, tova_pix instance, tova_pix stream, TNSPlugin_LockView* view);
 void TNSPlugin_UnlockInstance(TNSPlugin* registry, tova_pix instance, tova_pix stream, TNSPlugin_LockView* view);
 int32_t TNSPlugin_GetValue(TNSPlugin* registry, tova_pix instance, int32_t variable, void* value);

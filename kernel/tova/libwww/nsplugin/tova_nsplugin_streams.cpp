@@ -15,6 +15,7 @@
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 namespace {
 
@@ -317,6 +318,8 @@ void TNSPlugin_DestroyAllInstances(TPageDepot* depot)
         return;
     TNSPlugin_DropStreams(depot, 0);
     TNSPlugin_ReleasePageEmbeds(depot, 0);
+    if (TBrowser* browser = BrowserOf(depot))
+        TNSPlugin_DestroyPaneInstances(&browser->fPlugins, depot->fPane);
 }
 
 int32_t TNSPlugin_OpenEmbedStream(TPageDepot* depot, uint32_t baseURL, const char* text, int32_t length,

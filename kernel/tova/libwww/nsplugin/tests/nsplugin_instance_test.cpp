@@ -112,11 +112,13 @@ protected:
         return TNSPlugin_NewInstance(Registry(), pane ? pane : fRoot, 7, &embed, out);
     }
     // Answers every queued confirmation; the number answered.
-    int Answer(int32_t answer)
+    int Answer(int32_t answer, std::vector<int32_t>* notices = nullptr)
     {
         int answered = 0;
         TBrowserCommand command;
         while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            if (notices && command.fType == TOVA_BROWSER_CMD_ERRORNOTICE)
+                notices->push_back(command.fNoticeKind);
             if (command.fType == TOVA_BROWSER_CMD_PLUGINREQUEST) {
                 TBrowserReply reply{};
                 reply.fAnswer = answer;
@@ -238,6 +240,32 @@ TEST_F(InstanceTest, APlugInThatAskedForWindowlessDrawingGetsTheFlagClear)
     EXPECT_EQ(Answer(1), 1);
     EXPECT_EQ(gWindowed, 0);
     TNSPlugin_DestroyInstance(Registry(), instance);
+}
+
+TEST_F(InstanceTest, AnInstanceTheHostGivesNoWindowRunsWithoutOneAndTheUserIsTold)
+{
+    TNSPlugin_SetEmbedWindowProcs([](void*, int32_t, int32_t, tova_pix, TNSPlugin_EmbedWindowParams*) -> void* {
+        return nullptr;
+    }, DestroyWindow);
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    std::vector<int32_t> notices;
+    EXPECT_EQ(Answer(1, &notices), 1);
+    EXPECT_EQ(notices, std::vector<int32_t>{3});
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"init", "newp application/x-view 1 0 ndata"})) << "no setwindow";
+    EXPECT_EQ(TNSPlugin_InstanceClass(Registry(), instance), fClass) << "started all the same";
+    // The embed's instance goes with it; another embed's stays.
+    tova_pix other = tova_pix_nil;
+    TNSPlugin_EmbedDescription embed{};
+    embed.fMIMEType = "application/x-view";
+    embed.fMIMETypeLength = -1;
+    ASSERT_EQ(TNSPlugin_NewInstance(Registry(), fRoot, 8, &embed, &other), TOVA_E_OK);
+    EXPECT_EQ(Answer(1), 1);
+    Calls().clear();
+    TNSPlugin_DestroyEmbed(Registry(), fRoot, 8);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"destroy"});
+    EXPECT_EQ(TNSPlugin_InstanceClass(Registry(), instance), fClass);
+    TNSPlugin_DestroyEmbed(Registry(), fRoot, 7);
 }
 
 }  // namespace

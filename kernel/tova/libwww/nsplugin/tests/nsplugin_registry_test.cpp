@@ -234,4 +234,19 @@ TEST_F(RegistryTest, ALongerRecordIsKeptWholeAndAFailedRegistrationLeavesNothing
         });
 }
 
+TEST_F(RegistryTest, ARecordWithoutItsProceduresIsReportedAndStillRegistered)
+{
+    for (int which = 0; which < 2; ++which) {
+        TNSPlugin_Class cls = Record("Bare", "application/x-bare", "bare", "Bare", nullptr);
+        if (which == 0)
+            cls.fClassInitProc = nullptr;
+        else
+            cls.fClassFinProc = nullptr;
+        cls.fNPPFuncs.writeready = nullptr;
+        TovaExpectAsserts asserts;
+        EXPECT_TRUE(TNSPlugin_RegisterClass(Registry(), &cls));
+        EXPECT_EQ(asserts.Count(), 2u) << which;
+    }
+}
+
 }  // namespace
