@@ -117,8 +117,9 @@ protected:
         int answered = 0;
         TBrowserCommand command;
         while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            // A pane's notice (scope 2) keeps its pane; a window's or the application's does not.
             if (notices && command.fType == TOVA_BROWSER_CMD_ERRORNOTICE)
-                notices->push_back(command.fNoticeKind);
+                notices->push_back(command.fPane == fRoot ? command.fNoticeKind : -command.fNoticeKind);
             if (command.fType == TOVA_BROWSER_CMD_PLUGINREQUEST) {
                 TBrowserReply reply{};
                 reply.fAnswer = answer;
