@@ -95,4 +95,34 @@ struct NPPluginFuncs {
     NPError (*setvalue)(NPP instance, int32_t variable, void* value);
 };
 
-struct NPNetscapeFuncs;
+
+
+enum : int32_t { NPNVextensionTable = 101 };
+
+struct NPNetscapeFuncs {
+    uint16_t size;
+    uint16_t version;
+    NPError (*geturl)(NPP instance, const char* url, const char* target);
+    NPError (*posturl)(NPP instance, const char* url, const char* target, uint32_t len, const char* buf,
+                       NPBool file);
+    NPError (*requestread)(NPStream* stream, void* rangeList);
+    NPError (*newstream)(NPP instance, NPMIMEType type, const char* target, NPStream** stream);
+    int32_t (*write)(NPP instance, NPStream* stream, int32_t len, void* buffer);
+    NPError (*destroystream)(NPP instance, NPStream* stream, NPError reason);
+    void (*status)(NPP instance, const char* message);
+    const char* (*uagent)(NPP instance);
+    void* (*memalloc)(uint32_t size);
+    void (*memfree)(void* ptr);
+    uint32_t (*memflush)(uint32_t size);
+    void (*reloadplugins)(NPBool reloadPages);
+    void* (*getJavaEnv)();
+    void* (*getJavaPeer)(NPP instance);
+    NPError (*geturlnotify)(NPP instance, const char* url, const char* target, void* notifyData);
+    NPError (*posturlnotify)(NPP instance, const char* url, const char* target, uint32_t len, const char* buf,
+                             NPBool file, void* notifyData);
+    NPError (*getvalue)(NPP instance, int32_t variable, void* value);
+    NPError (*setvalue)(NPP instance, int32_t variable, void* value);
+    void (*invalidaterect)(NPP instance, NPRect* rect);
+    void (*invalidateregion)(NPP instance, void* region);
+    void (*forceredraw)(NPP instance);
+};

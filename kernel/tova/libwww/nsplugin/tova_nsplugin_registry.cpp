@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
 namespace {
 
@@ -609,8 +610,8 @@ void TNSPlugin_SetBrowserFuncs(TNSPlugin* registry)
 {
     if (!registry)
         return;
-    registry->fBrowserFuncs = nullptr;
-    registry->fExtensionFuncs = nullptr;
+    registry->fBrowserFuncs = TNSPlugin_BrowserFuncs();
+    registry->fExtensionFuncs = TNSPlugin_ExtensionTable();
 }
 
 void TNSPlugin_SetClassData(TNSPlugin* registry, tova_pix classPix, uintptr_t data)

@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 namespace {
@@ -20,13 +21,24 @@ std::vector<std::string>& Calls()
 }
 bool gNewFails = false;
 bool gAskWindowless = false;
+bool gThroughTables = false;
+uintptr_t gClassData = 0;
 
 NPError New(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc, char*[], char*[], NPSavedData*)
 {
     Calls().push_back("newp " + std::string(type) + " " + std::to_string(mode) + " " + std::to_string(argc) +
                       (npp->ndata ? " ndata" : ""));
-    if (gAskWindowless)
+    if (gAskWindowless && !gThroughTables)
         static_cast<TNSPlugin_Instance*>(npp->ndata)->fFlags |= TOVA_NSPI_WINDOWLESS;
+    if (gThroughTables) {
+        // What a plug-in reaches through the browser's tables while it starts.
+        const NPNetscapeFuncs* browser = TNSPlugin_BrowserFuncs();
+        const TNSPlugin_ExtensionFuncs* extension = nullptr;
+        (void)browser->getvalue(npp, NPNVextensionTable, &extension);
+        (void)browser->setvalue(npp, NPPVpluginWindowBool, gAskWindowless ? &gClassData : nullptr);
+        gClassData = extension ? extension->classData(npp) : 0;
+        Calls().push_back(std::string("agent ") + browser->uagent(npp));
+    }
     return gNewFails ? NPERR_GENERIC_ERROR : NPERR_NO_ERROR;
 }
 NPError Destroy(NPP, NPSavedData** saved)
@@ -71,7 +83,7 @@ protected:
     {
         BrowserWithWindowTest::SetUp();
         Calls().clear();
-        gNewFails = gAskWindowless = false;
+        gNewFails = gAskWindowless = gThroughTables = false;
         gWindowed = -1;
         gWindows = 0;
         TNSPlugin_SetEmbedWindowProcs(CreateWindow, DestroyWindow);
@@ -85,6 +97,7 @@ protected:
         cls.fClassIDs = String_NewCS("clsid:VIEW");
         cls.fClassInitProc = Init;
         cls.fClassFinProc = Fin;
+        cls.fClassData = 0x5150;
         cls.fNPPFuncs = NPPluginFuncs{60, 0, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile,
                                       WriteReady, Write, nullptr, nullptr, nullptr, nullptr, GetValue, nullptr};
         ASSERT_TRUE(TNSPlugin_RegisterClass(Registry(), &cls));
@@ -267,6 +280,40 @@ TEST_F(InstanceTest, AnInstanceTheHostGivesNoWindowRunsWithoutOneAndTheUserIsTol
     EXPECT_EQ(Calls(), std::vector<std::string>{"destroy"});
     EXPECT_EQ(TNSPlugin_InstanceClass(Registry(), instance), fClass);
     TNSPlugin_DestroyEmbed(Registry(), fRoot, 7);
+}
+
+TEST_F(InstanceTest, TheBrowserTablesAnswerThePlugInThroughItsNPP)
+{
+    ASSERT_TRUE(TNSPlugin_SetUserAgent(Registry(), "Agent/9"));
+    const NPNetscapeFuncs* browser = Registry()->fBrowserFuncs;
+    ASSERT_EQ(browser, TNSPlugin_BrowserFuncs());
+    EXPECT_EQ(browser->size, 88);
+    EXPECT_EQ(browser->version, 9);
+    EXPECT_STREQ(browser->uagent(nullptr), "");
+    gThroughTables = true;
+    for (bool windowless : {true, false}) {
+        SCOPED_TRACE(windowless);
+        gAskWindowless = windowless;
+        gWindowed = -1;
+        tova_pix instance = tova_pix_nil;
+        ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+        EXPECT_EQ(Answer(1), 1);
+        EXPECT_EQ(gClassData, 0x5150u);
+        EXPECT_EQ(gWindowed, windowless ? 0 : 1);
+        EXPECT_EQ(Flags(instance) & (TOVA_NSPI_WINDOWLESS | TOVA_NSPI_WINDOWED),
+                  windowless ? TOVA_NSPI_WINDOWLESS : TOVA_NSPI_WINDOWED);
+        EXPECT_EQ(Calls()[2], "agent Agent/9");
+        TNSPlugin_DestroyInstance(Registry(), instance);
+        Calls().clear();
+    }
+    void* block = browser->memalloc(10);
+    EXPECT_NE(block, nullptr);
+    browser->memfree(block);
+    browser->memfree(nullptr);
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(browser->getvalue(nullptr, 5, nullptr), NPERR_GENERIC_ERROR);
+    EXPECT_EQ(browser->write(nullptr, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(asserts.Count(), 2u);
 }
 
 }  // namespace
