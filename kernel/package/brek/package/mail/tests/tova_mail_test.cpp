@@ -1,5 +1,6 @@
 // Mail object: header lists, recipient lists, bodies, member lists, and the
 // hooks and failures of the class.
+#include <cstring>
 #include <string>
 
 #include "package/brek/package/mail/tova_mail.h"
@@ -295,9 +296,12 @@ TEST_F(MailTest, MemberListsConvertToEntriesAndBack)
     EXPECT_EQ(charset, 3);
     TMailAddressList_UnrefMember(&view, 0, 1, 0);
     for (int32_t lock = 0; lock < 2; ++lock) {
-        TMailAddress* member = TMailAddressList_LockMember(&view, 1, lock);
+        const TMailAddress* member = TMailAddressList_LockMember(&view, 1, lock);
         ASSERT_NE(member, nullptr);
-        EXPECT_EQ(TMIMEFragment_Length(&member->fFirst), 3);
+        // Items of the tree are aligned to 4 bytes only: the record is read by copy.
+        TMailAddress copy;
+        std::memcpy(&copy, member, sizeof copy);
+        EXPECT_EQ(TMIMEFragment_Length(&copy.fFirst), 3);
         TMailAddressList_UnlockMember(&view, 1, lock);
     }
     EXPECT_EQ(TMailAddressList_LockMember(&view, 2, 1), nullptr);
