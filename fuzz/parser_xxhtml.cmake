@@ -7,4 +7,7 @@ if(NOT html_sources)
 endif()
 nx_fuzz_target(fuzz_parser_xxhtml fuzz_parser_xxhtml.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libsk/sk_parser_xxhtml.cpp
   ${html_sources} fuzz_html_neighbours.cpp)
+# The HTML sources carry the script engine, whose parser table is made at build time.
+target_include_directories(fuzz_parser_xxhtml PRIVATE ${NX_SCRIPT_GENERATED})
+add_dependencies(fuzz_parser_xxhtml script_pair_table)
 target_link_libraries(fuzz_parser_xxhtml PRIVATE OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB)
