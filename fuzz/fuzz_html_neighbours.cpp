@@ -57,6 +57,7 @@ void TBrowserPane_EndPage(TBrowserPane*) {}
 void TBrowserPane_ResetPage(TBrowserPane*) {}
 TBrowserPageParts* TBrowserPane_PageParts(const TBrowserPane*) { return nullptr; }
 void TPageEditor_FinishPage(TPageEditor*) {}
+void TPageEditor_CutPage(TPageEditor*) {}
 TElementStyleStore* TPageEditor_StyleStore(TPageEditor*) { return nullptr; }
 int32_t TPageEditor_AccessKey(TPageEditor*, int32_t) { return 0; }
 void TPageLayout_SetPaneScrolling(TPageLayout*, int32_t) {}
@@ -150,6 +151,7 @@ tova_bool TPageDepotClass_SetPrefValue(TPageDepotClass*, int32_t, int32_t) { ret
 int32_t TPageDepotClass_RegisterEngine(TPageDepotClass*, TPageScriptEngineClass*, TNSPlugin*) { return 0; }
 void TPageDepotClass_UnregisterEngine(TPageDepotClass*) {}
 TPageInput TPageDepot_ReadInput(TPageDepot*, tova_pix) { return TPageInput{}; }
+TPageEventTarget TPageDepot_ReadEventTarget(TPageDepot*, tova_pix) { return TPageEventTarget{}; }
 // Nor inputs whose values the history keeps, nor inclusions to wake.
 int32_t TPageDepot_GetInputValue(TPageDepot*, tova_pix, TPageInputValue*, tova_bool) { return 0; }
 void TPageInputValue_Reset(TPageInputValue*, tova_bool) {}
