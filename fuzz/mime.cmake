@@ -6,6 +6,8 @@
 file(GLOB mime_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
   ${libtova}/i18n/*.cpp ${PROJECT_SOURCE_DIR}/kernel/package/tova/package/mime/*.cpp
   ${PROJECT_SOURCE_DIR}/kernel/package/brek/libbrek/*.cpp)
+# The mail-box parser and composer stand on the mail objects, which these targets do not read.
+list(FILTER mime_sources EXCLUDE REGEX "libbrek/brek_mail_[a-z_]*[.]cpp$")
 set(mime_neighbours ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/content/tova_mime.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/util/tova_inet_util_codec.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libsk/sk_hstream.cpp
   ${PROJECT_SOURCE_DIR}/kernel/package/tova/package/mime/tests/mime_test_util.cpp fuzz_mime_common.cpp)
