@@ -1,4 +1,4 @@
-// MIME library: fragments, the digest, header and body records, the spec-id
+// MIME library: fragments, the digest, header and body records, the id
 // registries, message objects and the operations on single tree items.
 #include "package/tova/package/mime/tova_mime_lib.h"
 

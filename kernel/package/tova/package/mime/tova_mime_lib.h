@@ -4,7 +4,7 @@
 // is reached only between a locate and an unlocate, so no address into an
 // item is ever kept across a call. Texts are fragments: ranges of the
 // message's source or digest, owned or borrowed blocks, strings, or the fixed
-// texts of the spec-id registries.
+// texts of the id registries.
 #pragma once
 
 #include "tova/libtova/coll/tova_coll_tree.h"
@@ -97,7 +97,7 @@ const char* TMIMEBody_Ref(TMIMEBody* self, int32_t mode, int32_t* out_length, in
 void TMIMEBody_Unref(TMIMEBody* self, int32_t mode);
 char* TMIMEBody_Enlarge(TMIMEBody* self, int32_t extra);
 
-// ---- Spec-id registries -------------------------------------------------------------
+// ---- Id registries -----------------------------------------------------------------
 enum : int16_t {
     TOVA_MIMEREG_NAME = 2,
     TOVA_MIMEREG_MEDIATYPE = 3,

@@ -480,7 +480,7 @@ int32_t iTMIMEGrammar_MakerAppendHeaderValue(TMIMEMakerRecord* self, tova_pix ta
     const int32_t decoded = MIME_DecodeEncodedWord(text, length, nullptr, 0, nullptr);
     const bool word = decoded > 0;
     if (TMIMEFragment_Type(&h.fValue) != TOVA_MIMEFRAG_DIGEST) {
-        // A spec-id value keeps its text; the continuation has nowhere to go.
+        // A registry-id value keeps its text; the continuation has nowhere to go.
         return word ? decoded : length;
     }
     int32_t used = 0;

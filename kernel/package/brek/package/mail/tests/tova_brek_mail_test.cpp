@@ -27,7 +27,7 @@ protected:
         return TBREKMail_SetHeader(mail, id, value.data(), int32_t(value.size()), replace);
     }
     std::string Value(int32_t id) { return mailtest::Value(mail, id); }
-    // The header ids of the mail in order, read from the spec ids of their names.
+    // The header ids of the mail in order, read from the registry ids of their names.
     std::string Order()
     {
         std::string out;

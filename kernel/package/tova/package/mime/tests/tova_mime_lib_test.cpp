@@ -155,7 +155,7 @@ TEST_F(MimeLibTest, HeaderSearchesKeepTheirCaseRules)
     ASSERT_EQ(TMIMEHeaders_GetMIMEParams(&headers, 3, &params), 0);
     ASSERT_EQ(TMIMEHeaders_AddHeaderIS(&params, 2, 8, "Shift_JIS", 9, -1), 0);
     EXPECT_EQ(HeaderText(params, 0, 0), "charset");
-    // A charset given as text is no spec id: the typed getter sees none.
+    // A charset given as text is no registry id: the typed getter sees none.
     EXPECT_EQ(TMIMETree_GetCharsetID(t, TopPart()), -1);
     ASSERT_TRUE(TMIMEHeaders_SetValueII(&params, 0, 5, 1));
     EXPECT_EQ(TMIMETree_GetCharsetID(t, TopPart()), 1);
