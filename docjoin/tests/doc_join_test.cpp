@@ -118,7 +118,7 @@ TEST(PdfKitBudget, RoundsAndRefusesPastTheHardLimit) {
 
 TEST(DocJoinDocument, LinearisedOverRangesReportsItsStatesAndValues) {
     if (!HaveFixture("linear.pdf")) {
-        GTEST_SKIP() << "qpdf is not installed: no linearised fixture";
+        FAIL() << "qpdf is not installed (scripts/setup.sh installs it): no linearised fixture";
     }
     FakeHost host;
     host.Install();
@@ -166,7 +166,7 @@ void GiveUp(FakeHost* host, int32_t) {
 
 TEST(DocJoinDocument, PasswordGivenUpThenGiven) {
     if (!HaveFixture("password.pdf")) {
-        GTEST_SKIP() << "qpdf is not installed: no password fixture";
+        FAIL() << "qpdf is not installed (scripts/setup.sh installs it): no password fixture";
     }
     FakeHost host;
     host.Install();

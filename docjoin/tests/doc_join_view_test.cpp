@@ -483,7 +483,7 @@ bool Reference(const std::string& pdf, int32_t page, int32_t width, std::vector<
 
 TEST(DocJoinDrawing, PageAtDeviceWidthMatchesTheReferenceDrawing) {
     if (std::system("command -v mutool >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "mutool (mupdf-tools) is not installed: no reference drawing";
+        FAIL() << "mutool (mupdf-tools, which scripts/setup.sh installs) is not installed: no reference drawing";
     }
     for (const char* name : {"basic.pdf", "japanese.pdf"}) {
         SCOPED_TRACE(name);
