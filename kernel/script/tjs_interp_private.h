@@ -1,0 +1,81 @@
+// What the interpreter's loop and its states' operations share: the current
+// frame's registers, frame and unwinding steps, and the code cursor.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "script/tjs_interp.h"
+#include "script/tjs_parse.h"
+
+namespace tjs_interp_detail {
+
+// The current frame's registers.
+TJSRegArray* Regs(TJSThread* thr);
+TJSValue Top(TJSThread* thr);
+// Sets the state's memory error; false, for the caller to return.
+bool Memory(TJSThread* thr);
+TJSObject Global(TJSThread* thr);
+void SetObject(TJSThread* thr, TJSValue* v, TJSObject obj);
+
+// Frames saved below the current one.
+int32_t Saved(const TJSThread* thr);
+void PopFrame(TJSThread* thr);
+void PopBlockFrame(TJSThread* thr);
+void DropCatchScope(TJSThread* thr);
+void ReleaseCallFrame(TJSThread* thr);
+
+// What one frame's unwinding step asks of the walk.
+enum class Flow { Stop, Return, Continue };
+Flow UnwindWith(TJSThread* thr, int32_t t);
+Flow UnwindForIn(TJSThread* thr, int32_t t);
+void Unwind(TJSThread* thr, int32_t t);
+bool ThrowPending(TJSThread* thr);
+
+bool Waiting(const TJSThread* thr);
+int32_t TakeWaiting(TJSThread* thr);
+bool PastDeadline(const TJSThread* thr);
+void RunNative(TJSThread* thr);
+
+class CodeCursor;
+void Execute(TJSThread* thr, const TJSCode& code, CodeCursor* cursor);
+
+class CodeCursor {
+public:
+    CodeCursor() = default;
+    CodeCursor(const CodeCursor&) = delete;
+    CodeCursor& operator=(const CodeCursor&) = delete;
+    ~CodeCursor() { Close(); }
+
+    // A copy of record pc of fn (in range).
+    void Fetch(TJSFunction* fn, int32_t pc, TJSCode* out)
+    {
+        if (fn != fFn) {
+            Close();
+            if ((fFlat = TJSFunction_FlatCode(fn)) != nullptr) {
+                fFn = fn;
+                TJSFunction_AddRef(fn, 1);
+            }
+        }
+        if (fFlat)
+            memcpy(out, &fFlat[pc], sizeof *out);
+        else
+            TJSFunction_CodeAt(fn, pc, out);
+    }
+
+private:
+    void Close()
+    {
+        if (!fFn)
+            return;
+        TJSFunction* fn = fFn;
+        fFn = nullptr;
+        fFlat = nullptr;
+        TJSFunction_AddRef(fn, -1);
+    }
+
+    TJSFunction* fFn = nullptr;
+    const TJSCode* fFlat = nullptr;
+};
+
+}  // namespace tjs_interp_detail
