@@ -1,3 +1,5 @@
+// The compiled function record: its code, names and children, counted by the
+// function objects and frames that run it.
 #include "script/tjs_parse_private.h"
 
 using namespace tjs_parse_detail;
