@@ -173,7 +173,7 @@ void AppendChild(ComponentInstance* parent, ComponentInstance* child)
     child->nextSibling = nullptr;
     if (!parent)
         return;
-    ComponentInstance** at = &parent->firstChild;
+    ComponentInstance** at = Component_Children(parent);
     while (*at)
         at = &(*at)->nextSibling;
     *at = child;
@@ -183,7 +183,7 @@ void RemoveChild(ComponentInstance* parent, ComponentInstance* child)
 {
     if (!parent)
         return;
-    for (ComponentInstance** at = &parent->firstChild; *at; at = &(*at)->nextSibling)
+    for (ComponentInstance** at = Component_Children(parent); *at; at = &(*at)->nextSibling)
         if (*at == child) {
             *at = child->nextSibling;
             child->nextSibling = nullptr;
@@ -207,7 +207,21 @@ void ResetLists(ComponentInstance* instance)
     Notify_ResetArea(instance->notifications, pool->recordStore + i * pool->records, pool->records);
 }
 
-void EngineInterrupt(void*, intptr_t) { EngineServices_Interrupt(); }
+// Fired records are gone: the handler subscribes again before it serves, so
+// it is there for the next interrupt.
+void EngineInterrupt(void* device, intptr_t);
+
+void SubscribeInterrupt(ComponentInstance* device)
+{
+    SubscriptionPayload payload{device, 0, -1, kEventInterrupt, 1, EngineInterrupt};
+    Component_Subscribe(device, payload);
+}
+
+void EngineInterrupt(void* device, intptr_t)
+{
+    SubscribeInterrupt(static_cast<ComponentInstance*>(device));
+    EngineServices_Interrupt();
+}
 
 }  // namespace
 
@@ -278,9 +292,7 @@ int32_t Engine_OpenRoots()
         if (!Component_Open(nullptr, kind, nullptr, &instance))
             return 0;
     }
-    ComponentInstance* device = Component_Find(12, 0);
-    SubscriptionPayload payload{device, 0, -1, kEventInterrupt, 1, EngineInterrupt};
-    Component_Subscribe(device, payload);
+    SubscribeInterrupt(Component_Find(12, 0));
     return 1;
 }
 
@@ -307,7 +319,7 @@ int32_t Component_Open(ComponentInstance* parent, int32_t kind, void* argument, 
     if (!k || !pool)
         return 0;
     if (parent && parent->kind != k->parentKind)
-        for (ComponentInstance* child = parent->firstChild; child; child = child->nextSibling)
+        for (ComponentInstance* child = *Component_Children(parent); child; child = child->nextSibling)
             if (child->kind == k->parentKind) {
                 parent = child;
                 break;
@@ -330,6 +342,7 @@ int32_t Component_Open(ComponentInstance* parent, int32_t kind, void* argument, 
         instance->state = kComponentFree;
     }
     const KindDescriptor* d = instance->descriptor;
+    *Component_Children(instance) = nullptr;
     if (d->setHandle)
         d->setHandle(instance->handle, instance->data);
     if (d->open && !d->open(instance->data, argument)) {
@@ -337,7 +350,6 @@ int32_t Component_Open(ComponentInstance* parent, int32_t kind, void* argument, 
         return 0;
     }
     instance->state = kComponentOpen;
-    instance->firstChild = nullptr;
     AppendChild(parent, instance);
     *instance->tag = GlobalIndexEntry{parent, instance, uint8_t(kind)};
     if (out)
@@ -428,7 +440,7 @@ void Component_NotifyTree(ComponentInstance* subtree, int32_t code, int32_t valu
     if (subtree) {
         if (subtree->handle && subtree->descriptor->notify)
             subtree->descriptor->notify(subtree->data, code, value);
-        for (ComponentInstance* child = subtree->firstChild; child; child = child->nextSibling)
+        for (ComponentInstance* child = *Component_Children(subtree); child; child = child->nextSibling)
             Component_NotifyTree(child, code, value);
         return;
     }
@@ -454,9 +466,16 @@ int32_t Component_FireEvent(int32_t event, ComponentInstance* instance, int32_t 
     return result;
 }
 
+ComponentInstance** Component_Children(ComponentInstance* instance)
+{
+    const KindDescriptor* d = instance->descriptor;
+    ComponentInstance** head = d && d->childList ? d->childList(instance->data) : nullptr;
+    return head ? head : &instance->firstChild;
+}
+
 int32_t Component_ChildBusy(ComponentInstance* instance)
 {
-    for (ComponentInstance* child = instance ? instance->firstChild : nullptr; child; child = child->nextSibling)
+    for (ComponentInstance* child = instance ? *Component_Children(instance) : nullptr; child; child = child->nextSibling)
         if (child->descriptor->busy) {
             child->busy = uint8_t(child->descriptor->busy(child->data) ? 1 : 0);
             return child->busy;
@@ -472,6 +491,6 @@ void Component_MarkTree(ComponentInstance* instance)
         instance->descriptor->mark(instance->data);
     else
         instance->busy = 0;
-    for (ComponentInstance* child = instance->firstChild; child; child = child->nextSibling)
+    for (ComponentInstance* child = *Component_Children(instance); child; child = child->nextSibling)
         Component_MarkTree(child);
 }
