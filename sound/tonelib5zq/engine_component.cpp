@@ -209,17 +209,18 @@ void ResetLists(ComponentInstance* instance)
 
 // Fired records are gone: the handler subscribes again before it serves, so
 // it is there for the next interrupt.
-void EngineInterrupt(void* device, intptr_t);
+void EngineInterrupt(void*, intptr_t);
 
-void SubscribeInterrupt(ComponentInstance* device)
+void SubscribeInterrupt()
 {
+    ComponentInstance* device = Component_Find(12, 0);
     SubscriptionPayload payload{device, 0, -1, kEventInterrupt, 1, EngineInterrupt};
     Component_Subscribe(device, payload);
 }
 
-void EngineInterrupt(void* device, intptr_t)
+void EngineInterrupt(void*, intptr_t)
 {
-    SubscribeInterrupt(static_cast<ComponentInstance*>(device));
+    SubscribeInterrupt();
     EngineServices_Interrupt();
 }
 
@@ -292,7 +293,7 @@ int32_t Engine_OpenRoots()
         if (!Component_Open(nullptr, kind, nullptr, &instance))
             return 0;
     }
-    SubscribeInterrupt(Component_Find(12, 0));
+    SubscribeInterrupt();
     return 1;
 }
 

@@ -299,6 +299,14 @@ TEST_F(EngineTest, VoiceSetsGoBackWhenTheirOwnerClosesAnd3DSlotsComeFromTheEnd)
     EXPECT_EQ(Send_TakeVoiceSet(again), 1) << "the closed owner's block is free";
     EXPECT_EQ(again.slot, 0);
 
+    LeaseRequest lease{100, 5, 0, 50};
+    EXPECT_EQ(Send_Lease(lease), 1);
+    EXPECT_EQ(Send_Lease(lease), 0) << "held by 5 now";
+    LeaseRequest early{120, 6, 5, 50};
+    EXPECT_EQ(Send_Lease(early), 0) << "20 after the holder's time";
+    EXPECT_EQ(Send_ReleaseLease(lease), 1);
+    EXPECT_EQ(Send_ReleaseLease(lease), 0);
+
     EXPECT_EQ(Send_RunningPlayer(true), 1);
     EXPECT_EQ(Send_Reserve(44), 1);
     EXPECT_EQ(Send_Reserve(45), 0);

@@ -8,9 +8,12 @@
 #include "platform/sys/thread.h"
 #include "platform/ui/message_box.h"
 #include "sound/tonelib5zq/tl_api.h"
+#include "sound/tonelib5zq/emu.h"
+#include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/tl_service.h"
 #include "sound/tonelib5zq/zap_command.h"
 #include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/zap_lock.h"
 #include "sound/tonelib5zq/zap_pool.h"
 
 namespace {
@@ -58,6 +61,17 @@ TEST(TlApiTest, AttachSetsUpNineSlotsAndDetachStopsTheServiceThread)
     for (int i = 0; i < 200 && rounds < 3; ++i)
         plat::SleepMs(5);
     EXPECT_GE(rounds.load(), 3);
+    // With the device on, a pending chip interrupt is served by a round.
+    ZapApiCall([] {
+        Device_Switch(true);
+        ZapNamedLock chip(kEmuMutex);
+        Emu_RaiseEvent(0, kEmuEventEmpty);
+        return 0;
+    });
+    EXPECT_NE(Emu_ReadRegister(6), 0);
+    for (int i = 0; i < 200 && Emu_ReadRegister(6) != 0; ++i)
+        plat::SleepMs(5);
+    EXPECT_EQ(Emu_ReadRegister(6), 0);
     Tl_Detach();
     EXPECT_FALSE(Tl_ServiceRunning());
     EXPECT_EQ(zap_CommandSlotCount(), 0);
