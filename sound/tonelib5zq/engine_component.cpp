@@ -50,11 +50,13 @@ struct Engine {
 
 Engine engine;
 
-uint32_t Round4(uint32_t n) { return (n + 7) & ~7u; }
+// Instance data holds pointers: sizes round to 8 where the handset rounded
+// to 4.
+uint32_t RoundData(uint32_t n) { return (n + 7) & ~7u; }
 
 void* ArenaTake(uint32_t size)
 {
-    size = Round4(size);
+    size = RoundData(size);
     if (engine.arenaUsed + size > engine.arenaSize)
         return nullptr;
     void* block = engine.arena + engine.arenaUsed;
@@ -98,6 +100,25 @@ void BuildEventMap(uint8_t* map, const char* pairs, int32_t& listCount)
     }
 }
 
+// The event map, and the lists and records an instance of the kind needs:
+// the kind's own counts (descriptor slot 4) where it gives them, though
+// never fewer lists than its map names.
+void KindListNeeds(const SoundComponentKind& kind, const KindDescriptor* d, uint8_t* map, int32_t& lists,
+                   int32_t& records)
+{
+    BuildEventMap(map, d->eventMap, lists);
+    records = kind.notificationRecords;
+    if (!d->listCount)
+        return;
+    int32_t ownLists = 0;
+    int32_t ownRecords = records;
+    d->listCount(&ownLists, &ownRecords);
+    if (ownLists > lists)
+        lists = ownLists;
+    if (ownRecords >= 0)
+        records = ownRecords;
+}
+
 void ResetInstance(KindPool& pool, int32_t i)
 {
     ComponentInstance& instance = pool.instances[i];
@@ -122,11 +143,10 @@ bool Pool_CreateKind(const SoundComponentKind& kind, int32_t& globalBase)
     const KindDescriptor* descriptor = Engine_Descriptor(kind.kind);
     pool->kind = kind.kind;
     pool->count = InstancesOf(kind);
-    pool->records = kind.notificationRecords;
-    BuildEventMap(pool->eventMap, descriptor->eventMap, pool->listCount);
+    KindListNeeds(kind, descriptor, pool->eventMap, pool->listCount, pool->records);
     if (globalBase + pool->count > kEngineGlobalInstances)
         return false;
-    pool->dataStride = Round4(descriptor->dataSize);
+    pool->dataStride = RoundData(descriptor->dataSize);
     pool->instances = static_cast<ComponentInstance*>(ArenaTake(uint32_t(pool->count) * sizeof(ComponentInstance)));
     pool->dataStore = static_cast<uint8_t*>(ArenaTake(uint32_t(pool->count) * (pool->dataStride ? pool->dataStride : 8)));
     pool->recordStore = static_cast<NotificationRecord*>(
@@ -233,11 +253,12 @@ uint32_t Engine_EstimateMemory(int32_t players)
         const KindDescriptor* d = Engine_Descriptor(kind.kind);
         const uint32_t count = uint32_t(kind.instances < 0 ? players : kind.instances);
         int32_t lists = 0;
+        int32_t records = 0;
         uint8_t map[64];
-        BuildEventMap(map, d->eventMap, lists);
-        const uint32_t extra = uint32_t(kind.notificationRecords) * uint32_t(sizeof(NotificationRecord)) +
+        KindListNeeds(kind, d, map, lists, records);
+        const uint32_t extra = uint32_t(records) * uint32_t(sizeof(NotificationRecord)) +
                                uint32_t(lists ? lists : 1) * uint32_t(sizeof(NotificationList));
-        total += count * (Round4(d->dataSize ? d->dataSize : 8) + extra + kHeaderBytes + uint32_t(sizeof(ComponentInstance)));
+        total += count * (RoundData(d->dataSize ? d->dataSize : 8) + extra + kHeaderBytes + uint32_t(sizeof(ComponentInstance)));
         total += count * 8 + 64;
         if (d->arenaData)
             total += d->arenaData(players);

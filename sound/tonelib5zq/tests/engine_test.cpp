@@ -357,9 +357,15 @@ void CountNotice(void* data, int32_t, int32_t) { ++static_cast<Deferring*>(data)
 int32_t Answer(void*, int32_t, void*) { return 0; }
 constexpr KindDescriptor kOwnChildrenKind = {
     .kind = 2, .handler = Answer, .dataSize = sizeof(OwnChildren), .eventMap = "\x0B\x00  ", .childList = OwnChildList};
+void TwoRecords(int32_t* lists, int32_t* records)
+{
+    *lists = 1;
+    *records = 2;
+}
 constexpr KindDescriptor kDeferringKind = {.kind = 3,
                                            .handler = Answer,
                                            .dataSize = sizeof(Deferring),
+                                           .listCount = TwoRecords,
                                            .eventMap = "\x0B\x00  ",
                                            .close = CloseLater,
                                            .notify = CountNotice};
@@ -379,6 +385,13 @@ TEST(EngineKindsTest, OwnChildListsAndDeferredCloses)
     EXPECT_EQ(player->firstChild, nullptr);
     Component_NotifyTree(player, 48, 0);
     EXPECT_EQ(static_cast<Deferring*>(midi->data)->notices, 1) << "the walk follows the kind's list";
+
+    // The kind's own count: two records where the table gives fifty.
+    SubscriptionPayload spare = Payload(player, 12, 0, kEventClosed);
+    ASSERT_EQ(Component_Subscribe(midi, spare), 1);
+    EXPECT_EQ(Component_Subscribe(midi, spare), 1);
+    EXPECT_EQ(Component_Subscribe(midi, spare), 0);
+    Component_ClearEvent(midi, kEventClosed);
 
     Ran().clear();
     SubscriptionPayload closed = Payload(player, 11, 0, kEventClosed);
