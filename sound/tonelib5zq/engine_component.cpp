@@ -115,8 +115,7 @@ void KindListNeeds(const SoundComponentKind& kind, const KindDescriptor* d, uint
     d->listCount(&ownLists, &ownRecords);
     if (ownLists > lists)
         lists = ownLists;
-    if (ownRecords >= 0)
-        records = ownRecords;
+    records = ownRecords;
 }
 
 void ResetInstance(KindPool& pool, int32_t i)
