@@ -354,7 +354,8 @@ struct Deferring {
 ComponentInstance** OwnChildList(void* data) { return &static_cast<OwnChildren*>(data)->head; }
 int32_t CloseLater(void*) { return 0; }
 void CountNotice(void* data, int32_t, int32_t) { ++static_cast<Deferring*>(data)->notices; }
-int32_t Answer(void*, int32_t, void*) { return 0; }
+// Answers the handler index it was reached with, plus one.
+int32_t Answer(void*, int32_t index, void*) { return index + 1; }
 constexpr KindDescriptor kOwnChildrenKind = {
     .kind = 2, .handler = Answer, .dataSize = sizeof(OwnChildren), .eventMap = "\x0B\x00  ", .childList = OwnChildList};
 void TwoRecords(int32_t* lists, int32_t* records)
@@ -370,10 +371,13 @@ constexpr KindDescriptor kDeferringKind = {.kind = 3,
                                            .close = CloseLater,
                                            .notify = CountNotice};
 
+constexpr KindDescriptor kAnswering3DKind = {.kind = 8, .handler = Answer, .dataSize = 8, .eventMap = "\x0B\x00  "};
+
 TEST(EngineKindsTest, OwnChildListsAndDeferredCloses)
 {
     Engine_OverrideDescriptor(2, &kOwnChildrenKind);
     Engine_OverrideDescriptor(3, &kDeferringKind);
+    Engine_OverrideDescriptor(8, &kAnswering3DKind);
     zap_DriverSelect(kZapDriverTable, 0, 900, true);
     EngineConfig_Reset();
     ASSERT_EQ(Engine_Start(2, 0), 1);
@@ -383,6 +387,12 @@ TEST(EngineKindsTest, OwnChildListsAndDeferredCloses)
     ASSERT_EQ(Component_Open(player, 3, nullptr, &midi), 1);
     EXPECT_EQ(static_cast<OwnChildren*>(player->data)->head, midi);
     EXPECT_EQ(player->firstChild, nullptr);
+    EXPECT_EQ(Send_PlayerOperation(player, 13, nullptr, nullptr), 14) << "message 781 is index 13";
+    EXPECT_EQ(Component_SendMessage(player, 768, nullptr), 1);
+    ComponentInstance* source = nullptr;
+    ASSERT_EQ(Component_Open(player, 8, nullptr, &source), 1);
+    EXPECT_EQ(Send_3DOperation(source, 5, nullptr), 6) << "message 2309 is index 5";
+    EXPECT_EQ(Component_Close(source), 1);
     Component_NotifyTree(player, 48, 0);
     EXPECT_EQ(static_cast<Deferring*>(midi->data)->notices, 1) << "the walk follows the kind's list";
 
@@ -410,8 +420,8 @@ TEST(EngineKindsTest, OwnChildListsAndDeferredCloses)
     EXPECT_EQ(Component_GlobalEntry(midi->globalIndex).kind, 255);
 
     Engine_Stop();
-    Engine_OverrideDescriptor(2, nullptr);
-    Engine_OverrideDescriptor(3, nullptr);
+    for (int32_t kind : {2, 3, 8})
+        Engine_OverrideDescriptor(kind, nullptr);
 }
 
 TEST(OutputStageTest, CoefficientsAreSignExtendedFrom12BitsAndSplit)
