@@ -7,12 +7,18 @@
 #include "platform/sys/library.h"
 #include "sound/tonelib5zq/tl_api.h"
 
+namespace {
+
+// Never destroyed: the process ends with the library loaded.
+plat::Library* library;
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
-    // Not destroyed: the process ends with the library loaded.
-    auto* library = new plat::Library;
+    library = new plat::Library;
     if (!library->load(argv[1]))
         return 3;
     auto entry = library->function<const SoundLibraryQto5API* (*)()>("SoundLibraryQto5Entry");
@@ -22,6 +28,7 @@ int main(int argc, char** argv)
         if (!library->unload())
             return 5;
         delete library;
+        library = nullptr;
     }
     return 0;
 }
