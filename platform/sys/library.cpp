@@ -97,13 +97,19 @@ bool Library::load(std::string_view name)
     return false;
 }
 
-void Library::unload()
+bool Library::unload()
 {
+    bool freed = true;
     if (handle_) {
-        dlclose(handle_);
+        if (dlclose(handle_) != 0) {
+            const char* reason = dlerror();
+            error_ = reason ? reason : "";
+            freed = false;
+        }
         handle_ = nullptr;
     }
     path_.clear();
+    return freed;
 }
 
 void* Library::symbol(const char* name) const

@@ -22,7 +22,9 @@ public:
     // name with a folder is loaded from there. Returns false and keeps the
     // loader's reason (error()) when it cannot be loaded.
     [[nodiscard]] bool load(std::string_view name);
-    void unload();
+    // Lets go of the library; false (with the loader's reason in error())
+    // when the loader refused. Either way this object holds none afterwards.
+    bool unload();
 
     [[nodiscard]] bool loaded() const { return handle_ != nullptr; }
     // The address of an exported symbol, or nullptr.

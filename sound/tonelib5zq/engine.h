@@ -59,7 +59,7 @@ struct KindDescriptor {
     uint32_t (*arenaData)(int32_t players);                         // 6
     uint32_t (*arenaExtra)(int32_t players);                        // 7
     void (*setHandle)(uint16_t handle, void* data);                 // 8
-    void* (*childList)(void* data);                                 // 9
+    ComponentInstance** (*childList)(void* data);                   // 9: the list head
     void (*initialise)(void* data, ComponentInstance* instance);    // 10
     int32_t (*open)(void* data, void* argument);                    // 11
     void* slot12;                                                   // 12
@@ -90,7 +90,7 @@ struct ComponentInstance {
     void* data;
     GlobalIndexEntry* tag;
     ComponentInstance* parent;
-    ComponentInstance* firstChild;
+    ComponentInstance* firstChild;  // for kinds that keep no child list of their own
     ComponentInstance* nextSibling;
 };
 
@@ -109,6 +109,9 @@ extern const SoundComponentKind SoundComponentKinds[kEngineKinds];
 
 // The descriptor of a kind (every kind has one).
 const KindDescriptor* Engine_Descriptor(int32_t kind);
+// Test hosts put a kind of their own in place of a built one (null gives it
+// back); pools read descriptors when the engine starts.
+void Engine_OverrideDescriptor(int32_t kind, const KindDescriptor* descriptor);
 
 int32_t Engine_Start(int32_t players, int32_t state);
 uint32_t Engine_EstimateMemory(int32_t players);
@@ -131,6 +134,9 @@ const GlobalIndexEntry& Component_GlobalEntry(int32_t index);
 int32_t Component_SendMessage(ComponentInstance* instance, int32_t id, void* payload);
 void Component_NotifyTree(ComponentInstance* subtree, int32_t code, int32_t value);
 int32_t Component_FireEvent(int32_t event, ComponentInstance* instance, int32_t count);
+// Where an instance's child list starts: the kind's own list (descriptor
+// slot 9) or the header's.
+ComponentInstance** Component_Children(ComponentInstance* instance);
 // Busy query over an instance's children; mark over a tree.
 int32_t Component_ChildBusy(ComponentInstance* instance);
 void Component_MarkTree(ComponentInstance* instance);

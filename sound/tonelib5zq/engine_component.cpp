@@ -50,11 +50,13 @@ struct Engine {
 
 Engine engine;
 
-uint32_t Round4(uint32_t n) { return (n + 7) & ~7u; }
+// Instance data holds pointers: sizes round to 8 where the handset rounded
+// to 4.
+uint32_t RoundData(uint32_t n) { return (n + 7) & ~7u; }
 
 void* ArenaTake(uint32_t size)
 {
-    size = Round4(size);
+    size = RoundData(size);
     if (engine.arenaUsed + size > engine.arenaSize)
         return nullptr;
     void* block = engine.arena + engine.arenaUsed;
@@ -98,6 +100,24 @@ void BuildEventMap(uint8_t* map, const char* pairs, int32_t& listCount)
     }
 }
 
+// The event map, and the lists and records an instance of the kind needs:
+// the kind's own counts (descriptor slot 4) where it gives them, though
+// never fewer lists than its map names.
+void KindListNeeds(const SoundComponentKind& kind, const KindDescriptor* d, uint8_t* map, int32_t& lists,
+                   int32_t& records)
+{
+    BuildEventMap(map, d->eventMap, lists);
+    records = kind.notificationRecords;
+    if (!d->listCount)
+        return;
+    int32_t ownLists = 0;
+    int32_t ownRecords = records;
+    d->listCount(&ownLists, &ownRecords);
+    if (ownLists > lists)
+        lists = ownLists;
+    records = ownRecords;
+}
+
 void ResetInstance(KindPool& pool, int32_t i)
 {
     ComponentInstance& instance = pool.instances[i];
@@ -122,11 +142,10 @@ bool Pool_CreateKind(const SoundComponentKind& kind, int32_t& globalBase)
     const KindDescriptor* descriptor = Engine_Descriptor(kind.kind);
     pool->kind = kind.kind;
     pool->count = InstancesOf(kind);
-    pool->records = kind.notificationRecords;
-    BuildEventMap(pool->eventMap, descriptor->eventMap, pool->listCount);
+    KindListNeeds(kind, descriptor, pool->eventMap, pool->listCount, pool->records);
     if (globalBase + pool->count > kEngineGlobalInstances)
         return false;
-    pool->dataStride = Round4(descriptor->dataSize);
+    pool->dataStride = RoundData(descriptor->dataSize);
     pool->instances = static_cast<ComponentInstance*>(ArenaTake(uint32_t(pool->count) * sizeof(ComponentInstance)));
     pool->dataStore = static_cast<uint8_t*>(ArenaTake(uint32_t(pool->count) * (pool->dataStride ? pool->dataStride : 8)));
     pool->recordStore = static_cast<NotificationRecord*>(
@@ -173,7 +192,7 @@ void AppendChild(ComponentInstance* parent, ComponentInstance* child)
     child->nextSibling = nullptr;
     if (!parent)
         return;
-    ComponentInstance** at = &parent->firstChild;
+    ComponentInstance** at = Component_Children(parent);
     while (*at)
         at = &(*at)->nextSibling;
     *at = child;
@@ -183,7 +202,7 @@ void RemoveChild(ComponentInstance* parent, ComponentInstance* child)
 {
     if (!parent)
         return;
-    for (ComponentInstance** at = &parent->firstChild; *at; at = &(*at)->nextSibling)
+    for (ComponentInstance** at = Component_Children(parent); *at; at = &(*at)->nextSibling)
         if (*at == child) {
             *at = child->nextSibling;
             child->nextSibling = nullptr;
@@ -207,7 +226,22 @@ void ResetLists(ComponentInstance* instance)
     Notify_ResetArea(instance->notifications, pool->recordStore + i * pool->records, pool->records);
 }
 
-void EngineInterrupt(void*, intptr_t) { EngineServices_Interrupt(); }
+// Fired records are gone: the handler subscribes again before it serves, so
+// it is there for the next interrupt.
+void EngineInterrupt(void*, intptr_t);
+
+void SubscribeInterrupt()
+{
+    ComponentInstance* device = Component_Find(12, 0);
+    SubscriptionPayload payload{device, 0, -1, kEventInterrupt, 1, EngineInterrupt};
+    Component_Subscribe(device, payload);
+}
+
+void EngineInterrupt(void*, intptr_t)
+{
+    SubscribeInterrupt();
+    EngineServices_Interrupt();
+}
 
 }  // namespace
 
@@ -218,11 +252,12 @@ uint32_t Engine_EstimateMemory(int32_t players)
         const KindDescriptor* d = Engine_Descriptor(kind.kind);
         const uint32_t count = uint32_t(kind.instances < 0 ? players : kind.instances);
         int32_t lists = 0;
+        int32_t records = 0;
         uint8_t map[64];
-        BuildEventMap(map, d->eventMap, lists);
-        const uint32_t extra = uint32_t(kind.notificationRecords) * uint32_t(sizeof(NotificationRecord)) +
+        KindListNeeds(kind, d, map, lists, records);
+        const uint32_t extra = uint32_t(records) * uint32_t(sizeof(NotificationRecord)) +
                                uint32_t(lists ? lists : 1) * uint32_t(sizeof(NotificationList));
-        total += count * (Round4(d->dataSize ? d->dataSize : 8) + extra + kHeaderBytes + uint32_t(sizeof(ComponentInstance)));
+        total += count * (RoundData(d->dataSize ? d->dataSize : 8) + extra + kHeaderBytes + uint32_t(sizeof(ComponentInstance)));
         total += count * 8 + 64;
         if (d->arenaData)
             total += d->arenaData(players);
@@ -278,9 +313,7 @@ int32_t Engine_OpenRoots()
         if (!Component_Open(nullptr, kind, nullptr, &instance))
             return 0;
     }
-    ComponentInstance* device = Component_Find(12, 0);
-    SubscriptionPayload payload{device, 0, -1, kEventInterrupt, 1, EngineInterrupt};
-    Component_Subscribe(device, payload);
+    SubscribeInterrupt();
     return 1;
 }
 
@@ -307,7 +340,7 @@ int32_t Component_Open(ComponentInstance* parent, int32_t kind, void* argument, 
     if (!k || !pool)
         return 0;
     if (parent && parent->kind != k->parentKind)
-        for (ComponentInstance* child = parent->firstChild; child; child = child->nextSibling)
+        for (ComponentInstance* child = *Component_Children(parent); child; child = child->nextSibling)
             if (child->kind == k->parentKind) {
                 parent = child;
                 break;
@@ -330,6 +363,7 @@ int32_t Component_Open(ComponentInstance* parent, int32_t kind, void* argument, 
         instance->state = kComponentFree;
     }
     const KindDescriptor* d = instance->descriptor;
+    *Component_Children(instance) = nullptr;
     if (d->setHandle)
         d->setHandle(instance->handle, instance->data);
     if (d->open && !d->open(instance->data, argument)) {
@@ -337,7 +371,6 @@ int32_t Component_Open(ComponentInstance* parent, int32_t kind, void* argument, 
         return 0;
     }
     instance->state = kComponentOpen;
-    instance->firstChild = nullptr;
     AppendChild(parent, instance);
     *instance->tag = GlobalIndexEntry{parent, instance, uint8_t(kind)};
     if (out)
@@ -428,7 +461,7 @@ void Component_NotifyTree(ComponentInstance* subtree, int32_t code, int32_t valu
     if (subtree) {
         if (subtree->handle && subtree->descriptor->notify)
             subtree->descriptor->notify(subtree->data, code, value);
-        for (ComponentInstance* child = subtree->firstChild; child; child = child->nextSibling)
+        for (ComponentInstance* child = *Component_Children(subtree); child; child = child->nextSibling)
             Component_NotifyTree(child, code, value);
         return;
     }
@@ -454,9 +487,16 @@ int32_t Component_FireEvent(int32_t event, ComponentInstance* instance, int32_t 
     return result;
 }
 
+ComponentInstance** Component_Children(ComponentInstance* instance)
+{
+    const KindDescriptor* d = instance->descriptor;
+    ComponentInstance** head = d && d->childList ? d->childList(instance->data) : nullptr;
+    return head ? head : &instance->firstChild;
+}
+
 int32_t Component_ChildBusy(ComponentInstance* instance)
 {
-    for (ComponentInstance* child = instance ? instance->firstChild : nullptr; child; child = child->nextSibling)
+    for (ComponentInstance* child = instance ? *Component_Children(instance) : nullptr; child; child = child->nextSibling)
         if (child->descriptor->busy) {
             child->busy = uint8_t(child->descriptor->busy(child->data) ? 1 : 0);
             return child->busy;
@@ -472,6 +512,6 @@ void Component_MarkTree(ComponentInstance* instance)
         instance->descriptor->mark(instance->data);
     else
         instance->busy = 0;
-    for (ComponentInstance* child = instance->firstChild; child; child = child->nextSibling)
+    for (ComponentInstance* child = *Component_Children(instance); child; child = child->nextSibling)
         Component_MarkTree(child);
 }

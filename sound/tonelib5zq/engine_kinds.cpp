@@ -22,10 +22,20 @@ constexpr KindDescriptor kLeastKinds[] = {
 };
 #undef NX_LEAST_KIND
 
+const KindDescriptor* overrides[20];
+
 }  // namespace
+
+void Engine_OverrideDescriptor(int32_t kind, const KindDescriptor* descriptor)
+{
+    if (kind >= 0 && kind < 20)
+        overrides[kind] = descriptor;
+}
 
 const KindDescriptor* Engine_Descriptor(int32_t kind)
 {
+    if (kind >= 0 && kind < 20 && overrides[kind])
+        return overrides[kind];
     switch (kind) {
     case 1: return Resource_Descriptor();
     case 7: return OutputStage_Descriptor();

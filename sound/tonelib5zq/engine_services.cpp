@@ -123,18 +123,18 @@ int32_t TakeSequencerSlot(ResourceData& r, int32_t size, ComponentInstance* owne
     return chosen;
 }
 
-struct VoiceSetRequest {
-    int32_t channels;
-    ComponentInstance* owner;
-    int32_t slot;  // out
-};
+// The owner's "closed" event gives its block back, so a handler that closes
+// without releasing cannot keep a sequencer slot taken.
+void VoiceSetOwnerClosed(void* data, intptr_t slot)
+{
+    auto& r = *static_cast<ResourceData*>(data);
+    if (slot >= 0 && slot < kMaxHandlers) {
+        r.sequencers[slot].inUse = false;
+        r.sequencers[slot].owner = nullptr;
+    }
+}
 
-struct LeaseRequest {
-    uint32_t time;
-    intptr_t owner;
-    intptr_t holder;
-    uint32_t amount;
-};
+ResourceData* TheResources() { return static_cast<ResourceData*>(Component_DataOfKind(1)); }
 
 int32_t ResourceHandler(void* data, int32_t index, void* payload)
 {
@@ -158,7 +158,14 @@ int32_t ResourceHandler(void* data, int32_t index, void* payload)
         while (size < request->channels && size < 64)
             size *= 2;
         request->slot = TakeSequencerSlot(r, size, request->owner);
-        return request->slot >= 0 ? 1 : 0;
+        if (request->slot < 0)
+            return 0;
+        request->blockSize = r.sequencers[request->slot].blockSize;
+        if (request->owner) {
+            SubscriptionPayload closed{Component_Find(1, 0), request->slot, 0, kEventClosed, 0, VoiceSetOwnerClosed};
+            Component_Subscribe(request->owner, closed);
+        }
+        return 1;
     }
     case 2: {
         auto* request = static_cast<LeaseRequest*>(payload);
@@ -287,6 +294,7 @@ void EngineConfig_Reset()
     configuration.counterStep = 10;
     configuration.tickLength = 100;
     configuration.defaultPeriod = 100;
+    configuration.interruptsEnabled = true;
 }
 
 int32_t EngineConfig_Count(int32_t kind)
@@ -373,9 +381,70 @@ void OutputStage_Convert(const int16_t* coefficients, const int16_t* divisors, u
     }
 }
 
-int32_t Send_ResourceMessage(int32_t index, void* payload)
+int32_t Resource_Take3DSlot(int32_t type, ComponentInstance* owner)
+{
+    ResourceData* r = TheResources();
+    if (!r)
+        return -1;
+    for (int32_t i = r->threeDCount - 1; i >= 0; --i)
+        if (!r->threeD[i].inUse && r->threeD[i].type == type) {
+            r->threeD[i].inUse = true;
+            r->threeD[i].owner = owner;
+            return i;
+        }
+    return -1;
+}
+
+void Resource_Release3DSlot(int32_t slot)
+{
+    ResourceData* r = TheResources();
+    if (r && slot >= 0 && slot < r->threeDCount)
+        r->threeD[slot] = ThreeDSlot{false, nullptr, slot, r->threeD[slot].type};
+}
+
+int32_t Resource_3DSlotsInUse()
+{
+    const ResourceData* r = TheResources();
+    int32_t used = 0;
+    for (int32_t i = 0; r && i < r->threeDCount; ++i)
+        used += r->threeD[i].inUse ? 1 : 0;
+    return used;
+}
+
+namespace {
+
+int32_t SendResource(int32_t index, void* payload)
 {
     return Component_SendMessage(Component_Find(1, 0), (1 + 1) * 256 + index, payload);
+}
+
+}  // namespace
+
+int32_t Send_RunningPlayer(bool starts)
+{
+    int32_t up = starts ? 1 : 0;
+    return SendResource(0, &up);
+}
+
+int32_t Send_TakeVoiceSet(VoiceSetRequest& request) { return SendResource(1, &request); }
+int32_t Send_Lease(LeaseRequest& request) { return SendResource(2, &request); }
+int32_t Send_ReleaseLease(LeaseRequest& request) { return SendResource(3, &request); }
+int32_t Send_Reserve(intptr_t word) { return SendResource(4, &word); }
+int32_t Send_DropReservation() { return SendResource(5, nullptr); }
+int32_t Send_Reservation() { return SendResource(6, nullptr); }
+
+int32_t Send_PlayerOperation(ComponentInstance* player, int32_t index, void* payload, SubscriptionPayload* completion)
+{
+    if (!player)
+        return 0;
+    if (completion && !Component_Subscribe(player, *completion))
+        return 0;
+    return Component_SendMessage(player, (2 + 1) * 256 + index, payload);
+}
+
+int32_t Send_3DOperation(ComponentInstance* handler, int32_t index, void* payload)
+{
+    return Component_SendMessage(handler, (8 + 1) * 256 + index, payload);
 }
 
 int32_t Send_DeviceSwitch(int32_t on)

@@ -85,6 +85,8 @@ struct DeviceComponent {
 };
 const KindDescriptor* Device_Descriptor();
 bool Device_Active();
+// The command layer's hook for the device's notices 17 (active) and 18 (held).
+void Device_SetListener(void (*listener)(int32_t code));
 void Device_Switch(bool on);
 
 // Resource kind (kind 1) and output stage (kind 7).
@@ -92,6 +94,36 @@ const KindDescriptor* Resource_Descriptor();
 const KindDescriptor* OutputStage_Descriptor();
 void OutputStage_Convert(const int16_t* coefficients, const int16_t* divisors, uint8_t* out);
 
-// Message senders.
-int32_t Send_ResourceMessage(int32_t index, void* payload);
+// The resource kind's 3D slots: the last free one of the type, or -1.
+int32_t Resource_Take3DSlot(int32_t type, ComponentInstance* owner);
+void Resource_Release3DSlot(int32_t slot);
+int32_t Resource_3DSlotsInUse();
+
+struct VoiceSetRequest {
+    int32_t channels;
+    ComponentInstance* owner;  // its "closed" event frees the slot
+    int32_t slot;              // out
+    int32_t blockSize;         // out
+};
+
+struct LeaseRequest {
+    uint32_t time;
+    intptr_t owner;
+    intptr_t holder;
+    uint32_t amount;
+};
+
+// Message senders, one per message of the resource kind, then the player
+// and 3D operations. A player operation that
+// completes later fires the player's own event: `completion` is subscribed
+// first, so it cannot miss one that completes at once.
+int32_t Send_RunningPlayer(bool starts);
+int32_t Send_TakeVoiceSet(VoiceSetRequest& request);
+int32_t Send_Lease(LeaseRequest& request);
+int32_t Send_ReleaseLease(LeaseRequest& request);
+int32_t Send_Reserve(intptr_t word);
+int32_t Send_DropReservation();
+int32_t Send_Reservation();
+int32_t Send_PlayerOperation(ComponentInstance* player, int32_t index, void* payload, SubscriptionPayload* completion);
+int32_t Send_3DOperation(ComponentInstance* handler, int32_t index, void* payload);
 int32_t Send_DeviceSwitch(int32_t on);

@@ -14,6 +14,8 @@ constexpr int32_t kMessageSwitchedOn = 16;
 
 // The time base's last reading, process-wide.
 uint16_t timeBase;
+// Told of the device's own notices 17 and 18, not of broadcasts.
+void (*deviceListener)(int32_t code);
 
 uint16_t Reading() { return uint16_t(EngineServices_Now()); }
 
@@ -69,6 +71,8 @@ void DeviceNotifyInstance(int32_t code)
     DeviceComponent* device = TheDevice();
     if (device && device->instance && device->instance->descriptor->notify)
         device->instance->descriptor->notify(device->instance->data, code, 0);
+    if (deviceListener)
+        deviceListener(code);
 }
 
 int32_t DeviceOpen(void* data, void*)
@@ -210,6 +214,8 @@ void Timer_Stop(TimerComponent& timer)
     timer.running = false;
     Engine_Configuration().tickPeriod = 0;
 }
+
+void Device_SetListener(void (*listener)(int32_t code)) { deviceListener = listener; }
 
 bool Device_Active()
 {

@@ -7,8 +7,10 @@
 
 #include "sound/tonelib5zq/tl_error_texts.h"
 #include "sound/tonelib5zq/tl_objects.h"
+#include "sound/tonelib5zq/tl_service.h"
 #include "sound/tonelib5zq/zap_command.h"
 #include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/zap_lock.h"
 
 namespace {
 
@@ -92,7 +94,7 @@ bool Tl_Attach(const void* module, const char* libraryPath)
     library.module = module;
     FillBlock(library.api);
     FormConfigurationFolder(libraryPath, library.configurationFolder, sizeof library.configurationFolder);
-    if (!zap_CommandInitialise(kTlPlaybackSlots))
+    if (ZapApiCall([] { return zap_CommandInitialise(kTlPlaybackSlots); }) != 0)
         return false;
     zap_EmuInit(library.configurationFolder);
     Tl_InitialiseLock();
@@ -101,6 +103,7 @@ bool Tl_Attach(const void* module, const char* libraryPath)
 
 void Tl_Detach()
 {
+    Tl_ServiceStop();
     zap_EmuQuit();
     zap_CommandFinalise();
     Tl_DeleteLock();

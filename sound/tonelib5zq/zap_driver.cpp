@@ -82,10 +82,14 @@ bool LoadModule(plat::Library& library, const char* folder, const char* file, co
     return true;
 }
 
-bool UnloadModule(plat::Library& library)
+// A module never loaded counts as unloaded.
+bool UnloadModule(plat::Library& library, const char* failure, const char* log)
 {
-    library.unload();
-    return true;
+    if (library.unload())
+        return true;
+    ShowError(failure, "DLL Error");
+    std::fputs(log, stdout);
+    return false;
 }
 
 // The emulation's 3D positions go to the output stream as source records.
@@ -213,8 +217,9 @@ int32_t zap_EmuQuit()
     }
     m.synth = nullptr;
     m.sink = nullptr;
-    const bool synthFreed = UnloadModule(m.synthLibrary);
-    const bool sinkFreed = synthFreed && UnloadModule(m.sinkLibrary);
+    const bool synthFreed = UnloadModule(m.synthLibrary, "SynthModule Unload NG", "Error in zpEmu_UnloadSynth\n");
+    const bool sinkFreed = synthFreed && UnloadModule(m.sinkLibrary, "DirectSound Unload NG",
+                                                      "Error in zpEmu_UnloadSoundsink(Soundsink)\n");
     if (synthFreed && sinkFreed) {
         if (m.driver && m.driver->terminate)
             m.driver->terminate();

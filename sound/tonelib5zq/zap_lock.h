@@ -29,5 +29,14 @@ private:
 };
 
 inline constexpr const char* kZapApiMutex = "ZAPAPIMutex";
+
+// One call into the command layer under its mutex. The mutex is never held
+// across a wait: callers that poll make one locked call per poll.
+template <class Call>
+auto ZapApiCall(Call&& call)
+{
+    ZapNamedLock lock(kZapApiMutex);
+    return call();
+}
 inline constexpr const char* kEmuRegisterMutex = "EmuRegisterMutex";
 inline constexpr const char* kEmuMutex = "EmuMutex";

@@ -280,6 +280,150 @@ TEST_F(EngineTest, EventNumbersOutsideTheMapAreRefused)
     EXPECT_EQ(player->state, kComponentFree);
 }
 
+TEST_F(EngineTest, VoiceSetsGoBackWhenTheirOwnerClosesAnd3DSlotsComeFromTheEnd)
+{
+    ComponentInstance* player = nullptr;
+    ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
+    ComponentInstance* first = nullptr;
+    ComponentInstance* second = nullptr;
+    ASSERT_EQ(Component_Open(player, 3, nullptr, &first), 1);
+    ASSERT_EQ(Component_Open(player, 3, nullptr, &second), 1);
+    // Four handlers: blocks of 16, 8, 8, 8; ten channels need the 16.
+    VoiceSetRequest wide{10, first, -1, 0};
+    ASSERT_EQ(Send_TakeVoiceSet(wide), 1);
+    EXPECT_EQ(wide.slot, 0);
+    EXPECT_EQ(wide.blockSize, 16);
+    VoiceSetRequest again{10, second, -1, 0};
+    EXPECT_EQ(Send_TakeVoiceSet(again), 0);
+    EXPECT_EQ(Component_Close(first), 1);
+    EXPECT_EQ(Send_TakeVoiceSet(again), 1) << "the closed owner's block is free";
+    EXPECT_EQ(again.slot, 0);
+
+    LeaseRequest lease{100, 5, 0, 50};
+    EXPECT_EQ(Send_Lease(lease), 1);
+    EXPECT_EQ(Send_Lease(lease), 0) << "held by 5 now";
+    LeaseRequest early{120, 6, 5, 50};
+    EXPECT_EQ(Send_Lease(early), 0) << "20 after the holder's time";
+    EXPECT_EQ(Send_ReleaseLease(lease), 1);
+    EXPECT_EQ(Send_ReleaseLease(lease), 0);
+
+    EXPECT_EQ(Send_RunningPlayer(true), 1);
+    EXPECT_EQ(Send_Reserve(44), 1);
+    EXPECT_EQ(Send_Reserve(45), 0);
+    EXPECT_EQ(Send_Reservation(), 44);
+    EXPECT_EQ(Send_DropReservation(), 1);
+    EXPECT_EQ(Send_RunningPlayer(false), 0);
+
+    // Four 3D slots (as many as stream handlers): slot 0 is the only type 1.
+    EXPECT_EQ(Resource_Take3DSlot(0, player), 3);
+    EXPECT_EQ(Resource_Take3DSlot(0, player), 2);
+    EXPECT_EQ(Resource_Take3DSlot(1, player), 0);
+    EXPECT_EQ(Resource_Take3DSlot(1, player), -1);
+    EXPECT_EQ(Resource_Take3DSlot(0, player), 1);
+    EXPECT_EQ(Resource_Take3DSlot(0, player), -1);
+    EXPECT_EQ(Resource_3DSlotsInUse(), 4);
+    Resource_Release3DSlot(2);
+    EXPECT_EQ(Resource_3DSlotsInUse(), 3);
+    EXPECT_EQ(Resource_Take3DSlot(0, player), 2);
+}
+
+TEST_F(EngineTest, PlayerOperationsSubscribeTheirCompletionFirst)
+{
+    ComponentInstance* player = nullptr;
+    ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
+    Ran().clear();
+    SubscriptionPayload done = Payload(player, 5, 0, 7);
+    Send_PlayerOperation(player, 0, nullptr, &done);
+    EXPECT_EQ(Component_HasSubscribers(player, 7), 1);
+    Component_Fire(player, 7, -2);
+    EXPECT_EQ(Ran(), std::vector<intptr_t>{5});
+    SubscriptionPayload unmapped = Payload(player, 6, 0, 30);
+    EXPECT_EQ(Send_PlayerOperation(player, 0, nullptr, &unmapped), 0) << "no completion, no operation";
+    EXPECT_EQ(Send_PlayerOperation(nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(Send_3DOperation(nullptr, 0, nullptr), 0);
+}
+
+// A player kind that keeps its children in its own data, and a MIDI kind
+// whose close completes later.
+struct OwnChildren {
+    ComponentInstance* head;
+};
+struct Deferring {
+    int32_t notices;
+};
+ComponentInstance** OwnChildList(void* data) { return &static_cast<OwnChildren*>(data)->head; }
+int32_t CloseLater(void*) { return 0; }
+void CountNotice(void* data, int32_t, int32_t) { ++static_cast<Deferring*>(data)->notices; }
+// Answers the handler index it was reached with, plus one.
+int32_t Answer(void*, int32_t index, void*) { return index + 1; }
+constexpr KindDescriptor kOwnChildrenKind = {
+    .kind = 2, .handler = Answer, .dataSize = sizeof(OwnChildren), .eventMap = "\x0B\x00  ", .childList = OwnChildList};
+void TwoRecords(int32_t* lists, int32_t* records)
+{
+    *lists = 1;
+    *records = 2;
+}
+constexpr KindDescriptor kDeferringKind = {.kind = 3,
+                                           .handler = Answer,
+                                           .dataSize = sizeof(Deferring),
+                                           .listCount = TwoRecords,
+                                           .eventMap = "\x0B\x00  ",
+                                           .close = CloseLater,
+                                           .notify = CountNotice};
+
+constexpr KindDescriptor kAnswering3DKind = {.kind = 8, .handler = Answer, .dataSize = 8, .eventMap = "\x0B\x00  "};
+
+TEST(EngineKindsTest, OwnChildListsAndDeferredCloses)
+{
+    Engine_OverrideDescriptor(2, &kOwnChildrenKind);
+    Engine_OverrideDescriptor(3, &kDeferringKind);
+    Engine_OverrideDescriptor(8, &kAnswering3DKind);
+    zap_DriverSelect(kZapDriverTable, 0, 900, true);
+    EngineConfig_Reset();
+    ASSERT_EQ(Engine_Start(2, 0), 1);
+    ComponentInstance* player = nullptr;
+    ComponentInstance* midi = nullptr;
+    ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
+    ASSERT_EQ(Component_Open(player, 3, nullptr, &midi), 1);
+    EXPECT_EQ(static_cast<OwnChildren*>(player->data)->head, midi);
+    EXPECT_EQ(player->firstChild, nullptr);
+    EXPECT_EQ(Send_PlayerOperation(player, 13, nullptr, nullptr), 14) << "message 781 is index 13";
+    EXPECT_EQ(Component_SendMessage(player, 768, nullptr), 1);
+    ComponentInstance* source = nullptr;
+    ASSERT_EQ(Component_Open(player, 8, nullptr, &source), 1);
+    EXPECT_EQ(Send_3DOperation(source, 5, nullptr), 6) << "message 2309 is index 5";
+    EXPECT_EQ(Component_Close(source), 1);
+    Component_NotifyTree(player, 48, 0);
+    EXPECT_EQ(static_cast<Deferring*>(midi->data)->notices, 1) << "the walk follows the kind's list";
+
+    // The kind's own count: two records where the table gives fifty.
+    SubscriptionPayload spare = Payload(player, 12, 0, kEventClosed);
+    ASSERT_EQ(Component_Subscribe(midi, spare), 1);
+    EXPECT_EQ(Component_Subscribe(midi, spare), 1);
+    EXPECT_EQ(Component_Subscribe(midi, spare), 0);
+    Component_ClearEvent(midi, kEventClosed);
+
+    Ran().clear();
+    SubscriptionPayload closed = Payload(player, 11, 0, kEventClosed);
+    ASSERT_EQ(Component_Subscribe(midi, closed), 1);
+    EXPECT_EQ(Component_Close(midi), 1);
+    EXPECT_EQ(midi->state, kComponentClosing);
+    EXPECT_TRUE(Ran().empty());
+    EXPECT_EQ(Component_Close(midi), 0) << "already closing";
+    ComponentInstance* next = nullptr;
+    ASSERT_EQ(Component_Open(player, 3, nullptr, &next), 1);
+    EXPECT_NE(next, midi) << "a closing instance is not taken";
+    Component_CloseDone(midi);
+    EXPECT_EQ(Ran(), std::vector<intptr_t>{11});
+    EXPECT_EQ(midi->state, kComponentFree);
+    EXPECT_EQ(static_cast<OwnChildren*>(player->data)->head, next);
+    EXPECT_EQ(Component_GlobalEntry(midi->globalIndex).kind, 255);
+
+    Engine_Stop();
+    for (int32_t kind : {2, 3, 8})
+        Engine_OverrideDescriptor(kind, nullptr);
+}
+
 TEST(OutputStageTest, CoefficientsAreSignExtendedFrom12BitsAndSplit)
 {
     int16_t coefficients[32] = {};

@@ -2,11 +2,18 @@
 // helpers of the command layer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
+#include "platform/sys/thread.h"
 #include "platform/ui/message_box.h"
 #include "sound/tonelib5zq/tl_api.h"
+#include "sound/tonelib5zq/emu.h"
+#include "sound/tonelib5zq/engine_services.h"
+#include "sound/tonelib5zq/tl_service.h"
+#include "sound/tonelib5zq/zap_command.h"
 #include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/zap_lock.h"
 #include "sound/tonelib5zq/zap_pool.h"
 
 namespace {
@@ -39,6 +46,39 @@ TEST(TlApiTest, EntryBlockHasTheSizeWordsAndSlotsInOrder)
     EXPECT_TRUE(zap_EmuOutputReady()) << "the modules load from the sibling Conf folder";
     Tl_Detach();
     EXPECT_FALSE(Tl_Attach(nullptr, "x"));
+}
+
+TEST(TlApiTest, AttachSetsUpNineSlotsAndDetachStopsTheServiceThread)
+{
+    ASSERT_TRUE(Tl_Attach(SoundLibraryQto5Entry(), NX_BIN_DIR "/Lib/tonelib5zq.so"));
+    EXPECT_EQ(zap_CommandSlotCount(), 9);
+    static std::atomic<int> rounds;
+    rounds = 0;
+    Tl_ServiceSetRoundWork([] { ++rounds; });
+    ASSERT_TRUE(Tl_ServiceStart(ZapOutputParameters{0, 0, 0, 1.0f, 1.0f}));
+    EXPECT_TRUE(Tl_ServiceRunning());
+    EXPECT_TRUE(Tl_ServiceStart(ZapOutputParameters{})) << "one thread: a second start changes nothing";
+    for (int i = 0; i < 200 && rounds < 3; ++i)
+        plat::SleepMs(5);
+    EXPECT_GE(rounds.load(), 3);
+    // With the device on, a pending chip interrupt is served by a round.
+    ZapApiCall([] {
+        Device_Switch(true);
+        ZapNamedLock chip(kEmuMutex);
+        Emu_RaiseEvent(0, kEmuEventEmpty);
+        return 0;
+    });
+    EXPECT_NE(Emu_ReadRegister(6), 0);
+    for (int i = 0; i < 200 && Emu_ReadRegister(6) != 0; ++i)
+        plat::SleepMs(5);
+    EXPECT_EQ(Emu_ReadRegister(6), 0);
+    Tl_Detach();
+    EXPECT_FALSE(Tl_ServiceRunning());
+    EXPECT_EQ(zap_CommandSlotCount(), 0);
+    const int after = rounds;
+    plat::SleepMs(30);
+    EXPECT_EQ(rounds.load(), after) << "no rounds after the detach";
+    Tl_ServiceSetRoundWork(nullptr);
 }
 
 TEST(TlApiTest, MissingSoundOutputShowsOneBoxAndLoadsNoSynthesizer)

@@ -1,0 +1,80 @@
+// The engine service thread. It is stopped by asking it and waiting, never
+// by ending it from outside: a thread ended while it holds the command-layer
+// mutex would leave every later caller waiting on it.
+#include "sound/tonelib5zq/tl_service.h"
+
+#include <atomic>
+
+#include "platform/sys/thread.h"
+#include "sound/tonelib5zq/zap_command.h"
+#include "sound/tonelib5zq/zap_lock.h"
+
+namespace {
+
+constexpr uint32_t kRoundMs = 10;
+
+struct Service {
+    plat::Thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<void (*)()> work{nullptr};
+    bool started = false;
+};
+
+Service& TheService()
+{
+    static Service service;
+    return service;
+}
+
+void Round()
+{
+    ZapApiCall([] {
+        if (zap_DriverInterruptPending())
+            zap_CommandInterruptService();
+        return zap_CommandTimerTick();
+    });
+}
+
+void Loop(void* argument)
+{
+    auto& service = *static_cast<Service*>(argument);
+    while (!service.stop.load()) {
+        plat::SleepMs(kRoundMs);
+        if (service.stop.load())
+            break;
+        Round();
+        if (void (*work)() = service.work.load())
+            work();
+    }
+}
+
+}  // namespace
+
+bool Tl_ServiceStart(const ZapOutputParameters& parameters)
+{
+    Service& service = TheService();
+    if (service.started)
+        return true;
+    zap_EmuOpenOutput(parameters);
+    service.stop = false;
+    if (!service.thread.start(Loop, &service)) {
+        zap_EmuCloseOutput();
+        return false;
+    }
+    service.started = true;
+    return true;
+}
+
+void Tl_ServiceStop()
+{
+    Service& service = TheService();
+    if (!service.started)
+        return;
+    service.stop = true;
+    service.thread.join();
+    service.started = false;
+}
+
+bool Tl_ServiceRunning() { return TheService().started; }
+
+void Tl_ServiceSetRoundWork(void (*work)()) { TheService().work = work; }
