@@ -1,13 +1,17 @@
-// The emulated tone generator renders a melody of our own through the
-// synthesizer module: each note at its pitch and at its time.
+// The emulated tone generator renders a melody of our own, as notes and as
+// a melody file, through the synthesizer module: each note at its pitch and
+// at its time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
+#include "sound/tonelib5zq/qto_format.h"
 #include "sound/tonelib5zq/tests/melody_render.h"
 #include "sound/tonelib5zq/zap_driver.h"
 
@@ -79,15 +83,10 @@ double OnsetMs(const std::vector<int16_t>& pcm, size_t from, size_t to)
 
 double KeyFrequency(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 
-TEST_F(EmuRenderTest, MelodySoundsEachNoteAtItsPitchAndTime)
+// Each note sounds at its time and pitch, and the output is silent from
+// `silentFromMs` on.
+void ExpectNotes(const std::vector<int16_t>& pcm, const std::vector<MelodyNote>& melody, int32_t silentFromMs)
 {
-    // A rising and falling line with uneven onsets, so that neither a fixed
-    // period nor a wrong tick length could pass.
-    const std::vector<MelodyNote> melody = {
-        {0, 60, 50, 250}, {0, 64, 380, 200}, {0, 67, 650, 300}, {0, 72, 1030, 230},
-        {0, 57, 1350, 260}, {0, 69, 1700, 220}, {0, 48, 2000, 300},
-    };
-    const std::vector<int16_t> pcm = RenderMelody(MelodyStream(melody), 2500);
     for (size_t i = 0; i < melody.size(); ++i) {
         const MelodyNote& note = melody[i];
         SCOPED_TRACE(::testing::Message() << "note " << i << " key " << note.key);
@@ -101,11 +100,66 @@ TEST_F(EmuRenderTest, MelodySoundsEachNoteAtItsPitchAndTime)
         EXPECT_LT(std::fabs(12.0 * std::log2(frequency / KeyFrequency(note.key))), 0.5)
             << "peak at " << frequency << " Hz";
     }
-    // After the last note's release the output is silent.
     int tail = 0;
-    for (size_t i = size_t(2400 * kRate / 1000); i < pcm.size(); ++i)
+    for (size_t i = size_t(silentFromMs * kRate / 1000); i < pcm.size(); ++i)
         tail = std::max(tail, std::abs(int(pcm[i])));
     EXPECT_EQ(tail, 0);
+}
+
+// A rising and falling line with uneven onsets, so that neither a fixed
+// period nor a wrong tick length could pass.
+const std::vector<MelodyNote> kLine = {
+    {0, 60, 50, 250}, {0, 64, 380, 200}, {0, 67, 650, 300}, {0, 72, 1030, 230},
+    {0, 57, 1350, 260}, {0, 69, 1700, 220}, {0, 48, 2000, 300},
+};
+
+TEST_F(EmuRenderTest, MelodySoundsEachNoteAtItsPitchAndTime)
+{
+    ExpectNotes(RenderMelody(MelodyStream(kLine), 2500), kLine, 2400);
+}
+
+// The notes of a melody file's first track, timed by its time base and
+// tempo events as the sequencer times them: 60,000,000 / (time base x
+// tempo) microseconds a tick.
+std::vector<MelodyNote> NotesOfFile(const std::vector<uint8_t>& file)
+{
+    static QtoMelody melody;
+    melody = {};
+    std::vector<MelodyNote> notes;
+    if (Qto_Parse(file.data(), uint32_t(file.size()), &melody, nullptr) != 1 || melody.trackCount < 1)
+        return notes;
+    QtoTrack track;
+    Qto_TrackInit(track, melody.tracks[0], 0);
+    int64_t timeUs = 0;
+    int64_t usPerTick = 60000000 / (48 * 125);
+    QtoEvent event;
+    while (Qto_NextEvent(track, melody, event)) {
+        timeUs += int64_t(event.delta) * usPerTick;
+        if (event.type == QtoEventType::Control &&
+            Qto_ControlOf(event.x, event.y, melody.majorVersion, 0) == QtoControl::TimeBaseTempo)
+            usPerTick = std::max<int64_t>(1, 60000000 / (int64_t(Qto_TimeBase(event.x)) * Qto_Tempo(event.y)));
+        if (event.type == QtoEventType::Note && Qto_NoteSounds(event.gate, false))
+            notes.push_back({event.channel, Qto_NoteKey(event.noteIndex, event.octaveShift, false),
+                             int32_t(timeUs / 1000), int32_t(event.gate * usPerTick / 1000)});
+    }
+    return notes;
+}
+
+TEST_F(EmuRenderTest, AMelodyFileOfOurOwnSoundsItsNotes)
+{
+    std::FILE* f = std::fopen(NX_TONELIB_TEST_DATA "/line.qto", "rb");
+    ASSERT_NE(f, nullptr) << "the melody file is missing";
+    std::vector<uint8_t> file(4096);
+    file.resize(std::fread(file.data(), 1, file.size(), f));
+    std::fclose(f);
+    const std::vector<MelodyNote> notes = NotesOfFile(file);
+    ASSERT_EQ(notes.size(), kLine.size()) << "the file holds the line's seven notes";
+    for (size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i].key, kLine[i].key);
+        EXPECT_EQ(notes[i].onsetMs, kLine[i].onsetMs);
+        EXPECT_EQ(notes[i].lengthMs, kLine[i].lengthMs);
+    }
+    ExpectNotes(RenderMelody(MelodyStream(notes), 2500), kLine, 2400);
 }
 
 TEST_F(EmuRenderTest, TimeScaleRegisterStretchesTheWait)
