@@ -255,3 +255,28 @@ tova_bool BREK2Glue_AppendSharedObject(const void* instance, const BREK2GlueShar
 void BREK2Glue_ClearSharedObjects();
 // The slots, memory total and shared objects back to none (the glue's stop).
 void BREK2Glue_Reset();
+
+// ---- Melody sound library ---------------------------------------------------------------------
+
+struct SoundLibraryQto5API;
+// Loads the library under the current folder, "Qto5Lib\tonelib5.dll"
+// (choice 0) or "Lib\tonelib5.dll" (any other), and takes its entry block;
+// a folder that holds the later build of the library under its own name
+// serves as well. False when neither loads or the block is not the
+// library's; a library loaded before is let go first.
+tova_bool SoundLib_Load(int32_t choice);
+// Takes an entry block as the library's (nil: none), the one player going.
+// False for a block whose size words are not the library's.
+tova_bool SoundLib_UseEntry(const SoundLibraryQto5API* entry);
+void SoundLib_Unload();
+// Plays a melody `loops` times over (0 endlessly): 1 when playing; 0
+// without a library, when the library refuses the data or the player, and
+// when the melody asks for 3D sound sources (the refusal is remembered).
+int32_t SoundLib_PlayMelody(const void* data, int32_t size, int32_t loops);
+// Stops a playing melody and lets its player and data go.
+void SoundLib_StopPlayer();
+// Stops the player while it plays; resume starts it again (flag 0: not).
+void SoundLib_PausePlayer();
+void SoundLib_ResumePlayer(int32_t flag);
+// -2 when the last melody was refused for its 3D sound, else -1.
+int32_t SoundLib_LoadState();
