@@ -280,3 +280,58 @@ void SoundLib_PausePlayer();
 void SoundLib_ResumePlayer(int32_t flag);
 // -2 when the last melody was refused for its 3D sound, else -1.
 int32_t SoundLib_LoadState();
+
+// ---- Parameter writer and reader --------------------------------------------------------------
+
+// The package's stored records: integers (4 bytes, little-endian), flag
+// bytes, texts (their length as an integer, then the bytes) and string
+// lists (their count, then the texts). A writer without output only
+// counts; one whose output is full keeps counting and reports it.
+struct TBrekParamWriter {
+    uint8_t* fOut;  // nil: count only
+    int32_t fCapacity;
+    int32_t fLength;  // what was (or would be) written
+};
+void TBrekParamWriter_Begin(TBrekParamWriter* writer, uint8_t* out, int32_t capacity);
+void TBrekParamWriter_Int(TBrekParamWriter* writer, int32_t value);
+void TBrekParamWriter_Flag(TBrekParamWriter* writer, uint8_t flag);
+// A nil text is written as an empty one.
+void TBrekParamWriter_Text(TBrekParamWriter* writer, const char* text, int32_t length);
+void TBrekParamWriter_List(TBrekParamWriter* writer, const char* const* texts, int32_t count);
+// Whether everything written fitted the output.
+tova_bool TBrekParamWriter_Fits(const TBrekParamWriter* writer);
+
+struct TBrekParamReader {
+    const uint8_t* fData;
+    int32_t fLength;
+    int32_t fAt;
+};
+inline constexpr int32_t kBrekParam_Short = -3;  // the record ends before the value
+void TBrekParamReader_Begin(TBrekParamReader* reader, const uint8_t* data, int32_t length, int32_t at);
+int32_t TBrekParamReader_Int(TBrekParamReader* reader, int32_t* out);
+int32_t TBrekParamReader_Flag(TBrekParamReader* reader, uint8_t* out);
+// The text's bytes inside the record (not ended by a zero byte).
+int32_t TBrekParamReader_Text(TBrekParamReader* reader, const char** out_text, int32_t* out_length);
+// A list's count; its texts follow, read one by one.
+int32_t TBrekParamReader_ListCount(TBrekParamReader* reader, int32_t* out_count);
+
+// ---- Attachment list ----------------------------------------------------------------------------
+
+// A mail's attachment as the mail box and the card viewer keep it; the
+// texts and data are the owner's, the list holds the records.
+struct TAttachment {
+    const void* fData;
+    int32_t fSize;
+    const char* fName;
+    int32_t fPartKind;
+    const char* fContentId;
+};
+struct TAttachmentList {
+    TAttachment* fItems;
+    int32_t fCount;
+    int32_t fCapacity;
+};
+void TAttachmentList_Initialize(TAttachmentList* list);
+// Appends a copy of the record; false without memory (the list unchanged).
+tova_bool TAttachmentList_Add(TAttachmentList* list, const TAttachment* attachment);
+void TAttachmentList_RemoveAll(TAttachmentList* list);
