@@ -68,8 +68,18 @@ int32_t TBrowser_BREK_Initialize(TBrowser* browser);
 // second mode clears both and gives back the sizes 192 and 192.
 void TBrowser_BREK_SetBrowserMode(TBrowser* browser);
 void TBrowser_BREK_SetSecondBrowserMode(TBrowser* browser);
-// The dialect's procedures on an HTML parser class.
+// The dialect's procedures on an HTML parser class: its CDATA procedure,
+// its attribute filter (an attribute no table knows goes to the log) and its
+// markup-info procedure.
 void TBrowser_BREK_SetUpParser(THTMLParserClass* parser);
+// The dialect's markup information: a mail's HTML (types 10005 and 10008)
+// is read with the mail dialect, which refuses the elements that would run
+// code, a plug-in or another document and every event-handler attribute;
+// every other content gets what the core's procedure gives.
+inline constexpr int32_t kBrekSchemaKey_Mail = 20;
+const TxxMLSchemaEntry* TBrowser_BREK_MLInfo(TContentParser* self, int32_t ml, const TxxMLSchemaEntry* entry);
+// Registers the mail dialect's entry; false when the schema has no slot.
+tova_bool TBrowser_BREK_RegisterSchemaEntries(TxxMLSchema* schema);
 // Registers the content types (ids of the enum above); false without memory.
 tova_bool TBrowser_BREK_RegisterContentTypes(TMIMEInfo* info);
 

@@ -4,6 +4,7 @@
 #include "sk3atx_host_test.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,48 @@ TEST_F(OperatorPackageTest, TheSetUpHangsThePackageOnTheBrowser)
     // A second set-up finds everything in place; without a browser there is none.
     EXPECT_EQ(TBrowser_BREK_Initialize(browser), 1);
     EXPECT_EQ(TBrowser_BREK_Initialize(nullptr), 0);
+}
+
+TEST_F(OperatorPackageTest, AMailsHTMLIsReadWithTheMailDialect)
+{
+    TBrowserPageClasses* classes = Browser()->fPageClasses;
+    ASSERT_EQ(classes->fHTMLParser.fBase.fMLInfo, TBrowser_BREK_MLInfo);
+    auto parser = std::make_unique<TContentParser>();
+    parser->fClass = &classes->fHTMLParser.fBase;
+    parser->fContentMIMEType = 10;
+    const TxxMLSchemaEntry* page = TBrowser_BREK_MLInfo(parser.get(), TOVA_xxML_HTML, nullptr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->fElementLookup, HTMLSchema_ElementLookup) << "a page keeps the core's HTML";
+    const TxxMLSchemaEntry rss{};
+    EXPECT_EQ(TBrowser_BREK_MLInfo(parser.get(), TOVA_xxML_RSS, &rss), &rss);
+
+    for (const int32_t type : {int32_t(kBrekMIME_MailHTMLPart), int32_t(kBrekMIME_HTMLMail)}) {
+        SCOPED_TRACE(type);
+        parser->fContentMIMEType = type;
+        const TxxMLSchemaEntry* mail = TBrowser_BREK_MLInfo(parser.get(), TOVA_xxML_HTML, nullptr);
+        ASSERT_NE(mail, nullptr);
+        ASSERT_NE(mail, page);
+        EXPECT_EQ(TBrowser_BREK_MLInfo(parser.get(), TOVA_xxML_XHTML, nullptr), mail);
+        const struct {
+            const char* name;
+            bool shown;
+        } elements[] = {{"b", true},       {"img", true},     {"blink", true}, {"script", false}, {"SCRIPT", false},
+                        {"iframe", false}, {"object", false}, {"embed", false}, {"applet", false}, {"frameset", false},
+                        {"frame", false}};
+        for (const auto& row : elements)
+            EXPECT_EQ(mail->fElementLookup(row.name, int32_t(std::strlen(row.name))) != nullptr, row.shown) << row.name;
+        EXPECT_EQ(mail->fElementLookup(nullptr, TOVA_HTML_TAG_SCRIPT), nullptr) << "by token too";
+        EXPECT_NE(mail->fElementLookup(nullptr, TOVA_HTML_TAG_IMG), nullptr);
+        const struct {
+            const char* name;
+            bool kept;
+        } attributes[] = {{"href", true}, {"nxstyle", true}, {"one", true}, {"onclick", false}, {"ONLOAD", false},
+                          {"onmouseover", false}, {"on", true}, {"onfoo", true}};
+        for (const auto& row : attributes)
+            EXPECT_EQ(mail->fAttrLookup(nullptr, TOVA_HTML_TAG_A, row.name, int32_t(std::strlen(row.name))) != nullptr,
+                      row.kept)
+                << row.name;
+    }
 }
 
 TEST_F(OperatorPackageTest, ClearingSharedObjectsEmptiesTheStore)
