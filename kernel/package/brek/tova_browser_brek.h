@@ -197,6 +197,13 @@ int32_t TBrowser_BREK_CacheHook(TBrowser* browser, int32_t on);
 void TBrowser_BREK_SetPaneOption(TBrowser* browser, TBrowserPane* pane, tova_bool on);
 int32_t TBrowser_BREK_ApplyObjectParams(TBrowser* browser, TBrowserPane* pane, const void* params);
 
+// Shows the check log of a content a plug-in instance of the pane read: the
+// host hears of it (code 37) as of an inclusion's log and owns the log from
+// then on. 1 when posted; 0 leaves the log the caller's.
+struct TVirusCheckLog;
+int32_t TBrowser_BREK_ShowVirusLog(TBrowser* browser, TBrowserPane* pane, TContent* content, TVirusCheckLog* log,
+                                   const void* instance);
+
 // Splits Shift_JIS text at pictograms: the length of the run of ordinary
 // characters from the text's start (0 when a pictogram starts it).
 int32_t TBrowser_BREK_NextTextRun(const char* text, int32_t length);

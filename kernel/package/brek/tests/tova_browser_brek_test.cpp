@@ -13,6 +13,9 @@
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 
@@ -116,6 +119,36 @@ TEST_F(OperatorPackageTest, AMailsHTMLIsReadWithTheMailDialect)
                       row.kept)
                 << row.name;
     }
+}
+
+TEST_F(OperatorPackageTest, APluginsCheckLogGoesToTheHostAsAnInclusionsLog)
+{
+    TBrowser* browser = Browser();
+    // The simulator's kernel has no checker of its own: a plain one makes the log.
+    TVirusCheckLogClass logClass;
+    TVirusCheckLogClass_Initialize(&logClass, TOVA_VIRUSCHECKER_DATA);
+    TVirusCheckerClass checkerClass;
+    TVirusCheckerClass_Initialize(&checkerClass, TOVA_VIRUSCHECKER_DATA, &logClass);
+    TVirusCheckerFactory factory;
+    TVirusCheckerFactory_Initialize(&factory, &checkerClass, &checkerClass);
+    TVirusChecker* checker = nullptr;
+    ASSERT_EQ(TVirusCheckerFactory_NewChecker(&factory, TOVA_VIRUSCHECKER_DATA, &checker), TOVA_E_OK);
+    TVirusCheckLog* log = nullptr;
+    ASSERT_EQ(TVirusChecker_MakeLog(checker, &log), TOVA_E_OK);
+    TVirusChecker_Delete(checker);
+    const int instance = 0;
+    TBrowserPane* pane = &Window()->fRootPane;
+    EXPECT_EQ(TBrowser_BREK_ShowVirusLog(browser, pane, nullptr, log, nullptr), 0) << "no instance read it";
+    EXPECT_EQ(TBrowser_BREK_ShowVirusLog(browser, pane, nullptr, nullptr, &instance), 0);
+    ASSERT_EQ(TBrowser_BREK_ShowVirusLog(browser, pane, nullptr, log, &instance), 1);
+    TBrowserCommand* command = nullptr;
+    while ((command = TBrowser_CommandFetch(browser, nullptr)) && command->fType != TOVA_BROWSER_CMD_VIRUSCHECK) {
+    }
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->fValue, 2);
+    EXPECT_EQ(command->fPane, pane);
+    EXPECT_EQ(TBrowserCommand_TakeVirusCheckLog(command), log);
+    TVirusCheckLog_Delete(log);
 }
 
 TEST_F(OperatorPackageTest, ClearingSharedObjectsEmptiesTheStore)
