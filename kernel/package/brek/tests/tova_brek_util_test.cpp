@@ -367,6 +367,16 @@ TEST(BrekParamStore, AViewerRecordIsReadBackInTheOrderItWasWritten)
     EXPECT_EQ(reader.fAt, reader.fLength);
     EXPECT_EQ(TBrekParamReader_Flag(&reader, &flag), kBrekParam_Short);
 
+    // Integers are stored little-endian; an empty list is its count alone.
+    uint8_t bytes[8] = {};
+    TBrekParamWriter_Begin(&writer, bytes, sizeof bytes);
+    TBrekParamWriter_Int(&writer, 0x12345678);
+    TBrekParamWriter_List(&writer, nullptr, 0);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 8), (std::vector<uint8_t>{0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0}));
+    TBrekParamReader_Begin(&reader, bytes, sizeof bytes, 4);
+    ASSERT_EQ(TBrekParamReader_ListCount(&reader, &value), 0);
+    EXPECT_EQ(value, 0);
+
     // A full output is reported, not overrun.
     std::vector<uint8_t> small(10, 0xEE);
     TBrekParamWriter_Begin(&writer, small.data(), 8);
