@@ -55,11 +55,13 @@ struct HeardMessage {
     void* viewer;
     int32_t message;
     std::string data;
+    bool hasData;
 };
 std::vector<HeardMessage> gHeard;
 void Hear(void* viewer, int32_t message, const void* data, int32_t length)
 {
-    gHeard.push_back({viewer, message, data ? std::string(static_cast<const char*>(data), size_t(length)) : ""});
+    gHeard.push_back(
+        {viewer, message, data ? std::string(static_cast<const char*>(data), size_t(length)) : "", data != nullptr});
 }
 
 TEST(BrekPDFHost, ConfigureAndHelloAreAnsweredAtOnceTheRestWaitForTheUserInterface)
@@ -112,6 +114,9 @@ TEST(BrekPDFHost, ConfigureAndHelloAreAnsweredAtOnceTheRestWaitForTheUserInterfa
     TBrowser_BREK_PDFDropQueued(&viewerB);
     EXPECT_EQ(TBrowser_BREK_PDFMessageProc(browser.get(), &viewerA, 11, nullptr, 0), 0);
     EXPECT_EQ(TBrowser_BREK_PDFHandleQueued(Hear), 2);
+    ASSERT_EQ(gHeard.size(), 4u);
+    EXPECT_EQ(gHeard[3].message, 11);
+    EXPECT_FALSE(gHeard[3].hasData) << "a message without data is handed none";
     EXPECT_EQ(TBrowser_BREK_PDFWakeProc(browser.get()), 0);
     EXPECT_EQ(wakes, 6);
 }
