@@ -128,7 +128,7 @@ struct FakeSound {
     int32_t state = 0;
     int32_t loopValue = -100;
     int32_t created = 0, freedPlayers = 0, freedMedia = 0, stops = 0, plays = 0;
-    uint32_t blockSize = 0, block156 = 0;
+    uint32_t block[42] = {};
 };
 FakeSound gFake;
 int gMedia, gPlayer;
@@ -149,13 +149,12 @@ SoundLibraryQto5API FakeApi()
         return 0;
     };
     api.info.GetCaps = [](void* record) {
-        auto* caps = static_cast<uint32_t*>(record);
-        caps[5] = 100;
+        const uint32_t caps[6] = {24, 1, 2, 3, 5, 100};
+        std::memcpy(record, caps, sizeof caps);
         return 0;
     };
     api.player.Create = [](const void* block, int32_t) -> TlHandle {
-        std::memcpy(&gFake.blockSize, block, 4);
-        std::memcpy(&gFake.block156, static_cast<const uint8_t*>(block) + 156, 4);
+        std::memcpy(gFake.block, block, sizeof gFake.block);
         if (gFake.refusePlayer) return nullptr;
         ++gFake.created;
         gFake.state = 1;
@@ -189,8 +188,15 @@ protected:
 TEST_F(BrekSoundLib, AMelodyPlaysItsLoopsAndStopsOnce)
 {
     EXPECT_EQ(SoundLib_PlayMelody(melody, sizeof melody, 3), 1);
-    EXPECT_EQ(gFake.blockSize, 168u);
-    EXPECT_EQ(gFake.block156, 200u) << "twice the library's last capability";
+    EXPECT_EQ(gFake.block[0], 168u);
+    EXPECT_EQ(gFake.block[1], 2u) << "the library's capabilities";
+    EXPECT_EQ(gFake.block[2], 3u);
+    EXPECT_EQ(gFake.block[3], 5u);
+    EXPECT_EQ(gFake.block[39], 200u) << "twice the library's last capability";
+    float gain[2];
+    std::memcpy(gain, &gFake.block[40], sizeof gain);
+    EXPECT_EQ(gain[0], 1.0f);
+    EXPECT_EQ(gain[1], 1.0f);
     EXPECT_EQ(gFake.loopValue, 2) << "two repeats after the first play";
     EXPECT_EQ(SoundLib_LoadState(), -1);
     SoundLib_PausePlayer();
@@ -228,6 +234,8 @@ TEST_F(BrekSoundLib, AMelodyOf3DSoundOrWithoutPlayerIsRefused)
     EXPECT_EQ(SoundLib_LoadState(), -1) << "refused for another reason";
     EXPECT_EQ(gFake.freedMedia, 2);
     EXPECT_EQ(SoundLib_PlayMelody(nullptr, 8, 1), 0);
+    gFake.refusePlayer = false;
+    EXPECT_EQ(SoundLib_PlayMelody(melody, 0, 1), 0) << "no data";
     SoundLibraryQto5API other = api;
     other.player.size = 60;
     EXPECT_FALSE(SoundLib_UseEntry(&other));
