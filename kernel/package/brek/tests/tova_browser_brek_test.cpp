@@ -99,6 +99,8 @@ TEST_F(OperatorPackageTest, AMailsHTMLIsReadWithTheMailDialect)
         ASSERT_NE(mail, nullptr);
         ASSERT_NE(mail, page);
         EXPECT_EQ(TBrowser_BREK_MLInfo(parser.get(), TOVA_xxML_XHTML, nullptr), mail);
+        EXPECT_EQ(TBrowser_BREK_MLInfo(parser.get(), TOVA_xxML_DEFAULT, nullptr), mail);
+        EXPECT_EQ(TBrowser_BREK_MLInfo(parser.get(), TOVA_xxML_RSS, &rss), &rss) << "a mail's feed is no mail";
         const struct {
             const char* name;
             bool shown;
