@@ -196,6 +196,14 @@ int32_t OnlyReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnsw
     return CBrowserClient_BaseReply(client, command, answer);
 }
 
+// A viewer's open request is the glue's own: its window opens the page.
+int32_t OnUserCommand(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    if (command->fType == kBrekCommand_OpenRequest)
+        answer->fAnswer = 1;
+    return CBrowserClient_BaseReply(client, command, answer);
+}
+
 // A failed load is marked in its window's log before the load's end hands
 // the log to the host. The host hears what went wrong with the network
 // (a refused certificate among it) or with the load's limits, unless the
@@ -303,7 +311,7 @@ TBrowserClientClass MakeOperatorClientClass()
     cls.fOps[kClient_OnCommand30] = OnlyReply;
     cls.fOps[kClient_OnErrorNotice] = CBrowserClient_BaseErrorNotice;
     cls.fOps[kClient_OnUserCommandReply] = OnlyReply;
-    cls.fOps[kClient_OnUserCommand] = OnlyReply;
+    cls.fOps[kClient_OnUserCommand] = OnUserCommand;
     cls.fOps[kClient_BeforeDocumentState] = BeforeDocumentState;
     return cls;
 }

@@ -352,3 +352,32 @@ void TAttachmentList_Initialize(TAttachmentList* list);
 // Appends a copy of the record; false without memory (the list unchanged).
 tova_bool TAttachmentList_Add(TAttachmentList* list, const TAttachment* attachment);
 void TAttachmentList_RemoveAll(TAttachmentList* list);
+
+// ---- The open-request command ------------------------------------------------------------------
+
+// A viewer's request to open a page in its own window: the request, the
+// viewer's three texts and its list (three texts an entry), which the
+// command owns until its disposal.
+inline constexpr int32_t kBrekCommand_OpenRequest = 'f';
+struct TBrekOpenRequest {
+    TContentRequest* fRequest;  // the command's own, moved in
+    TBrowserWindow* fWindow;
+    char* fTexts[3];  // none: absent
+    char** fList;
+    int32_t fListCount;  // entries
+};
+// Posts the command; the request is moved into it (the caller's is left
+// empty) and the texts are copied. 1 when posted; 0 releases everything.
+int32_t TBrowser_BREK_PostOpenRequest(TBrowser* browser, TBrowserWindow* window, TContentRequest* request,
+                                      const char* const texts[3], const char* const* list, int32_t listCount);
+// The command's procedure: a yes (answer not 0) loads the request in the
+// window's root pane, when the window still exists. 1, 0 when nothing loads.
+int32_t TBrowser_BREK_OpenRequestProc(TBrowser* browser, TBrowserCommand* command, TBrowserReply* reply);
+// Its disposal: the request, texts and list go.
+void TBrowser_BREK_OpenRequestDispose(TBrowserCommand* command);
+// Its matcher: the commands of its window (kinds 2 and 8) or of the
+// window's root pane (kind 1).
+tova_bool TBrowser_BREK_OpenRequestMatch(const TBrowserCommand* command, const TBrowserCommandMatcher* matcher);
+// The pane a command is about, and the item: an open request's root pane
+// (no item), an inclusion's pane and depot item. False for other commands.
+tova_bool TBrowser_BREK_CommandPane(const TBrowserCommand* command, TBrowserPane** out_pane, uintptr_t* out_item);

@@ -153,6 +153,67 @@ TEST_F(OperatorPackageTest, APluginsCheckLogGoesToTheHostAsAnInclusionsLog)
     TVirusCheckLog_Delete(log);
 }
 
+TEST_F(OperatorPackageTest, AViewersOpenRequestLoadsInItsWindowOnceTheHostAgrees)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/opened", "<html><body>opened</body></html>"}});
+    TBrowser* browser = Browser();
+    TBrowserWindow* window = Window();
+    auto request = [&](const std::string& url, TContentRequest* out) {
+        const TFixedString text = FixedString_NewCS(url.c_str());
+        ASSERT_TRUE(text);
+        ASSERT_EQ(TContentRequest_InitWithURL(out, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_GET,
+                                              tova_handle_nil, text, 1, nullptr),
+                  TOVA_E_OK);
+        (void)TFixedString_Delete(text);
+    };
+    TContentRequest made{};
+    ASSERT_NO_FATAL_FAILURE(request(server.URL("/opened"), &made));
+    const char* texts[3] = {"subject", nullptr, "third"};
+    const char* list[] = {"a", nullptr, "c"};
+    ASSERT_EQ(TBrowser_BREK_PostOpenRequest(browser, window, &made, texts, list, 1), 1);
+    EXPECT_EQ(made.fURL, tova_handle_nil) << "the request moved into the command";
+
+    // Before the host answers, the command belongs to the window and its pane.
+    TBrowserCommandMatcher byWindow{2, reinterpret_cast<uintptr_t>(window), 0, 0};
+    TBrowserCommandMatcher byPane{1, reinterpret_cast<uintptr_t>(&window->fRootPane), 0, 0};
+    TBrowserCommandMatcher other{2, reinterpret_cast<uintptr_t>(&made), 0, 0};
+    TBrowserCommand probe{};
+    probe.fType = kBrekCommand_OpenRequest;
+    TBrekOpenRequest record{nullptr, window, {}, nullptr, 0};
+    probe.u.fUser.fData = &record;
+    EXPECT_TRUE(TBrowser_BREK_OpenRequestMatch(&probe, &byWindow));
+    EXPECT_TRUE(TBrowser_BREK_OpenRequestMatch(&probe, &byPane));
+    EXPECT_FALSE(TBrowser_BREK_OpenRequestMatch(&probe, &other));
+    TBrowserPane* pane = nullptr;
+    uintptr_t item = 1;
+    EXPECT_TRUE(TBrowser_BREK_CommandPane(&probe, &pane, &item));
+    EXPECT_EQ(pane, &window->fRootPane);
+    EXPECT_EQ(item, 0u);
+
+    host.Clear();
+    for (int32_t round = 0; round < 50 && server.Requests().empty(); ++round)
+        BrowserTest_RunUntilIdle();
+    ASSERT_FALSE(server.Requests().empty()) << "the glue answered yes and the window loaded the page";
+    EXPECT_NE(server.Requests()[0].find("GET /opened"), std::string::npos);
+
+    // A request whose window is gone loads nothing and is let go.
+    TContentRequest late{};
+    ASSERT_NO_FATAL_FAILURE(request(server.URL("/opened"), &late));
+    TBrowserWindow stranger{};
+    ASSERT_EQ(TBrowser_BREK_PostOpenRequest(browser, &stranger, &late, nullptr, nullptr, 0), 1);
+    TBrowserCommand* command = nullptr;
+    while ((command = TBrowser_CommandFetch(browser, nullptr)) && command->fType != kBrekCommand_OpenRequest) {
+    }
+    ASSERT_NE(command, nullptr);
+    TBrowserReply yes{};
+    yes.fAnswer = 1;
+    EXPECT_EQ(TBrowser_BREK_OpenRequestProc(browser, command, &yes), 0);
+    TBrowserReply_Initialize(&yes, command);
+    yes.fAnswer = 0;
+    EXPECT_EQ(TBrowser_ReplyToCommand(browser, command, &yes), 0) << "a no loads nothing; the command goes";
+    EXPECT_EQ(TBrowser_BREK_PostOpenRequest(browser, nullptr, nullptr, nullptr, nullptr, 0), 0);
+}
+
 TEST_F(OperatorPackageTest, ClearingSharedObjectsEmptiesTheStore)
 {
     const BREK2GlueSharedObject object{1, 5, "key"};
