@@ -190,11 +190,46 @@ TEST_F(OperatorPackageTest, AViewersOpenRequestLoadsInItsWindowOnceTheHostAgrees
     EXPECT_EQ(pane, &window->fRootPane);
     EXPECT_EQ(item, 0u);
 
-    host.Clear();
+    // The command keeps copies of the texts, an absent one of the list as empty.
+    TBrowserCommandMatcher mine{6, 0, 0, 0};
+    mine.fKey2 = reinterpret_cast<uintptr_t>(+[](const TBrowserCommand* c, uintptr_t) -> tova_bool {
+        return c->fType == kBrekCommand_OpenRequest ? tova_true : tova_false;
+    });
+    TBrowserCommand* posted = TBrowser_CommandFetchMatched(browser, &mine);
+    ASSERT_NE(posted, nullptr);
+    const auto* kept = static_cast<const TBrekOpenRequest*>(posted->u.fUser.fData);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept->fTexts[0], texts[0]);
+    EXPECT_STREQ(kept->fTexts[0], "subject");
+    EXPECT_EQ(kept->fTexts[1], nullptr);
+    EXPECT_STREQ(kept->fTexts[2], "third");
+    ASSERT_EQ(kept->fListCount, 1);
+    EXPECT_STREQ(kept->fList[0], "a");
+    EXPECT_STREQ(kept->fList[1], "");
+    EXPECT_STREQ(kept->fList[2], "c");
+    TBrowserReply reply{};
+    TBrowserReply_Initialize(&reply, posted);
+    reply.fAnswer = 1;
+    EXPECT_EQ(TBrowser_ReplyToCommand(browser, posted, &reply), 1);
     for (int32_t round = 0; round < 50 && server.Requests().empty(); ++round)
         BrowserTest_RunUntilIdle();
-    ASSERT_FALSE(server.Requests().empty()) << "the glue answered yes and the window loaded the page";
+    ASSERT_FALSE(server.Requests().empty()) << "a yes loads the page in the window";
     EXPECT_NE(server.Requests()[0].find("GET /opened"), std::string::npos);
+
+    // The glue answers yes by itself.
+    TContentRequest again{};
+    ASSERT_NO_FATAL_FAILURE(request(server.URL("/opened"), &again));
+    ASSERT_EQ(TBrowser_BREK_PostOpenRequest(browser, window, &again, nullptr, list, 0), 1);
+    posted = TBrowser_CommandFetchMatched(browser, &mine);
+    ASSERT_NE(posted, nullptr);
+    EXPECT_EQ(static_cast<const TBrekOpenRequest*>(posted->u.fUser.fData)->fList, nullptr) << "an empty list";
+    const size_t before = server.Requests().size();
+    TBrowserAnswer answer{};
+    ASSERT_NE(GetBrowserGlue()->fClient, nullptr);
+    (void)GetBrowserGlue()->fClient->fClass->fOps[kClient_OnUserCommand](GetBrowserGlue()->fClient, posted, &answer);
+    for (int32_t round = 0; round < 50 && server.Requests().size() == before; ++round)
+        BrowserTest_RunUntilIdle();
+    EXPECT_GT(server.Requests().size(), before);
 
     // A request whose window is gone loads nothing and is let go.
     TContentRequest late{};
