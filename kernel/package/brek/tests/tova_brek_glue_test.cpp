@@ -1,6 +1,6 @@
 // The operator package's host-side answers that need no started kernel: the
-// automatic window opening, the PDF class's host procedures, the melody
-// sound library, the parameter records and the attachment list.
+// automatic window opening, the PDF class's host procedures and the melody
+// sound library.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,6 +1,7 @@
 // The operator package's helpers: content sniffing by magic bytes over the
 // fixture files, escaping, the parameter record, the host's link texts,
-// URL directories, signing blocks and the animation glue's records.
+// URL directories, signing blocks, the animation glue's records, the stored
+// viewer records and the attachment list.
 #include <gtest/gtest.h>
 
 #include <cstring>
