@@ -125,6 +125,7 @@ TEST(BrekPDFHost, ConfigureAndHelloAreAnsweredAtOnceTheRestWaitForTheUserInterfa
 struct FakeSound {
     int32_t sources = 0;      // the 3D sources the melody asks for
     bool refusePlayer = false;
+    bool capsFail = false;
     int32_t state = 0;
     int32_t loopValue = -100;
     int32_t created = 0, freedPlayers = 0, freedMedia = 0, stops = 0, plays = 0;
@@ -142,13 +143,17 @@ SoundLibraryQto5API FakeApi()
     api.player.size = kTlPlayerApiSize;
     api.audio3d.size = kTlAudio3DApiSize;
     api.mediaResource.CreateFromMemory = [](const void*, int32_t) -> TlHandle { return &gMedia; };
-    api.mediaResource.Free = [](TlHandle) { ++gFake.freedMedia; return 0; };
+    api.mediaResource.Free = [](TlHandle media) {
+        gFake.freedMedia += media != nullptr;
+        return media ? 0 : -2;
+    };
     api.mediaResource.GetInfo = [](TlHandle, int32_t item, void* out) {
         if (item != 7) return -3;
         *static_cast<int32_t*>(out) = gFake.sources;
         return 0;
     };
     api.info.GetCaps = [](void* record) {
+        if (gFake.capsFail) return -14;
         const uint32_t caps[6] = {24, 1, 2, 3, 5, 100};
         std::memcpy(record, caps, sizeof caps);
         return 0;
@@ -160,7 +165,10 @@ SoundLibraryQto5API FakeApi()
         gFake.state = 1;
         return &gPlayer;
     };
-    api.player.Free = [](TlHandle) { ++gFake.freedPlayers; return 0; };
+    api.player.Free = [](TlHandle player) {
+        gFake.freedPlayers += player != nullptr;
+        return player ? 0 : -2;
+    };
     api.player.SetMediaResource = [](TlHandle, TlHandle) { gFake.state = 2; return 0; };
     api.player.SetProperty = [](TlHandle, int32_t type, int32_t value) {
         if (type == 6) gFake.loopValue = value;
@@ -219,6 +227,14 @@ TEST_F(BrekSoundLib, AMelodyPlaysItsLoopsAndStopsOnce)
     EXPECT_EQ(SoundLib_PlayMelody(melody, sizeof melody, 1), 1);
     EXPECT_EQ(gFake.freedPlayers, 2) << "one player at a time";
     EXPECT_EQ(gFake.loopValue, 0);
+
+    // A library that cannot tell its capabilities gets those it documents.
+    gFake.capsFail = true;
+    EXPECT_EQ(SoundLib_PlayMelody(melody, sizeof melody, 1), 1);
+    EXPECT_EQ(gFake.block[1], 4u);
+    EXPECT_EQ(gFake.block[2], 4u);
+    EXPECT_EQ(gFake.block[3], 8u);
+    EXPECT_EQ(gFake.block[39], 256u);
 }
 
 TEST_F(BrekSoundLib, AMelodyOf3DSoundOrWithoutPlayerIsRefused)
