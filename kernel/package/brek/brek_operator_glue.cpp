@@ -13,6 +13,7 @@
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_winpage.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -53,6 +54,14 @@ namespace {
 
 COperatorGlue gOperatorGlue;
 bool gOperatorGlueMade = false;
+
+// What a window opening's request origin says caused it: a followed anchor,
+// a script of a clicked item, or the handler of an item's event.
+constexpr int16_t kOrigin_Anchor = TOVA_ORIGIN_ANCHOR;
+constexpr int16_t kOrigin_ClickScript = 2;
+constexpr int16_t kOrigin_ItemEvent = 3;
+// The opening's source kind when a script's window.open asked for it.
+constexpr int32_t kOpenWindow_ByScript = 8;
 
 
 // ---- Glue operations -----------------------------------------------------------------------
@@ -187,6 +196,14 @@ int32_t OnlyReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnsw
     return CBrowserClient_BaseReply(client, command, answer);
 }
 
+// A viewer's open request is the glue's own: its window opens the page.
+int32_t OnUserCommand(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    if (command->fType == kBrekCommand_OpenRequest)
+        answer->fAnswer = 1;
+    return CBrowserClient_BaseReply(client, command, answer);
+}
+
 // A failed load is marked in its window's log before the load's end hands
 // the log to the host. The host hears what went wrong with the network
 // (a refused certificate among it) or with the load's limits, unless the
@@ -294,7 +311,7 @@ TBrowserClientClass MakeOperatorClientClass()
     cls.fOps[kClient_OnCommand30] = OnlyReply;
     cls.fOps[kClient_OnErrorNotice] = CBrowserClient_BaseErrorNotice;
     cls.fOps[kClient_OnUserCommandReply] = OnlyReply;
-    cls.fOps[kClient_OnUserCommand] = OnlyReply;
+    cls.fOps[kClient_OnUserCommand] = OnUserCommand;
     cls.fOps[kClient_BeforeDocumentState] = BeforeDocumentState;
     return cls;
 }
@@ -418,10 +435,21 @@ void OperatorGlue_ResetState(COperatorGlue* glue)
 
 int32_t TBrowserCommand_IsAutoOpen(const TBrowserCommand* command)
 {
-    // The source kind and event flags that mark an automatic opening come
-    // with the page machinery; until then every opening is the user's.
-    (void)command;
-    return 0;
+    if (!command || command->fType != TOVA_BROWSER_CMD_OPENWINDOW)
+        return 0;
+    // A request a program made opens its window by itself, whatever asked.
+    if (command->fByFlags & TOVA_CONTENT_BY_PROGRAM)
+        return 1;
+    // A followed anchor and the handler of an item's event are the user's;
+    // a script that no event ran (or a load handler) opens on its own.
+    switch (command->fOrigin.fKind) {
+    case kOrigin_Anchor:
+    case kOrigin_ClickScript:
+    case kOrigin_ItemEvent:
+        return 0;
+    default:
+        return command->u.fOpenWindow.fKind == kOpenWindow_ByScript ? 1 : 0;
+    }
 }
 
 int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue)

@@ -105,3 +105,39 @@ int32_t PDFMarking_Version(const char* path, char* version, int32_t size);
 // The viewer the operator glue holds, none while no PDF is open.
 TPDFViewer* OperatorGlue_PDFViewer();
 void OperatorGlue_SetPDFViewer(TPDFViewer* viewer);
+
+// ---- The PDF class's host procedures -------------------------------------------------------
+// What the viewer is configured with when it asks (message 0).
+struct TBrekPDFConfig {
+    int32_t fNMax;
+    int32_t fRMax;
+    int32_t fPMax;
+    int32_t fDMax;
+    int32_t fCache;
+    int32_t fSoftLimit;
+    int32_t fAbortAction;   // 1 on
+    int32_t fRangeRequest;  // 1 on
+    int32_t fPixelType;
+    int32_t fTimeSlice;
+    int32_t fRedrawDelay;
+    int32_t fPreference2;
+    int32_t fDebugBarWidth;
+    uint32_t fDisplayFlags;  // 12: both scroll bars
+    int32_t fScrollBarWidth;
+};
+enum : int32_t { kBrekPDFMessage_Configure = 0, kBrekPDFMessage_Hello = 1 };
+struct TBrowser;
+// The class's message procedure: configure and hello are answered at once,
+// any other message is queued for the user-interface thread (a copy of its
+// data) and the browser is woken to handle it. 0, or -6 when it cannot be queued.
+int32_t TBrowser_BREK_PDFMessageProc(TBrowser* hostData, void* viewer, int32_t message, const void* data,
+                                     int32_t length);
+// The class's wake procedure: the browser's idle processing runs again.
+int32_t TBrowser_BREK_PDFWakeProc(TBrowser* hostData);
+// The user-interface thread's side: hands each queued message, oldest
+// first, to the handler (whose answers go back through the viewer's own
+// operations) and frees it; the messages handled.
+using TBrekPDFMessageHandler = void (*)(void* viewer, int32_t message, const void* data, int32_t length);
+int32_t TBrowser_BREK_PDFHandleQueued(TBrekPDFMessageHandler handler);
+// Drops what is still queued for a viewer (nil: for every viewer), as it goes.
+void TBrowser_BREK_PDFDropQueued(const void* viewer);

@@ -150,6 +150,17 @@ int32_t TBrowser_BREK_ApplyObjectParams(TBrowser* browser, TBrowserPane* pane, c
     return browser && pane ? 1 : 0;
 }
 
+int32_t TBrowser_BREK_ShowVirusLog(TBrowser* browser, TBrowserPane* pane, TContent* content, TVirusCheckLog* log,
+                                   const void* instance)
+{
+    // The host shows a log whatever read the content; the instance only
+    // says that a page's plug-in did.
+    constexpr int32_t kSource_Inclusion = 2;
+    if (!browser || !log || !instance)
+        return 0;
+    return TBrowser_PostVirusCheck(browser, kSource_Inclusion, pane, content, log) ? 1 : 0;
+}
+
 // ---- Private-key signing --------------------------------------------------------------------
 
 namespace {

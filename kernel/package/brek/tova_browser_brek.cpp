@@ -105,6 +105,70 @@ tova_bool SkipMailCDATA(TTextHTMLParser* parser, TXXMLToken* token)
     return TextHTMLParser_DefaultCDATA(parser, token);
 }
 
+bool IsMailType(int32_t type) { return type == kBrekMIME_MailHTMLPart || type == kBrekMIME_HTMLMail; }
+
+// A mail is read, not run: nothing in it may start code, a plug-in or
+// another document.
+bool MailRefusesElement(int32_t token)
+{
+    switch (token) {
+    case TOVA_HTML_TAG_SCRIPT:
+    case TOVA_HTML_TAG_APPLET:
+    case TOVA_HTML_TAG_OBJECT:
+    case TOVA_HTML_TAG_EMBED:
+    case TOVA_HTML_TAG_IFRAME:
+    case TOVA_HTML_TAG_FRAME:
+    case TOVA_HTML_TAG_FRAMESET:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsEventHandlerName(const char* name, int32_t length)
+{
+    return name && length > 2 && (name[0] | 0x20) == 'o' && (name[1] | 0x20) == 'n';
+}
+
+const void* MailElementLookup(const char* name, int32_t length)
+{
+    const auto* element = static_cast<const THTMLElementInfo*>(
+        name ? HTMLElementInfo_GetAny(name, length) : HTMLSchema_ElementLookup(nullptr, length));
+    if (element && MailRefusesElement(element->fToken.fID)) {
+        tovaDebugPrintfPeer("operator mail: the %.*s element is not shown\n", name ? int(length) : 0,
+                            name ? name : "");
+        return nullptr;
+    }
+    return element;
+}
+
+const void* MailAttrLookup(void* context, int32_t element, const char* name, int32_t length)
+{
+    if (!name)
+        return HTMLSchema_AttrLookup(context, element, nullptr, length);
+    // Every "on" attribute of the table is an event handler's.
+    const THTMLAttrInfo* attr = HTMLAttrInfo_GetAny(name, length);
+    return attr && attr->fToken.fID >= 0 && IsEventHandlerName(name, length) ? nullptr : attr;
+}
+
+// The core's own markup-info procedure, which answers for every other content.
+using TMLInfoProc = const TxxMLSchemaEntry* (*)(TContentParser* self, int32_t ml, const TxxMLSchemaEntry* entry);
+TMLInfoProc gCoreMLInfo = nullptr;
+
+// The attribute filter: an attribute neither the tables nor the dialect
+// know goes to the log, and stays as text on its element.
+tova_bool ReportUnknownAttributes(TTextHTMLParser*, const THTMLElementInfo* element, TMarkupTag* tag)
+{
+    for (int32_t i = 0; i < tag->fCount; ++i) {
+        const TMarkupTagEntry& entry = tag->fEntries[i];
+        if (entry.fAttr && entry.fAttr->fToken.fID < 0 && entry.fName &&
+            TBrekAttr_Token(entry.fName, entry.fNameLength) < 0)
+            tovaDebugPrintfPeer("operator page: attribute %.*s of element %d is not supported\n",
+                                int(entry.fNameLength), entry.fName, int(element ? element->fToken.fID : -1));
+    }
+    return tova_true;
+}
+
 // ---- Request headers -----------------------------------------------------------------------
 
 constexpr char kUserAgentName[] = "User-Agent";
@@ -222,10 +286,38 @@ tova_bool TBrowser_BREK_AddTerminalIdentity(TContentRequest* request, const char
 
 // ---- Set-up and modes --------------------------------------------------------------------------
 
+const TxxMLSchemaEntry* TBrowser_BREK_MLInfo(TContentParser* self, int32_t ml, const TxxMLSchemaEntry* entry)
+{
+    const bool html = ml == TOVA_xxML_DEFAULT || ml == TOVA_xxML_HTML || ml == TOVA_xxML_XHTML;
+    if (html && self && IsMailType(self->fContentMIMEType) && self->fClass && self->fClass->fSchema) {
+        const TxxMLSchemaEntry* mail = TxxMLSchema_FindEntry(self->fClass->fSchema, nullptr,
+                                                             kBrekSchemaKey_Mail, TOVA_xxMLSCHEMA_FIND_KEY);
+        if (mail)
+            return mail;
+    }
+    return gCoreMLInfo && gCoreMLInfo != TBrowser_BREK_MLInfo ? gCoreMLInfo(self, ml, entry) : entry;
+}
+
+tova_bool TBrowser_BREK_RegisterSchemaEntries(TxxMLSchema* schema)
+{
+    if (!schema)
+        return tova_false;
+    TxxMLSchemaEntry mail;
+    TxxMLSchemaEntry_Init(&mail, kBrekSchemaKey_Mail, TOVA_xxML_HTML, MailElementLookup, MailAttrLookup, nullptr,
+                          nullptr);
+    return TxxMLSchema_RegisterEntry(schema, &mail) ? tova_true : tova_false;
+}
+
 void TBrowser_BREK_SetUpParser(THTMLParserClass* parser)
 {
-    if (parser)
-        parser->fCDATA = SkipMailCDATA;
+    if (!parser)
+        return;
+    parser->fCDATA = SkipMailCDATA;
+    parser->fAttrFilter = ReportUnknownAttributes;
+    if (parser->fBase.fMLInfo != TBrowser_BREK_MLInfo) {
+        gCoreMLInfo = parser->fBase.fMLInfo;
+        parser->fBase.fMLInfo = TBrowser_BREK_MLInfo;
+    }
 }
 
 namespace {
@@ -278,6 +370,10 @@ int32_t TBrowser_BREK_Initialize(TBrowser* browser)
     classes->fSniffer.fDecideType = TBrowser_BREK_DecideType;
     if (!SetUpRecognizers(classes)) {
         tovaDebugPrintfPeer("operator set-up: the plain-text link recognisers could not be registered\n");
+        ok = 0;
+    }
+    if (!TBrowser_BREK_RegisterSchemaEntries(&classes->fSchema)) {
+        tovaDebugPrintfPeer("operator set-up: no schema slot for the mail dialect\n");
         ok = 0;
     }
     TBrowser_BREK_SetUpParser(&classes->fHTMLParser);

@@ -68,8 +68,18 @@ int32_t TBrowser_BREK_Initialize(TBrowser* browser);
 // second mode clears both and gives back the sizes 192 and 192.
 void TBrowser_BREK_SetBrowserMode(TBrowser* browser);
 void TBrowser_BREK_SetSecondBrowserMode(TBrowser* browser);
-// The dialect's procedures on an HTML parser class.
+// The dialect's procedures on an HTML parser class: its CDATA procedure,
+// its attribute filter (an attribute no table knows goes to the log) and its
+// markup-info procedure.
 void TBrowser_BREK_SetUpParser(THTMLParserClass* parser);
+// The dialect's markup information: a mail's HTML (types 10005 and 10008)
+// is read with the mail dialect, which refuses the elements that would run
+// code, a plug-in or another document and every event-handler attribute;
+// every other content gets what the core's procedure gives.
+inline constexpr int32_t kBrekSchemaKey_Mail = 20;
+const TxxMLSchemaEntry* TBrowser_BREK_MLInfo(TContentParser* self, int32_t ml, const TxxMLSchemaEntry* entry);
+// Registers the mail dialect's entry; false when the schema has no slot.
+tova_bool TBrowser_BREK_RegisterSchemaEntries(TxxMLSchema* schema);
 // Registers the content types (ids of the enum above); false without memory.
 tova_bool TBrowser_BREK_RegisterContentTypes(TMIMEInfo* info);
 
@@ -187,6 +197,13 @@ int32_t TBrowser_BREK_CacheHook(TBrowser* browser, int32_t on);
 void TBrowser_BREK_SetPaneOption(TBrowser* browser, TBrowserPane* pane, tova_bool on);
 int32_t TBrowser_BREK_ApplyObjectParams(TBrowser* browser, TBrowserPane* pane, const void* params);
 
+// Shows the check log of a content a plug-in instance of the pane read: the
+// host hears of it (code 37) as of an inclusion's log and owns the log from
+// then on. 1 when posted; 0 leaves the log the caller's.
+struct TVirusCheckLog;
+int32_t TBrowser_BREK_ShowVirusLog(TBrowser* browser, TBrowserPane* pane, TContent* content, TVirusCheckLog* log,
+                                   const void* instance);
+
 // Splits Shift_JIS text at pictograms: the length of the run of ordinary
 // characters from the text's start (0 when a pictogram starts it).
 int32_t TBrowser_BREK_NextTextRun(const char* text, int32_t length);
@@ -255,3 +272,112 @@ tova_bool BREK2Glue_AppendSharedObject(const void* instance, const BREK2GlueShar
 void BREK2Glue_ClearSharedObjects();
 // The slots, memory total and shared objects back to none (the glue's stop).
 void BREK2Glue_Reset();
+
+// ---- Melody sound library ---------------------------------------------------------------------
+
+struct SoundLibraryQto5API;
+// Loads the library under the current folder, "Qto5Lib\tonelib5.dll"
+// (choice 0) or "Lib\tonelib5.dll" (any other), and takes its entry block;
+// a folder that holds the later build of the library under its own name
+// serves as well. False when neither loads or the block is not the
+// library's; a library loaded before is let go first.
+tova_bool SoundLib_Load(int32_t choice);
+// Takes an entry block as the library's (nil: none), the one player going.
+// False for a block whose size words are not the library's.
+tova_bool SoundLib_UseEntry(const SoundLibraryQto5API* entry);
+void SoundLib_Unload();
+// Plays a melody `loops` times over (0 endlessly): 1 when playing; 0
+// without a library, when the library refuses the data or the player, and
+// when the melody asks for 3D sound sources (the refusal is remembered).
+int32_t SoundLib_PlayMelody(const void* data, int32_t size, int32_t loops);
+// Stops a playing melody and lets its player and data go.
+void SoundLib_StopPlayer();
+// Stops the player while it plays; resume starts it again (flag 0: not).
+void SoundLib_PausePlayer();
+void SoundLib_ResumePlayer(int32_t flag);
+// -2 when the last melody was refused for its 3D sound, else -1.
+int32_t SoundLib_LoadState();
+
+// ---- Parameter writer and reader --------------------------------------------------------------
+
+// The package's stored records: integers (4 bytes, little-endian), flag
+// bytes, texts (their length as an integer, then the bytes) and string
+// lists (their count, then the texts). A writer without output only
+// counts; one whose output is full keeps counting and reports it.
+struct TBrekParamWriter {
+    uint8_t* fOut;  // nil: count only
+    int32_t fCapacity;
+    int32_t fLength;  // what was (or would be) written
+};
+void TBrekParamWriter_Begin(TBrekParamWriter* writer, uint8_t* out, int32_t capacity);
+void TBrekParamWriter_Int(TBrekParamWriter* writer, int32_t value);
+void TBrekParamWriter_Flag(TBrekParamWriter* writer, uint8_t flag);
+// A nil text is written as an empty one.
+void TBrekParamWriter_Text(TBrekParamWriter* writer, const char* text, int32_t length);
+void TBrekParamWriter_List(TBrekParamWriter* writer, const char* const* texts, int32_t count);
+// Whether everything written fitted the output.
+tova_bool TBrekParamWriter_Fits(const TBrekParamWriter* writer);
+
+struct TBrekParamReader {
+    const uint8_t* fData;
+    int32_t fLength;
+    int32_t fAt;
+};
+inline constexpr int32_t kBrekParam_Short = -3;  // the record ends before the value
+void TBrekParamReader_Begin(TBrekParamReader* reader, const uint8_t* data, int32_t length, int32_t at);
+int32_t TBrekParamReader_Int(TBrekParamReader* reader, int32_t* out);
+int32_t TBrekParamReader_Flag(TBrekParamReader* reader, uint8_t* out);
+// The text's bytes inside the record (not ended by a zero byte).
+int32_t TBrekParamReader_Text(TBrekParamReader* reader, const char** out_text, int32_t* out_length);
+// A list's count; its texts follow, read one by one.
+int32_t TBrekParamReader_ListCount(TBrekParamReader* reader, int32_t* out_count);
+
+// ---- Attachment list ----------------------------------------------------------------------------
+
+// A mail's attachment as the mail box and the card viewer keep it; the
+// texts and data are the owner's, the list holds the records.
+struct TAttachment {
+    const void* fData;
+    int32_t fSize;
+    const char* fName;
+    int32_t fPartKind;
+    const char* fContentId;
+};
+struct TAttachmentList {
+    TAttachment* fItems;
+    int32_t fCount;
+    int32_t fCapacity;
+};
+void TAttachmentList_Initialize(TAttachmentList* list);
+// Appends a copy of the record; false without memory (the list unchanged).
+tova_bool TAttachmentList_Add(TAttachmentList* list, const TAttachment* attachment);
+void TAttachmentList_RemoveAll(TAttachmentList* list);
+
+// ---- The open-request command ------------------------------------------------------------------
+
+// A viewer's request to open a page in its own window: the request, the
+// viewer's three texts and its list (three texts an entry), which the
+// command owns until its disposal.
+inline constexpr int32_t kBrekCommand_OpenRequest = 'f';
+struct TBrekOpenRequest {
+    TContentRequest* fRequest;  // the command's own, moved in
+    TBrowserWindow* fWindow;
+    char* fTexts[3];  // none: absent
+    char** fList;
+    int32_t fListCount;  // entries
+};
+// Posts the command; the request is moved into it (the caller's is left
+// empty) and the texts are copied. 1 when posted; 0 releases everything.
+int32_t TBrowser_BREK_PostOpenRequest(TBrowser* browser, TBrowserWindow* window, TContentRequest* request,
+                                      const char* const texts[3], const char* const* list, int32_t listCount);
+// The command's procedure: a yes (answer not 0) loads the request in the
+// window's root pane, when the window still exists. 1, 0 when nothing loads.
+int32_t TBrowser_BREK_OpenRequestProc(TBrowser* browser, TBrowserCommand* command, TBrowserReply* reply);
+// Its disposal: the request, texts and list go.
+void TBrowser_BREK_OpenRequestDispose(TBrowserCommand* command);
+// Its matcher: the commands of its window (kinds 2 and 8) or of the
+// window's root pane (kind 1).
+tova_bool TBrowser_BREK_OpenRequestMatch(const TBrowserCommand* command, const TBrowserCommandMatcher* matcher);
+// The pane a command is about, and the item: an open request's root pane
+// (no item), an inclusion's pane and depot item. False for other commands.
+tova_bool TBrowser_BREK_CommandPane(const TBrowserCommand* command, TBrowserPane** out_pane, uintptr_t* out_item);

@@ -1,6 +1,7 @@
 // The operator package's helpers: content sniffing by magic bytes over the
 // fixture files, escaping, the parameter record, the host's link texts,
-// URL directories, signing blocks and the animation glue's records.
+// URL directories, signing blocks, the animation glue's records, the stored
+// viewer records and the attachment list.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -312,6 +313,135 @@ TEST_F(Brek2GlueTest, EachInstanceHasOneSlot)
     EXPECT_EQ(BREK2Glue_PageWindow(&instances[0]), nullptr);
     EXPECT_TRUE(BREK2Glue_StartSlot(&instances[kBrek2Glue_SlotCount], nullptr, 0, nullptr)) << "the slot is free";
 
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BrekParamStore, AViewerRecordIsReadBackInTheOrderItWasWritten)
+{
+    const char* list[] = {"a", nullptr, "ccc"};
+    auto write = [&](TBrekParamWriter* writer) {
+        TBrekParamWriter_Int(writer, 0x11 | 0x10);
+        TBrekParamWriter_Text(writer, "http://a.example/", 17);
+        TBrekParamWriter_Int(writer, -2);
+        TBrekParamWriter_Flag(writer, 0xA5);
+        TBrekParamWriter_List(writer, list, 3);
+        TBrekParamWriter_Text(writer, nullptr, 5);
+    };
+    TBrekParamWriter counter;
+    TBrekParamWriter_Begin(&counter, nullptr, 0);
+    write(&counter);
+    ASSERT_EQ(counter.fLength, 4 + 4 + 17 + 4 + 1 + 4 + (4 + 1) + 4 + (4 + 3) + 4);
+    std::vector<uint8_t> out(size_t(counter.fLength));
+    TBrekParamWriter writer;
+    TBrekParamWriter_Begin(&writer, out.data(), int32_t(out.size()));
+    write(&writer);
+    EXPECT_TRUE(TBrekParamWriter_Fits(&writer));
+    EXPECT_EQ(writer.fLength, counter.fLength);
+
+    TBrekParamReader reader;
+    TBrekParamReader_Begin(&reader, out.data(), int32_t(out.size()), 0);
+    int32_t value = 0;
+    const char* text = nullptr;
+    int32_t length = 0;
+    uint8_t flag = 0;
+    ASSERT_EQ(TBrekParamReader_Int(&reader, &value), 0);
+    EXPECT_EQ(value, 0x11);
+    ASSERT_EQ(TBrekParamReader_Text(&reader, &text, &length), 0);
+    EXPECT_EQ(std::string(text, size_t(length)), "http://a.example/");
+    ASSERT_EQ(TBrekParamReader_Int(&reader, &value), 0);
+    EXPECT_EQ(value, -2);
+    ASSERT_EQ(TBrekParamReader_Flag(&reader, &flag), 0);
+    EXPECT_EQ(flag, 0xA5);
+    ASSERT_EQ(TBrekParamReader_ListCount(&reader, &value), 0);
+    ASSERT_EQ(value, 3);
+    std::string texts;
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(TBrekParamReader_Text(&reader, &text, &length), 0);
+        texts += std::string(text, size_t(length)) + "|";
+    }
+    EXPECT_EQ(texts, "a||ccc|") << "an absent text is empty";
+    ASSERT_EQ(TBrekParamReader_Text(&reader, &text, &length), 0);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(reader.fAt, reader.fLength);
+    EXPECT_EQ(TBrekParamReader_Flag(&reader, &flag), kBrekParam_Short);
+
+    // Integers are stored little-endian; an empty list is its count alone.
+    uint8_t bytes[8] = {};
+    TBrekParamWriter_Begin(&writer, bytes, sizeof bytes);
+    TBrekParamWriter_Int(&writer, 0x12345678);
+    TBrekParamWriter_List(&writer, nullptr, 0);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 8), (std::vector<uint8_t>{0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0}));
+    TBrekParamReader_Begin(&reader, bytes, sizeof bytes, 4);
+    ASSERT_EQ(TBrekParamReader_ListCount(&reader, &value), 0);
+    EXPECT_EQ(value, 0);
+
+    // A full output is reported, not overrun.
+    std::vector<uint8_t> small(10, 0xEE);
+    TBrekParamWriter_Begin(&writer, small.data(), 8);
+    write(&writer);
+    EXPECT_FALSE(TBrekParamWriter_Fits(&writer));
+    EXPECT_EQ(small[8], 0xEE);
+    EXPECT_EQ(writer.fLength, counter.fLength);
+}
+
+TEST(BrekParamStore, ACutOrLyingRecordIsRefusedWhereItBreaks)
+{
+    uint8_t data[12];
+    TBrekParamWriter writer;
+    TBrekParamWriter_Begin(&writer, data, sizeof data);
+    TBrekParamWriter_Text(&writer, "abcdefgh", 8);
+    const struct {
+        const char* name;
+        int32_t length;
+        int32_t lengthWord;
+    } rows[] = {{"length word cut", 3, 8}, {"text cut", 11, 8}, {"negative length", 12, -1}, {"too long", 12, 9}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        uint8_t copy[12];
+        std::memcpy(copy, data, sizeof copy);
+        const uint32_t word = uint32_t(row.lengthWord);
+        std::memcpy(copy, &word, 4);
+        TBrekParamReader reader;
+        TBrekParamReader_Begin(&reader, copy, row.length, 0);
+        const char* text = nullptr;
+        int32_t length = -7;
+        EXPECT_EQ(TBrekParamReader_Text(&reader, &text, &length), kBrekParam_Short);
+        EXPECT_EQ(reader.fAt, 0) << "a refused value leaves the position";
+        EXPECT_EQ(length, -7);
+    }
+    uint8_t list[8] = {3, 0, 0, 0, 0, 0, 0, 0};
+    TBrekParamReader reader;
+    TBrekParamReader_Begin(&reader, list, sizeof list, 0);
+    int32_t count = 0;
+    EXPECT_EQ(TBrekParamReader_ListCount(&reader, &count), kBrekParam_Short) << "three texts need 12 bytes";
+    list[0] = 1;
+    EXPECT_EQ(TBrekParamReader_ListCount(&reader, &count), 0);
+    EXPECT_EQ(count, 1);
+}
+
+TEST(BrekAttachments, TheListKeepsItsRecordsInOrderUntilRemoved)
+{
+    TAttachmentList list;
+    TAttachmentList_Initialize(&list);
+    const char data[] = "GIF89a";
+    for (int32_t i = 0; i < 9; ++i) {
+        const TAttachment record{data, i, "a.gif", i % 3, "cid"};
+        ASSERT_TRUE(TAttachmentList_Add(&list, &record));
+    }
+    ASSERT_EQ(list.fCount, 9);
+    for (int32_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(list.fItems[i].fSize, i);
+        EXPECT_EQ(list.fItems[i].fPartKind, i % 3);
+        EXPECT_EQ(list.fItems[i].fData, data);
+    }
+    EXPECT_FALSE(TAttachmentList_Add(&list, nullptr));
+    TAttachmentList_RemoveAll(&list);
+    EXPECT_EQ(list.fCount, 0);
+    EXPECT_EQ(list.fItems, nullptr);
+    TAttachmentList_RemoveAll(&list);
 }
 
 }  // namespace

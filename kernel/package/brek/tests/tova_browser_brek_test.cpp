@@ -4,6 +4,7 @@
 #include "sk3atx_host_test.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 
@@ -73,6 +77,176 @@ TEST_F(OperatorPackageTest, TheSetUpHangsThePackageOnTheBrowser)
     // A second set-up finds everything in place; without a browser there is none.
     EXPECT_EQ(TBrowser_BREK_Initialize(browser), 1);
     EXPECT_EQ(TBrowser_BREK_Initialize(nullptr), 0);
+}
+
+TEST_F(OperatorPackageTest, AMailsHTMLIsReadWithTheMailDialect)
+{
+    TBrowserPageClasses* classes = Browser()->fPageClasses;
+    ASSERT_EQ(classes->fHTMLParser.fBase.fMLInfo, TBrowser_BREK_MLInfo);
+    auto parser = std::make_unique<TContentParser>();
+    parser->fClass = &classes->fHTMLParser.fBase;
+    parser->fContentMIMEType = 10;
+    const TxxMLSchemaEntry* page = TBrowser_BREK_MLInfo(parser.get(), TOVA_xxML_HTML, nullptr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->fElementLookup, HTMLSchema_ElementLookup) << "a page keeps the core's HTML";
+    const TxxMLSchemaEntry rss{};
+    EXPECT_EQ(TBrowser_BREK_MLInfo(parser.get(), TOVA_xxML_RSS, &rss), &rss);
+
+    for (const int32_t type : {int32_t(kBrekMIME_MailHTMLPart), int32_t(kBrekMIME_HTMLMail)}) {
+        SCOPED_TRACE(type);
+        parser->fContentMIMEType = type;
+        const TxxMLSchemaEntry* mail = TBrowser_BREK_MLInfo(parser.get(), TOVA_xxML_HTML, nullptr);
+        ASSERT_NE(mail, nullptr);
+        ASSERT_NE(mail, page);
+        EXPECT_EQ(TBrowser_BREK_MLInfo(parser.get(), TOVA_xxML_XHTML, nullptr), mail);
+        EXPECT_EQ(TBrowser_BREK_MLInfo(parser.get(), TOVA_xxML_DEFAULT, nullptr), mail);
+        EXPECT_EQ(TBrowser_BREK_MLInfo(parser.get(), TOVA_xxML_RSS, &rss), &rss) << "a mail's feed is no mail";
+        const struct {
+            const char* name;
+            bool shown;
+        } elements[] = {{"b", true},       {"img", true},     {"blink", true}, {"script", false}, {"SCRIPT", false},
+                        {"iframe", false}, {"object", false}, {"embed", false}, {"applet", false}, {"frameset", false},
+                        {"frame", false}};
+        for (const auto& row : elements)
+            EXPECT_EQ(mail->fElementLookup(row.name, int32_t(std::strlen(row.name))) != nullptr, row.shown) << row.name;
+        EXPECT_EQ(mail->fElementLookup(nullptr, TOVA_HTML_TAG_SCRIPT), nullptr) << "by token too";
+        EXPECT_NE(mail->fElementLookup(nullptr, TOVA_HTML_TAG_IMG), nullptr);
+        const struct {
+            const char* name;
+            bool kept;
+        } attributes[] = {{"href", true}, {"nxstyle", true}, {"one", true}, {"onclick", false}, {"ONLOAD", false},
+                          {"onmouseover", false}, {"on", true}, {"onfoo", true}};
+        for (const auto& row : attributes)
+            EXPECT_EQ(mail->fAttrLookup(nullptr, TOVA_HTML_TAG_A, row.name, int32_t(std::strlen(row.name))) != nullptr,
+                      row.kept)
+                << row.name;
+    }
+}
+
+TEST_F(OperatorPackageTest, APluginsCheckLogGoesToTheHostAsAnInclusionsLog)
+{
+    TBrowser* browser = Browser();
+    // The simulator's kernel has no checker of its own: a plain one makes the log.
+    TVirusCheckLogClass logClass;
+    TVirusCheckLogClass_Initialize(&logClass, TOVA_VIRUSCHECKER_DATA);
+    TVirusCheckerClass checkerClass;
+    TVirusCheckerClass_Initialize(&checkerClass, TOVA_VIRUSCHECKER_DATA, &logClass);
+    TVirusCheckerFactory factory;
+    TVirusCheckerFactory_Initialize(&factory, &checkerClass, &checkerClass);
+    TVirusChecker* checker = nullptr;
+    ASSERT_EQ(TVirusCheckerFactory_NewChecker(&factory, TOVA_VIRUSCHECKER_DATA, &checker), TOVA_E_OK);
+    TVirusCheckLog* log = nullptr;
+    ASSERT_EQ(TVirusChecker_MakeLog(checker, &log), TOVA_E_OK);
+    TVirusChecker_Delete(checker);
+    const int instance = 0;
+    TBrowserPane* pane = &Window()->fRootPane;
+    EXPECT_EQ(TBrowser_BREK_ShowVirusLog(browser, pane, nullptr, log, nullptr), 0) << "no instance read it";
+    EXPECT_EQ(TBrowser_BREK_ShowVirusLog(browser, pane, nullptr, nullptr, &instance), 0);
+    ASSERT_EQ(TBrowser_BREK_ShowVirusLog(browser, pane, nullptr, log, &instance), 1);
+    TBrowserCommand* command = nullptr;
+    while ((command = TBrowser_CommandFetch(browser, nullptr)) && command->fType != TOVA_BROWSER_CMD_VIRUSCHECK) {
+    }
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->fValue, 2);
+    EXPECT_EQ(command->fPane, pane);
+    EXPECT_EQ(TBrowserCommand_TakeVirusCheckLog(command), log);
+    TVirusCheckLog_Delete(log);
+}
+
+TEST_F(OperatorPackageTest, AViewersOpenRequestLoadsInItsWindowOnceTheHostAgrees)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/opened", "<html><body>opened</body></html>"}});
+    TBrowser* browser = Browser();
+    TBrowserWindow* window = Window();
+    auto request = [&](const std::string& url, TContentRequest* out) {
+        const TFixedString text = FixedString_NewCS(url.c_str());
+        ASSERT_TRUE(text);
+        ASSERT_EQ(TContentRequest_InitWithURL(out, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_GET,
+                                              tova_handle_nil, text, 1, nullptr),
+                  TOVA_E_OK);
+        (void)TFixedString_Delete(text);
+    };
+    TContentRequest made{};
+    ASSERT_NO_FATAL_FAILURE(request(server.URL("/opened"), &made));
+    const char* texts[3] = {"subject", nullptr, "third"};
+    const char* list[] = {"a", nullptr, "c"};
+    ASSERT_EQ(TBrowser_BREK_PostOpenRequest(browser, window, &made, texts, list, 1), 1);
+    EXPECT_EQ(made.fURL, tova_handle_nil) << "the request moved into the command";
+
+    // Before the host answers, the command belongs to the window and its pane.
+    TBrowserCommandMatcher byWindow{2, reinterpret_cast<uintptr_t>(window), 0, 0};
+    TBrowserCommandMatcher byPane{1, reinterpret_cast<uintptr_t>(&window->fRootPane), 0, 0};
+    TBrowserCommandMatcher other{2, reinterpret_cast<uintptr_t>(&made), 0, 0};
+    TBrowserCommand probe{};
+    probe.fType = kBrekCommand_OpenRequest;
+    TBrekOpenRequest record{nullptr, window, {}, nullptr, 0};
+    probe.u.fUser.fData = &record;
+    EXPECT_TRUE(TBrowser_BREK_OpenRequestMatch(&probe, &byWindow));
+    EXPECT_TRUE(TBrowser_BREK_OpenRequestMatch(&probe, &byPane));
+    EXPECT_FALSE(TBrowser_BREK_OpenRequestMatch(&probe, &other));
+    TBrowserPane* pane = nullptr;
+    uintptr_t item = 1;
+    EXPECT_TRUE(TBrowser_BREK_CommandPane(&probe, &pane, &item));
+    EXPECT_EQ(pane, &window->fRootPane);
+    EXPECT_EQ(item, 0u);
+
+    // The command keeps copies of the texts, an absent one of the list as empty.
+    TBrowserCommandMatcher mine{6, 0, 0, 0};
+    mine.fKey2 = reinterpret_cast<uintptr_t>(+[](const TBrowserCommand* c, uintptr_t) -> tova_bool {
+        return c->fType == kBrekCommand_OpenRequest ? tova_true : tova_false;
+    });
+    TBrowserCommand* posted = TBrowser_CommandFetchMatched(browser, &mine);
+    ASSERT_NE(posted, nullptr);
+    const auto* kept = static_cast<const TBrekOpenRequest*>(posted->u.fUser.fData);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept->fTexts[0], texts[0]);
+    EXPECT_STREQ(kept->fTexts[0], "subject");
+    EXPECT_EQ(kept->fTexts[1], nullptr);
+    EXPECT_STREQ(kept->fTexts[2], "third");
+    ASSERT_EQ(kept->fListCount, 1);
+    EXPECT_STREQ(kept->fList[0], "a");
+    EXPECT_STREQ(kept->fList[1], "");
+    EXPECT_STREQ(kept->fList[2], "c");
+    TBrowserReply reply{};
+    TBrowserReply_Initialize(&reply, posted);
+    reply.fAnswer = 1;
+    EXPECT_EQ(TBrowser_ReplyToCommand(browser, posted, &reply), 1);
+    for (int32_t round = 0; round < 50 && server.Requests().empty(); ++round)
+        BrowserTest_RunUntilIdle();
+    ASSERT_FALSE(server.Requests().empty()) << "a yes loads the page in the window";
+    EXPECT_NE(server.Requests()[0].find("GET /opened"), std::string::npos);
+
+    // The glue answers yes by itself.
+    TContentRequest again{};
+    ASSERT_NO_FATAL_FAILURE(request(server.URL("/opened"), &again));
+    ASSERT_EQ(TBrowser_BREK_PostOpenRequest(browser, window, &again, nullptr, list, 0), 1);
+    posted = TBrowser_CommandFetchMatched(browser, &mine);
+    ASSERT_NE(posted, nullptr);
+    EXPECT_EQ(static_cast<const TBrekOpenRequest*>(posted->u.fUser.fData)->fList, nullptr) << "an empty list";
+    const size_t before = server.Requests().size();
+    TBrowserAnswer answer{};
+    ASSERT_NE(GetBrowserGlue()->fClient, nullptr);
+    (void)GetBrowserGlue()->fClient->fClass->fOps[kClient_OnUserCommand](GetBrowserGlue()->fClient, posted, &answer);
+    for (int32_t round = 0; round < 50 && server.Requests().size() == before; ++round)
+        BrowserTest_RunUntilIdle();
+    EXPECT_GT(server.Requests().size(), before);
+
+    // A request whose window is gone loads nothing and is let go.
+    TContentRequest late{};
+    ASSERT_NO_FATAL_FAILURE(request(server.URL("/opened"), &late));
+    TBrowserWindow stranger{};
+    ASSERT_EQ(TBrowser_BREK_PostOpenRequest(browser, &stranger, &late, nullptr, nullptr, 0), 1);
+    TBrowserCommand* command = nullptr;
+    while ((command = TBrowser_CommandFetch(browser, nullptr)) && command->fType != kBrekCommand_OpenRequest) {
+    }
+    ASSERT_NE(command, nullptr);
+    TBrowserReply yes{};
+    yes.fAnswer = 1;
+    EXPECT_EQ(TBrowser_BREK_OpenRequestProc(browser, command, &yes), 0);
+    TBrowserReply_Initialize(&yes, command);
+    yes.fAnswer = 0;
+    EXPECT_EQ(TBrowser_ReplyToCommand(browser, command, &yes), 0) << "a no loads nothing; the command goes";
+    EXPECT_EQ(TBrowser_BREK_PostOpenRequest(browser, nullptr, nullptr, nullptr, nullptr, 0), 0);
 }
 
 TEST_F(OperatorPackageTest, ClearingSharedObjectsEmptiesTheStore)

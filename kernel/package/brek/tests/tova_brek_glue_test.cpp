@@ -1,0 +1,273 @@
+// The operator package's host-side answers that need no started kernel: the
+// automatic window opening, the PDF class's host procedures and the melody
+// sound library.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "package/brek/brek_operator_glue.h"
+#include "package/brek/brek_pdf.h"
+#include "package/brek/tova_browser_brek.h"
+#include "sound/tonelib5zq/tl_api.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+
+namespace {
+
+TEST(BrekAutoOpen, OnlyAnOpeningNoUserCausedCountsAsAutomatic)
+{
+    const struct {
+        const char* name;
+        int32_t code;
+        int32_t sourceKind;
+        int16_t originKind;
+        uint32_t byFlags;
+        int32_t automatic;
+    } rows[] = {
+        {"a followed link with a target", TOVA_BROWSER_CMD_OPENWINDOW, 2, TOVA_ORIGIN_ANCHOR, 0, 0},
+        {"a link the host gave, no origin", TOVA_BROWSER_CMD_OPENWINDOW, 2, 0, 0, 0},
+        {"a script with no event", TOVA_BROWSER_CMD_OPENWINDOW, 8, 0, 0, 1},
+        {"a script of no user event", TOVA_BROWSER_CMD_OPENWINDOW, 8, 4, 0, 1},
+        {"a load handler's script", TOVA_BROWSER_CMD_OPENWINDOW, 8, 5, 0, 1},
+        {"a clicked item's script", TOVA_BROWSER_CMD_OPENWINDOW, 8, 2, 0, 0},
+        {"an item event's handler", TOVA_BROWSER_CMD_OPENWINDOW, 8, 3, 0, 0},
+        {"an anchor's script", TOVA_BROWSER_CMD_OPENWINDOW, 8, TOVA_ORIGIN_ANCHOR, 0, 0},
+        {"a program's request", TOVA_BROWSER_CMD_OPENWINDOW, 2, TOVA_ORIGIN_ANCHOR, TOVA_CONTENT_BY_PROGRAM, 1},
+        {"another code", TOVA_BROWSER_CMD_LOAD, 8, 0, TOVA_CONTENT_BY_PROGRAM, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBrowserCommand command{};
+        command.fType = row.code;
+        command.u.fOpenWindow.fKind = row.sourceKind;
+        command.fOrigin.fKind = row.originKind;
+        command.fByFlags = row.byFlags;
+        EXPECT_EQ(TBrowserCommand_IsAutoOpen(&command), row.automatic);
+    }
+    EXPECT_EQ(TBrowserCommand_IsAutoOpen(nullptr), 0);
+}
+
+struct HeardMessage {
+    void* viewer;
+    int32_t message;
+    std::string data;
+    bool hasData;
+};
+std::vector<HeardMessage> gHeard;
+void Hear(void* viewer, int32_t message, const void* data, int32_t length)
+{
+    gHeard.push_back(
+        {viewer, message, data ? std::string(static_cast<const char*>(data), size_t(length)) : "", data != nullptr});
+}
+
+TEST(BrekPDFHost, ConfigureAndHelloAreAnsweredAtOnceTheRestWaitForTheUserInterface)
+{
+    auto browser = std::make_unique<TBrowser>();
+    int wakes = 0;
+    TBrowser_SetWakeUpCallback(browser.get(), [](void* count) { ++*static_cast<int*>(count); }, &wakes);
+    TBrowser_BREK_PDFDropQueued(nullptr);
+    gHeard.clear();
+
+    TBrekPDFConfig config{};
+    EXPECT_EQ(TBrowser_BREK_PDFMessageProc(browser.get(), nullptr, kBrekPDFMessage_Configure, &config, sizeof config), 0);
+    EXPECT_EQ(config.fNMax, 0);
+    EXPECT_EQ(config.fRMax, 204800);
+    EXPECT_EQ(config.fPMax, 716800);
+    EXPECT_EQ(config.fDMax, 2097152);
+    EXPECT_EQ(config.fCache, 262144);
+    EXPECT_EQ(config.fSoftLimit, 512000);
+    EXPECT_EQ(config.fAbortAction, 1);
+    EXPECT_EQ(config.fRangeRequest, 1);
+    EXPECT_EQ(config.fPixelType, 1);
+    EXPECT_EQ(config.fTimeSlice, 300);
+    EXPECT_EQ(config.fRedrawDelay, 300);
+    EXPECT_EQ(config.fPreference2, 3);
+    EXPECT_EQ(config.fDebugBarWidth, 10);
+    EXPECT_EQ(config.fDisplayFlags, 12u);
+    EXPECT_GT(config.fScrollBarWidth, 0);
+    EXPECT_EQ(TBrowser_BREK_PDFMessageProc(browser.get(), nullptr, kBrekPDFMessage_Hello, nullptr, 0), 0);
+    EXPECT_EQ(wakes, 0) << "nothing waits";
+    EXPECT_EQ(TBrowser_BREK_PDFHandleQueued(Hear), 0);
+
+    int viewerA = 0, viewerB = 0;
+    char question[] = "password?";
+    EXPECT_EQ(TBrowser_BREK_PDFMessageProc(browser.get(), &viewerA, 7, question, 9), 0);
+    question[0] = 'P';  // the queue keeps its own copy
+    EXPECT_EQ(TBrowser_BREK_PDFMessageProc(browser.get(), &viewerB, 8, nullptr, 0), 0);
+    EXPECT_EQ(TBrowser_BREK_PDFMessageProc(browser.get(), &viewerA, 9, "x", 1), 0);
+    EXPECT_EQ(wakes, 3);
+    EXPECT_TRUE(gHeard.empty()) << "handled later, on the user-interface thread";
+    TBrowser_BREK_PDFDropQueued(&viewerB);
+    EXPECT_EQ(TBrowser_BREK_PDFHandleQueued(Hear), 2);
+    ASSERT_EQ(gHeard.size(), 2u);
+    EXPECT_EQ(gHeard[0].viewer, &viewerA);
+    EXPECT_EQ(gHeard[0].message, 7);
+    EXPECT_EQ(gHeard[0].data, "password?");
+    EXPECT_EQ(gHeard[1].message, 9);
+    EXPECT_EQ(TBrowser_BREK_PDFHandleQueued(Hear), 0);
+    // A message queued after a drop reaches the handler: the queue's end was kept right.
+    EXPECT_EQ(TBrowser_BREK_PDFMessageProc(browser.get(), &viewerA, 10, nullptr, 0), 0);
+    TBrowser_BREK_PDFDropQueued(&viewerB);
+    EXPECT_EQ(TBrowser_BREK_PDFMessageProc(browser.get(), &viewerA, 11, nullptr, 0), 0);
+    EXPECT_EQ(TBrowser_BREK_PDFHandleQueued(Hear), 2);
+    ASSERT_EQ(gHeard.size(), 4u);
+    EXPECT_EQ(gHeard[3].message, 11);
+    EXPECT_FALSE(gHeard[3].hasData) << "a message without data is handed none";
+    EXPECT_EQ(TBrowser_BREK_PDFWakeProc(browser.get()), 0);
+    EXPECT_EQ(wakes, 6);
+}
+
+// A melody library that plays what it is given and says how.
+struct FakeSound {
+    int32_t sources = 0;      // the 3D sources the melody asks for
+    bool refusePlayer = false;
+    bool capsFail = false;
+    int32_t state = 0;
+    int32_t loopValue = -100;
+    int32_t created = 0, freedPlayers = 0, freedMedia = 0, stops = 0, plays = 0;
+    uint32_t block[42] = {};
+};
+FakeSound gFake;
+int gMedia, gPlayer;
+
+SoundLibraryQto5API FakeApi()
+{
+    SoundLibraryQto5API api{};
+    api.size = kTlApiSize;
+    api.mediaResource.size = kTlMediaResourceApiSize;
+    api.info.size = kTlInfoApiSize;
+    api.player.size = kTlPlayerApiSize;
+    api.audio3d.size = kTlAudio3DApiSize;
+    api.mediaResource.CreateFromMemory = [](const void*, int32_t) -> TlHandle { return &gMedia; };
+    api.mediaResource.Free = [](TlHandle media) {
+        gFake.freedMedia += media != nullptr;
+        return media ? 0 : -2;
+    };
+    api.mediaResource.GetInfo = [](TlHandle, int32_t item, void* out) {
+        if (item != 7) return -3;
+        *static_cast<int32_t*>(out) = gFake.sources;
+        return 0;
+    };
+    api.info.GetCaps = [](void* record) {
+        if (gFake.capsFail) return -14;
+        const uint32_t caps[6] = {24, 1, 2, 3, 5, 100};
+        std::memcpy(record, caps, sizeof caps);
+        return 0;
+    };
+    api.player.Create = [](const void* block, int32_t) -> TlHandle {
+        std::memcpy(gFake.block, block, sizeof gFake.block);
+        if (gFake.refusePlayer) return nullptr;
+        ++gFake.created;
+        gFake.state = 1;
+        return &gPlayer;
+    };
+    api.player.Free = [](TlHandle player) {
+        gFake.freedPlayers += player != nullptr;
+        return player ? 0 : -2;
+    };
+    api.player.SetMediaResource = [](TlHandle, TlHandle) { gFake.state = 2; return 0; };
+    api.player.SetProperty = [](TlHandle, int32_t type, int32_t value) {
+        if (type == 6) gFake.loopValue = value;
+        return 0;
+    };
+    api.player.Play = [](TlHandle) { ++gFake.plays; gFake.state = 3; return 0; };
+    api.player.Stop = [](TlHandle) { ++gFake.stops; gFake.state = 2; return 0; };
+    api.player.GetState = [](TlHandle) { return gFake.state; };
+    return api;
+}
+
+class BrekSoundLib : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gFake = FakeSound{};
+        api = FakeApi();
+        ASSERT_TRUE(SoundLib_UseEntry(&api));
+    }
+    void TearDown() override { SoundLib_Unload(); }
+    SoundLibraryQto5API api{};
+    const char melody[8] = {'m', 'e', 'l', 'o', 0, 0, 0, 1};
+};
+
+TEST_F(BrekSoundLib, AMelodyPlaysItsLoopsAndStopsOnce)
+{
+    EXPECT_EQ(SoundLib_PlayMelody(melody, sizeof melody, 3), 1);
+    EXPECT_EQ(gFake.block[0], 168u);
+    EXPECT_EQ(gFake.block[1], 2u) << "the library's capabilities";
+    EXPECT_EQ(gFake.block[2], 3u);
+    EXPECT_EQ(gFake.block[3], 5u);
+    EXPECT_EQ(gFake.block[39], 200u) << "twice the library's last capability";
+    float gain[2];
+    std::memcpy(gain, &gFake.block[40], sizeof gain);
+    EXPECT_EQ(gain[0], 1.0f);
+    EXPECT_EQ(gain[1], 1.0f);
+    EXPECT_EQ(gFake.loopValue, 2) << "two repeats after the first play";
+    EXPECT_EQ(SoundLib_LoadState(), -1);
+    SoundLib_PausePlayer();
+    EXPECT_EQ(gFake.stops, 1);
+    SoundLib_PausePlayer();
+    EXPECT_EQ(gFake.stops, 1) << "a stopped player is not stopped again";
+    SoundLib_ResumePlayer(0);
+    EXPECT_EQ(gFake.plays, 1);
+    SoundLib_ResumePlayer(1);
+    EXPECT_EQ(gFake.plays, 2);
+    SoundLib_StopPlayer();
+    EXPECT_EQ(gFake.stops, 2);
+    EXPECT_EQ(gFake.freedPlayers, 1);
+    EXPECT_EQ(gFake.freedMedia, 1);
+    SoundLib_StopPlayer();
+    EXPECT_EQ(gFake.freedPlayers, 1) << "nothing left to let go";
+
+    EXPECT_EQ(SoundLib_PlayMelody(melody, sizeof melody, 0), 1);
+    EXPECT_EQ(gFake.loopValue, -1) << "endless";
+    EXPECT_EQ(SoundLib_PlayMelody(melody, sizeof melody, 1), 1);
+    EXPECT_EQ(gFake.freedPlayers, 2) << "one player at a time";
+    EXPECT_EQ(gFake.loopValue, 0);
+
+    // A library that cannot tell its capabilities gets those it documents.
+    gFake.capsFail = true;
+    EXPECT_EQ(SoundLib_PlayMelody(melody, sizeof melody, 1), 1);
+    EXPECT_EQ(gFake.block[1], 4u);
+    EXPECT_EQ(gFake.block[2], 4u);
+    EXPECT_EQ(gFake.block[3], 8u);
+    EXPECT_EQ(gFake.block[39], 256u);
+}
+
+TEST_F(BrekSoundLib, AMelodyOf3DSoundOrWithoutPlayerIsRefused)
+{
+    gFake.sources = 2;
+    EXPECT_EQ(SoundLib_PlayMelody(melody, sizeof melody, 1), 0);
+    EXPECT_EQ(SoundLib_LoadState(), -2);
+    EXPECT_EQ(gFake.created, 0);
+    EXPECT_EQ(gFake.freedMedia, 1);
+    gFake.sources = 0;
+    gFake.refusePlayer = true;
+    EXPECT_EQ(SoundLib_PlayMelody(melody, sizeof melody, 1), 0);
+    EXPECT_EQ(SoundLib_LoadState(), -1) << "refused for another reason";
+    EXPECT_EQ(gFake.freedMedia, 2);
+    EXPECT_EQ(SoundLib_PlayMelody(nullptr, 8, 1), 0);
+    gFake.refusePlayer = false;
+    EXPECT_EQ(SoundLib_PlayMelody(melody, 0, 1), 0) << "no data";
+    SoundLibraryQto5API other = api;
+    other.player.size = 60;
+    EXPECT_FALSE(SoundLib_UseEntry(&other));
+    EXPECT_EQ(SoundLib_PlayMelody(melody, sizeof melody, 1), 0) << "no library";
+}
+
+TEST(BrekSoundLibLoad, TheKernelsNameFindsTheLibraryUnderTheCurrentFolder)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(NX_BIN_DIR);
+    EXPECT_TRUE(SoundLib_Load(1)) << "Lib\\tonelib5.dll";
+    EXPECT_FALSE(SoundLib_Load(0)) << "no Qto5Lib folder";
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    EXPECT_FALSE(SoundLib_Load(1)) << "not under this folder";
+    std::filesystem::current_path(before);
+    SoundLib_Unload();
+}
+
+}  // namespace
