@@ -1,0 +1,38 @@
+// What the store and its request side share, beside the public operations.
+#pragma once
+
+#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
+
+inline void* iTScatterContent_PixWord(tova_pix pix) { return reinterpret_cast<void*>(static_cast<uintptr_t>(pix)); }
+inline tova_pix iTScatterContent_WordPix(void* word) { return static_cast<tova_pix>(reinterpret_cast<uintptr_t>(word)); }
+
+// Sent and not yet handled or aborted.
+inline bool iTScatterRequest_IsOpen(uint32_t flag)
+{
+    return (flag & (TOVA_SCTREQ_FLAG_OPENED | TOVA_SCTREQ_FLAG_DONE)) == TOVA_SCTREQ_FLAG_OPENED;
+}
+
+// A range to the end of the document must not overflow when its end is asked.
+inline int32_t iTScatterRange_End(const TScatterRange& r)
+{
+    const int64_t end = int64_t(r.off) + int64_t(r.len);
+    return end > TOVA_SCTRANGE_TO_END ? TOVA_SCTRANGE_TO_END : int32_t(end);
+}
+
+// Shared by the store and its request side.
+TScatterBlockItem iTScatterContent_ReadBlock(TScatterContent* self, tova_pix pix);
+TScatterRequest iTScatterContent_ReadRequest(TScatterContent* self, tova_pix pix);
+void iTScatterContent_InsertBlock(TScatterContent* self, tova_pix pix, const TScatterRange& range);
+tova_pix iTScatterContent_NewBlockItem(TScatterContent* self, const TScatterRange& range, int32_t flag);
+void iTScatterContent_RemoveBlock(TScatterContent* self, tova_pix pix);
+void iTScatterContent_RemoveRequest(TScatterContent* self, tova_pix request);
+// The open whole-body request, or nil.
+tova_pix iTScatterContent_OpenWholeBodyRequest(TScatterContent* self);
+void iTScatterContent_AbortRequest(TScatterContent* self, tova_pix request);
+void iTScatterContent_CloseRequest(TScatterContent* self, tova_pix request);
+int32_t iTScatterContent_WriteNoRangeData(TScatterContent* self, tova_pix request, tova_bool stop);
+
+// The "Range:" value of a request's wanted ranges; false without memory.
+tova_bool iTScatterContent_MakeRangeHeader(TScatterContent* self, tova_pix request, char** out_value);
+int32_t iTScatterContent_ParseContentRange(const char* text, int32_t length, int32_t* out_first, int32_t* out_last,
+                                           int32_t* out_total);
