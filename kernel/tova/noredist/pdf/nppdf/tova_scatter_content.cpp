@@ -8,7 +8,21 @@
 
 TScatterBlockItem iTScatterContent_ReadBlock(TScatterContent* self, tova_pix pix)
 {
-    return TTree_ReadItem<TScatterBlockItem>(&self->fTree, pix);
+    const iTScatterBlockSlot slot = TTree_ReadItem<iTScatterBlockSlot>(&self->fTree, pix);
+    TScatterBlockItem item{};
+    if (slot.fRecord) item.fBlock = *slot.fRecord;
+    item.fBuffer = slot.fBuffer;
+    return item;
+}
+
+TScatterBlock* iTScatterContent_BlockRecord(TScatterContent* self, tova_pix pix)
+{
+    return TTree_ReadItem<iTScatterBlockSlot>(&self->fTree, pix).fRecord;
+}
+
+TScatterRange iTScatterContent_ReadWanted(TScatterContent* self, tova_pix pix)
+{
+    return TTree_ReadItem<TScatterRange>(&self->fTree, pix);
 }
 
 TScatterRequest iTScatterContent_ReadRequest(TScatterContent* self, tova_pix pix)
@@ -32,17 +46,18 @@ void iTScatterContent_InsertBlock(TScatterContent* self, tova_pix pix, const TSc
 
 void iTScatterContent_RemoveBlock(TScatterContent* self, tova_pix pix)
 {
-    const TScatterBlockItem item = iTScatterContent_ReadBlock(self, pix);
-    TOVA_ASSERT(!(item.fBuffer && item.fBlock.fRequestPix));
-    self->fCurrentLength -= item.fBlock.fRange.len;
-    ReportBlock(self, item.fBlock.fRange, -1);
-    // A block that goes with its request while the glue still holds it: the
-    // item locks that the glue's locks took go with it.
-    for (int32_t i = 0; i < item.fBlock.fLockCount; i++) TTree_UnlockItem(&self->fTree, pix);
-    if (item.fBuffer) {
-        TOVA_ASSERT(item.fBlock.fLockCount == 0);
-        tova_std_handle_free(item.fBuffer);
+    const iTScatterBlockSlot slot = TTree_ReadItem<iTScatterBlockSlot>(&self->fTree, pix);
+    TScatterBlock* record = slot.fRecord;
+    TOVA_ASSERT(!(slot.fBuffer && record->fRequestPix));
+    // The glue still holding the block must let go of the record before it is freed.
+    if (record->fLockCount > 0 && self->fDeleteProc) self->fDeleteProc(self->fClientData, record->fDataBlock);
+    self->fCurrentLength -= record->fRange.len;
+    ReportBlock(self, record->fRange, -1);
+    if (slot.fBuffer) {
+        for (; record->fLockCount > 0; record->fLockCount--) tova_std_handle_unlock(slot.fBuffer);
+        tova_std_handle_free(slot.fBuffer);
     }
+    tova_std_memory_free(record);
     TTree_Remove(&self->fTree, pix);
 }
 
@@ -51,12 +66,8 @@ void iTScatterContent_RemoveRequest(TScatterContent* self, tova_pix request)
     tova_pix pix = TTree_FirstChild(&self->fTree, self->fBlockRoot);
     while (pix) {
         const tova_pix next = TTree_Next(&self->fTree, pix);
-        const TScatterBlockItem item = iTScatterContent_ReadBlock(self, pix);
-        if (iTScatterContent_WordPix(item.fBlock.fRequestPix) == request) {
-            if (item.fBlock.fLockCount > 0 && self->fDeleteProc)
-                self->fDeleteProc(self->fClientData, item.fBlock.fDataBlock);
+        if (iTScatterContent_WordPix(iTScatterContent_ReadBlock(self, pix).fBlock.fRequestPix) == request)
             iTScatterContent_RemoveBlock(self, pix);
-        }
         pix = next;
     }
     iTScatterContent_CloseRequest(self, request);
@@ -65,14 +76,25 @@ void iTScatterContent_RemoveRequest(TScatterContent* self, tova_pix request)
 
 tova_pix iTScatterContent_NewBlockItem(TScatterContent* self, const TScatterRange& range, int32_t flag)
 {
-    const tova_pix pix = TTree_NewZeroItem(&self->fTree, int32_t(sizeof(TScatterBlockItem)));
-    if (!pix) return tova_pix_nil;
-    TScatterBlockItem item{};
-    item.fBlock.fFlag = flag;
-    item.fBlock.fRange = range;
-    item.fBlock.fOwner = self->fSelf;
-    item.fBlock.fBlockPix = iTScatterContent_PixWord(pix);
-    TTree_WriteItem(&self->fTree, pix, item);
+    auto* record = static_cast<TScatterBlock*>(tova_std_memory_zeroalloc(int32_t(sizeof(TScatterBlock))));
+    if (!record) return tova_pix_nil;
+    const tova_pix pix = TTree_NewZeroItem(&self->fTree, int32_t(sizeof(iTScatterBlockSlot)));
+    if (!pix) {
+        tova_std_memory_free(record);
+        return tova_pix_nil;
+    }
+    record->fFlag = flag;
+    record->fRange = range;
+    record->fOwner = self->fSelf;
+    record->fBlockPix = iTScatterContent_PixWord(pix);
+    TTree_WriteItem(&self->fTree, pix, iTScatterBlockSlot{record, 0});
+    return pix;
+}
+
+tova_pix iTScatterContent_NewWantedItem(TScatterContent* self, const TScatterRange& range)
+{
+    const tova_pix pix = TTree_NewZeroItem(&self->fTree, int32_t(sizeof(TScatterRange)));
+    if (pix) TTree_WriteItem(&self->fTree, pix, range);
     return pix;
 }
 
@@ -81,7 +103,7 @@ static tova_pix RequestCovering(TScatterContent* self, int32_t offset)
 {
     for (tova_pix req = TTree_FirstChild(&self->fTree, self->fRequestRoot); req; req = TTree_Next(&self->fTree, req)) {
         for (tova_pix w = TTree_FirstChild(&self->fTree, req); w; w = TTree_Next(&self->fTree, w)) {
-            const TScatterRange r = iTScatterContent_ReadBlock(self, w).fBlock.fRange;
+            const TScatterRange r = iTScatterContent_ReadWanted(self, w);
             if (offset >= r.off && offset < iTScatterRange_End(r)) return req;
         }
     }
@@ -130,8 +152,9 @@ void TScatterContent_Delete(TScatterContent* self)
 {
     if (!self) return;
     for (tova_pix pix = TTree_FirstChild(&self->fTree, self->fBlockRoot); pix; pix = TTree_Next(&self->fTree, pix)) {
-        const TScatterBlockItem item = iTScatterContent_ReadBlock(self, pix);
-        if (item.fBuffer) tova_std_handle_free(item.fBuffer);
+        const iTScatterBlockSlot slot = TTree_ReadItem<iTScatterBlockSlot>(&self->fTree, pix);
+        if (slot.fBuffer) tova_std_handle_free(slot.fBuffer);
+        tova_std_memory_free(slot.fRecord);
     }
     for (tova_pix req = TTree_FirstChild(&self->fTree, self->fRequestRoot); req; req = TTree_Next(&self->fTree, req)) {
         TScatterRequest request = iTScatterContent_ReadRequest(self, req);
@@ -210,9 +233,7 @@ tova_pix TScatterContent_AddBlock(TScatterContent* self, int32_t off, int32_t le
         memcpy(tova_std_handle_lock(buffer), data, size_t(len));
         tova_std_handle_unlock(buffer);
     }
-    TScatterBlockItem item = iTScatterContent_ReadBlock(self, pix);
-    item.fBuffer = buffer;
-    TTree_WriteItem(&self->fTree, pix, item);
+    TTree_WriteItem(&self->fTree, pix, iTScatterBlockSlot{iTScatterContent_BlockRecord(self, pix), buffer});
     iTScatterContent_InsertBlock(self, pix, range);
     return pix;
 }
@@ -230,46 +251,42 @@ tova_pix TScatterContent_FindBlock(TScatterContent* self, int32_t offset)
 TScatterBlock* TScatterContent_LockBlock(TScatterContent* self, tova_pix block, uint8_t** out_data)
 {
     if (out_data) *out_data = nullptr;
-    // The item stays locked until the paired unlock, so the record handed out stays put.
-    auto* item = static_cast<TScatterBlockItem*>(TTree_LockItem(&self->fTree, block));
-    if (!item) return nullptr;
-    item->fBlock.fLockCount += 1;
-    if (item->fBuffer) {
-        if (out_data) *out_data = static_cast<uint8_t*>(tova_std_handle_lock(item->fBuffer));
-        return &item->fBlock;
+    const iTScatterBlockSlot slot = TTree_ReadItem<iTScatterBlockSlot>(&self->fTree, block);
+    TScatterBlock* record = slot.fRecord;
+    if (!record) return nullptr;
+    if (slot.fBuffer) {
+        record->fLockCount += 1;
+        if (out_data) *out_data = static_cast<uint8_t*>(tova_std_handle_lock(slot.fBuffer));
+        return record;
     }
-    const tova_pix req = iTScatterContent_WordPix(item->fBlock.fRequestPix);
+    const tova_pix req = iTScatterContent_WordPix(record->fRequestPix);
     TScatterRequest request = iTScatterContent_ReadRequest(self, req);
     if (!request.fContent) return nullptr;
+    record->fLockCount += 1;
     request.fLockCount += 1;
     TTree_WriteItem(&self->fTree, req, request);
     auto* body = static_cast<uint8_t*>(tova_std_vhandle_lock(TContent_Content(request.fContent)));
-    if (out_data && body) *out_data = body + item->fBlock.fContentOffset;
-    return &item->fBlock;
+    if (out_data && body) *out_data = body + record->fContentOffset;
+    return record;
 }
 
 void TScatterContent_UnlockBlock(TScatterContent* self, tova_pix block)
 {
-    auto* item = static_cast<TScatterBlockItem*>(TTree_LockItem(&self->fTree, block));
-    if (!item) return;
-    if (item->fBlock.fLockCount <= 0) {
-        TTree_UnlockItem(&self->fTree, block);
+    const iTScatterBlockSlot slot = TTree_ReadItem<iTScatterBlockSlot>(&self->fTree, block);
+    TScatterBlock* record = slot.fRecord;
+    if (!record || record->fLockCount <= 0) return;
+    record->fLockCount -= 1;
+    if (slot.fBuffer) {
+        tova_std_handle_unlock(slot.fBuffer);
         return;
     }
-    item->fBlock.fLockCount -= 1;
-    if (item->fBuffer) {
-        tova_std_handle_unlock(item->fBuffer);
-    } else {
-        const tova_pix req = iTScatterContent_WordPix(item->fBlock.fRequestPix);
-        TScatterRequest request = iTScatterContent_ReadRequest(self, req);
-        if (request.fContent) {
-            request.fLockCount -= 1;
-            TTree_WriteItem(&self->fTree, req, request);
-            tova_std_vhandle_unlock(TContent_Content(request.fContent));
-        }
+    const tova_pix req = iTScatterContent_WordPix(record->fRequestPix);
+    TScatterRequest request = iTScatterContent_ReadRequest(self, req);
+    if (request.fContent) {
+        request.fLockCount -= 1;
+        TTree_WriteItem(&self->fTree, req, request);
+        tova_std_vhandle_unlock(TContent_Content(request.fContent));
     }
-    TTree_UnlockItem(&self->fTree, block);  // this call's own lock
-    TTree_UnlockItem(&self->fTree, block);  // the lock's
 }
 
 void TScatterContent_ReleaseBlock(TScatterContent* self, tova_pix block)
@@ -366,7 +383,7 @@ int32_t TScatterContent_GapLength(TScatterContent* self, int32_t offset)
     for (tova_pix req = TTree_FirstChild(&self->fTree, self->fRequestRoot); req; req = TTree_Next(&self->fTree, req)) {
         if (whole_mode && req != whole) continue;
         for (tova_pix w = TTree_FirstChild(&self->fTree, req); w; w = TTree_Next(&self->fTree, w))
-            consider(iTScatterContent_ReadBlock(self, w).fBlock.fRange);
+            consider(iTScatterContent_ReadWanted(self, w));
     }
     return gap;
 }
@@ -429,7 +446,7 @@ tova_bool TScatterContent_AddRange(TScatterContent* self, int32_t off, int32_t l
         if (!req) return tova_false;
         TTree_ChainChildAfter(&self->fTree, self->fRequestRoot, TTree_LastChild(&self->fTree, self->fRequestRoot), req);
     }
-    const tova_pix wanted = iTScatterContent_NewBlockItem(self, TScatterRange{off, len}, keep ? 1 : 0);
+    const tova_pix wanted = iTScatterContent_NewWantedItem(self, TScatterRange{off, len});
     if (!wanted) return tova_false;
     if (keep) {
         TScatterRequest request = iTScatterContent_ReadRequest(self, req);
@@ -451,7 +468,7 @@ tova_bool iTScatterContent_MakeRangeHeader(TScatterContent* self, tova_pix reque
     if (!text) return tova_false;
     int32_t at = snprintf(text, size_t(room), "bytes=");
     for (tova_pix w = TTree_FirstChild(&self->fTree, request); w; w = TTree_Next(&self->fTree, w)) {
-        const TScatterRange r = iTScatterContent_ReadBlock(self, w).fBlock.fRange;
+        const TScatterRange r = iTScatterContent_ReadWanted(self, w);
         const char* comma = w == TTree_FirstChild(&self->fTree, request) ? "" : ",";
         if (r.len == TOVA_SCTRANGE_TO_END)
             at += snprintf(text + at, size_t(room - at), "%s%d-", comma, r.off);

@@ -35,7 +35,7 @@ using TScatterContentBlockProc = void (*)(void* client, int32_t off, int32_t len
                                           int32_t delta);
 using TScatterContentDeleteProc = void (*)(void* client, void* data_block);
 
-// A block as the glue sees it, followed by the store's own buffer.
+// A block as the glue sees it, copied out, with the store's own buffer.
 struct TScatterBlockItem {
     TScatterBlock fBlock;
     tova_handle fBuffer;

@@ -19,11 +19,23 @@ inline int32_t iTScatterRange_End(const TScatterRange& r)
     return end > TOVA_SCTRANGE_TO_END ? TOVA_SCTRANGE_TO_END : int32_t(end);
 }
 
+// A block's tree item. The glue keeps the record's address between calls and
+// reads it in place, so the record lives in fixed memory for the block's life;
+// tree items are 4-byte aligned and this one is only ever copied.
+struct iTScatterBlockSlot {
+    TScatterBlock* fRecord;
+    tova_handle fBuffer;
+};
+
 // Shared by the store and its request side.
 TScatterBlockItem iTScatterContent_ReadBlock(TScatterContent* self, tova_pix pix);
+TScatterBlock* iTScatterContent_BlockRecord(TScatterContent* self, tova_pix pix);
+// A request's wanted range.
+TScatterRange iTScatterContent_ReadWanted(TScatterContent* self, tova_pix pix);
 TScatterRequest iTScatterContent_ReadRequest(TScatterContent* self, tova_pix pix);
 void iTScatterContent_InsertBlock(TScatterContent* self, tova_pix pix, const TScatterRange& range);
 tova_pix iTScatterContent_NewBlockItem(TScatterContent* self, const TScatterRange& range, int32_t flag);
+tova_pix iTScatterContent_NewWantedItem(TScatterContent* self, const TScatterRange& range);
 void iTScatterContent_RemoveBlock(TScatterContent* self, tova_pix pix);
 void iTScatterContent_RemoveRequest(TScatterContent* self, tova_pix request);
 // The open whole-body request, or nil.

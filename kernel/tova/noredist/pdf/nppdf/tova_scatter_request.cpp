@@ -167,10 +167,9 @@ bool AddReceivedBlock(TScatterContent* self, tova_pix req, int32_t off, int32_t 
     const int32_t flag = (request.fFlag & TOVA_SCTREQ_FLAG_KEEP) ? TOVA_SCTBLK_FLAG_PINNED : 0;
     const tova_pix pix = iTScatterContent_NewBlockItem(self, TScatterRange{off, len}, flag);
     if (!pix) return false;
-    TScatterBlockItem item = iTScatterContent_ReadBlock(self, pix);
-    item.fBlock.fRequestPix = iTScatterContent_PixWord(req);
-    item.fBlock.fContentOffset = body_offset;
-    TTree_WriteItem(&self->fTree, pix, item);
+    TScatterBlock* record = iTScatterContent_BlockRecord(self, pix);
+    record->fRequestPix = iTScatterContent_PixWord(req);
+    record->fContentOffset = body_offset;
     iTScatterContent_InsertBlock(self, pix, TScatterRange{off, len});
     tovaDebugPrintfPeer("available [%d %d]\n", off, off + len - 1);
     if (off + len - 1 > self->fLastOffset) self->fLastOffset = off + len - 1;
@@ -180,7 +179,7 @@ bool AddReceivedBlock(TScatterContent* self, tova_pix req, int32_t off, int32_t 
 bool IsWantedOffset(TScatterContent* self, tova_pix req, int32_t off)
 {
     for (tova_pix w = TTree_FirstChild(&self->fTree, req); w; w = TTree_Next(&self->fTree, w))
-        if (iTScatterContent_ReadBlock(self, w).fBlock.fRange.off == off) return true;
+        if (iTScatterContent_ReadWanted(self, w).off == off) return true;
     return false;
 }
 
@@ -394,9 +393,7 @@ int32_t iTScatterContent_WriteNoRangeData(TScatterContent* self, tova_pix pix, t
         const TScatterContentBlockProc quiet = self->fBlockProc;
         self->fBlockProc = nullptr;
         while (const tova_pix block = TTree_FirstChild(&self->fTree, self->fBlockRoot)) {
-            TScatterBlockItem item = iTScatterContent_ReadBlock(self, block);
-            item.fBlock.fRange.len = 0;  // the length was given up above
-            TTree_WriteItem(&self->fTree, block, item);
+            iTScatterContent_BlockRecord(self, block)->fRange.len = 0;  // the length was given up above
             iTScatterContent_RemoveBlock(self, block);
         }
         self->fBlockProc = quiet;
@@ -413,10 +410,9 @@ int32_t iTScatterContent_WriteNoRangeData(TScatterContent* self, tova_pix pix, t
                 return TOVA_E_NOMEM;
             }
         } else {
-            TScatterBlockItem item = iTScatterContent_ReadBlock(self, block);
-            self->fCurrentLength += received - item.fBlock.fRange.len;
-            item.fBlock.fRange.len = received;
-            TTree_WriteItem(&self->fTree, block, item);
+            TScatterBlock* record = iTScatterContent_BlockRecord(self, block);
+            self->fCurrentLength += received - record->fRange.len;
+            record->fRange.len = received;
         }
         self->fLastOffset = self->fCurrentLength;
     }
@@ -550,7 +546,7 @@ int32_t WriteRangeData(TScatterContent* self, tova_pix req)
     } else {
         int32_t first = -1, last = -1, total = -1;
         const tova_pix wanted = TTree_FirstChild(&self->fTree, req);
-        const int32_t want_off = wanted ? iTScatterContent_ReadBlock(self, wanted).fBlock.fRange.off : -1;
+        const int32_t want_off = wanted ? iTScatterContent_ReadWanted(self, wanted).off : -1;
         if (TScatterContent_ReadContentRange(content, &first, &last, &total) != 0 || first != want_off ||
             last < first || (total != 0 && last >= total))
             return FailRequest(self, req, content);

@@ -88,7 +88,7 @@ TEST_F(ScatterTest, BlocksKeepOffsetOrderAndTheFirstOfEqualOffsetsIsFound)
 
     std::vector<int32_t> lens;
     for (tova_pix p = TTree_FirstChild(&store->fTree, store->fBlockRoot); p; p = TTree_Next(&store->fTree, p))
-        lens.push_back(TTree_ReadItem<TScatterBlockItem>(&store->fTree, p).fBlock.fRange.len);
+        lens.push_back(iTScatterContent_ReadBlock(store, p).fBlock.fRange.len);
     EXPECT_EQ(lens, (std::vector<int32_t>{100, 50, 10}));
     TovaClearDebugText();
     TScatterContent_DebugDump(store);

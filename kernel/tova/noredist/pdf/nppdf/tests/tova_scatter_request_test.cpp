@@ -135,9 +135,9 @@ TEST_F(ScatterRequestTest, MultipartPartsPointIntoTheOneBody)
     EXPECT_EQ(Answer(206, "Content-Type: multipart/byteranges; boundary=\"b1\"\r\n", body), 0);
     EXPECT_EQ(BlockBytes(0), "%PDF");
     EXPECT_EQ(BlockBytes(8194), "trail");
-    const TScatterBlock a = TTree_ReadItem<TScatterBlockItem>(&store->fTree, TScatterContent_FindBlock(store, 0)).fBlock;
+    const TScatterBlock a = iTScatterContent_ReadBlock(store, TScatterContent_FindBlock(store, 0)).fBlock;
     const TScatterBlock b =
-        TTree_ReadItem<TScatterBlockItem>(&store->fTree, TScatterContent_FindBlock(store, 8192)).fBlock;
+        iTScatterContent_ReadBlock(store, TScatterContent_FindBlock(store, 8192)).fBlock;
     EXPECT_EQ(a.fRequestPix, b.fRequestPix);
     EXPECT_GT(b.fContentOffset, a.fContentOffset);
 
