@@ -16,20 +16,6 @@ enum : int32_t {
     kStepBlockData = 5,
 };
 
-void PutWord(uint8_t* at, int32_t value)
-{
-    const uint32_t v = uint32_t(value);
-    at[0] = uint8_t(v >> 24);
-    at[1] = uint8_t(v >> 16);
-    at[2] = uint8_t(v >> 8);
-    at[3] = uint8_t(v);
-}
-
-int32_t GetWord(const uint8_t* at)
-{
-    return int32_t((uint32_t(at[0]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) | uint32_t(at[3]));
-}
-
 void Advance(uint8_t** buffer, int32_t* room, int32_t count)
 {
     *buffer += count;
@@ -106,8 +92,8 @@ int32_t TScatterSerializer_Write(TScatterSerializer* self, uint8_t** io_buffer, 
         switch (self->fStep) {
         case kStepHeader:
             if (*io_room < 8) return TOVA_E_WOULDBLOCK;
-            PutWord(*io_buffer, store->fContentLength);
-            PutWord(*io_buffer + 4, int32_t(store->fFlag & TOVA_SCTCNT_FLAG_NO_RANGE));
+            iTScatterContent_PutWord(*io_buffer, store->fContentLength);
+            iTScatterContent_PutWord(*io_buffer + 4, int32_t(store->fFlag & TOVA_SCTCNT_FLAG_NO_RANGE));
             Advance(io_buffer, io_room, 8);
             self->fStep = kStepURL;
             break;
@@ -117,7 +103,7 @@ int32_t TScatterSerializer_Write(TScatterSerializer* self, uint8_t** io_buffer, 
             const StepText text(store, self->fStep);
             if (self->fStringDone < 0) {
                 if (*io_room < 4) return TOVA_E_WOULDBLOCK;
-                PutWord(*io_buffer, text.fText ? text.fLength : -1);
+                iTScatterContent_PutWord(*io_buffer, text.fText ? text.fLength : -1);
                 Advance(io_buffer, io_room, 4);
                 self->fStringDone = 0;
             }
@@ -140,8 +126,8 @@ int32_t TScatterSerializer_Write(TScatterSerializer* self, uint8_t** io_buffer, 
             if (!(self->fFlag & TOVA_SCTSER_FLAG_BARE)) {
                 if (*io_room < 8) return TOVA_E_WOULDBLOCK;
                 const TScatterRange range = iTScatterContent_ReadBlock(store, next).fBlock.fRange;
-                PutWord(*io_buffer, range.off);
-                PutWord(*io_buffer + 4, range.len);
+                iTScatterContent_PutWord(*io_buffer, range.off);
+                iTScatterContent_PutWord(*io_buffer + 4, range.len);
                 Advance(io_buffer, io_room, 8);
             }
             self->fBlockPix = next;
@@ -215,8 +201,8 @@ int32_t TScatterDeserializer_Read(TScatterDeserializer* self, const uint8_t** io
         switch (self->fStep) {
         case kStepHeader:
             if (*io_length < 8) return TOVA_E_WOULDBLOCK;
-            TScatterContent_SetContentLength(store, GetWord(*io_data));
-            if (GetWord(*io_data + 4) & int32_t(TOVA_SCTCNT_FLAG_NO_RANGE))
+            TScatterContent_SetContentLength(store, iTScatterContent_GetWord(*io_data));
+            if (iTScatterContent_GetWord(*io_data + 4) & int32_t(TOVA_SCTCNT_FLAG_NO_RANGE))
                 store->fFlag |= TOVA_SCTCNT_FLAG_NO_RANGE;
             else
                 store->fFlag &= ~uint32_t(TOVA_SCTCNT_FLAG_NO_RANGE);
@@ -229,7 +215,7 @@ int32_t TScatterDeserializer_Read(TScatterDeserializer* self, const uint8_t** io
         case kStepValidator:
             if (!self->fString) {
                 if (*io_length < 4) return TOVA_E_WOULDBLOCK;
-                self->fStringLength = GetWord(*io_data);
+                self->fStringLength = iTScatterContent_GetWord(*io_data);
                 *io_data += 4;
                 *io_length -= 4;
                 if (self->fStringLength < 0) {
@@ -256,8 +242,8 @@ int32_t TScatterDeserializer_Read(TScatterDeserializer* self, const uint8_t** io
             break;
         case kStepBlockHeader: {
             if (*io_length < 8) return TOVA_E_WOULDBLOCK;
-            const int32_t off = GetWord(*io_data);
-            const int32_t len = GetWord(*io_data + 4);
+            const int32_t off = iTScatterContent_GetWord(*io_data);
+            const int32_t len = iTScatterContent_GetWord(*io_data + 4);
             const tova_pix block = TScatterContent_AddBlock(store, off, len, nullptr, 0);
             if (!block) return TOVA_E_NOMEM;
             *io_data += 8;

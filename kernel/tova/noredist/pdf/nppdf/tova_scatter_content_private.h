@@ -27,6 +27,21 @@ struct iTScatterBlockSlot {
     tova_handle fBuffer;
 };
 
+// Saved stores write their numbers big-endian.
+inline void iTScatterContent_PutWord(uint8_t* at, int32_t value)
+{
+    const uint32_t v = uint32_t(value);
+    at[0] = uint8_t(v >> 24);
+    at[1] = uint8_t(v >> 16);
+    at[2] = uint8_t(v >> 8);
+    at[3] = uint8_t(v);
+}
+
+inline int32_t iTScatterContent_GetWord(const uint8_t* at)
+{
+    return int32_t((uint32_t(at[0]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) | uint32_t(at[3]));
+}
+
 // Shared by the store and its request side.
 TScatterBlockItem iTScatterContent_ReadBlock(TScatterContent* self, tova_pix pix);
 TScatterBlock* iTScatterContent_BlockRecord(TScatterContent* self, tova_pix pix);

@@ -116,11 +116,12 @@ TEST_F(StubProcsTest, TheCIDCheckTakesOnlyJapan1)
     }
 }
 
-int32_t Advance36(int32_t) { return 36; }
+// Advances 36 but at codes 11..14, which sit on the limits 4..73.
+int32_t Advance(int32_t code) { return code == 11 ? 3 : code == 12 ? 4 : code == 13 ? 73 : code == 14 ? 74 : 36; }
 
 TEST_F(StubProcsTest, GlyphBoxesStandOnTheBaseline)
 {
-    TPDFPlugin_SetGlyphAdvance(Advance36);
+    TPDFPlugin_SetGlyphAdvance(Advance);
     struct Case {
         int32_t code, width, height, result;
         TDocJoinRect box;
@@ -130,6 +131,10 @@ TEST_F(StubProcsTest, GlyphBoxesStandOnTheBaseline)
         {300, 1, 18, 0, {0, -16, 1, 18}},       // half width 1 counts as 2
         {8718, 40, 90, 0, {0, -80, 20, 90}},    // the second half-width range
         {10, 50, 73, 0, {0, -64, 36, 73}},      // proportional: height x advance / 73
+        {11, 50, 73, -1, {}},
+        {12, 50, 73, 0, {0, -64, 4, 73}},
+        {13, 50, 73, 0, {0, -64, 73, 73}},
+        {14, 50, 73, -1, {}},
         {1000, 100, 100, 0, {0, -88, 100, 100}},
         {1000, 120, 150, 0, {0, -133, 150, 150}},  // above 100: square by the height
         {300, 150, 150, 0, {0, -133, 75, 150}},
