@@ -11,7 +11,7 @@ constexpr int32_t kModeCreate = 14;  // write, created or truncated
 constexpr int32_t kModeAppend = 6;   // write, created when missing
 constexpr int32_t kModeRead = 1;
 
-constexpr uint32_t kBusyModes = TOVA_PDFUTIL_MODEFLAG_HELD | TOVA_PDFUTIL_MODEFLAG_FILE_CONTENT |
+constexpr uint32_t kBusyModes = TOVA_PDFUTIL_MODEFLAG_FIRSTPAGE_ONLY | TOVA_PDFUTIL_MODEFLAG_FILE_CONTENT |
                                 TOVA_PDFUTIL_MODEFLAG_SAVE | TOVA_PDFUTIL_MODEFLAG_LOAD |
                                 TOVA_PDFUTIL_MODEFLAG_DOWNLOAD | TOVA_PDFUTIL_MODEFLAG_FILLUP;
 constexpr uint32_t kFileModes = TOVA_PDFUTIL_MODEFLAG_SAVE | TOVA_PDFUTIL_MODEFLAG_LOAD | TOVA_PDFUTIL_MODEFLAG_DOWNLOAD;
@@ -223,7 +223,7 @@ tova_bool TPDFDownload_CanDownload(const TPDFTransfer* self)
 tova_bool TPDFDownload_CanSave(const TPDFTransfer* self)
 {
     const TScatterContent* store = self->fScatterContent;
-    return store && store->fContentLength >= 0 && !(self->fModeFlag & kBusyModes & ~TOVA_PDFUTIL_MODEFLAG_HELD)
+    return store && store->fContentLength >= 0 && !(self->fModeFlag & kBusyModes & ~TOVA_PDFUTIL_MODEFLAG_FIRSTPAGE_ONLY)
                ? tova_true
                : tova_false;
 }

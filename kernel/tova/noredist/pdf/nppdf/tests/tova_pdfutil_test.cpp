@@ -1,0 +1,220 @@
+// The viewer over the real glue library: the byte ranges it asks for within
+// rmax and dmax, the refusals, and a document opened and drawn from the store
+// through the kernel's host services.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tova/libinet/content/tests/tova_content_test_support.h"
+#include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
+
+namespace {
+
+class PDFUtilTest : public ContentTest {
+protected:
+    void SetUp() override
+    {
+        ContentTest::SetUp();
+        ASSERT_TRUE(TPDFPlugin_ClassInit());
+        viewer = TPDFUtil_New(this, [](void* host, TPDFUtil*, int32_t code, int32_t) {
+            static_cast<PDFUtilTest*>(host)->messages.push_back(code);
+            return 0;
+        });
+        ASSERT_NE(viewer, nullptr);
+        TScatterContent* store = TScatterContent_New(&fClass, nullptr);
+        ASSERT_NE(store, nullptr);
+        TScatterContent_SetURL(store, URL("http://pdf.test/doc.pdf"));
+        TScatterContent_SetContentLength(store, 1000000);
+        TPDFUtil_SetRangeMode(viewer, store);
+        ASSERT_TRUE(TScatterRangeList_Initialize(&list));
+        fScripted.fRounds = 1000;  // answers stay on their way
+    }
+    void TearDown() override
+    {
+        TList_Finalize(&list);
+        if (viewer) TScatterContent_StopLoading(viewer->fScatterContent);
+        TPDFUtil_Delete(viewer);
+        TPDFPlugin_ClassFin();
+        ContentTest::TearDown();
+    }
+    TScatterContent* Store() { return viewer->fScatterContent; }
+    void Want(std::initializer_list<TScatterRange> ranges)
+    {
+        for (const TScatterRange& r : ranges) ASSERT_NE(TScatterRangeList_Add(&list, &r), tova_pix_nil);
+    }
+    // The Range header of each request sent.
+    std::vector<std::string> RangesSent()
+    {
+        std::vector<std::string> out;
+        TScatterContent* store = Store();
+        for (tova_pix r = TTree_FirstChild(&store->fTree, store->fRequestRoot); r; r = TTree_Next(&store->fTree, r)) {
+            const TScatterRequest request = TTree_ReadItem<TScatterRequest>(&store->fTree, r);
+            if (!request.fContent) continue;
+            const std::string headers = Text(TContent_ContentSpec(request.fContent)->fHeaders);
+            const size_t at = headers.find("Range: ");
+            out.push_back(at == std::string::npos ? "" : headers.substr(at + 7, headers.find('\r', at) - at - 7));
+        }
+        return out;
+    }
+    void Hold(int32_t off, int32_t len)
+    {
+        const std::string bytes(size_t(len), 'p');
+        ASSERT_NE(TScatterContent_AddBlock(Store(), off, len, bytes.data(), 0), tova_pix_nil);
+    }
+
+    TPDFUtil* viewer = nullptr;
+    TScatterRangeListK list{};
+    std::vector<int32_t> messages;
+};
+
+TEST_F(PDFUtilTest, APassAsksForAtMostRmaxInWholeBlocks)
+{
+    viewer->fRMax = 10000;
+    Want({{0, 4096}, {8192, 8192}, {40960, 4096}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    // 10000 - (4096 + 256) leaves 5648: the second range is cut to 4096, the
+    // 1296 left after it holds no whole block, so the third is not asked for.
+    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=0-4095,8192-12287"});
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_WORK_PENDING, 0u);
+}
+
+TEST_F(PDFUtilTest, HeldBytesAreNotAskedForAgain)
+{
+    Hold(0, 4096);
+    Want({{0, 4096}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_OK);
+    EXPECT_TRUE(RangesSent().empty());
+    Want({{0, 8192}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=4096-8191"});
+}
+
+TEST_F(PDFUtilTest, TheHeldLimitAsksBeforePurgingAndRefusesWhatCannotFit)
+{
+    viewer->fDMax = 8192;
+    Hold(0, 8192);
+    Want({{20000, 100}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);  // exactly dmax: no purge
+    EXPECT_TRUE(messages.empty());
+    TScatterContent_StopLoading(Store());
+
+    Hold(8192, 1);  // dmax + 1
+    viewer->fFlag |= TOVA_PDFUTIL_RECEIVED_HINTTABLE;
+    TScatterRangeList_Clear(&list);
+    Want({{30000, 100}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    EXPECT_EQ(messages, std::vector<int32_t>{TOVA_PDFMES_CONFIRM_PURGE});
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);  // stopped: asks nothing
+
+    viewer->fFlag = (viewer->fFlag & ~uint32_t(TOVA_PDFUTIL_STOP_PROGRESS)) | TOVA_PDFUTIL_PURGE_ALLOWED;
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    EXPECT_EQ(TScatterContent_CurrentLength(Store()), 0);
+    EXPECT_EQ(viewer->fFlag & TOVA_PDFUTIL_RECEIVED_HINTTABLE, 0u);  // asked for again after a purge
+    TScatterContent_StopLoading(Store());
+
+    // A locked block survives the purge, and what is wanted does not fit beside it.
+    Hold(0, 8193);
+    uint8_t* data = nullptr;
+    const tova_pix locked = TScatterContent_FindBlock(Store(), 0);
+    ASSERT_NE(TScatterContent_LockBlock(Store(), locked, &data), nullptr);
+    TScatterRangeList_Clear(&list);
+    Want({{40000, 100}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_GENERIC);
+    EXPECT_EQ(messages.back(), TOVA_PDFMES_ERROR_MEMORY_FULL);
+    TScatterContent_UnlockBlock(Store(), locked);
+
+    viewer->fFlag |= TOVA_PDFUTIL_PURGE_REFUSED;
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_GENERIC);
+}
+
+TEST_F(PDFUtilTest, RequestsAreRefusedWhileTheNetworkIsInhibitedOrASearchRuns)
+{
+    struct Case {
+        uint32_t flag, mode;
+        int32_t search;
+        uint32_t flag_after;
+        int32_t search_after;
+    } cases[] = {
+        {TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION, 0, 0, TOVA_PDFUTIL_STOP_PROGRESS, 0},
+        {0, TOVA_PDFUTIL_MODEFLAG_SEARCH, 0, 0, TOVA_PDFSEARCH_FLAG_ABORTSEARCH},
+        {0, 0, TOVA_PDFSEARCH_FLAG_ABORTSEARCH, 0, TOVA_PDFSEARCH_FLAG_ABORTSEARCH},
+        {TOVA_PDFUTIL_LINK_PENDING, 0, 0, TOVA_PDFUTIL_ABORT_ACTION, 0},
+    };
+    for (const Case& c : cases) {
+        viewer->fFlag = c.flag;
+        viewer->fModeFlag = TOVA_PDFUTIL_MODEFLAG_RANGE | c.mode;
+        viewer->fSearchFlag = c.search;
+        viewer->fDisplayFlag = TOVA_PDFUTIL_DISPLAYFLAG_ABORT_ACTION;
+        TScatterRangeList_Clear(&list);
+        Want({{0, 100}});
+        EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_GENERIC) << c.flag << " " << c.mode;
+        EXPECT_EQ(viewer->fFlag & c.flag_after, c.flag_after);
+        EXPECT_EQ(viewer->fSearchFlag, c.search_after);
+        EXPECT_TRUE(RangesSent().empty());
+    }
+}
+
+// A two-page document whose cross-reference offsets are right.
+std::string TwoPageDocument()
+{
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>",
+    };
+    const std::string stream = "0 0 1 rg 20 20 160 160 re f";
+    objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); i++) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t at : offsets) {
+        char line[32];
+        snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+TEST_F(PDFUtilTest, TheGlueOpensAndDrawsADocumentOutOfTheStore)
+{
+    const std::string pdf = TwoPageDocument();
+    TScatterContent* store = Store();
+    TScatterContent_SetContentLength(store, int32_t(pdf.size()));
+    // The bytes the glue reads are served as they are asked for.
+    TDocJoin_SetDeviceSize(viewer->fHandle, 100, 100);
+    ASSERT_EQ(TDocJoin_NewDocScatterContent(viewer->fHandle, store), 0);
+    for (int32_t round = 0; round < 200 && TDocJoin_NumPages(viewer->fHandle) < 2; round++) {
+        TPDFUtil_Step(viewer);
+        for (tova_pix r = TTree_FirstChild(&store->fTree, store->fRequestRoot); r;) {
+            const tova_pix next = TTree_Next(&store->fTree, r);
+            for (tova_pix w = TTree_FirstChild(&store->fTree, r); w; w = TTree_Next(&store->fTree, w)) {
+                const TScatterRange range = iTScatterContent_ReadWanted(store, w);
+                const int32_t end = std::min<int32_t>(iTScatterRange_End(range), int32_t(pdf.size()));
+                if (!TScatterContent_FindBlock(store, range.off))
+                    TScatterContent_AddBlock(store, range.off, end - range.off, pdf.data() + range.off, 0);
+            }
+            r = next;
+        }
+        TScatterContent_StopLoading(store);
+        TDocJoin_NotifyContent(viewer->fHandle);
+    }
+    EXPECT_EQ(TDocJoin_NumPages(viewer->fHandle), 2);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    for (int32_t round = 0; round < 50 && (TDocJoin_Flag(viewer->fHandle) & 4); round++) TPDFUtil_Step(viewer);
+    TDocJoinRect rect{};
+    EXPECT_NE(TDocJoin_GetBufferPtr(viewer->fHandle, &rect), nullptr);
+    EXPECT_GT(rect.width, 0);
+}
+
+}  // namespace
