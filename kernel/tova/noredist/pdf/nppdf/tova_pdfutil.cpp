@@ -66,6 +66,55 @@ int32_t NewPixelMap(TPDFUtil*, TDocJoinWord* record)
     return 0;
 }
 
+void DisplayBegin(TPDFUtil* self)
+{
+    self->fDisplayNesting++;
+    if (!(self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_BEGIN_SENT)) TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_BEGIN);
+    self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_SOMETHING_SHOWN | TOVA_PDFUTIL_DISPLAY_BEGUN | TOVA_PDFUTIL_DISPLAY_BEGIN_SENT;
+    self->fFlag |= TOVA_PDFUTIL_DISPLAY_ACTIVITY;
+}
+
+void EndDisplayActivity(TPDFUtil* self)
+{
+    TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_END);
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_ACTIVITY);
+    self->fDisplayBits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_BEGIN_SENT);
+}
+
+bool WaitsForNamedDests(const TPDFUtil* self)
+{
+    return (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE) && !(self->fFlag & TOVA_PDFUTIL_RECEIVED_NAMEDDESTS);
+}
+
+void DisplayEnd(TPDFUtil* self)
+{
+    if (self->fDisplayNesting > 0) self->fDisplayNesting--;
+    if (!(self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN)) {
+        self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN;
+    } else if (WaitsForNamedDests(self)) {
+        self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS;
+    } else if (self->fDisplayNesting == 0) {
+        EndDisplayActivity(self);
+    }
+}
+
+void DocumentOpened(TPDFUtil* self)
+{
+    if (self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN) {
+        if (WaitsForNamedDests(self)) {
+            self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS;
+        } else if (self->fDisplayNesting == 0) {
+            EndDisplayActivity(self);
+            self->fDisplayBits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN);
+        }
+    }
+    self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN;
+    const int32_t from = self->fState;
+    TPDFUtil_RecordState(self, from);
+    if (from == 5) TPDFUtil_RecordState(self, 6);
+    TPDFUtil_RecordState(self, from == TOVA_PDFSTATE_OPEN_FILE_PAGE ? TOVA_PDFSTATE_DISPLAY : TOVA_PDFSTATE_OPENED);
+}
+
 }  // namespace
 
 tova_bool TPDFPlugin_ClassInit()
@@ -102,6 +151,9 @@ TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)
     self->fNMax = self->fRMax = self->fPMax = self->fDMax = INT_MAX;
     self->fCacheLimit = kCacheLimit;
     self->fTimeSlice = kTimeSlice;
+    self->fMinScale = 8;
+    self->fMaxScale = 1000;
+    self->fPendingPage = -1;
     for (int32_t i = 0; i < 8; i++) self->fGluePref.fWords[i] = kGluePref[i];
     self->fHost = host;
     self->fMessageProc = message_proc;
@@ -277,6 +329,12 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
         if (record[1] == 1 && self->fBusyCount > 0) self->fBusyCount--;
         if (record[1] == 4 && !(self->fFlag & TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION)) self->fTickCount++;
         if (record[1] == 5) self->fTickCount = 0;
+        if (record[1] == 0) TPDFUtil_Schedule(self);
+        if (record[1] == 2) DisplayBegin(self);
+        if (record[1] == 3) DisplayEnd(self);
+        break;
+    case TOVA_PDF_SIDEEFFECT_DOCSTATE:
+        if (record[1] == 0) DocumentOpened(self);
         break;
     default:
         break;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/docjoin_interface.h"
-#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_transfer.h"
 
 enum : uint32_t {
     TOVA_PDFUTIL_DISPLAY_ACTIVITY = 0x10,
@@ -35,11 +35,38 @@ enum : uint32_t {
     TOVA_PDFUTIL_DISPLAYFLAG_ABORT_ACTION = 0x2,
 };
 
+// Display bits.
+enum : uint32_t {
+    TOVA_PDFUTIL_DISPLAY_REDRAW_REQUESTED = 0x10,
+    TOVA_PDFUTIL_DISPLAY_IDLE_IN_REDRAW = 0x20,
+    TOVA_PDFUTIL_DISPLAY_BEGUN = 0x100,
+    TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN = 0x200,
+    TOVA_PDFUTIL_DISPLAY_BEGIN_SENT = 0x800,
+    TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS = 0x1000,
+    TOVA_PDFUTIL_DISPLAY_SOMETHING_SHOWN = 0x10000,
+    TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN = 0x40000000,
+};
+
+enum : uint32_t {
+    TOVA_PDFUTIL_ZOOM_CHANGED = 0x8,
+    TOVA_PDFUTIL_LAYOUT_COLUMN = 0x100,
+    TOVA_PDFUTIL_LAYOUT_FACING = 0x200,
+};
+
+enum : int32_t {
+    TOVA_PDFSTATE_OPEN_FILE_PAGE = 14,
+    TOVA_PDFSTATE_OPENED = 15,
+    TOVA_PDFSTATE_DISPLAY = 16,
+    TOVA_PDFSTATE_DONE = 17,
+};
+
 enum : int32_t {
     TOVA_PDFSEARCH_FLAG_ABORTSEARCH = 0x40,
 };
 
 enum : int32_t {
+    TOVA_PDFMES_DISPLAY_BEGIN = 17,
+    TOVA_PDFMES_DISPLAY_END = 18,
     TOVA_PDFMES_CONFIRM_PURGE = 15,
     TOVA_PDFMES_ERROR_MEMORY_FULL = 29,
 };
@@ -63,6 +90,11 @@ struct TPDFUtil {
     int32_t fCacheLimit;
     int32_t fTimeSlice;
     TDocJoinGluePref fGluePref;
+    uint32_t fDisplayBits;
+    int32_t fDisplayNesting;
+    int32_t fMinScale, fMaxScale;
+    int32_t fPendingPage;
+    uint32_t fVisitedStates;
     int32_t fAbortWord;
     int32_t fBusyCount;
     int32_t fTickCount;
@@ -88,3 +120,24 @@ int32_t TPDFUtil_PageRangeRemainder(TPDFUtil* self, int32_t offset);
 int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record);
 // One idle step: the answers written into the store, then a glue time slice.
 int32_t TPDFUtil_Step(TPDFUtil* self);
+void TPDFUtil_RecordState(TPDFUtil* self, int32_t state);
+void TPDFUtil_Resume(TPDFUtil* self);
+// The host's instance timer is not reached from here: the work-pending bit
+// makes the host's next idle call run the step at once.
+void TPDFUtil_Schedule(TPDFUtil* self);
+int32_t TPDFUtil_RequestRedraw(TPDFUtil* self);
+// The glue's progress, in the synchronous slice of the page and zoom
+// commands: whether display activity began.
+tova_bool TPDFUtil_ProgressSlice(TPDFUtil* self);
+
+// ---- View commands ----
+int32_t TPDFUtil_GoToPage(TPDFUtil* self, int32_t page);
+int32_t TPDFUtil_GoPage(TPDFUtil* self, int32_t delta);
+int32_t TPDFUtil_GoFirstPage(TPDFUtil* self);
+int32_t TPDFUtil_GoLastPage(TPDFUtil* self);
+int32_t TPDFUtil_SetScale(TPDFUtil* self, int32_t scale);
+void TPDFUtil_SetRotation(TPDFUtil* self, int32_t degrees);
+void TPDFUtil_RotateBy(TPDFUtil* self, int32_t delta);
+int32_t TPDFUtil_NumPages(TPDFUtil* self);
+int32_t TPDFUtil_MostVisiblePage(TPDFUtil* self);
+tova_bool TPDFUtil_IsWhollyAvailable(TPDFUtil* self);

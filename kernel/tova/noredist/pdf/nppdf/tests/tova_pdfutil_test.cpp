@@ -186,35 +186,77 @@ std::string TwoPageDocument()
     return pdf;
 }
 
-TEST_F(PDFUtilTest, TheGlueOpensAndDrawsADocumentOutOfTheStore)
+// Opens the document through the viewer, serving each range it asks for.
+void OpenServed(TPDFUtil* viewer, const std::string& pdf)
 {
-    const std::string pdf = TwoPageDocument();
-    TScatterContent* store = Store();
+    TScatterContent* store = viewer->fScatterContent;
     TScatterContent_SetContentLength(store, int32_t(pdf.size()));
-    // The bytes the glue reads are served as they are asked for.
     TDocJoin_SetDeviceSize(viewer->fHandle, 100, 100);
     ASSERT_EQ(TDocJoin_NewDocScatterContent(viewer->fHandle, store), 0);
-    for (int32_t round = 0; round < 200 && TDocJoin_NumPages(viewer->fHandle) < 2; round++) {
+    for (int32_t round = 0; round < 200 && (TDocJoin_NumPages(viewer->fHandle) < 2 || (TDocJoin_Flag(viewer->fHandle) & 4));
+         round++) {
         TPDFUtil_Step(viewer);
-        for (tova_pix r = TTree_FirstChild(&store->fTree, store->fRequestRoot); r;) {
-            const tova_pix next = TTree_Next(&store->fTree, r);
+        for (tova_pix r = TTree_FirstChild(&store->fTree, store->fRequestRoot); r; r = TTree_Next(&store->fTree, r)) {
             for (tova_pix w = TTree_FirstChild(&store->fTree, r); w; w = TTree_Next(&store->fTree, w)) {
                 const TScatterRange range = iTScatterContent_ReadWanted(store, w);
                 const int32_t end = std::min<int32_t>(iTScatterRange_End(range), int32_t(pdf.size()));
                 if (!TScatterContent_FindBlock(store, range.off))
                     TScatterContent_AddBlock(store, range.off, end - range.off, pdf.data() + range.off, 0);
             }
-            r = next;
         }
         TScatterContent_StopLoading(store);
         TDocJoin_NotifyContent(viewer->fHandle);
     }
-    EXPECT_EQ(TDocJoin_NumPages(viewer->fHandle), 2);
+}
+
+TEST_F(PDFUtilTest, TheGlueOpensAndDrawsADocumentOutOfTheStore)
+{
+    OpenServed(viewer, TwoPageDocument());
+    EXPECT_EQ(TPDFUtil_NumPages(viewer), 2);
     EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
-    for (int32_t round = 0; round < 50 && (TDocJoin_Flag(viewer->fHandle) & 4); round++) TPDFUtil_Step(viewer);
+    EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_OPENED);
+    EXPECT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN, 0u);
     TDocJoinRect rect{};
     EXPECT_NE(TDocJoin_GetBufferPtr(viewer->fHandle, &rect), nullptr);
     EXPECT_GT(rect.width, 0);
+    // Display activity was announced to the host, begun and ended.
+    EXPECT_NE(std::find(messages.begin(), messages.end(), TOVA_PDFMES_DISPLAY_BEGIN), messages.end());
+}
+
+TEST_F(PDFUtilTest, PageCommandsMoveOnlyWhereThereIsAPage)
+{
+    OpenServed(viewer, TwoPageDocument());
+    ASSERT_EQ(TPDFUtil_NumPages(viewer), 2);
+    EXPECT_EQ(TPDFUtil_GoToPage(viewer, 0), 0);  // already the page shown
+    EXPECT_EQ(TPDFUtil_GoPage(viewer, -1), 0);
+    EXPECT_EQ(TPDFUtil_GoFirstPage(viewer), 0);
+    EXPECT_EQ(TPDFUtil_GoToPage(viewer, 5), 0);  // no such page
+    EXPECT_EQ(TPDFUtil_GoPage(viewer, 1), 1);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 1);
+    EXPECT_EQ(TPDFUtil_GoPage(viewer, 1), 0);
+    EXPECT_EQ(TPDFUtil_GoLastPage(viewer), 0);
+    EXPECT_EQ(TPDFUtil_GoToPage(viewer, 0), 1);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_WORK_PENDING, 0u);
+
+    viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_FIRSTPAGE_ONLY;
+    EXPECT_EQ(TPDFUtil_GoToPage(viewer, 1), 0);
+    EXPECT_EQ(TPDFUtil_GoLastPage(viewer), 0);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+}
+
+TEST_F(PDFUtilTest, TheScaleIsKeptWithinItsLimits)
+{
+    OpenServed(viewer, TwoPageDocument());
+    EXPECT_EQ(TPDFUtil_SetScale(viewer, 5), 1);
+    EXPECT_EQ(TDocJoin_Scale(viewer->fHandle), 8);
+    EXPECT_EQ(TPDFUtil_SetScale(viewer, 3), 0);  // clamped onto the scale it has
+    EXPECT_EQ(TPDFUtil_SetScale(viewer, 5000), 1);
+    EXPECT_EQ(TDocJoin_Scale(viewer->fHandle), 1000);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_ZOOM_CHANGED, 0u);
+    TPDFUtil_RotateBy(viewer, 90);
+    TPDFUtil_RotateBy(viewer, 90);
+    EXPECT_EQ(TDocJoin_Rotation(viewer->fHandle), 180);
 }
 
 }  // namespace
