@@ -255,13 +255,14 @@ int32_t TPDFUtil_RequestByteRange(TPDFUtil* self, int32_t, tova_bool keep, TScat
 
 int32_t TPDFUtil_PageRangeRemainder(TPDFUtil* self, int32_t offset)
 {
-    TScatterRangeListK view{};
-    if (TDocJoin_ByteRangeForPage(self->fHandle, TDocJoin_GetFirstVisiblePage(self->fHandle),
-                                  reinterpret_cast<TScatterRangeList*>(&view)) != 0)
+    // The glue copies a view of its own list, in the glue's list space.
+    TScatterRangeList space{};
+    if (TDocJoin_ByteRangeForPage(self->fHandle, TDocJoin_GetFirstVisiblePage(self->fHandle), &space) != 0)
         return TOVA_PDFUTIL_BLOCK;
-    for (tova_pix pix = TList_First(&view); pix; pix = TList_Next(&view, pix)) {
+    auto* view = reinterpret_cast<TScatterRangeListK*>(&space);
+    for (tova_pix pix = TList_First(view); pix; pix = TList_Next(view, pix)) {
         TScatterRange range{};
-        TBag_GetSpec(&view.fBag, pix, &range);
+        TBag_GetSpec(&view->fBag, pix, &range);
         if (range.off <= offset && offset < iTScatterRange_End(range)) return iTScatterRange_End(range) - offset;
     }
     return TOVA_PDFUTIL_BLOCK;

@@ -157,17 +157,23 @@ TEST_F(PDFUtilTest, RequestsAreRefusedWhileTheNetworkIsInhibitedOrASearchRuns)
     }
 }
 
-// A two-page document whose cross-reference offsets are right.
-std::string TwoPageDocument()
+// A document of `pages` pages whose cross-reference offsets are right; each
+// page has its own content stream, padded to `padding` bytes.
+std::string Document(int32_t pages, size_t padding = 0)
 {
+    std::string kids;
+    for (int32_t i = 0; i < pages; i++) kids += std::to_string(3 + 2 * i) + " 0 R ";
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>",
     };
-    const std::string stream = "0 0 1 rg 20 20 160 160 re f";
-    objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+    for (int32_t i = 0; i < pages; i++) {
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(4 + 2 * i) +
+                          " 0 R >>");
+        std::string stream = "0 0 1 rg 20 20 160 160 re f\n";
+        while (stream.size() < padding) stream += "% padding of the page's content stream\n";
+        objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+    }
     std::string pdf = "%PDF-1.4\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); i++) {
@@ -186,14 +192,16 @@ std::string TwoPageDocument()
     return pdf;
 }
 
+std::string TwoPageDocument() { return Document(2); }
+
 // Opens the document through the viewer, serving each range it asks for.
-void OpenServed(TPDFUtil* viewer, const std::string& pdf)
+void OpenServed(TPDFUtil* viewer, const std::string& pdf, int32_t pages = 2)
 {
     TScatterContent* store = viewer->fScatterContent;
     TScatterContent_SetContentLength(store, int32_t(pdf.size()));
     TDocJoin_SetDeviceSize(viewer->fHandle, 100, 100);
     ASSERT_EQ(TDocJoin_NewDocScatterContent(viewer->fHandle, store), 0);
-    for (int32_t round = 0; round < 200 && (TDocJoin_NumPages(viewer->fHandle) < 2 || (TDocJoin_Flag(viewer->fHandle) & 4));
+    for (int32_t round = 0; round < 200 && (TDocJoin_NumPages(viewer->fHandle) < pages || (TDocJoin_Flag(viewer->fHandle) & 4));
          round++) {
         TPDFUtil_Step(viewer);
         for (tova_pix r = TTree_FirstChild(&store->fTree, store->fRequestRoot); r; r = TTree_Next(&store->fTree, r)) {
@@ -221,6 +229,15 @@ TEST_F(PDFUtilTest, TheGlueOpensAndDrawsADocumentOutOfTheStore)
     EXPECT_GT(rect.width, 0);
     // Display activity was announced to the host, begun and ended.
     EXPECT_NE(std::find(messages.begin(), messages.end(), TOVA_PDFMES_DISPLAY_BEGIN), messages.end());
+}
+
+TEST_F(PDFUtilTest, TheFirstPageShowsBeforeTheWholeDocumentIsHeld)
+{
+    const std::string pdf = Document(40, 6000);
+    OpenServed(viewer, pdf, 40);
+    EXPECT_EQ(TPDFUtil_NumPages(viewer), 40);
+    EXPECT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN, 0u);
+    EXPECT_LT(TScatterContent_CurrentLength(Store()), int32_t(pdf.size()) / 2) << pdf.size();
 }
 
 TEST_F(PDFUtilTest, PageCommandsMoveOnlyWhereThereIsAPage)
