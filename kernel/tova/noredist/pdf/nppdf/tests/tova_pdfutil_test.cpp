@@ -227,8 +227,12 @@ TEST_F(PDFUtilTest, TheGlueOpensAndDrawsADocumentOutOfTheStore)
     TDocJoinRect rect{};
     EXPECT_NE(TDocJoin_GetBufferPtr(viewer->fHandle, &rect), nullptr);
     EXPECT_GT(rect.width, 0);
-    // Display activity was announced to the host, begun and ended.
+    // Display activity was announced to the host and has ended; read by
+    // ranges, its end waits for the named destinations.
     EXPECT_NE(std::find(messages.begin(), messages.end(), TOVA_PDFMES_DISPLAY_BEGIN), messages.end());
+    EXPECT_EQ(viewer->fDisplayNesting, 0);
+    EXPECT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS, 0u);
+    EXPECT_EQ(std::find(messages.begin(), messages.end(), TOVA_PDFMES_DISPLAY_END), messages.end());
 }
 
 TEST_F(PDFUtilTest, TheFirstPageShowsBeforeTheWholeDocumentIsHeld)
@@ -252,6 +256,9 @@ TEST_F(PDFUtilTest, PageCommandsMoveOnlyWhereThereIsAPage)
     EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 1);
     EXPECT_EQ(TPDFUtil_GoPage(viewer, 1), 0);
     EXPECT_EQ(TPDFUtil_GoLastPage(viewer), 0);
+    EXPECT_EQ(TPDFUtil_GoPage(viewer, -1), 1);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    EXPECT_EQ(TPDFUtil_GoLastPage(viewer), 1);
     EXPECT_EQ(TPDFUtil_GoToPage(viewer, 0), 1);
     EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
     EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_WORK_PENDING, 0u);
