@@ -22,7 +22,7 @@ enum : uint32_t {
     TOVA_NSPI_DEAD = 0x400,
 };
 
-struct TNSPlugin_Instance {
+struct TOVA_NSPLUGIN_RECORD TNSPlugin_Instance {
     NPP fNPInstance;
     uint32_t fFlags;  // TOVA_NSPI_*
     void* fAWSEmbedWindow;
@@ -67,7 +67,7 @@ struct TNSPlugin_EmbedDescription {
 };
 
 // Owned items (the scriptable object, the owned list's children) begin so.
-struct TNSPlugin_OwnedItem {
+struct TOVA_NSPLUGIN_RECORD TNSPlugin_OwnedItem {
     uint32_t fFlags;  // bit 0 finished
     void (*fRelease)(TNSPlugin* registry, tova_pix item);
 };

@@ -367,11 +367,15 @@ tova_bool TNSPlugin_RegisterClass(TNSPlugin* registry, const TNSPlugin_Class* cl
         return tova_false;
     }
     if (void* data = TTree_LockItem(Tree(registry), classPix)) {
+        // The registrar's longer record goes whole; the registry's own
+        // fields are then set on a copy of its beginning.
         std::memcpy(data, cls, size);
-        auto* record = static_cast<TNSPlugin_Class*>(data);
-        record->fSize = size;
-        record->fMIMEListPix = mimeList;
-        record->fClassIDListPix = idList;
+        TNSPlugin_Class record;
+        std::memcpy(&record, data, sizeof(record));
+        record.fSize = size;
+        record.fMIMEListPix = mimeList;
+        record.fClassIDListPix = idList;
+        std::memcpy(data, &record, sizeof(record));
         TTree_UnlockItem(Tree(registry), classPix);
     }
     TTree_ChainChildBefore(Tree(registry), classPix, tova_pix_nil, mimeList);

@@ -14,7 +14,11 @@ struct TBrowser;
 struct TNSPlugin;
 struct TNSPluginClass;
 
-struct TNSPlugin_Class {
+// Records kept in the host's tree items, which are aligned to 4 bytes only:
+// the compiler reads their pointer fields in pieces rather than assuming 8.
+#define TOVA_NSPLUGIN_RECORD __attribute__((packed, aligned(4)))
+
+struct TOVA_NSPLUGIN_RECORD TNSPlugin_Class {
     // The size of the record the registrar passes: a longer record that
     // begins with this one is copied whole, for the plug-in's own reading.
     uint32_t fSize;
@@ -39,7 +43,7 @@ struct TNSPlugin_Class {
 
 enum : uint32_t { TOVA_NSPLUGINCLASS_STREAMCONTENT = 0x1 };
 
-struct TNSPlugin_MIMEEntry {
+struct TOVA_NSPLUGIN_RECORD TNSPlugin_MIMEEntry {
     uint32_t fFlags;  // TOVA_NSPLUGINENTRY_*
     TFixedString fMIMEType;
     TFixedString fSuffixes;
@@ -48,7 +52,7 @@ struct TNSPlugin_MIMEEntry {
     tova_pix fClassPix;
 };
 
-struct TNSPlugin_ClassIDEntry {
+struct TOVA_NSPLUGIN_RECORD TNSPlugin_ClassIDEntry {
     uint32_t fFlags;  // TOVA_NSPLUGINENTRY_DISABLED
     TFixedString fClassID;
 };
