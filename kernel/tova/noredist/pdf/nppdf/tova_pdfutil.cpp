@@ -16,7 +16,8 @@ constexpr int32_t kTimeSlice = 300;
 constexpr int32_t kGluePref[8] = {60, 3, 1, 10000, 800, INT_MAX, 20, 800000};
 
 TPDFStubProcs gProcs;
-int32_t gClassUsers = 0;
+bool gProcsLive = false;
+constexpr int32_t NPERR_OUT_OF_MEMORY = 5;
 TWWWPixelMapModule gPixelMaps;
 
 auto* Viewer(void* viewer) { return static_cast<TPDFUtil*>(viewer); }
@@ -117,26 +118,26 @@ void DocumentOpened(TPDFUtil* self)
 
 }  // namespace
 
-tova_bool TPDFPlugin_ClassInit()
+int32_t TPDFPlugin_Initialize()
 {
-    if (gClassUsers++ > 0) return tova_true;
-    WWWPixelMap_Initialize(&gPixelMaps);
+    // A table made earlier is filled and handed over again.
+    if (!gProcsLive) WWWPixelMap_Initialize(&gPixelMaps);
+    gProcsLive = true;
     TPDFPlugin_FillStubProcs(&gProcs);
-    if (!TPDFStub_Initialize(&gProcs) || !DocJoin_Initialize()) {
-        TPDFStub_Finalize(&gProcs);
-        WWWPixelMap_Finalize(&gPixelMaps);
-        gClassUsers = 0;
-        return tova_false;
-    }
-    return tova_true;
+    if (!TPDFStub_Initialize(&gProcs)) return NPERR_OUT_OF_MEMORY;
+    return DocJoin_Initialize() ? 0 : NPERR_OUT_OF_MEMORY;
 }
+
+tova_bool TPDFPlugin_ClassInit() { return TPDFPlugin_Initialize() == 0 ? tova_true : tova_false; }
 
 void TPDFPlugin_ClassFin()
 {
-    if (gClassUsers <= 0 || --gClassUsers > 0) return;
+    if (!gProcsLive) return;
+    // The glue goes before the table it calls through.
     DocJoin_Finalize();
     TPDFStub_Finalize(&gProcs);
     WWWPixelMap_Finalize(&gPixelMaps);
+    gProcsLive = false;
 }
 
 TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)

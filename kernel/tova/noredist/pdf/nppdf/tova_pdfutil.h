@@ -75,10 +75,14 @@ inline constexpr int32_t TOVA_PDFUTIL_REQUEST_CHARGE = 256;
 inline constexpr int32_t TOVA_PDFUTIL_BLOCK = 4096;
 
 struct TPDFUtil;
+struct NPWindow;
+struct NPStream;
 // The host's message procedure: the answer to a message (0 accepts).
 using TPDFUtilMessageProc = int32_t (*)(void* host, TPDFUtil* viewer, int32_t code, int32_t value);
 
 struct TPDFUtil {
+    NPWindow* fWindow;
+    NPStream* fNPStream;
     TDocJoin* fHandle;
     int32_t fState;
     TScatterContent* fScatterContent;
@@ -102,8 +106,11 @@ struct TPDFUtil {
     TPDFUtilMessageProc fMessageProc;
 };
 
-// The glue's host services, brought up once per process.
+// The glue and its host services: 0, or 5 when they cannot be brought up.
+int32_t TPDFPlugin_Initialize();
+// 1 when the glue is up.
 tova_bool TPDFPlugin_ClassInit();
+// The glue goes down before its host table.
 void TPDFPlugin_ClassFin();
 
 TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc);
