@@ -10,6 +10,7 @@
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/guibase/tova_region.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_winquery.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
 
@@ -18,8 +19,6 @@ static_assert(sizeof(TScatterRangeListK) <= sizeof(TScatterRangeList), "a range 
 static_assert(sizeof(TWWWPixelMap) <= sizeof(TDocJoinPixelMapSpace), "a pixel map fits the glue's space");
 
 namespace {
-
-constexpr int32_t kCharsetUTF16 = 35;
 
 // Counted strings and other glue memory come from the plug-in's memory.
 void* PluginAlloc(int32_t size)
@@ -229,7 +228,7 @@ TString TPDFPlugin_CountedToString(const void* string, int32_t from_charset, int
     const int32_t count = CountOf(string);
     const auto* text = static_cast<const char*>(string) + 4;
     const bool marked = count >= 2 && uint8_t(text[0]) == 0xFE && uint8_t(text[1]) == 0xFF;
-    if (from_charset == kCharsetUTF16 && !marked) {
+    if (from_charset == TOVA_CHARSET_UCS_2 && !marked) {
         if (out_charset) *out_charset = -1;
         return String_NewCS(text);
     }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libcodec/tova_wwwpixmap.h"
+#include "tova/libinet/content/tests/tova_content_test_support.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_stubprocs.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
 
@@ -92,6 +94,21 @@ TEST_F(StubProcsTest, CountedStringsAndTheirConversion)
     EXPECT_EQ(charset, -1);
     EXPECT_EQ(TString_Length(text), 3);
     tova_std_vhandle_free(text);
+
+    // With its byte-order mark it is converted.
+    void* wide = procs.fCountedStringNew(6);
+    ASSERT_NE(wide, nullptr);
+    const int32_t wide_count = 6;
+    memcpy(wide, &wide_count, 4);
+    memcpy(static_cast<char*>(wide) + 4, "\xFE\xFF\0A\0B\0\0", 8);
+    text = TPDFPlugin_CountedToString(wide, TOVA_CHARSET_UCS_2, TOVA_CHARSET_UTF_8, &charset);
+    ASSERT_TRUE(bool(text));
+    EXPECT_EQ(charset, TOVA_CHARSET_UTF_8);
+    const std::string converted = Text(text);
+    EXPECT_EQ(converted.substr(converted.size() - 2), "AB") << converted;
+    EXPECT_EQ(converted.find('\0'), std::string::npos);
+    tova_std_vhandle_free(text);
+    procs.fCountedStringFree(wide);
     procs.fCountedStringFree(copy);
     procs.fCountedStringFree(s);
 }
@@ -181,6 +198,26 @@ TEST_F(StubProcsTest, GlyphBitmapsCoverTheSetHalfAtEverySize)
     EXPECT_EQ(procs.fFontGlyphBitmap(0, 5000, 4, 4, 4, 4, untouched.data(), 4, 8, 0), TOVA_PDFFONT_E_NOGLYPH);
     EXPECT_EQ(procs.fFontGlyphBitmap(0, 300, 60, 60, 60, 60, untouched.data(), 60, 8, 0), TOVA_PDFFONT_E_WIDTH);
     for (uint8_t p : untouched) EXPECT_EQ(p, 7);
+}
+
+TEST_F(StubProcsTest, ThePixelSlotFindsAPixelByItsRowAndColumn)
+{
+    TWWWPixelMapModule module{};
+    WWWPixelMap_Initialize(&module);
+    TDocJoinPixelMapSpace space{};
+    auto* map = reinterpret_cast<TWWWPixelMap*>(&space);
+    TWWWPixelMap_Initialize(map, &module);
+    TWWWPixelMap_SetType(map, TDOCJOIN_PIXELTYPE_32);
+    TWWWPixelMap_SetSize(map, 10, 5);
+    ASSERT_TRUE(TWWWPixelMap_AllocPixels(map));
+    uint8_t* origin = procs.fPixelMapLockPixel(map, 0, 0);
+    ASSERT_NE(origin, nullptr);
+    uint8_t* pixel = procs.fPixelMapLockPixel(map, 3, 2);
+    EXPECT_EQ(pixel - origin, 2 * map->fRowBytes + 3 * 4);
+    procs.fPixelMapUnlockPixel(map);
+    procs.fPixelMapUnlockPixel(map);
+    TWWWPixelMap_Finalize(map);
+    WWWPixelMap_Finalize(&module);
 }
 
 TEST_F(StubProcsTest, FilesCrossAsWordsTheGlueCanTellFromNone)

@@ -56,12 +56,23 @@ TEST_F(PDFPluginTest, StreamsAreTakenWholeAndExtensionFilesMarked)
     uint16_t type = 0;
     char pdf[] = "application/pdf";
     char extension[] = "Application/X-DD+EXT";
+    char near_extension[] = "application/x-dd+ex";
     EXPECT_EQ(TPDFPlugin_NewStream(&npp, extension, &stream, 0, &type), NPERR_NO_ERROR);
     EXPECT_EQ(type, 1);
     EXPECT_EQ(stream.pdata, reinterpret_cast<void*>(1));
+    EXPECT_EQ(TPDFPlugin_NewStream(&npp, near_extension, &stream, 0, &type), NPERR_NO_ERROR);
+    EXPECT_EQ(stream.pdata, nullptr);
     EXPECT_EQ(TPDFPlugin_NewStream(&npp, pdf, &stream, 0, &type), NPERR_NO_ERROR);
     EXPECT_EQ(stream.pdata, nullptr);
     EXPECT_EQ(viewer->fNPStream, &stream);
+    // A window without a platform window is only kept.
+    NPWindow window{};
+    EXPECT_EQ(TPDFPlugin_SetWindow(&npp, &window), NPERR_NO_ERROR);
+    EXPECT_EQ(viewer->fWindow, &window);
+    EXPECT_EQ(viewer->fFlag & TOVA_PDFUTIL_WORK_PENDING, 0u);
+    window.window = &window;
+    EXPECT_EQ(TPDFPlugin_SetWindow(&npp, &window), NPERR_NO_ERROR);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_WORK_PENDING, 0u);
     EXPECT_EQ(TPDFPlugin_WriteReady(&npp, &stream), 65536);
     char bytes[3] = {};
     EXPECT_EQ(TPDFPlugin_Write(&npp, &stream, 0, 3, bytes), 3);
