@@ -3,9 +3,11 @@
 // through the kernel's host services.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libinet/content/tests/tova_content_test_support.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
@@ -227,6 +229,20 @@ TEST_F(PDFUtilTest, TheGlueOpensAndDrawsADocumentOutOfTheStore)
     TDocJoinRect rect{};
     EXPECT_NE(TDocJoin_GetBufferPtr(viewer->fHandle, &rect), nullptr);
     EXPECT_GT(rect.width, 0);
+    // The page, white with its blue square, was drawn into our pixel map; grey lies beyond it.
+    auto* map = static_cast<TWWWPixelMap*>(TDocJoin_GetBufferPtr(viewer->fHandle, &rect));
+    ASSERT_NE(map, nullptr);
+    auto* pixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
+    ASSERT_NE(pixels, nullptr);
+    auto rgb = [&](int32_t x, int32_t y) {
+        uint32_t value = 0;
+        memcpy(&value, pixels + y * map->fRowBytes + x * 4, 4);
+        return value & 0xFFFFFF;
+    };
+    EXPECT_EQ(rgb(40, 40), 0x0000FFu);
+    EXPECT_EQ(rgb(2, 2), 0xFFFFFFu);
+    EXPECT_EQ(rgb(98, 98), 0x808080u);
+    TWWWPixelMap_UnlockPixel(map);
     // Display activity was announced to the host and has ended; read by
     // ranges, its end waits for the named destinations.
     EXPECT_NE(std::find(messages.begin(), messages.end(), TOVA_PDFMES_DISPLAY_BEGIN), messages.end());
