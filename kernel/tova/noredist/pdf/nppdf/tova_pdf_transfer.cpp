@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
 
@@ -270,6 +271,7 @@ int32_t TPDFDownload_StartDownload(TPDFTransfer* self, const char* name)
     if (opened != TOVA_E_OK) return opened;
     TScatterContent* store = self->fScatterContent;
     TPDFDownloader_Initialize(&self->fDownloader, store, 0, self->fMaxRequestLength);
+    TPDFDownload_AttachStore(self, store);
     self->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_RESUMED);
     if (store->fContentLength < 0 && !iTScatterContent_OpenWholeBodyRequest(store)) {
         TScatterContent_SetNoRange(store);
@@ -305,6 +307,7 @@ int32_t TPDFDownload_Resume(TPDFTransfer* self, const char* name, const char* ur
     tovaFileSeekPeer(self->fFile, 0, 2);
     self->fScatterContent = store;
     TPDFDownloader_Initialize(&self->fDownloader, store, have, self->fMaxRequestLength);
+    TPDFDownload_AttachStore(self, store);
     if (!TScatterContent_AddRange(store, have, request, tova_false) || !TScatterContent_OpenRequests(store)) {
         TPDFDownload_CloseFile(self);
         return TOVA_E_NOMEM;
@@ -511,4 +514,56 @@ tova_bool TPDFDownload_HasFailed(const TPDFTransfer* self)
     const uint32_t both = TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_ENDED | TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR;
     if (self->fNMax == 0 && (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_NO_RANGE)) return tova_false;
     return (self->fModeFlag & both) == both ? tova_true : tova_false;
+}
+
+void TPDFDownload_AttachStore(TPDFTransfer* self, TScatterContent* store)
+{
+    TScatterContent_SetOwner(store, self->fContentClass, self->fPane);
+    TScatterContent_SetClient(store, self, nullptr, TPDFDownload_ResponseProc);
+}
+
+void TPDFDownload_ResponseProc(void* client, TContent* content)
+{
+    auto* self = static_cast<TPDFTransfer*>(client);
+    if (self->fCheckContentProc && self->fCheckContentProc(self->fClient, content) != 0) return;
+    TScatterContent* store = self->fScatterContent;
+    const int32_t error = TContent_ErrorCode(content);
+    const int32_t status = TContent_StatusCode(content);
+    const bool resumed = self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RESUMED;
+    const bool unknown_length = store && TScatterContent_ContentLength(store) < 0;
+    auto ignored_ranges = [&] {
+        // Without first-page reading a whole body cannot stand for the ranges.
+        if (store && TScatterContent_IsNoRange(store)) return;
+        self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_NO_RANGE | TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR;
+        Notify(self, TOVA_PDFNOTIFY_NO_RANGE, 0, 0);
+    };
+    if (error != 0) {
+        self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR;
+    } else if (status == 200) {
+        if (self->fNMax == 0) {
+            ignored_ranges();
+        } else if (resumed && unknown_length) {
+            const int32_t length = TScatterContent_ReadContentLength(content);
+            if (length >= 0) TScatterContent_SetContentLength(store, length);
+        }
+    } else if (status == 206) {
+        if (resumed && unknown_length) {
+            int32_t first = -1, last = -1, total = -1;
+            if (TScatterContent_ReadContentRange(content, &first, &last, &total) != 0 || total <= 0)
+                self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR;
+            else
+                TScatterContent_SetContentLength(store, total);
+        }
+    } else if (status == 416) {
+        if (self->fNMax == 0)
+            ignored_ranges();
+        else if (resumed)
+            self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR;
+    } else if (status != -1) {
+        self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR;
+    }
+    if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR) {
+        TPDFDownload_CloseFile(self);
+        Notify(self, TOVA_PDFNOTIFY_HTTP_ERROR, error, status);
+    }
 }

@@ -21,6 +21,8 @@ enum : uint32_t {
 
 // Host notifications of the transfers: (notification, result, percentage).
 enum : int32_t {
+    TOVA_PDFNOTIFY_NO_RANGE = 7,      // the server ignored the ranges
+    TOVA_PDFNOTIFY_HTTP_ERROR = 13,   // (13, error code, status)
     TOVA_PDFNOTIFY_DOWNLOAD = 19,
     TOVA_PDFNOTIFY_SAVE = 20,
     TOVA_PDFNOTIFY_LOAD = 21,
@@ -52,6 +54,8 @@ struct TPDFLoadReader {
 };
 
 using TPDFTransferNotifyProc = void (*)(void* client, int32_t notification, int32_t result, int32_t percent);
+// Non-zero stops the transfer's own look at a response.
+using TPDFTransferCheckContentProc = int32_t (*)(void* client, TContent* content);
 
 // What a viewer instance keeps for its transfers.
 struct TPDFTransfer {
@@ -71,6 +75,7 @@ struct TPDFTransfer {
     int32_t fLastPercent;
     void* fClient;
     TPDFTransferNotifyProc fNotifyProc;
+    TPDFTransferCheckContentProc fCheckContentProc;
 };
 
 void TPDFTransfer_Initialize(TPDFTransfer* self);
@@ -117,3 +122,7 @@ void TPDFDownload_EndSave(TPDFTransfer* self);
 int32_t TPDFDownload_EndLoad(TPDFTransfer* self);
 void TPDFDownload_EndFillUp(TPDFTransfer* self);
 tova_bool TPDFDownload_HasFailed(const TPDFTransfer* self);
+// The store's requests go through the instance's content class and pane, and
+// their responses to the transfer.
+void TPDFDownload_AttachStore(TPDFTransfer* self, TScatterContent* store);
+void TPDFDownload_ResponseProc(void* client, TContent* content);

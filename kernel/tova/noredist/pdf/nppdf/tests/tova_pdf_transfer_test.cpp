@@ -189,4 +189,58 @@ TEST_F(TransferTest, AResumeIntoACompleteFileIsRefused)
     TScatterContent_StopLoading(transfer.fScatterContent);
 }
 
+// The answers to a download's requests, as the server gives them.
+TEST_F(TransferTest, AResumedDownloadLearnsItsLengthFromTheFirstAnswer)
+{
+    std::ofstream(path, std::ios::binary) << std::string(600, 'x');
+    ASSERT_EQ(TPDFDownload_Resume(&transfer, path.c_str(), kURL, int32_t(strlen(kURL)), -1, nullptr, 0), 0);
+    fScripted.fStatus = 206;
+    fScripted.fHeader = "Content-Range: bytes 600-1599/2000\r\n";
+    fScripted.fBody = Bytes(600, 1000);
+    RunUntilIdle();
+    EXPECT_EQ(TScatterContent_WriteReceivedData(transfer.fScatterContent), 0);
+    EXPECT_EQ(TScatterContent_ContentLength(transfer.fScatterContent), 2000);
+    EXPECT_EQ(transfer.fModeFlag & TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, 0u);
+    EXPECT_EQ(TPDFDownload_DownloadStep(&transfer), TOVA_E_IOSLEEP);  // asks for the rest
+    EXPECT_EQ(FileBytes(), std::string(600, 'x') + Bytes(600, 1000));
+    TScatterContent_StopLoading(transfer.fScatterContent);
+}
+
+TEST_F(TransferTest, AnAnswerThatIgnoresTheRangesOrFailsEndsTheDownload)
+{
+    struct Case {
+        int32_t status, nmax;
+        uint32_t modes;
+        int32_t notice;
+        bool failed;  // without first-page reading a fallen-back download has not failed
+    } cases[] = {
+        {200, 0, TOVA_PDFUTIL_MODEFLAG_NO_RANGE | TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, TOVA_PDFNOTIFY_NO_RANGE,
+         false},
+        {404, 1, TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, TOVA_PDFNOTIFY_HTTP_ERROR, true},
+    };
+    for (const Case& c : cases) {
+        TPDFDownload_CloseFile(&transfer);
+        if (transfer.fScatterContent) TScatterContent_Delete(transfer.fScatterContent);
+        transfer.fScatterContent = NewStore(10000, {{0, 4096}});
+        transfer.fModeFlag = 0;
+        transfer.fNMax = c.nmax;
+        notices.clear();
+        ASSERT_EQ(TPDFDownload_StartDownload(&transfer, path.c_str()), 0) << c.status;
+        fScripted.fStatus = c.status;
+        fScripted.fHeader = "";
+        fScripted.fBody = std::string(2000, 'w');
+        EXPECT_EQ(TPDFDownload_DownloadStep(&transfer), TOVA_E_IOSLEEP);
+        RunUntilIdle();
+        TScatterContent_WriteReceivedData(transfer.fScatterContent);
+        EXPECT_EQ(transfer.fModeFlag & c.modes, c.modes) << c.status;
+        bool noticed = false;
+        for (const Notice& n : notices) noticed = noticed || n.kind == c.notice;
+        EXPECT_TRUE(noticed) << c.status;
+        EXPECT_EQ(TPDFDownload_DownloadStep(&transfer), TOVA_E_GENERIC) << c.status;
+        EXPECT_EQ(transfer.fModeFlag & TOVA_PDFUTIL_MODEFLAG_DOWNLOAD, 0u);
+        EXPECT_EQ(bool(TPDFDownload_HasFailed(&transfer)), c.failed) << c.status;
+        TScatterContent_StopLoading(transfer.fScatterContent);
+    }
+}
+
 }  // namespace
