@@ -189,6 +189,41 @@ TEST_F(TransferTest, AResumeIntoACompleteFileIsRefused)
     TScatterContent_StopLoading(transfer.fScatterContent);
 }
 
+// A resumed download without a length takes it from the first answer that has one.
+TEST_F(TransferTest, AResumedDownloadReadsTheLengthOfEachKindOfAnswer)
+{
+    struct Case {
+        int32_t status;
+        const char* header;
+        int32_t length;
+        bool failed;
+    } cases[] = {
+        {206, "Content-Range: bytes 600-1599/*\r\n", -1, true},  // no usable total
+        {200, "Content-Length: 3000\r\n", 3000, false},
+        {416, "", -1, true},
+    };
+    for (const Case& c : cases) {
+        TPDFDownload_CloseFile(&transfer);
+        if (transfer.fScatterContent) TScatterContent_Delete(transfer.fScatterContent);
+        transfer.fScatterContent = nullptr;
+        transfer.fModeFlag = 0;
+        notices.clear();
+        std::ofstream(path, std::ios::binary) << std::string(600, 'x');
+        ASSERT_EQ(TPDFDownload_Resume(&transfer, path.c_str(), kURL, int32_t(strlen(kURL)), -1, nullptr, 0), 0);
+        fScripted.fStatus = c.status;
+        fScripted.fHeader = c.header;
+        fScripted.fBody = Bytes(0, 1100);
+        RunUntilIdle();
+        TScatterContent_WriteReceivedData(transfer.fScatterContent);
+        EXPECT_EQ(TScatterContent_ContentLength(transfer.fScatterContent), c.length) << c.status;
+        EXPECT_EQ((transfer.fModeFlag & TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR) != 0, c.failed) << c.status;
+        bool reported = false;
+        for (const Notice& n : notices) reported = reported || (n.kind == TOVA_PDFNOTIFY_HTTP_ERROR && n.percent == c.status);
+        EXPECT_EQ(reported, c.failed) << c.status;
+        TScatterContent_StopLoading(transfer.fScatterContent);
+    }
+}
+
 // The answers to a download's requests, as the server gives them.
 TEST_F(TransferTest, AResumedDownloadLearnsItsLengthFromTheFirstAnswer)
 {
@@ -215,6 +250,8 @@ TEST_F(TransferTest, AnAnswerThatIgnoresTheRangesOrFailsEndsTheDownload)
         bool failed;  // without first-page reading a fallen-back download has not failed
     } cases[] = {
         {200, 0, TOVA_PDFUTIL_MODEFLAG_NO_RANGE | TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, TOVA_PDFNOTIFY_NO_RANGE,
+         false},
+        {416, 0, TOVA_PDFUTIL_MODEFLAG_NO_RANGE | TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, TOVA_PDFNOTIFY_NO_RANGE,
          false},
         {404, 1, TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, TOVA_PDFNOTIFY_HTTP_ERROR, true},
     };
