@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/libxml/sax/tova_sax.h"
 
 namespace {
@@ -98,7 +99,17 @@ int32_t TBrowser_PostPluginRequest(TBrowser* browser, void* bag, uintptr_t insta
 
 int32_t TBrowser_AnswerPluginRequest(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply)
 {
-    (void)browser;
+    // A registry instance asked whether it may start: the answer starts or ends it.
+    if (browser && command->u.fNotice.fRecord == &browser->fPlugins) {
+        const auto instance = tova_pix(command->u.fNotice.fItems[0]);
+        const auto classPix = tova_pix(command->u.fNotice.fItems[1]);
+        TNSPlugin_SetInstanceFlags(&browser->fPlugins, instance,
+                                   reply && reply->fAnswer != 0 ? TOVA_NSPI_GRANTED : TOVA_NSPI_REFUSED);
+        if (TNSPlugin_AttachInstance(&browser->fPlugins, classPix, tova_pix_nil, nullptr, instance) != TOVA_E_OK)
+            return 0;
+        TNSPlugin_InvalidateInstance(&browser->fPlugins, instance);
+        return 1;
+    }
     // The answer is for the page that asked: a pane showing another page by now has another bag.
     auto* bag = static_cast<TNSPluginBag*>(command->u.fNotice.fRecord);
     TPageDepot* depot = command->fPane ? TBrowserPane_PageDepot(command->fPane) : nullptr;

@@ -1,8 +1,9 @@
-// Plug-in host: the browser's table of plug-in classes and what the kernel
-// asks of it.
+// Plug-in host: the kernel's own classes in the browser's registry and what
+// the kernel asks of them.
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -10,158 +11,36 @@
 
 TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser* browser) { return browser ? &browser->fPlugins : nullptr; }
 
-tova_bool TNSPlugin_Initialize(TNSPlugin* plugin, TBrowser* browser)
-{
-    if (!plugin)
-        return tova_false;
-    std::memset(plugin, 0, sizeof(*plugin));
-    plugin->fBrowser = browser;
-    return tova_true;
-}
-
-void TNSPlugin_Finalize(TNSPlugin* plugin)
-{
-    if (!plugin)
-        return;
-    if (plugin->fUserAgent)
-        tova_std_memory_free(plugin->fUserAgent);
-    std::memset(plugin, 0, sizeof(*plugin));
-}
-
-tova_bool TNSPlugin_SetUserAgent(TNSPlugin* plugin, const char* text)
-{
-    if (!plugin || !text)
-        return tova_false;
-    const size_t length = std::strlen(text);
-    char* copy = nullptr;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
-        copy = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
-    }
-    if (!copy)
-        return tova_false;
-    std::memcpy(copy, text, length + 1);
-    if (plugin->fUserAgent)
-        tova_std_memory_free(plugin->fUserAgent);
-    plugin->fUserAgent = copy;
-    return tova_true;
-}
-
-const char* TNSPlugin_UserAgent(const TNSPlugin* plugin) { return plugin ? plugin->fUserAgent : nullptr; }
 
 namespace {
+
+// A kernel class in the tree: the registry's record, then the class itself.
+struct KernelClassRecord {
+    TNSPlugin_Class fBase;
+    TNSPluginClass* fKernelClass;
+};
+
+tova_bool KernelClassInit(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return tova_true; }
+void KernelClassFin(TNSPlugin*, tova_pix, TNSPlugin_Class*) {}
+
+tova_pix KernelClassPix(TNSPlugin* plugin, const TNSPluginClass* cls)
+{
+    for (tova_pix pix = TNSPlugin_FirstClass(plugin); cls && pix; pix = TTree_Next(&plugin->fTree, pix))
+        if (TNSPlugin_KernelClass(plugin, pix) == cls)
+            return pix;
+    return tova_pix_nil;
+}
 
 int32_t ClassesProgress(TNSPlugin* plugin, int32_t pass)
 {
     int32_t wait = INT32_MAX;
-    for (int32_t i = 0; plugin && i < plugin->fCount; ++i) {
-        TNSPluginClass* cls = plugin->fClasses[i];
-        const int32_t asked = cls->fProgressProc ? cls->fProgressProc(cls, pass) : INT32_MAX;
+    for (tova_pix pix = TNSPlugin_FirstClass(plugin); pix; pix = TTree_Next(&plugin->fTree, pix)) {
+        TNSPluginClass* cls = TNSPlugin_KernelClass(plugin, pix);
+        const int32_t asked = cls && cls->fProgressProc ? cls->fProgressProc(cls, pass) : INT32_MAX;
         if (asked < wait)
             wait = asked < 0 ? 0 : asked;
     }
     return wait;
-}
-
-}  // namespace
-
-int32_t TNSPlugin_Progress(TNSPlugin* plugin) { return ClassesProgress(plugin, 0); }
-int32_t TNSPlugin_SecondProgress(TNSPlugin* plugin) { return ClassesProgress(plugin, 1); }
-
-tova_bool TNSPlugin_RegisterClass(TNSPluginRegistry* registry, TNSPluginClass* cls)
-{
-    if (!registry || !cls || registry->fCount >= TOVA_NSPLUGIN_MAX_CLASSES)
-        return tova_false;
-    for (int32_t i = 0; i < registry->fCount; ++i)
-        if (registry->fClasses[i] == cls)
-            return tova_false;
-    registry->fClasses[registry->fCount++] = cls;
-    return tova_true;
-}
-
-void TNSPlugin_UnregisterClass(TNSPluginRegistry* registry, TNSPluginClass* cls)
-{
-    if (!registry)
-        return;
-    for (int32_t i = 0; i < registry->fCount; ++i) {
-        if (registry->fClasses[i] != cls)
-            continue;
-        for (int32_t j = i + 1; j < registry->fCount; ++j)
-            registry->fClasses[j - 1] = registry->fClasses[j];
-        registry->fClasses[--registry->fCount] = nullptr;
-        return;
-    }
-}
-
-namespace {
-
-// The first class registered for the type, switched off or not: the first
-// one decides for its type.
-TNSPluginClass* FirstClassOfType(TNSPluginRegistry* registry, int32_t mimeTypeId)
-{
-    if (!registry || mimeTypeId < 0)
-        return nullptr;
-    for (int32_t i = 0; i < registry->fCount; ++i)
-        if (registry->fClasses[i]->fMIMEType == mimeTypeId)
-            return registry->fClasses[i];
-    return nullptr;
-}
-
-TNSPluginClass* ClassOfType(TNSPluginRegistry* registry, int32_t mimeTypeId)
-{
-    TNSPluginClass* cls = FirstClassOfType(registry, mimeTypeId);
-    return cls && !(cls->fFlags & TOVA_NSPLUGIN_CLASS_OFF) ? cls : nullptr;
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The index of the class's identifier equal to the text, -1 when none is.
-int32_t ClassIDIndex(const TNSPluginClass* cls, const char* id, int32_t length)
-{
-    const char* at = cls->fClassIDs;
-    for (int32_t index = 0; at && *at; ++index) {
-        const char* end = at;
-        while (*end && *end != '|')
-            ++end;
-        const char* from = at;
-        const char* to = end;
-        while (from < to && Blank(*from))
-            ++from;
-        while (to > from && Blank(to[-1]))
-            --to;
-        bool same = to - from == length;
-        for (int32_t i = 0; same && i < length; ++i)
-            same = Lower(from[i]) == Lower(id[i]);
-        if (same)
-            return index;
-        at = *end ? end + 1 : end;
-    }
-    return -1;
-}
-
-// The first class with the identifier, and which of its identifiers it is.
-TNSPluginClass* ClassOfID(TNSPluginRegistry* registry, const char* id, int32_t length, int32_t* outIndex)
-{
-    if (!registry || !id)
-        return nullptr;
-    if (length < 0)
-        length = int32_t(strlen(id));
-    if (length == 0)
-        return nullptr;
-    for (int32_t i = 0; i < registry->fCount; ++i) {
-        const int32_t index = ClassIDIndex(registry->fClasses[i], id, length);
-        if (index >= 0) {
-            *outIndex = index;
-            return registry->fClasses[i];
-        }
-    }
-    return nullptr;
-}
-
-bool ClassIDOn(const TNSPluginClass* cls, int32_t index)
-{
-    return index >= 32 || !(cls->fClassIDsOff & (1u << index));
 }
 
 // The type the URL's extension names: the text after the last dot of its
@@ -188,14 +67,80 @@ int32_t TypeOfExtension(const TMIMEInfo* info, const char* url, int32_t length)
 
 }  // namespace
 
+int32_t TNSPlugin_Progress(TNSPlugin* plugin) { return ClassesProgress(plugin, 0); }
+int32_t TNSPlugin_SecondProgress(TNSPlugin* plugin) { return ClassesProgress(plugin, 1); }
+
+TNSPluginClass* TNSPlugin_KernelClass(TNSPluginRegistry* registry, tova_pix classPix)
+{
+    const TNSPlugin_Class base = TNSPlugin_ReadClass(registry, classPix);
+    if (base.fSize < sizeof(KernelClassRecord) || base.fClassInitProc != KernelClassInit)
+        return nullptr;
+    return TTree_ReadItem<KernelClassRecord>(&registry->fTree, classPix).fKernelClass;
+}
+
+tova_bool TNSPlugin_HoldsClass(TNSPluginRegistry* registry, const TNSPluginClass* cls)
+{
+    return registry && KernelClassPix(registry, cls) ? tova_true : tova_false;
+}
+
+tova_bool TNSPlugin_RegisterClass(TNSPluginRegistry* registry, TNSPluginClass* cls)
+{
+    if (!registry || !cls || !registry->fBrowser || TNSPlugin_HoldsClass(registry, cls))
+        return tova_false;
+    const char* type = MIMEInfo_IDToCS(&registry->fBrowser->fMIMEInfo, cls->fMIMEType);
+    KernelClassRecord record{};
+    record.fBase.fSize = sizeof(record);
+    record.fBase.fClassInitProc = KernelClassInit;
+    record.fBase.fClassFinProc = KernelClassFin;
+    record.fBase.fMIMEType = String_NewCS(type ? type : "");
+    // A kernel class is found by a URL through the MIME registry's
+    // extensions (the kernel lookup), never by a suffix list of its own: ".".
+    record.fBase.fSuffixes = String_NewCS(".");
+    record.fBase.fFileOpenName = String_NewCS("");
+    record.fBase.fClassIDs = cls->fClassIDs ? String_NewCS(cls->fClassIDs) : tova_vhandle(0);
+    // The procedure table stays empty: the kernel class's own procedures serve.
+    record.fBase.fDLLName = FixedString_NewCS("");
+    record.fKernelClass = cls;
+    const bool made = record.fBase.fMIMEType && record.fBase.fSuffixes && record.fBase.fFileOpenName &&
+                      record.fBase.fDLLName && (!cls->fClassIDs || record.fBase.fClassIDs);
+    if (made && TNSPlugin_RegisterClass(registry, &record.fBase))
+        return tova_true;
+    for (TString string : {record.fBase.fMIMEType, record.fBase.fSuffixes, record.fBase.fFileOpenName,
+                           record.fBase.fClassIDs})
+        if (string)
+            tova_std_vhandle_free(string);
+    if (record.fBase.fDLLName)
+        TFixedString_Delete(record.fBase.fDLLName);
+    return tova_false;
+}
+
+void TNSPlugin_UnregisterClass(TNSPluginRegistry* registry, TNSPluginClass* cls)
+{
+    const tova_pix pix = registry ? KernelClassPix(registry, cls) : tova_pix_nil;
+    if (!pix)
+        return;
+    TBrowser* browser = registry->fBrowser;
+    for (tova_pix e = TNSPlugin_FirstMIMEEntry(registry, pix); e; e = TTree_Next(&registry->fTree, e)) {
+        const TNSPlugin_MIMEEntry entry = TNSPlugin_ReadMIMEEntry(registry, e);
+        if (entry.fSavedHandler || TMIMEHandlerTable_Handler(&browser->fMIMEHandlerTable, cls->fMIMEType) ==
+                                       TNSPlugin_ContentHandler(registry))
+            if (browser->fMIMEHandlerTable.fTree)
+                (void)TMIMEHandlerTable_Set(&browser->fMIMEHandlerTable, cls->fMIMEType, entry.fSavedHandler,
+                                            nullptr);
+    }
+    TNSPlugin_ForgetClass(registry, pix);
+}
+
 tova_bool TBrowser_SetNSPluginClassUserData(TBrowser* browser, int32_t mimeTypeId, uint32_t userData)
 {
-    if (!browser || !MIMEInfo_IDToCS(&browser->fMIMEInfo, mimeTypeId))
+    const char* type = browser ? MIMEInfo_IDToCS(&browser->fMIMEInfo, mimeTypeId) : nullptr;
+    const tova_pix entry = type ? TNSPlugin_FindMIMEEntryInAll(&browser->fPlugins, type, -1) : tova_pix_nil;
+    if (!entry)
         return tova_false;
-    TNSPluginClass* cls = FirstClassOfType(&browser->fPlugins, mimeTypeId);
-    if (!cls)
-        return tova_false;
-    cls->fData[1] = userData;
+    const tova_pix pix = TNSPlugin_ReadMIMEEntry(&browser->fPlugins, entry).fClassPix;
+    if (TNSPluginClass* cls = TNSPlugin_KernelClass(&browser->fPlugins, pix))
+        cls->fData[1] = userData;
+    TNSPlugin_SetClassData(&browser->fPlugins, pix, userData);
     return tova_true;
 }
 
@@ -204,16 +149,12 @@ uintptr_t TNSPlugin_FindClass(TBrowser* browser, int32_t mimeTypeId, const char*
 {
     if (!browser)
         return 0;
-    int32_t index = -1;
-    if (TNSPluginClass* cls = ClassOfID(&browser->fPlugins, classId, classIdLength, &index); cls && ClassIDOn(cls, index))
-        return uintptr_t(cls);
-    // A type that has a class decides even when that class is switched off.
-    if (FirstClassOfType(&browser->fPlugins, mimeTypeId))
-        return uintptr_t(ClassOfType(&browser->fPlugins, mimeTypeId));
-    if (mimeTypeId < 0)
-        if (TNSPluginClass* cls = ClassOfType(&browser->fPlugins, TypeOfExtension(&browser->fMIMEInfo, url, urlLength)))
-            return uintptr_t(cls);
-    return 0;
+    // Without a type, the URL's extension names one through the MIME registry.
+    const int32_t type = mimeTypeId >= 0 ? mimeTypeId : TypeOfExtension(&browser->fMIMEInfo, url, urlLength);
+    const char* text = type >= 0 ? MIMEInfo_IDToCS(&browser->fMIMEInfo, type) : nullptr;
+    const tova_pix pix =
+        TNSPlugin_FindClass(&browser->fPlugins, text, -1, classId, classIdLength, nullptr, 0, nullptr);
+    return uintptr_t(TNSPlugin_KernelClass(&browser->fPlugins, pix));
 }
 
 void TNSPlugin_ResizeInstance(TTree* store, tova_pix instance, int32_t width, int32_t height)
@@ -226,36 +167,10 @@ void TNSPlugin_ResizeInstance(TTree* store, tova_pix instance, int32_t width, in
     TTree_WriteItem(store, instance, record);
 }
 
-void TNSPlugin_SetMIMEHandler(TNSPluginRegistry* registry, int32_t mimeTypeId, tova_bool enable, tova_bool documents)
-{
-    TNSPluginClass* cls = FirstClassOfType(registry, mimeTypeId);
-    if (!cls)
-        return;
-    uint32_t flags = cls->fFlags & ~uint32_t(TOVA_NSPLUGIN_CLASS_OFF | TOVA_NSPLUGIN_CLASS_DOCUMENTS |
-                                              TOVA_NSPLUGIN_CLASS_DOCUMENTS_ELSEWHERE);
-    if (!enable)
-        flags |= TOVA_NSPLUGIN_CLASS_OFF;
-    if (documents)
-        flags |= TOVA_NSPLUGIN_CLASS_DOCUMENTS;
-    if (!enable || !documents)
-        flags |= TOVA_NSPLUGIN_CLASS_DOCUMENTS_ELSEWHERE;
-    cls->fFlags = flags;
-}
-
-void TNSPlugin_EnableClassID(TNSPluginRegistry* registry, const char* classId, int32_t length, tova_bool enable)
-{
-    int32_t index = -1;
-    TNSPluginClass* cls = ClassOfID(registry, classId, length, &index);
-    if (!cls || index >= 32)
-        return;
-    if (enable)
-        cls->fClassIDsOff &= ~(1u << index);
-    else
-        cls->fClassIDsOff |= 1u << index;
-}
-
 tova_bool TNSPlugin_ShowsDocuments(TBrowser* browser, int32_t mimeTypeId)
 {
-    const TNSPluginClass* cls = browser ? ClassOfType(&browser->fPlugins, mimeTypeId) : nullptr;
-    return cls && !(cls->fFlags & TOVA_NSPLUGIN_CLASS_DOCUMENTS_ELSEWHERE) ? tova_true : tova_false;
+    TNSPlugin* registry = browser ? &browser->fPlugins : nullptr;
+    const tova_pix handler = TNSPlugin_ContentHandler(registry);
+    return handler && TMIMEHandlerTable_Handler(&browser->fMIMEHandlerTable, mimeTypeId) == handler ? tova_true
+                                                                                                      : tova_false;
 }

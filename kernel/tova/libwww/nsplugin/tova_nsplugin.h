@@ -1,7 +1,7 @@
 // Plug-in host: what the rest of the kernel asks of the plug-in classes.
 //
-// The host here is the least one the page needs: a browser's table of
-// plug-in classes (empty unless one is registered), the instances a page's
+// A browser's registry of plug-in classes (empty unless one is registered),
+// the instances a page's
 // embeds get from them, and the plug-in streams (the page depot's plug-in
 // inclusions) that feed those instances. With no class for a type, an embed
 // or a page of that type shows nothing, and every question answers so.
@@ -9,6 +9,7 @@
 
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_registry.h"
 
 struct TTree;
 struct TBrowser;
@@ -40,8 +41,6 @@ struct TNSPluginClass {
     // The class identifiers an object may name the class by, "|"-separated,
     // compared without ASCII case (nil: none).
     const char* fClassIDs;
-    uint32_t fFlags;        // TOVA_NSPLUGIN_CLASS_*, 0 when registered
-    uint32_t fClassIDsOff;  // bit i: the i-th class identifier is switched off
     // Optional: milliseconds until the class wants the browser's next step
     // (its timers, its own streams), INT32_MAX when it waits for nothing.
     // Asked twice a step: pass 0 before the windows advance, 1 after them.
@@ -51,56 +50,35 @@ struct TNSPluginClass {
     void (*fDestroyProc)(TNSPluginClass* cls, TPageDepot* depot, tova_pix instance);
 };
 
-enum : uint32_t {
-    // The class's type is switched off: a lookup by the type or by an
-    // extension of it finds no class.
-    TOVA_NSPLUGIN_CLASS_OFF = 0x1,
-    // The class was chosen to show whole contents of its type.
-    TOVA_NSPLUGIN_CLASS_DOCUMENTS = 0x2,
-    // Whole contents of the type go to the browser's own handling rather
-    // than to the class (the class still shows the type's embeds).
-    TOVA_NSPLUGIN_CLASS_DOCUMENTS_ELSEWHERE = 0x4,
-};
-
-enum : int32_t { TOVA_NSPLUGIN_MAX_CLASSES = 8 };
-
-// The plug-in host of a browser: the table of its plug-in classes.
+// The plug-in host of a browser: the tree of its plug-in classes, their
+// entries and instances (tova_nsplugin_registry.h).
 struct TNSPlugin {
-    TNSPluginClass* fClasses[TOVA_NSPLUGIN_MAX_CLASSES];
-    int32_t fCount;
-    TBrowser* fBrowser;
+    TTree fTree;
+    tova_pix fRootPix;
     char* fUserAgent;  // the browser's user agent as the plug-ins are told it, nil before one
+    TBrowser* fBrowser;
+    const NPNetscapeFuncs* fBrowserFuncs;
+    const void* fExtensionFuncs;
 };
 using TNSPluginRegistry = TNSPlugin;
 
-// An empty table for the browser; the classes registered later stay the
-// registrars' (the host only refers to them).
-tova_bool TNSPlugin_Initialize(TNSPlugin* plugin, TBrowser* browser);
-void TNSPlugin_Finalize(TNSPlugin* plugin);
 // One step of the host, before the browser's windows advance (Progress) and
 // after them (SecondProgress): the smallest wait its classes ask for,
 // INT32_MAX when none asks for one.
-// The user agent text the plug-ins are given (a copy); false, keeping the
-// one before, without memory.
-tova_bool TNSPlugin_SetUserAgent(TNSPlugin* plugin, const char* text);
-const char* TNSPlugin_UserAgent(const TNSPlugin* plugin);
 int32_t TNSPlugin_Progress(TNSPlugin* plugin);
 int32_t TNSPlugin_SecondProgress(TNSPlugin* plugin);
 
-// A class takes its type from a class registered before it for the same
-// type. False when the table is full or the class is registered already.
+// A kernel class with its own procedures goes into the tree under the name
+// of its MIME type id. False when it is registered already or memory runs
+// out; unregistering gives the type's documents back to the handler the
+// class displaced.
 tova_bool TNSPlugin_RegisterClass(TNSPluginRegistry* registry, TNSPluginClass* cls);
 void TNSPlugin_UnregisterClass(TNSPluginRegistry* registry, TNSPluginClass* cls);
+tova_bool TNSPlugin_HoldsClass(TNSPluginRegistry* registry, const TNSPluginClass* cls);
+// The kernel class a registry class stands for, nil for a class of its own.
+TNSPluginClass* TNSPlugin_KernelClass(TNSPluginRegistry* registry, tova_pix classPix);
 // The browser's table of classes.
 TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser* browser);
-// Switches the class of a MIME type id (the first registered for it) on or
-// off and chooses whether whole contents of the type are shown by it
-// (documents) or by the browser's own handling; off also gives them back to
-// the browser. Nothing when no class shows the type.
-void TNSPlugin_SetMIMEHandler(TNSPluginRegistry* registry, int32_t mimeTypeId, tova_bool enable, tova_bool documents);
-// Switches the first class identifier equal to the text (ASCII case
-// ignored; length -1: up to its NUL) on or off; nothing when none is.
-void TNSPlugin_EnableClassID(TNSPluginRegistry* registry, const char* classId, int32_t length, tova_bool enable);
 // Whether a whole content of the type is shown by a plug-in class.
 tova_bool TNSPlugin_ShowsDocuments(TBrowser* browser, int32_t mimeTypeId);
 // Hands an event to a live instance of the depot's page: 1 when it was

@@ -15,6 +15,7 @@
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 namespace {
 
@@ -145,11 +146,8 @@ TBrowser* BrowserOf(TPageDepot* depot) { return depot->fPane ? TBrowserPane_Brow
 
 bool IsRegistered(TPageDepot* depot, const TNSPluginClass* cls)
 {
-    const TBrowser* browser = cls ? BrowserOf(depot) : nullptr;
-    for (int32_t i = 0; browser && i < browser->fPlugins.fCount; ++i)
-        if (browser->fPlugins.fClasses[i] == cls)
-            return true;
-    return false;
+    TBrowser* browser = cls ? BrowserOf(depot) : nullptr;
+    return browser && TNSPlugin_HoldsClass(&browser->fPlugins, cls);
 }
 
 int32_t MIMETypeOfText(TPageDepot* depot, const char* text, int32_t length)
@@ -320,6 +318,8 @@ void TNSPlugin_DestroyAllInstances(TPageDepot* depot)
         return;
     TNSPlugin_DropStreams(depot, 0);
     TNSPlugin_ReleasePageEmbeds(depot, 0);
+    if (TBrowser* browser = BrowserOf(depot))
+        TNSPlugin_DestroyPaneInstances(&browser->fPlugins, depot->fPane);
 }
 
 int32_t TNSPlugin_OpenEmbedStream(TPageDepot* depot, uint32_t baseURL, const char* text, int32_t length,

@@ -105,9 +105,10 @@ TEST_F(BrowserPageTest, ThePlugInClassesAreFoundByTypeOrByTheURLsExtension)
     EXPECT_TRUE(TBrowser_SetNSPluginClassUserData(&fBrowser, kMIME_Pdf, 7));
     EXPECT_EQ(pdf.fClass.fData[1], 7u);
     EXPECT_FALSE(TBrowser_SetNSPluginClassUserData(&fBrowser, kMIME_Midi, 7));
-    std::vector<TNSPluginClass> more(TOVA_NSPLUGIN_MAX_CLASSES, TNSPluginClass{kMIME_Midi, {}, nullptr, nullptr, nullptr, nullptr});
-    for (size_t i = 0; i < more.size(); ++i)
-        EXPECT_EQ(TNSPlugin_RegisterClass(registry, &more[i]), i + 1 < more.size()) << "the table is full";
+    std::vector<TNSPluginClass> more(9, TNSPluginClass{kMIME_Midi, {}, nullptr, nullptr, nullptr, nullptr});
+    for (TNSPluginClass& cls : more)
+        EXPECT_TRUE(TNSPlugin_RegisterClass(registry, &cls));
+    EXPECT_FALSE(TNSPlugin_RegisterClass(registry, &more[3])) << "a class is registered once";
     for (TNSPluginClass& cls : more)
         TNSPlugin_UnregisterClass(registry, &cls);
     TNSPlugin_UnregisterClass(registry, &pdf.fClass);

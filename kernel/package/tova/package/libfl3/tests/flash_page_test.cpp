@@ -429,9 +429,9 @@ TEST_F(FlashPageTest, TheStartUpRegistersTheAnimationClassOnce)
     EXPECT_FALSE(FlashHost_RegisterAnimationClass(&fBrowser));
     EXPECT_EQ(FlashHost_AnimationClass()->fHostPixelFormat, TOVA_WWWPIXMAP_ARGB32);
     FlashHost_UnregisterAnimationClass(&fBrowser);
-    EXPECT_EQ(TBrowser_PluginRegistry(&fBrowser)->fCount, 1) << "only the test's own class is left";
+    EXPECT_EQ(TNSPlugin_CountClasses(TBrowser_PluginRegistry(&fBrowser)), 1) << "only the test's own class is left";
     FlashHost_UnregisterAnimationClass(&fBrowser);
-    EXPECT_EQ(TBrowser_PluginRegistry(&fBrowser)->fCount, 1);
+    EXPECT_EQ(TNSPlugin_CountClasses(TBrowser_PluginRegistry(&fBrowser)), 1);
     ASSERT_TRUE(FlashHost_RegisterAnimationClass(&fBrowser)) << "again after the stop";
     FlashHost_AnimationClass()->fClock = [] { return Now(); };
     // The start-up's class shows the movie once the test's own is gone.

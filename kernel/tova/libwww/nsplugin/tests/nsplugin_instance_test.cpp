@@ -1,0 +1,319 @@
+// Instances of registry classes: the host's confirmation, the class
+// procedures around them, `newp` and the embed window, the lock view and
+// the pane's iterator.
+#include <string>
+#include <vector>
+
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+
+namespace {
+
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+bool gNewFails = false;
+bool gAskWindowless = false;
+bool gThroughTables = false;
+uintptr_t gClassData = 0;
+
+NPError New(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc, char*[], char*[], NPSavedData*)
+{
+    Calls().push_back("newp " + std::string(type) + " " + std::to_string(mode) + " " + std::to_string(argc) +
+                      (npp->ndata ? " ndata" : ""));
+    if (gAskWindowless && !gThroughTables)
+        static_cast<TNSPlugin_Instance*>(npp->ndata)->fFlags |= TOVA_NSPI_WINDOWLESS;
+    if (gThroughTables) {
+        // What a plug-in reaches through the browser's tables while it starts.
+        const NPNetscapeFuncs* browser = TNSPlugin_BrowserFuncs();
+        const TNSPlugin_ExtensionFuncs* extension = nullptr;
+        (void)browser->getvalue(npp, NPNVextensionTable, &extension);
+        (void)browser->setvalue(npp, NPPVpluginWindowBool, gAskWindowless ? &gClassData : nullptr);
+        gClassData = extension ? extension->classData(npp) : 0;
+        Calls().push_back(std::string("agent ") + browser->uagent(npp));
+    }
+    return gNewFails ? NPERR_GENERIC_ERROR : NPERR_NO_ERROR;
+}
+NPError Destroy(NPP, NPSavedData** saved)
+{
+    Calls().push_back("destroy");
+    // The saved data is the host's to free, from the plug-ins' memory.
+    *saved = static_cast<NPSavedData*>(tova_std_memory_zeroalloc(int32_t(sizeof(NPSavedData))));
+    return NPERR_NO_ERROR;
+}
+NPError SetWindow(NPP, NPWindow* window)
+{
+    Calls().push_back("setwindow " + std::to_string(window->width) + "x" + std::to_string(window->height));
+    return NPERR_NO_ERROR;
+}
+NPError NewStream(NPP, NPMIMEType, NPStream*, NPBool, uint16_t*) { return NPERR_NO_ERROR; }
+NPError DestroyStream(NPP, NPStream*, NPError) { return NPERR_NO_ERROR; }
+void AsFile(NPP, NPStream*, const char*) {}
+int32_t WriteReady(NPP, NPStream*) { return 1024; }
+int32_t Write(NPP, NPStream*, int32_t, int32_t len, void*) { return len; }
+NPError GetValue(NPP, int32_t variable, void*) { return variable == 1 ? NPERR_NO_ERROR : NPERR_GENERIC_ERROR; }
+tova_bool Init(TNSPlugin*, tova_pix, TNSPlugin_Class*)
+{
+    Calls().push_back("init");
+    return tova_true;
+}
+void Fin(TNSPlugin*, tova_pix, TNSPlugin_Class*) { Calls().push_back("fin"); }
+
+int gWindowed = -1;
+int gWindows = 0;
+void* CreateWindow(void*, int32_t, int32_t, tova_pix, TNSPlugin_EmbedWindowParams* params)
+{
+    gWindowed = params->fWindowed;
+    ++gWindows;
+    params->fNativeHandle = &gWindows;
+    return &gWindows;
+}
+void DestroyWindow(void*) { Calls().push_back("window gone"); }
+
+class InstanceTest : public BrowserWithWindowTest {
+protected:
+    void SetUp() override
+    {
+        BrowserWithWindowTest::SetUp();
+        Calls().clear();
+        gNewFails = gAskWindowless = gThroughTables = false;
+        gWindowed = -1;
+        gWindows = 0;
+        TNSPlugin_SetEmbedWindowProcs(CreateWindow, DestroyWindow);
+        TNSPlugin_Class cls{};
+        cls.fSize = sizeof(cls);
+        cls.fName = String_NewCS("Viewer");
+        cls.fDescription = String_NewCS("Shows");
+        cls.fMIMEType = String_NewCS("application/x-view|application/x-second");
+        cls.fSuffixes = String_NewCS("view|second");
+        cls.fFileOpenName = String_NewCS("V|S");
+        cls.fClassIDs = String_NewCS("clsid:VIEW");
+        cls.fClassInitProc = Init;
+        cls.fClassFinProc = Fin;
+        cls.fClassData = 0x5150;
+        cls.fNPPFuncs = NPPluginFuncs{60, 0, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile,
+                                      WriteReady, Write, nullptr, nullptr, nullptr, nullptr, GetValue, nullptr};
+        ASSERT_TRUE(TNSPlugin_RegisterClass(Registry(), &cls));
+        fClass = TNSPlugin_FirstClass(Registry());
+    }
+    void TearDown() override
+    {
+        TNSPlugin_SetEmbedWindowProcs(nullptr, nullptr);
+        BrowserWithWindowTest::TearDown();
+    }
+    TNSPlugin* Registry() { return TBrowser_PluginRegistry(&fBrowser); }
+    int32_t Embed(const char* type, tova_pix* out, bool hidden = false, const char* classId = nullptr,
+                  TBrowserPane* pane = nullptr, const char* url = "http://h/a.view")
+    {
+        TNSPlugin_EmbedDescription embed{};
+        embed.fURL = url;
+        embed.fURLLength = -1;
+        embed.fMIMEType = type;
+        embed.fMIMETypeLength = -1;
+        embed.fClassID = classId;
+        embed.fClassIDLength = -1;
+        embed.fHidden = hidden ? tova_true : tova_false;
+        embed.fWidth = 40;
+        embed.fHeight = 30;
+        return TNSPlugin_NewInstance(Registry(), pane ? pane : fRoot, 7, &embed, out);
+    }
+    // Answers every queued confirmation; the number answered.
+    int Answer(int32_t answer, std::vector<int32_t>* notices = nullptr)
+    {
+        int answered = 0;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            // A pane's notice (scope 2) keeps its pane; a window's or the application's does not.
+            if (notices && command.fType == TOVA_BROWSER_CMD_ERRORNOTICE)
+                notices->push_back(command.fPane == fRoot ? command.fNoticeKind : -command.fNoticeKind);
+            if (command.fType == TOVA_BROWSER_CMD_PLUGINREQUEST) {
+                TBrowserReply reply{};
+                reply.fAnswer = answer;
+                (void)TBrowser_AnswerPluginRequest(&fBrowser, &command, &reply);
+                ++answered;
+            }
+            TBrowserCommand_Tidy(&command);
+        }
+        return answered;
+    }
+    uint32_t Flags(tova_pix instance) { return TNSPlugin_ReadInstance(Registry(), instance).fFlags; }
+
+    tova_pix fClass = tova_pix_nil;
+};
+
+TEST_F(InstanceTest, AGrantedConfirmationStartsTheInstanceUnderItsClassWithAWindow)
+{
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-second", &instance), TOVA_E_OK);
+    EXPECT_EQ(TNSPlugin_InstanceClass(Registry(), instance), TNSPlugin_UncertainClass(Registry()));
+    EXPECT_TRUE(Flags(instance) & TOVA_NSPI_ASKED);
+    EXPECT_TRUE(Calls().empty()) << "nothing runs before the host answers";
+    EXPECT_EQ(TNSPlugin_AttachInstance(Registry(), fClass, tova_pix_nil, nullptr, instance), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(Answer(1), 1) << "asked once";
+    EXPECT_EQ(TNSPlugin_InstanceClass(Registry(), instance), fClass);
+    // The class's first type goes to newp, not the embed's own.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"init", "newp application/x-view 1 0 ndata", "setwindow 40x30"}));
+    EXPECT_EQ(gWindowed, 0) << "a class with a procedure table and no answer draws without a window of its own";
+    EXPECT_EQ(TNSPlugin_InstanceEmbedWindow(Registry(), instance), &gWindows);
+    EXPECT_EQ(TNSPlugin_GetValue(Registry(), instance, 1, nullptr), TOVA_E_OK);
+    EXPECT_EQ(TNSPlugin_GetValue(Registry(), instance, 2, nullptr), TOVA_E_GENERIC);
+    EXPECT_EQ(TNSPlugin_SetValue(Registry(), instance, 1, nullptr), TOVA_E_NOTFOUND);
+    Calls().clear();
+    TNSPlugin_DestroyInstance(Registry(), instance);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"destroy", "window gone", "fin"}));
+}
+
+TEST_F(InstanceTest, TwoInstancesRunTheClassProceduresOnceAroundThem)
+{
+    tova_pix first = tova_pix_nil, second = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &first), TOVA_E_OK);
+    ASSERT_EQ(Embed(nullptr, &second, true, "CLSID:view"), TOVA_E_OK);
+    EXPECT_EQ(Answer(1), 2);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"init", "newp application/x-view 1 0 ndata", "setwindow 40x30",
+                                                 "newp application/x-view 1 0 ndata"}))
+        << "the hidden one gets no window";
+    EXPECT_EQ(gWindows, 1);
+    Calls().clear();
+    TNSPlugin_DestroyInstance(Registry(), first);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"destroy", "window gone"}));
+    Calls().clear();
+    TNSPlugin_DestroyInstance(Registry(), second);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"destroy", "fin"}));
+}
+
+TEST_F(InstanceTest, ARefusalOrAFailedStartLeavesADeadInstanceThatNeverStarts)
+{
+    tova_pix refused = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &refused), TOVA_E_OK);
+    EXPECT_EQ(Answer(0), 1);
+    EXPECT_TRUE(Flags(refused) & TOVA_NSPI_DEAD);
+    EXPECT_EQ(TNSPlugin_AttachInstance(Registry(), fClass, tova_pix_nil, nullptr, refused), TOVA_E_INVAL);
+    EXPECT_TRUE(Calls().empty());
+    TNSPlugin_DestroyInstance(Registry(), refused);
+
+    gNewFails = true;
+    tova_pix failing = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &failing), TOVA_E_OK);
+    EXPECT_EQ(Answer(1), 1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"init", "newp application/x-view 1 0 ndata", "fin"}));
+    EXPECT_EQ(TNSPlugin_InstanceClass(Registry(), failing), TNSPlugin_UncertainClass(Registry()));
+    EXPECT_EQ(Flags(failing) & (TOVA_NSPI_DEAD | TOVA_NSPI_REFUSED), TOVA_NSPI_DEAD | TOVA_NSPI_REFUSED);
+    EXPECT_EQ(gWindows, 0);
+    TNSPlugin_FreeInstance(Registry(), failing);
+
+    tova_pix classless = tova_pix_nil;
+    ASSERT_EQ(Embed("text/x-nobody", &classless, false, nullptr, nullptr, "http://h/a.none"), TOVA_E_OK);
+    EXPECT_TRUE(Flags(classless) & TOVA_NSPI_DEAD) << "nothing can pick its class";
+    EXPECT_EQ(Answer(1), 0);
+    TNSPlugin_DestroyPaneInstances(Registry(), fRoot);
+    EXPECT_EQ(TTree_FirstChild(&Registry()->fTree, TNSPlugin_UncertainClass(Registry())), tova_pix_nil)
+        << "the pane's waiting instances go with it";
+}
+
+TEST_F(InstanceTest, TheIteratorYieldsOnlyThePanesInstances)
+{
+    TBrowserWindow* other = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    TBrowserPane* otherPane = TBrowser_WindowRootPane(&fBrowser, other);
+    tova_pix a = 0, b = 0, c = 0;
+    ASSERT_EQ(Embed("application/x-view", &a), TOVA_E_OK);
+    ASSERT_EQ(Embed("application/x-view", &b, false, nullptr, otherPane), TOVA_E_OK);
+    ASSERT_EQ(Embed("application/x-view", &c), TOVA_E_OK);
+    EXPECT_EQ(Answer(1), 3);
+    const int32_t id = MIMEInfo_IDFindByX(&fBrowser.fMIMEInfo, "application/x-view", -1, TOVA_MIMEFIND_NAME);
+    TNSPluginIterator iterator{};
+    if (id >= 0) {
+        ASSERT_TRUE(TBrowser_InitNSPluginIterator(&fBrowser, fRoot, id, &iterator));
+    } else {
+        EXPECT_FALSE(TBrowser_InitNSPluginIterator(&fBrowser, fRoot, id, &iterator)) << "a type without an id";
+        iterator = TNSPluginIterator{Registry(), fClass, tova_pix_nil, tova_true, fRoot};
+    }
+    std::vector<NPP> seen;
+    while (TNSPluginIterator_Next(&iterator))
+        seen.push_back(TNSPluginIterator_NPP(&iterator));
+    EXPECT_EQ(seen, (std::vector<NPP>{TNSPlugin_ReadInstance(Registry(), a).fNPInstance,
+                                      TNSPlugin_ReadInstance(Registry(), c).fNPInstance}));
+    EXPECT_FALSE(TNSPluginIterator_Next(&iterator));
+    EXPECT_FALSE(TBrowser_InitNSPluginIterator(&fBrowser, fRoot, -1, &iterator));
+    TNSPlugin_DestroyPaneInstances(Registry(), fRoot);
+    TNSPlugin_DestroyPaneInstances(Registry(), otherPane);
+}
+
+TEST_F(InstanceTest, APlugInThatAskedForWindowlessDrawingGetsTheFlagClear)
+{
+    gAskWindowless = true;
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    EXPECT_EQ(Answer(1), 1);
+    EXPECT_EQ(gWindowed, 0);
+    TNSPlugin_DestroyInstance(Registry(), instance);
+}
+
+TEST_F(InstanceTest, AnInstanceTheHostGivesNoWindowRunsWithoutOneAndTheUserIsTold)
+{
+    TNSPlugin_SetEmbedWindowProcs([](void*, int32_t, int32_t, tova_pix, TNSPlugin_EmbedWindowParams*) -> void* {
+        return nullptr;
+    }, DestroyWindow);
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    std::vector<int32_t> notices;
+    EXPECT_EQ(Answer(1, &notices), 1);
+    EXPECT_EQ(notices, std::vector<int32_t>{3});
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"init", "newp application/x-view 1 0 ndata"})) << "no setwindow";
+    EXPECT_EQ(TNSPlugin_InstanceClass(Registry(), instance), fClass) << "started all the same";
+    // The embed's instance goes with it; another embed's stays.
+    tova_pix other = tova_pix_nil;
+    TNSPlugin_EmbedDescription embed{};
+    embed.fMIMEType = "application/x-view";
+    embed.fMIMETypeLength = -1;
+    ASSERT_EQ(TNSPlugin_NewInstance(Registry(), fRoot, 8, &embed, &other), TOVA_E_OK);
+    EXPECT_EQ(Answer(1), 1);
+    Calls().clear();
+    TNSPlugin_DestroyEmbed(Registry(), fRoot, 8);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"destroy"});
+    EXPECT_EQ(TNSPlugin_InstanceClass(Registry(), instance), fClass);
+    TNSPlugin_DestroyEmbed(Registry(), fRoot, 7);
+}
+
+TEST_F(InstanceTest, TheBrowserTablesAnswerThePlugInThroughItsNPP)
+{
+    ASSERT_TRUE(TNSPlugin_SetUserAgent(Registry(), "Agent/9"));
+    const NPNetscapeFuncs* browser = Registry()->fBrowserFuncs;
+    ASSERT_EQ(browser, TNSPlugin_BrowserFuncs());
+    EXPECT_EQ(browser->size, 88);
+    EXPECT_EQ(browser->version, 9);
+    EXPECT_STREQ(browser->uagent(nullptr), "");
+    gThroughTables = true;
+    for (bool windowless : {true, false}) {
+        SCOPED_TRACE(windowless);
+        gAskWindowless = windowless;
+        gWindowed = -1;
+        tova_pix instance = tova_pix_nil;
+        ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+        EXPECT_EQ(Answer(1), 1);
+        EXPECT_EQ(gClassData, 0x5150u);
+        EXPECT_EQ(gWindowed, windowless ? 0 : 1);
+        EXPECT_EQ(Flags(instance) & (TOVA_NSPI_WINDOWLESS | TOVA_NSPI_WINDOWED),
+                  windowless ? TOVA_NSPI_WINDOWLESS : TOVA_NSPI_WINDOWED);
+        EXPECT_EQ(Calls()[2], "agent Agent/9");
+        TNSPlugin_DestroyInstance(Registry(), instance);
+        Calls().clear();
+    }
+    void* block = browser->memalloc(10);
+    EXPECT_NE(block, nullptr);
+    browser->memfree(block);
+    browser->memfree(nullptr);
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(browser->getvalue(nullptr, 5, nullptr), NPERR_GENERIC_ERROR);
+    EXPECT_EQ(browser->write(nullptr, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(asserts.Count(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,475 @@
+// Plug-in instances: creation for an embed, the host's confirmation, the
+// start with `newp` and an embed window, destruction, the lock view and the
+// iterator the browser exports.
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
+
+namespace {
+
+TTree* Tree(TNSPlugin* registry) { return &registry->fTree; }
+
+TNSPlugin_Instance Read(TNSPlugin* registry, tova_pix instance)
+{
+    return TTree_ReadItem<TNSPlugin_Instance>(Tree(registry), instance);
+}
+void Write(TNSPlugin* registry, tova_pix instance, const TNSPlugin_Instance& record)
+{
+    TTree_WriteItem(Tree(registry), instance, record);
+}
+
+void SetFlags(TNSPlugin* registry, tova_pix instance, uint32_t set, uint32_t clear = 0)
+{
+    TNSPlugin_Instance record = Read(registry, instance);
+    record.fFlags = (record.fFlags & ~clear) | set;
+    Write(registry, instance, record);
+}
+
+bool IsListOf(const TNSPlugin_Class& cls, tova_pix pix) { return pix == cls.fMIMEListPix || pix == cls.fClassIDListPix; }
+
+// The instances of a class: its children past its entry lists.
+tova_pix NextInstance(TNSPlugin* registry, tova_pix classPix, tova_pix after)
+{
+    const TNSPlugin_Class cls = TNSPlugin_ReadClass(registry, classPix);
+    tova_pix pix = after ? TTree_Next(Tree(registry), after) : TTree_FirstChild(Tree(registry), classPix);
+    while (pix && IsListOf(cls, pix))
+        pix = TTree_Next(Tree(registry), pix);
+    return pix;
+}
+
+int32_t CountInstances(TNSPlugin* registry, tova_pix classPix)
+{
+    int32_t count = 0;
+    for (tova_pix pix = NextInstance(registry, classPix, 0); pix; pix = NextInstance(registry, classPix, pix))
+        ++count;
+    return count;
+}
+
+void ReleaseOwned(TNSPlugin* registry, tova_pix item)
+{
+    const TNSPlugin_OwnedItem owned = TTree_ReadItem<TNSPlugin_OwnedItem>(Tree(registry), item);
+    if (owned.fRelease)
+        owned.fRelease(registry, item);
+    else
+        TTree_Remove(Tree(registry), item);
+}
+
+void FreeRecordParts(TNSPlugin* registry, const TNSPlugin_Instance& record)
+{
+    if (record.fNDCObject)
+        ReleaseOwned(registry, record.fNDCObject);
+    if (record.fOwnedListPix) {
+        while (const tova_pix child = TTree_FirstChild(Tree(registry), record.fOwnedListPix)) {
+            TTree_Unchain(Tree(registry), child);
+            ReleaseOwned(registry, child);
+        }
+        TTree_Remove(Tree(registry), record.fOwnedListPix);
+    }
+    for (void* block : {static_cast<void*>(record.fNPInstance), static_cast<void*>(record.fWindow),
+                        static_cast<void*>(record.fAttributeBuffer), static_cast<void*>(record.fAttributeNames),
+                        static_cast<void*>(record.fAttributeValues)})
+        if (block)
+            tova_std_memory_free(block);
+}
+
+// The host's embed-window procedures: the host layer installs its own.
+TNSPlugin_CreateEmbedWindowProc gCreateEmbedWindow = nullptr;
+TNSPlugin_DestroyEmbedWindowProc gDestroyEmbedWindow = nullptr;
+
+tova_bool Start(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
+{
+    TNSPlugin_LockView view{};
+    if (!TNSPlugin_LockInstance(registry, instance, tova_pix_nil, &view))
+        return tova_false;
+    TNSPlugin_Class* cls = view.fClass;
+    TNSPlugin_Instance* record = view.fInstance;
+    if (cls->fFlags & TOVA_NSPLUGINCLASS_STREAMCONTENT)
+        record->fFlags |= TOVA_NSPI_STREAMCONTENT;
+    const bool only = CountInstances(registry, classPix) == 1;
+    bool started = !only || !cls->fClassInitProc || cls->fClassInitProc(registry, classPix, cls);
+    const tova_pix first = started ? TNSPlugin_FirstMIMEEntry(registry, classPix) : tova_pix_nil;
+    if (started && !first) {
+        tovaDebugPrintfPeer("[Trace] %s:%d\n", __FILE__, __LINE__);
+        started = false;
+    }
+    if (started) {
+        const TNSPlugin_MIMEEntry entry = TNSPlugin_ReadMIMEEntry(registry, first);
+        TovaLocked<char, TFixedString> type(entry.fMIMEType);
+        record->fFlags |= TOVA_NSPI_NEWP_CALLED;
+        view.fNPP->pdata = nullptr;
+        const NPError made = cls->fNPPFuncs.newp
+                                 ? cls->fNPPFuncs.newp(type.get() + TOVA_FIXEDSTRING_TEXT, view.fNPP, NP_EMBED,
+                                                       record->fAttributeCount, record->fAttributeNames,
+                                                       record->fAttributeValues, nullptr)
+                                 : NPError(NPERR_INVALID_FUNCTABLE_ERROR);
+        started = made == NPERR_NO_ERROR;
+    }
+    if (!started && only && first && cls->fClassFinProc)
+        cls->fClassFinProc(registry, classPix, cls);
+    if (!started)
+        record->fFlags |= TOVA_NSPI_DEAD | TOVA_NSPI_REFUSED;
+    if (started && !record->fHidden && gCreateEmbedWindow) {
+        const bool windowed = (record->fFlags & TOVA_NSPI_WINDOWED) ||
+                              (!(record->fFlags & TOVA_NSPI_WINDOWLESS) && cls->fDLLName);
+        TNSPlugin_EmbedWindowParams params{0, windowed ? 1 : 0, nullptr};
+        void* host = record->fPane ? record->fPane->fHostPane : nullptr;
+        record->fAWSEmbedWindow = gCreateEmbedWindow(host, record->fWidth, record->fHeight, instance, &params);
+        if (record->fAWSEmbedWindow) {
+            *record->fWindow = NPWindow{params.fNativeHandle, 0, 0, uint32_t(record->fWidth),
+                                        uint32_t(record->fHeight), {}, 0};
+            if (cls->fNPPFuncs.setwindow)
+                (void)cls->fNPPFuncs.setwindow(view.fNPP, record->fWindow);
+        } else if (registry->fBrowser && record->fPane) {
+            // The plug-in runs on without a window; the user is told.
+            (void)TBrowser_PostErrorNotice(registry->fBrowser, 2, record->fPane, 3, 0, 0);
+        }
+    }
+    TNSPlugin_UnlockInstance(registry, instance, tova_pix_nil, &view);
+    return started ? tova_true : tova_false;
+}
+
+int32_t MIMETypeIDOf(TNSPlugin* registry, tova_pix mimeEntry)
+{
+    if (!mimeEntry || !registry->fBrowser)
+        return -2;
+    const TNSPlugin_MIMEEntry entry = TNSPlugin_ReadMIMEEntry(registry, mimeEntry);
+    TovaLocked<char, TFixedString> type(entry.fMIMEType);
+    return MIMEInfo_IDFindByX(&registry->fBrowser->fMIMEInfo, type.get() + TOVA_FIXEDSTRING_TEXT,
+                              TFixedString_Length(entry.fMIMEType), TOVA_MIMEFIND_NAME);
+}
+
+bool AskHost(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, tova_pix instance)
+{
+    const TNSPlugin_Class cls = TNSPlugin_ReadClass(registry, classPix);
+    const TNSPlugin_Instance record = Read(registry, instance);
+    if (!registry->fBrowser)
+        return false;
+    TovaLocked<char, TString> name(cls.fName);
+    TovaLocked<char, TString> description(cls.fDescription);
+    return TBrowser_PostPluginRequest(registry->fBrowser, registry, uintptr_t(instance), uintptr_t(classPix),
+                                      record.fPane, MIMETypeIDOf(registry, mimeEntry), "", tova_handle_nil,
+                                      name.get(), description.get()) != 0;
+}
+
+}  // namespace
+
+void TNSPlugin_SetEmbedWindowProcs(TNSPlugin_CreateEmbedWindowProc create, TNSPlugin_DestroyEmbedWindowProc destroy)
+{
+    gCreateEmbedWindow = create;
+    gDestroyEmbedWindow = destroy;
+}
+
+TNSPlugin_Instance TNSPlugin_ReadInstance(TNSPlugin* registry, tova_pix instance)
+{
+    return registry && instance ? Read(registry, instance) : TNSPlugin_Instance{};
+}
+
+tova_pix TNSPlugin_InstanceClass(TNSPlugin* registry, tova_pix instance)
+{
+    return registry && instance ? TTree_Parent(Tree(registry), instance) : tova_pix_nil;
+}
+
+int32_t TNSPlugin_NewInstance(TNSPlugin* registry, TBrowserPane* pane, tova_pix pageEmbed,
+                              TNSPlugin_EmbedDescription* embed, tova_pix* outInstance)
+{
+    if (outInstance)
+        *outInstance = tova_pix_nil;
+    if (!registry || !registry->fRootPix || !embed)
+        return TOVA_E_INVAL;
+    TNSPlugin_Instance record{};
+    tova_pix instance = tova_pix_nil;
+    {
+        TovaMemoryFromScope from(TOVA_NSPLUGIN_MEMORY_BROWSER);
+        record.fWindow = static_cast<NPWindow*>(tova_std_memory_zeroalloc(int32_t(sizeof(NPWindow))));
+        record.fNPInstance = static_cast<NPP>(tova_std_memory_zeroalloc(int32_t(sizeof(NPP_t))));
+        record.fOwnedListPix = TTree_NewZeroItem(Tree(registry), int32_t(sizeof(uint32_t)));
+        if (record.fWindow && record.fNPInstance && record.fOwnedListPix)
+            instance = TTree_NewZeroItem(Tree(registry), int32_t(sizeof(TNSPlugin_Instance)));
+    }
+    if (!instance) {
+        FreeRecordParts(registry, record);
+        return TOVA_E_NOMEM;
+    }
+    record.fNSPlugin = registry;
+    record.fPane = pane;
+    record.fNPInstancePix = instance;
+    record.fHidden = embed->fHidden ? 1 : 0;
+    record.fWidth = embed->fWidth;
+    record.fHeight = embed->fHeight;
+    record.fAttributeBuffer = embed->fAttributeBuffer;
+    record.fAttributeCount = embed->fAttributeCount;
+    record.fAttributeNames = embed->fAttributeNames;
+    record.fAttributeValues = embed->fAttributeValues;
+    record.fPageEmbedPix = pageEmbed;
+    embed->fAttributeBuffer = nullptr;
+    embed->fAttributeNames = embed->fAttributeValues = nullptr;
+    embed->fAttributeCount = 0;
+    Write(registry, instance, record);
+    TTree_ChainChildBefore(Tree(registry), TNSPlugin_UncertainClass(registry), tova_pix_nil, instance);
+    tova_pix entry = tova_pix_nil;
+    const tova_pix cls = TNSPlugin_FindClass(registry, embed->fMIMEType, embed->fMIMETypeLength, embed->fClassID,
+                                             embed->fClassIDLength, embed->fURL, embed->fURLLength, &entry);
+    if (cls) {
+        const int32_t attached = TNSPlugin_AttachInstance(registry, cls, entry, entry ? nullptr : embed->fClassID,
+                                                          instance);
+        if (attached != TOVA_E_OK && attached != TOVA_E_WOULDBLOCK) {
+            TNSPlugin_FreeInstance(registry, instance);
+            return attached;
+        }
+    } else {
+        // No class yet: the type of the embed's own data picks one; with no
+        // data to come the instance can never start.
+        SetFlags(registry, instance, TOVA_NSPI_DEAD);
+    }
+    if (outInstance)
+        *outInstance = instance;
+    return TOVA_E_OK;
+}
+
+int32_t TNSPlugin_AttachInstance(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, const char*,
+                                 tova_pix instance)
+{
+    if (!registry || !instance)
+        return TOVA_E_INVAL;
+    uint32_t flags = Read(registry, instance).fFlags;
+    if (flags & TOVA_NSPI_DEAD)
+        return TOVA_E_INVAL;
+    if (!(flags & TOVA_NSPI_ASKED)) {
+        flags |= AskHost(registry, classPix, mimeEntry, instance) ? TOVA_NSPI_ASKED : TOVA_NSPI_ASKED | TOVA_NSPI_REFUSED;
+        SetFlags(registry, instance, flags);
+    }
+    if (flags & TOVA_NSPI_REFUSED) {
+        SetFlags(registry, instance, TOVA_NSPI_DEAD);
+        return TOVA_E_INVAL;
+    }
+    if (!(flags & TOVA_NSPI_GRANTED))
+        return TOVA_E_WOULDBLOCK;
+    if (!Read(registry, instance).fPageEmbedPix) {
+        SetFlags(registry, instance, TOVA_NSPI_DEAD);
+        return TOVA_E_GENERIC;
+    }
+    TTree_ChainChildBefore(Tree(registry), classPix, tova_pix_nil, instance);
+    if (Start(registry, classPix, instance))
+        return TOVA_E_OK;
+    TTree_ChainChildBefore(Tree(registry), TNSPlugin_UncertainClass(registry), tova_pix_nil, instance);
+    return TOVA_E_GENERIC;
+}
+
+void TNSPlugin_SetInstanceFlags(TNSPlugin* registry, tova_pix instance, uint32_t bits)
+{
+    if (registry && instance)
+        SetFlags(registry, instance, bits);
+}
+
+void TNSPlugin_FreeInstance(TNSPlugin* registry, tova_pix instance)
+{
+    if (!registry || !instance)
+        return;
+    FreeRecordParts(registry, Read(registry, instance));
+    TTree_Remove(Tree(registry), instance);
+}
+
+void TNSPlugin_DestroyInstance(TNSPlugin* registry, tova_pix instance)
+{
+    const tova_pix classPix = TNSPlugin_InstanceClass(registry, instance);
+    if (!classPix || classPix == TNSPlugin_UncertainClass(registry)) {
+        TNSPlugin_FreeInstance(registry, instance);
+        return;
+    }
+    TNSPlugin_LockView view{};
+    NPSavedData* saved = nullptr;
+    if (TNSPlugin_LockInstance(registry, instance, tova_pix_nil, &view)) {
+        if (view.fClass->fNPPFuncs.destroy)
+            (void)view.fClass->fNPPFuncs.destroy(view.fNPP, &saved);
+        view.fInstance->fFlags |= TOVA_NSPI_DEAD;
+        if (view.fInstance->fAWSEmbedWindow && gDestroyEmbedWindow)
+            gDestroyEmbedWindow(view.fInstance->fAWSEmbedWindow);
+        view.fInstance->fAWSEmbedWindow = nullptr;
+        TNSPlugin_UnlockInstance(registry, instance, tova_pix_nil, &view);
+    }
+    TNSPlugin_FreeInstance(registry, instance);
+    // Saved data comes from the plug-ins' own allocations.
+    if (saved) {
+        if (saved->buf)
+            tova_std_memory_free(saved->buf);
+        tova_std_memory_free(saved);
+    }
+    if (CountInstances(registry, classPix) == 0) {
+        TNSPlugin_Class cls = TNSPlugin_ReadClass(registry, classPix);
+        if (cls.fClassFinProc) {
+            auto* locked = static_cast<TNSPlugin_Class*>(TTree_LockItem(Tree(registry), classPix));
+            cls.fClassFinProc(registry, classPix, locked);
+            TTree_UnlockItem(Tree(registry), classPix);
+        }
+    }
+}
+
+void TNSPlugin_DestroyPaneInstances(TNSPlugin* registry, TBrowserPane* pane)
+{
+    if (!registry || !registry->fRootPix)
+        return;
+    for (tova_pix cls = TTree_FirstChild(Tree(registry), registry->fRootPix); cls; cls = TTree_Next(Tree(registry), cls))
+        for (tova_pix pix = NextInstance(registry, cls, 0); pix;) {
+            const tova_pix next = NextInstance(registry, cls, pix);
+            if (Read(registry, pix).fPane == pane)
+                TNSPlugin_DestroyInstance(registry, pix);
+            pix = next;
+        }
+}
+
+void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pageEmbed)
+{
+    if (!registry || !registry->fRootPix || !pageEmbed)
+        return;
+    for (tova_pix cls = TTree_FirstChild(Tree(registry), registry->fRootPix); cls; cls = TTree_Next(Tree(registry), cls))
+        for (tova_pix pix = NextInstance(registry, cls, 0); pix;) {
+            const tova_pix next = NextInstance(registry, cls, pix);
+            const TNSPlugin_Instance record = Read(registry, pix);
+            if (record.fPane == pane && record.fPageEmbedPix == pageEmbed)
+                TNSPlugin_DestroyInstance(registry, pix);
+            pix = next;
+        }
+}
+
+void TNSPlugin_InvalidateInstance(TNSPlugin* registry, tova_pix instance)
+{
+    const TNSPlugin_Instance record = TNSPlugin_ReadInstance(registry, instance);
+    // Until an instance knows its place in the view, the whole view is drawn again.
+    if (record.fPane)
+        TBrowserPane_InvalidateRect(record.fPane, &record.fPane->fViewRect);
+}
+
+namespace {
+
+template <typename Visit>
+void EachInstance(TNSPlugin* registry, Visit visit)
+{
+    for (tova_pix cls = TNSPlugin_FirstClass(registry); cls; cls = TTree_Next(Tree(registry), cls))
+        for (tova_pix pix = NextInstance(registry, cls, 0); pix; pix = NextInstance(registry, cls, pix))
+            if (!visit(pix))
+                return;
+}
+
+}  // namespace
+
+void TNSPlugin_RefreshPlugins(TNSPlugin* registry, tova_bool reload)
+{
+    if (!reload || !registry || !registry->fRootPix || !registry->fBrowser)
+        return;
+    // Each window once, however many instances it shows: the first of them reloads it.
+    EachInstance(registry, [&](tova_pix pix) {
+        TBrowserWindow* window = TBrowserPane_Window(Read(registry, pix).fPane);
+        bool first = window != nullptr;
+        EachInstance(registry, [&](tova_pix earlier) {
+            if (earlier == pix)
+                return false;
+            first = first && TBrowserPane_Window(Read(registry, earlier).fPane) != window;
+            return first;
+        });
+        if (first)
+            (void)TBrowser_WindowReload(registry->fBrowser, window, 0);
+        return true;
+    });
+}
+
+void* TNSPlugin_InstanceEmbedWindow(TNSPlugin* registry, tova_pix instance)
+{
+    return registry && instance ? Read(registry, instance).fAWSEmbedWindow : nullptr;
+}
+
+void TNSPlugin_SetPageEmbed(TNSPlugin* registry, tova_pix instance, tova_pix pageEmbed)
+{
+    if (!registry || !instance)
+        return;
+    TNSPlugin_Instance record = Read(registry, instance);
+    record.fPageEmbedPix = pageEmbed;
+    Write(registry, instance, record);
+}
+
+tova_bool TNSPlugin_LockInstance(TNSPlugin* registry, tova_pix instance, tova_pix, TNSPlugin_LockView* view)
+{
+    const tova_pix classPix = TNSPlugin_InstanceClass(registry, instance);
+    TOVA_ASSERT(classPix && classPix != TNSPlugin_UncertainClass(registry));
+    if (!view || !classPix || classPix == TNSPlugin_UncertainClass(registry))
+        return tova_false;
+    view->fClass = static_cast<TNSPlugin_Class*>(TTree_LockItem(Tree(registry), classPix));
+    view->fInstance = static_cast<TNSPlugin_Instance*>(TTree_LockItem(Tree(registry), instance));
+    view->fNPP = view->fInstance->fNPInstance;
+    view->fNPP->ndata = view->fInstance;
+    view->fStream = view->fNPStream = nullptr;
+    return tova_true;
+}
+
+void TNSPlugin_UnlockInstance(TNSPlugin* registry, tova_pix instance, tova_pix, TNSPlugin_LockView* view)
+{
+    if (!view || !view->fInstance)
+        return;
+    TTree_UnlockItem(Tree(registry), instance);
+    TTree_UnlockItem(Tree(registry), TNSPlugin_InstanceClass(registry, instance));
+    *view = TNSPlugin_LockView{};
+}
+
+namespace {
+
+int32_t CallValue(TNSPlugin* registry, tova_pix instance, int32_t variable, void* value, bool set)
+{
+    TNSPlugin_LockView view{};
+    if (!TNSPlugin_LockInstance(registry, instance, tova_pix_nil, &view))
+        return TOVA_E_NOTFOUND;
+    auto proc = set ? view.fClass->fNPPFuncs.setvalue : view.fClass->fNPPFuncs.getvalue;
+    const int32_t result = !proc ? TOVA_E_NOTFOUND : proc(view.fNPP, variable, value) == 0 ? TOVA_E_OK : TOVA_E_GENERIC;
+    TNSPlugin_UnlockInstance(registry, instance, tova_pix_nil, &view);
+    return result;
+}
+
+}  // namespace
+
+int32_t TNSPlugin_GetValue(TNSPlugin* registry, tova_pix instance, int32_t variable, void* value)
+{
+    return CallValue(registry, instance, variable, value, false);
+}
+
+int32_t TNSPlugin_SetValue(TNSPlugin* registry, tova_pix instance, int32_t variable, void* value)
+{
+    return CallValue(registry, instance, variable, value, true);
+}
+
+tova_bool TBrowser_InitNSPluginIterator(TBrowser* browser, TBrowserPane* pane, int32_t mimeTypeId,
+                                        TNSPluginIterator* outIterator)
+{
+    const char* type = browser && mimeTypeId != -1 ? MIMEInfo_IDToCS(&browser->fMIMEInfo, mimeTypeId) : nullptr;
+    const tova_pix cls =
+        type ? TNSPlugin_FindClass(&browser->fPlugins, type, -1, nullptr, 0, nullptr, 0, nullptr) : tova_pix_nil;
+    if (!cls || !outIterator)
+        return tova_false;
+    *outIterator = TNSPluginIterator{&browser->fPlugins, cls, tova_pix_nil, tova_true, pane};
+    return tova_true;
+}
+
+tova_bool TNSPluginIterator_Next(TNSPluginIterator* iterator)
+{
+    if (!iterator || (!iterator->fFirst && !iterator->fInstancePix))
+        return tova_false;
+    tova_pix pix = iterator->fFirst ? tova_pix_nil : iterator->fInstancePix;
+    iterator->fFirst = tova_false;
+    do
+        pix = NextInstance(iterator->fRegistry, iterator->fClassPix, pix);
+    while (pix && Read(iterator->fRegistry, pix).fPane != iterator->fPane);
+    iterator->fInstancePix = pix;
+    return pix ? tova_true : tova_false;
+}
+
+NPP TNSPluginIterator_NPP(TNSPluginIterator* iterator)
+{
+    return iterator && iterator->fInstancePix ? Read(iterator->fRegistry, iterator->fInstancePix).fNPInstance
+                                              : nullptr;
+}

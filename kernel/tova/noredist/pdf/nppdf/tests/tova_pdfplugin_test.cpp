@@ -1,0 +1,90 @@
+// The PDF class in the browser's plug-in host: what it registers for, its
+// class record with the host's words, and the entry procedures' fixed answers.
+#include <string>
+
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
+
+namespace {
+
+int32_t Message(void*, TPDFUtil*, int32_t, int32_t) { return 0; }
+
+class PDFPluginTest : public BrowserWithWindowTest {
+protected:
+    TNSPlugin* Registry() { return TBrowser_PluginRegistry(&fBrowser); }
+    TPDFPluginHostRecord host{42, Message, nullptr};
+};
+
+TEST_F(PDFPluginTest, TheClassShowsPDFAndExtensionFiles)
+{
+    ASSERT_TRUE(TPDFPlugin_RegisterClass(Registry(), &host, kPDFPlugin_MIMETypes, kPDFPlugin_Suffixes,
+                                         kPDFPlugin_FileOpenNames));
+    const tova_pix cls = TNSPlugin_FindClassByName(Registry(), "pdf plugin name", -1);
+    ASSERT_NE(cls, tova_pix_nil);
+    EXPECT_EQ(TNSPlugin_CountMIMEEntries(Registry(), cls), 2);
+    for (const char* type : {"application/pdf", "application/x-dd+ext"})
+        EXPECT_EQ(TNSPlugin_FindClass(Registry(), type, -1, nullptr, 0, nullptr, 0, nullptr), cls) << type;
+    EXPECT_EQ(TNSPlugin_FindClass(Registry(), nullptr, 0, nullptr, 0, "http://a.test/b.ddf", -1, nullptr), cls);
+    const TNSPlugin_Class record = TNSPlugin_ReadClass(Registry(), cls);
+    EXPECT_EQ(record.fSize, sizeof(TPDFPlugin_Class));
+    EXPECT_EQ(record.fClassData, reinterpret_cast<uintptr_t>(&host));
+    EXPECT_EQ(record.fNPPFuncs.newp, TPDFPlugin_New);
+    EXPECT_EQ(record.fNPPFuncs.print, nullptr);
+    EXPECT_EQ(record.fNPPFuncs.getvalue, TPDFPlugin_GetValue);
+    EXPECT_EQ(record.fNPPFuncs.size, sizeof(NPPluginFuncs));
+    // The glue comes up with the class and goes down with it.
+    ASSERT_TRUE(record.fClassInitProc(Registry(), cls, nullptr));
+    record.fClassFinProc(Registry(), cls, nullptr);
+}
+
+TEST_F(PDFPluginTest, ThePDFOnlyClassLeavesExtensionFilesToOthers)
+{
+    ASSERT_TRUE(TPDFPlugin_RegisterPDFClass(Registry(), &host));
+    EXPECT_NE(TNSPlugin_FindClass(Registry(), "application/pdf", -1, nullptr, 0, nullptr, 0, nullptr), tova_pix_nil);
+    EXPECT_EQ(TNSPlugin_FindClass(Registry(), "application/x-dd+ext", -1, nullptr, 0, nullptr, 0, nullptr),
+              tova_pix_nil);
+}
+
+TEST_F(PDFPluginTest, StreamsAreTakenWholeAndExtensionFilesMarked)
+{
+    ASSERT_TRUE(TPDFPlugin_ClassInit());
+    TPDFUtil* viewer = TPDFUtil_New(nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    NPP_t npp{viewer, nullptr};
+    NPStream stream{};
+    uint16_t type = 0;
+    char pdf[] = "application/pdf";
+    char extension[] = "Application/X-DD+EXT";
+    char near_extension[] = "application/x-dd+ex";
+    EXPECT_EQ(TPDFPlugin_NewStream(&npp, extension, &stream, 0, &type), NPERR_NO_ERROR);
+    EXPECT_EQ(type, 1);
+    EXPECT_EQ(stream.pdata, reinterpret_cast<void*>(1));
+    EXPECT_EQ(TPDFPlugin_NewStream(&npp, near_extension, &stream, 0, &type), NPERR_NO_ERROR);
+    EXPECT_EQ(stream.pdata, nullptr);
+    EXPECT_EQ(TPDFPlugin_NewStream(&npp, pdf, &stream, 0, &type), NPERR_NO_ERROR);
+    EXPECT_EQ(stream.pdata, nullptr);
+    EXPECT_EQ(viewer->fNPStream, &stream);
+    // A window without a platform window is only kept.
+    NPWindow window{};
+    EXPECT_EQ(TPDFPlugin_SetWindow(&npp, &window), NPERR_NO_ERROR);
+    EXPECT_EQ(viewer->fWindow, &window);
+    EXPECT_EQ(viewer->fFlag & TOVA_PDFUTIL_WORK_PENDING, 0u);
+    window.window = &window;
+    EXPECT_EQ(TPDFPlugin_SetWindow(&npp, &window), NPERR_NO_ERROR);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_WORK_PENDING, 0u);
+    EXPECT_EQ(TPDFPlugin_WriteReady(&npp, &stream), 65536);
+    char bytes[3] = {};
+    EXPECT_EQ(TPDFPlugin_Write(&npp, &stream, 0, 3, bytes), 3);
+    int32_t value = 7;
+    EXPECT_EQ(TPDFPlugin_GetValue(&npp, 1, &value), NPERR_NO_ERROR);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(TPDFPlugin_HandleEvent(&npp, nullptr), 1);
+    EXPECT_EQ(TPDFPlugin_DestroyStream(&npp, &stream, 0), NPERR_NO_ERROR);
+    EXPECT_EQ(viewer->fNPStream, nullptr);
+    EXPECT_EQ(TPDFPlugin_Destroy(&npp, nullptr), NPERR_NO_ERROR);
+    EXPECT_EQ(npp.pdata, nullptr);
+    TPDFPlugin_ClassFin();
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// The viewer over the real glue library: the byte ranges it asks for within
+// rmax and dmax, the refusals, and a document opened and drawn from the store
+// through the kernel's host services.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tova/libcodec/tova_wwwpixmap.h"
+#include "tova/libinet/content/tests/tova_content_test_support.h"
+#include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
+
+namespace {
+
+class PDFUtilTest : public ContentTest {
+protected:
+    void SetUp() override
+    {
+        ContentTest::SetUp();
+        ASSERT_TRUE(TPDFPlugin_ClassInit());
+        viewer = TPDFUtil_New(this, [](void* host, TPDFUtil*, int32_t code, int32_t) {
+            static_cast<PDFUtilTest*>(host)->messages.push_back(code);
+            return 0;
+        });
+        ASSERT_NE(viewer, nullptr);
+        TScatterContent* store = TScatterContent_New(&fClass, nullptr);
+        ASSERT_NE(store, nullptr);
+        TScatterContent_SetURL(store, URL("http://pdf.test/doc.pdf"));
+        TScatterContent_SetContentLength(store, 1000000);
+        TPDFUtil_SetRangeMode(viewer, store);
+        ASSERT_TRUE(TScatterRangeList_Initialize(&list));
+        fScripted.fRounds = 1000;  // answers stay on their way
+    }
+    void TearDown() override
+    {
+        TList_Finalize(&list);
+        if (viewer) TScatterContent_StopLoading(viewer->fScatterContent);
+        TPDFUtil_Delete(viewer);
+        TPDFPlugin_ClassFin();
+        ContentTest::TearDown();
+    }
+    TScatterContent* Store() { return viewer->fScatterContent; }
+    void Want(std::initializer_list<TScatterRange> ranges)
+    {
+        for (const TScatterRange& r : ranges) ASSERT_NE(TScatterRangeList_Add(&list, &r), tova_pix_nil);
+    }
+    // The Range header of each request sent.
+    std::vector<std::string> RangesSent()
+    {
+        std::vector<std::string> out;
+        TScatterContent* store = Store();
+        for (tova_pix r = TTree_FirstChild(&store->fTree, store->fRequestRoot); r; r = TTree_Next(&store->fTree, r)) {
+            const TScatterRequest request = TTree_ReadItem<TScatterRequest>(&store->fTree, r);
+            if (!request.fContent) continue;
+            const std::string headers = Text(TContent_ContentSpec(request.fContent)->fHeaders);
+            const size_t at = headers.find("Range: ");
+            out.push_back(at == std::string::npos ? "" : headers.substr(at + 7, headers.find('\r', at) - at - 7));
+        }
+        return out;
+    }
+    void Hold(int32_t off, int32_t len)
+    {
+        const std::string bytes(size_t(len), 'p');
+        ASSERT_NE(TScatterContent_AddBlock(Store(), off, len, bytes.data(), 0), tova_pix_nil);
+    }
+
+    TPDFUtil* viewer = nullptr;
+    TScatterRangeListK list{};
+    std::vector<int32_t> messages;
+};
+
+TEST_F(PDFUtilTest, APassAsksForAtMostRmaxInWholeBlocks)
+{
+    viewer->fRMax = 10000;
+    Want({{0, 4096}, {8192, 8192}, {40960, 4096}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    // 10000 - (4096 + 256) leaves 5648: the second range is cut to 4096, the
+    // 1296 left after it holds no whole block, so the third is not asked for.
+    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=0-4095,8192-12287"});
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_WORK_PENDING, 0u);
+}
+
+TEST_F(PDFUtilTest, HeldBytesAreNotAskedForAgain)
+{
+    Hold(0, 4096);
+    Want({{0, 4096}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_OK);
+    EXPECT_TRUE(RangesSent().empty());
+    Want({{0, 8192}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=4096-8191"});
+}
+
+TEST_F(PDFUtilTest, TheHeldLimitAsksBeforePurgingAndRefusesWhatCannotFit)
+{
+    viewer->fDMax = 8192;
+    Hold(0, 8192);
+    Want({{20000, 100}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);  // exactly dmax: no purge
+    EXPECT_TRUE(messages.empty());
+    TScatterContent_StopLoading(Store());
+
+    Hold(8192, 1);  // dmax + 1
+    viewer->fFlag |= TOVA_PDFUTIL_RECEIVED_HINTTABLE;
+    TScatterRangeList_Clear(&list);
+    Want({{30000, 100}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    EXPECT_EQ(messages, std::vector<int32_t>{TOVA_PDFMES_CONFIRM_PURGE});
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);  // stopped: asks nothing
+
+    viewer->fFlag = (viewer->fFlag & ~uint32_t(TOVA_PDFUTIL_STOP_PROGRESS)) | TOVA_PDFUTIL_PURGE_ALLOWED;
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    EXPECT_EQ(TScatterContent_CurrentLength(Store()), 0);
+    EXPECT_EQ(viewer->fFlag & TOVA_PDFUTIL_RECEIVED_HINTTABLE, 0u);  // asked for again after a purge
+    TScatterContent_StopLoading(Store());
+
+    // A locked block survives the purge, and what is wanted does not fit beside it.
+    Hold(0, 8193);
+    uint8_t* data = nullptr;
+    const tova_pix locked = TScatterContent_FindBlock(Store(), 0);
+    ASSERT_NE(TScatterContent_LockBlock(Store(), locked, &data), nullptr);
+    TScatterRangeList_Clear(&list);
+    Want({{40000, 100}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_GENERIC);
+    EXPECT_EQ(messages.back(), TOVA_PDFMES_ERROR_MEMORY_FULL);
+    TScatterContent_UnlockBlock(Store(), locked);
+
+    viewer->fFlag |= TOVA_PDFUTIL_PURGE_REFUSED;
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_GENERIC);
+}
+
+TEST_F(PDFUtilTest, RequestsAreRefusedWhileTheNetworkIsInhibitedOrASearchRuns)
+{
+    struct Case {
+        uint32_t flag, mode;
+        int32_t search;
+        uint32_t flag_after;
+        int32_t search_after;
+    } cases[] = {
+        {TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION, 0, 0, TOVA_PDFUTIL_STOP_PROGRESS, 0},
+        {0, TOVA_PDFUTIL_MODEFLAG_SEARCH, 0, 0, TOVA_PDFSEARCH_FLAG_ABORTSEARCH},
+        {0, 0, TOVA_PDFSEARCH_FLAG_ABORTSEARCH, 0, TOVA_PDFSEARCH_FLAG_ABORTSEARCH},
+        {TOVA_PDFUTIL_LINK_PENDING, 0, 0, TOVA_PDFUTIL_ABORT_ACTION, 0},
+    };
+    for (const Case& c : cases) {
+        viewer->fFlag = c.flag;
+        viewer->fModeFlag = TOVA_PDFUTIL_MODEFLAG_RANGE | c.mode;
+        viewer->fSearchFlag = c.search;
+        viewer->fDisplayFlag = TOVA_PDFUTIL_DISPLAYFLAG_ABORT_ACTION;
+        TScatterRangeList_Clear(&list);
+        Want({{0, 100}});
+        EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_GENERIC) << c.flag << " " << c.mode;
+        EXPECT_EQ(viewer->fFlag & c.flag_after, c.flag_after);
+        EXPECT_EQ(viewer->fSearchFlag, c.search_after);
+        EXPECT_TRUE(RangesSent().empty());
+    }
+}
+
+// A document of `pages` pages whose cross-reference offsets are right; each
+// page has its own content stream, padded to `padding` bytes.
+std::string Document(int32_t pages, size_t padding = 0)
+{
+    std::string kids;
+    for (int32_t i = 0; i < pages; i++) kids += std::to_string(3 + 2 * i) + " 0 R ";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>",
+    };
+    for (int32_t i = 0; i < pages; i++) {
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(4 + 2 * i) +
+                          " 0 R >>");
+        std::string stream = "0 0 1 rg 20 20 160 160 re f\n";
+        while (stream.size() < padding) stream += "% padding of the page's content stream\n";
+        objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); i++) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t at : offsets) {
+        char line[32];
+        snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+std::string TwoPageDocument() { return Document(2); }
+
+// Opens the document through the viewer, serving each range it asks for.
+void OpenServed(TPDFUtil* viewer, const std::string& pdf, int32_t pages = 2)
+{
+    TScatterContent* store = viewer->fScatterContent;
+    TScatterContent_SetContentLength(store, int32_t(pdf.size()));
+    TDocJoin_SetDeviceSize(viewer->fHandle, 100, 100);
+    ASSERT_EQ(TDocJoin_NewDocScatterContent(viewer->fHandle, store), 0);
+    for (int32_t round = 0; round < 200 && (TDocJoin_NumPages(viewer->fHandle) < pages || (TDocJoin_Flag(viewer->fHandle) & 4));
+         round++) {
+        TPDFUtil_Step(viewer);
+        for (tova_pix r = TTree_FirstChild(&store->fTree, store->fRequestRoot); r; r = TTree_Next(&store->fTree, r)) {
+            for (tova_pix w = TTree_FirstChild(&store->fTree, r); w; w = TTree_Next(&store->fTree, w)) {
+                const TScatterRange range = iTScatterContent_ReadWanted(store, w);
+                const int32_t end = std::min<int32_t>(iTScatterRange_End(range), int32_t(pdf.size()));
+                if (!TScatterContent_FindBlock(store, range.off))
+                    TScatterContent_AddBlock(store, range.off, end - range.off, pdf.data() + range.off, 0);
+            }
+        }
+        TScatterContent_StopLoading(store);
+        TDocJoin_NotifyContent(viewer->fHandle);
+    }
+}
+
+TEST_F(PDFUtilTest, TheGlueOpensAndDrawsADocumentOutOfTheStore)
+{
+    OpenServed(viewer, TwoPageDocument());
+    EXPECT_EQ(TPDFUtil_NumPages(viewer), 2);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_OPENED);
+    EXPECT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN, 0u);
+    TDocJoinRect rect{};
+    EXPECT_NE(TDocJoin_GetBufferPtr(viewer->fHandle, &rect), nullptr);
+    EXPECT_GT(rect.width, 0);
+    // The page, white with its blue square, was drawn into our pixel map; grey lies beyond it.
+    auto* map = static_cast<TWWWPixelMap*>(TDocJoin_GetBufferPtr(viewer->fHandle, &rect));
+    ASSERT_NE(map, nullptr);
+    auto* pixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
+    ASSERT_NE(pixels, nullptr);
+    auto rgb = [&](int32_t x, int32_t y) {
+        uint32_t value = 0;
+        memcpy(&value, pixels + y * map->fRowBytes + x * 4, 4);
+        return value & 0xFFFFFF;
+    };
+    EXPECT_EQ(rgb(40, 40), 0x0000FFu);
+    EXPECT_EQ(rgb(2, 2), 0xFFFFFFu);
+    EXPECT_EQ(rgb(98, 98), 0x808080u);
+    TWWWPixelMap_UnlockPixel(map);
+    // Display activity was announced to the host and has ended; read by
+    // ranges, its end waits for the named destinations.
+    EXPECT_NE(std::find(messages.begin(), messages.end(), TOVA_PDFMES_DISPLAY_BEGIN), messages.end());
+    EXPECT_EQ(viewer->fDisplayNesting, 0);
+    EXPECT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS, 0u);
+    EXPECT_EQ(std::find(messages.begin(), messages.end(), TOVA_PDFMES_DISPLAY_END), messages.end());
+}
+
+TEST_F(PDFUtilTest, TheFirstPageShowsBeforeTheWholeDocumentIsHeld)
+{
+    const std::string pdf = Document(40, 6000);
+    OpenServed(viewer, pdf, 40);
+    EXPECT_EQ(TPDFUtil_NumPages(viewer), 40);
+    EXPECT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN, 0u);
+    EXPECT_LT(TScatterContent_CurrentLength(Store()), int32_t(pdf.size()) / 2) << pdf.size();
+}
+
+TEST_F(PDFUtilTest, PageCommandsMoveOnlyWhereThereIsAPage)
+{
+    OpenServed(viewer, TwoPageDocument());
+    ASSERT_EQ(TPDFUtil_NumPages(viewer), 2);
+    EXPECT_EQ(TPDFUtil_GoToPage(viewer, 0), 0);  // already the page shown
+    EXPECT_EQ(TPDFUtil_GoPage(viewer, -1), 0);
+    EXPECT_EQ(TPDFUtil_GoFirstPage(viewer), 0);
+    EXPECT_EQ(TPDFUtil_GoToPage(viewer, 5), 0);  // no such page
+    EXPECT_EQ(TPDFUtil_GoPage(viewer, 1), 1);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 1);
+    EXPECT_EQ(TPDFUtil_GoPage(viewer, 1), 0);
+    EXPECT_EQ(TPDFUtil_GoLastPage(viewer), 0);
+    EXPECT_EQ(TPDFUtil_GoPage(viewer, -1), 1);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    EXPECT_EQ(TPDFUtil_GoLastPage(viewer), 1);
+    EXPECT_EQ(TPDFUtil_GoToPage(viewer, 0), 1);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_WORK_PENDING, 0u);
+
+    viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_FIRSTPAGE_ONLY;
+    EXPECT_EQ(TPDFUtil_GoToPage(viewer, 1), 0);
+    EXPECT_EQ(TPDFUtil_GoLastPage(viewer), 0);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+}
+
+TEST_F(PDFUtilTest, TheScaleIsKeptWithinItsLimits)
+{
+    OpenServed(viewer, TwoPageDocument());
+    EXPECT_EQ(TPDFUtil_SetScale(viewer, 5), 1);
+    EXPECT_EQ(TDocJoin_Scale(viewer->fHandle), 8);
+    EXPECT_EQ(TPDFUtil_SetScale(viewer, 3), 0);  // clamped onto the scale it has
+    EXPECT_EQ(TPDFUtil_SetScale(viewer, 5000), 1);
+    EXPECT_EQ(TDocJoin_Scale(viewer->fHandle), 1000);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_ZOOM_CHANGED, 0u);
+    TPDFUtil_RotateBy(viewer, 90);
+    TPDFUtil_RotateBy(viewer, 90);
+    EXPECT_EQ(TDocJoin_Rotation(viewer->fHandle), 180);
+}
+
+}  // namespace

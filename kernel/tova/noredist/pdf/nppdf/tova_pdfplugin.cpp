@@ -1,0 +1,122 @@
+#include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
+
+#include <strings.h>
+
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+
+namespace {
+
+constexpr char kName[] = "pdf plugin name";
+constexpr char kDescription[] = "pdf plugin description";
+constexpr uint16_t kNormalStream = 1;
+constexpr int32_t kExtensionTypeLength = int32_t(sizeof(kPDFPlugin_ExtensionType) - 1);
+
+tova_bool ClassInitProc(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return TPDFPlugin_ClassInit(); }
+void ClassFinProc(TNSPlugin*, tova_pix, TNSPlugin_Class*) { TPDFPlugin_ClassFin(); }
+
+constexpr NPPluginFuncs kFuncs = {
+    uint16_t(sizeof(NPPluginFuncs)), 0,     TPDFPlugin_New,    TPDFPlugin_Destroy,     TPDFPlugin_SetWindow,
+    TPDFPlugin_NewStream,            TPDFPlugin_DestroyStream, TPDFPlugin_StreamAsFile, TPDFPlugin_WriteReady,
+    TPDFPlugin_Write,                nullptr,                  TPDFPlugin_HandleEvent, nullptr,
+    nullptr,                         TPDFPlugin_GetValue,      nullptr,
+};
+
+TPDFUtil* Viewer(NPP npp) { return npp ? static_cast<TPDFUtil*>(npp->pdata) : nullptr; }
+
+}  // namespace
+
+const NPPluginFuncs* TPDFPlugin_NPPFuncs() { return &kFuncs; }
+
+tova_bool TPDFPlugin_RegisterClass(TNSPlugin* registry, const TPDFPluginHostRecord* host, const char* mime_types,
+                                   const char* suffixes, const char* file_open_names)
+{
+    TPDFPlugin_Class cls{};
+    cls.fBase.fSize = uint32_t(sizeof(TPDFPlugin_Class));
+    cls.fBase.fName = String_NewCS(kName);
+    cls.fBase.fDescription = String_NewCS(kDescription);
+    cls.fBase.fMIMEType = String_NewCS(mime_types);
+    cls.fBase.fSuffixes = String_NewCS(suffixes);
+    cls.fBase.fFileOpenName = String_NewCS(file_open_names);
+    cls.fBase.fClassInitProc = ClassInitProc;
+    cls.fBase.fClassFinProc = ClassFinProc;
+    cls.fBase.fNPPFuncs = kFuncs;
+    // The host's class entry gives the registrar's word back to each viewer.
+    cls.fBase.fClassData = reinterpret_cast<uintptr_t>(host);
+    if (host) {
+        cls.fHostData = host->fHostData;
+        cls.fMessageProc = host->fMessageProc;
+        cls.fWakeProc = host->fWakeProc;
+    }
+    const TString strings[] = {cls.fBase.fName, cls.fBase.fDescription, cls.fBase.fMIMEType, cls.fBase.fSuffixes,
+                               cls.fBase.fFileOpenName};
+    bool made = true;
+    for (const TString s : strings) made = made && s;
+    if (made && registry && TNSPlugin_RegisterClass(registry, &cls.fBase)) return tova_true;
+    for (const TString s : strings)
+        if (s) tova_std_vhandle_free(s);
+    return tova_false;
+}
+
+tova_bool TPDFPlugin_RegisterPDFClass(TNSPlugin* registry, const TPDFPluginHostRecord* host)
+{
+    return TPDFPlugin_RegisterClass(registry, host, "application/pdf", "pdf", "Acrobat (*.pdf)");
+}
+
+NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[], NPSavedData*)
+{
+    const auto* host = reinterpret_cast<const TPDFPluginHostRecord*>(TNPNFunc_ClassData(npp));
+    TPDFUtil* viewer = TPDFUtil_New(host ? reinterpret_cast<void*>(host->fHostData) : nullptr,
+                                    host ? host->fMessageProc : nullptr);
+    if (!viewer) return NPERR_OUT_OF_MEMORY_ERROR;
+    npp->pdata = viewer;
+    return NPERR_NO_ERROR;
+}
+
+NPError TPDFPlugin_Destroy(NPP npp, NPSavedData**)
+{
+    TPDFUtil_Delete(Viewer(npp));
+    if (npp) npp->pdata = nullptr;
+    return NPERR_NO_ERROR;
+}
+
+NPError TPDFPlugin_SetWindow(NPP npp, NPWindow* window)
+{
+    if (TPDFUtil* viewer = Viewer(npp)) {
+        viewer->fWindow = window;
+        if (window && window->window) {
+            TPDFUtil_Schedule(viewer);
+            TPDFUtil_RequestRedraw(viewer);
+        }
+    }
+    return NPERR_NO_ERROR;
+}
+
+NPError TPDFPlugin_NewStream(NPP npp, NPMIMEType type, NPStream* stream, NPBool, uint16_t* stype)
+{
+    if (stype) *stype = kNormalStream;
+    TPDFUtil* viewer = Viewer(npp);
+    if (!viewer || !stream) return NPERR_NO_ERROR;
+    viewer->fNPStream = stream;
+    const bool extension = type && strncasecmp(type, kPDFPlugin_ExtensionType, size_t(kExtensionTypeLength)) == 0;
+    // An extension file is read once it has arrived; the operator layer is not there to read it yet.
+    stream->pdata = reinterpret_cast<void*>(uintptr_t(extension ? 1 : 0));
+    return NPERR_NO_ERROR;
+}
+
+NPError TPDFPlugin_DestroyStream(NPP npp, NPStream* stream, NPError)
+{
+    TPDFUtil* viewer = Viewer(npp);
+    if (viewer && viewer->fNPStream == stream) viewer->fNPStream = nullptr;
+    return NPERR_NO_ERROR;
+}
+
+void TPDFPlugin_StreamAsFile(NPP, NPStream*, const char*) {}
+
+int32_t TPDFPlugin_WriteReady(NPP, NPStream*) { return kPDFPlugin_WriteReady; }
+
+// The body is read from the stream's content, not from these calls.
+int32_t TPDFPlugin_Write(NPP, NPStream*, int32_t, int32_t length, void*) { return length; }
+
+int16_t TPDFPlugin_HandleEvent(NPP, void*) { return 1; }
+
+NPError TPDFPlugin_GetValue(NPP, int32_t, void*) { return NPERR_NO_ERROR; }

@@ -1,0 +1,356 @@
+#include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
+
+#include <climits>
+#include <cstring>
+
+#include "tova/libcodec/tova_wwwpixmap.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_stubprocs.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
+
+namespace {
+
+constexpr int32_t kCacheLimit = 500000;
+constexpr int32_t kTimeSlice = 300;
+constexpr int32_t kGluePref[8] = {60, 3, 1, 10000, 800, INT_MAX, 20, 800000};
+
+TPDFStubProcs gProcs;
+bool gProcsLive = false;
+constexpr int32_t NPERR_OUT_OF_MEMORY = 5;
+TWWWPixelMapModule gPixelMaps;
+
+auto* Viewer(void* viewer) { return static_cast<TPDFUtil*>(viewer); }
+
+bool ActionAbandoned(const TPDFUtil* self)
+{
+    return (self->fDisplayFlag & TOVA_PDFUTIL_DISPLAYFLAG_ABORT_ACTION) &&
+           ((self->fFlag & (TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_OUTLINE_PENDING)) || self->fAbortWord < 0);
+}
+
+void AbandonAction(TPDFUtil* self)
+{
+    self->fFlag |= TOVA_PDFUTIL_ABORT_ACTION;
+    TDocJoin_SetAbortAction(self->fHandle, 1);
+}
+
+int32_t RoundUp(int32_t value)
+{
+    const int64_t up = (int64_t(value) + TOVA_PDFUTIL_BLOCK - 1) & ~int64_t(TOVA_PDFUTIL_BLOCK - 1);
+    return up > INT_MAX ? INT_MAX & ~(TOVA_PDFUTIL_BLOCK - 1) : int32_t(up);
+}
+
+void ResponseProc(void* viewer, TContent* content)
+{
+    TPDFUtil* self = Viewer(viewer);
+    const TContentSpec* spec = TContent_ContentSpec(content);
+    if (TContent_ErrorCode(content) == 0 && spec->fStatusCode == 206) TDocJoin_NotifyContent(self->fHandle);
+}
+
+void DeleteRequestProc(void* viewer, void* block) { TDocJoin_NotifyDeleteRequest(Viewer(viewer)->fHandle, block); }
+
+int32_t NewPixelMap(TPDFUtil*, TDocJoinWord* record)
+{
+    const auto* rect = reinterpret_cast<const TDocJoinRect*>(record[2]);
+    auto* map = reinterpret_cast<TWWWPixelMap*>(record[3]);
+    if (!rect || !map) return -1;
+    TWWWPixelMap_Initialize(map, &gPixelMaps);
+    TWWWPixelMap_SetType(map, TDOCJOIN_PIXELTYPE_32);
+    TWWWPixelMap_SetSize(map, rect->width, rect->height);
+    if (!TWWWPixelMap_AllocPixels(map)) {
+        TWWWPixelMap_Finalize(map);
+        return TOVA_E_NOMEM;
+    }
+    map->fValidRows = rect->height;
+    record[4] = map->fRowBytes;
+    record[5] = TDOCJOIN_PIXELTYPE_32;
+    return 0;
+}
+
+void DisplayBegin(TPDFUtil* self)
+{
+    self->fDisplayNesting++;
+    if (!(self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_BEGIN_SENT)) TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_BEGIN);
+    self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_SOMETHING_SHOWN | TOVA_PDFUTIL_DISPLAY_BEGUN | TOVA_PDFUTIL_DISPLAY_BEGIN_SENT;
+    self->fFlag |= TOVA_PDFUTIL_DISPLAY_ACTIVITY;
+}
+
+void EndDisplayActivity(TPDFUtil* self)
+{
+    TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_END);
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_ACTIVITY);
+    self->fDisplayBits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_BEGIN_SENT);
+}
+
+bool WaitsForNamedDests(const TPDFUtil* self)
+{
+    return (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE) && !(self->fFlag & TOVA_PDFUTIL_RECEIVED_NAMEDDESTS);
+}
+
+void DisplayEnd(TPDFUtil* self)
+{
+    if (self->fDisplayNesting > 0) self->fDisplayNesting--;
+    if (!(self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN)) {
+        self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN;
+    } else if (WaitsForNamedDests(self)) {
+        self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS;
+    } else if (self->fDisplayNesting == 0) {
+        EndDisplayActivity(self);
+    }
+}
+
+void DocumentOpened(TPDFUtil* self)
+{
+    if (self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN) {
+        if (WaitsForNamedDests(self)) {
+            self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS;
+        } else if (self->fDisplayNesting == 0) {
+            EndDisplayActivity(self);
+            self->fDisplayBits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN);
+        }
+    }
+    self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN;
+    const int32_t from = self->fState;
+    TPDFUtil_RecordState(self, from);
+    if (from == 5) TPDFUtil_RecordState(self, 6);
+    TPDFUtil_RecordState(self, from == TOVA_PDFSTATE_OPEN_FILE_PAGE ? TOVA_PDFSTATE_DISPLAY : TOVA_PDFSTATE_OPENED);
+}
+
+}  // namespace
+
+int32_t TPDFPlugin_Initialize()
+{
+    // A table made earlier is filled and handed over again.
+    if (!gProcsLive) WWWPixelMap_Initialize(&gPixelMaps);
+    gProcsLive = true;
+    TPDFPlugin_FillStubProcs(&gProcs);
+    if (!TPDFStub_Initialize(&gProcs)) return NPERR_OUT_OF_MEMORY;
+    return DocJoin_Initialize() ? 0 : NPERR_OUT_OF_MEMORY;
+}
+
+tova_bool TPDFPlugin_ClassInit() { return TPDFPlugin_Initialize() == 0 ? tova_true : tova_false; }
+
+void TPDFPlugin_ClassFin()
+{
+    if (!gProcsLive) return;
+    // The glue goes before the table it calls through.
+    DocJoin_Finalize();
+    TPDFStub_Finalize(&gProcs);
+    WWWPixelMap_Finalize(&gPixelMaps);
+    gProcsLive = false;
+}
+
+TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)
+{
+    auto* self = static_cast<TPDFUtil*>(tova_std_memory_zeroalloc(int32_t(sizeof(TPDFUtil))));
+    if (!self) return nullptr;
+    self->fHandle = DocJoin_New();
+    if (!self->fHandle) {
+        tova_std_memory_free(self);
+        return nullptr;
+    }
+    self->fNMax = self->fRMax = self->fPMax = self->fDMax = INT_MAX;
+    self->fCacheLimit = kCacheLimit;
+    self->fTimeSlice = kTimeSlice;
+    self->fMinScale = 8;
+    self->fMaxScale = 1000;
+    self->fPendingPage = -1;
+    for (int32_t i = 0; i < 8; i++) self->fGluePref.fWords[i] = kGluePref[i];
+    self->fHost = host;
+    self->fMessageProc = message_proc;
+    TDocJoin_SetSideEffectProc(self->fHandle, self, TPDFUtil_SideEffectProc);
+    DocJoin_SetCacheLimit(kCacheLimit, kCacheLimit / 4 * 3);
+    TDocJoin_SetGluePref(self->fHandle, &self->fGluePref);
+    TDocJoin_SetNotifyProc(self->fHandle, nullptr, nullptr);
+    return self;
+}
+
+void TPDFUtil_Delete(TPDFUtil* self)
+{
+    if (!self) return;
+    // The glue drops its side-effect procedure before its view when deleted,
+    // so the pixel map it holds of ours is given back with the document first.
+    TDocJoin_DeleteDoc(self->fHandle);
+    TDocJoin_Delete(self->fHandle);
+    TScatterContent_Delete(self->fScatterContent);
+    tova_std_memory_free(self);
+}
+
+int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code)
+{
+    return self->fMessageProc ? self->fMessageProc(self->fHost, self, code, 0) : 0;
+}
+
+void TPDFUtil_StopWith(TPDFUtil* self, int32_t code)
+{
+    self->fFlag |= TOVA_PDFUTIL_STOP_PROGRESS;
+    TPDFUtil_NotifyCode(self, code);
+}
+
+void TPDFUtil_SetRangeMode(TPDFUtil* self, TScatterContent* store)
+{
+    self->fScatterContent = store;
+    self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_RANGE;
+    TScatterContent_SetClient(store, self, PDFUtil_NotifyNoBlockProc, ResponseProc);
+    TScatterContent_SetDeleteProc(store, DeleteRequestProc);
+}
+
+int32_t TPDFUtil_RequestByteRange(TPDFUtil* self, int32_t, tova_bool keep, TScatterRangeListK* list)
+{
+    if (self->fFlag & TOVA_PDFUTIL_STOP_PROGRESS) return TOVA_E_IOSLEEP;
+    TScatterContent* store = self->fScatterContent;
+    if (!TScatterContent_SubtractStored(store, list)) return TOVA_E_NOMEM;
+    if (!TList_First(list)) return TOVA_E_OK;
+    if (ActionAbandoned(self)) {
+        AbandonAction(self);
+        return TOVA_E_GENERIC;
+    }
+    if (self->fFlag & TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION) {
+        tovaDebugPrintfPeer("TPDFUtil_RequestByteRange TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION\n");
+        self->fFlag |= TOVA_PDFUTIL_STOP_PROGRESS;
+        return TOVA_E_GENERIC;
+    }
+    if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH) {
+        self->fSearchFlag |= TOVA_PDFSEARCH_FLAG_ABORTSEARCH;
+        tovaDebugPrintfPeer("TPDFUtil_RequestByteRange TOVA_PDFUTIL_MODEFLAG_SEARCH\n");
+        return TOVA_E_GENERIC;
+    }
+    if (self->fSearchFlag & TOVA_PDFSEARCH_FLAG_ABORTSEARCH) {
+        tovaDebugPrintfPeer("TPDFUtil_RequestByteRange TOVA_PDFSEARCH_FLAG_ABORTSEARCH\n");
+        return TOVA_E_GENERIC;
+    }
+    const int32_t held = TScatterContent_CurrentLength(store);
+    const int32_t request = TScatterRangeList_TotalLength(list);
+    if (held > self->fDMax) {
+        if (self->fFlag & TOVA_PDFUTIL_PURGE_REFUSED) return TOVA_E_GENERIC;
+        if (!(self->fFlag & TOVA_PDFUTIL_PURGE_ALLOWED)) {
+            TPDFUtil_StopWith(self, TOVA_PDFMES_CONFIRM_PURGE);
+            return TOVA_E_IOSLEEP;
+        }
+        const int32_t after = TScatterContent_Purge(store);
+        self->fFlag &= ~uint32_t(TOVA_PDFUTIL_RECEIVED_ALL);
+        tovaDebugPrintfPeer("purge(Dmax): %d -> %d, request = %d\n", held, after, request);
+        if (int64_t(after) + request > self->fDMax) {
+            TPDFUtil_NotifyCode(self, TOVA_PDFMES_ERROR_MEMORY_FULL);
+            tovaDebugPrintfPeer("full data\n");
+            return TOVA_E_GENERIC;
+        }
+    }
+    int64_t budget = self->fRMax;
+    for (tova_pix pix = TList_First(list); pix && budget > 0; pix = TList_Next(list, pix)) {
+        TScatterRange range{};
+        TBag_GetSpec(&list->fBag, pix, &range);
+        tovaDebugPrintfWPeer("[%d %d]\n", range.off, range.len);
+        if (budget < range.len) {
+            range.len = int32_t(budget) & ~(TOVA_PDFUTIL_BLOCK - 1);
+            if (range.len <= 0) break;
+        }
+        if (TScatterContent_IsRequested(store, range.off)) continue;
+        if (!TScatterContent_AddRange(store, range.off, range.len, keep)) return TOVA_E_NOMEM;
+        budget -= int64_t(range.len) + TOVA_PDFUTIL_REQUEST_CHARGE;
+    }
+    if (!TScatterContent_OpenRequests(store)) return TOVA_E_NOMEM;
+    self->fFlag |= TOVA_PDFUTIL_WORK_PENDING;
+    return TOVA_E_IOSLEEP;
+}
+
+int32_t TPDFUtil_PageRangeRemainder(TPDFUtil* self, int32_t offset)
+{
+    // The glue copies a view of its own list, in the glue's list space.
+    TScatterRangeList space{};
+    if (TDocJoin_ByteRangeForPage(self->fHandle, TDocJoin_GetFirstVisiblePage(self->fHandle), &space) != 0)
+        return TOVA_PDFUTIL_BLOCK;
+    auto* view = reinterpret_cast<TScatterRangeListK*>(&space);
+    for (tova_pix pix = TList_First(view); pix; pix = TList_Next(view, pix)) {
+        TScatterRange range{};
+        TBag_GetSpec(&view->fBag, pix, &range);
+        if (range.off <= offset && offset < iTScatterRange_End(range)) return iTScatterRange_End(range) - offset;
+    }
+    return TOVA_PDFUTIL_BLOCK;
+}
+
+void PDFUtil_NotifyNoBlockProc(void* viewer, int32_t offset)
+{
+    TPDFUtil* self = Viewer(viewer);
+    TScatterContent* store = self->fScatterContent;
+    const int32_t content_length = TScatterContent_ContentLength(store);
+    TOVA_ASSERT(offset >= 0 && (content_length < 0 || offset < content_length) && !TScatterContent_IsNoRange(store));
+    if (self->fFlag & TOVA_PDFUTIL_NOBLOCK_SUSPENDED) return;
+    if (ActionAbandoned(self)) {
+        AbandonAction(self);
+        tovaDebugPrintfPeer("PDFUtil_NotifyNoBlockProc TOVA_PDFUTIL_ABORT_ACTION\n");
+    } else if (self->fFlag & TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION) {
+        tovaDebugPrintfPeer("PDFUtil_NotifyNoBlockProc TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION\n");
+        self->fFlag |= TOVA_PDFUTIL_STOP_PROGRESS;
+    } else if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH) {
+        tovaDebugPrintfPeer("PDFUtil_NotifyNoBlockProc TOVA_PDFUTIL_MODEFLAG_SEARCH\n");
+        self->fSearchFlag |= TOVA_PDFSEARCH_FLAG_ABORTSEARCH;
+    } else if (self->fSearchFlag & TOVA_PDFSEARCH_FLAG_ABORTSEARCH) {
+        tovaDebugPrintfPeer("PDFUtil_NotifyNoBlockProc TOVA_PDFSEARCH_FLAG_ABORTSEARCH\n");
+    } else if (!TScatterContent_IsRequested(store, offset)) {
+        int32_t start = offset & ~(TOVA_PDFUTIL_BLOCK - 1);
+        int32_t length = INT_MAX;
+        const int32_t xref = TDocJoin_XRefOffset(self->fHandle);
+        if (xref == -1 || offset < xref) {
+            const int32_t first = TDocJoin_FirstPageSize(self->fHandle);
+            length = offset < first ? RoundUp(first) - start : TPDFUtil_PageRangeRemainder(self, start);
+        }
+        if (TScatterContent_FindBlock(store, start)) {
+            start = offset;
+            length = TOVA_PDFUTIL_BLOCK - offset % TOVA_PDFUTIL_BLOCK;
+        }
+        if (content_length > 0 && length > content_length - start) length = content_length - start;
+        const int32_t gap = TScatterContent_GapLength(store, start);
+        if (gap > 0 && length > gap) length = gap;
+        if (length > self->fRMax) length = self->fRMax;
+        if (!TScatterContent_AddRange(store, start, length, tova_false) || !TScatterContent_OpenRequests(store)) return;
+    }
+    self->fFlag |= TOVA_PDFUTIL_WORK_PENDING;
+}
+
+int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
+{
+    TPDFUtil* self = Viewer(viewer);
+    switch (record[0]) {
+    case TOVA_PDF_SIDEEFFECT_REQUESTBYTERANGE:
+        TPDFUtil_RequestByteRange(self, 1, tova_false, reinterpret_cast<TScatterRangeListK*>(record[1]));
+        break;
+    case TOVA_PDF_SIDEEFFECT_NEWPIXELMAP:
+        record[1] = NewPixelMap(self, record);
+        break;
+    case TOVA_PDF_SIDEEFFECT_DELETEPIXELMAP:
+        if (auto* map = reinterpret_cast<TWWWPixelMap*>(record[2])) {
+            TWWWPixelMap_Finalize(map);
+            record[1] = 0;
+        } else {
+            record[1] = -1;
+        }
+        break;
+    case TOVA_PDF_SIDEEFFECT_PROGRESS:
+        if (record[1] == 0) self->fBusyCount++;
+        if (record[1] == 1 && self->fBusyCount > 0) self->fBusyCount--;
+        if (record[1] == 4 && !(self->fFlag & TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION)) self->fTickCount++;
+        if (record[1] == 5) self->fTickCount = 0;
+        if (record[1] == 0) TPDFUtil_Schedule(self);
+        if (record[1] == 2) DisplayBegin(self);
+        if (record[1] == 3) DisplayEnd(self);
+        break;
+    case TOVA_PDF_SIDEEFFECT_DOCSTATE:
+        if (record[1] == 0) DocumentOpened(self);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int32_t TPDFUtil_Step(TPDFUtil* self)
+{
+    if (self->fFlag & (TOVA_PDFUTIL_STOP_PROGRESS | TOVA_PDFUTIL_PASSWORD_GIVEN_UP)) return TOVA_E_OK;
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_WORK_PENDING);
+    if (self->fScatterContent) {
+        const int32_t written = TScatterContent_WriteReceivedData(self->fScatterContent);
+        if (written != TOVA_E_OK && written != TOVA_E_WOULDBLOCK && written != TOVA_E_IOSLEEP) return written;
+    }
+    return TDocJoin_Progress(self->fHandle, self->fTimeSlice);
+}
