@@ -92,6 +92,54 @@ TEST_F(HostControlsTest, AControlOfTheHostsPaneIsAComponentDrawnIntoThatPane)
     EXPECT_NE(TPL_GetRootPane(fPL), pane) << "the window kept a root pane that is gone";
 }
 
+// A component in the default style is laid out at its measure and draws
+// within it: the layout sets the measured size and takes what it reads back,
+// and a field drawn beyond that box would cover the text beside it.
+TEST_F(HostControlsTest, AComponentDrawsWithinTheSizeItMeasures)
+{
+    ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
+    const struct {
+        int32_t kind;
+        int32_t size;
+    } rows[] = {{0, 10}, {10, 0}, {2, 0}, {4, 0}, {11, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        TPWSControlDesc desc{};
+        desc.fKind = row.kind;
+        desc.fPix = 0x410;
+        desc.fWindow = &fWindow;
+        desc.fSize = row.size;
+        desc.fRows = 2;
+        desc.fColumns = 8;
+        desc.fFont = reinterpret_cast<void*>(uintptr_t{0x90010});
+        void* control = Core<CoreCreate>(kAWSSlot_CreateControl)(HostPane(), &desc, 12);
+        ASSERT_NE(control, nullptr);
+        TPWSAttribute measure{PWS_ATTR_MEASURE, {reinterpret_cast<intptr_t>(&desc)}};
+        ASSERT_EQ(Core<CoreProperty>(kAWSSlot_GetControlProperty)(control, &measure), 1);
+        const int32_t width = int32_t(measure.fValue[1]), height = int32_t(measure.fValue[2]);
+        ASSERT_GT(width, 0);
+        ASSERT_GT(height, 0);
+        TPWSAttribute size{PWS_ATTR_SIZE, {width, height}};
+        (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(control, &size);
+        TPWSAttribute read{PWS_ATTR_SIZE, {}};
+        ASSERT_EQ(Core<CoreProperty>(kAWSSlot_GetControlProperty)(control, &read), 1);
+        EXPECT_EQ(read.fValue[0], width) << "the layout would take another size than it set";
+        EXPECT_EQ(read.fValue[1], height);
+        Core<CoreMove>(kAWSSlot_MoveControl)(HostPane(), control, row.kind, 20, 30);
+        gRecorder.Clear();
+        (void)Core<CoreShow>(kAWSSlot_ShowControl)(HostPane(), nullptr, control, nullptr, 1);
+        const auto fills = gRecorder.Slot(kAWSSlot_FillRect);
+        ASSERT_FALSE(fills.empty());
+        for (const HostCall* fill : fills) {
+            EXPECT_GE(fill->fRect.fX, 20);
+            EXPECT_GE(fill->fRect.fY, 30);
+            EXPECT_LE(fill->fRect.fX + fill->fRect.fWidth, 20 + width);
+            EXPECT_LE(fill->fRect.fY + fill->fRect.fHeight, 30 + height);
+        }
+        Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), control, row.kind);
+    }
+}
+
 // A host pane the window does not know, a kind that makes no component, and
 // a focus change with no control: nothing is made and nothing breaks.
 TEST_F(HostControlsTest, UnknownPanesAndKindsMakeNothing)
