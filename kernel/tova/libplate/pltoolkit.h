@@ -21,6 +21,10 @@ void TPLToolkit_Delete(TPLToolkit** holder);
 // a host whose display record takes its own panes where the toolkit's takes
 // plates, so that the core keeps drawing through the host's record.
 void TPLToolkit_MakeContextsOnly(TBrowser* browser);
+// The built-in default style becomes the classes' style (as
+// TPWSGlobalContext_SetDefaultStyle of plpws.h): their edges, scroll-bar
+// widths, draw type and skins. False when in use already or unreadable.
+tova_bool TPLToolkit_UseDefaultStyle(TPLToolkit* toolkit);
 
 // A window's toolkit context, made in its one-word slot over the browser's
 // toolkit: true, or false (the slot nil) when memory is short or no toolkit

@@ -176,11 +176,11 @@ TEST_F(ToolkitKeysTest, TheDownKeyEditsAFieldInPlaceAndLeavesItWithWhatWasTyped)
     EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "bd") << "the editor shows the field's value";
 }
 
-// The fields are laid out at the size they draw, frames and paddings
-// included: one line's field is a text area of two lines less the lines'
-// height, and no field covers the next.
+// The controls take the built-in style, and the fields are laid out at the
+// size they draw, frames and paddings included: no field covers the next.
 TEST_F(ToolkitKeysTest, FieldsAreLaidOutAtTheSizeTheyDraw)
 {
+    EXPECT_EQ(GetBrowserGlue()->fWidgetContext->fDefaultStyle, 1) << "the built-in style with the skins was not read";
     EXPECT_TRUE(LoadFields("<input name=a><br><input name=b><br><textarea name=t rows=2 cols=8></textarea>").empty());
     std::vector<TRect> rects;
     for (int32_t i = 0; i < 3; ++i) {
@@ -192,7 +192,6 @@ TEST_F(ToolkitKeysTest, FieldsAreLaidOutAtTheSizeTheyDraw)
     }
     EXPECT_GE(rects[1].fY, rects[0].fY + rects[0].fHeight) << "the second field covers the first";
     EXPECT_GE(rects[2].fY, rects[1].fY + rects[1].fHeight) << "the text area covers the field above it";
-    EXPECT_GT(2 * rects[0].fHeight - rects[2].fHeight, 0) << "the fields have no frames";
 }
 
 }  // namespace
