@@ -140,6 +140,38 @@ TEST_F(HostControlsTest, AComponentDrawsWithinTheSizeItMeasures)
     }
 }
 
+// A select of several rows or several choices is a list box, as the host's
+// own; a one-row single select is a choice. The options reach either.
+TEST_F(HostControlsTest, ASelectOfSeveralRowsOrChoicesIsAListBox)
+{
+    const struct {
+        int32_t size;
+        tova_bool multiple;
+        int32_t classId;
+    } rows[] = {{1, tova_false, PLATE_CLASSID_CHOICE},
+                {3, tova_false, PLATE_CLASSID_LIST},
+                {1, tova_true, PLATE_CLASSID_LIST},
+                {3, tova_true, PLATE_CLASSID_LIST}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.size * 10 + row.multiple);
+        TPWSControlDesc desc{};
+        desc.fKind = 11;
+        desc.fPix = 0x420;
+        desc.fWindow = &fWindow;
+        desc.fSize = row.size;
+        desc.fMultiple = row.multiple;
+        void* select = Core<CoreCreate>(kAWSSlot_CreateControl)(HostPane(), &desc, 12);
+        ASSERT_NE(select, nullptr);
+        EXPECT_TRUE(TPLPlate_IsClassId(PWS_WordPlate(select), row.classId));
+        using AddOption = intptr_t (*)(void*, intptr_t, intptr_t, intptr_t);
+        TPWSHostOption option{};
+        option.fText = "x";
+        option.fData = 0x421;
+        EXPECT_NE(Core<AddOption>(kAWSSlot_Option46)(select, reinterpret_cast<intptr_t>(&option), -1, 0), 0);
+        Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), select, 11);
+    }
+}
+
 // A host pane the window does not know, a kind that makes no component, and
 // a focus change with no control: nothing is made and nothing breaks.
 TEST_F(HostControlsTest, UnknownPanesAndKindsMakeNothing)
