@@ -2,6 +2,8 @@
 #include "plate_test_support.h"
 
 #include "tova/libplate/plcompo.h"
+#include "tova/libplate/plcompo_choice.h"
+#include "tova/libplate/plcompo_list.h"
 #include "tova/libplate/pltoolkit.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 
@@ -252,6 +254,59 @@ TEST_F(HostControlsTest, TheFocusWordFocusesAChoiceWithoutOpeningIt)
     EXPECT_FALSE(TPWS_IsEditing(PWS_WordPlate(choice)));
     Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), nullptr);
     EXPECT_FALSE(TPLPlate_IsFocused(PWS_WordPlate(choice)));
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), choice, 11);
+}
+
+// The focus word again at a focused choice (the select key) opens it; while
+// open it takes the host's keys and its list is drawn over the page; the
+// select key closes it with the option chosen, and the keys are the page's again.
+TEST_F(HostControlsTest, TheSelectKeyOpensAChoiceThatTakesTheKeysUntilItCloses)
+{
+    TPWSControlDesc desc{};
+    desc.fKind = 11;
+    desc.fPix = 0x430;
+    desc.fWindow = &fWindow;
+    desc.fSize = 1;
+    desc.fFont = reinterpret_cast<void*>(uintptr_t{0x90010});
+    void* choice = Core<CoreCreate>(kAWSSlot_CreateControl)(HostPane(), &desc, 12);
+    ASSERT_NE(choice, nullptr);
+    using AddOption = intptr_t (*)(void*, intptr_t, intptr_t, intptr_t);
+    TPWSHostOption one{"one", tova_false, 0x431}, two{"two", tova_true, 0x432};
+    for (TPWSHostOption* option : {&one, &two})
+        ASSERT_NE(Core<AddOption>(kAWSSlot_Option46)(choice, reinterpret_cast<intptr_t>(option), -1, 0), 0);
+    TPWSAttribute size{PWS_ATTR_SIZE, {60, 16}};
+    (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(choice, &size);
+    (void)Core<CoreShow>(kAWSSlot_ShowControl)(HostPane(), nullptr, choice, nullptr, 1);
+    const TPLPlate plate = PWS_WordPlate(choice);
+    const TPLPlate list = TPLChoice_GetDropDownList(plate);
+    EXPECT_FALSE(TPLToolkit_TakeHostKey(&fBrowser, tova_true, 0x10026, 0)) << "nothing open takes a key";
+    Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), choice);
+    EXPECT_FALSE(TPWS_IsEditing(plate));
+    Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), choice);
+    ASSERT_TRUE(TPWS_IsEditing(plate)) << "the select key did not open the choice";
+
+    gRecorder.Clear();
+    void* dc = reinterpret_cast<void*>(uintptr_t{0xDC});
+    TPLToolkit_DrawHostOverlay(&fBrowser, HostPane(), dc);
+    TRect bounds;
+    TPLPlate_GetBounds(list, &bounds);
+    const auto fills = gRecorder.Slot(kAWSSlot_FillRect);
+    EXPECT_FALSE(fills.empty()) << "the open list was not drawn over the page";
+    for (const HostCall* fill : fills) {
+        EXPECT_EQ(fill->fWindow, HostPane());
+        EXPECT_GE(fill->fRect.fY, bounds.fY);
+    }
+
+    EXPECT_TRUE(TPLToolkit_TakeHostKey(&fBrowser, tova_true, 0x10026, 0));
+    EXPECT_TRUE(TPLToolkit_TakeHostKey(&fBrowser, tova_false, 0x10026, 0));
+    EXPECT_TRUE(TPLToolkit_TakeHostKey(&fBrowser, tova_true, 0x1000A, 0));
+    EXPECT_TRUE(TPLToolkit_TakeHostKey(&fBrowser, tova_false, 0x1000A, 0));
+    EXPECT_FALSE(TPWS_IsEditing(plate)) << "the select key left the choice open";
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 0);
+    EXPECT_FALSE(TPLToolkit_TakeHostKey(&fBrowser, tova_true, 0x10028, 0)) << "a closed choice kept the keys";
+    gRecorder.Clear();
+    TPLToolkit_DrawHostOverlay(&fBrowser, HostPane(), dc);
+    EXPECT_TRUE(gRecorder.Slot(kAWSSlot_FillRect).empty()) << "a closed list was drawn";
     Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), choice, 11);
 }
 

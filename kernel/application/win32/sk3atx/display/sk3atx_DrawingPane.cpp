@@ -13,6 +13,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/input/sk3atx_KeyInput.h"
+#include "tova/libplate/pltoolkit.h"
 #include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -103,8 +104,10 @@ TBrowserPane* PageOf(const CPane* pane) { return static_cast<TBrowserPane*>(pane
 
 void CorePaint(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect)
 {
-    if (TBrowser* browser = GetGlueBrowser(); browser && pane->fPageWindow)
+    if (TBrowser* browser = GetGlueBrowser(); browser && pane->fPageWindow) {
         TBrowser_PanePaint(browser, PageOf(pane), dc, rect);
+        TPLToolkit_DrawHostOverlay(browser, pane, dc);
+    }
 }
 void CoreScrollBy(CPane* pane, int32_t dx, int32_t dy)
 {
