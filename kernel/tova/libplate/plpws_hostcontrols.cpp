@@ -238,6 +238,22 @@ int32_t CallHostEditor(TPLPlate text, void* user, tova_bool begin)
 int32_t BeginEdit(TPLPlate text, void* user) { return CallHostEditor(text, user, tova_true); }
 int32_t EndEdit(TPLPlate text, void* user) { return CallHostEditor(text, user, tova_false); }
 
+using PlateMove = void (*)(void* pane, void* control, int32_t kind, int32_t x, int32_t y);
+
+// Word 51 (host pane, control, kind, x, y): the field the host's editor
+// edits takes the editor along as the page scrolls; asked to begin again,
+// the editor only moves.
+void MoveControl(void* hostPane, void* controlWord, int32_t kind, int32_t x, int32_t y)
+{
+    const TPLPlate control = PWS_WordPlate(controlWord);
+    TPLToolkit* toolkit = ToolkitOfControl(control);
+    if (!toolkit)
+        return;
+    PlateWord<PlateMove>(toolkit, kAWSSlot_MoveControl)(hostPane, controlWord, kind, x, y);
+    if (TPLPlate_IsClassId(control, PLATE_CLASSID_TEXT) && TPWS_IsEditing(control))
+        (void)CallHostEditor(control, toolkit, tova_true);
+}
+
 }  // namespace
 
 void TPLToolkit_SetHostEditor(TBrowser* browser, TPLHostEditProc proc, void* user)
@@ -354,8 +370,9 @@ tova_bool TPLToolkit_TakeControls(TBrowser* browser, TAWSInterface* coreRecord)
     const TAWSInterface& plate = toolkit->fDisplay[0];
     words[kAWSSlot_CreateControl] = reinterpret_cast<void*>(&CreateControl);
     for (int32_t slot : {kAWSSlot_SetControlProperty, kAWSSlot_GetControlProperty, kAWSSlot_Option46,
-                         kAWSSlot_Option47, kAWSSlot_Option48, kAWSSlot_Option49, kAWSSlot_MoveControl})
+                         kAWSSlot_Option47, kAWSSlot_Option48, kAWSSlot_Option49})
         words[slot] = plate.fWords[slot];
+    words[kAWSSlot_MoveControl] = reinterpret_cast<void*>(&MoveControl);
     words[kAWSSlot_ShowControl] = reinterpret_cast<void*>(&ShowControl);
     words[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(&DestroyControl);
     words[kAWSSlot_FocusControl] = reinterpret_cast<void*>(&FocusControl);

@@ -199,7 +199,8 @@ TEST_F(HostControlsTest, UnknownPanesAndKindsMakeNothing)
 }
 
 // The focus word with a text field focuses and activates it: the host's
-// editor is asked to begin, and its end writes the edited value back.
+// editor is asked to begin, follows the field as it moves, and its end
+// writes the edited value back.
 TEST_F(HostControlsTest, TheHostsEditorEditsAFocusedTextField)
 {
     static std::vector<int32_t> calls;
@@ -227,6 +228,12 @@ TEST_F(HostControlsTest, TheHostsEditorEditsAFocusedTextField)
     EXPECT_EQ(edit.fRect.fWidth, 80);
     Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), field);
     EXPECT_EQ(calls, std::vector<int32_t>{1});
+    // The page scrolled: the editor is asked over the field where it is now.
+    Core<CoreMove>(kAWSSlot_MoveControl)(HostPane(), field, 0, 5, 40);
+    EXPECT_EQ(calls, (std::vector<int32_t>{1, 1})) << "the editor stayed where the field was";
+    ASSERT_TRUE(TPLToolkit_ReadHostEdit(field, &edit));
+    EXPECT_EQ(edit.fRect.fY, 40);
+    calls = {1};
     void* other = Make(4, 0x405);
     (void)Core<CoreShow>(kAWSSlot_ShowControl)(HostPane(), nullptr, other, nullptr, 1);
     Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), other);
