@@ -30,11 +30,11 @@ int32_t RecordKey(TUIEventHandler*, TUIEvent* event)
     return 1;
 }
 
-class WindowKeysTest : public BrowserTest {
+class WindowKeysTest : public NativeControlsTest {
 protected:
     void SetUp() override
     {
-        BrowserTest::SetUp();
+        NativeControlsTest::SetUp();
         (void)TUIEventHandler_SetAcceptHandleProcs(&GetBrowserGlue()->fUIEventHandler, kUIEvent_KeyDown,
                                                    TUIEventHandler_DefaultAccept, RecordKey);
         gPageKeys.clear();
@@ -127,19 +127,7 @@ TEST_F(WindowKeysTest, TheKeypadsKeysTypeIntoTheFocusedFieldByMultiTap)
 // down key focuses is edited in place: the keypad types into the editor by
 // multi-tap and the next down key leaves the field with what was typed as
 // its value.
-class ToolkitKeysTest : public BrowserTest {
-protected:
-    void SetUp() override
-    {
-        CBrowserGlue_SetToolkitControls(tova_true);
-        BrowserTest::SetUp();
-    }
-    void TearDown() override
-    {
-        BrowserTest::TearDown();
-        CBrowserGlue_SetToolkitControls(tova_false);
-    }
-};
+using ToolkitKeysTest = BrowserTest;
 
 std::string ValueOf(const void* component)
 {
