@@ -151,6 +151,7 @@ TEST_F(HostControlsTest, ASelectOfSeveralRowsOrChoicesIsAListBox)
         tova_bool multiple;
         int32_t classId;
     } rows[] = {{1, tova_false, PLATE_CLASSID_CHOICE},
+                {2, tova_false, PLATE_CLASSID_LIST},
                 {3, tova_false, PLATE_CLASSID_LIST},
                 {1, tova_true, PLATE_CLASSID_LIST},
                 {3, tova_true, PLATE_CLASSID_LIST}};
@@ -287,6 +288,10 @@ TEST_F(HostControlsTest, TheSelectKeyOpensAChoiceThatTakesTheKeysUntilItCloses)
     const TPLPlate plate = PWS_WordPlate(choice);
     const TPLPlate list = TPLChoice_GetDropDownList(plate);
     EXPECT_FALSE(TPLToolkit_TakeHostKey(&fBrowser, tova_true, 0x10026, 0)) << "nothing open takes a key";
+    TPLPlate_Show(plate, tova_false);
+    Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), choice);
+    EXPECT_FALSE(TPLPlate_IsFocused(plate)) << "a hidden choice took the focus";
+    TPLPlate_Show(plate, tova_true);
     Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), choice);
     EXPECT_FALSE(TPWS_IsEditing(plate));
     Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), choice);
@@ -303,6 +308,9 @@ TEST_F(HostControlsTest, TheSelectKeyOpensAChoiceThatTakesTheKeysUntilItCloses)
         EXPECT_EQ(fill->fWindow, HostPane());
         EXPECT_GE(fill->fRect.fY, bounds.fY);
     }
+    gRecorder.Clear();
+    TPLToolkit_DrawHostOverlay(&fBrowser, reinterpret_cast<void*>(uintptr_t{0x7777}), dc);
+    EXPECT_TRUE(gRecorder.Slot(kAWSSlot_FillRect).empty()) << "the list was drawn into another pane";
 
     EXPECT_TRUE(TPLToolkit_TakeHostKey(&fBrowser, tova_true, 0x10026, 0));
     EXPECT_TRUE(TPLToolkit_TakeHostKey(&fBrowser, tova_false, 0x10026, 0));
