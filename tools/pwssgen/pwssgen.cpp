@@ -149,6 +149,15 @@ Picture FieldPicture(int w, int h, int state)
     }
 }
 
+// A choice's box: focused or open it is filled with the focus colour, as its
+// text is then the style's light text for the focused state.
+Picture ChoiceBodyPicture(int w, int h, int state)
+{
+    if (state == 2 || state == 6)
+        return Box(w, h, {kFocus, kFocusRing, kFocus, kFocus, kFocus, 1, 3});
+    return FieldPicture(w, h, state);
+}
+
 // Part 0 a check box, part 2 a radio button; state bit 0x40 checked.
 Picture CheckPicture(int part, int state)
 {
@@ -211,7 +220,8 @@ Picture ListFramePicture()
 
 Picture ChoiceArrowPicture(int state)
 {
-    const uint32_t c = state == 1 ? 0xB0B0B0 : state == 2 ? kFocus : state == 8 ? 0x000000 : 0x505050;
+    // Focused or open the box is in the focus colour: the arrow is light on it.
+    const uint32_t c = state == 1 ? 0xB0B0B0 : state == 2 ? 0xFFFFFF : state == 8 ? 0xDCE8F8 : 0x505050;
     Picture p(10, 10, kTransparent);
     Arrow(p, 1, 5, c);
     return p;
@@ -378,8 +388,8 @@ std::vector<uint8_t> Build()
     h.Zero(56);
     h.Word(2);
     for (int s : {0, 2, 1})
-        r.Entry(Separate(r.Add(FieldPicture(94, 26, s)), 4, 4, 4, 4, kTile, s == 0 ? 0xFFFFFF : 0));
-    r.Entry(Separate(r.Add(FieldPicture(80, 26, 6)), 4, 4, 4, 4, kTile, 0));
+        r.Entry(Separate(r.Add(ChoiceBodyPicture(94, 26, s)), 4, 4, 4, 4, kTile, s == 0 ? 0xFFFFFF : 0));
+    r.Entry(Separate(r.Add(ChoiceBodyPicture(80, 26, 6)), 4, 4, 4, 4, kTile, 0));
     for (int s : {0, 1, 2, 8})
         r.Entry(Stretched(r.Add(ChoiceArrowPicture(s))));
     for (int i = 0; i < 8; ++i)

@@ -567,10 +567,16 @@ int32_t TPLPlate_GetProperty(TPLPlate self, TPWSAttribute* prop)
         prop->fValue[1] = content.fWidth;
         prop->fValue[2] = content.fHeight;
         return 1;
-    case PWS_ATTR_SIZE:
-        prop->fValue[0] = content.fWidth;
-        prop->fValue[1] = content.fHeight;
+    case PWS_ATTR_SIZE: {
+        // The size reads back as it was set, edges and all: the layout sets
+        // it and takes what it reads, and the content's size would shrink the
+        // control by its borders at each pass while it draws at the size set.
+        TRect bounds;
+        TPLPlate_GetBounds(self, &bounds);
+        prop->fValue[0] = bounds.fWidth;
+        prop->fValue[1] = bounds.fHeight;
         return 1;
+    }
     default:
         return 0;
     }

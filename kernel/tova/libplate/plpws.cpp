@@ -178,6 +178,11 @@ int32_t TPWSGlobalContext_SetDefaultStyle(TPWSGlobalContext** holder)
     return loaded;
 }
 
+tova_bool TPLToolkit_UseDefaultStyle(TPLToolkit* toolkit)
+{
+    return TPWSGlobalContext_SetDefaultStyle(&toolkit) ? tova_true : tova_false;
+}
+
 void TPWSGlobalContext_UnsetDefaultStyle(TPWSGlobalContext** holder)
 {
     TPLToolkit* context = Of(holder);

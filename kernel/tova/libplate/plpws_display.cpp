@@ -917,10 +917,10 @@ intptr_t None42() { return 0; }
 
 // ---- Controls --------------------------------------------------------------------------------------------------
 
-int32_t ClassForControlKind(int32_t kind, bool* report)
+int32_t ClassForControlKind(const TPWSControlDesc* desc, bool* report)
 {
     *report = false;
-    switch (kind) {
+    switch (desc->fKind) {
     case 0:
     case 1:
     case 10: return PLATE_CLASSID_TEXT;
@@ -930,7 +930,9 @@ int32_t ClassForControlKind(int32_t kind, bool* report)
     case 5:
     case 9: return PLATE_CLASSID_BUTTON;
     case 6: return PLATE_CLASSID_FILESELECT;
-    case 11: return PLATE_CLASSID_CHOICE;
+    // A select of several rows or choices is a list box, as the host's own is;
+    // a choice would show one row and drop its list over the page.
+    case 11: return desc->fMultiple || desc->fSize > 1 ? PLATE_CLASSID_LIST : PLATE_CLASSID_CHOICE;
     case 14: return PLATE_CLASSID_SCROLLBAR;
     case 7:
     case 8:
@@ -952,7 +954,7 @@ void DestroyControl(void* paneWord, void* controlWord, int32_t kind);
 void* CreateControl(const TPWSControlDesc* desc)
 {
     bool report = false;
-    const int32_t id = desc ? ClassForControlKind(desc->fKind, &report) : -1;
+    const int32_t id = desc ? ClassForControlKind(desc, &report) : -1;
     if (report)
         tovaDebugAssertFailPeer("tova_false", __FILE__, __LINE__, nullptr, "control kind");
     if (id < 0)

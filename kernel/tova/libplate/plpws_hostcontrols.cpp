@@ -12,6 +12,8 @@
 
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plcompo_text.h"
+#include "tova/libplate/plcontext.h"
+#include "tova/libplate/plevent.h"
 #include "tova/libplate/pldrawmag.h"
 #include "tova/libplate/plpane.h"
 #include "tova/libplate/plpws.h"
@@ -179,6 +181,19 @@ void DestroyControl(void*, void* controlWord, int32_t kind)
         ReleaseHostPane(row);
 }
 
+// A control redrawn where it shows in its pane: one laid out of sight (or
+// not yet laid out) has nothing to redraw.
+void InvalidateInPane(TPLPlate control)
+{
+    const TPLPlate pane = TPLPlate_GetParent(control);
+    TRect content, bounds;
+    TPLPlate_GetContentRect(pane, &content);
+    TPLPane_RectToLocal(pane, &content);
+    TPLPlate_GetBounds(control, &bounds);
+    if (TRect_IntersectRect(&bounds, &content, &bounds))
+        TPLPlate_Invalidate(control);
+}
+
 // Word 58 (host pane, control or nil).
 void FocusControl(void* hostPane, void* controlWord)
 {
@@ -193,8 +208,17 @@ void FocusControl(void* hostPane, void* controlWord)
     // own fields do: a choice or list that the focus opened would keep every
     // key, the focus could not move on.
     if (control && !TPLPlate_IsClassId(control, PLATE_CLASSID_TEXT)) {
-        if (TPLPlate_IsShow(control) && !TPWS_IsEditing(control) && TPLPlate_Focus(control))
-            TPLPlate_Invalidate(control);
+        if (!TPLPlate_IsShow(control) || TPWS_IsEditing(control))
+            return;
+        // Focused again, as the select key asks, a choice opens and a list
+        // box takes the keys; the first time it is only drawn focused,
+        // whatever its class's focus answers.
+        if (TPLPlate_IsFocused(control)) {
+            TPLPlate_Activate(control);
+        } else {
+            (void)TPLPlate_Focus(control);
+            InvalidateInPane(control);
+        }
         return;
     }
     // A pane without controls has no component to let go.
@@ -213,6 +237,22 @@ int32_t CallHostEditor(TPLPlate text, void* user, tova_bool begin)
 
 int32_t BeginEdit(TPLPlate text, void* user) { return CallHostEditor(text, user, tova_true); }
 int32_t EndEdit(TPLPlate text, void* user) { return CallHostEditor(text, user, tova_false); }
+
+using PlateMove = void (*)(void* pane, void* control, int32_t kind, int32_t x, int32_t y);
+
+// Word 51 (host pane, control, kind, x, y): the field the host's editor
+// edits takes the editor along as the page scrolls; asked to begin again,
+// the editor only moves.
+void MoveControl(void* hostPane, void* controlWord, int32_t kind, int32_t x, int32_t y)
+{
+    const TPLPlate control = PWS_WordPlate(controlWord);
+    TPLToolkit* toolkit = ToolkitOfControl(control);
+    if (!toolkit)
+        return;
+    PlateWord<PlateMove>(toolkit, kAWSSlot_MoveControl)(hostPane, controlWord, kind, x, y);
+    if (TPLPlate_IsClassId(control, PLATE_CLASSID_TEXT) && TPWS_IsEditing(control))
+        (void)CallHostEditor(control, toolkit, tova_true);
+}
 
 }  // namespace
 
@@ -273,6 +313,48 @@ tova_bool TPLToolkit_SetEditedValue(void* component, const char* text, int32_t l
     return TPLPlate_IsClassId(field, PLATE_CLASSID_TEXT) ? TPLText_SetValueAndRedraw(field, text, length) : tova_false;
 }
 
+tova_bool TPLToolkit_TakeHostKey(TBrowser* browser, tova_bool press, int32_t key, int32_t modifiers)
+{
+    TPLToolkit* toolkit = ToolkitOf(browser);
+    if (!toolkit || toolkit != gControlsToolkit)
+        return tova_false;
+    for (const TPLHostPane& row : toolkit->fHostPanes) {
+        TPL* pl = row.fPlate ? TPLPlate_GetPL(row.fPlate) : nullptr;
+        const TPLPlate component = pl ? pl->fFocusedCompo : kPLPlate_Nil;
+        // A text field's keys are the host editor's.
+        if (!component || TPLPlate_IsClassId(component, PLATE_CLASSID_TEXT) || !TPWS_IsEditing(component))
+            continue;
+        TPLEvent event;
+        if (press)
+            TPLEvent_InitKey(&event, component, key, 0, modifiers, 0);
+        else
+            TPLEvent_InitKeyRelease(&event, component, key, 0, modifiers, 0);
+        (void)TPLEvent_Dispatch(&event);
+        return tova_true;
+    }
+    return tova_false;
+}
+
+void TPLToolkit_DrawHostOverlay(TBrowser* browser, void* hostPane, void* dc)
+{
+    TPLToolkit* toolkit = ToolkitOf(browser);
+    if (!toolkit || toolkit != gControlsToolkit || !hostPane)
+        return;
+    for (const TPLHostPane& row : toolkit->fHostPanes) {
+        if (!row.fPlate || TPLPlate_GetHostWindow(row.fPlate) != hostPane)
+            continue;
+        TPL* pl = TPLPlate_GetPL(row.fPlate);
+        const TPLPlate list = pl ? pl->fDropDownList : kPLPlate_Nil;
+        if (!list || TPLPlate_GetParent(list) != row.fPlate || !TPLPlate_IsShow(list))
+            return;
+        // The page's paint covered the list where it lies over the page.
+        TPLPane_SetDrawingPlate(row.fPlate, list);
+        TPLPlate_DrawChild(row.fPlate, dc, list);
+        TPLPane_SetDrawingPlate(row.fPlate, kPLPlate_Nil);
+        return;
+    }
+}
+
 tova_bool TPLToolkit_TakeControls(TBrowser* browser, TAWSInterface* coreRecord)
 {
     TPLToolkit* toolkit = ToolkitOf(browser);
@@ -288,8 +370,9 @@ tova_bool TPLToolkit_TakeControls(TBrowser* browser, TAWSInterface* coreRecord)
     const TAWSInterface& plate = toolkit->fDisplay[0];
     words[kAWSSlot_CreateControl] = reinterpret_cast<void*>(&CreateControl);
     for (int32_t slot : {kAWSSlot_SetControlProperty, kAWSSlot_GetControlProperty, kAWSSlot_Option46,
-                         kAWSSlot_Option47, kAWSSlot_Option48, kAWSSlot_Option49, kAWSSlot_MoveControl})
+                         kAWSSlot_Option47, kAWSSlot_Option48, kAWSSlot_Option49})
         words[slot] = plate.fWords[slot];
+    words[kAWSSlot_MoveControl] = reinterpret_cast<void*>(&MoveControl);
     words[kAWSSlot_ShowControl] = reinterpret_cast<void*>(&ShowControl);
     words[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(&DestroyControl);
     words[kAWSSlot_FocusControl] = reinterpret_cast<void*>(&FocusControl);

@@ -21,6 +21,10 @@ void TPLToolkit_Delete(TPLToolkit** holder);
 // a host whose display record takes its own panes where the toolkit's takes
 // plates, so that the core keeps drawing through the host's record.
 void TPLToolkit_MakeContextsOnly(TBrowser* browser);
+// The built-in default style becomes the classes' style (as
+// TPWSGlobalContext_SetDefaultStyle of plpws.h): their edges, scroll-bar
+// widths, draw type and skins. False when in use already or unreadable.
+tova_bool TPLToolkit_UseDefaultStyle(TPLToolkit* toolkit);
 
 // A window's toolkit context, made in its one-word slot over the browser's
 // toolkit: true, or false (the slot nil) when memory is short or no toolkit
@@ -69,3 +73,11 @@ tova_bool TPLToolkit_ReadHostEdit(void* component, TPLHostEdit* out);
 int32_t TPLToolkit_CopyHostEditText(void* component, int32_t which, char* out, int32_t size);
 // The edited text becomes the field's value, redrawn; false without memory.
 tova_bool TPLToolkit_SetEditedValue(void* component, const char* text, int32_t length);
+
+// A key of the host's window (the core's key code), pressed or released:
+// true when a component being edited other than a text field (an open
+// choice, a list box) took it, which the page then must not see.
+tova_bool TPLToolkit_TakeHostKey(TBrowser* browser, tova_bool press, int32_t key, int32_t modifiers);
+// Draws the open drop-down list of a choice in the host's pane over what
+// the page painted there, in the drawing context the page painted with.
+void TPLToolkit_DrawHostOverlay(TBrowser* browser, void* hostPane, void* dc);

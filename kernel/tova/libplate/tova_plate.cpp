@@ -52,7 +52,9 @@ void TPWSGlobalContext_SetHooks(TPWSGlobalContext* context, void* hooks, void* d
 
 void TPWSGlobalContext_SetDefaultStyle(TPWSGlobalContext* context)
 {
-    context->fDefaultStyle = 1;
+    // The built-in style gives the controls their skins and scroll bars.
+    if (TPLToolkit_UseDefaultStyle(context->fToolkit))
+        context->fDefaultStyle = 1;
 }
 
 void TPWSGlobalContext_SetNotifyProc(TPWSGlobalContext* context, TPWSNotifyProc proc, void* data)

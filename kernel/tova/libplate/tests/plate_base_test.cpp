@@ -135,8 +135,9 @@ TEST_F(PlateBaseTest, PropertiesTheClassLeavesAreHandledByTheBase)
     EXPECT_EQ(TPLPlate_SetProperty(button, &size), 1);
     TPWSAttribute read{PWS_ATTR_SIZE, {}};
     EXPECT_EQ(TPLPlate_GetProperty(button, &read), 1);
-    EXPECT_EQ(read.fValue[0], 40 - 8);  // the content inside the button's borders and paddings
-    EXPECT_EQ(read.fValue[1], 24 - 8);
+    // As it was set, borders and paddings included: the layout takes what it reads back.
+    EXPECT_EQ(read.fValue[0], 40);
+    EXPECT_EQ(read.fValue[1], 24);
     TPWSControlDesc request{};
     request.fAttrWord = 7;
     TPWSAttribute measure{PWS_ATTR_MEASURE, {reinterpret_cast<intptr_t>(&request)}};

@@ -2,6 +2,8 @@
 #include "plate_test_support.h"
 
 #include "tova/libplate/plcompo.h"
+#include "tova/libplate/plcompo_choice.h"
+#include "tova/libplate/plcompo_list.h"
 #include "tova/libplate/pltoolkit.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 
@@ -92,6 +94,87 @@ TEST_F(HostControlsTest, AControlOfTheHostsPaneIsAComponentDrawnIntoThatPane)
     EXPECT_NE(TPL_GetRootPane(fPL), pane) << "the window kept a root pane that is gone";
 }
 
+// A component in the default style is laid out at its measure and draws
+// within it: the layout sets the measured size and takes what it reads back,
+// and a field drawn beyond that box would cover the text beside it.
+TEST_F(HostControlsTest, AComponentDrawsWithinTheSizeItMeasures)
+{
+    ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
+    const struct {
+        int32_t kind;
+        int32_t size;
+    } rows[] = {{0, 10}, {10, 0}, {2, 0}, {4, 0}, {11, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        TPWSControlDesc desc{};
+        desc.fKind = row.kind;
+        desc.fPix = 0x410;
+        desc.fWindow = &fWindow;
+        desc.fSize = row.size;
+        desc.fRows = 2;
+        desc.fColumns = 8;
+        desc.fFont = reinterpret_cast<void*>(uintptr_t{0x90010});
+        void* control = Core<CoreCreate>(kAWSSlot_CreateControl)(HostPane(), &desc, 12);
+        ASSERT_NE(control, nullptr);
+        TPWSAttribute measure{PWS_ATTR_MEASURE, {reinterpret_cast<intptr_t>(&desc)}};
+        ASSERT_EQ(Core<CoreProperty>(kAWSSlot_GetControlProperty)(control, &measure), 1);
+        const int32_t width = int32_t(measure.fValue[1]), height = int32_t(measure.fValue[2]);
+        ASSERT_GT(width, 0);
+        ASSERT_GT(height, 0);
+        TPWSAttribute size{PWS_ATTR_SIZE, {width, height}};
+        (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(control, &size);
+        TPWSAttribute read{PWS_ATTR_SIZE, {}};
+        ASSERT_EQ(Core<CoreProperty>(kAWSSlot_GetControlProperty)(control, &read), 1);
+        EXPECT_EQ(read.fValue[0], width) << "the layout would take another size than it set";
+        EXPECT_EQ(read.fValue[1], height);
+        Core<CoreMove>(kAWSSlot_MoveControl)(HostPane(), control, row.kind, 20, 30);
+        gRecorder.Clear();
+        (void)Core<CoreShow>(kAWSSlot_ShowControl)(HostPane(), nullptr, control, nullptr, 1);
+        const auto fills = gRecorder.Slot(kAWSSlot_FillRect);
+        ASSERT_FALSE(fills.empty());
+        for (const HostCall* fill : fills) {
+            EXPECT_GE(fill->fRect.fX, 20);
+            EXPECT_GE(fill->fRect.fY, 30);
+            EXPECT_LE(fill->fRect.fX + fill->fRect.fWidth, 20 + width);
+            EXPECT_LE(fill->fRect.fY + fill->fRect.fHeight, 30 + height);
+        }
+        Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), control, row.kind);
+    }
+}
+
+// A select of several rows or several choices is a list box, as the host's
+// own; a one-row single select is a choice. The options reach either.
+TEST_F(HostControlsTest, ASelectOfSeveralRowsOrChoicesIsAListBox)
+{
+    const struct {
+        int32_t size;
+        tova_bool multiple;
+        int32_t classId;
+    } rows[] = {{1, tova_false, PLATE_CLASSID_CHOICE},
+                {2, tova_false, PLATE_CLASSID_LIST},
+                {3, tova_false, PLATE_CLASSID_LIST},
+                {1, tova_true, PLATE_CLASSID_LIST},
+                {3, tova_true, PLATE_CLASSID_LIST}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.size * 10 + row.multiple);
+        TPWSControlDesc desc{};
+        desc.fKind = 11;
+        desc.fPix = 0x420;
+        desc.fWindow = &fWindow;
+        desc.fSize = row.size;
+        desc.fMultiple = row.multiple;
+        void* select = Core<CoreCreate>(kAWSSlot_CreateControl)(HostPane(), &desc, 12);
+        ASSERT_NE(select, nullptr);
+        EXPECT_TRUE(TPLPlate_IsClassId(PWS_WordPlate(select), row.classId));
+        using AddOption = intptr_t (*)(void*, intptr_t, intptr_t, intptr_t);
+        TPWSHostOption option{};
+        option.fText = "x";
+        option.fData = 0x421;
+        EXPECT_NE(Core<AddOption>(kAWSSlot_Option46)(select, reinterpret_cast<intptr_t>(&option), -1, 0), 0);
+        Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), select, 11);
+    }
+}
+
 // A host pane the window does not know, a kind that makes no component, and
 // a focus change with no control: nothing is made and nothing breaks.
 TEST_F(HostControlsTest, UnknownPanesAndKindsMakeNothing)
@@ -117,7 +200,8 @@ TEST_F(HostControlsTest, UnknownPanesAndKindsMakeNothing)
 }
 
 // The focus word with a text field focuses and activates it: the host's
-// editor is asked to begin, and its end writes the edited value back.
+// editor is asked to begin, follows the field as it moves, and its end
+// writes the edited value back.
 TEST_F(HostControlsTest, TheHostsEditorEditsAFocusedTextField)
 {
     static std::vector<int32_t> calls;
@@ -145,6 +229,12 @@ TEST_F(HostControlsTest, TheHostsEditorEditsAFocusedTextField)
     EXPECT_EQ(edit.fRect.fWidth, 80);
     Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), field);
     EXPECT_EQ(calls, std::vector<int32_t>{1});
+    // The page scrolled: the editor is asked over the field where it is now.
+    Core<CoreMove>(kAWSSlot_MoveControl)(HostPane(), field, 0, 5, 40);
+    EXPECT_EQ(calls, (std::vector<int32_t>{1, 1})) << "the editor stayed where the field was";
+    ASSERT_TRUE(TPLToolkit_ReadHostEdit(field, &edit));
+    EXPECT_EQ(edit.fRect.fY, 40);
+    calls = {1};
     void* other = Make(4, 0x405);
     (void)Core<CoreShow>(kAWSSlot_ShowControl)(HostPane(), nullptr, other, nullptr, 1);
     Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), other);
@@ -172,6 +262,66 @@ TEST_F(HostControlsTest, TheFocusWordFocusesAChoiceWithoutOpeningIt)
     EXPECT_FALSE(TPWS_IsEditing(PWS_WordPlate(choice)));
     Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), nullptr);
     EXPECT_FALSE(TPLPlate_IsFocused(PWS_WordPlate(choice)));
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), choice, 11);
+}
+
+// The focus word again at a focused choice (the select key) opens it; while
+// open it takes the host's keys and its list is drawn over the page; the
+// select key closes it with the option chosen, and the keys are the page's again.
+TEST_F(HostControlsTest, TheSelectKeyOpensAChoiceThatTakesTheKeysUntilItCloses)
+{
+    TPWSControlDesc desc{};
+    desc.fKind = 11;
+    desc.fPix = 0x430;
+    desc.fWindow = &fWindow;
+    desc.fSize = 1;
+    desc.fFont = reinterpret_cast<void*>(uintptr_t{0x90010});
+    void* choice = Core<CoreCreate>(kAWSSlot_CreateControl)(HostPane(), &desc, 12);
+    ASSERT_NE(choice, nullptr);
+    using AddOption = intptr_t (*)(void*, intptr_t, intptr_t, intptr_t);
+    TPWSHostOption one{"one", tova_false, 0x431}, two{"two", tova_true, 0x432};
+    for (TPWSHostOption* option : {&one, &two})
+        ASSERT_NE(Core<AddOption>(kAWSSlot_Option46)(choice, reinterpret_cast<intptr_t>(option), -1, 0), 0);
+    TPWSAttribute size{PWS_ATTR_SIZE, {60, 16}};
+    (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(choice, &size);
+    (void)Core<CoreShow>(kAWSSlot_ShowControl)(HostPane(), nullptr, choice, nullptr, 1);
+    const TPLPlate plate = PWS_WordPlate(choice);
+    const TPLPlate list = TPLChoice_GetDropDownList(plate);
+    EXPECT_FALSE(TPLToolkit_TakeHostKey(&fBrowser, tova_true, 0x10026, 0)) << "nothing open takes a key";
+    TPLPlate_Show(plate, tova_false);
+    Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), choice);
+    EXPECT_FALSE(TPLPlate_IsFocused(plate)) << "a hidden choice took the focus";
+    TPLPlate_Show(plate, tova_true);
+    Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), choice);
+    EXPECT_FALSE(TPWS_IsEditing(plate));
+    Core<CoreFocus>(kAWSSlot_FocusControl)(HostPane(), choice);
+    ASSERT_TRUE(TPWS_IsEditing(plate)) << "the select key did not open the choice";
+
+    gRecorder.Clear();
+    void* dc = reinterpret_cast<void*>(uintptr_t{0xDC});
+    TPLToolkit_DrawHostOverlay(&fBrowser, HostPane(), dc);
+    TRect bounds;
+    TPLPlate_GetBounds(list, &bounds);
+    const auto fills = gRecorder.Slot(kAWSSlot_FillRect);
+    EXPECT_FALSE(fills.empty()) << "the open list was not drawn over the page";
+    for (const HostCall* fill : fills) {
+        EXPECT_EQ(fill->fWindow, HostPane());
+        EXPECT_GE(fill->fRect.fY, bounds.fY);
+    }
+    gRecorder.Clear();
+    TPLToolkit_DrawHostOverlay(&fBrowser, reinterpret_cast<void*>(uintptr_t{0x7777}), dc);
+    EXPECT_TRUE(gRecorder.Slot(kAWSSlot_FillRect).empty()) << "the list was drawn into another pane";
+
+    EXPECT_TRUE(TPLToolkit_TakeHostKey(&fBrowser, tova_true, 0x10026, 0));
+    EXPECT_TRUE(TPLToolkit_TakeHostKey(&fBrowser, tova_false, 0x10026, 0));
+    EXPECT_TRUE(TPLToolkit_TakeHostKey(&fBrowser, tova_true, 0x1000A, 0));
+    EXPECT_TRUE(TPLToolkit_TakeHostKey(&fBrowser, tova_false, 0x1000A, 0));
+    EXPECT_FALSE(TPWS_IsEditing(plate)) << "the select key left the choice open";
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 0);
+    EXPECT_FALSE(TPLToolkit_TakeHostKey(&fBrowser, tova_true, 0x10028, 0)) << "a closed choice kept the keys";
+    gRecorder.Clear();
+    TPLToolkit_DrawHostOverlay(&fBrowser, HostPane(), dc);
+    EXPECT_TRUE(gRecorder.Slot(kAWSSlot_FillRect).empty()) << "a closed list was drawn";
     Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), choice, 11);
 }
 

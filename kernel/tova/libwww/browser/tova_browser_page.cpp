@@ -535,6 +535,9 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     // Every page's inclusions are opened by the browser, which asks the host first where the window wants it.
     classes->fDepotClass.fContentRequestProc = TBrowser_InclusionRequestProc;
     TPageDepotClass_Initialize(&classes->fDepotClass, browser, nullptr);
+    // The toolkit's skins are pixel maps of the decoded images' module:
+    // without it the built-in style cannot be read and no control has its skin.
+    browser->fPixelMapModule = &classes->fDepotClass.fPixelMapModule;
     for (int32_t kind = 1; kind < 3; ++kind)
         if (browser->fPixelMapTypes[kind] > 0)
             WWWImage_SetNativePixelMapType(&classes->fDepotClass.fImageModule, kind, browser->fPixelMapTypes[kind]);
@@ -563,6 +566,7 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     LIBPNGDecoder_Finalize(&classes->fPNG);
     BMPDecoder_Finalize(&classes->fBMP);
     TPageDepotClass_Finalize(&classes->fDepotClass);
+    browser->fPixelMapModule = nullptr;
     TCSSParserClass_FreeSheets(&classes->fCSSClass);
     HTMLPageMaker_Finalize(&classes->fPageMaker);
     ViewerContentPageMaker_Finalize(&classes->fViewerPageMaker);

@@ -4,6 +4,7 @@
 
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -739,6 +740,15 @@ bool ActivateFocusedInput(TBrowserPane* pane, const TPageFocusTarget* target)
     case TOVA_PAGEINPUT_BUTTON:
         TPageDepot_ClickInput(depot, target->fPageInput);
         return true;
+    case TOVA_PAGEINPUT_SELECT: {
+        // A control focused again opens: a drop-down shows its list, a list
+        // box takes the keys. A host's own select has the keys already.
+        void* control = TPageDepot_ReadInput(depot, target->fPageInput).fHostWidget;
+        if (!control)
+            return false;
+        TBrowserPane_AWSFocusControl(pane, control);
+        return true;
+    }
     default:
         return false;
     }

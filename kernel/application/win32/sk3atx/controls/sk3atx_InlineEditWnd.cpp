@@ -143,7 +143,10 @@ int32_t InlineEdit_Begin(const TInlineComponent* info, TInlineOut* out)
         rect.fBottom = rect.fTop + least;
     const int32_t width = rect.fRight - rect.fLeft, height = rect.fBottom - rect.fTop;
     if (Area().fInline.editor) {
+        // Where the editor stood shows the page again: the parent repaints it.
+        const plat::Rect before = plat::WindowGetRect(Area().fInline.container);
         (void)plat::WindowSetRect(Area().fInline.container, ToRect(rect));
+        (void)plat::WindowInvalidateRect(plat::WindowParent(Area().fInline.container), before);
         (void)plat::WindowSetRect(Area().fInline.editor, {0, 0, width, height});
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/input/sk3atx_KeyInput.h"
+#include "tova/libplate/pltoolkit.h"
 #include "tova/libplate/tova_plate_drawmag.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -103,8 +104,10 @@ TBrowserPane* PageOf(const CPane* pane) { return static_cast<TBrowserPane*>(pane
 
 void CorePaint(CPane* pane, plat::gfx::DrawContext* dc, const TRect* rect)
 {
-    if (TBrowser* browser = GetGlueBrowser(); browser && pane->fPageWindow)
+    if (TBrowser* browser = GetGlueBrowser(); browser && pane->fPageWindow) {
         TBrowser_PanePaint(browser, PageOf(pane), dc, rect);
+        TPLToolkit_DrawHostOverlay(browser, pane, dc);
+    }
 }
 void CoreScrollBy(CPane* pane, int32_t dx, int32_t dy)
 {
@@ -214,6 +217,10 @@ int32_t Modifiers(uintptr_t keys)
         m |= 0x08;
     return m;
 }
+
+// The passes a flush makes at most over what its own paints ask again; the
+// rest waits for the next flush.
+constexpr int32_t kFlushPasses = 4;
 
 void PaintRect(CPane* pane, const TRect* r)
 {
@@ -548,26 +555,34 @@ void CPane_Flush(CPane* pane)
 {
     if (!pane->fMemoryDC)
         return;
-    if (pane->fInvalid && !TRegion_IsEmpty(pane->fInvalid)) {
+    // A paint may ask for another (a control focused as it is shown redraws
+    // itself in its new state): the region being painted is taken out first,
+    // so what the paint asks lands in a new one and gets its own pass.
+    bool painted = false;
+    for (int32_t pass = 0; pass < kFlushPasses && pane->fInvalid && !TRegion_IsEmpty(pane->fInvalid); ++pass) {
+        const TRegion region = pane->fInvalid;
+        pane->fInvalid = tova_handle_nil;
+        pane->fDirty = EmptyRect();
         // Painting may allocate: copy each rectangle out before using it.
-        const int32_t count = TRegion_Length(pane->fInvalid);
+        const int32_t count = TRegion_Length(region);
         for (int32_t i = 0; i < count; ++i) {
             TRegionVisit visit{};
             TRect r = EmptyRect();
-            if (TRegion_BeginVisit(pane->fInvalid, &visit)) {
-                TRect* at = TRegion_VisitFirst(pane->fInvalid, &visit);
+            if (TRegion_BeginVisit(region, &visit)) {
+                TRect* at = TRegion_VisitFirst(region, &visit);
                 for (int32_t k = 0; at && k < i; ++k)
-                    at = TRegion_VisitNext(pane->fInvalid, &visit);
+                    at = TRegion_VisitNext(region, &visit);
                 if (at)
                     r = *at;
-                TRegion_EndVisit(pane->fInvalid, &visit);
+                TRegion_EndVisit(region, &visit);
             }
             PaintRect(pane, &r);
         }
-        TRegion_MakeEmpty(pane->fInvalid);
-        pane->fDirty = EmptyRect();
-        return;
+        TRegion_Delete(region);
+        painted = true;
     }
+    if (painted)
+        return;
     const TRect r = pane->fDirty;
     pane->fDirty = EmptyRect();
     PaintRect(pane, &r);

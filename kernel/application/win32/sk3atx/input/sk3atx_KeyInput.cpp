@@ -9,6 +9,7 @@
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/controls/sk3atx_InlineEditWnd.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libplate/pltoolkit.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
 
@@ -259,6 +260,18 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
     }
 
     const int32_t adjusted = Glue_AdjustKey(key);
+    // An open choice or a list box being edited takes the keys, escape too.
+    // The select and escape keys end the edit as they go down: the handset's
+    // buttons arrive as presses only, and the edit waits for the release.
+    if (glue->fToolkitControls) {
+        const int32_t code = Glue_KeyCode(adjusted);
+        const auto modifiers = int32_t(Glue_KeyModifiers(keyFlags));
+        if (TPLToolkit_TakeHostKey(browser, tova_true, code, modifiers)) {
+            if (adjusted == Vk(plat::vk::Return) || adjusted == Vk(plat::vk::Escape))
+                (void)TPLToolkit_TakeHostKey(browser, tova_false, code, modifiers);
+            return kGlueKey_NoScroll;
+        }
+    }
     switch (adjusted) {
     case Vk(plat::vk::Escape):
         if (!(keyFlags & kKeyFlag_WasDown))
@@ -304,6 +317,9 @@ void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t
             (void)TUIEventHandler_KeyUp(&glue->fUIEventHandler, listener, Glue_AnimationKeyCode(key), modifiers);
         return;
     }
+    if (glue->fToolkitControls && TPLToolkit_TakeHostKey(glue->fBrowser, tova_false,
+                                                          Glue_KeyCode(Glue_AdjustKey(key)), int32_t(modifiers)))
+        return;
     switch (key) {
     case Vk(plat::vk::Tab):
     case Vk(plat::vk::Escape):

@@ -329,9 +329,9 @@ void CBrowserGlue_OnCoreTimer(CBrowserGlue* glue)
 
 namespace {
 
-// Off until the toolkit's components measure, lay out and take the keys as
-// the host's own controls do; a start reads it.
-bool gToolkitControlsAsked = false;
+// The page's form controls are the toolkit's components, drawn in the
+// skin's style; off, they are the host's own windows. A start reads it.
+bool gToolkitControlsAsked = true;
 
 void Glue_SocketReady(void* argument, int32_t socket)
 {

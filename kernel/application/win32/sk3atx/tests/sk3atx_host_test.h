@@ -78,3 +78,19 @@ private:
     int32_t fSavedLanguage = 0;
     int32_t fSavedDDFLoaded = 0;
 };
+
+// A browser whose page controls are the host's own windows (the toolkit's
+// components are the default): for the tests of those windows and records.
+class NativeControlsTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        CBrowserGlue_SetToolkitControls(tova_false);
+        BrowserTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BrowserTest::TearDown();
+        CBrowserGlue_SetToolkitControls(tova_true);
+    }
+};

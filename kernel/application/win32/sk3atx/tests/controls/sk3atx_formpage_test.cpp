@@ -18,7 +18,7 @@
 namespace {
 
 namespace ui = plat::ui;
-using FormPageTest = BrowserTest;
+using FormPageTest = NativeControlsTest;
 
 // The page's native controls.
 void CollectControls(plat::WindowHandle at, std::vector<plat::WindowHandle>* out)

@@ -26,7 +26,7 @@
 
 namespace {
 
-using NativeControlTest = BrowserTest;
+using NativeControlTest = NativeControlsTest;
 
 template <typename F>
 F* WordAs(int32_t index)

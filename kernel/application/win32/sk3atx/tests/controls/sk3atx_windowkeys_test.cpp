@@ -30,11 +30,11 @@ int32_t RecordKey(TUIEventHandler*, TUIEvent* event)
     return 1;
 }
 
-class WindowKeysTest : public BrowserTest {
+class WindowKeysTest : public NativeControlsTest {
 protected:
     void SetUp() override
     {
-        BrowserTest::SetUp();
+        NativeControlsTest::SetUp();
         (void)TUIEventHandler_SetAcceptHandleProcs(&GetBrowserGlue()->fUIEventHandler, kUIEvent_KeyDown,
                                                    TUIEventHandler_DefaultAccept, RecordKey);
         gPageKeys.clear();
@@ -127,19 +127,7 @@ TEST_F(WindowKeysTest, TheKeypadsKeysTypeIntoTheFocusedFieldByMultiTap)
 // down key focuses is edited in place: the keypad types into the editor by
 // multi-tap and the next down key leaves the field with what was typed as
 // its value.
-class ToolkitKeysTest : public BrowserTest {
-protected:
-    void SetUp() override
-    {
-        CBrowserGlue_SetToolkitControls(tova_true);
-        BrowserTest::SetUp();
-    }
-    void TearDown() override
-    {
-        BrowserTest::TearDown();
-        CBrowserGlue_SetToolkitControls(tova_false);
-    }
-};
+using ToolkitKeysTest = BrowserTest;
 
 std::string ValueOf(const void* component)
 {
@@ -174,6 +162,24 @@ TEST_F(ToolkitKeysTest, TheDownKeyEditsAFieldInPlaceAndLeavesItWithWhatWasTyped)
     EXPECT_EQ(InlineEdit_Component(), first);
     EXPECT_EQ(ValueOf(second), "122");
     EXPECT_EQ(plat::WindowGetText(InlineEdit_Editor()), "bd") << "the editor shows the field's value";
+}
+
+// The controls take the built-in style, and the fields are laid out at the
+// size they draw, frames and paddings included: no field covers the next.
+TEST_F(ToolkitKeysTest, FieldsAreLaidOutAtTheSizeTheyDraw)
+{
+    EXPECT_EQ(GetBrowserGlue()->fWidgetContext->fDefaultStyle, 1) << "the built-in style with the skins was not read";
+    EXPECT_TRUE(LoadFields("<input name=a><br><input name=b><br><textarea name=t rows=2 cols=8></textarea>").empty());
+    std::vector<TRect> rects;
+    for (int32_t i = 0; i < 3; ++i) {
+        Press({plat::vk::Down});
+        BrowserTest_RunUntilIdle();
+        TPLHostEdit edit;
+        ASSERT_TRUE(TPLToolkit_ReadHostEdit(const_cast<void*>(InlineEdit_Component()), &edit)) << i;
+        rects.push_back(edit.fRect);
+    }
+    EXPECT_GE(rects[1].fY, rects[0].fY + rects[0].fHeight) << "the second field covers the first";
+    EXPECT_GE(rects[2].fY, rects[1].fY + rects[1].fHeight) << "the text area covers the field above it";
 }
 
 }  // namespace

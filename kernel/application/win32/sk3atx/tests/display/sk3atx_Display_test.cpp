@@ -134,8 +134,11 @@ TEST_F(DisplayTest, TheRecordIsFilledWordByWord)
     for (int32_t word : {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
                          32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 53, 54, 55, 56, 57, 59, 60, 61, 62, 63, 67, 68})
         EXPECT_NE(record.fWords[word], nullptr) << word;
-    for (int32_t word : {48, 49, 64, 65, 66})
+    for (int32_t word : {64, 65, 66})
         EXPECT_EQ(record.fWords[word], nullptr) << word;
+    // The option words are the toolkit's where its components are the page's controls.
+    for (int32_t word : {48, 49})
+        EXPECT_EQ(record.fWords[word] != nullptr, GetBrowserGlue()->fToolkitControls != 0) << word;
     const TAWSEmbedInterface& embed = GetBrowserGlue()->fEmbedInterface;
     EXPECT_EQ(embed.fWords[0], &record);
     EXPECT_EQ(embed.fWords[1], record.fWords[kAWS_FontInfo]);

@@ -229,13 +229,47 @@ TEST_F(DrawingPaneTest, FlushRepaintsTheInvalidRegionElseTheDirtyRectangle)
     EXPECT_EQ(screen->pixel(at.left + 22, at.top + 22), 0x00FF00u);
     EXPECT_NE(screen->pixel(at.left + 10, at.top + 10), 0x00FF00u);
     EXPECT_TRUE(TRect_IsEmpty(&pane->fDirty));
-    EXPECT_TRUE(TRegion_IsEmpty(pane->fInvalid));
+    EXPECT_TRUE(!pane->fInvalid || TRegion_IsEmpty(pane->fInvalid));
     // Without a region, the dirty rectangle alone.
     gCalls.clear();
     pane->fDirty = TRect{8, 8, 4, 4};
     Send(pane, 0x0400, 0, 0);
     ASSERT_EQ(gCalls.size(), 1u);
     EXPECT_EQ(gCalls[0].a, 8);
+    CPane_Delete(pane);
+}
+
+// A paint that asks for another (a control focused as it is shown draws
+// itself again) has it painted by the same flush, not dropped with the region.
+TEST_F(DrawingPaneTest, WhatAPaintInvalidatesIsPaintedByTheSameFlush)
+{
+    static CPane* painted = nullptr;
+    static const TPaneCoreProcs reentering = {
+        .fPaint = [](CPane* pane, gfx::DrawContext* dc, const TRect* r) {
+            gCalls.push_back({"paint", r->fX, r->fY});
+            gfx::FillRect(*dc, {r->fX, r->fY, r->fX + r->fWidth, r->fY + r->fHeight}, 0x00FF00);
+            if (pane == painted && r->fX == 0) {
+                const TRect again{30, 30, 5, 5};
+                CPane_Invalidate(pane, &again);
+            }
+        },
+    };
+    CPane* pane = NewPane(50, 50);
+    ASSERT_NE(pane, nullptr);
+    painted = pane;
+    const TPaneCoreProcs* before = CPane_SetCoreProcs(&reentering);
+    const TRect a{0, 0, 5, 5}, b{20, 20, 5, 5};
+    CPane_Invalidate(pane, &a);
+    CPane_Invalidate(pane, &b);
+    Send(pane, 0x0400, 0, 0);
+    CPane_SetCoreProcs(before);
+    ASSERT_EQ(gCalls.size(), 3u);
+    EXPECT_EQ(gCalls[2].a, 30);
+    gfx::Surface* screen = gfx::WindowSurface(pane->fWindow);
+    const plat::Rect at = gfx::WindowSurfaceRect(pane->fWindow);
+    EXPECT_EQ(screen->pixel(at.left + 32, at.top + 32), 0x00FF00u) << "the second paint did not reach the screen";
+    EXPECT_TRUE(!pane->fInvalid || TRegion_IsEmpty(pane->fInvalid));
+    painted = nullptr;
     CPane_Delete(pane);
 }
 

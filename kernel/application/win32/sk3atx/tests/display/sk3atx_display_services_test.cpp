@@ -42,11 +42,11 @@ F ToolkitWord(int32_t index)
     return reinterpret_cast<F>(TPWSToolkit_DisplayInterface(GetBrowserGlue()->fBrowser)[index]);
 }
 
-class ServicesTest : public BrowserTest {
+class ServicesTest : public NativeControlsTest {
 protected:
     void SetUp() override
     {
-        BrowserTest::SetUp();
+        NativeControlsTest::SetUp();
         ASSERT_TRUE(fStarted);
         SetMagnification(256);
     }
