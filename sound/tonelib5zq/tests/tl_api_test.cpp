@@ -61,14 +61,19 @@ TEST(TlApiTest, AttachSetsUpNineSlotsAndDetachStopsTheServiceThread)
     for (int i = 0; i < 200 && rounds < 3; ++i)
         plat::SleepMs(5);
     EXPECT_GE(rounds.load(), 3);
-    // With the device on, a pending chip interrupt is served by a round.
+    // With the device on, a pending chip interrupt is served by a round. The
+    // register is read under the command layer's lock, which every round
+    // takes, so no round can serve it before the read.
+    static uint32_t pending;
+    pending = 0;
     ZapApiCall([] {
         Device_Switch(true);
         ZapNamedLock chip(kEmuMutex);
         Emu_RaiseEvent(0, kEmuEventEmpty);
+        pending = Emu_ReadRegister(6);
         return 0;
     });
-    EXPECT_NE(Emu_ReadRegister(6), 0);
+    EXPECT_NE(pending, 0u);
     for (int i = 0; i < 200 && Emu_ReadRegister(6) != 0; ++i)
         plat::SleepMs(5);
     EXPECT_EQ(Emu_ReadRegister(6), 0);
