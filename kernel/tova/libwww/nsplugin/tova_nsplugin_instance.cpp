@@ -12,6 +12,8 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 namespace {
@@ -147,7 +149,15 @@ int32_t MIMETypeIDOf(TNSPlugin* registry, tova_pix mimeEntry)
                               TFixedString_Length(entry.fMIMEType), TOVA_MIMEFIND_NAME);
 }
 
-bool AskHost(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, tova_pix instance)
+// The URL of the embed's own data, nil while it has none.
+TFixedString SourceURLOf(const TNSPlugin_Instance& record)
+{
+    TPageDepot* depot = TBrowserPane_PageDepot(record.fPane);
+    const tova_pix stream = depot ? TNSPlugin_FindSourceStream(depot, record.fPageEmbedPix) : tova_pix_nil;
+    return stream ? TTree_ReadItem<TPageInclusion>(&depot->fTree, stream).fURL : TFixedString{tova_handle_nil};
+}
+
+bool AskHost(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, const char* classId, tova_pix instance)
 {
     const TNSPlugin_Class cls = TNSPlugin_ReadClass(registry, classPix);
     const TNSPlugin_Instance record = Read(registry, instance);
@@ -156,8 +166,8 @@ bool AskHost(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, tova_pi
     TovaLocked<char, TString> name(cls.fName);
     TovaLocked<char, TString> description(cls.fDescription);
     return TBrowser_PostPluginRequest(registry->fBrowser, registry, uintptr_t(instance), uintptr_t(classPix),
-                                      record.fPane, MIMETypeIDOf(registry, mimeEntry), "", tova_handle_nil,
-                                      name.get(), description.get()) != 0;
+                                      record.fPane, MIMETypeIDOf(registry, mimeEntry), classId ? classId : "",
+                                      SourceURLOf(record), name.get(), description.get()) != 0;
 }
 
 }  // namespace
@@ -219,8 +229,24 @@ int32_t TNSPlugin_NewInstance(TNSPlugin* registry, TBrowserPane* pane, tova_pix 
     const tova_pix cls = TNSPlugin_FindClass(registry, embed->fMIMEType, embed->fMIMETypeLength, embed->fClassID,
                                              embed->fClassIDLength, embed->fURL, embed->fURLLength, &entry);
     if (cls) {
-        const int32_t attached = TNSPlugin_AttachInstance(registry, cls, entry, entry ? nullptr : embed->fClassID,
-                                                          instance);
+        // Found by its class identifier: the host is told which one, as a text of its own.
+        TString classId{};
+        if (!entry) {
+            classId = String_NewSS(embed->fClassID, embed->fClassIDLength < 0 && embed->fClassID
+                                                        ? int32_t(std::strlen(embed->fClassID))
+                                                        : embed->fClassIDLength);
+            if (!classId) {
+                TNSPlugin_FreeInstance(registry, instance);
+                return TOVA_E_NOMEM;
+            }
+        }
+        int32_t attached;
+        {
+            TovaLocked<const char, TString> text(classId);
+            attached = TNSPlugin_AttachInstance(registry, cls, entry, text.get(), instance);
+        }
+        if (classId)
+            tova_std_vhandle_free(classId);
         if (attached != TOVA_E_OK && attached != TOVA_E_WOULDBLOCK) {
             TNSPlugin_FreeInstance(registry, instance);
             return attached;
@@ -235,7 +261,7 @@ int32_t TNSPlugin_NewInstance(TNSPlugin* registry, TBrowserPane* pane, tova_pix 
     return TOVA_E_OK;
 }
 
-int32_t TNSPlugin_AttachInstance(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, const char*,
+int32_t TNSPlugin_AttachInstance(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, const char* classId,
                                  tova_pix instance)
 {
     if (!registry || !instance)
@@ -244,7 +270,8 @@ int32_t TNSPlugin_AttachInstance(TNSPlugin* registry, tova_pix classPix, tova_pi
     if (flags & TOVA_NSPI_DEAD)
         return TOVA_E_INVAL;
     if (!(flags & TOVA_NSPI_ASKED)) {
-        flags |= AskHost(registry, classPix, mimeEntry, instance) ? TOVA_NSPI_ASKED : TOVA_NSPI_ASKED | TOVA_NSPI_REFUSED;
+        flags |= AskHost(registry, classPix, mimeEntry, classId, instance) ? TOVA_NSPI_ASKED
+                                                                          : TOVA_NSPI_ASKED | TOVA_NSPI_REFUSED;
         SetFlags(registry, instance, flags);
     }
     if (flags & TOVA_NSPI_REFUSED) {

@@ -1,13 +1,17 @@
 // Instances of registry classes: the host's confirmation, the class
 // procedures around them, `newp` and the embed window, the lock view and
 // the pane's iterator.
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
@@ -314,6 +318,101 @@ TEST_F(InstanceTest, TheBrowserTablesAnswerThePlugInThroughItsNPP)
     EXPECT_EQ(browser->getvalue(nullptr, 5, nullptr), NPERR_GENERIC_ERROR);
     EXPECT_EQ(browser->write(nullptr, nullptr, 0, nullptr), 1);
     EXPECT_EQ(asserts.Count(), 2u);
+}
+
+TEST_F(InstanceTest, AnInstanceFoundByClassIdentifierNamesItToTheHost)
+{
+    // The object's attribute text runs on past the identifier: only its length counts.
+    const char attribute[] = "clsid:VIEW\" width=40";
+    TNSPlugin_EmbedDescription embed{};
+    embed.fClassID = attribute;
+    embed.fClassIDLength = 10;
+    embed.fWidth = 40;
+    embed.fHeight = 30;
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(TNSPlugin_NewInstance(Registry(), fRoot, 7, &embed, &instance), TOVA_E_OK);
+    TBrowserCommand command;
+    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &command));
+    ASSERT_EQ(command.fType, TOVA_BROWSER_CMD_PLUGINREQUEST);
+    {
+        TovaLocked<const char, TString> classId(command.u.fNotice.fTexts[0]);
+        TovaLocked<const char, TString> name(command.u.fNotice.fTexts[1]);
+        EXPECT_STREQ(classId.get(), "clsid:VIEW");
+        EXPECT_STREQ(name.get(), "Viewer");
+    }
+    EXPECT_EQ(command.fContentType, -2);  // no MIME entry chose the class
+    TBrowserCommand_Tidy(&command);
+    TNSPlugin_FreeInstance(Registry(), instance);
+}
+
+TEST_F(InstanceTest, EveryTableSlotIsAFunctionAndTheExtensionsAnswerForThePane)
+{
+    // A plug-in may call any slot: none may be an empty word.
+    for (const auto& [table, words] :
+         {std::pair{static_cast<const void*>(TNSPlugin_BrowserFuncs()), 21},
+          std::pair{static_cast<const void*>(TNSPlugin_ExtensionTable()), 15}}) {
+        for (int i = 0; i < words; ++i) {
+            void* word = nullptr;
+            std::memcpy(&word, static_cast<const char*>(table) + sizeof(void*) * (1 + i), sizeof(word));
+            EXPECT_NE(word, nullptr) << "slot " << i + 1 << " of " << words;
+        }
+    }
+    TBrowserPrefSet prefs;
+    TBrowserPrefSet_Initialize(&prefs, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetText(&prefs, 142, "proxy.example"));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&prefs, 140, 8080));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&prefs, 166, 0x1234));
+    TBrowser_SetPref(&fBrowser, &prefs);
+    TBrowserPrefSet_Finalize(&prefs);
+    const TFixedString page = FixedString_NewCS("http://h/dir/page.html");
+    const uint32_t before = fRoot->fPage.fDocURL;
+    fRoot->fPage.fDocURL = page.fId;
+
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    TNSPlugin_LockView view{};
+    ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
+    const TNSPlugin_ExtensionFuncs* x = TNSPlugin_ExtensionTable();
+    const NPNetscapeFuncs* browser = TNSPlugin_BrowserFuncs();
+    for (char* text : {x->documentURLText(view.fNPP), x->baseURLText(view.fNPP)}) {
+        EXPECT_STREQ(text, "http://h/dir/page.html");
+        browser->memfree(text);
+    }
+    char* proxy = x->prefText142(view.fNPP);
+    EXPECT_STREQ(proxy, "proxy.example");
+    browser->memfree(proxy);
+    EXPECT_EQ(x->prefText129(view.fNPP), nullptr);
+    EXPECT_EQ(x->prefValue140(view.fNPP), 8080);
+    EXPECT_EQ(x->prefByte166(view.fNPP), 0x34);
+    EXPECT_EQ(x->embedInterface(view.fNPP), TBrowserWindow_EmbedInterface(fWindow));
+    EXPECT_EQ(TNPNFunc_InstancePane(view.fNPP), fRoot);
+    EXPECT_EQ(TNPNFunc_InstanceBrowser(view.fNPP), &fBrowser);
+    EXPECT_EQ(TNPNFunc_EmbedWindow(view.fNPP), &gWindows);
+    EXPECT_EQ(TNPNFunc_LockClass(view.fNPP)->fClassData, 0x5150u);
+    TNPNFunc_UnlockClass(view.fNPP);
+    // A stream the host never made answers nothing, and the embed has no data of its own.
+    NPStream foreign{};
+    int32_t length = -1;
+    EXPECT_EQ(x->lockStreamData(view.fNPP, &foreign, &length), nullptr);
+    EXPECT_EQ(length, 0);
+    TFixedString source = tova_handle_nil;
+    uint32_t word = 1;
+    EXPECT_EQ(TNPNFunc_SourceURL(view.fNPP, &source, &word), TOVA_E_NOTFOUND);
+    EXPECT_EQ(word, 0u);
+    // Without a window the host is never asked for a font.
+    void* window = view.fInstance->fAWSEmbedWindow;
+    view.fInstance->fAWSEmbedWindow = nullptr;
+    const TStyleFontKey spec{};
+    EXPECT_EQ(x->findFont(view.fNPP, "serif", &spec, 0), 0u);
+    view.fInstance->fAWSEmbedWindow = window;
+    TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
+    int32_t version[4] = {};
+    TNPNFunc_Version(&version[0], &version[1], &version[2], &version[3]);
+    EXPECT_EQ(std::vector<int32_t>(version, version + 4), (std::vector<int32_t>{0, 11, 0, 9}));
+    TNSPlugin_DestroyInstance(Registry(), instance);
+    fRoot->fPage.fDocURL = before;
+    TFixedString_Delete(page);
 }
 
 }  // namespace
