@@ -3,6 +3,7 @@
 // iterator the browser exports.
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 
@@ -387,6 +388,63 @@ void EachInstance(TNSPlugin* registry, Visit visit)
 }
 
 }  // namespace
+
+void TNSPlugin_ProgressInstances(TNSPlugin* registry)
+{
+    if (!registry || !registry->fRootPix)
+        return;
+    const uint32_t now = tovaGetTickCountPeer();
+    for (tova_pix cls = TNSPlugin_FirstClass(registry); cls; cls = TTree_Next(Tree(registry), cls))
+        for (tova_pix pix = NextInstance(registry, cls, 0); pix;) {
+            // A timer may end the instance it runs for.
+            const tova_pix next = NextInstance(registry, cls, pix);
+            const TNSPlugin_Instance record = Read(registry, pix);
+            const bool due = record.fTimerProc && ((record.fFlags & TOVA_NSPI_TIMER_EVERY_PASS) ||
+                                                   int32_t(record.fTimerDue - now) <= 0);
+            TNSPlugin_LockView view{};
+            if (due && TNSPlugin_LockInstance(registry, pix, tova_pix_nil, &view)) {
+                record.fTimerProc(view.fNPP);
+                if (!(view.fInstance->fFlags & TOVA_NSPI_TIMER_EVERY_PASS))
+                    view.fInstance->fTimerDue = now + uint32_t(view.fInstance->fTimerInterval);
+                TNSPlugin_UnlockInstance(registry, pix, tova_pix_nil, &view);
+            }
+            if (Read(registry, pix).fFlags & TOVA_NSPI_TIDY) {
+                TNSPlugin_Instance tidied = Read(registry, pix);
+                for (tova_pix item = tidied.fOwnedListPix ? TTree_FirstChild(Tree(registry), tidied.fOwnedListPix)
+                                                          : tova_pix_nil;
+                     item;) {
+                    const tova_pix after = TTree_Next(Tree(registry), item);
+                    if (TTree_ReadItem<TNSPlugin_OwnedItem>(Tree(registry), item).fFlags & 1u) {
+                        TTree_Unchain(Tree(registry), item);
+                        ReleaseOwned(registry, item);
+                    }
+                    item = after;
+                }
+                tidied = Read(registry, pix);
+                tidied.fFlags &= ~uint32_t(TOVA_NSPI_TIDY);
+                Write(registry, pix, tidied);
+            }
+            pix = next;
+        }
+}
+
+int32_t TNSPlugin_NextWakeTime(TNSPlugin* registry)
+{
+    int32_t wait = INT32_MAX;
+    if (!registry || !registry->fRootPix)
+        return wait;
+    const uint32_t now = tovaGetTickCountPeer();
+    EachInstance(registry, [&](tova_pix pix) {
+        const TNSPlugin_Instance record = Read(registry, pix);
+        // A timer of every pass runs with the passes the browser makes anyway.
+        if (record.fTimerProc && !(record.fFlags & TOVA_NSPI_TIMER_EVERY_PASS)) {
+            const int32_t left = int32_t(record.fTimerDue - now);
+            wait = left <= 0 ? 0 : left < wait ? left : wait;
+        }
+        return true;
+    });
+    return wait;
+}
 
 void TNSPlugin_RefreshPlugins(TNSPlugin* registry, tova_bool reload)
 {

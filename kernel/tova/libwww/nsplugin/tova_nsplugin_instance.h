@@ -110,6 +110,12 @@ void TNSPlugin_DestroyPaneInstances(TNSPlugin* registry, TBrowserPane* pane);
 void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pageEmbed);
 // The instance's area is drawn again.
 void TNSPlugin_InvalidateInstance(TNSPlugin* registry, tova_pix instance);
+// Runs the instances' due timers (the NPP pointed at its instance first)
+// and releases the finished owned items of instances marked for it.
+void TNSPlugin_ProgressInstances(TNSPlugin* registry);
+// Milliseconds until the next instance timer is due: 0 when one is, INT32_MAX
+// when none is armed (timers of every pass do not count).
+int32_t TNSPlugin_NextWakeTime(TNSPlugin* registry);
 // With reload set, every window that shows an instance loads its page again, once.
 void TNSPlugin_RefreshPlugins(TNSPlugin* registry, tova_bool reload);
 tova_bool TNSPlugin_LockInstance(TNSPlugin* registry, tova_pix instance, tova_pix stream, TNSPlugin_LockView* view);

@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
@@ -318,6 +319,80 @@ TEST_F(InstanceTest, TheBrowserTablesAnswerThePlugInThroughItsNPP)
     EXPECT_EQ(browser->getvalue(nullptr, 5, nullptr), NPERR_GENERIC_ERROR);
     EXPECT_EQ(browser->write(nullptr, nullptr, 0, nullptr), 1);
     EXPECT_EQ(asserts.Count(), 2u);
+}
+
+int gTicks = 0;
+void Tick(NPP npp)
+{
+    ++gTicks;
+    EXPECT_NE(npp->ndata, nullptr);
+}
+
+TEST_F(InstanceTest, TimersRunWhenDueOrEveryPassAndTheWakeTimeCountsOnlyTheTimed)
+{
+    TovaTestClock::Set(0);
+    gTicks = 0;
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    const TNSPlugin_ExtensionFuncs* x = TNSPlugin_ExtensionTable();
+    const auto arm = [&](int32_t interval) {
+        TNSPlugin_LockView view{};
+        ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
+        x->setTimer(view.fNPP, interval, Tick);
+        TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
+    };
+    EXPECT_EQ(TNSPlugin_NextWakeTime(Registry()), INT32_MAX);
+    arm(100);
+    EXPECT_EQ(TNSPlugin_NextWakeTime(Registry()), 100);
+    EXPECT_EQ(TNSPlugin_Progress(Registry()), 100);
+    EXPECT_EQ(gTicks, 0);
+    TovaTestClock::Set(50);
+    for (int pass = 0; pass < 4 && gTicks == 0; ++pass)
+        TNSPlugin_ProgressInstances(Registry());
+    TovaTestClock::Set(0);
+    EXPECT_EQ(gTicks, 1);
+    // Armed again from when it ran.
+    const int32_t wait = TNSPlugin_NextWakeTime(Registry());
+    EXPECT_GT(wait, 0);
+    EXPECT_LE(wait, 100);
+    arm(INT32_MAX);
+    EXPECT_EQ(TNSPlugin_NextWakeTime(Registry()), INT32_MAX);
+    (void)TNSPlugin_Progress(Registry());
+    (void)TNSPlugin_Progress(Registry());
+    EXPECT_EQ(gTicks, 3);
+    TNSPlugin_LockView view{};
+    ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
+    x->clearTimer(view.fNPP);
+    TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
+    (void)TNSPlugin_Progress(Registry());
+    EXPECT_EQ(gTicks, 3);
+    TNSPlugin_DestroyInstance(Registry(), instance);
+    TovaTestClock::Set(1);
+}
+
+TEST_F(InstanceTest, AMarkedInstanceReleasesOnlyItsFinishedOwnedItems)
+{
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    TTree* tree = &Registry()->fTree;
+    const tova_pix list = TNSPlugin_ReadInstance(Registry(), instance).fOwnedListPix;
+    tova_pix items[2] = {};
+    for (uint32_t finished : {1u, 0u}) {
+        const tova_pix item = TTree_NewZeroItem(tree, int32_t(sizeof(TNSPlugin_OwnedItem)));
+        TTree_WriteItem(tree, item, TNSPlugin_OwnedItem{finished, nullptr});
+        TTree_ChainChildBefore(tree, list, tova_pix_nil, item);
+        items[1 - finished] = item;
+    }
+    (void)TNSPlugin_Progress(Registry());
+    EXPECT_EQ(TTree_FirstChild(tree, list), items[0]);  // not marked yet: both stay
+    TNSPlugin_SetInstanceFlags(Registry(), instance, TOVA_NSPI_TIDY);
+    (void)TNSPlugin_Progress(Registry());
+    EXPECT_EQ(TTree_FirstChild(tree, list), items[1]);
+    EXPECT_EQ(TTree_Next(tree, items[1]), tova_pix_nil);
+    EXPECT_EQ(Flags(instance) & TOVA_NSPI_TIDY, 0u);
+    TNSPlugin_DestroyInstance(Registry(), instance);
 }
 
 TEST_F(InstanceTest, AnInstanceFoundByClassIdentifierNamesItToTheHost)
