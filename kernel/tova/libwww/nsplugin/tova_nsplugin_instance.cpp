@@ -9,11 +9,14 @@
 
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
@@ -388,6 +391,62 @@ void EachInstance(TNSPlugin* registry, Visit visit)
 }
 
 }  // namespace
+
+void TNSPlugin_SetInstanceSize(TNSPlugin* registry, tova_pix instance, int32_t width, int32_t height)
+{
+    if (!registry || !instance)
+        return;
+    TNSPlugin_Instance record = Read(registry, instance);
+    record.fWidth = width;
+    record.fHeight = height;
+    Write(registry, instance, record);
+    const tova_pix classPix = TNSPlugin_InstanceClass(registry, instance);
+    if (!record.fAWSEmbedWindow || !(record.fFlags & TOVA_NSPI_NEWP_CALLED) || (record.fFlags & TOVA_NSPI_DEAD) ||
+        !classPix || classPix == TNSPlugin_UncertainClass(registry))
+        return;
+    using ResizeProc = void (*)(void* hostData, void* window, int32_t width, int32_t height);
+    const auto resize = TAWSEmbedInterface_Slot<ResizeProc>(
+        TBrowserWindow_EmbedInterface(TBrowserPane_Window(record.fPane)), kAWSEmbed_ResizeWindow);
+    if (resize)
+        resize(record.fPane->fHostPane, record.fAWSEmbedWindow, width, height);
+    TNSPlugin_LockView view{};
+    if (TNSPlugin_LockInstance(registry, instance, tova_pix_nil, &view)) {
+        view.fInstance->fWindow->width = uint32_t(width);
+        view.fInstance->fWindow->height = uint32_t(height);
+        if (view.fClass->fNPPFuncs.setwindow)
+            (void)view.fClass->fNPPFuncs.setwindow(view.fNPP, view.fInstance->fWindow);
+        TNSPlugin_UnlockInstance(registry, instance, tova_pix_nil, &view);
+    }
+}
+
+void TNSPlugin_InstanceSize(TNSPlugin* registry, tova_pix instance, int32_t* outWidth, int32_t* outHeight)
+{
+    const TNSPlugin_Instance record = TNSPlugin_ReadInstance(registry, instance);
+    *outWidth = record.fWidth;
+    *outHeight = record.fHeight;
+}
+
+int32_t TNSPlugin_HandleEvent(TNSPlugin* registry, tova_pix instance, const TAWSEvent* event)
+{
+    const tova_pix classPix = TNSPlugin_InstanceClass(registry, instance);
+    if (!event || !classPix || classPix == TNSPlugin_UncertainClass(registry))
+        return 0;
+    const TNSPlugin_Instance record = Read(registry, instance);
+    if (record.fFlags & TOVA_NSPI_DEAD)
+        return 0;
+    // A press lands on what the page shows: an embed not laid out has no place to be pressed.
+    TPageDepot* depot = TBrowserPane_PageDepot(record.fPane);
+    if (event->fType == TOVA_AWSEVENT_MOUSE_DOWN &&
+        (!depot || !record.fPageEmbedPix || !TPageDepot_EmbedLayoutItem(depot, record.fPageEmbedPix)))
+        return 0;
+    TNSPlugin_LockView view{};
+    if (!TNSPlugin_LockInstance(registry, instance, tova_pix_nil, &view))
+        return 0;
+    const auto proc = view.fClass->fNPPFuncs.event;
+    const int16_t taken = proc ? proc(view.fNPP, const_cast<TAWSEvent*>(event)) : 1;
+    TNSPlugin_UnlockInstance(registry, instance, tova_pix_nil, &view);
+    return taken ? 1 : 0;
+}
 
 void TNSPlugin_ProgressInstances(TNSPlugin* registry)
 {

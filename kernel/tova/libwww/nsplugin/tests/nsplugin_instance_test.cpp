@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
@@ -393,6 +394,64 @@ TEST_F(InstanceTest, AMarkedInstanceReleasesOnlyItsFinishedOwnedItems)
     EXPECT_EQ(TTree_Next(tree, items[1]), tova_pix_nil);
     EXPECT_EQ(Flags(instance) & TOVA_NSPI_TIDY, 0u);
     TNSPlugin_DestroyInstance(Registry(), instance);
+}
+
+int16_t gEventAnswer = 0;
+std::vector<int32_t> gEvents;
+int16_t Event(NPP, void* event)
+{
+    gEvents.push_back(static_cast<const TAWSEvent*>(event)->fType);
+    return gEventAnswer;
+}
+
+TEST_F(InstanceTest, EventsReachAStartedInstanceUnlessItDeclinesOrIsNotLaidOut)
+{
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    TAWSEvent key{}, press{};
+    ASSERT_TRUE(TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x10026, 0, 0, nullptr));
+    ASSERT_TRUE(TAWSEvent_InitMouseEvent(&press, TOVA_AWSEVENT_MOUSE_DOWN, 3, 4, 0, 1, nullptr));
+    // Without an event procedure every event is taken.
+    EXPECT_EQ(TNSPlugin_HandleEvent(Registry(), instance, &key), 1);
+    {
+        TNSPlugin_LockView view{};
+        ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
+        view.fClass->fNPPFuncs.event = Event;
+        TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
+    }
+    gEvents.clear();
+    for (int16_t answer : {int16_t(0), int16_t(1)}) {
+        gEventAnswer = answer;
+        EXPECT_EQ(TNSPlugin_HandleEvent(Registry(), instance, &key), answer);
+    }
+    // The embed is on no laid-out page: a press has nowhere to land.
+    EXPECT_EQ(TNSPlugin_HandleEvent(Registry(), instance, &press), 0);
+    EXPECT_EQ(gEvents, (std::vector<int32_t>{TOVA_AWSEVENT_KEY_PRESS, TOVA_AWSEVENT_KEY_PRESS}));
+    TNSPlugin_SetInstanceFlags(Registry(), instance, TOVA_NSPI_DEAD);
+    EXPECT_EQ(TNSPlugin_HandleEvent(Registry(), instance, &key), 0);
+    EXPECT_EQ(gEvents.size(), 2u);
+    TNSPlugin_DestroyInstance(Registry(), instance);
+}
+
+TEST_F(InstanceTest, ANewSizeReachesAStartedInstancesWindowOnly)
+{
+    tova_pix waiting = tova_pix_nil, started = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &started), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    ASSERT_EQ(Embed("application/x-view", &waiting), TOVA_E_OK);
+    Calls().clear();
+    TNSPlugin_SetInstanceSize(Registry(), waiting, 10, 20);
+    TNSPlugin_SetInstanceSize(Registry(), started, 64, 48);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"setwindow 64x48"}));
+    int32_t width = 0, height = 0;
+    TNSPlugin_InstanceSize(Registry(), waiting, &width, &height);
+    EXPECT_EQ(std::pair(width, height), std::pair(10, 20));
+    TNSPlugin_InstanceSize(Registry(), tova_pix_nil, &width, &height);
+    EXPECT_EQ(std::pair(width, height), std::pair(0, 0));
+    (void)Answer(0);
+    TNSPlugin_DestroyInstance(Registry(), started);
+    TNSPlugin_FreeInstance(Registry(), waiting);
 }
 
 TEST_F(InstanceTest, AnInstanceFoundByClassIdentifierNamesItToTheHost)
