@@ -364,6 +364,71 @@ void TNPNFunc_ViewRect(NPP npp, TRect* outRect)
         *outRect = TRect{layout->fScrollX, layout->fScrollY, layout->fViewWidth, layout->fViewHeight};
 }
 
+namespace {
+
+// The embed interface's drawing procedures take the plug-in's arguments as
+// they are; without an embed window there is nothing to draw into (nil).
+template <typename Proc>
+Proc EmbedProc(NPP npp, int32_t slot)
+{
+    return TNPNFunc_EmbedWindow(npp)
+               ? TAWSEmbedInterface_Slot<Proc>(static_cast<const TAWSEmbedInterface*>(EmbedInterfaceOf(npp)), slot)
+               : nullptr;
+}
+
+}  // namespace
+
+uintptr_t TNPNFunc_HostProc9(NPP npp, uintptr_t word)
+{
+    const auto proc = EmbedProc<uintptr_t (*)(uintptr_t)>(npp, kAWSEmbed_Word9);
+    return proc ? proc(word) : 0;
+}
+
+int32_t TNPNFunc_DrawText(NPP npp, void* window, void* dc, void* font, const char* text, int32_t length,
+                          int32_t charset, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color)
+{
+    using Proc = void (*)(void*, void*, void*, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                          uint32_t);
+    const auto proc = EmbedProc<Proc>(npp, kAWSEmbed_DrawText);
+    if (proc)
+        proc(window, dc, font, text, length, charset, x, y, width, height, color);
+    return proc ? 1 : 0;
+}
+
+int32_t TNPNFunc_FillRect(NPP npp, void* window, void* dc, const TRect* rect, uint32_t color)
+{
+    const auto proc = EmbedProc<void (*)(void*, void*, const TRect*, uint32_t)>(npp, kAWSEmbed_FillRect);
+    if (proc)
+        proc(window, dc, rect, color);
+    return proc ? 1 : 0;
+}
+
+int32_t TNPNFunc_DrawPixelMap(NPP npp, void* window, void* dc, const void* map, const TRect* rect, int32_t sourceX,
+                              int32_t sourceY)
+{
+    using Proc = void (*)(void*, void*, const void*, const TRect*, int32_t, int32_t);
+    const auto proc = EmbedProc<Proc>(npp, kAWSEmbed_DrawPixelMap);
+    if (proc)
+        proc(window, dc, map, rect, sourceX, sourceY);
+    return proc ? 1 : 0;
+}
+
+int32_t TNPNFunc_InvalidateRect(NPP npp, void* window, const TRect* rect)
+{
+    const auto proc = EmbedProc<void (*)(void*, const TRect*)>(npp, kAWSEmbed_InvalidateRect);
+    if (proc)
+        proc(window, rect);
+    return proc ? 1 : 0;
+}
+
+int32_t TNPNFunc_UpdateWindow(NPP npp, void* window)
+{
+    const auto proc = EmbedProc<void (*)(void*)>(npp, kAWSEmbed_Update);
+    if (proc)
+        proc(window);
+    return proc ? 1 : 0;
+}
+
 void TNPNFunc_Version(int32_t* pluginMajor, int32_t* pluginMinor, int32_t* browserMajor, int32_t* browserMinor)
 {
     *pluginMajor = 0;

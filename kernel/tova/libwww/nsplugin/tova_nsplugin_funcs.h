@@ -58,4 +58,14 @@ TContent* TNPNFunc_StreamContent(NPP instance, NPStream* stream);
 int32_t TNPNFunc_SourceURL(NPP instance, TFixedString* outURL, uint32_t* outWord);
 // The scroll position and the view's size.
 void TNPNFunc_ViewRect(NPP instance, TRect* outRect);
+// The embed interface's procedures 9 to 14 with the NPP dropped; the drawing
+// forwards answer 1 when the procedure ran, 0 without an embed window.
+uintptr_t TNPNFunc_HostProc9(NPP instance, uintptr_t word);
+int32_t TNPNFunc_DrawText(NPP instance, void* window, void* dc, void* font, const char* text, int32_t length,
+                          int32_t charset, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color);
+int32_t TNPNFunc_FillRect(NPP instance, void* window, void* dc, const TRect* rect, uint32_t color);
+int32_t TNPNFunc_DrawPixelMap(NPP instance, void* window, void* dc, const void* map, const TRect* rect,
+                              int32_t sourceX, int32_t sourceY);
+int32_t TNPNFunc_InvalidateRect(NPP instance, void* window, const TRect* rect);
+int32_t TNPNFunc_UpdateWindow(NPP instance, void* window);
 void TNPNFunc_Version(int32_t* pluginMajor, int32_t* pluginMinor, int32_t* browserMajor, int32_t* browserMinor);

@@ -9,6 +9,7 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
@@ -357,17 +358,22 @@ TEST_F(InstanceTest, TimersRunWhenDueOrEveryPassAndTheWakeTimeCountsOnlyTheTimed
     const int32_t wait = TNSPlugin_NextWakeTime(Registry());
     EXPECT_GT(wait, 0);
     EXPECT_LE(wait, 100);
+    // Due this very tick runs now.
+    arm(0);
+    EXPECT_EQ(TNSPlugin_NextWakeTime(Registry()), 0);
+    TNSPlugin_ProgressInstances(Registry());
+    EXPECT_EQ(gTicks, 2);
     arm(INT32_MAX);
     EXPECT_EQ(TNSPlugin_NextWakeTime(Registry()), INT32_MAX);
     (void)TNSPlugin_Progress(Registry());
     (void)TNSPlugin_Progress(Registry());
-    EXPECT_EQ(gTicks, 3);
+    EXPECT_EQ(gTicks, 4);
     TNSPlugin_LockView view{};
     ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
     x->clearTimer(view.fNPP);
     TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
     (void)TNSPlugin_Progress(Registry());
-    EXPECT_EQ(gTicks, 3);
+    EXPECT_EQ(gTicks, 4);
     TNSPlugin_DestroyInstance(Registry(), instance);
     TovaTestClock::Set(1);
 }
@@ -452,6 +458,40 @@ TEST_F(InstanceTest, ANewSizeReachesAStartedInstancesWindowOnly)
     (void)Answer(0);
     TNSPlugin_DestroyInstance(Registry(), started);
     TNSPlugin_FreeInstance(Registry(), waiting);
+}
+
+std::vector<std::string> gDrawn;
+void HostFill(void* window, void*, const TRect* rect, uint32_t color)
+{
+    gDrawn.push_back("fill " + std::to_string(window == &gWindows) + " " + std::to_string(rect->fWidth) + " " +
+                     std::to_string(color));
+}
+void HostUpdate(void* window) { gDrawn.push_back("update " + std::to_string(window == &gWindows)); }
+
+TEST_F(InstanceTest, TheDrawingForwardsPassTheirArgumentsOnlyWithAnEmbedWindow)
+{
+    TAWSEmbedInterface host{};
+    host.fWords[kAWSEmbed_FillRect] = reinterpret_cast<void*>(HostFill);
+    host.fWords[kAWSEmbed_Update] = reinterpret_cast<void*>(HostUpdate);
+    const TAWSEmbedInterface* before = fBrowser.fAWSEmbed[fWindow->fDisplayDevice];
+    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = &host;
+    gDrawn.clear();
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    TNSPlugin_LockView view{};
+    ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
+    const TRect rect{1, 2, 30, 4};
+    EXPECT_EQ(TNPNFunc_FillRect(view.fNPP, &gWindows, nullptr, &rect, 0xFF00u), 1);
+    EXPECT_EQ(TNPNFunc_UpdateWindow(view.fNPP, &gWindows), 1);
+    EXPECT_EQ(TNPNFunc_InvalidateRect(view.fNPP, &gWindows, &rect), 0);  // the host has no such procedure
+    view.fInstance->fAWSEmbedWindow = nullptr;
+    EXPECT_EQ(TNPNFunc_FillRect(view.fNPP, &gWindows, nullptr, &rect, 1), 0);
+    view.fInstance->fAWSEmbedWindow = &gWindows;
+    TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
+    EXPECT_EQ(gDrawn, (std::vector<std::string>{"fill 1 30 65280", "update 1"}));
+    TNSPlugin_DestroyInstance(Registry(), instance);
+    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = before;
 }
 
 TEST_F(InstanceTest, AnInstanceFoundByClassIdentifierNamesItToTheHost)
