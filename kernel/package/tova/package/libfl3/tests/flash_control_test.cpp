@@ -2,6 +2,8 @@
 // the scripts rely on them, and the player's frame interval.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "package/tova/package/libfl3/tests/flash_test_players.h"
@@ -84,6 +86,33 @@ TEST_F(FlashControlTest, WithoutAnInstanceOrAPlayerNothingChanges)
     EXPECT_TRUE(TFlashLitePlugin_Restore(&record, &out));
     EXPECT_EQ(out, TOVA_FLASHLITE_STATE_DESTROYED);
     EXPECT_EQ(record.fPlayerState, TOVA_FLASHLITE_STATE_RESTORING) << "made later, once memory may be taken";
+}
+
+TEST_F(FlashControlTest, ThePlayerInfoAndScreenTellWhatTheInstancePlaysWith)
+{
+    EXPECT_FALSE(TFlashLitePlugin_GetPlayerInfo(nullptr, nullptr));
+    EXPECT_EQ(TFlashLitePlugin_SIGetScreenInfo(nullptr, nullptr, nullptr, nullptr), 0);
+    TFlashLitePlugin record{};
+    EXPECT_TRUE(TFlashLitePlugin_GetPlayerInfo(&record, nullptr));
+    record.fVisibleRect = TRect{5, 6, 70, 40};
+    record.fParams.fLoop = 1;
+    record.fParams.fQuality = 2;
+    TFlashLitePlayerInfo info{};
+    ASSERT_TRUE(TFlashLitePlugin_GetPlayerInfo(&record, &info));
+    EXPECT_FALSE(info.fBackgroundGiven);
+    TFlashLitePlugin_SetBgcolor(&record, 0x123456);
+    ASSERT_TRUE(TFlashLitePlugin_GetPlayerInfo(&record, &info));
+    EXPECT_EQ(std::vector<int32_t>({info.fVisibleWidth, info.fVisibleHeight, info.fBackgroundGiven,
+                                    int32_t(info.fBackground), info.fLoop, info.fQuality}),
+              std::vector<int32_t>({70, 40, 1, 0x123456, 1, 2}));
+    int16_t width = -1, height = -1, depth = -1;
+    EXPECT_EQ(TFlashLitePlugin_SIGetScreenInfo(&record, &width, &height, &depth), 1);
+    EXPECT_EQ(std::vector<int16_t>({width, height, depth}), std::vector<int16_t>({0, 0, 0})) << "no window yet";
+    record.fHasWindow = 1;
+    record.fWindow = TFlashLiteWindow{nullptr, 0, 0, 120, 90};
+    EXPECT_EQ(TFlashLitePlugin_SIGetScreenInfo(&record, &width, &height, &depth), 1);
+    EXPECT_EQ(std::vector<int16_t>({width, height, depth}), std::vector<int16_t>({120, 90, 0}));
+    EXPECT_EQ(TFlashLitePlugin_SIGetURLStreamLength(&record, 1), 0) << "no such stream";
 }
 
 TEST_F(FlashControlTest, TheFrameIntervalComesAtLeastTwiceASecond)
