@@ -330,3 +330,22 @@ int16_t TFlashLitePlugin_SIGetScreenInfo(const TFlashLitePlugin* instance, int16
 }
 
 int16_t TFlashLitePlugin_SIUpdateBackgroundRegion(TFlashLitePlugin* instance) { return instance ? 1 : 0; }
+
+int32_t TFlashLitePlugin_SIGetDeviceCapabilities(const TFlashLitePlugin* instance)
+{
+    if (!instance) return 0;
+    if (instance->fClass && (instance->fClass->fStreamPermission & 0x10000)) return 0x19;
+    return instance->fInline ? 0x11 : 0x19;
+}
+
+void TFlashLitePlugin_SINotifyError(TFlashLitePlugin* instance, int16_t code)
+{
+    if (!instance) return;
+    bool playsOn = false;
+    for (int16_t passing : {5, 6, 7, 9, 11, 14, 15})
+        playsOn = playsOn || code == passing;
+    int32_t state = 0;
+    if (!playsOn) (void)TFlashLitePlugin_Interrupt(instance, &state);
+    if (instance->fClass && instance->fClass->fErrorProc)
+        instance->fClass->fErrorProc(instance->fClass->fUserValue, instance, code);
+}

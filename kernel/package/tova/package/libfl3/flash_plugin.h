@@ -262,6 +262,11 @@ int16_t TFlashLitePlugin_SIGetScreenInfo(const TFlashLitePlugin* instance, int16
                                          int16_t* outDepth);
 // Taken and left alone: the window is drawn whole from the frame buffer.
 int16_t TFlashLitePlugin_SIUpdateBackgroundRegion(TFlashLitePlugin* instance);
+// 0x19 for a movie that may open streams beyond its own page, else 0x11 inline and 0x19 full page.
+int32_t TFlashLitePlugin_SIGetDeviceCapabilities(const TFlashLitePlugin* instance);
+// A player's error reaches the class; codes the player plays on after pass
+// straight on, any other interrupts the player first.
+void TFlashLitePlugin_SINotifyError(TFlashLitePlugin* instance, int16_t code);
 // Bytes received so far for the player's stream of that id, 0 when none.
 int32_t TFlashLitePlugin_SIGetURLStreamLength(TFlashLitePlugin* instance, uint16_t id);
 

@@ -2,6 +2,7 @@
 // the scripts rely on them, and the player's frame interval.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "outside/flashlite3/flashlite3.h"
@@ -113,6 +114,37 @@ TEST_F(FlashControlTest, ThePlayerInfoAndScreenTellWhatTheInstancePlaysWith)
     EXPECT_EQ(TFlashLitePlugin_SIGetScreenInfo(&record, &width, &height, &depth), 1);
     EXPECT_EQ(std::vector<int16_t>({width, height, depth}), std::vector<int16_t>({120, 90, 0}));
     EXPECT_EQ(TFlashLitePlugin_SIGetURLStreamLength(&record, 1), 0) << "no such stream";
+}
+
+std::vector<int32_t> gErrors;
+void ClassError(uintptr_t user, TFlashLitePlugin*, int32_t code) { gErrors.push_back(int32_t(user) * 100 + code); }
+
+TEST_F(FlashControlTest, APlayersErrorInterruptsItUnlessItPlaysOnAndReachesTheClass)
+{
+    TFlashLiteClass cls{};
+    cls.fUserValue = 7;
+    cls.fErrorProc = ClassError;
+    gErrors.clear();
+    for (const auto& [code, interrupted] : {std::pair{int16_t(5), false}, std::pair{int16_t(15), false},
+                                            std::pair{int16_t(8), true}, std::pair{int16_t(1), true}}) {
+        SCOPED_TRACE(code);
+        TFlashLitePlugin record{};
+        record.fClass = &cls;
+        StandInPlayers players{&record};
+        record.fInterrupt = record.fPlayer->fInterface->fInterruptFlag(record.fPlayer);
+        record.fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+        TFlashLitePlugin_SINotifyError(&record, code);
+        EXPECT_EQ(*record.fInterrupt, interrupted ? -1 : 0);
+    }
+    EXPECT_EQ(gErrors, (std::vector<int32_t>{705, 715, 708, 701}));
+    TFlashLitePlugin record{};
+    EXPECT_EQ(TFlashLitePlugin_SIGetDeviceCapabilities(&record), 0x11) << "inline";
+    record.fInline = 0;
+    EXPECT_EQ(TFlashLitePlugin_SIGetDeviceCapabilities(&record), 0x19);
+    record.fInline = 1;
+    cls.fStreamPermission = 0x10000;
+    record.fClass = &cls;
+    EXPECT_EQ(TFlashLitePlugin_SIGetDeviceCapabilities(&record), 0x19);
 }
 
 TEST_F(FlashControlTest, TheFrameIntervalComesAtLeastTwiceASecond)
