@@ -125,19 +125,24 @@ TEST_F(FlashControlTest, APlayersErrorInterruptsItUnlessItPlaysOnAndReachesTheCl
     cls.fUserValue = 7;
     cls.fErrorProc = ClassError;
     gErrors.clear();
-    for (const auto& [code, interrupted] : {std::pair{int16_t(5), false}, std::pair{int16_t(15), false},
-                                            std::pair{int16_t(8), true}, std::pair{int16_t(1), true}}) {
-        SCOPED_TRACE(code);
+    std::vector<int32_t> told, playedOn;
+    for (int16_t code = 0; code <= 16; ++code) {
         TFlashLitePlugin record{};
         record.fClass = &cls;
         StandInPlayers players{&record};
         record.fInterrupt = record.fPlayer->fInterface->fInterruptFlag(record.fPlayer);
         record.fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
         TFlashLitePlugin_SINotifyError(&record, code);
-        EXPECT_EQ(*record.fInterrupt, interrupted ? -1 : 0);
+        told.push_back(700 + code);
+        if (*record.fInterrupt == 0)
+            playedOn.push_back(code);
     }
-    EXPECT_EQ(gErrors, (std::vector<int32_t>{705, 715, 708, 701}));
+    EXPECT_EQ(playedOn, (std::vector<int32_t>{5, 6, 7, 9, 11, 14, 15}));
+    EXPECT_EQ(gErrors, told);
     TFlashLitePlugin record{};
+    TFlashLitePlugin_SINotifyError(&record, 1);  // no class: nothing to tell
+    TFlashLitePlugin_SetBgAlpha(nullptr, 1, 2);
+    TFlashLitePlugin_SetBgAlpha(&record, 1, 2);
     EXPECT_EQ(TFlashLitePlugin_SIGetDeviceCapabilities(&record), 0x11) << "inline";
     record.fInline = 0;
     EXPECT_EQ(TFlashLitePlugin_SIGetDeviceCapabilities(&record), 0x19);
