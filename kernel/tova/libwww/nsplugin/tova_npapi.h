@@ -49,6 +49,9 @@ struct NPStream {
     uint32_t lastmodified;
     void* notifyData;
     const char* headers;
+    // The host's: the page depot and the stream record's pix.
+    void* fDepot;
+    uint32_t fStreamPix;
 };
 
 struct NPSavedData {

@@ -8,6 +8,7 @@
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser* browser) { return browser ? &browser->fPlugins : nullptr; }
 
@@ -67,7 +68,13 @@ int32_t TypeOfExtension(const TMIMEInfo* info, const char* url, int32_t length)
 
 }  // namespace
 
-int32_t TNSPlugin_Progress(TNSPlugin* plugin) { return ClassesProgress(plugin, 0); }
+int32_t TNSPlugin_Progress(TNSPlugin* plugin)
+{
+    TNSPlugin_ProgressInstances(plugin);
+    const int32_t classes = ClassesProgress(plugin, 0);
+    const int32_t timers = TNSPlugin_NextWakeTime(plugin);
+    return timers < classes ? timers : classes;
+}
 int32_t TNSPlugin_SecondProgress(TNSPlugin* plugin) { return ClassesProgress(plugin, 1); }
 
 TNSPluginClass* TNSPlugin_KernelClass(TNSPluginRegistry* registry, tova_pix classPix)

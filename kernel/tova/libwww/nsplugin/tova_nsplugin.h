@@ -131,6 +131,8 @@ int32_t TNSPlugin_StreamStep(TPageDepot* depot, uint32_t inclusion);
 tova_bool TNSPlugin_StreamFinished(TPageDepot* depot, uint32_t inclusion);
 void TNSPlugin_DropStreams(TPageDepot* depot, int32_t keep);
 void TNSPlugin_ReleasePageEmbeds(TPageDepot* depot, int32_t mode);
+// The embed's own data stream, nil when it has none.
+tova_pix TNSPlugin_FindSourceStream(TPageDepot* depot, tova_pix embed);
 
 // The plug-in class (a TNSPluginClass*) for an object: an enabled class
 // identifier decides first, then the type (MIME type id, -1 none: a class

@@ -2,13 +2,145 @@
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
 #include <climits>
+#include <cstring>
 
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_font.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 namespace {
 
 TNSPlugin_Instance* InstanceOf(NPP npp) { return npp ? static_cast<TNSPlugin_Instance*>(npp->ndata) : nullptr; }
+TBrowserPane* PaneOf(NPP npp)
+{
+    const TNSPlugin_Instance* instance = InstanceOf(npp);
+    return instance ? instance->fPane : nullptr;
+}
+TPageDepot* DepotOf(NPP npp) { return TBrowserPane_PageDepot(PaneOf(npp)); }
+
+// Texts handed to a plug-in come from its own allocations: it frees them.
+char* PluginCopy(const char* text, int32_t length)
+{
+    if (!text || length < 0)
+        return nullptr;
+    TovaMemoryFromScope from(TOVA_NSPLUGIN_MEMORY_PLUGIN);
+    char* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (copy) {
+        std::memcpy(copy, text, size_t(length));
+        copy[length] = 0;
+    }
+    return copy;
+}
+char* PluginCopy(TFixedString fixed)
+{
+    if (!fixed)
+        return nullptr;
+    TovaLocked<const char, TFixedString> text(fixed);
+    return text.get() ? PluginCopy(text.get() + TOVA_FIXEDSTRING_TEXT, TFixedString_Length(fixed)) : nullptr;
+}
+
+char* DocumentURLText(NPP npp) { return PluginCopy(TNPNFunc_DocumentURL(npp)); }
+char* BaseURLText(NPP npp) { return PluginCopy(TNPNFunc_BaseURL(npp)); }
+
+char* PrefText(NPP npp, int32_t index)
+{
+    const TBrowser* browser = TNPNFunc_InstanceBrowser(npp);
+    const int32_t length = browser ? TBrowser_PrefText(browser, index, nullptr, 0) : -1;
+    if (length < 0)
+        return nullptr;
+    TovaMemoryFromScope from(TOVA_NSPLUGIN_MEMORY_PLUGIN);
+    char* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (copy)
+        (void)TBrowser_PrefText(browser, index, copy, length + 1);
+    return copy;
+}
+char* PrefText142(NPP npp) { return PrefText(npp, 142); }
+char* PrefText129(NPP npp) { return PrefText(npp, 129); }
+
+int32_t PrefValue(NPP npp, int32_t index)
+{
+    const TBrowser* browser = TNPNFunc_InstanceBrowser(npp);
+    return browser ? TBrowser_PrefInteger(browser, index) : 0;
+}
+uint8_t PrefByte166(NPP npp) { return uint8_t(PrefValue(npp, 166)); }
+int32_t PrefValue140(NPP npp) { return PrefValue(npp, 140); }
+int32_t PrefValue141(NPP npp) { return PrefValue(npp, 141); }
+uint8_t PrefByte163(NPP npp) { return uint8_t(PrefValue(npp, 163)); }
+
+const void* EmbedInterfaceOf(NPP npp) { return TBrowserWindow_EmbedInterface(TBrowserPane_Window(PaneOf(npp))); }
+
+// The stream record a plug-in's NPStream stands for, by its two host words.
+bool StreamRecord(const NPStream* stream, TPageDepot** outDepot, TPageInclusion_NPStream* out)
+{
+    auto* depot = stream ? static_cast<TPageDepot*>(stream->fDepot) : nullptr;
+    if (!depot || !stream->fStreamPix)
+        return false;
+    *out = TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, stream->fStreamPix);
+    *outDepot = depot;
+    return true;
+}
+
+void* LockStreamData(NPP, NPStream* stream, int32_t* outLength)
+{
+    if (outLength)
+        *outLength = 0;
+    TPageDepot* depot = nullptr;
+    TPageInclusion_NPStream record{};
+    if (!StreamRecord(stream, &depot, &record) || !record.fBase.fContent)
+        return nullptr;
+    const tova_vhandle data = TContent_Content(record.fBase.fContent);
+    void* locked = data ? tova_std_vhandle_lock(data) : nullptr;
+    if (locked && outLength)
+        *outLength = TContent_CurrentLength(record.fBase.fContent);
+    return locked;
+}
+
+void UnlockStreamData(NPP, NPStream* stream)
+{
+    TPageDepot* depot = nullptr;
+    TPageInclusion_NPStream record{};
+    if (!StreamRecord(stream, &depot, &record) || !record.fBase.fContent)
+        return;
+    if (const tova_vhandle data = TContent_Content(record.fBase.fContent))
+        tova_std_vhandle_unlock(data);
+}
+
+// The host makes a font for the embed window from the page's font record
+// when the page's font carries none.
+using MakeEmbedFontProc = void* (*)(void* window, const void* font, int32_t size, const char* faces,
+                                    const void* spec, intptr_t style);
+
+uintptr_t FindFont(NPP npp, const char* faces, const void* spec, uint32_t style)
+{
+    const TNSPlugin_Instance* instance = InstanceOf(npp);
+    TPageDepot* depot = DepotOf(npp);
+    if (!instance || !instance->fAWSEmbedWindow || !depot || !spec)
+        return 0;
+    const auto* request = static_cast<const TPageFontRequest*>(spec);
+    // The page's font keeps its family list as long as the page: the depot holds the copy.
+    const TFixedString family = faces && *faces ? TPageDepot_KeepString(depot, faces, int32_t(std::strlen(faces)))
+                                                : TFixedString{tova_handle_nil};
+    const tova_pix font =
+        TPageDepot_FindOrMakeFont(depot, family, request, 0, TPageDepot_DocumentCharset(depot, 1));
+    TOVA_ASSERT_MSG(font != tova_pix_nil, "db_font != tova_nil");
+    if (!font)
+        return 0;
+    const TPageFont record = TTree_ReadItem<TPageFont>(&depot->fTree, font);
+    if (record.fFontHandle)
+        return record.fFontHandle;
+    const auto make = TAWSEmbedInterface_Slot<MakeEmbedFontProc>(
+        static_cast<const TAWSEmbedInterface*>(EmbedInterfaceOf(npp)), kAWSEmbed_CreateFont);
+    return make ? uintptr_t(make(instance->fAWSEmbedWindow, &record, record.fSize, faces, spec, intptr_t(style))) : 0;
+}
 
 // URL requests travel as plug-in streams, which registry instances do not
 // have yet: the plug-in is told the request failed.
@@ -108,8 +240,9 @@ const NPNetscapeFuncs kBrowserFuncs = {
 };
 
 const TNSPlugin_ExtensionFuncs kExtensionFuncs = {
-    64,      0,       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, TNPNFunc_SetTimer, TNPNFunc_ClearTimer, TNPNFunc_ClassData, nullptr,
+    64,           0,           DocumentURLText,  BaseURLText,       PrefText142,         PrefText129,
+    PrefByte166,  PrefValue140, PrefValue141,    PrefByte163,       EmbedInterfaceOf,    LockStreamData,
+    UnlockStreamData, TNPNFunc_SetTimer, TNPNFunc_ClearTimer, TNPNFunc_ClassData, FindFont,
 };
 
 }  // namespace
@@ -147,4 +280,159 @@ uintptr_t TNPNFunc_ClassData(NPP npp)
         return 0;
     const tova_pix cls = TNSPlugin_InstanceClass(instance->fNSPlugin, instance->fNPInstancePix);
     return TNSPlugin_ReadClass(instance->fNSPlugin, cls).fClassData;
+}
+
+TBrowserPane* TNPNFunc_InstancePane(NPP npp) { return PaneOf(npp); }
+TBrowser* TNPNFunc_InstanceBrowser(NPP npp) { return TBrowserPane_Browser(PaneOf(npp)); }
+
+TFixedString TNPNFunc_DocumentURL(NPP npp) { return TFixedString{TBrowserPane_DocURL(PaneOf(npp))}; }
+
+TFixedString TNPNFunc_BaseURL(NPP npp)
+{
+    const TBrowserPane* pane = PaneOf(npp);
+    const TNetDoc* doc = pane && pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
+    return doc && doc->fBaseURL ? doc->fBaseURL : TNPNFunc_DocumentURL(npp);
+}
+
+int32_t TNPNFunc_DocumentCharset(NPP npp)
+{
+    const TPageDepot* depot = DepotOf(npp);
+    return depot ? TPageDepot_DocumentCharset(depot, 0) : -1;
+}
+
+const int32_t* TNPNFunc_BrowserPrefs(NPP npp)
+{
+    const TBrowser* browser = TNPNFunc_InstanceBrowser(npp);
+    return browser ? browser->fPrefs : nullptr;
+}
+
+TNSPlugin_Class* TNPNFunc_LockClass(NPP npp)
+{
+    const TNSPlugin_Instance* instance = InstanceOf(npp);
+    const tova_pix cls = instance ? TNSPlugin_InstanceClass(instance->fNSPlugin, instance->fNPInstancePix) : 0;
+    return cls ? static_cast<TNSPlugin_Class*>(TTree_LockItem(&instance->fNSPlugin->fTree, cls)) : nullptr;
+}
+
+void TNPNFunc_UnlockClass(NPP npp)
+{
+    const TNSPlugin_Instance* instance = InstanceOf(npp);
+    const tova_pix cls = instance ? TNSPlugin_InstanceClass(instance->fNSPlugin, instance->fNPInstancePix) : 0;
+    if (cls)
+        TTree_UnlockItem(&instance->fNSPlugin->fTree, cls);
+}
+
+void* TNPNFunc_EmbedWindow(NPP npp)
+{
+    const TNSPlugin_Instance* instance = InstanceOf(npp);
+    return instance ? instance->fAWSEmbedWindow : nullptr;
+}
+
+TContent* TNPNFunc_StreamContent(NPP, NPStream* stream)
+{
+    TPageDepot* depot = nullptr;
+    TPageInclusion_NPStream record{};
+    return StreamRecord(stream, &depot, &record) ? record.fBase.fContent : nullptr;
+}
+
+int32_t TNPNFunc_SourceURL(NPP npp, TFixedString* outURL, uint32_t* outWord)
+{
+    if (outURL)
+        *outURL = tova_handle_nil;
+    if (outWord)
+        *outWord = 0;
+    const TNSPlugin_Instance* instance = InstanceOf(npp);
+    TPageDepot* depot = DepotOf(npp);
+    const tova_pix stream =
+        instance && depot ? TNSPlugin_FindSourceStream(depot, instance->fPageEmbedPix) : tova_pix_nil;
+    if (!stream || !outURL)
+        return TOVA_E_NOTFOUND;
+    const TPageInclusion base = TTree_ReadItem<TPageInclusion>(&depot->fTree, stream);
+    const TFixedString url = base.fContent ? TContent_URL(base.fContent) : base.fURL;
+    TovaLocked<const char, TFixedString> text(url);
+    if (!text.get())
+        return TOVA_E_NOTFOUND;
+    *outURL = FixedString_NewSS(text.get() + TOVA_FIXEDSTRING_TEXT, TFixedString_Length(url));
+    return *outURL ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
+void TNPNFunc_ViewRect(NPP npp, TRect* outRect)
+{
+    if (!outRect)
+        return;
+    *outRect = TRect{};
+    if (const TPageLayout* layout = TBrowserPane_PageLayout(PaneOf(npp)))
+        *outRect = TRect{layout->fScrollX, layout->fScrollY, layout->fViewWidth, layout->fViewHeight};
+}
+
+namespace {
+
+// The embed interface's drawing procedures take the plug-in's arguments as
+// they are; without an embed window there is nothing to draw into (nil).
+template <typename Proc>
+Proc EmbedProc(NPP npp, int32_t slot)
+{
+    return TNPNFunc_EmbedWindow(npp)
+               ? TAWSEmbedInterface_Slot<Proc>(static_cast<const TAWSEmbedInterface*>(EmbedInterfaceOf(npp)), slot)
+               : nullptr;
+}
+
+}  // namespace
+
+uintptr_t TNPNFunc_HostProc9(NPP npp, uintptr_t word)
+{
+    const auto proc = EmbedProc<uintptr_t (*)(uintptr_t)>(npp, kAWSEmbed_Word9);
+    return proc ? proc(word) : 0;
+}
+
+int32_t TNPNFunc_DrawText(NPP npp, void* window, void* dc, void* font, const char* text, int32_t length,
+                          int32_t charset, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color)
+{
+    using Proc = void (*)(void*, void*, void*, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                          uint32_t);
+    const auto proc = EmbedProc<Proc>(npp, kAWSEmbed_DrawText);
+    if (proc)
+        proc(window, dc, font, text, length, charset, x, y, width, height, color);
+    return proc ? 1 : 0;
+}
+
+int32_t TNPNFunc_FillRect(NPP npp, void* window, void* dc, const TRect* rect, uint32_t color)
+{
+    const auto proc = EmbedProc<void (*)(void*, void*, const TRect*, uint32_t)>(npp, kAWSEmbed_FillRect);
+    if (proc)
+        proc(window, dc, rect, color);
+    return proc ? 1 : 0;
+}
+
+int32_t TNPNFunc_DrawPixelMap(NPP npp, void* window, void* dc, const void* map, const TRect* rect, int32_t sourceX,
+                              int32_t sourceY)
+{
+    using Proc = void (*)(void*, void*, const void*, const TRect*, int32_t, int32_t);
+    const auto proc = EmbedProc<Proc>(npp, kAWSEmbed_DrawPixelMap);
+    if (proc)
+        proc(window, dc, map, rect, sourceX, sourceY);
+    return proc ? 1 : 0;
+}
+
+int32_t TNPNFunc_InvalidateRect(NPP npp, void* window, const TRect* rect)
+{
+    const auto proc = EmbedProc<void (*)(void*, const TRect*)>(npp, kAWSEmbed_InvalidateRect);
+    if (proc)
+        proc(window, rect);
+    return proc ? 1 : 0;
+}
+
+int32_t TNPNFunc_UpdateWindow(NPP npp, void* window)
+{
+    const auto proc = EmbedProc<void (*)(void*)>(npp, kAWSEmbed_Update);
+    if (proc)
+        proc(window);
+    return proc ? 1 : 0;
+}
+
+void TNPNFunc_Version(int32_t* pluginMajor, int32_t* pluginMinor, int32_t* browserMajor, int32_t* browserMinor)
+{
+    *pluginMajor = 0;
+    *pluginMinor = 11;
+    *browserMajor = 0;
+    *browserMinor = 9;
 }

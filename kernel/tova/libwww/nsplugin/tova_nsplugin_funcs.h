@@ -4,7 +4,12 @@
 #pragma once
 
 #include "tova/libwww/nsplugin/tova_npapi.h"
+#include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+
+struct TBrowser;
+struct TBrowserPane;
+struct TContent;
 
 struct TNSPlugin_ExtensionFuncs {
     uint16_t size;
@@ -32,3 +37,35 @@ const TNSPlugin_ExtensionFuncs* TNSPlugin_ExtensionTable();
 void TNPNFunc_SetTimer(NPP instance, int32_t interval, void (*proc)(NPP instance));
 void TNPNFunc_ClearTimer(NPP instance);
 uintptr_t TNPNFunc_ClassData(NPP instance);
+
+// What the kernel's own plug-in glue asks directly, with an NPP the host
+// has pointed at its instance.
+TBrowserPane* TNPNFunc_InstancePane(NPP instance);
+TBrowser* TNPNFunc_InstanceBrowser(NPP instance);
+// The pane's document URL and base (the document's base, else its URL): not copies.
+TFixedString TNPNFunc_DocumentURL(NPP instance);
+TFixedString TNPNFunc_BaseURL(NPP instance);
+// The character set of the pane's document as received; -1 without a page.
+int32_t TNPNFunc_DocumentCharset(NPP instance);
+// The browser's preference values, by preference number.
+const int32_t* TNPNFunc_BrowserPrefs(NPP instance);
+TNSPlugin_Class* TNPNFunc_LockClass(NPP instance);
+void TNPNFunc_UnlockClass(NPP instance);
+void* TNPNFunc_EmbedWindow(NPP instance);
+TContent* TNPNFunc_StreamContent(NPP instance, NPStream* stream);
+// A new fixed string with the URL of the embed's own data: its content's,
+// else the one asked for. TOVA_E_NOTFOUND without such a stream.
+int32_t TNPNFunc_SourceURL(NPP instance, TFixedString* outURL, uint32_t* outWord);
+// The scroll position and the view's size.
+void TNPNFunc_ViewRect(NPP instance, TRect* outRect);
+// The embed interface's procedures 9 to 14 with the NPP dropped; the drawing
+// forwards answer 1 when the procedure ran, 0 without an embed window.
+uintptr_t TNPNFunc_HostProc9(NPP instance, uintptr_t word);
+int32_t TNPNFunc_DrawText(NPP instance, void* window, void* dc, void* font, const char* text, int32_t length,
+                          int32_t charset, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color);
+int32_t TNPNFunc_FillRect(NPP instance, void* window, void* dc, const TRect* rect, uint32_t color);
+int32_t TNPNFunc_DrawPixelMap(NPP instance, void* window, void* dc, const void* map, const TRect* rect,
+                              int32_t sourceX, int32_t sourceY);
+int32_t TNPNFunc_InvalidateRect(NPP instance, void* window, const TRect* rect);
+int32_t TNPNFunc_UpdateWindow(NPP instance, void* window);
+void TNPNFunc_Version(int32_t* pluginMajor, int32_t* pluginMinor, int32_t* browserMajor, int32_t* browserMinor);

@@ -3,15 +3,21 @@
 // iterator the browser exports.
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 namespace {
@@ -147,7 +153,15 @@ int32_t MIMETypeIDOf(TNSPlugin* registry, tova_pix mimeEntry)
                               TFixedString_Length(entry.fMIMEType), TOVA_MIMEFIND_NAME);
 }
 
-bool AskHost(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, tova_pix instance)
+// The URL of the embed's own data, nil while it has none.
+TFixedString SourceURLOf(const TNSPlugin_Instance& record)
+{
+    TPageDepot* depot = TBrowserPane_PageDepot(record.fPane);
+    const tova_pix stream = depot ? TNSPlugin_FindSourceStream(depot, record.fPageEmbedPix) : tova_pix_nil;
+    return stream ? TTree_ReadItem<TPageInclusion>(&depot->fTree, stream).fURL : TFixedString{tova_handle_nil};
+}
+
+bool AskHost(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, const char* classId, tova_pix instance)
 {
     const TNSPlugin_Class cls = TNSPlugin_ReadClass(registry, classPix);
     const TNSPlugin_Instance record = Read(registry, instance);
@@ -156,8 +170,8 @@ bool AskHost(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, tova_pi
     TovaLocked<char, TString> name(cls.fName);
     TovaLocked<char, TString> description(cls.fDescription);
     return TBrowser_PostPluginRequest(registry->fBrowser, registry, uintptr_t(instance), uintptr_t(classPix),
-                                      record.fPane, MIMETypeIDOf(registry, mimeEntry), "", tova_handle_nil,
-                                      name.get(), description.get()) != 0;
+                                      record.fPane, MIMETypeIDOf(registry, mimeEntry), classId ? classId : "",
+                                      SourceURLOf(record), name.get(), description.get()) != 0;
 }
 
 }  // namespace
@@ -219,8 +233,24 @@ int32_t TNSPlugin_NewInstance(TNSPlugin* registry, TBrowserPane* pane, tova_pix 
     const tova_pix cls = TNSPlugin_FindClass(registry, embed->fMIMEType, embed->fMIMETypeLength, embed->fClassID,
                                              embed->fClassIDLength, embed->fURL, embed->fURLLength, &entry);
     if (cls) {
-        const int32_t attached = TNSPlugin_AttachInstance(registry, cls, entry, entry ? nullptr : embed->fClassID,
-                                                          instance);
+        // Found by its class identifier: the host is told which one, as a text of its own.
+        TString classId{};
+        if (!entry) {
+            classId = String_NewSS(embed->fClassID, embed->fClassIDLength < 0 && embed->fClassID
+                                                        ? int32_t(std::strlen(embed->fClassID))
+                                                        : embed->fClassIDLength);
+            if (!classId) {
+                TNSPlugin_FreeInstance(registry, instance);
+                return TOVA_E_NOMEM;
+            }
+        }
+        int32_t attached;
+        {
+            TovaLocked<const char, TString> text(classId);
+            attached = TNSPlugin_AttachInstance(registry, cls, entry, text.get(), instance);
+        }
+        if (classId)
+            tova_std_vhandle_free(classId);
         if (attached != TOVA_E_OK && attached != TOVA_E_WOULDBLOCK) {
             TNSPlugin_FreeInstance(registry, instance);
             return attached;
@@ -235,7 +265,7 @@ int32_t TNSPlugin_NewInstance(TNSPlugin* registry, TBrowserPane* pane, tova_pix 
     return TOVA_E_OK;
 }
 
-int32_t TNSPlugin_AttachInstance(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, const char*,
+int32_t TNSPlugin_AttachInstance(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, const char* classId,
                                  tova_pix instance)
 {
     if (!registry || !instance)
@@ -244,7 +274,8 @@ int32_t TNSPlugin_AttachInstance(TNSPlugin* registry, tova_pix classPix, tova_pi
     if (flags & TOVA_NSPI_DEAD)
         return TOVA_E_INVAL;
     if (!(flags & TOVA_NSPI_ASKED)) {
-        flags |= AskHost(registry, classPix, mimeEntry, instance) ? TOVA_NSPI_ASKED : TOVA_NSPI_ASKED | TOVA_NSPI_REFUSED;
+        flags |= AskHost(registry, classPix, mimeEntry, classId, instance) ? TOVA_NSPI_ASKED
+                                                                          : TOVA_NSPI_ASKED | TOVA_NSPI_REFUSED;
         SetFlags(registry, instance, flags);
     }
     if (flags & TOVA_NSPI_REFUSED) {
@@ -360,6 +391,119 @@ void EachInstance(TNSPlugin* registry, Visit visit)
 }
 
 }  // namespace
+
+void TNSPlugin_SetInstanceSize(TNSPlugin* registry, tova_pix instance, int32_t width, int32_t height)
+{
+    if (!registry || !instance)
+        return;
+    TNSPlugin_Instance record = Read(registry, instance);
+    record.fWidth = width;
+    record.fHeight = height;
+    Write(registry, instance, record);
+    const tova_pix classPix = TNSPlugin_InstanceClass(registry, instance);
+    if (!record.fAWSEmbedWindow || !(record.fFlags & TOVA_NSPI_NEWP_CALLED) || (record.fFlags & TOVA_NSPI_DEAD) ||
+        !classPix || classPix == TNSPlugin_UncertainClass(registry))
+        return;
+    using ResizeProc = void (*)(void* hostData, void* window, int32_t width, int32_t height);
+    const auto resize = TAWSEmbedInterface_Slot<ResizeProc>(
+        TBrowserWindow_EmbedInterface(TBrowserPane_Window(record.fPane)), kAWSEmbed_ResizeWindow);
+    if (resize)
+        resize(record.fPane->fHostPane, record.fAWSEmbedWindow, width, height);
+    TNSPlugin_LockView view{};
+    if (TNSPlugin_LockInstance(registry, instance, tova_pix_nil, &view)) {
+        view.fInstance->fWindow->width = uint32_t(width);
+        view.fInstance->fWindow->height = uint32_t(height);
+        if (view.fClass->fNPPFuncs.setwindow)
+            (void)view.fClass->fNPPFuncs.setwindow(view.fNPP, view.fInstance->fWindow);
+        TNSPlugin_UnlockInstance(registry, instance, tova_pix_nil, &view);
+    }
+}
+
+void TNSPlugin_InstanceSize(TNSPlugin* registry, tova_pix instance, int32_t* outWidth, int32_t* outHeight)
+{
+    const TNSPlugin_Instance record = TNSPlugin_ReadInstance(registry, instance);
+    *outWidth = record.fWidth;
+    *outHeight = record.fHeight;
+}
+
+int32_t TNSPlugin_HandleEvent(TNSPlugin* registry, tova_pix instance, const TAWSEvent* event)
+{
+    const tova_pix classPix = TNSPlugin_InstanceClass(registry, instance);
+    if (!event || !classPix || classPix == TNSPlugin_UncertainClass(registry))
+        return 0;
+    const TNSPlugin_Instance record = Read(registry, instance);
+    if (record.fFlags & TOVA_NSPI_DEAD)
+        return 0;
+    // A press lands on what the page shows: an embed not laid out has no place to be pressed.
+    TPageDepot* depot = TBrowserPane_PageDepot(record.fPane);
+    if (event->fType == TOVA_AWSEVENT_MOUSE_DOWN &&
+        (!depot || !record.fPageEmbedPix || !TPageDepot_EmbedLayoutItem(depot, record.fPageEmbedPix)))
+        return 0;
+    TNSPlugin_LockView view{};
+    if (!TNSPlugin_LockInstance(registry, instance, tova_pix_nil, &view))
+        return 0;
+    const auto proc = view.fClass->fNPPFuncs.event;
+    const int16_t taken = proc ? proc(view.fNPP, const_cast<TAWSEvent*>(event)) : 1;
+    TNSPlugin_UnlockInstance(registry, instance, tova_pix_nil, &view);
+    return taken ? 1 : 0;
+}
+
+void TNSPlugin_ProgressInstances(TNSPlugin* registry)
+{
+    if (!registry || !registry->fRootPix)
+        return;
+    const uint32_t now = tovaGetTickCountPeer();
+    for (tova_pix cls = TNSPlugin_FirstClass(registry); cls; cls = TTree_Next(Tree(registry), cls))
+        for (tova_pix pix = NextInstance(registry, cls, 0); pix;) {
+            // A timer may end the instance it runs for.
+            const tova_pix next = NextInstance(registry, cls, pix);
+            const TNSPlugin_Instance record = Read(registry, pix);
+            const bool due = record.fTimerProc && ((record.fFlags & TOVA_NSPI_TIMER_EVERY_PASS) ||
+                                                   int32_t(record.fTimerDue - now) <= 0);
+            TNSPlugin_LockView view{};
+            if (due && TNSPlugin_LockInstance(registry, pix, tova_pix_nil, &view)) {
+                record.fTimerProc(view.fNPP);
+                if (!(view.fInstance->fFlags & TOVA_NSPI_TIMER_EVERY_PASS))
+                    view.fInstance->fTimerDue = now + uint32_t(view.fInstance->fTimerInterval);
+                TNSPlugin_UnlockInstance(registry, pix, tova_pix_nil, &view);
+            }
+            if (Read(registry, pix).fFlags & TOVA_NSPI_TIDY) {
+                TNSPlugin_Instance tidied = Read(registry, pix);
+                for (tova_pix item = tidied.fOwnedListPix ? TTree_FirstChild(Tree(registry), tidied.fOwnedListPix)
+                                                          : tova_pix_nil;
+                     item;) {
+                    const tova_pix after = TTree_Next(Tree(registry), item);
+                    if (TTree_ReadItem<TNSPlugin_OwnedItem>(Tree(registry), item).fFlags & 1u) {
+                        TTree_Unchain(Tree(registry), item);
+                        ReleaseOwned(registry, item);
+                    }
+                    item = after;
+                }
+                tidied = Read(registry, pix);
+                tidied.fFlags &= ~uint32_t(TOVA_NSPI_TIDY);
+                Write(registry, pix, tidied);
+            }
+            pix = next;
+        }
+}
+
+int32_t TNSPlugin_NextWakeTime(TNSPlugin* registry)
+{
+    int32_t wait = INT32_MAX;
+    if (!registry || !registry->fRootPix)
+        return wait;
+    const uint32_t now = tovaGetTickCountPeer();
+    EachInstance(registry, [&](tova_pix pix) {
+        const TNSPlugin_Instance record = Read(registry, pix);
+        // A timer of every pass runs with the passes the browser makes anyway.
+        if (record.fTimerProc && !(record.fFlags & TOVA_NSPI_TIMER_EVERY_PASS)) {
+            const int32_t left = int32_t(record.fTimerDue - now);
+            wait = left <= 0 ? 0 : left < wait ? left : wait;
+        }
+        return true;
+    });
+    return wait;
+}
 
 void TNSPlugin_RefreshPlugins(TNSPlugin* registry, tova_bool reload)
 {

@@ -7,6 +7,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin_registry.h"
 
 struct TBrowserPane;
+struct TAWSEvent;
 
 enum : uint32_t {
     TOVA_NSPI_WINDOWLESS = 0x1,
@@ -110,6 +111,21 @@ void TNSPlugin_DestroyPaneInstances(TNSPlugin* registry, TBrowserPane* pane);
 void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pageEmbed);
 // The instance's area is drawn again.
 void TNSPlugin_InvalidateInstance(TNSPlugin* registry, tova_pix instance);
+// Stores the size; a started instance's embed window is resized through the
+// host and the plug-in told with `setwindow`.
+void TNSPlugin_SetInstanceSize(TNSPlugin* registry, tova_pix instance, int32_t width, int32_t height);
+// The stored size, 0 and 0 for nil.
+void TNSPlugin_InstanceSize(TNSPlugin* registry, tova_pix instance, int32_t* outWidth, int32_t* outHeight);
+// Hands a started instance a host event: 1 when delivered (a class without
+// an `event` procedure takes every one), 0 when declined, when the instance
+// is dead, or for a press on an embed that is not laid out.
+int32_t TNSPlugin_HandleEvent(TNSPlugin* registry, tova_pix instance, const TAWSEvent* event);
+// Runs the instances' due timers (the NPP pointed at its instance first)
+// and releases the finished owned items of instances marked for it.
+void TNSPlugin_ProgressInstances(TNSPlugin* registry);
+// Milliseconds until the next instance timer is due: 0 when one is, INT32_MAX
+// when none is armed (timers of every pass do not count).
+int32_t TNSPlugin_NextWakeTime(TNSPlugin* registry);
 // With reload set, every window that shows an instance loads its page again, once.
 void TNSPlugin_RefreshPlugins(TNSPlugin* registry, tova_bool reload);
 tova_bool TNSPlugin_LockInstance(TNSPlugin* registry, tova_pix instance, tova_pix stream, TNSPlugin_LockView* view);

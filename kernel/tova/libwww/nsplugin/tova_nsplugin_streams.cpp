@@ -192,6 +192,11 @@ TNSPluginClass* ClassForEmbed(TPageDepot* depot, tova_pix embed, const TPluginPa
 
 }  // namespace
 
+tova_pix TNSPlugin_FindSourceStream(TPageDepot* depot, tova_pix embed)
+{
+    return depot && embed ? SourceStream(depot, embed) : tova_pix_nil;
+}
+
 tova_bool TNSPlugin_IsStream(TPageDepot* depot, tova_pix pix) { return IsStream(depot, pix) ? tova_true : tova_false; }
 
 uint32_t TNSPlugin_StreamWord(TPageDepot* depot, tova_pix pix, int32_t which)

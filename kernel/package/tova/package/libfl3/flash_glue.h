@@ -61,6 +61,8 @@ struct TFlashLiteClass {
     void (*fNetworkAskProc)(uintptr_t user, TFlashLitePlugin* instance);
     // The class's check of a script call; a refusal ends the call without a result.
     tova_bool (*fScriptCheckProc)(TFlashLitePlugin* instance);
+    // A player's error, after the player was interrupted for the codes it cannot play on after.
+    void (*fErrorProc)(uintptr_t user, TFlashLitePlugin* instance, int32_t code);
     // The clock of the instance timers, in ms; the kernel's tick when nil.
     uint32_t (*fClock)();
     // The registration with the plug-in host, and the class's live records.

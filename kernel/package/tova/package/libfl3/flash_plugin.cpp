@@ -146,6 +146,26 @@ tova_bool TFlashLitePlugin_Revert(TFlashLitePlugin* instance)
     return 1;
 }
 
+tova_bool TFlashLitePlugin_GetPlayerInfo(const TFlashLitePlugin* instance, TFlashLitePlayerInfo* out)
+{
+    if (!instance) return 0;
+    if (out) {
+        const uint32_t given = instance->fParams.fAttributeBits | instance->fParams.fParamBits;
+        *out = TFlashLitePlayerInfo{instance->fVisibleRect.fWidth,
+                                    instance->fVisibleRect.fHeight,
+                                    (given & TOVA_FLASHLITE_PARAM_BGCOLOR) ? tova_true : tova_false,
+                                    instance->fParams.fBackground,
+                                    instance->fParams.fLoop,
+                                    instance->fParams.fQuality};
+    }
+    return 1;
+}
+
+void TFlashLitePlugin_SetBgAlpha(TFlashLitePlugin* instance, int16_t a, int16_t b)
+{
+    if (instance && instance->fPlayer) Ops(instance).fSetBackgroundAlpha(instance->fPlayer, a, b);
+}
+
 void TFlashLitePlugin_SetLoop(TFlashLitePlugin* instance, int16_t loop)
 {
     if (!instance) return;
@@ -297,4 +317,35 @@ void TFlashLitePlugin_SIUpdateFrameInterval(TFlashLitePlugin* instance, uint32_t
     instance->fFrameInterval = interval < 8 ? 8 : int32_t(interval / (interval / 500 + 1));
     instance->fRequestedInterval = int32_t(interval);
     (void)TFlashLitePlugin_Notify(instance, TOVA_FLASHLITE_NOTIFYEX_FRAME_INTERVAL);
+}
+
+int16_t TFlashLitePlugin_SIGetScreenInfo(const TFlashLitePlugin* instance, int16_t* outWidth, int16_t* outHeight,
+                                         int16_t* outDepth)
+{
+    if (!instance) return 0;
+    if (outWidth) *outWidth = int16_t(instance->fHasWindow ? instance->fWindow.fWidth : 0);
+    if (outHeight) *outHeight = int16_t(instance->fHasWindow ? instance->fWindow.fHeight : 0);
+    if (outDepth) *outDepth = 0;
+    return 1;
+}
+
+int16_t TFlashLitePlugin_SIUpdateBackgroundRegion(TFlashLitePlugin* instance) { return instance ? 1 : 0; }
+
+int32_t TFlashLitePlugin_SIGetDeviceCapabilities(const TFlashLitePlugin* instance)
+{
+    if (!instance) return 0;
+    if (instance->fClass && (instance->fClass->fStreamPermission & 0x10000)) return 0x19;
+    return instance->fInline ? 0x11 : 0x19;
+}
+
+void TFlashLitePlugin_SINotifyError(TFlashLitePlugin* instance, int16_t code)
+{
+    if (!instance) return;
+    bool playsOn = false;
+    for (int16_t passing : {5, 6, 7, 9, 11, 14, 15})
+        playsOn = playsOn || code == passing;
+    int32_t state = 0;
+    if (!playsOn) (void)TFlashLitePlugin_Interrupt(instance, &state);
+    if (instance->fClass && instance->fClass->fErrorProc)
+        instance->fClass->fErrorProc(instance->fClass->fUserValue, instance, code);
 }

@@ -210,6 +210,18 @@ tova_bool TFlashLitePlugin_Restore(TFlashLitePlugin* instance, int32_t* state);
 tova_bool TFlashLitePlugin_Interrupt(TFlashLitePlugin* instance, int32_t* state);
 tova_bool TFlashLitePlugin_Revert(TFlashLitePlugin* instance);
 // Settings.
+// What the host asks of a playing movie: its visible size and the settings it plays with.
+struct TFlashLitePlayerInfo {
+    int32_t fVisibleWidth;
+    int32_t fVisibleHeight;
+    tova_bool fBackgroundGiven;
+    uint32_t fBackground;  // 0x00RRGGBB
+    int16_t fLoop;
+    int16_t fQuality;
+};
+// 1 (also with a nil record), 0 without an instance.
+tova_bool TFlashLitePlugin_GetPlayerInfo(const TFlashLitePlugin* instance, TFlashLitePlayerInfo* out);
+void TFlashLitePlugin_SetBgAlpha(TFlashLitePlugin* instance, int16_t a, int16_t b);
 void TFlashLitePlugin_SetLoop(TFlashLitePlugin* instance, int16_t loop);
 void TFlashLitePlugin_SetBgcolor(TFlashLitePlugin* instance, uint32_t rgb);
 void TFlashLitePlugin_SetQuality(TFlashLitePlugin* instance, int16_t quality);
@@ -245,6 +257,18 @@ void TFlashLitePlugin_ReadMetadata(TFlashLitePlugin* instance);
 // The player's frame interval: 8 ms at least, longer ones shortened so that
 // the tick comes at least twice a second.
 void TFlashLitePlugin_SIUpdateFrameInterval(TFlashLitePlugin* instance, uint32_t interval);
+// The player's screen is the instance's window (depth 0); 1, 0 without an instance.
+int16_t TFlashLitePlugin_SIGetScreenInfo(const TFlashLitePlugin* instance, int16_t* outWidth, int16_t* outHeight,
+                                         int16_t* outDepth);
+// Taken and left alone: the window is drawn whole from the frame buffer.
+int16_t TFlashLitePlugin_SIUpdateBackgroundRegion(TFlashLitePlugin* instance);
+// 0x19 for a movie that may open streams beyond its own page, else 0x11 inline and 0x19 full page.
+int32_t TFlashLitePlugin_SIGetDeviceCapabilities(const TFlashLitePlugin* instance);
+// A player's error reaches the class; codes the player plays on after pass
+// straight on, any other interrupts the player first.
+void TFlashLitePlugin_SINotifyError(TFlashLitePlugin* instance, int16_t code);
+// Bytes received so far for the player's stream of that id, 0 when none.
+int32_t TFlashLitePlugin_SIGetURLStreamLength(TFlashLitePlugin* instance, uint16_t id);
 
 // The object's parameters (names and values of the element's attributes,
 // then a "param" name without value, then its param children).

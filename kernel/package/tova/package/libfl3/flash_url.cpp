@@ -356,3 +356,14 @@ void TFlashLitePlugin_DropStreams(TFlashLitePlugin* self)
 {
     for (TFlashLiteStream& s : self->fStreams) s = TFlashLiteStream{};
 }
+
+int32_t TFlashLitePlugin_SIGetURLStreamLength(TFlashLitePlugin* self, uint16_t id)
+{
+    if (!self || !self->fDepot) return 0;
+    for (const TFlashLiteStream& s : self->fStreams) {
+        if (!s.fStatus || s.fId != id || s.fGeneration != self->fGeneration || !s.fStream) continue;
+        const TPageInclusion inclusion = TTree_ReadItem<TPageInclusion>(&self->fDepot->fTree, s.fStream);
+        return inclusion.fContent ? TContent_CurrentLength(inclusion.fContent) : 0;
+    }
+    return 0;
+}

@@ -1,13 +1,20 @@
 // Instances of registry classes: the host's confirmation, the class
 // procedures around them, `newp` and the embed window, the lock view and
 // the pane's iterator.
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
@@ -314,6 +321,272 @@ TEST_F(InstanceTest, TheBrowserTablesAnswerThePlugInThroughItsNPP)
     EXPECT_EQ(browser->getvalue(nullptr, 5, nullptr), NPERR_GENERIC_ERROR);
     EXPECT_EQ(browser->write(nullptr, nullptr, 0, nullptr), 1);
     EXPECT_EQ(asserts.Count(), 2u);
+}
+
+int gTicks = 0;
+void Tick(NPP npp)
+{
+    ++gTicks;
+    EXPECT_NE(npp->ndata, nullptr);
+}
+
+TEST_F(InstanceTest, TimersRunWhenDueOrEveryPassAndTheWakeTimeCountsOnlyTheTimed)
+{
+    TovaTestClock::Set(0);
+    gTicks = 0;
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    const TNSPlugin_ExtensionFuncs* x = TNSPlugin_ExtensionTable();
+    const auto arm = [&](int32_t interval) {
+        TNSPlugin_LockView view{};
+        ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
+        x->setTimer(view.fNPP, interval, Tick);
+        TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
+    };
+    EXPECT_EQ(TNSPlugin_NextWakeTime(Registry()), INT32_MAX);
+    arm(100);
+    EXPECT_EQ(TNSPlugin_NextWakeTime(Registry()), 100);
+    EXPECT_EQ(TNSPlugin_Progress(Registry()), 100);
+    EXPECT_EQ(gTicks, 0);
+    TovaTestClock::Set(50);
+    for (int pass = 0; pass < 4 && gTicks == 0; ++pass)
+        TNSPlugin_ProgressInstances(Registry());
+    TovaTestClock::Set(0);
+    EXPECT_EQ(gTicks, 1);
+    // Armed again from when it ran.
+    const int32_t wait = TNSPlugin_NextWakeTime(Registry());
+    EXPECT_GT(wait, 0);
+    EXPECT_LE(wait, 100);
+    // Due this very tick runs now.
+    arm(0);
+    EXPECT_EQ(TNSPlugin_NextWakeTime(Registry()), 0);
+    TNSPlugin_ProgressInstances(Registry());
+    EXPECT_EQ(gTicks, 2);
+    arm(INT32_MAX);
+    EXPECT_EQ(TNSPlugin_NextWakeTime(Registry()), INT32_MAX);
+    (void)TNSPlugin_Progress(Registry());
+    (void)TNSPlugin_Progress(Registry());
+    EXPECT_EQ(gTicks, 4);
+    TNSPlugin_LockView view{};
+    ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
+    x->clearTimer(view.fNPP);
+    TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
+    (void)TNSPlugin_Progress(Registry());
+    EXPECT_EQ(gTicks, 4);
+    TNSPlugin_DestroyInstance(Registry(), instance);
+    TovaTestClock::Set(1);
+}
+
+TEST_F(InstanceTest, AMarkedInstanceReleasesOnlyItsFinishedOwnedItems)
+{
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    TTree* tree = &Registry()->fTree;
+    const tova_pix list = TNSPlugin_ReadInstance(Registry(), instance).fOwnedListPix;
+    tova_pix items[2] = {};
+    for (uint32_t finished : {1u, 0u}) {
+        const tova_pix item = TTree_NewZeroItem(tree, int32_t(sizeof(TNSPlugin_OwnedItem)));
+        TTree_WriteItem(tree, item, TNSPlugin_OwnedItem{finished, nullptr});
+        TTree_ChainChildBefore(tree, list, tova_pix_nil, item);
+        items[1 - finished] = item;
+    }
+    (void)TNSPlugin_Progress(Registry());
+    EXPECT_EQ(TTree_FirstChild(tree, list), items[0]);  // not marked yet: both stay
+    TNSPlugin_SetInstanceFlags(Registry(), instance, TOVA_NSPI_TIDY);
+    (void)TNSPlugin_Progress(Registry());
+    EXPECT_EQ(TTree_FirstChild(tree, list), items[1]);
+    EXPECT_EQ(TTree_Next(tree, items[1]), tova_pix_nil);
+    EXPECT_EQ(Flags(instance) & TOVA_NSPI_TIDY, 0u);
+    TNSPlugin_DestroyInstance(Registry(), instance);
+}
+
+int16_t gEventAnswer = 0;
+std::vector<int32_t> gEvents;
+int16_t Event(NPP, void* event)
+{
+    gEvents.push_back(static_cast<const TAWSEvent*>(event)->fType);
+    return gEventAnswer;
+}
+
+TEST_F(InstanceTest, EventsReachAStartedInstanceUnlessItDeclinesOrIsNotLaidOut)
+{
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    TAWSEvent key{}, press{};
+    ASSERT_TRUE(TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x10026, 0, 0, nullptr));
+    ASSERT_TRUE(TAWSEvent_InitMouseEvent(&press, TOVA_AWSEVENT_MOUSE_DOWN, 3, 4, 0, 1, nullptr));
+    // Without an event procedure every event is taken.
+    EXPECT_EQ(TNSPlugin_HandleEvent(Registry(), instance, &key), 1);
+    {
+        TNSPlugin_LockView view{};
+        ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
+        view.fClass->fNPPFuncs.event = Event;
+        TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
+    }
+    gEvents.clear();
+    for (int16_t answer : {int16_t(0), int16_t(1)}) {
+        gEventAnswer = answer;
+        EXPECT_EQ(TNSPlugin_HandleEvent(Registry(), instance, &key), answer);
+    }
+    // The embed is on no laid-out page: a press has nowhere to land.
+    EXPECT_EQ(TNSPlugin_HandleEvent(Registry(), instance, &press), 0);
+    EXPECT_EQ(gEvents, (std::vector<int32_t>{TOVA_AWSEVENT_KEY_PRESS, TOVA_AWSEVENT_KEY_PRESS}));
+    TNSPlugin_SetInstanceFlags(Registry(), instance, TOVA_NSPI_DEAD);
+    EXPECT_EQ(TNSPlugin_HandleEvent(Registry(), instance, &key), 0);
+    EXPECT_EQ(gEvents.size(), 2u);
+    TNSPlugin_DestroyInstance(Registry(), instance);
+}
+
+TEST_F(InstanceTest, ANewSizeReachesAStartedInstancesWindowOnly)
+{
+    tova_pix waiting = tova_pix_nil, started = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &started), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    ASSERT_EQ(Embed("application/x-view", &waiting), TOVA_E_OK);
+    Calls().clear();
+    TNSPlugin_SetInstanceSize(Registry(), waiting, 10, 20);
+    TNSPlugin_SetInstanceSize(Registry(), started, 64, 48);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"setwindow 64x48"}));
+    int32_t width = 0, height = 0;
+    TNSPlugin_InstanceSize(Registry(), waiting, &width, &height);
+    EXPECT_EQ(std::pair(width, height), std::pair(10, 20));
+    TNSPlugin_InstanceSize(Registry(), tova_pix_nil, &width, &height);
+    EXPECT_EQ(std::pair(width, height), std::pair(0, 0));
+    (void)Answer(0);
+    TNSPlugin_DestroyInstance(Registry(), started);
+    TNSPlugin_FreeInstance(Registry(), waiting);
+}
+
+std::vector<std::string> gDrawn;
+void HostFill(void* window, void*, const TRect* rect, uint32_t color)
+{
+    gDrawn.push_back("fill " + std::to_string(window == &gWindows) + " " + std::to_string(rect->fWidth) + " " +
+                     std::to_string(color));
+}
+void HostUpdate(void* window) { gDrawn.push_back("update " + std::to_string(window == &gWindows)); }
+
+TEST_F(InstanceTest, TheDrawingForwardsPassTheirArgumentsOnlyWithAnEmbedWindow)
+{
+    TAWSEmbedInterface host{};
+    host.fWords[kAWSEmbed_FillRect] = reinterpret_cast<void*>(HostFill);
+    host.fWords[kAWSEmbed_Update] = reinterpret_cast<void*>(HostUpdate);
+    const TAWSEmbedInterface* before = fBrowser.fAWSEmbed[fWindow->fDisplayDevice];
+    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = &host;
+    gDrawn.clear();
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    TNSPlugin_LockView view{};
+    ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
+    const TRect rect{1, 2, 30, 4};
+    EXPECT_EQ(TNPNFunc_FillRect(view.fNPP, &gWindows, nullptr, &rect, 0xFF00u), 1);
+    EXPECT_EQ(TNPNFunc_UpdateWindow(view.fNPP, &gWindows), 1);
+    EXPECT_EQ(TNPNFunc_InvalidateRect(view.fNPP, &gWindows, &rect), 0);  // the host has no such procedure
+    view.fInstance->fAWSEmbedWindow = nullptr;
+    EXPECT_EQ(TNPNFunc_FillRect(view.fNPP, &gWindows, nullptr, &rect, 1), 0);
+    view.fInstance->fAWSEmbedWindow = &gWindows;
+    TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
+    EXPECT_EQ(gDrawn, (std::vector<std::string>{"fill 1 30 65280", "update 1"}));
+    TNSPlugin_DestroyInstance(Registry(), instance);
+    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = before;
+}
+
+TEST_F(InstanceTest, AnInstanceFoundByClassIdentifierNamesItToTheHost)
+{
+    // The object's attribute text runs on past the identifier: only its length counts.
+    const char attribute[] = "clsid:VIEW\" width=40";
+    TNSPlugin_EmbedDescription embed{};
+    embed.fClassID = attribute;
+    embed.fClassIDLength = 10;
+    embed.fWidth = 40;
+    embed.fHeight = 30;
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(TNSPlugin_NewInstance(Registry(), fRoot, 7, &embed, &instance), TOVA_E_OK);
+    TBrowserCommand command;
+    ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &command));
+    ASSERT_EQ(command.fType, TOVA_BROWSER_CMD_PLUGINREQUEST);
+    {
+        TovaLocked<const char, TString> classId(command.u.fNotice.fTexts[0]);
+        TovaLocked<const char, TString> name(command.u.fNotice.fTexts[1]);
+        EXPECT_STREQ(classId.get(), "clsid:VIEW");
+        EXPECT_STREQ(name.get(), "Viewer");
+    }
+    EXPECT_EQ(command.fContentType, -2);  // no MIME entry chose the class
+    TBrowserCommand_Tidy(&command);
+    TNSPlugin_FreeInstance(Registry(), instance);
+}
+
+TEST_F(InstanceTest, EveryTableSlotIsAFunctionAndTheExtensionsAnswerForThePane)
+{
+    // A plug-in may call any slot: none may be an empty word.
+    for (const auto& [table, words] :
+         {std::pair{static_cast<const void*>(TNSPlugin_BrowserFuncs()), 21},
+          std::pair{static_cast<const void*>(TNSPlugin_ExtensionTable()), 15}}) {
+        for (int i = 0; i < words; ++i) {
+            void* word = nullptr;
+            std::memcpy(&word, static_cast<const char*>(table) + sizeof(void*) * (1 + i), sizeof(word));
+            EXPECT_NE(word, nullptr) << "slot " << i + 1 << " of " << words;
+        }
+    }
+    TBrowserPrefSet prefs;
+    TBrowserPrefSet_Initialize(&prefs, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetText(&prefs, 142, "proxy.example"));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&prefs, 140, 8080));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&prefs, 166, 0x1234));
+    TBrowser_SetPref(&fBrowser, &prefs);
+    TBrowserPrefSet_Finalize(&prefs);
+    const TFixedString page = FixedString_NewCS("http://h/dir/page.html");
+    const uint32_t before = fRoot->fPage.fDocURL;
+    fRoot->fPage.fDocURL = page.fId;
+
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    TNSPlugin_LockView view{};
+    ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
+    const TNSPlugin_ExtensionFuncs* x = TNSPlugin_ExtensionTable();
+    const NPNetscapeFuncs* browser = TNSPlugin_BrowserFuncs();
+    for (char* text : {x->documentURLText(view.fNPP), x->baseURLText(view.fNPP)}) {
+        EXPECT_STREQ(text, "http://h/dir/page.html");
+        browser->memfree(text);
+    }
+    char* proxy = x->prefText142(view.fNPP);
+    EXPECT_STREQ(proxy, "proxy.example");
+    browser->memfree(proxy);
+    EXPECT_EQ(x->prefText129(view.fNPP), nullptr);
+    EXPECT_EQ(x->prefValue140(view.fNPP), 8080);
+    EXPECT_EQ(x->prefByte166(view.fNPP), 0x34);
+    EXPECT_EQ(x->embedInterface(view.fNPP), TBrowserWindow_EmbedInterface(fWindow));
+    EXPECT_EQ(TNPNFunc_InstancePane(view.fNPP), fRoot);
+    EXPECT_EQ(TNPNFunc_InstanceBrowser(view.fNPP), &fBrowser);
+    EXPECT_EQ(TNPNFunc_EmbedWindow(view.fNPP), &gWindows);
+    EXPECT_EQ(TNPNFunc_LockClass(view.fNPP)->fClassData, 0x5150u);
+    TNPNFunc_UnlockClass(view.fNPP);
+    // A stream the host never made answers nothing, and the embed has no data of its own.
+    NPStream foreign{};
+    int32_t length = -1;
+    EXPECT_EQ(x->lockStreamData(view.fNPP, &foreign, &length), nullptr);
+    EXPECT_EQ(length, 0);
+    TFixedString source = tova_handle_nil;
+    uint32_t word = 1;
+    EXPECT_EQ(TNPNFunc_SourceURL(view.fNPP, &source, &word), TOVA_E_NOTFOUND);
+    EXPECT_EQ(word, 0u);
+    // Without a window the host is never asked for a font.
+    void* window = view.fInstance->fAWSEmbedWindow;
+    view.fInstance->fAWSEmbedWindow = nullptr;
+    const TStyleFontKey spec{};
+    EXPECT_EQ(x->findFont(view.fNPP, "serif", &spec, 0), 0u);
+    view.fInstance->fAWSEmbedWindow = window;
+    TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
+    int32_t version[4] = {};
+    TNPNFunc_Version(&version[0], &version[1], &version[2], &version[3]);
+    EXPECT_EQ(std::vector<int32_t>(version, version + 4), (std::vector<int32_t>{0, 11, 0, 9}));
+    TNSPlugin_DestroyInstance(Registry(), instance);
+    fRoot->fPage.fDocURL = before;
+    TFixedString_Delete(page);
 }
 
 }  // namespace

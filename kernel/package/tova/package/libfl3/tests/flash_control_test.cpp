@@ -2,6 +2,9 @@
 // the scripts rely on them, and the player's frame interval.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "package/tova/package/libfl3/tests/flash_test_players.h"
@@ -84,6 +87,69 @@ TEST_F(FlashControlTest, WithoutAnInstanceOrAPlayerNothingChanges)
     EXPECT_TRUE(TFlashLitePlugin_Restore(&record, &out));
     EXPECT_EQ(out, TOVA_FLASHLITE_STATE_DESTROYED);
     EXPECT_EQ(record.fPlayerState, TOVA_FLASHLITE_STATE_RESTORING) << "made later, once memory may be taken";
+}
+
+TEST_F(FlashControlTest, ThePlayerInfoAndScreenTellWhatTheInstancePlaysWith)
+{
+    EXPECT_FALSE(TFlashLitePlugin_GetPlayerInfo(nullptr, nullptr));
+    EXPECT_EQ(TFlashLitePlugin_SIGetScreenInfo(nullptr, nullptr, nullptr, nullptr), 0);
+    TFlashLitePlugin record{};
+    EXPECT_TRUE(TFlashLitePlugin_GetPlayerInfo(&record, nullptr));
+    record.fVisibleRect = TRect{5, 6, 70, 40};
+    record.fParams.fLoop = 1;
+    record.fParams.fQuality = 2;
+    TFlashLitePlayerInfo info{};
+    ASSERT_TRUE(TFlashLitePlugin_GetPlayerInfo(&record, &info));
+    EXPECT_FALSE(info.fBackgroundGiven);
+    TFlashLitePlugin_SetBgcolor(&record, 0x123456);
+    ASSERT_TRUE(TFlashLitePlugin_GetPlayerInfo(&record, &info));
+    EXPECT_EQ(std::vector<int32_t>({info.fVisibleWidth, info.fVisibleHeight, info.fBackgroundGiven,
+                                    int32_t(info.fBackground), info.fLoop, info.fQuality}),
+              std::vector<int32_t>({70, 40, 1, 0x123456, 1, 2}));
+    int16_t width = -1, height = -1, depth = -1;
+    EXPECT_EQ(TFlashLitePlugin_SIGetScreenInfo(&record, &width, &height, &depth), 1);
+    EXPECT_EQ(std::vector<int16_t>({width, height, depth}), std::vector<int16_t>({0, 0, 0})) << "no window yet";
+    record.fHasWindow = 1;
+    record.fWindow = TFlashLiteWindow{nullptr, 0, 0, 120, 90};
+    EXPECT_EQ(TFlashLitePlugin_SIGetScreenInfo(&record, &width, &height, &depth), 1);
+    EXPECT_EQ(std::vector<int16_t>({width, height, depth}), std::vector<int16_t>({120, 90, 0}));
+    EXPECT_EQ(TFlashLitePlugin_SIGetURLStreamLength(&record, 1), 0) << "no such stream";
+}
+
+std::vector<int32_t> gErrors;
+void ClassError(uintptr_t user, TFlashLitePlugin*, int32_t code) { gErrors.push_back(int32_t(user) * 100 + code); }
+
+TEST_F(FlashControlTest, APlayersErrorInterruptsItUnlessItPlaysOnAndReachesTheClass)
+{
+    TFlashLiteClass cls{};
+    cls.fUserValue = 7;
+    cls.fErrorProc = ClassError;
+    gErrors.clear();
+    std::vector<int32_t> told, playedOn;
+    for (int16_t code = 0; code <= 16; ++code) {
+        TFlashLitePlugin record{};
+        record.fClass = &cls;
+        StandInPlayers players{&record};
+        record.fInterrupt = record.fPlayer->fInterface->fInterruptFlag(record.fPlayer);
+        record.fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+        TFlashLitePlugin_SINotifyError(&record, code);
+        told.push_back(700 + code);
+        if (*record.fInterrupt == 0)
+            playedOn.push_back(code);
+    }
+    EXPECT_EQ(playedOn, (std::vector<int32_t>{5, 6, 7, 9, 11, 14, 15}));
+    EXPECT_EQ(gErrors, told);
+    TFlashLitePlugin record{};
+    TFlashLitePlugin_SINotifyError(&record, 1);  // no class: nothing to tell
+    TFlashLitePlugin_SetBgAlpha(nullptr, 1, 2);
+    TFlashLitePlugin_SetBgAlpha(&record, 1, 2);
+    EXPECT_EQ(TFlashLitePlugin_SIGetDeviceCapabilities(&record), 0x11) << "inline";
+    record.fInline = 0;
+    EXPECT_EQ(TFlashLitePlugin_SIGetDeviceCapabilities(&record), 0x19);
+    record.fInline = 1;
+    cls.fStreamPermission = 0x10000;
+    record.fClass = &cls;
+    EXPECT_EQ(TFlashLitePlugin_SIGetDeviceCapabilities(&record), 0x19);
 }
 
 TEST_F(FlashControlTest, TheFrameIntervalComesAtLeastTwiceASecond)
