@@ -359,7 +359,7 @@ std::vector<uint8_t> Build()
         h.Zero(96);
         h.Word(2);
         for (int s : checkStates)
-            r.Entry(Stretched(r.Add(CheckPicture(part, s))));
+            r.Entry(Separate(r.Add(CheckPicture(part, s)), 3, 3, 3, 3, kTile, 0));
     }
 
     // List: 88 reserved, words 22 and 23, 56 reserved, draw type; part 0
